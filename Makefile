@@ -1,0 +1,49 @@
+# kovo's front door. `make test` installs what is missing, builds and runs every test.
+.PHONY: all deps configure build test bench fuzz run clean
+
+JOBS ?= $(shell nproc)
+ARGS ?=
+FUZZ_SECONDS ?= 60
+
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build/sanitize
+CMAKE_FLAGS += -DKOVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKOVO_BENCH=OFF
+else
+BUILD_DIR ?= build/release
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+FUZZ_DIR ?= build/fuzz
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DKOVO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
+
+run: build
+	@if [ -x $(BUILD_DIR)/kovo_game/kovo-game ]; then \
+	  exec $(BUILD_DIR)/kovo_game/kovo-game $(ARGS); \
+	else \
+	  echo "make run: kovo-game is not built yet; only the disc readers and their tests exist so far" >&2; \
+	  exit 1; \
+	fi
+
+clean:
+	rm -rf build

@@ -1,0 +1,121 @@
+// Exact numeric operations the console game's arithmetic relies on and C++ leaves undefined or
+// implementation-defined: saturating float-to-integer casts, wrapping integer arithmetic,
+// Euclidean remainders, NaN-aware min/max, sign, and rounding half away from zero.
+#pragma once
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+namespace kovo_base {
+
+namespace detail {
+template <std::floating_point Float>
+constexpr Float pow2(int n) noexcept {
+  Float r = 1;
+  for (int i = 0; i < n; ++i) r *= 2;
+  return r;
+}
+}  // namespace detail
+
+// Float to integer, truncating toward zero. Values beyond the integer's range saturate at its
+// limits, NaN becomes 0. Use this wherever a float may be out of range; a bare static_cast there
+// is undefined behaviour.
+template <std::integral Int, std::floating_point Float>
+[[nodiscard]] constexpr Int sat_cast(Float x) noexcept {
+  if (x != x) return 0;
+  // The bounds are powers of two (or zero), so they are exact in every floating type.
+  constexpr Float hi_excl = detail::pow2<Float>(std::numeric_limits<Int>::digits);
+  constexpr Float lo = std::is_signed_v<Int> ? -hi_excl : Float{0};
+  if (x <= lo) return std::numeric_limits<Int>::min();
+  if (x >= hi_excl) return std::numeric_limits<Int>::max();
+  return static_cast<Int>(x);
+}
+
+// Wrapping (two's complement, modulo 2^N) integer arithmetic without signed-overflow UB.
+template <std::integral Int>
+[[nodiscard]] constexpr Int wrapping_add(Int a, Int b) noexcept {
+  using U = std::make_unsigned_t<Int>;
+  return static_cast<Int>(static_cast<U>(static_cast<U>(a) + static_cast<U>(b)));
+}
+template <std::integral Int>
+[[nodiscard]] constexpr Int wrapping_sub(Int a, Int b) noexcept {
+  using U = std::make_unsigned_t<Int>;
+  return static_cast<Int>(static_cast<U>(static_cast<U>(a) - static_cast<U>(b)));
+}
+template <std::integral Int>
+[[nodiscard]] constexpr Int wrapping_mul(Int a, Int b) noexcept {
+  using U = std::make_unsigned_t<Int>;
+  // Promote small types to unsigned int so the multiplication itself cannot overflow a signed int.
+  using P = std::conditional_t<(sizeof(U) < sizeof(unsigned)), unsigned, U>;
+  return static_cast<Int>(static_cast<U>(static_cast<P>(static_cast<U>(a)) * static_cast<P>(static_cast<U>(b))));
+}
+template <std::integral Int>
+[[nodiscard]] constexpr Int wrapping_neg(Int a) noexcept {
+  return wrapping_sub(Int{0}, a);
+}
+// Shift left by `n` modulo the type's width, as the console's shift instructions mask the amount.
+template <std::integral Int>
+[[nodiscard]] constexpr Int wrapping_shl(Int a, unsigned n) noexcept {
+  using U = std::make_unsigned_t<Int>;
+  constexpr unsigned bits = std::numeric_limits<U>::digits;
+  return static_cast<Int>(static_cast<U>(static_cast<U>(a) << (n % bits)));
+}
+
+// Remainder that is never negative (for a positive divisor): rem_euclid(-1, 1024) == 1023.
+// For signed integers, rem_euclid(MIN, -1) is 0 rather than overflowing. A zero divisor is the
+// caller's error, as in integer division.
+template <std::integral Int>
+[[nodiscard]] constexpr Int rem_euclid(Int a, Int b) noexcept {
+  if constexpr (std::is_signed_v<Int>) {
+    if (b == -1) return 0;
+    Int r = static_cast<Int>(a % b);
+    if (r < 0) r = static_cast<Int>(b < 0 ? r - b : r + b);
+    return r;
+  } else {
+    return static_cast<Int>(a % b);
+  }
+}
+template <std::floating_point Float>
+[[nodiscard]] inline Float rem_euclid(Float a, Float b) noexcept {
+  Float r = std::fmod(a, b);
+  if (r < 0) r += std::fabs(b);
+  return r;
+}
+
+// min/max of floats that return the other operand when one is NaN (NaN only when both are).
+template <std::floating_point Float>
+[[nodiscard]] inline Float fmin(Float a, Float b) noexcept {
+  return std::fmin(a, b);
+}
+template <std::floating_point Float>
+[[nodiscard]] inline Float fmax(Float a, Float b) noexcept {
+  return std::fmax(a, b);
+}
+// Clamp that keeps NaN out: NaN gives `lo`.
+template <std::floating_point Float>
+[[nodiscard]] inline Float fclamp(Float x, Float lo, Float hi) noexcept {
+  return std::fmin(std::fmax(x, lo), hi);
+}
+
+// Sign: 1.0 for +0.0 and positive values, -1.0 for -0.0 and negative values, NaN for NaN.
+template <std::floating_point Float>
+[[nodiscard]] inline Float signum(Float x) noexcept {
+  if (x != x) return x;
+  return std::signbit(x) ? Float{-1} : Float{1};
+}
+// Integer sign: -1, 0 or 1.
+template <std::signed_integral Int>
+[[nodiscard]] constexpr Int signum(Int x) noexcept {
+  return static_cast<Int>((x > 0) - (x < 0));
+}
+
+// Round half away from zero (2.5 -> 3, -2.5 -> -3), keeping the sign of zero.
+template <std::floating_point Float>
+[[nodiscard]] inline Float round_half_away(Float x) noexcept {
+  return std::round(x);
+}
+
+}  // namespace kovo_base

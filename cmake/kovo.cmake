@@ -1,0 +1,58 @@
+# Helpers shared by every package. A package's sources, tests and fuzz targets are found by
+# folder so that no file is ever left out of its program:
+#   <pkg>/**/*.cpp        the library (tests/, fuzz/ and bench/ excluded)
+#   <pkg>/tests/*.cpp     one test program per package, registered with CTest
+#   <pkg>/fuzz/*.cpp      one libFuzzer target per file (KOVO_FUZZ builds only)
+
+# kovo_library(<target> [INTERFACE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+function(kovo_library target)
+  cmake_parse_arguments(ARG "INTERFACE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_INTERFACE)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz|bench)/")
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# kovo_tests(<package> DEPS <targets>...): <package>_tests from tests/*.cpp.
+function(kovo_tests package)
+  if(KOVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${package}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ENVIRONMENT "KOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# kovo_fuzzers(<package> DEPS <targets>...): fuzz_<name> from each fuzz/<name>.cpp.
+set_property(GLOBAL PROPERTY KOVO_FUZZ_TARGETS "")
+function(kovo_fuzzers package)
+  if(NOT KOVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    set(target fuzz_${name})
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+    set_property(GLOBAL APPEND PROPERTY KOVO_FUZZ_TARGETS ${target})
+  endforeach()
+endfunction()
