@@ -1,0 +1,105 @@
+// The user's disc image: an ISO 9660 file system read once at open into a map from canonical
+// path to file extent, then served as whole files, file ranges and raw image ranges.
+//
+// Primary volume descriptor, sector 16 (byte 0x8000), 2048 bytes:
+//   0    1   type, must be 1
+//   1    5   "CD001"
+//   156  34  root directory record
+// Directory record (little-endian halves of the both-endian fields are used):
+//   0    1   record length L (0: rest of the sector is padding)
+//   2    4   extent sector, u32 LE
+//   10   4   data length, u32 LE
+//   25   1   file flags (bit 1: directory)
+//   32   1   name length n
+//   33   n   name ("\0" and "\1" are the self and parent entries; ";1" versions are dropped)
+//
+// Canonical paths are "/" + upper-case ASCII components joined by "/", e.g. /FE/XAFESCRN.BIN.
+// Lookups accept any letter case and any number of leading slashes (see normalise()).
+//
+// Threads: an Iso has one file position. A thread that reads the disc opens its own Iso on the
+// same image file rather than sharing one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kovo_assets/error.hpp"
+
+namespace kovo_assets::iso {
+
+inline constexpr std::uint32_t SECTOR_SIZE = 2048;
+
+// Where a file lies in the image: `size` contiguous bytes from byte `sector * 2048`.
+struct IsoFile {
+  std::uint32_t sector = 0;
+  std::uint32_t size = 0;
+  friend bool operator==(const IsoFile&, const IsoFile&) = default;
+};
+
+// A seekable byte source behind an 8192-byte read buffer: the image file, or (for tests and
+// fuzzing) image bytes held in memory. Reads past the end of the source are Io errors.
+class ImageReader {
+ public:
+  [[nodiscard]] static Result<ImageReader> open_file(const std::filesystem::path& path);
+  [[nodiscard]] static ImageReader from_bytes(std::vector<std::uint8_t> image);
+
+  ImageReader(ImageReader&&) noexcept;
+  ImageReader& operator=(ImageReader&&) noexcept;
+  ~ImageReader();
+
+  // Total length of the source in bytes.
+  [[nodiscard]] std::uint64_t size() const;
+
+  struct Impl;
+
+ private:
+  explicit ImageReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  friend Result<std::vector<std::uint8_t>> read_at(ImageReader&, std::uint64_t, std::uint64_t);
+};
+
+// Exactly `length` bytes from absolute byte `offset` of the image. Reaching the end of the image
+// first is an Io error (unexpected end of file); nothing is allocated for a range the image
+// cannot hold. A length of 0 gives an empty vector.
+[[nodiscard]] Result<std::vector<std::uint8_t>> read_at(ImageReader& reader, std::uint64_t offset,
+                                                        std::uint64_t length);
+
+// Canonical form of a caller's path: leading "/" characters removed, ASCII a-z upper-cased, one
+// "/" prefixed. Versions, trailing dots, doubled inner slashes and backslashes are left alone.
+[[nodiscard]] std::string normalise(std::string_view path);
+
+class Iso {
+ public:
+  // Opens the image file, checks the primary volume descriptor and walks the whole tree.
+  [[nodiscard]] static Result<Iso> open(const std::filesystem::path& image);
+  // The same over any image reader (an in-memory image in tests).
+  [[nodiscard]] static Result<Iso> open(ImageReader reader);
+
+  // No I/O: the entry of the canonical form of `path`, exact match only.
+  [[nodiscard]] std::optional<IsoFile> stat(std::string_view path) const;
+  // The whole file. A path not on the disc is NotFound with the path as the caller wrote it.
+  [[nodiscard]] Result<std::vector<std::uint8_t>> read(std::string_view path);
+  // `length` bytes from byte `start` of the file; start + length must not pass the file's end
+  // ("{path}: range {start:#x}+{length:#x} past end of file").
+  [[nodiscard]] Result<std::vector<std::uint8_t>> read_range(std::string_view path, std::uint64_t start,
+                                                             std::uint64_t length);
+
+  // Every file, by canonical path in byte order.
+  [[nodiscard]] const std::map<std::string, IsoFile>& files() const { return files_; }
+  [[nodiscard]] ImageReader& reader() { return reader_; }
+
+ private:
+  Iso(ImageReader reader, std::map<std::string, IsoFile> files)
+      : reader_(std::move(reader)), files_(std::move(files)) {}
+
+  ImageReader reader_;
+  std::map<std::string, IsoFile> files_;
+};
+
+}  // namespace kovo_assets::iso
