@@ -1,0 +1,24 @@
+// Parses arbitrary bytes as a database table, then reads every cell, string and pool word the
+// header claims, bounded so a huge record count does not stall the run.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kovo_assets/db/table.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto table = kovo_assets::db::Table::parse(std::vector<std::uint8_t>(data, data + size));
+  if (!table) return 0;
+  const std::size_t records = std::min<std::size_t>(table->records() + 1, 64);
+  const std::size_t fields = std::min<std::size_t>(table->fields() + 1, 256);
+  for (std::size_t r = 0; r < records; ++r) {
+    (void)table->record(r);
+    for (std::size_t f = 0; f < fields; ++f) {
+      (void)table->raw(r, f);
+      (void)table->string(r, f);
+      (void)table->pool_word(r, f);
+    }
+  }
+  return 0;
+}
