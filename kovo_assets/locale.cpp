@@ -1,0 +1,143 @@
+#include "kovo_assets/locale.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+
+namespace kovo_assets::locale {
+
+namespace {
+
+constexpr std::size_t C0FB_TABLE_START = 6;
+constexpr std::size_t C0FB_MIN_ENTRY = 7;  // offset, size and the name's NUL
+constexpr std::uint32_t REPLACEMENT = 0xFFFD;
+
+Result<std::uint32_t> u24_be(bytes::Bytes buf, std::size_t offset) {
+  KOVO_TRY(auto f, bytes::range(buf, offset, 3));
+  return (std::uint32_t{f[0]} << 16) | (std::uint32_t{f[1]} << 8) | std::uint32_t{f[2]};
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The first position of "LOCL" in the member, or npos.
+std::size_t find_tag(bytes::Bytes member) {
+  static constexpr std::uint8_t tag[] = {'L', 'O', 'C', 'L'};
+  auto it = std::search(member.begin(), member.end(), std::begin(tag), std::end(tag));
+  return it == member.end() ? std::string::npos : static_cast<std::size_t>(it - member.begin());
+}
+
+// The zero-terminated UTF-16 LE string at `start` of the member, decoded.
+Result<std::string> locl_string(bytes::Bytes member, std::uint64_t start) {
+  std::vector<std::uint16_t> units;
+  for (std::uint64_t at = start;; at += 2) {
+    if (at > member.size() || member.size() - at < 2) return fail(error::Error::format("unterminated LOCL string"));
+    const std::uint16_t unit = bytes::load_u16_le(member.data() + at);
+    if (unit == 0) break;
+    units.push_back(unit);
+  }
+  return utf16le(units);
+}
+
+Result<std::vector<std::string>> locl_lines(bytes::Bytes member) {
+  const std::size_t tag = find_tag(member);
+  if (tag == std::string::npos) return fail(error::Error::format("no LOCL chunk"));
+  KOVO_TRY(std::uint32_t count, bytes::u32_le(member, tag + 12));
+  if (count > member.size() / 4) return fail(error::Error::format("LOCL string count {}", count));
+
+  std::vector<std::string> lines;
+  lines.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    KOVO_TRY(std::uint32_t offset, bytes::u32_le(member, tag + 16 + 4 * std::size_t{i}));
+    KOVO_TRY(std::string text, locl_string(member, std::uint64_t{tag} + offset));
+    if (text.find("\\x") != std::string::npos) text = detail::expand_hex_escapes(text);
+    lines.push_back(std::move(text));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string C0fbEntry::debug() const {
+  return fmt::format("C0fbEntry {{ name: {}, offset: {}, size: {} }}", kovo_base::debug_quote(name), offset, size);
+}
+
+Result<std::vector<C0fbEntry>> c0fb(bytes::Bytes container) {
+  KOVO_TRY(auto magic, bytes::range(container, 0, 2));
+  if (magic[0] != 0xC0 || magic[1] != 0xFB) {
+    return fail(error::Error::format("not a c0 fb archive (magic {})", kovo_base::hex_list(magic)));
+  }
+  // A container cut short before its count fails with the range message, as its fields do.
+  KOVO_TRY(auto count_field, bytes::range(container, 4, 2));
+  const std::uint16_t count = bytes::load_u16_be(count_field.data());
+  if (count > container.size() / C0FB_MIN_ENTRY) {
+    return fail(error::Error::format("c0 fb file count {} too large for {} bytes", count, container.size()));
+  }
+
+  std::vector<C0fbEntry> entries;
+  entries.reserve(count);
+  std::size_t pos = C0FB_TABLE_START;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    KOVO_TRY(std::uint32_t offset, u24_be(container, pos));
+    KOVO_TRY(std::uint32_t size, u24_be(container, pos + 3));
+    const std::size_t name_at = pos + 6;
+    KOVO_TRY(std::string name, bytes::cstr(container, name_at));
+    const auto nul = std::find(container.begin() + static_cast<std::ptrdiff_t>(name_at), container.end(), 0);
+    pos = static_cast<std::size_t>(nul - container.begin()) + 1;
+
+    if (std::uint64_t{offset} + size > container.size()) {
+      return fail(error::Error::format("c0 fb file {} lies outside the archive", kovo_base::debug_quote(name)));
+    }
+    entries.push_back(C0fbEntry{std::move(name), offset, size});
+  }
+  return entries;
+}
+
+Result<std::vector<LocaleText>> parse(bytes::Bytes archive) {
+  KOVO_TRY(auto entries, c0fb(archive));
+  std::vector<LocaleText> texts;
+  texts.reserve(entries.size());
+  for (C0fbEntry& e : entries) {
+    KOVO_TRY(auto member, bytes::range(archive, e.offset, e.size));
+    KOVO_TRY(auto lines, locl_lines(member));
+    texts.push_back(LocaleText{std::move(e.name), std::move(lines)});
+  }
+  return texts;
+}
+
+std::string utf16le(std::span<const std::uint16_t> units) {
+  std::string out;
+  out.reserve(units.size());
+  for (std::uint16_t u : units) {
+    kovo_base::append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? REPLACEMENT : u);
+  }
+  return out;
+}
+
+namespace detail {
+
+std::string expand_hex_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+      const int hi = hex_digit(text[i + 2]);
+      const int lo = hex_digit(text[i + 3]);
+      if (hi >= 0 && lo >= 0) {
+        kovo_base::append_utf8(out, static_cast<std::uint32_t>(hi * 16 + lo));
+        i += 4;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+}  // namespace detail
+
+}  // namespace kovo_assets::locale
