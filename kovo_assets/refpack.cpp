@@ -1,0 +1,129 @@
+#include "kovo_assets/refpack.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kovo_assets::refpack {
+
+namespace {
+
+// One command writes at most 3 literals and 1028 copied bytes, so four input bytes never
+// produce more than this many output bytes; the first reservation is bounded by it, by the
+// declared size and by a fixed ceiling, and the buffer grows only as output is produced.
+constexpr std::size_t kMostOutputPerInputByte = 258;
+constexpr std::size_t kFirstReservationCeiling = std::size_t{64} << 20;
+
+struct Command {
+  std::size_t length = 0;    // command bytes, the first included
+  std::size_t literals = 0;  // bytes copied from the input after the command
+  std::size_t distance = 0;  // how far back the copy starts in the output
+  std::size_t count = 0;     // bytes copied from the output; 0 for none
+  bool stop = false;
+};
+
+// Decodes the command whose first byte is at `in[0]`; `avail` bytes are left in the input.
+bool read_command(const std::uint8_t* in, std::size_t avail, Command& c) {
+  const std::size_t b0 = in[0];
+  if (b0 < 0x80) {
+    c.length = 2;
+  } else if (b0 < 0xC0) {
+    c.length = 3;
+  } else if (b0 < 0xE0) {
+    c.length = 4;
+  } else {
+    c.length = 1;
+  }
+  if (avail < c.length) return false;
+  if (b0 < 0x80) {
+    c.literals = b0 & 3;
+    c.distance = ((b0 & 0x60) << 3) + in[1] + 1;
+    c.count = ((b0 >> 2) & 7) + 3;
+  } else if (b0 < 0xC0) {
+    c.literals = in[1] >> 6;
+    c.distance = ((in[1] & 0x3F) << 8) + in[2] + 1;
+    c.count = (b0 & 0x3F) + 4;
+  } else if (b0 < 0xE0) {
+    c.literals = b0 & 3;
+    c.distance = ((b0 & 0x10) << 12) + (std::size_t{in[1]} << 8) + in[2] + 1;
+    c.count = ((b0 & 0x0C) << 6) + in[3] + 5;
+  } else if (b0 < 0xFC) {
+    c.literals = ((b0 & 0x1F) << 2) + 4;
+  } else {
+    c.literals = b0 & 3;
+    c.stop = true;
+  }
+  return true;
+}
+
+// The output under construction: a buffer larger than what has been written, grown by
+// doubling, so commands write through a pointer without per-byte bookkeeping.
+class Output {
+ public:
+  explicit Output(std::size_t reserve) : buf_(reserve) {}
+  std::size_t size() const { return size_; }
+  std::uint8_t* extend(std::size_t n) {
+    if (buf_.size() - size_ < n) buf_.resize(std::max(buf_.size() * 2, size_ + n));
+    std::uint8_t* p = buf_.data() + size_;
+    size_ += n;
+    return p;
+  }
+  std::vector<std::uint8_t> take() && {
+    buf_.resize(size_);
+    return std::move(buf_);
+  }
+
+ private:
+  std::vector<std::uint8_t> buf_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> unpack(std::span<const std::uint8_t> data) {
+  if (data.empty()) return std::vector<std::uint8_t>{};
+  if (data.size() < 5 || data[1] != 0xFB || (data[0] & 0x3E) != 0x10) {
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+  }
+  const std::uint8_t flags = data[0];
+  const std::size_t width = (flags & 0x80) != 0 ? 4 : 3;
+  const std::size_t header = 2 + ((flags & 1) != 0 ? width : 0) + width;
+  if (data.size() < header) return fail(error::Error::format("RefPack header ends early"));
+
+  std::uint32_t declared = 0;
+  for (std::size_t i = header - width; i < header; ++i) declared = (declared << 8) | data[i];
+  if (declared > kMaxUnpacked) return fail(error::Error::format("RefPack size {} is implausible", declared));
+  if (declared == 0) return std::vector<std::uint8_t>{};
+
+  const std::size_t bound = std::min(data.size() - header, kFirstReservationCeiling / kMostOutputPerInputByte);
+  Output out(std::min<std::size_t>({declared, bound * kMostOutputPerInputByte, kFirstReservationCeiling}));
+  const std::uint8_t* in = data.data();
+  std::size_t pos = header;
+  for (;;) {
+    if (pos >= data.size()) return fail(error::Error::format("RefPack data ends early"));
+    Command c;
+    if (!read_command(in + pos, data.size() - pos, c)) return fail(error::Error::format("RefPack data ends early"));
+    pos += c.length;
+    if (data.size() - pos < c.literals) return fail(error::Error::format("RefPack literal runs past the end"));
+    if (c.literals != 0) std::memcpy(out.extend(c.literals), in + pos, c.literals);
+    pos += c.literals;
+    if (c.stop) break;
+    if (c.count != 0) {
+      if (out.size() < c.distance) return fail(error::Error::format("RefPack copies from before the start"));
+      std::uint8_t* dst = out.extend(c.count);
+      const std::uint8_t* src = dst - c.distance;
+      if (c.distance >= c.count) {
+        std::memcpy(dst, src, c.count);
+      } else {
+        // The source overlaps the bytes being written: a short pattern repeats.
+        for (std::size_t k = 0; k < c.count; ++k) dst[k] = src[k];
+      }
+    }
+    if (out.size() >= declared) break;
+  }
+  if (out.size() != declared) {
+    return fail(error::Error::format("RefPack unpacked {} bytes, header says {}", out.size(), declared));
+  }
+  return std::move(out).take();
+}
+
+}  // namespace kovo_assets::refpack
