@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,5 +102,20 @@ class Iso {
   ImageReader reader_;
   std::map<std::string, IsoFile> files_;
 };
+
+namespace detail {
+
+// Walks the directory at `sector` (`length` bytes of records) below `parent` ("" for the root,
+// at depth 0), adding every file to `files`; a later record of the same path replaces an earlier.
+// Fails with "directory tree too deep" seventeen levels down, and for a directory that contains
+// itself or an ancestor; with "directory tree larger than the image" when directories shared by
+// several parents make the tree outgrow the image.
+[[nodiscard]] Result<void> walk(ImageReader& reader, std::uint32_t sector, std::uint32_t length,
+                                const std::string& parent, int depth, std::map<std::string, IsoFile>& files);
+
+// A record's name as a path component: cut at ';', trailing '.' removed, ASCII upper case.
+[[nodiscard]] std::string clean_name(std::span<const std::uint8_t> name);
+
+}  // namespace detail
 
 }  // namespace kovo_assets::iso

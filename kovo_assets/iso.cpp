@@ -1,0 +1,302 @@
+#include "kovo_assets/iso.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <system_error>
+#include <utility>
+
+#include "kovo_assets/bytes.hpp"
+
+namespace kovo_assets::iso {
+
+namespace {
+
+constexpr std::size_t BUFFER_SIZE = 8192;
+constexpr std::uint64_t DESCRIPTOR_OFFSET = 16 * std::uint64_t{SECTOR_SIZE};
+constexpr std::size_t ROOT_RECORD = 156;
+constexpr std::size_t RECORD_MIN = 33;
+constexpr int MAX_DEPTH = 17;
+
+error::Error end_of_image() { return error::Error::io("failed to fill whole buffer", std::make_error_code(std::errc::io_error)); }
+
+error::Error last_os_error() { return std::error_code(errno, std::generic_category()); }
+
+bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+}  // namespace
+
+// A byte source of known size. read_exact is only called for ranges inside [0, size()).
+struct ImageReader::Impl {
+  virtual ~Impl() = default;
+  [[nodiscard]] virtual std::uint64_t size() const = 0;
+  [[nodiscard]] virtual Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+};
+
+namespace {
+
+// The image file behind an 8192-byte buffer. Small reads (directory records, archive headers)
+// are served from the buffer; a read at least as large as the buffer goes straight into the
+// caller's memory, so a whole movie or archive costs what a plain read() of it costs.
+class FileSource final : public ImageReader::Impl {
+ public:
+  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::uint64_t size() const override { return size_; }
+
+  Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    std::size_t done = 0;
+    if (offset >= buffer_start_ && offset - buffer_start_ < buffer_len_) {
+      const std::size_t skip = static_cast<std::size_t>(offset - buffer_start_);
+      done = std::min(out.size(), buffer_len_ - skip);
+      std::memcpy(out.data(), buffer_.data() + skip, done);
+    }
+    while (done < out.size()) {
+      const std::uint64_t at = offset + done;
+      const std::size_t rest = out.size() - done;
+      if (rest >= BUFFER_SIZE) {
+        KOVO_TRY(std::size_t got, pread_some(out.data() + done, rest, at));
+        done += got;
+        continue;
+      }
+      KOVO_TRY(std::size_t got, pread_some(buffer_.data(), BUFFER_SIZE, at));
+      buffer_start_ = at;
+      buffer_len_ = got;
+      const std::size_t take = std::min(rest, got);
+      std::memcpy(out.data() + done, buffer_.data(), take);
+      done += take;
+    }
+    return {};
+  }
+
+ private:
+  // One read of up to `n` bytes at `at`; at least one byte, or an error (end of file included).
+  Result<std::size_t> pread_some(std::uint8_t* dst, std::size_t n, std::uint64_t at) {
+    for (;;) {
+      const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(at));
+      if (got > 0) return static_cast<std::size_t>(got);
+      if (got == 0) return fail(end_of_image());
+      if (errno != EINTR) return fail(last_os_error());
+    }
+  }
+
+  int fd_;
+  std::uint64_t size_;
+  std::array<std::uint8_t, BUFFER_SIZE> buffer_{};
+  std::uint64_t buffer_start_ = 0;
+  std::size_t buffer_len_ = 0;
+};
+
+class MemorySource final : public ImageReader::Impl {
+ public:
+  explicit MemorySource(std::vector<std::uint8_t> image) : image_(std::move(image)) {}
+  std::uint64_t size() const override { return image_.size(); }
+  Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (!fits(offset, out.size(), image_.size())) return fail(end_of_image());
+    std::memcpy(out.data(), image_.data() + offset, out.size());
+    return {};
+  }
+
+ private:
+  std::vector<std::uint8_t> image_;
+};
+
+}  // namespace
+
+ImageReader::ImageReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ImageReader::ImageReader(ImageReader&&) noexcept = default;
+ImageReader& ImageReader::operator=(ImageReader&&) noexcept = default;
+ImageReader::~ImageReader() = default;
+
+Result<ImageReader> ImageReader::open_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(last_os_error());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error::Error e = last_os_error();
+    ::close(fd);
+    return fail(e);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(error::Error(std::make_error_code(std::errc::is_a_directory)));
+  }
+  // The end offset rather than st_size, so that a disc device works as well as a file.
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) {
+    error::Error e = last_os_error();
+    ::close(fd);
+    return fail(e);
+  }
+  return ImageReader(std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(end)));
+}
+
+ImageReader ImageReader::from_bytes(std::vector<std::uint8_t> image) {
+  return ImageReader(std::make_unique<MemorySource>(std::move(image)));
+}
+
+std::uint64_t ImageReader::size() const { return impl_->size(); }
+
+Result<std::vector<std::uint8_t>> read_at(ImageReader& reader, std::uint64_t offset, std::uint64_t length) {
+  if (!fits(offset, length, reader.size())) return fail(end_of_image());
+  std::vector<std::uint8_t> out;
+  // A large file is filled a slice at a time so that zeroing the vector's memory happens in the
+  // cache, just ahead of the read that overwrites it, instead of as a second pass over memory.
+  constexpr std::size_t SLICE = std::size_t{256} << 10;
+  const auto total = static_cast<std::size_t>(length);
+  out.reserve(total);
+  while (out.size() < total) {
+    const std::size_t at = out.size();
+    const std::size_t n = std::min(SLICE, total - at);
+    out.resize(at + n);
+    KOVO_TRY_VOID(reader.impl_->read_exact(offset + at, std::span(out).subspan(at, n)));
+  }
+  return out;
+}
+
+std::string normalise(std::string_view path) {
+  const std::size_t first = path.find_first_not_of('/');
+  path.remove_prefix(first == std::string_view::npos ? path.size() : first);
+  std::string out;
+  out.reserve(path.size() + 1);
+  out += '/';
+  for (char c : path) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return out;
+}
+
+namespace detail {
+
+// A directory record's name as a path component: its version suffix (";1") and trailing dots
+// dropped, ASCII letters in upper case; every other byte is the character of its code point.
+std::string clean_name(std::span<const std::uint8_t> name) {
+  auto end = std::find(name.begin(), name.end(), std::uint8_t{';'});
+  while (end != name.begin() && *(end - 1) == '.') --end;
+  std::string out = bytes::latin1(name.first(static_cast<std::size_t>(end - name.begin())));
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+namespace {
+
+struct Extent {
+  std::uint32_t sector;
+  std::uint32_t length;
+  friend bool operator==(const Extent&, const Extent&) = default;
+};
+
+struct Walk {
+  ImageReader& reader;
+  std::map<std::string, IsoFile>& files;
+  // The directories between the root and the one being walked.
+  std::vector<Extent> ancestors;
+  // Directory bytes read so far.
+  std::uint64_t walked = 0;
+
+  Result<void> directory(Extent extent, const std::string& parent, int depth);
+};
+
+Result<void> Walk::directory(Extent extent, const std::string& parent, int depth) {
+  if (depth >= MAX_DEPTH) return fail(error::Error::format("directory tree too deep"));
+  // A directory that contains itself or one of its ancestors would be walked again and again
+  // until the depth limit stops it, with the same outcome; stop it at once.
+  if (std::find(ancestors.begin(), ancestors.end(), extent) != ancestors.end()) {
+    return fail(error::Error::format("directory tree too deep"));
+  }
+  // Directories of a sound image do not overlap, so together they are never larger than the
+  // image. Records that share one directory among many parents multiply the tree without
+  // bound; refuse the tree once it outgrows the image.
+  const std::uint64_t offset = std::uint64_t{extent.sector} * SECTOR_SIZE;
+  const std::uint64_t image = reader.size();
+  if (fits(offset, extent.length, image) && walked + extent.length > image) {
+    return fail(error::Error::format("directory tree larger than the image"));
+  }
+  KOVO_TRY(const std::vector<std::uint8_t> data, read_at(reader, offset, extent.length));
+  walked += extent.length;
+  ancestors.push_back(extent);
+
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    const std::uint8_t len = data[pos];
+    if (len == 0) {
+      pos = pos / SECTOR_SIZE * SECTOR_SIZE + SECTOR_SIZE;
+      continue;
+    }
+    KOVO_TRY(const bytes::Bytes record, bytes::range(data, pos, len));
+    if (len < RECORD_MIN) return fail(error::Error::format("short directory record"));
+    KOVO_TRY(const bytes::Bytes name, bytes::range(record, RECORD_MIN, record[32]));
+    pos += len;
+    if (name.size() == 1 && (name[0] == 0 || name[0] == 1)) continue;
+
+    std::string path = parent + "/" + clean_name(name);
+    const Extent entry{bytes::load_u32_le(record.data() + 2), bytes::load_u32_le(record.data() + 10)};
+    if (record[25] & 0x02) {
+      KOVO_TRY_VOID(directory(entry, path, depth + 1));
+    } else {
+      files.insert_or_assign(std::move(path), IsoFile{entry.sector, entry.length});
+    }
+  }
+  ancestors.pop_back();
+  return {};
+}
+
+}  // namespace
+
+Result<void> walk(ImageReader& reader, std::uint32_t sector, std::uint32_t length, const std::string& parent,
+                  int depth, std::map<std::string, IsoFile>& files) {
+  Walk w{reader, files, {}, 0};
+  return w.directory(Extent{sector, length}, parent, depth);
+}
+
+}  // namespace detail
+
+Result<Iso> Iso::open(const std::filesystem::path& image) {
+  KOVO_TRY(ImageReader reader, ImageReader::open_file(image));
+  return open(std::move(reader));
+}
+
+Result<Iso> Iso::open(ImageReader reader) {
+  KOVO_TRY(const std::vector<std::uint8_t> pvd, read_at(reader, DESCRIPTOR_OFFSET, SECTOR_SIZE));
+  if (pvd[0] != 1 || std::memcmp(pvd.data() + 1, "CD001", 5) != 0) {
+    return fail(error::Error::format("no ISO9660 primary volume descriptor at sector 16"));
+  }
+  const std::uint8_t* root = pvd.data() + ROOT_RECORD;
+  std::map<std::string, IsoFile> files;
+  KOVO_TRY_VOID(detail::walk(reader, bytes::load_u32_le(root + 2), bytes::load_u32_le(root + 10), "", 0, files));
+  return Iso(std::move(reader), std::move(files));
+}
+
+std::optional<IsoFile> Iso::stat(std::string_view path) const {
+  const auto it = files_.find(normalise(path));
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {
+  const auto file = stat(path);
+  if (!file) return fail(error::Error::not_found(std::string(path)));
+  return read_at(reader_, std::uint64_t{file->sector} * SECTOR_SIZE, file->size);
+}
+
+Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::uint64_t start, std::uint64_t length) {
+  const auto file = stat(path);
+  if (!file) return fail(error::Error::not_found(std::string(path)));
+  if (!fits(start, length, file->size)) {
+    return fail(error::Error::format("{}: range {:#x}+{:#x} past end of file", path, start, length));
+  }
+  return read_at(reader_, std::uint64_t{file->sector} * SECTOR_SIZE + start, length);
+}
+
+}  // namespace kovo_assets::iso
