@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "kovo_sim/rng.hpp"
@@ -17,6 +18,7 @@ struct SeedCase {
   std::uint32_t seed;
   Rng::Words words;
   std::array<std::uint32_t, 4> draws;
+  friend void PrintTo(const SeedCase& c, std::ostream* os) { *os << "seed " << c.seed; }
 };
 
 class RngSeed : public testing::TestWithParam<SeedCase> {};
@@ -47,6 +49,7 @@ struct CarryCase {
   Rng::Words before;
   std::uint32_t result;
   Rng::Words after;
+  friend void PrintTo(const CarryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RngCarry : public testing::TestWithParam<CarryCase> {};

@@ -1,0 +1,70 @@
+// The exact angle and rating arithmetic the simulation shares.
+//
+// Integer angles ("steps") have 1024 steps per turn and are reduced with 0x3FF. A facing f in
+// radians (-pi..pi) points along (sin f, cos f) in court (x, z), so steps 512 are facing 0. Every
+// conversion here is single precision in the order written, with saturating truncation (NaN gives
+// 0, values above 2147483520 give 2147483647), so the same inputs give the same steps everywhere.
+#pragma once
+
+#include <cstdint>
+
+namespace kovo_sim::angle {
+
+// The console's constants, as single-precision values.
+inline constexpr float pi = 3.1415927f;
+inline constexpr float half_pi = 1.5707964f;
+inline constexpr float two_pi = 6.2831855f;
+inline constexpr float steps_per_radian = 162.97466f;
+inline constexpr float radians_per_step = 0.0061359233f;
+
+// --- Radians to steps and back -----------------------------------------------------------------
+// trunc(t x 162.97466 + 0.5), saturating, masked to 10 bits. Negative angles truncate toward zero,
+// so they are not rounded to the nearest step (-pi gives 513, not 512).
+[[nodiscard]] std::uint32_t steps_of_radians(float t) noexcept;
+// The same without the mask (callers that compare or clamp the unreduced value).
+[[nodiscard]] std::int32_t unmasked_steps_of_radians(float t) noexcept;
+// A facing's steps: trunc((f + pi) x 162.97466 + 0.5), saturating, masked.
+[[nodiscard]] std::uint32_t steps_of_facing(float f) noexcept;
+// A facing that may lie outside -pi..pi: ((f + pi) mod 2pi, plus 2pi when negative) x 162.97466
+// + 0.5, truncated, masked.
+[[nodiscard]] std::uint32_t steps_of_facing_wrapped(float f) noexcept;
+// The facing of steps s (modulo 1024): s x 0.0061359233 + pi, less 2pi when that is at least pi.
+// Steps 0 give -pi and 512 give 0.
+[[nodiscard]] float facing_of_steps(std::uint32_t s) noexcept;
+
+// A difference of two step angles folded into -512..512: above 512 loses 1024, below -512 gains
+// 1024, once (differences of reduced angles need no more).
+[[nodiscard]] std::int32_t fold(std::int32_t d) noexcept;
+
+// --- Step sine and cosine ----------------------------------------------------------------------
+// cos1024(k) by quadrant from c(j), the double-precision cosine of (j x pi) x 0.001953125 rounded
+// to single precision (j = 0..256, a fixed table): k < 256: c(k); k < 512: -c(512 - k);
+// k < 768: -c(k - 512); else c(1024 - k). Angles are taken modulo 1024.
+[[nodiscard]] float cos1024(std::uint32_t k) noexcept;
+// sin1024(a) = cos1024((a + 768) & 0x3FF).
+[[nodiscard]] float sin1024(std::uint32_t a) noexcept;
+// The quarter-turn table c(0..256) itself (for checks against the platform's cosine).
+[[nodiscard]] float step_cosine_table(std::uint32_t j) noexcept;
+
+// --- The console's arctangent ------------------------------------------------------------------
+// The console's single-precision arctangent polynomial (not the portable math library's atan,
+// which gives slightly different values): u = (|x| > 1 ? 1 : x x x) / (x x x + 1);
+// p = ((((0.05498473 u + 0.05200503) u + 0.06765851) u + 0.16770227) u + 1) x sqrt(u);
+// then x < -1: p - pi/2; x > 1: pi/2 - p; x < 0: -p; else p.
+[[nodiscard]] float native_atan(float x) noexcept;
+// The heading of (p, q) in radians with the same polynomial: q = 0 gives pi/2, -pi/2 or 0 by the
+// sign of p; otherwise native_atan(p / q), moved by pi (toward p's side) when q < 0.
+[[nodiscard]] float native_atan2(float p, float q) noexcept;
+
+// --- Player numbers ----------------------------------------------------------------------------
+// A rating fraction (0..1) as points: rating x 99 rounded half away from zero, clamped to 0..99
+// (NaN gives 0).
+[[nodiscard]] std::int32_t rating_points(float rating) noexcept;
+// A player's body scale from his reach value (his size in native units, 1.5694 to the foot):
+// max(reach / 1.5694, 4) x 12 x 1.2 / 78, in single precision left to right. A new player's
+// 10.2011 gives 1.2 (to the last bit: 1.2000002).
+[[nodiscard]] float body_scale(float reach) noexcept;
+// The uniform fraction of a draw w: (w & 0x7FFFFFFF) x 2^-31 in [0, 1).
+[[nodiscard]] float uniform(std::uint32_t w) noexcept;
+
+}  // namespace kovo_sim::angle

@@ -1,0 +1,161 @@
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "kovo_sim/angle.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_sim::angle;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+TEST(StepCosine, TableMatchesPlatformDoubleCosine) {
+  const double pi_d = 3.141592653589793;
+  for (std::uint32_t j = 0; j <= 256; ++j) {
+    const float want = static_cast<float>(std::cos(static_cast<double>(j) * pi_d * 0.001953125));
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(step_cosine_table(j)), std::bit_cast<std::uint32_t>(want)) << j;
+  }
+}
+
+TEST(StepCosine, QuadrantsMirrorTheTable) {
+  EXPECT_EQ(cos1024(0), 1.0f);
+  EXPECT_EQ(cos1024(512), -1.0f);
+  EXPECT_EQ(cos1024(256), -step_cosine_table(256));  // the second quadrant's rule owns 256
+  EXPECT_EQ(cos1024(768), step_cosine_table(256));   // the fourth quadrant's rule owns 768
+  EXPECT_GT(step_cosine_table(256), 0.0f);           // the double cosine of pi/2 is 6.1e-17
+  for (std::uint32_t k = 0; k < 1024; ++k) {
+    EXPECT_EQ(cos1024(k), cos1024(k + 1024));
+    EXPECT_EQ(sin1024(k), cos1024((k + 768) & 0x3FF));
+    if (k > 0 && k != 256 && k != 768) {
+      EXPECT_EQ(cos1024(k), cos1024(1024 - k)) << k;
+    }
+    EXPECT_NEAR(cos1024(k), std::cos(k * 3.141592653589793 / 512), 6e-8) << k;
+  }
+  EXPECT_EQ(sin1024(256), 1.0f);
+  EXPECT_EQ(sin1024(768), -1.0f);
+}
+
+struct StepCase {
+  float radians;
+  std::uint32_t steps;
+  std::int32_t unmasked;
+};
+
+TEST(StepsOfRadians, SaturatesAndMasks) {
+  const StepCase cases[] = {
+      {0.0f, 0, 0},
+      {-0.0f, 0, 0},
+      {nan, 0, 0},
+      {inf, 1023, 2147483647},                 // saturates at the top, whose low bits are all set
+      {-inf, 0, std::numeric_limits<std::int32_t>::min()},
+      {2147483520.0f, 1023, 2147483647},        // 2147483520 x 162.97 is far past the top
+      {2147483520.0f / 162.97466f, 0x380, 2147483520},  // the largest float below 2^31 passes through
+      {1.5707964f, 256, 256},
+      {-1.5707964f, 769, -255},                 // truncation toward zero, not rounding
+      {3.1415927f, 512, 512},
+      {-3.1415927f, 513, -511},
+      {0.0030679616f, 1, 1},                    // half a step rounds up
+  };
+  for (const StepCase& c : cases) {
+    EXPECT_EQ(steps_of_radians(c.radians), c.steps) << c.radians;
+    EXPECT_EQ(unmasked_steps_of_radians(c.radians), c.unmasked) << c.radians;
+  }
+}
+
+TEST(Facing, StepsAndBackAgree) {
+  EXPECT_EQ(steps_of_facing(0.0f), 512u);
+  EXPECT_EQ(steps_of_facing(-0.0f), 512u);
+  EXPECT_EQ(steps_of_facing(-pi), 0u);
+  EXPECT_EQ(steps_of_facing(pi), 0u);  // 1024 masked
+  EXPECT_EQ(steps_of_facing(nan), 0u);
+  EXPECT_EQ(steps_of_facing(inf), 1023u);
+  EXPECT_EQ(steps_of_facing(-inf), 0u);
+  EXPECT_EQ(facing_of_steps(512), 0.0f);
+  EXPECT_EQ(facing_of_steps(0), -pi);  // pi itself is at least pi and wraps
+  EXPECT_EQ(facing_of_steps(1024 + 512), 0.0f);
+  for (std::uint32_t s = 0; s < 1024; ++s) {
+    const float f = facing_of_steps(s);
+    ASSERT_GE(f, -pi);
+    ASSERT_LT(f, pi);
+    ASSERT_EQ(steps_of_facing(f), s) << s;
+    ASSERT_EQ(steps_of_facing_wrapped(f), s) << s;
+    ASSERT_EQ(steps_of_facing_wrapped(f + two_pi), s) << s;
+    ASSERT_EQ(steps_of_facing_wrapped(f - 2 * two_pi), s) << s;
+  }
+  // Far outside -pi..pi the plain form wraps by masking and the wrapped form by the remainder.
+  EXPECT_EQ(steps_of_facing_wrapped(nan), 0u);
+  EXPECT_EQ(steps_of_facing_wrapped(inf), 0u);
+  EXPECT_EQ(steps_of_facing_wrapped(-0.0f), 512u);
+}
+
+TEST(Fold, BringsDifferencesIntoHalfTurn) {
+  const std::int32_t cases[][2] = {{0, 0},     {512, 512},   {513, -511}, {-512, -512}, {-513, 511},
+                                   {1023, -1}, {-1023, 1},   {1024, 0},   {-1024, 0},
+                                   {std::numeric_limits<std::int32_t>::max(), 2147482623},
+                                   {std::numeric_limits<std::int32_t>::min(), -2147482624}};
+  for (const auto& c : cases) EXPECT_EQ(fold(c[0]), c[1]) << c[0];
+}
+
+TEST(NativeAtan, FollowsTheConsolePolynomial) {
+  // Close to the true arctangent, but its own values.
+  for (float x = -50.0f; x <= 50.0f; x += 0.01f) ASSERT_NEAR(native_atan(x), std::atan(x), 2e-5) << x;
+  EXPECT_EQ(native_atan(0.0f), 0.0f);
+  EXPECT_EQ(native_atan(inf), half_pi);
+  EXPECT_EQ(native_atan(-inf), -half_pi);
+  EXPECT_TRUE(std::isnan(native_atan(nan)));
+  // At exactly 1 the polynomial runs on u = 1/2.
+  EXPECT_EQ(native_atan(1.0f), native_atan(-1.0f) * -1.0f);
+  EXPECT_NE(native_atan(1.0f), 0.78539819f);
+}
+
+TEST(NativeAtan2, PlacesQuadrants) {
+  EXPECT_EQ(native_atan2(0.0f, 0.0f), 0.0f);
+  EXPECT_EQ(native_atan2(5.0f, 0.0f), half_pi);
+  EXPECT_EQ(native_atan2(-5.0f, 0.0f), -half_pi);
+  EXPECT_EQ(native_atan2(0.0f, 64.0f), 0.0f);
+  EXPECT_EQ(native_atan2(0.0f, -64.0f), -pi);  // p = 0 is not positive: the left half
+  EXPECT_EQ(native_atan2(1.0f, -1.0f), pi - native_atan(1.0f));
+  EXPECT_EQ(native_atan2(-1.0f, -1.0f), native_atan(1.0f) - pi);
+  for (float a = -3.1f; a < 3.1f; a += 0.05f) {
+    EXPECT_NEAR(native_atan2(std::sin(a), std::cos(a)), a, 3e-5) << a;
+  }
+  EXPECT_EQ(steps_of_radians(native_atan2(0.0f, -1.0f)), 513u);
+}
+
+TEST(RatingPoints, RoundsHalfAwayAndClamps) {
+  const std::pair<float, std::int32_t> cases[] = {
+      {0.0f, 0},  {-0.0f, 0},      {1.0f, 99},         {0.5f, 50},  // 49.5 rounds away
+      {-0.2f, 0}, {1.5f, 99},      {nan, 0},           {inf, 99},
+      {-inf, 0},  {2147483520.0f, 99}, {0.0101010101f, 1}, {0.3f, 30}};
+  for (const auto& [r, want] : cases) EXPECT_EQ(rating_points(r), want) << r;
+}
+
+TEST(BodyScale, NewPlayerGivesOnePointTwo) {
+  EXPECT_EQ(body_scale(10.2011f), 1.2000002f);  // 1.2 to the last bit of the single-precision chain
+  EXPECT_FLOAT_EQ(body_scale(10.2011f), 1.2f);
+  // Small and missing reaches are held at four feet.
+  const float four_feet = 4.0f * 12.0f * 1.2f / 78.0f;
+  for (float r : {0.0f, -0.0f, -3.0f, 6.2776f, nan, -inf}) EXPECT_EQ(body_scale(r), four_feet) << r;
+  EXPECT_EQ(body_scale(inf), inf);
+  EXPECT_GT(body_scale(2147483520.0f), 1e8f);
+}
+
+TEST(Uniform, StaysInsideUnitInterval) {
+  EXPECT_EQ(uniform(0), 0.0f);
+  EXPECT_EQ(uniform(0x80000000u), 0.0f);  // the top bit is dropped
+  EXPECT_EQ(uniform(0x40000000u), 0.5f);
+  EXPECT_EQ(uniform(0xC0000000u), 0.5f);
+  EXPECT_EQ(uniform(1), 0x1p-31f);
+  EXPECT_EQ(uniform(0x7FFFFF80u), 0x1.fffffep-1f);
+  // The top 64 values would round to exactly 1.
+  EXPECT_EQ(uniform(0x7FFFFFC0u), 0x1.fffffep-1f);
+  EXPECT_EQ(uniform(0x7FFFFFFFu), 0x1.fffffep-1f);
+  EXPECT_EQ(uniform(0xFFFFFFFFu), 0x1.fffffep-1f);
+}
+
+}  // namespace
