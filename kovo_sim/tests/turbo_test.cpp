@@ -1,0 +1,144 @@
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "kovo_sim/input.hpp"
+#include "kovo_sim/turbo.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_sim::turbo;
+namespace button = kovo_sim::input::button;
+
+// Three players a side: 0..2 on side 0, 3..5 on side 1.
+const std::vector<std::uint8_t> sides = {0, 0, 0, 1, 1, 1};
+
+std::array<std::size_t, 6> pools_of(const std::vector<std::uint8_t>& person) {
+  std::array<std::size_t, 6> out{};
+  for (std::size_t i = 0; i < 6; ++i) out[i] = pool_index(i, sides, person);
+  return out;
+}
+
+TEST(TurboPools, PersonsTakePoolsInPlayerOrder) {
+  using P = std::array<std::size_t, 6>;
+  // Computer players share their side's first pool.
+  EXPECT_EQ(pools_of({0, 0, 0, 0, 0, 0}), (P{3, 3, 3, 0, 0, 0}));
+  // One person on side 0 shares the first pool with his team-mates.
+  EXPECT_EQ(pools_of({0, 1, 0, 0, 0, 0}), (P{3, 3, 3, 0, 0, 0}));
+  // Persons on all three players of side 1 use pools 0, 1 and 2.
+  EXPECT_EQ(pools_of({0, 0, 0, 1, 1, 1}), (P{3, 3, 3, 0, 1, 2}));
+  // Persons of the other side do not count.
+  EXPECT_EQ(pools_of({1, 1, 0, 0, 1, 0}), (P{3, 4, 3, 0, 0, 0}));
+  // A short flag list counts the missing flags as computer players.
+  EXPECT_EQ(pools_of({1, 1}), (P{3, 4, 3, 0, 0, 0}));
+}
+
+TEST(TurboPools, MixedSidesCountOnlyTheirOwnPersons) {
+  // Sides interleaved, four persons on side 1: the third and later share the side's third pool.
+  const std::vector<std::uint8_t> mixed = {1, 0, 1, 1, 0, 1, 1};
+  const std::vector<std::uint8_t> person = {1, 1, 1, 1, 0, 0, 1};
+  const std::size_t want[] = {0, 3, 1, 2, 3, 0, 2};
+  for (std::size_t i = 0; i < mixed.size(); ++i) EXPECT_EQ(pool_index(i, mixed, person), want[i]) << i;
+  EXPECT_EQ(pool_index(mixed.size(), mixed, person), 0u);  // past the players
+  EXPECT_EQ(pool_index(1000, mixed, person), 0u);
+}
+
+TEST(TurboPools, DrainShowsInEveryPlayerOfThePool) {
+  // One person on side 0 (player 1) with computer players 0 and 2: all three use pool 3.
+  const std::vector<std::uint8_t> person = {0, 1, 0, 0, 0, 0};
+  Pools pools = full_pools;
+  drain(pools, pool_index(2, sides, person), 0.25f);
+  std::array<float, 6> values{};
+  sync(pools, sides, person, values);
+  EXPECT_EQ(values, (std::array<float, 6>{0.75f, 0.75f, 0.75f, 1.0f, 1.0f, 1.0f}));
+}
+
+TEST(TurboPools, SpendToleratesRoundingAndNeverGoesNegative) {
+  Pools pools{};
+  pools[3] = 0.1999995f;
+  const Spend s = spend(pools, 3, 0.2f);
+  EXPECT_TRUE(s.spent);
+  EXPECT_EQ(s.amount, 0.2f);
+  EXPECT_EQ(pools[3], 0.0f);
+  EXPECT_FALSE(std::signbit(pools[3]));
+
+  pools[0] = 0.19f;
+  const Spend refused = spend(pools, 0, 0.2f);
+  EXPECT_FALSE(refused.spent);
+  EXPECT_EQ(refused.amount, 0.2f);
+  EXPECT_EQ(pools[0], 0.19f);
+  EXPECT_FALSE(spend(pools, 0, std::nanf("")).spent);
+  EXPECT_EQ(pools[0], 0.19f);
+
+  pools[1] = 0.5f;
+  EXPECT_TRUE(spend(pools, 1, strategy_cost).spent);
+  EXPECT_EQ(pools[1], 0.0f);
+  drain(pools, 1, 3.0f);
+  EXPECT_EQ(pools[1], 0.0f);
+  pools[2] = 0.1f;
+  drain(pools, 2, 0.3f);
+  EXPECT_EQ(pools[2], 0.0f);
+}
+
+TEST(TurboPools, TickDrainsOnlyInLivePlay) {
+  for (std::int32_t state = -1; state <= 10; ++state) {
+    Pools pools{};
+    pools[4] = 0.5f;
+    tick(pools, 4, button::turbo3, state);
+    const bool live = state >= 2 && state <= 5;
+    EXPECT_EQ(pools[4], live ? 0.5f - drain_per_tick : 0.5f + refill_per_tick) << state;
+  }
+  // No turbo button held refills even in live play; the other bits do not count.
+  Pools pools{};
+  tick(pools, 0, button::shoot | button::pass | button::dive | button::computer, 3);
+  EXPECT_EQ(pools[0], refill_per_tick);
+}
+
+TEST(TurboPools, TickStaysInsideTheBar) {
+  Pools pools{};
+  pools[0] = 0.999f;
+  pools[1] = 0.001f;
+  tick(pools, 0, 0, 3);
+  tick(pools, 1, button::turbo1, 3);
+  EXPECT_EQ(pools[0], 1.0f);
+  EXPECT_EQ(pools[1], 0.0f);
+  // A full bar drains in 300 ticks and an empty one refills in 450 (within a tick of rounding).
+  Pools run{};
+  run[5] = 1.0f;
+  int ticks = 0;
+  while (run[5] > 0.0f) {
+    tick(run, 5, button::turbo4, 4);
+    ++ticks;
+  }
+  EXPECT_NEAR(ticks, 300, 1);
+  ticks = 0;
+  while (run[5] < 1.0f) {
+    tick(run, 5, 0, 4);
+    ++ticks;
+  }
+  EXPECT_NEAR(ticks, 450, 1);
+}
+
+TEST(TurboPools, SharedPoolChangesOncePerOwner) {
+  Pools pools{};
+  pools[3] = 0.5f;
+  for (int owner = 0; owner < 3; ++owner) tick(pools, 3, button::turbo2, 2);
+  float want = 0.5f;
+  for (int owner = 0; owner < 3; ++owner) want -= drain_per_tick;
+  EXPECT_EQ(pools[3], want);
+}
+
+TEST(TurboPools, RefillFillsAllSix) {
+  Pools pools = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+  refill(pools);
+  EXPECT_EQ(pools, full_pools);
+  // Out-of-range pools are left alone.
+  drain(pools, 6, 1.0f);
+  tick(pools, 9, button::turbos, 3);
+  EXPECT_EQ(pools, full_pools);
+}
+
+}  // namespace
