@@ -1,9 +1,11 @@
 #include "kovo_assets/big.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_assets/iso.hpp"
 
 namespace kovo_assets::big {
 
@@ -54,6 +56,16 @@ Result<std::vector<BigEntry>> table(bytes::Bytes header, std::uint64_t archive_s
     entries.push_back(BigEntry{std::move(name), offset, size});
   }
   return entries;
+}
+
+Result<std::vector<BigEntry>> read_index(iso::Iso& iso, std::string_view path) {
+  const std::optional<iso::IsoFile> file = iso.stat(path);
+  if (!file) return fail(error::Error::not_found(std::string(path)));
+  // The header length sits in the first 16 bytes; a file too short to hold it fails on that read.
+  KOVO_TRY(auto head, iso.read_range(path, 0, std::min<std::uint64_t>(TABLE_START, file->size)));
+  KOVO_TRY(std::uint32_t header_length, bytes::u32_be(head, 12));
+  KOVO_TRY(auto header, iso.read_range(path, 0, std::min<std::uint64_t>(header_length, file->size)));
+  return table(header, file->size);
 }
 
 Result<Big> Big::parse(bytes::Bytes archive) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.hpp"
+#include "kovo_assets/iso.hpp"
 
 namespace kovo_assets::locale {
 
@@ -107,6 +108,11 @@ Result<std::vector<LocaleText>> parse(bytes::Bytes archive) {
     texts.push_back(LocaleText{std::move(e.name), std::move(lines)});
   }
   return texts;
+}
+
+Result<std::vector<LocaleText>> read(iso::Iso& iso, std::string_view path) {
+  KOVO_TRY(auto archive, iso.read(path));
+  return parse(archive);
 }
 
 std::string utf16le(std::span<const std::uint16_t> units) {
