@@ -1,0 +1,183 @@
+#include "kovo_assets/lzari.hpp"
+
+#include <algorithm>
+
+namespace kovo_assets::lzari {
+
+namespace {
+
+// Bits past the end of the input read as zero, up to this many; the encoder's final flush never
+// needs more, so a stream that asks for more is cut short.
+constexpr std::size_t kZeroBitsPastEnd = 32;
+
+// The first reservation of the output: the declared length, but no more than this ceiling plus a
+// multiple of the input, so a short stream cannot ask for a large buffer up front.
+constexpr std::size_t kFirstReservationFloor = std::size_t{1} << 20;
+constexpr std::size_t kFirstReservationPerInputByte = 64;
+
+}  // namespace
+
+Decoder::Decoder(std::span<const std::uint8_t> input) : input_(input) {
+  for (std::size_t c = 0; c < kSymbols; ++c) {
+    char_to_sym_[c] = static_cast<std::uint16_t>(c + 1);
+    sym_to_char_[c + 1] = static_cast<std::uint16_t>(c);
+  }
+  sym_freq_[0] = 0;
+  for (std::size_t i = 1; i <= kSymbols; ++i) sym_freq_[i] = 1;
+  sym_cum_[kSymbols] = 0;
+  for (std::size_t i = kSymbols; i >= 1; --i) sym_cum_[i - 1] = sym_cum_[i] + sym_freq_[i];
+
+  position_cum_[kRing] = 0;
+  for (std::size_t i = kRing; i >= 1; --i) {
+    position_cum_[i - 1] = position_cum_[i] + static_cast<std::uint32_t>(10000 / (i + 200));
+  }
+
+  // Seventeen bits never reach past the zero bits allowed after the end.
+  for (int i = 0; i < 17; ++i) {
+    std::uint64_t bit = 0;
+    next_bit(bit);
+    value_ = 2 * value_ + bit;
+  }
+
+  std::fill(text_buf_.begin(), text_buf_.begin() + (kRing - kLookAhead), std::uint8_t{0x20});
+}
+
+bool Decoder::next_bit(std::uint64_t& bit) {
+  const std::size_t byte = bit_pos_ >> 3;
+  if (byte < input_.size()) {
+    bit = (input_[byte] >> (7 - (bit_pos_ & 7))) & 1;
+  } else {
+    if (bit_pos_ - input_.size() * 8 >= kZeroBitsPastEnd) return false;
+    bit = 0;
+  }
+  ++bit_pos_;
+  return true;
+}
+
+Result<void> Decoder::interval(std::uint64_t cum_low, std::uint64_t cum_high, std::uint64_t total) {
+  const std::uint64_t range = high_ - low_;
+  high_ = low_ + range * cum_high / total;
+  low_ = low_ + range * cum_low / total;
+  for (;;) {
+    if (low_ >= kQ2) {
+      value_ -= kQ2;
+      low_ -= kQ2;
+      high_ -= kQ2;
+    } else if (low_ >= kQ1 && high_ <= kQ3) {
+      value_ -= kQ1;
+      low_ -= kQ1;
+      high_ -= kQ1;
+    } else if (high_ > kQ2) {
+      break;
+    }
+    low_ += low_;
+    high_ += high_;
+    std::uint64_t bit = 0;
+    if (!next_bit(bit)) return fail(error::Error::format("truncated MAX LZARI stream"));
+    // Unsigned arithmetic: a value that left the interval on damaged input wraps harmlessly
+    // and is refused by the next interval check.
+    value_ = 2 * value_ + bit;
+  }
+  return {};
+}
+
+Result<void> Decoder::check_interval() const {
+  if (!(low_ <= value_ && value_ < high_)) return fail(error::Error::format("invalid MAX arithmetic interval"));
+  return {};
+}
+
+Result<std::uint32_t> Decoder::decode_char() {
+  KOVO_TRY_VOID(check_interval());
+  const std::uint64_t x = ((value_ - low_ + 1) * sym_cum_[0] - 1) / (high_ - low_);
+  // Smallest sym in 1..314 with sym_cum[sym] <= x; the table descends.
+  std::size_t lo = 1, hi = kSymbols + 1;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (sym_cum_[mid] > x) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const std::size_t sym = lo;
+  if (sym < 1 || sym > kSymbols) return fail(error::Error::format("invalid MAX LZARI symbol"));
+  KOVO_TRY_VOID(interval(sym_cum_[sym], sym_cum_[sym - 1], sym_cum_[0]));
+  const std::uint32_t ch = sym_to_char_[sym];
+  update_model(sym);
+  return ch;
+}
+
+void Decoder::update_model(std::size_t sym) {
+  if (sym_cum_[0] >= kMaxCum) {
+    std::uint32_t c = 0;
+    for (std::size_t i = kSymbols; i > 0; --i) {
+      sym_cum_[i] = c;
+      sym_freq_[i] = (sym_freq_[i] + 1) >> 1;
+      c += sym_freq_[i];
+    }
+    sym_cum_[0] = c;
+  }
+  // sym_freq[0] is 0 and every other frequency at least 1, so the walk stops at 1.
+  std::size_t i = sym;
+  while (sym_freq_[i] == sym_freq_[i - 1]) --i;
+  if (i < sym) {
+    const std::uint16_t ch_i = sym_to_char_[i], ch_sym = sym_to_char_[sym];
+    sym_to_char_[i] = ch_sym;
+    sym_to_char_[sym] = ch_i;
+    char_to_sym_[ch_i] = static_cast<std::uint16_t>(sym);
+    char_to_sym_[ch_sym] = static_cast<std::uint16_t>(i);
+  }
+  ++sym_freq_[i];
+  while (i > 0) ++sym_cum_[--i];
+}
+
+Result<std::uint32_t> Decoder::decode_position() {
+  KOVO_TRY_VOID(check_interval());
+  const std::uint64_t x = ((value_ - low_ + 1) * position_cum_[0] - 1) / (high_ - low_);
+  std::size_t lo = 1, hi = kRing + 1;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (position_cum_[mid] > x) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const std::size_t p = lo;
+  if (p < 1 || p > kRing) return fail(error::Error::format("invalid MAX LZARI distance"));
+  KOVO_TRY_VOID(interval(position_cum_[p], position_cum_[p - 1], position_cum_[0]));
+  return static_cast<std::uint32_t>(p);
+}
+
+Result<std::vector<std::uint8_t>> Decoder::run(std::size_t length) {
+  std::vector<std::uint8_t> out;
+  out.reserve(std::min(length, kFirstReservationFloor + kFirstReservationPerInputByte * input_.size()));
+  while (out.size() < length) {
+    KOVO_TRY(const std::uint32_t c, decode_char());
+    if (c < 256) {
+      out.push_back(static_cast<std::uint8_t>(c));
+      text_buf_[r_] = static_cast<std::uint8_t>(c);
+      r_ = (r_ + 1) & (kRing - 1);
+      continue;
+    }
+    const std::size_t j = c - 255 + kThreshold;
+    if (length - out.size() < j) return fail(error::Error::format("MAX LZARI match exceeds declared length"));
+    KOVO_TRY(const std::uint32_t p, decode_position());
+    const std::size_t s = (r_ - p) & (kRing - 1);
+    for (std::size_t k = 0; k < j; ++k) {
+      const std::uint8_t b = text_buf_[(s + k) & (kRing - 1)];
+      out.push_back(b);
+      text_buf_[r_] = b;
+      r_ = (r_ + 1) & (kRing - 1);
+    }
+  }
+  return out;
+}
+
+Result<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> input, std::size_t length) {
+  if (length == 0) return std::vector<std::uint8_t>{};
+  Decoder decoder(input);
+  return decoder.run(length);
+}
+
+}  // namespace kovo_assets::lzari
