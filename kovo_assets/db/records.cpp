@@ -1,0 +1,205 @@
+#include "kovo_assets/db/records.hpp"
+
+#include <bit>
+
+namespace kovo_assets::db {
+
+namespace {
+
+constexpr std::size_t PLAYER_COLUMNS = 101;
+constexpr std::size_t PLAYER_MIN_CELLS = 68;
+
+Result<std::string> text(const Table& table, std::size_t record, std::size_t field) {
+  KOVO_TRY(std::optional<std::string> s, table.string(record, field));
+  return std::move(s).value_or(std::string());
+}
+
+bool is_white_space(std::uint32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000;
+}
+
+// Decodes the scalar starting at byte i of valid UTF-8; sets its length.
+std::uint32_t scalar_at(std::string_view s, std::size_t i, std::size_t& len) {
+  const auto b0 = static_cast<std::uint8_t>(s[i]);
+  len = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+  if (i + len > s.size()) {
+    len = 1;
+    return 0xFFFD;
+  }
+  std::uint32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1Fu) : len == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<std::uint8_t>(s[i + k]) & 0x3Fu);
+  return cp;
+}
+
+// Trims Unicode white space at both ends of a UTF-8 text.
+std::string trim(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t len = 0;
+    if (!is_white_space(scalar_at(s, begin, len))) break;
+    begin += len;
+  }
+  std::size_t end = begin;  // one past the last scalar that is not white space
+  for (std::size_t i = begin; i < s.size();) {
+    std::size_t len = 0;
+    const bool white = is_white_space(scalar_at(s, i, len));
+    i += len;
+    if (!white) end = i;
+  }
+  return std::string(s.substr(begin, end - begin));
+}
+
+template <typename T, typename Parse>
+Result<std::vector<T>> parse_all(const Table& table, Parse parse) {
+  std::vector<T> out;
+  // Every record takes bytes of the file, so the count is already bounded by the file's size.
+  out.reserve(table.records());
+  for (std::size_t r = 0; r < table.records(); ++r) {
+    KOVO_TRY(T record, parse(table, r));
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+std::string ascii_upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+}  // namespace
+
+Result<Player> Player::parse(const Table& table, std::size_t record) {
+  KOVO_TRY(std::vector<std::int16_t> cells, table.record(record));
+  if (cells.size() < PLAYER_MIN_CELLS) {
+    return fail(error::Error::format("player table has {} fields, expected {}", cells.size(), PLAYER_COLUMNS));
+  }
+  Player p;
+  KOVO_TRY(p.firstName, text(table, record, 2));
+  KOVO_TRY(p.lastName, text(table, record, 1));
+  KOVO_TRY(p.code, text(table, record, 29));
+  const auto& c = cells;
+  p.index = record;
+  p.id = c[0];
+  p.team = c[3];
+  p.position = c[4];
+  p.jersey = c[5];
+  p.skinTone = c[7];
+  p.heightIn = c[8];
+  p.weightLb = c[9];
+  p.modelHeightIn = c[10];
+  p.modelWeightLb = c[11];
+  p.female = c[12] > 0;
+  p.leftHanded = c[13] > 0;
+  p.portrait = c[14];
+  for (std::size_t i = 0; i < p.ratings.size(); ++i) p.ratings[i] = c[16 + i];
+  p.style = c[27];
+  p.star = c[28] > 0;
+  p.build = c[30];
+  p.look = c[32];
+  p.clothing = c[36];
+  p.shoes = c[38];
+  p.hairStyle = c[39];
+  p.hairColor = c[40];
+  p.facialHairStyle = c[41];
+  p.facialHairColor = c[42];
+  for (std::size_t i = 0; i < p.bodyScale.size(); ++i) p.bodyScale[i] = c[43 + i];
+  for (std::size_t i = 0; i < p.accessories.size(); ++i) p.accessories[i] = c[46 + i];
+  p.cells = std::move(cells);
+  return p;
+}
+
+std::string Player::name() const { return trim(firstName + " " + lastName); }
+
+std::string Team::full_name() const { return city + " " + nickname; }
+
+std::string_view debug_name(Skill skill) {
+  switch (skill) {
+    case Skill::Shots: return "Shots";
+    case Skill::Dunks: return "Dunks";
+    case Skill::Power: return "Power";
+    case Skill::Blocks: return "Blocks";
+    case Skill::Steals: return "Steals";
+    case Skill::Handles: return "Handles";
+    case Skill::Rebounds: return "Rebounds";
+  }
+  return "Shots";
+}
+
+std::size_t rating_index(Skill skill) {
+  static constexpr std::array<std::size_t, 7> index = {0, 2, 4, 5, 6, 7, 3};
+  return index[static_cast<std::size_t>(skill) % index.size()];
+}
+
+Result<std::vector<Player>> parse_players(const Table& table) { return parse_all<Player>(table, Player::parse); }
+
+Result<std::vector<Team>> parse_teams(const Table& table) {
+  return parse_all<Team>(table, [](const Table& t, std::size_t r) -> Result<Team> {
+    KOVO_TRY(std::vector<std::int16_t> cells, t.record(r));
+    if (cells.size() < 11) return fail(error::Error::format("team table has fewer than 11 fields"));
+    Team team;
+    KOVO_TRY(team.tag, text(t, r, 1));
+    KOVO_TRY(team.city, text(t, r, 2));
+    KOVO_TRY(team.nickname, text(t, r, 3));
+    for (std::size_t f = 4; f <= 9; ++f) {
+      if (cells[f] >= 0) team.players.push_back(static_cast<std::size_t>(cells[f]));
+    }
+    team.index = r;
+    team.column10 = cells[10];
+    return team;
+  });
+}
+
+Result<std::vector<Move>> parse_moves(const Table& table) {
+  return parse_all<Move>(table, [](const Table& t, std::size_t r) -> Result<Move> {
+    Move m;
+    KOVO_TRY(m.name, text(t, r, 1));
+    m.index = r;
+    KOVO_TRY(m.column2, t.raw(r, 2));
+    KOVO_TRY(m.column3, t.raw(r, 3));
+    KOVO_TRY(m.column4, t.raw(r, 4));
+    KOVO_TRY(m.column5, t.raw(r, 5));
+    return m;
+  });
+}
+
+Result<std::vector<Card>> parse_cards(const Table& table) {
+  return parse_all<Card>(table, [](const Table& t, std::size_t r) -> Result<Card> {
+    KOVO_TRY(std::vector<std::int16_t> c, t.record(r));
+    if (c.size() < 6) return fail(error::Error::format("card table has fewer than 6 fields"));
+    return Card{c[0], c[1], c[2], c[3], c[4], c[5]};
+  });
+}
+
+Result<std::vector<Court>> parse_courts(const Table& table) {
+  return parse_all<Court>(table, [](const Table& t, std::size_t r) -> Result<Court> {
+    Court court;
+    for (std::size_t i = 0; i < court.values.size(); ++i) {
+      KOVO_TRY(std::optional<std::uint32_t> word, t.pool_word(r, 5 + i));
+      court.values[i] = word ? std::bit_cast<float>(*word) : 0.0f;
+    }
+    KOVO_TRY(court.name, text(t, r, 1));
+    KOVO_TRY(court.label, text(t, r, 2));
+    KOVO_TRY(std::string archive, text(t, r, 3));
+    court.archive = ascii_upper(std::move(archive));
+    court.index = r;
+    KOVO_TRY(court.column4, t.raw(r, 4));
+    return court;
+  });
+}
+
+Result<std::vector<Nickname>> parse_nicknames(const Table& table) {
+  return parse_all<Nickname>(table, [](const Table& t, std::size_t r) -> Result<Nickname> {
+    Nickname n;
+    KOVO_TRY(n.id, t.raw(r, 0));
+    KOVO_TRY(n.text, text(t, r, 1));
+    KOVO_TRY(std::int16_t category, t.raw(r, 2));
+    n.category = category >= 0 && category <= 6 ? static_cast<std::uint8_t>(category) : 255;
+    return n;
+  });
+}
+
+}  // namespace kovo_assets::db
