@@ -1,0 +1,282 @@
+#include "kovo_assets/db/roster_mod.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include <openssl/evp.h>
+
+#include "base/panic.hpp"
+
+namespace kovo_assets::db {
+
+namespace {
+
+// The installed roster folder. Only the path is kept, and it is copied out under the read lock,
+// so no file is ever read while the lock is held.
+struct RosterOverride {
+  std::shared_mutex lock;
+  std::optional<std::filesystem::path> dir;
+};
+
+RosterOverride& ROSTER_OVERRIDE() {
+  static RosterOverride instance;
+  return instance;
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto b = static_cast<std::uint8_t>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    static constexpr std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return fail(error::Error(std::error_code(errno, std::generic_category())));
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (n < sizeof chunk) break;
+  }
+  if (std::ferror(file.get())) return fail(error::Error(std::error_code(EIO, std::generic_category())));
+  return bytes;
+}
+
+// Reads and parses a mod's file; a parse failure names the file.
+Result<Table> read_table(const std::filesystem::path& path) {
+  KOVO_TRY(std::vector<std::uint8_t> bytes, read_file(path));
+  auto table = Table::parse(std::move(bytes));
+  if (!table) return fail(error::Error::format("{}: {}", path.string(), table.error().to_string()));
+  return std::move(*table);
+}
+
+// The table of that name in `dir`, or none when the folder has no such file.
+Result<std::optional<Table>> find_table(const std::filesystem::path& dir, std::string_view name) {
+  const auto path = find_file(dir, name);
+  if (!path) return std::optional<Table>();
+  KOVO_TRY(Table table, read_table(*path));
+  return std::optional<Table>(std::move(table));
+}
+
+Result<Table> require_table(const std::filesystem::path& dir, std::string_view name) {
+  KOVO_TRY(std::optional<Table> table, find_table(dir, name));
+  if (!table) return fail(error::Error::not_found(fmt::format("{} in {}", name, dir.string())));
+  return std::move(*table);
+}
+
+class Sha256 {
+ public:
+  Sha256() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
+    kovo_base::ensure(ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1, "SHA-256 unavailable");
+  }
+  void update(const void* data, std::size_t size) {
+    kovo_base::ensure(EVP_DigestUpdate(ctx_.get(), data, size) == 1, "SHA-256 update failed");
+  }
+  void byte(std::uint8_t b) { update(&b, 1); }
+  void u32_le(std::uint32_t v) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    update(b, 4);
+  }
+  void i16_le(std::int16_t v) {
+    const auto u = static_cast<std::uint16_t>(v);
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)};
+    update(b, 2);
+  }
+  std::array<std::uint8_t, 32> finish() {
+    std::array<std::uint8_t, 32> digest{};
+    unsigned int size = 0;
+    kovo_base::ensure(EVP_DigestFinal_ex(ctx_.get(), digest.data(), &size) == 1 && size == 32, "SHA-256 failed");
+    return digest;
+  }
+
+ private:
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
+};
+
+Result<void> hash_table(Sha256& sha, const Table& table) {
+  sha.u32_le(static_cast<std::uint32_t>(table.records()));
+  sha.u32_le(static_cast<std::uint32_t>(table.fields()));
+  for (std::size_t r = 0; r < table.records(); ++r) {
+    for (std::size_t f = 0; f < table.fields(); ++f) {
+      if (table.kinds()[f] == FieldKind::String) {
+        KOVO_TRY(std::optional<std::string> text, table.string(r, f));
+        const std::string s = text.value_or(std::string());
+        sha.u32_le(static_cast<std::uint32_t>(s.size()));
+        sha.update(s.data(), s.size());
+      } else {
+        KOVO_TRY(std::int16_t cell, table.raw(r, f));
+        sha.i16_le(cell);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir, std::string_view name) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return std::nullopt;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return std::nullopt;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || entry_ec) continue;
+    const std::string file_name = it->path().filename().string();
+    if (valid_utf8(file_name) && equal_ignoring_ascii_case(file_name, name)) return it->path();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> find_roster_dir(const std::filesystem::path& dir) {
+  for (const auto& candidate : {dir, dir / "database", dir / "ISO Files" / "database"}) {
+    if (find_file(candidate, ROSTER_PLAYERS_FILE)) return candidate;
+  }
+  return std::nullopt;
+}
+
+Result<void> set_roster_override(const std::optional<std::filesystem::path>& dir) {
+  if (!dir) {
+    std::unique_lock lock(ROSTER_OVERRIDE().lock);
+    ROSTER_OVERRIDE().dir.reset();
+    return {};
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(*dir, ec)) {
+    return fail(error::Error::format("roster folder {} not found", dir->string()));
+  }
+  bool found = false;
+  for (std::string_view name : {ROSTER_PLAYERS_FILE, ROSTER_TEAMS_FILE}) {
+    KOVO_TRY(std::optional<Table> table, find_table(*dir, name));
+    found = found || table.has_value();
+  }
+  if (!found) {
+    return fail(error::Error::format("{} has neither {} nor {}", dir->string(), ROSTER_PLAYERS_FILE, ROSTER_TEAMS_FILE));
+  }
+  std::unique_lock lock(ROSTER_OVERRIDE().lock);
+  ROSTER_OVERRIDE().dir = *dir;
+  return {};
+}
+
+std::optional<std::filesystem::path> roster_override() {
+  std::shared_lock lock(ROSTER_OVERRIDE().lock);
+  return ROSTER_OVERRIDE().dir;
+}
+
+Result<std::optional<Table>> roster_override_table(std::string_view name) {
+  const auto dir = roster_override();
+  if (!dir) return std::optional<Table>();
+  return find_table(*dir, name);
+}
+
+Result<bool> stale_strings(const Table& mod, const Table& disc, std::size_t record) {
+  if (record >= disc.records() || mod.fields() == 0) return false;
+  const auto& kinds = mod.kinds();
+  for (std::size_t f = 0; f < kinds.size(); ++f) {
+    if (kinds[f] == FieldKind::String) continue;
+    KOVO_TRY(std::int16_t mine, mod.raw(record, f));
+    KOVO_TRY(std::int16_t theirs, disc.raw(record, f));
+    if (mine != theirs) return false;
+  }
+  for (std::size_t f = 0; f < kinds.size(); ++f) {
+    if (kinds[f] != FieldKind::String) continue;
+    KOVO_TRY(std::optional<std::string> mine, mod.string(record, f));
+    KOVO_TRY(std::optional<std::string> theirs, disc.string(record, f));
+    if (mine != theirs) return true;
+  }
+  return false;
+}
+
+Result<std::vector<Player>> parse_players_over(const Table& mod, const Table& disc) {
+  if (mod.records() != disc.records() || mod.fields() != disc.fields()) {
+    return fail(error::Error::format("roster players are {} x {}, the disc's {} x {}", mod.records(), mod.fields(),
+                                     disc.records(), disc.fields()));
+  }
+  KOVO_TRY(std::vector<Player> players, parse_players(mod));
+  for (Player& p : players) {
+    KOVO_TRY(bool stale, stale_strings(mod, disc, p.index));
+    if (!stale) continue;
+    KOVO_TRY(Player original, Player::parse(disc, p.index));
+    p.firstName = std::move(original.firstName);
+    p.lastName = std::move(original.lastName);
+    p.code = std::move(original.code);
+  }
+  return players;
+}
+
+Result<std::vector<Team>> parse_teams_over(const Table& mod, const Table& disc) {
+  KOVO_TRY(std::vector<Team> teams, parse_teams(mod));
+  KOVO_TRY(std::vector<Team> originals, parse_teams(disc));
+  for (std::size_t i = 0; i < teams.size() && i < originals.size(); ++i) {
+    KOVO_TRY(bool stale, stale_strings(mod, disc, teams[i].index));
+    if (!stale) continue;
+    teams[i].tag = originals[i].tag;
+    teams[i].city = originals[i].city;
+    teams[i].nickname = originals[i].nickname;
+  }
+  return teams;
+}
+
+Result<RosterModLists> roster_mod_tables(const std::filesystem::path& dir, const std::optional<DiscTables>& disc) {
+  RosterModLists lists;
+  KOVO_TRY(Table players, require_table(dir, ROSTER_PLAYERS_FILE));
+  if (disc) {
+    KOVO_TRY(lists.players, parse_players_over(players, disc->players));
+  } else {
+    KOVO_TRY(lists.players, parse_players(players));
+  }
+  KOVO_TRY(std::optional<Table> teams, find_table(dir, ROSTER_TEAMS_FILE));
+  if (!teams) {
+    if (!disc) return fail(error::Error::not_found(fmt::format("{} in {}", ROSTER_TEAMS_FILE, dir.string())));
+    KOVO_TRY(lists.teams, parse_teams(disc->teams));
+  } else if (disc) {
+    KOVO_TRY(lists.teams, parse_teams_over(*teams, disc->teams));
+  } else {
+    KOVO_TRY(lists.teams, parse_teams(*teams));
+  }
+  return lists;
+}
+
+Result<std::array<std::uint8_t, 32>> roster_mod_id(const std::filesystem::path& dir) {
+  Sha256 sha;
+  const std::pair<std::string_view, std::uint8_t> files[] = {{ROSTER_PLAYERS_FILE, 'P'}, {ROSTER_TEAMS_FILE, 'T'}};
+  for (auto [name, tag] : files) {
+    sha.byte(tag);
+    KOVO_TRY(std::optional<Table> table, find_table(dir, name));
+    if (!table) {
+      sha.byte(0);
+      continue;
+    }
+    KOVO_TRY_VOID(hash_table(sha, *table));
+  }
+  return sha.finish();
+}
+
+}  // namespace kovo_assets::db
