@@ -110,8 +110,8 @@ std::vector<std::uint8_t> LzariWriter::finish() {
 std::vector<std::uint8_t> lzari_pack(std::span<const std::uint8_t> data) {
   // The ring as a flat history: the initial spaces, then the data.
   const std::size_t lead = kRing - kLookAhead;
-  std::vector<std::uint8_t> text(lead, 0x20);
-  text.insert(text.end(), data.begin(), data.end());
+  std::vector<std::uint8_t> text(lead + data.size(), 0x20);
+  std::copy(data.begin(), data.end(), text.begin() + static_cast<std::ptrdiff_t>(lead));
 
   constexpr std::size_t kHashBits = 15, kChainDepth = 32;
   std::vector<std::int64_t> head(std::size_t{1} << kHashBits, -1), prev(text.size(), -1);
