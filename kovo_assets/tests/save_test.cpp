@@ -301,9 +301,9 @@ TEST(GciSave, WrongDelimiterIsRefusedAndUnknownSectionPanics) {
 
 // --- Record views ---
 
-class Records : public testing::Test {
+class SaveRecords : public testing::Test {
  protected:
-  Records() : save(*Ps2Save::parse(kovo_testkit::ps2_game_data(0))) {}
+  SaveRecords() : save(*Ps2Save::parse(kovo_testkit::ps2_game_data(0))) {}
   std::uint8_t* user(std::size_t i) { return save.sections[3].data() + 188 * i; }
   std::uint8_t* career(std::size_t i) { return save.sections[4].data() + 3208 * i; }
   std::uint8_t* team(std::size_t i) { return save.sections[5].data() + 112 * i; }
@@ -313,7 +313,7 @@ class Records : public testing::Test {
   Ps2Save save;
 };
 
-TEST_F(Records, IndexesPastTheSectionsRecordsAreNone) {
+TEST_F(SaveRecords, IndexesPastTheSectionsRecordsAreNone) {
   EXPECT_TRUE(save.user_info(31));
   EXPECT_FALSE(save.user_info(32));
   EXPECT_TRUE(save.team_info(9));
@@ -324,7 +324,7 @@ TEST_F(Records, IndexesPastTheSectionsRecordsAreNone) {
   EXPECT_EQ(save.user_info(31)->bytes().data(), user(31));
 }
 
-TEST_F(Records, UserFieldsDecodeAtTheirOffsets) {
+TEST_F(SaveRecords, UserFieldsDecodeAtTheirOffsets) {
   std::uint8_t* u = user(31);
   std::copy_n("ABCDEFGHIJ", 10, u);
   put32(u + 12 + 4 * 8, 0x01020304);
@@ -355,7 +355,7 @@ TEST_F(Records, UserFieldsDecodeAtTheirOffsets) {
   EXPECT_EQ(save.user_info(0)->name(), "");
 }
 
-TEST_F(Records, TeamAndCareerViews) {
+TEST_F(SaveRecords, TeamAndCareerViews) {
   std::uint8_t* t = team(9);
   std::fill_n(t + 2 + 64, 32, 'z');
   std::copy_n("Hoops", 5, t + 2);
