@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/num.hpp"
+#include "kovo_sim/math.hpp"
 
 namespace kovo_sim::angle {
 
@@ -66,6 +67,14 @@ std::int32_t unmasked_steps_of_radians(float t) noexcept {
 
 std::uint32_t steps_of_radians(float t) noexcept {
   return static_cast<std::uint32_t>(unmasked_steps_of_radians(t)) & 0x3FFu;
+}
+
+std::int32_t unmasked_steps_of_direction(float dx, float dz) noexcept {
+  return unmasked_steps_of_radians(math::atan2(dx, dz));
+}
+
+std::uint32_t steps_of_direction(float dx, float dz) noexcept {
+  return steps_of_radians(math::atan2(dx, dz));
 }
 
 std::uint32_t steps_of_facing(float f) noexcept {

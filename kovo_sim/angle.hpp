@@ -23,6 +23,9 @@ inline constexpr float radians_per_step = 0.0061359233f;
 [[nodiscard]] std::uint32_t steps_of_radians(float t) noexcept;
 // The same without the mask (callers that compare or clamp the unreduced value).
 [[nodiscard]] std::int32_t unmasked_steps_of_radians(float t) noexcept;
+// The steps of a direction (dx, dz) in the court: steps_of_radians of the portable atan2(dx, dz).
+[[nodiscard]] std::uint32_t steps_of_direction(float dx, float dz) noexcept;
+[[nodiscard]] std::int32_t unmasked_steps_of_direction(float dx, float dz) noexcept;
 // A facing's steps: trunc((f + pi) x 162.97466 + 0.5), saturating, masked.
 [[nodiscard]] std::uint32_t steps_of_facing(float f) noexcept;
 // A facing that may lie outside -pi..pi: ((f + pi) mod 2pi, plus 2pi when negative) x 162.97466

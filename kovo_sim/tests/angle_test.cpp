@@ -67,6 +67,20 @@ TEST(StepsOfRadians, SaturatesAndMasks) {
   }
 }
 
+TEST(StepsOfDirection, PointsAlongCourtAxes) {
+  // 0 looks along +z, 256 along +x; facing 0 (steps 512) looks along +z as well.
+  EXPECT_EQ(steps_of_direction(0.0f, 1.0f), 0u);
+  EXPECT_EQ(steps_of_direction(1.0f, 0.0f), 256u);
+  EXPECT_EQ(steps_of_direction(0.0f, -1.0f), 512u);
+  EXPECT_EQ(steps_of_direction(-1.0f, 0.0f), 769u);  // -pi/2 truncates toward zero
+  EXPECT_EQ(steps_of_direction(-0.0f, -1.0f), 513u);  // -pi
+  EXPECT_EQ(steps_of_direction(0.0f, 0.0f), 0u);
+  EXPECT_EQ(steps_of_direction(nan, 1.0f), 0u);
+  EXPECT_EQ(unmasked_steps_of_direction(-1.0f, -1.0f), -383);
+  EXPECT_EQ(steps_of_direction(-1.0f, -1.0f), 641u);
+  EXPECT_EQ(steps_of_direction(inf, inf), 128u);
+}
+
 TEST(Facing, StepsAndBackAgree) {
   EXPECT_EQ(steps_of_facing(0.0f), 512u);
   EXPECT_EQ(steps_of_facing(-0.0f), 512u);

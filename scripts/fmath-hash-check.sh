@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the simulation's float functions (the portable math library and the console arctangent)
+# with g++ and clang++, unoptimised and optimised, and fails unless every build hashes the same
+# fixed grid of results to the same bits. The simulation's checksums between peers rely on it.
+# The last builds also let the compiler use this machine's fused multiply-add, which the package's
+# -ffp-contract=off must keep out.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+sources=("$root/kovo_sim/math.cpp" "$root/kovo_sim/angle.cpp" "$root/kovo_sim/tests/math_hash/main.cpp")
+builds=(
+  "g++ -O0"
+  "g++ -O2"
+  "clang++ -O0"
+  "clang++ -O2"
+  "g++ -O3 -march=native"
+  "clang++ -O3 -march=native"
+)
+
+first=""
+status=0
+for i in "${!builds[@]}"; do
+  read -r -a cmd <<<"${builds[$i]}"
+  if ! command -v "${cmd[0]}" >/dev/null 2>&1; then
+    echo "fmath-hash-check: ${cmd[0]} is not installed" >&2
+    exit 1
+  fi
+  "${cmd[@]}" -std=c++20 -ffp-contract=off -fno-fast-math -I"$root" "${sources[@]}" -o "$out/hash$i"
+  hash=$("$out/hash$i")
+  printf 'fmath-hash-check: %-28s %s\n' "${builds[$i]}" "$hash"
+  if [[ -z "$first" ]]; then
+    first=$hash
+  elif [[ "$hash" != "$first" ]]; then
+    status=1
+  fi
+done
+if [[ $status -ne 0 ]]; then
+  echo "fmath-hash-check: the builds disagree on the float functions' bits" >&2
+fi
+exit $status
