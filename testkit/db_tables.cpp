@@ -102,4 +102,14 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> SampleDatabase::f
   };
 }
 
+void SampleDatabase::add_to(IsoBuilder& image, bool big_endian) const {
+  for (auto& [path, bytes] : files(big_endian)) image.add_file(path, std::move(bytes));
+}
+
+std::vector<std::uint8_t> SampleDatabase::disc(bool big_endian) const {
+  IsoBuilder image;
+  add_to(image, big_endian);
+  return image.build().bytes;
+}
+
 }  // namespace kovo_testkit

@@ -1,6 +1,6 @@
 // The console game's six database tables, written with AdfWriter in the field kinds the disc
 // uses, with helpers that fill a record the way the readers of kovo_assets/db read it, and a
-// small sample database for tests of this and later packages.
+// small sample database, alone or on a synthetic disc, for tests of this and later packages.
 //
 //   table            fields  String fields  pool fields
 //   XDBPLYR.ADF      101     1, 2, 29       -
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "testkit/adf_writer.hpp"
+#include "testkit/iso_writer.hpp"
 
 namespace kovo_testkit {
 
@@ -56,6 +57,10 @@ struct SampleDatabase {
   static SampleDatabase make();
   // Disc path and bytes of each table, "/DATABASE/XDBPLYR.ADF" first, in the given byte order.
   [[nodiscard]] std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files(bool big_endian = false) const;
+  // Adds the six tables under /DATABASE to an image being built.
+  void add_to(IsoBuilder& image, bool big_endian = false) const;
+  // A disc image holding the six tables and nothing else.
+  [[nodiscard]] std::vector<std::uint8_t> disc(bool big_endian = false) const;
 };
 
 }  // namespace kovo_testkit
