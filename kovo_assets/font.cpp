@@ -1,0 +1,360 @@
+#include "kovo_assets/font.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "base/text.hpp"
+#include "kovo_assets/iso.hpp"
+#include "kovo_assets/locale.hpp"
+#include "kovo_assets/scripts.hpp"
+
+namespace kovo_assets::font {
+
+namespace {
+
+constexpr std::size_t GLYPH_RECORD = 12;
+constexpr std::size_t TEXTURE_HEADER = 16;
+constexpr std::size_t LAYOUT_RECORD = 6;
+constexpr std::uint32_t REPLACEMENT = 0xFFFD;
+constexpr std::int32_t ORIGIN_X = 4;
+constexpr char FONTS_PATH[] = "/FE/XFONTSEN.BIN";
+
+bool is_surrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+std::int32_t clamp_i32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+Result<std::uint8_t> u8(bytes::Bytes buf, std::size_t offset) {
+  KOVO_TRY(auto b, bytes::range(buf, offset, 1));
+  return b[0];
+}
+
+Result<void> read_glyphs(bytes::Bytes data, std::size_t table, std::uint16_t count, Font& font) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t at = table + GLYPH_RECORD * k;
+    KOVO_TRY(std::uint16_t character, bytes::u16_le(data, at));
+    KOVO_TRY(auto r, bytes::range(data, at + 2, GLYPH_RECORD - 2));
+    if (is_surrogate(character)) continue;
+    Glyph g;
+    g.width = r[0];
+    g.height = r[1];
+    g.x = bytes::load_u16_le(r.data() + 2);
+    g.y = bytes::load_u16_le(r.data() + 4);
+    g.advance = r[6];
+    g.x_offset = static_cast<std::int8_t>(r[7]);
+    g.top = static_cast<std::int8_t>(r[8]);
+    font.glyphs.insert_or_assign(character, g);
+  }
+  return {};
+}
+
+Result<void> read_kerning(bytes::Bytes data, std::uint32_t table, std::uint32_t texture, Font& font) {
+  if (table == 0 || table >= texture) return {};
+  KOVO_TRY(std::uint32_t count, bytes::u32_le(data, table));
+  const std::uint32_t entries = std::min(count, (texture - table) / 4);
+  for (std::uint32_t e = 0; e < entries; ++e) {
+    const std::size_t at = std::size_t{table} + 4 + 4 * std::size_t{e};
+    KOVO_TRY(std::uint16_t first, bytes::u16_le(data, at));
+    KOVO_TRY(auto rest, bytes::range(data, at + 2, 2));
+    if (is_surrogate(first)) continue;
+    font.kerning.insert_or_assign((std::uint32_t{first} << 16) | rest[1], static_cast<std::int8_t>(rest[0]));
+  }
+  return {};
+}
+
+Result<void> read_texture(bytes::Bytes data, std::uint32_t offset, Font& font) {
+  if (offset >= data.size()) return fail(error::Error::format("font texture missing"));
+  const std::uint8_t format = data[offset];
+  KOVO_TRY(std::uint16_t width, bytes::u16_le(data, std::size_t{offset} + 4));
+  KOVO_TRY(std::uint16_t height, bytes::u16_le(data, std::size_t{offset} + 6));
+  const std::size_t count = std::size_t{width} * height;
+  const std::size_t start = std::size_t{offset} + TEXTURE_HEADER;
+  if (format == 1) {
+    KOVO_TRY(auto packed, bytes::range(data, start, (count + 1) / 2));
+    font.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t byte = packed[i / 2];
+      const std::uint8_t nibble = (i % 2 == 0) ? (byte & 0x0F) : (byte >> 4);
+      font.pixels[i] = static_cast<std::uint8_t>(nibble * 17);
+    }
+  } else if (format == 2) {
+    KOVO_TRY(auto plain, bytes::range(data, start, count));
+    font.pixels.assign(plain.begin(), plain.end());
+  } else {
+    return fail(error::Error::format("font texture format {} not handled", format));
+  }
+  font.texture_width = width;
+  font.texture_height = height;
+  return {};
+}
+
+// One channel of a 0xAABBGGRR colour.
+int channel(std::uint32_t colour, int index) { return static_cast<int>((colour >> (8 * index)) & 0xFF); }
+
+}  // namespace
+
+namespace detail {
+
+std::vector<std::uint32_t> characters(std::string_view text) {
+  std::vector<std::uint32_t> out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = kovo_base::detail::utf8_scalar(text, i, cp);
+    if (len != 0) {
+      out.push_back(cp);
+      i += len;
+      continue;
+    }
+    // One replacement for the bad lead byte and the continuation bytes that follow it.
+    out.push_back(REPLACEMENT);
+    ++i;
+    while (i < text.size() && (static_cast<std::uint8_t>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return out;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------------------------
+
+Result<Font> parse(bytes::Bytes data) {
+  if (data.size() < 4 || std::memcmp(data.data(), "FNTS", 4) != 0) {
+    return fail(error::Error::format("not an FNTS font"));
+  }
+  KOVO_TRY(std::uint16_t glyph_count, bytes::u16_le(data, 10));
+  KOVO_TRY(std::uint32_t glyph_table, bytes::u32_le(data, 20));
+  KOVO_TRY(std::uint32_t kerning_table, bytes::u32_le(data, 24));
+  KOVO_TRY(std::uint32_t texture, bytes::u32_le(data, 28));
+  KOVO_TRY(std::uint32_t line_height, bytes::u32_le(data, 36));
+  KOVO_TRY(std::uint8_t text_height, u8(data, 18));
+  // The console never checked this; we refuse it because every rendered text is at least one line
+  // tall, and a line of billions of rows is not a font.
+  if (line_height > MAX_LINE_HEIGHT) return fail(error::Error::format("font line height {} too large", line_height));
+
+  Font font;
+  font.line_height = line_height;
+  font.text_height = text_height;
+  KOVO_TRY_VOID(read_glyphs(data, glyph_table, glyph_count, font));
+  KOVO_TRY_VOID(read_kerning(data, kerning_table, texture, font));
+  KOVO_TRY_VOID(read_texture(data, texture, font));
+  return font;
+}
+
+Result<std::vector<Font>> fonts_in(bytes::Bytes container) {
+  KOVO_TRY(auto entries, locale::c0fb(container));
+  std::vector<Font> out;
+  out.reserve(entries.size());
+  for (const locale::C0fbEntry& e : entries) {
+    KOVO_TRY(auto member, bytes::range(container, e.offset, e.size));
+    KOVO_TRY(Font f, parse(member));
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+Result<std::vector<Font>> fonts(iso::Iso& iso) {
+  KOVO_TRY(auto container, iso.read(FONTS_PATH));
+  return fonts_in(container);
+}
+
+Result<Font> system(bytes::Bytes executable) {
+  KOVO_TRY(auto data, scripts::executable_bytes(executable, SYSTEM_FONT_ADDRESS, SYSTEM_FONT_SIZE));
+  return parse(data);
+}
+
+Result<Font> system(const scripts::Executable& executable) {
+  KOVO_TRY(auto data, executable.range(SYSTEM_FONT_ADDRESS, SYSTEM_FONT_SIZE));
+  return parse(data);
+}
+
+const Glyph* Font::glyph(std::uint32_t character) const {
+  auto it = glyphs.find(character);
+  if (it == glyphs.end() && character >= 'a' && character <= 'z') it = glyphs.find(character - 'a' + 'A');
+  return it == glyphs.end() ? nullptr : &it->second;
+}
+
+std::int32_t Font::kern(std::uint32_t first, std::uint32_t second) const {
+  if (first > 0xFFFF || second > 0xFF) return 0;
+  auto it = kerning.find((first << 16) | second);
+  return it == kerning.end() ? 0 : it->second;
+}
+
+namespace {
+
+// Walks the glyphs of a text: calls draw(glyph, pen before the glyph) for each character with a
+// glyph, kerning applied; returns the pen movement of the whole text.
+template <typename Draw>
+std::int64_t walk(const Font& font, const std::vector<std::uint32_t>& chars, std::int64_t pen, Draw&& draw) {
+  const std::int64_t start = pen;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const Glyph* g = font.glyph(chars[i]);
+    if (g == nullptr) continue;
+    if (i > 0) pen += font.kern(chars[i - 1], chars[i]);
+    draw(*g, pen);
+    pen += g->advance;
+  }
+  return pen - start;
+}
+
+}  // namespace
+
+std::int32_t Font::measure(std::string_view text) const {
+  return clamp_i32(walk(*this, detail::characters(text), 0, [](const Glyph&, std::int64_t) {}));
+}
+
+std::int32_t Font::ink_width(std::string_view text) const {
+  const auto chars = detail::characters(text);
+  const Glyph* last = nullptr;
+  for (auto it = chars.rbegin(); it != chars.rend() && last == nullptr; ++it) last = glyph(*it);
+  if (last == nullptr) return 0;
+  const std::int64_t measured = walk(*this, chars, 0, [](const Glyph&, std::int64_t) {});
+  return clamp_i32(measured - last->advance + last->x_offset + last->width);
+}
+
+Rendered Font::render(std::string_view text, std::uint32_t upper, std::uint32_t lower) const {
+  const auto chars = detail::characters(text);
+  const std::int64_t line = std::max<std::uint32_t>(line_height, 1);
+
+  std::int64_t first_row = 0;
+  std::int64_t end_row = line;
+  for (std::uint32_t c : chars) {
+    if (const Glyph* g = glyph(c)) {
+      first_row = std::min<std::int64_t>(first_row, g->top);
+      end_row = std::max<std::int64_t>(end_row, std::int64_t{g->top} + g->height);
+    }
+  }
+  const std::int64_t measured = walk(*this, chars, 0, [](const Glyph&, std::int64_t) {});
+
+  Rendered out;
+  out.width = static_cast<std::uint32_t>(measured >= 2 ? measured + 8 : 9);
+  out.height = static_cast<std::uint32_t>(end_row - first_row);
+  out.origin_x = ORIGIN_X;
+  out.origin_y = static_cast<std::int32_t>(-first_row);
+  out.rgba.assign(std::size_t{out.width} * out.height * 4, 0);
+
+  const auto line_f = static_cast<float>(line);
+  walk(*this, chars, ORIGIN_X, [&](const Glyph& g, std::int64_t pen) {
+    for (int i = 0; i < g.height; ++i) {
+      const std::uint32_t sy = std::uint32_t{g.y} + static_cast<std::uint32_t>(i);
+      const std::int64_t dy = out.origin_y + g.top + i;
+      const float t = std::clamp(static_cast<float>(i + g.top) / line_f, 0.0f, 1.0f);
+      int colour[4];
+      for (int k = 0; k < 4; ++k) {
+        const int u = channel(upper, k);
+        const int l = channel(lower, k);
+        const float v = static_cast<float>(u) + static_cast<float>(l - u) * t;
+        colour[k] = static_cast<int>(std::clamp(v, 0.0f, 255.0f));
+      }
+      for (int j = 0; j < g.width; ++j) {
+        const std::int64_t dx = pen + g.x_offset + j;
+        if (dx < 0 || dx >= out.width) continue;
+        const std::uint32_t sx = std::uint32_t{g.x} + static_cast<std::uint32_t>(j);
+        if (sx >= texture_width || sy >= texture_height) continue;
+        const int texel = pixels[std::size_t{sy} * texture_width + sx];
+        const int alpha = texel * colour[3] / 255;
+        std::uint8_t* px = &out.rgba[(static_cast<std::size_t>(dy) * out.width + static_cast<std::size_t>(dx)) * 4];
+        if (alpha <= px[3]) continue;
+        px[0] = static_cast<std::uint8_t>(colour[0]);
+        px[1] = static_cast<std::uint8_t>(colour[1]);
+        px[2] = static_cast<std::uint8_t>(colour[2]);
+        px[3] = static_cast<std::uint8_t>(alpha);
+      }
+    }
+  });
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layouts
+// ---------------------------------------------------------------------------------------------
+
+std::optional<Position> Element::position() const {
+  auto it = props.find(3);
+  if (it == props.end()) return std::nullopt;
+  return Position{static_cast<std::uint16_t>(it->second), static_cast<std::uint16_t>(it->second >> 16)};
+}
+
+std::optional<Size> Element::size() const {
+  auto it = props.find(4);
+  if (it == props.end()) return std::nullopt;
+  return Size{static_cast<std::uint16_t>(it->second), static_cast<std::uint16_t>(it->second >> 16)};
+}
+
+std::optional<std::uint32_t> Element::colour() const {
+  auto it = props.find(10);
+  if (it == props.end()) return std::nullopt;
+  const std::uint32_t v = it->second;
+  return (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
+}
+
+std::vector<std::uint16_t> Element::texts() const {
+  std::vector<std::uint16_t> out;
+  auto collect = [&](std::uint16_t first, std::uint16_t last) {
+    for (auto it = props.lower_bound(first); it != props.end() && it->first <= last; ++it) {
+      const auto id = static_cast<std::uint16_t>(it->second);
+      if (id != 0) out.push_back(id);
+    }
+  };
+  collect(14, 20);
+  if (out.empty()) collect(56, 63);
+  return out;
+}
+
+Result<Layout> layout(bytes::Bytes member) {
+  KOVO_TRY(std::uint16_t count, bytes::u16_le(member, 4));
+  KOVO_TRY(std::uint16_t table, bytes::u16_le(member, 6));
+
+  // Property lists may be shared by several elements; a layout that reads more property records
+  // than it has bytes is sharing them only to make us allocate, and is refused.
+  std::size_t records = 0;
+  Layout out;
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::size_t at = std::size_t{table} + LAYOUT_RECORD * j;
+    KOVO_TRY(std::uint16_t props, bytes::u16_le(member, at));
+    KOVO_TRY(std::uint32_t list, bytes::u32_le(member, at + 2));
+    Element e;
+    for (std::size_t k = 0; k < props; ++k) {
+      const std::size_t p = std::size_t{list} + LAYOUT_RECORD * k;
+      KOVO_TRY(std::uint16_t id, bytes::u16_le(member, p));
+      KOVO_TRY(std::uint32_t value, bytes::u32_le(member, p + 2));
+      if (++records > member.size()) {
+        return fail(error::Error::format("layout property records {} too many for {} bytes", records, member.size()));
+      }
+      e.props.insert_or_assign(id, value);
+    }
+    auto identity = e.props.find(0);
+    const std::uint32_t packed = identity == e.props.end() ? 0 : identity->second;
+    e.id = static_cast<std::int32_t>(packed >> 12);
+    e.kind = static_cast<std::uint8_t>(packed >> 4);
+    e.align = static_cast<std::uint8_t>(packed & 0x0F);
+    out.elements.push_back(std::move(e));
+  }
+  auto first_class = std::find_if(out.elements.begin(), out.elements.end(), [](const Element& e) { return e.kind == 0; });
+  out.class_ = first_class == out.elements.end() ? -1 : first_class->id;
+  return out;
+}
+
+Result<std::vector<Layout>> layouts_in(bytes::Bytes container) {
+  KOVO_TRY(auto entries, locale::c0fb(container));
+  std::vector<Layout> out;
+  out.reserve(entries.size());
+  for (const locale::C0fbEntry& e : entries) {
+    KOVO_TRY(auto member, bytes::range(container, e.offset, e.size));
+    KOVO_TRY(Layout l, layout(member));
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+Result<std::vector<Layout>> layouts(iso::Iso& iso, std::string_view path) {
+  KOVO_TRY(auto container, iso.read(path));
+  return layouts_in(container);
+}
+
+}  // namespace kovo_assets::font
