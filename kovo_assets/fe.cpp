@@ -1,0 +1,73 @@
+#include "kovo_assets/fe.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kovo_assets/iso.hpp"
+#include "kovo_assets/locale.hpp"
+
+namespace kovo_assets::fe {
+
+Result<std::vector<ssh::Sheet>> sheets(bytes::Bytes container) {
+  KOVO_TRY(auto entries, locale::c0fb(container));
+  std::vector<ssh::Sheet> out;
+  out.reserve(entries.size());
+  for (const locale::C0fbEntry& e : entries) {
+    if (std::uint64_t{e.offset} + e.size > container.size()) {
+      return fail(error::Error::format("sheet {} outside the archive", e.debug()));
+    }
+    KOVO_TRY(ssh::Sheet s, ssh::parse(container.subspan(e.offset, e.size)));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+Result<std::vector<ssh::Sheet>> read(iso::Iso& iso, std::string_view path) {
+  KOVO_TRY(auto container, iso.read(path));
+  return sheets(container);
+}
+
+Result<ssh::Sheet> sheet(iso::Iso& iso, std::string_view path) {
+  KOVO_TRY(auto bytes, iso.read(path));
+  return ssh::parse(bytes);
+}
+
+namespace {
+
+// Copies `picture` onto the canvas from column x, cut to the canvas.
+void blit(std::vector<std::uint8_t>& canvas, const ssh::Texture& picture, std::uint32_t x) {
+  const std::uint32_t rows = std::min(picture.height, BACKDROP_HEIGHT);
+  const std::uint32_t columns = std::min(picture.width, BACKDROP_WIDTH - x);
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    const std::size_t from = (std::size_t{y} * picture.width) * 4;
+    // A picture whose pixels are fewer than its size claims gives what it has.
+    if (from >= picture.rgba.size()) break;
+    const std::size_t n = std::min<std::size_t>(std::size_t{columns} * 4, picture.rgba.size() - from);
+    std::memcpy(canvas.data() + (std::size_t{y} * BACKDROP_WIDTH + x) * 4, picture.rgba.data() + from, n);
+  }
+}
+
+}  // namespace
+
+std::vector<ssh::Texture> backdrops(const std::vector<ssh::Sheet>& sheets) {
+  std::vector<ssh::Texture> out;
+  for (std::size_t group = 0; group < sheets.size(); group += 3) {
+    ssh::Texture backdrop;
+    backdrop.name = "backdrop";
+    backdrop.width = BACKDROP_WIDTH;
+    backdrop.height = BACKDROP_HEIGHT;
+    backdrop.rgba.assign(std::size_t{BACKDROP_WIDTH} * BACKDROP_HEIGHT * 4, 0);
+    std::uint64_t x = 0;
+    for (std::size_t i = group; i < std::min(group + 3, sheets.size()); ++i) {
+      if (sheets[i].textures.empty()) continue;
+      if (x >= BACKDROP_WIDTH) break;
+      const ssh::Texture& picture = sheets[i].textures.front();
+      blit(backdrop.rgba, picture, static_cast<std::uint32_t>(x));
+      x += picture.width;
+    }
+    out.push_back(std::move(backdrop));
+  }
+  return out;
+}
+
+}  // namespace kovo_assets::fe
