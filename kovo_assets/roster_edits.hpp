@@ -15,7 +15,8 @@ namespace kovo_assets::roster_edits {
 
 // The player list rebuilt from the active shared roster over `disc` (the players just parsed
 // from the disc's table); none when no shared roster is active.
-[[nodiscard]] Result<std::optional<std::vector<db::Player>>> shared_players(const std::vector<db::Player>& disc);
+[[nodiscard]] Result<std::optional<std::vector<db::Player>>> shared_players(
+    const std::vector<db::Player>& disc);
 // The same for teams.
 [[nodiscard]] Result<std::optional<std::vector<db::Team>>> shared_teams(const std::vector<db::Team>& disc);
 

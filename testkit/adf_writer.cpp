@@ -30,7 +30,8 @@ AdfWriter& AdfWriter::cell(std::size_t record, std::size_t field, std::int16_t v
 }
 
 AdfWriter& AdfWriter::text(std::size_t record, std::size_t field, std::string_view text) {
-  if (kinds_.at(field) != FieldKind::String) throw std::logic_error("AdfWriter: text in a field that is not String");
+  if (kinds_.at(field) != FieldKind::String)
+    throw std::logic_error("AdfWriter: text in a field that is not String");
   return cell(record, field, static_cast<std::int16_t>(add_string(text)));
 }
 
@@ -50,7 +51,9 @@ std::uint16_t AdfWriter::add_string(std::string_view text) {
 }
 
 std::int16_t AdfWriter::add_word(FieldKind pool, std::uint32_t word) {
-  std::vector<std::uint32_t>* words = pool == FieldKind::PoolA ? &pool_a_ : pool == FieldKind::PoolB ? &pool_b_ : nullptr;
+  std::vector<std::uint32_t>* words = pool == FieldKind::PoolA   ? &pool_a_
+                                      : pool == FieldKind::PoolB ? &pool_b_
+                                                                 : nullptr;
   if (words == nullptr) throw std::logic_error("AdfWriter: word in a field that is not a pool");
   if (words->size() >= 0x8000) throw std::logic_error("AdfWriter: pool too big");
   words->push_back(word);

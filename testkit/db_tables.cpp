@@ -54,11 +54,12 @@ std::size_t add_card(AdfWriter& table, std::array<std::int16_t, 6> cells) {
   return r;
 }
 
-std::size_t add_court(AdfWriter& table, std::string_view name, std::string_view label, std::string_view archive,
-                      std::int16_t column4, std::array<float, 5> values) {
+std::size_t add_court(AdfWriter& table, std::string_view name, std::string_view label,
+                      std::string_view archive, std::int16_t column4, std::array<float, 5> values) {
   const std::size_t r = table.add_record();
   table.text(r, 1, name).text(r, 2, label).text(r, 3, archive).cell(r, 4, column4);
-  for (std::size_t i = 0; i < values.size(); ++i) table.word(r, 5 + i, std::bit_cast<std::uint32_t>(values[i]));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    table.word(r, 5 + i, std::bit_cast<std::uint32_t>(values[i]));
   return r;
 }
 
@@ -72,13 +73,34 @@ SampleDatabase SampleDatabase::make() {
   SampleDatabase db;
   // Players 0..2 play for team 0, player 3 is a created player (team 37).
   add_player(db.players, "Dario", "Vents", "DVE",
-             {{0, 100}, {3, 0}, {4, 1}, {5, 23}, {8, 78}, {9, 210}, {10, 78}, {11, 210}, {16, 9}, {30, 1},
-              {39, 2}, {47, 1}, {52, 0}});
+             {{0, 100},
+              {3, 0},
+              {4, 1},
+              {5, 23},
+              {8, 78},
+              {9, 210},
+              {10, 78},
+              {11, 210},
+              {16, 9},
+              {30, 1},
+              {39, 2},
+              {47, 1},
+              {52, 0}});
   add_player(db.players, "", "Okonkwo", "OKO", {{0, 101}, {3, 0}, {10, 80}, {11, 240}, {30, 2}, {46, -1}});
   add_player(db.players, "Luz", "Mar\xEDn", "LMA", {{0, 102}, {3, 0}, {10, 70}, {11, 160}, {12, 1}, {30, 3}});
   add_player(db.players, "New", "Player", "NEW",
-             {{0, 103}, {3, 37}, {10, 74}, {11, 190}, {30, 1}, {32, 3}, {36, 2}, {38, 8}, {39, 4}, {40, 1},
-              {41, 5}, {42, 2}});
+             {{0, 103},
+              {3, 37},
+              {10, 74},
+              {11, 190},
+              {30, 1},
+              {32, 3},
+              {36, 2},
+              {38, 8},
+              {39, 4},
+              {40, 1},
+              {41, 5},
+              {42, 2}});
   add_team(db.teams, "HRB", "Harbor", "Gulls", {0, 1, 2, -1, -1, -1}, 4);
   add_team(db.teams, "NEW", "Created", "Team", {3, -1, -1, -1, -1, -1});
   add_move(db.moves, "Spin Layup", {1, 2, 3, 4});

@@ -33,15 +33,16 @@ AdfWriter court_table();
 AdfWriter nickname_table();
 
 // A player record with the three texts and any cells (column, value); every other cell 0.
-std::size_t add_player(AdfWriter& table, std::string_view first, std::string_view last, std::string_view code = "",
+std::size_t add_player(AdfWriter& table, std::string_view first, std::string_view last,
+                       std::string_view code = "",
                        std::initializer_list<std::pair<std::size_t, std::int16_t>> cells = {});
 // A team record: texts, the six player cells of columns 4..9 and column 10.
 std::size_t add_team(AdfWriter& table, std::string_view tag, std::string_view city, std::string_view nickname,
                      std::array<std::int16_t, 6> players, std::int16_t column10 = 0);
 std::size_t add_move(AdfWriter& table, std::string_view name, std::array<std::int16_t, 4> cells);
 std::size_t add_card(AdfWriter& table, std::array<std::int16_t, 6> cells);
-std::size_t add_court(AdfWriter& table, std::string_view name, std::string_view label, std::string_view archive,
-                      std::int16_t column4, std::array<float, 5> values);
+std::size_t add_court(AdfWriter& table, std::string_view name, std::string_view label,
+                      std::string_view archive, std::int16_t column4, std::array<float, 5> values);
 std::size_t add_nickname(AdfWriter& table, std::int16_t id, std::string_view text, std::int16_t category);
 
 // The six tables of a small made-up database: 4 players, 2 teams, 2 moves, 3 cards, 2 courts
@@ -56,7 +57,8 @@ struct SampleDatabase {
 
   static SampleDatabase make();
   // Disc path and bytes of each table, "/DATABASE/XDBPLYR.ADF" first, in the given byte order.
-  [[nodiscard]] std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files(bool big_endian = false) const;
+  [[nodiscard]] std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files(
+      bool big_endian = false) const;
   // Adds the six tables under /DATABASE to an image being built.
   void add_to(IsoBuilder& image, bool big_endian = false) const;
   // A disc image holding the six tables and nothing else.

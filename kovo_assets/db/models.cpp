@@ -90,7 +90,8 @@ float model_scale_add_sub(float a, float b, bool subtract) {
     ua = d < -24 ? drop_low_bits(ua, 32) : drop_low_bits(ua, -d - 1);
   }
   // With exponents at most 24 apart the sum of two singles is exact in double precision.
-  return toward_zero(static_cast<double>(std::bit_cast<float>(ua)) + static_cast<double>(std::bit_cast<float>(ub)));
+  return toward_zero(static_cast<double>(std::bit_cast<float>(ua)) +
+                     static_cast<double>(std::bit_cast<float>(ub)));
 }
 
 std::optional<Model> Player::model() const {

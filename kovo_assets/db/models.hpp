@@ -74,7 +74,7 @@ struct StockModel {
   std::size_t team_entry = 0;                   // team + 1014
   std::array<std::size_t, 2> team_pair{};       // 2 team + 1043, 2 team + 1044
   std::size_t base_entry = 1013;
-  bool alt = false;                             // hairStyle is not 0
+  bool alt = false;  // hairStyle is not 0
   friend bool operator==(const StockModel&, const StockModel&) = default;
 };
 

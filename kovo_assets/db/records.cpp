@@ -75,7 +75,8 @@ std::string ascii_upper(std::string s) {
 Result<Player> Player::parse(const Table& table, std::size_t record) {
   KOVO_TRY(std::vector<std::int16_t> cells, table.record(record));
   if (cells.size() < PLAYER_MIN_CELLS) {
-    return fail(error::Error::format("player table has {} fields, expected {}", cells.size(), PLAYER_COLUMNS));
+    return fail(
+        error::Error::format("player table has {} fields, expected {}", cells.size(), PLAYER_COLUMNS));
   }
   Player p;
   KOVO_TRY(p.firstName, text(table, record, 2));
@@ -118,13 +119,20 @@ std::string Team::full_name() const { return city + " " + nickname; }
 
 std::string_view debug_name(Skill skill) {
   switch (skill) {
-    case Skill::Shots: return "Shots";
-    case Skill::Dunks: return "Dunks";
-    case Skill::Power: return "Power";
-    case Skill::Blocks: return "Blocks";
-    case Skill::Steals: return "Steals";
-    case Skill::Handles: return "Handles";
-    case Skill::Rebounds: return "Rebounds";
+    case Skill::Shots:
+      return "Shots";
+    case Skill::Dunks:
+      return "Dunks";
+    case Skill::Power:
+      return "Power";
+    case Skill::Blocks:
+      return "Blocks";
+    case Skill::Steals:
+      return "Steals";
+    case Skill::Handles:
+      return "Handles";
+    case Skill::Rebounds:
+      return "Rebounds";
   }
   return "Shots";
 }
@@ -134,7 +142,9 @@ std::size_t rating_index(Skill skill) {
   return index[static_cast<std::size_t>(skill) % index.size()];
 }
 
-Result<std::vector<Player>> parse_players(const Table& table) { return parse_all<Player>(table, Player::parse); }
+Result<std::vector<Player>> parse_players(const Table& table) {
+  return parse_all<Player>(table, Player::parse);
+}
 
 Result<std::vector<Team>> parse_teams(const Table& table) {
   return parse_all<Team>(table, [](const Table& t, std::size_t r) -> Result<Team> {

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include <openssl/evp.h>
-
 #include "base/panic.hpp"
+
+#include <openssl/evp.h>
 
 namespace kovo_assets::db {
 
@@ -93,7 +93,8 @@ Result<Table> require_table(const std::filesystem::path& dir, std::string_view n
 class Sha256 {
  public:
   Sha256() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
-    kovo_base::ensure(ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1, "SHA-256 unavailable");
+    kovo_base::ensure(ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1,
+                      "SHA-256 unavailable");
   }
   void update(const void* data, std::size_t size) {
     kovo_base::ensure(EVP_DigestUpdate(ctx_.get(), data, size) == 1, "SHA-256 update failed");
@@ -112,7 +113,8 @@ class Sha256 {
   std::array<std::uint8_t, 32> finish() {
     std::array<std::uint8_t, 32> digest{};
     unsigned int size = 0;
-    kovo_base::ensure(EVP_DigestFinal_ex(ctx_.get(), digest.data(), &size) == 1 && size == 32, "SHA-256 failed");
+    kovo_base::ensure(EVP_DigestFinal_ex(ctx_.get(), digest.data(), &size) == 1 && size == 32,
+                      "SHA-256 failed");
     return digest;
   }
 
@@ -178,7 +180,8 @@ Result<void> set_roster_override(const std::optional<std::filesystem::path>& dir
     found = found || table.has_value();
   }
   if (!found) {
-    return fail(error::Error::format("{} has neither {} nor {}", dir->string(), ROSTER_PLAYERS_FILE, ROSTER_TEAMS_FILE));
+    return fail(error::Error::format("{} has neither {} nor {}", dir->string(), ROSTER_PLAYERS_FILE,
+                                     ROSTER_TEAMS_FILE));
   }
   std::unique_lock lock(ROSTER_OVERRIDE().lock);
   ROSTER_OVERRIDE().dir = *dir;
@@ -216,8 +219,8 @@ Result<bool> stale_strings(const Table& mod, const Table& disc, std::size_t reco
 
 Result<std::vector<Player>> parse_players_over(const Table& mod, const Table& disc) {
   if (mod.records() != disc.records() || mod.fields() != disc.fields()) {
-    return fail(error::Error::format("roster players are {} x {}, the disc's {} x {}", mod.records(), mod.fields(),
-                                     disc.records(), disc.fields()));
+    return fail(error::Error::format("roster players are {} x {}, the disc's {} x {}", mod.records(),
+                                     mod.fields(), disc.records(), disc.fields()));
   }
   KOVO_TRY(std::vector<Player> players, parse_players(mod));
   for (Player& p : players) {
@@ -244,7 +247,8 @@ Result<std::vector<Team>> parse_teams_over(const Table& mod, const Table& disc) 
   return teams;
 }
 
-Result<RosterModLists> roster_mod_tables(const std::filesystem::path& dir, const std::optional<DiscTables>& disc) {
+Result<RosterModLists> roster_mod_tables(const std::filesystem::path& dir,
+                                         const std::optional<DiscTables>& disc) {
   RosterModLists lists;
   KOVO_TRY(Table players, require_table(dir, ROSTER_PLAYERS_FILE));
   if (disc) {
@@ -266,7 +270,8 @@ Result<RosterModLists> roster_mod_tables(const std::filesystem::path& dir, const
 
 Result<std::array<std::uint8_t, 32>> roster_mod_id(const std::filesystem::path& dir) {
   Sha256 sha;
-  const std::pair<std::string_view, std::uint8_t> files[] = {{ROSTER_PLAYERS_FILE, 'P'}, {ROSTER_TEAMS_FILE, 'T'}};
+  const std::pair<std::string_view, std::uint8_t> files[] = {{ROSTER_PLAYERS_FILE, 'P'},
+                                                             {ROSTER_TEAMS_FILE, 'T'}};
   for (auto [name, tag] : files) {
     sha.byte(tag);
     KOVO_TRY(std::optional<Table> table, find_table(dir, name));

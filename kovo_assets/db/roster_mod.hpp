@@ -38,7 +38,8 @@ inline constexpr std::string_view ROSTER_TEAMS_FILE = "xdbteam.adf";
 [[nodiscard]] std::optional<std::filesystem::path> find_roster_dir(const std::filesystem::path& dir);
 // The first regular file in `dir`, in listing order, whose UTF-8 name equals `name` ignoring ASCII
 // case. A folder that cannot be listed gives none; entries that cannot be read are skipped.
-[[nodiscard]] std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir, std::string_view name);
+[[nodiscard]] std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir,
+                                                             std::string_view name);
 
 // The process-wide override. Any thread may call these; readers see the old folder or the new,
 // never a mix. Installing checks that the folder holds at least one of the two tables and that

@@ -19,10 +19,14 @@ std::string kind_debug(std::optional<FieldKind> kind) {
 
 std::string_view debug_name(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Value: return "Value";
-    case FieldKind::String: return "String";
-    case FieldKind::PoolA: return "PoolA";
-    case FieldKind::PoolB: return "PoolB";
+    case FieldKind::Value:
+      return "Value";
+    case FieldKind::String:
+      return "String";
+    case FieldKind::PoolA:
+      return "PoolA";
+    case FieldKind::PoolB:
+      return "PoolB";
   }
   return "Value";
 }
@@ -59,8 +63,9 @@ Result<Table> Table::parse(std::vector<std::uint8_t> bytes) {
   const std::uint64_t records_end = records_at + std::uint64_t{record_count} * field_count * 2;
   auto inside = [&](std::uint64_t at) { return at >= records_end && at <= length; };
   if (!inside(strings_at) || !inside(pool_a_at) || !inside(pool_b_at)) {
-    return fail(error::Error::format("ADF records end at {:#x}, pools at {:#x}/{:#x}, strings at {:#x}, file {:#x}",
-                                     records_end, pool_a_at, pool_b_at, strings_at, length));
+    return fail(
+        error::Error::format("ADF records end at {:#x}, pools at {:#x}/{:#x}, strings at {:#x}, file {:#x}",
+                             records_end, pool_a_at, pool_b_at, strings_at, length));
   }
 
   // The kind bytes start at 24, so the file reaches past byte 20 here.
@@ -78,7 +83,8 @@ Result<Table> Table::parse(std::vector<std::uint8_t> bytes) {
 Result<std::int16_t> Table::raw(std::size_t record, std::size_t field) const {
   const std::size_t n = kinds_.size();
   if (record >= records_ || field >= n) {
-    return fail(error::Error::format("ADF field {} of record {} out of range ({} x {})", field, record, records_, n));
+    return fail(
+        error::Error::format("ADF field {} of record {} out of range ({} x {})", field, record, records_, n));
   }
   // record < R and field < N, and the records end inside the file, so this cannot overflow.
   const std::size_t at = records_at_ + (record * n + field) * 2;
@@ -100,7 +106,8 @@ Result<std::vector<std::int16_t>> Table::record(std::size_t record) const {
 Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t field) const {
   const std::optional<FieldKind> kind = field < kinds_.size() ? std::optional(kinds_[field]) : std::nullopt;
   if (kind != FieldKind::String) {
-    return fail(error::Error::format("ADF field {} is {}, not {}", field, kind_debug(kind), debug_name(FieldKind::String)));
+    return fail(error::Error::format("ADF field {} is {}, not {}", field, kind_debug(kind),
+                                     debug_name(FieldKind::String)));
   }
   KOVO_TRY(std::int16_t cell, raw(record, field));
   const auto c = static_cast<std::uint16_t>(cell);

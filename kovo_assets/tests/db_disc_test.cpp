@@ -71,7 +71,8 @@ TEST(DiscTables, ReadFailuresKeepTheDiscsErrorAndParseFailuresNameThePath) {
             "database/xdbcard.adf: unexpected data: ADF field count 0");
   EXPECT_EQ(db::cards(iso).error().message(), "/DATABASE/XDBCARD.ADF: unexpected data: ADF field count 0");
   EXPECT_EQ(db::players(iso).error(), error::Error::not_found("/DATABASE/XDBPLYR.ADF"));
-  EXPECT_EQ(db::Table::read(iso, "/database/missing.adf").error(), error::Error::not_found("/database/missing.adf"));
+  EXPECT_EQ(db::Table::read(iso, "/database/missing.adf").error(),
+            error::Error::not_found("/database/missing.adf"));
 }
 
 // The roster mod takes the place of the disc's player and team tables.
@@ -85,8 +86,8 @@ class DiscRosterMod : public testing::Test {
 
 TEST_F(DiscRosterMod, ModPlayersReplaceTheDiscsAndMissingTeamsFallBack) {
   auto mod = sample.players;
-  mod.text(0, 2, "Stale");                     // numbers as on the disc: disc's names come back
-  mod.text(1, 1, "Traded").cell(1, 16, 77);    // changed: keeps its own
+  mod.text(0, 2, "Stale");                   // numbers as on the disc: disc's names come back
+  mod.text(1, 1, "Traded").cell(1, 16, 77);  // changed: keeps its own
   dir.write("database/XdbPlyr.Adf", mod.bytes());
   const auto found = db::find_roster_dir(dir.path());
   ASSERT_EQ(found, dir.path() / "database");

@@ -127,7 +127,8 @@ TEST(BodyScale, StockBuildsMatchTheConsoleArithmetic) {
         ASSERT_TRUE(s);
         const auto want = reference_stock_scale(height, weight, build);
         for (int axis = 0; axis < 3; ++axis) {
-          EXPECT_EQ(bits((*s)[axis]), bits(want[axis])) << build << " " << height << " " << weight << " " << axis;
+          EXPECT_EQ(bits((*s)[axis]), bits(want[axis]))
+              << build << " " << height << " " << weight << " " << axis;
         }
         if ((*s)[1] > (*s)[0]) ++widened;
       }

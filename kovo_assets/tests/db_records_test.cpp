@@ -25,9 +25,9 @@ Table parsed(const AdfWriter& w) {
 TEST(Players, CopyNamedColumnsAndKeepEveryCell) {
   auto w = kovo_testkit::player_table();
   std::initializer_list<std::pair<std::size_t, std::int16_t>> cells = {
-      {0, 100}, {3, 5},  {4, 2},  {5, 23}, {7, 3},  {8, 79},  {9, 215},  {10, 78}, {11, 210}, {12, 1},
-      {13, -1}, {14, 9}, {16, 1}, {26, 11}, {27, 4}, {28, 2}, {30, 1},   {32, 6},  {36, 81},  {38, 12},
-      {39, 2},  {40, 3}, {41, 4}, {42, 5}, {43, -10}, {45, 20}, {46, 7}, {67, -1}, {73, 500}, {100, -7}};
+      {0, 100}, {3, 5},  {4, 2},  {5, 23},  {7, 3},    {8, 79},  {9, 215}, {10, 78}, {11, 210}, {12, 1},
+      {13, -1}, {14, 9}, {16, 1}, {26, 11}, {27, 4},   {28, 2},  {30, 1},  {32, 6},  {36, 81},  {38, 12},
+      {39, 2},  {40, 3}, {41, 4}, {42, 5},  {43, -10}, {45, 20}, {46, 7},  {67, -1}, {73, 500}, {100, -7}};
   kovo_testkit::add_player(w, "Ignored", "Record", "IGN");
   kovo_testkit::add_player(w, "Dario", "Vents", "DVE", cells);
   auto p = db::Player::parse(parsed(w), 1);
@@ -109,7 +109,8 @@ TEST(Players, RefuseTablesTooNarrowOrOfTheWrongKind) {
 
   auto two = kovo_testkit::player_table();
   kovo_testkit::add_player(two, "A", "B");
-  EXPECT_EQ(db::Player::parse(parsed(two), 1).error().message(), "ADF field 0 of record 1 out of range (1 x 101)");
+  EXPECT_EQ(db::Player::parse(parsed(two), 1).error().message(),
+            "ADF field 0 of record 1 out of range (1 x 101)");
 }
 
 TEST(Teams, SkipEmptyPlayerSlots) {
@@ -138,9 +139,12 @@ TEST(Records, RefuseTablesWithTooFewFields) {
   auto message = [](const auto& r) { return r ? std::string("(read)") : r.error().message(); };
   const Case cases[] = {
       {5, [&](const Table& t) { return message(db::parse_cards(t)); }, "card table has fewer than 6 fields"},
-      {10, [&](const Table& t) { return message(db::parse_teams(t)); }, "team table has fewer than 11 fields"},
-      {5, [&](const Table& t) { return message(db::parse_moves(t)); }, "ADF field 1 is Some(Value), not String"},
-      {2, [&](const Table& t) { return message(db::parse_nicknames(t)); }, "ADF field 1 is Some(Value), not String"},
+      {10, [&](const Table& t) { return message(db::parse_teams(t)); },
+       "team table has fewer than 11 fields"},
+      {5, [&](const Table& t) { return message(db::parse_moves(t)); },
+       "ADF field 1 is Some(Value), not String"},
+      {2, [&](const Table& t) { return message(db::parse_nicknames(t)); },
+       "ADF field 1 is Some(Value), not String"},
       {4, [&](const Table& t) { return message(db::parse_courts(t)); }, "ADF field 5 is not a pool index"},
   };
   for (const Case& c : cases) {
@@ -171,7 +175,8 @@ TEST(Records, ReadTheSampleTables) {
 
   auto courts = db::parse_courts(parsed(sample.courts));
   ASSERT_TRUE(courts);
-  EXPECT_EQ((*courts)[0], (db::Court{"Pier Lot", "The Pier", "PIER01", 0, 2, {1.5f, -2.0f, 0.25f, 100.0f, 0.0f}}));
+  EXPECT_EQ((*courts)[0],
+            (db::Court{"Pier Lot", "The Pier", "PIER01", 0, 2, {1.5f, -2.0f, 0.25f, 100.0f, 0.0f}}));
   EXPECT_EQ((*courts)[1].archive, "ROOF02");
 }
 

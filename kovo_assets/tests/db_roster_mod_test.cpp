@@ -5,13 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include <openssl/sha.h>
-
 #include "kovo_assets/db/roster_mod.hpp"
 #include "testkit/db_tables.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 namespace {
 
@@ -99,7 +98,8 @@ TEST_F(RosterMod, RefusesBadFoldersAndKeepsTheEarlierOne) {
   ASSERT_TRUE(db::set_roster_override(dir.path() / "good"));
 
   const auto missing = dir.path() / "missing";
-  EXPECT_EQ(db::set_roster_override(missing).error().message(), "roster folder " + missing.string() + " not found");
+  EXPECT_EQ(db::set_roster_override(missing).error().message(),
+            "roster folder " + missing.string() + " not found");
   EXPECT_EQ(db::set_roster_override(dir.path() / "empty").error().message(),
             (dir.path() / "empty").string() + " has neither xdbplyr.adf nor xdbteam.adf");
   EXPECT_EQ(db::set_roster_override(dir.path() / "bad").error().message(),
@@ -130,7 +130,7 @@ TEST_F(RosterMod, OverrideTablesAreReadAfreshEachTime) {
 TEST_F(RosterMod, StaleModTextsComeFromTheDisc) {
   auto mod = disc.players;
   mod.text(0, 2, "Renamed").text(0, 29, "RNM");  // numbers untouched: stale texts
-  mod.text(1, 1, "Traded").cell(1, 16, 99);       // numbers changed: the mod's own texts
+  mod.text(1, 1, "Traded").cell(1, 16, 99);      // numbers changed: the mod's own texts
   const Table mod_table = parsed(mod), disc_table = parsed(disc.players);
   EXPECT_EQ(db::stale_strings(mod_table, disc_table, 0), true);
   EXPECT_EQ(db::stale_strings(mod_table, disc_table, 1), false);
@@ -216,10 +216,10 @@ TEST_F(RosterMod, IdHashesCellsAndTextsWhateverTheByteOrder) {
   dir.write("xdbteam.adf", teams.bytes());
 
   const std::vector<std::uint8_t> stream = {
-      'P',  2, 0, 0, 0, 3, 0, 0, 0,                         // records, fields
-      0xFE, 0xFF, 5, 0, 0, 0, 'J', 'o', 's', 0xC3, 0xA9, 0, 0,  // -2, "José" in UTF-8, pool cell 0
-      0x2C, 0x01, 0, 0, 0, 0, 0xFF, 0xFF,                   // 300, no text, pool cell -1
-      'T',  1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 'G', 'u', 'l', 'l', 's'};
+      'P',  2,    0, 0, 0, 3, 0,    0,    0,                      // records, fields
+      0xFE, 0xFF, 5, 0, 0, 0, 'J',  'o',  's', 0xC3, 0xA9, 0, 0,  // -2, "José" in UTF-8, pool cell 0
+      0x2C, 0x01, 0, 0, 0, 0, 0xFF, 0xFF,                         // 300, no text, pool cell -1
+      'T',  1,    0, 0, 0, 1, 0,    0,    0,   5,    0,    0, 0, 'G', 'u', 'l', 'l', 's'};
   auto id = db::roster_mod_id(dir.path());
   ASSERT_TRUE(id) << id.error().to_string();
   EXPECT_EQ(*id, sha256(stream));
@@ -242,7 +242,8 @@ TEST_F(RosterMod, IdFailsOnATableItCannotRead) {
   AdfWriter players({db::FieldKind::String});
   players.cell(players.add_record(), 0, 100);  // past the string area
   const auto path = dir.write("xdbplyr.adf", players.bytes());
-  EXPECT_EQ(db::roster_mod_id(dir.path()).error().message(), fmt::format("string at {:#x} past end", 28 + 2 + 100));
+  EXPECT_EQ(db::roster_mod_id(dir.path()).error().message(),
+            fmt::format("string at {:#x} past end", 28 + 2 + 100));
   dir.write("xdbplyr.adf", std::vector<std::uint8_t>(3));
   EXPECT_EQ(db::roster_mod_id(dir.path()).error().message(),
             path.string() + ": unexpected data: read of 4 bytes at 0x0 past end (0x3)");

@@ -35,7 +35,11 @@ TEST_P(TableRoundTrip, ReadsBackEveryCellStringAndWord) {
   AdfWriter w({FieldKind::Value, FieldKind::String, FieldKind::PoolA, FieldKind::PoolB, FieldKind::Value});
   w.big_endian(layout.big_endian).string_shift(layout.shift);
   const auto r0 = w.add_record();
-  w.cell(r0, 0, -12345).text(r0, 1, "Reno").word(r0, 2, 0x3F800000).word(r0, 3, 0xDEADBEEF).cell(r0, 4, 32767);
+  w.cell(r0, 0, -12345)
+      .text(r0, 1, "Reno")
+      .word(r0, 2, 0x3F800000)
+      .word(r0, 3, 0xDEADBEEF)
+      .cell(r0, 4, 32767);
   const auto r1 = w.add_record();
   w.cell(r1, 0, 7).text(r1, 1, "Caf\xE9").word(r1, 2, 0x12345678);
   const auto r2 = w.add_record();
@@ -64,7 +68,8 @@ TEST_P(TableRoundTrip, ReadsBackEveryCellStringAndWord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrdersAndShifts, TableRoundTrip,
-                         testing::Values(Layout{false, 0}, Layout{true, 0}, Layout{false, 1}, Layout{true, 3}),
+                         testing::Values(Layout{false, 0}, Layout{true, 0}, Layout{false, 1},
+                                         Layout{true, 3}),
                          [](const auto& info) {
                            return std::string(info.param.big_endian ? "Big" : "Little") + "Shift" +
                                   std::to_string(info.param.shift);
@@ -74,11 +79,13 @@ TEST(Table, DetectsByteOrderFromFirstWord) {
   AdfWriter w(std::vector<FieldKind>(101, FieldKind::Value));
   w.add_record();
   const auto big = w.big_endian().bytes();
-  ASSERT_EQ(std::vector<std::uint8_t>(big.begin(), big.begin() + 4), (std::vector<std::uint8_t>{0, 0, 0, 0x65}));
+  ASSERT_EQ(std::vector<std::uint8_t>(big.begin(), big.begin() + 4),
+            (std::vector<std::uint8_t>{0, 0, 0, 0x65}));
   EXPECT_TRUE(Table::parse(big)->big_endian());
   EXPECT_EQ(Table::parse(big)->fields(), 101u);
   const auto little = w.big_endian(false).bytes();
-  ASSERT_EQ(std::vector<std::uint8_t>(little.begin(), little.begin() + 4), (std::vector<std::uint8_t>{0x65, 0, 0, 0}));
+  ASSERT_EQ(std::vector<std::uint8_t>(little.begin(), little.begin() + 4),
+            (std::vector<std::uint8_t>{0x65, 0, 0, 0}));
   EXPECT_FALSE(Table::parse(little)->big_endian());
 }
 
@@ -122,7 +129,8 @@ TEST(Table, RefusesMalformedHeaders) {
       {"kind bytes cut", header_le({101, 0, 52, 52, 52, 0}, 25), "ADF header truncated"},
       {"no kind byte", header_le({1, 0, 28, 28, 28, 0}, 0), "ADF header truncated"},
       {"strings past end", strings_past,
-       fmt::format("ADF records end at 0x20, pools at 0x20/0x20, strings at {:#x}, file {:#x}", len + 1, len)},
+       fmt::format("ADF records end at 0x20, pools at 0x20/0x20, strings at {:#x}, file {:#x}", len + 1,
+                   len)},
       {"pool in records", pool_before_records,
        fmt::format("ADF records end at 0x20, pools at 0x20/0x1b, strings at 0x20, file {:#x}", len)},
   };
@@ -171,7 +179,8 @@ TEST(Table, StringCellsOfNoTextDependOnShift) {
     if (shift == 0) {
       EXPECT_EQ(*t->string(1, 0), std::nullopt);
     } else {
-      EXPECT_EQ(t->string(1, 0).error().message(), fmt::format("string at {:#x} past end", 0x10000 + t->strings_at()));
+      EXPECT_EQ(t->string(1, 0).error().message(),
+                fmt::format("string at {:#x} past end", 0x10000 + t->strings_at()));
     }
   }
 }
