@@ -7,7 +7,7 @@ packages=(
   # toolchain
   cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
   # libraries
-  libexpected-dev libfmt-dev libspdlog-dev nlohmann-json3-dev libssl-dev zlib1g-dev
+  libexpected-dev libfmt-dev libspdlog-dev libglm-dev nlohmann-json3-dev libssl-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare against

@@ -1,0 +1,81 @@
+// Queries: filters, optional terms and the creation-order contract.
+#include <gtest/gtest.h>
+
+#include "engine/app.hpp"
+
+namespace {
+
+using engine::Entity;
+using engine::Query;
+using engine::World;
+
+struct Pos {
+  int x = 0;
+};
+struct Vel {
+  int dx = 0;
+};
+struct Frozen {};
+
+std::vector<int> xs(World& w) {
+  std::vector<int> out;
+  Query<const Pos&>(w).each([&](const Pos& p) { out.push_back(p.x); });
+  return out;
+}
+
+TEST(Query, WalksInCreationOrderAfterDespawnsAndLateInserts) {
+  World w;
+  std::vector<Entity> e;
+  for (int i = 0; i < 6; ++i) e.push_back(w.spawn(Pos{i}));
+  w.despawn(e[1]);
+  w.despawn(e[4]);
+  Entity late = w.spawn(Pos{6});  // reuses a freed index but is the youngest
+  EXPECT_TRUE(late.index == e[4].index || late.index == e[1].index);
+  EXPECT_EQ(xs(w), (std::vector<int>{0, 2, 3, 5, 6}));
+
+  // Giving an old entity its first Vel, after a young one got it, keeps creation order in Vel too.
+  w.insert(late, Vel{60});
+  w.insert(e[0], Vel{0});
+  w.insert(e[3], Vel{30});
+  std::vector<int> dxs;
+  for (auto [p, v] : Query<const Pos&, const Vel&>(w)) dxs.push_back(v.dx + p.x * 1000);
+  EXPECT_EQ(dxs, (std::vector<int>{0, 3030, 6060}));
+
+  // Removing and re-adding a component does not move the entity to the end.
+  w.remove<Pos>(e[2]);
+  w.flush();
+  w.insert(e[2], Pos{22});
+  EXPECT_EQ(xs(w), (std::vector<int>{0, 22, 3, 5, 6}));
+}
+
+TEST(Query, WithWithoutAndOptionalTerms) {
+  World w;
+  Entity a = w.spawn(Pos{1}, Vel{10});
+  Entity b = w.spawn(Pos{2}, Frozen{});
+  Entity c = w.spawn(Pos{3}, Vel{30}, Frozen{});
+  std::vector<Entity> moving;
+  Query<Entity, engine::With<Vel>, engine::Without<Frozen>>(w).each([&](Entity e) { moving.push_back(e); });
+  EXPECT_EQ(moving, (std::vector<Entity>{a}));
+
+  std::vector<int> seen;
+  for (auto [p, v] : Query<const Pos&, const Vel*>(w)) seen.push_back(v ? v->dx : -p.x);
+  EXPECT_EQ(seen, (std::vector<int>{10, -2, 30}));
+
+  Query<Entity, engine::With<Frozen>> frozen(w);
+  EXPECT_EQ(frozen.count(), 2u);
+  EXPECT_TRUE(frozen.contains(c));
+  EXPECT_FALSE(frozen.contains(a));
+  EXPECT_FALSE(Query<const Pos&>(w).get(w.spawn()).has_value());
+  EXPECT_EQ(std::get<0>(*Query<const Pos&>(w).get(b)).x, 2);
+  EXPECT_THROW(Query<const Pos&>(w).single(), kovo_base::Panic);
+}
+
+TEST(Query, QueryOverAnUnknownComponentIsEmpty) {
+  World w;
+  w.spawn(Pos{1});
+  struct Never {};
+  EXPECT_EQ(Query<const Never&>(w).count(), 0u);
+  EXPECT_EQ((Query<Entity, engine::Without<Never>>(w).count()), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Transforms, visibility and names of scene entities.
+//
+// Conventions: y up, right-handed, lengths in the scene's units. Quaternions are glm's, stored
+// x, y, z, w (build one from stored values with `quat_xyzw`; glm's own constructor takes w
+// first). Products compose right to left: `a * b` applies `b` first, for quaternions and
+// matrices alike.
+//
+// `Transform` is the local placement relative to the parent (or the world for a root);
+// `GlobalTransform` is computed: parent's global matrix times the local matrix, every frame in
+// PostUpdate (set `TransformPropagate`). Systems that move things run before that set; systems
+// that read world positions of this frame (rendering) run after it. An entity with a Transform
+// gets its GlobalTransform on the first propagation.
+//
+// `Visibility` is set by the game (Inherited follows the parent, a root counts as visible);
+// `InheritedVisibility` is computed with the transforms (set `VisibilityPropagate`, after
+// `TransformPropagate`): visible when the entity and all its ancestors are. Ancestors without a
+// Visibility count as Inherited.
+#pragma once
+
+#include <string>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/ecs.hpp"
+#include "engine/schedule.hpp"
+
+namespace engine {
+
+class App;
+
+inline glm::quat quat_xyzw(float x, float y, float z, float w) { return glm::quat(w, x, y, z); }
+
+struct Transform {
+  glm::vec3 translation{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+
+  static Transform from_translation(glm::vec3 t) { return Transform{t, glm::quat(1, 0, 0, 0), glm::vec3(1.0f)}; }
+  static Transform from_rotation(glm::quat r) { return Transform{glm::vec3(0.0f), r, glm::vec3(1.0f)}; }
+  static Transform from_scale(glm::vec3 s) { return Transform{glm::vec3(0.0f), glm::quat(1, 0, 0, 0), s}; }
+  // Scale first, then rotation, then translation.
+  glm::mat4 matrix() const;
+  // Rotates so that -z points at `target` with `up` as near to +y of the result as it can be.
+  Transform& look_at(glm::vec3 target, glm::vec3 up);
+};
+
+struct GlobalTransform {
+  glm::mat4 matrix{1.0f};
+  glm::vec3 translation() const { return glm::vec3(matrix[3]); }
+  glm::vec3 transform_point(glm::vec3 p) const { return glm::vec3(matrix * glm::vec4(p, 1.0f)); }
+};
+
+enum class Visibility : std::uint8_t { Inherited, Hidden, Visible };
+struct InheritedVisibility {
+  bool visible = true;
+};
+
+struct Name {
+  std::string name;
+};
+
+inline constexpr SystemSet TransformPropagate{"engine::TransformPropagate"};
+inline constexpr SystemSet VisibilityPropagate{"engine::VisibilityPropagate"};
+
+// Computes GlobalTransform and InheritedVisibility for the whole world (roots in creation
+// order, children in attachment order). Adds the computed components where they are missing.
+void propagate_transforms(World& world);
+void propagate_visibility(World& world);
+
+// Adds both propagations to PostUpdate.
+struct TransformPlugin {
+  void build(App& app);
+};
+
+}  // namespace engine
