@@ -11,10 +11,13 @@
 // that read world positions of this frame (rendering) run after it. An entity with a Transform
 // gets its GlobalTransform on the first propagation.
 //
-// `Visibility` is set by the game (Inherited follows the parent, a root counts as visible);
-// `InheritedVisibility` is computed with the transforms (set `VisibilityPropagate`, after
-// `TransformPropagate`): visible when the entity and all its ancestors are. Ancestors without a
-// Visibility count as Inherited.
+// An entity without a Transform in the middle of a hierarchy passes its parent's placement on
+// unchanged.
+//
+// `Visibility` is set by the game: Inherited follows the parent (a root counts as visible),
+// Hidden hides the entity, Visible shows it whatever its parent does. `InheritedVisibility` is
+// the computed answer (set `VisibilityPropagate`, after `TransformPropagate`); entities without
+// a Visibility pass their parent's answer on to their children.
 #pragma once
 
 #include <string>

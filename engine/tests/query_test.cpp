@@ -1,6 +1,9 @@
 // Queries: filters, optional terms and the creation-order contract.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/app.hpp"
 
 namespace {
@@ -76,6 +79,54 @@ TEST(Query, QueryOverAnUnknownComponentIsEmpty) {
   struct Never {};
   EXPECT_EQ(Query<const Never&>(w).count(), 0u);
   EXPECT_EQ((Query<Entity, engine::Without<Never>>(w).count()), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+struct Seen {
+  std::vector<std::string> lines;
+};
+
+// Added and Changed are relative to the reading system's previous run: each addition or change
+// is seen once, in the frame it happens when the reader runs later, else in the next one.
+TEST(Query, AddedAndChangedAreSeenOncePerReader) {
+  engine::App app;
+  app.init_resource<Seen>();
+  auto reader = [](std::string who) {
+    return [who](Query<const Pos&, engine::Added<Pos>> added, Query<const Pos&, engine::Changed<Pos>> changed,
+                 engine::ResMut<Seen> seen) {
+      for (const Pos& p : added) seen->lines.push_back(who + " added " + std::to_string(p.x));
+      for (const Pos& p : changed) seen->lines.push_back(who + " changed " + std::to_string(p.x));
+    };
+  };
+  app.add_systems(engine::PreUpdate, reader("early"));
+  app.add_systems(engine::Update, [](engine::Commands c, engine::Local<int> frame, Query<Pos&, engine::With<Vel>> moving) {
+    ++*frame;
+    if (*frame == 1) {
+      c.spawn(Pos{1});
+      c.spawn(Pos{2}, Vel{});
+    }
+    if (*frame == 2) {
+      for (Pos& p : moving) p.x += 10;
+    }
+  });
+  app.add_systems(engine::PostUpdate, reader("late"));
+  app.update();
+  EXPECT_EQ(app.world().resource<Seen>().lines,
+            (std::vector<std::string>{"late added 1", "late added 2", "late changed 1", "late changed 2"}));
+  app.world().resource<Seen>().lines.clear();
+  app.update();
+  EXPECT_EQ(app.world().resource<Seen>().lines,
+            (std::vector<std::string>{"early added 1", "early added 2", "early changed 1", "early changed 2",
+                                      "late changed 12"}));
+  app.world().resource<Seen>().lines.clear();
+  app.update();
+  EXPECT_EQ(app.world().resource<Seen>().lines, (std::vector<std::string>{"early changed 12"}));
+  app.world().resource<Seen>().lines.clear();
+  app.update();
+  EXPECT_TRUE(app.world().resource<Seen>().lines.empty());
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// Transform propagation through a hierarchy, visibility, and hierarchy upkeep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/app.hpp"
+#include "engine/transform.hpp"
+
+namespace {
+
+using namespace engine;
+
+const float kHalf = std::sqrt(0.5f);  // sin and cos of 45 degrees
+
+void expect_matrix(const glm::mat4& got, const float (&columns)[4][4]) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], columns[c][r], 1e-5f) << "column " << c << " row " << r;
+}
+
+TEST(Transform, QuaternionsAreStoredXyzwAndComposeRightToLeft) {
+  glm::quat yaw = quat_xyzw(0, kHalf, 0, kHalf);    // 90 degrees about +y
+  glm::quat pitch = quat_xyzw(kHalf, 0, 0, kHalf);  // 90 degrees about +x
+  EXPECT_FLOAT_EQ(yaw.y, kHalf);
+  EXPECT_FLOAT_EQ(yaw.w, kHalf);
+  glm::vec3 x = yaw * glm::vec3(1, 0, 0);  // right-handed: +x turns to -z
+  EXPECT_NEAR(x.z, -1.0f, 1e-6f);
+  glm::vec3 v = (yaw * pitch) * glm::vec3(0, 1, 0);  // pitch first: +y -> +z, then yaw: +z -> +x
+  EXPECT_NEAR(v.x, 1.0f, 1e-6f);
+  EXPECT_NEAR(v.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(v.z, 0.0f, 1e-6f);
+}
+
+TEST(Transform, PropagatesThroughThreeLevels) {
+  App app;
+  app.add_plugin(TransformPlugin{});
+  World& w = app.world();
+  Entity root = w.spawn(Transform{{10, 0, 0}, quat_xyzw(0, kHalf, 0, kHalf), {2, 2, 2}});
+  Entity child = w.spawn(Transform::from_translation({0, 0, -1}));
+  Entity grandchild = w.spawn(Transform{{1, 2, 3}, quat_xyzw(kHalf, 0, 0, kHalf), {1, 1, 1}});
+  w.set_parent(child, root);
+  w.set_parent(grandchild, child);
+  app.update();
+
+  // Worked by hand: the root maps p to (10, 0, 0) + yaw(2p), with yaw taking x to -z and z to x.
+  const float root_m[4][4] = {{0, 0, -2, 0}, {0, 2, 0, 0}, {2, 0, 0, 0}, {10, 0, 0, 1}};
+  const float child_m[4][4] = {{0, 0, -2, 0}, {0, 2, 0, 0}, {2, 0, 0, 0}, {8, 0, 0, 1}};
+  // Grandchild origin: root applied to (1, 2, 3) + (0, 0, -1) = (1, 2, 2): (10, 0, 0) + (4, 4, -2).
+  // Its axes: x stays x then yaw(2x) = -2z; pitch takes y to z, yaw(2z) = 2x; pitch takes z to -y.
+  const float grandchild_m[4][4] = {{0, 0, -2, 0}, {2, 0, 0, 0}, {0, -2, 0, 0}, {14, 4, -2, 1}};
+  expect_matrix(w.get<GlobalTransform>(root)->matrix, root_m);
+  expect_matrix(w.get<GlobalTransform>(child)->matrix, child_m);
+  expect_matrix(w.get<GlobalTransform>(grandchild)->matrix, grandchild_m);
+
+  // Moving the middle entity moves the grandchild in the same frame's propagation.
+  w.get_mut<Transform>(child)->translation = {0, 1, 0};
+  app.update();
+  glm::vec3 g = w.get<GlobalTransform>(grandchild)->translation();
+  // root applied to (1, 2, 3) + (0, 1, 0) = (1, 3, 3): (10, 0, 0) + yaw(2, 6, 6) = (16, 6, -2).
+  EXPECT_NEAR(g.x, 16.0f, 1e-5f);
+  EXPECT_NEAR(g.y, 6.0f, 1e-5f);
+  EXPECT_NEAR(g.z, -2.0f, 1e-5f);
+}
+
+TEST(Transform, VisibilityFollowsParentsUnlessSetOutright) {
+  App app;
+  app.add_plugin(TransformPlugin{});
+  World& w = app.world();
+  Entity root = w.spawn(Visibility::Hidden);
+  Entity inherits = w.spawn(Visibility::Inherited);
+  Entity plain = w.spawn();  // no Visibility: passes the answer through
+  Entity below_plain = w.spawn(Visibility::Inherited);
+  Entity shown = w.spawn(Visibility::Visible);
+  w.set_parent(inherits, root);
+  w.set_parent(plain, root);
+  w.set_parent(below_plain, plain);
+  w.set_parent(shown, root);
+  app.update();
+  EXPECT_FALSE(w.get<InheritedVisibility>(root)->visible);
+  EXPECT_FALSE(w.get<InheritedVisibility>(inherits)->visible);
+  EXPECT_FALSE(w.get<InheritedVisibility>(below_plain)->visible);
+  EXPECT_TRUE(w.get<InheritedVisibility>(shown)->visible);
+
+  *w.get_mut<Visibility>(root) = Visibility::Inherited;
+  app.update();
+  EXPECT_TRUE(w.get<InheritedVisibility>(inherits)->visible);
+  EXPECT_TRUE(w.get<InheritedVisibility>(below_plain)->visible);
+}
+
+TEST(Hierarchy, DespawnTakesDescendantsAndDetachesFromTheParent) {
+  World w;
+  Entity root = w.spawn(Name{"root"});
+  Entity a = w.spawn(Name{"a"});
+  Entity b = w.spawn(Name{"b"});
+  Entity a1 = w.spawn(Name{"a1"});
+  w.set_parent(a, root);
+  w.set_parent(b, root);
+  w.set_parent(a1, a);
+  w.despawn(a);
+  EXPECT_FALSE(w.alive(a));
+  EXPECT_FALSE(w.alive(a1));
+  EXPECT_EQ(w.children(root), (std::vector<Entity>{b}));
+
+  // Re-parenting moves the entity to the end of its new parent's children.
+  Entity c = w.spawn();
+  w.set_parent(c, root);
+  w.set_parent(b, c);
+  EXPECT_EQ(w.children(root), (std::vector<Entity>{c}));
+  EXPECT_EQ(w.parent(b), c);
+  EXPECT_THROW(w.set_parent(root, b), kovo_base::Panic);
+}
+
+}  // namespace
