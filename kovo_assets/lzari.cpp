@@ -153,6 +153,10 @@ Result<std::vector<std::uint8_t>> Decoder::run(std::size_t length) {
   std::vector<std::uint8_t> out;
   out.reserve(std::min(length, kFirstReservationFloor + kFirstReservationPerInputByte * input_.size()));
   while (out.size() < length) {
+    if (out.capacity() - out.size() < kLookAhead) {
+      // Grow by doubling, but never beyond the declared length.
+      out.reserve(std::min(length, std::max(out.capacity() * 2, out.size() + kLookAhead)));
+    }
     KOVO_TRY(const std::uint32_t c, decode_char());
     if (c < 256) {
       out.push_back(static_cast<std::uint8_t>(c));

@@ -7,11 +7,13 @@ namespace kovo_assets::refpack {
 
 namespace {
 
-// One command writes at most 3 literals and 1028 copied bytes, so four input bytes never
-// produce more than this many output bytes; the first reservation is bounded by it, by the
-// declared size and by a fixed ceiling, and the buffer grows only as output is produced.
-constexpr std::size_t kMostOutputPerInputByte = 258;
+// The output is reserved up front only as far as the input can plausibly fill it (a generous
+// multiple of the input, under a fixed ceiling), then grows by doubling as commands write, never
+// past the declared size plus what one command can overshoot it by. A few input bytes that
+// declare hundreds of MiB therefore allocate next to nothing.
+constexpr std::size_t kFirstReservationPerInputByte = 16;
 constexpr std::size_t kFirstReservationCeiling = std::size_t{64} << 20;
+constexpr std::size_t kLongestCommandOutput = 3 + 1028;
 
 struct Command {
   std::size_t length = 0;    // command bytes, the first included
@@ -59,10 +61,14 @@ bool read_command(const std::uint8_t* in, std::size_t avail, Command& c) {
 // doubling, so commands write through a pointer without per-byte bookkeeping.
 class Output {
  public:
-  explicit Output(std::size_t reserve) : buf_(reserve) {}
+  Output(std::size_t reserve, std::size_t limit) : buf_(std::min(reserve, limit)), limit_(limit) {}
   std::size_t size() const { return size_; }
   std::uint8_t* extend(std::size_t n) {
-    if (buf_.size() - size_ < n) buf_.resize(std::max(buf_.size() * 2, size_ + n));
+    if (buf_.size() - size_ < n) {
+      const std::size_t grown = std::max(std::min(buf_.size() * 2, limit_), size_ + n);
+      buf_.reserve(grown);  // exactly; resize alone would round the capacity up further
+      buf_.resize(grown);
+    }
     std::uint8_t* p = buf_.data() + size_;
     size_ += n;
     return p;
@@ -74,6 +80,7 @@ class Output {
 
  private:
   std::vector<std::uint8_t> buf_;
+  std::size_t limit_;
   std::size_t size_ = 0;
 };
 
@@ -94,8 +101,9 @@ Result<std::vector<std::uint8_t>> unpack(std::span<const std::uint8_t> data) {
   if (declared > kMaxUnpacked) return fail(error::Error::format("RefPack size {} is implausible", declared));
   if (declared == 0) return std::vector<std::uint8_t>{};
 
-  const std::size_t bound = std::min(data.size() - header, kFirstReservationCeiling / kMostOutputPerInputByte);
-  Output out(std::min<std::size_t>({declared, bound * kMostOutputPerInputByte, kFirstReservationCeiling}));
+  const std::size_t input_left = std::min(data.size() - header, kFirstReservationCeiling);
+  Output out(std::min(input_left * kFirstReservationPerInputByte, kFirstReservationCeiling),
+             std::size_t{declared} + kLongestCommandOutput);
   const std::uint8_t* in = data.data();
   std::size_t pos = header;
   for (;;) {

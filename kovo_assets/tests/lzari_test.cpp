@@ -89,6 +89,7 @@ TEST_P(LzariRoundTrip, PackedStreamDecodesToInput) {
   auto r = decode(packed, data.size());
   ASSERT_TRUE(r) << r.error().to_string();
   EXPECT_EQ(*r, data);
+  EXPECT_LE(r->capacity(), data.size());  // the output never outgrows the declared length
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, LzariRoundTrip,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -212,6 +213,25 @@ TEST(Refpack, HugeDeclaredSizeFromTinyInputFailsWithoutReservingIt) {
   EXPECT_EQ(error_of(in), "RefPack data ends early");
   const Bytes stop = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xC3, 0xFF, 0xFF, 0xFF, 9, 9, 9, 0xFC};
   EXPECT_EQ(error_of(stop), "RefPack copies from before the start");
+}
+
+TEST(Refpack, OutputBufferNeverOutgrowsTheDeclaredSize) {
+  // 1 MiB from a few KiB of longest copies: the buffer grows with the output, capped near the
+  // declared size.
+  const std::uint32_t declared = 1u << 20;
+  RefpackWriter w(declared);
+  w.literals(Bytes{7, 7, 7, 7});
+  std::size_t written = 4;
+  while (written + 1028 <= declared) {
+    w.copy({}, 1, 1028);
+    written += 1028;
+  }
+  w.copy({}, 1, declared - written);
+  auto r = unpack(w.finish());
+  ASSERT_TRUE(r) << r.error().to_string();
+  EXPECT_EQ(r->size(), declared);
+  EXPECT_LE(r->capacity(), declared + 1031u);
+  EXPECT_EQ(std::count(r->begin(), r->end(), 7), declared);
 }
 
 }  // namespace
