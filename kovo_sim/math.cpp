@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <limits>
 
+#ifdef __FAST_MATH__
+#error "kovo_sim must not be built with -ffast-math: peers would step different bits"
+#endif
 // Float and double arithmetic must be evaluated in their own widths (SSE, never the x87's 80 bits).
 static_assert(FLT_EVAL_METHOD == 0, "kovo_sim needs float arithmetic evaluated in float (SSE, not x87)");
 static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<float>::is_iec559);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kovo_sim/angle.hpp"
+#include "kovo_sim/input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,41 @@ TEST(StepsOfDirection, PointsAlongCourtAxes) {
   EXPECT_EQ(unmasked_steps_of_direction(-1.0f, -1.0f), -383);
   EXPECT_EQ(steps_of_direction(-1.0f, -1.0f), 641u);
   EXPECT_EQ(steps_of_direction(inf, inf), 128u);
+}
+
+// Every saturating float-to-integer conversion of this module and of the input words at the edges:
+// NaN gives 0, beyond the range saturates, and the sign of zero makes no difference.
+TEST(SaturatingConversions, EdgeValuesTable) {
+  constexpr float big = 2147483520.0f;  // the largest float below 2^31
+  constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
+  struct Row {
+    const char* name;
+    std::int64_t (*f)(float);
+    std::int64_t want[6];  // NaN, +inf, -inf, 2147483520, -2147483520, -0.0
+  };
+  const Row rows[] = {
+      {"unmasked_steps_of_radians", [](float x) -> std::int64_t { return unmasked_steps_of_radians(x); },
+       {0, top, bottom, top, bottom, 0}},
+      {"steps_of_radians", [](float x) -> std::int64_t { return steps_of_radians(x); },
+       {0, 1023, 0, 1023, 0, 0}},
+      {"steps_of_facing", [](float x) -> std::int64_t { return steps_of_facing(x); },
+       {0, 1023, 0, 1023, 0, 512}},
+      // The remainder by 2pi of +-2147483520 is 5.6888938 and 0.5942917 after the wrap.
+      {"steps_of_facing_wrapped", [](float x) -> std::int64_t { return steps_of_facing_wrapped(x); },
+       {0, 0, 0, 927, 97, 512}},
+      {"unmasked_steps_of_direction", [](float x) -> std::int64_t { return unmasked_steps_of_direction(x, 1.0f); },
+       {0, 256, -255, 256, -255, 0}},
+      {"rating_points", [](float x) -> std::int64_t { return rating_points(x); }, {0, 99, 0, 99, 0, 0}},
+      {"pack_axis", [](float x) -> std::int64_t { return kovo_sim::input::pack_axis(x); },
+       {0, 255, 0, 255, 0, 127}},
+      {"pack_vertical_axis", [](float x) -> std::int64_t { return kovo_sim::input::pack_vertical_axis(x); },
+       {0, 0, 255, 0, 255, 127}},
+  };
+  const float edges[6] = {nan, inf, -inf, big, -big, -0.0f};
+  for (const Row& row : rows) {
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(row.f(edges[k]), row.want[k]) << row.name << "(" << edges[k] << ")";
+  }
 }
 
 TEST(Facing, StepsAndBackAgree) {
