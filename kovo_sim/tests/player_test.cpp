@@ -1,0 +1,341 @@
+#include "kovo_sim/player.hpp"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "base/panic.hpp"
+
+namespace kovo_sim::player {
+namespace {
+
+constexpr float kTick = 0.016666668f;
+
+// A move stick word from its two signed bytes.
+input::Input stick(int x, int z, std::uint16_t buttons = 0) {
+  input::Input in;
+  in.move_word = static_cast<std::uint16_t>((static_cast<std::uint8_t>(static_cast<std::int8_t>(x))) |
+                                            (static_cast<std::uint8_t>(static_cast<std::int8_t>(z)) << 8));
+  in.buttons = buttons;
+  return in;
+}
+
+// A facing's steps, as the console stores them.
+std::int32_t steps(float facing) {
+  float v = std::fmod(facing + 3.1415927f, 6.2831855f);
+  if (v < 0.0f) v += 6.2831855f;
+  return static_cast<std::int32_t>(v * 162.97466f + 0.5f) & 0x3FF;
+}
+
+Player standing() { return Player(0, {0.0f, 0.0f}, 0.0f); }
+
+TEST(PlayerTest, NewPlayerHasTheDefaults) {
+  const Player p(1, {3.0f, -4.0f}, 0.5f);
+  EXPECT_EQ(p.team, 1u);
+  EXPECT_EQ(p.course, 0.5f);
+  EXPECT_EQ(p.heading, 0.5f);
+  EXPECT_EQ(p.reach, 10.2011f);
+  EXPECT_EQ(p.weight, 200);
+  EXPECT_EQ(p.pass_kind, 4u);
+  EXPECT_EQ(p.face_time, 60);
+  EXPECT_EQ(p.turbo, 1.0f);
+  EXPECT_EQ(p.lock_state, (std::array<std::int64_t, 4>{-1, -1, 0, 0}));
+  EXPECT_EQ(p.gait.clip, 65);
+  EXPECT_EQ(p.gait.clips, (std::array<std::uint16_t, 2>{65, 65}));
+  EXPECT_EQ(p.gait.frame_step, 1.0f / 6.0f);
+  EXPECT_EQ(p.gait.side, 2);
+  EXPECT_EQ(p.head_look.target, -1);
+  EXPECT_EQ(p.head_look.value, 1);
+  EXPECT_EQ(p.flight.mark, -1);
+  EXPECT_TRUE(p.action.is_none());
+  EXPECT_EQ(p.with_weight(0).weight, 1);
+  EXPECT_EQ(p.with_weight(250).weight, 250);
+}
+
+TEST(PlayerTest, ElapsedReadsEachActionsClock) {
+  Action a = Dive{0, 30};
+  EXPECT_EQ(a.elapsed(), 0.5f);
+  a = None{};
+  EXPECT_EQ(a.elapsed(), 0.0f);
+  Trick t;
+  t.play.run.tick = -1;  // a fresh run
+  a = t;
+  EXPECT_EQ(a.elapsed(), 0.0f);
+  t.play.run.tick = 60;
+  a = t;
+  EXPECT_EQ(a.elapsed(), 60.0f * kTick);
+  a = Stumbling{1.25f, 2.0f, std::nullopt};
+  EXPECT_EQ(a.elapsed(), 1.25f);
+}
+
+// --- Stick locomotion ---------------------------------------------------------------------------
+
+struct SpeedCase {
+  int x;
+  float rating7;
+  std::uint16_t buttons;
+  float speed;
+};
+
+class WalkSpeed : public testing::TestWithParam<SpeedCase> {};
+
+TEST_P(WalkSpeed, FullStickSetsTheRunningRate) {
+  const SpeedCase c = GetParam();
+  Player p = standing();
+  p.ratings[7] = c.rating7;
+  p.walk(stick(c.x, 0, c.buttons), false, FaceLock{}, 1.0f);
+  EXPECT_EQ(p.speed, c.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratings, WalkSpeed,
+    testing::Values(SpeedCase{127, 0.5f, 0, 13.0f},  // the console's fixed rate for a middling runner
+                    SpeedCase{127, 0.6f, 0, 11.7f + (14.3f - 11.7f) * (59.0f / 99.0f)},
+                    SpeedCase{127, 0.5f, 0x0010,
+                              (11.7f + (14.3f - 11.7f) * (50.0f / 99.0f)) * (1.25f - 0.1f * (50.0f / 99.0f))},
+                    SpeedCase{30, 0.5f, 0, 0.0f},      // m = 15 stands
+                    SpeedCase{32, 0.5f, 0, 6.0f * 0.25f}));  // m = 16 walks
+
+TEST(PlayerTest, FullAndDiagonalSticks) {
+  // m is 64 for a full stick and 91 for a diagonal: both run (class 0x1000).
+  for (auto [x, z] : {std::pair{127, 0}, std::pair{127, 127}}) {
+    Player p = standing();
+    p.walk(stick(x, z), false, FaceLock{}, 1.0f);
+    EXPECT_EQ(p.gait.class_bits, 0x1000);
+    EXPECT_EQ(p.locomotion, 2);
+  }
+}
+
+TEST(PlayerTest, SpeedClassHasHysteresis) {
+  struct Case {
+    std::int32_t from;
+    int x;  // stick byte giving the magnitude named in the comment
+    std::int32_t to;
+  };
+  const Case cases[] = {
+      {0x800, 77, 0x800},    // jog stays jog at m = 39
+      {0x800, 119, 0x800},   // and at m = 60
+      {0x800, 121, 0x1000},  // runs from m = 61
+      {0x400, 79, 0x400},    // walk stays walk at m = 40
+      {0x400, 81, 0x800},    // jogs from m = 41
+      {0x1000, 119, 0x1000}, // run stays run down to m = 59
+      {0x1000, 77, 0x400},   // m = 39 drops below jog
+      {0x800, 31, 0x400},    // m = 16 walks
+      {0x800, 30, 0},        // m = 15 stands
+  };
+  for (const Case& c : cases) {
+    Player p = standing();
+    p.gait.class_bits = c.from;
+    p.walk(stick(c.x, 0), false, FaceLock{}, 1.0f);
+    EXPECT_EQ(p.gait.class_bits, c.to) << "from " << c.from << " byte " << c.x;
+  }
+}
+
+TEST(PlayerTest, FullSpeedTurnIsCappedAt46Steps) {
+  Player p = standing();  // facing 0 is steps 512
+  p.walk(stick(127, 0), false, FaceLock{}, 1.0f);  // wants to face +x: steps 768
+  EXPECT_EQ(steps(p.facing), 512 + 46);
+  p.walk(stick(127, 0), false, FaceLock{}, 1.0f);
+  EXPECT_EQ(steps(p.facing), 512 + 92);
+
+  Player holder = standing();
+  holder.body_flags[1] = 1;
+  holder.walk(stick(127, 0), true, FaceLock{}, 1.0f);
+  EXPECT_EQ(steps(holder.facing), 512 + 23);
+}
+
+TEST(PlayerTest, HalfTurnOf512GoesThePositiveWay) {
+  Player p(0, {0.0f, 0.0f}, -3.1415927f / 2.0f);      // steps 256
+  p.walk(stick(127, 0), false, FaceLock{}, 1.0f);      // wants steps 768: a difference of +512
+  EXPECT_EQ(steps(p.facing), 256 + 46);
+  Player q = standing();                               // steps 512
+  q.walk(stick(0, -127), false, FaceLock{}, 1.0f);     // wants steps 0: a difference of -512
+  EXPECT_EQ(steps(q.facing), 512 - 46);
+}
+
+TEST(PlayerTest, SmallTurnTakesTheWantedHeadingExactly) {
+  Player p = standing();
+  p.walk(stick(10, 127), false, FaceLock{}, 1.0f);
+  EXPECT_EQ(p.facing, p.heading);
+  EXPECT_EQ(p.facing, p.course);
+}
+
+TEST(PlayerTest, SlowScaleEasesSpeedAndTurnsAFifthOfARadian) {
+  Player p = standing();
+  const input::Input right = stick(127, 0);
+  p.walk(right, false, FaceLock{}, 0.5f);
+  EXPECT_EQ(p.speed, 1.0f);
+  // The turn is clamped to 0.20000002 and folded through -pi..pi.
+  EXPECT_EQ(p.facing, std::fmod(0.20000002f + 3.1415927f, 6.2831855f) - 3.1415927f);
+  p.walk(right, false, FaceLock{}, 0.5f);
+  EXPECT_EQ(p.speed, 2.0f);
+  p.speed = 5.0f;
+  p.walk(stick(0, 0), false, FaceLock{}, 0.5f);
+  EXPECT_EQ(p.speed, 5.0f - 0.75000006f);
+}
+
+TEST(PlayerTest, LockedWalkFacesTheLockHeading) {
+  Player p = standing();
+  FaceLock lock{true, 0, 512};  // facing 0
+  p.walk(stick(127, 0), false, lock, 1.0f);
+  EXPECT_EQ(p.heading, 0.0f);
+  EXPECT_EQ(p.speed, 11.7f + (14.3f - 11.7f) * 1.0f);  // no fixed rate and no boost under a lock
+  EXPECT_EQ(p.locomotion, 1);
+}
+
+TEST(PlayerTest, WalkingIntoTheSideLineSlides) {
+  Player p(0, {47.9f, 0.0f}, 3.1415927f / 2.0f);
+  for (int k = 0; k < 30; ++k) p.walk(stick(127, 20), false, FaceLock{}, 1.0f);
+  EXPECT_EQ(p.position[0], 48.0f);
+  EXPECT_GT(p.position[1], 0.0f);
+  Player q(0, {0.0f, -32.4f}, 3.1415927f);
+  for (int k = 0; k < 60; ++k) q.walk(stick(0, -127), false, FaceLock{}, 1.0f);
+  EXPECT_EQ(q.position[1], -32.5f);
+}
+
+TEST(PlayerTest, GaitChannelSwitchesClipsAndFades) {
+  Player p = standing();
+  p.walk(stick(127, 0), true, FaceLock{}, 1.0f);
+  EXPECT_EQ(p.gait.clip, 88);  // moving with the ball
+  EXPECT_EQ(p.gait.blend, 6);
+  EXPECT_EQ(p.gait.previous, (GaitChannel::Previous{65, 0.0f}));
+  p.walk(stick(127, 0), true, FaceLock{}, 1.0f);
+  EXPECT_EQ(p.gait.blend, 5);
+  EXPECT_GT(p.gait.phase, 0.0f);
+  p.walk(stick(0, 0), false, FaceLock{}, 1.0f);
+  EXPECT_EQ(p.gait.clip, 65);
+  EXPECT_EQ(p.locomotion, 0);
+}
+
+// --- The body step ------------------------------------------------------------------------------
+
+int release_tick(Player p, const input::Input& in) {
+  for (int t = 1; t <= 200; ++t) {
+    if (p.step(in, true, FaceLock{}).kind == StepOutcome::Kind::ShotReleased) return t;
+  }
+  return -1;
+}
+
+TEST(PlayerTest, HoldingShootThroughTheGateStallsTheRelease) {
+  Player p = standing();
+  p.start_shot(0, {36.75f, 0.0f}, 0, false, 0);  // release 30, gate 26, latest 47
+  ASSERT_NE(p.action.get_if<Shooting>(), nullptr);
+  EXPECT_EQ(p.action.get_if<Shooting>()->release, 30);
+  EXPECT_EQ(release_tick(p, input::Input{}), 31);
+  input::Input hold;
+  hold.buttons = 0x0001;
+  EXPECT_EQ(release_tick(p, hold), 31 + 21);  // one stall a tick from tick 27 to 47
+  hold.buttons = 0x8001;                      // computer inputs never stall
+  EXPECT_EQ(release_tick(p, hold), 31);
+}
+
+TEST(PlayerTest, ShotEndsOnTheFloorAtItsEnd) {
+  Player p = standing();
+  p.start_shot(1, {-36.75f, 0.0f}, 0, false, 16);
+  EXPECT_TRUE(p.action.get_if<Shooting>()->fade);  // script 16 always fades
+  int ended = -1;
+  for (int t = 1; t <= 200 && ended < 0; ++t) {
+    p.step(input::Input{}, true, FaceLock{});
+    if (p.action.is_none()) ended = t;
+  }
+  EXPECT_EQ(ended, 59 + 1);  // f = t - 1 reaches the end byte 59
+  EXPECT_THROW(p.start_shot(0, {0.0f, 0.0f}, 0, false, 36), kovo_base::Panic);
+}
+
+TEST(PlayerTest, RowlessDunkPeaksAtTheReleaseAndLandsAtItsEnd) {
+  Player p(0, {30.0f, 0.0f}, 0.0f);
+  p.start_dunk(0, {35.0f, 0.0f}, DunkStyle::Normal, 200, 20, 40);
+  EXPECT_EQ(p.heading, 3.1415927f / 2.0f);
+  float peak = 0.0f;
+  int released = -1;
+  int ended = -1;
+  for (int t = 0; t < 200 && ended < 0; ++t) {
+    const StepOutcome out = p.step(input::Input{}, true, FaceLock{});
+    if (out.kind == StepOutcome::Kind::DunkReleased) {
+      released = t;
+      peak = p.height;
+    }
+    if (p.action.is_none()) ended = t;
+  }
+  EXPECT_EQ(released, 20);
+  EXPECT_EQ(peak, 4.5f);
+  EXPECT_EQ(ended, 40);
+  EXPECT_EQ(p.height, 0.0f);
+  EXPECT_EQ(p.position, (std::array<float, 2>{35.0f, 0.0f}));
+}
+
+TEST(PlayerTest, PlainJumpLastsFourFifthsOfASecond) {
+  Player p = standing();
+  p.action = Jumping{0.0f, true, std::nullopt};
+  float top = 0.0f;
+  int ticks = 0;
+  while (!p.action.is_none() && ticks < 100) {
+    p.step(input::Input{}, false, FaceLock{});
+    top = std::fmax(top, p.height);
+    ++ticks;
+  }
+  // Sixtieths added up in single precision reach 0.8 only on the 49th tick.
+  EXPECT_EQ(ticks, 49);
+  EXPECT_GT(top, 3.7f);
+  EXPECT_LE(top, 3.8f);
+  EXPECT_EQ(p.height, 0.0f);
+}
+
+TEST(PlayerTest, EmptyHandedStealStrikesOnceAndEndsAfter32Ticks) {
+  Player p = standing();
+  p.action = Stealing{};
+  int strikes = 0;
+  int strike_tick = -1;
+  int ticks = 0;
+  while (!p.action.is_none() && ticks < 100) {
+    ++ticks;
+    if (p.step(input::Input{}, false, FaceLock{}).kind == StepOutcome::Kind::SwipeStrike) {
+      ++strikes;
+      strike_tick = ticks;
+    }
+  }
+  EXPECT_EQ(strikes, 1);
+  EXPECT_EQ(strike_tick, 13);
+  EXPECT_EQ(ticks, 32);
+}
+
+TEST(PlayerTest, TipJumpFallsUnderGravityAndLands) {
+  Player p = standing();
+  p.action = TipJump{0, 0, 0.2f, {0.01f, 0.0f}, true};
+  p.step(input::Input{}, false, FaceLock{});
+  EXPECT_EQ(p.height, 0.0f + 0.2f - 0.005625f);
+  EXPECT_EQ(p.rise, p.height);
+  EXPECT_EQ(p.action.get_if<TipJump>()->vy, 0.2f - 0.01125f);
+  EXPECT_EQ(p.heading, p.facing);
+  int ticks = 1;
+  while (!p.action.is_none() && ticks < 100) {
+    p.step(input::Input{}, false, FaceLock{});
+    ++ticks;
+  }
+  EXPECT_LT(ticks, 100);
+  EXPECT_EQ(p.height, 0.0f);
+}
+
+TEST(PlayerTest, FacingHistoryKeepsTheLastSevenNewestFirst) {
+  Player p = standing();
+  p.facing_history = {1, 2, 3, 4, 5, 6, 7};
+  p.action = Scoop{};
+  p.step(input::Input{}, false, FaceLock{});
+  EXPECT_EQ(p.facing_history, (std::array<std::int32_t, 7>{512, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST(PlayerTest, BeginFlightCarriesTheRunIntoTheAir) {
+  Player p(0, {0.0f, 0.0f}, 0.0f);
+  p.speed = 12.0f;
+  p.rise = 0.25f;
+  p.flight.script = 77;
+  p.begin_flight();
+  EXPECT_EQ(p.flight.velocity[0], 0.0f);
+  EXPECT_EQ(p.flight.velocity[1], 0.25f);
+  EXPECT_EQ(p.flight.velocity[2], 12.0f * kTick);
+  EXPECT_EQ(p.flight.script, 0u);
+  EXPECT_EQ(p.flight.mark, -1);
+}
+
+}  // namespace
+}  // namespace kovo_sim::player

@@ -1,0 +1,355 @@
+// The whole state of one match of the deterministic simulation.
+//
+// A world is built once per match by `World::from_generator`, receives the disc data through the
+// match-value and install calls, and is then advanced only by the tick and the few set-up calls
+// (opening toss, lessons). Everything in it is plain owned data except three shared, immutable
+// references to disc data, so a world copies as a whole and every copy steps alone: two peers
+// holding equal worlds and feeding them equal inputs reach equal worlds.
+//
+// Court frame: x along the court (hoop 0 at x = +36.75, hoop 1 at x = -36.75; team t attacks hoop
+// t), z across it, height separate. Feet, ticks of 1/60 s, angles in radians or 1024ths of a turn
+// as each field says.
+//
+// Rules of use:
+//  - Every random choice is one draw of `generator`, in the order the operations make them; the
+//    number of draws is part of the behaviour (peers compare checksums).
+//  - Player, hoop and team indices come from the world's own records; one out of range is a
+//    broken invariant and throws kovo_base::Panic.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/ball.hpp"
+#include "kovo_sim/brevanto.hpp"
+#include "kovo_sim/combo.hpp"
+#include "kovo_sim/event.hpp"
+#include "kovo_sim/game_phase.hpp"
+#include "kovo_sim/input.hpp"
+#include "kovo_sim/player.hpp"
+#include "kovo_sim/rim.hpp"
+#include "kovo_sim/rng.hpp"
+#include "kovo_sim/rules.hpp"
+#include "kovo_sim/stats.hpp"
+#include "kovo_sim/turbo.hpp"
+
+namespace kovo_sim {
+
+namespace pose {
+class Poses;
+}
+namespace gait_select {
+struct GaitConfig;
+}
+
+// One hoop: centre (x, height, z) and rim radius, feet.
+struct Hoop {
+  std::array<float, 3> centre{};
+  float radius = 0.0f;
+  bool operator==(const Hoop&) const = default;
+
+  // The pair every match plays with, hoop 0 first: centres (+-36.75, 11.91355, 0), radius 0.75.
+  [[nodiscard]] static std::array<Hoop, 2> native();
+};
+
+// The hoop a team shoots at: team 0 hoop 0, any other team hoop 1.
+[[nodiscard]] std::size_t target_hoop(std::size_t team);
+
+// The special-move meter is full at this many points.
+inline constexpr std::uint32_t kMeterCapacity = 50000;
+
+// One team's record: its special-move meter, its trick-point score and its combo bookkeeping.
+struct TeamRecord {
+  // The meter: whole points and fraction, 0..50000, with its fill weights and full-meter hold.
+  std::uint32_t meter = 0;
+  float meter_fraction = 0.0f;
+  float fill_weight = 1.0f;
+  float second_weight = 1.0f;      // grows by `sequence_weight` on certain baskets
+  float sequence_weight = 1.0f;
+  std::uint32_t hold = 0;          // full-meter hold ticks; while not 0 the meter does not fill
+  std::uint8_t starter = 0;        // this team started the last special move
+  std::uint8_t cap = 0;            // the catch-up cap is in effect
+  std::uint8_t own = 0;            // this team's configuration flag
+  std::uint8_t level = 0;          // 1 after a pocket: the next special move is level 2
+  // Trick points and combos.
+  std::uint32_t trick_points = 0;  // the score of trick-point matches
+  std::array<std::int32_t, 4> recent_tricks{-1, -1, -1, -1};  // last four trick ids, newest first
+  std::uint32_t combo_points = 0;
+  std::uint32_t combo_multiplier = 0;
+  std::uint32_t combo_count = 0;
+  bool changed = false;
+  bool operator==(const TeamRecord&) const = default;
+};
+
+// The AI's inbound progress: ready when the four flags and the fifth are set and the sixth byte
+// is not 0.
+struct RestartReady {
+  std::array<bool, 4> flags{};
+  std::array<std::uint8_t, 2> bytes{};
+  bool operator==(const RestartReady&) const = default;
+};
+
+// The opening toss: state 0 none, 1 waiting, 2 tossed; the countdown runs 1..118 while waiting.
+struct Toss {
+  std::uint16_t state = 0;
+  std::uint16_t countdown = 0;
+  bool operator==(const Toss&) const = default;
+};
+
+// The opening toss's jump record.
+struct TipOff {
+  std::array<std::int32_t, 2> rolls{-1, -1};  // -1 or 1..20
+  std::int32_t winner = -1;                    // -1, 0 or 3
+  std::array<bool, 2> jumped{};
+  bool set_up = false;                         // set by the toss set-up
+  bool operator==(const TipOff&) const = default;
+};
+
+// The credited passer and the ticks his credit has left.
+struct Assister {
+  std::size_t player = 0;
+  std::uint16_t timer = 0;
+  bool operator==(const Assister&) const = default;
+};
+
+struct Lesson {
+  bool on = false;
+  std::uint8_t kind = 0;
+  std::uint8_t value = 0;
+  bool operator==(const Lesson&) const = default;
+};
+
+// What the meter-fill configuration stored: word 1 means `weight` is present (then in (0, 1]).
+struct StoryWeight {
+  std::uint32_t word = 0;
+  float weight = 0.0f;
+  bool operator==(const StoryWeight&) const = default;
+};
+
+// The receiver of a pass in the air and the sticks he held at the throw.
+struct FrozenReceiver {
+  std::size_t player = 0;
+  std::uint16_t move_word = 0;
+  std::uint16_t aim_word = 0;
+  bool operator==(const FrozenReceiver&) const = default;
+};
+
+// A pass whose throw is still winding up.
+struct PassWindup {
+  std::size_t passer = 0;
+  std::size_t receiver = 0;
+  passing::PassStyle style = passing::PassStyle::Normal;
+  std::array<float, 2> aim{};      // aim spot
+  std::uint8_t tick = 0;           // wind-up ticks
+  std::uint8_t row = 0;            // pass row, below 93
+  std::uint8_t lob = 0;
+  float value = 0.0f;
+  bool operator==(const PassWindup&) const = default;
+};
+
+// A catch in progress: the catcher holds still while the tick is below `hold_until`.
+struct CatchRecord {
+  std::size_t player = 0;
+  std::uint64_t hold_until = 0;
+  std::uint8_t row = 0;            // catch row, at most 38
+  std::uint8_t mark = 0;
+  std::uint64_t start = 0;
+  std::array<float, 2> drift{};    // feet per tick
+  std::optional<float> frame;      // clip frame
+  bool operator==(const CatchRecord&) const = default;
+};
+
+// A pass-out (off the board or to a head) being set up.
+struct Passout {
+  struct Hand {
+    std::array<float, 3> point{};
+    std::int32_t ticks = 0;
+    bool operator==(const Hand&) const = default;
+  };
+  std::size_t passer = 0;
+  std::uint8_t kind = 1;           // 1 board, 2 head
+  std::optional<std::size_t> target;
+  std::array<float, 3> point{};
+  std::optional<Hand> hand;
+  bool released = false;
+  std::optional<std::uint8_t> countdown;
+  bool operator==(const Passout&) const = default;
+};
+
+// Contact counters: per slot the other player (-1 none) and the count (at least -600).
+struct Contacts {
+  std::array<std::int32_t, 6> index{-1, -1, -1, -1, -1, -1};
+  std::array<std::int32_t, 6> count{};
+  bool operator==(const Contacts&) const = default;
+};
+
+// The AI's spot run: a receiver steered to a spot while a pass to him is wound up or flies.
+struct SpotRun {
+  struct Steer {
+    std::size_t player = 0;
+    std::int32_t direction = 0;    // 0..1023
+    std::int32_t magnitude = 0;    // 0..64
+    bool operator==(const Steer&) const = default;
+  };
+  std::uint8_t count = 0;
+  std::array<float, 2> spot{};
+  std::optional<std::size_t> receiver;
+  std::optional<Steer> steer;
+  bool operator==(const SpotRun&) const = default;
+};
+
+// The held-ball anchor player and his anchor point.
+struct HeldAnchor {
+  std::size_t player = 0;
+  std::array<float, 3> point{};
+  bool operator==(const HeldAnchor&) const = default;
+};
+
+// The staged special move: the running sequence, or a started one with its wait (never both),
+// and the match's variant memory.
+struct Staged {
+  std::optional<brevanto::Sequence> sequence;
+  std::optional<brevanto::Sequence> start;
+  std::uint8_t wait = 0;           // 1 or 2 while `start` is present
+  brevanto::Variety variety;
+  bool operator==(const Staged&) const = default;
+};
+
+// The special-move task.
+struct BrevantoTask {
+  std::uint32_t wait = 0;          // ticks
+  std::uint8_t mode = 0;           // 0 wait for the staged scene to end, 1 count down
+  std::uint8_t state = 0;          // 0..3
+  std::array<std::uint8_t, 2> kept{};
+  bool operator==(const BrevantoTask&) const = default;
+};
+
+// The camera-control tables: at most 64 points, then one more point.
+struct ControlTables {
+  std::vector<std::array<float, 2>> points;
+  std::array<float, 3> tail{};
+  bool operator==(const ControlTables&) const = default;
+};
+
+class World {
+ public:
+  // --- Players and set-up ---
+  std::vector<player::Player> players;  // at most 64; a full match has six, three per team
+  std::array<Hoop, 2> hoops{};
+  rules::Rules rules;
+  rng::Rng generator;
+  std::array<std::uint8_t, 6> update_order{5, 4, 3, 2, 1, 0};  // visiting order of six players
+  std::uint32_t catch_up_low = 2;
+  std::uint32_t catch_up_high = 16;
+  std::array<std::uint32_t, 2> goal_scores{};  // per-team scores of goal 0 matches
+  std::shared_ptr<const pose::Poses> poses;
+  std::shared_ptr<const gait_select::GaitConfig> gait;
+  std::shared_ptr<const brevanto::Config> staged_config;
+
+  // --- Ball, rims and possession ---
+  ball::Ball ball;
+  std::array<rim::Rim, 2> rims{};
+  std::array<rim::Rig, 2> rim_rigs{};
+  std::size_t possession = 0;
+  std::array<float, 3> ball_at_tick_start{};
+  std::optional<std::vector<std::array<float, 2>>> positions_at_tick_start;
+  std::array<float, 3> ball_delta{};
+  std::uint8_t possession_changed = 0;  // set by taking the ball on a change, cleared by a pass press
+  std::uint8_t holder_flag = 0;         // set by taking the ball
+  bool fresh_press = false;             // after a change a person holder shoots only on a new press
+
+  // --- Teams ---
+  std::array<TeamRecord, 2> teams{};
+  turbo::Pools turbo_pools = turbo::full_pools;  // three per team (team 0: 3..5, team 1: 0..2)
+  std::vector<std::uint8_t> person;       // one per player: 1 while a person controls him
+  std::vector<std::uint8_t> turbo_owner;  // one per player: 1 while his buttons change his pool
+  std::vector<std::array<std::uint64_t, 4>> turbo_taps;  // last release tick of each turbo button
+  std::array<std::optional<input::Input>, 2> side_pads{};
+  std::array<bool, 2> stick_latch{};
+
+  // --- Match flow ---
+  game_phase::GamePhase phase;
+  std::uint32_t restart = 1;            // 0 live play, 1 restart countdown, 2 match over
+  float restart_clock = 1.0f;           // seconds
+  std::size_t restart_team = 0;         // state 1: who inbounds; state 2: the winner
+  std::array<std::int32_t, 4> restart_plan{};
+  RestartReady restart_ready;
+  bool restart_hold = false;
+  std::uint8_t restart_seen = 0;
+  bool dead_ball = false;               // the dead-ball hand-over flag; the simulation only clears it
+  Toss toss;
+  TipOff tip_off;
+  bool first_pass = false;              // the opening toss's first pass flies 40 ticks
+  float shot_clock = 0.0f;              // seconds
+  std::int32_t shot_clock_side = -1;
+  std::array<bool, 4> shot_clock_flags{};  // the first: the rim was touched
+  std::uint64_t tick = 0;
+  std::optional<std::size_t> last_scorer;
+  bool celebrated = false;
+  std::optional<Assister> assister;
+  Lesson lesson;
+  StoryWeight story_weight;
+
+  // --- Per-tick records and action bookkeeping ---
+  std::vector<Event> events;            // emptied at the start of every tick
+  std::vector<input::Input> last_inputs;  // one per player: the previous tick's inputs
+  std::optional<FrozenReceiver> frozen_receiver;
+  std::optional<PassWindup> pass_windup;
+  std::optional<CatchRecord> catch_;
+  std::optional<Passout> passout;
+  combo::Chain combo;
+  Contacts contacts;
+  SpotRun spot_run;
+  std::optional<HeldAnchor> held_anchor;
+  std::vector<std::uint8_t> pump_fake_watch;  // one per player
+  std::int32_t pump_fake_tick = 0;
+  std::int32_t pump_fake_count = 0;
+  std::array<std::int16_t, 2> marker_pair{-1, -1};
+  std::uint32_t libc_word = 1;
+  std::uint8_t state_byte = 1;
+  std::uint8_t meter_clock = 0;         // below 3
+  std::uint8_t last_trick_script = 0;
+  std::optional<ControlTables> control_tables;
+  Staged staged;
+  std::optional<BrevantoTask> brevanto_task;
+  ai::State ai;
+  stats::Stats stats;
+
+  // The world in its initial state, its generator seeded from `seed`. Only `from_generator`
+  // calls it (with seed 0).
+  World(std::array<Hoop, 2> hoops, std::vector<player::Player> players, rules::Rules rules, std::uint32_t seed);
+
+  // The way every match world is built: `World(hoops, players, rules, 0)` with `generator` moved
+  // in, then 46 draws that shuffle the six-player visiting order and, in goal kind 0, two more for
+  // the catch-up thresholds.
+  [[nodiscard]] static World from_generator(std::array<Hoop, 2> hoops, std::vector<player::Player> players,
+                                            rules::Rules rules, rng::Rng generator);
+
+  // Sets the player's face timer to `ticks` and makes one draw (its value unused); with ticks <= 0
+  // it does nothing at all.
+  void face(std::size_t player, std::int32_t ticks);
+
+  // Farther than 24.5 ft from the hoop's centre on the court plane, or |z| beyond 22.4 ft.
+  [[nodiscard]] bool is_long_range(std::array<float, 2> point, std::size_t hoop) const;
+
+  // Puts the ball back in play for `side` from behind the end line of hoop (1 - side): the side's
+  // player nearest that hoop (the lower index on a tie) stands out of bounds facing the court and
+  // gets the ball; pushes `Inbound`. Nothing happens when the side has no player.
+  void inbound(std::size_t side);
+  // The placement half of `inbound` (everything before the ball is given): returns the
+  // inbounder, or none when the side has no player (and then changes nothing).
+  std::optional<std::size_t> place_inbounder(std::size_t side);
+
+  // Gives the ball to a player: possession and its scoring, possibly draws and events. Built with
+  // the ball's life each tick; `inbound` calls it.
+  void take_ball(std::size_t player);
+
+  bool operator==(const World&) const = default;
+};
+
+}  // namespace kovo_sim
