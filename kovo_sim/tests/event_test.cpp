@@ -1,5 +1,8 @@
 #include "kovo_sim/event.hpp"
 
+#include <ostream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
@@ -24,6 +27,8 @@ struct TextCase {
   const char* text;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.text; }
+
 class EventText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(EventText, PrintsKindThenFieldsInOrder) { EXPECT_EQ(to_string(GetParam().event), GetParam().text); }
@@ -47,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{event::TakeOff{5, true, 255, 1200}, "TakeOff { player: 5, leap: true, finish: 255, dunk: 1200 }"},
         TextCase{event::ReplayRoll{4294967295u}, "ReplayRoll { draw: 4294967295 }"},
         TextCase{event::StagedRerun{1, false, 10, 90, 150, 9},
-                 "StagedRerun { script: 1, mirrored: false, from: 10, frames: 90, speed: 150, camera: 9 }"}));
+                 "StagedRerun { script: 1, mirrored: false, from: 10, frames: 90, speed: 150, camera: 9 }"}),
+    [](const testing::TestParamInfo<TextCase>& info) {
+      return std::string(info.param.event.name()) + std::to_string(info.index);
+    });
 
 }  // namespace
 }  // namespace kovo_sim

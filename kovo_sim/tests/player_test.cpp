@@ -1,6 +1,8 @@
 #include "kovo_sim/player.hpp"
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,8 @@ struct SpeedCase {
   float speed;
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "stick " << c.x << ", rating " << c.rating7; }
+
 class WalkSpeed : public testing::TestWithParam<SpeedCase> {};
 
 TEST_P(WalkSpeed, FullStickSetsTheRunningRate) {
@@ -87,6 +91,12 @@ TEST_P(WalkSpeed, FullStickSetsTheRunningRate) {
   EXPECT_EQ(p.speed, c.speed);
 }
 
+std::string speed_case_name(const testing::TestParamInfo<SpeedCase>& info) {
+  static const char* const names[] = {"MiddlingRunnerFixedRate", "FasterRunner", "Turbo", "StickAt15Stands",
+                                      "StickAt16Walks"};
+  return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ratings, WalkSpeed,
     testing::Values(SpeedCase{127, 0.5f, 0, 13.0f},  // the console's fixed rate for a middling runner
@@ -94,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedCase{127, 0.5f, 0x0010,
                               (11.7f + (14.3f - 11.7f) * (50.0f / 99.0f)) * (1.25f - 0.1f * (50.0f / 99.0f))},
                     SpeedCase{30, 0.5f, 0, 0.0f},      // m = 15 stands
-                    SpeedCase{32, 0.5f, 0, 6.0f * 0.25f}));  // m = 16 walks
+                    SpeedCase{32, 0.5f, 0, 6.0f * 0.25f}),  // m = 16 walks
+    speed_case_name);
 
 TEST(PlayerTest, FullAndDiagonalSticks) {
   // m is 64 for a full stick and 91 for a diagonal: both run (class 0x1000).

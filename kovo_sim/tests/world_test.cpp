@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <ostream>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -51,6 +53,8 @@ struct DrawCase {
   int draws;
 };
 
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << "goal " << int(c.goal) << ", seed " << c.seed; }
+
 class FromGeneratorDraws : public testing::TestWithParam<DrawCase> {};
 
 TEST_P(FromGeneratorDraws, ConsumesExactlyItsDraws) {
@@ -63,7 +67,10 @@ TEST_P(FromGeneratorDraws, ConsumesExactlyItsDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Goals, FromGeneratorDraws,
                          testing::Values(DrawCase{0, 0, 48}, DrawCase{0, 2002, 48}, DrawCase{1, 0, 46},
-                                         DrawCase{1, 77, 46}, DrawCase{2, 0, 46}, DrawCase{2, 123456, 46}));
+                                         DrawCase{1, 77, 46}, DrawCase{2, 0, 46}, DrawCase{2, 123456, 46}),
+                         [](const testing::TestParamInfo<DrawCase>& info) {
+                           return "Goal" + std::to_string(info.param.goal) + "Seed" + std::to_string(info.param.seed);
+                         });
 
 TEST(WorldTest, EqualGeneratorsBuildEqualWorlds) {
   const World a = World::from_generator(Hoop::native(), six_players(), rules_with_goal(0), rng::Rng(99));
