@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "kovo_sim/ai/state.hpp"
@@ -348,6 +349,10 @@ class World {
   // Gives the ball to a player: possession and its scoring, possibly draws and events. Built with
   // the ball's life each tick; `inbound` calls it.
   void take_ball(std::size_t player);
+
+  // The tick: one 1/60 s step of the match with one input per player. Built with the tick's
+  // phases; declared here so that the records above are read the way the tick reads them.
+  void step(std::span<const input::Input> inputs);
 
   bool operator==(const World&) const = default;
 };
