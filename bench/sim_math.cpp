@@ -12,6 +12,13 @@
 
 namespace {
 
+// Reports the time of one call ("per_call", in seconds: 8.4n is 8.4 ns) beside the loop's time.
+void per_call(benchmark::State& state, std::size_t calls_per_iteration) {
+  state.counters["per_call"] = benchmark::Counter(static_cast<double>(calls_per_iteration),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
 void BM_RngMillionDraws(benchmark::State& state) {
   kovo_sim::rng::Rng rng(2002);
   for (auto _ : state) {
@@ -19,7 +26,7 @@ void BM_RngMillionDraws(benchmark::State& state) {
     for (int i = 0; i < 1000000; ++i) acc ^= rng.next_u32();
     benchmark::DoNotOptimize(acc);
   }
-  state.SetItemsProcessed(state.iterations() * 1000000);
+  per_call(state, 1000000);
 }
 BENCHMARK(BM_RngMillionDraws)->Unit(benchmark::kMillisecond);
 
@@ -37,7 +44,7 @@ void unary(benchmark::State& state, float (*f)(float), float limit) {
   for (auto _ : state) {
     for (float x : xs) benchmark::DoNotOptimize(f(x));
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(xs.size()));
+  per_call(state, xs.size());
 }
 
 void binary(benchmark::State& state, float (*f)(float, float)) {
@@ -46,7 +53,7 @@ void binary(benchmark::State& state, float (*f)(float, float)) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < xs.size(); ++i) benchmark::DoNotOptimize(f(ys[i], xs[(i * 7) & 4095]));
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(xs.size()));
+  per_call(state, xs.size());
 }
 
 float libc_sin(float x) { return ::sinf(x); }

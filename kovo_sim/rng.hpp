@@ -23,19 +23,23 @@ class Rng {
 
   // One step; returns the new word 0. Inline: the simulation draws in its inner loops.
   std::uint32_t next_u32() noexcept {
-    Words& w = words_;
-    std::uint32_t carry = 0;
+    // Worked on copies in registers: an indexed loop over the array keeps g++ in memory (4x slower).
+    std::uint32_t w0 = words_[0], w1 = words_[1], w2 = words_[2], w3 = words_[3], w4 = words_[4],
+                  w5 = words_[5];
     // The chain adds each new word into the one before it; word 5 is read before its increment.
-    w[4] = add_with_carry(w[4], w[5], 0, carry);
-    w[3] = add_with_carry(w[3], w[4], carry, carry);
-    w[2] = add_with_carry(w[2], w[3], carry, carry);
-    w[1] = add_with_carry(w[1], w[2], carry, carry);
-    w[0] = w[0] + w[1] + carry;
+    std::uint64_t sum = std::uint64_t{w4} + w5;
+    w4 = static_cast<std::uint32_t>(sum);
+    sum = std::uint64_t{w3} + w4 + (sum >> 32);
+    w3 = static_cast<std::uint32_t>(sum);
+    sum = std::uint64_t{w2} + w3 + (sum >> 32);
+    w2 = static_cast<std::uint32_t>(sum);
+    sum = std::uint64_t{w1} + w2 + (sum >> 32);
+    w1 = static_cast<std::uint32_t>(sum);
+    w0 = w0 + w1 + static_cast<std::uint32_t>(sum >> 32);  // the last carry is dropped
     // The six-word counter, word 5 lowest, counted on the words the chain just wrote.
-    for (std::size_t i = w.size(); i-- > 0;) {
-      if (++w[i] != 0) break;
-    }
-    return w[0];
+    if (++w5 == 0 && ++w4 == 0 && ++w3 == 0 && ++w2 == 0 && ++w1 == 0) ++w0;
+    words_ = {w0, w1, w2, w3, w4, w5};
+    return w0;
   }
   // One step; true when p is greater than the draw's top 24 bits as a fraction of 2^24. A p of 0
   // or below (or NaN) never succeeds, 1 or above always does; every call takes exactly one step.
@@ -47,13 +51,6 @@ class Rng {
 
  private:
   Rng() = default;
-  // a + b + carry_in, returning the sum and writing the carry out (0 or 1).
-  static constexpr std::uint32_t add_with_carry(std::uint32_t a, std::uint32_t b, std::uint32_t carry_in,
-                                                std::uint32_t& carry_out) noexcept {
-    const std::uint64_t sum = std::uint64_t{a} + b + carry_in;
-    carry_out = static_cast<std::uint32_t>(sum >> 32);
-    return static_cast<std::uint32_t>(sum);
-  }
 
   Words words_{};
 };
