@@ -133,8 +133,8 @@ Result<Font> parse(bytes::Bytes data) {
   KOVO_TRY(std::uint32_t texture, bytes::u32_le(data, 28));
   KOVO_TRY(std::uint32_t line_height, bytes::u32_le(data, 36));
   KOVO_TRY(std::uint8_t text_height, u8(data, 18));
-  // The console never checked this; we refuse it because every rendered text is at least one line
-  // tall, and a line of billions of rows is not a font.
+  // The console never checked this. We refuse it: every rendered text is at least one line tall,
+  // and a line height of billions of rows would make rendering allocate without bound.
   if (line_height > MAX_LINE_HEIGHT) return fail(error::Error::format("font line height {} too large", line_height));
 
   Font font;

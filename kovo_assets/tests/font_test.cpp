@@ -95,7 +95,7 @@ TEST(FontParse, RefusesBadFonts) {
     return b;
   };
   FontSpec tall = two_glyph_spec();
-  tall.line_height = 0x10000;
+  tall.line_height = 1025;
   struct Case {
     const char* what;
     Bytes data;
@@ -107,7 +107,7 @@ TEST(FontParse, RefusesBadFonts) {
       {"tag only", cut(4), "read of 2 bytes at 0xa past end (0x4)"},
       {"no texture offset", cut(30), "read of 4 bytes at 0x1c past end (0x1e)"},
       {"no line height", cut(38), "read of 4 bytes at 0x24 past end (0x26)"},
-      {"line height of more than 65535 rows", fnts_font(tall), "font line height 65536 too large"},
+      {"line height above 1024 rows", fnts_font(tall), "font line height 1025 too large"},
       {"second glyph cut short", cut(kovo_testkit::kFontHeaderSize + 12 + 6), "range 0x36+0xa past end (0x3a)"},
       {"texture offset at the end", cut(texture), "font texture missing"},
       {"texture size cut short", cut(texture + 5), "read of 2 bytes at 0x4c past end (0x4d)"},
