@@ -2,9 +2,52 @@
 
 namespace engine {
 
+namespace detail {
+
+void* CommandQueue::allocate(std::size_t size, std::size_t align) {
+  for (;;) {
+    if (block_ < blocks_.size()) {
+      std::size_t start = (used_ + align - 1) / align * align;
+      if (start + size <= blocks_[block_].size) {
+        used_ = start + size;
+        return blocks_[block_].bytes.get() + start;
+      }
+      ++block_;
+      used_ = 0;
+      continue;
+    }
+    std::size_t bytes = std::max(kBlockSize, size + align);
+    blocks_.push_back(Block{std::make_unique<std::byte[]>(bytes), bytes});
+  }
+}
+
+void CommandQueue::discard(std::size_t from) {
+  for (std::size_t i = from; i < items_.size(); ++i) items_[i].destroy(items_[i].object);
+  items_.clear();
+  block_ = 0;
+  used_ = 0;
+}
+
+void CommandQueue::apply(World& world) {
+  std::size_t i = 0;
+  try {
+    for (; i < items_.size(); ++i) {
+      Item item = items_[i];
+      item.run(item.object, world);
+      item.destroy(item.object);
+    }
+  } catch (...) {
+    items_[i].destroy(items_[i].object);
+    discard(i + 1);
+    throw;
+  }
+  discard(items_.size());
+}
+
+}  // namespace detail
+
 World::~World() {
-  // Resources may hold handles whose release touches other resources; drop commands first,
-  // then components, then resources, each in reverse order of creation of their slot.
+  // Commands first (they may hold components), then components, then resources.
   commands_.clear();
   while (!storages_.empty()) storages_.pop_back();
   while (!resources_.empty()) resources_.pop_back();
@@ -89,11 +132,7 @@ void World::remove_parent(Entity child) {
 
 void World::flush() {
   // Commands may queue more commands; those run after the ones already waiting.
-  for (std::size_t i = 0; i < commands_.size(); ++i) {
-    auto command = std::move(commands_[i]);
-    command(*this);
-  }
-  commands_.clear();
+  commands_.apply(*this);
   for (auto& s : storages_) {
     if (s) s->tidy();
   }

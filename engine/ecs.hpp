@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,13 +35,15 @@
 
 namespace engine {
 
+class World;
+
 // ---------------------------------------------------------------------------------------------
 // Type identity (no RTTI): a small dense number per type, handed out on first use, and a
 // readable name from the compiler's signature text for messages.
 namespace detail {
 inline std::size_t next_type_index() {
-  static std::size_t next = 0;
-  return next++;
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 template <class T>
 std::size_t type_index() {
@@ -146,6 +149,7 @@ class Storage final : public StorageBase {
 
   // Dense access for queries (positions below size(); a hole has a null entity).
   Entity entity_at(std::uint32_t p) const { return entities_[p]; }
+  const Entity* entity_data() const { return entities_.data(); }
   T& value_at(std::uint32_t p) { return values_[p]; }
   Tick added_at(std::uint32_t p) const { return added_[p]; }
   Tick changed_at(std::uint32_t p) const { return changed_[p]; }
@@ -212,6 +216,49 @@ class Storage final : public StorageBase {
   std::vector<Tick> changed_;
   std::size_t holes_ = 0;
   bool sorted_ = true;
+};
+
+// The world's queue of deferred commands: callables placed one after another in reusable
+// blocks, so queueing a command allocates nothing in the steady state.
+class CommandQueue {
+ public:
+  CommandQueue() = default;
+  CommandQueue(const CommandQueue&) = delete;
+  CommandQueue& operator=(const CommandQueue&) = delete;
+  ~CommandQueue() { discard(0); }
+
+  template <class F>
+  void push(F&& f) {
+    using D = std::decay_t<F>;
+    void* p = allocate(sizeof(D), alignof(D));
+    new (p) D(std::forward<F>(f));
+    items_.push_back(Item{p, [](void* o, World& w) { (*static_cast<D*>(o))(w); },
+                          [](void* o) { static_cast<D*>(o)->~D(); }});
+  }
+  bool empty() const { return items_.empty(); }
+  // Drops every queued command unrun.
+  void clear() { discard(0); }
+  // Runs every command in order, including those queued while running.
+  void apply(World& world);
+
+ private:
+  struct Item {
+    void* object;
+    void (*run)(void*, World&);
+    void (*destroy)(void*);
+  };
+  struct Block {
+    std::unique_ptr<std::byte[]> bytes;
+    std::size_t size;
+  };
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+  void* allocate(std::size_t size, std::size_t align);
+  void discard(std::size_t from);
+
+  std::vector<Item> items_;
+  std::vector<Block> blocks_;
+  std::size_t block_ = 0;
+  std::size_t used_ = 0;
 };
 
 struct ResourceBox {
@@ -381,7 +428,10 @@ class World {
   // -- Commands and ticks -----------------------------------------------------------------
   // `flush` applies queued commands in order (commands queued while applying go last) and then
   // tidies every storage, so queries see creation order without holes.
-  void queue(std::function<void(World&)> command) { commands_.push_back(std::move(command)); }
+  template <class F>
+  void queue(F&& command) {
+    commands_.push(std::forward<F>(command));
+  }
   void flush();
   bool has_pending_commands() const { return !commands_.empty(); }
   Tick change_tick() const { return tick_; }
@@ -422,7 +472,7 @@ class World {
   std::size_t live_ = 0;
   std::vector<std::unique_ptr<detail::StorageBase>> storages_;
   std::vector<std::unique_ptr<detail::ResourceBox>> resources_;
-  std::vector<std::function<void(World&)>> commands_;
+  detail::CommandQueue commands_;
   Tick tick_ = 1;
 };
 

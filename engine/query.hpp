@@ -17,6 +17,7 @@
 // every live entity.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -142,7 +143,7 @@ class Query {
   // Calls `f` with the data terms of every matching entity, in creation order.
   template <class F>
   void each(F&& f) {
-    walk([&](Entity e) { std::apply(f, fetch(e)); });
+    walk([&](Entity e, const Positions& pos) { std::apply(f, fetch(e, pos)); });
   }
 
   // Range-for support: `for (auto [t, v] : query)`.
@@ -152,7 +153,7 @@ class Query {
     using value_type = Item;
     iterator() = default;
     iterator(Query* q, std::size_t pos) : q_(q), pos_(pos) { settle(); }
-    Item operator*() const { return q_->item(q_->candidate(pos_)); }
+    Item operator*() const { return q_->item(q_->candidate(pos_), positions_); }
     iterator& operator++() {
       ++pos_;
       settle();
@@ -162,10 +163,11 @@ class Query {
 
    private:
     void settle() {
-      while (pos_ < q_->candidate_count() && !q_->matches(q_->candidate(pos_))) ++pos_;
+      while (pos_ < q_->candidate_count() && !q_->match(q_->candidate(pos_), positions_)) ++pos_;
     }
     Query* q_ = nullptr;
     std::size_t pos_ = 0;
+    typename Query::Positions positions_{};
   };
   iterator begin() {
     prepare();
@@ -178,13 +180,17 @@ class Query {
 
   // The data terms of `e`, or nothing when `e` does not match.
   std::optional<Tuple> get(Entity e) {
-    if (!world_->alive(e) || !matches(e)) return std::nullopt;
-    return fetch(e);
+    Positions pos{};
+    if (!world_->alive(e) || !match(e, pos)) return std::nullopt;
+    return fetch(e, pos);
   }
-  bool contains(Entity e) const { return world_->alive(e) && const_cast<Query*>(this)->matches(e); }
+  bool contains(Entity e) {
+    Positions pos{};
+    return world_->alive(e) && match(e, pos);
+  }
   std::size_t count() {
     std::size_t n = 0;
-    walk([&](Entity) { ++n; });
+    walk([&](Entity, const Positions&) { ++n; });
     return n;
   }
   bool empty() { return count() == 0; }
@@ -192,14 +198,19 @@ class Query {
   Item single() {
     std::optional<Entity> found;
     std::size_t n = 0;
-    walk([&](Entity e) {
+    walk([&](Entity e, const Positions&) {
       if (n++ == 0) found = e;
     });
     if (n != 1) throw kovo_base::Panic("Query::single found " + std::to_string(n) + " entities");
-    return item(*found);
+    Positions pos{};
+    match(*found, pos);
+    return item(*found, pos);
   }
 
  private:
+  // Dense position of each term's component for the entity at hand (kAbsent where none).
+  using Positions = std::array<std::uint32_t, sizeof...(Terms)>;
+
   template <std::size_t... I>
   void bind(std::index_sequence<I...>) {
     ((std::get<I>(storages_) = bind_one<Terms>()), ...);
@@ -221,9 +232,14 @@ class Query {
   void prepare() {
     if (prepared_) return;
     prepared_ = true;
+    if (impossible_) return;
     std::size_t best = std::numeric_limits<std::size_t>::max();
     pick_driver(best, std::index_sequence_for<Terms...>{});
-    if (driver_size_ == nullptr && !impossible_) all_ = world_->entities();
+    if (!driven_) {
+      all_ = world_->entities();
+      driver_entities_ = all_.data();
+      driver_count_ = all_.size();
+    }
   }
   template <std::size_t... I>
   void pick_driver(std::size_t& best, std::index_sequence<I...>) {
@@ -236,42 +252,40 @@ class Query {
       auto* s = std::get<I>(storages_);
       if (s != nullptr && s->size() < best) {
         best = s->size();
-        driver_ = s;
-        driver_size_ = [](const void* p) { return static_cast<const std::remove_pointer_t<decltype(s)>*>(p)->size(); };
-        driver_entity_ = [](const void* p, std::size_t i) {
-          return static_cast<const std::remove_pointer_t<decltype(s)>*>(p)->entity_at(static_cast<std::uint32_t>(i));
-        };
+        driven_ = true;
+        driver_entities_ = s->entity_data();
+        driver_count_ = s->size();
       }
     }
   }
-  std::size_t candidate_count() const {
-    if (impossible_) return 0;
-    return driver_size_ ? driver_size_(driver_) : all_.size();
-  }
-  Entity candidate(std::size_t i) const { return driver_size_ ? driver_entity_(driver_, i) : all_[i]; }
+  std::size_t candidate_count() const { return driver_count_; }
+  Entity candidate(std::size_t i) const { return driver_entities_[i]; }
 
   template <class F>
   void walk(F&& f) {
     prepare();
-    std::size_t n = candidate_count();
+    Positions pos{};
+    const Entity* entities = driver_entities_;
+    std::size_t n = driver_count_;
     for (std::size_t i = 0; i < n; ++i) {
-      Entity e = candidate(i);
-      if (matches(e)) f(e);
+      Entity e = entities[i];
+      if (match(e, pos)) f(e, pos);
     }
   }
 
-  bool matches(Entity e) {
+  bool match(Entity e, Positions& pos) {
     if (e.is_null()) return false;
-    return matches_all(e, std::index_sequence_for<Terms...>{});
+    return match_all(e, pos, std::index_sequence_for<Terms...>{});
   }
   template <std::size_t... I>
-  bool matches_all(Entity e, std::index_sequence<I...>) {
-    return (matches_one<I>(e) && ...);
+  bool match_all(Entity e, Positions& pos, std::index_sequence<I...>) {
+    return (match_one<I>(e, pos) && ...);
   }
   template <std::size_t I>
-  bool matches_one(Entity e) {
+  bool match_one(Entity e, Positions& pos) {
     using T = std::tuple_element_t<I, std::tuple<Terms...>>;
     using C = typename detail::term_traits<T>::component;
+    pos[I] = detail::kAbsent;
     if constexpr (std::is_void_v<C>) {
       return true;
     } else {
@@ -279,11 +293,12 @@ class Query {
       if constexpr (std::is_same_v<T, Without<C>>) {
         return s == nullptr || !s->contains(e);
       } else if constexpr (!detail::term_traits<T>::required) {
-        return true;  // optional data term
+        if (s != nullptr) pos[I] = s->position(e);  // optional data term
+        return true;
       } else {
-        if (s == nullptr) return false;
         auto p = s->position(e);
         if (p == detail::kAbsent) return false;
+        pos[I] = p;
         if constexpr (std::is_same_v<T, Added<C>>) return s->added_at(p) > last_run_;
         if constexpr (std::is_same_v<T, Changed<C>>) return s->changed_at(p) > last_run_;
         return true;
@@ -291,41 +306,37 @@ class Query {
     }
   }
 
-  Tuple fetch(Entity e) { return fetch_data(e, DataList{}); }
-  template <class... Data>
-  Tuple fetch_data(Entity e, detail::type_list<Data...>) {
-    return Tuple(fetch_one<Data>(e)...);
+  Tuple fetch(Entity e, const Positions& pos) { return fetch_all(e, pos, std::index_sequence_for<Terms...>{}); }
+  template <std::size_t... I>
+  Tuple fetch_all(Entity e, const Positions& pos, std::index_sequence<I...>) {
+    return std::tuple_cat(fetch_term<I>(e, pos)...);
   }
-  template <class D>
-  D fetch_one(Entity e) {
-    if constexpr (std::is_same_v<D, Entity>) {
-      return e;
+  template <std::size_t I>
+  auto fetch_term(Entity e, const Positions& pos) {
+    using T = std::tuple_element_t<I, std::tuple<Terms...>>;
+    if constexpr (detail::is_filter<T>::value) {
+      return std::tuple<>();
+    } else if constexpr (std::is_same_v<T, Entity>) {
+      return std::tuple<Entity>(e);
     } else {
-      using C = typename detail::term_traits<D>::component;
-      auto* s = find_bound<C>();
-      if constexpr (std::is_pointer_v<D>) {
-        if (s == nullptr) return nullptr;
-        auto p = s->position(e);
-        if (p == detail::kAbsent) return nullptr;
-        if constexpr (detail::term_traits<D>::mutating) s->mark_changed(p, this_run_);
-        return &s->value_at(p);
+      auto* s = std::get<I>(storages_);
+      auto p = pos[I];
+      if constexpr (std::is_pointer_v<T>) {
+        if (p == detail::kAbsent) return std::tuple<T>(nullptr);
+        if constexpr (detail::term_traits<T>::mutating) s->mark_changed(p, this_run_);
+        return std::tuple<T>(&s->value_at(p));
       } else {
-        auto p = s->position(e);
-        if constexpr (detail::term_traits<D>::mutating) s->mark_changed(p, this_run_);
-        return s->value_at(p);
+        if constexpr (detail::term_traits<T>::mutating) s->mark_changed(p, this_run_);
+        return std::tuple<T>(s->value_at(p));
       }
     }
   }
-  Item item(Entity e) {
+  Item item(Entity e, const Positions& pos) {
     if constexpr (std::tuple_size_v<Tuple> == 1) {
-      return std::get<0>(fetch(e));
+      return std::get<0>(fetch(e, pos));
     } else {
-      return fetch(e);
+      return fetch(e, pos);
     }
-  }
-  template <class C>
-  detail::Storage<C>* find_bound() {
-    return world_->template find_storage<C>();
   }
 
   World* world_;
@@ -334,9 +345,9 @@ class Query {
   std::tuple<detail::storage_ptr<Terms>...> storages_{};
   bool impossible_ = false;
   bool prepared_ = false;
-  const void* driver_ = nullptr;
-  std::size_t (*driver_size_)(const void*) = nullptr;
-  Entity (*driver_entity_)(const void*, std::size_t) = nullptr;
+  bool driven_ = false;
+  const Entity* driver_entities_ = nullptr;
+  std::size_t driver_count_ = 0;
   std::vector<Entity> all_;
 };
 
