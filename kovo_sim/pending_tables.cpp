@@ -1,14 +1,11 @@
-// Tables the body step reads that are built with the step-list runner and the compiled move,
-// pass, block and rebound tables. Until those land, asking for one is a broken invariant: the
-// step refuses rather than guess a value. Each definition moves to its own module when its table
-// is built.
+// Tables the body step reads that are built with the step-list runner and the compiled move and
+// pass tables. Until those land, asking for one is a broken invariant: the step refuses rather
+// than guess a value. Each definition moves to its own module when its table is built.
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
-#include "kovo_sim/block.hpp"
 #include "kovo_sim/held.hpp"
 #include "kovo_sim/leap.hpp"
-#include "kovo_sim/rebound.hpp"
 #include "kovo_sim/timing.hpp"
 #include "kovo_sim/world.hpp"
 
@@ -22,8 +19,6 @@ namespace {
 
 std::optional<std::uint16_t> held::fake_end(std::uint8_t) { not_built("the pump-fake end table"); }
 std::optional<std::uint16_t> leap::leap_end(std::uint8_t) { not_built("the leap-end table"); }
-std::uint32_t block::length(const Jump&) { not_built("the block-jump rows"); }
-std::uint16_t rebound::landing_ticks(std::uint8_t) { not_built("the rebound script table"); }
 std::uint32_t timing::pass_script(std::uint8_t) { not_built("the pass rows"); }
 
 // Taking the ball belongs with the ball's life each tick (possession scoring, steals, blocks,

@@ -327,6 +327,81 @@ TEST(PlayerTest, TipJumpFallsUnderGravityAndLands) {
   EXPECT_EQ(p.height, 0.0f);
 }
 
+TEST(BlockJumpTest, LengthIsTheLeadInPlusEverySegment) {
+  block::Jump j;
+  j.script = 5;
+  j.meet = 20;
+  j.airtime = 50;
+  // Lead-in 4, crouch 4, the stretch to the ball 20 - 10, a fixed 16, and the landing the rest of
+  // the 50 ticks in the air (from tick 34, 26 after take-off).
+  EXPECT_EQ(block::length(j), 58u);
+  j.meet = 0;  // the stretch never lasts less than a tick
+  j.airtime = 10;
+  EXPECT_EQ(block::length(j), 4u + 4u + 1u + 16u + 1u);
+  j.script = 12;
+  j.branch = true;  // a longer lead-in
+  j.meet = 5;
+  j.airtime = 30;
+  EXPECT_EQ(block::length(j), 6u + 4u + 2u + 9u + (30u - 11u));
+  j.script = 15;
+  EXPECT_THROW((void)block::length(j), kovo_base::Panic);
+}
+
+TEST(PlayerTest, BlockJumpFliesUntilItLandsAndItsScriptEnds) {
+  Player p = standing();
+  block::Jump j;
+  j.script = 2;  // lead-in 4, crouch 6, stretch meet, landing
+  j.meet = 10;
+  j.airtime = 20;
+  j.vy = 0.1125f;  // lands after 20 ticks in the air
+  j.drift = {0.05f, 0.0f};
+  p.action = Jumping{0.0f, false, std::nullopt};
+  p.action.get_if<Jumping>()->block = j;
+  // Not up yet: he stands where he is.
+  p.step(input::Input{}, false, FaceLock{});
+  EXPECT_EQ(p.height, 0.0f);
+  EXPECT_EQ(p.position[0], 0.0f);
+  p.action.get_if<Jumping>()->block->up = true;
+  int ticks = 0;
+  while (!p.action.is_none() && ticks < 200) {
+    // The world counts the jump's tick; the body step flies it.
+    if (auto* jump = p.action.get_if<Jumping>()) ++jump->block->tick;
+    p.step(input::Input{}, false, FaceLock{});
+    ++ticks;
+  }
+  EXPECT_EQ(p.height, 0.0f);
+  EXPECT_GT(p.position[0], 0.5f);
+  EXPECT_EQ(ticks, static_cast<int>(block::length(j)) - 1);
+}
+
+TEST(PlayerTest, ReboundJumpLandsThenWaitsItsLandingTicks) {
+  Player p = standing();
+  ReboundJump r;
+  r.script = 2;  // 12 landing ticks
+  r.vy = 0.05f;
+  r.up = true;
+  r.end = 65535;
+  p.action = r;
+  int air = 0;
+  while (p.action.get_if<ReboundJump>()->up) {
+    p.step(input::Input{}, false, FaceLock{});
+    ++air;
+  }
+  const std::uint16_t landed = p.action.get_if<ReboundJump>()->tick;
+  EXPECT_EQ(p.action.get_if<ReboundJump>()->end, landed + 12);
+  int after = 0;
+  while (!p.action.is_none()) {
+    p.step(input::Input{}, false, FaceLock{});
+    ++after;
+  }
+  EXPECT_EQ(after, 12);
+  EXPECT_GT(air, 1);
+  ReboundJump bad;
+  bad.script = 17;
+  p.action = bad;
+  EXPECT_THROW(p.step(input::Input{}, false, FaceLock{}), kovo_base::Panic);
+}
+
 TEST(PlayerTest, FacingHistoryKeepsTheLastSevenNewestFirst) {
   Player p = standing();
   p.facing_history = {1, 2, 3, 4, 5, 6, 7};
