@@ -1,6 +1,7 @@
 #include "kovo_assets/iso.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,21 @@ error::Error last_os_error() { return std::error_code(errno, std::generic_catego
 
 bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
+}
+
+// Maps in the pages of a large, freshly reserved destination with one call. Touching them one by
+// one (as zeroing the vector would) costs a page fault each, which for a 64 MiB movie is more
+// than the read itself. Where the kernel lacks the call, the pages fault in as usual.
+void prefault(std::uint8_t* data, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + n) / page * page;
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)n;
+#endif
 }
 
 }  // namespace
@@ -154,8 +170,10 @@ Result<std::vector<std::uint8_t>> read_at(ImageReader& reader, std::uint64_t off
   // A large file is filled a slice at a time so that zeroing the vector's memory happens in the
   // cache, just ahead of the read that overwrites it, instead of as a second pass over memory.
   constexpr std::size_t SLICE = std::size_t{256} << 10;
+  constexpr std::size_t PREFAULT_MIN = std::size_t{1} << 20;
   const auto total = static_cast<std::size_t>(length);
   out.reserve(total);
+  if (total >= PREFAULT_MIN) prefault(out.data(), total);
   while (out.size() < total) {
     const std::size_t at = out.size();
     const std::size_t n = std::min(SLICE, total - at);
