@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Iso, RecordName,
                                          NameCase{"NOEXT.;1", "/FE/NOEXT"},
                                          NameCase{"A.B..;1;2", "/FE/A.B"},
                                          NameCase{"v1.2.;3", "/FE/V1.2"},
+                                         // nothing left: the entry is the folder's path and "/"
+                                         NameCase{";1", "/FE/"}, NameCase{"...", "/FE/"},
                                          // single-byte text: 0xE9 is U+00E9, two bytes in UTF-8
                                          NameCase{"caf\xe9.txt", "/FE/CAF\xc3\xa9.TXT"}));
 
@@ -462,6 +464,37 @@ TEST(Iso, ReadsEveryFileOfAnImageMadeByXorriso) {
     ASSERT_TRUE(got) << rel << ": " << got.error().to_string();
     EXPECT_EQ(*got, data) << rel;
   }
+}
+
+// ---- fuzz seeds --------------------------------------------------------------------------------
+
+// Writes the seed images of the iso fuzz target; run by hand after changing the builder:
+//   KOVO_SOURCE_DIR=$PWD build/release/kovo_assets/kovo_assets_tests
+//       --gtest_also_run_disabled_tests --gtest_filter='*WriteIsoFuzzSeeds'
+TEST(IsoFuzzSeeds, DISABLED_WriteIsoFuzzSeeds) {
+  const char* root = std::getenv("KOVO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const auto dir = std::filesystem::path(root) / "kovo_assets" / "fuzz" / "corpus" / "iso";
+  std::filesystem::create_directories(dir);
+
+  IsoBuilder basic;
+  basic.add_file("/SKPX_408.73;1", pattern(300, 1)).add_file("/FE/XFONTSEN.BIN;1", "font");
+  basic.add_file("/fe/lower.bin", Bytes{}).add_file("/NOEXT.;1", "x");
+  basic.build().write(dir / "basic.iso");
+
+  IsoBuilder deep;
+  deep.add_file("/A/B/C/D/E/F/LEAF.BIN;1", Bytes{}).add_file("/A/B/SIDE.BIN;1", Bytes{});
+  deep.build().write(dir / "deep.iso");
+
+  IsoBuilder many;  // a directory of two sectors
+  for (int i = 0; i < 60; ++i) many.add_file(fmt::format("/MANY/F{:03}.DAT;1", i), Bytes{});
+  many.build().write(dir / "many.iso");
+
+  IsoBuilder padded;  // a zero length byte before the end of a sector
+  Bytes first = IsoBuilder::record("A.BIN;1", 0, 0, false);
+  first.resize(2048 - 2 * 34, 0);
+  padded.add_raw_record("/", first).add_raw_record("/", IsoBuilder::record("B.BIN;1", 0, 0, false));
+  padded.build().write(dir / "padded.iso");
 }
 
 }  // namespace
