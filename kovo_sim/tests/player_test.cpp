@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/panic.hpp"
+#include "kovo_sim/rng.hpp"
 
 namespace kovo_sim::player {
 namespace {
@@ -202,6 +203,28 @@ TEST(PlayerTest, WalkingIntoTheSideLineSlides) {
   Player q(0, {0.0f, -32.4f}, 3.1415927f);
   for (int k = 0; k < 60; ++k) q.walk(stick(0, -127), false, FaceLock{}, 1.0f);
   EXPECT_EQ(q.position[1], -32.5f);
+}
+
+TEST(PlayerTest, RandomSticksNeverLeaveTheCourt) {
+  rng::Rng g(7);
+  Player p(0, {40.0f, 25.0f}, 1.0f);
+  for (int k = 0; k < 5000; ++k) {
+    const std::uint32_t w = g.next_u32();
+    input::Input in;
+    in.move_word = static_cast<std::uint16_t>(w);
+    in.buttons = static_cast<std::uint16_t>((w >> 16) & 0x00F0);
+    const float scale = (w >> 28) < 4 ? 0.5f : 1.0f;
+    FaceLock lock{(w >> 27 & 1) != 0, 0, w >> 20};
+    p.walk(in, (w >> 26 & 1) != 0, lock, scale);
+    ASSERT_GE(p.position[0], -48.0f);
+    ASSERT_LE(p.position[0], 48.0f);
+    ASSERT_GE(p.position[1], -32.5f);
+    ASSERT_LE(p.position[1], 32.5f);
+    ASSERT_GE(p.facing, -3.1415927f);
+    ASSERT_LE(p.facing, 3.1415927f);
+    ASSERT_GE(p.speed, 0.0f);
+    ASSERT_GT(p.gait.frame_step, 0.0f);
+  }
 }
 
 TEST(PlayerTest, GaitChannelSwitchesClipsAndFades) {
