@@ -58,6 +58,12 @@ class App {
     plugin(*this);
     return *this;
   }
+  // Several plugins, built in the order given.
+  template <class... P>
+  App& add_plugins(P... plugins) {
+    (add_plugin(std::move(plugins)), ...);
+    return *this;
+  }
   App& add_systems(ScheduleLabel schedule, Systems systems);
   App& configure_sets(ScheduleLabel schedule, SetConfig set);
 

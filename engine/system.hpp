@@ -3,7 +3,7 @@
 // A system is a plain function or a non-generic lambda. Its parameters say what it needs; the
 // schedule fetches them before every run:
 //
-//   World&                 whole-world access (an exclusive system: pending commands are
+//   World& / const World&  whole-world access (an exclusive system: pending commands are
 //                          applied before it runs)
 //   Commands               deferred structural changes
 //   Res<T> / ResMut<T>     a resource that must exist (a missing one panics naming T)
@@ -177,8 +177,12 @@ struct SystemParam<MessageWriter<T>> {
 };
 
 namespace detail {
+// `World&` and `const World&` both give whole-world access; every other parameter is fetched as
+// a value and handed over as the function asks for it.
 template <class A>
-using param_t = std::conditional_t<std::is_same_v<A, World&>, World&, std::remove_cvref_t<A>>;
+using param_t =
+    std::conditional_t<std::is_same_v<std::remove_cvref_t<A>, World> && std::is_lvalue_reference_v<A>, World&,
+                       std::remove_cvref_t<A>>;
 
 template <class F>
 struct callable_traits : callable_traits<decltype(&F::operator())> {};

@@ -77,6 +77,12 @@ class FixedTime {
  public:
   static constexpr double kDefaultHz = 60.0;
 
+  static FixedTime from_hz(double hz) {
+    FixedTime t;
+    t.set_timestep_hz(hz);
+    return t;
+  }
+
   Nanos timestep() const { return timestep_; }
   // A rate in steps per second; a rate that is not positive and finite is ignored.
   void set_timestep_hz(double hz);

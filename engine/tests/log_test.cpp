@@ -37,8 +37,10 @@ class Logger : public ::testing::Test {
 TEST_F(Logger, WritesOneLinePerMessageWithLevelAndTarget) {
   log::warn("sfx", "bank {} has no patch {}", 3, 12);
   log::info("menu", "two\nlines");
+  log::info("menu", "{}", "braces {} stay as written");
   log::debug("menu", "hidden at the default level");
-  EXPECT_EQ(lines(), (std::vector<std::string>{"WARN sfx: bank 3 has no patch 12", "INFO menu: two\\nlines"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"WARN sfx: bank 3 has no patch 12", "INFO menu: two\\nlines",
+                                               "INFO menu: braces {} stay as written"}));
 }
 
 TEST_F(Logger, FilterTextSetsDefaultAndTargetLevels) {

@@ -117,12 +117,19 @@ TEST(Schedule, CommandsApplyBetweenChainedSystemsAndAtScheduleEnd) {
 
 TEST(Schedule, ExclusiveSystemSeesCommandsQueuedBeforeIt) {
   TestApp app;
-  app.add_systems(Update, [](Commands c) { c.spawn(Marker{}); });
+  app.add_systems(Update, [](Commands c) {
+    c.spawn(Marker{});
+    c.add([](World& w) { w.resource<Log>().lines.push_back("custom command"); });
+  });
   app.add_systems(Update, [](World& w) {
     w.resource<Log>().lines.push_back(std::to_string(Query<const Marker&>(w).count()));
   });
+  app.add_systems(Update, [](const World& w, Local<int> runs) {
+    w.resource<Log>().lines.push_back("read-only " + std::to_string(++*runs));
+  });
   app.update();
-  EXPECT_EQ(app.world().resource<Log>().lines, (std::vector<std::string>{"1"}));
+  EXPECT_EQ(app.world().resource<Log>().lines,
+            (std::vector<std::string>{"custom command", "1", "read-only 1"}));
 }
 
 struct Paused {
