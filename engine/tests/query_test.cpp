@@ -1,6 +1,7 @@
 // Queries: filters, optional terms and the creation-order contract.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,28 @@ TEST(Query, AddedAndChangedAreSeenOncePerReader) {
   app.world().resource<Seen>().lines.clear();
   app.update();
   EXPECT_TRUE(app.world().resource<Seen>().lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Compaction and re-sorting move values with their entities, also values that cannot be copied.
+TEST(Query, MoveOnlyValuesFollowTheirEntitiesThroughTidying) {
+  World w;
+  engine::Commands c(w);
+  std::vector<Entity> e;
+  for (int i = 0; i < 5; ++i) e.push_back(c.spawn(Pos{i}));
+  w.flush();
+  for (int i : {4, 0, 2}) c.insert(e[i], std::make_unique<int>(i * 100));  // youngest first
+  c.despawn(e[1]);
+  w.flush();
+  std::vector<std::pair<int, int>> seen;
+  Query<const Pos&, const std::unique_ptr<int>&>(w).each(
+      [&](const Pos& p, const std::unique_ptr<int>& v) { seen.emplace_back(p.x, *v); });
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {2, 200}, {4, 400}}));
+  EXPECT_EQ(xs(w), (std::vector<int>{0, 2, 3, 4}));
+  EXPECT_EQ(**w.get<std::unique_ptr<int>>(e[2]), 200);
 }
 
 }  // namespace
