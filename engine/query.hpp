@@ -126,6 +126,8 @@ template <class... Terms>
 class Query {
   using DataList = typename detail::filter_data<detail::type_list<>, Terms...>::type;
   using ItemInfo = detail::query_item<Query, DataList>;
+  // Dense position of each term's component for the entity at hand (kAbsent where none).
+  using Positions = std::array<std::uint32_t, sizeof...(Terms)>;
 
  public:
   // What iteration yields: the single data term itself, or a tuple of the data terms.
@@ -167,7 +169,7 @@ class Query {
     }
     Query* q_ = nullptr;
     std::size_t pos_ = 0;
-    typename Query::Positions positions_{};
+    Positions positions_{};
   };
   iterator begin() {
     prepare();
@@ -208,9 +210,6 @@ class Query {
   }
 
  private:
-  // Dense position of each term's component for the entity at hand (kAbsent where none).
-  using Positions = std::array<std::uint32_t, sizeof...(Terms)>;
-
   template <std::size_t... I>
   void bind(std::index_sequence<I...>) {
     ((std::get<I>(storages_) = bind_one<Terms>()), ...);
