@@ -1,6 +1,6 @@
 // Builds FNTS fonts and front-end layout members for tests.
 //
-//   FontSpec f;
+//   FontContents f;
 //   f.glyphs = {{'A', 2, 2, 0, 0, 3, 0, 0}};     // character, width, height, x, y, advance, x offset, top
 //   f.texture_width = 2; f.texture_height = 2; f.texels = {255, 128, 64, 0};
 //   std::vector<std::uint8_t> font = fnts_font(f);
@@ -37,7 +37,7 @@ struct FontKern {
   std::uint8_t second = 0;
 };
 
-struct FontSpec {
+struct FontContents {
   std::vector<FontGlyph> glyphs;
   std::vector<FontKern> kerning;
   std::optional<std::uint32_t> kerning_count;  // written in place of the number of entries
@@ -52,7 +52,7 @@ struct FontSpec {
 // Offsets of the parts of a font built by fnts_font.
 inline constexpr std::size_t kFontHeaderSize = 40;
 
-[[nodiscard]] std::vector<std::uint8_t> fnts_font(const FontSpec& spec);
+[[nodiscard]] std::vector<std::uint8_t> fnts_font(const FontContents& parts);
 
 // One element: its property records (id, value) in stored order.
 struct LayoutElement {

@@ -17,15 +17,15 @@ namespace {
 using namespace kovo_assets;
 using kovo_testkit::fnts_font;
 using kovo_testkit::FontGlyph;
-using kovo_testkit::FontSpec;
+using kovo_testkit::FontContents;
 using Bytes = std::vector<std::uint8_t>;
 
 // Two glyphs side by side in a 5 x 4 texture, every row alike:
 //   A: texture columns 0-2 with coverage 255, 51, 200; advance 3
 //   B: texture columns 3-4 with coverage 100, 255; advance 3
 // Kerning (A, B) = -1 pulls B one column left, onto A's last column. Line height 4.
-FontSpec two_glyph_spec() {
-  FontSpec f;
+FontContents two_glyph_font() {
+  FontContents f;
   f.glyphs = {{'A', 3, 4, 0, 0, 3, 0, 0}, {'B', 2, 4, 3, 0, 3, 0, 0}};
   f.kerning = {{'A', -1, 'B'}};
   f.texture_width = 5;
@@ -36,14 +36,14 @@ FontSpec two_glyph_spec() {
   return f;
 }
 
-font::Font parsed(const FontSpec& spec) {
-  auto f = font::parse(fnts_font(spec));
+font::Font parsed(const FontContents& parts) {
+  auto f = font::parse(fnts_font(parts));
   EXPECT_TRUE(f) << f.error().to_string();
   return f ? *f : font::Font{};
 }
 
 TEST(FontParse, ReadsGlyphsKerningAndTexture) {
-  const font::Font f = parsed(two_glyph_spec());
+  const font::Font f = parsed(two_glyph_font());
   ASSERT_EQ(f.glyphs.size(), 2u);
   EXPECT_EQ(f.glyphs.at('B'), (font::Glyph{2, 4, 3, 0, 3, 0, 0}));
   EXPECT_EQ(f.kern('A', 'B'), -1);
@@ -56,22 +56,22 @@ TEST(FontParse, ReadsGlyphsKerningAndTexture) {
 }
 
 TEST(FontParse, ExpandsFourBitCoverageLowNibbleFirst) {
-  FontSpec spec;
-  spec.format = 1;
-  spec.texture_width = 3;
-  spec.texture_height = 1;
-  spec.texels = {1, 15, 8};  // packed as 0xF1, 0x08; the last high nibble is dropped
-  const font::Font f = parsed(spec);
+  FontContents parts;
+  parts.format = 1;
+  parts.texture_width = 3;
+  parts.texture_height = 1;
+  parts.texels = {1, 15, 8};  // packed as 0xF1, 0x08; the last high nibble is dropped
+  const font::Font f = parsed(parts);
   EXPECT_EQ(f.pixels, (Bytes{17, 255, 136}));
 }
 
 TEST(FontParse, SkipsSurrogateGlyphsAndKeepsTheLaterOfTwoRecords) {
-  FontSpec spec = two_glyph_spec();
-  spec.glyphs.push_back({0xD800, 1, 1, 0, 0, 9, 0, 0});
-  spec.glyphs.push_back({'A', 1, 1, 0, 0, 7, 0, 0});
-  spec.kerning.push_back({0xDC00, 5, 'A'});
-  spec.kerning.push_back({'A', 2, 'B'});
-  const font::Font f = parsed(spec);
+  FontContents parts = two_glyph_font();
+  parts.glyphs.push_back({0xD800, 1, 1, 0, 0, 9, 0, 0});
+  parts.glyphs.push_back({'A', 1, 1, 0, 0, 7, 0, 0});
+  parts.kerning.push_back({0xDC00, 5, 'A'});
+  parts.kerning.push_back({'A', 2, 'B'});
+  const font::Font f = parsed(parts);
   EXPECT_EQ(f.glyphs.size(), 2u);
   EXPECT_EQ(f.glyphs.at('A').advance, 7);
   EXPECT_EQ(f.kerning.size(), 1u);
@@ -79,14 +79,14 @@ TEST(FontParse, SkipsSurrogateGlyphsAndKeepsTheLaterOfTwoRecords) {
 }
 
 TEST(FontParse, ReadsNoMoreKerningEntriesThanFitBeforeTheTexture) {
-  FontSpec spec = two_glyph_spec();
-  spec.kerning_count = 0xFFFFFFFF;  // one real entry; the count is not trusted
-  const font::Font f = parsed(spec);
+  FontContents parts = two_glyph_font();
+  parts.kerning_count = 0xFFFFFFFF;  // one real entry; the count is not trusted
+  const font::Font f = parsed(parts);
   EXPECT_EQ(f.kern('A', 'B'), -1);
 }
 
 TEST(FontParse, RefusesBadFonts) {
-  const Bytes good = fnts_font(two_glyph_spec());
+  const Bytes good = fnts_font(two_glyph_font());
   const std::size_t texture = kovo_testkit::kFontHeaderSize + 2 * 12 + 8;
   auto cut = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)); };
   auto with = [&](std::size_t at, std::uint8_t v) {
@@ -94,7 +94,7 @@ TEST(FontParse, RefusesBadFonts) {
     b[at] = v;
     return b;
   };
-  FontSpec tall = two_glyph_spec();
+  FontContents tall = two_glyph_font();
   tall.line_height = 1025;
   struct Case {
     const char* what;
@@ -122,7 +122,7 @@ TEST(FontParse, RefusesBadFonts) {
 }
 
 TEST(FontMeasure, AddsAdvancesAndKerning) {
-  const font::Font f = parsed(two_glyph_spec());
+  const font::Font f = parsed(two_glyph_font());
   EXPECT_EQ(f.measure("AB"), 5);
   EXPECT_EQ(f.measure("BA"), 6);
   EXPECT_EQ(f.measure(""), 0);
@@ -135,18 +135,18 @@ TEST(FontMeasure, AddsAdvancesAndKerning) {
 }
 
 TEST(FontMeasure, LowerCaseFallsBackToUpperCaseButKernsAsWritten) {
-  FontSpec spec = two_glyph_spec();
-  spec.kerning = {{'A', 5, 'B'}, {'a', -2, 'b'}};
-  const font::Font f = parsed(spec);
+  FontContents parts = two_glyph_font();
+  parts.kerning = {{'A', 5, 'B'}, {'a', -2, 'b'}};
+  const font::Font f = parsed(parts);
   EXPECT_EQ(f.measure("ab"), 3 + 3 - 2);
   EXPECT_EQ(f.measure("AB"), 3 + 3 + 5);
   EXPECT_EQ(f.measure("aB"), 3 + 3);
 }
 
 TEST(FontMeasure, ACharacterWithoutAGlyphIsStillTheLeftSideOfTheNextPair) {
-  FontSpec spec = two_glyph_spec();
-  spec.kerning = {{'A', 5, 'B'}, {'?', -3, 'B'}};
-  const font::Font f = parsed(spec);
+  FontContents parts = two_glyph_font();
+  parts.kerning = {{'A', 5, 'B'}, {'?', -3, 'B'}};
+  const font::Font f = parsed(parts);
   EXPECT_EQ(f.measure("A?B"), 3 + 3 - 3);
   // Characters past U+00FF cannot be the right side of a pair; invalid bytes are one U+FFFD each.
   EXPECT_EQ(f.measure("A\xC3\xA9"), 3);
@@ -154,7 +154,7 @@ TEST(FontMeasure, ACharacterWithoutAGlyphIsStillTheLeftSideOfTheNextPair) {
 }
 
 TEST(FontRender, DrawsTheGradientWithKerningAndKeepsTheStrongerCoverage) {
-  const font::Font f = parsed(two_glyph_spec());
+  const font::Font f = parsed(two_glyph_font());
   // Upper: red 0, green 100, blue 200, alpha 255. Lower: red 200, green 100, blue 0, alpha 127.
   const font::Rendered r = f.render("AB", 0xFFC86400u, 0x7F0064C8u);
   ASSERT_EQ(r.width, 13u);  // measure 5 + 8: without the kerning it would be 14
@@ -187,7 +187,7 @@ TEST(FontRender, DrawsTheGradientWithKerningAndKeepsTheStrongerCoverage) {
 }
 
 TEST(FontRender, EqualColoursGiveCoverageTimesAlpha) {
-  const font::Font f = parsed(two_glyph_spec());
+  const font::Font f = parsed(two_glyph_font());
   const font::Rendered r = f.render("A", 0x80102030u, 0x80102030u);
   ASSERT_EQ(r.width, 11u);
   for (int y = 0; y < 4; ++y) {
@@ -197,24 +197,24 @@ TEST(FontRender, EqualColoursGiveCoverageTimesAlpha) {
 }
 
 TEST(FontRender, EmptyTextIsATransparentLine) {
-  FontSpec spec = two_glyph_spec();
-  const font::Rendered r = parsed(spec).render("", 0xFFFFFFFFu, 0xFFFFFFFFu);
+  FontContents parts = two_glyph_font();
+  const font::Rendered r = parsed(parts).render("", 0xFFFFFFFFu, 0xFFFFFFFFu);
   EXPECT_EQ(r.width, 9u);
   EXPECT_EQ(r.height, 4u);
   EXPECT_EQ(r.rgba, Bytes(9 * 4 * 4, 0));
 
-  spec.line_height = 0;
-  spec.glyphs.clear();
-  const font::Rendered flat = parsed(spec).render("AB", 0xFFFFFFFFu, 0xFFFFFFFFu);
+  parts.line_height = 0;
+  parts.glyphs.clear();
+  const font::Rendered flat = parsed(parts).render("AB", 0xFFFFFFFFu, 0xFFFFFFFFu);
   EXPECT_EQ(flat.width, 9u);
   EXPECT_EQ(flat.height, 1u);
 }
 
 TEST(FontRender, GlyphsAboveOrBelowTheLineGrowTheImage) {
-  FontSpec spec = two_glyph_spec();
-  spec.glyphs[0].top = -2;  // A starts two rows above the line
-  spec.glyphs[1].top = 3;   // B ends three rows below it
-  const font::Font f = parsed(spec);
+  FontContents parts = two_glyph_font();
+  parts.glyphs[0].top = -2;  // A starts two rows above the line
+  parts.glyphs[1].top = 3;   // B ends three rows below it
+  const font::Font f = parsed(parts);
   const font::Rendered r = f.render("AB", 0xFF0000FFu, 0xFF0000FFu);
   EXPECT_EQ(r.origin_y, 2);
   EXPECT_EQ(r.height, 2u + 4 + 3);
@@ -225,20 +225,20 @@ TEST(FontRender, GlyphsAboveOrBelowTheLineGrowTheImage) {
 }
 
 TEST(FontRender, ClipsGlyphsAtTheImageAndTextureEdges) {
-  FontSpec spec = two_glyph_spec();
-  spec.glyphs[0].x_offset = -10;   // wholly left of the image
-  spec.glyphs[1].x = 4;            // its second column lies outside the 5-column texture
-  const font::Rendered r = parsed(spec).render("AB", 0xFFFFFFFFu, 0xFFFFFFFFu);
+  FontContents parts = two_glyph_font();
+  parts.glyphs[0].x_offset = -10;   // wholly left of the image
+  parts.glyphs[1].x = 4;            // its second column lies outside the 5-column texture
+  const font::Rendered r = parsed(parts).render("AB", 0xFFFFFFFFu, 0xFFFFFFFFu);
   for (std::uint32_t x = 0; x < r.width; ++x) {
     EXPECT_EQ(r.rgba[x * 4 + 3], x == 6 ? 255 : 0) << x;
   }
 }
 
 TEST(SystemFont, ReadsTheFontInsideTheExecutable) {
-  FontSpec spec = two_glyph_spec();
-  spec.format = 1;
-  for (auto& t : spec.texels) t /= 17;
-  const Bytes data = fnts_font(spec);
+  FontContents parts = two_glyph_font();
+  parts.format = 1;
+  for (auto& t : parts.texels) t /= 17;
+  const Bytes data = fnts_font(parts);
   kovo_testkit::ElfBuilder b;
   b.zero_segment(0x430000, 0x3000).put_bytes(font::SYSTEM_FONT_ADDRESS, data);
   const Bytes elf = b.build();
@@ -262,12 +262,12 @@ TEST(SystemFont, ReadsTheFontInsideTheExecutable) {
 }
 
 TEST(DiscFonts, ReadsEveryMemberInOrder) {
-  FontSpec second = two_glyph_spec();
+  FontContents second = two_glyph_font();
   second.line_height = 9;
   kovo_testkit::IsoBuilder b;
-  b.add_file("/FE/XFONTSEN.BIN", kovo_testkit::c0fb_container({{"font0.fnt", fnts_font(two_glyph_spec())},
+  b.add_file("/FE/XFONTSEN.BIN", kovo_testkit::c0fb_container({{"font0.fnt", fnts_font(two_glyph_font())},
                                                                {"font1.fnt", fnts_font(second)}}));
-  b.add_file("/FE/BAD.BIN", kovo_testkit::c0fb_container({{"font0.fnt", fnts_font(two_glyph_spec())},
+  b.add_file("/FE/BAD.BIN", kovo_testkit::c0fb_container({{"font0.fnt", fnts_font(two_glyph_font())},
                                                           {"font1.fnt", kovo_testkit::bytes_of("FNTX")}}));
   auto iso = iso::Iso::open(iso::ImageReader::from_bytes(b.build().bytes));
   ASSERT_TRUE(iso) << iso.error().to_string();
