@@ -153,3 +153,26 @@ TEST(Query, MoveOnlyValuesFollowTheirEntitiesThroughTidying) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Query, CommandsForAnEntityThatIsGoneDoNothing) {
+  World w;
+  engine::Commands c(w);
+  Entity parent = c.spawn(Pos{1});
+  Entity child = c.spawn(Pos{2});
+  c.set_parent(child, parent);
+  c.despawn(parent);             // takes the child along
+  c.insert(child, Vel{5});       // arrives after the despawn: ignored
+  c.insert(parent, Frozen{});
+  w.flush();
+  EXPECT_FALSE(w.alive(parent));
+  EXPECT_FALSE(w.alive(child));
+  EXPECT_EQ(w.entity_count(), 0u);
+  EXPECT_EQ(Query<Entity>(w).count(), 0u);
+  Entity reused = w.spawn();  // a reused index under a new generation has none of the old values
+  EXPECT_FALSE(w.has<Pos>(reused));
+  EXPECT_FALSE(w.has<Vel>(reused));
+}
+
+}  // namespace
