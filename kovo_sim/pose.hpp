@@ -1,0 +1,221 @@
+// The disc's 22-bone skeleton and its clips as the simulation samples them.
+//
+// Built once from the disc by the disc-data builder and shared read-only by every world. The
+// samplers turn a clip id and a frame into a local pose, place it on the court for a player (body
+// scales, position, height, facing) and answer what the simulation asks of bodies: where a bone or
+// a hand is, how far a body reaches, which state bits a clip shows at a frame, whether the ball's
+// path this tick touched a limb.
+//
+// Quaternions are (x, y, z, w) with Hamilton products; vectors are (x, y, z) with y up; rotating v
+// by q is q (x) (v, 0) (x) conj(q). Facing 0 looks along +z. All arithmetic is single precision in
+// the order written: every peer must place the same bodies to the last bit.
+//
+// Skeleton bones: 0 the root (pelvis); 1..4 and 5..8 the two legs (hip, knee, ankle, toe);
+// 9..11 the spine; 12..15 and 16..19 the two arms (collar, shoulder, elbow, hand); 20 the neck and
+// 21 the head. A mirrored clip plays each limb's motion on its counterpart.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace kovo_sim::pose {
+
+using Quat = std::array<float, 4>;
+using Vec3 = std::array<float, 3>;
+
+inline constexpr std::size_t kBones = 22;
+inline constexpr Quat kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
+
+// Each bone's counterpart on the other side of the body.
+inline constexpr std::array<std::uint8_t, kBones> kMirrorBone{0,  5,  6,  7,  8,  1,  2,  3,  4,  9,  10,
+                                                              11, 16, 17, 18, 19, 12, 13, 14, 15, 20, 21};
+
+// --- Data -------------------------------------------------------------------------------------
+
+// One skeleton bone: its rest offset from its parent (feet), its rest rotation, its parent.
+struct SkeletonBone {
+  Vec3 translation{};
+  Quat rotation = kIdentity;
+  std::optional<std::uint8_t> parent;
+  bool operator==(const SkeletonBone&) const = default;
+};
+
+// One clip as the disc-data builder hands it over.
+struct ClipData {
+  std::vector<std::uint8_t> bones;         // per channel, the skeleton bone it drives
+  std::vector<std::vector<Quat>> frames;   // per frame, one rotation per channel
+  std::vector<Vec3> root;                  // per frame, the root translation
+  std::vector<std::uint32_t> states;       // per frame, a state word
+  std::uint8_t shortest = 0;               // non-zero: interpolate along the shorter arc
+  bool operator==(const ClipData&) const = default;
+};
+
+// Which channel drives a skeleton bone, when one does.
+struct Drive {
+  bool present = false;
+  std::uint8_t channel = 0;
+  bool operator==(const Drive&) const = default;
+};
+
+struct Clip {
+  std::vector<std::vector<Quat>> frames;
+  std::vector<Vec3> root;
+  std::vector<std::uint32_t> states;
+  std::array<Drive, kBones> map{};
+  std::uint8_t shortest = 0;
+  bool operator==(const Clip&) const = default;
+};
+
+// What a clip id plays: a clip number and whether it plays mirrored.
+struct IndexEntry {
+  std::uint16_t clip = 0;
+  bool mirrored = false;
+  bool operator==(const IndexEntry&) const = default;
+};
+using Index = std::vector<std::optional<IndexEntry>>;
+
+// A sampled pose before placement: one rotation per bone and the root translation.
+struct LocalPose {
+  std::array<Quat, kBones> rotations{};
+  Vec3 root{};
+  bool operator==(const LocalPose&) const = default;
+};
+
+// A placed bone: its rotation and its position on the court.
+struct PlacedBone {
+  Quat rotation = kIdentity;
+  Vec3 position{};
+  bool operator==(const PlacedBone&) const = default;
+};
+struct WorldPose {
+  std::array<PlacedBone, kBones> bones{};
+  bool operator==(const WorldPose&) const = default;
+};
+
+// Where a body stands: court x and z, the root's height offset, facing in 1024ths of a turn.
+struct Placement {
+  float x = 0.0f;
+  float height = 0.0f;
+  float z = 0.0f;
+  std::int32_t facing = 0;
+  bool operator==(const Placement&) const = default;
+};
+
+// Body scales: s0 the general scale, s1 the hip and shoulder width, s2 the head scale.
+using Scales = std::array<float, 3>;
+
+// Where the ball's path met a limb capsule.
+struct Contact {
+  std::array<std::uint8_t, 2> bones{};  // the segment's two bones
+  float radius = 0.0f;                  // the capsule's radius
+  Vec3 point{};                         // the path point that met it
+  Vec3 closest{};                       // the nearest point of the segment
+  Vec3 offset{};                        // point - closest
+  bool operator==(const Contact&) const = default;
+};
+
+// --- Clip arguments ---------------------------------------------------------------------------
+// A clip at a frame is one 64-bit word: bits 0..31 the frame (its f32 bits), bits 32..47 the clip
+// id, bit 48 set for looping playback.
+using ClipArg = std::uint64_t;
+[[nodiscard]] ClipArg clip_arg(std::uint16_t clip, float frame, bool looping) noexcept;
+[[nodiscard]] float arg_frame(ClipArg arg) noexcept;
+[[nodiscard]] std::uint16_t arg_clip(ClipArg arg) noexcept;
+[[nodiscard]] bool arg_looping(ClipArg arg) noexcept;
+
+// --- The poses --------------------------------------------------------------------------------
+
+class Poses {
+ public:
+  // Builds the poses, or none when the skeleton is unusable: fewer than 22 bones, a parent on
+  // bone 0, or a bone 1..21 whose parent is missing or not below it (bones past the 22nd are
+  // ignored). Each clip's channels are mapped onto the bones they drive (bones 22 and above are
+  // ignored; a later channel for the same bone wins). An index entry stays only when its clip
+  // exists, has a frame and every frame carries a rotation for each mapped channel; otherwise it
+  // becomes none, so sampling never reads past a frame.
+  [[nodiscard]] static std::optional<Poses> make(std::span<const SkeletonBone> bones, std::vector<ClipData> clips,
+                                                 Index index);
+
+  // --- Sampling ---
+  // None when the clip id is past the index or its entry is none.
+  [[nodiscard]] std::optional<LocalPose> local(ClipArg arg) const;
+  [[nodiscard]] WorldPose place(const LocalPose& local, const Scales& scales, const Placement& at) const;
+  // `local` then `place`.
+  [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at) const;
+  // From `from` toward `to` by weight (clamped to 0..1); none when `to` does not sample, `to`
+  // alone when `from` does not.
+  [[nodiscard]] std::optional<WorldPose> blend(ClipArg from, ClipArg to, const Scales& scales, const Placement& at,
+                                               float weight) const;
+  // Bones below `split` from `first`, the rest from `second` (first faded from `mix`'s clip by its
+  // weight, when that samples); the root translation from `first`. None when either does not sample.
+  [[nodiscard]] std::optional<WorldPose> overlay(ClipArg first, ClipArg second,
+                                                 const std::optional<std::pair<ClipArg, float>>& mix, std::size_t split,
+                                                 const Scales& scales, const Placement& at) const;
+
+  // --- Questions ---
+  // The longest of the head, arm and leg chains at these scales, plus one foot.
+  [[nodiscard]] float reach(const Scales& scales) const;
+  // The state word a clip shows at a frame (frames wrap); 0 without an entry or without state
+  // words. A mirrored clip swaps its left and right bits.
+  [[nodiscard]] std::uint32_t state(std::uint16_t clip, std::int32_t frame) const;
+  // The entry of a clip id, none when it has none.
+  [[nodiscard]] std::optional<IndexEntry> entry(std::uint16_t clip) const;
+  // The number of frames a clip id plays, 0 without an entry.
+  [[nodiscard]] std::size_t frame_count(std::uint16_t clip) const;
+
+  // The skeleton, the clips and the index in their fixed order, little-endian, in pieces to
+  // `sink` (the disc-data digest): per bone the parent (255 none), translation and rotation; the
+  // clip count and per clip its shortest byte, its 22 channel bytes (255 none), its frames with
+  // their channel counts and rotations, its root track and its state words; the index length and
+  // per entry 0, or 1 with the clip number (u16) and the mirror byte.
+  void canonical(const std::function<void(std::span<const std::uint8_t>)>& sink) const;
+  // The same bytes in one buffer.
+  [[nodiscard]] std::vector<std::uint8_t> canonical_bytes() const;
+
+  [[nodiscard]] const std::array<SkeletonBone, kBones>& skeleton() const { return skeleton_; }
+  [[nodiscard]] const std::vector<Clip>& clips() const { return clips_; }
+  [[nodiscard]] const Index& index() const { return index_; }
+
+  bool operator==(const Poses&) const = default;
+
+ private:
+  Poses() = default;
+
+  std::vector<Clip> clips_;
+  Index index_;
+  std::array<SkeletonBone, kBones> skeleton_{};
+};
+
+// --- Free operations --------------------------------------------------------------------------
+
+// Where a hand touches the ball: one of nine contact rows chosen from the script id and frame,
+// the row's offset scaled (x by s0, y and z by s1), moved out along the row's axis by `extra` when
+// `add_extra`, mirrored in z for hand 2 where the row says so, turned with the bone where the row
+// says so, and added to the bone's position. Hand 1 uses the row's first bone, any other hand its
+// second.
+[[nodiscard]] Vec3 hand_point(const WorldPose& pose, std::uint32_t script, std::int32_t frame, std::uint8_t hand,
+                              const Scales& scales, float extra, bool add_extra);
+
+// Mix of two rotations by t along the nearer of the two arcs (a flipped when b lies nearer -a),
+// normalised; the identity when the mix is zero.
+[[nodiscard]] Quat nearer_mix(const Quat& a, const Quat& b, float t);
+
+// The ball's path this tick (`from` to `to`, ball radius `radius`) against the body's limb
+// capsules, in four steps; none when the body's root is farther than `limit` from `to`, or when no
+// step above the floor meets a capsule. Capsules have no end caps.
+[[nodiscard]] std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3& to, float radius,
+                                           float limit);
+
+// q (x) (v, 0) (x) conj(q), the vector part.
+[[nodiscard]] Vec3 rotate(const Quat& q, const Vec3& v);
+
+// The Hamilton product a (x) b.
+[[nodiscard]] Quat multiply(const Quat& a, const Quat& b);
+
+}  // namespace kovo_sim::pose
