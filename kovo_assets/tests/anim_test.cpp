@@ -1,6 +1,9 @@
 #include "kovo_assets/anim.hpp"
 
 #include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -740,6 +743,49 @@ TEST(AnimStates, BadChannelsFailWithTheirMessages) {
     const auto track = state_bank(c.channel).states("a");
     EXPECT_EQ(error_of(track).rfind(c.message, 0), 0u) << c.name << ": " << error_of(track);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the seed inputs of the bank and object fuzz targets into the source tree:
+//   KOVO_SOURCE_DIR=$PWD build/release/kovo_assets/kovo_assets_tests
+//       --gtest_also_run_disabled_tests --gtest_filter='*WriteAnimFuzzSeeds'
+TEST(AnimFuzzSeeds, DISABLED_WriteAnimFuzzSeeds) {
+  using namespace kovo_testkit;
+  const char* root = std::getenv("KOVO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const auto corpus = std::filesystem::path(root) / "kovo_assets" / "fuzz" / "corpus";
+  auto write = [&](const char* target, const char* name, const std::vector<std::uint8_t>& bytes) {
+    std::filesystem::create_directories(corpus / target);
+    std::ofstream(corpus / target / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+
+  AnimBankBuilder rotations;
+  rotations.animation("raw", {raw_pose_quaternions({0, 2}, {{{0, 0, 0, 1}, {0, 1, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 1, 0}}})},
+                      key_translation({{0, 1, 2}, {3, 4, 5}}), constant_states(2, 0x40005));
+  rotations.animation("quat", {random_delta_quat(3, {0, 1}, 4, 7)}, still_translation(3), constant_states(3, 1));
+  write("anim_bank", "rotations.bin", rotations.build().bytes);
+
+  AnimBankBuilder follow;
+  follow.animation("fast", {random_delta_q_fast(5, {0, 1}, 1, 3, 0x44), random_delta_single_q(5, {2}, 1, 5, 0xC016)},
+                   still_translation(5), constant_states(5, 0x801));
+  write("anim_bank", "follow_on.bin", follow.build().bytes);
+
+  AnimBankBuilder big;
+  big.big_endian().header_size(28);
+  big.animation("turn", {random_delta_q_fast(3, {0}, 0, 9)}, key_translation({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}),
+                std::nullopt);
+  write("anim_bank", "big_endian.bin", big.build().bytes);
+
+  ObjectBuilder object;
+  object.data().fill(32);
+  const std::uint32_t table = object.symbol("__Table:::a", 8);
+  object.pointer(4, 16).relocate(12, table).relocate(20, object.undefined("__Runtime"));
+  write("qwml_object", "small.o", object.build().bytes);
+  write("qwml_object", "bank.o", follow.build().bytes);
 }
 
 }  // namespace
