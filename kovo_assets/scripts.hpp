@@ -6,6 +6,11 @@
 // `Executable`, which turns the console's virtual addresses (the ones the executable's own
 // pointers and tables hold) into bytes of the file.
 //
+// The readers built on it: kovo_assets/scripts/bytecode.hpp (the script bytecode decoder, the
+// registry and the animation records), kovo_assets/scripts/move_scripts.hpp (layup, dunk and trick
+// scripts and their slot tables), kovo_assets/scripts/finishers.hpp, kovo_assets/overlays.hpp
+// (move names) and kovo_assets/playback.hpp (playback programs).
+//
 // The executable is an ELF file for the console's 32-bit little-endian MIPS processor. Fields read
 // (little-endian, offsets into the file):
 //

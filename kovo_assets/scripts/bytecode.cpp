@@ -1,0 +1,306 @@
+#include "kovo_assets/scripts/bytecode.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace kovo_assets::scripts {
+
+namespace {
+
+constexpr std::uint32_t kLastAnimationIndex = kAnimationRecordCount - 1;  // 1143
+// An animation test lists at most this many indices before its target word.
+constexpr std::uint32_t kMaxTestedAnimations = 128;
+// The optional modifier bytes of a blend, in the only order the console accepts them.
+constexpr std::uint8_t kBlendModifiers[] = {0xF2, 0xF8, 0xEC, 0xF5, 0xF4, 0xF3};
+// Second operand bytes of 0x93..0x95 that take one byte more.
+constexpr std::uint8_t kLongTests[] = {0xEC, 0xF2, 0xF3, 0xF4, 0xF7, 0xF8};
+
+error::Error address_overflow() { return error::Error::format("script address overflow"); }
+
+// Operand fields read at offsets from an instruction's address. A field past address 0xffffffff
+// is an overflow rather than a wrapped read.
+class Operands {
+ public:
+  Operands(const Executable& exe, std::uint32_t address) : exe_(exe), address_(address) {}
+
+  [[nodiscard]] Result<std::uint8_t> byte(std::uint64_t offset) const {
+    KOVO_TRY(std::uint32_t at, field(offset));
+    return exe_.byte(at);
+  }
+  [[nodiscard]] Result<std::uint32_t> word(std::uint64_t offset) const {
+    KOVO_TRY(std::uint32_t at, field(offset));
+    return exe_.word(at);
+  }
+
+ private:
+  [[nodiscard]] Result<std::uint32_t> field(std::uint64_t offset) const {
+    const std::uint64_t at = std::uint64_t{address_} + offset;
+    if (at > std::numeric_limits<std::uint32_t>::max()) return fail(address_overflow());
+    return static_cast<std::uint32_t>(at);
+  }
+
+  const Executable& exe_;
+  std::uint32_t address_;
+};
+
+ClipTarget clip_for(std::span<const AnimationRecord> records, std::uint32_t index) {
+  ClipTarget clip;
+  clip.index = index;
+  if (index < records.size() && index <= kLastAnimationIndex) {
+    clip.name = records[index].name;
+    clip.linked = records[index].linked;
+  }
+  return clip;
+}
+
+bool signed_is(std::uint32_t word, std::int32_t value) { return word == static_cast<std::uint32_t>(value); }
+
+// Fills `ins` from the operand of its opcode and returns the operand's length.
+Result<std::uint32_t> read_operand(const Operands& o, std::span<const AnimationRecord> records,
+                                   std::uint32_t address, Instruction& ins) {
+  const std::uint8_t op = ins.opcode;
+  if (op <= 0x80) return 0u;
+  switch (op) {
+    case 0x81:
+      ins.falls_through = false;
+      return 0u;
+    case 0x82: {
+      KOVO_TRY(std::uint32_t target, o.word(1));
+      ins.targets.push_back(target);
+      ins.falls_through = false;
+      return 4u;
+    }
+    case 0x83:
+    case 0x84:
+    case 0x85: {
+      KOVO_TRY(std::uint32_t marker, o.word(1));
+      ins.marker = marker;
+      for (std::uint32_t i = 0; i < 3; ++i) {
+        KOVO_TRY(std::uint32_t w, o.word(5 + 4 * i));
+        ins.vector[i] = w;
+      }
+      if (op == 0x83) return 16u;
+      KOVO_TRY(std::uint32_t target, o.word(17));
+      ins.targets.push_back(target);
+      return 20u;
+    }
+    case 0x86:
+      return 4u;
+    case 0x87: {
+      KOVO_TRY(std::uint32_t first, o.word(17));
+      KOVO_TRY(std::uint32_t second, o.word(21));
+      ins.targets = {first, second};
+      ins.falls_through = false;
+      return 24u;
+    }
+    case 0x88:
+      return 0u;
+    case 0x89: {
+      KOVO_TRY(std::uint32_t w, o.word(1));
+      std::uint32_t n = 4;
+      if (signed_is(w, -7)) {
+        KOVO_TRY(std::uint32_t second, o.word(5));
+        w = second;
+        n = 8;
+      }
+      if (signed_is(w, -8) || signed_is(w, -14)) {
+        KOVO_TRY(std::uint32_t a, o.word(1 + n));
+        KOVO_TRY(std::uint32_t b, o.word(5 + n));
+        ins.clips.push_back(clip_for(records, a));
+        ins.clips.push_back(clip_for(records, b));
+        return n + 8;
+      }
+      ins.clips.push_back(clip_for(records, w));
+      return n;
+    }
+    case 0x8A: {
+      KOVO_TRY(std::uint8_t b, o.byte(1));
+      return b >= 0x80 ? 3u : 1u;
+    }
+    case 0x8B:
+      return 1u;
+    case 0x8C:
+      return 4u;
+    case 0x8D: {
+      KOVO_TRY(std::uint8_t form, o.byte(1));
+      std::uint32_t length = form == 0xEE ? 3 : 2;
+      KOVO_TRY(std::uint8_t last, o.byte(length));
+      if (last == 0xEF) ++length;
+      return length;
+    }
+    case 0x8E: {
+      Blend blend;
+      blend.address = address;
+      std::uint32_t at = 1;
+      for (std::uint8_t modifier : kBlendModifiers) {
+        KOVO_TRY(std::uint8_t b, o.byte(at));
+        if (b == modifier) {
+          blend.modifiers.push_back(modifier);
+          ++at;
+        }
+      }
+      const auto m = static_cast<std::uint32_t>(blend.modifiers.size());
+      KOVO_TRY(std::uint8_t fade, o.byte(1 + m));
+      KOVO_TRY(std::uint32_t frame, o.word(2 + m));
+      blend.fade = fade;
+      blend.frame = static_cast<std::int32_t>(frame);
+      for (std::uint32_t k = 0; k <= m; ++k) {
+        KOVO_TRY(std::uint32_t clip, o.word(6 + m + 4 * k));
+        blend.clips.push_back(clip_for(records, clip));
+      }
+      ins.clips = blend.clips;
+      ins.blend = std::move(blend);
+      return 9 + 5 * m;
+    }
+    case 0x8F:
+    case 0x90:
+      return 0u;
+    case 0x91:
+      return 4u;
+    case 0x92:
+      return 3u;
+    case 0x93:
+    case 0x94:
+    case 0x95: {
+      KOVO_TRY(std::uint8_t p, o.byte(1));
+      const std::uint32_t prefixed = p == 0xF1 ? 1 : 0;
+      KOVO_TRY(std::uint8_t t, o.byte(1 + prefixed));
+      const bool long_test = std::find(std::begin(kLongTests), std::end(kLongTests), t) != std::end(kLongTests);
+      return 2 + prefixed + (long_test ? 1u : 0u);
+    }
+    case 0x96:
+    case 0x97:
+      return 0u;
+    case 0x98:
+    case 0x99:
+      for (std::uint32_t i = 0; i <= kMaxTestedAnimations; ++i) {
+        KOVO_TRY(std::uint32_t w, o.word(1 + 4 * i));
+        if (w > kLastAnimationIndex) {
+          ins.targets.push_back(w);
+          return 4 * (i + 1);
+        }
+      }
+      return fail(error::Error::format("unterminated animation-test operand"));
+    case 0x9A: {
+      KOVO_TRY(std::uint8_t b, o.byte(1));
+      const auto delta = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(b)));
+      ins.targets.push_back(address + 2 + delta);  // 32-bit, wraps
+      ins.falls_through = false;
+      return 1u;
+    }
+    case 0x9B:
+    case 0x9C:
+      return 4u;
+    case 0x9D:
+      return 3u;
+    case 0x9E: {
+      KOVO_TRY(std::uint8_t t, o.byte(1));
+      std::uint32_t n = 1;
+      if (t == 0x83) {
+        KOVO_TRY(std::uint8_t b, o.byte(2));
+        t = b;
+        n = 2;
+      }
+      if (t == 0x84) {
+        KOVO_TRY(std::uint8_t b, o.byte(1 + n));
+        t = b;
+        ++n;
+      }
+      return t >= 0x80 ? n + 9 : n + 16;
+    }
+    case 0x9F:
+    case 0xA0:
+      return 4u;
+    case 0xA1:
+      return 13u;
+    case 0xA2:
+      return 4u;
+    case 0xA3:
+      return 1u;
+    case 0xA4:
+      return 4u;
+    case 0xA5: {
+      KOVO_TRY(std::uint8_t b, o.byte(1));
+      return b == 0xEE ? 3u : 2u;
+    }
+    case 0xA6:
+      return 3u;
+    case 0xA7:
+      return 0u;
+    case 0xA8:
+      return 9u;
+    case 0xA9: {
+      KOVO_TRY(std::uint8_t b, o.byte(1));
+      return b == 0xEF ? 10u : b == 0xEC ? 18u : 17u;
+    }
+    case 0xAA:
+    case 0xAB:
+      return 4u;
+    case 0xAC:
+      return 13u;
+    case 0xAD:
+      return 3u;
+    case 0xAE:
+      return 4u;
+    default:
+      return fail(error::Error::format("illegal animation opcode {:#x} at {:#x}", op, address));
+  }
+}
+
+}  // namespace
+
+Result<Instruction> decode(const Executable& exe, std::span<const AnimationRecord> records,
+                           std::uint32_t address) {
+  KOVO_TRY(std::uint8_t opcode, exe.byte(address));
+  Instruction ins;
+  ins.opcode = opcode;
+  const Operands operands(exe, address);
+  KOVO_TRY(std::uint32_t length, read_operand(operands, records, address, ins));
+
+  if (address == std::numeric_limits<std::uint32_t>::max()) return fail(address_overflow());
+  KOVO_TRY_VOID(exe.range(address + 1, length));
+  const std::uint64_t next = std::uint64_t{address} + 1 + length;
+  if (next > std::numeric_limits<std::uint32_t>::max()) return fail(address_overflow());
+  ins.next = static_cast<std::uint32_t>(next);
+  return ins;
+}
+
+Result<Registry> read_registry(const Executable& exe, RegistryOrder order) {
+  Registry registry;
+  for (std::uint32_t i = 0; i < kRegistryCount; ++i) {
+    const std::uint32_t entry = kRegistryAddress + 8 * i;
+    std::uint32_t address = 0;
+    if (order == RegistryOrder::AddressFirst) {
+      KOVO_TRY(std::uint32_t a, exe.word(entry));
+      address = a;
+    }
+    KOVO_TRY(std::uint32_t name_at, exe.word(entry + 4));
+    KOVO_TRY(std::string name, exe.string(name_at));
+    if (order == RegistryOrder::NameFirst) {
+      KOVO_TRY(std::uint32_t a, exe.word(entry));
+      address = a;
+    }
+    registry.emplace(address, std::move(name));  // keeps the first entry of an address
+  }
+  return registry;
+}
+
+Result<std::vector<AnimationRecord>> read_animation_records(const Executable& exe) {
+  std::vector<AnimationRecord> records;
+  records.reserve(kAnimationRecordCount);
+  for (std::uint32_t i = 0; i < kAnimationRecordCount; ++i) {
+    const std::uint32_t record = kAnimationRecordsAddress + kAnimationRecordSize * i;
+    AnimationRecord r;
+    KOVO_TRY(std::uint32_t name_at, exe.word(record));
+    if (name_at != 0) {
+      KOVO_TRY(std::string name, exe.string(name_at));
+      r.name = std::move(name);
+    }
+    KOVO_TRY(std::uint32_t linked, exe.word(record + 24));
+    r.linked = linked != 0;
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+}  // namespace kovo_assets::scripts
