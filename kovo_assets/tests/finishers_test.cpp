@@ -1,0 +1,133 @@
+#include "kovo_assets/scripts/finishers.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testkit/scripts_writer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_assets;
+using kovo_testkit::Bytecode;
+using kovo_testkit::ScriptsExeBuilder;
+using scripts::Finisher;
+using scripts::FinisherSpan;
+
+template <typename T>
+std::string error_of(const Result<T>& r) {
+  return r ? std::string("(no error)") : r.error().message();
+}
+
+Result<std::vector<Finisher>> read(const ScriptsExeBuilder& b) { return scripts::finishers_from_executable(b.build()); }
+
+// The finisher of one script, given as the only record of table 0 for animation 900.
+Result<Finisher> finisher_of(const Bytecode& code) {
+  ScriptsExeBuilder b;
+  b.finisher(0, 900, b.script("finisher", code));
+  auto all = read(b);
+  if (!all) return tl::unexpected(all.error());
+  if (all->size() != 1) return tl::unexpected(error::Error::format("{} finishers", all->size()));
+  return all->front();
+}
+
+TEST(Finishers, EndMarkerFirstGivesACompleteEmptyFinisher) {
+  auto f = finisher_of(Bytecode().marker(21).step(4).end());
+  ASSERT_TRUE(f) << f.error().message();
+  EXPECT_TRUE(f->spans.empty());
+  EXPECT_TRUE(f->complete);
+  EXPECT_EQ(f->length, 0u);
+  EXPECT_EQ(f->animation, 900);
+  EXPECT_EQ(f->address, kovo_testkit::kScriptCodeAddress + 1);  // after the builder's idle script
+}
+
+TEST(Finishers, MovesFollowOneAnotherFromTheBlendFrame) {
+  auto f = finisher_of(Bytecode()
+                           .blend(950, 2, 4)
+                           .op_9b(11)
+                           .move_to(7, 5)
+                           .marker(3)  // not the end marker
+                           .move_to(-3, 3)
+                           .op_9b(12)
+                           .marker(21)
+                           .move_to(40, 9));  // after the end: not walked
+  ASSERT_TRUE(f) << f.error().message();
+  EXPECT_EQ(f->spans, (std::vector<FinisherSpan>{{0, 5, 2, 7}, {5, 3, 7, -3}}));
+  EXPECT_EQ(f->length, 8u);
+  EXPECT_TRUE(f->complete);
+  EXPECT_EQ(f->last_9b_operand, 12u);
+}
+
+TEST(Finishers, UnwalkableMoveEndsTheWalkIncomplete) {
+  struct Case {
+    const char* name;
+    Bytecode code;
+  };
+  const Case cases[] = {
+      {"RelativeForm", Bytecode().move_to(4, 2).move_by(1, 3).marker(21)},
+      {"CountZero", Bytecode().move_to(4, 2).move_to(8, 0).marker(21)},
+      {"Count0x80", Bytecode().move_to(4, 2).bytes({0x8D, 0xEE, 0x08, 0x80}).marker(21)},
+      {"NoEndMarker", Bytecode().move_to(4, 2).end()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto f = finisher_of(c.code);
+    ASSERT_TRUE(f) << f.error().message();
+    EXPECT_FALSE(f->complete);
+    EXPECT_EQ(f->spans, (std::vector<FinisherSpan>{{0, 2, 0, 4}}));
+    EXPECT_EQ(f->length, 2u);
+  }
+}
+
+TEST(Finishers, BranchIntoTheNextScriptIsNotFollowed) {
+  ScriptsExeBuilder b;
+  const std::uint32_t s = b.next_script_address();
+  const std::uint32_t next = s + 5 + 4;  // after the jump and one move
+  b.script("finisher", Bytecode().jump(s + 9).move_to(1, 1));
+  ASSERT_EQ(b.script("next", Bytecode().move_to(5, 5).marker(21)), next);
+  b.finisher(0, 901, s);
+  auto all = read(b);
+  ASSERT_TRUE(all) << all.error().message();
+  ASSERT_EQ(all->size(), 1u);
+  EXPECT_TRUE(all->front().spans.empty());  // the move after the jump is never reached
+  EXPECT_FALSE(all->front().complete);
+}
+
+TEST(Finishers, TakesOnlyFinishingAnimationsOnceEachInTableOrder) {
+  ScriptsExeBuilder b;
+  const std::uint32_t first = b.script("first", Bytecode().move_to(3, 3).marker(21));
+  const std::uint32_t second = b.script("second", Bytecode().move_to(6, 6).marker(21));
+  // Out-of-range animations are skipped before their script address is read.
+  b.finisher(0, 899, 0xDEAD0000)
+      .finisher(0, 1144, 0xDEAD0000)
+      .finisher(0, 1143, second)
+      .finisher(1, 1143, first)  // already has one: the first table's record wins
+      .finisher(1, 900, first);
+  auto all = read(b);
+  ASSERT_TRUE(all) << all.error().message();
+  ASSERT_EQ(all->size(), 2u);
+  EXPECT_EQ((*all)[0].animation, 1143);
+  EXPECT_EQ((*all)[0].address, second);
+  EXPECT_EQ((*all)[1].animation, 900);
+  EXPECT_EQ((*all)[1].address, first);
+}
+
+TEST(Finishers, RefusesScriptsWithoutBoundaryOrRunningPastTheirBody) {
+  ScriptsExeBuilder past;
+  const std::uint32_t s = past.script("cut", Bytecode().bytes({0x9B, 0x00}));
+  past.script("after", Bytecode().end());
+  past.finisher(1, 1000, s);
+  EXPECT_EQ(error_of(read(past)), "finisher operand exceeds body");
+
+  ScriptsExeBuilder last;
+  last.registry_entry(0x4FFFFF, "last").finisher(0, 1000, 0x4FFFFF);
+  EXPECT_EQ(error_of(read(last)), "finisher lacks registry boundary");
+
+  ScriptsExeBuilder illegal;
+  illegal.finisher(0, 1000, illegal.script("bad", Bytecode().bytes({0xC0})));
+  EXPECT_EQ(error_of(read(illegal)), fmt::format("illegal animation opcode 0xc0 at {:#x}", illegal.idle() + 1));
+}
+
+}  // namespace
