@@ -83,6 +83,68 @@ TEST(Clips, LoadAllDecodesEveryAnimationOfTheSixBanks) {
   EXPECT_EQ(clips->get("bin_0").get(), clips->get("bin_0").get());
 }
 
+float dot(const Quat& a, const Quat& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+
+Quat unit(const Quat& q) {
+  const float l = std::sqrt(((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3]);
+  return {q[0] / l, q[1] / l, q[2] / l, q[3] / l};
+}
+
+TEST(Clips, LoadedClipsSampleTheirFramesLoopClampAndMirror) {
+  const SyntheticAnimDisc disc = synthetic_anim_disc(4, 10);
+  iso::Iso image = open(disc.image);
+  const auto clips = clip::Clips::load_all(image).value();
+  const auto skeleton = [] {
+    std::vector<qwml::Bone> bones;
+    for (const char* n : {"Root", "LThigh", "LLowLeg", "LFoot", "LToe", "RThigh", "RLowLeg", "RFoot", "RToe",
+                          "LowerTorso", "MidTorso", "UpperTorso", "LCollarBone", "LUpperArm", "LLowArm", "LHand",
+                          "RCollarBone", "RUpperArm", "RLowArm", "RHand", "Neck", "Head"}) {
+      qwml::Bone b;
+      b.name = n;
+      b.parent = bones.empty() ? std::nullopt : std::optional<std::size_t>(bones.size() - 1);
+      b.translation = {0.5f, 1, 0};
+      bones.push_back(b);
+    }
+    return bones;
+  }();
+  // Fast deltas (linear blend), raw poses (shorter side) and single-axis (spherical).
+  for (const char* name : {"big_0", "big_1", "big_3"}) {
+    const auto c = clips.get(name);
+    ASSERT_NE(c, nullptr) << name;
+    for (std::size_t bone = 0; bone < clip::CANONICAL_BONES; ++bone) {
+      const auto slot = static_cast<std::size_t>(c->slot_of_bone[bone]);
+      for (std::size_t f = 0; f + 1 < 10; ++f) {
+        const Quat q0 = c->rotations.frames[f][slot], q1 = c->rotations.frames[f + 1][slot];
+        // At a whole frame: the frame itself, brought to unit length.
+        expect_near(c->rotation(bone, false, static_cast<float>(f)).value(), unit(q0));
+        const Quat mid = c->rotation(bone, false, static_cast<float>(f) + 0.5f).value();
+        EXPECT_NEAR(dot(mid, mid), 1.0f, 1e-5f);
+        if (c->source == RotationSource::Native) {
+          // The native numbers are blended first and only the blend is brought to unit length.
+          const Quat sum = {q0[0] + q1[0], q0[1] + q1[1], q0[2] + q1[2], q0[3] + q1[3]};
+          expect_near(mid, unit(sum), 1e-5f);
+        } else {
+          // Unit frames: halfway is as close to one neighbour as to the other.
+          EXPECT_NEAR(std::fabs(dot(mid, unit(q0))), std::fabs(dot(mid, unit(q1))), 1e-4f) << name << " " << bone;
+        }
+      }
+      // Looping wraps by the frame count; clamping holds the last frame.
+      EXPECT_EQ(c->rotation(bone, true, 10.25f), c->rotation(bone, true, 0.25f));
+      expect_near(c->rotation(bone, false, 14).value(), unit(c->rotations.frames[9][slot]));
+    }
+    for (std::size_t f = 0; f < 12; ++f) {
+      EXPECT_EQ(c->state_at_mirrored(f, true), clip::mirror_state(c->states[f % 10]));
+    }
+    // Mirroring negates the root's x; the joints follow the partner bones' tracks.
+    const Vec3 root = c->joint_position(skeleton, 0, false, false, 2.5f).value();
+    const Vec3 mirrored = c->joint_position(skeleton, 0, true, false, 2.5f).value();
+    EXPECT_EQ(mirrored[0], -root[0]);
+    EXPECT_EQ(mirrored[1], root[1]);
+    expect_near(root, c->root(false, false, 2.5f).value());
+    EXPECT_TRUE(c->joint_position(skeleton, 21, true, true, 7.75f).has_value());
+  }
+}
+
 TEST(Clips, TheEarlierBankProvidesAnAnimationBothHold) {
   const Quat first = {0, 0, 1, 0}, second = {0, 1, 0, 0};
   IsoBuilder iso;
