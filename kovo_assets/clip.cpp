@@ -56,6 +56,19 @@ Quat normalised(const Quat& q) {
   return {q[0] / l, q[1] / l, q[2] / l, q[3] / l};
 }
 
+// The blend of two frames brought to unit length. The console divided by the blend's length even
+// when it vanished (a frame and its negation, halfway), handing NaNs to the skinning; we take the
+// nearer frame instead, and the identity when that has no length either.
+Quat blend_to_unit(const Quat& q, const Quat& q0, const Quat& q1, float t) {
+  const Quat u = normalised(q);
+  if (std::isfinite(u[0]) && std::isfinite(u[1]) && std::isfinite(u[2]) && std::isfinite(u[3])) return u;
+  const Quat near = normalised(t < 0.5f ? q0 : q1);
+  if (std::isfinite(near[0]) && std::isfinite(near[1]) && std::isfinite(near[2]) && std::isfinite(near[3])) {
+    return near;
+  }
+  return {0, 0, 0, 1};
+}
+
 // Row-major 3 x 4 affine transform.
 using Affine = std::array<float, 12>;
 
@@ -112,7 +125,7 @@ std::optional<Quat> Clip::rotation(std::size_t bone, bool looped, float time) co
     case RotationSource::Native: {
       Quat q;
       for (std::size_t k = 0; k < 4; ++k) q[k] = q0[k] + t * (q1[k] - q0[k]);
-      return normalised(q);
+      return blend_to_unit(q, q0, q1, t);
     }
     case RotationSource::NativeRaw: {
       Quat diff, sum, a, b, q;
@@ -124,7 +137,7 @@ std::optional<Quat> Clip::rotation(std::size_t bone, bool looped, float time) co
       }
       const bool flip = dot(diff, diff) > dot(sum, sum);
       for (std::size_t k = 0; k < 4; ++k) q[k] = a[k] + (flip ? -b[k] : b[k]);
-      return normalised(q);
+      return blend_to_unit(q, q0, q1, t);
     }
     case RotationSource::Normalized: break;
   }
@@ -138,7 +151,7 @@ std::optional<Quat> Clip::rotation(std::size_t bone, bool looped, float time) co
   Quat q;
   if (d > std::bit_cast<float>(std::uint32_t{0x3F7FFFFE})) {
     for (std::size_t k = 0; k < 4; ++k) q[k] = (1 - t) * q0[k] + t * q1[k];
-    return normalised(q);
+    return blend_to_unit(q, q0, q1, t);
   }
   const float theta = std::acos(d);
   const float s0 = std::sin((1 - t) * theta), s1 = std::sin(t * theta), s = std::sin(theta);

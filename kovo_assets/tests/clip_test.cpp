@@ -249,9 +249,14 @@ TEST(ClipSampling, FrameSelectionLoopsOrClamps) {
 
 TEST(ClipSampling, TheThreeInterpolationsDifferOnOppositeQuaternions) {
   const Quat minus = {0, 0, 0, -1};
-  // Native blends linearly: the halfway point of q and -q has no direction.
+  // Native blends linearly: the halfway point of q and -q has no direction, so the nearer frame
+  // stands in (the console divided by zero there); two empty frames give the identity.
   const Clip native = one_bone_clip({kIdentity, minus}, RotationSource::Native);
-  EXPECT_TRUE(std::isnan(native.rotation(0, false, 0.5f).value()[3]));
+  EXPECT_EQ(native.rotation(0, false, 0.5f).value(), minus);
+  EXPECT_EQ(native.rotation(0, false, 0.25f).value(), (Quat{0, 0, 0, 1}));
+  EXPECT_EQ(native.rotation(0, false, 0.4f).value(), (Quat{0, 0, 0, 1}));
+  const Clip empty = one_bone_clip({{0, 0, 0, 0}, {0, 0, 0, 0}}, RotationSource::Native);
+  EXPECT_EQ(empty.rotation(0, false, 0.5f).value(), kIdentity);
   // NativeRaw blends along the shorter side: q and -q are the same rotation.
   const Clip raw = one_bone_clip({kIdentity, minus}, RotationSource::NativeRaw);
   EXPECT_EQ(raw.rotation(0, false, 0.5f).value(), minus);
