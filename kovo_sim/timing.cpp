@@ -22,6 +22,11 @@ constexpr std::array<ShotTiming, 36> kShotTiming{{
 }};
 }  // namespace
 
+const timing_tables::MoveRow* move_row(std::uint8_t id) {
+  if (!has_move_row(id)) return nullptr;
+  throw kovo_base::Panic("the move rows are not built in this version of the simulation");
+}
+
 ShotTiming shot_timing(std::size_t script) {
   if (script >= kShotTiming.size()) {
     throw kovo_base::Panic(fmt::format("jump-shot script {} out of range (36 rows)", script));
