@@ -1,0 +1,172 @@
+#include "kovo_sim/head.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "kovo_sim/math.hpp"
+#include "kovo_sim/ordinary.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_sim::head;
+
+constexpr Quat identity{0.0f, 0.0f, 0.0f, 1.0f};
+
+Quat about(int axis, float a) {
+  Quat q{0.0f, 0.0f, 0.0f, std::cos(a * 0.5f)};
+  q[static_cast<std::size_t>(axis)] = std::sin(a * 0.5f);
+  return q;
+}
+
+void expect_near(const Quat& got, const Quat& want, float tol) {
+  for (std::size_t c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tol) << "component " << c;
+}
+
+std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+TEST(HeadAtan2, AxesAndZerosFollowTheConsole) {
+  EXPECT_EQ(bits(atan2(0.0f, 0.0f)), bits(0.0f));
+  EXPECT_EQ(bits(atan2(-0.0f, 0.0f)), bits(-0.0f));
+  EXPECT_EQ(atan2(-1.0f, 0.0f), -1.5707964f);
+  EXPECT_EQ(atan2(3.0f, 0.0f), 1.5707964f);
+  EXPECT_EQ(atan2(0.0f, -2.0f), -3.1415927f);  // y = 0 with x < 0 takes the negative side
+  EXPECT_EQ(atan2(0.0f, 5.0f), 0.0f);
+}
+
+TEST(HeadAtan2, StaysCloseToTheTrueAngleInEveryOctant) {
+  for (int i = -40; i <= 40; ++i) {
+    for (int j = -40; j <= 40; ++j) {
+      const float y = static_cast<float>(i) * 0.37f;
+      const float x = static_cast<float>(j) * 0.29f;
+      if (x == 0.0f || y == 0.0f) continue;  // the axes are the test above
+      EXPECT_NEAR(atan2(y, x), std::atan2(y, x), 2e-5f) << y << ", " << x;
+    }
+  }
+}
+
+TEST(NativeHeading, CourtDirectionsInSteps) {
+  using kovo_sim::ordinary::native_heading;
+  EXPECT_EQ(native_heading({4.0f, 1.0f, 2.0f}, {4.0f, 7.0f, 2.0f}), 0);  // equal points (height ignored)
+  EXPECT_EQ(native_heading({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 256);
+  EXPECT_EQ(native_heading({0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 0.0f}), 0);
+  // Straight along -z the arc tangent gives -pi (y = 0, x < 0), and -511.5 truncates to -511: 513.
+  EXPECT_EQ(native_heading({0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 0.0f}), 513);
+  // -pi/2 truncates toward zero the same way: -255.5 becomes -255, that is 769.
+  EXPECT_EQ(native_heading({-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 769);
+  EXPECT_EQ(native_heading({2.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 1.0f}), 128);
+}
+
+TEST(NativePolynomials, CloseToTheLibraryFunctions) {
+  for (int i = -400; i <= 400; ++i) {
+    const float x = static_cast<float>(i) * 0.0125f;
+    EXPECT_NEAR(native::sin(x), std::sin(x), 2e-6f) << x;
+    const auto [s, c] = native::sin_cos(x);
+    EXPECT_NEAR(s, std::sin(x), 2e-6f) << x;
+    EXPECT_NEAR(c, std::cos(x), 2e-6f) << x;
+  }
+  for (int i = -100; i <= 100; ++i) {
+    const float s = static_cast<float>(i) * 0.01f;
+    EXPECT_NEAR(native::asin(s), std::asin(s), 2e-5f) << s;
+  }
+  EXPECT_EQ(native::asin(1.0f), 1.5707964f);
+  EXPECT_EQ(native::sin_cos(0.0f), (std::array<float, 2>{0.0f, 1.0f}));
+}
+
+TEST(HeadDirection, UnitVectorOrUpWhenThePointsMeet) {
+  const Vec3 d = direction({1.0f, 2.0f, 3.0f}, {4.0f, 6.0f, 3.0f});
+  EXPECT_NEAR(d[0], 0.6f, 1e-7f);
+  EXPECT_NEAR(d[1], 0.8f, 1e-7f);
+  EXPECT_EQ(d[2], 0.0f);
+  EXPECT_EQ(direction({1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.00005f}), (Vec3{0.0f, 1.0f, 0.0f}));
+}
+
+TEST(HeadLookRotation, AlongTheHeadsOwnAxisIsTheIdentity) {
+  expect_near(look_rotation(identity, {0.0f, 1.0f, 0.0f}), identity, 1e-7f);
+  const Quat base = about(1, 0.7f);  // the head's frame turned: its own +y is still +y
+  expect_near(look_rotation(base, {0.0f, 1.0f, 0.0f}), identity, 1e-6f);
+}
+
+TEST(HeadLookRotation, NeckLimitsTheLook) {
+  // Straight up (the head's -x): at most 0.31415927 when not turned aside.
+  expect_near(look_rotation(identity, {-1.0f, 0.0f, 0.0f}), about(2, 0.31415927f), 1e-6f);
+  // Turned aside by the full 45 degrees: no look up at all.
+  const Quat aside = look_rotation(identity, {-0.9f, 0.05f, 0.2f});
+  expect_near(aside, about(0, 0.7853982f), 1e-6f);
+  // Down is limited to 45 degrees.
+  expect_near(look_rotation(identity, {1.0f, 0.0f, 0.0f}), about(2, -0.7853982f), 1e-6f);
+  // Aside toward +z by 30 degrees, within the limits and without roll.
+  const Quat side = look_rotation(identity, {0.0f, std::cos(0.5235988f), std::sin(0.5235988f)});
+  expect_near(side, about(0, 0.5235988f), 2e-5f);  // the console arc tangent is good to about 1e-5
+}
+
+TEST(HeadLookRotation, LookBehindTurnsBackAndNeverUp) {
+  // Behind and up: the aside angle is folded back in front and the up angle dropped.
+  const Quat q = look_rotation(identity, {-0.3f, -0.9f, 0.3f});
+  const float angle_up = std::atan2(q[2], q[3]);
+  EXPECT_NEAR(angle_up, 0.0f, 1e-6f);
+  EXPECT_GT(q[0], 0.0f);
+}
+
+TEST(HeadSlerp, EndsAndOppositeRotations) {
+  const Quat a = about(1, 0.2f);
+  const Quat b = about(1, 1.0f);
+  EXPECT_EQ(slerp(a, b, 0.00005f), a);
+  EXPECT_EQ(slerp(a, b, 0.99995f), b);
+  expect_near(slerp(a, b, 0.25f), about(1, 0.4f), 2e-6f);
+  expect_near(slerp(a, b, 0.5f), about(1, 0.6f), 2e-6f);
+  // a and -a are the same rotation: d < 0 flips b, and the mix is a itself.
+  const Quat minus_a{-a[0], -a[1], -a[2], -a[3]};
+  EXPECT_EQ(slerp(a, minus_a, 0.5f), a);
+  // The nearer way round: from a toward -b is the same as toward b.
+  const Quat minus_b{-b[0], -b[1], -b[2], -b[3]};
+  const Quat via = slerp(a, minus_b, 0.5f);
+  expect_near(via, about(1, 0.6f), 2e-6f);
+}
+
+TEST(HeadStep, FadeLastsTenStepsAndEndsOnTheAnimation) {
+  Head head;
+  head.fade = 1.0f;
+  head.from = about(0, 0.5f);
+  head.shown = head.from;
+  Quat anim = about(2, -0.3f);
+  const Quat anim_before = anim;
+  Quat out{};
+  for (int i = 1; i <= 10; ++i) {
+    head.step(out, anim, identity, std::nullopt);
+    EXPECT_EQ(head.shown, out);
+    if (i < 10) {
+      EXPECT_GT(head.fade, 0.0f) << i;
+    }
+  }
+  EXPECT_EQ(head.fade, 0.0f);
+  EXPECT_EQ(out, anim_before);   // t = 1 > 0.9999: exactly the animation
+  EXPECT_EQ(anim, anim_before);  // not looking: the animation is left alone
+  head.step(out, anim, identity, std::nullopt);
+  EXPECT_EQ(out, anim_before);
+}
+
+TEST(HeadStep, FadingIntoALookReplacesTheAnimation) {
+  Head head;
+  head.fade = 1.0f;
+  head.looking = true;
+  Quat anim = about(0, 0.4f);
+  Quat out{};
+  const Vec3 target{0.0f, std::cos(0.5235988f), std::sin(0.5235988f)};
+  const Quat look = look_rotation(identity, target);
+  head.step(out, anim, identity, target);
+  EXPECT_EQ(anim, look);
+  EXPECT_NEAR(head.fade, 0.9f, 1e-7f);
+  EXPECT_EQ(out, slerp(identity, look, 1.0f - head.fade));
+  for (int i = 0; i < 9; ++i) head.step(out, anim, identity, target);
+  EXPECT_EQ(out, look);
+  // Once the fade is over the look is taken every step; without a target the look is along +y.
+  head.step(out, anim, identity, std::nullopt);
+  EXPECT_EQ(out, look_rotation(identity, {0.0f, 1.0f, 0.0f}));
+  EXPECT_EQ(head.shown, out);
+}
+
+}  // namespace
