@@ -1,5 +1,12 @@
-// The ball record the world holds. Its physics (flight, bounce, rim and board contacts) and its
-// life each tick are built on this record.
+// The ball and its physics: flight under gravity and every contact the ball can have on a court
+// (floor, optional ceiling, backboard, the bracket between rim and board, the rim as a torus, the
+// hoop plane and the net below it, the court walls), the flight starts, deflections off a body and
+// the shot forecast.
+//
+// Units: feet, x along the court, y the height, z across it. The record keeps velocities in feet
+// per second; `step` works in feet per tick (a per-second value times 0.016666668) and converts
+// back at its end. Spin is in radians per tick. Every operation is single precision in the order
+// written and allocation-free: peers compare checksums of the world every tick.
 #pragma once
 
 #include <array>
@@ -9,6 +16,7 @@
 #include <variant>
 
 #include "kovo_sim/kovo.hpp"
+#include "kovo_sim/player.hpp"
 
 namespace kovo_sim::ball {
 
@@ -71,6 +79,54 @@ struct PassFlight {
 
 inline constexpr float kRadius = 0.46875f;
 
+// The options of one physics tick.
+struct StepOptions {
+  bool gate_board = false;  // with `predict` clear: the hoop on side `gate_side` lets the ball through
+  float gate_side = 1.0f;   // +1 or -1
+  bool predict = false;     // a forecast: going down through the hoop keeps `under_rim`
+  bool no_net = false;      // the net does not catch the ball
+  bool no_rim = false;      // no bracket and no rim
+};
+
+// What one physics tick met. `rim_touched` and `scored` count both contact passes of the tick, the
+// other three describe the last pass.
+struct StepResult {
+  bool hoop_contact = false;   // board, bracket or rim
+  bool board_contact = false;
+  bool rim_touched = false;    // rim or bracket
+  bool floor_contact = false;  // bounced or rested on the floor, or hit the ceiling
+  bool scored = false;         // went down through the hoop
+  bool operator==(const StepResult&) const = default;
+};
+
+// The end of a shot's flight tick: the shot that ended this tick (none while it flies on), whether
+// it counts as made, and this tick's `rim_touched`.
+struct ShotEnd {
+  std::optional<ShotFlight> shot;
+  bool made = false;
+  bool rim_touched = false;
+  bool operator==(const ShotEnd&) const = default;
+};
+
+// A body part the ball runs into: its radius, the normal from the part toward the ball (any
+// length) and the part's centre.
+struct BodyContact {
+  float radius = 0.0f;
+  std::array<float, 3> normal{};
+  std::array<float, 3> centre{};
+};
+
+// A simulated shot: `weight` counts the ticks near the hoop (a quarter for each tick the ball rests
+// or rolls), -1 for a ball that went behind the board or stayed up past 600 ticks; `ticks` the ticks
+// stepped; `contact_tick` the last tick that met floor or hoop (0 none); `scored` it went through.
+struct Forecast {
+  float weight = 0.0f;
+  std::uint32_t ticks = 0;
+  std::uint32_t contact_tick = 0;
+  bool scored = false;
+  bool operator==(const Forecast&) const = default;
+};
+
 struct Ball {
   float radius = kRadius;
   std::array<float, 3> position{0.0f, kRadius, 0.0f};  // centre (x, height, z), feet
@@ -102,6 +158,49 @@ struct Ball {
     if (const auto* h = std::get_if<Held>(&state)) return h->holder;
     return std::nullopt;
   }
+
+  // --- Physics --------------------------------------------------------------------------------
+  // One tick: integrate, resolve the contacts against the hoop on the ball's side (the first of
+  // `hoops` whose x has the sign of the ball's new x, x = 0 counting as negative), keep the ball
+  // inside the walls x = +-42, z = +-26.5. Never changes `state`.
+  StepResult step(const std::array<std::array<float, 3>, 2>& hoops, const StepOptions& options);
+
+  // One tick of a shot (`state` Shot). A made shot ends when it goes down through the hoop; any
+  // other shot when its flight time runs out, or when it meets the floor before touching the hoop.
+  ShotEnd fly(const std::array<std::array<float, 3>, 2>& hoops, bool no_rim);
+  // One tick of a pass against the native hoops; true when the flight is over. A pass that meets
+  // rim or bracket without the board dies loose (and returns false); a pass at a hoop flies through
+  // that hoop and ends on its board.
+  bool fly_pass_with(std::uint32_t gate_board, float gate_side);
+
+  // Start a pass flight from `from` that reaches `to` after `time` seconds, with backspin.
+  // (`throw` is a keyword.)
+  void throw_(const std::array<float, 3>& from, const std::array<float, 3>& to, const PassFlight& pass, float time);
+  // The same with a given velocity (feet per second); a glass pass spins the other way and its
+  // first bounce is clean.
+  void throw_with_velocity(const std::array<float, 3>& from, const std::array<float, 3>& velocity,
+                           const PassFlight& pass, float time);
+  // Parks the ball 0.9 ft in front of a player, 3 ft above his base height, at rest. The state
+  // does not change.
+  void carry(const player::Player& player);
+  // Knocks the ball off a body part with restitution `restitution`; false (nothing changed) when
+  // the ball moves away from the part. A deflected ball is loose and flies.
+  bool deflect(const BodyContact& contact, float restitution);
+  // Steps a copy of the ball past the hoop near `target` (the board side by target's x sign) and
+  // reports how it fared; the ball itself is untouched.
+  [[nodiscard]] Forecast forecast(const std::array<std::array<float, 3>, 2>& hoops,
+                                  const std::array<float, 3>& target) const;
+
+  // --- Contact operations ---------------------------------------------------------------------
+  // Used inside `step`: they read and change `velocity` in feet per tick.
+  // A bounce on a surface of unit normal n with restitution and friction.
+  void bounce(const std::array<float, 3>& normal, float restitution, float friction);
+  // One tick of a resting or rolling contact: support, friction and gravity.
+  void rest(const std::array<float, 3>& normal, float friction, float extra);
+  // The spin change of a velocity change `impulse` at the contact of normal n.
+  void torque(const std::array<float, 3>& impulse, const std::array<float, 3>& normal);
+  // The velocity of the ball's surface point touching a surface of normal n.
+  [[nodiscard]] std::array<float, 3> surface_velocity(const std::array<float, 3>& normal) const;
 };
 
 }  // namespace kovo_sim::ball

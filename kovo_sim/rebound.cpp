@@ -1,24 +1,138 @@
 #include "kovo_sim/rebound.hpp"
 
-#include <array>
+#include <algorithm>
 
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
+#include "kovo_sim/angle.hpp"
+#include "kovo_sim/world.hpp"
 
-namespace kovo_sim::rebound {
+namespace kovo_sim {
+
+namespace rebound {
 
 namespace {
-// The landing column of the seventeen rebound scripts; row 16, the standing catch, never leaves
-// the floor and ends after its 59 landing ticks.
-constexpr std::array<std::uint8_t, 17> kLandingTicks{6, 6, 12, 13, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 0, 0, 59};
+
+constexpr float kTick = 0.016666668f;
+
+constexpr std::array<std::uint8_t, 1> kSituation0{0};
+constexpr std::array<std::uint8_t, 7> kSituation1{1, 2, 3, 4, 5, 6, 7};
+constexpr std::array<std::uint8_t, 1> kSituation2{8};
+constexpr std::array<std::uint8_t, 1> kSituation3{9};
+constexpr std::array<std::uint8_t, 3> kSituation4{10, 11, 12};
+constexpr std::array<std::uint8_t, 2> kSituation5{12, 13};
+constexpr std::array<std::uint8_t, 2> kSituation6{14, 15};
+constexpr std::array<std::uint8_t, 1> kSituation7{16};
+constexpr std::array<std::uint8_t, 1> kSituation8{11};
+
 }  // namespace
 
-std::uint16_t landing_ticks(std::uint8_t script) {
-  if (script >= kLandingTicks.size()) {
-    throw kovo_base::Panic(fmt::format("rebound script {} out of range (17 rows)", script));
+const ReboundScript& script(std::uint8_t s) {
+  if (s >= REBOUND_SCRIPTS.size()) {
+    throw kovo_base::Panic(fmt::format("rebound script {} out of range (17 rows)", s));
   }
-  return kLandingTicks[script];
+  return REBOUND_SCRIPTS[s];
 }
 
-}  // namespace kovo_sim::rebound
+std::uint16_t landing_ticks(std::uint8_t s) { return script(s).landing_ticks; }
+
+std::span<const std::uint8_t> candidates(std::size_t situation) {
+  switch (situation) {
+    case 0: return kSituation0;
+    case 1: return kSituation1;
+    case 2: return kSituation2;
+    case 3: return kSituation3;
+    case 4: return kSituation4;
+    case 5: return kSituation5;
+    case 6: return kSituation6;
+    case 7: return kSituation7;
+    case 8: return kSituation8;
+    default: throw kovo_base::Panic(fmt::format("rebound situation {} out of range (9 situations)", situation));
+  }
+}
+
+std::vector<PathPoint> ball_path(const World& world, std::size_t ticks) {
+  ball::Ball copy = world.ball;
+  const std::array<std::array<float, 3>, 2> hoops{world.hoops[0].centre, world.hoops[1].centre};
+  const ball::StepOptions options{false, 1.0f, true, false, world.staged.start.has_value()};
+  std::vector<PathPoint> path;
+  path.reserve(ticks);
+  for (std::size_t t = 0; t < ticks; ++t) {
+    copy.step(hoops, options);
+    const auto& v = copy.velocity;
+    path.push_back(PathPoint{copy.position, {v[0] * kTick, v[1] * kTick, v[2] * kTick}});
+  }
+  return path;
+}
+
+bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<const PathPoint> path) {
+  if (path.size() < 30) {
+    throw kovo_base::Panic(fmt::format("rebound branch needs 30 path points, got {}", path.size()));
+  }
+  const auto& y = path[29].position;
+  const float toward = angle::native_atan2(position[0] - y[0], position[1] - y[2]);
+  const std::int32_t steps = angle::unmasked_steps_of_radians(toward) & 0x3FF;
+  return angle::fold(steps - facing) <= 0;
+}
+
+}  // namespace rebound
+
+std::optional<rebound::ReboundClock> World::rebound_clock(std::span<const player::Player> players, std::size_t i) {
+  if (i >= players.size()) {
+    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, players.size()));
+  }
+  const auto* jump = players[i].action.get_if<player::ReboundJump>();
+  if (jump == nullptr) return std::nullopt;
+  const rebound::ReboundScript& row = rebound::script(jump->script);
+  const bool standing = jump->script == 16;
+  const std::int32_t a = jump->tick;
+
+  // The touch-down tick, once the body step has landed the jump.
+  const bool known = jump->end != 65535 && !standing;
+  std::int32_t touchdown = jump->end;
+  if (known) touchdown = std::max(touchdown - std::int32_t{row.landing_ticks}, 0);
+
+  // X to Y over L ticks from s0, at k = a - s0 + 1.
+  auto run = [&](std::uint8_t x, std::uint8_t y, std::int32_t length, std::int32_t from) {
+    const float k = static_cast<float>(a - from + 1);
+    const float fx = x;
+    return ((static_cast<float>(y) - fx) * k) / static_cast<float>(length) + fx;
+  };
+
+  float frame = row.first_frame;
+  if (a > 3) {
+    std::int32_t t = 0;
+    std::int32_t lead = 0;
+    std::int32_t air = 1;
+    const std::int32_t land = std::max<std::int32_t>(row.landing_ticks, 1);
+    if (standing) {
+      lead = std::max<std::int32_t>(std::int32_t{row.landing_ticks} - 4, 1);
+    } else {
+      t = std::max<std::int32_t>(jump->meet, 1);
+      lead = std::max<std::int32_t>(std::int32_t{row.takeoff_tick} - 4, 1);
+      std::int32_t g = known ? touchdown - (t + row.takeoff_tick) : std::int32_t{jump->airtime} - t;
+      g = std::max(g, 0);
+      air = std::max(g, 1);
+    }
+    const std::int32_t d = lead + 4;
+    if (a < d) {
+      frame = run(row.first_frame, row.takeoff_frame, lead, 4);
+    } else if (standing) {
+      frame = row.takeoff_frame;
+    } else if (a < d + t) {
+      frame = run(row.takeoff_frame, row.catch_frame, t, d);
+    } else if (a < d + t + air) {
+      frame = run(row.catch_frame, row.touchdown_frame, air, d + t);
+    } else if (a < d + t + air + land) {
+      frame = run(row.touchdown_frame, row.last_frame, land, d + t + air);
+    } else {
+      frame = row.last_frame;
+    }
+  }
+  const auto next = static_cast<std::int16_t>(static_cast<std::uint16_t>(jump->tick + 1));
+  return rebound::ReboundClock{a <= 3, jump->from, static_cast<float>(next) * 0.25f, frame,
+                               row.clips[jump->branch ? 1 : 0]};
+}
+
+}  // namespace kovo_sim

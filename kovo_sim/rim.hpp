@@ -1,11 +1,46 @@
-// The two rims' bend and shake state and their rigs. The per-tick rim update and the rim moves are
-// built on these records. Rim 0 is the rim at negative x, rim 1 the one at positive x (rim and
-// hoop numbers run opposite ways). Angles are in degrees.
+// The two rims: how each dips and springs back when the ball hits it, shakes after a dunk and
+// bends while a dunker hangs on it, and the displacement of the five rig nodes the client bends
+// the rim mesh with. Rim 0 is the rim at negative x, rim 1 the one at positive x (rim and hoop
+// numbers run opposite ways). Angles are in degrees.
+//
+// Rules of use: `Rim::update` runs once per tick for both rims (the world's tick); the ball code
+// sets `hit`, the dunk code `shake_on`, `held`, `hanging` and `swing`. Everything is part of the
+// world's checksum, single precision in the order written.
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace kovo_sim::rim {
+
+using Quat = std::array<float, 4>;  // (x, y, z, w), Hamilton products
+using Vec3 = std::array<float, 3>;
+
+// The console's own sine of x radians (a quadrant reduction and two short polynomials), which the
+// rim code uses in place of the library's.
+[[nodiscard]] float rim_sin(float x) noexcept;
+// rim_sin of `degrees`, converted as ((a + a) x 3.1415927) / 360.
+[[nodiscard]] float rim_sin_degrees(float degrees) noexcept;
+
+// One rig node's displacement: its rotation since rest and its rest and moved positions.
+struct Move {
+  Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
+  Vec3 rest{};
+  Vec3 moved{};
+  bool operator==(const Move&) const = default;
+
+  // The move in court axes for rim 0 or 1 (any other rim is a broken invariant).
+  [[nodiscard]] Move to_court(std::size_t rim) const;
+};
+
+// A node of the posed rig: its rotation and position.
+struct Node {
+  Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
+  Vec3 position{};
+  bool operator==(const Node&) const = default;
+};
+
+struct Rig;
 
 struct Rim {
   float bend_angle = 0.0f;
@@ -29,23 +64,33 @@ struct Rim {
   bool returning = false;
   bool swung = false;
   bool operator==(const Rim&) const = default;
+
+  // One tick: start a wanted shake or a hit's dip, run the shake, then the dip.
+  void update();
+  // The five nodes' displacements for this state; exact identities while neither `hit` nor
+  // `shake_on` is set.
+  [[nodiscard]] std::array<Move, 5> moves(const Rig& rig) const;
 };
 
 // Four node rotations (quaternions x, y, z, w, all about z) and four node offsets.
 struct Rig {
-  std::array<std::array<float, 4>, 4> rotations{{
+  std::array<Quat, 4> rotations{{
       {0.0f, 0.0f, 0.7059f, 0.7083f},
       {0.0f, 0.0f, 0.3649f, 0.931f},
       {0.0f, 0.0f, -0.8971f, 0.4418f},
       {0.0f, 0.0f, -0.0476f, 0.9989f},
   }};
-  std::array<std::array<float, 3>, 4> offsets{{
+  std::array<Vec3, 4> offsets{{
       {-2.8864f, -9.5973f, 0.0f},
       {9.4829f, 0.0f, 0.0f},
       {2.7912f, 0.0f, 0.0f},
       {8.196f, 0.0f, 0.0f},
   }};
   bool operator==(const Rig&) const = default;
+
+  // Forward kinematics: node 0 at the origin, node i + 1 turned by node i's rotation times
+  // rotations[i] and moved by node i's rotation applied to offset i.
+  [[nodiscard]] std::array<Node, 5> pose(const std::array<Quat, 4>& rotations) const;
 };
 
 }  // namespace kovo_sim::rim

@@ -33,6 +33,7 @@
 #include "kovo_sim/game_phase.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/player.hpp"
+#include "kovo_sim/rebound.hpp"
 #include "kovo_sim/rim.hpp"
 #include "kovo_sim/rng.hpp"
 #include "kovo_sim/rules.hpp"
@@ -349,6 +350,11 @@ class World {
   // Gives the ball to a player: possession and its scoring, possibly draws and events. Built with
   // the ball's life each tick; `inbound` calls it.
   void take_ball(std::size_t player);
+
+  // What player i's rebound jump shows this tick; none unless his action is `ReboundJump`. A
+  // pure function of the action's fields and the rebound script table.
+  [[nodiscard]] static std::optional<rebound::ReboundClock> rebound_clock(std::span<const player::Player> players,
+                                                                          std::size_t i);
 
   // The tick: one 1/60 s step of the match with one input per player. Built with the tick's
   // phases; declared here so that the records above are read the way the tick reads them.
