@@ -1,0 +1,75 @@
+// The ball's physics cost: one physics tick of a shot on its way to the rim, and the 600-tick path
+// forecast the rebound and block jumps read. The shot trajectory search runs tens of thousands of
+// ball steps in one tick, so a step has to stay in the tens of nanoseconds.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "kovo_sim/rebound.hpp"
+#include "kovo_sim/world.hpp"
+
+namespace {
+
+using Hoops = std::array<std::array<float, 3>, 2>;
+
+// A jumper from 20 ft released at 9 ft, arcing onto the rim of hoop 0.
+kovo_sim::ball::Ball shot_ball() {
+  kovo_sim::ball::Ball b;
+  kovo_sim::ball::PassFlight p;
+  b.throw_({16.75f, 9.0f, 0.0f}, {36.2f, 12.0f, 0.3f}, p, 1.1f);
+  b.state = kovo_sim::ball::Shot{};
+  return b;
+}
+
+kovo_sim::World world_with_shot() {
+  std::vector<kovo_sim::player::Player> ps;
+  for (int i = 0; i < 6; ++i) {
+    ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) * 3.0f + 15.0f, 2.0f},
+                    0.0f);
+  }
+  kovo_sim::rules::Rules rules;
+  rules.target = 21;
+  kovo_sim::World w(kovo_sim::Hoop::native(), ps, rules, 1);
+  w.ball = shot_ball();
+  return w;
+}
+
+// One tick of physics, cycling through the shot's whole flight, its rim and board contacts and
+// the bounces after it.
+void BM_BallStep(benchmark::State& state) {
+  const Hoops hoops{kovo_sim::Hoop::native()[0].centre, kovo_sim::Hoop::native()[1].centre};
+  const kovo_sim::ball::Ball start = shot_ball();
+  kovo_sim::ball::Ball b = start;
+  const kovo_sim::ball::StepOptions options{};
+  int tick = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(b.step(hoops, options));
+    if (++tick == 240) {
+      b = start;
+      tick = 0;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BallStep);
+
+// The forecast over 600 ticks, allocation included.
+void BM_BallPath600(benchmark::State& state) {
+  const kovo_sim::World w = world_with_shot();
+  for (auto _ : state) {
+    auto path = kovo_sim::rebound::ball_path(w, 600);
+    benchmark::DoNotOptimize(path.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 600);
+}
+BENCHMARK(BM_BallPath600);
+
+// The shot forecast the trajectory search calls for each candidate.
+void BM_ShotForecast(benchmark::State& state) {
+  const Hoops hoops{kovo_sim::Hoop::native()[0].centre, kovo_sim::Hoop::native()[1].centre};
+  const kovo_sim::ball::Ball b = shot_ball();
+  for (auto _ : state) benchmark::DoNotOptimize(b.forecast(hoops, {36.75f, 11.91355f, 0.0f}));
+}
+BENCHMARK(BM_ShotForecast);
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "kovo_sim/rebound.hpp"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/panic.hpp"
+#include "kovo_sim/world.hpp"
+
+namespace kovo_sim::rebound {
+namespace {
+
+using player::Player;
+
+World two_player_world() {
+  std::vector<Player> ps;
+  ps.emplace_back(0, std::array<float, 2>{30.0f, 2.0f}, 0.0f);
+  ps.emplace_back(1, std::array<float, 2>{32.0f, -2.0f}, 0.0f);
+  rules::Rules rules;
+  rules.target = 21;
+  return World(Hoop::native(), std::move(ps), rules, 7);
+}
+
+// --- The clock -----------------------------------------------------------------------------------
+
+Player jumper(std::uint8_t script, std::uint16_t tick, std::uint8_t meet, std::uint16_t airtime, std::uint16_t end) {
+  Player p(0, {0.0f, 0.0f}, 0.0f);
+  player::ReboundJump j;
+  j.script = script;
+  j.tick = tick;
+  j.meet = meet;
+  j.airtime = airtime;
+  j.end = end;
+  j.from = ClipAt{65, 3.5f};
+  p.action = j;
+  return p;
+}
+
+struct FrameRow {
+  std::uint16_t tick;
+  float frame;
+};
+
+struct ClockCase {
+  const char* name;
+  std::uint8_t script;
+  std::uint8_t meet;
+  std::uint16_t airtime;
+  std::uint16_t end;
+  std::vector<FrameRow> frames;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class ReboundClockFrames : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(ReboundClockFrames, FollowTheScriptSegments) {
+  const ClockCase& c = GetParam();
+  for (const FrameRow& row : c.frames) {
+    const std::vector<Player> ps{jumper(c.script, row.tick, c.meet, c.airtime, c.end)};
+    const auto clock = World::rebound_clock(ps, 0);
+    ASSERT_TRUE(clock.has_value());
+    EXPECT_NEAR(clock->frame, row.frame, 0.005f) << "tick " << row.tick;
+    EXPECT_EQ(clock->blending, row.tick <= 3) << "tick " << row.tick;
+    EXPECT_EQ(clock->weight, static_cast<float>(row.tick + 1) * 0.25f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReboundClockFrames,
+    testing::Values(
+        // Row 0 in the air (meet 3, airtime 40): B = 4, D = 8, C = 37.
+        ClockCase{"row0_in_the_air",
+                  0,
+                  3,
+                  40,
+                  65535,
+                  {{0, 0.0f},     {3, 0.0f},     {4, 1.0f},     {5, 2.0f},      {6, 3.0f},      {7, 4.0f},
+                   {8, 5.6667f},  {9, 7.3333f},  {10, 9.0f},    {11, 9.3514f},  {29, 15.6757f}, {47, 22.0f},
+                   {48, 22.6667f}, {50, 24.0f},  {53, 26.0f},   {54, 26.0f},    {300, 26.0f}}},
+        // Row 0 landed at tick 40 (end 46): the landing count comes from the touch-down tick.
+        ClockCase{"row0_landed",
+                  0,
+                  3,
+                  40,
+                  46,
+                  {{11, 9.4483f}, {39, 22.0f}, {40, 22.6667f}, {45, 26.0f}, {46, 26.0f}}},
+        // Row 16, the standing catch: 0 to 31 over ticks 4..58 (B = 55), then 31.
+        ClockCase{"row16_standing_catch",
+                  16,
+                  0,
+                  0,
+                  59,
+                  {{0, 0.0f}, {3, 0.0f}, {4, 0.5636f}, {30, 15.2182f}, {58, 31.0f}, {59, 31.0f}, {120, 31.0f}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReboundClock, ShowsTheBranchClipAndBlendsFromTheEarlierPose) {
+  std::vector<Player> ps{jumper(1, 2, 5, 30, 65535)};
+  auto clock = World::rebound_clock(ps, 0);
+  ASSERT_TRUE(clock.has_value());
+  EXPECT_EQ(clock->clip, 414);
+  EXPECT_TRUE(clock->blending);
+  EXPECT_EQ(clock->from, (ClipRef{ClipAt{65, 3.5f}}));
+  EXPECT_EQ(clock->weight, 0.75f);
+  ps[0].action.get_if<player::ReboundJump>()->branch = true;
+  EXPECT_EQ(World::rebound_clock(ps, 0)->clip, 415);
+}
+
+TEST(ReboundClock, IsNoneOutsideARebound) {
+  std::vector<Player> ps{Player(0, {0.0f, 0.0f}, 0.0f)};
+  EXPECT_FALSE(World::rebound_clock(ps, 0).has_value());
+  ps[0].action = player::Jumping{};
+  EXPECT_FALSE(World::rebound_clock(ps, 0).has_value());
+  EXPECT_THROW((void)World::rebound_clock(ps, 1), kovo_base::Panic);
+  ps[0] = jumper(17, 5, 1, 1, 65535);
+  EXPECT_THROW((void)World::rebound_clock(ps, 0), kovo_base::Panic);
+}
+
+// --- The table -----------------------------------------------------------------------------------
+
+TEST(ReboundScripts, CandidatesStayInTheTableAndEqualClipRowsNeedNoBranch) {
+  std::size_t total = 0;
+  for (std::size_t s = 0; s < kSituations; ++s) {
+    for (const std::uint8_t row : candidates(s)) EXPECT_LT(row, REBOUND_SCRIPTS.size());
+    total += candidates(s).size();
+  }
+  EXPECT_EQ(total, 19u);
+  EXPECT_EQ(candidates(7).size(), 1u);
+  EXPECT_EQ(candidates(7)[0], 16);
+  EXPECT_THROW((void)candidates(9), kovo_base::Panic);
+  for (const std::uint8_t row : {0, 2, 8, 11}) {
+    EXPECT_EQ(REBOUND_SCRIPTS[row].clips[0], REBOUND_SCRIPTS[row].clips[1]) << int(row);
+  }
+  EXPECT_EQ(landing_ticks(16), 59);
+  EXPECT_EQ(landing_ticks(3), 13);
+  EXPECT_THROW((void)landing_ticks(17), kovo_base::Panic);
+}
+
+// --- The forecast --------------------------------------------------------------------------------
+
+TEST(BallPath, ForecastsWithoutChangingTheWorld) {
+  World w = two_player_world();
+  w.ball.position = {30.0f, 14.0f, 0.5f};
+  w.ball.velocity = {9.0f, 6.0f, -1.0f};
+  w.ball.airborne = true;
+  w.ball.spin = 0.1f;
+  const World before = w;
+  unsigned char ball_bytes[sizeof(ball::Ball)];
+  std::memcpy(ball_bytes, &w.ball, sizeof ball_bytes);
+
+  const auto path = ball_path(w, 40);
+  EXPECT_TRUE(w == before);
+  EXPECT_EQ(std::memcmp(ball_bytes, &w.ball, sizeof ball_bytes), 0);
+  ASSERT_EQ(path.size(), 40u);
+
+  // Each point is one forecast step of a copy, its velocity per tick.
+  ball::Ball copy = w.ball;
+  const std::array<std::array<float, 3>, 2> hoops{w.hoops[0].centre, w.hoops[1].centre};
+  ball::StepOptions options;
+  options.predict = true;
+  for (const PathPoint& p : path) {
+    copy.step(hoops, options);
+    EXPECT_EQ(p.position, copy.position);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p.step[i], copy.velocity[i] * 0.016666668f);
+  }
+  EXPECT_TRUE(ball_path(w, 0).empty());
+}
+
+TEST(BallPath, PendingStagedStartIgnoresTheRim) {
+  World w = two_player_world();
+  // Dropping onto the front of the rim of hoop 0.
+  w.ball.position = {36.75f - 0.793225f, 13.0f, 0.0f};
+  w.ball.velocity = {0.0f, -8.0f, 0.0f};
+  w.ball.airborne = true;
+  const auto bounced = ball_path(w, 30);
+  w.staged.start = brevanto::Sequence{};
+  const auto through = ball_path(w, 30);
+  EXPECT_GT(bounced[29].position[1], 8.0f);
+  EXPECT_LT(through[29].position[1], bounced[29].position[1]);
+}
+
+// --- The branch ----------------------------------------------------------------------------------
+
+std::vector<PathPoint> path_ending_at(std::array<float, 3> at) {
+  std::vector<PathPoint> path(30);
+  path[29].position = at;
+  return path;
+}
+
+TEST(ReboundBranch, SecondClipWhenTheBallLiesAtOrLeftOfTheFacing) {
+  // Ball at tick 29 straight along +z from the player: the direction from it to him is -pi,
+  // which truncates toward zero to -511, that is 513.
+  const auto path = path_ending_at({0.0f, 9.0f, 5.0f});
+  EXPECT_TRUE(branch_47({0.0f, 0.0f}, 513, path));
+  EXPECT_TRUE(branch_47({0.0f, 0.0f}, 520, path));
+  EXPECT_FALSE(branch_47({0.0f, 0.0f}, 512, path));
+  // Wrapped differences: 513 - 1020 = -507; 513 - 0 = 513 folds to -511.
+  EXPECT_TRUE(branch_47({0.0f, 0.0f}, 1020, path));
+  EXPECT_TRUE(branch_47({0.0f, 0.0f}, 0, path));
+  // Direction along +x is 256.
+  const auto side = path_ending_at({-4.0f, 9.0f, 0.0f});
+  EXPECT_TRUE(branch_47({0.0f, 0.0f}, 256, side));
+  EXPECT_FALSE(branch_47({0.0f, 0.0f}, 250, side));
+  EXPECT_THROW((void)branch_47({0.0f, 0.0f}, 0, std::vector<PathPoint>(29)), kovo_base::Panic);
+}
+
+}  // namespace
+}  // namespace kovo_sim::rebound
