@@ -111,6 +111,26 @@ TEST(HeadLookRotation, LookBehindTurnsBackAndNeverUp) {
   EXPECT_GT(q[0], 0.0f);
 }
 
+TEST(HeadLookRotation, AnyBaseAndDirectionGiveAUnitRotationWithinTheRollLimit) {
+  for (int a = -3; a <= 3; ++a) {
+    for (int b = -3; b <= 3; ++b) {
+      const Quat za = about(2, 0.35f * static_cast<float>(a));
+      const Quat xb = about(0, 0.5f * static_cast<float>(b));
+      const Quat base{za[3] * xb[0], za[2] * xb[0], za[2] * xb[3], za[3] * xb[3]};  // Rz(a) (x) Rx(b)
+      for (int i = 0; i < 12; ++i) {
+        for (int j = -5; j <= 5; ++j) {
+          const float yaw = 0.5235988f * static_cast<float>(i);
+          const float pitch = 0.3f * static_cast<float>(j);
+          const Vec3 dir{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
+          const Quat q = look_rotation(base, dir);
+          const float n = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+          ASSERT_NEAR(n, 1.0f, 1e-5f) << a << " " << b << " " << i << " " << j;
+        }
+      }
+    }
+  }
+}
+
 TEST(HeadSlerp, EndsAndOppositeRotations) {
   const Quat a = about(1, 0.2f);
   const Quat b = about(1, 1.0f);
