@@ -1,11 +1,14 @@
 #include "kovo_sim/rebound.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
 #include "kovo_sim/angle.hpp"
+#include "kovo_sim/math.hpp"
 #include "kovo_sim/world.hpp"
 
 namespace kovo_sim {
@@ -74,6 +77,97 @@ bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<con
   const float toward = angle::native_atan2(position[0] - y[0], position[1] - y[2]);
   const std::int32_t steps = angle::unmasked_steps_of_radians(toward) & 0x3FF;
   return angle::fold(steps - facing) <= 0;
+}
+
+JumpChoice choose_jump(World& world, std::size_t i) {
+  if (i >= world.players.size()) {
+    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, world.players.size()));
+  }
+  JumpChoice out;
+  out.path = ball_path(world, 30);
+  const auto& path = out.path;
+  const player::Player& p = world.players[i];
+  const float x = p.position[0];
+  const float z = p.position[1];
+  const auto& hoop = world.hoops.at(world.possession).centre;
+  const float hx = hoop[0];
+  const float hz = hoop[2];
+  const float rad = world.ball.radius;
+  auto planar = [](float ax, float az, float bx, float bz) {
+    const float dx = ax - bx;
+    const float dz = az - bz;
+    return std::sqrt(dx * dx + dz * dz);
+  };
+  const std::int32_t back = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
+
+  std::size_t situation = 0;
+  bool standing_catch = false;
+  if (p.height == 0.0f) {
+    // A standing player whose hand the ball reaches at tick 19 catches it where he stands.
+    const float k = angle::body_scale(p.reach);
+    const std::array<float, 3> hand{x + math::sin(p.facing) * 1.35186f * k, 7.477089f * k + p.height,
+                                    z + math::cos(p.facing) * 1.35186f * k};
+    const auto& at = path[19].position;
+    const float dx = hand[0] - at[0];
+    const float dy = hand[1] - at[1];
+    const float dz = hand[2] - at[2];
+    standing_catch = std::fmax(rad, 1.5f) > std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+  if (standing_catch) {
+    situation = 7;
+  } else {
+    const auto& y = path[29].position;
+    const float reach = std::fmax(p.reach / 1.5694f, 4.0f) * 1.2f * 1.25f;  // how high he can reach in a jump
+    bool near_hoop = false;
+    bool dropping_in = false;
+    if (y[1] >= 12.0f && y[1] > reach) {
+      const float f = planar(y[0], y[2], hx, hz);
+      const auto& st = path[29].step;
+      const float speed = std::sqrt(st[0] * st[0] + st[1] * st[1] + st[2] * st[2]);
+      dropping_in = y[1] <= 15.0f + rad && f <= rad + 0.793225f && p.team != world.possession && speed <= 0.24444444f;
+      near_hoop = f <= 4.0f || planar(x, z, hx, hz) <= 4.0f;
+    }
+    const float ax = std::fabs(x);
+    const float az = std::fabs(z);
+    if ((ax > 37.0f && az <= 2.0f) || (ax > 38.0f && az <= 10.0f)) {
+      situation = 8;  // under the board
+    } else if (dropping_in) {
+      situation = 6;
+    } else {
+      const std::int32_t dir = angle::unmasked_steps_of_direction(x - y[0], z - y[2]);
+      // The ball at tick 29 lies more than 112.5 degrees from his facing.
+      const bool behind = ((back - dir - 320) & 1023) < 384;
+      if (reach >= y[1]) {
+        situation = behind ? 3 : 2;
+      } else if (behind) {
+        situation = near_hoop ? 5 : 1;
+      } else {
+        situation = near_hoop ? 4 : 0;
+      }
+    }
+  }
+
+  const std::uint32_t r = world.generator.next_u32();
+  const auto rows = candidates(situation);
+  out.situation = static_cast<std::uint8_t>(situation);
+  out.row = rows[r % rows.size()];
+  if (situation == 6) {
+    out.block_kind = out.row == 15 ? 14 : 13;
+    return out;
+  }
+
+  const ReboundScript& row = REBOUND_SCRIPTS[out.row];
+  const std::int32_t n = back & 1023;
+  out.branch = row.clips[0] != row.clips[1] && branch_47({x, z}, n, path);
+  out.word = n;
+  if ((row.face & 1) != 0) {
+    // Turn toward the ball, unless the turn would be less than 10/1024 of a turn.
+    const std::array<float, 3> aim = world.ball.holder().has_value() ? world.ball.position : path[19].position;
+    const std::int32_t toward = angle::unmasked_steps_of_radians(angle::native_atan2(x - aim[0], z - aim[2]));
+    const std::int32_t t = (toward + row.turns[out.branch ? 1 : 0]) & 1023;
+    if (std::abs(angle::fold(n - t)) >= 10) out.word = t;
+  }
+  return out;
 }
 
 }  // namespace rebound

@@ -81,6 +81,20 @@ struct PathPoint {
 // player at `position` (x, z) lies at or left of `facing` (1024ths). `path` must hold 30 points.
 [[nodiscard]] bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<const PathPoint> path);
 
+// The choice a rebound start makes for player i, everything but the pose he jumps from: the
+// 30-tick forecast it read, the situation (0..8) it sorted the moment into, the row it drew (one
+// draw of the world's generator, whatever the situation), and for a jump (every situation but 6,
+// which becomes a block jump of `block_kind` 13 or 14) the branch and the facing word.
+struct JumpChoice {
+  std::vector<PathPoint> path;
+  std::uint8_t situation = 0;
+  std::uint8_t row = 0;
+  std::uint8_t block_kind = 0;  // situation 6 only
+  bool branch = false;
+  std::int32_t word = 0;        // 1024ths, 0..1023
+};
+[[nodiscard]] JumpChoice choose_jump(World& world, std::size_t i);
+
 // What a running rebound jump shows this tick: during ticks 0..3 a blend from `from` with
 // `weight`, afterwards `clip` at `frame`.
 struct ReboundClock {

@@ -8,6 +8,8 @@
 #include "base/panic.hpp"
 #include "kovo_sim/world.hpp"
 
+using kovo_sim::ball::kRadius;
+
 namespace kovo_sim::rebound {
 namespace {
 
@@ -203,6 +205,96 @@ TEST(ReboundBranch, SecondClipWhenTheBallLiesAtOrLeftOfTheFacing) {
   EXPECT_TRUE(branch_47({0.0f, 0.0f}, 256, side));
   EXPECT_FALSE(branch_47({0.0f, 0.0f}, 250, side));
   EXPECT_THROW((void)branch_47({0.0f, 0.0f}, 0, std::vector<PathPoint>(29)), kovo_base::Panic);
+}
+
+// --- Choosing the jump ---------------------------------------------------------------------------
+
+constexpr float kFaceX = 1.5707964f;    // facing along +x
+constexpr float kFaceMinusX = -1.5707964f;
+
+struct ChoiceCase {
+  const char* name;
+  std::array<float, 3> ball;      // where the ball starts (feet)
+  float rise;                     // its upward speed (ft/s); 0 and on the floor: it rests
+  bool under_rim;
+  std::size_t team;               // the jumper's team (team 0 attacks)
+  std::array<float, 2> at;        // the jumper
+  float facing;
+  float height;
+  std::uint8_t situation;
+};
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class ReboundChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ReboundChoice, SortsTheMomentAndDrawsOnce) {
+  const ChoiceCase& c = GetParam();
+  World w = two_player_world();
+  w.possession = 0;
+  w.ball.position = c.ball;
+  w.ball.velocity = {0.0f, c.rise, 0.0f};
+  w.ball.airborne = c.rise != 0.0f || c.ball[1] > w.ball.radius;
+  w.ball.under_rim = c.under_rim;
+  Player& p = w.players[0];
+  p.team = c.team;
+  p.position = c.at;
+  p.facing = c.facing;
+  p.height = c.height;
+
+  rng::Rng expected = w.generator;
+  const std::uint32_t draw = expected.next_u32();
+  const JumpChoice choice = choose_jump(w, 0);
+  EXPECT_EQ(w.generator, expected);  // exactly one draw
+  EXPECT_EQ(choice.situation, c.situation);
+  const auto rows = candidates(c.situation);
+  EXPECT_EQ(choice.row, rows[draw % rows.size()]);
+  EXPECT_EQ(choice.path.size(), 30u);
+  if (c.situation == 6) {
+    EXPECT_EQ(choice.block_kind, choice.row == 15 ? 14 : 13);
+  } else {
+    EXPECT_LT(choice.word, 1024);
+    EXPECT_GE(choice.word, 0);
+  }
+}
+
+// A ball thrown up at 19.575 ft/s tops out at tick 29, 4.73 ft above where it started.
+INSTANTIATE_TEST_SUITE_P(
+    Situations, ReboundChoice,
+    testing::Values(
+        ChoiceCase{"high_ball_ahead", {0.0f, 8.0f, 0.0f}, 19.575f, true, 0, {-5.0f, 0.0f}, kFaceX, 0.0f, 0},
+        ChoiceCase{"high_ball_behind", {0.0f, 8.0f, 0.0f}, 19.575f, true, 0, {-5.0f, 0.0f}, kFaceMinusX, 0.0f, 1},
+        ChoiceCase{"low_ball_ahead", {5.0f, kRadius, 0.0f}, 0.0f, true, 0, {0.0f, 0.0f}, kFaceX, 0.0f, 2},
+        ChoiceCase{"low_ball_behind", {5.0f, kRadius, 0.0f}, 0.0f, true, 0, {0.0f, 0.0f}, kFaceMinusX, 0.0f, 3},
+        ChoiceCase{"high_ball_ahead_near_hoop", {33.0f, 8.0f, 0.0f}, 19.575f, true, 0, {28.0f, 0.0f}, kFaceX, 0.0f, 4},
+        ChoiceCase{"high_ball_behind_near_hoop", {33.0f, 8.0f, 0.0f}, 19.575f, true, 0, {28.0f, 0.0f}, kFaceMinusX,
+                   0.0f, 5},
+        // Slow over the attacked hoop: a defender blocks it instead.
+        ChoiceCase{"dropping_in", {36.75f, 9.0f, 0.0f}, 19.575f, false, 1, {30.0f, 0.0f}, kFaceX, 0.0f, 6},
+        ChoiceCase{"dropping_in_for_an_attacker", {36.75f, 9.0f, 0.0f}, 19.575f, false, 0, {30.0f, 0.0f}, kFaceX,
+                   0.0f, 4},
+        // The ball tops out at tick 19 at his hand.
+        ChoiceCase{"standing_catch", {1.62f, 6.83f, 0.0f}, 13.16f, true, 0, {0.0f, 0.0f}, kFaceX, 0.0f, 7},
+        ChoiceCase{"in_the_air_no_standing_catch", {1.62f, 6.83f, 0.0f}, 13.16f, true, 0, {0.0f, 0.0f}, kFaceX, 0.25f,
+                   2},
+        ChoiceCase{"under_the_board", {0.0f, kRadius, 0.0f}, 0.0f, true, 0, {37.5f, 1.0f}, kFaceX, 0.0f, 8},
+        ChoiceCase{"beside_the_board", {0.0f, 8.0f, 0.0f}, 19.575f, true, 0, {-38.5f, -9.0f}, kFaceX, 0.0f, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReboundFacing, FaceRowsTurnTowardTheBallOnlyByTenStepsOrMore) {
+  World w = two_player_world();
+  w.ball.position = {5.0f, kRadius, 0.0f};  // at rest: situation 2, row 8 (a face row)
+  Player& p = w.players[0];
+  p.position = {0.0f, 0.0f};
+  // Facing +x his word is 768; the ball's direction (with the console's arctangent) is 769.
+  p.facing = kFaceX;
+  JumpChoice c = choose_jump(w, 0);
+  ASSERT_EQ(c.row, 8);
+  EXPECT_FALSE(c.branch);
+  EXPECT_EQ(c.word, 768);
+  // Turned 0.2 rad (33 steps) away, he turns to the ball.
+  p.facing = kFaceX + 0.2f;
+  c = choose_jump(w, 0);
+  EXPECT_EQ(c.word, 769);
 }
 
 }  // namespace
