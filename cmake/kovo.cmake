@@ -4,9 +4,11 @@
 #   <pkg>/tests/*.cpp     one test program per package, registered with CTest
 #   <pkg>/fuzz/*.cpp      one libFuzzer target per file (KOVO_FUZZ builds only)
 
-# kovo_library(<target> [INTERFACE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# kovo_library(<target> [INTERFACE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...]
+#              [EXCLUDE <subfolder>...])
+# EXCLUDE leaves subfolders of the package out (they build their own targets).
 function(kovo_library target)
-  cmake_parse_arguments(ARG "INTERFACE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "INTERFACE" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   if(ARG_INTERFACE)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -15,17 +17,21 @@ function(kovo_library target)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz|bench)/")
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kovo_tests(<package> DEPS <targets>...): <package>_tests from tests/*.cpp.
+# kovo_tests(<package> DEPS <targets>... [ENVIRONMENT <VAR=value>...]): <package>_tests from
+# tests/*.cpp; ENVIRONMENT adds variables to every test's environment.
 function(kovo_tests package)
   if(KOVO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
@@ -33,9 +39,11 @@ function(kovo_tests package)
   set(target ${package}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(environment "KOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  list(APPEND environment ${ARG_ENVIRONMENT})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "KOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # kovo_fuzzers(<package> DEPS <targets>...): fuzz_<name> from each fuzz/<name>.cpp.

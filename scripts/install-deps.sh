@@ -8,6 +8,10 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
   # libraries
   libexpected-dev libfmt-dev libspdlog-dev libglm-dev nlohmann-json3-dev libssl-dev zlib1g-dev
+  # devices: window, input, audio, OpenGL, PNG, system font
+  libsdl2-dev libepoxy-dev libspng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # headless drawing: EGL with Mesa's software renderer (SDL_VIDEODRIVER=offscreen)
+  libegl1 libegl-mesa0 libgl1-mesa-dri libgbm1
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare against

@@ -1,0 +1,15 @@
+// SDL's key numbers to the engine's key codes and logical keys.
+#pragma once
+
+#include <SDL2/SDL_keyboard.h>
+
+#include "engine/input.hpp"
+
+namespace engine::sdl {
+
+KeyCode key_code_of(SDL_Scancode scancode);
+// The typed character for printable keys (a letter upper-cased under Shift or Caps Lock), the
+// named key for the others, else Unidentified.
+Key logical_key_of(SDL_Keycode key, Uint16 modifiers);
+
+}  // namespace engine::sdl

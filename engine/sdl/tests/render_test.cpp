@@ -1,0 +1,206 @@
+// Drawing into the offscreen window: overlapping UI images with tints, flips and stacking, a
+// text node with padding and background, and screenshots written to PNG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "engine/screenshot.hpp"
+#include "engine/sdl/renderer.hpp"
+#include "engine/sdl/tests/headless.hpp"
+#include "engine/transform.hpp"
+#include "engine/ui.hpp"
+#include "testkit/temp.hpp"
+
+namespace {
+
+using engine::Color;
+using engine::Image;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Image two_pixels_across(Rgb left, Rgb right) {
+  Image img = Image::filled(2, 1, 0, 0, 0);
+  std::uint8_t* a = img.pixel(0, 0);
+  std::uint8_t* b = img.pixel(1, 0);
+  a[0] = left.r, a[1] = left.g, a[2] = left.b;
+  b[0] = right.r, b[1] = right.g, b[2] = right.b;
+  return img;
+}
+
+Image two_pixels_down(Rgb top, Rgb bottom) {
+  Image img = Image::filled(1, 2, 0, 0, 0);
+  std::uint8_t* a = img.pixel(0, 0);
+  std::uint8_t* b = img.pixel(0, 1);
+  a[0] = top.r, a[1] = top.g, a[2] = top.b;
+  b[0] = bottom.r, b[1] = bottom.g, b[2] = bottom.b;
+  return img;
+}
+
+class Scene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_sdl_test::add_devices(app);
+    app.insert_resource(engine::ClearColor{Color::srgb_u8(32, 32, 32)});
+    auto& world = app.world();
+    auto& images = world.resource<engine::Assets<Image>>();
+    world.spawn(engine::Camera{}, engine::Camera2d{});
+    // Spawned first but stacked on top: a half-transparent blue veil.
+    world.spawn(engine::Node::frame(160, 120, 480, 360),
+                engine::ImageNode{images.add(Image::filled(1, 1, 255, 255, 255)), Color::srgba(0, 0, 1, 0.5f)},
+                engine::GlobalZIndex{10});
+    // Red | green, flipped across: green | red, at the bottom of the stack.
+    engine::ImageNode across{images.add(two_pixels_across({255, 0, 0}, {0, 255, 0}))};
+    across.flip_x = true;
+    world.spawn(engine::Node::frame(0, 0, 320, 240), across);
+    // Yellow over magenta, flipped upside down and tinted to half red.
+    engine::ImageNode down{images.add(two_pixels_down({255, 255, 0}, {255, 0, 255})), Color::srgb(0.5f, 1, 1)};
+    down.flip_y = true;
+    world.spawn(engine::Node::frame(240, 60, 560, 300), down, engine::GlobalZIndex{5});
+    // A text with padding on a translucent red background.
+    text = world.spawn(engine::Node{engine::Val::px(400), engine::Val::px(380), {}, {}},
+                       engine::TextNode{"Hi", 32.0f, Color::white(), 8.0f, Color::srgba(1, 0, 0, 0.5f)},
+                       engine::GlobalZIndex{20});
+  }
+
+  // Takes a screenshot this frame and gives back the picture.
+  Image shoot() {
+    auto picture = std::make_shared<Image>();
+    app.world().spawn(engine::Screenshot::primary_window().then(
+        [picture](engine::World&, const Image& shot) { *picture = shot; }));
+    app.update();
+    return *picture;
+  }
+
+  engine::App app;
+  engine::Entity text;
+};
+
+void expect_pixel(const Image& img, std::uint32_t x, std::uint32_t y, Rgb want, int tolerance = 2) {
+  ASSERT_LT(x, img.width);
+  ASSERT_LT(y, img.height);
+  const std::uint8_t* p = img.pixel(x, y);
+  EXPECT_NEAR(p[0], want.r, tolerance) << "red at " << x << "," << y;
+  EXPECT_NEAR(p[1], want.g, tolerance) << "green at " << x << "," << y;
+  EXPECT_NEAR(p[2], want.b, tolerance) << "blue at " << x << "," << y;
+}
+
+TEST_F(Scene, ImagesStackByZIndexWithTintsAndFlips) {
+  Image shot = shoot();
+  ASSERT_EQ(shot.width, 640u);
+  ASSERT_EQ(shot.height, 480u);
+  struct Case {
+    std::uint32_t x, y;
+    Rgb want;
+    const char* what;
+  };
+  const Case cases[] = {
+      {40, 120, {0, 255, 0}, "flipped across: green on the left"},
+      {250, 30, {255, 0, 0}, "flipped across: red on the right"},
+      {280, 100, {128, 0, 255}, "flipped down: magenta on top, red halved by the tint, over the red"},
+      {300, 260, {64, 128, 128}, "the veil over tinted yellow"},
+      {200, 300, {16, 16, 144}, "the veil over the clear colour"},
+      {600, 20, {32, 32, 32}, "the clear colour"},
+      {403, 383, {144, 16, 16}, "the text's padding shows its background"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_pixel(shot, c.x, c.y, c.want);
+  }
+}
+
+TEST_F(Scene, TextNodeDrawsGlyphsInsideItsPadding) {
+  Image shot = shoot();
+  auto* font = app.world().resource<engine::sdl::Backend>().renderer()->text();
+  ASSERT_NE(font, nullptr) << "no system font";
+  glm::vec2 size = font->measure("Hi", 32.0f);
+  int glyph_pixels = 0, outside = 0;
+  for (std::uint32_t y = 370; y < 380 + 16 + std::uint32_t(size.y) + 10; ++y) {
+    for (std::uint32_t x = 390; x < 400 + 16 + std::uint32_t(size.x) + 10; ++x) {
+      const std::uint8_t* p = shot.pixel(x, y);
+      bool white = p[1] > 200 && p[2] > 200;
+      bool inside = x >= 408 && y >= 388 && x < 408 + size.x && y < 388 + size.y;
+      if (white && inside) ++glyph_pixels;
+      if (white && !inside) ++outside;
+    }
+  }
+  EXPECT_GT(glyph_pixels, 40);
+  EXPECT_EQ(outside, 0);
+  expect_pixel(shot, 400 + 16 + std::uint32_t(size.x) + 4, 384, {32, 32, 32});  // right of the background
+}
+
+TEST_F(Scene, HiddenNodesAreNotDrawn) {
+  app.world().insert(text, engine::Visibility::Hidden);
+  Image shot = shoot();
+  expect_pixel(shot, 403, 383, {32, 32, 32});
+}
+
+TEST_F(Scene, ScreenshotSavesThePictureAsPng) {
+  kovo_testkit::TempDir dir;
+  auto path = dir.path() / "shot.png";
+  app.world().spawn(engine::Screenshot::primary_window().then(engine::save_to_disk(path)));
+  app.update();
+  app.update();
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto png = engine::read_png(bytes);
+  ASSERT_TRUE(png) << png.error();
+  ASSERT_EQ(png->width, 640u);
+  expect_pixel(*png, 40, 120, {0, 255, 0});
+  expect_pixel(*png, 280, 100, {128, 0, 255});
+  if (const char* keep = std::getenv("KOVO_KEEP_SCREENSHOT")) std::filesystem::copy_file(path, keep,
+      std::filesystem::copy_options::overwrite_existing);
+
+  engine::MessageCursor<engine::ScreenshotSaved> cursor;
+  auto saved = cursor.read(app.world().resource<engine::Messages<engine::ScreenshotSaved>>());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE((*saved.begin()).ok());
+  EXPECT_EQ((engine::Query<engine::Entity, engine::With<engine::Screenshot>>(app.world()).count()), 0u);
+}
+
+TEST_F(Scene, ScreenshotIntoAMissingFolderReportsFailure) {
+  kovo_testkit::TempDir dir;
+  auto path = dir.path() / "no such folder" / "shot.png";
+  app.world().spawn(engine::Screenshot::primary_window().then(engine::save_to_disk(path)));
+  app.update();
+  engine::MessageCursor<engine::ScreenshotSaved> cursor;
+  auto saved = cursor.read(app.world().resource<engine::Messages<engine::ScreenshotSaved>>());
+  ASSERT_EQ(saved.size(), 1u);
+  const engine::ScreenshotSaved& s = *saved.begin();
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.error->find("shot.png"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(Cameras, EachCameraClearsItsViewportInOrder) {
+  engine::App app;
+  engine_sdl_test::add_devices(app, 400, 300);
+  app.insert_resource(engine::ClearColor{Color::srgb_u8(0, 0, 0)});
+  engine::Camera bars{-100};
+  bars.clear = engine::ClearConfig::custom(Color::srgb_u8(10, 20, 30));
+  engine::Camera picture{0};
+  picture.viewport = engine::Viewport{{50, 0}, {300, 300}};
+  picture.clear = engine::ClearConfig::custom(Color::srgb_u8(200, 100, 0));
+  app.world().spawn(picture, engine::Camera2d{});
+  app.world().spawn(bars);
+  // A full-size node goes into the 2-D camera's viewport, not the whole window.
+  auto& images = app.world().resource<engine::Assets<Image>>();
+  app.world().spawn(engine::Node{engine::Val::percent(50), engine::Val::px(0), engine::Val::percent(50),
+                                 engine::Val::percent(100)},
+                    engine::ImageNode{images.add(Image::filled(1, 1, 0, 0, 255))});
+  auto picture_out = std::make_shared<Image>();
+  app.world().spawn(engine::Screenshot::primary_window().then(
+      [picture_out](engine::World&, const Image& shot) { *picture_out = shot; }));
+  app.update();
+  expect_pixel(*picture_out, 20, 150, {10, 20, 30});
+  expect_pixel(*picture_out, 380, 150, {10, 20, 30});
+  expect_pixel(*picture_out, 100, 150, {200, 100, 0});
+  expect_pixel(*picture_out, 210, 150, {0, 0, 255});
+  expect_pixel(*picture_out, 340, 150, {0, 0, 255});
+  expect_pixel(*picture_out, 190, 150, {200, 100, 0});
+}
+
+}  // namespace

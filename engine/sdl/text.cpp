@@ -1,0 +1,138 @@
+#include "engine/sdl/text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace engine::sdl {
+
+namespace {
+
+// UTF-8 to code points; a bad sequence becomes U+FFFD.
+std::vector<char32_t> decode(std::string_view s) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len != 0 && i + len <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c >> 6) != 2) ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+std::optional<std::string> find_font() {
+  if (!FcInit()) return std::nullopt;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::optional<std::string> path;
+  FcChar8* file = nullptr;
+  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    path = reinterpret_cast<const char*>(file);
+  }
+  if (match != nullptr) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return path;
+}
+
+}  // namespace
+
+struct TextRasterizer::Impl {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  std::string path;
+  ~Impl() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+  void set_size(float px) { FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1.0f, std::round(px)))); }
+  float line_height() const { return static_cast<float>(face->size->metrics.height) / 64.0f; }
+  float ascender() const { return static_cast<float>(face->size->metrics.ascender) / 64.0f; }
+};
+
+TextRasterizer::TextRasterizer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TextRasterizer::TextRasterizer(TextRasterizer&&) noexcept = default;
+TextRasterizer& TextRasterizer::operator=(TextRasterizer&&) noexcept = default;
+TextRasterizer::~TextRasterizer() = default;
+const std::string& TextRasterizer::font_path() const { return impl_->path; }
+
+tl::expected<TextRasterizer, std::string> TextRasterizer::make() {
+  auto path = find_font();
+  if (!path) return tl::unexpected(std::string("no system font found for texts: install DejaVu Sans (fonts-dejavu-core)"));
+  auto impl = std::make_unique<Impl>();
+  impl->path = *path;
+  if (FT_Init_FreeType(&impl->library) != 0) return tl::unexpected(std::string("cannot start FreeType"));
+  if (FT_New_Face(impl->library, path->c_str(), 0, &impl->face) != 0)
+    return tl::unexpected("cannot open the system font " + *path);
+  return TextRasterizer(std::move(impl));
+}
+
+glm::vec2 TextRasterizer::measure(std::string_view text, float pixel_size) {
+  impl_->set_size(pixel_size);
+  float widest = 0, width = 0;
+  int lines = 1;
+  for (char32_t c : decode(text)) {
+    if (c == U'\n') {
+      widest = std::max(widest, width);
+      width = 0;
+      ++lines;
+      continue;
+    }
+    if (FT_Load_Char(impl_->face, c, FT_LOAD_DEFAULT) == 0)
+      width += static_cast<float>(impl_->face->glyph->advance.x) / 64.0f;
+  }
+  widest = std::max(widest, width);
+  return {std::ceil(widest), std::ceil(impl_->line_height() * static_cast<float>(lines))};
+}
+
+Image TextRasterizer::rasterize(std::string_view text, float pixel_size) {
+  glm::vec2 size = measure(text, pixel_size);
+  auto w = static_cast<std::uint32_t>(size.x), h = static_cast<std::uint32_t>(size.y);
+  Image img = Image::filled(w, h, 255, 255, 255, 0);
+  float pen_x = 0;
+  float baseline = std::round(impl_->ascender());
+  for (char32_t c : decode(text)) {
+    if (c == U'\n') {
+      pen_x = 0;
+      baseline += impl_->line_height();
+      continue;
+    }
+    if (FT_Load_Char(impl_->face, c, FT_LOAD_RENDER) != 0) continue;
+    FT_GlyphSlot g = impl_->face->glyph;
+    const FT_Bitmap& bm = g->bitmap;
+    int x0 = static_cast<int>(std::round(pen_x)) + g->bitmap_left;
+    int y0 = static_cast<int>(baseline) - g->bitmap_top;
+    for (unsigned row = 0; row < bm.rows; ++row) {
+      for (unsigned col = 0; col < bm.width; ++col) {
+        int x = x0 + static_cast<int>(col), y = y0 + static_cast<int>(row);
+        if (x < 0 || y < 0 || x >= static_cast<int>(w) || y >= static_cast<int>(h)) continue;
+        std::uint8_t cover = bm.buffer[row * static_cast<unsigned>(std::abs(bm.pitch)) + col];
+        std::uint8_t* px = img.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        px[3] = std::max(px[3], cover);
+      }
+    }
+    pen_x += static_cast<float>(g->advance.x) / 64.0f;
+  }
+  return img;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,36 @@
+// Plain texts in the system's own font: FreeType rasterises them with the font fontconfig finds
+// for "DejaVu Sans". The disc's own fonts are drawn by the game, not here.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+#include <tl/expected.hpp>
+
+#include "engine/render.hpp"
+
+namespace engine::sdl {
+
+class TextRasterizer {
+ public:
+  // Finds and opens the font; the error says what to install when none is found.
+  [[nodiscard]] static tl::expected<TextRasterizer, std::string> make();
+  TextRasterizer(TextRasterizer&&) noexcept;
+  TextRasterizer& operator=(TextRasterizer&&) noexcept;
+  ~TextRasterizer();
+
+  // Size in pixels of `text` (lines split at '\n') with glyphs `pixel_size` pixels high.
+  glm::vec2 measure(std::string_view text, float pixel_size);
+  // The text as white pixels whose alpha is the glyph coverage, `measure` pixels large.
+  Image rasterize(std::string_view text, float pixel_size);
+  const std::string& font_path() const;
+
+ private:
+  struct Impl;
+  explicit TextRasterizer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::sdl
