@@ -24,6 +24,7 @@ struct Rules {
   std::uint32_t setup_word = 0;      // first byte non-zero: all turbo pools refill every tick
   std::uint8_t game_mode = 0;
   std::uint8_t setup_byte = 0;
+  Difficulty difficulty = Difficulty::Medium;
   bool operator==(const Rules&) const = default;
 };
 

@@ -23,7 +23,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
+
+#include <tl/expected.hpp>
 
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ball.hpp"
@@ -85,6 +88,8 @@ struct TeamRecord {
   std::uint32_t combo_multiplier = 0;
   std::uint32_t combo_count = 0;
   bool changed = false;
+  bool defence_flag = false;
+  std::int32_t meter_possession = 0;  // -1..1
   bool operator==(const TeamRecord&) const = default;
 };
 
@@ -231,6 +236,27 @@ struct BrevantoTask {
   bool operator==(const BrevantoTask&) const = default;
 };
 
+// A catch's move record: the catcher's catch row and trick run, the clip he came from, his drift
+// and the clip under the catch.
+struct Catching {
+  struct LowerClip {
+    std::uint16_t clip = 0;
+    float frame = 0.0f;
+    float weight = 0.0f;
+    bool operator==(const LowerClip&) const = default;
+  };
+  std::size_t player = 0;
+  std::uint8_t row = 0;            // 0..38
+  trick::Run run;
+  ClipRef from;
+  bool turned = false;
+  std::array<float, 2> drift{};
+  std::optional<std::int32_t> value;
+  std::array<bool, 2> flags{};
+  std::optional<LowerClip> lower;
+  bool operator==(const Catching&) const = default;
+};
+
 // The camera-control tables: at most 64 points, then one more point.
 struct ControlTables {
   std::vector<std::array<float, 2>> points;
@@ -303,6 +329,8 @@ class World {
   std::optional<FrozenReceiver> frozen_receiver;
   std::optional<PassWindup> pass_windup;
   std::optional<CatchRecord> catch_;
+  std::optional<Catching> catching;
+  std::optional<std::array<std::size_t, 2>> player_pair;
   std::optional<Passout> passout;
   combo::Chain combo;
   Contacts contacts;
@@ -359,6 +387,16 @@ class World {
   // The tick: one 1/60 s step of the match with one input per player. Built with the tick's
   // phases; declared here so that the records above are read the way the tick reads them.
   void step(std::span<const input::Input> inputs);
+
+  // --- Snapshots (the byte form and its layout: kovo_sim/snapshot.hpp) ---
+  // The world's snapshot bytes; never fails and never changes the world.
+  [[nodiscard]] std::vector<std::uint8_t> snapshot_bytes() const;
+  [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const { return snapshot_bytes(); }
+  // A new world from snapshot bytes, or the text of the first failure. The world has no disc
+  // data: `poses` is absent and `gait` and `staged_config` hold only the match's own values.
+  [[nodiscard]] static tl::expected<World, std::string> from_snapshot(std::span<const std::uint8_t> bytes);
+  // 64-bit FNV-1a of the snapshot bytes, header included: what peers compare every tick.
+  [[nodiscard]] std::uint64_t checksum() const;
 
   bool operator==(const World&) const = default;
 };

@@ -1,0 +1,18 @@
+// The world snapshot reader on arbitrary bytes: it must fail cleanly or give a world whose
+// snapshot reads back and writes the same bytes again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "kovo_sim/world.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto world = kovo_sim::World::from_snapshot(std::span<const std::uint8_t>(data, size));
+  if (!world) return 0;
+  const auto bytes = world->snapshot_bytes();
+  auto again = kovo_sim::World::from_snapshot(bytes);
+  if (!again) std::abort();
+  if (again->snapshot_bytes() != bytes || again->checksum() != world->checksum()) std::abort();
+  return 0;
+}

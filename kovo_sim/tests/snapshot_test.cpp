@@ -1,0 +1,429 @@
+// The snapshot's primitives, its header and the world round trip. Golden bytes are written out
+// by hand from the encodings in kovo_sim/snapshot.hpp.
+#include "kovo_sim/snapshot.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kovo_sim/world.hpp"
+
+namespace kovo_sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using snapshot::Reader;
+using snapshot::Writer;
+
+std::vector<player::Player> players_of(std::size_t n) {
+  std::vector<player::Player> ps;
+  for (std::size_t i = 0; i < n; ++i) {
+    ps.emplace_back(i % 2, std::array<float, 2>{static_cast<float>(i) * 3.0f - 7.5f, 1.25f}, 0.5f * static_cast<float>(i));
+  }
+  return ps;
+}
+
+World world_of(std::size_t n) {
+  rules::Rules rules;
+  rules.shot_clock_on = 1;
+  rules.shot_clock_seconds = 24.0f;
+  rules.target = 21;
+  rules.game_flags = {0, 1, 1, 1};
+  return World(Hoop::native(), players_of(n), rules, 7);
+}
+
+// The index of the first byte where two snapshots differ.
+std::size_t first_difference(const Bytes& a, const Bytes& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+std::string read_error(const Bytes& bytes) {
+  auto w = World::from_snapshot(bytes);
+  return w ? std::string("(read fine)") : w.error();
+}
+
+// --- Primitives ----------------------------------------------------------------------------------
+
+TEST(SnapshotWriterTest, WritesShortestVarints) {
+  const std::vector<std::pair<std::uint64_t, Bytes>> cases{
+      {0, {0x00}},
+      {127, {0x7F}},
+      {128, {0x80, 0x01}},
+      {300, {0xAC, 0x02}},
+      {4294967295u, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
+      {std::numeric_limits<std::uint64_t>::max(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+  };
+  for (const auto& [value, bytes] : cases) {
+    Writer w;
+    w.uv(value);
+    EXPECT_EQ(w.bytes(), bytes) << value;
+    Reader r(w.bytes());
+    EXPECT_EQ(r.uv().value(), value);
+    EXPECT_EQ(r.remaining(), 0u);
+  }
+}
+
+TEST(SnapshotWriterTest, ZigZagsSignedValues) {
+  const std::vector<std::pair<std::int64_t, Bytes>> cases{
+      {0, {0}}, {-1, {1}}, {1, {2}}, {-2, {3}},
+      {std::numeric_limits<std::int32_t>::min(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
+      {std::numeric_limits<std::int64_t>::min(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+  };
+  for (const auto& [value, bytes] : cases) {
+    Writer w;
+    w.zz(value);
+    EXPECT_EQ(w.bytes(), bytes) << value;
+    Reader r(w.bytes());
+    EXPECT_EQ(r.iv().value(), value);
+  }
+  Writer w;
+  w.zz(std::numeric_limits<std::int32_t>::min());
+  Reader r(w.bytes());
+  EXPECT_EQ(r.i32().value(), std::numeric_limits<std::int32_t>::min());
+}
+
+TEST(SnapshotReaderTest, VarintEdges) {
+  // An over-long zero is accepted.
+  Bytes overlong{0x80, 0x00};
+  EXPECT_EQ(Reader(overlong).uv().value(), 0u);
+  // A tenth byte contributes only bit 63.
+  Bytes tenth{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+  EXPECT_EQ(Reader(tenth).uv().value(), std::numeric_limits<std::uint64_t>::max());
+  Bytes tenth_zero{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x7E};
+  EXPECT_EQ(Reader(tenth_zero).uv().value(), 0u);
+  Bytes too_long{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00};
+  EXPECT_EQ(Reader(too_long).uv().error(), "varint too long");
+  Bytes cut{0xFF, 0xFF};
+  EXPECT_EQ(Reader(cut).uv().error(), "world snapshot cut short");
+}
+
+TEST(SnapshotReaderTest, RefusesWhatDoesNotFit) {
+  Writer w;
+  w.zz(std::int64_t{1} << 31);
+  w.uv(std::uint64_t{1} << 32);
+  w.uv(65);
+  w.uv(64);
+  w.byte(2);
+  Reader r(w.bytes());
+  EXPECT_EQ(r.i32().error(), "value out of range");
+  EXPECT_EQ(r.u32().error(), "value out of range");
+  EXPECT_EQ(r.len(64).error(), "list of 65, more than 64");
+  EXPECT_EQ(r.len(64).value(), 64u);
+  EXPECT_EQ(r.flag().error(), "bad flag 2");
+  EXPECT_EQ(r.u8().error(), "world snapshot cut short");
+  EXPECT_EQ(r.take(1).error(), "world snapshot cut short");
+  EXPECT_EQ(r.f().error(), "world snapshot cut short");
+}
+
+TEST(SnapshotReaderTest, FloatsKeepTheirBits) {
+  const float nan_payload = std::bit_cast<float>(std::uint32_t{0x7FC01234});
+  Writer w;
+  w.f(-0.0f);
+  w.f(nan_payload);
+  w.f(1.0f);
+  EXPECT_EQ(w.bytes(), (Bytes{0, 0, 0, 0x80, 0x34, 0x12, 0xC0, 0x7F, 0, 0, 0x80, 0x3F}));
+  Reader r(w.bytes());
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(r.f().value()), 0x80000000u);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(r.f().value()), 0x7FC01234u);
+  EXPECT_EQ(r.f().value(), 1.0f);
+}
+
+TEST(SnapshotInputTest, PacksFiveWordsIntoEightBytes) {
+  input::Input in{0x1234, 0xABCD, 0x8001, 0x3FF, 0x2A};
+  Writer w;
+  snapshot::input_out(w, in);
+  // 0x1234 | 0xABCD << 16 | 0x8001 << 32 | 0x3FF << 48 | 0x2A << 58
+  EXPECT_EQ(w.bytes(), (Bytes{0x34, 0x12, 0xCD, 0xAB, 0x01, 0x80, 0xFF, 0xAB}));
+  Reader r(w.bytes());
+  EXPECT_EQ(snapshot::input_in(r).value(), in);
+}
+
+TEST(SnapshotInputTest, DropsButtonBitFourteenAndOutOfRangeWords) {
+  const input::Input in{1, 2, 0xFFFF, 0x7FF, 0xFF};
+  const input::Input back = snapshot::unpack_input(snapshot::pack_input(in));
+  EXPECT_EQ(back.move_word, 1);
+  EXPECT_EQ(back.aim_word, 2);
+  EXPECT_EQ(back.buttons, 0xBFFF);
+  EXPECT_EQ(back.yaw, 0x3FF);
+  EXPECT_EQ(back.offscreen, 0x3F);
+}
+
+TEST(SnapshotChecksumTest, IsFnv1a64) {
+  EXPECT_EQ(snapshot::fnv1a64({}), 0xcbf29ce484222325ull);
+  const Bytes a{'a'};
+  EXPECT_EQ(snapshot::fnv1a64(a), 0xaf63dc4c8601ec8cull);
+  const Bytes foobar{'f', 'o', 'o', 'b', 'a', 'r'};
+  EXPECT_EQ(snapshot::fnv1a64(foobar), 0x85944171f73967e8ull);
+}
+
+// --- Header ------------------------------------------------------------------------------------
+
+TEST(WorldSnapshotTest, HeaderFailures) {
+  EXPECT_EQ(read_error({}), "world snapshot cut short");
+  EXPECT_EQ(read_error({'K'}), "world snapshot cut short");
+  EXPECT_EQ(read_error({'K', 'W'}), "world snapshot cut short");
+  EXPECT_EQ(read_error({'K', 'X'}), "not a world snapshot");
+  EXPECT_EQ(read_error({'W', 'K', 95}), "not a world snapshot");
+  EXPECT_EQ(read_error({'K', 'W', 94}), "world snapshot version 94, expected 95");
+  EXPECT_EQ(read_error({'K', 'W', 95}), "world snapshot cut short");
+}
+
+// --- The world ---------------------------------------------------------------------------------
+
+class WorldRoundTrip : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(WorldRoundTrip, WriteReadWriteGivesTheSameBytes) {
+  const World w = world_of(GetParam());
+  const Bytes first = w.snapshot_bytes();
+  ASSERT_GE(first.size(), 3u);
+  EXPECT_EQ(first[0], 'K');
+  EXPECT_EQ(first[1], 'W');
+  EXPECT_EQ(first[2], 95);
+  EXPECT_EQ(w.to_snapshot(), first);
+  auto back = World::from_snapshot(first);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(back->snapshot_bytes(), first);
+  EXPECT_EQ(back->checksum(), w.checksum());
+  EXPECT_EQ(w.checksum(), snapshot::fnv1a64(first));
+  EXPECT_EQ(back->players.size(), GetParam());
+  EXPECT_EQ(back->generator, w.generator);
+  EXPECT_EQ(back->poses, nullptr);
+}
+
+TEST_P(WorldRoundTrip, EveryCutFailsAsCutShort) {
+  const Bytes full = world_of(GetParam()).snapshot_bytes();
+  for (std::size_t n = 0; n < full.size(); ++n) {
+    // A copy of exactly n bytes, so a read past it is caught by the sanitizers.
+    const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+    ASSERT_EQ(read_error(cut), "world snapshot cut short") << "cut at " << n << " of " << full.size();
+  }
+}
+
+TEST_P(WorldRoundTrip, OneByteTooManyIsLeftOver) {
+  Bytes bytes = world_of(GetParam()).snapshot_bytes();
+  bytes.push_back(0);
+  EXPECT_EQ(read_error(bytes), "1 bytes left over");
+  bytes.push_back(0);
+  EXPECT_EQ(read_error(bytes), "2 bytes left over");
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, WorldRoundTrip, testing::Values(0u, 1u, 6u));
+
+TEST(WorldSnapshotTest, EmptyWorldWritesZeroCounts) {
+  const Bytes bytes = world_of(0).snapshot_bytes();
+  // Behind the header: tick 0 (one byte), two hoops (32 bytes), then the player count.
+  EXPECT_EQ(bytes[3], 0);
+  EXPECT_EQ(bytes[36], 0);
+  // The end: the last full turbo pool, no turbo-owner pairs, two clear side-pad flags, two zero
+  // packed pads, then four absent tags (frozen receiver, tables, task, staged start).
+  Bytes tail{0x00, 0x00, 0x80, 0x3F};
+  tail.resize(tail.size() + 2 + 16 + 4, 0);
+  ASSERT_GT(bytes.size(), tail.size());
+  EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
+}
+
+TEST(WorldSnapshotTest, PressTicksShiftByOne) {
+  World w = world_of(1);
+  const Bytes never = w.snapshot_bytes();  // all four never pressed: bytes 0
+  w.turbo_taps[0] = {0, 0, 0, 0};
+  const Bytes zero = w.snapshot_bytes();
+  ASSERT_EQ(never.size(), zero.size());
+  const std::size_t at = first_difference(never, zero);
+  EXPECT_EQ(Bytes(never.begin() + at, never.begin() + at + 4), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(zero.begin() + at, zero.begin() + at + 4), (Bytes{1, 1, 1, 1}));
+  auto back = World::from_snapshot(zero);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->turbo_taps, w.turbo_taps);
+  auto back_never = World::from_snapshot(never);
+  ASSERT_TRUE(back_never) << back_never.error();
+  EXPECT_EQ(back_never->turbo_taps[0][2], std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(WorldSnapshotTest, TagsOfPlayerPairAssistAndToss) {
+  const World plain = world_of(2);
+  const Bytes base = plain.snapshot_bytes();
+
+  World paired = plain;
+  paired.player_pair = std::array<std::size_t, 2>{1, 0};
+  Bytes pair_bytes = paired.snapshot_bytes();
+  const std::size_t pair_at = first_difference(base, pair_bytes);
+  pair_bytes[pair_at] = 2;  // any tag but 0 is present
+  auto read_pair = World::from_snapshot(pair_bytes);
+  ASSERT_TRUE(read_pair) << read_pair.error();
+  EXPECT_EQ(read_pair->player_pair, paired.player_pair);
+
+  World assisted = plain;
+  assisted.assister = Assister{1, 5};
+  Bytes assist_bytes = assisted.snapshot_bytes();
+  const std::size_t assist_at = first_difference(base, assist_bytes);
+  ASSERT_EQ(assist_bytes[assist_at + 2], 5);  // tag, player, window
+  Bytes bad_tag = assist_bytes;
+  bad_tag[assist_at] = 2;
+  EXPECT_EQ(read_error(bad_tag), "bad assist flag 2");
+  Bytes wide = assist_bytes;
+  wide[assist_at + 2] = 0x80;
+  wide.insert(wide.begin() + static_cast<std::ptrdiff_t>(assist_at) + 3, {0x80, 0x04});  // 65536
+  EXPECT_EQ(read_error(wide), "assist window out of range");
+
+  World tossing = plain;
+  tossing.toss = Toss{1, 5};
+  Bytes toss_bytes = tossing.snapshot_bytes();
+  const std::size_t toss_at = first_difference(base, toss_bytes);
+  ASSERT_EQ(toss_bytes[toss_at], 1);
+  ASSERT_EQ(toss_bytes[toss_at + 1], 5);
+  Bytes bad_toss = toss_bytes;
+  bad_toss[toss_at] = 3;
+  EXPECT_EQ(read_error(bad_toss), "bad opening toss 3");
+  Bytes long_wait = toss_bytes;
+  long_wait[toss_at + 1] = 0x80;
+  long_wait.insert(long_wait.begin() + static_cast<std::ptrdiff_t>(toss_at) + 2, {0x80, 0x04});
+  EXPECT_EQ(read_error(long_wait), "opening toss wait out of range");
+}
+
+TEST(WorldSnapshotTest, MostNegativeI32ItemAndOneOutOfRange) {
+  World w = world_of(1);
+  w.pump_fake_tick = 0;
+  const Bytes base = w.snapshot_bytes();
+  w.pump_fake_tick = std::numeric_limits<std::int32_t>::min();
+  const Bytes low = w.snapshot_bytes();
+  const std::size_t at = first_difference(base, low);
+  EXPECT_EQ(Bytes(low.begin() + at, low.begin() + at + 5), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}));
+  auto back = World::from_snapshot(low);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->pump_fake_tick, std::numeric_limits<std::int32_t>::min());
+  Bytes wide = low;
+  wide[at + 4] = 0x1F;  // zz 2^33 - 1: -2^32, outside the i32 range
+  EXPECT_EQ(read_error(wide), "value out of range");
+}
+
+TEST(WorldSnapshotTest, SignOfZeroAndNanPayloadChangeTheChecksum) {
+  World a = world_of(1);
+  a.shot_clock = 0.0f;
+  World b = a;
+  b.shot_clock = -0.0f;
+  EXPECT_NE(a.snapshot_bytes(), b.snapshot_bytes());
+  EXPECT_NE(a.checksum(), b.checksum());
+  World c = a;
+  World d = a;
+  c.shot_clock = std::bit_cast<float>(std::uint32_t{0x7FC00000});
+  d.shot_clock = std::bit_cast<float>(std::uint32_t{0x7FC00001});
+  EXPECT_NE(c.checksum(), d.checksum());
+  auto back = World::from_snapshot(d.snapshot_bytes());
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(back->shot_clock), 0x7FC00001u);
+}
+
+TEST(WorldSnapshotTest, PerPlayerListsMustMatchThePlayers) {
+  World w = world_of(2);
+  w.last_inputs.push_back(input::Input{});
+  EXPECT_EQ(read_error(w.snapshot_bytes()), "per-player lists differ in length");
+  World t = world_of(2);
+  t.turbo_taps.pop_back();
+  EXPECT_EQ(read_error(t.snapshot_bytes()), "per-player lists differ in length");
+}
+
+TEST(WorldSnapshotTest, CountsAboveTheirMaximaAreRefusedBeforeReading) {
+  // 65 players: the count is refused at once, whatever follows.
+  World w = world_of(0);
+  Bytes bytes = w.snapshot_bytes();
+  bytes[36] = 65;
+  EXPECT_EQ(read_error(bytes), "list of 65, more than 64");
+  // A count near 2^64 in the same place.
+  Bytes huge(bytes.begin(), bytes.begin() + 36);
+  for (int i = 0; i < 9; ++i) huge.push_back(0xFF);
+  huge.push_back(0x01);
+  EXPECT_EQ(read_error(huge), "list of 18446744073709551615, more than 64");
+}
+
+TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
+  World w = world_of(6);
+  w.tick = 123456789;
+  w.restart = 2;
+  w.restart_team = 1;
+  w.events = {Event{event::Steal{2, 4, true}}, Event{event::Combo{0, 4500, 2, {-1, -1, 10, 19, 20, 21}, 9000, -1}},
+              Event{event::RimOut{}}};
+  w.player_pair = std::array<std::size_t, 2>{3, 4};
+  w.stick_latch = {true, false};
+  w.pass_windup = PassWindup{1, 2, passing::PassStyle::Oop, {1.5f, -2.0f}, 4, 92, 1, 0.25f};
+  w.catch_ = CatchRecord{3, 500, 38, 7, 450, {}, {}};
+  w.turbo_taps[2] = {1, 2, 3, 4};
+  w.last_inputs[1] = input::Input{0x1111, 0x2222, 0x8003, 512, 9};
+  auto gait = std::make_shared<gait_select::GaitConfig>();
+  gait->profiles = {{1, 2, -1}, {4, 0, 3}};
+  w.gait = gait;
+  w.staged.variety.masks[12] = 15;
+  w.combo.slots[5] = combo::Slot{3, 2, 77, 250, 4};
+  w.combo.pending = true;
+  w.assister = Assister{5, 65535};
+  w.pump_fake_watch[3] = 1;
+  w.shot_clock_flags = {true, false, true, false};
+  w.lesson = Lesson{true, 23, 1};
+  w.story_weight = StoryWeight{1, 0.5f};
+  w.marker_pair = {-1, 300};
+  w.toss = Toss{1, 118};
+  w.tip_off.rolls = {-1, 20};
+  w.tip_off.winner = 3;
+  w.tip_off.jumped = {true, true};
+  w.first_pass = true;
+  w.last_scorer = 4;
+  w.contacts.index[2] = 5;
+  w.contacts.count[2] = -600;
+  w.meter_clock = 2;
+  w.stats.rows[1][0] = 12;
+  w.stats.ticks[5] = 4000;
+  Catching c;
+  c.player = 2;
+  c.row = 38;
+  c.run.span = trick::Span{true, 6, 3, 0.5f, 2, 65535, 9};
+  c.run.hang = true;
+  c.from = ClipAt{704, 3.5f};
+  c.value = 12;
+  c.lower = Catching::LowerClip{65535, 1.0f, 0.5f};
+  w.catching = c;
+  w.spot_run.receiver = 1;
+  w.spot_run.steer = SpotRun::Steer{1, 1023, 64};
+  w.passout = Passout{0, 2, 5, {1, 2, 3}, Passout::Hand{{4, 5, 6}, -7}, true, 255};
+  w.held_anchor = HeldAnchor{3, {0.5f, 0.25f, 0.125f}};
+  w.turbo_owner[4] = 1;
+  w.side_pads[1] = input::Input{5, 6, 7, 8, 9};
+  w.frozen_receiver = FrozenReceiver{2, 0xBEEF, 0x0102};
+  w.control_tables = ControlTables{{{1.0f, 2.0f}, {3.0f, 4.0f}}, {5.0f, 6.0f, 7.0f}};
+  w.brevanto_task = BrevantoTask{60, 1, 3, {}};
+
+  const Bytes first = w.snapshot_bytes();
+  auto back = World::from_snapshot(first);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->snapshot_bytes(), first);
+  EXPECT_EQ(back->events, w.events);
+  EXPECT_EQ(back->pass_windup, w.pass_windup);
+  EXPECT_EQ(back->catching, w.catching);
+  EXPECT_EQ(back->passout, w.passout);
+  EXPECT_EQ(back->combo, w.combo);
+  EXPECT_EQ(back->stats, w.stats);
+  EXPECT_EQ(back->lesson, w.lesson);
+  EXPECT_EQ(back->tip_off, w.tip_off);
+  EXPECT_EQ(back->side_pads, w.side_pads);
+  EXPECT_EQ(back->control_tables, w.control_tables);
+  EXPECT_EQ(back->brevanto_task, w.brevanto_task);
+  ASSERT_NE(back->gait, nullptr);
+  EXPECT_EQ(back->gait->profiles, gait->profiles);
+  EXPECT_TRUE(back->gait->records.empty());
+  EXPECT_EQ(back->checksum(), w.checksum());
+}
+
+TEST(WorldSnapshotTest, StagedSequenceBlobsAreCappedAt1024Bytes) {
+  Writer w;
+  w.uv(1025);
+  Reader r(w.bytes());
+  EXPECT_EQ(snapshot::sequence_in(r).error(), "list of 1025, more than 1024");
+}
+
+}  // namespace
+}  // namespace kovo_sim
