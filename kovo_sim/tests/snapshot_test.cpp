@@ -396,6 +396,22 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   w.frozen_receiver = FrozenReceiver{2, 0xBEEF, 0x0102};
   w.control_tables = ControlTables{{{1.0f, 2.0f}, {3.0f, 4.0f}}, {5.0f, 6.0f, 7.0f}};
   w.brevanto_task = BrevantoTask{60, 1, 3, {}};
+  auto staged_config = std::make_shared<brevanto::Config>();
+  staged_config->scales = {1.0f, 1.1f, 0.9f, 1.0f, 1.0f, 1.2f};
+  staged_config->width_ratios = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.5f};
+  w.staged_config = staged_config;
+  brevanto::Sequence running;
+  running.actors[0] = 2;
+  running.actors[3] = 5;
+  running.script = 12;
+  running.shooter = 2;
+  running.frame = 40;
+  running.clocks[0] = brevanto::NativeClock{};
+  w.staged.sequence = running;
+  brevanto::Sequence waiting;
+  waiting.team = 1;
+  w.staged.start = waiting;
+  w.staged.wait = 2;
 
   const Bytes first = w.snapshot_bytes();
   auto back = World::from_snapshot(first);
@@ -415,14 +431,40 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   ASSERT_NE(back->gait, nullptr);
   EXPECT_EQ(back->gait->profiles, gait->profiles);
   EXPECT_TRUE(back->gait->records.empty());
+  EXPECT_EQ(back->staged, w.staged);
+  ASSERT_NE(back->staged_config, nullptr);
+  EXPECT_EQ(back->staged_config->scales, staged_config->scales);
+  EXPECT_EQ(back->staged_config->width_ratios, staged_config->width_ratios);
+  EXPECT_TRUE(back->staged_config->plans.empty());
   EXPECT_EQ(back->checksum(), w.checksum());
 }
 
-TEST(WorldSnapshotTest, StagedSequenceBlobsAreCappedAt1024Bytes) {
-  Writer w;
-  w.uv(1025);
-  Reader r(w.bytes());
+TEST(WorldSnapshotTest, StagedListsAndSequencesKeepTheirCaps) {
+  Writer big;
+  big.uv(1025);
+  Reader r(big.bytes());
   EXPECT_EQ(snapshot::sequence_in(r).error(), "list of 1025, more than 1024");
+  // 1024 bytes pass the count; what they hold is the sequence decoder's to judge.
+  Writer full;
+  full.blob(Bytes(1024, 0));
+  Reader rf(full.bytes());
+  const auto read = snapshot::sequence_in(rf);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().find("list of"), std::string::npos);
+  EXPECT_EQ(rf.remaining(), 0u);
+
+  Writer seven;
+  seven.flag(true);
+  seven.uv(7);
+  Reader rs(seven.bytes());
+  EXPECT_EQ(snapshot::staged_config_in(rs).error(), "list of 7, more than 6");
+  const Bytes bad_tag{2};
+  Reader rt(bad_tag);
+  EXPECT_EQ(snapshot::staged_config_in(rt).error(), "bad staged players flag 2");
+  // The configuration's own check has the last word: a zero body scale is refused.
+  const Bytes zero_scale{1, 1, 0, 0, 0, 0, 0};
+  Reader rz(zero_scale);
+  EXPECT_EQ(snapshot::staged_config_in(rz).error(), "invalid staged hand tracks or model scales");
 }
 
 }  // namespace
