@@ -1,15 +1,16 @@
 // What one pose_at call costs deep into a long playback program. The match replays each shown
 // player's program from tick 0 every frame, so the cost grows with the tick: the figures are per
 // call at ticks from one second to almost a minute into the move, with the steps per second.
-#include <benchmark/benchmark.h>
+#include "kovo_assets/playback.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "kovo_assets/playback.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/scripts_writer.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -48,8 +49,8 @@ void BM_PoseAtDeepTick(benchmark::State& state) {
   const auto tick = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(playback::pose_at(program, tick, clock));
   state.counters["ops"] = static_cast<double>(program.ops.size());
-  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(tick + 1) * static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["steps/s"] = benchmark::Counter(
+      static_cast<double>(tick + 1) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PoseAtDeepTick)->Arg(60)->Arg(600)->Arg(3000);
 

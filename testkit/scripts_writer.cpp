@@ -157,13 +157,15 @@ ScriptsExeBuilder& ScriptsExeBuilder::special(std::size_t category, std::size_t 
   return *this;
 }
 
-ScriptsExeBuilder& ScriptsExeBuilder::finisher(std::size_t table, std::uint32_t animation, std::uint32_t script) {
+ScriptsExeBuilder& ScriptsExeBuilder::finisher(std::size_t table, std::uint32_t animation,
+                                               std::uint32_t script) {
   check(table < 2 && finishers_[table].size() < kFinisherCounts[table], "finisher record");
   finishers_[table].emplace_back(animation, script);
   return *this;
 }
 
-ScriptsExeBuilder& ScriptsExeBuilder::move_name(std::size_t list, std::size_t entry, const std::string& text) {
+ScriptsExeBuilder& ScriptsExeBuilder::move_name(std::size_t list, std::size_t entry,
+                                                const std::string& text) {
   check(list < 5 && entry < move_names_[list].size(), "move name");
   move_names_[list][entry] = text;
   return *this;
@@ -220,7 +222,8 @@ ElfBuilder ScriptsExeBuilder::elf() const {
     const std::uint32_t at = kAnimations + 28 * index;
     b.put_u32(at, strings.at(animation.first)).put_u32(at + 24, animation.second ? 1 : 0);
   }
-  for (std::size_t i = 0; i < layups_.size(); ++i) b.put_u32(kLayups + static_cast<std::uint32_t>(4 * i), layups_[i]);
+  for (std::size_t i = 0; i < layups_.size(); ++i)
+    b.put_u32(kLayups + static_cast<std::uint32_t>(4 * i), layups_[i]);
   for (std::size_t i = 0; i < kDunkCount; ++i) {
     const auto at = static_cast<std::uint32_t>(kDunks + 20 * i);
     const DunkRecordSpec d = i < dunks_.size() ? dunks_[i] : DunkRecordSpec{.skip = 1};
@@ -232,7 +235,9 @@ ElfBuilder ScriptsExeBuilder::elf() const {
   }
   for (std::size_t i = 0; i < tricks_.size(); ++i) {
     const auto at = static_cast<std::uint32_t>(kTricks + 12 * i);
-    b.put_u32(at, tricks_[i].script).put_u32(at + 4, tricks_[i].condition).put_u32(at + 8, tricks_[i].parameter);
+    b.put_u32(at, tricks_[i].script)
+        .put_u32(at + 4, tricks_[i].condition)
+        .put_u32(at + 8, tricks_[i].parameter);
   }
   for (std::size_t c = 0; c < 3; ++c) {
     b.put_words(kSlotTables[c], slots_[c]);

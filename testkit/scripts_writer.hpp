@@ -54,7 +54,7 @@ class Bytecode {
   Bytecode& word(std::uint32_t w);
 
   Bytecode& end() { return byte(0x81); }
-  Bytecode& step(std::uint8_t ticks) { return byte(ticks); }           // 0x01..0x7F
+  Bytecode& step(std::uint8_t ticks) { return byte(ticks); }  // 0x01..0x7F
   Bytecode& jump(std::uint32_t target) { return byte(0x82).word(target); }
   Bytecode& marker(std::uint32_t id, std::array<std::uint32_t, 3> vector = {});  // 0x83
   // 0x84 or 0x85: a marker and a conditional branch target.

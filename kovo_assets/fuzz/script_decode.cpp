@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint8_t variant = 0; variant < 4; ++variant) {
     auto program = playback::compile(file, kBase, variant);
     if (!program) continue;
-    if (program->ops.empty() || program->ops.size() > 2 * playback::kMaxCompiledInstructions) __builtin_trap();
+    if (program->ops.empty() || program->ops.size() > 2 * playback::kMaxCompiledInstructions)
+      __builtin_trap();
     const FuzzClock clock(data[0]);
     (void)playback::pose_at(*program, 300, clock);
   }

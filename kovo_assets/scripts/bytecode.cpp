@@ -165,7 +165,8 @@ Result<std::uint32_t> read_operand(const Operands& o, std::span<const AnimationR
       KOVO_TRY(std::uint8_t p, o.byte(1));
       const std::uint32_t prefixed = p == 0xF1 ? 1 : 0;
       KOVO_TRY(std::uint8_t t, o.byte(1 + prefixed));
-      const bool long_test = std::find(std::begin(kLongTests), std::end(kLongTests), t) != std::end(kLongTests);
+      const bool long_test =
+          std::find(std::begin(kLongTests), std::end(kLongTests), t) != std::end(kLongTests);
       return 2 + prefixed + (long_test ? 1u : 0u);
     }
     case 0x96:

@@ -1,6 +1,7 @@
 #include "kovo_assets/scripts/move_scripts.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <set>
 #include <utility>
@@ -28,7 +29,8 @@ constexpr FixedRow kFixedDunks[] = {{145, 53}, {146, 56}, {158, 27}, {159, 44}, 
                                     {168, 46}, {173, 43}, {175, 29}, {178, 47}, {181, 45}};
 constexpr FixedRow kFixedTricks[] = {{145, 60}, {147, 18}, {148, 68}, {150, 10}, {166, 54}, {169, 23}};
 
-Result<std::vector<std::uint16_t>> read_rows(const Executable& exe, std::uint32_t address, std::uint32_t count) {
+Result<std::vector<std::uint16_t>> read_rows(const Executable& exe, std::uint32_t address,
+                                             std::uint32_t count) {
   std::vector<std::uint16_t> rows;
   rows.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -39,7 +41,8 @@ Result<std::vector<std::uint16_t>> read_rows(const Executable& exe, std::uint32_
   return rows;
 }
 
-Result<std::vector<std::uint16_t>> read_halves(const Executable& exe, std::uint32_t address, std::uint32_t count) {
+Result<std::vector<std::uint16_t>> read_halves(const Executable& exe, std::uint32_t address,
+                                               std::uint32_t count) {
   std::vector<std::uint16_t> halves;
   halves.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -50,7 +53,8 @@ Result<std::vector<std::uint16_t>> read_halves(const Executable& exe, std::uint3
 }
 
 void add_name(std::vector<std::string>& names, const ClipTarget& clip) {
-  if (clip.name && std::find(names.begin(), names.end(), *clip.name) == names.end()) names.push_back(*clip.name);
+  if (clip.name && std::find(names.begin(), names.end(), *clip.name) == names.end())
+    names.push_back(*clip.name);
 }
 
 }  // namespace
@@ -78,12 +82,14 @@ Result<MoveScript> inspect_script(const Executable& exe, const Registry& registr
     }
     KOVO_TRY(Instruction ins, decode(exe, records, a));
     if (ins.next > end) {
-      return fail(error::Error::format("script {}: operand crosses body boundary at {:#x}", named->second, a));
+      return fail(
+          error::Error::format("script {}: operand crosses body boundary at {:#x}", named->second, a));
     }
     pending.insert(ins.targets.begin(), ins.targets.end());
     if (ins.next < end && ins.falls_through) pending.insert(ins.next);
     body.emplace(a, std::move(ins));
-    if (visited.size() > kInspectionLimit) return fail(error::Error::format("script inspection instruction limit"));
+    if (visited.size() > kInspectionLimit)
+      return fail(error::Error::format("script inspection instruction limit"));
   }
 
   MoveScript script;
@@ -91,10 +97,12 @@ Result<MoveScript> inspect_script(const Executable& exe, const Registry& registr
   for (const auto& [address, ins] : body) {
     for (const ClipTarget& clip : ins.clips) add_name(script.animations, clip);
     if (ins.blend) script.blends.push_back(*ins.blend);
-    if (ins.marker &&
-        std::find(script.marker_ids.begin(), script.marker_ids.end(), *ins.marker) == script.marker_ids.end()) {
+    if (ins.marker && std::find(script.marker_ids.begin(), script.marker_ids.end(), *ins.marker) ==
+                          script.marker_ids.end()) {
       script.marker_ids.push_back(*ins.marker);
-      script.marker_vectors.push_back(ins.vector);
+      script.marker_vectors.push_back({std::bit_cast<float>(ins.vector[0]),
+                                       std::bit_cast<float>(ins.vector[1]),
+                                       std::bit_cast<float>(ins.vector[2])});
     }
   }
   script.exits.assign(exits.begin(), exits.end());
@@ -146,7 +154,8 @@ Result<MoveScripts> MoveScripts::from_executable(bytes::Bytes bytes) {
     KOVO_TRY(std::uint32_t condition_word, exe.word(r + 4));
     KOVO_TRY(std::uint32_t address, exe.word(r));
     KOVO_TRY(std::uint32_t parameter, exe.word(r + 8));
-    KOVO_TRY(MoveScript s, inspect_script(exe, registry, records, address, parameter, condition_of(condition_word)));
+    KOVO_TRY(MoveScript s,
+             inspect_script(exe, registry, records, address, parameter, condition_of(condition_word)));
     out.tricks.push_back(std::move(s));
   }
 

@@ -70,13 +70,13 @@ inline constexpr std::size_t kInspectionLimit = 4096;
 
 // One script, explored instruction by instruction from its start to the next registry address.
 struct MoveScript {
-  std::string name;                 // from the registry
-  std::vector<Blend> blends;        // every blend operand, in address order
-  std::vector<std::string> animations;  // named animation references, each once, address order
-  std::vector<std::uint32_t> exits;     // branch targets outside the body, ascending
+  std::string name;                       // from the registry
+  std::vector<Blend> blends;              // every blend operand, in address order
+  std::vector<std::string> animations;    // named animation references, each once, address order
+  std::vector<std::uint32_t> exits;       // branch targets outside the body, ascending
   std::vector<std::uint32_t> marker_ids;  // distinct marker values, in order of first occurrence
-  // Parallel to marker_ids: the vector words of the first instruction carrying each id.
-  std::vector<std::array<std::uint32_t, 3>> marker_vectors;
+  // Parallel to marker_ids: the vector of the first instruction carrying each id.
+  std::vector<std::array<float, 3>> marker_vectors;
   std::optional<std::uint16_t> condition;  // dunk and trick records only
   std::uint32_t parameter = 0;             // dunk and trick records only
   std::uint32_t address = 0;
@@ -88,13 +88,14 @@ struct MoveScript {
 // first; branch targets outside the body are listed as exits and not followed.
 [[nodiscard]] Result<MoveScript> inspect_script(const Executable& exe, const Registry& registry,
                                                 std::span<const AnimationRecord> records, std::uint32_t start,
-                                                std::uint32_t parameter, std::optional<std::uint16_t> condition);
+                                                std::uint32_t parameter,
+                                                std::optional<std::uint16_t> condition);
 
 struct MoveScripts {
-  std::vector<MoveScript> layups;               // category 0, row = table position (27)
-  std::vector<std::vector<MoveScript>> dunks;   // category 1, one list per dunk slot (60)
-  std::vector<MoveScript> tricks;               // category 2, row = record position (75)
-  std::vector<MoveScript> fallbacks;            // the five fixed fallback scripts
+  std::vector<MoveScript> layups;                           // category 0, row = table position (27)
+  std::vector<std::vector<MoveScript>> dunks;               // category 1, one list per dunk slot (60)
+  std::vector<MoveScript> tricks;                           // category 2, row = record position (75)
+  std::vector<MoveScript> fallbacks;                        // the five fixed fallback scripts
   std::array<std::vector<std::uint16_t>, 3> slots;          // slot tables of categories 0..2
   std::vector<std::uint32_t> dunk_flags;                    // one word per dunk slot (60)
   std::vector<std::uint16_t> chosen;                        // chosen-move table (93)
@@ -113,7 +114,8 @@ struct MoveScripts {
   // The script row of one of a player's move slots: the player's record number and its team,
   // the slot column, and the player's own move for the slot when he has one.
   [[nodiscard]] std::optional<std::uint16_t> slot_script(std::uint8_t category, std::uint32_t record,
-                                                         std::optional<std::uint16_t> team, std::size_t column,
+                                                         std::optional<std::uint16_t> team,
+                                                         std::size_t column,
                                                          std::optional<std::size_t> chosen_move) const;
 
   friend bool operator==(const MoveScripts&, const MoveScripts&) = default;

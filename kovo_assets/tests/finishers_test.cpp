@@ -21,7 +21,9 @@ std::string error_of(const Result<T>& r) {
   return r ? std::string("(no error)") : r.error().message();
 }
 
-Result<std::vector<Finisher>> read(const ScriptsExeBuilder& b) { return scripts::finishers_from_executable(b.build()); }
+Result<std::vector<Finisher>> read(const ScriptsExeBuilder& b) {
+  return scripts::finishers_from_executable(b.build());
+}
 
 // The finisher of one script, given as the only record of table 0 for animation 900.
 Result<Finisher> finisher_of(const Bytecode& code) {
@@ -127,7 +129,8 @@ TEST(Finishers, RefusesScriptsWithoutBoundaryOrRunningPastTheirBody) {
 
   ScriptsExeBuilder illegal;
   illegal.finisher(0, 1000, illegal.script("bad", Bytecode().bytes({0xC0})));
-  EXPECT_EQ(error_of(read(illegal)), fmt::format("illegal animation opcode 0xc0 at {:#x}", illegal.idle() + 1));
+  EXPECT_EQ(error_of(read(illegal)),
+            fmt::format("illegal animation opcode 0xc0 at {:#x}", illegal.idle() + 1));
 }
 
 }  // namespace

@@ -37,16 +37,16 @@ TEST(MoveScriptsRead, ExploresAScriptsBodyIntoBlendsAnimationsMarkersAndExits) {
   // 0: blend to 7 (left hand 8); then a marker, a test that may branch to the next script, a
   // second marker 3, a loop back to the first marker, and a branch back into the body.
   Bytecode code;
-  code.blend(7, 2, 4, {{0xF8, 8}});                        // s+0, 19 bytes
+  code.blend(7, 2, 4, {{0xF8, 8}});  // s+0, 19 bytes
   const std::uint32_t first_marker = s + static_cast<std::uint32_t>(code.size());
-  code.marker(3, {1, 2, 3});                               // s+19
-  code.bytes({0x99}).word(7).word(0);                      // animation test, target patched below
+  code.marker(3, {0x3F800000, 0x40000000, 0xC0400000});  // s+19: 1.0, 2.0, -3.0
+  code.bytes({0x99}).word(7).word(0);                    // animation test, target patched below
   const std::size_t test_target = code.size() - 4;
   code.marker(5, {4, 5, 6});
-  code.marker(3, {7, 8, 9});                               // a repeated id keeps the first vector
-  code.blend(9, 0, 0).blend(7, 0, 0);                      // lay_start again: listed once
+  code.marker(3, {7, 8, 9});           // a repeated id keeps the first vector
+  code.blend(9, 0, 0).blend(7, 0, 0);  // lay_start again: listed once
   code.bytes({0x87}).word(0).word(0).word(0).word(0).word(first_marker).word(0x470000);
-  code.end();                                              // not reached: after a two-way branch
+  code.end();  // not reached: after a two-way branch
   Bytes bytes = code;
   const std::uint32_t after = s + static_cast<std::uint32_t>(bytes.size());
   for (int i = 0; i < 4; ++i) bytes[test_target + i] = static_cast<std::uint8_t>(after >> (8 * i));
@@ -66,7 +66,8 @@ TEST(MoveScriptsRead, ExploresAScriptsBodyIntoBlendsAnimationsMarkersAndExits) {
   EXPECT_EQ(lay.blends[0].clips[1].name, "lay_left");
   EXPECT_TRUE(lay.blends[1].clips[0].linked);
   EXPECT_EQ(lay.marker_ids, (std::vector<std::uint32_t>{3, 5}));
-  EXPECT_EQ(lay.marker_vectors[0], (std::array<std::uint32_t, 3>{1, 2, 3}));
+  ASSERT_EQ(lay.marker_vectors.size(), 2u);
+  EXPECT_EQ(lay.marker_vectors[0], (std::array<float, 3>{1.0f, 2.0f, -3.0f}));
   // The next script's start and a far target, ascending; the branch back is not an exit.
   EXPECT_EQ(lay.exits, (std::vector<std::uint32_t>{0x470000, after}));
   EXPECT_FALSE(lay.condition);
@@ -99,7 +100,7 @@ TEST(MoveScriptsRead, KeepsDunkRecordsPerSlotWithoutRepeats) {
   const std::uint32_t a = b.script("dunk_a", Bytecode().end());
   const std::uint32_t c = b.script("dunk_c", Bytecode().end());
   b.dunk({.script = a, .slot = 3})
-      .dunk({.script = a, .slot = 3})                 // the same again: dropped
+      .dunk({.script = a, .slot = 3})                  // the same again: dropped
       .dunk({.script = a, .parameter = 9, .slot = 3})  // another parameter: kept
       .dunk({.script = c, .condition = 0xABCD1234, .slot = 3})
       .dunk({.script = 0xDEAD, .skip = 1, .slot = 77})  // skipped: neither slot nor script read
@@ -243,7 +244,8 @@ TEST(MoveScriptsRead, RefusesAnUnreadableRegistryName) {
   ScriptsExeBuilder b;
   kovo_testkit::ElfBuilder elf = b.elf();
   elf.put_u32(scripts::kRegistryAddress + 8 * 5 + 4, 0x900000);
-  EXPECT_EQ(error_of(scripts::MoveScripts::from_executable(elf.build())), "unmapped executable address 0x900000+1");
+  EXPECT_EQ(error_of(scripts::MoveScripts::from_executable(elf.build())),
+            "unmapped executable address 0x900000+1");
 }
 
 // ---------------------------------------------------------------------------------------------

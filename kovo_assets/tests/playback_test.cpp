@@ -39,7 +39,9 @@ Result<Program> compile_code(const Bytes& code, std::uint8_t variant = 0, std::s
 
 scripts::ClipTarget target(std::uint32_t index) { return scripts::ClipTarget{std::nullopt, index, false}; }
 
-Blend blend_to(std::uint32_t clip, std::int32_t frame, std::uint8_t fade) { return Blend{{}, {target(clip)}, frame, fade}; }
+Blend blend_to(std::uint32_t clip, std::int32_t frame, std::uint8_t fade) {
+  return Blend{{}, {target(clip)}, frame, fade};
+}
 
 // The world as the tests set it up.
 class TestClock final : public Clock {
@@ -81,25 +83,42 @@ TEST(PlaybackCompile, FollowsTheScriptsStraightPath) {
       {"EndingMarker", Bytecode().marker(1).step(5), {Marker{1}, End{}}},
       {"OtherMarkerGoesOn", Bytecode().marker(2).step(5).end(), {Marker{2}, Step{5}, End{}}},
       {"TwoWayBranchTakesTheFirstTarget",
-       Bytecode().bytes({0x87}).word(0).word(0).word(0).word(0).word(kAt + 26).word(kAt + 27).step(1).step(2).step(3).end(),
+       Bytecode()
+           .bytes({0x87})
+           .word(0)
+           .word(0)
+           .word(0)
+           .word(0)
+           .word(kAt + 26)
+           .word(kAt + 27)
+           .step(1)
+           .step(2)
+           .step(3)
+           .end(),
        {Step{2}, Step{3}, End{}}},
       {"ShortJump", Bytecode().bytes({0x9A, 0x01}).step(1).step(2).end(), {Step{2}, End{}}},
       {"UnmappedJumpEnds", Bytecode().step(4).jump(0x9000), {Step{4}, End{}}},
       {"UnmappedFallThroughEnds", Bytecode().step(4), {Step{4}, End{}}},
-      {"NopsAndOtherOpcodesAddNothing", Bytecode().bytes({0x00, 0x80, 0x86, 0, 0, 0, 0, 0x9B, 1, 2, 3, 4}).end(),
+      {"NopsAndOtherOpcodesAddNothing",
+       Bytecode().bytes({0x00, 0x80, 0x86, 0, 0, 0, 0, 0x9B, 1, 2, 3, 4}).end(),
        {End{}}},
-      {"PlayToEndAndLoopSpeeds", Bytecode().play_to_end(2.5f).loop(0.5f), {PlayToEnd{2.5f}, Loop{0.5f}, End{}}},
+      {"PlayToEndAndLoopSpeeds",
+       Bytecode().play_to_end(2.5f).loop(0.5f),
+       {PlayToEnd{2.5f}, Loop{0.5f}, End{}}},
       {"AbsoluteMove", Bytecode().move_to(5, 3).end(), {Move{0, 5, 0, 3}, End{}}},
       {"RelativeMove", Bytecode().move_by(-2, 127).end(), {Move{1, -2, 0, 127}, End{}}},
       {"MoveUntilFlight", Bytecode().move_to(9, 0xFD).end(), {Move{0, 9, 1, 0xFD}, End{}}},
       {"MoveUntilLanding", Bytecode().move_by(9, 0xFE).end(), {Move{1, 9, 2, 0xFE}, End{}}},
       {"MoveCountZeroIsAtOnce", Bytecode().move_to(9, 0).end(), {Move{0, 9, 3, 0}, End{}}},
       {"MoveCount0x80IsAtOnce", Bytecode().move_to(9, 0x80).end(), {Move{0, 9, 3, 0x80}, End{}}},
-      {"MoveWithEfCount", Bytecode().bytes({0x8D, 0xEE, 0x05, 0xEF, 0x00}).end(), {Move{0, 5, 3, 0xEF}, End{}}},
+      {"MoveWithEfCount",
+       Bytecode().bytes({0x8D, 0xEE, 0x05, 0xEF, 0x00}).end(),
+       {Move{0, 5, 3, 0xEF}, End{}}},
       {"BlendCopiesModifiersAndClips",
        Bytecode().blend(7, -3, 4, {{0xF8, 8}}).end(),
        {Blend{{0xF8}, {target(7), target(8)}, -3, 4}, End{}}},
-      {"BlendFadeNotPositiveBecomesZero", Bytecode().blend(7, 0, 0x80).blend(7, 0, 0x7F).end(),
+      {"BlendFadeNotPositiveBecomesZero",
+       Bytecode().blend(7, 0, 0x80).blend(7, 0, 0x7F).end(),
        {blend_to(7, 0, 0), blend_to(7, 0, 0x7F), End{}}},
   };
   for (const Case& c : cases) {
@@ -123,9 +142,9 @@ TEST(PlaybackCompile, VariantsDecideTheConditionalBranches) {
     std::uint8_t step;  // the step reached
   };
   const Case cases[] = {
-      {0x85, 20, 0, 2}, {0x85, 20, 1, 1}, {0x85, 20, 2, 2}, {0x85, 20, 3, 2}, {0x85, 28, 2, 1},
-      {0x85, 28, 1, 2}, {0x84, 28, 2, 2}, {0x84, 28, 0, 1}, {0x84, 28, 3, 1}, {0x84, 47, 3, 2},
-      {0x84, 48, 3, 2}, {0x84, 47, 2, 1},
+      {0x85, 20, 0, 2}, {0x85, 20, 1, 1}, {0x85, 20, 2, 2}, {0x85, 20, 3, 2},
+      {0x85, 28, 2, 1}, {0x85, 28, 1, 2}, {0x84, 28, 2, 2}, {0x84, 28, 0, 1},
+      {0x84, 28, 3, 1}, {0x84, 47, 3, 2}, {0x84, 48, 3, 2}, {0x84, 47, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("opcode {:#x} marker {} variant {}", c.opcode, c.marker, c.variant));
@@ -143,7 +162,8 @@ TEST(PlaybackCompile, StopsAfter600Instructions) {
 }
 
 TEST(PlaybackCompile, RefusesUndecodableInstructionsOnThePath) {
-  EXPECT_EQ(error_of(compile_code(Bytecode().step(1).bytes({0xAF}))), "illegal animation opcode 0xaf at 0x1001");
+  EXPECT_EQ(error_of(compile_code(Bytecode().step(1).bytes({0xAF}))),
+            "illegal animation opcode 0xaf at 0x1001");
   // The move's count byte is past the segment: the decoder names that byte.
   EXPECT_EQ(error_of(compile_code({0x8D, 0x05}, 0, 0)), "unmapped executable address 0x1002+1");
   EXPECT_EQ(error_of(compile(Bytes{1, 2, 3}, kAt, 0)), "expected little-endian ELF32 MIPS executable");
@@ -199,7 +219,8 @@ TEST(PlaybackPose, FadeReportsItsProgressThenShowsTheNewClip) {
 }
 
 TEST(PlaybackPose, BlendChoosesTheLeftHandClipAndKeepsTheClipForMinus1000) {
-  const Program p = program_of({Blend{{0xF2, 0xF8}, {target(7), target(8), target(9)}, 0, 0}, Step{1}, End{}});
+  const Program p =
+      program_of({Blend{{0xF2, 0xF8}, {target(7), target(8), target(9)}, 0, 0}, Step{1}, End{}});
   TestClock clock;
   EXPECT_EQ(pose_at(p, 0, clock).clip, 7u);
   clock.left = true;

@@ -1,9 +1,8 @@
-#include "kovo_assets/scripts/bytecode.hpp"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kovo_assets/scripts/bytecode.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 
@@ -25,7 +24,8 @@ Bytes exe_with(const Bytes& code, std::size_t slack = 0) {
   return ElfBuilder().segment(kAt, data).build();
 }
 
-Result<scripts::Instruction> decode_at(const Bytes& file, std::span<const scripts::AnimationRecord> records = {},
+Result<scripts::Instruction> decode_at(const Bytes& file,
+                                       std::span<const scripts::AnimationRecord> records = {},
                                        std::uint32_t at = kAt) {
   auto exe = scripts::Executable::make(file);
   if (!exe) return tl::unexpected(exe.error());
@@ -90,12 +90,26 @@ std::vector<OpcodeCase> opcode_cases() {
       {"EndStops", {0x81}, 0, {}, {}, false},
       {"JumpTakesWordTarget", cat({0x82}, words({0x2000})), 4, {0x2000}, {}, false},
       {"Marker", cat({0x83}, words({5, 1, 2, 3})), 16, {}, {}, true},
-      {"ConditionalBranchTargetAtSeventeen", cat({0x85}, words({20, 0, 0, 0, 0x1234})), 20, {0x1234}, {}, true},
-      {"TwoWayBranchInOrder", cat({0x87}, words({9, 9, 9, 9, 0x1111, 0x2222})), 24, {0x1111, 0x2222}, {}, false},
+      {"ConditionalBranchTargetAtSeventeen",
+       cat({0x85}, words({20, 0, 0, 0, 0x1234})),
+       20,
+       {0x1234},
+       {},
+       true},
+      {"TwoWayBranchInOrder",
+       cat({0x87}, words({9, 9, 9, 9, 0x1111, 0x2222})),
+       24,
+       {0x1111, 0x2222},
+       {},
+       false},
       {"AnimationSetPlain", cat({0x89}, words({12})), 4, {}, {12}, true},
       {"AnimationSetMinus7ThenPlain", cat({0x89}, words({neg(-7), 33})), 8, {}, {33}, true},
-      {"AnimationSetMinus7ThenMinus8ReadsFourWords", cat({0x89}, words({neg(-7), neg(-8), 40, 41})), 16, {},
-       {40, 41}, true},
+      {"AnimationSetMinus7ThenMinus8ReadsFourWords",
+       cat({0x89}, words({neg(-7), neg(-8), 40, 41})),
+       16,
+       {},
+       {40, 41},
+       true},
       {"AnimationSetMinus14ReadsThreeWords", cat({0x89}, words({neg(-14), 50, 51})), 12, {}, {50, 51}, true},
       {"ShortForm8A", {0x8A, 0x7F}, 1, {}, {}, true},
       {"LongForm8A", {0x8A, 0x80, 0, 0}, 3, {}, {}, true},
@@ -105,8 +119,12 @@ std::vector<OpcodeCase> opcode_cases() {
       {"AbsoluteMoveWithEfCount", {0x8D, 0xEE, 0x05, 0xEF, 0x00}, 4, {}, {}, true},
       {"BlendWithoutModifiers", Bytecode().blend(7, 3, 4), 9, {}, {7}, true},
       {"BlendWithTwoModifiers", Bytecode().blend(7, 0, 2, {{0xF2, 8}, {0xF8, 9}}), 19, {}, {7, 8, 9}, true},
-      {"BlendTakesModifiersOnlyInFixedOrder", cat({0x8E, 0xF8, 0xF2}, cat(words({0, 5}), words({6}))), 14, {},
-       {5, 6}, true},
+      {"BlendTakesModifiersOnlyInFixedOrder",
+       cat({0x8E, 0xF8, 0xF2}, cat(words({0, 5}), words({6}))),
+       14,
+       {},
+       {5, 6},
+       true},
       {"TestPlain", {0x93, 0x00, 0x00}, 2, {}, {}, true},
       {"TestF1Prefix", {0x94, 0xF1, 0x00, 0x00}, 3, {}, {}, true},
       {"TestF1PrefixLongKind", {0x95, 0xF1, 0xEC, 0x00, 0x00}, 4, {}, {}, true},
