@@ -324,7 +324,8 @@ struct Variety {
 // Binds roles to players: binding 0 the trigger's team in index order to roles 0..2 and the other
 // team to 3..5; binding 1 the trigger to role 0 and to each placed role the nearest unbound player
 // of the right team; binding 2 the trigger to role 0 and everyone else in index order. Role 6 is
-// never bound; a trigger out of range binds nothing.
+// never bound; a trigger out of range binds nothing. Call it qualified (`brevanto::bind`): with
+// standard-library arguments an unqualified call also finds std::bind.
 [[nodiscard]] std::array<std::optional<std::size_t>, role_count> bind(
     std::span<const player::Player> players, std::size_t trigger, std::uint32_t binding,
     const std::array<std::optional<std::array<float, 2>>, role_count>& initial);

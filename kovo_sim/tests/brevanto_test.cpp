@@ -760,6 +760,23 @@ TEST(BrevantoValidate, ReportsTheFirstBrokenLimit) {
   EXPECT_TRUE(rows.validate());
 }
 
+TEST(BrevantoValidate, PlansOnlyInRegionZeroAreStillCheckedAndWritten) {
+  Config c = valid_config();
+  SequencePlan hidden = c.plans[0];
+  hidden.id = 9;
+  c.plans.push_back(hidden);
+  c.variants[0][0] = 9;  // region 0 never starts anything
+  EXPECT_TRUE(c.validate());
+  const std::size_t with = c.encode_payload().size();
+  c.plans.pop_back();
+  c.variants[0][0].reset();
+  EXPECT_GT(with, c.encode_payload().size());
+  c.plans.push_back(hidden);
+  c.variants[0][0] = 9;
+  c.plans[1].actors[1].ticks = 0;
+  EXPECT_EQ(c.validate().error(), "invalid staged actor track");
+}
+
 TEST(BrevantoValidate, RegionMapRunsBreakAtChangesAndAtTheRunLimit) {
   std::vector<std::vector<std::uint8_t>> rows = {{1, 1, 0, 0, 0, 5}, {}, std::vector<std::uint8_t>(70000, 3)};
   const RegionMap m = RegionMap::from_rows(rows);
