@@ -169,6 +169,15 @@ TEST(BrevantoPlayback, LaterPlaybackWaitsSixTicksThenRunsCompressed) {
   EXPECT_EQ(p.phase_at(20, 40.0f).phase, 30.0f);
 }
 
+TEST(BrevantoPlayback, HeldPlaybackStepsFromTheFirstTick) {
+  NativePlayback p = playback(31, 256, false);  // compressed to 1.25 frames per tick
+  p.record[7] = 1;
+  // The first tick's advance less one frame, then 1.25 a tick without the six-tick wait.
+  EXPECT_EQ(p.phase_at(20, 0.0f), (PlaybackPhase{0.25f, 0.25f, false, false}));
+  EXPECT_EQ(p.phase_at(20, 2.0f).phase, 2.75f);
+  EXPECT_EQ(p.phase_at(20, 2.5f).phase, 3.375f);
+}
+
 TEST(BrevantoPlayback, CyclingPlaybackWrapsAndInterpolatesAcrossTheWrap) {
   const NativePlayback p = playback(10, 256, false, true);  // 1 frame per tick, no compression
   EXPECT_EQ(p.phase_at(20, 7.0f).phase, 2.0f);   // ticks 5 and 6 step
@@ -650,6 +659,34 @@ TEST(BrevantoClocks, ClocksAreMadeSteppedHandedOverAndDropped) {
   s.update_native_clocks(p, {});
   EXPECT_FALSE(s.clocks[0]);
   EXPECT_EQ(s.pose_frame(), 30u);
+}
+
+TEST(BrevantoClocks, LoopDistanceMatchesTheStrideToTheAuthoredMovement) {
+  SequencePlan p;
+  p.frames = 100;
+  ActorTrack walk = track(0, 0, 0.0f, 0.0f);
+  walk.native = playback(31, 256, true, true);
+  walk.native->loop_distance = 10.0f;
+  walk.native->linked_loop_distance = 20.0f;
+  p.actors = {walk};
+  p.curves.push_back(Curve{0, 0, 1, 0, 64, 0.0f, 64.0f, 0.0f, 0.0f});  // one foot a frame along x
+  const std::vector<float> scales = {1.0f, 2.0f};
+  for (const std::size_t team : {std::size_t{0}, std::size_t{1}}) {
+    Sequence s;
+    s.team = team;
+    s.actors[0] = 1;
+    s.update_native_clocks(p, scales);
+    EXPECT_EQ(s.clocks[0]->rate, 1.0f);  // nothing moved yet
+    EXPECT_EQ(s.clocks[0]->phase, 1.0f);
+    s.frame = 1;
+    s.update_native_clocks(p, scales);
+    const float rate = team == 0 ? 0.025f : 0.05f;  // 1 / (scale 2 x distance / 1 ft)
+    EXPECT_EQ(s.clocks[0]->rate, rate);
+    EXPECT_EQ(s.clocks[0]->next_rate, rate);
+    EXPECT_EQ(s.clocks[0]->phase, 1.0f + rate);
+    EXPECT_EQ(s.clocks[0]->last_position[0], 0.0f);
+    EXPECT_EQ(s.clocks[0]->position[0], 1.0f);
+  }
 }
 
 TEST(BrevantoClocks, RuntimeDisplayPhaseReadsTheClock) {
