@@ -607,6 +607,7 @@ Result<ScriptBank> ScriptBank::parse(bytes::Bytes scripts, bytes::Bytes executab
   }
 
   KOVO_TRY(bank.regions, read_regions(elf));
+  KOVO_TRY(bank.finishers, scripts::finishers_from_executable(executable));
   KOVO_TRY(bank.loop_distances, staged_loop_distances(elf));
   return bank;
 }

@@ -32,6 +32,7 @@
 //   0x3DB110             13 rows x 32 bytes: u32 script offsets @0, 8, 16, 24 (0xFFFFFFFF none)
 //   0x3D2790             206 run-length rows of {u8 count, u8 region} pairs ending in {0, 0}
 //   0x32C124..0x32F0BF   code holding the 108 staged loop constructor calls (of 0x191410)
+//   and the finisher tables, read by scripts::finishers_from_executable (its errors pass through)
 //
 // Messages (Format errors) besides the byte readers' read and range errors:
 //   "expected US PS2 ELF32 MIPS executable", "invalid ELF program headers",
@@ -61,6 +62,7 @@
 #include "kovo_assets/bytes.hpp"
 #include "kovo_assets/error.hpp"
 #include "kovo_assets/iso.hpp"
+#include "kovo_assets/scripts/finishers.hpp"
 
 namespace kovo_assets::timeline {
 
@@ -274,6 +276,7 @@ struct ScriptBank {
   std::vector<Animation> animations;                                // 1144
   std::vector<std::array<std::optional<std::size_t>, 4>> region_scripts;  // 13 rows of timeline indices
   std::vector<std::vector<std::uint8_t>> regions;                   // 206 rows of regions 0-12
+  std::vector<scripts::Finisher> finishers;                         // of the finishing animations
   std::vector<LoopDistance> loop_distances;                         // 108
 
   // Reads the bank and the executable's tables together and checks them against each other.

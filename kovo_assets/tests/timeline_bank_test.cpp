@@ -9,6 +9,7 @@
 #include "kovo_assets/tests/mips_assembler.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "testkit/elf_writer.hpp"
+#include "testkit/scripts_writer.hpp"
 #include "testkit/staged_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,11 @@ std::string loop_call(int n, int row_a, int row_b, float distance) {
   }
 }
 
+// The one finisher: frame 16 over 5 ticks, then frame -4 over 3, then the end marker.
+std::vector<std::uint8_t> finisher_code() {
+  return kovo_testkit::Bytecode().move_to(16, 5).move_to(-4, 3).marker(21).end();
+}
+
 struct Fixture {
   std::vector<StagedScript> scripts = default_scripts();
   int loop_calls = 108;
@@ -135,7 +141,16 @@ struct Fixture {
     ElfBuilder b;
     b.zero_segment(0x32C000, 0x30C0);
     b.put_bytes(0x32C124, it->second);
-    b.zero_segment(0x3D2000, 0x15000);
+    b.zero_segment(0x3D2000, 0x17000);
+    // The script registry: one finisher's script and the boundary after it; every other entry
+    // is address 0 with the empty name.
+    b.put_u8(0x3E8F00, 0);
+    for (std::uint32_t m = 0; m < 632; ++m) b.put_u32(0x3E7244 + 8 * m, 0x3E8F00);
+    b.put_u32(0x3E7240, 0x3E8800).put_u32(0x3E7248, 0x3E8900);
+    b.put_bytes(0x3E8800, finisher_code());
+    // The finisher tables; the name table after them only with `names_segment`.
+    b.zero_segment(0x414000, names_segment ? 0x3000 : 0x2000);
+    b.put_u32(0x415740, 950).put_u32(0x415744, 0x3E8800);
     std::uint32_t at = 0x3D2790;
     for (const auto& row : region_rows) {
       for (auto [count, value] : row) {
@@ -158,7 +173,6 @@ struct Fixture {
     }
     for (std::uint32_t i : {0u, 5u, 11u}) b.put_u32(0x3DE8A0 + 28 * i + 24, 1);
     if (names_segment) {
-      b.zero_segment(0x416000, 0x1000);
       for (std::uint32_t i = 0; i < 70; ++i) {
         b.put_u32(0x416858 + 8 * i, 0x416B00 + 16 * i).put_u32(0x41685C + 8 * i, offset(i));
         b.put_cstr(0x416B00 + 16 * i, fmt::format("brevanto_{:02}", i));
@@ -248,6 +262,14 @@ TEST(ScriptBank, ReadsTheScriptsWithTheExecutablesTables) {
               (timeline::LoopDistance{static_cast<std::uint16_t>(f.row_a(n)), static_cast<std::uint16_t>(f.row_b(n)),
                                       loop_distance(n)}));
   }
+
+  ASSERT_EQ(bank->finishers.size(), 1u);
+  const scripts::Finisher& fin = bank->finishers[0];
+  EXPECT_EQ(fin.animation, 950);
+  EXPECT_EQ(fin.address, 0x3E8800u);
+  EXPECT_TRUE(fin.complete);
+  EXPECT_EQ(fin.length, 8u);
+  EXPECT_EQ(fin.spans, (std::vector<scripts::FinisherSpan>{{0, 5, 0, 16}, {5, 3, 16, -4}}));
 
   // The same records on their own.
   const Bytes exe = f.executable();
@@ -398,7 +420,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadBank{"RegionRowOf321",
                 [](Fixture& f) { f.region_rows[7] = {{255, 3}, {66, 4}, {0, 0}}; }, "invalid brevanto region RLE"},
         BadBank{"RegionThirteen", [](Fixture& f) { f.region_rows[205] = {{1, 13}, {0, 0}}; },
-                "invalid brevanto region RLE"}),
+                "invalid brevanto region RLE"},
+        BadBank{"FinisherWithoutBoundary",
+                [](Fixture& f) { f.tweak = [](ElfBuilder& b) { b.put_u32(0x415744, 0x3E9000); }; },
+                "finisher lacks registry boundary"}),
 
     [](const ::testing::TestParamInfo<BadBank>& info) { return std::string(info.param.name); });
 
