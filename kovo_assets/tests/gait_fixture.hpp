@@ -84,7 +84,7 @@ struct Block {
 
   std::string record(int n) const {
     return fmt::format(
-        "        lui     $a1, 0x0045\n"
+        "        lui     $a1, 0x0047\n"
         "        ori     $a1, $a1, {:#x}\n"
         "        addiu   $a2, $zero, {}\n"
         "        addiu   $a3, $zero, {}\n"
@@ -99,7 +99,7 @@ struct Block {
         "        mov.s   $f14, $f0\n"
         "        jal     0x191410\n"
         "        daddu   $a0, $s0, $zero\n",
-        0x7000 + 16 * n, row_a(n), row_b(n), n, 0x8000 | n, 0x1234 + n, -1 - n,
+        16 * n, row_a(n), row_b(n), n, 0x8000 | n, 0x1234 + n, -1 - n,
         float_upper(static_cast<float>(numerator(n))));
   }
 

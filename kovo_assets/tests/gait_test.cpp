@@ -50,7 +50,7 @@ TEST(GaitData, ComputesTheRecordsOfTheBlockUnderBothDivisionChoices) {
     EXPECT_EQ(r.address, 0x4B8790 + 40 * n);
     // The call is the record's 14th set-up word.
     EXPECT_EQ(r.call, record_start(n) + 4 * 13);
-    EXPECT_EQ(r.program, 0x457000 + 16 * n);
+    EXPECT_EQ(r.program, 0x470000 + 16 * n);
     EXPECT_EQ(r.row_a, 10 * n);
     EXPECT_EQ(r.row_b, 1143 - n);
     EXPECT_EQ(r.word_a, n);
