@@ -89,7 +89,10 @@ JumpChoice choose_jump(World& world, std::size_t i) {
   const player::Player& p = world.players[i];
   const float x = p.position[0];
   const float z = p.position[1];
-  const auto& hoop = world.hoops.at(world.possession).centre;
+  if (world.possession > 1) {
+    throw kovo_base::Panic(fmt::format("offence team {} out of range (2 teams)", world.possession));
+  }
+  const auto& hoop = world.hoops[world.possession].centre;
   const float hx = hoop[0];
   const float hz = hoop[2];
   const float rad = world.ball.radius;

@@ -161,8 +161,13 @@ TEST(BallHoop, CannotRiseUpThroughTheHoopUntilItHasGoneDownThroughIt) {
   EXPECT_EQ(b.velocity[1], 0.0f);
   EXPECT_FALSE(r.scored);
 
-  b = flying({36.75f, 11.8f, 0.0f}, {0.0f, 12.0f, 0.0f});
-  b.under_rim = false;
+  // Once it has gone down through the hoop it may come back up through it.
+  b = flying({36.75f, 11.95f, 0.0f}, {0.0f, -6.0f, 0.0f});
+  r = b.step(kHoops, kPlain);
+  ASSERT_TRUE(r.scored);
+  EXPECT_FALSE(b.under_rim);
+  b.in_net = false;  // as if the net had let it go
+  b.velocity = {0.0f, 12.0f, 0.0f};
   r = b.step(kHoops, kPlain);
   EXPECT_GT(b.position[1], kHoopPlane);
   EXPECT_GT(b.velocity[1], 0.0f);
