@@ -192,24 +192,23 @@ BuiltObject ModelBuilder::build() const {
   std::vector<std::uint32_t> calls(pieces_.size());
   for (std::size_t i = 0; i < pieces_.size(); ++i) {
     calls[i] = here();
-    d.u32_le(dma_tag_word(kDmaCall, 0)).fill(12);
-    d.u32_le(0x0E000000u).u32_le(0x0B000000u).u32_le(0).u32_le(0).u32_le(0);
-    d.u32_le(14).u32_le(0).fill(4);
+    d.u32_le(dma_tag_word(kDmaCall, 0)).fill(12 + pieces_[i].marker_gap);
+    d.fill(24);
+    d.u32_le(pieces_[i].texture ? 14 : 0).u32_le(0);
+    d.align(16);
   }
   for (std::size_t i = 0; i < pieces_.size(); ++i) {
     const Piece& p = pieces_[i];
+    const std::uint32_t marker = calls[i] + 16 + p.marker_gap;
     if (p.bones) {
-      d.patch_u32_le(calls[i] + 28, static_cast<std::uint32_t>(p.bones->size()));
-      b.pointer(calls[i] + 32, here());
+      const bool long_form = p.marker_form == 9;
+      d.patch_u32_le(marker, 0x0E000000u);
+      d.patch_u32_le(marker + 4, std::uint32_t{p.marker_form} << 24);
+      d.patch_u32_le(marker + (long_form ? 16 : 12), static_cast<std::uint32_t>(p.bones->size()));
+      b.pointer(marker + (long_form ? 20 : 16), here());
       for (std::uint16_t bone : *p.bones) d.u32_le(bone);
-    } else {
-      d.patch_u32_le(calls[i] + 16, 0);  // no marker
     }
-    if (p.texture) {
-      b.pointer(calls[i] + 40, textures.at(*p.texture));
-    } else {
-      d.patch_u32_le(calls[i] + 36, 0);
-    }
+    if (p.texture) b.pointer(marker + 28, textures.at(*p.texture));
     if (entry_cells[i] != 0) b.pointer(entry_cells[i], cells[i]);
     b.pointer(cells[i], cells[i] + 4);
     b.pointer(cells[i] + 4, calls[i] + 16);

@@ -8,9 +8,9 @@
 //
 // Model layout in .data: the model header "__Model:::<name>" at 0 (only with a name), the
 // bounding box, one 16-byte record per texture ("__QWML::TAR:::<rest>"), the part names and
-// their table, the part command list and its pointer cells, then per piece a 48-byte slot: the
-// call tag, the bone-table marker (the form with top byte 11) and the texture reference (14 then
-// the pointer); then the bone tables, then each piece's chain: one cnt tag per payload and an
+// their table, the part command list and its pointer cells, then per piece a slot: the call tag,
+// the bone-table marker (24 bytes) and the texture reference (14 then the pointer), padded to
+// whole quadwords; then the bone tables, then each piece's chain: one cnt tag per payload and an
 // end tag. Microprograms are symbols of .text.
 #pragma once
 
@@ -110,8 +110,11 @@ class ModelBuilder {
     std::optional<std::string> part;
     // The rest of the texture symbol's name ("tar_skin_02" names the texture "skin").
     std::optional<std::string> texture;
-    // A bone-table marker after the call tag.
+    // A bone-table marker after the call tag, `marker_gap` bytes (a multiple of 4) past it, in
+    // the form with top byte 11 (count at +12, pointer at +16) or 9 (count at +16, pointer at +20).
     std::optional<std::vector<std::uint16_t>> bones;
+    std::uint32_t marker_gap = 0;
+    std::uint8_t marker_form = 11;
     // VIF streams, one cnt tag each.
     std::vector<std::vector<std::uint8_t>> payloads;
   };
@@ -120,6 +123,8 @@ class ModelBuilder {
   explicit ModelBuilder(std::string name = "body") : name_(std::move(name)) {}
 
   Piece& piece(std::optional<std::string> part = std::nullopt, std::optional<std::string> texture = std::nullopt);
+  // A piece added before, to change it.
+  Piece& pieces_for_test(std::size_t index) { return pieces_.at(index); }
 
   std::array<float, 3> scale = {1, 1, 1};
   std::optional<std::array<float, 6>> bbox;

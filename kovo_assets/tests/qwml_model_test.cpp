@@ -1,0 +1,336 @@
+#include "kovo_assets/qwml/model.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kovo_assets/qwml/object.hpp"
+#include "testkit/model_writer.hpp"
+#include "testkit/qwml_writer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_assets;
+using kovo_testkit::BlendPairSpec;
+using kovo_testkit::BuiltObject;
+using kovo_testkit::ModelBuilder;
+using kovo_testkit::ObjectBuilder;
+using Bytes = std::vector<std::uint8_t>;
+using Indices = std::vector<std::uint32_t>;
+using Joints = std::array<std::uint16_t, 4>;
+
+template <typename T>
+std::string error_of(const Result<T>& r) {
+  return r ? std::string("(no error)") : r.error().message();
+}
+
+kovo_testkit::StaticBatch strip(std::size_t n) {
+  kovo_testkit::StaticBatch b;
+  for (std::size_t i = 0; i < n; ++i) {
+    b.positions.push_back({static_cast<float>(i), static_cast<float>(i % 2), 0});
+    b.uvs.push_back({0, 0});
+    b.colours.push_back({9, 9, 9, 9});
+  }
+  return b;
+}
+
+// Four inputs in one strip, all on blend row 0.
+kovo_testkit::SkinnedBatch skinned() {
+  kovo_testkit::SkinnedBatch b;
+  for (std::uint16_t i = 0; i < 4; ++i) {
+    kovo_testkit::SkinnedVertex v;
+    v.position = {static_cast<std::uint16_t>(32768 + 4096 * i), static_cast<std::uint16_t>(32768 + 4096 * (i % 2)),
+                  32768};
+    b.inputs.push_back(v);
+    b.outputs.push_back(i);
+  }
+  return b;
+}
+
+const std::vector<kovo_testkit::BlendRowSpec> kRows = {
+    {BlendPairSpec{3, 0.5f}, BlendPairSpec{1, 0.0f}, BlendPairSpec{2, 0.25f}},
+};
+
+// Offsets of the call tags in .data, lowest first.
+std::vector<std::uint32_t> call_tags(const BuiltObject& built) {
+  const auto object = qwml::Object::read(built.bytes).value();
+  std::vector<std::uint32_t> calls;
+  for (std::uint32_t o = 0; o + 16 <= object.data.size(); o += 16) {
+    if (bytes::load_u32_le(object.data.data() + o) == 0x50000000u && object.pointers.contains(o + 4)) {
+      calls.push_back(o);
+    }
+  }
+  return calls;
+}
+
+TEST(QwmlModel, ReadsAModelWithPartsTexturesAndSkinnedBatches) {
+  ModelBuilder m("body");
+  m.scale = {2, 4, 8};
+  m.bbox = std::array<float, 6>{-1, -2, -3, 1, 2, 3};
+  m.microcode = {"skin", "basic", "skin"};
+  auto& a = m.piece("torso", "tar_skin_02");
+  a.payloads = {kovo_testkit::blend_table_stream(kRows), kovo_testkit::static_batch_stream(strip(6))};
+  auto& b = m.piece("torso", "tar_skin_01");  // the same texture, "skin"
+  b.bones = std::vector<std::uint16_t>{10, 11, 12, 13};
+  b.payloads = {kovo_testkit::skinned_batch_stream(skinned())};
+  m.piece("torso", "shirt").payloads = {kovo_testkit::static_batch_stream(strip(3))};
+  m.piece("head").payloads = {kovo_testkit::static_batch_stream(strip(4))};  // keeps "shirt"
+  kovo_testkit::StaticBatch broken = strip(4);
+  broken.restarts[0] = 1;
+  m.piece("empty", "tar_void").payloads = {kovo_testkit::static_batch_stream(broken)};
+
+  const auto model = qwml::parse(m.build().bytes);
+  ASSERT_TRUE(model) << error_of(model);
+  EXPECT_EQ(model->name, "body");
+  EXPECT_EQ(model->scale, (std::array<float, 3>{2, 4, 8}));
+  EXPECT_EQ(model->bbox, (std::array<float, 6>{-1, -2, -3, 1, 2, 3}));
+  EXPECT_EQ(model->microcode, (std::vector<std::string>{"basic", "skin"}));
+  EXPECT_EQ(model->chains, 5u);
+  EXPECT_EQ(model->kick_count, 5u);
+  EXPECT_EQ(model->skipped, 1u);
+  EXPECT_EQ(model->kicks, (std::vector<std::uint16_t>{6, 4, 3, 4, 0}));
+  EXPECT_EQ(model->triangles, 4u + 2 + 1 + 2);
+
+  // The mesh without triangles ("empty") is gone.
+  ASSERT_EQ(model->meshes.size(), 3u);
+  const qwml::Mesh& skin = model->meshes[0];
+  EXPECT_EQ(skin.part, "torso");
+  EXPECT_EQ(skin.texture, "skin");
+  EXPECT_EQ(skin.indices, (Indices{0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 6, 7, 8, 8, 7, 9}));
+  ASSERT_EQ(skin.joints.size(), 10u);
+  EXPECT_EQ(skin.joints[0], (Joints{0, 0, 0, 0}));
+  EXPECT_EQ(skin.weights[5], (std::array<float, 4>{1, 0, 0, 0}));
+  EXPECT_EQ(skin.joints[6], (Joints{13, 0, 12, 0}));
+  EXPECT_NEAR(skin.weights[6][0], 0.6667f, 1e-4f);
+  EXPECT_NEAR(skin.weights[6][2], 0.3333f, 1e-4f);
+  EXPECT_EQ(skin.positions[7], (std::array<float, 3>{0.25f, 0.5f, 0}));
+  EXPECT_EQ(skin.sources[6], (qwml::Source{1, 0}));
+  EXPECT_EQ(model->meshes[1].texture, "shirt");
+  EXPECT_EQ(model->meshes[1].part, "torso");
+  EXPECT_EQ(model->meshes[2].part, "head");
+  EXPECT_EQ(model->meshes[2].texture, "shirt");
+  EXPECT_EQ(model->meshes[2].sources[0], (qwml::Source{3, 0}));
+}
+
+TEST(QwmlModel, WithoutAHeaderEveryCallIsWalkedAndSkinnedBatchesAreSkipped) {
+  ModelBuilder m("");
+  m.piece("arm", "hair_a").payloads = {kovo_testkit::static_batch_stream(strip(3))};
+  m.piece("leg").payloads = {kovo_testkit::skinned_batch_stream(skinned())};
+  const auto model = qwml::parse(m.build().bytes);
+  ASSERT_TRUE(model) << error_of(model);
+  EXPECT_EQ(model->name, "");
+  EXPECT_FALSE(model->scale);
+  EXPECT_FALSE(model->bbox);
+  EXPECT_EQ(model->chains, 2u);
+  EXPECT_EQ(model->skipped, 1u);
+  ASSERT_EQ(model->meshes.size(), 1u);
+  EXPECT_FALSE(model->meshes[0].part);
+  EXPECT_EQ(model->meshes[0].texture, "hair_a");
+}
+
+// A named piece and an unnamed one: with the part names only the named piece is drawn.
+struct PartFault {
+  const char* name;
+  void (*spoil)(BuiltObject&, const qwml::Object&);
+};
+
+class QwmlPartNames : public ::testing::TestWithParam<PartFault> {};
+
+TEST_P(QwmlPartNames, AFaultInTheTableLeavesEveryCallUnnamed) {
+  ModelBuilder m("body");
+  m.piece("torso").payloads = {kovo_testkit::static_batch_stream(strip(3))};
+  m.piece().payloads = {kovo_testkit::static_batch_stream(strip(4))};
+  BuiltObject built = m.build();
+  const auto sound = qwml::parse(built.bytes).value();
+  EXPECT_EQ(sound.chains, 1u);
+  ASSERT_EQ(sound.meshes.size(), 1u);
+  EXPECT_EQ(sound.meshes[0].part, "torso");
+
+  const Bytes before = built.bytes;
+  GetParam().spoil(built, qwml::Object::read(before).value());
+  const auto model = qwml::parse(built.bytes);
+  ASSERT_TRUE(model) << error_of(model);
+  EXPECT_EQ(model->chains, 2u);
+  ASSERT_EQ(model->meshes.size(), 1u);
+  EXPECT_FALSE(model->meshes[0].part);
+  EXPECT_EQ(model->meshes[0].positions.size(), 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, QwmlPartNames,
+    ::testing::Values(
+        PartFault{"count_1025", [](BuiltObject& b, const qwml::Object&) { b.patch_u32(b.data + 156, 1025); }},
+        PartFault{"head_word",
+                  [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204) + 12, 0xA0000002u); }},
+        PartFault{"list_word",
+                  [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204), 0); }},
+        PartFault{"entries_past_the_data",
+                  [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204) + 20, 0xFFFFFFFFu); }},
+        PartFault{"entry_word",
+                  [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204) + 24, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TextureCase {
+  const char* rest;
+  const char* name;
+};
+
+class QwmlTextureNames : public ::testing::TestWithParam<TextureCase> {};
+
+TEST_P(QwmlTextureNames, NamesDropTarAndTrailingNumbers) {
+  ModelBuilder m("body");
+  m.piece("p", GetParam().rest).payloads = {kovo_testkit::static_batch_stream(strip(3))};
+  const auto model = qwml::parse(m.build().bytes).value();
+  ASSERT_EQ(model.meshes.size(), 1u);
+  EXPECT_EQ(model.meshes[0].texture, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rests, QwmlTextureNames,
+                         ::testing::Values(TextureCase{"tar_skin_02", "skin"}, TextureCase{"hair_a", "hair_a"},
+                                           TextureCase{"tar", "tar"}, TextureCase{"tar_", ""},
+                                           TextureCase{"logo_", "logo_"}, TextureCase{"kit_7_1", "kit_7"}));
+
+TEST(QwmlModel, OnlyReferencesAfterTheWord14SelectATexture) {
+  ModelBuilder m("body");
+  m.piece("a", "first").payloads = {kovo_testkit::static_batch_stream(strip(3))};
+  m.piece("b", "second").payloads = {kovo_testkit::static_batch_stream(strip(3))};
+  BuiltObject built = m.build();
+  const auto calls = call_tags(built);
+  ASSERT_EQ(calls.size(), 2u);
+  built.patch_u32(built.data + calls[1] + 40, 13);
+  const auto model = qwml::parse(built.bytes).value();
+  ASSERT_EQ(model.meshes.size(), 2u);
+  EXPECT_EQ(model.meshes[1].part, "b");
+  EXPECT_EQ(model.meshes[1].texture, "first");
+}
+
+TEST(QwmlModel, BoneTablesComeFromTheMarkerNearTheirCall) {
+  const auto joints_of = [](const ModelBuilder& m) {
+    const auto model = qwml::parse(m.build().bytes).value();
+    std::vector<Joints> out;
+    for (const auto& mesh : model.meshes) out.push_back(mesh.joints.at(0));
+    return out;
+  };
+  const auto body = [](std::size_t pieces) {
+    ModelBuilder m("body");
+    for (std::size_t i = 0; i < pieces; ++i) {
+      auto& p = m.piece("p" + std::to_string(i));
+      p.payloads = {kovo_testkit::skinned_batch_stream(skinned())};
+      if (i == 0) p.payloads.insert(p.payloads.begin(), kovo_testkit::blend_table_stream(kRows));
+    }
+    return m;
+  };
+
+  ModelBuilder forms = body(2);
+  forms.pieces_for_test(0).bones = std::vector<std::uint16_t>{0, 1, 2, 3};
+  forms.pieces_for_test(1).bones = std::vector<std::uint16_t>{4, 5, 6, 7};
+  forms.pieces_for_test(1).marker_form = 9;
+  EXPECT_EQ(joints_of(forms), (std::vector<Joints>{{3, 0, 2, 0}, {7, 0, 6, 0}}));
+
+  // 65 bone indices are too many: the previous table stays.
+  ModelBuilder many = body(2);
+  many.pieces_for_test(0).bones = std::vector<std::uint16_t>{0, 1, 2, 3};
+  many.pieces_for_test(1).bones = std::vector<std::uint16_t>(65, 9);
+  EXPECT_EQ(joints_of(many), (std::vector<Joints>{{3, 0, 2, 0}, {3, 0, 2, 0}}));
+  many.pieces_for_test(1).bones = std::vector<std::uint16_t>(64, 9);
+  EXPECT_EQ(joints_of(many), (std::vector<Joints>{{3, 0, 2, 0}, {9, 0, 9, 0}}));
+
+  // A marker 508 bytes past its call is seen; one 512 bytes past is not.
+  ModelBuilder far = body(1);
+  far.pieces_for_test(0).bones = std::vector<std::uint16_t>{0, 1, 2, 3};
+  far.pieces_for_test(0).marker_gap = 492;
+  EXPECT_EQ(joints_of(far), (std::vector<Joints>{{3, 0, 2, 0}}));
+  far.pieces_for_test(0).marker_gap = 496;
+  // Without a bone table the skinned vertices take no joints at all.
+  const auto model = qwml::parse(far.build().bytes).value();
+  ASSERT_EQ(model.meshes.size(), 1u);
+  EXPECT_TRUE(model.meshes[0].joints.empty());
+}
+
+TEST(QwmlModel, FailsOnlyWhenTheObjectOrAChainCannotBeRead) {
+  EXPECT_EQ(error_of(qwml::parse(Bytes(64, 0))), "not a 32-bit little-endian ELF object");
+
+  kovo_testkit::VifStream bad;
+  bad.nop().code(kovo_testkit::vif_code(0x12));
+  ModelBuilder m("body");
+  m.piece("p").payloads = {kovo_testkit::static_batch_stream(strip(3)), bad.quadwords()};
+  const auto model = qwml::parse(m.build().bytes);
+  EXPECT_TRUE(error_of(model).starts_with("unknown VIF command 0x12 at 0x")) << error_of(model);
+}
+
+// A skeleton object written by hand: header, `records` zeroed bone records, then one index word
+// per "__Bone:::" symbol.
+BuiltObject raw_skeleton(std::uint32_t count, std::uint32_t records,
+                         const std::vector<std::pair<std::string, std::uint32_t>>& names,
+                         const std::vector<std::uint32_t>& parents = {}) {
+  ObjectBuilder b;
+  b.symbol("__Skeleton:::s", 0);
+  b.data().u32_le(0).u32_le(0).u32_le(count).u32_le(0);
+  for (std::uint32_t i = 0; i < records; ++i) {
+    const std::size_t at = b.data().size();
+    b.data().fill(112);
+    b.data().patch_u32_le(at + 12, i < parents.size() ? parents[i] : 0xFFFFFFFFu);
+  }
+  for (const auto& [name, index] : names) {
+    b.symbol("__Bone:::" + name, static_cast<std::uint32_t>(b.data().size()));
+    b.data().u32_le(index);
+  }
+  return b.build();
+}
+
+TEST(QwmlSkeleton, ReadsThePlayerSkeleton) {
+  const auto bones = kovo_testkit::player_skeleton();
+  const auto skeleton = qwml::parse_skeleton(kovo_testkit::skeleton_object(bones).bytes);
+  ASSERT_TRUE(skeleton) << error_of(skeleton);
+  ASSERT_EQ(skeleton->bones.size(), 22u);
+  for (std::size_t i = 0; i < bones.size(); ++i) {
+    const qwml::Bone& got = skeleton->bones[i];
+    EXPECT_EQ(got.name, bones[i].name);
+    EXPECT_EQ(got.parent, bones[i].parent);
+    EXPECT_EQ(got.rotation, bones[i].rotation);
+    EXPECT_EQ(got.translation, bones[i].translation);
+    EXPECT_EQ(got.scale, bones[i].scale);
+    EXPECT_EQ(got.inverse_bind, bones[i].inverse_bind);
+    EXPECT_EQ(got.extra, bones[i].extra);
+  }
+  EXPECT_EQ(skeleton->bones[19].name, "RHand");
+  EXPECT_EQ(skeleton->bones[19].parent, 18u);
+}
+
+TEST(QwmlSkeleton, ParentsMustComeFirstAndNamesLoseTheirRoot) {
+  const auto chain = qwml::parse_skeleton(raw_skeleton(3, 3, {}, {0xFFFFFFFFu, 0, 1}).bytes).value();
+  EXPECT_EQ(chain.bones[0].parent, std::nullopt);
+  EXPECT_EQ(chain.bones[1].parent, 0u);
+  EXPECT_EQ(chain.bones[2].parent, 1u);
+  const auto later = qwml::parse_skeleton(raw_skeleton(3, 3, {}, {2, 2, 2}).bytes).value();
+  for (const auto& bone : later.bones) EXPECT_EQ(bone.parent, std::nullopt);
+
+  const auto named = qwml::parse_skeleton(
+      raw_skeleton(4, 4, {{"Root.Spine", 0}, {"Root", 1}, {"", 2}, {"Root.", 3}, {"Far", 4}, {"Root.Neck", 0}}).bytes);
+  ASSERT_TRUE(named) << error_of(named);
+  EXPECT_EQ(named->bones[0].name, "Neck");  // a later symbol names the bone again
+  EXPECT_EQ(named->bones[1].name, "Root");
+  EXPECT_EQ(named->bones[2].name, "");
+  EXPECT_EQ(named->bones[3].name, "");
+}
+
+TEST(QwmlSkeleton, RefusesMissingOversizedAndCutSkeletons) {
+  EXPECT_EQ(error_of(qwml::parse_skeleton(ModelBuilder("body").build().bytes)), "no __Skeleton symbol");
+  EXPECT_EQ(error_of(qwml::parse_skeleton(raw_skeleton(257, 0, {}).bytes)), "skeleton with 257 bones");
+  EXPECT_EQ(error_of(qwml::parse_skeleton(raw_skeleton(0xFFFFFFFFu, 0, {}).bytes)), "skeleton with 4294967295 bones");
+  const auto full = qwml::parse_skeleton(raw_skeleton(256, 256, {}).bytes);
+  ASSERT_TRUE(full) << error_of(full);
+  EXPECT_EQ(full->bones.size(), 256u);
+  // Two bones but room for one: the second record's first word is past the end.
+  EXPECT_EQ(error_of(qwml::parse_skeleton(raw_skeleton(2, 1, {}).bytes)), "read of 4 bytes at 0x80 past end (0x80)");
+  // A bone symbol whose index word is outside .data.
+  ObjectBuilder b;
+  b.symbol("__Skeleton:::s", 0);
+  b.data().u32_le(0).u32_le(0).u32_le(0).u32_le(0);
+  b.symbol("__Bone:::Root", 0x40);
+  EXPECT_EQ(error_of(qwml::parse_skeleton(b.build().bytes)), "read of 4 bytes at 0x40 past end (0x10)");
+}
+
+}  // namespace
