@@ -261,11 +261,11 @@ BuiltObject MorphBuilder::build() const {
     d.u32_le(0).fill(8).u32_le(static_cast<std::uint32_t>(a.chunks.size()));
     for (const Chunk& c : a.chunks) {
       d.u32_le(c.head).u32_le(c.vertices).u32_le(0).u32_le(c.batch);
+      // The values as given, cut to a smaller stated size (a larger one is not padded to).
       const std::size_t size = c.head & 0xFFFFFF;
       const std::size_t start = d.size();
       for (std::int16_t v : c.values) d.u16_le(static_cast<std::uint16_t>(v));
-      d.pad_to(start + size);
-      d.bytes().resize(start + size);
+      if (d.size() > start + size) d.bytes().resize(start + size);
       d.align(4);
     }
   }

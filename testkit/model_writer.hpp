@@ -147,7 +147,8 @@ class MorphBuilder {
     return *this;
   }
   MorphBuilder& attribute(std::string name);
-  // A chunk of the last attribute; `size` overrides the data size written in its head.
+  // A chunk of the last attribute; `size` overrides the data size written in its head (the values
+  // are cut to a smaller one; a larger one is not padded to).
   MorphBuilder& chunk(std::uint32_t type, std::uint32_t vertices, std::uint32_t batch, std::vector<std::int16_t> values,
                       std::optional<std::uint32_t> size = std::nullopt);
   MorphBuilder& coordinates(std::uint32_t batch, std::span<const std::array<std::int16_t, 3>> offsets);
