@@ -129,8 +129,14 @@ std::optional<Batch> skinned_batch(const UnpackSet& set, const std::array<float,
   }
 
   Batch b;
+  b.positions.reserve(outputs);
+  b.uvs.reserve(outputs);
+  b.colours.reserve(outputs);
+  b.ids.reserve(outputs);
   std::vector<std::array<float, 3>> batch_normals;
+  if (normals != nullptr) batch_normals.reserve(outputs);
   std::vector<std::uint8_t> blend;
+  blend.reserve(outputs);
   for (std::size_t i : slots) {
     const std::uint8_t* pv = p->data.data() + 8 * i;
     const auto axis = [&](std::size_t k) {
