@@ -513,61 +513,57 @@ Result<ball::Ball> ball_in(Reader& r) {
 }
 
 // --- Basket ------------------------------------------------------------------------------------
-// The record names five kinds of basket: 0 jumper (long flag), 1 dunk (advanced flag), 2 lay-up,
-// 3 alley-oop (advanced flag), 4 special move (level, long flag, dunk flag). The world's three
-// basket bytes (kind 0..6, flags, level) map onto them: kinds 0, 1 and 6 are the special-move
-// kinds (kind 1 carries the long flag, kind 6 the dunk flag), 2 alley-oop, 3 dunk, 4 jumper and
-// 5 lay-up, flag bit 0 giving the long or advanced flag. A kind past 6 is written as 255, which no
-// reader takes.
+// The record names the five kinds of basket by their own codes: 0 jumper (long flag), 1 dunk
+// (advanced flag), 2 lay-up, 3 alley-oop (advanced flag), 4 special move (level, long flag, dunk
+// flag). The world keeps a basket packed in three bytes: kind 0 or 1 a special move without or
+// with the long flag, 2 jumper, 3 dunk, 4 lay-up, 5 alley-oop; the second byte the kind's flag
+// (for a special move its dunk flag); the third the special-move level. A kind past 5 has no
+// record and is written as 255, which no reader takes.
 void basket(Writer& w, const kovo::Basket& b) {
   const bool bit = (b.flags & 1) != 0;
   switch (b.kind) {
     case 0:
     case 1:
-    case 6:
       w.byte(4);
       w.byte(b.level);
       w.flag(b.kind == 1);
-      w.flag(b.kind == 6);
+      w.flag(bit);
       return;
-    case 2: w.byte(3); w.flag(bit); return;
+    case 2: w.byte(0); w.flag(bit); return;
     case 3: w.byte(1); w.flag(bit); return;
-    case 4: w.byte(0); w.flag(bit); return;
-    case 5: w.byte(2); return;
+    case 4: w.byte(2); return;
+    case 5: w.byte(3); w.flag(bit); return;
     default: w.byte(255); return;
   }
 }
 
 Result<kovo::Basket> basket_in(Reader& r) {
   KOVO_SNAP_TRY(const std::uint8_t code, r.u8());
-  kovo::Basket b;
+  const auto packed = [](std::uint8_t kind, bool flag, std::uint8_t level) {
+    return kovo::Basket{kind, static_cast<std::uint8_t>(flag ? 1 : 0), level};
+  };
   switch (code) {
     case 0: {
       KOVO_SNAP_TRY(const bool lng, r.flag());
-      b = {4, static_cast<std::uint8_t>(lng ? 1 : 0), 0};
-      break;
+      return packed(2, lng, 0);
     }
     case 1: {
       KOVO_SNAP_TRY(const bool advanced, r.flag());
-      b = {3, static_cast<std::uint8_t>(advanced ? 1 : 0), 0};
-      break;
+      return packed(3, advanced, 0);
     }
-    case 2: b = {5, 0, 0}; break;
+    case 2: return packed(4, false, 0);
     case 3: {
       KOVO_SNAP_TRY(const bool advanced, r.flag());
-      b = {2, static_cast<std::uint8_t>(advanced ? 1 : 0), 0};
-      break;
+      return packed(5, advanced, 0);
     }
     case 4: {
       KOVO_SNAP_TRY(const std::uint8_t level, r.u8());
       KOVO_SNAP_TRY(const bool lng, r.flag());
       KOVO_SNAP_TRY(const bool dunk, r.flag());
-      b = {static_cast<std::uint8_t>(dunk ? 6 : (lng ? 1 : 0)), 0, level};
-      break;
+      return packed(lng ? 1 : 0, dunk, level);
     }
     default: return failf("bad basket {}", code);
   }
-  return b;
 }
 
 // --- Rules -------------------------------------------------------------------------------------

@@ -58,7 +58,7 @@ Result<Event> read_fields(Reader& r) {
   T e{};
   std::optional<std::string> error;
   // `e` is our own non-const value, so its fields may be written through the const view.
-  auto field = [&](std::string_view name, const auto& view) {
+  auto field = [&]([[maybe_unused]] std::string_view name, const auto& view) {
     if (error) return;
     using V = std::remove_cvref_t<decltype(view)>;
     V& v = const_cast<V&>(view);

@@ -129,14 +129,15 @@ TEST(BallSectionTest, EveryFieldRoundTrips) {
 TEST(BasketRecordTest, GoldenBytes) {
   // A special-move basket of level 2 with the long flag and not the dunk flag.
   EXPECT_EQ(written(snapshot::basket, kovo::Basket{1, 0, 2}), (Bytes{4, 2, 1, 0}));
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{6, 0, 1}), (Bytes{4, 1, 0, 1}));
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{4, 1, 0}), (Bytes{0, 1}));  // long jumper
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{3, 1, 0}), (Bytes{1, 1}));  // advanced dunk
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{5, 0, 0}), (Bytes{2}));     // lay-up
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{2, 0, 0}), (Bytes{3, 0}));  // alley-oop
-  for (const kovo::Basket& b : {kovo::Basket{0, 0, 2}, kovo::Basket{1, 0, 1}, kovo::Basket{6, 0, 2},
-                                kovo::Basket{4, 1, 0}, kovo::Basket{3, 0, 0}, kovo::Basket{5, 0, 0},
-                                kovo::Basket{2, 1, 0}}) {
+  EXPECT_EQ(written(snapshot::basket, kovo::Basket{0, 1, 1}), (Bytes{4, 1, 0, 1}));  // dunking special
+  EXPECT_EQ(written(snapshot::basket, kovo::Basket{2, 1, 0}), (Bytes{0, 1}));        // long jumper
+  EXPECT_EQ(written(snapshot::basket, kovo::Basket{3, 1, 0}), (Bytes{1, 1}));        // advanced dunk
+  EXPECT_EQ(written(snapshot::basket, kovo::Basket{4, 0, 0}), (Bytes{2}));           // lay-up
+  EXPECT_EQ(written(snapshot::basket, kovo::Basket{5, 0, 0}), (Bytes{3, 0}));        // alley-oop
+  EXPECT_EQ(written(snapshot::basket, kovo::Basket{6, 0, 0}), (Bytes{255}));
+  for (const kovo::Basket& b : {kovo::Basket{0, 0, 2}, kovo::Basket{1, 1, 1}, kovo::Basket{2, 0, 0},
+                                kovo::Basket{2, 1, 0}, kovo::Basket{3, 0, 0}, kovo::Basket{4, 0, 0},
+                                kovo::Basket{5, 1, 0}}) {
     expect_round_trip(snapshot::basket, snapshot::basket_in, b);
   }
   const Bytes bad{5};
@@ -284,7 +285,7 @@ TEST(EventRecordTest, CodesAreTheSnapshotsOwn) {
 
 TEST(EventRecordTest, EveryKindRoundTrips) {
   const std::vector<Event> events{
-      event::Shot{1, 0, 2}, event::Dunk{2, 1}, event::Score{1, 5, 3, kovo::Basket{6, 0, 2}}, event::RimOut{},
+      event::Shot{1, 0, 2}, event::Dunk{2, 1}, event::Score{1, 5, 3, kovo::Basket{1, 1, 2}}, event::RimOut{},
       event::Block{3, 4}, event::Pass{0, 2, passing::PassStyle::Oop}, event::Catch{2}, event::Steal{2, 4, true},
       event::Pickup{1}, event::Rebound{5}, event::ShotClockViolation{1}, event::Inbound{3}, event::GameOver{1},
       event::Trick{3, 2, 65535, std::optional<std::size_t>(0), 1500}, event::Fumble{4}, event::Deflection{0},
