@@ -124,8 +124,12 @@ Result<std::uint32_t> read_operand(const Operands& o, std::span<const AnimationR
     case 0x8D: {
       KOVO_TRY(std::uint8_t form, o.byte(1));
       std::uint32_t length = form == 0xEE ? 3 : 2;
-      KOVO_TRY(std::uint8_t last, o.byte(length));
-      if (last == 0xEF) ++length;
+      // The optional 0xEF trailer follows the count byte, at A + 1 + L, where the playback
+      // compiler and the finisher walk look for it. Testing the count byte itself (A + L) would
+      // leave a real trailer to be decoded as an opcode of its own. An unmapped byte there is no
+      // trailer, as in the playback compiler.
+      auto trailer = o.byte(std::uint64_t{length} + 1);
+      if (trailer && *trailer == 0xEF) ++length;
       return length;
     }
     case 0x8E: {
