@@ -25,4 +25,15 @@ std::uint32_t timing::pass_script(std::uint8_t) { not_built("the pass rows"); }
 // rebounds); the world refuses to hand the ball over without it rather than skip that scoring.
 void World::take_ball(std::size_t) { not_built("taking the ball"); }
 
+// The special-move meter comes with its fill rules, counters and score snapshots.
+void World::fill_meter(std::size_t, float) { not_built("the special-move meter"); }
+void World::set_meter(std::size_t, float) { not_built("the special-move meter"); }
+
+// Passes and the held ball's hands.
+void World::special_pass_press(std::size_t, std::size_t, const std::array<float, 3>&, bool, std::size_t) {
+  not_built("the special pass");
+}
+std::array<float, 3> World::head_point(std::size_t) const { not_built("the head point"); }
+void World::tip_pass_launch(std::size_t, std::size_t) { not_built("the pass launch"); }
+
 }  // namespace kovo_sim

@@ -123,7 +123,7 @@ struct Scoop {
   bool operator==(const Scoop&) const = default;
 };
 struct TipJump {
-  std::uint8_t script = 0;       // 0 or 1
+  std::uint8_t script = 0;       // tip kind: 0 the toss winner, 1 or 2 a loser
   std::uint16_t tick = 0;
   float vy = 0.0f;               // feet per tick
   std::array<float, 2> drift{};  // feet per tick

@@ -58,3 +58,43 @@ void refill(Pools& pools) noexcept {
 }
 
 }  // namespace kovo_sim::turbo
+
+// --- The world's pools ---------------------------------------------------------------------------
+
+#include <fmt/format.h>
+
+#include "base/panic.hpp"
+#include "kovo_sim/world.hpp"
+
+namespace kovo_sim {
+
+namespace {
+
+std::vector<std::uint8_t> sides_of(const World& w) {
+  std::vector<std::uint8_t> sides(w.players.size());
+  for (std::size_t k = 0; k < w.players.size(); ++k) sides[k] = w.players[k].team == 0 ? 0 : 1;
+  return sides;
+}
+
+std::size_t pool_of(const World& w, std::size_t player) {
+  if (player >= w.players.size()) {
+    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", player, w.players.size()));
+  }
+  return turbo::pool_index(player, sides_of(w), w.person);
+}
+
+}  // namespace
+
+void World::sync_turbo() {
+  const auto sides = sides_of(*this);
+  for (std::size_t k = 0; k < players.size(); ++k) players[k].turbo = turbo_pools[turbo::pool_index(k, sides, person)];
+}
+
+float World::turbo_of(std::size_t player) const { return turbo_pools[pool_of(*this, player)]; }
+
+void World::drain_turbo(std::size_t player, float amount) {
+  turbo::drain(turbo_pools, pool_of(*this, player), amount);
+  sync_turbo();
+}
+
+}  // namespace kovo_sim

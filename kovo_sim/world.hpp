@@ -28,6 +28,7 @@
 
 #include <tl/expected.hpp>
 
+#include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ball.hpp"
 #include "kovo_sim/brevanto.hpp"
@@ -36,7 +37,9 @@
 #include "kovo_sim/game_phase.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/player.hpp"
+#include "kovo_sim/pose.hpp"
 #include "kovo_sim/rebound.hpp"
+#include "kovo_sim/restart.hpp"
 #include "kovo_sim/rim.hpp"
 #include "kovo_sim/rng.hpp"
 #include "kovo_sim/rules.hpp"
@@ -45,9 +48,6 @@
 
 namespace kovo_sim {
 
-namespace pose {
-class Poses;
-}
 namespace gait_select {
 struct GaitConfig;
 }
@@ -383,6 +383,100 @@ class World {
   // pure function of the action's fields and the rebound script table.
   [[nodiscard]] static std::optional<rebound::ReboundClock> rebound_clock(std::span<const player::Player> players,
                                                                           std::size_t i);
+
+  // --- Rules, game phase and shot clock (game_phase.cpp, shot_clock.cpp) ---
+  // The phase at the start of a live tick: left alone once the match is decided; state 6 for the
+  // restarting side during a restart; otherwise out of 0, 6, 8 and 9 into the tip-off while a toss
+  // is active, else re-derived from the ball.
+  void start_phase();
+  // The update's view of this tick, built after the ball step. `over_at_start`: the restart state
+  // was 2 when the tick began.
+  [[nodiscard]] game_phase::PhaseContext phase_context(bool basket_this_tick, bool over_at_start) const;
+  // Whether player `player`'s action is a shooting, dunking or lay-up motion (the shot clock then
+  // waits for the shot).
+  [[nodiscard]] static bool clock_shooting(std::span<const player::Player> players, std::size_t player);
+  // The possessing team runs out of shot clock: `ShotClockViolation`, and a quarter of a meter off
+  // unless its full-meter hold runs. The caller hands the ball over.
+  void shot_clock_violation();
+
+  // --- The special-move meter (built with the meter) ---
+  void fill_meter(std::size_t team, float amount);
+  void set_meter(std::size_t team, float value);
+
+  // --- Turbo (turbo.cpp) ---
+  // Every player's turbo field takes the value of his pool.
+  void sync_turbo();
+  [[nodiscard]] float turbo_of(std::size_t player) const;
+  void drain_turbo(std::size_t player, float amount);
+
+  // --- Restarts, formations and the opening toss (restart.cpp) ---
+  // A restart for `team`: phase 6, possession, the countdown (1.8 s, 20.0 s with six players), the
+  // AI's inbound flags cleared, an opponent's held ball knocked loose, all turbo refilled.
+  void start_restart(std::size_t team);
+  // The AI inbound's plan counters clamped to 0..5, 0..2, 0..2, 0..2: kind, inbounder slot,
+  // receiver slot, third slot.
+  [[nodiscard]] std::array<std::uint64_t, 4> restart_plan_values() const;
+  // One tick of the restart countdown while `restart` is 1: when it runs out, the inbound.
+  void count_down_restart();
+  // The phase ended the restart: live play and the `Inbound` event for the inbound's passer.
+  void finish_restart();
+  // Puts the match into a restart for `team` with everybody already on his restart spot and the
+  // ball in the inbounder's hands. With other than six players, just the inbound.
+  void snap_formation(std::size_t team);
+  // The placement half of `snap_formation` with six players: the restart, the AI's formation and
+  // every player on his spot; returns the inbounder, to whom the ball goes.
+  std::size_t place_formation(std::size_t team);
+  // Per team, each player's height in feet (reach / 1.5694, at least 4), in team order; 4 for an
+  // empty place.
+  [[nodiscard]] restart::Feet restart_feet() const;
+
+  // The opening toss set-up: the first three players of each team on their toss spots facing the
+  // centre, the ball in the referee's hands at centre court, the tip-off phase and a countdown of
+  // 118 ticks.
+  void start_opening_toss();
+  // One tick of the toss wait (toss state 1): true while the countdown still runs (the tick skips
+  // the rest of its work); on the last count the ball is thrown and the toss state becomes 2.
+  bool toss_wait();
+  // The throw: up to 20 ft and down at centre court, with a random spin axis (three draws).
+  void throw_toss();
+  // A person's jump timing for his team's first player: a new shoot press while the ball is in the
+  // top fifth of its rise fixes his team's roll (1..20).
+  void toss_roll(std::size_t player, std::uint16_t new_presses);
+  // The jump of a team's first player once the ball falls and he stands within 4 ft of the
+  // centre line: decides the winner (draws for computer teams without a roll), gives his tip kind
+  // (one draw for the loser) and starts his tip jump.
+  void toss_jump(std::size_t player);
+  // The world-side tick of a tip jump while the poses are installed: the aim at its frame 8, and
+  // the hand point of this tick (none when the jump shows nothing).
+  std::optional<pose::Vec3> tip_jump_tick(std::size_t player);
+  // The winner's tip to his team's third player, when his hand is within 1.25 ft of the ball.
+  // True when he tipped it.
+  bool tip_pass(std::size_t player, const pose::Vec3& hand);
+
+  // --- Lessons, settled presses and the AI drive (school.cpp) ---
+  void launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t value, std::span<const input::Input> inputs);
+  // The given inputs become the previous inputs (held buttons are not new presses next tick).
+  void settle_presses(std::span<const input::Input> inputs);
+  // Runs one computer-driven player's behaviour and returns his input; none for a person who
+  // steers his player himself.
+  std::optional<input::Input> ai_player(const ai::Frame& frame, std::size_t player);
+  // For each side, the input of its only player who is not computer-driven (none otherwise).
+  [[nodiscard]] static std::array<std::optional<input::Input>, 2> side_pads_of(
+      std::span<const player::Player> players, std::span<const input::Input> inputs);
+  // The pass request of a special pass (built with the passing).
+  void special_pass_press(std::size_t passer, std::size_t target, const std::array<float, 3>& head,
+                          bool with_head, std::size_t head_player);
+  [[nodiscard]] std::array<float, 3> head_point(std::size_t player) const;
+  // The tip's pass from the winner to a team-mate (built with the passing).
+  void tip_pass_launch(std::size_t passer, std::size_t receiver);
+
+  // --- The world as the lessons see it (school.cpp; see school::Court) ---
+  [[nodiscard]] std::uint8_t front_kind(std::size_t player) const;
+  [[nodiscard]] std::uint32_t pad() const;
+  [[nodiscard]] std::uint16_t bits(std::size_t player) const;
+  [[nodiscard]] bool down(std::size_t player) const;
+  [[nodiscard]] float hoop_dist(std::size_t player) const;
+  [[nodiscard]] float between(std::size_t a, std::size_t b) const;
 
   // The tick: one 1/60 s step of the match with one input per player. Built with the tick's
   // phases; declared here so that the records above are read the way the tick reads them.

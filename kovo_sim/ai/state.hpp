@@ -1,11 +1,25 @@
 // The AI state inside the world: the coaches, one brain per player and the game memory. The AI
-// runtime and the team tactics fill in this record; until they do it holds nothing, which is
-// exactly the empty state every new world starts with.
+// runtime and the team tactics fill in this record; until they do it holds only the coaches'
+// lesson slots, and a new world starts with them clear.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace kovo_sim::ai {
 
+// One team's coach.
+struct Coach {
+  // Per slot of the team (its players in player order): the slot is computer-played in a lesson.
+  std::array<bool, 3> computer_slots{};
+  bool operator==(const Coach&) const = default;
+};
+
 struct State {
+  std::array<Coach, 2> coaches{};
+  // The act kind at the front of a player's brain; 0 for every player until the brains are built.
+  [[nodiscard]] std::uint8_t front_kind(std::size_t) const { return 0; }
   bool operator==(const State&) const = default;
 };
 

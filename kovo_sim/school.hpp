@@ -1,0 +1,47 @@
+// The world as the lesson rules see it.
+//
+// The lesson referee judges whether a trainee did what a lesson asks (pressed the right buttons,
+// stood near the right player, made a player fall) through six questions only, so that its checks
+// can be written against small fakes; `World` answers them. Player indices past the player list
+// are a broken invariant, except for `front_kind` and `pad`, which give 0.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+namespace kovo_sim::school {
+
+// Request codes of `pad`: the same the AI pad uses for cancel and pocket.
+inline constexpr std::uint32_t kCancel = 0x10000000;
+inline constexpr std::uint32_t kPocket = 0x08000000;
+
+// What player i is doing, as bits (`bits`).
+namespace doing {
+inline constexpr std::uint16_t shooting = 0x0008;
+inline constexpr std::uint16_t passing = 0x0010;
+inline constexpr std::uint16_t stealing = 0x0040;
+inline constexpr std::uint16_t dunking = 0x0080;
+inline constexpr std::uint16_t rebounding = 0x0100;
+inline constexpr std::uint16_t tricking = 0x0400;
+inline constexpr std::uint16_t jumping = 0x1000;
+inline constexpr std::uint16_t layup = 0x2008;
+inline constexpr std::uint16_t leaping = 0x8000;
+}  // namespace doing
+
+template <class C>
+concept Court = requires(const C& court, std::size_t i) {
+  // The act kind at the front of player i's brain (0 without one).
+  { court.front_kind(i) } -> std::same_as<std::uint8_t>;
+  // The first person's cancel or pocket request from his last input, else 0.
+  { court.pad() } -> std::same_as<std::uint32_t>;
+  { court.bits(i) } -> std::same_as<std::uint16_t>;
+  // Down or knocked back.
+  { court.down(i) } -> std::same_as<bool>;
+  // Ground distance to the hoop the side in possession attacks.
+  { court.hoop_dist(i) } -> std::same_as<float>;
+  // Ground distance between two players.
+  { court.between(i, i) } -> std::same_as<float>;
+};
+
+}  // namespace kovo_sim::school
