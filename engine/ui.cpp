@@ -38,11 +38,16 @@ struct Walker {
     return glm::vec2(0.0f);
   }
 
-  void visit(Entity e, glm::vec2 parent_pos, glm::vec2 parent_size) {
+  void visit(Entity e, glm::vec2 parent_pos, glm::vec2 parent_size, bool parent_shown) {
     const Node* node = world.get<Node>(e);
     if (node == nullptr) return;
-    if (const auto* vis = world.get<InheritedVisibility>(e); vis && !vis->visible) return;
-    if (const auto* vis = world.get<Visibility>(e); vis && *vis == Visibility::Hidden) return;
+    // The propagated answer when there is one; otherwise Visibility against the parent's.
+    bool shown = parent_shown;
+    if (const auto* inherited = world.get<InheritedVisibility>(e)) {
+      shown = inherited->visible;
+    } else if (const auto* vis = world.get<Visibility>(e); vis && *vis != Visibility::Inherited) {
+      shown = *vis == Visibility::Visible;
+    }
     glm::vec2 content = content_size(e);
     glm::vec2 size{resolve(node->width, parent_size.x, scale, content.x),
                    resolve(node->height, parent_size.y, scale, content.y)};
@@ -50,11 +55,11 @@ struct Walker {
                                            resolve(node->top, parent_size.y, scale, 0.0f));
     bool image = world.has<ImageNode>(e);
     bool text = world.has<TextNode>(e);
-    if ((image || text) && size.x > 0.0f && size.y > 0.0f) {
+    if (shown && (image || text) && size.x > 0.0f && size.y > 0.0f) {
       const GlobalZIndex* z = world.get<GlobalZIndex>(e);
       items.push_back(UiItem{e, pos, size, z ? z->value : 0, text && !image});
     }
-    for (Entity child : world.children(e)) visit(child, pos, size);
+    for (Entity child : world.children(e)) visit(child, pos, size, shown);
   }
 };
 
@@ -67,7 +72,7 @@ std::vector<UiItem> layout_ui(const World& world, glm::vec2 root_position, glm::
     if (!world.has<Node>(e)) continue;
     Entity parent = world.parent(e);
     if (!parent.is_null() && world.has<Node>(parent)) continue;  // placed by its parent
-    w.visit(e, root_position, root_size);
+    w.visit(e, root_position, root_size, true);
   }
   std::stable_sort(w.items.begin(), w.items.end(), [](const UiItem& a, const UiItem& b) { return a.z < b.z; });
   return std::move(w.items);
