@@ -156,6 +156,7 @@ void sync_window(World& world, detail::BackendState& s) {
   }
   if (!(settings->mode == s.mode)) {
     apply_mode(s.window, settings->mode);
+    if (settings->mode.is_windowed()) s.logical_width = -1;  // back to the asked size below
     s.mode = settings->mode;
   }
   if (settings->resolution.logical_width != s.logical_width || settings->resolution.logical_height != s.logical_height) {

@@ -37,13 +37,15 @@ std::vector<char32_t> decode(std::string_view s) {
   return out;
 }
 
+// A fresh configuration per search, so FONTCONFIG_FILE is read at the time of the call.
 std::optional<std::string> find_font() {
-  if (!FcInit()) return std::nullopt;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return std::nullopt;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   std::optional<std::string> path;
   FcChar8* file = nullptr;
   if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
@@ -51,6 +53,7 @@ std::optional<std::string> find_font() {
   }
   if (match != nullptr) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return path;
 }
 
@@ -78,11 +81,15 @@ const std::string& TextRasterizer::font_path() const { return impl_->path; }
 tl::expected<TextRasterizer, std::string> TextRasterizer::make() {
   auto path = find_font();
   if (!path) return tl::unexpected(std::string("no system font found for texts: install DejaVu Sans (fonts-dejavu-core)"));
+  return open(*path);
+}
+
+tl::expected<TextRasterizer, std::string> TextRasterizer::open(const std::string& path) {
   auto impl = std::make_unique<Impl>();
-  impl->path = *path;
+  impl->path = path;
   if (FT_Init_FreeType(&impl->library) != 0) return tl::unexpected(std::string("cannot start FreeType"));
-  if (FT_New_Face(impl->library, path->c_str(), 0, &impl->face) != 0)
-    return tl::unexpected("cannot open the system font " + *path);
+  if (FT_New_Face(impl->library, path.c_str(), 0, &impl->face) != 0)
+    return tl::unexpected("cannot open the system font " + path);
   return TextRasterizer(std::move(impl));
 }
 

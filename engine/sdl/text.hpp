@@ -17,6 +17,8 @@ class TextRasterizer {
  public:
   // Finds and opens the font; the error says what to install when none is found.
   [[nodiscard]] static tl::expected<TextRasterizer, std::string> make();
+  // A font file by its path.
+  [[nodiscard]] static tl::expected<TextRasterizer, std::string> open(const std::string& path);
   TextRasterizer(TextRasterizer&&) noexcept;
   TextRasterizer& operator=(TextRasterizer&&) noexcept;
   ~TextRasterizer();

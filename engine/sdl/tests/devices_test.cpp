@@ -213,3 +213,37 @@ TEST(Devices, AudioDevicePullsARegisteredSourceThroughTheMixer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Devices, WindowSettingsChangesReachTheWindow) {
+  engine::App app;
+  engine_sdl_test::add_devices(app, 320, 240);
+  app.update();
+  engine::Entity e = engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>>(app.world()).single();
+  auto* w = app.world().get_mut<engine::Window>(e);
+  w->title = "renamed";
+  w->resolution = engine::WindowResolution::logical(400, 300);
+  app.update();
+  app.update();
+  const engine::Window* now = app.world().get<engine::Window>(e);
+  EXPECT_EQ(now->physical_width(), 400u);
+  EXPECT_EQ(now->physical_height(), 300u);
+
+  app.world().get_mut<engine::Window>(e)->mode = engine::WindowMode::borderless_fullscreen();
+  app.update();
+  app.update();
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+  now = app.world().get<engine::Window>(e);
+  EXPECT_EQ(now->physical_width(), static_cast<std::uint32_t>(desktop.w));
+  EXPECT_EQ(now->physical_height(), static_cast<std::uint32_t>(desktop.h));
+
+  app.world().get_mut<engine::Window>(e)->mode = engine::WindowMode::windowed();
+  app.update();
+  app.update();
+  now = app.world().get<engine::Window>(e);
+  EXPECT_EQ(now->physical_width(), 400u);
+}
+
+}  // namespace
