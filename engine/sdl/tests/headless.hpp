@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <dlfcn.h>
+
 #include "engine/app.hpp"
 #include "engine/sdl/devices.hpp"
 
@@ -12,6 +14,18 @@ namespace engine_sdl_test {
 inline void use_headless_drivers() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+#if defined(__SANITIZE_ADDRESS__)
+  // SDL unloads the GL driver when it quits, and what the driver's globals still held then
+  // reads as leaked to LeakSanitizer. Kept loaded to the end of the process, it is reachable
+  // and needs no suppression; our own allocations are still checked.
+  static const bool pinned = [] {
+    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libgbm.so.1", "libglapi.so.0",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+      dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    return true;
+  }();
+  (void)pinned;
+#endif
 }
 
 // An app with every device plugin and a primary window of `w` x `h`.
