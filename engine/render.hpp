@@ -72,6 +72,9 @@ struct ClearConfig {
 };
 
 struct Camera {
+  Camera() = default;
+  explicit Camera(std::int32_t order) : order(order) {}
+
   std::int32_t order = 0;
   bool is_active = true;
   std::optional<Viewport> viewport;

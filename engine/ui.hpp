@@ -67,6 +67,9 @@ struct PixelRect {
 };
 
 struct ImageNode {
+  ImageNode() = default;
+  explicit ImageNode(Handle<Image> image, Color color = Color::white()) : image(std::move(image)), color(color) {}
+
   Handle<Image> image;
   Color color = Color::white();
   std::optional<PixelRect> rect;

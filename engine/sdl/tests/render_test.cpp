@@ -204,3 +204,34 @@ TEST(Cameras, EachCameraClearsItsViewportInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+enum class Screen : std::uint8_t { Boot, Menu };
+
+TEST(Cameras, AStateBoundCameraGoesWithItsStateAndTheUiFallsBackToTheWindow) {
+  engine::App app;
+  engine_sdl_test::add_devices(app, 200, 100);
+  app.init_state(Screen::Boot);
+  engine::Camera boot;
+  boot.viewport = engine::Viewport{{100, 0}, {100, 100}};
+  app.world().spawn(boot, engine::Camera2d{}, engine::DespawnOnExit<Screen>{Screen::Boot});
+  auto& images = app.world().resource<engine::Assets<Image>>();
+  app.world().spawn(engine::Node::full(), engine::ImageNode{images.add(Image::filled(1, 1, 255, 255, 255))});
+  auto shot = [&] {
+    auto picture = std::make_shared<Image>();
+    app.world().spawn(engine::Screenshot::primary_window().then(
+        [picture](engine::World&, const Image& s) { *picture = s; }));
+    app.update();
+    return *picture;
+  };
+  Image in_boot = shot();
+  expect_pixel(in_boot, 50, 50, {0, 0, 0});
+  expect_pixel(in_boot, 150, 50, {255, 255, 255});
+  app.world().resource<engine::NextState<Screen>>().set(Screen::Menu);
+  Image in_menu = shot();
+  EXPECT_EQ((engine::Query<const engine::Camera&>(app.world()).count()), 0u);
+  expect_pixel(in_menu, 50, 50, {255, 255, 255});
+}
+
+}  // namespace
