@@ -264,6 +264,7 @@ std::vector<BlendRow> blend_rows(bytes::Bytes table) {
 }
 
 void decode_chain(ChainDecoder& d, const vif::Event& event) {
+  if (d.over) return;
   if (const auto* u = std::get_if<vif::Unpack>(&event)) {
     if (u->tops) {
       d.unpacks.insert_or_assign(u->addr, *u);
@@ -272,9 +273,20 @@ void decode_chain(ChainDecoder& d, const vif::Event& event) {
     }
     return;
   }
-  const std::uint32_t kick = (*d.kick_count)++;
+  if (*d.kick_count >= kMaxKicks) {
+    d.over = true;
+    return;
+  }
   std::optional<Batch> batch = static_batch(d.unpacks);
   if (!batch && d.scale) batch = skinned_batch(d.unpacks, *d.scale);
+  if (batch && d.vertices != nullptr) {
+    if (*d.vertices + batch->positions.size() > kMaxVertices) {
+      d.over = true;
+      return;
+    }
+    *d.vertices += batch->positions.size();
+  }
+  const std::uint32_t kick = (*d.kick_count)++;
   if (batch) {
     d.kicks->push_back(static_cast<std::uint16_t>(batch->count));
     *d.triangles += append(*d.mesh, *batch, kick, *d.rows, d.bones);

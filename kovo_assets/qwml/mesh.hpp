@@ -94,6 +94,12 @@ std::uint32_t append(Mesh& mesh, const Batch& batch, std::uint32_t kick, std::sp
 // The blend rows of a table's whole 16-byte rows.
 [[nodiscard]] std::vector<BlendRow> blend_rows(bytes::Bytes table);
 
+// Ceilings of one model. A chain may be walked by many call tags and may loop over the same
+// batches up to its tag limit, so a small crafted object could otherwise decode without end; real
+// models stay far below both.
+inline constexpr std::uint32_t kMaxKicks = 1u << 18;
+inline constexpr std::size_t kMaxVertices = std::size_t{1} << 20;
+
 // What a walked chain decodes into: one per chain, except the blend rows, the kick list and the
 // counters, which run across the whole model.
 struct ChainDecoder {
@@ -107,6 +113,10 @@ struct ChainDecoder {
   std::uint32_t* skipped = nullptr;
   std::uint32_t* triangles = nullptr;
   Mesh* mesh = nullptr;
+  // Vertices of the whole model so far.
+  std::size_t* vertices = nullptr;
+  // Set when the model passed a ceiling; every later event of the chain is ignored.
+  bool over = false;
 };
 
 // The handler of one chain's events: gathers double-buffered unpacks, replaces the blend rows,

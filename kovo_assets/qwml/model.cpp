@@ -215,6 +215,7 @@ Result<Model> parse(bytes::Bytes in) {
   std::vector<BlendRow> rows;
   std::vector<std::uint16_t> bones;
   std::optional<std::string> texture;
+  std::size_t vertices = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const std::uint32_t o = calls[i].at;
     const std::uint32_t next = i + 1 < calls.size() ? calls[i + 1].at : 0xFFFFFFFFu;
@@ -236,8 +237,15 @@ Result<Model> parse(bytes::Bytes in) {
     decoder.skipped = &model.skipped;
     decoder.triangles = &model.triangles;
     decoder.mesh = &mesh;
+    decoder.vertices = &vertices;
     KOVO_TRY_VOID(vif::walk_chain(data, calls[i].start, object.pointers,
                                   [&decoder](const vif::Event& event) { decode_chain(decoder, event); }));
+    // Not the console's behaviour, which has no such object to draw: a model past a ceiling is
+    // refused rather than decoded without end.
+    if (decoder.over && model.kick_count >= kMaxKicks) {
+      return fail(Error::format("model upload chains start the microprogram more than {} times", kMaxKicks));
+    }
+    if (decoder.over) return fail(Error::format("model upload chains decode more than {} vertices", kMaxVertices));
   }
   std::erase_if(model.meshes, [](const Mesh& mesh) { return mesh.indices.empty(); });
   return model;

@@ -28,8 +28,11 @@
 //   "__Bone:::<name>" (any section): the u32 at the symbol's value is the bone's index; a leading
 //   "Root." of the name is dropped.
 //
-// `parse` fails only when the container or an upload chain cannot be read; every optional
-// structure that is missing or malformed leaves its field empty. `parse_skeleton` fails with
+// `parse` fails when the container or an upload chain cannot be read, and when the chains start
+// the microprogram more than 262144 times ("model upload chains start the microprogram more than
+// 262144 times") or decode more than 1048576 vertices ("model upload chains decode more than
+// 1048576 vertices"); every optional structure that is missing or malformed leaves its field
+// empty. `parse_skeleton` fails with
 // "no __Skeleton symbol", "skeleton with {B} bones" or a byte reader's message.
 // Both are pure functions over the caller's bytes and may run on any thread.
 #pragma once

@@ -260,6 +260,46 @@ TEST(QwmlModel, FailsOnlyWhenTheObjectOrAChainCannotBeRead) {
   EXPECT_TRUE(error_of(model).starts_with("unknown VIF command 0x12 at 0x")) << error_of(model);
 }
 
+// Two call tags walking one chain of 4095 ref tags that all upload the same payload.
+Bytes amplified(const Bytes& payload) {
+  ObjectBuilder b;
+  kovo_testkit::Writer& d = b.data();
+  const std::uint32_t chain = 32, tags = 4095;
+  const std::uint32_t shared = chain + 16 * (tags + 1);
+  for (std::uint32_t call : {0u, 16u}) {
+    d.pad_to(call + 16);
+    d.patch_u32_le(call, kovo_testkit::dma_tag_word(kovo_testkit::kDmaCall, 0));
+    b.pointer(call + 4, chain);
+  }
+  for (std::uint32_t t = 0; t < tags; ++t) {
+    const std::uint32_t at = chain + 16 * t;
+    d.pad_to(at + 16);
+    d.patch_u32_le(at, kovo_testkit::dma_tag_word(kovo_testkit::kDmaRef, static_cast<std::uint16_t>(payload.size() / 16)));
+    b.pointer(at + 4, shared);
+  }
+  d.pad_to(shared);
+  d.patch_u32_le(shared - 16, kovo_testkit::dma_tag_word(kovo_testkit::kDmaEnd, 0));
+  d.raw(payload);
+  return b.build().bytes;
+}
+
+TEST(QwmlModel, RefusesChainsThatDecodeWithoutEnd) {
+  // 4095 x 256 vertices fit; twice that does not.
+  const Bytes big = kovo_testkit::static_batch_stream(strip(256));
+  EXPECT_EQ(error_of(qwml::parse(amplified(big))), "model upload chains decode more than 1048576 vertices");
+  kovo_testkit::VifStream kicks;
+  for (int i = 0; i < 64; ++i) kicks.mscal();
+  EXPECT_EQ(error_of(qwml::parse(amplified(kicks.quadwords()))),
+            "model upload chains start the microprogram more than 262144 times");
+  // One walk of the same chain stays within both.
+  kovo_testkit::VifStream few;
+  for (int i = 0; i < 32; ++i) few.mscal();
+  const auto model = qwml::parse(amplified(few.quadwords()));
+  ASSERT_TRUE(model) << error_of(model);
+  EXPECT_EQ(model->kick_count, 2u * 4095 * 32);
+  EXPECT_EQ(model->skipped, model->kick_count);
+}
+
 // A skeleton object written by hand: header, `records` zeroed bone records, then one index word
 // per "__Bone:::" symbol.
 BuiltObject raw_skeleton(std::uint32_t count, std::uint32_t records,
