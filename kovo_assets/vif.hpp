@@ -21,6 +21,10 @@
 //   6   ret   QWC quadwords after the tag    the popped return address; none: the walk ends
 //   7   end   QWC quadwords after the tag    none: the walk ends
 //
+// Every cnt, ret and end tag met while a return address is stacked takes one off the stack; a cnt
+// still goes on after its own payload, so a ret after it returns to the address below (or ends
+// the walk when none is left).
+//
 // VIF code (u32 little-endian): bits 0-15 immediate, 16-23 NUM, 24-30 command (bit 31, the
 // interrupt bit, is ignored). UNPACK is any command with bits 0x60 set: vn = bits 2-3 (components
 // - 1), vl = bits 0-1 (32 >> vl bits per component), 0x0F the packed 16-bit colour format V4-5.
