@@ -235,3 +235,29 @@ TEST(Cameras, AStateBoundCameraGoesWithItsStateAndTheUiFallsBackToTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Images, SourceRectangleShowsOnlyThatPartOfThePicture) {
+  engine::App app;
+  engine_sdl_test::add_devices(app, 200, 100);
+  auto& images = app.world().resource<engine::Assets<Image>>();
+  auto strip = images.add(two_pixels_across({255, 0, 0}, {0, 255, 0}));
+  engine::ImageNode left(strip), right(strip);
+  left.rect = engine::PixelRect{{0, 0}, {1, 1}};
+  right.rect = engine::PixelRect{{1, 0}, {2, 1}};
+  app.world().spawn(engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(100), engine::Val::px(100)},
+                    left);
+  app.world().spawn(engine::Node{engine::Val::px(100), engine::Val::px(0), engine::Val::px(100), engine::Val::px(100)},
+                    right);
+  auto picture = std::make_shared<Image>();
+  app.world().spawn(engine::Screenshot::primary_window().then(
+      [picture](engine::World&, const Image& s) { *picture = s; }));
+  app.update();
+  // Bilinear sampling at the rectangle's edge may borrow from the neighbouring texel; the
+  // middle of each half is pure.
+  expect_pixel(*picture, 50, 50, {255, 0, 0}, 2);
+  expect_pixel(*picture, 150, 50, {0, 255, 0}, 2);
+}
+
+}  // namespace
