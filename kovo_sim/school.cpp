@@ -62,7 +62,8 @@ void World::launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t valu
   snap_formation(team);
 
   shot_clock = rules.shot_clock_on != 0 ? rules.shot_clock_seconds : 0.0f;
-  shot_clock_flags = {};
+  // The three expiry flags; the first flag belongs to the ball code.
+  for (std::size_t k = 1; k < shot_clock_flags.size(); ++k) shot_clock_flags[k] = false;
 
   // The meter lessons: 14 and 23 start with nothing pocketed, 24 with the other team's special
   // move pocketed (to be cancelled), 25 with the lesson team's; each starts with a full meter.
