@@ -13,6 +13,10 @@ constexpr std::size_t kBlockFrames = 512;
 std::shared_ptr<Voice> Mixer::play(std::shared_ptr<AudioSource> source, float volume) {
   auto voice = std::make_shared<Voice>();
   voice->set_volume(volume);
+  if (is_silent()) {
+    voice->finished_.store(true, std::memory_order_release);
+    return voice;
+  }
   Playing p;
   p.source = std::move(source);
   p.voice = voice;

@@ -75,6 +75,10 @@ class Mixer {
   void mix(std::span<float> out);
   // Voices still held by the mixer.
   std::size_t voice_count() const;
+  // With no device to pull the output, sounds would wait for ever: a silent mixer lets every
+  // source go at once, so one-shot sounds end (unheard) and their entities go.
+  void set_silent(bool silent) { silent_.store(silent, std::memory_order_relaxed); }
+  bool is_silent() const { return silent_.load(std::memory_order_relaxed); }
   // Calls `tap` with every finished block, on the device's thread (recording, tests).
   void set_tap(std::function<void(std::span<const float>)> tap);
 
@@ -99,6 +103,7 @@ class Mixer {
   mutable std::mutex mutex_;           // held while mixing
   std::vector<Playing> voices_;
   std::function<void(std::span<const float>)> tap_;
+  std::atomic<bool> silent_{false};
   mutable std::mutex incoming_mutex_;  // `play` never waits for a mix
   std::vector<Playing> incoming_;
 };

@@ -34,6 +34,7 @@ struct BackendState {
   BackendState& operator=(const BackendState&) = delete;
 
   bool video = false;
+  bool wants_window = false;  // WindowDevicePlugin was added
   bool open_failed = false;
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
@@ -280,10 +281,10 @@ void pump_events(World& world) {
   if (b == nullptr) return;
   detail::BackendState& s = *b->state;
 
-  if (s.video && s.window == nullptr && !s.open_failed) {
+  if (s.wants_window && s.window == nullptr && !s.open_failed) {
     Query<Entity, const Window&, With<PrimaryWindow>> primary(world);
     for (auto [e, settings] : primary) {
-      if (!open_window(world, s, e, settings)) {
+      if (!s.video || !open_window(world, s, e, settings)) {  // a game without its window cannot run
         s.open_failed = true;
         world.resource<Messages<AppExit>>().write(AppExit::error(1));
       }
@@ -378,6 +379,7 @@ void apply_rumble(ResMut<Backend> backend, MessageReader<GamepadRumbleRequest> r
 // -- Plugins ----------------------------------------------------------------------------------
 void WindowDevicePlugin::build(App& app) {
   Backend& b = backend(app);
+  b.state->wants_window = true;
   if (!b.state->video) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -416,6 +418,7 @@ void AudioDevicePlugin::build(App& app) {
   if (b.state->audio_device != 0) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::warn("audio", "no sound: cannot start the audio system: {}", SDL_GetError());
+    app.world().resource<AudioOutput>().mixer->set_silent(true);
     return;
   }
   b.state->mixer = app.world().resource<AudioOutput>().mixer;
@@ -430,6 +433,7 @@ void AudioDevicePlugin::build(App& app) {
   b.state->audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (b.state->audio_device == 0) {
     log::warn("audio", "no sound: cannot open the audio device: {}", SDL_GetError());
+    b.state->mixer->set_silent(true);
     return;
   }
   SDL_PauseAudioDevice(b.state->audio_device, 0);

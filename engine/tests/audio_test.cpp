@@ -123,3 +123,21 @@ TEST(PcmPlayer, WaitsForItsSoundToLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PcmPlayer, ASilentMixerLetsOneShotSoundsEndUnheard) {
+  engine::App app;
+  app.add_plugin(engine::AudioPlugin{});
+  auto& world = app.world();
+  world.resource<engine::AudioOutput>().mixer->set_silent(true);
+  auto sound = world.resource<engine::Assets<engine::PcmSound>>().add(
+      engine::PcmSound{std::make_shared<const std::vector<std::int16_t>>(48000, 1000), 48000, 1});
+  engine::Entity e = world.spawn(engine::PcmPlayer{sound});
+  app.update();
+  app.update();
+  EXPECT_FALSE(world.alive(e));
+  EXPECT_EQ(world.resource<engine::AudioOutput>().mixer->voice_count(), 0u);
+}
+
+}  // namespace

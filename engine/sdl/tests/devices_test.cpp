@@ -247,3 +247,21 @@ TEST(Devices, WindowSettingsChangesReachTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Devices, AWindowThatCannotOpenEndsTheAppWithCodeOne) {
+  engine_sdl_test::use_headless_drivers();
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  {
+    engine::App app;
+    engine_sdl_test::add_devices(app, 320, 240);
+    app.update();
+    EXPECT_EQ(app.exit_requested(), 1);
+  }
+  setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+}
+
+}  // namespace
