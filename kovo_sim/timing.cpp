@@ -27,6 +27,16 @@ const timing_tables::MoveRow* move_row(std::uint8_t id) {
   throw kovo_base::Panic("the move rows are not built in this version of the simulation");
 }
 
+std::optional<std::uint8_t> finish_row(std::uint32_t script) noexcept {
+  // The eight staged finishes, rows 130 to 137 in script order.
+  constexpr std::array<std::uint32_t, 8> kFinishScripts{0x44B4C2, 0x44B57E, 0x44B62A, 0x44B6DC,
+                                                        0x44B798, 0x44B82B, 0x44B8D7, 0x44B988};
+  for (std::size_t i = 0; i < kFinishScripts.size(); ++i) {
+    if (kFinishScripts[i] == script) return static_cast<std::uint8_t>(130 + i);
+  }
+  return std::nullopt;
+}
+
 ShotTiming shot_timing(std::size_t script) {
   if (script >= kShotTiming.size()) {
     throw kovo_base::Panic(fmt::format("jump-shot script {} out of range (36 rows)", script));

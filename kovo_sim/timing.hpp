@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace kovo_sim::timing_tables {
 // A row of the compiled move table (dunks, lay-ups, put-backs, tip-ins and the staged finishes).
@@ -20,6 +21,10 @@ inline constexpr std::uint8_t move_row_count = 138;
 [[nodiscard]] constexpr bool has_move_row(std::uint8_t id) noexcept { return id < move_row_count; }
 // The row of move id 0..137, none (null) for 138 and above.
 [[nodiscard]] const timing_tables::MoveRow* move_row(std::uint8_t id);
+
+// The move row (130..137) of a staged special-move finish, by the native script address of its
+// finishing animation; none for any other address.
+[[nodiscard]] std::optional<std::uint8_t> finish_row(std::uint32_t script) noexcept;
 
 // The native script address of pass row `row` (0..92). Comes with the pass and catch rows.
 [[nodiscard]] std::uint32_t pass_script(std::uint8_t row);

@@ -50,6 +50,10 @@ namespace kovo_sim {
 
 namespace gait_select {
 struct GaitConfig;
+struct GaitProfile;
+}
+namespace disc {
+struct Data;
 }
 
 // One hoop: centre (x, height, z) and rim radius, feet.
@@ -477,6 +481,22 @@ class World {
   [[nodiscard]] bool down(std::size_t player) const;
   [[nodiscard]] float hoop_dist(std::size_t player) const;
   [[nodiscard]] float between(std::size_t a, std::size_t b) const;
+
+  // --- Match values and disc data (kovo_sim/disc.cpp) ---
+  // Takes the match's own part over: a new gait table holding only `profiles` (one per player),
+  // a new staged configuration holding only `scales` and `width_ratios`, and no poses, so the
+  // world cannot step until `install` succeeds. Nothing is checked here.
+  void set_match_values(std::vector<gait_select::GaitProfile> profiles, std::vector<float> scales,
+                        std::vector<float> width_ratios);
+  // Joins the disc-wide data with the match values the world holds and checks the result. A
+  // failure before the join is stored leaves the world as it was; a failure of the world check
+  // ("the disc's data doesn't fit the match: ...") leaves the data installed, and the caller
+  // drops the match.
+  [[nodiscard]] tl::expected<void, std::string> install(const disc::Data& data);
+  // The world's consistency checks on its installed data: the gait table ("invalid world field:
+  // gait record count", "... gait profile count", "... gait hand flags", "... gait record values",
+  // "... gait record index") and the staged configuration ("staged plans"). Changes nothing.
+  [[nodiscard]] tl::expected<void, std::string> validate() const;
 
   // The tick: one 1/60 s step of the match with one input per player. Built with the tick's
   // phases; declared here so that the records above are read the way the tick reads them.

@@ -1,0 +1,256 @@
+#include "kovo_net/disc.hpp"
+
+#include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include <openssl/evp.h>
+
+#include "base/panic.hpp"
+#include "kovo_assets/anim.hpp"
+#include "kovo_assets/player.hpp"
+#include "kovo_net/disc/gait.hpp"
+#include "kovo_net/disc/staged.hpp"
+
+namespace kovo_net::disc {
+
+namespace db = kovo_assets::db;
+namespace pose = kovo_sim::pose;
+
+namespace {
+
+constexpr std::string_view kPreamble{"Zentho Marlo disc data 1\0", 25};
+constexpr const char* kExecutable = "/SKPX_408.73";
+// Bank units to feet, as the console scales its root motion.
+constexpr float kRootUnit = 0.32573292f;
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void feed_text(const Sink& sink, std::string_view text) {
+  sink({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void feed_length(const Sink& sink, std::uint64_t n) {
+  std::array<std::uint8_t, 8> b{};
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(n >> (8 * i));
+  sink(b);
+}
+
+void feed_section(const Sink& sink, std::string_view label, std::span<const std::uint8_t> bytes) {
+  feed_text(sink, label);
+  feed_length(sink, bytes.size());
+  sink(bytes);
+}
+
+std::string animations_error(const kovo_assets::error::Error& e) { return "the disc's animations: " + e.to_string(); }
+
+class Sha256 {
+ public:
+  Sha256() : ctx_(EVP_MD_CTX_new()) {
+    if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
+      throw kovo_base::Panic("SHA-256 is not available");
+    }
+  }
+  ~Sha256() { EVP_MD_CTX_free(ctx_); }
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void update(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty() && EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()) != 1) {
+      throw kovo_base::Panic("SHA-256 update failed");
+    }
+  }
+  Digest finish() {
+    Digest out{};
+    unsigned int n = 0;
+    if (EVP_DigestFinal_ex(ctx_, out.data(), &n) != 1 || n != out.size()) {
+      throw kovo_base::Panic("SHA-256 final failed");
+    }
+    return out;
+  }
+
+ private:
+  EVP_MD_CTX* ctx_;
+};
+
+}  // namespace
+
+// --- Tables -----------------------------------------------------------------------------------
+
+kovo_assets::Result<std::vector<std::uint8_t>> table_bytes(const db::Table& table) {
+  std::vector<std::uint8_t> out;
+  put_u32(out, static_cast<std::uint32_t>(table.records()));
+  put_u32(out, static_cast<std::uint32_t>(table.fields()));
+  for (std::size_t r = 0; r < table.records(); ++r) {
+    for (std::size_t f = 0; f < table.fields(); ++f) {
+      if (table.kinds()[f] == db::FieldKind::String) {
+        KOVO_TRY(const std::optional<std::string> text, table.string(r, f));
+        const std::string_view t = text ? std::string_view(*text) : std::string_view();
+        put_u32(out, static_cast<std::uint32_t>(t.size()));
+        out.insert(out.end(), t.begin(), t.end());
+      } else {
+        KOVO_TRY(const std::int16_t cell, table.raw(r, f));
+        const auto v = static_cast<std::uint16_t>(cell);
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+      }
+    }
+  }
+  return out;
+}
+
+// --- The fingerprint --------------------------------------------------------------------------
+
+kovo_assets::Result<void> fingerprint_input(const kovo_sim::disc::Data& data, const db::Table& players,
+                                            const db::Table& teams, const Sink& sink) {
+  if (!data.poses) throw kovo_base::Panic("disc data without poses");
+  feed_text(sink, kPreamble);
+
+  // The poses are the bulk of the data: counted first, then handed over piece by piece.
+  std::uint64_t pose_bytes = 0;
+  data.poses->canonical([&](std::span<const std::uint8_t> b) { pose_bytes += b.size(); });
+  feed_text(sink, "poses");
+  feed_length(sink, pose_bytes);
+  data.poses->canonical(sink);
+
+  feed_section(sink, "gait", data.gait.canonical());
+  feed_section(sink, "staged", data.staged.canonical());
+  KOVO_TRY(const std::vector<std::uint8_t> player_bytes, table_bytes(players));
+  feed_section(sink, "players", player_bytes);
+  KOVO_TRY(const std::vector<std::uint8_t> team_bytes, table_bytes(teams));
+  feed_section(sink, "teams", team_bytes);
+  return {};
+}
+
+kovo_assets::Result<Digest> fingerprint(const kovo_sim::disc::Data& data, const db::Table& players,
+                                        const db::Table& teams) {
+  Sha256 hash;
+  KOVO_TRY_VOID(fingerprint_input(data, players, teams, [&](std::span<const std::uint8_t> b) { hash.update(b); }));
+  return hash.finish();
+}
+
+// --- The build --------------------------------------------------------------------------------
+
+Result<Disc> Disc::build(const Sources& s) {
+  if (!s.poses) throw kovo_base::Panic("Disc::build without poses");
+  kovo_sim::gait_select::GaitConfig gait = gait::tables(s.clips, s.bank, s.move_scripts, s.gait);
+
+  Result<kovo_sim::brevanto::Config> staged_config = staged::config(s.bank);
+  if (!staged_config) return tl::unexpected(staged_config.error());
+  if (auto hands = staged::attach_hands(*staged_config, s.bank, s.clips, s.skeleton); !hands) {
+    return tl::unexpected("staged brevantos: " + hands.error());
+  }
+
+  auto players = db::parse_players(s.players);
+  if (!players) return tl::unexpected(players.error().to_string());
+  auto teams = db::parse_teams(s.teams);
+  if (!teams) return tl::unexpected(teams.error().to_string());
+
+  auto data = std::make_shared<kovo_sim::disc::Data>();
+  data->staged = std::move(*staged_config);
+  data->gait = std::move(gait);
+  data->poses = s.poses;
+  auto digest = fingerprint(*data, s.players, s.teams);
+  if (!digest) return tl::unexpected(digest.error().to_string());
+
+  Disc disc;
+  disc.tables = {std::move(*players), std::move(*teams)};
+  disc.data = std::move(data);
+  disc.digest = *digest;
+  return disc;
+}
+
+Result<void> Disc::install(kovo_sim::World& world) const { return world.install(*data); }
+
+// --- Poses ------------------------------------------------------------------------------------
+
+Result<pose::Poses> poses(kovo_assets::iso::Iso& disc) {
+  auto skeleton = kovo_assets::player::skeleton(disc);
+  if (!skeleton) return tl::unexpected(animations_error(skeleton.error()));
+  return poses(disc, skeleton->bones);
+}
+
+Result<pose::Poses> poses(kovo_assets::iso::Iso& disc, std::span<const kovo_assets::qwml::Bone> skeleton) {
+  std::vector<kovo_assets::timeline::Animation> records;
+  {
+    auto exe = disc.read(kExecutable);
+    if (!exe) return tl::unexpected(animations_error(exe.error()));
+    auto decoded = kovo_assets::timeline::animation_records(*exe);
+    if (!decoded) return tl::unexpected(animations_error(decoded.error()));
+    records = std::move(*decoded);
+  }
+  std::set<std::string, std::less<>> named;
+  for (const auto& r : records) {
+    if (r.name) named.insert(*r.name);
+  }
+
+  // Clip indices are 16-bit: clips past the 65536th are not kept.
+  constexpr std::size_t kMaxClips = 0x10000;
+  std::vector<pose::ClipData> clips;
+  std::map<std::string, std::uint16_t, std::less<>> index_of;
+  for (const std::string_view path : kovo_assets::anim::BANK_PATHS) {
+    auto bank = kovo_assets::anim::load(disc, path);
+    if (!bank) return tl::unexpected(animations_error(bank.error()));
+    for (const std::string& name : bank->animations()) {
+      if (index_of.contains(name) || !named.contains(name) || clips.size() >= kMaxClips) continue;
+
+      pose::ClipData clip;
+      auto native = bank->native_rotations(name);
+      if (!native) return tl::unexpected(animations_error(native.error()));
+      if (native->rotations) {
+        clip.bones = std::move(native->rotations->bones);
+        clip.frames = std::move(native->rotations->frames);
+        clip.shortest = native->raw ? 1 : 0;
+      } else {
+        auto normalised = bank->rotations(name);
+        if (!normalised) return tl::unexpected(animations_error(normalised.error()));
+        if (!*normalised) continue;
+        clip.bones = std::move((*normalised)->bones);
+        clip.frames = std::move((*normalised)->frames);
+      }
+
+      auto root = bank->root_motion(name);
+      if (!root) return tl::unexpected(animations_error(root.error()));
+      if (*root) {
+        for (const auto& p : **root) clip.root.push_back({p[0] * kRootUnit, p[1] * kRootUnit, p[2] * kRootUnit});
+      }
+      auto states = bank->states(name);
+      if (!states) return tl::unexpected(animations_error(states.error()));
+      if (*states) clip.states = std::move(**states);
+
+      index_of.emplace(name, static_cast<std::uint16_t>(clips.size()));
+      clips.push_back(std::move(clip));
+    }
+  }
+
+  pose::Index index;
+  index.reserve(records.size());
+  for (const auto& r : records) {
+    const auto found = r.name ? index_of.find(*r.name) : index_of.end();
+    if (found == index_of.end()) {
+      index.push_back(std::nullopt);
+    } else {
+      index.push_back(pose::IndexEntry{found->second, r.linked});
+    }
+  }
+
+  std::vector<pose::SkeletonBone> bones;
+  bones.reserve(skeleton.size());
+  for (const auto& b : skeleton) {
+    pose::SkeletonBone bone;
+    bone.translation = b.translation;
+    bone.rotation = b.rotation;
+    // A parent past a byte can never come before its bone: 255 keeps the refusal.
+    if (b.parent) bone.parent = static_cast<std::uint8_t>(std::min<std::size_t>(*b.parent, 255));
+    bones.push_back(bone);
+  }
+
+  auto made = pose::Poses::make(bones, std::move(clips), std::move(index));
+  if (!made) return tl::unexpected(std::string("the disc's player skeleton lacks its 22 bones"));
+  return std::move(*made);
+}
+
+}  // namespace kovo_net::disc

@@ -1,0 +1,113 @@
+// The disc data every match world needs, built once per process from the user's disc, with the
+// fingerprint that netplay peers and the server compare: two programs that built their `Disc`
+// from the same disc hold byte-identical digests.
+//
+// The fingerprint is SHA-256 over, in this order:
+//   "Zentho Marlo disc data 1" and one zero byte;
+//   five sections, each its label (ASCII, no terminator), its byte count (u64 little-endian) and
+//   its bytes:
+//     "poses"    the poses' canonical bytes (kovo_sim::pose::Poses::canonical)
+//     "gait"     the gait table's canonical bytes (its snapshot encoding, no profiles)
+//     "staged"   the staged configuration's "BVC" payload (no per-player values)
+//     "players"  table_bytes of "/DATABASE/XDBPLYR.ADF"
+//     "teams"    table_bytes of "/DATABASE/XDBTEAM.ADF"
+// Nothing of a match enters it.
+//
+// table_bytes, little-endian: record count u32, field count u32, then record by record and field
+// by field a String cell as its text's byte count u32 and the bytes (no text: count 0), any other
+// cell as its 16-bit value u16.
+//
+// Building and installing return one-line texts; nothing here stops the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "kovo_assets/clip.hpp"
+#include "kovo_assets/db/records.hpp"
+#include "kovo_assets/db/table.hpp"
+#include "kovo_assets/error.hpp"
+#include "kovo_assets/gait.hpp"
+#include "kovo_assets/iso.hpp"
+#include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/scripts/move_scripts.hpp"
+#include "kovo_assets/timeline.hpp"
+#include "kovo_sim/disc.hpp"
+#include "kovo_sim/pose.hpp"
+#include "kovo_sim/world.hpp"
+
+namespace kovo_net::disc {
+
+template <class T>
+using Result = tl::expected<T, std::string>;
+
+using Digest = std::array<std::uint8_t, 32>;
+
+// The disc's own player and team records: no roster mod, no edits.
+struct DiscTables {
+  std::vector<kovo_assets::db::Player> players;
+  std::vector<kovo_assets::db::Team> teams;
+  bool operator==(const DiscTables&) const = default;
+};
+
+// What the build reads; everything but the poses is only borrowed for the call.
+struct Sources {
+  std::shared_ptr<const kovo_sim::pose::Poses> poses;     // taken over (see poses())
+  std::span<const kovo_assets::qwml::Bone> skeleton;       // the player skeleton, for hand positions
+  const kovo_assets::clip::Clips& clips;
+  const kovo_assets::timeline::ScriptBank& bank;
+  const kovo_assets::scripts::MoveScripts& move_scripts;
+  const kovo_assets::gait::GaitData& gait;
+  const kovo_assets::db::Table& players;                   // "/DATABASE/XDBPLYR.ADF" as stored
+  const kovo_assets::db::Table& teams;                     // "/DATABASE/XDBTEAM.ADF" as stored
+};
+
+class Disc {
+ public:
+  DiscTables tables;
+  std::shared_ptr<const kovo_sim::disc::Data> data;
+  Digest digest{};
+
+  // Gait tables, staged plans, playback and hand tracks, the player and team records and the
+  // fingerprint, stopping at the first failure: the staged configuration's own messages as they
+  // are, those of the playback and hand tracks after "staged brevantos: ", the tables' errors as
+  // their shown text.
+  [[nodiscard]] static Result<Disc> build(const Sources& sources);
+
+  // World::install with the shared data; call it after World::set_match_values and before the
+  // first World::step.
+  [[nodiscard]] Result<void> install(kovo_sim::World& world) const;
+};
+
+// The canonical bytes of one database table.
+[[nodiscard]] kovo_assets::Result<std::vector<std::uint8_t>> table_bytes(const kovo_assets::db::Table& table);
+
+// --- The fingerprint ---
+// Hands every byte of the fingerprint's input to `sink`, in order, in pieces. A table_bytes
+// failure ends it with the error (the sink has then seen only part of the input).
+using Sink = std::function<void(std::span<const std::uint8_t>)>;
+[[nodiscard]] kovo_assets::Result<void> fingerprint_input(const kovo_sim::disc::Data& data,
+                                                          const kovo_assets::db::Table& players,
+                                                          const kovo_assets::db::Table& teams, const Sink& sink);
+// SHA-256 of fingerprint_input.
+[[nodiscard]] kovo_assets::Result<Digest> fingerprint(const kovo_sim::disc::Data& data,
+                                                      const kovo_assets::db::Table& players,
+                                                      const kovo_assets::db::Table& teams);
+
+// --- Poses from the disc ---
+// The player skeleton, the executable's animation records and the six banks into the one pose set
+// every world shares. Fails with "the disc's animations: " and the error's text, or "the disc's
+// player skeleton lacks its 22 bones".
+[[nodiscard]] Result<kovo_sim::pose::Poses> poses(kovo_assets::iso::Iso& disc);
+// The same with the skeleton already read.
+[[nodiscard]] Result<kovo_sim::pose::Poses> poses(kovo_assets::iso::Iso& disc,
+                                                  std::span<const kovo_assets::qwml::Bone> skeleton);
+
+}  // namespace kovo_net::disc

@@ -1,0 +1,268 @@
+#include "kovo_net/disc.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "kovo_net/tests/disc_fixture.hpp"
+#include "testkit/adf_writer.hpp"
+#include "testkit/temp.hpp"
+
+namespace {
+
+using namespace kovo_net_test;
+using kovo_net::disc::Disc;
+using kovo_testkit::AdfWriter;
+using FieldKind = kovo_assets::db::FieldKind;
+
+kovo_assets::db::Table table_of(const AdfWriter& w) { return value_of(kovo_assets::db::Table::parse(w.bytes())); }
+
+Bytes stream_of(const Disc& disc, const Read& r) {
+  Bytes out;
+  auto fed = kovo_net::disc::fingerprint_input(*disc.data, r.players, r.teams,
+                                               [&](std::span<const std::uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); });
+  EXPECT_TRUE(fed.has_value());
+  return out;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  for (std::uint8_t b : bytes) out += fmt::format("{:02x}", b);
+  return out;
+}
+
+Disc built(const Read& r) {
+  auto disc = Disc::build(r.sources());
+  if (!disc) throw std::runtime_error(disc.error());
+  return std::move(*disc);
+}
+
+class DiscBuild : public testing::Test {
+ protected:
+  SyntheticDisc disc;
+  Read sources = read(disc);
+};
+
+TEST_F(DiscBuild, BuildsEveryPartFromTheDisc) {
+  const Disc d = built(sources);
+  EXPECT_EQ(d.data->poses, sources.poses);  // shared, not copied
+  EXPECT_EQ(d.tables.players, value_of(kovo_assets::db::parse_players(sources.players)));
+  EXPECT_EQ(d.tables.teams.size(), 2u);
+
+  const auto& staged = d.data->staged;
+  ASSERT_EQ(staged.plans.size(), 2u);  // region 1 names script 0 twice
+  EXPECT_EQ(staged.plans[0].id, 0u);
+  EXPECT_EQ(staged.plans[1].id, 1u);
+  EXPECT_EQ(staged.variants[1][2], std::optional<std::uint32_t>(0));
+  EXPECT_EQ(staged.regions.rows.size(), 206u);
+  EXPECT_TRUE(staged.scales.empty());
+  // Roles 0 and 1 show walk, its linked copy and finish_dunk; role 6 gives no hand track.
+  ASSERT_EQ(staged.hands.size(), 3u);
+  EXPECT_EQ(staged.hands[0].animation, 0);
+  EXPECT_EQ(staged.hands[1].animation, 1);
+  EXPECT_EQ(staged.hands[2].animation, 900);
+  EXPECT_EQ(staged.hands[2].points.size(), 6u);
+  for (const auto& plan : staged.plans) {
+    for (const auto& track : plan.actors) EXPECT_TRUE(track.native.has_value());
+  }
+
+  EXPECT_EQ(d.data->gait.records.size(), 4u);
+  EXPECT_TRUE(d.data->gait.profiles.empty());
+}
+
+TEST_F(DiscBuild, DigestIsTheSha256OfTheFedStream) {
+  const Disc d = built(sources);
+  const Bytes stream = stream_of(d, sources);
+  kovo_testkit::TempDir dir;
+  const auto path = dir.write("fingerprint.bin", stream);
+  const std::string printed = run("sha256sum '" + path.string() + "'");
+  ASSERT_GE(printed.size(), 64u) << "sha256sum gave: " << printed;
+  EXPECT_EQ(printed.substr(0, 64), hex(d.digest));
+
+  // The preamble with its zero byte, then the poses' label and length.
+  const std::string preamble("Zentho Marlo disc data 1\0poses", 30);
+  ASSERT_GT(stream.size(), preamble.size() + 8);
+  EXPECT_EQ(std::string(stream.begin(), stream.begin() + 30), preamble);
+  const Bytes poses = d.data->poses->canonical_bytes();
+  std::uint64_t length = 0;
+  for (int i = 7; i >= 0; --i) length = (length << 8) | stream[30 + static_cast<std::size_t>(i)];
+  EXPECT_EQ(length, poses.size());
+  EXPECT_TRUE(std::equal(poses.begin(), poses.end(), stream.begin() + 38));
+
+  // The last section: the teams' label, length and canonical bytes.
+  const Bytes teams = value_of(kovo_net::disc::table_bytes(sources.teams));
+  const std::string tail = "teams";
+  const auto at = stream.end() - static_cast<std::ptrdiff_t>(teams.size() + 8 + tail.size());
+  EXPECT_EQ(std::string(at, at + 5), tail);
+  EXPECT_TRUE(std::equal(teams.begin(), teams.end(), stream.end() - static_cast<std::ptrdiff_t>(teams.size())));
+}
+
+TEST_F(DiscBuild, SameDiscGivesTheSameDigest) {
+  const SyntheticDisc again;
+  EXPECT_EQ(built(sources).digest, built(read(again)).digest);
+}
+
+TEST_F(DiscBuild, OneChangedByteChangesTheDigest) {
+  const auto digest = built(sources).digest;
+
+  DiscSpec cell = default_spec();
+  cell.player_cell = 18;
+  EXPECT_NE(built(read(SyntheticDisc(cell))).digest, digest) << "a player table cell";
+
+  DiscSpec states = default_spec();
+  states.walk_states = 0xC;
+  EXPECT_NE(built(read(SyntheticDisc(states))).digest, digest) << "a clip's state words";
+
+  DiscSpec staged = default_spec();
+  staged.scripts[1] = kovo_testkit::StagedScript(0, 31);
+  staged.scripts[1].raw_record(0, 0, 30, actor_payload({{0, 0, 0}, 0, 384, 1, -45}));
+  EXPECT_NE(built(read(SyntheticDisc(staged))).digest, digest) << "a staged script's frame count";
+
+  auto skeleton = disc.skeleton;
+  skeleton[3].translation[1] += 0.5f;
+  Read moved = read(disc);
+  auto iso = disc.open();
+  auto poses = kovo_net::disc::poses(iso, skeleton);
+  ASSERT_TRUE(poses.has_value());
+  moved.poses = std::make_shared<const kovo_sim::pose::Poses>(std::move(*poses));
+  EXPECT_NE(built(moved).digest, digest) << "a bone of the skeleton";
+}
+
+// --- Failures ---------------------------------------------------------------------------------
+
+TEST_F(DiscBuild, StagedConfigurationFailureKeepsItsOwnMessage) {
+  sources.bank.region_scripts[4][3] = 9;  // only two scripts on this disc
+  const auto d = Disc::build(sources.sources());
+  ASSERT_FALSE(d.has_value());
+  EXPECT_EQ(d.error(), "missing staged script");
+}
+
+TEST_F(DiscBuild, PlaybackFailureIsPrefixed) {
+  // Script 1's actor now plays "nowhere", a record without a clip on this disc.
+  auto& actor = std::get<kovo_assets::timeline::Actor>(sources.bank.timelines[1].records[0].payload);
+  actor.animation = 7;
+  const auto d = Disc::build(sources.sources());
+  ASSERT_FALSE(d.has_value());
+  EXPECT_EQ(d.error(), "staged brevantos: missing staged playback clip nowhere");
+}
+
+TEST_F(DiscBuild, TableFailuresGiveTheErrorsShownText) {
+  AdfWriter narrow({FieldKind::Value, FieldKind::String});
+  narrow.add_record();
+  narrow.text(0, 1, "x");
+  const auto table = table_of(narrow);
+
+  Read bad_players = read(disc);
+  bad_players.players = table;
+  auto d = Disc::build(bad_players.sources());
+  ASSERT_FALSE(d.has_value());
+  EXPECT_EQ(d.error(), kovo_assets::db::parse_players(table).error().to_string());
+
+  Read bad_teams = read(disc);
+  bad_teams.teams = table;
+  d = Disc::build(bad_teams.sources());
+  ASSERT_FALSE(d.has_value());
+  EXPECT_EQ(d.error(), "unexpected data: team table has fewer than 11 fields");
+}
+
+TEST_F(DiscBuild, CanonicalTableFailureFailsTheBuild) {
+  // A team table whose twelfth field is a text the team records never read, pointing past the file.
+  std::vector<FieldKind> kinds(12, FieldKind::Value);
+  kinds[1] = kinds[2] = kinds[3] = kinds[11] = FieldKind::String;
+  AdfWriter teams(kinds);
+  teams.add_record();
+  teams.text(0, 1, "T").text(0, 2, "C").text(0, 3, "N").cell(0, 11, 0x7000);
+  sources.teams = table_of(teams);
+  const auto expected = kovo_net::disc::table_bytes(sources.teams);
+  ASSERT_FALSE(expected.has_value());
+  const auto d = Disc::build(sources.sources());
+  ASSERT_FALSE(d.has_value());
+  EXPECT_EQ(d.error(), expected.error().to_string());
+}
+
+// --- Canonical tables -------------------------------------------------------------------------
+
+TEST(TableBytes, WritesCountsThenCellsRecordByRecord) {
+  AdfWriter w({FieldKind::Value, FieldKind::String, FieldKind::PoolA});
+  w.add_record();
+  w.cell(0, 0, -2).text(0, 1, "ab").word(0, 2, 0xDEADBEEF);
+  w.add_record();
+  w.cell(1, 0, 0x1234).cell(1, 1, -1).cell(1, 2, 9);  // 0xFFFF: no text
+  w.add_record();
+  w.cell(2, 0, 0).text(2, 1, "").cell(2, 2, 5);
+  const Bytes expected{3, 0, 0, 0, 3, 0, 0, 0,                  // records, fields
+                       0xFE, 0xFF, 2, 0, 0, 0, 'a', 'b', 0, 0,  // -2, "ab", pool index 0
+                       0x34, 0x12, 0, 0, 0, 0, 9, 0,            // no text: a zero count
+                       0, 0, 0, 0, 0, 0, 5, 0};                 // empty text: the same
+  EXPECT_EQ(value_of(kovo_net::disc::table_bytes(table_of(w))), expected);
+  EXPECT_EQ(value_of(kovo_net::disc::table_bytes(table_of(w.big_endian()))), expected);
+}
+
+TEST(TableBytes, TableWithoutRecordsIsItsHeader) {
+  const AdfWriter w({FieldKind::Value, FieldKind::String});
+  EXPECT_EQ(value_of(kovo_net::disc::table_bytes(table_of(w))), (Bytes{0, 0, 0, 0, 2, 0, 0, 0}));
+}
+
+// --- Poses ------------------------------------------------------------------------------------
+
+TEST_F(DiscBuild, PosesKeepTheEarliestBankAndFollowTheRecords) {
+  const auto& p = *sources.poses;
+  // ANIBIG: finish_dunk, walk (orphan is named by no record); ANIBGB: trick_spin_left, then
+  // trick_spin (a bank lists its animations in the order of their rotation records' names, and
+  // "trick_spin_left_r" sorts before "trick_spin_r"; its walk comes too late); ANIBIN: the flair.
+  ASSERT_EQ(p.clips().size(), 5u);
+  EXPECT_EQ(p.clips()[1].frames.size(), 4u);  // ANIBIG's walk, not ANIBGB's five frames
+  EXPECT_EQ(p.clips()[0].root.size(), 6u);
+  EXPECT_NEAR(p.clips()[0].root[5][2], 15.0f * 0.32573292f, 0.01f);
+  EXPECT_EQ(p.clips()[1].states, std::vector<std::uint32_t>(4, 0x4));
+
+  const auto& index = p.index();
+  ASSERT_EQ(index.size(), 1144u);
+  EXPECT_EQ(index[0], (kovo_sim::pose::IndexEntry{1, false}));
+  EXPECT_EQ(index[1], (kovo_sim::pose::IndexEntry{1, true}));
+  EXPECT_EQ(index[2], (kovo_sim::pose::IndexEntry{3, false}));
+  EXPECT_EQ(index[3], (kovo_sim::pose::IndexEntry{2, false}));
+  EXPECT_EQ(index[5], (kovo_sim::pose::IndexEntry{4, false}));
+  EXPECT_EQ(index[900], (kovo_sim::pose::IndexEntry{0, false}));
+  EXPECT_FALSE(index[7].has_value());
+  EXPECT_FALSE(index[4].has_value());
+}
+
+TEST_F(DiscBuild, PosesRefuseABrokenSkeleton) {
+  auto iso = disc.open();
+  std::vector<kovo_assets::qwml::Bone> short_skeleton(disc.skeleton.begin(), disc.skeleton.end() - 1);
+  auto p = kovo_net::disc::poses(iso, short_skeleton);
+  ASSERT_FALSE(p.has_value());
+  EXPECT_EQ(p.error(), "the disc's player skeleton lacks its 22 bones");
+
+  auto later_parent = disc.skeleton;
+  later_parent[4].parent = 6;
+  p = kovo_net::disc::poses(iso, later_parent);
+  ASSERT_FALSE(p.has_value());
+  EXPECT_EQ(p.error(), "the disc's player skeleton lacks its 22 bones");
+}
+
+TEST(DiscPoses, MissingDiscFilesArePrefixed) {
+  kovo_testkit::IsoBuilder b;
+  b.add_file("/README", std::string_view("no game here"));
+  auto iso = value_of(kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes)));
+  const auto p = kovo_net::disc::poses(iso);
+  ASSERT_FALSE(p.has_value());
+  EXPECT_EQ(p.error().rfind("the disc's animations: ", 0), 0u) << p.error();
+}
+
+}  // namespace
