@@ -5,13 +5,13 @@
 #include <string_view>
 #include <utility>
 
-#include <openssl/evp.h>
-
 #include "base/panic.hpp"
 #include "kovo_assets/anim.hpp"
 #include "kovo_assets/player.hpp"
 #include "kovo_net/disc/gait.hpp"
 #include "kovo_net/disc/staged.hpp"
+
+#include <openssl/evp.h>
 
 namespace kovo_net::disc {
 
@@ -45,7 +45,9 @@ void feed_section(const Sink& sink, std::string_view label, std::span<const std:
   sink(bytes);
 }
 
-std::string animations_error(const kovo_assets::error::Error& e) { return "the disc's animations: " + e.to_string(); }
+std::string animations_error(const kovo_assets::error::Error& e) {
+  return "the disc's animations: " + e.to_string();
+}
 
 class Sha256 {
  public:
@@ -128,7 +130,8 @@ kovo_assets::Result<void> fingerprint_input(const kovo_sim::disc::Data& data, co
 kovo_assets::Result<Digest> fingerprint(const kovo_sim::disc::Data& data, const db::Table& players,
                                         const db::Table& teams) {
   Sha256 hash;
-  KOVO_TRY_VOID(fingerprint_input(data, players, teams, [&](std::span<const std::uint8_t> b) { hash.update(b); }));
+  KOVO_TRY_VOID(
+      fingerprint_input(data, players, teams, [&](std::span<const std::uint8_t> b) { hash.update(b); }));
   return hash.finish();
 }
 
@@ -215,7 +218,8 @@ Result<pose::Poses> poses(kovo_assets::iso::Iso& disc, std::span<const kovo_asse
       auto root = bank->root_motion(name);
       if (!root) return tl::unexpected(animations_error(root.error()));
       if (*root) {
-        for (const auto& p : **root) clip.root.push_back({p[0] * kRootUnit, p[1] * kRootUnit, p[2] * kRootUnit});
+        for (const auto& p : **root)
+          clip.root.push_back({p[0] * kRootUnit, p[1] * kRootUnit, p[2] * kRootUnit});
       }
       auto states = bank->states(name);
       if (!states) return tl::unexpected(animations_error(states.error()));

@@ -28,8 +28,6 @@
 #include <string>
 #include <vector>
 
-#include <tl/expected.hpp>
-
 #include "kovo_assets/clip.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/table.hpp"
@@ -42,6 +40,8 @@
 #include "kovo_sim/disc.hpp"
 #include "kovo_sim/pose.hpp"
 #include "kovo_sim/world.hpp"
+
+#include <tl/expected.hpp>
 
 namespace kovo_net::disc {
 
@@ -59,14 +59,14 @@ struct DiscTables {
 
 // What the build reads; everything but the poses is only borrowed for the call.
 struct Sources {
-  std::shared_ptr<const kovo_sim::pose::Poses> poses;     // taken over (see poses())
-  std::span<const kovo_assets::qwml::Bone> skeleton;       // the player skeleton, for hand positions
+  std::shared_ptr<const kovo_sim::pose::Poses> poses;  // taken over (see poses())
+  std::span<const kovo_assets::qwml::Bone> skeleton;   // the player skeleton, for hand positions
   const kovo_assets::clip::Clips& clips;
   const kovo_assets::timeline::ScriptBank& bank;
   const kovo_assets::scripts::MoveScripts& move_scripts;
   const kovo_assets::gait::GaitData& gait;
-  const kovo_assets::db::Table& players;                   // "/DATABASE/XDBPLYR.ADF" as stored
-  const kovo_assets::db::Table& teams;                     // "/DATABASE/XDBTEAM.ADF" as stored
+  const kovo_assets::db::Table& players;  // "/DATABASE/XDBPLYR.ADF" as stored
+  const kovo_assets::db::Table& teams;    // "/DATABASE/XDBTEAM.ADF" as stored
 };
 
 class Disc {
@@ -95,7 +95,8 @@ class Disc {
 using Sink = std::function<void(std::span<const std::uint8_t>)>;
 [[nodiscard]] kovo_assets::Result<void> fingerprint_input(const kovo_sim::disc::Data& data,
                                                           const kovo_assets::db::Table& players,
-                                                          const kovo_assets::db::Table& teams, const Sink& sink);
+                                                          const kovo_assets::db::Table& teams,
+                                                          const Sink& sink);
 // SHA-256 of fingerprint_input.
 [[nodiscard]] kovo_assets::Result<Digest> fingerprint(const kovo_sim::disc::Data& data,
                                                       const kovo_assets::db::Table& players,

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "kovo_sim/world.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim {
 

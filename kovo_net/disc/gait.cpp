@@ -54,7 +54,8 @@ const ClipTarget* trick_target(const kovo_assets::scripts::MoveScripts& move_scr
 }
 
 gs::GaitConfig tables(const kovo_assets::clip::Clips& clips, const kovo_assets::timeline::ScriptBank& bank,
-                      const kovo_assets::scripts::MoveScripts& move_scripts, const kovo_assets::gait::GaitData& data) {
+                      const kovo_assets::scripts::MoveScripts& move_scripts,
+                      const kovo_assets::gait::GaitData& data) {
   gs::GaitConfig config;
 
   // The three leading words (where the record lives, the call, its program) stay behind.
@@ -80,7 +81,8 @@ gs::GaitConfig tables(const kovo_assets::clip::Clips& clips, const kovo_assets::
     const kovo_assets::timeline::Animation* record = bank.animation(n, false);
     if (record == nullptr || !record->name) continue;
     const auto clip = clips.get(*record->name);
-    config.record_hands.push_back({n, clip ? hand_bytes(*clip, record->linked) : std::vector<std::uint8_t>{}});
+    config.record_hands.push_back(
+        {n, clip ? hand_bytes(*clip, record->linked) : std::vector<std::uint8_t>{}});
   }
 
   if (const auto flair = clips.get("dribble_stand_flair_5_r")) config.flair_hands = hand_bytes(*flair, false);
@@ -88,9 +90,9 @@ gs::GaitConfig tables(const kovo_assets::clip::Clips& clips, const kovo_assets::
   const std::size_t rows = std::min<std::size_t>(move_scripts.tricks.size(), 0x10000);
   for (std::size_t r = 0; r < rows; ++r) {
     const auto row = static_cast<std::uint16_t>(r);
-    config.row_hands.push_back(
-        {row, {hands_of(trick_target(move_scripts, clips, row, false), clips),
-               hands_of(trick_target(move_scripts, clips, row, true), clips)}});
+    config.row_hands.push_back({row,
+                                {hands_of(trick_target(move_scripts, clips, row, false), clips),
+                                 hands_of(trick_target(move_scripts, clips, row, true), clips)}});
   }
   return config;
 }

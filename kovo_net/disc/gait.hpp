@@ -24,9 +24,9 @@ namespace kovo_net::disc::gait {
 // The clip a trick row plays: the first clip reference of its playback script whose clip exists;
 // with `follow`, that entry's 0xF8 alternative when it names an existing clip. Lives as long as
 // the move scripts.
-[[nodiscard]] const kovo_assets::scripts::ClipTarget* trick_target(const kovo_assets::scripts::MoveScripts& move_scripts,
-                                                                   const kovo_assets::clip::Clips& clips,
-                                                                   std::uint16_t row, bool follow);
+[[nodiscard]] const kovo_assets::scripts::ClipTarget* trick_target(
+    const kovo_assets::scripts::MoveScripts& move_scripts, const kovo_assets::clip::Clips& clips,
+    std::uint16_t row, bool follow);
 
 // The hand byte of every state word of a clip, mirrored when asked.
 [[nodiscard]] std::vector<std::uint8_t> hand_bytes(const kovo_assets::clip::Clip& clip, bool mirrored);

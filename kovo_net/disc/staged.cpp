@@ -180,8 +180,9 @@ void add_finishers(brevanto::SequencePlan& plan, std::span<const kovo_assets::sc
     const auto& pose = poses[static_cast<std::size_t>(role)];
     if (!pose) continue;
     const std::uint16_t animation = pose->animation;
-    const auto found = std::find_if(finishers.begin(), finishers.end(),
-                                    [&](const kovo_assets::scripts::Finisher& f) { return f.animation == animation; });
+    const auto found =
+        std::find_if(finishers.begin(), finishers.end(),
+                     [&](const kovo_assets::scripts::Finisher& f) { return f.animation == animation; });
     // Only a finisher whose script reaches its end marker finishes a move.
     if (found == finishers.end() || !found->complete) continue;
 
@@ -238,8 +239,9 @@ Result<brevanto::Config> config(const timeline::ScriptBank& bank) {
     if (n >= bank.timelines.size()) return refuse("missing staged script");
     brevanto::SequencePlan p = plan(bank.timelines[n], static_cast<std::uint32_t>(n));
     add_finishers(p, bank.finishers);
-    std::stable_sort(p.ball_cues.begin(), p.ball_cues.end(),
-                     [](const brevanto::BallCue& a, const brevanto::BallCue& b) { return a.start < b.start; });
+    std::stable_sort(
+        p.ball_cues.begin(), p.ball_cues.end(),
+        [](const brevanto::BallCue& a, const brevanto::BallCue& b) { return a.start < b.start; });
     c.plans.push_back(std::move(p));
   }
 
@@ -289,7 +291,8 @@ Result<void> attach_playback(brevanto::SequencePlan& plan, const timeline::Scrip
 }
 
 Result<void> attach_hands(brevanto::Config& config, const timeline::ScriptBank& bank,
-                          const kovo_assets::clip::Clips& clips, std::span<const kovo_assets::qwml::Bone> skeleton) {
+                          const kovo_assets::clip::Clips& clips,
+                          std::span<const kovo_assets::qwml::Bone> skeleton) {
   for (auto& p : config.plans) {
     if (auto attached = attach_playback(p, bank, clips); !attached) return attached;
   }
@@ -321,9 +324,11 @@ Result<void> attach_hands(brevanto::Config& config, const timeline::ScriptBank& 
       if (!left) return refuse("missing left hand");
       const std::uint32_t state = clip->state_at_mirrored(i, mirrored);
       const Vec3 p = chosen_point(state, *right, *left);
-      const auto wide_right = clip->joint_position_with_body_scale(skeleton, kRightHand, mirrored, true, t, wide);
+      const auto wide_right =
+          clip->joint_position_with_body_scale(skeleton, kRightHand, mirrored, true, t, wide);
       if (!wide_right) return refuse("missing width-adjusted right hand");
-      const auto wide_left = clip->joint_position_with_body_scale(skeleton, kLeftHand, mirrored, true, t, wide);
+      const auto wide_left =
+          clip->joint_position_with_body_scale(skeleton, kLeftHand, mirrored, true, t, wide);
       if (!wide_left) return refuse("missing width-adjusted left hand");
       const Vec3 q = chosen_point(state, *wide_right, *wide_left);
       track.points.push_back(p);

@@ -26,13 +26,13 @@
 #include <span>
 #include <string>
 
-#include <tl/expected.hpp>
-
 #include "kovo_assets/clip.hpp"
 #include "kovo_assets/qwml/bone.hpp"
 #include "kovo_assets/scripts/finishers.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "kovo_sim/brevanto.hpp"
+
+#include <tl/expected.hpp>
 
 namespace kovo_net::disc::staged {
 
@@ -57,7 +57,8 @@ struct Controls {
 [[nodiscard]] Controls controls(const kovo_assets::timeline::Timeline& script, std::uint32_t frames);
 // For each held ball cue whose source role shows a finishing animation with a finisher of kind 1:
 // a finish track, and a shot cue after the finisher's delay when that still lies in the plan.
-void add_finishers(kovo_sim::brevanto::SequencePlan& plan, std::span<const kovo_assets::scripts::Finisher> finishers);
+void add_finishers(kovo_sim::brevanto::SequencePlan& plan,
+                   std::span<const kovo_assets::scripts::Finisher> finishers);
 
 // --- Clip data ---
 // The native playback of every actor track of the plan.

@@ -68,7 +68,8 @@ inline Bytes actor_payload(const ActorSpec& a) {
 }
 
 // A command's 36 argument bytes: group at 33, number at 0, u32 words at 8, 12, 16.
-inline Bytes command_payload(std::uint8_t group, std::uint16_t number, std::array<std::uint32_t, 3> words = {}) {
+inline Bytes command_payload(std::uint8_t group, std::uint16_t number,
+                             std::array<std::uint32_t, 3> words = {}) {
   Bytes p(36, 0);
   p[0] = static_cast<std::uint8_t>(number);
   p[1] = static_cast<std::uint8_t>(number >> 8);
@@ -140,24 +141,34 @@ struct SyntheticDisc {
     using kovo_testkit::still_translation;
 
     kovo_testkit::ScriptsExeBuilder exe;
-    exe.animation(0, "walk").animation(1, "walk", true).animation(2, "trick_spin").animation(3, "trick_spin_left");
+    exe.animation(0, "walk")
+        .animation(1, "walk", true)
+        .animation(2, "trick_spin")
+        .animation(3, "trick_spin_left");
     exe.animation(5, "dribble_stand_flair_5_r").animation(7, "nowhere").animation(900, "finish_dunk");
-    const std::uint32_t spin = exe.script("spin", kovo_testkit::Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
+    const std::uint32_t spin =
+        exe.script("spin", kovo_testkit::Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
     exe.trick(0, {.script = spin});
-    const std::uint32_t fin =
-        exe.script("fin", kovo_testkit::Bytecode().move_to(10, 5).op_9b(0x8080).move_to(2, 3).marker(21).end());
+    const std::uint32_t fin = exe.script(
+        "fin", kovo_testkit::Bytecode().move_to(10, 5).op_9b(0x8080).move_to(2, 3).marker(21).end());
     exe.finisher(0, 900, fin);
     executable = exe.build();
 
     std::vector<AnimBankBuilder> banks;
-    for (const char* name : {"ANIBIG", "ANIBGB", "ANIBIN", "ANIBOUT", "ANIBFE", "ANIFIG"}) banks.emplace_back(name);
-    banks[0].animation("walk", {rotation_frames(4, 0.1f)}, still_translation(4), constant_states(4, spec.walk_states));
-    banks[0].animation("finish_dunk", {rotation_frames(6, 0.05f)}, kovo_testkit::key_translation({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {4, 8, 12}, {5, 10, 15}}),
-                       constant_states(6, 0x8));
+    for (const char* name : {"ANIBIG", "ANIBGB", "ANIBIN", "ANIBOUT", "ANIBFE", "ANIFIG"})
+      banks.emplace_back(name);
+    banks[0].animation("walk", {rotation_frames(4, 0.1f)}, still_translation(4),
+                       constant_states(4, spec.walk_states));
+    banks[0].animation(
+        "finish_dunk", {rotation_frames(6, 0.05f)},
+        kovo_testkit::key_translation({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {4, 8, 12}, {5, 10, 15}}),
+        constant_states(6, 0x8));
     banks[0].animation("orphan", {rotation_frames(2, 0.2f)}, still_translation(2), constant_states(2, 0));
     banks[1].animation("walk", {rotation_frames(5, 0.3f)}, still_translation(5), constant_states(5, 0x8));
-    banks[1].animation("trick_spin", {rotation_frames(3, 0.1f)}, still_translation(3), constant_states(3, 0x8));
-    banks[1].animation("trick_spin_left", {rotation_frames(3, 0.1f)}, still_translation(3), constant_states(3, 0x4));
+    banks[1].animation("trick_spin", {rotation_frames(3, 0.1f)}, still_translation(3),
+                       constant_states(3, 0x8));
+    banks[1].animation("trick_spin_left", {rotation_frames(3, 0.1f)}, still_translation(3),
+                       constant_states(3, 0x4));
     banks[2].animation("dribble_stand_flair_5_r", {rotation_frames(2, 0.1f)}, still_translation(2),
                        constant_states(2, 0xC));
     for (std::size_t b = 3; b < banks.size(); ++b) {
@@ -166,7 +177,8 @@ struct SyntheticDisc {
     }
 
     kovo_testkit::BigWriter archive;
-    for (std::size_t i = 0; i < ka::player::kSkeletonEntry; ++i) archive.add("m" + std::to_string(i), Bytes{});
+    for (std::size_t i = 0; i < ka::player::kSkeletonEntry; ++i)
+      archive.add("m" + std::to_string(i), Bytes{});
     archive.add("skeleton", kovo_testkit::skeleton_object(skeleton).bytes);
 
     kovo_testkit::IsoBuilder b;

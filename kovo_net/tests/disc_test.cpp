@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include "kovo_net/tests/disc_fixture.hpp"
 #include "testkit/adf_writer.hpp"
 #include "testkit/temp.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,12 +19,15 @@ using kovo_net::disc::Disc;
 using kovo_testkit::AdfWriter;
 using FieldKind = kovo_assets::db::FieldKind;
 
-kovo_assets::db::Table table_of(const AdfWriter& w) { return value_of(kovo_assets::db::Table::parse(w.bytes())); }
+kovo_assets::db::Table table_of(const AdfWriter& w) {
+  return value_of(kovo_assets::db::Table::parse(w.bytes()));
+}
 
 Bytes stream_of(const Disc& disc, const Read& r) {
   Bytes out;
-  auto fed = kovo_net::disc::fingerprint_input(*disc.data, r.players, r.teams,
-                                               [&](std::span<const std::uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); });
+  auto fed = kovo_net::disc::fingerprint_input(
+      *disc.data, r.players, r.teams,
+      [&](std::span<const std::uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); });
   EXPECT_TRUE(fed.has_value());
   return out;
 }
@@ -108,7 +111,8 @@ TEST_F(DiscBuild, DigestIsTheSha256OfTheFedStream) {
   const std::string tail = "teams";
   const auto at = stream.end() - static_cast<std::ptrdiff_t>(teams.size() + 8 + tail.size());
   EXPECT_EQ(std::string(at, at + 5), tail);
-  EXPECT_TRUE(std::equal(teams.begin(), teams.end(), stream.end() - static_cast<std::ptrdiff_t>(teams.size())));
+  EXPECT_TRUE(
+      std::equal(teams.begin(), teams.end(), stream.end() - static_cast<std::ptrdiff_t>(teams.size())));
 }
 
 TEST_F(DiscBuild, SameDiscGivesTheSameDigest) {
@@ -204,10 +208,10 @@ TEST(TableBytes, WritesCountsThenCellsRecordByRecord) {
   w.cell(1, 0, 0x1234).cell(1, 1, -1).cell(1, 2, 9);  // 0xFFFF: no text
   w.add_record();
   w.cell(2, 0, 0).text(2, 1, "").cell(2, 2, 5);
-  const Bytes expected{3, 0, 0, 0, 3, 0, 0, 0,                  // records, fields
+  const Bytes expected{3,    0,    0, 0, 3, 0, 0,   0,          // records, fields
                        0xFE, 0xFF, 2, 0, 0, 0, 'a', 'b', 0, 0,  // -2, "ab", pool index 0
-                       0x34, 0x12, 0, 0, 0, 0, 9, 0,            // no text: a zero count
-                       0, 0, 0, 0, 0, 0, 5, 0};                 // empty text: the same
+                       0x34, 0x12, 0, 0, 0, 0, 9,   0,          // no text: a zero count
+                       0,    0,    0, 0, 0, 0, 5,   0};         // empty text: the same
   EXPECT_EQ(value_of(kovo_net::disc::table_bytes(table_of(w))), expected);
   EXPECT_EQ(value_of(kovo_net::disc::table_bytes(table_of(w.big_endian()))), expected);
 }
@@ -259,10 +263,24 @@ TEST_F(DiscBuild, PosesRefuseABrokenSkeleton) {
 TEST(DiscPoses, MissingDiscFilesArePrefixed) {
   kovo_testkit::IsoBuilder b;
   b.add_file("/README", std::string_view("no game here"));
-  auto iso = value_of(kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes)));
+  auto iso =
+      value_of(kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes)));
   const auto p = kovo_net::disc::poses(iso);
   ASSERT_FALSE(p.has_value());
   EXPECT_EQ(p.error().rfind("the disc's animations: ", 0), 0u) << p.error();
+}
+
+TEST(DiscPoses, AnArchiveWithoutTheSkeletonEntryIsNotFound) {
+  kovo_testkit::BigWriter archive;
+  for (std::size_t i = 0; i < kovo_assets::player::kSkeletonEntry; ++i)
+    archive.add("m" + std::to_string(i), Bytes{});
+  kovo_testkit::IsoBuilder b;
+  b.add_file("/XF/XF000002", archive.build());
+  auto iso =
+      value_of(kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes)));
+  const auto p = kovo_net::disc::poses(iso);
+  ASSERT_FALSE(p.has_value());
+  EXPECT_EQ(p.error(), "the disc's animations: not found: player skeleton");
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "kovo_sim/disc.hpp"
-
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -7,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "kovo_sim/disc.hpp"
 #include "kovo_sim/world.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim {
 namespace {
@@ -17,7 +16,8 @@ namespace {
 World six_player_world() {
   std::vector<player::Player> ps;
   for (int i = 0; i < 6; ++i) {
-    ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) - 2.5f, 1.0f}, 0.0f);
+    ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) - 2.5f, 1.0f},
+                    0.0f);
   }
   rules::Rules r;
   r.goal = 1;
@@ -27,7 +27,8 @@ World six_player_world() {
 
 std::vector<gait_select::GaitProfile> profiles(std::size_t n) {
   std::vector<gait_select::GaitProfile> out;
-  for (std::size_t i = 0; i < n; ++i) out.push_back({static_cast<std::uint32_t>(i + 1), -1, static_cast<std::int32_t>(i)});
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back({static_cast<std::uint32_t>(i + 1), -1, static_cast<std::int32_t>(i)});
   return out;
 }
 
@@ -52,7 +53,9 @@ class Install : public testing::Test {
   World world = six_player_world();
   disc::Data data = disc_data();
 
-  void SetUp() override { world.set_match_values(profiles(6), std::vector<float>(6, 1.2f), std::vector<float>(6, 1.5f)); }
+  void SetUp() override {
+    world.set_match_values(profiles(6), std::vector<float>(6, 1.2f), std::vector<float>(6, 1.5f));
+  }
 };
 
 TEST_F(Install, SetMatchValuesKeepsOnlyTheMatchsPart) {
@@ -127,10 +130,14 @@ TEST_F(Install, WorldCheckFailureIsPrefixedAndLeavesTheDataInstalled) {
     void (*spoil)(disc::Data&);
   };
   const Case cases[] = {
-      {"gait record values", [](disc::Data& d) { d.gait.records[0].stride = std::numeric_limits<float>::quiet_NaN(); }},
+      {"gait record values",
+       [](disc::Data& d) { d.gait.records[0].stride = std::numeric_limits<float>::quiet_NaN(); }},
       {"gait record values", [](disc::Data& d) { d.gait.records[0].clips[1] = 1144; }},
       {"gait hand flags", [](disc::Data& d) { d.gait.row_hands[0].hands[1] = {4}; }},
-      {"gait hand flags", [](disc::Data& d) { d.gait.flair_hands = {0, 7}; }},
+      {"gait hand flags",
+       [](disc::Data& d) {
+         d.gait.flair_hands = {0, 7};
+       }},
       {"gait record count", [](disc::Data& d) { d.gait.records.resize(257, d.gait.records[0]); }},
   };
   for (const Case& c : cases) {
@@ -139,7 +146,8 @@ TEST_F(Install, WorldCheckFailureIsPrefixedAndLeavesTheDataInstalled) {
     World w = world;
     const auto r = w.install(spoiled);
     ASSERT_FALSE(r.has_value()) << c.name;
-    EXPECT_EQ(r.error(), std::string("the disc's data doesn't fit the match: invalid world field: ") + c.name);
+    EXPECT_EQ(r.error(),
+              std::string("the disc's data doesn't fit the match: invalid world field: ") + c.name);
     EXPECT_EQ(w.poses, spoiled.poses) << c.name;
   }
 
