@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SatCase{2147483520.0f, 2147483520, 2147483520u, INT16_MAX, UINT8_MAX},
                       SatCase{2147483648.0f, INT32_MAX, 2147483648u, INT16_MAX, UINT8_MAX},
                       SatCase{-2147483648.0f, INT32_MIN, 0, INT16_MIN, 0},
-                      SatCase{4294967296.0f, INT32_MAX, UINT32_MAX, INT16_MAX, UINT8_MAX}));
+                      SatCase{4294967296.0f, INT32_MAX, UINT32_MAX, INT16_MAX, UINT8_MAX}),
+    [](const ::testing::TestParamInfo<SatCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SatCast, SixtyFourBitLimits) {
   EXPECT_EQ(sat_cast<std::int64_t>(9.3e18), INT64_MAX);
