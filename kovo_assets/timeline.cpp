@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/console_float.hpp"
 #include "base/num.hpp"
 
 namespace kovo_assets::timeline {
@@ -13,44 +14,17 @@ namespace kovo_assets::timeline {
 // The console arithmetic
 // ---------------------------------------------------------------------------------------------
 
+// The staged bank's keys keep an overflowing result infinite.
+float console_add(float a, float b) { return kovo_base::console_add(a, b, kovo_base::ConsoleOverflow::infinity); }
+
+float console_mul(float a, float b) { return kovo_base::console_mul(a, b, kovo_base::ConsoleOverflow::infinity); }
+
 namespace {
 
-// One step toward zero when rounding to nearest went past the exact value.
-float cut_toward_zero(double exact) {
-  const float r = static_cast<float>(exact);
-  if (std::isinf(r) || std::isnan(r)) return r;
-  if (std::fabs(static_cast<double>(r)) > std::fabs(exact)) {
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(r) - 1);
-  }
-  return r;
-}
-
-// 2 x v: v + v in double precision, exact, under the same rule.
-float twice(float v) { return cut_toward_zero(static_cast<double>(v) + static_cast<double>(v)); }
-
-std::uint32_t drop_low_bits(std::uint32_t bits, int count) { return bits & ~((std::uint32_t{1} << count) - 1); }
+// 2 x v, as the console doubles: v + v.
+float twice(float v) { return console_add(v, v); }
 
 }  // namespace
-
-float console_add(float a, float b) {
-  std::uint32_t ua = std::bit_cast<std::uint32_t>(a);
-  std::uint32_t ub = std::bit_cast<std::uint32_t>(b);
-  const int d = static_cast<int>((ua >> 23) & 0xFF) - static_cast<int>((ub >> 23) & 0xFF);
-  if (d >= 25) {
-    ub &= 0x80000000U;
-  } else if (d <= -25) {
-    ua &= 0x80000000U;
-  } else if (d >= 1) {
-    ub = drop_low_bits(ub, d - 1);
-  } else if (d <= -1) {
-    ua = drop_low_bits(ua, -d - 1);
-  }
-  // Exact in double: the aligned operands span at most 49 significant bits.
-  const double s = static_cast<double>(std::bit_cast<float>(ua)) + static_cast<double>(std::bit_cast<float>(ub));
-  return cut_toward_zero(s);
-}
-
-float console_mul(float a, float b) { return cut_toward_zero(static_cast<double>(a) * static_cast<double>(b)); }
 
 // ---------------------------------------------------------------------------------------------
 // Keys

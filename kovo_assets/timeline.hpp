@@ -71,7 +71,8 @@ namespace kovo_assets::timeline {
 // ---------------------------------------------------------------------------------------------
 
 // a + b as the console adds: the operand with the smaller exponent loses its low bits (all of
-// them from 25 exponent steps apart), and the sum is cut toward zero.
+// them from 25 exponent steps apart), and the sum is cut toward zero. Both keep a result beyond
+// the single range infinite (kovo_base's console arithmetic with ConsoleOverflow::infinity).
 [[nodiscard]] float console_add(float a, float b);
 // a x b as the console multiplies: the exact product cut toward zero.
 [[nodiscard]] float console_mul(float a, float b);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/console_float.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/brevanto.hpp"
@@ -39,28 +40,13 @@ float tz_add(double a, double b) noexcept {
   return tz_pair(s, err);
 }
 
-int exponent_field(float v) noexcept { return static_cast<int>((std::bit_cast<std::uint32_t>(v) >> 23) & 0xFF); }
-
-// The operand with the smaller exponent loses the bits the console's adder shifts out.
-float align(float v, int d) noexcept {
-  if (d <= 1) return v;
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-  if (d >= 25) return std::bit_cast<float>(bits & 0x80000000u);
-  return std::bit_cast<float>(bits & ~((1u << (d - 1)) - 1u));
-}
-
 }  // namespace
 
-float tz(double v) noexcept { return tz_pair(v, 0.0); }
+float tz(double v) noexcept { return kovo_base::toward_zero(v); }
 
-float console_sum(float a, float b) noexcept {
-  const int ea = exponent_field(a), eb = exponent_field(b);
-  if (ea > eb) b = align(b, ea - eb);
-  else if (eb > ea) a = align(a, eb - ea);
-  return tz_add(a, b);
-}
+float console_sum(float a, float b) noexcept { return kovo_base::console_add(a, b); }
 
-float console_difference(float a, float b) noexcept { return console_sum(a, -b); }
+float console_difference(float a, float b) noexcept { return kovo_base::console_sub(a, b); }
 
 // --- Native playback --------------------------------------------------------------------------
 

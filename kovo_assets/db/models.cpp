@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/console_float.hpp"
 #include "kovo_assets/db/records.hpp"
 
 namespace kovo_assets::db {
@@ -46,23 +47,6 @@ constexpr std::array<float, 4> BUILD_P = {215.0f, 218.0f, 254.0f, 150.0f};
 constexpr std::array<float, 4> BUILD_R = {1.0f, 0.875f, 0.75f, 0.875f};
 constexpr float PI = std::numbers::pi_v<float>;
 
-std::uint32_t exponent_byte(std::uint32_t bits) { return (bits >> 23) & 0xFF; }
-
-// A value from exactly computed double to single, rounded toward zero.
-float toward_zero(double exact) {
-  float f = static_cast<float>(exact);
-  if (std::fabs(static_cast<double>(f)) > std::fabs(exact)) {
-    f = std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) - 1);
-  }
-  return f;
-}
-
-// Keeps an operand's sign and clears its lowest `n` bits, or everything but the sign for n >= 32.
-std::uint32_t drop_low_bits(std::uint32_t bits, int n) {
-  if (n >= 32) return bits & 0x80000000u;
-  return bits & ~((std::uint32_t{1} << n) - 1);
-}
-
 float mul(float a, float b) { return model_scale_mul(a, b); }
 float add(float a, float b) { return model_scale_add_sub(a, b, false); }
 float sub(float a, float b) { return model_scale_add_sub(a, b, true); }
@@ -74,24 +58,10 @@ std::array<std::size_t, 3> kit_limits(std::size_t kit) {
   return {static_cast<std::size_t>(k.k7), static_cast<std::size_t>(k.k5), static_cast<std::size_t>(k.k3)};
 }
 
-float model_scale_mul(float a, float b) {
-  // A product of two singles is exact in double precision.
-  return toward_zero(static_cast<double>(a) * static_cast<double>(b));
-}
+float model_scale_mul(float a, float b) { return kovo_base::console_mul(a, b); }
 
 float model_scale_add_sub(float a, float b, bool subtract) {
-  if (subtract) b = -b;
-  auto ua = std::bit_cast<std::uint32_t>(a);
-  auto ub = std::bit_cast<std::uint32_t>(b);
-  const int d = static_cast<int>(exponent_byte(ua)) - static_cast<int>(exponent_byte(ub));
-  if (d > 0) {
-    ub = d >= 25 ? drop_low_bits(ub, 32) : drop_low_bits(ub, d - 1);
-  } else if (d < 0) {
-    ua = d < -24 ? drop_low_bits(ua, 32) : drop_low_bits(ua, -d - 1);
-  }
-  // With exponents at most 24 apart the sum of two singles is exact in double precision.
-  return toward_zero(static_cast<double>(std::bit_cast<float>(ua)) +
-                     static_cast<double>(std::bit_cast<float>(ub)));
+  return subtract ? kovo_base::console_sub(a, b) : kovo_base::console_add(a, b);
 }
 
 std::optional<Model> Player::model() const {
