@@ -9,7 +9,7 @@ packages=(
   # libraries
   libexpected-dev libfmt-dev libspdlog-dev libglm-dev nlohmann-json3-dev libssl-dev zlib1g-dev
   # devices: window, input, audio, OpenGL, PNG, system font
-  libsdl2-dev libepoxy-dev libspng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libepoxy-dev libspng-dev libxxhash-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # headless drawing (SDL_VIDEODRIVER=offscreen): SDL opens EGL (libegl1) with Mesa's vendor
   # library (libegl-mesa0, libgbm1) and software renderer (libgl1-mesa-dri); libepoxy opens
   # libGL.so.1 (libgl1) for the GL entry points. All are opened at run time, not linked.

@@ -1,0 +1,136 @@
+// The HD texture pack: a folder of PNG pictures made for the game's GameCube edition, named by
+// GameCube texture keys, and a built-in table that ties those keys to the pictures of this disc.
+//
+// Pack file names: tex1_<W>x<H>_<HASH>[_<TLUT>]_<FMT>.png (extension in any case), W and H
+// decimal, HASH and TLUT sixteen hexadecimal digits, FMT the GameCube format number (decimal).
+//
+// The table is text, one row a line, "#" lines and blank lines skipped, twelve tab-separated
+// fields a row:
+//   key  use  ps2 file  entry  image  name  size  ps2 rgba xxh64  gc file  entry  image  score
+// key: a pack key without "tex1_"; use: "image" (found by the disc picture's size and the XXH64
+// of its RGBA bytes) or "strip" (piece `image` of a loading-screen picture stored as strips);
+// entry "-" for a file that is a sheet by itself; name "-" for none.
+//
+// A pack is opened once and then only read, from any thread; decoded pictures are cached behind
+// one mutex and each file is decoded at most once. Pictures that fail to decode leave one warning
+// line each ("hires: <path>: <reason>") for the program to log, and the disc's own picture stays.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "kovo_assets/error.hpp"
+#include "kovo_assets/ssh.hpp"
+
+namespace kovo_assets::hires {
+
+struct Key {
+  std::optional<std::uint64_t> tlut;  // palette hash of palettised formats
+  std::uint64_t hash = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t format = 0;
+
+  // A pack file name (or a table key with "tex1_" in front); none when it is not one.
+  [[nodiscard]] static std::optional<Key> parse(std::string_view file_name);
+  friend auto operator<=>(const Key&, const Key&) = default;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+enum class Use { Image, Strip };
+
+struct Row {
+  Key key;
+  Use use = Use::Image;
+  std::string ps2_file;
+  std::optional<std::size_t> entry;
+  std::size_t image = 0;
+  std::string name;  // empty for "-"
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t ps2_hash = 0;
+  std::string gc_file;
+  std::optional<std::size_t> gc_entry;
+  std::size_t gc_image = 0;
+  double score = 0;
+  friend bool operator==(const Row&, const Row&) = default;
+};
+
+// The table compiled into the program.
+[[nodiscard]] std::string_view builtin_table();
+
+// Every row; a malformed line fails with "hires table line {}" (lines counted from 1).
+[[nodiscard]] Result<std::vector<Row>> parse_table(std::string_view text);
+
+// Adds every PNG below `folder` whose name is a key to `files`, in sorted depth-first order; the
+// first file of a key wins. A folder link that leads back to a folder already walked is not
+// followed again. A folder that cannot be listed is an Io error.
+[[nodiscard]] Result<void> walk(const std::filesystem::path& folder, std::map<Key, std::filesystem::path>& files);
+
+// A PNG file as RGBA: palettes and transparency expanded, samples to 8 bits, at most 64 MiB of
+// decoded pixels. Errors: "<path>: <reason>" ("too large" past the limit).
+[[nodiscard]] Result<ssh::Texture> read_png(const std::filesystem::path& path);
+
+inline constexpr std::size_t DECODE_LIMIT = 67108864;
+
+// XXH64 (seed 0) of the texture's RGBA bytes.
+[[nodiscard]] std::uint64_t rgba_hash(const ssh::Texture& texture);
+
+// 16 x 16 cells of mean R, G, B, A on 0..1, row by row; and the mean absolute difference of two.
+[[nodiscard]] std::array<float, 1024> thumb(const ssh::Texture& texture);
+[[nodiscard]] float score(const ssh::Texture& a, const ssh::Texture& b);
+
+class Pack {
+ public:
+  using ImageKey = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>;  // width, height, hash
+  using StripKey = std::pair<std::string, std::optional<std::size_t>>;        // ps2 file, entry
+
+  // The folder joined with the built-in table.
+  [[nodiscard]] static Result<Pack> open(const std::filesystem::path& folder);
+  // The same with a table of the caller's.
+  [[nodiscard]] static Result<Pack> open_with(const std::filesystem::path& folder, std::string_view table);
+
+  // The HD picture of a disc texture, under the disc texture's name and without palette indices.
+  [[nodiscard]] std::optional<ssh::Texture> replace(const ssh::Texture& disc) const;
+  // The joined HD picture of the loading-screen strips of entry `entry` of /fe/xafeload.bin.
+  [[nodiscard]] std::optional<ssh::Texture> picture(std::size_t entry) const;
+  // picture(), kept only when at least as wide as `disc` or, narrower, clearly different from it.
+  [[nodiscard]] std::optional<ssh::Texture> picture_over(std::size_t entry, const ssh::Texture& disc) const;
+  // Every key the table ties to a disc picture.
+  [[nodiscard]] std::set<Key> used() const;
+  // The cached decode of one pack picture; none for a key without a file or a file that failed.
+  [[nodiscard]] std::shared_ptr<const ssh::Texture> load(const Key& key) const;
+  // The warning lines left by failed decodes since the last call, oldest first.
+  [[nodiscard]] std::vector<std::string> take_warnings() const;
+
+  [[nodiscard]] const std::map<Key, std::filesystem::path>& files() const { return files_; }
+  [[nodiscard]] const std::map<ImageKey, Key>& images() const { return images_; }
+  [[nodiscard]] const std::map<StripKey, std::vector<Key>>& strips() const { return strips_; }
+
+ private:
+  struct Cache {
+    std::mutex mutex;
+    std::map<Key, std::shared_ptr<const ssh::Texture>> pictures;  // null: the file failed
+    std::vector<std::string> warnings;
+  };
+  Pack() : cache_(std::make_unique<Cache>()) {}
+  std::map<Key, std::filesystem::path> files_;
+  std::map<ImageKey, Key> images_;
+  std::map<StripKey, std::vector<Key>> strips_;
+  std::unique_ptr<Cache> cache_;
+};
+
+}  // namespace kovo_assets::hires
