@@ -1,0 +1,136 @@
+#include "kovo_assets/court.hpp"
+
+#include <string>
+#include <vector>
+
+#include "kovo_assets/iso.hpp"
+#include "testkit/big_writer.hpp"
+#include "testkit/iso_writer.hpp"
+#include "testkit/model_writer.hpp"
+#include "testkit/ssh_writer.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_assets;
+using Bytes = std::vector<std::uint8_t>;
+
+template <typename T>
+std::string error_of(const Result<T>& r) {
+  return r ? std::string("(no error)") : r.error().message();
+}
+
+kovo_testkit::StaticBatch strip3() {
+  kovo_testkit::StaticBatch b;
+  for (int i = 0; i < 3; ++i) {
+    b.positions.push_back({static_cast<float>(i), static_cast<float>(i % 2), 0});
+    b.uvs.push_back({0, 0});
+    b.colours.push_back({9, 9, 9, 9});
+  }
+  return b;
+}
+
+Bytes model(const std::string& name, std::vector<std::string> microcode = {"static"}) {
+  kovo_testkit::ModelBuilder m(name);
+  m.microcode = std::move(microcode);
+  m.piece("p", "tar_wood").payloads = {kovo_testkit::static_batch_stream(strip3())};
+  return m.build().bytes;
+}
+
+Bytes sheet(std::vector<std::pair<std::string, std::uint8_t>> pictures) {
+  std::vector<kovo_testkit::SshEntry> entries;
+  for (auto& [name, red] : pictures) {
+    entries.push_back({name, {kovo_testkit::ssh_picture(5, 1, 1, {red, 0, 0, 128})}});
+  }
+  return kovo_testkit::ssh_sheet(entries);
+}
+
+Bytes shared_archive() {
+  return kovo_testkit::BigWriter()
+      .add("FLARE.SSH", sheet({{"wood", 3}, {"flar", 4}}))
+      .add("bala.o", model("ball"))
+      .add("bala.ssh", sheet({{"ball", 1}, {"ball", 2}}))
+      .add("balb.o", Bytes{1, 2, 3})
+      .build();
+}
+
+iso::Iso disc(const Bytes& court) {
+  kovo_testkit::IsoBuilder b;
+  b.add_file("/XF/CT0001.VIV", court).add_file("/XF/XF000003", shared_archive());
+  return iso::Iso::open(iso::ImageReader::from_bytes(b.build().bytes)).value();
+}
+
+std::uint8_t red(const ssh::Texture& t) { return t.rgba.at(0); }
+
+TEST(Court, LoadsModelsRigsShadowsAndSheetsByEntryName) {
+  const auto rig = kovo_testkit::skeleton_object(kovo_testkit::player_skeleton(), "rim").bytes;
+  const Bytes court = kovo_testkit::BigWriter()
+                          .add("ct0001d.o", model("ct0001d"))
+                          .add("stands.O", model("stands", {"static", "ArbitraryShadowX"}))
+                          .add("shadow.o", model("floor_shadow", {"ArbitraryShadow"}))
+                          .add("bare.o", model("bare_shadow", {}))
+                          .add("CT0001DS.O.o", rig)
+                          .add("first.ssh", sheet({{"wood", 10}, {"seat", 11}}))
+                          .add("second.SSH", sheet({{"wood", 20}}))
+                          .add("notes.txt", Bytes{1})
+                          .build();
+  auto iso = disc(court);
+  const auto c = court::load(iso, "ct0001");
+  ASSERT_TRUE(c) << error_of(c);
+  EXPECT_EQ(c->id, "CT0001");
+  ASSERT_EQ(c->models.size(), 2u);
+  EXPECT_EQ(c->models[0].name, "ct0001d");
+  EXPECT_EQ(c->models[1].name, "stands");
+  EXPECT_EQ(c->shadows, (std::vector<std::string>{"floor_shadow", "bare_shadow"}));
+  ASSERT_EQ(c->placements.size(), 1u);  // no far hoop model: its placement goes
+  EXPECT_EQ(c->placements.at("ct0001d").translation, (std::array<float, 3>{-41.012074f, 9.3691f, -0.0026f}));
+  ASSERT_EQ(c->skeletons.count("ct0001ds"), 1u);
+  EXPECT_EQ(c->hoop_skeleton("CT0001d"), &c->skeletons.at("ct0001ds"));
+  EXPECT_EQ(c->hoop_skeleton("stands"), nullptr);
+  EXPECT_EQ(red(c->textures.at("wood")), 20u);  // the later court sheet wins over the first and the flare
+  EXPECT_EQ(red(c->textures.at("seat")), 11u);
+  EXPECT_EQ(red(c->textures.at("flar")), 4u);  // flare pictures fill in
+}
+
+TEST(Court, ReportsMissingCourtsAndBadEntries) {
+  auto iso = disc(kovo_testkit::BigWriter().add("junk.o", Bytes{1, 2, 3}).build());
+  const auto missing = court::load(iso, "ct0002");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), error::Error::not_found("court CT0002 (/XF/CT0002.VIV)"));
+  EXPECT_THAT(error_of(court::load(iso, "CT0001")), ::testing::StartsWith("junk.o: unexpected data: "));
+  auto bad_sheet = disc(kovo_testkit::BigWriter().add("Bad.ssh", Bytes{1, 2, 3, 4}).build());
+  EXPECT_EQ(error_of(court::load(bad_sheet, "CT0001")), "Bad.ssh: unexpected data: not an SHPS texture sheet");
+}
+
+TEST(Court, BallReadsModelAndPicturesFromTheSharedArchive) {
+  auto iso = disc(kovo_testkit::BigWriter().build());
+  const auto ball = court::ball(iso, 'a');
+  ASSERT_TRUE(ball) << error_of(ball);
+  EXPECT_EQ(ball->first.name, "ball");
+  ASSERT_EQ(ball->second.size(), 1u);
+  EXPECT_EQ(red(ball->second.at("ball")), 2u);  // the later picture of the name
+  EXPECT_THAT(error_of(court::ball(iso, 'b')), ::testing::StartsWith("balb.o: unexpected data: "));
+  const auto none = court::ball(iso, 'c');
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), error::Error::not_found("balc.o"));
+}
+
+TEST(Court, HoopPlacementsAndRimGroups) {
+  const auto hoops = court::hoop_placements("ct0001");
+  EXPECT_EQ(hoops[0].first, "ct0001d");
+  EXPECT_EQ(hoops[1].first, "ct0001b");
+  EXPECT_EQ(hoops[1].second.rotation, (std::array<float, 4>{0, 1, 0, 0}));
+  EXPECT_EQ(hoops[1].second.translation, (std::array<float, 3>{41.023125f, 9.3691f, -0.0026f}));
+  struct Case {
+    const char* name;
+    bool hidden;
+  };
+  for (const Case c : {Case{"hoop_riml", true}, Case{"_rimr", true}, Case{"_rim", false}, Case{"hoop_rim", false},
+                       Case{"hoop_RIML", false}, Case{"riml", false}}) {
+    EXPECT_EQ(court::hidden_group(c.name), c.hidden) << c.name;
+  }
+}
+
+}  // namespace
