@@ -1,16 +1,222 @@
 #include "kovo_assets/player.hpp"
 
-#include "kovo_assets/big.hpp"
+#include <variant>
+
+#include "kovo_assets/db/models.hpp"
+#include "kovo_assets/iso.hpp"
+#include "kovo_assets/qwml/morph.hpp"
+#include "kovo_assets/roster_edits.hpp"
 
 namespace kovo_assets::player {
 
-Result<qwml::Skeleton> skeleton(iso::Iso& disc) {
-  KOVO_TRY(const std::vector<big::BigEntry> entries, big::read_index(disc, kSkeletonArchive));
-  if (entries.size() <= kSkeletonEntry) return fail(error::Error::not_found("player skeleton"));
-  const big::BigEntry& entry = entries[kSkeletonEntry];
-  KOVO_TRY(const std::vector<std::uint8_t> object,
-           disc.read_range(kSkeletonArchive, entry.offset, entry.size));
-  return qwml::parse_skeleton(object);
+namespace {
+
+constexpr std::size_t KIT_TEAMS = 29;
+
+// One archive's entry table and the disc it lives on.
+struct Archive {
+  iso::Iso& iso;
+  std::string_view path;
+  std::vector<big::BigEntry> entries;
+
+  Result<std::vector<std::uint8_t>> read(std::size_t n) const {
+    if (n >= entries.size()) return fail(error::Error::not_found(fmt::format("{} entry {}", path, n)));
+    return iso.read_range(path, entries[n].offset, entries[n].size);
+  }
+  Result<qwml::Model> model(std::size_t n) const {
+    KOVO_TRY(auto bytes, read(n));
+    auto m = qwml::parse(bytes);
+    if (!m) return fail(error::Error::format("{} entry {}: {}", path, n, m.error().to_string()));
+    return std::move(*m);
+  }
+  Result<ssh::Sheet> sheet(std::size_t n) const {
+    KOVO_TRY(auto bytes, read(n));
+    auto s = ssh::parse(bytes);
+    if (!s) return fail(error::Error::format("{} entry {}: {}", path, n, s.error().to_string()));
+    return std::move(*s);
+  }
+};
+
+Result<Archive> open(iso::Iso& iso, std::string_view path) {
+  KOVO_TRY(auto entries, big::read_index(iso, path));
+  return Archive{iso, path, std::move(entries)};
+}
+
+// Picture `n` of a sheet, or picture 0 when `n` is past the end; none for an empty sheet.
+const ssh::Texture* picture_or_first(const ssh::Sheet& sheet, std::size_t n) {
+  if (sheet.textures.empty()) return nullptr;
+  return &sheet.textures[n < sheet.textures.size() ? n : 0];
+}
+
+void insert(Look& look, const std::string& name, const ssh::Texture& texture) { look.textures[name] = texture; }
+
+void insert_all(Look& look, const ssh::Sheet& sheet) {
+  for (const auto& t : sheet.textures) insert(look, t.name, t);
+}
+
+Result<void> dress_league(const Archive& a, Look& look, const db::Player& p, const db::StockModel& s, bool second_kit,
+                          std::uint32_t shorts_pick) {
+  const std::string name = p.name();
+  KOVO_TRY(auto body, a.model(s.body[0]));
+  KOVO_TRY(auto head_bytes, a.read(s.record_entries[0]));
+  auto head = morph::parse(head_bytes);
+  if (!head) return fail(error::Error::format("morph target of {}: {}", name, head.error().to_string()));
+  KOVO_TRY_VOID(head->apply(body, 1.0f));
+  look.models.push_back(std::move(body));
+
+  KOVO_TRY(auto shorts, a.sheet(s.team_entry));
+  if (!shorts.textures.empty()) {
+    const std::size_t count = shorts.textures.size();
+    insert(look, "shor", shorts.textures[shorts_pick < count ? shorts_pick : shorts_pick % count]);
+  }
+  for (const auto& part : s.parts) {
+    if (part.model) continue;
+    KOVO_TRY(auto sheet, a.sheet(part.part));
+    if (const auto* t = picture_or_first(sheet, static_cast<std::size_t>(part.value))) insert(look, "hdbd", *t);
+    look.shown.emplace_back("HEADBAND");
+  }
+  for (const auto& part : s.parts) {
+    if (!part.model) continue;
+    KOVO_TRY(auto model, a.model(*part.model));
+    KOVO_TRY(auto sheet, a.sheet(part.part));
+    if (const auto* t = picture_or_first(sheet, static_cast<std::size_t>(part.value))) {
+      for (const auto& mesh : model.meshes) {
+        if (mesh.texture) insert(look, *mesh.texture, *t);
+      }
+    }
+    look.models.push_back(std::move(model));
+  }
+  if (s.alt) look.shown.emplace_back("zdreds");
+  // The main sheet comes last: its pictures win over accessory pictures of the same name.
+  KOVO_TRY(auto main, a.sheet(second_kit ? s.record_entries[4] : s.record_entries[3]));
+  insert_all(look, main);
+  return {};
+}
+
+Result<void> dress_fixed(const Archive& a, Look& look, const db::FixedModel& f, bool second_kit) {
+  KOVO_TRY(auto model, a.model(f.entries[0]));
+  look.models.push_back(std::move(model));
+  KOVO_TRY(auto sheet, a.sheet(second_kit ? f.entries[2] : f.entries[1]));
+  insert_all(look, sheet);
+  return {};
+}
+
+Result<void> dress_created(iso::Iso& iso, Look& look, const db::Player& p, const db::CreatedModel& c, bool second_kit,
+                           std::optional<std::size_t> kit_team) {
+  const std::string name = p.name();
+  Recipe r = recipe(c.look);
+  if (kit_team && *kit_team < KIT_TEAMS) {
+    if (auto side = p.created_model(*kit_team, second_kit ? 1 : 0)) r = recipe(*side);
+  }
+  KOVO_TRY(auto a, open(iso, PARTS_ARCHIVE));
+  KOVO_TRY(auto body, a.model(r.body));
+  for (const auto& m : r.morphs) {
+    if (!m) continue;
+    KOVO_TRY(auto bytes, a.read(*m));
+    auto morph = morph::parse(bytes);
+    if (!morph) return fail(error::Error::format("morph target {} of {}: {}", *m, name, morph.error().to_string()));
+    KOVO_TRY_VOID(morph->apply(body, 1.0f));
+  }
+  look.models.push_back(std::move(body));
+  if (r.extra_model) {
+    KOVO_TRY(auto extra, a.model(*r.extra_model));
+    look.models.push_back(std::move(extra));
+  }
+  for (const auto& s : r.sheets) {
+    if (!s) continue;
+    KOVO_TRY(auto sheet, a.sheet(*s));
+    for (const auto& t : sheet.textures) {
+      insert(look, t.name, t);
+      if (t.name == "glas") look.shown.emplace_back("zzGlasses");
+    }
+  }
+  if (auto shirt = look.textures.find("shir"); shirt != look.textures.end()) {
+    const ssh::Texture copy = shirt->second;
+    for (const char* n : {"jers", "shir", "tank"}) look.textures.try_emplace(n, copy);
+  }
+  auto single = [&](std::optional<std::size_t> entry, const char* as) -> Result<void> {
+    if (!entry) return {};
+    KOVO_TRY(auto sheet, a.sheet(*entry));
+    if (!sheet.textures.empty()) insert(look, as, sheet.textures.front());
+    return {};
+  };
+  KOVO_TRY_VOID(single(r.hair, "hair"));
+  KOVO_TRY_VOID(single(r.beard, "berd"));
+  KOVO_TRY_VOID(single(r.shoe, "shoe"));
+  if (r.beard) look.shown.emplace_back("zzBeard");
+  return {};
+}
+
+}  // namespace
+
+Recipe recipe(const db::CreatedLook& l) {
+  Recipe r;
+  r.body = l.f;
+  r.extra_model = l.a;
+  r.morphs = {l.g, l.b, l.h};
+  r.sheets = {l.i, l.e, l.k};
+  r.hair = l.c;
+  r.beard = l.d;
+  r.shoe = l.j;
+  return r;
+}
+
+Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_kit, std::optional<std::size_t> kit_team,
+                          std::uint32_t shorts_pick) {
+  const auto replacement = roster_edits::look_for(given);
+  const db::Player& p = replacement ? *replacement : given;
+  KOVO_TRY(auto archive, open(iso, PLAYER_ARCHIVE));
+  Look look;
+  look.height_scale = db::model_scale_mul(static_cast<float>(p.heightIn), 1.2f) / 78.0f;
+  look.body_scale = p.native_body_scale();
+  look.head_scale = p.native_head_scale();
+  const auto source = p.model();
+  if (!source) return fail(error::Error::format("{} has no model", p.name()));
+  if (const auto* s = std::get_if<db::StockModel>(&*source)) {
+    KOVO_TRY_VOID(dress_league(archive, look, p, *s, second_kit, shorts_pick));
+  } else if (const auto* f = std::get_if<db::FixedModel>(&*source)) {
+    KOVO_TRY_VOID(dress_fixed(archive, look, *f, second_kit));
+  } else {
+    KOVO_TRY_VOID(dress_created(iso, look, p, std::get<db::CreatedModel>(*source), second_kit, kit_team));
+  }
+  return look;
+}
+
+Result<qwml::Skeleton> skeleton(iso::Iso& iso) {
+  KOVO_TRY(auto a, open(iso, kSkeletonArchive));
+  if (a.entries.size() <= kSkeletonEntry) return fail(error::Error::not_found("player skeleton"));
+  KOVO_TRY(auto bytes, a.read(kSkeletonEntry));
+  return qwml::parse_skeleton(bytes);
+}
+
+Result<qwml::Model> Parts::model(iso::Iso& iso, std::string_view name) const {
+  const auto it = index.find(std::string(name));
+  if (it == index.end()) return fail(error::Error::not_found(fmt::format("player model {}", name)));
+  if (it->second >= entries.size()) {
+    return fail(error::Error::not_found(fmt::format("{} entry {}", PARTS_ARCHIVE, it->second)));
+  }
+  const auto& e = entries[it->second];
+  KOVO_TRY(auto bytes, iso.read_range(PARTS_ARCHIVE, e.offset, e.size));
+  auto m = qwml::parse(bytes);
+  if (!m) return fail(error::Error::format("{}: {}", name, m.error().to_string()));
+  return std::move(*m);
+}
+
+std::optional<std::string> model_name(bytes::Bytes object) {
+  static constexpr std::string_view MARKER = "__Model:::";
+  const std::string_view text(reinterpret_cast<const char*>(object.data()), object.size());
+  const std::size_t at = text.find(MARKER);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t start = at + MARKER.size();
+  const std::size_t end = text.find('\0', start);
+  if (end == std::string_view::npos) return std::nullopt;
+  return bytes::latin1(object.subspan(start, end - start));
+}
+
+bool default_groups(std::string_view g) {
+  if (g == "ALrelax" || g == "ARrelax") return true;
+  if (g.size() >= 2 && (g.starts_with("AL") || g.starts_with("AR") || g.starts_with("zz"))) return false;
+  return g != "zdreds" && g != "HEADBAND";
 }
 
 }  // namespace kovo_assets::player

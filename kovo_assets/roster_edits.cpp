@@ -15,5 +15,6 @@ Result<std::optional<std::vector<db::Team>>> shared_teams(const std::vector<db::
 Result<void> apply_players(std::vector<db::Player>&) { return {}; }
 
 Result<void> apply_teams_active(std::vector<db::Team>&) { return {}; }
+std::optional<db::Player> look_for(const db::Player&) { return std::nullopt; }
 
 }  // namespace kovo_assets::roster_edits

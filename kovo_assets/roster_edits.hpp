@@ -25,4 +25,8 @@ namespace kovo_assets::roster_edits {
 // The active roster file's team edits, applied in place; nothing when none is active.
 [[nodiscard]] Result<void> apply_teams_active(std::vector<db::Team>& teams);
 
+// The record whose looks the active roster file gives this player's record number (a whole
+// player carrying the edited look fields), or none: the player is dressed from the disc's record.
+[[nodiscard]] std::optional<db::Player> look_for(const db::Player& player);
+
 }  // namespace kovo_assets::roster_edits
