@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+// The cases name only the fields they set; the rest keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 using namespace kovo_assets;
