@@ -86,6 +86,32 @@ inline std::string hex_list(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+// ASCII letters in upper or lower case; every other byte (UTF-8 sequences included) unchanged.
+[[nodiscard]] constexpr char ascii_upper(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+[[nodiscard]] constexpr char ascii_lower(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+[[nodiscard]] inline std::string ascii_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_upper(c);
+  return out;
+}
+[[nodiscard]] inline std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+// Whether two texts are the same byte for byte once ASCII letters are folded to one case.
+[[nodiscard]] constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
 // Appends the UTF-8 encoding of a Unicode scalar value (callers pass valid scalars only).
 inline void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {

@@ -1,9 +1,10 @@
 #include "engine/asset.hpp"
 
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "base/text.hpp"
 
 namespace engine {
 
@@ -38,9 +39,7 @@ tl::expected<std::vector<std::uint8_t>, std::string> AssetServer::read(std::stri
 }
 
 std::string AssetServer::lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return kovo_base::ascii_lower(s);
 }
 
 }  // namespace engine

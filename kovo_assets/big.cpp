@@ -18,13 +18,6 @@ bool is_big_magic(bytes::Bytes m) {
   return m[0] == 'B' && m[1] == 'I' && m[2] == 'G' && (m[3] == '4' || m[3] == 'F' || m[3] == 'H');
 }
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
-}
-
 }  // namespace
 
 Result<std::vector<BigEntry>> table(bytes::Bytes header, std::uint64_t archive_size) {
@@ -75,7 +68,7 @@ Result<Big> Big::parse(bytes::Bytes archive) {
 
 Result<bytes::Bytes> Big::get(std::string_view name) const {
   for (const BigEntry& e : entries_) {
-    if (same_name(e.name, name)) return bytes(e);
+    if (kovo_base::equal_ignoring_ascii_case(e.name, name)) return bytes(e);
   }
   return fail(error::Error::not_found(std::string(name)));
 }

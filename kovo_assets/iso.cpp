@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/text.hpp"
 #include "kovo_assets/bytes.hpp"
 
 namespace kovo_assets::iso {
@@ -189,7 +190,7 @@ std::string normalise(std::string_view path) {
   std::string out;
   out.reserve(path.size() + 1);
   out += '/';
-  for (char c : path) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  for (char c : path) out += kovo_base::ascii_upper(c);
   return out;
 }
 
@@ -200,11 +201,7 @@ namespace detail {
 std::string clean_name(std::span<const std::uint8_t> name) {
   auto end = std::find(name.begin(), name.end(), std::uint8_t{';'});
   while (end != name.begin() && *(end - 1) == '.') --end;
-  std::string out = bytes::latin1(name.first(static_cast<std::size_t>(end - name.begin())));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+  return kovo_base::ascii_upper(bytes::latin1(name.first(static_cast<std::size_t>(end - name.begin()))));
 }
 
 namespace {

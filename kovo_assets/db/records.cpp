@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "base/text.hpp"
+
 namespace kovo_assets::db {
 
 namespace {
@@ -63,12 +65,6 @@ Result<std::vector<T>> parse_all(const Table& table, Parse parse) {
   return out;
 }
 
-std::string ascii_upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 }  // namespace
 
@@ -194,7 +190,7 @@ Result<std::vector<Court>> parse_courts(const Table& table) {
     KOVO_TRY(court.name, text(t, r, 1));
     KOVO_TRY(court.label, text(t, r, 2));
     KOVO_TRY(std::string archive, text(t, r, 3));
-    court.archive = ascii_upper(std::move(archive));
+    court.archive = kovo_base::ascii_upper(archive);
     court.index = r;
     KOVO_TRY(court.column4, t.raw(r, 4));
     return court;

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 
 #include "base/panic.hpp"
+#include "base/text.hpp"
 
 #include <openssl/evp.h>
 
@@ -24,16 +25,6 @@ struct RosterOverride {
 RosterOverride& ROSTER_OVERRIDE() {
   static RosterOverride instance;
   return instance;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
 }
 
 bool valid_utf8(std::string_view s) {
@@ -152,7 +143,7 @@ std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir,
     std::error_code entry_ec;
     if (!it->is_regular_file(entry_ec) || entry_ec) continue;
     const std::string file_name = it->path().filename().string();
-    if (valid_utf8(file_name) && equal_ignoring_ascii_case(file_name, name)) return it->path();
+    if (valid_utf8(file_name) && kovo_base::equal_ignoring_ascii_case(file_name, name)) return it->path();
   }
   return std::nullopt;
 }
