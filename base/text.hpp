@@ -1,10 +1,12 @@
-// Text helpers for messages: the quoted debug form of a text and bracketed hexadecimal byte lists.
+// Text helpers: the quoted debug form of a text, bracketed hexadecimal byte lists, lossy UTF-8
+// decoding and ASCII case.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kovo_base {
 
@@ -35,7 +37,76 @@ inline std::size_t utf8_scalar(std::string_view s, std::size_t i, std::uint32_t&
   if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
 }
+
+// The length of the maximal invalid subsequence at `s[i]`, where utf8_scalar found no scalar: the
+// lead byte and the continuation bytes after it that could still have begun a valid sequence.
+inline std::size_t utf8_maximal_invalid(std::string_view s, std::size_t i) {
+  const auto c = static_cast<std::uint8_t>(s[i]);
+  std::size_t need = 0;
+  std::uint8_t lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  }
+  std::size_t k = 1;
+  for (; k <= need && i + k < s.size(); ++k) {
+    const auto b = static_cast<std::uint8_t>(s[i + k]);
+    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
+  }
+  return k;
+}
 }  // namespace detail
+
+// How lossy UTF-8 decoding groups the bytes of a bad sequence into one U+FFFD.
+enum class Utf8Lossy {
+  // Each maximal invalid subsequence (a lead byte with the continuations that still fit it, or a
+  // lone byte) becomes one U+FFFD: "\xE2\x82" is one, "\xFF\x80" two.
+  maximal_subpart,
+  // A byte that begins no scalar and every continuation byte after it become one U+FFFD:
+  // "\xFF\x80" is one, "\xC0\x80\x80" one.
+  lead_and_continuations,
+};
+
+// The Unicode scalar values of a UTF-8 text, each bad sequence replaced by U+FFFD.
+inline std::vector<char32_t> utf8_decode_lossy(std::string_view s, Utf8Lossy rule = Utf8Lossy::maximal_subpart) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = detail::utf8_scalar(s, i, cp);
+    if (len != 0) {
+      out.push_back(cp);
+      i += len;
+      continue;
+    }
+    out.push_back(0xFFFD);
+    if (rule == Utf8Lossy::maximal_subpart) {
+      i += detail::utf8_maximal_invalid(s, i);
+    } else {
+      ++i;
+      while (i < s.size() && (static_cast<std::uint8_t>(s[i]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return out;
+}
+
+// Whether a text is UTF-8 throughout.
+[[nodiscard]] inline bool utf8_valid(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = detail::utf8_scalar(s, i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
 
 // The quoted, escaped debug form of a text: "common.txt" in double quotes; backslash, quote,
 // tab, CR, LF and NUL escaped as \\ \" \t \r \n \0; other control characters and invalid UTF-8
@@ -129,6 +200,24 @@ inline void append_utf8(std::string& out, std::uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+// A text as valid UTF-8: its scalars kept, each maximal invalid subsequence replaced by U+FFFD.
+inline std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = detail::utf8_scalar(s, i, cp);
+    if (len != 0) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      append_utf8(out, 0xFFFD);
+      i += detail::utf8_maximal_invalid(s, i);
+    }
+  }
+  return out;
 }
 
 }  // namespace kovo_base

@@ -16,7 +16,6 @@ namespace {
 constexpr std::size_t GLYPH_RECORD = 12;
 constexpr std::size_t TEXTURE_HEADER = 16;
 constexpr std::size_t LAYOUT_RECORD = 6;
-constexpr std::uint32_t REPLACEMENT = 0xFFFD;
 constexpr std::int32_t ORIGIN_X = 4;
 constexpr char FONTS_PATH[] = "/FE/XFONTSEN.BIN";
 
@@ -99,22 +98,8 @@ int channel(std::uint32_t colour, int index) { return static_cast<int>((colour >
 namespace detail {
 
 std::vector<std::uint32_t> characters(std::string_view text) {
-  std::vector<std::uint32_t> out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::uint32_t cp = 0;
-    const std::size_t len = kovo_base::detail::utf8_scalar(text, i, cp);
-    if (len != 0) {
-      out.push_back(cp);
-      i += len;
-      continue;
-    }
-    // One replacement for the bad lead byte and the continuation bytes that follow it.
-    out.push_back(REPLACEMENT);
-    ++i;
-    while (i < text.size() && (static_cast<std::uint8_t>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return out;
+  const std::vector<char32_t> scalars = kovo_base::utf8_decode_lossy(text, kovo_base::Utf8Lossy::lead_and_continuations);
+  return std::vector<std::uint32_t>(scalars.begin(), scalars.end());
 }
 
 }  // namespace detail

@@ -31,55 +31,6 @@ bool starts_with_magic(Bytes b) {
   return b.size() >= kMaxMagic.size() && std::memcmp(b.data(), kMaxMagic.data(), kMaxMagic.size()) == 0;
 }
 
-// UTF-8 with each maximal invalid subsequence replaced by one U+FFFD.
-std::string lossy_utf8(Bytes in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const std::uint8_t c = in[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t need = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    std::size_t k = 1;
-    bool ok = need != 0;
-    for (; ok && k <= need; ++k) {
-      if (i + k >= in.size()) {
-        ok = false;
-        break;
-      }
-      const std::uint8_t b = in[i + k];
-      if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) {
-        ok = false;
-        break;
-      }
-    }
-    if (ok) {
-      out.append(reinterpret_cast<const char*>(in.data() + i), need + 1);
-      i += need + 1;
-    } else {
-      kovo_base::append_utf8(out, 0xFFFD);
-      i += std::max<std::size_t>(k, 1);  // the lead byte and the valid continuations taken
-    }
-  }
-  return out;
-}
-
 std::size_t count_scalars(std::string_view s) {
   std::size_t n = 0;
   for (char c : s) n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
@@ -97,7 +48,8 @@ std::span<const std::uint8_t, N> fixed(Bytes b, std::size_t offset) {
 
 std::string text(Bytes field) {
   const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-  return lossy_utf8(field.first(static_cast<std::size_t>(end - field.begin())));
+  return kovo_base::utf8_lossy(
+      std::string_view(reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(end - field.begin())));
 }
 
 Result<std::string> safe_name(Bytes field) {

@@ -31,16 +31,6 @@ bool fits(std::size_t size, std::size_t offset, std::size_t n) {
   return offset <= size && n <= size - offset;
 }
 
-bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    std::uint32_t cp = 0;
-    std::size_t len = kovo_base::detail::utf8_scalar(text, i, cp);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
 }  // namespace
 
 Result<std::uint16_t> u16_at(bytes::Bytes bytes, std::size_t offset) {
@@ -116,7 +106,7 @@ Result<std::string> Executable::string(std::uint32_t address) const {
     if (i > UINT32_MAX - address) return fail(error::Error::format("string address overflow"));
     KOVO_TRY(std::uint8_t b, byte(address + i));
     if (b == 0) {
-      if (!valid_utf8(text)) return fail(error::Error::format("invalid executable string"));
+      if (!kovo_base::utf8_valid(text)) return fail(error::Error::format("invalid executable string"));
       return text;
     }
     text += static_cast<char>(b);

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace std::string_view_literals;
+using kovo_base::Utf8Lossy;
 
 TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_EQ(kovo_base::ascii_upper('a'), 'A');
@@ -25,5 +26,42 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(kovo_base::equal_ignoring_ascii_case("\xC3\xA9", "\xC3\x89"));
   EXPECT_FALSE(kovo_base::equal_ignoring_ascii_case("@", "`"));  // one apart from 'A' and 'a'
 }
+
+struct LossyCase {
+  std::string_view name;
+  std::string_view in;
+  std::vector<char32_t> maximal;  // one U+FFFD per maximal invalid subsequence
+  std::vector<char32_t> merged;   // one U+FFFD per bad lead with its continuations
+};
+
+const LossyCase LOSSY[] = {
+    {"Valid", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x80", {'a', 0xE9, 0x20AC, 0x1F3C0}, {'a', 0xE9, 0x20AC, 0x1F3C0}},
+    {"Empty", "", {}, {}},
+    {"LoneContinuations", "\x80\x80", {0xFFFD, 0xFFFD}, {0xFFFD}},
+    {"BadLeadThenContinuation", "a\xFF\x80" "b", {'a', 0xFFFD, 0xFFFD, 'b'}, {'a', 0xFFFD, 'b'}},
+    {"TruncatedAtEnd", "b\xE2\x82", {'b', 0xFFFD}, {'b', 0xFFFD}},
+    {"TruncatedBeforeAscii", "\xE2\x82z", {0xFFFD, 'z'}, {0xFFFD, 'z'}},
+    {"Overlong", "\xC0\x80\xE0\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, {0xFFFD, 0xFFFD}},
+    {"Surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, {0xFFFD}},
+    {"AboveLastScalar", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, {0xFFFD}},
+    {"FourByteCutShort", "\xF0\x9F\x8F" "!", {0xFFFD, '!'}, {0xFFFD, '!'}},
+};
+
+void PrintTo(const LossyCase& c, std::ostream* os) { *os << c.name; }
+
+class Utf8DecodeLossy : public ::testing::TestWithParam<LossyCase> {};
+
+TEST_P(Utf8DecodeLossy, ReplacesBadSequencesByRule) {
+  const LossyCase& c = GetParam();
+  EXPECT_EQ(kovo_base::utf8_decode_lossy(c.in), c.maximal);
+  EXPECT_EQ(kovo_base::utf8_decode_lossy(c.in, Utf8Lossy::lead_and_continuations), c.merged);
+  std::string reencoded;
+  for (char32_t cp : c.maximal) kovo_base::append_utf8(reencoded, cp);
+  EXPECT_EQ(kovo_base::utf8_lossy(c.in), reencoded);
+  EXPECT_EQ(kovo_base::utf8_valid(c.in), std::count(c.maximal.begin(), c.maximal.end(), U'\uFFFD') == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8DecodeLossy, ::testing::ValuesIn(LOSSY),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,17 +22,13 @@ bool is_white_space(std::uint32_t cp) {
          cp == 0x3000;
 }
 
-// Decodes the scalar starting at byte i of valid UTF-8; sets its length.
+// The scalar at byte i and its length; a byte that begins no scalar is a U+FFFD of its own.
 std::uint32_t scalar_at(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto b0 = static_cast<std::uint8_t>(s[i]);
-  len = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (i + len > s.size()) {
-    len = 1;
-    return 0xFFFD;
-  }
-  std::uint32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1Fu) : len == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<std::uint8_t>(s[i + k]) & 0x3Fu);
-  return cp;
+  std::uint32_t cp = 0;
+  len = kovo_base::detail::utf8_scalar(s, i, cp);
+  if (len != 0) return cp;
+  len = 1;
+  return 0xFFFD;
 }
 
 // Trims Unicode white space at both ends of a UTF-8 text.

@@ -27,24 +27,6 @@ RosterOverride& ROSTER_OVERRIDE() {
   return instance;
 }
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<std::uint8_t>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<std::uint8_t>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3Fu);
-    }
-    static constexpr std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return fail(error::Error(std::error_code(errno, std::generic_category())));
@@ -143,7 +125,7 @@ std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir,
     std::error_code entry_ec;
     if (!it->is_regular_file(entry_ec) || entry_ec) continue;
     const std::string file_name = it->path().filename().string();
-    if (valid_utf8(file_name) && kovo_base::equal_ignoring_ascii_case(file_name, name)) return it->path();
+    if (kovo_base::utf8_valid(file_name) && kovo_base::equal_ignoring_ascii_case(file_name, name)) return it->path();
   }
   return std::nullopt;
 }
