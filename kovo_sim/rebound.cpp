@@ -80,9 +80,7 @@ bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<con
 }
 
 JumpChoice choose_jump(World& world, std::size_t i) {
-  if (i >= world.players.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, world.players.size()));
-  }
+  world.check_player(i);
   JumpChoice out;
   out.path = ball_path(world, 30);
   const auto& path = out.path;
@@ -176,9 +174,7 @@ JumpChoice choose_jump(World& world, std::size_t i) {
 }  // namespace rebound
 
 std::optional<rebound::ReboundClock> World::rebound_clock(std::span<const player::Player> players, std::size_t i) {
-  if (i >= players.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, players.size()));
-  }
+  check_player(players, i);
   const auto* jump = players[i].action.get_if<player::ReboundJump>();
   if (jump == nullptr) return std::nullopt;
   const rebound::ReboundScript& row = rebound::script(jump->script);

@@ -187,21 +187,6 @@ namespace {
 constexpr float kGravity = 0.01125f;        // feet per tick per tick
 constexpr float kTossApex = 20.0f;
 
-void check_player(const World& w, std::size_t i) {
-  if (i >= w.players.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, w.players.size()));
-  }
-}
-
-// The players of a team in player order.
-std::vector<std::size_t> members(const World& w, std::size_t team) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < w.players.size(); ++i) {
-    if (w.players[i].team == team) out.push_back(i);
-  }
-  return out;
-}
-
 // A player's place in his team, counted in player order from 0.
 std::size_t place_in_team(const World& w, std::size_t player) {
   std::size_t place = 0;
@@ -217,7 +202,7 @@ bool team_has_person(const World& w, std::size_t team) {
 }
 
 bool first_of_team(const World& w, std::size_t player) {
-  const auto m = members(w, w.players[player].team);
+  const auto m = w.team_members(w.players[player].team);
   return !m.empty() && m.front() == player;
 }
 
@@ -315,7 +300,7 @@ void World::finish_restart() {
   } else {
     const std::uint64_t k = restart_plan_values()[1];
     const std::size_t place = k == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(k, 2));
-    const auto team = members(*this, restart_team);
+    const auto team = team_members(restart_team);
     if (place < team.size()) who = team[place];
   }
   events.push_back(event::Inbound{who});
@@ -325,7 +310,7 @@ restart::Feet World::restart_feet() const {
   restart::Feet feet{};
   for (std::size_t t = 0; t < 2; ++t) {
     feet[t] = {4.0f, 4.0f, 4.0f};
-    const auto team = members(*this, t);
+    const auto team = team_members(t);
     for (std::size_t k = 0; k < team.size() && k < 3; ++k) {
       feet[t][k] = kovo_base::fmax(players[team[k]].reach / 1.5694f, 4.0f);
     }
@@ -334,7 +319,7 @@ restart::Feet World::restart_feet() const {
 }
 
 std::size_t World::place_formation(std::size_t team) {
-  const std::array<std::vector<std::size_t>, 2> sides{members(*this, 0), members(*this, 1)};
+  const std::array<std::vector<std::size_t>, 2> sides{team_members(0), team_members(1)};
   if (sides[0].size() >= 3 && sides[1].size() >= 3) {
     if (!(restart == 1 && restart_team == team)) start_restart(team);
     restart_hold = false;
@@ -454,7 +439,7 @@ void World::throw_toss() {
 }
 
 void World::toss_roll(std::size_t player, std::uint16_t new_presses) {
-  check_player(*this, player);
+  check_player(player);
   if (toss.state != 2 || !std::holds_alternative<ball::Loose>(ball.state) || tip_off.winner != -1) return;
   const std::size_t team = players[player].team == 0 ? 0 : 1;
   if (!first_of_team(*this, player) || !team_has_person(*this, team) || tip_off.rolls[team] != -1) return;
@@ -472,7 +457,7 @@ void World::toss_roll(std::size_t player, std::uint16_t new_presses) {
 }
 
 void World::toss_jump(std::size_t player) {
-  check_player(*this, player);
+  check_player(player);
   if (toss.state != 2 || !std::holds_alternative<ball::Loose>(ball.state)) return;
   const std::size_t team = players[player].team == 0 ? 0 : 1;
   if (!first_of_team(*this, player) || !(ball.velocity[1] < 0.0f)) return;
@@ -487,7 +472,7 @@ void World::toss_jump(std::size_t player) {
     // Both teams are scored with the jumping skill and size of team 0's first player.
     std::int32_t jump = 0;
     std::int32_t reach = 0;
-    const auto first = members(*this, 0);
+    const auto first = team_members(0);
     if (!first.empty()) {
       const player::Player& p = players[first.front()];
       jump = kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(99.0f * p.ratings[3]));
@@ -511,7 +496,7 @@ void World::toss_jump(std::size_t player) {
 }
 
 std::optional<pose::Vec3> World::tip_jump_tick(std::size_t player) {
-  check_player(*this, player);
+  check_player(player);
   player::Player& p = players[player];
   auto* jump = p.action.get_if<player::TipJump>();
   if (poses == nullptr || jump == nullptr || jump->script > 2) return std::nullopt;
@@ -552,13 +537,13 @@ std::optional<pose::Vec3> World::tip_jump_tick(std::size_t player) {
 }
 
 bool World::tip_pass(std::size_t player, const pose::Vec3& hand) {
-  check_player(*this, player);
+  check_player(player);
   if (toss.state != 2 || !std::holds_alternative<ball::Loose>(ball.state) || tip_off.winner == -1) return false;
   const std::size_t team = players[player].team == 0 ? 0 : 1;
   if (team != (tip_off.winner == 3 ? 1u : 0u)) return false;
   const auto* jump = players[player].action.get_if<player::TipJump>();
   if (jump == nullptr || jump->script != 0) return false;
-  const auto mates = members(*this, team);
+  const auto mates = team_members(team);
   if (mates.size() < 3) return false;
   const float dx = hand[0] - ball.position[0];
   const float dy = hand[1] - ball.position[1];

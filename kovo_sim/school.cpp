@@ -16,20 +16,6 @@ static_assert(school::Court<World>);
 
 namespace {
 
-void check_player(const World& w, std::size_t i) {
-  if (i >= w.players.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, w.players.size()));
-  }
-}
-
-std::vector<std::size_t> members(const World& w, std::size_t team) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < w.players.size(); ++i) {
-    if (w.players[i].team == team) out.push_back(i);
-  }
-  return out;
-}
-
 float ground(const std::array<float, 2>& a, float bx, float bz) {
   const float dx = a[0] - bx;
   const float dz = a[1] - bz;
@@ -53,7 +39,7 @@ void World::launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t valu
   }
 
   for (std::size_t t = 0; t < 2; ++t) {
-    const auto slots = members(*this, t);
+    const auto slots = team_members(t);
     for (std::size_t k = 0; k < 3; ++k) ai.coaches[t].computer_slots[k] = k >= slots.size() || person[slots[k]] == 0;
   }
 
@@ -165,7 +151,7 @@ std::uint32_t World::pad() const {
 }
 
 std::uint16_t World::bits(std::size_t player) const {
-  check_player(*this, player);
+  check_player(player);
   namespace d = school::doing;
   const player::Action& a = players[player].action;
   if (a.get_if<player::Shooting>() != nullptr) return d::shooting;
@@ -183,7 +169,7 @@ std::uint16_t World::bits(std::size_t player) const {
 }
 
 bool World::down(std::size_t player) const {
-  check_player(*this, player);
+  check_player(player);
   const player::Player& p = players[player];
   if (p.action.get_if<player::Stumbling>() != nullptr || p.action.get_if<player::Dive>() != nullptr) return true;
   if (!p.stand.has_value()) return false;
@@ -201,14 +187,14 @@ bool World::down(std::size_t player) const {
 }
 
 float World::hoop_dist(std::size_t player) const {
-  check_player(*this, player);
+  check_player(player);
   const Hoop& h = hoops[target_hoop(possession)];
   return ground(players[player].position, h.centre[0], h.centre[2]);
 }
 
 float World::between(std::size_t a, std::size_t b) const {
-  check_player(*this, a);
-  check_player(*this, b);
+  check_player(a);
+  check_player(b);
   return ground(players[a].position, players[b].position[0], players[b].position[1]);
 }
 

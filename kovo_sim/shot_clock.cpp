@@ -42,9 +42,7 @@ bool ready_for_over(const World& world, std::uint32_t code) {
 namespace kovo_sim {
 
 bool World::clock_shooting(std::span<const player::Player> players, std::size_t player) {
-  if (player >= players.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", player, players.size()));
-  }
+  check_player(players, player);
   // Every shooting, dunking and lay-up motion meets the shooting mask 0xA088, whatever its leap.
   const player::Action& a = players[player].action;
   return a.get_if<player::Shooting>() != nullptr || a.get_if<player::Dunking>() != nullptr ||

@@ -77,9 +77,7 @@ std::vector<std::uint8_t> sides_of(const World& w) {
 }
 
 std::size_t pool_of(const World& w, std::size_t player) {
-  if (player >= w.players.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", player, w.players.size()));
-  }
+  w.check_player(player);
   return turbo::pool_index(player, sides_of(w), w.person);
 }
 

@@ -20,12 +20,6 @@ constexpr float kLongRange = 24.5f;
 const float kLongRangeSide = std::bit_cast<float>(std::uint32_t{0x41B33333});  // 22.4 ft
 constexpr float kPi = 3.1415927f;
 
-void check_player(const World& w, std::size_t i) {
-  if (i >= w.players.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, w.players.size()));
-  }
-}
-
 void check_hoop(std::size_t h) {
   if (h > 1) throw kovo_base::Panic(fmt::format("hoop index {} out of range (2 hoops)", h));
 }
@@ -99,8 +93,22 @@ World World::from_generator(std::array<Hoop, 2> hoops, std::vector<player::Playe
   return w;
 }
 
+void World::check_player(std::span<const player::Player> players, std::size_t i) {
+  if (i >= players.size()) {
+    throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, players.size()));
+  }
+}
+
+std::vector<std::size_t> World::team_members(std::size_t team) const {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (players[i].team == team) out.push_back(i);
+  }
+  return out;
+}
+
 void World::face(std::size_t player, std::int32_t ticks) {
-  check_player(*this, player);
+  check_player(player);
   if (ticks <= 0) return;
   players[player].face_time = ticks;
   (void)generator.next_u32();

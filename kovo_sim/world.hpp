@@ -283,6 +283,12 @@ class World {
   std::shared_ptr<const gait_select::GaitConfig> gait;
   std::shared_ptr<const brevanto::Config> staged_config;
 
+  // Panics with "player index {i} out of range ({n} players)" unless i names one of the players.
+  static void check_player(std::span<const player::Player> players, std::size_t i);
+  void check_player(std::size_t i) const { check_player(players, i); }
+  // The players of a team, in player order.
+  [[nodiscard]] std::vector<std::size_t> team_members(std::size_t team) const;
+
   // --- Ball, rims and possession ---
   ball::Ball ball;
   std::array<rim::Rim, 2> rims{};
