@@ -7,8 +7,7 @@
 #include <string>
 
 #include "base/panic.hpp"
-
-#include <openssl/evp.h>
+#include "kovo_assets/sha256.hpp"
 
 namespace kovo_assets::gait {
 
@@ -114,15 +113,7 @@ Result<GaitRecord> record_at_call(const Constructor& state, std::uint32_t call, 
 // Digest
 // ---------------------------------------------------------------------------------------------
 
-Digest sha256(bytes::Bytes data) {
-  Digest out{};
-  unsigned int length = 0;
-  // An in-memory SHA-256 cannot fail short of the library being unusable.
-  if (EVP_Digest(data.data(), data.size(), out.data(), &length, EVP_sha256(), nullptr) != 1 || length != 32) {
-    throw kovo_base::Panic("SHA-256 unavailable");
-  }
-  return out;
-}
+Digest sha256(bytes::Bytes data) { return kovo_assets::sha256::digest(data); }
 
 Result<Digest> parse_digest(std::string_view hex) {
   Digest out{};

@@ -8,8 +8,8 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_assets/sha256.hpp"
 
-#include <openssl/evp.h>
 
 namespace kovo_assets::db {
 
@@ -63,51 +63,35 @@ Result<Table> require_table(const std::filesystem::path& dir, std::string_view n
   return std::move(*table);
 }
 
-class Sha256 {
- public:
-  Sha256() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
-    kovo_base::ensure(ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1,
-                      "SHA-256 unavailable");
-  }
-  void update(const void* data, std::size_t size) {
-    kovo_base::ensure(EVP_DigestUpdate(ctx_.get(), data, size) == 1, "SHA-256 update failed");
-  }
-  void byte(std::uint8_t b) { update(&b, 1); }
-  void u32_le(std::uint32_t v) {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-    update(b, 4);
-  }
-  void i16_le(std::int16_t v) {
-    const auto u = static_cast<std::uint16_t>(v);
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)};
-    update(b, 2);
-  }
-  std::array<std::uint8_t, 32> finish() {
-    std::array<std::uint8_t, 32> digest{};
-    unsigned int size = 0;
-    kovo_base::ensure(EVP_DigestFinal_ex(ctx_.get(), digest.data(), &size) == 1 && size == 32,
-                      "SHA-256 failed");
-    return digest;
-  }
+using sha256::Sha256;
 
- private:
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
-};
+void hash_u32_le(Sha256& sha, std::uint32_t v) {
+  const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                             static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  sha.update(b, 4);
+}
+
+void hash_i16_le(Sha256& sha, std::int16_t v) {
+  const auto u = static_cast<std::uint16_t>(v);
+  const std::uint8_t b[2] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)};
+  sha.update(b, 2);
+}
+
+void hash_byte(Sha256& sha, std::uint8_t b) { sha.update(&b, 1); }
 
 Result<void> hash_table(Sha256& sha, const Table& table) {
-  sha.u32_le(static_cast<std::uint32_t>(table.records()));
-  sha.u32_le(static_cast<std::uint32_t>(table.fields()));
+  hash_u32_le(sha, static_cast<std::uint32_t>(table.records()));
+  hash_u32_le(sha, static_cast<std::uint32_t>(table.fields()));
   for (std::size_t r = 0; r < table.records(); ++r) {
     for (std::size_t f = 0; f < table.fields(); ++f) {
       if (table.kinds()[f] == FieldKind::String) {
         KOVO_TRY(std::optional<std::string> text, table.string(r, f));
         const std::string s = text.value_or(std::string());
-        sha.u32_le(static_cast<std::uint32_t>(s.size()));
+        hash_u32_le(sha, static_cast<std::uint32_t>(s.size()));
         sha.update(s.data(), s.size());
       } else {
         KOVO_TRY(std::int16_t cell, table.raw(r, f));
-        sha.i16_le(cell);
+        hash_i16_le(sha, cell);
       }
     }
   }
@@ -246,10 +230,10 @@ Result<std::array<std::uint8_t, 32>> roster_mod_id(const std::filesystem::path& 
   const std::pair<std::string_view, std::uint8_t> files[] = {{ROSTER_PLAYERS_FILE, 'P'},
                                                              {ROSTER_TEAMS_FILE, 'T'}};
   for (auto [name, tag] : files) {
-    sha.byte(tag);
+    hash_byte(sha, tag);
     KOVO_TRY(std::optional<Table> table, find_table(dir, name));
     if (!table) {
-      sha.byte(0);
+      hash_byte(sha, 0);
       continue;
     }
     KOVO_TRY_VOID(hash_table(sha, *table));
