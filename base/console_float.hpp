@@ -16,7 +16,8 @@ enum class ConsoleOverflow { largest, infinity };
 
 // `exact` converted to single precision toward zero. Infinities and NaN pass unchanged; a
 // finite value beyond the single range becomes what `overflow` says.
-[[nodiscard]] inline float toward_zero(double exact, ConsoleOverflow overflow = ConsoleOverflow::largest) noexcept {
+[[nodiscard]] inline float toward_zero(double exact,
+                                       ConsoleOverflow overflow = ConsoleOverflow::largest) noexcept {
   float f = static_cast<float>(exact);
   if (overflow == ConsoleOverflow::infinity && std::isinf(f)) return f;
   // Rounding to nearest went one step past the exact value: take the single below it in size.
@@ -37,7 +38,8 @@ namespace detail {
 }  // namespace detail
 
 // a + b as the console adds.
-[[nodiscard]] inline float console_add(float a, float b, ConsoleOverflow overflow = ConsoleOverflow::largest) noexcept {
+[[nodiscard]] inline float console_add(float a, float b,
+                                       ConsoleOverflow overflow = ConsoleOverflow::largest) noexcept {
   std::uint32_t ua = std::bit_cast<std::uint32_t>(a);
   std::uint32_t ub = std::bit_cast<std::uint32_t>(b);
   const int gap = static_cast<int>((ua >> 23) & 0xFF) - static_cast<int>((ub >> 23) & 0xFF);
@@ -47,18 +49,21 @@ namespace detail {
     ua = detail::console_align(ua, -gap);
   }
   // Exact in double precision: the aligned operands span at most 49 significant bits.
-  return toward_zero(static_cast<double>(std::bit_cast<float>(ua)) + static_cast<double>(std::bit_cast<float>(ub)),
-                     overflow);
+  return toward_zero(
+      static_cast<double>(std::bit_cast<float>(ua)) + static_cast<double>(std::bit_cast<float>(ub)),
+      overflow);
 }
 
 // a - b as the console subtracts: a + (-b).
-[[nodiscard]] inline float console_sub(float a, float b, ConsoleOverflow overflow = ConsoleOverflow::largest) noexcept {
+[[nodiscard]] inline float console_sub(float a, float b,
+                                       ConsoleOverflow overflow = ConsoleOverflow::largest) noexcept {
   return console_add(a, -b, overflow);
 }
 
 // a x b as the console multiplies: the exact product (a product of two singles is exact in
 // double precision) cut toward zero.
-[[nodiscard]] inline float console_mul(float a, float b, ConsoleOverflow overflow = ConsoleOverflow::largest) noexcept {
+[[nodiscard]] inline float console_mul(float a, float b,
+                                       ConsoleOverflow overflow = ConsoleOverflow::largest) noexcept {
   return toward_zero(static_cast<double>(a) * static_cast<double>(b), overflow);
 }
 

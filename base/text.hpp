@@ -72,10 +72,13 @@ enum class Utf8Lossy {
   // A byte that begins no scalar and every continuation byte after it become one U+FFFD:
   // "\xFF\x80" is one, "\xC0\x80\x80" one.
   lead_and_continuations,
+  // Each byte that begins no scalar becomes one U+FFFD: "\xE2\x82" is two.
+  each_byte,
 };
 
 // The Unicode scalar values of a UTF-8 text, each bad sequence replaced by U+FFFD.
-inline std::vector<char32_t> utf8_decode_lossy(std::string_view s, Utf8Lossy rule = Utf8Lossy::maximal_subpart) {
+inline std::vector<char32_t> utf8_decode_lossy(std::string_view s,
+                                               Utf8Lossy rule = Utf8Lossy::maximal_subpart) {
   std::vector<char32_t> out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
@@ -89,12 +92,21 @@ inline std::vector<char32_t> utf8_decode_lossy(std::string_view s, Utf8Lossy rul
     out.push_back(0xFFFD);
     if (rule == Utf8Lossy::maximal_subpart) {
       i += detail::utf8_maximal_invalid(s, i);
+    } else if (rule == Utf8Lossy::each_byte) {
+      ++i;
     } else {
       ++i;
       while (i < s.size() && (static_cast<std::uint8_t>(s[i]) & 0xC0) == 0x80) ++i;
     }
   }
   return out;
+}
+
+// Whether a Unicode scalar is white space (the White_Space property).
+[[nodiscard]] constexpr bool is_unicode_white_space(std::uint32_t c) noexcept {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // Whether a text is UTF-8 throughout.
@@ -202,8 +214,9 @@ inline void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-// A text as valid UTF-8: its scalars kept, each maximal invalid subsequence replaced by U+FFFD.
-inline std::string utf8_lossy(std::string_view s) {
+// A text as valid UTF-8: its scalars kept, each bad sequence replaced by U+FFFD (under
+// maximal_subpart or each_byte; lead_and_continuations is not offered here).
+inline std::string utf8_lossy(std::string_view s, Utf8Lossy rule = Utf8Lossy::maximal_subpart) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
@@ -214,7 +227,7 @@ inline std::string utf8_lossy(std::string_view s) {
       i += len;
     } else {
       append_utf8(out, 0xFFFD);
-      i += detail::utf8_maximal_invalid(s, i);
+      i += rule == Utf8Lossy::each_byte ? 1 : detail::utf8_maximal_invalid(s, i);
     }
   }
   return out;

@@ -11,28 +11,8 @@ namespace kovo_assets::courtfx {
 
 namespace {
 
-bool is_unicode_space(std::uint32_t c) {
-  return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string lossy(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::uint32_t cp = 0;
-    const std::size_t n = kovo_base::detail::utf8_scalar(text, i, cp);
-    if (n == 0) {
-      kovo_base::append_utf8(out, 0xFFFD);
-      ++i;
-    } else {
-      out.append(text.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
+// The text with every byte that begins no UTF-8 scalar replaced by U+FFFD.
+std::string lossy(std::string_view text) { return kovo_base::utf8_lossy(text, kovo_base::Utf8Lossy::each_byte); }
 
 // A valid UTF-8 line's words.
 std::vector<std::string> words(std::string_view line) {
@@ -42,7 +22,7 @@ std::vector<std::string> words(std::string_view line) {
     std::uint32_t cp = 0;
     std::size_t n = kovo_base::detail::utf8_scalar(line, i, cp);
     if (n == 0) n = 1;  // cannot happen after lossy(); keeps the walk moving regardless
-    if (is_unicode_space(cp)) {
+    if (kovo_base::is_unicode_white_space(cp)) {
       if (!word.empty()) out.push_back(std::move(word));
       word.clear();
     } else {

@@ -20,42 +20,8 @@ constexpr std::uint32_t FILLER_UPPER = 0x2FF;  // the upper NOP; its lower word 
 // --- text helpers --------------------------------------------------------------------------------
 
 std::string lossy(bytes::Bytes b) {
-  std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::uint32_t cp = 0;
-    const std::size_t n = kovo_base::detail::utf8_scalar(text, i, cp);
-    if (n == 0) {
-      kovo_base::append_utf8(out, 0xFFFD);
-      ++i;
-    } else {
-      out.append(text.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
-
-// The code points of a valid UTF-8 text.
-std::vector<std::uint32_t> chars(std::string_view s) {
-  std::vector<std::uint32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    std::uint32_t cp = 0;
-    std::size_t n = kovo_base::detail::utf8_scalar(s, i, cp);
-    if (n == 0) {
-      cp = 0xFFFD;
-      n = 1;
-    }
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
-bool is_space(std::uint32_t c) {
-  return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return kovo_base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()),
+                               kovo_base::Utf8Lossy::each_byte);
 }
 
 std::vector<std::string_view> fields(std::string_view line) {
@@ -68,7 +34,7 @@ std::vector<std::string_view> fields(std::string_view line) {
       n = 1;
       cp = 0xFFFD;
     }
-    if (is_space(cp)) {
+    if (kovo_base::is_unicode_white_space(cp)) {
       if (start != std::string_view::npos) out.push_back(line.substr(start, i - start));
       start = std::string_view::npos;
     } else if (start == std::string_view::npos) {
@@ -135,7 +101,7 @@ std::array<std::uint8_t, 4> colour_field(std::string_view s) {
 }
 
 std::size_t kind_of(std::string_view name) {
-  const auto c = chars(name);
+  const auto c = kovo_base::utf8_decode_lossy(name, kovo_base::Utf8Lossy::each_byte);
   if (c.size() < 3) return 1;
   if (c.size() >= 4 && c[2] == 'S') {
     if (c[3] == 'T') return 0;

@@ -116,21 +116,7 @@ std::optional<Row> parse_row(std::string_view line) {
   return row;
 }
 
-std::string lossy(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    std::uint32_t cp = 0;
-    const std::size_t n = kovo_base::detail::utf8_scalar(text, i, cp);
-    if (n == 0) {
-      kovo_base::append_utf8(out, 0xFFFD);
-      ++i;
-    } else {
-      out.append(text.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
+std::string lossy(std::string_view text) { return kovo_base::utf8_lossy(text, kovo_base::Utf8Lossy::each_byte); }
 
 bool png_extension(const std::filesystem::path& p) {
   const std::string ext = p.extension().string();

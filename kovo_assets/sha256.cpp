@@ -1,8 +1,8 @@
 #include "kovo_assets/sha256.hpp"
 
-#include <openssl/evp.h>
-
 #include "base/panic.hpp"
+
+#include <openssl/evp.h>
 
 namespace kovo_assets::sha256 {
 
@@ -24,7 +24,8 @@ void Sha256::update(const void* data, std::size_t size) {
 Digest Sha256::finish() {
   Digest out{};
   unsigned int n = 0;
-  if (EVP_DigestFinal_ex(ctx_, out.data(), &n) != 1 || n != out.size()) throw kovo_base::Panic("SHA-256 failed");
+  if (EVP_DigestFinal_ex(ctx_, out.data(), &n) != 1 || n != out.size())
+    throw kovo_base::Panic("SHA-256 failed");
   return out;
 }
 

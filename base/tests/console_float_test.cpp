@@ -1,9 +1,9 @@
+#include "base/console_float.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "base/console_float.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,35 +73,26 @@ INSTANTIATE_TEST_SUITE_P(
     Gaps, ConsoleSum,
     ::testing::Values(
         // Gap 0: the exact sum, cut (IEEE gives 0x40000002).
-        SumCase{1.0f, 1.0f + 3 * 0x1p-23f, 0x40000001u},
-        SumCase{0.1f, 1.0f, 0x3F8CCCCCu},
+        SumCase{1.0f, 1.0f + 3 * 0x1p-23f, 0x40000001u}, SumCase{0.1f, 1.0f, 0x3F8CCCCCu},
         SumCase{2.0f, 3.0f, bits(5.0f)},
         // Gap 1: nothing dropped yet, the sum still cut: 1 + 0.5(1 + 2^-23) = 1.5 + 2^-24.
         SumCase{1.0f, 0.5f + 0x1p-24f, 0x3FC00000u},
         // Gap 2: the lowest bit of the smaller goes: 1 - (0.25 + 2^-25) is 0.75 exactly.
         SumCase{1.0f, -(0.25f + 0x1p-25f), 0x3F400000u},
         // Gap 23: IEEE would give 1 + 2^-22, the console 1 + 2^-23.
-        SumCase{1.0f, 1.5f * 0x1p-23f, 0x3F800001u},
-        SumCase{-1.0f, -1.5f * 0x1p-23f, 0xBF800001u},
+        SumCase{1.0f, 1.5f * 0x1p-23f, 0x3F800001u}, SumCase{-1.0f, -1.5f * 0x1p-23f, 0xBF800001u},
         // Gap 24: only the leading bit of the smaller is left, 2^-24, which the cut loses.
-        SumCase{1.0f, 0x1.FFFFFEp-24f, 0x3F800000u},
-        SumCase{-1.0f, 0x1.FFFFFEp-24f, 0xBF7FFFFFu},
+        SumCase{1.0f, 0x1.FFFFFEp-24f, 0x3F800000u}, SumCase{-1.0f, 0x1.FFFFFEp-24f, 0xBF7FFFFFu},
         // Gap 25 and more: the smaller is a zero of its sign and 1 - tiny stays 1.
-        SumCase{1.0f, -0x1.FFFFFEp-25f, 0x3F800000u},
-        SumCase{1.0f, -0x1p-30f, 0x3F800000u},
-        SumCase{-0x1p-30f, 1.0f, 0x3F800000u},
-        SumCase{1.0f, 0x1p-149f, 0x3F800000u},
+        SumCase{1.0f, -0x1.FFFFFEp-25f, 0x3F800000u}, SumCase{1.0f, -0x1p-30f, 0x3F800000u},
+        SumCase{-0x1p-30f, 1.0f, 0x3F800000u}, SumCase{1.0f, 0x1p-149f, 0x3F800000u},
         // Zeros: x + (-x) is +0; -0 + -0 is -0; a zero leaves the other operand alone.
-        SumCase{1.5f, -1.5f, 0x00000000u},
-        SumCase{-0.0f, -0.0f, 0x80000000u},
-        SumCase{0.0f, -0.0f, 0x00000000u},
-        SumCase{-0.0f, -3.0f, bits(-3.0f)},
+        SumCase{1.5f, -1.5f, 0x00000000u}, SumCase{-0.0f, -0.0f, 0x80000000u},
+        SumCase{0.0f, -0.0f, 0x00000000u}, SumCase{-0.0f, -3.0f, bits(-3.0f)},
         // Subnormals add exactly.
         SumCase{0x1p-149f, 0x1p-126f, 0x00800001u},
         // Infinities pass through.
-        SumCase{inf, 1.0f, 0x7F800000u},
-        SumCase{1.0f, -inf, 0xFF800000u},
-        SumCase{inf, inf, 0x7F800000u}));
+        SumCase{inf, 1.0f, 0x7F800000u}, SumCase{1.0f, -inf, 0xFF800000u}, SumCase{inf, inf, 0x7F800000u}));
 
 TEST(ConsoleFloat, NaNComesOutOfInvalidOperations) {
   EXPECT_TRUE(std::isnan(console_add(inf, -inf)));

@@ -1,9 +1,9 @@
+#include "base/text.hpp"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "base/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +32,42 @@ struct LossyCase {
   std::string_view in;
   std::vector<char32_t> maximal;  // one U+FFFD per maximal invalid subsequence
   std::vector<char32_t> merged;   // one U+FFFD per bad lead with its continuations
+  std::vector<char32_t> each;     // one U+FFFD per byte that begins no scalar
 };
 
 const LossyCase LOSSY[] = {
-    {"Valid", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x80", {'a', 0xE9, 0x20AC, 0x1F3C0}, {'a', 0xE9, 0x20AC, 0x1F3C0}},
-    {"Empty", "", {}, {}},
-    {"LoneContinuations", "\x80\x80", {0xFFFD, 0xFFFD}, {0xFFFD}},
-    {"BadLeadThenContinuation", "a\xFF\x80" "b", {'a', 0xFFFD, 0xFFFD, 'b'}, {'a', 0xFFFD, 'b'}},
-    {"TruncatedAtEnd", "b\xE2\x82", {'b', 0xFFFD}, {'b', 0xFFFD}},
-    {"TruncatedBeforeAscii", "\xE2\x82z", {0xFFFD, 'z'}, {0xFFFD, 'z'}},
-    {"Overlong", "\xC0\x80\xE0\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, {0xFFFD, 0xFFFD}},
-    {"Surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, {0xFFFD}},
-    {"AboveLastScalar", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, {0xFFFD}},
-    {"FourByteCutShort", "\xF0\x9F\x8F" "!", {0xFFFD, '!'}, {0xFFFD, '!'}},
+    {"Valid",
+     "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x80",
+     {'a', 0xE9, 0x20AC, 0x1F3C0},
+     {'a', 0xE9, 0x20AC, 0x1F3C0},
+     {'a', 0xE9, 0x20AC, 0x1F3C0}},
+    {"Empty", "", {}, {}, {}},
+    {"LoneContinuations", "\x80\x80", {0xFFFD, 0xFFFD}, {0xFFFD}, {0xFFFD, 0xFFFD}},
+    {"BadLeadThenContinuation",
+     "a\xFF\x80"
+     "b",
+     {'a', 0xFFFD, 0xFFFD, 'b'},
+     {'a', 0xFFFD, 'b'},
+     {'a', 0xFFFD, 0xFFFD, 'b'}},
+    {"TruncatedAtEnd", "b\xE2\x82", {'b', 0xFFFD}, {'b', 0xFFFD}, {'b', 0xFFFD, 0xFFFD}},
+    {"TruncatedBeforeAscii", "\xE2\x82z", {0xFFFD, 'z'}, {0xFFFD, 'z'}, {0xFFFD, 0xFFFD, 'z'}},
+    {"Overlong",
+     "\xC0\x80\xE0\x80\x80",
+     {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD},
+     {0xFFFD, 0xFFFD},
+     {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+    {"Surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, {0xFFFD}, {0xFFFD, 0xFFFD, 0xFFFD}},
+    {"AboveLastScalar",
+     "\xF4\x90\x80\x80",
+     {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD},
+     {0xFFFD},
+     {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+    {"FourByteCutShort",
+     "\xF0\x9F\x8F"
+     "!",
+     {0xFFFD, '!'},
+     {0xFFFD, '!'},
+     {0xFFFD, 0xFFFD, 0xFFFD, '!'}},
 };
 
 void PrintTo(const LossyCase& c, std::ostream* os) { *os << c.name; }
@@ -58,10 +81,23 @@ TEST_P(Utf8DecodeLossy, ReplacesBadSequencesByRule) {
   std::string reencoded;
   for (char32_t cp : c.maximal) kovo_base::append_utf8(reencoded, cp);
   EXPECT_EQ(kovo_base::utf8_lossy(c.in), reencoded);
+  EXPECT_EQ(kovo_base::utf8_decode_lossy(c.in, Utf8Lossy::each_byte), c.each);
+  std::string each;
+  for (char32_t cp : c.each) kovo_base::append_utf8(each, cp);
+  EXPECT_EQ(kovo_base::utf8_lossy(c.in, Utf8Lossy::each_byte), each);
   EXPECT_EQ(kovo_base::utf8_valid(c.in), std::count(c.maximal.begin(), c.maximal.end(), U'\uFFFD') == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8DecodeLossy, ::testing::ValuesIn(LOSSY),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnicodeWhiteSpace, KnowsTheWhiteSpaceScalars) {
+  for (std::uint32_t c : {0x09u, 0x0Du, 0x20u, 0x85u, 0xA0u, 0x1680u, 0x2000u, 0x200Au, 0x2028u, 0x2029u,
+                          0x202Fu, 0x205Fu, 0x3000u}) {
+    EXPECT_TRUE(kovo_base::is_unicode_white_space(c)) << c;
+  }
+  for (std::uint32_t c : {0x08u, 0x0Eu, 0x21u, 0x200Bu, 0xFEFFu, 0xFFFDu})
+    EXPECT_FALSE(kovo_base::is_unicode_white_space(c)) << c;
+}
 
 }  // namespace

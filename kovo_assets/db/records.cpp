@@ -16,12 +16,6 @@ Result<std::string> text(const Table& table, std::size_t record, std::size_t fie
   return std::move(s).value_or(std::string());
 }
 
-bool is_white_space(std::uint32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
-}
-
 // The scalar at byte i and its length; a byte that begins no scalar is a U+FFFD of its own.
 std::uint32_t scalar_at(std::string_view s, std::size_t i, std::size_t& len) {
   std::uint32_t cp = 0;
@@ -36,13 +30,13 @@ std::string trim(std::string_view s) {
   std::size_t begin = 0;
   while (begin < s.size()) {
     std::size_t len = 0;
-    if (!is_white_space(scalar_at(s, begin, len))) break;
+    if (!kovo_base::is_unicode_white_space(scalar_at(s, begin, len))) break;
     begin += len;
   }
   std::size_t end = begin;  // one past the last scalar that is not white space
   for (std::size_t i = begin; i < s.size();) {
     std::size_t len = 0;
-    const bool white = is_white_space(scalar_at(s, i, len));
+    const bool white = kovo_base::is_unicode_white_space(scalar_at(s, i, len));
     i += len;
     if (!white) end = i;
   }

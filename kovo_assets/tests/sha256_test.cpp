@@ -1,9 +1,9 @@
+#include "kovo_assets/sha256.hpp"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "kovo_assets/sha256.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ std::string hex(const sha256::Digest& d) {
 
 TEST(Sha256, GivesTheStandardDigests) {
   EXPECT_EQ(hex(sha256::digest({})), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(hex(sha256::digest(bytes_of("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hex(sha256::digest(bytes_of("abc"))),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   const std::vector<std::uint8_t> million(1000000, 'a');
   EXPECT_EQ(hex(sha256::digest(million)), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
