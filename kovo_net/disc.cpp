@@ -8,10 +8,9 @@
 #include "base/panic.hpp"
 #include "kovo_assets/anim.hpp"
 #include "kovo_assets/player.hpp"
+#include "kovo_assets/sha256.hpp"
 #include "kovo_net/disc/gait.hpp"
 #include "kovo_net/disc/staged.hpp"
-
-#include <openssl/evp.h>
 
 namespace kovo_net::disc {
 
@@ -48,35 +47,6 @@ void feed_section(const Sink& sink, std::string_view label, std::span<const std:
 std::string animations_error(const kovo_assets::error::Error& e) {
   return "the disc's animations: " + e.to_string();
 }
-
-class Sha256 {
- public:
-  Sha256() : ctx_(EVP_MD_CTX_new()) {
-    if (ctx_ == nullptr || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
-      throw kovo_base::Panic("SHA-256 is not available");
-    }
-  }
-  ~Sha256() { EVP_MD_CTX_free(ctx_); }
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-
-  void update(std::span<const std::uint8_t> bytes) {
-    if (!bytes.empty() && EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()) != 1) {
-      throw kovo_base::Panic("SHA-256 update failed");
-    }
-  }
-  Digest finish() {
-    Digest out{};
-    unsigned int n = 0;
-    if (EVP_DigestFinal_ex(ctx_, out.data(), &n) != 1 || n != out.size()) {
-      throw kovo_base::Panic("SHA-256 final failed");
-    }
-    return out;
-  }
-
- private:
-  EVP_MD_CTX* ctx_;
-};
 
 }  // namespace
 
@@ -129,7 +99,7 @@ kovo_assets::Result<void> fingerprint_input(const kovo_sim::disc::Data& data, co
 
 kovo_assets::Result<Digest> fingerprint(const kovo_sim::disc::Data& data, const db::Table& players,
                                         const db::Table& teams) {
-  Sha256 hash;
+  kovo_assets::sha256::Sha256 hash;
   KOVO_TRY_VOID(
       fingerprint_input(data, players, teams, [&](std::span<const std::uint8_t> b) { hash.update(b); }));
   return hash.finish();
