@@ -2,7 +2,9 @@
 // decoding and ASCII case.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,6 +102,18 @@ inline std::vector<char32_t> utf8_decode_lossy(std::string_view s,
     }
   }
   return out;
+}
+
+// An unsigned integer written in full in `base` (2 to 36): one optional leading '+', then digits
+// only; nothing for an empty text, a sign alone, a second sign, a '-' or a value past T's range.
+template <typename T>
+[[nodiscard]] std::optional<T> parse_unsigned(std::string_view s, int base = 10) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
+  T v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
 }
 
 // Whether a Unicode scalar is white space (the White_Space property).

@@ -67,16 +67,6 @@ std::vector<std::string_view> lines(std::string_view text) {
   return out;
 }
 
-template <typename T>
-std::optional<T> unsigned_number(std::string_view s, int base = 10) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
-  T v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v, base);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 float float_field(std::string_view s) {
   while (!s.empty() && (s.back() == 'f' || s.back() == 'F')) s.remove_suffix(1);
   if (!s.empty() && s.front() == '+') {
@@ -94,7 +84,7 @@ float float_field(std::string_view s) {
 
 std::array<std::uint8_t, 4> colour_field(std::string_view s) {
   while (s.starts_with("0x")) s.remove_prefix(2);
-  const auto v = unsigned_number<std::uint32_t>(s, 16);
+  const auto v = kovo_base::parse_unsigned<std::uint32_t>(s, 16);
   if (!v) return {0x80, 0x80, 0x80, 0xFF};
   return {static_cast<std::uint8_t>(*v >> 24), static_cast<std::uint8_t>(*v >> 16), static_cast<std::uint8_t>(*v >> 8),
           static_cast<std::uint8_t>(*v)};
@@ -242,7 +232,7 @@ std::vector<Seat> seats(std::string_view seat_table, std::string_view texture_ta
   }
   std::vector<Seat> out;
   if (rows.empty()) return out;
-  const std::uint64_t count = unsigned_number<std::uint64_t>(rows[0]).value_or(0);
+  const std::uint64_t count = kovo_base::parse_unsigned<std::uint64_t>(rows[0]).value_or(0);
   for (std::size_t r = 2; r < rows.size() && r - 2 < count; ++r) {
     const auto f = fields(rows[r]);
     if (f.size() < 11) continue;
@@ -251,8 +241,8 @@ std::vector<Seat> seats(std::string_view seat_table, std::string_view texture_ta
     s.kind = kind_of(f[0]);
     s.rotation = {float_field(f[1]), float_field(f[2]), float_field(f[3])};
     s.position = {float_field(f[4]), float_field(f[5]), float_field(f[6])};
-    s.group = unsigned_number<std::size_t>(f[7]).value_or(0);
-    s.variant = unsigned_number<std::size_t>(f[8]).value_or(0);
+    s.group = kovo_base::parse_unsigned<std::size_t>(f[7]).value_or(0);
+    s.variant = kovo_base::parse_unsigned<std::size_t>(f[8]).value_or(0);
     s.colour = colour_field(f[10]);
     out.push_back(std::move(s));
   }
@@ -264,7 +254,7 @@ std::vector<Seat> seats(std::string_view seat_table, std::string_view texture_ta
     while (cursor < tex.size() && !found) {
       std::vector<std::size_t> numbers;
       for (auto token : fields(tex[cursor])) {
-        if (auto v = unsigned_number<std::size_t>(token)) numbers.push_back(*v);
+        if (auto v = kovo_base::parse_unsigned<std::size_t>(token)) numbers.push_back(*v);
         if (numbers.size() == 2) break;
       }
       ++cursor;

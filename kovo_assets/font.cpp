@@ -131,16 +131,26 @@ Result<Font> parse(bytes::Bytes data) {
   return font;
 }
 
-Result<std::vector<Font>> fonts_in(bytes::Bytes container) {
+namespace {
+
+// Every member of a C0FB container, each read by `read`.
+template <typename T, typename Read>
+Result<std::vector<T>> members_in(bytes::Bytes container, Read read) {
   KOVO_TRY(auto entries, locale::c0fb(container));
-  std::vector<Font> out;
+  std::vector<T> out;
   out.reserve(entries.size());
   for (const locale::C0fbEntry& e : entries) {
     KOVO_TRY(auto member, bytes::range(container, e.offset, e.size));
-    KOVO_TRY(Font f, parse(member));
-    out.push_back(std::move(f));
+    KOVO_TRY(T value, read(member));
+    out.push_back(std::move(value));
   }
   return out;
+}
+
+}  // namespace
+
+Result<std::vector<Font>> fonts_in(bytes::Bytes container) {
+  return members_in<Font>(container, [](bytes::Bytes member) { return parse(member); });
 }
 
 Result<std::vector<Font>> fonts(iso::Iso& iso) {
@@ -326,15 +336,7 @@ Result<Layout> layout(bytes::Bytes member) {
 }
 
 Result<std::vector<Layout>> layouts_in(bytes::Bytes container) {
-  KOVO_TRY(auto entries, locale::c0fb(container));
-  std::vector<Layout> out;
-  out.reserve(entries.size());
-  for (const locale::C0fbEntry& e : entries) {
-    KOVO_TRY(auto member, bytes::range(container, e.offset, e.size));
-    KOVO_TRY(Layout l, layout(member));
-    out.push_back(std::move(l));
-  }
-  return out;
+  return members_in<Layout>(container, [](bytes::Bytes member) { return layout(member); });
 }
 
 Result<std::vector<Layout>> layouts(iso::Iso& iso, std::string_view path) {

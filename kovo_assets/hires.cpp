@@ -30,16 +30,6 @@ constexpr std::string_view BUILTIN =
 
 constexpr std::string_view LOADING_SCREENS = "/fe/xafeload.bin";
 
-template <typename T>
-std::optional<T> unsigned_number(std::string_view s, int base = 10) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
-  T v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v, base);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::vector<std::string_view> split(std::string_view s, char sep) {
   std::vector<std::string_view> out;
   for (;;) {
@@ -53,15 +43,15 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 std::optional<std::pair<std::uint32_t, std::uint32_t>> size_pair(std::string_view s) {
   const std::size_t x = s.find('x');
   if (x == std::string_view::npos) return std::nullopt;
-  auto w = unsigned_number<std::uint32_t>(s.substr(0, x));
-  auto h = unsigned_number<std::uint32_t>(s.substr(x + 1));
+  auto w = kovo_base::parse_unsigned<std::uint32_t>(s.substr(0, x));
+  auto h = kovo_base::parse_unsigned<std::uint32_t>(s.substr(x + 1));
   if (!w || !h) return std::nullopt;
   return std::pair{*w, *h};
 }
 
 std::optional<std::optional<std::size_t>> entry_field(std::string_view s) {
   if (s == "-") return std::optional<std::size_t>();
-  auto v = unsigned_number<std::size_t>(s);
+  auto v = kovo_base::parse_unsigned<std::size_t>(s);
   if (!v) return std::nullopt;
   return std::optional<std::size_t>(*v);
 }
@@ -96,11 +86,11 @@ std::optional<Row> parse_row(std::string_view line) {
   }
   row.ps2_file = std::string(f[2]);
   auto entry = entry_field(f[3]);
-  auto image = unsigned_number<std::size_t>(f[4]);
+  auto image = kovo_base::parse_unsigned<std::size_t>(f[4]);
   auto size = size_pair(f[6]);
-  auto hash = unsigned_number<std::uint64_t>(f[7], 16);
+  auto hash = kovo_base::parse_unsigned<std::uint64_t>(f[7], 16);
   auto gc_entry = entry_field(f[9]);
-  auto gc_image = unsigned_number<std::size_t>(f[10]);
+  auto gc_image = kovo_base::parse_unsigned<std::size_t>(f[10]);
   auto score = decimal(f[11]);
   if (!entry || !image || !size || !hash || !gc_entry || !gc_image || !score) return std::nullopt;
   row.entry = *entry;
@@ -173,7 +163,7 @@ std::optional<Key> Key::parse(std::string_view name) {
   if (!size) return std::nullopt;
   auto hex16 = [](std::string_view s) -> std::optional<std::uint64_t> {
     if (s.size() != 16) return std::nullopt;
-    return unsigned_number<std::uint64_t>(s, 16);
+    return kovo_base::parse_unsigned<std::uint64_t>(s, 16);
   };
   Key key;
   key.width = size->first;
@@ -186,7 +176,7 @@ std::optional<Key> Key::parse(std::string_view name) {
     if (!tlut) return std::nullopt;
     key.tlut = *tlut;
   }
-  auto format = unsigned_number<std::uint8_t>(parts.back());
+  auto format = kovo_base::parse_unsigned<std::uint8_t>(parts.back());
   if (!format) return std::nullopt;
   key.format = *format;
   return key;

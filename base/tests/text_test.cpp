@@ -100,4 +100,16 @@ TEST(UnicodeWhiteSpace, KnowsTheWhiteSpaceScalars) {
     EXPECT_FALSE(kovo_base::is_unicode_white_space(c)) << c;
 }
 
+TEST(ParseUnsigned, TakesOnePlusAndDigitsOnly) {
+  EXPECT_EQ(kovo_base::parse_unsigned<std::uint32_t>("42"), 42u);
+  EXPECT_EQ(kovo_base::parse_unsigned<std::uint32_t>("+42"), 42u);
+  EXPECT_EQ(kovo_base::parse_unsigned<std::uint32_t>("ff", 16), 0xFFu);
+  EXPECT_EQ(kovo_base::parse_unsigned<std::uint32_t>("4294967295"), 4294967295u);
+  EXPECT_EQ(kovo_base::parse_unsigned<std::uint32_t>("4294967296"), std::nullopt);
+  EXPECT_EQ(kovo_base::parse_unsigned<std::uint8_t>("256"), std::nullopt);
+  for (std::string_view bad : {"", "+", "++1", "+-1", "-1", "-0", "1 ", " 1", "1x", "0x10"}) {
+    EXPECT_EQ(kovo_base::parse_unsigned<std::uint32_t>(bad), std::nullopt) << bad;
+  }
+}
+
 }  // namespace
