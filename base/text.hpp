@@ -104,6 +104,14 @@ inline std::vector<char32_t> utf8_decode_lossy(std::string_view s,
   return out;
 }
 
+// The value of a hexadecimal digit in either case, or -1 for any other character.
+[[nodiscard]] constexpr int hex_digit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // An unsigned integer written in full in `base` (2 to 36): one optional leading '+', then digits
 // only; nothing for an empty text, a sign alone, a second sign, a '-' or a value past T's range.
 template <typename T>

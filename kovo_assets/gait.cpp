@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/panic.hpp"
+#include "base/text.hpp"
 #include "kovo_assets/sha256.hpp"
 
 namespace kovo_assets::gait {
@@ -50,13 +51,6 @@ error::Error unsupported_at(std::uint32_t address) {
 
 std::uint32_t sign_extended(std::uint32_t word) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(word & 0xFFFF)));
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The same fields of two runs, floats compared by bit pattern.
@@ -119,8 +113,8 @@ Result<Digest> parse_digest(std::string_view hex) {
   Digest out{};
   if (hex.size() != 64) return fail(error::Error::format("KOVO_EXE_SHA256 must be 64 hexadecimal digits"));
   for (std::size_t i = 0; i < 32; ++i) {
-    const int hi = hex_digit(hex[2 * i]);
-    const int lo = hex_digit(hex[2 * i + 1]);
+    const int hi = kovo_base::hex_digit(hex[2 * i]);
+    const int lo = kovo_base::hex_digit(hex[2 * i + 1]);
     if (hi < 0 || lo < 0) return fail(error::Error::format("KOVO_EXE_SHA256 must be 64 hexadecimal digits"));
     out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }

@@ -18,13 +18,6 @@ Result<std::uint32_t> u24_be(bytes::Bytes buf, std::size_t offset) {
   return (std::uint32_t{f[0]} << 16) | (std::uint32_t{f[1]} << 8) | std::uint32_t{f[2]};
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The first position of "LOCL" in the member, or npos.
 std::size_t find_tag(bytes::Bytes member) {
   static constexpr std::uint8_t tag[] = {'L', 'O', 'C', 'L'};
@@ -131,8 +124,8 @@ std::string expand_hex_escapes(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-      const int hi = hex_digit(text[i + 2]);
-      const int lo = hex_digit(text[i + 3]);
+      const int hi = kovo_base::hex_digit(text[i + 2]);
+      const int lo = kovo_base::hex_digit(text[i + 3]);
       if (hi >= 0 && lo >= 0) {
         kovo_base::append_utf8(out, static_cast<std::uint32_t>(hi * 16 + lo));
         i += 4;

@@ -100,6 +100,14 @@ TEST(UnicodeWhiteSpace, KnowsTheWhiteSpaceScalars) {
     EXPECT_FALSE(kovo_base::is_unicode_white_space(c)) << c;
 }
 
+TEST(HexDigit, ReadsBothCasesAndRefusesTheRest) {
+  EXPECT_EQ(kovo_base::hex_digit('0'), 0);
+  EXPECT_EQ(kovo_base::hex_digit('9'), 9);
+  EXPECT_EQ(kovo_base::hex_digit('a'), 10);
+  EXPECT_EQ(kovo_base::hex_digit('F'), 15);
+  for (char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0'}) EXPECT_EQ(kovo_base::hex_digit(c), -1) << c;
+}
+
 TEST(ParseUnsigned, TakesOnePlusAndDigitsOnly) {
   EXPECT_EQ(kovo_base::parse_unsigned<std::uint32_t>("42"), 42u);
   EXPECT_EQ(kovo_base::parse_unsigned<std::uint32_t>("+42"), 42u);
