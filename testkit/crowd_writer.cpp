@@ -64,14 +64,14 @@ std::vector<std::uint8_t> crowd_program(const std::vector<MpgBlock>& blocks, std
   return w.bytes();
 }
 
-std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& spec) {
-  const std::size_t records_end = 0x44 + 32 * spec.chunks.size() + 64 * spec.animations.size();
+std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& layout) {
+  const std::size_t records_end = 0x44 + 32 * layout.chunks.size() + 64 * layout.animations.size();
   Writer tail;  // everything after the records, offsets relative to records_end
   struct Offsets {
     std::uint32_t program, data;
   };
   std::vector<Offsets> chunk_at;
-  for (const auto& c : spec.chunks) {
+  for (const auto& c : layout.chunks) {
     std::vector<CrowdInstruction> program;
     const auto data = data_packet(c, program);
     const auto prog = crowd_program({{0, program}});
@@ -85,7 +85,7 @@ std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& spec) {
     chunk_at.push_back(o);
   }
   std::vector<std::pair<std::uint32_t, std::uint32_t>> anim_at;
-  for (const auto& a : spec.animations) {
+  for (const auto& a : layout.animations) {
     const auto base = static_cast<std::uint32_t>(records_end + tail.size());
     for (const auto& p : a.base) tail.f32_le(p[0]).f32_le(p[1]).f32_le(p[2]);
     const auto deltas = static_cast<std::uint32_t>(records_end + tail.size());
@@ -94,18 +94,18 @@ std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& spec) {
   }
 
   Writer w;
-  w.u32_le(0x20040401).u32_le(spec.triangles).u32_le(spec.vertex_count).u32_le(0);
-  w.u32_le(static_cast<std::uint32_t>(spec.chunks.size())).u32_le(static_cast<std::uint32_t>(spec.animations.size()));
+  w.u32_le(0x20040401).u32_le(layout.triangles).u32_le(layout.vertex_count).u32_le(0);
+  w.u32_le(static_cast<std::uint32_t>(layout.chunks.size())).u32_le(static_cast<std::uint32_t>(layout.animations.size()));
   while (w.size() < 0x34) w.u8(0);
-  for (std::size_t i = 0; i < 16; ++i) w.u8(i < spec.name.size() && i < 15 ? static_cast<std::uint8_t>(spec.name[i]) : 0);
-  for (std::size_t k = 0; k < spec.chunks.size(); ++k) {
-    const auto& c = spec.chunks[k];
+  for (std::size_t i = 0; i < 16; ++i) w.u8(i < layout.name.size() && i < 15 ? static_cast<std::uint8_t>(layout.name[i]) : 0);
+  for (std::size_t k = 0; k < layout.chunks.size(); ++k) {
+    const auto& c = layout.chunks[k];
     w.u32_le(chunk_at[k].program).u32_le(chunk_at[k].data).u32_le(c.first_slot);
     w.u32_le(static_cast<std::uint32_t>(c.positions.size())).u32_le(c.vertex_base);
     w.u32_le(0).u32_le(0).u32_le(0);
   }
-  for (std::size_t k = 0; k < spec.animations.size(); ++k) {
-    const auto& a = spec.animations[k];
+  for (std::size_t k = 0; k < layout.animations.size(); ++k) {
+    const auto& a = layout.animations[k];
     w.u32_le(a.tag).u32_le(a.frames).u32_le(anim_at[k].first).u32_le(0).u32_le(anim_at[k].second);
     w.f32_le(a.scale[0]).f32_le(a.scale[1]).f32_le(a.scale[2]);
     for (int i = 0; i < 8; ++i) w.u32_le(0);

@@ -55,7 +55,7 @@ struct CrowdModelSpec {
   std::vector<CrowdAnimation> animations;
 };
 
-[[nodiscard]] std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& spec);
+[[nodiscard]] std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& layout);
 
 // A microprogram instruction pair as the files store them (lower word first).
 struct CrowdInstruction {

@@ -54,6 +54,6 @@ struct GciSpec {
   std::uint32_t seed = 1;   // section contents; 0 for all zero
   bool delimiters = true;   // write each section's delimiter
 };
-std::vector<std::uint8_t> gci_save(const GciSpec& spec = {});
+std::vector<std::uint8_t> gci_save(const GciSpec& layout = {});
 
 }  // namespace kovo_testkit

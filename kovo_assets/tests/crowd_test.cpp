@@ -50,8 +50,8 @@ std::vector<std::array<std::uint16_t, 3>> corners(const crowd::Model& m) {
 }
 
 TEST(CrowdModel, TriangulatesAStripWithAlternatingWinding) {
-  CrowdModelSpec spec{.name = "fan", .vertex_count = 5, .triangles = 3, .chunks = {fan(5, 4)}};
-  const auto m = crowd::decode(kovo_testkit::crowd_model(spec));
+  CrowdModelSpec layout{.name = "fan", .vertex_count = 5, .triangles = 3, .chunks = {fan(5, 4)}};
+  const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
   EXPECT_EQ(m->name, "fan");
   EXPECT_EQ(m->vertex_count, 5u);
@@ -66,8 +66,8 @@ TEST(CrowdModel, DrawingFlagAndUnfedVerticesSuppressOnlyTheirTriangles) {
   CrowdChunk c = fan(6);
   c.strips[0].no_draw = {false, false, false, true};  // vertex 3 closes no triangle
   c.strips[0].inputs[5] = kCrowdNoInput;              // nothing stores vertex 5
-  CrowdModelSpec spec{.name = "gaps", .vertex_count = 6, .triangles = 2, .chunks = {c}};
-  const auto m = crowd::decode(kovo_testkit::crowd_model(spec));
+  CrowdModelSpec layout{.name = "gaps", .vertex_count = 6, .triangles = 2, .chunks = {c}};
+  const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
   // Windows closing at 2 and 4 remain (winding by position); 3 is flagged and 5 is unresolved.
   EXPECT_EQ(corners(*m), (std::vector<std::array<std::uint16_t, 3>>{{0, 1, 2}, {2, 3, 4}}));
@@ -75,9 +75,9 @@ TEST(CrowdModel, DrawingFlagAndUnfedVerticesSuppressOnlyTheirTriangles) {
 
 TEST(CrowdModel, VertexBaseOffsetsIndicesAndSkipsInputsPastTheList) {
   // Base 2 with four inputs and a list of five: inputs 3 lands past the end and is skipped.
-  CrowdModelSpec spec{.name = "base", .vertex_count = 5, .triangles = 1, .chunks = {fan(3, 0, 2)}};
-  spec.chunks[0].positions.push_back({9, 9, 9});
-  const auto m = crowd::decode(kovo_testkit::crowd_model(spec));
+  CrowdModelSpec layout{.name = "base", .vertex_count = 5, .triangles = 1, .chunks = {fan(3, 0, 2)}};
+  layout.chunks[0].positions.push_back({9, 9, 9});
+  const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
   EXPECT_EQ(corners(*m), (std::vector<std::array<std::uint16_t, 3>>{{2, 3, 4}}));
   EXPECT_EQ(m->vertices[0], (std::array<float, 3>{0, 0, 0}));
@@ -86,8 +86,8 @@ TEST(CrowdModel, VertexBaseOffsetsIndicesAndSkipsInputsPastTheList) {
 
 TEST(CrowdModel, CornersPastTheVertexListAreLeftUnresolved) {
   // The vertex base puts the strip's inputs past a list of two: no triangle may point there.
-  CrowdModelSpec spec{.name = "far", .vertex_count = 2, .triangles = 0, .chunks = {fan(3, 0, 1)}};
-  const auto m = crowd::decode(kovo_testkit::crowd_model(spec));
+  CrowdModelSpec layout{.name = "far", .vertex_count = 2, .triangles = 0, .chunks = {fan(3, 0, 1)}};
+  const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
   EXPECT_TRUE(m->triangles.empty());
 }
@@ -119,13 +119,13 @@ TEST(CrowdModel, EmptyModelHasItsVerticesAtTheOrigin) {
 }
 
 TEST(CrowdModel, AnimationsPoseFromBaseAndScaledDeltas) {
-  CrowdModelSpec spec{.name = "wave", .vertex_count = 2, .triangles = 0};
-  spec.animations = {
+  CrowdModelSpec layout{.name = "wave", .vertex_count = 2, .triangles = 0};
+  layout.animations = {
       {.tag = 7, .frames = 0},
       {.tag = 9, .frames = 2, .scale = {1, 0.5f, 2}, .base = {{1, 1, 1}, {2, 2, 2}},
        .deltas = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6}},
   };
-  const auto m = crowd::decode(kovo_testkit::crowd_model(spec));
+  const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
   ASSERT_EQ(m->animations.size(), 2u);
   std::vector<std::array<float, 3>> out = {{5, 5, 5}};

@@ -251,9 +251,9 @@ TEST(GciSave, ConsoleSaveParsesAndAllSectionsValidate) {
 
 TEST(GciSave, AnySixteenCharacterTitleIsAccepted) {
   for (std::string name : {"0123456789ABCDEF2", "another title ..2"}) {
-    kovo_testkit::GciSpec spec;
-    spec.file_name = name;
-    auto gci = GciSave::parse(kovo_testkit::gci_save(spec));
+    kovo_testkit::GciSpec layout;
+    layout.file_name = name;
+    auto gci = GciSave::parse(kovo_testkit::gci_save(layout));
     ASSERT_TRUE(gci);
     EXPECT_TRUE(gci->validate_sections()) << name;
   }
@@ -283,17 +283,17 @@ TEST(GciSave, OtherSavesAreUnsupportedForSections) {
   specs[3].file_name = "SAVE TITLE 16B.2";
   specs[4].file_name = "SAVE TITLE 16B...2";
   specs[5].file_name = "SAVE TITLE 16B..1";
-  for (const auto& spec : specs) {
-    auto gci = GciSave::parse(kovo_testkit::gci_save(spec));
+  for (const auto& layout : specs) {
+    auto gci = GciSave::parse(kovo_testkit::gci_save(layout));
     ASSERT_TRUE(gci) << gci.error().to_string();
-    EXPECT_EQ(message_of(gci->validate_sections()), "unsupported GameCube save identity or layout") << spec.file_name;
+    EXPECT_EQ(message_of(gci->validate_sections()), "unsupported GameCube save identity or layout") << layout.file_name;
   }
 }
 
 TEST(GciSave, WrongDelimiterIsRefusedAndUnknownSectionPanics) {
-  kovo_testkit::GciSpec spec;
-  spec.delimiters = false;
-  auto gci = GciSave::parse(kovo_testkit::gci_save(spec));
+  kovo_testkit::GciSpec layout;
+  layout.delimiters = false;
+  auto gci = GciSave::parse(kovo_testkit::gci_save(layout));
   ASSERT_TRUE(gci);
   EXPECT_EQ(message_of(gci->validate_sections()), "invalid GameCube section delimiter");
   EXPECT_THROW((void)gci->section(6), kovo_base::Panic);

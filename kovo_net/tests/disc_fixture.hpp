@@ -108,7 +108,7 @@ struct DiscSpec {
 };
 
 inline DiscSpec default_spec() {
-  DiscSpec spec;
+  DiscSpec layout;
   kovo_testkit::StagedScript s0(1, 60);
   ActorSpec walker{{1, 0, 2}, 0, 256, 0, 90};
   walker.flags[6] = 1;  // cycles
@@ -125,8 +125,8 @@ inline DiscSpec default_spec() {
   kovo_testkit::StagedScript s1(0, 30);
   ActorSpec mirrored{{0, 0, 0}, 0, 384, 1, -45};
   s1.raw_record(0, 0, 30, actor_payload(mirrored));
-  spec.scripts = {s0, s1};
-  return spec;
+  layout.scripts = {s0, s1};
+  return layout;
 }
 
 struct SyntheticDisc {
@@ -135,7 +135,7 @@ struct SyntheticDisc {
   std::vector<ka::qwml::Bone> skeleton = kovo_testkit::player_skeleton();
   kovo_testkit::SampleDatabase database = kovo_testkit::SampleDatabase::make();
 
-  explicit SyntheticDisc(const DiscSpec& spec = default_spec()) {
+  explicit SyntheticDisc(const DiscSpec& layout = default_spec()) {
     using kovo_testkit::AnimBankBuilder;
     using kovo_testkit::constant_states;
     using kovo_testkit::still_translation;
@@ -158,7 +158,7 @@ struct SyntheticDisc {
     for (const char* name : {"ANIBIG", "ANIBGB", "ANIBIN", "ANIBOUT", "ANIBFE", "ANIFIG"})
       banks.emplace_back(name);
     banks[0].animation("walk", {rotation_frames(4, 0.1f)}, still_translation(4),
-                       constant_states(4, spec.walk_states));
+                       constant_states(4, layout.walk_states));
     banks[0].animation(
         "finish_dunk", {rotation_frames(6, 0.05f)},
         kovo_testkit::key_translation({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {4, 8, 12}, {5, 10, 15}}),
@@ -187,8 +187,8 @@ struct SyntheticDisc {
       b.add_file(ka::anim::BANK_PATHS[i], banks[i].build().bytes);
     }
     b.add_file("/XF/XF000002", archive.build());
-    b.add_file("/SCRIPTS/SCRIPTS.BIN", kovo_testkit::staged_bank(spec.scripts));
-    database.players.cell(0, 5, spec.player_cell);
+    b.add_file("/SCRIPTS/SCRIPTS.BIN", kovo_testkit::staged_bank(layout.scripts));
+    database.players.cell(0, 5, layout.player_cell);
     database.add_to(b);
     image = b.build();
   }
