@@ -8,6 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+bash "$root/scripts/install-deps.sh"  # both compilers; nothing when they are there
 
 sources=("$root/kovo_sim/math.cpp" "$root/kovo_sim/angle.cpp" "$root/kovo_sim/tests/math_hash/main.cpp")
 builds=(

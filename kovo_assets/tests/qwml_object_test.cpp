@@ -240,7 +240,7 @@ TEST(QwmlObject, TestKitBankIsAnObjectBinutilsReadsAndAgreesOnRelocations) {
   const kovo_testkit::BuiltBank bank = every_encoding_bank();
   const std::filesystem::path file = dir.write("ANIBIG.BIN", bank.bytes);
 
-  const Command all = run(tool + " -a -W " + file.string());
+  const Command all = run(tool + " -a -W '" + file.string() + "'");
   ASSERT_EQ(all.status, 0) << all.out;
   EXPECT_EQ(all.out.find("Warning"), std::string::npos) << all.out;
   EXPECT_EQ(all.out.find("Error"), std::string::npos) << all.out;
@@ -251,7 +251,7 @@ TEST(QwmlObject, TestKitBankIsAnObjectBinutilsReadsAndAgreesOnRelocations) {
   auto object = qwml::Object::read(bank.bytes);
   ASSERT_TRUE(object) << object.error().to_string();
   // " 0000001c  00000102 R_MIPS_32  00000000  .data"  (offset, info, type, symbol value, name)
-  const Command rel = run(tool + " -r -W " + file.string());
+  const Command rel = run(tool + " -r -W '" + file.string() + "'");
   ASSERT_EQ(rel.status, 0) << rel.out;
   const std::regex line(R"(^\s*([0-9a-f]{8})\s+([0-9a-f]{8})\s+R_MIPS_32\s+([0-9a-f]{8})\s+(\S+))");
   std::map<std::uint32_t, std::uint32_t> pointers, externals;
