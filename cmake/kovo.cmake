@@ -26,7 +26,8 @@ function(kovo_library target)
 endfunction()
 
 # kovo_tests(<package> DEPS <targets>... [ENVIRONMENT <VAR=value>...]): <package>_tests from
-# tests/*.cpp; ENVIRONMENT adds variables to every test's environment.
+# tests/*.cpp and the allocation meter's counting operator new; ENVIRONMENT adds variables to
+# every test's environment.
 function(kovo_tests package)
   if(KOVO_FUZZ)
     return()
@@ -37,7 +38,9 @@ function(kovo_tests package)
     return()
   endif()
   set(target ${package}_tests)
-  add_executable(${target} ${sources})
+  # Every test program counts its allocations (testkit/alloc_meter.hpp).
+  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/testkit/meter/alloc_meter.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "KOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   list(APPEND environment ${ARG_ENVIRONMENT})

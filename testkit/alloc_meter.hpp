@@ -1,0 +1,55 @@
+// Allocation meter for the bounded-work tests: every test program replaces the global operator new
+// and delete with counting ones (testkit/meter/alloc_meter.cpp, compiled into each test program by
+// kovo_tests, not part of kovo_testkit), and a Meter counts what the code under test allocates
+// while it lives.
+//
+//   kovo_testkit::Meter meter(64 << 20);   // refuse anything that would pass 64 MiB live
+//   auto result = reader(bytes);
+//   EXPECT_LE(meter.peak(), budget);
+//   EXPECT_EQ(meter.refused(), 0u);
+//
+// Rules:
+// - One meter at a time per process (a second one throws kovo_base::Panic). Counting covers
+//   every thread, so start no unrelated threads while a meter lives.
+// - peak() is the highest live total above the level when the meter started; bytes freed that
+//   were allocated before it started are not subtracted below that level.
+// - With a limit, an allocation that would take the live total past it throws std::bad_alloc
+//   (and is counted in refused()): a runaway reader fails fast instead of taking the machine's
+//   memory, and the test sees the refusal.
+// - elapsed() is a guard against hangs (a shape that used to take minutes), not a speed check.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace kovo_testkit {
+
+class Meter {
+ public:
+  static constexpr std::size_t kNoLimit = SIZE_MAX;
+
+  explicit Meter(std::size_t limit = kNoLimit);
+  ~Meter();
+  Meter(const Meter&) = delete;
+  Meter& operator=(const Meter&) = delete;
+
+  std::size_t peak() const;       // bytes, highest live total since start
+  std::size_t live() const;       // bytes live now above the start level
+  std::size_t total() const;      // bytes allocated in all since start
+  std::size_t count() const;      // allocations since start
+  std::size_t largest() const;    // largest single request since start
+  std::size_t refused() const;    // requests refused for the limit
+  double elapsed() const;         // seconds since start
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+// Budget of the house rule: a constant plus a small multiple of the input's real size.
+constexpr std::size_t budget(std::size_t input_bytes, std::size_t factor = 64,
+                             std::size_t constant = std::size_t{64} << 20) {
+  return constant + factor * input_bytes;
+}
+
+}  // namespace kovo_testkit

@@ -1,0 +1,61 @@
+#include "testkit/alloc_meter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "base/panic.hpp"
+
+namespace {
+
+using kovo_testkit::Meter;
+
+TEST(AllocMeter, CountsPeakAndReturnsToZeroWhenFreed) {
+  Meter meter;
+  {
+    std::vector<std::uint8_t> a(1 << 20);
+    std::vector<std::uint8_t> b(1 << 19);
+    EXPECT_GE(meter.live(), (1u << 20) + (1u << 19));
+  }
+  std::vector<std::uint8_t> c(1 << 18);
+  EXPECT_GE(meter.peak(), (1u << 20) + (1u << 19));
+  EXPECT_LT(meter.peak(), (1u << 20) + (1u << 19) + 16384);  // usable sizes round up
+  EXPECT_GE(meter.largest(), 1u << 20);
+  EXPECT_GE(meter.count(), 3u);
+  EXPECT_EQ(meter.refused(), 0u);
+}
+
+TEST(AllocMeter, RefusesPastTheLimitWithBadAlloc) {
+  Meter meter(1 << 20);
+  std::vector<std::uint8_t> fits(1 << 19);
+  EXPECT_THROW(std::vector<std::uint8_t>(std::size_t{1} << 30), std::bad_alloc);
+  EXPECT_EQ(meter.refused(), 1u);
+  EXPECT_EQ(meter.largest(), std::size_t{1} << 30);
+  EXPECT_LT(meter.peak(), 1u << 20);
+  EXPECT_EQ(std::unique_ptr<char[]>(new (std::nothrow) char[2 << 20]), nullptr);
+  EXPECT_EQ(meter.refused(), 2u);
+}
+
+TEST(AllocMeter, FreesOfEarlierMemoryDoNotLowerThePeakBase) {
+  auto before = std::make_unique<std::vector<std::uint8_t>>(1 << 20);
+  Meter meter;
+  before.reset();
+  std::vector<std::uint8_t> after(1 << 16);
+  EXPECT_GE(meter.peak(), 1u << 16);
+  EXPECT_LT(meter.peak(), (1u << 16) + 16384);
+  EXPECT_GE(meter.live(), 1u << 16);
+}
+
+TEST(AllocMeter, OneMeterAtATime) {
+  Meter meter;
+  EXPECT_THROW(Meter second, kovo_base::Panic);
+}
+
+TEST(AllocMeter, BudgetIsAConstantPlusAMultipleOfTheInput) {
+  EXPECT_EQ(kovo_testkit::budget(0), std::size_t{64} << 20);
+  EXPECT_EQ(kovo_testkit::budget(1000, 8, 0), 8000u);
+}
+
+}  // namespace
