@@ -1,10 +1,11 @@
 # engine_embed(<target> NAMESPACE <ns> FILES <file>...)
 #
-# Compiles texts (shader sources and the like) into <target>. Generates the header
+# Compiles files (shader sources, pictures: any bytes) into <target>. Generates the header
 # "embedded/<ns>.hpp" in the build tree, on <target>'s include path, declaring
 #   namespace <ns> { inline constexpr engine::EmbeddedFile files[] = {{"name.glsl", "..."}, ...}; }
-# with every byte written as an escape, so any content is safe. A plugin hands `files` to
-# `AssetServer::embed_all`. Changing a listed file re-runs the configure step.
+# with every byte written as an escape and the size given, so any content is safe, zero bytes
+# included. A plugin hands `files` to `AssetServer::embed_all`. Changing a listed file re-runs the
+# configure step.
 function(engine_embed target)
   cmake_parse_arguments(ARG "" "NAMESPACE" "FILES" ${ARGN})
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded_include)
