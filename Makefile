@@ -4,6 +4,9 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_SECONDS ?= 60
+# Targets fuzzed side by side (default: half the processors) and, when set, the only ones run.
+FUZZ_JOBS ?=
+FUZZ_ONLY ?=
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build/sanitize
@@ -35,7 +38,7 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DKOVO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
+	@FUZZ_JOBS="$(FUZZ_JOBS)" FUZZ_ONLY="$(FUZZ_ONLY)" bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
 run: build
 	@if [ -x $(BUILD_DIR)/kovo_game/kovo-game ]; then \

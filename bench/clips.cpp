@@ -19,11 +19,17 @@ const kovo_testkit::SyntheticAnimDisc& disc() {
   return d;
 }
 
+// The image is copied into its reader once, outside the timed loop: each iteration reads every
+// bank from the same open disc and decodes its clips.
 void BM_LoadAllClips(benchmark::State& state) {
   const auto& d = disc();
+  auto image = iso::Iso::open(iso::ImageReader::from_bytes(d.image.bytes));
+  if (!image) {
+    state.SkipWithError(image.error().to_string().c_str());
+    return;
+  }
   std::size_t clips = 0;
   for (auto _ : state) {
-    auto image = iso::Iso::open(iso::ImageReader::from_bytes(d.image.bytes));
     auto all = clip::Clips::load_all(*image);
     if (!all) {
       state.SkipWithError(all.error().to_string().c_str());
@@ -39,9 +45,22 @@ BENCHMARK(BM_LoadAllClips)->Unit(benchmark::kMillisecond);
 
 void BM_SamplePose(benchmark::State& state) {
   auto image = iso::Iso::open(iso::ImageReader::from_bytes(disc().image.bytes));
-  const auto all = clip::Clips::load_all(*image).value();
+  if (!image) {
+    state.SkipWithError(image.error().to_string().c_str());
+    return;
+  }
+  const auto loaded = clip::Clips::load_all(*image);
+  if (!loaded) {
+    state.SkipWithError(loaded.error().to_string().c_str());
+    return;
+  }
+  const clip::Clips& all = *loaded;
   // One clip of each interpolation: fast deltas, raw poses, and fast + single-axis.
   const auto clip = all.get(state.range(0) == 0 ? "big_0" : state.range(0) == 1 ? "big_1" : "big_3");
+  if (!clip) {
+    state.SkipWithError("no such clip");
+    return;
+  }
   float time = 0;
   for (auto _ : state) {
     for (std::size_t bone = 0; bone < clip::CANONICAL_BONES; ++bone) {

@@ -27,7 +27,15 @@ void ParsePlayerTable(benchmark::State& state) {
   const auto file = player_file(400);
   for (auto _ : state) {
     auto table = kovo_assets::db::Table::parse(file);
+    if (!table) {
+      state.SkipWithError(table.error().to_string().c_str());
+      return;
+    }
     auto players = kovo_assets::db::parse_players(*table);
+    if (!players) {
+      state.SkipWithError(players.error().to_string().c_str());
+      return;
+    }
     benchmark::DoNotOptimize(players);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
@@ -36,14 +44,23 @@ BENCHMARK(ParsePlayerTable);
 
 void NativeScales(benchmark::State& state) {
   const auto file = player_file(400);
-  const auto players = *kovo_assets::db::parse_players(*kovo_assets::db::Table::parse(file));
+  const auto table = kovo_assets::db::Table::parse(file);
+  if (!table) {
+    state.SkipWithError(table.error().to_string().c_str());
+    return;
+  }
+  const auto players = kovo_assets::db::parse_players(*table);
+  if (!players) {
+    state.SkipWithError(players.error().to_string().c_str());
+    return;
+  }
   for (auto _ : state) {
-    for (const auto& p : players) {
+    for (const auto& p : *players) {
       benchmark::DoNotOptimize(p.native_body_scale());
       benchmark::DoNotOptimize(p.native_head_scale());
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * players.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * players->size()));
 }
 BENCHMARK(NativeScales);
 

@@ -1,5 +1,5 @@
 // Unpacking speed of RefPack and LZARI over the same 4 MiB of compressible data, beside zlib's
-// inflate of that data in the same run. Each reports output bytes per second and the ratio.
+// raw inflate of that data in the same run. Each reports output bytes per second and the ratio.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -42,7 +42,10 @@ void BM_RefpackUnpack(benchmark::State& state) {
   static const std::vector<std::uint8_t> packed = kovo_testkit::refpack_pack(plain()).bytes;
   for (auto _ : state) {
     auto out = kovo_assets::refpack::unpack(packed);
-    if (!out || out->size() != plain().size()) state.SkipWithError("RefPack unpack failed");
+    if (!out || out->size() != plain().size()) {
+      state.SkipWithError("RefPack unpack failed");
+      return;
+    }
     benchmark::DoNotOptimize(out);
   }
   report(state, packed.size());
@@ -53,26 +56,56 @@ void BM_LzariDecode(benchmark::State& state) {
   static const std::vector<std::uint8_t> packed = kovo_testkit::lzari_pack(plain());
   for (auto _ : state) {
     auto out = kovo_assets::lzari::decode(packed, plain().size());
-    if (!out || out->size() != plain().size()) state.SkipWithError("LZARI decode failed");
+    if (!out || out->size() != plain().size()) {
+      state.SkipWithError("LZARI decode failed");
+      return;
+    }
     benchmark::DoNotOptimize(out);
   }
   report(state, packed.size());
 }
 BENCHMARK(BM_LzariDecode)->Unit(benchmark::kMillisecond);
 
+// Raw DEFLATE both ways (window bits -15): no zlib header and no Adler-32 over the output, which
+// neither RefPack nor LZARI has either.
+std::vector<std::uint8_t> raw_deflate(const std::vector<std::uint8_t>& data) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())));
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return status == Z_STREAM_END ? out : std::vector<std::uint8_t>{};
+}
+
+bool raw_inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& out) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(packed.data());
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int status = inflate(&z, Z_FINISH);
+  const bool whole = status == Z_STREAM_END && z.total_out == out.size();
+  inflateEnd(&z);
+  return whole;
+}
+
 void BM_ZlibInflate(benchmark::State& state) {
-  static const std::vector<std::uint8_t> packed = [] {
-    uLongf n = compressBound(static_cast<uLong>(plain().size()));
-    std::vector<std::uint8_t> out(n);
-    compress2(out.data(), &n, plain().data(), static_cast<uLong>(plain().size()), Z_DEFAULT_COMPRESSION);
-    out.resize(n);
-    return out;
-  }();
+  static const std::vector<std::uint8_t> packed = raw_deflate(plain());
+  if (packed.empty()) {
+    state.SkipWithError("deflate failed");
+    return;
+  }
   for (auto _ : state) {
     std::vector<std::uint8_t> out(plain().size());
-    uLongf n = static_cast<uLongf>(out.size());
-    if (uncompress(out.data(), &n, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || n != out.size()) {
+    if (!raw_inflate(packed, out)) {
       state.SkipWithError("inflate failed");
+      return;
     }
     benchmark::DoNotOptimize(out);
   }

@@ -1,14 +1,15 @@
 // Disc image reader speed: opening and indexing a disc of 10,000 files in 500 folders, and reading a
 // 64 MiB file through Iso::read against a plain POSIX read() of the same bytes of the same image
-// file. The "ratio" counter of Read64MiB_IsoOverPosix is Iso::read time over read() time; the goal
+// file into a buffer pre-faulted as Iso::read pre-faults its own. The "ratio" counter of Read64MiB_IsoOverPosix is Iso::read time over read() time; the goal
 // is at most 1.10.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -60,31 +61,52 @@ Images& images() {
   return i;
 }
 
-Iso open_or_throw(const std::filesystem::path& path) {
-  auto iso = Iso::open(path);
-  if (!iso) throw std::runtime_error(iso.error().to_string());
-  return std::move(*iso);
+// Maps in a fresh buffer's pages with one call, as Iso::read does for a read of 1 MiB and more,
+// so that neither side pays a page fault per page that the other does not.
+void prefault(std::uint8_t* data, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + n) / page * page;
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)n;
+#endif
 }
 
-// The baseline: an uninitialised buffer filled by read() from the file offset.
+// The baseline: an uninitialised, pre-faulted buffer filled by read() from the file offset; none
+// when a call fails.
 std::unique_ptr<std::uint8_t[]> posix_read(int fd, std::uint64_t offset, std::size_t n) {
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n]);
-  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) throw std::runtime_error("lseek");
+  prefault(out.get(), n);
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return nullptr;
   std::size_t done = 0;
   while (done < n) {
     const ssize_t got = ::read(fd, out.get() + done, n - done);
-    if (got <= 0) throw std::runtime_error("read");
+    if (got <= 0) return nullptr;
     done += static_cast<std::size_t>(got);
   }
   return out;
+}
+
+// The image opened, or none with the benchmark skipped.
+std::optional<Iso> open_or_skip(benchmark::State& state, const std::filesystem::path& path) {
+  auto iso = Iso::open(path);
+  if (!iso) {
+    state.SkipWithError(iso.error().to_string().c_str());
+    return std::nullopt;
+  }
+  return std::move(*iso);
 }
 
 void OpenAndIndex10000Files(benchmark::State& state) {
   const auto& path = images().many;
   std::size_t files = 0;
   for (auto _ : state) {
-    Iso iso = open_or_throw(path);
-    files = iso.files().size();
+    auto iso = open_or_skip(state, path);
+    if (!iso) return;
+    files = iso->files().size();
     benchmark::DoNotOptimize(files);
   }
   state.counters["files"] = static_cast<double>(files);
@@ -92,10 +114,14 @@ void OpenAndIndex10000Files(benchmark::State& state) {
 BENCHMARK(OpenAndIndex10000Files)->Unit(benchmark::kMillisecond);
 
 void Read64MiB_Iso(benchmark::State& state) {
-  Iso iso = open_or_throw(images().big);
+  auto iso = open_or_skip(state, images().big);
+  if (!iso) return;
   for (auto _ : state) {
-    auto data = iso.read("/MOVIES/BIG.PSS");
-    if (!data || data->size() != BIG) throw std::runtime_error("read failed");
+    auto data = iso->read("/MOVIES/BIG.PSS");
+    if (!data || data->size() != BIG) {
+      state.SkipWithError("Iso::read failed");
+      return;
+    }
     benchmark::DoNotOptimize(data->data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * BIG));
@@ -104,8 +130,16 @@ BENCHMARK(Read64MiB_Iso)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Read64MiB_Posix(benchmark::State& state) {
   const int fd = ::open(images().big.c_str(), O_RDONLY);
+  if (fd < 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
   for (auto _ : state) {
     auto data = posix_read(fd, images().big_offset, BIG);
+    if (!data) {
+      state.SkipWithError("read() failed");
+      break;
+    }
     benchmark::DoNotOptimize(data.get());
   }
   ::close(fd);
@@ -117,20 +151,33 @@ BENCHMARK(Read64MiB_Posix)->Unit(benchmark::kMillisecond)->UseRealTime();
 // affects both alike.
 void Read64MiB_IsoOverPosix(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  Iso iso = open_or_throw(images().big);
+  auto iso = open_or_skip(state, images().big);
+  if (!iso) return;
   const int fd = ::open(images().big.c_str(), O_RDONLY);
+  if (fd < 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
   Clock::duration iso_time{}, posix_time{};
   bool iso_first = true;
   for (auto _ : state) {
     for (int k = 0; k < 2; ++k) {
       const bool through_iso = (k == 0) == iso_first;
       const auto t0 = Clock::now();
+      bool read = false;
       if (through_iso) {
-        auto data = iso.read("/MOVIES/BIG.PSS");
-        benchmark::DoNotOptimize(data->data());
+        auto data = iso->read("/MOVIES/BIG.PSS");
+        read = data && data->size() == BIG;
+        if (read) benchmark::DoNotOptimize(data->data());
       } else {
         auto data = posix_read(fd, images().big_offset, BIG);
+        read = data != nullptr;
         benchmark::DoNotOptimize(data.get());
+      }
+      if (!read) {
+        state.SkipWithError(through_iso ? "Iso::read failed" : "read() failed");
+        ::close(fd);
+        return;
       }
       (through_iso ? iso_time : posix_time) += Clock::now() - t0;
     }

@@ -1,6 +1,6 @@
 // Reading the console's model objects: one player-sized body model (16 parts of 8 skinned
 // batches of 60 vertices, with bone tables and blend rows), the 22-bone player skeleton, and a
-// head morph applied to the body; each figure is per object read.
+// head morph parsed, and applied to the body; each figure is per object read or morph applied.
 #include <cstddef>
 #include <vector>
 
@@ -40,29 +40,68 @@ void BM_ParsePlayerSkeleton(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = kovo_testkit::skeleton_object(kovo_testkit::player_skeleton()).bytes;
   for (auto _ : state) {
     auto skeleton = qwml::parse_skeleton(bytes);
+    if (!skeleton) {
+      state.SkipWithError(skeleton.error().to_string().c_str());
+      return;
+    }
     benchmark::DoNotOptimize(skeleton);
   }
 }
 BENCHMARK(BM_ParsePlayerSkeleton)->Unit(benchmark::kMicrosecond);
 
-void BM_ParseAndApplyHeadMorph(benchmark::State& state) {
-  const qwml::Model model = qwml::parse(body()).value();
+// A head morph moving every vertex of the body's first eight batches.
+std::vector<std::uint8_t> head_morph(const qwml::Model& model) {
   kovo_testkit::MorphBuilder b;
   b.attribute("Coordinates");
   for (std::uint32_t kick = 0; kick < 8; ++kick) {
     const std::vector<std::array<std::int16_t, 3>> offsets(model.kicks.at(kick), {100, -50, 25});
     b.coordinates(kick, offsets);
   }
-  const std::vector<std::uint8_t> bytes = b.build().bytes;
+  return b.build().bytes;
+}
+
+void BM_ParseHeadMorph(benchmark::State& state) {
+  const auto model = qwml::parse(body());
+  if (!model) {
+    state.SkipWithError(model.error().to_string().c_str());
+    return;
+  }
+  const std::vector<std::uint8_t> bytes = head_morph(*model);
   for (auto _ : state) {
-    state.PauseTiming();
-    qwml::Model target = model;
-    state.ResumeTiming();
     auto morph = morph::parse(bytes);
-    auto applied = morph->apply(target, 1.0f);
-    benchmark::DoNotOptimize(applied);
+    if (!morph) {
+      state.SkipWithError(morph.error().to_string().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(morph);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseHeadMorph)->Unit(benchmark::kMicrosecond);
+
+// The morph goes on and comes off again in turn (weights 1 and -1), so the one model stays near
+// its own shape and every iteration does the same work without a copy of the model.
+void BM_ApplyHeadMorph(benchmark::State& state) {
+  auto model = qwml::parse(body());
+  if (!model) {
+    state.SkipWithError(model.error().to_string().c_str());
+    return;
+  }
+  const auto morph = morph::parse(head_morph(*model));
+  if (!morph) {
+    state.SkipWithError(morph.error().to_string().c_str());
+    return;
+  }
+  float weight = 1.0f;
+  for (auto _ : state) {
+    if (auto applied = morph->apply(*model, weight); !applied) {
+      state.SkipWithError(applied.error().to_string().c_str());
+      return;
+    }
+    weight = -weight;
+    benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ParseAndApplyHeadMorph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyHeadMorph)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

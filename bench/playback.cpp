@@ -28,7 +28,7 @@ class FixedClock final : public playback::Clock {
 
 // A script of 600 instructions: fades, held frames, moves of every timing and play-to-ends, then
 // the end. Compiled the way the client compiles it.
-playback::Program long_program() {
+Result<playback::Program> long_program() {
   kovo_testkit::Bytecode code;
   for (int i = 0; code.size() < 8000; ++i) {
     code.blend(static_cast<std::uint32_t>(i % 11), i % 5, 4, {{0xF8, 3}})
@@ -40,11 +40,16 @@ playback::Program long_program() {
   }
   code.end();
   const std::vector<std::uint8_t> exe = kovo_testkit::ElfBuilder().segment(kScript, code).build();
-  return *playback::compile(exe, kScript, 0);
+  return playback::compile(exe, kScript, 0);
 }
 
 void BM_PoseAtDeepTick(benchmark::State& state) {
-  const playback::Program program = long_program();
+  const auto compiled = long_program();
+  if (!compiled) {
+    state.SkipWithError(compiled.error().to_string().c_str());
+    return;
+  }
+  const playback::Program& program = *compiled;
   const FixedClock clock;
   const auto tick = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(playback::pose_at(program, tick, clock));

@@ -1,33 +1,123 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target in a folder for a bounded time each.
+# Runs every libFuzzer target in a folder for a bounded time each, several side by side.
 # usage: fuzz.sh <folder of fuzz_* programs> <seconds per target>
+#   FUZZ_JOBS    targets run at once (default: half the processors)
+#   FUZZ_ONLY    a space-separated list of target names to run instead of all
+#
 # Seed inputs come from <package>/fuzz/corpus/<name>/ when present; new inputs stay in the build
-# folder. A crash stops the run with the fuzzer's report and the crashing input's path.
+# folder (<folder>/corpus/<name>/), each target's output in <folder>/<name>.log and a failing
+# input in <folder>/crashes/. Every target runs its full time even when another fails; at the end
+# the report of each failed target is printed and the run fails.
+#
+# Limits, for inputs of up to 1 MiB (the house budget is 64 MiB + 64 x the input, so 128 MiB for
+# the largest input):
+#   -malloc_limit_mb=256   any single allocation above twice that budget is a failure: no reader
+#                          needs one (a vector growing towards the budget asks for at most 2x).
+#   -rss_limit_mb=2048     the whole process: AddressSanitizer's quarantine (256 MiB) and shadow,
+#                          libFuzzer's in-memory corpus of inputs up to 1 MiB, and the reader's
+#                          budget fit well below it; a reader that amplifies its input by hundreds
+#                          of times does not.
+#   -timeout=10            one input may take at most 10 s, sanitizers included.
+# Readers of whole files get -max_len of 1 MiB and -len_control=0, so that inputs reach the sizes
+# of the seeds (256 KiB and more) from the first second rather than after libFuzzer's slow growth;
+# targets over a small slice of a file keep the length their harness reads (see `part` below).
 set -euo pipefail
 dir=$1
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
+procs=$(nproc 2> /dev/null || echo 2)
+jobs=${FUZZ_JOBS:-$(((procs + 1) / 2))}
+((jobs >= 1)) || jobs=1
+
+# Targets that read a bounded slice, with the longest input their harness looks at.
+declare -A part=(
+  [script_decode]=4096      # bytecode mapped as one segment, at most 4 KiB
+  [gait_interpreter]=12608  # words of the 0x3140-byte constructing block
+  [vif]=65536               # relocations and one upload chain's data
+  [snapshot]=65536          # a world snapshot, at most one datagram
+  [brevanto_sequence]=4096  # the staged sequence's encoding inside a snapshot
+  [brevanto_variety]=4096   # the staged variant memory's encoding
+)
+
 shopt -s nullglob
-targets=("$dir"/fuzz_*)
+targets=()
+if [[ -n ${FUZZ_ONLY:-} ]]; then
+  for name in $FUZZ_ONLY; do targets+=("$dir/fuzz_$name"); done
+else
+  targets=("$dir"/fuzz_*)
+fi
 if [[ ${#targets[@]} -eq 0 ]]; then
   echo "fuzz: no fuzz targets in $dir" >&2
   exit 1
 fi
-for target in "${targets[@]}"; do
-  name=$(basename "$target")
-  name=${name#fuzz_}
-  work="$dir/corpus/$name"
-  mkdir -p "$work" "$dir/crashes"
-  seeds=()
+mkdir -p "$dir/crashes"
+
+run_one() {
+  local target=$1 name=$2
+  local work="$dir/corpus/$name" log="$dir/$name.log"
+  mkdir -p "$work"
+  local seeds=()
   for seed in "$root"/*/fuzz/corpus/"$name"; do
     [[ -d "$seed" ]] && seeds+=("$seed")
   done
-  echo "fuzz: $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-    -artifact_prefix="$dir/crashes/$name-" "$work" "${seeds[@]}" 2> "$dir/$name.log" || {
-      tail -n 60 "$dir/$name.log" >&2
-      echo "fuzz: $name failed; see $dir/$name.log" >&2
-      exit 1
-    }
-  grep -E '^#[0-9]+.*DONE' "$dir/$name.log" | tail -n 1 || true
+  local length=(-max_len=1048576 -len_control=0)
+  [[ -n ${part[$name]:-} ]] && length=(-max_len="${part[$name]}")
+  local status=0
+  "$target" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 \
+    "${length[@]}" -print_final_stats=1 -artifact_prefix="$dir/crashes/$name-" \
+    "$work" "${seeds[@]}" > "$log" 2>&1 || status=$?
+  echo "$status" > "$dir/$name.status"
+}
+
+# The report of a failed run: from the first line of the sanitizer's or libFuzzer's report to the
+# end of the log (at most 200 lines), or the log's last 60 lines when no report line is found.
+report() {
+  local log=$1
+  local first
+  first=$(grep -n -m 1 -E '^==[0-9]+==|ERROR: libFuzzer|ALARM: working on the last Unit|runtime error:|deadly signal' "$log" |
+    cut -d: -f1 || true)
+  if [[ -n $first ]]; then
+    tail -n +"$first" "$log" | head -n 200
+  else
+    tail -n 60 "$log"
+  fi
+}
+
+started=$(date +%s)
+echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $jobs at a time"
+names=()
+for target in "${targets[@]}"; do
+  if [[ ! -x $target ]]; then
+    echo "fuzz: no target $target" >&2
+    exit 1
+  fi
+  name=$(basename "$target")
+  name=${name#fuzz_}
+  names+=("$name")
+  rm -f "$dir/$name.status" "$dir/crashes/$name-"*
+  while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+  run_one "$target" "$name" &
 done
+wait
+
+failed=()
+for name in "${names[@]}"; do
+  status=$(cat "$dir/$name.status" 2> /dev/null || echo "?")
+  runs=$(sed -n -E 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$dir/$name.log" | tail -n 1)
+  peak=$(sed -n -E 's/^stat::peak_rss_mb: *([0-9]+).*/\1/p' "$dir/$name.log" | tail -n 1)
+  if [[ $status == 0 ]]; then
+    printf 'fuzz: %-20s ok      %8s runs  %5s MiB peak\n' "$name" "${runs:-?}" "${peak:-?}"
+  else
+    printf 'fuzz: %-20s FAILED  (exit %s)\n' "$name" "$status"
+    failed+=("$name")
+  fi
+done
+for name in "${failed[@]}"; do
+  echo
+  echo "==== fuzz: $name failed; full log in $dir/$name.log"
+  report "$dir/$name.log"
+  artifacts=("$dir/crashes/$name-"*)
+  ((${#artifacts[@]})) && echo "fuzz: $name inputs: ${artifacts[*]}"
+done
+echo "fuzz: ${#names[@]} targets in $(($(date +%s) - started))s, ${#failed[@]} failed"
+((${#failed[@]} == 0))

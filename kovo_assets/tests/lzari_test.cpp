@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kovo_assets/lzari.hpp"
@@ -72,6 +74,52 @@ TEST(Lzari, MatchesBeforeFirstWriteReadTheRingsStartingContents) {
   auto r = decode(w.finish(), expected.size());
   ASSERT_TRUE(r) << r.error().to_string();
   EXPECT_EQ(*r, expected);
+}
+
+// The greedy packer (like the classic encoder) never reaches more than 4036 bytes back, so these
+// streams are written token by token. The ring starts as 4036 spaces, then the 60 zero bytes the
+// first write goes over.
+TEST(Lzari, FarthestMatchesReadTheZeroFilledEndOfTheStartingRing) {
+  LzariWriter w;
+  w.match(60, 4096);  // ring 4036..4095: the 60 zeros, just before they are written over
+  w.match(3, 4096);   // ring 0..2: the first spaces
+  w.match(4, 4037);   // ring 3 - 4037 = 62 (mod 4096) up: spaces again
+  w.literal('Z');
+  w.match(8, 4091);   // ring 8 - 4091 = 13 up: spaces
+  Bytes expected(60, 0x00);
+  expected.insert(expected.end(), 7, 0x20);
+  expected.push_back('Z');
+  expected.insert(expected.end(), 8, 0x20);
+  auto r = decode(w.finish(), expected.size());
+  ASSERT_TRUE(r) << r.error().to_string();
+  EXPECT_EQ(*r, expected);
+}
+
+TEST(Lzari, MatchesReachEveryDistanceUpToTheWholeRing) {
+  // 4096 literals fill the ring once round; then matches at the far distances, each checked
+  // against the output itself: byte i of a match at distance d is output byte (here - d + i).
+  LzariWriter w;
+  Bytes expected;
+  for (std::size_t i = 0; i < 4096; ++i) {
+    const auto b = static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF);
+    w.literal(b);
+    expected.push_back(b);
+  }
+  const std::pair<std::size_t, std::size_t> matches[] = {
+      {60, 4096}, {3, 4096}, {17, 4095}, {5, 4037}, {60, 4036}, {3, 1}, {60, 2048}, {59, 4093}};
+  for (const auto& [length, distance] : matches) {
+    w.match(length, distance);
+    for (std::size_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+  }
+  // A match straddling the ring's end: 4036 + 4096 + 267 bytes put the write index at ring 207,
+  // so a distance of 213 starts at ring 4090, 6 bytes before the end.
+  w.match(12, 213);
+  for (std::size_t i = 0; i < 12; ++i) expected.push_back(expected[expected.size() - 213]);
+  auto r = decode(w.finish(), expected.size());
+  ASSERT_TRUE(r) << r.error().to_string();
+  EXPECT_EQ(*r, expected);
+  // The first far match repeats the ring's first round exactly.
+  EXPECT_TRUE(std::equal(r->begin() + 4096, r->begin() + 4156, r->begin()));
 }
 
 struct PackCase {
