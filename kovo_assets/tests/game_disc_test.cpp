@@ -1,0 +1,84 @@
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "kovo_assets/game_disc.hpp"
+#include "testkit/iso_writer.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kovo_assets::game_disc::check;
+using kovo_assets::game_disc::Verdict;
+using kovo_testkit::IsoBuilder;
+using kovo_testkit::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes executable() {
+  Bytes exe(5000);
+  for (std::size_t i = 0; i < exe.size(); ++i) exe[i] = static_cast<std::uint8_t>(i * 7);
+  return exe;
+}
+
+struct Case {
+  const char* name;
+  // Makes the file (or nothing) at the given path.
+  std::function<void(const std::filesystem::path&)> make;
+  Verdict expected;
+};
+
+void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(GameDisc, TellsTheGameFromOtherFiles) {
+  const std::vector<Case> cases = {
+      {"the game", [](const auto& p) { IsoBuilder().add_file("/SKPX_408.73", executable()).build().write(p); },
+       Verdict::TheGame},
+      {"executable named in lower case",
+       [](const auto& p) { IsoBuilder().add_file("/skpx_408.73;1", executable()).build().write(p); },
+       Verdict::TheGame},
+      {"random bytes",
+       [](const auto& p) {
+         Bytes noise(70000);
+         std::uint32_t x = 0x12345678;
+         for (auto& b : noise) b = static_cast<std::uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+         write_bytes(p, noise);
+       },
+       Verdict::NotAnImage},
+      {"another disc",
+       [](const auto& p) { IsoBuilder().add_file("/SLUS_123.45", executable()).build().write(p); },
+       Verdict::NotTheGame},
+      {"executable in a folder is not the main one",
+       [](const auto& p) { IsoBuilder().add_file("/DATA/SKPX_408.73", executable()).build().write(p); },
+       Verdict::NotTheGame},
+      {"image cut inside the executable",
+       [](const auto& p) {
+         auto image = IsoBuilder().add_file("/SKPX_408.73", executable()).build();
+         const auto extent = image.files.at("/SKPX_408.73");
+         image.bytes.resize(std::size_t{extent.sector} * 2048 + 100);
+         write_bytes(p, image.bytes);
+       },
+       Verdict::NotAnImage},
+      {"missing path", [](const auto&) {}, Verdict::NotAnImage},
+      {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, Verdict::NotAnImage},
+      // Opening a pipe for reading would wait for a writer forever.
+      {"a pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, Verdict::NotAnImage},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto path = dir.path() / "disc.iso";
+    c.make(path);
+    EXPECT_EQ(check(path), c.expected) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "kovo_assets/user_files.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kovo_assets::user_files::user_folder;
+using kovo_assets::user_files::write_file_atomically;
+using kovo_testkit::TempDir;
+
+// Sets (or, with nothing, unsets) an environment variable for the life of the value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(UserFolder, FollowsTheHomeAndDocumentsRule) {
+  struct Case {
+    const char* name;
+    bool userprofile, home;            // which variables point into the temporary folder
+    std::vector<const char*> profile_docs;  // folders made under the USERPROFILE home
+    std::vector<const char*> home_docs;     // folders made under the HOME home
+    std::optional<std::string> found;  // expected, relative to the temporary folder
+  };
+  const Case cases[] = {
+      {"USERPROFILE wins over HOME", true, true, {"Documents"}, {"Documents"}, "profile/Documents/Zentho Marlo"},
+      {"only HOME", false, true, {}, {"Documents"}, "home/Documents/Zentho Marlo"},
+      {"Documents before OneDrive", false, true, {}, {"OneDrive/Documents", "Documents"}, "home/Documents/Zentho Marlo"},
+      {"only OneDrive/Documents", false, true, {}, {"OneDrive/Documents"}, "home/OneDrive/Documents/Zentho Marlo"},
+      // The other home is not searched when the first has no documents folder.
+      {"USERPROFILE without documents", true, true, {}, {"Documents"}, std::nullopt},
+      {"neither folder", false, true, {}, {}, std::nullopt},
+      {"neither variable", false, false, {}, {"Documents"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "profile");
+    fs::create_directories(dir.path() / "home");
+    for (const char* d : c.profile_docs) fs::create_directories(dir.path() / "profile" / d);
+    for (const char* d : c.home_docs) fs::create_directories(dir.path() / "home" / d);
+    ScopedEnv profile("USERPROFILE", c.userprofile ? std::optional((dir.path() / "profile").string()) : std::nullopt);
+    ScopedEnv home("HOME", c.home ? std::optional((dir.path() / "home").string()) : std::nullopt);
+    const auto got = user_folder();
+    if (c.found) {
+      EXPECT_EQ(got, dir.path() / *c.found) << c.name;
+    } else {
+      EXPECT_EQ(got, std::nullopt) << c.name;
+    }
+  }
+}
+
+TEST(UserFolder, EmptyVariableCountsAsUnset) {
+  // An empty USERPROFILE would otherwise make "Documents" relative to the working folder.
+  TempDir dir;
+  fs::create_directories(dir.path() / "Documents");
+  ScopedEnv profile("USERPROFILE", "");
+  ScopedEnv home("HOME", dir.path().string());
+  EXPECT_EQ(user_folder(), dir.path() / "Documents" / "Zentho Marlo");
+}
+
+TEST(WriteFileAtomically, WritesNewFileWithUmaskPermissionsAndLeavesNothingElse) {
+  TempDir dir;
+  const auto path = dir.path() / "launcher.json";
+  const mode_t old_mask = ::umask(022);
+  auto written = write_file_atomically(path, std::string_view("{\n  \"disc\": \"a\"\n}"));
+  ::umask(old_mask);
+  ASSERT_TRUE(written) << written.error().to_string();
+  EXPECT_EQ(read_text(path), "{\n  \"disc\": \"a\"\n}");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"launcher.json"});
+}
+
+TEST(WriteFileAtomically, ReplacesWholeFileAndKeepsItsPermissions) {
+  TempDir dir;
+  const auto path = dir.path() / "save.bin";
+  { std::ofstream(path) << "an older and much longer content than the new one"; }
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(write_file_atomically(path, std::string_view("new")));
+  EXPECT_EQ(read_text(path), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.bin"});
+  // An empty content is a file too.
+  ASSERT_TRUE(write_file_atomically(path, std::string_view()));
+  EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST(WriteFileAtomically, FailureLeavesOldContentAndNoTemporaryFile) {
+  TempDir dir;
+  // The rename fails: a non-empty folder stands where the file goes.
+  const auto blocked = dir.path() / "blocked";
+  fs::create_directories(blocked / "inside");
+  auto renamed = write_file_atomically(blocked, std::string_view("x"));
+  ASSERT_FALSE(renamed);
+  EXPECT_EQ(renamed.error().kind(), kovo_assets::error::Error::Kind::Io);
+  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"blocked"});
+
+  // The temporary file cannot be made: the folder is a regular file.
+  const auto file = dir.path() / "file";
+  { std::ofstream(file) << "keep"; }
+  auto nested = write_file_atomically(file / "launcher.json", std::string_view("x"));
+  ASSERT_FALSE(nested);
+  EXPECT_EQ(nested.error().message(), "Not a directory");
+  EXPECT_EQ(read_text(file), "keep");
+
+  // A missing folder is not created.
+  EXPECT_FALSE(write_file_atomically(dir.path() / "missing" / "f", std::string_view("x")));
+  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "kovo_assets/user_files.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kovo_assets::user_files {
+
+namespace {
+
+std::optional<std::filesystem::path> home_folder() {
+  for (const char* name : {"USERPROFILE", "HOME"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return std::filesystem::path(value);
+  }
+  return std::nullopt;
+}
+
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
+// Closes the descriptor when it goes; removes the temporary file unless it was renamed.
+struct PendingFile {
+  int fd = -1;
+  std::filesystem::path path;
+  bool renamed = false;
+  ~PendingFile() {
+    if (fd >= 0) ::close(fd);
+    if (!renamed && !path.empty()) ::unlink(path.c_str());
+  }
+};
+
+// A fresh name beside `target` that no other writer in this process or another is using.
+std::filesystem::path temporary_name(const std::filesystem::path& target, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                     std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt) + ".tmp";
+  return target.parent_path() / name;
+}
+
+Result<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_error());
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> user_folder() {
+  const auto home = home_folder();
+  if (!home) return std::nullopt;
+  for (const auto& documents : {*home / "Documents", *home / "OneDrive" / "Documents"}) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(documents, ec)) return documents / std::string(FOLDER_NAME);
+  }
+  return std::nullopt;
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  if (path.filename().empty()) return fail(std::make_error_code(std::errc::is_a_directory));
+
+  // Keep the permissions the user gave the file being replaced.
+  struct stat old {};
+  const bool replacing = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+  PendingFile pending;
+  for (unsigned attempt = 0; pending.fd < 0; ++attempt) {
+    auto candidate = temporary_name(path, attempt);
+    // 0666 lets the umask decide the permissions of a new file, as for any other file we create.
+    pending.fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (pending.fd >= 0) {
+      pending.path = std::move(candidate);
+    } else if (errno != EEXIST || attempt >= 100) {
+      return fail(last_error());
+    }
+  }
+  if (replacing && ::fchmod(pending.fd, old.st_mode & 07777) != 0) return fail(last_error());
+  KOVO_TRY_VOID(write_all(pending.fd, bytes));
+  if (::fsync(pending.fd) != 0) return fail(last_error());
+  const int fd = pending.fd;
+  pending.fd = -1;
+  if (::close(fd) != 0) return fail(last_error());
+  if (::rename(pending.path.c_str(), path.c_str()) != 0) return fail(last_error());
+  pending.renamed = true;
+
+  // The rename lives in the folder's own data: flush it too (best effort, see the header).
+  const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text) {
+  return write_file_atomically(
+      path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace kovo_assets::user_files

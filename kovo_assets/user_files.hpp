@@ -1,0 +1,42 @@
+// Where the game keeps the user's own files, and how it writes them.
+//
+// The user folder holds the story save and `launcher.json`; the exporter and the launcher find
+// it by the same rule, so every program agrees where those files are.
+//
+// Every file the system writes goes through write_file_atomically(): readers of the file see
+// either the old bytes or the new ones, never a torn mix, even when the process dies mid-write.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "kovo_assets/error.hpp"
+
+namespace kovo_assets::user_files {
+
+// The name of the game's own folder inside the user's documents folder.
+inline constexpr std::string_view FOLDER_NAME = "Zentho Marlo";
+
+// The user folder: the home folder is USERPROFILE, else HOME (a variable set to an empty text
+// counts as unset); of "Documents" and "OneDrive/Documents" under it, the first that exists as a
+// folder; then "Zentho Marlo" inside that. Nothing when neither variable is set or neither
+// documents folder exists; callers then use the working folder. The folder itself may not exist
+// yet: the caller creates it before writing.
+[[nodiscard]] std::optional<std::filesystem::path> user_folder();
+
+// Replaces the file at `path` with `bytes`, whole or not at all:
+//   1. a new file is created beside it (same folder, a hidden name ending in ".tmp"), with the
+//      replaced file's permission bits when there is one, else 0666 less the umask;
+//   2. the bytes are written and flushed to the device (fsync);
+//   3. the new file is renamed over `path`, and the folder is flushed so the rename lasts.
+// On any failure before the rename the new file is removed and the old one is left as it was;
+// the error is an Io error carrying the system's text ("Permission denied"). A failure to flush
+// the folder after the rename is not reported: the new bytes are in place by then. The folder
+// must exist. A symbolic link at `path` is replaced by the file, not followed.
+[[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+[[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace kovo_assets::user_files
