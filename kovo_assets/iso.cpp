@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -212,15 +213,37 @@ struct Extent {
   friend bool operator==(const Extent&, const Extent&) = default;
 };
 
+// What one entry of the path map costs besides its path: the map node, the key's string and the
+// location, rounded up.
+constexpr std::uint64_t ENTRY_COST = 96;
+// How far the tree may outgrow the directories really stored (see Walk::outgrown).
+constexpr std::uint64_t WALK_FACTOR = 64;
+constexpr std::uint64_t ENTRY_FACTOR = 128;
+constexpr std::uint64_t GROWTH_ALLOWANCE = std::uint64_t{1} << 20;
+
 struct Walk {
   ImageReader& reader;
   std::map<std::string, IsoFile>& files;
   // The directories between the root and the one being walked.
   std::vector<Extent> ancestors;
-  // Directory bytes read so far.
+  // Directory bytes read so far, every walk of a shared directory counted.
   std::uint64_t walked = 0;
+  // The extents walked, and their bytes counted once each: the directory data the image holds.
+  std::set<std::pair<std::uint32_t, std::uint32_t>> extents;
+  std::uint64_t stored = 0;
+  // Path bytes and entries added to the map, as ENTRY_COST per entry plus its path.
+  std::uint64_t entry_bytes = 0;
 
   Result<void> directory(Extent extent, const std::string& parent, int depth);
+
+  // Directories shared by several folders are walked under each of them, as other tools list
+  // them; a sound image shares none. A tree is refused once its walks or its entries outgrow the
+  // directory data really stored by more than a sound tree can: a sound tree walks each
+  // directory once, and even sixteen levels of the longest names cost its entries at most about
+  // 110 times their records' bytes.
+  [[nodiscard]] bool outgrown() const {
+    return walked > WALK_FACTOR * stored + GROWTH_ALLOWANCE || entry_bytes > ENTRY_FACTOR * stored + GROWTH_ALLOWANCE;
+  }
 };
 
 Result<void> Walk::directory(Extent extent, const std::string& parent, int depth) {
@@ -238,8 +261,10 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
   if (fits(offset, extent.length, image) && walked + extent.length > image) {
     return fail(error::Error::format("directory tree larger than the image"));
   }
-  KOVO_TRY(const std::vector<std::uint8_t> data, read_at(reader, offset, extent.length));
   walked += extent.length;
+  if (extents.emplace(extent.sector, extent.length).second) stored += extent.length;
+  if (outgrown()) return fail(error::Error::format("directory tree larger than the image"));
+  KOVO_TRY(const std::vector<std::uint8_t> data, read_at(reader, offset, extent.length));
   ancestors.push_back(extent);
 
   std::size_t pos = 0;
@@ -260,6 +285,8 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
     if (record[25] & 0x02) {
       KOVO_TRY_VOID(directory(entry, path, depth + 1));
     } else {
+      entry_bytes += ENTRY_COST + path.size();
+      if (outgrown()) return fail(error::Error::format("directory tree larger than the image"));
       files.insert_or_assign(std::move(path), IsoFile{entry.sector, entry.length});
     }
   }
@@ -271,7 +298,7 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
 
 Result<void> walk(ImageReader& reader, std::uint32_t sector, std::uint32_t length, const std::string& parent,
                   int depth, std::map<std::string, IsoFile>& files) {
-  Walk w{reader, files, {}, 0};
+  Walk w{reader, files};
   return w.directory(Extent{sector, length}, parent, depth);
 }
 
@@ -302,6 +329,9 @@ std::optional<IsoFile> Iso::stat(std::string_view path) const {
 Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {
   const auto file = stat(path);
   if (!file) return fail(error::Error::not_found(std::string(path)));
+  // An empty file needs no byte of the image: one whose extent lies past the end of a cut image
+  // (a damaged download) is still empty, as other tools read it.
+  if (file->size == 0) return std::vector<std::uint8_t>();
   return read_at(reader_, std::uint64_t{file->sector} * SECTOR_SIZE, file->size);
 }
 
@@ -311,6 +341,7 @@ Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::ui
   if (!fits(start, length, file->size)) {
     return fail(error::Error::format("{}: range {:#x}+{:#x} past end of file", path, start, length));
   }
+  if (length == 0) return std::vector<std::uint8_t>();
   return read_at(reader_, std::uint64_t{file->sector} * SECTOR_SIZE + start, length);
 }
 

@@ -84,7 +84,8 @@ class Iso {
 
   // No I/O: the entry of the canonical form of `path`, exact match only.
   [[nodiscard]] std::optional<IsoFile> stat(std::string_view path) const;
-  // The whole file. A path not on the disc is NotFound with the path as the caller wrote it.
+  // The whole file. A path not on the disc is NotFound with the path as the caller wrote it. An
+  // empty file (and an empty range) is read without touching the image, wherever its extent lies.
   [[nodiscard]] Result<std::vector<std::uint8_t>> read(std::string_view path);
   // `length` bytes from byte `start` of the file; start + length must not pass the file's end
   // ("{path}: range {start:#x}+{length:#x} past end of file").
@@ -109,7 +110,8 @@ namespace detail {
 // at depth 0), adding every file to `files`; a later record of the same path replaces an earlier.
 // Fails with "directory tree too deep" seventeen levels down, and for a directory that contains
 // itself or an ancestor; with "directory tree larger than the image" when directories shared by
-// several parents make the tree outgrow the image.
+// several parents make the tree outgrow the image, or outgrow the directory data the image
+// really holds by far more than a sound tree can (a sparse image is mostly holes).
 [[nodiscard]] Result<void> walk(ImageReader& reader, std::uint32_t sector, std::uint32_t length,
                                 const std::string& parent, int depth, std::map<std::string, IsoFile>& files);
 

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kovo_assets/iso.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"
 
@@ -418,6 +421,104 @@ TEST(Iso, ExtentsPastTheImageEnd) {
     image.set_extent(image.records.at(record), sectors - 1, 0xFFFFF000);
     EXPECT_EQ(open_error(image.bytes), "i/o error: failed to fill whole buffer") << record;
   }
+}
+
+// A cut image (a damaged download) may leave an empty file's extent past its end; the file holds
+// no byte of the image and reads as empty, as other tools read it.
+TEST(Iso, EmptyFileWhoseExtentLiesPastACutImageReadsEmpty) {
+  IsoBuilder b;
+  b.add_file("/FE/EMPTY.BIN", Bytes{}).add_file("/FE/B.BIN", "b");
+  IsoImage image = b.build();
+  const auto sectors = static_cast<std::uint32_t>(image.bytes.size() / 2048);
+  for (const std::uint32_t sector : {sectors, sectors + 100, 0xFFFFFFFFu}) {
+    image.set_extent(image.records.at("/FE/EMPTY.BIN"), sector, 0);
+    Iso iso = must_open(image.bytes);
+    auto whole = iso.read("/FE/EMPTY.BIN");
+    ASSERT_TRUE(whole) << sector << ": " << whole.error().to_string();
+    EXPECT_TRUE(whole->empty());
+    auto none = iso.read_range("/FE/EMPTY.BIN", 0, 0);
+    ASSERT_TRUE(none) << none.error().to_string();
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(iso.read_range("/FE/EMPTY.BIN", 0, 1).error().to_string(),
+              "unexpected data: /FE/EMPTY.BIN: range 0x0+0x1 past end of file");
+  }
+}
+
+// ---- bounded work -------------------------------------------------------------------------------
+
+// Folder records that share one directory level after level: `shares` folders per level all lead
+// to the next level's directory, and the deepest holds `files` files. The image file is then made
+// `sparse_size` bytes long with a hole, as a crafted download costs next to nothing on disk.
+struct SharedTree {
+  int levels = 8;
+  int shares = 40;
+  int files = 0;
+};
+
+std::filesystem::path shared_tree_image(const kovo_testkit::TempDir& dir, const SharedTree& shape,
+                                        std::uint64_t sparse_size, std::size_t& real_bytes) {
+  IsoBuilder b;
+  std::string level;
+  for (int depth = 0; depth < shape.levels; ++depth) {
+    for (int i = 0; i < shape.shares; ++i) b.add_folder(level + "/S" + std::to_string(i));
+    level += "/L" + std::to_string(depth);
+    b.add_folder(level);
+  }
+  for (int i = 0; i < shape.files; ++i) b.add_file(fmt::format("{}/FILE{:04}.BIN", level, i), "f");
+  IsoImage image = b.build();
+  level.clear();
+  for (int depth = 0; depth < shape.levels; ++depth) {
+    const std::string next = level + "/L" + std::to_string(depth);
+    const auto shared = image.folders.at(next);
+    for (int i = 0; i < shape.shares; ++i) {
+      image.set_extent(image.records.at(level + "/S" + std::to_string(i)), shared.sector, shared.size);
+    }
+    level = next;
+  }
+  real_bytes = image.bytes.size();
+  const auto path = dir.write("sparse.iso", image.bytes);
+  std::filesystem::resize_file(path, sparse_size);
+  return path;
+}
+
+// Sharing may not make the walk or the path map outgrow the directory data the image really
+// holds, however large its holes make the image file.
+TEST(IsoBoundedWork, SharedDirectoriesInASparseImageCostOnlyWhatTheImageHolds) {
+  const std::pair<const char*, SharedTree> shapes[] = {
+      {"eight levels of forty shares over sixty files", {8, 40, 60}},
+      {"three levels of sixty shares over sixty files", {3, 60, 60}},
+  };
+  for (const auto& [name, shape] : shapes) {
+    kovo_testkit::TempDir dir;
+    std::size_t real = 0;
+    const auto path = shared_tree_image(dir, shape, std::uint64_t{256} << 20, real);
+    std::optional<Result<Iso>> iso;
+    kovo_testkit::Meter meter(kovo_testkit::budget(real));
+    try {
+      iso = Iso::open(path);
+    } catch (const std::bad_alloc&) {
+      ADD_FAILURE() << name << ": refused allocation";
+    }
+    EXPECT_LE(meter.peak(), kovo_testkit::budget(real)) << name;
+    EXPECT_EQ(meter.refused(), 0u) << name;
+    EXPECT_LT(meter.elapsed(), 10.0) << name;
+    if (iso) {
+      ASSERT_FALSE(*iso) << name;
+      EXPECT_EQ(iso->error().to_string(), "unexpected data: directory tree larger than the image") << name;
+    }
+  }
+}
+
+// A little sharing stays readable: each folder that names the shared directory lists its files.
+TEST(IsoBoundedWork, ALittleSharingListsTheSharedFilesUnderEachFolder) {
+  kovo_testkit::TempDir dir;
+  std::size_t real = 0;
+  const auto path = shared_tree_image(dir, {1, 3, 2}, std::uint64_t{1} << 20, real);
+  const auto iso = Iso::open(path);
+  ASSERT_TRUE(iso) << iso.error().to_string();
+  EXPECT_EQ(paths(*iso), (std::vector<std::string>{"/L0/FILE0000.BIN", "/L0/FILE0001.BIN", "/S0/FILE0000.BIN",
+                                                   "/S0/FILE0001.BIN", "/S1/FILE0000.BIN", "/S1/FILE0001.BIN",
+                                                   "/S2/FILE0000.BIN", "/S2/FILE0001.BIN"}));
 }
 
 TEST(Iso, IgnoresFlagsOtherThanDirectoryAndTheSystemUseArea) {
