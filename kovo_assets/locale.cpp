@@ -25,19 +25,43 @@ std::size_t find_tag(bytes::Bytes member) {
   return it == member.end() ? std::string::npos : static_cast<std::size_t>(it - member.begin());
 }
 
+// The decoded text of an archive may take this many bytes per byte of the archive, plus a
+// constant. A table's lines each take four bytes of offset and at least a terminating unit, and
+// a unit gives at most three bytes of UTF-8, so a table whose strings do not overlap costs about
+// five times its bytes; offsets that share one long string are refused once they pass this.
+constexpr std::uint64_t TEXT_FACTOR = 16;
+constexpr std::uint64_t TEXT_ALLOWANCE = std::uint64_t{1} << 20;
+// What one line costs besides its text.
+constexpr std::uint64_t LINE_COST = sizeof(std::string);
+
+// The decoded text still allowed for the archive being parsed.
+struct TextBudget {
+  std::uint64_t total;
+  std::uint64_t left;
+
+  [[nodiscard]] error::Error spent() const { return error::Error::format("LOCL strings decode past {} bytes", total); }
+  [[nodiscard]] Result<void> take(std::uint64_t bytes) {
+    if (bytes > left) return fail(spent());
+    left -= bytes;
+    return {};
+  }
+};
+
 // The zero-terminated UTF-16 LE string at `start` of the member, decoded.
-Result<std::string> locl_string(bytes::Bytes member, std::uint64_t start) {
+Result<std::string> locl_string(bytes::Bytes member, std::uint64_t start, TextBudget& budget) {
   std::vector<std::uint16_t> units;
   for (std::uint64_t at = start;; at += 2) {
     if (at > member.size() || member.size() - at < 2) return fail(error::Error::format("unterminated LOCL string"));
     const std::uint16_t unit = bytes::load_u16_le(member.data() + at);
     if (unit == 0) break;
+    // Every unit becomes at least one byte of text: stop scanning a string the budget cannot hold.
+    if (units.size() >= budget.left) return fail(budget.spent());
     units.push_back(unit);
   }
   return utf16le(units);
 }
 
-Result<std::vector<std::string>> locl_lines(bytes::Bytes member) {
+Result<std::vector<std::string>> locl_lines(bytes::Bytes member, TextBudget& budget) {
   const std::size_t tag = find_tag(member);
   if (tag == std::string::npos) return fail(error::Error::format("no LOCL chunk"));
   KOVO_TRY(std::uint32_t count, bytes::u32_le(member, tag + 12));
@@ -47,8 +71,9 @@ Result<std::vector<std::string>> locl_lines(bytes::Bytes member) {
   lines.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     KOVO_TRY(std::uint32_t offset, bytes::u32_le(member, tag + 16 + 4 * std::size_t{i}));
-    KOVO_TRY(std::string text, locl_string(member, std::uint64_t{tag} + offset));
+    KOVO_TRY(std::string text, locl_string(member, std::uint64_t{tag} + offset, budget));
     if (text.find("\\x") != std::string::npos) text = detail::expand_hex_escapes(text);
+    KOVO_TRY_VOID(budget.take(LINE_COST + text.size()));
     lines.push_back(std::move(text));
   }
   return lines;
@@ -93,11 +118,14 @@ Result<std::vector<C0fbEntry>> c0fb(bytes::Bytes container) {
 
 Result<std::vector<LocaleText>> parse(bytes::Bytes archive) {
   KOVO_TRY(auto entries, c0fb(archive));
+  // One budget for the whole archive: members may share bytes, and so may a member's strings.
+  const std::uint64_t allowed = TEXT_FACTOR * archive.size() + TEXT_ALLOWANCE;
+  TextBudget budget{allowed, allowed};
   std::vector<LocaleText> texts;
   texts.reserve(entries.size());
   for (C0fbEntry& e : entries) {
     KOVO_TRY(auto member, bytes::range(archive, e.offset, e.size));
-    KOVO_TRY(auto lines, locl_lines(member));
+    KOVO_TRY(auto lines, locl_lines(member, budget));
     texts.push_back(LocaleText{std::move(e.name), std::move(lines)});
   }
   return texts;

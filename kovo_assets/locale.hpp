@@ -64,7 +64,10 @@ struct LocaleText {
 // --- Locale text archives ----------------------------------------------------------------------
 // One LocaleText per member, in member order. Any failure fails the whole archive: "no LOCL chunk",
 // "LOCL string count {}" (more strings than a quarter of the member's size), "unterminated LOCL
-// string", or the byte readers' messages for a member too short to hold its table.
+// string", or the byte readers' messages for a member too short to hold its table. Members and
+// strings may share bytes, but the decoded text of the whole archive may take at most 16 bytes
+// per archive byte plus 1 MiB (the lines' strings counted too): past that, "LOCL strings decode
+// past {} bytes" with that budget. Tables whose strings do not overlap stay far below it.
 [[nodiscard]] Result<std::vector<LocaleText>> parse(bytes::Bytes archive);
 // Reads the whole disc file and parses it; a missing file is NotFound with `path` as written.
 [[nodiscard]] Result<std::vector<LocaleText>> read(iso::Iso& iso, std::string_view path);

@@ -74,4 +74,29 @@ std::vector<std::uint8_t> locl_table(const std::vector<std::string>& lines, cons
   return locl_table_utf16(units, prefix);
 }
 
+std::vector<std::uint8_t> c0fb_sharing(std::size_t entries, const std::vector<std::uint8_t>& member) {
+  if (entries > 65535) throw std::invalid_argument("c0fb_sharing: more than 65535 entries");
+  std::vector<std::string> names;
+  std::size_t table = C0FB_TABLE_START;
+  for (std::size_t i = 0; i < entries; ++i) {
+    names.push_back("m" + std::to_string(i));
+    table += 7 + names.back().size();
+  }
+  Writer w;
+  w.u8(0xC0).u8(0xFB).u16_be(0).u16_be(static_cast<std::uint16_t>(entries));
+  for (const auto& name : names) w.u24_be(u24(table)).u24_be(u24(member.size())).cstr(name);
+  w.raw(member);
+  return std::move(w.bytes());
+}
+
+std::vector<std::uint8_t> locl_shared(std::uint32_t count, std::size_t units, char16_t unit) {
+  Writer w;
+  w.text("LOCL").fill(8).u32_le(count);
+  const auto at = static_cast<std::uint32_t>(16 + 4 * std::size_t{count});
+  for (std::uint32_t i = 0; i < count; ++i) w.u32_le(at);
+  for (std::size_t i = 0; i < units; ++i) w.u16_le(unit);
+  w.u16_le(0);
+  return std::move(w.bytes());
+}
+
 }  // namespace kovo_testkit

@@ -5,15 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
-#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kovo_assets/iso.hpp"
-#include "testkit/alloc_meter.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"
 
@@ -492,19 +490,11 @@ TEST(IsoBoundedWork, SharedDirectoriesInASparseImageCostOnlyWhatTheImageHolds) {
     kovo_testkit::TempDir dir;
     std::size_t real = 0;
     const auto path = shared_tree_image(dir, shape, std::uint64_t{256} << 20, real);
-    std::optional<Result<Iso>> iso;
-    kovo_testkit::Meter meter(kovo_testkit::budget(real));
-    try {
-      iso = Iso::open(path);
-    } catch (const std::bad_alloc&) {
-      ADD_FAILURE() << name << ": refused allocation";
-    }
-    EXPECT_LE(meter.peak(), kovo_testkit::budget(real)) << name;
-    EXPECT_EQ(meter.refused(), 0u) << name;
-    EXPECT_LT(meter.elapsed(), 10.0) << name;
-    if (iso) {
-      ASSERT_FALSE(*iso) << name;
-      EXPECT_EQ(iso->error().to_string(), "unexpected data: directory tree larger than the image") << name;
+    const auto run = kovo_testkit::measure(real, [&] { return Iso::open(path); });
+    kovo_testkit::expect_bounded(run, name);
+    if (run.result) {
+      ASSERT_FALSE(*run.result) << name;
+      EXPECT_EQ(run.result->error().to_string(), "unexpected data: directory tree larger than the image") << name;
     }
   }
 }

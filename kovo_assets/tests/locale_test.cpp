@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "kovo_assets/locale.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +190,52 @@ TEST(Locale, StringsMayShareAndOverlapTheirUnits) {
   const auto texts = locale::parse(c0fb_container({{"m", member}}));
   ASSERT_TRUE(texts) << texts.error().to_string();
   EXPECT_EQ(texts->at(0).lines, (Lines{"AB", "B"}));
+}
+
+// ---- bounded work -------------------------------------------------------------------------------
+
+// Offsets and members may share bytes, but the decoded text stays within a small multiple of the
+// archive: crafted sharing is refused with the budget's message once it would pass it.
+TEST(LocaleBoundedWork, SharedStringsAndMembersDecodeWithinABudget) {
+  using kovo_testkit::c0fb_sharing;
+  using kovo_testkit::locl_shared;
+  struct Shape {
+    const char* what;
+    std::vector<std::uint8_t> archive;
+  };
+  const Shape shapes[] = {
+      {"8000 offsets at one 16K-unit string", c0fb_container({{"common.txt", locl_shared(8000, 16384)}})},
+      {"2K members sharing one table of a 16K-unit line", c0fb_sharing(2048, locl_shared(4, 16384))},
+      {"4K members sharing one table of 2K offsets at a short line", c0fb_sharing(4096, locl_shared(2048, 8))},
+  };
+  for (const Shape& shape : shapes) {
+    ASSERT_LE(shape.archive.size(), 65536u) << shape.what;
+    const auto run = kovo_testkit::measure(shape.archive.size(), [&] { return locale::parse(shape.archive); });
+    kovo_testkit::expect_bounded(run, shape.what);
+    if (run.result) {
+      ASSERT_FALSE(*run.result) << shape.what;
+      EXPECT_EQ(run.result->error().message(),
+                fmt::format("LOCL strings decode past {} bytes", 16 * shape.archive.size() + (1 << 20)));
+    }
+  }
+}
+
+// Sound archives stay well inside the budget: the densest table (one-unit lines), lines that share
+// one string as a dedup would, and a handful of members naming one table.
+TEST(LocaleBoundedWork, SoundAndLightlySharedArchivesDecodeWhole) {
+  Lines many(4000, "x");
+  const auto dense = locale::parse(c0fb_container({{"a.txt", locl_table(many)}}));
+  ASSERT_TRUE(dense) << dense.error().to_string();
+  EXPECT_EQ(dense->at(0).lines, many);
+
+  const auto dedup = locale::parse(c0fb_container({{"a.txt", kovo_testkit::locl_shared(3000, 40)}}));
+  ASSERT_TRUE(dedup) << dedup.error().to_string();
+  EXPECT_EQ(dedup->at(0).lines, Lines(3000, std::string(40, 'A')));
+
+  const auto shared = locale::parse(kovo_testkit::c0fb_sharing(3, locl_table({"Yes", "No"})));
+  ASSERT_TRUE(shared) << shared.error().to_string();
+  ASSERT_EQ(shared->size(), 3u);
+  EXPECT_EQ(shared->at(2), (locale::LocaleText{"m2", {"Yes", "No"}}));
 }
 
 }  // namespace
