@@ -120,7 +120,9 @@ void Mixer::set_tap(std::function<void(std::span<const float>)> tap) {
 }
 
 std::size_t PcmSource::read(std::span<float> out) {
-  const auto& samples = sound_.samples ? *sound_.samples : std::vector<std::int16_t>{};
+  // Runs on the device's thread: reads the shared samples in place, never copies them.
+  std::span<const std::int16_t> samples;
+  if (sound_.samples) samples = *sound_.samples;
   std::size_t n = std::min(out.size(), samples.size() - std::min(position_, samples.size()));
   for (std::size_t i = 0; i < n; ++i) out[i] = samples[position_ + i] * (1.0f / 32768.0f);
   position_ += n;

@@ -6,6 +6,7 @@
 
 #include "engine/app.hpp"
 #include "engine/audio.hpp"
+#include "testkit/alloc_meter.hpp"
 
 namespace {
 
@@ -138,6 +139,27 @@ TEST(PcmPlayer, ASilentMixerLetsOneShotSoundsEndUnheard) {
   app.update();
   EXPECT_FALSE(world.alive(e));
   EXPECT_EQ(world.resource<engine::AudioOutput>().mixer->voice_count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The device's thread must not allocate: once a voice has its first block, mixing a long sound
+// allocates nothing, however many samples it holds.
+TEST(PcmSource, MixingALongSoundAllocatesNothingAfterItsFirstBlock) {
+  Mixer m;
+  auto samples = std::make_shared<const std::vector<std::int16_t>>(std::size_t{1} << 20, std::int16_t{1000});
+  auto voice = m.play(std::make_shared<engine::PcmSource>(engine::PcmSound{samples, 48000, 1}));
+  std::vector<float> out(2 * 1024);
+  m.mix(out);
+  {
+    kovo_testkit::Meter meter;
+    for (int block = 0; block < 16; ++block) m.mix(out);
+    EXPECT_EQ(meter.count(), 0u);
+  }
+  EXPECT_FLOAT_EQ(out[0], 1000.0f / 32768.0f);
+  EXPECT_FALSE(voice->finished());
 }
 
 }  // namespace
