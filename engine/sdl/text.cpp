@@ -8,34 +8,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "base/text.hpp"
+
 namespace engine::sdl {
 
 namespace {
-
-// UTF-8 to code points; a bad sequence becomes U+FFFD.
-std::vector<char32_t> decode(std::string_view s) {
-  std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len != 0 && i + len <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c >> 6) != 2) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
 
 // A fresh configuration per search, so FONTCONFIG_FILE is read at the time of the call.
 std::optional<std::string> find_font() {
@@ -97,7 +74,7 @@ glm::vec2 TextRasterizer::measure(std::string_view text, float pixel_size) {
   impl_->set_size(pixel_size);
   float widest = 0, width = 0;
   int lines = 1;
-  for (char32_t c : decode(text)) {
+  for (char32_t c : kovo_base::utf8_decode_lossy(text)) {
     if (c == U'\n') {
       widest = std::max(widest, width);
       width = 0;
@@ -117,7 +94,7 @@ Image TextRasterizer::rasterize(std::string_view text, float pixel_size) {
   Image img = Image::filled(w, h, 255, 255, 255, 0);
   float pen_x = 0;
   float baseline = std::round(impl_->ascender());
-  for (char32_t c : decode(text)) {
+  for (char32_t c : kovo_base::utf8_decode_lossy(text)) {
     if (c == U'\n') {
       pen_x = 0;
       baseline += impl_->line_height();

@@ -42,6 +42,23 @@ TEST(Text, BadUtf8IsDrawnAsReplacementsNotReadPast) {
   EXPECT_GT(font->measure(bad, 16.0f).x, font->measure("A", 16.0f).x);
 }
 
+TEST(Text, OverlongFormsAreReplacementsNotTheCharactersTheyImitate) {
+  auto font = TextRasterizer::make();
+  ASSERT_TRUE(font) << font.error();
+  const float replacements = font->measure("\xEF\xBF\xBD\xEF\xBF\xBD", 16.0f).x;
+  struct Case {
+    const char* bytes;
+    const char* imitates;
+  };
+  const Case cases[] = {{"\xC0\xAF", "/"}, {"\xE0\x80\xAF", "/"}, {"\xC1\xBF", "\x7F"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    float width = font->measure(c.bytes, 16.0f).x;
+    EXPECT_NE(width, font->measure(c.imitates, 16.0f).x);
+    EXPECT_GE(width, replacements);
+  }
+}
+
 TEST(Text, WithoutAnyFontTheErrorSaysWhatToInstall) {
   kovo_testkit::TempDir dir;
   auto config = dir.path() / "fonts.conf";
