@@ -18,6 +18,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare against
   xorriso binutils-mipsel-linux-gnu
+  # movies: ffmpeg makes the tests' MPEG-2 fixture streams; libavcodec is the benchmark's peer
+  # decoder. No library of the product links them.
+  ffmpeg libavcodec-dev libavutil-dev
 )
 
 missing=()

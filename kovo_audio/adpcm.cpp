@@ -1,0 +1,101 @@
+#include "kovo_audio/adpcm.hpp"
+
+#include <algorithm>
+
+namespace kovo_audio::adpcm {
+
+namespace {
+
+// c1 = kXaTable[p], c2 = kXaTable[p + 4]; predictors 4 to 15 read on into the later entries.
+constexpr std::array<std::int32_t, 20> kXaTable = {0, 240, 460, 392, 0, 0, -208, -220, 0, 1,
+                                                   3, 4, 7, 8, 10, 11, 0, -1, -3, -4};
+
+constexpr std::array<std::array<std::int32_t, 2>, 5> kVagTable = {{{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}}};
+
+// A four-bit code placed in the top nibble of a signed word. Built through unsigned arithmetic;
+// the arithmetic right shifts that follow keep the sign.
+constexpr std::int32_t top_nibble(unsigned code) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(code & 0x0F) << 28);
+}
+
+constexpr std::int16_t clamp16(std::int32_t x) { return static_cast<std::int16_t>(std::clamp(x, -32768, 32767)); }
+
+std::int16_t load_i16_be(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+}
+
+// At most the samples whole frames of `available` bytes can code, and at most `count`.
+std::size_t reservation(std::size_t count, std::size_t available, std::size_t frame_bytes) {
+  return std::min(count, (available / frame_bytes + 1) * kFrameSamples);
+}
+
+}  // namespace
+
+std::optional<std::size_t> QwXa::frame(Bytes bytes, std::span<std::int16_t, kFrameSamples> out) {
+  if (bytes.empty()) return std::nullopt;
+  if (bytes[0] == 0xEE) {
+    if (bytes.size() < kXaRawFrameBytes) return std::nullopt;
+    // The history comes from the frame's header, not from its last sample.
+    hist1 = load_i16_be(&bytes[1]);
+    hist2 = load_i16_be(&bytes[3]);
+    for (std::size_t i = 0; i < kFrameSamples; ++i) out[i] = load_i16_be(&bytes[5 + 2 * i]);
+    return kXaRawFrameBytes;
+  }
+  if (bytes.size() < kXaFrameBytes) return std::nullopt;
+  const unsigned p = bytes[0] >> 4;
+  const unsigned shift = (bytes[0] & 0x0F) + 8;
+  const std::int32_t c1 = kXaTable[p];
+  const std::int32_t c2 = kXaTable[p + 4];
+  for (std::size_t i = 0; i < kFrameSamples; ++i) {
+    const std::uint8_t b = bytes[1 + i / 2];
+    const unsigned code = (i % 2 == 0) ? (b >> 4) : (b & 0x0F);
+    const std::int32_t d = top_nibble(code) >> shift;
+    const std::int16_t x = clamp16((c1 * hist1 + c2 * hist2 + d) >> 8);
+    hist2 = hist1;
+    hist1 = x;
+    out[i] = x;
+  }
+  return kXaFrameBytes;
+}
+
+std::vector<std::int16_t> qw_xa_frames(std::int32_t hist1, std::int32_t hist2, Bytes bytes, std::size_t start,
+                                       std::size_t count) {
+  std::vector<std::int16_t> out;
+  if (start >= bytes.size() || count == 0) return out;
+  out.reserve(reservation(count, bytes.size() - start, kXaFrameBytes));
+  QwXa state{hist1, hist2};
+  std::array<std::int16_t, kFrameSamples> frame{};
+  while (start < bytes.size() && out.size() < count) {
+    const auto used = state.frame(bytes.subspan(start), frame);
+    if (!used) break;
+    const std::size_t take = std::min(kFrameSamples, count - out.size());
+    out.insert(out.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(take));
+    start += *used;
+  }
+  return out;
+}
+
+std::vector<std::int16_t> vag(Bytes bytes, std::size_t count) {
+  std::vector<std::int16_t> out;
+  out.reserve(reservation(count, bytes.size(), kVagFrameBytes));
+  std::int32_t hist1 = 0;
+  std::int32_t hist2 = 0;
+  for (std::size_t at = 0; at + kVagFrameBytes <= bytes.size() && out.size() < count; at += kVagFrameBytes) {
+    const unsigned p = bytes[at] >> 4;
+    const unsigned shift = bytes[at] & 0x0F;
+    // Predictors 5 and above decode with no prediction at all, keeping their shift.
+    const auto [c1, c2] = p < kVagTable.size() ? kVagTable[p] : std::array<std::int32_t, 2>{0, 0};
+    for (std::size_t i = 0; i < kFrameSamples && out.size() < count; ++i) {
+      const std::uint8_t b = bytes[at + 2 + i / 2];
+      const unsigned code = (i % 2 == 0) ? (b & 0x0F) : (b >> 4);
+      const std::int32_t d = (top_nibble(code) >> 16) >> shift;
+      const std::int16_t x = clamp16(d + ((c1 * hist1 + c2 * hist2) >> 6));
+      hist2 = hist1;
+      hist1 = x;
+      out.push_back(x);
+    }
+  }
+  return out;
+}
+
+}  // namespace kovo_audio::adpcm

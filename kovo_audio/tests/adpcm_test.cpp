@@ -1,0 +1,111 @@
+#include "kovo_audio/adpcm.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testkit/sound_writer.hpp"
+
+namespace {
+
+using namespace kovo_audio::adpcm;
+using kovo_testkit::vag_frame;
+using kovo_testkit::xa_frame;
+using kovo_testkit::xa_raw_frame;
+
+std::array<std::int8_t, 28> codes_of(std::initializer_list<std::int8_t> first) {
+  std::array<std::int8_t, 28> c{};
+  std::copy(first.begin(), first.end(), c.begin());
+  return c;
+}
+
+std::vector<std::uint8_t> join(std::initializer_list<std::vector<std::uint8_t>> parts) {
+  std::vector<std::uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(XaFrame, SaturatesAtBothEnds) {
+  std::array<std::int16_t, 28> out{};
+  QwXa low;
+  // Code -8 at shift 8 with zero history: -2^31 >> 8 >> 8.
+  ASSERT_EQ(low.frame(xa_frame(0, 0, codes_of({-8})), out), 15u);
+  EXPECT_EQ(out[0], -32768);
+  EXPECT_EQ(low.hist1, 0);  // the rest of the frame's codes are 0 over no prediction
+  QwXa high{32767, 0};
+  ASSERT_TRUE(high.frame(xa_frame(1, 0, codes_of({7})), out));
+  EXPECT_EQ(out[0], 32767);
+}
+
+TEST(XaFrame, RawFrameTakesItsHistoryFromItsHeader) {
+  std::array<std::int16_t, 28> samples{};
+  samples.fill(-5);
+  // Predictor 1 (240, 0): with hist1 1000 from the raw frame's header, code 0 gives 240000 >> 8.
+  const auto data = join({xa_raw_frame(1000, 77, samples), xa_frame(1, 4, codes_of({0}))});
+  const auto out = qw_xa_frames(0, 0, data, 0, 30);
+  ASSERT_EQ(out.size(), 30u);
+  EXPECT_EQ(out[27], -5);
+  EXPECT_EQ(out[28], 937);
+  EXPECT_EQ(out[29], (240 * 937) >> 8);
+}
+
+TEST(XaFrame, PredictorsBeyondThreeReadOnInTheTable) {
+  // Predictor 6: c1 = -208 (entry 6), c2 = 3 (entry 10).
+  QwXa s{1000, 500};
+  std::array<std::int16_t, 28> out{};
+  ASSERT_TRUE(s.frame(xa_frame(6, 15, {}), out));
+  EXPECT_EQ(out[0], (-208 * 1000 + 3 * 500) >> 8);
+}
+
+TEST(XaFrame, WholeFramesOnlyAndUnchangedStateOtherwise) {
+  std::array<std::int16_t, 28> out{};
+  QwXa s{12, 34};
+  const auto frame = xa_frame(1, 4, codes_of({1, 2}));
+  EXPECT_FALSE(s.frame({}, out));
+  EXPECT_FALSE(s.frame(std::span(frame).first(14), out));
+  const auto raw = xa_raw_frame(1, 2, {});
+  EXPECT_FALSE(s.frame(std::span(raw).first(60), out));
+  EXPECT_EQ(s.hist1, 12);
+  EXPECT_EQ(s.hist2, 34);
+}
+
+TEST(XaRuns, StopAtCountAndAtACutFrame) {
+  const auto data = join({xa_frame(0, 12, codes_of({1, -1, 3})), xa_frame(0, 12, codes_of({2})), {0x00, 0x12}});
+  EXPECT_TRUE(qw_xa_frames(0, 0, data, 0, 0).empty());
+  EXPECT_EQ(qw_xa_frames(0, 0, data, 0, 3), (std::vector<std::int16_t>{1, -1, 3}));
+  // Two whole frames, then two bytes that are no frame: the run ends with 56 samples.
+  const auto all = qw_xa_frames(0, 0, data, 0, 1000);
+  ASSERT_EQ(all.size(), 56u);
+  EXPECT_EQ(all[28], 2);
+  EXPECT_EQ(qw_xa_frames(0, 0, data, 15, 1000).size(), 28u);
+  EXPECT_TRUE(qw_xa_frames(0, 0, data, data.size(), 10).empty());
+}
+
+TEST(Vag, PredictsFromTheHistoryAcrossFrames) {
+  // Frame 1: predictor 0, shift 2: code 1 gives 4096 >> 2 = 1024. Frame 2: predictor 1 (60, 0).
+  const auto data = join({vag_frame(0, 2, 0, codes_of({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 1})),
+                          vag_frame(1, 12, 0x03, codes_of({0, 1}))});
+  const auto out = vag(data, 56);
+  ASSERT_EQ(out.size(), 56u);
+  EXPECT_EQ(out[27], 1024);
+  EXPECT_EQ(out[28], (60 * 1024) >> 6);
+  EXPECT_EQ(out[29], 1 + ((60 * 960) >> 6));
+}
+
+TEST(Vag, HighPredictorsDecodeWithoutPrediction) {
+  std::array<std::int8_t, 28> codes{};
+  codes.fill(-8);
+  // Byte 0 of 0x52: predictor 5 decodes with (0, 0) at shift 2.
+  const auto out = vag(vag_frame(5, 2, 0, codes), 28);
+  ASSERT_EQ(out.size(), 28u);
+  for (std::int16_t s : out) EXPECT_EQ(s, -8192);
+}
+
+TEST(Vag, CountsAndTrailingBytes) {
+  auto data = vag_frame(0, 0, 0, codes_of({1, 2, 3}));
+  EXPECT_EQ(vag(data, 2), (std::vector<std::int16_t>{4096, 8192}));
+  data.insert(data.end(), 15, 0x11);  // a frame short of its last byte
+  EXPECT_EQ(vag(data, 1000).size(), 28u);
+  EXPECT_TRUE(vag(std::span(data).first(15), 1000).empty());
+}
+
+}  // namespace
