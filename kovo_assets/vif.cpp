@@ -106,6 +106,12 @@ Result<void> run(State& state, bytes::Bytes data, std::size_t from, std::size_t 
 }
 
 Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& pointers, const Handler& handler) {
+  Budget budget(default_budget(data.size()));
+  return walk_chain(data, start, pointers, handler, budget);
+}
+
+Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& pointers, const Handler& handler,
+                        Budget& budget) {
   State state;
   std::array<std::size_t, 2> stack{};
   std::size_t depth = 0;
@@ -116,8 +122,25 @@ Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& 
     if (found == pointers.end()) return fail(Error::format("DMA tag at {:#x} has no relocated address", at));
     return std::size_t{found->second};
   };
+  // Every tag and every payload is charged before it runs.
+  const auto spend = [&](std::size_t bytes) -> Result<void> {
+    if (bytes > budget.left) {
+      budget.left = 0;
+      return fail(Error::format("DMA chain at {:#x} passes the budget of {} bytes of tags and VIF code", start,
+                                budget.limit));
+    }
+    budget.left -= bytes;
+    return {};
+  };
+  // A payload, charged once its range is known to lie in the data (else the range error as before).
+  const auto payload = [&](std::size_t from, std::size_t to) -> Result<void> {
+    KOVO_TRY_VOID(bytes::range(data, from, to - from));
+    KOVO_TRY_VOID(spend(to - from));
+    return run(state, data, from, to, handler);
+  };
   for (std::size_t tags = 1;; ++tags) {
     KOVO_TRY(const std::uint32_t word, bytes::u32_le(data, tag));
+    KOVO_TRY_VOID(spend(16));
     KOVO_TRY_VOID(run(state, data, tag + 8, tag + 16, handler));
     const std::uint32_t id = (word >> 28) & 7;
     const std::size_t length = std::size_t{word & 0xFFFF} * 16;
@@ -125,13 +148,13 @@ Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& 
     switch (id) {
       case Refe: case Ref: case Refs: {
         KOVO_TRY(const std::size_t at, address(tag));
-        KOVO_TRY_VOID(run(state, data, at, at + length, handler));
+        KOVO_TRY_VOID(payload(at, at + length));
         if (id == Refe) return {};
         tag += 16;
         break;
       }
       case Next: case Call: {
-        KOVO_TRY_VOID(run(state, data, tag + 16, after, handler));
+        KOVO_TRY_VOID(payload(tag + 16, after));
         if (id == Call) {
           if (depth == stack.size()) return fail(Error::format("DMA CALL at {:#x} nests deeper than two", tag));
           stack[depth++] = after;
@@ -140,7 +163,7 @@ Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& 
         break;
       }
       default: {  // cnt, ret, end
-        KOVO_TRY_VOID(run(state, data, tag + 16, after, handler));
+        KOVO_TRY_VOID(payload(tag + 16, after));
         // Every cnt, ret and end tag met with a return address stacked takes one off the stack;
         // a cnt still goes on after its own payload, and a ret with nothing left ends the walk.
         std::optional<std::size_t> popped;

@@ -31,8 +31,14 @@
 //
 // Failures (Format errors; offsets in 0x-prefixed hexadecimal): "DMA tag at {} has no relocated
 // address", "DMA CALL at {} nests deeper than two", "DMA chain at {} longer than 4096 tags",
-// "UNPACK at {} runs past its packet", "unknown VIF command 0x12 at {}", plus the byte readers'
-// read and range errors. Events already handed out stay handed out; the caller discards them.
+// "UNPACK at {} runs past its packet", "unknown VIF command 0x12 at {}", "DMA chain at {} passes
+// the budget of {} bytes of tags and VIF code", plus the byte readers' read and range errors.
+// Events already handed out stay handed out; the caller discards them.
+//
+// Budget: every tag (16 bytes) and every payload range run is counted against a budget of bytes,
+// so that chains whose tags refer to one payload over and over (a ref tag repeated 4096 times, a
+// call tag looping back) cost what the data really holds. A walk of its own gets
+// default_budget(data); the walks of one model share one budget.
 //
 // Both functions keep no state of their own and may run on any thread.
 #pragma once
@@ -52,6 +58,19 @@ namespace kovo_assets::vif {
 
 // A chain longer than this stops the walk: bounds the work on chains that loop.
 inline constexpr std::size_t kMaxTags = 4096;
+
+// Bytes of tags and VIF code walks may interpret: sixteen times the data plus 1 MiB. A chain that
+// interprets each byte of its data once (every real model) uses a sixteenth of it at most.
+[[nodiscard]] constexpr std::size_t default_budget(std::size_t data_bytes) {
+  return 16 * data_bytes + (std::size_t{1} << 20);
+}
+
+// What is left of a budget; shared by reference between walks.
+struct Budget {
+  std::size_t limit = 0;
+  std::size_t left = 0;
+  explicit Budget(std::size_t bytes) : limit(bytes), left(bytes) {}
+};
 
 // What the VIF keeps between payloads of one walk.
 struct State {
@@ -95,7 +114,10 @@ using Pointers = std::unordered_map<std::uint32_t, std::uint32_t>;
 [[nodiscard]] Result<void> run(State& state, bytes::Bytes data, std::size_t from, std::size_t to,
                                const Handler& handler);
 
-// Walks the chain whose first tag is at `start`, from a fresh VIF state.
+// Walks the chain whose first tag is at `start`, from a fresh VIF state, within `budget`.
+[[nodiscard]] Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& pointers,
+                                      const Handler& handler, Budget& budget);
+// The same within a budget of its own, default_budget(data.size()).
 [[nodiscard]] Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& pointers,
                                       const Handler& handler);
 

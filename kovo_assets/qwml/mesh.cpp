@@ -280,7 +280,7 @@ void decode_chain(ChainDecoder& d, const vif::Event& event) {
   std::optional<Batch> batch = static_batch(d.unpacks);
   if (!batch && d.scale) batch = skinned_batch(d.unpacks, *d.scale);
   if (batch && d.vertices != nullptr) {
-    if (*d.vertices + batch->positions.size() > kMaxVertices) {
+    if (*d.vertices + batch->positions.size() > d.vertex_limit) {
       d.over = true;
       return;
     }

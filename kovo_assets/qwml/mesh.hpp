@@ -96,9 +96,14 @@ std::uint32_t append(Mesh& mesh, const Batch& batch, std::uint32_t kick, std::sp
 
 // Ceilings of one model. A chain may be walked by many call tags and may loop over the same
 // batches up to its tag limit, so a small crafted object could otherwise decode without end; real
-// models stay far below both.
+// models stay far below both. Every decoded vertex takes at least 8 bytes of unpacked data, so
+// the vertex ceiling grows with the model's data: 65536 vertices plus one per 4 bytes, at most
+// kMaxVertices.
 inline constexpr std::uint32_t kMaxKicks = 1u << 18;
 inline constexpr std::size_t kMaxVertices = std::size_t{1} << 20;
+[[nodiscard]] constexpr std::size_t vertex_ceiling(std::size_t data_bytes) {
+  return data_bytes / 4 >= kMaxVertices - 65536 ? kMaxVertices : 65536 + data_bytes / 4;
+}
 
 // What a walked chain decodes into: one per chain, except the blend rows, the kick list and the
 // counters, which run across the whole model.
@@ -113,8 +118,9 @@ struct ChainDecoder {
   std::uint32_t* skipped = nullptr;
   std::uint32_t* triangles = nullptr;
   Mesh* mesh = nullptr;
-  // Vertices of the whole model so far.
+  // Vertices of the whole model so far, and the model's ceiling (vertex_ceiling).
   std::size_t* vertices = nullptr;
+  std::size_t vertex_limit = kMaxVertices;
   // Set when the model passed a ceiling; every later event of the chain is ignored.
   bool over = false;
 };

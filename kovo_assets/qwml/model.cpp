@@ -53,19 +53,54 @@ Result<void> expect_word(bytes::Bytes data, std::size_t at, std::uint32_t want) 
   return {};
 }
 
-// Call-tag offset -> the name of the part it draws, read from the header's command list.
-Result<std::map<std::uint32_t, std::string>> read_part_names(const Object& object, std::uint32_t m) {
+// Names of parts or textures, each kept once and referred to by index, so that many calls (or
+// part-table entries) naming one long name cost its length once.
+struct Names {
+  std::vector<std::string_view> text;  // by index, in first-seen order
+  std::map<std::string_view, std::uint32_t> index;
+
+  std::uint32_t id(std::string_view name) {
+    const auto [at, added] = index.try_emplace(name, static_cast<std::uint32_t>(text.size()));
+    if (added) text.push_back(name);
+    return at->second;
+  }
+};
+
+// Bytes of names a model may read or copy, each kind on its own: four times the object plus
+// 64 KiB. A real model stores each name once and uses it a few times.
+std::size_t name_budget(std::size_t object_bytes) { return 4 * object_bytes + (std::size_t{64} << 10); }
+
+// The header's part names (stored bytes, Latin-1) and, per call-tag offset, the index of the name
+// of the part it draws.
+struct PartTable {
+  Names names;
+  std::map<std::uint32_t, std::uint32_t> calls;
+};
+
+Result<PartTable> read_part_names(const Object& object, std::uint32_t m, std::size_t budget) {
   const bytes::Bytes data = object.data;
   KOVO_TRY(const std::uint32_t parts, bytes::u32_le(data, std::size_t{m} + 156));
   if (parts > kMaxParts) return fail(Error::format("{} parts", parts));
   KOVO_TRY(const std::uint32_t names, follow(object, std::uint64_t{m} + 160));
   KOVO_TRY(const std::uint32_t commands, follow(object, std::uint64_t{m} + 204));
   KOVO_TRY_VOID(expect_word(data, commands, 0xA0000000u));
-  std::map<std::uint32_t, std::string> found;
+  PartTable table;
+  // Name offset -> name index: a name shared by parts is read once.
+  std::map<std::uint32_t, std::uint32_t> read_at;
+  Strings strings(data);
+  std::size_t name_bytes = 0;
   std::size_t q = std::size_t{commands} + 12;
   for (std::size_t i = 0; i < parts; ++i) {
     KOVO_TRY(const std::uint32_t name_at, follow(object, std::uint64_t{names} + 4 * i));
-    KOVO_TRY(std::string name, bytes::cstr(data, name_at));
+    auto known = read_at.find(name_at);
+    if (known == read_at.end()) {
+      KOVO_TRY(const bytes::Bytes stored, strings.at(name_at));
+      const std::string_view name(reinterpret_cast<const char*>(stored.data()), stored.size());
+      name_bytes += name.size();
+      if (name_bytes > budget) return fail(Error::format("part names hold more than {} bytes", budget));
+      known = read_at.emplace(name_at, table.names.id(name)).first;
+    }
+    const std::uint32_t name = known->second;
     KOVO_TRY_VOID(expect_word(data, q, 0xA0000001u));
     KOVO_TRY(const std::uint32_t k, bytes::u32_le(data, q + 8));
     if (k / 2 > data.size() / 8) return fail(Error::format("{} entries", k / 2));
@@ -76,11 +111,11 @@ Result<std::map<std::uint32_t, std::string>> read_part_names(const Object& objec
       KOVO_TRY(const std::uint32_t second, follow(object, first));
       KOVO_TRY(const std::uint32_t c, follow(object, second));
       if (c < 16) return fail(Error::format("call at {:#x}", c));
-      found[c - 16] = name;
+      table.calls[c - 16] = name;
       q += 8;
     }
   }
-  return found;
+  return table;
 }
 
 template <std::size_t N>
@@ -95,28 +130,28 @@ std::optional<std::array<float, N>> floats_at(bytes::Bytes data, std::size_t at)
 }
 
 // "tar_skin_02" names the texture "skin": no "tar_" in front, no "_" + digits at the end.
-std::string texture_name(std::string rest) {
-  if (rest.starts_with("tar_")) rest.erase(0, 4);
+std::string_view texture_name(std::string_view rest) {
+  if (rest.starts_with("tar_")) rest.remove_prefix(4);
   const auto underscore = rest.rfind('_');
-  if (underscore != std::string::npos && underscore + 1 < rest.size() &&
+  if (underscore != std::string_view::npos && underscore + 1 < rest.size() &&
       std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(underscore) + 1, rest.end(),
                   [](char ch) { return ch >= '0' && ch <= '9'; })) {
-    rest.erase(underscore);
+    rest = rest.substr(0, underscore);
   }
   return rest;
 }
 
 struct TextureRef {
   std::uint32_t location;
-  std::string name;
+  std::uint32_t texture;  // index into the texture names
 };
 
-// The texture references of `.data`, by location.
-std::vector<TextureRef> texture_refs(const Object& object) {
-  std::map<std::uint32_t, std::string> textures;
+// The texture references of `.data`, by location; their names go into `names`.
+std::vector<TextureRef> texture_refs(const Object& object, Names& names) {
+  std::map<std::uint32_t, std::uint32_t> textures;
   for (const Symbol& s : object.symbols) {
     if (s.section == object.data_section && s.name.starts_with(kTexture)) {
-      textures[s.value] = texture_name(s.name.substr(kTexture.size()));
+      textures[s.value] = names.id(texture_name(std::string_view(s.name).substr(kTexture.size())));
     }
   }
   std::vector<TextureRef> refs;
@@ -135,7 +170,7 @@ struct CallTag {
   std::uint32_t start;
 };
 
-std::vector<CallTag> call_tags(const Object& object, const std::map<std::uint32_t, std::string>& parts) {
+std::vector<CallTag> call_tags(const Object& object, const std::map<std::uint32_t, std::uint32_t>& parts) {
   std::vector<CallTag> calls;
   for (std::size_t o = 0; o + 16 <= object.data.size(); o += 16) {
     if ((bytes::load_u32_le(object.data.data() + o) & 0x7FFF0000u) != 0x50000000u) continue;
@@ -166,15 +201,39 @@ std::optional<std::vector<std::uint16_t>> marked_bone_table(const Object& object
   return std::nullopt;
 }
 
-Mesh& mesh_for(Model& model, const std::optional<std::string>& part, const std::optional<std::string>& texture) {
-  for (Mesh& mesh : model.meshes) {
-    if (mesh.part == part && mesh.texture == texture) return mesh;
+// The meshes of a model by (part, texture) name index, in order of first use. Each new mesh
+// copies its names; more name bytes than the budget in all fail the model.
+class MeshIndex {
+ public:
+  MeshIndex(const Names& parts, const Names& textures, std::size_t budget)
+      : parts_(parts), textures_(textures), budget_(budget) {}
+
+  Result<Mesh*> mesh_for(Model& model, std::optional<std::uint32_t> part, std::optional<std::uint32_t> texture) {
+    const auto [at, added] = index_.try_emplace({part, texture}, model.meshes.size());
+    if (!added) return &model.meshes[at->second];
+    Mesh& mesh = model.meshes.emplace_back();
+    if (part) {
+      const std::string_view raw = parts_.text[*part];
+      mesh.part = bytes::latin1({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+      copied_ += mesh.part->size();
+    }
+    if (texture) {
+      mesh.texture = std::string(textures_.text[*texture]);
+      copied_ += mesh.texture->size();
+    }
+    if (copied_ > budget_) {
+      return fail(Error::format("model part and texture names hold more than {} bytes", budget_));
+    }
+    return &mesh;
   }
-  Mesh& mesh = model.meshes.emplace_back();
-  mesh.part = part;
-  mesh.texture = texture;
-  return mesh;
-}
+
+ private:
+  const Names& parts_;
+  const Names& textures_;
+  std::size_t budget_;
+  std::size_t copied_ = 0;
+  std::map<std::pair<std::optional<std::uint32_t>, std::optional<std::uint32_t>>, std::size_t> index_;
+};
 
 }  // namespace
 
@@ -192,11 +251,11 @@ Result<Model> parse(bytes::Bytes in) {
   Model model;
 
   const Symbol* header = first_data_symbol(object, kModel);
-  std::map<std::uint32_t, std::string> parts;
+  PartTable parts;
   if (header != nullptr) {
     model.name = header->name.substr(kModel.size());
     // The part names are all or nothing: any fault in the table leaves every call unnamed.
-    if (auto names = read_part_names(object, header->value)) parts = std::move(*names);
+    if (auto table = read_part_names(object, header->value, name_budget(in.size()))) parts = std::move(*table);
     model.scale = floats_at<3>(data, std::size_t{header->value} + 92);
   }
   if (const Symbol* box = first_data_symbol(object, kBox)) model.bbox = floats_at<6>(data, box->value);
@@ -209,24 +268,30 @@ Result<Model> parse(bytes::Bytes in) {
   std::sort(model.microcode.begin(), model.microcode.end());
   model.microcode.erase(std::unique(model.microcode.begin(), model.microcode.end()), model.microcode.end());
 
-  const std::vector<TextureRef> refs = texture_refs(object);
-  const std::vector<CallTag> calls = call_tags(object, parts);
+  Names textures;
+  const std::vector<TextureRef> refs = texture_refs(object, textures);
+  const std::vector<CallTag> calls = call_tags(object, parts.calls);
+  MeshIndex meshes(parts.names, textures, name_budget(in.size()));
 
   std::vector<BlendRow> rows;
   std::vector<std::uint16_t> bones;
-  std::optional<std::string> texture;
+  std::optional<std::uint32_t> texture;
   std::size_t vertices = 0;
+  // Every chain of the model draws on one budget of VIF bytes and one vertex ceiling, both scaled
+  // to the data.
+  vif::Budget budget(vif::default_budget(data.size()));
+  const std::size_t vertex_limit = vertex_ceiling(data.size());
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const std::uint32_t o = calls[i].at;
     const std::uint32_t next = i + 1 < calls.size() ? calls[i + 1].at : 0xFFFFFFFFu;
     if (auto table = marked_bone_table(object, o, next)) bones = std::move(*table);
     const auto ref = std::upper_bound(refs.begin(), refs.end(), o,
                                       [](std::uint32_t at, const TextureRef& r) { return at < r.location; });
-    if (ref != refs.end() && ref->location < next) texture = ref->name;
-    std::optional<std::string> part;
-    if (const auto named = parts.find(o); named != parts.end()) part = named->second;
+    if (ref != refs.end() && ref->location < next) texture = ref->texture;
+    std::optional<std::uint32_t> part;
+    if (const auto named = parts.calls.find(o); named != parts.calls.end()) part = named->second;
 
-    Mesh& mesh = mesh_for(model, part, texture);
+    KOVO_TRY(Mesh* const mesh, meshes.mesh_for(model, part, texture));
     ++model.chains;
     ChainDecoder decoder;
     decoder.rows = &rows;
@@ -236,16 +301,20 @@ Result<Model> parse(bytes::Bytes in) {
     decoder.kick_count = &model.kick_count;
     decoder.skipped = &model.skipped;
     decoder.triangles = &model.triangles;
-    decoder.mesh = &mesh;
+    decoder.mesh = mesh;
     decoder.vertices = &vertices;
-    KOVO_TRY_VOID(vif::walk_chain(data, calls[i].start, object.pointers,
-                                  [&decoder](const vif::Event& event) { decode_chain(decoder, event); }));
+    decoder.vertex_limit = vertex_limit;
+    const Result<void> walked = vif::walk_chain(
+        data, calls[i].start, object.pointers, [&decoder](const vif::Event& event) { decode_chain(decoder, event); },
+        budget);
     // Not the console's behaviour, which has no such object to draw: a model past a ceiling is
-    // refused rather than decoded without end.
+    // refused rather than decoded without end. The ceiling was passed before whatever ended the
+    // walk, so it is what the model is refused for.
     if (decoder.over && model.kick_count >= kMaxKicks) {
       return fail(Error::format("model upload chains start the microprogram more than {} times", kMaxKicks));
     }
-    if (decoder.over) return fail(Error::format("model upload chains decode more than {} vertices", kMaxVertices));
+    if (decoder.over) return fail(Error::format("model upload chains decode more than {} vertices", vertex_limit));
+    if (!walked) return fail(walked.error());
   }
   std::erase_if(model.meshes, [](const Mesh& mesh) { return mesh.indices.empty(); });
   return model;

@@ -30,9 +30,13 @@
 //
 // `parse` fails when the container or an upload chain cannot be read, and when the chains start
 // the microprogram more than 262144 times ("model upload chains start the microprogram more than
-// 262144 times") or decode more than 1048576 vertices ("model upload chains decode more than
-// 1048576 vertices"); every optional structure that is missing or malformed leaves its field
-// empty. `parse_skeleton` fails with
+// 262144 times"), decode more vertices than the model's ceiling, vertex_ceiling(.data size) of
+// mesh.hpp ("model upload chains decode more than {ceiling} vertices"), or interpret more tags
+// and VIF code than vif::default_budget(.data size) (vif.hpp's budget message). The meshes copy
+// their part and texture names; more than four times the object plus 64 KiB of such copies fail
+// with "model part and texture names hold more than {limit} bytes" (a part table reading more
+// name bytes than that counts as malformed). Every optional structure that is missing or
+// malformed leaves its field empty. `parse_skeleton` fails with
 // "no __Skeleton symbol", "skeleton with {B} bones" or a byte reader's message.
 // Both are pure functions over the caller's bytes and may run on any thread.
 #pragma once

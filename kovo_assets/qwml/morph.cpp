@@ -27,6 +27,11 @@ std::vector<std::array<std::int16_t, N>> offsets(bytes::Bytes values, std::size_
   return out;
 }
 
+bool named(bytes::Bytes name, std::string_view want) {
+  return std::equal(name.begin(), name.end(), want.begin(), want.end(),
+                    [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+}
+
 // The kick count of a batch as the message shows it.
 std::string shown(const qwml::Model& model, std::uint32_t batch) {
   return batch < model.kicks.size() ? fmt::format("Some({})", model.kicks[batch]) : std::string("None");
@@ -57,13 +62,15 @@ Result<Morph> parse(bytes::Bytes in) {
   KOVO_TRY(const std::uint32_t attributes, bytes::u32_le(data, h + 16));
 
   Morph morph;
+  qwml::Strings names(data);
   // Every record and chunk moves `p` on by at least 16 bytes, so a count larger than the data
   // holds ends in a read error rather than a long loop.
   std::size_t p = h + 20;
   for (std::uint32_t a = 0; a < attributes; ++a) {
     const auto name_at = p <= 0xFFFFFFFFu ? object.pointers.find(static_cast<std::uint32_t>(p)) : object.pointers.end();
     if (name_at == object.pointers.end()) return fail(Error::format("morph attribute without a name"));
-    KOVO_TRY(const std::string name, bytes::cstr(data, name_at->second));
+    // Borrowed: many attributes may name one long string, and only a failure's message copies it.
+    KOVO_TRY(const bytes::Bytes name, names.at(name_at->second));
     KOVO_TRY(const std::uint32_t chunks, bytes::u32_le(data, p + 12));
     p += 16;
     for (std::uint32_t c = 0; c < chunks; ++c) {
@@ -73,12 +80,13 @@ Result<Morph> parse(bytes::Bytes in) {
       const std::uint32_t type = head >> 24;
       const std::size_t size = head & 0xFFFFFF;
       KOVO_TRY(const bytes::Bytes values, bytes::range(data, p + 16, size));
-      if (name == "Coordinates" && type == kCoordinates && size == 6 * std::uint64_t{vertices}) {
+      if (named(name, "Coordinates") && type == kCoordinates && size == 6 * std::uint64_t{vertices}) {
         morph.positions[batch] = offsets<3>(values, vertices);
-      } else if (name == "UV" && type == kUv && size == 4 * std::uint64_t{vertices}) {
+      } else if (named(name, "UV") && type == kUv && size == 4 * std::uint64_t{vertices}) {
         morph.uvs[batch] = offsets<2>(values, vertices);
       } else {
-        return fail(Error::format("morph chunk {:#x} with {} vertices in attribute {}", head, vertices, name));
+        return fail(Error::format("morph chunk {:#x} with {} vertices in attribute {}", head, vertices,
+                                  bytes::latin1(name)));
       }
       p = (p + 16 + size + 3) / 4 * 4;
     }

@@ -15,6 +15,13 @@ constexpr std::uint16_t kMaxSections = 256;
 constexpr std::uint32_t kProgramData = 1;
 constexpr std::uint32_t kSymbolTable = 2;
 constexpr std::uint32_t kRelocations = 9;
+constexpr std::size_t kSymbolSize = 16;
+constexpr std::size_t kRelocationSize = 8;
+// Symbols may share the bytes of their names (many naming one string, or names that are tails of
+// one long string), but each symbol keeps its own copy: more stored name bytes than this in all
+// (a compiled object stores each name once) are taken for a crafted object.
+constexpr std::size_t kNameBytesPerObjectByte = 2;
+constexpr std::size_t kNameBytesFloor = std::size_t{64} << 10;
 
 // The six words of a section header that are read; lives only while the object is read.
 struct Sh {
@@ -50,6 +57,30 @@ bool name_is(bytes::Bytes in, std::uint64_t offset, std::string_view want) {
 
 }  // namespace
 
+Result<bytes::Bytes> Strings::at(std::size_t offset) {
+  const std::size_t size = buffer_.size();
+  if (offset > size) return fail(error::Error::format("string at {:#x} past end", offset));
+  std::size_t end = size;
+  auto next = runs_.upper_bound(offset);
+  if (next != runs_.begin() && offset <= std::prev(next)->second) {
+    end = std::prev(next)->second;
+  } else {
+    // Scan up to the next known run; reaching it, this run ends where that one does.
+    const std::size_t limit = next == runs_.end() ? size : next->first;
+    const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(offset);
+    const auto nul = std::find(from, buffer_.begin() + static_cast<std::ptrdiff_t>(limit), std::uint8_t{0});
+    if (nul != buffer_.begin() + static_cast<std::ptrdiff_t>(limit)) {
+      end = static_cast<std::size_t>(nul - buffer_.begin());
+    } else if (next != runs_.end()) {
+      end = next->second;
+      runs_.erase(next);
+    }
+    runs_.emplace(offset, end);
+  }
+  if (end == size) return fail(error::Error::format("unterminated string at {:#x}", offset));
+  return buffer_.subspan(offset, end - offset);
+}
+
 Result<Object> Object::read(bytes::Bytes in) {
   KOVO_TRY(auto ident, bytes::range(in, 0, kIdent.size()));
   if (!std::equal(kIdent.begin(), kIdent.end(), ident.begin())) {
@@ -80,27 +111,41 @@ Result<Object> Object::read(bytes::Bytes in) {
   object.data_section = static_cast<std::uint16_t>(data_header - sections.begin());
   KOVO_TRY(object.data, bytes::range(in, data_header->offset, data_header->size));
 
+  // Tables that do not overlap hold at most one entry per 16 bytes of the object, and relocation
+  // tables one per 8: headers that list one table many times would have us keep it once per
+  // header.
+  const std::size_t name_budget = kNameBytesPerObjectByte * in.size() + kNameBytesFloor;
+  std::size_t name_bytes = 0;
+  Strings texts(in);
   for (const Sh& sh : sections) {
     if (sh.type != kSymbolTable) continue;
     if (sh.link >= count) return fail(error::Error::format("symbol table without strings"));
     const std::uint64_t strings = sections[sh.link].offset;
-    for (std::size_t k = 0; k < sh.size / 16; ++k) {
-      const std::size_t at = std::size_t{sh.offset} + 16 * k;
+    for (std::size_t k = 0; k < sh.size / kSymbolSize; ++k) {
+      const std::size_t at = std::size_t{sh.offset} + kSymbolSize * k;
       KOVO_TRY(const std::uint32_t name, bytes::u32_le(in, at));
+      KOVO_TRY(const bytes::Bytes stored, texts.at(static_cast<std::size_t>(strings + name)));
+      name_bytes += stored.size();
+      if (name_bytes > name_budget) {
+        return fail(error::Error::format("symbol names hold more than {} bytes", name_budget));
+      }
       Symbol symbol;
-      KOVO_TRY(symbol.name, bytes::cstr(in, static_cast<std::size_t>(strings + name)));
+      symbol.name = bytes::latin1(stored);
       KOVO_TRY(symbol.value, bytes::u32_le(in, at + 4));
       KOVO_TRY(symbol.section, bytes::u16_le(in, at + 14));
       object.symbols.push_back(std::move(symbol));
+      if (object.symbols.size() > in.size() / kSymbolSize) return fail(error::Error::format("symbol tables overlap"));
     }
   }
 
+  std::size_t relocations = 0;
   for (const Sh& sh : sections) {
     if (sh.type != kRelocations || sh.info != object.data_section) continue;
-    for (std::size_t k = 0; k < sh.size / 8; ++k) {
-      const std::size_t at = std::size_t{sh.offset} + 8 * k;
+    for (std::size_t k = 0; k < sh.size / kRelocationSize; ++k) {
+      const std::size_t at = std::size_t{sh.offset} + kRelocationSize * k;
       KOVO_TRY(const std::uint32_t location, bytes::u32_le(in, at));
       KOVO_TRY(const std::uint32_t info, bytes::u32_le(in, at + 4));
+      if (++relocations > in.size() / kRelocationSize) return fail(error::Error::format("relocation tables overlap"));
       const std::uint32_t index = info >> 8;
       if (index >= object.symbols.size()) return fail(error::Error::format("relocation names a missing symbol"));
       const Symbol& symbol = object.symbols[index];

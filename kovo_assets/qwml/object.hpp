@@ -29,9 +29,18 @@
 // Failures are Format errors: "not a 32-bit little-endian ELF object", "unexpected ELF section
 // header layout", "ELF object has no .data section", "symbol table without strings",
 // "relocation names a missing symbol"; every other failure is a byte reader's message.
+//
+// Work and memory stay within a small multiple of the object's size, however its headers share
+// their tables: more symbols than one per 16 bytes of the object fail with "symbol tables
+// overlap", more relocations of .data than one per 8 bytes with "relocation tables overlap", and
+// symbol names longer in all than twice the object plus 64 KiB with "symbol names hold more than
+// {limit} bytes" (the names are copied per symbol, so many symbols naming one long string would
+// otherwise cost its length each).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -41,6 +50,20 @@
 #include "kovo_assets/error.hpp"
 
 namespace kovo_assets::qwml {
+
+// The NUL-terminated strings of one buffer, each byte scanned at most once however many offsets
+// name overlapping strings (tails of one long string). Borrows the buffer.
+class Strings {
+ public:
+  explicit Strings(bytes::Bytes buffer) : buffer_(buffer) {}
+  // The bytes at `offset` up to the next NUL, without it; fails with the messages of bytes::cstr.
+  [[nodiscard]] Result<bytes::Bytes> at(std::size_t offset);
+
+ private:
+  bytes::Bytes buffer_;
+  // Runs scanned so far, disjoint: first byte -> the NUL ending the run (the buffer size: none).
+  std::map<std::size_t, std::size_t> runs_;
+};
 
 struct Symbol {
   // The stored bytes as Latin-1 text (UTF-8 in memory).

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "kovo_assets/qwml/object.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/qwml_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -283,10 +285,14 @@ Bytes amplified(const Bytes& payload) {
   return b.build().bytes;
 }
 
+std::size_t data_size(const Bytes& object) { return qwml::Object::read(object).value().data.size(); }
+
 TEST(QwmlModel, RefusesChainsThatDecodeWithoutEnd) {
-  // 4095 x 256 vertices fit; twice that does not.
-  const Bytes big = kovo_testkit::static_batch_stream(strip(256));
-  EXPECT_EQ(error_of(qwml::parse(amplified(big))), "model upload chains decode more than 1048576 vertices");
+  // 2 x 4095 x 256 vertices from 72 KiB of data: past the model's ceiling.
+  const Bytes big = amplified(kovo_testkit::static_batch_stream(strip(256)));
+  EXPECT_EQ(qwml::vertex_ceiling(data_size(big)), 65536 + data_size(big) / 4);
+  EXPECT_EQ(error_of(qwml::parse(big)),
+            fmt::format("model upload chains decode more than {} vertices", qwml::vertex_ceiling(data_size(big))));
   kovo_testkit::VifStream kicks;
   for (int i = 0; i < 64; ++i) kicks.mscal();
   EXPECT_EQ(error_of(qwml::parse(amplified(kicks.quadwords()))),
@@ -299,6 +305,131 @@ TEST(QwmlModel, RefusesChainsThatDecodeWithoutEnd) {
   EXPECT_EQ(model->kick_count, 2u * 4095 * 32);
   EXPECT_EQ(model->skipped, model->kick_count);
 }
+
+TEST(QwmlModel, VertexCeilingGrowsWithTheDataUpToItsTop) {
+  EXPECT_EQ(qwml::vertex_ceiling(0), 65536u);
+  EXPECT_EQ(qwml::vertex_ceiling(4000), 66536u);
+  EXPECT_EQ(qwml::vertex_ceiling(4 * (qwml::kMaxVertices - 65536) - 4), qwml::kMaxVertices - 1);
+  EXPECT_EQ(qwml::vertex_ceiling(4 * (qwml::kMaxVertices - 65536)), qwml::kMaxVertices);
+  EXPECT_EQ(qwml::vertex_ceiling(SIZE_MAX), qwml::kMaxVertices);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounded work on crafted models
+// ---------------------------------------------------------------------------------------------
+
+// A model header at 0 ("__Model:::m", 208 bytes, scale 1) with no part table.
+ObjectBuilder headed() {
+  ObjectBuilder b;
+  b.symbol("__Model:::m", 0);
+  b.data().fill(208);
+  for (std::size_t k = 0; k < 3; ++k) b.data().patch_u32_le(92 + 4 * k, 0x3F800000u);
+  return b;
+}
+
+// One call of a chain whose `next` tag loops back to itself over one skinned batch of 256
+// outputs: 4096 tags would decode a million vertices from 2 KiB.
+Bytes next_tag_looping_over_one_batch() {
+  kovo_testkit::SkinnedBatch batch;
+  for (std::uint16_t i = 0; i < 128; ++i) {
+    batch.inputs.push_back({});
+    batch.outputs.push_back(i);
+    batch.outputs.push_back(i);
+  }
+  const Bytes payload = kovo_testkit::skinned_batch_stream(batch);
+  ObjectBuilder b = headed();
+  kovo_testkit::Writer& d = b.data();
+  d.u32_le(kovo_testkit::dma_tag_word(kovo_testkit::kDmaCall, 0)).fill(12);
+  b.pointer(212, 224);
+  d.u32_le(kovo_testkit::dma_tag_word(kovo_testkit::kDmaNext, static_cast<std::uint16_t>(payload.size() / 16))).fill(12);
+  b.pointer(228, 224);
+  d.raw(payload);
+  return b.build().bytes;
+}
+
+// 256 calls of one chain of 4095 ref tags over 64 KiB of NOPs: 4 G codes to interpret.
+Bytes calls_and_refs_over_nops() {
+  ObjectBuilder b;
+  kovo_testkit::Writer& d = b.data();
+  const std::uint32_t calls = 256, chain = 16 * calls, tags = 4095, nops = chain + 16 * (tags + 1);
+  for (std::uint32_t c = 0; c < calls; ++c) {
+    d.u32_le(kovo_testkit::dma_tag_word(kovo_testkit::kDmaCall, 0)).fill(12);
+    b.pointer(16 * c + 4, chain);
+  }
+  for (std::uint32_t t = 0; t < tags; ++t) {
+    d.u32_le(kovo_testkit::dma_tag_word(kovo_testkit::kDmaRef, 4096)).fill(12);
+    b.pointer(chain + 16 * t + 4, nops);
+  }
+  d.u32_le(kovo_testkit::dma_tag_word(kovo_testkit::kDmaEnd, 0)).fill(12);
+  d.fill(65536);
+  return b.build().bytes;
+}
+
+// A part table with one name of `length` bytes per part (each part's name starting `step` bytes
+// after the one before: 0 shares one name, 1 makes them tails of one string) and `entries` command
+// entries per part. An entry's pointer cell points at itself, so every entry names its own call.
+Bytes part_table(std::uint32_t parts, std::uint32_t length, std::uint32_t step, std::uint32_t entries) {
+  ObjectBuilder b = headed();
+  kovo_testkit::Writer& d = b.data();
+  d.patch_u32_le(156, parts);
+  const std::uint32_t name = 208;
+  d.text(std::string(length, 'p')).u8(0).align(4);
+  b.pointer(160, static_cast<std::uint32_t>(d.size()));
+  for (std::uint32_t i = 0; i < parts; ++i) b.pointer(static_cast<std::uint32_t>(d.size()), name + step * i);
+  b.pointer(204, static_cast<std::uint32_t>(d.size()));
+  d.u32_le(0xA0000000u).u32_le(0).u32_le(0);
+  for (std::uint32_t i = 0; i < parts; ++i) {
+    d.u32_le(0xA0000001u).u32_le(0).u32_le(2 * entries);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+      d.u32_le(0xA000FFFFu);
+      b.pointer(static_cast<std::uint32_t>(d.size()), static_cast<std::uint32_t>(d.size()));
+    }
+  }
+  return b.build().bytes;
+}
+
+// 1000 pieces of one part with a 64 KiB name, each with a texture of its own: a mesh per piece,
+// each copying the part's name.
+Bytes one_long_part_many_textures() {
+  ModelBuilder m("m");
+  const std::string part(64 << 10, 'p');
+  for (int i = 0; i < 1000; ++i) m.piece(part, "t" + std::to_string(i));
+  return m.build().bytes;
+}
+
+struct CraftedModel {
+  const char* name;
+  Bytes (*make)();
+  std::string message;  // the refusal's start; empty when the model is read
+};
+
+class QwmlModelCrafted : public testing::TestWithParam<CraftedModel> {};
+
+TEST_P(QwmlModelCrafted, StaysWithinTheBudget) {
+  const Bytes in = GetParam().make();
+  kovo_testkit::Meter meter(std::size_t{256} << 20);
+  const auto model = qwml::parse(in);
+  EXPECT_LE(meter.peak(), kovo_testkit::budget(in.size(), 16, std::size_t{8} << 20));
+  EXPECT_EQ(meter.refused(), 0u);
+  EXPECT_LT(meter.elapsed(), 10.0);
+  if (GetParam().message.empty()) {
+    EXPECT_TRUE(model) << error_of(model);
+  } else {
+    EXPECT_EQ(error_of(model).rfind(GetParam().message, 0), 0u) << error_of(model);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, QwmlModelCrafted,
+    testing::Values(
+        CraftedModel{"NextTagLoopingOverOneSkinnedBatch", next_tag_looping_over_one_batch,
+                     "model upload chains decode more than "},
+        CraftedModel{"CallsAndRefsOverNops", calls_and_refs_over_nops, "DMA chain at 0x1000 passes the budget of "},
+        CraftedModel{"CommandEntriesNamedByOneLongName", [] { return part_table(1, 96 << 10, 0, 4096); }, ""},
+        CraftedModel{"PartNamesThatAreTailsOfOneString", [] { return part_table(1024, 128 << 10, 1, 1); }, ""},
+        CraftedModel{"OneLongPartWithManyTextures", one_long_part_many_textures,
+                     "model part and texture names hold more than "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A skeleton object written by hand: header, `records` zeroed bone records, then one index word
 // per "__Bone:::" symbol.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/alloc_meter.hpp"
 #include "testkit/model_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,29 @@ TEST(Morph, AppliesToAParsedModelByKick) {
   const auto& positions = head.meshes.at(0).positions;
   EXPECT_EQ(positions[1], (std::array<float, 3>{1, 1, 0}));
   EXPECT_EQ(positions[4], (std::array<float, 3>{1, 1.5f, 0}));
+}
+
+TEST(Morph, AttributesNamingTailsOfOneLongStringReadEachByteOnce) {
+  // 16384 chunkless attributes whose names are tails of one 256 KiB string: copied or scanned per
+  // attribute, 4 GiB of work.
+  kovo_testkit::ObjectBuilder b;
+  kovo_testkit::Writer& d = b.data();
+  b.symbol("__Morph:::m", 0);
+  const std::uint32_t attributes = 16384, text = 20 + 16 * attributes;
+  d.u32_le(1).fill(12).u32_le(attributes);
+  for (std::uint32_t a = 0; a < attributes; ++a) {
+    b.pointer(static_cast<std::uint32_t>(d.size()), text + 8 * a);
+    d.fill(12);
+  }
+  d.text(std::string(256 << 10, 'n')).u8(0);
+  const Bytes in = b.build().bytes;
+  kovo_testkit::Meter meter(std::size_t{256} << 20);
+  const auto morph = morph::parse(in);
+  EXPECT_LE(meter.total(), kovo_testkit::budget(in.size(), 16, std::size_t{4} << 20));
+  EXPECT_EQ(meter.refused(), 0u);
+  EXPECT_LT(meter.elapsed(), 10.0);
+  ASSERT_TRUE(morph) << error_of(morph);
+  EXPECT_TRUE(morph->positions.empty());
 }
 
 }  // namespace

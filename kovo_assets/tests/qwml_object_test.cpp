@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kovo_assets/bytes.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/qwml_writer.hpp"
 #include "testkit/temp.hpp"
@@ -191,6 +192,113 @@ TEST(QwmlObject, UndefinedSymbolRelocationPastTheDataIsKept) {
   auto object = qwml::Object::read(built.bytes);
   ASSERT_TRUE(object) << object.error().to_string();
   EXPECT_EQ(object->externals.at(0x1000), 3u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Strings shared by many offsets
+// ---------------------------------------------------------------------------------------------
+
+TEST(QwmlStrings, AgreesWithTheByteReaderAtEveryOffsetInAnyOrder) {
+  // Runs that end in a NUL, an empty string, and a tail without one.
+  const Bytes buffer = {'a', 'b', 0, 0, 'c', 'd', 'e', 0, 'f', 'g'};
+  const std::vector<std::vector<std::size_t>> orders = {
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {5, 1, 9, 4, 0, 7, 8, 2, 6, 3, 11, 10}};
+  for (const auto& order : orders) {
+    qwml::Strings strings(buffer);
+    for (std::size_t offset : order) {
+      const auto want = bytes::cstr(buffer, offset);
+      const auto got = strings.at(offset);
+      ASSERT_EQ(bool(want), bool(got)) << offset;
+      if (want) {
+        EXPECT_EQ(bytes::latin1(*got), *want) << offset;
+        EXPECT_EQ(got->data(), buffer.data() + offset) << offset;
+      } else {
+        EXPECT_EQ(got.error(), want.error()) << offset;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounded work on crafted objects
+// ---------------------------------------------------------------------------------------------
+
+// 32768 symbols naming one string of 256 KiB: copied per symbol, 8 GiB of names.
+Bytes symbols_naming_one_long_string() {
+  ObjectBuilder b;
+  b.data().fill(16);
+  b.symbol(std::string(256 << 10, 'n'), 0);  // the first name after the null one: .strtab + 1
+  kovo_testkit::Writer table;
+  for (int i = 0; i < 32768; ++i) table.u32_le(1).u32_le(0).u32_le(0).u32_le(0);
+  b.section(".symtab2", 2, table.bytes(), kovo_testkit::kQwmlStrtab);
+  return b.build().bytes;
+}
+
+// 249 section headers (the most the object may have) listing one table of 65536 entries: a
+// symbol table (type 2) or relocations of .data (type 9).
+Bytes headers_over_one_table(std::uint32_t type) {
+  ObjectBuilder b;
+  b.data().fill(16);
+  kovo_testkit::Writer table;
+  for (int i = 0; i < 65536; ++i) {
+    if (type == 2) table.fill(16);
+    else table.u32_le(0).u32_le((kovo_testkit::kQwmlDataSymbol << 8) | kovo_testkit::kRMips32);
+  }
+  const std::uint32_t link = type == 2 ? kovo_testkit::kQwmlStrtab : kovo_testkit::kQwmlSymtab;
+  const std::uint32_t info = type == 2 ? 0 : kovo_testkit::kQwmlData;
+  const std::uint16_t first = b.section(".table", type, table.bytes(), link, info);
+  for (int i = 1; i < 249; ++i) b.section(".again", type, {}, link, info);
+  BuiltObject built = b.build();
+  const std::uint32_t offset = bytes::load_u32_le(built.bytes.data() + built.section_header(first) + 16);
+  for (std::size_t k = first + 1u; k < first + 249u; ++k) {
+    built.patch_u32(built.section_header(k) + 16, offset);
+    built.patch_u32(built.section_header(k) + 20, 65536 * (type == 2 ? 16 : 8));
+  }
+  return built.bytes;
+}
+
+struct CraftedObject {
+  const char* name;
+  Bytes (*make)();
+  const char* message;
+};
+
+class QwmlObjectCrafted : public testing::TestWithParam<CraftedObject> {};
+
+TEST_P(QwmlObjectCrafted, IsRefusedWithinTheBudget) {
+  const Bytes in = GetParam().make();
+  kovo_testkit::Meter meter(std::size_t{256} << 20);
+  const auto object = qwml::Object::read(in);
+  EXPECT_LE(meter.peak(), kovo_testkit::budget(in.size(), 16, std::size_t{4} << 20));
+  EXPECT_EQ(meter.refused(), 0u);
+  EXPECT_LT(meter.elapsed(), 10.0);
+  EXPECT_EQ(error_of(object).rfind(GetParam().message, 0), 0u) << error_of(object);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, QwmlObjectCrafted,
+    testing::Values(CraftedObject{"SymbolsNamingOneLongString", symbols_naming_one_long_string,
+                                  "symbol names hold more than "},
+                    CraftedObject{"SymbolTableHeadersOverOneTable", [] { return headers_over_one_table(2); },
+                                  "symbol tables overlap"},
+                    CraftedObject{"RelocationHeadersOverOneTable", [] { return headers_over_one_table(9); },
+                                  "relocation tables overlap"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QwmlObject, NamesSharedByAFewSymbolsAreRead) {
+  // Sixteen symbols naming one 1 KiB string, and tails of it: well within the names' budget.
+  ObjectBuilder b;
+  b.data().fill(16);
+  b.symbol(std::string(1024, 'x'), 0);
+  kovo_testkit::Writer table;
+  for (std::uint32_t i = 0; i < 16; ++i) table.u32_le(1 + 64 * i).u32_le(i).u32_le(0).u32_le(0);
+  b.section(".symtab2", 2, table.bytes(), kovo_testkit::kQwmlStrtab);
+  const auto object = qwml::Object::read(b.build().bytes);
+  ASSERT_TRUE(object) << object.error().to_string();
+  ASSERT_EQ(object->symbols.size(), 3u + 16);
+  EXPECT_EQ(object->symbols[2].name, std::string(1024, 'x'));
+  EXPECT_EQ(object->symbols[3 + 15].name, std::string(1024 - 64 * 15, 'x'));
+  EXPECT_EQ(object->symbols[3 + 15].value, 15u);
 }
 
 // ---------------------------------------------------------------------------------------------
