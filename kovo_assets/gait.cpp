@@ -135,6 +135,12 @@ std::string digest_hex(const Digest& digest) {
   return out;
 }
 
+std::string digest_log_line(const GaitData& data) {
+  return fmt::format("executable SHA-256 {} ({})", digest_hex(data.executable_digest),
+                     data.digest_checked ? "checked against KOVO_EXE_SHA256"
+                                         : "KOVO_EXE_SHA256 not set: identified by its code");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Arithmetic and the interpreter
 // ---------------------------------------------------------------------------------------------
@@ -269,6 +275,7 @@ Result<GaitData> GaitData::from_executable(bytes::Bytes executable, const std::o
   if (supported && *supported != data.executable_digest) {
     return fail(error::Error::format("ordinary gait data requires the recovered US SKPX_408.73 executable"));
   }
+  data.digest_checked = supported.has_value();
   KOVO_TRY(const scripts::Executable exe, scripts::Executable::make(executable));
 
   for (std::uint32_t i = 0; i < kConstructorCode.size(); ++i) {
@@ -299,6 +306,11 @@ Result<GaitData> GaitData::from_executable(bytes::Bytes executable, const std::o
     data.rows.push_back(static_cast<std::uint16_t>(row));
   }
   return data;
+}
+
+Result<GaitData> GaitData::read(iso::Iso& image) {
+  KOVO_TRY(const std::optional<Digest> supported, supported_digest_from_env());
+  return read(image, supported);
 }
 
 Result<GaitData> GaitData::read(iso::Iso& image, const std::optional<Digest>& supported) {

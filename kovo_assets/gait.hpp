@@ -25,8 +25,10 @@
 // executable, see supported_digest_from_env), the file's digest must equal it. Without one the
 // structural checks decide: the constructor pinned word by word, every word of the block on the
 // interpreter's short list, exactly 108 records at the expected addresses and both division
-// choices agreeing. Either way nothing outside that list runs. The computed digest is returned in
-// GaitData so that the caller can log it.
+// choices agreeing. Either way nothing outside that list runs. The disc readers (read) take the
+// supported digest from the setting KOVO_EXE_SHA256. The computed digest is returned in GaitData
+// with whether it was checked, and digest_log_line gives the one information-level line the
+// program logs once per process (kovo_assets prints nothing).
 //
 // Messages (Format errors):
 //   "ordinary gait data requires the recovered US SKPX_408.73 executable"   digest differs
@@ -97,13 +99,18 @@ struct GaitData {
   std::vector<RowClass> row_classes;   // 144
   std::vector<std::uint16_t> rows;     // 158
   Digest executable_digest{};          // SHA-256 of the whole executable file
+  bool digest_checked = false;         // a supported digest was given (and matched)
 
   // Reads the gait data from the executable's bytes. With `supported` given the file's digest
   // must equal it (checked before anything else); without it the structural checks decide.
   [[nodiscard]] static Result<GaitData> from_executable(bytes::Bytes executable,
                                                         const std::optional<Digest>& supported = std::nullopt);
-  // Reads "/SKPX_408.73" from the disc image and calls from_executable.
-  [[nodiscard]] static Result<GaitData> read(iso::Iso& image, const std::optional<Digest>& supported = std::nullopt);
+  // Reads "/SKPX_408.73" from the disc image and calls from_executable with the digest of the
+  // setting KOVO_EXE_SHA256 (supported_digest_from_env; a malformed setting fails the read with
+  // its message).
+  [[nodiscard]] static Result<GaitData> read(iso::Iso& image);
+  // The same with the supported digest given by the caller (none: the structural checks decide).
+  [[nodiscard]] static Result<GaitData> read(iso::Iso& image, const std::optional<Digest>& supported);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -118,6 +125,10 @@ struct GaitData {
 [[nodiscard]] Result<std::optional<Digest>> supported_digest_from_env();
 // Lower-case hexadecimal, 64 digits, for the caller's log line.
 [[nodiscard]] std::string digest_hex(const Digest& digest);
+// The line the program logs once, at the information level, after its first successful read:
+//   "executable SHA-256 {hex} (checked against KOVO_EXE_SHA256)"
+//   "executable SHA-256 {hex} (KOVO_EXE_SHA256 not set: identified by its code)"
+[[nodiscard]] std::string digest_log_line(const GaitData& data);
 
 // ---------------------------------------------------------------------------------------------
 // The interpreter

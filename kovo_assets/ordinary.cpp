@@ -157,6 +157,7 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
   // The walk, lowest pending address first.
   std::map<std::uint32_t, Instruction> decoded;
   std::set<std::uint32_t> touched;
+  scripts::DecodeBudget budget(exe);
   while (!pending.empty()) {
     const std::uint32_t a = *pending.begin();
     pending.erase(pending.begin());
@@ -170,6 +171,9 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
     const std::uint32_t e = boundary->first;
 
     KOVO_TRY(const scripts::Instruction ins, scripts::decode(exe, {}, a));
+    if (!budget.spend(ins, a)) {
+      return fail(error::Error::format("ordinary programs decode more than {} instruction bytes", budget.limit()));
+    }
     if (ins.next > e) return fail(error::Error::format("ordinary operand crosses a source body boundary"));
     const auto after = decoded.upper_bound(a);
     if ((after != decoded.begin() && std::prev(after)->second.next > a) ||
@@ -203,16 +207,26 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
     if (decoded.size() > kInstructionLimit) return fail(error::Error::format("ordinary static instruction limit"));
   }
 
+  // Bodies are copied whole. Registered bodies lie one after another, so in an executable whose
+  // segments do not alias one another they hold at most the file's bytes.
+  std::size_t copied = 0;
   for (const std::uint32_t s : touched) {
     const auto boundary = registry.upper_bound(s);  // present: checked during the walk
     const std::uint32_t e = boundary->first;
     KOVO_TRY(const bytes::Bytes body, exe.range(s, e - s));
+    copied += body.size();
+    if (copied > executable.size()) return fail(error::Error::format("ordinary bodies hold more bytes than the executable"));
     out.bodies.push_back({registry.at(s), std::vector<std::uint8_t>(body.begin(), body.end()), s, e});
   }
   out.instructions.reserve(decoded.size());
   for (auto& [address, ins] : decoded) out.instructions.push_back(std::move(ins));
   out.rows.assign(rows.begin(), rows.end());
   return out;
+}
+
+Result<OrdinaryPrograms> OrdinaryPrograms::read(iso::Iso& image) {
+  KOVO_TRY(const std::optional<gait::Digest> supported, gait::supported_digest_from_env());
+  return read(image, supported);
 }
 
 Result<OrdinaryPrograms> OrdinaryPrograms::read(iso::Iso& image, const std::optional<gait::Digest>& supported) {

@@ -26,7 +26,10 @@
 //   "ordinary root is absent from the source registry", "ordinary branch precedes the source registry",
 //   "ordinary body has no next registry boundary", "ordinary operand crosses a source body boundary",
 //   "ordinary branch overlaps an instruction operand", "ordinary callback table address overflow",
-//   "ordinary literal animation row is out of range", "ordinary static instruction limit"
+//   "ordinary literal animation row is out of range", "ordinary static instruction limit",
+//   "ordinary programs decode more than {} instruction bytes" and "ordinary bodies hold more bytes
+//   than the executable" (code reached through segments that map one stretch of the file many
+//   times; see scripts::DecodeBudget)
 #pragma once
 
 #include <array>
@@ -99,9 +102,11 @@ struct OrdinaryPrograms {
   // Reads the programs; the gait data is read first (with the supported digest, when given).
   [[nodiscard]] static Result<OrdinaryPrograms> from_executable(bytes::Bytes executable,
                                                                 const std::optional<gait::Digest>& supported = std::nullopt);
-  // Reads "/SKPX_408.73" from the disc image and calls from_executable.
-  [[nodiscard]] static Result<OrdinaryPrograms> read(iso::Iso& image,
-                                                     const std::optional<gait::Digest>& supported = std::nullopt);
+  // Reads "/SKPX_408.73" from the disc image and calls from_executable with the digest of the
+  // setting KOVO_EXE_SHA256 (gait::supported_digest_from_env; a malformed setting fails the read).
+  [[nodiscard]] static Result<OrdinaryPrograms> read(iso::Iso& image);
+  // The same with the supported digest given by the caller (none: the structural checks decide).
+  [[nodiscard]] static Result<OrdinaryPrograms> read(iso::Iso& image, const std::optional<gait::Digest>& supported);
 };
 
 // The single that a lui at `address` and the move of its register to float register `reg` at

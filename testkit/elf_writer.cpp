@@ -56,6 +56,12 @@ ElfBuilder& ElfBuilder::raw_header(std::uint32_t type, std::uint32_t file_offset
   return *this;
 }
 
+ElfBuilder& ElfBuilder::alias(std::uint32_t address, std::uint32_t of, std::uint32_t size) {
+  raw_header(kElfLoad, 0, address, size);
+  headers_.back().alias_of = of;
+  return *this;
+}
+
 std::uint8_t* ElfBuilder::at(std::uint32_t address, std::size_t n) {
   for (Header& h : headers_) {
     if (h.type != kElfLoad || h.raw_offset || h.address > address) continue;
@@ -154,6 +160,19 @@ std::vector<std::uint8_t> ElfBuilder::build() const {
     end = (end + kSegmentAlign - 1) / kSegmentAlign * kSegmentAlign;
     offsets.push_back(static_cast<std::uint32_t>(end));
     end += h.data.size();
+  }
+
+  for (std::size_t i = 0; i < headers_.size(); ++i) {
+    const Header& a = headers_[i];
+    if (!a.alias_of) continue;
+    const std::uint32_t of = *a.alias_of;
+    std::size_t k = 0;
+    while (k < headers_.size() && (headers_[k].raw_offset || headers_[k].type != kElfLoad || headers_[k].address > of ||
+                                   of - headers_[k].address + std::size_t{a.raw_size} > headers_[k].data.size())) {
+      ++k;
+    }
+    if (k == headers_.size()) throw std::out_of_range(fmt::format("ElfBuilder: no segment to alias at {:#x}", of));
+    offsets[i] = offsets[k] + (of - headers_[k].address);
   }
 
   std::uint32_t entry_point = 0;

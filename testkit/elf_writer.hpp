@@ -44,6 +44,11 @@ class ElfBuilder {
   ElfBuilder& raw_header(std::uint32_t type, std::uint32_t file_offset, std::uint32_t address,
                          std::uint32_t file_size);
 
+  // A loadable header mapping, at `address` too, the file bytes that hold [of, of + size) of an
+  // earlier segment (added with segment/zero_segment): segments that alias one another. Written
+  // with no bytes of its own; put_* calls never write through it.
+  ElfBuilder& alias(std::uint32_t address, std::uint32_t of, std::uint32_t size);
+
   // ---- contents by virtual address ----
   // Each writes into the first loadable segment (added with segment/zero_segment) whose bytes hold
   // the whole range; throws std::out_of_range when none does.
@@ -84,6 +89,8 @@ class ElfBuilder {
     // Set for raw headers: the fields are written as given and `data` is not placed.
     std::optional<std::uint32_t> raw_offset;
     std::uint32_t raw_size = 0;
+    // Set for aliases: the virtual address whose file bytes this header maps.
+    std::optional<std::uint32_t> alias_of;
   };
 
   std::uint8_t* at(std::uint32_t address, std::size_t n);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -93,6 +94,25 @@ struct Instruction {
 // Decodes the instruction at `address`. `records` may be empty: clip targets then carry no names.
 [[nodiscard]] Result<Instruction> decode(const Executable& exe, std::span<const AnimationRecord> records,
                                          std::uint32_t address);
+
+// The instruction bytes one read of the executable may decode in all: the file's size plus 64 KiB.
+// Script bodies that do not overlap hold at most the file's bytes; only bodies that alias one
+// another (segments mapping one stretch of the file at many addresses, branches into the middle
+// of instructions) reach the limit, which keeps their cost to what the file holds.
+class DecodeBudget {
+ public:
+  explicit DecodeBudget(const Executable& exe) : limit_(exe.file().size() + (std::size_t{64} << 10)) {}
+  // Counts the bytes of an instruction decoded at `address`; false once the total passes the limit.
+  [[nodiscard]] bool spend(const Instruction& ins, std::uint32_t address) {
+    used_ += std::size_t{ins.next - address};
+    return used_ <= limit_;
+  }
+  [[nodiscard]] std::size_t limit() const { return limit_; }
+
+ private:
+  std::size_t limit_;
+  std::size_t used_ = 0;
+};
 
 // The registry; the first entry of an address wins. The move-script reader reads each entry's
 // name before its address, the finisher reader the address first: the order only decides which

@@ -17,14 +17,21 @@ constexpr std::uint8_t kAbsoluteMove = 0xEE;
 // the body are dropped.
 Result<std::map<std::uint32_t, Instruction>> collect_body(const Executable& exe,
                                                           std::span<const AnimationRecord> records,
-                                                          std::uint32_t start, std::uint32_t end) {
+                                                          std::uint32_t start, std::uint32_t end,
+                                                          DecodeBudget& budget) {
   std::set<std::uint32_t> pending = {start};
   std::map<std::uint32_t, Instruction> body;
   while (!pending.empty()) {
     const std::uint32_t a = *pending.begin();
     pending.erase(pending.begin());
     if (body.contains(a) || a < start || a >= end) continue;
+    // The console walks the body without a limit. A body of thousands of reachable instructions
+    // is not a finisher's; it is refused, as the move scripts' exploration refuses its runaways.
+    if (body.size() == kFinisherInstructionLimit) return fail(error::Error::format("finisher instruction limit"));
     KOVO_TRY(Instruction ins, decode(exe, records, a));
+    if (!budget.spend(ins, a)) {
+      return fail(error::Error::format("finishers decode more than {} instruction bytes", budget.limit()));
+    }
     if (ins.next > end) return fail(error::Error::format("finisher operand exceeds body"));
     pending.insert(ins.targets.begin(), ins.targets.end());
     if (ins.next < end && ins.falls_through) pending.insert(ins.next);
@@ -80,6 +87,12 @@ Result<std::vector<Finisher>> finishers_from_executable(bytes::Bytes bytes) {
   KOVO_TRY(Registry registry, read_registry(exe, RegistryOrder::AddressFirst));
   KOVO_TRY(std::vector<AnimationRecord> records, read_animation_records(exe));
 
+  DecodeBudget budget(exe);
+  // Finishers of one script share its walk; each keeps its own spans, at most one per four
+  // decoded bytes in all.
+  std::map<std::uint32_t, Finisher> walked;
+  std::size_t spans = 0;
+  const std::size_t span_limit = budget.limit() / 4;
   std::vector<Finisher> finishers;
   for (std::size_t t = 0; t < std::size(kFinisherTables); ++t) {
     for (std::uint32_t i = 0; i < kFinisherCounts[t]; ++i) {
@@ -93,8 +106,15 @@ Result<std::vector<Finisher>> finishers_from_executable(bytes::Bytes bytes) {
       KOVO_TRY(std::uint32_t start, exe.word(record + 4));
       const auto boundary = registry.upper_bound(start);
       if (boundary == registry.end()) return fail(error::Error::format("finisher lacks registry boundary"));
-      KOVO_TRY(auto body, collect_body(exe, records, start, boundary->first));
-      KOVO_TRY(Finisher f, walk(exe, body));
+      auto known = walked.find(start);
+      if (known == walked.end()) {
+        KOVO_TRY(auto body, collect_body(exe, records, start, boundary->first, budget));
+        KOVO_TRY(Finisher w, walk(exe, body));
+        known = walked.emplace(start, std::move(w)).first;
+      }
+      spans += known->second.spans.size();
+      if (spans > span_limit) return fail(error::Error::format("finishers hold more than {} spans", span_limit));
+      Finisher f = known->second;
       f.address = start;
       f.animation = static_cast<std::uint16_t>(animation);
       finishers.push_back(std::move(f));

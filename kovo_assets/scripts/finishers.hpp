@@ -19,8 +19,15 @@
 // Messages (Format errors), besides those of the executable reader and the decoder:
 //   "finisher lacks registry boundary"   no registry address above the script
 //   "finisher operand exceeds body"      an instruction running past the body's end
+//   "finisher instruction limit"         a body of more than 4096 reachable instructions (the
+//                                        console has no limit; we refuse such a runaway)
+//   "finishers decode more than {} instruction bytes"  bodies that alias decoding past the
+//                                        executable's size plus 64 KiB (scripts::DecodeBudget)
+//   "finishers hold more than {} spans"  more spans in all than a quarter of that
+// Each script is collected and walked once, however many records name it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +40,7 @@ inline constexpr std::uint32_t kFinisherTables[] = {0x415740, 0x414DF0};
 inline constexpr std::uint32_t kFinisherCounts[] = {22, 119};
 inline constexpr std::uint32_t kFinisherRecordSize = 20;
 inline constexpr std::uint32_t kFirstFinisherAnimation = 900;
+inline constexpr std::size_t kFinisherInstructionLimit = 4096;
 
 // One timed move between two frames.
 struct FinisherSpan {

@@ -57,11 +57,64 @@ void add_name(std::vector<std::string>& names, const ClipTarget& clip) {
     names.push_back(*clip.name);
 }
 
+// About the bytes a script holds, its own size included.
+std::size_t held_bytes(const MoveScript& s) {
+  std::size_t n = sizeof(MoveScript) + s.name.size();
+  for (const Blend& b : s.blends) {
+    n += sizeof(Blend) + b.modifiers.size();
+    for (const ClipTarget& clip : b.clips) n += sizeof(ClipTarget) + (clip.name ? clip.name->size() : 0);
+  }
+  for (const std::string& a : s.animations) n += sizeof(std::string) + a.size();
+  n += sizeof(std::uint32_t) * (s.exits.size() + s.marker_ids.size()) + sizeof(float) * 3 * s.marker_vectors.size();
+  return n;
+}
+
+// The scripts of one read: each start explored once, each record given its own copy, the copies
+// kept within a budget of the executable's size (many records may play one script, and one
+// script's animation names can be long).
+class Explorer {
+ public:
+  Explorer(const Executable& exe, const Registry& registry, std::span<const AnimationRecord> records)
+      : exe_(exe), registry_(registry), records_(records), budget_(exe),
+        held_limit_(4 * exe.file().size() + (std::size_t{1} << 20)) {}
+
+  Result<MoveScript> script(std::uint32_t start, std::uint32_t parameter, std::optional<std::uint16_t> condition) {
+    auto found = explored_.find(start);
+    if (found == explored_.end()) {
+      KOVO_TRY(MoveScript s, inspect_script(exe_, registry_, records_, start, 0, std::nullopt, budget_));
+      found = explored_.emplace(start, std::move(s)).first;
+    }
+    held_ += held_bytes(found->second);
+    if (held_ > held_limit_) return fail(error::Error::format("move scripts hold more than {} bytes", held_limit_));
+    MoveScript copy = found->second;
+    copy.parameter = parameter;
+    copy.condition = condition;
+    return copy;
+  }
+
+ private:
+  const Executable& exe_;
+  const Registry& registry_;
+  std::span<const AnimationRecord> records_;
+  DecodeBudget budget_;
+  std::map<std::uint32_t, MoveScript> explored_;
+  std::size_t held_ = 0;
+  std::size_t held_limit_;
+};
+
 }  // namespace
 
 Result<MoveScript> inspect_script(const Executable& exe, const Registry& registry,
                                   std::span<const AnimationRecord> records, std::uint32_t start,
                                   std::uint32_t parameter, std::optional<std::uint16_t> condition) {
+  DecodeBudget budget(exe);
+  return inspect_script(exe, registry, records, start, parameter, condition, budget);
+}
+
+Result<MoveScript> inspect_script(const Executable& exe, const Registry& registry,
+                                  std::span<const AnimationRecord> records, std::uint32_t start,
+                                  std::uint32_t parameter, std::optional<std::uint16_t> condition,
+                                  DecodeBudget& budget) {
   const auto named = registry.find(start);
   if (named == registry.end()) return fail(error::Error::format("script {:#x} absent from registry", start));
   const auto boundary = registry.upper_bound(start);
@@ -81,6 +134,9 @@ Result<MoveScript> inspect_script(const Executable& exe, const Registry& registr
       continue;
     }
     KOVO_TRY(Instruction ins, decode(exe, records, a));
+    if (!budget.spend(ins, a)) {
+      return fail(error::Error::format("move scripts decode more than {} instruction bytes", budget.limit()));
+    }
     if (ins.next > end) {
       return fail(
           error::Error::format("script {}: operand crosses body boundary at {:#x}", named->second, a));
@@ -117,15 +173,16 @@ Result<MoveScripts> MoveScripts::from_executable(bytes::Bytes bytes) {
   KOVO_TRY(Registry registry, read_registry(exe, RegistryOrder::NameFirst));
   KOVO_TRY(std::vector<AnimationRecord> records, read_animation_records(exe));
 
+  Explorer explorer(exe, registry, records);
   MoveScripts out;
   out.layups.reserve(kLayupCount);
   for (std::uint32_t i = 0; i < kLayupCount; ++i) {
     KOVO_TRY(std::uint32_t address, exe.word(kLayupScriptsAddress + 4 * i));
-    KOVO_TRY(MoveScript s, inspect_script(exe, registry, records, address, 0, std::nullopt));
+    KOVO_TRY(MoveScript s, explorer.script(address, 0, std::nullopt));
     out.layups.push_back(std::move(s));
   }
   for (std::uint32_t address : kFallbackScripts) {
-    KOVO_TRY(MoveScript s, inspect_script(exe, registry, records, address, 0, std::nullopt));
+    KOVO_TRY(MoveScript s, explorer.script(address, 0, std::nullopt));
     out.fallbacks.push_back(std::move(s));
   }
 
@@ -140,12 +197,14 @@ Result<MoveScripts> MoveScripts::from_executable(bytes::Bytes bytes) {
     KOVO_TRY(std::uint32_t address, exe.word(r));
     KOVO_TRY(std::uint32_t parameter, exe.word(r + 8));
     const std::optional<std::uint16_t> condition = condition_of(condition_word);
-    KOVO_TRY(MoveScript s, inspect_script(exe, registry, records, address, parameter, condition));
     std::vector<MoveScript>& list = out.dunks[slot];
     const bool repeated = std::any_of(list.begin(), list.end(), [&](const MoveScript& held) {
       return held.address == address && held.condition == condition && held.parameter == parameter;
     });
-    if (!repeated) list.push_back(std::move(s));
+    // A repeated record's script was explored with the record it repeats.
+    if (repeated) continue;
+    KOVO_TRY(MoveScript s, explorer.script(address, parameter, condition));
+    list.push_back(std::move(s));
   }
 
   out.tricks.reserve(kTrickCount);
@@ -154,8 +213,7 @@ Result<MoveScripts> MoveScripts::from_executable(bytes::Bytes bytes) {
     KOVO_TRY(std::uint32_t condition_word, exe.word(r + 4));
     KOVO_TRY(std::uint32_t address, exe.word(r));
     KOVO_TRY(std::uint32_t parameter, exe.word(r + 8));
-    KOVO_TRY(MoveScript s,
-             inspect_script(exe, registry, records, address, parameter, condition_of(condition_word)));
+    KOVO_TRY(MoveScript s, explorer.script(address, parameter, condition_of(condition_word)));
     out.tricks.push_back(std::move(s));
   }
 

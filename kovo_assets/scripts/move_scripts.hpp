@@ -27,6 +27,12 @@
 //   "script has no next registry boundary"              no registry address above the script
 //   "script {}: operand crosses body boundary at {:#x}" an instruction running past the body
 //   "script inspection instruction limit"               more than 4096 addresses visited
+//   "move scripts decode more than {} instruction bytes"  bodies that alias decoding past the
+//                                                       executable's size plus 64 KiB
+//   "move scripts hold more than {} bytes"              the scripts copied to their records
+//                                                       holding more than four times the
+//                                                       executable plus 1 MiB
+// Each script is explored once, however many records play it; every record gets its own copy.
 #pragma once
 
 #include <array>
@@ -90,6 +96,11 @@ struct MoveScript {
                                                 std::span<const AnimationRecord> records, std::uint32_t start,
                                                 std::uint32_t parameter,
                                                 std::optional<std::uint16_t> condition);
+// The same, counting the decoded bytes against `budget` (shared by the scripts of one read).
+[[nodiscard]] Result<MoveScript> inspect_script(const Executable& exe, const Registry& registry,
+                                                std::span<const AnimationRecord> records, std::uint32_t start,
+                                                std::uint32_t parameter, std::optional<std::uint16_t> condition,
+                                                DecodeBudget& budget);
 
 struct MoveScripts {
   std::vector<MoveScript> layups;                           // category 0, row = table position (27)

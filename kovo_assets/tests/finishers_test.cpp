@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "testkit/alloc_meter.hpp"
 #include "testkit/scripts_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +133,120 @@ TEST(Finishers, RefusesScriptsWithoutBoundaryOrRunningPastTheirBody) {
   illegal.finisher(0, 1000, illegal.script("bad", Bytecode().bytes({0xC0})));
   EXPECT_EQ(error_of(read(illegal)),
             fmt::format("illegal animation opcode 0xc0 at {:#x}", illegal.idle() + 1));
+}
+
+TEST(Finishers, RecordsOfOneScriptShareItsWalk) {
+  ScriptsExeBuilder b;
+  const std::uint32_t s = b.script("shared", Bytecode().move_to(2, 3).marker(21));
+  b.finisher(0, 900, s).finisher(0, 901, s).finisher(1, 1143, s);
+  auto all = read(b);
+  ASSERT_TRUE(all) << all.error().message();
+  ASSERT_EQ(all->size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ((*all)[i].spans, (std::vector<FinisherSpan>{{0, 3, 0, 2}}));
+    EXPECT_EQ((*all)[i].address, s);
+    EXPECT_TRUE((*all)[i].complete);
+  }
+  EXPECT_EQ((*all)[1].animation, 901);
+  EXPECT_EQ((*all)[2].animation, 1143);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounded work on crafted executables
+// ---------------------------------------------------------------------------------------------
+
+constexpr std::uint32_t kAliases = 0x500000;
+
+// `n` one-tick steps, then the end marker.
+std::vector<std::uint8_t> steps_then_end(std::size_t n) {
+  std::vector<std::uint8_t> code(n, 0x01);
+  const std::vector<std::uint8_t> end = Bytecode().marker(21);
+  code.insert(code.end(), end.begin(), end.end());
+  return code;
+}
+
+// The 141 finisher records, for animations 900 to 1040, the n-th playing `of(n)`.
+template <typename Of>
+void every_finisher_plays(ScriptsExeBuilder& b, Of of) {
+  for (std::uint32_t n = 0; n < 141; ++n) b.finisher(n < 22 ? 0 : 1, 900 + n, of(n));
+}
+
+// `count` segments mapping the bytes of script `s` one after another from kAliases.
+std::vector<std::uint8_t> with_aliases(const ScriptsExeBuilder& b, std::uint32_t s, std::uint32_t size,
+                                       std::uint32_t count) {
+  kovo_testkit::ElfBuilder elf = b.elf();
+  for (std::uint32_t k = 0; k < count; ++k) elf.alias(kAliases + size * k, s, size);
+  return elf.build();
+}
+
+// One body of 7.5 MiB of one-tick steps: 64 KiB of them mapped 120 times in a row.
+std::vector<std::uint8_t> body_of_steps_through_aliases() {
+  ScriptsExeBuilder b;
+  const std::uint32_t size = 64 << 10;
+  const std::uint32_t s = b.script("steps", std::vector<std::uint8_t>(size, 0x01));
+  b.registry_entry(kAliases, "long").registry_entry(kAliases + 120 * size, "long_end");
+  b.finisher(0, 900, kAliases);
+  return with_aliases(b, s, size, 120);
+}
+
+// Every record plays one script of 4000 moves.
+std::vector<std::uint8_t> finishers_of_one_script_of_moves() {
+  ScriptsExeBuilder b;
+  Bytecode code;
+  for (int i = 0; i < 4000; ++i) code.move_to(1, 1);
+  const std::uint32_t s = b.script("moves", code.marker(21));
+  every_finisher_plays(b, [&](std::uint32_t) { return s; });
+  return b.build();
+}
+
+// The records play 120 aliases of one script of 4000 steps, each registered on its own.
+std::vector<std::uint8_t> finishers_playing_aliases() {
+  ScriptsExeBuilder b;
+  const std::vector<std::uint8_t> code = steps_then_end(4000);
+  const auto size = static_cast<std::uint32_t>(code.size());
+  const std::uint32_t s = b.script("steps", code);
+  for (std::uint32_t k = 0; k <= 120; ++k) b.registry_entry(kAliases + size * k, fmt::format("alias{}", k));
+  every_finisher_plays(b, [&](std::uint32_t n) { return kAliases + size * (n % 120); });
+  return with_aliases(b, s, size, 120);
+}
+
+struct CraftedExecutable {
+  const char* name;
+  std::vector<std::uint8_t> (*make)();
+  const char* message;
+};
+
+class FinishersCrafted : public testing::TestWithParam<CraftedExecutable> {};
+
+TEST_P(FinishersCrafted, AreRefusedWithinTheBudget) {
+  const std::vector<std::uint8_t> in = GetParam().make();
+  kovo_testkit::Meter meter(std::size_t{256} << 20);
+  const auto all = scripts::finishers_from_executable(in);
+  EXPECT_LE(meter.peak(), kovo_testkit::budget(in.size(), 16, std::size_t{8} << 20));
+  EXPECT_EQ(meter.refused(), 0u);
+  EXPECT_LT(meter.elapsed(), 10.0);
+  EXPECT_EQ(error_of(all).rfind(GetParam().message, 0), 0u) << error_of(all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FinishersCrafted,
+    testing::Values(CraftedExecutable{"ABodyOfStepsThroughAliasedSegments", body_of_steps_through_aliases,
+                                      "finisher instruction limit"},
+                    CraftedExecutable{"EveryRecordPlaysOneScriptOfManyMoves", finishers_of_one_script_of_moves,
+                                      "finishers hold more than "},
+                    CraftedExecutable{"RecordsPlayAliasesOfOneScript", finishers_playing_aliases,
+                                      "finishers decode more than "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Finishers, ABodyOf4096InstructionsIsCollected) {
+  ScriptsExeBuilder fits;
+  fits.finisher(0, 900, fits.script("fits", steps_then_end(4095)));
+  auto f = read(fits);
+  ASSERT_TRUE(f) << f.error().message();
+  EXPECT_TRUE(f->at(0).complete);
+  ScriptsExeBuilder over;
+  over.finisher(0, 900, over.script("over", steps_then_end(4096)));
+  EXPECT_EQ(error_of(read(over)), "finisher instruction limit");
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/iso.hpp"
 #include "kovo_assets/tests/gait_fixture.hpp"
 #include "testkit/elf_writer.hpp"
+#include "testkit/iso_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,36 @@ TEST(GaitData, ChecksTheSupportedDigestWhenOneIsGiven) {
   const std::vector<std::uint8_t> junk = {1, 2, 3};
   EXPECT_EQ(error_of(gait::GaitData::from_executable(junk, digest)),
             "ordinary gait data requires the recovered US SKPX_408.73 executable");
+}
+
+TEST(GaitData, DiscReadTakesTheSupportedDigestFromTheSettingAndSaysWhatItChecked) {
+  const auto file = gait_executable();
+  const std::string hex = gait::digest_hex(gait::sha256(file));
+  kovo_testkit::IsoBuilder disc;
+  disc.add_file("/SKPX_408.73", file);
+  auto iso = iso::Iso::open(iso::ImageReader::from_bytes(disc.build().bytes));
+  ASSERT_TRUE(iso) << iso.error().message();
+
+  ::setenv("KOVO_EXE_SHA256", hex.c_str(), 1);
+  auto checked = gait::GaitData::read(*iso);
+  ASSERT_TRUE(checked) << error_of(checked);
+  EXPECT_TRUE(checked->digest_checked);
+  EXPECT_EQ(gait::digest_log_line(*checked), "executable SHA-256 " + hex + " (checked against KOVO_EXE_SHA256)");
+
+  ::setenv("KOVO_EXE_SHA256", std::string(64, 'f').c_str(), 1);
+  EXPECT_EQ(error_of(gait::GaitData::read(*iso)), "ordinary gait data requires the recovered US SKPX_408.73 executable");
+  ::setenv("KOVO_EXE_SHA256", "abc", 1);
+  EXPECT_EQ(error_of(gait::GaitData::read(*iso)), "KOVO_EXE_SHA256 must be 64 hexadecimal digits");
+  // A digest given by the caller is the one checked, none included.
+  EXPECT_TRUE(gait::GaitData::read(*iso, std::nullopt));
+
+  ::unsetenv("KOVO_EXE_SHA256");
+  auto structural = gait::GaitData::read(*iso);
+  ASSERT_TRUE(structural) << error_of(structural);
+  EXPECT_FALSE(structural->digest_checked);
+  EXPECT_EQ(structural->executable_digest, gait::sha256(file));
+  EXPECT_EQ(gait::digest_log_line(*structural),
+            "executable SHA-256 " + hex + " (KOVO_EXE_SHA256 not set: identified by its code)");
 }
 
 TEST(GaitData, ReadsTheSupportedDigestFromTheSetting) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/alloc_meter.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 
@@ -247,6 +248,111 @@ TEST(MoveScriptsRead, RefusesAnUnreadableRegistryName) {
   EXPECT_EQ(error_of(scripts::MoveScripts::from_executable(elf.build())),
             "unmapped executable address 0x900000+1");
 }
+
+TEST(MoveScriptsRead, RecordsPlayingOneScriptEachGetTheirOwnCopy) {
+  ScriptsExeBuilder b;
+  b.animation(3, "shared_clip");
+  const std::uint32_t s = b.script("shared", Bytecode().blend(3, 1, 2).end());
+  b.layup(0, s).layup(1, s).trick(0, {.script = s, .condition = 7, .parameter = 1}).trick(1, {.script = s, .parameter = 2});
+  b.dunk({.script = s, .parameter = 3, .slot = 4});
+  auto m = read(b);
+  ASSERT_TRUE(m) << m.error().message();
+  EXPECT_EQ(m->layups[0], m->layups[1]);
+  EXPECT_EQ(m->tricks[0].condition, 7);
+  EXPECT_EQ(m->tricks[0].parameter, 1u);
+  EXPECT_FALSE(m->tricks[1].condition);
+  EXPECT_EQ(m->tricks[1].parameter, 2u);
+  EXPECT_EQ(m->dunks[4].at(0).parameter, 3u);
+  for (const scripts::MoveScript* played : {&m->layups[0], &m->tricks[0], &m->tricks[1], &m->dunks[4][0]}) {
+    EXPECT_EQ(played->name, "shared");
+    EXPECT_EQ(played->animations, (std::vector<std::string>{"shared_clip"}));
+    ASSERT_EQ(played->blends.size(), 1u);
+    EXPECT_EQ(played->blends[0].frame, 1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounded work on crafted executables
+// ---------------------------------------------------------------------------------------------
+
+// 300 blends of six modifiers, every one of the 1144 animation records named by one string of
+// 511 bytes (the longest the executable's strings may be): 1.2 MiB of names per script from 12
+// KiB of code.
+Bytes blends_of_long_names() {
+  Bytecode code;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    code.blend(i, 0, 4, {{0xF2, i + 1}, {0xF8, i + 2}, {0xEC, i + 3}, {0xF5, i + 4}, {0xF4, i + 5}, {0xF3, i + 6}});
+  }
+  return code.end();
+}
+
+ScriptsExeBuilder long_names() {
+  ScriptsExeBuilder b;
+  for (std::uint32_t i = 0; i < scripts::kAnimationRecordCount; ++i) b.animation(i, std::string(511, 'a'));
+  return b;
+}
+
+// Every layup, trick and dunk record plays script `of(record number)`.
+template <typename Of>
+void every_record_plays(ScriptsExeBuilder& b, Of of) {
+  std::uint32_t n = 0;
+  for (std::size_t row = 0; row < scripts::kLayupCount; ++row) b.layup(row, of(n++));
+  for (std::size_t row = 0; row < scripts::kTrickCount; ++row) b.trick(row, {.script = of(n++)});
+  for (std::uint32_t i = 0; i < scripts::kDunkRecordCount; ++i) {
+    b.dunk({.script = of(n++), .parameter = i, .slot = i % scripts::kDunkSlotCount});
+  }
+}
+
+Bytes records_playing_one_script() {
+  ScriptsExeBuilder b = long_names();
+  const std::uint32_t s = b.script("long", blends_of_long_names());
+  every_record_plays(b, [&](std::uint32_t) { return s; });
+  return b.build();
+}
+
+// 120 segments mapping the bytes of one script at addresses of their own, each registered as a
+// script of its own; the records play them in turn.
+Bytes records_playing_aliases(ScriptsExeBuilder b, const Bytes& code) {
+  constexpr std::uint32_t kAliases = 0x500000, kCount = 120;
+  const std::uint32_t s = b.script("body", code);
+  const auto size = static_cast<std::uint32_t>(code.size());
+  for (std::uint32_t k = 0; k <= kCount; ++k) b.registry_entry(kAliases + size * k, fmt::format("alias{}", k));
+  every_record_plays(b, [&](std::uint32_t n) { return kAliases + size * (n % kCount); });
+  kovo_testkit::ElfBuilder elf = b.elf();
+  for (std::uint32_t k = 0; k < kCount; ++k) elf.alias(kAliases + size * k, s, size);
+  return elf.build();
+}
+
+struct CraftedExecutable {
+  const char* name;
+  Bytes (*make)();
+  const char* message;
+};
+
+class MoveScriptsCrafted : public testing::TestWithParam<CraftedExecutable> {};
+
+TEST_P(MoveScriptsCrafted, IsRefusedWithinTheBudget) {
+  const Bytes in = GetParam().make();
+  kovo_testkit::Meter meter(std::size_t{256} << 20);
+  const auto m = scripts::MoveScripts::from_executable(in);
+  EXPECT_LE(meter.peak(), kovo_testkit::budget(in.size(), 16, std::size_t{8} << 20));
+  EXPECT_EQ(meter.refused(), 0u);
+  EXPECT_LT(meter.elapsed(), 10.0);
+  EXPECT_EQ(error_of(m).rfind(GetParam().message, 0), 0u) << error_of(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MoveScriptsCrafted,
+    testing::Values(
+        CraftedExecutable{"EveryRecordPlaysOneScriptOfLongNames", records_playing_one_script,
+                          "move scripts hold more than "},
+        CraftedExecutable{"RecordsPlayAliasesOfOneScriptOfLongNames",
+                          [] { return records_playing_aliases(long_names(), blends_of_long_names()); },
+                          "move scripts hold more than "},
+        CraftedExecutable{"RecordsPlayAliasesOfOneLongScript",
+                          [] { return records_playing_aliases(ScriptsExeBuilder(), Bytes(4000, 0x01)); },
+                          "move scripts decode more than "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Selectors

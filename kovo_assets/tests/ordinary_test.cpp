@@ -12,9 +12,12 @@
 
 #include <fmt/format.h>
 
+#include "kovo_assets/iso.hpp"
 #include "kovo_assets/tests/gait_fixture.hpp"
 #include "kovo_assets/tests/mips_assembler.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/elf_writer.hpp"
+#include "testkit/iso_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -374,5 +377,92 @@ TEST(OrdinaryPrograms, AcceptsTheLongestWalk) {
   EXPECT_EQ(p->bodies.back().name, "long_walk");
   EXPECT_EQ(p->bodies.back().end, 0x494100u);
 }
+
+TEST(OrdinaryPrograms, DiscReadTakesTheSupportedDigestFromTheSetting) {
+  const Bytes exe = Fixture().build();
+  kovo_testkit::IsoBuilder disc;
+  disc.add_file("/SKPX_408.73", exe);
+  auto iso = iso::Iso::open(iso::ImageReader::from_bytes(disc.build().bytes));
+  ASSERT_TRUE(iso) << iso.error().message();
+
+  ::setenv("KOVO_EXE_SHA256", gait::digest_hex(gait::sha256(exe)).c_str(), 1);
+  EXPECT_TRUE(ordinary::OrdinaryPrograms::read(*iso));
+  ::setenv("KOVO_EXE_SHA256", std::string(64, '0').c_str(), 1);
+  EXPECT_EQ(error_of(ordinary::OrdinaryPrograms::read(*iso)),
+            "ordinary gait data requires the recovered US SKPX_408.73 executable");
+  // A digest given by the caller is the one checked.
+  EXPECT_TRUE(ordinary::OrdinaryPrograms::read(*iso, std::nullopt));
+  ::setenv("KOVO_EXE_SHA256", "0x12", 1);
+  EXPECT_EQ(error_of(ordinary::OrdinaryPrograms::read(*iso)), "KOVO_EXE_SHA256 must be 64 hexadecimal digits");
+  ::unsetenv("KOVO_EXE_SHA256");
+  EXPECT_TRUE(ordinary::OrdinaryPrograms::read(*iso));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounded work on crafted executables
+// ---------------------------------------------------------------------------------------------
+
+// Every gait program jumps into one of 96 segments that map one body at addresses of their own,
+// each registered as a body of its own.
+void jump_into_aliases(Fixture& f, const Bytes& body) {
+  constexpr std::uint32_t kRegion = 0x700000, kAliases = 0x800000, kCount = 96;
+  const auto size = static_cast<std::uint32_t>(body.size());
+  for (std::uint32_t n = 0; n < 108; ++n) {
+    f.programs[kGaitPrograms + 16 * n].second = Bytecode().jump(kAliases + size * (n % kCount));
+  }
+  for (std::uint32_t k = 0; k <= kCount; ++k) f.extra_registry.emplace_back(kAliases + size * k, fmt::format("alias{}", k));
+  f.tweak = [=](ElfBuilder& b) {
+    b.zero_segment(kRegion, size).put_bytes(kRegion, body);
+    for (std::uint32_t k = 0; k < kCount; ++k) b.alias(kAliases + size * k, kRegion, size);
+  };
+}
+
+// A body of 1 MiB that ends at once: each alias copied whole.
+Bytes aliases_of_one_long_body() {
+  Fixture f;
+  Bytes body(1 << 20, 0);
+  body[0] = 0x81;
+  jump_into_aliases(f, body);
+  return f.build();
+}
+
+// A body of 32 animation tests of 128 indices each (517 bytes apiece), then the end.
+Bytes aliases_of_long_instructions() {
+  Fixture f;
+  Bytecode code;
+  for (int i = 0; i < 32; ++i) {
+    code.byte(0x98);
+    for (int k = 0; k < 128; ++k) code.word(0);
+    code.word(kSecondFixed);  // past the animation rows: the test's target
+  }
+  jump_into_aliases(f, code.end());
+  return f.build();
+}
+
+struct CraftedExecutable {
+  const char* name;
+  Bytes (*make)();
+  const char* message;
+};
+
+class OrdinaryCrafted : public ::testing::TestWithParam<CraftedExecutable> {};
+
+TEST_P(OrdinaryCrafted, IsRefusedWithinTheBudget) {
+  const Bytes in = GetParam().make();
+  kovo_testkit::Meter meter(std::size_t{256} << 20);
+  const auto p = ordinary::OrdinaryPrograms::from_executable(in);
+  EXPECT_LE(meter.peak(), kovo_testkit::budget(in.size(), 16, std::size_t{8} << 20));
+  EXPECT_EQ(meter.refused(), 0u);
+  EXPECT_LT(meter.elapsed(), 10.0);
+  EXPECT_EQ(error_of(p).rfind(GetParam().message, 0), 0u) << error_of(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, OrdinaryCrafted,
+    ::testing::Values(CraftedExecutable{"GaitProgramsJumpIntoAliasesOfOneLongBody", aliases_of_one_long_body,
+                                        "ordinary bodies hold more bytes than the executable"},
+                      CraftedExecutable{"GaitProgramsJumpIntoAliasesOfLongInstructions", aliases_of_long_instructions,
+                                        "ordinary programs decode more than "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
