@@ -40,6 +40,7 @@ class AdfWriter {
   std::size_t add_record();
   [[nodiscard]] std::size_t records() const { return cells_.size(); }
   [[nodiscard]] std::size_t fields() const { return kinds_.size(); }
+  [[nodiscard]] const std::vector<FieldKind>& kinds() const { return kinds_; }
 
   // Any field: the cell as stored.
   AdfWriter& cell(std::size_t record, std::size_t field, std::int16_t value);

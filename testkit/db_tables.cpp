@@ -134,4 +134,15 @@ std::vector<std::uint8_t> SampleDatabase::disc(bool big_endian) const {
   return image.build().bytes;
 }
 
+AdfWriter sharing_one_text(AdfWriter table, std::size_t records, std::size_t length) {
+  const std::uint16_t at = table.add_string(std::string(length, 'a'));
+  for (std::size_t k = 0; k < records; ++k) {
+    const std::size_t r = table.add_record();
+    for (std::size_t f = 0; f < table.fields(); ++f) {
+      if (table.kinds()[f] == AdfWriter::FieldKind::String) table.cell(r, f, static_cast<std::int16_t>(at));
+    }
+  }
+  return table;
+}
+
 }  // namespace kovo_testkit

@@ -45,6 +45,10 @@ std::size_t add_court(AdfWriter& table, std::string_view name, std::string_view 
                       std::string_view archive, std::int16_t column4, std::array<float, 5> values);
 std::size_t add_nickname(AdfWriter& table, std::int16_t id, std::string_view text, std::int16_t category);
 
+// `table` with `records` more records whose every String cell points at one text of `length`
+// bytes ('a' repeated): the shape of a crafted table whose records all share one long text.
+AdfWriter sharing_one_text(AdfWriter table, std::size_t records, std::size_t length);
+
 // The six tables of a small made-up database: 4 players, 2 teams, 2 moves, 3 cards, 2 courts
 // and 2 nicknames (the values are listed in db_tables.cpp).
 struct SampleDatabase {

@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t PLAYER_COLUMNS = 101;
 constexpr std::size_t PLAYER_MIN_CELLS = 68;
 
-Result<std::string> text(const Table& table, std::size_t record, std::size_t field) {
-  KOVO_TRY(std::optional<std::string> s, table.string(record, field));
+Result<std::string> text(const Table& table, std::size_t record, std::size_t field, TextBudget& budget) {
+  KOVO_TRY(std::optional<std::string> s, table.string(record, field, budget));
   return std::move(s).value_or(std::string());
 }
 
@@ -43,31 +43,38 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(begin, end - begin));
 }
 
+// Every record of a table through one text budget. The list is reserved only once the first
+// record has parsed: then the table has the fields a record needs, so its record count is
+// bounded by the bytes each record takes, not only by two bytes a record.
 template <typename T, typename Parse>
 Result<std::vector<T>> parse_all(const Table& table, Parse parse) {
   std::vector<T> out;
-  // Every record takes bytes of the file, so the count is already bounded by the file's size.
-  out.reserve(table.records());
+  TextBudget budget(table);
   for (std::size_t r = 0; r < table.records(); ++r) {
-    KOVO_TRY(T record, parse(table, r));
+    KOVO_TRY(T record, parse(table, r, budget));
+    if (r == 0) out.reserve(table.records());
     out.push_back(std::move(record));
   }
   return out;
 }
 
+Result<Player> parse_player(const Table& table, std::size_t record, TextBudget& budget);
+
 
 }  // namespace
 
-Result<Player> Player::parse(const Table& table, std::size_t record) {
+namespace {
+
+Result<Player> parse_player(const Table& table, std::size_t record, TextBudget& budget) {
   KOVO_TRY(std::vector<std::int16_t> cells, table.record(record));
   if (cells.size() < PLAYER_MIN_CELLS) {
     return fail(
         error::Error::format("player table has {} fields, expected {}", cells.size(), PLAYER_COLUMNS));
   }
   Player p;
-  KOVO_TRY(p.firstName, text(table, record, 2));
-  KOVO_TRY(p.lastName, text(table, record, 1));
-  KOVO_TRY(p.code, text(table, record, 29));
+  KOVO_TRY(p.firstName, text(table, record, 2, budget));
+  KOVO_TRY(p.lastName, text(table, record, 1, budget));
+  KOVO_TRY(p.code, text(table, record, 29, budget));
   const auto& c = cells;
   p.index = record;
   p.id = c[0];
@@ -97,6 +104,13 @@ Result<Player> Player::parse(const Table& table, std::size_t record) {
   for (std::size_t i = 0; i < p.accessories.size(); ++i) p.accessories[i] = c[46 + i];
   p.cells = std::move(cells);
   return p;
+}
+
+}  // namespace
+
+Result<Player> Player::parse(const Table& table, std::size_t record) {
+  TextBudget budget(table);
+  return parse_player(table, record, budget);
 }
 
 std::string Player::name() const { return trim(firstName + " " + lastName); }
@@ -129,17 +143,17 @@ std::size_t rating_index(Skill skill) {
 }
 
 Result<std::vector<Player>> parse_players(const Table& table) {
-  return parse_all<Player>(table, Player::parse);
+  return parse_all<Player>(table, parse_player);
 }
 
 Result<std::vector<Team>> parse_teams(const Table& table) {
-  return parse_all<Team>(table, [](const Table& t, std::size_t r) -> Result<Team> {
+  return parse_all<Team>(table, [](const Table& t, std::size_t r, TextBudget& budget) -> Result<Team> {
     KOVO_TRY(std::vector<std::int16_t> cells, t.record(r));
     if (cells.size() < 11) return fail(error::Error::format("team table has fewer than 11 fields"));
     Team team;
-    KOVO_TRY(team.tag, text(t, r, 1));
-    KOVO_TRY(team.city, text(t, r, 2));
-    KOVO_TRY(team.nickname, text(t, r, 3));
+    KOVO_TRY(team.tag, text(t, r, 1, budget));
+    KOVO_TRY(team.city, text(t, r, 2, budget));
+    KOVO_TRY(team.nickname, text(t, r, 3, budget));
     for (std::size_t f = 4; f <= 9; ++f) {
       if (cells[f] >= 0) team.players.push_back(static_cast<std::size_t>(cells[f]));
     }
@@ -150,9 +164,9 @@ Result<std::vector<Team>> parse_teams(const Table& table) {
 }
 
 Result<std::vector<Move>> parse_moves(const Table& table) {
-  return parse_all<Move>(table, [](const Table& t, std::size_t r) -> Result<Move> {
+  return parse_all<Move>(table, [](const Table& t, std::size_t r, TextBudget& budget) -> Result<Move> {
     Move m;
-    KOVO_TRY(m.name, text(t, r, 1));
+    KOVO_TRY(m.name, text(t, r, 1, budget));
     m.index = r;
     KOVO_TRY(m.column2, t.raw(r, 2));
     KOVO_TRY(m.column3, t.raw(r, 3));
@@ -163,7 +177,7 @@ Result<std::vector<Move>> parse_moves(const Table& table) {
 }
 
 Result<std::vector<Card>> parse_cards(const Table& table) {
-  return parse_all<Card>(table, [](const Table& t, std::size_t r) -> Result<Card> {
+  return parse_all<Card>(table, [](const Table& t, std::size_t r, TextBudget&) -> Result<Card> {
     KOVO_TRY(std::vector<std::int16_t> c, t.record(r));
     if (c.size() < 6) return fail(error::Error::format("card table has fewer than 6 fields"));
     return Card{c[0], c[1], c[2], c[3], c[4], c[5]};
@@ -171,15 +185,15 @@ Result<std::vector<Card>> parse_cards(const Table& table) {
 }
 
 Result<std::vector<Court>> parse_courts(const Table& table) {
-  return parse_all<Court>(table, [](const Table& t, std::size_t r) -> Result<Court> {
+  return parse_all<Court>(table, [](const Table& t, std::size_t r, TextBudget& budget) -> Result<Court> {
     Court court;
     for (std::size_t i = 0; i < court.values.size(); ++i) {
       KOVO_TRY(std::optional<std::uint32_t> word, t.pool_word(r, 5 + i));
       court.values[i] = word ? std::bit_cast<float>(*word) : 0.0f;
     }
-    KOVO_TRY(court.name, text(t, r, 1));
-    KOVO_TRY(court.label, text(t, r, 2));
-    KOVO_TRY(std::string archive, text(t, r, 3));
+    KOVO_TRY(court.name, text(t, r, 1, budget));
+    KOVO_TRY(court.label, text(t, r, 2, budget));
+    KOVO_TRY(std::string archive, text(t, r, 3, budget));
     court.archive = kovo_base::ascii_upper(archive);
     court.index = r;
     KOVO_TRY(court.column4, t.raw(r, 4));
@@ -188,10 +202,10 @@ Result<std::vector<Court>> parse_courts(const Table& table) {
 }
 
 Result<std::vector<Nickname>> parse_nicknames(const Table& table) {
-  return parse_all<Nickname>(table, [](const Table& t, std::size_t r) -> Result<Nickname> {
+  return parse_all<Nickname>(table, [](const Table& t, std::size_t r, TextBudget& budget) -> Result<Nickname> {
     Nickname n;
     KOVO_TRY(n.id, t.raw(r, 0));
-    KOVO_TRY(n.text, text(t, r, 1));
+    KOVO_TRY(n.text, text(t, r, 1, budget));
     KOVO_TRY(std::int16_t category, t.raw(r, 2));
     n.category = category >= 0 && category <= 6 ? static_cast<std::uint8_t>(category) : 255;
     return n;

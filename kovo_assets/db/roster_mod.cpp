@@ -1,7 +1,11 @@
 #include "kovo_assets/db/roster_mod.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -27,17 +31,30 @@ RosterOverride& ROSTER_OVERRIDE() {
   return instance;
 }
 
+error::Error os_error(int code) { return error::Error(std::error_code(code, std::generic_category())); }
+
+// A regular file, whole: its type and size are checked on the opened file before anything is
+// read, and no more than that size is read. Opening does not wait on a pipe put in a table's place.
 Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return fail(error::Error(std::error_code(errno, std::generic_category())));
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (n < sizeof chunk) break;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(os_error(errno));
+  const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
+    ::close(*f);
+    delete f;
+  });
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(os_error(errno));
+  if (!S_ISREG(st.st_mode)) return fail(error::Error::io(fmt::format("{}: not a regular file", path.string())));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(os_error(errno));
+    if (got == 0) break;  // the file shrank since it was measured
+    done += static_cast<std::size_t>(got);
   }
-  if (std::ferror(file.get())) return fail(error::Error(std::error_code(EIO, std::generic_category())));
+  bytes.resize(done);
   return bytes;
 }
 
@@ -82,10 +99,12 @@ void hash_byte(Sha256& sha, std::uint8_t b) { sha.update(&b, 1); }
 Result<void> hash_table(Sha256& sha, const Table& table) {
   hash_u32_le(sha, static_cast<std::uint32_t>(table.records()));
   hash_u32_le(sha, static_cast<std::uint32_t>(table.fields()));
+  // Records that share one long text would hash it once each: the texts go through one budget.
+  TextBudget budget(table);
   for (std::size_t r = 0; r < table.records(); ++r) {
     for (std::size_t f = 0; f < table.fields(); ++f) {
       if (table.kinds()[f] == FieldKind::String) {
-        KOVO_TRY(std::optional<std::string> text, table.string(r, f));
+        KOVO_TRY(std::optional<std::string> text, table.string(r, f, budget));
         const std::string s = text.value_or(std::string());
         hash_u32_le(sha, static_cast<std::uint32_t>(s.size()));
         sha.update(s.data(), s.size());
@@ -167,9 +186,11 @@ Result<bool> stale_strings(const Table& mod, const Table& disc, std::size_t reco
   }
   for (std::size_t f = 0; f < kinds.size(); ++f) {
     if (kinds[f] != FieldKind::String) continue;
-    KOVO_TRY(std::optional<std::string> mine, mod.string(record, f));
-    KOVO_TRY(std::optional<std::string> theirs, disc.string(record, f));
-    if (mine != theirs) return true;
+    // The texts are compared where they lie: equal bytes are equal texts.
+    KOVO_TRY(auto mine, mod.string_bytes(record, f));
+    KOVO_TRY(auto theirs, disc.string_bytes(record, f));
+    if (mine.has_value() != theirs.has_value()) return true;
+    if (mine && !std::ranges::equal(*mine, *theirs)) return true;
   }
   return false;
 }
@@ -180,13 +201,20 @@ Result<std::vector<Player>> parse_players_over(const Table& mod, const Table& di
                                      mod.fields(), disc.records(), disc.fields()));
   }
   KOVO_TRY(std::vector<Player> players, parse_players(mod));
+  // The disc's texts taken over by stale records share one budget, as parse_players' own do.
+  TextBudget budget(disc);
+  auto text = [&](std::size_t record, std::size_t field) -> Result<std::string> {
+    KOVO_TRY(std::optional<std::string> s, disc.string(record, field, budget));
+    return std::move(s).value_or(std::string());
+  };
   for (Player& p : players) {
     KOVO_TRY(bool stale, stale_strings(mod, disc, p.index));
     if (!stale) continue;
-    KOVO_TRY(Player original, Player::parse(disc, p.index));
-    p.firstName = std::move(original.firstName);
-    p.lastName = std::move(original.lastName);
-    p.code = std::move(original.code);
+    // The disc record's texts, as Player::parse reads them (the tables have the same shape, and
+    // the mod's records parsed, so the disc record has its cells).
+    KOVO_TRY(p.firstName, text(p.index, 2));
+    KOVO_TRY(p.lastName, text(p.index, 1));
+    KOVO_TRY(p.code, text(p.index, 29));
   }
   return players;
 }

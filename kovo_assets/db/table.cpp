@@ -1,5 +1,6 @@
 #include "kovo_assets/db/table.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "kovo_assets/bytes.hpp"
@@ -9,6 +10,8 @@ namespace kovo_assets::db {
 namespace {
 
 constexpr std::uint32_t MAX_FIELDS = 4096;
+constexpr std::size_t TEXT_FACTOR = 4;
+constexpr std::size_t TEXT_ALLOWANCE = std::size_t{1} << 20;
 
 std::string kind_debug(std::optional<FieldKind> kind) {
   if (!kind) return "None";
@@ -103,7 +106,17 @@ Result<std::vector<std::int16_t>> Table::record(std::size_t record) const {
   return cells;
 }
 
-Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t field) const {
+TextBudget::TextBudget(const Table& table)
+    : total_(TEXT_FACTOR * table.bytes().size() + TEXT_ALLOWANCE), left_(total_) {}
+
+Result<void> TextBudget::take(std::size_t bytes) {
+  if (bytes > left_) return fail(error::Error::format("ADF texts add up to more than {} bytes", total_));
+  left_ -= bytes;
+  return {};
+}
+
+Result<std::optional<std::span<const std::uint8_t>>> Table::string_bytes(std::size_t record, std::size_t field) const {
+  using Text = std::optional<std::span<const std::uint8_t>>;
   const std::optional<FieldKind> kind = field < kinds_.size() ? std::optional(kinds_[field]) : std::nullopt;
   if (kind != FieldKind::String) {
     return fail(error::Error::format("ADF field {} is {}, not {}", field, kind_debug(kind),
@@ -111,11 +124,28 @@ Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t
   }
   KOVO_TRY(std::int16_t cell, raw(record, field));
   const auto c = static_cast<std::uint16_t>(cell);
-  if (c == 0xFFFF) return std::optional<std::string>();
-  if (string_shift_ == 0 && c >= 0x8000) return std::optional<std::string>();
+  if (c == 0xFFFF) return Text();
+  if (string_shift_ == 0 && c >= 0x8000) return Text();
   const std::size_t at = (std::size_t{c} << string_shift_) + strings_at_;
-  KOVO_TRY(std::string text, bytes::cstr(bytes_, at));
-  return std::optional<std::string>(std::move(text));
+  if (at > bytes_.size()) return fail(error::Error::format("string at {:#x} past end", at));
+  const auto nul = std::find(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), 0);
+  if (nul == bytes_.end()) return fail(error::Error::format("unterminated string at {:#x}", at));
+  return Text(std::span<const std::uint8_t>(bytes_).subspan(at, static_cast<std::size_t>(nul - bytes_.begin()) - at));
+}
+
+Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t field) const {
+  KOVO_TRY(auto text, string_bytes(record, field));
+  if (!text) return std::optional<std::string>();
+  return std::optional<std::string>(bytes::latin1(*text));
+}
+
+Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t field, TextBudget& budget) const {
+  KOVO_TRY(auto text, string_bytes(record, field));
+  if (!text) return std::optional<std::string>();
+  // Bytes from 0x80 up take two bytes of UTF-8.
+  const auto high = static_cast<std::size_t>(std::count_if(text->begin(), text->end(), [](std::uint8_t b) { return b >= 0x80; }));
+  KOVO_TRY_VOID(budget.take(text->size() + high));
+  return std::optional<std::string>(bytes::latin1(*text));
 }
 
 Result<std::optional<std::uint32_t>> Table::pool_word(std::size_t record, std::size_t field) const {

@@ -24,6 +24,7 @@
 //   "ADF field {} of record {} out of range ({} x {})"
 //   "ADF field {} is {:?}, not {:?}"                  string() on a field that is not String
 //   "ADF field {} is not a pool index"                pool_word() on a field that is no pool
+//   "ADF texts add up to more than {} bytes"          a TextBudget spent (see below)
 // plus the byte readers' "read of {} bytes at {:#x} past end ({:#x})", "string at {:#x} past
 // end" and "unterminated string at {:#x}".
 #pragma once
@@ -55,6 +56,24 @@ enum class FieldKind : std::uint8_t {
 // "Value", "String", "PoolA", "PoolB".
 [[nodiscard]] std::string_view debug_name(FieldKind kind);
 
+class Table;
+
+// The texts that the readers of one table copy out, together. Cells may point anywhere in the
+// string area, so records whose cells share one long text would copy it once each; a reader that
+// copies the texts of every record takes them through one budget of 4 bytes per byte of the file
+// plus 1 MiB. Texts that do not overlap add up to at most the string area, far below it.
+class TextBudget {
+ public:
+  explicit TextBudget(const Table& table);
+  // Takes `bytes` from the budget; fails with "ADF texts add up to more than {} bytes" when they
+  // are not left.
+  [[nodiscard]] Result<void> take(std::size_t bytes);
+
+ private:
+  std::size_t total_;
+  std::size_t left_;
+};
+
 // A parsed table. Immutable after parsing, so any number of threads may read it at once.
 class Table {
  public:
@@ -72,6 +91,13 @@ class Table {
   // The text a String cell points to, single-byte text turned into UTF-8; none for the cell
   // 0xFFFF, and with a string shift of 0 for any cell with its top bit set.
   [[nodiscard]] Result<std::optional<std::string>> string(std::size_t record, std::size_t field) const;
+  // The same, its UTF-8 length taken from `budget` before anything is copied.
+  [[nodiscard]] Result<std::optional<std::string>> string(std::size_t record, std::size_t field,
+                                                          TextBudget& budget) const;
+  // The single-byte text a String cell points to, borrowed from the table and not converted (two
+  // texts are equal exactly when their converted forms are); none as for string().
+  [[nodiscard]] Result<std::optional<std::span<const std::uint8_t>>> string_bytes(std::size_t record,
+                                                                                  std::size_t field) const;
   // The word a PoolA or PoolB cell points to; none for a negative cell.
   [[nodiscard]] Result<std::optional<std::uint32_t>> pool_word(std::size_t record, std::size_t field) const;
 

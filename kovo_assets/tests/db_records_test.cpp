@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/db_tables.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +200,84 @@ TEST(Skills, ReadTheirRatings) {
   }
   EXPECT_EQ(names, "Shots Dunks Power Blocks Steals Handles Rebounds ");
   EXPECT_EQ(ratings, (std::vector<std::size_t>{0, 2, 4, 5, 6, 7, 3}));
+}
+
+// ---- bounded work -------------------------------------------------------------------------------
+
+using kovo_testkit::sharing_one_text;
+
+std::string outcome(const auto& r) { return r ? std::string("(read)") : r.error().message(); }
+
+// Records may share texts, but every list reader takes its texts through one budget of the
+// table's bytes: one long text shared by every record is refused, not copied per record (a
+// roster mod's player table of 900 KB reaches this as surely as the disc's).
+TEST(RecordsBoundedWork, TextsSharedByEveryRecordAreRefusedPastTheBudget) {
+  struct Shape {
+    const char* what;
+    AdfWriter table;
+    std::function<std::string(const Table&)> read;
+  };
+  const Shape shapes[] = {
+      {"4000 players sharing a 96 KB text", sharing_one_text(kovo_testkit::player_table(), 4000, 96 << 10),
+       [](const Table& t) { return outcome(db::parse_players(t)); }},
+      {"1500 teams sharing a 30 KB text", sharing_one_text(kovo_testkit::team_table(), 1500, 30 << 10),
+       [](const Table& t) { return outcome(db::parse_teams(t)); }},
+      {"2500 moves sharing a 32 KB text", sharing_one_text(kovo_testkit::move_table(), 2500, 32 << 10),
+       [](const Table& t) { return outcome(db::parse_moves(t)); }},
+      {"1500 courts sharing a 32 KB text", sharing_one_text(kovo_testkit::court_table(), 1500, 32 << 10),
+       [](const Table& t) { return outcome(db::parse_courts(t)); }},
+      {"5000 nicknames sharing a 32 KB text", sharing_one_text(kovo_testkit::nickname_table(), 5000, 32 << 10),
+       [](const Table& t) { return outcome(db::parse_nicknames(t)); }},
+  };
+  for (const Shape& shape : shapes) {
+    const Table table = parsed(shape.table);
+    const std::size_t size = table.bytes().size();
+    const auto run = kovo_testkit::measure(size, [&] { return shape.read(table); });
+    kovo_testkit::expect_bounded(run, shape.what);
+    if (run.result) {
+      EXPECT_EQ(*run.result, fmt::format("ADF texts add up to more than {} bytes", 4 * size + (1 << 20))) << shape.what;
+    }
+  }
+}
+
+// A table too narrow for its records is refused at its first record, before the list is reserved
+// for a record count that only two bytes a record bound.
+TEST(RecordsBoundedWork, NarrowTablesAreRefusedBeforeTheListIsReserved) {
+  AdfWriter narrow({FieldKind::Value});
+  for (std::size_t k = 0; k < 32768; ++k) narrow.add_record();
+  const Table table = parsed(narrow);
+  const std::size_t size = table.bytes().size();
+  const std::pair<const char*, std::function<std::string(const Table&)>> readers[] = {
+      {"players", [](const Table& t) { return outcome(db::parse_players(t)); }},
+      {"teams", [](const Table& t) { return outcome(db::parse_teams(t)); }},
+      {"moves", [](const Table& t) { return outcome(db::parse_moves(t)); }},
+      {"cards", [](const Table& t) { return outcome(db::parse_cards(t)); }},
+      {"courts", [](const Table& t) { return outcome(db::parse_courts(t)); }},
+      {"nicknames", [](const Table& t) { return outcome(db::parse_nicknames(t)); }},
+  };
+  for (const auto& [what, read] : readers) {
+    const auto run = kovo_testkit::measure(size, [&] { return read(table); });
+    kovo_testkit::expect_bounded(run, what);
+    EXPECT_LE(run.peak, 16 * size) << what;
+    if (run.result) {
+      EXPECT_NE(*run.result, "(read)") << what;
+    }
+  }
+}
+
+// Sound tables read whole under the budget, a text shared by a few records included.
+TEST(RecordsBoundedWork, TablesOfDistinctOrLightlySharedTextsReadWhole) {
+  AdfWriter players = kovo_testkit::player_table();
+  for (int k = 0; k < 300; ++k) kovo_testkit::add_player(players, "First" + std::to_string(k), "Last", "C");
+  const auto read = db::parse_players(parsed(players));
+  ASSERT_TRUE(read) << read.error().to_string();
+  ASSERT_EQ(read->size(), 300u);
+  EXPECT_EQ(read->at(299).firstName, "First299");
+  EXPECT_EQ(read->at(299).lastName, "Last");
+
+  const auto shared = db::parse_teams(parsed(sharing_one_text(kovo_testkit::team_table(), 8, 1000)));
+  ASSERT_TRUE(shared) << shared.error().to_string();
+  EXPECT_EQ(shared->at(7).city, std::string(1000, 'a'));
 }
 
 }  // namespace

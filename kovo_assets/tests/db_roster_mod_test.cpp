@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "kovo_assets/db/roster_mod.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/db_tables.hpp"
 #include "testkit/temp.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
@@ -247,6 +249,41 @@ TEST_F(RosterMod, IdFailsOnATableItCannotRead) {
   dir.write("xdbplyr.adf", std::vector<std::uint8_t>(3));
   EXPECT_EQ(db::roster_mod_id(dir.path()).error().message(),
             path.string() + ": unexpected data: read of 4 bytes at 0x0 past end (0x3)");
+}
+
+// ---- bounded work -------------------------------------------------------------------------------
+
+// A mod's tables (and the disc's they merge with) may share one long text among all records; the
+// id, the merge and the lists take their texts through the tables' text budgets, so they refuse
+// such tables instead of hashing or copying the text once per record.
+TEST_F(RosterMod, TextsSharedByEveryRecordAreRefusedByTheIdAndTheMerge) {
+  const AdfWriter shared = kovo_testkit::sharing_one_text(kovo_testkit::player_table(), 4000, 96 << 10);
+  const std::vector<std::uint8_t> bytes = shared.bytes();
+  const std::string refusal = fmt::format("ADF texts add up to more than {} bytes", 4 * bytes.size() + (1 << 20));
+  dir.write("xdbplyr.adf", bytes);
+
+  const auto id = kovo_testkit::measure(bytes.size(), [&] { return db::roster_mod_id(dir.path()); });
+  kovo_testkit::expect_bounded(id, "mod id of a shared-text player table");
+  if (id.result) {
+    EXPECT_EQ(id.result->error().message(), refusal);
+  }
+
+  const auto lists = kovo_testkit::measure(bytes.size(), [&] { return db::roster_mod_tables(dir.path(), std::nullopt); });
+  kovo_testkit::expect_bounded(lists, "mod lists of a shared-text player table");
+  if (lists.result) {
+    EXPECT_EQ(lists.result->error().message(), refusal);
+  }
+
+  // The disc's table shares the text, the mod's records keep its numbers under short texts of their
+  // own: every record is stale and would take the disc's texts.
+  AdfWriter mod = kovo_testkit::player_table();
+  for (std::size_t k = 0; k < 4000; ++k) kovo_testkit::add_player(mod, "m", "m", "m");
+  const Table mod_table = parsed(mod), disc_table = parsed(shared);
+  const auto merged = kovo_testkit::measure(bytes.size(), [&] { return db::parse_players_over(mod_table, disc_table); });
+  kovo_testkit::expect_bounded(merged, "stale records over a shared-text disc table");
+  if (merged.result) {
+    EXPECT_EQ(merged.result->error().message(), refusal);
+  }
 }
 
 }  // namespace
