@@ -16,6 +16,21 @@ using error::Error;
 
 constexpr std::size_t round_even(std::size_t n) { return n + (n & 1); }
 
+// Name bytes a bank may read beyond its data's size (see Bank::parse).
+constexpr std::uint64_t NAME_ALLOWANCE = 4096;
+
+// The header of a fast or single-axis channel, checked: what a follow-on channel without bones
+// needs to be joined to a track without decoding its frames.
+struct BlockHeader {
+  std::uint16_t frames = 0;
+  std::uint8_t bones = 0;
+  std::uint8_t shift = 0;
+  bytes::Bytes bone_map;
+  std::size_t end = 0;
+};
+Result<BlockHeader> delta_q_fast_header(const Bank& bank, std::uint32_t c);
+Result<BlockHeader> delta_single_q_header(const Bank& bank, std::uint32_t c);
+
 // The bank's bytes as a span for the range checks.
 bytes::Bytes span_of(const Bank& bank) { return bank.data(); }
 
@@ -87,12 +102,27 @@ Result<Bank> Bank::parse(bytes::Bytes in) {
   KOVO_TRY(const std::uint32_t name_array, bank.pointer(std::uint64_t{h} + s - 8));
 
   // Each name and record needs a relocation of its own, so a count larger than the object's
-  // relocations fails at the first missing slot and never grows the table without bound.
+  // relocations fails at the first missing slot and never grows the table without bound. Name
+  // pointers may share one name (read once) or point into one another's bytes; the names read
+  // may together take no more than twice the bank's data (a byte from 0x80 up is two in UTF-8),
+  // as names that do not overlap always do.
+  std::map<std::uint32_t, std::map<std::string, std::uint32_t>::iterator> by_offset;
+  const std::uint64_t names_allowed = 2 * std::uint64_t{bank.data_.size()} + NAME_ALLOWANCE;
+  std::uint64_t names_read = 0;
   for (std::uint64_t k = 0; k < count; ++k) {
     KOVO_TRY(const std::uint32_t name_at, bank.pointer(name_array + 4 * k));
-    KOVO_TRY(std::string name, bytes::cstr(bank.data_, name_at));
+    auto seen = by_offset.find(name_at);
+    if (seen == by_offset.end()) {
+      KOVO_TRY(std::string name, bytes::cstr(bank.data_, name_at));
+      names_read += name.size() + 1;
+      if (names_read > names_allowed) {
+        return fail(Error::format("animation bank names take more than {} bytes", names_allowed));
+      }
+      const auto it = bank.records_.try_emplace(std::move(name), 0).first;
+      seen = by_offset.emplace(name_at, it).first;
+    }
     KOVO_TRY(const std::uint32_t record, bank.pointer(record_array + 4 * k));
-    bank.records_[std::move(name)] = record;
+    seen->second->second = record;
   }
   return bank;
 }
@@ -175,6 +205,19 @@ Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_
       }
       if (!next) return fail(Error::format("no second channel after {:#x}", end));
       at = *next;
+      // A follow-on channel without bones adds nothing but its length: its header is checked
+      // as decoding would check it, and its frames are not built, however many it declares.
+      if (at.type == DELTA_Q_FAST || (at.type == DELTA_SINGLE_Q && normalise)) {
+        KOVO_TRY(const BlockHeader header, at.type == DELTA_Q_FAST ? delta_q_fast_header(*this, at.offset)
+                                                                  : delta_single_q_header(*this, at.offset));
+        if (header.bones == 0) {
+          if (header.frames != track.frames.size()) {
+            return fail(Error::format("{}_r: channels with different lengths", animation));
+          }
+          end = header.end;
+          continue;
+        }
+      }
     }
 
     Result<std::optional<Decoded>> (*decoder)(const Bank&, std::uint32_t, bool) = nullptr;
@@ -307,6 +350,10 @@ Result<std::optional<Decoded>> raw_pose(const Bank& bank, std::uint32_t c, bool 
     i += 1 + g;
   }
   if (floats != w) return fail(Error::format("FnRawPoseChannel frame stride differs from signature"));
+  // A signature of bones without kinds gives a stride of 0: frames that hold no number cost
+  // nothing in the bank, so a frame count of 2^32 - 1 would stand for as many empty frames. A
+  // rotation channel that animates nothing is no channel.
+  if (w == 0) return fail(Error::format("implausible FnRawPoseChannel header"));
   const std::size_t frames_at = base + 16 + 8 * std::size_t{n};
   KOVO_TRY(const bytes::Bytes rows, bytes::range(span_of(bank), frames_at, 4 * std::size_t{w} * f));
   const bool any_euler = std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.euler; });
@@ -427,7 +474,9 @@ Result<std::optional<Decoded>> delta_quat(const Bank& bank, std::uint32_t c, boo
 //                 low nibbles forming w), then delta frames of 3 bytes per bone (four 6-bit deltas)
 // ---------------------------------------------------------------------------------------------
 
-Result<std::optional<Decoded>> delta_q_fast(const Bank& bank, std::uint32_t c, bool normalise) {
+namespace {
+
+Result<BlockHeader> delta_q_fast_header(const Bank& bank, std::uint32_t c) {
   const Data data = bank.view();
   const std::size_t base = c;
   if (base + 6 >= data.bytes.size()) return fail(Error::format("short FnDeltaQFast"));
@@ -441,6 +490,44 @@ Result<std::optional<Decoded>> delta_q_fast(const Bank& bank, std::uint32_t c, b
   if (base + 16 >= data.bytes.size()) return fail(Error::format("short FnDeltaQFast"));
   KOVO_TRY(const std::uint8_t s, data.u8(base + 16));
   if (s > 8) return fail(Error::format("FnDeltaQFast block shift {}", s));
+  const std::size_t per_block = std::size_t{1} << s;
+  const std::size_t block_size = round_even(std::size_t{m} * (3 * per_block + 3));
+  const std::size_t blocks_at = base + 18 + 16 * std::size_t{m};
+  const std::size_t remainder = f & (per_block - 1);
+  const std::size_t end = blocks_at + (f >> s) * block_size + (remainder != 0 ? 3 * std::size_t{m} * (remainder + 1) : 0);
+  return BlockHeader{f, m, s, bone_map, end};
+}
+
+Result<BlockHeader> delta_single_q_header(const Bank& bank, std::uint32_t c) {
+  const Data data = bank.view();
+  const std::size_t base = c;
+  KOVO_TRY(const std::uint32_t key_times, data.u32(base + 8));
+  KOVO_TRY(const std::uint16_t f, data.u16(base + 4));
+  KOVO_TRY(const std::uint8_t m, data.u8(base + 6));
+  KOVO_TRY(const std::uint8_t s, data.u8(base + 7));
+  if (key_times != 0) return fail(Error::format("FnDeltaSingleQ with a key-time table"));
+  if (s > 8) return fail(Error::format("FnDeltaSingleQ block shift {}", s));
+  if (!bank.has_pointer(base + 12)) return fail(Error::format("FnDeltaSingleQ without a bone map"));
+  KOVO_TRY(const std::uint32_t map_at, bank.pointer(base + 12));
+  KOVO_TRY(const bytes::Bytes bone_map, bytes::range(span_of(bank), map_at, m));
+  const std::size_t per_block = std::size_t{1} << s;
+  const std::size_t block_size = round_even(std::size_t{m} * (per_block + 1));
+  const std::size_t blocks_at = base + 16 + 14 * std::size_t{m};
+  const std::size_t remainder = f & (per_block - 1);
+  const std::size_t end = blocks_at + (f >> s) * block_size + (remainder != 0 ? std::size_t{m} * (remainder + 1) : 0);
+  return BlockHeader{f, m, s, bone_map, end};
+}
+
+}  // namespace
+
+Result<std::optional<Decoded>> delta_q_fast(const Bank& bank, std::uint32_t c, bool normalise) {
+  const Data data = bank.view();
+  const std::size_t base = c;
+  KOVO_TRY(const BlockHeader header, delta_q_fast_header(bank, c));
+  const std::uint16_t f = header.frames;
+  const std::uint8_t m = header.bones;
+  const std::uint8_t s = header.shift;
+  const bytes::Bytes bone_map = header.bone_map;
 
   // 65537 x 2^-31 and the nearest floats to 2/4095 and 1/63.
   constexpr float k16 = 65537.0f / 2147483648.0f;
@@ -459,12 +546,10 @@ Result<std::optional<Decoded>> delta_q_fast(const Bank& bank, std::uint32_t c, b
   const std::size_t per_block = std::size_t{1} << s;
   const std::size_t block_size = round_even(std::size_t{m} * (3 * per_block + 3));
   const std::size_t blocks_at = base + 18 + 16 * std::size_t{m};
-  const std::size_t remainder = f & (per_block - 1);
-  const std::size_t end = blocks_at + (f >> s) * block_size + (remainder != 0 ? 3 * std::size_t{m} * (remainder + 1) : 0);
 
   Decoded out;
   out.bones.assign(bone_map.begin(), bone_map.end());
-  out.end = end;
+  out.end = header.end;
   // Each frame takes at least 3m bytes, so a frame count the bytes cannot hold fails at the
   // first read past the end before much is allocated.
   std::vector<Quat> q(m);
@@ -521,15 +606,11 @@ Result<std::optional<Decoded>> delta_single_q(const Bank& bank, std::uint32_t c,
   if (!normalise) return std::optional<Decoded>{};
   const Data data = bank.view();
   const std::size_t base = c;
-  KOVO_TRY(const std::uint32_t key_times, data.u32(base + 8));
-  KOVO_TRY(const std::uint16_t f, data.u16(base + 4));
-  KOVO_TRY(const std::uint8_t m, data.u8(base + 6));
-  KOVO_TRY(const std::uint8_t s, data.u8(base + 7));
-  if (key_times != 0) return fail(Error::format("FnDeltaSingleQ with a key-time table"));
-  if (s > 8) return fail(Error::format("FnDeltaSingleQ block shift {}", s));
-  if (!bank.has_pointer(base + 12)) return fail(Error::format("FnDeltaSingleQ without a bone map"));
-  KOVO_TRY(const std::uint32_t map_at, bank.pointer(base + 12));
-  KOVO_TRY(const bytes::Bytes bone_map, bytes::range(span_of(bank), map_at, m));
+  KOVO_TRY(const BlockHeader header, delta_single_q_header(bank, c));
+  const std::uint16_t f = header.frames;
+  const std::uint8_t m = header.bones;
+  const std::uint8_t s = header.shift;
+  const bytes::Bytes bone_map = header.bone_map;
 
   constexpr float k15 = 1.0f / 32768.0f;
   constexpr float k16 = 1.0f / 65536.0f;
@@ -569,11 +650,10 @@ Result<std::optional<Decoded>> delta_single_q(const Bank& bank, std::uint32_t c,
   const std::size_t per_block = std::size_t{1} << s;
   const std::size_t block_size = round_even(std::size_t{m} * (per_block + 1));
   const std::size_t blocks_at = base + 16 + 14 * std::size_t{m};
-  const std::size_t remainder = f & (per_block - 1);
 
   Decoded out;
   out.bones.assign(bone_map.begin(), bone_map.end());
-  out.end = blocks_at + (f >> s) * block_size + (remainder != 0 ? std::size_t{m} * (remainder + 1) : 0);
+  out.end = header.end;
   std::vector<std::array<float, 2>> pq(m);
   for (std::size_t frame = 0; frame < f; ++frame) {
     const std::size_t block = blocks_at + (frame >> s) * block_size;

@@ -190,6 +190,29 @@ AnimBankBuilder& AnimBankBuilder::animation(const std::string& name, std::vector
   return *this;
 }
 
+AnimBankBuilder& AnimBankBuilder::record_sharing(std::string name, const std::string& of, std::uint16_t channels) {
+  channel_of_[records_.size()] = of;
+  AnimRecord r;
+  r.name = std::move(name);
+  r.channel_count = channels;
+  return record(std::move(r));
+}
+
+AnimBankBuilder& AnimBankBuilder::alias(std::string name, std::string record) {
+  aliases_.emplace_back(std::move(name), std::move(record));
+  return *this;
+}
+
+AnimBankBuilder& AnimBankBuilder::animation_alias(const std::string& name, const std::string& of) {
+  for (const char* suffix : {"_r", "_t", "_X"}) alias(name + suffix, of + suffix);
+  return *this;
+}
+
+AnimBankBuilder& AnimBankBuilder::name_tails(std::string record, std::size_t count) {
+  tails_.emplace_back(std::move(record), count);
+  return *this;
+}
+
 BuiltBank AnimBankBuilder::build() const {
   ObjectBuilder object;
   for (const std::string& n : before_) object.symbol(n, kHeader);
@@ -197,28 +220,58 @@ BuiltBank AnimBankBuilder::build() const {
   // The console's banks also point at run-time code; such relocations name undefined symbols.
   const std::uint32_t runtime = object.undefined("__AnimationRuntime");
 
+  // The name table: every record's own entry, then the aliases and the name tails.
+  auto record_index = [&](const std::string& name) {
+    for (std::size_t k = records_.size(); k-- > 0;) {
+      if (records_[k].name == name) return k;
+    }
+    throw std::invalid_argument("anim bank: no record named " + name);
+  };
+  struct Entry {
+    std::size_t record;
+    std::optional<std::string> name;  // none: a tail of the record's own name
+    std::size_t skip = 0;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t k = 0; k < records_.size(); ++k) entries.push_back({k, records_[k].name});
+  for (const auto& [name, target] : aliases_) entries.push_back({record_index(target), name});
+  for (const auto& [target, count] : tails_) {
+    const std::size_t k = record_index(target);
+    if (count >= records_[k].name.size()) throw std::invalid_argument("anim bank: more tails than name bytes");
+    for (std::size_t j = 1; j <= count; ++j) entries.push_back({k, std::nullopt, j});
+  }
+
   Writer& w = object.data();
   Out o{w, big_endian_};
   BuiltBank built;
   built.header = kHeader;
   w.fill(kHeader);
   o.u32(header_size_);
-  o.u32(static_cast<std::uint32_t>(records_.size()));
+  o.u32(static_cast<std::uint32_t>(entries.size()));
   w.pad_to(kHeader + std::max<std::uint32_t>(header_size_, 16));
   object.relocate(kHeader + 8, runtime);
 
   std::vector<Fixup> fixups;
   const std::uint32_t record_array = o.at();
-  w.fill(4 * records_.size());
+  w.fill(4 * entries.size());
   const std::uint32_t name_array = o.at();
-  w.fill(4 * records_.size());
+  w.fill(4 * entries.size());
   if (header_size_ >= 12) {
     fixups.push_back({kHeader + header_size_ - 12, record_array});
     fixups.push_back({kHeader + header_size_ - 8, name_array});
   }
-  for (std::size_t k = 0; k < records_.size(); ++k) {
-    fixups.push_back({static_cast<std::uint32_t>(name_array + 4 * k), o.at()});
-    w.cstr(records_[k].name);
+  std::vector<std::uint32_t> own_name_at(records_.size());
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    const Entry& entry = entries[e];
+    std::uint32_t at = 0;
+    if (entry.name) {
+      at = o.at();
+      w.cstr(*entry.name);
+      if (e < records_.size()) own_name_at[e] = at;
+    } else {
+      at = own_name_at[entry.record] + static_cast<std::uint32_t>(entry.skip);
+    }
+    fixups.push_back({static_cast<std::uint32_t>(name_array + 4 * e), at});
   }
 
   std::vector<Pending> pool;
@@ -248,6 +301,13 @@ BuiltBank AnimBankBuilder::build() const {
       write_channel(w, big_endian_, r.channels[i], pool);
     }
     if (r.channel_pointer && !offsets.empty()) fixups.push_back({at + 12, offsets.front()});
+    if (const auto of = channel_of_.find(k); of != channel_of_.end()) {
+      const auto shared = built.channels.find(of->second);
+      if (shared == built.channels.end() || shared->second.empty()) {
+        throw std::invalid_argument("anim bank: no earlier channel of " + of->second);
+      }
+      fixups.push_back({at + 12, shared->second.front()});
+    }
   }
   for (const Pending& p : pool) {
     w.align(4);
@@ -258,9 +318,9 @@ BuiltBank AnimBankBuilder::build() const {
 
   for (const Fixup& f : fixups) object.pointer(f.slot, f.target);
   // The record pointers are relocated against the bank symbol: the stored word is relative to it.
-  for (std::size_t k = 0; k < records_.size(); ++k) {
-    const auto slot = static_cast<std::uint32_t>(record_array + 4 * k);
-    w.patch_u32_le(slot, record_at[k] - kHeader);
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    const auto slot = static_cast<std::uint32_t>(record_array + 4 * e);
+    w.patch_u32_le(slot, record_at[entries[e].record] - kHeader);
     object.relocate(slot, bank_symbol);
   }
 

@@ -164,6 +164,19 @@ class AnimBankBuilder {
   AnimBankBuilder& animation(const std::string& name, std::vector<AnimChannel> rotations,
                              std::optional<AnimChannel> translation, std::optional<AnimChannel> states);
 
+  // A record `name` of kind 15 with no channels of its own whose +12 points at the first channel
+  // of the earlier record `of`, and whose channel count is `channels`: records sharing a channel.
+  AnimBankBuilder& record_sharing(std::string name, const std::string& of, std::uint16_t channels = 1);
+  // A name-table entry `name` whose record pointer leads to the record of the name `record`
+  // (written for another entry): names that share one record. Aliases follow the records' own
+  // entries in the tables, in the order added.
+  AnimBankBuilder& alias(std::string name, std::string record);
+  // An alias of the "_r", "_t" and "_X" records of animation `of` as animation `name`.
+  AnimBankBuilder& animation_alias(const std::string& name, const std::string& of);
+  // `count` entries whose names start inside the name of record `record`, at its bytes 1, 2, ...
+  // (each a tail of that name), and whose record pointers lead to that record.
+  AnimBankBuilder& name_tails(std::string record, std::size_t count);
+
   [[nodiscard]] BuiltBank build() const;
 
  private:
@@ -173,6 +186,9 @@ class AnimBankBuilder {
   bool big_endian_ = false;
   std::uint32_t header_size_ = 24;
   std::vector<AnimRecord> records_;
+  std::vector<std::pair<std::string, std::string>> aliases_;
+  std::map<std::size_t, std::string> channel_of_;  // record index -> the record whose channel it shares
+  std::vector<std::pair<std::string, std::size_t>> tails_;
 };
 
 // ---- well-formed channels ----

@@ -2,7 +2,7 @@
 // the bytes the input really holds, and checks that it stayed inside it:
 //
 //   const auto run = kovo_testkit::measure(bytes.size(), [&] { return locale::parse(bytes); });
-//   kovo_testkit::expect_bounded(run, "8000 offsets at one string");
+//   kovo_testkit::expect_bounded(run, "8000 offsets at one string");   // or expect_bounded_work
 //   if (run.result) EXPECT_EQ(run.result->error().message(), "...");
 //
 // A reader that runs past the limit gets std::bad_alloc from the meter; measure() catches it (the
@@ -26,6 +26,7 @@ struct Measured {
   std::optional<R> result;  // empty when the reader threw std::bad_alloc
   std::size_t budget = 0;
   std::size_t peak = 0;
+  std::size_t total = 0;  // bytes allocated in all: a measure of the work done
   std::size_t refused = 0;
   double seconds = 0;
 };
@@ -41,6 +42,7 @@ template <typename F>
     } catch (const std::bad_alloc&) {
     }
     out.peak = meter.peak();
+    out.total = meter.total();
     out.refused = meter.refused();
     out.seconds = meter.elapsed();
   }
@@ -54,6 +56,14 @@ void expect_bounded(const Measured<R>& run, std::string_view shape, double secon
   EXPECT_EQ(run.refused, 0u) << shape << ": an allocation passed the budget of " << run.budget << " bytes";
   EXPECT_TRUE(run.result.has_value()) << shape << ": the reader threw std::bad_alloc";
   EXPECT_LT(run.seconds, seconds) << shape;
+}
+
+// expect_bounded, and the bytes allocated in all within the budget too: a reader that builds and
+// drops a large value once per pointer to one region keeps a low peak but not a low total.
+template <typename R>
+void expect_bounded_work(const Measured<R>& run, std::string_view shape, double seconds = 10.0) {
+  expect_bounded(run, shape, seconds);
+  EXPECT_LE(run.total, run.budget) << shape << ": bytes allocated in all";
 }
 
 }  // namespace kovo_testkit

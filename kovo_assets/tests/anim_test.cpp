@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "testkit/anim_writer.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,6 +231,93 @@ TEST(AnimRotations, UnknownTypesAndEmptyRecordsGiveNoTrack) {
   AnimBankBuilder b;
   b.record({"a_r", 15, std::uint16_t{0}, {raw_pose_quaternions({0}, {{kIdentity}})}, 0, true});
   EXPECT_FALSE(parse(b).rotations("a").value());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounded work on crafted banks
+// ---------------------------------------------------------------------------------------------
+
+// A fast channel without bones: a header, an empty bone map and no blocks, whatever its frames.
+DeltaQFastChannel boneless(std::uint16_t frames, std::uint16_t tag = 0x77) {
+  DeltaQFastChannel ch;
+  ch.tag = tag;
+  ch.frames = frames;
+  return ch;
+}
+
+// Each crafted bank is small; decoding it may not cost more than a small multiple of its bytes,
+// in peak or in all, and a frame count no byte backs must not reach an allocation.
+TEST(AnimBoundedWork, CraftedBanksDecodeWithinTheBudgetOfTheirBytes) {
+  struct Shape {
+    const char* what;
+    std::vector<std::uint8_t> bank;
+    std::function<std::string(const Bank&)> decode;
+    std::string error;  // the outcome's prefix
+  };
+  std::vector<Shape> shapes;
+  {
+    RawPoseChannel empty;
+    empty.signature = {0};  // one bone, no kinds: stride 0
+    empty.frames = 0xFFFFFFFF;
+    AnimBankBuilder b;
+    b.animation("a", {empty}, std::nullopt, std::nullopt);
+    shapes.push_back({"raw pose of stride 0 and 2^32 - 1 frames, normalised", b.build().bytes,
+                      [](const Bank& bank) { return error_of(bank.rotations("a")); },
+                      "implausible FnRawPoseChannel header"});
+    shapes.push_back({"raw pose of stride 0 and 2^32 - 1 frames, native", b.build().bytes,
+                      [](const Bank& bank) { return error_of(bank.native_rotations("a")); },
+                      "implausible FnRawPoseChannel header"});
+  }
+  {
+    std::vector<AnimChannel> channels(2000, boneless(65535));
+    AnimBankBuilder b;
+    b.record({"a_r", 15, {}, channels, 0, true});
+    shapes.push_back({"2000 boneless channels of 65535 frames", b.build().bytes,
+                      [](const Bank& bank) {
+                        const auto track = bank.native_rotations("a");
+                        if (!track) return error_of(track);
+                        return fmt::format("{} frames of {} bones", track->rotations->frames.size(),
+                                           track->rotations->bones.size());
+                      },
+                      "65535 frames of 0 bones"});
+  }
+  {
+    AnimBankBuilder b;
+    const std::string name = std::string(40000, 'n') + "_r";
+    b.record({name, 15, {}, {raw_pose_quaternions({0}, {{kIdentity}})}, 0, true});
+    b.name_tails(name, 3000);
+    shapes.push_back({"3000 names that are tails of one 40000-byte name", b.build().bytes, nullptr,
+                      "animation bank names take more than "});
+  }
+  for (const Shape& shape : shapes) {
+    const auto run = measure(shape.bank.size(), [&] {
+      auto bank = Bank::parse(shape.bank);
+      if (!bank || !shape.decode) return error_of(bank);
+      return shape.decode(*bank);
+    });
+    expect_bounded_work(run, shape.what);
+    if (run.result) {
+      EXPECT_EQ(run.result->rfind(shape.error, 0), 0u) << shape.what << ": " << *run.result;
+    }
+  }
+}
+
+// Names may share a record and follow-on channels may have no bones: such banks still decode.
+TEST(AnimBoundedWork, SharedRecordsAndBonelessFollowOnChannelsStillDecode) {
+  const auto first = random_delta_q_fast(6, {0, 1}, 1, 11, 0x77);
+  AnimBankBuilder b;
+  b.record({"a_r", 15, {}, {first, boneless(6), boneless(6)}, 0, true});
+  b.alias("b_r", "a_r");
+  b.record({"c_r", 15, {}, {first, boneless(5)}, 0, true});
+  const Bank bank = parse(b);
+  const auto alone = anim::delta_q_fast(bank, b.build().channels.at("a_r")[0], false).value();
+  const auto a = bank.native_rotations("a").value();
+  ASSERT_TRUE(a.rotations);
+  EXPECT_EQ(a.rotations->bones, (std::vector<std::uint8_t>{0, 1}));
+  EXPECT_EQ(a.rotations->frames, alone->frames);
+  EXPECT_EQ(bank.native_rotations("b").value().rotations, a.rotations);
+  EXPECT_EQ(bank.animations(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(error_of(bank.rotations("c")), "c_r: channels with different lengths");
 }
 
 // ---------------------------------------------------------------------------------------------
