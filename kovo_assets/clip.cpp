@@ -315,23 +315,49 @@ Result<Clip> Clips::load(const anim::Bank& bank, std::string_view name) {
   return clip;
 }
 
+namespace {
+
+// The bytes a decoded clip holds.
+std::uint64_t clip_bytes(const Clip& c) {
+  std::uint64_t n = sizeof(Clip) + c.name.size() + c.rotations.bones.size() + 4 * std::uint64_t{c.states.size()};
+  n += sizeof(std::vector<Quat>) * std::uint64_t{c.rotations.frames.size()};
+  for (const auto& frame : c.rotations.frames) n += sizeof(Quat) * std::uint64_t{frame.size()};
+  if (c.root_track) n += sizeof(Vec3) * std::uint64_t{c.root_track->size()};
+  return n;
+}
+
+// The clips of all banks may hold this many bytes per byte of the bank files, plus a constant.
+// The console's encodings pack a quaternion into 2 to 16 bytes, a root position into one or two
+// and a run of state words into one key, so its banks decode to some ten times their size; names
+// that share records, or records that share one long channel, would decode it once each.
+constexpr std::uint64_t CLIP_FACTOR = 32;
+constexpr std::uint64_t CLIP_ALLOWANCE = std::uint64_t{32} << 20;
+
+}  // namespace
+
 Result<Clips> Clips::load_all(iso::Iso& disc) {
   // Every bank is read and parsed before any clip is built, so a bad bank fails the load
   // first; the banks are kept rather than read twice.
   std::vector<anim::Bank> banks;
   std::set<std::string> names;
+  std::uint64_t bank_bytes = 0;
   for (std::string_view path : anim::BANK_PATHS) {
     KOVO_TRY(anim::Bank bank, anim::load(disc, path));
+    if (const auto file = disc.stat(path)) bank_bytes += file->size;
     for (std::string& name : bank.animations()) names.insert(std::move(name));
     banks.push_back(std::move(bank));
   }
 
   Clips table;
+  const std::uint64_t allowed = CLIP_FACTOR * bank_bytes + CLIP_ALLOWANCE;
+  std::uint64_t decoded = 0;
   for (const anim::Bank& bank : banks) {
     const std::vector<std::string> own = bank.animations();
     for (const std::string& name : own) {
       if (table.clips_.contains(name)) continue;
       KOVO_TRY(Clip clip, load(bank, name));
+      decoded += clip_bytes(clip);
+      if (decoded > allowed) return fail(Error::format("clips decode to more than {} bytes", allowed));
       table.clips_.emplace(name, std::make_shared<const Clip>(std::move(clip)));
     }
   }

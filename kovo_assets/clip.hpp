@@ -107,6 +107,8 @@ class Clips {
  public:
   // Decodes every animation of the six banks. When two banks hold the same name the earlier
   // bank (in BANK_PATHS order) provides the clip. Any failure ends the load: no partial table.
+  // Names may share records and records channels, but the clips may hold at most 32 bytes per
+  // byte of the bank files plus 32 MiB: past that, "clips decode to more than {} bytes".
   [[nodiscard]] static Result<Clips> load_all(iso::Iso& disc);
   // One clip from a bank: native rotations when the animation has them, else normalised ones.
   [[nodiscard]] static Result<Clip> load(const anim::Bank& bank, std::string_view name);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "testkit/anim_writer.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,81 @@ TEST(Clips, LoadAllDecodesEveryAnimationOfTheSixBanks) {
   EXPECT_EQ(clips->get("missing"), nullptr);
   // The same record each time.
   EXPECT_EQ(clips->get("bin_0").get(), clips->get("bin_0").get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounded work on crafted banks
+// ---------------------------------------------------------------------------------------------
+
+// A disc whose first bank is `bank` and whose other five are empty.
+IsoImage disc_of(const AnimBankBuilder& bank) {
+  IsoBuilder iso;
+  iso.add_file(anim::BANK_PATHS[0], bank.build().bytes);
+  for (std::size_t b = 1; b < anim::BANK_PATHS.size(); ++b) {
+    iso.add_file(anim::BANK_PATHS[b], AnimBankBuilder(std::string(anim::BANK_PATHS[b]).substr(6, 6)).build().bytes);
+  }
+  return iso.build();
+}
+
+std::size_t bank_bytes(const IsoImage& image) {
+  std::size_t n = 0;
+  for (std::string_view path : anim::BANK_PATHS) n += image.files.at(std::string(path)).size;
+  return n;
+}
+
+// Names that share one record trio, or records that share one long channel, would decode the
+// shared tracks once per name: the clips of all banks are budgeted by the banks' bytes instead.
+TEST(ClipsBoundedWork, SharedRecordsAndChannelsDecodeWithinTheBudgetOfTheBanks) {
+  std::vector<std::pair<const char*, IsoImage>> shapes;
+  {
+    DeltaQFastChannel boneless;
+    boneless.frames = 65535;
+    AnimBankBuilder b("ANIBIG");
+    b.animation("a", {boneless}, still_translation(65535), constant_states(65535, 0));
+    for (int k = 0; k < 280; ++k) b.animation_alias("a" + std::to_string(k), "a");
+    shapes.emplace_back("280 names sharing one trio of 65535 frames", disc_of(b));
+  }
+  {
+    AnimBankBuilder b("ANIBIG");
+    b.animation("a", {random_delta_q_fast(16000, {0}, 8, 5)}, still_translation(16000), constant_states(16000, 0));
+    for (int k = 0; k < 150; ++k) {
+      const std::string name = "s" + std::to_string(k);
+      b.record_sharing(name + "_r", "a_r").alias(name + "_t", "a_t").alias(name + "_X", "a_X");
+    }
+    shapes.emplace_back("150 rotation records sharing one channel of 16000 frames", disc_of(b));
+  }
+  for (const auto& [what, image] : shapes) {
+    const std::size_t banks = bank_bytes(image);
+    ASSERT_LE(banks, 70000u) << what;
+    iso::Iso disc = open(image);
+    const auto run = measure(banks, [&] {
+      auto clips = clip::Clips::load_all(disc);
+      return clips ? fmt::format("{} clips", clips->size()) : clips.error().message();
+    });
+    expect_bounded(run, what);
+    if (run.result) {
+      EXPECT_EQ(*run.result, fmt::format("clips decode to more than {} bytes", 32 * banks + (32 << 20))) << what;
+    }
+  }
+}
+
+// A few names sharing a record, and records sharing a channel, load as clips of their own.
+TEST(ClipsBoundedWork, AFewSharedRecordsAndChannelsLoadWhole) {
+  AnimBankBuilder b("ANIBIG");
+  b.animation("a", {random_delta_q_fast(12, {0, 3}, 2, 5)}, still_translation(12), constant_states(12, 9));
+  b.animation_alias("b", "a");
+  b.record_sharing("c_r", "a_r").alias("c_t", "a_t").alias("c_X", "a_X");
+  iso::Iso disc = open(disc_of(b));
+  const auto clips = clip::Clips::load_all(disc);
+  ASSERT_TRUE(clips) << clips.error().to_string();
+  ASSERT_EQ(clips->size(), 3u);
+  for (const char* name : {"b", "c"}) {
+    const auto c = clips->get(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->name, name);
+    EXPECT_EQ(c->rotations, clips->get("a")->rotations) << name;
+    EXPECT_EQ(c->states, clips->get("a")->states) << name;
+  }
 }
 
 float dot(const Quat& a, const Quat& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
