@@ -1,6 +1,6 @@
 // Exact numeric operations the console game's arithmetic relies on and C++ leaves undefined or
 // implementation-defined: saturating float-to-integer casts, wrapping integer arithmetic,
-// Euclidean remainders, NaN-aware min/max, sign, and rounding half away from zero.
+// Euclidean remainders, the min/max rule for floats, sign, and rounding half away from zero.
 #pragma once
 
 #include <cmath>
@@ -85,19 +85,30 @@ template <std::floating_point Float>
   return r;
 }
 
-// min/max of floats that return the other operand when one is NaN (NaN only when both are).
+// The one min/max rule for floats, IEEE 754-2019 minimumNumber and maximumNumber: -0 counts below
+// +0, a NaN operand gives the other operand, two NaNs give the first. std::fmin/std::fmax leave the
+// signed zeros to the compiler (g++ and clang++ differ at -O2) and std::min/std::max depend on the
+// operand order with a NaN, so nothing that reaches the world or the disc data uses those.
 template <std::floating_point Float>
-[[nodiscard]] inline Float fmin(Float a, Float b) noexcept {
-  return std::fmin(a, b);
+[[nodiscard]] inline Float min_number(Float a, Float b) noexcept {
+  if (a != a) return b != b ? a : b;
+  if (b != b) return a;
+  if (a < b) return a;
+  if (b < a) return b;
+  return std::signbit(a) ? a : b;  // equal: only the zeros' signs can differ
 }
 template <std::floating_point Float>
-[[nodiscard]] inline Float fmax(Float a, Float b) noexcept {
-  return std::fmax(a, b);
+[[nodiscard]] inline Float max_number(Float a, Float b) noexcept {
+  if (a != a) return b != b ? a : b;
+  if (b != b) return a;
+  if (a > b) return a;
+  if (b > a) return b;
+  return std::signbit(a) ? b : a;
 }
-// Clamp that keeps NaN out: NaN gives `lo`.
+// min_number(max_number(x, lo), hi): a NaN x gives `lo`. For lo <= hi.
 template <std::floating_point Float>
-[[nodiscard]] inline Float fclamp(Float x, Float lo, Float hi) noexcept {
-  return std::fmin(std::fmax(x, lo), hi);
+[[nodiscard]] inline Float clamp_number(Float x, Float lo, Float hi) noexcept {
+  return min_number(max_number(x, lo), hi);
 }
 
 // Sign: 1.0 for +0.0 and positive values, -1.0 for -0.0 and negative values, NaN for NaN.

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "kovo_sim/angle.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/console_math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/rng.hpp"
 
 #include <benchmark/benchmark.h>
@@ -65,25 +66,25 @@ float libc_atan(float x) { return ::atanf(x); }
 float libc_atan2(float y, float x) { return ::atan2f(y, x); }
 float libc_ceil(float x) { return ::ceilf(x); }
 
-BENCHMARK_CAPTURE(unary, portable_sin, kovo_sim::math::sin, 40.0f);
+BENCHMARK_CAPTURE(unary, portable_sin, kovo_base::math::sin, 40.0f);
 BENCHMARK_CAPTURE(unary, libc_sin, libc_sin, 40.0f);
-BENCHMARK_CAPTURE(unary, portable_sin_huge, kovo_sim::math::sin, 1e30f);
+BENCHMARK_CAPTURE(unary, portable_sin_huge, kovo_base::math::sin, 1e30f);
 BENCHMARK_CAPTURE(unary, libc_sin_huge, libc_sin, 1e30f);
-BENCHMARK_CAPTURE(unary, portable_cos, kovo_sim::math::cos, 40.0f);
+BENCHMARK_CAPTURE(unary, portable_cos, kovo_base::math::cos, 40.0f);
 BENCHMARK_CAPTURE(unary, libc_cos, libc_cos, 40.0f);
-BENCHMARK_CAPTURE(unary, portable_tan, kovo_sim::math::tan, 40.0f);
+BENCHMARK_CAPTURE(unary, portable_tan, kovo_base::math::tan, 40.0f);
 BENCHMARK_CAPTURE(unary, libc_tan, libc_tan, 40.0f);
-BENCHMARK_CAPTURE(unary, portable_asin, kovo_sim::math::asin, 1.0f);
+BENCHMARK_CAPTURE(unary, portable_asin, kovo_base::math::asin, 1.0f);
 BENCHMARK_CAPTURE(unary, libc_asin, libc_asin, 1.0f);
-BENCHMARK_CAPTURE(unary, portable_acos, kovo_sim::math::acos, 1.0f);
+BENCHMARK_CAPTURE(unary, portable_acos, kovo_base::math::acos, 1.0f);
 BENCHMARK_CAPTURE(unary, libc_acos, libc_acos, 1.0f);
-BENCHMARK_CAPTURE(unary, portable_atan, kovo_sim::math::atan, 50.0f);
+BENCHMARK_CAPTURE(unary, portable_atan, kovo_base::math::atan, 50.0f);
 BENCHMARK_CAPTURE(unary, libc_atan, libc_atan, 50.0f);
-BENCHMARK_CAPTURE(binary, portable_atan2, kovo_sim::math::atan2);
+BENCHMARK_CAPTURE(binary, portable_atan2, kovo_base::math::atan2);
 BENCHMARK_CAPTURE(binary, libc_atan2, libc_atan2);
-BENCHMARK_CAPTURE(unary, portable_ceil, kovo_sim::math::ceil, 100.0f);
+BENCHMARK_CAPTURE(unary, portable_ceil, kovo_base::math::ceil, 100.0f);
 BENCHMARK_CAPTURE(unary, libc_ceil, libc_ceil, 100.0f);
-BENCHMARK_CAPTURE(unary, console_atan, kovo_sim::angle::native_atan, 50.0f);
-BENCHMARK_CAPTURE(binary, console_atan2, kovo_sim::angle::native_atan2);
+BENCHMARK_CAPTURE(unary, console_atan, kovo_base::console::atan, 50.0f);
+BENCHMARK_CAPTURE(binary, console_atan2, kovo_base::console::atan2);
 
 }  // namespace

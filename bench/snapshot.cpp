@@ -42,7 +42,7 @@ void BM_SnapshotRead(benchmark::State& state) {
   const auto bytes = six_player_world().snapshot_bytes();
   for (auto _ : state) {
     auto w = kovo_sim::World::from_snapshot(bytes);
-    if (!w) state.SkipWithError(w.error().c_str());
+    if (!w) state.SkipWithError(w.error().message().c_str());
     benchmark::DoNotOptimize(w);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));

@@ -6,11 +6,16 @@
 #include <limits>
 #include <utility>
 
+#include "base/math.hpp"
+#include "base/num.hpp"
+#include "base/vec.hpp"
 #include "kovo_assets/qwml/object.hpp"
 
 namespace kovo_assets::anim {
 
 namespace {
+
+namespace math = kovo_base::math;
 
 using error::Error;
 
@@ -34,19 +39,9 @@ Result<BlockHeader> delta_single_q_header(const Bank& bank, std::uint32_t c);
 // The bank's bytes as a span for the range checks.
 bytes::Bytes span_of(const Bank& bank) { return bank.data(); }
 
-Quat divide(const Quat& q, float l) { return {q[0] / l, q[1] / l, q[2] / l, q[3] / l}; }
-
-float length(const Quat& q) { return std::sqrt(((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3]); }
-
-// Hamilton product: p (x) q applies q first.
-Quat mul(const Quat& p, const Quat& q) {
-  return {
-      p[3] * q[0] + p[0] * q[3] + p[1] * q[2] - p[2] * q[1],
-      p[3] * q[1] - p[0] * q[2] + p[1] * q[3] + p[2] * q[0],
-      p[3] * q[2] + p[0] * q[1] - p[1] * q[0] + p[2] * q[3],
-      p[3] * q[3] - p[0] * q[0] - p[1] * q[1] - p[2] * q[2],
-  };
-}
+using kovo_base::vec::divide;
+using kovo_base::vec::length;
+using kovo_base::vec::multiply;
 
 }  // namespace
 
@@ -286,9 +281,9 @@ Result<Quat> unit_quaternion(const Quat& q) {
 }
 
 Quat euler(float a, float b, float c) {
-  const float sa = std::sin(a), ca = std::cos(a);
-  const float sb = std::sin(b), cb = std::cos(b);
-  const float sc = std::sin(c), cc = std::cos(c);
+  const float sa = math::sin(a), ca = math::cos(a);
+  const float sb = math::sin(b), cb = math::cos(b);
+  const float sc = math::sin(c), cc = math::cos(c);
   return {
       sc * (sb * ca) - cc * (sa * cb),
       cc * (sb * ca) + sc * (sa * cb),
@@ -578,7 +573,7 @@ Result<std::optional<Decoded>> delta_q_fast(const Bank& bank, std::uint32_t c, b
     }
     if (normalise) {
       std::vector<Quat> unit(m);
-      for (std::size_t i = 0; i < m; ++i) unit[i] = divide(q[i], std::fmax(length(q[i]), 0.000001f));
+      for (std::size_t i = 0; i < m; ++i) unit[i] = divide(q[i], kovo_base::max_number(length(q[i]), 0.000001f));
       out.frames.push_back(std::move(unit));
     } else {
       out.frames.push_back(q);
@@ -629,7 +624,7 @@ Result<std::optional<Decoded>> delta_single_q(const Bank& bank, std::uint32_t c,
     ch.scale0 = static_cast<float>(word[4]) * k15;
     ch.scale1 = static_cast<float>(word[5]) * k15;
     ch.axis = word[6];
-    const float s0 = std::sin(h0), c0 = std::cos(h0), s1 = std::sin(h1), c1 = std::cos(h1);
+    const float s0 = math::sin(h0), c0 = math::cos(h0), s1 = math::sin(h1), c1 = math::cos(h1);
     switch (ch.axis) {
       case 0:
         ch.pre = {0, 0, 0, 1};
@@ -671,10 +666,10 @@ Result<std::optional<Decoded>> delta_single_q(const Bank& bank, std::uint32_t c,
         pq[i][0] = ((static_cast<float>(e >> 4) * ch.scale0) / 15.0f + ch.offset0) + pq[i][0];
         pq[i][1] = ((static_cast<float>(e & 15) * ch.scale1) / 15.0f + ch.offset1) + pq[i][1];
       }
-      const float l = std::fmax(std::hypot(pq[i][0], pq[i][1]), 0.000001f);
+      const float l = kovo_base::max_number(math::hypot(pq[i][0], pq[i][1]), 0.000001f);
       Quat r = {0, 0, 0, pq[i][1] / l};
       r[ch.axis] = pq[i][0] / l;
-      quats[i] = mul(mul(ch.post, r), ch.pre);
+      quats[i] = multiply(multiply(ch.post, r), ch.pre);
     }
     out.frames.push_back(std::move(quats));
   }

@@ -43,6 +43,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/vec.hpp"
 #include "kovo_assets/bytes.hpp"
 #include "kovo_assets/error.hpp"
 #include "kovo_assets/iso.hpp"
@@ -50,8 +51,8 @@
 namespace kovo_assets::anim {
 
 // (x, y, z, w), w the scalar part.
-using Quat = std::array<float, 4>;
-using Vec3 = std::array<float, 3>;
+using kovo_base::vec::Quat;
+using kovo_base::vec::Vec3;
 
 // The six banks, in the order clips are looked up.
 inline constexpr std::array<std::string_view, 6> BANK_PATHS = {

@@ -5,7 +5,9 @@
 #include <set>
 #include <utility>
 
+#include "base/math.hpp"
 #include "base/num.hpp"
+#include "base/vec.hpp"
 #include "base/text.hpp"
 
 namespace kovo_assets::clip {
@@ -40,7 +42,7 @@ Pick pick(std::size_t frames, bool looped, float time) {
     w = std::fmod(time, n);
     if (w < 0) w = w + n;
   } else {
-    w = kovo_base::fmin(n - 1, kovo_base::fmax(0.0f, time));
+    w = kovo_base::min_number(n - 1, kovo_base::max_number(0.0f, time));
   }
   Pick p;
   p.i = std::min(count - 1, kovo_base::sat_cast<std::size_t>(std::floor(w)));
@@ -49,12 +51,8 @@ Pick pick(std::size_t frames, bool looped, float time) {
   return p;
 }
 
-float dot(const Quat& a, const Quat& b) { return ((a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]) + a[3] * b[3]; }
-
-Quat normalised(const Quat& q) {
-  const float l = std::sqrt(dot(q, q));
-  return {q[0] / l, q[1] / l, q[2] / l, q[3] / l};
-}
+using kovo_base::vec::dot;
+using kovo_base::vec::normalised;
 
 // The blend of two frames brought to unit length. The console divided by the blend's length even
 // when it vanished (a frame and its negation, halfway), handing NaNs to the skinning; we take the
@@ -153,8 +151,9 @@ std::optional<Quat> Clip::rotation(std::size_t bone, bool looped, float time) co
     for (std::size_t k = 0; k < 4; ++k) q[k] = (1 - t) * q0[k] + t * q1[k];
     return blend_to_unit(q, q0, q1, t);
   }
-  const float theta = std::acos(d);
-  const float s0 = std::sin((1 - t) * theta), s1 = std::sin(t * theta), s = std::sin(theta);
+  const float theta = kovo_base::math::acos(d);
+  const float s0 = kovo_base::math::sin((1 - t) * theta), s1 = kovo_base::math::sin(t * theta),
+              s = kovo_base::math::sin(theta);
   for (std::size_t k = 0; k < 4; ++k) q[k] = (q0[k] * s0 + q1[k] * s1) / s;
   return q;
 }

@@ -1,94 +1,16 @@
-// The one error value of every disc and format reader, and the Result type they return.
-//
-//   Io        "i/o error: " + the operating system's text     (opening, seeking, reading a file)
-//   Format    "unexpected data: " + the message               (malformed or contradictory data)
-//   NotFound  "not found: " + the name as the caller wrote it (a path or member that isn't there)
-//
-// Readers never throw for bad input; they return one of these. The programs show to_string()
-// unchanged, so the wording of messages is part of the behaviour.
+// The readers' names for the one error type of every package (base/error.hpp): `error::Error`,
+// `Result<T>`, `fail` and KOVO_TRY, as every disc and format reader uses them.
 #pragma once
 
-#include <string>
-#include <system_error>
-#include <utility>
-
-#include <fmt/format.h>
-#include <tl/expected.hpp>
-
-namespace kovo_assets::error {
-
-class Error {
- public:
-  enum class Kind { Io, Format, NotFound };
-
-  // An I/O error converts implicitly, so file operations propagate without wrapping by hand.
-  Error(std::error_code code) : kind_(Kind::Io), text_(code.message()), code_(code) {}  // NOLINT
-
-  // An I/O failure that has no system error code of its own (an image that ends early).
-  [[nodiscard]] static Error io(std::string text, std::error_code code = {}) {
-    Error e(Kind::Io, std::move(text));
-    e.code_ = code;
-    return e;
-  }
-  [[nodiscard]] static Error format(std::string message) { return Error(Kind::Format, std::move(message)); }
-  template <typename... Args>
-    requires(sizeof...(Args) > 0)
-  [[nodiscard]] static Error format(fmt::format_string<Args...> pattern, Args&&... args) {
-    return Error(Kind::Format, fmt::format(pattern, std::forward<Args>(args)...));
-  }
-  [[nodiscard]] static Error not_found(std::string name) { return Error(Kind::NotFound, std::move(name)); }
-
-  [[nodiscard]] Kind kind() const { return kind_; }
-  // The payload: the I/O error's text, the format message, or the name looked up.
-  [[nodiscard]] const std::string& message() const { return text_; }
-  // The underlying cause of an Io error; empty for the other kinds.
-  [[nodiscard]] std::error_code cause() const { return code_; }
-
-  // The shown text: "unexpected data: read of 4 bytes at 0x10 past end (0xc)".
-  [[nodiscard]] std::string to_string() const;
-  // The debug form: Format("...").
-  [[nodiscard]] std::string debug() const;
-
-  friend bool operator==(const Error& a, const Error& b) { return a.kind_ == b.kind_ && a.text_ == b.text_; }
-
- private:
-  Error(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
-
-  Kind kind_;
-  std::string text_;
-  std::error_code code_;
-};
-
-}  // namespace kovo_assets::error
+#include "base/error.hpp"
 
 namespace kovo_assets {
 
-template <typename T>
-using Result = tl::expected<T, error::Error>;
+namespace error {
+using kovo_base::error::Error;
+}  // namespace error
 
-// Shorthand for returning a failure: `return fail(error::Error::format("..."));`
-[[nodiscard]] inline tl::unexpected<error::Error> fail(error::Error e) { return tl::unexpected<error::Error>(std::move(e)); }
+using kovo_base::fail;
+using kovo_base::Result;
 
 }  // namespace kovo_assets
-
-// KOVO_TRY(auto v, expr): evaluates a Result; on failure returns its error from the enclosing
-// function (which must return some Result<U>), else declares `v` with the value.
-// KOVO_TRY_VOID(expr): the same for Result<void>.
-#define KOVO_TRY_CONCAT_(a, b) a##b
-#define KOVO_TRY_NAME_(line) KOVO_TRY_CONCAT_(kovo_try_result_, line)
-#define KOVO_TRY(decl, ...)                                                                 \
-  auto KOVO_TRY_NAME_(__LINE__) = (__VA_ARGS__);                                            \
-  if (!KOVO_TRY_NAME_(__LINE__)) return ::tl::unexpected(std::move(KOVO_TRY_NAME_(__LINE__)).error()); \
-  decl = std::move(*KOVO_TRY_NAME_(__LINE__))
-#define KOVO_TRY_VOID(...)                                                                  \
-  do {                                                                                      \
-    auto kovo_try_void_ = (__VA_ARGS__);                                                    \
-    if (!kovo_try_void_) return ::tl::unexpected(std::move(kovo_try_void_).error());        \
-  } while (0)
-
-template <>
-struct fmt::formatter<kovo_assets::error::Error> : fmt::formatter<std::string> {
-  auto format(const kovo_assets::error::Error& e, format_context& ctx) const {
-    return fmt::formatter<std::string>::format(e.to_string(), ctx);
-  }
-};

@@ -241,7 +241,7 @@ bool Channel::play_to_end(const PlayToEnd& op, const Clock& clock) {
   s.target = std::max(last, cur);
   const float ticks = std::ceil(static_cast<float>(std::int64_t{last} - cur) * op.speed);
   s.length = std::max(kovo_base::sat_cast<std::int32_t>(ticks), 0);
-  s.step = 1.0f / kovo_base::fmax(op.speed, kSlowestSpeed);
+  s.step = 1.0f / kovo_base::max_number(op.speed, kSlowestSpeed);
   s.counter = 1;
   frame_ = static_cast<float>(cur);
   if (s.length > 0) {
@@ -263,7 +263,7 @@ void Channel::loop(const Loop& op, const Clock& clock) {
   s.length = -1;
   s.counter = -1;
   s.target = -1;
-  s.step = 1.0f / kovo_base::fmax(op.speed, kSlowestSpeed);
+  s.step = 1.0f / kovo_base::max_number(op.speed, kSlowestSpeed);
   float frame = static_cast<float>(std::max(frame_number_, 0)) + s.step;
   if (clip_) {
     const std::optional<std::uint32_t> n = clock.frames(*clip_);

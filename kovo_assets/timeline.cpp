@@ -115,7 +115,7 @@ std::optional<float> Timeline::key_value(const std::vector<Record>& records, std
 
 std::optional<StagedCamera> Timeline::camera(float t, bool mirror, std::uint8_t camera_id) const {
   const float last = frames == 0 ? 0.0F : static_cast<float>(frames - 1);
-  t = std::fmin(std::fmax(t, 0.0F), last);  // NaN evaluates at frame 0
+  t = kovo_base::min_number(kovo_base::max_number(t, 0.0F), last);  // NaN evaluates at frame 0
   const auto f = kovo_base::sat_cast<std::uint32_t>(t);
 
   std::array<std::uint32_t, 8> marks{};
@@ -179,7 +179,7 @@ std::array<std::optional<EffectLayer>, 4> Timeline::effect_layers(float t) const
       if (key == nullptr || root_of(records, i) != e) continue;
       if (key->reference >= records.size() || !(static_cast<float>(records[key->reference].frame) < t)) continue;
       if (key->channel > 9) continue;
-      const float g = std::fmin(t, static_cast<float>(records[i].frame));
+      const float g = kovo_base::min_number(t, static_cast<float>(records[i].frame));
       if (marks[key->channel] > g) continue;
       const auto value = key_value(records, i, g);
       if (!value) continue;

@@ -44,15 +44,13 @@ void feed_section(const Sink& sink, std::string_view label, std::span<const std:
   sink(bytes);
 }
 
-std::string animations_error(const kovo_assets::error::Error& e) {
-  return "the disc's animations: " + e.to_string();
-}
+Error animations_error(const Error& e) { return Error::text("the disc's animations: " + e.to_string()); }
 
 }  // namespace
 
 // --- Tables -----------------------------------------------------------------------------------
 
-kovo_assets::Result<std::vector<std::uint8_t>> table_bytes(const db::Table& table) {
+Result<std::vector<std::uint8_t>> table_bytes(const db::Table& table) {
   std::vector<std::uint8_t> out;
   put_u32(out, static_cast<std::uint32_t>(table.records()));
   put_u32(out, static_cast<std::uint32_t>(table.fields()));
@@ -76,7 +74,7 @@ kovo_assets::Result<std::vector<std::uint8_t>> table_bytes(const db::Table& tabl
 
 // --- The fingerprint --------------------------------------------------------------------------
 
-kovo_assets::Result<void> fingerprint_input(const kovo_sim::disc::Data& data, const db::Table& players,
+Result<void> fingerprint_input(const kovo_sim::disc::Data& data, const db::Table& players,
                                             const db::Table& teams, const Sink& sink) {
   if (!data.poses) throw kovo_base::Panic("disc data without poses");
   feed_text(sink, kPreamble);
@@ -97,7 +95,7 @@ kovo_assets::Result<void> fingerprint_input(const kovo_sim::disc::Data& data, co
   return {};
 }
 
-kovo_assets::Result<Digest> fingerprint(const kovo_sim::disc::Data& data, const db::Table& players,
+Result<Digest> fingerprint(const kovo_sim::disc::Data& data, const db::Table& players,
                                         const db::Table& teams) {
   kovo_assets::sha256::Sha256 hash;
   KOVO_TRY_VOID(
@@ -112,22 +110,22 @@ Result<Disc> Disc::build(const Sources& s) {
   kovo_sim::gait_select::GaitConfig gait = gait::tables(s.clips, s.bank, s.move_scripts, s.gait);
 
   Result<kovo_sim::brevanto::Config> staged_config = staged::config(s.bank);
-  if (!staged_config) return tl::unexpected(staged_config.error());
+  if (!staged_config) return fail(staged_config.error());
   if (auto hands = staged::attach_hands(*staged_config, s.bank, s.clips, s.skeleton); !hands) {
-    return tl::unexpected("staged brevantos: " + hands.error());
+    return fail(Error::text("staged brevantos: " + hands.error().to_string()));
   }
 
   auto players = db::parse_players(s.players);
-  if (!players) return tl::unexpected(players.error().to_string());
+  if (!players) return fail(players.error());
   auto teams = db::parse_teams(s.teams);
-  if (!teams) return tl::unexpected(teams.error().to_string());
+  if (!teams) return fail(teams.error());
 
   auto data = std::make_shared<kovo_sim::disc::Data>();
   data->staged = std::move(*staged_config);
   data->gait = std::move(gait);
   data->poses = s.poses;
   auto digest = fingerprint(*data, s.players, s.teams);
-  if (!digest) return tl::unexpected(digest.error().to_string());
+  if (!digest) return fail(digest.error());
 
   Disc disc;
   disc.tables = {std::move(*players), std::move(*teams)};
@@ -142,7 +140,7 @@ Result<void> Disc::install(kovo_sim::World& world) const { return world.install(
 
 Result<pose::Poses> poses(kovo_assets::iso::Iso& disc) {
   auto skeleton = kovo_assets::player::skeleton(disc);
-  if (!skeleton) return tl::unexpected(animations_error(skeleton.error()));
+  if (!skeleton) return fail(animations_error(skeleton.error()));
   return poses(disc, skeleton->bones);
 }
 
@@ -150,9 +148,9 @@ Result<pose::Poses> poses(kovo_assets::iso::Iso& disc, std::span<const kovo_asse
   std::vector<kovo_assets::timeline::Animation> records;
   {
     auto exe = disc.read(kExecutable);
-    if (!exe) return tl::unexpected(animations_error(exe.error()));
+    if (!exe) return fail(animations_error(exe.error()));
     auto decoded = kovo_assets::timeline::animation_records(*exe);
-    if (!decoded) return tl::unexpected(animations_error(decoded.error()));
+    if (!decoded) return fail(animations_error(decoded.error()));
     records = std::move(*decoded);
   }
   std::set<std::string, std::less<>> named;
@@ -166,33 +164,33 @@ Result<pose::Poses> poses(kovo_assets::iso::Iso& disc, std::span<const kovo_asse
   std::map<std::string, std::uint16_t, std::less<>> index_of;
   for (const std::string_view path : kovo_assets::anim::BANK_PATHS) {
     auto bank = kovo_assets::anim::load(disc, path);
-    if (!bank) return tl::unexpected(animations_error(bank.error()));
+    if (!bank) return fail(animations_error(bank.error()));
     for (const std::string& name : bank->animations()) {
       if (index_of.contains(name) || !named.contains(name) || clips.size() >= kMaxClips) continue;
 
       pose::ClipData clip;
       auto native = bank->native_rotations(name);
-      if (!native) return tl::unexpected(animations_error(native.error()));
+      if (!native) return fail(animations_error(native.error()));
       if (native->rotations) {
         clip.bones = std::move(native->rotations->bones);
         clip.frames = std::move(native->rotations->frames);
         clip.shortest = native->raw ? 1 : 0;
       } else {
         auto normalised = bank->rotations(name);
-        if (!normalised) return tl::unexpected(animations_error(normalised.error()));
+        if (!normalised) return fail(animations_error(normalised.error()));
         if (!*normalised) continue;
         clip.bones = std::move((*normalised)->bones);
         clip.frames = std::move((*normalised)->frames);
       }
 
       auto root = bank->root_motion(name);
-      if (!root) return tl::unexpected(animations_error(root.error()));
+      if (!root) return fail(animations_error(root.error()));
       if (*root) {
         for (const auto& p : **root)
           clip.root.push_back({p[0] * kRootUnit, p[1] * kRootUnit, p[2] * kRootUnit});
       }
       auto states = bank->states(name);
-      if (!states) return tl::unexpected(animations_error(states.error()));
+      if (!states) return fail(animations_error(states.error()));
       if (*states) clip.states = std::move(**states);
 
       index_of.emplace(name, static_cast<std::uint16_t>(clips.size()));
@@ -223,7 +221,7 @@ Result<pose::Poses> poses(kovo_assets::iso::Iso& disc, std::span<const kovo_asse
   }
 
   auto made = pose::Poses::make(bones, std::move(clips), std::move(index));
-  if (!made) return tl::unexpected(std::string("the disc's player skeleton lacks its 22 bones"));
+  if (!made) return fail(Error::text("the disc's player skeleton lacks its 22 bones"));
   return std::move(*made);
 }
 

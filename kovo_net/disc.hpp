@@ -41,12 +41,12 @@
 #include "kovo_sim/pose.hpp"
 #include "kovo_sim/world.hpp"
 
-#include <tl/expected.hpp>
 
 namespace kovo_net::disc {
 
-template <class T>
-using Result = tl::expected<T, std::string>;
+using kovo_base::fail;
+using kovo_base::Result;
+using kovo_base::error::Error;
 
 using Digest = std::array<std::uint8_t, 32>;
 
@@ -87,18 +87,18 @@ class Disc {
 };
 
 // The canonical bytes of one database table.
-[[nodiscard]] kovo_assets::Result<std::vector<std::uint8_t>> table_bytes(const kovo_assets::db::Table& table);
+[[nodiscard]] Result<std::vector<std::uint8_t>> table_bytes(const kovo_assets::db::Table& table);
 
 // --- The fingerprint ---
 // Hands every byte of the fingerprint's input to `sink`, in order, in pieces. A table_bytes
 // failure ends it with the error (the sink has then seen only part of the input).
 using Sink = std::function<void(std::span<const std::uint8_t>)>;
-[[nodiscard]] kovo_assets::Result<void> fingerprint_input(const kovo_sim::disc::Data& data,
+[[nodiscard]] Result<void> fingerprint_input(const kovo_sim::disc::Data& data,
                                                           const kovo_assets::db::Table& players,
                                                           const kovo_assets::db::Table& teams,
                                                           const Sink& sink);
 // SHA-256 of fingerprint_input.
-[[nodiscard]] kovo_assets::Result<Digest> fingerprint(const kovo_sim::disc::Data& data,
+[[nodiscard]] Result<Digest> fingerprint(const kovo_sim::disc::Data& data,
                                                       const kovo_assets::db::Table& players,
                                                       const kovo_assets::db::Table& teams);
 

@@ -3,8 +3,9 @@
 #include <array>
 #include <cmath>
 
+#include "base/console_math.hpp"
+#include "base/math.hpp"
 #include "base/num.hpp"
-#include "kovo_sim/math.hpp"
 
 namespace kovo_sim::angle {
 
@@ -70,11 +71,19 @@ std::uint32_t steps_of_radians(float t) noexcept {
 }
 
 std::int32_t unmasked_steps_of_direction(float dx, float dz) noexcept {
-  return unmasked_steps_of_radians(math::atan2(dx, dz));
+  return unmasked_steps_of_radians(kovo_base::math::atan2(dx, dz));
 }
 
 std::uint32_t steps_of_direction(float dx, float dz) noexcept {
-  return steps_of_radians(math::atan2(dx, dz));
+  return steps_of_radians(kovo_base::math::atan2(dx, dz));
+}
+
+std::int32_t unmasked_console_steps_of_direction(float dx, float dz) noexcept {
+  return unmasked_steps_of_radians(kovo_base::console::atan2(dx, dz));
+}
+
+std::uint32_t console_steps_of_direction(float dx, float dz) noexcept {
+  return steps_of_radians(kovo_base::console::atan2(dx, dz));
 }
 
 std::uint32_t steps_of_facing(float f) noexcept {
@@ -115,38 +124,13 @@ float sin1024(std::uint32_t a) noexcept {
   return cos1024((a + 768u) & 0x3FFu);
 }
 
-float native_atan(float x) noexcept {
-  const float xx = x * x;
-  const float u = (std::fabs(x) > 1.0f ? 1.0f : xx) / (xx + 1.0f);
-  float p = 0.05498473f * u + 0.05200503f;
-  p = p * u + 0.06765851f;
-  p = p * u + 0.16770227f;
-  p = p * u + 1.0f;
-  p = p * std::sqrt(u);
-  if (x < -1.0f) return p - half_pi;
-  if (x > 1.0f) return half_pi - p;
-  if (x < 0.0f) return -p;
-  return p;
-}
-
-float native_atan2(float p, float q) noexcept {
-  if (q == 0.0f) {
-    if (p > 0.0f) return half_pi;
-    if (p < 0.0f) return -half_pi;
-    return 0.0f;
-  }
-  float t = native_atan(p / q);
-  if (q < 0.0f) t = p > 0.0f ? t + pi : t - pi;
-  return t;
-}
-
 std::int32_t rating_points(float rating) noexcept {
   const float points = kovo_base::round_half_away(rating * 99.0f);
-  return kovo_base::sat_cast<std::int32_t>(kovo_base::fclamp(points, 0.0f, 99.0f));
+  return kovo_base::sat_cast<std::int32_t>(kovo_base::clamp_number(points, 0.0f, 99.0f));
 }
 
 float body_scale(float reach) noexcept {
-  return kovo_base::fmax(reach / 1.5694f, 4.0f) * 12.0f * 1.2f / 78.0f;
+  return kovo_base::max_number(reach / 1.5694f, 4.0f) * 12.0f * 1.2f / 78.0f;
 }
 
 float uniform(std::uint32_t w) noexcept {

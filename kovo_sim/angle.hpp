@@ -26,6 +26,11 @@ inline constexpr float radians_per_step = 0.0061359233f;
 // The steps of a direction (dx, dz) in the court: steps_of_radians of the portable atan2(dx, dz).
 [[nodiscard]] std::uint32_t steps_of_direction(float dx, float dz) noexcept;
 [[nodiscard]] std::int32_t unmasked_steps_of_direction(float dx, float dz) noexcept;
+// The same with the console's arctangent (kovo_base::console::atan2) in place of the portable one,
+// where the console used its own: stick and d-pad headings, restart spots, the tip-off's aim, the
+// rebound's turn toward the ball and the referee's heading.
+[[nodiscard]] std::uint32_t console_steps_of_direction(float dx, float dz) noexcept;
+[[nodiscard]] std::int32_t unmasked_console_steps_of_direction(float dx, float dz) noexcept;
 // A facing's steps: trunc((f + pi) x 162.97466 + 0.5), saturating, masked.
 [[nodiscard]] std::uint32_t steps_of_facing(float f) noexcept;
 // A facing that may lie outside -pi..pi: ((f + pi) mod 2pi, plus 2pi when negative) x 162.97466
@@ -48,16 +53,6 @@ inline constexpr float radians_per_step = 0.0061359233f;
 [[nodiscard]] float sin1024(std::uint32_t a) noexcept;
 // The quarter-turn table c(0..256) itself (for checks against the platform's cosine).
 [[nodiscard]] float step_cosine_table(std::uint32_t j) noexcept;
-
-// --- The console's arctangent ------------------------------------------------------------------
-// The console's single-precision arctangent polynomial (not the portable math library's atan,
-// which gives slightly different values): u = (|x| > 1 ? 1 : x x x) / (x x x + 1);
-// p = ((((0.05498473 u + 0.05200503) u + 0.06765851) u + 0.16770227) u + 1) x sqrt(u);
-// then x < -1: p - pi/2; x > 1: pi/2 - p; x < 0: -p; else p.
-[[nodiscard]] float native_atan(float x) noexcept;
-// The heading of (p, q) in radians with the same polynomial: q = 0 gives pi/2, -pi/2 or 0 by the
-// sign of p; otherwise native_atan(p / q), moved by pi (toward p's side) when q < 0.
-[[nodiscard]] float native_atan2(float p, float q) noexcept;
 
 // --- Player numbers ----------------------------------------------------------------------------
 // A rating fraction (0..1) as points: rating x 99 rounded half away from zero, clamped to 0..99

@@ -3,14 +3,16 @@
 #include <cmath>
 
 #include "base/num.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/vec.hpp"
+#include "base/math.hpp"
 
 namespace kovo_sim::ball {
 
 namespace {
 
-using V3 = std::array<float, 3>;
 using Hoops = std::array<std::array<float, 3>, 2>;
+using kovo_base::clamp_number;
+using namespace kovo_base::vec;
 
 constexpr float kTick = 0.016666668f;        // one tick in seconds
 constexpr float kHalfFall = 0.005625f;       // half a tick of gravity, feet
@@ -49,29 +51,12 @@ constexpr float kForecastReach = 3.0103986f;
 
 const Hoops kNativeHoops{{{36.75f, kHoopPlane, 0.0f}, {-36.75f, kHoopPlane, 0.0f}}};
 
-V3 add(const V3& a, const V3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-V3 sub(const V3& a, const V3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-V3 mul(const V3& a, float k) { return {a[0] * k, a[1] * k, a[2] * k}; }
-float dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-V3 cross(const V3& a, const V3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-float length(const V3& a) { return std::sqrt(dot(a, a)); }
-// v / |v| as v x (1 / |v|); callers test the length first.
-V3 unit(const V3& a, float len) { return mul(a, 1.0f / len); }
-float planar(float x, float z, float hx, float hz) {
-  const float dx = x - hx;
-  const float dz = z - hz;
-  return std::sqrt(dx * dx + dz * dz);
-}
-float clamp(float x, float lo, float hi) { return std::fmin(std::fmax(x, lo), hi); }
-
 // Takes the part of v along the unit normal n away, then brings v back to its old speed.
-void slide_along(V3& v, const V3& n) {
+void slide_along(Vec3& v, const Vec3& n) {
   const float old = length(v);
-  v = sub(v, mul(n, dot(n, v)));
+  v = sub(v, scale(n, dot(n, v)));
   const float now = length(v);
-  if (now > kTiny) v = mul(unit(v, now), old);
+  if (now > kTiny) v = scale(times_inverse(v, now), old);
 }
 
 // What one contact pass met.
@@ -86,17 +71,17 @@ struct PassFlags {
 // The backboard of side s: its response to a ball within a radius of its front.
 void board(Ball& b, float hx, float hz, float s, PassFlags& f) {
   const float r = b.radius;
-  V3& p = b.position;
-  V3& v = b.velocity;
-  V3 n{};
+  Vec3& p = b.position;
+  Vec3& v = b.velocity;
+  Vec3 n{};
   bool box_test = true;
 
   // A clean glass pass meets the front face on its way in.
-  if (b.clean_bounce && planar(p[0], p[2], hx, hz) <= 26.5f) {
+  if (b.clean_bounce && planar_distance(p[0], p[2], hx, hz) <= 26.5f) {
     if (std::fabs(v[0]) > kTiny) {
       const float t = ((kBoardFront - r) * s - p[0]) / -v[0];
       if (t >= 0.0f) {
-        p = sub(p, mul(v, t));
+        p = sub(p, scale(v, t));
         n = {-s, 0.0f, 0.0f};
         box_test = false;
       }
@@ -108,10 +93,10 @@ void board(Ball& b, float hx, float hz, float s, PassFlags& f) {
   }
 
   if (box_test) {
-    const V3 lo = s > 0.0f ? V3{kBoardFront, kBoardLow, -kBoardHalfWidth} : V3{-kBoardBack, kBoardLow, -kBoardHalfWidth};
-    const V3 hi = s > 0.0f ? V3{kBoardBack, kBoardHigh, kBoardHalfWidth} : V3{-kBoardFront, kBoardHigh, kBoardHalfWidth};
+    const Vec3 lo = s > 0.0f ? Vec3{kBoardFront, kBoardLow, -kBoardHalfWidth} : Vec3{-kBoardBack, kBoardLow, -kBoardHalfWidth};
+    const Vec3 hi = s > 0.0f ? Vec3{kBoardBack, kBoardHigh, kBoardHalfWidth} : Vec3{-kBoardFront, kBoardHigh, kBoardHalfWidth};
     auto offset = [&] {
-      V3 d{};
+      Vec3 d{};
       for (int i = 0; i < 3; ++i) {
         if (p[i] < lo[i]) {
           d[i] = p[i] - lo[i];
@@ -121,7 +106,7 @@ void board(Ball& b, float hx, float hz, float s, PassFlags& f) {
       }
       return d;
     };
-    V3 d = offset();
+    Vec3 d = offset();
     float dl = length(d);
     if (dl > r) return;
     const bool moving = std::fabs(v[0]) > kTiny || std::fabs(v[1]) > kTiny || std::fabs(v[2]) > kTiny;
@@ -142,13 +127,13 @@ void board(Ball& b, float hx, float hz, float s, PassFlags& f) {
             }
           }
         }
-        if (found) p = sub(p, mul(v, best));
+        if (found) p = sub(p, scale(v, best));
         d = offset();
         dl = length(d);
       }
       if (dl <= 0.0f) return;
-      if (dl < r && (!moving || !b.airborne)) p = add(p, mul(d, r / dl - 1.0f));
-      n = unit(d, dl);
+      if (dl < r && (!moving || !b.airborne)) p = add(p, scale(d, r / dl - 1.0f));
+      n = times_inverse(d, dl);
     }
   }
 
@@ -158,7 +143,7 @@ void board(Ball& b, float hx, float hz, float s, PassFlags& f) {
     f.board = f.hoop = true;
     if (n[1] > 0.0f && dot(n, v) <= n[1] * kSettle) {
       b.airborne = false;
-      v = sub(v, mul(n, dot(n, v)));
+      v = sub(v, scale(n, dot(n, v)));
     }
   } else if (n[1] > 0.0f) {
     slide_along(v, n);
@@ -176,15 +161,15 @@ void board(Ball& b, float hx, float hz, float s, PassFlags& f) {
 // The bracket plate on top of the rim's mount; true when the ball met it (the rim is then skipped).
 bool bracket(Ball& b, float hx, float hz, PassFlags& f) {
   const float r = b.radius;
-  V3& p = b.position;
-  V3& v = b.velocity;
+  Vec3& p = b.position;
+  Vec3& v = b.velocity;
   if (b.airborne && v[1] >= 0.0f) return false;
   const float ax = std::fabs(p[0]);
   if (!(kRimTop - r <= p[1] && p[1] <= kRimTop + r && std::fabs(p[2]) <= kBracketHalfWidth && kBracketNear <= ax &&
         ax <= kBoardFront)) {
     return false;
   }
-  if (!(planar(ax, p[2], std::fabs(hx), hz) > kRing)) return false;
+  if (!(planar_distance(ax, p[2], std::fabs(hx), hz) > kRing)) return false;
   p[1] = kRimTop + r;
   if (b.airborne) {
     b.bounce({0.0f, 1.0f, 0.0f}, 0.7f, 0.6f);
@@ -203,32 +188,32 @@ bool bracket(Ball& b, float hx, float hz, PassFlags& f) {
 }
 
 // The rim: a torus whose tube (radius 0.043225) circles the hoop axis at 0.793225.
-void rim(Ball& b, float hx, float hz, const V3& prev, bool first, PassFlags& f) {
+void rim(Ball& b, float hx, float hz, const Vec3& prev, bool first, PassFlags& f) {
   const float r = b.radius;
-  V3& p = b.position;
-  V3& v = b.velocity;
+  Vec3& p = b.position;
+  Vec3& v = b.velocity;
   if (!(kHoopPlane - r <= p[1] && p[1] <= kRimTop + r)) return;
-  const float dist = planar(p[0], p[2], hx, hz);
+  const float dist = planar_distance(p[0], p[2], hx, hz);
   if (!(kRimInner - r <= dist && dist <= r + 0.83645f)) return;
   const float reach = r + kTube;
 
   // The nearest point of the tube's centre circle.
-  auto ring_point = [&](const V3& q) -> V3 {
+  auto ring_point = [&](const Vec3& q) -> Vec3 {
     const float dx = q[0] - hx;
     const float dz = q[2] - hz;
-    const float len = std::sqrt(dx * dx + dz * dz);
+    const float len = planar_length(dx, dz);
     if (len <= kTiny) return {hx, kTubeHeight, hz + kRing};
     const float inv = 1.0f / len;
     return {hx + dx * inv * kRing, kTubeHeight, hz + dz * inv * kRing};
   };
 
-  V3 q = p;
-  V3 c = ring_point(q);
+  Vec3 q = p;
+  Vec3 c = ring_point(q);
   bool met = false;
   if (b.airborne) {
     // Try the tick's path a quarter at a time so that a fast ball cannot pass through the tube.
     for (const float k : {0.25f, 0.5f, 0.75f, 1.0f}) {
-      q = k == 1.0f ? p : add(prev, mul(sub(p, prev), k));
+      q = k == 1.0f ? p : add(prev, scale(sub(p, prev), k));
       c = ring_point(q);
       if (length(sub(q, c)) <= reach) {
         met = true;
@@ -240,10 +225,10 @@ void rim(Ball& b, float hx, float hz, const V3& prev, bool first, PassFlags& f) 
   }
   if (!met) return;
 
-  const V3 off = sub(q, c);
+  const Vec3 off = sub(q, c);
   const float off_len = length(off);
-  const V3 n = off_len <= kTiny ? V3{0.0f, 1.0f, 0.0f} : unit(off, off_len);
-  const V3 placed = add(c, mul(n, reach));
+  const Vec3 n = off_len <= kTiny ? Vec3{0.0f, 1.0f, 0.0f} : times_inverse(off, off_len);
+  const Vec3 placed = add(c, scale(n, reach));
   p = placed;
 
   if (b.airborne) {
@@ -254,7 +239,7 @@ void rim(Ball& b, float hx, float hz, const V3& prev, bool first, PassFlags& f) 
       if (n[1] > 0.0f) {
         // 0 at the back of the rim next to the board, 1 at the front: the front is softer.
         const float along = hx > 0.0f ? hx - p[0] : p[0] - hx;
-        const float t = clamp((along + kRing) * 0.6303382f, 0.0f, 1.0f);
+        const float t = clamp_number((along + kRing) * 0.6303382f, 0.0f, 1.0f);
         e = (0.65f * t + 0.7f * (1.0f - t)) * n[1] + 0.7f * (1.0f - n[1]);
       }
       b.bounce(n, e, 0.6f);
@@ -262,20 +247,20 @@ void rim(Ball& b, float hx, float hz, const V3& prev, bool first, PassFlags& f) 
     vn = dot(n, v);
     auto sit = [&] {
       b.airborne = false;
-      v = sub(v, mul(n, dot(n, v)));
+      v = sub(v, scale(n, dot(n, v)));
     };
     if (n[1] >= 0.0f && vn <= n[1] * kSettle) {
       sit();
-    } else if (std::fabs(n[1]) < 0.9999f && planar(p[0], p[2], hx, hz) < kRing) {
+    } else if (std::fabs(n[1]) < 0.9999f && planar_distance(p[0], p[2], hx, hz) < kRing) {
       // A ball running along the inside of the rim rolls around it.
-      V3 w{n[2], 0.0f, -n[0]};
-      if (dot(w, v) < 0.0f) w = mul(w, -1.0f);
-      w = unit(w, length(w));
+      Vec3 w{n[2], 0.0f, -n[0]};
+      if (dot(w, v) < 0.0f) w = scale(w, -1.0f);
+      w = times_inverse(w, length(w));
       const float speed = length(v);
       if (speed <= kTiny) {
         sit();
       } else {
-        const float a = math::acos(clamp(dot(w, v) / speed, -0.9999f, 0.9999f));
+        const float a = kovo_base::math::acos(clamp_number(dot(w, v) / speed, -0.9999f, 0.9999f));
         if (std::sqrt(1.0f - n[1] * n[1]) * 0.86393803f >= kHalfPi - a) sit();
       }
     }
@@ -288,11 +273,11 @@ void rim(Ball& b, float hx, float hz, const V3& prev, bool first, PassFlags& f) 
 }
 
 // One contact pass over the floor, ceiling, board, bracket, rim, hoop plane and net.
-PassFlags contact_pass(Ball& b, float hx, float hz, float s, const StepOptions& o, const V3& prev, bool first) {
+PassFlags contact_pass(Ball& b, float hx, float hz, float s, const StepOptions& o, const Vec3& prev, bool first) {
   PassFlags f;
   const float r = b.radius;
-  V3& p = b.position;
-  V3& v = b.velocity;
+  Vec3& p = b.position;
+  Vec3& v = b.velocity;
 
   if (p[1] <= r) {
     p[1] = r;
@@ -337,7 +322,7 @@ PassFlags contact_pass(Ball& b, float hx, float hz, float s, const StepOptions& 
       const float u = std::fabs(y - y0) <= kTiny ? 0.0f : (y - kHoopPlane) / (y - y0);
       const float cx = p[0] * (1.0f - u) + prev[0] * u;
       const float cz = p[2] * (1.0f - u) + prev[2] * u;
-      const bool inside = planar(cx, cz, hx, hz) <= kRing;
+      const bool inside = planar_distance(cx, cz, hx, hz) <= kRing;
       if (b.under_rim && y > kHoopPlane && y0 <= kHoopPlane && inside) {
         // The ball cannot pass up through the hoop.
         v[1] = 0.0f;
@@ -358,16 +343,16 @@ PassFlags contact_pass(Ball& b, float hx, float hz, float s, const StepOptions& 
     const float wall = ((kRimInner - r) * (p[1] - kNetBottom)) / kNetDepth;
     const float dx = p[0] - hx;
     const float dz = p[2] - hz;
-    const float dist = std::sqrt(dx * dx + dz * dz);
+    const float dist = planar_length(dx, dz);
     if (!(wall > dist)) {
       if (dist > kTiny) {
         const float inv = 1.0f / dist;
-        const float to = std::fmax(wall, 0.0f);
+        const float to = kovo_base::max_number(wall, 0.0f);
         p[0] = hx + dx * inv * to;
         p[2] = hz + dz * inv * to;
         if (wall < 0.0f) p[1] = kNetBottom;
       }
-      v = mul(v, b.soft_net ? 0.5f : 0.1f);
+      v = scale(v, b.soft_net ? 0.5f : 0.1f);
       b.spin *= 0.25f;
       b.airborne = true;
       b.in_net = false;
@@ -380,46 +365,46 @@ PassFlags contact_pass(Ball& b, float hx, float hz, float s, const StepOptions& 
 
 // --- Contact operations ------------------------------------------------------------------------
 
-V3 Ball::surface_velocity(const V3& n) const {
+Vec3 Ball::surface_velocity(const Vec3& n) const {
   if (spin == 0.0f) return velocity;
-  const V3 w = cross(n, spin_axis);
+  const Vec3 w = cross(n, spin_axis);
   const float wl = length(w);
   if (wl <= kTiny) return velocity;
-  const float along = std::fmin(std::fabs(dot(spin_axis, n)), 0.9999f);
-  const float speed = spin * radius * math::sin(math::acos(along));
-  return add(velocity, mul(unit(w, wl), speed));
+  const float along = kovo_base::min_number(std::fabs(dot(spin_axis, n)), 0.9999f);
+  const float speed = spin * radius * kovo_base::math::sin(kovo_base::math::acos(along));
+  return add(velocity, scale(times_inverse(w, wl), speed));
 }
 
-void Ball::torque(const V3& impulse, const V3& n) {
+void Ball::torque(const Vec3& impulse, const Vec3& n) {
   if (length(impulse) <= kTiny) return;
-  const V3 c = cross(impulse, n);
+  const Vec3 c = cross(impulse, n);
   if (length(c) <= kTiny) return;
-  const V3 w = add(mul(spin_axis, spin), mul(c, 1.5f / radius));
+  const Vec3 w = add(scale(spin_axis, spin), scale(c, 1.5f / radius));
   const float wl = length(w);
   if (wl > kTiny) {
-    spin_axis = unit(w, wl);
+    spin_axis = times_inverse(w, wl);
     spin = wl;
   } else {
     spin = 0.0f;
   }
 }
 
-void Ball::bounce(const V3& n, float restitution, float friction) {
-  const V3 u = surface_velocity(n);
+void Ball::bounce(const Vec3& n, float restitution, float friction) {
+  const Vec3 u = surface_velocity(n);
   const float vn = dot(n, u);
-  const V3 normal = mul(n, -(1.0f + restitution) * vn);
+  const Vec3 normal = scale(n, -(1.0f + restitution) * vn);
   bool slides = false;
   if (clean_bounce) {
     clean_bounce = false;
     velocity = add(velocity, normal);
   } else {
-    const V3 slip = sub(u, mul(n, vn));
+    const Vec3 slip = sub(u, scale(n, vn));
     const float sl = length(slip);
-    V3 fr{};
+    Vec3 fr{};
     if (sl > kTiny) {
       const float grip = friction * length(normal);
       const float most = 0.4f * sl;
-      fr = mul(unit(slip, sl), -std::fmin(grip, most));
+      fr = scale(times_inverse(slip, sl), -kovo_base::min_number(grip, most));
       slides = most > grip;
     }
     velocity = add(velocity, add(normal, fr));
@@ -429,35 +414,35 @@ void Ball::bounce(const V3& n, float restitution, float friction) {
     }
   }
   // Leave the ball spinning as if it rolled along the surface.
-  const V3 vt = sub(velocity, mul(n, dot(n, velocity)));
-  const V3 c = cross(n, vt);
+  const Vec3 vt = sub(velocity, scale(n, dot(n, velocity)));
+  const Vec3 c = cross(n, vt);
   const float cl = length(c);
   const float tl = length(vt);
   if (tl <= kTiny || cl <= kTiny) {
     spin = 0.0f;
   } else {
-    spin_axis = unit(c, cl);
+    spin_axis = times_inverse(c, cl);
     spin = tl / radius;
   }
 }
 
-void Ball::rest(const V3& n, float friction, float extra) {
-  const V3 u = surface_velocity(n);
-  const V3 normal = n[1] > 0.0f ? mul(n, kFall * n[1]) : V3{};
-  V3 fr{};
+void Ball::rest(const Vec3& n, float friction, float extra) {
+  const Vec3 u = surface_velocity(n);
+  const Vec3 normal = n[1] > 0.0f ? scale(n, kFall * n[1]) : Vec3{};
+  Vec3 fr{};
   const float ul = length(u);
   if (ul > kTiny) {
-    const float push = extra > 0.0f ? length(add(normal, mul(n, extra))) : length(normal);
-    fr = mul(u, -(std::fmin(friction * push, 0.4f * ul) / ul));
+    const float push = extra > 0.0f ? length(add(normal, scale(n, extra))) : length(normal);
+    fr = scale(u, -(kovo_base::min_number(friction * push, 0.4f * ul) / ul));
   }
-  velocity = add(velocity, add(add(normal, fr), V3{0.0f, -kFall, 0.0f}));
+  velocity = add(velocity, add(add(normal, fr), Vec3{0.0f, -kFall, 0.0f}));
   torque(fr, n);
 }
 
 // --- The physics tick --------------------------------------------------------------------------
 
 StepResult Ball::step(const Hoops& hoops, const StepOptions& options) {
-  const V3 prev = position;
+  const Vec3 prev = position;
   position[0] += velocity[0] * kTick;
   position[2] += velocity[2] * kTick;
   if (airborne) {
@@ -467,9 +452,9 @@ StepResult Ball::step(const Hoops& hoops, const StepOptions& options) {
   } else {
     position[1] += velocity[1] * kTick;
   }
-  const V3 per_second = velocity;
-  velocity = mul(velocity, kTick);
-  const V3 initial = velocity;
+  const Vec3 per_second = velocity;
+  velocity = scale(velocity, kTick);
+  const Vec3 initial = velocity;
 
   const bool positive = position[0] > 0.0f;
   std::size_t k = 0;
@@ -569,16 +554,16 @@ namespace {
 void backspin(Ball& b, float sign) {
   const float vx = b.velocity[0];
   const float vz = b.velocity[2];
-  if (std::sqrt(vx * vx + vz * vz) * kTick > kTiny) {
-    const V3 axis = mul(V3{-vz, 0.0f, vx}, sign);
-    b.spin_axis = unit(axis, length(axis));
+  if (planar_length(vx, vz) * kTick > kTiny) {
+    const Vec3 axis = scale(Vec3{-vz, 0.0f, vx}, sign);
+    b.spin_axis = times_inverse(axis, length(axis));
     b.spin = 0.20943953f;
   } else {
     b.spin = 0.0f;
   }
 }
 
-void start_pass(Ball& b, const V3& from, const PassFlight& pass, float time) {
+void start_pass(Ball& b, const Vec3& from, const PassFlight& pass, float time) {
   b.position = from;
   b.flight_time = {time, time, time};
   b.airborne = true;
@@ -593,13 +578,13 @@ void start_pass(Ball& b, const V3& from, const PassFlight& pass, float time) {
 
 }  // namespace
 
-void Ball::throw_(const V3& from, const V3& to, const PassFlight& p, float time) {
+void Ball::throw_(const Vec3& from, const Vec3& to, const PassFlight& p, float time) {
   start_pass(*this, from, p, time);
   velocity = {(to[0] - from[0]) / time, 20.25f * time + (to[1] - from[1]) / time, (to[2] - from[2]) / time};
   backspin(*this, 1.0f);
 }
 
-void Ball::throw_with_velocity(const V3& from, const V3& v, const PassFlight& p, float time) {
+void Ball::throw_with_velocity(const Vec3& from, const Vec3& v, const PassFlight& p, float time) {
   start_pass(*this, from, p, time);
   velocity = v;
   const bool glass = std::holds_alternative<ToGlass>(p.target);
@@ -609,34 +594,34 @@ void Ball::throw_with_velocity(const V3& from, const V3& v, const PassFlight& p,
 
 void Ball::carry(const player::Player& player) {
   const float f = player.facing;
-  position = {player.position[0] + 0.9f * math::sin(f), player.height + 3.0f, player.position[1] + 0.9f * math::cos(f)};
+  position = {player.position[0] + 0.9f * kovo_base::math::sin(f), player.height + 3.0f, player.position[1] + 0.9f * kovo_base::math::cos(f)};
   velocity = {};
 }
 
 bool Ball::deflect(const BodyContact& contact, float restitution) {
-  V3 n = contact.normal;
+  Vec3 n = contact.normal;
   const float nn = dot(n, n);
   if (nn == 0.0f) return false;
-  n = unit(n, std::sqrt(nn));
-  V3 v = mul(velocity, kTick);
+  n = times_inverse(n, std::sqrt(nn));
+  Vec3 v = scale(velocity, kTick);
   const float vn = dot(n, v);
   if (vn >= 0.0f) return false;
-  v = sub(v, mul(n, (1.0f + restitution) * vn));
-  position = add(contact.centre, mul(n, contact.radius + radius));
+  v = sub(v, scale(n, (1.0f + restitution) * vn));
+  position = add(contact.centre, scale(n, contact.radius + radius));
 
-  const V3 vt = sub(v, mul(n, dot(v, n)));
-  const V3 c = cross(n, vt);
+  const Vec3 vt = sub(v, scale(n, dot(v, n)));
+  const Vec3 c = cross(n, vt);
   const float cl = length(c);
   if (cl <= kTiny) {
     spin_axis = {0.0f, 1.0f, 0.0f};
     spin = 0.0f;
   } else {
-    spin_axis = unit(c, cl);
-    spin = std::fmin(length(vt) / radius, 0.31415927f);
+    spin_axis = times_inverse(c, cl);
+    spin = kovo_base::min_number(length(vt) / radius, 0.31415927f);
   }
   // Never faster than 22 ft/s off a body.
   const float speed = length(v);
-  if (speed > 0.36666667f) v = mul(unit(v, speed), 0.36666667f);
+  if (speed > 0.36666667f) v = scale(times_inverse(v, speed), 0.36666667f);
 
   state = Loose{};
   shot.reset();
@@ -652,7 +637,7 @@ bool Ball::deflect(const BodyContact& contact, float restitution) {
 
 // --- Forecast ----------------------------------------------------------------------------------
 
-Forecast Ball::forecast(const Hoops& hoops, const V3& target) const {
+Forecast Ball::forecast(const Hoops& hoops, const Vec3& target) const {
   Ball b = *this;
   const StepOptions options{false, 1.0f, true, true, false};
   const float r = b.radius;
@@ -672,9 +657,9 @@ Forecast Ball::forecast(const Hoops& hoops, const V3& target) const {
     const float disc = bb * bb - 4.0f * h * c;
     if (disc >= 0.0f) {
       const float root = std::sqrt(disc);
-      const float t = std::fmin(((root - bb) * 0.5f) / h, ((-bb - root) * 0.5f) / h);
+      const float t = kovo_base::min_number(((root - bb) * 0.5f) / h, ((-bb - root) * 0.5f) / h);
       if (t > 0.0f) {
-        n = kovo_base::sat_cast<std::uint32_t>(math::ceil(t - 1.0f));
+        n = kovo_base::sat_cast<std::uint32_t>(kovo_base::math::ceil(t - 1.0f));
         for (std::uint32_t i = 0; i < n; ++i) b.step(hoops, options);
       }
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/num.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/player.hpp"
 #include "kovo_sim/timing.hpp"
 
@@ -121,7 +121,7 @@ std::optional<ClipPose> Config::clip_pose(const SequencePlan& plan, const Sequen
   }
   if (clock->current_track >= plan.actors.size()) return std::nullopt;
   pose.animation = plan.actors[clock->current_track].animation;
-  pose.phase = clock->phase + clock->rate * std::fmax(time - static_cast<float>(clock->manager_tick), 0.0f);
+  pose.phase = clock->phase + clock->rate * kovo_base::max_number(time - static_cast<float>(clock->manager_tick), 0.0f);
   return pose;
 }
 
@@ -151,7 +151,7 @@ std::optional<Point> Config::hand_position(const SequencePlan& plan, const Seque
     px = -px;
     a = -a;
   }
-  const float c = math::cos(theta), sn = math::sin(theta);
+  const float c = kovo_base::math::cos(theta), sn = kovo_base::math::sin(theta);
   return Point{px + a * c + b * sn, pose->y + up, pose->z - a * sn + b * c};
 }
 
@@ -164,7 +164,7 @@ constexpr float kBound = 1'000'000.0f;
 bool bounded(float v) noexcept { return std::isfinite(v) && std::fabs(v) <= kBound; }
 bool bounded(const Point& p) noexcept { return bounded(p[0]) && bounded(p[1]) && bounded(p[2]); }
 
-Result<void> fail(const char* text) { return tl::unexpected(std::string(text)); }
+Result<void> refuse(const char* text) { return fail(Error::text(text)); }
 
 bool scales_ok(const Config& c) {
   if (c.hands.size() > 256 || c.scales.size() > 6 || c.width_ratios.size() > 6) return false;
@@ -269,12 +269,12 @@ bool all(const List& list, Pred pred) {
 }  // namespace
 
 Result<void> Config::validate() const {
-  if (!scales_ok(*this)) return fail("invalid staged hand tracks or model scales");
-  if (!hands_ok(*this)) return fail("invalid staged hand animation");
+  if (!scales_ok(*this)) return refuse("invalid staged hand tracks or model scales");
+  if (!hands_ok(*this)) return refuse("invalid staged hand animation");
   if (plans.size() > 16 || (!regions.rows.empty() && regions.rows.size() != region_rows)) {
-    return fail("invalid staged plan or region row count");
+    return refuse("invalid staged plan or region row count");
   }
-  if (!all(regions.rows, region_row_ok)) return fail("invalid staged region row");
+  if (!all(regions.rows, region_row_ok)) return refuse("invalid staged region row");
 
   for (std::size_t i = 0; i < plans.size(); ++i) {
     const SequencePlan& p = plans[i];
@@ -282,25 +282,25 @@ Result<void> Config::validate() const {
                                   [&](const SequencePlan& q) { return q.id == p.id; });
     if (p.id > 69 || seen || p.binding > 2 || p.frames < 1 || p.frames > 10000 || p.actors.size() > 1024 ||
         p.curves.size() > 2048 || p.ball_cues.size() > 512) {
-      return fail("invalid staged script metadata");
+      return refuse("invalid staged script metadata");
     }
-    if (!all(p.actors, [&](const ActorTrack& a) { return actor_ok(p, a); })) return fail("invalid staged actor track");
-    if (!all(p.actors, playback_ok)) return fail("invalid or unsupported staged native playback");
-    if (!all(p.curves, [&](const Curve& c) { return curve_ok(p, c); })) return fail("invalid staged scalar curve");
-    if (!controls_ok(p)) return fail("invalid staged controls");
-    if (!all(p.ball_cues, [&](const BallCue& c) { return cue_ok(p, c); })) return fail("invalid staged ball cue");
-    if (p.finishers.size() > 64) return fail("too many staged finishers");
+    if (!all(p.actors, [&](const ActorTrack& a) { return actor_ok(p, a); })) return refuse("invalid staged actor track");
+    if (!all(p.actors, playback_ok)) return refuse("invalid or unsupported staged native playback");
+    if (!all(p.curves, [&](const Curve& c) { return curve_ok(p, c); })) return refuse("invalid staged scalar curve");
+    if (!controls_ok(p)) return refuse("invalid staged controls");
+    if (!all(p.ball_cues, [&](const BallCue& c) { return cue_ok(p, c); })) return refuse("invalid staged ball cue");
+    if (p.finishers.size() > 64) return refuse("too many staged finishers");
     if (!all(p.finishers, [&](const FinishTrack& f) { return finisher_ok(p, f); })) {
-      return fail("invalid staged finisher");
+      return refuse("invalid staged finisher");
     }
     if (!all(p.finishers, [](const FinishTrack& f) { return all(f.spans, span_ok); })) {
-      return fail("invalid staged finisher clock");
+      return refuse("invalid staged finisher clock");
     }
   }
 
   for (const auto& row : variants) {
     for (const std::optional<std::uint32_t>& id : row) {
-      if (id && (*id > 69 || !plan(*id))) return fail("staged variant references missing plan");
+      if (id && (*id > 69 || !plan(*id))) return refuse("staged variant references missing plan");
     }
   }
   return {};

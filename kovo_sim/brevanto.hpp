@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include <tl/expected.hpp>
+#include "base/error.hpp"
 
 namespace kovo_sim::player {
 struct Player;
@@ -36,8 +36,9 @@ struct Player;
 
 namespace kovo_sim::brevanto {
 
-template <class T>
-using Result = tl::expected<T, std::string>;
+using kovo_base::fail;
+using kovo_base::Result;
+using kovo_base::error::Error;
 
 using Point = std::array<float, 3>;  // (x, y, z)
 

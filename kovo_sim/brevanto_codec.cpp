@@ -65,10 +65,7 @@ bool has_magic(std::span<const std::uint8_t> b, const char* m, std::uint8_t vers
          b[2] == static_cast<std::uint8_t>(m[2]) && b[3] == version;
 }
 
-template <class T>
-tl::unexpected<std::string> error(const T& text) {
-  return tl::unexpected(std::string(text));
-}
+tl::unexpected<Error> error(const char* text) { return fail(Error::text(text)); }
 
 void put_track(Output& out, const ActorTrack& a) {
   out.u32(a.start);
@@ -170,19 +167,19 @@ Result<std::span<const std::uint8_t>> Input::take(std::size_t n) {
 
 Result<std::uint8_t> Input::u8() {
   auto b = take(1);
-  if (!b) return tl::unexpected(b.error());
+  if (!b) return fail(b.error());
   return (*b)[0];
 }
 
 Result<std::uint16_t> Input::u16() {
   auto b = take(2);
-  if (!b) return tl::unexpected(b.error());
+  if (!b) return fail(b.error());
   return static_cast<std::uint16_t>((*b)[0] | ((*b)[1] << 8));
 }
 
 Result<std::uint32_t> Input::u32() {
   auto b = take(4);
-  if (!b) return tl::unexpected(b.error());
+  if (!b) return fail(b.error());
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>((*b)[static_cast<std::size_t>(i)]) << (8 * i);
   return v;
@@ -190,7 +187,7 @@ Result<std::uint32_t> Input::u32() {
 
 Result<float> Input::f32() {
   auto v = u32();
-  if (!v) return tl::unexpected(v.error());
+  if (!v) return fail(v.error());
   return std::bit_cast<float>(*v);
 }
 
@@ -237,15 +234,15 @@ std::vector<std::uint8_t> Config::encode_payload() const {
 Result<NativeClock> decode_clock(Input& in) {
   NativeClock c;
   auto incoming = in.u16();
-  if (!incoming) return tl::unexpected(incoming.error());
+  if (!incoming) return fail(incoming.error());
   auto current = in.u16();
-  if (!current) return tl::unexpected(current.error());
+  if (!current) return fail(current.error());
   c.incoming_track = *incoming;
   c.current_track = *current;
   std::array<std::uint32_t, 14> words{};
   for (std::uint32_t& w : words) {
     auto v = in.u32();
-    if (!v) return tl::unexpected(v.error());
+    if (!v) return fail(v.error());
     w = *v;
   }
   const auto f = [&](std::size_t i) { return std::bit_cast<float>(words[i]); };
@@ -262,7 +259,7 @@ Result<NativeClock> decode_clock(Input& in) {
   std::array<std::uint8_t, 3> tail{};
   for (std::uint8_t& b : tail) {
     auto v = in.u8();
-    if (!v) return tl::unexpected(v.error());
+    if (!v) return fail(v.error());
     b = *v;
   }
   c.blend = tail[0];
@@ -315,13 +312,13 @@ Result<Sequence> Sequence::decode(std::span<const std::uint8_t> bytes) {
   std::array<std::uint32_t, 5> head{};
   for (std::uint32_t& w : head) {
     auto v = in.u32();
-    if (!v) return tl::unexpected(v.error());
+    if (!v) return fail(v.error());
     w = *v;
   }
   std::array<std::uint8_t, 3> flags{};
   for (std::uint8_t& b : flags) {
     auto v = in.u8();
-    if (!v) return tl::unexpected(v.error());
+    if (!v) return fail(v.error());
     b = *v;
   }
   const auto [script, frame, freeze, shooter, team] = head;
@@ -333,19 +330,19 @@ Result<Sequence> Sequence::decode(std::span<const std::uint8_t> bytes) {
   std::array<std::uint32_t, role_count> bound{};
   for (std::uint32_t& b : bound) {
     auto v = in.u32();
-    if (!v) return tl::unexpected(v.error());
+    if (!v) return fail(v.error());
     b = *v;
   }
   for (std::optional<NativeClock>& c : s.clocks) {
     auto present = in.u8();
-    if (!present) return tl::unexpected(present.error());
+    if (!present) return fail(present.error());
     if (*present > 1) return error("invalid native clock presence flag");
     if (*present == 0) continue;
     auto clock = decode_clock(in);
-    if (!clock) return tl::unexpected(clock.error());
+    if (!clock) return fail(clock.error());
     c = *clock;
   }
-  if (auto d = in.done(); !d) return tl::unexpected(d.error());
+  if (auto d = in.done(); !d) return fail(d.error());
 
   const bool bound_ok = std::all_of(bound.begin(), bound.end(), [](std::uint32_t b) { return b == kNone || b <= 5; });
   if (!bound_ok || level != 2 || team > 1 || shooter > 5 || freeze > 600 || frame > 10000 || script >= 70) {

@@ -10,7 +10,7 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/brevanto.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 
 namespace kovo_sim::brevanto {
 
@@ -113,7 +113,7 @@ void step_walk(Walk& s, const NativePlayback& p, float advance, std::int64_t lim
   if (s.counter == limit && s.final_phase >= 0.0f) v = s.final_phase;
   const float last = last_frame(p);
   if (v > last) s.counter = limit;
-  s.phase = s.shown = std::clamp(v, 0.0f, last);
+  s.phase = s.shown = kovo_base::clamp_number(v, 0.0f, last);
 }
 
 // The state before tick 0.
@@ -139,7 +139,7 @@ Walk initial_walk(const NativePlayback& p, float advance, std::int64_t limit) no
         s.phase = last;
         s.counter = limit;
       } else {
-        s.phase = std::fmax(g, 0.0f);
+        s.phase = kovo_base::max_number(g, 0.0f);
         s.counter = 1;
       }
     }
@@ -176,11 +176,11 @@ void tick_walk(Walk& s, const NativePlayback& p, std::int64_t i, float advance, 
 float toward(float from, float to, float f, bool cycle, float n) {
   float v;
   if (cycle && from > to) {
-    v = math::fmod((to + n - from) * f + from, n);
+    v = kovo_base::math::fmod((to + n - from) * f + from, n);
   } else {
     v = from + (to - from) * f;
     if (cycle) {
-      v = math::fmod(v, n);
+      v = kovo_base::math::fmod(v, n);
       if (v < 0.0f) v += n;
     }
   }
@@ -194,7 +194,7 @@ float NativePlayback::step() const noexcept { return 1.0f / rate_divisor(*this);
 PlaybackPhase NativePlayback::phase_at(std::uint32_t ticks, float elapsed) const {
   const float advance = step();
   const std::int64_t limit = limit_of(*this, ticks);
-  elapsed = std::fmin(std::fmax(elapsed, 0.0f), 10000.0f);
+  elapsed = kovo_base::min_number(kovo_base::max_number(elapsed, 0.0f), 10000.0f);
   const std::int64_t whole = static_cast<std::int64_t>(std::floor(elapsed));
 
   Walk s = initial_walk(*this, advance, limit);
@@ -251,7 +251,7 @@ void NativeClock::actor_update(const ActorTrack& track) {
   if (counter == limit && final_phase >= 0.0f) v = final_phase;
   const float last = last_frame(p);
   if (v > last) duration_counter = static_cast<std::int32_t>(std::min<std::int64_t>(limit, INT32_MAX));
-  phase = shown = std::clamp(v, 0.0f, last);
+  phase = shown = kovo_base::clamp_number(v, 0.0f, last);
 }
 
 bool NativeClock::valid() const noexcept {
@@ -318,7 +318,7 @@ void Sequence::update_native_clocks(const SequencePlan& plan, std::span<const fl
       if (continuing) {
         c.phase = old->phase;
         if (old->current_track < plan.actors.size() && plan.actors[old->current_track].native) {
-          c.phase = std::fmin(c.phase, last_frame(*plan.actors[old->current_track].native));
+          c.phase = kovo_base::min_number(c.phase, last_frame(*plan.actors[old->current_track].native));
         }
         c.shown = old->shown;
         c.current_track = old->current_track;

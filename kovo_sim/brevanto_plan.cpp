@@ -6,9 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "base/num.hpp"
 #include "kovo_sim/angle.hpp"
 #include "kovo_sim/brevanto.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/player.hpp"
 
 namespace kovo_sim::brevanto {
@@ -58,7 +59,7 @@ std::optional<float> curve_value(const Curve& c, float t, bool console) noexcept
   const float span = static_cast<float>(c.end - c.start);
   const float C = static_cast<float>(static_cast<std::uint64_t>(c.end) - c.start + 1);
   const float s = static_cast<float>(c.start);
-  const auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+  const auto unit = [](float v) { return kovo_base::clamp_number(v, 0.0f, 1.0f); };
   switch (c.interpolation) {
     case 0: {
       const float B = unit((t - s) / span);
@@ -156,7 +157,7 @@ Poses SequencePlan::authored_pose_with_position_policy(bool animated, bool conso
 
   for (const Curve& c : curves) {
     if (!before(c.start, t) || c.actor >= role_count || c.channel > 3 || !out[c.actor]) continue;
-    const float upto = std::fmin(t, static_cast<float>(c.end));
+    const float upto = kovo_base::min_number(t, static_cast<float>(c.end));
     float& remembered = since[c.actor][c.channel];
     if (upto < remembered) continue;
     remembered = upto;
@@ -194,7 +195,7 @@ Poses SequencePlan::pose_with_animation(bool animated, float t) const {
     const float e = t - static_cast<float>(cue.start);
     out[src]->x = at[src]->x;
     out[src]->z = at[src]->z;
-    out[src]->y = std::fmax((y0 - ((y0 - (k * d) * d) / d) * e) - (k * e) * e, 0.0f);
+    out[src]->y = kovo_base::max_number((y0 - ((y0 - (k * d) * d) / d) * e) - (k * e) * e, 0.0f);
   }
   return out;
 }
@@ -219,9 +220,9 @@ SequencePlan::Applied SequencePlan::apply(const Sequence& sequence, std::span<pl
       player::Player& p = players[*who];
       p.position[0] = mirrored ? -pose[r]->x : pose[r]->x;
       p.position[1] = pose[r]->z;
-      p.height = std::fmax(pose[r]->y, 0.0f);
+      p.height = kovo_base::max_number(pose[r]->y, 0.0f);
       const float v = mirrored ? -angle::pi - pose[r]->facing : pose[r]->facing - angle::pi;
-      float m = math::fmod(v + angle::pi, angle::two_pi);
+      float m = kovo_base::math::fmod(v + angle::pi, angle::two_pi);
       if (m < 0.0f) m += angle::two_pi;
       p.facing = m - angle::pi;
       p.speed = 0.0f;

@@ -22,20 +22,19 @@ void World::set_match_values(std::vector<gait_select::GaitProfile> profiles, std
   poses.reset();
 }
 
-tl::expected<void, std::string> World::install(const disc::Data& data) {
-  if (!gait) return tl::unexpected(std::string("the match has no gait profiles"));
+Result<void> World::install(const disc::Data& data) {
+  if (!gait) return fail(Error::text("the match has no gait profiles"));
   if (gait->profiles.size() != players.size()) {
-    return tl::unexpected(
-        fmt::format("the match has {} gait profiles for {} players", gait->profiles.size(), players.size()));
+    return fail(Error::text("the match has {} gait profiles for {} players", gait->profiles.size(), players.size()));
   }
-  if (!staged_config) return tl::unexpected(std::string("the match has no staged brevantos' players"));
+  if (!staged_config) return fail(Error::text("the match has no staged brevantos' players"));
 
   // The disc's plans with this match's body values; checked before anything is stored, so a
   // refusal leaves the world untouched.
   auto joined_staged = std::make_shared<brevanto::Config>(data.staged);
   joined_staged->scales = staged_config->scales;
   joined_staged->width_ratios = staged_config->width_ratios;
-  if (auto checked = joined_staged->validate(); !checked) return tl::unexpected(checked.error());
+  if (auto checked = joined_staged->validate(); !checked) return fail(checked.error());
 
   auto joined_gait = std::make_shared<gait_select::GaitConfig>(data.gait);
   joined_gait->profiles = gait->profiles;
@@ -45,7 +44,7 @@ tl::expected<void, std::string> World::install(const disc::Data& data) {
   poses = data.poses;
 
   if (auto checked = validate(); !checked) {
-    return tl::unexpected("the disc's data doesn't fit the match: " + checked.error());
+    return fail(Error::text("the disc's data doesn't fit the match: " + checked.error().to_string()));
   }
   return {};
 }

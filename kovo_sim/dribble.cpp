@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "base/num.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/vec.hpp"
+#include "base/math.hpp"
 
 namespace kovo_sim::dribble {
 
@@ -18,7 +19,7 @@ struct Position {
 
 Position position(float frame, std::size_t n) {
   const float nf = static_cast<float>(n);
-  float w = math::fmod(frame, nf);
+  float w = kovo_base::math::fmod(frame, nf);
   if (w < 0.0f) w += nf;
   const auto last = static_cast<std::int32_t>(std::min<std::size_t>(n - 1, 0x7FFFFFFF));
   return {w, std::min(last, kovo_base::sat_cast<std::int32_t>(w))};
@@ -93,7 +94,7 @@ std::optional<Ends> ends(const pose::Poses& poses, std::uint16_t clip, float wra
     span = cf + (nf - rf);
     elapsed = wrapped >= rf ? wrapped - rf : wrapped + (nf - rf);
   }
-  const float progress = span > 0.0f ? kovo_base::fclamp(elapsed / span, 0.0f, 1.0f) : 0.0f;
+  const float progress = span > 0.0f ? kovo_base::clamp_number(elapsed / span, 0.0f, 1.0f) : 0.0f;
   return Ends{r, e, progress};
 }
 
@@ -133,16 +134,16 @@ std::optional<BallPlace> ball_place(const pose::Poses& poses, std::uint16_t clip
   const auto now = poses.local(pose::clip_arg(clip, pos.wrapped, true));
   if (!now) return std::nullopt;
   const float h = static_cast<float>(at.facing) * 6.2831855f * 0.0009765625f * 0.5f;
-  const pose::Quat yaw{0.0f, math::sin(h), 0.0f, math::cos(h)};
+  const pose::Quat yaw{0.0f, kovo_base::math::sin(h), 0.0f, kovo_base::math::cos(h)};
 
   // Where the hand holds the ball at frame k, plus how far the body travels from now to then.
   const auto end_point = [&](std::int32_t k) -> std::optional<Vec3> {
     const auto local = poses.local(pose::clip_arg(clip, static_cast<float>(k), false));
     if (!local) return std::nullopt;
     const Vec3 hand = in_hand(poses.place(*local, scales, at), clip, k, poses.state(clip, k), scales, radius);
-    const Vec3 travel = pose::rotate(
+    const Vec3 travel = kovo_base::vec::rotate(
         yaw, {(local->root[0] - now->root[0]) * scales[0], 0.0f, (local->root[2] - now->root[2]) * scales[0]});
-    return Vec3{hand[0] + travel[0], hand[1] + travel[1], hand[2] + travel[2]};
+    return kovo_base::vec::add(hand, travel);
   };
   const auto released = end_point(flight->release);
   const auto caught = end_point(flight->catch_);

@@ -4,8 +4,8 @@
 // The client computes the look target and steps a `Head` once per elapsed simulation tick; the
 // result is a rotation applied on top of the animated head bone. Nothing here changes the match,
 // but every machine must draw the same heads, so the arithmetic is the console's own: its arc
-// tangent, and a sine, cosine and arc sine from fixed polynomials, all single precision in the
-// order written.
+// tangent and its head-look sine, cosine and arc sine (base/console_math.hpp), all single
+// precision in the order written.
 //
 // Quaternions are (x, y, z, w) with Hamilton products; Rx, Ry, Rz(t) turn about x, y, z by t.
 // The head bone's own axis is +y.
@@ -14,10 +14,12 @@
 #include <array>
 #include <optional>
 
+#include "base/vec.hpp"
+
 namespace kovo_sim::head {
 
-using Quat = std::array<float, 4>;
-using Vec3 = std::array<float, 3>;
+using kovo_base::vec::Quat;
+using kovo_base::vec::Vec3;
 
 // One player's head turning. Its owner sets `fade` = 1 and `from` = `shown` whenever a look
 // starts or stops, and sets or clears `looking`; a fade lasts ten steps.
@@ -44,17 +46,5 @@ struct Head {
 
 // Unit vector from `from` to `to`; (0, 1, 0) when they are at most 1e-4 apart.
 [[nodiscard]] Vec3 direction(const Vec3& from, const Vec3& to);
-
-// The console's arc tangent of y / x in -pi..pi. atan2(0, 0) is y itself (keeping its sign).
-[[nodiscard]] float atan2(float y, float x);
-
-// The console's sine and arc sine polynomials (exposed for their tests).
-namespace native {
-// The (sine, cosine) pair of x, the cosine taken as sqrt(1 - sine^2) and signed by quadrant.
-[[nodiscard]] std::array<float, 2> sin_cos(float x);
-// The sine of x by quadrant from the sine and cosine polynomials.
-[[nodiscard]] float sin(float x);
-[[nodiscard]] float asin(float s);
-}  // namespace native
 
 }  // namespace kovo_sim::head

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/vec.hpp"
 #include "base/num.hpp"
 #include "kovo_sim/angle.hpp"
 
 namespace kovo_sim::input {
 
 namespace {
-
-// The heading of (p, q) in steps: the console's arctangent, then trunc(t x 162.97466 + 0.5)
-// masked to 10 bits.
-std::uint32_t heading_steps(float p, float q) noexcept {
-  return angle::steps_of_radians(angle::native_atan2(p, q));
-}
 
 std::int32_t rounded_axis(float v) noexcept {
   return std::clamp(kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(v)), -127, 127);
@@ -49,17 +44,17 @@ Polar analog_words(std::uint16_t packed) noexcept {
   if (packed == 0) return {};
   const float x = static_cast<float>(packed & 0xFFu) - 127.0f;
   const float y = static_cast<float>(packed >> 8) - 127.0f;
-  const float length = std::sqrt(y * y + x * x);
+  const float length = kovo_base::vec::planar_length(x, y);
   const std::int32_t magnitude = kovo_base::sat_cast<std::int32_t>((length + 0.5f) * 64.0f / 127.0f);
-  return {heading_steps(x, y), static_cast<std::uint32_t>(std::min(magnitude, 64))};
+  return {angle::console_steps_of_direction(x, y), static_cast<std::uint32_t>(std::min(magnitude, 64))};
 }
 
 Polar dpad_words(std::uint32_t bits) noexcept {
   const auto held = [bits](std::uint32_t b) { return (bits & b) != 0 ? 1.0f : 0.0f; };
   const float u = 64.0f * (held(dpad::down) - held(dpad::up));
   const float v = 64.0f * (held(dpad::right) - held(dpad::left));
-  const float magnitude = std::sqrt(u * u + v * v);
-  return {heading_steps(v, u), static_cast<std::uint32_t>(kovo_base::sat_cast<std::int32_t>(magnitude))};
+  const float magnitude = kovo_base::vec::planar_length(u, v);
+  return {angle::console_steps_of_direction(v, u), static_cast<std::uint32_t>(kovo_base::sat_cast<std::int32_t>(magnitude))};
 }
 
 Polar person_words(std::uint32_t analog, std::uint32_t dpad, std::uint32_t camera_yaw) noexcept {
@@ -71,12 +66,12 @@ Polar person_words(std::uint32_t analog, std::uint32_t dpad, std::uint32_t camer
 
 std::uint8_t pack_axis(float s) noexcept {
   const float v = kovo_base::round_half_away(s * 128.0f + 127.0f);
-  return static_cast<std::uint8_t>(kovo_base::sat_cast<std::int32_t>(kovo_base::fclamp(v, 0.0f, 255.0f)));
+  return static_cast<std::uint8_t>(kovo_base::sat_cast<std::int32_t>(kovo_base::clamp_number(v, 0.0f, 255.0f)));
 }
 
 std::uint8_t pack_vertical_axis(float s) noexcept {
   const float v = kovo_base::round_half_away(127.0f - s * 128.0f);
-  return static_cast<std::uint8_t>(kovo_base::sat_cast<std::int32_t>(kovo_base::fclamp(v, 0.0f, 255.0f)));
+  return static_cast<std::uint8_t>(kovo_base::sat_cast<std::int32_t>(kovo_base::clamp_number(v, 0.0f, 255.0f)));
 }
 
 float native_sin_1024(std::uint32_t angle) noexcept {

@@ -6,12 +6,13 @@
 
 #include <fmt/format.h>
 
+#include "base/vec.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/angle.hpp"
 #include "kovo_sim/held.hpp"
 #include "kovo_sim/leap.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/rebound.hpp"
 #include "kovo_sim/timing.hpp"
 
@@ -31,8 +32,8 @@ constexpr float kMaxX = 48.0f;
 constexpr float kMaxZ = 32.5f;
 
 void clamp_court(std::array<float, 2>& p) {
-  p[0] = std::fmin(std::fmax(p[0], -kMaxX), kMaxX);
-  p[1] = std::fmin(std::fmax(p[1], -kMaxZ), kMaxZ);
+  p[0] = kovo_base::min_number(kovo_base::max_number(p[0], -kMaxX), kMaxX);
+  p[1] = kovo_base::min_number(kovo_base::max_number(p[1], -kMaxZ), kMaxZ);
 }
 
 std::uint16_t saturating_inc(std::uint16_t v) {
@@ -96,7 +97,7 @@ Player Player::with_weight(std::uint16_t w) const {
 }
 
 std::array<float, 2> Player::velocity() const {
-  return {math::sin(course) * speed, math::cos(course) * speed};
+  return {kovo_base::math::sin(course) * speed, kovo_base::math::cos(course) * speed};
 }
 
 bool Player::leaping() const { return leap::leaping(action); }
@@ -126,7 +127,7 @@ float Action::elapsed() const {
 
 void Player::begin_flight() {
   flight = Flight{};
-  flight.velocity = {math::sin(course) * speed * kTick, rise, math::cos(course) * speed * kTick};
+  flight.velocity = {kovo_base::math::sin(course) * speed * kTick, rise, kovo_base::math::cos(course) * speed * kTick};
 }
 
 void Player::start_dive(std::uint8_t script) {
@@ -139,7 +140,7 @@ namespace {
 void head_toward(Player& p, std::array<float, 2> to) {
   const float dx = to[0] - p.position[0];
   const float dz = to[1] - p.position[1];
-  if (std::sqrt(dx * dx + dz * dz) > 0.001f) p.heading = math::atan2(dx, dz);
+  if (kovo_base::vec::planar_length(dx, dz) > 0.001f) p.heading = kovo_base::math::atan2(dx, dz);
 }
 }  // namespace
 
@@ -241,7 +242,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
     float h = h0;
     if (d->row >= 138) {
       // No move row: a plain arc from take-off to target, peaking at 4.5 ft on the release tick.
-      const float p = std::fmin(t / release, 1.0f);
+      const float p = kovo_base::min_number(t / release, 1.0f);
       const float ease = 1.0f - (1.0f - p) * (1.0f - p);
       position[0] = d->from[0] + (d->to[0] - d->from[0]) * ease;
       position[1] = d->from[1] + (d->to[1] - d->from[1]) * ease;
@@ -321,8 +322,8 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
       }
       speed = speed * 0.97f;
       const float step = speed * kTick;
-      position[0] += math::sin(course) * step;
-      position[1] += math::cos(course) * step;
+      position[0] += kovo_base::math::sin(course) * step;
+      position[1] += kovo_base::math::cos(course) * step;
       clamp_court(position);
       if (t >= 0.8f) {
         end_action = true;
@@ -363,8 +364,8 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
       speed = speed * 0.9f;
       locomotion = 0;
       const float step = speed * kTick;
-      position[0] += math::sin(course) * step;
-      position[1] += math::cos(course) * step;
+      position[0] += kovo_base::math::sin(course) * step;
+      position[1] += kovo_base::math::cos(course) * step;
       clamp_court(position);
     }
   } else if (auto* dv = action.get_if<Dive>()) {
@@ -431,7 +432,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
 
   const auto [sx, sy] = stick_axes(input.move_word);
   const std::int32_t m =
-      kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(64.0f * std::sqrt(sx * sx + sy * sy)));
+      kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(64.0f * kovo_base::vec::planar_length(sx, sy)));
   const std::int32_t mc = std::clamp(m, 0, 64);
   const bool boost = (input.buttons & 0x00F0) != 0 && turbo > 0.0f;
 
@@ -440,7 +441,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   gait.class_bits = m < 16 ? 0 : m >= hi ? 0x1000 : m >= lo ? 0x800 : 0x400;
 
   const std::uint32_t r = kovo_base::sat_cast<std::uint32_t>(kovo_base::round_half_away(99.0f * ratings[7]));
-  const float s = std::fmin(static_cast<float>(r) / 99.0f, 1.0f);
+  const float s = kovo_base::min_number(static_cast<float>(r) / 99.0f, 1.0f);
 
   const bool has_record = gait.record.has_value();
   float a = 0.0f;
@@ -452,7 +453,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     a = 11.7f;
     b = 14.3f;
   }
-  const float stick_frac = std::fmin(static_cast<float>(mc) / 64.0f, 1.0f);
+  const float stick_frac = kovo_base::min_number(static_cast<float>(mc) / 64.0f, 1.0f);
   const float frac = (m < hi || body_flags[2] != 0) ? stick_frac : s;
   float v = a + (b - a) * frac;
   if (boost) v = v * (1.25f - 0.1f * s);
@@ -463,13 +464,13 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   if (scale < 1.0f) {
     const float target = m <= 15 ? 0.0f : scale * v;
     if (m > 15) {
-      const float w = math::atan2(sx, sy);
+      const float w = kovo_base::math::atan2(sx, sy);
       float d = wrap_pi(w - facing);
-      d = std::fmin(std::fmax(d, -0.20000002f), 0.20000002f);
+      d = kovo_base::min_number(kovo_base::max_number(d, -0.20000002f), 0.20000002f);
       facing = wrap_pi(facing + d);
     }
     const float g = target > speed ? 1.0f : 0.75000006f;
-    speed += std::fmin(std::fmax(target - speed, -g), g);
+    speed += kovo_base::min_number(kovo_base::max_number(target - speed, -g), g);
     course = facing;
     heading = facing;
     mode = m < 16 ? 0 : boost ? 3 : m < hi ? 1 : 2;
@@ -481,7 +482,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   } else {
     const float v_locked = a + (b - a) * stick_frac;
     speed = scale * (lock.active ? v_locked : v);
-    course = math::atan2(sx, sy);
+    course = kovo_base::math::atan2(sx, sy);
     if (lock.active) {
       heading = facing_of(static_cast<std::int32_t>(lock.heading & 0x3FF));
       mode = boost ? 3 : 1;
@@ -546,8 +547,8 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   gait.moving = moving;
 
   if (moving) {
-    position[0] += math::sin(facing) * step;
-    position[1] += math::cos(facing) * step;
+    position[0] += kovo_base::math::sin(facing) * step;
+    position[1] += kovo_base::math::cos(facing) * step;
   }
   gait.facing1024 = kovo_base::sat_cast<std::int32_t>(facing * kStepsPerRadian + 0.5f) & 0x3FF;
   clamp_court(position);

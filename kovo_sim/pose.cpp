@@ -7,21 +7,21 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 
 namespace kovo_sim::pose {
 
 namespace {
 
-using kovo_base::fclamp;
-using kovo_base::fmax;
-using kovo_base::fmin;
+using kovo_base::clamp_number;
+using namespace kovo_base::vec;
+using kovo_base::max_number;
+using kovo_base::min_number;
 
 Quat normalised_or_identity(const Quat& r) {
-  const float n = r[3] * r[3] + (r[2] * r[2] + (r[1] * r[1] + r[0] * r[0]));
+  const float n = dot(r, r);
   if (n == 0.0f) return kIdentity;
-  const float len = std::sqrt(n);
-  return {r[0] / len, r[1] / len, r[2] / len, r[3] / len};
+  return divide(r, std::sqrt(n));
 }
 
 Quat lerp_normalised(const Quat& a, const Quat& b, float t) {
@@ -29,16 +29,10 @@ Quat lerp_normalised(const Quat& a, const Quat& b, float t) {
       {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2]), a[3] + t * (b[3] - a[3])});
 }
 
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 scaled(const Vec3& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float length(const Vec3& a) { return std::sqrt(dot(a, a)); }
-
 // The yaw of a facing in 1024ths of a turn: (0, sin h, 0, cos h) with h half the angle.
 Quat yaw(std::int32_t facing) {
   const float h = static_cast<float>(facing) * 6.2831855f * 0.0009765625f * 0.5f;
-  return {0.0f, math::sin(h), 0.0f, math::cos(h)};
+  return {0.0f, kovo_base::math::sin(h), 0.0f, kovo_base::math::cos(h)};
 }
 
 // Exchanges the state bits that name a side of the body: hand bits, foot bits and the side pairs.
@@ -66,12 +60,12 @@ FramePair frame_pair(float f, std::size_t n, bool looping) {
   FramePair p;
   float g;
   if (looping) {
-    g = math::fmod(f, nf);
+    g = kovo_base::math::fmod(f, nf);
     if (g < 0.0f) g += nf;
     p.i0 = std::min(n - 1, static_cast<std::size_t>(kovo_base::sat_cast<std::uint32_t>(g)));
     p.i1 = (p.i0 + 1) % n;
   } else {
-    g = fmin(fmax(f, 0.0f), last);
+    g = min_number(max_number(f, 0.0f), last);
     p.i0 = std::min(n - 1, static_cast<std::size_t>(kovo_base::sat_cast<std::uint32_t>(g)));
     p.i1 = std::min(n - 1, p.i0 + 1);
   }
@@ -92,12 +86,12 @@ Quat sample_channel(const Clip& clip, std::uint8_t channel, const FramePair& p) 
 // A bone's rest offset at the body's scales: hips (z) and shoulders (x) widen with s1 when it is
 // the larger scale, and the head scales with s2 as well.
 Vec3 scaled_offset(std::size_t k, const Vec3& t, const Scales& s) {
-  Vec3 o = scaled(t, s[0]);
+  Vec3 o = scale(t, s[0]);
   if (s[0] < s[1]) {
     if (k == 1 || k == 5) o[2] = t[2] * s[1];
     if (k == 13 || k == 17) o[0] = t[0] * s[1];
   }
-  if (k == 21) o = scaled(o, s[2]);
+  if (k == 21) o = scale(o, s[2]);
   return o;
 }
 
@@ -158,27 +152,15 @@ bool arg_looping(ClipArg arg) noexcept { return ((arg >> 48) & 1u) != 0; }
 
 // --- Quaternions ------------------------------------------------------------------------------
 
-Quat multiply(const Quat& a, const Quat& b) {
-  return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
-          a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-          a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
-          a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
-}
-
-Vec3 rotate(const Quat& q, const Vec3& v) {
-  const Quat t = multiply(q, {v[0], v[1], v[2], 0.0f});
-  const Quat r = multiply(t, {-q[0], -q[1], -q[2], q[3]});
-  return {r[0], r[1], r[2]};
-}
-
 Quat nearer_mix(const Quat& a, const Quat& b, float t) {
   std::array<float, 4> d{}, s{};
   for (std::size_t i = 0; i < 4; ++i) {
     d[i] = (b[i] - a[i]) * (b[i] - a[i]);
     s[i] = (b[i] + a[i]) * (b[i] + a[i]);
   }
-  const float dd = d[3] + (d[2] + (d[1] + d[0]));
-  const float ss = s[3] + (s[2] + (s[1] + s[0]));
+  // Summed from the first component on, as dot products are.
+  const float dd = ((d[0] + d[1]) + d[2]) + d[3];
+  const float ss = ((s[0] + s[1]) + s[2]) + s[3];
   const float sign = dd > ss ? -1.0f : 1.0f;
   Quat r{};
   for (std::size_t i = 0; i < 4; ++i) r[i] = (1.0f - t) * (sign * a[i]) + t * b[i];
@@ -292,7 +274,7 @@ std::optional<WorldPose> Poses::blend(ClipArg from, ClipArg to, const Scales& sc
   if (!target) return std::nullopt;
   const auto source = local(from);
   if (!source) return place(*target, scales, at);
-  const float w = fclamp(weight, 0.0f, 1.0f);
+  const float w = clamp_number(weight, 0.0f, 1.0f);
   LocalPose mixed;
   for (std::size_t k = 0; k < kBones; ++k) mixed.rotations[k] = nearer_mix(source->rotations[k], target->rotations[k], w);
   for (std::size_t c = 0; c < 3; ++c) mixed.root[c] = source->root[c] + (target->root[c] - source->root[c]) * w;
@@ -308,7 +290,7 @@ std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
   if (!b) return std::nullopt;
   if (mix) {
     if (const auto m = local(mix->first)) {
-      const float w = fclamp(mix->second, 0.0f, 1.0f);
+      const float w = clamp_number(mix->second, 0.0f, 1.0f);
       for (std::size_t k = 0; k < kBones; ++k) b->rotations[k] = nearer_mix(m->rotations[k], b->rotations[k], w);
     }
   }
@@ -323,12 +305,12 @@ std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
 float Poses::reach(const Scales& scales) const {
   const auto bone_length = [&](std::size_t k) {
     const Vec3& t = skeleton_[k].translation;
-    Vec3 o = scaled(t, scales[0]);
+    Vec3 o = scale(t, scales[0]);
     if (scales[0] < scales[1]) {
       if (k == 13) o[0] = t[0] * scales[1];
       if (k == 1) o[2] = t[2] * scales[1];
     }
-    if (k == 21) o = scaled(o, scales[2]);
+    if (k == 21) o = scale(o, scales[2]);
     return length(o);
   };
   const auto chain = [&](std::initializer_list<std::size_t> bones) {
@@ -339,7 +321,7 @@ float Poses::reach(const Scales& scales) const {
   const float head = chain({9, 10, 11, 20, 21});
   const float arm = chain({9, 10, 11, 12, 13, 14, 15});
   const float leg = chain({1, 2, 3, 4});
-  return fmax(fmax(fmax(head, arm), leg), 0.0f) + 1.0f;
+  return max_number(max_number(max_number(head, arm), leg), 0.0f) + 1.0f;
 }
 
 std::uint32_t Poses::state(std::uint16_t clip, std::int32_t frame) const {
@@ -504,7 +486,7 @@ std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3
       segment(pose, 13, 14, 0.3f, 0.0f),  segment(pose, 14, 15, 0.3f, 1.0f),   segment(pose, 16, 17, 0.3f, 0.0f),
       segment(pose, 17, 18, 0.3f, 0.0f),  segment(pose, 18, 19, 0.3f, 1.0f),
   };
-  const Vec3 d = scaled(sub(to, from), 0.25f);
+  const Vec3 d = scale(sub(to, from), 0.25f);
   Vec3 p = from;
   for (int step = 0; step < 4; ++step) {
     p = add(p, d);
@@ -516,7 +498,7 @@ std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3
       const Vec3 pa = sub(p, c.a);
       const float along = dot(pa, u);
       if (!(along >= 0.0f) || !(dot(sub(p, c.b), sub(c.a, c.b)) >= 0.0f)) continue;
-      const Vec3 closest = add(c.a, scaled(u, along / uu));
+      const Vec3 closest = add(c.a, scale(u, along / uu));
       const Vec3 off = sub(p, closest);
       if (length(off) < c.radius + radius) return Contact{c.bones, c.radius, p, closest, off};
     }

@@ -8,7 +8,7 @@
 //
 // Quaternions are (x, y, z, w) with Hamilton products; vectors are (x, y, z) with y up; rotating v
 // by q is q (x) (v, 0) (x) conj(q). Facing 0 looks along +z. All arithmetic is single precision in
-// the order written: every peer must place the same bodies to the last bit.
+// the order written (base/vec.hpp): every peer must place the same bodies to the last bit.
 //
 // Skeleton bones: 0 the root (pelvis); 1..4 and 5..8 the two legs (hip, knee, ankle, toe);
 // 9..11 the spine; 12..15 and 16..19 the two arms (collar, shoulder, elbow, hand); 20 the neck and
@@ -24,13 +24,15 @@
 #include <utility>
 #include <vector>
 
+#include "base/vec.hpp"
+
 namespace kovo_sim::pose {
 
-using Quat = std::array<float, 4>;
-using Vec3 = std::array<float, 3>;
+using kovo_base::vec::kIdentity;
+using kovo_base::vec::Quat;
+using kovo_base::vec::Vec3;
 
 inline constexpr std::size_t kBones = 22;
-inline constexpr Quat kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
 // Each bone's counterpart on the other side of the body.
 inline constexpr std::array<std::uint8_t, kBones> kMirrorBone{0,  5,  6,  7,  8,  1,  2,  3,  4,  9,  10,
@@ -211,11 +213,5 @@ class Poses {
 // step above the floor meets a capsule. Capsules have no end caps.
 [[nodiscard]] std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3& to, float radius,
                                            float limit);
-
-// q (x) (v, 0) (x) conj(q), the vector part.
-[[nodiscard]] Vec3 rotate(const Quat& q, const Vec3& v);
-
-// The Hamilton product a (x) b.
-[[nodiscard]] Quat multiply(const Quat& a, const Quat& b);
 
 }  // namespace kovo_sim::pose

@@ -6,9 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "base/vec.hpp"
+#include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/angle.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/world.hpp"
 
 namespace kovo_sim {
@@ -74,8 +76,7 @@ bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<con
     throw kovo_base::Panic(fmt::format("rebound branch needs 30 path points, got {}", path.size()));
   }
   const auto& y = path[29].position;
-  const float toward = angle::native_atan2(position[0] - y[0], position[1] - y[2]);
-  const std::int32_t steps = angle::unmasked_steps_of_radians(toward) & 0x3FF;
+  const auto steps = static_cast<std::int32_t>(angle::console_steps_of_direction(position[0] - y[0], position[1] - y[2]));
   return angle::fold(steps - facing) <= 0;
 }
 
@@ -94,11 +95,6 @@ JumpChoice choose_jump(World& world, std::size_t i) {
   const float hx = hoop[0];
   const float hz = hoop[2];
   const float rad = world.ball.radius;
-  auto planar = [](float ax, float az, float bx, float bz) {
-    const float dx = ax - bx;
-    const float dz = az - bz;
-    return std::sqrt(dx * dx + dz * dz);
-  };
   const std::int32_t back = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
 
   std::size_t situation = 0;
@@ -106,27 +102,22 @@ JumpChoice choose_jump(World& world, std::size_t i) {
   if (p.height == 0.0f) {
     // A standing player whose hand the ball reaches at tick 19 catches it where he stands.
     const float k = angle::body_scale(p.reach);
-    const std::array<float, 3> hand{x + math::sin(p.facing) * 1.35186f * k, 7.477089f * k + p.height,
-                                    z + math::cos(p.facing) * 1.35186f * k};
-    const auto& at = path[19].position;
-    const float dx = hand[0] - at[0];
-    const float dy = hand[1] - at[1];
-    const float dz = hand[2] - at[2];
-    standing_catch = std::fmax(rad, 1.5f) > std::sqrt(dx * dx + dy * dy + dz * dz);
+    const std::array<float, 3> hand{x + kovo_base::math::sin(p.facing) * 1.35186f * k, 7.477089f * k + p.height,
+                                    z + kovo_base::math::cos(p.facing) * 1.35186f * k};
+    standing_catch = kovo_base::max_number(rad, 1.5f) > kovo_base::vec::distance(hand, path[19].position);
   }
   if (standing_catch) {
     situation = 7;
   } else {
     const auto& y = path[29].position;
-    const float reach = std::fmax(p.reach / 1.5694f, 4.0f) * 1.2f * 1.25f;  // how high he can reach in a jump
+    const float reach = kovo_base::max_number(p.reach / 1.5694f, 4.0f) * 1.2f * 1.25f;  // how high he can reach in a jump
     bool near_hoop = false;
     bool dropping_in = false;
     if (y[1] >= 12.0f && y[1] > reach) {
-      const float f = planar(y[0], y[2], hx, hz);
-      const auto& st = path[29].step;
-      const float speed = std::sqrt(st[0] * st[0] + st[1] * st[1] + st[2] * st[2]);
+      const float f = kovo_base::vec::planar_distance(y[0], y[2], hx, hz);
+      const float speed = kovo_base::vec::length(path[29].step);
       dropping_in = y[1] <= 15.0f + rad && f <= rad + 0.793225f && p.team != world.possession && speed <= 0.24444444f;
-      near_hoop = f <= 4.0f || planar(x, z, hx, hz) <= 4.0f;
+      near_hoop = f <= 4.0f || kovo_base::vec::planar_distance(x, z, hx, hz) <= 4.0f;
     }
     const float ax = std::fabs(x);
     const float az = std::fabs(z);
@@ -164,7 +155,7 @@ JumpChoice choose_jump(World& world, std::size_t i) {
   if ((row.face & 1) != 0) {
     // Turn toward the ball, unless the turn would be less than 10/1024 of a turn.
     const std::array<float, 3> aim = world.ball.holder().has_value() ? world.ball.position : path[19].position;
-    const std::int32_t toward = angle::unmasked_steps_of_radians(angle::native_atan2(x - aim[0], z - aim[2]));
+    const std::int32_t toward = angle::unmasked_console_steps_of_direction(x - aim[0], z - aim[2]);
     const std::int32_t t = (toward + row.turns[out.branch ? 1 : 0]) & 1023;
     if (std::abs(angle::fold(n - t)) >= 10) out.word = t;
   }

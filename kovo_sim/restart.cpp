@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "base/vec.hpp"
+#include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/ai/drive.hpp"
@@ -49,7 +51,7 @@ float offence_sign(std::size_t team) { return team == 1 ? 1.0f : -1.0f; }
 
 // A spot near an end line (else a side line) moves outward by a quarter of the height over 4 ft.
 std::array<float, 2> nudge(float x, float z, float v) {
-  v = kovo_base::fmin(kovo_base::fmax(v, 4.0f), 8.0f);
+  v = kovo_base::min_number(kovo_base::max_number(v, 4.0f), 8.0f);
   const float a = (v - 4.0f) * 0.25f;
   if (std::fabs(x) > 42.0f) {
     x = x + std::copysign(a, x);
@@ -61,12 +63,6 @@ std::array<float, 2> nudge(float x, float z, float v) {
 
 float height_for(const Feet& feet, std::size_t team, const std::array<std::size_t, 3>& slots, std::size_t slot) {
   return feet[team][std::min<std::size_t>(slots[slot], 2)];
-}
-
-float distance(const std::array<float, 2>& a, const std::array<float, 2>& b) {
-  const float dx = a[0] - b[0];
-  const float dz = a[1] - b[1];
-  return std::sqrt(dx * dx + dz * dz);
 }
 
 }  // namespace
@@ -98,7 +94,7 @@ RestartSpot spot_at(std::size_t kind, const std::array<std::size_t, 3>& slots, s
   RestartSpot s;
   s.position = {at[0], 0.0f, at[1], 1.0f};
   s.facing_point = {face[0], 0.0f, face[1], 1.0f};
-  s.angle = angle::steps_of_radians(angle::native_atan2(at[0] - face[0], at[1] - face[1]));
+  s.angle = angle::console_steps_of_direction(at[0] - face[0], at[1] - face[1]);
   return s;
 }
 
@@ -124,7 +120,7 @@ PlanChoice plan(const PlanInput& in) {
     out.inbounder = 2;
     float best = kFar;
     for (std::size_t k = 0; k < 3; ++k) {
-      const float d = kovo_base::fmin(distance(in.candidates[k], in.reference), kFar);
+      const float d = kovo_base::min_number(kovo_base::vec::planar_distance(in.candidates[k], in.reference), kFar);
       if (d < best) {
         out.inbounder = k;
         best = d;
@@ -158,7 +154,7 @@ PlanChoice plan(const PlanInput& in) {
     float near = kFar;
     for (std::size_t k = 0; k < 3; ++k) {
       if (k == a) continue;
-      const float d = kovo_base::fmin(distance(in.candidates[k], target), kFar);
+      const float d = kovo_base::min_number(kovo_base::vec::planar_distance(in.candidates[k], target), kFar);
       if (d < near) {
         out.receiver = k;
         near = d;
@@ -233,7 +229,7 @@ pose::Vec3 tip_hand(const pose::WorldPose& pose, std::uint32_t state) {
     case 0x8:
       return left;
     default:
-      return {(right[0] + left[0]) * 0.5f, (right[1] + left[1]) * 0.5f, (right[2] + left[2]) * 0.5f};
+      return kovo_base::vec::midpoint(right, left);
   }
 }
 
@@ -312,7 +308,7 @@ restart::Feet World::restart_feet() const {
     feet[t] = {4.0f, 4.0f, 4.0f};
     const auto team = team_members(t);
     for (std::size_t k = 0; k < team.size() && k < 3; ++k) {
-      feet[t][k] = kovo_base::fmax(players[team[k]].reach / 1.5694f, 4.0f);
+      feet[t][k] = kovo_base::max_number(players[team[k]].reach / 1.5694f, 4.0f);
     }
   }
   return feet;
@@ -370,7 +366,7 @@ void World::start_opening_toss() {
     if (place < 3) {
       const float x = p.team == 1 ? -restart::kTossSpots[place][0] : restart::kTossSpots[place][0];
       const float z = restart::kTossSpots[place][1];
-      stand_still(p, {x, z}, angle::native_atan2(-x, -z));
+      stand_still(p, {x, z}, kovo_base::math::atan2(-x, -z));
     } else {
       p.speed = 0.0f;
       p.height = 0.0f;
@@ -427,9 +423,8 @@ void World::throw_toss() {
   for (float& a : axis) {
     a = static_cast<float>(generator.next_u32() & 0x7FFFFFFFu) * 0x1p-31f - 0.5f;
   }
-  const float len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-  ball.spin_axis = len > 0.0001f ? std::array<float, 3>{axis[0] / len, axis[1] / len, axis[2] / len}
-                                 : std::array<float, 3>{0.0f, 1.0f, 0.0f};
+  const float len = kovo_base::vec::length(axis);
+  ball.spin_axis = len > 0.0001f ? kovo_base::vec::divide(axis, len) : std::array<float, 3>{0.0f, 1.0f, 0.0f};
   ball.spin = std::bit_cast<float>(std::uint32_t{0x3D567751});  // pi / 60 per tick
 
   ball.state = ball::Loose{};
@@ -477,7 +472,7 @@ void World::toss_jump(std::size_t player) {
       const player::Player& p = players[first.front()];
       jump = kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(99.0f * p.ratings[3]));
       reach = kovo_base::sat_cast<std::int32_t>(
-          kovo_base::round_half_away(12.0f * kovo_base::fmax(p.reach / 1.5694f, 4.0f)));
+          kovo_base::round_half_away(12.0f * kovo_base::max_number(p.reach / 1.5694f, 4.0f)));
     }
     const std::int64_t score0 = std::int64_t{tip_off.rolls[0]} * jump + reach;
     const std::int64_t score1 = std::int64_t{tip_off.rolls[1]} * jump + reach;
@@ -509,8 +504,8 @@ std::optional<pose::Vec3> World::tip_jump_tick(std::size_t player) {
     const auto& v = ball.velocity;
     const pose::Vec3 ahead{b[0] + 25.0f * v[0] / 60.0f, b[1] + 25.0f * v[1] / 60.0f - 3.515625f,
                            b[2] + 25.0f * v[2] / 60.0f};
-    const auto facing = static_cast<std::int32_t>(
-        angle::steps_of_radians(angle::native_atan2(p.position[0] - b[0], p.position[1] - b[2])));
+    const auto facing =
+        static_cast<std::int32_t>(angle::console_steps_of_direction(p.position[0] - b[0], p.position[1] - b[2]));
     if (const auto local = poses->local(pose::clip_arg(row.clip, row.end, false))) {
       const pose::WorldPose placed =
           poses->place(*local, scales, pose::Placement{p.position[0], p.height, p.position[1], facing});
@@ -525,7 +520,7 @@ std::optional<pose::Vec3> World::tip_jump_tick(std::size_t player) {
   const float f = static_cast<float>(jump->tick);
   float frame = 0.0f;
   if (jump->tick >= 8) {
-    frame = kovo_base::fmin(row.start + (f - 8.0f) * (row.end - row.start) / 25.0f, row.end);
+    frame = kovo_base::min_number(row.start + (f - 8.0f) * (row.end - row.start) / 25.0f, row.end);
   } else if (jump->tick >= 3) {
     frame = row.start * (f - 3.0f) / 5.0f;
   }
@@ -545,10 +540,7 @@ bool World::tip_pass(std::size_t player, const pose::Vec3& hand) {
   if (jump == nullptr || jump->script != 0) return false;
   const auto mates = team_members(team);
   if (mates.size() < 3) return false;
-  const float dx = hand[0] - ball.position[0];
-  const float dy = hand[1] - ball.position[1];
-  const float dz = hand[2] - ball.position[2];
-  if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= 1.25f)) return false;
+  if (!(kovo_base::vec::distance(hand, ball.position) <= 1.25f)) return false;
 
   take_ball(player);
   tip_pass_launch(player, mates[2]);

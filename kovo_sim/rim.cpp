@@ -4,11 +4,17 @@
 
 #include <fmt/format.h>
 
+#include "base/console_math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 
 namespace kovo_sim::rim {
+
+using kovo_base::vec::add;
+using kovo_base::vec::conjugate;
+using kovo_base::vec::multiply;
+using kovo_base::vec::rotate;
 
 namespace {
 
@@ -17,26 +23,12 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kHalfDegree = 0.008726646f;  // half a degree in radians
 
-Quat mul(const Quat& a, const Quat& b) {
-  return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
-          a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-          a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
-          a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
-}
-Quat conj(const Quat& q) { return {-q[0], -q[1], -q[2], q[3]}; }
-// q (v, 0) conj(q).
-Vec3 turn(const Quat& q, const Vec3& v) {
-  const Quat r = mul(mul(q, Quat{v[0], v[1], v[2], 0.0f}), conj(q));
-  return {r[0], r[1], r[2]};
-}
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-
 // A turn of `degrees` about the z axis, from the rim sine of half the angle.
 Quat about_z(float degrees) {
   const float half = degrees * kHalfDegree;
-  const float s = rim_sin(half);
+  const float s = kovo_base::console::rim_sin(half);
   float c = std::sqrt(1.0f - s * s);
-  const float a = math::fmod(std::fabs(half), kTwoPi);
+  const float a = kovo_base::math::fmod(std::fabs(half), kTwoPi);
   if (a > kHalfPi && a < kPi + kHalfPi) c = -c;
   return {0.0f, 0.0f, s, c};
 }
@@ -52,20 +44,7 @@ void wrap_turns(float& angle, F per_turn) {
 
 }  // namespace
 
-float rim_sin(float x) noexcept {
-  const std::int32_t k = kovo_base::sat_cast<std::int32_t>(x * 0.63661975f + (x < 0.0f ? -0.5f : 0.5f));
-  const float r = x + static_cast<float>(k) * -1.5707964f;
-  const float u = r * r;
-  float s = 0.0f;
-  if ((k & 1) == 0) {
-    s = ((((2.7557319e-6f * u - 0.0001984127f) * u + 0.008333334f) * u - 0.16666667f) * u) * r + r;
-  } else {
-    s = (((2.4801588e-5f * u - 0.0013888889f) * u + 0.041666668f) * u - 0.5f) * u + 1.0f;
-  }
-  return (k & 2) != 0 ? -s : s;
-}
-
-float rim_sin_degrees(float degrees) noexcept { return rim_sin(((degrees + degrees) * 3.1415927f) / 360.0f); }
+float rim_sin_degrees(float degrees) noexcept { return kovo_base::console::rim_sin(((degrees + degrees) * 3.1415927f) / 360.0f); }
 
 void Rim::update() {
   if (shake_on && !shaking) {
@@ -141,8 +120,8 @@ void Rim::update() {
 std::array<Node, 5> Rig::pose(const std::array<Quat, 4>& rots) const {
   std::array<Node, 5> nodes{};
   for (std::size_t i = 0; i < 4; ++i) {
-    nodes[i + 1].rotation = mul(nodes[i].rotation, rots[i]);
-    nodes[i + 1].position = add(nodes[i].position, turn(nodes[i].rotation, offsets[i]));
+    nodes[i + 1].rotation = multiply(nodes[i].rotation, rots[i]);
+    nodes[i + 1].position = add(nodes[i].position, rotate(nodes[i].rotation, offsets[i]));
   }
   return nodes;
 }
@@ -152,14 +131,14 @@ std::array<Move, 5> Rim::moves(const Rig& rig) const {
   if (!hit && !shake_on) return out;
   std::array<Quat, 4> changed = rig.rotations;
   if (shake_on) {
-    changed[1] = mul(about_z(shake), changed[1]);
-    changed[2] = mul(about_z(shake * 0.5f), changed[2]);
+    changed[1] = multiply(about_z(shake), changed[1]);
+    changed[2] = multiply(about_z(shake * 0.5f), changed[2]);
   }
-  if (hit) changed[3] = mul(about_z(bend + hang), changed[3]);
+  if (hit) changed[3] = multiply(about_z(bend + hang), changed[3]);
   const auto rest = rig.pose(rig.rotations);
   const auto moved = rig.pose(changed);
   for (std::size_t k = 0; k < 5; ++k) {
-    out[k] = Move{mul(moved[k].rotation, conj(rest[k].rotation)), rest[k].position, moved[k].position};
+    out[k] = Move{multiply(moved[k].rotation, conjugate(rest[k].rotation)), rest[k].position, moved[k].position};
   }
   return out;
 }
@@ -170,7 +149,7 @@ Move Move::to_court(std::size_t rim) const {
   static constexpr std::array<Vec3, 2> kAt{{{-41.012074f, 9.3691f, -0.0026f}, {41.023125f, 9.3691f, -0.0026f}}};
   static constexpr std::array<Quat, 2> kTurn{{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}}};
   const Quat& q = kTurn[rim];
-  return Move{mul(mul(q, rotation), conj(q)), add(kAt[rim], turn(q, rest)), add(kAt[rim], turn(q, moved))};
+  return Move{multiply(multiply(q, rotation), conjugate(q)), add(kAt[rim], rotate(q, rest)), add(kAt[rim], rotate(q, moved))};
 }
 
 }  // namespace kovo_sim::rim

@@ -11,15 +11,15 @@
 #include <array>
 #include <cstddef>
 
+#include "base/vec.hpp"
+
 namespace kovo_sim::rim {
 
-using Quat = std::array<float, 4>;  // (x, y, z, w), Hamilton products
-using Vec3 = std::array<float, 3>;
+using kovo_base::vec::Quat;
+using kovo_base::vec::Vec3;
 
-// The console's own sine of x radians (a quadrant reduction and two short polynomials), which the
-// rim code uses in place of the library's.
-[[nodiscard]] float rim_sin(float x) noexcept;
-// rim_sin of `degrees`, converted as ((a + a) x 3.1415927) / 360.
+// The console's rim sine (kovo_base::console::rim_sin) of `degrees`, converted as
+// ((a + a) x 3.1415927) / 360.
 [[nodiscard]] float rim_sin_degrees(float degrees) noexcept;
 
 // One rig node's displacement: its rotation since rest and its rest and moved positions.

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/vec.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/ai/drive.hpp"
 #include "kovo_sim/leap.hpp"
@@ -13,16 +14,6 @@
 namespace kovo_sim {
 
 static_assert(school::Court<World>);
-
-namespace {
-
-float ground(const std::array<float, 2>& a, float bx, float bz) {
-  const float dx = a[0] - bx;
-  const float dz = a[1] - bz;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-}  // namespace
 
 // --- Lessons --------------------------------------------------------------------------------------
 
@@ -189,13 +180,13 @@ bool World::down(std::size_t player) const {
 float World::hoop_dist(std::size_t player) const {
   check_player(player);
   const Hoop& h = hoops[target_hoop(possession)];
-  return ground(players[player].position, h.centre[0], h.centre[2]);
+  return kovo_base::vec::planar_distance(players[player].position[0], players[player].position[1], h.centre[0], h.centre[2]);
 }
 
 float World::between(std::size_t a, std::size_t b) const {
   check_player(a);
   check_player(b);
-  return ground(players[a].position, players[b].position[0], players[b].position[1]);
+  return kovo_base::vec::planar_distance(players[a].position, players[b].position);
 }
 
 }  // namespace kovo_sim

@@ -7,18 +7,18 @@
 
 #include <fmt/format.h>
 
-#include "kovo_sim/snapshot_try.hpp"
+#include "base/error.hpp"
 #include "kovo_sim/world.hpp"
 
 namespace kovo_sim::snapshot {
 
 namespace {
 
-tl::unexpected<std::string> fail(std::string_view text) { return tl::unexpected(std::string(text)); }
+tl::unexpected<Error> fail(std::string_view text) { return kovo_base::fail(Error::text(std::string(text))); }
 
 template <class... Args>
-tl::unexpected<std::string> failf(fmt::format_string<Args...> pattern, Args&&... args) {
-  return tl::unexpected(fmt::format(pattern, std::forward<Args>(args)...));
+tl::unexpected<Error> failf(fmt::format_string<Args...> pattern, Args&&... args) {
+  return kovo_base::fail(Error::text(pattern, std::forward<Args>(args)...));
 }
 
 // A u8 flag stored in a byte is written as the byte itself, so a damaged one is refused on reading.
@@ -29,20 +29,20 @@ std::uint32_t as_u32(std::int32_t v) { return std::bit_cast<std::uint32_t>(v); }
 
 // A tag byte: 0 absent, 1 present, anything else the row's message with the byte.
 Result<bool> strict_tag(Reader& r, std::string_view message_pattern) {
-  KOVO_SNAP_TRY(const std::uint8_t tag, r.u8());
-  if (tag > 1) return tl::unexpected(fmt::format(fmt::runtime(message_pattern), tag));
+  KOVO_TRY(const std::uint8_t tag, r.u8());
+  if (tag > 1) return failf(fmt::runtime(message_pattern), tag);
   return tag == 1;
 }
 
 // A tag byte where any non-zero value is present.
 Result<bool> loose_tag(Reader& r) {
-  KOVO_SNAP_TRY(const std::uint8_t tag, r.u8());
+  KOVO_TRY(const std::uint8_t tag, r.u8());
   return tag != 0;
 }
 
 // A uv that must fit 16 bits, else `message`.
 Result<std::uint16_t> u16_checked(Reader& r, std::string_view message) {
-  KOVO_SNAP_TRY(const std::uint64_t v, r.uv());
+  KOVO_TRY(const std::uint64_t v, r.uv());
   if (v > 0xFFFF) return fail(message);
   return static_cast<std::uint16_t>(v);
 }
@@ -50,7 +50,7 @@ Result<std::uint16_t> u16_checked(Reader& r, std::string_view message) {
 // An optional u16 as one uv: 0 absent, n + 1 for n.
 void opt_u16_out(Writer& w, const std::optional<std::uint16_t>& v) { w.uv(v.has_value() ? std::uint64_t{*v} + 1 : 0); }
 Result<std::optional<std::uint16_t>> opt_u16_in(Reader& r, std::string_view message) {
-  KOVO_SNAP_TRY(const std::uint64_t v, r.uv());
+  KOVO_TRY(const std::uint64_t v, r.uv());
   if (v == 0) return std::optional<std::uint16_t>{};
   if (v - 1 > 0xFFFF) return fail(message);
   return std::optional<std::uint16_t>{static_cast<std::uint16_t>(v - 1)};
@@ -59,7 +59,7 @@ Result<std::optional<std::uint16_t>> opt_u16_in(Reader& r, std::string_view mess
 // A zz that must fit an i32 and then `Narrow`, else `message`.
 template <class Narrow>
 Result<Narrow> narrow_in(Reader& r, std::string_view message) {
-  KOVO_SNAP_TRY(const std::int32_t v, r.i32());
+  KOVO_TRY(const std::int32_t v, r.i32());
   if (v < std::numeric_limits<Narrow>::min() || v > std::numeric_limits<Narrow>::max()) return fail(message);
   return static_cast<Narrow>(v);
 }
@@ -102,7 +102,7 @@ Result<std::uint8_t> Reader::u8() {
 }
 
 Result<bool> Reader::flag() {
-  KOVO_SNAP_TRY(const std::uint8_t b, u8());
+  KOVO_TRY(const std::uint8_t b, u8());
   if (b > 1) return failf("bad flag {}", b);
   return b == 1;
 }
@@ -123,12 +123,12 @@ Result<std::uint64_t> Reader::uv() {
 }
 
 Result<std::int64_t> Reader::iv() {
-  KOVO_SNAP_TRY(const std::uint64_t u, uv());
+  KOVO_TRY(const std::uint64_t u, uv());
   return static_cast<std::int64_t>((u >> 1) ^ (~(u & 1) + 1));
 }
 
 Result<std::int32_t> Reader::i32() {
-  KOVO_SNAP_TRY(const std::int64_t v, iv());
+  KOVO_TRY(const std::int64_t v, iv());
   if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
     return fail(kOutOfRange);
   }
@@ -136,13 +136,13 @@ Result<std::int32_t> Reader::i32() {
 }
 
 Result<std::uint32_t> Reader::u32() {
-  KOVO_SNAP_TRY(const std::uint64_t v, uv());
+  KOVO_TRY(const std::uint64_t v, uv());
   if (v > std::numeric_limits<std::uint32_t>::max()) return fail(kOutOfRange);
   return static_cast<std::uint32_t>(v);
 }
 
 Result<std::size_t> Reader::len(std::size_t max) {
-  KOVO_SNAP_TRY(const std::uint64_t n, uv());
+  KOVO_TRY(const std::uint64_t n, uv());
   if (n > max) return failf("list of {}, more than {}", n, max);
   return static_cast<std::size_t>(n);
 }
@@ -155,32 +155,32 @@ Result<std::span<const std::uint8_t>> Reader::take(std::size_t n) {
 }
 
 Result<std::uint16_t> Reader::u16_le() {
-  KOVO_SNAP_TRY(const auto b, take(2));
+  KOVO_TRY(const auto b, take(2));
   return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
 
 Result<std::uint32_t> Reader::u32_le() {
-  KOVO_SNAP_TRY(const auto b, take(4));
+  KOVO_TRY(const auto b, take(4));
   return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
 }
 
 Result<float> Reader::f() {
-  KOVO_SNAP_TRY(const std::uint32_t bits, u32_le());
+  KOVO_TRY(const std::uint32_t bits, u32_le());
   return std::bit_cast<float>(bits);
 }
 
 Result<std::array<float, 2>> Reader::f2() {
   std::array<float, 2> v{};
-  KOVO_SNAP_TRY(v[0], f());
-  KOVO_SNAP_TRY(v[1], f());
+  KOVO_TRY(v[0], f());
+  KOVO_TRY(v[1], f());
   return v;
 }
 
 Result<std::array<float, 3>> Reader::f3() {
   std::array<float, 3> v{};
-  KOVO_SNAP_TRY(v[0], f());
-  KOVO_SNAP_TRY(v[1], f());
-  KOVO_SNAP_TRY(v[2], f());
+  KOVO_TRY(v[0], f());
+  KOVO_TRY(v[1], f());
+  KOVO_TRY(v[2], f());
   return v;
 }
 
@@ -202,7 +202,7 @@ input::Input unpack_input(std::uint64_t p) noexcept {
 void input_out(Writer& w, const input::Input& in) { w.u64_le(pack_input(in)); }
 
 Result<input::Input> input_in(Reader& r) {
-  KOVO_SNAP_TRY(const auto b, r.take(8));
+  KOVO_TRY(const auto b, r.take(8));
   std::uint64_t p = 0;
   for (int i = 7; i >= 0; --i) p = p << 8 | b[static_cast<std::size_t>(i)];
   return unpack_input(p);
@@ -228,11 +228,11 @@ void clip_out(Writer& w, const ClipRef& clip) {
 }
 
 Result<ClipRef> clip_in(Reader& r) {
-  KOVO_SNAP_TRY(const bool present, strict_tag(r, "bad clip flag {}"));
+  KOVO_TRY(const bool present, strict_tag(r, "bad clip flag {}"));
   if (!present) return ClipRef{};
   ClipAt at;
-  KOVO_SNAP_TRY(at.clip, u16_checked(r, "invalid clip"));
-  KOVO_SNAP_TRY(at.frame, r.f());
+  KOVO_TRY(at.clip, u16_checked(r, "invalid clip"));
+  KOVO_TRY(at.frame, r.f());
   return ClipRef{at};
 }
 
@@ -247,11 +247,11 @@ void byte_pair_out(Writer& w, const std::optional<std::pair<std::uint8_t, std::u
 }
 
 Result<std::optional<std::pair<std::uint8_t, std::uint8_t>>> byte_pair_in(Reader& r) {
-  KOVO_SNAP_TRY(const bool present, strict_tag(r, "bad join flag {}"));
+  KOVO_TRY(const bool present, strict_tag(r, "bad join flag {}"));
   std::optional<std::pair<std::uint8_t, std::uint8_t>> out;
   if (!present) return out;
-  KOVO_SNAP_TRY(const std::uint8_t a, r.u8());
-  KOVO_SNAP_TRY(const std::uint8_t b, r.u8());
+  KOVO_TRY(const std::uint8_t a, r.u8());
+  KOVO_TRY(const std::uint8_t b, r.u8());
   out.emplace(a, b);
   return out;
 }
@@ -259,7 +259,7 @@ Result<std::optional<std::pair<std::uint8_t, std::uint8_t>>> byte_pair_in(Reader
 // An optional bool as one byte: 0 absent, 1 false, 2 true.
 void hang_out(Writer& w, const std::optional<bool>& h) { w.byte(!h.has_value() ? 0 : (*h ? 2 : 1)); }
 Result<std::optional<bool>> hang_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::uint8_t b, r.u8());
+  KOVO_TRY(const std::uint8_t b, r.u8());
   if (b > 2) return failf("bad hang flag {}", b);
   if (b == 0) return std::optional<bool>{};
   return std::optional<bool>{b == 2};
@@ -304,38 +304,38 @@ void run_out(Writer& w, const trick::Run& run) {
 
 Result<trick::Run> run_in(Reader& r) {
   trick::Run run;
-  KOVO_SNAP_TRY(run.pc, r.u8());
-  KOVO_SNAP_TRY(run.count, narrow_in<std::int8_t>(r, "script count out of range"));
-  KOVO_SNAP_TRY(run.tick, narrow_in<std::int16_t>(r, kScriptClock));
-  KOVO_SNAP_TRY(run.record, opt_u16_in(r, kScriptRecord));
-  KOVO_SNAP_TRY(run.frame, r.f());
-  KOVO_SNAP_TRY(run.int_frame, narrow_in<std::int16_t>(r, kScriptClock));
-  KOVO_SNAP_TRY(const bool has_span, strict_tag(r, "bad span flag {}"));
+  KOVO_TRY(run.pc, r.u8());
+  KOVO_TRY(run.count, narrow_in<std::int8_t>(r, "script count out of range"));
+  KOVO_TRY(run.tick, narrow_in<std::int16_t>(r, kScriptClock));
+  KOVO_TRY(run.record, opt_u16_in(r, kScriptRecord));
+  KOVO_TRY(run.frame, r.f());
+  KOVO_TRY(run.int_frame, narrow_in<std::int16_t>(r, kScriptClock));
+  KOVO_TRY(const bool has_span, strict_tag(r, "bad span flag {}"));
   if (has_span) {
     trick::Span s;
-    KOVO_SNAP_TRY(s.blend, r.flag());
-    KOVO_SNAP_TRY(s.length, u16_checked(r, "span out of range"));
-    KOVO_SNAP_TRY(s.counter, u16_checked(r, "span out of range"));
-    KOVO_SNAP_TRY(s.rate, r.f());
-    KOVO_SNAP_TRY(s.to, r.u8());
-    KOVO_SNAP_TRY(s.to_record, opt_u16_in(r, kScriptRecord));
-    KOVO_SNAP_TRY(s.frames, r.u8());
+    KOVO_TRY(s.blend, r.flag());
+    KOVO_TRY(s.length, u16_checked(r, "span out of range"));
+    KOVO_TRY(s.counter, u16_checked(r, "span out of range"));
+    KOVO_TRY(s.rate, r.f());
+    KOVO_TRY(s.to, r.u8());
+    KOVO_TRY(s.to_record, opt_u16_in(r, kScriptRecord));
+    KOVO_TRY(s.frames, r.u8());
     run.span = s;
   } else {
     run.span.reset();
   }
-  KOVO_SNAP_TRY(run.landing, narrow_in<std::int16_t>(r, kScriptClock));
-  KOVO_SNAP_TRY(run.flight, r.u8());
-  KOVO_SNAP_TRY(run.left, r.flag());
-  KOVO_SNAP_TRY(run.handed, r.flag());
-  KOVO_SNAP_TRY(run.side, r.flag());
-  KOVO_SNAP_TRY(run.done, r.flag());
-  KOVO_SNAP_TRY(run.land_at, narrow_in<std::int16_t>(r, kScriptClock));
-  KOVO_SNAP_TRY(run.join, byte_pair_in(r));
-  KOVO_SNAP_TRY(run.outer, byte_pair_in(r));
-  KOVO_SNAP_TRY(run.hang, hang_in(r));
-  KOVO_SNAP_TRY(run.asked, r.flag());
-  KOVO_SNAP_TRY(run.before, opt_u16_in(r, kScriptRecord));
+  KOVO_TRY(run.landing, narrow_in<std::int16_t>(r, kScriptClock));
+  KOVO_TRY(run.flight, r.u8());
+  KOVO_TRY(run.left, r.flag());
+  KOVO_TRY(run.handed, r.flag());
+  KOVO_TRY(run.side, r.flag());
+  KOVO_TRY(run.done, r.flag());
+  KOVO_TRY(run.land_at, narrow_in<std::int16_t>(r, kScriptClock));
+  KOVO_TRY(run.join, byte_pair_in(r));
+  KOVO_TRY(run.outer, byte_pair_in(r));
+  KOVO_TRY(run.hang, hang_in(r));
+  KOVO_TRY(run.asked, r.flag());
+  KOVO_TRY(run.before, opt_u16_in(r, kScriptRecord));
   return run;
 }
 
@@ -358,9 +358,9 @@ void opt_byte_out(Writer& w, const std::optional<std::uint8_t>& v) {
 }
 
 Result<std::optional<std::uint8_t>> opt_byte_in(Reader& r) {
-  KOVO_SNAP_TRY(const bool present, loose_tag(r));
+  KOVO_TRY(const bool present, loose_tag(r));
   if (!present) return std::optional<std::uint8_t>{};
-  KOVO_SNAP_TRY(const std::uint8_t b, r.u8());
+  KOVO_TRY(const std::uint8_t b, r.u8());
   return std::optional<std::uint8_t>{b};
 }
 
@@ -428,15 +428,15 @@ void ball_out(Writer& w, const ball::Ball& b) {
 
 Result<ball::Ball> ball_in(Reader& r) {
   ball::Ball b;
-  KOVO_SNAP_TRY(b.radius, r.f());
+  KOVO_TRY(b.radius, r.f());
   const auto bits = std::bit_cast<std::uint32_t>(b.radius);
   if (bits != kRadiusBits && bits != kSmallRadiusBits) return fail("invalid native ball radius");
-  KOVO_SNAP_TRY(b.position, r.f3());
-  KOVO_SNAP_TRY(b.velocity, r.f3());
-  KOVO_SNAP_TRY(const std::uint8_t state, r.u8());
+  KOVO_TRY(b.position, r.f3());
+  KOVO_TRY(b.velocity, r.f3());
+  KOVO_TRY(const std::uint8_t state, r.u8());
   switch (state) {
     case 0: {
-      KOVO_SNAP_TRY(const std::uint64_t holder, r.uv());
+      KOVO_TRY(const std::uint64_t holder, r.uv());
       b.state = ball::Held{static_cast<std::size_t>(holder)};
       break;
     }
@@ -445,45 +445,45 @@ Result<ball::Ball> ball_in(Reader& r) {
     case 3: b.state = ball::Loose{}; break;
     default: return failf("bad ball state {}", state);
   }
-  KOVO_SNAP_TRY(const bool has_shot, loose_tag(r));
+  KOVO_TRY(const bool has_shot, loose_tag(r));
   if (has_shot) {
     ball::ShotFlight s;
-    KOVO_SNAP_TRY(const std::uint64_t shooter, r.uv());
-    KOVO_SNAP_TRY(const std::uint64_t hoop, r.uv());
+    KOVO_TRY(const std::uint64_t shooter, r.uv());
+    KOVO_TRY(const std::uint64_t hoop, r.uv());
     s.shooter = static_cast<std::size_t>(shooter);
     s.hoop = static_cast<std::size_t>(hoop);
-    KOVO_SNAP_TRY(s.make, r.flag());
-    KOVO_SNAP_TRY(s.points, r.u32());
-    KOVO_SNAP_TRY(s.level, r.u8());
-    KOVO_SNAP_TRY(s.at_rim, r.flag());
-    KOVO_SNAP_TRY(s.swatters, r.u8());
-    KOVO_SNAP_TRY(const bool has_slam, loose_tag(r));
+    KOVO_TRY(s.make, r.flag());
+    KOVO_TRY(s.points, r.u32());
+    KOVO_TRY(s.level, r.u8());
+    KOVO_TRY(s.at_rim, r.flag());
+    KOVO_TRY(s.swatters, r.u8());
+    KOVO_TRY(const bool has_slam, loose_tag(r));
     if (has_slam) {
-      KOVO_SNAP_TRY(s.slam, basket_in(r));
+      KOVO_TRY(s.slam, basket_in(r));
     }
     b.shot = s;
   }
-  KOVO_SNAP_TRY(const bool has_pass, loose_tag(r));
+  KOVO_TRY(const bool has_pass, loose_tag(r));
   if (has_pass) {
     ball::PassFlight p;
-    KOVO_SNAP_TRY(const std::uint64_t thrower, r.uv());
-    KOVO_SNAP_TRY(const std::uint64_t receiver, r.uv());
+    KOVO_TRY(const std::uint64_t thrower, r.uv());
+    KOVO_TRY(const std::uint64_t receiver, r.uv());
     p.thrower = static_cast<std::size_t>(thrower);
     p.receiver = static_cast<std::size_t>(receiver);
-    KOVO_SNAP_TRY(p.no_steal, r.u8());
-    KOVO_SNAP_TRY(p.catch_row, r.u8());
-    KOVO_SNAP_TRY(p.release_tick, r.uv());
-    KOVO_SNAP_TRY(const std::uint8_t route, r.u8());
+    KOVO_TRY(p.no_steal, r.u8());
+    KOVO_TRY(p.catch_row, r.u8());
+    KOVO_TRY(p.release_tick, r.uv());
+    KOVO_TRY(const std::uint8_t route, r.u8());
     switch (route) {
       case 0: p.target = ball::ToReceiver{}; break;
       case 3: p.target = ball::ToGlass{}; break;
       case 1: {
-        KOVO_SNAP_TRY(const std::uint64_t to, r.uv());
+        KOVO_TRY(const std::uint64_t to, r.uv());
         p.target = ball::ToPlayer{static_cast<std::size_t>(to)};
         break;
       }
       case 2: {
-        KOVO_SNAP_TRY(const std::uint64_t to, r.uv());
+        KOVO_TRY(const std::uint64_t to, r.uv());
         p.target = ball::ToHoop{static_cast<std::size_t>(to)};
         break;
       }
@@ -491,24 +491,24 @@ Result<ball::Ball> ball_in(Reader& r) {
     }
     b.pass = p;
   }
-  KOVO_SNAP_TRY(b.flight_time, r.f3());
-  KOVO_SNAP_TRY(b.spin_axis, r.f3());
-  KOVO_SNAP_TRY(b.spin, r.f());
-  KOVO_SNAP_TRY(b.airborne, r.flag());
-  KOVO_SNAP_TRY(b.in_net, r.flag());
-  KOVO_SNAP_TRY(b.clean_bounce, r.flag());
-  KOVO_SNAP_TRY(b.under_rim, r.flag());
-  KOVO_SNAP_TRY(b.ceiling, r.f());
-  KOVO_SNAP_TRY(b.soft_net, r.flag());
-  KOVO_SNAP_TRY(b.rebound, r.flag());
-  KOVO_SNAP_TRY(b.touched, r.flag());
-  KOVO_SNAP_TRY(b.moved, r.f3());
-  KOVO_SNAP_TRY(b.credit[0], opt_byte_in(r));
-  KOVO_SNAP_TRY(b.long_range[0], r.flag());
-  KOVO_SNAP_TRY(b.credit[1], opt_byte_in(r));
-  KOVO_SNAP_TRY(b.long_range[1], r.flag());
-  KOVO_SNAP_TRY(b.last_shooter, opt_byte_in(r));
-  KOVO_SNAP_TRY(b.last_shot_made, r.flag());
+  KOVO_TRY(b.flight_time, r.f3());
+  KOVO_TRY(b.spin_axis, r.f3());
+  KOVO_TRY(b.spin, r.f());
+  KOVO_TRY(b.airborne, r.flag());
+  KOVO_TRY(b.in_net, r.flag());
+  KOVO_TRY(b.clean_bounce, r.flag());
+  KOVO_TRY(b.under_rim, r.flag());
+  KOVO_TRY(b.ceiling, r.f());
+  KOVO_TRY(b.soft_net, r.flag());
+  KOVO_TRY(b.rebound, r.flag());
+  KOVO_TRY(b.touched, r.flag());
+  KOVO_TRY(b.moved, r.f3());
+  KOVO_TRY(b.credit[0], opt_byte_in(r));
+  KOVO_TRY(b.long_range[0], r.flag());
+  KOVO_TRY(b.credit[1], opt_byte_in(r));
+  KOVO_TRY(b.long_range[1], r.flag());
+  KOVO_TRY(b.last_shooter, opt_byte_in(r));
+  KOVO_TRY(b.last_shot_made, r.flag());
   return b;
 }
 
@@ -538,28 +538,28 @@ void basket(Writer& w, const kovo::Basket& b) {
 }
 
 Result<kovo::Basket> basket_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::uint8_t code, r.u8());
+  KOVO_TRY(const std::uint8_t code, r.u8());
   const auto packed = [](std::uint8_t kind, bool flag, std::uint8_t level) {
     return kovo::Basket{kind, static_cast<std::uint8_t>(flag ? 1 : 0), level};
   };
   switch (code) {
     case 0: {
-      KOVO_SNAP_TRY(const bool lng, r.flag());
+      KOVO_TRY(const bool lng, r.flag());
       return packed(2, lng, 0);
     }
     case 1: {
-      KOVO_SNAP_TRY(const bool advanced, r.flag());
+      KOVO_TRY(const bool advanced, r.flag());
       return packed(3, advanced, 0);
     }
     case 2: return packed(4, false, 0);
     case 3: {
-      KOVO_SNAP_TRY(const bool advanced, r.flag());
+      KOVO_TRY(const bool advanced, r.flag());
       return packed(5, advanced, 0);
     }
     case 4: {
-      KOVO_SNAP_TRY(const std::uint8_t level, r.u8());
-      KOVO_SNAP_TRY(const bool lng, r.flag());
-      KOVO_SNAP_TRY(const bool dunk, r.flag());
+      KOVO_TRY(const std::uint8_t level, r.u8());
+      KOVO_TRY(const bool lng, r.flag());
+      KOVO_TRY(const bool dunk, r.flag());
       return packed(lng ? 1 : 0, dunk, level);
     }
     default: return failf("bad basket {}", code);
@@ -600,11 +600,11 @@ void rules_out(Writer& w, const rules::Rules& rules) {
 
 Result<rules::Rules> rules_in(Reader& r) {
   rules::Rules rules;
-  KOVO_SNAP_TRY(const std::uint8_t goal, r.u8());
+  KOVO_TRY(const std::uint8_t goal, r.u8());
   switch (goal) {
     case 0:
     case 1: {
-      KOVO_SNAP_TRY(const std::uint32_t target, r.u32());
+      KOVO_TRY(const std::uint32_t target, r.u32());
       rules.goal = goal;
       rules.target = as_i32(target);
       rules.goal_detail = goal == 1 ? 1 : 0;
@@ -612,30 +612,30 @@ Result<rules::Rules> rules_in(Reader& r) {
     }
     case 2: {
       rules.goal = 2;
-      KOVO_SNAP_TRY(rules.goal_detail, r.u8());
+      KOVO_TRY(rules.goal_detail, r.u8());
       rules.target = 0;
       break;
     }
     default: return failf("bad goal {}", goal);
   }
-  KOVO_SNAP_TRY(rules.margin, r.u32());
-  KOVO_SNAP_TRY(const bool clock, loose_tag(r));
+  KOVO_TRY(rules.margin, r.u32());
+  KOVO_TRY(const bool clock, loose_tag(r));
   rules.shot_clock_on = clock ? 1 : 0;
   rules.shot_clock_seconds = 0.0f;
   if (clock) {
-    KOVO_SNAP_TRY(rules.shot_clock_seconds, r.f());
+    KOVO_TRY(rules.shot_clock_seconds, r.f());
   }
-  KOVO_SNAP_TRY(const std::uint8_t scoring, r.u8());
+  KOVO_TRY(const std::uint8_t scoring, r.u8());
   if (scoring > 2) return failf("bad scoring {}", scoring);
   rules.game_mode = scoring;
-  KOVO_SNAP_TRY(const std::uint8_t flags, r.u8());
+  KOVO_TRY(const std::uint8_t flags, r.u8());
   for (std::size_t k = 0; k < 4; ++k) rules.game_flags[k] = (flags >> k) & 1;
   rules.setup_word = (flags & 0x10) != 0 ? 1 : 0;
-  KOVO_SNAP_TRY(rules.start_a[0], r.u32());
-  KOVO_SNAP_TRY(rules.start_a[1], r.u32());
-  KOVO_SNAP_TRY(rules.start_b[0], r.u32());
-  KOVO_SNAP_TRY(rules.start_b[1], r.u32());
-  KOVO_SNAP_TRY(const std::uint8_t difficulty, r.u8());
+  KOVO_TRY(rules.start_a[0], r.u32());
+  KOVO_TRY(rules.start_a[1], r.u32());
+  KOVO_TRY(rules.start_b[0], r.u32());
+  KOVO_TRY(rules.start_b[1], r.u32());
+  KOVO_TRY(const std::uint8_t difficulty, r.u8());
   if (difficulty > 2) return failf("bad difficulty {}", difficulty);
   rules.difficulty = static_cast<rules::Difficulty>(difficulty);
   return rules;
@@ -666,31 +666,31 @@ void team(Writer& w, const TeamRecord& t) {
 
 Result<TeamRecord> team_in(Reader& r) {
   TeamRecord t;
-  KOVO_SNAP_TRY(t.trick_points, r.u32());
-  KOVO_SNAP_TRY(t.second_weight, r.f());
-  KOVO_SNAP_TRY(const std::int32_t hold, r.i32());
+  KOVO_TRY(t.trick_points, r.u32());
+  KOVO_TRY(t.second_weight, r.f());
+  KOVO_TRY(const std::int32_t hold, r.i32());
   t.hold = as_u32(hold);
-  KOVO_SNAP_TRY(const bool starter, r.flag());
+  KOVO_TRY(const bool starter, r.flag());
   t.starter = starter ? 1 : 0;
-  KOVO_SNAP_TRY(t.combo_points, r.u32());
-  KOVO_SNAP_TRY(t.combo_multiplier, r.u32());
-  KOVO_SNAP_TRY(t.combo_count, r.u32());
-  KOVO_SNAP_TRY(t.meter, r.u32());
-  KOVO_SNAP_TRY(const bool level, r.flag());
+  KOVO_TRY(t.combo_points, r.u32());
+  KOVO_TRY(t.combo_multiplier, r.u32());
+  KOVO_TRY(t.combo_count, r.u32());
+  KOVO_TRY(t.meter, r.u32());
+  KOVO_TRY(const bool level, r.flag());
   t.level = level ? 1 : 0;
-  KOVO_SNAP_TRY(t.meter_fraction, r.f());
-  KOVO_SNAP_TRY(t.fill_weight, r.f());
-  KOVO_SNAP_TRY(t.sequence_weight, r.f());
-  KOVO_SNAP_TRY(const bool cap, r.flag());
-  KOVO_SNAP_TRY(const bool own, r.flag());
+  KOVO_TRY(t.meter_fraction, r.f());
+  KOVO_TRY(t.fill_weight, r.f());
+  KOVO_TRY(t.sequence_weight, r.f());
+  KOVO_TRY(const bool cap, r.flag());
+  KOVO_TRY(const bool own, r.flag());
   t.cap = cap ? 1 : 0;
   t.own = own ? 1 : 0;
   for (std::int32_t& key : t.recent_tricks) {
-    KOVO_SNAP_TRY(key, r.i32());
+    KOVO_TRY(key, r.i32());
   }
-  KOVO_SNAP_TRY(t.defence_flag, r.flag());
-  KOVO_SNAP_TRY(t.changed, r.flag());
-  KOVO_SNAP_TRY(t.meter_possession, r.i32());
+  KOVO_TRY(t.defence_flag, r.flag());
+  KOVO_TRY(t.changed, r.flag());
+  KOVO_TRY(t.meter_possession, r.i32());
   return t;
 }
 
@@ -709,11 +709,11 @@ void rim_out(Writer& w, const rim::Rim& m) {
 Result<rim::Rim> rim_in(Reader& r) {
   rim::Rim m;
   for (bool* b : {&m.hit, &m.shake_on, &m.held, &m.hanging, &m.shaking, &m.swing, &m.bending, &m.returning, &m.swung}) {
-    KOVO_SNAP_TRY(*b, r.flag());
+    KOVO_TRY(*b, r.flag());
   }
   for (float* v : {&m.bend_angle, &m.bend, &m.shake_angle, &m.shake, &m.bend_speed, &m.shake_speed,
                    &m.shake_amplitude, &m.bend_amplitude, &m.shake_start, &m.shake_decay, &m.hang}) {
-    KOVO_SNAP_TRY(*v, r.f());
+    KOVO_TRY(*v, r.f());
   }
   return m;
 }
@@ -744,34 +744,34 @@ void stats_out(Writer& w, const stats::Stats& s) {
 
 Result<stats::Stats> stats_in(Reader& r) {
   stats::Stats s;
-  KOVO_SNAP_TRY(const std::size_t rows, r.len(kMaxStatsRows));
+  KOVO_TRY(const std::size_t rows, r.len(kMaxStatsRows));
   s.rows.resize(rows);
   for (stats::Row& row : s.rows) {
     for (std::int32_t& c : row) {
-      KOVO_SNAP_TRY(c, r.i32());
+      KOVO_TRY(c, r.i32());
     }
   }
   for (stats::Row& row : s.team_rows) {
     for (std::int32_t& c : row) {
-      KOVO_SNAP_TRY(c, r.i32());
+      KOVO_TRY(c, r.i32());
     }
   }
   for (auto& extra : s.team_extra) {
     for (std::int32_t& c : extra) {
-      KOVO_SNAP_TRY(c, r.i32());
+      KOVO_TRY(c, r.i32());
     }
   }
-  KOVO_SNAP_TRY(const std::size_t ticks, r.len(kMaxStatsRows));
+  KOVO_TRY(const std::size_t ticks, r.len(kMaxStatsRows));
   s.ticks.resize(ticks);
   for (std::uint32_t& t : s.ticks) {
-    KOVO_SNAP_TRY(t, r.u32());
+    KOVO_TRY(t, r.u32());
   }
-  KOVO_SNAP_TRY(s.shot_up, r.flag());
-  KOVO_SNAP_TRY(s.change_credited, r.flag());
-  KOVO_SNAP_TRY(s.fake_pending, r.flag());
+  KOVO_TRY(s.shot_up, r.flag());
+  KOVO_TRY(s.change_credited, r.flag());
+  KOVO_TRY(s.fake_pending, r.flag());
   for (stats::MeterMarks& m : s.meter_marks) {
-    KOVO_SNAP_TRY(m.previous, r.i32());
-    KOVO_SNAP_TRY(m.current, r.i32());
+    KOVO_TRY(m.previous, r.i32());
+    KOVO_TRY(m.current, r.i32());
   }
   return s;
 }
@@ -802,23 +802,23 @@ void combo_out(Writer& w, const combo::Chain& c) {
 Result<combo::Chain> combo_in(Reader& r) {
   combo::Chain c;
   for (combo::Slot& s : c.slots) {
-    KOVO_SNAP_TRY(s.kind, r.i32());
-    KOVO_SNAP_TRY(s.second, r.i32());
-    KOVO_SNAP_TRY(const std::int32_t tick, r.i32());
+    KOVO_TRY(s.kind, r.i32());
+    KOVO_TRY(s.second, r.i32());
+    KOVO_TRY(const std::int32_t tick, r.i32());
     s.tick = as_u32(tick);
-    KOVO_SNAP_TRY(s.points, r.i32());
-    KOVO_SNAP_TRY(s.fifth, r.i32());
+    KOVO_TRY(s.points, r.i32());
+    KOVO_TRY(s.fifth, r.i32());
   }
-  KOVO_SNAP_TRY(const std::uint64_t side, r.uv());
+  KOVO_TRY(const std::uint64_t side, r.uv());
   c.side = static_cast<std::size_t>(side);
-  KOVO_SNAP_TRY(c.pattern, r.i32());
-  KOVO_SNAP_TRY(c.evaluation, r.i32());
-  KOVO_SNAP_TRY(c.paid, r.i32());
-  KOVO_SNAP_TRY(c.newest_points, r.i32());
-  KOVO_SNAP_TRY(c.pending, r.flag());
-  KOVO_SNAP_TRY(c.clear, r.flag());
+  KOVO_TRY(c.pattern, r.i32());
+  KOVO_TRY(c.evaluation, r.i32());
+  KOVO_TRY(c.paid, r.i32());
+  KOVO_TRY(c.newest_points, r.i32());
+  KOVO_TRY(c.pending, r.flag());
+  KOVO_TRY(c.clear, r.flag());
   for (int k = 0; k < 3; ++k) {
-    KOVO_SNAP_TRY_VOID(r.flag());
+    KOVO_TRY_VOID(r.flag());
   }
   return c;
 }
@@ -835,14 +835,14 @@ void profiles_out(Writer& w, std::span<const gait_select::GaitProfile> profiles)
 }
 
 Result<std::vector<gait_select::GaitProfile>> profiles_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::size_t n, r.len(kMaxProfiles));
+  KOVO_TRY(const std::size_t n, r.len(kMaxProfiles));
   std::vector<gait_select::GaitProfile> out(n);
   for (auto& p : out) {
-    KOVO_SNAP_TRY(const std::uint64_t category, r.uv());
+    KOVO_TRY(const std::uint64_t category, r.uv());
     if (category > std::numeric_limits<std::uint32_t>::max()) return fail("invalid gait word");
     p.category = static_cast<std::uint32_t>(category);
-    KOVO_SNAP_TRY(p.identity, r.i32());
-    KOVO_SNAP_TRY(p.handles, r.i32());
+    KOVO_TRY(p.identity, r.i32());
+    KOVO_TRY(p.handles, r.i32());
   }
   return out;
 }

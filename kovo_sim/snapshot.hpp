@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include <tl/expected.hpp>
+#include "base/error.hpp"
 
 #include "kovo_sim/ball.hpp"
 #include "kovo_sim/brevanto.hpp"
@@ -56,8 +56,9 @@ struct TeamRecord;
 
 namespace kovo_sim::snapshot {
 
-template <class T>
-using Result = tl::expected<T, std::string>;
+using kovo_base::fail;
+using kovo_base::Result;
+using kovo_base::error::Error;
 
 inline constexpr std::array<std::uint8_t, 2> kMagic{'K', 'W'};
 inline constexpr std::uint8_t kVersion = 95;

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "kovo_sim/snapshot.hpp"
-#include "kovo_sim/snapshot_try.hpp"
+#include "base/error.hpp"
 
 namespace kovo_sim::snapshot {
 
@@ -29,7 +29,7 @@ constexpr std::array<std::uint8_t, kEventKinds> kCodeOfKind = code_table();
 constexpr std::string_view kNarrowingFailed = "out of range integral type conversion attempted";
 
 Result<std::size_t> index_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::uint64_t v, r.uv());
+  KOVO_TRY(const std::uint64_t v, r.uv());
   return static_cast<std::size_t>(v);
 }
 
@@ -56,7 +56,7 @@ struct FieldWriter {
 template <class T>
 Result<Event> read_fields(Reader& r) {
   T e{};
-  std::optional<std::string> error;
+  std::optional<Error> error;
   // `e` is our own non-const value, so its fields may be written through the const view.
   auto field = [&]([[maybe_unused]] std::string_view name, const auto& view) {
     if (error) return;
@@ -78,7 +78,7 @@ Result<Event> read_fields(Reader& r) {
       if (!raw) {
         error = std::move(raw.error());
       } else if (*raw > 0xFFFF) {
-        error = std::string(name == "dunk" ? "invalid dunk id" : "invalid trick script");
+        error = Error::text(name == "dunk" ? "invalid dunk id" : "invalid trick script");
       } else {
         v = static_cast<std::uint16_t>(*raw);
       }
@@ -114,7 +114,7 @@ Result<Event> read_fields(Reader& r) {
           return;
         }
         if (*raw < -128 || *raw > 127) {
-          error = std::string("combo class: ") + std::string(kNarrowingFailed);
+          error = Error::text("combo class: " + std::string(kNarrowingFailed));
           return;
         }
         entry = static_cast<std::int8_t>(*raw);
@@ -124,7 +124,7 @@ Result<Event> read_fields(Reader& r) {
     }
   };
   e.fields(field);
-  if (error) return tl::unexpected(std::move(*error));
+  if (error) return fail(std::move(*error));
   return Event{e};
 }
 
@@ -139,8 +139,8 @@ constexpr std::array<EventReader, kEventKinds> kReaders = reader_table(std::make
 }  // namespace
 
 Result<Event> event_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::uint8_t code, r.u8());
-  if (code >= kEventKinds) return tl::unexpected(fmt::format("bad event {}", code));
+  KOVO_TRY(const std::uint8_t code, r.u8());
+  if (code >= kEventKinds) return fail(Error::text("bad event {}", code));
   return kReaders[kKindOfCode[code]](r);
 }
 

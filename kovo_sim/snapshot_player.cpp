@@ -4,7 +4,7 @@
 // facing, speed); reading rebuilds the player as a new player standing there with those values.
 // The full record (action, gait channel, stand, head look, flight and the rest) replaces this.
 #include "kovo_sim/snapshot.hpp"
-#include "kovo_sim/snapshot_try.hpp"
+#include "base/error.hpp"
 
 namespace kovo_sim::snapshot {
 
@@ -18,15 +18,15 @@ void player(Writer& w, const player::Player& p) {
 }
 
 Result<player::Player> player_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::uint64_t team, r.uv());
+  KOVO_TRY(const std::uint64_t team, r.uv());
   std::array<float, 10> ratings{};
   for (float& v : ratings) {
-    KOVO_SNAP_TRY(v, r.f());
+    KOVO_TRY(v, r.f());
   }
-  KOVO_SNAP_TRY(const float reach, r.f());
-  KOVO_SNAP_TRY(const auto position, r.f2());
-  KOVO_SNAP_TRY(const float facing, r.f());
-  KOVO_SNAP_TRY(const float speed, r.f());
+  KOVO_TRY(const float reach, r.f());
+  KOVO_TRY(const auto position, r.f2());
+  KOVO_TRY(const float facing, r.f());
+  KOVO_TRY(const float speed, r.f());
   player::Player p(static_cast<std::size_t>(team), position, facing);
   p.ratings = ratings;
   p.reach = reach;

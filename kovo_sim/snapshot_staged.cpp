@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "kovo_sim/snapshot.hpp"
-#include "kovo_sim/snapshot_try.hpp"
+#include "base/error.hpp"
 
 namespace kovo_sim::snapshot {
 
@@ -17,10 +17,10 @@ void floats_out(Writer& w, const std::vector<float>& values) {
 }
 
 Result<std::vector<float>> floats_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::size_t n, r.len(kMaxStagedPlayers));
+  KOVO_TRY(const std::size_t n, r.len(kMaxStagedPlayers));
   std::vector<float> values(n);
   for (float& v : values) {
-    KOVO_SNAP_TRY(v, r.f());
+    KOVO_TRY(v, r.f());
   }
   return values;
 }
@@ -35,29 +35,29 @@ void staged_config_out(Writer& w, const brevanto::Config* config) {
 }
 
 Result<std::shared_ptr<const brevanto::Config>> staged_config_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::uint8_t tag, r.u8());
-  if (tag > 1) return tl::unexpected(fmt::format("bad staged players flag {}", tag));
+  KOVO_TRY(const std::uint8_t tag, r.u8());
+  if (tag > 1) return fail(Error::text("bad staged players flag {}", tag));
   if (tag == 0) return std::shared_ptr<const brevanto::Config>{};
   // The disc's part (plans, regions, varieties, hand tracks) comes back with World::install.
   auto config = std::make_shared<brevanto::Config>();
-  KOVO_SNAP_TRY(config->scales, floats_in(r));
-  KOVO_SNAP_TRY(config->width_ratios, floats_in(r));
-  KOVO_SNAP_TRY_VOID(config->validate());
+  KOVO_TRY(config->scales, floats_in(r));
+  KOVO_TRY(config->width_ratios, floats_in(r));
+  KOVO_TRY_VOID(config->validate());
   return std::shared_ptr<const brevanto::Config>(std::move(config));
 }
 
 void variety_out(Writer& w, const brevanto::Variety& variety) { w.raw(variety.encode()); }
 
 Result<brevanto::Variety> variety_in(Reader& r) {
-  KOVO_SNAP_TRY(const auto bytes, r.take(kVarietyBytes));
+  KOVO_TRY(const auto bytes, r.take(kVarietyBytes));
   return brevanto::Variety::decode(bytes);
 }
 
 std::vector<std::uint8_t> sequence_bytes(const brevanto::Sequence& sequence) { return sequence.encode(); }
 
 Result<brevanto::Sequence> sequence_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::size_t n, r.len(kMaxSequenceBytes));
-  KOVO_SNAP_TRY(const auto bytes, r.take(n));
+  KOVO_TRY(const std::size_t n, r.len(kMaxSequenceBytes));
+  KOVO_TRY(const auto bytes, r.take(n));
   return brevanto::Sequence::decode(bytes);
 }
 

@@ -74,7 +74,7 @@
 
 #include "kovo_sim/gait_select.hpp"
 #include "kovo_sim/snapshot.hpp"
-#include "kovo_sim/snapshot_try.hpp"
+#include "base/error.hpp"
 #include "kovo_sim/world.hpp"
 
 namespace kovo_sim {
@@ -85,21 +85,21 @@ using snapshot::Reader;
 using snapshot::Result;
 using snapshot::Writer;
 
-tl::unexpected<std::string> fail(std::string_view text) { return tl::unexpected(std::string(text)); }
+tl::unexpected<Error> fail(std::string_view text) { return kovo_base::fail(Error::text(std::string(text))); }
 
 template <class... Args>
-tl::unexpected<std::string> failf(fmt::format_string<Args...> pattern, Args&&... args) {
-  return tl::unexpected(fmt::format(pattern, std::forward<Args>(args)...));
+tl::unexpected<Error> failf(fmt::format_string<Args...> pattern, Args&&... args) {
+  return kovo_base::fail(Error::text(pattern, std::forward<Args>(args)...));
 }
 
 Result<bool> strict_tag(Reader& r, std::string_view message_pattern) {
-  KOVO_SNAP_TRY(const std::uint8_t tag, r.u8());
-  if (tag > 1) return tl::unexpected(fmt::format(fmt::runtime(message_pattern), tag));
+  KOVO_TRY(const std::uint8_t tag, r.u8());
+  if (tag > 1) return failf(fmt::runtime(message_pattern), tag);
   return tag == 1;
 }
 
 Result<std::size_t> index_in(Reader& r) {
-  KOVO_SNAP_TRY(const std::uint64_t v, r.uv());
+  KOVO_TRY(const std::uint64_t v, r.uv());
   return static_cast<std::size_t>(v);
 }
 
@@ -108,7 +108,7 @@ void opt_index_out(Writer& w, const std::optional<std::size_t>& v) {
   w.zz(v.has_value() ? static_cast<std::int64_t>(*v) : -1);
 }
 Result<std::optional<std::size_t>> opt_index_in(Reader& r, std::string_view message) {
-  KOVO_SNAP_TRY(const std::int32_t v, r.i32());
+  KOVO_TRY(const std::int32_t v, r.i32());
   if (v == -1) return std::optional<std::size_t>{};
   if (v < 0) return fail(message);
   return std::optional<std::size_t>{static_cast<std::size_t>(v)};
@@ -352,7 +352,7 @@ std::uint64_t World::checksum() const { return snapshot::fnv1a64(snapshot_bytes(
 
 namespace kovo_sim {
 
-tl::expected<World, std::string> World::from_snapshot(std::span<const std::uint8_t> bytes) {
+Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 2) return fail(snapshot::kCutShort);
   if (bytes[0] != snapshot::kMagic[0] || bytes[1] != snapshot::kMagic[1]) return fail(snapshot::kNotSnapshot);
   if (bytes.size() == 2) return fail(snapshot::kCutShort);
@@ -361,194 +361,194 @@ tl::expected<World, std::string> World::from_snapshot(std::span<const std::uint8
   }
   Reader r(bytes, 3);
 
-  KOVO_SNAP_TRY(const std::uint64_t tick_read, r.uv());                      // 1
+  KOVO_TRY(const std::uint64_t tick_read, r.uv());                      // 1
   std::array<Hoop, 2> hoops_read{};
   for (Hoop& h : hoops_read) {                                               // 2, 3
-    KOVO_SNAP_TRY(h.centre, r.f3());
-    KOVO_SNAP_TRY(h.radius, r.f());
+    KOVO_TRY(h.centre, r.f3());
+    KOVO_TRY(h.radius, r.f());
   }
-  KOVO_SNAP_TRY(const std::size_t player_count, r.len(snapshot::kMaxPlayers));  // 4
+  KOVO_TRY(const std::size_t player_count, r.len(snapshot::kMaxPlayers));  // 4
   std::vector<player::Player> players_read;
   players_read.reserve(player_count);
   for (std::size_t i = 0; i < player_count; ++i) {
-    KOVO_SNAP_TRY(auto p, snapshot::player_in(r));
+    KOVO_TRY(auto p, snapshot::player_in(r));
     players_read.push_back(std::move(p));
   }
-  KOVO_SNAP_TRY(auto ball_read, snapshot::ball_in(r));                        // 5
-  KOVO_SNAP_TRY(const auto rules_read, snapshot::rules_in(r));                // 6
+  KOVO_TRY(auto ball_read, snapshot::ball_in(r));                        // 5
+  KOVO_TRY(const auto rules_read, snapshot::rules_in(r));                // 6
 
   World w(hoops_read, std::move(players_read), rules_read, 0);
   w.tick = tick_read;
   w.ball = std::move(ball_read);
-  KOVO_SNAP_TRY(w.goal_scores[0], r.u32());                                  // 7
-  KOVO_SNAP_TRY(w.goal_scores[1], r.u32());
-  KOVO_SNAP_TRY(w.catch_up_low, r.u32());
-  KOVO_SNAP_TRY(w.catch_up_high, r.u32());
+  KOVO_TRY(w.goal_scores[0], r.u32());                                  // 7
+  KOVO_TRY(w.goal_scores[1], r.u32());
+  KOVO_TRY(w.catch_up_low, r.u32());
+  KOVO_TRY(w.catch_up_high, r.u32());
   for (std::uint8_t& b : w.update_order) {                                   // 8
-    KOVO_SNAP_TRY(b, r.u8());
+    KOVO_TRY(b, r.u8());
   }
-  KOVO_SNAP_TRY(w.teams[0], snapshot::team_in(r));                           // 9
-  KOVO_SNAP_TRY(w.teams[1], snapshot::team_in(r));
-  KOVO_SNAP_TRY(w.possession, index_in(r));                                  // 10
-  KOVO_SNAP_TRY(w.shot_clock, r.f());                                        // 11
-  KOVO_SNAP_TRY(const std::uint8_t restart_tag, r.u8());                     // 12
+  KOVO_TRY(w.teams[0], snapshot::team_in(r));                           // 9
+  KOVO_TRY(w.teams[1], snapshot::team_in(r));
+  KOVO_TRY(w.possession, index_in(r));                                  // 10
+  KOVO_TRY(w.shot_clock, r.f());                                        // 11
+  KOVO_TRY(const std::uint8_t restart_tag, r.u8());                     // 12
   w.restart_clock = 0.0f;
   w.restart_team = 0;
   switch (restart_tag) {
     case 0: break;
     case 1: {
-      KOVO_SNAP_TRY(w.restart_clock, r.f());
-      KOVO_SNAP_TRY(w.restart_team, index_in(r));
+      KOVO_TRY(w.restart_clock, r.f());
+      KOVO_TRY(w.restart_team, index_in(r));
       break;
     }
     case 2: {
-      KOVO_SNAP_TRY(w.restart_team, index_in(r));
+      KOVO_TRY(w.restart_team, index_in(r));
       break;
     }
     default: return failf("bad phase {}", restart_tag);
   }
   w.restart = restart_tag;
-  KOVO_SNAP_TRY(const std::int32_t phase_state, r.i32());                    // 13
-  KOVO_SNAP_TRY(w.phase.side, r.i32());
-  KOVO_SNAP_TRY(const std::int32_t in_state, r.i32());
-  KOVO_SNAP_TRY(w.phase.post_basket, r.i32());
-  KOVO_SNAP_TRY(const std::int32_t elapsed, r.i32());
-  KOVO_SNAP_TRY(w.phase.game_over, r.i32());
+  KOVO_TRY(const std::int32_t phase_state, r.i32());                    // 13
+  KOVO_TRY(w.phase.side, r.i32());
+  KOVO_TRY(const std::int32_t in_state, r.i32());
+  KOVO_TRY(w.phase.post_basket, r.i32());
+  KOVO_TRY(const std::int32_t elapsed, r.i32());
+  KOVO_TRY(w.phase.game_over, r.i32());
   w.phase.state = std::bit_cast<std::uint32_t>(phase_state);
   w.phase.in_state_ticks = std::bit_cast<std::uint32_t>(in_state);
   w.phase.post_basket_elapsed = std::bit_cast<std::uint32_t>(elapsed);
-  KOVO_SNAP_TRY(const std::size_t event_count, r.len(snapshot::kMaxEvents));  // 14
+  KOVO_TRY(const std::size_t event_count, r.len(snapshot::kMaxEvents));  // 14
   w.events.reserve(event_count);
   for (std::size_t i = 0; i < event_count; ++i) {
-    KOVO_SNAP_TRY(auto e, snapshot::event_in(r));
+    KOVO_TRY(auto e, snapshot::event_in(r));
     w.events.push_back(std::move(e));
   }
-  KOVO_SNAP_TRY(const std::uint8_t pair_tag, r.u8());                        // 15
+  KOVO_TRY(const std::uint8_t pair_tag, r.u8());                        // 15
   if (pair_tag != 0) {
     std::array<std::size_t, 2> pair{};
-    KOVO_SNAP_TRY(pair[0], index_in(r));
-    KOVO_SNAP_TRY(pair[1], index_in(r));
+    KOVO_TRY(pair[0], index_in(r));
+    KOVO_TRY(pair[1], index_in(r));
     w.player_pair = pair;
   }
-  KOVO_SNAP_TRY(w.stick_latch[0], r.flag());                                 // 16
-  KOVO_SNAP_TRY(w.stick_latch[1], r.flag());
-  KOVO_SNAP_TRY(w.rims[0], snapshot::rim_in(r));                             // 17
-  KOVO_SNAP_TRY(w.rims[1], snapshot::rim_in(r));
+  KOVO_TRY(w.stick_latch[0], r.flag());                                 // 16
+  KOVO_TRY(w.stick_latch[1], r.flag());
+  KOVO_TRY(w.rims[0], snapshot::rim_in(r));                             // 17
+  KOVO_TRY(w.rims[1], snapshot::rim_in(r));
   for (rim::Rig& rig : w.rim_rigs) {                                         // 18
     for (auto& v : rig.offsets) {
-      KOVO_SNAP_TRY(v, r.f3());
+      KOVO_TRY(v, r.f3());
     }
     for (auto& q : rig.rotations) {
       for (float& c : q) {
-        KOVO_SNAP_TRY(c, r.f());
+        KOVO_TRY(c, r.f());
       }
     }
   }
-  KOVO_SNAP_TRY(const bool has_windup, strict_tag(r, "bad pass windup flag {}"));  // 19
+  KOVO_TRY(const bool has_windup, strict_tag(r, "bad pass windup flag {}"));  // 19
   if (has_windup) {
     PassWindup p;
-    KOVO_SNAP_TRY(p.passer, index_in(r));
-    KOVO_SNAP_TRY(p.receiver, index_in(r));
-    KOVO_SNAP_TRY(const std::uint8_t style, r.u8());
-    KOVO_SNAP_TRY(p.style, snapshot::pass_style_in(style));
-    KOVO_SNAP_TRY(p.tick, r.u8());
-    KOVO_SNAP_TRY(p.row, r.u8());
-    KOVO_SNAP_TRY(p.aim, r.f2());
-    KOVO_SNAP_TRY(p.lob, r.u8());
+    KOVO_TRY(p.passer, index_in(r));
+    KOVO_TRY(p.receiver, index_in(r));
+    KOVO_TRY(const std::uint8_t style, r.u8());
+    KOVO_TRY(p.style, snapshot::pass_style_in(style));
+    KOVO_TRY(p.tick, r.u8());
+    KOVO_TRY(p.row, r.u8());
+    KOVO_TRY(p.aim, r.f2());
+    KOVO_TRY(p.lob, r.u8());
     if (p.lob > 1) return failf("bad pass lead flag {}", p.lob);
-    KOVO_SNAP_TRY(p.value, r.f());
+    KOVO_TRY(p.value, r.f());
     w.pass_windup = p;
   }
-  KOVO_SNAP_TRY(const bool has_catch, strict_tag(r, "bad catch flag {}"));    // 20
+  KOVO_TRY(const bool has_catch, strict_tag(r, "bad catch flag {}"));    // 20
   if (has_catch) {
     CatchRecord c;
-    KOVO_SNAP_TRY(c.player, index_in(r));
-    KOVO_SNAP_TRY(c.hold_until, r.uv());
-    KOVO_SNAP_TRY(c.row, r.u8());
-    KOVO_SNAP_TRY(c.mark, r.u8());
-    KOVO_SNAP_TRY(c.start, r.uv());
+    KOVO_TRY(c.player, index_in(r));
+    KOVO_TRY(c.hold_until, r.uv());
+    KOVO_TRY(c.row, r.u8());
+    KOVO_TRY(c.mark, r.u8());
+    KOVO_TRY(c.start, r.uv());
     w.catch_ = c;
   }
-  KOVO_SNAP_TRY(const std::size_t tap_count, r.len(snapshot::kMaxPlayers));  // 21
+  KOVO_TRY(const std::size_t tap_count, r.len(snapshot::kMaxPlayers));  // 21
   w.turbo_taps.assign(tap_count, {});
   for (auto& taps : w.turbo_taps) {
     for (std::uint64_t& t : taps) {
-      KOVO_SNAP_TRY(const std::uint64_t v, r.uv());
+      KOVO_TRY(const std::uint64_t v, r.uv());
       t = v - 1;  // 0 wraps back to all ones: never pressed
     }
   }
   rng::Rng::Words words{};                                                   // 22
   for (std::uint32_t& word : words) {
-    KOVO_SNAP_TRY(word, r.u32_le());
+    KOVO_TRY(word, r.u32_le());
   }
   w.generator = rng::Rng::from_words(words);
-  KOVO_SNAP_TRY(const std::size_t input_count, r.len(snapshot::kMaxPlayers));  // 23
+  KOVO_TRY(const std::size_t input_count, r.len(snapshot::kMaxPlayers));  // 23
   w.last_inputs.assign(input_count, input::Input{});
   for (input::Input& in : w.last_inputs) {
-    KOVO_SNAP_TRY(in, snapshot::input_in(r));
+    KOVO_TRY(in, snapshot::input_in(r));
   }
-  KOVO_SNAP_TRY(const bool has_gait, strict_tag(r, "bad gait profiles flag {}"));  // 24
+  KOVO_TRY(const bool has_gait, strict_tag(r, "bad gait profiles flag {}"));  // 24
   if (has_gait) {
     auto config = std::make_shared<gait_select::GaitConfig>();
-    KOVO_SNAP_TRY(config->profiles, snapshot::profiles_in(r));
+    KOVO_TRY(config->profiles, snapshot::profiles_in(r));
     w.gait = std::move(config);
   }
-  KOVO_SNAP_TRY(w.staged_config, snapshot::staged_config_in(r));             // 25
-  KOVO_SNAP_TRY(w.staged.variety, snapshot::variety_in(r));                  // 26
-  KOVO_SNAP_TRY(const bool has_staged, strict_tag(r, "bad staged sequence flag {}"));  // 27
+  KOVO_TRY(w.staged_config, snapshot::staged_config_in(r));             // 25
+  KOVO_TRY(w.staged.variety, snapshot::variety_in(r));                  // 26
+  KOVO_TRY(const bool has_staged, strict_tag(r, "bad staged sequence flag {}"));  // 27
   if (has_staged) {
-    KOVO_SNAP_TRY(w.staged.sequence, snapshot::sequence_in(r));
+    KOVO_TRY(w.staged.sequence, snapshot::sequence_in(r));
   }
-  KOVO_SNAP_TRY(w.combo, snapshot::combo_in(r));                             // 28
-  KOVO_SNAP_TRY(const bool has_assist, strict_tag(r, "bad assist flag {}"));  // 29
+  KOVO_TRY(w.combo, snapshot::combo_in(r));                             // 28
+  KOVO_TRY(const bool has_assist, strict_tag(r, "bad assist flag {}"));  // 29
   if (has_assist) {
     Assister a;
-    KOVO_SNAP_TRY(a.player, index_in(r));
-    KOVO_SNAP_TRY(const std::uint64_t window, r.uv());
+    KOVO_TRY(a.player, index_in(r));
+    KOVO_TRY(const std::uint64_t window, r.uv());
     if (window > 0xFFFF) return fail("assist window out of range");
     a.timer = static_cast<std::uint16_t>(window);
     w.assister = a;
   }
-  KOVO_SNAP_TRY(const std::size_t watch_count, r.len(snapshot::kMaxPlayers));  // 30
+  KOVO_TRY(const std::size_t watch_count, r.len(snapshot::kMaxPlayers));  // 30
   w.pump_fake_watch.assign(watch_count, 0);
   for (std::uint8_t& b : w.pump_fake_watch) {
-    KOVO_SNAP_TRY(const bool on, r.flag());
+    KOVO_TRY(const bool on, r.flag());
     b = on ? 1 : 0;
   }
-  KOVO_SNAP_TRY(w.pump_fake_tick, r.i32());                                  // 31
-  KOVO_SNAP_TRY(w.pump_fake_count, r.i32());
-  KOVO_SNAP_TRY(w.shot_clock_side, r.i32());
+  KOVO_TRY(w.pump_fake_tick, r.i32());                                  // 31
+  KOVO_TRY(w.pump_fake_count, r.i32());
+  KOVO_TRY(w.shot_clock_side, r.i32());
   for (bool& b : w.shot_clock_flags) {                                       // 32
-    KOVO_SNAP_TRY(b, r.flag());
+    KOVO_TRY(b, r.flag());
   }
-  KOVO_SNAP_TRY(const std::uint8_t lesson_byte, r.u8());                     // 33
+  KOVO_TRY(const std::uint8_t lesson_byte, r.u8());                     // 33
   if (lesson_byte > 2) return failf("bad lesson flag {}", lesson_byte);
   w.lesson = Lesson{};
   if (lesson_byte != 0) {
     w.lesson.on = true;
     w.lesson.value = static_cast<std::uint8_t>(lesson_byte - 1);
-    KOVO_SNAP_TRY(w.lesson.kind, r.u8());
+    KOVO_TRY(w.lesson.kind, r.u8());
   }
-  KOVO_SNAP_TRY(const bool has_weight, strict_tag(r, "bad scenario flag {}"));  // 34
+  KOVO_TRY(const bool has_weight, strict_tag(r, "bad scenario flag {}"));  // 34
   w.story_weight = StoryWeight{};
   if (has_weight) {
     w.story_weight.word = 1;
-    KOVO_SNAP_TRY(w.story_weight.weight, r.f());
+    KOVO_TRY(w.story_weight.weight, r.f());
   }
   for (std::int16_t& m : w.marker_pair) {                                    // 35
-    KOVO_SNAP_TRY(const std::int64_t v, r.iv());
+    KOVO_TRY(const std::int64_t v, r.iv());
     m = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFF));
   }
-  KOVO_SNAP_TRY(const std::uint8_t toss_byte, r.u8());                       // 36
+  KOVO_TRY(const std::uint8_t toss_byte, r.u8());                       // 36
   if (toss_byte > 2) return failf("bad opening toss {}", toss_byte);
   w.toss = Toss{toss_byte, 0};
   if (toss_byte == 1) {
-    KOVO_SNAP_TRY(const std::uint64_t wait, r.uv());
+    KOVO_TRY(const std::uint64_t wait, r.uv());
     if (wait > 0xFFFF) return fail("opening toss wait out of range");
     w.toss.countdown = static_cast<std::uint16_t>(wait);
   }
   for (std::int32_t* word : {&w.tip_off.rolls[0], &w.tip_off.rolls[1], &w.tip_off.winner}) {  // 37
-    KOVO_SNAP_TRY(const std::uint64_t v, r.uv());
+    KOVO_TRY(const std::uint64_t v, r.uv());
     if (v > std::numeric_limits<std::uint32_t>::max()) return fail("tip word out of range");
     *word = std::bit_cast<std::int32_t>(static_cast<std::uint32_t>(v));
   }
@@ -559,146 +559,146 @@ tl::expected<World, std::string> World::from_snapshot(std::span<const std::uint8
       {&w.dead_ball, "bad dead ball flag {}"},
   }};
   for (const auto& [flag, message] : flags38) {
-    KOVO_SNAP_TRY(*flag, strict_tag(r, message));
+    KOVO_TRY(*flag, strict_tag(r, message));
   }
-  KOVO_SNAP_TRY(w.last_scorer, opt_index_in(r, "invalid scorer"));           // 39
-  KOVO_SNAP_TRY(w.celebrated, r.flag());                                     // 40
-  KOVO_SNAP_TRY(const std::uint64_t libc, r.uv());                           // 41
+  KOVO_TRY(w.last_scorer, opt_index_in(r, "invalid scorer"));           // 39
+  KOVO_TRY(w.celebrated, r.flag());                                     // 40
+  KOVO_TRY(const std::uint64_t libc, r.uv());                           // 41
   if (libc > std::numeric_limits<std::uint32_t>::max()) return fail("invalid libc word");
   w.libc_word = static_cast<std::uint32_t>(libc);
-  KOVO_SNAP_TRY(w.state_byte, r.u8());                                       // 42
+  KOVO_TRY(w.state_byte, r.u8());                                       // 42
   for (std::size_t k = 0; k < 6; ++k) {                                      // 43
-    KOVO_SNAP_TRY(w.contacts.index[k], r.i32());
-    KOVO_SNAP_TRY(w.contacts.count[k], r.i32());
+    KOVO_TRY(w.contacts.index[k], r.i32());
+    KOVO_TRY(w.contacts.count[k], r.i32());
   }
-  KOVO_SNAP_TRY(const std::size_t ai_size, r.len(snapshot::kMaxAiBytes));    // 44
-  KOVO_SNAP_TRY(const auto ai_bytes, r.take(ai_size));
-  KOVO_SNAP_TRY(w.ai, ai_decode(ai_bytes));
-  KOVO_SNAP_TRY(w.meter_clock, r.u8());                                      // 45
+  KOVO_TRY(const std::size_t ai_size, r.len(snapshot::kMaxAiBytes));    // 44
+  KOVO_TRY(const auto ai_bytes, r.take(ai_size));
+  KOVO_TRY(w.ai, ai_decode(ai_bytes));
+  KOVO_TRY(w.meter_clock, r.u8());                                      // 45
   if (w.meter_clock >= 3) return failf("bad meter clock {}", w.meter_clock);
-  KOVO_SNAP_TRY(w.stats, snapshot::stats_in(r));                             // 46
-  KOVO_SNAP_TRY(w.last_trick_script, r.u8());                                // 47
-  KOVO_SNAP_TRY(const bool has_catching, strict_tag(r, "bad catching flag {}"));  // 48
+  KOVO_TRY(w.stats, snapshot::stats_in(r));                             // 46
+  KOVO_TRY(w.last_trick_script, r.u8());                                // 47
+  KOVO_TRY(const bool has_catching, strict_tag(r, "bad catching flag {}"));  // 48
   if (has_catching) {
     Catching c;
-    KOVO_SNAP_TRY(c.player, index_in(r));
-    KOVO_SNAP_TRY(c.row, r.u8());
-    KOVO_SNAP_TRY(c.run, snapshot::run_in(r));
-    KOVO_SNAP_TRY(c.from, snapshot::clip_in(r));
-    KOVO_SNAP_TRY(c.turned, r.flag());
-    KOVO_SNAP_TRY(c.drift, r.f2());
-    KOVO_SNAP_TRY(const std::int32_t value, r.i32());
+    KOVO_TRY(c.player, index_in(r));
+    KOVO_TRY(c.row, r.u8());
+    KOVO_TRY(c.run, snapshot::run_in(r));
+    KOVO_TRY(c.from, snapshot::clip_in(r));
+    KOVO_TRY(c.turned, r.flag());
+    KOVO_TRY(c.drift, r.f2());
+    KOVO_TRY(const std::int32_t value, r.i32());
     if (value != -1) c.value = value;
-    KOVO_SNAP_TRY(c.flags[0], r.flag());
-    KOVO_SNAP_TRY(c.flags[1], r.flag());
-    KOVO_SNAP_TRY(const bool has_lower, strict_tag(r, "bad lower clip flag {}"));
+    KOVO_TRY(c.flags[0], r.flag());
+    KOVO_TRY(c.flags[1], r.flag());
+    KOVO_TRY(const bool has_lower, strict_tag(r, "bad lower clip flag {}"));
     if (has_lower) {
       Catching::LowerClip lower;
-      KOVO_SNAP_TRY(const std::uint64_t clip, r.uv());
+      KOVO_TRY(const std::uint64_t clip, r.uv());
       if (clip > 0xFFFF) return fail("invalid clip");
       lower.clip = static_cast<std::uint16_t>(clip);
-      KOVO_SNAP_TRY(lower.frame, r.f());
-      KOVO_SNAP_TRY(lower.weight, r.f());
+      KOVO_TRY(lower.frame, r.f());
+      KOVO_TRY(lower.weight, r.f());
       c.lower = lower;
     }
     w.catching = std::move(c);
   }
-  KOVO_SNAP_TRY(w.spot_run.count, r.u8());                                   // 49
-  KOVO_SNAP_TRY(w.spot_run.spot, r.f2());
-  KOVO_SNAP_TRY(w.spot_run.receiver, opt_index_in(r, "bad spot run receiver"));  // 50
-  KOVO_SNAP_TRY(const bool has_steer, strict_tag(r, "bad spot run steer flag {}"));  // 51
+  KOVO_TRY(w.spot_run.count, r.u8());                                   // 49
+  KOVO_TRY(w.spot_run.spot, r.f2());
+  KOVO_TRY(w.spot_run.receiver, opt_index_in(r, "bad spot run receiver"));  // 50
+  KOVO_TRY(const bool has_steer, strict_tag(r, "bad spot run steer flag {}"));  // 51
   if (has_steer) {
     SpotRun::Steer s;
-    KOVO_SNAP_TRY(s.player, index_in(r));
-    KOVO_SNAP_TRY(s.direction, r.i32());
-    KOVO_SNAP_TRY(s.magnitude, r.i32());
+    KOVO_TRY(s.player, index_in(r));
+    KOVO_TRY(s.direction, r.i32());
+    KOVO_TRY(s.magnitude, r.i32());
     w.spot_run.steer = s;
   }
-  KOVO_SNAP_TRY(const bool has_passout, strict_tag(r, "bad passout flag {}"));  // 52
+  KOVO_TRY(const bool has_passout, strict_tag(r, "bad passout flag {}"));  // 52
   if (has_passout) {
     Passout p;
-    KOVO_SNAP_TRY(p.passer, index_in(r));
-    KOVO_SNAP_TRY(p.kind, r.u8());
+    KOVO_TRY(p.passer, index_in(r));
+    KOVO_TRY(p.kind, r.u8());
     if (p.kind != 1 && p.kind != 2) return failf("bad passout kind {}", p.kind);
-    KOVO_SNAP_TRY(const bool has_target, strict_tag(r, "bad passout defender flag {}"));
+    KOVO_TRY(const bool has_target, strict_tag(r, "bad passout defender flag {}"));
     if (has_target) {
-      KOVO_SNAP_TRY(p.target, index_in(r));
+      KOVO_TRY(p.target, index_in(r));
     }
-    KOVO_SNAP_TRY(p.point, r.f3());
-    KOVO_SNAP_TRY(const bool has_hand, strict_tag(r, "bad passout leg flag {}"));
+    KOVO_TRY(p.point, r.f3());
+    KOVO_TRY(const bool has_hand, strict_tag(r, "bad passout leg flag {}"));
     if (has_hand) {
       Passout::Hand hand;
-      KOVO_SNAP_TRY(hand.point, r.f3());
-      KOVO_SNAP_TRY(hand.ticks, r.i32());
+      KOVO_TRY(hand.point, r.f3());
+      KOVO_TRY(hand.ticks, r.i32());
       p.hand = hand;
     }
-    KOVO_SNAP_TRY(p.released, r.flag());
-    KOVO_SNAP_TRY(const std::int32_t tail, r.i32());
+    KOVO_TRY(p.released, r.flag());
+    KOVO_TRY(const std::int32_t tail, r.i32());
     if (tail != -1 && (tail < 0 || tail > 255)) return fail("bad passout tail");
     if (tail != -1) p.countdown = static_cast<std::uint8_t>(tail);
     w.passout = p;
   }
-  KOVO_SNAP_TRY(const bool has_anchor, strict_tag(r, "bad held anchor flag {}"));  // 53
+  KOVO_TRY(const bool has_anchor, strict_tag(r, "bad held anchor flag {}"));  // 53
   if (has_anchor) {
     HeldAnchor a;
-    KOVO_SNAP_TRY(a.player, index_in(r));
-    KOVO_SNAP_TRY(a.point, r.f3());
+    KOVO_TRY(a.player, index_in(r));
+    KOVO_TRY(a.point, r.f3());
     w.held_anchor = a;
   }
   for (float& pool : w.turbo_pools) {                                        // 54
-    KOVO_SNAP_TRY(pool, r.f());
+    KOVO_TRY(pool, r.f());
   }
   w.turbo_owner.assign(player_count, 0);                                     // 55
   w.person.assign(player_count, 0);
   for (std::size_t i = 0; i < player_count; ++i) {
-    KOVO_SNAP_TRY(const bool owner, r.flag());
-    KOVO_SNAP_TRY(const bool person, r.flag());
+    KOVO_TRY(const bool owner, r.flag());
+    KOVO_TRY(const bool person, r.flag());
     w.turbo_owner[i] = owner ? 1 : 0;
     w.person[i] = person ? 1 : 0;
   }
   std::array<bool, 2> pad_flags{};                                           // 56
-  KOVO_SNAP_TRY(pad_flags[0], r.flag());
-  KOVO_SNAP_TRY(pad_flags[1], r.flag());
+  KOVO_TRY(pad_flags[0], r.flag());
+  KOVO_TRY(pad_flags[1], r.flag());
   for (std::size_t t = 0; t < 2; ++t) {                                      // 57
-    KOVO_SNAP_TRY(const auto pad, snapshot::input_in(r));
+    KOVO_TRY(const auto pad, snapshot::input_in(r));
     w.side_pads[t].reset();
     if (pad_flags[t]) w.side_pads[t] = pad;
   }
-  KOVO_SNAP_TRY(const bool has_frozen, strict_tag(r, "bad frozen stick flag {}"));  // 58
+  KOVO_TRY(const bool has_frozen, strict_tag(r, "bad frozen stick flag {}"));  // 58
   if (has_frozen) {
     FrozenReceiver f;
-    KOVO_SNAP_TRY(f.player, index_in(r));
-    KOVO_SNAP_TRY(f.move_word, r.u16_le());
-    KOVO_SNAP_TRY(f.aim_word, r.u16_le());
+    KOVO_TRY(f.player, index_in(r));
+    KOVO_TRY(f.move_word, r.u16_le());
+    KOVO_TRY(f.aim_word, r.u16_le());
     w.frozen_receiver = f;
   }
-  KOVO_SNAP_TRY(const bool has_tables, strict_tag(r, "bad tables flag {}"));  // 59
+  KOVO_TRY(const bool has_tables, strict_tag(r, "bad tables flag {}"));  // 59
   if (has_tables) {
     ControlTables t;
-    KOVO_SNAP_TRY(const std::size_t n, r.len(snapshot::kMaxControlPoints));
+    KOVO_TRY(const std::size_t n, r.len(snapshot::kMaxControlPoints));
     t.points.resize(n);
     for (auto& p : t.points) {
-      KOVO_SNAP_TRY(p, r.f2());
+      KOVO_TRY(p, r.f2());
     }
-    KOVO_SNAP_TRY(t.tail, r.f3());
+    KOVO_TRY(t.tail, r.f3());
     w.control_tables = std::move(t);
   }
-  KOVO_SNAP_TRY(const bool has_task, strict_tag(r, "bad brevanto task flag {}"));  // 60
+  KOVO_TRY(const bool has_task, strict_tag(r, "bad brevanto task flag {}"));  // 60
   if (has_task) {
     BrevantoTask t;
-    KOVO_SNAP_TRY(t.mode, r.u8());
-    KOVO_SNAP_TRY(t.state, r.u8());
-    KOVO_SNAP_TRY(const std::int64_t wait, r.iv());
+    KOVO_TRY(t.mode, r.u8());
+    KOVO_TRY(t.state, r.u8());
+    KOVO_TRY(const std::int64_t wait, r.iv());
     if (wait < std::numeric_limits<std::int32_t>::min() || wait > std::numeric_limits<std::int32_t>::max()) {
       return fail("bad brevanto task count");
     }
     t.wait = std::bit_cast<std::uint32_t>(static_cast<std::int32_t>(wait));
     w.brevanto_task = t;
   }
-  KOVO_SNAP_TRY(const bool has_start, strict_tag(r, "bad staged start flag {}"));  // 61
+  KOVO_TRY(const bool has_start, strict_tag(r, "bad staged start flag {}"));  // 61
   if (has_start) {
-    KOVO_SNAP_TRY(w.staged.start, snapshot::sequence_in(r));
-    KOVO_SNAP_TRY(w.staged.wait, r.u8());
+    KOVO_TRY(w.staged.start, snapshot::sequence_in(r));
+    KOVO_TRY(w.staged.wait, r.u8());
   }
 
   if (r.remaining() != 0) return failf("{} bytes left over", r.remaining());

@@ -32,7 +32,7 @@ void sync(const Pools& pools, std::span<const std::uint8_t> sides, std::span<con
 
 void drain(Pools& pools, std::size_t pool, float amount) noexcept {
   if (pool >= pools.size()) return;
-  pools[pool] = kovo_base::fmax(pools[pool] - amount, 0.0f);
+  pools[pool] = kovo_base::max_number(pools[pool] - amount, 0.0f);
 }
 
 Spend spend(Pools& pools, std::size_t pool, float amount) noexcept {
@@ -47,9 +47,9 @@ void tick(Pools& pools, std::size_t pool, std::uint16_t buttons, std::int32_t ph
   const bool live = phase_state >= 2 && phase_state <= 5;
   float& p = pools[pool];
   if ((buttons & input::button::turbos) != 0 && live) {
-    p = kovo_base::fmax(p - drain_per_tick, 0.0f);
+    p = kovo_base::max_number(p - drain_per_tick, 0.0f);
   } else {
-    p = kovo_base::fmin(p + refill_per_tick, 1.0f);
+    p = kovo_base::min_number(p + refill_per_tick, 1.0f);
   }
 }
 

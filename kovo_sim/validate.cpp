@@ -20,8 +20,8 @@ constexpr std::size_t kMaxGaitRecords = 256;
 constexpr std::size_t kMaxGaitProfiles = 64;
 constexpr std::uint16_t kStagedAnimations = 1144;
 
-tl::unexpected<std::string> invalid(const char* name) {
-  return tl::unexpected(std::string("invalid world field: ") + name);
+tl::unexpected<Error> invalid(const char* name) {
+  return fail(Error::text(std::string("invalid world field: ") + name));
 }
 
 bool hands_ok(const std::vector<std::uint8_t>& hands) {
@@ -31,7 +31,7 @@ bool hands_ok(const std::vector<std::uint8_t>& hands) {
   return true;
 }
 
-tl::expected<void, std::string> check_gait(const World& w) {
+Result<void> check_gait(const World& w) {
   const gait_select::GaitConfig& g = *w.gait;
   if (g.records.size() > kMaxGaitRecords) return invalid("gait record count");
   if (g.profiles.size() > kMaxGaitProfiles) return invalid("gait profile count");
@@ -58,11 +58,11 @@ tl::expected<void, std::string> check_gait(const World& w) {
 
 }  // namespace
 
-tl::expected<void, std::string> World::validate() const {
+Result<void> World::validate() const {
   if (gait) {
     if (auto checked = check_gait(*this); !checked) return checked;
   }
-  if (staged_config && !staged_config->validate()) return tl::unexpected(std::string("staged plans"));
+  if (staged_config && !staged_config->validate()) return fail(Error::text("staged plans"));
   return {};
 }
 

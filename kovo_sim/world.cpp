@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/vec.hpp"
 #include "base/panic.hpp"
 
 namespace kovo_sim {
@@ -116,9 +117,8 @@ void World::face(std::size_t player, std::int32_t ticks) {
 
 bool World::is_long_range(std::array<float, 2> point, std::size_t hoop) const {
   check_hoop(hoop);
-  const float dx = point[0] - hoops[hoop].centre[0];
-  const float dz = point[1] - hoops[hoop].centre[2];
-  return std::sqrt(dx * dx + dz * dz) > kLongRange || std::fabs(point[1]) > kLongRangeSide;
+  const float d = kovo_base::vec::planar_distance(point[0], point[1], hoops[hoop].centre[0], hoops[hoop].centre[2]);
+  return d > kLongRange || std::fabs(point[1]) > kLongRangeSide;
 }
 
 std::optional<std::size_t> World::place_inbounder(std::size_t side) {
@@ -132,9 +132,7 @@ std::optional<std::size_t> World::place_inbounder(std::size_t side) {
   float best = 0.0f;
   for (std::size_t i = 0; i < players.size(); ++i) {
     if (players[i].team != side) continue;
-    const float dx = players[i].position[0] - hx;
-    const float dz = players[i].position[1] - hz;
-    const float d = std::sqrt(dx * dx + dz * dz);
+    const float d = kovo_base::vec::planar_distance(players[i].position[0], players[i].position[1], hx, hz);
     if (!chosen.has_value() || d < best) {
       chosen = i;
       best = d;

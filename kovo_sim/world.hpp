@@ -26,8 +26,7 @@
 #include <string>
 #include <vector>
 
-#include <tl/expected.hpp>
-
+#include "base/error.hpp"
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ball.hpp"
@@ -47,6 +46,10 @@
 #include "kovo_sim/turbo.hpp"
 
 namespace kovo_sim {
+
+using kovo_base::fail;
+using kovo_base::Result;
+using kovo_base::error::Error;
 
 namespace gait_select {
 struct GaitConfig;
@@ -498,11 +501,11 @@ class World {
   // failure before the join is stored leaves the world as it was; a failure of the world check
   // ("the disc's data doesn't fit the match: ...") leaves the data installed, and the caller
   // drops the match.
-  [[nodiscard]] tl::expected<void, std::string> install(const disc::Data& data);
+  [[nodiscard]] Result<void> install(const disc::Data& data);
   // The world's consistency checks on its installed data: the gait table ("invalid world field:
   // gait record count", "... gait profile count", "... gait hand flags", "... gait record values",
   // "... gait record index") and the staged configuration ("staged plans"). Changes nothing.
-  [[nodiscard]] tl::expected<void, std::string> validate() const;
+  [[nodiscard]] Result<void> validate() const;
 
   // The tick: one 1/60 s step of the match with one input per player. Built with the tick's
   // phases; declared here so that the records above are read the way the tick reads them.
@@ -514,7 +517,7 @@ class World {
   [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const { return snapshot_bytes(); }
   // A new world from snapshot bytes, or the text of the first failure. The world has no disc
   // data: `poses` is absent and `gait` and `staged_config` hold only the match's own values.
-  [[nodiscard]] static tl::expected<World, std::string> from_snapshot(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] static Result<World> from_snapshot(std::span<const std::uint8_t> bytes);
   // 64-bit FNV-1a of the snapshot bytes, header included: what peers compare every tick.
   [[nodiscard]] std::uint64_t checksum() const;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the simulation's float functions (the portable math library and the console arctangent)
-# with g++ and clang++, unoptimised and optimised, and fails unless every build hashes the same
-# fixed grid of results to the same bits. The simulation's checksums between peers rely on it.
+# Builds the float functions of kovo_base (the portable math library, the console's arctangent and
+# sines, the min/max rule) with g++ and clang++, unoptimised and optimised, and fails unless every
+# build hashes the same fixed grid of results to the same bits. The simulation's checksums between
+# peers and the disc data's fingerprint rely on it.
 # The last builds also let the compiler use this machine's fused multiply-add, which the package's
 # -ffp-contract=off must keep out.
 set -euo pipefail
@@ -10,7 +11,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 bash "$root/scripts/install-deps.sh"  # both compilers; nothing when they are there
 
-sources=("$root/kovo_sim/math.cpp" "$root/kovo_sim/angle.cpp" "$root/kovo_sim/tests/math_hash/main.cpp")
+sources=("$root/base/math.cpp" "$root/base/console_math.cpp" "$root/base/tests/math_hash/main.cpp")
 builds=(
   "g++ -O0"
   "g++ -O2"

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -86,13 +87,49 @@ TEST(RemEuclid, NeverNegativeForPositiveDivisor) {
   EXPECT_EQ(rem_euclid(-4.0f, -3.0f), 2.0f);
 }
 
-TEST(MinMax, IgnoreNanOperand) {
-  EXPECT_EQ(kovo_base::fmin(nan, 1.0f), 1.0f);
-  EXPECT_EQ(kovo_base::fmin(1.0f, nan), 1.0f);
-  EXPECT_EQ(kovo_base::fmax(nan, -1.0f), -1.0f);
-  EXPECT_TRUE(std::isnan(kovo_base::fmax(nan, nan)));
-  EXPECT_EQ(fclamp(nan, 0.0f, 1.0f), 0.0f);
-  EXPECT_EQ(fclamp(5.0f, 0.0f, 1.0f), 1.0f);
+std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+TEST(MinMax, FollowMinimumNumberAndMaximumNumber) {
+  const float nan_a = std::bit_cast<float>(0x7FC00001u);
+  const float nan_b = std::bit_cast<float>(0xFFC00002u);
+  struct Case {
+    float a, b, min, max;
+  };
+  const Case cases[] = {
+      {1.0f, 2.0f, 1.0f, 2.0f},       {2.0f, 1.0f, 1.0f, 2.0f},     {-0.0f, 0.0f, -0.0f, 0.0f},
+      {0.0f, -0.0f, -0.0f, 0.0f},     {-0.0f, -0.0f, -0.0f, -0.0f}, {nan, 1.0f, 1.0f, 1.0f},
+      {1.0f, nan, 1.0f, 1.0f},        {nan, -0.0f, -0.0f, -0.0f},   {-inf, nan, -inf, -inf},
+      {-inf, inf, -inf, inf},         {nan_a, nan_b, nan_a, nan_a}, {nan_b, nan_a, nan_b, nan_b},
+      {-1e-45f, 0.0f, -1e-45f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bits_of(min_number(c.a, c.b)), bits_of(c.min)) << c.a << ", " << c.b;
+    EXPECT_EQ(bits_of(max_number(c.a, c.b)), bits_of(c.max)) << c.a << ", " << c.b;
+  }
+  EXPECT_EQ(std::signbit(min_number(0.0, -0.0)), true);
+  EXPECT_EQ(std::signbit(max_number(-0.0, 0.0)), false);
+
+  // Away from zeros and NaNs, the plain comparison.
+  std::uint32_t w = 12345;
+  for (int k = 0; k < 10000; ++k) {
+    w = w * 1664525u + 1013904223u;
+    const float a = std::bit_cast<float>(w & 0xBF7FFFFFu);
+    w = w * 1664525u + 1013904223u;
+    const float b = std::bit_cast<float>(w & 0xBF7FFFFFu);
+    if (a == b) continue;
+    ASSERT_EQ(min_number(a, b), a < b ? a : b) << a << ", " << b;
+    ASSERT_EQ(max_number(a, b), a < b ? b : a) << a << ", " << b;
+  }
+}
+
+TEST(MinMax, ClampKeepsNanOutAndOrdersZeros) {
+  EXPECT_EQ(clamp_number(nan, 0.0f, 1.0f), 0.0f);
+  EXPECT_EQ(clamp_number(5.0f, 0.0f, 1.0f), 1.0f);
+  EXPECT_EQ(clamp_number(-5.0f, -1.0f, 1.0f), -1.0f);
+  EXPECT_EQ(clamp_number(0.25f, 0.0f, 1.0f), 0.25f);
+  EXPECT_EQ(bits_of(clamp_number(-0.0f, 0.0f, 1.0f)), bits_of(0.0f));
+  EXPECT_EQ(bits_of(clamp_number(0.0f, -1.0f, -0.0f)), bits_of(-0.0f));
+  EXPECT_EQ(clamp_number(inf, 0.0f, 1.0f), 1.0f);
 }
 
 TEST(Signum, SignOfZeroAndNan) {

@@ -34,7 +34,7 @@ constexpr std::size_t kRightHand = 19;
 constexpr std::size_t kLeftHand = 15;
 constexpr std::uint16_t kSupportRoles = 6;  // roles 0..5 are players; role 6 never holds the ball
 
-tl::unexpected<std::string> refuse(std::string text) { return tl::unexpected(std::move(text)); }
+tl::unexpected<Error> refuse(std::string text) { return fail(Error::text(std::move(text))); }
 
 // A u32 argument of a command, when its block is long enough to hold it.
 std::optional<std::uint32_t> argument(const timeline::Command& c, std::size_t at) {
@@ -245,7 +245,7 @@ Result<brevanto::Config> config(const timeline::ScriptBank& bank) {
     c.plans.push_back(std::move(p));
   }
 
-  if (auto checked = c.validate(); !checked) return refuse(checked.error());
+  if (auto checked = c.validate(); !checked) return fail(checked.error());
   return c;
 }
 
@@ -338,7 +338,7 @@ Result<void> attach_hands(brevanto::Config& config, const timeline::ScriptBank& 
   }
   config.hands = std::move(hands);
 
-  if (auto checked = config.validate(); !checked) return refuse(checked.error());
+  if (auto checked = config.validate(); !checked) return fail(checked.error());
   return {};
 }
 

@@ -32,12 +32,12 @@
 #include "kovo_assets/timeline.hpp"
 #include "kovo_sim/brevanto.hpp"
 
-#include <tl/expected.hpp>
 
 namespace kovo_net::disc::staged {
 
-template <class T>
-using Result = tl::expected<T, std::string>;
+using kovo_base::fail;
+using kovo_base::Result;
+using kovo_base::error::Error;
 
 // --- Plans ---
 // The configuration of every staged script the variant table names: variants, regions and one

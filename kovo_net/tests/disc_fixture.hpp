@@ -247,7 +247,7 @@ inline ka::gait::GaitData gait_records() {
 inline Read read(const SyntheticDisc& disc) {
   auto iso = disc.open();
   auto poses = kovo_net::disc::poses(iso);
-  if (!poses) throw std::runtime_error(poses.error());
+  if (!poses) throw std::runtime_error(poses.error().to_string());
 
   ka::timeline::ScriptBank bank;
   bank.timelines = value_of(ka::timeline::parse_scripts(value_of(iso.read("/SCRIPTS/SCRIPTS.BIN"))));

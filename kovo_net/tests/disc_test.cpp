@@ -50,7 +50,7 @@ std::string hex(std::span<const std::uint8_t> bytes) {
 
 Disc built(const Read& r) {
   auto disc = Disc::build(r.sources());
-  if (!disc) throw std::runtime_error(disc.error());
+  if (!disc) throw std::runtime_error(disc.error().to_string());
   return std::move(*disc);
 }
 
@@ -267,7 +267,7 @@ TEST(DiscPoses, MissingDiscFilesArePrefixed) {
       value_of(kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes)));
   const auto p = kovo_net::disc::poses(iso);
   ASSERT_FALSE(p.has_value());
-  EXPECT_EQ(p.error().rfind("the disc's animations: ", 0), 0u) << p.error();
+  EXPECT_EQ(p.error().message().rfind("the disc's animations: ", 0), 0u) << p.error();
 }
 
 TEST(DiscPoses, AnArchiveWithoutTheSkeletonEntryIsNotFound) {

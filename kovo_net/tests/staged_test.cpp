@@ -425,7 +425,7 @@ brevanto::Config hands_config(World& w) {
       script(60, {actor(0, 30, {.role = 3, .animation = 0}), actor(0, 30, {.role = 4, .animation = 1})})};
   w.bank.region_scripts[0] = {0, 1, std::nullopt, std::nullopt};
   auto c = staged::config(w.bank);
-  if (!c) throw std::runtime_error(c.error());
+  if (!c) throw std::runtime_error(c.error().to_string());
   return *c;
 }
 

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const auto sequence = Sequence::decode(bytes);
   if (!sequence) {
-    if (sequence.error().empty()) __builtin_trap();
+    if (sequence.error().message().empty()) __builtin_trap();
     return 0;
   }
   for (const auto& clock : sequence->clocks) {

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kovo_sim::brevanto;
   const auto variety = Variety::decode(std::span<const std::uint8_t>(data, size));
   if (!variety) {
-    if (variety.error().empty()) __builtin_trap();
+    if (variety.error().message().empty()) __builtin_trap();
     return 0;
   }
   if (std::any_of(variety->masks.begin(), variety->masks.end(), [](std::uint8_t m) { return m > 15; })) {

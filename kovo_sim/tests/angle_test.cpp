@@ -151,32 +151,6 @@ TEST(Fold, BringsDifferencesIntoHalfTurn) {
   for (const auto& c : cases) EXPECT_EQ(fold(c[0]), c[1]) << c[0];
 }
 
-TEST(NativeAtan, FollowsTheConsolePolynomial) {
-  // Close to the true arctangent, but its own values.
-  for (float x = -50.0f; x <= 50.0f; x += 0.01f) ASSERT_NEAR(native_atan(x), std::atan(x), 2e-5) << x;
-  EXPECT_EQ(native_atan(0.0f), 0.0f);
-  EXPECT_EQ(native_atan(inf), half_pi);
-  EXPECT_EQ(native_atan(-inf), -half_pi);
-  EXPECT_TRUE(std::isnan(native_atan(nan)));
-  // At exactly 1 the polynomial runs on u = 1/2.
-  EXPECT_EQ(native_atan(1.0f), native_atan(-1.0f) * -1.0f);
-  EXPECT_NE(native_atan(1.0f), 0.78539819f);
-}
-
-TEST(NativeAtan2, PlacesQuadrants) {
-  EXPECT_EQ(native_atan2(0.0f, 0.0f), 0.0f);
-  EXPECT_EQ(native_atan2(5.0f, 0.0f), half_pi);
-  EXPECT_EQ(native_atan2(-5.0f, 0.0f), -half_pi);
-  EXPECT_EQ(native_atan2(0.0f, 64.0f), 0.0f);
-  EXPECT_EQ(native_atan2(0.0f, -64.0f), -pi);  // p = 0 is not positive: the left half
-  EXPECT_EQ(native_atan2(1.0f, -1.0f), pi - native_atan(1.0f));
-  EXPECT_EQ(native_atan2(-1.0f, -1.0f), native_atan(1.0f) - pi);
-  for (float a = -3.1f; a < 3.1f; a += 0.05f) {
-    EXPECT_NEAR(native_atan2(std::sin(a), std::cos(a)), a, 3e-5) << a;
-  }
-  EXPECT_EQ(steps_of_radians(native_atan2(0.0f, -1.0f)), 513u);
-}
-
 TEST(RatingPoints, RoundsHalfAwayAndClamps) {
   const std::pair<float, std::int32_t> cases[] = {
       {0.0f, 0},  {-0.0f, 0},      {1.0f, 99},         {0.5f, 50},  // 49.5 rounds away

@@ -9,7 +9,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_sim/brevanto.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/player.hpp"
 
 #include <gtest/gtest.h>
@@ -576,7 +576,7 @@ TEST(BrevantoHands, HandPointTurnsWithTheFacingAndWidensTheBody) {
     ASSERT_TRUE(at);
     const float a0 = (0.5f + 0.1f * 0.5f) * 1.2f, b = 0.25f * 1.2f;
     const float theta = team == 0 ? -0.7f : 0.7f, x = team == 0 ? -1.0f : 1.0f, a = team == 0 ? -a0 : a0;
-    const float cs = kovo_sim::math::cos(theta), sn = kovo_sim::math::sin(theta);
+    const float cs = kovo_base::math::cos(theta), sn = kovo_base::math::sin(theta);
     EXPECT_EQ((*at)[0], x + a * cs + b * sn);
     EXPECT_EQ((*at)[1], 0.0f + 4.0f * 1.2f);
     EXPECT_EQ((*at)[2], 2.0f - a * sn + b * cs);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/ordinary.hpp"
 
 #include <gtest/gtest.h>
@@ -28,26 +28,6 @@ void expect_near(const Quat& got, const Quat& want, float tol) {
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-TEST(HeadAtan2, AxesAndZerosFollowTheConsole) {
-  EXPECT_EQ(bits(atan2(0.0f, 0.0f)), bits(0.0f));
-  EXPECT_EQ(bits(atan2(-0.0f, 0.0f)), bits(-0.0f));
-  EXPECT_EQ(atan2(-1.0f, 0.0f), -1.5707964f);
-  EXPECT_EQ(atan2(3.0f, 0.0f), 1.5707964f);
-  EXPECT_EQ(atan2(0.0f, -2.0f), -3.1415927f);  // y = 0 with x < 0 takes the negative side
-  EXPECT_EQ(atan2(0.0f, 5.0f), 0.0f);
-}
-
-TEST(HeadAtan2, StaysCloseToTheTrueAngleInEveryOctant) {
-  for (int i = -40; i <= 40; ++i) {
-    for (int j = -40; j <= 40; ++j) {
-      const float y = static_cast<float>(i) * 0.37f;
-      const float x = static_cast<float>(j) * 0.29f;
-      if (x == 0.0f || y == 0.0f) continue;  // the axes are the test above
-      EXPECT_NEAR(atan2(y, x), std::atan2(y, x), 2e-5f) << y << ", " << x;
-    }
-  }
-}
-
 TEST(NativeHeading, CourtDirectionsInSteps) {
   using kovo_sim::ordinary::native_heading;
   EXPECT_EQ(native_heading({4.0f, 1.0f, 2.0f}, {4.0f, 7.0f, 2.0f}), 0);  // equal points (height ignored)
@@ -58,22 +38,6 @@ TEST(NativeHeading, CourtDirectionsInSteps) {
   // -pi/2 truncates toward zero the same way: -255.5 becomes -255, that is 769.
   EXPECT_EQ(native_heading({-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 769);
   EXPECT_EQ(native_heading({2.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 1.0f}), 128);
-}
-
-TEST(NativePolynomials, CloseToTheLibraryFunctions) {
-  for (int i = -400; i <= 400; ++i) {
-    const float x = static_cast<float>(i) * 0.0125f;
-    EXPECT_NEAR(native::sin(x), std::sin(x), 2e-6f) << x;
-    const auto [s, c] = native::sin_cos(x);
-    EXPECT_NEAR(s, std::sin(x), 2e-6f) << x;
-    EXPECT_NEAR(c, std::cos(x), 2e-6f) << x;
-  }
-  for (int i = -100; i <= 100; ++i) {
-    const float s = static_cast<float>(i) * 0.01f;
-    EXPECT_NEAR(native::asin(s), std::asin(s), 2e-5f) << s;
-  }
-  EXPECT_EQ(native::asin(1.0f), 1.5707964f);
-  EXPECT_EQ(native::sin_cos(0.0f), (std::array<float, 2>{0.0f, 1.0f}));
 }
 
 TEST(HeadDirection, UnitVectorOrUpWhenThePointsMeet) {

@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/pose.hpp"
 
 namespace pose_fixture {
@@ -35,9 +35,9 @@ using kovo_sim::pose::Quat;
 using kovo_sim::pose::SkeletonBone;
 using kovo_sim::pose::Vec3;
 
-inline Quat about_x(float a) { return {kovo_sim::math::sin(a * 0.5f), 0.0f, 0.0f, kovo_sim::math::cos(a * 0.5f)}; }
-inline Quat about_y(float a) { return {0.0f, kovo_sim::math::sin(a * 0.5f), 0.0f, kovo_sim::math::cos(a * 0.5f)}; }
-inline Quat about_z(float a) { return {0.0f, 0.0f, kovo_sim::math::sin(a * 0.5f), kovo_sim::math::cos(a * 0.5f)}; }
+inline Quat about_x(float a) { return {kovo_base::math::sin(a * 0.5f), 0.0f, 0.0f, kovo_base::math::cos(a * 0.5f)}; }
+inline Quat about_y(float a) { return {0.0f, kovo_base::math::sin(a * 0.5f), 0.0f, kovo_base::math::cos(a * 0.5f)}; }
+inline Quat about_z(float a) { return {0.0f, 0.0f, kovo_base::math::sin(a * 0.5f), kovo_base::math::cos(a * 0.5f)}; }
 
 inline std::vector<SkeletonBone> skeleton() {
   const auto bone = [](Vec3 t, std::optional<std::uint8_t> parent) {

@@ -415,13 +415,6 @@ TEST(Sweep, StepsBelowTheFloorAreNotTested) {
   EXPECT_EQ(hit->bones, (std::array<std::uint8_t, 2>{3, 4}));
 }
 
-TEST(Rotate, TurnsVectorsLikeTheRotationMatrix) {
-  const Quat q = fx::about_y(1.5707964f);
-  expect_near(rotate(q, {1.0f, 2.0f, 3.0f}), {3.0f, 2.0f, -1.0f});
-  expect_near(rotate(multiply(q, q), {1.0f, 2.0f, 3.0f}), {-1.0f, 2.0f, -3.0f});
-  EXPECT_EQ(rotate(kIdentity, {1.5f, -2.0f, 0.25f}), (Vec3{1.5f, -2.0f, 0.25f}));
-}
-
 // --- Canonical bytes ------------------------------------------------------------------------------
 
 struct Bytes {

@@ -7,7 +7,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_sim/angle.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/world.hpp"
 
 namespace kovo_sim {
@@ -24,8 +24,8 @@ void expect_faces_its_point(const RestartSpot& s) {
   const float dx = s.facing_point[0] - s.position[0];
   const float dz = s.facing_point[2] - s.position[2];
   const float len = std::sqrt(dx * dx + dz * dz);
-  EXPECT_NEAR(math::sin(f), dx / len, 0.01f);
-  EXPECT_NEAR(math::cos(f), dz / len, 0.01f);
+  EXPECT_NEAR(kovo_base::math::sin(f), dx / len, 0.01f);
+  EXPECT_NEAR(kovo_base::math::cos(f), dz / len, 0.01f);
 }
 
 struct SpotCase {

@@ -264,7 +264,7 @@ Bytes event_bytes(const Event& e) { return written(snapshot::event, e); }
 std::string event_error(const Bytes& bytes) {
   Reader r(bytes);
   auto e = snapshot::event_in(r);
-  return e ? std::string("(read fine)") : e.error();
+  return e ? std::string("(read fine)") : e.error().to_string();
 }
 
 TEST(EventRecordTest, CodesAreTheSnapshotsOwn) {

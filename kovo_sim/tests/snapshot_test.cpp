@@ -46,7 +46,7 @@ std::size_t first_difference(const Bytes& a, const Bytes& b) {
 
 std::string read_error(const Bytes& bytes) {
   auto w = World::from_snapshot(bytes);
-  return w ? std::string("(read fine)") : w.error();
+  return w ? std::string("(read fine)") : w.error().to_string();
 }
 
 // --- Primitives ----------------------------------------------------------------------------------
@@ -450,7 +450,7 @@ TEST(WorldSnapshotTest, StagedListsAndSequencesKeepTheirCaps) {
   Reader rf(full.bytes());
   const auto read = snapshot::sequence_in(rf);
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().find("list of"), std::string::npos);
+  EXPECT_EQ(read.error().message().find("list of"), std::string::npos);
   EXPECT_EQ(rf.remaining(), 0u);
 
   Writer seven;

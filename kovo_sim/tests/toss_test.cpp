@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kovo_sim/angle.hpp"
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 #include "kovo_sim/world.hpp"
 
@@ -52,6 +52,10 @@ TEST(OpeningToss, SetUpPutsThreePerTeamOnTheTossSpotsFacingTheCentre) {
 
   const std::array<std::array<float, 2>, 7> at{{{-3.25f, 0.0f}, {3.25f, 7.0f}, {-7.0f, 0.0f}, {3.0f, -9.0f},
                                                  {3.25f, 0.0f}, {-3.25f, 7.0f}, {7.0f, 0.0f}}};
+  // atan2(-x, -z) in double precision rounded to single: the portable atan2f's correctly rounded
+  // values. The console's arctangent polynomial gives -2.7069168 and 2.7069168 for the second
+  // players (its own values, which the toss does not use).
+  const std::array<float, 7> facing{1.5707964f, -2.7069225f, 1.5707964f, 0.0f, -1.5707964f, 2.7069225f, -1.5707964f};
   for (std::size_t i = 0; i < w.players.size(); ++i) {
     SCOPED_TRACE(i);
     const player::Player& p = w.players[i];
@@ -63,12 +67,12 @@ TEST(OpeningToss, SetUpPutsThreePerTeamOnTheTossSpotsFacingTheCentre) {
       EXPECT_EQ(p.facing, 1.0f);  // a fourth player only stops
       continue;
     }
-    EXPECT_EQ(p.facing, angle::native_atan2(-at[i][0], -at[i][1]));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.facing), std::bit_cast<std::uint32_t>(facing[i]));
     EXPECT_EQ(p.heading, p.facing);
     EXPECT_EQ(p.course, p.facing);
     const float len = std::sqrt(at[i][0] * at[i][0] + at[i][1] * at[i][1]);
-    EXPECT_NEAR(math::sin(p.facing), -at[i][0] / len, 1e-3f);
-    EXPECT_NEAR(math::cos(p.facing), -at[i][1] / len, 1e-3f);
+    EXPECT_NEAR(kovo_base::math::sin(p.facing), -at[i][0] / len, 1e-3f);
+    EXPECT_NEAR(kovo_base::math::cos(p.facing), -at[i][1] / len, 1e-3f);
   }
 
   EXPECT_TRUE(std::holds_alternative<ball::Loose>(w.ball.state));
@@ -280,8 +284,8 @@ TEST(TipJump, AimsTheHandAtTheBallTwentyFiveTicksAhead) {
 
     // Where the aimed hand started: the tip clip's pose facing the ball.
     const player::Player& p = w.players[0];
-    const auto steps = static_cast<std::int32_t>(angle::steps_of_radians(
-        angle::native_atan2(p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2])));
+    const auto steps = static_cast<std::int32_t>(
+        angle::console_steps_of_direction(p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2]));
     const float s = angle::body_scale(p.reach);
     const auto posed = w.poses->pose(pose::clip_arg(kind == 0 ? 380 : 384, kind == 0 ? 15.0f : 10.0f, false),
                                      {s, s, 1.0f}, {p.position[0], p.height, p.position[1], steps});

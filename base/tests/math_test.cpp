@@ -1,19 +1,20 @@
+#include "base/math.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
-#include "kovo_sim/math.hpp"
-#include "kovo_sim/rng.hpp"
-#include "kovo_sim/tests/math_grid.hpp"
+#include "base/tests/math_grid.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-namespace math = kovo_sim::math;
+namespace math = kovo_base::math;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -25,9 +26,7 @@ constexpr std::uint32_t sweep = 1u << 21;
 constexpr std::uint32_t sweep = 1u << 15;
 #endif
 
-std::uint32_t bits(float x) {
-  return std::bit_cast<std::uint32_t>(x);
-}
+std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // Error of `got` in units of the last place of single precision at the exact value `ref`.
 double ulp_error(float got, double ref) {
@@ -104,15 +103,14 @@ TEST_P(PortableMath, StaysWithinOneUlpOverItsDomain) {
   EXPECT_LT(near.error, 0.501) << c.name << " at " << near.at;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Functions, PortableMath,
-    testing::Values(FunctionCase{"sin", math::sin, ref_sin, 0x7F7FFFFF, 40.0f},
-                    FunctionCase{"cos", math::cos, ref_cos, 0x7F7FFFFF, 40.0f},
-                    FunctionCase{"tan", math::tan, ref_tan, 0x7F7FFFFF, 40.0f},
-                    FunctionCase{"asin", math::asin, ref_asin, 0x3F800000, 1.0f},
-                    FunctionCase{"acos", math::acos, ref_acos, 0x3F800000, 1.0f},
-                    FunctionCase{"atan", math::atan, ref_atan, 0x7F800000, 64.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Functions, PortableMath,
+                         testing::Values(FunctionCase{"sin", math::sin, ref_sin, 0x7F7FFFFF, 40.0f},
+                                         FunctionCase{"cos", math::cos, ref_cos, 0x7F7FFFFF, 40.0f},
+                                         FunctionCase{"tan", math::tan, ref_tan, 0x7F7FFFFF, 40.0f},
+                                         FunctionCase{"asin", math::asin, ref_asin, 0x3F800000, 1.0f},
+                                         FunctionCase{"acos", math::acos, ref_acos, 0x3F800000, 1.0f},
+                                         FunctionCase{"atan", math::atan, ref_atan, 0x7F800000, 64.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PortableMath, TrigReducesArgumentsNearMultiplesOfHalfPi) {
   // The floats nearest to n x pi/2 leave the smallest remainders, where a careless reduction loses
@@ -126,8 +124,8 @@ TEST(PortableMath, TrigReducesArgumentsNearMultiplesOfHalfPi) {
       w.check(y, math::tan(y), std::tan(static_cast<double>(y)));
     }
   }
-  for (float y : {0x1p24f, 0x1.000002p24f, 3.0e38f, 0x1.fffffep127f, 1e10f, 1e20f, 1e30f, 8.9e25f,
-                  0x1.3f9ef8p+100f}) {
+  for (float y :
+       {0x1p24f, 0x1.000002p24f, 3.0e38f, 0x1.fffffep127f, 1e10f, 1e20f, 1e30f, 8.9e25f, 0x1.3f9ef8p+100f}) {
     w.check(y, math::sin(y), std::sin(static_cast<double>(y)));
     w.check(y, math::cos(y), std::cos(static_cast<double>(y)));
     w.check(y, math::tan(y), std::tan(static_cast<double>(y)));
@@ -136,7 +134,7 @@ TEST(PortableMath, TrigReducesArgumentsNearMultiplesOfHalfPi) {
 }
 
 TEST(PortableMath, Atan2StaysWithinOneUlp) {
-  kovo_sim::rng::Rng rng(12345);
+  std::mt19937 rng(12345);
   Worst w;
   const auto check = [&](float y, float x) {
     const float got = math::atan2(y, x);
@@ -150,14 +148,39 @@ TEST(PortableMath, Atan2StaysWithinOneUlp) {
   };
   for (std::uint32_t k = 0; k < sweep; ++k) {
     // Any two finite floats, then two of a similar size.
-    const float y = std::bit_cast<float>(rng.next_u32() & 0xFF7FFFFFu);
-    const float x = std::bit_cast<float>(rng.next_u32() & 0xFF7FFFFFu);
+    const float y = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0xFF7FFFFFu);
+    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0xFF7FFFFFu);
     check(y, x);
-    const float a = static_cast<float>(rng.next_u32() >> 8) / 65536.0f - 128.0f;
-    const float b = static_cast<float>(rng.next_u32() >> 8) / 65536.0f - 128.0f;
+    const float a = static_cast<float>(static_cast<std::uint32_t>(rng()) >> 8) / 65536.0f - 128.0f;
+    const float b = static_cast<float>(static_cast<std::uint32_t>(rng()) >> 8) / 65536.0f - 128.0f;
     check(a, b);
   }
   EXPECT_LT(w.error, 0.501) << "at y = " << w.at;
+}
+
+TEST(PortableMath, HypotIsCorrectlyRoundedWithoutOverflow) {
+  std::mt19937 rng(2024);
+  Worst w;
+  for (std::uint32_t k = 0; k < sweep; ++k) {
+    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0xFF7FFFFFu);
+    const float y = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0xFF7FFFFFu);
+    const double ref = std::hypot(static_cast<double>(x), static_cast<double>(y));
+    if (ref > std::numeric_limits<float>::max()) {
+      ASSERT_EQ(math::hypot(x, y), inf) << x << ", " << y;  // beyond single precision
+    } else {
+      w.check(x, math::hypot(x, y), ref);
+    }
+    const float a = static_cast<float>(rng() >> 8) / 65536.0f - 128.0f;
+    const float b = static_cast<float>(rng() >> 8) / 65536.0f - 128.0f;
+    w.check(a, math::hypot(a, b), std::hypot(static_cast<double>(a), static_cast<double>(b)));
+  }
+  EXPECT_LT(w.error, 0.501) << "at x = " << w.at;
+  EXPECT_EQ(math::hypot(-3.0f, 4.0f), 5.0f);
+  EXPECT_EQ(math::hypot(3e38f, 3e38f), static_cast<float>(std::hypot(3e38, 3e38)));  // no overflow
+  EXPECT_EQ(bits(math::hypot(0.0f, -0.0f)), bits(0.0f));
+  EXPECT_EQ(math::hypot(-inf, nan), inf);
+  EXPECT_EQ(math::hypot(nan, inf), inf);
+  EXPECT_EQ(bits(math::hypot(nan, 1.0f)), 0x7FC00000u);
 }
 
 TEST(PortableMath, SpecialValuesFollowTheCLibrary) {
@@ -219,10 +242,17 @@ TEST(PortableMath, RoundingFunctionsAreExact) {
       ASSERT_EQ(bits(math::fmod(x, y)), bits(r)) << x << " " << y;
     }
   }
-  const float cases[][3] = {{-0.5f, -0.0f, -1.0f},   {0.5f, 1.0f, 1.0f},      {-0.0f, -0.0f, -0.0f},
-                            {2.5f, 3.0f, 3.0f},      {-2.5f, -2.0f, -3.0f},  {0x1p23f, 0x1p23f, 0x1p23f},
-                            {8388607.5f, 8388608.0f, 8388608.0f},            {-0.49999997f, -0.0f, -0.0f},
-                            {0x1p-149f, 1.0f, 0.0f}, {inf, inf, inf},        {-inf, -inf, -inf}};
+  const float cases[][3] = {{-0.5f, -0.0f, -1.0f},
+                            {0.5f, 1.0f, 1.0f},
+                            {-0.0f, -0.0f, -0.0f},
+                            {2.5f, 3.0f, 3.0f},
+                            {-2.5f, -2.0f, -3.0f},
+                            {0x1p23f, 0x1p23f, 0x1p23f},
+                            {8388607.5f, 8388608.0f, 8388608.0f},
+                            {-0.49999997f, -0.0f, -0.0f},
+                            {0x1p-149f, 1.0f, 0.0f},
+                            {inf, inf, inf},
+                            {-inf, -inf, -inf}};
   for (const auto& c : cases) {
     EXPECT_EQ(bits(math::ceil(c[0])), bits(c[1])) << c[0];
     EXPECT_EQ(bits(math::round(c[0])), bits(c[2])) << c[0];
@@ -231,8 +261,9 @@ TEST(PortableMath, RoundingFunctionsAreExact) {
 
 TEST(PortableMath, GridHashMatchesRecordedBits) {
   // Recorded once; every compiler and optimisation level must give the same bits
-  // (scripts/fmath-hash-check.sh builds the grid program four ways).
-  EXPECT_EQ(kovo_sim::math_grid::hash(), 0xbdcade2de8082003ull);
+  // (scripts/fmath-hash-check.sh builds the grid program six ways).
+  EXPECT_EQ(kovo_base::math_grid::hash(), 0xbdcade2de8082003ull);
+  EXPECT_EQ(kovo_base::math_grid::hash_more(), 0xdb7af538cc93fac9ull);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "kovo_sim/math.hpp"
+#include "base/math.hpp"
 
 #include <bit>
 #include <cfloat>
@@ -7,13 +7,13 @@
 #include <limits>
 
 #ifdef __FAST_MATH__
-#error "kovo_sim must not be built with -ffast-math: peers would step different bits"
+#error "kovo_base must not be built with -ffast-math: peers would step different bits"
 #endif
 // Float and double arithmetic must be evaluated in their own widths (SSE, never the x87's 80 bits).
-static_assert(FLT_EVAL_METHOD == 0, "kovo_sim needs float arithmetic evaluated in float (SSE, not x87)");
+static_assert(FLT_EVAL_METHOD == 0, "kovo_base needs float arithmetic evaluated in float (SSE, not x87)");
 static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<float>::is_iec559);
 
-namespace kovo_sim::math {
+namespace kovo_base::math {
 
 namespace {
 
@@ -33,20 +33,12 @@ constexpr double half_pi_4 = 0x1.8cc51701b839ap-72;
 
 // 2/pi in binary, 256 bits after the point (enough for the largest float exponent).
 constexpr std::uint32_t two_over_pi_bits[8] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0,
-                                                0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561};
+                                               0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561};
 
-std::uint32_t abs_bits(float x) noexcept {
-  return std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
-}
-bool is_nan(float x) noexcept {
-  return abs_bits(x) > 0x7F800000u;
-}
-bool is_inf(float x) noexcept {
-  return abs_bits(x) == 0x7F800000u;
-}
-bool sign_bit(float x) noexcept {
-  return (std::bit_cast<std::uint32_t>(x) >> 31) != 0;
-}
+std::uint32_t abs_bits(float x) noexcept { return std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu; }
+bool is_nan(float x) noexcept { return abs_bits(x) > 0x7F800000u; }
+bool is_inf(float x) noexcept { return abs_bits(x) == 0x7F800000u; }
+bool sign_bit(float x) noexcept { return (std::bit_cast<std::uint32_t>(x) >> 31) != 0; }
 float with_sign(float magnitude, bool negative) noexcept {
   const std::uint32_t m = std::bit_cast<std::uint32_t>(magnitude) & 0x7FFFFFFFu;
   return std::bit_cast<float>(negative ? (m | 0x80000000u) : m);
@@ -88,8 +80,8 @@ Reduced reduce(float ax) noexcept {
   const int e = static_cast<int>(bits >> 23) - 150;
   const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
   const int j = e - 2;
-  const unsigned __int128 w = (static_cast<unsigned __int128>(two_over_pi_window(j)) << 32) |
-                              (two_over_pi_window(j + 64) >> 32);
+  const unsigned __int128 w =
+      (static_cast<unsigned __int128>(two_over_pi_window(j)) << 32) | (two_over_pi_window(j + 64) >> 32);
   const unsigned __int128 p = w * m;  // below 2^120
   unsigned quadrant = static_cast<unsigned>(p >> 94) & 3u;
   const std::uint64_t fraction = static_cast<std::uint64_t>(p >> 30);  // 2^-1 .. 2^-64 of a quadrant
@@ -222,6 +214,15 @@ float atan2(float y, float x) noexcept {
   return with_sign(static_cast<float>(x_left ? pi_d - a : a), ny);
 }
 
+float hypot(float x, float y) noexcept {
+  if (is_inf(x) || is_inf(y)) return with_sign(std::bit_cast<float>(std::uint32_t{0x7F800000}), false);
+  if (is_nan(x) || is_nan(y)) return nan_f;
+  // Each square of a float is exact in double, and their sum cannot overflow it.
+  const double dx = x;
+  const double dy = y;
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
 float ceil(float x) noexcept {
   if (is_nan(x)) return nan_f;
   if (!(abs_bits(x) < 0x4B000000u)) return x;  // 2^23 and up (and infinities) are whole already
@@ -244,4 +245,4 @@ float fmod(float x, float y) noexcept {
   return is_nan(r) ? nan_f : r;
 }
 
-}  // namespace kovo_sim::math
+}  // namespace kovo_base::math
