@@ -10,6 +10,8 @@ packages=(
   libexpected-dev libfmt-dev libspdlog-dev libglm-dev nlohmann-json3-dev libssl-dev zlib1g-dev
   # devices: window, input, audio, OpenGL, PNG, system font
   libsdl2-dev libepoxy-dev libspng-dev libxxhash-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # the launcher's interface: Dear ImGui, whose libimgui.a carries the SDL2 and OpenGL 3 back ends
+  libimgui-dev
   # headless drawing (SDL_VIDEODRIVER=offscreen): SDL opens EGL (libegl1) with Mesa's vendor
   # library (libegl-mesa0, libgbm1) and software renderer (libgl1-mesa-dri); libepoxy opens
   # libGL.so.1 (libgl1) for the GL entry points. All are opened at run time, not linked.

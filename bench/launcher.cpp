@@ -1,0 +1,64 @@
+// The launcher's frame on the offscreen window under Mesa's software GL: the ready screen with
+// its two glow meshes, 340 particle circles and about ten texts, drawn and finished. Reports the
+// time per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "kovo_launcher/launcher.hpp"
+#include "kovo_launcher/settings.hpp"
+#include "testkit/iso_writer.hpp"
+#include "testkit/temp.hpp"
+
+namespace {
+
+void BM_LauncherFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  kovo_testkit::TempDir dir;
+  const auto disc = dir.path() / "game.iso";
+  kovo_testkit::IsoBuilder().add_file("/SKPX_408.73", std::vector<std::uint8_t>(4096, 1)).build().write(disc);
+  const auto settings = dir.path() / "launcher.json";
+  if (!kovo_launcher::settings::remember(settings, disc)) {
+    state.SkipWithError("cannot write launcher.json");
+    return;
+  }
+
+  kovo_launcher::ManualClock clock;
+  kovo_launcher::WindowOptions options;
+  options.title = "Zentho Marlo";
+  options.width = kovo_launcher::WINDOW_WIDTH;
+  options.height = kovo_launcher::WINDOW_HEIGHT;
+  auto window = kovo_launcher::Window::open(options, &clock);
+  if (!window) {
+    state.SkipWithError(window.error().c_str());
+    return;
+  }
+  auto fonts = kovo_launcher::install_window_fonts(**window);
+  if (!fonts) {
+    state.SkipWithError(fonts.error().c_str());
+    return;
+  }
+  kovo_launcher::Setup setup;
+  setup.settings_path = settings;
+  kovo_launcher::Launcher launcher(std::move(setup), clock, std::move(*fonts));
+  if (launcher.stage() != 1) {
+    state.SkipWithError("the ready screen did not come up");
+    return;
+  }
+  // Past the fade-in, as the screen stands most of the time.
+  clock.set(1.0);
+  (*window)->frame(launcher);
+  (*window)->finish();
+  for (auto _ : state) {
+    clock.advance(1.0 / 60.0);
+    (*window)->frame(launcher);
+    (*window)->finish();
+  }
+  state.counters["time_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LauncherFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,161 @@
+// ZenthoMarlo itself, run as a player would run it, on the offscreen video driver.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/screenshot.hpp"
+#include "kovo_launcher/tests/support.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kovo_launcher_test;
+using kovo_testkit::TempDir;
+
+struct Outcome {
+  int exit_code = -1;  // -1: did not end by itself in time (then it was killed)
+  std::string output;  // standard output and error together
+};
+
+fs::path program() {
+  return fs::read_symlink("/proc/self/exe").parent_path() / "ZenthoMarlo";
+}
+
+// Runs the program with `environment` added to (or, with an empty value, removed from) ours.
+Outcome run(const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : environment) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [name, value] : environment) {
+    if (!value.empty()) env.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int fds[2];
+  EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  const std::string path = program().string();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = -1;
+  const int e = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  Outcome r;
+  if (e != 0) {
+    ::close(fds[0]);
+    ADD_FAILURE() << "cannot start " << path;
+    return r;
+  }
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  int status = 0;
+  const bool ended = eventually(
+      [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<std::size_t>(n));
+        return ::waitpid(pid, &status, WNOHANG) == pid;
+      },
+      std::chrono::seconds(60));
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    r.exit_code = WEXITSTATUS(status);
+  }
+  ::close(fds[0]);
+  return r;
+}
+
+TEST(Program, RemembersTheDiscShowsTheReadyScreenAndClosesAfterItsScreenshot) {
+  TempDir home;
+  fs::create_directories(home.path() / "Documents");
+  const auto disc = write_game_disc(home.path() / "discs" / "my game.iso");
+  write_text(home.path() / "Documents" / "Zentho Marlo" / "launcher.json",
+             "{\n  \"disc\": \"" + disc.string() + "\"\n}");
+  const auto shot = home.path() / "shot.png";
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome r = run({{"SDL_VIDEODRIVER", "offscreen"},
+                     {"HOME", home.path().string()},
+                     {"USERPROFILE", ""},
+                     {"KOVO_LAUNCHER_DIALOG", ""},
+                     {"KOVO_LAUNCHER_SHOT", shot.string()}});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  ASSERT_TRUE(fs::exists(shot)) << r.output;
+
+  const std::string bytes = read_text(shot);
+  auto picture = engine::read_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(picture) << picture.error();
+  ASSERT_EQ(picture->width, 1040u);
+  ASSERT_EQ(picture->height, 620u);
+  // The ready screen: its divider runs across the middle, 14 points above the centre.
+  int divider = 0;
+  for (std::uint32_t x = 362; x < 678; ++x) {
+    const std::uint8_t* p = picture->pixel(x, 296);
+    divider += std::abs(p[0] - 108) <= 12 && std::abs(p[1] - 63) <= 12 && std::abs(p[2] - 133) <= 12;
+  }
+  EXPECT_GT(divider, 280);
+  // Nothing but the picture was written beside it.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(home.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Documents", "discs", "shot.png"}));
+}
+
+TEST(Program, ScreenshotPathOfAnotherKindWritesNothingAndStillCloses) {
+  TempDir home;
+  const auto shot = home.path() / "shot.jpg";
+  const Outcome r = run({{"SDL_VIDEODRIVER", "offscreen"},
+                     {"HOME", home.path().string()},
+                     {"USERPROFILE", ""},
+                     {"KOVO_LAUNCHER_SHOT", shot.string()}});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST(Program, ScreenshotThatCannotBeWrittenIsReportedAndTheLauncherStillCloses) {
+  TempDir home;
+  const auto shot = home.path() / "missing" / "shot.png";
+  const Outcome r = run({{"SDL_VIDEODRIVER", "offscreen"},
+                     {"HOME", home.path().string()},
+                     {"USERPROFILE", ""},
+                     {"KOVO_LAUNCHER_SHOT", shot.string()}});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("ZenthoMarlo: cannot write " + shot.string()), std::string::npos) << r.output;
+}
+
+TEST(Program, WithoutItsFontItSaysWhatToInstall) {
+  TempDir dir;
+  write_text(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  const Outcome r = run({{"SDL_VIDEODRIVER", "offscreen"},
+                     {"HOME", dir.path().string()},
+                     {"FONTCONFIG_FILE", (dir.path() / "fonts.conf").string()}});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.output, "ZenthoMarlo: no DejaVu Sans font found (install fonts-dejavu-core)\n");
+}
+
+}  // namespace

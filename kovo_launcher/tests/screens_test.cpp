@@ -1,0 +1,268 @@
+// The launcher on a real (offscreen) window: SDL events pushed as a desktop would send them, the
+// input clock set by hand, and the frames read back as pictures.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kovo_launcher/launcher.hpp"
+#include "kovo_launcher/settings.hpp"
+#include "kovo_launcher/tests/support.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kovo_launcher::Launcher;
+using namespace kovo_launcher_test;
+
+class Screens : public testing::Test {
+ protected:
+  void SetUp() override {
+    use_headless_drivers();
+    kovo_launcher::WindowOptions options;
+    options.title = "Zentho Marlo";
+    options.width = 1040;
+    options.height = 620;
+    options.min_width = 760;
+    options.min_height = 480;
+    auto opened = kovo_launcher::Window::open(options, &clock_);
+    ASSERT_TRUE(opened) << opened.error();
+    window_ = std::move(*opened);
+    auto fonts = kovo_launcher::install_window_fonts(*window_);
+    ASSERT_TRUE(fonts) << fonts.error();
+    fonts_ = std::move(*fonts);
+  }
+  void TearDown() override {
+    launcher_.reset();
+    window_.reset();
+  }
+
+  Launcher& make(std::optional<fs::path> remembered = std::nullopt) {
+    if (remembered) {
+      EXPECT_TRUE(kovo_launcher::settings::remember(settings_, *remembered));
+    }
+    kovo_launcher::Setup s;
+    s.settings_path = settings_;
+    s.launcher_folder = dir_.path() / "app";
+    auto d = std::make_unique<FakeDialog>();
+    dialog_ = d.get();
+    s.dialog = std::move(d);
+    launcher_ = std::make_unique<Launcher>(std::move(s), clock_, fonts_);
+    return *launcher_;
+  }
+
+  // One frame; false when the launcher asked to close.
+  bool frame(engine::Image* picture = nullptr) { return window_->frame(*launcher_, picture); }
+  engine::Image picture() {
+    engine::Image p;
+    frame(&p);
+    return p;
+  }
+
+  void push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  void drop(const fs::path& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path.c_str());
+    e.drop.windowID = SDL_GetWindowID(window_->sdl());
+    push(e);
+  }
+  void key(SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = k;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+    e.key.windowID = SDL_GetWindowID(window_->sdl());
+    push(e);
+  }
+  // Moves the pointer there, presses and releases, a frame for each; false when the launcher
+  // closed on the release.
+  bool click(float x, float y) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = static_cast<Sint32>(x);
+    move.motion.y = static_cast<Sint32>(y);
+    push(move);
+    frame();
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.x = static_cast<Sint32>(x);
+    down.button.y = static_cast<Sint32>(y);
+    push(down);
+    frame();
+    return frame();
+  }
+  // Lets the current screen's fade-in finish.
+  void settle() {
+    clock_.advance(1.0);
+    frame();
+  }
+
+  kovo_testkit::TempDir dir_;
+  fs::path settings_ = dir_.path() / "Documents" / "Zentho Marlo" / "launcher.json";
+  kovo_launcher::ManualClock clock_;
+  std::unique_ptr<kovo_launcher::Window> window_;
+  kovo_launcher::look::Fonts fonts_;
+  std::unique_ptr<Launcher> launcher_;
+  FakeDialog* dialog_ = nullptr;
+};
+
+using Pixel = std::array<int, 3>;
+Pixel at(const engine::Image& p, int x, int y) {
+  const std::uint8_t* px = p.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+  return {px[0], px[1], px[2]};
+}
+
+// How many pixels of the rectangle satisfy `test`.
+template <typename F>
+int count(const engine::Image& p, int x0, int y0, int x1, int y1, F&& test) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += test(at(p, x, y)) ? 1 : 0;
+  }
+  return n;
+}
+
+TEST_F(Screens, DropOfThreeFilesTriesTheFirstOnly) {
+  Launcher& l = make();
+  const auto other = write_other_disc(dir_.path() / "other.iso");
+  const auto good = write_game_disc(dir_.path() / "good.iso");
+  drop(other);
+  drop(good);
+  drop(good);
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(l.stage(), 0);
+  EXPECT_EQ(l.disc(), std::nullopt);
+  ASSERT_TRUE(l.message());
+  EXPECT_EQ(l.message()->text, "This disc isn't the USA PlayStation 2 release the game needs (SKPX-40873).");
+  drop(good);
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(l.stage(), 1);
+  EXPECT_EQ(l.disc(), good);
+}
+
+TEST_F(Screens, EnterOpensTheDialogAndAPickGivesTheReadyScreen) {
+  Launcher& l = make();
+  const auto good = write_game_disc(dir_.path() / "discs" / "good.iso");
+  dialog_->answer = good;
+  key(SDLK_RETURN);
+  ASSERT_TRUE(frame());
+  ASSERT_EQ(dialog_->asked.size(), 1u);
+  EXPECT_EQ(dialog_->asked[0].title, "Locate your disc image");
+  EXPECT_EQ(dialog_->asked[0].start, std::nullopt);
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(l.stage(), 1);
+  EXPECT_EQ(l.disc(), good);
+  EXPECT_EQ(read_text(settings_), "{\n  \"disc\": \"" + good.string() + "\"\n}");
+  // A cancelled dialog changes nothing; the second one starts in the disc's folder.
+  dialog_->answer.reset();
+  l.change_disc();
+  key(SDLK_KP_ENTER);
+  frame();
+  frame();
+  ASSERT_EQ(dialog_->asked.size(), 2u);
+  EXPECT_EQ(dialog_->asked[1].start, dir_.path() / "discs");
+  EXPECT_EQ(l.stage(), 0);
+  EXPECT_EQ(l.disc(), good);
+}
+
+TEST_F(Screens, ChangeDiscBackAndEscapeByPointerAndKeys) {
+  const auto good = write_game_disc(dir_.path() / "good.iso");
+  Launcher& l = make(good);
+  ASSERT_EQ(l.stage(), 1);
+  settle();
+  click(520 - 90, 310 + 96);  // "Change disc"
+  EXPECT_EQ(l.stage(), 0);
+  EXPECT_DOUBLE_EQ(l.screen_start(), clock_.seconds());
+  settle();
+  click(520, 310 + 96);  // "Back", shown because a disc is chosen
+  EXPECT_EQ(l.stage(), 1);
+  settle();
+  EXPECT_FALSE(click(520 + 90, 310 + 96));  // "Quit"
+  make(good);
+  frame();
+  key(SDLK_ESCAPE);
+  EXPECT_FALSE(frame());
+}
+
+TEST_F(Screens, NoInputReachesTheScreenWhileAnotherProgramsDialogIsOpen) {
+  Launcher& l = make();
+  dialog_->blocking = true;
+  dialog_->hold = true;
+  settle();
+  click(520, 310 + 46);  // "Browse"
+  ASSERT_EQ(dialog_->asked.size(), 1u);
+  EXPECT_FALSE(l.takes_input());
+  const auto good = write_game_disc(dir_.path() / "good.iso");
+  drop(good);
+  key(SDLK_ESCAPE);
+  key(SDLK_RETURN);
+  click(520, 310 + 46);
+  EXPECT_TRUE(frame());
+  EXPECT_EQ(l.disc(), std::nullopt);
+  EXPECT_EQ(dialog_->asked.size(), 1u);
+  // The frames go on all the while; when the dialog answers, the pick is taken.
+  dialog_->hold = false;
+  dialog_->answer = good;
+  EXPECT_TRUE(frame());
+  EXPECT_EQ(l.stage(), 1);
+  EXPECT_TRUE(l.takes_input());
+}
+
+TEST_F(Screens, PicturesOfTheReadyScreen) {
+  const auto good = write_game_disc(dir_.path() / "good.iso");
+  make(good);
+  clock_.set(0.3);
+  const engine::Image early = picture();
+  clock_.set(1.5);
+  const engine::Image ready = picture();
+  ASSERT_EQ(ready.width, 1040u);
+  ASSERT_EQ(ready.height, 620u);
+
+  const Pixel background{7, 4, 13};
+  EXPECT_EQ(at(ready, 0, 0), background);
+  EXPECT_EQ(at(ready, 1039, 0), background);
+  EXPECT_EQ(at(ready, 0, 619), background);
+  EXPECT_EQ(at(ready, 1039, 619), background);
+
+  auto light = [](const Pixel& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+  EXPECT_GT(count(ready, 34, 30, 200, 46, light), 40);   // the title
+  EXPECT_GT(count(ready, 380, 180, 660, 240, light), 400);  // "Ready to play"
+
+  // The divider: accent at half alpha over the background, 320 points wide once faded in.
+  auto divider = [](const Pixel& p) {
+    return std::abs(p[0] - 108) <= 12 && std::abs(p[1] - 63) <= 12 && std::abs(p[2] - 133) <= 12;
+  };
+  EXPECT_GT(count(ready, 362, 296, 678, 297, divider), 280);
+  EXPECT_EQ(count(ready, 300, 296, 355, 297, divider), 0);
+  // Part way through the fade it is shorter, fainter and lower.
+  EXPECT_EQ(count(early, 362, 290, 380, 310, divider), 0);
+}
+
+TEST_F(Screens, FailureShowsARedStatusLine) {
+  Launcher& l = make();
+  write_text(dir_.path() / "notes.txt", "not a disc");
+  drop(dir_.path() / "notes.txt");
+  frame();
+  ASSERT_TRUE(l.message());
+  clock_.set(2.0);
+  const engine::Image p = picture();
+  auto red = [](const Pixel& px) { return px[0] > 200 && px[1] > 120 && px[1] < 185 && px[2] > 120 && px[2] < 185; };
+  EXPECT_GT(count(p, 200, 450, 840, 470, red), 50);
+  // Nothing red on a screen without a message.
+  l.change_disc();
+  clock_.advance(1.0);
+  EXPECT_EQ(count(picture(), 200, 450, 840, 470, red), 0);
+}
+
+}  // namespace

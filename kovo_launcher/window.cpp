@@ -1,0 +1,228 @@
+#include "kovo_launcher/window.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include "kovo_launcher/look.hpp"
+
+namespace kovo_launcher {
+
+struct Window::State {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  ImGuiContext* imgui = nullptr;
+  bool sdl_started = false;
+  bool imgui_sdl = false;
+  bool imgui_gl = false;
+  SteadyClock own_clock;
+  const Clock* clock = nullptr;
+  double last_time = 0.0;
+  ImVec2 pointer{-FLT_MAX, -FLT_MAX};
+  std::uint64_t frame_number = 0;
+  std::optional<std::uint64_t> capture_at;  // frame whose finished picture is the screenshot
+  std::optional<engine::Image> delivered;   // handed to the app in the next frame
+
+  ~State() {
+    if (imgui != nullptr) {
+      ImGui::SetCurrentContext(imgui);
+      if (imgui_gl) ImGui_ImplOpenGL3_Shutdown();
+      if (imgui_sdl) ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext(imgui);
+    }
+    if (gl != nullptr) SDL_GL_DeleteContext(gl);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    if (sdl_started) SDL_Quit();
+  }
+};
+
+namespace {
+
+std::string sdl_error(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
+
+void set_icon(SDL_Window* window, const engine::Image& icon) {
+  if (!icon.valid() || icon.width == 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(icon.rgba.data()), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
+      static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+engine::Image read_framebuffer(SDL_Window* window) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  engine::Image image;
+  image.width = static_cast<std::uint32_t>(std::max(w, 0));
+  image.height = static_cast<std::uint32_t>(std::max(h, 0));
+  image.rgba.resize(std::size_t(image.width) * image.height * 4);
+  if (image.rgba.empty()) return image;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  // GL's rows run bottom to top.
+  const std::size_t row = std::size_t(image.width) * 4;
+  std::vector<std::uint8_t> swap(row);
+  for (std::uint32_t y = 0; y < image.height / 2; ++y) {
+    std::uint8_t* a = image.rgba.data() + y * row;
+    std::uint8_t* b = image.rgba.data() + (image.height - 1 - y) * row;
+    std::memcpy(swap.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, swap.data(), row);
+  }
+  // The window is opaque whatever alpha blending left in the buffer.
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
+
+}  // namespace
+
+Window::Window(std::unique_ptr<State> state) : s_(std::move(state)) {}
+Window::~Window() = default;
+
+tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOptions& options, const Clock* clock) {
+  auto s = std::make_unique<State>();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return tl::unexpected(sdl_error("cannot start the video"));
+  s->sdl_started = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+  if (s->window == nullptr) return tl::unexpected(sdl_error("cannot open the window"));
+  SDL_SetWindowMinimumSize(s->window, options.min_width, options.min_height);
+  if (options.icon) set_icon(s->window, *options.icon);
+  s->gl = SDL_GL_CreateContext(s->window);
+  if (s->gl == nullptr) return tl::unexpected(sdl_error("cannot create an OpenGL 3.3 core context"));
+  SDL_GL_MakeCurrent(s->window, s->gl);
+  SDL_GL_SetSwapInterval(1);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+
+  IMGUI_CHECKVERSION();
+  s->imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(s->imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of ImGui's own is saved
+  io.LogFilename = nullptr;
+  s->imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(s->window, s->gl);
+  if (!s->imgui_sdl) return tl::unexpected(std::string("cannot start the interface on the window"));
+  s->imgui_gl = ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!s->imgui_gl) return tl::unexpected(std::string("cannot start the interface's OpenGL 3.3 renderer"));
+
+  s->clock = clock != nullptr ? clock : &s->own_clock;
+  s->last_time = s->clock->seconds();
+  return std::unique_ptr<Window>(new Window(std::move(s)));
+}
+
+float Window::scale_factor() const {
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(s_->window, &w, &h);
+  SDL_GL_GetDrawableSize(s_->window, &pw, &ph);
+  return w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+}
+
+const Clock& Window::clock() const { return *s_->clock; }
+ImGuiContext* Window::imgui() const { return s_->imgui; }
+SDL_Window* Window::sdl() const { return s_->window; }
+
+void Window::fonts_changed() {
+  ImGui::SetCurrentContext(s_->imgui);
+  // Everything the renderer made goes, the font texture included; the next frame makes it anew.
+  ImGui_ImplOpenGL3_DestroyDeviceObjects();
+}
+
+void Window::finish() const { glFinish(); }
+
+bool Window::frame(App& app, engine::Image* capture) {
+  State& s = *s_;
+  ImGui::SetCurrentContext(s.imgui);
+  const bool taking = app.takes_input();
+  bool closing = false;
+
+  FrameInput input;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closing = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closing = true;
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) s.pointer = ImVec2(-FLT_MAX, -FLT_MAX);
+        break;
+      case SDL_MOUSEMOTION:
+        s.pointer = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        s.pointer = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        break;
+      case SDL_KEYDOWN:
+        if (taking) input.keys.push_back(KeyPress{event.key.keysym.sym, event.key.repeat != 0});
+        break;
+      case SDL_DROPFILE:
+        // A drop without a path (some desktops send text) is skipped.
+        if (event.drop.file != nullptr) {
+          if (taking) input.dropped.emplace_back(event.drop.file);
+          SDL_free(event.drop.file);
+        }
+        break;
+      default:
+        break;
+    }
+    if (event.type != SDL_DROPFILE) ImGui_ImplSDL2_ProcessEvent(&event);
+  }
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  input.time = s.clock->seconds();
+  io.DeltaTime = std::max(static_cast<float>(input.time - s.last_time), 1.0e-4f);
+  s.last_time = input.time;
+  io.MousePos = taking ? s.pointer : ImVec2(-FLT_MAX, -FLT_MAX);
+  if (!taking) {
+    for (bool& down : io.MouseDown) down = false;
+    io.MouseWheel = io.MouseWheelH = 0.0f;
+  }
+  input.screenshot = std::move(s.delivered);
+  s.delivered.reset();
+
+  ImGui::NewFrame();
+  FrameOutput output;
+  app.update(input, output);
+  ImGui::Render();
+
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(s.window, &w, &h);
+  glViewport(0, 0, w, h);
+  glClearColor(look::BACKGROUND.r / 255.0f, look::BACKGROUND.g / 255.0f, look::BACKGROUND.b / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+  // A screenshot shows the frame after the one that asked for it, and arrives in the frame after.
+  if (s.capture_at && *s.capture_at == s.frame_number) {
+    s.delivered = read_framebuffer(s.window);
+    s.capture_at.reset();
+  }
+  if (output.screenshot && !s.capture_at) s.capture_at = s.frame_number + 1;
+  if (capture != nullptr) *capture = read_framebuffer(s.window);
+  SDL_GL_SwapWindow(s.window);
+  ++s.frame_number;
+  return !(closing || output.close);
+}
+
+void Window::run(App& app) {
+  while (frame(app)) {
+  }
+}
+
+}  // namespace kovo_launcher
