@@ -113,6 +113,11 @@ class App {
     return *this;
   }
 
+  // Registers the playable asset type A (audio.hpp): its store and the audio step that plays
+  // entities with an AudioPlayer<A>. Defined in audio.hpp.
+  template <class A>
+  App& add_audio_source();
+
   // Registers state S with its first value (a later call only replaces the value).
   template <class S>
   App& init_state(S initial) {
@@ -136,7 +141,7 @@ class App {
       });
       for (Entity e : leaving) w.despawn(e);
       w.flush();
-      w.resource<State<S>>().value_ = *next;
+      w.resource_mut<State<S>>().value_ = *next;  // marked: readers see the state change
       app.run_schedule(OnEnter(*next));
     });
     return *this;

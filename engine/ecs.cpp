@@ -82,7 +82,7 @@ std::vector<Entity> World::entities() const {
 
 void World::despawn(Entity e) {
   if (!alive(e)) return;
-  remove_parent(e);
+  detach(e);
   despawn_one(e);
 }
 
@@ -120,10 +120,18 @@ void World::set_parent(Entity child, Entity parent) {
 }
 
 void World::remove_parent(Entity child) {
+  if (!has<Parent>(child)) return;
+  detach(child);
+  storage<Parent>().removed = tick_;
+}
+
+// Takes `child` out of its parent's children without counting as a removal of Parent: a
+// despawned entity leaves nothing behind whose placement could change.
+void World::detach(Entity child) {
   auto* p = get<Parent>(child);
   if (p == nullptr) return;
   Entity parent = p->entity;
-  remove<Parent>(child);
+  storage<Parent>().remove(child);
   if (auto* c = get_mut<Children>(parent)) {
     std::erase(c->entities, child);
     if (c->entities.empty()) remove<Children>(parent);
@@ -132,7 +140,10 @@ void World::remove_parent(Entity child) {
 
 void World::flush() {
   // Commands may queue more commands; those run after the ones already waiting.
-  commands_.apply(*this);
+  if (!commands_.empty()) {
+    ++tick_;
+    commands_.apply(*this);
+  }
   for (auto& s : storages_) {
     if (s) s->tidy();
   }

@@ -94,6 +94,9 @@ constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
 class StorageBase {
  public:
   virtual ~StorageBase() = default;
+  // The tick of the last `World::remove` that took a component of this type away (despawning
+  // does not count): a change that leaves no tick on any remaining component.
+  Tick removed = 0;
   virtual bool contains(Entity e) const = 0;
   virtual void remove(Entity e) = 0;
   // Compacts holes and restores creation order; cheap when nothing changed.
@@ -263,6 +266,8 @@ class CommandQueue {
 
 struct ResourceBox {
   virtual ~ResourceBox() = default;
+  Tick added = 0;
+  Tick changed = 0;
 };
 template <class T>
 struct ResourceHolder final : ResourceBox {
@@ -347,7 +352,10 @@ class World {
   }
   template <class C>
   void remove(Entity e) {
-    if (auto* s = find_storage<C>()) s->remove(e);
+    auto* s = find_storage<C>();
+    if (s == nullptr || !s->contains(e)) return;
+    s->removed = tick_;
+    s->remove(e);
   }
   template <class C>
   bool has(Entity e) const {
@@ -388,10 +396,19 @@ class World {
   // -- Resources --------------------------------------------------------------------------
   // One value per type. `resource` panics naming the type when it is missing; `find_resource`
   // gives nullptr. `insert_resource` replaces; `insert_resource_if_absent` keeps an existing one.
+  //
+  // Change ticks. Like components, a resource remembers the tick it was added at and the tick
+  // it last changed at: a new resource counts as added and changed, a replaced one as changed.
+  // `resource`, `find_resource` and the others here read and write without marking;
+  // `resource_mut` and `set_resource_changed` mark it changed at the current tick (systems
+  // mark through `ResMut`, see system.hpp).
   template <class T>
   T& insert_resource(T value) {
     auto& slot = resource_slot<T>();
+    Tick added = slot ? slot->added : tick_;
     slot = std::make_unique<detail::ResourceHolder<T>>(std::move(value));
+    slot->added = added;
+    slot->changed = tick_;
     return static_cast<detail::ResourceHolder<T>*>(slot.get())->value;
   }
   template <class T>
@@ -424,10 +441,29 @@ class World {
     if (auto* r = find_resource<T>()) return *r;
     throw kovo_base::Panic(std::string("resource missing: ") + std::string(detail::type_name<T>()));
   }
+  // Like `resource`, and marks it changed.
+  template <class T>
+  T& resource_mut() {
+    T& r = resource<T>();
+    set_resource_changed<T>();
+    return r;
+  }
+  template <class T>
+  void set_resource_changed() {
+    if (auto* box = resource_box<T>()) box->changed = tick_;
+  }
+  // The resource's change ticks, or nullptr when it is missing.
+  template <class T>
+  detail::ResourceBox* resource_box() const {
+    auto i = detail::type_index<T>();
+    return i < resources_.size() ? resources_[i].get() : nullptr;
+  }
 
   // -- Commands and ticks -----------------------------------------------------------------
   // `flush` applies queued commands in order (commands queued while applying go last) and then
-  // tidies every storage, so queries see creation order without holes.
+  // tidies every storage, so queries see creation order without holes. Applying commands takes
+  // a tick of its own, so what they add and change is newer than every system run so far: each
+  // system sees it as added or changed at its next run, the issuing system included.
   template <class F>
   void queue(F&& command) {
     commands_.push(std::forward<F>(command));
@@ -465,6 +501,7 @@ class World {
     return resources_[i];
   }
   void despawn_one(Entity e);
+  void detach(Entity child);
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;

@@ -6,7 +6,9 @@
 //   World& / const World&  whole-world access (an exclusive system: pending commands are
 //                          applied before it runs)
 //   Commands               deferred structural changes
-//   Res<T> / ResMut<T>     a resource that must exist (a missing one panics naming T)
+//   Res<T> / ResMut<T>     a resource that must exist (a missing one panics naming T); both
+//                          tell whether it was added or changed since the system's previous
+//                          run, and ResMut marks it changed (see below)
 //   OptRes<T> / OptResMut<T>  a resource that may be missing (test it like a pointer)
 //   Query<...>             see query.hpp; `Added`/`Changed` are relative to this system's
 //                          previous run
@@ -38,52 +40,115 @@ struct SystemContext {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Resource parameters.
+// Resource parameters and their change detection.
+//
+// `is_added()` and `is_changed()` are relative to the system's previous run, as for components:
+// a resource inserted (by the world or by `Commands::insert_resource`) since then counts as
+// added and changed; one replaced, or reached mutably since then, counts as changed. Every run
+// of a system before its first counts as "since then".
+//
+// `ResMut<T>` marks the resource changed when it is reached through `*`, `->` or `get()`,
+// whether or not the code then writes. `set_if_neq(value)` assigns and marks only when the
+// value differs (T needs `!=`), so readers see a change only when there is one;
+// `bypass_change_detection()` reaches the value without marking. Readers of the same frame that
+// run later see the mark in this run, readers that ran earlier see it in their next run.
+namespace detail {
+struct ResourceTicks {
+  const ResourceBox* box = nullptr;
+  Tick last_run = 0;
+  bool added() const { return box != nullptr && box->added > last_run; }
+  bool changed() const { return box != nullptr && box->changed > last_run; }
+};
+}  // namespace detail
+
 template <class T>
 class Res {
  public:
-  explicit Res(const T& v) : v_(&v) {}
+  Res(const T& v, detail::ResourceTicks ticks) : v_(&v), ticks_(ticks) {}
   const T& operator*() const { return *v_; }
   const T* operator->() const { return v_; }
   const T& get() const { return *v_; }
+  bool is_added() const { return ticks_.added(); }
+  bool is_changed() const { return ticks_.changed(); }
 
  private:
   const T* v_;
+  detail::ResourceTicks ticks_;
 };
 template <class T>
 class ResMut {
  public:
-  explicit ResMut(T& v) : v_(&v) {}
-  T& operator*() const { return *v_; }
-  T* operator->() const { return v_; }
-  T& get() const { return *v_; }
+  ResMut(T& v, detail::ResourceBox* box, Tick last_run, Tick this_run)
+      : v_(&v), box_(box), last_run_(last_run), this_run_(this_run) {}
+  T& operator*() const { return mark(); }
+  T* operator->() const { return &mark(); }
+  T& get() const { return mark(); }
+  T& bypass_change_detection() const { return *v_; }
+  // Assigns and marks only when the value differs; true when it did.
+  template <class U>
+  bool set_if_neq(U&& value) const {
+    if (!(*v_ != value)) return false;
+    mark() = std::forward<U>(value);
+    return true;
+  }
+  void set_changed() const { mark(); }
+  bool is_added() const { return detail::ResourceTicks{box_, last_run_}.added(); }
+  bool is_changed() const { return detail::ResourceTicks{box_, last_run_}.changed(); }
 
  private:
+  T& mark() const {
+    if (box_ != nullptr) box_->changed = this_run_;
+    return *v_;
+  }
   T* v_;
+  detail::ResourceBox* box_;
+  Tick last_run_;
+  Tick this_run_;
 };
 template <class T>
 class OptRes {
  public:
-  explicit OptRes(const T* v) : v_(v) {}
+  OptRes(const T* v, detail::ResourceTicks ticks) : v_(v), ticks_(ticks) {}
   explicit operator bool() const { return v_ != nullptr; }
   const T& operator*() const { return *v_; }
   const T* operator->() const { return v_; }
   const T* get() const { return v_; }
+  // False when the resource is missing.
+  bool is_added() const { return ticks_.added(); }
+  bool is_changed() const { return ticks_.changed(); }
 
  private:
   const T* v_;
+  detail::ResourceTicks ticks_;
 };
 template <class T>
 class OptResMut {
  public:
-  explicit OptResMut(T* v) : v_(v) {}
+  OptResMut(T* v, detail::ResourceBox* box, Tick last_run, Tick this_run)
+      : v_(v), box_(box), last_run_(last_run), this_run_(this_run) {}
   explicit operator bool() const { return v_ != nullptr; }
-  T& operator*() const { return *v_; }
-  T* operator->() const { return v_; }
-  T* get() const { return v_; }
+  T& operator*() const { return *mark(); }
+  T* operator->() const { return mark(); }
+  T* get() const { return mark(); }
+  T* bypass_change_detection() const { return v_; }
+  template <class U>
+  bool set_if_neq(U&& value) const {
+    if (v_ == nullptr || !(*v_ != value)) return false;
+    *mark() = std::forward<U>(value);
+    return true;
+  }
+  bool is_added() const { return detail::ResourceTicks{box_, last_run_}.added(); }
+  bool is_changed() const { return detail::ResourceTicks{box_, last_run_}.changed(); }
 
  private:
+  T* mark() const {
+    if (v_ != nullptr && box_ != nullptr) box_->changed = this_run_;
+    return v_;
+  }
   T* v_;
+  detail::ResourceBox* box_;
+  Tick last_run_;
+  Tick this_run_;
 };
 template <class T>
 class Local {
@@ -120,32 +185,43 @@ namespace detail {
 template <class T>
 T& required_resource(SystemContext& c) {
   if (auto* r = c.world.find_resource<T>()) return *r;
-  throw kovo_base::Panic("resource missing: " + std::string(detail::type_name<T>()) + " (system " + c.name + ")");
+  throw kovo_base::Panic("resource missing: " + std::string(detail::type_name<T>()) + " (system " + c.name +
+                         ")");
 }
 }  // namespace detail
 template <class T>
 struct SystemParam<Res<T>> {
   using State = NoState;
   static constexpr bool exclusive = false;
-  static Res<T> fetch(State&, SystemContext& c) { return Res<T>(detail::required_resource<T>(c)); }
+  static Res<T> fetch(State&, SystemContext& c) {
+    T& r = detail::required_resource<T>(c);
+    return Res<T>(r, {c.world.resource_box<T>(), c.last_run});
+  }
 };
 template <class T>
 struct SystemParam<ResMut<T>> {
   using State = NoState;
   static constexpr bool exclusive = false;
-  static ResMut<T> fetch(State&, SystemContext& c) { return ResMut<T>(detail::required_resource<T>(c)); }
+  static ResMut<T> fetch(State&, SystemContext& c) {
+    T& r = detail::required_resource<T>(c);
+    return ResMut<T>(r, c.world.resource_box<T>(), c.last_run, c.this_run);
+  }
 };
 template <class T>
 struct SystemParam<OptRes<T>> {
   using State = NoState;
   static constexpr bool exclusive = false;
-  static OptRes<T> fetch(State&, SystemContext& c) { return OptRes<T>(c.world.find_resource<T>()); }
+  static OptRes<T> fetch(State&, SystemContext& c) {
+    return OptRes<T>(c.world.find_resource<T>(), {c.world.resource_box<T>(), c.last_run});
+  }
 };
 template <class T>
 struct SystemParam<OptResMut<T>> {
   using State = NoState;
   static constexpr bool exclusive = false;
-  static OptResMut<T> fetch(State&, SystemContext& c) { return OptResMut<T>(c.world.find_resource<T>()); }
+  static OptResMut<T> fetch(State&, SystemContext& c) {
+    return OptResMut<T>(c.world.find_resource<T>(), c.world.resource_box<T>(), c.last_run, c.this_run);
+  }
 };
 template <class T>
 struct SystemParam<Local<T>> {
@@ -157,7 +233,9 @@ template <class... Terms>
 struct SystemParam<Query<Terms...>> {
   using State = NoState;
   static constexpr bool exclusive = false;
-  static Query<Terms...> fetch(State&, SystemContext& c) { return Query<Terms...>(c.world, c.last_run, c.this_run); }
+  static Query<Terms...> fetch(State&, SystemContext& c) {
+    return Query<Terms...>(c.world, c.last_run, c.this_run);
+  }
 };
 template <class T>
 struct SystemParam<MessageReader<T>> {
@@ -264,8 +342,8 @@ RunnablePtr<R> make_runnable(F f, std::string name) {
 class Condition {
  public:
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, Condition>)
-  Condition(F f) {  // NOLINT: implicit on purpose, so plain functions can be passed
+  requires(!std::is_same_v<std::decay_t<F>, Condition>)
+      Condition(F f) {  // NOLINT: implicit on purpose, so plain functions can be passed
     if constexpr (std::is_invocable_r_v<bool, F&, const World&>) {
       eval_ = [f = std::move(f)](World& w) mutable { return f(static_cast<const World&>(w)); };
     } else {
@@ -310,6 +388,12 @@ Condition resource_matches(P pred) {
 template <class T>
 Condition resource_equals(T value) {
   return resource_matches<T>([value = std::move(value)](const T& r) { return r == value; });
+}
+// True when T was added or changed since this condition was last evaluated (false while T is
+// missing). Each condition made by this call keeps its own last evaluation.
+template <class T>
+Condition resource_changed() {
+  return [](OptRes<T> r) { return r.is_changed(); };
 }
 
 }  // namespace engine
