@@ -6,9 +6,9 @@
 // matrices alike.
 //
 // `Transform` is the local placement relative to the parent (or the world for a root);
-// `GlobalTransform` is computed: parent's global matrix times the local matrix, every frame in
-// PostUpdate (set `TransformPropagate`). Systems that move things run before that set; systems
-// that read world positions of this frame (rendering) run after it. An entity with a Transform
+// `GlobalTransform` is computed: parent's global matrix times the local matrix, in PostUpdate
+// (set `TransformPropagate`), for what moved since the last frame. Systems that move things run before that
+// set; systems that read world positions of this frame (rendering) run after it. An entity with a Transform
 // gets its GlobalTransform on the first propagation.
 //
 // An entity without a Transform in the middle of a hierarchy passes its parent's placement on
@@ -20,13 +20,15 @@
 // a Visibility pass their parent's answer on to their children.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "engine/ecs.hpp"
 #include "engine/schedule.hpp"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace engine {
 
@@ -39,7 +41,9 @@ struct Transform {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
 
-  static Transform from_translation(glm::vec3 t) { return Transform{t, glm::quat(1, 0, 0, 0), glm::vec3(1.0f)}; }
+  static Transform from_translation(glm::vec3 t) {
+    return Transform{t, glm::quat(1, 0, 0, 0), glm::vec3(1.0f)};
+  }
   static Transform from_rotation(glm::quat r) { return Transform{glm::vec3(0.0f), r, glm::vec3(1.0f)}; }
   static Transform from_scale(glm::vec3 s) { return Transform{glm::vec3(0.0f), glm::quat(1, 0, 0, 0), s}; }
   // Scale first, then rotation, then translation.
@@ -68,8 +72,35 @@ inline constexpr SystemSet VisibilityPropagate{"engine::VisibilityPropagate"};
 
 // Computes GlobalTransform and InheritedVisibility for the whole world (roots in creation
 // order, children in attachment order). Adds the computed components where they are missing.
+// A computed component is written, and so marked changed, only where its value changes.
 void propagate_transforms(World& world);
 void propagate_visibility(World& world);
+
+// The propagation the plugin runs: like the functions above, but it walks only the subtrees
+// that changed since its previous run, those whose root's Transform (or Visibility) or Parent
+// was added or changed, or that gained their computed component. Taking a Transform, a
+// Visibility or a Parent away with `World::remove` (or `remove_parent`) leaves no tick behind,
+// so the next run walks everything once. A frame in which nothing moved costs one pass over the
+// change ticks.
+class Propagator {
+ public:
+  void transforms(World& world);
+  void visibility(World& world);
+
+ private:
+  struct Seeds {
+    std::vector<std::uint32_t> stamp;  // by entity index: `epoch` when the entity is a seed
+    std::uint32_t epoch = 0;
+    std::vector<Entity> list;
+    void begin();
+    void add(Entity e);
+    bool has(Entity e) const { return e.index < stamp.size() && stamp[e.index] == epoch; }
+  };
+  Tick transforms_run_ = 0;
+  Tick visibility_run_ = 0;
+  Seeds seeds_;
+  std::vector<Entity> missing_;
+};
 
 // Adds both propagations to PostUpdate.
 struct TransformPlugin {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/app.hpp"
 #include "engine/transform.hpp"
@@ -107,6 +110,111 @@ TEST(Hierarchy, DespawnTakesDescendantsAndDetachesFromTheParent) {
   EXPECT_EQ(w.children(root), (std::vector<Entity>{c}));
   EXPECT_EQ(w.parent(b), c);
   EXPECT_THROW(w.set_parent(root, b), kovo_base::Panic);
+}
+
+}  // namespace
+
+namespace {
+
+// Which entities had their computed components written in one frame.
+struct Marked {
+  std::vector<std::string> globals;
+  std::vector<std::string> visibility;
+};
+
+void note_marked(Query<const Name&, Changed<GlobalTransform>> globals,
+                 Query<const Name&, Changed<InheritedVisibility>> visibility, ResMut<Marked> marked) {
+  for (const Name& n : globals) marked->globals.push_back(n.name);
+  for (const Name& n : visibility) marked->visibility.push_back(n.name);
+}
+
+class Propagation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.add_plugin(TransformPlugin{});
+    app.init_resource<Marked>();
+    app.add_systems(PostUpdate, system(note_marked).after(TransformPropagate).after(VisibilityPropagate));
+    World& w = app.world();
+    for (const char* tree : {"a", "b"}) {
+      std::string t(tree);
+      Entity root = w.spawn(Name{t}, Transform::from_translation({1, 0, 0}), Visibility::Inherited);
+      Entity child = w.spawn(Name{t + "1"}, Transform::from_translation({0, 1, 0}), Visibility::Inherited);
+      Entity grandchild =
+          w.spawn(Name{t + "2"}, Transform::from_translation({0, 0, 1}), Visibility::Inherited);
+      w.set_parent(child, root);
+      w.set_parent(grandchild, child);
+      entities[t] = root;
+      entities[t + "1"] = child;
+      entities[t + "2"] = grandchild;
+    }
+  }
+  Marked frame() {
+    app.world().resource<Marked>() = Marked{};
+    app.update();
+    return app.world().resource<Marked>();
+  }
+  glm::vec3 at(const std::string& name) {
+    return app.world().get<GlobalTransform>(entities.at(name))->translation();
+  }
+
+  App app;
+  std::map<std::string, Entity> entities;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Propagation, OnlyMovedSubtreesAreWrittenAndMarked) {
+  World& w = app.world();
+  Marked first = frame();
+  EXPECT_EQ(first.globals, (Names{"a", "a1", "a2", "b", "b1", "b2"}));
+  EXPECT_EQ(frame().globals, Names{}) << "nothing moved";
+
+  w.get_mut<Transform>(entities["a1"])->translation = {0, 2, 0};
+  EXPECT_EQ(frame().globals, (Names{"a1", "a2"}));
+  EXPECT_EQ(at("a2"), glm::vec3(1, 2, 1));
+
+  w.get_mut<Transform>(entities["b"]);  // reached mutably, value unchanged
+  EXPECT_EQ(frame().globals, Names{}) << "recomputed to the same value, so not marked";
+
+  w.set_parent(entities["b2"], entities["a1"]);
+  EXPECT_EQ(frame().globals, Names{"b2"});
+  EXPECT_EQ(at("b2"), glm::vec3(1, 2, 1));
+
+  w.remove_parent(entities["b2"]);  // a root now, at its own local placement
+  EXPECT_EQ(frame().globals, Names{"b2"});
+  EXPECT_EQ(at("b2"), glm::vec3(0, 0, 1));
+
+  w.despawn(entities["a1"]);  // takes a2 along; nothing that stays moves
+  EXPECT_EQ(frame().globals, Names{});
+  EXPECT_EQ(at("b1"), glm::vec3(1, 1, 0));
+}
+
+TEST_F(Propagation, OnlyEntitiesWhoseAnswerFlipsHaveTheirVisibilityMarked) {
+  World& w = app.world();
+  EXPECT_EQ(frame().visibility, (Names{"a", "a1", "a2", "b", "b1", "b2"}));
+  *w.get_mut<Visibility>(entities["a"]) = Visibility::Hidden;
+  *w.get_mut<Visibility>(entities["b2"]) = Visibility::Visible;  // already visible
+  EXPECT_EQ(frame().visibility, (Names{"a", "a1", "a2"}));
+  EXPECT_EQ(frame().visibility, Names{});
+  *w.get_mut<Visibility>(entities["a1"]) = Visibility::Visible;
+  EXPECT_EQ(frame().visibility, (Names{"a1", "a2"}));
+  EXPECT_TRUE(w.get<InheritedVisibility>(entities["a2"])->visible);
+  EXPECT_FALSE(w.get<InheritedVisibility>(entities["a"])->visible);
+}
+
+// An entity without a Transform between two that have one hands its parent's placement on; a
+// change below it still reaches its subtree.
+TEST_F(Propagation, AMovedChildUnderAnEntityWithoutTransformTakesTheGrandparentsPlacement) {
+  World& w = app.world();
+  Entity plain = w.spawn(Name{"plain"});
+  Entity below = entities["below"] = w.spawn(Name{"below"}, Transform::from_translation({0, 0, 5}));
+  w.set_parent(plain, entities["b1"]);
+  w.set_parent(below, plain);
+  frame();
+  EXPECT_EQ(at("below"), glm::vec3(1, 1, 5));
+  w.get_mut<Transform>(below)->translation = {0, 0, 7};
+  EXPECT_EQ(frame().globals, Names{"below"});
+  EXPECT_EQ(at("below"), glm::vec3(1, 1, 7));
 }
 
 }  // namespace
