@@ -305,10 +305,10 @@ void render_frame(World& world) {
 }
 
 void RenderPlugin::build(App& app) {
-  app.init_resource<ClearColor>();
-  app.init_asset<Image>();
+  app.add_plugin(CameraPlugin{});
   app.add_message<ScreenshotSaved>();
-  app.add_systems(PostUpdate, system(render_frame).after(TransformPropagate).after(VisibilityPropagate));
+  app.add_systems(PostUpdate,
+                  system(render_frame).after(TransformPropagate).after(VisibilityPropagate).after(CameraUpdate));
 }
 
 }  // namespace engine::sdl
