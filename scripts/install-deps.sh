@@ -8,8 +8,9 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
   # libraries
   libexpected-dev libfmt-dev libspdlog-dev libglm-dev nlohmann-json3-dev libssl-dev zlib1g-dev
-  # devices: window, input, audio, OpenGL, PNG, system font
+  # devices: window, input, audio, OpenGL, PNG, system font; sample-rate conversion
   libsdl2-dev libepoxy-dev libspng-dev libxxhash-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libsamplerate0-dev
   # the launcher's interface: Dear ImGui, whose libimgui.a carries the SDL2 and OpenGL 3 back ends
   libimgui-dev
   # headless drawing (SDL_VIDEODRIVER=offscreen): SDL opens EGL (libegl1) with Mesa's vendor

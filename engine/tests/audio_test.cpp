@@ -163,3 +163,206 @@ TEST(PcmSource, MixingALongSoundAllocatesNothingAfterItsFirstBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+using engine::PlaybackSettings;
+
+// Output frames until the voice ended (frames whose left sample is not 0, for a source whose
+// samples never are).
+std::size_t sounding_frames(const std::vector<float>& out) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < out.size() / 2; ++i) n += out[2 * i] != 0.0f ? 1 : 0;
+  return n;
+}
+
+class Steady final : public engine::AudioSource {
+ public:
+  Steady(std::uint32_t rate, std::size_t frames) : rate_(rate), left_(frames) {}
+  std::uint16_t channels() const override { return 1; }
+  std::uint32_t sample_rate() const override { return rate_; }
+  std::size_t read(std::span<float> out) override {
+    std::size_t n = std::min(out.size(), left_);
+    std::fill_n(out.begin(), n, 0.25f);
+    left_ -= n;
+    return n;
+  }
+
+ private:
+  std::uint32_t rate_;
+  std::size_t left_;
+};
+
+TEST(Mixer, LengthFollowsRateAndSpeed) {
+  struct Case {
+    std::uint32_t rate;
+    float speed;
+    std::size_t frames;
+    std::size_t want;
+  };
+  const Case cases[] = {
+      {48000, 1.0f, 4800, 4800},    // copied through
+      {48000, 2.0f, 4800, 2400},    // twice as fast: half as long
+      {48000, 0.5f, 4800, 9600},    // half as fast
+      {22050, 1.0f, 22050, 48000},  // one second at any rate is one second
+      {96000, 1.0f, 9600, 4800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz at speed " << c.speed);
+    Mixer m;
+    auto voice =
+        m.play(std::make_shared<Steady>(c.rate, c.frames), PlaybackSettings::once().with_speed(c.speed));
+    auto out = mix(m, c.want + 4096);
+    EXPECT_NEAR(double(sounding_frames(out)), double(c.want), 2.0);
+    EXPECT_TRUE(voice->finished());
+  }
+}
+
+// A source at the output rate and speed 1 reaches the output unchanged, bit for bit.
+TEST(Mixer, SourceAtTheOutputRateIsCopiedBitForBit) {
+  class Noise final : public engine::AudioSource {
+   public:
+    std::uint16_t channels() const override { return 2; }
+    std::uint32_t sample_rate() const override { return 48000; }
+    std::size_t read(std::span<float> out) override {
+      std::size_t n = std::min(out.size(), 2 * 3000 - written_);
+      for (std::size_t i = 0; i < n; ++i, ++written_) out[i] = sample(written_);
+      return n;
+    }
+    static float sample(std::size_t i) { return std::sin(float(i) * 0.731f) * 0.9f; }
+
+   private:
+    std::size_t written_ = 0;
+  };
+  Mixer m;
+  m.play(std::make_shared<Noise>());
+  std::vector<float> out(2 * 3000);
+  for (std::size_t at = 0; at < out.size(); at += 2 * 700) {  // blocks that split the source's
+    std::vector<float> block(std::min<std::size_t>(2 * 700, out.size() - at));
+    m.mix(block);
+    std::copy(block.begin(), block.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], Noise::sample(i)) << i;
+}
+
+TEST(Mixer, MutedVoicesKeepTheirTimeAndPausedVoicesKeepTheirPlace) {
+  Mixer m;
+  auto muted = m.play(std::make_shared<Ramp>(48000, 1, 1000));
+  muted->mute();
+  EXPECT_EQ(mix(m, 100), std::vector<float>(200, 0.0f));
+  muted->unmute();
+  EXPECT_FLOAT_EQ(mix(m, 1)[0], 0.1f);  // frame 100
+  muted->pause();
+  mix(m, 100);
+  muted->play();
+  EXPECT_FLOAT_EQ(mix(m, 1)[0], 0.101f);  // frame 101
+}
+
+TEST(Mixer, VolumeTimesGroupGain) {
+  Mixer m;
+  auto voice = m.play(std::make_shared<Steady>(48000, 100), 0.5f);
+  voice->set_group_gain(0.5f);
+  EXPECT_FLOAT_EQ(mix(m, 1)[0], 0.0625f);
+}
+
+// 64 voices, a quarter of them at other rates or speeds: once started, mixing allocates
+// nothing on the device's thread.
+TEST(Mixer, ManyVoicesMixWithoutAllocating) {
+  Mixer m;
+  auto samples = std::make_shared<const std::vector<std::int16_t>>(std::size_t{48000}, std::int16_t{300});
+  for (int i = 0; i < 64; ++i) {
+    engine::PcmSound sound{samples, i % 8 == 0 ? 22050u : 48000u, 1};
+    m.play(sound.source(), PlaybackSettings::loop().with_speed(i % 8 == 4 ? 1.5f : 1.0f));
+  }
+  std::vector<float> out(2 * 1024);
+  m.mix(out);
+  kovo_testkit::Meter meter;
+  for (int block = 0; block < 20; ++block) m.mix(out);
+  EXPECT_EQ(meter.count(), 0u);
+  EXPECT_EQ(m.voice_count(), 64u);
+}
+
+// Sound entities: what each mode does when the sound has played out, a loop going round
+// again, and the sink's own volume next to the group's gain.
+struct Sounds : ::testing::Test {
+  void SetUp() override {
+    app.add_plugin(engine::AudioPlugin{});
+    sound = app.world().resource<engine::Assets<engine::PcmSound>>().add(engine::PcmSound{
+        std::make_shared<const std::vector<std::int16_t>>(std::vector<std::int16_t>{8192, 16384, 24576}),
+        48000, 1});
+  }
+  engine::Mixer& mixer() { return *app.world().resource<engine::AudioOutput>().mixer; }
+  engine::App app;
+  engine::Handle<engine::PcmSound> sound;
+};
+
+TEST_F(Sounds, EachModeEndsAsItSays) {
+  auto& w = app.world();
+  engine::Entity once = w.spawn(engine::PcmPlayer{sound, PlaybackSettings::once()});
+  engine::Entity despawn = w.spawn(engine::PcmPlayer{sound, PlaybackSettings::despawn()});
+  engine::Entity remove = w.spawn(engine::PcmPlayer{sound, PlaybackSettings::remove()});
+  app.update();
+  mix(mixer(), 8);
+  app.update();
+  EXPECT_TRUE(w.alive(once));
+  ASSERT_TRUE(w.has<engine::AudioSink>(once));
+  EXPECT_TRUE(w.get<engine::AudioSink>(once)->empty());
+  EXPECT_FALSE(w.alive(despawn));
+  EXPECT_TRUE(w.alive(remove));
+  EXPECT_FALSE(w.has<engine::AudioSink>(remove));
+  EXPECT_FALSE(w.has<engine::PcmPlayer>(remove));
+}
+
+TEST_F(Sounds, ALoopStartsAgainUntilStopped) {
+  auto& w = app.world();
+  engine::Entity e = w.spawn(engine::PcmPlayer{sound, PlaybackSettings::loop().with_volume(0.5f)});
+  app.update();
+  auto out = mix(mixer(), 7);
+  const float want[] = {0.125f, 0.25f, 0.375f, 0.125f, 0.25f, 0.375f, 0.125f};
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(out[2 * i], want[i]) << i;
+  app.update();
+  ASSERT_TRUE(w.has<engine::AudioSink>(e));
+  const engine::AudioSink& sink = *w.get<engine::AudioSink>(e);
+  EXPECT_FALSE(sink.empty());
+  sink.stop();
+  mix(mixer(), 1);
+  app.update();
+  EXPECT_TRUE(w.get<engine::AudioSink>(e)->empty());
+  EXPECT_TRUE(w.alive(e));
+}
+
+TEST_F(Sounds, TheSinksVolumeStaysWhileTheGroupGainFollowsItsGroup) {
+  auto& w = app.world();
+  w.resource<engine::VolumeGroups>().gain[1] = 0.5f;
+  engine::Entity e = w.spawn(engine::PcmPlayer{sound, PlaybackSettings::loop()}, engine::VolumeGroup{1});
+  app.update();
+  w.get<engine::AudioSink>(e)->set_volume(0.5f);
+  w.resource<engine::VolumeGroups>().gain[1] = 0.25f;
+  app.update();
+  EXPECT_FLOAT_EQ(mix(mixer(), 1)[0], 0.25f * 0.5f * 0.25f);
+  EXPECT_FLOAT_EQ(w.get<engine::AudioSink>(e)->volume(), 0.5f);
+}
+
+// A looping source that cannot rewind is started afresh by the audio step, with the state its
+// sink had.
+struct Once {
+  std::unique_ptr<engine::AudioSource> source() const { return std::make_unique<Steady>(48000, 2); }
+};
+
+TEST_F(Sounds, ALoopOfASourceThatCannotRewindIsStartedAgain) {
+  app.add_audio_source<Once>();
+  auto& w = app.world();
+  auto handle = w.resource<engine::Assets<Once>>().add(Once{});
+  engine::Entity e = w.spawn(engine::AudioPlayer<Once>{handle, PlaybackSettings::loop()});
+  app.update();
+  w.get<engine::AudioSink>(e)->set_volume(2.0f);
+  auto& mixer = *w.resource<engine::AudioOutput>().mixer;
+  EXPECT_EQ(sounding_frames(mix(mixer, 4)), 2u);
+  app.update();
+  EXPECT_FALSE(w.get<engine::AudioSink>(e)->empty());
+  auto out = mix(mixer, 4);
+  EXPECT_EQ(sounding_frames(out), 2u);
+  EXPECT_FLOAT_EQ(out[0], 0.5f);
+}
+
+}  // namespace
