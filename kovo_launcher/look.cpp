@@ -102,7 +102,7 @@ float text_width(const ImFont* font, std::string_view text, float size, float sp
 }  // namespace
 
 std::uint8_t alpha_byte(float x) {
-  return kovo_base::sat_cast<std::uint8_t>(kovo_base::fclamp(x, 0.0f, 1.0f) * 255.0f);
+  return kovo_base::sat_cast<std::uint8_t>(kovo_base::clamp_number(x, 0.0f, 1.0f) * 255.0f);
 }
 
 ImU32 colour(Rgb c, float alpha) { return IM_COL32(c.r, c.g, c.b, alpha_byte(alpha)); }
