@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "kovo_launcher/game.hpp"
 #include "kovo_launcher/launcher.hpp"
 #include "kovo_launcher/settings.hpp"
+#include "kovo_launcher/spawn.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/temp.hpp"
 
@@ -163,11 +166,10 @@ TEST(ScreenChanges, ChangeDiscBackAndBrowseStartInTheDiscsFolder) {
   EXPECT_EQ(l->screen_start(), 4.0);
 }
 
-// The fake game writes its arguments, working folder and signal masks, one per line.
+// The fake game writes its arguments and working folder, one per line.
 const char* RECORDING_GAME =
     "out=\"$(dirname \"$0\")/record.txt\"\n"
-    "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; pwd; grep -E '^Sig(Blk|Ign):' /proc/$$/status; } "
-    "> \"$out.part\"\n"
+    "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; pwd; } > \"$out.part\"\n"
     "mv \"$out.part\" \"$out\"\n";
 
 TEST(StartGame, StartsTheGameWithTheDiscInItsOwnFolder) {
@@ -178,19 +180,8 @@ TEST(StartGame, StartsTheGameWithTheDiscInItsOwnFolder) {
   const auto good = b.disc("my disc \"1\".iso");
   l->take_disc(good);
 
-  // Whatever the launcher ignores or blocks does not pass to the game.
-  struct sigaction ignore {}, old_action {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGUSR1, &ignore, &old_action);
-  sigset_t block, old_mask;
-  sigemptyset(&block);
-  sigaddset(&block, SIGUSR2);
-  sigprocmask(SIG_BLOCK, &block, &old_mask);
   b.clock.set(5.0);
   l->start_game();
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  sigaction(SIGUSR1, &old_action, nullptr);
-
   ASSERT_TRUE(l->message());
   EXPECT_EQ(l->message()->text, "Starting the game\xE2\x80\xA6");
   EXPECT_EQ(l->message()->rgb, kovo_launcher::look::NOTICE);
@@ -199,22 +190,46 @@ TEST(StartGame, StartsTheGameWithTheDiscInItsOwnFolder) {
 
   const auto record = b.app / "bin" / "record.txt";
   ASSERT_TRUE(eventually([&] { return fs::exists(record); }));
-  const std::string text = read_text(record);
-  const std::string expected = "--iso\n" + good.string() + "\n" + (b.app / "bin").string() + "\n";
-  ASSERT_EQ(text.substr(0, expected.size()), expected);
-  // Signals 1 to 31: none blocked, none ignored (the C library keeps two of its own real-time
-  // signals ignored in every child it spawns; those are its business).
-  unsigned long long blocked = 0, ignored = 0;
-  ASSERT_EQ(std::sscanf(text.c_str() + expected.size(), "SigBlk:\t%llx\nSigIgn:\t%llx", &blocked, &ignored), 2)
-      << text;
-  EXPECT_EQ(blocked, 0u) << text;
-  EXPECT_EQ(ignored & 0x7FFFFFFFu, 0u);
+  EXPECT_EQ(read_text(record), "--iso\n" + good.string() + "\n" + (b.app / "bin").string() + "\n");
   // The launcher keeps no hold on the game: once it ends it is reaped, never waited for.
   EXPECT_TRUE(eventually([&] {
     std::vector<pid_t> running = l->running_games();
     kovo_launcher::game::reap(running);
     return running.empty();
   }));
+}
+
+TEST(Spawn, ChildGetsTheDefaultSignalMaskAndDispositions) {
+  // Whatever the launcher ignores or blocks does not pass on through exec.
+  struct sigaction ignore {}, old_action {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGUSR1, &ignore, &old_action);
+  sigset_t block, old_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR2);
+  sigprocmask(SIG_BLOCK, &block, &old_mask);
+  kovo_launcher::spawn::Options options;
+  options.capture_stdout = true;
+  auto child = kovo_launcher::spawn::start({"/bin/grep", "-E", "^Sig(Blk|Ign):", "/proc/self/status"}, options);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGUSR1, &old_action, nullptr);
+  ASSERT_TRUE(child) << child.error().message();
+
+  std::string text;
+  ASSERT_TRUE(eventually([&] {
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(child->stdout_fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    return n == 0;
+  }));
+  ::close(child->stdout_fd);
+  EXPECT_TRUE(eventually([&] { return kovo_launcher::spawn::ended(child->pid); }));
+  // Signals 1 to 31: none blocked, none ignored (the C library keeps two of its own real-time
+  // signals ignored in every child it spawns; those are its business).
+  unsigned long long blocked = 0, ignored = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "SigBlk:\t%llx\nSigIgn:\t%llx", &blocked, &ignored), 2) << text;
+  EXPECT_EQ(blocked, 0u) << text;
+  EXPECT_EQ(ignored & 0x7FFFFFFFu, 0u) << text;
 }
 
 TEST(StartGame, FindsTheGameBesideTheLauncherOrInTheBuildTree) {
