@@ -255,4 +255,19 @@ inline std::string utf8_lossy(std::string_view s, Utf8Lossy rule = Utf8Lossy::ma
   return out;
 }
 
+// The lines of a text, split at each "\n" (dropped); with `crlf` a "\r" just before it is dropped
+// too. A final "\n" ends the last line rather than beginning an empty one, and an empty text has
+// no lines: "a\r\n\nb" gives "a", "", "b".
+[[nodiscard]] inline std::vector<std::string_view> split_lines(std::string_view text, bool crlf = true) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+    if (crlf && lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.push_back(line);
+  }
+  return out;
+}
+
 }  // namespace kovo_base

@@ -17,6 +17,17 @@ namespace {
 constexpr std::uint32_t MAGIC = 0x20040401;
 constexpr std::uint32_t FILLER_UPPER = 0x2FF;  // the upper NOP; its lower word is zero
 
+// A chunk's decode takes a step per position stored, two per microprogram instruction (loading
+// and the data-flow pass) and one per data-packet quadword; one chunk alone takes at most some
+// 330,000 (a program reaches 65,792 instructions, a packet 65,536 quadwords).
+constexpr std::uint64_t WORK_FACTOR = 64;
+constexpr std::uint64_t WORK_ALLOWANCE = std::uint64_t{4} << 20;
+// Animation copies per byte of the file, plus a constant; a sound model's animations, each with
+// its own positions and deltas (still ones copying the rest pose, 12 bytes a vertex against at
+// least 16 stored), take about a byte per byte of the file each.
+constexpr std::uint64_t ANIMATION_FACTOR = 32;
+constexpr std::uint64_t ANIMATION_ALLOWANCE = std::uint64_t{4} << 20;
+
 // --- text helpers --------------------------------------------------------------------------------
 
 std::string lossy(bytes::Bytes b) {
@@ -52,19 +63,6 @@ std::string_view trim(std::string_view s) {
   const char* b = f.front().data();
   const char* e = f.back().data() + f.back().size();
   return {b, static_cast<std::size_t>(e - b)};
-}
-
-// Lines at "\n", a "\r" before it dropped.
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-  }
-  return out;
 }
 
 float float_field(std::string_view s) {
@@ -104,18 +102,9 @@ std::size_t kind_of(std::string_view name) {
 
 // --- archive helpers -----------------------------------------------------------------------------
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 const big::BigEntry* find(const std::vector<big::BigEntry>& entries, std::string_view name) {
   for (const auto& e : entries) {
-    if (same_name(e.name, name)) return &e;
+    if (kovo_base::equal_ignoring_ascii_case(e.name, name)) return &e;
   }
   return nullptr;
 }
@@ -226,7 +215,7 @@ struct StripVertex {
 
 std::vector<Seat> seats(std::string_view seat_table, std::string_view texture_table) {
   std::vector<std::string_view> rows;
-  for (auto l : lines(seat_table)) {
+  for (auto l : kovo_base::split_lines(seat_table)) {
     auto t = trim(l);
     if (!t.empty()) rows.push_back(t);
   }
@@ -247,7 +236,7 @@ std::vector<Seat> seats(std::string_view seat_table, std::string_view texture_ta
     out.push_back(std::move(s));
   }
   // Texture indices: one cursor over the texture table's lines for all seats.
-  const auto tex = lines(texture_table);
+  const auto tex = kovo_base::split_lines(texture_table);
   std::size_t cursor = 0;
   for (auto& s : out) {
     bool found = false;
@@ -333,7 +322,16 @@ Result<Model> decode(bytes::Bytes f) {
   m.vertex_count = V;
   m.vertices.assign(V, {0.0f, 0.0f, 0.0f});
 
+  // The chunks of a sound model each have their own data packet, so their positions, strips and
+  // triangles are bounded by the file; chunks that share one packet (or one long program) would
+  // repeat its work once each. The decode may take WORK_FACTOR steps per byte plus a constant.
+  const std::uint64_t steps_allowed = WORK_FACTOR * f.size() + WORK_ALLOWANCE;
+  std::uint64_t steps = 0;
   for (std::uint64_t k = 0; k < chunks; ++k) {
+    if (steps > steps_allowed) {
+      return fail(error::Error::format("crowd model {}: chunk {} passes the work budget of {} steps", m.name, k,
+                                       steps_allowed));
+    }
     const std::uint64_t rec = 0x44 + 32 * k;
     KOVO_TRY(std::uint32_t prog_at, bytes::u32_le(f, rec));
     KOVO_TRY(std::uint32_t d, bytes::u32_le(f, rec + 4));
@@ -350,6 +348,7 @@ Result<Model> decode(bytes::Bytes f) {
       }
     }
     KOVO_TRY(auto instructions, program(f, prog_at));
+    steps += (b < V ? std::min<std::uint64_t>(n, V - b) : 0) + 2 * std::uint64_t{instructions.size()} + q + 1;
     const auto first = static_cast<std::int32_t>(s);
     const auto last = static_cast<std::int32_t>(s + n - 1);
     const auto flows = data_flow(instructions, first, last);
@@ -391,6 +390,16 @@ Result<Model> decode(bytes::Bytes f) {
         const auto& e = strip[i + 1];
         if (!a.index || !c.index || !e.index || e.no_draw) continue;
         auto corner = [](const StripVertex& sv) { return Corner{sv.u, sv.v, *sv.index}; };
+        // Every triangle closes at a strip vertex of its own, two quadwords of a packet: more
+        // than the file can hold, or than the header counts, is damage, and stops the decode.
+        if (m.triangles.size() == header_triangles) {
+          return fail(error::Error::format("crowd model {}: more triangles decoded than the header's {}", m.name,
+                                           header_triangles));
+        }
+        if (32 * (std::uint64_t{m.triangles.size()} + 1) > f.size()) {
+          return fail(error::Error::format("crowd model {}: more triangles decoded than {} bytes hold", m.name,
+                                           f.size()));
+        }
         if (i % 2 == 1) {
           m.triangles.push_back({corner(a), corner(c), corner(e)});
         } else {
@@ -405,6 +414,17 @@ Result<Model> decode(bytes::Bytes f) {
                                      m.triangles.size(), header_triangles));
   }
 
+  // Animations copy their positions and deltas out of the file, and still ones the rest pose:
+  // records that share one region would copy it once each, so the copies together may take
+  // ANIMATION_FACTOR bytes per byte of the file plus a constant.
+  const std::uint64_t anim_allowed = ANIMATION_FACTOR * f.size() + ANIMATION_ALLOWANCE;
+  std::uint64_t anim_bytes = 0;
+  auto take = [&](std::uint64_t k, std::uint64_t bytes) -> Result<void> {
+    anim_bytes += bytes;
+    if (anim_bytes <= anim_allowed) return {};
+    return fail(error::Error::format("crowd model {}: animation {} passes the {} bytes allowed for animations",
+                                     m.name, k, anim_allowed));
+  };
   const std::uint64_t anims_at = 0x44 + 32 * std::uint64_t{chunks};
   for (std::uint64_t k = 0; k < anim_count; ++k) {
     const std::uint64_t rec = anims_at + 64 * k;
@@ -414,6 +434,7 @@ Result<Model> decode(bytes::Bytes f) {
     KOVO_TRY(std::uint32_t base_at, bytes::u32_le(f, rec + 8));
     KOVO_TRY(std::uint32_t delta_at, bytes::u32_le(f, rec + 16));
     if (frames == 0) {
+      KOVO_TRY_VOID(take(k, sizeof(Animation) + 12 * std::uint64_t{V}));
       a.base = m.vertices;
       m.animations.push_back(std::move(a));
       continue;
@@ -422,6 +443,7 @@ Result<Model> decode(bytes::Bytes f) {
     if (std::uint64_t{delta_at} + length > f.size()) {
       return fail(error::Error::format("crowd model {}: animation {}'s deltas run past the file", m.name, k));
     }
+    KOVO_TRY_VOID(take(k, sizeof(Animation) + 12 * std::uint64_t{V} + length));
     KOVO_TRY(a.scale, vec3(f, rec + 0x14));
     KOVO_TRY(auto base, bytes::range(f, base_at, 12 * V));
     a.base.reserve(V);
@@ -459,9 +481,7 @@ void Animation::pose(std::size_t frame, std::vector<std::array<float, 3>>& out) 
 // --- the court's crowd ---------------------------------------------------------------------------
 
 Result<Crowd> load(iso::Iso& iso, std::string_view court_id) {
-  std::string id(court_id), ID(court_id);
-  for (char& c : id) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  for (char& c : ID) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  const std::string id = kovo_base::ascii_lower(court_id), ID = kovo_base::ascii_upper(court_id);
   const std::string archive = fmt::format("/XF/{}C.VIV", ID);
   const std::string shared = "/XF/XF000003";
   KOVO_TRY(auto entries, big::read_index(iso, archive));

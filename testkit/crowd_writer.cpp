@@ -65,7 +65,8 @@ std::vector<std::uint8_t> crowd_program(const std::vector<MpgBlock>& blocks, std
 }
 
 std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& layout) {
-  const std::size_t records_end = 0x44 + 32 * layout.chunks.size() + 64 * layout.animations.size();
+  const std::size_t chunk_records = layout.chunks.size() + (layout.chunks.empty() ? 0 : layout.chunk_repeats);
+  const std::size_t records_end = 0x44 + 32 * chunk_records + 64 * layout.animations.size();
   Writer tail;  // everything after the records, offsets relative to records_end
   struct Offsets {
     std::uint32_t program, data;
@@ -95,10 +96,11 @@ std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& layout) {
 
   Writer w;
   w.u32_le(0x20040401).u32_le(layout.triangles).u32_le(layout.vertex_count).u32_le(0);
-  w.u32_le(static_cast<std::uint32_t>(layout.chunks.size())).u32_le(static_cast<std::uint32_t>(layout.animations.size()));
+  w.u32_le(static_cast<std::uint32_t>(chunk_records)).u32_le(static_cast<std::uint32_t>(layout.animations.size()));
   while (w.size() < 0x34) w.u8(0);
   for (std::size_t i = 0; i < 16; ++i) w.u8(i < layout.name.size() && i < 15 ? static_cast<std::uint8_t>(layout.name[i]) : 0);
-  for (std::size_t k = 0; k < layout.chunks.size(); ++k) {
+  for (std::size_t r = 0; r < chunk_records; ++r) {
+    const std::size_t k = r < layout.chunks.size() ? r : 0;
     const auto& c = layout.chunks[k];
     w.u32_le(chunk_at[k].program).u32_le(chunk_at[k].data).u32_le(c.first_slot);
     w.u32_le(static_cast<std::uint32_t>(c.positions.size())).u32_le(c.vertex_base);
@@ -106,7 +108,8 @@ std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& layout) {
   }
   for (std::size_t k = 0; k < layout.animations.size(); ++k) {
     const auto& a = layout.animations[k];
-    w.u32_le(a.tag).u32_le(a.frames).u32_le(anim_at[k].first).u32_le(0).u32_le(anim_at[k].second);
+    w.u32_le(a.tag).u32_le(a.frames).u32_le(a.base_at.value_or(anim_at[k].first)).u32_le(0);
+    w.u32_le(a.delta_at.value_or(anim_at[k].second));
     w.f32_le(a.scale[0]).f32_le(a.scale[1]).f32_le(a.scale[2]);
     for (int i = 0; i < 8; ++i) w.u32_le(0);
   }

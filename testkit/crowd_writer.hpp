@@ -45,6 +45,9 @@ struct CrowdAnimation {
   std::array<float, 3> scale{};
   std::vector<std::array<float, 3>> base;  // vertex_count entries when frames > 0
   std::vector<std::uint8_t> deltas;        // frames x vertex_count x 3
+  // Written in the record in place of the offsets of `base` and `deltas` when set.
+  std::optional<std::uint32_t> base_at;
+  std::optional<std::uint32_t> delta_at;
 };
 
 struct CrowdModelSpec {
@@ -53,6 +56,9 @@ struct CrowdModelSpec {
   std::uint32_t triangles = 0;  // the header's count
   std::vector<CrowdChunk> chunks;
   std::vector<CrowdAnimation> animations;
+  // Further chunk records after those of `chunks`, each a copy of the first one's: chunks that
+  // share one program and data packet.
+  std::size_t chunk_repeats = 0;
 };
 
 [[nodiscard]] std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& layout);

@@ -120,4 +120,26 @@ TEST(ParseUnsigned, TakesOnePlusAndDigitsOnly) {
   }
 }
 
+TEST(SplitLines, SplitsAtLineFeedsAndOptionallyDropsACarriageReturnBeforeThem) {
+  using Lines = std::vector<std::string_view>;
+  struct Case {
+    std::string_view text;
+    Lines crlf, lf;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"a", {"a"}, {"a"}},
+      {"a\n", {"a"}, {"a"}},
+      {"\n", {""}, {""}},
+      {"a\r\n\nb", {"a", "", "b"}, {"a\r", "", "b"}},
+      {"a\rb\r", {"a\rb\r"}, {"a\rb\r"}},  // no line feed: the carriage returns stay
+      {"\r\n\r\n", {"", ""}, {"\r", "\r"}},
+      {"x\r\r\n", {"x\r"}, {"x\r\r"}},  // one carriage return is dropped, not two
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kovo_base::split_lines(c.text), c.crlf) << c.text;
+    EXPECT_EQ(kovo_base::split_lines(c.text, false), c.lf) << c.text;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "kovo_assets/iso.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/crowd_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/ssh_writer.hpp"
@@ -108,6 +109,84 @@ TEST(CrowdModel, RefusesBadFiles) {
   anim.animations = {{.tag = 1, .frames = 2, .base = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, .deltas = Bytes(17)}};
   EXPECT_EQ(error_of(crowd::decode(kovo_testkit::crowd_model(anim))),
             "crowd model wave: animation 0's deltas run past the file");
+}
+
+// ---- bounded work -------------------------------------------------------------------------------
+
+// Every chunk record's program packet offset set to a packet appended at the end of the file.
+Bytes with_program(Bytes file, std::size_t chunks, const Bytes& packet) {
+  const auto at = static_cast<std::uint32_t>((file.size() + 15) / 16 * 16);
+  file.resize(at);
+  file.insert(file.end(), packet.begin(), packet.end());
+  for (std::size_t k = 0; k < chunks; ++k) {
+    for (std::size_t b = 0; b < 4; ++b) file[0x44 + 32 * k + b] = static_cast<std::uint8_t>(at >> (8 * b));
+  }
+  return file;
+}
+
+// Records that share one region (a packet, a program, animation positions and deltas, or the rest
+// pose of still animations) may not make the decode copy or walk it once per record.
+TEST(CrowdBoundedWork, RecordsSharingOneRegionDecodeWithinTheBudgetOfTheFile) {
+  struct Shape {
+    const char* what;
+    Bytes file;
+    const char* error;  // the outcome's start
+  };
+  std::vector<Shape> shapes;
+  {
+    CrowdModelSpec still{.name = "still", .vertex_count = 10600};
+    still.animations.assign(2000, {.tag = 1, .frames = 0});
+    shapes.push_back({"2000 still animations of 10600 vertices", kovo_testkit::crowd_model(still),
+                      "crowd model still: animation "});
+  }
+  {
+    CrowdModelSpec shared{.name = "shared", .vertex_count = 5300};
+    shared.animations.assign(1000, {.tag = 1, .frames = 4, .base_at = 0, .delta_at = 0});
+    shapes.push_back({"1000 animations whose positions and deltas start at 0", kovo_testkit::crowd_model(shared),
+                      "crowd model shared: animation "});
+  }
+  {
+    CrowdModelSpec packets{.name = "packets", .vertex_count = 1000, .triangles = 4000 * 998, .chunks = {fan(1000)}};
+    packets.chunk_repeats = 3999;
+    shapes.push_back({"4000 chunks sharing one packet of 998 triangles", kovo_testkit::crowd_model(packets),
+                      "crowd model packets: "});
+  }
+  {
+    // One MPG of a single instruction at the top address: 65,536 instructions from 16 bytes.
+    CrowdModelSpec programs{.name = "programs", .vertex_count = 3, .triangles = 0, .chunks = {fan(3)}};
+    programs.chunk_repeats = 3999;
+    const Bytes packet = kovo_testkit::crowd_program({{0xFFFF, {kovo_testkit::CrowdInstruction{}}}});
+    shapes.push_back({"4000 chunks sharing one program of 65536 instructions",
+                      with_program(kovo_testkit::crowd_model(programs), 4000, packet), "crowd model programs: chunk "});
+  }
+  for (const Shape& shape : shapes) {
+    const auto run = kovo_testkit::measure(shape.file.size(), [&] { return error_of(crowd::decode(shape.file)); });
+    kovo_testkit::expect_bounded_work(run, shape.what);
+    if (run.result) {
+      EXPECT_EQ(run.result->rfind(shape.error, 0), 0u) << shape.what << ": " << *run.result;
+    }
+  }
+}
+
+// A few records sharing a region, as a sound model might share its rest pose, still decode.
+TEST(CrowdBoundedWork, AFewSharedRegionsStillDecode) {
+  CrowdModelSpec layout{.name = "few", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
+  layout.animations = {{.tag = 1, .frames = 1, .base = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, .deltas = {1, 1, 1, 2, 2, 2, 3, 3, 3}}};
+  layout.animations.resize(8, {.tag = 2, .frames = 1, .base_at = 0, .delta_at = 0});
+  layout.animations.push_back({.tag = 3, .frames = 0});
+  Bytes file = kovo_testkit::crowd_model(layout);
+  // Records 1 to 7 take the offsets of record 0's positions and deltas.
+  const std::size_t records = 0x44 + 32;
+  for (std::size_t k = 1; k < 8; ++k) {
+    std::copy_n(file.begin() + records + 8, 12, file.begin() + records + 64 * k + 8);
+  }
+  const auto m = crowd::decode(file);
+  ASSERT_TRUE(m) << error_of(m);
+  ASSERT_EQ(m->animations.size(), 9u);
+  std::vector<std::array<float, 3>> out;
+  m->animations[7].pose(0, out);
+  EXPECT_EQ(out, (std::vector<std::array<float, 3>>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+  EXPECT_EQ(m->animations[8].base, m->vertices);
 }
 
 TEST(CrowdModel, EmptyModelHasItsVerticesAtTheOrigin) {
