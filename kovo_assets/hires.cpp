@@ -1,10 +1,14 @@
 #include "kovo_assets/hires.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <system_error>
 
 #include <spng.h>
@@ -110,9 +114,7 @@ std::string lossy(std::string_view text) { return kovo_base::utf8_lossy(text, ko
 
 bool png_extension(const std::filesystem::path& p) {
   const std::string ext = p.extension().string();
-  if (ext.size() != 4) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return lower(ext[1]) == 'p' && lower(ext[2]) == 'n' && lower(ext[3]) == 'g';
+  return ext.size() == 4 && kovo_base::equal_ignoring_ascii_case(std::string_view(ext).substr(1), "png");
 }
 
 Result<void> walk_folder(const std::filesystem::path& folder, std::map<Key, std::filesystem::path>& files,
@@ -148,6 +150,37 @@ struct SpngContext {
   spng_ctx* ctx = spng_ctx_new(0);
   ~SpngContext() { spng_ctx_free(ctx); }
 };
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The bytes of a regular file, its size checked first. Opening does not block: a pipe named like
+// a picture is refused, not waited on.
+Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
+  const Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) return fail(error::Error::io(fmt::format("{}: cannot open", path.string())));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return fail(error::Error::io(fmt::format("{}: cannot open", path.string())));
+  if (!S_ISREG(st.st_mode)) return fail(error::Error::io(fmt::format("{}: not a regular file", path.string())));
+  if (static_cast<std::uint64_t>(st.st_size) > FILE_LIMIT) {
+    return fail(error::Error::format("{}: too large", path.string()));
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(error::Error::io(fmt::format("{}: read failed", path.string())));
+    if (got == 0) break;  // shorter than measured: decoded as it now is
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
 
 }  // namespace
 
@@ -185,7 +218,7 @@ std::optional<Key> Key::parse(std::string_view name) {
 Result<std::vector<Row>> parse_table(std::string_view text) {
   std::vector<Row> rows;
   std::size_t number = 0;
-  for (auto line : split(text, '\n')) {
+  for (auto line : kovo_base::split_lines(text, false)) {
     ++number;
     if (line.starts_with('#') || is_blank(line)) continue;
     auto row = parse_row(line);
@@ -201,10 +234,7 @@ Result<void> walk(const std::filesystem::path& folder, std::map<Key, std::filesy
 }
 
 Result<ssh::Texture> read_png(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(error::Error::io(fmt::format("{}: cannot open", path.string())));
-  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail(error::Error::io(fmt::format("{}: read failed", path.string())));
+  KOVO_TRY(const std::vector<std::uint8_t> file, read_file(path));
   auto fault = [&](std::string_view why) { return fail(error::Error::format("{}: {}", path.string(), why)); };
 
   SpngContext c;
@@ -219,7 +249,11 @@ Result<ssh::Texture> read_png(const std::filesystem::path& path) {
   }
   if (size > DECODE_LIMIT || size != std::size_t{ihdr.width} * ihdr.height * 4) return fault("too large");
   ssh::Texture t;
-  t.rgba.resize(size);
+  try {
+    t.rgba.resize(size);
+  } catch (const std::bad_alloc&) {
+    return fault("out of memory");
+  }
   // RGBA8 output expands palettes, grey and grey-with-alpha, raises low bit depths and cuts
   // 16-bit samples to 8 bits; tRNS becomes alpha.
   if (int e = spng_decode_image(c.ctx, t.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS); e != 0) {
@@ -262,11 +296,14 @@ float score(const ssh::Texture& a, const ssh::Texture& b) {
   return sum / 1024.0f;
 }
 
-Result<Pack> Pack::open(const std::filesystem::path& folder) { return open_with(folder, BUILTIN); }
+Result<Pack> Pack::open(const std::filesystem::path& folder, Warn warn) {
+  return open_with(folder, BUILTIN, std::move(warn));
+}
 
-Result<Pack> Pack::open_with(const std::filesystem::path& folder, std::string_view table) {
+Result<Pack> Pack::open_with(const std::filesystem::path& folder, std::string_view table, Warn warn) {
   KOVO_TRY(auto rows, parse_table(table));
   Pack pack;
+  pack.warn_ = std::move(warn);
   KOVO_TRY_VOID(walk(folder, pack.files_));
   std::map<StripKey, std::map<std::size_t, Key>> pieces;
   for (const auto& row : rows) {
@@ -288,24 +325,31 @@ Result<Pack> Pack::open_with(const std::filesystem::path& folder, std::string_vi
 }
 
 std::shared_ptr<const ssh::Texture> Pack::load(const Key& key) const {
-  std::lock_guard lock(cache_->mutex);
-  if (auto it = cache_->pictures.find(key); it != cache_->pictures.end()) return it->second;
-  std::shared_ptr<const ssh::Texture> picture;
-  if (auto file = files_.find(key); file != files_.end()) {
-    auto decoded = read_png(file->second);
-    if (decoded) {
-      picture = std::make_shared<const ssh::Texture>(std::move(*decoded));
-    } else {
-      cache_->warnings.push_back(fmt::format("hires: {}", decoded.error().message()));
-    }
+  const auto file = files_.find(key);
+  if (file == files_.end()) return nullptr;
+  std::unique_lock lock(cache_->mutex);
+  const auto [slot, first] = cache_->pictures.try_emplace(key);
+  if (!first) {
+    // Decoded already, or being decoded by another thread: wait for that one decode.
+    cache_->decoded.wait(lock, [&] { return slot->second.done; });
+    return slot->second.picture;
   }
-  cache_->pictures.emplace(key, picture);
+  // This thread decodes the file, with the lock released: other pictures stay available.
+  lock.unlock();
+  std::shared_ptr<const ssh::Texture> picture;
+  std::optional<std::string> warning;
+  auto decoded = read_png(file->second);
+  if (decoded) {
+    picture = std::make_shared<const ssh::Texture>(std::move(*decoded));
+  } else {
+    warning = fmt::format("hires: {}", decoded.error().message());
+  }
+  lock.lock();
+  slot->second = Slot{true, picture};
+  lock.unlock();
+  cache_->decoded.notify_all();
+  if (warning && warn_) warn_(*warning);
   return picture;
-}
-
-std::vector<std::string> Pack::take_warnings() const {
-  std::lock_guard lock(cache_->mutex);
-  return std::exchange(cache_->warnings, {});
 }
 
 std::optional<ssh::Texture> Pack::replace(const ssh::Texture& disc) const {
@@ -336,7 +380,9 @@ std::optional<ssh::Texture> Pack::picture(std::size_t entry) const {
     widths.push_back(H * p->width / std::max<std::uint64_t>(p->height, 1));
     W += widths.back();
   }
-  if (W * H * 4 > DECODE_LIMIT) return std::nullopt;  // the decode limit holds for joined pictures too
+  // The decode limit holds for joined pictures too. W * H * 4 can pass 64 bits (a piece 2^21
+  // wide and 1 high beside one 1 wide and 2^20 high), so the product is never formed unchecked.
+  if (H != 0 && W > DECODE_LIMIT / 4 / H) return std::nullopt;
   ssh::Texture out;
   out.width = static_cast<std::uint32_t>(W);
   out.height = static_cast<std::uint32_t>(H);

@@ -11,16 +11,20 @@
 // of its RGBA bytes) or "strip" (piece `image` of a loading-screen picture stored as strips);
 // entry "-" for a file that is a sheet by itself; name "-" for none.
 //
-// A pack is opened once and then only read, from any thread; decoded pictures are cached behind
-// one mutex and each file is decoded at most once. Pictures that fail to decode leave one warning
-// line each ("hires: <path>: <reason>") for the program to log, and the disc's own picture stays.
+// A pack is opened once and then only read, from any thread; decoded pictures are cached and each
+// file is decoded at most once, outside the cache's lock (a thread waits only for a picture that
+// another is decoding). A picture that fails to decode is reported once, as the line
+// "hires: <path>: <reason>" handed to the warning sink the program gave at open (which prints
+// it: this package never does), and the disc's own picture stays.
 #pragma once
 
 #include <array>
 #include <compare>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,10 +85,16 @@ struct Row {
 [[nodiscard]] Result<void> walk(const std::filesystem::path& folder, std::map<Key, std::filesystem::path>& files);
 
 // A PNG file as RGBA: palettes and transparency expanded, samples to 8 bits, at most 64 MiB of
-// decoded pixels. Errors: "<path>: <reason>" ("too large" past the limit).
+// decoded pixels. Only a regular file (or a link to one) is read, its size checked before any
+// byte is: Io "<path>: cannot open", "<path>: not a regular file" (a pipe or a device waits for
+// nothing and is never read), "<path>: read failed"; Format "<path>: <reason>" ("too large" for
+// a file past FILE_LIMIT or pixels past DECODE_LIMIT).
 [[nodiscard]] Result<ssh::Texture> read_png(const std::filesystem::path& path);
 
 inline constexpr std::size_t DECODE_LIMIT = 67108864;
+// A PNG whose pixels fit DECODE_LIMIT is smaller than this even with 16-bit samples stored
+// uncompressed.
+inline constexpr std::size_t FILE_LIMIT = 3 * DECODE_LIMIT;
 
 // XXH64 (seed 0) of the texture's RGBA bytes.
 [[nodiscard]] std::uint64_t rgba_hash(const ssh::Texture& texture);
@@ -97,11 +107,15 @@ class Pack {
  public:
   using ImageKey = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>;  // width, height, hash
   using StripKey = std::pair<std::string, std::optional<std::size_t>>;        // ps2 file, entry
+  // Takes each warning line as it arises, on the thread that met it: the program's logger (or
+  // standard error). It must be safe to call from any thread; it is never called under a lock.
+  using Warn = std::function<void(std::string_view line)>;
 
-  // The folder joined with the built-in table.
-  [[nodiscard]] static Result<Pack> open(const std::filesystem::path& folder);
+  // The folder joined with the built-in table; warning lines go to `warn`.
+  [[nodiscard]] static Result<Pack> open(const std::filesystem::path& folder, Warn warn);
   // The same with a table of the caller's.
-  [[nodiscard]] static Result<Pack> open_with(const std::filesystem::path& folder, std::string_view table);
+  [[nodiscard]] static Result<Pack> open_with(const std::filesystem::path& folder, std::string_view table,
+                                              Warn warn);
 
   // The HD picture of a disc texture, under the disc texture's name and without palette indices.
   [[nodiscard]] std::optional<ssh::Texture> replace(const ssh::Texture& disc) const;
@@ -111,26 +125,30 @@ class Pack {
   [[nodiscard]] std::optional<ssh::Texture> picture_over(std::size_t entry, const ssh::Texture& disc) const;
   // Every key the table ties to a disc picture.
   [[nodiscard]] std::set<Key> used() const;
-  // The cached decode of one pack picture; none for a key without a file or a file that failed.
+  // The cached decode of one pack picture; none for a key without a file or a file that failed
+  // (reported to the warning sink the first time).
   [[nodiscard]] std::shared_ptr<const ssh::Texture> load(const Key& key) const;
-  // The warning lines left by failed decodes since the last call, oldest first.
-  [[nodiscard]] std::vector<std::string> take_warnings() const;
 
   [[nodiscard]] const std::map<Key, std::filesystem::path>& files() const { return files_; }
   [[nodiscard]] const std::map<ImageKey, Key>& images() const { return images_; }
   [[nodiscard]] const std::map<StripKey, std::vector<Key>>& strips() const { return strips_; }
 
  private:
+  struct Slot {
+    bool done = false;                            // decoded (or failed); else a thread is at it
+    std::shared_ptr<const ssh::Texture> picture;  // null: the file failed
+  };
   struct Cache {
     std::mutex mutex;
-    std::map<Key, std::shared_ptr<const ssh::Texture>> pictures;  // null: the file failed
-    std::vector<std::string> warnings;
+    std::condition_variable decoded;
+    std::map<Key, Slot> pictures;
   };
   Pack() : cache_(std::make_unique<Cache>()) {}
   std::map<Key, std::filesystem::path> files_;
   std::map<ImageKey, Key> images_;
   std::map<StripKey, std::vector<Key>> strips_;
   std::unique_ptr<Cache> cache_;
+  Warn warn_;
 };
 
 }  // namespace kovo_assets::hires

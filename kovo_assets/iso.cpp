@@ -298,7 +298,7 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
 
 Result<void> walk(ImageReader& reader, std::uint32_t sector, std::uint32_t length, const std::string& parent,
                   int depth, std::map<std::string, IsoFile>& files) {
-  Walk w{reader, files};
+  Walk w{reader, files, {}, 0, {}, 0, 0};
   return w.directory(Extent{sector, length}, parent, depth);
 }
 

@@ -1,14 +1,20 @@
 #include "kovo_assets/hires.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spng.h>
 
+#include "testkit/bounded_work.hpp"
 #include "testkit/temp.hpp"
 
 #include <gmock/gmock.h>
@@ -92,6 +98,9 @@ std::array<std::uint8_t, 4> pixel(const ssh::Texture& t, std::uint32_t x, std::u
 }
 
 std::string hex16(std::uint64_t v) { return fmt::format("{:016x}", v); }
+
+// A warning sink for packs whose warnings a test does not look at.
+void ignore(std::string_view) {}
 
 TEST(HiresKey, ParsesPackFileNames) {
   const auto plain = Key::parse("tex1_128x256_10d1e6d6f99358c3_6.png");
@@ -208,7 +217,8 @@ TEST(HiresPack, ReplacesDiscTexturesByPixelHashAndLeavesBadFilesPlain) {
   dir.write("tex1_4x4_00000000000000aa_6.png", solid_rgb(8, 8, {1, 1, 1}).encode());
   dir.write("tex1_4x4_00000000000000bb_6.png", solid_rgb(8, 8, {2, 2, 2}).encode());  // a later row, same hash
   const auto bad = dir.write("tex1_4x4_00000000000000cc_6.png", Bytes{'n', 'o', 'p', 'e'});
-  auto pack = hires::Pack::open_with(dir.path(), table);
+  std::vector<std::string> warnings;
+  auto pack = hires::Pack::open_with(dir.path(), table, [&](std::string_view line) { warnings.emplace_back(line); });
   ASSERT_TRUE(pack) << error_of(pack);
   EXPECT_EQ(pack->files().size(), 3u);
   EXPECT_EQ(pack->images().size(), 2u);  // the row without a file is left out
@@ -226,12 +236,13 @@ TEST(HiresPack, ReplacesDiscTexturesByPixelHashAndLeavesBadFilesPlain) {
   EXPECT_FALSE(pack->replace(changed));
   EXPECT_FALSE(pack->replace(texture(4, 4, 5)));  // its key has no file
 
-  EXPECT_TRUE(pack->take_warnings().empty());
+  EXPECT_TRUE(warnings.empty());
   EXPECT_FALSE(pack->replace(broken));
-  EXPECT_FALSE(pack->replace(broken));  // a failed file is tried once
-  const auto warnings = pack->take_warnings();
+  // The line reaches the program's sink as the decode fails, once: a failed file is tried once.
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], ::testing::StartsWith("hires: " + bad.string() + ": "));
+  EXPECT_FALSE(pack->replace(broken));
+  EXPECT_EQ(warnings.size(), 1u);
 }
 
 TEST(HiresPack, JoinsLoadingScreenStripsScaledToTheTallest) {
@@ -244,7 +255,7 @@ TEST(HiresPack, JoinsLoadingScreenStripsScaledToTheTallest) {
     for (std::uint32_t x = 0; x < 64; ++x) third.pixels.push_back(x < 32 ? 0 : 1);
   }
   dir.write("sub/tex1_64x256_c1c54a59cd0fd8ba_6.png", third.encode());
-  auto pack = hires::Pack::open(dir.path());
+  auto pack = hires::Pack::open(dir.path(), ignore);
   ASSERT_TRUE(pack) << error_of(pack);
   ASSERT_EQ(pack->strips().size(), 1u);
 
@@ -280,13 +291,13 @@ TEST(HiresPack, StripGroupsNeedTheirLeadingPiecesWithoutGaps) {
   kovo_testkit::TempDir leading, gap;
   leading.write("tex1_128x256_7649f3499671adac_6.png", solid_rgb(2, 4, {1, 1, 1}).encode());
   leading.write("tex1_128x256_5394b8fb66138d20_6.png", solid_rgb(2, 4, {2, 2, 2}).encode());
-  const auto shorter = hires::Pack::open(leading.path()).value().picture(3);
+  const auto shorter = hires::Pack::open(leading.path(), ignore).value().picture(3);
   ASSERT_TRUE(shorter);
   EXPECT_EQ(shorter->width, 4u);
 
   gap.write("tex1_128x256_7649f3499671adac_6.png", solid_rgb(2, 4, {1, 1, 1}).encode());
   gap.write("tex1_64x256_c1c54a59cd0fd8ba_6.png", solid_rgb(2, 4, {3, 3, 3}).encode());
-  const auto pack = hires::Pack::open(gap.path()).value();
+  const auto pack = hires::Pack::open(gap.path(), ignore).value();
   EXPECT_TRUE(pack.strips().empty());
   EXPECT_FALSE(pack.picture(3));
 }
@@ -298,6 +309,94 @@ TEST(HiresThumb, ScoresIdenticalPicturesZeroAndOppositesOne) {
   EXPECT_EQ(hires::score(black, black), 0.0f);
   EXPECT_FLOAT_EQ(hires::score(black, white), 1.0f);
   EXPECT_EQ(hires::thumb(ssh::Texture{}), (std::array<float, 1024>{}));
+}
+
+TEST(HiresHash, IsXxh64WithSeedZeroOfTheRgbaBytes) {
+  // The published XXH64 vector: no bytes, seed 0.
+  EXPECT_EQ(hires::rgba_hash(ssh::Texture{}), 0xEF46DB3751D8E999u);
+  ssh::Texture t;
+  t.rgba = {0};
+  EXPECT_NE(hires::rgba_hash(t), 0xEF46DB3751D8E999u);
+}
+
+// ---- bounded work and hostile packs -------------------------------------------------------------
+
+// Three sound pictures whose joined width times height times four passes 64 bits: 1 x 2^20 sets
+// the height, and each 2^21 x 1 piece scaled to it is 2^41 wide. The joined picture is refused.
+TEST(HiresBoundedWork, JoinedStripsWhoseSizeWouldWrapAreRefused) {
+  kovo_testkit::TempDir dir;
+  const Png tall{.width = 1, .height = 1 << 20, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE,
+                 .pixels = Bytes(std::size_t{1} << 20, 7)};
+  const Png wide{.width = 1 << 21, .height = 1, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE,
+                 .pixels = Bytes(std::size_t{1} << 21, 9)};
+  dir.write("tex1_128x256_7649f3499671adac_6.png", tall.encode());
+  dir.write("tex1_128x256_5394b8fb66138d20_6.png", wide.encode());
+  dir.write("tex1_64x256_c1c54a59cd0fd8ba_6.png", wide.encode());
+  std::size_t bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) bytes += entry.file_size();
+  const auto pack = hires::Pack::open(dir.path(), ignore).value();
+  // The pieces decode to 4 + 8 + 8 MiB, within the budget's constant as any picture within the
+  // decode limit is.
+  const auto run = kovo_testkit::measure(bytes, [&] { return pack.picture(3); });
+  kovo_testkit::expect_bounded(run, "1 x 2^20, 2^21 x 1 and 2^21 x 1 strips");
+  if (run.result) {
+    EXPECT_FALSE(run.result->has_value());
+  }
+  // Each piece alone is fine.
+  EXPECT_TRUE(pack.load(*Key::parse("tex1_64x256_c1c54a59cd0fd8ba_6.png")));
+}
+
+// Only regular files are read: a pipe or a link to an endless device named like a picture is
+// refused at once, without a byte read, and reported once.
+TEST(HiresBoundedWork, PipesAndDevicesNamedLikePicturesAreRefused) {
+  kovo_testkit::TempDir dir;
+  const auto fifo = dir.path() / "tex1_4x4_00000000000000aa_6.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto device = dir.path() / "tex1_4x4_00000000000000bb_6.png";
+  std::filesystem::create_symlink("/dev/zero", device);
+  for (const auto& path : {fifo, device}) {
+    const auto run = kovo_testkit::measure(0, [&] { return hires::read_png(path); });
+    kovo_testkit::expect_bounded(run, path.filename().string());
+    if (run.result) {
+      ASSERT_FALSE(*run.result);
+      EXPECT_EQ(run.result->error().kind(), error::Error::Kind::Io);
+      EXPECT_EQ(run.result->error().message(), path.string() + ": not a regular file");
+    }
+  }
+  std::vector<std::string> warnings;
+  const auto pack = hires::Pack::open(dir.path(), [&](std::string_view line) { warnings.emplace_back(line); }).value();
+  EXPECT_FALSE(pack.load(*Key::parse(fifo.filename().string())));
+  EXPECT_FALSE(pack.load(*Key::parse(fifo.filename().string())));
+  EXPECT_EQ(warnings, std::vector<std::string>{"hires: " + fifo.string() + ": not a regular file"});
+}
+
+// Threads that ask for one picture at once share one decode (and one warning when it fails);
+// the decode holds no lock that other pictures need.
+TEST(HiresPack, ThreadsShareOneDecodePerPicture) {
+  kovo_testkit::TempDir dir;
+  dir.write("tex1_4x4_00000000000000aa_6.png", solid_rgb(64, 64, {1, 2, 3}).encode());
+  dir.write("tex1_4x4_00000000000000bb_6.png", Bytes{'n', 'o'});
+  std::mutex mutex;
+  std::vector<std::string> warnings;
+  const auto pack = hires::Pack::open(dir.path(), [&](std::string_view line) {
+                      std::lock_guard lock(mutex);
+                      warnings.emplace_back(line);
+                    }).value();
+  const Key good = *Key::parse("tex1_4x4_00000000000000aa_6.png"), bad = *Key::parse("tex1_4x4_00000000000000bb_6.png");
+  std::vector<std::shared_ptr<const ssh::Texture>> got(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    threads.emplace_back([&, i] {
+      got[i] = pack.load(good);
+      EXPECT_FALSE(pack.load(bad));
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& p : got) {
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p.get(), got[0].get());
+  }
+  EXPECT_EQ(warnings.size(), 1u);
 }
 
 }  // namespace
