@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.hpp"
 #include "kovo_assets/big.hpp"
 #include "kovo_assets/iso.hpp"
 
@@ -9,17 +10,12 @@ namespace kovo_assets::court {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return out;
-}
+using kovo_base::ascii_lower;
+using kovo_base::ascii_upper;
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return out;
-}
+// The members a court decodes may add up to this many times the archive's bytes: the members of a
+// sound archive do not overlap, while entries that all name one member would decode it once each.
+constexpr std::uint64_t MEMBER_FACTOR = 2;
 
 bool shadow_caster(const qwml::Model& m) {
   return std::all_of(m.microcode.begin(), m.microcode.end(),
@@ -32,7 +28,7 @@ Result<void> add_object(Court& court, const big::BigEntry& entry, bytes::Bytes b
   if (model->name.empty()) {
     // No model header: a hoop rig, or nothing the court can use.
     if (auto skeleton = qwml::parse_skeleton(bytes)) {
-      std::string key = lower(entry.name);
+      std::string key = ascii_lower(entry.name);
       while (key.ends_with(".o")) key.resize(key.size() - 2);
       court.skeletons[key] = std::move(*skeleton);
     }
@@ -49,12 +45,12 @@ Result<void> add_object(Court& court, const big::BigEntry& entry, bytes::Bytes b
 }  // namespace
 
 const qwml::Skeleton* Court::hoop_skeleton(std::string_view name) const {
-  const auto it = skeletons.find(lower(name) + "s");
+  const auto it = skeletons.find(ascii_lower(name) + "s");
   return it == skeletons.end() ? nullptr : &it->second;
 }
 
 Result<Court> load(iso::Iso& iso, std::string_view court_id) {
-  const std::string id = upper(court_id);
+  const std::string id = ascii_upper(court_id);
   const std::string path = "/XF/" + id + ".VIV";
   auto bytes = iso.read(path);
   if (!bytes) {
@@ -66,12 +62,21 @@ Result<Court> load(iso::Iso& iso, std::string_view court_id) {
   KOVO_TRY(auto archive, big::Big::parse(*bytes));
   Court court;
   court.id = id;
-  for (auto& [name, placement] : hoop_placements(lower(id))) court.placements.emplace(name, placement);
+  for (auto& [name, placement] : hoop_placements(ascii_lower(id))) court.placements.emplace(name, placement);
+  const std::uint64_t allowed = MEMBER_FACTOR * bytes->size();
+  std::uint64_t decoded = 0;
   for (const auto& entry : archive.entries()) {
-    const std::string name = lower(entry.name);
-    if (name.size() >= 4 && name.ends_with(".ssh")) {
+    const std::string name = ascii_lower(entry.name);
+    const bool sheet = name.size() >= 4 && name.ends_with(".ssh");
+    const bool object = name.size() >= 2 && name.ends_with(".o");
+    if (!sheet && !object) continue;
+    decoded += entry.size;
+    if (decoded > allowed) {
+      return fail(error::Error::format("court {}: members add up to more than {} bytes", id, allowed));
+    }
+    if (sheet) {
       KOVO_TRY_VOID(add_sheet(court, entry.name, archive.bytes(entry), true));
-    } else if (name.size() >= 2 && name.ends_with(".o")) {
+    } else {
       KOVO_TRY_VOID(add_object(court, entry, archive.bytes(entry)));
     }
   }

@@ -8,8 +8,10 @@
 // has none of that name, and the balls: "bal<c>.o" with "bal<c>.ssh".
 //
 // Messages (format unless noted): not found "court <ID> (<path>)"; "<entry>: <error>" for an
-// object that is no model; "<sheet>: <error>" for a bad sheet; "bal<c>.o: <error>" and
-// "bal<c>.ssh: <error>" for the ball. Disc, archive and member-lookup errors pass through.
+// object that is no model; "<sheet>: <error>" for a bad sheet; "court <ID>: members add up to
+// more than {} bytes" when the sheets and objects decoded would pass twice the archive's size
+// (entries that share members); "bal<c>.o: <error>" and "bal<c>.ssh: <error>" for the ball.
+// Disc, archive and member-lookup errors pass through.
 #pragma once
 
 #include <array>

@@ -17,6 +17,12 @@ BigWriter& BigWriter::add(std::string_view name, std::span<const std::uint8_t> d
   return *this;
 }
 
+BigWriter& BigWriter::alias(std::string_view name, std::size_t member) {
+  if (member >= members_.size()) throw std::out_of_range("BigWriter::alias: no such member");
+  aliases_.emplace_back(std::string(name), member);
+  return *this;
+}
+
 BigWriter& BigWriter::raw_table(std::uint32_t count, std::vector<std::uint8_t> table) {
   raw_.emplace(count, std::move(table));
   return *this;
@@ -32,11 +38,18 @@ std::vector<std::uint8_t> BigWriter::entry_table() const {
   // The offsets depend only on the table's length, which does not depend on the offsets.
   std::size_t table_bytes = 0;
   for (const Member& m : members_) table_bytes += 9 + m.name.size();
+  for (const auto& [name, member] : aliases_) table_bytes += 9 + name.size();
   std::size_t offset = TABLE_START + table_bytes;
+  std::vector<std::size_t> at;
   Writer w;
   for (const Member& m : members_) {
+    at.push_back(offset);
     w.u32_be(static_cast<std::uint32_t>(offset)).u32_be(static_cast<std::uint32_t>(m.bytes.size())).cstr(m.name);
     offset += m.bytes.size();
+  }
+  for (const auto& [name, member] : aliases_) {
+    w.u32_be(static_cast<std::uint32_t>(at[member])).u32_be(static_cast<std::uint32_t>(members_[member].bytes.size()));
+    w.cstr(name);
   }
   return std::move(w.bytes());
 }
@@ -50,7 +63,7 @@ std::uint32_t BigWriter::offset_of(std::size_t i) const {
 
 std::vector<std::uint8_t> BigWriter::build() const {
   const std::vector<std::uint8_t> table = entry_table();
-  const auto count = raw_ ? raw_->first : static_cast<std::uint32_t>(members_.size());
+  const auto count = raw_ ? raw_->first : static_cast<std::uint32_t>(members_.size() + aliases_.size());
   const auto header = static_cast<std::uint32_t>(TABLE_START + table.size());
   Writer w;
   w.text(magic_).u32_be(0).u32_be(count).u32_be(header_length_.value_or(header)).raw(table);

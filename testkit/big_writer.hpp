@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "testkit/member.hpp"
@@ -27,6 +28,9 @@ class BigWriter {
 
   BigWriter& add(std::string_view name, std::span<const std::uint8_t> data);
   BigWriter& add(const Member& member) { return add(member.name, member.bytes); }
+  // An entry `name` for the bytes of member `member` (added before): entries that share one
+  // member. Aliases follow the members' own entries in the table, in the order added.
+  BigWriter& alias(std::string_view name, std::size_t member);
   BigWriter& raw_table(std::uint32_t count, std::vector<std::uint8_t> table);
   // Writes `length` at byte 12 in place of the true header length.
   BigWriter& header_length(std::uint32_t length);
@@ -40,6 +44,7 @@ class BigWriter {
 
   std::string magic_;
   std::vector<Member> members_;
+  std::vector<std::pair<std::string, std::size_t>> aliases_;
   std::optional<std::pair<std::uint32_t, std::vector<std::uint8_t>>> raw_;
   std::optional<std::uint32_t> header_length_;
 };

@@ -5,10 +5,12 @@
 
 #include "kovo_assets/iso.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/ssh_writer.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -131,6 +133,63 @@ TEST(Court, HoopPlacementsAndRimGroups) {
                        Case{"hoop_RIML", false}, Case{"riml", false}}) {
     EXPECT_EQ(court::hidden_group(c.name), c.hidden) << c.name;
   }
+}
+
+// ---- bounded work -------------------------------------------------------------------------------
+
+// A model of `pieces` pieces, each one batch of a 200-vertex strip.
+Bytes large_model(int pieces) {
+  kovo_testkit::StaticBatch batch;
+  for (int i = 0; i < 200; ++i) {
+    batch.positions.push_back({static_cast<float>(i), static_cast<float>(i % 2), 0});
+    batch.uvs.push_back({0, 0});
+    batch.colours.push_back({9, 9, 9, 9});
+  }
+  kovo_testkit::ModelBuilder m("big");
+  for (int p = 0; p < pieces; ++p) {
+    m.piece("p" + std::to_string(p), "tar_wood").payloads = {kovo_testkit::static_batch_stream(batch)};
+  }
+  return m.build().bytes;
+}
+
+// Entries that all name one member would have it decoded once each: the court refuses to decode
+// more than twice its archive's bytes.
+TEST(CourtBoundedWork, EntriesSharingOneMemberAreDecodedWithinTheBudgetOfTheArchive) {
+  std::vector<std::pair<const char*, Bytes>> shapes;
+  {
+    kovo_testkit::BigWriter w;
+    w.add("m.o", large_model(8));
+    for (int k = 0; k < 4000; ++k) w.alias(fmt::format("m{:04}.o", k), 0);
+    shapes.emplace_back("4000 entries naming one model", w.build());
+  }
+  {
+    std::vector<std::uint8_t> pixels(128 * 128 * 4, 128);
+    kovo_testkit::BigWriter w;
+    w.add("s.ssh", kovo_testkit::ssh_sheet({{"wall", {kovo_testkit::ssh_picture(5, 128, 128, pixels)}}}));
+    for (int k = 0; k < 4000; ++k) w.alias(fmt::format("s{:04}.ssh", k), 0);
+    shapes.emplace_back("4000 entries naming one 128 x 128 sheet", w.build());
+  }
+  for (const auto& [what, archive] : shapes) {
+    auto iso = disc(archive);
+    const auto run = kovo_testkit::measure(archive.size(), [&] { return court::load(iso, "ct0001"); });
+    kovo_testkit::expect_bounded_work(run, what);
+    if (run.result) {
+      EXPECT_EQ(error_of(*run.result), fmt::format("court CT0001: members add up to more than {} bytes", 2 * archive.size()))
+          << what;
+    }
+  }
+}
+
+// A member named by a second entry is decoded under each name, as the console's loader reads it.
+TEST(CourtBoundedWork, AMemberNamedTwiceLoadsTwice) {
+  kovo_testkit::BigWriter w;
+  w.add("ct0001d.o", model("ct0001d")).add("first.ssh", sheet({{"wood", 10}}));
+  w.alias("again.o", 0);
+  auto iso = disc(w.build());
+  const auto c = court::load(iso, "ct0001");
+  ASSERT_TRUE(c) << error_of(c);
+  ASSERT_EQ(c->models.size(), 2u);
+  EXPECT_EQ(c->models[1].name, "ct0001d");
 }
 
 }  // namespace
