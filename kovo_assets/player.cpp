@@ -13,14 +13,37 @@ namespace {
 
 constexpr std::size_t KIT_TEAMS = 29;
 
+// The pictures a look copies in may take this many bytes per byte of the entries read for it, plus
+// a constant. A picture is copied once per name it is bound under: every texture name of an
+// accessory's meshes takes the accessory's picture, so a model of many meshes naming textures of
+// their own would copy one picture once each.
+constexpr std::uint64_t PICTURE_FACTOR = 16;
+constexpr std::uint64_t PICTURE_ALLOWANCE = std::uint64_t{32} << 20;
+
+// What one look has read and copied so far.
+struct Budget {
+  std::string who;  // the player's name, for the message
+  std::uint64_t read = 0;
+  std::uint64_t copied = 0;
+
+  [[nodiscard]] Result<void> copy(const ssh::Texture& picture) {
+    copied += picture.rgba.size() + (picture.indices ? picture.indices->size() : 0) + picture.name.size();
+    const std::uint64_t allowed = PICTURE_FACTOR * read + PICTURE_ALLOWANCE;
+    if (copied <= allowed) return {};
+    return fail(error::Error::format("textures of {} take more than {} bytes", who, allowed));
+  }
+};
+
 // One archive's entry table and the disc it lives on.
 struct Archive {
   iso::Iso& iso;
   std::string_view path;
   std::vector<big::BigEntry> entries;
+  Budget& budget;
 
   Result<std::vector<std::uint8_t>> read(std::size_t n) const {
     if (n >= entries.size()) return fail(error::Error::not_found(fmt::format("{} entry {}", path, n)));
+    budget.read += entries[n].size;
     return iso.read_range(path, entries[n].offset, entries[n].size);
   }
   Result<qwml::Model> model(std::size_t n) const {
@@ -37,9 +60,9 @@ struct Archive {
   }
 };
 
-Result<Archive> open(iso::Iso& iso, std::string_view path) {
+Result<Archive> open(iso::Iso& iso, std::string_view path, Budget& budget) {
   KOVO_TRY(auto entries, big::read_index(iso, path));
-  return Archive{iso, path, std::move(entries)};
+  return Archive{iso, path, std::move(entries), budget};
 }
 
 // Picture `n` of a sheet, or picture 0 when `n` is past the end; none for an empty sheet.
@@ -48,10 +71,15 @@ const ssh::Texture* picture_or_first(const ssh::Sheet& sheet, std::size_t n) {
   return &sheet.textures[n < sheet.textures.size() ? n : 0];
 }
 
-void insert(Look& look, const std::string& name, const ssh::Texture& texture) { look.textures[name] = texture; }
+Result<void> insert(Budget& budget, Look& look, const std::string& name, const ssh::Texture& texture) {
+  KOVO_TRY_VOID(budget.copy(texture));
+  look.textures[name] = texture;
+  return {};
+}
 
-void insert_all(Look& look, const ssh::Sheet& sheet) {
-  for (const auto& t : sheet.textures) insert(look, t.name, t);
+Result<void> insert_all(Budget& budget, Look& look, const ssh::Sheet& sheet) {
+  for (const auto& t : sheet.textures) KOVO_TRY_VOID(insert(budget, look, t.name, t));
+  return {};
 }
 
 Result<void> dress_league(const Archive& a, Look& look, const db::Player& p, const db::StockModel& s, bool second_kit,
@@ -67,12 +95,14 @@ Result<void> dress_league(const Archive& a, Look& look, const db::Player& p, con
   KOVO_TRY(auto shorts, a.sheet(s.team_entry));
   if (!shorts.textures.empty()) {
     const std::size_t count = shorts.textures.size();
-    insert(look, "shor", shorts.textures[shorts_pick < count ? shorts_pick : shorts_pick % count]);
+    KOVO_TRY_VOID(insert(a.budget, look, "shor", shorts.textures[shorts_pick < count ? shorts_pick : shorts_pick % count]));
   }
   for (const auto& part : s.parts) {
     if (part.model) continue;
     KOVO_TRY(auto sheet, a.sheet(part.part));
-    if (const auto* t = picture_or_first(sheet, static_cast<std::size_t>(part.value))) insert(look, "hdbd", *t);
+    if (const auto* t = picture_or_first(sheet, static_cast<std::size_t>(part.value))) {
+      KOVO_TRY_VOID(insert(a.budget, look, "hdbd", *t));
+    }
     look.shown.emplace_back("HEADBAND");
   }
   for (const auto& part : s.parts) {
@@ -81,7 +111,7 @@ Result<void> dress_league(const Archive& a, Look& look, const db::Player& p, con
     KOVO_TRY(auto sheet, a.sheet(part.part));
     if (const auto* t = picture_or_first(sheet, static_cast<std::size_t>(part.value))) {
       for (const auto& mesh : model.meshes) {
-        if (mesh.texture) insert(look, *mesh.texture, *t);
+        if (mesh.texture) KOVO_TRY_VOID(insert(a.budget, look, *mesh.texture, *t));
       }
     }
     look.models.push_back(std::move(model));
@@ -89,26 +119,24 @@ Result<void> dress_league(const Archive& a, Look& look, const db::Player& p, con
   if (s.alt) look.shown.emplace_back("zdreds");
   // The main sheet comes last: its pictures win over accessory pictures of the same name.
   KOVO_TRY(auto main, a.sheet(second_kit ? s.record_entries[4] : s.record_entries[3]));
-  insert_all(look, main);
-  return {};
+  return insert_all(a.budget, look, main);
 }
 
 Result<void> dress_fixed(const Archive& a, Look& look, const db::FixedModel& f, bool second_kit) {
   KOVO_TRY(auto model, a.model(f.entries[0]));
   look.models.push_back(std::move(model));
   KOVO_TRY(auto sheet, a.sheet(second_kit ? f.entries[2] : f.entries[1]));
-  insert_all(look, sheet);
-  return {};
+  return insert_all(a.budget, look, sheet);
 }
 
-Result<void> dress_created(iso::Iso& iso, Look& look, const db::Player& p, const db::CreatedModel& c, bool second_kit,
-                           std::optional<std::size_t> kit_team) {
+Result<void> dress_created(iso::Iso& iso, Budget& budget, Look& look, const db::Player& p, const db::CreatedModel& c,
+                           bool second_kit, std::optional<std::size_t> kit_team) {
   const std::string name = p.name();
   Recipe r = recipe(c.look);
   if (kit_team && *kit_team < KIT_TEAMS) {
     if (auto side = p.created_model(*kit_team, second_kit ? 1 : 0)) r = recipe(*side);
   }
-  KOVO_TRY(auto a, open(iso, PARTS_ARCHIVE));
+  KOVO_TRY(auto a, open(iso, PARTS_ARCHIVE, budget));
   KOVO_TRY(auto body, a.model(r.body));
   for (const auto& m : r.morphs) {
     if (!m) continue;
@@ -126,18 +154,22 @@ Result<void> dress_created(iso::Iso& iso, Look& look, const db::Player& p, const
     if (!s) continue;
     KOVO_TRY(auto sheet, a.sheet(*s));
     for (const auto& t : sheet.textures) {
-      insert(look, t.name, t);
+      KOVO_TRY_VOID(insert(budget, look, t.name, t));
       if (t.name == "glas") look.shown.emplace_back("zzGlasses");
     }
   }
   if (auto shirt = look.textures.find("shir"); shirt != look.textures.end()) {
     const ssh::Texture copy = shirt->second;
-    for (const char* n : {"jers", "shir", "tank"}) look.textures.try_emplace(n, copy);
+    for (const char* n : {"jers", "shir", "tank"}) {
+      if (look.textures.contains(n)) continue;
+      KOVO_TRY_VOID(budget.copy(copy));
+      look.textures.emplace(n, copy);
+    }
   }
   auto single = [&](std::optional<std::size_t> entry, const char* as) -> Result<void> {
     if (!entry) return {};
     KOVO_TRY(auto sheet, a.sheet(*entry));
-    if (!sheet.textures.empty()) insert(look, as, sheet.textures.front());
+    if (!sheet.textures.empty()) KOVO_TRY_VOID(insert(budget, look, as, sheet.textures.front()));
     return {};
   };
   KOVO_TRY_VOID(single(r.hair, "hair"));
@@ -165,7 +197,8 @@ Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_ki
                           std::uint32_t shorts_pick) {
   const auto replacement = roster_edits::look_for(given);
   const db::Player& p = replacement ? *replacement : given;
-  KOVO_TRY(auto archive, open(iso, PLAYER_ARCHIVE));
+  Budget budget{p.name()};
+  KOVO_TRY(auto archive, open(iso, PLAYER_ARCHIVE, budget));
   Look look;
   look.height_scale = db::model_scale_mul(static_cast<float>(p.heightIn), 1.2f) / 78.0f;
   look.body_scale = p.native_body_scale();
@@ -177,13 +210,14 @@ Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_ki
   } else if (const auto* f = std::get_if<db::FixedModel>(&*source)) {
     KOVO_TRY_VOID(dress_fixed(archive, look, *f, second_kit));
   } else {
-    KOVO_TRY_VOID(dress_created(iso, look, p, std::get<db::CreatedModel>(*source), second_kit, kit_team));
+    KOVO_TRY_VOID(dress_created(iso, budget, look, p, std::get<db::CreatedModel>(*source), second_kit, kit_team));
   }
   return look;
 }
 
 Result<qwml::Skeleton> skeleton(iso::Iso& iso) {
-  KOVO_TRY(auto a, open(iso, kSkeletonArchive));
+  Budget budget;
+  KOVO_TRY(auto a, open(iso, kSkeletonArchive, budget));
   if (a.entries.size() <= kSkeletonEntry) return fail(error::Error::not_found("player skeleton"));
   KOVO_TRY(auto bytes, a.read(kSkeletonEntry));
   return qwml::parse_skeleton(bytes);

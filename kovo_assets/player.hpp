@@ -15,6 +15,8 @@
 //   "morph target of <name>: <error>"            a league player's head morph
 //   "morph target <n> of <name>: <error>"        a created player's morphs
 //   not found "player skeleton", not found "player model <name>", "<name>: <error>"
+//   "textures of <name> take more than <n> bytes"  the pictures copied into the look would pass
+//                                                16 bytes per byte of the entries read, plus 32 MiB
 // Disc read errors and morph application errors pass through unchanged.
 #pragma once
 

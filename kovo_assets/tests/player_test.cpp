@@ -6,6 +6,7 @@
 
 #include "kovo_assets/iso.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/ssh_writer.hpp"
@@ -220,6 +221,29 @@ TEST(PlayerLook, DressesACreatedPlayerFromTheCreatedParts) {
   auto bad = disc(archive(10, {}), archive(1151, broken));
   EXPECT_THAT(error_of(player::look_dressed(bad, created_player(), false, std::nullopt, 0)),
               ::testing::StartsWith("morph target 927 of New Guy: unexpected data: "));
+}
+
+// An accessory's picture is bound under every texture name of its model's meshes: a model of
+// many meshes naming textures of their own would copy one picture once each. The look's copies
+// are budgeted by the bytes read for it.
+TEST(PlayerBoundedWork, AnAccessoryOfManyTextureNamesCopiesWithinTheBudget) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 2000; ++k) names.push_back(fmt::format("tar_t{:04}", k));
+  Entries entries = league_entries();
+  entries[969] = model("elbow", names);
+  const std::vector<std::uint8_t> pixels(256 * 128 * 4, 128);
+  entries[947] = kovo_testkit::ssh_sheet({{"pad0", {kovo_testkit::ssh_picture(5, 256, 128, pixels)}}});
+  kovo_testkit::IsoBuilder b;
+  b.add_file("/XF/XF000002", archive(1016, entries)).add_file("/XF/XF000001", archive(1, {}));
+  const auto image = b.build().bytes;
+  auto iso = iso::Iso::open(iso::ImageReader::from_bytes(image)).value();
+  const auto run = kovo_testkit::measure(image.size(), [&] {
+    return error_of(player::look_dressed(iso, league_player(), false, std::nullopt, 0));
+  });
+  kovo_testkit::expect_bounded(run, "2000 texture names over one 256 x 128 picture");
+  if (run.result) {
+    EXPECT_THAT(*run.result, ::testing::StartsWith("textures of Ada Hoop take more than ")) << *run.result;
+  }
 }
 
 TEST(PlayerSkeleton, ReadsEntry941) {
