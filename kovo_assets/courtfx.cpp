@@ -97,23 +97,14 @@ std::optional<float> number(std::string_view word) {
 }
 
 Result<CourtFx> CourtFx::read(iso::Iso& iso, std::string_view court_id) {
-  std::string id(court_id);
-  for (char& c : id) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  KOVO_TRY(auto bytes, iso.read("/COURTFX/" + id + ".BIN"));
+  KOVO_TRY(auto bytes, iso.read("/COURTFX/" + kovo_base::ascii_upper(court_id) + ".BIN"));
   return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 CourtFx CourtFx::parse(std::string_view raw) {
   CourtFx fx;
   const std::string text = lossy(raw);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const std::size_t lf = rest.find('\n');
-    std::string_view line = rest.substr(0, lf);
-    rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (const std::string_view line : kovo_base::split_lines(text)) {
     auto w = words(line);
     if (w.empty()) continue;
     if (w.front() == "~") break;
