@@ -50,7 +50,9 @@ function(kovo_tests package)
                        PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
-# kovo_fuzzers(<package> DEPS <targets>...): fuzz_<name> from each fuzz/<name>.cpp.
+# kovo_fuzzers(<package> DEPS <targets>...): fuzz_<name> from each fuzz/<name>.cpp. Each target
+# runs under the house memory budget (testkit/meter/fuzz_budget.cpp), which wraps the target's
+# LLVMFuzzerTestOneInput at link time.
 set_property(GLOBAL PROPERTY KOVO_FUZZ_TARGETS "")
 function(kovo_fuzzers package)
   if(NOT KOVO_FUZZ)
@@ -61,9 +63,10 @@ function(kovo_fuzzers package)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
     set(target fuzz_${name})
-    add_executable(${target} ${source})
+    add_executable(${target} ${source} ${PROJECT_SOURCE_DIR}/testkit/meter/fuzz_budget.cpp)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS})
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer -Wl,--wrap=LLVMFuzzerTestOneInput)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
     set_property(GLOBAL APPEND PROPERTY KOVO_FUZZ_TARGETS ${target})
   endforeach()

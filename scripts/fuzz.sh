@@ -5,7 +5,7 @@
 #   FUZZ_ONLY    a space-separated list of target names to run instead of all
 #
 # Seed inputs come from <package>/fuzz/corpus/<name>/ when present; new inputs stay in the build
-# folder (<folder>/corpus/<name>/), each target's output in <folder>/<name>.log and a failing
+# folder (<folder>/corpus/<name>/), each target's output in <folder>/logs/<name>.log and a failing
 # input in <folder>/crashes/. Every target runs its full time even when another fails; at the end
 # the report of each failed target is printed and the run fails.
 #
@@ -39,6 +39,15 @@ declare -A part=(
   [brevanto_variety]=4096   # the staged variant memory's encoding
 )
 
+# Targets that read the same kind of file as others, and the others whose seeds they share.
+declare -A also=(
+  [move_names]=executable
+  [finishers]=executable
+  [move_scripts]=executable
+  [ordinary]=executable
+  [qwml_object]="qwml_model anim_bank"
+)
+
 shopt -s nullglob
 targets=()
 if [[ -n ${FUZZ_ONLY:-} ]]; then
@@ -50,15 +59,17 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   echo "fuzz: no fuzz targets in $dir" >&2
   exit 1
 fi
-mkdir -p "$dir/crashes"
+mkdir -p "$dir/crashes" "$dir/logs"
 
 run_one() {
   local target=$1 name=$2
-  local work="$dir/corpus/$name" log="$dir/$name.log"
+  local work="$dir/corpus/$name" log="$dir/logs/$name.log"
   mkdir -p "$work"
-  local seeds=()
-  for seed in "$root"/*/fuzz/corpus/"$name"; do
-    [[ -d "$seed" ]] && seeds+=("$seed")
+  local seeds=() kind
+  for kind in "$name" ${also[$name]:-}; do
+    for seed in "$root"/*/fuzz/corpus/"$kind"; do
+      [[ -d "$seed" ]] && seeds+=("$seed")
+    done
   done
   local length=(-max_len=1048576 -len_control=0)
   [[ -n ${part[$name]:-} ]] && length=(-max_len="${part[$name]}")
@@ -66,7 +77,7 @@ run_one() {
   "$target" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 \
     "${length[@]}" -print_final_stats=1 -artifact_prefix="$dir/crashes/$name-" \
     "$work" "${seeds[@]}" > "$log" 2>&1 || status=$?
-  echo "$status" > "$dir/$name.status"
+  echo "$status" > "$dir/logs/$name.status"
 }
 
 # The report of a failed run: from the first line of the sanitizer's or libFuzzer's report to the
@@ -94,7 +105,7 @@ for target in "${targets[@]}"; do
   name=$(basename "$target")
   name=${name#fuzz_}
   names+=("$name")
-  rm -f "$dir/$name.status" "$dir/crashes/$name-"*
+  rm -f "$dir/logs/$name.status" "$dir/crashes/$name-"*
   while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
   run_one "$target" "$name" &
 done
@@ -102,9 +113,9 @@ wait
 
 failed=()
 for name in "${names[@]}"; do
-  status=$(cat "$dir/$name.status" 2> /dev/null || echo "?")
-  runs=$(sed -n -E 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$dir/$name.log" | tail -n 1)
-  peak=$(sed -n -E 's/^stat::peak_rss_mb: *([0-9]+).*/\1/p' "$dir/$name.log" | tail -n 1)
+  status=$(cat "$dir/logs/$name.status" 2> /dev/null || echo "?")
+  runs=$(sed -n -E 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$dir/logs/$name.log" | tail -n 1)
+  peak=$(sed -n -E 's/^stat::peak_rss_mb: *([0-9]+).*/\1/p' "$dir/logs/$name.log" | tail -n 1)
   if [[ $status == 0 ]]; then
     printf 'fuzz: %-20s ok      %8s runs  %5s MiB peak\n' "$name" "${runs:-?}" "${peak:-?}"
   else
@@ -114,8 +125,8 @@ for name in "${names[@]}"; do
 done
 for name in "${failed[@]}"; do
   echo
-  echo "==== fuzz: $name failed; full log in $dir/$name.log"
-  report "$dir/$name.log"
+  echo "==== fuzz: $name failed; full log in $dir/logs/$name.log"
+  report "$dir/logs/$name.log"
   artifacts=("$dir/crashes/$name-"*)
   ((${#artifacts[@]})) && echo "fuzz: $name inputs: ${artifacts[*]}"
 done

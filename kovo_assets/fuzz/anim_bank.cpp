@@ -1,5 +1,5 @@
-// Parses an animation bank from arbitrary bytes, decodes every track of its first animations,
-// runs each decoder at every record's channel, and samples the clips built from them.
+// Parses an animation bank from arbitrary bytes, loads and samples the clip of every animation,
+// decodes every track of its first animations and runs each decoder at its first records' channels.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,13 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto bank = anim::Bank::parse({data, size});
   if (!bank) return 0;
 
+  // Every clip, as the client loads them all; the separate tracks of the first few.
   std::size_t n = 0;
   for (const std::string& name : bank->animations()) {
-    if (n++ == 16) break;
-    (void)bank->native_rotations(name);
-    (void)bank->rotations(name);
-    (void)bank->root_motion(name);
-    (void)bank->states(name);
+    if (n++ < 16) {
+      (void)bank->native_rotations(name);
+      (void)bank->rotations(name);
+      (void)bank->root_motion(name);
+      (void)bank->states(name);
+    }
     if (auto c = clip::Clips::load(*bank, name)) sample(*c);
   }
 

@@ -1,10 +1,11 @@
 // Reads a console executable from arbitrary bytes: the header, then bytes, words and strings at
-// the segments' edges and at addresses taken from the input itself.
+// the segments' edges and at addresses taken from the input itself, and the system font it holds.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "kovo_assets/bytes.hpp"
+#include "kovo_assets/font.hpp"
 #include "kovo_assets/scripts.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bytes::Bytes input(data, size);
   auto exe = scripts::Executable::make(input);
   if (!exe) return 0;
+  (void)font::system(*exe);
 
   // The edges of the first few segments.
   std::size_t n = 0;

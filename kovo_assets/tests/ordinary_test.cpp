@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -464,5 +467,26 @@ INSTANTIATE_TEST_SUITE_P(
                       CraftedExecutable{"GaitProgramsJumpIntoAliasesOfLongInstructions", aliases_of_long_instructions,
                                         "ordinary programs decode more than "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Writes the seed of the ordinary fuzz target (the fixture with the long walk) into the source
+// tree; run by hand after changing the fixture:
+//   KOVO_SOURCE_DIR=$PWD build/release/kovo_assets/kovo_assets_tests
+//       --gtest_also_run_disabled_tests --gtest_filter='*WriteOrdinaryFuzzSeeds'
+TEST(OrdinaryFuzzSeeds, DISABLED_WriteOrdinaryFuzzSeeds) {
+  const char* root = std::getenv("KOVO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const auto dir = std::filesystem::path(root) / "kovo_assets" / "fuzz" / "corpus" / "ordinary";
+  std::filesystem::create_directories(dir);
+  Fixture f;
+  f.programs[kGaitPrograms + 16 * 7].second = Bytecode().jump(0x490000);
+  Bytes steps(16000, 0x01);
+  steps.push_back(0x81);
+  f.programs[0x490000] = {"long_walk", steps};
+  f.extra_registry.emplace_back(0x494100, "long_end");
+  const Bytes exe = f.build();
+  ASSERT_TRUE(ordinary::OrdinaryPrograms::from_executable(exe));
+  std::ofstream(dir / "programs.elf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(exe.data()), static_cast<std::streamsize>(exe.size()));
+}
 
 }  // namespace
