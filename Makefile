@@ -4,9 +4,11 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_SECONDS ?= 60
-# Targets fuzzed side by side (default: half the processors) and, when set, the only ones run.
+# Targets fuzzed side by side (default: half the processors), when set the only ones run, and
+# FUZZ_KEEP_CORPUS=1 to start from what earlier runs found (see scripts/fuzz.sh).
 FUZZ_JOBS ?=
 FUZZ_ONLY ?=
+FUZZ_KEEP_CORPUS ?=
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build/sanitize
@@ -38,7 +40,7 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DKOVO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@FUZZ_JOBS="$(FUZZ_JOBS)" FUZZ_ONLY="$(FUZZ_ONLY)" bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
+	@FUZZ_JOBS="$(FUZZ_JOBS)" FUZZ_ONLY="$(FUZZ_ONLY)" FUZZ_KEEP_CORPUS="$(FUZZ_KEEP_CORPUS)" bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
 run: build
 	@if [ -x $(BUILD_DIR)/kovo_game/kovo-game ]; then \

@@ -3,10 +3,12 @@
 # usage: fuzz.sh <folder of fuzz_* programs> <seconds per target>
 #   FUZZ_JOBS    targets run at once (default: half the processors)
 #   FUZZ_ONLY    a space-separated list of target names to run instead of all
+#   FUZZ_KEEP_CORPUS=1  start from the inputs earlier runs found as well as the seeds
 #
 # Seed inputs come from <package>/fuzz/corpus/<name>/ when present; new inputs stay in the build
-# folder (<folder>/corpus/<name>/), each target's output in <folder>/logs/<name>.log and a failing
-# input in <folder>/crashes/. Every target runs its full time even when another fails; at the end
+# folder (<folder>/corpus/<name>/, emptied at the start unless FUZZ_KEEP_CORPUS=1: reading back
+# megabytes of earlier finds would take a short run's whole time), each target's output in
+# <folder>/logs/<name>.log and a failing input in <folder>/crashes/. Every target runs its full time even when another fails; at the end
 # the report of each failed target is printed and the run fails.
 #
 # Limits, for inputs of up to 1 MiB (the house budget is 64 MiB + 64 x the input, so 128 MiB for
@@ -18,6 +20,8 @@
 #                          budget fit well below it; a reader that amplifies its input by hundreds
 #                          of times does not.
 #   -timeout=10            one input may take at most 10 s, sanitizers included.
+# Finer than both, every target checks the budget itself for each input (testkit/meter/
+# fuzz_budget.cpp): the allocation that takes the bytes live past it is the failure.
 # Readers of whole files get -max_len of 1 MiB and -len_control=0, so that inputs reach the sizes
 # of the seeds (256 KiB and more) from the first second rather than after libFuzzer's slow growth;
 # targets over a small slice of a file keep the length their harness reads (see `part` below).
@@ -64,6 +68,7 @@ mkdir -p "$dir/crashes" "$dir/logs"
 run_one() {
   local target=$1 name=$2
   local work="$dir/corpus/$name" log="$dir/logs/$name.log"
+  [[ ${FUZZ_KEEP_CORPUS:-0} == 1 ]] || rm -rf "$work"
   mkdir -p "$work"
   local seeds=() kind
   for kind in "$name" ${also[$name]:-}; do
