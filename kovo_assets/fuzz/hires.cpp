@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (!rows) return 0;
-  auto pack = hires::Pack::open_with(folder.path, table);
+  std::size_t warnings = 0;
+  auto pack = hires::Pack::open_with(folder.path, table, [&](std::string_view) { ++warnings; });
   if (!pack) return 0;
   for (const hires::Key& key : pack->used()) {
     if (!pack->files().contains(key)) __builtin_trap();
@@ -130,6 +131,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto replaced = pack->replace(disc)) check(*replaced);
     if (row.use == hires::Use::Strip && row.entry) (void)pack->picture_over(*row.entry, disc);
   }
-  (void)pack->take_warnings();
   return 0;
 }

@@ -519,7 +519,9 @@ TEST(FuzzSeeds, EverySeedIsReadWholeByItsReader) {
            std::ofstream(dir.path() / f.name, std::ios::binary)
                .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
          }
-         auto opened = hires::Pack::open_with(dir.path(), pack.table);
+         std::vector<std::string> warnings;
+         auto opened = hires::Pack::open_with(dir.path(), pack.table,
+                                              [&](std::string_view line) { warnings.emplace_back(line); });
          if (!opened) return opened.error().message();
          if (opened->used().size() != 4) return fmt::format("{} pictures used", opened->used().size());
          ssh::Texture zero;
@@ -527,7 +529,7 @@ TEST(FuzzSeeds, EverySeedIsReadWholeByItsReader) {
          zero.height = 32;
          zero.rgba.assign(32 * 32 * 4, 0);
          if (!opened->picture(2) || !opened->replace(zero)) return std::string("pictures not found");
-         return std::string();
+         return warnings.empty() ? std::string() : warnings.front();
        }},
       {"roster_mod",
        [&](const Bytes&) {
