@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/locale.hpp"
@@ -10,14 +12,36 @@ namespace kovo_assets::fe {
 
 Result<std::vector<ssh::Sheet>> sheets(bytes::Bytes container) {
   KOVO_TRY(auto entries, locale::c0fb(container));
+  // Members may share one sheet: it is decoded once and each member gets a copy. A copy costs what
+  // the sheet decodes to, so all of them together may hold at most 16 bytes per byte of the
+  // archive plus 1 MiB; archives whose members do not share stay far below it.
+  const std::size_t limit = 16 * container.size() + (std::size_t{1} << 20);
+  std::size_t held = 0;
+  const auto hold = [&](const ssh::Sheet& s) -> Result<void> {
+    held += ssh::held_bytes(s);
+    if (held > limit) {
+      return fail(error::Error::format("sheets hold more than {} bytes for an archive of {} bytes", limit,
+                                       container.size()));
+    }
+    return {};
+  };
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> decoded;  // (offset, size) -> member
   std::vector<ssh::Sheet> out;
   out.reserve(entries.size());
   for (const locale::C0fbEntry& e : entries) {
     if (std::uint64_t{e.offset} + e.size > container.size()) {
       return fail(error::Error::format("sheet {} outside the archive", e.debug()));
     }
-    KOVO_TRY(ssh::Sheet s, ssh::parse(container.subspan(e.offset, e.size)));
-    out.push_back(std::move(s));
+    const auto [at, added] = decoded.try_emplace({e.offset, e.size}, out.size());
+    if (added) {
+      KOVO_TRY(ssh::Sheet s, ssh::parse(container.subspan(e.offset, e.size)));
+      KOVO_TRY_VOID(hold(s));
+      out.push_back(std::move(s));
+    } else {
+      KOVO_TRY_VOID(hold(out[at->second]));
+      ssh::Sheet copy = out[at->second];
+      out.push_back(std::move(copy));
+    }
   }
   return out;
 }

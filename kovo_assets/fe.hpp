@@ -29,7 +29,10 @@ inline constexpr std::uint32_t BACKDROP_HEIGHT = 240;
 // disc's own errors pass through unchanged, the first one failing the whole list.
 
 // Every member of a C0FB container as a sheet, in member order. A member reaching past the
-// container fails with "sheet {entry debug form} outside the archive".
+// container fails with "sheet {entry debug form} outside the archive". Members sharing one sheet
+// have it decoded once, each getting a copy; when the sheets together would hold more than 16
+// bytes per archive byte plus 1 MiB (ssh::held_bytes), the list fails with "sheets hold more than
+// {limit} bytes for an archive of {size} bytes".
 [[nodiscard]] Result<std::vector<ssh::Sheet>> sheets(bytes::Bytes container);
 // The container at `path`, read whole.
 [[nodiscard]] Result<std::vector<ssh::Sheet>> read(iso::Iso& iso, std::string_view path);

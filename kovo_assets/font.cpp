@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "base/text.hpp"
 #include "kovo_assets/iso.hpp"
@@ -133,24 +135,60 @@ Result<Font> parse(bytes::Bytes data) {
 
 namespace {
 
-// Every member of a C0FB container, each read by `read`.
-template <typename T, typename Read>
-Result<std::vector<T>> members_in(bytes::Bytes container, Read read) {
+// Every member of a C0FB container, each read by `read`, which gives the value and what it costs.
+// Members that share their bytes (one offset and size) are read once and copied, a copy costing
+// what the read did; past `limit` in all, the container fails with refuse(total).
+template <typename T, typename Read, typename Refuse>
+Result<std::vector<T>> members_in(bytes::Bytes container, Read read, std::size_t limit, Refuse refuse) {
   KOVO_TRY(auto entries, locale::c0fb(container));
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> done;  // (offset, size) -> member
   std::vector<T> out;
+  std::vector<std::size_t> costs;
   out.reserve(entries.size());
+  std::size_t total = 0;
   for (const locale::C0fbEntry& e : entries) {
     KOVO_TRY(auto member, bytes::range(container, e.offset, e.size));
-    KOVO_TRY(T value, read(member));
-    out.push_back(std::move(value));
+    const auto [at, added] = done.try_emplace({e.offset, e.size}, out.size());
+    if (added) {
+      KOVO_TRY(auto read_one, read(member));
+      out.push_back(std::move(read_one.first));
+      costs.push_back(read_one.second);
+    } else {
+      costs.push_back(costs[at->second]);
+      if (total + costs.back() <= limit) {
+        T copy = out[at->second];
+        out.push_back(std::move(copy));
+      }
+    }
+    total += costs.back();
+    if (total > limit) return fail(refuse(total));
   }
   return out;
+}
+
+// About the bytes a font holds in memory: map nodes of glyphs and kerning pairs, and its pixels.
+std::size_t held_bytes(const Font& font) {
+  return sizeof(Font) + 64 * font.glyphs.size() + 32 * font.kerning.size() + font.pixels.size();
 }
 
 }  // namespace
 
 Result<std::vector<Font>> fonts_in(bytes::Bytes container) {
-  return members_in<Font>(container, [](bytes::Bytes member) { return parse(member); });
+  // A font holds a few bytes per byte it reads; fonts sharing their bytes are copies, and all of
+  // them together may hold at most 16 bytes per container byte plus 1 MiB.
+  const std::size_t limit = 16 * container.size() + (std::size_t{1} << 20);
+  return members_in<Font>(
+      container,
+      [](bytes::Bytes member) -> Result<std::pair<Font, std::size_t>> {
+        KOVO_TRY(Font font, parse(member));
+        const std::size_t held = held_bytes(font);
+        return std::pair<Font, std::size_t>{std::move(font), held};
+      },
+      limit,
+      [&](std::size_t) {
+        return error::Error::format("fonts hold more than {} bytes for a container of {} bytes", limit,
+                                    container.size());
+      });
 }
 
 Result<std::vector<Font>> fonts(iso::Iso& iso) {
@@ -233,18 +271,20 @@ Rendered Font::render(std::string_view text, std::uint32_t upper, std::uint32_t 
   out.origin_y = static_cast<std::int32_t>(-first_row);
   out.rgba.assign(std::size_t{out.width} * out.height * 4, 0);
 
-  const auto line_f = static_cast<float>(line);
+  // The gradient position is a real division, in double precision: in single precision 3 / 5
+  // rounds up and 25 + (0 - 25) x t truncates to 9 where the exact value is 10.
+  const auto line_d = static_cast<double>(line);
   walk(*this, chars, ORIGIN_X, [&](const Glyph& g, std::int64_t pen) {
     for (int i = 0; i < g.height; ++i) {
       const std::uint32_t sy = std::uint32_t{g.y} + static_cast<std::uint32_t>(i);
       const std::int64_t dy = out.origin_y + g.top + i;
-      const float t = std::clamp(static_cast<float>(i + g.top) / line_f, 0.0f, 1.0f);
+      const double t = std::clamp(static_cast<double>(i + g.top) / line_d, 0.0, 1.0);
       int colour[4];
       for (int k = 0; k < 4; ++k) {
         const int u = channel(upper, k);
         const int l = channel(lower, k);
-        const float v = static_cast<float>(u) + static_cast<float>(l - u) * t;
-        colour[k] = static_cast<int>(std::clamp(v, 0.0f, 255.0f));
+        const double v = static_cast<double>(u) + static_cast<double>(l - u) * t;
+        colour[k] = static_cast<int>(std::clamp(v, 0.0, 255.0));
       }
       for (int j = 0; j < g.width; ++j) {
         const std::int64_t dx = pen + g.x_offset + j;
@@ -301,13 +341,29 @@ std::vector<std::uint16_t> Element::texts() const {
   return out;
 }
 
-Result<Layout> layout(bytes::Bytes member) {
+namespace {
+
+// Property records of layouts read so far, and how many may be read: one per byte of the member
+// (or of the container, for all its members together).
+struct RecordBudget {
+  std::size_t records = 0;
+  std::size_t bytes = 0;
+
+  Result<void> take(std::size_t n) {
+    records += n;
+    if (records > bytes) {
+      return fail(error::Error::format("layout property records {} too many for {} bytes", records, bytes));
+    }
+    return {};
+  }
+};
+
+Result<Layout> read_layout(bytes::Bytes member, RecordBudget& budget) {
   KOVO_TRY(std::uint16_t count, bytes::u16_le(member, 4));
   KOVO_TRY(std::uint16_t table, bytes::u16_le(member, 6));
 
   // Property lists may be shared by several elements; a layout that reads more property records
   // than it has bytes is sharing them only to make us allocate, and is refused.
-  std::size_t records = 0;
   Layout out;
   for (std::size_t j = 0; j < count; ++j) {
     const std::size_t at = std::size_t{table} + LAYOUT_RECORD * j;
@@ -318,9 +374,7 @@ Result<Layout> layout(bytes::Bytes member) {
       const std::size_t p = std::size_t{list} + LAYOUT_RECORD * k;
       KOVO_TRY(std::uint16_t id, bytes::u16_le(member, p));
       KOVO_TRY(std::uint32_t value, bytes::u32_le(member, p + 2));
-      if (++records > member.size()) {
-        return fail(error::Error::format("layout property records {} too many for {} bytes", records, member.size()));
-      }
+      KOVO_TRY_VOID(budget.take(1));
       e.props.insert_or_assign(id, value);
     }
     auto identity = e.props.find(0);
@@ -335,8 +389,27 @@ Result<Layout> layout(bytes::Bytes member) {
   return out;
 }
 
+}  // namespace
+
+Result<Layout> layout(bytes::Bytes member) {
+  RecordBudget budget{0, member.size()};
+  return read_layout(member, budget);
+}
+
 Result<std::vector<Layout>> layouts_in(bytes::Bytes container) {
-  return members_in<Layout>(container, [](bytes::Bytes member) { return layout(member); });
+  // The records read for all members together, a shared member counted once per member, may
+  // number at most the container's bytes, as one member's may number at most its own.
+  return members_in<Layout>(
+      container,
+      [](bytes::Bytes member) -> Result<std::pair<Layout, std::size_t>> {
+        RecordBudget own{0, member.size()};
+        KOVO_TRY(Layout l, read_layout(member, own));
+        return std::pair<Layout, std::size_t>{std::move(l), own.records};
+      },
+      container.size(),
+      [&](std::size_t records) {
+        return error::Error::format("layout property records {} too many for {} bytes", records, container.size());
+      });
 }
 
 Result<std::vector<Layout>> layouts(iso::Iso& iso, std::string_view path) {

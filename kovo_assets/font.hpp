@@ -115,7 +115,10 @@ struct Font {
 // texture missing" (texture offset not inside the data), "font texture format {} not handled",
 // and the byte readers' messages for fields, glyphs, kerning entries or pixels cut short.
 [[nodiscard]] Result<Font> parse(bytes::Bytes data);
-// Every member of /FE/XFONTSEN.BIN, in member order; the first failure fails the list.
+// Every member of /FE/XFONTSEN.BIN, in member order; the first failure fails the list. Members
+// sharing one font have it read once, each getting a copy; when the fonts together would hold
+// more than 16 bytes per container byte plus 1 MiB, the list fails with "fonts hold more than
+// {limit} bytes for a container of {size} bytes".
 [[nodiscard]] Result<std::vector<Font>> fonts(iso::Iso& iso);
 // The same over the container's bytes.
 [[nodiscard]] Result<std::vector<Font>> fonts_in(bytes::Bytes container);
@@ -161,7 +164,9 @@ struct Layout {
 
 // Failures: the byte readers' messages for a field or record cut short, and "layout property
 // records {} too many for {} bytes" when elements share property lists so often that the
-// layout would hold more records than it has bytes.
+// layout would hold more records than it has bytes. A container's members together may read at
+// most one record per container byte (shared members, read once, counted once per member), with
+// the same message filled with the container's numbers.
 [[nodiscard]] Result<Layout> layout(bytes::Bytes member);
 // Every member of the C0FB container at `path` (missing: NotFound with the path as written).
 [[nodiscard]] Result<std::vector<Layout>> layouts(iso::Iso& iso, std::string_view path);

@@ -68,11 +68,20 @@ struct Budget {
   std::uint64_t sheet_size = 0;
   std::uint64_t pixels = 0;
   std::uint64_t corners = 0;
+  std::uint64_t palettes = 0;
 
   Result<void> take_pixels(std::uint64_t n) {
     pixels += n;
     if (pixels > 2 * sheet_size) {
       return fail(error::Error::format("SHPS pixel count {} too large for {} bytes", pixels, sheet_size));
+    }
+    return {};
+  }
+  // A stand-alone palette is 256 colours whatever its record holds.
+  Result<void> take_palette() {
+    ++palettes;
+    if (palettes > sheet_size / 64) {
+      return fail(error::Error::format("SHPS palette count {} too large for {} bytes", palettes, sheet_size));
     }
     return {};
   }
@@ -198,6 +207,7 @@ Result<Sheet> parse(bytes::Bytes bytes) {
     Texture t;
     switch (first.code) {
       case CODE_PALETTE:
+        KOVO_TRY_VOID(budget.take_palette());
         sheet.palettes.push_back(palette(first.data(bytes)));
         continue;
       case CODE_4BIT:
@@ -222,6 +232,17 @@ Result<Sheet> parse(bytes::Bytes bytes) {
     sheet.frames.push_back(std::move(frames));
   }
   return sheet;
+}
+
+std::size_t held_bytes(const Sheet& sheet) {
+  std::size_t n = sizeof(Sheet);
+  for (const Texture& t : sheet.textures) {
+    n += sizeof(Texture) + t.name.size() + t.rgba.size() + (t.indices ? t.indices->size() : 0);
+  }
+  for (const auto& frames : sheet.frames) n += sizeof(frames) + frames.size() * sizeof(SpriteFrame);
+  for (const Skipped& s : sheet.skipped) n += sizeof(Skipped) + s.name.size();
+  for (const Palette& p : sheet.palettes) n += sizeof(Palette) + p.size() * sizeof(Colour);
+  return n;
 }
 
 bool Texture::has_alpha() const {

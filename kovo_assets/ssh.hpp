@@ -27,6 +27,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,9 +108,15 @@ struct Sheet {
 //   "SHPS pixel count {} too large for {} bytes"   entries sharing picture data to decode more
 //                                                  pixels than the sheet could hold (twice its size)
 //   "SHPS sprite corner count {} too large for {} bytes"  the same for corners (an eighth)
+//   "SHPS palette count {} too large for {} bytes"  more stand-alone palettes than one per 64
+//                                                  bytes (entries sharing one palette record)
 //   the byte readers' range and read messages       a sheet, directory or picture cut short
 // Entries that decode to nothing (unknown first code, span too short) are listed in `skipped`.
 [[nodiscard]] Result<Sheet> parse(bytes::Bytes bytes);
+
+// About the bytes a sheet holds in memory (pixels, indices, frames, names, palettes and the
+// records themselves), for callers that budget many sheets.
+[[nodiscard]] std::size_t held_bytes(const Sheet& sheet);
 
 // One palette record's data as 256 colours in index order (block order undone, alpha scaled,
 // magenta where the record has no colour). Never fails.

@@ -4,11 +4,13 @@
 
 #include "kovo_assets/fe.hpp"
 #include "kovo_assets/iso.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/ssh_writer.hpp"
 #include "testkit/writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,4 +137,62 @@ TEST(FeSheets, RefusesAMemberReachingPastTheContainer) {
   EXPECT_EQ(sheets.error().message(), "c0 fb file \"bg0.ssh\" lies outside the archive");
 }
 
+TEST(FeSheets, MembersSharingASheetEachGetItsPictures) {
+  const Bytes container = kovo_testkit::c0fb_sharing(3, strip_sheet(2, 1, 7));
+  auto sheets = fe::sheets(container);
+  ASSERT_TRUE(sheets) << sheets.error().to_string();
+  ASSERT_EQ(sheets->size(), 3u);
+  for (const ssh::Sheet& s : *sheets) EXPECT_EQ(s, strip(2, 1, 7));
+}
+
+// A palettised 256 x 256 picture (4-bit: 32 KiB of pixels; 8-bit: 64 KiB) with an empty
+// palette, so every pixel decodes to magenta.
+Bytes big_sheet(std::uint8_t code) {
+  const std::size_t bytes = code == 1 ? 32768 : 65536;
+  return kovo_testkit::ssh_sheet({{"big", {kovo_testkit::ssh_picture(code, 256, 256, Bytes(bytes, 0x11)),
+                                           kovo_testkit::ssh_palette({})}}});
+}
+
+// `entries` members at the one sheet, the k-th member `k % spread` bytes longer than it (the
+// sheet's last entry runs on into the zero bytes after it), so no two of the first `spread` are
+// the same member.
+Bytes members_at_one_sheet(std::size_t entries, const Bytes& sheet, std::size_t spread) {
+  Bytes member = sheet;
+  member.resize(sheet.size() + spread, 0);
+  Bytes container = kovo_testkit::c0fb_sharing(entries, member);
+  // Entry k: u24 offset, u24 size, then the name "m<k>" and its NUL, from byte 6.
+  std::size_t at = 6;
+  for (std::size_t k = 0; k < entries; ++k) {
+    const std::size_t size = sheet.size() + k % spread;
+    container[at + 3] = static_cast<std::uint8_t>(size >> 16);
+    container[at + 4] = static_cast<std::uint8_t>(size >> 8);
+    container[at + 5] = static_cast<std::uint8_t>(size);
+    at += 7 + fmt::format("m{}", k).size();
+  }
+  return container;
+}
+
+TEST(FeSheets, MembersSharingOneSheetStayWithinTheBudget) {
+  struct Shape {
+    const char* name;
+    Bytes container;
+  };
+  const Shape shapes[] = {
+      // 600 members at one 4-bit sheet: 190 MiB of pictures from 40 KiB.
+      {"many members at one sheet", kovo_testkit::c0fb_sharing(600, big_sheet(1))},
+      // 1000 members at one 8-bit sheet of an empty palette, each of its own size: 310 MiB.
+      {"members of their own sizes at one sheet", members_at_one_sheet(1000, big_sheet(2), 1000)},
+  };
+  for (const Shape& shape : shapes) {
+    const auto run = kovo_testkit::measure(shape.container.size(), [&] { return fe::sheets(shape.container); });
+    kovo_testkit::expect_bounded(run, shape.name);
+    EXPECT_LE(run.peak, kovo_testkit::budget(shape.container.size(), 16, std::size_t{8} << 20)) << shape.name;
+    ASSERT_TRUE(run.result) << shape.name;
+    ASSERT_FALSE(*run.result) << shape.name;
+    EXPECT_EQ(run.result->error().message(),
+              fmt::format("sheets hold more than {} bytes for an archive of {} bytes",
+                          16 * shape.container.size() + (1 << 20), shape.container.size()))
+        << shape.name;
+  }
+}
 }  // namespace

@@ -5,11 +5,13 @@
 #include "kovo_assets/font.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/scripts.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/locale_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,6 +198,29 @@ TEST(FontRender, EqualColoursGiveCoverageTimesAlpha) {
   }
 }
 
+TEST(FontRender, TheGradientPositionIsARealDivision) {
+  // One glyph of five full rows, a line of five: row i is at t = i / 5. In single precision 3 / 5
+  // is a little above 0.6, and the red of row 3 would truncate to 9.
+  FontContents parts;
+  parts.glyphs = {{'A', 1, 5, 0, 0, 1, 0, 0}};
+  parts.texture_width = 1;
+  parts.texture_height = 5;
+  parts.texels = Bytes(5, 255);
+  parts.line_height = 5;
+  const font::Font f = font::parse(fnts_font(parts)).value();
+  // Upper: red 25, green 0, blue 250, alpha 255; lower: all 0 but alpha.
+  const font::Rendered r = f.render("A", 0xFFFA0019u, 0xFF000000u);
+  ASSERT_EQ(r.width, 9u);
+  const int red[5] = {25, 20, 15, 10, 5};
+  const int blue[5] = {250, 200, 150, 100, 50};
+  for (std::uint32_t y = 0; y < 5; ++y) {
+    const std::uint8_t* px = &r.rgba[(y * r.width + 4) * 4];
+    EXPECT_EQ(px[0], red[y]) << "row " << y;
+    EXPECT_EQ(px[2], blue[y]) << "row " << y;
+    EXPECT_EQ(px[3], 255) << "row " << y;
+  }
+}
+
 TEST(FontRender, EmptyTextIsATransparentLine) {
   FontContents parts = two_glyph_font();
   const font::Rendered r = parsed(parts).render("", 0xFFFFFFFFu, 0xFFFFFFFFu);
@@ -290,6 +315,34 @@ TEST(DiscFonts, ReadsEveryMemberInOrder) {
   auto none = font::fonts(*bare);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), error::Error::not_found("/FE/XFONTSEN.BIN"));
+}
+
+TEST(DiscFonts, MembersSharingAFontEachGetItAndStayWithinTheBudget) {
+  const auto shared = font::fonts_in(kovo_testkit::c0fb_sharing(3, fnts_font(two_glyph_font())));
+  ASSERT_TRUE(shared) << shared.error().to_string();
+  ASSERT_EQ(shared->size(), 3u);
+  for (const font::Font& f : *shared) {
+    EXPECT_EQ(f.measure("AB"), 5);
+    EXPECT_EQ(f.pixels, (*shared)[0].pixels);
+  }
+
+  // 1000 members at one font of 1000 glyphs and a 256 x 256 texture of 4-bit coverage: 51 KiB
+  // that would read to 130 MiB.
+  FontContents big;
+  for (std::uint16_t c = 0; c < 1000; ++c) big.glyphs.push_back({static_cast<std::uint16_t>(0x100 + c), 1, 1, 0, 0, 1, 0, 0});
+  big.format = 1;
+  big.texture_width = 256;
+  big.texture_height = 256;
+  big.texels = Bytes(256 * 256, 15);
+  big.line_height = 16;
+  const Bytes container = kovo_testkit::c0fb_sharing(1000, fnts_font(big));
+  const auto run = kovo_testkit::measure(container.size(), [&] { return font::fonts_in(container); });
+  kovo_testkit::expect_bounded(run, "1000 members at one font");
+  EXPECT_LE(run.peak, kovo_testkit::budget(container.size(), 16, std::size_t{8} << 20));
+  ASSERT_TRUE(run.result);
+  ASSERT_FALSE(*run.result);
+  EXPECT_EQ(run.result->error().message(), fmt::format("fonts hold more than {} bytes for a container of {} bytes",
+                                                       16 * container.size() + (1 << 20), container.size()));
 }
 
 }  // namespace

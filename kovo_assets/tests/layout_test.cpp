@@ -5,6 +5,7 @@
 
 #include "kovo_assets/font.hpp"
 #include "kovo_assets/iso.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/locale_writer.hpp"
@@ -155,6 +156,34 @@ TEST(Layouts, ReadsEveryMemberOfTheContainer) {
   auto missing = font::layouts(*iso, "/fe/xlay_xx.bin");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), error::Error::not_found("/fe/xlay_xx.bin"));
+}
+
+TEST(Layouts, MembersSharingALayoutEachGetItAndStayWithinTheBudget) {
+  const Bytes one = layout_member({LayoutElement{{{0, 0x00012345u}, {3, 0x00F00140u}}}, LayoutElement{{{14, 7u}}}});
+  const auto shared = font::layouts_in(kovo_testkit::c0fb_sharing(3, one));
+  ASSERT_TRUE(shared) << shared.error().to_string();
+  ASSERT_EQ(shared->size(), 3u);
+  for (const font::Layout& l : *shared) EXPECT_EQ(l, parsed(one));
+
+  // One layout filled to its own record budget: 1000 elements sharing one list of six records,
+  // 6000 records from 6 KiB. 2000 members at it would keep twelve million records.
+  kovo_testkit::Writer w;
+  const std::uint16_t elements = 1000;
+  const std::uint32_t list = 8 + 6 * elements;
+  w.fill(4).u16_le(elements).u16_le(8);
+  for (int j = 0; j < elements; ++j) w.u16_le(6).u32_le(list);
+  for (std::uint16_t k = 0; k < 6; ++k) w.u16_le(k).u32_le(k);
+  ASSERT_TRUE(font::layout(w.bytes()));
+  const Bytes container = kovo_testkit::c0fb_sharing(2000, w.bytes());
+  const auto run = kovo_testkit::measure(container.size(), [&] { return font::layouts_in(container); });
+  kovo_testkit::expect_bounded(run, "2000 members at one full layout");
+  EXPECT_LE(run.peak, kovo_testkit::budget(container.size(), 64, std::size_t{8} << 20));
+  ASSERT_TRUE(run.result);
+  ASSERT_FALSE(*run.result);
+  // The records of the sixth member pass the container's 30 KiB or so.
+  const std::size_t records = 6000 * (container.size() / 6000 + 1);
+  EXPECT_EQ(run.result->error().message(),
+            fmt::format("layout property records {} too many for {} bytes", records, container.size()));
 }
 
 }  // namespace

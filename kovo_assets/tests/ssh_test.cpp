@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "kovo_assets/ssh.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/ssh_writer.hpp"
 #include "testkit/writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -301,6 +303,31 @@ TEST(SshTexture, RedrawsPalettisedPicturesThroughAnotherPalette) {
   ssh::Texture tiny;
   tiny.rgba = {1, 2, 3};
   EXPECT_FALSE(tiny.has_alpha());
+}
+
+TEST(SshParse, RefusesEntriesSharingPalettesBeyondTheSheetSize) {
+  // Entries alternate between one stand-alone palette and the sheet's end: every second one is a
+  // palette of 256 colours decoded again from 16 bytes.
+  const auto sheet_of = [](std::uint32_t count) {
+    const std::uint32_t palette = 16 + 8 * count;
+    const std::uint32_t end = palette + 16;
+    std::vector<SshEntry> entries{{"pal", {ssh_palette({})}, std::nullopt}};
+    for (std::uint32_t i = 1; i < count; ++i) entries.push_back({"pal", {}, i % 2 == 1 ? end : palette});
+    return ssh_sheet(entries);
+  };
+  // 100000 entries: 800 KiB that would decode to 51 MiB of palettes.
+  const Bytes big = sheet_of(100000);
+  const auto run = kovo_testkit::measure(big.size(), [&] { return ssh::parse(big); });
+  kovo_testkit::expect_bounded(run, "palettes shared by every second entry");
+  EXPECT_LE(run.peak, kovo_testkit::budget(big.size(), 32, std::size_t{4} << 20));
+  ASSERT_TRUE(run.result);
+  ASSERT_FALSE(*run.result);
+  EXPECT_EQ(run.result->error().message(),
+            fmt::format("SHPS palette count {} too large for {} bytes", big.size() / 64 + 1, big.size()));
+  // Palettes of their own bytes are read, even one of sixteen colours alone in its sheet.
+  EXPECT_EQ(parsed(ssh_sheet({{"p16", {ssh_palette(Colours(16, {1, 2, 3, 128}))}}})).palettes.size(), 1u);
+  const std::vector<SshEntry> many(40, {"pal", {ssh_palette(Colours(256, {1, 2, 3, 128}))}});
+  EXPECT_EQ(parsed(ssh_sheet(many)).palettes.size(), 40u);
 }
 
 }  // namespace
