@@ -240,10 +240,11 @@ Result<GciSave> GciSave::parse(Bytes bytes) {
 
 Result<Bytes> GciSave::section(std::size_t n) const {
   if (n >= kSectionOffsets.size()) throw kovo_base::Panic(fmt::format("GameCube save has no section {}", n));
-  // The file name is the console game's 16-byte save title and the character "2". The title is
-  // not checked here: only its length and the closing character are.
+  // The file name is the console game's 16-byte save title and the character "2": 17 characters
+  // that are 17 bytes. The title's text is not compared here, only its shape.
   const bool identity = std::memcmp(game_code.data(), "GQ8E", 4) == 0 && std::memcmp(maker_code.data(), "69", 2) == 0 &&
-                        blocks == 7 && count_scalars(file_name) == 17 && file_name.back() == '2';
+                        blocks == 7 && file_name.size() == 17 && count_scalars(file_name) == 17 &&
+                        file_name.back() == '2';
   if (!identity) return fail(bad("unsupported GameCube save identity or layout"));
   const std::size_t offset = kSectionOffsets[n], length = Ps2Save::kSectionLengths[n];
   if (offset + length > body.size()) return fail(bad("truncated GameCube game section"));

@@ -79,18 +79,41 @@ std::optional<Start> start_of(const Record& r, std::uint8_t channel) {
   return std::nullopt;  // commands carry no channels
 }
 
-// The record at the root of a key's chain of references, at most as many steps as there are
-// records (a chain can only loop through forward references, which the bank refuses; a timeline
-// built in memory may still hold one).
-std::optional<std::size_t> root_of(const std::vector<Record>& records, std::size_t index) {
-  std::size_t at = index;
-  for (std::size_t step = 0; step <= records.size(); ++step) {
-    const Key* key = records[at].key();
-    if (key == nullptr) return at;
-    if (key->reference >= records.size()) return std::nullopt;
-    at = key->reference;
+// The record at the root of each record's chain of references (a record that is no key is its
+// own root): none for a chain that leaves the records or loops (it can only loop through forward
+// references, which the bank refuses; a timeline built in memory may still hold one). One pass
+// over all records, each chain followed once: walking every key's chain on its own would take
+// the square of a long chain's length at every query.
+std::vector<std::optional<std::size_t>> roots_of(const std::vector<Record>& records) {
+  enum : std::uint8_t { kNew, kOnPath, kDone };
+  std::vector<std::uint8_t> state(records.size(), kNew);
+  std::vector<std::optional<std::size_t>> roots(records.size());
+  std::vector<std::size_t> path;
+  for (std::size_t start = 0; start < records.size(); ++start) {
+    std::optional<std::size_t> root;
+    for (std::size_t at = start;;) {
+      if (state[at] == kDone) {
+        root = roots[at];
+        break;
+      }
+      if (state[at] == kOnPath) break;  // a loop: no root
+      state[at] = kOnPath;
+      path.push_back(at);
+      const Key* key = records[at].key();
+      if (key == nullptr) {
+        root = at;
+        break;
+      }
+      if (key->reference >= records.size()) break;
+      at = key->reference;
+    }
+    for (std::size_t k : path) {
+      roots[k] = root;
+      state[k] = kDone;
+    }
+    path.clear();
   }
-  return std::nullopt;
+  return roots;
 }
 
 }  // namespace
@@ -134,10 +157,11 @@ std::optional<StagedCamera> Timeline::camera(float t, bool mirror, std::uint8_t 
   }
   if (!shot) return std::nullopt;
 
+  const auto roots = roots_of(records);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const Key* key = records[i].key();
     if (key == nullptr || key->reference >= records.size() || records[key->reference].frame >= f) continue;
-    const auto root = root_of(records, i);
+    const auto root = roots[i];
     if (!root) continue;
     const auto* cam = std::get_if<Camera>(&records[*root].payload);
     if (cam == nullptr || cam->camera_id != camera_id || key->channel > 7) continue;
@@ -164,6 +188,7 @@ std::array<std::optional<EffectLayer>, 4> Timeline::effect_layers(float t) const
   }
 
   std::array<std::optional<EffectLayer>, 4> layers;
+  const auto roots = roots_of(records);
   for (std::size_t layer = 0; layer < 4; ++layer) {
     if (!current[layer]) continue;
     const std::size_t e = *current[layer];
@@ -176,7 +201,7 @@ std::array<std::optional<EffectLayer>, 4> Timeline::effect_layers(float t) const
 
     for (std::size_t i = 0; i < records.size(); ++i) {
       const Key* key = records[i].key();
-      if (key == nullptr || root_of(records, i) != e) continue;
+      if (key == nullptr || roots[i] != e) continue;
       if (key->reference >= records.size() || !(static_cast<float>(records[key->reference].frame) < t)) continue;
       if (key->channel > 9) continue;
       const float g = kovo_base::min_number(t, static_cast<float>(records[i].frame));
@@ -197,10 +222,11 @@ std::array<std::optional<EffectLayer>, 4> Timeline::effect_layers(float t) const
 
 std::vector<ActorCurve> Timeline::actor_curves() const {
   std::vector<ActorCurve> curves;
+  const auto roots = roots_of(records);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const Key* key = records[i].key();
     if (key == nullptr) continue;
-    const auto root = root_of(records, i);
+    const auto root = roots[i];
     if (!root) continue;
     const auto* actor = std::get_if<Actor>(&records[*root].payload);
     if (actor == nullptr || key->channel > 3 || key->reference >= records.size()) continue;

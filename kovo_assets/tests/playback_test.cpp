@@ -1,5 +1,6 @@
 #include "kovo_assets/playback.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -305,20 +306,69 @@ TEST(PlaybackPose, MovesTimedToAFlightOrLandingTickAlreadyPassedStillArrive) {
   EXPECT_EQ(pose_at(flight, 20, clock).markers, (std::vector<std::uint32_t>{1}));
 }
 
-TEST(PlaybackPose, ReplayFromTickZeroMatchesSteppingOnAtEveryTick) {
+TEST(PlaybackPose, ReplayFromTickZeroMatchesSteppingOnAndTheProgramsTimeline) {
   const Program p = program_of({blend_to(5, 0, 3), Marker{4}, Step{2}, Move{1, 3, 0, 4}, blend_to(6, 2, 2),
                                 PlayToEnd{1.5f}, Move{0, 1, 3, 0}, Marker{8}, Step{1}, End{}});
   TestClock clock = ten_frame_clip();
   clock.clip_frames[6] = 6;
+  // Worked by hand, tick by tick. A fade of 3 to clip 5 frame 0 (ticks 0-2); the marker and a
+  // step to frame 1 for two ticks (3-4); +3 frames over 4 ticks, 0.75 a tick (5-8); a fade of 2
+  // from clip 5 frame 4 to clip 6 frame 2 (9-10); clip 6 played to its last frame 5 at 1.5 ticks
+  // a frame: ceil(3 x 1.5) = 5 ticks of 1 / 1.5 frames each, in single-precision sums, the last
+  // landing on 5 (11-15); a move to frame 1 at once (16); the marker and a step to frame 2 (17);
+  // the end (18 on).
+  const float third = 1.0f / 1.5f;
+  const float played[4] = {2.0f + third, 2.0f + third + third, 2.0f + third + third + third,
+                           2.0f + third + third + third + third};
+  ASSERT_EQ(played[0], 0x1.555556p+1f);  // 2.6666667
+  ASSERT_EQ(played[2], 4.0f);            // the sums round back to a whole frame
+  const auto pose = [](std::optional<std::uint32_t> clip, float frame, std::vector<std::uint32_t> markers = {},
+                       bool done = false) {
+    ChannelPose out;
+    out.clip = clip;
+    out.frame = frame;
+    out.markers = std::move(markers);
+    out.done = done;
+    return out;
+  };
+  const auto fading = [](std::optional<std::uint32_t> from, float old_frame, std::uint32_t to, float frame,
+                         float weight) {
+    ChannelPose out;
+    out.clip = to;
+    out.fade_from = FadeFrom{from, old_frame};
+    out.weight = weight;
+    out.frame = frame;
+    return out;
+  };
+  const std::vector<ChannelPose> timeline = {
+      fading(std::nullopt, 0, 5, 0, 1.0f / 3.0f),
+      fading(std::nullopt, 0, 5, 0, 2.0f / 3.0f),
+      fading(std::nullopt, 0, 5, 0, 1.0f),
+      pose(5, 1, {4}),
+      pose(5, 1),
+      pose(5, 1.75f),
+      pose(5, 2.5f),
+      pose(5, 3.25f),
+      pose(5, 4),
+      fading(5, 4, 6, 2, 0.5f),
+      fading(5, 4, 6, 2, 1.0f),
+      pose(6, played[0]),
+      pose(6, played[1]),
+      pose(6, played[2]),
+      pose(6, played[3]),
+      pose(6, 5),
+      pose(6, 1),
+      pose(6, 2, {8}),
+      pose(6, 2, {}, true),
+  };
   Channel stepped(p);
   for (std::int32_t tick = 0; tick < 40; ++tick) {
     SCOPED_TRACE(tick);
     stepped.step(clock);
     const ChannelPose replayed = pose_at(p, tick, clock);
     EXPECT_EQ(replayed, stepped.pose());
-    EXPECT_EQ(replayed, pose_at(p, tick, clock));
+    EXPECT_EQ(replayed, timeline[std::min<std::size_t>(static_cast<std::size_t>(tick), timeline.size() - 1)]);
   }
-  EXPECT_TRUE(stepped.pose().done);
 }
 
 TEST(PlaybackPose, CompiledScriptPlaysAsWritten) {

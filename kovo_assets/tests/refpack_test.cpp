@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kovo_assets/refpack.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/refpack_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -208,11 +209,20 @@ TEST(Refpack, EveryTruncationOfAStreamFailsCleanly) {
 }
 
 TEST(Refpack, HugeDeclaredSizeFromTinyInputFailsWithoutReservingIt) {
-  // 512 MiB declared by an eleven-byte stream: the output grows only with what is written.
+  // 512 MiB declared by a few bytes: the output is reserved and grows only with what the input
+  // can write, so the whole call allocates a few hundred bytes.
   const Bytes in = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xE0, 1, 2, 3, 4};
-  EXPECT_EQ(error_of(in), "RefPack data ends early");
   const Bytes stop = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xC3, 0xFF, 0xFF, 0xFF, 9, 9, 9, 0xFC};
-  EXPECT_EQ(error_of(stop), "RefPack copies from before the start");
+  const Bytes copies = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xE0, 1, 2, 3, 4, 0xCC, 0x00, 0x00, 0xFF};
+  for (const auto& [input, message] : {std::pair{in, "RefPack data ends early"},
+                                       std::pair{stop, "RefPack copies from before the start"},
+                                       std::pair{copies, "RefPack data ends early"}}) {
+    kovo_testkit::Meter meter(std::size_t{1} << 20);
+    const std::string error = error_of(input);
+    EXPECT_LE(meter.peak(), 4096u) << message;
+    EXPECT_EQ(meter.refused(), 0u) << message;
+    EXPECT_EQ(error, message);
+  }
 }
 
 TEST(Refpack, OutputBufferNeverOutgrowsTheDeclaredSize) {

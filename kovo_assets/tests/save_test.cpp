@@ -283,6 +283,11 @@ TEST(GciSave, OtherSavesAreUnsupportedForSections) {
   specs[3].file_name = "SAVE TITLE 16B.2";
   specs[4].file_name = "SAVE TITLE 16B...2";
   specs[5].file_name = "SAVE TITLE 16B..1";
+  // Sixteen characters before the "2", but not sixteen bytes.
+  specs.push_back({});
+  specs.back().file_name = "SAVE TITLE 16B.\xC3\xA92";
+  specs.push_back({});
+  specs.back().file_name = "SAVE TITLE 16B\xE2\x82\xAC.2";
   for (const auto& layout : specs) {
     auto gci = GciSave::parse(kovo_testkit::gci_save(layout));
     ASSERT_TRUE(gci) << gci.error().to_string();

@@ -6,6 +6,7 @@
 #include "testkit/elf_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,7 +56,7 @@ constexpr std::uint32_t neg(std::int32_t v) { return static_cast<std::uint32_t>(
 // ---------------------------------------------------------------------------------------------
 
 struct OpcodeCase {
-  const char* name;
+  std::string name;
   Bytes code;
   std::uint32_t length;  // operand bytes after the opcode
   std::vector<std::uint32_t> targets;
@@ -83,7 +84,7 @@ std::vector<OpcodeCase> opcode_cases() {
   Bytes test128 = {0x98};
   for (std::uint32_t i = 0; i < 128; ++i) test128 = cat(test128, words({i}));
   test128 = cat(test128, words({1144}));
-  return {
+  std::vector<OpcodeCase> cases = {
       {"Nop00", {0x00}, 0, {}, {}, true},
       {"Step7F", {0x7F}, 0, {}, {}, true},
       {"Nop80", {0x80}, 0, {}, {}, true},
@@ -145,7 +146,22 @@ std::vector<OpcodeCase> opcode_cases() {
       {"OpA1", cat({0xA1}, Bytes(13, 0)), 13, {}, {}, true},
       {"OpA8", cat({0xA8}, Bytes(9, 0)), 9, {}, {}, true},
       {"OpAE", cat({0xAE}, Bytes(4, 0)), 4, {}, {}, true},
+      {"ConditionalBranch84TargetAtSeventeen", cat({0x84}, words({28, 0, 0, 0, 0x4321})), 20, {0x4321}, {}, true},
   };
+  // Every other opcode of a fixed operand length that records nothing, from the opcode table:
+  // its operand bytes are zeros, and the segment ends right after them.
+  struct Fixed {
+    std::uint8_t opcode;
+    std::uint32_t length;
+  };
+  const Fixed fixed[] = {{0x01, 0}, {0x40, 0}, {0x7E, 0}, {0x86, 4}, {0x88, 0}, {0x8B, 1}, {0x8C, 4},
+                         {0x8F, 0}, {0x90, 0}, {0x91, 4}, {0x92, 3}, {0x96, 0}, {0x97, 0}, {0x9B, 4},
+                         {0x9C, 4}, {0x9D, 3}, {0x9F, 4}, {0xA0, 4}, {0xA2, 4}, {0xA3, 1}, {0xA4, 4},
+                         {0xA6, 3}, {0xA7, 0}, {0xAA, 4}, {0xAB, 4}, {0xAC, 13}, {0xAD, 3}};
+  for (const Fixed& f : fixed) {
+    cases.push_back({fmt::format("Fixed{:02X}", f.opcode), cat({f.opcode}, Bytes(f.length, 0)), f.length, {}, {}, true});
+  }
+  return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Decode, OpcodeTable, testing::ValuesIn(opcode_cases()),

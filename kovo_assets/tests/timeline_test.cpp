@@ -1,6 +1,7 @@
 #include "kovo_assets/timeline.hpp"
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -229,6 +230,34 @@ TEST(StagedCamera, CutsOffAChainOfReferencesThatLoops) {
   EXPECT_EQ(t.camera(10, false, 1)->values[0], 1.0F);
   EXPECT_TRUE(t.actor_curves().empty());
   EXPECT_EQ(t.effect_layers(10), (std::array<std::optional<timeline::EffectLayer>, 4>{}));
+}
+
+TEST(StagedTimeline, LongChainsOfKeysCostTheirLengthOncePerQuery) {
+  // 100000 keys, each taking its start from the one before, as a bank may hold them (2.4 MB of
+  // records). Following each key's chain on its own would take five billion steps a query.
+  constexpr std::uint32_t kKeys = 100000;
+  const auto chain = [](Record root, std::uint8_t channel) {
+    std::vector<Record> records = {std::move(root)};
+    for (std::uint32_t i = 1; i <= kKeys; ++i) {
+      records.push_back(key(i, static_cast<float>(i % 200), static_cast<std::uint16_t>((i - 1) % 65535), channel, 0));
+    }
+    return scene(std::move(records), kKeys + 1);
+  };
+  // References past 65534 wrap round to earlier keys: chains still end at the root.
+  const Timeline lit = chain(effect(0, {1, 2, 3, 4}, 0), 6);
+  const Timeline shot = chain(camera(0, {1, 2, 3, 4, 5, 6, 7, 8}, 1), 0);
+  const Timeline moved = chain(actor(0, {1, 2, 3}), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto layers = lit.effect_layers(static_cast<float>(kKeys));
+  const auto camera_at_end = shot.camera(static_cast<float>(kKeys), false, 1);
+  const auto curves = moved.actor_curves();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 10.0);
+  ASSERT_TRUE(layers[0]);
+  EXPECT_EQ(layers[0]->color[0], static_cast<std::int32_t>(kKeys % 200));
+  ASSERT_TRUE(camera_at_end);
+  EXPECT_EQ(camera_at_end->values[0], static_cast<float>(kKeys % 200));
+  EXPECT_EQ(curves.size(), std::size_t{kKeys});
 }
 
 TEST(EffectLayers, TakesEachLayersLatestEffectWithItsKeyedColours) {
