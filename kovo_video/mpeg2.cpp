@@ -1,0 +1,825 @@
+#include "kovo_video/mpeg2.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "base/num.hpp"
+#include "base/panic.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kovo_video::mpeg2 {
+
+namespace {
+
+template <typename... Args>
+tl::unexpected<Error> fail(fmt::format_string<Args...> pattern, Args&&... args) {
+  return tl::unexpected(Error(fmt::format(pattern, std::forward<Args>(args)...)));
+}
+
+#define MPEG2_TRY(decl, ...)                                  \
+  auto decl##_result = (__VA_ARGS__);                         \
+  if (!decl##_result) return tl::unexpected(decl##_result.error()); \
+  const auto decl = *decl##_result
+#define MPEG2_TRY_VOID(...)                                              \
+  do {                                                                   \
+    auto mpeg2_try_void_ = (__VA_ARGS__);                                \
+    if (!mpeg2_try_void_) return tl::unexpected(mpeg2_try_void_.error()); \
+  } while (0)
+
+constexpr std::uint8_t kPictureStart = 0x00, kUserData = 0xB2, kSequenceHeader = 0xB3, kExtension = 0xB5,
+                       kSequenceEnd = 0xB7, kLastSlice = 0xAF;
+constexpr std::uint8_t kI = 1, kP = 2, kB = 3;
+
+float frame_rate_of(unsigned code) {
+  switch (code) {
+    case 1: return 24000.0f / 1001.0f;
+    case 2: return 24.0f;
+    case 3: return 25.0f;
+    case 4: return 30000.0f / 1001.0f;
+    case 5: return 30.0f;
+    case 6: return 50.0f;
+    case 7: return 60000.0f / 1001.0f;
+    case 8: return 60.0f;
+    default: return 30.0f;
+  }
+}
+
+std::int32_t saturate(std::int32_t v) { return std::clamp(v, -2048, 2047); }
+
+std::uint8_t clamp_byte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// The cosine table with its two indexes swapped, [k][n], for the row pass.
+const CosTable& cos_by_frequency() {
+  static const CosTable table = [] {
+    CosTable t{};
+    for (std::size_t n = 0; n < 8; ++n) {
+      for (std::size_t k = 0; k < 8; ++k) t[k][n] = COS()[n][k];
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Rows r set in `rows` hold every nonzero coefficient; the others are all zero. Skipping zero
+// terms keeps every bit: each sum starts at +0.0, so adding a +0.0 or -0.0 product changes
+// nothing, and a sum is never -0.0.
+void idct_rows(std::array<std::int32_t, 64>& b, unsigned rows) {
+  const CosTable& cs = COS();
+  const CosTable& ct = cos_by_frequency();
+#if defined(__SSE2__)
+  // Four output columns per vector, each lane summing in the same order as the plain product.
+  __m128 t[8][2];
+  for (unsigned r = 0; r < 8; ++r) {
+    if ((rows >> r & 1) == 0) continue;
+    __m128 a0 = _mm_setzero_ps();
+    __m128 a1 = _mm_setzero_ps();
+    for (unsigned k = 0; k < 8; ++k) {
+      const std::int32_t f = b[8 * r + k];
+      if (f == 0) continue;
+      const __m128 fv = _mm_set1_ps(static_cast<float>(f));
+      a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(&ct[k][0]), fv));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(&ct[k][4]), fv));
+    }
+    t[r][0] = a0;
+    t[r][1] = a1;
+  }
+  const __m128 lo = _mm_set1_ps(-256.0f);
+  const __m128 hi = _mm_set1_ps(255.0f);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 neg_half = _mm_set1_ps(-0.5f);
+  for (unsigned y = 0; y < 8; ++y) {
+    __m128 s[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
+    for (unsigned k = 0; k < 8; ++k) {
+      if ((rows >> k & 1) == 0) continue;
+      const __m128 c = _mm_set1_ps(cs[y][k]);
+      s[0] = _mm_add_ps(s[0], _mm_mul_ps(c, t[k][0]));
+      s[1] = _mm_add_ps(s[1], _mm_mul_ps(c, t[k][1]));
+    }
+    for (int h = 0; h < 2; ++h) {
+      // Clamping first is the same as clamping the rounded value: rounding is monotonic and the
+      // bounds are integers. Then round half away from zero from the exact fraction.
+      const __m128 v = _mm_min_ps(_mm_max_ps(s[h], lo), hi);
+      __m128i ti = _mm_cvttps_epi32(v);
+      const __m128 frac = _mm_sub_ps(v, _mm_cvtepi32_ps(ti));
+      ti = _mm_sub_epi32(ti, _mm_castps_si128(_mm_cmpge_ps(frac, half)));
+      ti = _mm_add_epi32(ti, _mm_castps_si128(_mm_cmple_ps(frac, neg_half)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y + 4 * h]), ti);
+    }
+  }
+#else
+  float t[8][8] = {};
+  for (unsigned r = 0; r < 8; ++r) {
+    if ((rows >> r & 1) == 0) continue;
+    for (unsigned x = 0; x < 8; ++x) {
+      float sum = 0.0f;
+      for (unsigned k = 0; k < 8; ++k) {
+        if (b[8 * r + k] != 0) sum = sum + ct[k][x] * static_cast<float>(b[8 * r + k]);
+      }
+      t[r][x] = sum;
+    }
+  }
+  for (unsigned y = 0; y < 8; ++y) {
+    for (unsigned x = 0; x < 8; ++x) {
+      float sum = 0.0f;
+      for (unsigned k = 0; k < 8; ++k) {
+        if ((rows >> k & 1) != 0) sum = sum + cs[y][k] * t[k][x];
+      }
+      b[8 * y + x] = std::clamp(kovo_base::sat_cast<std::int32_t>(std::round(sum)), -256, 255);
+    }
+  }
+#endif
+}
+
+// One predicted block into `dst` (row stride `stride`). Reads wholly inside the plane take the
+// direct path; the others clamp every coordinate, which repeats the plane's edge samples.
+void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::int64_t x, std::int64_t y,
+                std::int32_t vx, std::int32_t vy, unsigned n, std::uint8_t* dst, std::size_t stride) {
+  const std::int64_t x0 = x + (vx >> 1);
+  const std::int64_t y0 = y + (vy >> 1);
+  const unsigned hx = static_cast<unsigned>(vx) & 1;
+  const unsigned hy = static_cast<unsigned>(vy) & 1;
+  const std::int64_t last = static_cast<std::int64_t>(n) - 1;
+  if (x0 >= 0 && y0 >= 0 && x0 + last + hx < w && y0 + last + hy < h) {
+    const std::uint8_t* s = src + y0 * w + x0;
+    const std::size_t ws = static_cast<std::size_t>(w);
+    for (unsigned j = 0; j < n; ++j, s += ws, dst += stride) {
+      switch (hx | hy << 1) {
+        case 0: std::memcpy(dst, s, n); break;
+        case 1:
+          for (unsigned i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + 1) >> 1);
+          break;
+        case 2:
+          for (unsigned i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>((s[i] + s[i + ws] + 1) >> 1);
+          break;
+        default:
+          for (unsigned i = 0; i < n; ++i) {
+            dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + s[i + ws] + s[i + ws + 1] + 2) >> 2);
+          }
+          break;
+      }
+    }
+    return;
+  }
+  auto cx = [w](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, w - 1); };
+  auto cy = [h](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, h - 1); };
+  for (unsigned j = 0; j < n; ++j, dst += stride) {
+    const std::int64_t py = cy(y0 + j) * w;
+    const std::int64_t py1 = cy(y0 + j + 1) * w;
+    for (unsigned i = 0; i < n; ++i) {
+      const std::int64_t px = cx(x0 + i);
+      const std::int64_t px1 = cx(x0 + i + 1);
+      unsigned v = 0;
+      switch (hx | hy << 1) {
+        case 0: v = src[py + px]; break;
+        case 1: v = (src[py + px] + src[py + px1] + 1) >> 1; break;
+        case 2: v = (src[py + px] + src[py1 + px] + 1) >> 1; break;
+        default: v = (src[py + px] + src[py + px1] + src[py1 + px] + src[py1 + px1] + 2) >> 2; break;
+      }
+      dst[i] = static_cast<std::uint8_t>(v);
+    }
+  }
+}
+
+}  // namespace
+
+// ---- bit reader ----
+
+std::optional<std::uint8_t> Bits::next_start_code() {
+  const std::uint64_t n = data_.size();
+  const std::uint8_t* d = data_.data();
+  std::uint64_t i = (pos + 7) >> 3;
+  while (i + 3 < n) {
+    // The 01 of a prefix at i is at i + 2, and its value byte must follow it.
+    const void* hit = std::memchr(d + i + 2, 0x01, n - i - 3);
+    if (hit == nullptr) break;
+    const std::uint64_t j = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - d);
+    if (d[j - 1] == 0 && d[j - 2] == 0) {
+      pos = (j + 2) * 8;
+      return d[j + 1];
+    }
+    i = j - 1;
+  }
+  pos = n * 8;
+  return std::nullopt;
+}
+
+tl::unexpected<Error> Bits::bad_code() const { return fail("bad variable-length code at bit {}", pos); }
+
+// ---- frames ----
+
+Frame Frame::blank(std::uint32_t width, std::uint32_t height) {
+  Frame f;
+  f.width = width;
+  f.height = height;
+  const std::size_t chroma = std::size_t{width / 2} * (height / 2);
+  f.y.assign(std::size_t{width} * height, 0);
+  f.cb.assign(chroma, 128);
+  f.cr.assign(chroma, 128);
+  return f;
+}
+
+void Frame::to_rgba(std::vector<std::uint8_t>& out) const {
+  const std::size_t w = width;
+  const std::size_t h = height;
+  const std::size_t cw = w / 2;
+  kovo_base::ensure(w % 2 == 0 && h % 2 == 0 && y.size() >= w * h && cb.size() >= cw * (h / 2) &&
+                        cr.size() >= cw * (h / 2),
+                    "Frame::to_rgba: planes do not match the frame's size");
+  // The whole list is overwritten, so one of the right length is kept as it is.
+  if (out.size() != w * h * 4) {
+    out.clear();
+    out.resize(w * h * 4);
+  }
+  std::uint8_t* o = out.data();
+  for (std::size_t row = 0; row < h; ++row) {
+    const std::uint8_t* ys = &y[row * w];
+    const std::uint8_t* us = &cb[(row / 2) * cw];
+    const std::uint8_t* vs = &cr[(row / 2) * cw];
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    const __m128 k_l = _mm_set1_ps(1.164f), k_rv = _mm_set1_ps(1.596f), k_gu = _mm_set1_ps(-0.392f),
+                 k_gv = _mm_set1_ps(-0.813f), k_bu = _mm_set1_ps(2.017f);
+    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128 c16 = _mm_set1_ps(16.0f), c128 = _mm_set1_ps(128.0f);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // Rounding of values clamped to 0..255: only halves upward remain.
+    auto round = [&](__m128 v) {
+      v = _mm_min_ps(_mm_max_ps(v, lo), hi);
+      const __m128i t = _mm_cvttps_epi32(v);
+      return _mm_sub_epi32(t, _mm_castps_si128(_mm_cmpge_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(t)), half)));
+    };
+    for (; x + 4 <= w; x += 4) {
+      const __m128 yv = _mm_setr_ps(ys[x], ys[x + 1], ys[x + 2], ys[x + 3]);
+      const float u0 = us[x / 2], u1 = us[x / 2 + 1], v0 = vs[x / 2], v1 = vs[x / 2 + 1];
+      const __m128 l = _mm_mul_ps(_mm_sub_ps(yv, c16), k_l);
+      const __m128 u = _mm_sub_ps(_mm_setr_ps(u0, u0, u1, u1), c128);
+      const __m128 v = _mm_sub_ps(_mm_setr_ps(v0, v0, v1, v1), c128);
+      const __m128i r = round(_mm_add_ps(_mm_mul_ps(v, k_rv), l));
+      const __m128i g = round(_mm_add_ps(_mm_add_ps(_mm_mul_ps(u, k_gu), l), _mm_mul_ps(v, k_gv)));
+      const __m128i b = round(_mm_add_ps(_mm_mul_ps(u, k_bu), l));
+      const __m128i px = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)), _mm_or_si128(_mm_slli_epi32(b, 16), alpha));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), px);
+      o += 16;
+    }
+#endif
+    for (; x < w; ++x) {
+      const float l = (static_cast<float>(ys[x]) - 16.0f) * 1.164f;
+      const float u = static_cast<float>(us[x / 2]) - 128.0f;
+      const float v = static_cast<float>(vs[x / 2]) - 128.0f;
+      const float rgb[3] = {v * 1.596f + l, (u * -0.392f + l) + v * -0.813f, u * 2.017f + l};
+      for (float c : rgb) *o++ = clamp_byte(kovo_base::sat_cast<std::int32_t>(std::round(c)));
+      *o++ = 255;
+    }
+  }
+}
+
+// ---- block tools ----
+
+const CosTable& COS() {
+  static const CosTable table = [] {
+    CosTable t{};
+    const float pi = 3.1415927f;
+    for (int n = 0; n < 8; ++n) {
+      t[n][0] = std::bit_cast<float>(0x3EB504F3u);
+      for (int k = 1; k < 8; ++k) {
+        const float odd = static_cast<float>(2 * n + 1);
+        const float a = k == 1 ? odd * pi * 0.0625f : odd * static_cast<float>(k) * pi * 0.0625f;
+        t[n][k] = 0.5f * std::cos(a);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+void idct(std::array<std::int32_t, 64>& block) {
+  unsigned rows = 0;
+  for (unsigned i = 0; i < 64; ++i) {
+    if (block[i] != 0) rows |= 1u << (i / 8);
+  }
+  idct_rows(block, rows);
+}
+
+void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x, std::int32_t y,
+           std::int32_t vx, std::int32_t vy, unsigned n, std::span<std::uint8_t> out) {
+  kovo_base::ensure(w > 0 && h > 0 && plane.size() >= std::size_t{w} * h && out.size() >= std::size_t{n} * n,
+                    "mpeg2::fetch: plane or block too small");
+  fetch_into(plane.data(), w, h, x, y, vx, vy, n, out.data(), n);
+}
+
+Result<Coefficient> coefficient(Bits& bits, const tables::Lookup& table) {
+  MPEG2_TRY(index, bits.decode(table));
+  if (index == tables::kEndOfBlock) return EndOfBlock{};
+  if (index == tables::kEscape) {
+    const std::uint32_t run = bits.read(6);
+    const std::uint32_t code = bits.read(12);
+    const std::int32_t level = code >= 2048 ? static_cast<std::int32_t>(code) - 4096 : static_cast<std::int32_t>(code);
+    if (level == 0 || level == -2048) return fail("forbidden escape level");
+    return RunLevel{run, level};
+  }
+  const std::int32_t level = tables::kLevel[index];
+  return RunLevel{tables::kRun[index], bits.flag() ? -level : level};
+}
+
+std::size_t pictures(std::span<const std::uint8_t> stream) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 4 <= stream.size(); ++i) {
+    if (stream[i + 2] == 1 && stream[i] == 0 && stream[i + 1] == 0 && stream[i + 3] == 0) ++count;
+  }
+  return count;
+}
+
+Result<void> detail::motion_vector(Bits& bits, const tables::Lookup& motion, const Picture& picture,
+                                   Predictors& pmv, int s) {
+  for (int t = 0; t < 2; ++t) {
+    const unsigned f = picture.f_code[s][t];
+    if (f < 1 || f > 9) return fail("f_code {}", f);
+    const unsigned r_size = f - 1;
+    MPEG2_TRY(m, bits.decode(motion));
+    std::int32_t difference = 0;
+    if (m != 0) {
+      const bool negative = bits.flag();
+      const std::int32_t residual = r_size > 0 ? static_cast<std::int32_t>(bits.read(r_size)) : 0;
+      difference = ((static_cast<std::int32_t>(m) - 1) << r_size) + residual + 1;
+      if (negative) difference = -difference;
+    }
+    std::int32_t v = pmv[s][t] + difference;
+    const std::int32_t limit = 16 << r_size;
+    if (v < -limit) {
+      v += 2 * limit;
+    } else if (v >= limit) {
+      v -= 2 * limit;
+    }
+    pmv[s][t] = v;
+    pmv[s + 2][t] = v;
+  }
+  return {};
+}
+
+// ---- the decoder ----
+
+struct Decoder::Slice {
+  std::int32_t quantiser_scale = 0;
+  std::array<std::int32_t, 3> dc{};
+  Predictors pmv{};
+  std::uint16_t last_direction = 0;
+  std::int64_t previous = -1;
+};
+
+Decoder::Decoder(std::span<const std::uint8_t> stream)
+    : increment_(tables::Lookup::small(tables::kIncrementCodes)),
+      types_{tables::Lookup::small(tables::kIntraTypeCodes), tables::Lookup::small(tables::kPTypeCodes),
+             tables::Lookup::small(tables::kBTypeCodes)},
+      pattern_(tables::Lookup::small(tables::kPatternCodes)),
+      motion_(tables::Lookup::small(tables::kMotionCodes)),
+      dc_size_{tables::Lookup::small(tables::kLumaDcCodes), tables::Lookup::small(tables::kChromaDcCodes)},
+      coefficients_{tables::Lookup::dct(tables::kDctZeroCodes), tables::Lookup::dct(tables::kDctOneCodes)},
+      reader_(stream),
+      intra_matrix_(tables::kDefaultIntraMatrix) {
+  non_intra_matrix_.fill(16);
+  derive();
+}
+
+Result<Decoder> Decoder::make(std::span<const std::uint8_t> stream) {
+  Decoder d(stream);
+  const auto code = d.reader_.next_start_code();
+  if (!code || *code != kSequenceHeader) return fail("no sequence header");
+  MPEG2_TRY_VOID(d.sequence_header());
+  return d;
+}
+
+Result<void> Decoder::sequence_header() {
+  const std::uint32_t w = reader_.read(12);
+  const std::uint32_t h = reader_.read(12);
+  reader_.skip(4);
+  const float rate = frame_rate_of(reader_.read(4));
+  reader_.skip(30);
+  std::array<std::uint8_t, 64> intra = tables::kDefaultIntraMatrix;
+  std::array<std::uint8_t, 64> non_intra{};
+  non_intra.fill(16);
+  if (reader_.flag()) {
+    for (std::size_t i = 0; i < 64; ++i) intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
+  }
+  if (reader_.flag()) {
+    for (std::size_t i = 0; i < 64; ++i) non_intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
+  }
+  if (w == 0 || h == 0 || w % 16 != 0 || h % 16 != 0) return fail("unsupported size {}x{}", w, h);
+  // The references keep the size they were decoded at; a stream that changes it midway is
+  // refused rather than predicted across sizes.
+  if (width_ != 0 && (w != width_ || h != height_)) {
+    return fail("picture size changed from {}x{} to {}x{}", width_, height_, w, h);
+  }
+  width_ = w;
+  height_ = h;
+  mb_width_ = w / 16;
+  mb_count_ = mb_width_ * (h / 16);
+  frame_rate_ = rate;
+  intra_matrix_ = intra;
+  non_intra_matrix_ = non_intra;
+  return {};
+}
+
+Result<std::optional<Frame>> Decoder::next_frame() {
+  for (;;) {
+    if (ended_) {
+      std::optional<Frame> last = std::move(pending_);
+      pending_.reset();
+      return last;
+    }
+    const auto code = reader_.next_start_code();
+    if (!code || *code == kSequenceEnd) {
+      ended_ = true;
+      continue;
+    }
+    if (*code == kSequenceHeader) {
+      MPEG2_TRY_VOID(sequence_header());
+      continue;
+    }
+    if (*code != kPictureStart) continue;
+    auto frame = picture();
+    if (!frame) return tl::unexpected(frame.error());
+    if (*frame) return frame;
+  }
+}
+
+void Decoder::derive() {
+  dc_reset_ = 1 << (7 + picture_.intra_dc_precision);
+  dc_shift_ = 3u - picture_.intra_dc_precision;
+  scan_ = picture_.alternate_scan ? tables::kAlternate.data() : tables::kZigzag.data();
+  intra_table_ = picture_.intra_vlc_format ? 1 : 0;
+}
+
+Frame Decoder::take_blank() {
+  // A frame left by a failed picture, or the planes of a dropped reference, are filled again.
+  Frame f;
+  if (current_.width == width_ && current_.height == height_ && !current_.y.empty()) {
+    f = std::move(current_);
+  } else if (spare_ && spare_->width == width_ && spare_->height == height_) {
+    f = std::move(*spare_);
+    spare_.reset();
+  } else {
+    return Frame::blank(width_, height_);
+  }
+  std::fill(f.y.begin(), f.y.end(), 0);
+  std::fill(f.cb.begin(), f.cb.end(), 128);
+  std::fill(f.cr.begin(), f.cr.end(), 128);
+  return f;
+}
+
+Result<std::optional<Frame>> Decoder::picture() {
+  reader_.skip(10);
+  const std::uint32_t type = reader_.read(3);
+  if (type < kI || type > kB) return fail("picture type {}", type);
+  reader_.skip(16);
+  if (type == kP) reader_.skip(4);
+  if (type == kB) reader_.skip(8);
+  while (reader_.flag()) reader_.skip(8);
+
+  picture_ = Picture{};
+  picture_.picture_coding_type = static_cast<std::uint8_t>(type);
+  derive();
+  current_ = take_blank();
+
+  std::size_t slices = 0;
+  for (;;) {
+    const std::uint64_t mark = reader_.pos;
+    const auto code = reader_.next_start_code();
+    if (!code) break;
+    if (*code == kUserData) continue;
+    if (*code == kExtension) {
+      const std::uint32_t id = reader_.read(4);
+      if (id == 3) {
+        quant_matrix_extension();
+      } else if (id == 8) {
+        MPEG2_TRY_VOID(picture_coding_extension());
+      }
+      continue;
+    }
+    if (*code >= 0x01 && *code <= kLastSlice) {
+      MPEG2_TRY_VOID(slice(*code));
+      ++slices;
+      continue;
+    }
+    reader_.pos = mark;  // the next search finds this start code again
+    break;
+  }
+  if (slices == 0) return fail("a picture without slices");
+
+  if (type == kB) return std::optional<Frame>(std::move(current_));
+  if (older_) spare_ = std::move(older_);
+  older_ = std::move(newer_);
+  Frame copy;
+  if (spare_ && spare_->width == width_ && spare_->height == height_) {
+    copy = std::move(*spare_);
+    spare_.reset();
+    std::copy(current_.y.begin(), current_.y.end(), copy.y.begin());
+    std::copy(current_.cb.begin(), current_.cb.end(), copy.cb.begin());
+    std::copy(current_.cr.begin(), current_.cr.end(), copy.cr.begin());
+  } else {
+    copy = current_;
+  }
+  newer_ = std::move(copy);
+  std::optional<Frame> previous;
+  previous.swap(pending_);
+  pending_.emplace(std::move(current_));
+  current_ = Frame{};
+  return previous;
+}
+
+Result<void> Decoder::picture_coding_extension() {
+  Picture p = picture_;
+  p.f_code[0][0] = static_cast<std::uint8_t>(reader_.read(4));
+  p.f_code[0][1] = static_cast<std::uint8_t>(reader_.read(4));
+  p.f_code[1][0] = static_cast<std::uint8_t>(reader_.read(4));
+  p.f_code[1][1] = static_cast<std::uint8_t>(reader_.read(4));
+  p.intra_dc_precision = static_cast<std::uint8_t>(reader_.read(2));
+  const std::uint32_t structure = reader_.read(2);
+  reader_.skip(1);  // top_field_first
+  p.frame_pred_frame_dct = reader_.flag();
+  p.concealment_motion_vectors = reader_.flag();
+  p.q_scale_type = reader_.flag();
+  p.intra_vlc_format = reader_.flag();
+  p.alternate_scan = reader_.flag();
+  if (structure != 3) return fail("field pictures are not supported");
+  picture_ = p;
+  derive();
+  return {};
+}
+
+void Decoder::quant_matrix_extension() {
+  if (reader_.flag()) {
+    for (std::size_t i = 0; i < 64; ++i) intra_matrix_[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
+  }
+  if (reader_.flag()) {
+    for (std::size_t i = 0; i < 64; ++i) {
+      non_intra_matrix_[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
+    }
+  }
+}
+
+Result<void> Decoder::slice(std::uint8_t vertical_position) {
+  Slice s;
+  const auto scale = [this](std::uint32_t code) {
+    return picture_.q_scale_type ? std::int32_t{tables::kNonLinearScale[code]} : static_cast<std::int32_t>(2 * code);
+  };
+  s.quantiser_scale = scale(reader_.read(5));
+  if (reader_.flag()) {
+    reader_.skip(8);  // intra_slice and the reserved bits
+    while (reader_.flag()) reader_.skip(8);
+  }
+  s.dc.fill(dc_reset_);
+  s.previous = static_cast<std::int64_t>(vertical_position - 1) * mb_width_ - 1;
+  // The slice ends at 23 zero bits, which the start code after it always brings. Bits past the
+  // end of the data read as zeros, so the last slice of a stream without an end code ends there
+  // too, after its last macroblock: ending a slice already where fewer than 24 bits are left
+  // would drop the final macroblocks of such a stream.
+  for (bool first = true;; first = false) {
+    MPEG2_TRY_VOID(macroblock(s, first));
+    if (reader_.peek(23) == 0) break;
+  }
+  return {};
+}
+
+Result<void> Decoder::macroblock(Slice& s, bool first) {
+  std::int64_t increment = 0;
+  for (;;) {
+    MPEG2_TRY(v, reader_.decode(increment_));
+    if (v == 0) {
+      increment += 33;
+      continue;
+    }
+    increment += v;
+    break;
+  }
+  const std::uint8_t type = picture_.picture_coding_type;
+  if (!first && increment > 1) {
+    for (std::int64_t k = 1; k < increment; ++k) {
+      const std::int64_t address = s.previous + k;
+      if (address >= mb_count_) return fail("skipped macroblock past the picture");
+      s.dc.fill(dc_reset_);
+      if (type == kI) return fail("a skipped macroblock in an I picture");
+      if (type == kP) {
+        s.pmv = {};
+        MPEG2_TRY_VOID(predict(static_cast<std::uint32_t>(address), tables::kForward, s.pmv));
+      } else {
+        MPEG2_TRY_VOID(predict(static_cast<std::uint32_t>(address), s.last_direction, s.pmv));
+      }
+    }
+  }
+  const std::int64_t address = s.previous + increment;
+  if (address >= mb_count_) return fail("macroblock {} past the picture", address);
+  s.previous = address;
+  const auto a = static_cast<std::uint32_t>(address);
+
+  MPEG2_TRY(flags, reader_.decode(types_[type - 1]));
+  const bool forward = (flags & tables::kForward) != 0;
+  const bool backward = (flags & tables::kBackward) != 0;
+  const bool intra = (flags & tables::kIntra) != 0;
+  const bool pattern = (flags & tables::kPattern) != 0;
+  bool field_dct = false;
+  if (!picture_.frame_pred_frame_dct) {
+    if (forward || backward) {
+      const std::uint32_t motion_type = reader_.read(2);
+      if (motion_type != 2) return fail("frame_motion_type {} (field or dual prime)", motion_type);
+    }
+    if (intra || pattern) field_dct = reader_.flag();
+  }
+  if ((flags & tables::kQuant) != 0) {
+    const std::uint32_t code = reader_.read(5);
+    s.quantiser_scale = picture_.q_scale_type ? std::int32_t{tables::kNonLinearScale[code]}
+                                              : static_cast<std::int32_t>(2 * code);
+  }
+  if (forward || (intra && picture_.concealment_motion_vectors)) MPEG2_TRY_VOID(motion_vector(s.pmv, 0));
+  if (backward) MPEG2_TRY_VOID(motion_vector(s.pmv, 1));
+
+  if (intra) {
+    if (picture_.concealment_motion_vectors) {
+      reader_.skip(1);
+    } else {
+      s.pmv = {};
+    }
+    for (int i = 0; i < 6; ++i) MPEG2_TRY_VOID(intra_block(i, s, a, field_dct));
+    return {};
+  }
+  std::uint16_t cbp = 0;
+  if (pattern) {
+    MPEG2_TRY(coded, reader_.decode(pattern_));
+    cbp = coded;
+  }
+  s.dc.fill(dc_reset_);
+  if (type == kP && !forward) s.pmv = {};
+  const std::uint16_t direction =
+      type == kP ? tables::kForward : static_cast<std::uint16_t>(flags & (tables::kForward | tables::kBackward));
+  MPEG2_TRY_VOID(predict(a, direction, s.pmv));
+  s.last_direction = direction;
+  for (int i = 0; i < 6; ++i) {
+    if ((cbp & (32 >> i)) != 0) MPEG2_TRY_VOID(non_intra_block(i, s, a, field_dct));
+  }
+  return {};
+}
+
+Result<void> Decoder::motion_vector(Predictors& pmv, int s) {
+  return detail::motion_vector(reader_, motion_, picture_, pmv, s);
+}
+
+Result<void> Decoder::predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv) {
+  if (!newer_) return fail("a predicted picture without a reference");
+  const Frame& forward_ref = picture_.picture_coding_type == kB && older_ ? *older_ : *newer_;
+  const Frame& backward_ref = *newer_;
+  const Frame* first = nullptr;
+  const std::array<std::int32_t, 2>* mv = nullptr;
+  if ((direction & tables::kForward) != 0) {
+    first = &forward_ref;
+    mv = &pmv[0];
+  } else if ((direction & tables::kBackward) != 0) {
+    first = &backward_ref;
+    mv = &pmv[1];
+  } else {
+    return fail("a predicted macroblock without a direction");
+  }
+  const std::int64_t w = width_;
+  const std::int64_t h = height_;
+  const std::size_t cw = width_ / 2;
+  const std::uint32_t row = address / mb_width_;
+  const std::uint32_t col = address % mb_width_;
+  std::uint8_t* y = &current_.y[std::size_t{16} * row * width_ + 16 * col];
+  std::uint8_t* cb = &current_.cb[std::size_t{8} * row * cw + 8 * col];
+  std::uint8_t* cr = &current_.cr[std::size_t{8} * row * cw + 8 * col];
+  const auto put = [&](const Frame& ref, const std::array<std::int32_t, 2>& v, std::uint8_t* dy, std::uint8_t* dcb,
+                       std::uint8_t* dcr, std::size_t ys, std::size_t cs) {
+    fetch_into(ref.y.data(), w, h, 16 * col, 16 * row, v[0], v[1], 16, dy, ys);
+    fetch_into(ref.cb.data(), w / 2, h / 2, 8 * col, 8 * row, v[0] / 2, v[1] / 2, 8, dcb, cs);
+    fetch_into(ref.cr.data(), w / 2, h / 2, 8 * col, 8 * row, v[0] / 2, v[1] / 2, 8, dcr, cs);
+  };
+  put(*first, *mv, y, cb, cr, width_, cw);
+  if ((direction & tables::kForward) != 0 && (direction & tables::kBackward) != 0) {
+    std::array<std::uint8_t, 256> by;
+    std::array<std::uint8_t, 64> bcb;
+    std::array<std::uint8_t, 64> bcr;
+    put(backward_ref, pmv[1], by.data(), bcb.data(), bcr.data(), 16, 8);
+    for (std::size_t j = 0; j < 16; ++j) {
+      std::uint8_t* d = y + j * width_;
+      for (std::size_t i = 0; i < 16; ++i) d[i] = static_cast<std::uint8_t>((d[i] + by[16 * j + i] + 1) >> 1);
+    }
+    for (std::size_t j = 0; j < 8; ++j) {
+      for (std::size_t i = 0; i < 8; ++i) {
+        cb[j * cw + i] = static_cast<std::uint8_t>((cb[j * cw + i] + bcb[8 * j + i] + 1) >> 1);
+        cr[j * cw + i] = static_cast<std::uint8_t>((cr[j * cw + i] + bcr[8 * j + i] + 1) >> 1);
+      }
+    }
+  }
+  return {};
+}
+
+Result<void> Decoder::intra_block(int i, Slice& s, std::uint32_t address, bool field_dct) {
+  const int c = i < 4 ? 0 : i - 3;
+  MPEG2_TRY(size, reader_.decode(dc_size_[c == 0 ? 0 : 1]));
+  std::int32_t differential = 0;
+  if (size != 0) {
+    const auto d = static_cast<std::int32_t>(reader_.read(size));
+    differential = d < (1 << (size - 1)) ? d - (1 << size) + 1 : d;
+  }
+  // Wrapping keeps a hostile run of large differentials defined; real streams stay far inside.
+  s.dc[c] = kovo_base::wrapping_add(s.dc[c], differential);
+  block_.fill(0);
+  block_[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
+  std::uint32_t sum = static_cast<std::uint32_t>(block_[0]);
+  unsigned rows = 1;
+  const std::int32_t q = s.quantiser_scale;
+  for (std::uint32_t n = 0;;) {
+    MPEG2_TRY(coef, coefficient(reader_, coefficients_[intra_table_]));
+    if (std::holds_alternative<EndOfBlock>(coef)) break;
+    const RunLevel rl = std::get<RunLevel>(coef);
+    n += rl.run + 1;
+    if (n >= 64) return fail("too many coefficients");
+    const unsigned p = scan_[n];
+    const std::int32_t v = saturate(rl.level * q * intra_matrix_[p] / 16);
+    block_[p] = v;
+    sum += static_cast<std::uint32_t>(v);
+    rows |= 1u << (p >> 3);
+  }
+  if ((sum & 1) == 0) {
+    block_[63] ^= 1;
+    rows |= 0x80;
+  }
+  idct_rows(block_, rows);
+  write_block(i, address, field_dct, false);
+  return {};
+}
+
+Result<void> Decoder::non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct) {
+  block_.fill(0);
+  std::uint32_t sum = 0;
+  unsigned rows = 0;
+  const std::int32_t q = s.quantiser_scale;
+  const auto store = [&](std::uint32_t n, std::int32_t level) {
+    const unsigned p = scan_[n];
+    const std::int32_t sign = level > 0 ? 1 : -1;
+    const std::int32_t v = saturate((2 * level + sign) * q * non_intra_matrix_[p] / 32);
+    block_[p] = v;
+    sum += static_cast<std::uint32_t>(v);
+    rows |= 1u << (p >> 3);
+  };
+  std::uint32_t n = 0;
+  if (reader_.peek(1) == 1) {
+    reader_.skip(1);
+    store(0, reader_.flag() ? -1 : 1);
+  } else {
+    MPEG2_TRY(coef, coefficient(reader_, coefficients_[0]));
+    // Table zero's end of block begins with a 1, so a first code read here is always a pair.
+    if (const RunLevel* rl = std::get_if<RunLevel>(&coef)) {
+      n = rl->run;
+      if (n > 63) return fail("too many coefficients");
+      store(n, rl->level);
+    }
+  }
+  for (;;) {
+    MPEG2_TRY(coef, coefficient(reader_, coefficients_[0]));
+    if (std::holds_alternative<EndOfBlock>(coef)) break;
+    const RunLevel rl = std::get<RunLevel>(coef);
+    n += rl.run + 1;
+    if (n > 63) return fail("too many coefficients");
+    store(n, rl.level);
+  }
+  if ((sum & 1) == 0) {
+    block_[63] ^= 1;
+    rows |= 0x80;
+  }
+  idct_rows(block_, rows);
+  write_block(i, address, field_dct, true);
+  return {};
+}
+
+void Decoder::write_block(int i, std::uint32_t address, bool field_dct, bool add) {
+  const std::uint32_t row = address / mb_width_;
+  const std::uint32_t col = address % mb_width_;
+  std::uint8_t* dst = nullptr;
+  std::size_t step = 0;
+  if (i < 4) {
+    const std::size_t x = 16 * col + 8 * (i % 2);
+    const std::size_t y = field_dct ? 16 * row + (i / 2) : 16 * row + 8 * (i / 2);
+    dst = &current_.y[y * width_ + x];
+    step = field_dct ? 2 * std::size_t{width_} : width_;
+  } else {
+    const std::size_t cw = width_ / 2;
+    dst = &(i == 4 ? current_.cb : current_.cr)[std::size_t{8} * row * cw + 8 * col];
+    step = cw;
+  }
+  for (std::size_t r = 0; r < 8; ++r, dst += step) {
+    const std::int32_t* res = &block_[8 * r];
+    if (add) {
+      for (std::size_t c = 0; c < 8; ++c) dst[c] = clamp_byte(dst[c] + res[c]);
+    } else {
+      for (std::size_t c = 0; c < 8; ++c) dst[c] = clamp_byte(res[c]);
+    }
+  }
+}
+
+}  // namespace kovo_video::mpeg2

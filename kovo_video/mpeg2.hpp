@@ -1,0 +1,250 @@
+// The MPEG-2 video decoder of the disc's movies: one sequence of 4:2:0 frame pictures of type I, P
+// and B, with frame prediction, frame or field DCT, the picture coding and quantiser matrix
+// extensions, and no scalability. Pictures come out in display order, one per next_frame().
+//
+// Stream layers read (ISO/IEC 13818-2), every field most significant bit first:
+//   00 00 01 B3  sequence header: horizontal size 12, vertical size 12, aspect 4, frame rate
+//                code 4, bit rate 18, marker 1, VBV size 10, constrained 1, then the intra and
+//                non-intra matrix flags, each followed by 64 bytes in zig-zag order when set
+//   00 00 01 00  picture header: temporal reference 10, coding type 3, VBV delay 16, the old
+//                f_code fields (4 bits in P, 8 in B), extra information bytes
+//   00 00 01 B5  extension: identifier 4; 3 quant matrices, 8 picture coding (f_codes 4 x 4,
+//                intra DC precision 2, picture structure 2, top field first, frame prediction
+//                and frame DCT, concealment vectors, q_scale_type, intra VLC format, alternate
+//                scan); any other identifier is skipped
+//   00 00 01 01..AF  slice at that vertical position: quantiser scale code 5, extra bits,
+//                macroblocks until 23 zero bits
+//   00 00 01 B7  sequence end; group of pictures headers and user data are skipped
+// Everything is refused with an Error whose shown text is "MPEG-2: " and its message. Reads past
+// the end of the data are zero bits, so a cut stream ends in an error or in shorter pictures.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <cstring>
+#include <variant>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "kovo_video/tables.hpp"
+
+namespace kovo_video::mpeg2 {
+
+class Error {
+ public:
+  explicit Error(std::string message) : message_(std::move(message)) {}
+  [[nodiscard]] const std::string& message() const { return message_; }
+  // "MPEG-2: " followed by the message.
+  [[nodiscard]] std::string to_string() const { return "MPEG-2: " + message_; }
+  friend bool operator==(const Error&, const Error&) = default;
+
+ private:
+  std::string message_;
+};
+
+template <typename T>
+using Result = tl::expected<T, Error>;
+
+// The bit reader. It borrows the stream bytes; a byte at or past their end reads as zero.
+class Bits {
+ public:
+  explicit Bits(std::span<const std::uint8_t> data) : data_(data) {}
+
+  // Bit position from the first bit of the data, most significant bit of each byte first.
+  std::uint64_t pos = 0;
+
+  [[nodiscard]] std::span<const std::uint8_t> data() const { return data_; }
+  [[nodiscard]] std::uint64_t bit_length() const { return std::uint64_t{data_.size()} * 8; }
+
+  // The next 32 bits without moving.
+  [[nodiscard]] std::uint32_t peek32() const {
+    const std::uint64_t byte = pos >> 3;
+    std::uint64_t word = 0;
+    if (byte + 8 <= data_.size()) {
+      std::memcpy(&word, data_.data() + byte, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    } else {
+      for (std::uint64_t i = 0; i < 8; ++i) word = (word << 8) | (byte + i < data_.size() ? data_[byte + i] : 0);
+    }
+    return static_cast<std::uint32_t>((word << (pos & 7)) >> 32);
+  }
+  // The next n bits (1 to 32) without moving, and with moving.
+  [[nodiscard]] std::uint32_t peek(unsigned n) const { return peek32() >> (32 - n); }
+  std::uint32_t read(unsigned n) {
+    const std::uint32_t v = peek(n);
+    pos += n;
+    return v;
+  }
+  bool flag() { return read(1) != 0; }
+  void skip(std::uint64_t n) { pos += n; }
+
+  // The value byte of the next start code 00 00 01 xx at or after the next byte boundary; the
+  // position ends just behind it. None when there is no further start code (the position then
+  // goes to the end of the data).
+  std::optional<std::uint8_t> next_start_code();
+
+  // One variable-length code through the table; the position is unchanged on failure
+  // ("bad variable-length code at bit N").
+  [[nodiscard]] Result<std::uint16_t> decode(const tables::Lookup& table) {
+    const std::uint32_t index = table.code_bits == 0 ? 0 : peek(table.code_bits);
+    const tables::Entry e = table.entries[index];
+    if (e.length == 0) return bad_code();
+    pos += e.length;
+    return e.value;
+  }
+
+ private:
+  [[nodiscard]] tl::unexpected<Error> bad_code() const;
+
+  std::span<const std::uint8_t> data_;
+};
+
+// One decoded picture. Planes are row-major without gaps: `y` is width x height, `cb` and `cr`
+// are (width / 2) x (height / 2); chroma sample (i, j) belongs to luma pixels (2i, 2j) to
+// (2i + 1, 2j + 1).
+struct Frame {
+  std::vector<std::uint8_t> y;
+  std::vector<std::uint8_t> cb;
+  std::vector<std::uint8_t> cr;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  // A picture of the size with Y 0 and chroma 128 everywhere (black).
+  [[nodiscard]] static Frame blank(std::uint32_t width, std::uint32_t height);
+
+  // The picture as RGBA, 4 bytes per pixel, rows top to bottom: the ITU-R BT.601 limited-range
+  // conversion in single precision, each chroma sample for its whole 2 x 2 block, rounded half
+  // away from zero, alpha 255. `out` is emptied first and holds exactly width x height x 4 bytes
+  // afterwards; passing the same list for every picture allocates only when the size changes.
+  void to_rgba(std::vector<std::uint8_t>& out) const;
+};
+
+// The coding settings of the picture being decoded.
+struct Picture {
+  bool frame_pred_frame_dct = true;
+  bool concealment_motion_vectors = false;
+  bool q_scale_type = false;
+  bool intra_vlc_format = false;
+  bool alternate_scan = false;
+  std::uint8_t picture_coding_type = 1;  // 1 I, 2 P, 3 B
+  // [s][t]: s 0 forward, 1 backward; t 0 horizontal, 1 vertical.
+  std::array<std::array<std::uint8_t, 2>, 2> f_code = {{{15, 15}, {15, 15}}};
+  std::uint8_t intra_dc_precision = 0;
+};
+
+// Motion vector predictors in half samples of the luma plane: [0] forward, [1] backward, [2] and
+// [3] their second copies; each (horizontal, vertical).
+using Predictors = std::array<std::array<std::int32_t, 2>, 4>;
+
+// A run/level pair of a block, or the end of the block.
+struct RunLevel {
+  std::uint32_t run = 0;
+  std::int32_t level = 0;
+};
+struct EndOfBlock {};
+using Coefficient = std::variant<EndOfBlock, RunLevel>;
+
+class Decoder {
+ public:
+  // A decoder over `stream`, which must outlive it. Reads the first sequence header ("no sequence
+  // header" when the first start code is another one, or there is none).
+  [[nodiscard]] static Result<Decoder> make(std::span<const std::uint8_t> stream);
+
+  // The next picture in display order; none once the stream has ended, on this and every later
+  // call. After an error the failed picture is dropped and the next call searches on.
+  [[nodiscard]] Result<std::optional<Frame>> next_frame();
+
+  // Reads a sequence header behind its start code. A header inside the stream is read into
+  // temporaries: a size that is not supported, or that differs from the decoder's, fails and
+  // changes nothing.
+  [[nodiscard]] Result<void> sequence_header();
+
+  [[nodiscard]] std::uint32_t width() const { return width_; }
+  [[nodiscard]] std::uint32_t height() const { return height_; }
+  [[nodiscard]] float frame_rate() const { return frame_rate_; }
+
+ private:
+  explicit Decoder(std::span<const std::uint8_t> stream);
+
+  struct Slice;
+  using Block = std::array<std::int32_t, 64>;
+
+  [[nodiscard]] Result<std::optional<Frame>> picture();
+  [[nodiscard]] Result<void> picture_coding_extension();
+  void quant_matrix_extension();
+  void derive();
+  [[nodiscard]] Result<void> slice(std::uint8_t vertical_position);
+  [[nodiscard]] Result<void> macroblock(Slice& s, bool first);
+  [[nodiscard]] Result<void> motion_vector(Predictors& pmv, int s);
+  [[nodiscard]] Result<void> predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv);
+  [[nodiscard]] Result<void> intra_block(int i, Slice& s, std::uint32_t address, bool field_dct);
+  [[nodiscard]] Result<void> non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct);
+  void write_block(int i, std::uint32_t address, bool field_dct, bool add);
+  [[nodiscard]] Frame take_blank();
+
+  tables::Lookup increment_;
+  std::array<tables::Lookup, 3> types_;  // I, P, B
+  tables::Lookup pattern_;
+  tables::Lookup motion_;
+  std::array<tables::Lookup, 2> dc_size_;       // luminance, chrominance
+  std::array<tables::Lookup, 2> coefficients_;  // table zero, table one
+
+  std::optional<Frame> older_;
+  std::optional<Frame> newer_;
+  std::optional<Frame> pending_;
+  Bits reader_;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::array<std::uint8_t, 64> intra_matrix_{};
+  std::array<std::uint8_t, 64> non_intra_matrix_{};
+  float frame_rate_ = 30.0f;
+  bool ended_ = false;
+
+  // The picture being decoded and what its settings derive.
+  Picture picture_;
+  Frame current_;
+  std::int32_t dc_reset_ = 128;
+  unsigned dc_shift_ = 3;
+  const std::uint8_t* scan_ = nullptr;
+  std::size_t intra_table_ = 0;  // index into coefficients_
+  std::uint32_t mb_width_ = 0;
+  std::uint32_t mb_count_ = 0;
+  Block block_{};
+  // Planes of a dropped reference, reused for the next copy.
+  std::optional<Frame> spare_;
+};
+
+// The number of byte offsets holding a picture start code 00 00 01 00, counted at every offset.
+[[nodiscard]] std::size_t pictures(std::span<const std::uint8_t> stream);
+
+// One predicted block of size n (16 or 8) from a plane of width w and height h, at (x, y) moved
+// by the half-sample vector (vx, vy); samples outside the plane repeat its edges. `out` is n x n.
+void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x, std::int32_t y,
+           std::int32_t vx, std::int32_t vy, unsigned n, std::span<std::uint8_t> out);
+
+// One coefficient through a DCT table (escape: 6-bit run and 12-bit two's-complement level;
+// "forbidden escape level" for 0 and -2048).
+[[nodiscard]] Result<Coefficient> coefficient(Bits& bits, const tables::Lookup& table);
+
+// The 8 x 8 inverse DCT in place, as the plain matrix product over COS in single precision:
+// rows, then columns, each sum from +0.0 in increasing frequency; every result rounded half away
+// from zero and clamped to -256..255.
+void idct(std::array<std::int32_t, 64>& block);
+
+// The cosine table [n][k], computed once on first use by any thread.
+using CosTable = std::array<std::array<float, 8>, 8>;
+[[nodiscard]] const CosTable& COS();
+
+namespace detail {
+// The motion vector step of one direction s over the predictors (exposed for tests).
+[[nodiscard]] Result<void> motion_vector(Bits& bits, const tables::Lookup& motion, const Picture& picture,
+                                         Predictors& pmv, int s);
+}  // namespace detail
+
+}  // namespace kovo_video::mpeg2
