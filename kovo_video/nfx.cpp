@@ -1,13 +1,16 @@
 #include "kovo_video/nfx.hpp"
 
-#include "kovo_assets/bytes.hpp"
-
 namespace kovo_video::nfx {
 
 namespace {
 
-using kovo_assets::fail;
-using kovo_assets::error::Error;
+using kovo_base::fail;
+using kovo_base::error::Error;
+
+std::uint32_t load_u32_le(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 
 bool is_audio(const std::uint8_t* tag) {
   const std::uint8_t third = tag[2];
@@ -26,7 +29,7 @@ Result<Movie> Movie::parse(std::span<const std::uint8_t> bytes) {
   std::size_t at = 0;
   while (bytes.size() - at >= 8) {
     const std::uint8_t* chunk = &bytes[at];
-    const std::uint32_t size = kovo_assets::bytes::load_u32_le(chunk + 4);
+    const std::uint32_t size = load_u32_le(chunk + 4);
     if (size < 8 || size > bytes.size() - at) {
       return fail(Error::format("NFX chunk at {:#x} has size {}", at, size));
     }

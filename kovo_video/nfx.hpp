@@ -17,11 +17,11 @@
 #include <span>
 #include <vector>
 
-#include "kovo_assets/error.hpp"
+#include "base/error.hpp"
 
 namespace kovo_video::nfx {
 
-using kovo_assets::Result;
+using kovo_base::Result;
 
 struct Movie {
   // The payloads of every "MPCh" chunk in file order: one MPEG-2 video elementary stream.
