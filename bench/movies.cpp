@@ -147,6 +147,7 @@ void report_frames(benchmark::State& state) {
 }
 
 void BM_DecodeOurs(benchmark::State& state) {
+  encoded();  // made once, outside the timing
   for (auto _ : state) {
     if (decode_ours() != kFrames) state.SkipWithError("our decoder failed");
   }
@@ -155,6 +156,7 @@ void BM_DecodeOurs(benchmark::State& state) {
 BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeLibavcodec(benchmark::State& state) {
+  encoded();  // made once, outside the timing
   for (auto _ : state) {
     if (decode_libavcodec() != kFrames) state.SkipWithError("libavcodec failed");
   }
@@ -165,6 +167,7 @@ BENCHMARK(BM_DecodeLibavcodec)->Unit(benchmark::kMillisecond);
 // Both decoders in every iteration: milliseconds per picture of each and ours over theirs (the
 // target is at most 1.25).
 void BM_DecodeSideBySide(benchmark::State& state) {
+  encoded();  // made once, outside the timing
   using clock = std::chrono::steady_clock;
   double ours = 0, theirs = 0;
   for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -67,50 +68,80 @@ const CosTable& cos_by_frequency() {
   return table;
 }
 
+// Where the inverse DCT's results go: back into the block (the plain transform), into the frame as
+// an intra block (clamped to 0..255) or added to the prediction in the frame (clamped likewise).
+enum class Out { Block = 0, Put = 1, Add = 2 };
+
 // Rows r set in `rows` hold every nonzero coefficient; the others are all zero. Skipping zero
 // terms keeps every bit: each sum starts at +0.0, so adding a +0.0 or -0.0 product changes
-// nothing, and a sum is never -0.0.
-void idct_rows(std::array<std::int32_t, 64>& b, unsigned rows) {
+// nothing, and a sum is never -0.0. With Out::Put or Out::Add the block is left all zero.
+template <Out kOut, bool kWide = true>
+void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride) {
   const CosTable& cs = COS();
   const CosTable& ct = cos_by_frequency();
+#if defined(KOVO_VIDEO_AVX2)
+  if (kWide && detail::use_avx2()) {
+    detail::idct_avx2(b, rows, dst, stride, static_cast<int>(kOut), cs, ct);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   // Four output columns per vector, each lane summing in the same order as the plain product.
+  // A row in the mask is summed over all eight frequencies: its zero terms change no bit either.
   __m128 t[8][2];
-  for (unsigned r = 0; r < 8; ++r) {
-    if ((rows >> r & 1) == 0) continue;
+  for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
+    const unsigned r = static_cast<unsigned>(std::countr_zero(mask));
     __m128 a0 = _mm_setzero_ps();
     __m128 a1 = _mm_setzero_ps();
     for (unsigned k = 0; k < 8; ++k) {
-      const std::int32_t f = b[8 * r + k];
-      if (f == 0) continue;
-      const __m128 fv = _mm_set1_ps(static_cast<float>(f));
+      const __m128 fv = _mm_set1_ps(static_cast<float>(b[8 * r + k]));
       a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(&ct[k][0]), fv));
       a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(&ct[k][4]), fv));
     }
     t[r][0] = a0;
     t[r][1] = a1;
+    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
+  }
+  // Columns: every output row's sums advance together, one frequency row at a time in order.
+  __m128 s[8][2];
+  for (unsigned y = 0; y < 8; ++y) s[y][0] = s[y][1] = _mm_setzero_ps();
+  for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
+    const unsigned k = static_cast<unsigned>(std::countr_zero(mask));
+    const __m128 t0 = t[k][0];
+    const __m128 t1 = t[k][1];
+    for (unsigned y = 0; y < 8; ++y) {
+      const __m128 c = _mm_set1_ps(cs[y][k]);
+      s[y][0] = _mm_add_ps(s[y][0], _mm_mul_ps(c, t0));
+      s[y][1] = _mm_add_ps(s[y][1], _mm_mul_ps(c, t1));
+    }
   }
   const __m128 lo = _mm_set1_ps(-256.0f);
   const __m128 hi = _mm_set1_ps(255.0f);
   const __m128 half = _mm_set1_ps(0.5f);
   const __m128 neg_half = _mm_set1_ps(-0.5f);
-  for (unsigned y = 0; y < 8; ++y) {
-    __m128 s[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
-    for (unsigned k = 0; k < 8; ++k) {
-      if ((rows >> k & 1) == 0) continue;
-      const __m128 c = _mm_set1_ps(cs[y][k]);
-      s[0] = _mm_add_ps(s[0], _mm_mul_ps(c, t[k][0]));
-      s[1] = _mm_add_ps(s[1], _mm_mul_ps(c, t[k][1]));
-    }
+  for (unsigned y = 0; y < 8; ++y, dst += stride) {
+    __m128i out[2];
     for (int h = 0; h < 2; ++h) {
       // Clamping first is the same as clamping the rounded value: rounding is monotonic and the
       // bounds are integers. Then round half away from zero from the exact fraction.
-      const __m128 v = _mm_min_ps(_mm_max_ps(s[h], lo), hi);
+      const __m128 v = _mm_min_ps(_mm_max_ps(s[y][h], lo), hi);
       __m128i ti = _mm_cvttps_epi32(v);
       const __m128 frac = _mm_sub_ps(v, _mm_cvtepi32_ps(ti));
       ti = _mm_sub_epi32(ti, _mm_castps_si128(_mm_cmpge_ps(frac, half)));
-      ti = _mm_add_epi32(ti, _mm_castps_si128(_mm_cmple_ps(frac, neg_half)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y + 4 * h]), ti);
+      out[h] = _mm_add_epi32(ti, _mm_castps_si128(_mm_cmple_ps(frac, neg_half)));
+    }
+    if constexpr (kOut == Out::Block) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y]), out[0]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&b[8 * y + 4]), out[1]);
+    } else {
+      // -256..255 fits 16 bits, and so does its sum with a sample; the final pack saturates to
+      // 0..255 exactly as the clamp does.
+      __m128i v16 = _mm_packs_epi32(out[0], out[1]);
+      if constexpr (kOut == Out::Add) {
+        const __m128i pred = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+        v16 = _mm_add_epi16(v16, _mm_unpacklo_epi8(pred, _mm_setzero_si128()));
+      }
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v16, v16));
     }
   }
 #else
@@ -124,17 +155,102 @@ void idct_rows(std::array<std::int32_t, 64>& b, unsigned rows) {
       }
       t[r][x] = sum;
     }
+    if constexpr (kOut != Out::Block) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
   }
-  for (unsigned y = 0; y < 8; ++y) {
+  for (unsigned y = 0; y < 8; ++y, dst += stride) {
     for (unsigned x = 0; x < 8; ++x) {
       float sum = 0.0f;
       for (unsigned k = 0; k < 8; ++k) {
         if ((rows >> k & 1) != 0) sum = sum + cs[y][k] * t[k][x];
       }
-      b[8 * y + x] = std::clamp(kovo_base::sat_cast<std::int32_t>(std::round(sum)), -256, 255);
+      const std::int32_t v = std::clamp(kovo_base::sat_cast<std::int32_t>(std::round(sum)), -256, 255);
+      if constexpr (kOut == Out::Block) {
+        b[8 * y + x] = v;
+      } else if constexpr (kOut == Out::Put) {
+        dst[x] = clamp_byte(v);
+      } else {
+        dst[x] = clamp_byte(dst[x] + v);
+      }
     }
   }
 #endif
+}
+
+// A block wholly inside its plane, n of 16 or 8, by the half-sample mode (bit 0 horizontal, bit 1
+// vertical).
+template <unsigned N>
+void fetch_inside(const std::uint8_t* s, std::size_t ws, unsigned mode, std::uint8_t* dst, std::size_t stride) {
+#if defined(__SSE2__)
+  const auto load = [](const std::uint8_t* p) {
+    if constexpr (N == 16) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    }
+  };
+  const auto store = [](std::uint8_t* p, __m128i v) {
+    if constexpr (N == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    }
+  };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i two = _mm_set1_epi16(2);
+  // (a + b + c + d + 2) >> 2 of 8 samples widened to 16 bits.
+  const auto quarter = [&](__m128i a, __m128i b, __m128i c, __m128i d, bool high) {
+    const auto widen = [&](__m128i v) { return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(widen(a), widen(b)), _mm_add_epi16(widen(c), widen(d)));
+    return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+  };
+  for (unsigned j = 0; j < N; ++j, s += ws, dst += stride) {
+    switch (mode) {
+      case 0: store(dst, load(s)); break;
+      case 1: store(dst, _mm_avg_epu8(load(s), load(s + 1))); break;  // (a + b + 1) >> 1
+      case 2: store(dst, _mm_avg_epu8(load(s), load(s + ws))); break;
+      default: {
+        const __m128i a = load(s), b = load(s + 1), c = load(s + ws), d = load(s + ws + 1);
+        const __m128i lo16 = quarter(a, b, c, d, false);
+        const __m128i hi16 = N == 16 ? quarter(a, b, c, d, true) : lo16;
+        store(dst, _mm_packus_epi16(lo16, hi16));
+        break;
+      }
+    }
+  }
+#else
+  for (unsigned j = 0; j < N; ++j, s += ws, dst += stride) {
+    for (unsigned i = 0; i < N; ++i) {
+      switch (mode) {
+        case 0: dst[i] = s[i]; break;
+        case 1: dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + 1) >> 1); break;
+        case 2: dst[i] = static_cast<std::uint8_t>((s[i] + s[i + ws] + 1) >> 1); break;
+        default:
+          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + s[i + ws] + s[i + ws + 1] + 2) >> 2);
+          break;
+      }
+    }
+  }
+#endif
+}
+
+// dst = (dst + src + 1) / 2 over an n x n block, as two predictions are averaged.
+template <unsigned N>
+void average_into(std::uint8_t* dst, std::size_t stride, const std::uint8_t* src, std::size_t src_stride) {
+  for (unsigned j = 0; j < N; ++j, dst += stride, src += src_stride) {
+#if defined(__SSE2__)
+    if constexpr (N == 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_avg_epu8(a, b));
+    } else {
+      const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+      const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_avg_epu8(a, b));
+    }
+#else
+    for (unsigned i = 0; i < N; ++i) dst[i] = static_cast<std::uint8_t>((dst[i] + src[i] + 1) >> 1);
+#endif
+  }
 }
 
 // One predicted block into `dst` (row stride `stride`). Reads wholly inside the plane take the
@@ -145,25 +261,14 @@ void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::in
   const std::int64_t y0 = y + (vy >> 1);
   const unsigned hx = static_cast<unsigned>(vx) & 1;
   const unsigned hy = static_cast<unsigned>(vy) & 1;
+  const unsigned mode = hx | hy << 1;
   const std::int64_t last = static_cast<std::int64_t>(n) - 1;
   if (x0 >= 0 && y0 >= 0 && x0 + last + hx < w && y0 + last + hy < h) {
     const std::uint8_t* s = src + y0 * w + x0;
-    const std::size_t ws = static_cast<std::size_t>(w);
-    for (unsigned j = 0; j < n; ++j, s += ws, dst += stride) {
-      switch (hx | hy << 1) {
-        case 0: std::memcpy(dst, s, n); break;
-        case 1:
-          for (unsigned i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + 1) >> 1);
-          break;
-        case 2:
-          for (unsigned i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>((s[i] + s[i + ws] + 1) >> 1);
-          break;
-        default:
-          for (unsigned i = 0; i < n; ++i) {
-            dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + s[i + ws] + s[i + ws + 1] + 2) >> 2);
-          }
-          break;
-      }
+    if (n == 16) {
+      fetch_inside<16>(s, static_cast<std::size_t>(w), mode, dst, stride);
+    } else {
+      fetch_inside<8>(s, static_cast<std::size_t>(w), mode, dst, stride);
     }
     return;
   }
@@ -176,7 +281,7 @@ void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::in
       const std::int64_t px = cx(x0 + i);
       const std::int64_t px1 = cx(x0 + i + 1);
       unsigned v = 0;
-      switch (hx | hy << 1) {
+      switch (mode) {
         case 0: v = src[py + px]; break;
         case 1: v = (src[py + px] + src[py + px1] + 1) >> 1; break;
         case 2: v = (src[py + px] + src[py1 + px] + 1) >> 1; break;
@@ -187,7 +292,55 @@ void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::in
   }
 }
 
+// One coefficient code at the reader, read with a single peek: a (run, level) pair, the end of
+// the block, or a failure. Escapes take 24 bits and the longest code 17 with its sign, so the 32
+// bits peeked hold the whole code. Codes of up to 10 bits, nearly all of a block's, are found in
+// a 1024-entry copy of the table's top that stays in the first-level cache; the others in the
+// table itself. Both give the same entry for the same bits.
+enum class Code { Pair, End, Bad, Forbidden };
+
+inline Code next_coefficient(Bits& bits, const tables::Lookup& table, const ShortCodes* short_codes,
+                             std::uint32_t& run, std::int32_t& level) {
+  const std::uint32_t w = bits.peek32();
+  tables::Entry e{};
+  if (short_codes != nullptr && (*short_codes)[w >> 22].length != 0) {
+    const ShortCode c = (*short_codes)[w >> 22];
+    e = tables::Entry{c.value, c.length};
+  } else {
+    e = table.entries[w >> (32 - table.code_bits)];
+  }
+  if (e.length == 0) return Code::Bad;
+  if (e.value == tables::kEndOfBlock) {
+    bits.skip(e.length);
+    return Code::End;
+  }
+  if (e.value == tables::kEscape) {
+    run = (w >> 20) & 63;
+    const std::uint32_t code = (w >> 8) & 0xFFF;
+    level = code >= 2048 ? static_cast<std::int32_t>(code) - 4096 : static_cast<std::int32_t>(code);
+    bits.skip(24);
+    if (level == 0 || level == -2048) return Code::Forbidden;
+    return Code::Pair;
+  }
+  run = tables::kRun[e.value];
+  const std::int32_t l = tables::kLevel[e.value];
+  level = ((w << e.length) & 0x80000000u) != 0 ? -l : l;
+  bits.skip(e.length + 1u);
+  return Code::Pair;
+}
+
 }  // namespace
+
+#if defined(KOVO_VIDEO_AVX2)
+bool detail::use_avx2() {
+  static const bool avx2 = [] {
+    if (const char* off = std::getenv("KOVO_VIDEO_NO_AVX2"); off != nullptr && *off != '\0') return false;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2;
+}
+#endif
 
 // ---- bit reader ----
 
@@ -299,12 +452,20 @@ const CosTable& COS() {
   return table;
 }
 
-void idct(std::array<std::int32_t, 64>& block) {
+namespace {
+unsigned nonzero_rows(const std::array<std::int32_t, 64>& block) {
   unsigned rows = 0;
   for (unsigned i = 0; i < 64; ++i) {
     if (block[i] != 0) rows |= 1u << (i / 8);
   }
-  idct_rows(block, rows);
+  return rows;
+}
+}  // namespace
+
+void idct(std::array<std::int32_t, 64>& block) { idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0); }
+
+void detail::idct_four_wide(std::array<std::int32_t, 64>& block) {
+  idct_to<Out::Block, false>(block, nonzero_rows(block), nullptr, 0);
 }
 
 void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x, std::int32_t y,
@@ -315,17 +476,16 @@ void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h
 }
 
 Result<Coefficient> coefficient(Bits& bits, const tables::Lookup& table) {
-  MPEG2_TRY(index, bits.decode(table));
-  if (index == tables::kEndOfBlock) return EndOfBlock{};
-  if (index == tables::kEscape) {
-    const std::uint32_t run = bits.read(6);
-    const std::uint32_t code = bits.read(12);
-    const std::int32_t level = code >= 2048 ? static_cast<std::int32_t>(code) - 4096 : static_cast<std::int32_t>(code);
-    if (level == 0 || level == -2048) return fail("forbidden escape level");
-    return RunLevel{run, level};
+  const std::uint64_t at = bits.pos;
+  std::uint32_t run = 0;
+  std::int32_t level = 0;
+  switch (next_coefficient(bits, table, nullptr, run, level)) {
+    case Code::Pair: return RunLevel{run, level};
+    case Code::End: return EndOfBlock{};
+    case Code::Bad: return fail("bad variable-length code at bit {}", at);
+    case Code::Forbidden: break;
   }
-  const std::int32_t level = tables::kLevel[index];
-  return RunLevel{tables::kRun[index], bits.flag() ? -level : level};
+  return fail("forbidden escape level");
 }
 
 std::size_t pictures(std::span<const std::uint8_t> stream) {
@@ -384,6 +544,13 @@ Decoder::Decoder(std::span<const std::uint8_t> stream)
       reader_(stream),
       intra_matrix_(tables::kDefaultIntraMatrix) {
   non_intra_matrix_.fill(16);
+  for (std::size_t t = 0; t < 2; ++t) {
+    const tables::Lookup& table = coefficients_[t];
+    for (std::size_t i = 0; i < short_codes_[t].size(); ++i) {
+      const tables::Entry e = table.entries[i << (table.code_bits - 10)];
+      if (e.length != 0 && e.length <= 10) short_codes_[t][i] = ShortCode{static_cast<std::uint8_t>(e.value), e.length};
+    }
+  }
   derive();
 }
 
@@ -456,21 +623,31 @@ void Decoder::derive() {
   intra_table_ = picture_.intra_vlc_format ? 1 : 0;
 }
 
-Frame Decoder::take_blank() {
-  // A frame left by a failed picture, or the planes of a dropped reference, are filled again.
-  Frame f;
-  if (current_.width == width_ && current_.height == height_ && !current_.y.empty()) {
-    f = std::move(current_);
-  } else if (spare_ && spare_->width == width_ && spare_->height == height_) {
-    f = std::move(*spare_);
+Frame Decoder::take_frame() {
+  // A frame left by a failed picture or the planes of a dropped reference are reused as they
+  // are: every macroblock that no slice writes is made black when the picture ends.
+  written_.assign(mb_count_, 0);
+  if (current_.width == width_ && current_.height == height_ && !current_.y.empty()) return std::move(current_);
+  if (spare_ && spare_->width == width_ && spare_->height == height_) {
+    Frame f = std::move(*spare_);
     spare_.reset();
-  } else {
-    return Frame::blank(width_, height_);
+    return f;
   }
-  std::fill(f.y.begin(), f.y.end(), 0);
-  std::fill(f.cb.begin(), f.cb.end(), 128);
-  std::fill(f.cr.begin(), f.cr.end(), 128);
-  return f;
+  return Frame::blank(width_, height_);
+}
+
+void Decoder::blacken_unwritten() {
+  const std::size_t cw = width_ / 2;
+  for (std::uint32_t a = 0; a < mb_count_; ++a) {
+    if (written_[a] != 0) continue;
+    const std::size_t row = a / mb_width_;
+    const std::size_t col = a % mb_width_;
+    for (std::size_t j = 0; j < 16; ++j) std::memset(&current_.y[(16 * row + j) * width_ + 16 * col], 0, 16);
+    for (std::size_t j = 0; j < 8; ++j) {
+      std::memset(&current_.cb[(8 * row + j) * cw + 8 * col], 128, 8);
+      std::memset(&current_.cr[(8 * row + j) * cw + 8 * col], 128, 8);
+    }
+  }
 }
 
 Result<std::optional<Frame>> Decoder::picture() {
@@ -485,7 +662,7 @@ Result<std::optional<Frame>> Decoder::picture() {
   picture_ = Picture{};
   picture_.picture_coding_type = static_cast<std::uint8_t>(type);
   derive();
-  current_ = take_blank();
+  current_ = take_frame();
 
   std::size_t slices = 0;
   for (;;) {
@@ -511,6 +688,7 @@ Result<std::optional<Frame>> Decoder::picture() {
     break;
   }
   if (slices == 0) return fail("a picture without slices");
+  blacken_unwritten();
 
   if (type == kB) return std::optional<Frame>(std::move(current_));
   if (older_) spare_ = std::move(older_);
@@ -611,6 +789,7 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
       } else {
         MPEG2_TRY_VOID(predict(static_cast<std::uint32_t>(address), s.last_direction, s.pmv));
       }
+      written_[static_cast<std::size_t>(address)] = 1;
     }
   }
   const std::int64_t address = s.previous + increment;
@@ -646,6 +825,7 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
       s.pmv = {};
     }
     for (int i = 0; i < 6; ++i) MPEG2_TRY_VOID(intra_block(i, s, a, field_dct));
+    written_[a] = 1;
     return {};
   }
   std::uint16_t cbp = 0;
@@ -662,6 +842,7 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
   for (int i = 0; i < 6; ++i) {
     if ((cbp & (32 >> i)) != 0) MPEG2_TRY_VOID(non_intra_block(i, s, a, field_dct));
   }
+  written_[a] = 1;
   return {};
 }
 
@@ -704,17 +885,71 @@ Result<void> Decoder::predict(std::uint32_t address, std::uint16_t direction, co
     std::array<std::uint8_t, 64> bcb;
     std::array<std::uint8_t, 64> bcr;
     put(backward_ref, pmv[1], by.data(), bcb.data(), bcr.data(), 16, 8);
-    for (std::size_t j = 0; j < 16; ++j) {
-      std::uint8_t* d = y + j * width_;
-      for (std::size_t i = 0; i < 16; ++i) d[i] = static_cast<std::uint8_t>((d[i] + by[16 * j + i] + 1) >> 1);
-    }
-    for (std::size_t j = 0; j < 8; ++j) {
-      for (std::size_t i = 0; i < 8; ++i) {
-        cb[j * cw + i] = static_cast<std::uint8_t>((cb[j * cw + i] + bcb[8 * j + i] + 1) >> 1);
-        cr[j * cw + i] = static_cast<std::uint8_t>((cr[j * cw + i] + bcr[8 * j + i] + 1) >> 1);
+    average_into<16>(y, width_, by.data(), 16);
+    average_into<8>(cb, cw, bcb.data(), 8);
+    average_into<8>(cr, cw, bcr.data(), 8);
+  }
+  return {};
+}
+
+std::uint8_t* Decoder::block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step) {
+  const std::uint32_t row = address / mb_width_;
+  const std::uint32_t col = address % mb_width_;
+  if (i < 4) {
+    const std::size_t x = 16 * col + 8 * (i % 2);
+    const std::size_t y = field_dct ? 16 * row + (i / 2) : 16 * row + 8 * (i / 2);
+    step = field_dct ? 2 * std::size_t{width_} : width_;
+    return &current_.y[y * width_ + x];
+  }
+  const std::size_t cw = width_ / 2;
+  step = cw;
+  return &(i == 4 ? current_.cb : current_.cr)[std::size_t{8} * row * cw + 8 * col];
+}
+
+// The coefficients of one block after its first, into block_ (all zero before), with the sum and
+// the rows they touch. Any failure leaves block_ all zero again.
+template <bool kIntra>
+Result<void> Decoder::coefficients(const tables::Lookup& table, const ShortCodes& short_codes, std::int32_t q,
+                                   std::uint32_t n, std::uint32_t& sum, unsigned& rows) {
+  // Locals, so that the loop keeps them in registers across the stores into the block.
+  const std::uint8_t* matrix = kIntra ? intra_matrix_.data() : non_intra_matrix_.data();
+  const std::uint8_t* scan = scan_;
+  std::int32_t* block = block_.data();
+  Bits bits = reader_;
+  std::uint32_t total = sum;
+  unsigned touched = rows;
+  for (;;) {
+    const std::uint64_t at = bits.pos;
+    std::uint32_t run = 0;
+    std::int32_t level = 0;
+    const Code code = next_coefficient(bits, table, &short_codes, run, level);
+    if (code == Code::End) break;
+    if (code == Code::Pair) {
+      n += run + 1;
+      if (n < 64) {
+        const unsigned p = scan[n];
+        std::int32_t v = 0;
+        if constexpr (kIntra) {
+          v = level * q * matrix[p] / 16;
+        } else {
+          v = (2 * level + (level > 0 ? 1 : -1)) * q * matrix[p] / 32;
+        }
+        v = std::min(std::max(v, -2048), 2047);
+        block[p] = v;
+        total += static_cast<std::uint32_t>(v);
+        touched |= 1u << (p >> 3);
+        continue;
       }
     }
+    reader_.pos = bits.pos;
+    block_.fill(0);
+    if (code == Code::Bad) return fail("bad variable-length code at bit {}", at);
+    if (code == Code::Forbidden) return fail("forbidden escape level");
+    return fail("too many coefficients");
   }
+  reader_.pos = bits.pos;
+  sum = total;
+  rows = touched;
   return {};
 }
 
@@ -728,98 +963,59 @@ Result<void> Decoder::intra_block(int i, Slice& s, std::uint32_t address, bool f
   }
   // Wrapping keeps a hostile run of large differentials defined; real streams stay far inside.
   s.dc[c] = kovo_base::wrapping_add(s.dc[c], differential);
-  block_.fill(0);
   block_[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
   std::uint32_t sum = static_cast<std::uint32_t>(block_[0]);
   unsigned rows = 1;
-  const std::int32_t q = s.quantiser_scale;
-  for (std::uint32_t n = 0;;) {
-    MPEG2_TRY(coef, coefficient(reader_, coefficients_[intra_table_]));
-    if (std::holds_alternative<EndOfBlock>(coef)) break;
-    const RunLevel rl = std::get<RunLevel>(coef);
-    n += rl.run + 1;
-    if (n >= 64) return fail("too many coefficients");
-    const unsigned p = scan_[n];
-    const std::int32_t v = saturate(rl.level * q * intra_matrix_[p] / 16);
-    block_[p] = v;
-    sum += static_cast<std::uint32_t>(v);
-    rows |= 1u << (p >> 3);
-  }
+  MPEG2_TRY_VOID(coefficients<true>(coefficients_[intra_table_], short_codes_[intra_table_], s.quantiser_scale, 0, sum, rows));
   if ((sum & 1) == 0) {
     block_[63] ^= 1;
     rows |= 0x80;
   }
-  idct_rows(block_, rows);
-  write_block(i, address, field_dct, false);
+  std::size_t step = 0;
+  std::uint8_t* dst = block_origin(i, address, field_dct, step);
+  idct_to<Out::Put>(block_, rows, dst, step);
   return {};
 }
 
 Result<void> Decoder::non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct) {
-  block_.fill(0);
   std::uint32_t sum = 0;
   unsigned rows = 0;
-  const std::int32_t q = s.quantiser_scale;
-  const auto store = [&](std::uint32_t n, std::int32_t level) {
-    const unsigned p = scan_[n];
-    const std::int32_t sign = level > 0 ? 1 : -1;
-    const std::int32_t v = saturate((2 * level + sign) * q * non_intra_matrix_[p] / 32);
-    block_[p] = v;
-    sum += static_cast<std::uint32_t>(v);
-    rows |= 1u << (p >> 3);
-  };
   std::uint32_t n = 0;
+  const std::int32_t q = s.quantiser_scale;
+  const std::uint8_t* matrix = non_intra_matrix_.data();
+  std::int32_t level = 0;
   if (reader_.peek(1) == 1) {
+    // The first coefficient's short code: 1 and a sign bit, run 0 and level 1.
     reader_.skip(1);
-    store(0, reader_.flag() ? -1 : 1);
+    level = reader_.flag() ? -1 : 1;
   } else {
-    MPEG2_TRY(coef, coefficient(reader_, coefficients_[0]));
-    // Table zero's end of block begins with a 1, so a first code read here is always a pair.
-    if (const RunLevel* rl = std::get_if<RunLevel>(&coef)) {
-      n = rl->run;
-      if (n > 63) return fail("too many coefficients");
-      store(n, rl->level);
+    const std::uint64_t at = reader_.pos;
+    std::uint32_t run = 0;
+    switch (next_coefficient(reader_, coefficients_[0], &short_codes_[0], run, level)) {
+      case Code::Pair: break;
+      case Code::Bad: return fail("bad variable-length code at bit {}", at);
+      case Code::Forbidden: return fail("forbidden escape level");
+      case Code::End: break;  // table zero's end of block begins with a 1: never here
     }
-  }
-  for (;;) {
-    MPEG2_TRY(coef, coefficient(reader_, coefficients_[0]));
-    if (std::holds_alternative<EndOfBlock>(coef)) break;
-    const RunLevel rl = std::get<RunLevel>(coef);
-    n += rl.run + 1;
+    n = run;
     if (n > 63) return fail("too many coefficients");
-    store(n, rl.level);
   }
+  if (level != 0) {
+    const unsigned p = scan_[n];
+    const std::int32_t v = saturate((2 * level + (level > 0 ? 1 : -1)) * q * matrix[p] / 32);
+    block_[p] = v;
+    sum = static_cast<std::uint32_t>(v);
+    rows = 1u << (p >> 3);
+  }
+  MPEG2_TRY_VOID(coefficients<false>(coefficients_[0], short_codes_[0], q, n, sum, rows));
   if ((sum & 1) == 0) {
     block_[63] ^= 1;
     rows |= 0x80;
   }
-  idct_rows(block_, rows);
-  write_block(i, address, field_dct, true);
-  return {};
-}
-
-void Decoder::write_block(int i, std::uint32_t address, bool field_dct, bool add) {
-  const std::uint32_t row = address / mb_width_;
-  const std::uint32_t col = address % mb_width_;
-  std::uint8_t* dst = nullptr;
   std::size_t step = 0;
-  if (i < 4) {
-    const std::size_t x = 16 * col + 8 * (i % 2);
-    const std::size_t y = field_dct ? 16 * row + (i / 2) : 16 * row + 8 * (i / 2);
-    dst = &current_.y[y * width_ + x];
-    step = field_dct ? 2 * std::size_t{width_} : width_;
-  } else {
-    const std::size_t cw = width_ / 2;
-    dst = &(i == 4 ? current_.cb : current_.cr)[std::size_t{8} * row * cw + 8 * col];
-    step = cw;
-  }
-  for (std::size_t r = 0; r < 8; ++r, dst += step) {
-    const std::int32_t* res = &block_[8 * r];
-    if (add) {
-      for (std::size_t c = 0; c < 8; ++c) dst[c] = clamp_byte(dst[c] + res[c]);
-    } else {
-      for (std::size_t c = 0; c < 8; ++c) dst[c] = clamp_byte(res[c]);
-    }
-  }
+  std::uint8_t* dst = block_origin(i, address, field_dct, step);
+  idct_to<Out::Add>(block_, rows, dst, step);
+  return {};
 }
 
 }  // namespace kovo_video::mpeg2

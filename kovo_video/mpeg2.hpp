@@ -150,6 +150,13 @@ struct RunLevel {
 struct EndOfBlock {};
 using Coefficient = std::variant<EndOfBlock, RunLevel>;
 
+// The codes of up to 10 bits of a DCT table, by the next 10 bits (length 0: look in the table).
+struct ShortCode {
+  std::uint8_t value = 0;
+  std::uint8_t length = 0;
+};
+using ShortCodes = std::array<ShortCode, 1024>;
+
 class Decoder {
  public:
   // A decoder over `stream`, which must outlive it. Reads the first sequence header ("no sequence
@@ -185,8 +192,12 @@ class Decoder {
   [[nodiscard]] Result<void> predict(std::uint32_t address, std::uint16_t direction, const Predictors& pmv);
   [[nodiscard]] Result<void> intra_block(int i, Slice& s, std::uint32_t address, bool field_dct);
   [[nodiscard]] Result<void> non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct);
-  void write_block(int i, std::uint32_t address, bool field_dct, bool add);
-  [[nodiscard]] Frame take_blank();
+  template <bool kIntra>
+  [[nodiscard]] Result<void> coefficients(const tables::Lookup& table, const ShortCodes& short_codes,
+                                          std::int32_t q, std::uint32_t n, std::uint32_t& sum, unsigned& rows);
+  std::uint8_t* block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step);
+  [[nodiscard]] Frame take_frame();
+  void blacken_unwritten();
 
   tables::Lookup increment_;
   std::array<tables::Lookup, 3> types_;  // I, P, B
@@ -194,6 +205,7 @@ class Decoder {
   tables::Lookup motion_;
   std::array<tables::Lookup, 2> dc_size_;       // luminance, chrominance
   std::array<tables::Lookup, 2> coefficients_;  // table zero, table one
+  std::array<ShortCodes, 2> short_codes_{};
 
   std::optional<Frame> older_;
   std::optional<Frame> newer_;
@@ -215,9 +227,11 @@ class Decoder {
   std::size_t intra_table_ = 0;  // index into coefficients_
   std::uint32_t mb_width_ = 0;
   std::uint32_t mb_count_ = 0;
-  Block block_{};
-  // Planes of a dropped reference, reused for the next copy.
+  Block block_{};  // all zero between blocks
+  // Planes of a dropped reference, reused for the next copy or picture.
   std::optional<Frame> spare_;
+  // Per macroblock of the picture being decoded: whether a slice wrote it.
+  std::vector<std::uint8_t> written_;
 };
 
 // The number of byte offsets holding a picture start code 00 00 01 00, counted at every offset.
@@ -242,6 +256,16 @@ using CosTable = std::array<std::array<float, 8>, 8>;
 [[nodiscard]] const CosTable& COS();
 
 namespace detail {
+#if defined(KOVO_VIDEO_AVX2)
+// Whether the inverse DCT runs eight lanes wide (AVX2 present and KOVO_VIDEO_NO_AVX2 unset); both
+// widths give the same bits.
+[[nodiscard]] bool use_avx2();
+void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride, int out,
+               const CosTable& cs, const CosTable& ct);
+#endif
+// The inverse DCT four lanes wide (or plain where SSE2 is missing), whatever the processor has;
+// for tests that compare it with the eight-lane one.
+void idct_four_wide(std::array<std::int32_t, 64>& block);
 // The motion vector step of one direction s over the predictors (exposed for tests).
 [[nodiscard]] Result<void> motion_vector(Bits& bits, const tables::Lookup& motion, const Picture& picture,
                                          Predictors& pmv, int s);

@@ -490,7 +490,10 @@ TEST(Mpeg2Idct, MatchesThePlainProductBitForBit) {
     }
     if (trial % 7 == 0) f[0] = 2047;
     const auto expected = idct_reference(f);
-    mpeg2::idct(f);
+    auto narrow = f;
+    mpeg2::detail::idct_four_wide(narrow);
+    ASSERT_EQ(narrow, expected) << trial;
+    mpeg2::idct(f);  // eight lanes wide where the processor allows
     ASSERT_EQ(f, expected) << trial;
   }
 }

@@ -1,0 +1,57 @@
+// The inverse DCT of mpeg2.cpp eight columns at a time, for processors with AVX2 (chosen at run
+// time). Each lane does the same single-precision products and sums in the same order as the
+// four-wide version and the plain matrix product, so every result is the same bit for bit; this
+// file is compiled with -mavx2 and, like the whole package, without fused multiply-adds.
+#include "kovo_video/mpeg2.hpp"
+
+#if defined(__x86_64__) && defined(__AVX2__)
+#include <immintrin.h>
+
+#include <bit>
+#include <cstring>
+
+namespace kovo_video::mpeg2::detail {
+
+void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, std::size_t stride, int out,
+               const CosTable& cs, const CosTable& ct) {
+  __m256 t[8];
+  for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
+    const unsigned r = static_cast<unsigned>(std::countr_zero(mask));
+    __m256 a = _mm256_setzero_ps();
+    for (unsigned k = 0; k < 8; ++k) {
+      a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(&ct[k][0]), _mm256_set1_ps(static_cast<float>(b[8 * r + k]))));
+    }
+    t[r] = a;
+    if (out != 0) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
+  }
+  __m256 s[8];
+  for (unsigned y = 0; y < 8; ++y) s[y] = _mm256_setzero_ps();
+  for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
+    const unsigned k = static_cast<unsigned>(std::countr_zero(mask));
+    for (unsigned y = 0; y < 8; ++y) s[y] = _mm256_add_ps(s[y], _mm256_mul_ps(_mm256_set1_ps(cs[y][k]), t[k]));
+  }
+  const __m256 lo = _mm256_set1_ps(-256.0f);
+  const __m256 hi = _mm256_set1_ps(255.0f);
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 neg_half = _mm256_set1_ps(-0.5f);
+  for (unsigned y = 0; y < 8; ++y, dst += stride) {
+    const __m256 v = _mm256_min_ps(_mm256_max_ps(s[y], lo), hi);
+    __m256i ti = _mm256_cvttps_epi32(v);
+    const __m256 frac = _mm256_sub_ps(v, _mm256_cvtepi32_ps(ti));
+    ti = _mm256_sub_epi32(ti, _mm256_castps_si256(_mm256_cmp_ps(frac, half, _CMP_GE_OQ)));
+    ti = _mm256_add_epi32(ti, _mm256_castps_si256(_mm256_cmp_ps(frac, neg_half, _CMP_LE_OQ)));
+    if (out == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&b[8 * y]), ti);
+      continue;
+    }
+    __m128i v16 = _mm_packs_epi32(_mm256_castsi256_si128(ti), _mm256_extracti128_si256(ti, 1));
+    if (out == 2) {
+      const __m128i pred = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+      v16 = _mm_add_epi16(v16, _mm_unpacklo_epi8(pred, _mm_setzero_si128()));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v16, v16));
+  }
+}
+
+}  // namespace kovo_video::mpeg2::detail
+#endif
