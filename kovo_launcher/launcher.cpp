@@ -86,6 +86,7 @@ Launcher::Launcher(Setup setup, const Clock& clock, look::Fonts fonts)
     std::error_code ec;
     if (fs::exists(*remembered, ec)) {
       disc_ = *remembered;
+      disc_line_ = disc_line(disc_);
       stage_ = check_disc(*remembered) ? 0 : 1;
     }
   }
@@ -106,6 +107,7 @@ void Launcher::take_disc(const fs::path& path) {
     fail(std::string(NOT_REMEMBERED) + remembered.error());
   }
   disc_ = path;
+  disc_line_ = disc_line(disc_);
   stage_ = 1;
   restart_screen();
 }
@@ -223,7 +225,7 @@ void Launcher::draw(const FrameInput& input, FrameOutput& output) {
     if (in_window && outcome.kind != dialog::Outcome::Kind::Open) {
       // Its last keys were its own: the screen below takes none this frame.
       look::draw_middle(painter, panel, stage_ == 0 ? look::Middle::Locate : look::Middle::Ready, disc_.has_value(),
-                        disc_line(disc_), message_, static_cast<float>(clock_.seconds() - screen_start_));
+                        disc_line_, message_, static_cast<float>(clock_.seconds() - screen_start_));
       drawn = true;
     }
   }
@@ -231,7 +233,7 @@ void Launcher::draw(const FrameInput& input, FrameOutput& output) {
     const look::Middle middle = stage_ == 0 ? look::Middle::Locate : stage_ == 1 ? look::Middle::Ready
                                                                                  : look::Middle::Starting;
     const look::Action action =
-        look::draw_middle(painter, panel, middle, disc_.has_value(), disc_line(disc_), message_,
+        look::draw_middle(painter, panel, middle, disc_.has_value(), disc_line_, message_,
                           static_cast<float>(clock_.seconds() - screen_start_));
     const bool enter = pressed(input, is_enter);
     switch (action) {

@@ -107,6 +107,7 @@ class Launcher final : public App {
   std::unique_ptr<dialog::FileDialog> dialog_;
   std::vector<look::Particle> particles_;
   std::optional<std::filesystem::path> disc_;
+  std::string disc_line_;  // the ready screen's line for the disc, made once per disc
   std::optional<look::Status> message_;
   double screen_start_ = 0.0;
   std::optional<double> started_at_;

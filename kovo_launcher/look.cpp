@@ -86,10 +86,20 @@ ImFont* bake_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vec
   return font;
 }
 
-// The scalar values of a UTF-8 text for ImGui's 16-bit glyph index (others show as U+FFFD).
+// The scalar values of a UTF-8 text, as ImGui's 16-bit glyph index has them: a bad sequence and a
+// scalar past the index show as U+FFFD. Decodes in place, allocating nothing (the look is drawn
+// every frame).
 template <typename F>
 void for_each_glyph(std::string_view text, F&& f) {
-  for (char32_t c : kovo_base::utf8_decode_lossy(text)) f(static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD));
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  while (at < end) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, at, end);
+    if (n <= 0) break;
+    at += std::min<std::ptrdiff_t>(n, end - at);
+    f(static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD));
+  }
 }
 
 float text_width(const ImFont* font, std::string_view text, float size, float spacing) {
@@ -327,7 +337,7 @@ Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool sho
 
   if (middle == Middle::Locate) {
     words(painter, ImVec2(cx, cy - 92.0f), centred, "Locate your disc", 52.0f, 0.02f, colour(LIGHT, f.ease), true);
-    const std::string choose =
+    static const std::string choose =
         "Choose the .iso disc image of your own PlayStation 2 copy (USA, " + std::string(game_disc::SERIAL) + ").";
     words(painter, ImVec2(cx, cy - 34.0f), centred, choose, 16.0f, 0.02f, colour(MID, f.ease), false);
     words(painter, ImVec2(cx, cy - 10.0f), centred,

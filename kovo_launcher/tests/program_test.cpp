@@ -37,7 +37,13 @@ fs::path program() {
 }
 
 // Runs the program with `environment` added to (or, with an empty value, removed from) ours.
-Outcome run(const std::vector<std::pair<std::string, std::string>>& environment) {
+Outcome run(std::vector<std::pair<std::string, std::string>> environment) {
+#if defined(__SANITIZE_ADDRESS__)
+  // SDL unloads the GL driver when the program quits, and what the driver still held then reads
+  // as leaked. The launcher's own code is leak-checked in process by the screen tests, which keep
+  // the driver loaded; here the child is checked for memory errors only.
+  environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
@@ -48,6 +54,7 @@ Outcome run(const std::vector<std::pair<std::string, std::string>>& environment)
   for (const auto& [name, value] : environment) {
     if (!value.empty()) env.push_back(name + "=" + value);
   }
+
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -112,13 +119,20 @@ TEST(Program, RemembersTheDiscShowsTheReadyScreenAndClosesAfterItsScreenshot) {
   ASSERT_TRUE(picture) << picture.error();
   ASSERT_EQ(picture->width, 1040u);
   ASSERT_EQ(picture->height, 620u);
-  // The ready screen: its divider runs across the middle, 14 points above the centre.
-  int divider = 0;
-  for (std::uint32_t x = 362; x < 678; ++x) {
-    const std::uint8_t* p = picture->pixel(x, 296);
-    divider += std::abs(p[0] - 108) <= 12 && std::abs(p[1] - 63) <= 12 && std::abs(p[2] - 133) <= 12;
-  }
-  EXPECT_GT(divider, 280);
+  // The ready screen: "Quit" right of the centre, below "Play". Its buttons do not fade in, so
+  // they show whenever the picture is taken (a slow start may leave the heading mid-fade).
+  auto mid_in = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+    int n = 0;
+    for (std::uint32_t y = y0; y < y1; ++y) {
+      for (std::uint32_t x = x0; x < x1; ++x) {
+        const std::uint8_t* p = picture->pixel(x, y);
+        n += std::abs(p[0] - 164) <= 20 && std::abs(p[1] - 156) <= 20 && std::abs(p[2] - 184) <= 20;
+      }
+    }
+    return n;
+  };
+  EXPECT_GT(mid_in(580, 395, 640, 430), 20);  // "QUIT"
+  EXPECT_GT(mid_in(360, 395, 500, 430), 40);  // "CHANGE DISC"
   // Nothing but the picture was written beside it.
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(home.path())) names.push_back(e.path().filename().string());

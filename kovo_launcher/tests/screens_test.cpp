@@ -9,6 +9,7 @@
 #include "kovo_launcher/launcher.hpp"
 #include "kovo_launcher/settings.hpp"
 #include "kovo_launcher/tests/support.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -245,7 +246,7 @@ TEST_F(Screens, PicturesOfTheReadyScreen) {
   };
   EXPECT_GT(count(ready, 362, 296, 678, 297, divider), 280);
   EXPECT_EQ(count(ready, 300, 296, 355, 297, divider), 0);
-  // Part way through the fade it is shorter, fainter and lower.
+  // Midway through the fade it is shorter, fainter and lower.
   EXPECT_EQ(count(early, 362, 290, 380, 310, divider), 0);
 }
 
@@ -263,6 +264,27 @@ TEST_F(Screens, FailureShowsARedStatusLine) {
   l.change_disc();
   clock_.advance(1.0);
   EXPECT_EQ(count(picture(), 200, 450, 840, 470, red), 0);
+}
+
+TEST_F(Screens, SteadyFramesAllocateNothingOfTheirOwn) {
+  // The particles live in place and the texts are laid out without copies: once the draw lists
+  // have grown, a frame of either screen asks nothing of operator new (ImGui and the GL driver
+  // keep their own memory).
+  const auto good = write_game_disc(dir_.path() / "a disc with a rather long name.iso");
+  Launcher& l = make(good);
+  for (int stage = 1; stage >= 0; --stage) {
+    for (int i = 0; i < 3; ++i) {
+      clock_.advance(0.5);
+      frame();
+    }
+    kovo_testkit::Meter meter;
+    for (int i = 0; i < 10; ++i) {
+      clock_.advance(1.0 / 60.0);
+      ASSERT_TRUE(frame());
+    }
+    EXPECT_EQ(meter.count(), 0u) << "stage " << stage << ": " << meter.total() << " bytes";
+    l.change_disc();
+  }
 }
 
 }  // namespace
