@@ -90,10 +90,14 @@ std::uint32_t steps_of_facing(float f) noexcept {
   return steps_of_radians(f + pi);
 }
 
-std::uint32_t steps_of_facing_wrapped(float f) noexcept {
+std::int32_t unmasked_steps_of_facing_wrapped(float f) noexcept {
   float r = std::fmod(f + pi, two_pi);  // exact: fmod never rounds
   if (r < 0.0f) r += two_pi;
-  return steps_of_radians(r);
+  return unmasked_steps_of_radians(r);
+}
+
+std::uint32_t steps_of_facing_wrapped(float f) noexcept {
+  return static_cast<std::uint32_t>(unmasked_steps_of_facing_wrapped(f)) & 0x3FFu;
 }
 
 float facing_of_steps(std::uint32_t s) noexcept {

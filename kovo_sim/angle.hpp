@@ -36,6 +36,7 @@ inline constexpr float radians_per_step = 0.0061359233f;
 // A facing that may lie outside -pi..pi: ((f + pi) mod 2pi, plus 2pi when negative) x 162.97466
 // + 0.5, truncated, masked.
 [[nodiscard]] std::uint32_t steps_of_facing_wrapped(float f) noexcept;
+[[nodiscard]] std::int32_t unmasked_steps_of_facing_wrapped(float f) noexcept;
 // The facing of steps s (modulo 1024): s x 0.0061359233 + pi, less 2pi when that is at least pi.
 // Steps 0 give -pi and 512 give 0.
 [[nodiscard]] float facing_of_steps(std::uint32_t s) noexcept;

@@ -23,8 +23,6 @@ namespace {
 constexpr float kTick = 0.016666668f;       // one tick in seconds
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kStepsPerRadian = 162.97466f;  // 1024 / 2pi
-constexpr float kRadiansPerStep = 0.0061359233f;
 constexpr float kHalfGravity = 0.005625f;   // feet per tick², halved
 constexpr float kGravity = 0.01125f;        // feet per tick²
 
@@ -38,22 +36,6 @@ void clamp_court(std::array<float, 2>& p) {
 
 std::uint16_t saturating_inc(std::uint16_t v) {
   return v == std::numeric_limits<std::uint16_t>::max() ? v : static_cast<std::uint16_t>(v + 1);
-}
-
-// An angle in radians folded into 0..2pi (fmod, plus 2pi when negative) as unmasked steps.
-std::int32_t steps_unmasked(float a) {
-  float v = std::fmod(a, kTwoPi);
-  if (v < 0.0f) v += kTwoPi;
-  return kovo_base::sat_cast<std::int32_t>(v * kStepsPerRadian + 0.5f);
-}
-// The same masked to 10 bits.
-std::int32_t steps_masked(float a) { return steps_unmasked(a) & 0x3FF; }
-
-// Steps s back to a facing: s x 0.0061359233 + pi, less 2pi when that is at least pi.
-float facing_of(std::int32_t s) {
-  float f = static_cast<float>(s) * kRadiansPerStep + kPi;
-  if (f >= kPi) f -= kTwoPi;
-  return f;
 }
 
 // Folds an angle difference into -pi..pi: fmod(d + pi, 2pi), plus 2pi when negative, minus pi,
@@ -419,7 +401,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
   if (keeps_facing) heading = facing;
 
   for (std::size_t k = facing_history.size() - 1; k > 0; --k) facing_history[k] = facing_history[k - 1];
-  facing_history[0] = steps_masked(facing + kPi);
+  facing_history[0] = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(facing));
 
   rise = height - h0;
   return out;
@@ -484,7 +466,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     speed = scale * (lock.active ? v_locked : v);
     course = kovo_base::math::atan2(sx, sy);
     if (lock.active) {
-      heading = facing_of(static_cast<std::int32_t>(lock.heading & 0x3FF));
+      heading = angle::facing_of_steps(lock.heading);
       mode = boost ? 3 : 1;
     } else {
       heading = course;
@@ -494,10 +476,9 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   }
 
   // Turn toward the wanted heading by at most L 1024ths of a turn.
-  const std::int32_t f_steps = steps_unmasked(facing + kPi);
-  std::int32_t d = steps_masked(wanted + kPi) - (f_steps & 0x3FF);
-  if (d > 512) d -= 1024;
-  if (d < -512) d += 1024;
+  const std::int32_t f_steps = angle::unmasked_steps_of_facing_wrapped(facing);
+  const std::int32_t d =
+      angle::fold(static_cast<std::int32_t>(angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
   std::int32_t limit = 46;
   if (body_flags[1] != 0 && holding) {
     limit = 23;
@@ -509,7 +490,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   const std::int32_t ad = d < 0 ? -d : d;
   if (ad > limit) {
     const std::int32_t n = kovo_base::wrapping_add(f_steps, d > 0 ? limit : -limit) & 0x3FF;
-    facing = facing_of(n);
+    facing = angle::facing_of_steps(static_cast<std::uint32_t>(n));
   } else if (ad > 0) {
     facing = wanted;
   }
@@ -550,7 +531,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     position[0] += kovo_base::math::sin(facing) * step;
     position[1] += kovo_base::math::cos(facing) * step;
   }
-  gait.facing1024 = kovo_base::sat_cast<std::int32_t>(facing * kStepsPerRadian + 0.5f) & 0x3FF;
+  gait.facing1024 = static_cast<std::int32_t>(angle::steps_of_radians(facing));
   clamp_court(position);
 }
 
