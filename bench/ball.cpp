@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "kovo_sim/rebound.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/body/rebound.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // rollback re-simulation pay it several times per player per tick.
 #include <cstdint>
 
-#include "kovo_sim/pose.hpp"
+#include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_sim/angle.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "base/console_math.hpp"
 #include "base/math.hpp"
 #include "kovo_sim/rng.hpp"

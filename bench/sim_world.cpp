@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace {
 

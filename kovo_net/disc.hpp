@@ -37,9 +37,9 @@
 #include "kovo_assets/qwml/bone.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
-#include "kovo_sim/disc.hpp"
-#include "kovo_sim/pose.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/disc.hpp"
+#include "kovo_sim/body/pose.hpp"
+#include "kovo_sim/world/world.hpp"
 
 
 namespace kovo_net::disc {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <variant>
 
-#include "kovo_sim/kovo.hpp"
-#include "kovo_sim/passing.hpp"
+#include "kovo_sim/rules/kovo.hpp"
+#include "kovo_sim/ball/passing.hpp"
 
 namespace kovo_sim {
 

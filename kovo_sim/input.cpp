@@ -5,7 +5,7 @@
 
 #include "base/vec.hpp"
 #include "base/num.hpp"
-#include "kovo_sim/angle.hpp"
+#include "kovo_sim/body/angle.hpp"
 
 namespace kovo_sim::input {
 

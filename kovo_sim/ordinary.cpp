@@ -1,6 +1,6 @@
 #include "kovo_sim/ordinary.hpp"
 
-#include "kovo_sim/angle.hpp"
+#include "kovo_sim/body/angle.hpp"
 
 namespace kovo_sim::ordinary {
 

@@ -10,7 +10,7 @@
 #include "kovo_assets/gait.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
-#include "kovo_sim/gait_select.hpp"
+#include "kovo_sim/body/gait_select.hpp"
 
 namespace kovo_net::disc::gait {
 

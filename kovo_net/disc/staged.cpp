@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kovo_assets/bytes.hpp"
-#include "kovo_sim/timing.hpp"
+#include "kovo_sim/body/timing.hpp"
 
 namespace kovo_net::disc::staged {
 

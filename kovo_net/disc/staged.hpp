@@ -30,7 +30,7 @@
 #include "kovo_assets/qwml/bone.hpp"
 #include "kovo_assets/scripts/finishers.hpp"
 #include "kovo_assets/timeline.hpp"
-#include "kovo_sim/brevanto.hpp"
+#include "kovo_sim/brevanto/brevanto.hpp"
 
 
 namespace kovo_net::disc::staged {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "kovo_sim/brevanto.hpp"
+#include "kovo_sim/brevanto/brevanto.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_sim::brevanto;

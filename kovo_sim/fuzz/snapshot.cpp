@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/world.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto world = kovo_sim::World::from_snapshot(std::span<const std::uint8_t>(data, size));

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "kovo_sim/angle.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/input.hpp"
 
 #include <gtest/gtest.h>

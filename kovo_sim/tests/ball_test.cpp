@@ -1,11 +1,11 @@
-#include "kovo_sim/ball.hpp"
+#include "kovo_sim/ball/ball.hpp"
 
 #include <cmath>
 #include <ostream>
 
 #include <gtest/gtest.h>
 
-#include "kovo_sim/self_toss.hpp"
+#include "kovo_sim/ball/self_toss.hpp"
 
 namespace kovo_sim::ball {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_sim/brevanto.hpp"
+#include "kovo_sim/brevanto/brevanto.hpp"
 
 #include <gtest/gtest.h>
 

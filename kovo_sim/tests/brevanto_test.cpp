@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_sim/brevanto.hpp"
+#include "kovo_sim/brevanto/brevanto.hpp"
 #include "base/math.hpp"
-#include "kovo_sim/player.hpp"
+#include "kovo_sim/body/player.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kovo_sim/cab.hpp"
+#include "kovo_sim/career/cab.hpp"
 
 #include <gtest/gtest.h>
 

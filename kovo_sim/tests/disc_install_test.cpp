@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_sim/disc.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/disc.hpp"
+#include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kovo_sim/dribble.hpp"
+#include "kovo_sim/body/dribble.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "kovo_sim/game_phase.hpp"
+#include "kovo_sim/rules/game_phase.hpp"
 
 #include <ostream>
 #include <string>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "base/panic.hpp"
-#include "kovo_sim/shot_clock.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/rules/shot_clock.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::game_phase {
 namespace {

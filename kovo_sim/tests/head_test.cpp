@@ -1,4 +1,4 @@
-#include "kovo_sim/head.hpp"
+#include "kovo_sim/body/head.hpp"
 
 #include <bit>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_sim/angle.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/input.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kovo_sim/player.hpp"
+#include "kovo_sim/body/player.hpp"
 
 #include <cmath>
 #include <ostream>

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/math.hpp"
-#include "kovo_sim/pose.hpp"
+#include "kovo_sim/body/pose.hpp"
 
 namespace pose_fixture {
 

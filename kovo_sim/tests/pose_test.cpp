@@ -1,4 +1,4 @@
-#include "kovo_sim/pose.hpp"
+#include "kovo_sim/body/pose.hpp"
 
 #include <bit>
 #include <cmath>

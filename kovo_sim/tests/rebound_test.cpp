@@ -1,4 +1,4 @@
-#include "kovo_sim/rebound.hpp"
+#include "kovo_sim/body/rebound.hpp"
 
 #include <cstring>
 #include <vector>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/panic.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/world.hpp"
 
 using kovo_sim::ball::kRadius;
 

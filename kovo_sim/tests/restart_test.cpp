@@ -1,4 +1,4 @@
-#include "kovo_sim/restart.hpp"
+#include "kovo_sim/rules/restart.hpp"
 
 #include <bit>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/panic.hpp"
-#include "kovo_sim/angle.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "base/math.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "kovo_sim/rim.hpp"
+#include "kovo_sim/ball/rim.hpp"
 
 #include <cmath>
 

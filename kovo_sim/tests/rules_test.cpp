@@ -1,4 +1,4 @@
-#include "kovo_sim/rules.hpp"
+#include "kovo_sim/rules/rules.hpp"
 
 #include <gtest/gtest.h>
 

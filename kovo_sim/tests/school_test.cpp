@@ -1,12 +1,12 @@
 // Lessons, settled presses, the AI drive and the world as the lessons see it.
-#include "kovo_sim/school.hpp"
+#include "kovo_sim/career/school.hpp"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "base/panic.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 namespace {

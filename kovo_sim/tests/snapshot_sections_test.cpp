@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kovo_sim/snapshot.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 namespace {

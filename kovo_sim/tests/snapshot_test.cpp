@@ -1,6 +1,6 @@
 // The snapshot's primitives, its header and the world round trip. Golden bytes are written out
 // by hand from the encodings in kovo_sim/snapshot.hpp.
-#include "kovo_sim/snapshot.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
 
 #include <bit>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 namespace {

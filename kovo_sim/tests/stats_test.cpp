@@ -1,4 +1,4 @@
-#include "kovo_sim/stats.hpp"
+#include "kovo_sim/rules/stats.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kovo_sim/angle.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "base/math.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 namespace {

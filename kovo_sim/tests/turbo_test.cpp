@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kovo_sim/input.hpp"
-#include "kovo_sim/turbo.hpp"
+#include "kovo_sim/rules/turbo.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kovo_sim/world.hpp"
+#include "kovo_sim/world/world.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,0 +1,538 @@
+#include "kovo_sim/body/player.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "base/vec.hpp"
+#include "base/num.hpp"
+#include "base/panic.hpp"
+#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/held.hpp"
+#include "kovo_sim/body/leap.hpp"
+#include "base/math.hpp"
+#include "kovo_sim/body/rebound.hpp"
+#include "kovo_sim/body/timing.hpp"
+
+namespace kovo_sim::player {
+
+namespace {
+
+constexpr float kTick = 0.016666668f;       // one tick in seconds
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kHalfGravity = 0.005625f;   // feet per tick², halved
+constexpr float kGravity = 0.01125f;        // feet per tick²
+
+constexpr float kMaxX = 48.0f;
+constexpr float kMaxZ = 32.5f;
+
+void clamp_court(std::array<float, 2>& p) {
+  p[0] = kovo_base::min_number(kovo_base::max_number(p[0], -kMaxX), kMaxX);
+  p[1] = kovo_base::min_number(kovo_base::max_number(p[1], -kMaxZ), kMaxZ);
+}
+
+std::uint16_t saturating_inc(std::uint16_t v) {
+  return v == std::numeric_limits<std::uint16_t>::max() ? v : static_cast<std::uint16_t>(v + 1);
+}
+
+// Folds an angle difference into -pi..pi: fmod(d + pi, 2pi), plus 2pi when negative, minus pi,
+// plus 2pi when still below -pi.
+float wrap_pi(float d) {
+  float v = std::fmod(d + kPi, kTwoPi);
+  if (v < 0.0f) v += kTwoPi;
+  v -= kPi;
+  if (v < -kPi) v += kTwoPi;
+  return v;
+}
+
+// The move stick's two signed bytes, each over 127.
+std::array<float, 2> stick_axes(std::uint16_t word) {
+  const auto x = static_cast<std::int8_t>(word & 0xFF);
+  const auto y = static_cast<std::int8_t>(word >> 8);
+  return {static_cast<float>(x) / 127.0f, static_cast<float>(y) / 127.0f};
+}
+
+// The stick bands of each speed class: (jog from, run from).
+std::array<std::int32_t, 2> class_band(std::int32_t class_bits) {
+  switch (class_bits) {
+    case 0x1000: return {40, 59};
+    case 0x800: return {39, 61};
+    case 0x400: return {41, 60};
+    default: return {40, 60};
+  }
+}
+
+}  // namespace
+
+// --- Construction and queries -------------------------------------------------------------------
+
+Player::Player(std::size_t team_, std::array<float, 2> position_, float facing_)
+    : team(team_), position(position_), facing(facing_), course(facing_), heading(facing_) {}
+
+Player Player::with_weight(std::uint16_t w) const {
+  Player p = *this;
+  p.weight = w == 0 ? std::uint16_t{1} : w;
+  return p;
+}
+
+std::array<float, 2> Player::velocity() const {
+  return {kovo_base::math::sin(course) * speed, kovo_base::math::cos(course) * speed};
+}
+
+bool Player::leaping() const { return leap::leaping(action); }
+
+float Action::elapsed() const {
+  struct Visitor {
+    float operator()(const None&) const { return 0.0f; }
+    float operator()(const Shooting& a) const { return a.elapsed; }
+    float operator()(const Dunking& a) const { return a.elapsed; }
+    float operator()(const Layup& a) const { return a.elapsed; }
+    float operator()(const PumpFake& a) const { return a.elapsed; }
+    float operator()(const Passing& a) const { return a.elapsed; }
+    float operator()(const Stealing& a) const { return a.elapsed; }
+    float operator()(const Jumping& a) const { return a.elapsed; }
+    float operator()(const Stumbling& a) const { return a.elapsed; }
+    float operator()(const Trick& a) const { return ticks(a.play.run.tick); }
+    float operator()(const Scoop& a) const { return ticks(a.play.run.tick); }
+    float operator()(const Dive& a) const { return static_cast<float>(a.tick) * kTick; }
+    float operator()(const TipJump& a) const { return static_cast<float>(a.tick) * kTick; }
+    float operator()(const ReboundJump& a) const { return static_cast<float>(a.tick) * kTick; }
+    static float ticks(std::int16_t t) { return static_cast<float>(t < 0 ? 0 : t) * kTick; }
+  };
+  return std::visit(Visitor{}, static_cast<const ActionValue&>(*this));
+}
+
+// --- Starting actions ---------------------------------------------------------------------------
+
+void Player::begin_flight() {
+  flight = Flight{};
+  flight.velocity = {kovo_base::math::sin(course) * speed * kTick, rise, kovo_base::math::cos(course) * speed * kTick};
+}
+
+void Player::start_dive(std::uint8_t script) {
+  begin_flight();
+  action = Dive{script, 0};
+}
+
+namespace {
+// Turns the heading toward a target unless the target is (nearly) where he stands.
+void head_toward(Player& p, std::array<float, 2> to) {
+  const float dx = to[0] - p.position[0];
+  const float dz = to[1] - p.position[1];
+  if (kovo_base::vec::planar_length(dx, dz) > 0.001f) p.heading = kovo_base::math::atan2(dx, dz);
+}
+}  // namespace
+
+void Player::start_dunk(std::size_t hoop, std::array<float, 2> to, DunkStyle style, std::uint8_t row,
+                        std::uint8_t release, std::uint8_t end) {
+  begin_flight();
+  head_toward(*this, to);
+  Dunking d;
+  d.hoop = hoop;
+  d.from = position;
+  d.to = to;
+  d.style = style;
+  d.release = release;
+  d.end = end;
+  d.row = row;
+  action = d;
+}
+
+void Player::start_layup(std::size_t hoop, std::array<float, 2> to, std::uint8_t row, std::uint8_t release,
+                         std::uint8_t end) {
+  begin_flight();
+  head_toward(*this, to);
+  Layup l;
+  l.hoop = hoop;
+  l.from = position;
+  l.to = to;
+  l.release = release;
+  l.end = end;
+  l.row = row;
+  action = l;
+}
+
+void Player::start_shot(std::size_t hoop, std::array<float, 2> target, std::uint8_t level, bool fade,
+                        std::size_t script) {
+  const timing::ShotTiming row = timing::shot_timing(script);  // refuses a script past the table
+  begin_flight();
+  head_toward(*this, target);
+  speed = 0.0f;
+  locomotion = 0;
+  Shooting s;
+  s.hoop = hoop;
+  s.brevanto = level;
+  s.fade = fade || script == 16;
+  s.script = static_cast<std::uint8_t>(script);
+  s.release = row.release;
+  s.check = row.check;
+  s.end = row.end;
+  s.gate = row.gate;
+  s.latest = row.latest;
+  action = s;
+}
+
+// --- The body step ------------------------------------------------------------------------------
+
+namespace {
+
+// One tick of an airborne arc: the new height and the vertical speed after gravity.
+void fall(float h0, float& height, float& vy) {
+  height = h0 + vy - kHalfGravity;
+  vy -= kGravity;
+}
+
+void drift_by(std::array<float, 2>& p, const std::array<float, 2>& drift) {
+  p[0] += drift[0];
+  p[1] += drift[1];
+}
+
+}  // namespace
+
+StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock& lock) {
+  const float h0 = height;
+  StepOutcome out;
+  bool end_action = false;  // set None after the case, so no case replaces its own variant
+
+  if (action.is_none()) {
+    walk(input, holding, lock, 1.0f);
+  } else if (auto* s = action.get_if<Shooting>()) {
+    s->elapsed += kTick;
+    s->tick = static_cast<std::uint16_t>(s->tick + 1);
+    const std::int32_t t = s->tick;
+    if ((input.buttons & 0x8000) == 0 && s->gate != 0) {
+      if (t - s->stall - 1 == s->gate && (input.buttons & 0x0001) != 0 && t <= s->latest && s->stall < 255) {
+        ++s->stall;
+      }
+    }
+    const std::int32_t f = t - s->stall - 1;
+    const std::int32_t e = std::max<std::int32_t>(s->end, s->release + 1);
+    if (f >= e && (h0 <= 0.0f || f >= e + 120)) {
+      end_action = true;
+      height = 0.0f;
+    }
+    if (f == s->release) out = {StepOutcome::Kind::ShotReleased, s->hoop};
+  } else if (auto* d = action.get_if<Dunking>()) {
+    d->elapsed += kTick;
+    const float t = static_cast<float>(d->tick);
+    d->tick = static_cast<std::uint16_t>(d->tick + 1);
+    const float release = static_cast<float>(d->release);
+    const float e = static_cast<float>(std::max<std::int32_t>(1 + d->release, d->end));
+    float h = h0;
+    if (d->row >= 138) {
+      // No move row: a plain arc from take-off to target, peaking at 4.5 ft on the release tick.
+      const float p = kovo_base::min_number(t / release, 1.0f);
+      const float ease = 1.0f - (1.0f - p) * (1.0f - p);
+      position[0] = d->from[0] + (d->to[0] - d->from[0]) * ease;
+      position[1] = d->from[1] + (d->to[1] - d->from[1]) * ease;
+      speed = 0.0f;
+      const float a = static_cast<float>(std::min<std::int32_t>(d->release - 1, 12));
+      if (t < a || t >= e) {
+        h = 0.0f;
+      } else {
+        const float span = t < release ? release - a : e - release;
+        const float r = (t - release) / span;
+        h = 4.5f * (1.0f - r * r);
+      }
+      height = h;
+    }
+    if (t >= e && (t >= e + 120.0f || h <= 0.0f)) {
+      end_action = true;
+      height = 0.0f;
+    }
+    if (t == release) out = {StepOutcome::Kind::DunkReleased, d->hoop};
+  } else if (auto* l = action.get_if<Layup>()) {
+    l->elapsed += kTick;
+    const std::int32_t t = l->tick;
+    l->tick = static_cast<std::uint16_t>(l->tick + 1);
+    const std::int32_t e = std::max<std::int32_t>(1 + l->release, l->end);
+    if (t >= e && (t >= e + 120 || h0 <= 0.0f)) {
+      end_action = true;
+      height = 0.0f;
+    }
+    if (t == l->release) out = {StepOutcome::Kind::LayupReleased, l->hoop};
+  } else if (auto* pf = action.get_if<PumpFake>()) {
+    pf->elapsed += kTick;
+    pf->tick = static_cast<std::uint16_t>(pf->tick + 1);
+    const auto done = held::fake_end(pf->script);
+    if (!done.has_value() || *done < pf->tick) end_action = true;
+    speed = 0.0f;
+  } else if (auto* ps = action.get_if<Passing>()) {
+    ps->elapsed += kTick;
+    ps->tick = static_cast<std::uint16_t>(ps->tick + 1);
+    const std::uint8_t row = ps->row;
+    if ((row >= 83 && row <= 90) || (row >= 61 && row <= 79)) {
+      speed = 0.0f;
+      locomotion = 0;
+    } else if (row >= 93) {
+      if (ps->elapsed >= 0.35f) end_action = true;
+      walk(input, true, FaceLock{}, 0.5f);
+    } else {
+      if (flight.script != timing::pass_script(row)) begin_flight();
+      speed = 0.0f;
+      locomotion = 0;
+    }
+  } else if (auto* st = action.get_if<Stealing>()) {
+    const float e0 = st->elapsed;
+    st->elapsed += kTick;
+    const float e1 = st->elapsed;
+    if (st->counter) {
+      speed = 0.0f;
+      locomotion = 0;
+    } else if (!st->swipe.has_value()) {
+      // An empty-handed steal: 32 ticks, striking once half-way through the 13th.
+      if (e1 >= 0.53333336f) end_action = true;
+      walk(input, false, FaceLock{}, 0.4f);
+      if (e0 < 0.20833333f && 0.20833333f <= e1) out = {StepOutcome::Kind::SwipeStrike, 0};
+    } else {
+      if (st->swipe->tick > swipe::script_length(st->swipe->script) + 5) end_action = true;
+      speed = 0.0f;
+      locomotion = 0;
+    }
+  } else if (auto* j = action.get_if<Jumping>()) {
+    j->elapsed += kTick;
+    const float t = j->elapsed;
+    if (!j->block.has_value()) {
+      if (t >= 0.0f && t < 0.8f) {
+        const float r = (t - 0.4f) / 0.4f;
+        height = (1.0f - r * r) * (j->high ? 3.8f : 3.0f);
+      } else {
+        height = 0.0f;
+      }
+      speed = speed * 0.97f;
+      const float step = speed * kTick;
+      position[0] += kovo_base::math::sin(course) * step;
+      position[1] += kovo_base::math::cos(course) * step;
+      clamp_court(position);
+      if (t >= 0.8f) {
+        end_action = true;
+        height = 0.0f;
+      }
+    } else {
+      block::Jump& b = *j->block;
+      speed = 0.0f;
+      locomotion = 0;
+      if (b.up) {
+        float landed_height = h0;
+        if (h0 > 0.0f || b.flown == 0) {
+          fall(h0, height, b.vy);
+          drift_by(position, b.drift);
+          b.flown = saturating_inc(b.flown);
+          if (height <= 0.0f) {
+            height = 0.0f;
+            b.vy = 0.0f;
+            b.drift = {0.0f, 0.0f};
+          }
+          landed_height = height;
+        }
+        if (static_cast<std::uint32_t>(b.tick) + 1 >= block::length(b) && landed_height <= 0.0f) {
+          end_action = true;
+          height = 0.0f;
+        }
+      }
+      clamp_court(position);
+    }
+  } else if (action.get_if<Trick>() != nullptr) {
+    locomotion = 0;
+  } else if (auto* sb = action.get_if<Stumbling>()) {
+    sb->elapsed += kTick;
+    if (sb->reaction.has_value()) {
+      locomotion = 0;
+    } else {
+      if (sb->elapsed >= sb->duration) end_action = true;
+      speed = speed * 0.9f;
+      locomotion = 0;
+      const float step = speed * kTick;
+      position[0] += kovo_base::math::sin(course) * step;
+      position[1] += kovo_base::math::cos(course) * step;
+      clamp_court(position);
+    }
+  } else if (auto* dv = action.get_if<Dive>()) {
+    dv->tick = saturating_inc(dv->tick);
+    speed = 0.0f;
+    locomotion = 0;
+  } else if (action.get_if<Scoop>() != nullptr) {
+    speed = 0.0f;
+    locomotion = 0;
+  } else if (auto* tj = action.get_if<TipJump>()) {
+    tj->tick = saturating_inc(tj->tick);
+    speed = 0.0f;
+    locomotion = 0;
+    if (tj->up) {
+      fall(h0, height, tj->vy);
+      drift_by(position, tj->drift);
+      clamp_court(position);
+      if (height <= 0.0f) {
+        height = 0.0f;
+        end_action = true;
+      }
+    }
+  } else if (auto* rj = action.get_if<ReboundJump>()) {
+    if (rj->script >= 17) throw kovo_base::Panic(fmt::format("rebound script {} out of range (17 rows)", rj->script));
+    rj->tick = saturating_inc(rj->tick);
+    speed = 0.0f;
+    locomotion = 0;
+    if (rj->up) {
+      fall(h0, height, rj->vy);
+      drift_by(position, rj->drift);
+      clamp_court(position);
+      if (height <= 0.0f) {
+        height = 0.0f;
+        rj->up = false;
+        const std::uint32_t end = std::uint32_t{rj->tick} + rebound::landing_ticks(rj->script);
+        rj->end = static_cast<std::uint16_t>(std::min<std::uint32_t>(end, 65535));
+      }
+    }
+    if (rj->tick >= rj->end) end_action = true;
+  }
+
+  if (end_action) action = None{};
+
+  // Moves that own the body's turn keep the heading on the facing.
+  const bool keeps_facing =
+      action.get_if<PumpFake>() != nullptr || action.get_if<Jumping>() != nullptr ||
+      action.get_if<Trick>() != nullptr || action.get_if<Stumbling>() != nullptr ||
+      action.get_if<Scoop>() != nullptr || action.get_if<TipJump>() != nullptr ||
+      action.get_if<ReboundJump>() != nullptr ||
+      (action.get_if<Dunking>() != nullptr && action.get_if<Dunking>()->row >= 138);
+  if (keeps_facing) heading = facing;
+
+  for (std::size_t k = facing_history.size() - 1; k > 0; --k) facing_history[k] = facing_history[k - 1];
+  facing_history[0] = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(facing));
+
+  rise = height - h0;
+  return out;
+}
+
+// --- Stick locomotion ---------------------------------------------------------------------------
+
+void Player::walk(const input::Input& input, bool holding, const FaceLock& lock, float scale) {
+  height = 0.0f;
+
+  const auto [sx, sy] = stick_axes(input.move_word);
+  const std::int32_t m =
+      kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(64.0f * kovo_base::vec::planar_length(sx, sy)));
+  const std::int32_t mc = std::clamp(m, 0, 64);
+  const bool boost = (input.buttons & 0x00F0) != 0 && turbo > 0.0f;
+
+  // Speed class with hysteresis; the bands of the class he was in decide.
+  const auto [lo, hi] = class_band(gait.class_bits);
+  gait.class_bits = m < 16 ? 0 : m >= hi ? 0x1000 : m >= lo ? 0x800 : 0x400;
+
+  const std::uint32_t r = kovo_base::sat_cast<std::uint32_t>(kovo_base::round_half_away(99.0f * ratings[7]));
+  const float s = kovo_base::min_number(static_cast<float>(r) / 99.0f, 1.0f);
+
+  const bool has_record = gait.record.has_value();
+  float a = 0.0f;
+  float b = 6.0f;
+  if (has_record) {
+    a = 60.0f * gait.low;
+    b = 60.0f * gait.high;
+  } else if (m >= hi) {
+    a = 11.7f;
+    b = 14.3f;
+  }
+  const float stick_frac = kovo_base::min_number(static_cast<float>(mc) / 64.0f, 1.0f);
+  const float frac = (m < hi || body_flags[2] != 0) ? stick_frac : s;
+  float v = a + (b - a) * frac;
+  if (boost) v = v * (1.25f - 0.1f * s);
+  if (!has_record && !boost && m >= hi && m >= 64 && std::fabs(ratings[7] - 0.5f) < 0.0001f) v = 13.0f;
+
+  std::uint8_t mode = 0;
+  float wanted = heading;
+  if (scale < 1.0f) {
+    const float target = m <= 15 ? 0.0f : scale * v;
+    if (m > 15) {
+      const float w = kovo_base::math::atan2(sx, sy);
+      float d = wrap_pi(w - facing);
+      d = kovo_base::min_number(kovo_base::max_number(d, -0.20000002f), 0.20000002f);
+      facing = wrap_pi(facing + d);
+    }
+    const float g = target > speed ? 1.0f : 0.75000006f;
+    speed += kovo_base::min_number(kovo_base::max_number(target - speed, -g), g);
+    course = facing;
+    heading = facing;
+    mode = m < 16 ? 0 : boost ? 3 : m < hi ? 1 : 2;
+    wanted = facing;
+  } else if (m < 16) {
+    speed = 0.0f;
+    mode = 0;
+    wanted = heading;
+  } else {
+    const float v_locked = a + (b - a) * stick_frac;
+    speed = scale * (lock.active ? v_locked : v);
+    course = kovo_base::math::atan2(sx, sy);
+    if (lock.active) {
+      heading = angle::facing_of_steps(lock.heading);
+      mode = boost ? 3 : 1;
+    } else {
+      heading = course;
+      mode = boost ? 3 : m < hi ? 1 : 2;
+    }
+    wanted = heading;
+  }
+
+  // Turn toward the wanted heading by at most L 1024ths of a turn.
+  const std::int32_t f_steps = angle::unmasked_steps_of_facing_wrapped(facing);
+  const std::int32_t d =
+      angle::fold(static_cast<std::int32_t>(angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
+  std::int32_t limit = 46;
+  if (body_flags[1] != 0 && holding) {
+    limit = 23;
+  } else if (stand.has_value()) {
+    const bool use_second = stand->second != 0 && stand->clocks[1].state != 2;
+    const StandClock& clock = stand->clocks[use_second ? 1 : 0];
+    if (clock.state == 1 && (clock.script == 718 || clock.script == 719) && d >= -57 && d <= 57) limit = 11;
+  }
+  const std::int32_t ad = d < 0 ? -d : d;
+  if (ad > limit) {
+    const std::int32_t n = kovo_base::wrapping_add(f_steps, d > 0 ? limit : -limit) & 0x3FF;
+    facing = angle::facing_of_steps(static_cast<std::uint32_t>(n));
+  } else if (ad > 0) {
+    facing = wanted;
+  }
+
+  if (mode != 0) {
+    locomotion = mode;
+  } else {
+    locomotion = speed < 0.5f ? 0 : speed > 6.5f ? 2 : 1;
+  }
+
+  // The gait channel.
+  const float body = body_scales.has_value() ? (*body_scales)[0] : angle::body_scale(reach);
+  const bool moving = locomotion != 0;
+  const bool on_record = moving && has_record;
+  std::uint16_t clip = 65;
+  if (on_record) {
+    clip = gait.side == 2 ? gait.clips[1] : gait.clips[0];
+  } else if (moving) {
+    clip = holding ? 88 : 89;
+  }
+  if (clip != gait.clip) {
+    gait.previous = GaitChannel::Previous{gait.clip, gait.phase};
+    gait.clip = clip;
+    gait.blend = 6;
+    gait.phase = 0.0f;
+  } else if (gait.blend > 0) {
+    --gait.blend;
+  }
+  const float stride = body * (on_record ? gait.stride : holding ? 0.59039f : 0.58245f);
+  const float step = speed * kTick;
+  gait.frame_step = (stride <= 0.0001f || step <= 0.000001f) ? 1.0f / 6.0f : step / stride;
+  gait.phase += gait.frame_step;
+  gait.frame = kovo_base::sat_cast<std::int32_t>(gait.phase);
+  gait.holding = holding ? 1 : 0;
+  gait.moving = moving;
+
+  if (moving) {
+    position[0] += kovo_base::math::sin(facing) * step;
+    position[1] += kovo_base::math::cos(facing) * step;
+  }
+  gait.facing1024 = static_cast<std::int32_t>(angle::steps_of_radians(facing));
+  clamp_court(position);
+}
+
+}  // namespace kovo_sim::player

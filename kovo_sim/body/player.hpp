@@ -1,0 +1,360 @@
+// One player's body and match state, his current action, and the per-tick body step.
+//
+// Everything is single precision in the order written: peers compare checksums of the whole
+// world every tick, so the same inputs must give the same bits. A per-tick quantity is a
+// per-second one multiplied by 0.016666668 (never divided by 60).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "kovo_sim/body/block.hpp"
+#include "kovo_sim/body/clip_ref.hpp"
+#include "kovo_sim/body/counter.hpp"
+#include "kovo_sim/input.hpp"
+#include "kovo_sim/body/swipe.hpp"
+#include "kovo_sim/body/touch.hpp"
+#include "kovo_sim/body/trick.hpp"
+
+namespace kovo_sim::player {
+
+// One of a player's eleven native trick slots.
+struct TrickIdentity {
+  std::uint8_t slot = 0;
+  std::uint16_t script = 0;                  // at most 74
+  std::uint8_t level = 0;                    // slot 0: 4, slots 1..4: 3, slots 5..10: 2
+  std::optional<std::uint8_t> equipped_row;  // 54..92 when equipped
+  bool operator==(const TrickIdentity&) const = default;
+};
+
+enum class DunkStyle : std::uint8_t { Normal = 0, Advanced = 1, Putback = 2 };
+
+// --- The action -------------------------------------------------------------------------------
+// Variants in declaration order; the stored tag of every variant but Stealing is 3 + its index.
+struct None {
+  bool operator==(const None&) const = default;
+};
+struct Shooting {
+  std::size_t hoop = 0;
+  float elapsed = 0.0f;          // seconds
+  std::uint8_t brevanto = 0;     // special-move level of the shot
+  bool fade = false;
+  std::uint16_t tick = 0;
+  std::uint8_t script = 0;       // jump-shot script row 0..35
+  std::uint8_t release = 0;
+  std::uint8_t check = 0;
+  std::uint8_t end = 0;
+  std::uint8_t gate = 0;
+  std::uint8_t latest = 0;
+  std::uint8_t stall = 0;
+  bool operator==(const Shooting&) const = default;
+};
+struct Dunking {
+  std::size_t hoop = 0;
+  float elapsed = 0.0f;
+  std::array<float, 2> from{};   // take-off point
+  std::array<float, 2> to{};     // target
+  DunkStyle style = DunkStyle::Normal;
+  bool layup = false;
+  std::uint16_t tick = 0;
+  std::uint8_t release = 0;
+  std::uint8_t end = 0;
+  std::uint8_t row = 0;          // move row id; 138 and above have no row
+  std::optional<bool> hang;
+  bool operator==(const Dunking&) const = default;
+};
+struct Layup {
+  std::size_t hoop = 0;
+  float elapsed = 0.0f;
+  std::array<float, 2> from{};
+  std::array<float, 2> to{};
+  std::uint16_t tick = 0;
+  std::uint8_t release = 0;
+  std::uint8_t end = 0;
+  std::uint8_t row = 0;
+  bool operator==(const Layup&) const = default;
+};
+struct PumpFake {
+  float elapsed = 0.0f;
+  std::uint8_t script = 0;       // held script 0..35
+  std::uint16_t tick = 0;
+  bool operator==(const PumpFake&) const = default;
+};
+struct Passing {
+  float elapsed = 0.0f;
+  std::uint8_t row = 0;          // pass row
+  std::uint16_t tick = 0;
+  bool operator==(const Passing&) const = default;
+};
+struct Stealing {
+  float elapsed = 0.0f;
+  bool counter = false;
+  std::optional<swipe::Swipe> swipe;
+  std::optional<counter::Stance> stance;
+  bool operator==(const Stealing&) const = default;
+};
+struct Jumping {
+  float elapsed = 0.0f;
+  bool high = false;
+  std::optional<block::Jump> block;
+  bool operator==(const Jumping&) const = default;
+};
+struct Trick {
+  TrickIdentity id;
+  trick::Play play;
+  bool operator==(const Trick&) const = default;
+};
+struct Stumbling {
+  float elapsed = 0.0f;
+  float duration = 0.0f;
+  std::optional<trick::Reacting> reaction;
+  bool operator==(const Stumbling&) const = default;
+};
+struct Dive {
+  std::uint8_t script = 0;       // 0 or 1
+  std::uint16_t tick = 0;
+  bool operator==(const Dive&) const = default;
+};
+struct Scoop {
+  touch::Scooping play;
+  bool operator==(const Scoop&) const = default;
+};
+struct TipJump {
+  std::uint8_t script = 0;       // tip kind: 0 the toss winner, 1 or 2 a loser
+  std::uint16_t tick = 0;
+  float vy = 0.0f;               // feet per tick
+  std::array<float, 2> drift{};  // feet per tick
+  bool up = false;
+  bool operator==(const TipJump&) const = default;
+};
+struct ReboundJump {
+  std::uint8_t script = 0;       // 0..16
+  std::uint16_t tick = 0;
+  float vy = 0.0f;
+  std::array<float, 2> drift{};
+  bool up = false;
+  std::uint8_t meet = 0;
+  std::uint16_t end = 0;
+  bool barred = false;
+  bool branch = false;
+  ClipRef from;
+  std::uint16_t airtime = 0;
+  std::int32_t word = 0;
+  bool operator==(const ReboundJump&) const = default;
+};
+
+using ActionValue = std::variant<None, Shooting, Dunking, Layup, PumpFake, Passing, Stealing, Jumping,
+                                 Trick, Stumbling, Dive, Scoop, TipJump, ReboundJump>;
+
+struct Action : ActionValue {
+  using ActionValue::ActionValue;
+  using ActionValue::operator=;
+  Action() : ActionValue(None{}) {}
+
+  // Seconds the action has run.
+  [[nodiscard]] float elapsed() const;
+  [[nodiscard]] bool is_none() const { return std::holds_alternative<None>(*this); }
+  template <class T>
+  [[nodiscard]] T* get_if() {
+    return std::get_if<T>(static_cast<ActionValue*>(this));
+  }
+  template <class T>
+  [[nodiscard]] const T* get_if() const {
+    return std::get_if<T>(static_cast<const ActionValue*>(this));
+  }
+  bool operator==(const Action& other) const {
+    return static_cast<const ActionValue&>(*this) == static_cast<const ActionValue&>(other);
+  }
+};
+
+// --- The player's channels and records ----------------------------------------------------------
+
+// The locomotion clip channel.
+struct GaitChannel {
+  struct Previous {
+    std::uint16_t clip = 0;
+    float phase = 0.0f;
+    bool operator==(const Previous&) const = default;
+  };
+  std::optional<Previous> previous;    // what showed before the last clip change
+  std::optional<std::uint16_t> record; // the gait record in use
+  float phase = 0.0f;                  // running frame position of the current clip
+  std::int32_t frame = 0;              // phase truncated
+  float frame_step = 1.0f / 6.0f;      // frames advanced in the last step
+  std::int32_t blend = 0;              // 6 after a clip change, counted down to 0
+  std::int32_t facing1024 = 0;
+  std::int32_t class_bits = 0;         // 0 standing, 0x400 walk, 0x800 jog, 0x1000 run
+  std::array<std::uint16_t, 2> clips{65, 65};
+  float stride = 0.0f;
+  float low = 0.0f;                    // slowest speed of the record, feet per tick
+  float high = 0.0f;                   // fastest speed, feet per tick
+  std::uint16_t clip = 65;             // 65 is the standing clip
+  std::uint8_t holding = 0;
+  bool moving = false;
+  std::uint8_t side = 2;               // 2 picks the second of `clips`
+  std::uint8_t mark = 0;
+  bool operator==(const GaitChannel&) const = default;
+};
+
+// Airstate. `Player::begin_flight` resets it; the flight step gives the later fields their use.
+struct Flight {
+  std::array<float, 3> velocity{};     // feet per tick
+  std::uint32_t word = 0;
+  std::array<float, 3> second{};
+  std::uint32_t script = 0;            // native script address the flight was started for
+  std::int32_t value = 0;
+  std::array<float, 3> third{};
+  float scalar = 0.0f;
+  std::int16_t mark = -1;              // -1 when unset
+  std::array<std::uint8_t, 2> bytes{};
+  std::array<std::uint16_t, 2> counts{};
+  std::array<std::uint8_t, 6> tail{};  // tail[0]: ticks to the release while a leap flies
+  bool operator==(const Flight&) const = default;
+};
+
+// One of a stand's two script clocks.
+struct StandClock {
+  std::uint16_t state = 2;             // 1 playing, 2 none
+  std::uint16_t script = 0;
+  bool operator==(const StandClock&) const = default;
+};
+
+// A stand (held stance). Its rules belong to the stand tick; `walk` reads the clocks only.
+struct Stand {
+  struct Plant {
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    float x = 0.0f;
+    float z = 0.0f;
+    bool operator==(const Plant&) const = default;
+  };
+  std::array<StandClock, 2> clocks{};
+  std::uint8_t second = 0;             // selects the second clock
+  std::uint8_t script = 0;             // stand script, below 59
+  trick::Run run;
+  ClipRef from;
+  std::optional<Plant> plant;
+  bool operator==(const Stand&) const = default;
+};
+
+// Where a player looks; kept by the world, read by the client's head turning.
+struct HeadLook {
+  struct Aim {
+    std::uint8_t kind = 0;
+    std::uint8_t value = 0;
+    std::array<float, 3> point{};
+    bool operator==(const Aim&) const = default;
+  };
+  std::int32_t target = -1;            // look target player, -1 none
+  std::int32_t value = 1;
+  std::uint32_t word = 0;
+  std::uint16_t serial = 0;
+  std::uint8_t bits = 0;               // at most 7
+  std::uint8_t picks = 0;              // below 16
+  std::optional<std::uint8_t> player;
+  std::optional<Aim> aim;
+  bool operator==(const HeadLook&) const = default;
+};
+
+// A started script channel.
+struct ChannelStart {
+  float frame = 0.0f;
+  std::uint32_t script = 0;
+  std::uint8_t a = 0;
+  std::uint8_t b = 0;
+  bool operator==(const ChannelStart&) const = default;
+};
+
+// The world step's facing lock, as the body step sees it.
+struct FaceLock {
+  bool active = false;
+  std::uint32_t word = 0;              // not read by the body step
+  std::uint32_t heading = 0;           // 1024ths of a turn, low 10 bits used
+};
+
+// What one body step released.
+struct StepOutcome {
+  enum class Kind : std::uint8_t { Nothing, ShotReleased, DunkReleased, LayupReleased, SwipeStrike };
+  Kind kind = Kind::Nothing;
+  std::size_t hoop = 0;                // for the three releases
+  bool operator==(const StepOutcome&) const = default;
+};
+
+// --- The player ---------------------------------------------------------------------------------
+// Fields in declaration order (the snapshot writes them in this order).
+struct Player {
+  std::size_t team = 0;
+  std::array<float, 10> ratings{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  float reach = 10.2011f;              // native units, 1.5694 to the foot; always above 0
+  std::array<float, 2> position{};     // (x, z); x in -48..48, z in -32.5..32.5 after a step
+  float facing = 0.0f;
+  float speed = 0.0f;                  // feet per second along `course`
+  std::uint8_t locomotion = 0;         // 0 standing, 1 walking, 2 running, 3 turbo running
+  Action action;
+  std::uint16_t action_buttons = 0;
+  std::optional<std::array<TrickIdentity, 11>> native_tricks;
+  std::optional<std::uint16_t> native_dunks;  // at most 0x7FF
+  float height = 0.0f;                 // feet above the floor
+  float turbo = 1.0f;                  // fill of the pool he uses, 0..1
+  GaitChannel gait;
+  std::uint32_t pass_kind = 4;
+  std::int32_t received_flight = 0;    // -1..65535
+  std::uint16_t weight = 200;          // never 0
+  std::optional<std::array<float, 3>> body_scales;  // the first is the stride scale
+  float rise = 0.0f;                   // height gained in the last body step
+  std::uint16_t catch_wait = 0;
+  bool press_latch = false;
+  std::uint16_t press_window = 0;
+  std::uint16_t cooldown = 0;
+  std::uint8_t tick_flag = 0;
+  std::optional<Stand> stand;
+  std::uint16_t timer = 0;
+  // [0], [3]: box-out flags; [1] limits turning while holding; [2] forces stick-proportional speed.
+  std::array<std::uint8_t, 4> body_flags{};
+  std::array<std::optional<std::uint8_t>, 2> box_out{};
+  std::int32_t face_time = 60;
+  HeadLook head_look;
+  std::uint8_t move_mark = 0;
+  std::uint8_t hold_state = 0;         // 255 none
+  std::optional<ChannelStart> channel_start;
+  float course = 0.0f;                 // direction of travel
+  float heading = 0.0f;                // the heading the body turns toward
+  std::array<std::int64_t, 4> lock_state{-1, -1, 0, 0};
+  std::array<std::int32_t, 7> facing_history{};  // 1024ths, newest first
+  Flight flight;
+  std::uint8_t flight_mark = 0;
+  std::array<float, 3> aim_point{};
+  bool operator==(const Player&) const = default;
+
+  Player(std::size_t team, std::array<float, 2> position, float facing);
+
+  // Sets the weight; 0 becomes 1.
+  [[nodiscard]] Player with_weight(std::uint16_t weight) const;
+
+  // One tick of the body: action timers, the simple airborne arcs, ending actions, and the
+  // facing history. `holding` is whether he holds the ball.
+  StepOutcome step(const input::Input& input, bool holding, const FaceLock& lock);
+  // Stick locomotion. `step` calls it at scale 1 with no action, 0.5 while passing, 0.4 during
+  // an empty-handed steal; the world calls it at scale 1 with no lock.
+  void walk(const input::Input& input, bool holding, const FaceLock& lock, float scale);
+
+  // Planar velocity along `course`, feet per second.
+  [[nodiscard]] std::array<float, 2> velocity() const;
+  // In a dunk whose move leaps and whose leap has not ended.
+  [[nodiscard]] bool leaping() const;
+
+  void begin_flight();
+  void start_dive(std::uint8_t script);
+  void start_dunk(std::size_t hoop, std::array<float, 2> to, DunkStyle style, std::uint8_t row,
+                  std::uint8_t release, std::uint8_t end);
+  void start_layup(std::size_t hoop, std::array<float, 2> to, std::uint8_t row, std::uint8_t release,
+                   std::uint8_t end);
+  // `script` must be below 36.
+  void start_shot(std::size_t hoop, std::array<float, 2> target, std::uint8_t level, bool fade,
+                  std::size_t script);
+};
+
+}  // namespace kovo_sim::player

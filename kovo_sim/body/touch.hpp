@@ -1,0 +1,18 @@
+// Scooping up a loose ball. Its rules are built on this record.
+#pragma once
+
+#include <cstdint>
+
+#include "kovo_sim/body/clip_ref.hpp"
+#include "kovo_sim/body/trick.hpp"
+
+namespace kovo_sim::touch {
+
+struct Scooping {
+  trick::Run run;
+  ClipRef from;
+  std::int32_t facing = 0;          // target facing in 1024ths of a turn
+  bool operator==(const Scooping&) const = default;
+};
+
+}  // namespace kovo_sim::touch

@@ -1,0 +1,888 @@
+#include "kovo_sim/snapshot/snapshot.hpp"
+
+#include <bit>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/error.hpp"
+#include "kovo_sim/world/world.hpp"
+
+namespace kovo_sim::snapshot {
+
+namespace {
+
+tl::unexpected<Error> fail(std::string_view text) { return kovo_base::fail(Error::text(std::string(text))); }
+
+template <class... Args>
+tl::unexpected<Error> failf(fmt::format_string<Args...> pattern, Args&&... args) {
+  return kovo_base::fail(Error::text(pattern, std::forward<Args>(args)...));
+}
+
+// A u8 flag stored in a byte is written as the byte itself, so a damaged one is refused on reading.
+std::uint8_t stored(std::uint8_t b) { return b; }
+
+std::int32_t as_i32(std::uint32_t v) { return std::bit_cast<std::int32_t>(v); }
+std::uint32_t as_u32(std::int32_t v) { return std::bit_cast<std::uint32_t>(v); }
+
+// A tag byte: 0 absent, 1 present, anything else the row's message with the byte.
+Result<bool> strict_tag(Reader& r, std::string_view message_pattern) {
+  KOVO_TRY(const std::uint8_t tag, r.u8());
+  if (tag > 1) return failf(fmt::runtime(message_pattern), tag);
+  return tag == 1;
+}
+
+// A tag byte where any non-zero value is present.
+Result<bool> loose_tag(Reader& r) {
+  KOVO_TRY(const std::uint8_t tag, r.u8());
+  return tag != 0;
+}
+
+// A uv that must fit 16 bits, else `message`.
+Result<std::uint16_t> u16_checked(Reader& r, std::string_view message) {
+  KOVO_TRY(const std::uint64_t v, r.uv());
+  if (v > 0xFFFF) return fail(message);
+  return static_cast<std::uint16_t>(v);
+}
+
+// An optional u16 as one uv: 0 absent, n + 1 for n.
+void opt_u16_out(Writer& w, const std::optional<std::uint16_t>& v) { w.uv(v.has_value() ? std::uint64_t{*v} + 1 : 0); }
+Result<std::optional<std::uint16_t>> opt_u16_in(Reader& r, std::string_view message) {
+  KOVO_TRY(const std::uint64_t v, r.uv());
+  if (v == 0) return std::optional<std::uint16_t>{};
+  if (v - 1 > 0xFFFF) return fail(message);
+  return std::optional<std::uint16_t>{static_cast<std::uint16_t>(v - 1)};
+}
+
+// A zz that must fit an i32 and then `Narrow`, else `message`.
+template <class Narrow>
+Result<Narrow> narrow_in(Reader& r, std::string_view message) {
+  KOVO_TRY(const std::int32_t v, r.i32());
+  if (v < std::numeric_limits<Narrow>::min() || v > std::numeric_limits<Narrow>::max()) return fail(message);
+  return static_cast<Narrow>(v);
+}
+
+}  // namespace
+
+// --- Primitives --------------------------------------------------------------------------------
+
+void Writer::uv(std::uint64_t v) {
+  while (v >= 0x80) {
+    bytes_.push_back(static_cast<std::uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  bytes_.push_back(static_cast<std::uint8_t>(v));
+}
+
+void Writer::zz(std::int64_t v) {
+  const auto u = static_cast<std::uint64_t>(v);
+  uv((u << 1) ^ (v < 0 ? ~std::uint64_t{0} : std::uint64_t{0}));
+}
+
+void Writer::f(float v) { u32_le(std::bit_cast<std::uint32_t>(v)); }
+
+void Writer::u16_le(std::uint16_t v) {
+  bytes_.push_back(static_cast<std::uint8_t>(v));
+  bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Writer::u32_le(std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Writer::u64_le(std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+Result<std::uint8_t> Reader::u8() {
+  if (position_ >= bytes_.size()) return fail(kCutShort);
+  return bytes_[position_++];
+}
+
+Result<bool> Reader::flag() {
+  KOVO_TRY(const std::uint8_t b, u8());
+  if (b > 1) return failf("bad flag {}", b);
+  return b == 1;
+}
+
+Result<std::uint64_t> Reader::uv() {
+  std::uint64_t v = 0;
+  for (unsigned i = 0; i < 10; ++i) {
+    if (position_ >= bytes_.size()) return fail(kCutShort);
+    const std::uint8_t b = bytes_[position_++];
+    if (i == 9) {
+      if ((b & 0x80) != 0) return fail(kVarintTooLong);
+      return v | (std::uint64_t{b} & 1) << 63;
+    }
+    v |= std::uint64_t{b & 0x7Fu} << (7 * i);
+    if ((b & 0x80) == 0) return v;
+  }
+  return v;  // not reached
+}
+
+Result<std::int64_t> Reader::iv() {
+  KOVO_TRY(const std::uint64_t u, uv());
+  return static_cast<std::int64_t>((u >> 1) ^ (~(u & 1) + 1));
+}
+
+Result<std::int32_t> Reader::i32() {
+  KOVO_TRY(const std::int64_t v, iv());
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+    return fail(kOutOfRange);
+  }
+  return static_cast<std::int32_t>(v);
+}
+
+Result<std::uint32_t> Reader::u32() {
+  KOVO_TRY(const std::uint64_t v, uv());
+  if (v > std::numeric_limits<std::uint32_t>::max()) return fail(kOutOfRange);
+  return static_cast<std::uint32_t>(v);
+}
+
+Result<std::size_t> Reader::len(std::size_t max) {
+  KOVO_TRY(const std::uint64_t n, uv());
+  if (n > max) return failf("list of {}, more than {}", n, max);
+  return static_cast<std::size_t>(n);
+}
+
+Result<std::span<const std::uint8_t>> Reader::take(std::size_t n) {
+  if (n > remaining()) return fail(kCutShort);
+  const auto out = bytes_.subspan(position_, n);
+  position_ += n;
+  return out;
+}
+
+Result<std::uint16_t> Reader::u16_le() {
+  KOVO_TRY(const auto b, take(2));
+  return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+}
+
+Result<std::uint32_t> Reader::u32_le() {
+  KOVO_TRY(const auto b, take(4));
+  return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+}
+
+Result<float> Reader::f() {
+  KOVO_TRY(const std::uint32_t bits, u32_le());
+  return std::bit_cast<float>(bits);
+}
+
+Result<std::array<float, 2>> Reader::f2() {
+  std::array<float, 2> v{};
+  KOVO_TRY(v[0], f());
+  KOVO_TRY(v[1], f());
+  return v;
+}
+
+Result<std::array<float, 3>> Reader::f3() {
+  std::array<float, 3> v{};
+  KOVO_TRY(v[0], f());
+  KOVO_TRY(v[1], f());
+  KOVO_TRY(v[2], f());
+  return v;
+}
+
+std::uint64_t pack_input(const input::Input& in) noexcept {
+  return std::uint64_t{in.move_word} | std::uint64_t{in.aim_word} << 16 | std::uint64_t{in.buttons} << 32 |
+         std::uint64_t{in.yaw & 0x3FFu} << 48 | std::uint64_t{in.offscreen & 0x3Fu} << 58;
+}
+
+input::Input unpack_input(std::uint64_t p) noexcept {
+  input::Input in;
+  in.move_word = static_cast<std::uint16_t>(p);
+  in.aim_word = static_cast<std::uint16_t>(p >> 16);
+  in.buttons = static_cast<std::uint16_t>((p >> 32) & 0xBFFF);
+  in.yaw = static_cast<std::uint16_t>((p >> 48) & 0x3FF);
+  in.offscreen = static_cast<std::uint8_t>(p >> 58);
+  return in;
+}
+
+void input_out(Writer& w, const input::Input& in) { w.u64_le(pack_input(in)); }
+
+Result<input::Input> input_in(Reader& r) {
+  KOVO_TRY(const auto b, r.take(8));
+  std::uint64_t p = 0;
+  for (int i = 7; i >= 0; --i) p = p << 8 | b[static_cast<std::size_t>(i)];
+  return unpack_input(p);
+}
+
+std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) noexcept {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const std::uint8_t b : bytes) {
+    h ^= b;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+// --- Shared move records -----------------------------------------------------------------------
+
+void clip_out(Writer& w, const ClipRef& clip) {
+  w.flag(clip.has_value());
+  if (clip) {
+    w.uv(clip->clip);
+    w.f(clip->frame);
+  }
+}
+
+Result<ClipRef> clip_in(Reader& r) {
+  KOVO_TRY(const bool present, strict_tag(r, "bad clip flag {}"));
+  if (!present) return ClipRef{};
+  ClipAt at;
+  KOVO_TRY(at.clip, u16_checked(r, "invalid clip"));
+  KOVO_TRY(at.frame, r.f());
+  return ClipRef{at};
+}
+
+namespace {
+
+void byte_pair_out(Writer& w, const std::optional<std::pair<std::uint8_t, std::uint8_t>>& p) {
+  w.flag(p.has_value());
+  if (p) {
+    w.byte(p->first);
+    w.byte(p->second);
+  }
+}
+
+Result<std::optional<std::pair<std::uint8_t, std::uint8_t>>> byte_pair_in(Reader& r) {
+  KOVO_TRY(const bool present, strict_tag(r, "bad join flag {}"));
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> out;
+  if (!present) return out;
+  KOVO_TRY(const std::uint8_t a, r.u8());
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  out.emplace(a, b);
+  return out;
+}
+
+// An optional bool as one byte: 0 absent, 1 false, 2 true.
+void hang_out(Writer& w, const std::optional<bool>& h) { w.byte(!h.has_value() ? 0 : (*h ? 2 : 1)); }
+Result<std::optional<bool>> hang_in(Reader& r) {
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  if (b > 2) return failf("bad hang flag {}", b);
+  if (b == 0) return std::optional<bool>{};
+  return std::optional<bool>{b == 2};
+}
+
+constexpr std::string_view kScriptRecord = "script record out of range";
+constexpr std::string_view kScriptClock = "script clock out of range";
+
+}  // namespace
+
+void run_out(Writer& w, const trick::Run& run) {
+  w.byte(run.pc);
+  w.zz(run.count);
+  w.zz(run.tick);
+  opt_u16_out(w, run.record);
+  w.f(run.frame);
+  w.zz(run.int_frame);
+  w.flag(run.span.has_value());
+  if (run.span) {
+    const trick::Span& s = *run.span;
+    w.flag(s.blend);
+    w.uv(s.length);
+    w.uv(s.counter);
+    w.f(s.rate);
+    w.byte(s.to);
+    opt_u16_out(w, s.to_record);
+    w.byte(s.frames);
+  }
+  w.zz(run.landing);
+  w.byte(run.flight);
+  w.flag(run.left);
+  w.flag(run.handed);
+  w.flag(run.side);
+  w.flag(run.done);
+  w.zz(run.land_at);
+  byte_pair_out(w, run.join);
+  byte_pair_out(w, run.outer);
+  hang_out(w, run.hang);
+  w.flag(run.asked);
+  opt_u16_out(w, run.before);
+}
+
+Result<trick::Run> run_in(Reader& r) {
+  trick::Run run;
+  KOVO_TRY(run.pc, r.u8());
+  KOVO_TRY(run.count, narrow_in<std::int8_t>(r, "script count out of range"));
+  KOVO_TRY(run.tick, narrow_in<std::int16_t>(r, kScriptClock));
+  KOVO_TRY(run.record, opt_u16_in(r, kScriptRecord));
+  KOVO_TRY(run.frame, r.f());
+  KOVO_TRY(run.int_frame, narrow_in<std::int16_t>(r, kScriptClock));
+  KOVO_TRY(const bool has_span, strict_tag(r, "bad span flag {}"));
+  if (has_span) {
+    trick::Span s;
+    KOVO_TRY(s.blend, r.flag());
+    KOVO_TRY(s.length, u16_checked(r, "span out of range"));
+    KOVO_TRY(s.counter, u16_checked(r, "span out of range"));
+    KOVO_TRY(s.rate, r.f());
+    KOVO_TRY(s.to, r.u8());
+    KOVO_TRY(s.to_record, opt_u16_in(r, kScriptRecord));
+    KOVO_TRY(s.frames, r.u8());
+    run.span = s;
+  } else {
+    run.span.reset();
+  }
+  KOVO_TRY(run.landing, narrow_in<std::int16_t>(r, kScriptClock));
+  KOVO_TRY(run.flight, r.u8());
+  KOVO_TRY(run.left, r.flag());
+  KOVO_TRY(run.handed, r.flag());
+  KOVO_TRY(run.side, r.flag());
+  KOVO_TRY(run.done, r.flag());
+  KOVO_TRY(run.land_at, narrow_in<std::int16_t>(r, kScriptClock));
+  KOVO_TRY(run.join, byte_pair_in(r));
+  KOVO_TRY(run.outer, byte_pair_in(r));
+  KOVO_TRY(run.hang, hang_in(r));
+  KOVO_TRY(run.asked, r.flag());
+  KOVO_TRY(run.before, opt_u16_in(r, kScriptRecord));
+  return run;
+}
+
+Result<passing::PassStyle> pass_style_in(std::uint8_t byte) {
+  if (byte > 5) return failf("bad pass style {}", byte);
+  return static_cast<passing::PassStyle>(byte);
+}
+
+// --- Ball --------------------------------------------------------------------------------------
+
+namespace {
+
+// The radii the console's balls have: 0.46875 ft and the float nearest 0.45 ft.
+constexpr std::uint32_t kRadiusBits = 0x3EF00000;       // 0.46875
+constexpr std::uint32_t kSmallRadiusBits = 0x3EE66666;  // 0.449999988079071044921875
+
+void opt_byte_out(Writer& w, const std::optional<std::uint8_t>& v) {
+  w.flag(v.has_value());
+  if (v) w.byte(*v);
+}
+
+Result<std::optional<std::uint8_t>> opt_byte_in(Reader& r) {
+  KOVO_TRY(const bool present, loose_tag(r));
+  if (!present) return std::optional<std::uint8_t>{};
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  return std::optional<std::uint8_t>{b};
+}
+
+}  // namespace
+
+void ball_out(Writer& w, const ball::Ball& b) {
+  w.f(b.radius);
+  w.f3(b.position);
+  w.f3(b.velocity);
+  w.byte(static_cast<std::uint8_t>(b.state.index()));
+  if (const auto* held = std::get_if<ball::Held>(&b.state)) w.uv(held->holder);
+  w.flag(b.shot.has_value());
+  if (b.shot) {
+    const ball::ShotFlight& s = *b.shot;
+    w.uv(s.shooter);
+    w.uv(s.hoop);
+    w.flag(s.make);
+    w.uv(s.points);
+    w.byte(s.level);
+    w.flag(s.at_rim);
+    w.byte(s.swatters);
+    w.flag(s.slam.has_value());
+    if (s.slam) basket(w, *s.slam);
+  }
+  w.flag(b.pass.has_value());
+  if (b.pass) {
+    const ball::PassFlight& p = *b.pass;
+    w.uv(p.thrower);
+    w.uv(p.receiver);
+    w.byte(p.no_steal);
+    w.byte(p.catch_row);
+    w.uv(p.release_tick);
+    // Route kinds in declared order 0, 1, 2, 3 go out as the bytes 0, 3, 1, 2.
+    if (std::holds_alternative<ball::ToReceiver>(p.target)) {
+      w.byte(0);
+    } else if (std::holds_alternative<ball::ToGlass>(p.target)) {
+      w.byte(3);
+    } else if (const auto* to = std::get_if<ball::ToPlayer>(&p.target)) {
+      w.byte(1);
+      w.uv(to->player);
+    } else {
+      w.byte(2);
+      w.uv(std::get<ball::ToHoop>(p.target).hoop);
+    }
+  }
+  w.f3(b.flight_time);
+  w.f3(b.spin_axis);
+  w.f(b.spin);
+  w.flag(b.airborne);
+  w.flag(b.in_net);
+  w.flag(b.clean_bounce);
+  w.flag(b.under_rim);
+  w.f(b.ceiling);
+  w.flag(b.soft_net);
+  w.flag(b.rebound);
+  w.flag(b.touched);
+  w.f3(b.moved);
+  opt_byte_out(w, b.credit[0]);
+  w.flag(b.long_range[0]);
+  opt_byte_out(w, b.credit[1]);
+  w.flag(b.long_range[1]);
+  opt_byte_out(w, b.last_shooter);
+  w.flag(b.last_shot_made);
+}
+
+Result<ball::Ball> ball_in(Reader& r) {
+  ball::Ball b;
+  KOVO_TRY(b.radius, r.f());
+  const auto bits = std::bit_cast<std::uint32_t>(b.radius);
+  if (bits != kRadiusBits && bits != kSmallRadiusBits) return fail("invalid native ball radius");
+  KOVO_TRY(b.position, r.f3());
+  KOVO_TRY(b.velocity, r.f3());
+  KOVO_TRY(const std::uint8_t state, r.u8());
+  switch (state) {
+    case 0: {
+      KOVO_TRY(const std::uint64_t holder, r.uv());
+      b.state = ball::Held{static_cast<std::size_t>(holder)};
+      break;
+    }
+    case 1: b.state = ball::Shot{}; break;
+    case 2: b.state = ball::Pass{}; break;
+    case 3: b.state = ball::Loose{}; break;
+    default: return failf("bad ball state {}", state);
+  }
+  KOVO_TRY(const bool has_shot, loose_tag(r));
+  if (has_shot) {
+    ball::ShotFlight s;
+    KOVO_TRY(const std::uint64_t shooter, r.uv());
+    KOVO_TRY(const std::uint64_t hoop, r.uv());
+    s.shooter = static_cast<std::size_t>(shooter);
+    s.hoop = static_cast<std::size_t>(hoop);
+    KOVO_TRY(s.make, r.flag());
+    KOVO_TRY(s.points, r.u32());
+    KOVO_TRY(s.level, r.u8());
+    KOVO_TRY(s.at_rim, r.flag());
+    KOVO_TRY(s.swatters, r.u8());
+    KOVO_TRY(const bool has_slam, loose_tag(r));
+    if (has_slam) {
+      KOVO_TRY(s.slam, basket_in(r));
+    }
+    b.shot = s;
+  }
+  KOVO_TRY(const bool has_pass, loose_tag(r));
+  if (has_pass) {
+    ball::PassFlight p;
+    KOVO_TRY(const std::uint64_t thrower, r.uv());
+    KOVO_TRY(const std::uint64_t receiver, r.uv());
+    p.thrower = static_cast<std::size_t>(thrower);
+    p.receiver = static_cast<std::size_t>(receiver);
+    KOVO_TRY(p.no_steal, r.u8());
+    KOVO_TRY(p.catch_row, r.u8());
+    KOVO_TRY(p.release_tick, r.uv());
+    KOVO_TRY(const std::uint8_t route, r.u8());
+    switch (route) {
+      case 0: p.target = ball::ToReceiver{}; break;
+      case 3: p.target = ball::ToGlass{}; break;
+      case 1: {
+        KOVO_TRY(const std::uint64_t to, r.uv());
+        p.target = ball::ToPlayer{static_cast<std::size_t>(to)};
+        break;
+      }
+      case 2: {
+        KOVO_TRY(const std::uint64_t to, r.uv());
+        p.target = ball::ToHoop{static_cast<std::size_t>(to)};
+        break;
+      }
+      default: return failf("bad pass route {}", route);
+    }
+    b.pass = p;
+  }
+  KOVO_TRY(b.flight_time, r.f3());
+  KOVO_TRY(b.spin_axis, r.f3());
+  KOVO_TRY(b.spin, r.f());
+  KOVO_TRY(b.airborne, r.flag());
+  KOVO_TRY(b.in_net, r.flag());
+  KOVO_TRY(b.clean_bounce, r.flag());
+  KOVO_TRY(b.under_rim, r.flag());
+  KOVO_TRY(b.ceiling, r.f());
+  KOVO_TRY(b.soft_net, r.flag());
+  KOVO_TRY(b.rebound, r.flag());
+  KOVO_TRY(b.touched, r.flag());
+  KOVO_TRY(b.moved, r.f3());
+  KOVO_TRY(b.credit[0], opt_byte_in(r));
+  KOVO_TRY(b.long_range[0], r.flag());
+  KOVO_TRY(b.credit[1], opt_byte_in(r));
+  KOVO_TRY(b.long_range[1], r.flag());
+  KOVO_TRY(b.last_shooter, opt_byte_in(r));
+  KOVO_TRY(b.last_shot_made, r.flag());
+  return b;
+}
+
+// --- Basket ------------------------------------------------------------------------------------
+// The record names the five kinds of basket by their own codes: 0 jumper (long flag), 1 dunk
+// (advanced flag), 2 lay-up, 3 alley-oop (advanced flag), 4 special move (level, long flag, dunk
+// flag). The world keeps a basket packed in three bytes: kind 0 or 1 a special move without or
+// with the long flag, 2 jumper, 3 dunk, 4 lay-up, 5 alley-oop; the second byte the kind's flag
+// (for a special move its dunk flag); the third the special-move level. A kind past 5 has no
+// record and is written as 255, which no reader takes.
+void basket(Writer& w, const kovo::Basket& b) {
+  const bool bit = (b.flags & 1) != 0;
+  switch (b.kind) {
+    case 0:
+    case 1:
+      w.byte(4);
+      w.byte(b.level);
+      w.flag(b.kind == 1);
+      w.flag(bit);
+      return;
+    case 2: w.byte(0); w.flag(bit); return;
+    case 3: w.byte(1); w.flag(bit); return;
+    case 4: w.byte(2); return;
+    case 5: w.byte(3); w.flag(bit); return;
+    default: w.byte(255); return;
+  }
+}
+
+Result<kovo::Basket> basket_in(Reader& r) {
+  KOVO_TRY(const std::uint8_t code, r.u8());
+  const auto packed = [](std::uint8_t kind, bool flag, std::uint8_t level) {
+    return kovo::Basket{kind, static_cast<std::uint8_t>(flag ? 1 : 0), level};
+  };
+  switch (code) {
+    case 0: {
+      KOVO_TRY(const bool lng, r.flag());
+      return packed(2, lng, 0);
+    }
+    case 1: {
+      KOVO_TRY(const bool advanced, r.flag());
+      return packed(3, advanced, 0);
+    }
+    case 2: return packed(4, false, 0);
+    case 3: {
+      KOVO_TRY(const bool advanced, r.flag());
+      return packed(5, advanced, 0);
+    }
+    case 4: {
+      KOVO_TRY(const std::uint8_t level, r.u8());
+      KOVO_TRY(const bool lng, r.flag());
+      KOVO_TRY(const bool dunk, r.flag());
+      return packed(lng ? 1 : 0, dunk, level);
+    }
+    default: return failf("bad basket {}", code);
+  }
+}
+
+// --- Rules -------------------------------------------------------------------------------------
+// Goal 0 points and 1 trick points carry their target, goal 2 its deciding special-move level.
+// The flags byte holds the four game flags in bits 0..3 and the turbo refill (the set-up word's
+// first byte not 0) in bit 4; bits 5..7 have no rule yet and are written clear.
+void rules_out(Writer& w, const rules::Rules& rules) {
+  if (rules.goal <= 1) {
+    w.byte(rules.goal);
+    w.uv(as_u32(rules.target));
+  } else if (rules.goal == 2) {
+    w.byte(2);
+    w.byte(rules.goal_detail);
+  } else {
+    w.byte(255);
+  }
+  w.uv(rules.margin);
+  const bool clock = rules.shot_clock_on != 0;
+  w.flag(clock);
+  if (clock) w.f(rules.shot_clock_seconds);
+  w.byte(rules.game_mode);
+  std::uint8_t flags = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (rules.game_flags[k] != 0) flags |= static_cast<std::uint8_t>(1u << k);
+  }
+  if ((rules.setup_word & 0xFF) != 0) flags |= 0x10;
+  w.byte(flags);
+  w.uv(rules.start_a[0]);
+  w.uv(rules.start_a[1]);
+  w.uv(rules.start_b[0]);
+  w.uv(rules.start_b[1]);
+  w.byte(static_cast<std::uint8_t>(rules.difficulty));
+}
+
+Result<rules::Rules> rules_in(Reader& r) {
+  rules::Rules rules;
+  KOVO_TRY(const std::uint8_t goal, r.u8());
+  switch (goal) {
+    case 0:
+    case 1: {
+      KOVO_TRY(const std::uint32_t target, r.u32());
+      rules.goal = goal;
+      rules.target = as_i32(target);
+      rules.goal_detail = goal == 1 ? 1 : 0;
+      break;
+    }
+    case 2: {
+      rules.goal = 2;
+      KOVO_TRY(rules.goal_detail, r.u8());
+      rules.target = 0;
+      break;
+    }
+    default: return failf("bad goal {}", goal);
+  }
+  KOVO_TRY(rules.margin, r.u32());
+  KOVO_TRY(const bool clock, loose_tag(r));
+  rules.shot_clock_on = clock ? 1 : 0;
+  rules.shot_clock_seconds = 0.0f;
+  if (clock) {
+    KOVO_TRY(rules.shot_clock_seconds, r.f());
+  }
+  KOVO_TRY(const std::uint8_t scoring, r.u8());
+  if (scoring > 2) return failf("bad scoring {}", scoring);
+  rules.game_mode = scoring;
+  KOVO_TRY(const std::uint8_t flags, r.u8());
+  for (std::size_t k = 0; k < 4; ++k) rules.game_flags[k] = (flags >> k) & 1;
+  rules.setup_word = (flags & 0x10) != 0 ? 1 : 0;
+  KOVO_TRY(rules.start_a[0], r.u32());
+  KOVO_TRY(rules.start_a[1], r.u32());
+  KOVO_TRY(rules.start_b[0], r.u32());
+  KOVO_TRY(rules.start_b[1], r.u32());
+  KOVO_TRY(const std::uint8_t difficulty, r.u8());
+  if (difficulty > 2) return failf("bad difficulty {}", difficulty);
+  rules.difficulty = static_cast<rules::Difficulty>(difficulty);
+  return rules;
+}
+
+// --- Team record -------------------------------------------------------------------------------
+// The record keeps the console's order: the second fill weight comes before the first.
+void team(Writer& w, const TeamRecord& t) {
+  w.uv(t.trick_points);
+  w.f(t.second_weight);
+  w.zz(as_i32(t.hold));
+  w.byte(stored(t.starter));
+  w.uv(t.combo_points);
+  w.uv(t.combo_multiplier);
+  w.uv(t.combo_count);
+  w.uv(t.meter);
+  w.byte(stored(t.level));
+  w.f(t.meter_fraction);
+  w.f(t.fill_weight);
+  w.f(t.sequence_weight);
+  w.byte(stored(t.cap));
+  w.byte(stored(t.own));
+  for (const std::int32_t key : t.recent_tricks) w.zz(key);
+  w.flag(t.defence_flag);
+  w.flag(t.changed);
+  w.zz(t.meter_possession);
+}
+
+Result<TeamRecord> team_in(Reader& r) {
+  TeamRecord t;
+  KOVO_TRY(t.trick_points, r.u32());
+  KOVO_TRY(t.second_weight, r.f());
+  KOVO_TRY(const std::int32_t hold, r.i32());
+  t.hold = as_u32(hold);
+  KOVO_TRY(const bool starter, r.flag());
+  t.starter = starter ? 1 : 0;
+  KOVO_TRY(t.combo_points, r.u32());
+  KOVO_TRY(t.combo_multiplier, r.u32());
+  KOVO_TRY(t.combo_count, r.u32());
+  KOVO_TRY(t.meter, r.u32());
+  KOVO_TRY(const bool level, r.flag());
+  t.level = level ? 1 : 0;
+  KOVO_TRY(t.meter_fraction, r.f());
+  KOVO_TRY(t.fill_weight, r.f());
+  KOVO_TRY(t.sequence_weight, r.f());
+  KOVO_TRY(const bool cap, r.flag());
+  KOVO_TRY(const bool own, r.flag());
+  t.cap = cap ? 1 : 0;
+  t.own = own ? 1 : 0;
+  for (std::int32_t& key : t.recent_tricks) {
+    KOVO_TRY(key, r.i32());
+  }
+  KOVO_TRY(t.defence_flag, r.flag());
+  KOVO_TRY(t.changed, r.flag());
+  KOVO_TRY(t.meter_possession, r.i32());
+  return t;
+}
+
+// --- Rim ---------------------------------------------------------------------------------------
+
+void rim_out(Writer& w, const rim::Rim& m) {
+  for (const bool b : {m.hit, m.shake_on, m.held, m.hanging, m.shaking, m.swing, m.bending, m.returning, m.swung}) {
+    w.flag(b);
+  }
+  for (const float v : {m.bend_angle, m.bend, m.shake_angle, m.shake, m.bend_speed, m.shake_speed, m.shake_amplitude,
+                        m.bend_amplitude, m.shake_start, m.shake_decay, m.hang}) {
+    w.f(v);
+  }
+}
+
+Result<rim::Rim> rim_in(Reader& r) {
+  rim::Rim m;
+  for (bool* b : {&m.hit, &m.shake_on, &m.held, &m.hanging, &m.shaking, &m.swing, &m.bending, &m.returning, &m.swung}) {
+    KOVO_TRY(*b, r.flag());
+  }
+  for (float* v : {&m.bend_angle, &m.bend, &m.shake_angle, &m.shake, &m.bend_speed, &m.shake_speed,
+                   &m.shake_amplitude, &m.bend_amplitude, &m.shake_start, &m.shake_decay, &m.hang}) {
+    KOVO_TRY(*v, r.f());
+  }
+  return m;
+}
+
+// --- Statistics --------------------------------------------------------------------------------
+
+void stats_out(Writer& w, const stats::Stats& s) {
+  w.uv(s.rows.size());
+  for (const stats::Row& row : s.rows) {
+    for (const std::int32_t c : row) w.zz(c);
+  }
+  for (const stats::Row& row : s.team_rows) {
+    for (const std::int32_t c : row) w.zz(c);
+  }
+  for (const auto& extra : s.team_extra) {
+    for (const std::int32_t c : extra) w.zz(c);
+  }
+  w.uv(s.ticks.size());
+  for (const std::uint32_t t : s.ticks) w.uv(t);
+  w.flag(s.shot_up);
+  w.flag(s.change_credited);
+  w.flag(s.fake_pending);
+  for (const stats::MeterMarks& m : s.meter_marks) {
+    w.zz(m.previous);
+    w.zz(m.current);
+  }
+}
+
+Result<stats::Stats> stats_in(Reader& r) {
+  stats::Stats s;
+  KOVO_TRY(const std::size_t rows, r.len(kMaxStatsRows));
+  s.rows.resize(rows);
+  for (stats::Row& row : s.rows) {
+    for (std::int32_t& c : row) {
+      KOVO_TRY(c, r.i32());
+    }
+  }
+  for (stats::Row& row : s.team_rows) {
+    for (std::int32_t& c : row) {
+      KOVO_TRY(c, r.i32());
+    }
+  }
+  for (auto& extra : s.team_extra) {
+    for (std::int32_t& c : extra) {
+      KOVO_TRY(c, r.i32());
+    }
+  }
+  KOVO_TRY(const std::size_t ticks, r.len(kMaxStatsRows));
+  s.ticks.resize(ticks);
+  for (std::uint32_t& t : s.ticks) {
+    KOVO_TRY(t, r.u32());
+  }
+  KOVO_TRY(s.shot_up, r.flag());
+  KOVO_TRY(s.change_credited, r.flag());
+  KOVO_TRY(s.fake_pending, r.flag());
+  for (stats::MeterMarks& m : s.meter_marks) {
+    KOVO_TRY(m.previous, r.i32());
+    KOVO_TRY(m.current, r.i32());
+  }
+  return s;
+}
+
+// --- Combo chain -------------------------------------------------------------------------------
+// The chain's five flags: pending, clear, then three the world does not keep (written clear,
+// checked as flags and dropped on reading).
+void combo_out(Writer& w, const combo::Chain& c) {
+  for (const combo::Slot& s : c.slots) {
+    w.zz(s.kind);
+    w.zz(s.second);
+    w.zz(as_i32(s.tick));
+    w.zz(s.points);
+    w.zz(s.fifth);
+  }
+  w.uv(c.side);
+  w.zz(c.pattern);
+  w.zz(c.evaluation);
+  w.zz(c.paid);
+  w.zz(c.newest_points);
+  w.flag(c.pending);
+  w.flag(c.clear);
+  w.flag(false);
+  w.flag(false);
+  w.flag(false);
+}
+
+Result<combo::Chain> combo_in(Reader& r) {
+  combo::Chain c;
+  for (combo::Slot& s : c.slots) {
+    KOVO_TRY(s.kind, r.i32());
+    KOVO_TRY(s.second, r.i32());
+    KOVO_TRY(const std::int32_t tick, r.i32());
+    s.tick = as_u32(tick);
+    KOVO_TRY(s.points, r.i32());
+    KOVO_TRY(s.fifth, r.i32());
+  }
+  KOVO_TRY(const std::uint64_t side, r.uv());
+  c.side = static_cast<std::size_t>(side);
+  KOVO_TRY(c.pattern, r.i32());
+  KOVO_TRY(c.evaluation, r.i32());
+  KOVO_TRY(c.paid, r.i32());
+  KOVO_TRY(c.newest_points, r.i32());
+  KOVO_TRY(c.pending, r.flag());
+  KOVO_TRY(c.clear, r.flag());
+  for (int k = 0; k < 3; ++k) {
+    KOVO_TRY_VOID(r.flag());
+  }
+  return c;
+}
+
+// --- Gait profiles and configuration -----------------------------------------------------------
+
+void profiles_out(Writer& w, std::span<const gait_select::GaitProfile> profiles) {
+  w.uv(profiles.size());
+  for (const auto& p : profiles) {
+    w.uv(p.category);
+    w.zz(p.identity);
+    w.zz(p.handles);
+  }
+}
+
+Result<std::vector<gait_select::GaitProfile>> profiles_in(Reader& r) {
+  KOVO_TRY(const std::size_t n, r.len(kMaxProfiles));
+  std::vector<gait_select::GaitProfile> out(n);
+  for (auto& p : out) {
+    KOVO_TRY(const std::uint64_t category, r.uv());
+    if (category > std::numeric_limits<std::uint32_t>::max()) return fail("invalid gait word");
+    p.category = static_cast<std::uint32_t>(category);
+    KOVO_TRY(p.identity, r.i32());
+    KOVO_TRY(p.handles, r.i32());
+  }
+  return out;
+}
+
+void gait_config_out(Writer& w, const gait_select::GaitConfig& config) {
+  w.uv(config.records.size());
+  for (const auto& g : config.records) {
+    w.uv(g.clips[0]);
+    w.uv(g.clips[1]);
+    w.uv(g.category);
+    w.zz(g.identity);
+    w.zz(g.handles);
+    w.f(g.stride);
+    w.f(g.low);
+    w.f(g.high);
+    w.uv(g.flags);
+  }
+  profiles_out(w, config.profiles);
+  w.uv(config.record_hands.size());
+  for (const auto& e : config.record_hands) {
+    w.uv(e.clip);
+    w.blob(e.hands);
+  }
+  w.blob(config.flair_hands);
+  w.uv(config.row_hands.size());
+  for (const auto& e : config.row_hands) {
+    w.uv(e.row);
+    w.blob(e.hands[0]);
+    w.blob(e.hands[1]);
+  }
+}
+
+}  // namespace kovo_sim::snapshot
+
+namespace kovo_sim::gait_select {
+
+std::vector<std::uint8_t> GaitConfig::canonical() const {
+  snapshot::Writer w;
+  snapshot::gait_config_out(w, *this);
+  return std::move(w).take();
+}
+
+}  // namespace kovo_sim::gait_select

@@ -1,0 +1,52 @@
+#include "kovo_sim/world/disc.hpp"
+
+#include <utility>
+
+#include "kovo_sim/world/world.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_sim {
+
+void World::set_match_values(std::vector<gait_select::GaitProfile> profiles, std::vector<float> scales,
+                             std::vector<float> width_ratios) {
+  auto match_gait = std::make_shared<gait_select::GaitConfig>();
+  match_gait->profiles = std::move(profiles);
+  gait = std::move(match_gait);
+
+  auto match_staged = std::make_shared<brevanto::Config>();
+  match_staged->scales = std::move(scales);
+  match_staged->width_ratios = std::move(width_ratios);
+  staged_config = std::move(match_staged);
+
+  poses.reset();
+}
+
+Result<void> World::install(const disc::Data& data) {
+  if (!gait) return fail(Error::text("the match has no gait profiles"));
+  if (gait->profiles.size() != players.size()) {
+    return fail(Error::text("the match has {} gait profiles for {} players", gait->profiles.size(), players.size()));
+  }
+  if (!staged_config) return fail(Error::text("the match has no staged brevantos' players"));
+
+  // The disc's plans with this match's body values; checked before anything is stored, so a
+  // refusal leaves the world untouched.
+  auto joined_staged = std::make_shared<brevanto::Config>(data.staged);
+  joined_staged->scales = staged_config->scales;
+  joined_staged->width_ratios = staged_config->width_ratios;
+  if (auto checked = joined_staged->validate(); !checked) return fail(checked.error());
+
+  auto joined_gait = std::make_shared<gait_select::GaitConfig>(data.gait);
+  joined_gait->profiles = gait->profiles;
+
+  gait = std::move(joined_gait);
+  staged_config = std::move(joined_staged);
+  poses = data.poses;
+
+  if (auto checked = validate(); !checked) {
+    return fail(Error::text("the disc's data doesn't fit the match: " + checked.error().to_string()));
+  }
+  return {};
+}
+
+}  // namespace kovo_sim
