@@ -57,7 +57,7 @@ BENCHMARK(BM_BallStep);
 void BM_BallPath600(benchmark::State& state) {
   const kovo_sim::World w = world_with_shot();
   for (auto _ : state) {
-    auto path = kovo_sim::rebound::ball_path(w, 600);
+    auto path = w.ball_path(600);
     benchmark::DoNotOptimize(path.data());
   }
   state.SetItemsProcessed(state.iterations() * 600);

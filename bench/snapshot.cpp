@@ -29,7 +29,7 @@ void BM_SnapshotWrite(benchmark::State& state) {
   const kovo_sim::World w = six_player_world();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto out = w.snapshot_bytes();
+    auto out = w.to_snapshot();
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
@@ -39,7 +39,7 @@ void BM_SnapshotWrite(benchmark::State& state) {
 BENCHMARK(BM_SnapshotWrite);
 
 void BM_SnapshotRead(benchmark::State& state) {
-  const auto bytes = six_player_world().snapshot_bytes();
+  const auto bytes = six_player_world().to_snapshot();
   for (auto _ : state) {
     auto w = kovo_sim::World::from_snapshot(bytes);
     if (!w) state.SkipWithError(w.error().message().c_str());

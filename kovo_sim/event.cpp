@@ -37,13 +37,13 @@ void put(std::string& out, const std::array<T, N>& list) {
 }  // namespace
 
 std::string_view Event::name() const {
-  return std::visit([](const auto& e) { return e.name; }, static_cast<const EventValue&>(*this));
+  return std::visit([](const auto& e) { return e.kName; }, static_cast<const EventValue&>(*this));
 }
 
 std::string to_string(const Event& event) {
   return std::visit(
       [](const auto& e) {
-        std::string out(e.name);
+        std::string out(e.kName);
         bool first = true;
         e.fields([&](std::string_view field, const auto& value) {
           out += first ? " { " : ", ";

@@ -22,7 +22,7 @@ namespace kovo_sim {
 namespace event {
 // 0: A jump shot left the shooter's hands.
 struct Shot {
-  static constexpr std::string_view name = "Shot";
+  static constexpr std::string_view kName = "Shot";
   std::size_t player{};
   std::size_t hoop{};
   std::uint32_t points{};
@@ -36,7 +36,7 @@ struct Shot {
 };
 // 1: A dunk started.
 struct Dunk {
-  static constexpr std::string_view name = "Dunk";
+  static constexpr std::string_view kName = "Dunk";
   std::size_t player{};
   std::size_t hoop{};
   template <class F>
@@ -48,7 +48,7 @@ struct Dunk {
 };
 // 2: A basket scored.
 struct Score {
-  static constexpr std::string_view name = "Score";
+  static constexpr std::string_view kName = "Score";
   std::size_t team{};
   std::size_t player{};
   std::uint32_t points{};
@@ -64,14 +64,14 @@ struct Score {
 };
 // 3: A shot rimmed out.
 struct RimOut {
-  static constexpr std::string_view name = "RimOut";
+  static constexpr std::string_view kName = "RimOut";
   template <class F>
   void fields(F&&) const {}
   bool operator==(const RimOut&) const = default;
 };
 // 4: A block.
 struct Block {
-  static constexpr std::string_view name = "Block";
+  static constexpr std::string_view kName = "Block";
   std::size_t player{};
   std::size_t shooter{};
   template <class F>
@@ -83,7 +83,7 @@ struct Block {
 };
 // 5: A pass.
 struct Pass {
-  static constexpr std::string_view name = "Pass";
+  static constexpr std::string_view kName = "Pass";
   std::size_t from{};
   std::size_t to{};
   passing::PassStyle style{};
@@ -97,7 +97,7 @@ struct Pass {
 };
 // 6: A pass caught.
 struct Catch {
-  static constexpr std::string_view name = "Catch";
+  static constexpr std::string_view kName = "Catch";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -107,7 +107,7 @@ struct Catch {
 };
 // 7: A steal, from a holder or out of a pass.
 struct Steal {
-  static constexpr std::string_view name = "Steal";
+  static constexpr std::string_view kName = "Steal";
   std::size_t player{};
   std::size_t from{};
   bool intercepted_pass{};
@@ -121,7 +121,7 @@ struct Steal {
 };
 // 8: A free ball picked up or given.
 struct Pickup {
-  static constexpr std::string_view name = "Pickup";
+  static constexpr std::string_view kName = "Pickup";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -131,7 +131,7 @@ struct Pickup {
 };
 // 9: A rebound taken.
 struct Rebound {
-  static constexpr std::string_view name = "Rebound";
+  static constexpr std::string_view kName = "Rebound";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -141,7 +141,7 @@ struct Rebound {
 };
 // 10: The shot clock ran out on the offending team.
 struct ShotClockViolation {
-  static constexpr std::string_view name = "ShotClockViolation";
+  static constexpr std::string_view kName = "ShotClockViolation";
   std::size_t team{};
   template <class F>
   void fields(F&& f) const {
@@ -151,7 +151,7 @@ struct ShotClockViolation {
 };
 // 11: The ball put back in play by its inbounder.
 struct Inbound {
-  static constexpr std::string_view name = "Inbound";
+  static constexpr std::string_view kName = "Inbound";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -161,7 +161,7 @@ struct Inbound {
 };
 // 12: The match is decided.
 struct GameOver {
-  static constexpr std::string_view name = "GameOver";
+  static constexpr std::string_view kName = "GameOver";
   std::size_t winner{};
   template <class F>
   void fields(F&& f) const {
@@ -171,7 +171,7 @@ struct GameOver {
 };
 // 13: A trick move, with the defender it broke.
 struct Trick {
-  static constexpr std::string_view name = "Trick";
+  static constexpr std::string_view kName = "Trick";
   std::size_t player{};
   std::uint8_t level{};
   std::uint16_t script{};
@@ -189,7 +189,7 @@ struct Trick {
 };
 // 14: Kept for its number and text; nothing pushes it.
 struct Fumble {
-  static constexpr std::string_view name = "Fumble";
+  static constexpr std::string_view kName = "Fumble";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -199,7 +199,7 @@ struct Fumble {
 };
 // 15: The ball knocked away.
 struct Deflection {
-  static constexpr std::string_view name = "Deflection";
+  static constexpr std::string_view kName = "Deflection";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -209,7 +209,7 @@ struct Deflection {
 };
 // 16: A move countered.
 struct Counter {
-  static constexpr std::string_view name = "Counter";
+  static constexpr std::string_view kName = "Counter";
   std::size_t player{};
   std::size_t from{};
   template <class F>
@@ -221,7 +221,7 @@ struct Counter {
 };
 // 17: A combo paid out.
 struct Combo {
-  static constexpr std::string_view name = "Combo";
+  static constexpr std::string_view kName = "Combo";
   std::size_t team{};
   std::uint32_t points{};
   std::uint32_t multiplier{};
@@ -241,7 +241,7 @@ struct Combo {
 };
 // 18: A team's meter became full.
 struct BrevantoReady {
-  static constexpr std::string_view name = "BrevantoReady";
+  static constexpr std::string_view kName = "BrevantoReady";
   std::size_t team{};
   template <class F>
   void fields(F&& f) const {
@@ -251,7 +251,7 @@ struct BrevantoReady {
 };
 // 19: A full meter ran out or was set down.
 struct MeterDropped {
-  static constexpr std::string_view name = "MeterDropped";
+  static constexpr std::string_view kName = "MeterDropped";
   std::size_t team{};
   template <class F>
   void fields(F&& f) const {
@@ -261,7 +261,7 @@ struct MeterDropped {
 };
 // 20: The special move pocketed.
 struct Pocket {
-  static constexpr std::string_view name = "Pocket";
+  static constexpr std::string_view kName = "Pocket";
   std::size_t team{};
   template <class F>
   void fields(F&& f) const {
@@ -271,7 +271,7 @@ struct Pocket {
 };
 // 21: The special move cancelled.
 struct Cancel {
-  static constexpr std::string_view name = "Cancel";
+  static constexpr std::string_view kName = "Cancel";
   std::size_t team{};
   template <class F>
   void fields(F&& f) const {
@@ -281,7 +281,7 @@ struct Cancel {
 };
 // 22: A special move started.
 struct Brevanto {
-  static constexpr std::string_view name = "Brevanto";
+  static constexpr std::string_view kName = "Brevanto";
   std::size_t player{};
   std::uint8_t level{};
   template <class F>
@@ -293,7 +293,7 @@ struct Brevanto {
 };
 // 23: A staged frame shown (script is the player index).
 struct BrevantoFrame {
-  static constexpr std::string_view name = "BrevantoFrame";
+  static constexpr std::string_view kName = "BrevantoFrame";
   std::size_t script{};
   std::uint32_t frame{};
   bool mirrored{};
@@ -307,7 +307,7 @@ struct BrevantoFrame {
 };
 // 24: A lay-up started.
 struct Layup {
-  static constexpr std::string_view name = "Layup";
+  static constexpr std::string_view kName = "Layup";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -317,7 +317,7 @@ struct Layup {
 };
 // 25: A pump fake.
 struct PumpFake {
-  static constexpr std::string_view name = "PumpFake";
+  static constexpr std::string_view kName = "PumpFake";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -327,7 +327,7 @@ struct PumpFake {
 };
 // 26: A defender bit on a pump fake.
 struct PumpFakeBite {
-  static constexpr std::string_view name = "PumpFakeBite";
+  static constexpr std::string_view kName = "PumpFakeBite";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -337,7 +337,7 @@ struct PumpFakeBite {
 };
 // 27: A turbo move asked for without turbo.
 struct NoTurbo {
-  static constexpr std::string_view name = "NoTurbo";
+  static constexpr std::string_view kName = "NoTurbo";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -347,7 +347,7 @@ struct NoTurbo {
 };
 // 28: A jump, dunk or lay-up left the floor.
 struct TakeOff {
-  static constexpr std::string_view name = "TakeOff";
+  static constexpr std::string_view kName = "TakeOff";
   std::size_t player{};
   bool leap{};
   std::uint8_t finish{};
@@ -363,7 +363,7 @@ struct TakeOff {
 };
 // 29: A pass left the passer's hands.
 struct Launched {
-  static constexpr std::string_view name = "Launched";
+  static constexpr std::string_view kName = "Launched";
   std::size_t from{};
   std::size_t to{};
   bool kick{};
@@ -379,7 +379,7 @@ struct Launched {
 };
 // 30: Goaltending.
 struct Goaltend {
-  static constexpr std::string_view name = "Goaltend";
+  static constexpr std::string_view kName = "Goaltend";
   std::size_t player{};
   std::size_t shooter{};
   template <class F>
@@ -391,7 +391,7 @@ struct Goaltend {
 };
 // 31: A dive started.
 struct Dive {
-  static constexpr std::string_view name = "Dive";
+  static constexpr std::string_view kName = "Dive";
   std::size_t player{};
   template <class F>
   void fields(F&& f) const {
@@ -401,7 +401,7 @@ struct Dive {
 };
 // 32: The ball bounced off the floor in a dribble.
 struct Dribble {
-  static constexpr std::string_view name = "Dribble";
+  static constexpr std::string_view kName = "Dribble";
   std::size_t holder{};
   template <class F>
   void fields(F&& f) const {
@@ -411,7 +411,7 @@ struct Dribble {
 };
 // 33: A screen set on a defender.
 struct Pick {
-  static constexpr std::string_view name = "Pick";
+  static constexpr std::string_view kName = "Pick";
   std::size_t screener{};
   std::size_t defender{};
   template <class F>
@@ -423,7 +423,7 @@ struct Pick {
 };
 // 34: A steal reach.
 struct Reach {
-  static constexpr std::string_view name = "Reach";
+  static constexpr std::string_view kName = "Reach";
   std::size_t player{};
   bool counter{};
   template <class F>
@@ -435,7 +435,7 @@ struct Reach {
 };
 // 35: A jump.
 struct Jump {
-  static constexpr std::string_view name = "Jump";
+  static constexpr std::string_view kName = "Jump";
   std::size_t player{};
   bool block{};
   template <class F>
@@ -447,7 +447,7 @@ struct Jump {
 };
 // 36: A dunk finished at the rim.
 struct Slam {
-  static constexpr std::string_view name = "Slam";
+  static constexpr std::string_view kName = "Slam";
   std::size_t player{};
   std::size_t hoop{};
   template <class F>
@@ -459,7 +459,7 @@ struct Slam {
 };
 // 37: A draw of the match generator for the instant replay.
 struct ReplayRoll {
-  static constexpr std::string_view name = "ReplayRoll";
+  static constexpr std::string_view kName = "ReplayRoll";
   std::uint32_t draw{};
   template <class F>
   void fields(F&& f) const {
@@ -469,7 +469,7 @@ struct ReplayRoll {
 };
 // 38: A staged scene's replay window (script is the player index).
 struct StagedRerun {
-  static constexpr std::string_view name = "StagedRerun";
+  static constexpr std::string_view kName = "StagedRerun";
   std::size_t script{};
   bool mirrored{};
   std::uint32_t from{};

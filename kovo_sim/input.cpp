@@ -51,8 +51,8 @@ Polar analog_words(std::uint16_t packed) noexcept {
 
 Polar dpad_words(std::uint32_t bits) noexcept {
   const auto held = [bits](std::uint32_t b) { return (bits & b) != 0 ? 1.0f : 0.0f; };
-  const float u = 64.0f * (held(dpad::down) - held(dpad::up));
-  const float v = 64.0f * (held(dpad::right) - held(dpad::left));
+  const float u = 64.0f * (held(dpad::kDown) - held(dpad::kUp));
+  const float v = 64.0f * (held(dpad::kRight) - held(dpad::kLeft));
   const float magnitude = kovo_base::vec::planar_length(u, v);
   return {angle::console_steps_of_direction(v, u), static_cast<std::uint32_t>(kovo_base::sat_cast<std::int32_t>(magnitude))};
 }

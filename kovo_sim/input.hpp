@@ -20,30 +20,30 @@ namespace kovo_sim::input {
 
 // Button bits of Input::buttons.
 namespace button {
-inline constexpr std::uint16_t shoot = 0x0001;       // with turbo near the basket: dunk
-inline constexpr std::uint16_t pass = 0x0002;        // on defence: switch player
-inline constexpr std::uint16_t steal = 0x0004;       // with the ball: trick move
-inline constexpr std::uint16_t block = 0x0008;       // block or rebound
-inline constexpr std::uint16_t turbo1 = 0x0010;
-inline constexpr std::uint16_t turbo2 = 0x0020;
-inline constexpr std::uint16_t turbo3 = 0x0040;
-inline constexpr std::uint16_t turbo4 = 0x0080;
-inline constexpr std::uint16_t turbos = 0x00F0;      // the four turbo buttons; moves count them
-inline constexpr std::uint16_t kick = 0x0100;        // with pass: kick pass
-inline constexpr std::uint16_t strategy = 0x0200;    // a person's pick or alley-oop call
-inline constexpr std::uint16_t pocket = 0x0400;      // pocket or cancel the special move
-inline constexpr std::uint16_t dive = 0x0800;        // made by the tick from a turbo double tap
-inline constexpr std::uint16_t ai_strategy = 0x1000; // a computer player's strategy call
-inline constexpr std::uint16_t stand = 0x2000;       // a computer player's stand request
-inline constexpr std::uint16_t computer = 0x8000;    // set on inputs the world's AI builds
+inline constexpr std::uint16_t kShoot = 0x0001;       // with turbo near the basket: dunk
+inline constexpr std::uint16_t kPass = 0x0002;        // on defence: switch player
+inline constexpr std::uint16_t kSteal = 0x0004;       // with the ball: trick move
+inline constexpr std::uint16_t kBlock = 0x0008;       // block or rebound
+inline constexpr std::uint16_t kTurbo1 = 0x0010;
+inline constexpr std::uint16_t kTurbo2 = 0x0020;
+inline constexpr std::uint16_t kTurbo3 = 0x0040;
+inline constexpr std::uint16_t kTurbo4 = 0x0080;
+inline constexpr std::uint16_t kTurbos = 0x00F0;      // the four turbo buttons; moves count them
+inline constexpr std::uint16_t kKick = 0x0100;        // with pass: kick pass
+inline constexpr std::uint16_t kStrategy = 0x0200;    // a person's pick or alley-oop call
+inline constexpr std::uint16_t kPocket = 0x0400;      // pocket or cancel the special move
+inline constexpr std::uint16_t kDive = 0x0800;        // made by the tick from a turbo double tap
+inline constexpr std::uint16_t kAiStrategy = 0x1000; // a computer player's strategy call
+inline constexpr std::uint16_t kStand = 0x2000;       // a computer player's stand request
+inline constexpr std::uint16_t kComputer = 0x8000;    // set on inputs the world's AI builds
 }  // namespace button
 
 // D-pad bits (the argument of dpad_words).
 namespace dpad {
-inline constexpr std::uint32_t up = 0x1;
-inline constexpr std::uint32_t down = 0x2;
-inline constexpr std::uint32_t left = 0x4;
-inline constexpr std::uint32_t right = 0x8;
+inline constexpr std::uint32_t kUp = 0x1;
+inline constexpr std::uint32_t kDown = 0x2;
+inline constexpr std::uint32_t kLeft = 0x4;
+inline constexpr std::uint32_t kRight = 0x8;
 }  // namespace dpad
 
 // A direction and strength: angle 0..1023, magnitude 0..90.
@@ -72,7 +72,7 @@ struct Input {
   // Writes the aim stick word the same way.
   void set_aim_words(std::uint32_t angle, std::int32_t magnitude) noexcept;
 
-  [[nodiscard]] bool is_computer() const noexcept { return (buttons & button::computer) != 0; }
+  [[nodiscard]] bool is_computer() const noexcept { return (buttons & button::kComputer) != 0; }
 
   friend bool operator==(const Input&, const Input&) = default;
 };

@@ -3,13 +3,13 @@
 namespace kovo_sim::rng {
 
 namespace {
-constexpr Rng::Words seed_constants = {0xF22D0E56u, 0x883126E9u, 0xC624DD2Fu,
+constexpr Rng::Words kSeedConstants = {0xF22D0E56u, 0x883126E9u, 0xC624DD2Fu,
                                        0x0702C49Cu, 0x9E353F7Du, 0x6FDF3B64u};
 
 }  // namespace
 
 Rng::Rng(std::uint32_t seed) noexcept {
-  for (std::size_t i = 0; i < words_.size(); ++i) words_[i] = seed + seed_constants[i];
+  for (std::size_t i = 0; i < words_.size(); ++i) words_[i] = seed + kSeedConstants[i];
 }
 
 Rng Rng::from_words(const Words& words) noexcept {

@@ -229,7 +229,7 @@ Result<brevanto::Config> config(const timeline::ScriptBank& bank) {
   brevanto::Config c;
   c.regions = brevanto::RegionMap::from_rows(bank.regions);
   for (std::size_t r = 0; r < c.variants.size() && r < bank.region_scripts.size(); ++r) {
-    for (std::size_t s = 0; s < brevanto::variant_slots; ++s) {
+    for (std::size_t s = 0; s < brevanto::kVariantSlots; ++s) {
       const auto& slot = bank.region_scripts[r][s];
       if (slot) c.variants[r][s] = static_cast<std::uint32_t>(std::min<std::size_t>(*slot, 0xFFFFFFFFu));
     }
@@ -255,7 +255,7 @@ Result<void> attach_playback(brevanto::SequencePlan& plan, const timeline::Scrip
   const std::vector<const timeline::Actor*> entries = actors_of(bank.timelines[plan.id]);
   if (entries.size() != plan.actors.size()) return refuse("staged actor playback record count differs");
 
-  std::array<bool, brevanto::role_count> seen{};
+  std::array<bool, brevanto::kRoleCount> seen{};
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const timeline::Actor& entry = *entries[i];
     const timeline::Animation* record = bank.animation(entry.animation, false);
@@ -266,7 +266,7 @@ Result<void> attach_playback(brevanto::SequencePlan& plan, const timeline::Scrip
     if (!clip) return refuse("missing staged playback clip " + name);
     const std::size_t frames = clip->frame_count();
     if (frames > 65535) return refuse("staged playback clip too long");
-    if (entry.slot >= brevanto::role_count) return refuse("invalid staged playback slot");
+    if (entry.slot >= brevanto::kRoleCount) return refuse("invalid staged playback slot");
 
     brevanto::NativePlayback native;
     native.loop_distance = bank.staged_loop_distance(entry.animation, false);

@@ -5,11 +5,11 @@
 
 namespace kovo_sim::ai {
 
-Drive run_player(const Frame&, const World&, rng::Rng&, State&, std::size_t) { return Drive{}; }
+Drive run_player(const Frame&, rng::Rng&, State&, std::size_t) { return Drive{}; }
 
 namespace inbound {
-void start_offence(World&, std::size_t) {}
-void start_defence(World&, std::size_t) {}
+void start_offence(State&, std::array<std::int32_t, 4>&, SpotRun&, std::size_t) {}
+void start_defence(State&, std::array<std::int32_t, 4>&, SpotRun&, std::size_t) {}
 }  // namespace inbound
 
 }  // namespace kovo_sim::ai

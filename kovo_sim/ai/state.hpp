@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace kovo_sim::ai {
 
@@ -14,6 +15,21 @@ struct Coach {
   // Per slot of the team (its players in player order): the slot is computer-played in a lesson.
   std::array<bool, 3> computer_slots{};
   bool operator==(const Coach&) const = default;
+};
+
+// The AI's spot run: a receiver steered to a spot while a pass to him is wound up or flies.
+struct SpotRun {
+  struct Steer {
+    std::size_t player = 0;
+    std::int32_t direction = 0;    // 0..1023
+    std::int32_t magnitude = 0;    // 0..64
+    bool operator==(const Steer&) const = default;
+  };
+  std::uint8_t count = 0;
+  std::array<float, 2> spot{};
+  std::optional<std::size_t> receiver;
+  std::optional<Steer> steer;
+  bool operator==(const SpotRun&) const = default;
 };
 
 struct State {

@@ -11,10 +11,10 @@ namespace kovo_sim::angle {
 
 namespace {
 
-// c(j) = cos((j x pi) x 0.001953125) in double precision, rounded to single precision, j = 0..256.
+// c(j) = cos((j x kPi) x 0.001953125) in double precision, rounded to single precision, j = 0..256.
 // Written out so that every machine uses the same bits whatever its C library's cosine does; a test
 // checks the table against the platform's cosine.
-constexpr std::array<float, 257> quarter_cosine = {
+constexpr std::array<float, 257> kQuarterCosine = {
     0x1p+0, 0x1.fffd88p-1, 0x1.fff622p-1, 0x1.ffe9ccp-1, 0x1.ffd886p-1, 0x1.ffc252p-1,
     0x1.ffa72ep-1, 0x1.ff871ep-1, 0x1.ff621ep-1, 0x1.ff383p-1, 0x1.ff0956p-1, 0x1.fed58ep-1,
     0x1.fe9cdap-1, 0x1.fe5f3ap-1, 0x1.fe1cbp-1, 0x1.fdd53ap-1, 0x1.fd88dap-1, 0x1.fd3792p-1,
@@ -63,7 +63,7 @@ constexpr std::array<float, 257> quarter_cosine = {
 }  // namespace
 
 std::int32_t unmasked_steps_of_radians(float t) noexcept {
-  return kovo_base::sat_cast<std::int32_t>(t * steps_per_radian + 0.5f);
+  return kovo_base::sat_cast<std::int32_t>(t * kStepsPerRadian + 0.5f);
 }
 
 std::uint32_t steps_of_radians(float t) noexcept {
@@ -86,13 +86,20 @@ std::uint32_t console_steps_of_direction(float dx, float dz) noexcept {
   return steps_of_radians(kovo_base::console::atan2(dx, dz));
 }
 
+std::int32_t native_heading(const std::array<float, 3>& a, const std::array<float, 3>& b) noexcept {
+  const float y = a[0] - b[0];
+  const float x = a[2] - b[2];
+  if (y == 0.0f && x == 0.0f) return 0;
+  return static_cast<std::int32_t>(console_steps_of_direction(y, x));
+}
+
 std::uint32_t steps_of_facing(float f) noexcept {
-  return steps_of_radians(f + pi);
+  return steps_of_radians(f + kPi);
 }
 
 std::int32_t unmasked_steps_of_facing_wrapped(float f) noexcept {
-  float r = std::fmod(f + pi, two_pi);  // exact: fmod never rounds
-  if (r < 0.0f) r += two_pi;
+  float r = std::fmod(f + kPi, kTwoPi);  // exact: fmod never rounds
+  if (r < 0.0f) r += kTwoPi;
   return unmasked_steps_of_radians(r);
 }
 
@@ -101,8 +108,8 @@ std::uint32_t steps_of_facing_wrapped(float f) noexcept {
 }
 
 float facing_of_steps(std::uint32_t s) noexcept {
-  float f = static_cast<float>(s & 0x3FFu) * radians_per_step + pi;
-  if (f >= pi) f -= two_pi;
+  float f = static_cast<float>(s & 0x3FFu) * kRadiansPerStep + kPi;
+  if (f >= kPi) f -= kTwoPi;
   return f;
 }
 
@@ -113,15 +120,15 @@ std::int32_t fold(std::int32_t d) noexcept {
 }
 
 float step_cosine_table(std::uint32_t j) noexcept {
-  return quarter_cosine[j <= 256 ? j : 256];
+  return kQuarterCosine[j <= 256 ? j : 256];
 }
 
 float cos1024(std::uint32_t k) noexcept {
   k &= 0x3FFu;
-  if (k < 256) return quarter_cosine[k];
-  if (k < 512) return -quarter_cosine[512 - k];
-  if (k < 768) return -quarter_cosine[k - 512];
-  return quarter_cosine[1024 - k];
+  if (k < 256) return kQuarterCosine[k];
+  if (k < 512) return -kQuarterCosine[512 - k];
+  if (k < 768) return -kQuarterCosine[k - 512];
+  return kQuarterCosine[1024 - k];
 }
 
 float sin1024(std::uint32_t a) noexcept {

@@ -1,25 +1,26 @@
 // The exact angle and rating arithmetic the simulation shares.
 //
 // Integer angles ("steps") have 1024 steps per turn and are reduced with 0x3FF. A facing f in
-// radians (-pi..pi) points along (sin f, cos f) in court (x, z), so steps 512 are facing 0. Every
+// radians (-kPi..pi) points along (sin f, cos f) in court (x, z), so steps 512 are facing 0. Every
 // conversion here is single precision in the order written, with saturating truncation (NaN gives
 // 0, values above 2147483520 give 2147483647), so the same inputs give the same steps everywhere.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace kovo_sim::angle {
 
 // The console's constants, as single-precision values.
-inline constexpr float pi = 3.1415927f;
-inline constexpr float half_pi = 1.5707964f;
-inline constexpr float two_pi = 6.2831855f;
-inline constexpr float steps_per_radian = 162.97466f;
-inline constexpr float radians_per_step = 0.0061359233f;
+inline constexpr float kPi = 3.1415927f;
+inline constexpr float kHalfPi = 1.5707964f;
+inline constexpr float kTwoPi = 6.2831855f;
+inline constexpr float kStepsPerRadian = 162.97466f;
+inline constexpr float kRadiansPerStep = 0.0061359233f;
 
 // --- Radians to steps and back -----------------------------------------------------------------
 // trunc(t x 162.97466 + 0.5), saturating, masked to 10 bits. Negative angles truncate toward zero,
-// so they are not rounded to the nearest step (-pi gives 513, not 512).
+// so they are not rounded to the nearest step (-kPi gives 513, not 512).
 [[nodiscard]] std::uint32_t steps_of_radians(float t) noexcept;
 // The same without the mask (callers that compare or clamp the unreduced value).
 [[nodiscard]] std::int32_t unmasked_steps_of_radians(float t) noexcept;
@@ -31,14 +32,17 @@ inline constexpr float radians_per_step = 0.0061359233f;
 // rebound's turn toward the ball and the referee's heading.
 [[nodiscard]] std::uint32_t console_steps_of_direction(float dx, float dz) noexcept;
 [[nodiscard]] std::int32_t unmasked_console_steps_of_direction(float dx, float dz) noexcept;
-// A facing's steps: trunc((f + pi) x 162.97466 + 0.5), saturating, masked.
+// The heading from b to a (points (x, height, z)) as the referee display shows it:
+// console_steps_of_direction(a.x - b.x, a.z - b.z), 0 for two equal points.
+[[nodiscard]] std::int32_t native_heading(const std::array<float, 3>& a, const std::array<float, 3>& b) noexcept;
+// A facing's steps: trunc((f + kPi) x 162.97466 + 0.5), saturating, masked.
 [[nodiscard]] std::uint32_t steps_of_facing(float f) noexcept;
-// A facing that may lie outside -pi..pi: ((f + pi) mod 2pi, plus 2pi when negative) x 162.97466
+// A facing that may lie outside -kPi..pi: ((f + kPi) mod 2pi, plus 2pi when negative) x 162.97466
 // + 0.5, truncated, masked.
 [[nodiscard]] std::uint32_t steps_of_facing_wrapped(float f) noexcept;
 [[nodiscard]] std::int32_t unmasked_steps_of_facing_wrapped(float f) noexcept;
-// The facing of steps s (modulo 1024): s x 0.0061359233 + pi, less 2pi when that is at least pi.
-// Steps 0 give -pi and 512 give 0.
+// The facing of steps s (modulo 1024): s x 0.0061359233 + kPi, less 2pi when that is at least kPi.
+// Steps 0 give -kPi and 512 give 0.
 [[nodiscard]] float facing_of_steps(std::uint32_t s) noexcept;
 
 // A difference of two step angles folded into -512..512: above 512 loses 1024, below -512 gains
@@ -46,7 +50,7 @@ inline constexpr float radians_per_step = 0.0061359233f;
 [[nodiscard]] std::int32_t fold(std::int32_t d) noexcept;
 
 // --- Step sine and cosine ----------------------------------------------------------------------
-// cos1024(k) by quadrant from c(j), the double-precision cosine of (j x pi) x 0.001953125 rounded
+// cos1024(k) by quadrant from c(j), the double-precision cosine of (j x kPi) x 0.001953125 rounded
 // to single precision (j = 0..256, a fixed table): k < 256: c(k); k < 512: -c(512 - k);
 // k < 768: -c(k - 512); else c(1024 - k). Angles are taken modulo 1024.
 [[nodiscard]] float cos1024(std::uint32_t k) noexcept;

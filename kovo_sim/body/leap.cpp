@@ -1,6 +1,11 @@
 #include "kovo_sim/body/leap.hpp"
 
+#include "kovo_sim/not_built.hpp"
+
 namespace kovo_sim::leap {
+
+// Built with the step-list runner and the compiled move table.
+std::optional<std::uint16_t> leap_end(std::uint8_t) { not_built("the leap-end table"); }
 
 bool leaping(const player::Action& action) {
   const auto* dunk = action.get_if<player::Dunking>();

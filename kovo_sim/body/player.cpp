@@ -72,6 +72,16 @@ std::array<std::int32_t, 2> class_band(std::int32_t class_bits) {
 Player::Player(std::size_t team_, std::array<float, 2> position_, float facing_)
     : team(team_), position(position_), facing(facing_), course(facing_), heading(facing_) {}
 
+void Player::stop_at(std::array<float, 2> at, float facing_) {
+  position = at;
+  facing = facing_;
+  course = facing_;
+  heading = facing_;
+  speed = 0.0f;
+  height = 0.0f;
+  action = None{};
+}
+
 Player Player::with_weight(std::uint16_t w) const {
   Player p = *this;
   p.weight = w == 0 ? std::uint16_t{1} : w;

@@ -331,6 +331,10 @@ struct Player {
 
   Player(std::size_t team, std::array<float, 2> position, float facing);
 
+  // Stands still at `at` facing `facing` (his movement direction and wanted facing too), on the
+  // floor, in action None: where a restart or the opening toss puts him.
+  void stop_at(std::array<float, 2> at, float facing);
+
   // Sets the weight; 0 becomes 1.
   [[nodiscard]] Player with_weight(std::uint16_t weight) const;
 

@@ -11,15 +11,12 @@
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "base/math.hpp"
-#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 
 namespace rebound {
 
 namespace {
-
-constexpr float kTick = 0.016666668f;
 
 constexpr std::array<std::uint8_t, 1> kSituation0{0};
 constexpr std::array<std::uint8_t, 7> kSituation1{1, 2, 3, 4, 5, 6, 7};
@@ -34,10 +31,10 @@ constexpr std::array<std::uint8_t, 1> kSituation8{11};
 }  // namespace
 
 const ReboundScript& script(std::uint8_t s) {
-  if (s >= REBOUND_SCRIPTS.size()) {
+  if (s >= kReboundScripts.size()) {
     throw kovo_base::Panic(fmt::format("rebound script {} out of range (17 rows)", s));
   }
-  return REBOUND_SCRIPTS[s];
+  return kReboundScripts[s];
 }
 
 std::uint16_t landing_ticks(std::uint8_t s) { return script(s).landing_ticks; }
@@ -57,20 +54,6 @@ std::span<const std::uint8_t> candidates(std::size_t situation) {
   }
 }
 
-std::vector<PathPoint> ball_path(const World& world, std::size_t ticks) {
-  ball::Ball copy = world.ball;
-  const std::array<std::array<float, 3>, 2> hoops{world.hoops[0].centre, world.hoops[1].centre};
-  const ball::StepOptions options{false, 1.0f, true, false, world.staged.start.has_value()};
-  std::vector<PathPoint> path;
-  path.reserve(ticks);
-  for (std::size_t t = 0; t < ticks; ++t) {
-    copy.step(hoops, options);
-    const auto& v = copy.velocity;
-    path.push_back(PathPoint{copy.position, {v[0] * kTick, v[1] * kTick, v[2] * kTick}});
-  }
-  return path;
-}
-
 bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<const PathPoint> path) {
   if (path.size() < 30) {
     throw kovo_base::Panic(fmt::format("rebound branch needs 30 path points, got {}", path.size()));
@@ -80,143 +63,6 @@ bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<con
   return angle::fold(steps - facing) <= 0;
 }
 
-JumpChoice choose_jump(World& world, std::size_t i) {
-  world.check_player(i);
-  JumpChoice out;
-  out.path = ball_path(world, 30);
-  const auto& path = out.path;
-  const player::Player& p = world.players[i];
-  const float x = p.position[0];
-  const float z = p.position[1];
-  if (world.possession > 1) {
-    throw kovo_base::Panic(fmt::format("offence team {} out of range (2 teams)", world.possession));
-  }
-  const auto& hoop = world.hoops[world.possession].centre;
-  const float hx = hoop[0];
-  const float hz = hoop[2];
-  const float rad = world.ball.radius;
-  const std::int32_t back = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
-
-  std::size_t situation = 0;
-  bool standing_catch = false;
-  if (p.height == 0.0f) {
-    // A standing player whose hand the ball reaches at tick 19 catches it where he stands.
-    const float k = angle::body_scale(p.reach);
-    const std::array<float, 3> hand{x + kovo_base::math::sin(p.facing) * 1.35186f * k, 7.477089f * k + p.height,
-                                    z + kovo_base::math::cos(p.facing) * 1.35186f * k};
-    standing_catch = kovo_base::max_number(rad, 1.5f) > kovo_base::vec::distance(hand, path[19].position);
-  }
-  if (standing_catch) {
-    situation = 7;
-  } else {
-    const auto& y = path[29].position;
-    const float reach = kovo_base::max_number(p.reach / 1.5694f, 4.0f) * 1.2f * 1.25f;  // how high he can reach in a jump
-    bool near_hoop = false;
-    bool dropping_in = false;
-    if (y[1] >= 12.0f && y[1] > reach) {
-      const float f = kovo_base::vec::planar_distance(y[0], y[2], hx, hz);
-      const float speed = kovo_base::vec::length(path[29].step);
-      dropping_in = y[1] <= 15.0f + rad && f <= rad + 0.793225f && p.team != world.possession && speed <= 0.24444444f;
-      near_hoop = f <= 4.0f || kovo_base::vec::planar_distance(x, z, hx, hz) <= 4.0f;
-    }
-    const float ax = std::fabs(x);
-    const float az = std::fabs(z);
-    if ((ax > 37.0f && az <= 2.0f) || (ax > 38.0f && az <= 10.0f)) {
-      situation = 8;  // under the board
-    } else if (dropping_in) {
-      situation = 6;
-    } else {
-      const std::int32_t dir = angle::unmasked_steps_of_direction(x - y[0], z - y[2]);
-      // The ball at tick 29 lies more than 112.5 degrees from his facing.
-      const bool behind = ((back - dir - 320) & 1023) < 384;
-      if (reach >= y[1]) {
-        situation = behind ? 3 : 2;
-      } else if (behind) {
-        situation = near_hoop ? 5 : 1;
-      } else {
-        situation = near_hoop ? 4 : 0;
-      }
-    }
-  }
-
-  const std::uint32_t r = world.generator.next_u32();
-  const auto rows = candidates(situation);
-  out.situation = static_cast<std::uint8_t>(situation);
-  out.row = rows[r % rows.size()];
-  if (situation == 6) {
-    out.block_kind = out.row == 15 ? 14 : 13;
-    return out;
-  }
-
-  const ReboundScript& row = REBOUND_SCRIPTS[out.row];
-  const std::int32_t n = back & 1023;
-  out.branch = row.clips[0] != row.clips[1] && branch_47({x, z}, n, path);
-  out.word = n;
-  if ((row.face & 1) != 0) {
-    // Turn toward the ball, unless the turn would be less than 10/1024 of a turn.
-    const std::array<float, 3> aim = world.ball.holder().has_value() ? world.ball.position : path[19].position;
-    const std::int32_t toward = angle::unmasked_console_steps_of_direction(x - aim[0], z - aim[2]);
-    const std::int32_t t = (toward + row.turns[out.branch ? 1 : 0]) & 1023;
-    if (std::abs(angle::fold(n - t)) >= 10) out.word = t;
-  }
-  return out;
-}
-
 }  // namespace rebound
-
-std::optional<rebound::ReboundClock> World::rebound_clock(std::span<const player::Player> players, std::size_t i) {
-  check_player(players, i);
-  const auto* jump = players[i].action.get_if<player::ReboundJump>();
-  if (jump == nullptr) return std::nullopt;
-  const rebound::ReboundScript& row = rebound::script(jump->script);
-  const bool standing = jump->script == 16;
-  const std::int32_t a = jump->tick;
-
-  // The touch-down tick, once the body step has landed the jump.
-  const bool known = jump->end != 65535 && !standing;
-  std::int32_t touchdown = jump->end;
-  if (known) touchdown = std::max(touchdown - std::int32_t{row.landing_ticks}, 0);
-
-  // X to Y over L ticks from s0, at k = a - s0 + 1.
-  auto run = [&](std::uint8_t x, std::uint8_t y, std::int32_t length, std::int32_t from) {
-    const float k = static_cast<float>(a - from + 1);
-    const float fx = x;
-    return ((static_cast<float>(y) - fx) * k) / static_cast<float>(length) + fx;
-  };
-
-  float frame = row.first_frame;
-  if (a > 3) {
-    std::int32_t t = 0;
-    std::int32_t lead = 0;
-    std::int32_t air = 1;
-    const std::int32_t land = std::max<std::int32_t>(row.landing_ticks, 1);
-    if (standing) {
-      lead = std::max<std::int32_t>(std::int32_t{row.landing_ticks} - 4, 1);
-    } else {
-      t = std::max<std::int32_t>(jump->meet, 1);
-      lead = std::max<std::int32_t>(std::int32_t{row.takeoff_tick} - 4, 1);
-      std::int32_t g = known ? touchdown - (t + row.takeoff_tick) : std::int32_t{jump->airtime} - t;
-      g = std::max(g, 0);
-      air = std::max(g, 1);
-    }
-    const std::int32_t d = lead + 4;
-    if (a < d) {
-      frame = run(row.first_frame, row.takeoff_frame, lead, 4);
-    } else if (standing) {
-      frame = row.takeoff_frame;
-    } else if (a < d + t) {
-      frame = run(row.takeoff_frame, row.catch_frame, t, d);
-    } else if (a < d + t + air) {
-      frame = run(row.catch_frame, row.touchdown_frame, air, d + t);
-    } else if (a < d + t + air + land) {
-      frame = run(row.touchdown_frame, row.last_frame, land, d + t + air);
-    } else {
-      frame = row.last_frame;
-    }
-  }
-  const auto next = static_cast<std::int16_t>(static_cast<std::uint16_t>(jump->tick + 1));
-  return rebound::ReboundClock{a <= 3, jump->from, static_cast<float>(next) * 0.25f, frame,
-                               row.clips[jump->branch ? 1 : 0]};
-}
 
 }  // namespace kovo_sim

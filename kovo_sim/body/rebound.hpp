@@ -14,11 +14,7 @@
 
 #include "kovo_sim/body/clip_ref.hpp"
 
-namespace kovo_sim {
-
-class World;
-
-namespace rebound {
+namespace kovo_sim::rebound {
 
 // One scripted rebound jump.
 struct ReboundScript {
@@ -36,7 +32,7 @@ struct ReboundScript {
 
 // Rows 14 and 15 are only ever turned into block jumps; row 16 is the standing catch, which never
 // leaves the floor and ends after its 59 landing ticks.
-inline constexpr std::array<ReboundScript, 17> REBOUND_SCRIPTS{{
+inline constexpr std::array<ReboundScript, 17> kReboundScripts{{
     {{419, 419}, 1, {0, 0}, 8, 9, 6, 0, 4, 22, 26},
     {{414, 415}, 1, {-128, 128}, 9, 12, 6, 0, 5, 22, 26},
     {{416, 416}, 1, {512, 512}, 9, 15, 12, 0, 5, 23, 31},
@@ -72,10 +68,8 @@ struct PathPoint {
   bool operator==(const PathPoint&) const = default;
 };
 
-// The next `ticks` ticks of the ball's flight, stepped on a copy (forecast rules: going down
-// through the hoop keeps the copy's `under_rim`; no rim while a staged start is pending). The
-// world is not changed.
-[[nodiscard]] std::vector<PathPoint> ball_path(const World& world, std::size_t ticks);
+// The world forecasts the ball's path (World::ball_path) and makes the choice a rebound start
+// makes (World::choose_rebound_jump) with these rows.
 
 // Whether a jump uses its script's second clip: the direction from the ball at tick 29 to the
 // player at `position` (x, z) lies at or left of `facing` (1024ths). `path` must hold 30 points.
@@ -93,7 +87,6 @@ struct JumpChoice {
   bool branch = false;
   std::int32_t word = 0;        // 1024ths, 0..1023
 };
-[[nodiscard]] JumpChoice choose_jump(World& world, std::size_t i);
 
 // What a running rebound jump shows this tick: during ticks 0..3 a blend from `from` with
 // `weight`, afterwards `clip` at `frame`.
@@ -106,5 +99,4 @@ struct ReboundClock {
   bool operator==(const ReboundClock&) const = default;
 };
 
-}  // namespace rebound
-}  // namespace kovo_sim
+}  // namespace kovo_sim::rebound

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
+#include "kovo_sim/not_built.hpp"
 
 namespace kovo_sim::timing {
 
@@ -43,5 +44,8 @@ ShotTiming shot_timing(std::size_t script) {
   }
   return kShotTiming[script];
 }
+
+// Built with the compiled pass table.
+std::uint32_t pass_script(std::uint8_t) { not_built("the pass rows"); }
 
 }  // namespace kovo_sim::timing

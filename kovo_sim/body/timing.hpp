@@ -17,8 +17,8 @@ namespace kovo_sim::timing {
 // Move ids 0..137 have a row of the compiled move table, in five ranges: 0..98 the ordinary moves,
 // 99..100 the super dunks, 101..111 lay-ups and tip-ins, 112..129 put-backs and 130..137 the staged
 // special-move finishes. 138 and above are no row.
-inline constexpr std::uint8_t move_row_count = 138;
-[[nodiscard]] constexpr bool has_move_row(std::uint8_t id) noexcept { return id < move_row_count; }
+inline constexpr std::uint8_t kMoveRowCount = 138;
+[[nodiscard]] constexpr bool has_move_row(std::uint8_t id) noexcept { return id < kMoveRowCount; }
 // The row of move id 0..137, none (null) for 138 and above.
 [[nodiscard]] const timing_tables::MoveRow* move_row(std::uint8_t id);
 

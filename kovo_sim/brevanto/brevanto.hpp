@@ -42,11 +42,11 @@ using kovo_base::error::Error;
 
 using Point = std::array<float, 3>;  // (x, y, z)
 
-inline constexpr std::size_t role_count = 7;
-inline constexpr std::size_t region_count = 13;
-inline constexpr std::size_t variant_slots = 4;
-inline constexpr std::size_t region_rows = 206;
-inline constexpr std::size_t region_columns = 320;
+inline constexpr std::size_t kRoleCount = 7;
+inline constexpr std::size_t kRegionCount = 13;
+inline constexpr std::size_t kVariantSlots = 4;
+inline constexpr std::size_t kRegionRows = 206;
+inline constexpr std::size_t kRegionColumns = 320;
 
 // --- Console arithmetic -----------------------------------------------------------------------
 // The console's float unit truncates and aligns where ours rounds. tz(v): v (exact, in double
@@ -180,7 +180,7 @@ struct Pose {
   std::uint16_t animation = 0;
   bool operator==(const Pose&) const = default;
 };
-using Poses = std::array<std::optional<Pose>, role_count>;
+using Poses = std::array<std::optional<Pose>, kRoleCount>;
 using ClipPose = Pose;
 
 // The phase the presentation shows for a role.
@@ -194,11 +194,11 @@ struct DisplayPhase {
 
 // The ball for presentation (SequencePlan::ball_at).
 struct BallAt {
-  static constexpr std::uint8_t flight = 0;    // from source toward target
-  static constexpr std::uint8_t released = 1;  // toward the hoop
-  static constexpr std::uint8_t placed = 2;    // toward the cue's fixed point
-  static constexpr std::uint8_t held = 3;      // in role `source`'s hands; value = the role
-  std::uint8_t state = held;
+  static constexpr std::uint8_t kFlight = 0;    // from source toward target
+  static constexpr std::uint8_t kReleased = 1;  // toward the hoop
+  static constexpr std::uint8_t kPlaced = 2;    // toward the cue's fixed point
+  static constexpr std::uint8_t kHeld = 3;      // in role `source`'s hands; value = the role
+  std::uint8_t state = kHeld;
   float value = 0.0f;  // progress 0..1 of a flight, or the holding role
   std::int16_t source = 0;
   std::int16_t target = 0;
@@ -230,7 +230,7 @@ struct SequencePlan {
   [[nodiscard]] Poses pose_with_animation(bool animated, float t) const;
   [[nodiscard]] Poses pose_at(float t) const { return pose_with_animation(true, t); }
   // Each role's (x, z) at frame 0.
-  [[nodiscard]] std::array<std::optional<std::array<float, 2>>, role_count> initial_positions() const;
+  [[nodiscard]] std::array<std::optional<std::array<float, 2>>, kRoleCount> initial_positions() const;
 
   // Writes the poses of the sequence's pose frame into the bound players that are not finishing
   // (position, height above the floor, facing; speed 0). Nothing once the frame reaches `frames`.
@@ -327,9 +327,9 @@ struct Variety {
 // of the right team; binding 2 the trigger to role 0 and everyone else in index order. Role 6 is
 // never bound; a trigger out of range binds nothing. Call it qualified (`brevanto::bind`): with
 // standard-library arguments an unqualified call also finds std::bind.
-[[nodiscard]] std::array<std::optional<std::size_t>, role_count> bind(
+[[nodiscard]] std::array<std::optional<std::size_t>, kRoleCount> bind(
     std::span<const player::Player> players, std::size_t trigger, std::uint32_t binding,
-    const std::array<std::optional<std::array<float, 2>>, role_count>& initial);
+    const std::array<std::optional<std::array<float, 2>>, kRoleCount>& initial);
 
 // --- The configuration ------------------------------------------------------------------------
 
@@ -357,7 +357,7 @@ struct HandTrack {
   bool operator==(const HandTrack&) const = default;
 };
 
-using VariantTable = std::array<std::array<std::optional<std::uint32_t>, variant_slots>, region_count>;
+using VariantTable = std::array<std::array<std::optional<std::uint32_t>, kVariantSlots>, kRegionCount>;
 
 struct Config {
   std::vector<SequencePlan> plans;  // at most 16, ids unique and 0..69

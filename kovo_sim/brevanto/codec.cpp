@@ -327,7 +327,7 @@ Result<Sequence> Sequence::decode(std::span<const std::uint8_t> bytes) {
   if (finishing & 0x80) return error("invalid staged finishing roles");
 
   Sequence s;
-  std::array<std::uint32_t, role_count> bound{};
+  std::array<std::uint32_t, kRoleCount> bound{};
   for (std::uint32_t& b : bound) {
     auto v = in.u32();
     if (!v) return fail(v.error());
@@ -348,7 +348,7 @@ Result<Sequence> Sequence::decode(std::span<const std::uint8_t> bytes) {
   if (!bound_ok || level != 2 || team > 1 || shooter > 5 || freeze > 600 || frame > 10000 || script >= 70) {
     return error("invalid staged playback state");
   }
-  for (std::size_t i = 0; i < role_count; ++i) {
+  for (std::size_t i = 0; i < kRoleCount; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (bound[i] != kNone && bound[i] == bound[j]) return error("duplicate staged actor binding");
     }
@@ -378,7 +378,7 @@ Result<Variety> Variety::decode(std::span<const std::uint8_t> bytes) {
   if (!has_magic(bytes, "BVV", 1)) return error(kUnsupported);
   if (bytes.size() < 17) return error(kTruncated);
   Variety v;
-  for (std::size_t i = 0; i < region_count; ++i) {
+  for (std::size_t i = 0; i < kRegionCount; ++i) {
     if (bytes[4 + i] > 15) return error("invalid staged variant flags");
     v.masks[i] = bytes[4 + i];
   }

@@ -57,8 +57,8 @@ std::optional<Sequence> Config::start(std::span<const player::Player> players, s
   // Both teams read the map from their own end.
   if (who.team == 0) x = -x;
 
-  const std::size_t column = cell((42.0f - x) / 84.0f * 320.0f, region_columns);
-  const std::size_t row = cell((26.5f - z) / 53.0f * 206.0f, region_rows);
+  const std::size_t column = cell((42.0f - x) / 84.0f * 320.0f, kRegionColumns);
+  const std::size_t row = cell((26.5f - z) / 53.0f * 206.0f, kRegionRows);
   if (row >= regions.rows.size()) return std::nullopt;
   std::optional<std::uint8_t> region;
   std::size_t covered = 0;
@@ -69,11 +69,11 @@ std::optional<Sequence> Config::start(std::span<const player::Player> players, s
       break;
     }
   }
-  if (!region || *region == 0 || *region >= region_count) return std::nullopt;
+  if (!region || *region == 0 || *region >= kRegionCount) return std::nullopt;
 
   const auto& slots = variants[*region];
   std::uint8_t available = 0;
-  for (std::size_t k = 0; k < variant_slots; ++k) {
+  for (std::size_t k = 0; k < kVariantSlots; ++k) {
     if (slots[k]) available = static_cast<std::uint8_t>(available | (1u << k));
   }
   if (available == 0) return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<Sequence> Config::start(std::span<const player::Player> players, s
   const unsigned n = static_cast<unsigned>(std::popcount(free));
   unsigned pick = draw % n;
   std::size_t chosen = 0;
-  for (std::size_t k = 0; k < variant_slots; ++k) {
+  for (std::size_t k = 0; k < kVariantSlots; ++k) {
     if (!((free >> k) & 1u)) continue;
     if (pick == 0) {
       chosen = k;
@@ -106,7 +106,7 @@ std::optional<Sequence> Config::start(std::span<const player::Player> players, s
 
 std::optional<ClipPose> Config::clip_pose(const SequencePlan& plan, const Sequence& sequence, std::size_t actor,
                                           float time) const {
-  if (actor >= role_count) return std::nullopt;
+  if (actor >= kRoleCount) return std::nullopt;
   const Poses poses = plan.pose_with_animation(true, time);
   if (!poses[actor]) return std::nullopt;
   ClipPose pose = *poses[actor];
@@ -127,7 +127,7 @@ std::optional<ClipPose> Config::clip_pose(const SequencePlan& plan, const Sequen
 
 std::optional<Point> Config::hand_position(const SequencePlan& plan, const Sequence& sequence, std::size_t actor,
                                            float time) const {
-  if (actor >= role_count || !sequence.actors[actor]) return std::nullopt;
+  if (actor >= kRoleCount || !sequence.actors[actor]) return std::nullopt;
   const std::optional<ClipPose> pose = clip_pose(plan, sequence, actor, time);
   if (!pose) return std::nullopt;
   const auto track = std::find_if(hands.begin(), hands.end(),
@@ -203,7 +203,7 @@ bool region_row_ok(const std::vector<RegionRun>& row) {
     if (run.length == 0 || run.region > 12) return false;
     total += run.length;
   }
-  return total <= region_columns;
+  return total <= kRegionColumns;
 }
 
 bool actor_ok(const SequencePlan& p, const ActorTrack& a) {
@@ -271,7 +271,7 @@ bool all(const List& list, Pred pred) {
 Result<void> Config::validate() const {
   if (!scales_ok(*this)) return refuse("invalid staged hand tracks or model scales");
   if (!hands_ok(*this)) return refuse("invalid staged hand animation");
-  if (plans.size() > 16 || (!regions.rows.empty() && regions.rows.size() != region_rows)) {
+  if (plans.size() > 16 || (!regions.rows.empty() && regions.rows.size() != kRegionRows)) {
     return refuse("invalid staged plan or region row count");
   }
   if (!all(regions.rows, region_row_ok)) return refuse("invalid staged region row");

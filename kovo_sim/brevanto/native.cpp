@@ -282,7 +282,7 @@ std::optional<float> NativeMotion::step(float distance) const noexcept {
 
 void Sequence::update_native_clocks(const SequencePlan& plan, std::span<const float> scales) {
   const Poses pose = plan.pose_with_animation(false, static_cast<float>(frame));
-  for (std::size_t role = 0; role < role_count; ++role) {
+  for (std::size_t role = 0; role < kRoleCount; ++role) {
     std::optional<std::size_t> found;
     for (std::size_t k = 0; k < plan.actors.size(); ++k) {
       if (plan.actors[k].role == role && plan.actors[k].start <= frame) found = k;

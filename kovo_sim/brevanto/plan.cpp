@@ -114,13 +114,13 @@ std::uint32_t SequencePlan::length() const noexcept {
 Poses SequencePlan::authored_pose_with_position_policy(bool animated, bool console, float t) const {
   Poses out{};
   constexpr float never = -std::numeric_limits<float>::infinity();
-  std::array<std::array<float, 4>, role_count> since;
+  std::array<std::array<float, 4>, kRoleCount> since;
   for (auto& r : since) r.fill(never);
-  std::array<bool, role_count> marked{};
-  std::array<const ActorTrack*, role_count> current{};
+  std::array<bool, kRoleCount> marked{};
+  std::array<const ActorTrack*, kRoleCount> current{};
 
   for (const ActorTrack& track : actors) {
-    if (!at_or_before(track.start, t) || track.role >= role_count) continue;
+    if (!at_or_before(track.start, t) || track.role >= kRoleCount) continue;
     const std::size_t r = track.role;
     Pose next{track.x, track.y, track.z, track.facing, track.phase, track.animation};
     if (out[r]) {
@@ -141,7 +141,7 @@ Poses SequencePlan::authored_pose_with_position_policy(bool animated, bool conso
 
   // Only the role's last track decides its phase, so the playback is walked once per role.
   if (animated) {
-    for (std::size_t r = 0; r < role_count; ++r) {
+    for (std::size_t r = 0; r < kRoleCount; ++r) {
       const ActorTrack* track = current[r];
       if (!track) continue;
       const float elapsed = t - static_cast<float>(track->start);
@@ -156,7 +156,7 @@ Poses SequencePlan::authored_pose_with_position_policy(bool animated, bool conso
   }
 
   for (const Curve& c : curves) {
-    if (!before(c.start, t) || c.actor >= role_count || c.channel > 3 || !out[c.actor]) continue;
+    if (!before(c.start, t) || c.actor >= kRoleCount || c.channel > 3 || !out[c.actor]) continue;
     const float upto = kovo_base::min_number(t, static_cast<float>(c.end));
     float& remembered = since[c.actor][c.channel];
     if (upto < remembered) continue;
@@ -170,7 +170,7 @@ Poses SequencePlan::authored_pose_with_position_policy(bool animated, bool conso
 
   for (const FinishTrack& f : finishers) {
     const FinishSpan* s = covering_span(f, t);
-    if (!s || f.role >= role_count || !out[f.role]) continue;
+    if (!s || f.role >= kRoleCount || !out[f.role]) continue;
     const float d = t - static_cast<float>(f.start);
     const float duration = static_cast<float>(s->duration == 0 ? 1u : s->duration);
     out[f.role]->animation = f.animation;
@@ -200,10 +200,10 @@ Poses SequencePlan::pose_with_animation(bool animated, float t) const {
   return out;
 }
 
-std::array<std::optional<std::array<float, 2>>, role_count> SequencePlan::initial_positions() const {
-  std::array<std::optional<std::array<float, 2>>, role_count> out{};
+std::array<std::optional<std::array<float, 2>>, kRoleCount> SequencePlan::initial_positions() const {
+  std::array<std::optional<std::array<float, 2>>, kRoleCount> out{};
   const Poses p = pose_at(0.0f);
-  for (std::size_t r = 0; r < role_count; ++r) {
+  for (std::size_t r = 0; r < kRoleCount; ++r) {
     if (p[r]) out[r] = std::array<float, 2>{p[r]->x, p[r]->z};
   }
   return out;
@@ -214,17 +214,17 @@ SequencePlan::Applied SequencePlan::apply(const Sequence& sequence, std::span<pl
   if (frame < frames) {
     const Poses pose = pose_with_animation(true, static_cast<float>(frame));
     const bool mirrored = sequence.team == 0;
-    for (std::size_t r = 0; r < role_count; ++r) {
+    for (std::size_t r = 0; r < kRoleCount; ++r) {
       const std::optional<std::size_t> who = sequence.actors[r];
       if (!pose[r] || !who || *who >= players.size() || (sequence.finishing >> r) & 1u) continue;
       player::Player& p = players[*who];
       p.position[0] = mirrored ? -pose[r]->x : pose[r]->x;
       p.position[1] = pose[r]->z;
       p.height = kovo_base::max_number(pose[r]->y, 0.0f);
-      const float v = mirrored ? -angle::pi - pose[r]->facing : pose[r]->facing - angle::pi;
-      float m = kovo_base::math::fmod(v + angle::pi, angle::two_pi);
-      if (m < 0.0f) m += angle::two_pi;
-      p.facing = m - angle::pi;
+      const float v = mirrored ? -angle::kPi - pose[r]->facing : pose[r]->facing - angle::kPi;
+      float m = kovo_base::math::fmod(v + angle::kPi, angle::kTwoPi);
+      if (m < 0.0f) m += angle::kTwoPi;
+      p.facing = m - angle::kPi;
       p.speed = 0.0f;
     }
   }
@@ -243,7 +243,7 @@ std::optional<DisplayPhase> SequencePlan::display_phase_at(std::size_t role, flo
                                      [&](const FinishTrack& f) { return f.role == role && covering_span(f, t); });
   if (finishing) {
     const Poses p = pose_at(t);
-    if (role >= role_count || !p[role]) return std::nullopt;
+    if (role >= kRoleCount || !p[role]) return std::nullopt;
     return DisplayPhase{p[role]->phase, p[role]->phase, false, false};
   }
   const PlaybackPhase p = track->native->phase_at(track->ticks, t - static_cast<float>(track->start));
@@ -251,7 +251,7 @@ std::optional<DisplayPhase> SequencePlan::display_phase_at(std::size_t role, flo
 }
 
 std::optional<DisplayPhase> SequencePlan::runtime_display_phase(const Sequence& sequence, std::size_t role) const {
-  if (role >= role_count) return std::nullopt;
+  if (role >= kRoleCount) return std::nullopt;
   const float t = static_cast<float>(sequence.pose_frame());
   const bool finishing = std::any_of(finishers.begin(), finishers.end(),
                                      [&](const FinishTrack& f) { return f.role == role && covering_span(f, t); });
@@ -264,7 +264,7 @@ std::optional<DisplayPhase> SequencePlan::runtime_display_phase(const Sequence& 
 
 BallAt SequencePlan::ball_at(std::uint32_t frame) const {
   const auto held_by = [](std::int16_t role) {
-    return BallAt{BallAt::held, static_cast<float>(role), role, role, 0};
+    return BallAt{BallAt::kHeld, static_cast<float>(role), role, role, 0};
   };
   const auto valid = [](std::int16_t role) { return role >= 0 && role <= 255; };
   BallAt out = held_by(0);
@@ -274,23 +274,23 @@ BallAt SequencePlan::ball_at(std::uint32_t frame) const {
     const bool running = frame < end;
     const float p = running ? static_cast<float>(frame - cue.start) / static_cast<float>(std::max(cue.duration, 1u)) : 1.0f;
     const std::int16_t src = cue.source(), tgt = cue.target();
-    const std::uint8_t away = cue.target_mode() == 2 ? BallAt::placed : BallAt::released;
+    const std::uint8_t away = cue.target_mode() == 2 ? BallAt::kPlaced : BallAt::kReleased;
     switch (cue.kind()) {
       case 1:
         if (valid(src)) out = held_by(src);
         break;
       case 2:
-        out = BallAt{BallAt::released, p, src, src, static_cast<std::uint8_t>(valid(src) ? 0 : 1)};
+        out = BallAt{BallAt::kReleased, p, src, src, static_cast<std::uint8_t>(valid(src) ? 0 : 1)};
         break;
       case 0:
         if (running) {
           if (valid(src) && valid(tgt)) {
-            out = BallAt{BallAt::flight, p, src, tgt, 0};
+            out = BallAt{BallAt::kFlight, p, src, tgt, 0};
           } else if (valid(src)) {
             out = BallAt{away, p, src, src, away};
           } else {
             const std::int16_t role = valid(tgt) ? tgt : 0;
-            out = BallAt{valid(tgt) ? BallAt::flight : away, p, role, role, away};
+            out = BallAt{valid(tgt) ? BallAt::kFlight : away, p, role, role, away};
           }
         } else if (valid(tgt)) {
           out = held_by(tgt);
@@ -308,10 +308,10 @@ BallAt SequencePlan::ball_at(std::uint32_t frame) const {
 
 // --- Binding ----------------------------------------------------------------------------------
 
-std::array<std::optional<std::size_t>, role_count> bind(
+std::array<std::optional<std::size_t>, kRoleCount> bind(
     std::span<const player::Player> players, std::size_t trigger, std::uint32_t binding,
-    const std::array<std::optional<std::array<float, 2>>, role_count>& initial) {
-  std::array<std::optional<std::size_t>, role_count> out{};
+    const std::array<std::optional<std::array<float, 2>>, kRoleCount>& initial) {
+  std::array<std::optional<std::size_t>, kRoleCount> out{};
   if (trigger >= players.size()) return out;
   const std::size_t team = players[trigger].team;
   std::vector<bool> used(players.size(), false);

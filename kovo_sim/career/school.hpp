@@ -18,15 +18,15 @@ inline constexpr std::uint32_t kPocket = 0x08000000;
 
 // What player i is doing, as bits (`bits`).
 namespace doing {
-inline constexpr std::uint16_t shooting = 0x0008;
-inline constexpr std::uint16_t passing = 0x0010;
-inline constexpr std::uint16_t stealing = 0x0040;
-inline constexpr std::uint16_t dunking = 0x0080;
-inline constexpr std::uint16_t rebounding = 0x0100;
-inline constexpr std::uint16_t tricking = 0x0400;
-inline constexpr std::uint16_t jumping = 0x1000;
-inline constexpr std::uint16_t layup = 0x2008;
-inline constexpr std::uint16_t leaping = 0x8000;
+inline constexpr std::uint16_t kShooting = 0x0008;
+inline constexpr std::uint16_t kPassing = 0x0010;
+inline constexpr std::uint16_t kStealing = 0x0040;
+inline constexpr std::uint16_t kDunking = 0x0080;
+inline constexpr std::uint16_t kRebounding = 0x0100;
+inline constexpr std::uint16_t kTricking = 0x0400;
+inline constexpr std::uint16_t kJumping = 0x1000;
+inline constexpr std::uint16_t kLayup = 0x2008;
+inline constexpr std::uint16_t kLeaping = 0x8000;
 }  // namespace doing
 
 template <class C>

@@ -1,7 +1,6 @@
 #include "kovo_sim/rules/game_phase.hpp"
-
 #include "kovo_sim/rules/shot_clock.hpp"
-#include "kovo_sim/world/world.hpp"
+
 
 namespace kovo_sim::game_phase {
 
@@ -127,59 +126,3 @@ PhaseResult GamePhase::update(const PhaseContext& c) {
 }
 
 }  // namespace kovo_sim::game_phase
-
-namespace kovo_sim {
-
-void World::start_phase() {
-  if (restart == 2) return;
-  game_phase::GamePhase& p = phase;
-  if (restart == 1) {
-    if (p.state != 6) {
-      p.state = 6;
-      p.side = static_cast<std::int32_t>(restart_team);
-    }
-    return;
-  }
-  if (!(p.state == 0 || p.state == 6 || p.state == 8 || p.state == 9)) return;
-  if (toss.state != 0) {
-    p = game_phase::GamePhase{1, -1, 0, 0, 0, 0};
-    return;
-  }
-  const std::int32_t attack = hoops[target_hoop(possession)].centre[0] > 0.0f ? 1 : -1;
-  if (const auto holder = ball.holder()) {
-    p.state = game_phase::half_of(players.at(*holder).position[0]) == attack ? 5 : 4;
-  } else if (std::holds_alternative<ball::Pass>(ball.state)) {
-    p.state = game_phase::half_of(ball.position[0]) == attack ? 5 : 4;
-  } else if (std::holds_alternative<ball::Shot>(ball.state)) {
-    p.state = 3;
-  } else {
-    p.state = ball.rebound ? 3 : 2;
-  }
-  p.side = static_cast<std::int32_t>(possession);
-  p.in_state_ticks = 0;
-}
-
-game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool over_at_start) const {
-  game_phase::PhaseContext c;
-  if (const auto holder = ball.holder()) {
-    const player::Player& h = players.at(*holder);
-    c.held = true;
-    c.holder_team = h.team;
-    c.holder_x = h.position[0];
-  }
-  for (std::size_t t = 0; t < 2; ++t) c.hoop_side[t] = hoops[target_hoop(t)].centre[0] > 0.0f ? 1 : -1;
-  c.situation = shot_clock::situation(*this, basket_this_tick);
-  c.ball_x = ball.position[0];
-  c.ball_y = ball.position[1];
-  const RestartReady& ready = restart_ready;
-  const bool flags = ready.flags[0] && ready.flags[1] && ready.flags[2] && ready.flags[3] && ready.bytes[0] != 0;
-  c.restart_ready = restart == 1 && players.size() == 6 && !restart_hold && phase.post_basket == 0 && flags &&
-                    ready.bytes[1] != 0;
-  c.back_court_seen = restart_seen == 2;
-  c.over_at_start = over_at_start;
-  c.ready_for_over = shot_clock::ready_for_over(*this, c.situation);
-  c.staged = staged.sequence.has_value();
-  return c;
-}
-
-}  // namespace kovo_sim

@@ -1,6 +1,8 @@
-// The kind of a scored basket. Scoring, play points and the meter read it.
+// Scoring and the special-move meter: the kind of a scored basket, which scoring, play points and
+// the meter read, and each team's meter and trick-point record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace kovo_sim::kovo {
@@ -13,6 +15,35 @@ struct Basket {
   std::uint8_t flags = 0;
   std::uint8_t level = 0;
   bool operator==(const Basket&) const = default;
+};
+
+
+// The special-move meter is full at this many points.
+inline constexpr std::uint32_t kMeterCapacity = 50000;
+
+// One team's record: its special-move meter, its trick-point score and its combo bookkeeping.
+struct TeamRecord {
+  // The meter: whole points and fraction, 0..50000, with its fill weights and full-meter hold.
+  std::uint32_t meter = 0;
+  float meter_fraction = 0.0f;
+  float fill_weight = 1.0f;
+  float second_weight = 1.0f;      // grows by `sequence_weight` on certain baskets
+  float sequence_weight = 1.0f;
+  std::uint32_t hold = 0;          // full-meter hold ticks; while not 0 the meter does not fill
+  std::uint8_t starter = 0;        // this team started the last special move
+  std::uint8_t cap = 0;            // the catch-up cap is in effect
+  std::uint8_t own = 0;            // this team's configuration flag
+  std::uint8_t level = 0;          // 1 after a pocket: the next special move is level 2
+  // Trick points and combos.
+  std::uint32_t trick_points = 0;  // the score of trick-point matches
+  std::array<std::int32_t, 4> recent_tricks{-1, -1, -1, -1};  // last four trick ids, newest first
+  std::uint32_t combo_points = 0;
+  std::uint32_t combo_multiplier = 0;
+  std::uint32_t combo_count = 0;
+  bool changed = false;
+  bool defence_flag = false;
+  std::int32_t meter_possession = 0;  // -1..1
+  bool operator==(const TeamRecord&) const = default;
 };
 
 }  // namespace kovo_sim::kovo

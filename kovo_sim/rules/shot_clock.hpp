@@ -1,15 +1,12 @@
-// The ball situation code and the shot clock's world-side rules.
+// The ball situation codes the game phase and the shot clock read.
 //
 // The situation code says what the ball is doing this tick; the game phase and the shot clock's
-// countdown both read it. The countdown itself runs at the end of the tick; this module gives
-// the code, the match-over permission that depends on it, the wait for a shot and the violation.
+// countdown both read it. The world gives the code of its ball (World::ball_situation), the
+// match-over permission that depends on it (World::ready_for_over), the wait for a shot and the
+// violation (world/phase.cpp); the countdown itself runs at the end of the tick.
 #pragma once
 
 #include <cstdint>
-
-namespace kovo_sim {
-class World;
-}
 
 namespace kovo_sim::shot_clock {
 
@@ -21,13 +18,5 @@ inline constexpr std::uint32_t kPassing = 4;     // held with a pass winding up,
 inline constexpr std::uint32_t kShotInAir = 5;   // an untouched shot, or the loose ball after a basket
 inline constexpr std::uint32_t kTouchedShot = 6; // a shot that touched rim, bracket or board
 inline constexpr std::uint32_t kToss = 7;        // the opening toss in the air
-
-// The code of the world's ball; `basket_this_tick` says a basket scored this tick.
-[[nodiscard]] std::uint32_t situation(const World& world, bool basket_this_tick);
-
-// Whether a decided match may enter its match-over state with the ball in situation `code`: a
-// held ball unless its holder is shooting, dunking or laying up; a loose ball or the toss; never
-// while a pass, a wind-up or a shot is in the air, nor on the tick of the basket.
-[[nodiscard]] bool ready_for_over(const World& world, std::uint32_t code);
 
 }  // namespace kovo_sim::shot_clock

@@ -8,7 +8,7 @@
 namespace kovo_sim::turbo {
 
 std::size_t pool_for(std::uint32_t side, bool person, std::size_t persons_before) noexcept {
-  const std::size_t base = first_pool[side == 0 ? 0 : 1];
+  const std::size_t base = kFirstPool[side == 0 ? 0 : 1];
   return person ? base + std::min<std::size_t>(persons_before, 2) : base;
 }
 
@@ -37,7 +37,7 @@ void drain(Pools& pools, std::size_t pool, float amount) noexcept {
 
 Spend spend(Pools& pools, std::size_t pool, float amount) noexcept {
   const float value = pool < pools.size() ? pools[pool] : 0.0f;
-  if (!(amount <= value + spend_tolerance)) return {false, amount};
+  if (!(amount <= value + kSpendTolerance)) return {false, amount};
   drain(pools, pool, amount);
   return {true, amount};
 }
@@ -46,53 +46,15 @@ void tick(Pools& pools, std::size_t pool, std::uint16_t buttons, std::int32_t ph
   if (pool >= pools.size()) return;
   const bool live = phase_state >= 2 && phase_state <= 5;
   float& p = pools[pool];
-  if ((buttons & input::button::turbos) != 0 && live) {
-    p = kovo_base::max_number(p - drain_per_tick, 0.0f);
+  if ((buttons & input::button::kTurbos) != 0 && live) {
+    p = kovo_base::max_number(p - kDrainPerTick, 0.0f);
   } else {
-    p = kovo_base::min_number(p + refill_per_tick, 1.0f);
+    p = kovo_base::min_number(p + kRefillPerTick, 1.0f);
   }
 }
 
 void refill(Pools& pools) noexcept {
-  pools = full_pools;
+  pools = kFullPools;
 }
 
 }  // namespace kovo_sim::turbo
-
-// --- The world's pools ---------------------------------------------------------------------------
-
-#include <fmt/format.h>
-
-#include "base/panic.hpp"
-#include "kovo_sim/world/world.hpp"
-
-namespace kovo_sim {
-
-namespace {
-
-std::vector<std::uint8_t> sides_of(const World& w) {
-  std::vector<std::uint8_t> sides(w.players.size());
-  for (std::size_t k = 0; k < w.players.size(); ++k) sides[k] = w.players[k].team == 0 ? 0 : 1;
-  return sides;
-}
-
-std::size_t pool_of(const World& w, std::size_t player) {
-  w.check_player(player);
-  return turbo::pool_index(player, sides_of(w), w.person);
-}
-
-}  // namespace
-
-void World::sync_turbo() {
-  const auto sides = sides_of(*this);
-  for (std::size_t k = 0; k < players.size(); ++k) players[k].turbo = turbo_pools[turbo::pool_index(k, sides, person)];
-}
-
-float World::turbo_of(std::size_t player) const { return turbo_pools[pool_of(*this, player)]; }
-
-void World::drain_turbo(std::size_t player, float amount) {
-  turbo::drain(turbo_pools, pool_of(*this, player), amount);
-  sync_turbo();
-}
-
-}  // namespace kovo_sim

@@ -5,9 +5,9 @@
 // person shares the first pool with the computer players, the second person takes the second, any
 // further person the third), so that two people on one team do not drain each other.
 //
-// The pools live in the World (`turbo_pools`), which wraps these rules in World::turbo_of,
-// World::drain_turbo, World::spend_turbo and World::sync_turbo; every player record keeps a copy of
-// his pool's value so that code with only the player at hand can read it.
+// The pools live in the World (`turbo_pools`); world/turbo.cpp wraps these rules in
+// World::turbo_of, drain_turbo, spend_turbo, no_turbo and sync_turbo, and every player record keeps
+// a copy of his pool's value so that code with only the player at hand can read it.
 #pragma once
 
 #include <array>
@@ -19,17 +19,17 @@ namespace kovo_sim::turbo {
 
 using Pools = std::array<float, 6>;
 
-inline constexpr Pools full_pools = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr Pools kFullPools = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 // The first pool of each side, indexed by side.
-inline constexpr std::array<std::size_t, 2> first_pool = {3, 0};
+inline constexpr std::array<std::size_t, 2> kFirstPool = {3, 0};
 // Holding turbo in live play drains 1/300 of a bar per tick; otherwise a bar refills in 450 ticks.
-inline constexpr float drain_per_tick = 0.0033333334f;
-inline constexpr float refill_per_tick = 0.0022222223f;
+inline constexpr float kDrainPerTick = 0.0033333334f;
+inline constexpr float kRefillPerTick = 0.0022222223f;
 // A spend succeeds when the pool is short of the amount by at most this much.
-inline constexpr float spend_tolerance = 0.000001f;
+inline constexpr float kSpendTolerance = 0.000001f;
 // What the button handling charges for a counter and for a strategy call.
-inline constexpr float counter_cost = 0.2f;
-inline constexpr float strategy_cost = 0.5f;
+inline constexpr float kCounterCost = 0.2f;
+inline constexpr float kStrategyCost = 0.5f;
 
 // --- Whose pool --------------------------------------------------------------------------------
 // The pool of a player of `side` (0 or 1; any other side counts as side 1): the side's first pool,
@@ -48,6 +48,13 @@ void sync(const Pools& pools, std::span<const std::uint8_t> sides, std::span<con
 // Operations on a pool index past the six do nothing (reads give 0).
 // pool = max(pool - amount, 0).
 void drain(Pools& pools, std::size_t pool, float amount) noexcept;
+
+// A player's pool and its value (World::turbo_of).
+struct PoolValue {
+  std::size_t pool = 0;
+  float value = 0.0f;
+  bool operator==(const PoolValue&) const = default;
+};
 
 struct Spend {
   bool spent = false;

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "base/error.hpp"
-#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::snapshot {
 
@@ -643,7 +642,7 @@ Result<rules::Rules> rules_in(Reader& r) {
 
 // --- Team record -------------------------------------------------------------------------------
 // The record keeps the console's order: the second fill weight comes before the first.
-void team(Writer& w, const TeamRecord& t) {
+void team(Writer& w, const kovo::TeamRecord& t) {
   w.uv(t.trick_points);
   w.f(t.second_weight);
   w.zz(as_i32(t.hold));
@@ -664,8 +663,8 @@ void team(Writer& w, const TeamRecord& t) {
   w.zz(t.meter_possession);
 }
 
-Result<TeamRecord> team_in(Reader& r) {
-  TeamRecord t;
+Result<kovo::TeamRecord> team_in(Reader& r) {
+  kovo::TeamRecord t;
   KOVO_TRY(t.trick_points, r.u32());
   KOVO_TRY(t.second_weight, r.f());
   KOVO_TRY(const std::int32_t hold, r.i32());

@@ -6,7 +6,7 @@
 //   offset  size  content
 //   0       2     "KW"
 //   2       1     version 95
-//   3       rest  the world's 61 items back to back (World::snapshot_bytes lists them)
+//   3       rest  the world's 61 items back to back (World::to_snapshot lists them)
 //
 // Encodings of the items:
 //   uv       unsigned LEB128 of a 64-bit value, shortest form on writing (1 to 10 bytes)
@@ -49,10 +49,6 @@
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/rules/stats.hpp"
 #include "kovo_sim/body/trick.hpp"
-
-namespace kovo_sim {
-struct TeamRecord;
-}
 
 namespace kovo_sim::snapshot {
 
@@ -171,8 +167,8 @@ void basket(Writer& w, const kovo::Basket& basket);
 [[nodiscard]] Result<kovo::Basket> basket_in(Reader& r);
 void rules_out(Writer& w, const rules::Rules& rules);
 [[nodiscard]] Result<rules::Rules> rules_in(Reader& r);
-void team(Writer& w, const TeamRecord& team);
-[[nodiscard]] Result<TeamRecord> team_in(Reader& r);
+void team(Writer& w, const kovo::TeamRecord& team);
+[[nodiscard]] Result<kovo::TeamRecord> team_in(Reader& r);
 void rim_out(Writer& w, const rim::Rim& rim);
 [[nodiscard]] Result<rim::Rim> rim_in(Reader& r);
 void stats_out(Writer& w, const stats::Stats& stats);

@@ -28,7 +28,7 @@ TEST(StepCosine, QuadrantsMirrorTheTable) {
   EXPECT_EQ(cos1024(512), -1.0f);
   EXPECT_EQ(cos1024(256), -step_cosine_table(256));  // the second quadrant's rule owns 256
   EXPECT_EQ(cos1024(768), step_cosine_table(256));   // the fourth quadrant's rule owns 768
-  EXPECT_GT(step_cosine_table(256), 0.0f);           // the double cosine of pi/2 is 6.1e-17
+  EXPECT_GT(step_cosine_table(256), 0.0f);           // the double cosine of kPi/2 is 6.1e-17
   for (std::uint32_t k = 0; k < 1024; ++k) {
     EXPECT_EQ(cos1024(k), cos1024(k + 1024));
     EXPECT_EQ(sin1024(k), cos1024((k + 768) & 0x3FF));
@@ -73,8 +73,8 @@ TEST(StepsOfDirection, PointsAlongCourtAxes) {
   EXPECT_EQ(steps_of_direction(0.0f, 1.0f), 0u);
   EXPECT_EQ(steps_of_direction(1.0f, 0.0f), 256u);
   EXPECT_EQ(steps_of_direction(0.0f, -1.0f), 512u);
-  EXPECT_EQ(steps_of_direction(-1.0f, 0.0f), 769u);  // -pi/2 truncates toward zero
-  EXPECT_EQ(steps_of_direction(-0.0f, -1.0f), 513u);  // -pi
+  EXPECT_EQ(steps_of_direction(-1.0f, 0.0f), 769u);  // -kPi/2 truncates toward zero
+  EXPECT_EQ(steps_of_direction(-0.0f, -1.0f), 513u);  // -kPi
   EXPECT_EQ(steps_of_direction(0.0f, 0.0f), 0u);
   EXPECT_EQ(steps_of_direction(nan, 1.0f), 0u);
   EXPECT_EQ(unmasked_steps_of_direction(-1.0f, -1.0f), -383);
@@ -120,24 +120,24 @@ TEST(SaturatingConversions, EdgeValuesTable) {
 TEST(Facing, StepsAndBackAgree) {
   EXPECT_EQ(steps_of_facing(0.0f), 512u);
   EXPECT_EQ(steps_of_facing(-0.0f), 512u);
-  EXPECT_EQ(steps_of_facing(-pi), 0u);
-  EXPECT_EQ(steps_of_facing(pi), 0u);  // 1024 masked
+  EXPECT_EQ(steps_of_facing(-kPi), 0u);
+  EXPECT_EQ(steps_of_facing(kPi), 0u);  // 1024 masked
   EXPECT_EQ(steps_of_facing(nan), 0u);
   EXPECT_EQ(steps_of_facing(inf), 1023u);
   EXPECT_EQ(steps_of_facing(-inf), 0u);
   EXPECT_EQ(facing_of_steps(512), 0.0f);
-  EXPECT_EQ(facing_of_steps(0), -pi);  // pi itself is at least pi and wraps
+  EXPECT_EQ(facing_of_steps(0), -kPi);  // kPi itself is at least kPi and wraps
   EXPECT_EQ(facing_of_steps(1024 + 512), 0.0f);
   for (std::uint32_t s = 0; s < 1024; ++s) {
     const float f = facing_of_steps(s);
-    ASSERT_GE(f, -pi);
-    ASSERT_LT(f, pi);
+    ASSERT_GE(f, -kPi);
+    ASSERT_LT(f, kPi);
     ASSERT_EQ(steps_of_facing(f), s) << s;
     ASSERT_EQ(steps_of_facing_wrapped(f), s) << s;
-    ASSERT_EQ(steps_of_facing_wrapped(f + two_pi), s) << s;
-    ASSERT_EQ(steps_of_facing_wrapped(f - 2 * two_pi), s) << s;
+    ASSERT_EQ(steps_of_facing_wrapped(f + kTwoPi), s) << s;
+    ASSERT_EQ(steps_of_facing_wrapped(f - 2 * kTwoPi), s) << s;
   }
-  // Far outside -pi..pi the plain form wraps by masking and the wrapped form by the remainder.
+  // Far outside -kPi..pi the plain form wraps by masking and the wrapped form by the remainder.
   EXPECT_EQ(steps_of_facing_wrapped(nan), 0u);
   EXPECT_EQ(steps_of_facing_wrapped(inf), 0u);
   EXPECT_EQ(steps_of_facing_wrapped(-0.0f), 512u);
@@ -149,6 +149,17 @@ TEST(Fold, BringsDifferencesIntoHalfTurn) {
                                    {std::numeric_limits<std::int32_t>::max(), 2147482623},
                                    {std::numeric_limits<std::int32_t>::min(), -2147482624}};
   for (const auto& c : cases) EXPECT_EQ(fold(c[0]), c[1]) << c[0];
+}
+
+TEST(NativeHeading, CourtDirectionsInSteps) {
+  EXPECT_EQ(native_heading({4.0f, 1.0f, 2.0f}, {4.0f, 7.0f, 2.0f}), 0);  // equal points (height ignored)
+  EXPECT_EQ(native_heading({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 256);
+  EXPECT_EQ(native_heading({0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 0.0f}), 0);
+  // Straight along -z the arc tangent gives -kPi (y = 0, x < 0), and -511.5 truncates to -511: 513.
+  EXPECT_EQ(native_heading({0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 0.0f}), 513);
+  // -kPi/2 truncates toward zero the same way: -255.5 becomes -255, that is 769.
+  EXPECT_EQ(native_heading({-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 769);
+  EXPECT_EQ(native_heading({2.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 1.0f}), 128);
 }
 
 TEST(RatingPoints, RoundsHalfAwayAndClamps) {

@@ -73,7 +73,7 @@ std::vector<Player> six_players() {
 
 RegionMap uniform_map(std::uint8_t region) {
   RegionMap m;
-  m.rows.assign(region_rows, std::vector<RegionRun>{{320, region}});
+  m.rows.assign(kRegionRows, std::vector<RegionRun>{{320, region}});
   return m;
 }
 
@@ -405,16 +405,16 @@ TEST(BrevantoPlan, BallStateFollowsTheCues) {
     BallAt want;
   };
   const Case cases[] = {
-      {0, {BallAt::held, 0.0f, 0, 0, 0}},
-      {15, {BallAt::flight, 0.5f, 1, 2, 0}},
-      {20, {BallAt::held, 2.0f, 2, 2, 0}},
-      {31, {BallAt::released, 0.25f, 2, 2, 0}},
-      {45, {BallAt::placed, 0.5f, 0, 0, 2}},
-      {55, {BallAt::placed, 1.0f, 0, 0, 2}},
-      {60, {BallAt::held, 4.0f, 4, 4, 0}},
-      {72, {BallAt::released, 0.2f, 3, 3, 1}},
-      {85, {BallAt::released, 1.0f, 3, 3, 1}},
-      {95, {BallAt::released, 1.0f, 3, 3, 1}},  // kind 4 changes nothing
+      {0, {BallAt::kHeld, 0.0f, 0, 0, 0}},
+      {15, {BallAt::kFlight, 0.5f, 1, 2, 0}},
+      {20, {BallAt::kHeld, 2.0f, 2, 2, 0}},
+      {31, {BallAt::kReleased, 0.25f, 2, 2, 0}},
+      {45, {BallAt::kPlaced, 0.5f, 0, 0, 2}},
+      {55, {BallAt::kPlaced, 1.0f, 0, 0, 2}},
+      {60, {BallAt::kHeld, 4.0f, 4, 4, 0}},
+      {72, {BallAt::kReleased, 0.2f, 3, 3, 1}},
+      {85, {BallAt::kReleased, 1.0f, 3, 3, 1}},
+      {95, {BallAt::kReleased, 1.0f, 3, 3, 1}},  // kind 4 changes nothing
   };
   for (const Case& c : cases) EXPECT_EQ(p.ball_at(c.frame), c.want) << "frame " << c.frame;
 }
@@ -451,7 +451,7 @@ Config cell_config(std::size_t row, std::size_t column) {
   p.frames = 50;
   c.plans.push_back(p);
   c.variants[1][0] = 7;
-  c.regions.rows.assign(region_rows, {});
+  c.regions.rows.assign(kRegionRows, {});
   std::vector<RegionRun> runs;
   if (column > 0) runs.push_back({static_cast<std::uint16_t>(column), 0});
   runs.push_back({1, 1});
@@ -496,7 +496,7 @@ TEST(BrevantoStart, RefusesWhatCannotStart) {
   EXPECT_FALSE(c.start(players, 3, 2, v, 0));
   players = six_players();
   // Runs adding up to 300 leave columns 300..319 without a region.
-  c.regions.rows.assign(region_rows, std::vector<RegionRun>{{300, 1}});
+  c.regions.rows.assign(kRegionRows, std::vector<RegionRun>{{300, 1}});
   players[3].position = {42.0f - 84.0f * 300.0f / 320.0f - 0.01f, 0.0f};
   EXPECT_FALSE(c.start(players, 3, 2, v, 0));
   players[3].position = {42.0f - 84.0f * 299.5f / 320.0f, 0.0f};

@@ -236,43 +236,43 @@ TEST(PhaseAtTickStart, FollowsRestartTossAndBall) {
 TEST(BallSituation, CodeOfEveryBall) {
   World w = world();
   w.ball.state = ball::Loose{};
-  EXPECT_EQ(shot_clock::situation(w, false), shot_clock::kLooseBall);
-  EXPECT_EQ(shot_clock::situation(w, true), shot_clock::kShotInAir);
+  EXPECT_EQ(w.ball_situation(false), shot_clock::kLooseBall);
+  EXPECT_EQ(w.ball_situation(true), shot_clock::kShotInAir);
   w.ball.rebound = true;
-  EXPECT_EQ(shot_clock::situation(w, false), shot_clock::kRebound);
+  EXPECT_EQ(w.ball_situation(false), shot_clock::kRebound);
   w.toss.state = 2;
-  EXPECT_EQ(shot_clock::situation(w, false), shot_clock::kToss);
+  EXPECT_EQ(w.ball_situation(false), shot_clock::kToss);
   w.toss.state = 0;
   w.ball.state = ball::Held{0};
-  EXPECT_EQ(shot_clock::situation(w, false), shot_clock::kHeld);
+  EXPECT_EQ(w.ball_situation(false), shot_clock::kHeld);
   w.pass_windup = PassWindup{};
-  EXPECT_EQ(shot_clock::situation(w, false), shot_clock::kPassing);
+  EXPECT_EQ(w.ball_situation(false), shot_clock::kPassing);
   w.pass_windup.reset();
   w.ball.state = ball::Pass{};
-  EXPECT_EQ(shot_clock::situation(w, false), shot_clock::kPassing);
+  EXPECT_EQ(w.ball_situation(false), shot_clock::kPassing);
   w.ball.state = ball::Shot{};
-  EXPECT_EQ(shot_clock::situation(w, false), shot_clock::kShotInAir);
+  EXPECT_EQ(w.ball_situation(false), shot_clock::kShotInAir);
   w.ball.touched = true;
-  EXPECT_EQ(shot_clock::situation(w, false), shot_clock::kTouchedShot);
+  EXPECT_EQ(w.ball_situation(false), shot_clock::kTouchedShot);
 }
 
 TEST(BallSituation, MatchOverWaitsForShootersAndFlights) {
   World w = world();
   w.ball.state = ball::Held{2};
-  EXPECT_TRUE(shot_clock::ready_for_over(w, shot_clock::kHeld));
+  EXPECT_TRUE(w.ready_for_over(shot_clock::kHeld));
   w.players[2].action = player::Shooting{};
-  EXPECT_FALSE(shot_clock::ready_for_over(w, shot_clock::kHeld));
+  EXPECT_FALSE(w.ready_for_over(shot_clock::kHeld));
   w.players[2].action = player::Layup{};
-  EXPECT_FALSE(shot_clock::ready_for_over(w, shot_clock::kHeld));
+  EXPECT_FALSE(w.ready_for_over(shot_clock::kHeld));
   w.players[2].action = player::Dunking{};
-  EXPECT_FALSE(shot_clock::ready_for_over(w, shot_clock::kHeld));
+  EXPECT_FALSE(w.ready_for_over(shot_clock::kHeld));
   w.players[2].action = player::Passing{};
-  EXPECT_TRUE(shot_clock::ready_for_over(w, shot_clock::kHeld));
+  EXPECT_TRUE(w.ready_for_over(shot_clock::kHeld));
   for (std::uint32_t code : {shot_clock::kRebound, shot_clock::kLooseBall, shot_clock::kToss}) {
-    EXPECT_TRUE(shot_clock::ready_for_over(w, code));
+    EXPECT_TRUE(w.ready_for_over(code));
   }
   for (std::uint32_t code : {shot_clock::kPassing, shot_clock::kShotInAir, shot_clock::kTouchedShot}) {
-    EXPECT_FALSE(shot_clock::ready_for_over(w, code));
+    EXPECT_FALSE(w.ready_for_over(code));
   }
 }
 

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "base/math.hpp"
-#include "kovo_sim/ordinary.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +26,6 @@ void expect_near(const Quat& got, const Quat& want, float tol) {
 }
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
-
-TEST(NativeHeading, CourtDirectionsInSteps) {
-  using kovo_sim::ordinary::native_heading;
-  EXPECT_EQ(native_heading({4.0f, 1.0f, 2.0f}, {4.0f, 7.0f, 2.0f}), 0);  // equal points (height ignored)
-  EXPECT_EQ(native_heading({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 256);
-  EXPECT_EQ(native_heading({0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 0.0f}), 0);
-  // Straight along -z the arc tangent gives -pi (y = 0, x < 0), and -511.5 truncates to -511: 513.
-  EXPECT_EQ(native_heading({0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 0.0f}), 513);
-  // -pi/2 truncates toward zero the same way: -255.5 becomes -255, that is 769.
-  EXPECT_EQ(native_heading({-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}), 769);
-  EXPECT_EQ(native_heading({2.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 1.0f}), 128);
-}
 
 TEST(HeadDirection, UnitVectorOrUpWhenThePointsMeet) {
   const Vec3 d = direction({1.0f, 2.0f, 3.0f}, {4.0f, 6.0f, 3.0f});

@@ -34,18 +34,18 @@ TEST_P(DpadWords, GivesAngleAndMagnitude) {
 INSTANTIATE_TEST_SUITE_P(
     Directions, DpadWords,
     testing::Values(DpadCase{"None", 0, {0, 0}},
-                    DpadCase{"Down", dpad::down, {0, 64}},
-                    DpadCase{"Right", dpad::right, {256, 64}},
+                    DpadCase{"Down", dpad::kDown, {0, 64}},
+                    DpadCase{"Right", dpad::kRight, {256, 64}},
                     // Negative headings truncate toward zero: up and left are one step past the half
                     // and three-quarter turn.
-                    DpadCase{"Up", dpad::up, {513, 64}},
-                    DpadCase{"Left", dpad::left, {769, 64}},
-                    DpadCase{"DownRight", dpad::down | dpad::right, {128, 90}},
-                    DpadCase{"UpRight", dpad::up | dpad::right, {384, 90}},
-                    DpadCase{"UpLeft", dpad::up | dpad::left, {641, 90}},
-                    DpadCase{"DownLeft", dpad::down | dpad::left, {897, 90}},
-                    DpadCase{"OppositesCancel", dpad::up | dpad::down | dpad::left | dpad::right, {0, 0}},
-                    DpadCase{"UpDownRight", dpad::up | dpad::down | dpad::right, {256, 64}}),
+                    DpadCase{"Up", dpad::kUp, {513, 64}},
+                    DpadCase{"Left", dpad::kLeft, {769, 64}},
+                    DpadCase{"DownRight", dpad::kDown | dpad::kRight, {128, 90}},
+                    DpadCase{"UpRight", dpad::kUp | dpad::kRight, {384, 90}},
+                    DpadCase{"UpLeft", dpad::kUp | dpad::kLeft, {641, 90}},
+                    DpadCase{"DownLeft", dpad::kDown | dpad::kLeft, {897, 90}},
+                    DpadCase{"OppositesCancel", dpad::kUp | dpad::kDown | dpad::kLeft | dpad::kRight, {0, 0}},
+                    DpadCase{"UpDownRight", dpad::kUp | dpad::kDown | dpad::kRight, {256, 64}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AnalogCase {
@@ -95,15 +95,15 @@ TEST(AnalogWords, MagnitudeNeverExceedsFullPushAndIsSymmetric) {
 TEST(PersonWords, StrongerPadWinsAndTiesGoToStick) {
   const std::uint32_t right_stick = 1u | (0x7FFFu << 8);  // present, full right: (256, 64)
   // A d-pad exactly as strong as the stick loses the tie.
-  EXPECT_EQ(person_words(right_stick, dpad::down, 0), (Polar{256, 64}));
+  EXPECT_EQ(person_words(right_stick, dpad::kDown, 0), (Polar{256, 64}));
   // A diagonal (90) beats a full stick.
-  EXPECT_EQ(person_words(right_stick, dpad::down | dpad::left, 0), (Polar{897, 90}));
+  EXPECT_EQ(person_words(right_stick, dpad::kDown | dpad::kLeft, 0), (Polar{897, 90}));
   // Without bit 0 the packed stick is ignored.
-  EXPECT_EQ(person_words(0x7FFFu << 8, dpad::up, 0), (Polar{513, 64}));
+  EXPECT_EQ(person_words(0x7FFFu << 8, dpad::kUp, 0), (Polar{513, 64}));
   EXPECT_EQ(person_words(0, 0, 300), (Polar{300, 0}));
   // The camera yaw turns the angle, modulo 1024.
   EXPECT_EQ(person_words(right_stick, 0, 800), (Polar{(256 + 800) & 0x3FF, 64}));
-  EXPECT_EQ(person_words(0, dpad::left, 1023), (Polar{(769 + 1023) & 0x3FF, 64}));
+  EXPECT_EQ(person_words(0, dpad::kLeft, 1023), (Polar{(769 + 1023) & 0x3FF, 64}));
 }
 
 TEST(WordAxes, PacksSignedComponents) {
@@ -150,7 +150,7 @@ TEST(WordAxes, RoundTripsThroughAnalogWords) {
 
 TEST(Input, SettersWriteTheirOwnWordOnly) {
   Input in;
-  in.buttons = button::shoot | button::computer;
+  in.buttons = button::kShoot | button::kComputer;
   in.yaw = 77;
   in.offscreen = 0x21;
   in.set_words(256, 64);

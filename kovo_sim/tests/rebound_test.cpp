@@ -124,7 +124,7 @@ TEST(ReboundClock, IsNoneOutsideARebound) {
 TEST(ReboundScripts, CandidatesStayInTheTableAndEqualClipRowsNeedNoBranch) {
   std::size_t total = 0;
   for (std::size_t s = 0; s < kSituations; ++s) {
-    for (const std::uint8_t row : candidates(s)) EXPECT_LT(row, REBOUND_SCRIPTS.size());
+    for (const std::uint8_t row : candidates(s)) EXPECT_LT(row, kReboundScripts.size());
     total += candidates(s).size();
   }
   EXPECT_EQ(total, 19u);
@@ -132,7 +132,7 @@ TEST(ReboundScripts, CandidatesStayInTheTableAndEqualClipRowsNeedNoBranch) {
   EXPECT_EQ(candidates(7)[0], 16);
   EXPECT_THROW((void)candidates(9), kovo_base::Panic);
   for (const std::uint8_t row : {0, 2, 8, 11}) {
-    EXPECT_EQ(REBOUND_SCRIPTS[row].clips[0], REBOUND_SCRIPTS[row].clips[1]) << int(row);
+    EXPECT_EQ(kReboundScripts[row].clips[0], kReboundScripts[row].clips[1]) << int(row);
   }
   EXPECT_EQ(landing_ticks(16), 59);
   EXPECT_EQ(landing_ticks(3), 13);
@@ -151,7 +151,7 @@ TEST(BallPath, ForecastsWithoutChangingTheWorld) {
   unsigned char ball_bytes[sizeof(ball::Ball)];
   std::memcpy(ball_bytes, &w.ball, sizeof ball_bytes);
 
-  const auto path = ball_path(w, 40);
+  const auto path = w.ball_path(40);
   EXPECT_TRUE(w == before);
   EXPECT_EQ(std::memcmp(ball_bytes, &w.ball, sizeof ball_bytes), 0);
   ASSERT_EQ(path.size(), 40u);
@@ -166,7 +166,7 @@ TEST(BallPath, ForecastsWithoutChangingTheWorld) {
     EXPECT_EQ(p.position, copy.position);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(p.step[i], copy.velocity[i] * 0.016666668f);
   }
-  EXPECT_TRUE(ball_path(w, 0).empty());
+  EXPECT_TRUE(w.ball_path(0).empty());
 }
 
 TEST(BallPath, PendingStagedStartIgnoresTheRim) {
@@ -175,9 +175,9 @@ TEST(BallPath, PendingStagedStartIgnoresTheRim) {
   w.ball.position = {36.75f - 0.793225f, 13.0f, 0.0f};
   w.ball.velocity = {0.0f, -8.0f, 0.0f};
   w.ball.airborne = true;
-  const auto bounced = ball_path(w, 30);
+  const auto bounced = w.ball_path(30);
   w.staged.start = brevanto::Sequence{};
-  const auto through = ball_path(w, 30);
+  const auto through = w.ball_path(30);
   EXPECT_GT(bounced[29].position[1], 8.0f);
   EXPECT_LT(through[29].position[1], bounced[29].position[1]);
 }
@@ -243,7 +243,7 @@ TEST_P(ReboundChoice, SortsTheMomentAndDrawsOnce) {
 
   rng::Rng expected = w.generator;
   const std::uint32_t draw = expected.next_u32();
-  const JumpChoice choice = choose_jump(w, 0);
+  const JumpChoice choice = w.choose_rebound_jump(0);
   EXPECT_EQ(w.generator, expected);  // exactly one draw
   EXPECT_EQ(choice.situation, c.situation);
   const auto rows = candidates(c.situation);
@@ -287,13 +287,13 @@ TEST(ReboundFacing, FaceRowsTurnTowardTheBallOnlyByTenStepsOrMore) {
   p.position = {0.0f, 0.0f};
   // Facing +x his word is 768; the ball's direction (with the console's arctangent) is 769.
   p.facing = kFaceX;
-  JumpChoice c = choose_jump(w, 0);
+  JumpChoice c = w.choose_rebound_jump(0);
   ASSERT_EQ(c.row, 8);
   EXPECT_FALSE(c.branch);
   EXPECT_EQ(c.word, 768);
   // Turned 0.2 rad (33 steps) away, he turns to the ball.
   p.facing = kFaceX + 0.2f;
-  c = choose_jump(w, 0);
+  c = w.choose_rebound_jump(0);
   EXPECT_EQ(c.word, 769);
 }
 

@@ -223,7 +223,7 @@ TEST(StartRestart, KnocksTheDefendersBallLooseAndRefillsTurbo) {
   EXPECT_FALSE(w.ball.touched);
   EXPECT_EQ(w.ball.position, (std::array<float, 3>{3.0f, 4.0f, 5.0f}));
   EXPECT_EQ(w.ball.velocity, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
-  EXPECT_EQ(w.turbo_pools, turbo::full_pools);
+  EXPECT_EQ(w.turbo_pools, turbo::kFullPools);
   for (const auto& p : w.players) EXPECT_EQ(p.turbo, 1.0f);
   EXPECT_EQ(w.restart_ready, RestartReady{});
   EXPECT_FALSE(w.restart_hold);

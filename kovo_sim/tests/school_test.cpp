@@ -29,7 +29,7 @@ input::Input buttons(std::uint16_t b) {
   return in;
 }
 
-const input::Input kComputer = buttons(input::button::computer);
+const input::Input kComputer = buttons(input::button::kComputer);
 
 // --- Lessons ------------------------------------------------------------------------------------
 
@@ -147,13 +147,13 @@ TEST(AiPlayer, RefusesAPlayerPastTheFrame) {
 TEST(LessonCourt, PadReadsTheFirstPersonsLastInput) {
   World w = world();
   w.person = {0, 0, 1, 0, 1, 0};
-  w.last_inputs[4] = buttons(input::button::pocket);  // not the first person
+  w.last_inputs[4] = buttons(input::button::kPocket);  // not the first person
   EXPECT_EQ(w.pad(), 0u);
-  w.last_inputs[2] = buttons(input::button::pocket | input::button::turbo2);
+  w.last_inputs[2] = buttons(input::button::kPocket | input::button::kTurbo2);
   EXPECT_EQ(w.pad(), school::kCancel);
-  w.last_inputs[2] = buttons(input::button::pocket | input::button::shoot);
+  w.last_inputs[2] = buttons(input::button::kPocket | input::button::kShoot);
   EXPECT_EQ(w.pad(), school::kPocket);
-  w.last_inputs[2] = buttons(input::button::turbos);
+  w.last_inputs[2] = buttons(input::button::kTurbos);
   EXPECT_EQ(w.pad(), 0u);
   w.person = {0, 0, 0, 0, 0, 0};
   EXPECT_EQ(w.pad(), 0u);

@@ -206,7 +206,7 @@ TEST(RulesSectionTest, RefusesUnknownCodes) {
 // --- Team, rim, box score ----------------------------------------------------------------------
 
 TEST(TeamRecordTest, WritesTheSecondWeightFirst) {
-  TeamRecord t;
+  kovo::TeamRecord t;
   t.trick_points = 300;
   t.second_weight = 2.0f;
   t.hold = 1800;

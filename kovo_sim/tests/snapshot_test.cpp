@@ -181,7 +181,7 @@ class WorldRoundTrip : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(WorldRoundTrip, WriteReadWriteGivesTheSameBytes) {
   const World w = world_of(GetParam());
-  const Bytes first = w.snapshot_bytes();
+  const Bytes first = w.to_snapshot();
   ASSERT_GE(first.size(), 3u);
   EXPECT_EQ(first[0], 'K');
   EXPECT_EQ(first[1], 'W');
@@ -189,7 +189,7 @@ TEST_P(WorldRoundTrip, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(w.to_snapshot(), first);
   auto back = World::from_snapshot(first);
   ASSERT_TRUE(back.has_value()) << back.error();
-  EXPECT_EQ(back->snapshot_bytes(), first);
+  EXPECT_EQ(back->to_snapshot(), first);
   EXPECT_EQ(back->checksum(), w.checksum());
   EXPECT_EQ(w.checksum(), snapshot::fnv1a64(first));
   EXPECT_EQ(back->players.size(), GetParam());
@@ -198,7 +198,7 @@ TEST_P(WorldRoundTrip, WriteReadWriteGivesTheSameBytes) {
 }
 
 TEST_P(WorldRoundTrip, EveryCutFailsAsCutShort) {
-  const Bytes full = world_of(GetParam()).snapshot_bytes();
+  const Bytes full = world_of(GetParam()).to_snapshot();
   for (std::size_t n = 0; n < full.size(); ++n) {
     // A copy of exactly n bytes, so a read past it is caught by the sanitizers.
     const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
@@ -207,7 +207,7 @@ TEST_P(WorldRoundTrip, EveryCutFailsAsCutShort) {
 }
 
 TEST_P(WorldRoundTrip, OneByteTooManyIsLeftOver) {
-  Bytes bytes = world_of(GetParam()).snapshot_bytes();
+  Bytes bytes = world_of(GetParam()).to_snapshot();
   bytes.push_back(0);
   EXPECT_EQ(read_error(bytes), "1 bytes left over");
   bytes.push_back(0);
@@ -217,7 +217,7 @@ TEST_P(WorldRoundTrip, OneByteTooManyIsLeftOver) {
 INSTANTIATE_TEST_SUITE_P(Players, WorldRoundTrip, testing::Values(0u, 1u, 6u));
 
 TEST(WorldSnapshotTest, EmptyWorldWritesZeroCounts) {
-  const Bytes bytes = world_of(0).snapshot_bytes();
+  const Bytes bytes = world_of(0).to_snapshot();
   // Behind the header: tick 0 (one byte), two hoops (32 bytes), then the player count.
   EXPECT_EQ(bytes[3], 0);
   EXPECT_EQ(bytes[36], 0);
@@ -231,9 +231,9 @@ TEST(WorldSnapshotTest, EmptyWorldWritesZeroCounts) {
 
 TEST(WorldSnapshotTest, PressTicksShiftByOne) {
   World w = world_of(1);
-  const Bytes never = w.snapshot_bytes();  // all four never pressed: bytes 0
+  const Bytes never = w.to_snapshot();  // all four never pressed: bytes 0
   w.turbo_taps[0] = {0, 0, 0, 0};
-  const Bytes zero = w.snapshot_bytes();
+  const Bytes zero = w.to_snapshot();
   ASSERT_EQ(never.size(), zero.size());
   const std::size_t at = first_difference(never, zero);
   EXPECT_EQ(Bytes(never.begin() + at, never.begin() + at + 4), (Bytes{0, 0, 0, 0}));
@@ -248,11 +248,11 @@ TEST(WorldSnapshotTest, PressTicksShiftByOne) {
 
 TEST(WorldSnapshotTest, TagsOfPlayerPairAssistAndToss) {
   const World plain = world_of(2);
-  const Bytes base = plain.snapshot_bytes();
+  const Bytes base = plain.to_snapshot();
 
   World paired = plain;
   paired.player_pair = std::array<std::size_t, 2>{1, 0};
-  Bytes pair_bytes = paired.snapshot_bytes();
+  Bytes pair_bytes = paired.to_snapshot();
   const std::size_t pair_at = first_difference(base, pair_bytes);
   pair_bytes[pair_at] = 2;  // any tag but 0 is present
   auto read_pair = World::from_snapshot(pair_bytes);
@@ -261,7 +261,7 @@ TEST(WorldSnapshotTest, TagsOfPlayerPairAssistAndToss) {
 
   World assisted = plain;
   assisted.assister = Assister{1, 5};
-  Bytes assist_bytes = assisted.snapshot_bytes();
+  Bytes assist_bytes = assisted.to_snapshot();
   const std::size_t assist_at = first_difference(base, assist_bytes);
   ASSERT_EQ(assist_bytes[assist_at + 2], 5);  // tag, player, window
   Bytes bad_tag = assist_bytes;
@@ -274,7 +274,7 @@ TEST(WorldSnapshotTest, TagsOfPlayerPairAssistAndToss) {
 
   World tossing = plain;
   tossing.toss = Toss{1, 5};
-  Bytes toss_bytes = tossing.snapshot_bytes();
+  Bytes toss_bytes = tossing.to_snapshot();
   const std::size_t toss_at = first_difference(base, toss_bytes);
   ASSERT_EQ(toss_bytes[toss_at], 1);
   ASSERT_EQ(toss_bytes[toss_at + 1], 5);
@@ -290,9 +290,9 @@ TEST(WorldSnapshotTest, TagsOfPlayerPairAssistAndToss) {
 TEST(WorldSnapshotTest, MostNegativeI32ItemAndOneOutOfRange) {
   World w = world_of(1);
   w.pump_fake_tick = 0;
-  const Bytes base = w.snapshot_bytes();
+  const Bytes base = w.to_snapshot();
   w.pump_fake_tick = std::numeric_limits<std::int32_t>::min();
-  const Bytes low = w.snapshot_bytes();
+  const Bytes low = w.to_snapshot();
   const std::size_t at = first_difference(base, low);
   EXPECT_EQ(Bytes(low.begin() + at, low.begin() + at + 5), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}));
   auto back = World::from_snapshot(low);
@@ -308,14 +308,14 @@ TEST(WorldSnapshotTest, SignOfZeroAndNanPayloadChangeTheChecksum) {
   a.shot_clock = 0.0f;
   World b = a;
   b.shot_clock = -0.0f;
-  EXPECT_NE(a.snapshot_bytes(), b.snapshot_bytes());
+  EXPECT_NE(a.to_snapshot(), b.to_snapshot());
   EXPECT_NE(a.checksum(), b.checksum());
   World c = a;
   World d = a;
   c.shot_clock = std::bit_cast<float>(std::uint32_t{0x7FC00000});
   d.shot_clock = std::bit_cast<float>(std::uint32_t{0x7FC00001});
   EXPECT_NE(c.checksum(), d.checksum());
-  auto back = World::from_snapshot(d.snapshot_bytes());
+  auto back = World::from_snapshot(d.to_snapshot());
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(std::bit_cast<std::uint32_t>(back->shot_clock), 0x7FC00001u);
 }
@@ -323,16 +323,16 @@ TEST(WorldSnapshotTest, SignOfZeroAndNanPayloadChangeTheChecksum) {
 TEST(WorldSnapshotTest, PerPlayerListsMustMatchThePlayers) {
   World w = world_of(2);
   w.last_inputs.push_back(input::Input{});
-  EXPECT_EQ(read_error(w.snapshot_bytes()), "per-player lists differ in length");
+  EXPECT_EQ(read_error(w.to_snapshot()), "per-player lists differ in length");
   World t = world_of(2);
   t.turbo_taps.pop_back();
-  EXPECT_EQ(read_error(t.snapshot_bytes()), "per-player lists differ in length");
+  EXPECT_EQ(read_error(t.to_snapshot()), "per-player lists differ in length");
 }
 
 TEST(WorldSnapshotTest, CountsAboveTheirMaximaAreRefusedBeforeReading) {
   // 65 players: the count is refused at once, whatever follows.
   World w = world_of(0);
-  Bytes bytes = w.snapshot_bytes();
+  Bytes bytes = w.to_snapshot();
   bytes[36] = 65;
   EXPECT_EQ(read_error(bytes), "list of 65, more than 64");
   // A count near 2^64 in the same place.
@@ -388,7 +388,7 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   c.lower = Catching::LowerClip{65535, 1.0f, 0.5f};
   w.catching = c;
   w.spot_run.receiver = 1;
-  w.spot_run.steer = SpotRun::Steer{1, 1023, 64};
+  w.spot_run.steer = ai::SpotRun::Steer{1, 1023, 64};
   w.passout = Passout{0, 2, 5, {1, 2, 3}, Passout::Hand{{4, 5, 6}, -7}, true, 255};
   w.held_anchor = HeldAnchor{3, {0.5f, 0.25f, 0.125f}};
   w.turbo_owner[4] = 1;
@@ -413,10 +413,10 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   w.staged.start = waiting;
   w.staged.wait = 2;
 
-  const Bytes first = w.snapshot_bytes();
+  const Bytes first = w.to_snapshot();
   auto back = World::from_snapshot(first);
   ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(back->snapshot_bytes(), first);
+  EXPECT_EQ(back->to_snapshot(), first);
   EXPECT_EQ(back->events, w.events);
   EXPECT_EQ(back->pass_windup, w.pass_windup);
   EXPECT_EQ(back->catching, w.catching);

@@ -162,14 +162,14 @@ TEST(TossRoll, APersonsPressInTheTopFifthOfTheRiseSetsTheRoll) {
   // The ball peaks near tick 51; the top fifth of the rise starts near tick 24.
   World early = thrown(20);
   early.person[0] = 1;
-  early.toss_roll(0, input::button::shoot);
+  early.toss_roll(0, input::button::kShoot);
   EXPECT_EQ(early.tip_off.rolls[0], -1);
 
   World top = thrown(51);
   top.person[0] = 1;
-  top.toss_roll(0, input::button::pass);  // not the shoot button
+  top.toss_roll(0, input::button::kPass);  // not the shoot button
   EXPECT_EQ(top.tip_off.rolls[0], -1);
-  top.toss_roll(0, input::button::shoot);
+  top.toss_roll(0, input::button::kShoot);
   EXPECT_EQ(top.tip_off.rolls[0], 20);
 
   // 17.5 ft and rising to 20 ft: three eighths of the way through the top fifth.
@@ -177,19 +177,19 @@ TEST(TossRoll, APersonsPressInTheTopFifthOfTheRiseSetsTheRoll) {
   low.person[0] = 1;
   low.ball.position[1] = 17.5f;
   low.ball.velocity[1] = std::sqrt(2.0f * 0.01125f * 2.5f) * 60.0f;
-  low.toss_roll(0, input::button::shoot);
+  low.toss_roll(0, input::button::kShoot);
   EXPECT_EQ(low.tip_off.rolls[0], 8);
   const std::int32_t fixed = low.tip_off.rolls[0];
   low.ball.position[1] = 20.0f;
-  low.toss_roll(0, input::button::shoot);  // one roll per team
+  low.toss_roll(0, input::button::kShoot);  // one roll per team
   EXPECT_EQ(low.tip_off.rolls[0], fixed);
 
   World second = thrown(51);
   second.person[1] = 1;
-  second.toss_roll(1, input::button::shoot);  // only the team's first player jumps
+  second.toss_roll(1, input::button::kShoot);  // only the team's first player jumps
   EXPECT_EQ(second.tip_off.rolls[0], -1);
   second.person = {0, 0, 0, 0, 0, 0};
-  second.toss_roll(0, input::button::shoot);  // a computer team does not time its jump
+  second.toss_roll(0, input::button::kShoot);  // a computer team does not time its jump
   EXPECT_EQ(second.tip_off.rolls[0], -1);
 }
 

@@ -49,7 +49,7 @@ TEST(TurboPools, MixedSidesCountOnlyTheirOwnPersons) {
 TEST(TurboPools, DrainShowsInEveryPlayerOfThePool) {
   // One person on side 0 (player 1) with computer players 0 and 2: all three use pool 3.
   const std::vector<std::uint8_t> person = {0, 1, 0, 0, 0, 0};
-  Pools pools = full_pools;
+  Pools pools = kFullPools;
   drain(pools, pool_index(2, sides, person), 0.25f);
   std::array<float, 6> values{};
   sync(pools, sides, person, values);
@@ -74,7 +74,7 @@ TEST(TurboPools, SpendToleratesRoundingAndNeverGoesNegative) {
   EXPECT_EQ(pools[0], 0.19f);
 
   pools[1] = 0.5f;
-  EXPECT_TRUE(spend(pools, 1, strategy_cost).spent);
+  EXPECT_TRUE(spend(pools, 1, kStrategyCost).spent);
   EXPECT_EQ(pools[1], 0.0f);
   drain(pools, 1, 3.0f);
   EXPECT_EQ(pools[1], 0.0f);
@@ -87,14 +87,14 @@ TEST(TurboPools, TickDrainsOnlyInLivePlay) {
   for (std::int32_t state = -1; state <= 10; ++state) {
     Pools pools{};
     pools[4] = 0.5f;
-    tick(pools, 4, button::turbo3, state);
+    tick(pools, 4, button::kTurbo3, state);
     const bool live = state >= 2 && state <= 5;
-    EXPECT_EQ(pools[4], live ? 0.5f - drain_per_tick : 0.5f + refill_per_tick) << state;
+    EXPECT_EQ(pools[4], live ? 0.5f - kDrainPerTick : 0.5f + kRefillPerTick) << state;
   }
   // No turbo button held refills even in live play; the other bits do not count.
   Pools pools{};
-  tick(pools, 0, button::shoot | button::pass | button::dive | button::computer, 3);
-  EXPECT_EQ(pools[0], refill_per_tick);
+  tick(pools, 0, button::kShoot | button::kPass | button::kDive | button::kComputer, 3);
+  EXPECT_EQ(pools[0], kRefillPerTick);
 }
 
 TEST(TurboPools, TickStaysInsideTheBar) {
@@ -102,7 +102,7 @@ TEST(TurboPools, TickStaysInsideTheBar) {
   pools[0] = 0.999f;
   pools[1] = 0.001f;
   tick(pools, 0, 0, 3);
-  tick(pools, 1, button::turbo1, 3);
+  tick(pools, 1, button::kTurbo1, 3);
   EXPECT_EQ(pools[0], 1.0f);
   EXPECT_EQ(pools[1], 0.0f);
   // A full bar drains in 300 ticks and an empty one refills in 450 (within a tick of rounding).
@@ -110,7 +110,7 @@ TEST(TurboPools, TickStaysInsideTheBar) {
   run[5] = 1.0f;
   int ticks = 0;
   while (run[5] > 0.0f) {
-    tick(run, 5, button::turbo4, 4);
+    tick(run, 5, button::kTurbo4, 4);
     ++ticks;
   }
   EXPECT_NEAR(ticks, 300, 1);
@@ -125,20 +125,20 @@ TEST(TurboPools, TickStaysInsideTheBar) {
 TEST(TurboPools, SharedPoolChangesOncePerOwner) {
   Pools pools{};
   pools[3] = 0.5f;
-  for (int owner = 0; owner < 3; ++owner) tick(pools, 3, button::turbo2, 2);
+  for (int owner = 0; owner < 3; ++owner) tick(pools, 3, button::kTurbo2, 2);
   float want = 0.5f;
-  for (int owner = 0; owner < 3; ++owner) want -= drain_per_tick;
+  for (int owner = 0; owner < 3; ++owner) want -= kDrainPerTick;
   EXPECT_EQ(pools[3], want);
 }
 
 TEST(TurboPools, RefillFillsAllSix) {
   Pools pools = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
   refill(pools);
-  EXPECT_EQ(pools, full_pools);
+  EXPECT_EQ(pools, kFullPools);
   // Out-of-range pools are left alone.
   drain(pools, 6, 1.0f);
-  tick(pools, 9, button::turbos, 3);
-  EXPECT_EQ(pools, full_pools);
+  tick(pools, 9, button::kTurbos, 3);
+  EXPECT_EQ(pools, kFullPools);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST(WorldTest, NewWorldWaitsInARestartCountdownForTeamZero) {
   EXPECT_EQ(w.teams[1].trick_points, 9u);
   EXPECT_EQ(w.teams[0].meter, 0u);
   EXPECT_EQ(w.generator, rng::Rng(0));
-  EXPECT_EQ(w.turbo_pools, turbo::full_pools);
+  EXPECT_EQ(w.turbo_pools, turbo::kFullPools);
   EXPECT_EQ(w.person, std::vector<std::uint8_t>(6, 1));
   EXPECT_EQ(w.last_inputs, std::vector<input::Input>(6));
   EXPECT_EQ(w.stats.rows.size(), 6u);

@@ -1,10 +1,23 @@
-#include "kovo_sim/world/disc.hpp"
-
+// Match values and disc data: what a world takes over from the match set-up, the join with the
+// disc-wide data, and the world's consistency checks on what it installed.
+//
+// Each check has a fixed name and the walk stops at the first that fails; the message is "invalid
+// world field: " and the name, except for the staged configuration, whose own refusal is reported
+// as the bare "staged plans".
+//
+// These are the checks on the data a world installs from the disc (its gait table and staged
+// configuration). A world read back from a snapshot holds only the match's part of that data
+// (profiles, per-player values, no records or plans), and every check here passes for it.
+#include <cmath>
+#include <cstddef>
+#include <string>
 #include <utility>
 
-#include "kovo_sim/world/world.hpp"
-
 #include <fmt/format.h>
+
+#include "kovo_sim/body/gait_select.hpp"
+#include "kovo_sim/world/disc.hpp"
+#include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 
@@ -46,6 +59,61 @@ Result<void> World::install(const disc::Data& data) {
   if (auto checked = validate(); !checked) {
     return fail(Error::text("the disc's data doesn't fit the match: " + checked.error().to_string()));
   }
+  return {};
+}
+
+// --- The world check ---------------------------------------------------------------------------
+
+
+namespace {
+
+constexpr std::size_t kMaxGaitRecords = 256;
+constexpr std::size_t kMaxGaitProfiles = 64;
+constexpr std::uint16_t kStagedAnimations = 1144;
+
+tl::unexpected<Error> invalid(const char* name) {
+  return fail(Error::text(std::string("invalid world field: ") + name));
+}
+
+bool hands_ok(const std::vector<std::uint8_t>& hands) {
+  for (const std::uint8_t h : hands) {
+    if (h > 3) return false;
+  }
+  return true;
+}
+
+Result<void> check_gait(const World& w) {
+  const gait_select::GaitConfig& g = *w.gait;
+  if (g.records.size() > kMaxGaitRecords) return invalid("gait record count");
+  if (g.profiles.size() > kMaxGaitProfiles) return invalid("gait profile count");
+  for (const auto& e : g.record_hands) {
+    if (!hands_ok(e.hands)) return invalid("gait hand flags");
+  }
+  if (!hands_ok(g.flair_hands)) return invalid("gait hand flags");
+  for (const auto& e : g.row_hands) {
+    if (!hands_ok(e.hands[0]) || !hands_ok(e.hands[1])) return invalid("gait hand flags");
+  }
+  for (const auto& r : g.records) {
+    if (!std::isfinite(r.low) || !std::isfinite(r.high) || !std::isfinite(r.stride) ||
+        r.clips[0] >= kStagedAnimations || r.clips[1] >= kStagedAnimations) {
+      return invalid("gait record values");
+    }
+  }
+  if (!g.records.empty()) {
+    for (const auto& p : w.players) {
+      if (p.gait.record && *p.gait.record >= g.records.size()) return invalid("gait record index");
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> World::validate() const {
+  if (gait) {
+    if (auto checked = check_gait(*this); !checked) return checked;
+  }
+  if (staged_config && !staged_config->validate()) return fail(Error::text("staged plans"));
   return {};
 }
 

@@ -103,8 +103,8 @@ std::optional<input::Input> World::ai_player(const ai::Frame& frame, std::size_t
   ai::State state = std::move(ai);
   ai = ai::State{};
   rng::Rng draws = generator;
-  ai::Drive drive = ai::run_player(frame, *this, draws, state, i);
-  if (computer) drive.input.buttons |= input::button::computer;
+  ai::Drive drive = ai::run_player(frame, draws, state, i);
+  if (computer) drive.input.buttons |= input::button::kComputer;
   generator = draws;
   ai = std::move(state);
 
@@ -112,7 +112,7 @@ std::optional<input::Input> World::ai_player(const ai::Frame& frame, std::size_t
   if (valid(drive.take) && !ball.holder().has_value()) take_ball(drive.take - 1);
   if (valid(drive.special_pass)) {
     const std::size_t p = drive.special_pass - 1;
-    if (ball.holder() == p && players[p].action.is_none() && turbo_of(p) + 1e-6f >= 0.2f) {
+    if (ball.holder() == p && players[p].action.is_none() && turbo_of(p).value + 1e-6f >= 0.2f) {
       drain_turbo(p, 0.2f);
       const bool with_head = valid(drive.head);
       const std::size_t head_player = with_head ? drive.head - 1 : 0;
@@ -135,8 +135,8 @@ std::uint32_t World::pad() const {
     if (person[i] == 0) continue;
     if (i >= last_inputs.size()) return 0;
     const std::uint16_t held = last_inputs[i].buttons;
-    if ((held & input::button::pocket) == 0) return 0;
-    return (held & input::button::turbos) != 0 ? school::kCancel : school::kPocket;
+    if ((held & input::button::kPocket) == 0) return 0;
+    return (held & input::button::kTurbos) != 0 ? school::kCancel : school::kPocket;
   }
   return 0;
 }
@@ -145,16 +145,16 @@ std::uint16_t World::bits(std::size_t player) const {
   check_player(player);
   namespace d = school::doing;
   const player::Action& a = players[player].action;
-  if (a.get_if<player::Shooting>() != nullptr) return d::shooting;
-  if (a.get_if<player::Layup>() != nullptr) return d::layup;
-  if (a.get_if<player::Passing>() != nullptr) return d::passing;
-  if (a.get_if<player::Jumping>() != nullptr) return d::jumping;
-  if (a.get_if<player::ReboundJump>() != nullptr) return d::rebounding;
-  if (const auto* t = a.get_if<player::Trick>()) return t->id.script == 75 ? 0 : d::tricking;  // 75: the clear-out
-  if (const auto* s = a.get_if<player::Stealing>()) return s->swipe.has_value() ? d::stealing : 0;
+  if (a.get_if<player::Shooting>() != nullptr) return d::kShooting;
+  if (a.get_if<player::Layup>() != nullptr) return d::kLayup;
+  if (a.get_if<player::Passing>() != nullptr) return d::kPassing;
+  if (a.get_if<player::Jumping>() != nullptr) return d::kJumping;
+  if (a.get_if<player::ReboundJump>() != nullptr) return d::kRebounding;
+  if (const auto* t = a.get_if<player::Trick>()) return t->id.script == 75 ? 0 : d::kTricking;  // 75: the clear-out
+  if (const auto* s = a.get_if<player::Stealing>()) return s->swipe.has_value() ? d::kStealing : 0;
   if (const auto* dunk = a.get_if<player::Dunking>()) {
-    const std::uint16_t base = dunk->layup ? d::layup : d::dunking;
-    return leap::leaping(a) ? static_cast<std::uint16_t>(base | d::leaping) : base;
+    const std::uint16_t base = dunk->layup ? d::kLayup : d::kDunking;
+    return leap::leaping(a) ? static_cast<std::uint16_t>(base | d::kLeaping) : base;
   }
   return 0;
 }

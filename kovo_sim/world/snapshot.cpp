@@ -124,7 +124,7 @@ Result<ai::State> ai_decode(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::vector<std::uint8_t> World::snapshot_bytes() const {
+std::vector<std::uint8_t> World::to_snapshot() const {
   Writer w;
   w.raw(snapshot::kMagic);
   w.byte(snapshot::kVersion);
@@ -346,7 +346,7 @@ std::vector<std::uint8_t> World::snapshot_bytes() const {
   return std::move(w).take();
 }
 
-std::uint64_t World::checksum() const { return snapshot::fnv1a64(snapshot_bytes()); }
+std::uint64_t World::checksum() const { return snapshot::fnv1a64(to_snapshot()); }
 
 }  // namespace kovo_sim
 
@@ -608,7 +608,7 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   KOVO_TRY(w.spot_run.receiver, opt_index_in(r, "bad spot run receiver"));  // 50
   KOVO_TRY(const bool has_steer, strict_tag(r, "bad spot run steer flag {}"));  // 51
   if (has_steer) {
-    SpotRun::Steer s;
+    ai::SpotRun::Steer s;
     KOVO_TRY(s.player, index_in(r));
     KOVO_TRY(s.direction, r.i32());
     KOVO_TRY(s.magnitude, r.i32());

@@ -19,7 +19,6 @@ namespace {
 const float kHoopHeight = std::bit_cast<float>(std::uint32_t{0x413E9DE7});
 constexpr float kLongRange = 24.5f;
 const float kLongRangeSide = std::bit_cast<float>(std::uint32_t{0x41B33333});  // 22.4 ft
-constexpr float kPi = 3.1415927f;
 
 void check_hoop(std::size_t h) {
   if (h > 1) throw kovo_base::Panic(fmt::format("hoop index {} out of range (2 hoops)", h));
@@ -27,13 +26,13 @@ void check_hoop(std::size_t h) {
 
 // A team's start value v of goal 2: 100 or more means the meter starts pocketed, counting v - 100;
 // the meter takes min(v x 500, 50000), a v above 8589934 counting as the largest u32.
-void start_meter(TeamRecord& team, std::uint32_t v) {
+void start_meter(kovo::TeamRecord& team, std::uint32_t v) {
   if (v >= 100) {
     team.level = 1;
     v -= 100;
   }
   const std::uint32_t points = v > 8589934 ? std::numeric_limits<std::uint32_t>::max() : v * 500;
-  team.meter = std::min(points, kMeterCapacity);
+  team.meter = std::min(points, kovo::kMeterCapacity);
 }
 
 }  // namespace
@@ -100,6 +99,13 @@ void World::check_player(std::span<const player::Player> players, std::size_t i)
   }
 }
 
+std::size_t World::place_in_team(std::size_t player) const {
+  check_player(player);
+  std::size_t place = 0;
+  for (std::size_t i = 0; i < player; ++i) place += players[i].team == players[player].team ? 1 : 0;
+  return place;
+}
+
 std::vector<std::size_t> World::team_members(std::size_t team) const {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < players.size(); ++i) {
@@ -119,49 +125,6 @@ bool World::is_long_range(std::array<float, 2> point, std::size_t hoop) const {
   check_hoop(hoop);
   const float d = kovo_base::vec::planar_distance(point[0], point[1], hoops[hoop].centre[0], hoops[hoop].centre[2]);
   return d > kLongRange || std::fabs(point[1]) > kLongRangeSide;
-}
-
-std::optional<std::size_t> World::place_inbounder(std::size_t side) {
-  // A side with nobody on the court changes nothing, not even the hold.
-  if (players.empty()) return std::nullopt;
-
-  const Hoop& end = hoops[1 - target_hoop(side)];
-  const float hx = end.centre[0];
-  const float hz = end.centre[2];
-  std::optional<std::size_t> chosen;
-  float best = 0.0f;
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    if (players[i].team != side) continue;
-    const float d = kovo_base::vec::planar_distance(players[i].position[0], players[i].position[1], hx, hz);
-    if (!chosen.has_value() || d < best) {
-      chosen = i;
-      best = d;
-    }
-  }
-  if (!chosen.has_value()) return std::nullopt;
-  restart_hold = false;
-
-  player::Player& p = players[*chosen];
-  p.position = {std::copysign(43.0f, hx), hz + 4.0f};
-  const float face = hx >= 0.0f ? -kPi / 2.0f : kPi / 2.0f;
-  p.facing = face;
-  p.heading = face;
-  p.course = face;
-  p.speed = 0.0f;
-  p.action = player::None{};
-
-  restart = 0;
-  if (phase.state == 6) phase.state = 4;
-  toss.state = 0;
-  possession = side;
-  return chosen;
-}
-
-void World::inbound(std::size_t side) {
-  const auto who = place_inbounder(side);
-  if (!who.has_value()) return;
-  take_ball(*who);
-  events.push_back(event::Inbound{*who});
 }
 
 }  // namespace kovo_sim

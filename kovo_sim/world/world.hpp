@@ -34,6 +34,7 @@
 #include "kovo_sim/body/combo.hpp"
 #include "kovo_sim/event.hpp"
 #include "kovo_sim/rules/game_phase.hpp"
+#include "kovo_sim/rules/kovo.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/pose.hpp"
@@ -71,34 +72,6 @@ struct Hoop {
 
 // The hoop a team shoots at: team 0 hoop 0, any other team hoop 1.
 [[nodiscard]] std::size_t target_hoop(std::size_t team);
-
-// The special-move meter is full at this many points.
-inline constexpr std::uint32_t kMeterCapacity = 50000;
-
-// One team's record: its special-move meter, its trick-point score and its combo bookkeeping.
-struct TeamRecord {
-  // The meter: whole points and fraction, 0..50000, with its fill weights and full-meter hold.
-  std::uint32_t meter = 0;
-  float meter_fraction = 0.0f;
-  float fill_weight = 1.0f;
-  float second_weight = 1.0f;      // grows by `sequence_weight` on certain baskets
-  float sequence_weight = 1.0f;
-  std::uint32_t hold = 0;          // full-meter hold ticks; while not 0 the meter does not fill
-  std::uint8_t starter = 0;        // this team started the last special move
-  std::uint8_t cap = 0;            // the catch-up cap is in effect
-  std::uint8_t own = 0;            // this team's configuration flag
-  std::uint8_t level = 0;          // 1 after a pocket: the next special move is level 2
-  // Trick points and combos.
-  std::uint32_t trick_points = 0;  // the score of trick-point matches
-  std::array<std::int32_t, 4> recent_tricks{-1, -1, -1, -1};  // last four trick ids, newest first
-  std::uint32_t combo_points = 0;
-  std::uint32_t combo_multiplier = 0;
-  std::uint32_t combo_count = 0;
-  bool changed = false;
-  bool defence_flag = false;
-  std::int32_t meter_possession = 0;  // -1..1
-  bool operator==(const TeamRecord&) const = default;
-};
 
 // The AI's inbound progress: ready when the four flags and the fifth are set and the sixth byte
 // is not 0.
@@ -202,21 +175,6 @@ struct Contacts {
   bool operator==(const Contacts&) const = default;
 };
 
-// The AI's spot run: a receiver steered to a spot while a pass to him is wound up or flies.
-struct SpotRun {
-  struct Steer {
-    std::size_t player = 0;
-    std::int32_t direction = 0;    // 0..1023
-    std::int32_t magnitude = 0;    // 0..64
-    bool operator==(const Steer&) const = default;
-  };
-  std::uint8_t count = 0;
-  std::array<float, 2> spot{};
-  std::optional<std::size_t> receiver;
-  std::optional<Steer> steer;
-  bool operator==(const SpotRun&) const = default;
-};
-
 // The held-ball anchor player and his anchor point.
 struct HeldAnchor {
   std::size_t player = 0;
@@ -273,6 +231,9 @@ struct ControlTables {
 
 class World {
  public:
+  // ===== Fields =====================================================================================
+  // Grouped by topic; world/snapshot.cpp lists them in the order the snapshot stores them.
+
   // --- Players and set-up ---
   std::vector<player::Player> players;  // at most 64; a full match has six, three per team
   std::array<Hoop, 2> hoops{};
@@ -285,12 +246,6 @@ class World {
   std::shared_ptr<const pose::Poses> poses;
   std::shared_ptr<const gait_select::GaitConfig> gait;
   std::shared_ptr<const brevanto::Config> staged_config;
-
-  // Panics with "player index {i} out of range ({n} players)" unless i names one of the players.
-  static void check_player(std::span<const player::Player> players, std::size_t i);
-  void check_player(std::size_t i) const { check_player(players, i); }
-  // The players of a team, in player order.
-  [[nodiscard]] std::vector<std::size_t> team_members(std::size_t team) const;
 
   // --- Ball, rims and possession ---
   ball::Ball ball;
@@ -305,8 +260,8 @@ class World {
   bool fresh_press = false;             // after a change a person holder shoots only on a new press
 
   // --- Teams ---
-  std::array<TeamRecord, 2> teams{};
-  turbo::Pools turbo_pools = turbo::full_pools;  // three per team (team 0: 3..5, team 1: 0..2)
+  std::array<kovo::TeamRecord, 2> teams{};
+  turbo::Pools turbo_pools = turbo::kFullPools;  // three per team (team 0: 3..5, team 1: 0..2)
   std::vector<std::uint8_t> person;       // one per player: 1 while a person controls him
   std::vector<std::uint8_t> turbo_owner;  // one per player: 1 while his buttons change his pool
   std::vector<std::array<std::uint64_t, 4>> turbo_taps;  // last release tick of each turbo button
@@ -343,18 +298,14 @@ class World {
   std::optional<PassWindup> pass_windup;
   std::optional<CatchRecord> catch_;
   std::optional<Catching> catching;
-  std::optional<std::array<std::size_t, 2>> player_pair;
-  std::optional<Passout> passout;
   combo::Chain combo;
   Contacts contacts;
-  SpotRun spot_run;
+  ai::SpotRun spot_run;
   std::optional<HeldAnchor> held_anchor;
+  std::optional<Passout> passout;
   std::vector<std::uint8_t> pump_fake_watch;  // one per player
   std::int32_t pump_fake_tick = 0;
   std::int32_t pump_fake_count = 0;
-  std::array<std::int16_t, 2> marker_pair{-1, -1};
-  std::uint32_t libc_word = 1;
-  std::uint8_t state_byte = 1;
   std::uint8_t meter_clock = 0;         // below 3
   std::uint8_t last_trick_script = 0;
   std::optional<ControlTables> control_tables;
@@ -362,6 +313,17 @@ class World {
   std::optional<BrevantoTask> brevanto_task;
   ai::State ai;
   stats::Stats stats;
+
+  // --- Words of the console's world record that nothing reads yet ---
+  // The console's world record holds these beside the fields above; what it keeps in them is not
+  // known. No operation reads or changes them: a new world starts with the console's values and
+  // the snapshot carries them unchanged, so that a world travels whole.
+  std::optional<std::array<std::size_t, 2>> player_pair;  // a pair of player indices
+  std::array<std::int16_t, 2> marker_pair{-1, -1};
+  std::uint32_t libc_word = 1;
+  std::uint8_t state_byte = 1;
+
+  // ===== Construction and the world's own records (world/world.cpp) ================================
 
   // The world in its initial state, its generator seeded from `seed`. Only `from_generator`
   // calls it (with seed 0).
@@ -373,6 +335,14 @@ class World {
   [[nodiscard]] static World from_generator(std::array<Hoop, 2> hoops, std::vector<player::Player> players,
                                             rules::Rules rules, rng::Rng generator);
 
+  // Panics with "player index {i} out of range ({n} players)" unless i names one of the players.
+  static void check_player(std::span<const player::Player> players, std::size_t i);
+  void check_player(std::size_t i) const { check_player(players, i); }
+  // The players of a team, in player order.
+  [[nodiscard]] std::vector<std::size_t> team_members(std::size_t team) const;
+  // A player's place in his team (0 for its first player), counted in player order.
+  [[nodiscard]] std::size_t place_in_team(std::size_t player) const;
+
   // Sets the player's face timer to `ticks` and makes one draw (its value unused); with ticks <= 0
   // it does nothing at all.
   void face(std::size_t player, std::int32_t ticks);
@@ -380,24 +350,26 @@ class World {
   // Farther than 24.5 ft from the hoop's centre on the court plane, or |z| beyond 22.4 ft.
   [[nodiscard]] bool is_long_range(std::array<float, 2> point, std::size_t hoop) const;
 
-  // Puts the ball back in play for `side` from behind the end line of hoop (1 - side): the side's
-  // player nearest that hoop (the lower index on a tie) stands out of bounds facing the court and
-  // gets the ball; pushes `Inbound`. Nothing happens when the side has no player.
-  void inbound(std::size_t side);
-  // The placement half of `inbound` (everything before the ball is given): returns the
-  // inbounder, or none when the side has no player (and then changes nothing).
-  std::optional<std::size_t> place_inbounder(std::size_t side);
+  // ===== The ball (world/ball.cpp, world/rebound.cpp) ===============================================
 
   // Gives the ball to a player: possession and its scoring, possibly draws and events. Built with
   // the ball's life each tick; `inbound` calls it.
   void take_ball(std::size_t player);
 
+  // The next `ticks` ticks of the ball's flight, stepped on a copy (forecast rules: going down
+  // through the hoop keeps the copy's `under_rim`; no rim while a staged start is pending). The
+  // world is not changed.
+  [[nodiscard]] std::vector<rebound::PathPoint> ball_path(std::size_t ticks) const;
+  // The choice a rebound start makes for player i (rebound::JumpChoice): one draw of the
+  // generator, whatever the situation.
+  [[nodiscard]] rebound::JumpChoice choose_rebound_jump(std::size_t i);
   // What player i's rebound jump shows this tick; none unless his action is `ReboundJump`. A
   // pure function of the action's fields and the rebound script table.
   [[nodiscard]] static std::optional<rebound::ReboundClock> rebound_clock(std::span<const player::Player> players,
                                                                           std::size_t i);
 
-  // --- Rules, game phase and shot clock (game_phase.cpp, shot_clock.cpp) ---
+  // ===== Game phase and shot clock (world/phase.cpp) ================================================
+
   // The phase at the start of a live tick: left alone once the match is decided; state 6 for the
   // restarting side during a restart; otherwise out of 0, 6, 8 and 9 into the tip-off while a toss
   // is active, else re-derived from the ball.
@@ -405,6 +377,13 @@ class World {
   // The update's view of this tick, built after the ball step. `over_at_start`: the restart state
   // was 2 when the tick began.
   [[nodiscard]] game_phase::PhaseContext phase_context(bool basket_this_tick, bool over_at_start) const;
+  // The ball's situation code (shot_clock::kHeld ...); `basket_this_tick` says a basket scored
+  // this tick.
+  [[nodiscard]] std::uint32_t ball_situation(bool basket_this_tick) const;
+  // Whether a decided match may enter its match-over state with the ball in situation `code`: a
+  // held ball unless its holder is shooting, dunking or laying up; a loose ball or the toss; never
+  // while a pass, a wind-up or a shot is in the air, nor on the tick of the basket.
+  [[nodiscard]] bool ready_for_over(std::uint32_t code) const;
   // Whether player `player`'s action is a shooting, dunking or lay-up motion (the shot clock then
   // waits for the shot).
   [[nodiscard]] static bool clock_shooting(std::span<const player::Player> players, std::size_t player);
@@ -412,19 +391,27 @@ class World {
   // unless its full-meter hold runs. The caller hands the ball over.
   void shot_clock_violation();
 
-  // --- The special-move meter (built with the meter) ---
+  // ===== The special-move meter (world/meter.cpp; built with the meter) =============================
   void fill_meter(std::size_t team, float amount);
   void set_meter(std::size_t team, float value);
 
-  // --- Turbo (turbo.cpp) ---
+  // ===== Turbo (world/turbo.cpp) ====================================================================
   // Every player's turbo field takes the value of his pool.
   void sync_turbo();
-  [[nodiscard]] float turbo_of(std::size_t player) const;
+  // Player `player`'s pool and its value.
+  [[nodiscard]] turbo::PoolValue turbo_of(std::size_t player) const;
+  // pool = max(pool - amount, 0), then sync_turbo.
   void drain_turbo(std::size_t player, float amount);
+  // When amount <= his pool's value + 0.000001, drains it (never below 0) and syncs; otherwise the
+  // pool is left alone. Gives whether it spent, and the amount asked for.
+  turbo::Spend spend_turbo(std::size_t player, float amount);
+  // Pushes `NoTurbo` for `player` (a turbo move refused for want of turbo); nothing else.
+  void no_turbo(std::size_t player);
 
-  // --- Restarts, formations and the opening toss (restart.cpp) ---
+  // ===== Restarts, formations and the inbound (world/restart.cpp) ===================================
   // A restart for `team`: phase 6, possession, the countdown (1.8 s, 20.0 s with six players), the
-  // AI's inbound flags cleared, an opponent's held ball knocked loose, all turbo refilled.
+  // AI's inbound flags cleared, the shot-in-the-air flag cleared, an opponent's held ball knocked
+  // loose, all turbo refilled.
   void start_restart(std::size_t team);
   // The AI inbound's plan counters clamped to 0..5, 0..2, 0..2, 0..2: kind, inbounder slot,
   // receiver slot, third slot.
@@ -443,9 +430,17 @@ class World {
   // empty place.
   [[nodiscard]] restart::Feet restart_feet() const;
 
-  // The opening toss set-up: the first three players of each team on their toss spots facing the
-  // centre, the ball in the referee's hands at centre court, the tip-off phase and a countdown of
-  // 118 ticks.
+  // Puts the ball back in play for `side` from behind the end line of hoop (1 - side): the side's
+  // player nearest that hoop (the lower index on a tie) stands out of bounds facing the court and
+  // gets the ball; pushes `Inbound`. Nothing happens when the side has no player.
+  void inbound(std::size_t side);
+  // The placement half of `inbound` (everything before the ball is given): returns the
+  // inbounder, or none when the side has no player (and then changes nothing).
+  std::optional<std::size_t> place_inbounder(std::size_t side);
+
+  // ===== The opening toss (world/toss.cpp) ==========================================================
+  // The set-up: the first three players of each team on their toss spots facing the centre, the
+  // ball in the referee's hands at centre court, the tip-off phase and a countdown of 118 ticks.
   void start_opening_toss();
   // One tick of the toss wait (toss state 1): true while the countdown still runs (the tick skips
   // the rest of its work); on the last count the ball is thrown and the toss state becomes 2.
@@ -466,7 +461,15 @@ class World {
   // True when he tipped it.
   bool tip_pass(std::size_t player, const pose::Vec3& hand);
 
-  // --- Lessons, settled presses and the AI drive (school.cpp) ---
+  // ===== Passing (world/passing.cpp; built with the passing) ========================================
+  // The pass request of a special pass.
+  void special_pass_press(std::size_t passer, std::size_t target, const std::array<float, 3>& head,
+                          bool with_head, std::size_t head_player);
+  [[nodiscard]] std::array<float, 3> head_point(std::size_t player) const;
+  // The tip's pass from the winner to a team-mate.
+  void tip_pass_launch(std::size_t passer, std::size_t receiver);
+
+  // ===== Lessons, settled presses and the AI drive (world/lessons.cpp) ==============================
   void launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t value, std::span<const input::Input> inputs);
   // The given inputs become the previous inputs (held buttons are not new presses next tick).
   void settle_presses(std::span<const input::Input> inputs);
@@ -476,14 +479,8 @@ class World {
   // For each side, the input of its only player who is not computer-driven (none otherwise).
   [[nodiscard]] static std::array<std::optional<input::Input>, 2> side_pads_of(
       std::span<const player::Player> players, std::span<const input::Input> inputs);
-  // The pass request of a special pass (built with the passing).
-  void special_pass_press(std::size_t passer, std::size_t target, const std::array<float, 3>& head,
-                          bool with_head, std::size_t head_player);
-  [[nodiscard]] std::array<float, 3> head_point(std::size_t player) const;
-  // The tip's pass from the winner to a team-mate (built with the passing).
-  void tip_pass_launch(std::size_t passer, std::size_t receiver);
 
-  // --- The world as the lessons see it (school.cpp; see school::Court) ---
+  // The world as the lessons see it (see school::Court).
   [[nodiscard]] std::uint8_t front_kind(std::size_t player) const;
   [[nodiscard]] std::uint32_t pad() const;
   [[nodiscard]] std::uint16_t bits(std::size_t player) const;
@@ -491,7 +488,7 @@ class World {
   [[nodiscard]] float hoop_dist(std::size_t player) const;
   [[nodiscard]] float between(std::size_t a, std::size_t b) const;
 
-  // --- Match values and disc data (kovo_sim/disc.cpp) ---
+  // ===== Match values and disc data (world/install.cpp) =============================================
   // Takes the match's own part over: a new gait table holding only `profiles` (one per player),
   // a new staged configuration holding only `scales` and `width_ratios`, and no poses, so the
   // world cannot step until `install` succeeds. Nothing is checked here.
@@ -507,14 +504,14 @@ class World {
   // "... gait record index") and the staged configuration ("staged plans"). Changes nothing.
   [[nodiscard]] Result<void> validate() const;
 
-  // The tick: one 1/60 s step of the match with one input per player. Built with the tick's
-  // phases; declared here so that the records above are read the way the tick reads them.
+  // ===== The tick ===================================================================================
+  // One 1/60 s step of the match with one input per player. Built with the tick's phases; declared
+  // here so that the records above are read the way the tick reads them.
   void step(std::span<const input::Input> inputs);
 
-  // --- Snapshots (the byte form and its layout: kovo_sim/snapshot.hpp) ---
+  // ===== Snapshots (world/snapshot.cpp; the byte form: kovo_sim/snapshot/snapshot.hpp) ==============
   // The world's snapshot bytes; never fails and never changes the world.
-  [[nodiscard]] std::vector<std::uint8_t> snapshot_bytes() const;
-  [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const { return snapshot_bytes(); }
+  [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const;
   // A new world from snapshot bytes, or the text of the first failure. The world has no disc
   // data: `poses` is absent and `gait` and `staged_config` hold only the match's own values.
   [[nodiscard]] static Result<World> from_snapshot(std::span<const std::uint8_t> bytes);

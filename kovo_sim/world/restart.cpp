@@ -1,0 +1,179 @@
+// Restarts and formations: the restart countdown, the inbound, the AI's inbound plan counters and the
+// formation snap.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <variant>
+
+#include "base/num.hpp"
+#include "kovo_sim/ai/drive.hpp"
+#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/rules/restart.hpp"
+#include "kovo_sim/world/world.hpp"
+
+namespace kovo_sim {
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+}  // namespace
+
+// --- Restarts -----------------------------------------------------------------------------------
+
+void World::start_restart(std::size_t team) {
+  restart_hold = false;
+  phase.state = 6;
+  phase.side = static_cast<std::int32_t>(team);
+  possession = team;
+
+  restart = 1;
+  restart_clock = players.size() == 6 ? 20.0f : 1.8f;
+  restart_team = team;
+
+  restart_ready = RestartReady{};
+  restart_seen = 1;
+
+  if (const auto holder = ball.holder(); holder.has_value() && players.at(*holder).team != team) {
+    // The ball drops where it is; its position, velocity and holder record stay.
+    ball.state = ball::Loose{};
+    ball.shot.reset();
+    ball.pass.reset();
+    ball.rebound = false;
+    ball.touched = false;
+  }
+
+  turbo::refill(turbo_pools);
+  sync_turbo();
+}
+
+std::array<std::uint64_t, 4> World::restart_plan_values() const {
+  static constexpr std::array<std::int32_t, 4> kTop{5, 2, 2, 2};
+  std::array<std::uint64_t, 4> out{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    out[k] = static_cast<std::uint64_t>(std::clamp(restart_plan[k], 0, kTop[k]));
+  }
+  return out;
+}
+
+void World::count_down_restart() {
+  if (restart != 1) return;
+  restart_clock += std::bit_cast<float>(std::uint32_t{0xBC888889});  // -1/60 as the console adds it
+  if (restart_clock <= 0.0f) inbound(restart_team);
+}
+
+void World::finish_restart() {
+  if (restart != 1) return;
+  restart = 0;
+  toss.state = 0;
+  std::size_t who = 0;
+  if (std::holds_alternative<ball::Pass>(ball.state) && ball.pass.has_value()) {
+    who = ball.pass->thrower;
+  } else {
+    const std::uint64_t k = restart_plan_values()[1];
+    const std::size_t place = k == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(k, 2));
+    const auto team = team_members(restart_team);
+    if (place < team.size()) who = team[place];
+  }
+  events.push_back(event::Inbound{who});
+}
+
+restart::Feet World::restart_feet() const {
+  restart::Feet feet{};
+  for (std::size_t t = 0; t < 2; ++t) {
+    feet[t] = {4.0f, 4.0f, 4.0f};
+    const auto team = team_members(t);
+    for (std::size_t k = 0; k < team.size() && k < 3; ++k) {
+      feet[t][k] = kovo_base::max_number(players[team[k]].reach / 1.5694f, 4.0f);
+    }
+  }
+  return feet;
+}
+
+std::size_t World::place_formation(std::size_t team) {
+  const std::array<std::vector<std::size_t>, 2> sides{team_members(0), team_members(1)};
+  if (sides[0].size() >= 3 && sides[1].size() >= 3) {
+    if (!(restart == 1 && restart_team == team)) start_restart(team);
+    restart_hold = false;
+    restart = 1;
+    restart_clock = 20.0f;
+    restart_team = team;
+  }
+
+  // The formation is set up on a fresh AI state; the match's own AI state is kept as it was.
+  ai::State fresh;
+  ai::inbound::start_offence(fresh, restart_plan, spot_run, team);
+  ai::inbound::start_defence(fresh, restart_plan, spot_run, team);
+
+  const auto values = restart_plan_values();
+  const restart::Plan plan{values[0], {values[1], values[2], values[3]}};
+  const restart::Feet feet = restart_feet();
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const std::size_t side = players[i].team == 0 ? 0 : 1;
+    const std::size_t place = std::min<std::size_t>(place_in_team(i), 2);
+    const restart::RestartSpot s = restart::spot(plan, restart_team, side, place, feet);
+    players[i].stop_at({s.position[0], s.position[2]}, angle::facing_of_steps(s.angle));
+  }
+
+  const auto& restarting = sides[restart_team == 0 ? 0 : 1];
+  const std::size_t slot = plan.slots[0];
+  if (slot < restarting.size()) return restarting[slot];
+  return restarting.empty() ? 0 : restarting.front();
+}
+
+void World::snap_formation(std::size_t team) {
+  if (players.size() != 6) {
+    inbound(team);
+    return;
+  }
+  const std::size_t inbounder = place_formation(team);
+  take_ball(inbounder);
+  sync_turbo();
+}
+
+// --- The inbound ------------------------------------------------------------------------------
+
+std::optional<std::size_t> World::place_inbounder(std::size_t side) {
+  // A side with nobody on the court changes nothing, not even the hold.
+  if (players.empty()) return std::nullopt;
+
+  const Hoop& end = hoops[1 - target_hoop(side)];
+  const float hx = end.centre[0];
+  const float hz = end.centre[2];
+  std::optional<std::size_t> chosen;
+  float best = 0.0f;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (players[i].team != side) continue;
+    const float d = kovo_base::vec::planar_distance(players[i].position[0], players[i].position[1], hx, hz);
+    if (!chosen.has_value() || d < best) {
+      chosen = i;
+      best = d;
+    }
+  }
+  if (!chosen.has_value()) return std::nullopt;
+  restart_hold = false;
+
+  player::Player& p = players[*chosen];
+  p.position = {std::copysign(43.0f, hx), hz + 4.0f};
+  const float face = hx >= 0.0f ? -kPi / 2.0f : kPi / 2.0f;
+  p.facing = face;
+  p.heading = face;
+  p.course = face;
+  p.speed = 0.0f;
+  p.action = player::None{};
+
+  restart = 0;
+  if (phase.state == 6) phase.state = 4;
+  toss.state = 0;
+  possession = side;
+  return chosen;
+}
+
+void World::inbound(std::size_t side) {
+  const auto who = place_inbounder(side);
+  if (!who.has_value()) return;
+  take_ball(*who);
+  events.push_back(event::Inbound{*who});
+}
+
+}  // namespace kovo_sim
