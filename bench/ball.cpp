@@ -22,7 +22,7 @@ kovo_sim::ball::Ball shot_ball() {
 }
 
 kovo_sim::World world_with_shot() {
-  std::vector<kovo_sim::player::Player> ps;
+  std::vector<kovo_sim::body::player::Player> ps;
   for (int i = 0; i < 6; ++i) {
     ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) * 3.0f + 15.0f, 2.0f},
                     0.0f);

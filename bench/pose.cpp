@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace kovo_sim::pose;
+using namespace kovo_sim::body::pose;
 
 void per_call(benchmark::State& state, std::size_t calls_per_iteration) {
   state.counters["per_call"] = benchmark::Counter(static_cast<double>(calls_per_iteration),

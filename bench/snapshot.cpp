@@ -9,7 +9,7 @@
 namespace {
 
 kovo_sim::World six_player_world() {
-  std::vector<kovo_sim::player::Player> ps;
+  std::vector<kovo_sim::body::player::Player> ps;
   for (int i = 0; i < 6; ++i) {
     ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) * 3.0f - 8.0f, 0.0f},
                     0.0f);
@@ -20,7 +20,7 @@ kovo_sim::World six_player_world() {
   rules.shot_clock_seconds = 24.0f;
   kovo_sim::World w =
       kovo_sim::World::from_generator(kovo_sim::Hoop::native(), std::move(ps), rules, kovo_sim::rng::Rng(1));
-  w.events.push_back(kovo_sim::event::Pass{0, 1, kovo_sim::passing::PassStyle::Normal});
+  w.events.push_back(kovo_sim::event::Pass{0, 1, kovo_sim::ball::passing::PassStyle::Normal});
   w.events.push_back(kovo_sim::event::Catch{1});
   return w;
 }

@@ -15,7 +15,7 @@
 namespace kovo_net::disc {
 
 namespace db = kovo_assets::db;
-namespace pose = kovo_sim::pose;
+namespace pose = kovo_sim::body::pose;
 
 namespace {
 
@@ -107,7 +107,7 @@ Result<Digest> fingerprint(const kovo_sim::disc::Data& data, const db::Table& pl
 
 Result<Disc> Disc::build(const Sources& s) {
   if (!s.poses) throw kovo_base::Panic("Disc::build without poses");
-  kovo_sim::gait_select::GaitConfig gait = gait::tables(s.clips, s.bank, s.move_scripts, s.gait);
+  kovo_sim::body::gait_select::GaitConfig gait = gait::tables(s.clips, s.bank, s.move_scripts, s.gait);
 
   Result<kovo_sim::brevanto::Config> staged_config = staged::config(s.bank);
   if (!staged_config) return fail(staged_config.error());

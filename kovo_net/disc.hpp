@@ -6,7 +6,7 @@
 //   "Zentho Marlo disc data 1" and one zero byte;
 //   five sections, each its label (ASCII, no terminator), its byte count (u64 little-endian) and
 //   its bytes:
-//     "poses"    the poses' canonical bytes (kovo_sim::pose::Poses::canonical)
+//     "poses"    the poses' canonical bytes (kovo_sim::body::pose::Poses::canonical)
 //     "gait"     the gait table's canonical bytes (its snapshot encoding, no profiles)
 //     "staged"   the staged configuration's "BVC" payload (no per-player values)
 //     "players"  table_bytes of "/DATABASE/XDBPLYR.ADF"
@@ -59,7 +59,7 @@ struct DiscTables {
 
 // What the build reads; everything but the poses is only borrowed for the call.
 struct Sources {
-  std::shared_ptr<const kovo_sim::pose::Poses> poses;  // taken over (see poses())
+  std::shared_ptr<const kovo_sim::body::pose::Poses> poses;  // taken over (see poses())
   std::span<const kovo_assets::qwml::Bone> skeleton;   // the player skeleton, for hand positions
   const kovo_assets::clip::Clips& clips;
   const kovo_assets::timeline::ScriptBank& bank;
@@ -106,9 +106,9 @@ using Sink = std::function<void(std::span<const std::uint8_t>)>;
 // The player skeleton, the executable's animation records and the six banks into the one pose set
 // every world shares. Fails with "the disc's animations: " and the error's text, or "the disc's
 // player skeleton lacks its 22 bones".
-[[nodiscard]] Result<kovo_sim::pose::Poses> poses(kovo_assets::iso::Iso& disc);
+[[nodiscard]] Result<kovo_sim::body::pose::Poses> poses(kovo_assets::iso::Iso& disc);
 // The same with the skeleton already read.
-[[nodiscard]] Result<kovo_sim::pose::Poses> poses(kovo_assets::iso::Iso& disc,
+[[nodiscard]] Result<kovo_sim::body::pose::Poses> poses(kovo_assets::iso::Iso& disc,
                                                   std::span<const kovo_assets::qwml::Bone> skeleton);
 
 }  // namespace kovo_net::disc

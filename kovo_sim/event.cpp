@@ -13,8 +13,8 @@ void put(std::string& out, std::uint16_t v) { out += fmt::format("{}", v); }
 void put(std::string& out, std::uint8_t v) { out += fmt::format("{}", static_cast<unsigned>(v)); }
 void put(std::string& out, std::int8_t v) { out += fmt::format("{}", static_cast<int>(v)); }
 void put(std::string& out, bool v) { out += v ? "true" : "false"; }
-void put(std::string& out, passing::PassStyle v) { out += passing::name(v); }
-void put(std::string& out, const kovo::Basket& b) {
+void put(std::string& out, ball::passing::PassStyle v) { out += ball::passing::name(v); }
+void put(std::string& out, const rules::kovo::Basket& b) {
   out += fmt::format("Basket {{ kind: {}, flags: {}, level: {} }}", b.kind, b.flags, b.level);
 }
 void put(std::string& out, const std::optional<std::size_t>& v) {

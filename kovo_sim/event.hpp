@@ -52,7 +52,7 @@ struct Score {
   std::size_t team{};
   std::size_t player{};
   std::uint32_t points{};
-  kovo::Basket basket{};
+  rules::kovo::Basket basket{};
   template <class F>
   void fields(F&& f) const {
     f("team", team);
@@ -86,7 +86,7 @@ struct Pass {
   static constexpr std::string_view kName = "Pass";
   std::size_t from{};
   std::size_t to{};
-  passing::PassStyle style{};
+  ball::passing::PassStyle style{};
   template <class F>
   void fields(F&& f) const {
     f("from", from);

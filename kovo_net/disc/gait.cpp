@@ -4,7 +4,7 @@
 
 namespace kovo_net::disc::gait {
 
-namespace gs = kovo_sim::gait_select;
+namespace gs = kovo_sim::body::gait_select;
 using kovo_assets::scripts::ClipTarget;
 
 namespace {

@@ -16,7 +16,7 @@ namespace kovo_net::disc::gait {
 
 // Records in disc order; hand lists of the staged animations the records with flag bit 1 name,
 // of "dribble_stand_flair_5_r" and of every trick row's playback clip. No profiles.
-[[nodiscard]] kovo_sim::gait_select::GaitConfig tables(const kovo_assets::clip::Clips& clips,
+[[nodiscard]] kovo_sim::body::gait_select::GaitConfig tables(const kovo_assets::clip::Clips& clips,
                                                        const kovo_assets::timeline::ScriptBank& bank,
                                                        const kovo_assets::scripts::MoveScripts& move_scripts,
                                                        const kovo_assets::gait::GaitData& data);

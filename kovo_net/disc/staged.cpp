@@ -191,7 +191,7 @@ void add_finishers(brevanto::SequencePlan& plan, std::span<const kovo_assets::sc
     track.start = cue.start;
     track.animation = animation;
     track.flags = found->last_9b_operand;
-    track.move_row = kovo_sim::timing::finish_row(found->address);
+    track.move_row = kovo_sim::body::timing::finish_row(found->address);
     for (const auto& s : found->spans) {
       track.spans.push_back({s.start, s.length, static_cast<float>(s.from), static_cast<float>(s.to)});
     }

@@ -208,7 +208,7 @@ T value_of(ka::Result<T> r) {
 
 // Everything the build reads, read from a synthetic disc.
 struct Read {
-  std::shared_ptr<const kovo_sim::pose::Poses> poses;
+  std::shared_ptr<const kovo_sim::body::pose::Poses> poses;
   std::vector<ka::qwml::Bone> skeleton;
   ka::clip::Clips clips;
   ka::timeline::ScriptBank bank;
@@ -260,7 +260,7 @@ inline Read read(const SyntheticDisc& disc) {
   bank.finishers = value_of(ka::scripts::finishers_from_executable(disc.executable));
   bank.loop_distances = {{0, 1, 2.5f}};
 
-  return Read{std::make_shared<const kovo_sim::pose::Poses>(std::move(*poses)),
+  return Read{std::make_shared<const kovo_sim::body::pose::Poses>(std::move(*poses)),
               disc.skeleton,
               value_of(ka::clip::Clips::load_all(iso)),
               std::move(bank),

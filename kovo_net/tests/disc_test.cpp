@@ -142,7 +142,7 @@ TEST_F(DiscBuild, OneChangedByteChangesTheDigest) {
   auto iso = disc.open();
   auto poses = kovo_net::disc::poses(iso, skeleton);
   ASSERT_TRUE(poses.has_value());
-  moved.poses = std::make_shared<const kovo_sim::pose::Poses>(std::move(*poses));
+  moved.poses = std::make_shared<const kovo_sim::body::pose::Poses>(std::move(*poses));
   EXPECT_NE(built(moved).digest, digest) << "a bone of the skeleton";
 }
 
@@ -236,12 +236,12 @@ TEST_F(DiscBuild, PosesKeepTheEarliestBankAndFollowTheRecords) {
 
   const auto& index = p.index();
   ASSERT_EQ(index.size(), 1144u);
-  EXPECT_EQ(index[0], (kovo_sim::pose::IndexEntry{1, false}));
-  EXPECT_EQ(index[1], (kovo_sim::pose::IndexEntry{1, true}));
-  EXPECT_EQ(index[2], (kovo_sim::pose::IndexEntry{3, false}));
-  EXPECT_EQ(index[3], (kovo_sim::pose::IndexEntry{2, false}));
-  EXPECT_EQ(index[5], (kovo_sim::pose::IndexEntry{4, false}));
-  EXPECT_EQ(index[900], (kovo_sim::pose::IndexEntry{0, false}));
+  EXPECT_EQ(index[0], (kovo_sim::body::pose::IndexEntry{1, false}));
+  EXPECT_EQ(index[1], (kovo_sim::body::pose::IndexEntry{1, true}));
+  EXPECT_EQ(index[2], (kovo_sim::body::pose::IndexEntry{3, false}));
+  EXPECT_EQ(index[3], (kovo_sim::body::pose::IndexEntry{2, false}));
+  EXPECT_EQ(index[5], (kovo_sim::body::pose::IndexEntry{4, false}));
+  EXPECT_EQ(index[900], (kovo_sim::body::pose::IndexEntry{0, false}));
   EXPECT_FALSE(index[7].has_value());
   EXPECT_FALSE(index[4].has_value());
 }

@@ -592,7 +592,7 @@ void Ball::throw_with_velocity(const Vec3& from, const Vec3& v, const PassFlight
   backspin(*this, glass ? -1.0f : 1.0f);
 }
 
-void Ball::carry(const player::Player& player) {
+void Ball::carry(const body::player::Player& player) {
   const float f = player.facing;
   position = {player.position[0] + 0.9f * kovo_base::math::sin(f), player.height + 3.0f, player.position[1] + 0.9f * kovo_base::math::cos(f)};
   velocity = {};

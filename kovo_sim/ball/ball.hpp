@@ -43,7 +43,7 @@ struct ShotFlight {
   std::uint32_t points = 1;     // 1 or 2; 2 is a long-range shot
   std::uint8_t level = 0;       // special-move level of the shot, 0..2
   std::uint8_t swatters = 0;    // bit min(i, 7) for player i; carried and saved only
-  std::optional<kovo::Basket> slam;  // the basket to score for a dunk or alley-oop
+  std::optional<rules::kovo::Basket> slam;  // the basket to score for a dunk or alley-oop
   bool make = false;            // the odds said this shot goes in
   bool at_rim = false;          // a lay-in or dunk; required when `slam` is set
   bool operator==(const ShotFlight&) const = default;
@@ -182,7 +182,7 @@ struct Ball {
                            const PassFlight& pass, float time);
   // Parks the ball 0.9 ft in front of a player, 3 ft above his base height, at rest. The state
   // does not change.
-  void carry(const player::Player& player);
+  void carry(const body::player::Player& player);
   // Knocks the ball off a body part with restitution `restitution`; false (nothing changed) when
   // the ball moves away from the part. A deflected ball is loose and flies.
   bool deflect(const BodyContact& contact, float restitution);

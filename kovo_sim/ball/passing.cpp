@@ -1,6 +1,6 @@
 #include "kovo_sim/ball/passing.hpp"
 
-namespace kovo_sim::passing {
+namespace kovo_sim::ball::passing {
 
 std::string_view name(PassStyle style) {
   switch (style) {
@@ -14,4 +14,4 @@ std::string_view name(PassStyle style) {
   return "?";
 }
 
-}  // namespace kovo_sim::passing
+}  // namespace kovo_sim::ball::passing

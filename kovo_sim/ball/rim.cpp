@@ -9,7 +9,7 @@
 #include "base/panic.hpp"
 #include "base/math.hpp"
 
-namespace kovo_sim::rim {
+namespace kovo_sim::ball::rim {
 
 using kovo_base::vec::add;
 using kovo_base::vec::conjugate;
@@ -152,4 +152,4 @@ Move Move::to_court(std::size_t rim) const {
   return Move{multiply(multiply(q, rotation), conjugate(q)), add(kAt[rim], rotate(q, rest)), add(kAt[rim], rotate(q, moved))};
 }
 
-}  // namespace kovo_sim::rim
+}  // namespace kovo_sim::ball::rim

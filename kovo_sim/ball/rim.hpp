@@ -13,7 +13,7 @@
 
 #include "base/vec.hpp"
 
-namespace kovo_sim::rim {
+namespace kovo_sim::ball::rim {
 
 using kovo_base::vec::Quat;
 using kovo_base::vec::Vec3;
@@ -93,4 +93,4 @@ struct Rig {
   [[nodiscard]] std::array<Node, 5> pose(const std::array<Quat, 4>& rotations) const;
 };
 
-}  // namespace kovo_sim::rim
+}  // namespace kovo_sim::ball::rim

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-namespace kovo_sim::self_toss {
+namespace kovo_sim::ball::self_toss {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::optional<float> solve_bounce_time(float start, float floor, float target, f
   return refine(p, 0.0f, ticks);
 }
 
-}  // namespace kovo_sim::self_toss
+}  // namespace kovo_sim::ball::self_toss

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-namespace kovo_sim::self_toss {
+namespace kovo_sim::ball::self_toss {
 
 // A ball tossed from height `start` bounces once on the floor level `floor` with restitution
 // `restitution` under `gravity` (feet per tick per tick) and must be at height `target` at tick
@@ -12,4 +12,4 @@ namespace kovo_sim::self_toss {
 [[nodiscard]] std::optional<float> solve_bounce_time(float start, float floor, float target, float ticks,
                                                      float gravity, float restitution);
 
-}  // namespace kovo_sim::self_toss
+}  // namespace kovo_sim::ball::self_toss

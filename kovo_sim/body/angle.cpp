@@ -7,7 +7,7 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 
-namespace kovo_sim::angle {
+namespace kovo_sim::body::angle {
 
 namespace {
 
@@ -151,4 +151,4 @@ float uniform(std::uint32_t w) noexcept {
   return u < 1.0f ? u : 0x1.fffffep-1f;
 }
 
-}  // namespace kovo_sim::angle
+}  // namespace kovo_sim::body::angle

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kovo_sim::angle {
+namespace kovo_sim::body::angle {
 
 // The console's constants, as single-precision values.
 inline constexpr float kPi = 3.1415927f;
@@ -70,4 +70,4 @@ inline constexpr float kRadiansPerStep = 0.0061359233f;
 // The uniform fraction of a draw w: (w & 0x7FFFFFFF) x 2^-31 in [0, 1).
 [[nodiscard]] float uniform(std::uint32_t w) noexcept;
 
-}  // namespace kovo_sim::angle
+}  // namespace kovo_sim::body::angle

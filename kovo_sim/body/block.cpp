@@ -6,7 +6,7 @@
 
 #include "base/panic.hpp"
 
-namespace kovo_sim::block {
+namespace kovo_sim::body::block {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::uint32_t length(const Jump& jump) {
   return e;
 }
 
-}  // namespace kovo_sim::block
+}  // namespace kovo_sim::body::block

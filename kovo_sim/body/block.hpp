@@ -6,7 +6,7 @@
 
 #include "kovo_sim/body/clip_ref.hpp"
 
-namespace kovo_sim::block {
+namespace kovo_sim::body::block {
 
 struct Jump {
   std::uint8_t script = 0;          // block-jump kind row 0..14
@@ -53,4 +53,4 @@ struct BlockScript {
 // `meet` and the landing the rest of `airtime` (tick arithmetic in u16).
 [[nodiscard]] std::uint32_t length(const Jump& jump);
 
-}  // namespace kovo_sim::block
+}  // namespace kovo_sim::body::block

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kovo_sim {
+namespace kovo_sim::body {
 
 struct ClipAt {
   std::uint16_t clip = 0;
@@ -17,4 +17,4 @@ struct ClipAt {
 // Absent when nothing was showing.
 using ClipRef = std::optional<ClipAt>;
 
-}  // namespace kovo_sim
+}  // namespace kovo_sim::body

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kovo_sim::combo {
+namespace kovo_sim::body::combo {
 
 // One play slot. The defaults are an empty slot.
 struct Slot {
@@ -30,4 +30,4 @@ struct Chain {
   bool operator==(const Chain&) const = default;
 };
 
-}  // namespace kovo_sim::combo
+}  // namespace kovo_sim::body::combo

@@ -6,11 +6,11 @@
 #include "base/vec.hpp"
 #include "base/math.hpp"
 
-namespace kovo_sim::dribble {
+namespace kovo_sim::body::dribble {
 
 namespace {
 
-using pose::Vec3;
+using body::pose::Vec3;
 
 struct Position {
   float wrapped = 0.0f;
@@ -29,7 +29,7 @@ std::int32_t wrap(std::int64_t k, std::size_t n) {
   return static_cast<std::int32_t>(kovo_base::rem_euclid<std::int64_t>(k, static_cast<std::int64_t>(n)));
 }
 
-bool is_dribble(const pose::Poses& poses, std::uint16_t clip, std::size_t n) {
+bool is_dribble(const body::pose::Poses& poses, std::uint16_t clip, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if ((poses.state(clip, static_cast<std::int32_t>(i)) & kReleaseBit) != 0) return true;
   }
@@ -42,9 +42,9 @@ bool pair_is(std::uint16_t clip, std::uint16_t first) { return clip == first || 
 
 }  // namespace
 
-Vec3 in_hand(const pose::WorldPose& pose, std::uint16_t clip, std::int32_t frame, std::uint32_t state,
-             const pose::Scales& scales, float radius) {
-  const auto hand = [&](std::uint8_t h) { return pose::hand_point(pose, clip, frame, h, scales, radius, true); };
+Vec3 in_hand(const body::pose::WorldPose& pose, std::uint16_t clip, std::int32_t frame, std::uint32_t state,
+             const body::pose::Scales& scales, float radius) {
+  const auto hand = [&](std::uint8_t h) { return body::pose::hand_point(pose, clip, frame, h, scales, radius, true); };
   if ((state & kHand2Bit) != 0 && (state & kHand1Bit) != 0) {
     const Vec3 a = hand(1);
     const Vec3 b = hand(2);
@@ -53,7 +53,7 @@ Vec3 in_hand(const pose::WorldPose& pose, std::uint16_t clip, std::int32_t frame
   return hand((state & kHand1Bit) != 0 ? 1 : 2);
 }
 
-bool flying(const pose::Poses& poses, std::uint16_t clip, float frame) {
+bool flying(const body::pose::Poses& poses, std::uint16_t clip, float frame) {
   const std::size_t n = poses.frame_count(clip);
   if (n == 0) return false;
   const Position p = position(frame, n);
@@ -64,7 +64,7 @@ bool flying(const pose::Poses& poses, std::uint16_t clip, float frame) {
   return false;
 }
 
-std::optional<Ends> ends(const pose::Poses& poses, std::uint16_t clip, float wrapped) {
+std::optional<Ends> ends(const body::pose::Poses& poses, std::uint16_t clip, float wrapped) {
   const std::size_t n = poses.frame_count(clip);
   if (n == 0) return std::nullopt;
   const auto last = static_cast<std::int32_t>(std::min<std::size_t>(n - 1, 0x7FFFFFFF));
@@ -98,7 +98,7 @@ std::optional<Ends> ends(const pose::Poses& poses, std::uint16_t clip, float wra
   return Ends{r, e, progress};
 }
 
-std::uint8_t live_hand(const pose::Poses& poses, std::uint16_t clip, std::uint8_t current, float frame) {
+std::uint8_t live_hand(const body::pose::Poses& poses, std::uint16_t clip, std::uint8_t current, float frame) {
   const std::size_t n = poses.frame_count(clip);
   if (n == 0) return current;
   const Position p = position(frame, n);
@@ -116,14 +116,14 @@ std::uint8_t live_hand(const pose::Poses& poses, std::uint16_t clip, std::uint8_
   return (w & kHand1Bit) != 0 ? 1 : 2;
 }
 
-std::optional<BallPlace> ball_place(const pose::Poses& poses, std::uint16_t clip, const pose::Scales& scales,
-                                    const pose::Placement& at, float frame, float radius) {
+std::optional<BallPlace> ball_place(const body::pose::Poses& poses, std::uint16_t clip, const body::pose::Scales& scales,
+                                    const body::pose::Placement& at, float frame, float radius) {
   const std::size_t n = poses.frame_count(clip);
   if (n == 0) return std::nullopt;
   const Position pos = position(frame, n);
 
   if (!flying(poses, clip, frame)) {
-    const auto body = poses.pose(pose::clip_arg(clip, pos.wrapped, true), scales, at);
+    const auto body = poses.pose(body::pose::clip_arg(clip, pos.wrapped, true), scales, at);
     if (!body) return std::nullopt;
     const Vec3 point = in_hand(*body, clip, pos.whole, poses.state(clip, pos.whole), scales, radius);
     return BallPlace{point, is_dribble(poses, clip, n) ? 0 : 2, 0.0f, 0.0f};
@@ -131,14 +131,14 @@ std::optional<BallPlace> ball_place(const pose::Poses& poses, std::uint16_t clip
 
   const auto flight = ends(poses, clip, pos.wrapped);
   if (!flight) return std::nullopt;
-  const auto now = poses.local(pose::clip_arg(clip, pos.wrapped, true));
+  const auto now = poses.local(body::pose::clip_arg(clip, pos.wrapped, true));
   if (!now) return std::nullopt;
   const float h = static_cast<float>(at.facing) * 6.2831855f * 0.0009765625f * 0.5f;
-  const pose::Quat yaw{0.0f, kovo_base::math::sin(h), 0.0f, kovo_base::math::cos(h)};
+  const body::pose::Quat yaw{0.0f, kovo_base::math::sin(h), 0.0f, kovo_base::math::cos(h)};
 
   // Where the hand holds the ball at frame k, plus how far the body travels from now to then.
   const auto end_point = [&](std::int32_t k) -> std::optional<Vec3> {
-    const auto local = poses.local(pose::clip_arg(clip, static_cast<float>(k), false));
+    const auto local = poses.local(body::pose::clip_arg(clip, static_cast<float>(k), false));
     if (!local) return std::nullopt;
     const Vec3 hand = in_hand(poses.place(*local, scales, at), clip, k, poses.state(clip, k), scales, radius);
     const Vec3 travel = kovo_base::vec::rotate(
@@ -177,4 +177,4 @@ std::optional<BallPlace> ball_place(const pose::Poses& poses, std::uint16_t clip
   return BallPlace{{line[0], height, line[2]}, 1, p, fall};
 }
 
-}  // namespace kovo_sim::dribble
+}  // namespace kovo_sim::body::dribble

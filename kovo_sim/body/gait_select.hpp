@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kovo_sim::gait_select {
+namespace kovo_sim::body::gait_select {
 
 // One gait: a pair of locomotion clips with a speed band and a stride factor. Fields in declared
 // order (the canonical bytes number them 1 to 9 in this order).
@@ -59,4 +59,4 @@ struct GaitConfig {
   [[nodiscard]] std::vector<std::uint8_t> canonical() const;
 };
 
-}  // namespace kovo_sim::gait_select
+}  // namespace kovo_sim::body::gait_select

@@ -5,7 +5,7 @@
 #include "base/console_math.hpp"
 #include "base/num.hpp"
 
-namespace kovo_sim::head {
+namespace kovo_sim::body::head {
 
 namespace console = kovo_base::console;
 using kovo_base::vec::conjugate;
@@ -135,4 +135,4 @@ void Head::step(Quat& out, Quat& anim, const Quat& base, const std::optional<Vec
   shown = out;
 }
 
-}  // namespace kovo_sim::head
+}  // namespace kovo_sim::body::head

@@ -16,7 +16,7 @@
 
 #include "base/vec.hpp"
 
-namespace kovo_sim::head {
+namespace kovo_sim::body::head {
 
 using kovo_base::vec::Quat;
 using kovo_base::vec::Vec3;
@@ -47,4 +47,4 @@ struct Head {
 // Unit vector from `from` to `to`; (0, 1, 0) when they are at most 1e-4 apart.
 [[nodiscard]] Vec3 direction(const Vec3& from, const Vec3& to);
 
-}  // namespace kovo_sim::head
+}  // namespace kovo_sim::body::head

@@ -6,7 +6,7 @@
 
 #include "kovo_sim/body/player.hpp"
 
-namespace kovo_sim::leap {
+namespace kovo_sim::body::leap {
 
 // The last tick of the leap of move `move`, none when the move has no leap. Built once for move
 // ids 0..100 whose move row has the leap flag, by running each move's script until it marks the
@@ -15,6 +15,6 @@ namespace kovo_sim::leap {
 
 // A dunk whose move row leaps (it has a leap end) and whose tick is at most that end. Dunks
 // without a move row (138 and above) and moves past 100 never leap.
-[[nodiscard]] bool leaping(const player::Action& action);
+[[nodiscard]] bool leaping(const body::player::Action& action);
 
-}  // namespace kovo_sim::leap
+}  // namespace kovo_sim::body::leap

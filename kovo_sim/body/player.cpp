@@ -16,7 +16,7 @@
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/timing.hpp"
 
-namespace kovo_sim::player {
+namespace kovo_sim::body::player {
 
 namespace {
 
@@ -92,7 +92,7 @@ std::array<float, 2> Player::velocity() const {
   return {kovo_base::math::sin(course) * speed, kovo_base::math::cos(course) * speed};
 }
 
-bool Player::leaping() const { return leap::leaping(action); }
+bool Player::leaping() const { return body::leap::leaping(action); }
 
 float Action::elapsed() const {
   struct Visitor {
@@ -167,7 +167,7 @@ void Player::start_layup(std::size_t hoop, std::array<float, 2> to, std::uint8_t
 
 void Player::start_shot(std::size_t hoop, std::array<float, 2> target, std::uint8_t level, bool fade,
                         std::size_t script) {
-  const timing::ShotTiming row = timing::shot_timing(script);  // refuses a script past the table
+  const body::timing::ShotTiming row = body::timing::shot_timing(script);  // refuses a script past the table
   begin_flight();
   head_toward(*this, target);
   speed = 0.0f;
@@ -267,7 +267,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
   } else if (auto* pf = action.get_if<PumpFake>()) {
     pf->elapsed += kTick;
     pf->tick = static_cast<std::uint16_t>(pf->tick + 1);
-    const auto done = held::fake_end(pf->script);
+    const auto done = body::held::fake_end(pf->script);
     if (!done.has_value() || *done < pf->tick) end_action = true;
     speed = 0.0f;
   } else if (auto* ps = action.get_if<Passing>()) {
@@ -281,7 +281,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
       if (ps->elapsed >= 0.35f) end_action = true;
       walk(input, true, FaceLock{}, 0.5f);
     } else {
-      if (flight.script != timing::pass_script(row)) begin_flight();
+      if (flight.script != body::timing::pass_script(row)) begin_flight();
       speed = 0.0f;
       locomotion = 0;
     }
@@ -298,7 +298,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
       walk(input, false, FaceLock{}, 0.4f);
       if (e0 < 0.20833333f && 0.20833333f <= e1) out = {StepOutcome::Kind::SwipeStrike, 0};
     } else {
-      if (st->swipe->tick > swipe::script_length(st->swipe->script) + 5) end_action = true;
+      if (st->swipe->tick > body::swipe::script_length(st->swipe->script) + 5) end_action = true;
       speed = 0.0f;
       locomotion = 0;
     }
@@ -322,7 +322,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
         height = 0.0f;
       }
     } else {
-      block::Jump& b = *j->block;
+      body::block::Jump& b = *j->block;
       speed = 0.0f;
       locomotion = 0;
       if (b.up) {
@@ -338,7 +338,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
           }
           landed_height = height;
         }
-        if (static_cast<std::uint32_t>(b.tick) + 1 >= block::length(b) && landed_height <= 0.0f) {
+        if (static_cast<std::uint32_t>(b.tick) + 1 >= body::block::length(b) && landed_height <= 0.0f) {
           end_action = true;
           height = 0.0f;
         }
@@ -392,7 +392,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
       if (height <= 0.0f) {
         height = 0.0f;
         rj->up = false;
-        const std::uint32_t end = std::uint32_t{rj->tick} + rebound::landing_ticks(rj->script);
+        const std::uint32_t end = std::uint32_t{rj->tick} + body::rebound::landing_ticks(rj->script);
         rj->end = static_cast<std::uint16_t>(std::min<std::uint32_t>(end, 65535));
       }
     }
@@ -411,7 +411,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
   if (keeps_facing) heading = facing;
 
   for (std::size_t k = facing_history.size() - 1; k > 0; --k) facing_history[k] = facing_history[k - 1];
-  facing_history[0] = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(facing));
+  facing_history[0] = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(facing));
 
   rise = height - h0;
   return out;
@@ -476,7 +476,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     speed = scale * (lock.active ? v_locked : v);
     course = kovo_base::math::atan2(sx, sy);
     if (lock.active) {
-      heading = angle::facing_of_steps(lock.heading);
+      heading = body::angle::facing_of_steps(lock.heading);
       mode = boost ? 3 : 1;
     } else {
       heading = course;
@@ -486,9 +486,9 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   }
 
   // Turn toward the wanted heading by at most L 1024ths of a turn.
-  const std::int32_t f_steps = angle::unmasked_steps_of_facing_wrapped(facing);
+  const std::int32_t f_steps = body::angle::unmasked_steps_of_facing_wrapped(facing);
   const std::int32_t d =
-      angle::fold(static_cast<std::int32_t>(angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
+      body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
   std::int32_t limit = 46;
   if (body_flags[1] != 0 && holding) {
     limit = 23;
@@ -500,7 +500,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   const std::int32_t ad = d < 0 ? -d : d;
   if (ad > limit) {
     const std::int32_t n = kovo_base::wrapping_add(f_steps, d > 0 ? limit : -limit) & 0x3FF;
-    facing = angle::facing_of_steps(static_cast<std::uint32_t>(n));
+    facing = body::angle::facing_of_steps(static_cast<std::uint32_t>(n));
   } else if (ad > 0) {
     facing = wanted;
   }
@@ -512,7 +512,7 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   }
 
   // The gait channel.
-  const float body = body_scales.has_value() ? (*body_scales)[0] : angle::body_scale(reach);
+  const float body = body_scales.has_value() ? (*body_scales)[0] : body::angle::body_scale(reach);
   const bool moving = locomotion != 0;
   const bool on_record = moving && has_record;
   std::uint16_t clip = 65;
@@ -541,8 +541,8 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
     position[0] += kovo_base::math::sin(facing) * step;
     position[1] += kovo_base::math::cos(facing) * step;
   }
-  gait.facing1024 = static_cast<std::int32_t>(angle::steps_of_radians(facing));
+  gait.facing1024 = static_cast<std::int32_t>(body::angle::steps_of_radians(facing));
   clamp_court(position);
 }
 
-}  // namespace kovo_sim::player
+}  // namespace kovo_sim::body::player

@@ -19,7 +19,7 @@
 #include "kovo_sim/body/touch.hpp"
 #include "kovo_sim/body/trick.hpp"
 
-namespace kovo_sim::player {
+namespace kovo_sim::body::player {
 
 // One of a player's eleven native trick slots.
 struct TrickIdentity {
@@ -92,25 +92,25 @@ struct Passing {
 struct Stealing {
   float elapsed = 0.0f;
   bool counter = false;
-  std::optional<swipe::Swipe> swipe;
-  std::optional<counter::Stance> stance;
+  std::optional<body::swipe::Swipe> swipe;
+  std::optional<body::counter::Stance> stance;
   bool operator==(const Stealing&) const = default;
 };
 struct Jumping {
   float elapsed = 0.0f;
   bool high = false;
-  std::optional<block::Jump> block;
+  std::optional<body::block::Jump> block;
   bool operator==(const Jumping&) const = default;
 };
 struct Trick {
   TrickIdentity id;
-  trick::Play play;
+  body::trick::Play play;
   bool operator==(const Trick&) const = default;
 };
 struct Stumbling {
   float elapsed = 0.0f;
   float duration = 0.0f;
-  std::optional<trick::Reacting> reaction;
+  std::optional<body::trick::Reacting> reaction;
   bool operator==(const Stumbling&) const = default;
 };
 struct Dive {
@@ -119,7 +119,7 @@ struct Dive {
   bool operator==(const Dive&) const = default;
 };
 struct Scoop {
-  touch::Scooping play;
+  body::touch::Scooping play;
   bool operator==(const Scoop&) const = default;
 };
 struct TipJump {
@@ -234,7 +234,7 @@ struct Stand {
   std::array<StandClock, 2> clocks{};
   std::uint8_t second = 0;             // selects the second clock
   std::uint8_t script = 0;             // stand script, below 59
-  trick::Run run;
+  body::trick::Run run;
   ClipRef from;
   std::optional<Plant> plant;
   bool operator==(const Stand&) const = default;
@@ -361,4 +361,4 @@ struct Player {
                   std::size_t script);
 };
 
-}  // namespace kovo_sim::player
+}  // namespace kovo_sim::body::player

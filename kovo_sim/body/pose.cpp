@@ -9,7 +9,7 @@
 #include "base/panic.hpp"
 #include "base/math.hpp"
 
-namespace kovo_sim::pose {
+namespace kovo_sim::body::pose {
 
 namespace {
 
@@ -506,4 +506,4 @@ std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3
   return std::nullopt;
 }
 
-}  // namespace kovo_sim::pose
+}  // namespace kovo_sim::body::pose

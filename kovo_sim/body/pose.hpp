@@ -26,7 +26,7 @@
 
 #include "base/vec.hpp"
 
-namespace kovo_sim::pose {
+namespace kovo_sim::body::pose {
 
 using kovo_base::vec::kIdentity;
 using kovo_base::vec::Quat;
@@ -214,4 +214,4 @@ class Poses {
 [[nodiscard]] std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3& to, float radius,
                                            float limit);
 
-}  // namespace kovo_sim::pose
+}  // namespace kovo_sim::body::pose

@@ -14,7 +14,7 @@
 
 #include "kovo_sim/body/clip_ref.hpp"
 
-namespace kovo_sim::rebound {
+namespace kovo_sim::body::rebound {
 
 // One scripted rebound jump.
 struct ReboundScript {
@@ -99,4 +99,4 @@ struct ReboundClock {
   bool operator==(const ReboundClock&) const = default;
 };
 
-}  // namespace kovo_sim::rebound
+}  // namespace kovo_sim::body::rebound

@@ -4,7 +4,7 @@
 
 #include "base/panic.hpp"
 
-namespace kovo_sim::swipe {
+namespace kovo_sim::body::swipe {
 
 std::uint16_t script_length(std::uint8_t script) {
   if (script >= kScriptLength.size()) {
@@ -13,4 +13,4 @@ std::uint16_t script_length(std::uint8_t script) {
   return kScriptLength[script];
 }
 
-}  // namespace kovo_sim::swipe
+}  // namespace kovo_sim::body::swipe

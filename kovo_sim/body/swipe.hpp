@@ -7,7 +7,7 @@
 
 #include "kovo_sim/body/clip_ref.hpp"
 
-namespace kovo_sim::swipe {
+namespace kovo_sim::body::swipe {
 
 struct Swipe {
   std::uint8_t script = 0;          // swipe kind 0..4
@@ -24,4 +24,4 @@ inline constexpr std::array<std::uint16_t, 5> kScriptLength{22, 27, 25, 27, 35};
 // The length of a swipe's script; a kind above 4 is a broken invariant.
 [[nodiscard]] std::uint16_t script_length(std::uint8_t script);
 
-}  // namespace kovo_sim::swipe
+}  // namespace kovo_sim::body::swipe

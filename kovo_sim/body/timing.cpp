@@ -5,7 +5,7 @@
 #include "base/panic.hpp"
 #include "kovo_sim/not_built.hpp"
 
-namespace kovo_sim::timing {
+namespace kovo_sim::body::timing {
 
 namespace {
 // release, check, end, gate, latest of the 36 jump-shot script rows. Rows 24 to 26 repeat the
@@ -48,4 +48,4 @@ ShotTiming shot_timing(std::size_t script) {
 // Built with the compiled pass table.
 std::uint32_t pass_script(std::uint8_t) { not_built("the pass rows"); }
 
-}  // namespace kovo_sim::timing
+}  // namespace kovo_sim::body::timing

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <optional>
 
-namespace kovo_sim::timing_tables {
+namespace kovo_sim::body::timing_tables {
 // A row of the compiled move table (dunks, lay-ups, put-backs, tip-ins and the staged finishes).
 // Its fields and rows come with the move table itself.
 struct MoveRow;
-}  // namespace kovo_sim::timing_tables
+}  // namespace kovo_sim::body::timing_tables
 
-namespace kovo_sim::timing {
+namespace kovo_sim::body::timing {
 
 // Move ids 0..137 have a row of the compiled move table, in five ranges: 0..98 the ordinary moves,
 // 99..100 the super dunks, 101..111 lay-ups and tip-ins, 112..129 put-backs and 130..137 the staged
@@ -41,4 +41,4 @@ struct ShotTiming {
 // Jump-shot script rows 0..35; a row past the table is a broken invariant.
 [[nodiscard]] ShotTiming shot_timing(std::size_t script);
 
-}  // namespace kovo_sim::timing
+}  // namespace kovo_sim::body::timing

@@ -6,13 +6,13 @@
 #include "kovo_sim/body/clip_ref.hpp"
 #include "kovo_sim/body/trick.hpp"
 
-namespace kovo_sim::touch {
+namespace kovo_sim::body::touch {
 
 struct Scooping {
-  trick::Run run;
+  body::trick::Run run;
   ClipRef from;
   std::int32_t facing = 0;          // target facing in 1024ths of a turn
   bool operator==(const Scooping&) const = default;
 };
 
-}  // namespace kovo_sim::touch
+}  // namespace kovo_sim::body::touch

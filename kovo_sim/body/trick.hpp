@@ -9,7 +9,7 @@
 
 #include "kovo_sim/body/clip_ref.hpp"
 
-namespace kovo_sim::trick {
+namespace kovo_sim::body::trick {
 
 // A fade from one clip slot into the next while a run changes clips.
 struct Span {
@@ -72,4 +72,4 @@ struct Reacting {
   bool operator==(const Reacting&) const = default;
 };
 
-}  // namespace kovo_sim::trick
+}  // namespace kovo_sim::body::trick

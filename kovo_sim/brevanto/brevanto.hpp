@@ -30,7 +30,7 @@
 
 #include "base/error.hpp"
 
-namespace kovo_sim::player {
+namespace kovo_sim::body::player {
 struct Player;
 }
 
@@ -238,7 +238,7 @@ struct SequencePlan {
     std::span<const BallCue> cues;
     std::uint32_t frame = 0;
   };
-  Applied apply(const Sequence& sequence, std::span<player::Player> players) const;
+  Applied apply(const Sequence& sequence, std::span<body::player::Player> players) const;
 
   [[nodiscard]] std::optional<DisplayPhase> display_phase_at(std::size_t role, float t) const;
   [[nodiscard]] std::optional<DisplayPhase> runtime_display_phase(const Sequence& sequence, std::size_t role) const;
@@ -328,7 +328,7 @@ struct Variety {
 // never bound; a trigger out of range binds nothing. Call it qualified (`brevanto::bind`): with
 // standard-library arguments an unqualified call also finds std::bind.
 [[nodiscard]] std::array<std::optional<std::size_t>, kRoleCount> bind(
-    std::span<const player::Player> players, std::size_t trigger, std::uint32_t binding,
+    std::span<const body::player::Player> players, std::size_t trigger, std::uint32_t binding,
     const std::array<std::optional<std::array<float, 2>>, kRoleCount>& initial);
 
 // --- The configuration ------------------------------------------------------------------------
@@ -373,7 +373,7 @@ struct Config {
   // Picks a plan by the court region under the trigger and the variants not yet played there,
   // marks the slot in `variety` and starts it. Only level 2 is staged. `draw` is one draw of the
   // world's generator; the caller passes a scratch copy of its variety and keeps it on commit.
-  [[nodiscard]] std::optional<Sequence> start(std::span<const player::Player> players, std::size_t trigger,
+  [[nodiscard]] std::optional<Sequence> start(std::span<const body::player::Player> players, std::size_t trigger,
                                               std::uint8_t level, Variety& variety, std::uint32_t draw) const;
 
   // The pose a staged actor shows at plan time `time`: the authored one, with the native clock's

@@ -47,10 +47,10 @@ std::size_t cell(float v, std::size_t count) noexcept {
 
 }  // namespace
 
-std::optional<Sequence> Config::start(std::span<const player::Player> players, std::size_t trigger,
+std::optional<Sequence> Config::start(std::span<const body::player::Player> players, std::size_t trigger,
                                       std::uint8_t level, Variety& variety, std::uint32_t draw) const {
   if (trigger >= players.size() || level < 2) return std::nullopt;
-  const player::Player& who = players[trigger];
+  const body::player::Player& who = players[trigger];
   float x = who.position[0];
   const float z = who.position[1];
   if (!std::isfinite(x) || !std::isfinite(z)) return std::nullopt;
@@ -253,7 +253,7 @@ bool cue_ok(const SequencePlan& p, const BallCue& c) {
 
 bool finisher_ok(const SequencePlan& p, const FinishTrack& f) {
   return f.role <= 6 && f.start < p.frames && f.animation < 1144 && f.spans.size() <= 64 &&
-         (!f.move_row || timing::has_move_row(*f.move_row));
+         (!f.move_row || body::timing::has_move_row(*f.move_row));
 }
 
 // Finish phases must also be numbers: a NaN phase passes a magnitude test and would be shown.

@@ -209,7 +209,7 @@ std::array<std::optional<std::array<float, 2>>, kRoleCount> SequencePlan::initia
   return out;
 }
 
-SequencePlan::Applied SequencePlan::apply(const Sequence& sequence, std::span<player::Player> players) const {
+SequencePlan::Applied SequencePlan::apply(const Sequence& sequence, std::span<body::player::Player> players) const {
   const std::uint32_t frame = sequence.pose_frame();
   if (frame < frames) {
     const Poses pose = pose_with_animation(true, static_cast<float>(frame));
@@ -217,14 +217,14 @@ SequencePlan::Applied SequencePlan::apply(const Sequence& sequence, std::span<pl
     for (std::size_t r = 0; r < kRoleCount; ++r) {
       const std::optional<std::size_t> who = sequence.actors[r];
       if (!pose[r] || !who || *who >= players.size() || (sequence.finishing >> r) & 1u) continue;
-      player::Player& p = players[*who];
+      body::player::Player& p = players[*who];
       p.position[0] = mirrored ? -pose[r]->x : pose[r]->x;
       p.position[1] = pose[r]->z;
       p.height = kovo_base::max_number(pose[r]->y, 0.0f);
-      const float v = mirrored ? -angle::kPi - pose[r]->facing : pose[r]->facing - angle::kPi;
-      float m = kovo_base::math::fmod(v + angle::kPi, angle::kTwoPi);
-      if (m < 0.0f) m += angle::kTwoPi;
-      p.facing = m - angle::kPi;
+      const float v = mirrored ? -body::angle::kPi - pose[r]->facing : pose[r]->facing - body::angle::kPi;
+      float m = kovo_base::math::fmod(v + body::angle::kPi, body::angle::kTwoPi);
+      if (m < 0.0f) m += body::angle::kTwoPi;
+      p.facing = m - body::angle::kPi;
       p.speed = 0.0f;
     }
   }
@@ -309,7 +309,7 @@ BallAt SequencePlan::ball_at(std::uint32_t frame) const {
 // --- Binding ----------------------------------------------------------------------------------
 
 std::array<std::optional<std::size_t>, kRoleCount> bind(
-    std::span<const player::Player> players, std::size_t trigger, std::uint32_t binding,
+    std::span<const body::player::Player> players, std::size_t trigger, std::uint32_t binding,
     const std::array<std::optional<std::array<float, 2>>, kRoleCount>& initial) {
   std::array<std::optional<std::size_t>, kRoleCount> out{};
   if (trigger >= players.size()) return out;

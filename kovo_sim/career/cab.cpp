@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kovo_sim::cab {
+namespace kovo_sim::career::cab {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::int32_t shoe_cost(std::uint8_t choice, const Owned& owned) {
   return bit(owned[2], row) ? 0 : kShoePrices[row];
 }
 
-}  // namespace kovo_sim::cab
+}  // namespace kovo_sim::career::cab

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kovo_sim::cab {
+namespace kovo_sim::career::cab {
 
 // A wardrobe's owned bits: word 0 bit r = outfit row r owned; word 1 bit (3 x r + v) = colour
 // variant v (0..2) of outfit row r owned; word 2 bit s = shoe row s owned.
@@ -28,4 +28,4 @@ inline constexpr std::array<std::int32_t, 20> kShoePrices{0,  25, 25, 25, 25, 50
 // 0 when the choice's row is owned, else the row's price.
 [[nodiscard]] std::int32_t shoe_cost(std::uint8_t choice, const Owned& owned);
 
-}  // namespace kovo_sim::cab
+}  // namespace kovo_sim::career::cab

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kovo_sim::school {
+namespace kovo_sim::career::school {
 
 // Request codes of `pad`: the same the AI pad uses for cancel and pocket.
 inline constexpr std::uint32_t kCancel = 0x10000000;
@@ -44,4 +44,4 @@ concept Court = requires(const C& court, std::size_t i) {
   { court.between(i, i) } -> std::same_as<float>;
 };
 
-}  // namespace kovo_sim::school
+}  // namespace kovo_sim::career::school

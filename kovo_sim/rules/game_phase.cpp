@@ -2,7 +2,7 @@
 #include "kovo_sim/rules/shot_clock.hpp"
 
 
-namespace kovo_sim::game_phase {
+namespace kovo_sim::rules::game_phase {
 
 namespace {
 
@@ -73,13 +73,13 @@ PhaseResult GamePhase::update(const PhaseContext& c) {
 
   if (!to_counters) {
     if (s >= kLoose && s <= kFrontCourt &&
-        (c.situation == shot_clock::kLooseBall || (c.situation == shot_clock::kRebound && c.ball_y < 6.0f))) {
+        (c.situation == rules::shot_clock::kLooseBall || (c.situation == rules::shot_clock::kRebound && c.ball_y < 6.0f))) {
       s = kLoose;
       recheck();
     }
     switch (s) {
       case 1:
-        if (c.situation == shot_clock::kLooseBall) s = kLoose;
+        if (c.situation == rules::shot_clock::kLooseBall) s = kLoose;
         break;
       case kShot:
         recheck();
@@ -125,4 +125,4 @@ PhaseResult GamePhase::update(const PhaseContext& c) {
   return kept;
 }
 
-}  // namespace kovo_sim::game_phase
+}  // namespace kovo_sim::rules::game_phase

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kovo_sim::game_phase {
+namespace kovo_sim::rules::game_phase {
 
 // What the update reads of the world this tick.
 struct PhaseContext {
@@ -18,7 +18,7 @@ struct PhaseContext {
   std::size_t holder_team = 0;         // when held
   float holder_x = 0.0f;               // when held
   std::array<std::int32_t, 2> hoop_side{1, -1};  // per team: +1 when its target hoop has x > 0
-  std::uint32_t situation = 1;         // the ball situation code (shot_clock::situation)
+  std::uint32_t situation = 1;         // the ball situation code (rules::shot_clock::situation)
   float ball_x = 0.0f;
   float ball_y = 0.0f;
   bool restart_ready = false;          // the AI's inbound is ready to end the restart
@@ -61,4 +61,4 @@ struct GamePhase {
 // +1 for x >= 0, else -1: the half of the court a point stands on.
 [[nodiscard]] constexpr std::int32_t half_of(float x) noexcept { return x >= 0.0f ? 1 : -1; }
 
-}  // namespace kovo_sim::game_phase
+}  // namespace kovo_sim::rules::game_phase

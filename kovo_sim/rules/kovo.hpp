@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kovo_sim::kovo {
+namespace kovo_sim::rules::kovo {
 
 // Three bytes: kind 0..6, flags (bit 0 raises the trick points of kinds 2 and 3) and the
 // special-move level. Kinds 0, 1 and 6 are the special-move kinds, whose points go by the level
@@ -46,4 +46,4 @@ struct TeamRecord {
   bool operator==(const TeamRecord&) const = default;
 };
 
-}  // namespace kovo_sim::kovo
+}  // namespace kovo_sim::rules::kovo

@@ -12,7 +12,7 @@
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
 
-namespace kovo_sim::restart {
+namespace kovo_sim::rules::restart {
 
 namespace {
 
@@ -90,7 +90,7 @@ RestartSpot spot_at(std::size_t kind, const std::array<std::size_t, 3>& slots, s
   RestartSpot s;
   s.position = {at[0], 0.0f, at[1], 1.0f};
   s.facing_point = {face[0], 0.0f, face[1], 1.0f};
-  s.angle = angle::console_steps_of_direction(at[0] - face[0], at[1] - face[1]);
+  s.angle = body::angle::console_steps_of_direction(at[0] - face[0], at[1] - face[1]);
   return s;
 }
 
@@ -170,4 +170,4 @@ PlanChoice plan(const PlanInput& in) {
   return out;
 }
 
-}  // namespace kovo_sim::restart
+}  // namespace kovo_sim::rules::restart

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kovo_sim::restart {
+namespace kovo_sim::rules::restart {
 
 // Per team, three heights in feet (each player's reach / 1.5694, at least 4), team 0 first.
 using Feet = std::array<std::array<float, 3>, 2>;
@@ -74,4 +74,4 @@ struct PlanChoice {
 // The opening-toss spots of a team's first, second and third player (team 1 mirrors x).
 inline constexpr std::array<std::array<float, 2>, 3> kTossSpots{{{-3.25f, 0.0f}, {3.25f, 7.0f}, {-7.0f, 0.0f}}};
 
-}  // namespace kovo_sim::restart
+}  // namespace kovo_sim::rules::restart

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace kovo_sim::shot_clock {
+namespace kovo_sim::rules::shot_clock {
 
 // Ball situation codes (2 is never given).
 inline constexpr std::uint32_t kRebound = 0;     // loose, a rebound off a shot
@@ -19,4 +19,4 @@ inline constexpr std::uint32_t kShotInAir = 5;   // an untouched shot, or the lo
 inline constexpr std::uint32_t kTouchedShot = 6; // a shot that touched rim, bracket or board
 inline constexpr std::uint32_t kToss = 7;        // the opening toss in the air
 
-}  // namespace kovo_sim::shot_clock
+}  // namespace kovo_sim::rules::shot_clock

@@ -7,7 +7,7 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 
-namespace kovo_sim::stats {
+namespace kovo_sim::rules::stats {
 
 namespace {
 std::size_t team_index(std::size_t side) { return side == 0 ? 0 : 1; }
@@ -101,4 +101,4 @@ std::vector<float> Stats::star_weights(std::size_t side, std::span<const std::si
   return out;
 }
 
-}  // namespace kovo_sim::stats
+}  // namespace kovo_sim::rules::stats

@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-namespace kovo_sim::stats {
+namespace kovo_sim::rules::stats {
 
 inline constexpr std::size_t kRowCounters = 15;
 inline constexpr std::size_t kTeamExtra = 24;  // team counters 16 to 39
@@ -67,4 +67,4 @@ struct Stats {
                                                 std::span<const std::int32_t> weights) const;
 };
 
-}  // namespace kovo_sim::stats
+}  // namespace kovo_sim::rules::stats

@@ -5,7 +5,7 @@
 #include "base/num.hpp"
 #include "kovo_sim/input.hpp"
 
-namespace kovo_sim::turbo {
+namespace kovo_sim::rules::turbo {
 
 std::size_t pool_for(std::uint32_t side, bool person, std::size_t persons_before) noexcept {
   const std::size_t base = kFirstPool[side == 0 ? 0 : 1];
@@ -57,4 +57,4 @@ void refill(Pools& pools) noexcept {
   pools = kFullPools;
 }
 
-}  // namespace kovo_sim::turbo
+}  // namespace kovo_sim::rules::turbo

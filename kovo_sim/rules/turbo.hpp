@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-namespace kovo_sim::turbo {
+namespace kovo_sim::rules::turbo {
 
 using Pools = std::array<float, 6>;
 
@@ -72,4 +72,4 @@ void tick(Pools& pools, std::size_t pool, std::uint16_t buttons, std::int32_t ph
 // All six pools full (a restart begins; every tick while the set-up asks for it).
 void refill(Pools& pools) noexcept;
 
-}  // namespace kovo_sim::turbo
+}  // namespace kovo_sim::rules::turbo

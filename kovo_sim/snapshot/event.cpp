@@ -42,8 +42,8 @@ struct FieldWriter {
   void operator()(std::string_view, std::uint8_t v) const { w.byte(v); }
   void operator()(std::string_view, std::int32_t v) const { w.zz(v); }
   void operator()(std::string_view, bool v) const { w.flag(v); }
-  void operator()(std::string_view, passing::PassStyle v) const { w.byte(static_cast<std::uint8_t>(v)); }
-  void operator()(std::string_view, const kovo::Basket& v) const { basket(w, v); }
+  void operator()(std::string_view, ball::passing::PassStyle v) const { w.byte(static_cast<std::uint8_t>(v)); }
+  void operator()(std::string_view, const rules::kovo::Basket& v) const { basket(w, v); }
   void operator()(std::string_view, const std::optional<std::size_t>& v) const {
     w.uv(v.has_value() ? std::uint64_t{*v} + 1 : 0);
   }
@@ -88,14 +88,14 @@ Result<Event> read_fields(Reader& r) {
       take(r.i32());
     } else if constexpr (std::is_same_v<V, bool>) {
       take(r.flag());
-    } else if constexpr (std::is_same_v<V, passing::PassStyle>) {
+    } else if constexpr (std::is_same_v<V, ball::passing::PassStyle>) {
       auto b = r.u8();
       if (!b) {
         error = std::move(b.error());
       } else {
         take(pass_style_in(*b));
       }
-    } else if constexpr (std::is_same_v<V, kovo::Basket>) {
+    } else if constexpr (std::is_same_v<V, rules::kovo::Basket>) {
       take(basket_in(r));
     } else if constexpr (std::is_same_v<V, std::optional<std::size_t>>) {
       auto raw = r.uv();

@@ -8,7 +8,7 @@
 
 namespace kovo_sim::snapshot {
 
-void player(Writer& w, const player::Player& p) {
+void player(Writer& w, const body::player::Player& p) {
   w.uv(p.team);
   for (const float r : p.ratings) w.f(r);
   w.f(p.reach);
@@ -17,7 +17,7 @@ void player(Writer& w, const player::Player& p) {
   w.f(p.speed);
 }
 
-Result<player::Player> player_in(Reader& r) {
+Result<body::player::Player> player_in(Reader& r) {
   KOVO_TRY(const std::uint64_t team, r.uv());
   std::array<float, 10> ratings{};
   for (float& v : ratings) {
@@ -27,7 +27,7 @@ Result<player::Player> player_in(Reader& r) {
   KOVO_TRY(const auto position, r.f2());
   KOVO_TRY(const float facing, r.f());
   KOVO_TRY(const float speed, r.f());
-  player::Player p(static_cast<std::size_t>(team), position, facing);
+  body::player::Player p(static_cast<std::size_t>(team), position, facing);
   p.ratings = ratings;
   p.reach = reach;
   p.speed = speed;

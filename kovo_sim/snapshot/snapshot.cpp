@@ -218,7 +218,7 @@ std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) noexcept {
 
 // --- Shared move records -----------------------------------------------------------------------
 
-void clip_out(Writer& w, const ClipRef& clip) {
+void clip_out(Writer& w, const body::ClipRef& clip) {
   w.flag(clip.has_value());
   if (clip) {
     w.uv(clip->clip);
@@ -226,13 +226,13 @@ void clip_out(Writer& w, const ClipRef& clip) {
   }
 }
 
-Result<ClipRef> clip_in(Reader& r) {
+Result<body::ClipRef> clip_in(Reader& r) {
   KOVO_TRY(const bool present, strict_tag(r, "bad clip flag {}"));
-  if (!present) return ClipRef{};
-  ClipAt at;
+  if (!present) return body::ClipRef{};
+  body::ClipAt at;
   KOVO_TRY(at.clip, u16_checked(r, "invalid clip"));
   KOVO_TRY(at.frame, r.f());
-  return ClipRef{at};
+  return body::ClipRef{at};
 }
 
 namespace {
@@ -269,7 +269,7 @@ constexpr std::string_view kScriptClock = "script clock out of range";
 
 }  // namespace
 
-void run_out(Writer& w, const trick::Run& run) {
+void run_out(Writer& w, const body::trick::Run& run) {
   w.byte(run.pc);
   w.zz(run.count);
   w.zz(run.tick);
@@ -278,7 +278,7 @@ void run_out(Writer& w, const trick::Run& run) {
   w.zz(run.int_frame);
   w.flag(run.span.has_value());
   if (run.span) {
-    const trick::Span& s = *run.span;
+    const body::trick::Span& s = *run.span;
     w.flag(s.blend);
     w.uv(s.length);
     w.uv(s.counter);
@@ -301,8 +301,8 @@ void run_out(Writer& w, const trick::Run& run) {
   opt_u16_out(w, run.before);
 }
 
-Result<trick::Run> run_in(Reader& r) {
-  trick::Run run;
+Result<body::trick::Run> run_in(Reader& r) {
+  body::trick::Run run;
   KOVO_TRY(run.pc, r.u8());
   KOVO_TRY(run.count, narrow_in<std::int8_t>(r, "script count out of range"));
   KOVO_TRY(run.tick, narrow_in<std::int16_t>(r, kScriptClock));
@@ -311,7 +311,7 @@ Result<trick::Run> run_in(Reader& r) {
   KOVO_TRY(run.int_frame, narrow_in<std::int16_t>(r, kScriptClock));
   KOVO_TRY(const bool has_span, strict_tag(r, "bad span flag {}"));
   if (has_span) {
-    trick::Span s;
+    body::trick::Span s;
     KOVO_TRY(s.blend, r.flag());
     KOVO_TRY(s.length, u16_checked(r, "span out of range"));
     KOVO_TRY(s.counter, u16_checked(r, "span out of range"));
@@ -338,9 +338,9 @@ Result<trick::Run> run_in(Reader& r) {
   return run;
 }
 
-Result<passing::PassStyle> pass_style_in(std::uint8_t byte) {
+Result<ball::passing::PassStyle> pass_style_in(std::uint8_t byte) {
   if (byte > 5) return failf("bad pass style {}", byte);
-  return static_cast<passing::PassStyle>(byte);
+  return static_cast<ball::passing::PassStyle>(byte);
 }
 
 // --- Ball --------------------------------------------------------------------------------------
@@ -518,7 +518,7 @@ Result<ball::Ball> ball_in(Reader& r) {
 // with the long flag, 2 jumper, 3 dunk, 4 lay-up, 5 alley-oop; the second byte the kind's flag
 // (for a special move its dunk flag); the third the special-move level. A kind past 5 has no
 // record and is written as 255, which no reader takes.
-void basket(Writer& w, const kovo::Basket& b) {
+void basket(Writer& w, const rules::kovo::Basket& b) {
   const bool bit = (b.flags & 1) != 0;
   switch (b.kind) {
     case 0:
@@ -536,10 +536,10 @@ void basket(Writer& w, const kovo::Basket& b) {
   }
 }
 
-Result<kovo::Basket> basket_in(Reader& r) {
+Result<rules::kovo::Basket> basket_in(Reader& r) {
   KOVO_TRY(const std::uint8_t code, r.u8());
   const auto packed = [](std::uint8_t kind, bool flag, std::uint8_t level) {
-    return kovo::Basket{kind, static_cast<std::uint8_t>(flag ? 1 : 0), level};
+    return rules::kovo::Basket{kind, static_cast<std::uint8_t>(flag ? 1 : 0), level};
   };
   switch (code) {
     case 0: {
@@ -642,7 +642,7 @@ Result<rules::Rules> rules_in(Reader& r) {
 
 // --- Team record -------------------------------------------------------------------------------
 // The record keeps the console's order: the second fill weight comes before the first.
-void team(Writer& w, const kovo::TeamRecord& t) {
+void team(Writer& w, const rules::kovo::TeamRecord& t) {
   w.uv(t.trick_points);
   w.f(t.second_weight);
   w.zz(as_i32(t.hold));
@@ -663,8 +663,8 @@ void team(Writer& w, const kovo::TeamRecord& t) {
   w.zz(t.meter_possession);
 }
 
-Result<kovo::TeamRecord> team_in(Reader& r) {
-  kovo::TeamRecord t;
+Result<rules::kovo::TeamRecord> team_in(Reader& r) {
+  rules::kovo::TeamRecord t;
   KOVO_TRY(t.trick_points, r.u32());
   KOVO_TRY(t.second_weight, r.f());
   KOVO_TRY(const std::int32_t hold, r.i32());
@@ -695,7 +695,7 @@ Result<kovo::TeamRecord> team_in(Reader& r) {
 
 // --- Rim ---------------------------------------------------------------------------------------
 
-void rim_out(Writer& w, const rim::Rim& m) {
+void rim_out(Writer& w, const ball::rim::Rim& m) {
   for (const bool b : {m.hit, m.shake_on, m.held, m.hanging, m.shaking, m.swing, m.bending, m.returning, m.swung}) {
     w.flag(b);
   }
@@ -705,8 +705,8 @@ void rim_out(Writer& w, const rim::Rim& m) {
   }
 }
 
-Result<rim::Rim> rim_in(Reader& r) {
-  rim::Rim m;
+Result<ball::rim::Rim> rim_in(Reader& r) {
+  ball::rim::Rim m;
   for (bool* b : {&m.hit, &m.shake_on, &m.held, &m.hanging, &m.shaking, &m.swing, &m.bending, &m.returning, &m.swung}) {
     KOVO_TRY(*b, r.flag());
   }
@@ -719,12 +719,12 @@ Result<rim::Rim> rim_in(Reader& r) {
 
 // --- Statistics --------------------------------------------------------------------------------
 
-void stats_out(Writer& w, const stats::Stats& s) {
+void stats_out(Writer& w, const rules::stats::Stats& s) {
   w.uv(s.rows.size());
-  for (const stats::Row& row : s.rows) {
+  for (const rules::stats::Row& row : s.rows) {
     for (const std::int32_t c : row) w.zz(c);
   }
-  for (const stats::Row& row : s.team_rows) {
+  for (const rules::stats::Row& row : s.team_rows) {
     for (const std::int32_t c : row) w.zz(c);
   }
   for (const auto& extra : s.team_extra) {
@@ -735,22 +735,22 @@ void stats_out(Writer& w, const stats::Stats& s) {
   w.flag(s.shot_up);
   w.flag(s.change_credited);
   w.flag(s.fake_pending);
-  for (const stats::MeterMarks& m : s.meter_marks) {
+  for (const rules::stats::MeterMarks& m : s.meter_marks) {
     w.zz(m.previous);
     w.zz(m.current);
   }
 }
 
-Result<stats::Stats> stats_in(Reader& r) {
-  stats::Stats s;
+Result<rules::stats::Stats> stats_in(Reader& r) {
+  rules::stats::Stats s;
   KOVO_TRY(const std::size_t rows, r.len(kMaxStatsRows));
   s.rows.resize(rows);
-  for (stats::Row& row : s.rows) {
+  for (rules::stats::Row& row : s.rows) {
     for (std::int32_t& c : row) {
       KOVO_TRY(c, r.i32());
     }
   }
-  for (stats::Row& row : s.team_rows) {
+  for (rules::stats::Row& row : s.team_rows) {
     for (std::int32_t& c : row) {
       KOVO_TRY(c, r.i32());
     }
@@ -768,7 +768,7 @@ Result<stats::Stats> stats_in(Reader& r) {
   KOVO_TRY(s.shot_up, r.flag());
   KOVO_TRY(s.change_credited, r.flag());
   KOVO_TRY(s.fake_pending, r.flag());
-  for (stats::MeterMarks& m : s.meter_marks) {
+  for (rules::stats::MeterMarks& m : s.meter_marks) {
     KOVO_TRY(m.previous, r.i32());
     KOVO_TRY(m.current, r.i32());
   }
@@ -778,8 +778,8 @@ Result<stats::Stats> stats_in(Reader& r) {
 // --- Combo chain -------------------------------------------------------------------------------
 // The chain's five flags: pending, clear, then three the world does not keep (written clear,
 // checked as flags and dropped on reading).
-void combo_out(Writer& w, const combo::Chain& c) {
-  for (const combo::Slot& s : c.slots) {
+void combo_out(Writer& w, const body::combo::Chain& c) {
+  for (const body::combo::Slot& s : c.slots) {
     w.zz(s.kind);
     w.zz(s.second);
     w.zz(as_i32(s.tick));
@@ -798,9 +798,9 @@ void combo_out(Writer& w, const combo::Chain& c) {
   w.flag(false);
 }
 
-Result<combo::Chain> combo_in(Reader& r) {
-  combo::Chain c;
-  for (combo::Slot& s : c.slots) {
+Result<body::combo::Chain> combo_in(Reader& r) {
+  body::combo::Chain c;
+  for (body::combo::Slot& s : c.slots) {
     KOVO_TRY(s.kind, r.i32());
     KOVO_TRY(s.second, r.i32());
     KOVO_TRY(const std::int32_t tick, r.i32());
@@ -824,7 +824,7 @@ Result<combo::Chain> combo_in(Reader& r) {
 
 // --- Gait profiles and configuration -----------------------------------------------------------
 
-void profiles_out(Writer& w, std::span<const gait_select::GaitProfile> profiles) {
+void profiles_out(Writer& w, std::span<const body::gait_select::GaitProfile> profiles) {
   w.uv(profiles.size());
   for (const auto& p : profiles) {
     w.uv(p.category);
@@ -833,9 +833,9 @@ void profiles_out(Writer& w, std::span<const gait_select::GaitProfile> profiles)
   }
 }
 
-Result<std::vector<gait_select::GaitProfile>> profiles_in(Reader& r) {
+Result<std::vector<body::gait_select::GaitProfile>> profiles_in(Reader& r) {
   KOVO_TRY(const std::size_t n, r.len(kMaxProfiles));
-  std::vector<gait_select::GaitProfile> out(n);
+  std::vector<body::gait_select::GaitProfile> out(n);
   for (auto& p : out) {
     KOVO_TRY(const std::uint64_t category, r.uv());
     if (category > std::numeric_limits<std::uint32_t>::max()) return fail("invalid gait word");
@@ -846,7 +846,7 @@ Result<std::vector<gait_select::GaitProfile>> profiles_in(Reader& r) {
   return out;
 }
 
-void gait_config_out(Writer& w, const gait_select::GaitConfig& config) {
+void gait_config_out(Writer& w, const body::gait_select::GaitConfig& config) {
   w.uv(config.records.size());
   for (const auto& g : config.records) {
     w.uv(g.clips[0]);
@@ -876,7 +876,7 @@ void gait_config_out(Writer& w, const gait_select::GaitConfig& config) {
 
 }  // namespace kovo_sim::snapshot
 
-namespace kovo_sim::gait_select {
+namespace kovo_sim::body::gait_select {
 
 std::vector<std::uint8_t> GaitConfig::canonical() const {
   snapshot::Writer w;
@@ -884,4 +884,4 @@ std::vector<std::uint8_t> GaitConfig::canonical() const {
   return std::move(w).take();
 }
 
-}  // namespace kovo_sim::gait_select
+}  // namespace kovo_sim::body::gait_select

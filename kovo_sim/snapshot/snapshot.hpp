@@ -163,37 +163,37 @@ void input_out(Writer& w, const input::Input& in);
 // --- Sections of the ball, rims, teams, rules and statistics ------------------------------------
 void ball_out(Writer& w, const ball::Ball& ball);
 [[nodiscard]] Result<ball::Ball> ball_in(Reader& r);
-void basket(Writer& w, const kovo::Basket& basket);
-[[nodiscard]] Result<kovo::Basket> basket_in(Reader& r);
+void basket(Writer& w, const rules::kovo::Basket& basket);
+[[nodiscard]] Result<rules::kovo::Basket> basket_in(Reader& r);
 void rules_out(Writer& w, const rules::Rules& rules);
 [[nodiscard]] Result<rules::Rules> rules_in(Reader& r);
-void team(Writer& w, const kovo::TeamRecord& team);
-[[nodiscard]] Result<kovo::TeamRecord> team_in(Reader& r);
-void rim_out(Writer& w, const rim::Rim& rim);
-[[nodiscard]] Result<rim::Rim> rim_in(Reader& r);
-void stats_out(Writer& w, const stats::Stats& stats);
-[[nodiscard]] Result<stats::Stats> stats_in(Reader& r);
+void team(Writer& w, const rules::kovo::TeamRecord& team);
+[[nodiscard]] Result<rules::kovo::TeamRecord> team_in(Reader& r);
+void rim_out(Writer& w, const ball::rim::Rim& rim);
+[[nodiscard]] Result<ball::rim::Rim> rim_in(Reader& r);
+void stats_out(Writer& w, const rules::stats::Stats& stats);
+[[nodiscard]] Result<rules::stats::Stats> stats_in(Reader& r);
 
 // --- Sections of the events, combos and gait configuration ---------------------------------------
 void event(Writer& w, const Event& event);
 [[nodiscard]] Result<Event> event_in(Reader& r);
-void combo_out(Writer& w, const combo::Chain& chain);
-[[nodiscard]] Result<combo::Chain> combo_in(Reader& r);
-void profiles_out(Writer& w, std::span<const gait_select::GaitProfile> profiles);
-[[nodiscard]] Result<std::vector<gait_select::GaitProfile>> profiles_in(Reader& r);
+void combo_out(Writer& w, const body::combo::Chain& chain);
+[[nodiscard]] Result<body::combo::Chain> combo_in(Reader& r);
+void profiles_out(Writer& w, std::span<const body::gait_select::GaitProfile> profiles);
+[[nodiscard]] Result<std::vector<body::gait_select::GaitProfile>> profiles_in(Reader& r);
 // The whole configuration; there is no reader: these bytes only feed the fingerprint.
-void gait_config_out(Writer& w, const gait_select::GaitConfig& config);
+void gait_config_out(Writer& w, const body::gait_select::GaitConfig& config);
 
 // The event code of each kind (Event's variant index) and back; codes are the snapshot's own.
 [[nodiscard]] std::uint8_t event_code(std::size_t kind) noexcept;
 
 // --- Move records the world order shares with the player record ----------------------------------
-void run_out(Writer& w, const trick::Run& run);
-[[nodiscard]] Result<trick::Run> run_in(Reader& r);
-void clip_out(Writer& w, const ClipRef& clip);
-[[nodiscard]] Result<ClipRef> clip_in(Reader& r);
+void run_out(Writer& w, const body::trick::Run& run);
+[[nodiscard]] Result<body::trick::Run> run_in(Reader& r);
+void clip_out(Writer& w, const body::ClipRef& clip);
+[[nodiscard]] Result<body::ClipRef> clip_in(Reader& r);
 // The pass style byte: 0 Normal .. 5 Oop; "bad pass style {}" above 5.
-[[nodiscard]] Result<passing::PassStyle> pass_style_in(std::uint8_t byte);
+[[nodiscard]] Result<ball::passing::PassStyle> pass_style_in(std::uint8_t byte);
 
 // --- The staged special move's pieces --------------------------------------------------------
 // Item 25: the configuration's two per-player lists (tag, then count and f32s twice); reading
@@ -212,7 +212,7 @@ void variety_out(Writer& w, const brevanto::Variety& variety);
 // ratings, reach, position, facing, speed) and `player_in` rebuilds the rest as a new player
 // standing there. A world whose players have moved, acted or changed any other field does not
 // survive a round trip yet.
-void player(Writer& w, const player::Player& p);
-[[nodiscard]] Result<player::Player> player_in(Reader& r);
+void player(Writer& w, const body::player::Player& p);
+[[nodiscard]] Result<body::player::Player> player_in(Reader& r);
 
 }  // namespace kovo_sim::snapshot

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace kovo_sim::angle;
+using namespace kovo_sim::body::angle;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();

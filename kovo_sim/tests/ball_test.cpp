@@ -340,7 +340,7 @@ TEST(BallPass, PassAtAHoopFliesThroughItsRimButAnOrdinaryPassDiesThere) {
 // --- Carry and deflect --------------------------------------------------------------------------------
 
 TEST(BallCarry, ParksTheBallInFrontOfThePlayer) {
-  player::Player p(0, {2.0f, -3.0f}, 1.5707964f);
+  body::player::Player p(0, {2.0f, -3.0f}, 1.5707964f);
   p.height = 0.5f;
   Ball b;
   b.velocity = {3.0f, 4.0f, 5.0f};
@@ -413,10 +413,10 @@ TEST(BallForecast, BallLyingOnTopOfTheBoardWeighsMinusOneAfterSixHundredTicks) {
 // --- Self toss -----------------------------------------------------------------------------------
 
 TEST(SelfToss, RefusesDegenerateTosses) {
-  EXPECT_FALSE(self_toss::solve_bounce_time(5.0f, 0.0f, 4.0f, 1.0f, 0.01125f, 0.8f).has_value());
-  EXPECT_FALSE(self_toss::solve_bounce_time(5.0f, 0.0f, 4.0f, 0.5f, 0.01125f, 0.8f).has_value());
-  EXPECT_FALSE(self_toss::solve_bounce_time(5.0f, 0.0f, 4.0f, 40.0f, 0.0f, 0.8f).has_value());
-  EXPECT_FALSE(self_toss::solve_bounce_time(5.0f, 0.0f, 4.0f, 40.0f, 0.01125f, 0.0f).has_value());
+  EXPECT_FALSE(ball::self_toss::solve_bounce_time(5.0f, 0.0f, 4.0f, 1.0f, 0.01125f, 0.8f).has_value());
+  EXPECT_FALSE(ball::self_toss::solve_bounce_time(5.0f, 0.0f, 4.0f, 0.5f, 0.01125f, 0.8f).has_value());
+  EXPECT_FALSE(ball::self_toss::solve_bounce_time(5.0f, 0.0f, 4.0f, 40.0f, 0.0f, 0.8f).has_value());
+  EXPECT_FALSE(ball::self_toss::solve_bounce_time(5.0f, 0.0f, 4.0f, 40.0f, 0.01125f, 0.0f).has_value());
 }
 
 TEST(SelfToss, FindsTheBounceOfAKnownToss) {
@@ -428,7 +428,7 @@ TEST(SelfToss, FindsTheBounceOfAKnownToss) {
     const double u0 = (0.0 - 5.0 + g / 2 * bounce * bounce) / bounce;
     const double vb = u0 - g * bounce;
     const double c = -e * vb * (40.0 - bounce) - g / 2 * (40.0 - bounce) * (40.0 - bounce);
-    const auto t = self_toss::solve_bounce_time(5.0f, 0.0f, static_cast<float>(c), 40.0f, 0.01125f, 0.8f);
+    const auto t = ball::self_toss::solve_bounce_time(5.0f, 0.0f, static_cast<float>(c), 40.0f, 0.01125f, 0.8f);
     ASSERT_TRUE(t.has_value()) << bounce;
     EXPECT_NEAR(*t, bounce, 0.05f);
   }

@@ -17,7 +17,7 @@
 namespace {
 
 using namespace kovo_sim::brevanto;
-using kovo_sim::player::Player;
+using kovo_sim::body::player::Player;
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 

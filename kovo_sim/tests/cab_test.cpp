@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kovo_sim::cab {
+namespace kovo_sim::career::cab {
 namespace {
 
 // Every row of the outfit table, bought outright with nothing owned, with the row and its colour
@@ -60,4 +60,4 @@ TEST(ShoeCost, EveryChoiceMapsToItsRowAndPrice) {
 }
 
 }  // namespace
-}  // namespace kovo_sim::cab
+}  // namespace kovo_sim::career::cab

@@ -14,7 +14,7 @@ namespace kovo_sim {
 namespace {
 
 World six_player_world() {
-  std::vector<player::Player> ps;
+  std::vector<body::player::Player> ps;
   for (int i = 0; i < 6; ++i) {
     ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) - 2.5f, 1.0f},
                     0.0f);
@@ -25,8 +25,8 @@ World six_player_world() {
   return World::from_generator(Hoop::native(), std::move(ps), r, rng::Rng(7));
 }
 
-std::vector<gait_select::GaitProfile> profiles(std::size_t n) {
-  std::vector<gait_select::GaitProfile> out;
+std::vector<body::gait_select::GaitProfile> profiles(std::size_t n) {
+  std::vector<body::gait_select::GaitProfile> out;
   for (std::size_t i = 0; i < n; ++i)
     out.push_back({static_cast<std::uint32_t>(i + 1), -1, static_cast<std::int32_t>(i)});
   return out;
@@ -40,11 +40,11 @@ disc::Data disc_data() {
   d.gait.flair_hands = {3, 3};
   d.gait.row_hands.push_back({0, {std::vector<std::uint8_t>{1}, std::vector<std::uint8_t>{2}}});
   d.staged.hands.push_back({12, {{0.0f, 1.0f, 0.0f}}, {{0.0f, 0.5f, 0.0f}}});
-  std::vector<pose::SkeletonBone> chain(pose::kBones);
+  std::vector<body::pose::SkeletonBone> chain(body::pose::kBones);
   for (std::size_t i = 1; i < chain.size(); ++i) chain[i].parent = static_cast<std::uint8_t>(i - 1);
-  auto poses = pose::Poses::make(chain, {}, {});
+  auto poses = body::pose::Poses::make(chain, {}, {});
   if (!poses) throw std::runtime_error("no poses from a plain bone chain");
-  d.poses = std::make_shared<const pose::Poses>(std::move(*poses));
+  d.poses = std::make_shared<const body::pose::Poses>(std::move(*poses));
   return d;
 }
 

@@ -10,25 +10,25 @@
 namespace {
 
 using namespace kovo_sim;
-using namespace kovo_sim::dribble;
+using namespace kovo_sim::body::dribble;
 namespace fx = pose_fixture;
 
-constexpr pose::Scales unit{1.0f, 1.0f, 1.0f};
+constexpr body::pose::Scales unit{1.0f, 1.0f, 1.0f};
 constexpr float kRadius = 0.5f;
 
-void expect_near(const pose::Vec3& got, const pose::Vec3& want, float tol = 1e-5f) {
+void expect_near(const body::pose::Vec3& got, const body::pose::Vec3& want, float tol = 1e-5f) {
   for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tol) << "component " << c;
 }
 
 // A still clip (every bone at rest, no root travel) with these state words.
-pose::ClipData still(std::vector<std::uint32_t> states) {
-  pose::ClipData c = fx::driven_clip(states.size(), [](std::size_t, std::size_t) { return pose::kIdentity; });
+body::pose::ClipData still(std::vector<std::uint32_t> states) {
+  body::pose::ClipData c = fx::driven_clip(states.size(), [](std::size_t, std::size_t) { return body::pose::kIdentity; });
   c.states = std::move(states);
   return c;
 }
 
 // Held in hand 1, released on `release`, caught on `caught`, `n` frames.
-pose::ClipData flight_clip(std::size_t n, std::size_t release, std::size_t caught) {
+body::pose::ClipData flight_clip(std::size_t n, std::size_t release, std::size_t caught) {
   std::vector<std::uint32_t> states(n, fx::kHand1);
   for (std::size_t i = release + 1; i < caught; ++i) states[i] = 0;
   states[release] |= fx::kRelease;
@@ -36,7 +36,7 @@ pose::ClipData flight_clip(std::size_t n, std::size_t release, std::size_t caugh
   return still(states);
 }
 
-pose::Poses with_clip(std::uint16_t id, pose::ClipData clip, bool mirrored = false) {
+body::pose::Poses with_clip(std::uint16_t id, body::pose::ClipData clip, bool mirrored = false) {
   fx::Builder b;
   b.play(id, b.add(std::move(clip)), mirrored);
   return b.build();
@@ -44,7 +44,7 @@ pose::Poses with_clip(std::uint16_t id, pose::ClipData clip, bool mirrored = fal
 
 // The standard dribble: released on 10 from hand 1, in the air on 11, 0 and 1, caught on 2.
 TEST(DribbleFlying, InTheAirPastTheReleaseStartAndOnFramesNamingNoHand) {
-  const pose::Poses poses = fx::standard();
+  const body::pose::Poses poses = fx::standard();
   struct Case {
     float frame;
     bool flying;
@@ -58,7 +58,7 @@ TEST(DribbleFlying, InTheAirPastTheReleaseStartAndOnFramesNamingNoHand) {
 }
 
 TEST(DribbleEnds, FindsReleaseAndCatchAcrossTheClipEnd) {
-  const pose::Poses poses = fx::standard();
+  const body::pose::Poses poses = fx::standard();
   struct Case {
     float wrapped;
     Ends want;
@@ -85,8 +85,8 @@ TEST(DribbleEnds, FindsReleaseAndCatchAcrossTheClipEnd) {
 }
 
 TEST(DribbleInHand, BallCentreOneRadiusOffTheHand) {
-  const pose::Poses poses = fx::standard();
-  const auto body = *poses.pose(pose::clip_arg(fx::kStand, 0.0f, true), unit, pose::Placement{});
+  const body::pose::Poses poses = fx::standard();
+  const auto body = *poses.pose(body::pose::clip_arg(fx::kStand, 0.0f, true), unit, body::pose::Placement{});
   // Hand 1 is bone 19 at (0.5, 2.625, -0.75), hand 2 bone 15 at (0.5, 2.625, 0.75).
   expect_near(in_hand(body, 0, 0, fx::kHand1, unit, kRadius), {0.9f, 2.625f, -0.25f});
   expect_near(in_hand(body, 0, 0, fx::kHand2, unit, kRadius), {0.9f, 2.625f, 0.25f});
@@ -95,8 +95,8 @@ TEST(DribbleInHand, BallCentreOneRadiusOffTheHand) {
 }
 
 TEST(DribbleBallPlace, HeldBallIsInTheHand) {
-  const pose::Poses poses = fx::standard();
-  const pose::Placement at{1.0f, 0.0f, 2.0f, 0};
+  const body::pose::Poses poses = fx::standard();
+  const body::pose::Placement at{1.0f, 0.0f, 2.0f, 0};
   const auto held = ball_place(poses, fx::kDribble, unit, at, 5.5f, kRadius);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->mode, 0);
@@ -111,10 +111,10 @@ TEST(DribbleBallPlace, HeldBallIsInTheHand) {
 }
 
 TEST(DribbleBallPlace, BounceDropsToTheFloorAndRisesToTheCatch) {
-  const pose::Poses poses = fx::standard();
+  const body::pose::Poses poses = fx::standard();
   // Raised so that both hands hold the ball at height 3: the drop and the rise are 2.5 each,
   // S = 2.5 / 0.8 + 2.5 = 5.625 and fall = 0.4444444.
-  const pose::Placement at{0.0f, 0.375f, 0.0f, 0};
+  const body::pose::Placement at{0.0f, 0.375f, 0.0f, 0};
   const auto early = ball_place(poses, fx::kDribble, unit, at, 10.8f, kRadius);
   ASSERT_TRUE(early);
   EXPECT_EQ(early->mode, 1);
@@ -132,12 +132,12 @@ TEST(DribbleBallPlace, BounceDropsToTheFloorAndRisesToTheCatch) {
   EXPECT_NEAR(late->point[1], 3.0f, 1e-4f);
 
   // Facing the other way turns the hands and the travel with the body.
-  const auto turned = ball_place(poses, fx::kDribble, unit, pose::Placement{0.0f, 0.375f, 0.0f, 512}, 10.8f, kRadius);
+  const auto turned = ball_place(poses, fx::kDribble, unit, body::pose::Placement{0.0f, 0.375f, 0.0f, 512}, 10.8f, kRadius);
   expect_near(turned->point, {-0.9f, 1.875f, 0.55f}, 2e-5f);
 }
 
 TEST(DribbleBallPlace, SomeMovesRollOrCarryTheBallStraight) {
-  const pose::Placement at{0.0f, 0.375f, 0.0f, 0};
+  const body::pose::Placement at{0.0f, 0.375f, 0.0f, 0};
   struct Case {
     std::uint16_t id;
     std::size_t n, release, caught;
@@ -151,7 +151,7 @@ TEST(DribbleBallPlace, SomeMovesRollOrCarryTheBallStraight) {
       {302, 12, 4, 8, 2, false},   {303, 12, 4, 8, 2, false},   {304, 12, 10, 2, 1, false},
   };
   for (const auto& c : cases) {
-    pose::ClipData clip = c.release > c.caught ? fx::dribble_clip() : flight_clip(c.n, c.release, c.caught);
+    body::pose::ClipData clip = c.release > c.caught ? fx::dribble_clip() : flight_clip(c.n, c.release, c.caught);
     const auto poses = with_clip(c.id, clip);
     const float frame = static_cast<float>(c.release) + 0.5f;
     const auto place = ball_place(poses, c.id, unit, at, frame, kRadius);
@@ -172,11 +172,11 @@ TEST(DribbleBallPlace, SomeMovesRollOrCarryTheBallStraight) {
 TEST(DribbleBallPlace, ReleaseAtTheFloorKeepsTheBallAtTheHand) {
   // The hands hold the ball one radius off the floor at the release (a frame naming no hand, so
   // the ball is in the air from its very start) and 1 ft higher at the catch: no drop to make.
-  pose::ClipData clip = still({fx::kHand1, fx::kHand1, fx::kRelease, 0, 0, 0, fx::kHand1 | fx::kCatch, fx::kHand1});
+  body::pose::ClipData clip = still({fx::kHand1, fx::kHand1, fx::kRelease, 0, 0, 0, fx::kHand1 | fx::kCatch, fx::kHand1});
   clip.root.assign(8, {0.0f, 3.0f, 0.0f});
   clip.root[6][1] = 4.0f;
   const auto poses = with_clip(9, clip);
-  const pose::Placement at{0.0f, kRadius - 2.625f, 0.0f, 0};
+  const body::pose::Placement at{0.0f, kRadius - 2.625f, 0.0f, 0};
   const auto place = ball_place(poses, 9, unit, at, 2.0f, kRadius);
   ASSERT_TRUE(place);
   EXPECT_EQ(place->mode, 1);
@@ -194,7 +194,7 @@ TEST(DribbleLiveHand, CatchingHandAnswersFromHalfwayAndMirrorsSwapHands) {
   fx::Builder b;
   const auto clip = b.add(still(states));
   b.play(0, clip).play(1, clip, true);
-  const pose::Poses poses = b.build();
+  const body::pose::Poses poses = b.build();
   struct Case {
     float frame;
     std::uint8_t hand;

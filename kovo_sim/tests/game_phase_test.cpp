@@ -9,7 +9,7 @@
 #include "kovo_sim/rules/shot_clock.hpp"
 #include "kovo_sim/world/world.hpp"
 
-namespace kovo_sim::game_phase {
+namespace kovo_sim::rules::game_phase {
 namespace {
 
 TEST(GamePhaseValid, AcceptsTheRangesAndRejectsTheRest) {
@@ -42,7 +42,7 @@ PhaseContext held_by(std::size_t team, float x) {
   c.holder_x = x;
   c.ball_x = x;
   c.ball_y = 3.0f;
-  c.situation = shot_clock::kHeld;
+  c.situation = rules::shot_clock::kHeld;
   c.ready_for_over = true;
   return c;
 }
@@ -78,31 +78,31 @@ const UpdateCase kUpdateCases[] = {
     {"post-basket timer waits out a staged move", {5, 0, 0, 121, 119, 0},
      with(held_by(0, 5.0f), [](PhaseContext& c) { c.staged = true; }), {5, 0, 0, 121, 119, 0}, {}},
     {"decided match with a loose ball enters the match over counting", {2, 0, 7, 0, 0, 0},
-     with(loose(shot_clock::kLooseBall, 1.0f, 2.0f), [](PhaseContext& c) { c.over_at_start = true; }),
+     with(loose(rules::shot_clock::kLooseBall, 1.0f, 2.0f), [](PhaseContext& c) { c.over_at_start = true; }),
      {9, 0, 0, 0, 0, 149}, {false, false, true, true, false, false}},
     {"decided match with a held ball enters and counts through the holder's turn", {5, 0, 0, 0, 0, 0},
      with(held_by(0, 5.0f), [](PhaseContext& c) { c.over_at_start = true; }), {9, 0, 0, 0, 0, 149},
      {false, false, true, true, true, true}},
     {"decided match waits for a shot in the air", {3, 0, 4, 0, 0, 0},
-     with(loose(shot_clock::kShotInAir, 30.0f, 9.0f),
+     with(loose(rules::shot_clock::kShotInAir, 30.0f, 9.0f),
           [](PhaseContext& c) {
             c.over_at_start = true;
             c.ready_for_over = false;
           }),
      {3, 0, 5, 0, 0, 0}, {}},
-    {"match over counts down", {9, 0, 0, 0, 0, 10}, loose(shot_clock::kLooseBall, 0.0f, 1.0f),
+    {"match over counts down", {9, 0, 0, 0, 0, 10}, loose(rules::shot_clock::kLooseBall, 0.0f, 1.0f),
      {9, 0, 0, 0, 0, 9}, {false, false, false, true, false, false}},
-    {"match over stops at zero", {9, 1, 0, 0, 0, 0}, loose(shot_clock::kLooseBall, 0.0f, 1.0f),
+    {"match over stops at zero", {9, 1, 0, 0, 0, 0}, loose(rules::shot_clock::kLooseBall, 0.0f, 1.0f),
      {9, 1, 0, 0, 0, 0}, {}},
     {"restart ignores the holder", {6, 1, 3, 0, 0, 0},
      with(held_by(0, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }), {6, 1, 0, 0, 0, 0}, {}},
     {"ready restart with the inbound in the air ends", {6, 1, 0, 0, 0, 0},
-     with(loose(shot_clock::kPassing, -40.0f, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }),
+     with(loose(rules::shot_clock::kPassing, -40.0f, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }),
      {4, 1, 0, 0, 0, 0}, {true, false, false, false, false, false}},
     {"restart waits for the post-basket timer", {6, 1, 0, 5, 0, 0},
-     with(loose(shot_clock::kPassing, -40.0f, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }),
+     with(loose(rules::shot_clock::kPassing, -40.0f, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }),
      {6, 1, 0, 4, 1, 0}, {}},
-    {"restart not ready stays", {6, 1, 0, 0, 0, 0}, loose(shot_clock::kPassing, -40.0f, 5.0f),
+    {"restart not ready stays", {6, 1, 0, 0, 0, 0}, loose(rules::shot_clock::kPassing, -40.0f, 5.0f),
      {6, 1, 0, 0, 0, 0}, {}},
     {"holder changing sides in state 0 changes the side only", {0, 1, 0, 0, 0, 0}, held_by(0, 5.0f),
      {0, 0, 0, 0, 0, 0}, {}},
@@ -120,23 +120,23 @@ const UpdateCase kUpdateCases[] = {
     {"crossing half court after the back court was seen", {4, 0, 0, 0, 0, 0},
      with(held_by(0, 2.0f), [](PhaseContext& c) { c.back_court_seen = true; }), {5, 0, 0, 0, 0, 0},
      {false, false, false, false, false, true}},
-    {"pass across half court crosses by the ball", {4, 1, 0, 0, 0, 0}, loose(shot_clock::kPassing, -3.0f, 6.0f),
+    {"pass across half court crosses by the ball", {4, 1, 0, 0, 0, 0}, loose(rules::shot_clock::kPassing, -3.0f, 6.0f),
      {5, 1, 0, 0, 0, 0}, {false, false, false, false, true, true}},
-    {"loose ball counts its ticks", {2, 0, 4, 0, 0, 0}, loose(shot_clock::kLooseBall, 3.0f, 1.0f),
+    {"loose ball counts its ticks", {2, 0, 4, 0, 0, 0}, loose(rules::shot_clock::kLooseBall, 3.0f, 1.0f),
      {2, 0, 5, 0, 0, 0}, {}},
     {"picked-up loose ball goes to the holder's half", {2, 1, 4, 0, 0, 0}, held_by(1, 10.0f),
      {4, 1, 0, 0, 0, 0}, {}},
     {"held ball of the side without a side yet", {2, -1, 4, 0, 0, 0}, held_by(0, 10.0f), {5, 0, 0, 0, 0, 0}, {}},
     {"fumble in the front court becomes a loose ball", {5, 0, 0, 0, 0, 0},
-     loose(shot_clock::kLooseBall, 20.0f, 3.0f), {2, 0, 1, 0, 0, 0}, {}},
-    {"low rebound becomes a loose ball", {3, 0, 9, 0, 0, 0}, loose(shot_clock::kRebound, 30.0f, 5.5f),
+     loose(rules::shot_clock::kLooseBall, 20.0f, 3.0f), {2, 0, 1, 0, 0, 0}, {}},
+    {"low rebound becomes a loose ball", {3, 0, 9, 0, 0, 0}, loose(rules::shot_clock::kRebound, 30.0f, 5.5f),
      {2, 0, 10, 0, 0, 0}, {}},
-    {"high rebound stays a shot", {3, 0, 9, 0, 0, 0}, loose(shot_clock::kRebound, 30.0f, 6.0f),
+    {"high rebound stays a shot", {3, 0, 9, 0, 0, 0}, loose(rules::shot_clock::kRebound, 30.0f, 6.0f),
      {3, 0, 10, 0, 0, 0}, {}},
     {"rebound caught", {3, 0, 9, 0, 0, 0}, held_by(0, 30.0f), {5, 0, 0, 0, 0, 0}, {}},
-    {"tip-off waits for the loose ball", {1, -1, 0, 0, 0, 0}, loose(shot_clock::kToss, 0.0f, 12.0f),
+    {"tip-off waits for the loose ball", {1, -1, 0, 0, 0, 0}, loose(rules::shot_clock::kToss, 0.0f, 12.0f),
      {1, -1, 0, 0, 0, 0}, {}},
-    {"tipped ball is loose", {1, -1, 0, 0, 0, 0}, loose(shot_clock::kLooseBall, 0.0f, 12.0f),
+    {"tipped ball is loose", {1, -1, 0, 0, 0, 0}, loose(rules::shot_clock::kLooseBall, 0.0f, 12.0f),
      {2, -1, 1, 0, 0, 0}, {}},
 };
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GamePhaseUpdate, testing::ValuesIn(kUpdateCases)
 
 TEST(GamePhaseUpdate, MatchOverLastsOneHundredFiftyTicks) {
   GamePhase p{5, 0, 0, 0, 0, 0};
-  PhaseContext c = loose(shot_clock::kLooseBall, 0.0f, 1.0f);
+  PhaseContext c = loose(rules::shot_clock::kLooseBall, 0.0f, 1.0f);
   c.over_at_start = true;
   int running = 0;
   for (int t = 0; t < 200; ++t) running += p.update(c).over_running ? 1 : 0;
@@ -176,8 +176,8 @@ TEST(GamePhaseUpdate, MatchOverLastsOneHundredFiftyTicks) {
 
 // --- The world's side: the phase at the tick start, the context and the shot clock -------------
 
-std::vector<player::Player> players(std::size_t per_team) {
-  std::vector<player::Player> ps;
+std::vector<body::player::Player> players(std::size_t per_team) {
+  std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < 2 * per_team; ++i) {
     ps.emplace_back(i / per_team, std::array<float, 2>{static_cast<float>(i) * 3.0f - 7.0f, 2.0f}, 0.0f);
   }
@@ -236,42 +236,42 @@ TEST(PhaseAtTickStart, FollowsRestartTossAndBall) {
 TEST(BallSituation, CodeOfEveryBall) {
   World w = world();
   w.ball.state = ball::Loose{};
-  EXPECT_EQ(w.ball_situation(false), shot_clock::kLooseBall);
-  EXPECT_EQ(w.ball_situation(true), shot_clock::kShotInAir);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kLooseBall);
+  EXPECT_EQ(w.ball_situation(true), rules::shot_clock::kShotInAir);
   w.ball.rebound = true;
-  EXPECT_EQ(w.ball_situation(false), shot_clock::kRebound);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kRebound);
   w.toss.state = 2;
-  EXPECT_EQ(w.ball_situation(false), shot_clock::kToss);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kToss);
   w.toss.state = 0;
   w.ball.state = ball::Held{0};
-  EXPECT_EQ(w.ball_situation(false), shot_clock::kHeld);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kHeld);
   w.pass_windup = PassWindup{};
-  EXPECT_EQ(w.ball_situation(false), shot_clock::kPassing);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kPassing);
   w.pass_windup.reset();
   w.ball.state = ball::Pass{};
-  EXPECT_EQ(w.ball_situation(false), shot_clock::kPassing);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kPassing);
   w.ball.state = ball::Shot{};
-  EXPECT_EQ(w.ball_situation(false), shot_clock::kShotInAir);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kShotInAir);
   w.ball.touched = true;
-  EXPECT_EQ(w.ball_situation(false), shot_clock::kTouchedShot);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kTouchedShot);
 }
 
 TEST(BallSituation, MatchOverWaitsForShootersAndFlights) {
   World w = world();
   w.ball.state = ball::Held{2};
-  EXPECT_TRUE(w.ready_for_over(shot_clock::kHeld));
-  w.players[2].action = player::Shooting{};
-  EXPECT_FALSE(w.ready_for_over(shot_clock::kHeld));
-  w.players[2].action = player::Layup{};
-  EXPECT_FALSE(w.ready_for_over(shot_clock::kHeld));
-  w.players[2].action = player::Dunking{};
-  EXPECT_FALSE(w.ready_for_over(shot_clock::kHeld));
-  w.players[2].action = player::Passing{};
-  EXPECT_TRUE(w.ready_for_over(shot_clock::kHeld));
-  for (std::uint32_t code : {shot_clock::kRebound, shot_clock::kLooseBall, shot_clock::kToss}) {
+  EXPECT_TRUE(w.ready_for_over(rules::shot_clock::kHeld));
+  w.players[2].action = body::player::Shooting{};
+  EXPECT_FALSE(w.ready_for_over(rules::shot_clock::kHeld));
+  w.players[2].action = body::player::Layup{};
+  EXPECT_FALSE(w.ready_for_over(rules::shot_clock::kHeld));
+  w.players[2].action = body::player::Dunking{};
+  EXPECT_FALSE(w.ready_for_over(rules::shot_clock::kHeld));
+  w.players[2].action = body::player::Passing{};
+  EXPECT_TRUE(w.ready_for_over(rules::shot_clock::kHeld));
+  for (std::uint32_t code : {rules::shot_clock::kRebound, rules::shot_clock::kLooseBall, rules::shot_clock::kToss}) {
     EXPECT_TRUE(w.ready_for_over(code));
   }
-  for (std::uint32_t code : {shot_clock::kPassing, shot_clock::kShotInAir, shot_clock::kTouchedShot}) {
+  for (std::uint32_t code : {rules::shot_clock::kPassing, rules::shot_clock::kShotInAir, rules::shot_clock::kTouchedShot}) {
     EXPECT_FALSE(w.ready_for_over(code));
   }
 }
@@ -309,8 +309,8 @@ TEST(PhaseContextOfWorld, RestartIsReadyOnlyWithEveryInboundFlag) {
 
 TEST(ShotClock, WaitsForShootingDunkingAndLayupMotions) {
   World w = world();
-  const std::array<player::Action, 6> actions{player::Shooting{}, player::Dunking{}, player::Layup{},
-                                              player::None{},     player::PumpFake{}, player::Passing{}};
+  const std::array<body::player::Action, 6> actions{body::player::Shooting{}, body::player::Dunking{}, body::player::Layup{},
+                                              body::player::None{},     body::player::PumpFake{}, body::player::Passing{}};
   for (std::size_t k = 0; k < actions.size(); ++k) w.players[k].action = actions[k];
   for (std::size_t k = 0; k < actions.size(); ++k) EXPECT_EQ(World::clock_shooting(w.players, k), k < 3) << k;
   EXPECT_THROW((void)World::clock_shooting(w.players, 6), kovo_base::Panic);
@@ -330,4 +330,4 @@ TEST(ShotClock, ViolationDuringTheMeterHoldOnlyReports) {
 }
 
 }  // namespace
-}  // namespace kovo_sim::game_phase
+}  // namespace kovo_sim::rules::game_phase

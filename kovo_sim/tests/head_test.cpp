@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace kovo_sim::head;
+using namespace kovo_sim::body::head;
 
 constexpr Quat identity{0.0f, 0.0f, 0.0f, 1.0f};
 

@@ -9,7 +9,7 @@
 #include "base/panic.hpp"
 #include "kovo_sim/rng.hpp"
 
-namespace kovo_sim::player {
+namespace kovo_sim::body::player {
 namespace {
 
 constexpr float kTick = 0.016666668f;
@@ -351,28 +351,28 @@ TEST(PlayerTest, TipJumpFallsUnderGravityAndLands) {
 }
 
 TEST(BlockJumpTest, LengthIsTheLeadInPlusEverySegment) {
-  block::Jump j;
+  body::block::Jump j;
   j.script = 5;
   j.meet = 20;
   j.airtime = 50;
   // Lead-in 4, crouch 4, the stretch to the ball 20 - 10, a fixed 16, and the landing the rest of
   // the 50 ticks in the air (from tick 34, 26 after take-off).
-  EXPECT_EQ(block::length(j), 58u);
+  EXPECT_EQ(body::block::length(j), 58u);
   j.meet = 0;  // the stretch never lasts less than a tick
   j.airtime = 10;
-  EXPECT_EQ(block::length(j), 4u + 4u + 1u + 16u + 1u);
+  EXPECT_EQ(body::block::length(j), 4u + 4u + 1u + 16u + 1u);
   j.script = 12;
   j.branch = true;  // a longer lead-in
   j.meet = 5;
   j.airtime = 30;
-  EXPECT_EQ(block::length(j), 6u + 4u + 2u + 9u + (30u - 11u));
+  EXPECT_EQ(body::block::length(j), 6u + 4u + 2u + 9u + (30u - 11u));
   j.script = 15;
-  EXPECT_THROW((void)block::length(j), kovo_base::Panic);
+  EXPECT_THROW((void)body::block::length(j), kovo_base::Panic);
 }
 
 TEST(PlayerTest, BlockJumpFliesUntilItLandsAndItsScriptEnds) {
   Player p = standing();
-  block::Jump j;
+  body::block::Jump j;
   j.script = 2;  // lead-in 4, crouch 6, stretch meet, landing
   j.meet = 10;
   j.airtime = 20;
@@ -394,7 +394,7 @@ TEST(PlayerTest, BlockJumpFliesUntilItLandsAndItsScriptEnds) {
   }
   EXPECT_EQ(p.height, 0.0f);
   EXPECT_GT(p.position[0], 0.5f);
-  EXPECT_EQ(ticks, static_cast<int>(block::length(j)) - 1);
+  EXPECT_EQ(ticks, static_cast<int>(body::block::length(j)) - 1);
 }
 
 TEST(PlayerTest, ReboundJumpLandsThenWaitsItsLandingTicks) {
@@ -447,4 +447,4 @@ TEST(PlayerTest, BeginFlightCarriesTheRunIntoTheAir) {
 }
 
 }  // namespace
-}  // namespace kovo_sim::player
+}  // namespace kovo_sim::body::player

@@ -27,13 +27,13 @@
 
 namespace pose_fixture {
 
-using kovo_sim::pose::ClipData;
-using kovo_sim::pose::Index;
-using kovo_sim::pose::IndexEntry;
-using kovo_sim::pose::Poses;
-using kovo_sim::pose::Quat;
-using kovo_sim::pose::SkeletonBone;
-using kovo_sim::pose::Vec3;
+using kovo_sim::body::pose::ClipData;
+using kovo_sim::body::pose::Index;
+using kovo_sim::body::pose::IndexEntry;
+using kovo_sim::body::pose::Poses;
+using kovo_sim::body::pose::Quat;
+using kovo_sim::body::pose::SkeletonBone;
+using kovo_sim::body::pose::Vec3;
 
 inline Quat about_x(float a) { return {kovo_base::math::sin(a * 0.5f), 0.0f, 0.0f, kovo_base::math::cos(a * 0.5f)}; }
 inline Quat about_y(float a) { return {0.0f, kovo_base::math::sin(a * 0.5f), 0.0f, kovo_base::math::cos(a * 0.5f)}; }
@@ -41,7 +41,7 @@ inline Quat about_z(float a) { return {0.0f, 0.0f, kovo_base::math::sin(a * 0.5f
 
 inline std::vector<SkeletonBone> skeleton() {
   const auto bone = [](Vec3 t, std::optional<std::uint8_t> parent) {
-    return SkeletonBone{t, kovo_sim::pose::kIdentity, parent};
+    return SkeletonBone{t, kovo_sim::body::pose::kIdentity, parent};
   };
   return {
       bone({0.0f, 3.0f, 0.0f}, std::nullopt),    // 0 root
@@ -73,10 +73,10 @@ inline std::vector<SkeletonBone> skeleton() {
 template <class Rotation>
 ClipData driven_clip(std::size_t frames, Rotation rotation) {
   ClipData c;
-  for (std::uint8_t b = 0; b < kovo_sim::pose::kBones; ++b) c.bones.push_back(b);
+  for (std::uint8_t b = 0; b < kovo_sim::body::pose::kBones; ++b) c.bones.push_back(b);
   for (std::size_t i = 0; i < frames; ++i) {
     std::vector<Quat> f;
-    for (std::size_t b = 0; b < kovo_sim::pose::kBones; ++b) f.push_back(rotation(b, i));
+    for (std::size_t b = 0; b < kovo_sim::body::pose::kBones; ++b) f.push_back(rotation(b, i));
     c.frames.push_back(std::move(f));
   }
   return c;
@@ -104,7 +104,7 @@ inline constexpr std::uint32_t kHand1 = 0x8, kHand2 = 0x4, kRelease = 0x10, kCat
 
 // Twelve frames: held in hand 1 on 3..9, released on 10, in the air on 11, 0 and 1, caught on 2.
 inline ClipData dribble_clip() {
-  ClipData c = driven_clip(12, [](std::size_t, std::size_t) { return kovo_sim::pose::kIdentity; });
+  ClipData c = driven_clip(12, [](std::size_t, std::size_t) { return kovo_sim::body::pose::kIdentity; });
   for (std::size_t i = 0; i < 12; ++i) c.root.push_back({0.0f, 3.0f, 0.125f * static_cast<float>(i)});
   c.states = {0, 0, kHand1 | kCatch, kHand1, kHand1, kHand1, kHand1, kHand1, kHand1, kHand1, kHand1 | kRelease, 0};
   return c;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace kovo_sim::pose;
+using namespace kovo_sim::body::pose;
 namespace fx = pose_fixture;
 
 constexpr Scales unit{1.0f, 1.0f, 1.0f};

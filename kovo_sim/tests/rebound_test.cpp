@@ -10,10 +10,10 @@
 
 using kovo_sim::ball::kRadius;
 
-namespace kovo_sim::rebound {
+namespace kovo_sim::body::rebound {
 namespace {
 
-using player::Player;
+using body::player::Player;
 
 World two_player_world() {
   std::vector<Player> ps;
@@ -28,13 +28,13 @@ World two_player_world() {
 
 Player jumper(std::uint8_t script, std::uint16_t tick, std::uint8_t meet, std::uint16_t airtime, std::uint16_t end) {
   Player p(0, {0.0f, 0.0f}, 0.0f);
-  player::ReboundJump j;
+  body::player::ReboundJump j;
   j.script = script;
   j.tick = tick;
   j.meet = meet;
   j.airtime = airtime;
   j.end = end;
-  j.from = ClipAt{65, 3.5f};
+  j.from = body::ClipAt{65, 3.5f};
   p.action = j;
   return p;
 }
@@ -103,16 +103,16 @@ TEST(ReboundClock, ShowsTheBranchClipAndBlendsFromTheEarlierPose) {
   ASSERT_TRUE(clock.has_value());
   EXPECT_EQ(clock->clip, 414);
   EXPECT_TRUE(clock->blending);
-  EXPECT_EQ(clock->from, (ClipRef{ClipAt{65, 3.5f}}));
+  EXPECT_EQ(clock->from, (body::ClipRef{body::ClipAt{65, 3.5f}}));
   EXPECT_EQ(clock->weight, 0.75f);
-  ps[0].action.get_if<player::ReboundJump>()->branch = true;
+  ps[0].action.get_if<body::player::ReboundJump>()->branch = true;
   EXPECT_EQ(World::rebound_clock(ps, 0)->clip, 415);
 }
 
 TEST(ReboundClock, IsNoneOutsideARebound) {
   std::vector<Player> ps{Player(0, {0.0f, 0.0f}, 0.0f)};
   EXPECT_FALSE(World::rebound_clock(ps, 0).has_value());
-  ps[0].action = player::Jumping{};
+  ps[0].action = body::player::Jumping{};
   EXPECT_FALSE(World::rebound_clock(ps, 0).has_value());
   EXPECT_THROW((void)World::rebound_clock(ps, 1), kovo_base::Panic);
   ps[0] = jumper(17, 5, 1, 1, 65535);
@@ -298,4 +298,4 @@ TEST(ReboundFacing, FaceRowsTurnTowardTheBallOnlyByTenStepsOrMore) {
 }
 
 }  // namespace
-}  // namespace kovo_sim::rebound
+}  // namespace kovo_sim::body::rebound

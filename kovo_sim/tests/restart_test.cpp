@@ -13,14 +13,14 @@
 namespace kovo_sim {
 namespace {
 
-using restart::Feet;
-using restart::RestartSpot;
+using rules::restart::Feet;
+using rules::restart::RestartSpot;
 
 const Feet kShort{{{4.0f, 4.0f, 4.0f}, {4.0f, 4.0f, 4.0f}}};
 
 // The spot's facing looks from the spot at its facing point.
 void expect_faces_its_point(const RestartSpot& s) {
-  const float f = angle::facing_of_steps(s.angle);
+  const float f = body::angle::facing_of_steps(s.angle);
   const float dx = s.facing_point[0] - s.position[0];
   const float dz = s.facing_point[2] - s.position[2];
   const float len = std::sqrt(dx * dx + dz * dz);
@@ -64,7 +64,7 @@ TEST_P(SpotAt, StandsAndFacesByTheTables) {
   const SpotCase& c = GetParam();
   Feet feet{};
   for (auto& team : feet) team = {c.height, c.height, c.height};
-  const RestartSpot s = restart::spot_at(c.kind, {0, 1, 2}, c.restarting, c.team, c.slot, feet);
+  const RestartSpot s = rules::restart::spot_at(c.kind, {0, 1, 2}, c.restarting, c.team, c.slot, feet);
   EXPECT_EQ(s.position, (std::array<float, 4>{c.at[0], 0.0f, c.at[1], 1.0f}));
   EXPECT_EQ(s.facing_point, (std::array<float, 4>{c.facing[0], 0.0f, c.facing[1], 1.0f}));
   expect_faces_its_point(s);
@@ -76,30 +76,30 @@ TEST(SpotAt, HeightIsTakenForThePlanSlotsPlayer) {
   Feet feet = kShort;
   feet[0][2] = 8.0f;  // team 0's third player is tall
   // Slot 0 is played by the third player (plan value 2), slot 1 by the first.
-  const RestartSpot s = restart::spot_at(0, {2, 0, 1}, 0, 0, 0, feet);
+  const RestartSpot s = rules::restart::spot_at(0, {2, 0, 1}, 0, 0, 0, feet);
   EXPECT_EQ(s.position[0], -48.0f);
-  EXPECT_EQ(restart::spot_at(0, {0, 2, 1}, 0, 0, 0, feet).position[0], -47.0f);
-  EXPECT_EQ(restart::spot_at(0, {7, 0, 1}, 0, 0, 0, feet).position[0], -48.0f);  // past 2 counts as 2
+  EXPECT_EQ(rules::restart::spot_at(0, {0, 2, 1}, 0, 0, 0, feet).position[0], -47.0f);
+  EXPECT_EQ(rules::restart::spot_at(0, {7, 0, 1}, 0, 0, 0, feet).position[0], -48.0f);  // past 2 counts as 2
 }
 
 TEST(SpotAt, RefusesTeamsAndSlotsPastTheTable) {
-  EXPECT_THROW((void)restart::spot_at(0, {0, 1, 2}, 0, 2, 0, kShort), kovo_base::Panic);
-  EXPECT_THROW((void)restart::spot_at(0, {0, 1, 2}, 0, 0, 3, kShort), kovo_base::Panic);
+  EXPECT_THROW((void)rules::restart::spot_at(0, {0, 1, 2}, 0, 2, 0, kShort), kovo_base::Panic);
+  EXPECT_THROW((void)rules::restart::spot_at(0, {0, 1, 2}, 0, 0, 3, kShort), kovo_base::Panic);
 }
 
 TEST(Spot, FindsThePlayersPlanSlot) {
-  const restart::Plan plan{0, {2, 0, 1}};
-  EXPECT_EQ(restart::spot(plan, 1, 1, 2, kShort), restart::spot_at(0, plan.slots, 1, 1, 0, kShort));
-  EXPECT_EQ(restart::spot(plan, 1, 1, 0, kShort), restart::spot_at(0, plan.slots, 1, 1, 1, kShort));
+  const rules::restart::Plan plan{0, {2, 0, 1}};
+  EXPECT_EQ(rules::restart::spot(plan, 1, 1, 2, kShort), rules::restart::spot_at(0, plan.slots, 1, 1, 0, kShort));
+  EXPECT_EQ(rules::restart::spot(plan, 1, 1, 0, kShort), rules::restart::spot_at(0, plan.slots, 1, 1, 1, kShort));
   // A player the plan does not name takes his own place.
-  const restart::Plan partial{0, {0, 0, 0}};
-  EXPECT_EQ(restart::spot(partial, 1, 1, 2, kShort), restart::spot_at(0, partial.slots, 1, 1, 2, kShort));
+  const rules::restart::Plan partial{0, {0, 0, 0}};
+  EXPECT_EQ(rules::restart::spot(partial, 1, 1, 2, kShort), rules::restart::spot_at(0, partial.slots, 1, 1, 2, kShort));
 }
 
 // --- Plans --------------------------------------------------------------------------------------
 
-restart::PlanInput plan_input() {
-  restart::PlanInput in;
+rules::restart::PlanInput plan_input() {
+  rules::restart::PlanInput in;
   in.side = 1;
   in.candidates = {{{0.0f, 0.0f}, {10.0f, 0.0f}, {50.0f, 0.0f}}};
   in.reference = {9.0f, 0.0f};
@@ -110,32 +110,32 @@ restart::PlanInput plan_input() {
 }
 
 TEST(Plan, InbounderIsTheSlotNearestTheDeadBall) {
-  restart::PlanInput in = plan_input();
-  EXPECT_EQ(restart::plan(in).inbounder, 1u);
+  rules::restart::PlanInput in = plan_input();
+  EXPECT_EQ(rules::restart::plan(in).inbounder, 1u);
   in.candidates[2] = {9.0f, 0.5f};
-  EXPECT_EQ(restart::plan(in).inbounder, 2u);
+  EXPECT_EQ(rules::restart::plan(in).inbounder, 2u);
   in.candidates[1] = {9.0f, -0.5f};  // a tie keeps the earlier slot
-  EXPECT_EQ(restart::plan(in).inbounder, 1u);
+  EXPECT_EQ(rules::restart::plan(in).inbounder, 1u);
   in.reference = {500.0f, 0.0f};     // nobody within 100 ft
-  EXPECT_EQ(restart::plan(in).inbounder, 2u);
+  EXPECT_EQ(rules::restart::plan(in).inbounder, 2u);
   in.mode = 1;
   in.given = 0;
-  EXPECT_EQ(restart::plan(in).inbounder, 0u);
+  EXPECT_EQ(rules::restart::plan(in).inbounder, 0u);
 }
 
 TEST(Plan, KindByTheNearestInboundSpot) {
-  restart::PlanInput in = plan_input();
+  rules::restart::PlanInput in = plan_input();
   in.reference = {46.0f, 15.0f};
-  EXPECT_EQ(restart::plan(in).kind, 2u);  // the end-line kinds 0 and 1 only on request
+  EXPECT_EQ(rules::restart::plan(in).kind, 2u);  // the end-line kinds 0 and 1 only on request
   in.kind_by_nearest_spot = true;
-  EXPECT_EQ(restart::plan(in).kind, 0u);
+  EXPECT_EQ(rules::restart::plan(in).kind, 0u);
   in.side = 0;  // team 0 sees the court mirrored
   in.reference = {-46.0f, -15.0f};
-  EXPECT_EQ(restart::plan(in).kind, 1u);
+  EXPECT_EQ(rules::restart::plan(in).kind, 1u);
   in.reference = {-200.0f, 200.0f};  // nothing within 100 ft: the default kind
-  EXPECT_EQ(restart::plan(in).kind, 4u);
+  EXPECT_EQ(rules::restart::plan(in).kind, 4u);
   in.inbounder_kind_two = true;
-  EXPECT_EQ(restart::plan(in).kind, 2u);
+  EXPECT_EQ(rules::restart::plan(in).kind, 2u);
 }
 
 TEST(Plan, RolesOfAFullTeam) {
@@ -150,20 +150,20 @@ TEST(Plan, RolesOfAFullTeam) {
       {2, false, false, true, 1, 0},
   };
   for (const Case& c : cases) {
-    restart::PlanInput in = plan_input();
+    rules::restart::PlanInput in = plan_input();
     in.mode = 1;
     in.given = c.inbounder;
     in.role_a = c.a;
     in.role_b = c.b;
     in.role_c = c.c;
-    const restart::PlanChoice out = restart::plan(in);
+    const rules::restart::PlanChoice out = rules::restart::plan(in);
     EXPECT_EQ(out.receiver, c.receiver) << "inbounder " << c.inbounder;
     EXPECT_EQ(out.third, c.third) << "inbounder " << c.inbounder;
   }
 }
 
 TEST(Plan, ShortTeamPicksTheReceiverNearestTheInboundSpot) {
-  restart::PlanInput in = plan_input();
+  rules::restart::PlanInput in = plan_input();
   in.count = 1;
   in.mode = 1;
   in.given = 0;
@@ -171,7 +171,7 @@ TEST(Plan, ShortTeamPicksTheReceiverNearestTheInboundSpot) {
   in.reference = {46.0f, 15.0f};  // kind 0: the inbound spot (47, 16), a foot further out when tall
   in.heights = {8.0f, 4.0f, 4.0f};
   in.candidates = {{{47.0f, 16.0f}, {0.0f, 0.0f}, {45.0f, 14.0f}}};
-  const restart::PlanChoice out = restart::plan(in);
+  const rules::restart::PlanChoice out = rules::restart::plan(in);
   EXPECT_EQ(out.kind, 0u);
   EXPECT_EQ(out.receiver, 2u);
   EXPECT_EQ(out.third, 1u);
@@ -179,8 +179,8 @@ TEST(Plan, ShortTeamPicksTheReceiverNearestTheInboundSpot) {
 
 // --- Restarts in the world ----------------------------------------------------------------------
 
-std::vector<player::Player> players(std::size_t team0, std::size_t team1) {
-  std::vector<player::Player> ps;
+std::vector<body::player::Player> players(std::size_t team0, std::size_t team1) {
+  std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < team0 + team1; ++i) {
     ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 3.0f}, 0.5f);
     ps.back().speed = 12.0f;
@@ -223,7 +223,7 @@ TEST(StartRestart, KnocksTheDefendersBallLooseAndRefillsTurbo) {
   EXPECT_FALSE(w.ball.touched);
   EXPECT_EQ(w.ball.position, (std::array<float, 3>{3.0f, 4.0f, 5.0f}));
   EXPECT_EQ(w.ball.velocity, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
-  EXPECT_EQ(w.turbo_pools, turbo::kFullPools);
+  EXPECT_EQ(w.turbo_pools, rules::turbo::kFullPools);
   for (const auto& p : w.players) EXPECT_EQ(p.turbo, 1.0f);
   EXPECT_EQ(w.restart_ready, RestartReady{});
   EXPECT_FALSE(w.restart_hold);
@@ -295,7 +295,7 @@ TEST(FinishRestart, InboundGoesToTheInboundPassOrThePlannedInbounder) {
 TEST(Formation, EveryPlayerStandsOnHisSpotFacingItsPoint) {
   World w = world();
   w.players[4].reach = 8.0f * 1.5694f;  // team 1's second player is tall
-  w.players[2].action = player::Passing{};
+  w.players[2].action = body::player::Passing{};
   w.players[2].height = 2.0f;
   w.ai.coaches[0].computer_slots = {true, false, true};
   const ai::State kept = w.ai;
@@ -314,10 +314,10 @@ TEST(Formation, EveryPlayerStandsOnHisSpotFacingItsPoint) {
   EXPECT_EQ(feet[0][0], 10.2011f / 1.5694f);
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    const RestartSpot s = restart::spot_at(0, {0, 0, 0}, 1, i / 3, i % 3, feet);
-    const player::Player& p = w.players[i];
+    const RestartSpot s = rules::restart::spot_at(0, {0, 0, 0}, 1, i / 3, i % 3, feet);
+    const body::player::Player& p = w.players[i];
     EXPECT_EQ(p.position, (std::array<float, 2>{s.position[0], s.position[2]}));
-    EXPECT_EQ(p.facing, angle::facing_of_steps(s.angle));
+    EXPECT_EQ(p.facing, body::angle::facing_of_steps(s.angle));
     EXPECT_EQ(p.heading, p.facing);
     EXPECT_EQ(p.course, p.facing);
     EXPECT_EQ(p.speed, 0.0f);

@@ -6,7 +6,7 @@
 
 #include "base/panic.hpp"
 
-namespace kovo_sim::rim {
+namespace kovo_sim::ball::rim {
 namespace {
 
 double sin_degrees(double a) { return std::sin(a * 3.14159265358979323846 / 180.0); }
@@ -199,4 +199,4 @@ TEST(RimMoves, CourtFramesPlaceRimOneMirrored) {
 }
 
 }  // namespace
-}  // namespace kovo_sim::rim
+}  // namespace kovo_sim::ball::rim

@@ -11,8 +11,8 @@
 namespace kovo_sim {
 namespace {
 
-std::vector<player::Player> players(std::size_t team0, std::size_t team1) {
-  std::vector<player::Player> ps;
+std::vector<body::player::Player> players(std::size_t team0, std::size_t team1) {
+  std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < team0 + team1; ++i) {
     ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 3.0f}, 0.0f);
   }
@@ -150,9 +150,9 @@ TEST(LessonCourt, PadReadsTheFirstPersonsLastInput) {
   w.last_inputs[4] = buttons(input::button::kPocket);  // not the first person
   EXPECT_EQ(w.pad(), 0u);
   w.last_inputs[2] = buttons(input::button::kPocket | input::button::kTurbo2);
-  EXPECT_EQ(w.pad(), school::kCancel);
+  EXPECT_EQ(w.pad(), career::school::kCancel);
   w.last_inputs[2] = buttons(input::button::kPocket | input::button::kShoot);
-  EXPECT_EQ(w.pad(), school::kPocket);
+  EXPECT_EQ(w.pad(), career::school::kPocket);
   w.last_inputs[2] = buttons(input::button::kTurbos);
   EXPECT_EQ(w.pad(), 0u);
   w.person = {0, 0, 0, 0, 0, 0};
@@ -161,23 +161,23 @@ TEST(LessonCourt, PadReadsTheFirstPersonsLastInput) {
 
 TEST(LessonCourt, BitsOfEachAction) {
   World w = world();
-  player::Trick clear_out;
+  body::player::Trick clear_out;
   clear_out.id.script = 75;
-  player::Trick trick;
+  body::player::Trick trick;
   trick.id.script = 12;
-  player::Stealing swiping;
-  swiping.swipe = swipe::Swipe{};
-  player::Dunking dunk_to_layup;
+  body::player::Stealing swiping;
+  swiping.swipe = body::swipe::Swipe{};
+  body::player::Dunking dunk_to_layup;
   dunk_to_layup.layup = true;
   dunk_to_layup.row = 200;  // no move row: no leap
-  player::Dunking dunk;
+  body::player::Dunking dunk;
   dunk.row = 200;
-  const std::vector<std::pair<player::Action, std::uint16_t>> cases{
-      {player::None{}, 0},           {player::Shooting{}, 0x0008}, {player::Layup{}, 0x2008},
-      {player::Passing{}, 0x0010},   {player::Jumping{}, 0x1000},  {player::ReboundJump{}, 0x0100},
-      {trick, 0x0400},               {clear_out, 0},               {player::Stealing{}, 0},
+  const std::vector<std::pair<body::player::Action, std::uint16_t>> cases{
+      {body::player::None{}, 0},           {body::player::Shooting{}, 0x0008}, {body::player::Layup{}, 0x2008},
+      {body::player::Passing{}, 0x0010},   {body::player::Jumping{}, 0x1000},  {body::player::ReboundJump{}, 0x0100},
+      {trick, 0x0400},               {clear_out, 0},               {body::player::Stealing{}, 0},
       {swiping, 0x0040},             {dunk_to_layup, 0x2008},      {dunk, 0x0080},
-      {player::PumpFake{}, 0},       {player::Stumbling{}, 0},     {player::TipJump{}, 0},
+      {body::player::PumpFake{}, 0},       {body::player::Stumbling{}, 0},     {body::player::TipJump{}, 0},
   };
   for (std::size_t k = 0; k < cases.size(); ++k) {
     w.players[0].action = cases[k].first;
@@ -188,12 +188,12 @@ TEST(LessonCourt, BitsOfEachAction) {
 TEST(LessonCourt, DownWhileFallingOrStaggering) {
   World w = world();
   EXPECT_FALSE(w.down(0));
-  w.players[0].action = player::Stumbling{};
+  w.players[0].action = body::player::Stumbling{};
   EXPECT_TRUE(w.down(0));
-  w.players[0].action = player::Dive{};
+  w.players[0].action = body::player::Dive{};
   EXPECT_TRUE(w.down(0));
-  w.players[0].action = player::None{};
-  player::Stand stand;
+  w.players[0].action = body::player::None{};
+  body::player::Stand stand;
   for (const auto& [kind, tick, down] : {std::tuple{'1', 40, true}, std::tuple{'2', 0, true}, std::tuple{'0', 8, true},
                                          std::tuple{'0', 9, false}, std::tuple{'3', 0, false}}) {
     stand.script = static_cast<std::uint8_t>(kind);

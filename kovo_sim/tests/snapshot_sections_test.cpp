@@ -79,7 +79,7 @@ TEST(BallSectionTest, ShotFlightTagsAndSlam) {
   const Bytes shot = ball_bytes(b);
   EXPECT_EQ(Bytes(shot.begin() + 29, shot.begin() + 38), (Bytes{1, 2, 1, 1, 2, 1, 0, 0x81, 0}));
   expect_round_trip(snapshot::ball_out, snapshot::ball_in, b);
-  b.shot->slam = kovo::Basket{3, 1, 0};
+  b.shot->slam = rules::kovo::Basket{3, 1, 0};
   b.shot->at_rim = true;
   expect_round_trip(snapshot::ball_out, snapshot::ball_in, b);
 }
@@ -128,16 +128,16 @@ TEST(BallSectionTest, EveryFieldRoundTrips) {
 
 TEST(BasketRecordTest, GoldenBytes) {
   // A special-move basket of level 2 with the long flag and not the dunk flag.
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{1, 0, 2}), (Bytes{4, 2, 1, 0}));
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{0, 1, 1}), (Bytes{4, 1, 0, 1}));  // dunking special
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{2, 1, 0}), (Bytes{0, 1}));        // long jumper
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{3, 1, 0}), (Bytes{1, 1}));        // advanced dunk
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{4, 0, 0}), (Bytes{2}));           // lay-up
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{5, 0, 0}), (Bytes{3, 0}));        // alley-oop
-  EXPECT_EQ(written(snapshot::basket, kovo::Basket{6, 0, 0}), (Bytes{255}));
-  for (const kovo::Basket& b : {kovo::Basket{0, 0, 2}, kovo::Basket{1, 1, 1}, kovo::Basket{2, 0, 0},
-                                kovo::Basket{2, 1, 0}, kovo::Basket{3, 0, 0}, kovo::Basket{4, 0, 0},
-                                kovo::Basket{5, 1, 0}}) {
+  EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{1, 0, 2}), (Bytes{4, 2, 1, 0}));
+  EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{0, 1, 1}), (Bytes{4, 1, 0, 1}));  // dunking special
+  EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{2, 1, 0}), (Bytes{0, 1}));        // long jumper
+  EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{3, 1, 0}), (Bytes{1, 1}));        // advanced dunk
+  EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{4, 0, 0}), (Bytes{2}));           // lay-up
+  EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{5, 0, 0}), (Bytes{3, 0}));        // alley-oop
+  EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{6, 0, 0}), (Bytes{255}));
+  for (const rules::kovo::Basket& b : {rules::kovo::Basket{0, 0, 2}, rules::kovo::Basket{1, 1, 1}, rules::kovo::Basket{2, 0, 0},
+                                rules::kovo::Basket{2, 1, 0}, rules::kovo::Basket{3, 0, 0}, rules::kovo::Basket{4, 0, 0},
+                                rules::kovo::Basket{5, 1, 0}}) {
     expect_round_trip(snapshot::basket, snapshot::basket_in, b);
   }
   const Bytes bad{5};
@@ -206,7 +206,7 @@ TEST(RulesSectionTest, RefusesUnknownCodes) {
 // --- Team, rim, box score ----------------------------------------------------------------------
 
 TEST(TeamRecordTest, WritesTheSecondWeightFirst) {
-  kovo::TeamRecord t;
+  rules::kovo::TeamRecord t;
   t.trick_points = 300;
   t.second_weight = 2.0f;
   t.hold = 1800;
@@ -221,7 +221,7 @@ TEST(TeamRecordTest, WritesTheSecondWeightFirst) {
 }
 
 TEST(RimRecordTest, FlagsThenFloats) {
-  rim::Rim m;
+  ball::rim::Rim m;
   m.held = true;
   m.hang = -1.5f;
   const Bytes bytes = written(snapshot::rim_out, m);
@@ -236,7 +236,7 @@ TEST(RimRecordTest, FlagsThenFloats) {
 }
 
 TEST(StatsSectionTest, RowCountsAndCounters) {
-  stats::Stats s(64);
+  rules::stats::Stats s(64);
   s.rows[63][14] = -5;
   s.team_extra[1][23] = 7;
   s.ticks[0] = 4294967295u;
@@ -244,12 +244,12 @@ TEST(StatsSectionTest, RowCountsAndCounters) {
   s.fake_pending = true;
   expect_round_trip(snapshot::stats_out, snapshot::stats_in, s);
 
-  Bytes over = written(snapshot::stats_out, stats::Stats(0));
+  Bytes over = written(snapshot::stats_out, rules::stats::Stats(0));
   over[0] = 65;
   Reader r(over);
   EXPECT_EQ(snapshot::stats_in(r).error(), "list of 65, more than 64");
 
-  Bytes wide = written(snapshot::stats_out, stats::Stats(1));
+  Bytes wide = written(snapshot::stats_out, rules::stats::Stats(1));
   // Row 0's first counter: zz of 2^31 is 2^32, five bytes in place of the single 0.
   wide.erase(wide.begin() + 1);
   wide.insert(wide.begin() + 1, {0x80, 0x80, 0x80, 0x80, 0x10});
@@ -285,8 +285,8 @@ TEST(EventRecordTest, CodesAreTheSnapshotsOwn) {
 
 TEST(EventRecordTest, EveryKindRoundTrips) {
   const std::vector<Event> events{
-      event::Shot{1, 0, 2}, event::Dunk{2, 1}, event::Score{1, 5, 3, kovo::Basket{1, 1, 2}}, event::RimOut{},
-      event::Block{3, 4}, event::Pass{0, 2, passing::PassStyle::Oop}, event::Catch{2}, event::Steal{2, 4, true},
+      event::Shot{1, 0, 2}, event::Dunk{2, 1}, event::Score{1, 5, 3, rules::kovo::Basket{1, 1, 2}}, event::RimOut{},
+      event::Block{3, 4}, event::Pass{0, 2, ball::passing::PassStyle::Oop}, event::Catch{2}, event::Steal{2, 4, true},
       event::Pickup{1}, event::Rebound{5}, event::ShotClockViolation{1}, event::Inbound{3}, event::GameOver{1},
       event::Trick{3, 2, 65535, std::optional<std::size_t>(0), 1500}, event::Fumble{4}, event::Deflection{0},
       event::Counter{1, 2}, event::Combo{0, 4500, 2, {-1, -128, 10, 19, 20, 127}, 9000, -1},
@@ -327,8 +327,8 @@ TEST(EventRecordTest, FieldEdges) {
 // --- Combo chain -------------------------------------------------------------------------------
 
 TEST(ComboRecordTest, EmptyLinksAndRoundTrip) {
-  combo::Chain c;
-  for (combo::Slot& s : c.slots) s = combo::Slot{-1, -1, 0xFFFFFFFFu, -1, 0};
+  body::combo::Chain c;
+  for (body::combo::Slot& s : c.slots) s = body::combo::Slot{-1, -1, 0xFFFFFFFFu, -1, 0};
   const Bytes bytes = written(snapshot::combo_out, c);
   for (std::size_t link = 0; link < 6; ++link) {
     EXPECT_EQ(Bytes(bytes.begin() + 5 * link, bytes.begin() + 5 * link + 5), (Bytes{1, 1, 1, 1, 0}));
@@ -337,7 +337,7 @@ TEST(ComboRecordTest, EmptyLinksAndRoundTrip) {
   EXPECT_EQ(Bytes(bytes.begin() + 30, bytes.end()), (Bytes{0, 1, 0, 0, 1, 0, 0, 0, 0, 0}));
   expect_round_trip(snapshot::combo_out, snapshot::combo_in, c);
   c.side = 1;
-  c.slots[5] = combo::Slot{21, 3, 1000, 250, 40};
+  c.slots[5] = body::combo::Slot{21, 3, 1000, 250, 40};
   c.pattern = 54;
   c.clear = true;
   expect_round_trip(snapshot::combo_out, snapshot::combo_in, c);
@@ -346,14 +346,14 @@ TEST(ComboRecordTest, EmptyLinksAndRoundTrip) {
 // --- Gait --------------------------------------------------------------------------------------
 
 TEST(GaitProfilesTest, CountAndWordLimits) {
-  const std::vector<gait_select::GaitProfile> profiles{{1, -1, 2}, {0xFFFFFFFFu, 7, -1}};
+  const std::vector<body::gait_select::GaitProfile> profiles{{1, -1, 2}, {0xFFFFFFFFu, 7, -1}};
   Writer w;
   snapshot::profiles_out(w, profiles);
   EXPECT_EQ(Bytes(w.bytes().begin(), w.bytes().begin() + 4), (Bytes{2, 1, 1, 4}));
   Reader r(w.bytes());
   EXPECT_EQ(snapshot::profiles_in(r).value(), profiles);
 
-  const std::vector<gait_select::GaitProfile> too_many(65);
+  const std::vector<body::gait_select::GaitProfile> too_many(65);
   Writer many;
   snapshot::profiles_out(many, too_many);
   Reader rm(many.bytes());
@@ -365,13 +365,13 @@ TEST(GaitProfilesTest, CountAndWordLimits) {
 }
 
 TEST(GaitConfigTest, CanonicalBytes) {
-  EXPECT_EQ(gait_select::GaitConfig{}.canonical(), (Bytes{0, 0, 0, 0, 0}));
-  gait_select::GaitConfig c;
-  c.records.push_back(gait_select::GaitRecord{0.5f, 1.0f, {65, 704}, 3, -1, 2, 2.0f, 0x4001});
+  EXPECT_EQ(body::gait_select::GaitConfig{}.canonical(), (Bytes{0, 0, 0, 0, 0}));
+  body::gait_select::GaitConfig c;
+  c.records.push_back(body::gait_select::GaitRecord{0.5f, 1.0f, {65, 704}, 3, -1, 2, 2.0f, 0x4001});
   c.profiles.push_back({1, 0, -1});
   c.record_hands.push_back({704, {1, 2}});
   c.flair_hands = {3};
-  gait_select::RowHands row;
+  body::gait_select::RowHands row;
   row.row = 9;
   row.hands[0] = {1};
   c.row_hands.push_back(row);
@@ -393,13 +393,13 @@ TEST(GaitConfigTest, CanonicalBytes) {
 // --- Move records shared with the player record --------------------------------------------------
 
 TEST(RunRecordTest, RoundTripsAndRefusesItsWidths) {
-  trick::Run fresh;
+  body::trick::Run fresh;
   expect_round_trip(snapshot::run_out, snapshot::run_in, fresh);
-  trick::Run run;
+  body::trick::Run run;
   run.count = -128;
   run.tick = -32768;
   run.record = 65535;
-  run.span = trick::Span{true, 65535, 1, 0.5f, 4, std::nullopt, 8};
+  run.span = body::trick::Span{true, 65535, 1, 0.5f, 4, std::nullopt, 8};
   run.join = std::pair<std::uint8_t, std::uint8_t>{1, 2};
   run.hang = false;
   run.before = 0;
@@ -420,8 +420,8 @@ TEST(RunRecordTest, RoundTripsAndRefusesItsWidths) {
 }
 
 TEST(ClipRecordTest, TagAndWidth) {
-  expect_round_trip(snapshot::clip_out, snapshot::clip_in, ClipRef{});
-  expect_round_trip(snapshot::clip_out, snapshot::clip_in, ClipRef{ClipAt{65535, 2.5f}});
+  expect_round_trip(snapshot::clip_out, snapshot::clip_in, body::ClipRef{});
+  expect_round_trip(snapshot::clip_out, snapshot::clip_in, body::ClipRef{body::ClipAt{65535, 2.5f}});
   const Bytes bad_tag{2};
   Reader rt(bad_tag);
   EXPECT_EQ(snapshot::clip_in(rt).error(), "bad clip flag 2");

@@ -20,8 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 using snapshot::Reader;
 using snapshot::Writer;
 
-std::vector<player::Player> players_of(std::size_t n) {
-  std::vector<player::Player> ps;
+std::vector<body::player::Player> players_of(std::size_t n) {
+  std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < n; ++i) {
     ps.emplace_back(i % 2, std::array<float, 2>{static_cast<float>(i) * 3.0f - 7.5f, 1.25f}, 0.5f * static_cast<float>(i));
   }
@@ -351,15 +351,15 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
               Event{event::RimOut{}}};
   w.player_pair = std::array<std::size_t, 2>{3, 4};
   w.stick_latch = {true, false};
-  w.pass_windup = PassWindup{1, 2, passing::PassStyle::Oop, {1.5f, -2.0f}, 4, 92, 1, 0.25f};
+  w.pass_windup = PassWindup{1, 2, ball::passing::PassStyle::Oop, {1.5f, -2.0f}, 4, 92, 1, 0.25f};
   w.catch_ = CatchRecord{3, 500, 38, 7, 450, {}, {}};
   w.turbo_taps[2] = {1, 2, 3, 4};
   w.last_inputs[1] = input::Input{0x1111, 0x2222, 0x8003, 512, 9};
-  auto gait = std::make_shared<gait_select::GaitConfig>();
+  auto gait = std::make_shared<body::gait_select::GaitConfig>();
   gait->profiles = {{1, 2, -1}, {4, 0, 3}};
   w.gait = gait;
   w.staged.variety.masks[12] = 15;
-  w.combo.slots[5] = combo::Slot{3, 2, 77, 250, 4};
+  w.combo.slots[5] = body::combo::Slot{3, 2, 77, 250, 4};
   w.combo.pending = true;
   w.assister = Assister{5, 65535};
   w.pump_fake_watch[3] = 1;
@@ -381,9 +381,9 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   Catching c;
   c.player = 2;
   c.row = 38;
-  c.run.span = trick::Span{true, 6, 3, 0.5f, 2, 65535, 9};
+  c.run.span = body::trick::Span{true, 6, 3, 0.5f, 2, 65535, 9};
   c.run.hang = true;
-  c.from = ClipAt{704, 3.5f};
+  c.from = body::ClipAt{704, 3.5f};
   c.value = 12;
   c.lower = Catching::LowerClip{65535, 1.0f, 0.5f};
   w.catching = c;

@@ -4,7 +4,7 @@
 
 #include "base/panic.hpp"
 
-namespace kovo_sim::stats {
+namespace kovo_sim::rules::stats {
 namespace {
 
 TEST(StatsTest, NewHasOneZeroRowPerPlayer) {
@@ -106,4 +106,4 @@ TEST(StatsTest, StarWeightsScaleByTheSideRateOnceAMinuteIsPlayed) {
 }
 
 }  // namespace
-}  // namespace kovo_sim::stats
+}  // namespace kovo_sim::rules::stats

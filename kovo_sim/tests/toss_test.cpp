@@ -14,13 +14,13 @@
 namespace kovo_sim {
 namespace {
 
-std::vector<player::Player> players(std::size_t team0, std::size_t team1) {
-  std::vector<player::Player> ps;
+std::vector<body::player::Player> players(std::size_t team0, std::size_t team1) {
+  std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < team0 + team1; ++i) {
     ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 5.0f - 12.0f, -9.0f}, 1.0f);
     ps.back().speed = 10.0f;
     ps.back().height = 1.5f;
-    ps.back().action = player::Passing{};
+    ps.back().action = body::player::Passing{};
   }
   return ps;
 }
@@ -58,7 +58,7 @@ TEST(OpeningToss, SetUpPutsThreePerTeamOnTheTossSpotsFacingTheCentre) {
   const std::array<float, 7> facing{1.5707964f, -2.7069225f, 1.5707964f, 0.0f, -1.5707964f, 2.7069225f, -1.5707964f};
   for (std::size_t i = 0; i < w.players.size(); ++i) {
     SCOPED_TRACE(i);
-    const player::Player& p = w.players[i];
+    const body::player::Player& p = w.players[i];
     EXPECT_EQ(p.position, at[i]);
     EXPECT_EQ(p.speed, 0.0f);
     EXPECT_EQ(p.height, 0.0f);
@@ -82,7 +82,7 @@ TEST(OpeningToss, SetUpPutsThreePerTeamOnTheTossSpotsFacingTheCentre) {
   EXPECT_EQ(w.ball.velocity, (std::array<float, 3>{}));
   EXPECT_EQ(w.ball.spin_axis, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
   EXPECT_EQ(w.restart, 0u);
-  EXPECT_EQ(w.phase, (game_phase::GamePhase{1, -1, 0, 0, 0, 0}));
+  EXPECT_EQ(w.phase, (rules::game_phase::GamePhase{1, -1, 0, 0, 0, 0}));
   EXPECT_EQ(w.possession, 0u);
   EXPECT_EQ(w.shot_clock, 24.0f);
   EXPECT_EQ(w.toss, (Toss{1, 118}));
@@ -207,8 +207,8 @@ TEST(TossJump, ComputerTeamsDrawTheirRollsAndTheLoserItsTipKind) {
   EXPECT_EQ(w.tip_off.winner, team1_wins ? 3 : 0);
   EXPECT_EQ(w.generator, expect);
   EXPECT_EQ(w.tip_off.jumped, (std::array<bool, 2>{true, false}));
-  ASSERT_NE(w.players[0].action.get_if<player::TipJump>(), nullptr);
-  EXPECT_EQ(w.players[0].action.get_if<player::TipJump>()->script, kind0);
+  ASSERT_NE(w.players[0].action.get_if<body::player::TipJump>(), nullptr);
+  EXPECT_EQ(w.players[0].action.get_if<body::player::TipJump>()->script, kind0);
   ASSERT_EQ(w.events.size(), 1u);
   EXPECT_EQ(*w.events[0].get_if<event::Jump>(), (event::Jump{0, false}));
 
@@ -218,7 +218,7 @@ TEST(TossJump, ComputerTeamsDrawTheirRollsAndTheLoserItsTipKind) {
   const std::uint8_t kind3 = team1_wins ? 0 : static_cast<std::uint8_t>((expect.next_u32() & 1u) + 1);
   w.toss_jump(3);
   EXPECT_EQ(w.generator, expect);
-  EXPECT_EQ(w.players[3].action.get_if<player::TipJump>()->script, kind3);
+  EXPECT_EQ(w.players[3].action.get_if<body::player::TipJump>()->script, kind3);
   EXPECT_EQ(w.events.size(), 2u);
 }
 
@@ -248,24 +248,24 @@ TEST(TossJump, WaitsForTheFallAndTheCentreLine) {
   EXPECT_NE(wide.tip_off.winner, -1);
 
   World busy = thrown(60);
-  busy.players[0].action = player::Passing{};
+  busy.players[0].action = body::player::Passing{};
   busy.toss_jump(0);
   EXPECT_TRUE(busy.tip_off.jumped[0]);
-  EXPECT_NE(busy.players[0].action.get_if<player::Passing>(), nullptr);  // only a free jumper jumps
+  EXPECT_NE(busy.players[0].action.get_if<body::player::Passing>(), nullptr);  // only a free jumper jumps
   EXPECT_TRUE(busy.events.empty());
 }
 
 // Tip clips 380 and 382 show the right hand holding up (state 4), 384 the left (state 8).
-std::shared_ptr<const pose::Poses> tip_poses() {
+std::shared_ptr<const body::pose::Poses> tip_poses() {
   pose_fixture::Builder b;
-  pose::ClipData right = pose_fixture::stand_clip();
+  body::pose::ClipData right = pose_fixture::stand_clip();
   right.states = {4};
-  pose::ClipData left = pose_fixture::stand_clip();
+  body::pose::ClipData left = pose_fixture::stand_clip();
   left.states = {8};
   const std::uint16_t r = b.add(right);
   const std::uint16_t l = b.add(left);
   b.play(380, r).play(382, r).play(384, l);
-  return std::make_shared<const pose::Poses>(b.build());
+  return std::make_shared<const body::pose::Poses>(b.build());
 }
 
 TEST(TipJump, AimsTheHandAtTheBallTwentyFiveTicksAhead) {
@@ -273,24 +273,24 @@ TEST(TipJump, AimsTheHandAtTheBallTwentyFiveTicksAhead) {
     SCOPED_TRACE(int(kind));
     World w = thrown(60);
     w.poses = tip_poses();
-    player::TipJump jump;
+    body::player::TipJump jump;
     jump.script = kind;
     jump.tick = 8;
     w.players[0].action = jump;
     const auto hand = w.tip_jump_tick(0);
     ASSERT_TRUE(hand.has_value());
-    const auto* aimed = w.players[0].action.get_if<player::TipJump>();
+    const auto* aimed = w.players[0].action.get_if<body::player::TipJump>();
     ASSERT_TRUE(aimed->up);
 
     // Where the aimed hand started: the tip clip's pose facing the ball.
-    const player::Player& p = w.players[0];
+    const body::player::Player& p = w.players[0];
     const auto steps = static_cast<std::int32_t>(
-        angle::console_steps_of_direction(p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2]));
-    const float s = angle::body_scale(p.reach);
-    const auto posed = w.poses->pose(pose::clip_arg(kind == 0 ? 380 : 384, kind == 0 ? 15.0f : 10.0f, false),
+        body::angle::console_steps_of_direction(p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2]));
+    const float s = body::angle::body_scale(p.reach);
+    const auto posed = w.poses->pose(body::pose::clip_arg(kind == 0 ? 380 : 384, kind == 0 ? 15.0f : 10.0f, false),
                                      {s, s, 1.0f}, {p.position[0], p.height, p.position[1], steps});
     ASSERT_TRUE(posed.has_value());
-    const pose::Vec3 from = posed->bones[kind == 0 ? 19 : 15].position;
+    const body::pose::Vec3 from = posed->bones[kind == 0 ? 19 : 15].position;
 
     const auto& b = w.ball.position;
     const auto& v = w.ball.velocity;
@@ -302,7 +302,7 @@ TEST(TipJump, AimsTheHandAtTheBallTwentyFiveTicksAhead) {
 
 TEST(TipJump, ShowsNothingWithoutPosesOrForOtherKinds) {
   World w = thrown(60);
-  player::TipJump jump;
+  body::player::TipJump jump;
   jump.tick = 8;
   w.players[0].action = jump;
   EXPECT_FALSE(w.tip_jump_tick(0).has_value());
@@ -310,21 +310,21 @@ TEST(TipJump, ShowsNothingWithoutPosesOrForOtherKinds) {
   jump.script = 3;
   w.players[0].action = jump;
   EXPECT_FALSE(w.tip_jump_tick(0).has_value());
-  EXPECT_FALSE(w.players[0].action.get_if<player::TipJump>()->up);
-  w.players[0].action = player::None{};
+  EXPECT_FALSE(w.players[0].action.get_if<body::player::TipJump>()->up);
+  w.players[0].action = body::player::None{};
   EXPECT_FALSE(w.tip_jump_tick(0).has_value());
 }
 
 TEST(TipPass, OnlyTheWinnersJumperTipsWithinReachToAThirdPlayer) {
   World w = thrown(60, 3, 2);
   w.tip_off.winner = 3;  // team 1, which has only two players
-  w.players[3].action = player::TipJump{};
+  w.players[3].action = body::player::TipJump{};
   EXPECT_FALSE(w.tip_pass(3, w.ball.position));
   w.tip_off.winner = 0;
-  w.players[0].action = player::TipJump{};
-  const pose::Vec3 far{w.ball.position[0] + 1.3f, w.ball.position[1], w.ball.position[2]};
+  w.players[0].action = body::player::TipJump{};
+  const body::pose::Vec3 far{w.ball.position[0] + 1.3f, w.ball.position[1], w.ball.position[2]};
   EXPECT_FALSE(w.tip_pass(0, far));
-  player::TipJump loser;
+  body::player::TipJump loser;
   loser.script = 1;
   w.players[3].action = loser;
   EXPECT_FALSE(w.tip_pass(3, w.ball.position));

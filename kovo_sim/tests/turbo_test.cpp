@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace kovo_sim::turbo;
+using namespace kovo_sim::rules::turbo;
 namespace button = kovo_sim::input::button;
 
 // Three players a side: 0..2 on side 0, 3..5 on side 1.

@@ -14,7 +14,7 @@
 namespace kovo_sim {
 namespace {
 
-using player::Player;
+using body::player::Player;
 
 std::vector<Player> six_players() {
   std::vector<Player> ps;
@@ -157,7 +157,7 @@ TEST(WorldTest, NewWorldWaitsInARestartCountdownForTeamZero) {
   EXPECT_EQ(w.teams[1].trick_points, 9u);
   EXPECT_EQ(w.teams[0].meter, 0u);
   EXPECT_EQ(w.generator, rng::Rng(0));
-  EXPECT_EQ(w.turbo_pools, turbo::kFullPools);
+  EXPECT_EQ(w.turbo_pools, rules::turbo::kFullPools);
   EXPECT_EQ(w.person, std::vector<std::uint8_t>(6, 1));
   EXPECT_EQ(w.last_inputs, std::vector<input::Input>(6));
   EXPECT_EQ(w.stats.rows.size(), 6u);
@@ -239,7 +239,7 @@ TEST(InboundTest, NearestPlayerOfTheSideStandsBehindTheOtherEnd) {
   ps[2].position = {20.0f, 0.0f};
   ps[3].position = {-36.0f, 0.0f};  // other team, nearer still
   ps[1].speed = 9.0f;
-  ps[1].action = player::Dive{0, 4};
+  ps[1].action = body::player::Dive{0, 4};
   World w(Hoop::native(), ps, rules_with_goal(1), 0);
   w.restart_hold = true;
   w.toss = {1, 50};

@@ -20,8 +20,8 @@ struct Data {
   // Plans, variants, regions and hand tracks filled; `scales` and `width_ratios` empty.
   brevanto::Config staged;
   // Records and hand tables filled; no gait profiles.
-  gait_select::GaitConfig gait;
-  std::shared_ptr<const pose::Poses> poses;
+  body::gait_select::GaitConfig gait;
+  std::shared_ptr<const body::pose::Poses> poses;
 };
 
 }  // namespace kovo_sim::disc

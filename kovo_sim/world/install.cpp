@@ -21,9 +21,9 @@
 
 namespace kovo_sim {
 
-void World::set_match_values(std::vector<gait_select::GaitProfile> profiles, std::vector<float> scales,
+void World::set_match_values(std::vector<body::gait_select::GaitProfile> profiles, std::vector<float> scales,
                              std::vector<float> width_ratios) {
-  auto match_gait = std::make_shared<gait_select::GaitConfig>();
+  auto match_gait = std::make_shared<body::gait_select::GaitConfig>();
   match_gait->profiles = std::move(profiles);
   gait = std::move(match_gait);
 
@@ -49,7 +49,7 @@ Result<void> World::install(const disc::Data& data) {
   joined_staged->width_ratios = staged_config->width_ratios;
   if (auto checked = joined_staged->validate(); !checked) return fail(checked.error());
 
-  auto joined_gait = std::make_shared<gait_select::GaitConfig>(data.gait);
+  auto joined_gait = std::make_shared<body::gait_select::GaitConfig>(data.gait);
   joined_gait->profiles = gait->profiles;
 
   gait = std::move(joined_gait);
@@ -83,7 +83,7 @@ bool hands_ok(const std::vector<std::uint8_t>& hands) {
 }
 
 Result<void> check_gait(const World& w) {
-  const gait_select::GaitConfig& g = *w.gait;
+  const body::gait_select::GaitConfig& g = *w.gait;
   if (g.records.size() > kMaxGaitRecords) return invalid("gait record count");
   if (g.profiles.size() > kMaxGaitProfiles) return invalid("gait profile count");
   for (const auto& e : g.record_hands) {

@@ -13,7 +13,7 @@
 
 namespace kovo_sim {
 
-static_assert(school::Court<World>);
+static_assert(career::school::Court<World>);
 
 // --- Lessons --------------------------------------------------------------------------------------
 
@@ -74,7 +74,7 @@ void World::settle_presses(std::span<const input::Input> inputs) {
   for (std::size_t t = 0; t < 2; ++t) side_pads[t] = pads[t].value_or(input::Input{});
 }
 
-std::array<std::optional<input::Input>, 2> World::side_pads_of(std::span<const player::Player> players,
+std::array<std::optional<input::Input>, 2> World::side_pads_of(std::span<const body::player::Player> players,
                                                                std::span<const input::Input> inputs) {
   std::array<std::optional<input::Input>, 2> pads{};
   for (std::size_t t = 0; t < 2; ++t) {
@@ -136,33 +136,33 @@ std::uint32_t World::pad() const {
     if (i >= last_inputs.size()) return 0;
     const std::uint16_t held = last_inputs[i].buttons;
     if ((held & input::button::kPocket) == 0) return 0;
-    return (held & input::button::kTurbos) != 0 ? school::kCancel : school::kPocket;
+    return (held & input::button::kTurbos) != 0 ? career::school::kCancel : career::school::kPocket;
   }
   return 0;
 }
 
 std::uint16_t World::bits(std::size_t player) const {
   check_player(player);
-  namespace d = school::doing;
-  const player::Action& a = players[player].action;
-  if (a.get_if<player::Shooting>() != nullptr) return d::kShooting;
-  if (a.get_if<player::Layup>() != nullptr) return d::kLayup;
-  if (a.get_if<player::Passing>() != nullptr) return d::kPassing;
-  if (a.get_if<player::Jumping>() != nullptr) return d::kJumping;
-  if (a.get_if<player::ReboundJump>() != nullptr) return d::kRebounding;
-  if (const auto* t = a.get_if<player::Trick>()) return t->id.script == 75 ? 0 : d::kTricking;  // 75: the clear-out
-  if (const auto* s = a.get_if<player::Stealing>()) return s->swipe.has_value() ? d::kStealing : 0;
-  if (const auto* dunk = a.get_if<player::Dunking>()) {
+  namespace d = career::school::doing;
+  const body::player::Action& a = players[player].action;
+  if (a.get_if<body::player::Shooting>() != nullptr) return d::kShooting;
+  if (a.get_if<body::player::Layup>() != nullptr) return d::kLayup;
+  if (a.get_if<body::player::Passing>() != nullptr) return d::kPassing;
+  if (a.get_if<body::player::Jumping>() != nullptr) return d::kJumping;
+  if (a.get_if<body::player::ReboundJump>() != nullptr) return d::kRebounding;
+  if (const auto* t = a.get_if<body::player::Trick>()) return t->id.script == 75 ? 0 : d::kTricking;  // 75: the clear-out
+  if (const auto* s = a.get_if<body::player::Stealing>()) return s->swipe.has_value() ? d::kStealing : 0;
+  if (const auto* dunk = a.get_if<body::player::Dunking>()) {
     const std::uint16_t base = dunk->layup ? d::kLayup : d::kDunking;
-    return leap::leaping(a) ? static_cast<std::uint16_t>(base | d::kLeaping) : base;
+    return body::leap::leaping(a) ? static_cast<std::uint16_t>(base | d::kLeaping) : base;
   }
   return 0;
 }
 
 bool World::down(std::size_t player) const {
   check_player(player);
-  const player::Player& p = players[player];
-  if (p.action.get_if<player::Stumbling>() != nullptr || p.action.get_if<player::Dive>() != nullptr) return true;
+  const body::player::Player& p = players[player];
+  if (p.action.get_if<body::player::Stumbling>() != nullptr || p.action.get_if<body::player::Dive>() != nullptr) return true;
   if (!p.stand.has_value()) return false;
   // The console keeps the stand's kind as a character: '1' and '2' are falls, '0' a stagger that
   // counts as down for its first 9 counts.

@@ -12,7 +12,7 @@ namespace kovo_sim {
 
 void World::start_phase() {
   if (restart == 2) return;
-  game_phase::GamePhase& p = phase;
+  rules::game_phase::GamePhase& p = phase;
   if (restart == 1) {
     if (p.state != 6) {
       p.state = 6;
@@ -22,14 +22,14 @@ void World::start_phase() {
   }
   if (!(p.state == 0 || p.state == 6 || p.state == 8 || p.state == 9)) return;
   if (toss.state != 0) {
-    p = game_phase::GamePhase{1, -1, 0, 0, 0, 0};
+    p = rules::game_phase::GamePhase{1, -1, 0, 0, 0, 0};
     return;
   }
   const std::int32_t attack = hoops[target_hoop(possession)].centre[0] > 0.0f ? 1 : -1;
   if (const auto holder = ball.holder()) {
-    p.state = game_phase::half_of(players.at(*holder).position[0]) == attack ? 5 : 4;
+    p.state = rules::game_phase::half_of(players.at(*holder).position[0]) == attack ? 5 : 4;
   } else if (std::holds_alternative<ball::Pass>(ball.state)) {
-    p.state = game_phase::half_of(ball.position[0]) == attack ? 5 : 4;
+    p.state = rules::game_phase::half_of(ball.position[0]) == attack ? 5 : 4;
   } else if (std::holds_alternative<ball::Shot>(ball.state)) {
     p.state = 3;
   } else {
@@ -39,10 +39,10 @@ void World::start_phase() {
   p.in_state_ticks = 0;
 }
 
-game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool over_at_start) const {
-  game_phase::PhaseContext c;
+rules::game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool over_at_start) const {
+  rules::game_phase::PhaseContext c;
   if (const auto holder = ball.holder()) {
-    const player::Player& h = players.at(*holder);
+    const body::player::Player& h = players.at(*holder);
     c.held = true;
     c.holder_team = h.team;
     c.holder_x = h.position[0];
@@ -66,38 +66,38 @@ game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool over_a
 
 std::uint32_t World::ball_situation(bool basket_this_tick) const {
   const ball::Ball& b = ball;
-  if (std::holds_alternative<ball::Held>(b.state)) return pass_windup.has_value() ? shot_clock::kPassing : shot_clock::kHeld;
-  if (std::holds_alternative<ball::Pass>(b.state)) return shot_clock::kPassing;
-  if (std::holds_alternative<ball::Shot>(b.state)) return b.touched ? shot_clock::kTouchedShot : shot_clock::kShotInAir;
-  if (toss.state == 2) return shot_clock::kToss;
-  if (b.rebound) return shot_clock::kRebound;
-  return basket_this_tick ? shot_clock::kShotInAir : shot_clock::kLooseBall;
+  if (std::holds_alternative<ball::Held>(b.state)) return pass_windup.has_value() ? rules::shot_clock::kPassing : rules::shot_clock::kHeld;
+  if (std::holds_alternative<ball::Pass>(b.state)) return rules::shot_clock::kPassing;
+  if (std::holds_alternative<ball::Shot>(b.state)) return b.touched ? rules::shot_clock::kTouchedShot : rules::shot_clock::kShotInAir;
+  if (toss.state == 2) return rules::shot_clock::kToss;
+  if (b.rebound) return rules::shot_clock::kRebound;
+  return basket_this_tick ? rules::shot_clock::kShotInAir : rules::shot_clock::kLooseBall;
 }
 
 bool World::ready_for_over(std::uint32_t code) const {
   switch (code) {
-    case shot_clock::kHeld: {
+    case rules::shot_clock::kHeld: {
       const auto holder = ball.holder();
       if (!holder.has_value()) return true;
-      const player::Action& a = players.at(*holder).action;
-      return a.get_if<player::Shooting>() == nullptr && a.get_if<player::Dunking>() == nullptr &&
-             a.get_if<player::Layup>() == nullptr;
+      const body::player::Action& a = players.at(*holder).action;
+      return a.get_if<body::player::Shooting>() == nullptr && a.get_if<body::player::Dunking>() == nullptr &&
+             a.get_if<body::player::Layup>() == nullptr;
     }
-    case shot_clock::kRebound:
-    case shot_clock::kLooseBall:
-    case shot_clock::kToss:
+    case rules::shot_clock::kRebound:
+    case rules::shot_clock::kLooseBall:
+    case rules::shot_clock::kToss:
       return true;
     default:
       return false;
   }
 }
 
-bool World::clock_shooting(std::span<const player::Player> players, std::size_t player) {
+bool World::clock_shooting(std::span<const body::player::Player> players, std::size_t player) {
   check_player(players, player);
   // Every shooting, dunking and lay-up motion meets the shooting mask 0xA088, whatever its leap.
-  const player::Action& a = players[player].action;
-  return a.get_if<player::Shooting>() != nullptr || a.get_if<player::Dunking>() != nullptr ||
-         a.get_if<player::Layup>() != nullptr;
+  const body::player::Action& a = players[player].action;
+  return a.get_if<body::player::Shooting>() != nullptr || a.get_if<body::player::Dunking>() != nullptr ||
+         a.get_if<body::player::Layup>() != nullptr;
 }
 
 void World::shot_clock_violation() {

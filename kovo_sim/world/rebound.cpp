@@ -22,26 +22,26 @@ constexpr float kTick = 0.016666668f;
 
 }  // namespace
 
-std::vector<rebound::PathPoint> World::ball_path(std::size_t ticks) const {
+std::vector<body::rebound::PathPoint> World::ball_path(std::size_t ticks) const {
   ball::Ball copy = ball;
   const std::array<std::array<float, 3>, 2> centres{hoops[0].centre, hoops[1].centre};
   const ball::StepOptions options{false, 1.0f, true, false, staged.start.has_value()};
-  std::vector<rebound::PathPoint> path;
+  std::vector<body::rebound::PathPoint> path;
   path.reserve(ticks);
   for (std::size_t t = 0; t < ticks; ++t) {
     copy.step(centres, options);
     const auto& v = copy.velocity;
-    path.push_back(rebound::PathPoint{copy.position, {v[0] * kTick, v[1] * kTick, v[2] * kTick}});
+    path.push_back(body::rebound::PathPoint{copy.position, {v[0] * kTick, v[1] * kTick, v[2] * kTick}});
   }
   return path;
 }
 
-rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
+body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   check_player(i);
-  rebound::JumpChoice out;
+  body::rebound::JumpChoice out;
   out.path = ball_path(30);
   const auto& path = out.path;
-  const player::Player& p = players[i];
+  const body::player::Player& p = players[i];
   const float x = p.position[0];
   const float z = p.position[1];
   if (possession > 1) {
@@ -51,13 +51,13 @@ rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   const float hx = hoop[0];
   const float hz = hoop[2];
   const float rad = ball.radius;
-  const std::int32_t back = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
+  const std::int32_t back = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing));
 
   std::size_t situation = 0;
   bool standing_catch = false;
   if (p.height == 0.0f) {
     // A standing player whose hand the ball reaches at tick 19 catches it where he stands.
-    const float k = angle::body_scale(p.reach);
+    const float k = body::angle::body_scale(p.reach);
     const std::array<float, 3> hand{x + kovo_base::math::sin(p.facing) * 1.35186f * k, 7.477089f * k + p.height,
                                     z + kovo_base::math::cos(p.facing) * 1.35186f * k};
     standing_catch = kovo_base::max_number(rad, 1.5f) > kovo_base::vec::distance(hand, path[19].position);
@@ -82,7 +82,7 @@ rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
     } else if (dropping_in) {
       situation = 6;
     } else {
-      const std::int32_t dir = angle::unmasked_steps_of_direction(x - y[0], z - y[2]);
+      const std::int32_t dir = body::angle::unmasked_steps_of_direction(x - y[0], z - y[2]);
       // The ball at tick 29 lies more than 112.5 degrees from his facing.
       const bool behind = ((back - dir - 320) & 1023) < 384;
       if (reach >= y[1]) {
@@ -96,7 +96,7 @@ rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   }
 
   const std::uint32_t r = generator.next_u32();
-  const auto rows = rebound::candidates(situation);
+  const auto rows = body::rebound::candidates(situation);
   out.situation = static_cast<std::uint8_t>(situation);
   out.row = rows[r % rows.size()];
   if (situation == 6) {
@@ -104,25 +104,25 @@ rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
     return out;
   }
 
-  const rebound::ReboundScript& row = rebound::kReboundScripts[out.row];
+  const body::rebound::ReboundScript& row = body::rebound::kReboundScripts[out.row];
   const std::int32_t n = back & 1023;
-  out.branch = row.clips[0] != row.clips[1] && rebound::branch_47({x, z}, n, path);
+  out.branch = row.clips[0] != row.clips[1] && body::rebound::branch_47({x, z}, n, path);
   out.word = n;
   if ((row.face & 1) != 0) {
     // Turn toward the ball, unless the turn would be less than 10/1024 of a turn.
     const std::array<float, 3> aim = ball.holder().has_value() ? ball.position : path[19].position;
-    const std::int32_t toward = angle::unmasked_console_steps_of_direction(x - aim[0], z - aim[2]);
+    const std::int32_t toward = body::angle::unmasked_console_steps_of_direction(x - aim[0], z - aim[2]);
     const std::int32_t t = (toward + row.turns[out.branch ? 1 : 0]) & 1023;
-    if (std::abs(angle::fold(n - t)) >= 10) out.word = t;
+    if (std::abs(body::angle::fold(n - t)) >= 10) out.word = t;
   }
   return out;
 }
 
-std::optional<rebound::ReboundClock> World::rebound_clock(std::span<const player::Player> players, std::size_t i) {
+std::optional<body::rebound::ReboundClock> World::rebound_clock(std::span<const body::player::Player> players, std::size_t i) {
   check_player(players, i);
-  const auto* jump = players[i].action.get_if<player::ReboundJump>();
+  const auto* jump = players[i].action.get_if<body::player::ReboundJump>();
   if (jump == nullptr) return std::nullopt;
-  const rebound::ReboundScript& row = rebound::script(jump->script);
+  const body::rebound::ReboundScript& row = body::rebound::script(jump->script);
   const bool standing = jump->script == 16;
   const std::int32_t a = jump->tick;
 
@@ -169,7 +169,7 @@ std::optional<rebound::ReboundClock> World::rebound_clock(std::span<const player
     }
   }
   const auto next = static_cast<std::int16_t>(static_cast<std::uint16_t>(jump->tick + 1));
-  return rebound::ReboundClock{a <= 3, jump->from, static_cast<float>(next) * 0.25f, frame,
+  return body::rebound::ReboundClock{a <= 3, jump->from, static_cast<float>(next) * 0.25f, frame,
                                row.clips[jump->branch ? 1 : 0]};
 }
 

@@ -43,7 +43,7 @@ void World::start_restart(std::size_t team) {
     ball.touched = false;
   }
 
-  turbo::refill(turbo_pools);
+  rules::turbo::refill(turbo_pools);
   sync_turbo();
 }
 
@@ -78,8 +78,8 @@ void World::finish_restart() {
   events.push_back(event::Inbound{who});
 }
 
-restart::Feet World::restart_feet() const {
-  restart::Feet feet{};
+rules::restart::Feet World::restart_feet() const {
+  rules::restart::Feet feet{};
   for (std::size_t t = 0; t < 2; ++t) {
     feet[t] = {4.0f, 4.0f, 4.0f};
     const auto team = team_members(t);
@@ -106,13 +106,13 @@ std::size_t World::place_formation(std::size_t team) {
   ai::inbound::start_defence(fresh, restart_plan, spot_run, team);
 
   const auto values = restart_plan_values();
-  const restart::Plan plan{values[0], {values[1], values[2], values[3]}};
-  const restart::Feet feet = restart_feet();
+  const rules::restart::Plan plan{values[0], {values[1], values[2], values[3]}};
+  const rules::restart::Feet feet = restart_feet();
   for (std::size_t i = 0; i < players.size(); ++i) {
     const std::size_t side = players[i].team == 0 ? 0 : 1;
     const std::size_t place = std::min<std::size_t>(place_in_team(i), 2);
-    const restart::RestartSpot s = restart::spot(plan, restart_team, side, place, feet);
-    players[i].stop_at({s.position[0], s.position[2]}, angle::facing_of_steps(s.angle));
+    const rules::restart::RestartSpot s = rules::restart::spot(plan, restart_team, side, place, feet);
+    players[i].stop_at({s.position[0], s.position[2]}, body::angle::facing_of_steps(s.angle));
   }
 
   const auto& restarting = sides[restart_team == 0 ? 0 : 1];
@@ -153,14 +153,14 @@ std::optional<std::size_t> World::place_inbounder(std::size_t side) {
   if (!chosen.has_value()) return std::nullopt;
   restart_hold = false;
 
-  player::Player& p = players[*chosen];
+  body::player::Player& p = players[*chosen];
   p.position = {std::copysign(43.0f, hx), hz + 4.0f};
   const float face = hx >= 0.0f ? -kPi / 2.0f : kPi / 2.0f;
   p.facing = face;
   p.heading = face;
   p.course = face;
   p.speed = 0.0f;
-  p.action = player::None{};
+  p.action = body::player::None{};
 
   restart = 0;
   if (phase.state == 6) phase.state = 4;

@@ -135,7 +135,7 @@ std::vector<std::uint8_t> World::to_snapshot() const {
     w.f(h.radius);
   }
   w.uv(players.size());                                                     // 4
-  for (const player::Player& p : players) snapshot::player(w, p);
+  for (const body::player::Player& p : players) snapshot::player(w, p);
   snapshot::ball_out(w, ball);                                              // 5
   snapshot::rules_out(w, rules);                                            // 6
   w.uv(goal_scores[0]);                                                     // 7
@@ -176,7 +176,7 @@ std::vector<std::uint8_t> World::to_snapshot() const {
   w.flag(stick_latch[1]);
   snapshot::rim_out(w, rims[0]);                                            // 17
   snapshot::rim_out(w, rims[1]);
-  for (const rim::Rig& rig : rim_rigs) {                                    // 18
+  for (const ball::rim::Rig& rig : rim_rigs) {                                    // 18
     for (const auto& v : rig.offsets) w.f3(v);
     for (const auto& q : rig.rotations) {
       for (const float c : q) w.f(c);
@@ -368,7 +368,7 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
     KOVO_TRY(h.radius, r.f());
   }
   KOVO_TRY(const std::size_t player_count, r.len(snapshot::kMaxPlayers));  // 4
-  std::vector<player::Player> players_read;
+  std::vector<body::player::Player> players_read;
   players_read.reserve(player_count);
   for (std::size_t i = 0; i < player_count; ++i) {
     KOVO_TRY(auto p, snapshot::player_in(r));
@@ -434,7 +434,7 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   KOVO_TRY(w.stick_latch[1], r.flag());
   KOVO_TRY(w.rims[0], snapshot::rim_in(r));                             // 17
   KOVO_TRY(w.rims[1], snapshot::rim_in(r));
-  for (rim::Rig& rig : w.rim_rigs) {                                         // 18
+  for (ball::rim::Rig& rig : w.rim_rigs) {                                         // 18
     for (auto& v : rig.offsets) {
       KOVO_TRY(v, r.f3());
     }
@@ -489,7 +489,7 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   }
   KOVO_TRY(const bool has_gait, strict_tag(r, "bad gait profiles flag {}"));  // 24
   if (has_gait) {
-    auto config = std::make_shared<gait_select::GaitConfig>();
+    auto config = std::make_shared<body::gait_select::GaitConfig>();
     KOVO_TRY(config->profiles, snapshot::profiles_in(r));
     w.gait = std::move(config);
   }

@@ -30,17 +30,17 @@ bool first_of_team(const World& w, std::size_t player) {
   return !m.empty() && m.front() == player;
 }
 
-pose::Scales body_scales(const player::Player& p) {
+body::pose::Scales body_scales(const body::player::Player& p) {
   if (p.body_scales.has_value()) return *p.body_scales;
-  const float s = angle::body_scale(p.reach);
+  const float s = body::angle::body_scale(p.reach);
   return {s, s, 1.0f};
 }
 
 // The hand that reaches for the tip, by the clip's state bits: 4 the right hand, 8 the left, any
 // other word midway between both.
-pose::Vec3 tip_hand(const pose::WorldPose& pose, std::uint32_t state) {
-  const pose::Vec3& right = pose.bones[19].position;
-  const pose::Vec3& left = pose.bones[15].position;
+body::pose::Vec3 tip_hand(const body::pose::WorldPose& pose, std::uint32_t state) {
+  const body::pose::Vec3& right = pose.bones[19].position;
+  const body::pose::Vec3& left = pose.bones[15].position;
   switch (state & 0xCu) {
     case 0x4:
       return right;
@@ -65,16 +65,16 @@ constexpr std::array<TipRow, 3> kTipRows{{{380, 4.0f, 15.0f}, {384, 3.0f, 10.0f}
 
 void World::start_opening_toss() {
   for (std::size_t i = 0; i < players.size(); ++i) {
-    player::Player& p = players[i];
+    body::player::Player& p = players[i];
     const std::size_t place = place_in_team(i);
     if (place < 3) {
-      const float x = p.team == 1 ? -restart::kTossSpots[place][0] : restart::kTossSpots[place][0];
-      const float z = restart::kTossSpots[place][1];
+      const float x = p.team == 1 ? -rules::restart::kTossSpots[place][0] : rules::restart::kTossSpots[place][0];
+      const float z = rules::restart::kTossSpots[place][1];
       p.stop_at({x, z}, kovo_base::math::atan2(-x, -z));
     } else {
       p.speed = 0.0f;
       p.height = 0.0f;
-      p.action = player::None{};
+      p.action = body::player::None{};
     }
   }
 
@@ -97,7 +97,7 @@ void World::start_opening_toss() {
   ball_delta = {};
 
   restart = 0;
-  phase = game_phase::GamePhase{1, -1, 0, 0, 0, 0};
+  phase = rules::game_phase::GamePhase{1, -1, 0, 0, 0, 0};
   possession = 0;
   shot_clock = rules.shot_clock_on != 0 ? rules.shot_clock_seconds : 0.0f;
   toss = Toss{1, 118};
@@ -173,7 +173,7 @@ void World::toss_jump(std::size_t player) {
     std::int32_t reach = 0;
     const auto first = team_members(0);
     if (!first.empty()) {
-      const player::Player& p = players[first.front()];
+      const body::player::Player& p = players[first.front()];
       jump = kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(99.0f * p.ratings[3]));
       reach = kovo_base::sat_cast<std::int32_t>(
           kovo_base::round_half_away(12.0f * kovo_base::max_number(p.reach / 1.5694f, 4.0f)));
@@ -187,33 +187,33 @@ void World::toss_jump(std::size_t player) {
   const std::size_t winning_team = tip_off.winner == 3 ? 1 : 0;
   const std::uint8_t kind = team == winning_team ? 0 : static_cast<std::uint8_t>((generator.next_u32() & 1u) + 1);
   if (players[player].action.is_none()) {
-    player::TipJump jump;
+    body::player::TipJump jump;
     jump.script = kind;
     players[player].action = jump;
     events.push_back(event::Jump{player, false});
   }
 }
 
-std::optional<pose::Vec3> World::tip_jump_tick(std::size_t player) {
+std::optional<body::pose::Vec3> World::tip_jump_tick(std::size_t player) {
   check_player(player);
-  player::Player& p = players[player];
-  auto* jump = p.action.get_if<player::TipJump>();
+  body::player::Player& p = players[player];
+  auto* jump = p.action.get_if<body::player::TipJump>();
   if (poses == nullptr || jump == nullptr || jump->script > 2) return std::nullopt;
   const TipRow& row = kTipRows[jump->script];
-  const pose::Scales scales = body_scales(p);
+  const body::pose::Scales scales = body_scales(p);
 
   if (jump->tick == 8) {
     // Aim at where the ball will be 25 ticks from now.
     const auto& b = ball.position;
     const auto& v = ball.velocity;
-    const pose::Vec3 ahead{b[0] + 25.0f * v[0] / 60.0f, b[1] + 25.0f * v[1] / 60.0f - 3.515625f,
+    const body::pose::Vec3 ahead{b[0] + 25.0f * v[0] / 60.0f, b[1] + 25.0f * v[1] / 60.0f - 3.515625f,
                            b[2] + 25.0f * v[2] / 60.0f};
     const auto facing =
-        static_cast<std::int32_t>(angle::console_steps_of_direction(p.position[0] - b[0], p.position[1] - b[2]));
-    if (const auto local = poses->local(pose::clip_arg(row.clip, row.end, false))) {
-      const pose::WorldPose placed =
-          poses->place(*local, scales, pose::Placement{p.position[0], p.height, p.position[1], facing});
-      const pose::Vec3 hand =
+        static_cast<std::int32_t>(body::angle::console_steps_of_direction(p.position[0] - b[0], p.position[1] - b[2]));
+    if (const auto local = poses->local(body::pose::clip_arg(row.clip, row.end, false))) {
+      const body::pose::WorldPose placed =
+          poses->place(*local, scales, body::pose::Placement{p.position[0], p.height, p.position[1], facing});
+      const body::pose::Vec3 hand =
           tip_hand(placed, poses->state(row.clip, kovo_base::sat_cast<std::int32_t>(row.end)));
       jump->drift = {(ahead[0] - hand[0]) / 25.0f, (ahead[2] - hand[2]) / 25.0f};
       jump->vy = (ahead[1] - hand[1]) / 25.0f + 0.140625f;
@@ -228,19 +228,19 @@ std::optional<pose::Vec3> World::tip_jump_tick(std::size_t player) {
   } else if (jump->tick >= 3) {
     frame = row.start * (f - 3.0f) / 5.0f;
   }
-  const auto facing = static_cast<std::int32_t>(angle::steps_of_facing_wrapped(p.facing));
-  const auto placed = poses->pose(pose::clip_arg(row.clip, frame, false), scales,
-                                  pose::Placement{p.position[0], p.height, p.position[1], facing});
+  const auto facing = static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing));
+  const auto placed = poses->pose(body::pose::clip_arg(row.clip, frame, false), scales,
+                                  body::pose::Placement{p.position[0], p.height, p.position[1], facing});
   if (!placed.has_value()) return std::nullopt;
   return tip_hand(*placed, poses->state(row.clip, kovo_base::sat_cast<std::int32_t>(frame)));
 }
 
-bool World::tip_pass(std::size_t player, const pose::Vec3& hand) {
+bool World::tip_pass(std::size_t player, const body::pose::Vec3& hand) {
   check_player(player);
   if (toss.state != 2 || !std::holds_alternative<ball::Loose>(ball.state) || tip_off.winner == -1) return false;
   const std::size_t team = players[player].team == 0 ? 0 : 1;
   if (team != (tip_off.winner == 3 ? 1u : 0u)) return false;
-  const auto* jump = players[player].action.get_if<player::TipJump>();
+  const auto* jump = players[player].action.get_if<body::player::TipJump>();
   if (jump == nullptr || jump->script != 0) return false;
   const auto mates = team_members(team);
   if (mates.size() < 3) return false;
@@ -248,7 +248,7 @@ bool World::tip_pass(std::size_t player, const pose::Vec3& hand) {
 
   take_ball(player);
   tip_pass_launch(player, mates[2]);
-  events.push_back(event::Pass{player, mates[2], passing::PassStyle::Normal});
+  events.push_back(event::Pass{player, mates[2], ball::passing::PassStyle::Normal});
   return true;
 }
 

@@ -17,28 +17,28 @@ std::vector<std::uint8_t> sides_of(const World& w) {
 
 std::size_t pool_of(const World& w, std::size_t player) {
   w.check_player(player);
-  return turbo::pool_index(player, sides_of(w), w.person);
+  return rules::turbo::pool_index(player, sides_of(w), w.person);
 }
 
 }  // namespace
 
 void World::sync_turbo() {
   const auto sides = sides_of(*this);
-  for (std::size_t k = 0; k < players.size(); ++k) players[k].turbo = turbo_pools[turbo::pool_index(k, sides, person)];
+  for (std::size_t k = 0; k < players.size(); ++k) players[k].turbo = turbo_pools[rules::turbo::pool_index(k, sides, person)];
 }
 
-turbo::PoolValue World::turbo_of(std::size_t player) const {
+rules::turbo::PoolValue World::turbo_of(std::size_t player) const {
   const std::size_t pool = pool_of(*this, player);
   return {pool, turbo_pools[pool]};
 }
 
 void World::drain_turbo(std::size_t player, float amount) {
-  turbo::drain(turbo_pools, pool_of(*this, player), amount);
+  rules::turbo::drain(turbo_pools, pool_of(*this, player), amount);
   sync_turbo();
 }
 
-turbo::Spend World::spend_turbo(std::size_t player, float amount) {
-  const turbo::Spend spent = turbo::spend(turbo_pools, pool_of(*this, player), amount);
+rules::turbo::Spend World::spend_turbo(std::size_t player, float amount) {
+  const rules::turbo::Spend spent = rules::turbo::spend(turbo_pools, pool_of(*this, player), amount);
   if (spent.spent) sync_turbo();
   return spent;
 }

@@ -26,13 +26,13 @@ void check_hoop(std::size_t h) {
 
 // A team's start value v of goal 2: 100 or more means the meter starts pocketed, counting v - 100;
 // the meter takes min(v x 500, 50000), a v above 8589934 counting as the largest u32.
-void start_meter(kovo::TeamRecord& team, std::uint32_t v) {
+void start_meter(rules::kovo::TeamRecord& team, std::uint32_t v) {
   if (v >= 100) {
     team.level = 1;
     v -= 100;
   }
   const std::uint32_t points = v > 8589934 ? std::numeric_limits<std::uint32_t>::max() : v * 500;
-  team.meter = std::min(points, kovo::kMeterCapacity);
+  team.meter = std::min(points, rules::kovo::kMeterCapacity);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ std::array<Hoop, 2> Hoop::native() {
 
 std::size_t target_hoop(std::size_t team) { return team == 0 ? 0 : 1; }
 
-World::World(std::array<Hoop, 2> hoops_, std::vector<player::Player> players_, rules::Rules rules_,
+World::World(std::array<Hoop, 2> hoops_, std::vector<body::player::Player> players_, rules::Rules rules_,
              std::uint32_t seed)
     : players(std::move(players_)), hoops(hoops_), rules(rules_), generator(seed) {
   const std::size_t n = players.size();
@@ -53,7 +53,7 @@ World::World(std::array<Hoop, 2> hoops_, std::vector<player::Player> players_, r
                         std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max()});
   last_inputs.assign(n, input::Input{});
   pump_fake_watch.assign(n, 0);
-  stats = stats::Stats(n);
+  stats = rules::stats::Stats(n);
 
   if (rules.goal == 2) {
     start_meter(teams[0], rules.start_a[0]);
@@ -68,7 +68,7 @@ World::World(std::array<Hoop, 2> hoops_, std::vector<player::Player> players_, r
   shot_clock = rules.shot_clock_on != 0 ? rules.shot_clock_seconds : 0.0f;
 }
 
-World World::from_generator(std::array<Hoop, 2> hoops, std::vector<player::Player> players, rules::Rules rules,
+World World::from_generator(std::array<Hoop, 2> hoops, std::vector<body::player::Player> players, rules::Rules rules,
                             rng::Rng generator) {
   World w(hoops, std::move(players), rules, 0);
   w.generator = generator;
@@ -93,7 +93,7 @@ World World::from_generator(std::array<Hoop, 2> hoops, std::vector<player::Playe
   return w;
 }
 
-void World::check_player(std::span<const player::Player> players, std::size_t i) {
+void World::check_player(std::span<const body::player::Player> players, std::size_t i) {
   if (i >= players.size()) {
     throw kovo_base::Panic(fmt::format("player index {} out of range ({} players)", i, players.size()));
   }

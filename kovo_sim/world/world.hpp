@@ -52,7 +52,7 @@ using kovo_base::fail;
 using kovo_base::Result;
 using kovo_base::error::Error;
 
-namespace gait_select {
+namespace body::gait_select {
 struct GaitConfig;
 struct GaitProfile;
 }
@@ -130,7 +130,7 @@ struct FrozenReceiver {
 struct PassWindup {
   std::size_t passer = 0;
   std::size_t receiver = 0;
-  passing::PassStyle style = passing::PassStyle::Normal;
+  ball::passing::PassStyle style = ball::passing::PassStyle::Normal;
   std::array<float, 2> aim{};      // aim spot
   std::uint8_t tick = 0;           // wind-up ticks
   std::uint8_t row = 0;            // pass row, below 93
@@ -212,8 +212,8 @@ struct Catching {
   };
   std::size_t player = 0;
   std::uint8_t row = 0;            // 0..38
-  trick::Run run;
-  ClipRef from;
+  body::trick::Run run;
+  body::ClipRef from;
   bool turned = false;
   std::array<float, 2> drift{};
   std::optional<std::int32_t> value;
@@ -235,7 +235,7 @@ class World {
   // Grouped by topic; world/snapshot.cpp lists them in the order the snapshot stores them.
 
   // --- Players and set-up ---
-  std::vector<player::Player> players;  // at most 64; a full match has six, three per team
+  std::vector<body::player::Player> players;  // at most 64; a full match has six, three per team
   std::array<Hoop, 2> hoops{};
   rules::Rules rules;
   rng::Rng generator;
@@ -243,14 +243,14 @@ class World {
   std::uint32_t catch_up_low = 2;
   std::uint32_t catch_up_high = 16;
   std::array<std::uint32_t, 2> goal_scores{};  // per-team scores of goal 0 matches
-  std::shared_ptr<const pose::Poses> poses;
-  std::shared_ptr<const gait_select::GaitConfig> gait;
+  std::shared_ptr<const body::pose::Poses> poses;
+  std::shared_ptr<const body::gait_select::GaitConfig> gait;
   std::shared_ptr<const brevanto::Config> staged_config;
 
   // --- Ball, rims and possession ---
   ball::Ball ball;
-  std::array<rim::Rim, 2> rims{};
-  std::array<rim::Rig, 2> rim_rigs{};
+  std::array<ball::rim::Rim, 2> rims{};
+  std::array<ball::rim::Rig, 2> rim_rigs{};
   std::size_t possession = 0;
   std::array<float, 3> ball_at_tick_start{};
   std::optional<std::vector<std::array<float, 2>>> positions_at_tick_start;
@@ -260,8 +260,8 @@ class World {
   bool fresh_press = false;             // after a change a person holder shoots only on a new press
 
   // --- Teams ---
-  std::array<kovo::TeamRecord, 2> teams{};
-  turbo::Pools turbo_pools = turbo::kFullPools;  // three per team (team 0: 3..5, team 1: 0..2)
+  std::array<rules::kovo::TeamRecord, 2> teams{};
+  rules::turbo::Pools turbo_pools = rules::turbo::kFullPools;  // three per team (team 0: 3..5, team 1: 0..2)
   std::vector<std::uint8_t> person;       // one per player: 1 while a person controls him
   std::vector<std::uint8_t> turbo_owner;  // one per player: 1 while his buttons change his pool
   std::vector<std::array<std::uint64_t, 4>> turbo_taps;  // last release tick of each turbo button
@@ -269,7 +269,7 @@ class World {
   std::array<bool, 2> stick_latch{};
 
   // --- Match flow ---
-  game_phase::GamePhase phase;
+  rules::game_phase::GamePhase phase;
   std::uint32_t restart = 1;            // 0 live play, 1 restart countdown, 2 match over
   float restart_clock = 1.0f;           // seconds
   std::size_t restart_team = 0;         // state 1: who inbounds; state 2: the winner
@@ -298,7 +298,7 @@ class World {
   std::optional<PassWindup> pass_windup;
   std::optional<CatchRecord> catch_;
   std::optional<Catching> catching;
-  combo::Chain combo;
+  body::combo::Chain combo;
   Contacts contacts;
   ai::SpotRun spot_run;
   std::optional<HeldAnchor> held_anchor;
@@ -312,7 +312,7 @@ class World {
   Staged staged;
   std::optional<BrevantoTask> brevanto_task;
   ai::State ai;
-  stats::Stats stats;
+  rules::stats::Stats stats;
 
   // --- Words of the console's world record that nothing reads yet ---
   // The console's world record holds these beside the fields above; what it keeps in them is not
@@ -327,16 +327,16 @@ class World {
 
   // The world in its initial state, its generator seeded from `seed`. Only `from_generator`
   // calls it (with seed 0).
-  World(std::array<Hoop, 2> hoops, std::vector<player::Player> players, rules::Rules rules, std::uint32_t seed);
+  World(std::array<Hoop, 2> hoops, std::vector<body::player::Player> players, rules::Rules rules, std::uint32_t seed);
 
   // The way every match world is built: `World(hoops, players, rules, 0)` with `generator` moved
   // in, then 46 draws that shuffle the six-player visiting order and, in goal kind 0, two more for
   // the catch-up thresholds.
-  [[nodiscard]] static World from_generator(std::array<Hoop, 2> hoops, std::vector<player::Player> players,
+  [[nodiscard]] static World from_generator(std::array<Hoop, 2> hoops, std::vector<body::player::Player> players,
                                             rules::Rules rules, rng::Rng generator);
 
   // Panics with "player index {i} out of range ({n} players)" unless i names one of the players.
-  static void check_player(std::span<const player::Player> players, std::size_t i);
+  static void check_player(std::span<const body::player::Player> players, std::size_t i);
   void check_player(std::size_t i) const { check_player(players, i); }
   // The players of a team, in player order.
   [[nodiscard]] std::vector<std::size_t> team_members(std::size_t team) const;
@@ -359,13 +359,13 @@ class World {
   // The next `ticks` ticks of the ball's flight, stepped on a copy (forecast rules: going down
   // through the hoop keeps the copy's `under_rim`; no rim while a staged start is pending). The
   // world is not changed.
-  [[nodiscard]] std::vector<rebound::PathPoint> ball_path(std::size_t ticks) const;
-  // The choice a rebound start makes for player i (rebound::JumpChoice): one draw of the
+  [[nodiscard]] std::vector<body::rebound::PathPoint> ball_path(std::size_t ticks) const;
+  // The choice a rebound start makes for player i (body::rebound::JumpChoice): one draw of the
   // generator, whatever the situation.
-  [[nodiscard]] rebound::JumpChoice choose_rebound_jump(std::size_t i);
+  [[nodiscard]] body::rebound::JumpChoice choose_rebound_jump(std::size_t i);
   // What player i's rebound jump shows this tick; none unless his action is `ReboundJump`. A
   // pure function of the action's fields and the rebound script table.
-  [[nodiscard]] static std::optional<rebound::ReboundClock> rebound_clock(std::span<const player::Player> players,
+  [[nodiscard]] static std::optional<body::rebound::ReboundClock> rebound_clock(std::span<const body::player::Player> players,
                                                                           std::size_t i);
 
   // ===== Game phase and shot clock (world/phase.cpp) ================================================
@@ -376,8 +376,8 @@ class World {
   void start_phase();
   // The update's view of this tick, built after the ball step. `over_at_start`: the restart state
   // was 2 when the tick began.
-  [[nodiscard]] game_phase::PhaseContext phase_context(bool basket_this_tick, bool over_at_start) const;
-  // The ball's situation code (shot_clock::kHeld ...); `basket_this_tick` says a basket scored
+  [[nodiscard]] rules::game_phase::PhaseContext phase_context(bool basket_this_tick, bool over_at_start) const;
+  // The ball's situation code (rules::shot_clock::kHeld ...); `basket_this_tick` says a basket scored
   // this tick.
   [[nodiscard]] std::uint32_t ball_situation(bool basket_this_tick) const;
   // Whether a decided match may enter its match-over state with the ball in situation `code`: a
@@ -386,7 +386,7 @@ class World {
   [[nodiscard]] bool ready_for_over(std::uint32_t code) const;
   // Whether player `player`'s action is a shooting, dunking or lay-up motion (the shot clock then
   // waits for the shot).
-  [[nodiscard]] static bool clock_shooting(std::span<const player::Player> players, std::size_t player);
+  [[nodiscard]] static bool clock_shooting(std::span<const body::player::Player> players, std::size_t player);
   // The possessing team runs out of shot clock: `ShotClockViolation`, and a quarter of a meter off
   // unless its full-meter hold runs. The caller hands the ball over.
   void shot_clock_violation();
@@ -399,12 +399,12 @@ class World {
   // Every player's turbo field takes the value of his pool.
   void sync_turbo();
   // Player `player`'s pool and its value.
-  [[nodiscard]] turbo::PoolValue turbo_of(std::size_t player) const;
+  [[nodiscard]] rules::turbo::PoolValue turbo_of(std::size_t player) const;
   // pool = max(pool - amount, 0), then sync_turbo.
   void drain_turbo(std::size_t player, float amount);
   // When amount <= his pool's value + 0.000001, drains it (never below 0) and syncs; otherwise the
   // pool is left alone. Gives whether it spent, and the amount asked for.
-  turbo::Spend spend_turbo(std::size_t player, float amount);
+  rules::turbo::Spend spend_turbo(std::size_t player, float amount);
   // Pushes `NoTurbo` for `player` (a turbo move refused for want of turbo); nothing else.
   void no_turbo(std::size_t player);
 
@@ -428,7 +428,7 @@ class World {
   std::size_t place_formation(std::size_t team);
   // Per team, each player's height in feet (reach / 1.5694, at least 4), in team order; 4 for an
   // empty place.
-  [[nodiscard]] restart::Feet restart_feet() const;
+  [[nodiscard]] rules::restart::Feet restart_feet() const;
 
   // Puts the ball back in play for `side` from behind the end line of hoop (1 - side): the side's
   // player nearest that hoop (the lower index on a tie) stands out of bounds facing the court and
@@ -456,10 +456,10 @@ class World {
   void toss_jump(std::size_t player);
   // The world-side tick of a tip jump while the poses are installed: the aim at its frame 8, and
   // the hand point of this tick (none when the jump shows nothing).
-  std::optional<pose::Vec3> tip_jump_tick(std::size_t player);
+  std::optional<body::pose::Vec3> tip_jump_tick(std::size_t player);
   // The winner's tip to his team's third player, when his hand is within 1.25 ft of the ball.
   // True when he tipped it.
-  bool tip_pass(std::size_t player, const pose::Vec3& hand);
+  bool tip_pass(std::size_t player, const body::pose::Vec3& hand);
 
   // ===== Passing (world/passing.cpp; built with the passing) ========================================
   // The pass request of a special pass.
@@ -478,9 +478,9 @@ class World {
   std::optional<input::Input> ai_player(const ai::Frame& frame, std::size_t player);
   // For each side, the input of its only player who is not computer-driven (none otherwise).
   [[nodiscard]] static std::array<std::optional<input::Input>, 2> side_pads_of(
-      std::span<const player::Player> players, std::span<const input::Input> inputs);
+      std::span<const body::player::Player> players, std::span<const input::Input> inputs);
 
-  // The world as the lessons see it (see school::Court).
+  // The world as the lessons see it (see career::school::Court).
   [[nodiscard]] std::uint8_t front_kind(std::size_t player) const;
   [[nodiscard]] std::uint32_t pad() const;
   [[nodiscard]] std::uint16_t bits(std::size_t player) const;
@@ -492,7 +492,7 @@ class World {
   // Takes the match's own part over: a new gait table holding only `profiles` (one per player),
   // a new staged configuration holding only `scales` and `width_ratios`, and no poses, so the
   // world cannot step until `install` succeeds. Nothing is checked here.
-  void set_match_values(std::vector<gait_select::GaitProfile> profiles, std::vector<float> scales,
+  void set_match_values(std::vector<body::gait_select::GaitProfile> profiles, std::vector<float> scales,
                         std::vector<float> width_ratios);
   // Joins the disc-wide data with the match values the world holds and checks the result. A
   // failure before the join is stored leaves the world as it was; a failure of the world check
