@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/vec.hpp"
 #include "kovo_assets/bytes.hpp"
 #include "kovo_sim/body/timing.hpp"
 
@@ -63,6 +64,10 @@ std::vector<const timeline::Actor*> actors_of(const timeline::Timeline& script) 
   return out;
 }
 
+// The hand a staged frame holds the ball in, by the clip's state bits as the game reads state words
+// everywhere but in the opening toss: 0x4 the left hand, 0x8 the right, any other word midway. The
+// toss's tip hand (World::tip_jump_tick) reads 0x4 as the right hand; the two differ on purpose,
+// each as the console does it.
 Vec3 chosen_point(std::uint32_t state, const Vec3& right, const Vec3& left) {
   switch (state & 0xC) {
     case 0x4:
@@ -70,7 +75,7 @@ Vec3 chosen_point(std::uint32_t state, const Vec3& right, const Vec3& left) {
     case 0x8:
       return right;
     default:
-      return {(right[0] + left[0]) * 0.5f, (right[1] + left[1]) * 0.5f, (right[2] + left[2]) * 0.5f};
+      return kovo_base::vec::midpoint(right, left);
   }
 }
 
@@ -332,7 +337,7 @@ Result<void> attach_hands(brevanto::Config& config, const timeline::ScriptBank& 
       if (!wide_left) return refuse("missing width-adjusted left hand");
       const Vec3 q = chosen_point(state, *wide_right, *wide_left);
       track.points.push_back(p);
-      track.width_offsets.push_back({q[0] - p[0], q[1] - p[1], q[2] - p[2]});
+      track.width_offsets.push_back(kovo_base::vec::sub(q, p));
     }
     hands.push_back(std::move(track));
   }

@@ -1,5 +1,5 @@
-// The staged special move: a scripted scene of up to seven actor roles and the ball that replaces
-// normal play for a few seconds when a team cashes its full meter.
+// Brevantos, the game's special moves: the staged scene of up to seven actor roles and the ball
+// that replaces normal play for a few seconds when a team cashes its full meter.
 //
 //   Config       the plans taken from the disc's staged scripts, the court region map that picks a
 //                plan by where the trigger stands, the match's body scales and the hand tracks.

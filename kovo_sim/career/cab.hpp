@@ -1,5 +1,5 @@
-// Created-player prices: what the created-player editor charges in development points for
-// outfits and shoes, and the already-owned rule. The editor screens, their menus and the points
+// Cab, the game's create-a-baller editor for created players: what it charges in development points
+// for outfits and shoes, and the already-owned rule. The editor screens, their menus and the points
 // bookkeeping all charge through these.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The world as the lesson rules see it.
+// The Kovo School, the game's lessons mode: the world as its lesson rules see it.
 //
 // The lesson referee judges whether a trainee did what a lesson asks (pressed the right buttons,
 // stood near the right player, made a player fall) through six questions only, so that its checks

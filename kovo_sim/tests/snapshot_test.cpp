@@ -342,7 +342,8 @@ TEST(WorldSnapshotTest, CountsAboveTheirMaximaAreRefusedBeforeReading) {
   EXPECT_EQ(read_error(huge), "list of 18446744073709551615, more than 64");
 }
 
-TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
+// A six-player world with every optional record present and unusual values in most items.
+World full_world() {
   World w = world_of(6);
   w.tick = 123456789;
   w.restart = 2;
@@ -412,7 +413,14 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   waiting.team = 1;
   w.staged.start = waiting;
   w.staged.wait = 2;
+  return w;
 
+}
+
+TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
+  const World w = full_world();
+  const auto& gait = w.gait;
+  const auto& staged_config = w.staged_config;
   const Bytes first = w.to_snapshot();
   auto back = World::from_snapshot(first);
   ASSERT_TRUE(back) << back.error();
@@ -437,6 +445,59 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   EXPECT_EQ(back->staged_config->width_ratios, staged_config->width_ratios);
   EXPECT_TRUE(back->staged_config->plans.empty());
   EXPECT_EQ(back->checksum(), w.checksum());
+}
+
+// The whole byte form pinned: the checksum of a plain, a six-player and a full world, and of the
+// full world with its ball held, in a shot and in each kind of pass, its teams' meters and combos
+// set and its players moved. Any change to an item's encoding changes one of these.
+TEST(WorldSnapshotTest, GoldenChecksums) {
+  std::vector<World> worlds{world_of(0), world_of(6), full_world()};
+  World held = full_world();
+  held.ball.state = ball::Held{3};
+  held.ball.radius = 0.45f;
+  held.ball.credit = {std::uint8_t{2}, std::nullopt};
+  held.ball.long_range = {true, false};
+  held.ball.last_shooter = 5;
+  held.ball.last_shot_made = true;
+  worlds.push_back(held);
+  World shot = full_world();
+  shot.ball.state = ball::Shot{};
+  shot.ball.shot = ball::ShotFlight{2, 1, 3, 1, 0x81, rules::kovo::Basket{1, 0, 2}, true, true};
+  shot.ball.velocity = {1.5f, -2.25f, 0.125f};
+  shot.ball.spin = -0.0f;
+  worlds.push_back(shot);
+  for (const ball::PassTarget& target : {ball::PassTarget{ball::ToReceiver{}}, ball::PassTarget{ball::ToGlass{}},
+                                         ball::PassTarget{ball::ToPlayer{4}}, ball::PassTarget{ball::ToHoop{1}}}) {
+    World pass = full_world();
+    pass.ball.state = ball::Pass{};
+    pass.ball.pass = ball::PassFlight{target, 1, 2, 99, 255, 7};
+    worlds.push_back(pass);
+  }
+  World teams = full_world();
+  teams.teams[0].meter = 50000;
+  teams.teams[0].meter_fraction = 0.75f;
+  teams.teams[1].second_weight = 1.5f;
+  teams.teams[1].recent_tricks = {74, 3, -1, 1000};
+  teams.teams[1].combo_points = 4500;
+  teams.teams[1].changed = true;
+  teams.teams[1].meter_possession = -1;
+  teams.players[2].ratings[9] = 0.125f;
+  teams.players[2].reach = 11.5f;
+  teams.players[5].facing = -3.1415927f;
+  teams.players[5].speed = 21.0f;
+  worlds.push_back(teams);
+
+  const std::uint64_t want[] = {0xedd156125713d87dull, 0xf2bf9b8f208476c3ull, 0x1b54874aed1b1838ull,
+                                0x27858bc149122a89ull, 0x94ed6338d94b6480ull, 0x1578d25db616b566ull,
+                                0x7ae079059373e271ull, 0x3813ae720a3660c7ull, 0x593311fa1fc549c3ull,
+                                0x8588848da39524b6ull};
+  ASSERT_EQ(worlds.size(), std::size(want));
+  for (std::size_t k = 0; k < worlds.size(); ++k) {
+    EXPECT_EQ(worlds[k].checksum(), want[k]) << "world " << k << std::hex << " gives 0x" << worlds[k].checksum();
+    const auto back = World::from_snapshot(worlds[k].to_snapshot());
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->checksum(), want[k]) << "world " << k;
+  }
 }
 
 TEST(WorldSnapshotTest, StagedListsAndSequencesKeepTheirCaps) {
