@@ -108,6 +108,9 @@ struct NativeRotations {
 
 class Bank {
  public:
+  // Record names are read once per name offset; names that point into one another's bytes may
+  // together take at most twice the data's size plus 4 KiB ("animation bank names take more than
+  // {} bytes").
   [[nodiscard]] static Result<Bank> parse(bytes::Bytes bytes);
 
   // ---- the parsed table (immutable) ----

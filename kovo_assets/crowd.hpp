@@ -124,7 +124,11 @@ struct Flow {
 
 // One crowd model. Fails with "not a crowd model (.e3b)", "crowd model {}: {} triangles decoded,
 // header says {}", "crowd model {}: animation {}'s deltas run past the file", "crowd model {}:
-// vertex count {} too large for {} bytes" or a byte reader's message.
+// vertex count {} too large for {} bytes" or a byte reader's message. Records that share one
+// region are refused once they would repeat it past a budget of the file's bytes: "crowd model
+// {}: chunk {} passes the work budget of {} steps", "crowd model {}: more triangles decoded than
+// the header's {}" (or "than {} bytes hold", 32 bytes a triangle), "crowd model {}: animation {}
+// passes the {} bytes allowed for animations".
 [[nodiscard]] Result<Model> decode(bytes::Bytes file);
 
 // The microprogram loaded by the program packet at `offset`.

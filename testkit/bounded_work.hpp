@@ -19,7 +19,23 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVO_TESTKIT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVO_TESTKIT_SANITIZED 1
+#endif
+#endif
+
 namespace kovo_testkit {
+
+// Sanitized builds run the readers tens of times slower (every allocation and access checked), so
+// the hang guard stretches with them.
+#ifdef KOVO_TESTKIT_SANITIZED
+inline constexpr double kHangGuardScale = 20;
+#else
+inline constexpr double kHangGuardScale = 1;
+#endif
 
 template <typename R>
 struct Measured {
@@ -49,13 +65,14 @@ template <typename F>
   return out;
 }
 
-// The peak within the budget, nothing refused, and the call over within `seconds` (a hang guard).
+// The peak within the budget, nothing refused, and the call over within `seconds` (a hang guard,
+// stretched in sanitized builds).
 template <typename R>
 void expect_bounded(const Measured<R>& run, std::string_view shape, double seconds = 10.0) {
   EXPECT_LE(run.peak, run.budget) << shape;
   EXPECT_EQ(run.refused, 0u) << shape << ": an allocation passed the budget of " << run.budget << " bytes";
   EXPECT_TRUE(run.result.has_value()) << shape << ": the reader threw std::bad_alloc";
-  EXPECT_LT(run.seconds, seconds) << shape;
+  EXPECT_LT(run.seconds, seconds * kHangGuardScale) << shape;
 }
 
 // expect_bounded, and the bytes allocated in all within the budget too: a reader that builds and

@@ -22,7 +22,8 @@
 // Messages (Format): "player table has {} fields, expected 101" (fewer than 68 cells),
 // "team table has fewer than 11 fields", "card table has fewer than 6 fields"; other shortfalls
 // fail with the table's own out-of-range or field-kind messages. A failing record fails the
-// whole list.
+// whole list. A list takes its texts through one TextBudget of the table (table.hpp), so records
+// that all share one long text fail with "ADF texts add up to more than {} bytes".
 #pragma once
 
 #include <array>

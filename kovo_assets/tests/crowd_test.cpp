@@ -146,9 +146,9 @@ TEST(CrowdBoundedWork, RecordsSharingOneRegionDecodeWithinTheBudgetOfTheFile) {
                       "crowd model shared: animation "});
   }
   {
-    CrowdModelSpec packets{.name = "packets", .vertex_count = 1000, .triangles = 4000 * 998, .chunks = {fan(1000)}};
-    packets.chunk_repeats = 3999;
-    shapes.push_back({"4000 chunks sharing one packet of 998 triangles", kovo_testkit::crowd_model(packets),
+    CrowdModelSpec packets{.name = "packets", .vertex_count = 100, .triangles = 16000 * 98, .chunks = {fan(100)}};
+    packets.chunk_repeats = 15999;
+    shapes.push_back({"16000 chunks sharing one packet of 98 triangles", kovo_testkit::crowd_model(packets),
                       "crowd model packets: "});
   }
   {
