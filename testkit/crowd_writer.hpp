@@ -46,8 +46,8 @@ struct CrowdAnimation {
   std::vector<std::array<float, 3>> base;  // vertex_count entries when frames > 0
   std::vector<std::uint8_t> deltas;        // frames x vertex_count x 3
   // Written in the record in place of the offsets of `base` and `deltas` when set.
-  std::optional<std::uint32_t> base_at;
-  std::optional<std::uint32_t> delta_at;
+  std::optional<std::uint32_t> base_at = std::nullopt;
+  std::optional<std::uint32_t> delta_at = std::nullopt;
 };
 
 struct CrowdModelSpec {
