@@ -4,6 +4,13 @@
 // Colours are sRGB-encoded values 0..1, as the console's pictures store them; tints multiply and
 // blending mixes the encoded values, the way the console's own hardware blended.
 //
+// The colour rule of the 3-D scene (material.hpp). 3-D shaders sample their pictures as sRGB
+// textures (the sampler decodes to linear light), shade in linear light and write sRGB-encoded
+// values; targets hold encoded bytes and blending mixes encoded values, as the UI and the
+// console's hardware do. There is no tone mapping beyond clamping, so an unlit textured surface
+// shows its picture's bytes exactly. The UI keeps sampling pictures as stored (an image drawn by
+// both gets a texture of each kind). Lit surfaces are scaled by one fixed exposure, `kExposure`.
+//
 // Cameras. Every frame the window is first cleared to `ClearColor`. Then the active cameras run
 // in ascending `order` (ties: creation order); each covers its viewport of its target (the whole
 // target when none is set) and clears it as its `clear` says. The UI (ui.hpp) is drawn last,
@@ -64,6 +71,31 @@ struct ClearColor {
   Color color = Color::black();
 };
 
+// How the 3-D renderer samples a picture (the UI always samples linearly, clamped). Mip levels
+// are made when the mip filter asks for them. Anisotropy above 1 applies where the driver has it.
+struct ImageSampler {
+  enum class Filter : std::uint8_t { Nearest, Linear };
+  enum class MipFilter : std::uint8_t { None, Nearest, Linear };
+  enum class Address : std::uint8_t { ClampToEdge, Repeat, MirrorRepeat };
+  Filter mag = Filter::Linear;
+  Filter min = Filter::Linear;
+  MipFilter mip = MipFilter::None;
+  Address u = Address::ClampToEdge;
+  Address v = Address::ClampToEdge;
+  Address w = Address::ClampToEdge;
+  float lod_min = 0.0f;
+  float lod_max = 32.0f;
+  float anisotropy = 1.0f;
+
+  static ImageSampler linear() { return {}; }
+  static ImageSampler nearest() {
+    ImageSampler s;
+    s.mag = s.min = Filter::Nearest;
+    return s;
+  }
+  friend bool operator==(const ImageSampler&, const ImageSampler&) = default;
+};
+
 // An RGBA picture, 8 bits per channel, sRGB, rows top to bottom. An asset (`Assets<Image>`).
 struct Image {
   std::uint32_t width = 0;
@@ -75,6 +107,7 @@ struct Image {
                       std::uint8_t a = 255);
   // Set by `render_target`: cameras may draw into it (its pixels here stay as made).
   bool is_render_target = false;
+  ImageSampler sampler{};
 
   // A transparent picture that a camera can draw into (`RenderTarget::image`).
   static Image render_target(std::uint32_t w, std::uint32_t h);
