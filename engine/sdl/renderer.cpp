@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
-#include <epoxy/gl.h>
-
-#include "embedded/engine_shaders.hpp"
 #include "engine/app.hpp"
 #include "engine/log.hpp"
+#include "engine/material.hpp"
+#include "engine/mesh.hpp"
 #include "engine/screenshot.hpp"
 #include "engine/sdl/devices.hpp"
 #include "engine/transform.hpp"
 #include "engine/window.hpp"
+
+#include <epoxy/gl.h>
+
+#include "embedded/engine_shaders.hpp"
 
 namespace engine::sdl {
 
@@ -24,8 +28,7 @@ std::string_view shader_text(std::string_view name) {
   throw kovo_base::Panic("shader missing: " + std::string(name));
 }
 
-unsigned compile(GLenum kind, std::string_view name) {
-  std::string_view src = shader_text(name);
+unsigned compile(GLenum kind, std::string_view name, std::string_view src) {
   unsigned s = glCreateShader(kind);
   const char* text = src.data();
   auto len = static_cast<GLint>(src.size());
@@ -36,110 +39,438 @@ unsigned compile(GLenum kind, std::string_view name) {
   if (!ok) {
     std::array<char, 2048> info{};
     glGetShaderInfoLog(s, info.size(), nullptr, info.data());
+    glDeleteShader(s);
     throw kovo_base::Panic("shader " + std::string(name) + " does not compile: " + info.data());
   }
   return s;
 }
 
-struct Vertex {
+unsigned link(std::string_view name, std::string_view vertex, std::string_view fragment) {
+  unsigned vs = compile(GL_VERTEX_SHADER, name, vertex);
+  unsigned fs = compile(GL_FRAGMENT_SHADER, name, fragment);
+  unsigned p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    std::array<char, 2048> info{};
+    glGetProgramInfoLog(p, info.size(), nullptr, info.data());
+    glDeleteProgram(p);
+    throw kovo_base::Panic("shaders " + std::string(name) + " do not link: " + info.data());
+  }
+  return p;
+}
+
+struct UiVertex {
   float x, y, u, v, r, g, b, a;
+};
+
+// The per-instance data of a scene draw: the model matrix and the joint palette.
+struct InstanceData {
+  float model[16];
+  std::int32_t palette[2];
 };
 
 std::uint64_t entity_key(Entity e) { return (std::uint64_t(e.generation) << 32) | e.index; }
 
+GLenum gl_filter(ImageSampler::Filter f) {
+  return f == ImageSampler::Filter::Nearest ? GL_NEAREST : GL_LINEAR;
+}
+GLenum gl_min_filter(const ImageSampler& s) {
+  bool near = s.min == ImageSampler::Filter::Nearest;
+  switch (s.mip) {
+    case ImageSampler::MipFilter::None:
+      return near ? GL_NEAREST : GL_LINEAR;
+    case ImageSampler::MipFilter::Nearest:
+      return near ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST;
+    case ImageSampler::MipFilter::Linear:
+      return near ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+  }
+  return GL_LINEAR;
+}
+GLenum gl_wrap(ImageSampler::Address a) {
+  switch (a) {
+    case ImageSampler::Address::ClampToEdge:
+      return GL_CLAMP_TO_EDGE;
+    case ImageSampler::Address::Repeat:
+      return GL_REPEAT;
+    case ImageSampler::Address::MirrorRepeat:
+      return GL_MIRRORED_REPEAT;
+  }
+  return GL_CLAMP_TO_EDGE;
+}
+
+// GL's framebuffer rows run bottom to top.
+GLint gl_y(const Viewport& v, glm::uvec2 target) {
+  return static_cast<GLint>(target.y) - static_cast<GLint>(v.physical_position.y + v.physical_size.y);
+}
+void set_viewport(const Viewport& v, glm::uvec2 target) {
+  glViewport(static_cast<GLint>(v.physical_position.x), gl_y(v, target),
+             static_cast<GLsizei>(v.physical_size.x), static_cast<GLsizei>(v.physical_size.y));
+  glScissor(static_cast<GLint>(v.physical_position.x), gl_y(v, target),
+            static_cast<GLsizei>(v.physical_size.x), static_cast<GLsizei>(v.physical_size.y));
+}
+
+// A colour target, its depth buffer and its twin for view passes.
+struct Target {
+  unsigned fbo = 0, depth = 0;
+  unsigned color[2] = {0, 0};
+  int current = 0;
+  glm::uvec2 size{0};
+  bool used = false;
+
+  unsigned current_texture() const { return color[current]; }
+  unsigned twin() const { return color[1 - current]; }
+
+  void ensure(glm::uvec2 s) {
+    if (fbo != 0 && s == size) return;
+    release();
+    size = s;
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(2, color);
+    for (unsigned t : color) {
+      glBindTexture(GL_TEXTURE_2D, t);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s.x), static_cast<GLsizei>(s.y), 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, static_cast<GLsizei>(s.x),
+                          static_cast<GLsizei>(s.y));
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    current = 0;
+    attach(color[0]);
+    // A fresh target starts transparent black, as a render-target image is made.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  void attach(unsigned texture) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  }
+  void bind() const { attach(current_texture()); }
+  void release() {
+    if (fbo == 0) return;
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(2, color);
+    glDeleteRenderbuffers(1, &depth);
+    fbo = depth = color[0] = color[1] = 0;
+  }
+};
+
+struct Texture {
+  unsigned id = 0;
+  std::uint32_t width = 0, height = 0;
+  std::uint32_t version = 0;
+  ImageSampler sampler;
+  bool used = false;
+};
+
+struct TextTexture {
+  Texture texture;
+  std::string text;
+  float pixel_size = 0;
+  bool used = false;
+};
+
+// The GPU side of one mesh: a buffer per attribute and the index list.
+struct GpuMesh {
+  unsigned vao = 0;
+  std::array<unsigned, kMeshAttributes> buffers{};
+  std::array<std::size_t, kMeshAttributes> capacity{};
+  std::array<std::uint64_t, kMeshAttributes> revision{};
+  std::array<bool, kMeshAttributes> enabled{};
+  std::size_t corners = 0;
+  bool indexed = false;
+  bool valid = true;
+  bool warned = false;
+  bool used = false;
+};
+
+constexpr GLuint kInstanceLocation = 6;  // model0..model3, then the palette at 10
+constexpr int kMaxLights = 8;
+
 }  // namespace
 
-Renderer::Renderer() {
-  unsigned vs = compile(GL_VERTEX_SHADER, "ui_vertex.glsl");
-  unsigned fs = compile(GL_FRAGMENT_SHADER, "ui_fragment.glsl");
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) throw kovo_base::Panic("the UI shaders do not link");
-  target_size_uniform_ = glGetUniformLocation(program_, "target_size");
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "picture"), 0);
+// -- View pass helpers ----------------------------------------------------------------------------
+PassKit::PassKit() {
+  glGenVertexArrays(1, &empty_vao_);
+  glGenFramebuffers(1, &read_fbo_);
+  glGenFramebuffers(1, &draw_fbo_);
+}
 
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 6, nullptr, GL_DYNAMIC_DRAW);
+PassKit::~PassKit() {
+  for (auto& [name, p] : programs_) glDeleteProgram(p);
+  for (auto& [key, b] : blocks_) glDeleteBuffers(1, &b);
+  glDeleteFramebuffers(1, &read_fbo_);
+  glDeleteFramebuffers(1, &draw_fbo_);
+  glDeleteVertexArrays(1, &empty_vao_);
+}
+
+unsigned PassKit::program(std::string_view name, std::string_view fragment) {
+  return program(name, shader_text("fullscreen_vertex.glsl"), fragment);
+}
+
+unsigned PassKit::program(std::string_view name, std::string_view vertex, std::string_view fragment) {
+  if (auto it = programs_.find(name); it != programs_.end()) return it->second;
+  unsigned p = link(name, vertex, fragment);
+  programs_.emplace(std::string(name), p);
+  return p;
+}
+
+void PassKit::draw_fullscreen_triangle() {
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+unsigned PassKit::create_texture(glm::uvec2 size) {
+  unsigned t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y), 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+void PassKit::delete_texture(unsigned texture) { glDeleteTextures(1, &texture); }
+
+void PassKit::copy_texture(unsigned from, unsigned to, glm::uvec2 size) {
+  GLint draw = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_fbo_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to, 0);
+  auto w = static_cast<GLint>(size.x), h = static_cast<GLint>(size.y);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+void PassKit::uniform_block(unsigned program, std::string_view block, std::span<const std::byte> bytes,
+                            unsigned binding) {
+  auto key = std::make_pair(program, std::string(block));
+  auto it = blocks_.find(key);
+  if (it == blocks_.end()) {
+    unsigned b = 0;
+    glGenBuffers(1, &b);
+    it = blocks_.emplace(key, b).first;
+    GLuint index = glGetUniformBlockIndex(program, key.second.c_str());
+    if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, binding);
+  }
+  glBindBuffer(GL_UNIFORM_BUFFER, it->second);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STREAM_DRAW);
+  glBindBufferBase(GL_UNIFORM_BUFFER, binding, it->second);
+}
+
+// -- The renderer -----------------------------------------------------------------------------------
+struct Renderer::Impl {
+  Impl();
+  ~Impl();
+
+  void draw(World& world, glm::uvec2 size, float scale);
+  void clear_view(const PlannedView& v);
+  void scene(World& world, const RenderPlan& plan, const PlannedView& v, bool transparent);
+  void view_pass(World& world, const RenderPlan& plan, const RenderStep& step);
+  void ui_pass(World& world, const RenderPlan& plan, float scale);
+  void collect_garbage(World& world);
+
+  Target& target_of(const PlannedView& v);
+  Texture* ui_texture(const Assets<Image>& images, AssetId<Image> id);
+  Texture* scene_texture(const Assets<Image>& images, AssetId<Image> id);
+  TextTexture* text_texture(Entity e, const TextNode& node, float scale);
+  GpuMesh* mesh(const Assets<Mesh>& meshes, AssetId<Mesh> id);
+  void quad(glm::vec2 pos, glm::vec2 size, glm::vec2 uv0, glm::vec2 uv1, Color tint, unsigned texture);
+  void upload(Texture& t, const Image& image, bool srgb);
+  TextRasterizer* text();
+
+  // UI
+  unsigned ui_program = 0, ui_vao = 0, ui_vbo = 0, white = 0;
+  int ui_target_size = -1;
+  // Scene
+  unsigned mesh_program = 0;
+  struct {
+    int clip_from_world, skinned, joint_palette, base_color, has_texture, base_texture, alpha_mode,
+        alpha_cutoff, lit, double_sided, roughness, metallic, reflectance, eye, ambient, light_count,
+        light_direction, light_color, exposure;
+  } u{};
+  unsigned instance_buffer = 0;
+  std::size_t instance_capacity = 0;
+  unsigned palette_buffer = 0, palette_texture = 0;
+  std::size_t palette_capacity = 0;
+  std::vector<InstanceData> instance_data;
+
+  Target window;
+  std::map<AssetId<Image>, Target> image_targets;
+  Texture drawn_target;  // what ui_texture hands out for a render-target image
+  std::map<AssetId<Image>, Texture> ui_textures;
+  std::map<AssetId<Image>, Texture> scene_textures;
+  std::map<AssetId<Mesh>, GpuMesh> meshes;
+  std::map<std::uint64_t, TextTexture> texts;
+  std::optional<TextRasterizer> rasterizer;
+  bool text_failed = false;
+  bool anisotropy = false;
+  PassKit kit;
+  RenderStats stats;
+};
+
+Renderer::Impl::Impl() {
+  ui_program = link("ui", shader_text("ui_vertex.glsl"), shader_text("ui_fragment.glsl"));
+  ui_target_size = glGetUniformLocation(ui_program, "target_size");
+  glUseProgram(ui_program);
+  glUniform1i(glGetUniformLocation(ui_program, "picture"), 0);
+  glGenVertexArrays(1, &ui_vao);
+  glGenBuffers(1, &ui_vbo);
+  glBindVertexArray(ui_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(UiVertex) * 6, nullptr, GL_DYNAMIC_DRAW);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(2 * sizeof(float)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(2 * sizeof(float)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(4 * sizeof(float)));
+  Texture w;
+  upload(w, Image::filled(1, 1, 255, 255, 255), false);
+  white = w.id;
 
-  Texture white;
-  upload(white, Image::filled(1, 1, 255, 255, 255));
-  white_ = white.id;
+  mesh_program = link("mesh", shader_text("mesh_vertex.glsl"), shader_text("mesh_fragment.glsl"));
+  auto at = [&](const char* name) { return glGetUniformLocation(mesh_program, name); };
+  u = {
+      at("clip_from_world"), at("skinned"),         at("joint_palette"), at("base_color"), at("has_texture"),
+      at("base_texture"),    at("alpha_mode"),      at("alpha_cutoff"),  at("lit"),        at("double_sided"),
+      at("roughness"),       at("metallic"),        at("reflectance"),   at("eye"),        at("ambient"),
+      at("light_count"),     at("light_direction"), at("light_color"),   at("exposure")};
+  glUseProgram(mesh_program);
+  glUniform1i(u.base_texture, 0);
+  glUniform1i(u.joint_palette, 1);
+  glGenBuffers(1, &instance_buffer);
+  glGenBuffers(1, &palette_buffer);
+  glGenTextures(1, &palette_texture);
+  anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+               epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
 }
 
-Renderer::~Renderer() {
-  for (auto& [id, t] : images_) glDeleteTextures(1, &t.id);
-  for (auto& [e, t] : texts_) glDeleteTextures(1, &t.texture.id);
-  glDeleteTextures(1, &white_);
-  glDeleteBuffers(1, &vbo_);
-  glDeleteVertexArrays(1, &vao_);
-  glDeleteProgram(program_);
+Renderer::Impl::~Impl() {
+  window.release();
+  for (auto& [id, t] : image_targets) t.release();
+  for (auto& [id, t] : ui_textures) glDeleteTextures(1, &t.id);
+  for (auto& [id, t] : scene_textures) glDeleteTextures(1, &t.id);
+  for (auto& [e, t] : texts) glDeleteTextures(1, &t.texture.id);
+  for (auto& [id, m] : meshes) {
+    glDeleteBuffers(static_cast<GLsizei>(m.buffers.size()), m.buffers.data());
+    glDeleteVertexArrays(1, &m.vao);
+  }
+  glDeleteTextures(1, &white);
+  glDeleteTextures(1, &palette_texture);
+  glDeleteBuffers(1, &palette_buffer);
+  glDeleteBuffers(1, &instance_buffer);
+  glDeleteBuffers(1, &ui_vbo);
+  glDeleteVertexArrays(1, &ui_vao);
+  glDeleteProgram(ui_program);
+  glDeleteProgram(mesh_program);
 }
 
-TextRasterizer* Renderer::text() {
-  if (!text_ && !text_failed_) {
+TextRasterizer* Renderer::Impl::text() {
+  if (!rasterizer && !text_failed) {
     auto made = TextRasterizer::make();
     if (made) {
-      text_.emplace(std::move(*made));
+      rasterizer.emplace(std::move(*made));
     } else {
-      text_failed_ = true;
+      text_failed = true;
       log::error("render", "{}; texts are not drawn", made.error());
     }
   }
-  return text_ ? &*text_ : nullptr;
+  return rasterizer ? &*rasterizer : nullptr;
 }
 
-void Renderer::upload(Texture& t, const Image& image) {
+void Renderer::Impl::upload(Texture& t, const Image& image, bool srgb) {
   if (t.id == 0) glGenTextures(1, &t.id);
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, static_cast<GLsizei>(image.width),
+               static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  ImageSampler s = srgb ? image.sampler : ImageSampler::linear();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(gl_min_filter(s)));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(gl_filter(s.mag)));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(gl_wrap(s.u)));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(gl_wrap(s.v)));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, static_cast<GLint>(gl_wrap(s.w)));
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, s.lod_min);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, s.lod_max);
+  if (anisotropy && s.anisotropy > 1.0f)
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, s.anisotropy);
+  if (s.mip != ImageSampler::MipFilter::None) glGenerateMipmap(GL_TEXTURE_2D);
   t.width = image.width;
   t.height = image.height;
+  t.sampler = s;
+  stats.bytes_uploaded += image.rgba.size();
 }
 
-Renderer::Texture* Renderer::image_texture(const Assets<Image>& images, AssetId<Image> id) {
+Texture* Renderer::Impl::ui_texture(const Assets<Image>& images, AssetId<Image> id) {
   const Image* image = images.get(id);
   if (image == nullptr || !image->valid() || image->width == 0 || image->height == 0) return nullptr;
-  Texture& t = images_[id];
+  if (image->is_render_target) {  // what a camera drew into it this frame
+    auto it = image_targets.find(id);
+    if (it != image_targets.end() && it->second.fbo != 0) {
+      drawn_target = Texture{it->second.current_texture(), it->second.size.x, it->second.size.y, 0, {}, true};
+      return &drawn_target;
+    }
+  }
+  Texture& t = ui_textures[id];
   std::uint32_t version = images.version(id);
   if (t.id == 0 || t.version != version) {
-    upload(t, *image);
+    upload(t, *image, false);
     t.version = version;
   }
   t.used = true;
   return &t;
 }
 
-Renderer::TextTexture* Renderer::text_texture(Entity e, const TextNode& node, float scale_factor) {
+Texture* Renderer::Impl::scene_texture(const Assets<Image>& images, AssetId<Image> id) {
+  const Image* image = images.get(id);
+  if (image == nullptr || !image->valid() || image->width == 0 || image->height == 0) return nullptr;
+  Texture& t = scene_textures[id];
+  std::uint32_t version = images.version(id);
+  if (t.id == 0 || t.version != version) {
+    upload(t, *image, true);
+    t.version = version;
+  }
+  t.used = true;
+  return &t;
+}
+
+TextTexture* Renderer::Impl::text_texture(Entity e, const TextNode& node, float scale) {
   TextRasterizer* raster = text();
   if (raster == nullptr || node.text.empty()) return nullptr;
-  float px = node.size * scale_factor;
-  TextTexture& t = texts_[entity_key(e)];
+  float px = node.size * scale;
+  TextTexture& t = texts[entity_key(e)];
   if (t.texture.id == 0 || t.text != node.text || t.pixel_size != px) {
     Image img = raster->rasterize(node.text, px);
     if (img.width == 0 || img.height == 0) return nullptr;
-    upload(t.texture, img);
+    upload(t.texture, img, false);
     t.text = node.text;
     t.pixel_size = px;
   }
@@ -147,8 +478,260 @@ Renderer::TextTexture* Renderer::text_texture(Entity e, const TextNode& node, fl
   return &t;
 }
 
-void Renderer::quad(glm::vec2 p, glm::vec2 s, glm::vec2 uv0, glm::vec2 uv1, Color c, unsigned texture) {
-  std::array<Vertex, 6> v{{
+// Brings the GPU copy of a mesh up to date, attribute by attribute; nullptr when it cannot be
+// drawn this frame.
+GpuMesh* Renderer::Impl::mesh(const Assets<Mesh>& store, AssetId<Mesh> id) {
+  const Mesh* m = store.get(id);
+  if (m == nullptr || m->vertex_count() == 0) return nullptr;
+  GpuMesh& g = meshes[id];
+  g.used = true;
+  if (g.vao == 0) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(static_cast<GLsizei>(g.buffers.size()), g.buffers.data());
+  }
+  glBindVertexArray(g.vao);
+  auto sync = [&](MeshAttribute a, const void* data, std::size_t bytes, GLuint location, GLint components,
+                  GLenum type, bool integer) {
+    auto i = static_cast<std::size_t>(a);
+    bool usable = m->usable(a);
+    if (!usable) {
+      glDisableVertexAttribArray(location);
+      g.enabled[i] = false;
+      return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.buffers[i]);
+    if (g.revision[i] != m->revision(a)) {
+      if (bytes <= g.capacity[i]) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+      } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
+        g.capacity[i] = bytes;
+      }
+      g.revision[i] = m->revision(a);
+      stats.bytes_uploaded += bytes;
+    }
+    if (integer) {
+      glVertexAttribIPointer(location, components, type, 0, nullptr);
+    } else {
+      glVertexAttribPointer(location, components, type, GL_FALSE, 0, nullptr);
+    }
+    glEnableVertexAttribArray(location);
+    g.enabled[i] = true;
+  };
+  bool layout_changed = g.revision[0] != m->revision(MeshAttribute::Position) ||
+                        g.revision[6] != m->revision(MeshAttribute::Indices);
+  sync(MeshAttribute::Position, m->positions().data(), m->positions().size() * sizeof(glm::vec3), 0, 3,
+       GL_FLOAT, false);
+  sync(MeshAttribute::Uv0, m->uvs().data(), m->uvs().size() * sizeof(glm::vec2), 1, 2, GL_FLOAT, false);
+  sync(MeshAttribute::Color, m->colors().data(), m->colors().size() * sizeof(glm::vec4), 2, 4, GL_FLOAT,
+       false);
+  sync(MeshAttribute::Normal, m->normals().data(), m->normals().size() * sizeof(glm::vec3), 3, 3, GL_FLOAT,
+       false);
+  sync(MeshAttribute::JointIndex, m->joint_indices().data(),
+       m->joint_indices().size() * sizeof(Mesh::JointIndices), 4, 4, GL_UNSIGNED_SHORT, true);
+  sync(MeshAttribute::JointWeight, m->joint_weights().data(), m->joint_weights().size() * sizeof(glm::vec4),
+       5, 4, GL_FLOAT, false);
+  // Attributes that are off take their defaults.
+  glVertexAttrib2f(1, 0.0f, 0.0f);
+  glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
+  glVertexAttribI4ui(4, 0, 0, 0, 0);
+  glVertexAttrib4f(5, 0.0f, 0.0f, 0.0f, 0.0f);
+
+  constexpr auto kIndices = static_cast<std::size_t>(MeshAttribute::Indices);
+  g.indexed = m->indices().has_value();
+  if (g.indexed && g.revision[kIndices] != m->revision(MeshAttribute::Indices)) {
+    const auto& idx = *m->indices();
+    std::size_t bytes = idx.size() * sizeof(std::uint32_t);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers[kIndices]);
+    if (bytes <= g.capacity[kIndices] && bytes > 0) {
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), idx.data());
+    } else {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), idx.data(), GL_DYNAMIC_DRAW);
+      g.capacity[kIndices] = bytes;
+    }
+    g.revision[kIndices] = m->revision(MeshAttribute::Indices);
+    stats.bytes_uploaded += bytes;
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexed ? g.buffers[kIndices] : 0);
+  if (layout_changed) {
+    // An index past the vertex count would read outside the buffers: the mesh is left out.
+    std::size_t n = m->vertex_count();
+    g.valid = !g.indexed ||
+              std::all_of(m->indices()->begin(), m->indices()->end(), [n](std::uint32_t i) { return i < n; });
+    if (g.valid) g.warned = false;
+  }
+  g.corners = m->corner_count();
+  if (!g.valid) {
+    if (!g.warned)
+      log::warn("render", "a mesh has an index past its {} vertices; it is not drawn", m->vertex_count());
+    g.warned = true;
+    return nullptr;
+  }
+  return &g;
+}
+
+Target& Renderer::Impl::target_of(const PlannedView& v) {
+  if (v.target == RenderTarget::Kind::PrimaryWindow) return window;
+  Target& t = image_targets[v.image];
+  t.ensure(v.target_size);
+  t.used = true;
+  return t;
+}
+
+void Renderer::Impl::clear_view(const PlannedView& v) {
+  Target& t = target_of(v);
+  t.bind();
+  glEnable(GL_SCISSOR_TEST);
+  set_viewport(v.viewport, t.size);
+  Color c = *v.clear;
+  glClearColor(c.r, c.g, c.b, c.a);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::Impl::scene(World& world, const RenderPlan& plan, const PlannedView& v, bool transparent) {
+  std::uint32_t first = v.first_batch + (transparent ? v.opaque_batches : 0);
+  std::uint32_t count = transparent ? v.transparent_batches : v.opaque_batches;
+  if (count == 0 || v.viewport.physical_size.x == 0 || v.viewport.physical_size.y == 0) return;
+  const auto* meshes_store = world.find_resource<Assets<Mesh>>();
+  const auto* images = world.find_resource<Assets<Image>>();
+  if (meshes_store == nullptr) return;
+  Target& t = target_of(v);
+  t.bind();
+  glEnable(GL_SCISSOR_TEST);
+  set_viewport(v.viewport, t.size);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+
+  glUseProgram(mesh_program);
+  glm::mat4 clip_from_world = v.clip_from_view * v.view;
+  glUniformMatrix4fv(u.clip_from_world, 1, GL_FALSE, &clip_from_world[0][0]);
+  glm::vec3 eye = glm::vec3(glm::inverse(v.view)[3]);
+  glUniform3fv(u.eye, 1, &eye[0]);
+  glUniform3fv(u.ambient, 1, &plan.ambient[0]);
+  int lights = std::min<int>(kMaxLights, static_cast<int>(plan.lights.size()));
+  std::array<glm::vec3, kMaxLights> dirs{}, colors{};
+  for (int i = 0; i < lights; ++i) {
+    dirs[std::size_t(i)] = plan.lights[std::size_t(i)].direction;
+    colors[std::size_t(i)] = plan.lights[std::size_t(i)].color;
+  }
+  glUniform1i(u.light_count, lights);
+  glUniform3fv(u.light_direction, kMaxLights, &dirs[0][0]);
+  glUniform3fv(u.light_color, kMaxLights, &colors[0][0]);
+  glUniform1f(u.exposure, kExposure);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_BUFFER, palette_texture);
+  glActiveTexture(GL_TEXTURE0);
+
+  for (std::uint32_t b = first; b < first + count; ++b) {
+    const DrawBatch& batch = plan.batches[b];
+    GpuMesh* g = mesh(*meshes_store, batch.mesh);
+    if (g == nullptr || g->corners == 0) continue;
+    const Mesh& m = *meshes_store->get(batch.mesh);
+    const StandardMaterial& mat = *batch.standard;
+    const PipelineState& p = batch.pipeline;
+    // Pipeline.
+    glDepthMask(p.depth_write ? GL_TRUE : GL_FALSE);
+    if (p.cull == CullMode::Back) {
+      glEnable(GL_CULL_FACE);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
+    if (p.depth_bias != 0.0f) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(0.0f, -p.depth_bias);
+    } else {
+      glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    switch (p.blend) {
+      case PipelineState::Blend::None:
+        glDisable(GL_BLEND);
+        break;
+      case PipelineState::Blend::Alpha:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+      case PipelineState::Blend::Additive:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+        break;
+    }
+    // Material.
+    glm::vec4 base = mat.base_color.vec4();
+    glUniform4fv(u.base_color, 1, &base[0]);
+    Texture* tex =
+        mat.base_color_texture && images ? scene_texture(*images, mat.base_color_texture.id()) : nullptr;
+    glUniform1i(u.has_texture, tex != nullptr);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->id : white);
+    glUniform1i(u.alpha_mode, static_cast<int>(mat.alpha_mode));
+    glUniform1f(u.alpha_cutoff, mat.alpha_cutoff);
+    glUniform1i(u.lit, !mat.unlit && m.usable(MeshAttribute::Normal));
+    glUniform1i(u.double_sided, mat.double_sided);
+    glUniform1f(u.roughness, mat.perceptual_roughness);
+    glUniform1f(u.metallic, mat.metallic);
+    glUniform1f(u.reflectance, mat.reflectance);
+    glUniform1i(u.skinned, batch.skinned && m.skinned());
+    // Instances: this batch's run of the frame's instance buffer.
+    glBindVertexArray(g->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+    auto offset = std::size_t(batch.first_instance) * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(kInstanceLocation + c);
+      glVertexAttribPointer(kInstanceLocation + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(offset + c * 4 * sizeof(float)));
+      glVertexAttribDivisor(kInstanceLocation + c, 1);
+    }
+    glEnableVertexAttribArray(kInstanceLocation + 4);
+    glVertexAttribIPointer(kInstanceLocation + 4, 2, GL_INT, sizeof(InstanceData),
+                           reinterpret_cast<void*>(offset + 16 * sizeof(float)));
+    glVertexAttribDivisor(kInstanceLocation + 4, 1);
+    auto corners = static_cast<GLsizei>(g->corners);
+    auto instances = static_cast<GLsizei>(batch.instance_count);
+    if (g->indexed) {
+      glDrawElementsInstanced(GL_TRIANGLES, corners, GL_UNSIGNED_INT, nullptr, instances);
+    } else {
+      glDrawArraysInstanced(GL_TRIANGLES, 0, corners, instances);
+    }
+    ++stats.draw_calls;
+    stats.instances += batch.instance_count;
+    stats.triangles += std::uint64_t(g->corners / 3) * batch.instance_count;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::view_pass(World& world, const RenderPlan& plan, const RenderStep& step) {
+  auto* runs = world.find_resource<ViewPasses>();
+  if (runs == nullptr || step.pass >= runs->run.size()) return;
+  const PlannedView& v = plan.views[step.view];
+  if (v.viewport.physical_size.x == 0 || v.viewport.physical_size.y == 0) return;
+  Target& t = target_of(v);
+  kit.copy_texture(t.current_texture(), t.twin(), t.size);
+  t.attach(t.twin());
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_SCISSOR_TEST);
+  set_viewport(v.viewport, t.size);
+  ViewPassContext context{world, v.camera, t.current_texture(), t.twin(), t.size, v.viewport, kit};
+  runs->run[step.pass](context);
+  t.current = 1 - t.current;
+  t.bind();
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::Impl::quad(glm::vec2 p, glm::vec2 s, glm::vec2 uv0, glm::vec2 uv1, Color c, unsigned texture) {
+  std::array<UiVertex, 6> v{{
       {p.x, p.y, uv0.x, uv0.y, c.r, c.g, c.b, c.a},
       {p.x + s.x, p.y, uv1.x, uv0.y, c.r, c.g, c.b, c.a},
       {p.x + s.x, p.y + s.y, uv1.x, uv1.y, c.r, c.g, c.b, c.a},
@@ -161,47 +744,10 @@ void Renderer::quad(glm::vec2 p, glm::vec2 s, glm::vec2 uv0, glm::vec2 uv1, Colo
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-void Renderer::draw(World& world, std::uint32_t width, std::uint32_t height, float scale) {
-  auto W = static_cast<GLsizei>(width), H = static_cast<GLsizei>(height);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, W, H);
-  Color clear = world.has_resource<ClearColor>() ? world.resource<ClearColor>().color : Color::black();
-  glClearColor(clear.r, clear.g, clear.b, clear.a);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  // Cameras in order; the UI goes into the last 2-D camera's viewport (else the last camera's).
-  struct Cam {
-    std::int32_t order;
-    Viewport viewport;
-    ClearConfig clear;
-    bool flat;
-  };
-  std::vector<Cam> cams;
-  Query<const Camera&, const Camera2d*> cameras(world);
-  cameras.each([&](const Camera& c, const Camera2d* flat) {
-    if (c.is_active) cams.push_back(Cam{c.order, camera_viewport(c, width, height), c.clear, flat != nullptr});
-  });
-  std::stable_sort(cams.begin(), cams.end(), [](const Cam& a, const Cam& b) { return a.order < b.order; });
-  Viewport ui{{0, 0}, {width, height}};
-  const Cam* ui_cam = nullptr;
-  for (const Cam& c : cams) {
-    if (c.clear.kind != ClearConfig::Kind::None && c.viewport.physical_size.x > 0 && c.viewport.physical_size.y > 0) {
-      Color cc = c.clear.kind == ClearConfig::Kind::Custom ? c.clear.color : clear;
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(c.viewport.physical_position.x),
-                H - static_cast<GLint>(c.viewport.physical_position.y + c.viewport.physical_size.y),
-                static_cast<GLsizei>(c.viewport.physical_size.x), static_cast<GLsizei>(c.viewport.physical_size.y));
-      glClearColor(cc.r, cc.g, cc.b, cc.a);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      glDisable(GL_SCISSOR_TEST);
-    }
-    if (c.flat || ui_cam == nullptr || !ui_cam->flat) ui_cam = &c;
-  }
-  if (ui_cam != nullptr) ui = ui_cam->viewport;
-
-  // UI.
-  for (auto& [id, t] : images_) t.used = false;
-  for (auto& [e, t] : texts_) t.used = false;
+void Renderer::Impl::ui_pass(World& world, const RenderPlan& plan, float scale) {
+  glm::uvec2 size = window.size;
+  window.bind();
+  const Viewport& ui = plan.ui_viewport;
   TextMeasure measure = [this](const TextNode& node, float s) {
     TextRasterizer* r = text();
     return r != nullptr && !node.text.empty() ? r->measure(node.text, node.size * s) : glm::vec2(0.0f);
@@ -209,75 +755,204 @@ void Renderer::draw(World& world, std::uint32_t width, std::uint32_t height, flo
   std::vector<UiItem> items =
       layout_ui(world, glm::vec2(ui.physical_position), glm::vec2(ui.physical_size), scale, measure);
 
-  glUseProgram(program_);
-  glUniform2f(target_size_uniform_, static_cast<float>(width), static_cast<float>(height));
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+  glUseProgram(ui_program);
+  glUniform2f(ui_target_size, static_cast<float>(size.x), static_cast<float>(size.y));
+  glBindVertexArray(ui_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(ui.physical_position.x),
-            H - static_cast<GLint>(ui.physical_position.y + ui.physical_size.y),
+  glScissor(static_cast<GLint>(ui.physical_position.x), gl_y(ui, size),
             static_cast<GLsizei>(ui.physical_size.x), static_cast<GLsizei>(ui.physical_size.y));
   const auto* images = world.find_resource<Assets<Image>>();
   for (const UiItem& item : items) {
     if (const ImageNode* node = world.get<ImageNode>(item.entity); node && !item.text) {
-      Texture* t = images ? image_texture(*images, node->image.id()) : nullptr;
+      Texture* t = images ? ui_texture(*images, node->image.id()) : nullptr;
       if (t == nullptr) continue;
       glm::vec2 uv0(0.0f), uv1(1.0f);
       if (node->rect) {
         uv0 = node->rect->min / glm::vec2(float(t->width), float(t->height));
         uv1 = node->rect->max / glm::vec2(float(t->width), float(t->height));
       }
+      if (images->get(node->image)->is_render_target && image_targets.contains(node->image.id())) {
+        // A drawn target has its rows bottom to top.
+        uv0.y = 1.0f - uv0.y;
+        uv1.y = 1.0f - uv1.y;
+      }
       if (node->flip_x) std::swap(uv0.x, uv1.x);
       if (node->flip_y) std::swap(uv0.y, uv1.y);
       quad(item.position, item.size, uv0, uv1, node->color, t->id);
-    } else if (const TextNode* text = world.get<TextNode>(item.entity)) {
-      if (text->background.a > 0.0f) quad(item.position, item.size, {0, 0}, {1, 1}, text->background, white_);
-      TextTexture* t = text_texture(item.entity, *text, scale);
+    } else if (const TextNode* text_node = world.get<TextNode>(item.entity)) {
+      if (text_node->background.a > 0.0f)
+        quad(item.position, item.size, {0, 0}, {1, 1}, text_node->background, white);
+      TextTexture* t = text_texture(item.entity, *text_node, scale);
       if (t == nullptr) continue;
-      float pad = text->padding * scale;
-      glm::vec2 size(float(t->texture.width), float(t->texture.height));
-      quad(glm::round(item.position + glm::vec2(pad)), size, {0, 0}, {1, 1}, text->color, t->texture.id);
+      float pad = text_node->padding * scale;
+      glm::vec2 glyphs(float(t->texture.width), float(t->texture.height));
+      quad(glm::round(item.position + glm::vec2(pad)), glyphs, {0, 0}, {1, 1}, text_node->color,
+           t->texture.id);
     }
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
 
-  // Textures of assets and text nodes that went.
-  for (auto it = images_.begin(); it != images_.end();) {
-    if (!it->second.used && (images == nullptr || !images->contains(it->first))) {
-      glDeleteTextures(1, &it->second.id);
-      it = images_.erase(it);
+void Renderer::Impl::collect_garbage(World& world) {
+  const auto* images = world.find_resource<Assets<Image>>();
+  const auto* store = world.find_resource<Assets<Mesh>>();
+  auto gone_image = [&](AssetId<Image> id) { return images == nullptr || !images->contains(id); };
+  for (auto* cache : {&ui_textures, &scene_textures}) {
+    for (auto it = cache->begin(); it != cache->end();) {
+      if (!it->second.used && gone_image(it->first)) {
+        glDeleteTextures(1, &it->second.id);
+        it = cache->erase(it);
+      } else {
+        it->second.used = false;
+        ++it;
+      }
+    }
+  }
+  for (auto it = image_targets.begin(); it != image_targets.end();) {
+    if (!it->second.used && gone_image(it->first)) {
+      it->second.release();
+      it = image_targets.erase(it);
     } else {
+      it->second.used = false;
       ++it;
     }
   }
-  for (auto it = texts_.begin(); it != texts_.end();) {
+  for (auto it = meshes.begin(); it != meshes.end();) {
+    if (!it->second.used && (store == nullptr || !store->contains(it->first))) {
+      glDeleteBuffers(static_cast<GLsizei>(it->second.buffers.size()), it->second.buffers.data());
+      glDeleteVertexArrays(1, &it->second.vao);
+      it = meshes.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+  for (auto it = texts.begin(); it != texts.end();) {
     if (!it->second.used) {
       glDeleteTextures(1, &it->second.texture.id);
-      it = texts_.erase(it);
+      it = texts.erase(it);
     } else {
+      it->second.used = false;
       ++it;
     }
   }
 }
 
+void Renderer::Impl::draw(World& world, glm::uvec2 size, float scale) {
+  stats = RenderStats{};
+  window.ensure(size);
+  RenderPlan& plan = build_render_plan(world);
+  stats.culled = plan.culled;
+
+  // The frame's instances and joint palettes, once for every camera.
+  instance_data.resize(plan.instances.size());
+  for (std::size_t i = 0; i < plan.instances.size(); ++i) {
+    const PlannedInstance& in = plan.instances[i];
+    std::memcpy(instance_data[i].model, &in.model[0][0], sizeof(instance_data[i].model));
+    instance_data[i].palette[0] = in.palette;
+    instance_data[i].palette[1] = static_cast<std::int32_t>(in.joints);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+  std::size_t bytes = std::max<std::size_t>(instance_data.size(), 1) * sizeof(InstanceData);
+  if (bytes > instance_capacity) instance_capacity = bytes;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity), nullptr, GL_STREAM_DRAW);
+  if (!instance_data.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instance_data.size() * sizeof(InstanceData)),
+                    instance_data.data());
+  glBindBuffer(GL_TEXTURE_BUFFER, palette_buffer);
+  std::size_t palette_bytes = std::max<std::size_t>(plan.palettes.size(), 1) * sizeof(glm::mat4);
+  if (palette_bytes > palette_capacity) palette_capacity = palette_bytes;
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(palette_capacity), nullptr, GL_STREAM_DRAW);
+  if (!plan.palettes.empty())
+    glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(plan.palettes.size() * sizeof(glm::mat4)),
+                    plan.palettes.data());
+  glBindTexture(GL_TEXTURE_BUFFER, palette_texture);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, palette_buffer);
+  glBindTexture(GL_TEXTURE_BUFFER, 0);
+
+  for (const RenderStep& step : plan.steps) {
+    switch (step.kind) {
+      case RenderStep::Kind::ClearWindow:
+        window.bind();
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+        glClearColor(plan.clear.r, plan.clear.g, plan.clear.b, plan.clear.a);
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case RenderStep::Kind::ClearView:
+        clear_view(plan.views[step.view]);
+        break;
+      case RenderStep::Kind::Opaque:
+        scene(world, plan, plan.views[step.view], false);
+        break;
+      case RenderStep::Kind::Transparent:
+        scene(world, plan, plan.views[step.view], true);
+        break;
+      case RenderStep::Kind::ViewPass:
+        view_pass(world, plan, step);
+        break;
+      case RenderStep::Kind::Ui:
+        ui_pass(world, plan, scale);
+        break;
+      case RenderStep::Kind::Present:
+        break;  // render_frame captures and shows
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  collect_garbage(world);
+  if (auto* out = world.find_resource<RenderStats>()) *out = stats;
+}
+
+// -- The public face ----------------------------------------------------------------------------
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+TextRasterizer* Renderer::text() { return impl_->text(); }
+
+void Renderer::draw(World& world, std::uint32_t width, std::uint32_t height, float scale_factor) {
+  // The plan reads the window's size from the Window component; the drawable decides here.
+  impl_->draw(world, glm::uvec2(width, height), scale_factor);
+}
+
 Image Renderer::capture(std::uint32_t width, std::uint32_t height) const {
   Image img = Image::filled(width, height, 0, 0, 0);
-  if (width == 0 || height == 0) return img;
+  if (width == 0 || height == 0 || impl_->window.fbo == 0) return img;
+  width = std::min(width, impl_->window.size.x);
+  height = std::min(height, impl_->window.size.y);
+  img = Image::filled(width, height, 0, 0, 0);
   std::vector<std::uint8_t> rows(img.rgba.size());
+  impl_->window.bind();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+               rows.data());
   std::size_t stride = std::size_t(width) * 4;
   for (std::uint32_t y = 0; y < height; ++y) {
     std::copy_n(&rows[(height - 1 - y) * stride], stride, &img.rgba[y * stride]);
   }
   for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
   return img;
+}
+
+void Renderer::show(std::uint32_t width, std::uint32_t height) {
+  if (impl_->window.fbo == 0) return;
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->window.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  auto w = static_cast<GLint>(std::min(width, impl_->window.size.x));
+  auto h = static_cast<GLint>(std::min(height, impl_->window.size.y));
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void render_frame(World& world) {
@@ -301,14 +976,18 @@ void render_frame(World& world) {
       for (auto& handler : handlers) handler(world, picture);
     }
   }
+  renderer->show(w, h);
   backend->present();
 }
 
 void RenderPlugin::build(App& app) {
-  app.add_plugin(CameraPlugin{});
+  app.add_plugin(ScenePlugin{});
+  app.init_resource<ViewPassList>();
+  app.init_resource<ViewPasses>();
   app.add_message<ScreenshotSaved>();
-  app.add_systems(PostUpdate,
-                  system(render_frame).after(TransformPropagate).after(VisibilityPropagate).after(CameraUpdate));
+  app.add_systems(
+      PostUpdate,
+      system(render_frame).after(TransformPropagate).after(VisibilityPropagate).after(CameraUpdate));
 }
 
 }  // namespace engine::sdl

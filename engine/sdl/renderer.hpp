@@ -1,32 +1,120 @@
-// The OpenGL 3.3 core renderer: the frame's clears, the UI and screenshots.
+// The OpenGL 3.3 core renderer: the frame plan carried out (render_plan.hpp), the UI, view
+// passes and screenshots.
 //
-// `render_frame` (PostUpdate, after transforms and visibility are propagated) draws one frame
-// into the primary window, as render.hpp and ui.hpp describe: the clear to ClearColor, every
-// active camera's clear in order, then the UI nodes in stacking order. Then every pending
-// `Screenshot` request is captured and handed to its handlers, and the frame is shown.
+// `render_frame` (PostUpdate, after transforms, visibility and cameras) builds the frame's plan
+// and carries it out: the 3-D passes of every camera into its target, the UI over the window,
+// the view passes; then every pending `Screenshot` is captured and handed to its handlers, and
+// the frame is shown. `RenderStats` then holds what the frame cost.
 //
-// Textures are made from `Image` assets when first drawn and made again when the asset's version
-// changes; they go when the asset goes. A text node's picture is made again when its text,
-// size or the window's scale factor changes.
+// Targets. The window draws into an offscreen colour target (an 8-bit RGBA texture holding
+// sRGB-encoded values), a 24-bit depth buffer and a same-sized twin for view passes, all rebuilt
+// when the window's size changes; showing the frame copies the target to the window. Every
+// render-target image has its own three. A UI node showing a render-target image sees this
+// frame's picture.
+//
+// Caches. Textures are made from `Image` assets when first drawn and again when the asset's
+// version changes: for the UI as stored, for the scene as sRGB textures with the image's
+// sampler (an image drawn by both has one of each). Meshes upload one buffer per attribute and
+// re-upload only the attributes whose revision changed, in place when the size holds. Both go
+// when their asset goes. A text node's picture is made again when its text, size or the window's
+// scale factor changes. `RenderStats::bytes_uploaded` counts the bytes of mesh attributes and
+// pictures sent; the per-frame instance and joint data are not counted.
+//
+// View passes. `add_view_pass<C>(app, name, slot, run)` registers a pass that runs for every
+// camera carrying a C, in the slot's place of the plan (after the camera's scene, or after the
+// UI), in registration order. `run` gets the camera and its C, the view's current colour texture
+// (`source`), and a destination of the same size and format, bound as the framebuffer with the
+// viewport and scissor set to the camera's viewport; the destination starts as a copy of the
+// source (so pixels outside the viewport stay) and becomes the view's current texture
+// afterwards. A fragment reads its own pixel of the source with
+// `texelFetch(source, ivec2(gl_FragCoord.xy), 0)`. `PassKit` has the small helpers a pass needs.
+// The passes belong to this device plugin: without it `add_view_pass` returns false and a
+// plugin leaves its passes out.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/app.hpp"
 #include "engine/asset.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render.hpp"
+#include "engine/render_plan.hpp"
 #include "engine/sdl/text.hpp"
 #include "engine/ui.hpp"
 
-namespace engine {
-class App;
-}
-
 namespace engine::sdl {
+
+// Helpers for view passes. GL names are plain unsigned integers; the pass owns what it creates.
+class PassKit {
+ public:
+  PassKit();
+  ~PassKit();
+  PassKit(const PassKit&) = delete;
+  PassKit& operator=(const PassKit&) = delete;
+
+  // A program of the engine's full-screen vertex stage (its `uv` output covers the viewport)
+  // and `fragment`, compiled once per name; a text that does not compile panics with the log.
+  unsigned program(std::string_view name, std::string_view fragment);
+  // The same with a vertex stage of the pass's own.
+  unsigned program(std::string_view name, std::string_view vertex, std::string_view fragment);
+  // Draws the one triangle that covers the viewport (with the program in use).
+  void draw_fullscreen_triangle();
+  // An RGBA8 texture of `size`, nearest sampling, clamped.
+  unsigned create_texture(glm::uvec2 size);
+  void delete_texture(unsigned texture);
+  // Copies the whole of `from` into `to` (both `size`); keeps the bound framebuffer.
+  void copy_texture(unsigned from, unsigned to, glm::uvec2 size);
+  // Fills the uniform block `block` of `program` with `bytes` (std140 layout, the caller's to
+  // get right), through a buffer kept per program and block, bound at `binding`.
+  void uniform_block(unsigned program, std::string_view block, std::span<const std::byte> bytes,
+                     unsigned binding = 0);
+
+ private:
+  friend class Renderer;
+  unsigned empty_vao_ = 0;
+  unsigned read_fbo_ = 0, draw_fbo_ = 0;
+  std::map<std::string, unsigned, std::less<>> programs_;
+  std::map<std::pair<unsigned, std::string>, unsigned> blocks_;
+};
+
+struct ViewPassContext {
+  World& world;
+  Entity camera;
+  unsigned source = 0;       // the view's current colour texture
+  unsigned destination = 0;  // bound, and current after the pass
+  glm::uvec2 size{0};        // of both textures
+  Viewport viewport;         // the camera's, in pixels of the target (top-left origin)
+  PassKit& kit;
+};
+
+// The device render plugin's passes, by the index of their entry in ViewPassList.
+struct ViewPasses {
+  std::vector<std::function<void(ViewPassContext&)>> run;
+};
+
+// Registers a view pass gated on the camera component C. False (and nothing registered) when
+// the app has no device render plugin.
+template <class C>
+bool add_view_pass(App& app, std::string name, ViewSlot slot,
+                   std::function<void(ViewPassContext&, const C&)> run) {
+  auto* runs = app.world().find_resource<ViewPasses>();
+  auto* list = app.world().find_resource<ViewPassList>();
+  if (runs == nullptr || list == nullptr) return false;
+  list->passes.push_back(
+      {std::move(name), slot, [](const World& w, Entity camera) { return w.get<C>(camera) != nullptr; }});
+  runs->run.push_back([run = std::move(run)](ViewPassContext& c) {
+    if (const C* component = c.world.get<C>(c.camera)) run(c, *component);
+  });
+  return true;
+}
 
 class Renderer {
  public:
@@ -35,44 +123,26 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Draws the world's frame into a target of the given physical size (the current context's
-  // default framebuffer).
+  // Builds the world's frame plan and carries it out into the window's target of the given
+  // physical size; the plan's window size is taken from the drawable, not the Window component.
   void draw(World& world, std::uint32_t width, std::uint32_t height, float scale_factor);
-  // The current framebuffer's pixels, rows top to bottom, alpha 255.
+  // The window target's pixels, rows top to bottom, alpha 255.
   Image capture(std::uint32_t width, std::uint32_t height) const;
+  // Copies the window target to the window's own framebuffer.
+  void show(std::uint32_t width, std::uint32_t height);
   // The text rasteriser, or nothing when no font was found (logged once).
   TextRasterizer* text();
 
  private:
-  struct Texture {
-    unsigned id = 0;
-    std::uint32_t width = 0, height = 0;
-    std::uint32_t version = 0;
-    bool used = false;
-  };
-  struct TextTexture {
-    Texture texture;
-    std::string text;
-    float pixel_size = 0;
-    bool used = false;
-  };
-  Texture* image_texture(const Assets<Image>& images, AssetId<Image> id);
-  TextTexture* text_texture(Entity e, const TextNode& node, float scale_factor);
-  void quad(glm::vec2 pos, glm::vec2 size, glm::vec2 uv0, glm::vec2 uv1, Color tint, unsigned texture);
-  static void upload(Texture& t, const Image& image);
-
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
-  int target_size_uniform_ = -1;
-  std::map<AssetId<Image>, Texture> images_;
-  std::map<std::uint64_t, TextTexture> texts_;  // by entity
-  std::optional<TextRasterizer> text_;
-  bool text_failed_ = false;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Draws, captures screenshots and shows the frame (exclusive).
 void render_frame(World& world);
 
-// The renderer, with ClearColor, the Image assets and the screenshot messages.
+// The renderer, with the scene's assets and cameras (ScenePlugin), the view passes and the
+// screenshot messages.
 struct RenderPlugin {
   void build(App& app);
 };
