@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
   # libraries
   libexpected-dev libfmt-dev libspdlog-dev libglm-dev nlohmann-json3-dev libssl-dev zlib1g-dev
+  # GameCube disc images: bzip2, LZMA and zstd groups of WIA and RVZ files
+  libbz2-dev liblzma-dev libzstd-dev
   # devices: window, input, audio, OpenGL, PNG, system font; sample-rate conversion
   libsdl2-dev libepoxy-dev libspng-dev libxxhash-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsamplerate0-dev

@@ -1,0 +1,139 @@
+#include "kovo_assets/gcdisc.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "kovo_assets/bytes.hpp"
+
+namespace kovo_assets::gcdisc {
+
+namespace {
+
+constexpr std::size_t TITLE = 32;
+constexpr std::size_t TITLE_LENGTH = 64;
+constexpr std::size_t PATHS_PER_TABLE_BYTE = 16;
+
+error::Error table_error(const gcn::Error& e) { return error::Error::format("GameCube file table: {}", e.message()); }
+
+// A text without the Unicode white space at either end.
+std::string trimmed(std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  std::uint32_t cp = 0;
+  while (begin < end) {
+    const std::size_t n = kovo_base::detail::utf8_scalar(text, begin, cp);
+    if (n == 0 || !kovo_base::is_unicode_white_space(cp)) break;
+    begin += n;
+  }
+  // Walk back to the start of the last scalar: continuation bytes are 10xxxxxx.
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+    if (kovo_base::detail::utf8_scalar(text, start, cp) == 0 || !kovo_base::is_unicode_white_space(cp)) break;
+    end = start;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string title_of(const std::array<std::uint8_t, gcn::HEADER_SIZE>& header) {
+  const auto begin = header.begin() + TITLE;
+  const auto end = begin + TITLE_LENGTH;
+  const auto nul = std::find(begin, end, 0);
+  const std::string raw(begin, nul);
+  if (nul == end || !kovo_base::utf8_valid(raw)) return "[invalid]";
+  return trimmed(raw);
+}
+
+}  // namespace
+
+error::Error reader_error(gcn::Error e) { return error::Error::format("GameCube disc: {}", e.message()); }
+
+Result<GcDisc> GcDisc::open(const std::filesystem::path& path) {
+  auto image = gcn::Image::open(path);
+  if (!image) return fail(reader_error(std::move(image).error()));
+  return open(std::move(*image));
+}
+
+Result<GcDisc> GcDisc::open(gcn::Image image) {
+  auto disc = gcn::Disc::open(std::move(image));
+  if (!disc) return fail(reader_error(std::move(disc).error()));
+  GcDisc out(std::move(*disc));
+  const auto& header = out.disc_.header();
+  out.game_id_ = kovo_base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(header.data()), 6));
+  out.title_ = title_of(header);
+
+  auto table_bytes = out.disc_.fst_bytes();
+  if (!table_bytes) return fail(reader_error(std::move(table_bytes).error()));
+  auto fst = gcn::Fst::parse(std::move(*table_bytes));
+  if (!fst) return fail(table_error(fst.error()));
+
+  struct Folder {
+    std::uint32_t end;
+    std::string path;
+  };
+  std::vector<Folder> open_folders;
+  const std::uint64_t path_limit = PATHS_PER_TABLE_BYTE * std::uint64_t{fst->size()};
+  std::uint64_t path_bytes = 0;
+  for (std::size_t n = 1; n < fst->count(); ++n) {
+    while (!open_folders.empty() && open_folders.back().end <= n) open_folders.pop_back();
+    const gcn::Node node = fst->node(n);
+    auto name = fst->name(node);
+    if (!name) return fail(table_error(name.error()));
+    std::string path = open_folders.empty() ? std::string() : open_folders.back().path;
+    path += '/';
+    path += kovo_base::ascii_lower(*name);
+    path_bytes += path.size();
+    if (path_bytes > path_limit) return fail(error::Error::format("GameCube file table: paths too long"));
+    if (node.kind == gcn::Node::Folder) {
+      open_folders.push_back(Folder{node.length, std::move(path)});
+    } else if (node.kind == gcn::Node::File) {
+      out.index_.insert_or_assign(path, Stat{node.length, gcn::FileNode{node.offset, node.length}});
+      out.files_.push_back(std::move(path));
+    }
+  }
+  return out;
+}
+
+std::optional<Stat> GcDisc::stat(std::string_view path) const {
+  const auto found = index_.find(kovo_base::ascii_lower(path));
+  if (found == index_.end()) return std::nullopt;
+  return found->second;
+}
+
+Result<std::vector<std::uint8_t>> GcDisc::read(std::string_view path) {
+  const auto s = stat(path);
+  if (!s) return fail(error::Error::not_found(std::string(path)));
+  return read_range(path, 0, s->size);
+}
+
+Result<std::vector<std::uint8_t>> GcDisc::read_range(std::string_view path, std::uint64_t offset, std::uint64_t length) {
+  const auto s = stat(path);
+  if (!s) return fail(error::Error::not_found(std::string(path)));
+  if (offset > s->size || length > s->size - offset) return fail(error::Error::format("read past the end of {}", path));
+  auto bytes = disc_.read_file(s->node, offset, length);
+  if (!bytes) return fail(error::Error::io(bytes.error().message()));
+  return std::move(*bytes);
+}
+
+Result<std::vector<std::uint8_t>> GcDisc::main_dol() {
+  auto dol = disc_.dol();
+  if (!dol) return fail(reader_error(std::move(dol).error()));
+  return std::move(*dol);
+}
+
+Result<std::vector<big::BigEntry>> GcDisc::big_index(std::string_view path) {
+  const auto s = stat(path);
+  if (!s) return fail(error::Error::not_found(std::string(path)));
+  KOVO_TRY(std::vector<std::uint8_t> head, read_range(path, 0, std::min<std::uint64_t>(s->size, 16)));
+  if (head.size() < 16) return fail(error::Error::format("read of {} bytes at {:#x} past end ({:#x})", 4, 0xc, head.size()));
+  const std::uint32_t header_length = bytes::load_u32_be(head.data() + 12);
+  KOVO_TRY(std::vector<std::uint8_t> index, read_range(path, 0, std::min<std::uint64_t>(s->size, header_length)));
+  return big::table(index, s->size);
+}
+
+std::map<std::string, big::BigEntry> big_name_map(const std::vector<big::BigEntry>& entries) {
+  std::map<std::string, big::BigEntry> out;
+  for (const big::BigEntry& e : entries) out.insert_or_assign(kovo_base::ascii_lower(e.name), e);
+  return out;
+}
+
+}  // namespace kovo_assets::gcdisc
