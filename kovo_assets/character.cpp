@@ -73,8 +73,8 @@ std::optional<Bounds> Character::bounds() const {
         continue;
       }
       for (int i = 0; i < 3; ++i) {
-        out->min[i] = kovo_base::fmin(out->min[i], p[i]);
-        out->max[i] = kovo_base::fmax(out->max[i], p[i]);
+        out->min[i] = kovo_base::min_number(out->min[i], p[i]);
+        out->max[i] = kovo_base::max_number(out->max[i], p[i]);
       }
     }
   }
@@ -105,11 +105,11 @@ Matrix invert_affine(const Matrix& m) {
 
 Matrix orthonormal(const Matrix& m) {
   Vec3 x = column(m, 0);
-  x = divided(x, kovo_base::fmax(length(x), FLOOR));
+  x = divided(x, kovo_base::max_number(length(x), FLOOR));
   Vec3 y = column(m, 1);
   const float along = dot(y, x);
   for (int i = 0; i < 3; ++i) y[i] -= along * x[i];
-  y = divided(y, kovo_base::fmax(length(y), FLOOR));
+  y = divided(y, kovo_base::max_number(length(y), FLOOR));
   const Vec3 z = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
   Matrix r = m;
   set_column(r, 0, x);
@@ -125,7 +125,7 @@ Local decompose(const Matrix& m) {
     const Vec3 col = column(m, j);
     const float len = length(col);
     out.scale[j] = len;
-    c[j] = divided(col, kovo_base::fmax(len, FLOOR));
+    c[j] = divided(col, kovo_base::max_number(len, FLOOR));
   }
   // r(i, j): row i of column j.
   const auto r = [&](int i, int j) { return c[j][i]; };
@@ -156,7 +156,7 @@ Local decompose(const Matrix& m) {
     z = s / 4;
     w = (r(1, 0) - r(0, 1)) / s;
   }
-  const float len = kovo_base::fmax(std::sqrt(x * x + y * y + z * z + w * w), FLOOR);
+  const float len = kovo_base::max_number(std::sqrt(x * x + y * y + z * z + w * w), FLOOR);
   out.rotation = {x / len, y / len, z / len, w / len};
   out.translation = {m[12], m[13], m[14]};
   return out;
@@ -201,7 +201,7 @@ float bind_mismatch(std::span<const qwml::Bone> bones) {
   float worst = 0;
   for (std::size_t i = 0; i < bones.size(); ++i) {
     const Matrix bind = invert_affine(bones[i].inverse_bind);
-    for (int j = 0; j < 16; ++j) worst = kovo_base::fmax(worst, std::fabs(bind[j] - world[i][j]));
+    for (int j = 0; j < 16; ++j) worst = kovo_base::max_number(worst, std::fabs(bind[j] - world[i][j]));
   }
   return worst;
 }

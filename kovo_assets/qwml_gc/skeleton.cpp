@@ -1,0 +1,81 @@
+#include "kovo_assets/qwml_gc/skeleton.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "kovo_assets/qwml/object.hpp"
+
+namespace kovo_assets::qwml_gc {
+
+namespace {
+
+constexpr std::string_view SKELETON = "__Skeleton::";
+constexpr std::string_view BONE3 = "__Bone:::";
+constexpr std::string_view BONE = "__Bone::";
+constexpr std::string_view ROOT = "Root.";
+constexpr std::size_t RECORD = 112;
+
+bool starts(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+Result<std::vector<qwml::Bone>> parse_skeleton(bytes::Bytes bytes) {
+  KOVO_TRY(qwml::Object object, qwml::Object::read(bytes));
+  const bytes::Bytes data = object.data;
+  const qwml::Symbol* skeleton = nullptr;
+  for (const qwml::Symbol& s : object.symbols) {
+    if (s.name.size() >= SKELETON.size() && starts(s.name, SKELETON)) {
+      skeleton = &s;
+      break;
+    }
+  }
+  if (skeleton == nullptr) return fail(error::Error::format("no __Skeleton symbol"));
+  const std::size_t g = skeleton->value;
+  KOVO_TRY(std::uint32_t n, bytes::u32_be(data, g + 8));
+  if (n > MAX_BONES) return fail(error::Error::format("skeleton with {} bones", n));
+
+  std::vector<std::string> names(n);
+  for (const qwml::Symbol& s : object.symbols) {
+    std::string_view rest;
+    if (starts(s.name, BONE3)) {
+      rest = std::string_view(s.name).substr(BONE3.size());
+    } else if (starts(s.name, BONE)) {
+      rest = std::string_view(s.name).substr(BONE.size());
+    } else {
+      continue;
+    }
+    KOVO_TRY(std::uint32_t index, bytes::u32_be(data, s.value));
+    if (index >= n) continue;
+    if (starts(rest, ROOT)) rest.remove_prefix(ROOT.size());
+    names[index] = std::string(rest);
+  }
+
+  std::vector<qwml::Bone> bones;
+  bones.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t r = g + 16 + RECORD * i;
+    // Fields in the order they are stored, so a record cut short fails on its first missing word.
+    qwml::Bone bone;
+    for (std::size_t k = 0; k < 3; ++k) {
+      KOVO_TRY(bone.scale[k], bytes::f32_be(data, r + 4 * k));
+    }
+    KOVO_TRY(std::uint32_t parent, bytes::u32_be(data, r + 12));
+    for (std::size_t k = 0; k < 4; ++k) {
+      KOVO_TRY(bone.rotation[k], bytes::f32_be(data, r + 16 + 4 * k));
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+      KOVO_TRY(bone.translation[k], bytes::f32_be(data, r + 32 + 4 * k));
+    }
+    KOVO_TRY(bone.extra, bytes::u32_be(data, r + 44));
+    for (std::size_t k = 0; k < 16; ++k) {
+      KOVO_TRY(bone.inverse_bind[k], bytes::f32_be(data, r + 48 + 4 * k));
+    }
+    const auto stored = static_cast<std::int32_t>(parent);
+    if (stored >= 0 && static_cast<std::size_t>(stored) < i) bone.parent = static_cast<std::size_t>(stored);
+    bone.name = std::move(names[i]);
+    bones.push_back(std::move(bone));
+  }
+  return bones;
+}
+
+}  // namespace kovo_assets::qwml_gc
