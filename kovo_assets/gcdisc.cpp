@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t TITLE = 32;
 constexpr std::size_t TITLE_LENGTH = 64;
 constexpr std::size_t PATHS_PER_TABLE_BYTE = 16;
+// A compressed image may declare a file of a whole disc of zeros; an archive's index is never
+// near this long, so no header length makes one read allocate more.
+constexpr std::uint64_t MAX_BIG_INDEX = 16u << 20;
 
 error::Error table_error(const gcn::Error& e) { return error::Error::format("GameCube file table: {}", e.message()); }
 
@@ -126,7 +129,8 @@ Result<std::vector<big::BigEntry>> GcDisc::big_index(std::string_view path) {
   KOVO_TRY(std::vector<std::uint8_t> head, read_range(path, 0, std::min<std::uint64_t>(s->size, 16)));
   if (head.size() < 16) return fail(error::Error::format("read of {} bytes at {:#x} past end ({:#x})", 4, 0xc, head.size()));
   const std::uint32_t header_length = bytes::load_u32_be(head.data() + 12);
-  KOVO_TRY(std::vector<std::uint8_t> index, read_range(path, 0, std::min<std::uint64_t>(s->size, header_length)));
+  KOVO_TRY(std::vector<std::uint8_t> index,
+           read_range(path, 0, std::min<std::uint64_t>({s->size, header_length, MAX_BIG_INDEX})));
   return big::table(index, s->size);
 }
 

@@ -70,7 +70,8 @@ class GcDisc {
   // The DOL the disc boots, from its boot information, read anew at each call.
   [[nodiscard]] Result<std::vector<std::uint8_t>> main_dol();
   // The entries of a BIG archive file: reads the 16-byte header, then the header length it
-  // gives (at most the file), never the members; big::table checks each entry against the file.
+  // gives (at most the file, at most 16 MiB), never the members; big::table checks each entry
+  // against the file.
   [[nodiscard]] Result<std::vector<big::BigEntry>> big_index(std::string_view path);
 
  private:

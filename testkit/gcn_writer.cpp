@@ -383,13 +383,14 @@ std::vector<std::uint8_t> compress(std::uint32_t method, std::span<const std::ui
 
 std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptions& o, std::span<const GcnJunk> junk) {
   const std::uint64_t chunk = o.chunk_size;
-  const std::size_t group_count = static_cast<std::size_t>((disc.size() + chunk - 1) / chunk);
+  const std::uint64_t disc_size = std::max<std::uint64_t>(disc.size(), o.disc_size);
+  const std::size_t group_count = static_cast<std::size_t>((disc_size + chunk - 1) / chunk);
   const std::vector<std::uint8_t> properties = compressed(o.method, std::vector<std::uint8_t>(16, 1), o.level).properties;
 
   // The raw-data table: one stretch for the whole disc, said to start at 0x80.
   Writer raw;
-  raw.u32_be(0).u32_be(0x80).u32_be(0).u32_be(static_cast<std::uint32_t>(disc.size() - 0x80)).u32_be(0).u32_be(
-      static_cast<std::uint32_t>(group_count));
+  raw.u32_be(0).u32_be(0x80).u32_be(static_cast<std::uint32_t>((disc_size - 0x80) >> 32));
+  raw.u32_be(static_cast<std::uint32_t>(disc_size - 0x80)).u32_be(0).u32_be(static_cast<std::uint32_t>(group_count));
   const std::vector<std::uint8_t> raw_stored = compressed(o.method, raw.bytes(), o.level).bytes;
 
   Writer file;
@@ -399,30 +400,29 @@ std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptio
   Writer groups;
   for (std::size_t g = 0; g < group_count; ++g) {
     const std::uint64_t start = g * chunk;
-    const auto bytes = disc.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(std::min<std::uint64_t>(chunk, disc.size() - start)));
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, disc_size - start));
+    const auto given = start < disc.size() ? disc.subspan(static_cast<std::size_t>(start),
+                                                          static_cast<std::size_t>(std::min<std::uint64_t>(length, disc.size() - start)))
+                                           : std::span<const std::uint8_t>{};
+    std::vector<std::uint8_t> bytes(given.begin(), given.end());
+    bytes.resize(length, 0);
     const bool zero = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t v) { return v == 0; });
     file.align(4);
     const std::uint32_t offset4 = static_cast<std::uint32_t>(file.size() / 4);
-    if (zero) {
-      groups.u32_be(offset4).u32_be(0);
-      if (o.rvz) groups.u32_be(0);
-      continue;
-    }
+    const bool pack = o.rvz && !zero && starts_run(start, start + bytes.size(), junk);
+    const std::vector<std::uint8_t> inner = pack ? packed(bytes, start, junk) : bytes;
+    const bool as_is = o.rvz && (o.method == kStored || o.store_as_is);
+    std::vector<std::uint8_t> stored;
+    if (!zero) stored = as_is ? inner : compressed(o.method, inner, o.level).bytes;
+    if (o.rewrite) stored = o.rewrite(g, std::move(stored));
+    file.raw(stored);
     if (!o.rvz) {
-      std::vector<std::uint8_t> stored = compressed(o.method, bytes, o.level).bytes;
-      if (o.rewrite) stored = o.rewrite(g, std::move(stored));
-      file.raw(stored);
       groups.u32_be(offset4).u32_be(static_cast<std::uint32_t>(stored.size()));
       continue;
     }
-    const bool pack = starts_run(start, start + bytes.size(), junk);
-    const std::vector<std::uint8_t> inner = pack ? packed(bytes, start, junk) : std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    const bool as_is = o.method == kStored || o.store_as_is;
-    std::vector<std::uint8_t> stored = as_is ? inner : compressed(o.method, inner, o.level).bytes;
-    if (o.rewrite) stored = o.rewrite(g, std::move(stored));
-    file.raw(stored);
-    groups.u32_be(offset4).u32_be(static_cast<std::uint32_t>(stored.size()) | (as_is ? 0u : 0x80000000u));
-    groups.u32_be(pack ? static_cast<std::uint32_t>(inner.size()) : 0);
+    const bool flagged = !stored.empty() && !as_is;
+    groups.u32_be(offset4).u32_be(static_cast<std::uint32_t>(stored.size()) | (flagged ? 0x80000000u : 0u));
+    groups.u32_be(pack && !stored.empty() ? static_cast<std::uint32_t>(inner.size()) : 0);
   }
   file.align(4);
   const std::uint64_t group_offset = file.size();
@@ -444,7 +444,7 @@ std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptio
   Writer h;
   h.text(o.rvz ? std::string_view("RVZ\x01", 4) : std::string_view("WIA\x01", 4));
   h.u32_be(0x01000000).u32_be(o.rvz ? 0x00030000 : 0x00090000).u32_be(0xDC).raw(sha1(d.bytes()));
-  const std::uint64_t iso = disc.size(), total = file.size();
+  const std::uint64_t iso = disc_size, total = file.size();
   h.u32_be(static_cast<std::uint32_t>(iso >> 32)).u32_be(static_cast<std::uint32_t>(iso));
   h.u32_be(static_cast<std::uint32_t>(total >> 32)).u32_be(static_cast<std::uint32_t>(total));
   h.raw(sha1(h.bytes()));

@@ -123,7 +123,10 @@ struct WiaOptions {
   int level = 5;
   // RVZ: groups written as they are (top bit of the size clear) even with a method.
   bool store_as_is = false;
-  // Replaces the stored bytes of a group that holds data (its index, the bytes the writer made).
+  // The disc's size when larger than the bytes given: the disc goes on with zeros.
+  std::uint64_t disc_size = 0;
+  // Replaces the stored bytes of a group (its index, the bytes the writer made, empty for a group
+  // of zeros; an empty result stores a group of zeros).
   std::function<std::vector<std::uint8_t>(std::size_t, std::vector<std::uint8_t>)> rewrite = nullptr;
 };
 

@@ -1,0 +1,35 @@
+// Reads arbitrary bytes as a GameCube disc image in any container: opens it, reads every file
+// (the first MiB of each, 16 MiB in all), reads past each file's end, takes every file's BIG
+// index and the main executable.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kovo_assets/gcdisc.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kovo_assets;
+  auto image = gcn::Image::from_bytes(std::vector<std::uint8_t>(data, data + size));
+  if (!image) return 0;
+  auto disc = gcdisc::GcDisc::open(std::move(*image));
+  if (!disc) return 0;
+  std::uint64_t left = std::uint64_t{16} << 20;
+  for (const std::string& path : disc->files()) {
+    const auto stat = disc->stat(path);
+    if (!stat) __builtin_trap();
+    const std::uint64_t n = std::min<std::uint64_t>({stat->size, std::uint64_t{1} << 20, left});
+    left -= n;
+    auto bytes = disc->read_range(path, 0, n);
+    if (bytes && bytes->size() != n) __builtin_trap();
+    if (disc->read_range(path, stat->size, 1)) __builtin_trap();
+    if (auto index = disc->big_index(path)) {
+      for (const big::BigEntry& e : *index) {
+        if (std::uint64_t{e.offset} + e.size > stat->size) __builtin_trap();
+      }
+    }
+  }
+  auto dol = disc->main_dol();
+  if (dol && dol->size() < 0x100) __builtin_trap();
+  return 0;
+}
