@@ -19,23 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVO_TESTKIT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVO_TESTKIT_SANITIZED 1
-#endif
-#endif
-
 namespace kovo_testkit {
-
-// Sanitized builds run the readers tens of times slower (every allocation and access checked), so
-// the hang guard stretches with them.
-#ifdef KOVO_TESTKIT_SANITIZED
-inline constexpr double kHangGuardScale = 20;
-#else
-inline constexpr double kHangGuardScale = 1;
-#endif
 
 template <typename R>
 struct Measured {

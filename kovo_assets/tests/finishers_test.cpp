@@ -224,7 +224,7 @@ TEST_P(FinishersCrafted, AreRefusedWithinTheBudget) {
   const auto all = scripts::finishers_from_executable(in);
   EXPECT_LE(meter.peak(), kovo_testkit::budget(in.size(), 16, std::size_t{8} << 20));
   EXPECT_EQ(meter.refused(), 0u);
-  EXPECT_LT(meter.elapsed(), 10.0);
+  EXPECT_LT(meter.elapsed(), kovo_testkit::kHangGuardSeconds);
   EXPECT_EQ(error_of(all).rfind(GetParam().message, 0), 0u) << error_of(all);
 }
 

@@ -411,7 +411,7 @@ TEST_P(QwmlModelCrafted, StaysWithinTheBudget) {
   const auto model = qwml::parse(in);
   EXPECT_LE(meter.peak(), kovo_testkit::budget(in.size(), 16, std::size_t{8} << 20));
   EXPECT_EQ(meter.refused(), 0u);
-  EXPECT_LT(meter.elapsed(), 10.0);
+  EXPECT_LT(meter.elapsed(), kovo_testkit::kHangGuardSeconds);
   if (GetParam().message.empty()) {
     EXPECT_TRUE(model) << error_of(model);
   } else {

@@ -203,7 +203,7 @@ TEST(Morph, AttributesNamingTailsOfOneLongStringReadEachByteOnce) {
   const auto morph = morph::parse(in);
   EXPECT_LE(meter.total(), kovo_testkit::budget(in.size(), 16, std::size_t{4} << 20));
   EXPECT_EQ(meter.refused(), 0u);
-  EXPECT_LT(meter.elapsed(), 10.0);
+  EXPECT_LT(meter.elapsed(), kovo_testkit::kHangGuardSeconds);
   ASSERT_TRUE(morph) << error_of(morph);
   EXPECT_TRUE(morph->positions.empty());
 }

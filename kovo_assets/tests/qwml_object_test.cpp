@@ -271,7 +271,7 @@ TEST_P(QwmlObjectCrafted, IsRefusedWithinTheBudget) {
   const auto object = qwml::Object::read(in);
   EXPECT_LE(meter.peak(), kovo_testkit::budget(in.size(), 16, std::size_t{4} << 20));
   EXPECT_EQ(meter.refused(), 0u);
-  EXPECT_LT(meter.elapsed(), 10.0);
+  EXPECT_LT(meter.elapsed(), kovo_testkit::kHangGuardSeconds);
   EXPECT_EQ(error_of(object).rfind(GetParam().message, 0), 0u) << error_of(object);
 }
 

@@ -285,7 +285,7 @@ TEST(GciSave, OtherSavesAreUnsupportedForSections) {
   specs[5].file_name = "SAVE TITLE 16B..1";
   // Sixteen characters before the "2", but not sixteen bytes.
   specs.push_back({});
-  specs.back().file_name = "SAVE TITLE 16B.\xC3\xA92";
+  specs.back().file_name = "SAVE TITLE 16B.\xC3\xA9" "2";
   specs.push_back({});
   specs.back().file_name = "SAVE TITLE 16B\xE2\x82\xAC.2";
   for (const auto& layout : specs) {
