@@ -3,7 +3,7 @@
 // the whole-stream SCHl decode in samples per second. The stream is made once by libavcodec's
 // MPEG-2 encoder from a moving synthetic picture: about 6 Mbit/s, 60 pictures, GOP 15 with two B
 // pictures. BM_DecodeSideBySide decodes it with both in each iteration and reports the ratio.
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -164,20 +164,27 @@ void BM_DecodeLibavcodec(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLibavcodec)->Unit(benchmark::kMillisecond);
 
-// Both decoders in every iteration: milliseconds per picture of each and ours over theirs (the
-// target is at most 1.25).
+// The thread's own CPU time in milliseconds: on a busy machine it leaves out the time the thread
+// waited for a processor.
+double thread_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Both decoders in every iteration: CPU milliseconds per picture of each and ours over theirs
+// (the target is at most 1.25).
 void BM_DecodeSideBySide(benchmark::State& state) {
   encoded();  // made once, outside the timing
-  using clock = std::chrono::steady_clock;
   double ours = 0, theirs = 0;
   for (auto _ : state) {
-    const auto t0 = clock::now();
+    const double t0 = thread_ms();
     if (decode_ours() != kFrames) state.SkipWithError("our decoder failed");
-    const auto t1 = clock::now();
+    const double t1 = thread_ms();
     if (decode_libavcodec() != kFrames) state.SkipWithError("libavcodec failed");
-    const auto t2 = clock::now();
-    ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    const double t2 = thread_ms();
+    ours += t1 - t0;
+    theirs += t2 - t1;
   }
   const double n = static_cast<double>(state.iterations()) * kFrames;
   state.counters["ours_ms_per_frame"] = ours / n;

@@ -17,9 +17,12 @@ void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst
   __m256 t[8];
   for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
     const unsigned r = static_cast<unsigned>(std::countr_zero(mask));
+    // The row's eight coefficients converted at once, then each spread over the lanes.
+    const __m256 f = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b[8 * r])));
     __m256 a = _mm256_setzero_ps();
     for (unsigned k = 0; k < 8; ++k) {
-      a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(&ct[k][0]), _mm256_set1_ps(static_cast<float>(b[8 * r + k]))));
+      const __m256 fk = _mm256_permutevar8x32_ps(f, _mm256_set1_epi32(static_cast<int>(k)));
+      a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_loadu_ps(&ct[k][0]), fk));
     }
     t[r] = a;
     if (out != 0) std::memset(&b[8 * r], 0, 8 * sizeof(std::int32_t));
