@@ -408,18 +408,33 @@ void Frame::to_rgba(std::vector<std::uint8_t>& out) const {
       const __m128i t = _mm_cvttps_epi32(v);
       return _mm_sub_epi32(t, _mm_castps_si128(_mm_cmpge_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(t)), half)));
     };
-    for (; x + 4 <= w; x += 4) {
-      const __m128 yv = _mm_setr_ps(ys[x], ys[x + 1], ys[x + 2], ys[x + 3]);
-      const float u0 = us[x / 2], u1 = us[x / 2 + 1], v0 = vs[x / 2], v1 = vs[x / 2 + 1];
+    const __m128i zero = _mm_setzero_si128();
+    const auto pixels = [&](__m128 yv, __m128 uv, __m128 vv, std::uint8_t* dst) {
       const __m128 l = _mm_mul_ps(_mm_sub_ps(yv, c16), k_l);
-      const __m128 u = _mm_sub_ps(_mm_setr_ps(u0, u0, u1, u1), c128);
-      const __m128 v = _mm_sub_ps(_mm_setr_ps(v0, v0, v1, v1), c128);
+      const __m128 u = _mm_sub_ps(uv, c128);
+      const __m128 v = _mm_sub_ps(vv, c128);
       const __m128i r = round(_mm_add_ps(_mm_mul_ps(v, k_rv), l));
       const __m128i g = round(_mm_add_ps(_mm_add_ps(_mm_mul_ps(u, k_gu), l), _mm_mul_ps(v, k_gv)));
       const __m128i b = round(_mm_add_ps(_mm_mul_ps(u, k_bu), l));
       const __m128i px = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)), _mm_or_si128(_mm_slli_epi32(b, 16), alpha));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), px);
-      o += 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), px);
+    };
+    // Eight pixels and their four chroma samples at a time, each chroma sample doubled.
+    for (; x + 8 <= w; x += 8) {
+      const __m128i y16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ys + x)), zero);
+      std::int32_t u4 = 0;
+      std::int32_t v4 = 0;
+      std::memcpy(&u4, us + x / 2, 4);
+      std::memcpy(&v4, vs + x / 2, 4);
+      const __m128i u16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(u4), zero);
+      const __m128i v16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v4), zero);
+      const __m128i u_twice = _mm_unpacklo_epi16(u16, u16);
+      const __m128i v_twice = _mm_unpacklo_epi16(v16, v16);
+      const auto lo = [&](__m128i w16) { return _mm_cvtepi32_ps(_mm_unpacklo_epi16(w16, zero)); };
+      const auto hi = [&](__m128i w16) { return _mm_cvtepi32_ps(_mm_unpackhi_epi16(w16, zero)); };
+      pixels(lo(y16), lo(u_twice), lo(v_twice), o);
+      pixels(hi(y16), hi(u_twice), hi(v_twice), o + 16);
+      o += 32;
     }
 #endif
     for (; x < w; ++x) {

@@ -701,6 +701,30 @@ TEST(Mpeg2Frame, ToRgba) {
   EXPECT_EQ(out[4 * 2], 98);
 }
 
+TEST(Mpeg2Frame, ToRgbaMatchesThePlainFormulaOnEveryPixel) {
+  // A 38 x 6 picture of random samples: whole groups of pixels and a tail of six.
+  std::mt19937 rng(11);
+  Frame f = Frame::blank(38, 6);
+  for (auto* plane : {&f.y, &f.cb, &f.cr}) {
+    for (auto& v : *plane) v = static_cast<std::uint8_t>(rng());
+  }
+  std::vector<std::uint8_t> out;
+  f.to_rgba(out);
+  ASSERT_EQ(out.size(), 38u * 6 * 4);
+  const auto byte = [](float c) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::round(c)), 0, 255)); };
+  for (std::uint32_t y = 0; y < 6; ++y) {
+    for (std::uint32_t x = 0; x < 38; ++x) {
+      const float l = (static_cast<float>(f.y[y * 38 + x]) - 16.0f) * 1.164f;
+      const float u = static_cast<float>(f.cb[(y / 2) * 19 + x / 2]) - 128.0f;
+      const float v = static_cast<float>(f.cr[(y / 2) * 19 + x / 2]) - 128.0f;
+      const std::array<std::uint8_t, 4> expected = {byte(v * 1.596f + l), byte((u * -0.392f + l) + v * -0.813f),
+                                                    byte(u * 2.017f + l), 255};
+      const std::size_t at = 4 * (y * 38 + x);
+      ASSERT_EQ((std::array{out[at], out[at + 1], out[at + 2], out[at + 3]}), expected) << x << "," << y;
+    }
+  }
+}
+
 // Hostile shapes: the largest picture a header can declare over a few bytes, a slice that skips
 // through the whole picture again and again, and extra bits that never end. A picture costs its
 // area whatever its bytes hold; everything else follows the bytes.
