@@ -8,8 +8,9 @@
 # Seed inputs come from <package>/fuzz/corpus/<name>/ when present; new inputs stay in the build
 # folder (<folder>/corpus/<name>/, emptied at the start unless FUZZ_KEEP_CORPUS=1: reading back
 # megabytes of earlier finds would take a short run's whole time), each target's output in
-# <folder>/logs/<name>.log and a failing input in <folder>/crashes/. Every target runs its full time even when another fails; at the end
-# the report of each failed target is printed and the run fails.
+# <folder>/logs/<name>.log and a failing input in <folder>/crashes/. Every target runs its full
+# time even when another fails; at the end the report of each failed target is printed and the
+# run fails.
 #
 # Limits, for inputs of up to 1 MiB (the house budget is 64 MiB + 64 x the input, so 128 MiB for
 # the largest input):
@@ -133,7 +134,7 @@ for name in "${failed[@]}"; do
   echo "==== fuzz: $name failed; full log in $dir/logs/$name.log"
   report "$dir/logs/$name.log"
   artifacts=("$dir/crashes/$name-"*)
-  ((${#artifacts[@]})) && echo "fuzz: $name inputs: ${artifacts[*]}"
+  if ((${#artifacts[@]} > 0)); then echo "fuzz: $name inputs: ${artifacts[*]}"; fi
 done
 echo "fuzz: ${#names[@]} targets in $(($(date +%s) - started))s, ${#failed[@]} failed"
 ((${#failed[@]} == 0))

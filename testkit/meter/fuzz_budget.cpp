@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "testkit/alloc_meter.hpp"
 
@@ -52,7 +53,10 @@ void on_free(const volatile void* p) {
   count.live.fetch_sub(static_cast<std::int64_t>(__sanitizer_get_allocated_size(p)), std::memory_order_relaxed);
 }
 
-const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+// KOVO_FUZZ_NO_BUDGET=1 in the environment leaves the budget out, to measure a reader's peak
+// (libFuzzer's -print_final_stats=1 gives it) or to look past a known amplification.
+const bool installed = std::getenv("KOVO_FUZZ_NO_BUDGET") == nullptr &&
+                       __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
 
 }  // namespace
 
