@@ -3,8 +3,11 @@
 // committed under kovo_assets/fuzz/corpus/<target>/; after changing a writer, write them again:
 //   KOVO_SOURCE_DIR=$PWD build/release/kovo_assets/kovo_assets_tests
 //       --gtest_also_run_disabled_tests --gtest_filter='FuzzSeeds.DISABLED_WriteFuzzSeeds'
-// The test that runs every time checks that each seed is read whole by its reader, so a fuzz run
-// starts from files that reach deep into the reader rather than from its first refusal.
+// Beside them, containers whose many entries all point at one member: the shape that made readers
+// decode or copy one region once per sharer, for the fuzzer to vary.
+// The tests that run every time check that each large seed is read whole by its reader, so a fuzz
+// run starts from files that reach deep into the reader rather than from its first refusal, and
+// that each sharing seed stays within the house budget.
 #include <spng.h>
 
 #include <array>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
+#include "kovo_assets/fe.hpp"
 #include "kovo_assets/font.hpp"
 #include "kovo_assets/hires.hpp"
 #include "kovo_assets/iso.hpp"
@@ -50,6 +55,7 @@
 #include "testkit/refpack_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 #include "testkit/ssh_writer.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/staged_writer.hpp"
 #include "testkit/temp.hpp"
 
@@ -420,9 +426,57 @@ Bytes roster_input(const RosterTables& t) {
   return out;
 }
 
+// ---- sharing ----
+
+// A font of 64 glyphs on a 128 x 128 texture.
+Bytes small_font() {
+  kovo_testkit::FontContents c;
+  c.texture_width = 128;
+  c.texture_height = 128;
+  c.line_height = 16;
+  c.text_height = 14;
+  for (std::uint16_t g = 0; g < 64; ++g) {
+    c.glyphs.push_back({static_cast<std::uint16_t>(32 + g), 14, 14, static_cast<std::uint16_t>(16 * (g % 8)),
+                        static_cast<std::uint16_t>(16 * (g / 8)), 15, 0, 12});
+  }
+  c.texels.assign(128 * 128, 200);
+  return kovo_testkit::fnts_font(c);
+}
+
+Bytes small_sheet() {
+  Bytes pixels(128 * 128);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+  std::vector<std::vector<std::uint8_t>> colours(256, {10, 20, 30, 128});
+  return kovo_testkit::ssh_sheet({{"shrd", {kovo_testkit::ssh_picture(2, 128, 128, pixels), kovo_testkit::ssh_palette(colours)}}});
+}
+
+Bytes small_layout() {
+  std::vector<kovo_testkit::LayoutElement> elements;
+  for (std::uint32_t e = 0; e < 100; ++e) elements.push_back({{{0, 3}, {1, 0x00010001u * e}, {2, 0x00400020u}, {5, e}}});
+  return kovo_testkit::layout_member(elements);
+}
+
+// 2000 entries of one 64 KiB member.
+Bytes big_sharing() {
+  kovo_testkit::BigWriter w("BIGF");
+  w.add("data\\shared.bin", bytes_of(text(64 << 10, 9)));
+  for (int i = 0; i < 2000; ++i) w.alias(fmt::format("data\\alias{:04}.bin", i), 0);
+  return w.build();
+}
+
+std::vector<Seed> sharing_seeds() {
+  return {
+      {"big", "shared.big", big_sharing()},
+      {"font", "shared.fnt", kovo_testkit::c0fb_sharing(3000, small_font())},
+      {"layout", "shared.lyt", kovo_testkit::c0fb_sharing(4000, small_layout())},
+      {"ssh", "shared.fsh", kovo_testkit::c0fb_sharing(3000, small_sheet())},
+      {"locale", "shared.loc", kovo_testkit::c0fb_sharing(40, kovo_testkit::locl_shared(2000, 16000))},
+  };
+}
+
 // ---- all of them ----
 
-std::vector<Seed> seeds() {
+std::vector<Seed> large_seeds() {
   std::vector<Seed> out;
   out.push_back({"anim_bank", "large.bin", anim_bank()});
   out.push_back({"big", "large.big", big_archive()});
@@ -543,7 +597,7 @@ TEST(FuzzSeeds, EverySeedIsReadWholeByItsReader) {
          return std::string((*merged)[5].firstName == "First5" && (*merged)[3].firstName == "First3" ? "" : "merge");
        }},
   };
-  for (const Seed& seed : seeds()) {
+  for (const Seed& seed : large_seeds()) {
     SCOPED_TRACE(seed.target + "/" + seed.name);
     const auto reader = readers.find(seed.target);
     ASSERT_NE(reader, readers.end());
@@ -555,11 +609,36 @@ TEST(FuzzSeeds, EverySeedIsReadWholeByItsReader) {
   }
 }
 
+TEST(FuzzSeeds, SharingSeedsStayWithinTheBudget) {
+  const std::map<std::string, std::function<bool(const Bytes&)>> readers = {
+      {"big", [](const Bytes& b) { return big::Big::parse(b).has_value(); }},
+      {"font", [](const Bytes& b) { return font::fonts_in(b).has_value(); }},
+      {"layout", [](const Bytes& b) { return font::layouts_in(b).has_value(); }},
+      {"ssh", [](const Bytes& b) { return fe::sheets(b).has_value(); }},
+      {"locale", [](const Bytes& b) { return locale::parse(b).has_value(); }},
+  };
+  for (const Seed& seed : sharing_seeds()) {
+    SCOPED_TRACE(seed.target + "/" + seed.name);
+    const auto reader = readers.find(seed.target);
+    ASSERT_NE(reader, readers.end());
+    const std::size_t budget = kovo_testkit::budget(seed.bytes.size());
+    kovo_testkit::Meter meter(budget);
+    try {
+      (void)reader->second(seed.bytes);  // read or refused: either way within the budget
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_LE(meter.peak(), budget);
+    EXPECT_EQ(meter.refused(), 0u);
+  }
+}
+
 TEST(FuzzSeeds, DISABLED_WriteFuzzSeeds) {
   const char* root = std::getenv("KOVO_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
   const auto corpus = std::filesystem::path(root) / "kovo_assets" / "fuzz" / "corpus";
-  for (const Seed& seed : seeds()) {
+  std::vector<Seed> seeds = large_seeds();
+  for (Seed& seed : sharing_seeds()) seeds.push_back(std::move(seed));
+  for (const Seed& seed : seeds) {
     std::filesystem::create_directories(corpus / seed.target);
     std::ofstream(corpus / seed.target / seed.name, std::ios::binary)
         .write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
