@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
+
 namespace kovo_sim::ai {
 
 // One team's coach.
@@ -23,13 +26,32 @@ struct SpotRun {
     std::size_t player = 0;
     std::int32_t direction = 0;    // 0..1023
     std::int32_t magnitude = 0;    // 0..64
-    bool operator==(const Steer&) const = default;
+    bool operator==(const Steer& o) const { return fields::equal(*this, o); }
+
+    template <class V>
+    static void fields(V& v) {
+      using namespace snapshot::code;
+      using fields::field;
+      v(field("player", &SpotRun::Steer::player), Uv{});
+      v(field("direction", &SpotRun::Steer::direction), Zz{});
+      v(field("magnitude", &SpotRun::Steer::magnitude), Zz{});
+    }
   };
   std::uint8_t count = 0;
   std::array<float, 2> spot{};
   std::optional<std::size_t> receiver;
   std::optional<Steer> steer;
-  bool operator==(const SpotRun&) const = default;
+  bool operator==(const SpotRun& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("count", &SpotRun::count), Byte{});
+    v(field("spot", &SpotRun::spot), F32{});
+    v(field("receiver", &SpotRun::receiver), OptIndexZz{"bad spot run receiver"});
+    v(field("steer", &SpotRun::steer), Opt<Rec>{"bad spot run steer flag {}"});
+  }
 };
 
 struct State {

@@ -15,8 +15,10 @@
 #include <optional>
 #include <variant>
 
-#include "kovo_sim/rules/kovo.hpp"
 #include "kovo_sim/body/player.hpp"
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/rules/kovo.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::ball {
 
@@ -46,7 +48,21 @@ struct ShotFlight {
   std::optional<rules::kovo::Basket> slam;  // the basket to score for a dunk or alley-oop
   bool make = false;            // the odds said this shot goes in
   bool at_rim = false;          // a lay-in or dunk; required when `slam` is set
-  bool operator==(const ShotFlight&) const = default;
+  bool operator==(const ShotFlight& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("shooter", &ShotFlight::shooter), Uv{});
+    v(field("hoop", &ShotFlight::hoop), Uv{});
+    v(field("make", &ShotFlight::make), Flag{});
+    v(field("points", &ShotFlight::points), Uv{});
+    v(field("level", &ShotFlight::level), Byte{});
+    v(field("at_rim", &ShotFlight::at_rim), Flag{});
+    v(field("swatters", &ShotFlight::swatters), Byte{});
+    v(field("slam", &ShotFlight::slam), Opt<Sec>{});
+  }
 };
 
 // Where a pass goes: Receiver 0, Glass 1, Player 2 (a toss to that player), Hoop 3 (a toss at a hoop).
@@ -74,10 +90,25 @@ struct PassFlight {
   std::uint64_t release_tick = 0;
   std::uint8_t no_steal = 0;      // 255: opponents cannot intercept (pass-outs)
   std::uint8_t catch_row = 255;   // 255 none
-  bool operator==(const PassFlight&) const = default;
+  bool operator==(const PassFlight& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("thrower", &PassFlight::thrower), Uv{});
+    v(field("receiver", &PassFlight::receiver), Uv{});
+    v(field("no_steal", &PassFlight::no_steal), Byte{});
+    v(field("catch_row", &PassFlight::catch_row), Byte{});
+    v(field("release_tick", &PassFlight::release_tick), Uv{});
+    v(field("target", &PassFlight::target), Sec{});  // its route code, then its player or hoop
+  }
 };
 
 inline constexpr float kRadius = 0.46875f;
+// The radii the console's balls have: 0.46875 ft and the float nearest 0.45 ft, as bit patterns.
+inline constexpr std::uint32_t kRadiusBits = 0x3EF00000;
+inline constexpr std::uint32_t kSmallRadiusBits = 0x3EE66666;
 
 // The options of one physics tick.
 struct StepOptions {
@@ -151,7 +182,35 @@ struct Ball {
   std::array<bool, 2> long_range{true, true};           // per team: a dropping loose ball counts long
   std::optional<std::uint8_t> last_shooter;
   bool last_shot_made = false;
-  bool operator==(const Ball&) const = default;
+  bool operator==(const Ball& o) const { return fields::equal(*this, o); }
+
+  // The ball's fields in stored order; the radius must be one of the console's two.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("radius", &Ball::radius), F32Of{{kRadiusBits, kSmallRadiusBits}, "invalid native ball radius"});
+    v(field("position", &Ball::position), F32{});
+    v(field("velocity", &Ball::velocity), F32{});
+    v(field("state", &Ball::state), Sec{});  // its state byte, then a holder's index
+    v(field("shot", &Ball::shot), Opt<Rec>{});
+    v(field("pass", &Ball::pass), Opt<Rec>{});
+    v(field("flight_time", &Ball::flight_time), F32{});
+    v(field("spin_axis", &Ball::spin_axis), F32{});
+    v(field("spin", &Ball::spin), F32{});
+    v(field("airborne", &Ball::airborne), Flag{});
+    v(field("in_net", &Ball::in_net), Flag{});
+    v(field("clean_bounce", &Ball::clean_bounce), Flag{});
+    v(field("under_rim", &Ball::under_rim), Flag{});
+    v(field("ceiling", &Ball::ceiling), F32{});
+    v(field("soft_net", &Ball::soft_net), Flag{});
+    v(field("rebound", &Ball::rebound), Flag{});
+    v(field("touched", &Ball::touched), Flag{});
+    v(field("moved", &Ball::moved), F32{});
+    v.joint(Interleaved<Opt<Byte>, Flag>{}, field("credit", &Ball::credit), field("long_range", &Ball::long_range));
+    v(field("last_shooter", &Ball::last_shooter), Opt<Byte>{});
+    v(field("last_shot_made", &Ball::last_shot_made), Flag{});
+  }
 
   // The holder's index while the ball is held.
   [[nodiscard]] std::optional<std::size_t> holder() const {

@@ -12,6 +12,8 @@
 #include <cstddef>
 
 #include "base/vec.hpp"
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::ball::rim {
 
@@ -63,7 +65,34 @@ struct Rim {
   bool bending = false;
   bool returning = false;
   bool swung = false;
-  bool operator==(const Rim&) const = default;
+  bool operator==(const Rim& o) const { return fields::equal(*this, o); }
+
+  // The nine flags, then the eleven floats.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("hit", &Rim::hit), Flag{});
+    v(field("shake_on", &Rim::shake_on), Flag{});
+    v(field("held", &Rim::held), Flag{});
+    v(field("hanging", &Rim::hanging), Flag{});
+    v(field("shaking", &Rim::shaking), Flag{});
+    v(field("swing", &Rim::swing), Flag{});
+    v(field("bending", &Rim::bending), Flag{});
+    v(field("returning", &Rim::returning), Flag{});
+    v(field("swung", &Rim::swung), Flag{});
+    v(field("bend_angle", &Rim::bend_angle), F32{});
+    v(field("bend", &Rim::bend), F32{});
+    v(field("shake_angle", &Rim::shake_angle), F32{});
+    v(field("shake", &Rim::shake), F32{});
+    v(field("bend_speed", &Rim::bend_speed), F32{});
+    v(field("shake_speed", &Rim::shake_speed), F32{});
+    v(field("shake_amplitude", &Rim::shake_amplitude), F32{});
+    v(field("bend_amplitude", &Rim::bend_amplitude), F32{});
+    v(field("shake_start", &Rim::shake_start), F32{});
+    v(field("shake_decay", &Rim::shake_decay), F32{});
+    v(field("hang", &Rim::hang), F32{});
+  }
 
   // One tick: start a wanted shake or a hit's dip, run the shake, then the dip.
   void update();
@@ -86,7 +115,16 @@ struct Rig {
       {2.7912f, 0.0f, 0.0f},
       {8.196f, 0.0f, 0.0f},
   }};
-  bool operator==(const Rig&) const = default;
+  bool operator==(const Rig& o) const { return fields::equal(*this, o); }
+
+  // The offsets come first.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("offsets", &Rig::offsets), Each<F32>{});
+    v(field("rotations", &Rig::rotations), Each<F32>{});
+  }
 
   // Forward kinematics: node 0 at the origin, node i + 1 turned by node i's rotation times
   // rotations[i] and moved by node i's rotation applied to offset i.

@@ -11,6 +11,8 @@
 #include <optional>
 #include <variant>
 
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
 #include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/clip_ref.hpp"
 #include "kovo_sim/body/counter.hpp"
@@ -212,7 +214,25 @@ struct Flight {
   std::array<std::uint8_t, 2> bytes{};
   std::array<std::uint16_t, 2> counts{};
   std::array<std::uint8_t, 6> tail{};  // tail[0]: ticks to the release while a leap flies
-  bool operator==(const Flight&) const = default;
+  bool operator==(const Flight& o) const { return fields::equal(*this, o); }
+
+  // Not stored yet: it comes with the full player record.
+  template <class V>
+  static void fields(V& v) {
+    using snapshot::code::Unstored;
+    using fields::field;
+    v(field("velocity", &Flight::velocity), Unstored{});
+    v(field("word", &Flight::word), Unstored{});
+    v(field("second", &Flight::second), Unstored{});
+    v(field("script", &Flight::script), Unstored{});
+    v(field("value", &Flight::value), Unstored{});
+    v(field("third", &Flight::third), Unstored{});
+    v(field("scalar", &Flight::scalar), Unstored{});
+    v(field("mark", &Flight::mark), Unstored{});
+    v(field("bytes", &Flight::bytes), Unstored{});
+    v(field("counts", &Flight::counts), Unstored{});
+    v(field("tail", &Flight::tail), Unstored{});
+  }
 };
 
 // One of a stand's two script clocks.
@@ -327,8 +347,58 @@ struct Player {
   Flight flight;
   std::uint8_t flight_mark = 0;
   std::array<float, 3> aim_point{};
-  bool operator==(const Player&) const = default;
+  bool operator==(const Player& o) const { return fields::equal(*this, o); }
 
+  // INTERIM: the snapshot stores the first six fields only; a player read back is a new player
+  // standing there with those values (snapshot/player.cpp). The full record replaces this.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("team", &Player::team), Uv{});
+    v(field("ratings", &Player::ratings), F32{});
+    v(field("reach", &Player::reach), F32{});
+    v(field("position", &Player::position), F32{});
+    v(field("facing", &Player::facing), F32{});
+    v(field("speed", &Player::speed), F32{});
+    v(field("locomotion", &Player::locomotion), Unstored{});
+    v(field("action", &Player::action), Unstored{});
+    v(field("action_buttons", &Player::action_buttons), Unstored{});
+    v(field("native_tricks", &Player::native_tricks), Unstored{});
+    v(field("native_dunks", &Player::native_dunks), Unstored{});
+    v(field("height", &Player::height), Unstored{});
+    v(field("turbo", &Player::turbo), Unstored{});
+    v(field("gait", &Player::gait), Unstored{});
+    v(field("pass_kind", &Player::pass_kind), Unstored{});
+    v(field("received_flight", &Player::received_flight), Unstored{});
+    v(field("weight", &Player::weight), Unstored{});
+    v(field("body_scales", &Player::body_scales), Unstored{});
+    v(field("rise", &Player::rise), Unstored{});
+    v(field("catch_wait", &Player::catch_wait), Unstored{});
+    v(field("press_latch", &Player::press_latch), Unstored{});
+    v(field("press_window", &Player::press_window), Unstored{});
+    v(field("cooldown", &Player::cooldown), Unstored{});
+    v(field("tick_flag", &Player::tick_flag), Unstored{});
+    v(field("stand", &Player::stand), Unstored{});
+    v(field("timer", &Player::timer), Unstored{});
+    v(field("body_flags", &Player::body_flags), Unstored{});
+    v(field("box_out", &Player::box_out), Unstored{});
+    v(field("face_time", &Player::face_time), Unstored{});
+    v(field("head_look", &Player::head_look), Unstored{});
+    v(field("move_mark", &Player::move_mark), Unstored{});
+    v(field("hold_state", &Player::hold_state), Unstored{});
+    v(field("channel_start", &Player::channel_start), Unstored{});
+    v(field("course", &Player::course), Unstored{});
+    v(field("heading", &Player::heading), Unstored{});
+    v(field("lock_state", &Player::lock_state), Unstored{});
+    v(field("facing_history", &Player::facing_history), Unstored{});
+    v(field("flight", &Player::flight), Unstored{});
+    v(field("flight_mark", &Player::flight_mark), Unstored{});
+    v(field("aim_point", &Player::aim_point), Unstored{});
+  }
+
+  // A player of team 0 at centre court facing +z, every other field as a new player has it.
+  Player() = default;
   Player(std::size_t team, std::array<float, 2> position, float facing);
 
   // Stands still at `at` facing `facing` (his movement direction and wanted facing too), on the

@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
+
 namespace kovo_sim::rules::game_phase {
 
 // What the update reads of the world this tick.
@@ -47,7 +50,20 @@ struct GamePhase {
   std::int32_t post_basket = 0;          // post-basket timer, 0..240
   std::uint32_t post_basket_elapsed = 0;
   std::int32_t game_over = 0;            // game-over countdown, 0..150
-  bool operator==(const GamePhase&) const = default;
+  bool operator==(const GamePhase& o) const { return fields::equal(*this, o); }
+
+  // Six zz; the unsigned words go by their bits.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("state", &GamePhase::state), WordZz{});
+    v(field("side", &GamePhase::side), Zz{});
+    v(field("in_state_ticks", &GamePhase::in_state_ticks), WordZz{});
+    v(field("post_basket", &GamePhase::post_basket), Zz{});
+    v(field("post_basket_elapsed", &GamePhase::post_basket_elapsed), WordZz{});
+    v(field("game_over", &GamePhase::game_over), Zz{});
+  }
 
   // State 0..6, 8 or 9; side -1..1; post-basket timer 0..240; game-over countdown 0..150.
   [[nodiscard]] bool valid() const;

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
+
 namespace kovo_sim::rules::kovo {
 
 // Three bytes: kind 0..6, flags (bit 0 raises the trick points of kinds 2 and 3) and the
@@ -43,7 +46,32 @@ struct TeamRecord {
   bool changed = false;
   bool defence_flag = false;
   std::int32_t meter_possession = 0;  // -1..1
-  bool operator==(const TeamRecord&) const = default;
+  bool operator==(const TeamRecord& o) const { return fields::equal(*this, o); }
+
+  // In the console's order: the second fill weight comes before the first.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("trick_points", &TeamRecord::trick_points), Uv{});
+    v(field("second_weight", &TeamRecord::second_weight), F32{});
+    v(field("hold", &TeamRecord::hold), WordZz{});
+    v(field("starter", &TeamRecord::starter), Flag{});
+    v(field("combo_points", &TeamRecord::combo_points), Uv{});
+    v(field("combo_multiplier", &TeamRecord::combo_multiplier), Uv{});
+    v(field("combo_count", &TeamRecord::combo_count), Uv{});
+    v(field("meter", &TeamRecord::meter), Uv{});
+    v(field("level", &TeamRecord::level), Flag{});
+    v(field("meter_fraction", &TeamRecord::meter_fraction), F32{});
+    v(field("fill_weight", &TeamRecord::fill_weight), F32{});
+    v(field("sequence_weight", &TeamRecord::sequence_weight), F32{});
+    v(field("cap", &TeamRecord::cap), Flag{});
+    v(field("own", &TeamRecord::own), Flag{});
+    v(field("recent_tricks", &TeamRecord::recent_tricks), Each<Zz>{});
+    v(field("defence_flag", &TeamRecord::defence_flag), Flag{});
+    v(field("changed", &TeamRecord::changed), Flag{});
+    v(field("meter_possession", &TeamRecord::meter_possession), Zz{});
+  }
 };
 
 }  // namespace kovo_sim::rules::kovo

@@ -28,11 +28,6 @@ constexpr std::array<std::uint8_t, kEventKinds> kCodeOfKind = code_table();
 // The text of a failed narrowing integer conversion.
 constexpr std::string_view kNarrowingFailed = "out of range integral type conversion attempted";
 
-Result<std::size_t> index_in(Reader& r) {
-  KOVO_TRY(const std::uint64_t v, r.uv());
-  return static_cast<std::size_t>(v);
-}
-
 // Writes every field of an event; the field types pick the encoding.
 struct FieldWriter {
   Writer& w;
@@ -70,7 +65,7 @@ Result<Event> read_fields(Reader& r) {
       }
     };
     if constexpr (std::is_same_v<V, std::size_t>) {
-      take(index_in(r));
+      take(r.index());
     } else if constexpr (std::is_same_v<V, std::uint32_t>) {
       take(r.u32());
     } else if constexpr (std::is_same_v<V, std::uint16_t>) {
@@ -140,7 +135,7 @@ constexpr std::array<EventReader, kEventKinds> kReaders = reader_table(std::make
 
 Result<Event> event_in(Reader& r) {
   KOVO_TRY(const std::uint8_t code, r.u8());
-  if (code >= kEventKinds) return fail(Error::text("bad event {}", code));
+  if (code >= kEventKinds) return refuse("bad event {}", code);
   return kReaders[kKindOfCode[code]](r);
 }
 

@@ -1,37 +1,29 @@
 // The player record of the world snapshot.
 //
-// INTERIM: only the record's first six fields are written (team, ratings, reach, position,
-// facing, speed); reading rebuilds the player as a new player standing there with those values.
-// The full record (action, gait channel, stand, head look, flight and the rest) replaces this.
+// INTERIM: only the record's first six fields are stored (team, ratings, reach, position, facing,
+// speed: Player::fields); reading rebuilds the player as a new player standing there with those
+// values. The full record (action, gait channel, stand, head look, flight and the rest) replaces
+// this.
 #include "kovo_sim/snapshot/snapshot.hpp"
-#include "base/error.hpp"
 
 namespace kovo_sim::snapshot {
 
-void player(Writer& w, const body::player::Player& p) {
-  w.uv(p.team);
-  for (const float r : p.ratings) w.f(r);
-  w.f(p.reach);
-  w.f2(p.position);
-  w.f(p.facing);
-  w.f(p.speed);
-}
+void player(Writer& w, const body::player::Player& p) { write_fields(w, p); }
 
 Result<body::player::Player> player_in(Reader& r) {
-  KOVO_TRY(const std::uint64_t team, r.uv());
-  std::array<float, 10> ratings{};
-  for (float& v : ratings) {
-    KOVO_TRY(v, r.f());
-  }
-  KOVO_TRY(const float reach, r.f());
-  KOVO_TRY(const auto position, r.f2());
-  KOVO_TRY(const float facing, r.f());
-  KOVO_TRY(const float speed, r.f());
-  body::player::Player p(static_cast<std::size_t>(team), position, facing);
-  p.ratings = ratings;
-  p.reach = reach;
-  p.speed = speed;
+  body::player::Player p;
+  KOVO_TRY_VOID(read_fields(r, p));
+  // A new player moves and turns the way he faces.
+  p.course = p.facing;
+  p.heading = p.facing;
   return p;
+}
+
+void put(Writer& w, const body::player::Player& p) { player(w, p); }
+
+Result<void> take(Reader& r, body::player::Player& p) {
+  KOVO_TRY(p, player_in(r));
+  return {};
 }
 
 }  // namespace kovo_sim::snapshot

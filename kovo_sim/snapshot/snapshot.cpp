@@ -13,36 +13,13 @@ namespace kovo_sim::snapshot {
 
 namespace {
 
-tl::unexpected<Error> fail(std::string_view text) { return kovo_base::fail(Error::text(std::string(text))); }
-
-template <class... Args>
-tl::unexpected<Error> failf(fmt::format_string<Args...> pattern, Args&&... args) {
-  return kovo_base::fail(Error::text(pattern, std::forward<Args>(args)...));
-}
-
-// A u8 flag stored in a byte is written as the byte itself, so a damaged one is refused on reading.
-std::uint8_t stored(std::uint8_t b) { return b; }
-
 std::int32_t as_i32(std::uint32_t v) { return std::bit_cast<std::int32_t>(v); }
 std::uint32_t as_u32(std::int32_t v) { return std::bit_cast<std::uint32_t>(v); }
-
-// A tag byte: 0 absent, 1 present, anything else the row's message with the byte.
-Result<bool> strict_tag(Reader& r, std::string_view message_pattern) {
-  KOVO_TRY(const std::uint8_t tag, r.u8());
-  if (tag > 1) return failf(fmt::runtime(message_pattern), tag);
-  return tag == 1;
-}
-
-// A tag byte where any non-zero value is present.
-Result<bool> loose_tag(Reader& r) {
-  KOVO_TRY(const std::uint8_t tag, r.u8());
-  return tag != 0;
-}
 
 // A uv that must fit 16 bits, else `message`.
 Result<std::uint16_t> u16_checked(Reader& r, std::string_view message) {
   KOVO_TRY(const std::uint64_t v, r.uv());
-  if (v > 0xFFFF) return fail(message);
+  if (v > 0xFFFF) return refuse(message);
   return static_cast<std::uint16_t>(v);
 }
 
@@ -51,7 +28,7 @@ void opt_u16_out(Writer& w, const std::optional<std::uint16_t>& v) { w.uv(v.has_
 Result<std::optional<std::uint16_t>> opt_u16_in(Reader& r, std::string_view message) {
   KOVO_TRY(const std::uint64_t v, r.uv());
   if (v == 0) return std::optional<std::uint16_t>{};
-  if (v - 1 > 0xFFFF) return fail(message);
+  if (v - 1 > 0xFFFF) return refuse(message);
   return std::optional<std::uint16_t>{static_cast<std::uint16_t>(v - 1)};
 }
 
@@ -59,7 +36,7 @@ Result<std::optional<std::uint16_t>> opt_u16_in(Reader& r, std::string_view mess
 template <class Narrow>
 Result<Narrow> narrow_in(Reader& r, std::string_view message) {
   KOVO_TRY(const std::int32_t v, r.i32());
-  if (v < std::numeric_limits<Narrow>::min() || v > std::numeric_limits<Narrow>::max()) return fail(message);
+  if (v < std::numeric_limits<Narrow>::min() || v > std::numeric_limits<Narrow>::max()) return refuse(message);
   return static_cast<Narrow>(v);
 }
 
@@ -96,23 +73,39 @@ void Writer::u64_le(std::uint64_t v) {
 }
 
 Result<std::uint8_t> Reader::u8() {
-  if (position_ >= bytes_.size()) return fail(kCutShort);
+  if (position_ >= bytes_.size()) return refuse(kCutShort);
   return bytes_[position_++];
 }
 
 Result<bool> Reader::flag() {
   KOVO_TRY(const std::uint8_t b, u8());
-  if (b > 1) return failf("bad flag {}", b);
+  if (b > 1) return refuse("bad flag {}", b);
   return b == 1;
+}
+
+Result<bool> Reader::tag(std::string_view pattern) {
+  KOVO_TRY(const std::uint8_t b, u8());
+  if (b > 1) return refuse_with(pattern, b);
+  return b == 1;
+}
+
+Result<bool> Reader::any_tag() {
+  KOVO_TRY(const std::uint8_t b, u8());
+  return b != 0;
+}
+
+Result<std::size_t> Reader::index() {
+  KOVO_TRY(const std::uint64_t v, uv());
+  return static_cast<std::size_t>(v);
 }
 
 Result<std::uint64_t> Reader::uv() {
   std::uint64_t v = 0;
   for (unsigned i = 0; i < 10; ++i) {
-    if (position_ >= bytes_.size()) return fail(kCutShort);
+    if (position_ >= bytes_.size()) return refuse(kCutShort);
     const std::uint8_t b = bytes_[position_++];
     if (i == 9) {
-      if ((b & 0x80) != 0) return fail(kVarintTooLong);
+      if ((b & 0x80) != 0) return refuse(kVarintTooLong);
       return v | (std::uint64_t{b} & 1) << 63;
     }
     v |= std::uint64_t{b & 0x7Fu} << (7 * i);
@@ -129,25 +122,25 @@ Result<std::int64_t> Reader::iv() {
 Result<std::int32_t> Reader::i32() {
   KOVO_TRY(const std::int64_t v, iv());
   if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-    return fail(kOutOfRange);
+    return refuse(kOutOfRange);
   }
   return static_cast<std::int32_t>(v);
 }
 
 Result<std::uint32_t> Reader::u32() {
   KOVO_TRY(const std::uint64_t v, uv());
-  if (v > std::numeric_limits<std::uint32_t>::max()) return fail(kOutOfRange);
+  if (v > std::numeric_limits<std::uint32_t>::max()) return refuse(kOutOfRange);
   return static_cast<std::uint32_t>(v);
 }
 
 Result<std::size_t> Reader::len(std::size_t max) {
   KOVO_TRY(const std::uint64_t n, uv());
-  if (n > max) return failf("list of {}, more than {}", n, max);
+  if (n > max) return refuse("list of {}, more than {}", n, max);
   return static_cast<std::size_t>(n);
 }
 
 Result<std::span<const std::uint8_t>> Reader::take(std::size_t n) {
-  if (n > remaining()) return fail(kCutShort);
+  if (n > remaining()) return refuse(kCutShort);
   const auto out = bytes_.subspan(position_, n);
   position_ += n;
   return out;
@@ -227,7 +220,7 @@ void clip_out(Writer& w, const body::ClipRef& clip) {
 }
 
 Result<body::ClipRef> clip_in(Reader& r) {
-  KOVO_TRY(const bool present, strict_tag(r, "bad clip flag {}"));
+  KOVO_TRY(const bool present, r.tag("bad clip flag {}"));
   if (!present) return body::ClipRef{};
   body::ClipAt at;
   KOVO_TRY(at.clip, u16_checked(r, "invalid clip"));
@@ -246,7 +239,7 @@ void byte_pair_out(Writer& w, const std::optional<std::pair<std::uint8_t, std::u
 }
 
 Result<std::optional<std::pair<std::uint8_t, std::uint8_t>>> byte_pair_in(Reader& r) {
-  KOVO_TRY(const bool present, strict_tag(r, "bad join flag {}"));
+  KOVO_TRY(const bool present, r.tag("bad join flag {}"));
   std::optional<std::pair<std::uint8_t, std::uint8_t>> out;
   if (!present) return out;
   KOVO_TRY(const std::uint8_t a, r.u8());
@@ -259,7 +252,7 @@ Result<std::optional<std::pair<std::uint8_t, std::uint8_t>>> byte_pair_in(Reader
 void hang_out(Writer& w, const std::optional<bool>& h) { w.byte(!h.has_value() ? 0 : (*h ? 2 : 1)); }
 Result<std::optional<bool>> hang_in(Reader& r) {
   KOVO_TRY(const std::uint8_t b, r.u8());
-  if (b > 2) return failf("bad hang flag {}", b);
+  if (b > 2) return refuse("bad hang flag {}", b);
   if (b == 0) return std::optional<bool>{};
   return std::optional<bool>{b == 2};
 }
@@ -309,7 +302,7 @@ Result<body::trick::Run> run_in(Reader& r) {
   KOVO_TRY(run.record, opt_u16_in(r, kScriptRecord));
   KOVO_TRY(run.frame, r.f());
   KOVO_TRY(run.int_frame, narrow_in<std::int16_t>(r, kScriptClock));
-  KOVO_TRY(const bool has_span, strict_tag(r, "bad span flag {}"));
+  KOVO_TRY(const bool has_span, r.tag("bad span flag {}"));
   if (has_span) {
     body::trick::Span s;
     KOVO_TRY(s.blend, r.flag());
@@ -339,176 +332,81 @@ Result<body::trick::Run> run_in(Reader& r) {
 }
 
 Result<ball::passing::PassStyle> pass_style_in(std::uint8_t byte) {
-  if (byte > 5) return failf("bad pass style {}", byte);
+  if (byte > 5) return refuse("bad pass style {}", byte);
   return static_cast<ball::passing::PassStyle>(byte);
+}
+
+void put(Writer& w, const ball::passing::PassStyle& style) { w.byte(static_cast<std::uint8_t>(style)); }
+
+Result<void> take(Reader& r, ball::passing::PassStyle& style) {
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  KOVO_TRY(style, pass_style_in(b));
+  return {};
 }
 
 // --- Ball --------------------------------------------------------------------------------------
 
-namespace {
-
-// The radii the console's balls have: 0.46875 ft and the float nearest 0.45 ft.
-constexpr std::uint32_t kRadiusBits = 0x3EF00000;       // 0.46875
-constexpr std::uint32_t kSmallRadiusBits = 0x3EE66666;  // 0.449999988079071044921875
-
-void opt_byte_out(Writer& w, const std::optional<std::uint8_t>& v) {
-  w.flag(v.has_value());
-  if (v) w.byte(*v);
-}
-
-Result<std::optional<std::uint8_t>> opt_byte_in(Reader& r) {
-  KOVO_TRY(const bool present, loose_tag(r));
-  if (!present) return std::optional<std::uint8_t>{};
-  KOVO_TRY(const std::uint8_t b, r.u8());
-  return std::optional<std::uint8_t>{b};
-}
-
-}  // namespace
-
-void ball_out(Writer& w, const ball::Ball& b) {
-  w.f(b.radius);
-  w.f3(b.position);
-  w.f3(b.velocity);
-  w.byte(static_cast<std::uint8_t>(b.state.index()));
-  if (const auto* held = std::get_if<ball::Held>(&b.state)) w.uv(held->holder);
-  w.flag(b.shot.has_value());
-  if (b.shot) {
-    const ball::ShotFlight& s = *b.shot;
-    w.uv(s.shooter);
-    w.uv(s.hoop);
-    w.flag(s.make);
-    w.uv(s.points);
-    w.byte(s.level);
-    w.flag(s.at_rim);
-    w.byte(s.swatters);
-    w.flag(s.slam.has_value());
-    if (s.slam) basket(w, *s.slam);
-  }
-  w.flag(b.pass.has_value());
-  if (b.pass) {
-    const ball::PassFlight& p = *b.pass;
-    w.uv(p.thrower);
-    w.uv(p.receiver);
-    w.byte(p.no_steal);
-    w.byte(p.catch_row);
-    w.uv(p.release_tick);
-    // Route kinds in declared order 0, 1, 2, 3 go out as the bytes 0, 3, 1, 2.
-    if (std::holds_alternative<ball::ToReceiver>(p.target)) {
-      w.byte(0);
-    } else if (std::holds_alternative<ball::ToGlass>(p.target)) {
-      w.byte(3);
-    } else if (const auto* to = std::get_if<ball::ToPlayer>(&p.target)) {
-      w.byte(1);
-      w.uv(to->player);
-    } else {
-      w.byte(2);
-      w.uv(std::get<ball::ToHoop>(p.target).hoop);
-    }
-  }
-  w.f3(b.flight_time);
-  w.f3(b.spin_axis);
-  w.f(b.spin);
-  w.flag(b.airborne);
-  w.flag(b.in_net);
-  w.flag(b.clean_bounce);
-  w.flag(b.under_rim);
-  w.f(b.ceiling);
-  w.flag(b.soft_net);
-  w.flag(b.rebound);
-  w.flag(b.touched);
-  w.f3(b.moved);
-  opt_byte_out(w, b.credit[0]);
-  w.flag(b.long_range[0]);
-  opt_byte_out(w, b.credit[1]);
-  w.flag(b.long_range[1]);
-  opt_byte_out(w, b.last_shooter);
-  w.flag(b.last_shot_made);
-}
+void ball_out(Writer& w, const ball::Ball& b) { write_fields(w, b); }
 
 Result<ball::Ball> ball_in(Reader& r) {
   ball::Ball b;
-  KOVO_TRY(b.radius, r.f());
-  const auto bits = std::bit_cast<std::uint32_t>(b.radius);
-  if (bits != kRadiusBits && bits != kSmallRadiusBits) return fail("invalid native ball radius");
-  KOVO_TRY(b.position, r.f3());
-  KOVO_TRY(b.velocity, r.f3());
-  KOVO_TRY(const std::uint8_t state, r.u8());
-  switch (state) {
-    case 0: {
-      KOVO_TRY(const std::uint64_t holder, r.uv());
-      b.state = ball::Held{static_cast<std::size_t>(holder)};
-      break;
-    }
-    case 1: b.state = ball::Shot{}; break;
-    case 2: b.state = ball::Pass{}; break;
-    case 3: b.state = ball::Loose{}; break;
-    default: return failf("bad ball state {}", state);
-  }
-  KOVO_TRY(const bool has_shot, loose_tag(r));
-  if (has_shot) {
-    ball::ShotFlight s;
-    KOVO_TRY(const std::uint64_t shooter, r.uv());
-    KOVO_TRY(const std::uint64_t hoop, r.uv());
-    s.shooter = static_cast<std::size_t>(shooter);
-    s.hoop = static_cast<std::size_t>(hoop);
-    KOVO_TRY(s.make, r.flag());
-    KOVO_TRY(s.points, r.u32());
-    KOVO_TRY(s.level, r.u8());
-    KOVO_TRY(s.at_rim, r.flag());
-    KOVO_TRY(s.swatters, r.u8());
-    KOVO_TRY(const bool has_slam, loose_tag(r));
-    if (has_slam) {
-      KOVO_TRY(s.slam, basket_in(r));
-    }
-    b.shot = s;
-  }
-  KOVO_TRY(const bool has_pass, loose_tag(r));
-  if (has_pass) {
-    ball::PassFlight p;
-    KOVO_TRY(const std::uint64_t thrower, r.uv());
-    KOVO_TRY(const std::uint64_t receiver, r.uv());
-    p.thrower = static_cast<std::size_t>(thrower);
-    p.receiver = static_cast<std::size_t>(receiver);
-    KOVO_TRY(p.no_steal, r.u8());
-    KOVO_TRY(p.catch_row, r.u8());
-    KOVO_TRY(p.release_tick, r.uv());
-    KOVO_TRY(const std::uint8_t route, r.u8());
-    switch (route) {
-      case 0: p.target = ball::ToReceiver{}; break;
-      case 3: p.target = ball::ToGlass{}; break;
-      case 1: {
-        KOVO_TRY(const std::uint64_t to, r.uv());
-        p.target = ball::ToPlayer{static_cast<std::size_t>(to)};
-        break;
-      }
-      case 2: {
-        KOVO_TRY(const std::uint64_t to, r.uv());
-        p.target = ball::ToHoop{static_cast<std::size_t>(to)};
-        break;
-      }
-      default: return failf("bad pass route {}", route);
-    }
-    b.pass = p;
-  }
-  KOVO_TRY(b.flight_time, r.f3());
-  KOVO_TRY(b.spin_axis, r.f3());
-  KOVO_TRY(b.spin, r.f());
-  KOVO_TRY(b.airborne, r.flag());
-  KOVO_TRY(b.in_net, r.flag());
-  KOVO_TRY(b.clean_bounce, r.flag());
-  KOVO_TRY(b.under_rim, r.flag());
-  KOVO_TRY(b.ceiling, r.f());
-  KOVO_TRY(b.soft_net, r.flag());
-  KOVO_TRY(b.rebound, r.flag());
-  KOVO_TRY(b.touched, r.flag());
-  KOVO_TRY(b.moved, r.f3());
-  KOVO_TRY(b.credit[0], opt_byte_in(r));
-  KOVO_TRY(b.long_range[0], r.flag());
-  KOVO_TRY(b.credit[1], opt_byte_in(r));
-  KOVO_TRY(b.long_range[1], r.flag());
-  KOVO_TRY(b.last_shooter, opt_byte_in(r));
-  KOVO_TRY(b.last_shot_made, r.flag());
+  KOVO_TRY_VOID(read_fields(r, b));
   return b;
+}
+
+// The state byte is the state's index; a held ball adds its holder.
+void put(Writer& w, const ball::BallState& state) {
+  w.byte(static_cast<std::uint8_t>(state.index()));
+  if (const auto* held = std::get_if<ball::Held>(&state)) w.uv(held->holder);
+}
+
+Result<void> take(Reader& r, ball::BallState& state) {
+  KOVO_TRY(const std::uint8_t code, r.u8());
+  switch (code) {
+    case 0: {
+      KOVO_TRY(const std::size_t holder, r.index());
+      state = ball::Held{holder};
+      return {};
+    }
+    case 1: state = ball::Shot{}; return {};
+    case 2: state = ball::Pass{}; return {};
+    case 3: state = ball::Loose{}; return {};
+    default: return refuse("bad ball state {}", code);
+  }
+}
+
+// Route kinds in declared order 0, 1, 2, 3 go out as the bytes 0, 3, 1, 2.
+void put(Writer& w, const ball::PassTarget& target) {
+  if (std::holds_alternative<ball::ToReceiver>(target)) {
+    w.byte(0);
+  } else if (std::holds_alternative<ball::ToGlass>(target)) {
+    w.byte(3);
+  } else if (const auto* to = std::get_if<ball::ToPlayer>(&target)) {
+    w.byte(1);
+    w.uv(to->player);
+  } else {
+    w.byte(2);
+    w.uv(std::get<ball::ToHoop>(target).hoop);
+  }
+}
+
+Result<void> take(Reader& r, ball::PassTarget& target) {
+  KOVO_TRY(const std::uint8_t route, r.u8());
+  switch (route) {
+    case 0: target = ball::ToReceiver{}; return {};
+    case 3: target = ball::ToGlass{}; return {};
+    case 1: {
+      KOVO_TRY(const std::size_t to, r.index());
+      target = ball::ToPlayer{to};
+      return {};
+    }
+    case 2: {
+      KOVO_TRY(const std::size_t to, r.index());
+      target = ball::ToHoop{to};
+      return {};
+    }
+    default: return refuse("bad pass route {}", route);
+  }
 }
 
 // --- Basket ------------------------------------------------------------------------------------
@@ -561,7 +459,7 @@ Result<rules::kovo::Basket> basket_in(Reader& r) {
       KOVO_TRY(const bool dunk, r.flag());
       return packed(lng ? 1 : 0, dunk, level);
     }
-    default: return failf("bad basket {}", code);
+    default: return refuse("bad basket {}", code);
   }
 }
 
@@ -615,17 +513,17 @@ Result<rules::Rules> rules_in(Reader& r) {
       rules.target = 0;
       break;
     }
-    default: return failf("bad goal {}", goal);
+    default: return refuse("bad goal {}", goal);
   }
   KOVO_TRY(rules.margin, r.u32());
-  KOVO_TRY(const bool clock, loose_tag(r));
+  KOVO_TRY(const bool clock, r.any_tag());
   rules.shot_clock_on = clock ? 1 : 0;
   rules.shot_clock_seconds = 0.0f;
   if (clock) {
     KOVO_TRY(rules.shot_clock_seconds, r.f());
   }
   KOVO_TRY(const std::uint8_t scoring, r.u8());
-  if (scoring > 2) return failf("bad scoring {}", scoring);
+  if (scoring > 2) return refuse("bad scoring {}", scoring);
   rules.game_mode = scoring;
   KOVO_TRY(const std::uint8_t flags, r.u8());
   for (std::size_t k = 0; k < 4; ++k) rules.game_flags[k] = (flags >> k) & 1;
@@ -635,85 +533,26 @@ Result<rules::Rules> rules_in(Reader& r) {
   KOVO_TRY(rules.start_b[0], r.u32());
   KOVO_TRY(rules.start_b[1], r.u32());
   KOVO_TRY(const std::uint8_t difficulty, r.u8());
-  if (difficulty > 2) return failf("bad difficulty {}", difficulty);
+  if (difficulty > 2) return refuse("bad difficulty {}", difficulty);
   rules.difficulty = static_cast<rules::Difficulty>(difficulty);
   return rules;
 }
 
-// --- Team record -------------------------------------------------------------------------------
-// The record keeps the console's order: the second fill weight comes before the first.
-void team(Writer& w, const rules::kovo::TeamRecord& t) {
-  w.uv(t.trick_points);
-  w.f(t.second_weight);
-  w.zz(as_i32(t.hold));
-  w.byte(stored(t.starter));
-  w.uv(t.combo_points);
-  w.uv(t.combo_multiplier);
-  w.uv(t.combo_count);
-  w.uv(t.meter);
-  w.byte(stored(t.level));
-  w.f(t.meter_fraction);
-  w.f(t.fill_weight);
-  w.f(t.sequence_weight);
-  w.byte(stored(t.cap));
-  w.byte(stored(t.own));
-  for (const std::int32_t key : t.recent_tricks) w.zz(key);
-  w.flag(t.defence_flag);
-  w.flag(t.changed);
-  w.zz(t.meter_possession);
-}
+// --- Team record and rim: their field lists ---------------------------------------------------
+
+void team(Writer& w, const rules::kovo::TeamRecord& t) { write_fields(w, t); }
 
 Result<rules::kovo::TeamRecord> team_in(Reader& r) {
   rules::kovo::TeamRecord t;
-  KOVO_TRY(t.trick_points, r.u32());
-  KOVO_TRY(t.second_weight, r.f());
-  KOVO_TRY(const std::int32_t hold, r.i32());
-  t.hold = as_u32(hold);
-  KOVO_TRY(const bool starter, r.flag());
-  t.starter = starter ? 1 : 0;
-  KOVO_TRY(t.combo_points, r.u32());
-  KOVO_TRY(t.combo_multiplier, r.u32());
-  KOVO_TRY(t.combo_count, r.u32());
-  KOVO_TRY(t.meter, r.u32());
-  KOVO_TRY(const bool level, r.flag());
-  t.level = level ? 1 : 0;
-  KOVO_TRY(t.meter_fraction, r.f());
-  KOVO_TRY(t.fill_weight, r.f());
-  KOVO_TRY(t.sequence_weight, r.f());
-  KOVO_TRY(const bool cap, r.flag());
-  KOVO_TRY(const bool own, r.flag());
-  t.cap = cap ? 1 : 0;
-  t.own = own ? 1 : 0;
-  for (std::int32_t& key : t.recent_tricks) {
-    KOVO_TRY(key, r.i32());
-  }
-  KOVO_TRY(t.defence_flag, r.flag());
-  KOVO_TRY(t.changed, r.flag());
-  KOVO_TRY(t.meter_possession, r.i32());
+  KOVO_TRY_VOID(read_fields(r, t));
   return t;
 }
 
-// --- Rim ---------------------------------------------------------------------------------------
-
-void rim_out(Writer& w, const ball::rim::Rim& m) {
-  for (const bool b : {m.hit, m.shake_on, m.held, m.hanging, m.shaking, m.swing, m.bending, m.returning, m.swung}) {
-    w.flag(b);
-  }
-  for (const float v : {m.bend_angle, m.bend, m.shake_angle, m.shake, m.bend_speed, m.shake_speed, m.shake_amplitude,
-                        m.bend_amplitude, m.shake_start, m.shake_decay, m.hang}) {
-    w.f(v);
-  }
-}
+void rim_out(Writer& w, const ball::rim::Rim& m) { write_fields(w, m); }
 
 Result<ball::rim::Rim> rim_in(Reader& r) {
   ball::rim::Rim m;
-  for (bool* b : {&m.hit, &m.shake_on, &m.held, &m.hanging, &m.shaking, &m.swing, &m.bending, &m.returning, &m.swung}) {
-    KOVO_TRY(*b, r.flag());
-  }
-  for (float* v : {&m.bend_angle, &m.bend, &m.shake_angle, &m.shake, &m.bend_speed, &m.shake_speed,
-                   &m.shake_amplitude, &m.bend_amplitude, &m.shake_start, &m.shake_decay, &m.hang}) {
-    KOVO_TRY(*v, r.f());
-  }
+  KOVO_TRY_VOID(read_fields(r, m));
   return m;
 }
 
@@ -838,7 +677,7 @@ Result<std::vector<body::gait_select::GaitProfile>> profiles_in(Reader& r) {
   std::vector<body::gait_select::GaitProfile> out(n);
   for (auto& p : out) {
     KOVO_TRY(const std::uint64_t category, r.uv());
-    if (category > std::numeric_limits<std::uint32_t>::max()) return fail("invalid gait word");
+    if (category > std::numeric_limits<std::uint32_t>::max()) return refuse("invalid gait word");
     p.category = static_cast<std::uint32_t>(category);
     KOVO_TRY(p.identity, r.i32());
     KOVO_TRY(p.handles, r.i32());

@@ -8,20 +8,9 @@
 //   2       1     version 95
 //   3       rest  the world's 61 items back to back (World::to_snapshot lists them)
 //
-// Encodings of the items:
-//   uv       unsigned LEB128 of a 64-bit value, shortest form on writing (1 to 10 bytes)
-//   zz       zig-zag of the value widened to 64 bits, then uv (0, -1, 1, -2 -> 0, 1, 2, 3)
-//   f32      the float's 4 bytes as stored: -0, infinities and NaN payloads pass unchanged
-//   byte     one raw byte;  flag  one byte 0 or 1;  tag  one byte ahead of an optional part
-//   count    uv element count, checked against the list's maximum before anything is read
-//   blob     uv byte count, then that many bytes of another encoding
-//   input    one input::Input packed into 8 bytes (pack_input)
-//
-// Rules of the readers: every reader takes the Reader by reference, consumes exactly its record
-// and returns the first failure's text unchanged; it never reads past the bytes and never
-// reserves memory for a count before comparing it with the list's maximum. Readers check
-// encodings and widths only; whether an index names a player or a number a disc row is the
-// world check's business.
+// The encodings of the items and the rules of the readers: kovo_sim/snapshot/codec.hpp. Records
+// that declare a field list (kovo_sim/fields.hpp) are written and read through it; the sections
+// below are the records with codecs of their own.
 #pragma once
 
 #include <array>
@@ -34,6 +23,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
 
 #include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
@@ -52,10 +42,6 @@
 
 namespace kovo_sim::snapshot {
 
-using kovo_base::fail;
-using kovo_base::Result;
-using kovo_base::error::Error;
-
 inline constexpr std::array<std::uint8_t, 2> kMagic{'K', 'W'};
 inline constexpr std::uint8_t kVersion = 95;
 
@@ -68,85 +54,6 @@ inline constexpr std::size_t kMaxControlPoints = 64;
 inline constexpr std::size_t kMaxStagedPlayers = 6;
 inline constexpr std::size_t kMaxSequenceBytes = 1024;
 inline constexpr std::size_t kMaxAiBytes = 1048576;
-
-// The texts of the primitives and the header.
-inline constexpr std::string_view kCutShort = "world snapshot cut short";
-inline constexpr std::string_view kNotSnapshot = "not a world snapshot";
-inline constexpr std::string_view kVarintTooLong = "varint too long";
-inline constexpr std::string_view kOutOfRange = "value out of range";
-
-// --- Writing -----------------------------------------------------------------------------------
-// An append-only buffer that starts with room for 1024 bytes. Nothing written is patched later.
-class Writer {
- public:
-  Writer() { bytes_.reserve(1024); }
-
-  void byte(std::uint8_t b) { bytes_.push_back(b); }
-  void flag(bool b) { bytes_.push_back(b ? 1 : 0); }
-  void uv(std::uint64_t v);
-  void zz(std::int64_t v);
-  void f(float v);
-  void f2(const std::array<float, 2>& v) {
-    f(v[0]);
-    f(v[1]);
-  }
-  void f3(const std::array<float, 3>& v) {
-    f(v[0]);
-    f(v[1]);
-    f(v[2]);
-  }
-  void u16_le(std::uint16_t v);
-  void u32_le(std::uint32_t v);
-  void u64_le(std::uint64_t v);
-  void raw(std::span<const std::uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
-  // uv length, then the bytes.
-  void blob(std::span<const std::uint8_t> bytes) {
-    uv(bytes.size());
-    raw(bytes);
-  }
-
-  [[nodiscard]] const std::vector<std::uint8_t>& bytes() const noexcept { return bytes_; }
-  [[nodiscard]] std::vector<std::uint8_t> take() && { return std::move(bytes_); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
-
-// --- Reading -----------------------------------------------------------------------------------
-// A forward-only view of the whole snapshot. Every read fails with "world snapshot cut short"
-// when the bytes end inside it.
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> bytes, std::size_t position = 0) noexcept
-      : bytes_(bytes), position_(position) {}
-
-  [[nodiscard]] Result<std::uint8_t> u8();
-  // 0 false, 1 true, anything else "bad flag {}".
-  [[nodiscard]] Result<bool> flag();
-  // "varint too long" when the tenth byte still has bit 0x80; a tenth byte gives only bit 63.
-  // Over-long forms (0x80 0x00) are accepted.
-  [[nodiscard]] Result<std::uint64_t> uv();
-  [[nodiscard]] Result<std::int64_t> iv();
-  // "value out of range" when the value does not fit.
-  [[nodiscard]] Result<std::int32_t> i32();
-  [[nodiscard]] Result<std::uint32_t> u32();
-  // A count: "list of {}, more than {}" above `max` (a count equal to it is accepted).
-  [[nodiscard]] Result<std::size_t> len(std::size_t max);
-  [[nodiscard]] Result<float> f();
-  [[nodiscard]] Result<std::array<float, 2>> f2();
-  [[nodiscard]] Result<std::array<float, 3>> f3();
-  [[nodiscard]] Result<std::uint16_t> u16_le();
-  [[nodiscard]] Result<std::uint32_t> u32_le();
-  // The next n bytes (a view into the snapshot).
-  [[nodiscard]] Result<std::span<const std::uint8_t>> take(std::size_t n);
-
-  [[nodiscard]] std::size_t position() const noexcept { return position_; }
-  [[nodiscard]] std::size_t remaining() const noexcept { return bytes_.size() - position_; }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t position_ = 0;
-};
 
 // --- Shared pieces -----------------------------------------------------------------------------
 // Bits 0..15 move word, 16..31 aim word, 32..47 buttons, 48..57 yaw (low 10 bits), 58..63
@@ -214,5 +121,50 @@ void variety_out(Writer& w, const brevanto::Variety& variety);
 // survive a round trip yet.
 void player(Writer& w, const body::player::Player& p);
 [[nodiscard]] Result<body::player::Player> player_in(Reader& r);
+
+// --- The sections as field lists store them (code::Sec) ----------------------------------------
+// put writes a value with its section codec, take reads it into a value.
+void put(Writer& w, const body::player::Player& p);
+[[nodiscard]] Result<void> take(Reader& r, body::player::Player& p);
+void put(Writer& w, const ball::BallState& state);
+[[nodiscard]] Result<void> take(Reader& r, ball::BallState& state);
+void put(Writer& w, const ball::PassTarget& target);
+[[nodiscard]] Result<void> take(Reader& r, ball::PassTarget& target);
+void put(Writer& w, const ball::passing::PassStyle& style);
+[[nodiscard]] Result<void> take(Reader& r, ball::passing::PassStyle& style);
+// A sequence as its "BVQ" bytes in a blob of at most 1024.
+void put(Writer& w, const brevanto::Sequence& sequence);
+[[nodiscard]] Result<void> take(Reader& r, brevanto::Sequence& sequence);
+
+namespace detail {
+template <class T, class In>
+Result<void> take_with(Reader& r, T& v, In in) {
+  KOVO_TRY(v, in(r));
+  return {};
+}
+}  // namespace detail
+
+inline void put(Writer& w, const input::Input& v) { input_out(w, v); }
+inline Result<void> take(Reader& r, input::Input& v) { return detail::take_with(r, v, input_in); }
+inline void put(Writer& w, const rules::kovo::Basket& v) { basket(w, v); }
+inline Result<void> take(Reader& r, rules::kovo::Basket& v) { return detail::take_with(r, v, basket_in); }
+inline void put(Writer& w, const rules::Rules& v) { rules_out(w, v); }
+inline Result<void> take(Reader& r, rules::Rules& v) { return detail::take_with(r, v, rules_in); }
+inline void put(Writer& w, const rules::stats::Stats& v) { stats_out(w, v); }
+inline Result<void> take(Reader& r, rules::stats::Stats& v) { return detail::take_with(r, v, stats_in); }
+inline void put(Writer& w, const Event& v) { event(w, v); }
+inline Result<void> take(Reader& r, Event& v) { return detail::take_with(r, v, event_in); }
+inline void put(Writer& w, const body::combo::Chain& v) { combo_out(w, v); }
+inline Result<void> take(Reader& r, body::combo::Chain& v) { return detail::take_with(r, v, combo_in); }
+inline void put(Writer& w, const body::trick::Run& v) { run_out(w, v); }
+inline Result<void> take(Reader& r, body::trick::Run& v) { return detail::take_with(r, v, run_in); }
+inline void put(Writer& w, const body::ClipRef& v) { clip_out(w, v); }
+inline Result<void> take(Reader& r, body::ClipRef& v) { return detail::take_with(r, v, clip_in); }
+inline void put(Writer& w, const brevanto::Variety& v) { variety_out(w, v); }
+inline Result<void> take(Reader& r, brevanto::Variety& v) { return detail::take_with(r, v, variety_in); }
+inline void put(Writer& w, const std::shared_ptr<const brevanto::Config>& v) { staged_config_out(w, v.get()); }
+inline Result<void> take(Reader& r, std::shared_ptr<const brevanto::Config>& v) {
+  return detail::take_with(r, v, staged_config_in);
+}
 
 }  // namespace kovo_sim::snapshot

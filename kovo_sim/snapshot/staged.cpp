@@ -36,7 +36,7 @@ void staged_config_out(Writer& w, const brevanto::Config* config) {
 
 Result<std::shared_ptr<const brevanto::Config>> staged_config_in(Reader& r) {
   KOVO_TRY(const std::uint8_t tag, r.u8());
-  if (tag > 1) return fail(Error::text("bad staged players flag {}", tag));
+  if (tag > 1) return refuse("bad staged players flag {}", tag);
   if (tag == 0) return std::shared_ptr<const brevanto::Config>{};
   // The disc's part (plans, regions, varieties, hand tracks) comes back with World::install.
   auto config = std::make_shared<brevanto::Config>();
@@ -59,6 +59,13 @@ Result<brevanto::Sequence> sequence_in(Reader& r) {
   KOVO_TRY(const std::size_t n, r.len(kMaxSequenceBytes));
   KOVO_TRY(const auto bytes, r.take(n));
   return brevanto::Sequence::decode(bytes);
+}
+
+void put(Writer& w, const brevanto::Sequence& sequence) { w.blob(sequence_bytes(sequence)); }
+
+Result<void> take(Reader& r, brevanto::Sequence& sequence) {
+  KOVO_TRY(sequence, sequence_in(r));
+  return {};
 }
 
 }  // namespace kovo_sim::snapshot

@@ -27,6 +27,9 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ball/ball.hpp"
@@ -64,7 +67,15 @@ struct Data;
 struct Hoop {
   std::array<float, 3> centre{};
   float radius = 0.0f;
-  bool operator==(const Hoop&) const = default;
+  bool operator==(const Hoop& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("centre", &Hoop::centre), F32{});
+    v(field("radius", &Hoop::radius), F32{});
+  }
 
   // The pair every match plays with, hoop 0 first: centres (+-36.75, 11.91355, 0), radius 0.75.
   [[nodiscard]] static std::array<Hoop, 2> native();
@@ -94,14 +105,33 @@ struct TipOff {
   std::int32_t winner = -1;                    // -1, 0 or 3
   std::array<bool, 2> jumped{};
   bool set_up = false;                         // set by the toss set-up
-  bool operator==(const TipOff&) const = default;
+  bool operator==(const TipOff& o) const { return fields::equal(*this, o); }
+
+  // The three words as 32-bit words, then the jumps as tags.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("rolls", &TipOff::rolls), Each<WordUv>{{"tip word out of range"}});
+    v(field("winner", &TipOff::winner), WordUv{"tip word out of range"});
+    v(field("jumped", &TipOff::jumped), Each<TagFlag>{{"bad tip flag {}"}});
+    v(field("set_up", &TipOff::set_up), Unstored{});
+  }
 };
 
 // The credited passer and the ticks his credit has left.
 struct Assister {
   std::size_t player = 0;
   std::uint16_t timer = 0;
-  bool operator==(const Assister&) const = default;
+  bool operator==(const Assister& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("player", &Assister::player), Uv{});
+    v(field("timer", &Assister::timer), UvAtMost{0xFFFF, "assist window out of range"});
+  }
 };
 
 struct Lesson {
@@ -123,7 +153,16 @@ struct FrozenReceiver {
   std::size_t player = 0;
   std::uint16_t move_word = 0;
   std::uint16_t aim_word = 0;
-  bool operator==(const FrozenReceiver&) const = default;
+  bool operator==(const FrozenReceiver& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("player", &FrozenReceiver::player), Uv{});
+    v(field("move_word", &FrozenReceiver::move_word), U16Le{});
+    v(field("aim_word", &FrozenReceiver::aim_word), U16Le{});
+  }
 };
 
 // A pass whose throw is still winding up.
@@ -136,7 +175,21 @@ struct PassWindup {
   std::uint8_t row = 0;            // pass row, below 93
   std::uint8_t lob = 0;
   float value = 0.0f;
-  bool operator==(const PassWindup&) const = default;
+  bool operator==(const PassWindup& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("passer", &PassWindup::passer), Uv{});
+    v(field("receiver", &PassWindup::receiver), Uv{});
+    v(field("style", &PassWindup::style), Sec{});
+    v(field("tick", &PassWindup::tick), Byte{});
+    v(field("row", &PassWindup::row), Byte{});
+    v(field("aim", &PassWindup::aim), F32{});
+    v(field("lob", &PassWindup::lob), ByteIn{0, 1, "bad pass lead flag {}"});
+    v(field("value", &PassWindup::value), F32{});
+  }
 };
 
 // A catch in progress: the catcher holds still while the tick is below `hold_until`.
@@ -148,7 +201,20 @@ struct CatchRecord {
   std::uint64_t start = 0;
   std::array<float, 2> drift{};    // feet per tick
   std::optional<float> frame;      // clip frame
-  bool operator==(const CatchRecord&) const = default;
+  bool operator==(const CatchRecord& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("player", &CatchRecord::player), Uv{});
+    v(field("hold_until", &CatchRecord::hold_until), Uv{});
+    v(field("row", &CatchRecord::row), Byte{});
+    v(field("mark", &CatchRecord::mark), Byte{});
+    v(field("start", &CatchRecord::start), Uv{});
+    v(field("drift", &CatchRecord::drift), Unstored{});
+    v(field("frame", &CatchRecord::frame), Unstored{});
+  }
 };
 
 // A pass-out (off the board or to a head) being set up.
@@ -156,7 +222,15 @@ struct Passout {
   struct Hand {
     std::array<float, 3> point{};
     std::int32_t ticks = 0;
-    bool operator==(const Hand&) const = default;
+    bool operator==(const Hand& o) const { return fields::equal(*this, o); }
+
+    template <class V>
+    static void fields(V& v) {
+      using namespace snapshot::code;
+      using fields::field;
+      v(field("point", &Passout::Hand::point), F32{});
+      v(field("ticks", &Passout::Hand::ticks), Zz{});
+    }
   };
   std::size_t passer = 0;
   std::uint8_t kind = 1;           // 1 board, 2 head
@@ -165,7 +239,20 @@ struct Passout {
   std::optional<Hand> hand;
   bool released = false;
   std::optional<std::uint8_t> countdown;
-  bool operator==(const Passout&) const = default;
+  bool operator==(const Passout& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("passer", &Passout::passer), Uv{});
+    v(field("kind", &Passout::kind), ByteIn{1, 2, "bad passout kind {}"});
+    v(field("target", &Passout::target), Opt<Uv>{"bad passout defender flag {}"});
+    v(field("point", &Passout::point), F32{});
+    v(field("hand", &Passout::hand), Opt<Rec>{"bad passout leg flag {}"});
+    v(field("released", &Passout::released), Flag{});
+    v(field("countdown", &Passout::countdown), OptZz{"bad passout tail"});
+  }
 };
 
 // Contact counters: per slot the other player (-1 none) and the count (at least -600).
@@ -179,7 +266,15 @@ struct Contacts {
 struct HeldAnchor {
   std::size_t player = 0;
   std::array<float, 3> point{};
-  bool operator==(const HeldAnchor&) const = default;
+  bool operator==(const HeldAnchor& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("player", &HeldAnchor::player), Uv{});
+    v(field("point", &HeldAnchor::point), F32{});
+  }
 };
 
 // The staged special move: the running sequence, or a started one with its wait (never both),
@@ -198,7 +293,17 @@ struct BrevantoTask {
   std::uint8_t mode = 0;           // 0 wait for the staged scene to end, 1 count down
   std::uint8_t state = 0;          // 0..3
   std::array<std::uint8_t, 2> kept{};
-  bool operator==(const BrevantoTask&) const = default;
+  bool operator==(const BrevantoTask& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("mode", &BrevantoTask::mode), Byte{});
+    v(field("state", &BrevantoTask::state), Byte{});
+    v(field("wait", &BrevantoTask::wait), WordZz{"bad brevanto task count"});
+    v(field("kept", &BrevantoTask::kept), Unstored{});
+  }
 };
 
 // A catch's move record: the catcher's catch row and trick run, the clip he came from, his drift
@@ -208,7 +313,16 @@ struct Catching {
     std::uint16_t clip = 0;
     float frame = 0.0f;
     float weight = 0.0f;
-    bool operator==(const LowerClip&) const = default;
+    bool operator==(const LowerClip& o) const { return fields::equal(*this, o); }
+
+    template <class V>
+    static void fields(V& v) {
+      using namespace snapshot::code;
+      using fields::field;
+      v(field("clip", &Catching::LowerClip::clip), UvAtMost{0xFFFF, "invalid clip"});
+      v(field("frame", &Catching::LowerClip::frame), F32{});
+      v(field("weight", &Catching::LowerClip::weight), F32{});
+    }
   };
   std::size_t player = 0;
   std::uint8_t row = 0;            // 0..38
@@ -219,15 +333,99 @@ struct Catching {
   std::optional<std::int32_t> value;
   std::array<bool, 2> flags{};
   std::optional<LowerClip> lower;
-  bool operator==(const Catching&) const = default;
+  bool operator==(const Catching& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("player", &Catching::player), Uv{});
+    v(field("row", &Catching::row), Byte{});
+    v(field("run", &Catching::run), Sec{});
+    v(field("from", &Catching::from), Sec{});
+    v(field("turned", &Catching::turned), Flag{});
+    v(field("drift", &Catching::drift), F32{});
+    v(field("value", &Catching::value), OptZz{});
+    v(field("flags", &Catching::flags), Each<Flag>{});
+    v(field("lower", &Catching::lower), Opt<Rec>{"bad lower clip flag {}"});
+  }
 };
 
 // The camera-control tables: at most 64 points, then one more point.
 struct ControlTables {
   std::vector<std::array<float, 2>> points;
   std::array<float, 3> tail{};
-  bool operator==(const ControlTables&) const = default;
+  bool operator==(const ControlTables& o) const { return fields::equal(*this, o); }
+
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("points", &ControlTables::points), List<F32>{64});
+    v(field("tail", &ControlTables::tail), F32{});
+  }
 };
+
+class World;
+
+// The World's snapshot items that are more than one field in one encoding (world/snapshot.cpp);
+// World::fields names them.
+namespace items {
+using snapshot::Reader;
+using snapshot::Writer;
+// Item 12: tag 0 live play; 1 the countdown: f32 clock, uv team; 2 over: uv winner ("bad phase {}").
+struct Restart {
+  void write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const;
+};
+// Item 22: the generator's six words, 4 bytes each, word 0 first.
+struct Generator {
+  void write(Writer& w, const rng::Rng& generator) const;
+  [[nodiscard]] Result<void> read(Reader& r, rng::Rng& generator) const;
+};
+// Item 24: tag ("bad gait profiles flag {}"), then the profile list; a world read back holds a gait
+// table with only its profiles.
+struct GaitProfiles {
+  void write(Writer& w, const std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
+};
+// Item 33: 0 off, else the value + 1 (1 or 2; "bad lesson flag {}" above), then the kind byte.
+struct LessonItem {
+  void write(Writer& w, const Lesson& lesson) const;
+  [[nodiscard]] Result<void> read(Reader& r, Lesson& lesson) const;
+};
+// Item 34: tag ("bad scenario flag {}") for word 1, then the weight.
+struct StoryWeightItem {
+  void write(Writer& w, const StoryWeight& weight) const;
+  [[nodiscard]] Result<void> read(Reader& r, StoryWeight& weight) const;
+};
+// Item 36: 0 none; 1 waiting, uv countdown (at most 65535); 2 tossed ("bad opening toss {}").
+struct TossItem {
+  void write(Writer& w, const Toss& toss) const;
+  [[nodiscard]] Result<void> read(Reader& r, Toss& toss) const;
+};
+// Item 44: the AI state's bytes in a blob of at most 1048576.
+struct AiBlob {
+  void write(Writer& w, const ai::State& state) const;
+  [[nodiscard]] Result<void> read(Reader& r, ai::State& state) const;
+};
+// Item 55: one flag pair (turbo owner, person) per player, no count: as many as the players read.
+struct OwnersAndPersons {
+  void write(Writer& w, const std::vector<std::uint8_t>& owners, const std::vector<std::uint8_t>& persons) const;
+  [[nodiscard]] Result<void> read(Reader& r, const World& world, std::vector<std::uint8_t>& owners,
+                                  std::vector<std::uint8_t>& persons) const;
+};
+// Items 56 and 57: the two pads' flags, then both pads (a zero input where a side has none).
+struct SidePads {
+  void write(Writer& w, const std::array<std::optional<input::Input>, 2>& pads) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::array<std::optional<input::Input>, 2>& pads) const;
+};
+// Item 61: tag ("bad staged start flag {}"), then the sequence and its wait byte.
+struct StagedStart {
+  void write(Writer& w, const std::optional<brevanto::Sequence>& start, const std::uint8_t& wait) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::optional<brevanto::Sequence>& start, std::uint8_t& wait) const;
+};
+}  // namespace items
 
 class World {
  public:
@@ -518,7 +716,100 @@ class World {
   // 64-bit FNV-1a of the snapshot bytes, header included: what peers compare every tick.
   [[nodiscard]] std::uint64_t checksum() const;
 
-  bool operator==(const World&) const = default;
+  bool operator==(const World& o) const { return fields::equal(*this, o); }
+
+  // ===== The field list ==============================================================================
+  // Every field once, in the order the snapshot stores its 61 items (world/snapshot.cpp gives the
+  // item table); the fields the snapshot does not store come last. The snapshot's writer and
+  // reader, `operator==` and `fields::diff` walk this list.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("tick", &World::tick), Uv{});                                                     // 1
+    v(field("hoops", &World::hoops), Each<Rec>{});                                            // 2, 3
+    v(field("players", &World::players), List<Sec>{snapshot::kMaxPlayers});                   // 4
+    v(field("ball", &World::ball), Rec{});                                                    // 5
+    v(field("rules", &World::rules), Sec{});                                                  // 6
+    v(field("goal_scores", &World::goal_scores), Each<Uv>{});                                 // 7
+    v(field("catch_up_low", &World::catch_up_low), Uv{});
+    v(field("catch_up_high", &World::catch_up_high), Uv{});
+    v(field("update_order", &World::update_order), Each<Byte>{});                             // 8
+    v(field("teams", &World::teams), Each<Rec>{});                                            // 9
+    v(field("possession", &World::possession), Uv{});                                         // 10
+    v(field("shot_clock", &World::shot_clock), F32{});                                        // 11
+    v.joint(items::Restart{}, field("restart", &World::restart), field("restart_clock", &World::restart_clock),
+            field("restart_team", &World::restart_team));                                     // 12
+    v(field("phase", &World::phase), Rec{});                                                  // 13
+    v(field("events", &World::events), List<Sec>{snapshot::kMaxEvents});                      // 14
+    v(field("player_pair", &World::player_pair), Opt<Each<Uv>>{});                            // 15
+    v(field("stick_latch", &World::stick_latch), Each<Flag>{});                               // 16
+    v(field("rims", &World::rims), Each<Rec>{});                                              // 17
+    v(field("rim_rigs", &World::rim_rigs), Each<Rec>{});                                      // 18
+    v(field("pass_windup", &World::pass_windup), Opt<Rec>{"bad pass windup flag {}"});        // 19
+    v(field("catch_", &World::catch_), Opt<Rec>{"bad catch flag {}"});                        // 20
+    v(field("turbo_taps", &World::turbo_taps), List<Each<PlusOne>>{snapshot::kMaxPlayers});   // 21
+    v(field("generator", &World::generator), items::Generator{});                             // 22
+    v(field("last_inputs", &World::last_inputs), List<Sec>{snapshot::kMaxPlayers});           // 23
+    v(field("gait", &World::gait), items::GaitProfiles{});                                    // 24
+    v(field("staged_config", &World::staged_config), Sec{});                                  // 25
+    v(field("staged.variety", &World::staged, &Staged::variety), Sec{});                      // 26
+    v(field("staged.sequence", &World::staged, &Staged::sequence), Opt<Sec>{"bad staged sequence flag {}"});  // 27
+    v(field("combo", &World::combo), Sec{});                                                  // 28
+    v(field("assister", &World::assister), Opt<Rec>{"bad assist flag {}"});                   // 29
+    v(field("pump_fake_watch", &World::pump_fake_watch), List<Flag>{snapshot::kMaxPlayers});  // 30
+    v(field("pump_fake_tick", &World::pump_fake_tick), Zz{});                                 // 31
+    v(field("pump_fake_count", &World::pump_fake_count), Zz{});
+    v(field("shot_clock_side", &World::shot_clock_side), Zz{});
+    v(field("shot_clock_flags", &World::shot_clock_flags), Each<Flag>{});                     // 32
+    v(field("lesson", &World::lesson), items::LessonItem{});                                  // 33
+    v(field("story_weight", &World::story_weight), items::StoryWeightItem{});                 // 34
+    v(field("marker_pair", &World::marker_pair), Each<ZzLow16>{});                            // 35
+    v(field("toss", &World::toss), items::TossItem{});                                        // 36
+    v(field("tip_off", &World::tip_off), Rec{});                                              // 37, 38
+    v(field("first_pass", &World::first_pass), TagFlag{"bad first pass flag {}"});
+    v(field("dead_ball", &World::dead_ball), TagFlag{"bad dead ball flag {}"});
+    v(field("last_scorer", &World::last_scorer), OptIndexZz{"invalid scorer"});               // 39
+    v(field("celebrated", &World::celebrated), Flag{});                                       // 40
+    v(field("libc_word", &World::libc_word), UvAtMost{0xFFFFFFFF, "invalid libc word"});      // 41
+    v(field("state_byte", &World::state_byte), Byte{});                                       // 42
+    v.joint(Interleaved<Zz, Zz>{}, field("contacts.index", &World::contacts, &Contacts::index),
+            field("contacts.count", &World::contacts, &Contacts::count));                     // 43
+    v(field("ai", &World::ai), items::AiBlob{});                                              // 44
+    v(field("meter_clock", &World::meter_clock), ByteIn{0, 2, "bad meter clock {}"});         // 45
+    v(field("stats", &World::stats), Sec{});                                                  // 46
+    v(field("last_trick_script", &World::last_trick_script), Byte{});                         // 47
+    v(field("catching", &World::catching), Opt<Rec>{"bad catching flag {}"});                 // 48
+    v(field("spot_run", &World::spot_run), Rec{});                                            // 49 to 51
+    v(field("passout", &World::passout), Opt<Rec>{"bad passout flag {}"});                    // 52
+    v(field("held_anchor", &World::held_anchor), Opt<Rec>{"bad held anchor flag {}"});        // 53
+    v(field("turbo_pools", &World::turbo_pools), F32{});                                      // 54
+    v.joint(items::OwnersAndPersons{}, field("turbo_owner", &World::turbo_owner),
+            field("person", &World::person));                                                 // 55
+    v(field("side_pads", &World::side_pads), items::SidePads{});                              // 56, 57
+    v(field("frozen_receiver", &World::frozen_receiver), Opt<Rec>{"bad frozen stick flag {}"});  // 58
+    v(field("control_tables", &World::control_tables), Opt<Rec>{"bad tables flag {}"});      // 59
+    v(field("brevanto_task", &World::brevanto_task), Opt<Rec>{"bad brevanto task flag {}"});  // 60
+    v.joint(items::StagedStart{}, field("staged.start", &World::staged, &Staged::start),
+            field("staged.wait", &World::staged, &Staged::wait));                             // 61
+    // Not in the snapshot: the disc's poses come back with World::install, the rest are per-tick
+    // records and restart bookkeeping that the tick sets before it reads them.
+    v(field("poses", &World::poses), Unstored{});
+    v(field("ball_at_tick_start", &World::ball_at_tick_start), Unstored{});
+    v(field("positions_at_tick_start", &World::positions_at_tick_start), Unstored{});
+    v(field("ball_delta", &World::ball_delta), Unstored{});
+    v(field("possession_changed", &World::possession_changed), Unstored{});
+    v(field("holder_flag", &World::holder_flag), Unstored{});
+    v(field("fresh_press", &World::fresh_press), Unstored{});
+    v(field("restart_plan", &World::restart_plan), Unstored{});
+    v(field("restart_ready", &World::restart_ready), Unstored{});
+    v(field("restart_hold", &World::restart_hold), Unstored{});
+    v(field("restart_seen", &World::restart_seen), Unstored{});
+  }
 };
+
+// The path of the first field in which two worlds differ ("players[3].flight.word"), none when they
+// are equal: what a replay or self-play check prints at the first tick whose checksum differs.
+[[nodiscard]] inline std::optional<std::string> diff(const World& a, const World& b) { return fields::diff(a, b); }
 
 }  // namespace kovo_sim

@@ -1,0 +1,555 @@
+// The world snapshot's primitives and the codecs that field lists (kovo_sim/fields.hpp) name: how
+// each field is stored, and the two visitors that write and read a listed record.
+//
+// Encodings:
+//   uv       unsigned LEB128 of a 64-bit value, shortest form on writing (1 to 10 bytes)
+//   zz       zig-zag of the value widened to 64 bits, then uv (0, -1, 1, -2 -> 0, 1, 2, 3)
+//   f32      the float's 4 bytes as stored: -0, infinities and NaN payloads pass unchanged
+//   byte     one raw byte;  flag  one byte 0 or 1;  tag  one byte ahead of an optional part
+//   count    uv element count, checked against the list's maximum before anything is read
+//   blob     uv byte count, then that many bytes of another encoding
+//   input    one input::Input packed into 8 bytes (snapshot.hpp, pack_input)
+//
+// Rules of the readers: every reader consumes exactly its field and returns the first failure's
+// text unchanged; it never reads past the bytes and never reserves memory for a count before
+// comparing it with the list's maximum. Readers check encodings and widths only; whether an index
+// names a player or a number a disc row is the world check's business.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/error.hpp"
+#include "kovo_sim/fields.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_sim::snapshot {
+
+using kovo_base::fail;
+using kovo_base::Result;
+using kovo_base::error::Error;
+
+// The texts of the primitives and the header.
+inline constexpr std::string_view kCutShort = "world snapshot cut short";
+inline constexpr std::string_view kNotSnapshot = "not a world snapshot";
+inline constexpr std::string_view kVarintTooLong = "varint too long";
+inline constexpr std::string_view kOutOfRange = "value out of range";
+
+// A failure with the snapshot's fixed text, or with a text made from a pattern.
+[[nodiscard]] inline tl::unexpected<Error> refuse(std::string_view text) {
+  return fail(Error::text(std::string(text)));
+}
+template <class... Args>
+[[nodiscard]] tl::unexpected<Error> refuse(fmt::format_string<Args...> pattern, Args&&... args) {
+  return fail(Error::text(pattern, std::forward<Args>(args)...));
+}
+// A pattern chosen at run time, with one value for its {}.
+template <class T>
+[[nodiscard]] tl::unexpected<Error> refuse_with(std::string_view pattern, const T& value) {
+  return fail(Error::text(fmt::format(fmt::runtime(pattern), value)));
+}
+
+// --- Writing -----------------------------------------------------------------------------------
+// An append-only buffer that starts with room for 1024 bytes. Nothing written is patched later.
+class Writer {
+ public:
+  Writer() { bytes_.reserve(1024); }
+
+  void byte(std::uint8_t b) { bytes_.push_back(b); }
+  void flag(bool b) { bytes_.push_back(b ? 1 : 0); }
+  void uv(std::uint64_t v);
+  void zz(std::int64_t v);
+  void f(float v);
+  void f2(const std::array<float, 2>& v) {
+    f(v[0]);
+    f(v[1]);
+  }
+  void f3(const std::array<float, 3>& v) {
+    f(v[0]);
+    f(v[1]);
+    f(v[2]);
+  }
+  void u16_le(std::uint16_t v);
+  void u32_le(std::uint32_t v);
+  void u64_le(std::uint64_t v);
+  void raw(std::span<const std::uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+  // uv length, then the bytes.
+  void blob(std::span<const std::uint8_t> bytes) {
+    uv(bytes.size());
+    raw(bytes);
+  }
+
+  [[nodiscard]] const std::vector<std::uint8_t>& bytes() const noexcept { return bytes_; }
+  [[nodiscard]] std::vector<std::uint8_t> take() && { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// --- Reading -----------------------------------------------------------------------------------
+// A forward-only view of the whole snapshot. Every read fails with "world snapshot cut short"
+// when the bytes end inside it.
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> bytes, std::size_t position = 0) noexcept
+      : bytes_(bytes), position_(position) {}
+
+  [[nodiscard]] Result<std::uint8_t> u8();
+  // 0 false, 1 true, anything else "bad flag {}".
+  [[nodiscard]] Result<bool> flag();
+  // A tag byte: 0 absent, 1 present, anything else `pattern` with the byte.
+  [[nodiscard]] Result<bool> tag(std::string_view pattern);
+  // A tag byte where any non-zero value is present.
+  [[nodiscard]] Result<bool> any_tag();
+  // "varint too long" when the tenth byte still has bit 0x80; a tenth byte gives only bit 63.
+  // Over-long forms (0x80 0x00) are accepted.
+  [[nodiscard]] Result<std::uint64_t> uv();
+  [[nodiscard]] Result<std::int64_t> iv();
+  // "value out of range" when the value does not fit.
+  [[nodiscard]] Result<std::int32_t> i32();
+  [[nodiscard]] Result<std::uint32_t> u32();
+  // A player or team index as a uv (the world check decides whether it names one).
+  [[nodiscard]] Result<std::size_t> index();
+  // A count: "list of {}, more than {}" above `max` (a count equal to it is accepted).
+  [[nodiscard]] Result<std::size_t> len(std::size_t max);
+  [[nodiscard]] Result<float> f();
+  [[nodiscard]] Result<std::array<float, 2>> f2();
+  [[nodiscard]] Result<std::array<float, 3>> f3();
+  [[nodiscard]] Result<std::uint16_t> u16_le();
+  [[nodiscard]] Result<std::uint32_t> u32_le();
+  // The next n bytes (a view into the snapshot).
+  [[nodiscard]] Result<std::span<const std::uint8_t>> take(std::size_t n);
+
+  [[nodiscard]] std::size_t position() const noexcept { return position_; }
+  [[nodiscard]] std::size_t remaining() const noexcept { return bytes_.size() - position_; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t position_ = 0;
+};
+
+// --- The field visitors ------------------------------------------------------------------------
+// write_fields writes every stored field of a listed record in list order; read_fields reads them
+// into `record` and stops at the first failure. A codec is an object with write(Writer&, const T&)
+// and read(Reader&, T&) -> Result<void>; a joint codec takes several fields; a codec whose read
+// also takes the record (after the reader) sees the fields read before it.
+
+namespace code {
+struct Unstored {};
+}  // namespace code
+
+template <fields::Listed R>
+void write_fields(Writer& w, const R& record);
+template <fields::Listed R>
+[[nodiscard]] Result<void> read_fields(Reader& r, R& record);
+
+namespace detail {
+
+template <class R>
+struct WriteFields {
+  Writer& w;
+  const R& record;
+  template <class F, class C>
+  void operator()(const F& f, const C& c) {
+    if constexpr (!std::is_same_v<C, code::Unstored>) c.write(w, f.of(record));
+  }
+  template <class C, class... F>
+  void joint(const C& c, const F&... f) {
+    c.write(w, f.of(record)...);
+  }
+};
+
+template <class R>
+struct ReadFields {
+  Reader& r;
+  R& record;
+  std::optional<Error> error;
+  void keep(Result<void> done) {
+    if (!done) error = std::move(done).error();
+  }
+  template <class F, class C>
+  void operator()(const F& f, const C& c) {
+    if constexpr (!std::is_same_v<C, code::Unstored>) {
+      if (!error) keep(c.read(r, f.of(record)));
+    }
+  }
+  template <class C, class... F>
+  void joint(const C& c, const F&... f) {
+    if (error) return;
+    if constexpr (requires { c.read(r, record, f.of(record)...); }) {
+      keep(c.read(r, record, f.of(record)...));
+    } else {
+      keep(c.read(r, f.of(record)...));
+    }
+  }
+};
+
+}  // namespace detail
+
+template <fields::Listed R>
+void write_fields(Writer& w, const R& record) {
+  detail::WriteFields<R> v{w, record};
+  R::fields(v);
+}
+
+template <fields::Listed R>
+Result<void> read_fields(Reader& r, R& record) {
+  detail::ReadFields<R> v{r, record, std::nullopt};
+  R::fields(v);
+  if (v.error) return fail(std::move(*v.error));
+  return {};
+}
+
+// --- Codecs ------------------------------------------------------------------------------------
+// What field lists name. Each stores one field (or, joint, several) one way.
+namespace code {
+
+// uv of an unsigned field: 64-bit fields (and indices) take any value, 32-bit ones fail with
+// "value out of range" above 2^32 - 1.
+struct Uv {
+  template <std::unsigned_integral T>
+  void write(Writer& w, T v) const {
+    w.uv(v);
+  }
+  Result<void> read(Reader& r, std::uint64_t& v) const {
+    KOVO_TRY(v, r.uv());
+    return {};
+  }
+  Result<void> read(Reader& r, std::uint32_t& v) const {
+    KOVO_TRY(v, r.u32());
+    return {};
+  }
+};
+
+// uv of an unsigned field whose values stop at `max`; above it `message`.
+struct UvAtMost {
+  std::uint64_t max;
+  std::string_view message;
+  template <std::unsigned_integral T>
+  void write(Writer& w, T v) const {
+    w.uv(v);
+  }
+  template <std::unsigned_integral T>
+  Result<void> read(Reader& r, T& v) const {
+    KOVO_TRY(const std::uint64_t u, r.uv());
+    if (u > max) return refuse(message);
+    v = static_cast<T>(u);
+    return {};
+  }
+};
+
+// zz of a signed 32-bit field; "value out of range" beyond it.
+struct Zz {
+  void write(Writer& w, std::int32_t v) const { w.zz(v); }
+  Result<void> read(Reader& r, std::int32_t& v) const {
+    KOVO_TRY(v, r.i32());
+    return {};
+  }
+};
+
+// zz of a signed 16-bit field, read back as its low 16 bits with no range test.
+struct ZzLow16 {
+  void write(Writer& w, std::int16_t v) const { w.zz(v); }
+  Result<void> read(Reader& r, std::int16_t& v) const {
+    KOVO_TRY(const std::int64_t wide, r.iv());
+    v = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(wide) & 0xFFFF));
+    return {};
+  }
+};
+
+// zz of a 32-bit word's bits taken as signed. Without a message a value beyond 32 bits fails with
+// "value out of range"; with one, with that message.
+struct WordZz {
+  std::string_view message{};
+  void write(Writer& w, std::uint32_t v) const { w.zz(std::bit_cast<std::int32_t>(v)); }
+  Result<void> read(Reader& r, std::uint32_t& v) const {
+    if (message.empty()) {
+      KOVO_TRY(const std::int32_t s, r.i32());
+      v = std::bit_cast<std::uint32_t>(s);
+      return {};
+    }
+    KOVO_TRY(const std::int64_t s, r.iv());
+    if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max()) {
+      return refuse(message);
+    }
+    v = std::bit_cast<std::uint32_t>(static_cast<std::int32_t>(s));
+    return {};
+  }
+};
+
+// uv of a signed 32-bit field's bits taken as unsigned; beyond 32 bits `message`.
+struct WordUv {
+  std::string_view message;
+  void write(Writer& w, std::int32_t v) const { w.uv(std::bit_cast<std::uint32_t>(v)); }
+  Result<void> read(Reader& r, std::int32_t& v) const {
+    KOVO_TRY(const std::uint64_t u, r.uv());
+    if (u > std::numeric_limits<std::uint32_t>::max()) return refuse(message);
+    v = std::bit_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+    return {};
+  }
+};
+
+// f32 of a float, or of each float of an array.
+struct F32 {
+  void write(Writer& w, float v) const { w.f(v); }
+  template <std::size_t N>
+  void write(Writer& w, const std::array<float, N>& v) const {
+    for (const float c : v) w.f(c);
+  }
+  Result<void> read(Reader& r, float& v) const {
+    KOVO_TRY(v, r.f());
+    return {};
+  }
+  template <std::size_t N>
+  Result<void> read(Reader& r, std::array<float, N>& v) const {
+    for (float& c : v) {
+      KOVO_TRY(c, r.f());
+    }
+    return {};
+  }
+};
+
+// A float that must be one of a few bit patterns, else `message`.
+struct F32Of {
+  std::array<std::uint32_t, 2> bits;
+  std::string_view message;
+  void write(Writer& w, float v) const { w.f(v); }
+  Result<void> read(Reader& r, float& v) const {
+    KOVO_TRY(v, r.f());
+    const auto b = std::bit_cast<std::uint32_t>(v);
+    if (b != bits[0] && b != bits[1]) return refuse(message);
+    return {};
+  }
+};
+
+// One raw byte.
+struct Byte {
+  void write(Writer& w, std::uint8_t v) const { w.byte(v); }
+  Result<void> read(Reader& r, std::uint8_t& v) const {
+    KOVO_TRY(v, r.u8());
+    return {};
+  }
+};
+
+// One byte from `lo` to `hi`; any other byte is `pattern` with the byte.
+struct ByteIn {
+  std::uint8_t lo;
+  std::uint8_t hi;
+  std::string_view pattern;
+  void write(Writer& w, std::uint8_t v) const { w.byte(v); }
+  Result<void> read(Reader& r, std::uint8_t& v) const {
+    KOVO_TRY(v, r.u8());
+    if (v < lo || v > hi) return refuse_with(pattern, v);
+    return {};
+  }
+};
+
+// A flag ("bad flag {}" for any other byte). A byte field is written as the byte itself, so that a
+// damaged one is refused on reading, and reads back as 0 or 1.
+struct Flag {
+  void write(Writer& w, bool v) const { w.flag(v); }
+  void write(Writer& w, std::uint8_t v) const { w.byte(v); }
+  Result<void> read(Reader& r, bool& v) const {
+    KOVO_TRY(v, r.flag());
+    return {};
+  }
+  Result<void> read(Reader& r, std::uint8_t& v) const {
+    KOVO_TRY(const bool on, r.flag());
+    v = on ? 1 : 0;
+    return {};
+  }
+};
+
+// A bool stored as a tag byte: any byte above 1 is `pattern` with the byte.
+struct TagFlag {
+  std::string_view pattern;
+  void write(Writer& w, bool v) const { w.flag(v); }
+  Result<void> read(Reader& r, bool& v) const {
+    KOVO_TRY(v, r.tag(pattern));
+    return {};
+  }
+};
+
+// A u16 as two little-endian bytes.
+struct U16Le {
+  void write(Writer& w, std::uint16_t v) const { w.u16_le(v); }
+  Result<void> read(Reader& r, std::uint16_t& v) const {
+    KOVO_TRY(v, r.u16_le());
+    return {};
+  }
+};
+
+// A tick (or all ones for never) stored plus one, wrapping, so that never is 0.
+struct PlusOne {
+  void write(Writer& w, std::uint64_t v) const { w.uv(v + 1); }
+  Result<void> read(Reader& r, std::uint64_t& v) const {
+    KOVO_TRY(const std::uint64_t u, r.uv());
+    v = u - 1;
+    return {};
+  }
+};
+
+// Each element of a fixed array with `element`.
+template <class C>
+struct Each {
+  C element{};
+  template <class T, std::size_t N>
+  void write(Writer& w, const std::array<T, N>& v) const {
+    for (const T& e : v) element.write(w, e);
+  }
+  template <class T, std::size_t N>
+  Result<void> read(Reader& r, std::array<T, N>& v) const {
+    for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
+    return {};
+  }
+};
+
+// A list: its count (at most `max`), then each element with `element`.
+template <class C>
+struct List {
+  std::size_t max;
+  C element{};
+  template <class T>
+  void write(Writer& w, const std::vector<T>& v) const {
+    w.uv(v.size());
+    for (const T& e : v) element.write(w, e);
+  }
+  template <class T>
+  Result<void> read(Reader& r, std::vector<T>& v) const {
+    KOVO_TRY(const std::size_t n, r.len(max));
+    v.assign(n, T{});
+    for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
+    return {};
+  }
+};
+
+// An optional part: a tag byte (0 absent, 1 present, any other byte `pattern` with it), then the
+// value with `value`. With an empty pattern any non-zero tag counts as present.
+template <class C>
+struct Opt {
+  std::string_view pattern{};
+  C value{};
+  template <class T>
+  void write(Writer& w, const std::optional<T>& v) const {
+    w.flag(v.has_value());
+    if (v) value.write(w, *v);
+  }
+  template <class T>
+  Result<void> read(Reader& r, std::optional<T>& v) const {
+    bool present = false;
+    if (pattern.empty()) {
+      KOVO_TRY(present, r.any_tag());
+    } else {
+      KOVO_TRY(present, r.tag(pattern));
+    }
+    v.reset();
+    if (!present) return {};
+    T inner{};
+    KOVO_TRY_VOID(value.read(r, inner));
+    v = std::move(inner);
+    return {};
+  }
+};
+
+// An optional index as zz, -1 for none; any other negative value is `message`.
+struct OptIndexZz {
+  std::string_view message;
+  void write(Writer& w, const std::optional<std::size_t>& v) const {
+    w.zz(v.has_value() ? static_cast<std::int64_t>(*v) : -1);
+  }
+  Result<void> read(Reader& r, std::optional<std::size_t>& v) const {
+    KOVO_TRY(const std::int32_t s, r.i32());
+    v.reset();
+    if (s == -1) return {};
+    if (s < 0) return refuse(message);
+    v = static_cast<std::size_t>(s);
+    return {};
+  }
+};
+
+// An optional signed value as zz, -1 for none (a -1 value does not survive). A byte field takes
+// 0..255 only, any other value `message`.
+struct OptZz {
+  std::string_view message{};
+  void write(Writer& w, const std::optional<std::int32_t>& v) const { w.zz(v.has_value() ? *v : -1); }
+  void write(Writer& w, const std::optional<std::uint8_t>& v) const {
+    w.zz(v.has_value() ? std::int64_t{*v} : -1);
+  }
+  Result<void> read(Reader& r, std::optional<std::int32_t>& v) const {
+    KOVO_TRY(const std::int32_t s, r.i32());
+    v.reset();
+    if (s != -1) v = s;
+    return {};
+  }
+  Result<void> read(Reader& r, std::optional<std::uint8_t>& v) const {
+    KOVO_TRY(const std::int32_t s, r.i32());
+    v.reset();
+    if (s == -1) return {};
+    if (s < 0 || s > 255) return refuse(message);
+    v = static_cast<std::uint8_t>(s);
+    return {};
+  }
+};
+
+// A listed record: its own stored fields in its list's order.
+struct Rec {
+  template <fields::Listed T>
+  void write(Writer& w, const T& v) const {
+    write_fields(w, v);
+  }
+  template <fields::Listed T>
+  Result<void> read(Reader& r, T& v) const {
+    return read_fields(r, v);
+  }
+};
+
+// A value with a section codec of its own: the snapshot's put(Writer&, const T&) and
+// take(Reader&, T&) for its type (snapshot/snapshot.hpp).
+struct Sec {
+  template <class T>
+  void write(Writer& w, const T& v) const {
+    put(w, v);
+  }
+  template <class T>
+  Result<void> read(Reader& r, T& v) const {
+    return take(r, v);
+  }
+};
+
+// Two arrays of one length stored element by element in turn: a[0], b[0], a[1], b[1] ... (a
+// joint codec).
+template <class A, class B>
+struct Interleaved {
+  A first{};
+  B second{};
+  template <class T, class U, std::size_t N>
+  void write(Writer& w, const std::array<T, N>& a, const std::array<U, N>& b) const {
+    for (std::size_t k = 0; k < N; ++k) {
+      first.write(w, a[k]);
+      second.write(w, b[k]);
+    }
+  }
+  template <class T, class U, std::size_t N>
+  Result<void> read(Reader& r, std::array<T, N>& a, std::array<U, N>& b) const {
+    for (std::size_t k = 0; k < N; ++k) {
+      KOVO_TRY_VOID(first.read(r, a[k]));
+      KOVO_TRY_VOID(second.read(r, b[k]));
+    }
+    return {};
+  }
+};
+
+}  // namespace code
+
+}  // namespace kovo_sim::snapshot
