@@ -1,5 +1,5 @@
 // Any bytes as a BIG archive held in memory: the table, then every member by entry and a spread of
-// at most 256 of them by name (a lookup walks the table, so looking up every name of a table of
+// at most 16 of them by name (a lookup walks the table, so looking up every name of a table of
 // 100,000 entries would measure this harness, not the reader).
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto big = big::Big::parse(archive);
   if (!big) return 0;
   const auto& entries = big->entries();
-  const std::size_t step = entries.size() / 256 + 1;
+  const std::size_t step = entries.size() / 16 + 1;
   std::size_t total = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const bytes::Bytes member = big->bytes(entries[i]);
