@@ -328,8 +328,9 @@ std::shared_ptr<const ssh::Texture> Pack::load(const Key& key) const {
   const auto file = files_.find(key);
   if (file == files_.end()) return nullptr;
   std::unique_lock lock(cache_->mutex);
-  const auto [slot, first] = cache_->pictures.try_emplace(key);
-  if (!first) {
+  const auto emplaced = cache_->pictures.try_emplace(key);
+  const auto slot = emplaced.first;  // a named iterator: lambdas may not capture a structured binding
+  if (!emplaced.second) {
     // Decoded already, or being decoded by another thread: wait for that one decode.
     cache_->decoded.wait(lock, [&] { return slot->second.done; });
     return slot->second.picture;
