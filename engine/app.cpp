@@ -55,6 +55,7 @@ void App::update() {
 
   run_schedule(Update);
   run_schedule(PostUpdate);
+  run_schedule(Last);
   // What is changed between frames (outside any system) is newer than every run of this one.
   world_.increment_change_tick();
   ++frames_;

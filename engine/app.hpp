@@ -10,6 +10,7 @@
 //   6. FixedUpdate, as many times as whole timesteps of virtual time have accumulated
 //   7. Update
 //   8. PostUpdate
+//   9. Last (the device renderer draws and shows the frame)
 // Commands are applied at the end of every schedule run (and inside it, see schedule.hpp).
 //
 // Building. Plugins are values with `void build(App&)` (or plain `void(App&)` functions); a

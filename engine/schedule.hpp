@@ -41,7 +41,7 @@ namespace engine {
 
 // -- Schedule names ---------------------------------------------------------------------------
 struct ScheduleLabel {
-  enum class Kind : std::uint8_t { Startup, PreUpdate, FixedUpdate, Update, PostUpdate, OnEnter, OnExit };
+  enum class Kind : std::uint8_t { Startup, PreUpdate, FixedUpdate, Update, PostUpdate, OnEnter, OnExit, Last };
   Kind kind = Kind::Update;
   std::size_t state_type = 0;  // OnEnter / OnExit only: the state type
   std::int64_t value = 0;      // and the state value
@@ -52,6 +52,8 @@ inline constexpr ScheduleLabel PreUpdate{ScheduleLabel::Kind::PreUpdate};
 inline constexpr ScheduleLabel FixedUpdate{ScheduleLabel::Kind::FixedUpdate};
 inline constexpr ScheduleLabel Update{ScheduleLabel::Kind::Update};
 inline constexpr ScheduleLabel PostUpdate{ScheduleLabel::Kind::PostUpdate};
+// After everything the game does in a frame: the renderer draws and shows it there.
+inline constexpr ScheduleLabel Last{ScheduleLabel::Kind::Last};
 
 template <class S>
 ScheduleLabel OnEnter(S value) {

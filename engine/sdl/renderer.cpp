@@ -985,9 +985,7 @@ void RenderPlugin::build(App& app) {
   app.init_resource<ViewPassList>();
   app.init_resource<ViewPasses>();
   app.add_message<ScreenshotSaved>();
-  app.add_systems(
-      PostUpdate,
-      system(render_frame).after(TransformPropagate).after(VisibilityPropagate).after(CameraUpdate));
+  app.add_systems(Last, render_frame);
 }
 
 }  // namespace engine::sdl

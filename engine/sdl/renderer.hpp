@@ -1,7 +1,8 @@
 // The OpenGL 3.3 core renderer: the frame plan carried out (render_plan.hpp), the UI, view
 // passes and screenshots.
 //
-// `render_frame` (PostUpdate, after transforms, visibility and cameras) builds the frame's plan
+// `render_frame` (the Last schedule, after all of PostUpdate: transforms, visibility, cameras and
+// whatever the game builds from the frame's world positions) builds the frame's plan
 // and carries it out: the 3-D passes of every camera into its target, the UI over the window,
 // the view passes; then every pending `Screenshot` is captured and handed to its handlers, and
 // the frame is shown. `RenderStats` then holds what the frame cost.

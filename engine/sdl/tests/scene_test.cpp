@@ -357,6 +357,23 @@ TEST_F(Scene3d, AChangedPositionAttributeUploadsOnlyItsOwnBytes) {
   EXPECT_EQ(world().resource<RenderStats>().bytes_uploaded, 0u);
 }
 
+// Shadows are projected in PostUpdate from the frame's world positions, after the renderer's
+// plugin was added: the frame shows what they wrote.
+TEST_F(Scene3d, WhatPostUpdateWritesAfterThePropagationIsDrawnInTheSameFrame) {
+  Entity cam = camera({0, 0, 5}, {0, 0, 0});
+  auto handle = mesh(Mesh::rectangle(glm::vec2(0.5f)));
+  world().spawn(DrawMesh{handle}, DrawMaterial<StandardMaterial>{material(unlit(LinearColor::rgb(1, 1, 0)))});
+  app.add_systems(PostUpdate, system([handle](ResMut<Assets<Mesh>> meshes) {
+                                Mesh& m = *meshes->get_mut(handle);
+                                std::vector<glm::vec3> p = m.positions();
+                                for (glm::vec3& v : p) v.y += 1.0f;
+                                m.set_positions(p);
+                              }).after(TransformPropagate));
+  Image shot = shoot();
+  expect_near(at(shot, pixel_of(cam, {0, 1, 0})), {255, 255, 0}, 0, "where PostUpdate put it");
+  expect_near(at(shot, pixel_of(cam, {0, -0.3f, 0})), {0, 0, 0}, 0, "not where it was");
+}
+
 TEST_F(Scene3d, LayersAndTheFrustumDecideWhatIsDrawnAndCulledEntitiesAreCounted) {
   Entity cam = camera({0, 0, 5}, {0, 0, 0});
   Entity other_layer = quad({-1, 0, 0}, 0.4f, material(unlit(LinearColor::rgb(1, 0, 0))));
