@@ -36,7 +36,8 @@ namespace {
 struct PlanScratch {
   struct Item {
     std::uint32_t renderable;
-    float depth;  // distance in front of the camera
+    float depth;             // distance in front of the camera
+    std::uint64_t pipeline;  // pipeline_key of the renderable
   };
   std::vector<Renderable> renderables;
   std::vector<std::int32_t> palette_of;  // per renderable
@@ -57,19 +58,27 @@ struct Frustum {
       planes[2 * i + 1] = rows[3] - rows[i];
     }
   }
-  // Whether the box (local bounds under `model`) reaches inside.
-  bool touches(const Aabb& box, const glm::mat4& model) const {
-    glm::vec3 c = glm::vec3(model * glm::vec4(box.center(), 1.0f));
+  // Whether the box (local bounds under `model`, its centre `c` in world space) reaches inside.
+  bool touches(const Aabb& box, const glm::mat4& model, glm::vec3 c) const {
     glm::vec3 h = box.half_extents();
-    glm::vec3 e = glm::abs(glm::vec3(model[0])) * h.x + glm::abs(glm::vec3(model[1])) * h.y +
-                  glm::abs(glm::vec3(model[2])) * h.z;
+    float e[3];
+    for (int k = 0; k < 3; ++k)
+      e[k] = std::abs(model[0][k]) * h.x + std::abs(model[1][k]) * h.y + std::abs(model[2][k]) * h.z;
     for (const glm::vec4& p : planes) {
-      glm::vec3 n(p);
-      if (glm::dot(n, c) + glm::dot(glm::abs(n), e) + p.w < 0.0f) return false;
+      float distance = p.x * c.x + p.y * c.y + p.z * c.z + p.w;
+      float reach = std::abs(p.x) * e[0] + std::abs(p.y) * e[1] + std::abs(p.z) * e[2];
+      if (distance + reach < 0.0f) return false;
     }
     return true;
   }
 };
+
+// m * (p, 1), written out: the planner does it for every entity and camera.
+glm::vec3 transform_point(const glm::mat4& m, glm::vec3 p) {
+  return {m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
+          m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
+          m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2]};
+}
 
 std::uint64_t pipeline_key(const PipelineState& p, bool skinned) {
   return (std::uint64_t(std::bit_cast<std::uint32_t>(p.depth_bias)) << 16) | (std::uint64_t(p.blend) << 8) |
@@ -89,7 +98,7 @@ std::uint32_t batch(RenderPlan& plan, const PlanScratch& s, const std::vector<Pl
     DrawBatch b;
     b.mesh = first.mesh;
     b.material = first.material;
-    b.standard = first.standard;
+    b.standard = *first.standard;
     b.pipeline = first.pipeline;
     b.skinned = skinned;
     b.first_instance = static_cast<std::uint32_t>(plan.instances.size());
@@ -118,8 +127,9 @@ void collect(World& world, RenderPlan& plan, PlanScratch& s) {
   // Renderables whose mesh is missing go; the others get their bounds and joint palettes.
   std::erase_if(s.renderables,
                 [&](const Renderable& r) { return meshes == nullptr || !meshes->contains(r.mesh); });
-  std::stable_sort(s.renderables.begin(), s.renderables.end(),
-                   [](const Renderable& a, const Renderable& b) { return a.serial < b.serial; });
+  auto by_creation = [](const Renderable& a, const Renderable& b) { return a.serial < b.serial; };
+  if (!std::is_sorted(s.renderables.begin(), s.renderables.end(), by_creation))  // several material types
+    std::stable_sort(s.renderables.begin(), s.renderables.end(), by_creation);
   s.palette_of.assign(s.renderables.size(), -1);
   s.joints_of.assign(s.renderables.size(), 0);
   s.bounds.assign(s.renderables.size(), std::nullopt);
@@ -149,25 +159,23 @@ void plan_scene(RenderPlan& plan, PlanScratch& s, PlannedView& view, RenderLayer
     const Renderable& r = s.renderables[i];
     if (!r.layers.intersects(layers)) continue;
     const std::optional<Aabb>& box = s.bounds[i];
-    if (r.cull && box && !frustum.touches(*box, r.model)) {
+    glm::vec3 centre = transform_point(r.model, box ? box->center() : glm::vec3(0.0f));
+    if (r.cull && box && !frustum.touches(*box, r.model, centre)) {
       ++view.culled;
       continue;
     }
     if (r.standard->transparent()) {
-      glm::vec3 centre = box ? box->center() : glm::vec3(0.0f);
-      float depth = -(view.view * r.model * glm::vec4(centre, 1.0f)).z;
-      s.transparent.push_back({i, depth});
+      float depth = -transform_point(view.view, centre).z;
+      s.transparent.push_back({i, depth, 0});
     } else {
-      s.opaque.push_back({i, 0.0f});
+      s.opaque.push_back({i, 0.0f, pipeline_key(r.pipeline, s.palette_of[i] >= 0)});
     }
   }
   std::stable_sort(s.opaque.begin(), s.opaque.end(),
                    [&](const PlanScratch::Item& a, const PlanScratch::Item& b) {
+                     if (a.pipeline != b.pipeline) return a.pipeline < b.pipeline;
                      const Renderable& x = s.renderables[a.renderable];
                      const Renderable& y = s.renderables[b.renderable];
-                     std::uint64_t px = pipeline_key(x.pipeline, s.palette_of[a.renderable] >= 0);
-                     std::uint64_t py = pipeline_key(y.pipeline, s.palette_of[b.renderable] >= 0);
-                     if (px != py) return px < py;
                      if (x.material != y.material) return x.material < y.material;
                      return x.mesh < y.mesh;
                    });

@@ -66,7 +66,8 @@ struct PlannedInstance {
 struct DrawBatch {
   AssetId<Mesh> mesh;
   std::uint64_t material = 0;
-  const StandardMaterial* standard = nullptr;
+  // A copy, so that the plan stays valid while view passes change the world.
+  StandardMaterial standard;
   PipelineState pipeline;
   bool skinned = false;
   std::uint32_t first_instance = 0;  // into RenderPlan::instances

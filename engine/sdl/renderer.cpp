@@ -632,7 +632,7 @@ void Renderer::Impl::scene(World& world, const RenderPlan& plan, const PlannedVi
     GpuMesh* g = mesh(*meshes_store, batch.mesh);
     if (g == nullptr || g->corners == 0) continue;
     const Mesh& m = *meshes_store->get(batch.mesh);
-    const StandardMaterial& mat = *batch.standard;
+    const StandardMaterial& mat = batch.standard;
     const PipelineState& p = batch.pipeline;
     // Pipeline.
     glDepthMask(p.depth_write ? GL_TRUE : GL_FALSE);

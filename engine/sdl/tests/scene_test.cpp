@@ -280,13 +280,15 @@ TEST_F(Scene3d, ACameraDrawsIntoAnImageThatAUiNodeShowsInTheSameFrame) {
   Camera into(-1);
   into.target = RenderTarget::image(target);
   into.clear = ClearConfig::custom(Color::none());
-  camera({0, 0, 5}, {0, 0, 0}, into);
-  quad({0, 0, 0}, 0.5f, material(unlit(LinearColor::rgb(0, 1, 0))));
+  Entity cam = camera({0, 0, 5}, {0, 0, 0}, into);
+  quad({0, 0.6f, 0}, 0.5f, material(unlit(LinearColor::rgb(0, 1, 0))));  // in the upper half
   world().spawn(Camera{}, Camera2d{});
   world().spawn(Node{Val::px(40), Val::px(30), Val::px(80), Val::px(60)}, ImageNode{target});
   Image shot = shoot();
-  expect_near(at(shot, {80, 60}), {0, 255, 0}, 0, "the model, inside the node");
-  expect_near(at(shot, {45, 35}), {10, 20, 30}, 0, "the transparent clear, inside the node");
+  glm::uvec2 model = pixel_of(cam, {0, 0.6f, 0});  // in the image's own pixels
+  ASSERT_LT(model.y, 30u);
+  expect_near(at(shot, model + glm::uvec2(40, 30)), {0, 255, 0}, 0, "the model, upright inside the node");
+  expect_near(at(shot, {80, 85}), {10, 20, 30}, 0, "the transparent clear, inside the node");
   expect_near(at(shot, {10, 10}), {10, 20, 30}, 0, "outside the node");
 }
 
