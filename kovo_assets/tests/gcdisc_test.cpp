@@ -6,6 +6,7 @@
 
 #include "kovo_assets/gcdisc.hpp"
 #include "testkit/alloc_meter.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/gcn_writer.hpp"
 #include "testkit/writer.hpp"
@@ -250,15 +251,14 @@ TEST(GcDiscBoundedWork, PathsStayWithinSixteenTimesTheTable) {
   };
   for (const Case& c : cases) {
     const Bytes plain = GcnWriter().fst_bytes(c.table).build().bytes;
-    kovo_testkit::Meter meter(std::size_t{512} << 20);
-    const std::string got = open_error(plain);
+    const auto run = kovo_testkit::measure(plain.size(), [&] { return open_error(plain); });
+    kovo_testkit::expect_bounded_work(run, c.what);
+    EXPECT_LE(run.peak, kovo_testkit::budget(plain.size(), 64, 1 << 20)) << c.what;
+    const std::string got = run.result.value_or("refused");
     EXPECT_EQ(got == "opened", c.opens) << c.what << ": " << got;
     if (!c.opens) {
       EXPECT_EQ(got, "unexpected data: GameCube file table: paths too long") << c.what;
     }
-    EXPECT_LE(meter.peak(), kovo_testkit::budget(plain.size(), 64, 1 << 20)) << c.what;
-    EXPECT_EQ(meter.refused(), 0u) << c.what;
-    EXPECT_LT(meter.elapsed(), 10.0) << c.what;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "kovo_assets/gcn/image.hpp"
 #include "kovo_assets/gcn/junk.hpp"
 #include "testkit/alloc_meter.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/gcn_writer.hpp"
 #include "testkit/temp.hpp"
 #include "testkit/writer.hpp"
@@ -283,16 +284,16 @@ TEST(GcnBoundedWork, DecompressionBombsStopAtTheGroupSize) {
   for (Case& c : cases) {
     const Bytes bomb = kovo_testkit::compress(c.options.method, zeros, 1);
     c.options.rewrite = [&](std::size_t g, Bytes stored) { return g == 1 ? bomb : stored; };
-    Bytes file = kovo_testkit::wia(d, c.options);
-    kovo_testkit::Meter meter(std::size_t{256} << 20);
-    auto image = gcn::Image::from_bytes(std::move(file));
+    auto image = gcn::Image::from_bytes(kovo_testkit::wia(d, c.options));
     ASSERT_TRUE(image) << c.what;
     Bytes piece(16);
-    auto read = image->read(c.options.chunk_size + 0x10, piece);
-    EXPECT_FALSE(read) << c.what;
-    EXPECT_LE(meter.peak(), kovo_testkit::budget(bomb.size() + d.bytes.size(), 4, 3 * c.options.chunk_size)) << c.what;
-    EXPECT_EQ(meter.refused(), 0u) << c.what;
-    EXPECT_LT(meter.elapsed(), 10.0) << c.what;
+    const auto run = kovo_testkit::measure(bomb.size(), [&] { return image->read(c.options.chunk_size + 0x10, piece); });
+    kovo_testkit::expect_bounded_work(run, c.what);
+    // The group's output and its stored bytes, nothing in proportion to what the data claims.
+    EXPECT_LE(run.peak, kovo_testkit::budget(bomb.size(), 4, 3 * c.options.chunk_size)) << c.what;
+    if (run.result) {
+      EXPECT_FALSE(*run.result) << c.what;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "kovo_assets/gsh.hpp"
 #include "testkit/alloc_meter.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/shpg_writer.hpp"
 #include "testkit/writer.hpp"
 
@@ -233,12 +234,12 @@ TEST(GshBoundedWork, SharedPixelDataStaysWithinBudget) {
       {"60000 pictures on one picture", shared_data_sheet(60000)},
   };
   for (const Case& c : cases) {
-    kovo_testkit::Meter meter(256 << 20);
-    auto s = gsh::parse(c.sheet);
-    EXPECT_FALSE(s) << c.what;
-    EXPECT_LE(meter.peak(), kovo_testkit::budget(c.sheet.size(), 64, 1 << 20)) << c.what;
-    EXPECT_EQ(meter.refused(), 0u) << c.what;
-    EXPECT_LT(meter.elapsed(), 10.0) << c.what;
+    const auto run = kovo_testkit::measure(c.sheet.size(), [&] { return gsh::parse(c.sheet); });
+    kovo_testkit::expect_bounded_work(run, c.what);
+    EXPECT_LE(run.peak, kovo_testkit::budget(c.sheet.size(), 64, 1 << 20)) << c.what;
+    if (run.result) {
+      EXPECT_FALSE(*run.result) << c.what;
+    }
   }
 }
 

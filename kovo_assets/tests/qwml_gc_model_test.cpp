@@ -5,6 +5,7 @@
 
 #include "kovo_assets/qwml_gc/model.hpp"
 #include "testkit/alloc_meter.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/gc_model_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -511,12 +512,12 @@ TEST(GcModelBoundedWork, SharedTablesListsAndArraysStayWithinBudget) {
       {"10000 records on one position array", shared_positions(10000)},
   };
   for (const Case& c : cases) {
-    kovo_testkit::Meter meter(std::size_t{512} << 20);
-    auto model = qwml_gc::parse(c.bytes);
-    EXPECT_TRUE(model) << c.what << ": " << model.error().to_string();
-    EXPECT_LE(meter.peak(), kovo_testkit::budget(c.bytes.size(), 64, 1 << 20)) << c.what;
-    EXPECT_EQ(meter.refused(), 0u) << c.what;
-    EXPECT_LT(meter.elapsed(), 10.0) << c.what;
+    const auto run = kovo_testkit::measure(c.bytes.size(), [&] { return qwml_gc::parse(c.bytes); });
+    kovo_testkit::expect_bounded_work(run, c.what);
+    EXPECT_LE(run.peak, kovo_testkit::budget(c.bytes.size(), 64, 1 << 20)) << c.what;
+    if (run.result) {
+      EXPECT_TRUE(*run.result) << c.what << ": " << run.result->error().to_string();
+    }
   }
 }
 
