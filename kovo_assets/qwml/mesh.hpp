@@ -33,10 +33,11 @@
 
 namespace kovo_assets::qwml {
 
-// Which microprogram start produced a mesh vertex, and the vertex's index in that batch's streams.
+// Where a mesh vertex came from: its source array (here the microprogram start whose batch
+// produced it; the GameCube readers' vertex array) and its index in that array's positions.
 struct Source {
-  std::uint32_t kick = 0;
-  std::uint16_t vertex = 0;
+  std::uint32_t array = 0;
+  std::uint16_t index = 0;
   friend bool operator==(const Source&, const Source&) = default;
 };
 

@@ -106,16 +106,16 @@ Result<void> Morph::apply(qwml::Model& model, float weight) const {
       const qwml::Source source = mesh.sources[j];
       // A vertex id beyond the batch's offsets cannot come from the reader; a model built by hand
       // might carry one, and it is left alone.
-      if (const auto found = positions.find(source.kick);
-          found != positions.end() && source.vertex < found->second.size() && j < mesh.positions.size()) {
-        const auto& d = found->second[source.vertex];
+      if (const auto found = positions.find(source.array);
+          found != positions.end() && source.index < found->second.size() && j < mesh.positions.size()) {
+        const auto& d = found->second[source.index];
         for (std::size_t k = 0; k < 3; ++k) {
           mesh.positions[j][k] += static_cast<float>(d[k]) * weight * kPositionUnit * scale[k];
         }
       }
-      if (const auto found = uvs.find(source.kick);
-          found != uvs.end() && source.vertex < found->second.size() && j < mesh.uvs.size()) {
-        const auto& d = found->second[source.vertex];
+      if (const auto found = uvs.find(source.array);
+          found != uvs.end() && source.index < found->second.size() && j < mesh.uvs.size()) {
+        const auto& d = found->second[source.index];
         for (std::size_t k = 0; k < 2; ++k) mesh.uvs[j][k] += static_cast<float>(d[k]) * weight * kUvUnit;
       }
     }

@@ -204,7 +204,7 @@ TEST(GcModelBatches, EachDisplayListMakesOneMesh) {
   m.v3_batch({.display_list = list, .coordinates = a.positions});  // taken already
   const qwml_gc::Model model = parsed(m.build().bytes);
   ASSERT_EQ(model.meshes.size(), 1u);
-  EXPECT_EQ(model.meshes[0].sources[0].kick, 1u);
+  EXPECT_EQ(model.meshes[0].sources[0].array, 1u);
   EXPECT_EQ(model.undecoded_count, 0u);
 }
 
@@ -446,7 +446,7 @@ TEST(GcModelV1, UndecodedRecordsKeepTheirNumber) {
   EXPECT_EQ(model.undecoded_count, 1u);
   EXPECT_EQ(model.array_sizes, (std::vector<std::uint16_t>{4, 3}));
   ASSERT_EQ(model.meshes.size(), 1u);
-  EXPECT_EQ(model.meshes[0].sources[0].kick, 1u);
+  EXPECT_EQ(model.meshes[0].sources[0].array, 1u);
 }
 
 TEST(GcModelV1, PositionsPastTheDataFailTheModel) {
