@@ -61,7 +61,7 @@ Result<void> purge(std::span<const std::uint8_t> in, std::span<std::uint8_t> out
       return fault("purge segment {:#x}+{:#x} out of order or past {:#x}", offset, size, out.size());
     }
     if (size > end - at) return fault("purge segment of {:#x} bytes cut short", size);
-    std::memcpy(out.data() + offset, in.data() + at, static_cast<std::size_t>(size));
+    if (size != 0) std::memcpy(out.data() + offset, in.data() + at, static_cast<std::size_t>(size));
     at += static_cast<std::size_t>(size);
     filled = offset + size;
   }

@@ -107,7 +107,7 @@ class MemorySource final : public Source {
   explicit MemorySource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
   std::uint64_t size() const override { return bytes_.size(); }
   Result<void> read_inside(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
     return {};
   }
 
@@ -462,7 +462,7 @@ Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std
       junk.fill(out.subspan(filled, size));
     } else {
       if (packed.size() - at < size) return fault("packed run of {:#x} bytes cut short", size);
-      std::memcpy(out.data() + filled, packed.data() + at, size);
+      if (size != 0) std::memcpy(out.data() + filled, packed.data() + at, size);
       at += size;
     }
     filled += size;
@@ -525,6 +525,7 @@ Result<void> Image::read(std::uint64_t offset, std::span<std::uint8_t> out) {
   if (!fits(offset, out.size(), impl_->size())) {
     return fault("read of {} bytes at {:#x} past the end of the disc ({:#x})", out.size(), offset, impl_->size());
   }
+  if (out.empty()) return {};
   return impl_->read_inside(offset, out);
 }
 
