@@ -104,6 +104,15 @@ GLenum gl_wrap(ImageSampler::Address a) {
   return GL_CLAMP_TO_EDGE;
 }
 
+// A shader text with `defines` after its #version line.
+std::string with_defines(std::string_view source, std::string_view defines) {
+  std::size_t line = source.find('\n');
+  std::string out(source.substr(0, line + 1));
+  out += defines;
+  out += source.substr(line + 1);
+  return out;
+}
+
 // GL's framebuffer rows run bottom to top.
 GLint gl_y(const Viewport& v, glm::uvec2 target) {
   return static_cast<GLint>(target.y) - static_cast<GLint>(v.physical_position.y + v.physical_size.y);
@@ -308,12 +317,14 @@ struct Renderer::Impl {
   unsigned ui_program = 0, ui_vao = 0, ui_vbo = 0, white = 0;
   int ui_target_size = -1;
   // Scene
-  unsigned mesh_program = 0;
-  struct {
-    int clip_from_world, skinned, joint_palette, base_color, has_texture, base_texture, alpha_mode,
-        alpha_cutoff, lit, double_sided, roughness, metallic, reflectance, eye, ambient, light_count,
-        light_direction, light_color, exposure;
-  } u{};
+  // The scene's programs by [lit][skinned].
+  struct MeshProgram {
+    unsigned id = 0;
+    int clip_from_world, joint_palette, base_color, has_texture, base_texture, alpha_mode, alpha_cutoff,
+        double_sided, roughness, metallic, reflectance, eye, ambient, light_count, light_direction,
+        light_color, exposure;
+  };
+  MeshProgram mesh_programs[2][2]{};
   unsigned instance_buffer = 0;
   std::size_t instance_capacity = 0;
   unsigned palette_buffer = 0, palette_texture = 0;
@@ -356,16 +367,34 @@ Renderer::Impl::Impl() {
   upload(w, Image::filled(1, 1, 255, 255, 255), false);
   white = w.id;
 
-  mesh_program = link("mesh", shader_text("mesh_vertex.glsl"), shader_text("mesh_fragment.glsl"));
-  auto at = [&](const char* name) { return glGetUniformLocation(mesh_program, name); };
-  u = {
-      at("clip_from_world"), at("skinned"),         at("joint_palette"), at("base_color"), at("has_texture"),
-      at("base_texture"),    at("alpha_mode"),      at("alpha_cutoff"),  at("lit"),        at("double_sided"),
-      at("roughness"),       at("metallic"),        at("reflectance"),   at("eye"),        at("ambient"),
-      at("light_count"),     at("light_direction"), at("light_color"),   at("exposure")};
-  glUseProgram(mesh_program);
-  glUniform1i(u.base_texture, 0);
-  glUniform1i(u.joint_palette, 1);
+  for (int lit = 0; lit < 2; ++lit) {
+    for (int skinned = 0; skinned < 2; ++skinned) {
+      MeshProgram& p = mesh_programs[lit][skinned];
+      p.id = link("mesh", with_defines(shader_text("mesh_vertex.glsl"), skinned ? "#define SKINNED\n" : ""),
+                  with_defines(shader_text("mesh_fragment.glsl"), lit ? "#define LIT\n" : ""));
+      auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+      p.clip_from_world = at("clip_from_world");
+      p.joint_palette = at("joint_palette");
+      p.base_color = at("base_color");
+      p.has_texture = at("has_texture");
+      p.base_texture = at("base_texture");
+      p.alpha_mode = at("alpha_mode");
+      p.alpha_cutoff = at("alpha_cutoff");
+      p.double_sided = at("double_sided");
+      p.roughness = at("roughness");
+      p.metallic = at("metallic");
+      p.reflectance = at("reflectance");
+      p.eye = at("eye");
+      p.ambient = at("ambient");
+      p.light_count = at("light_count");
+      p.light_direction = at("light_direction");
+      p.light_color = at("light_color");
+      p.exposure = at("exposure");
+      glUseProgram(p.id);
+      glUniform1i(p.base_texture, 0);
+      glUniform1i(p.joint_palette, 1);
+    }
+  }
   glGenBuffers(1, &instance_buffer);
   glGenBuffers(1, &palette_buffer);
   glGenTextures(1, &palette_texture);
@@ -390,7 +419,8 @@ Renderer::Impl::~Impl() {
   glDeleteBuffers(1, &ui_vbo);
   glDeleteVertexArrays(1, &ui_vao);
   glDeleteProgram(ui_program);
-  glDeleteProgram(mesh_program);
+  for (auto& row : mesh_programs)
+    for (auto& p : row) glDeleteProgram(p.id);
 }
 
 TextRasterizer* Renderer::Impl::text() {
@@ -607,22 +637,26 @@ void Renderer::Impl::scene(World& world, const RenderPlan& plan, const PlannedVi
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
 
-  glUseProgram(mesh_program);
   glm::mat4 clip_from_world = v.clip_from_view * v.view;
-  glUniformMatrix4fv(u.clip_from_world, 1, GL_FALSE, &clip_from_world[0][0]);
   glm::vec3 eye = glm::vec3(glm::inverse(v.view)[3]);
-  glUniform3fv(u.eye, 1, &eye[0]);
-  glUniform3fv(u.ambient, 1, &plan.ambient[0]);
   int lights = std::min<int>(kMaxLights, static_cast<int>(plan.lights.size()));
   std::array<glm::vec3, kMaxLights> dirs{}, colors{};
   for (int i = 0; i < lights; ++i) {
     dirs[std::size_t(i)] = plan.lights[std::size_t(i)].direction;
     colors[std::size_t(i)] = plan.lights[std::size_t(i)].color;
   }
-  glUniform1i(u.light_count, lights);
-  glUniform3fv(u.light_direction, kMaxLights, &dirs[0][0]);
-  glUniform3fv(u.light_color, kMaxLights, &colors[0][0]);
-  glUniform1f(u.exposure, kExposure);
+  for (auto& row : mesh_programs) {
+    for (auto& p : row) {
+      glUseProgram(p.id);
+      glUniformMatrix4fv(p.clip_from_world, 1, GL_FALSE, &clip_from_world[0][0]);
+      glUniform3fv(p.eye, 1, &eye[0]);
+      glUniform3fv(p.ambient, 1, &plan.ambient[0]);
+      glUniform1i(p.light_count, lights);
+      glUniform3fv(p.light_direction, kMaxLights, &dirs[0][0]);
+      glUniform3fv(p.light_color, kMaxLights, &colors[0][0]);
+      glUniform1f(p.exposure, kExposure);
+    }
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_BUFFER, palette_texture);
   glActiveTexture(GL_TEXTURE0);
@@ -661,6 +695,9 @@ void Renderer::Impl::scene(World& world, const RenderPlan& plan, const PlannedVi
         break;
     }
     // Material.
+    bool lit = !mat.unlit && m.usable(MeshAttribute::Normal);
+    const MeshProgram& u = mesh_programs[lit][batch.skinned && m.skinned()];
+    glUseProgram(u.id);
     glm::vec4 base = mat.base_color.vec4();
     glUniform4fv(u.base_color, 1, &base[0]);
     Texture* tex =
@@ -669,12 +706,10 @@ void Renderer::Impl::scene(World& world, const RenderPlan& plan, const PlannedVi
     glBindTexture(GL_TEXTURE_2D, tex ? tex->id : white);
     glUniform1i(u.alpha_mode, static_cast<int>(mat.alpha_mode));
     glUniform1f(u.alpha_cutoff, mat.alpha_cutoff);
-    glUniform1i(u.lit, !mat.unlit && m.usable(MeshAttribute::Normal));
     glUniform1i(u.double_sided, mat.double_sided);
     glUniform1f(u.roughness, mat.perceptual_roughness);
     glUniform1f(u.metallic, mat.metallic);
     glUniform1f(u.reflectance, mat.reflectance);
-    glUniform1i(u.skinned, batch.skinned && m.skinned());
     // Instances: this batch's run of the frame's instance buffer.
     glBindVertexArray(g->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);

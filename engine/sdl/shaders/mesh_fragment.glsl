@@ -1,5 +1,7 @@
 #version 330 core
 // The standard material: linear light in, sRGB-encoded values out, clamped, no tone mapping.
+// Compiled with LIT defined for lit materials on meshes with normals (the software rasteriser
+// pays for code a uniform switch skips, so unlit surfaces get a program without it).
 in vec3 world_position;
 in vec3 world_normal;
 in vec2 frag_uv;
@@ -10,7 +12,6 @@ uniform bool has_texture;
 uniform sampler2D base_texture;  // an sRGB texture: samples are linear
 uniform int alpha_mode;          // 0 opaque, 1 mask, 2 blend, 3 additive
 uniform float alpha_cutoff;
-uniform bool lit;  // a lit material on a mesh with normals
 uniform bool double_sided;
 uniform float roughness;  // perceptual
 uniform float metallic;
@@ -32,6 +33,7 @@ vec3 encode(vec3 c) {
   return mix(high, low, lessThanEqual(c, vec3(0.0031308)));
 }
 
+#ifdef LIT
 // Microfacet distribution (GGX), visibility (height-correlated Smith) and Fresnel (Schlick).
 float distribution(float n_h, float a) {
   float a2 = a * a;
@@ -65,6 +67,7 @@ vec3 shade(vec3 albedo) {
   }
   return radiance * exposure;
 }
+#endif
 
 void main() {
   vec4 color = base_color * frag_color;
@@ -75,6 +78,10 @@ void main() {
   } else if (alpha_mode == 0) {
     color.a = 1.0;
   }
-  vec3 rgb = lit ? shade(color.rgb) : color.rgb;
+#ifdef LIT
+  vec3 rgb = shade(color.rgb);
+#else
+  vec3 rgb = color.rgb;
+#endif
   out_color = vec4(encode(clamp(rgb, 0.0, 1.0)), clamp(color.a, 0.0, 1.0));
 }

@@ -1,6 +1,6 @@
 #version 330 core
 // Scene meshes: one instance per entity (its model matrix and joint palette), skinned meshes
-// placed by their joints alone.
+// placed by their joints alone. Compiled with SKINNED defined for skinned meshes.
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 color;
@@ -14,7 +14,6 @@ layout(location = 9) in vec4 model3;
 layout(location = 10) in ivec2 palette;  // first joint matrix, joint count
 
 uniform mat4 clip_from_world;
-uniform bool skinned;
 uniform samplerBuffer joint_palette;  // four texels per matrix, one per column
 
 out vec3 world_position;
@@ -30,11 +29,12 @@ mat4 joint(uint j) {
 }
 
 void main() {
+#ifdef SKINNED
+  mat4 model = weights.x * joint(joints.x) + weights.y * joint(joints.y) + weights.z * joint(joints.z) +
+               weights.w * joint(joints.w);
+#else
   mat4 model = mat4(model0, model1, model2, model3);
-  if (skinned) {
-    model = weights.x * joint(joints.x) + weights.y * joint(joints.y) + weights.z * joint(joints.z) +
-            weights.w * joint(joints.w);
-  }
+#endif
   vec4 world = model * vec4(position, 1.0);
   world_position = world.xyz;
   // The inverse transpose up to a scale (the cofactors): right for any scale, the length is
