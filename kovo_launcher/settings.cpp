@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/text.hpp"
+#include "kovo_assets/json.hpp"
 #include "kovo_assets/user_files.hpp"
 
 #include <nlohmann/json.hpp>
@@ -17,12 +18,12 @@ std::filesystem::path path() {
 }
 
 std::optional<std::string> parse(std::string_view json) {
-  // No exceptions: a broken file is simply no remembered disc.
-  const auto value = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
-  const auto disc = value.find("disc");
-  if (disc == value.end() || !disc->is_string()) return std::nullopt;
-  return disc->get<std::string>();
+  // A broken file is simply no remembered disc.
+  const auto value = kovo_assets::json::read(json);
+  if (!value) return std::nullopt;
+  const auto* disc = value->find("disc");
+  if (disc == nullptr || !disc->is_string()) return std::nullopt;
+  return disc->string();
 }
 
 std::optional<std::filesystem::path> read(const std::filesystem::path& settings) {

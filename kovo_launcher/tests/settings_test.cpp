@@ -56,6 +56,7 @@ TEST(LauncherJson, CountsOnlyAnObjectWithATextDisc) {
       {"disc is null", "{\"disc\": null}", std::nullopt},
       {"no disc", "{\"disk\": \"/a.iso\"}", std::nullopt},
       {"an empty file", "", std::nullopt},
+      {"a repeated key", "{\"disc\": \"/a.iso\", \"disc\": \"/b.iso\"}", std::nullopt},
       {"extra keys count", "{\"theme\": 3, \"disc\": \"/a.iso\", \"more\": [1, 2]}", "/a.iso"},
       {"compact form", "{\"disc\":\"/b.iso\"}", "/b.iso"},
   };
