@@ -123,14 +123,18 @@ std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir,
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec);
   if (ec) return std::nullopt;
+  // Every match is looked at, not the first one listed: a folder holding both "XDBPLYR.ADF" and
+  // "xdbplyr.adf" would otherwise give other tables, and another mod id, on another host.
+  std::optional<std::filesystem::path> best;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) return std::nullopt;
     std::error_code entry_ec;
     if (!it->is_regular_file(entry_ec) || entry_ec) continue;
     const std::string file_name = it->path().filename().string();
-    if (kovo_base::utf8_valid(file_name) && kovo_base::equal_ignoring_ascii_case(file_name, name)) return it->path();
+    if (!kovo_base::utf8_valid(file_name) || !kovo_base::equal_ignoring_ascii_case(file_name, name)) continue;
+    if (!best || file_name < best->filename().string()) best = it->path();
   }
-  return std::nullopt;
+  return best;
 }
 
 std::optional<std::filesystem::path> find_roster_dir(const std::filesystem::path& dir) {

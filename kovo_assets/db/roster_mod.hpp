@@ -36,8 +36,10 @@ inline constexpr std::string_view ROSTER_TEAMS_FILE = "xdbteam.adf";
 //
 // The first of `dir`, `dir`/database and `dir`/ISO Files/database that holds a player table.
 [[nodiscard]] std::optional<std::filesystem::path> find_roster_dir(const std::filesystem::path& dir);
-// The first regular file in `dir`, in listing order, whose UTF-8 name equals `name` ignoring ASCII
-// case. A folder that cannot be listed gives none; entries that cannot be read are skipped.
+// The regular file in `dir` whose UTF-8 name equals `name` ignoring ASCII case; of several such
+// names the byte-wise smallest wins ("XDBPLYR.ADF" before "XdbPlyr.adf" before "xdbplyr.adf"),
+// whatever order the folder lists them in, so every host reads the same table. A folder that
+// cannot be listed gives none; entries that cannot be read are skipped.
 [[nodiscard]] std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir,
                                                              std::string_view name);
 

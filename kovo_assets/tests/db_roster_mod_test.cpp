@@ -45,6 +45,43 @@ TEST_F(RosterMod, FindsFilesIgnoringAsciiCaseOnly) {
   EXPECT_EQ(db::find_file(dir.path() / "missing", "xdbplyr.adf"), std::nullopt);
 }
 
+// Two names for one table: the byte-wise smallest is read, whichever was made first (and so
+// whatever order the folder lists them in), so every host gets the same tables and mod id.
+TEST_F(RosterMod, OfTwoCasingsTheSmallestNameWinsWhateverTheOrder) {
+  AdfWriter other = disc.players;
+  other.text(0, 2, "Other");
+  const auto ours = disc.players.bytes();
+  const auto theirs = other.bytes();
+  std::optional<std::array<std::uint8_t, 32>> first_id;
+  for (bool upper_first : {true, false}) {
+    TempDir folder;
+    const std::pair<const char*, const std::vector<std::uint8_t>*> files[] = {{"XDBPLYR.ADF", &ours},
+                                                                              {"xdbplyr.adf", &theirs}};
+    for (int k = 0; k < 2; ++k) {
+      const auto& [name, bytes] = files[upper_first ? k : 1 - k];
+      folder.write(name, *bytes);
+    }
+    folder.write("XdbTeam.adf", disc.teams.bytes());
+    folder.write("xdbteam.ADF", disc.teams.bytes());
+    EXPECT_EQ(db::find_file(folder.path(), "xdbplyr.adf"), folder.path() / "XDBPLYR.ADF") << upper_first;
+    EXPECT_EQ(db::find_file(folder.path(), "xdbteam.adf"), folder.path() / "XdbTeam.adf") << upper_first;
+    auto lists = db::roster_mod_tables(folder.path(), std::nullopt);
+    ASSERT_TRUE(lists) << lists.error();
+    EXPECT_EQ(lists->players[0].firstName, "Dario");
+    auto id = db::roster_mod_id(folder.path());
+    ASSERT_TRUE(id);
+    if (first_id) {
+      EXPECT_EQ(*id, *first_id);
+    }
+    first_id = *id;
+    ASSERT_TRUE(db::set_roster_override(folder.path()));
+    auto table = db::roster_override_table(db::ROSTER_PLAYERS_FILE);
+    ASSERT_TRUE(table && *table);
+    EXPECT_EQ((*table)->bytes(), ours);
+    ASSERT_TRUE(db::set_roster_override(std::nullopt));
+  }
+}
+
 TEST_F(RosterMod, FindsTheFolderHoldingThePlayerTable) {
   const auto players = disc.players.bytes();
   dir.write("top/XDBPLYR.ADF", players);
