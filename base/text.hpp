@@ -131,6 +131,29 @@ template <typename T>
          c == 0x3000;
 }
 
+// A text without the Unicode white space at its two ends. Bytes that are not UTF-8 count as
+// text, so they are never trimmed.
+[[nodiscard]] inline std::string_view trim(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::uint32_t cp = 0;
+    const std::size_t len = detail::utf8_scalar(s, begin, cp);
+    if (len == 0 || !is_unicode_white_space(cp)) break;
+    begin += len;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    // Back to the lead byte of the last scalar (at most four bytes long).
+    std::size_t lead = end - 1;
+    while (lead > begin && end - lead < 4 && (static_cast<std::uint8_t>(s[lead]) & 0xC0) == 0x80) --lead;
+    std::uint32_t cp = 0;
+    const std::size_t len = detail::utf8_scalar(s, lead, cp);
+    if (len != end - lead || !is_unicode_white_space(cp)) break;
+    end = lead;
+  }
+  return s.substr(begin, end - begin);
+}
+
 // Whether a text is UTF-8 throughout.
 [[nodiscard]] inline bool utf8_valid(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {

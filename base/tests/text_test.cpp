@@ -100,6 +100,24 @@ TEST(UnicodeWhiteSpace, KnowsTheWhiteSpaceScalars) {
     EXPECT_FALSE(kovo_base::is_unicode_white_space(c)) << c;
 }
 
+TEST(Trim, DropsUnicodeWhiteSpaceAtBothEndsOnly) {
+  struct Case {
+    std::string_view in, out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"  1600x900 \t", "1600x900"},
+           {"\xE3\x80\x80Gulls\xC2\xA0", "Gulls"},  // ideographic and no-break spaces
+           {"a b", "a b"},
+           {" \n\r ", ""},
+           {"", ""},
+           {"\xFF ", "\xFF"},                        // a stray byte is text, never trimmed
+           {" \xE2\x80", "\xE2\x80"},               // a cut sequence too
+           {"x\xE2\x80\x8B", "x\xE2\x80\x8B"},     // zero-width space is not white space
+       }) {
+    EXPECT_EQ(kovo_base::trim(c.in), c.out) << kovo_base::debug_quote(c.in);
+  }
+}
+
 TEST(HexDigit, ReadsBothCasesAndRefusesTheRest) {
   EXPECT_EQ(kovo_base::hex_digit('0'), 0);
   EXPECT_EQ(kovo_base::hex_digit('9'), 9);

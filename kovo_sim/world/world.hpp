@@ -702,6 +702,12 @@ class World {
   // "... gait record index") and the staged configuration ("staged plans"). Changes nothing.
   [[nodiscard]] Result<void> validate() const;
 
+  // ===== Control switching (world/control.cpp) ======================================================
+  // The player a side's only person steers: the person flags of the side's players (team 0 or 1)
+  // are summed, and only when the sum is exactly 1 is the flagged player given. The client's
+  // controls follow it, so a person keeps steering whom the world hands him.
+  [[nodiscard]] std::optional<std::size_t> person_on(std::size_t side) const;
+
   // ===== The tick ===================================================================================
   // One 1/60 s step of the match with one input per player. Built with the tick's phases; declared
   // here so that the records above are read the way the tick reads them.
