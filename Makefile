@@ -43,12 +43,7 @@ fuzz: deps
 	@FUZZ_JOBS="$(FUZZ_JOBS)" FUZZ_ONLY="$(FUZZ_ONLY)" FUZZ_KEEP_CORPUS="$(FUZZ_KEEP_CORPUS)" bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/kovo_game/kovo-game ]; then \
-	  exec $(BUILD_DIR)/kovo_game/kovo-game $(ARGS); \
-	else \
-	  echo "make run: kovo-game is not built yet; only the disc readers and their tests exist so far" >&2; \
-	  exit 1; \
-	fi
+	@exec $(BUILD_DIR)/kovo_game/kovo-game $(ARGS)
 
 clean:
 	rm -rf build

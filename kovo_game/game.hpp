@@ -1,0 +1,76 @@
+// The match flow's records that the shell and its neighbours share: the match world and its
+// inputs, the last tick's events, the events log, the pause state and the replay flags.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+#include "engine/schedule.hpp"
+#include "kovo_sim/ball/ball.hpp"
+#include "kovo_sim/event.hpp"
+#include "kovo_sim/input.hpp"
+#include "kovo_sim/world/world.hpp"
+
+namespace kovo_game::game {
+
+// The fixed 60 Hz set: the controls hand in the inputs first, then the world steps.
+inline constexpr engine::SystemSet SimStep{"game::SimStep"};
+
+// The client's match.
+struct Sim {
+  kovo_sim::World world;
+  std::vector<kovo_sim::input::Input> inputs;  // one per player, handed to the world's step
+  std::string play_line;                       // the latest play-by-play line
+  std::vector<std::uint8_t> pass_styles;       // per player: the style of his last pass
+
+  explicit Sim(kovo_sim::World w) : world(std::move(w)) {}
+};
+
+// The last stepped tick's events; `replaying` while the replay tape plays back.
+struct TickEvents {
+  std::vector<kovo_sim::Event> events;
+  bool replaying = false;
+};
+
+// The --events log: one line per record, "<tick>\t<record>".
+struct EventLog {
+  std::optional<kovo_sim::ball::BallState> last_ball;
+  std::unique_ptr<std::ofstream> writer;  // behind an 8 KiB buffer
+  std::unique_ptr<char[]> buffer;
+  std::vector<std::string> last_actions;  // per player, the last action text written
+
+  // Creates (or empties) the file; the failure is the system's text.
+  [[nodiscard]] static kovo_base::Result<EventLog> create(const std::filesystem::path& path);
+  void line(std::uint64_t tick, std::string_view record);
+};
+
+// The pause state of a match. A notice (`message`) replaces the menu while set.
+struct Paused {
+  std::optional<std::string_view> message;
+  std::uint32_t row = 0;     // pause list cursor
+  std::uint32_t choice = 0;  // cursor of the question on screen
+  std::uint32_t pad_row = 0;
+  std::uint32_t track_row = 0;
+  std::uint64_t frames = 0;  // since the pause opened
+  bool defence = false;
+  std::uint8_t page = 0;  // 0 list, 1 controller page, 2 music page
+  bool frozen = false;    // the match does not step
+  bool open = false;      // the pause screen, notice or question is up
+  bool quitting = false;
+  bool challenger = false;
+};
+
+// Mirrored from the replay tape after each step.
+struct Replay {
+  bool playing = false;
+  std::uint32_t mode = 0;
+};
+
+}  // namespace kovo_game::game

@@ -1,0 +1,59 @@
+#include "kovo_game/modes.hpp"
+
+namespace kovo_game {
+
+using kovo_sim::rules::Rules;
+
+namespace {
+constexpr std::size_t MODE_TRICK = 1, MODE_DUNKS = 2, MODE_NO_BREVANTOS = 3, MODE_LEAGUE = 4, MODE_OLD = 5,
+                      MODE_BREVANTO = 6, MODE_BACK = 7;
+}  // namespace
+
+Rules with_mode(Rules rules, std::size_t mode) {
+  rules.goal = 0;
+  rules.goal_detail = 0;
+  rules.target = 21;
+  rules.margin = 2;
+  rules.game_flags = {0, 1, 1, 1};
+  rules.game_mode = 0;
+  rules.setup_word &= ~std::uint32_t{0xFF};  // unlimited turbo
+  switch (mode) {
+    case MODE_TRICK:
+      rules.goal = 1;
+      rules.target = 100000;
+      break;
+    case MODE_DUNKS:
+      rules.game_flags[0] = 1;
+      break;
+    case MODE_NO_BREVANTOS:
+      rules.game_flags[3] = 0;
+      break;
+    case MODE_LEAGUE:
+      rules.game_mode = 1;
+      break;
+    case MODE_OLD:
+      rules.game_mode = 2;
+      break;
+    case MODE_BREVANTO:
+      rules.goal = 2;
+      rules.goal_detail = 1;
+      break;
+    case MODE_BACK:
+      rules.game_flags[1] = 0;
+      rules.game_flags[2] = 0;
+      break;
+    default:
+      break;
+  }
+  return rules;
+}
+
+Rules default_rules() {
+  Rules rules;
+  rules.shot_clock_on = 1;
+  rules.shot_clock_seconds = 24.0f;
+  rules.difficulty = kovo_sim::rules::Difficulty::Medium;
+  return with_mode(rules, 0);
+}
+
+}  // namespace kovo_game

@@ -1,0 +1,226 @@
+#include "kovo_game/run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/log.hpp"
+#include "engine/render.hpp"
+#include "engine/sdl/devices.hpp"
+#include "kovo_assets/db/roster_mod.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/options.hpp"
+#include "kovo_game/pads.hpp"
+#include "kovo_game/script.hpp"
+#include "kovo_game/session.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_render/app/screenshot.hpp"
+#include "kovo_render/app/window.hpp"
+
+namespace kovo_game {
+
+namespace fs = std::filesystem;
+using kovo_base::error::Error;
+
+namespace {
+
+constexpr std::string_view TITLE = "Zentho Marlo";
+constexpr float AMBIENT_BRIGHTNESS = 400.0f;
+
+tl::unexpected<Error> failure(std::string text) { return kovo_base::fail(Error::text(std::move(text))); }
+
+// A start-up line on the error stream.
+void say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// An option's path, else its environment variable when set and not empty.
+std::optional<fs::path> option_or_env(const std::optional<fs::path>& option, const char* variable) {
+  if (option) return option;
+  const char* value = std::getenv(variable);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return fs::path(value);
+}
+
+kovo_base::Result<void> use_roster_db(const fs::path& folder) {
+  const auto found = kovo_assets::db::find_roster_dir(folder);
+  if (!found) {
+    return failure("--roster-db: no " + std::string(kovo_assets::db::ROSTER_PLAYERS_FILE) + " in " +
+                   folder.string() + " or its database folders");
+  }
+  if (auto installed = kovo_assets::db::set_roster_override(*found); !installed) {
+    return failure("--roster-db: " + installed.error().to_string());
+  }
+  say("roster: tables from " + found->string());
+  return {};
+}
+
+// --teams, or the first two teams of the table that have three players.
+kovo_base::Result<std::array<std::size_t, 2>> pick_teams(const GameArgs& args, const setup::Disc& disc) {
+  if (args.teams) {
+    KOVO_TRY(const std::size_t home, setup::Disc::find_team(disc.teams, args.teams->first));
+    KOVO_TRY(const std::size_t away, setup::Disc::find_team(disc.teams, args.teams->second));
+    return std::array<std::size_t, 2>{home, away};
+  }
+  std::vector<std::size_t> full;
+  for (std::size_t t = 0; t < disc.teams.size() && full.size() < 2; ++t) {
+    if (disc.teams[t].players.size() >= 3) full.push_back(t);
+  }
+  if (full.size() < 2) return failure("the disc has no two teams with three players");
+  return std::array<std::size_t, 2>{full[0], full[1]};
+}
+
+}  // namespace
+
+kovo_base::Result<setup::MatchSetup> match_setup_for(const GameArgs& args, const setup::Disc& disc) {
+  KOVO_TRY(const auto sides, pick_teams(args, disc));
+  std::string court;
+  if (args.court) {
+    court = *args.court;
+  } else if (!disc.courts.empty()) {
+    court = disc.courts.front().archive;
+  } else {
+    return failure("the disc has no courts");
+  }
+  setup::MatchSetup s = setup::MatchSetup::make(disc.teams, sides[0], sides[1], std::move(court));
+  s.rules = args.rules;
+  // No save is read yet: as for a save that carries no option values, the difficulty is easy.
+  if (!args.difficulty_given) s.rules.difficulty = kovo_sim::rules::Difficulty::Easy;
+  s.seed = args.seed.value_or(2002);
+  s.computer_only = args.demo;
+  s.demo = args.demo;
+  return s;
+}
+
+session::Session dice_for(const GameArgs& args) {
+  if (args.seed) return session::Session::fixed(*args.seed);
+  if (args.scripted() || args.events) return session::Session::fixed(2002);
+  return session::Session::boot();
+}
+
+std::string_view debug_name(Screen screen) {
+  switch (screen) {
+    case Screen::Boot:
+      return "Boot";
+    case Screen::Menu:
+      return "Menu";
+    case Screen::Loading:
+      return "Loading";
+    case Screen::Lobby:
+      return "Lobby";
+    case Screen::Playing:
+      return "Playing";
+    case Screen::Returning:
+      return "Returning";
+  }
+  return "Boot";
+}
+
+Screen initial_screen(const GameArgs& args) {
+  if (args.online) return args.online->host || args.online->create ? Screen::Loading : Screen::Lobby;
+  if (args.quick) return Screen::Loading;
+  if (!args.keys.empty()) return args.intro == Intro::On ? Screen::Boot : Screen::Menu;
+  switch (args.intro) {
+    case Intro::On:
+      return Screen::Boot;
+    case Intro::Off:
+      return Screen::Menu;
+    case Intro::NotGiven:
+      break;
+  }
+  return args.screenshot ? Screen::Menu : Screen::Boot;
+}
+
+kovo_base::Result<void> run(const GameArgs& args) {
+  // 1, 2: the disc image.
+  fs::path image;
+  if (args.iso) {
+    image = *args.iso;
+  } else {
+    KOVO_TRY(image, kovo_render::app::find_iso());
+  }
+  auto iso = kovo_assets::iso::Iso::open(image);
+  if (!iso) return failure(image.string() + ": " + iso.error().to_string());
+
+  // 3 to 6: the optional sources.
+  if (auto folder = option_or_env(args.roster_db, "KOVO_ROSTER_DB")) KOVO_TRY_VOID(use_roster_db(*folder));
+  for (const auto& [option, path] : {std::pair{"--v3", option_or_env(args.v3_disc, "KOVO_V3_GC")},
+                                     std::pair{"--v1", option_or_env(args.v1_disc, "KOVO_V1_GC")}}) {
+    if (path) {
+      say(std::string(option) + " " + path->string() +
+          ": GameCube disc import is not built yet; GameCube characters keep their Vexo. 2 stand-ins");
+    }
+  }
+  if (option_or_env(args.roster, "KOVO_ROSTER")) return failure("--roster: roster files are not built yet");
+  if (auto pack = option_or_env(args.hires, "KOVO_HIRES")) {
+    say("--hires " + pack->string() + ": the HD texture pack is not used yet");
+  }
+
+  // 7: the disc's tables.
+  KOVO_TRY(setup::Disc disc, setup::Disc::read(std::move(*iso)));
+
+  // 9: the console-save import (8, the save itself, waits for the story save).
+  if (!args.import_save && args.convert_save) return failure("--convert-save needs --import-save");
+  if (args.import_save) return failure("console-save import is not built yet");
+
+  // 18 to 20: teams, set-up and dice.
+  KOVO_TRY(setup::MatchSetup match, match_setup_for(args, disc));
+  session::Session session = dice_for(args);
+  // The loading cards take the first draw; they are not shown yet, but the dice go on from it.
+  (void)session.draw();
+
+  // 21, 22.
+  if (args.level2_at) return failure("--level2-at: the School's game is not built yet");
+  if (args.online) return failure("online play is not built yet");
+
+  // 23, 24: the application.
+  const Screen screen = initial_screen(args);
+  engine::App app;
+  app.add_plugin(engine::sdl::DefaultPlugins{kovo_render::app::window_plugin(TITLE)});
+  app.insert_resource(engine::ClearColor{engine::Color::srgb(CLEAR_R, CLEAR_G, CLEAR_B)});
+  app.insert_resource(engine::AmbientLight{engine::Color::white(), AMBIENT_BRIGHTNESS});
+  app.insert_resource(engine::FixedTime::from_hz(60.0));
+  app.insert_resource(std::move(disc));
+  app.insert_resource(setup::DiscPath{image});
+  app.insert_resource(std::move(match));
+  app.insert_resource(std::move(session));
+  app.init_state(screen);
+  app.add_plugins(pads::PadsPlugin{}, options::OptionsPlugin{});
+  add_speed(app, args.speed);
+  if (args.meters != Meters::None)
+    app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});
+  if (args.level2_at) {
+    setup::Level2At aid;
+    if (args.level2_script)
+      aid.plan = static_cast<std::int64_t>(std::min<std::uint64_t>(*args.level2_script, INT64_MAX));
+    aid.at = *args.level2_at;
+    app.insert_resource(aid);
+  }
+  if (args.widescreen) app.insert_resource(options::PictureOverride{*args.widescreen});
+  if (args.events) {
+    auto log = game::EventLog::create(*args.events);
+    if (!log) return failure("--events " + args.events->string() + ": " + log.error().message());
+    app.insert_resource(std::move(*log));
+  }
+  add_scripted_run(app, args);
+  engine::log::info(
+      "start",
+      "starting at the {} screen; the boot screen, menus, attract demo, screen transitions, match, "
+      "music, movies, sound effects, court ambience, ball effects, trails, shoe squeaks and online "
+      "play are not built yet, so the window shows only the clear colour",
+      debug_name(screen));
+
+  // 25.
+  const int code = app.run();
+  if (const auto* plan = app.world().find_resource<kovo_render::app::ScreenshotPlan>();
+      plan && plan->failure) {
+    return failure(*plan->failure);
+  }
+  if (code != 0) return failure("the game's window could not be opened");
+  return {};
+}
+
+}  // namespace kovo_game

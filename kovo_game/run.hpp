@@ -1,0 +1,65 @@
+// The client's start-up: everything that can fail with a message happens before the window opens;
+// then the engine application is assembled and run until the window closes.
+//
+// Start-up steps and what stands in for those whose subsystems are not built yet:
+//   1, 2   the disc image (--iso, else the search) opened
+//   3      --roster-db / KOVO_ROSTER_DB: the roster-mod override, "roster: tables from <folder>"
+//   4      --v3, --v1 / KOVO_V3_GC, KOVO_V1_GC: a warning ("GameCube disc import is not built
+//          yet"); the start goes on
+//   5      --roster / KOVO_ROSTER: fails, "--roster: roster files are not built yet"
+//   6      --hires / KOVO_HIRES: a warning ("the HD texture pack is not used yet")
+//   7      the disc's tables, texts and ball
+//   8      the save: skipped (--save is accepted and unused)
+//   9      --convert-save needs --import-save; --import-save fails ("console-save import is not
+//          built yet")
+//   10-17  motion data, the save's contents and rosters: skipped
+//   18-20  the two teams, the match set-up (difficulty easy, as for a save without options),
+//          the run's dice
+//   21     --level2-at fails ("--level2-at: the School's game is not built yet")
+//   22     online options fail ("online play is not built yet")
+//   23-25  the first Screen, the application, the run
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "kovo_game/args.hpp"
+
+namespace kovo_game {
+
+// The top-level state almost every client system is tied to.
+enum class Screen : std::uint8_t { Boot, Menu, Loading, Lobby, Playing, Returning };
+[[nodiscard]] std::string_view debug_name(Screen screen);
+
+// The first Screen: online, Loading when this client proposes the match (hosting or --create)
+// and Lobby for a plain join; else Loading when a match was picked; else, in a --keys run, Boot
+// only with --intro; else Boot with --intro, Menu with --no-intro, and without either Menu for a
+// --screenshot run and Boot otherwise.
+[[nodiscard]] Screen initial_screen(const GameArgs& args);
+
+namespace session {
+struct Session;
+}
+namespace setup {
+struct Disc;
+struct MatchSetup;
+}  // namespace setup
+
+// The run's dice (step 20): --seed, else 2002 for a scripted run or one with --events, else the
+// wall clock.
+[[nodiscard]] session::Session dice_for(const GameArgs& args);
+// The next match's set-up (steps 18, 19): the teams of --teams (else the first two of the table
+// with three players), the court of --court (else the table's first), the command line's rules,
+// difficulty easy unless --difficulty, the seed of --seed or 2002, the demo flags of --demo.
+[[nodiscard]] kovo_base::Result<setup::MatchSetup> match_setup_for(const GameArgs& args,
+                                                                   const setup::Disc& disc);
+
+// The clear colour of the window.
+inline constexpr float CLEAR_R = 0.53f, CLEAR_G = 0.70f, CLEAR_B = 0.86f;
+
+// Starts the game and returns once its window has closed; a failure is the text to show after
+// "error: ".
+[[nodiscard]] kovo_base::Result<void> run(const GameArgs& args);
+
+}  // namespace kovo_game

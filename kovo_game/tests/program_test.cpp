@@ -1,0 +1,272 @@
+// kovo-game itself, run as a player would run it, headless.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/screenshot.hpp"
+#include "kovo_game/args.hpp"
+#include "kovo_render/app/window.hpp"
+#include "testkit/iso_writer.hpp"
+#include "testkit/primary_disc.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using kovo_testkit::TempDir;
+
+fs::path built_program() { return fs::read_symlink("/proc/self/exe").parent_path() / "kovo-game"; }
+
+struct Outcome {
+  int exit_code = -1;  // -1: did not end by itself in time (then it was killed)
+  std::string out;
+  std::string err;
+};
+
+// The environment with these variables set (or, with an empty value, removed).
+std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : changes) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes) {
+    if (!value.empty()) env.push_back(name + "=" + value);
+  }
+  return env;
+}
+
+struct Spawn {
+  fs::path program = built_program();
+  std::vector<std::string> args = {};
+  fs::path folder = {};
+  std::vector<std::pair<std::string, std::string>> env = {};
+};
+
+Outcome run(const Spawn& s) {
+  std::vector<std::string> env = environment([&] {
+    auto e = s.env;
+    e.insert(e.begin(), {{"KOVO_ISO", ""},
+                         {"KOVO_WINDOW", "320x240"},
+                         {"KOVO_ROSTER", ""},
+                         {"KOVO_ROSTER_DB", ""},
+                         {"KOVO_HIRES", ""}});
+    return e;
+  }());
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_text = {s.program.string()};
+  argv_text.insert(argv_text.end(), s.args.begin(), s.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int out[2], err[2];
+  EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, s.folder.c_str());
+  pid_t pid = -1;
+  const int e = posix_spawn(&pid, s.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  Outcome r;
+  if (e != 0) {
+    ADD_FAILURE() << "cannot start " << s.program;
+    return r;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::array<pollfd, 2> fds = {{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
+  int open_pipes = 2;
+  while (open_pipes > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+    for (std::size_t k = 0; k < fds.size(); ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buf[4096];
+      const ssize_t n = ::read(fds[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        (k == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
+  int status = 0;
+  if (open_pipes > 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    for (auto& f : fds) {
+      if (f.fd >= 0) ::close(f.fd);
+    }
+    return r;
+  }
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+  return r;
+}
+
+TEST(Program, HelpGoesToTheErrorStreamWithExitCodeTwo) {
+  TempDir dir;
+  const Outcome r = run({.args = {"--help"}, .folder = dir.path()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kovo_game::usage() + "\n");
+  const Outcome bad = run({.args = {"--speed", "-2"}, .folder = dir.path()});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.err, "--speed: -2 is not a speed (a finite number, 0 or more)\n");
+}
+
+TEST(Program, StartErrorsShowOneMessageAndExitOne) {
+  TempDir dir;
+  std::ofstream(dir.path() / "notes.iso") << "not a disc image";
+  kovo_testkit::IsoBuilder()
+      .add_file("/SKPX_408.73", std::string_view("exe"))
+      .build()
+      .write(dir.path() / "bare.iso");
+  auto sample = kovo_testkit::SamplePrimaryDisc::make();
+  const fs::path disc = sample.write(dir.path() / "disc.iso");
+  struct Case {
+    std::vector<std::string> args;
+    std::string starts;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--iso", "missing.iso"}, "error: missing.iso: "},
+           {{"--iso", "notes.iso"}, "error: notes.iso: "},
+           {{"--iso", "bare.iso"}, "error: not found: /DATABASE/XDBTEAM.ADF"},
+           {{"--iso", disc.string(), "--teams", "Gulls,Nobody"},
+            "error: no team called \"Nobody\" with three players"},
+           {{"--iso", disc.string(), "--roster"}, "--roster needs a value"},
+           {{"--iso", disc.string(), "--roster", "r.json"},
+            "error: --roster: roster files are not built yet"},
+           {{"--iso", disc.string(), "--convert-save"}, "error: --convert-save needs --import-save"},
+           {{"--iso", disc.string(), "--host"}, "error: online play is not built yet"},
+       }) {
+    const Outcome r = run({.args = c.args, .folder = dir.path()});
+    EXPECT_EQ(r.exit_code, c.starts.starts_with("error: ") ? 1 : 2) << c.starts;
+    EXPECT_TRUE(r.err.starts_with(c.starts)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST(Program, WithNoDiscAnywhereSaysWhereToPutIt) {
+  TempDir dir;
+  // A copy of the program in an empty folder, so that neither its folder nor the working one, nor
+  // a folder above them, holds an image.
+  const fs::path program = dir.path() / "bin" / "kovo-game";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(built_program(), program);
+  fs::create_directories(dir.path() / "work");
+  const Outcome r = run({.program = program, .args = {"--no-intro"}, .folder = dir.path() / "work"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "error: " + std::string(kovo_render::app::NOT_FOUND) + "\n");
+}
+
+TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
+  TempDir dir;
+  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  const Outcome r = run({.args = {"--iso", disc.string(), "--screenshot", "out.png", "--at-real", "--at",
+                                  "0.5", "--hires", "pack", "--v3", "v3.iso"},
+                         .folder = dir.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "saved out.png\n");
+  EXPECT_NE(r.err.find("--hires pack: the HD texture pack is not used yet\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--v3 v3.iso: GameCube disc import is not built yet"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("starting at the Loading screen"), std::string::npos) << r.err;
+  std::ifstream in(dir.path() / "out.png", std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const auto picture = engine::read_png(bytes);
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_EQ(picture->width, 320u);
+  EXPECT_EQ(picture->height, 240u);
+  const int want[3] = {135, 179, 219};  // 0.53, 0.70, 0.86 of 255
+  for (std::uint32_t y = 0; y < picture->height; y += 17) {
+    for (std::uint32_t x = 0; x < picture->width; x += 23) {
+      const std::uint8_t* p = picture->pixel(x, y);
+      for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(p[c] - want[c]), 1) << x << "," << y << " channel " << c;
+    }
+  }
+}
+
+TEST(Program, AFailedWriteSaysSoAndExitsOne) {
+  TempDir dir;
+  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  const Outcome r =
+      run({.args = {"--iso", disc.string(), "--screenshot", "missing/out.png", "--at-real", "--at", "0.2"},
+           .folder = dir.path()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("error: cannot write missing/out.png: No such file or directory\n"), std::string::npos)
+      << r.err;
+}
+
+TEST(Program, AStartErrorFromATerminalWithoutArgumentsWaitsForALine) {
+  TempDir dir;
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::vector<std::string> env = environment({{"KOVO_ISO", (dir.path() / "missing.iso").string()}});
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string path = built_program().string();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+  posix_spawn_file_actions_addclose(&actions, master);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(slave);
+
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (seen.find("Press Enter to close.") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    char buf[1024];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(seen.find("error: "), std::string::npos) << seen;
+  ASSERT_NE(seen.find("Press Enter to close."), std::string::npos) << seen;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);  // still waiting
+  ASSERT_EQ(::write(master, "\n", 1), 1);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  ::close(master);
+}
+
+}  // namespace
