@@ -120,8 +120,20 @@ roster_share::MatchRoster near_limit() {
     }
   }
   for (std::size_t k = 0; k < 6; ++k) m.players.push_back(r.players[10 + k]);
-  // Drop players until it fits.
-  while (!m.pack()) m.shared.players.pop_back();
+  // More renamed players until it no longer fits, then one fewer.
+  while (m.pack() && m.shared.players.size() < 308) {
+    roster_share::SharedPlayer p{static_cast<std::uint16_t>(m.shared.players.size()), 1, {}, {}};
+    for (auto& t : p.texts) {
+      std::string s;
+      for (int k = 0; k < 64; ++k) {
+        state = state * 1664525u + 1013904223u;
+        s += static_cast<char>('!' + (state >> 8) % 90);
+      }
+      t = s;
+    }
+    m.shared.players.push_back(p);
+  }
+  if (!m.pack()) m.shared.players.pop_back();
   return m;
 }
 
