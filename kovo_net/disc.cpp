@@ -77,6 +77,7 @@ Result<std::vector<std::uint8_t>> table_bytes(const db::Table& table) {
 Result<void> fingerprint_input(const kovo_sim::disc::Data& data, const db::Table& players,
                                             const db::Table& teams, const Sink& sink) {
   if (!data.poses) throw kovo_base::Panic("disc data without poses");
+  if (!data.steps) throw kovo_base::Panic("disc data without step tables");
   feed_text(sink, kPreamble);
 
   // The poses are the bulk of the data: counted first, then handed over piece by piece.
@@ -92,6 +93,7 @@ Result<void> fingerprint_input(const kovo_sim::disc::Data& data, const db::Table
   feed_section(sink, "players", player_bytes);
   KOVO_TRY(const std::vector<std::uint8_t> team_bytes, table_bytes(teams));
   feed_section(sink, "teams", team_bytes);
+  feed_section(sink, "steps", data.steps->canonical());
   return {};
 }
 
@@ -108,6 +110,8 @@ Result<Digest> fingerprint(const kovo_sim::disc::Data& data, const db::Table& pl
 Result<Disc> Disc::build(const Sources& s) {
   if (!s.poses) throw kovo_base::Panic("Disc::build without poses");
   kovo_sim::body::gait_select::GaitConfig gait = gait::tables(s.clips, s.bank, s.move_scripts, s.gait);
+  KOVO_TRY(steps::Built step_tables,
+           steps::build(s.step_programs, s.executable, s.bank.animations, s.move_scripts, *s.poses));
 
   Result<kovo_sim::brevanto::Config> staged_config = staged::config(s.bank);
   if (!staged_config) return fail(staged_config.error());
@@ -124,6 +128,7 @@ Result<Disc> Disc::build(const Sources& s) {
   data->staged = std::move(*staged_config);
   data->gait = std::move(gait);
   data->poses = s.poses;
+  data->steps = std::move(step_tables.tables);
   auto digest = fingerprint(*data, s.players, s.teams);
   if (!digest) return fail(digest.error());
 
@@ -131,6 +136,7 @@ Result<Disc> Disc::build(const Sources& s) {
   disc.tables = {std::move(*players), std::move(*teams)};
   disc.data = std::move(data);
   disc.digest = *digest;
+  disc.steps_from_disc = std::move(step_tables.from_disc);
   return disc;
 }
 

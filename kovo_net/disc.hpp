@@ -11,7 +11,8 @@
 //     "staged"   the staged configuration's "BVC" payload (no per-player values)
 //     "players"  table_bytes of "/DATABASE/XDBPLYR.ADF"
 //     "teams"    table_bytes of "/DATABASE/XDBTEAM.ADF"
-// Nothing of a match enters it.
+//     "steps"    the step tables' canonical bytes (kovo_sim::body::steps::StepTables::canonical)
+// Nothing of a match enters it. The preamble's text stays "... data 1" with the sixth section.
 //
 // table_bytes, little-endian: record count u32, field count u32, then record by record and field
 // by field a String cell as its text's byte count u32 and the bytes (no text: count 0), any other
@@ -37,6 +38,7 @@
 #include "kovo_assets/qwml/bone.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
+#include "kovo_net/disc/steps.hpp"
 #include "kovo_sim/world/disc.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -67,6 +69,8 @@ struct Sources {
   const kovo_assets::gait::GaitData& gait;
   const kovo_assets::db::Table& players;  // "/DATABASE/XDBPLYR.ADF" as stored
   const kovo_assets::db::Table& teams;    // "/DATABASE/XDBTEAM.ADF" as stored
+  kovo_assets::bytes::Bytes executable;   // "/SKPX_408.73": the move scripts compiled into steps
+  std::string_view step_programs;         // the authored step programs: steps::shipped_text()
 };
 
 class Disc {
@@ -74,11 +78,13 @@ class Disc {
   DiscTables tables;
   std::shared_ptr<const kovo_sim::disc::Data> data;
   Digest digest{};
+  // The step-table rows compiled from the disc's move scripts (the others play as authored).
+  std::vector<steps::Row> steps_from_disc;
 
-  // Gait tables, staged plans, playback and hand tracks, the player and team records and the
-  // fingerprint, stopping at the first failure: the staged configuration's own messages as they
-  // are, those of the playback and hand tracks after "staged brevantos: ", the tables' errors as
-  // their shown text.
+  // Gait tables, step tables, staged plans, playback and hand tracks, the player and team records
+  // and the fingerprint, stopping at the first failure: the step programs' loader messages, the
+  // staged configuration's own messages as they are, those of the playback and hand tracks after
+  // "staged brevantos: ", the tables' errors as their shown text.
   [[nodiscard]] static Result<Disc> build(const Sources& sources);
 
   // World::install with the shared data; call it after World::set_match_values and before the

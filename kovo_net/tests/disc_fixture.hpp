@@ -41,6 +41,8 @@
 #include "testkit/staged_writer.hpp"
 #include "testkit/writer.hpp"
 
+#include <fmt/format.h>
+
 namespace kovo_net_test {
 
 namespace ka = kovo_assets;
@@ -206,6 +208,17 @@ T value_of(ka::Result<T> r) {
   return std::move(*r);
 }
 
+// Step programs for the synthetic disc: row 0 of each table plays a clip of the disc and every
+// other row shares it.
+inline std::string step_text() {
+  std::string out;
+  for (const auto& t : kovo_sim::body::steps::kTables) {
+    out += fmt::format("{} 0\n  blend clip=walk frame=0 ticks=2\n  sweep to=3 ticks=3\n  end\n", t.name);
+    for (std::size_t r = 1; r < t.rows; ++r) out += fmt::format("{} {} = {} 0\n", t.name, r, t.name);
+  }
+  return out;
+}
+
 // Everything the build reads, read from a synthetic disc.
 struct Read {
   std::shared_ptr<const kovo_sim::body::pose::Poses> poses;
@@ -216,9 +229,11 @@ struct Read {
   ka::gait::GaitData gait;
   ka::db::Table players;
   ka::db::Table teams;
+  Bytes executable;
+  std::string steps = step_text();
 
   [[nodiscard]] kovo_net::disc::Sources sources() const {
-    return {poses, skeleton, clips, bank, move_scripts, gait, players, teams};
+    return {poses, skeleton, clips, bank, move_scripts, gait, players, teams, executable, steps};
   }
 };
 
@@ -267,7 +282,8 @@ inline Read read(const SyntheticDisc& disc) {
               value_of(ka::scripts::MoveScripts::from_executable(disc.executable)),
               gait_records(),
               value_of(ka::db::Table::read(iso, "/DATABASE/XDBPLYR.ADF")),
-              value_of(ka::db::Table::read(iso, "/DATABASE/XDBTEAM.ADF"))};
+              value_of(ka::db::Table::read(iso, "/DATABASE/XDBTEAM.ADF")),
+              disc.executable};
 }
 
 }  // namespace kovo_net_test

@@ -106,13 +106,18 @@ TEST_F(DiscBuild, DigestIsTheSha256OfTheFedStream) {
   EXPECT_EQ(length, poses.size());
   EXPECT_TRUE(std::equal(poses.begin(), poses.end(), stream.begin() + 38));
 
-  // The last section: the teams' label, length and canonical bytes.
-  const Bytes teams = value_of(kovo_net::disc::table_bytes(sources.teams));
-  const std::string tail = "teams";
-  const auto at = stream.end() - static_cast<std::ptrdiff_t>(teams.size() + 8 + tail.size());
-  EXPECT_EQ(std::string(at, at + 5), tail);
-  EXPECT_TRUE(
-      std::equal(teams.begin(), teams.end(), stream.end() - static_cast<std::ptrdiff_t>(teams.size())));
+  // The last two sections: the teams' and the step tables' labels, lengths and canonical bytes.
+  const auto section = [](std::string_view label, const Bytes& bytes) {
+    Bytes out(label.begin(), label.end());
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(std::uint64_t{bytes.size()} >> (8 * i)));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+  };
+  Bytes tail = section("teams", value_of(kovo_net::disc::table_bytes(sources.teams)));
+  const Bytes steps = section("steps", d.data->steps->canonical());
+  tail.insert(tail.end(), steps.begin(), steps.end());
+  ASSERT_GT(stream.size(), tail.size());
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), stream.end() - static_cast<std::ptrdiff_t>(tail.size())));
 }
 
 TEST_F(DiscBuild, SameDiscGivesTheSameDigest) {
@@ -144,6 +149,36 @@ TEST_F(DiscBuild, OneChangedByteChangesTheDigest) {
   ASSERT_TRUE(poses.has_value());
   moved.poses = std::make_shared<const kovo_sim::body::pose::Poses>(std::move(*poses));
   EXPECT_NE(built(moved).digest, digest) << "a bone of the skeleton";
+
+  Read stepped = read(disc);
+  stepped.steps.replace(stepped.steps.find("ticks=3"), 7, "ticks=4");
+  EXPECT_NE(built(stepped).digest, digest) << "one step of the step programs";
+}
+
+TEST_F(DiscBuild, StepTablesComeFromTheTextAndTheDiscsScripts) {
+  const Disc d = built(sources);
+  ASSERT_TRUE(d.data->steps);
+  // Trick 0 plays "spin": a fade of 4 into trick_spin (trick_spin_left on the left), one frame
+  // shown for three ticks. The other rows' scripts show no clip on this disc and play as written.
+  using kovo_net::disc::steps::Row;
+  using kovo_sim::body::steps::Table;
+  EXPECT_EQ(d.steps_from_disc, (std::vector<Row>{{Table::Trick, 0}}));
+  const auto spin = d.data->steps->program(Table::Trick, 0);
+  ASSERT_EQ(spin.size(), 4u);
+  EXPECT_EQ(spin[0].kind, 2);
+  EXPECT_EQ(spin[0].a, 4);
+  EXPECT_EQ(spin[0].c_lo(), 2);
+  EXPECT_EQ(spin[0].c_hi(), 3);
+  EXPECT_EQ(spin[3].kind, 15);
+  EXPECT_EQ(d.data->steps->program(Table::Trick, 1).size(), 3u);  // as written: blend, sweep, end
+  EXPECT_EQ(d.data->steps->trick_columns(0).script, sources.move_scripts.tricks[0].address);
+}
+
+TEST_F(DiscBuild, BadStepProgramsFailTheBuildWithTheLoadersMessage) {
+  sources.steps.replace(sources.steps.find("sweep"), 5, "swep");
+  const auto d = Disc::build(sources.sources());
+  ASSERT_FALSE(d.has_value());
+  EXPECT_EQ(d.error(), "step programs line 3: trick 0: unknown kind \"swep\"");
 }
 
 // --- Failures ---------------------------------------------------------------------------------

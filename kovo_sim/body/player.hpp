@@ -21,6 +21,10 @@
 #include "kovo_sim/body/touch.hpp"
 #include "kovo_sim/body/trick.hpp"
 
+namespace kovo_sim::body::steps {
+class StepTables;
+}  // namespace kovo_sim::body::steps
+
 namespace kovo_sim::body::player {
 
 // One of a player's eleven native trick slots.
@@ -430,5 +434,18 @@ struct Player {
   void start_shot(std::size_t hoop, std::array<float, 2> target, std::uint8_t level, bool fade,
                   std::size_t script);
 };
+
+// --- Tricks ------------------------------------------------------------------------------------
+// A player's eleven native trick slots are read by chord: the four high bits of a byte are the
+// modifier buttons 0x10, 0x20, 0x40 and 0x80 held.
+struct NativeTricks {
+  // The slot a chord names: all four 0; three buttons 1..4 (0x80 missing, 0x40, 0x20, 0x10
+  // missing); two buttons 5..10 (0x10+0x20, 0x10+0x40, 0x10+0x80, 0x20+0x40, 0x20+0x80,
+  // 0x40+0x80); fewer than two none.
+  [[nodiscard]] static std::optional<std::uint8_t> slot(std::uint8_t chord) noexcept;
+};
+
+// A trick's length in seconds, for the trick id in the word's high 16 bits: max(length, 0) / 60.
+[[nodiscard]] float trick_seconds(const steps::StepTables& tables, std::int32_t word);
 
 }  // namespace kovo_sim::body::player

@@ -1,8 +1,13 @@
 #include "kovo_sim/body/timing.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
+#include "base/num.hpp"
 #include "base/panic.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/not_built.hpp"
 
 namespace kovo_sim::body::timing {
@@ -43,6 +48,26 @@ ShotTiming shot_timing(std::size_t script) {
     throw kovo_base::Panic(fmt::format("jump-shot script {} out of range (36 rows)", script));
   }
   return kShotTiming[script];
+}
+
+std::uint8_t airtime(float vy, float h) noexcept {
+  const float s = vy * vy + 0.0225f * h;
+  const float e = s >= 0.0001f ? std::sqrt(s) : 0.0f;
+  const float t1 = (vy - e) / 0.01125f;
+  const float t2 = (vy + e) / 0.01125f;
+  std::int32_t n = 1;
+  if (t1 > 1.0f) n = kovo_base::sat_cast<std::int32_t>(std::ceil(t1));
+  if (t2 > 1.0f && t2 > t1) n = kovo_base::sat_cast<std::int32_t>(std::ceil(t2));
+  return static_cast<std::uint8_t>(std::clamp<std::int32_t>(n, 0, 255));
+}
+
+std::uint32_t sector_word(std::uint32_t facing, std::array<float, 2> p, std::array<float, 2> q) noexcept {
+  const auto theta = static_cast<std::uint32_t>(angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]));
+  return (facing - theta) ^ 512u;
+}
+
+std::uint8_t sector(std::uint32_t facing, std::array<float, 2> p, std::array<float, 2> q) noexcept {
+  return static_cast<std::uint8_t>(((sector_word(facing, p, q) + 64u) >> 7) & 7u);
 }
 
 // Built with the compiled pass table.

@@ -41,4 +41,20 @@ struct ShotTiming {
 // Jump-shot script rows 0..35; a row past the table is a broken invariant.
 [[nodiscard]] ShotTiming shot_timing(std::size_t script);
 
+// --- The airtime law and the sector word --------------------------------------------------------
+// Ticks until a body `h` feet above its landing level, rising at `vy` feet per tick, is down again:
+// it falls 0.005625 ft in its first tick and 0.01125 ft per tick squared after. s = vy^2 + 0.0225 h;
+// e = sqrt(s) when s >= 0.0001, else 0; t1 = (vy - e) / 0.01125, t2 = (vy + e) / 0.01125; n = 1,
+// ceil(t1) when t1 > 1, then ceil(t2) when t2 > 1 and t2 > t1; clamped to 0..255. A NaN gives 1.
+[[nodiscard]] std::uint8_t airtime(float vy, float h) noexcept;
+
+// The turned difference behind the sectors around a point: ((facing - theta) XOR 512) in 32-bit
+// unsigned arithmetic, theta the rounded, unmasked angle of (p.x - q.x, p.z - q.z). Sector and
+// half-turn readings take it from here.
+[[nodiscard]] std::uint32_t sector_word(std::uint32_t facing, std::array<float, 2> p, std::array<float, 2> q) noexcept;
+// One of eight sectors of 128, centred on multiples of 128: ((sector_word + 64) >> 7) & 7. With p
+// a hoop, q the player and facing 256 for the hoop at x >= 0 (768 for the other), 4 is straight out
+// from the hoop toward mid-court.
+[[nodiscard]] std::uint8_t sector(std::uint32_t facing, std::array<float, 2> p, std::array<float, 2> q) noexcept;
+
 }  // namespace kovo_sim::body::timing

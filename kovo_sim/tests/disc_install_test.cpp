@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kovo_sim/tests/step_fixture.hpp"
 #include "kovo_sim/world/disc.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -32,7 +33,8 @@ std::vector<body::gait_select::GaitProfile> profiles(std::size_t n) {
   return out;
 }
 
-// Disc data with one gait record and its hand tables, a region map and a hand track; no plans.
+// Disc data with one gait record and its hand tables, a region map, a hand track and empty step
+// tables; no plans.
 disc::Data disc_data() {
   disc::Data d;
   d.gait.records.push_back({0.1f, 0.3f, {12, 40}, 5, -1, 3, 1.5f, 2});
@@ -45,6 +47,7 @@ disc::Data disc_data() {
   auto poses = body::pose::Poses::make(chain, {}, {});
   if (!poses) throw std::runtime_error("no poses from a plain bone chain");
   d.poses = std::make_shared<const body::pose::Poses>(std::move(*poses));
+  d.steps = step_fixture::tables();
   return d;
 }
 
@@ -65,11 +68,13 @@ TEST_F(Install, SetMatchValuesKeepsOnlyTheMatchsPart) {
   EXPECT_EQ(world.staged_config->scales, std::vector<float>(6, 1.2f));
   EXPECT_TRUE(world.staged_config->hands.empty());
   EXPECT_EQ(world.poses, nullptr);  // the world cannot step yet
+  EXPECT_EQ(world.steps, nullptr);
 }
 
 TEST_F(Install, JoinsTheDiscDataWithTheMatchValues) {
   ASSERT_TRUE(world.install(data).has_value());
   EXPECT_EQ(world.poses, data.poses);  // shared, not copied
+  EXPECT_EQ(world.steps, data.steps);
   EXPECT_EQ(world.gait->records, data.gait.records);
   EXPECT_EQ(world.gait->row_hands, data.gait.row_hands);
   EXPECT_EQ(world.gait->profiles, profiles(6));
@@ -113,6 +118,20 @@ TEST_F(Install, RefusesWithoutTheMatchValuesAndLeavesTheWorldAsItWas) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "the match has no staged brevantos' players");
   EXPECT_EQ(world, no_staged);
+
+  world.set_match_values(profiles(6), {}, {});
+  disc::Data no_steps = data;
+  no_steps.steps.reset();
+  const World without = world;
+  r = world.install(no_steps);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "the disc's data has no step tables");
+  EXPECT_EQ(world, without);
+
+  // Clearing the match values drops the installed tables with the poses.
+  ASSERT_TRUE(world.install(data).has_value());
+  world.set_match_values(profiles(6), {}, {});
+  EXPECT_EQ(world.steps, nullptr);
 }
 
 TEST_F(Install, StagedCheckFailureComesBackUnprefixedAndChangesNothing) {

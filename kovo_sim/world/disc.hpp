@@ -1,5 +1,5 @@
 // The disc-wide data a match world installs before it can step: the staged special-move plans,
-// the gait table and the poses, all read from the user's disc once per process by the disc-data
+// the gait table, the poses and the step tables, all read from the user's disc once per process by the disc-data
 // builder (kovo_net/disc.hpp) and shared read-only by every world that installs them.
 //
 // A world is readied in this order: `World::set_match_values` with the match's own part (one gait
@@ -12,6 +12,7 @@
 #include "kovo_sim/brevanto/brevanto.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/body/pose.hpp"
+#include "kovo_sim/body/steps.hpp"
 
 namespace kovo_sim::disc {
 
@@ -22,6 +23,8 @@ struct Data {
   // Records and hand tables filled; no gait profiles.
   body::gait_select::GaitConfig gait;
   std::shared_ptr<const body::pose::Poses> poses;
+  // Every step program a match runs.
+  std::shared_ptr<const body::steps::StepTables> steps;
 };
 
 }  // namespace kovo_sim::disc

@@ -33,6 +33,7 @@ void World::set_match_values(std::vector<body::gait_select::GaitProfile> profile
   staged_config = std::move(match_staged);
 
   poses.reset();
+  steps.reset();
 }
 
 Result<void> World::install(const disc::Data& data) {
@@ -41,6 +42,7 @@ Result<void> World::install(const disc::Data& data) {
     return fail(Error::text("the match has {} gait profiles for {} players", gait->profiles.size(), players.size()));
   }
   if (!staged_config) return fail(Error::text("the match has no staged brevantos' players"));
+  if (!data.steps) return fail(Error::text("the disc's data has no step tables"));
 
   // The disc's plans with this match's body values; checked before anything is stored, so a
   // refusal leaves the world untouched.
@@ -55,6 +57,7 @@ Result<void> World::install(const disc::Data& data) {
   gait = std::move(joined_gait);
   staged_config = std::move(joined_staged);
   poses = data.poses;
+  steps = data.steps;
 
   if (auto checked = validate(); !checked) {
     return fail(Error::text("the disc's data doesn't fit the match: " + checked.error().to_string()));

@@ -42,6 +42,7 @@
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/body/rebound.hpp"
+#include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/rules/restart.hpp"
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/rng.hpp"
@@ -444,6 +445,7 @@ class World {
   std::shared_ptr<const body::pose::Poses> poses;
   std::shared_ptr<const body::gait_select::GaitConfig> gait;
   std::shared_ptr<const brevanto::Config> staged_config;
+  std::shared_ptr<const body::steps::StepTables> steps;  // the disc's step programs, shared
 
   // --- Ball, rims and possession ---
   ball::Ball ball;
@@ -688,12 +690,13 @@ class World {
 
   // ===== Match values and disc data (world/install.cpp) =============================================
   // Takes the match's own part over: a new gait table holding only `profiles` (one per player),
-  // a new staged configuration holding only `scales` and `width_ratios`, and no poses, so the
-  // world cannot step until `install` succeeds. Nothing is checked here.
+  // a new staged configuration holding only `scales` and `width_ratios`, and no poses or step
+  // tables, so the world cannot step until `install` succeeds. Nothing is checked here.
   void set_match_values(std::vector<body::gait_select::GaitProfile> profiles, std::vector<float> scales,
                         std::vector<float> width_ratios);
-  // Joins the disc-wide data with the match values the world holds and checks the result. A
-  // failure before the join is stored leaves the world as it was; a failure of the world check
+  // Joins the disc-wide data with the match values the world holds and checks the result. Data
+  // without step tables is refused ("the disc's data has no step tables"). A failure before the
+  // join is stored leaves the world as it was; a failure of the world check
   // ("the disc's data doesn't fit the match: ...") leaves the data installed, and the caller
   // drops the match.
   [[nodiscard]] Result<void> install(const disc::Data& data);
@@ -717,7 +720,8 @@ class World {
   // The world's snapshot bytes; never fails and never changes the world.
   [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const;
   // A new world from snapshot bytes, or the text of the first failure. The world has no disc
-  // data: `poses` is absent and `gait` and `staged_config` hold only the match's own values.
+  // data: `poses` and `steps` are absent and `gait` and `staged_config` hold only the match's own
+  // values.
   [[nodiscard]] static Result<World> from_snapshot(std::span<const std::uint8_t> bytes);
   // 64-bit FNV-1a of the snapshot bytes, header included: what peers compare every tick.
   [[nodiscard]] std::uint64_t checksum() const;

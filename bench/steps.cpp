@@ -1,0 +1,96 @@
+// The step-program runner: a tick inside a span (what held replays run thousands of times per
+// world tick), a tick that executes steps, a trick's length, and building the default step tables
+// from the shipped text.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "kovo_net/disc/steps.hpp"
+#include "kovo_net/tests/step_names.hpp"
+#include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/body/trick.hpp"
+#include "kovo_sim/tests/step_fixture.hpp"
+
+namespace {
+
+using namespace step_fixture;
+using kovo_sim::body::trick::Run;
+
+// A tick inside a long sweep, the result written into one kept value as replays do.
+void BM_SpanTick(benchmark::State& state) {
+  const Program p{play(200, 60000, 300.0f)};
+  Run run;
+  kovo_sim::body::trick::RunStep out;
+  run.step(p, 0.0f, out);
+  int ticks = 0;
+  for (auto _ : state) {
+    run.step(p, 0.0f, out);
+    benchmark::DoNotOptimize(out);
+    if (++ticks == 50000) {
+      state.PauseTiming();
+      run = Run{};
+      run.step(p, 0.0f, out);
+      ticks = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_SpanTick);
+
+// The same tick returning a new result each time.
+void BM_SpanTickReturned(benchmark::State& state) {
+  const Program p{play(200, 60000, 300.0f)};
+  Run run;
+  run.step(p, 0.0f);
+  int ticks = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(run.step(p, 0.0f));
+    if (++ticks == 50000) {
+      state.PauseTiming();
+      run = Run{};
+      run.step(p, 0.0f);
+      ticks = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_SpanTickReturned);
+
+// Six steps every tick: a mark, an event, a flag, a switch of frame, a one-tick sweep and the jump
+// back to the start.
+void BM_ExecutingTick(benchmark::State& state) {
+  const Program p{mark(0x40), event(16), flag(5), keep_record(0), sweep(1, 1), go_to(0)};
+  Run run;
+  kovo_sim::body::trick::RunStep out;
+  for (auto _ : state) {
+    run.step(p, 0.0f, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_ExecutingTick);
+
+const kovo_net::disc::steps::Authored& shipped() {
+  static const auto authored = [] {
+    auto r = kovo_net::disc::steps::load(kovo_net::disc::steps::shipped_text(), step_names::records());
+    if (!r) throw std::runtime_error(r.error().to_string());
+    return std::move(*r);
+  }();
+  return authored;
+}
+
+void BM_TrickLength(benchmark::State& state) {
+  const Program& p = shipped().contents.programs[0][21];  // a self-toss trick with its flight
+  for (auto _ : state) benchmark::DoNotOptimize(kovo_sim::body::trick::measure(p, 42));
+}
+BENCHMARK(BM_TrickLength);
+
+void BM_BuildDefaultTables(benchmark::State& state) {
+  const auto records = step_names::records();
+  for (auto _ : state) {
+    auto authored = kovo_net::disc::steps::load(kovo_net::disc::steps::shipped_text(), records);
+    benchmark::DoNotOptimize(std::make_shared<const kovo_sim::body::steps::StepTables>(std::move(authored->contents)));
+  }
+}
+BENCHMARK(BM_BuildDefaultTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace
