@@ -1,0 +1,71 @@
+// The console game's own saves brought into this game: the GameCube edition's save rebuilt in
+// the PlayStation 2 layout, the texts of the console's records, and the default record tables of
+// the console game's executable.
+//
+// GameCube save sections (big-endian) become PlayStation 2 game-data sections (little-endian);
+// swap at o: the value at offset o of the GameCube record written little-endian at o; copy a..b:
+// bytes a up to b unchanged; everything else stays zero.
+//   0 header     96 bytes    swap32 at 0, 4, ..., 28
+//   1 options    24          swap16 at 0; swap32 at 4, 8, 12
+//   2 scores     2660        copied whole (exactly 2660 bytes), then in each of the 95 rows of
+//                            28 bytes swap32 at 20 and 24
+//   3 users      32 x 188    copy 0..10; swap32 at 12..44, 52, 56, 60 and 64..184; swap16 at 50
+//   4 careers    10 x 3208   swap32 at 12..24; copy 28..45; six tournament blocks at 52 + 260t of
+//                            16 slots at + 16s: swap16 +0, +2, swap32 +4, +8, copy +12..+14; copy
+//                            1608; swap32 at 1612, 1616, 1620; the team record at 1636 as in 5;
+//                            five player blocks at 1748 + 292k copied, then swap16 at +0,
+//                            +66..+116 and +150..+290
+//   5 teams      10 x 112    copied, then swap16 at 0 and 98..110
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "kovo_assets/save.hpp"
+
+namespace kovo_game::original_save {
+
+// --- The GameCube save ---
+
+// A validated GameCube save's sections in the PlayStation 2 layout. Sections shorter than the
+// offsets they are read at are refused: "GameCube save section {i} has {n} bytes; {m} needed",
+// "GameCube save scores are {n} bytes, not 2660"; a section the reader refuses fails with its
+// text.
+[[nodiscard]] kovo_base::Result<kovo_assets::save::Ps2Save> gamecube_scalar_fields(
+    const kovo_assets::save::GciSave& save);
+// The same over the six sections as given.
+[[nodiscard]] kovo_base::Result<kovo_assets::save::Ps2Save> rebuild_sections(
+    std::span<const std::span<const std::uint8_t>, 6> sections);
+// One created-team record (112 bytes each way).
+void team_scalars(std::span<const std::uint8_t> gamecube, std::span<std::uint8_t> ps2);
+
+// --- Texts ---
+
+// A text field of the console's records: the bytes up to the first 0 (or the whole field), each
+// byte the character of that code, white space trimmed at both ends.
+[[nodiscard]] std::string text(std::span<const std::uint8_t> bytes, std::size_t length);
+
+// --- The default record tables ---
+
+inline constexpr std::uint32_t DEFAULT_SCORES_ADDRESS = 0x45E2D0;
+inline constexpr std::uint32_t DEFAULT_SCORES_WORDS = 665;
+inline constexpr std::size_t SCORE_ROW = 28;
+inline constexpr std::size_t SCORE_ROWS = 95;
+
+// The 2660 bytes of the console game's default scores section, read from its executable; none
+// when the words cannot be read.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> default_score_bytes(std::span<const std::uint8_t> executable);
+// The ordering key of a legend or win row: the share of games won, in thousandths, from the two
+// 32-bit counts at +20 and +24; 2147483647 for a row with no games and no wins.
+[[nodiscard]] std::int32_t ratio_key(std::span<const std::uint8_t> row);
+// The ordering key of a high-score row: the signed value at +20.
+[[nodiscard]] std::int32_t value_key(std::span<const std::uint8_t> row);
+// How the console's sort compares two rows by their keys: negative puts a first, positive b, 0
+// equal (key(b) - key(a) in wrapping 32-bit arithmetic: both order from the highest key down).
+[[nodiscard]] std::int32_t compare_keys(std::int32_t a, std::int32_t b);
+
+}  // namespace kovo_game::original_save

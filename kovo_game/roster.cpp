@@ -1,0 +1,264 @@
+#include "kovo_game/roster.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "kovo_assets/db/roster_mod.hpp"
+#include "kovo_assets/db/table.hpp"
+#include "kovo_assets/roster_rules.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_game::roster {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace db = kovo_assets::db;
+namespace roster_edits = kovo_assets::roster_edits;
+namespace roster_share = kovo_assets::roster_share;
+namespace roster_rules = kovo_assets::roster_rules;
+using kovo_base::error::Error;
+
+tl::unexpected<Error> failure(std::string text) { return kovo_base::fail(Error::text(std::move(text))); }
+tl::unexpected<Error> shown(const Error& e) { return failure(e.to_string()); }
+
+std::string system_text(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// A regular file whole, its size checked on the opened file first; an open that does not wait on
+// a pipe put in the file's place.
+kovo_base::Result<std::string> read_text(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return failure(path.string() + ": " + system_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return failure(path.string() + ": " + system_text(errno));
+  if (S_ISDIR(st.st_mode)) return failure(path.string() + ": " + system_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return failure(path.string() + ": not a regular file");
+  // Far past any roster: a file this large is not one, and reading it would only cost memory.
+  if (static_cast<std::uintmax_t>(st.st_size) > MAX_ROSTER_FILE) {
+    return failure(path.string() + ": larger than 4 MiB, more than any roster file holds");
+  }
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failure(path.string() + ": " + system_text(errno));
+    if (got == 0) break;  // the file shrank since it was measured
+    done += static_cast<std::size_t>(got);
+  }
+  text.resize(done);
+  return text;
+}
+
+const DiscTables& disc_tables(const Known& known) {
+  static const DiscTables none;
+  return known.disc ? *known.disc : none;
+}
+
+}  // namespace
+
+// --- The roster this run started from ---
+
+kovo_base::Result<Original> Original::read(setup::Disc& disc) {
+  auto players_table = db::Table::read(disc.iso, db::PLAYERS_PATH);
+  if (!players_table) return shown(players_table.error());
+  auto teams_table = db::Table::read(disc.iso, db::TEAMS_PATH);
+  if (!teams_table) return shown(teams_table.error());
+  auto known = std::make_shared<Known>();
+  if (const auto folder = db::roster_override()) {
+    auto lists = db::roster_mod_tables(*folder, db::DiscTables{*players_table, *teams_table});
+    if (!lists) return shown(lists.error());
+    auto id = db::roster_mod_id(*folder);
+    if (!id) return shown(id.error());
+    known->mods.push_back(ModTables{std::move(lists->players), std::move(lists->teams), *id});
+  }
+  auto players = db::parse_players(*players_table);
+  if (!players) return shown(players.error());
+  auto teams = db::parse_teams(*teams_table);
+  if (!teams) return shown(teams.error());
+  known->disc = DiscTables{std::move(*players), std::move(*teams)};
+  known->trust = true;
+  return Original{std::move(known)};
+}
+
+std::shared_ptr<const Known> Original::for_server() const {
+  auto copy = std::make_shared<Known>(*known);
+  copy->trust = false;
+  return copy;
+}
+
+// --- Start-up ---
+
+kovo_base::Result<fs::path> use_roster_db(const fs::path& folder) {
+  const auto found = db::find_roster_dir(folder);
+  if (!found) {
+    return failure(fmt::format("--roster-db: no {} in {} or its database folders", db::ROSTER_PLAYERS_FILE,
+                               folder.string()));
+  }
+  if (auto installed = db::set_roster_override(*found); !installed) {
+    return failure("--roster-db: " + installed.error().to_string());
+  }
+  return *found;
+}
+
+kovo_base::Result<void> use_roster(const fs::path& path) {
+  KOVO_TRY(const std::string text, read_text(path));
+  auto file = roster_edits::RosterFile::parse(text);
+  if (!file) return shown(file.error());
+  const bool mod_installed = db::roster_override().has_value();
+  if (const auto wants_mod = file->wants_mod()) {
+    if (!*wants_mod && mod_installed) {
+      return failure(path.string() + "; was made on the original roster: start without --roster-db");
+    }
+    if (*wants_mod && !mod_installed) {
+      return failure(path.string() + " was made on the " + *file->base +
+                     " roster: start with --roster-db <its folder>");
+    }
+  }
+  roster_edits::set(std::move(*file));
+  return {};
+}
+
+kovo_base::Result<std::vector<std::string>> with_created(setup::Disc& disc,
+                                                         std::map<std::size_t, roster_edits::Created> created) {
+  const auto file = roster_edits::active();
+  if (!file) return std::vector<std::string>();
+  if (file->uses_created()) {
+    if (disc.players.size() <= roster_edits::CREATE_A_PLAYER_RECORD) return failure("no create-a-player record");
+    roster_edits::set_created(std::move(created));
+    KOVO_TRY_VOID(reload(disc));
+  }
+  std::vector<std::string> notes = roster_edits::notes();
+  std::string suffix;
+  for (const db::Team& t : disc.teams) {
+    if (t.tag == "Custom Roster") {
+      suffix = "; team select: " + t.full_name();
+      break;
+    }
+  }
+  notes.push_back(fmt::format("{} players from roster.json{}", file->players.size(), suffix));
+  return notes;
+}
+
+// --- Reading the tables again ---
+
+kovo_base::Result<void> reload(setup::Disc& disc) {
+  auto players = db::players(disc.iso);
+  if (!players) return shown(players.error());
+  disc.players = std::move(*players);
+  auto teams = db::teams(disc.iso);
+  if (!teams) return shown(teams.error());
+  disc.teams = std::move(*teams);
+  return {};
+}
+
+// --- Online ---
+
+std::map<std::size_t, std::size_t> roster_sources(const roster_edits::RosterFile& file) {
+  std::map<std::size_t, std::size_t> out;
+  const auto records = file.records();
+  for (std::size_t i = 0; i < file.players.size(); ++i) {
+    const auto id = roster_edits::CharId::parse(file.players[i].character);
+    if (!id || id->is_gamecube()) continue;
+    const std::uint64_t source = id->game == roster_edits::CharId::Game::Created
+                                     ? (id->number >= 240 ? 240 : roster_edits::CREATE_A_PLAYER_RECORD + id->number)
+                                     : id->number;
+    if (source >= 240) continue;
+    out[static_cast<std::size_t>(records[i])] = static_cast<std::size_t>(source);
+  }
+  return out;
+}
+
+kovo_base::Result<roster_share::SharedRoster> shared_roster(setup::Disc& disc, const Known& known) {
+  auto players = db::players(disc.iso);
+  if (!players) return shown(players.error());
+  auto teams = db::teams(disc.iso);
+  if (!teams) return shown(teams.error());
+  std::map<std::size_t, std::size_t> sources;
+  if (const auto file = roster_edits::active()) sources = roster_sources(*file);
+  std::optional<std::array<std::uint8_t, 32>> digest;
+  if (!known.mods.empty()) digest = known.mods.front().id;
+  // Measured against the disc's own tables, also under a mod: the digest names the mod.
+  const DiscTables& base = disc_tables(known);
+  return roster_share::SharedRoster::diff(digest, base.players, base.teams, *players, *teams, roster_edits::applied(),
+                                          roster_edits::created_moves(), sources);
+}
+
+kovo_base::Result<std::vector<std::uint8_t>> match_roster(setup::Disc& disc, const Original& original,
+                                                          std::span<const db::Player> players) {
+  KOVO_TRY(roster_share::SharedRoster shared, shared_roster(disc, *original.known));
+  roster_share::MatchRoster match{std::move(shared), std::vector<db::Player>(players.begin(), players.end())};
+  auto packed = match.pack();
+  if (!packed) return shown(packed.error());
+  return std::move(*packed);
+}
+
+std::optional<std::string> host_check(setup::Disc& disc, const Original& original) {
+  const Known& known = *original.known;
+  auto shared = shared_roster(disc, known);
+  if (!shared) return "This roster cannot be played online: " + shared.error().to_string();
+  const DiscTables& own = disc_tables(known);
+  const std::vector<db::Player>& base = known.mods.empty() ? own.players : known.mods.front().players;
+  const roster_rules::Tables tables{std::span<const db::Player>(own.players), own.teams,
+                                    std::span<const db::Player>(base), roster_rules::Limits::from_players(base)};
+  const auto problems = roster_rules::check_shared(*shared, tables);
+  if (problems.empty()) return std::nullopt;
+  std::vector<std::string> texts;
+  texts.reserve(problems.size());
+  for (const auto& p : problems) texts.push_back(p.to_string());
+  return refusal(texts);
+}
+
+std::string refusal(std::span<const std::string> problems) {
+  std::string out = "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): ";
+  for (std::size_t k = 0; k < problems.size() && k < 3; ++k) {
+    if (k != 0) out += "; ";
+    out += problems[k];
+  }
+  if (problems.size() > 3) out += fmt::format(" (and {} more)", problems.size() - 3);
+  return out;
+}
+
+kovo_base::Result<void> install_match_roster(setup::Disc& disc, const Original& original,
+                                             const std::optional<roster_share::MatchRoster>& accepted) {
+  roster_share::SharedRoster roster;
+  if (accepted) {
+    roster = accepted->shared;
+  } else {
+    // The disc's own tables, shared as they are.
+    const DiscTables& own = disc_tables(*original.known);
+    roster.player_count = static_cast<std::uint16_t>(own.players.size());
+    roster.team_count = static_cast<std::uint16_t>(own.teams.size());
+  }
+  if (const auto installed = roster_edits::shared(); installed && *installed == roster) return {};
+  roster_edits::set_shared(std::move(roster));
+  return reload(disc);
+}
+
+kovo_base::Result<void> drop_match_roster(setup::Disc& disc) {
+  if (!roster_edits::shared()) return {};
+  roster_edits::set_shared(std::nullopt);
+  return reload(disc);
+}
+
+void make_room_for_created(std::vector<db::Player>& players, std::span<const std::uint8_t> slots) {
+  std::size_t needed = 0;
+  for (std::size_t slot : slots) needed = std::max(needed, slot + roster_edits::CREATE_A_PLAYER_RECORD + 1);
+  if (players.size() <= roster_edits::CREATE_A_PLAYER_RECORD) return;
+  while (players.size() < needed) {
+    db::Player copy = players[roster_edits::CREATE_A_PLAYER_RECORD];
+    copy.index = players.size();
+    players.push_back(std::move(copy));
+  }
+}
+
+}  // namespace kovo_game::roster
