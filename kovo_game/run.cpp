@@ -9,10 +9,10 @@
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "engine/sdl/devices.hpp"
-#include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/pads.hpp"
+#include "kovo_game/roster.hpp"
 #include "kovo_game/script.hpp"
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup.hpp"
@@ -43,19 +43,6 @@ std::optional<fs::path> option_or_env(const std::optional<fs::path>& option, con
   const char* value = std::getenv(variable);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return fs::path(value);
-}
-
-kovo_base::Result<void> use_roster_db(const fs::path& folder) {
-  const auto found = kovo_assets::db::find_roster_dir(folder);
-  if (!found) {
-    return failure("--roster-db: no " + std::string(kovo_assets::db::ROSTER_PLAYERS_FILE) + " in " +
-                   folder.string() + " or its database folders");
-  }
-  if (auto installed = kovo_assets::db::set_roster_override(*found); !installed) {
-    return failure("--roster-db: " + installed.error().to_string());
-  }
-  say("roster: tables from " + found->string());
-  return {};
 }
 
 // --teams, or the first two teams of the table that have three players.
@@ -146,7 +133,10 @@ kovo_base::Result<void> run(const GameArgs& args) {
   if (!iso) return failure(image.string() + ": " + iso.error().to_string());
 
   // 3 to 6: the optional sources.
-  if (auto folder = option_or_env(args.roster_db, "KOVO_ROSTER_DB")) KOVO_TRY_VOID(use_roster_db(*folder));
+  if (auto folder = option_or_env(args.roster_db, "KOVO_ROSTER_DB")) {
+    KOVO_TRY(const fs::path found, roster::use_roster_db(*folder));
+    say("roster: tables from " + found.string());
+  }
   for (const auto& [option, path] : {std::pair{"--v3", option_or_env(args.v3_disc, "KOVO_V3_GC")},
                                      std::pair{"--v1", option_or_env(args.v1_disc, "KOVO_V1_GC")}}) {
     if (path) {
@@ -154,7 +144,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
           ": GameCube disc import is not built yet; GameCube characters keep their Vexo. 2 stand-ins");
     }
   }
-  if (option_or_env(args.roster, "KOVO_ROSTER")) return failure("--roster: roster files are not built yet");
+  if (auto file = option_or_env(args.roster, "KOVO_ROSTER")) KOVO_TRY_VOID(roster::use_roster(*file));
   if (auto pack = option_or_env(args.hires, "KOVO_HIRES")) {
     say("--hires " + pack->string() + ": the HD texture pack is not used yet");
   }
@@ -165,6 +155,14 @@ kovo_base::Result<void> run(const GameArgs& args) {
   // 9: the console-save import (8, the save itself, waits for the story save).
   if (!args.import_save && args.convert_save) return failure("--convert-save needs --import-save");
   if (args.import_save) return failure("console-save import is not built yet");
+
+  // 13, 16, 17: the roster file's notes (no save is loaded yet, so it brings no created
+  // players), the roster this run started from and whether it may host online.
+  KOVO_TRY(const std::vector<std::string> notes, roster::with_created(disc, {}));
+  for (const std::string& note : notes) say("roster: " + note);
+  KOVO_TRY(roster::Original original, roster::Original::read(disc));
+  roster::HostCheck host_check{roster::host_check(disc, original)};
+  if (host_check.refusal) say("roster: not for hosting online: " + *host_check.refusal);
 
   // 18 to 20: teams, set-up and dice.
   KOVO_TRY(setup::MatchSetup match, match_setup_for(args, disc));
@@ -184,6 +182,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(engine::AmbientLight{engine::Color::white(), AMBIENT_BRIGHTNESS});
   app.insert_resource(engine::FixedTime::from_hz(60.0));
   app.insert_resource(std::move(disc));
+  app.insert_resource(std::move(original));
+  app.insert_resource(std::move(host_check));
   app.insert_resource(setup::DiscPath{image});
   app.insert_resource(std::move(match));
   app.insert_resource(std::move(session));

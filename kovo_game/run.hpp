@@ -6,13 +6,16 @@
 //   3      --roster-db / KOVO_ROSTER_DB: the roster-mod override, "roster: tables from <folder>"
 //   4      --v3, --v1 / KOVO_V3_GC, KOVO_V1_GC: a warning ("GameCube disc import is not built
 //          yet"); the start goes on
-//   5      --roster / KOVO_ROSTER: fails, "--roster: roster files are not built yet"
+//   5      --roster / KOVO_ROSTER: the roster file installed
 //   6      --hires / KOVO_HIRES: a warning ("the HD texture pack is not used yet")
 //   7      the disc's tables, texts and ball
 //   8      the save: skipped (--save is accepted and unused)
 //   9      --convert-save needs --import-save; --import-save fails ("console-save import is not
 //          built yet")
-//   10-17  motion data, the save's contents and rosters: skipped
+//   10-12  motion data and the save's contents: skipped
+//   13     the roster file's notes ("roster: <note>"); no save brings created players yet
+//   14, 15 the save's repairs and created players and teams: skipped
+//   16, 17 the original roster and the host check ("roster: not for hosting online: <why>")
 //   18-20  the two teams, the match set-up (difficulty easy, as for a save without options),
 //          the run's dice
 //   21     --level2-at fails ("--level2-at: the School's game is not built yet")

@@ -31,6 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using kovo_testkit::TempDir;
 
+constexpr std::string_view HOST_WARNING = "roster: not for hosting online: ";
+
 fs::path built_program() { return fs::read_symlink("/proc/self/exe").parent_path() / "kovo-game"; }
 
 struct Outcome {
@@ -158,6 +160,7 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
       .write(dir.path() / "bare.iso");
   auto sample = kovo_testkit::SamplePrimaryDisc::make();
   const fs::path disc = sample.write(dir.path() / "disc.iso");
+  std::ofstream(dir.path() / "created.json") << R"({"players": [{"character": "created:0", "slot": 0}]})";
   struct Case {
     std::vector<std::string> args;
     std::string starts;
@@ -169,15 +172,19 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
            {{"--iso", disc.string(), "--teams", "Gulls,Nobody"},
             "error: no team called \"Nobody\" with three players"},
            {{"--iso", disc.string(), "--roster"}, "--roster needs a value"},
-           {{"--iso", disc.string(), "--roster", "r.json"},
-            "error: --roster: roster files are not built yet"},
+           {{"--iso", disc.string(), "--roster", "r.json"}, "error: r.json: No such file or directory"},
+           {{"--iso", disc.string(), "--roster", "created.json"}, "error: no create-a-player record"},
            {{"--iso", disc.string(), "--convert-save"}, "error: --convert-save needs --import-save"},
            {{"--iso", disc.string(), "--host"}, "error: online play is not built yet"},
        }) {
     const Outcome r = run({.args = c.args, .folder = dir.path()});
     EXPECT_EQ(r.exit_code, c.starts.starts_with("error: ") ? 1 : 2) << c.starts;
-    EXPECT_TRUE(r.err.starts_with(c.starts)) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // The sample disc's seven players may not host online: starts that get past the roster's
+    // checks say so first.
+    std::string err = r.err;
+    if (err.starts_with(HOST_WARNING)) err = err.substr(err.find('\n') + 1);
+    EXPECT_TRUE(err.starts_with(c.starts)) << r.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.err;
   }
 }
 
@@ -196,9 +203,16 @@ TEST(Program, WithNoDiscAnywhereSaysWhereToPutIt) {
 
 TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   TempDir dir;
-  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
-  const Outcome r = run({.args = {"--iso", disc.string(), "--screenshot", "out.png", "--at-real", "--at",
-                                  "0.5", "--hires", "pack", "--v3", "v3.iso"},
+  const auto sample = kovo_testkit::SamplePrimaryDisc::make();
+  const fs::path disc = sample.write(dir.path() / "disc.iso");
+  // A roster mod of the disc's own player table, and a roster file on top of it.
+  fs::create_directories(dir.path() / "mod" / "database");
+  const auto players = sample.database.players.bytes();
+  std::ofstream(dir.path() / "mod" / "database" / "xdbplyr.adf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(players.data()), static_cast<std::streamsize>(players.size()));
+  std::ofstream(dir.path() / "roster.json") << R"({"players": [{"character": "vexo2:1", "slot": 0}]})";
+  const Outcome r = run({.args = {"--iso", disc.string(), "--screenshot", "out.png", "--at-real", "--at", "0.5",
+                                  "--hires", "pack", "--v3", "v3.iso", "--roster-db", "mod", "--roster", "roster.json"},
                          .folder = dir.path(),
                          .opens_window = true});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -206,6 +220,9 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   EXPECT_NE(r.err.find("--hires pack: the HD texture pack is not used yet\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--v3 v3.iso: GameCube disc import is not built yet"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("starting at the Loading screen"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.starts_with("roster: tables from mod/database\n")) << r.err;
+  EXPECT_NE(r.err.find("\nroster: 1 players from roster.json\n" + std::string(HOST_WARNING)), std::string::npos)
+      << r.err;
   std::ifstream in(dir.path() / "out.png", std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   const auto picture = engine::read_png(bytes);
