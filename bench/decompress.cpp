@@ -1,6 +1,11 @@
-// Unpacking speed of RefPack and LZARI over the same 4 MiB of compressible data, beside zlib's
-// raw inflate of that data in the same run. Each reports output bytes per second and the ratio.
+// Unpacking speed of RefPack and LZARI beside zlib's raw inflate of the same bytes, measured in
+// the same loop: each case decodes its stream and inflates the DEFLATE form of the same plaintext
+// into a fresh vector, then reports both rates and kovo's over zlib's as "ratio" (above 1: faster
+// than zlib). The cases are the shapes that matter for match loading: mixed table data, text whose
+// every copy overlaps its own output, and runs of one byte.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,39 +38,6 @@ const std::vector<std::uint8_t>& plain() {
   return data;
 }
 
-void report(benchmark::State& state, std::size_t packed) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain().size()));
-  state.counters["ratio"] = static_cast<double>(plain().size()) / static_cast<double>(packed);
-}
-
-void BM_RefpackUnpack(benchmark::State& state) {
-  static const std::vector<std::uint8_t> packed = kovo_testkit::refpack_pack(plain()).bytes;
-  for (auto _ : state) {
-    auto out = kovo_assets::refpack::unpack(packed);
-    if (!out || out->size() != plain().size()) {
-      state.SkipWithError("RefPack unpack failed");
-      return;
-    }
-    benchmark::DoNotOptimize(out);
-  }
-  report(state, packed.size());
-}
-BENCHMARK(BM_RefpackUnpack)->Unit(benchmark::kMillisecond);
-
-void BM_LzariDecode(benchmark::State& state) {
-  static const std::vector<std::uint8_t> packed = kovo_testkit::lzari_pack(plain());
-  for (auto _ : state) {
-    auto out = kovo_assets::lzari::decode(packed, plain().size());
-    if (!out || out->size() != plain().size()) {
-      state.SkipWithError("LZARI decode failed");
-      return;
-    }
-    benchmark::DoNotOptimize(out);
-  }
-  report(state, packed.size());
-}
-BENCHMARK(BM_LzariDecode)->Unit(benchmark::kMillisecond);
-
 // Raw DEFLATE both ways (window bits -15): no zlib header and no Adler-32 over the output, which
 // neither RefPack nor LZARI has either.
 std::vector<std::uint8_t> raw_deflate(const std::vector<std::uint8_t>& data) {
@@ -95,22 +67,134 @@ bool raw_inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8
   return whole;
 }
 
-void BM_ZlibInflate(benchmark::State& state) {
-  static const std::vector<std::uint8_t> packed = raw_deflate(plain());
-  if (packed.empty()) {
+using Bytes = std::vector<std::uint8_t>;
+
+// Mixed data: the table text with blocks of noise between, about 3:1 under RefPack.
+Bytes mixed(std::size_t size) {
+  std::mt19937 rng(77);
+  Bytes out;
+  out.reserve(size);
+  const Bytes& text = plain();
+  std::size_t at = 0;
+  while (out.size() < size) {
+    const std::size_t n = 2048 + rng() % 4096;
+    for (std::size_t k = 0; k < n && out.size() < size; ++k) out.push_back(text[(at + k) % text.size()]);
+    at += n;
+    for (std::size_t k = 0, noise = 200 + rng() % 600; k < noise && out.size() < size; ++k) {
+      out.push_back(static_cast<std::uint8_t>(rng()));
+    }
+  }
+  return out;
+}
+
+// Text that repeats a short line, so every copy reaches back less than its own length.
+Bytes repetitive_text(std::size_t size) {
+  const std::string line = "rebound, block, steal: the court is ours tonight\n";
+  Bytes out;
+  while (out.size() < size) out.push_back(static_cast<std::uint8_t>(line[out.size() % line.size()]));
+  return out;
+}
+
+// Runs of one byte, 50 to 1000 long: copies from one byte back.
+Bytes byte_runs(std::size_t size) {
+  std::mt19937 rng(5);
+  Bytes out;
+  while (out.size() < size) {
+    const auto b = static_cast<std::uint8_t>(rng());
+    for (std::size_t k = 0, n = 50 + rng() % 951; k < n && out.size() < size; ++k) out.push_back(b);
+  }
+  return out;
+}
+
+struct Case {
+  Bytes plain;
+  Bytes packed;   // kovo's stream
+  Bytes deflated; // the same plaintext as raw DEFLATE
+  std::function<std::size_t(const Bytes&)> decode;  // bytes decoded, 0 on failure
+};
+
+Case refpack_case(Bytes data) {
+  Case c{.plain = std::move(data)};
+  c.packed = kovo_testkit::refpack_pack(c.plain).bytes;
+  c.decode = [](const Bytes& packed) {
+    auto out = kovo_assets::refpack::unpack(packed);
+    benchmark::DoNotOptimize(out);
+    return out ? out->size() : 0;
+  };
+  return c;
+}
+
+Case lzari_case(Bytes data) {
+  Case c{.plain = std::move(data)};
+  c.packed = kovo_testkit::lzari_pack(c.plain);
+  const std::size_t length = c.plain.size();
+  c.decode = [length](const Bytes& packed) {
+    auto out = kovo_assets::lzari::decode(packed, length);
+    benchmark::DoNotOptimize(out);
+    return out ? out->size() : 0;
+  };
+  return c;
+}
+
+void run_case(benchmark::State& state, const Case& c) {
+  if (c.deflated.empty()) {
     state.SkipWithError("deflate failed");
     return;
   }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration kovo{}, zlib{};
   for (auto _ : state) {
-    std::vector<std::uint8_t> out(plain().size());
-    if (!raw_inflate(packed, out)) {
+    const auto t0 = Clock::now();
+    if (c.decode(c.packed) != c.plain.size()) {
+      state.SkipWithError("decode failed");
+      return;
+    }
+    const auto t1 = Clock::now();
+    Bytes out(c.plain.size());
+    if (!raw_inflate(c.deflated, out)) {
       state.SkipWithError("inflate failed");
       return;
     }
     benchmark::DoNotOptimize(out);
+    kovo += t1 - t0;
+    zlib += Clock::now() - t1;
   }
-  report(state, packed.size());
+  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(c.plain.size());
+  const double kovo_s = std::chrono::duration<double>(kovo).count();
+  const double zlib_s = std::chrono::duration<double>(zlib).count();
+  state.counters["kovo_MBps"] = bytes / kovo_s / 1e6;
+  state.counters["zlib_MBps"] = bytes / zlib_s / 1e6;
+  state.counters["ratio"] = zlib_s / kovo_s;
+  state.counters["packing"] = static_cast<double>(c.plain.size()) / static_cast<double>(c.packed.size());
 }
-BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+
+const Case& with_deflate(Case& c) {
+  if (c.deflated.empty()) c.deflated = raw_deflate(c.plain);
+  return c;
+}
+
+void BM_RefpackMixed12MiB(benchmark::State& state) {
+  static Case c = refpack_case(mixed(std::size_t{12} << 20));
+  run_case(state, with_deflate(c));
+}
+BENCHMARK(BM_RefpackMixed12MiB)->Unit(benchmark::kMillisecond);
+
+void BM_RefpackRepetitiveText300KB(benchmark::State& state) {
+  static Case c = refpack_case(repetitive_text(300000));
+  run_case(state, with_deflate(c));
+}
+BENCHMARK(BM_RefpackRepetitiveText300KB)->Unit(benchmark::kMicrosecond);
+
+void BM_RefpackByteRuns200KB(benchmark::State& state) {
+  static Case c = refpack_case(byte_runs(200000));
+  run_case(state, with_deflate(c));
+}
+BENCHMARK(BM_RefpackByteRuns200KB)->Unit(benchmark::kMicrosecond);
+
+void BM_LzariMixed4MiB(benchmark::State& state) {
+  static Case c = lzari_case(mixed(std::size_t{4} << 20));
+  run_case(state, with_deflate(c));
+}
+BENCHMARK(BM_LzariMixed4MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Disc image reader speed: opening and indexing a disc of 10,000 files in 500 folders, and reading a
-// 64 MiB file through Iso::read against a plain POSIX read() of the same bytes of the same image
-// file into a buffer pre-faulted as Iso::read pre-faults its own. The "ratio" counter of Read64MiB_IsoOverPosix is Iso::read time over read() time; the goal
-// is at most 1.10.
+// Disc image reader speed: opening and indexing a disc of 10,000 files in 500 folders, reading all of
+// them against pread() of their extents, and reading a 64 MiB file through Iso::read against a
+// plain POSIX read() of the same bytes into a buffer pre-faulted as Iso::read pre-faults its own.
+// The "ratio" counters are Iso::read time over the plain call's; the goal is at most 1.05.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -190,5 +190,52 @@ void Read64MiB_IsoOverPosix(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(iso_time.count()) / static_cast<double>(posix_time.count());
 }
 BENCHMARK(Read64MiB_IsoOverPosix)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Every file of the 10,000-file image through Iso::read against pread() of the same extents into
+// fresh buffers of their size, alternating as above.
+void ReadAll10000Files_IsoOverPread(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  auto iso = open_or_skip(state, images().many);
+  if (!iso) return;
+  const int fd = ::open(images().many.c_str(), O_RDONLY);
+  if (fd < 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  Clock::duration iso_time{}, pread_time{};
+  bool iso_first = true;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const bool through_iso = (k == 0) == iso_first;
+      const auto t0 = Clock::now();
+      bool read = true;
+      for (const auto& [path, file] : iso->files()) {
+        if (through_iso) {
+          auto data = iso->read(path);
+          read = read && data && data->size() == file.size;
+          if (data) benchmark::DoNotOptimize(data->data());
+        } else {
+          std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[file.size]);
+          const auto at = static_cast<off_t>(std::uint64_t{file.sector} * kovo_assets::iso::SECTOR_SIZE);
+          read = read && ::pread(fd, data.get(), file.size, at) == static_cast<ssize_t>(file.size);
+          benchmark::DoNotOptimize(data.get());
+        }
+      }
+      if (!read) {
+        state.SkipWithError(through_iso ? "Iso::read failed" : "pread() failed");
+        ::close(fd);
+        return;
+      }
+      (through_iso ? iso_time : pread_time) += Clock::now() - t0;
+    }
+    iso_first = !iso_first;
+  }
+  ::close(fd);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["iso_ms"] = std::chrono::duration<double, std::milli>(iso_time).count() / n;
+  state.counters["pread_ms"] = std::chrono::duration<double, std::milli>(pread_time).count() / n;
+  state.counters["ratio"] = static_cast<double>(iso_time.count()) / static_cast<double>(pread_time.count());
+}
+BENCHMARK(ReadAll10000Files_IsoOverPread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -21,7 +21,6 @@ namespace kovo_assets::iso {
 
 namespace {
 
-constexpr std::size_t BUFFER_SIZE = 8192;
 constexpr std::uint64_t DESCRIPTOR_OFFSET = 16 * std::uint64_t{SECTOR_SIZE};
 constexpr std::size_t ROOT_RECORD = 156;
 constexpr std::size_t RECORD_MIN = 33;
@@ -61,9 +60,10 @@ struct ImageReader::Impl {
 
 namespace {
 
-// The image file behind an 8192-byte buffer. Small reads (directory records, archive headers)
-// are served from the buffer; a read at least as large as the buffer goes straight into the
-// caller's memory, so a whole movie or archive costs what a plain read() of it costs.
+// The image file, read with pread at absolute offsets straight into the caller's memory: every
+// read is whole extents (a file, a range of one, a directory), so a small file costs one system
+// call of its own size and a large one what a plain read() of it costs. No position or buffer is
+// kept, so concurrent reads do not disturb each other.
 class FileSource final : public ImageReader::Impl {
  public:
   FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -75,32 +75,16 @@ class FileSource final : public ImageReader::Impl {
 
   Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t done = 0;
-    if (offset >= buffer_start_ && offset - buffer_start_ < buffer_len_) {
-      const std::size_t skip = static_cast<std::size_t>(offset - buffer_start_);
-      done = std::min(out.size(), buffer_len_ - skip);
-      std::memcpy(out.data(), buffer_.data() + skip, done);
-    }
     while (done < out.size()) {
-      const std::uint64_t at = offset + done;
-      const std::size_t rest = out.size() - done;
-      if (rest >= BUFFER_SIZE) {
-        KOVO_TRY(std::size_t got, pread_some(out.data() + done, rest, at));
-        done += got;
-        continue;
-      }
-      KOVO_TRY(std::size_t got, pread_some(buffer_.data(), BUFFER_SIZE, at));
-      buffer_start_ = at;
-      buffer_len_ = got;
-      const std::size_t take = std::min(rest, got);
-      std::memcpy(out.data() + done, buffer_.data(), take);
-      done += take;
+      KOVO_TRY(std::size_t got, pread_some(out.data() + done, out.size() - done, offset + done));
+      done += got;
     }
     return {};
   }
 
  private:
   // One read of up to `n` bytes at `at`; at least one byte, or an error (end of file included).
-  Result<std::size_t> pread_some(std::uint8_t* dst, std::size_t n, std::uint64_t at) {
+  Result<std::size_t> pread_some(std::uint8_t* dst, std::size_t n, std::uint64_t at) const {
     for (;;) {
       const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(at));
       if (got > 0) return static_cast<std::size_t>(got);
@@ -111,9 +95,6 @@ class FileSource final : public ImageReader::Impl {
 
   int fd_;
   std::uint64_t size_;
-  std::array<std::uint8_t, BUFFER_SIZE> buffer_{};
-  std::uint64_t buffer_start_ = 0;
-  std::size_t buffer_len_ = 0;
 };
 
 class MemorySource final : public ImageReader::Impl {

@@ -16,8 +16,8 @@
 // Canonical paths are "/" + upper-case ASCII components joined by "/", e.g. /FE/XAFESCRN.BIN.
 // Lookups accept any letter case and any number of leading slashes (see normalise()).
 //
-// Threads: an Iso has one file position. A thread that reads the disc opens its own Iso on the
-// same image file rather than sharing one.
+// Threads: reads go to absolute offsets of the image (pread) and change nothing in the Iso, so
+// once opened one Iso may be shared by threads for reads (read, read_range, read_at).
 #pragma once
 
 #include <cstdint>
@@ -43,8 +43,8 @@ struct IsoFile {
   friend bool operator==(const IsoFile&, const IsoFile&) = default;
 };
 
-// A seekable byte source behind an 8192-byte read buffer: the image file, or (for tests and
-// fuzzing) image bytes held in memory. Reads past the end of the source are Io errors.
+// A byte source read at absolute offsets: the image file, or (for tests and fuzzing) image bytes
+// held in memory. Reads past the end of the source are Io errors.
 class ImageReader {
  public:
   [[nodiscard]] static Result<ImageReader> open_file(const std::filesystem::path& path);

@@ -15,6 +15,20 @@ constexpr std::size_t kZeroBitsPastEnd = 32;
 constexpr std::size_t kFirstReservationFloor = std::size_t{1} << 20;
 constexpr std::size_t kFirstReservationPerInputByte = 64;
 
+// The smallest index in 1..size-1 whose cumulative frequency is at most `x` (the tables
+// descend to 0 at their last index, so one always exists). Branch-free halving: the comparisons
+// depend on the coded data and would be mispredicted half the time.
+template <std::size_t N>
+std::size_t first_at_most(const std::array<std::uint32_t, N>& cum, std::uint32_t x) {
+  std::size_t base = 1, n = N - 1;
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base = cum[base + half] > x ? base + half : base;
+    n -= half;
+  }
+  return base + (cum[base] > x ? 1 : 0);
+}
+
 }  // namespace
 
 Decoder::Decoder(std::span<const std::uint8_t> input) : input_(input) {
@@ -55,9 +69,12 @@ bool Decoder::next_bit(std::uint64_t& bit) {
 }
 
 Result<void> Decoder::interval(std::uint64_t cum_low, std::uint64_t cum_high, std::uint64_t total) {
-  const std::uint64_t range = high_ - low_;
-  high_ = low_ + range * cum_high / total;
-  low_ = low_ + range * cum_low / total;
+  // The interval is at most 2^17 wide and both models' totals stay below 2^15, so the products
+  // fit 32 bits and the narrower division gives the same quotients, faster.
+  const auto range = static_cast<std::uint32_t>(high_ - low_);
+  const auto t = static_cast<std::uint32_t>(total);
+  high_ = low_ + range * static_cast<std::uint32_t>(cum_high) / t;
+  low_ = low_ + range * static_cast<std::uint32_t>(cum_low) / t;
   for (;;) {
     if (low_ >= kQ2) {
       value_ -= kQ2;
@@ -73,12 +90,23 @@ Result<void> Decoder::interval(std::uint64_t cum_low, std::uint64_t cum_high, st
     low_ += low_;
     high_ += high_;
     std::uint64_t bit = 0;
-    if (!next_bit(bit)) return fail(error::Error::format("truncated MAX LZARI stream"));
+    if (const std::size_t byte = bit_pos_ >> 3; byte < input_.size()) {
+      bit = (input_[byte] >> (7 - (bit_pos_ & 7))) & 1;
+      ++bit_pos_;
+    } else if (!next_bit(bit)) {
+      return fail(error::Error::format("truncated MAX LZARI stream"));
+    }
     // Unsigned arithmetic: a value that left the interval on damaged input wraps harmlessly
     // and is refused by the next interval check.
     value_ = 2 * value_ + bit;
   }
   return {};
+}
+
+std::uint32_t Decoder::scaled_value(std::uint32_t total) const {
+  // After check_interval: value - low + 1 is at most the width, 2^17, and total below 2^15.
+  const auto width = static_cast<std::uint32_t>(high_ - low_);
+  return (static_cast<std::uint32_t>(value_ - low_ + 1) * total - 1) / width;
 }
 
 Result<void> Decoder::check_interval() const {
@@ -88,18 +116,8 @@ Result<void> Decoder::check_interval() const {
 
 Result<std::uint32_t> Decoder::decode_char() {
   KOVO_TRY_VOID(check_interval());
-  const std::uint64_t x = ((value_ - low_ + 1) * sym_cum_[0] - 1) / (high_ - low_);
-  // Smallest sym in 1..314 with sym_cum[sym] <= x; the table descends.
-  std::size_t lo = 1, hi = kSymbols + 1;
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (sym_cum_[mid] > x) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  const std::size_t sym = lo;
+  const std::uint32_t x = scaled_value(sym_cum_[0]);
+  const std::size_t sym = first_at_most(sym_cum_, x);
   if (sym < 1 || sym > kSymbols) return fail(error::Error::format("invalid MAX LZARI symbol"));
   KOVO_TRY_VOID(interval(sym_cum_[sym], sym_cum_[sym - 1], sym_cum_[0]));
   const std::uint32_t ch = sym_to_char_[sym];
@@ -128,22 +146,13 @@ void Decoder::update_model(std::size_t sym) {
     char_to_sym_[ch_sym] = static_cast<std::uint16_t>(i);
   }
   ++sym_freq_[i];
-  while (i > 0) ++sym_cum_[--i];
+  for (std::size_t k = 0; k < i; ++k) ++sym_cum_[k];
 }
 
 Result<std::uint32_t> Decoder::decode_position() {
   KOVO_TRY_VOID(check_interval());
-  const std::uint64_t x = ((value_ - low_ + 1) * position_cum_[0] - 1) / (high_ - low_);
-  std::size_t lo = 1, hi = kRing + 1;
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (position_cum_[mid] > x) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  const std::size_t p = lo;
+  const std::uint32_t x = scaled_value(position_cum_[0]);
+  const std::size_t p = first_at_most(position_cum_, x);
   if (p < 1 || p > kRing) return fail(error::Error::format("invalid MAX LZARI distance"));
   KOVO_TRY_VOID(interval(position_cum_[p], position_cum_[p - 1], position_cum_[0]));
   return static_cast<std::uint32_t>(p);
@@ -168,9 +177,12 @@ Result<std::vector<std::uint8_t>> Decoder::run(std::size_t length) {
     if (length - out.size() < j) return fail(error::Error::format("MAX LZARI match exceeds declared length"));
     KOVO_TRY(const std::uint32_t p, decode_position());
     const std::size_t s = (r_ - p) & (kRing - 1);
+    const std::size_t at = out.size();
+    out.resize(at + j);
+    std::uint8_t* dst = out.data() + at;
     for (std::size_t k = 0; k < j; ++k) {
       const std::uint8_t b = text_buf_[(s + k) & (kRing - 1)];
-      out.push_back(b);
+      dst[k] = b;
       text_buf_[r_] = b;
       r_ = (r_ + 1) & (kRing - 1);
     }

@@ -51,6 +51,8 @@ class Decoder {
  private:
   bool next_bit(std::uint64_t& bit);
   Result<void> check_interval() const;
+  // Where the code value lies on the scale of a model whose frequencies sum to `total`.
+  std::uint32_t scaled_value(std::uint32_t total) const;
   void update_model(std::size_t sym);
 
   std::span<const std::uint8_t> input_;

@@ -57,6 +57,26 @@ bool read_command(const std::uint8_t* in, std::size_t avail, Command& c) {
   return true;
 }
 
+// Copies `count` bytes that start `distance` bytes back from `dst`. Where the source overlaps
+// the bytes being written, the output repeats the last `distance` bytes: one copy of them, then
+// the doubled pattern, and so on, each copy reading only bytes already written. The pattern stays
+// in phase because every copy but the last ends on a whole number of periods.
+void copy_match(std::uint8_t* dst, std::size_t distance, std::size_t count) {
+  const std::uint8_t* src = dst - distance;
+  if (distance >= count) {
+    std::memcpy(dst, src, count);
+  } else if (distance == 1) {
+    std::memset(dst, *src, count);
+  } else {
+    std::size_t done = 0;
+    while (done < count) {
+      const std::size_t n = std::min(done + distance, count - done);
+      std::memcpy(dst + done, src, n);
+      done += n;
+    }
+  }
+}
+
 // The output under construction: a buffer larger than what has been written, grown by
 // doubling, so commands write through a pointer without per-byte bookkeeping.
 class Output {
@@ -119,12 +139,7 @@ Result<std::vector<std::uint8_t>> unpack(std::span<const std::uint8_t> data) {
       if (out.size() < c.distance) return fail(error::Error::format("RefPack copies from before the start"));
       std::uint8_t* dst = out.extend(c.count);
       const std::uint8_t* src = dst - c.distance;
-      if (c.distance >= c.count) {
-        std::memcpy(dst, src, c.count);
-      } else {
-        // The source overlaps the bytes being written: a short pattern repeats.
-        for (std::size_t k = 0; k < c.count; ++k) dst[k] = src[k];
-      }
+      copy_match(dst, c.distance, c.count);
     }
     if (out.size() >= declared) break;
   }

@@ -64,7 +64,7 @@ std::vector<std::uint8_t> crowd_program(const std::vector<MpgBlock>& blocks, std
   return w.bytes();
 }
 
-std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& layout) {
+std::vector<std::uint8_t> crowd_model(const CrowdModelLayout& layout) {
   const std::size_t chunk_records = layout.chunks.size() + (layout.chunks.empty() ? 0 : layout.chunk_repeats);
   const std::size_t records_end = 0x44 + 32 * chunk_records + 64 * layout.animations.size();
   Writer tail;  // everything after the records, offsets relative to records_end

@@ -50,7 +50,7 @@ struct CrowdAnimation {
   std::optional<std::uint32_t> delta_at = std::nullopt;
 };
 
-struct CrowdModelSpec {
+struct CrowdModelLayout {
   std::string name = "crowd";  // at most 15 bytes
   std::uint32_t vertex_count = 0;
   std::uint32_t triangles = 0;  // the header's count
@@ -61,7 +61,7 @@ struct CrowdModelSpec {
   std::size_t chunk_repeats = 0;
 };
 
-[[nodiscard]] std::vector<std::uint8_t> crowd_model(const CrowdModelSpec& layout);
+[[nodiscard]] std::vector<std::uint8_t> crowd_model(const CrowdModelLayout& layout);
 
 // A microprogram instruction pair as the files store them (lower word first).
 struct CrowdInstruction {

@@ -98,10 +98,10 @@ std::vector<std::uint8_t> skinned_batch_stream(const SkinnedBatch& batch) {
   return s.quadwords();
 }
 
-std::vector<std::uint8_t> blend_table_stream(std::span<const BlendRowSpec> rows) {
+std::vector<std::uint8_t> blend_table_stream(std::span<const BlendRowLayout> rows) {
   Writer table;
-  for (const BlendRowSpec& row : rows) {
-    for (const BlendPairSpec& pair : row) {
+  for (const BlendRowLayout& row : rows) {
+    for (const BlendPairLayout& pair : row) {
       table.u32_le((std::bit_cast<std::uint32_t>(pair.weight) & 0xFFFFFF00u) | (std::uint32_t{pair.slot} << 2));
     }
     table.u32_le(0);
@@ -329,10 +329,10 @@ BuiltObject player_sized_model(std::size_t parts, std::size_t batches, std::size
   m.scale = {0.5f, 1.0f, 0.5f};
   m.bbox = std::array<float, 6>{-1, 0, -1, 1, 2, 1};
   m.microcode = {"skin", "static"};
-  std::vector<BlendRowSpec> rows;
+  std::vector<BlendRowLayout> rows;
   for (std::uint8_t r = 0; r < 16; ++r) {
-    rows.push_back({BlendPairSpec{static_cast<std::uint8_t>(r % 4), 0.75f},
-                    BlendPairSpec{static_cast<std::uint8_t>((r + 1) % 4), 0.25f}, BlendPairSpec{0, 0.0f}});
+    rows.push_back({BlendPairLayout{static_cast<std::uint8_t>(r % 4), 0.75f},
+                    BlendPairLayout{static_cast<std::uint8_t>((r + 1) % 4), 0.25f}, BlendPairLayout{0, 0.0f}});
   }
   for (std::size_t p = 0; p < parts; ++p) {
     auto& piece = m.piece("part" + std::to_string(p), "tar_skin_0" + std::to_string(p % 3));

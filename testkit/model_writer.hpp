@@ -91,17 +91,17 @@ struct SkinnedBatch {
   std::array<std::uint8_t, 12> restarts{};
 };
 
-struct BlendPairSpec {
+struct BlendPairLayout {
   std::uint8_t slot = 0;
   float weight = 0;
 };
-using BlendRowSpec = std::array<BlendPairSpec, 3>;
+using BlendRowLayout = std::array<BlendPairLayout, 3>;
 
 // One batch's stream, ending in a microprogram start.
 [[nodiscard]] std::vector<std::uint8_t> static_batch_stream(const StaticBatch& batch);
 [[nodiscard]] std::vector<std::uint8_t> skinned_batch_stream(const SkinnedBatch& batch);
 // The model-wide blend-row table (an UNPACK to address 4 outside the double buffer).
-[[nodiscard]] std::vector<std::uint8_t> blend_table_stream(std::span<const BlendRowSpec> rows);
+[[nodiscard]] std::vector<std::uint8_t> blend_table_stream(std::span<const BlendRowLayout> rows);
 
 class ModelBuilder {
  public:

@@ -10,7 +10,7 @@
 
 namespace kovo_testkit {
 
-std::vector<std::uint8_t> max_body(std::span<const MaxFileSpec> files) {
+std::vector<std::uint8_t> max_body(std::span<const MaxFileLayout> files) {
   Writer w;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (i != 0) {
@@ -30,7 +30,7 @@ void max_fix_crc(std::vector<std::uint8_t>& archive) {
   for (int i = 0; i < 4; ++i) archive[12 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
 }
 
-std::vector<std::uint8_t> max_archive(const MaxHeaderSpec& header, std::span<const std::uint8_t> body) {
+std::vector<std::uint8_t> max_archive(const MaxHeaderLayout& header, std::span<const std::uint8_t> body) {
   const std::vector<std::uint8_t> stream = lzari_pack(body);
   Writer w;
   for (char c : std::string_view("Ps2PowerSave")) w.u8(static_cast<std::uint8_t>(c));
@@ -41,8 +41,8 @@ std::vector<std::uint8_t> max_archive(const MaxHeaderSpec& header, std::span<con
   return std::move(w.bytes());
 }
 
-std::vector<std::uint8_t> max_archive(std::string_view folder, std::span<const MaxFileSpec> files) {
-  MaxHeaderSpec header;
+std::vector<std::uint8_t> max_archive(std::string_view folder, std::span<const MaxFileLayout> files) {
+  MaxHeaderLayout header;
   header.folder = std::string(folder);
   header.file_count = static_cast<std::uint32_t>(files.size());
   return max_archive(header, max_body(files));
@@ -58,7 +58,7 @@ std::vector<std::uint8_t> ps2_game_data(std::uint32_t seed) {
   return std::move(w.bytes());
 }
 
-std::vector<std::uint8_t> gci_save(const GciSpec& layout) {
+std::vector<std::uint8_t> gci_save(const GciLayout& layout) {
   static constexpr std::array<std::size_t, 6> kOffsets = {12800, 13824, 14336, 17408, 23552, 55808};
   Writer w;
   w.fixed(layout.game_code, 4, 0).fixed(layout.maker_code, 2, 0).u16_be(0xFF00).fixed(layout.file_name, 32, 0);

@@ -13,16 +13,16 @@
 namespace kovo_testkit {
 
 // --- MAX Drive archives ---
-struct MaxFileSpec {
+struct MaxFileLayout {
   std::string name;
   std::vector<std::uint8_t> data;
 };
 
 // The unpacked body: each file's length, 32-byte name and data, records aligned so that each
 // next start + 8 is a multiple of 16.
-std::vector<std::uint8_t> max_body(std::span<const MaxFileSpec> files);
+std::vector<std::uint8_t> max_body(std::span<const MaxFileLayout> files);
 
-struct MaxHeaderSpec {
+struct MaxHeaderLayout {
   std::string folder = "BASKPX-40873GAMEDATA";
   std::string title = "Saved game";
   std::uint32_t file_count = 0;
@@ -30,9 +30,9 @@ struct MaxHeaderSpec {
 
 // A whole archive around `body`: header, LZARI stream, packed size = stream length + 4 (so that
 // packed size + 88 is the file length) and the CRC-32.
-std::vector<std::uint8_t> max_archive(const MaxHeaderSpec& header, std::span<const std::uint8_t> body);
+std::vector<std::uint8_t> max_archive(const MaxHeaderLayout& header, std::span<const std::uint8_t> body);
 // The usual archive of `files` under `folder`.
-std::vector<std::uint8_t> max_archive(std::string_view folder, std::span<const MaxFileSpec> files);
+std::vector<std::uint8_t> max_archive(std::string_view folder, std::span<const MaxFileLayout> files);
 // Recomputes the CRC-32 word after a test has patched the archive.
 void max_fix_crc(std::vector<std::uint8_t>& archive);
 
@@ -45,7 +45,7 @@ inline constexpr std::array<std::size_t, 6> kPs2SectionData = {4, 104, 132, 2796
 std::vector<std::uint8_t> ps2_game_data(std::uint32_t seed = 1);
 
 // --- GameCube memory-card files ---
-struct GciSpec {
+struct GciLayout {
   std::string game_code = "GQ8E";
   std::string maker_code = "69";
   // A 16-byte title and the closing "2", as the console game names its save.
@@ -54,6 +54,6 @@ struct GciSpec {
   std::uint32_t seed = 1;   // section contents; 0 for all zero
   bool delimiters = true;   // write each section's delimiter
 };
-std::vector<std::uint8_t> gci_save(const GciSpec& layout = {});
+std::vector<std::uint8_t> gci_save(const GciLayout& layout = {});
 
 }  // namespace kovo_testkit

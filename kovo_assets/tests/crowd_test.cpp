@@ -20,7 +20,7 @@ namespace {
 
 using namespace kovo_assets;
 using kovo_testkit::CrowdChunk;
-using kovo_testkit::CrowdModelSpec;
+using kovo_testkit::CrowdModelLayout;
 using kovo_testkit::CrowdStrip;
 using kovo_testkit::kCrowdNoInput;
 using Bytes = std::vector<std::uint8_t>;
@@ -51,7 +51,7 @@ std::vector<std::array<std::uint16_t, 3>> corners(const crowd::Model& m) {
 }
 
 TEST(CrowdModel, TriangulatesAStripWithAlternatingWinding) {
-  CrowdModelSpec layout{.name = "fan", .vertex_count = 5, .triangles = 3, .chunks = {fan(5, 4)}};
+  CrowdModelLayout layout{.name = "fan", .vertex_count = 5, .triangles = 3, .chunks = {fan(5, 4)}};
   const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
   EXPECT_EQ(m->name, "fan");
@@ -67,7 +67,7 @@ TEST(CrowdModel, DrawingFlagAndUnfedVerticesSuppressOnlyTheirTriangles) {
   CrowdChunk c = fan(6);
   c.strips[0].no_draw = {false, false, false, true};  // vertex 3 closes no triangle
   c.strips[0].inputs[5] = kCrowdNoInput;              // nothing stores vertex 5
-  CrowdModelSpec layout{.name = "gaps", .vertex_count = 6, .triangles = 2, .chunks = {c}};
+  CrowdModelLayout layout{.name = "gaps", .vertex_count = 6, .triangles = 2, .chunks = {c}};
   const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
   // Windows closing at 2 and 4 remain (winding by position); 3 is flagged and 5 is unresolved.
@@ -76,7 +76,7 @@ TEST(CrowdModel, DrawingFlagAndUnfedVerticesSuppressOnlyTheirTriangles) {
 
 TEST(CrowdModel, VertexBaseOffsetsIndicesAndSkipsInputsPastTheList) {
   // Base 2 with four inputs and a list of five: inputs 3 lands past the end and is skipped.
-  CrowdModelSpec layout{.name = "base", .vertex_count = 5, .triangles = 1, .chunks = {fan(3, 0, 2)}};
+  CrowdModelLayout layout{.name = "base", .vertex_count = 5, .triangles = 1, .chunks = {fan(3, 0, 2)}};
   layout.chunks[0].positions.push_back({9, 9, 9});
   const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
@@ -87,7 +87,7 @@ TEST(CrowdModel, VertexBaseOffsetsIndicesAndSkipsInputsPastTheList) {
 
 TEST(CrowdModel, CornersPastTheVertexListAreLeftUnresolved) {
   // The vertex base puts the strip's inputs past a list of two: no triangle may point there.
-  CrowdModelSpec layout{.name = "far", .vertex_count = 2, .triangles = 0, .chunks = {fan(3, 0, 1)}};
+  CrowdModelLayout layout{.name = "far", .vertex_count = 2, .triangles = 0, .chunks = {fan(3, 0, 1)}};
   const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
   ASSERT_TRUE(m) << error_of(m);
   EXPECT_TRUE(m->triangles.empty());
@@ -97,15 +97,15 @@ TEST(CrowdModel, RefusesBadFiles) {
   EXPECT_EQ(error_of(crowd::decode(Bytes{1, 2, 3})), "not a crowd model (.e3b)");
   EXPECT_EQ(error_of(crowd::decode(Bytes{1, 4, 4, 0x20})), "read of 4 bytes at 0x4 past end (0x4)");
 
-  CrowdModelSpec counted{.name = "fan", .vertex_count = 3, .triangles = 2, .chunks = {fan(3)}};
+  CrowdModelLayout counted{.name = "fan", .vertex_count = 3, .triangles = 2, .chunks = {fan(3)}};
   EXPECT_EQ(error_of(crowd::decode(kovo_testkit::crowd_model(counted))),
             "crowd model fan: 1 triangles decoded, header says 2");
 
-  CrowdModelSpec huge{.name = "big", .vertex_count = 0x10000000};
+  CrowdModelLayout huge{.name = "big", .vertex_count = 0x10000000};
   EXPECT_EQ(error_of(crowd::decode(kovo_testkit::crowd_model(huge))),
             "crowd model big: vertex count 268435456 too large for 68 bytes");
 
-  CrowdModelSpec anim{.name = "wave", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
+  CrowdModelLayout anim{.name = "wave", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
   anim.animations = {{.tag = 1, .frames = 2, .base = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, .deltas = Bytes(17)}};
   EXPECT_EQ(error_of(crowd::decode(kovo_testkit::crowd_model(anim))),
             "crowd model wave: animation 0's deltas run past the file");
@@ -134,26 +134,26 @@ TEST(CrowdBoundedWork, RecordsSharingOneRegionDecodeWithinTheBudgetOfTheFile) {
   };
   std::vector<Shape> shapes;
   {
-    CrowdModelSpec still{.name = "still", .vertex_count = 10600};
+    CrowdModelLayout still{.name = "still", .vertex_count = 10600};
     still.animations.assign(2000, {.tag = 1, .frames = 0});
     shapes.push_back({"2000 still animations of 10600 vertices", kovo_testkit::crowd_model(still),
                       "crowd model still: animation "});
   }
   {
-    CrowdModelSpec shared{.name = "shared", .vertex_count = 5300};
+    CrowdModelLayout shared{.name = "shared", .vertex_count = 5300};
     shared.animations.assign(1000, {.tag = 1, .frames = 4, .base_at = 0, .delta_at = 0});
     shapes.push_back({"1000 animations whose positions and deltas start at 0", kovo_testkit::crowd_model(shared),
                       "crowd model shared: animation "});
   }
   {
-    CrowdModelSpec packets{.name = "packets", .vertex_count = 100, .triangles = 16000 * 98, .chunks = {fan(100)}};
+    CrowdModelLayout packets{.name = "packets", .vertex_count = 100, .triangles = 16000 * 98, .chunks = {fan(100)}};
     packets.chunk_repeats = 15999;
     shapes.push_back({"16000 chunks sharing one packet of 98 triangles", kovo_testkit::crowd_model(packets),
                       "crowd model packets: "});
   }
   {
     // One MPG of a single instruction at the top address: 65,536 instructions from 16 bytes.
-    CrowdModelSpec programs{.name = "programs", .vertex_count = 3, .triangles = 0, .chunks = {fan(3)}};
+    CrowdModelLayout programs{.name = "programs", .vertex_count = 3, .triangles = 0, .chunks = {fan(3)}};
     programs.chunk_repeats = 3999;
     const Bytes packet = kovo_testkit::crowd_program({{0xFFFF, {kovo_testkit::CrowdInstruction{}}}});
     shapes.push_back({"4000 chunks sharing one program of 65536 instructions",
@@ -170,7 +170,7 @@ TEST(CrowdBoundedWork, RecordsSharingOneRegionDecodeWithinTheBudgetOfTheFile) {
 
 // A few records sharing a region, as a sound model might share its rest pose, still decode.
 TEST(CrowdBoundedWork, AFewSharedRegionsStillDecode) {
-  CrowdModelSpec layout{.name = "few", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
+  CrowdModelLayout layout{.name = "few", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
   layout.animations = {{.tag = 1, .frames = 1, .base = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, .deltas = {1, 1, 1, 2, 2, 2, 3, 3, 3}}};
   layout.animations.resize(8, {.tag = 2, .frames = 1, .base_at = 0, .delta_at = 0});
   layout.animations.push_back({.tag = 3, .frames = 0});
@@ -198,7 +198,7 @@ TEST(CrowdModel, EmptyModelHasItsVerticesAtTheOrigin) {
 }
 
 TEST(CrowdModel, AnimationsPoseFromBaseAndScaledDeltas) {
-  CrowdModelSpec layout{.name = "wave", .vertex_count = 2, .triangles = 0};
+  CrowdModelLayout layout{.name = "wave", .vertex_count = 2, .triangles = 0};
   layout.animations = {
       {.tag = 7, .frames = 0},
       {.tag = 9, .frames = 2, .scale = {1, 0.5f, 2}, .base = {{1, 1, 1}, {2, 2, 2}},
@@ -310,8 +310,8 @@ TEST(CrowdSeats, ReadsSeatLinesAndTextureTable) {
 // --- a court's crowd on a disc ---
 
 TEST(CrowdLoad, ReadsSeatsModelsAndSheetsFromTheArchives) {
-  CrowdModelSpec main{.name = "main", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
-  CrowdModelSpec fem{.name = "f", .vertex_count = 1};
+  CrowdModelLayout main{.name = "main", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
+  CrowdModelLayout fem{.name = "f", .vertex_count = 1};
   const auto sheet = kovo_testkit::ssh_sheet({{"face", {kovo_testkit::ssh_picture(5, 1, 1, {1, 2, 3, 128})}}});
   const auto court = kovo_testkit::BigWriter()
                          .add("ct0001T.BIN", Bytes{'4', ' ', '2', '\n'})

@@ -133,7 +133,7 @@ Bytes big_archive() {
 
 // 800 vertices in 8 chunks of one strip each, a still and a 90-frame animation.
 Bytes crowd_model() {
-  kovo_testkit::CrowdModelSpec spec{.name = "stands", .vertex_count = 800, .triangles = 0, .chunks = {}, .animations = {}};
+  kovo_testkit::CrowdModelLayout layout{.name = "stands", .vertex_count = 800, .triangles = 0, .chunks = {}, .animations = {}};
   for (std::uint32_t c = 0; c < 8; ++c) {
     kovo_testkit::CrowdChunk chunk;
     chunk.first_slot = 2;
@@ -145,17 +145,17 @@ Bytes crowd_model() {
       strip.uvs.push_back({16 * (i % 10), 16 * (i / 10)});
     }
     chunk.strips = {strip};
-    spec.triangles += 98;
-    spec.chunks.push_back(chunk);
+    layout.triangles += 98;
+    layout.chunks.push_back(chunk);
   }
   std::vector<std::array<float, 3>> base(800);
   for (std::size_t v = 0; v < base.size(); ++v) base[v] = {static_cast<float>(v % 10), 0.0f, static_cast<float>(v / 10)};
   Bytes deltas(90 * 800 * 3);
   Lcg rng{3};
   for (auto& d : deltas) d = static_cast<std::uint8_t>(rng.next());
-  spec.animations.push_back({.tag = 1, .frames = 0, .scale = {}, .base = {}, .deltas = {}});
-  spec.animations.push_back({.tag = 2, .frames = 90, .scale = {0.01f, 0.02f, 0.01f}, .base = base, .deltas = deltas});
-  return kovo_testkit::crowd_model(spec);
+  layout.animations.push_back({.tag = 1, .frames = 0, .scale = {}, .base = {}, .deltas = {}});
+  layout.animations.push_back({.tag = 2, .frames = 90, .scale = {0.01f, 0.02f, 0.01f}, .base = base, .deltas = deltas});
+  return kovo_testkit::crowd_model(layout);
 }
 
 // A player table of 1,100 players, the 101 columns the disc's has.

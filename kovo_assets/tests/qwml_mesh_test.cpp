@@ -14,7 +14,7 @@
 namespace {
 
 using namespace kovo_assets;
-using kovo_testkit::BlendPairSpec;
+using kovo_testkit::BlendPairLayout;
 using kovo_testkit::SkinnedBatch;
 using kovo_testkit::SkinnedVertex;
 using kovo_testkit::StaticBatch;
@@ -159,9 +159,9 @@ SkinnedBatch skinned(std::size_t n) {
 }
 
 TEST(MeshBatches, SkinnedBatchGivesDequantisedVerticesJointsAndWeights) {
-  const std::vector<kovo_testkit::BlendRowSpec> rows = {
-      {BlendPairSpec{3, 0.5f}, BlendPairSpec{1, 0.0f}, BlendPairSpec{2, 0.25f}},
-      {BlendPairSpec{0, 1.0f}, BlendPairSpec{0, 0.0f}, BlendPairSpec{0, 0.0f}},
+  const std::vector<kovo_testkit::BlendRowLayout> rows = {
+      {BlendPairLayout{3, 0.5f}, BlendPairLayout{1, 0.0f}, BlendPairLayout{2, 0.25f}},
+      {BlendPairLayout{0, 1.0f}, BlendPairLayout{0, 0.0f}, BlendPairLayout{0, 0.0f}},
   };
   SkinnedBatch b = skinned(4);
   b.inputs[2].blend = 0xFFFF;  // repeats vertex 1's row

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace kovo_assets;
-using kovo_testkit::BlendPairSpec;
+using kovo_testkit::BlendPairLayout;
 using kovo_testkit::BuiltObject;
 using kovo_testkit::ModelBuilder;
 using kovo_testkit::ObjectBuilder;
@@ -51,8 +51,8 @@ kovo_testkit::SkinnedBatch skinned() {
   return b;
 }
 
-const std::vector<kovo_testkit::BlendRowSpec> kRows = {
-    {BlendPairSpec{3, 0.5f}, BlendPairSpec{1, 0.0f}, BlendPairSpec{2, 0.25f}},
+const std::vector<kovo_testkit::BlendRowLayout> kRows = {
+    {BlendPairLayout{3, 0.5f}, BlendPairLayout{1, 0.0f}, BlendPairLayout{2, 0.25f}},
 };
 
 // Offsets of the call tags in .data, lowest first.

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,38 @@ TEST(Refpack, EveryCommandFormDecodesAtItsLimits) {
   auto r = unpack(stream);
   ASSERT_TRUE(r) << r.error().to_string();
   EXPECT_EQ(*r, plain);
+}
+
+// Overlapping copies, the output repeating its last `distance` bytes, checked against a
+// byte-by-byte copy: right after the first `distance` bytes of the output, and ending exactly at
+// the declared size (no stop command) after a long run of literals.
+TEST(Refpack, OverlappingCopiesRepeatTheirPattern) {
+  const std::size_t distances[] = {1, 2, 3, 7, 264};
+  const std::size_t counts[] = {3, 4, 5, 9, 10, 11, 67, 100, 263, 265, 529, 1000, 1028};
+  for (const bool at_end : {false, true}) {
+    for (const std::size_t distance : distances) {
+      for (const std::size_t count : counts) {
+        if (count <= distance) continue;
+        if (count == 3 && distance > 1024) continue;
+        const std::size_t history = at_end ? 1500 : distance;
+        Bytes plain;
+        for (std::size_t k = 0; k < history; ++k) plain.push_back(static_cast<std::uint8_t>(k * 29 + k / 7 + 1));
+        const std::size_t declared = history + count;
+        RefpackWriter w(static_cast<std::uint32_t>(declared));
+        std::size_t written = 0;
+        while (history - written >= 4) {
+          const std::size_t n = std::min<std::size_t>(112, (history - written) / 4 * 4);
+          w.literals(std::span(plain).subspan(written, n));
+          written += n;
+        }
+        w.copy(std::span(plain).subspan(written), distance, count);
+        for (std::size_t k = 0; k < count; ++k) plain.push_back(plain[plain.size() - distance]);
+        auto r = unpack(w.finish());
+        ASSERT_TRUE(r) << r.error().to_string();
+        ASSERT_EQ(*r, plain) << "distance " << distance << ", count " << count << (at_end ? ", at the end" : "");
+      }
+    }
+  }
 }
 
 struct PackCase {

@@ -14,8 +14,8 @@ namespace {
 
 using namespace kovo_assets;
 using namespace kovo_assets::save;
-using kovo_testkit::MaxFileSpec;
-using kovo_testkit::MaxHeaderSpec;
+using kovo_testkit::MaxFileLayout;
+using kovo_testkit::MaxHeaderLayout;
 using ByteVec = std::vector<std::uint8_t>;
 
 constexpr const char* kFolder = "BASKPX-40873GAMEDATA";
@@ -35,7 +35,7 @@ void put_u32_le(ByteVec& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::vector<MaxFileSpec> console_folder() {
+std::vector<MaxFileLayout> console_folder() {
   return {{"icon.sys", ByteVec(964, 0x11)}, {kFolder, kovo_testkit::ps2_game_data(3)}, {"view.ico", ByteVec(33, 0x22)}};
 }
 
@@ -131,7 +131,7 @@ TEST(MaxSave, RefusesFileCountsAndSizesOutsideLimits) {
 
 TEST(MaxSave, LzariFailurePassesThrough) {
   // No stream at all: the first symbol read from zero bits is a 60-byte match.
-  MaxHeaderSpec h;
+  MaxHeaderLayout h;
   h.file_count = 1;
   ByteVec b = kovo_testkit::max_archive(h, ByteVec(36, 0));
   b.resize(92);
@@ -149,13 +149,13 @@ struct BodyCase {
 };
 void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
 
-ByteVec body_of(std::vector<MaxFileSpec> files) { return kovo_testkit::max_body(files); }
+ByteVec body_of(std::vector<MaxFileLayout> files) { return kovo_testkit::max_body(files); }
 
 class MaxBodies : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(MaxBodies, RefusesMalformedBody) {
   const BodyCase& c = GetParam();
-  MaxHeaderSpec h;
+  MaxHeaderLayout h;
   h.folder = c.folder;
   h.file_count = c.file_count;
   EXPECT_EQ(message_of(MaxSave::parse(kovo_testkit::max_archive(h, c.body))), c.message);
@@ -196,14 +196,14 @@ TEST(MaxSave, GameDataNeedsTheConsoleFolderAndFile) {
   ASSERT_TRUE(other);
   EXPECT_EQ(message_of(other->game_data()), "MAX archive is not SKPX-40873 game data");
 
-  auto missing = MaxSave::parse(kovo_testkit::max_archive(kFolder, std::vector<MaxFileSpec>{{"icon.sys", ByteVec(8, 1)}}));
+  auto missing = MaxSave::parse(kovo_testkit::max_archive(kFolder, std::vector<MaxFileLayout>{{"icon.sys", ByteVec(8, 1)}}));
   ASSERT_TRUE(missing);
   auto r = missing->game_data();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), error::Error::Kind::NotFound);
   EXPECT_EQ(r.error().message(), kFolder);
 
-  auto short_data = MaxSave::parse(kovo_testkit::max_archive(kFolder, std::vector<MaxFileSpec>{{kFolder, ByteVec(100, 0)}}));
+  auto short_data = MaxSave::parse(kovo_testkit::max_archive(kFolder, std::vector<MaxFileLayout>{{kFolder, ByteVec(100, 0)}}));
   ASSERT_TRUE(short_data);
   EXPECT_EQ(message_of(short_data->game_data()), "PS2 game data is 100 bytes; expected 42020");
 }
@@ -251,7 +251,7 @@ TEST(GciSave, ConsoleSaveParsesAndAllSectionsValidate) {
 
 TEST(GciSave, AnySixteenCharacterTitleIsAccepted) {
   for (std::string name : {"0123456789ABCDEF2", "another title ..2"}) {
-    kovo_testkit::GciSpec layout;
+    kovo_testkit::GciLayout layout;
     layout.file_name = name;
     auto gci = GciSave::parse(kovo_testkit::gci_save(layout));
     ASSERT_TRUE(gci);
@@ -276,19 +276,19 @@ TEST(GciSave, RefusesBadEntries) {
 }
 
 TEST(GciSave, OtherSavesAreUnsupportedForSections) {
-  std::vector<kovo_testkit::GciSpec> specs(6);
-  specs[0].game_code = "GQ8P";
-  specs[1].maker_code = "01";
-  specs[2].blocks = 8;
-  specs[3].file_name = "SAVE TITLE 16B.2";
-  specs[4].file_name = "SAVE TITLE 16B...2";
-  specs[5].file_name = "SAVE TITLE 16B..1";
+  std::vector<kovo_testkit::GciLayout> layouts(6);
+  layouts[0].game_code = "GQ8P";
+  layouts[1].maker_code = "01";
+  layouts[2].blocks = 8;
+  layouts[3].file_name = "SAVE TITLE 16B.2";
+  layouts[4].file_name = "SAVE TITLE 16B...2";
+  layouts[5].file_name = "SAVE TITLE 16B..1";
   // Sixteen characters before the "2", but not sixteen bytes.
-  specs.push_back({});
-  specs.back().file_name = "SAVE TITLE 16B.\xC3\xA9" "2";
-  specs.push_back({});
-  specs.back().file_name = "SAVE TITLE 16B\xE2\x82\xAC.2";
-  for (const auto& layout : specs) {
+  layouts.push_back({});
+  layouts.back().file_name = "SAVE TITLE 16B.\xC3\xA9" "2";
+  layouts.push_back({});
+  layouts.back().file_name = "SAVE TITLE 16B\xE2\x82\xAC.2";
+  for (const auto& layout : layouts) {
     auto gci = GciSave::parse(kovo_testkit::gci_save(layout));
     ASSERT_TRUE(gci) << gci.error().to_string();
     EXPECT_EQ(message_of(gci->validate_sections()), "unsupported GameCube save identity or layout") << layout.file_name;
@@ -296,7 +296,7 @@ TEST(GciSave, OtherSavesAreUnsupportedForSections) {
 }
 
 TEST(GciSave, WrongDelimiterIsRefusedAndUnknownSectionPanics) {
-  kovo_testkit::GciSpec layout;
+  kovo_testkit::GciLayout layout;
   layout.delimiters = false;
   auto gci = GciSave::parse(kovo_testkit::gci_save(layout));
   ASSERT_TRUE(gci);
