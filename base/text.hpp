@@ -1,5 +1,5 @@
 // Text helpers: the quoted debug form of a text, bracketed hexadecimal byte lists, lossy UTF-8
-// decoding and ASCII case.
+// decoding, ASCII case, cutting at a character boundary and Unicode trimming.
 #pragma once
 
 #include <charconv>
@@ -291,6 +291,15 @@ inline std::string utf8_lossy(std::string_view s, Utf8Lossy rule = Utf8Lossy::ma
     out.push_back(line);
   }
   return out;
+}
+
+// The longest prefix of a text of at most `max_bytes` bytes that ends at a character boundary: a
+// cut never falls before a continuation byte (0x80..0xBF), so a cut UTF-8 text stays UTF-8.
+[[nodiscard]] constexpr std::string_view cut_at_char_boundary(std::string_view s, std::size_t max_bytes) noexcept {
+  if (s.size() <= max_bytes) return s;
+  std::size_t n = max_bytes;
+  while (n > 0 && (static_cast<std::uint8_t>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
 }
 
 }  // namespace kovo_base

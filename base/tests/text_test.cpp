@@ -113,6 +113,9 @@ TEST(Trim, DropsUnicodeWhiteSpaceAtBothEndsOnly) {
            {"\xFF ", "\xFF"},                        // a stray byte is text, never trimmed
            {" \xE2\x80", "\xE2\x80"},               // a cut sequence too
            {"x\xE2\x80\x8B", "x\xE2\x80\x8B"},     // zero-width space is not white space
+           {"\xC3\xA9 ", "\xC3\xA9"},                // a letter ending in a continuation byte stays
+           {"\x85x", "\x85x"},                        // a lone continuation byte is not U+0085
+           {"\xC2\x85x\xC2\x85", "x"},                // U+0085 itself is
        }) {
     EXPECT_EQ(kovo_base::trim(c.in), c.out) << kovo_base::debug_quote(c.in);
   }
@@ -158,6 +161,18 @@ TEST(SplitLines, SplitsAtLineFeedsAndOptionallyDropsACarriageReturnBeforeThem) {
     EXPECT_EQ(kovo_base::split_lines(c.text), c.crlf) << c.text;
     EXPECT_EQ(kovo_base::split_lines(c.text, false), c.lf) << c.text;
   }
+}
+
+TEST(CutAtCharBoundary, NeverCutsBeforeAContinuationByte) {
+  const std::string a254(254, 'a');
+  const std::string long_name = a254 + "\xC3\xA9" + std::string(44, 'b');  // 300 bytes, an e-acute at 254
+  EXPECT_EQ(kovo_base::cut_at_char_boundary(long_name, 255), a254);
+  EXPECT_EQ(kovo_base::cut_at_char_boundary(long_name, 256), a254 + "\xC3\xA9");
+  EXPECT_EQ(kovo_base::cut_at_char_boundary(std::string(256, 'x'), 255), std::string(255, 'x'));
+  EXPECT_EQ(kovo_base::cut_at_char_boundary("short"sv, 255), "short"sv);
+  // A four-byte scalar cut anywhere inside goes whole; a text of continuation bytes only goes empty.
+  EXPECT_EQ(kovo_base::cut_at_char_boundary("ab\xF0\x9F\x98\x80"sv, 5), "ab"sv);
+  EXPECT_EQ(kovo_base::cut_at_char_boundary("\x80\x80\x80"sv, 2), ""sv);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ bool bit(std::uint32_t word, std::uint32_t n) { return n < 32 && ((word >> n) & 
 }  // namespace
 
 std::int32_t outfit_cost(std::uint32_t row, std::uint32_t variant, bool difference, std::uint32_t previous_row,
-                         const Owned& owned) {
+                         const Wardrobe& wardrobe) {
   if (difference) return outfit_price(row) - outfit_price(previous_row);
-  if (row <= 8 && variant <= 2 && bit(owned[0], row) && bit(owned[1], 3 * row + variant)) return 0;
+  if (row <= 8 && variant <= 2 && bit(wardrobe[0], row) && bit(wardrobe[1], 3 * row + variant)) return 0;
   // Row 0's table price of 0 only serves differences; bought outright it costs 50.
   return row >= 1 ? outfit_price(row) : 50;
 }
@@ -27,9 +27,9 @@ std::uint32_t shoe_row(std::uint8_t choice) {
   return choice >= 1 && choice <= 19 ? kShoeRows[choice - 1u] : 0;
 }
 
-std::int32_t shoe_cost(std::uint8_t choice, const Owned& owned) {
+std::int32_t shoe_cost(std::uint8_t choice, const Wardrobe& wardrobe) {
   const std::uint32_t row = shoe_row(choice);
-  return bit(owned[2], row) ? 0 : kShoePrices[row];
+  return bit(wardrobe[2], row) ? 0 : kShoePrices[row];
 }
 
 }  // namespace kovo_sim::career::cab

@@ -26,7 +26,7 @@ TEST(OutfitCost, EveryRowByOwnedBits) {
 }
 
 TEST(OutfitCost, RowsPastTheTableAndVariantsPastThreeAreNeverOwned) {
-  const Owned all{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const Wardrobe all{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   EXPECT_EQ(outfit_cost(12, 0, false, 0, {}), 250);
   EXPECT_EQ(outfit_cost(12, 0, false, 0, all), 250);
   EXPECT_EQ(outfit_cost(3, 3, false, 0, all), 100);
@@ -38,7 +38,7 @@ TEST(OutfitCost, DifferenceModeChargesTheChange) {
   EXPECT_EQ(outfit_cost(7, 0, true, 8, {}), -50);
   EXPECT_EQ(outfit_cost(1, 0, true, 0, {}), 50);   // row 0 is worth 0 in a difference
   EXPECT_EQ(outfit_cost(0, 0, true, 12, {}), -250);
-  const Owned all{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const Wardrobe all{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   EXPECT_EQ(outfit_cost(5, 0, true, 3, all), 50);  // ownership does not enter a difference
 }
 
