@@ -1,0 +1,75 @@
+// The story save on a full story: ten created ballers, ten careers with six brackets each, 32
+// users and every score table full. The client writes it after each match and reads it at start.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "kovo_sim/career/story.hpp"
+
+namespace {
+
+using namespace kovo_sim::career;
+
+story::Story full_story() {
+  story::Story s;
+  for (std::uint8_t slot = 0; slot < 10; ++slot) {
+    story::CreatedBaller b;
+    b.slot = slot;
+    b.first_name = "Baller " + std::to_string(slot);
+    b.last_name = "Long Last Name";
+    b.layups.assign(6, 1);
+    b.dunks.assign(11, 2);
+    b.tricks.assign(11, 3);
+    b.unlocked_moves.assign(60, 4);
+    b.icon = slot % 7;
+    s.ballers.push_back(b);
+    s.created_teams.push_back({"City", "Team", {234, 1, 2, 3, 4}, slot});
+  }
+  for (std::uint8_t slot = 0; slot < 10; ++slot) {
+    s.start_career(slot, static_cast<std::uint16_t>(234 + slot));
+    for (std::uint8_t e : {2, 3, 5, 7, 8, 9}) {
+      bracket::Bracket b(2 * story::EVENTS[e].bracket, true, story::EVENTS[e].boss, slot * 100u + e);
+      b.record(b.current()->slot, 0);
+      b.play_out(3);
+      s.brackets.push_back({e, b});
+    }
+    s.crew = {static_cast<std::uint16_t>(234 + slot), 10, 11, 12, 13};
+    s.crew_team = {"Crew", "Team", slot};
+  }
+  for (int u = 0; u < 32; ++u) (void)s.records.add_user("user " + std::to_string(u));
+  for (std::size_t t = 0; t < records::TABLES; ++t) {
+    for (std::uint32_t r = 0; r < 10; ++r) s.records.offer(t, {"name", "label", 1000 - r});
+  }
+  for (std::uint32_t r = 0; r < 5; ++r) s.records.legend({"legend", "label", 10 + r, 3});
+  for (std::uint32_t r = 0; r < 10; ++r) s.records.offer_win("winner " + std::to_string(r), 10 + r, 5);
+  for (std::uint16_t p = 0; p < 26; ++p) s.unlock_player(static_cast<std::uint16_t>(158 + p));
+  s.settings = records::Settings{};
+  return s;
+}
+
+void StoryWrite(benchmark::State& state) {
+  const story::Story s = full_story();
+  for (auto _ : state) benchmark::DoNotOptimize(s.write());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.write().size()));
+}
+BENCHMARK(StoryWrite);
+
+void StoryRead(benchmark::State& state) {
+  const auto bytes = full_story().write();
+  for (auto _ : state) benchmark::DoNotOptimize(story::Story::read(bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(StoryRead);
+
+void StorySanitize(benchmark::State& state) {
+  const story::Story s = full_story();
+  for (auto _ : state) {
+    state.PauseTiming();
+    story::Story copy = s;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(copy.sanitize(240, 50, 256));
+  }
+}
+BENCHMARK(StorySanitize);
+
+}  // namespace
