@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/text.hpp"
-#include "kovo_assets/user_files.hpp"
+#include "kovo_game/story/save.hpp"
 
 #include <fmt/format.h>
 
@@ -129,10 +129,7 @@ tl::expected<std::size_t, std::string> find_mode(std::string_view value) {
 
 }  // namespace
 
-fs::path default_save_path() {
-  if (auto folder = kovo_assets::user_files::user_folder()) return *folder / "kovo_save.dat";
-  return "kovo_save.dat";
-}
+fs::path default_save_path() { return story::default_path(); }
 
 tl::expected<std::vector<ScriptedKey>, std::string> parse_keys(std::string_view text) {
   std::vector<ScriptedKey> keys;

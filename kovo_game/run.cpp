@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "engine/sdl/devices.hpp"
+#include "kovo_game/ballers.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/pads.hpp"
@@ -16,6 +17,8 @@
 #include "kovo_game/script.hpp"
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+#include "kovo_game/teams.hpp"
 #include "kovo_render/app/screenshot.hpp"
 #include "kovo_render/app/window.hpp"
 
@@ -60,9 +63,24 @@ kovo_base::Result<std::array<std::size_t, 2>> pick_teams(const GameArgs& args, c
   return std::array<std::size_t, 2>{full[0], full[1]};
 }
 
+// Where an earlier save may lie: the working folder, the disc image's folder and the program's
+// folder; a folder that cannot be worked out is left out.
+std::vector<fs::path> earlier_save_candidates(const fs::path& image) {
+  std::vector<fs::path> out;
+  const std::string name(story::SAVE_NAME);
+  std::error_code ec;
+  if (const fs::path here = fs::current_path(ec); !ec) out.push_back(here / name);
+  if (const fs::path disc = fs::absolute(image, ec); !ec && disc.has_parent_path()) out.push_back(disc.parent_path() / name);
+  if (const fs::path program = fs::read_symlink("/proc/self/exe", ec); !ec && program.has_parent_path()) {
+    out.push_back(program.parent_path() / name);
+  }
+  return out;
+}
+
 }  // namespace
 
-kovo_base::Result<setup::MatchSetup> match_setup_for(const GameArgs& args, const setup::Disc& disc) {
+kovo_base::Result<setup::MatchSetup> match_setup_for(const GameArgs& args, const setup::Disc& disc,
+                                                     const std::optional<kovo_sim::career::records::Settings>& saved) {
   KOVO_TRY(const auto sides, pick_teams(args, disc));
   std::string court;
   if (args.court) {
@@ -74,8 +92,12 @@ kovo_base::Result<setup::MatchSetup> match_setup_for(const GameArgs& args, const
   }
   setup::MatchSetup s = setup::MatchSetup::make(disc.teams, sides[0], sides[1], std::move(court));
   s.rules = args.rules;
-  // No save is read yet: as for a save that carries no option values, the difficulty is easy.
-  if (!args.difficulty_given) s.rules.difficulty = kovo_sim::rules::Difficulty::Easy;
+  // The saved difficulty option; easy for a save that carries no option values.
+  if (!args.difficulty_given) {
+    using kovo_sim::rules::Difficulty;
+    const std::uint8_t level = saved ? saved->level : 0;
+    s.rules.difficulty = level == 0 ? Difficulty::Easy : level == 1 ? Difficulty::Medium : Difficulty::Hard;
+  }
   s.seed = args.seed.value_or(2002);
   s.computer_only = args.demo;
   s.demo = args.demo;
@@ -152,20 +174,44 @@ kovo_base::Result<void> run(const GameArgs& args) {
   // 7: the disc's tables.
   KOVO_TRY(setup::Disc disc, setup::Disc::read(std::move(*iso)));
 
-  // 9: the console-save import (8, the save itself, waits for the story save).
+  // 8: the save's place; at the default place an earlier save is brought over.
+  const fs::path& save_path = args.save;
+  if (save_path.lexically_normal() == story::default_path().lexically_normal()) {
+    if (const auto from = story::adopt_earlier_save(save_path, earlier_save_candidates(image))) {
+      say("save: copied " + from->string() + " to " + save_path.string());
+    }
+  }
+  if (save_path.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(save_path.parent_path(), ec);  // a failure shows when the save is stored
+  }
+
+  // 9: the console-save import.
   if (!args.import_save && args.convert_save) return failure("--convert-save needs --import-save");
   if (args.import_save) return failure("console-save import is not built yet");
+
+  // 12: the save (a missing or unreadable one gives a fresh story).
+  story::Save save = story::Save::load(save_path);
 
   // 13, 16, 17: the roster file's notes (no save is loaded yet, so it brings no created
   // players), the roster this run started from and whether it may host online.
   KOVO_TRY(const std::vector<std::string> notes, roster::with_created(disc, {}));
   for (const std::string& note : notes) say("roster: " + note);
+  // 14, 15: the story repaired against the tables, then its created players and teams in them. A
+  // move table that could not be read has no size to hold the move lists to: they stay.
+  const std::size_t move_count = disc.moves.empty() ? 256 : disc.moves.size();
+  if (const std::size_t dropped = save.story.sanitize(disc.players.size(), disc.teams.size(), move_count)) {
+    say("save: dropped " + std::to_string(dropped) + " entries that point past the disc's tables");
+  }
+  ballers::apply_all(disc.players, save.story);
+  teams::apply_all(disc.teams, disc.teams.size(), save.story);
+
   KOVO_TRY(roster::Original original, roster::Original::read(disc));
   roster::HostCheck host_check{roster::host_check(disc, original)};
   if (host_check.refusal) say("roster: not for hosting online: " + *host_check.refusal);
 
   // 18 to 20: teams, set-up and dice.
-  KOVO_TRY(setup::MatchSetup match, match_setup_for(args, disc));
+  KOVO_TRY(setup::MatchSetup match, match_setup_for(args, disc, save.story.settings));
   session::Session session = dice_for(args);
   // The loading cards take the first draw; they are not shown yet, but the dice go on from it.
   (void)session.draw();
@@ -187,6 +233,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(setup::DiscPath{image});
   app.insert_resource(std::move(match));
   app.insert_resource(std::move(session));
+  app.insert_resource(std::move(save));
   app.init_state(screen);
   app.add_plugins(pads::PadsPlugin{}, options::OptionsPlugin{});
   add_speed(app, args.speed);

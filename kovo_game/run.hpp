@@ -9,25 +9,31 @@
 //   5      --roster / KOVO_ROSTER: the roster file installed
 //   6      --hires / KOVO_HIRES: a warning ("the HD texture pack is not used yet")
 //   7      the disc's tables, texts and ball
-//   8      the save: skipped (--save is accepted and unused)
+//   8      the save's place; at the default place an earlier save is brought over ("save: copied
+//          <from> to <save>"), and the save's folder is made
 //   9      --convert-save needs --import-save; --import-save fails ("console-save import is not
 //          built yet")
-//   10-12  motion data and the save's contents: skipped
-//   13     the roster file's notes ("roster: <note>"); no save brings created players yet
-//   14, 15 the save's repairs and created players and teams: skipped
+//   10, 11 motion data and the random names: skipped
+//   12     the save loaded (the console's default score tables for a new save: skipped)
+//   13     the roster file's notes ("roster: <note>"); the save's created players do not reach
+//          the roster file yet
+//   14, 15 the story repaired against the tables ("save: dropped <n> entries that point past the
+//          disc's tables"), its created players and teams written into them
 //   16, 17 the original roster and the host check ("roster: not for hosting online: <why>")
-//   18-20  the two teams, the match set-up (difficulty easy, as for a save without options),
-//          the run's dice
+//   18-20  the two teams, the match set-up (difficulty from the save's options, easy without
+//          them), the run's dice
 //   21     --level2-at fails ("--level2-at: the School's game is not built yet")
 //   22     online options fail ("online play is not built yet")
 //   23-25  the first Screen, the application, the run
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/error.hpp"
 #include "kovo_game/args.hpp"
+#include "kovo_sim/career/records.hpp"
 
 namespace kovo_game {
 
@@ -54,9 +60,11 @@ struct MatchSetup;
 [[nodiscard]] session::Session dice_for(const GameArgs& args);
 // The next match's set-up (steps 18, 19): the teams of --teams (else the first two of the table
 // with three players), the court of --court (else the table's first), the command line's rules,
-// difficulty easy unless --difficulty, the seed of --seed or 2002, the demo flags of --demo.
-[[nodiscard]] kovo_base::Result<setup::MatchSetup> match_setup_for(const GameArgs& args,
-                                                                   const setup::Disc& disc);
+// the difficulty of --difficulty, else of the saved options (easy without them), the seed of
+// --seed or 2002, the demo flags of --demo.
+[[nodiscard]] kovo_base::Result<setup::MatchSetup> match_setup_for(
+    const GameArgs& args, const setup::Disc& disc,
+    const std::optional<kovo_sim::career::records::Settings>& saved = std::nullopt);
 
 // The clear colour of the window.
 inline constexpr float CLEAR_R = 0.53f, CLEAR_G = 0.70f, CLEAR_B = 0.86f;

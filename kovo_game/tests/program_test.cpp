@@ -251,6 +251,30 @@ TEST(Program, AFailedWriteSaysSoAndExitsOne) {
       << r.err;
 }
 
+// An earlier save in the working folder comes to the user folder on the first start; one this
+// game cannot read is kept aside before a fresh story starts. Both are said on the error stream.
+TEST(Program, BringsOverAnEarlierSaveAndKeepsOneItCannotRead) {
+  TempDir dir;
+  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  const fs::path home = dir.path() / "home";
+  fs::create_directories(home / "Documents");
+  fs::create_directories(dir.path() / "work");
+  std::ofstream(dir.path() / "work" / "kovo_save.dat") << "not a save";
+  const fs::path save = home / "Documents" / "Zentho Marlo" / "kovo_save.dat";
+  const Outcome r = run({.args = {"--iso", disc.string(), "--teams", "Gulls,Nobody"},
+                         .folder = dir.path() / "work",
+                         .env = {{"HOME", home.string()}, {"USERPROFILE", ""}}});
+  EXPECT_EQ(r.exit_code, 1);
+  const fs::path from = fs::canonical(dir.path() / "work") / "kovo_save.dat";
+  EXPECT_TRUE(r.err.starts_with("save: copied " + from.string() + " to " + save.string() + "\n")) << r.err;
+  EXPECT_NE(r.err.find("save: " + save.string() + " can't be read (not a story save); kept a copy as " +
+                       save.string() + ".unreadable; starting a fresh story\n"),
+            std::string::npos)
+      << r.err;
+  std::ifstream copy(save.string() + ".unreadable");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "not a save");
+}
+
 TEST(Program, AStartErrorFromATerminalWithoutArgumentsWaitsForALine) {
   TempDir dir;
   int master = -1;

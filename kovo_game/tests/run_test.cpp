@@ -74,9 +74,25 @@ TEST(MatchSetupFor, DefaultsToTheFirstCourtAndTheFirstFullTeams) {
   EXPECT_EQ(s->court, "PIER01");
   EXPECT_EQ(s->teams, (std::array<std::size_t, 2>{0, 2}));  // the created team has one player
   EXPECT_EQ(s->players[1], (std::array<std::size_t, 3>{4, 5, 6}));
-  EXPECT_EQ(s->rules.difficulty, kovo_sim::rules::Difficulty::Easy);  // no save yet
+  EXPECT_EQ(s->rules.difficulty, kovo_sim::rules::Difficulty::Easy);  // a save without options
   EXPECT_EQ(s->seed, 2002u);
   EXPECT_FALSE(s->demo);
+}
+
+TEST(MatchSetupFor, TakesTheDifficultyFromTheSavedOptionsUnlessGiven) {
+  const auto disc = sample_disc();
+  kovo_sim::career::records::Settings saved;
+  using kovo_sim::rules::Difficulty;
+  for (const auto& [level, want] :
+       {std::pair{0, Difficulty::Easy}, std::pair{1, Difficulty::Medium}, std::pair{2, Difficulty::Hard}}) {
+    saved.level = static_cast<std::uint8_t>(level);
+    const auto s = kovo_game::match_setup_for(parsed({}), disc, saved);
+    ASSERT_TRUE(s) << s.error();
+    EXPECT_EQ(s->rules.difficulty, want) << level;
+  }
+  const auto given = kovo_game::match_setup_for(parsed({"--difficulty", "easy"}), disc, saved);
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->rules.difficulty, Difficulty::Easy);
 }
 
 TEST(MatchSetupFor, TakesTheCommandLinesTeamsCourtRulesSeedAndDemo) {
