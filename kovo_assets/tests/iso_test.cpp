@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kovo_assets/iso.hpp"
@@ -235,6 +236,36 @@ TEST(Iso, OpensAnImageFileAndServesItsFiles) {
   EXPECT_EQ(*iso->read("/skpx_408.73"), big);
   EXPECT_EQ(*iso->read_range("/SKPX_408.73", 69990, 10), Bytes(big.end() - 10, big.end()));
   EXPECT_EQ(*iso->read("FE/XFONTSEN.BIN"), as_bytes("font"));
+}
+
+// Reads keep no position in the Iso, so threads sharing one each see their own files whole.
+TEST(Iso, ThreadsSharingAnImageFileReadTheirOwnFiles) {
+  IsoBuilder b;
+  std::vector<Bytes> contents;
+  for (int i = 0; i < 4; ++i) {
+    contents.push_back(pattern(3000 + 9000 * i, static_cast<std::uint8_t>(i + 1)));
+    b.add_file(fmt::format("/F{};1", i), contents.back());
+  }
+  kovo_testkit::TempDir dir;
+  const auto path = dir.path() / "disc.iso";
+  b.build().write(path);
+  auto iso = Iso::open(path);
+  ASSERT_TRUE(iso) << iso.error().to_string();
+  std::vector<int> wrong(contents.size(), 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < contents.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 200; ++k) {
+        auto whole = iso->read(fmt::format("/F{}", t));
+        auto tail = iso->read_range(fmt::format("/F{}", t), 1000, 1500);
+        if (!whole || *whole != contents[t] || !tail || *tail != Bytes(contents[t].begin() + 1000, contents[t].begin() + 2500)) {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(contents.size(), 0));
 }
 
 TEST(Iso, UnreadableImageFilesAreIoErrors) {
