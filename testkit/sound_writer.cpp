@@ -138,4 +138,162 @@ std::vector<std::uint8_t> schl_stream(std::uint32_t rate, std::uint16_t channels
   return w.bytes();
 }
 
+std::vector<std::uint8_t> bnkl_bank(std::span<const std::optional<BankSound>> slots) {
+  // The headers first with placeholder offsets, to learn where the data starts.
+  auto headers = [&](std::size_t data_at) {
+    std::vector<std::vector<std::uint8_t>> out;
+    std::size_t at = data_at;
+    for (const auto& slot : slots) {
+      if (!slot) {
+        out.emplace_back();
+        continue;
+      }
+      std::vector<PtTag> tags = slot->tags;
+      if (slot->data_tags) {
+        for (std::size_t c = 0; c < slot->channels.size(); ++c) {
+          tags.push_back({static_cast<std::uint8_t>(0x88 + c), static_cast<std::uint32_t>(at), 4});
+          at += slot->channels[c].size();
+        }
+      }
+      out.push_back(pt_header(tags));
+    }
+    return out;
+  };
+  const std::size_t table = 20;
+  std::size_t data_at = table + 4 * slots.size();
+  for (const auto& h : headers(0)) data_at += h.size();
+
+  Writer w;
+  w.text("BNKl").u16_le(0).u16_le(static_cast<std::uint16_t>(slots.size())).fill(12);
+  w.fill(4 * slots.size());
+  const auto final_headers = headers(data_at);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i]) continue;
+    const std::size_t entry = table + 4 * i;
+    w.patch_u32_le(entry, static_cast<std::uint32_t>(w.size() - entry));
+    w.raw(final_headers[i]);
+  }
+  for (const auto& slot : slots) {
+    if (!slot) continue;
+    for (const auto& c : slot->channels) w.raw(c);
+  }
+  return w.bytes();
+}
+
+std::size_t abk_record_size(std::uint8_t kind) {
+  static constexpr std::uint8_t kSizes[33] = {0,  12, 12, 12, 20, 28, 24, 24, 28, 16, 16, 20, 16, 20, 16, 12, 12,
+                                              24, 16, 16, 16, 16, 12, 16, 16, 20, 0,  0,  12, 20, 32, 12, 12};
+  return kind < 33 ? kSizes[kind] : 0;
+}
+
+std::vector<std::uint8_t> abk_file(const AbkFile& file) {
+  const std::size_t entry_size = file.version < 8 ? 20 : 28;
+  Writer w;
+  w.text("AB").u8(file.version).fill(61);
+  const std::size_t modules_at = w.size();
+  w.patch_u32_le(12, static_cast<std::uint32_t>(file.modules.size()));
+  w.patch_u32_le(16, static_cast<std::uint32_t>(modules_at));
+  w.patch_u16_le(20, file.program);
+  w.fill(entry_size * file.modules.size());
+
+  // Node records, module by module; remember each record's place for the tables behind them.
+  std::vector<std::vector<std::size_t>> records(file.modules.size());
+  for (std::size_t m = 0; m < file.modules.size(); ++m) {
+    const AbkModule& mod = file.modules[m];
+    const std::size_t entry = modules_at + entry_size * m;
+    w.patch_u16_le(entry, mod.id);
+    w.patch_u16_le(entry + 2, static_cast<std::uint16_t>(mod.max_instances));
+    w.patch_u16_le(entry + 4, static_cast<std::uint16_t>(mod.nodes.size()));
+    w.patch_u32_le(entry + 8, static_cast<std::uint32_t>(mod.event));
+    w.patch_u32_le(entry + 12, static_cast<std::uint32_t>(w.size()));
+    for (const AbkNode& n : mod.nodes) {
+      records[m].push_back(w.size());
+      const std::size_t size = abk_record_size(n.kind);
+      w.u32_le(n.id).u8(n.kind).u8(n.inputs).u8(static_cast<std::uint8_t>(n.ports.size())).u8(0).u32_le(0);
+      for (std::size_t i = 0; 12 + 4 * i < size; ++i) {
+        w.u32_le(i < n.params.size() ? static_cast<std::uint32_t>(n.params[i]) : 0);
+      }
+    }
+  }
+  for (std::size_t m = 0; m < file.modules.size(); ++m) {
+    for (std::size_t k = 0; k < file.modules[m].nodes.size(); ++k) {
+      const AbkNode& n = file.modules[m].nodes[k];
+      const std::size_t record = records[m][k];
+      if (!n.ports.empty()) {
+        const std::size_t ports_at = w.size();
+        w.patch_u32_le(record + 8, static_cast<std::uint32_t>(ports_at));
+        w.fill(8 * n.ports.size());
+        for (std::size_t p = 0; p < n.ports.size(); ++p) {
+          w.patch_u32_le(ports_at + 8 * p, static_cast<std::uint32_t>(w.size()));
+          w.patch_u16_le(ports_at + 8 * p + 4, static_cast<std::uint16_t>(n.ports[p].size()));
+          for (const AbkLink& l : n.ports[p]) w.u16_le(l.node).u16_le(l.input);
+        }
+      }
+      if (n.table) {
+        w.patch_u32_le(record + 12 + 4 * n.table->first, static_cast<std::uint32_t>(w.size()));
+        w.raw(n.table->second).align(4);
+      }
+      if (!n.sounds.empty()) {
+        w.patch_u32_le(record + 12, static_cast<std::uint32_t>(w.size()));
+        w.u32_le(static_cast<std::uint32_t>(w.size() + 8)).u16_le(static_cast<std::uint16_t>(n.sounds.size())).u16_le(0);
+        for (std::uint32_t s : n.sounds) w.u32_le(s);
+      }
+    }
+  }
+  if (!file.streams.empty()) {
+    w.patch_u32_le(52, static_cast<std::uint32_t>(w.size()));
+    w.patch_u16_le(26, static_cast<std::uint16_t>(file.streams.size()));
+    for (const AbkStream& s : file.streams) w.fill(3).u8(s.looped ? 1 : 0).u32_le(s.offset).fill(4);
+  }
+  if (!file.bank.empty()) {
+    w.align(16);
+    w.patch_u32_le(0x1C, static_cast<std::uint32_t>(w.size()));
+    w.raw(file.bank);
+  }
+  return w.bytes();
+}
+
+std::vector<std::uint8_t> aem_map(const AemMap& map) {
+  Writer w;
+  w.text("WQ").fill(6);
+  w.u16_le(static_cast<std::uint16_t>(map.actions.size())).u16_le(static_cast<std::uint16_t>(map.targets.size()));
+  w.u16_le(static_cast<std::uint16_t>(map.events.size())).u16_le(static_cast<std::uint16_t>(map.globals.size()));
+  w.fill(16);
+  w.patch_u32_le(16, static_cast<std::uint32_t>(w.size()));
+  for (const AemAction& a : map.actions) {
+    w.u32_le(static_cast<std::uint32_t>(a.min)).u32_le(static_cast<std::uint32_t>(a.max));
+    w.u16_le(a.program).u16_le(a.module).u32_le(a.node).fill(8, 0xCD);
+  }
+  w.patch_u32_le(20, static_cast<std::uint32_t>(w.size()));
+  for (const AemTarget& t : map.targets) w.u16_le(t.program).u16_le(t.module).u32_le(t.node).fill(8, 0xCD);
+  const std::size_t events_at = w.size();
+  w.patch_u32_le(24, static_cast<std::uint32_t>(events_at));
+  w.fill(32 * map.events.size());
+  const std::size_t globals_at = w.size();
+  w.patch_u32_le(28, static_cast<std::uint32_t>(globals_at));
+  w.fill(8 * map.globals.size());
+
+  // A list header at `header`, its items written behind everything so far.
+  auto list = [&w](std::size_t header, const std::vector<std::uint32_t>& items) {
+    w.patch_u32_le(header, static_cast<std::uint32_t>(w.size()));
+    w.patch_u16_le(header + 4, static_cast<std::uint16_t>(items.size()));
+    for (std::uint32_t i : items) w.u32_le(i);
+  };
+  for (std::size_t e = 0; e < map.events.size(); ++e) {
+    const AemEvent& ev = map.events[e];
+    const std::size_t at = events_at + 32 * e;
+    w.patch_u16_le(at, static_cast<std::uint16_t>(ev.params.size()));
+    w.patch_u16_le(at + 2, 0xCDCD);
+    const std::size_t headers = w.size();
+    w.patch_u32_le(at + 4, static_cast<std::uint32_t>(headers));
+    w.fill(8 * ev.params.size());
+    for (std::size_t p = 0; p < ev.params.size(); ++p) list(headers + 8 * p, ev.params[p]);
+    list(at + 8, ev.start);
+    list(at + 16, ev.steer_unflagged);
+    list(at + 24, ev.steer);
+  }
+  for (std::size_t g = 0; g < map.globals.size(); ++g) list(globals_at + 8 * g, map.globals[g]);
+  return w.bytes();
+}
+
 }  // namespace kovo_testkit

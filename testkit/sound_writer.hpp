@@ -1,5 +1,6 @@
 // Builders of the console game's sound data for tests: PT patch headers, SCHl streams with data
-// chunks of XA frames, and XA and VAG frames made from chosen codes.
+// chunks of XA frames, XA and VAG frames made from chosen codes, bare BNKl banks, ABK files with
+// their sound-script programs, stream tables and banks, and AEM event maps.
 #pragma once
 
 #include <array>
@@ -76,5 +77,88 @@ class SchlWriter {
 // pseudo-random codes from `seed` at predictor 1, shift code 4, then "SCEl".
 std::vector<std::uint8_t> schl_stream(std::uint32_t rate, std::uint16_t channels, std::size_t frames,
                                       std::size_t chunk_frames, std::uint32_t seed = 1);
+
+// One sound of a bank: its PT tags and each channel's coded data. The writer adds a 4-byte
+// data-offset tag 0x88 + c per channel (counted from "BNKl") unless `data_tags` is false.
+struct BankSound {
+  std::vector<PtTag> tags{};
+  std::vector<std::vector<std::uint8_t>> channels{};
+  bool data_tags = true;
+};
+// A bare BNKl bank: "BNKl", the slot count at 6, the offset table at 20 (0 for an empty slot),
+// the PT headers in slot order, then every channel's data.
+std::vector<std::uint8_t> bnkl_bank(std::span<const std::optional<BankSound>> slots);
+
+// Sound-script programs of an ABK file.
+struct AbkLink {
+  std::uint16_t node = 0;   // target node position in the module
+  std::uint16_t input = 0;  // target input index
+};
+struct AbkNode {
+  std::uint32_t id = 0;
+  std::uint8_t kind = 1;
+  std::uint8_t inputs = 0;
+  std::vector<std::vector<AbkLink>> ports{};
+  // Cut or padded with zeros to the kind's parameter count.
+  std::vector<std::int32_t> params{};
+  // Bytes put in the file's data area, their offset written into parameter `first`.
+  std::optional<std::pair<std::size_t, std::vector<std::uint8_t>>> table{};
+  // Kind 4: the sound references, written as 4-byte items behind a list header (items offset,
+  // count) whose offset goes into p0.
+  std::vector<std::uint32_t> sounds{};
+};
+struct AbkModule {
+  std::uint16_t id = 0;
+  std::int16_t max_instances = 1;
+  std::int32_t event = 0;
+  std::vector<AbkNode> nodes{};
+};
+struct AbkStream {
+  std::uint32_t offset = 0;
+  bool looped = false;
+};
+struct AbkFile {
+  std::uint8_t version = 8;  // module entries of 28 bytes from 8 on, else 20
+  std::uint16_t program = 0;
+  std::vector<AbkModule> modules{};
+  std::vector<AbkStream> streams{};  // none: the stream table offset is 0
+  std::vector<std::uint8_t> bank{};  // a BNKl bank placed behind everything, its offset at 0x1C
+};
+// The record size of a node kind (0 for the kinds that have none).
+std::size_t abk_record_size(std::uint8_t kind);
+// "AB", the version at 2, the module count at 12 and table at 16, the program id at 20, the
+// stream count at 26 and table at 52, the bank offset at 0x1C; then the module table, the node
+// records module by module, every port table with its links, the node tables, the stream table
+// and the bank.
+std::vector<std::uint8_t> abk_file(const AbkFile& file);
+
+// AEM event maps.
+struct AemAction {
+  std::int32_t min = 0;
+  std::int32_t max = 0;
+  std::uint16_t program = 0;
+  std::uint16_t module = 0;
+  std::uint32_t node = 0;
+};
+struct AemTarget {
+  std::uint16_t program = 0;
+  std::uint16_t module = 0;
+  std::uint32_t node = 0;
+};
+struct AemEvent {
+  std::vector<std::vector<std::uint32_t>> params{};  // action indices for arguments 1, 2, ...
+  std::vector<std::uint32_t> start{};
+  std::vector<std::uint32_t> steer_unflagged{};
+  std::vector<std::uint32_t> steer{};
+};
+struct AemMap {
+  std::vector<AemAction> actions{};
+  std::vector<AemTarget> targets{};
+  std::vector<AemEvent> events{};
+  std::vector<std::vector<std::uint32_t>> globals{};  // action indices per global parameter
+};
+// "WQ", the four counts at 8 and offsets at 16, then the action (24-byte), target (16-byte),
+// event (32-byte) and global (8-byte) tables, then the list headers and items they point at.
+std::vector<std::uint8_t> aem_map(const AemMap& map);
 
 }  // namespace kovo_testkit

@@ -1,0 +1,200 @@
+// The sound formats' and the sound-script engine's costs: XA and VAG decoding in MB/s of coded
+// data, the SCHl reader in samples per second with its allocations per data chunk (0 once its
+// buffer has grown), and one engine step of 50 instances of a 40-node module (LFOs, ramps,
+// arithmetic, delay lines, random choices, counters and a playing voice).
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "kovo_audio/adpcm.hpp"
+#include "kovo_audio/aems/engine.hpp"
+#include "kovo_audio/schl.hpp"
+#include "testkit/sound_writer.hpp"
+
+namespace {
+
+std::atomic<std::uint64_t> g_allocations{0};
+
+// Kept out of line, so the compiler does not pair a visible malloc with a delete expression.
+[[gnu::noinline]] void* counted(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+// Every allocation of this program is counted, so the reader's steady state can show it makes
+// none.
+void* operator new(std::size_t size) { return counted(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+std::array<std::int8_t, 28> codes(std::uint32_t& seed) {
+  std::array<std::int8_t, 28> c{};
+  for (auto& k : c) {
+    seed = seed * 1664525u + 1013904223u;
+    k = static_cast<std::int8_t>(static_cast<int>(seed >> 28) - 8);
+  }
+  return c;
+}
+
+// About 1 MiB of coded frames of each kind.
+const std::vector<std::uint8_t>& xa_data() {
+  static const std::vector<std::uint8_t> data = [] {
+    std::vector<std::uint8_t> out;
+    std::uint32_t seed = 7;
+    while (out.size() < (1u << 20)) {
+      const auto f = kovo_testkit::xa_frame(static_cast<std::uint8_t>(out.size() / 15 % 4), 4, codes(seed));
+      out.insert(out.end(), f.begin(), f.end());
+    }
+    return out;
+  }();
+  return data;
+}
+
+const std::vector<std::uint8_t>& vag_data() {
+  static const std::vector<std::uint8_t> data = [] {
+    std::vector<std::uint8_t> out;
+    std::uint32_t seed = 9;
+    while (out.size() < (1u << 20)) {
+      const auto f = kovo_testkit::vag_frame(static_cast<std::uint8_t>(out.size() / 16 % 5), 8, 0, codes(seed));
+      out.insert(out.end(), f.begin(), f.end());
+    }
+    return out;
+  }();
+  return data;
+}
+
+void BM_XaDecode(benchmark::State& state) {
+  const auto& data = xa_data();
+  const std::size_t samples = data.size() / 15 * 28;
+  for (auto _ : state) {
+    auto out = kovo_audio::adpcm::qw_xa_frames(0, 0, data, 0, samples);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_XaDecode)->Unit(benchmark::kMillisecond);
+
+void BM_VagDecode(benchmark::State& state) {
+  const auto& data = vag_data();
+  const std::size_t samples = data.size() / 16 * 28;
+  for (auto _ : state) {
+    auto out = kovo_audio::adpcm::vag(data, samples);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_VagDecode)->Unit(benchmark::kMillisecond);
+
+// A repeating reader over a stereo 22050 Hz stream of data chunks of 64 frames (1792 samples a
+// channel), read one chunk's worth of samples per iteration.
+void BM_SchlReader(benchmark::State& state) {
+  constexpr std::size_t kChunkFrames = 64;
+  const auto file = std::make_shared<const std::vector<std::uint8_t>>(
+      kovo_testkit::schl_stream(22050, 2, 4096, kChunkFrames));
+  const auto streams = kovo_audio::schl::streams(*file);
+  if (!streams || streams->size() != 1) {
+    state.SkipWithError(streams ? "no stream" : streams.error().message().c_str());
+    return;
+  }
+  kovo_audio::schl::Reader reader(streams->front(), file, true);
+  const std::size_t per_chunk = 2 * kChunkFrames * 28;
+  // One pass over the stream grows the buffer to its largest chunk.
+  for (std::size_t i = 0; i < 2 * 4096 * 28; ++i) benchmark::DoNotOptimize(reader.next());
+  const std::uint64_t before = g_allocations.load();
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < per_chunk; ++i) sum += reader.next().value_or(0);
+  }
+  benchmark::DoNotOptimize(sum);
+  const double chunks = static_cast<double>(state.iterations());
+  state.counters["allocs/chunk"] = static_cast<double>(g_allocations.load() - before) / chunks;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * per_chunk));
+}
+BENCHMARK(BM_SchlReader);
+
+// Starts every voice and keeps it playing.
+class Playing : public kovo_audio::aems::Mixer {
+ public:
+  kovo_audio::aems::Started start(std::size_t, std::uint64_t, const kovo_audio::aems::VoiceParams&) override {
+    return {true, ++last_};
+  }
+  void update(std::uint32_t, const kovo_audio::aems::VoiceParams&) override {}
+  void stop(std::uint32_t) override {}
+  std::optional<kovo_audio::aems::VoiceStatus> status(std::uint32_t) override {
+    return kovo_audio::aems::VoiceStatus{100, 900};
+  }
+
+ private:
+  std::uint32_t last_ = 0;
+};
+
+// Five runs of eight nodes: a constant period and amplitude, a sine LFO, a ramp toward it, a
+// capped sum, a delay line, a uniform random choice, a range lookup and a counter; node 0 (the
+// first constant) is replaced by the hold that starts the module, the last lookup by a voice
+// gated by it and the last counter by a hold.
+kovo_testkit::AbkFile busy_program() {
+  using kovo_testkit::AbkNode;
+  std::vector<AbkNode> nodes;
+  for (std::uint16_t run = 0; run < 5; ++run) {
+    const std::uint16_t i = static_cast<std::uint16_t>(8 * run);
+    nodes.push_back(AbkNode{i, 20, 1, {{{std::uint16_t(i + 1), 0}, {std::uint16_t(i + 1), 1}, {std::uint16_t(i + 2), 0}}}, {40}});
+    nodes.push_back(AbkNode{i + 1u, 21, 2, {{{std::uint16_t(i + 2), 2}, {std::uint16_t(i + 3), 1}}}, {0}});
+    nodes.push_back(AbkNode{i + 2u, 31, 3, {{{std::uint16_t(i + 3), 0}}}});
+    nodes.push_back(AbkNode{i + 3u, 11, 3, {{{std::uint16_t(i + 4), 0}, {std::uint16_t(i + 6), 0}}}, {3, 100000}});
+    nodes.push_back(AbkNode{i + 4u, 19, 2, {{{std::uint16_t(i + 5), 0}}}, {50}});
+    nodes.push_back(AbkNode{i + 5u, 8, 1, {{{std::uint16_t(i + 7), 0}}}, {0, 9, 0, 1}});
+    nodes.push_back(AbkNode{i + 6u, 17, 1, {{{std::uint16_t(i + 7), 1}}}, {0, 0x00000005, 100}});
+    nodes.push_back(AbkNode{i + 7u, 7, 2, {}, {0, 100, 1}});
+  }
+  // The hold gates the voice and the last sum sets its volume; a last hold of no inputs keeps
+  // the instances running.
+  nodes[0] = AbkNode{0, 1, 0, {{{38, 7}}}};
+  nodes[35].ports[0].push_back({38, 2});
+  AbkNode voice{38, 4, 11};
+  voice.sounds = {0x4001};
+  nodes[38] = voice;
+  nodes[39] = AbkNode{39, 1, 0};
+  kovo_testkit::AbkFile f;
+  f.modules = {kovo_testkit::AbkModule{1, 50, 0, nodes}};
+  return f;
+}
+
+void BM_EngineTick(benchmark::State& state) {
+  using namespace kovo_audio::aems;
+  kovo_testkit::AemMap m;
+  m.targets = {{0, 1, 0}};
+  m.events = {kovo_testkit::AemEvent{{}, {0}, {}, {}}};
+  auto map = EventMap::parse(kovo_testkit::aem_map(m));
+  auto program = Program::parse(kovo_testkit::abk_file(busy_program()));
+  if (!map || !program) {
+    state.SkipWithError("the benchmark's program does not parse");
+    return;
+  }
+  Engine engine(std::move(*map), 1);
+  engine.load(std::move(*program));
+  Playing mixer;
+  const std::int32_t event[] = {0};
+  for (int i = 0; i < 50; ++i) engine.fire(event, mixer);
+  if (engine.slots()[0]->instances[0].size() != 50) {
+    state.SkipWithError("fewer than 50 instances");
+    return;
+  }
+  for (auto _ : state) engine.tick(mixer);
+  if (engine.slots()[0]->instances[0].size() != 50) state.SkipWithError("instances ended");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 50 * 40));
+}
+BENCHMARK(BM_EngineTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
