@@ -702,6 +702,20 @@ TEST(StorySave, WritesAtMostWhatTheReaderAccepts) {
   EXPECT_EQ(back->write(), again);
 }
 
+TEST(StorySave, TextsAreCutAtACharacterBoundaryAndStoredCrewsToFive) {
+  Story s;
+  CreatedBaller& b = s.ballers.emplace_back();
+  b.first_name = std::string(254, 'a') + "\xC3\xA9" + std::string(44, 'b');  // 300 bytes, "é" across 255
+  b.last_name = std::string(256, 'z');
+  s.careers[3] = Career{};
+  s.careers[3]->crew = {1, 2, 3, 4, 5, 6};
+  const Decoded d = read_ok(s.write());
+  ASSERT_EQ(d.story.ballers.size(), 1u);
+  EXPECT_EQ(d.story.ballers[0].first_name, std::string(254, 'a'));
+  EXPECT_EQ(d.story.ballers[0].last_name, std::string(255, 'z'));
+  EXPECT_EQ(d.story.careers[3]->crew, (Ids{1, 2, 3, 4, 5}));
+}
+
 TEST(StorySave, OwningClearedCardsPastTheLimitStillWritesAReadableSave) {
   Story s;
   s.owned_cards = Ids(4096, 1000);
