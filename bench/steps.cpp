@@ -1,12 +1,14 @@
 // The step-program runner: a tick inside a span (what held replays run thousands of times per
 // world tick), a tick that executes steps, a trick's length, and building the default step tables
-// from the shipped text.
+// from the shipped text; held-move replays from tick 0 (the channel, move-step and lob code replay
+// every scripted player's move from its start every tick).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "kovo_net/disc/steps.hpp"
 #include "kovo_net/tests/step_names.hpp"
+#include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/trick.hpp"
 #include "kovo_sim/tests/step_fixture.hpp"
@@ -92,5 +94,13 @@ void BM_BuildDefaultTables(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildDefaultTables)->Unit(benchmark::kMillisecond);
+
+// A shipped dunk's program replayed to 60, 120 and 600 ticks.
+void BM_HeldReplay(benchmark::State& state) {
+  const Program& p = shipped().contents.programs[static_cast<std::size_t>(Table::Move)][24];
+  const auto ticks = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(kovo_sim::body::held::replay(p, ticks, {}));
+}
+BENCHMARK(BM_HeldReplay)->Arg(60)->Arg(120)->Arg(600);
 
 }  // namespace

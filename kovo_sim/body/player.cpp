@@ -92,7 +92,7 @@ std::array<float, 2> Player::velocity() const {
   return {kovo_base::math::sin(course) * speed, kovo_base::math::cos(course) * speed};
 }
 
-bool Player::leaping() const { return body::leap::leaping(action); }
+bool Player::leaping(const steps::StepTables& tables) const { return body::leap::leaping(tables, action); }
 
 float Action::elapsed() const {
   struct Visitor {
@@ -167,7 +167,7 @@ void Player::start_layup(std::size_t hoop, std::array<float, 2> to, std::uint8_t
 
 void Player::start_shot(std::size_t hoop, std::array<float, 2> target, std::uint8_t level, bool fade,
                         std::size_t script) {
-  const body::timing::ShotTiming row = body::timing::shot_timing(script);  // refuses a script past the table
+  const body::timing_tables::ShotRow& row = body::timing::shot_row(script);  // refuses a script past the table
   begin_flight();
   head_toward(*this, target);
   speed = 0.0f;
@@ -202,7 +202,7 @@ void drift_by(std::array<float, 2>& p, const std::array<float, 2>& drift) {
 
 }  // namespace
 
-StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock& lock) {
+StepOutcome Player::step(const steps::StepTables& tables, const input::Input& input, bool holding, const FaceLock& lock) {
   const float h0 = height;
   StepOutcome out;
   bool end_action = false;  // set None after the case, so no case replaces its own variant
@@ -267,7 +267,7 @@ StepOutcome Player::step(const input::Input& input, bool holding, const FaceLock
   } else if (auto* pf = action.get_if<PumpFake>()) {
     pf->elapsed += kTick;
     pf->tick = static_cast<std::uint16_t>(pf->tick + 1);
-    const auto done = body::held::fake_end(pf->script);
+    const auto done = body::held::fake_end(tables, pf->script);
     if (!done.has_value() || *done < pf->tick) end_action = true;
     speed = 0.0f;
   } else if (auto* ps = action.get_if<Passing>()) {

@@ -413,8 +413,9 @@ struct Player {
   [[nodiscard]] Player with_weight(std::uint16_t weight) const;
 
   // One tick of the body: action timers, the simple airborne arcs, ending actions, and the
-  // facing history. `holding` is whether he holds the ball.
-  StepOutcome step(const input::Input& input, bool holding, const FaceLock& lock);
+  // facing history. `holding` is whether he holds the ball; `tables` are the world's installed
+  // step tables (a pump fake ends by them).
+  StepOutcome step(const steps::StepTables& tables, const input::Input& input, bool holding, const FaceLock& lock);
   // Stick locomotion. `step` calls it at scale 1 with no action, 0.5 while passing, 0.4 during
   // an empty-handed steal; the world calls it at scale 1 with no lock.
   void walk(const input::Input& input, bool holding, const FaceLock& lock, float scale);
@@ -422,7 +423,7 @@ struct Player {
   // Planar velocity along `course`, feet per second.
   [[nodiscard]] std::array<float, 2> velocity() const;
   // In a dunk whose move leaps and whose leap has not ended.
-  [[nodiscard]] bool leaping() const;
+  [[nodiscard]] bool leaping(const steps::StepTables& tables) const;
 
   void begin_flight();
   void start_dive(std::uint8_t script);

@@ -8,12 +8,16 @@
 
 #include "base/panic.hpp"
 #include "kovo_sim/body/player.hpp"
+#include "kovo_sim/body/timing.hpp"
 
 namespace kovo_sim::body::steps {
 
 namespace {
 
 constexpr std::uint16_t kLastTrick = 75;
+// Tables built ahead of play step a program this many ticks at most.
+constexpr int kPrebuiltTicks = 600;
+constexpr std::uint32_t kLeapTopMark = 0x80;
 
 void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
@@ -52,6 +56,29 @@ StepTables::StepTables(Contents contents) : contents_(std::move(contents)) {
   for (std::uint16_t id = 0; id <= kLastTrick; ++id) {
     trick_lengths_[id] = trick::measure(trick_program(id), trick::flight_ticks(id));
   }
+  for (std::size_t script = 0; script < fake_ends_.size(); ++script) {
+    const std::span<const trick::Step> p = program(Table::PumpFake, script);
+    if (p.empty()) continue;
+    trick::Run run;
+    trick::RunStep out;
+    for (int i = 0; i < kPrebuiltTicks && !run.done; ++i) {
+      run.step(p, 0.0f, out);
+      if (run.done) fake_ends_[script] = static_cast<std::uint16_t>(run.tick);
+    }
+  }
+  for (std::size_t move = 0; move < leap_ends_.size(); ++move) {
+    if (!timing::move_row(static_cast<std::uint8_t>(move))->leaps()) continue;
+    const std::span<const trick::Step> p = program(Table::Move, move);
+    trick::Run run;
+    trick::RunStep out;
+    for (int i = 0; i < kPrebuiltTicks && !run.done; ++i) {
+      run.step(p, 0.0f, out);
+      if ((out.marks & kLeapTopMark) != 0) {
+        leap_ends_[move] = static_cast<std::uint16_t>(run.tick);
+        break;
+      }
+    }
+  }
 }
 
 std::span<const trick::Step> StepTables::program(Table table, std::size_t row) const {
@@ -86,6 +113,14 @@ std::array<float, 3> StepTables::toss_offsets(std::uint16_t id) const {
   if (id < kFirstTossTrick || id >= kFirstTossTrick + kTossRows) return {2.0f, 3.5f, 1.0f};
   const std::size_t k = id - kFirstTossTrick;
   return {contents_.toss.forward[k], contents_.toss.up[k], contents_.toss.side[k]};
+}
+
+std::optional<std::uint16_t> StepTables::fake_end(std::size_t script) const {
+  return script < fake_ends_.size() ? fake_ends_[script] : std::nullopt;
+}
+
+std::optional<std::uint16_t> StepTables::leap_end(std::size_t move) const {
+  return move < leap_ends_.size() ? leap_ends_[move] : std::nullopt;
 }
 
 std::vector<std::uint8_t> StepTables::canonical() const {

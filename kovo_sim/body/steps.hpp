@@ -128,7 +128,8 @@ struct Contents {
 
 class StepTables {
  public:
-  // Takes the contents over and measures every trick's length once. Every table must hold exactly
+  // Takes the contents over and measures every trick's length, the pump fakes' ends and the
+  // leaps' ends once. Every table must hold exactly
   // its rows and every program at most 255 steps: anything else is a broken invariant (a Panic).
   explicit StepTables(Contents contents);
 
@@ -145,6 +146,14 @@ class StepTables {
   // The fallback toss offsets (forward, up, side) of a trick: 2.0, 3.5 and 1.0 outside 21..69.
   [[nodiscard]] std::array<float, 3> toss_offsets(std::uint16_t id) const;
 
+  // Tables derived once with the rest, by stepping fresh runs at height 0 for at most 600 ticks:
+  // the tick pump-fake script `script` is done at (none for an empty list, one that runs on, or a
+  // script past 35), and the tick at which the program of leaping move `move` (a move row 0..100
+  // with the leap flag) first marks its leap's top, 0x80 in `marks` (none for the other moves and
+  // for a program that ends or runs 600 ticks without the mark).
+  [[nodiscard]] std::optional<std::uint16_t> fake_end(std::size_t script) const;
+  [[nodiscard]] std::optional<std::uint16_t> leap_end(std::size_t move) const;
+
   // The canonical bytes (layout in the header comment): the disc-data fingerprint's "steps".
   [[nodiscard]] std::vector<std::uint8_t> canonical() const;
 
@@ -154,6 +163,8 @@ class StepTables {
  private:
   Contents contents_;
   std::array<std::int16_t, 76> trick_lengths_{};
+  std::array<std::optional<std::uint16_t>, 36> fake_ends_{};
+  std::array<std::optional<std::uint16_t>, 101> leap_ends_{};
 };
 
 }  // namespace kovo_sim::body::steps

@@ -8,6 +8,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_sim/rng.hpp"
+#include "kovo_sim/tests/step_fixture.hpp"
 
 namespace kovo_sim::body::player {
 namespace {
@@ -31,6 +32,12 @@ std::int32_t steps(float facing) {
 }
 
 Player standing() { return Player(0, {0.0f, 0.0f}, 0.0f); }
+
+// Step tables whose every program is empty.
+const kovo_sim::body::steps::StepTables& no_programs() {
+  static const auto tables = step_fixture::tables();
+  return *tables;
+}
 
 TEST(PlayerTest, NewPlayerHasTheDefaults) {
   const Player p(1, {3.0f, -4.0f}, 0.5f);
@@ -245,7 +252,7 @@ TEST(PlayerTest, GaitChannelSwitchesClipsAndFades) {
 
 int release_tick(Player p, const input::Input& in) {
   for (int t = 1; t <= 200; ++t) {
-    if (p.step(in, true, FaceLock{}).kind == StepOutcome::Kind::ShotReleased) return t;
+    if (p.step(no_programs(), in, true, FaceLock{}).kind == StepOutcome::Kind::ShotReleased) return t;
   }
   return -1;
 }
@@ -269,7 +276,7 @@ TEST(PlayerTest, ShotEndsOnTheFloorAtItsEnd) {
   EXPECT_TRUE(p.action.get_if<Shooting>()->fade);  // script 16 always fades
   int ended = -1;
   for (int t = 1; t <= 200 && ended < 0; ++t) {
-    p.step(input::Input{}, true, FaceLock{});
+    p.step(no_programs(), input::Input{}, true, FaceLock{});
     if (p.action.is_none()) ended = t;
   }
   EXPECT_EQ(ended, 59 + 1);  // f = t - 1 reaches the end byte 59
@@ -284,7 +291,7 @@ TEST(PlayerTest, RowlessDunkPeaksAtTheReleaseAndLandsAtItsEnd) {
   int released = -1;
   int ended = -1;
   for (int t = 0; t < 200 && ended < 0; ++t) {
-    const StepOutcome out = p.step(input::Input{}, true, FaceLock{});
+    const StepOutcome out = p.step(no_programs(), input::Input{}, true, FaceLock{});
     if (out.kind == StepOutcome::Kind::DunkReleased) {
       released = t;
       peak = p.height;
@@ -304,7 +311,7 @@ TEST(PlayerTest, PlainJumpLastsFourFifthsOfASecond) {
   float top = 0.0f;
   int ticks = 0;
   while (!p.action.is_none() && ticks < 100) {
-    p.step(input::Input{}, false, FaceLock{});
+    p.step(no_programs(), input::Input{}, false, FaceLock{});
     top = std::fmax(top, p.height);
     ++ticks;
   }
@@ -323,7 +330,7 @@ TEST(PlayerTest, EmptyHandedStealStrikesOnceAndEndsAfter32Ticks) {
   int ticks = 0;
   while (!p.action.is_none() && ticks < 100) {
     ++ticks;
-    if (p.step(input::Input{}, false, FaceLock{}).kind == StepOutcome::Kind::SwipeStrike) {
+    if (p.step(no_programs(), input::Input{}, false, FaceLock{}).kind == StepOutcome::Kind::SwipeStrike) {
       ++strikes;
       strike_tick = ticks;
     }
@@ -336,14 +343,14 @@ TEST(PlayerTest, EmptyHandedStealStrikesOnceAndEndsAfter32Ticks) {
 TEST(PlayerTest, TipJumpFallsUnderGravityAndLands) {
   Player p = standing();
   p.action = TipJump{0, 0, 0.2f, {0.01f, 0.0f}, true};
-  p.step(input::Input{}, false, FaceLock{});
+  p.step(no_programs(), input::Input{}, false, FaceLock{});
   EXPECT_EQ(p.height, 0.0f + 0.2f - 0.005625f);
   EXPECT_EQ(p.rise, p.height);
   EXPECT_EQ(p.action.get_if<TipJump>()->vy, 0.2f - 0.01125f);
   EXPECT_EQ(p.heading, p.facing);
   int ticks = 1;
   while (!p.action.is_none() && ticks < 100) {
-    p.step(input::Input{}, false, FaceLock{});
+    p.step(no_programs(), input::Input{}, false, FaceLock{});
     ++ticks;
   }
   EXPECT_LT(ticks, 100);
@@ -381,7 +388,7 @@ TEST(PlayerTest, BlockJumpFliesUntilItLandsAndItsScriptEnds) {
   p.action = Jumping{0.0f, false, std::nullopt};
   p.action.get_if<Jumping>()->block = j;
   // Not up yet: he stands where he is.
-  p.step(input::Input{}, false, FaceLock{});
+  p.step(no_programs(), input::Input{}, false, FaceLock{});
   EXPECT_EQ(p.height, 0.0f);
   EXPECT_EQ(p.position[0], 0.0f);
   p.action.get_if<Jumping>()->block->up = true;
@@ -389,7 +396,7 @@ TEST(PlayerTest, BlockJumpFliesUntilItLandsAndItsScriptEnds) {
   while (!p.action.is_none() && ticks < 200) {
     // The world counts the jump's tick; the body step flies it.
     if (auto* jump = p.action.get_if<Jumping>()) ++jump->block->tick;
-    p.step(input::Input{}, false, FaceLock{});
+    p.step(no_programs(), input::Input{}, false, FaceLock{});
     ++ticks;
   }
   EXPECT_EQ(p.height, 0.0f);
@@ -407,14 +414,14 @@ TEST(PlayerTest, ReboundJumpLandsThenWaitsItsLandingTicks) {
   p.action = r;
   int air = 0;
   while (p.action.get_if<ReboundJump>()->up) {
-    p.step(input::Input{}, false, FaceLock{});
+    p.step(no_programs(), input::Input{}, false, FaceLock{});
     ++air;
   }
   const std::uint16_t landed = p.action.get_if<ReboundJump>()->tick;
   EXPECT_EQ(p.action.get_if<ReboundJump>()->end, landed + 12);
   int after = 0;
   while (!p.action.is_none()) {
-    p.step(input::Input{}, false, FaceLock{});
+    p.step(no_programs(), input::Input{}, false, FaceLock{});
     ++after;
   }
   EXPECT_EQ(after, 12);
@@ -422,14 +429,14 @@ TEST(PlayerTest, ReboundJumpLandsThenWaitsItsLandingTicks) {
   ReboundJump bad;
   bad.script = 17;
   p.action = bad;
-  EXPECT_THROW(p.step(input::Input{}, false, FaceLock{}), kovo_base::Panic);
+  EXPECT_THROW(p.step(no_programs(), input::Input{}, false, FaceLock{}), kovo_base::Panic);
 }
 
 TEST(PlayerTest, FacingHistoryKeepsTheLastSevenNewestFirst) {
   Player p = standing();
   p.facing_history = {1, 2, 3, 4, 5, 6, 7};
   p.action = Scoop{};
-  p.step(input::Input{}, false, FaceLock{});
+  p.step(no_programs(), input::Input{}, false, FaceLock{});
   EXPECT_EQ(p.facing_history, (std::array<std::int32_t, 7>{512, 1, 2, 3, 4, 5, 6}));
 }
 

@@ -154,7 +154,7 @@ std::uint16_t World::bits(std::size_t player) const {
   if (const auto* s = a.get_if<body::player::Stealing>()) return s->swipe.has_value() ? d::kStealing : 0;
   if (const auto* dunk = a.get_if<body::player::Dunking>()) {
     const std::uint16_t base = dunk->layup ? d::kLayup : d::kDunking;
-    return body::leap::leaping(a) ? static_cast<std::uint16_t>(base | d::kLeaping) : base;
+    return steps && body::leap::leaping(*steps, a) ? static_cast<std::uint16_t>(base | d::kLeaping) : base;
   }
   return 0;
 }
