@@ -7,6 +7,7 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_assets/gc_discs.hpp"
 
 #include <fmt/format.h>
 
@@ -694,6 +695,21 @@ Result<void> apply_teams(const RosterFile& file, std::vector<db::Team>& teams) {
   return {};
 }
 
-GameCubeLookup gamecube_lookup(std::string_view) { return {}; }
+GameCubeLookup gamecube_lookup(std::string_view id) {
+  GameCubeLookup out;
+  out.disc_registered = gc_discs::has(id);
+  if (const auto info = gc_discs::info(id)) {
+    GameCubeCharacter c;
+    c.first_name = info->first_name;
+    c.second_name = info->last_name;
+    c.position = info->position;
+    c.jersey = info->jersey;
+    c.height_in = info->height_in;
+    c.weight_lb = info->weight_lb;
+    c.female = info->female;
+    out.entry = std::move(c);
+  }
+  return out;
+}
 
 }  // namespace kovo_assets::roster_edits

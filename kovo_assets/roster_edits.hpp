@@ -193,8 +193,9 @@ struct GameCubeLookup {
   bool disc_registered = false;             // a disc of the id's title was added
   std::optional<GameCubeCharacter> entry;   // the character, when that disc's library has it
 };
-// What the registry of added GameCube discs knows of a character id. No disc is ever registered
-// yet, so every GameCube id takes the path of a character without its disc.
+// What the registry of added GameCube discs (gc_discs) knows of a character id: whether a disc of
+// its title is registered, and the character's first and last name, sizes and sex when that
+// disc's library has it.
 [[nodiscard]] GameCubeLookup gamecube_lookup(std::string_view id);
 
 // --- The process-wide roster state ---

@@ -99,6 +99,7 @@ std::vector<std::uint8_t> gc_part(const GcPart& part) {
     batch.row_count = static_cast<std::uint32_t>(rows.size());
     m.v3_batch(batch);
   }
+  if (part.padding > 0) m.zeros(part.padding);
   if (!part.skeleton.empty()) {
     m.skeleton("__Skeleton::rig", part.skeleton);
     for (std::size_t i = 0; i < part.skeleton.size(); ++i) {

@@ -49,6 +49,8 @@ struct GcPart {
   std::vector<kovo_assets::qwml::Bone> skeleton = {};
   // Batches drawing the same list (each becomes a mesh).
   std::size_t batches = 1;
+  // Zero bytes at the end of the object's data.
+  std::uint32_t padding = 0;
 };
 [[nodiscard]] std::vector<std::uint8_t> gc_part(const GcPart& part);
 // A part of `triangles` triangles standing from y = `low` to y = `high` (the first vertex at

@@ -10,6 +10,7 @@
 #include "kovo_assets/gc_character/v3.hpp"
 #include "kovo_assets/gsh.hpp"
 #include "kovo_assets/qwml_gc/model.hpp"
+#include "kovo_assets/qwml_gc/skeleton.hpp"
 
 #include <fmt/format.h>
 
@@ -60,10 +61,11 @@ class Sheets {
     std::uint16_t y = 0;
   };
 
-  Result<const Sheet*> get(const V3& v3, gcdisc::GcDisc& disc, const std::string& name) {
+  template <typename Read>
+  Result<const Sheet*> get(Read& read, const std::string& name) {
     if (const auto found = sheets_.find(name); found != sheets_.end()) return &found->second;
     Sheet sheet;
-    KOVO_TRY(const auto bytes, v3.entry(disc, name + ".gsh"));
+    KOVO_TRY(const auto bytes, read(name + ".gsh"));
     if (!bytes) {
       sheet.missing = true;
     } else {
@@ -97,6 +99,35 @@ character::Mesh character_mesh(qwml::Mesh&& mesh, std::string name, std::optiona
   }
   return out;
 }
+
+// What one assembly may read of the archive and build. A recipe may name one part, sheet or
+// skeleton thousands of times, and an archive may list one member under thousands of names; real
+// characters read a few megabytes of a far larger archive and hold some tens of thousands of
+// vertices, so the limits scale with the archive's own size.
+class AssemblyBudget {
+ public:
+  AssemblyBudget(const std::string& id, std::uint64_t archive_bytes)
+      : id_(id), reads_(2 * archive_bytes + (std::uint64_t{4} << 20)), vertices_(archive_bytes / 4 + 65536) {}
+
+  Result<void> read(std::size_t bytes) {
+    if (bytes > reads_left()) return fail(error::Error::format("{}: its parts read past {} bytes", id_, reads_));
+    read_ += bytes;
+    return {};
+  }
+  Result<void> build(std::size_t vertices) {
+    if (vertices > vertices_ - built_) return fail(error::Error::format("{}: its parts pass {} vertices", id_, vertices_));
+    built_ += vertices;
+    return {};
+  }
+
+ private:
+  std::uint64_t reads_left() const { return reads_ - read_; }
+  const std::string& id_;
+  std::uint64_t reads_;
+  std::uint64_t vertices_;
+  std::uint64_t read_ = 0;
+  std::uint64_t built_ = 0;
+};
 
 }  // namespace
 
@@ -230,8 +261,21 @@ Result<character::Character> V3::assemble(gcdisc::GcDisc& disc, const CharacterI
   KOVO_TRY(const Recipe recipe, this->recipe(entry, look));
   const std::vector<SlotModel> models = recipe.models();
   const std::string main_name = main_skeleton_name(models);
+  const auto archive_stat = disc.stat(V3_ARCHIVE);
+  AssemblyBudget budget_of_parts(entry.id, archive_stat ? archive_stat->size : 0);
+  // Every archive read of this assembly goes through the budget.
+  auto read = [&](const std::string& name) -> Result<std::optional<std::vector<std::uint8_t>>> {
+    KOVO_TRY(auto bytes, this->entry(disc, name));
+    if (bytes) KOVO_TRY_VOID(budget_of_parts.read(bytes->size()));
+    return bytes;
+  };
+  auto read_skeleton = [&](const std::string& name) -> Result<std::vector<qwml::Bone>> {
+    KOVO_TRY(const auto bytes, read(name + ".o"));
+    if (!bytes) return fail(error::Error::not_found("skeleton " + name));
+    return qwml_gc::parse_skeleton(*bytes);
+  };
   character::Character out;
-  KOVO_TRY(out.bones, skeleton(disc, main_name));
+  KOVO_TRY(out.bones, read_skeleton(main_name));
   if (character::bind_mismatch(out.bones) > 0.001f) {
     character::rigid_bind_pose(out.bones);
     out.notes.push_back(fmt::format("{}: bones made rigid at the bind pose", main_name));
@@ -244,7 +288,7 @@ Result<character::Character> V3::assemble(gcdisc::GcDisc& disc, const CharacterI
   for (const auto& [group, layers] : recipe.texture_layers()) {
     std::vector<Placed> placed;
     for (const TextureLayer& layer : layers) {
-      KOVO_TRY(const Sheets::Sheet* sheet, sheets.get(*this, disc, layer.name));
+      KOVO_TRY(const Sheets::Sheet* sheet, sheets.get(read, layer.name));
       if (sheet->missing) {
         out.notes.push_back(fmt::format("no texture {}.gsh", layer.name));
       } else if (sheet->picture) {
@@ -271,7 +315,7 @@ Result<character::Character> V3::assemble(gcdisc::GcDisc& disc, const CharacterI
   std::map<std::string, std::vector<qwml::Bone>, std::less<>> part_skeletons;
   for (const SlotModel& sm : models) {
     const ModelRef& model = *sm.model;
-    KOVO_TRY(const auto bytes, this->entry(disc, model.name + ".o"));
+    KOVO_TRY(const auto bytes, read(model.name + ".o"));
     if (!bytes) {
       out.notes.push_back(fmt::format("no model {}.o", model.name));
       continue;
@@ -284,9 +328,12 @@ Result<character::Character> V3::assemble(gcdisc::GcDisc& disc, const CharacterI
     const std::string& part_name = model.skeleton ? *model.skeleton : main_name;
     auto bones = part_skeletons.find(part_name);
     if (bones == part_skeletons.end()) {
-      KOVO_TRY(auto read, skeleton(disc, part_name));
-      bones = part_skeletons.emplace(part_name, std::move(read)).first;
+      KOVO_TRY(auto part_bones, read_skeleton(part_name));
+      bones = part_skeletons.emplace(part_name, std::move(part_bones)).first;
     }
+    std::size_t vertices = 0;
+    for (const qwml::Mesh& mesh : parsed->meshes) vertices += mesh.positions.size();
+    KOVO_TRY_VOID(budget_of_parts.build(vertices));
     const std::vector<std::uint16_t> map = bone_map(bones->second, out.bones);
     for (qwml::Mesh& mesh : parsed->meshes) {
       const std::string texture_name = mesh.texture.value_or("");

@@ -4,6 +4,7 @@
 
 #include "base/text.hpp"
 #include "kovo_assets/gc_character/assembly.hpp"
+#include "kovo_assets/qwml_gc/skeleton.hpp"
 
 namespace kovo_assets::gc_character {
 
@@ -71,17 +72,29 @@ std::optional<Guest> find_guest(const Library& library, gcdisc::GcDisc& disc) {
 
   std::optional<Guest> guest;
   if (!(s.guest_key && s.guest_team && s.guest_skeleton)) {
+    // A table of many guests whose recipes each parse to the limit, or whose skeletons are one
+    // archive member under many names, would multiply the work: the whole search parses at most
+    // GUEST_SEARCH_PIECES pieces and reads at most twice the archive (and 4 MiB) of skeletons.
+    std::size_t pieces = 0;
+    const auto archive = disc.stat(V3_ARCHIVE);
+    std::uint64_t reads_left = 2 * (archive ? archive->size : 0) + (std::uint64_t{4} << 20);
     std::map<std::string, bool, std::less<>> small;  // skeleton name -> reads and has fewer bones
     for (const CharacterInfo& c : library.characters) {
       if (c.kind != KIND_GUEST) continue;
-      const auto recipe = v3->recipe(c, 0);
+      if (pieces >= GUEST_SEARCH_PIECES) break;
+      RecipeWork work;
+      const auto recipe = v3->recipe(c, 0, work);
+      pieces += work.pieces;
       if (!recipe) continue;
       const std::string name = main_skeleton_name(recipe->models());
       if (name == "skeleton") continue;
       auto known = small.find(name);
       if (known == small.end()) {
-        const auto bones = v3->skeleton(disc, name);
-        known = small.emplace(name, bones && bones->size() < BODY_BONES).first;
+        const auto bytes = v3->entry(disc, name + ".o");
+        if (bytes && *bytes && (*bytes)->size() > reads_left) break;
+        if (bytes && *bytes) reads_left -= (*bytes)->size();
+        const auto bones = bytes && *bytes ? qwml_gc::parse_skeleton(**bytes) : Result<std::vector<qwml::Bone>>();
+        known = small.emplace(name, bytes && *bytes && bones && bones->size() < BODY_BONES).first;
       }
       if (known->second) {
         guest = Guest{c.key, c.team_name, name + ".o"};

@@ -55,6 +55,9 @@ struct Library {
   [[nodiscard]] const gc_v1::V1* v1() const;
 };
 
+// What the guest search may parse of the guests' recipes in all.
+inline constexpr std::size_t GUEST_SEARCH_PIECES = 16 * MAX_RECIPE_PIECES;
+
 // The third title's guest: the character whose own skeleton is the guest rig, its team's display
 // name and its skeleton's archive entry.
 struct Guest {
@@ -70,7 +73,9 @@ struct Guest {
 // reads and has fewer than the 22 body bones is the guest, with the skeleton entry "<name>.o".
 // The library's settings replace each value they give; with no guest on the disc they make one
 // when they give both the key and the skeleton. None for a first-title library, and none is a
-// valid answer: the disc simply has no guest.
+// valid answer: the disc simply has no guest. The search stops (without a guest from the disc)
+// once it has parsed GUEST_SEARCH_PIECES recipe pieces or read twice the archive's size (and
+// 4 MiB) of skeletons.
 [[nodiscard]] std::optional<Guest> find_guest(const Library& library, gcdisc::GcDisc& disc);
 
 }  // namespace kovo_assets::gc_character

@@ -107,6 +107,10 @@ class V3 {
   [[nodiscard]] Result<Roster> roster(const std::vector<TeamName>& team_names = {}) const;
 
   // --- Assembly (assembly.cpp) ----------------------------------------------------------------
+  // A recipe may name one part thousands of times and an archive list one member under thousands
+  // of names, so an assembly reads at most twice the archive's size (and 4 MiB) of it and builds
+  // at most a quarter of its size (and 65,536) vertices; past either it fails (format "{id}: its
+  // parts read past {} bytes", "{id}: its parts pass {} vertices").
   [[nodiscard]] Result<character::Character> assemble(gcdisc::GcDisc& disc, const CharacterInfo& entry,
                                                       Look look) const;
 

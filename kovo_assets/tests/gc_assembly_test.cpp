@@ -291,4 +291,42 @@ TEST(GcAssemble, RefusesCanvasesPastTheLimit) {
   EXPECT_EQ(c.notes, want);
 }
 
+TEST(GcAssemble, BoundsTheReadsOfARecipeNamingOnePartOverAndOver) {
+  V3Disc v;
+  std::string text = "mod:a?skeletontype=player";
+  for (int i = 0; i < 20000; ++i) text += ", mod:a?skeletontype=player";
+  v.d.look(1, "Body", "Body", text);
+  v.d.member("a.o", kovo_testkit::gc_part(kovo_testkit::gc_column("a", 64, 0, 1)));
+  v.player({1});
+  const auto image = v.d.image();
+  auto o = gc_fixture::open_library(image);
+  ASSERT_TRUE(o);
+  const auto run = kovo_testkit::measure(image.size(), [&] { return o->library.assemble(o->disc, "test", 0); });
+  kovo_testkit::expect_bounded(run, "one part named 20001 times");
+  ASSERT_TRUE(run.result);
+  // The vertices run out before the reads here: a small archive allows 65,536 and a little.
+  EXPECT_EQ(error_of(*run.result), fmt::format("unexpected data: v3gc:test: its parts pass {} vertices",
+                                               o->disc.stat("/xf/player.viv")->size / 4 + 65536));
+}
+
+TEST(GcAssemble, BoundsTheReadsOfAPackedPartNamedOverAndOver) {
+  // A part of 1 MiB that packs to a few kilobytes, named 40 times: 40 MiB unpacked.
+  V3Disc v;
+  std::string text = "mod:a?skeletontype=player";
+  for (int i = 0; i < 40; ++i) text += ", mod:a?skeletontype=player";
+  v.d.look(1, "Body", "Body", text);
+  auto part = kovo_testkit::gc_column("a", 1, 0, 1);
+  part.padding = 1 << 20;
+  v.d.member("a.o", kovo_testkit::gc_part(part));
+  v.player({1});
+  const auto image = v.d.image();
+  auto o = gc_fixture::open_library(image);
+  ASSERT_TRUE(o);
+  const auto run = kovo_testkit::measure(image.size(), [&] { return o->library.assemble(o->disc, "test", 0); });
+  kovo_testkit::expect_bounded(run, "a packed part named 41 times");
+  ASSERT_TRUE(run.result);
+  EXPECT_EQ(error_of(*run.result), fmt::format("unexpected data: v3gc:test: its parts read past {} bytes",
+                                               2 * o->disc.stat("/xf/player.viv")->size + (4 << 20)));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kovo_assets/gc_discs.hpp"
+#include "kovo_assets/roster_edits.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/temp.hpp"
@@ -175,6 +176,22 @@ TEST_F(GcDiscs, ThreadsRacingOnOneKeyLeaveOneEntry) {
     EXPECT_EQ(g->rebound.matched, 22u);
   }
   EXPECT_EQ(gc_discs::detail::cached(), 1u);
+}
+
+TEST_F(GcDiscs, AnswersTheRosterEditsLookups) {
+  EXPECT_FALSE(roster_edits::gamecube_lookup("v3gc:key").disc_registered);
+  ASSERT_TRUE(gc_discs::add(write("v3.iso", third_title().image())));
+  const auto key = roster_edits::gamecube_lookup("V3GC:Key");
+  EXPECT_TRUE(key.disc_registered);
+  ASSERT_TRUE(key.entry);
+  EXPECT_EQ(key.entry->first_name, "");
+  EXPECT_EQ(key.entry->second_name, "Key");
+  EXPECT_EQ(key.entry->height_in, 80);
+  EXPECT_EQ(key.entry->jersey, std::nullopt);
+  const auto nobody = roster_edits::gamecube_lookup("v3gc:nobody");
+  EXPECT_TRUE(nobody.disc_registered);
+  EXPECT_FALSE(nobody.entry);
+  EXPECT_FALSE(roster_edits::gamecube_lookup("v1gc:bob").disc_registered);
 }
 
 TEST(GcGuest, IsTheFirstGuestOnASmallSkeleton) {

@@ -1,0 +1,94 @@
+// Seed inputs of the GameCube character fuzz targets: a disc of each sibling title with a
+// character that assembles and rebinds, and a look table and player table whose recipes nest.
+// The seeds are committed under kovo_assets/fuzz/corpus/<target>/; after changing a writer, write
+// them again:
+//   KOVO_SOURCE_DIR=$PWD build/release/kovo_assets/kovo_assets_tests
+//       --gtest_also_run_disabled_tests --gtest_filter='*WriteGcCharacterFuzzSeeds'
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "kovo_assets/canonical.hpp"
+#include "kovo_assets/tests/gc_fixture.hpp"
+#include "testkit/model_writer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+kovo_testkit::V3DiscBuilder seed_third_title() {
+  kovo_testkit::V3DiscBuilder d;
+  d.member("player.o", kovo_testkit::gc_skeleton_object(kovo_testkit::gc_body_skeleton()));
+  d.look(1, "Body", "Body", "mod:body?skeletontype=player, tex:skin_1_a, tex:skin_2_b, add:2");
+  d.look(2, "Hair", "HairNoHat", "aref:3, morph:chin_long_250, haircolour:2");
+  d.look(3, "Hair", "x", "tex:hand_r_skin4?tattoo=yes, mod:hat?skeletontype=player&shorts=yes");
+  auto body = kovo_testkit::gc_column("body", 4, 0, 4, 3);
+  body.texture = "skin";
+  d.member("body.o", kovo_testkit::gc_part(body));
+  d.member("skin_1_a.gsh", kovo_testkit::gc_sheet({{.name = "a", .width = 4, .height = 4}}));
+  d.member("skin_2_b.gsh", kovo_testkit::gc_sheet({{.name = "b", .width = 2, .height = 2, .fill = {9, 9, 9, 128}, .x = 1}}));
+  d.player({.id = 1, .last = "Kt_SEED", .first = "Kt_A", .kind = 0, .team = 1, .height = 78, .looks = {{30, 1}, {31, 2}}});
+  d.team({.id = 1, .key = "KtTEAM_SEEDS", .city = "Seed", .nickname = "City", .players = {1}});
+  return d;
+}
+
+kovo_testkit::V1DiscBuilder seed_first_title() {
+  kovo_testkit::V1DiscBuilder d;
+  d.kits({{"shirt", 1, "face"}});
+  d.player({.id = 1, .last = "bob", .team = 0, .height = 75, .model = "bob"});
+  d.player({.id = 2, .last = "crew", .team = 30, .body_kit = 0, .head_kit = 0});
+  d.team({.full = "team", .city = "a", .nickname = "b", .jersey = "red"});
+  d.member(0, "small.o", kovo_testkit::gc_skeleton_object(kovo_testkit::gc_body_skeleton()));
+  auto head = kovo_testkit::gc_column("headbob", 2, 0, 4);
+  head.texture = "face";
+  d.member(1, "headbob.o", kovo_testkit::gc_part(head));
+  d.member(2, "headbob.gsh", kovo_testkit::gc_sheet({{.name = "face", .width = 2, .height = 2}}));
+  return d;
+}
+
+// The gc_recipe input: the look table's length (big-endian), the look table, the player table.
+Bytes seed_recipe() {
+  auto d = seed_third_title();
+  const Bytes looks = d.looks().bytes();
+  const Bytes players = d.players().bytes();
+  Bytes out = {static_cast<std::uint8_t>(looks.size() >> 24), static_cast<std::uint8_t>(looks.size() >> 16),
+               static_cast<std::uint8_t>(looks.size() >> 8), static_cast<std::uint8_t>(looks.size())};
+  out.insert(out.end(), looks.begin(), looks.end());
+  out.insert(out.end(), players.begin(), players.end());
+  return out;
+}
+
+// The seeds reach deep: every character assembles and rebinds.
+TEST(GcCharacterFuzzSeeds, SeedsAssembleAndRebind) {
+  const auto primary = kovo_testkit::player_skeleton();
+  for (Bytes image : {seed_third_title().image(), seed_first_title().image()}) {
+    auto o = gc_fixture::open_library(std::move(image));
+    ASSERT_TRUE(o);
+    const auto& c = o->library.characters.front();
+    auto assembled = o->library.assemble(o->disc, c.key, 0);
+    ASSERT_TRUE(assembled) << gc_fixture::error_of(assembled);
+    auto rebound = kovo_assets::canonical::rebind(*assembled, primary);
+    EXPECT_TRUE(rebound) << gc_fixture::error_of(rebound);
+  }
+  EXPECT_GT(seed_recipe().size(), 4u);
+}
+
+TEST(GcCharacterFuzzSeeds, DISABLED_WriteGcCharacterFuzzSeeds) {
+  const char* root = std::getenv("KOVO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const auto corpus = std::filesystem::path(root) / "kovo_assets" / "fuzz" / "corpus";
+  auto write = [&](const char* target, const char* name, const Bytes& bytes) {
+    std::filesystem::create_directories(corpus / target);
+    std::ofstream(corpus / target / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  write("gc_library", "third.iso", seed_third_title().image());
+  write("gc_library", "first.iso", seed_first_title().image());
+  write("gc_recipe", "looks_and_players.bin", seed_recipe());
+}
+
+}  // namespace
