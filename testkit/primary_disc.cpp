@@ -1,13 +1,184 @@
 #include "testkit/primary_disc.hpp"
 
+#include <stdexcept>
+#include <string>
+
+#include "kovo_assets/anim.hpp"
+#include "kovo_assets/player.hpp"
+#include "testkit/anim_writer.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/model_writer.hpp"
+#include "testkit/scripts_writer.hpp"
 #include "testkit/ssh_writer.hpp"
+#include "testkit/writer.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_testkit {
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Archive entries of the stock players' looks.
+constexpr std::size_t kEntries = 1024;
+constexpr std::size_t kShortsEntry = 1014;
+constexpr std::size_t kTeams = 10;
+constexpr std::size_t kFirstAccessorySheet = 945;
+constexpr std::size_t kLastAccessorySheet = 952;
+constexpr std::size_t kFirstAccessoryModel = 953;
+constexpr std::size_t kLastAccessoryModel = 1012;
+constexpr std::array<std::size_t, 2> kBodies = {931, 934};  // builds 0 and 3, and build 1
+
+AnimChannel rotation_frames(std::size_t frames, float turn) {
+  std::vector<std::vector<std::array<float, 4>>> f;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const float s = turn * static_cast<float>(i);
+    f.push_back({{0, s, 0, 1}, {s, 0, 0, 1}, {0, 0, s, 1}});
+  }
+  return raw_pose_quaternions({0, 15, 19}, f);
+}
+
+// A base clip: rotations of three bones, a still root and plain states.
+void base_clip(AnimBankBuilder& bank, const std::string& name, std::uint16_t frames, float turn) {
+  bank.animation(name, {rotation_frames(frames, turn)}, still_translation(frames), constant_states(frames, 0));
+}
+
+std::array<Bytes, 6> animation_banks(std::uint32_t walk_states) {
+  std::vector<AnimBankBuilder> b;
+  for (const char* name : {"ANIBIG", "ANIBGB", "ANIBIN", "ANIBOUT", "ANIBFE", "ANIFIG"}) b.emplace_back(name);
+  b[0].animation("walk", {rotation_frames(4, 0.1f)}, still_translation(4), constant_states(4, walk_states));
+  b[0].animation("finish_dunk", {rotation_frames(6, 0.05f)},
+                 key_translation({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {4, 8, 12}, {5, 10, 15}}),
+                 constant_states(6, 0x8));
+  b[0].animation("orphan", {rotation_frames(2, 0.2f)}, still_translation(2), constant_states(2, 0));
+  base_clip(b[0], "createplayer_stand", 2, 0.01f);
+  base_clip(b[0], "WALK_CYCLE_NOBALL_01_3", 8, 0.05f);
+  base_clip(b[0], "RUN_CYCLE_NOBALL_01_2", 6, 0.07f);
+  base_clip(b[0], "jumpshot_r_3", 10, 0.03f);
+  base_clip(b[0], "celeb01_FINAL", 5, 0.02f);
+  base_clip(b[0], "OUTRO_GENERIC_1_1_L", 3, 0.04f);
+  b[1].animation("walk", {rotation_frames(5, 0.3f)}, still_translation(5), constant_states(5, 0x8));
+  b[1].animation("trick_spin", {rotation_frames(3, 0.1f)}, still_translation(3), constant_states(3, 0x8));
+  b[1].animation("trick_spin_left", {rotation_frames(3, 0.1f)}, still_translation(3), constant_states(3, 0x4));
+  base_clip(b[1], "RUN_CYCLE_NOBALL_01_2", 9, 0.2f);
+  base_clip(b[1], "dunk_1hnd_r_1", 7, 0.06f);
+  b[2].animation("dribble_stand_flair_5_r", {rotation_frames(2, 0.1f)}, still_translation(2),
+                 constant_states(2, 0xC));
+  base_clip(b[2], "1footjoglayup01_notrans_l", 31, 0.01f);
+  for (std::size_t k = 3; k < b.size(); ++k) {
+    b[k].animation("orphan_" + std::to_string(k), {rotation_frames(2, 0.1f)}, still_translation(2),
+                   constant_states(2, 0));
+  }
+  std::array<Bytes, 6> out;
+  for (std::size_t k = 0; k < b.size(); ++k) out[k] = b[k].build().bytes;
+  return out;
+}
+
+Bytes main_executable() {
+  ScriptsExeBuilder exe;
+  exe.animation(0, "walk").animation(1, "walk", true).animation(2, "trick_spin").animation(3, "trick_spin_left");
+  exe.animation(5, "dribble_stand_flair_5_r").animation(7, "nowhere").animation(900, "finish_dunk");
+  const std::uint32_t spin = exe.script("spin", Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
+  exe.trick(0, {.script = spin});
+  const std::uint32_t fin =
+      exe.script("fin", Bytecode().move_to(10, 5).op_9b(0x8080).move_to(2, 3).marker(21).end());
+  exe.finisher(0, 900, fin);
+  const std::uint32_t glide = exe.script("glide", Bytecode().blend(0, 0, 4).step(4).blend(1, 0, 4).end());
+  exe.layup(0, glide);
+  const std::uint32_t slam = exe.script("slam", Bytecode().blend(900, 0, 2).step(6).end());
+  exe.dunk({.script = slam, .slot = 0});
+  exe.slot(0, 0, 0).slot(1, 0, 0);
+  return exe.build();
+}
+
+// A sheet of one picture per (name, rgba), each `width` x `height`; alphas as the disc stores
+// them (128 opaque).
+Bytes sheet(const std::vector<std::pair<std::string, Bytes>>& pictures, std::uint16_t width, std::uint16_t height) {
+  std::vector<SshEntry> entries;
+  for (const auto& [name, rgba] : pictures) entries.push_back({name, {ssh_picture(5, width, height, rgba)}});
+  return ssh_sheet(entries);
+}
+
+Bytes solid(std::size_t pixels, std::array<std::uint8_t, 4> rgba) {
+  Bytes out;
+  for (std::size_t i = 0; i < pixels; ++i) out.insert(out.end(), rgba.begin(), rgba.end());
+  return out;
+}
+
+StaticBatch strip(std::size_t n, float x) {
+  StaticBatch b;
+  for (std::size_t i = 0; i < n; ++i) {
+    b.positions.push_back({x + static_cast<float>(i) * 0.5f, static_cast<float>(i % 2), 0.25f});
+    b.uvs.push_back({static_cast<float>(i) / static_cast<float>(n), static_cast<float>(i % 2)});
+    b.colours.push_back({static_cast<std::uint8_t>(64 * (i % 3)), 128, 200, 128});
+  }
+  return b;
+}
+
+SkinnedBatch skinned_torso() {
+  SkinnedBatch b;
+  for (std::uint16_t i = 0; i < 4; ++i) {
+    SkinnedVertex v;
+    v.position = {static_cast<std::uint16_t>(32768 + 4096 * i), static_cast<std::uint16_t>(32768 + 8192 * (i % 2)),
+                  32768};
+    v.uv = {static_cast<std::int16_t>(1024 * i), static_cast<std::int16_t>(4096 * (i % 2))};
+    b.inputs.push_back(v);
+    b.outputs.push_back(i);
+  }
+  return b;
+}
+
+Bytes body_model() {
+  static const std::vector<BlendRowSpec> rows = {
+      {BlendPairSpec{0, 0.75f}, BlendPairSpec{1, 0.25f}, BlendPairSpec{2, 0.0f}},
+  };
+  ModelBuilder m("body");
+  m.scale = {2, 2, 2};
+  m.bbox = std::array<float, 6>{-1, -2, -0.5f, 1, 2, 0.5f};
+  auto& torso = m.piece("torso", "tar_skin");
+  torso.bones = std::vector<std::uint16_t>{10, 11, 21, 0};
+  torso.payloads = {blend_table_stream(rows), skinned_batch_stream(skinned_torso())};
+  m.piece("body", "tar_jers").payloads = {static_batch_stream(strip(4, 1))};
+  m.piece("shirt", "tar_shir").payloads = {static_batch_stream(strip(3, 3))};
+  m.piece("ARpoint", "tar_skin").payloads = {static_batch_stream(strip(3, 5))};
+  m.piece("zdreds", "tar_skin").payloads = {static_batch_stream(strip(3, 7))};
+  m.piece("HEADBAND", "tar_hdbd").payloads = {static_batch_stream(strip(3, 9))};
+  m.piece("legs", "tar_legs").payloads = {static_batch_stream(strip(3, 11))};
+  return m.build().bytes;
+}
+
+Bytes accessory_model() {
+  ModelBuilder m("pad");
+  m.piece("pad", "tar_pad").payloads = {static_batch_stream(strip(3, -2))};
+  return m.build().bytes;
+}
+
+// Entry `n` of the player archive.
+Bytes archive_entry(std::size_t n, std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton,
+                    const Bytes& body, const Bytes& accessory) {
+  if (n == kovo_assets::player::kSkeletonEntry) return skeleton_object(skeleton).bytes;
+  if (n == kBodies[0] || n == kBodies[1]) return body;
+  if (n >= kFirstAccessorySheet && n <= kLastAccessorySheet) {
+    return sheet({{"acc" + std::to_string(n - kFirstAccessorySheet), solid(4, {90, 90, 200, 128})}}, 2, 2);
+  }
+  if (n >= kFirstAccessoryModel && n <= kLastAccessoryModel) return accessory;
+  if (n >= kShortsEntry && n < kShortsEntry + kTeams) {
+    const auto team = static_cast<std::uint8_t>(n - kShortsEntry);
+    return sheet({{"s0", solid(4, {team, 10, 10, 128})}, {"s1", solid(4, {team, 20, 20, 128})}}, 2, 2);
+  }
+  if (n < 5 * records) {
+    if (n % 5 == 0) return MorphBuilder().build().bytes;
+    if (n % 5 == 3 || n % 5 == 4) {
+      const auto record = static_cast<std::uint8_t>(n / 5);
+      Bytes jers = solid(16, {200, record, 40, 128});
+      jers[7] = 64;  // one pixel half see-through
+      return sheet({{"skin", solid(16, {180, 140, record, 128})}, {"jers", jers}}, 4, 4);
+    }
+  }
+  return {};
+}
 
 std::vector<std::uint8_t> one_picture_sheet(const char* name, std::uint8_t red) {
   return ssh_sheet({{name, {ssh_picture(5, 1, 1, {red, 0, 0, 128})}}});
@@ -27,9 +198,80 @@ std::vector<std::uint8_t> ball_model() {
   return m.build().bytes;
 }
 
+Bytes portrait_sheets() {
+  Bytes see_through = solid(6, {30, 60, 90, 128});
+  see_through[3] = 32;
+  return c0fb_container({{"p0", sheet({{"face", solid(16, {220, 180, 150, 128})}}, 4, 4)},
+                         {"p1", sheet({{"face", see_through}}, 3, 2)},
+                         {"p2", ssh_sheet({})}});
+}
+
 }  // namespace
 
-SamplePrimaryDisc SamplePrimaryDisc::make() {
+Bytes actor_payload(const ActorSpec& a) {
+  Writer w;
+  for (float v : a.position) w.f32_le(v);
+  w.u16_le(a.role).u16_le(a.rate).u16_le(0).u16_le(a.animation);
+  w.fill(8).fill(2);
+  w.u16_le(static_cast<std::uint16_t>(a.facing)).u16_le(static_cast<std::uint16_t>(a.end_fraction)).fill(2);
+  for (std::uint8_t b : a.flags) w.u8(b);
+  return w.bytes();
+}
+
+Bytes command_payload(std::uint8_t group, std::uint16_t number, std::array<std::uint32_t, 3> words) {
+  Bytes p(36, 0);
+  p[0] = static_cast<std::uint8_t>(number);
+  p[1] = static_cast<std::uint8_t>(number >> 8);
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t k = 0; k < 4; ++k) p[8 + 4 * i + k] = static_cast<std::uint8_t>(words[i] >> (8 * k));
+  }
+  p[33] = group;
+  return p;
+}
+
+Bytes cue_payload(std::uint16_t kind, std::int16_t source, std::int16_t target) {
+  Bytes p = command_payload(0, kind);
+  p[2] = static_cast<std::uint8_t>(source);
+  p[3] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(source) >> 8);
+  p[4] = static_cast<std::uint8_t>(target);
+  p[5] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(target) >> 8);
+  p[12] = 7;  // shot kind
+  return p;
+}
+
+std::vector<StagedScript> SampleDiscSpec::standard_staged_scripts() {
+  StagedScript s0(1, 60);
+  ActorSpec walker{{1, 0, 2}, 0, 256, 0, 90};
+  walker.flags[6] = 1;  // cycles
+  ActorSpec finisher{{3, 0, -2}, 1, 256, 900, 0};
+  ActorSpec extra{{0, 0, 0}, 6, 512, 2, 0};
+  s0.raw_record(0, 0, 60, actor_payload(walker))
+      .raw_record(0, 0, 40, actor_payload(finisher))
+      .raw_record(0, 0, 30, actor_payload(extra))
+      .key(20, 180, 0, 0, 3, 1)
+      .raw_record(1, 10, 5, cue_payload(1, 1, -1))
+      .raw_record(1, 50, 0, command_payload(3, 0))
+      .raw_record(1, 30, 0, command_payload(1, 2, {3, 1, 0}))
+      .raw_record(1, 5, 20, command_payload(1, 0, {2, 0, 50}));
+  StagedScript s1(0, 30);
+  ActorSpec mirrored{{0, 0, 0}, 0, 384, 1, -45};
+  s1.raw_record(0, 0, 30, actor_payload(mirrored));
+  return {s0, s1};
+}
+
+std::vector<std::uint8_t> sample_player_archive(std::size_t records,
+                                                const std::vector<kovo_assets::qwml::Bone>& skeleton) {
+  const Bytes body = body_model();
+  const Bytes accessory = accessory_model();
+  BigWriter archive;
+  const std::size_t entries = std::max(kEntries, 5 * records);
+  for (std::size_t n = 0; n < entries; ++n) {
+    archive.add(fmt::format("e{:04}", n), archive_entry(n, records, skeleton, body, accessory));
+  }
+  return archive.build();
+}
+
+SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSpec& spec) {
   SamplePrimaryDisc disc;
   disc.database = SampleDatabase::make();
   const std::int16_t first = static_cast<std::int16_t>(
@@ -38,25 +280,46 @@ SamplePrimaryDisc SamplePrimaryDisc::make() {
   add_player(disc.database.players, "Rui", "Sato", "RSA", {{0, 106}, {3, 2}, {8, 76}, {16, 80}});
   add_team(disc.database.teams, "SUM", "Summit", "Owls",
            {first, static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(first + 2), -1, -1, -1});
+  disc.database.players.cell(0, 5, spec.player_cell);
+  for (const auto& [record, portrait] : {std::pair{0, 0}, std::pair{2, 1}, std::pair{4, 2}, std::pair{5, 9}}) {
+    disc.database.players.cell(static_cast<std::size_t>(record), 14, static_cast<std::int16_t>(portrait));
+  }
 
-  disc.executable.assign(4096, 0);
-  for (std::size_t i = 0; i < disc.executable.size(); ++i)
-    disc.executable[i] = static_cast<std::uint8_t>(i * 7);
+  disc.executable = main_executable();
+  disc.skeleton = player_skeleton();
+  disc.banks = animation_banks(spec.walk_states);
+  disc.staged_bank = kovo_testkit::staged_bank(spec.scripts);
+  disc.player_archive = sample_player_archive(16, disc.skeleton);
   disc.shared_archive = BigWriter()
                             .add("flare.ssh", one_picture_sheet("flar", 9))
                             .add("bala.o", ball_model())
                             .add("bala.ssh", one_picture_sheet("ball", 200))
                             .build();
+  disc.portraits = portrait_sheets();
   disc.front_end_texts = {{"poster.txt", locl_table({"Tonight", "The Pier"})},
                           {"score.txt", locl_table({"Home", "Away"})}};
   disc.game_texts = {{"common.txt", locl_table({"Yes", "No"})}};
   return disc;
 }
 
+std::size_t SamplePrimaryDisc::add_stock_player(std::string_view first, std::string_view last, std::int16_t portrait) {
+  const std::size_t record = kovo_testkit::add_player(database.players, first, last, "");
+  const auto id = static_cast<std::int16_t>(200 + record);
+  database.players.cell(record, 0, id).cell(record, 8, 77).cell(record, 9, 215).cell(record, 10, 78);
+  database.players.cell(record, 11, 215).cell(record, 14, portrait);
+  for (std::size_t r = 16; r <= 26; ++r) database.players.cell(record, r, static_cast<std::int16_t>(40 + r + record));
+  for (std::size_t a = 46; a <= 67; ++a) database.players.cell(record, a, -1);
+  return record;
+}
+
 void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/SKPX_408.73", executable);
+  for (std::size_t i = 0; i < banks.size(); ++i) image.add_file(kovo_assets::anim::BANK_PATHS[i], banks[i]);
+  image.add_file("/SCRIPTS/SCRIPTS.BIN", staged_bank);
   database.add_to(image);
+  image.add_file("/XF/XF000002", player_archive);
   image.add_file("/XF/XF000003", shared_archive);
+  image.add_file("/FE/XAPORTS.BIN", portraits);
   image.add_file("/LOCALE/XLOC_FE.EUS", c0fb_container(front_end_texts));
   image.add_file("/LOCALE/XLOC_GM.EUS", c0fb_container(game_texts));
 }
@@ -73,6 +336,12 @@ std::filesystem::path SamplePrimaryDisc::write(const std::filesystem::path& path
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   builder().build().write(path);
   return path;
+}
+
+kovo_assets::iso::Iso SamplePrimaryDisc::open() const {
+  auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(image()));
+  if (!iso) throw std::runtime_error(iso.error().to_string());
+  return std::move(*iso);
 }
 
 }  // namespace kovo_testkit

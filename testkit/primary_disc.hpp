@@ -1,36 +1,114 @@
-// A small primary disc for the client's tests: what its start-up reads before the window opens.
+// One small synthetic primary disc for the tests of every package that reads the whole disc: the
+// disc-data builder, the client and the exporter. Tests change the fields before building the
+// image, or add files through `builder()` (a later file of the same path wins).
 //
-//   /SKPX_408.73           a stand-in for the main executable (bytes only: it reads whole, so the
-//                          image counts as the game's disc; nothing parses it yet)
-//   /DATABASE/*.ADF        the sample database (db_tables.hpp) with one more full team:
-//                          team 0 Harbor Gulls (players 0..2), team 1 Created Team (player 3, too
-//                          few to play), team 2 Summit Owls (players 4..6)
-//   /XF/XF000003           the shared court archive: "flare.ssh" and the ball of letter a
-//                          ("bala.o", "bala.ssh")
-//   /LOCALE/XLOC_FE.EUS    front-end texts: "poster.txt", "score.txt"
-//   /LOCALE/XLOC_GM.EUS    game texts: "common.txt"
+//   /SKPX_408.73          the main executable: animation records, move scripts, a trick and a
+//                         finisher (below)
+//   /ANIM/*.BIN           the six animation banks (below)
+//   /SCRIPTS/SCRIPTS.BIN  a staged script bank of two scripts (the executable holds no staged
+//                         tables, so the checked script bank read of the disc fails)
+//   /DATABASE/*.ADF       the sample database (db_tables.hpp) with one more full team:
+//                         team 0 Harbor Gulls (players 0..2), team 1 Created Team (player 3, too
+//                         few to play), team 2 Summit Owls (players 4..6)
+//   /XF/XF000002          the player archive: dressed stock players and the player skeleton
+//   /XF/XF000003          the shared court archive: "flare.ssh" and the ball of letter a
+//                         ("bala.o", "bala.ssh")
+//   /FE/XAPORTS.BIN       the portrait sheets
+//   /LOCALE/XLOC_FE.EUS   front-end texts: "poster.txt", "score.txt"
+//   /LOCALE/XLOC_GM.EUS   game texts: "common.txt"
 //
-// Tests change the fields before writing the image, or add files through `builder()`.
+// Animation records (index: name): 0 walk, 1 walk (linked), 2 trick_spin, 3 trick_spin_left,
+// 5 dribble_stand_flair_5_r, 7 nowhere (no clip on the disc), 900 finish_dunk.
+// Move scripts: layup row 0 "glide" (walk, then walk mirrored), dunk slot 0 "slam" (finish_dunk),
+// trick row 0 "spin" (trick_spin, with trick_spin_left after 0xF8), a finisher of 900 "fin";
+// slot tables: layup column 0 row 0, dunk column 0 row 0; the chosen-move table all row 0.
+// Banks: ANIBIG walk, finish_dunk, orphan (no record names it) and base clips (stand, walk and
+// run cycles, jump shot, a celebration, an outro); ANIBGB walk (a later copy, other data),
+// trick_spin, trick_spin_left, a later copy of the run cycle and the one-handed dunk; ANIBIN the
+// flair and the 31-frame layup; the other three one orphan each.
+// Staged script 0 (category 1, 60 frames): role 0 walking (cycling), role 1 on finish_dunk
+// holding the ball from frame 10, role 6 on trick_spin; a facing key, an end at 50, a hold at 30
+// and a replay window 5..25. Script 1 (category 0, 30 frames): role 0 on the linked walk.
+//
+// Players (record: who, what the exporter makes of him):
+//   0 Dario Vents     build 1, dreadlocks; portrait 0 (opaque)
+//   1 Okonkwo         build 2, whose body model (entry 937) is missing: his look fails
+//   2 Luz Marin       build 3; portrait 1 (semi-transparent)
+//   3 New Player      the created player; the disc has no parts archive, so his look fails
+//   4 Ines Barros     build 0; portrait 2 (an empty sheet: none)
+//   5 Teo Lind        build 0; portrait 9 (past the list: none)
+//   6 Rui Sato        build 0; portrait 0
+// Every stock player's look: the body (skinned "torso" in "skin", a "body" part in "jers", a
+// "shirt" part in "shir", which only the fallback to "jers" finds, a hidden "ARpoint" part, a
+// "zdreds" part, a "HEADBAND" part and a "legs" part in "legs", which no picture has), the head
+// morph, the team's shorts, the main sheet ("skin" opaque, "jers" with one semi-transparent
+// pixel) and, for every worn accessory (all of them, but where a cell is -1), one small model in
+// "pad" with its slot's sheet.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include "kovo_assets/iso.hpp"
+#include "kovo_assets/qwml/bone.hpp"
 #include "testkit/db_tables.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/member.hpp"
+#include "testkit/staged_writer.hpp"
 
 namespace kovo_testkit {
+
+// An actor record's 52-byte payload in a staged script.
+struct ActorSpec {
+  std::array<float, 3> position{};
+  std::uint16_t role = 0;
+  std::uint16_t rate = 256;
+  std::uint16_t animation = 0;
+  std::int16_t facing = 0;
+  std::int16_t end_fraction = 256;
+  std::array<std::uint8_t, 16> flags{0, 1};  // byte 1 set: a playback the console supports
+};
+[[nodiscard]] std::vector<std::uint8_t> actor_payload(const ActorSpec& a);
+// A command's 36 argument bytes: group at 33, number at 0, u32 words at 8, 12, 16.
+[[nodiscard]] std::vector<std::uint8_t> command_payload(std::uint8_t group, std::uint16_t number,
+                                                        std::array<std::uint32_t, 3> words = {});
+// A ball cue's payload: kind, source, target, and a marker byte at 20 to follow into shot cues.
+[[nodiscard]] std::vector<std::uint8_t> cue_payload(std::uint16_t kind, std::int16_t source, std::int16_t target);
+
+// What the builder of the disc-data fingerprint varies between otherwise equal discs.
+struct SampleDiscSpec {
+  std::vector<StagedScript> scripts = standard_staged_scripts();
+  std::uint32_t walk_states = 0x4;   // the state word of ANIBIG's walk
+  std::int16_t player_cell = 17;     // a value cell of player 0 (column 5)
+
+  [[nodiscard]] static std::vector<StagedScript> standard_staged_scripts();
+};
+
+// The player archive /XF/XF000002 for stock players of records 0 to `records` - 1 on teams 0 to
+// 9, with the skeleton at entry 941 and every body but that of build 2.
+[[nodiscard]] std::vector<std::uint8_t> sample_player_archive(std::size_t records,
+                                                              const std::vector<kovo_assets::qwml::Bone>& skeleton);
 
 struct SamplePrimaryDisc {
   SampleDatabase database;
   std::vector<std::uint8_t> executable;
+  std::vector<kovo_assets::qwml::Bone> skeleton;
+  std::array<std::vector<std::uint8_t>, 6> banks;  // in the order of anim::BANK_PATHS
+  std::vector<std::uint8_t> staged_bank;
+  std::vector<std::uint8_t> player_archive;
   std::vector<std::uint8_t> shared_archive;
+  std::vector<std::uint8_t> portraits;
   std::vector<Member> front_end_texts;
   std::vector<Member> game_texts;
 
-  static SamplePrimaryDisc make();
+  [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSpec& spec = {});
+
+  // A stock player of team 0 wearing no accessory, with portrait `portrait`; gives his record.
+  // Records from 16 on need a larger player archive (sample_player_archive).
+  std::size_t add_stock_player(std::string_view first, std::string_view last, std::int16_t portrait);
 
   // The disc's files added to an image being built.
   void add_to(IsoBuilder& image) const;
@@ -38,6 +116,8 @@ struct SamplePrimaryDisc {
   [[nodiscard]] std::vector<std::uint8_t> image() const;
   // Writes the image to `path`, creating its folder; gives `path`.
   std::filesystem::path write(const std::filesystem::path& path) const;
+  // The image opened from memory; throws std::runtime_error when it does not open.
+  [[nodiscard]] kovo_assets::iso::Iso open() const;
 };
 
 }  // namespace kovo_testkit

@@ -64,7 +64,7 @@ TEST_F(DiscBuild, BuildsEveryPartFromTheDisc) {
   const Disc d = built(sources);
   EXPECT_EQ(d.data->poses, sources.poses);  // shared, not copied
   EXPECT_EQ(d.tables.players, value_of(kovo_assets::db::parse_players(sources.players)));
-  EXPECT_EQ(d.tables.teams.size(), 2u);
+  EXPECT_EQ(d.tables.teams.size(), 3u);
 
   const auto& staged = d.data->staged;
   ASSERT_EQ(staged.plans.size(), 2u);  // region 1 names script 0 twice

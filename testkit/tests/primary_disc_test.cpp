@@ -1,0 +1,77 @@
+#include "testkit/primary_disc.hpp"
+
+#include <string>
+
+#include "kovo_assets/anim.hpp"
+#include "kovo_assets/clip.hpp"
+#include "kovo_assets/db/records.hpp"
+#include "kovo_assets/fe.hpp"
+#include "kovo_assets/player.hpp"
+#include "kovo_assets/scripts/move_scripts.hpp"
+#include "testkit/temp.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_assets;
+
+// The sample disc is a contract of several packages' tests: what it promises in its header must
+// hold for the disc's own readers.
+TEST(SamplePrimaryDisc, EveryReaderReadsWhatTheHeaderPromises) {
+  const auto disc = kovo_testkit::SamplePrimaryDisc::make();
+  auto iso = disc.open();
+
+  const auto players = db::players(iso);
+  ASSERT_TRUE(players) << players.error();
+  ASSERT_EQ(players->size(), 7u);
+  EXPECT_EQ((*players)[4].name(), "Ines Barros");
+  EXPECT_EQ((*players)[2].portrait, 1);
+  EXPECT_EQ((*players)[5].portrait, 9);
+  ASSERT_TRUE(db::teams(iso));
+  EXPECT_EQ(db::teams(iso)->size(), 3u);
+
+  const auto skeleton = player::skeleton(iso);
+  ASSERT_TRUE(skeleton) << skeleton.error();
+  EXPECT_EQ(skeleton->bones.size(), 22u);
+
+  for (const auto path : anim::BANK_PATHS) EXPECT_TRUE(anim::load(iso, path)) << path;
+  const auto clips = clip::Clips::load_all(iso);
+  ASSERT_TRUE(clips) << clips.error();
+
+  const auto scripts = scripts::MoveScripts::read(iso);
+  ASSERT_TRUE(scripts) << scripts.error();
+  const auto* glide = scripts->playback_script(0, 0);
+  ASSERT_NE(glide, nullptr);
+  EXPECT_EQ(glide->name, "glide");
+
+  const auto portraits = fe::read(iso, "/FE/XAPORTS.BIN");
+  ASSERT_TRUE(portraits) << portraits.error();
+  ASSERT_EQ(portraits->size(), 3u);
+  EXPECT_TRUE((*portraits)[1].textures.at(0).has_alpha());
+  EXPECT_TRUE((*portraits)[2].textures.empty());
+
+  for (std::size_t r : {0u, 2u, 4u, 5u, 6u}) {
+    const auto look = player::look_dressed(iso, (*players)[r], false, std::nullopt, 0);
+    ASSERT_TRUE(look) << r << ": " << look.error();
+    ASSERT_FALSE(look->models.empty());
+    EXPECT_EQ(look->models[0].name, "body");
+    EXPECT_TRUE(look->textures.contains("jers"));
+    EXPECT_FALSE(look->textures.contains("shir"));
+  }
+  EXPECT_THAT(player::look_dressed(iso, (*players)[1], false, std::nullopt, 0).error().to_string(),
+              ::testing::StartsWith("unexpected data: /XF/XF000002 entry 937: "));
+  EXPECT_EQ(player::look_dressed(iso, (*players)[3], false, std::nullopt, 0).error().to_string(),
+            "not found: /XF/XF000001");
+}
+
+TEST(SamplePrimaryDisc, WritesAnImageThatOpensFromItsFile) {
+  kovo_testkit::TempDir dir;
+  const auto path = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc" / "sample.iso");
+  const auto iso = iso::Iso::open(path);
+  ASSERT_TRUE(iso) << iso.error();
+  EXPECT_TRUE(iso->stat("/FE/XAPORTS.BIN"));
+}
+
+}  // namespace
