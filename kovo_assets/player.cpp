@@ -1,5 +1,6 @@
 #include "kovo_assets/player.hpp"
 
+#include <algorithm>
 #include <variant>
 
 #include "kovo_assets/db/models.hpp"
@@ -245,6 +246,11 @@ std::optional<std::string> model_name(bytes::Bytes object) {
   const std::size_t end = text.find('\0', start);
   if (end == std::string_view::npos) return std::nullopt;
   return bytes::latin1(object.subspan(start, end - start));
+}
+
+bool Look::shows(std::string_view group) const {
+  if (default_groups(group)) return true;
+  return std::find(shown.begin(), shown.end(), group) != shown.end();
 }
 
 bool default_groups(std::string_view g) {

@@ -56,6 +56,10 @@ struct Look {
   std::map<std::string, ssh::Texture> textures;
   // The record's height times 1.2, cut toward zero to single precision, over 78.
   float height_scale = 0;
+
+  // Whether a mesh group of the look is drawn: a group shown by default (default_groups), or one
+  // the look turns on by exactly that name (byte for byte, letter case included).
+  [[nodiscard]] bool shows(std::string_view group) const;
 };
 
 // A created player's parts, entries of /XF/XF000001.

@@ -21,8 +21,8 @@ packages=(
   libegl1 libegl-mesa0 libgbm1 libgl1-mesa-dri libgl1
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # reference tools the tests compare against
-  xorriso binutils-mipsel-linux-gnu
+  # reference tools the tests compare against; libtinygltf reads the exporter's glTF files back
+  xorriso binutils-mipsel-linux-gnu libtinygltf-dev
   # movies: ffmpeg makes the tests' MPEG-2 fixture streams; libavcodec is the benchmark's peer
   # decoder. No library of the product links them.
   ffmpeg libavcodec-dev libavutil-dev
@@ -33,20 +33,28 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
+# The glTF validator of the exporter's tests runs on Node.js (tools/gltf-validator).
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
-if [[ ${#missing[@]} -eq 0 ]]; then
-  exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "install-deps: installing ${missing[*]}"
+  if [[ $(id -u) -eq 0 ]]; then
+    sudo=()
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+  else
+    echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-if [[ $(id -u) -eq 0 ]]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
-  echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
-  exit 1
+# The validator's npm package, pinned by tools/gltf-validator/package-lock.json, once.
+validator="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tools/gltf-validator"
+if [[ ! -d "$validator/node_modules/gltf-validator" ]]; then
+  echo "install-deps: installing the glTF validator into $validator"
+  (cd "$validator" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

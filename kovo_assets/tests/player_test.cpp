@@ -288,4 +288,19 @@ TEST(PlayerParts, DefaultGroupsHideArmPosesExtrasDreadsAndHeadbands) {
   }
 }
 
+// A look shows every default group, and a hidden one only when it turns it on by exactly that name.
+TEST(PlayerLook, ShowsDefaultGroupsAndTheHiddenOnesItListsByExactName) {
+  Look look;
+  look.shown = {"HEADBAND", "zzGlasses"};
+  struct Case {
+    const char* group;
+    bool shown;
+  };
+  for (const Case c : {Case{"HEADBAND", true}, Case{"zzGlasses", true}, Case{"zdreds", false}, Case{"ALrelax", true},
+                       Case{"ARrelax", true}, Case{"ALpoint", false}, Case{"zzBeard", false}, Case{"headband", false},
+                       Case{"A", true}, Case{"torso", true}}) {
+    EXPECT_EQ(look.shows(c.group), c.shown) << c.group;
+  }
+}
+
 }  // namespace

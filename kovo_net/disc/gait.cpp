@@ -53,24 +53,27 @@ const ClipTarget* trick_target(const kovo_assets::scripts::MoveScripts& move_scr
   return nullptr;
 }
 
+gs::GaitRecord selection_record(const kovo_assets::gait::GaitRecord& r) {
+  gs::GaitRecord g;
+  g.clips = {r.row_a, r.row_b};
+  g.category = r.word_a;
+  g.identity = static_cast<std::int32_t>(r.word_b);
+  g.handles = static_cast<std::int32_t>(r.word_c);
+  g.stride = r.distance;
+  g.low = r.float_b;
+  g.high = r.float_c;
+  g.flags = r.word_d;
+  return g;
+}
+
 gs::GaitConfig tables(const kovo_assets::clip::Clips& clips, const kovo_assets::timeline::ScriptBank& bank,
                       const kovo_assets::scripts::MoveScripts& move_scripts,
                       const kovo_assets::gait::GaitData& data) {
   gs::GaitConfig config;
 
-  // The three leading words (where the record lives, the call, its program) stay behind.
   std::set<std::uint16_t> staged;
   for (const auto& r : data.records) {
-    gs::GaitRecord g;
-    g.clips = {r.row_a, r.row_b};
-    g.category = r.word_a;
-    g.identity = static_cast<std::int32_t>(r.word_b);
-    g.handles = static_cast<std::int32_t>(r.word_c);
-    g.stride = r.distance;
-    g.low = r.float_b;
-    g.high = r.float_c;
-    g.flags = r.word_d;
-    config.records.push_back(g);
+    config.records.push_back(selection_record(r));
     if ((r.word_d & kHandTableFlag) != 0) {
       staged.insert(r.row_a);
       staged.insert(r.row_b);

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace kovo_sim::body::gait_select {
@@ -58,5 +61,66 @@ struct GaitConfig {
   // empty buffer): two configurations hash alike exactly when these bytes are equal.
   [[nodiscard]] std::vector<std::uint8_t> canonical() const;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Choosing a gait. A record fits a profile when its category shares a bit with the profile's, the
+// profile's handling level is at least the record's, and it offers every wanted situation bit
+// among 0x7FFB (bit 2 and bits 15 and up are never compared). With `match_current`, the first
+// fitting record playing the current clip wins at once. Otherwise the candidates are collected in
+// record order: a record of another identity never, a record of the player's own identity always,
+// and an open record (identity 0 or below) unless one of the player's own came before it and the
+// tie value is below 50 or the record's level is -1. The result is the candidate at the pick value
+// (taken modulo the count when not smaller), or 0 when there is none (an empty list included).
+// ---------------------------------------------------------------------------------------------
+
+inline constexpr std::uint32_t kComparedFlags = 0x7FFB;
+
+[[nodiscard]] constexpr bool fits(const GaitRecord& r, std::uint32_t wanted, const GaitProfile& profile) {
+  return (r.category & profile.category) != 0 && r.handles <= profile.handles &&
+         ((wanted & kComparedFlags) & ~r.flags) == 0;
+}
+
+// The one scan both selections share: `tie` is the tie value (0..99), `pick(count)` gives the
+// pick value and is called once, only when there is at least one candidate. Two passes over the
+// records, so nothing is allocated.
+template <class Pick>
+[[nodiscard]] std::size_t scan(std::span<const GaitRecord> records, bool match_current, std::uint16_t current,
+                               std::uint32_t wanted, const GaitProfile& profile, std::uint32_t tie, Pick&& pick) {
+  // Calls `take(n)` for each candidate in order; stops early (returning its n) when `take` says so.
+  const auto walk = [&](auto&& take) -> std::optional<std::size_t> {
+    bool family_seen = false;
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      const GaitRecord& r = records[n];
+      if (!fits(r, wanted, profile)) continue;
+      if (r.identity > 0) {
+        if (r.identity != profile.identity) continue;
+        family_seen = true;
+      } else if (family_seen && (tie < 50 || r.handles == -1)) {
+        continue;
+      }
+      if (take(n)) return n;
+    }
+    return std::nullopt;
+  };
+  if (match_current) {
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      if (fits(records[n], wanted, profile) && (records[n].clips[0] == current || records[n].clips[1] == current)) {
+        return n;
+      }
+    }
+  }
+  std::uint32_t count = 0;
+  walk([&](std::size_t) { ++count; return false; });
+  if (count == 0) return 0;
+  std::uint32_t at = static_cast<std::uint32_t>(pick(count));
+  if (at >= count) at %= count;
+  std::uint32_t seen = 0;
+  return walk([&](std::size_t) { return seen++ == at; }).value_or(0);
+}
+
+// The selection without a draw: the roll's low 32 bits modulo 100 are the tie value, its high 32
+// bits the pick value.
+[[nodiscard]] std::size_t select(std::span<const GaitRecord> records, bool match_current, std::uint16_t current,
+                                 std::uint32_t wanted, const GaitProfile& profile, std::uint64_t roll);
 
 }  // namespace kovo_sim::body::gait_select

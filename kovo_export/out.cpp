@@ -1,0 +1,71 @@
+#include "kovo_export/out.hpp"
+
+#include <system_error>
+
+#include "kovo_assets/user_files.hpp"
+#include "kovo_export/picture.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_export::out {
+
+namespace {
+
+using kovo_assets::error::Error;
+using kovo_assets::fail;
+
+bool plain_component(std::string_view c) {
+  if (c.empty() || c == "." || c == "..") return false;
+  for (const char ch : c) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b == 0x7F || ch == '\\' || ch == ':') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool safe_relative(std::string_view relative) {
+  if (relative.empty() || relative.front() == '/') return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = relative.find('/', start);
+    if (!plain_component(relative.substr(start, slash == std::string_view::npos ? slash : slash - start))) {
+      return false;
+    }
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+Result<void> make_folder(const std::filesystem::path& folder) {
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  if (code) return fail(Error::text("{}: {}", folder.string(), code.message()));
+  return {};
+}
+
+Result<void> Out::bytes(std::string_view relative, std::span<const std::uint8_t> data) {
+  const std::filesystem::path path = root_ / std::filesystem::path(relative);
+  if (!safe_relative(relative)) return fail(Error::text("{}: not a path inside the output folder", path.string()));
+  KOVO_TRY_VOID(make_folder(path.parent_path()));
+  if (auto written = kovo_assets::user_files::write_file_atomically(path, data); !written) {
+    return fail(Error::text("{}: {}", path.string(), written.error().message()));
+  }
+  bytes_written_.fetch_add(data.size());
+  files_written_.fetch_add(1);
+  return {};
+}
+
+Result<void> Out::json(std::string_view relative, const json::Value& value) {
+  std::string text = json::pretty(value);
+  text += '\n';
+  return bytes(relative, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+Result<void> Out::png(std::string_view relative, const kovo_assets::ssh::Texture& texture) {
+  const auto png = picture::encode(texture.width, texture.height, texture.rgba);
+  return bytes(relative, png);
+}
+
+}  // namespace kovo_export::out

@@ -1,0 +1,59 @@
+// The output folder of an export run: every file of the run is written through one Out, from any
+// thread, which joins a relative path to the folder, makes the folders on the way and counts what
+// it wrote.
+//
+// Paths are relative texts with "/" between components ("anims/vexo2/base.glb"). Some come from a
+// disc (the GameCube roster keys), so a path is refused unless every component is a plain name:
+// not empty, not "." or "..", and free of "\", ":", NUL and control characters; an absolute path
+// is refused too. Nothing is written for a refused path.
+//
+// A file is written whole or not at all (kovo_assets' atomic writer: a temporary file beside it,
+// flushed, then renamed over the name): a failed write leaves the name holding what it held
+// before and removes its temporary file. Failures read "{path}: {the system's text}", the path
+// being the folder joined with the relative path. The counters change only on success, each by
+// one atomic addition.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "kovo_assets/error.hpp"
+#include "kovo_assets/ssh.hpp"
+#include "kovo_export/json.hpp"
+
+namespace kovo_export::out {
+
+using kovo_assets::Result;
+
+class Out {
+ public:
+  explicit Out(std::filesystem::path root) : root_(std::move(root)) {}
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+
+  [[nodiscard]] Result<void> bytes(std::string_view relative, std::span<const std::uint8_t> data);
+  // The value written pretty (json.hpp), then one line feed.
+  [[nodiscard]] Result<void> json(std::string_view relative, const json::Value& value);
+  // The picture as PNG (picture.hpp).
+  [[nodiscard]] Result<void> png(std::string_view relative, const kovo_assets::ssh::Texture& texture);
+
+  [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+  [[nodiscard]] std::uint64_t bytes_written() const { return bytes_written_.load(); }
+  [[nodiscard]] std::uint64_t files_written() const { return files_written_.load(); }
+
+ private:
+  std::filesystem::path root_;
+  std::atomic<std::uint64_t> bytes_written_{0};
+  std::atomic<std::uint64_t> files_written_{0};
+};
+
+// Whether `relative` is a path Out writes (see above).
+[[nodiscard]] bool safe_relative(std::string_view relative);
+
+// The folder and every missing folder above it (0777 less the umask); "{path}: {system text}".
+[[nodiscard]] Result<void> make_folder(const std::filesystem::path& folder);
+
+}  // namespace kovo_export::out

@@ -1,0 +1,287 @@
+#include "kovo_export/run.hpp"
+
+#include <bit>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "base/text.hpp"
+#include "kovo_assets/db/roster_mod.hpp"
+#include "kovo_assets/fe.hpp"
+#include "kovo_assets/gait.hpp"
+#include "kovo_assets/player.hpp"
+#include "kovo_assets/scripts/move_scripts.hpp"
+#include "kovo_assets/timeline.hpp"
+#include "kovo_export/anims.hpp"
+#include "kovo_export/catalog.hpp"
+#include "kovo_export/cli.hpp"
+#include "kovo_export/gamecube.hpp"
+#include "kovo_export/glb.hpp"
+#include "kovo_export/picture.hpp"
+#include "kovo_export/ui.hpp"
+#include "kovo_export/vexo2.hpp"
+#include "kovo_export/workers.hpp"
+#include "kovo_net/disc/gait.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_export {
+
+namespace {
+
+using json::Value;
+using kovo_assets::error::Error;
+using kovo_assets::fail;
+namespace gs = kovo_sim::body::gait_select;
+
+constexpr std::string_view kPortraits = "/FE/XAPORTS.BIN";
+
+// The digest line of the executable is logged once per process, after the first gait read.
+void log_digest_once(const kovo_assets::gait::GaitData& data, Progress& progress) {
+  static std::once_flag once;
+  std::call_once(once, [&] { progress.line("kovo-export: " + kovo_assets::gait::digest_log_line(data)); });
+}
+
+template <class T>
+std::optional<T> optional_read(kovo_assets::Result<T> r, std::string_view what, std::vector<std::string>& warnings) {
+  if (r) return std::move(*r);
+  warnings.push_back(fmt::format("{}: {}", what, r.error().to_string()));
+  return std::nullopt;
+}
+
+// The first picture of every sheet, none for a sheet without pictures.
+std::vector<std::optional<kovo_assets::ssh::Texture>> portrait_list(std::vector<kovo_assets::ssh::Sheet> sheets) {
+  std::vector<std::optional<kovo_assets::ssh::Texture>> out;
+  out.reserve(sheets.size());
+  for (auto& sheet : sheets) {
+    if (sheet.textures.empty()) {
+      out.emplace_back();
+    } else {
+      out.emplace_back(std::move(sheet.textures.front()));
+    }
+  }
+  return out;
+}
+
+float since(std::chrono::steady_clock::time_point start) {
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - s);
+  return static_cast<float>(s.count()) + static_cast<float>(ns.count()) / 1e9f;
+}
+
+struct Library {
+  std::string name;
+  std::string path;
+  std::set<std::string> clips;
+};
+
+}  // namespace
+
+float library_scale() { return std::bit_cast<float>(std::uint32_t{0x3E9C0EC0}); }
+
+std::vector<std::size_t> work_list(std::span<const std::string> only, std::size_t records) {
+  std::vector<std::size_t> out;
+  if (only.empty()) {
+    for (std::size_t r = 0; r < records; ++r) out.push_back(r);
+    return out;
+  }
+  for (const auto& id : only) {
+    if (!id.starts_with("vexo2:")) continue;
+    const auto n = kovo_base::parse_unsigned<std::size_t>(std::string_view(id).substr(6));
+    if (n && *n < records) out.push_back(*n);
+  }
+  return out;
+}
+
+kovo_assets::Result<bool> one_character(kovo_assets::iso::Iso& iso, out::Out& out, const kovo_assets::db::Player& player,
+                                        std::span<const kovo_assets::qwml::Bone> skeleton, const hires::Hires& hires,
+                                        std::span<const std::optional<kovo_assets::ssh::Texture>> portraits) {
+  KOVO_TRY(const auto character, vexo2::character(iso, player, skeleton, hires));
+  KOVO_TRY_VOID(out.bytes(fmt::format("models/vexo2/{}.glb", player.index), glb::character(character)));
+  const std::int16_t n = player.portrait;
+  if (n < 0 || static_cast<std::size_t>(n) >= portraits.size() || !portraits[static_cast<std::size_t>(n)]) {
+    return false;
+  }
+  const auto& picture = *portraits[static_cast<std::size_t>(n)];
+  KOVO_TRY_VOID(out.bytes(fmt::format("portraits/vexo2/{}.png", player.index),
+                          picture::encode(picture.width, picture.height, picture.rgba)));
+  return true;
+}
+
+kovo_assets::Result<Report> characters(const Options& options, const hires::Hires& hires, Progress& progress) {
+  const auto start = std::chrono::steady_clock::now();
+  Report report;
+  std::vector<std::string>& warnings = report.warnings;
+
+  // The roster mod's tables stand in for the disc's for every read below, process-wide.
+  std::string roster = "original";
+  if (options.roster_db) {
+    const auto folder = kovo_assets::db::find_roster_dir(*options.roster_db);
+    if (!folder) return fail(Error::text("no xdbplyr.adf under {}", *options.roster_db));
+    KOVO_TRY_VOID(kovo_assets::db::set_roster_override(*folder));
+    roster = "legendary";
+  }
+
+  KOVO_TRY_VOID(out::make_folder(options.out));
+  out::Out out(options.out);
+  auto opened = workers::open_image(options.iso)();
+  if (!opened) return fail(std::move(opened).error());
+  kovo_assets::iso::Iso& iso = *opened;
+
+  KOVO_TRY(const auto players, kovo_assets::db::players(iso));
+  KOVO_TRY(const auto teams, kovo_assets::db::teams(iso));
+  KOVO_TRY(const auto moves, kovo_assets::db::moves(iso));
+  KOVO_TRY(const auto skeleton_read, kovo_assets::player::skeleton(iso));
+  const std::vector<kovo_assets::qwml::Bone>& skeleton = skeleton_read.bones;
+  const auto scripts = optional_read(kovo_assets::scripts::MoveScripts::read(iso), "move scripts", warnings);
+  const auto staged = optional_read(kovo_assets::timeline::ScriptBank::read(iso), "animation rows", warnings);
+  const auto gait = optional_read(kovo_assets::gait::GaitData::read(iso), "gait records", warnings);
+  if (gait) log_digest_once(*gait, progress);
+  KOVO_TRY(const auto banks, anims::Banks::load(iso));
+  const kovo_assets::scripts::MoveScripts* move_scripts = scripts ? &*scripts : nullptr;
+
+  const std::vector<std::size_t> work = work_list(options.only, players.size());
+  std::vector<std::optional<kovo_assets::ssh::Texture>> portraits;
+  if (auto sheets = optional_read(kovo_assets::fe::read(iso, kPortraits), "portraits", warnings)) {
+    portraits = portrait_list(std::move(*sheets));
+  }
+
+  // The characters, on the workers.
+  std::vector<char> portrait_written(work.size(), 0);
+  progress.start("characters", work.size());
+  KOVO_TRY(const auto outcome,
+           workers::run(
+               workers::open_image(options.iso), work.size(), options.threads,
+               [&](kovo_assets::iso::Iso& own, std::size_t place) -> kovo_assets::Result<void> {
+                 KOVO_TRY(const bool portrait,
+                          one_character(own, out, players[work[place]], skeleton, hires, portraits));
+                 portrait_written[place] = portrait ? 1 : 0;
+                 return {};
+               },
+               [&](std::size_t place) {
+                 const auto& p = players[work[place]];
+                 return fmt::format("vexo2:{} {}", p.index, p.name());
+               },
+               [&] { progress.step(); }));
+  progress.clear();
+  std::set<std::size_t> written, with_portrait;
+  for (std::size_t k = 0; k < work.size(); ++k) {
+    if (!outcome.written[k]) continue;
+    written.insert(work[k]);
+    if (portrait_written[k] != 0) with_portrait.insert(work[k]);
+  }
+  warnings.insert(warnings.end(), outcome.failures.begin(), outcome.failures.end());
+  const auto pack_lines = hires.warnings();
+  warnings.insert(warnings.end(), pack_lines.begin(), pack_lines.end());
+
+  // The clip sets of the shared libraries, and the scripts and moves sections that fill the second.
+  std::vector<gs::GaitRecord> gaits;
+  if (gait) {
+    for (const auto& r : gait->records) gaits.push_back(kovo_net::disc::gait::selection_record(r));
+  }
+  std::optional<RowClips> rows;
+  if (staged) rows = RowClips(staged->animations);
+  std::vector<Library> libraries;
+  libraries.push_back({"base", std::string(kBaseLibrary), base_set(gaits, rows, banks)});
+  std::set<std::string> moves_set;
+  Value scripts_section = script_records(move_scripts, banks, moves_set);
+  Value moves_section = Value::array();
+  for (const auto& m : moves) moves_section.push_back(move_record(m, move_scripts, banks, moves_set));
+  libraries.push_back({"moves", std::string(kMovesLibrary), std::move(moves_set)});
+  if (options.all_anims) {
+    for (const auto& bank : banks.bank_names()) {
+      const std::string lower = kovo_base::ascii_lower(bank);
+      std::set<std::string> clips;
+      for (const auto name : banks.bank_clips(bank)) clips.emplace(name);
+      libraries.push_back({lower, fmt::format("anims/vexo2/{}.glb", lower), std::move(clips)});
+    }
+  }
+
+  const auto joints = vexo2::joints(skeleton, std::nullopt, std::nullopt, kLibraryRootLift);
+  Value clip_table = Value::object();
+  progress.start("animation libraries", libraries.size());
+  for (auto& lib : libraries) {
+    auto baked = banks.clips(lib.clips);
+    for (const auto& name : baked.missing) warnings.push_back(fmt::format("{}: clip {} not decoded", lib.name, name));
+    for (const auto& clip : baked.clips) {
+      if (!clip_table.contains(clip.name)) clip_table[clip.name] = clip_record(clip, lib.path, banks);
+    }
+    report.clips += baked.clips.size();
+    const model::Library library{lib.name, "vexo2", joints, std::move(baked.clips), library_scale(), true};
+    if (auto w = out.bytes(lib.path, glb::library(library)); !w) {
+      progress.clear();
+      return fail(std::move(w).error());
+    }
+    progress.step();
+  }
+  progress.clear();
+
+  // The primary disc's sections.
+  const std::set<std::size_t> listed(work.begin(), work.end());
+  Value characters = Value::array(), sets = Value::array();
+  for (const auto& p : players) {
+    if (!options.only.empty() && !listed.contains(p.index)) continue;
+    const CharacterFacts facts{teams.size(), written.contains(p.index), with_portrait.contains(p.index), std::nullopt};
+    characters.push_back(character_record(p, facts, moves, move_scripts));
+    sets.push_back(animation_set(p, fmt::format("vexo2:{}", p.index), gaits, rows, banks.index()));
+  }
+  Value team_list = Value::array();
+  for (const auto& t : teams) team_list.push_back(team_record(t));
+  Value games = Value::array({game_record()});
+  report.characters = written.size();
+
+  // The GameCube discs.
+  for (const auto& [flag, disc] : {std::pair{"--v3", &options.v3}, std::pair{"--v1", &options.v1}}) {
+    if (!*disc) continue;
+    const auto disc_start = std::chrono::steady_clock::now();
+    auto result = gamecube::export_(**disc, skeleton, out, options.only, options.all_anims, options.threads, warnings);
+    if (!result) {
+      warnings.push_back(fmt::format("{} {}: {}", flag, **disc, result.error().to_string()));
+      continue;
+    }
+    progress.line(fmt::format("kovo-export: {}: {} characters, {} clips in {:.1f} s", flag,
+                              result->characters_written, result->clips_written, since(disc_start)));
+    games.push_back(std::move(result->game));
+    for (auto& c : result->characters) characters.push_back(std::move(c));
+    for (auto& s : result->animation_sets) sets.push_back(std::move(s));
+    for (auto& t : result->teams) team_list.push_back(std::move(t));
+    for (auto& [name, clip] : result->clips.items()) clip_table[name] = std::move(clip);
+    report.characters += result->characters_written;
+    report.clips += result->clips_written;
+  }
+
+  // The front-end art.
+  Value art = nullptr;
+  if (!options.no_ui) {
+    auto again = workers::open_image(options.iso)();
+    if (!again) return fail(std::move(again).error());
+    KOVO_TRY(art, ui::export_(*again, out, players));
+  }
+
+  Value catalog = Value::object();
+  catalog["version"] = 1;
+  catalog["generated"] = cli::time_now();
+  catalog["roster"] = roster;
+  catalog["hires"] = hires.active();
+  catalog["games"] = std::move(games);
+  catalog["skeletons"] = Value{{"vexo2", skeleton_record(skeleton)}};
+  catalog["teams"] = std::move(team_list);
+  catalog["moves"] = std::move(moves_section);
+  catalog["scripts"] = std::move(scripts_section);
+  catalog["animationSets"] = std::move(sets);
+  catalog["clips"] = std::move(clip_table);
+  catalog["characters"] = std::move(characters);
+  catalog["options"] = kovo_export::options(art);
+  catalog["ui"] = options.no_ui ? Value(nullptr) : Value("ui/manifest.json");
+  catalog["warnings"] = warnings;
+  KOVO_TRY_VOID(out.json("catalog.json", catalog));
+
+  report.files = out.files_written();
+  report.bytes = out.bytes_written();
+  report.seconds = since(start);
+  return report;
+}
+
+}  // namespace kovo_export

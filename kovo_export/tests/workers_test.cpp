@@ -1,0 +1,102 @@
+#include "kovo_export/workers.hpp"
+
+#include <atomic>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/panic.hpp"
+#include "kovo_export/run.hpp"
+#include "testkit/primary_disc.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_export;
+using kovo_assets::error::Error;
+
+class Workers : public testing::Test {
+ protected:
+  std::vector<std::uint8_t> image = kovo_testkit::SamplePrimaryDisc::make().image();
+  workers::Open open = [this]() -> kovo_assets::Result<kovo_assets::iso::Iso> {
+    return kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(image));
+  };
+  workers::Who who = [](std::size_t place) { return fmt::format("vexo2:{} P{}", place, place); };
+};
+
+std::set<std::string> as_set(const std::vector<std::string>& lines) { return {lines.begin(), lines.end()}; }
+
+TEST_F(Workers, AnyNumberOfWorkersWritesTheSameSetWithTheSameFailures) {
+  // Place 1 fails; place 12 (whose failure line would start like place 1's) is written.
+  const auto one = [](kovo_assets::iso::Iso&, std::size_t place) -> kovo_assets::Result<void> {
+    if (place == 1 || place == 7) return kovo_assets::fail(Error::text("no model"));
+    return {};
+  };
+  std::vector<bool> expected(13, true);
+  expected[1] = expected[7] = false;
+  for (const std::size_t threads : {1u, 4u, 15u}) {
+    const auto r = workers::run(open, 13, threads, one, who);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->written, expected) << threads;
+    EXPECT_EQ(as_set(r->failures), (std::set<std::string>{"vexo2:1 P1: no model", "vexo2:7 P7: no model"})) << threads;
+  }
+}
+
+TEST_F(Workers, NeverMoreWorkersThanPlacesAndAlwaysOne) {
+  EXPECT_EQ(workers::worker_count(64, 10), 10u);
+  EXPECT_EQ(workers::worker_count(0, 10), 1u);
+  EXPECT_EQ(workers::worker_count(1, 10), 1u);
+  EXPECT_EQ(workers::worker_count(8, 0), 1u);
+  std::atomic<int> opened{0};
+  const workers::Open counting = [&]() {
+    ++opened;
+    return open();
+  };
+  const auto r = workers::run(counting, 10, 64, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->workers, 10u);
+  EXPECT_EQ(opened.load(), 10);
+  const auto none = workers::run(counting, 0, 8, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->workers, 1u);
+  EXPECT_TRUE(none->failures.empty());
+}
+
+TEST_F(Workers, AThrowingExportIsThatPlacesFailureLine) {
+  const auto one = [](kovo_assets::iso::Iso&, std::size_t place) -> kovo_assets::Result<void> {
+    if (place == 0) throw std::bad_alloc();
+    if (place == 2) throw kovo_base::Panic("PNG data: out of memory");
+    return {};
+  };
+  const auto r = workers::run(open, 4, 2, one, who);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->written, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(as_set(r->failures), (std::set<std::string>{"vexo2:0 P0: std::bad_alloc", "vexo2:2 P2: PNG data: out of memory"}));
+}
+
+// A place counts as written only when its export succeeded, not when no line names it.
+TEST_F(Workers, WhenNoWorkerOpensTheDiscNothingIsWritten) {
+  const workers::Open broken = workers::open_image("/nonexistent/disc.iso");
+  const auto r = workers::run(broken, 3, 2, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->written, (std::vector<bool>{false, false, false}));
+  ASSERT_EQ(r->failures.size(), 5u);
+  EXPECT_EQ(r->failures[0].rfind("disc: /nonexistent/disc.iso: i/o error: ", 0), 0u) << r->failures[0];
+  EXPECT_EQ(r->failures[0], r->failures[1]);
+  EXPECT_EQ(r->failures[2], "vexo2:0 P0: not exported: no worker could open the disc");
+  EXPECT_EQ(r->failures[4], "vexo2:2 P2: not exported: no worker could open the disc");
+}
+
+TEST(WorkList, TakesPrimaryDiscIdsInOrderWithRepeats) {
+  const std::vector<std::string> only = {"vexo2:+3", "VEXO2:3", "vexo2:-3", "vexo2:", "vexo2:x", "vexo2:+",
+                                         "v3gc:pellix", "vexo2:3", "vexo2:9", "vexo2:1", "vexo2:01", "vexo2:3 "};
+  EXPECT_EQ(work_list(only, 5), (std::vector<std::size_t>{3, 3, 1, 1}));
+  EXPECT_EQ(work_list({}, 3), (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_TRUE(work_list(std::vector<std::string>{"v1gc:orvo"}, 3).empty());
+  EXPECT_TRUE(work_list(std::vector<std::string>{"vexo2:18446744073709551616"}, 3).empty());
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "kovo_export/workers.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+namespace kovo_export::workers {
+
+namespace {
+
+using kovo_assets::error::Error;
+
+}  // namespace
+
+std::size_t worker_count(std::size_t threads, std::size_t places) {
+  return std::min(std::max<std::size_t>(threads, 1), std::max<std::size_t>(places, 1));
+}
+
+Open open_image(const std::filesystem::path& image) {
+  return [image]() -> kovo_assets::Result<kovo_assets::iso::Iso> {
+    auto iso = kovo_assets::iso::Iso::open(image);
+    if (!iso) return kovo_assets::fail(Error::text("{}: {}", image.string(), iso.error().to_string()));
+    return iso;
+  };
+}
+
+kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size_t threads, const ExportOne& one,
+                                 const Who& who, const std::function<void()>& done_one) {
+  Outcome out;
+  out.workers = worker_count(threads, places);
+  // One flag a place, each written by the one worker that took it; read after the scope.
+  std::vector<char> ok(places, 0), taken(places, 0);
+  std::atomic<std::size_t> next{0};
+  std::mutex failures_mutex;
+  const auto failed = [&](std::string line) {
+    const std::lock_guard lock(failures_mutex);
+    out.failures.push_back(std::move(line));
+  };
+
+  const auto work = [&] {
+    // Nothing may escape a worker: the whole body answers in failure lines.
+    std::optional<std::size_t> place;
+    try {
+      auto iso = open();
+      if (!iso) {
+        failed("disc: " + iso.error().to_string());
+        return;
+      }
+      while (true) {
+        place = next.fetch_add(1);
+        if (*place >= places) return;
+        taken[*place] = 1;
+        try {
+          auto r = one(*iso, *place);
+          if (r) {
+            ok[*place] = 1;
+          } else {
+            failed(fmt::format("{}: {}", who(*place), r.error().to_string()));
+          }
+        } catch (const std::exception& e) {
+          failed(fmt::format("{}: {}", who(*place), e.what()));
+        }
+        if (done_one) done_one();
+      }
+    } catch (const std::exception& e) {
+      failed(place ? fmt::format("{}: {}", who(*place), e.what()) : fmt::format("disc: {}", e.what()));
+    }
+  };
+
+  bool spawn_failed = false;
+  {
+    std::vector<std::jthread> pool;
+    try {
+      pool.reserve(out.workers);
+      for (std::size_t i = 0; i < out.workers; ++i) pool.emplace_back(work);
+    } catch (...) {
+      spawn_failed = true;  // a thread (or the room for it) could not be had
+    }
+  }  // every started worker has ended here
+  if (spawn_failed) return kovo_assets::fail(Error::text("failed to spawn thread"));
+
+  out.written.resize(places);
+  for (std::size_t k = 0; k < places; ++k) {
+    out.written[k] = ok[k] != 0;
+    if (taken[k] == 0) out.failures.push_back(fmt::format("{}: not exported: no worker could open the disc", who(k)));
+  }
+  return out;
+}
+
+}  // namespace kovo_export::workers

@@ -1,0 +1,51 @@
+// The worker pool that exports the primary disc's characters. min(max(threads, 1), max(places,
+// 1)) jthreads are started in one scope that ends when every one has ended. Each opens its own
+// disc handle, then takes the next place of the work list from one shared atomic counter (the
+// counter is the queue: a worker takes a place only when it has finished the last, so fast and
+// slow characters balance out) until the list is used up. Failures go to one mutex-guarded list;
+// the calling thread reads the results only after the scope.
+//
+// Failure lines:
+//   "disc: {image}: {reader text}"   a worker that cannot open the disc takes no place
+//   "{who}: {error text}"            one place whose export failed, or threw (bad_alloc, Panic)
+//   "{who}: not exported: no worker could open the disc"   a place no worker took
+// A place counts as written only when its export returned success.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kovo_assets/error.hpp"
+#include "kovo_assets/iso.hpp"
+
+namespace kovo_export::workers {
+
+struct Outcome {
+  std::vector<std::string> failures;  // in the order they arose
+  std::vector<bool> written;          // per place of the work list
+  std::size_t workers = 0;
+};
+
+// Exports place `k` of the work list with the worker's own handle.
+using ExportOne = std::function<kovo_assets::Result<void>(kovo_assets::iso::Iso& iso, std::size_t place)>;
+// "vexo2:{record} {name}" of a place, the head of its failure line.
+using Who = std::function<std::string(std::size_t place)>;
+// Opens a worker's handle (the image file; tests may give their own).
+using Open = std::function<kovo_assets::Result<kovo_assets::iso::Iso>()>;
+
+[[nodiscard]] std::size_t worker_count(std::size_t threads, std::size_t places);
+
+// Fails with "failed to spawn thread" when a thread cannot be started, after the started ones
+// have ended.
+[[nodiscard]] kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size_t threads,
+                                               const ExportOne& one, const Who& who,
+                                               const std::function<void()>& done_one = {});
+
+// Opening the image file at `image`; the failure reads "{image}: {reader text}".
+[[nodiscard]] Open open_image(const std::filesystem::path& image);
+
+}  // namespace kovo_export::workers
