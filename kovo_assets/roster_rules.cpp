@@ -39,11 +39,7 @@ void range_check(std::vector<Problem>& out, std::size_t field, std::int64_t valu
 
 std::int64_t sat16(std::int64_t v) { return std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX); }
 
-std::int64_t ratings_total(const db::Player& p) {
-  std::int64_t t = 0;
-  for (std::size_t k = 0; k < RATINGS_IN_TOTAL; ++k) t += p.ratings[k];
-  return t;
-}
+std::int64_t ratings_total(const db::Player& p) { return total(p); }
 
 void set_record(std::vector<Problem>& problems, std::size_t from, std::size_t record) {
   for (std::size_t k = from; k < problems.size(); ++k) problems[k].record = record;
@@ -458,6 +454,116 @@ std::vector<Problem> check_match(const roster_share::MatchRoster& match, std::sp
       }
     }
   }
+  return out;
+}
+
+std::int32_t total(const db::Player& record) {
+  std::int32_t t = 0;
+  for (std::size_t k = 0; k < RATINGS_IN_TOTAL; ++k) t += record.ratings[k];
+  return t;
+}
+
+namespace {
+
+enum class FieldKind { Cosmetic, Bounded, Moves, Fixed };
+
+// How an online roster may change each of the 101 shared fields.
+FieldKind field_kind(std::size_t n) {
+  if (n == 31 || (n >= 33 && n <= 35) || n == 37 || (n >= 74 && n <= 78)) return FieldKind::Fixed;
+  if ((n >= 68 && n <= 73) || (n >= 79 && n <= 100)) return FieldKind::Moves;
+  if ((n >= 8 && n <= 11) || (n >= 16 && n <= 26) || n == 30 || (n >= 43 && n <= 45)) return FieldKind::Bounded;
+  return FieldKind::Cosmetic;
+}
+
+constexpr std::size_t SHARED_FIELDS = 101;
+
+nlohmann::ordered_json range(std::int64_t low, std::int64_t high) { return nlohmann::ordered_json::array({low, high}); }
+
+nlohmann::ordered_json fields_of(FieldKind kind) {
+  auto out = nlohmann::ordered_json::array();
+  for (std::size_t n = 0; n < SHARED_FIELDS; ++n) {
+    if (field_kind(n) == kind) out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+nlohmann::ordered_json rules_json(const Limits& limits) {
+  using Json = nlohmann::ordered_json;
+  Json sizes = Json::array();
+  for (std::size_t build = 0; build < BUILD_HEIGHTS.size(); ++build) {
+    Json size = Json::object();
+    size["heightIn"] = range(BUILD_HEIGHTS[build].first, BUILD_HEIGHTS[build].second);
+    size["weightLb"] = range(BUILD_WEIGHTS[build].first, BUILD_WEIGHTS[build].second);
+    sizes.push_back(std::move(size));
+  }
+  Json created = Json::object();
+  created["records"] = range(234, 243);
+  created["ratingCaps"] = Json::array({98, 90, 98, 98, 98, 98, 98, 98, 85, 99, 99});
+  created["totalCap"] = CREATED_TOTAL;
+  created["sizes"] = std::move(sizes);
+
+  // The move rows of each list and level, in row order: runs of equal move_row answers.
+  Json rows = Json::array();
+  std::int64_t first = 0;
+  for (std::int64_t row = 1; row <= 93; ++row) {
+    if (row < 93 && move_row(row) == move_row(first)) continue;
+    const MoveRow kind = *move_row(first);
+    Json entry = Json::object();
+    entry["kind"] = LIST_NAMES[kind.list];
+    entry["level"] = kind.level;
+    entry["rows"] = range(first, row - 1);
+    rows.push_back(std::move(entry));
+    first = row;
+  }
+  Json moves = Json::object();
+  moves["slots"] = Json{{"layups", LIST_SLOTS[0]}, {"dunks", LIST_SLOTS[1]}, {"tricks", LIST_SLOTS[2]}};
+  moves["slotLevels"] = SLOT_LEVELS;
+  moves["rows"] = std::move(rows);
+  moves["unique"] = true;
+
+  Json editable = Json::array();
+  for (std::size_t n = 0; n < SHARED_FIELDS; ++n) {
+    if (field_kind(n) != FieldKind::Fixed) editable.push_back(n);
+  }
+  Json fields = Json::object();
+  fields["cosmetic"] = fields_of(FieldKind::Cosmetic);
+  fields["bounded"] = fields_of(FieldKind::Bounded);
+  fields["moves"] = Json::array({range(68, 73), range(79, 100)});
+  fields["fixed"] = fields_of(FieldKind::Fixed);
+  Json names = Json::array();
+  for (std::size_t n = 0; n < SHARED_FIELDS; ++n) names.push_back(field_name(n));
+
+  Json rating_total = Json::object();
+  rating_total["ratings"] = RATINGS_IN_TOTAL;
+  rating_total["cap"] = limits.cap;
+  rating_total["capOriginal"] = EMPTY_BASE_CAP;
+  rating_total["capLegendary"] = 794;
+  rating_total["capRecords"] = range(0, 183);
+  rating_total["rule"] = "total <= cap, or no rating above the character's own base record's (characters[].baseTotal)";
+
+  Json out = Json::object();
+  out["version"] = 1;
+  out["heightIn"] = range(63, 90);
+  out["weightLb"] = range(90, 338);
+  out["lbPerInch"] = Json::array({1.4, 3.97});
+  out["modelHeightOffset"] = range(-2, 2);
+  out["modelWeightOffset"] = range(0, 30);
+  out["bodyScale"] = Json::array({range(0, 18), range(0, 15), range(0, 22)});
+  out["build"] = range(0, 5);
+  out["rating"] = range(0, 99);
+  out["ratingTotalCap"] = limits.cap;
+  out["ratingTotal"] = std::move(rating_total);
+  out["created"] = std::move(created);
+  out["moves"] = std::move(moves);
+  out["editableOnline"] = std::move(editable);
+  out["fields"] = std::move(fields);
+  out["fieldNames"] = std::move(names);
+  out["maxAddedPlayers"] = 64;
+  out["maxPlayers"] = 304;
+  out["maxRecords"] = MAX_RECORDS;
+  out["maxTeams"] = MAX_TEAMS;
   return out;
 }
 

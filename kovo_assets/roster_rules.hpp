@@ -112,6 +112,15 @@ struct MoveRow {
 // "heightIn", "ratings[3]", "moves.dunks[0]", ...; "raw.{n}" for fields without a name.
 [[nodiscard]] std::string field_name(std::size_t field);
 
+// The ratings total of one record: ratings 0..8 (shots..speed) added in 32 bits.
+[[nodiscard]] std::int32_t total(const db::Player& record);
+
+// The whole rule set as one JSON document for outside roster tools (the exporter's catalogue
+// stores it under "rules"): the limits above, the created players' caps and sizes, the move
+// lists' slots, levels and rows, every shared field by kind (cosmetic, bounded, moves, fixed) and
+// its name. Only the limits' cap varies; nothing reads the document back.
+[[nodiscard]] nlohmann::ordered_json rules_json(const Limits& limits);
+
 }  // namespace kovo_assets::roster_rules
 
 template <>

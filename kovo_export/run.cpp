@@ -11,6 +11,7 @@
 #include "kovo_assets/fe.hpp"
 #include "kovo_assets/gait.hpp"
 #include "kovo_assets/player.hpp"
+#include "kovo_assets/roster_rules.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "kovo_export/anims.hpp"
@@ -223,7 +224,8 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   Value characters = Value::array(), sets = Value::array();
   for (const auto& p : players) {
     if (!options.only.empty() && !listed.contains(p.index)) continue;
-    const CharacterFacts facts{teams.size(), written.contains(p.index), with_portrait.contains(p.index), std::nullopt};
+    const CharacterFacts facts{teams.size(), written.contains(p.index), with_portrait.contains(p.index),
+                               kovo_assets::roster_rules::total(p)};
     characters.push_back(character_record(p, facts, moves, move_scripts));
     sets.push_back(animation_set(p, fmt::format("vexo2:{}", p.index), gaits, rows, banks.index()));
   }
@@ -274,6 +276,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   catalog["clips"] = std::move(clip_table);
   catalog["characters"] = std::move(characters);
   catalog["options"] = kovo_export::options(art);
+  catalog["rules"] = kovo_assets::roster_rules::rules_json(kovo_assets::roster_rules::Limits::from_players(players));
   catalog["ui"] = options.no_ui ? Value(nullptr) : Value("ui/manifest.json");
   catalog["warnings"] = warnings;
   KOVO_TRY_VOID(out.json("catalog.json", catalog));

@@ -297,7 +297,7 @@ TEST(PlayerLook, ShowsDefaultGroupsAndTheHiddenOnesItListsByExactName) {
     bool shown;
   };
   for (const Case c : {Case{"HEADBAND", true}, Case{"zzGlasses", true}, Case{"zdreds", false}, Case{"ALrelax", true},
-                       Case{"ARrelax", true}, Case{"ALpoint", false}, Case{"zzBeard", false}, Case{"headband", false},
+                       Case{"ARrelax", true}, Case{"ALpoint", false}, Case{"zzBeard", false}, Case{"zzglasses", false},
                        Case{"A", true}, Case{"torso", true}}) {
     EXPECT_EQ(look.shows(c.group), c.shown) << c.group;
   }

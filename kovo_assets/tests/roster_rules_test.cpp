@@ -1,4 +1,5 @@
 // The online roster rules, case by case.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,56 @@ TEST_F(SharedRules, MatchLineUpsMustBeTheRostersRecords) {
                                 }));
   EXPECT_EQ(messages(roster_rules::check_match(m, std::vector<std::uint16_t>{12}, tables())),
             std::vector<std::string>{"4 line-up records for 1 players"});
+}
+
+// The rules document for outside tools: the cap in both places, every shared field in exactly
+// one kind, and the names the checks use.
+TEST(RosterRulesJson, CarriesTheCapAndSortsEverySharedFieldOnce) {
+  const auto j = roster_rules::rules_json(roster_rules::Limits{});
+  EXPECT_EQ(j["ratingTotalCap"], 698);
+  EXPECT_EQ(j["ratingTotal"]["cap"], 698);
+  EXPECT_EQ(roster_rules::rules_json(roster_rules::Limits{812, false})["ratingTotal"]["cap"], 812);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : j.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "heightIn", "weightLb", "lbPerInch", "modelHeightOffset",
+                                            "modelWeightOffset", "bodyScale", "build", "rating", "ratingTotalCap",
+                                            "ratingTotal", "created", "moves", "editableOnline", "fields",
+                                            "fieldNames", "maxAddedPlayers", "maxPlayers", "maxRecords",
+                                            "maxTeams"}));
+
+  std::vector<int> seen(101, 0);
+  for (const char* kind : {"cosmetic", "bounded", "fixed"}) {
+    for (const auto& n : j["fields"][kind]) ++seen.at(n.get<std::size_t>());
+  }
+  for (const auto& r : j["fields"]["moves"]) {
+    for (std::size_t n = r[0]; n <= r[1].get<std::size_t>(); ++n) ++seen.at(n);
+  }
+  EXPECT_EQ(seen, std::vector<int>(101, 1));
+  const auto& editable = j["editableOnline"];
+  EXPECT_EQ(editable.size(), 91u);
+  for (const auto& f : j["fields"]["fixed"]) {
+    EXPECT_EQ(std::find(editable.begin(), editable.end(), f), editable.end()) << f;
+  }
+  EXPECT_EQ(j["fields"]["fixed"], nlohmann::ordered_json::parse("[31, 33, 34, 35, 37, 74, 75, 76, 77, 78]"));
+  ASSERT_EQ(j["fieldNames"].size(), 101u);
+  EXPECT_EQ(j["fieldNames"][6], "raw.6");
+  EXPECT_EQ(j["fieldNames"][24], "ratings[8]");
+  EXPECT_EQ(j["lbPerInch"][0].get<double>(), 1.4);
+  EXPECT_EQ(j["moves"]["rows"], nlohmann::ordered_json::parse(R"([
+    {"kind": "layups", "level": 2, "rows": [0, 9]}, {"kind": "dunks", "level": 2, "rows": [10, 25]},
+    {"kind": "dunks", "level": 3, "rows": [26, 48]}, {"kind": "dunks", "level": 4, "rows": [49, 53]},
+    {"kind": "tricks", "level": 2, "rows": [54, 67]}, {"kind": "tricks", "level": 3, "rows": [68, 88]},
+    {"kind": "tricks", "level": 4, "rows": [89, 92]}])"));
+  EXPECT_EQ(j["created"]["sizes"][5], nlohmann::ordered_json::parse(R"({"heightIn": [67, 79], "weightLb": [140, 210]})"));
+}
+
+TEST(RosterRulesJson, TheTotalAddsTheFirstNineRatings) {
+  db::Player p;
+  for (std::size_t k = 0; k < p.ratings.size(); ++k) p.ratings[k] = static_cast<std::int16_t>(10 + k);
+  EXPECT_EQ(roster_rules::total(p), 10 + 11 + 12 + 13 + 14 + 15 + 16 + 17 + 18);
+  p.ratings[0] = -32768;
+  p.ratings[1] = -32768;
+  EXPECT_EQ(roster_rules::total(p), -65536 + 12 + 13 + 14 + 15 + 16 + 17 + 18);
 }
 
 }  // namespace

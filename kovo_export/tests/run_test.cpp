@@ -1,0 +1,274 @@
+#include "kovo_export/run.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kovo_export/hires.hpp"
+#include "testkit/primary_disc.hpp"
+#include "testkit/temp.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kovo_export;
+using nlohmann::ordered_json;
+
+// Every file below a folder, relative, sorted.
+std::vector<std::string> tree(const fs::path& root) {
+  std::vector<std::string> out;
+  if (!fs::exists(root)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).generic_string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+ordered_json read_json(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return ordered_json::parse(s.str());
+}
+
+// The sample disc with stock players up to record 12, so that record 1's failure line
+// ("vexo2:1 Okonkwo: ...") can be told from record 12's.
+kovo_testkit::SamplePrimaryDisc disc_to_twelve() {
+  auto disc = kovo_testkit::SamplePrimaryDisc::make();
+  while (disc.database.players.records() <= 12) {
+    disc.add_stock_player("Stock", fmt::format("Player{}", disc.database.players.records()), 0);
+  }
+  return disc;
+}
+
+class ExportRun : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new kovo_testkit::TempDir;
+    image_ = disc_to_twelve().write(folder_->path() / "sample.iso");
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  Options options(const std::string& out_name) const {
+    Options o;
+    o.out = (dir_.path() / out_name).string();
+    o.iso = image_.string();
+    o.no_ui = true;
+    o.threads = 4;
+    return o;
+  }
+  kovo_assets::Result<Report> run(const Options& o) const {
+    auto progress = Progress::silent();
+    return characters(o, hires_, progress);
+  }
+
+  static inline kovo_testkit::TempDir* folder_ = nullptr;
+  static inline fs::path image_;
+  kovo_testkit::TempDir dir_;
+  hires::None_ hires_;
+};
+
+TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
+  auto o = options("out");
+  o.all_anims = true;
+  const auto report = run(o);
+  ASSERT_TRUE(report) << report.error().to_string();
+  const auto files = tree(o.out);
+  for (const char* f : {"models/vexo2/0.glb", "models/vexo2/12.glb", "portraits/vexo2/0.png", "portraits/vexo2/2.png",
+                        "anims/vexo2/base.glb", "anims/vexo2/moves.glb", "anims/vexo2/anibig.glb",
+                        "anims/vexo2/anifig.glb", "catalog.json"}) {
+    EXPECT_TRUE(std::binary_search(files.begin(), files.end(), f)) << f;
+  }
+  // Record 1's body model and record 3's parts archive are missing; record 4's portrait sheet is
+  // empty and record 5's portrait number is past the list.
+  for (const char* f : {"models/vexo2/1.glb", "models/vexo2/3.glb", "portraits/vexo2/4.png", "portraits/vexo2/5.png"}) {
+    EXPECT_FALSE(std::binary_search(files.begin(), files.end(), f)) << f;
+  }
+  EXPECT_EQ(report->characters, 11u);
+  EXPECT_EQ(report->files, files.size());
+  std::uint64_t bytes = 0;
+  for (const auto& f : files) bytes += fs::file_size(fs::path(o.out) / f);
+  EXPECT_EQ(report->bytes, bytes);
+
+  const auto catalog = read_json(fs::path(o.out) / "catalog.json");
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : catalog.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "generated", "roster", "hires", "games", "skeletons", "teams",
+                                            "moves", "scripts", "animationSets", "clips", "characters", "options",
+                                            "rules", "ui", "warnings"}));
+  EXPECT_EQ(catalog["roster"], "original");
+  EXPECT_EQ(catalog["ui"], nullptr);
+  const auto& characters = catalog["characters"];
+  ASSERT_EQ(characters.size(), 13u);
+  EXPECT_EQ(characters[0]["model"], "models/vexo2/0.glb");
+  EXPECT_EQ(characters[0]["portrait"], "portraits/vexo2/0.png");
+  EXPECT_EQ(characters[1]["model"], nullptr);
+  EXPECT_EQ(characters[3]["kind"], "created");
+  EXPECT_EQ(characters[3]["model"], nullptr);
+  EXPECT_EQ(characters[4]["portrait"], nullptr);
+  EXPECT_EQ(characters[12]["model"], "models/vexo2/12.glb");
+  EXPECT_EQ(catalog["animationSets"].size(), 13u);
+  EXPECT_EQ(catalog["clips"]["WALK_CYCLE_NOBALL_01_3"]["file"], "anims/vexo2/base.glb");
+  EXPECT_EQ(catalog["clips"]["walk"]["file"], "anims/vexo2/moves.glb");
+  EXPECT_EQ(catalog["clips"]["orphan_5"]["file"], "anims/vexo2/anifig.glb");
+  EXPECT_EQ(catalog["characters"][12]["baseTotal"], 9 * 40 + (16 + 24) * 9 / 2 + 9 * 12);
+  EXPECT_EQ(catalog["rules"]["ratingTotalCap"], 9 * 40 + (16 + 24) * 9 / 2 + 9 * 12);
+  std::vector<std::string> warnings = catalog["warnings"];
+  EXPECT_EQ(warnings, report->warnings);
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& w) { return w.starts_with("vexo2:1 Okonkwo: "); }),
+            1);
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& w) { return w.starts_with("vexo2:3 New Player: "); }),
+            1);
+}
+
+TEST_F(ExportRun, AnyNumberOfThreadsWritesTheSameFilesAndWarnings) {
+  std::optional<std::vector<std::string>> first_files;
+  std::optional<std::set<std::string>> first_warnings;
+  for (const std::size_t threads : {1u, 4u, 15u, 0u}) {
+    auto o = options(fmt::format("t{}", threads));
+    o.threads = threads;
+    const auto report = run(o);
+    ASSERT_TRUE(report) << report.error().to_string();
+    const auto files = tree(o.out);
+    const std::set<std::string> warnings(report->warnings.begin(), report->warnings.end());
+    if (!first_files) {
+      first_files = files;
+      first_warnings = warnings;
+      continue;
+    }
+    EXPECT_EQ(files, *first_files) << threads;
+    EXPECT_EQ(warnings, *first_warnings) << threads;
+  }
+}
+
+TEST_F(ExportRun, OnlyTwiceWritesTwiceAndListsOnce) {
+  auto o = options("twice");
+  o.only = {"vexo2:2", "vexo2:+2", "v3gc:pellix"};
+  const auto report = run(o);
+  ASSERT_TRUE(report) << report.error().to_string();
+  EXPECT_EQ(report->characters, 1u);
+  // Model and portrait twice, the two shared libraries and the catalogue.
+  EXPECT_EQ(report->files, 7u);
+  EXPECT_EQ(tree(o.out), (std::vector<std::string>{"anims/vexo2/base.glb", "anims/vexo2/moves.glb", "catalog.json",
+                                                    "models/vexo2/2.glb", "portraits/vexo2/2.png"}));
+  const auto catalog = read_json(fs::path(o.out) / "catalog.json");
+  ASSERT_EQ(catalog["characters"].size(), 1u);
+  EXPECT_EQ(catalog["characters"][0]["id"], "vexo2:2");
+  EXPECT_EQ(catalog["animationSets"].size(), 1u);
+}
+
+TEST_F(ExportRun, OnlyOtherDiscsIdsStillWritesTheSharedLibraries) {
+  auto o = options("none");
+  o.only = {"v1gc:orvo_kalbert", "VEXO2:3", "vexo2:13"};
+  const auto report = run(o);
+  ASSERT_TRUE(report) << report.error().to_string();
+  EXPECT_EQ(report->characters, 0u);
+  EXPECT_EQ(tree(o.out), (std::vector<std::string>{"anims/vexo2/base.glb", "anims/vexo2/moves.glb", "catalog.json"}));
+  EXPECT_TRUE(read_json(fs::path(o.out) / "catalog.json")["characters"].empty());
+}
+
+TEST_F(ExportRun, AFailureOfRecordOneLeavesRecordTwelveWritten) {
+  auto o = options("one");
+  o.only = {"vexo2:1", "vexo2:12"};
+  const auto report = run(o);
+  ASSERT_TRUE(report) << report.error().to_string();
+  EXPECT_EQ(report->characters, 1u);
+  const auto catalog = read_json(fs::path(o.out) / "catalog.json");
+  ASSERT_EQ(catalog["characters"].size(), 2u);
+  EXPECT_EQ(catalog["characters"][0]["model"], nullptr);
+  EXPECT_EQ(catalog["characters"][1]["model"], "models/vexo2/12.glb");
+}
+
+TEST_F(ExportRun, GameCubeDiscsAndTheArtWaitForTheirExports) {
+  auto o = options("gc");
+  o.only = {"vexo2:0"};
+  o.v3 = "/nowhere/v3.rvz";
+  const auto report = run(o);
+  ASSERT_TRUE(report) << report.error().to_string();
+  EXPECT_NE(std::find(report->warnings.begin(), report->warnings.end(),
+                      "--v3 /nowhere/v3.rvz: GameCube export is not built yet"),
+            report->warnings.end());
+  o.no_ui = false;
+  o.out = (dir_.path() / "ui").string();
+  const auto art = run(o);
+  ASSERT_FALSE(art);
+  EXPECT_EQ(art.error().to_string(), "front-end art export is not built yet (pass --no-ui)");
+  EXPECT_FALSE(fs::exists(fs::path(o.out) / "catalog.json"));
+}
+
+// ---- bad input: one message, nothing partial or temporary left ----
+
+std::vector<std::string> temporaries(const fs::path& root) {
+  std::vector<std::string> out;
+  for (const auto& f : tree(root)) {
+    if (f.find(".tmp") != std::string::npos) out.push_back(f);
+  }
+  return out;
+}
+
+TEST_F(ExportRun, AMissingImageOrAFileThatIsNoImageNamesTheImage) {
+  auto o = options("missing");
+  o.iso = (dir_.path() / "nowhere.iso").string();
+  const auto missing = run(o);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().to_string().starts_with(o.iso + ": ")) << missing.error().to_string();
+
+  const std::vector<std::uint8_t> junk(5000, 0x5A);
+  o.iso = dir_.write("junk.iso", junk).string();
+  o.out = (dir_.path() / "junk").string();
+  const auto not_iso = run(o);
+  ASSERT_FALSE(not_iso);
+  EXPECT_TRUE(not_iso.error().to_string().starts_with(o.iso + ": ")) << not_iso.error().to_string();
+  EXPECT_EQ(tree(o.out), std::vector<std::string>{});
+}
+
+TEST_F(ExportRun, AnOutputFolderBlockedByAFileFailsWithItsPath) {
+  const auto blocker = dir_.write("blocked", std::vector<std::uint8_t>{1, 2, 3});
+  auto o = options("blocked/out");
+  const auto blocked = run(o);
+  ASSERT_FALSE(blocked);
+  const std::string text = blocked.error().to_string();
+  EXPECT_NE(text.find(blocker.string()), std::string::npos) << text;
+  EXPECT_EQ(fs::file_size(blocker), 3u);
+
+  // A file where the models folder would go: every character fails, the run goes on.
+  const auto base = dir_.path() / "models_blocked";
+  dir_.write("models_blocked/models", std::vector<std::uint8_t>{9});
+  o.out = base.string();
+  o.only = {"vexo2:0"};
+  const auto partial = run(o);
+  ASSERT_TRUE(partial) << partial.error().to_string();
+  EXPECT_EQ(partial->characters, 0u);
+  const auto line = std::find_if(partial->warnings.begin(), partial->warnings.end(),
+                                 [](const std::string& w) { return w.starts_with("vexo2:0 Dario Vents: "); });
+  ASSERT_NE(line, partial->warnings.end());
+  EXPECT_NE(line->find((base / "models").string()), std::string::npos) << *line;
+  EXPECT_TRUE(temporaries(base).empty());
+}
+
+TEST_F(ExportRun, ABrokenBankFailsTheRunBeforeAnyCharacter) {
+  auto disc = kovo_testkit::SamplePrimaryDisc::make();
+  disc.banks[1] = std::vector<std::uint8_t>(64, 0xEE);
+  auto o = options("broken");
+  o.iso = disc.write(dir_.path() / "broken.iso").string();
+  const auto report = run(o);
+  ASSERT_FALSE(report);
+  EXPECT_FALSE(report.error().to_string().empty());
+  EXPECT_EQ(tree(o.out), std::vector<std::string>{});
+}
+
+}  // namespace
