@@ -131,8 +131,8 @@ SkinnedBatch skinned_torso() {
 }
 
 Bytes body_model() {
-  static const std::vector<BlendRowSpec> rows = {
-      {BlendPairSpec{0, 0.75f}, BlendPairSpec{1, 0.25f}, BlendPairSpec{2, 0.0f}},
+  static const std::vector<BlendRowLayout> rows = {
+      {BlendPairLayout{0, 0.75f}, BlendPairLayout{1, 0.25f}, BlendPairLayout{2, 0.0f}},
   };
   ModelBuilder m("body");
   m.scale = {2, 2, 2};
@@ -208,7 +208,7 @@ Bytes portrait_sheets() {
 
 }  // namespace
 
-Bytes actor_payload(const ActorSpec& a) {
+Bytes actor_payload(const ActorLayout& a) {
   Writer w;
   for (float v : a.position) w.f32_le(v);
   w.u16_le(a.role).u16_le(a.rate).u16_le(0).u16_le(a.animation);
@@ -239,12 +239,12 @@ Bytes cue_payload(std::uint16_t kind, std::int16_t source, std::int16_t target) 
   return p;
 }
 
-std::vector<StagedScript> SampleDiscSpec::standard_staged_scripts() {
+std::vector<StagedScript> SampleDiscSetup::standard_staged_scripts() {
   StagedScript s0(1, 60);
-  ActorSpec walker{{1, 0, 2}, 0, 256, 0, 90};
+  ActorLayout walker{{1, 0, 2}, 0, 256, 0, 90};
   walker.flags[6] = 1;  // cycles
-  ActorSpec finisher{{3, 0, -2}, 1, 256, 900, 0};
-  ActorSpec extra{{0, 0, 0}, 6, 512, 2, 0};
+  ActorLayout finisher{{3, 0, -2}, 1, 256, 900, 0};
+  ActorLayout extra{{0, 0, 0}, 6, 512, 2, 0};
   s0.raw_record(0, 0, 60, actor_payload(walker))
       .raw_record(0, 0, 40, actor_payload(finisher))
       .raw_record(0, 0, 30, actor_payload(extra))
@@ -254,7 +254,7 @@ std::vector<StagedScript> SampleDiscSpec::standard_staged_scripts() {
       .raw_record(1, 30, 0, command_payload(1, 2, {3, 1, 0}))
       .raw_record(1, 5, 20, command_payload(1, 0, {2, 0, 50}));
   StagedScript s1(0, 30);
-  ActorSpec mirrored{{0, 0, 0}, 0, 384, 1, -45};
+  ActorLayout mirrored{{0, 0, 0}, 0, 384, 1, -45};
   s1.raw_record(0, 0, 30, actor_payload(mirrored));
   return {s0, s1};
 }
@@ -271,7 +271,7 @@ std::vector<std::uint8_t> sample_player_archive(std::size_t records,
   return archive.build();
 }
 
-SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSpec& spec) {
+SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& spec) {
   SamplePrimaryDisc disc;
   disc.database = SampleDatabase::make();
   const std::int16_t first = static_cast<std::int16_t>(

@@ -62,7 +62,7 @@
 namespace kovo_testkit {
 
 // An actor record's 52-byte payload in a staged script.
-struct ActorSpec {
+struct ActorLayout {
   std::array<float, 3> position{};
   std::uint16_t role = 0;
   std::uint16_t rate = 256;
@@ -71,7 +71,7 @@ struct ActorSpec {
   std::int16_t end_fraction = 256;
   std::array<std::uint8_t, 16> flags{0, 1};  // byte 1 set: a playback the console supports
 };
-[[nodiscard]] std::vector<std::uint8_t> actor_payload(const ActorSpec& a);
+[[nodiscard]] std::vector<std::uint8_t> actor_payload(const ActorLayout& a);
 // A command's 36 argument bytes: group at 33, number at 0, u32 words at 8, 12, 16.
 [[nodiscard]] std::vector<std::uint8_t> command_payload(std::uint8_t group, std::uint16_t number,
                                                         std::array<std::uint32_t, 3> words = {});
@@ -79,7 +79,7 @@ struct ActorSpec {
 [[nodiscard]] std::vector<std::uint8_t> cue_payload(std::uint16_t kind, std::int16_t source, std::int16_t target);
 
 // What the builder of the disc-data fingerprint varies between otherwise equal discs.
-struct SampleDiscSpec {
+struct SampleDiscSetup {
   std::vector<StagedScript> scripts = standard_staged_scripts();
   std::uint32_t walk_states = 0x4;   // the state word of ANIBIG's walk
   std::int16_t player_cell = 17;     // a value cell of player 0 (column 5)
@@ -104,7 +104,7 @@ struct SamplePrimaryDisc {
   std::vector<Member> front_end_texts;
   std::vector<Member> game_texts;
 
-  [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSpec& spec = {});
+  [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& spec = {});
 
   // A stock player of team 0 wearing no accessory, with portrait `portrait`; gives his record.
   // Records from 16 on need a larger player archive (sample_player_archive).

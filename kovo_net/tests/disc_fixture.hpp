@@ -33,10 +33,10 @@ namespace ka = kovo_assets;
 using Bytes = std::vector<std::uint8_t>;
 
 using kovo_testkit::actor_payload;
-using kovo_testkit::ActorSpec;
+using kovo_testkit::ActorLayout;
 using kovo_testkit::command_payload;
 using kovo_testkit::cue_payload;
-using DiscSpec = kovo_testkit::SampleDiscSpec;
+using DiscSpec = kovo_testkit::SampleDiscSetup;
 
 inline DiscSpec default_spec() { return {}; }
 
