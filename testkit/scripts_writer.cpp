@@ -78,7 +78,7 @@ Bytecode& Bytecode::loop(float speed) { return byte(0xAB).word(std::bit_cast<std
 ScriptsExeBuilder::ScriptsExeBuilder() {
   idle_ = script("idle", {0x81});
   layups_.fill(idle_);
-  for (TrickRecordSpec& t : tricks_) t.script = idle_;
+  for (TrickRecordLayout& t : tricks_) t.script = idle_;
   for (std::size_t i = 0; i < 5; ++i) fallbacks_[i] = {0x81};
   for (std::size_t c = 0; c < 3; ++c) {
     slots_[c].assign(kSlotCounts[c], 0);
@@ -121,13 +121,13 @@ ScriptsExeBuilder& ScriptsExeBuilder::layup(std::size_t row, std::uint32_t scrip
   return *this;
 }
 
-ScriptsExeBuilder& ScriptsExeBuilder::dunk(DunkRecordSpec record) {
+ScriptsExeBuilder& ScriptsExeBuilder::dunk(DunkRecordLayout record) {
   check(dunks_.size() < kDunkCount, "dunk record count");
   dunks_.push_back(record);
   return *this;
 }
 
-ScriptsExeBuilder& ScriptsExeBuilder::trick(std::size_t row, TrickRecordSpec record) {
+ScriptsExeBuilder& ScriptsExeBuilder::trick(std::size_t row, TrickRecordLayout record) {
   check(row < tricks_.size(), "trick row");
   tricks_[row] = record;
   return *this;
@@ -226,7 +226,7 @@ ElfBuilder ScriptsExeBuilder::elf() const {
     b.put_u32(kLayups + static_cast<std::uint32_t>(4 * i), layups_[i]);
   for (std::size_t i = 0; i < kDunkCount; ++i) {
     const auto at = static_cast<std::uint32_t>(kDunks + 20 * i);
-    const DunkRecordSpec d = i < dunks_.size() ? dunks_[i] : DunkRecordSpec{.skip = 1};
+    const DunkRecordLayout d = i < dunks_.size() ? dunks_[i] : DunkRecordLayout{.skip = 1};
     b.put_u32(at, d.script)
         .put_u32(at + 4, d.condition)
         .put_u32(at + 8, d.parameter)

@@ -80,7 +80,7 @@ class Bytecode {
   std::vector<std::uint8_t> code_;
 };
 
-struct DunkRecordSpec {
+struct DunkRecordLayout {
   std::uint32_t script = 0;
   std::uint32_t condition = 0xFFFFFFFF;  // none
   std::uint32_t parameter = 0;
@@ -88,7 +88,7 @@ struct DunkRecordSpec {
   std::uint32_t slot = 0;
 };
 
-struct TrickRecordSpec {
+struct TrickRecordLayout {
   std::uint32_t script = 0;
   std::uint32_t condition = 0xFFFFFFFF;  // none
   std::uint32_t parameter = 0;
@@ -112,8 +112,8 @@ class ScriptsExeBuilder {
   ScriptsExeBuilder& animation(std::uint32_t index, const std::string& name, bool linked = false);
   ScriptsExeBuilder& layup(std::size_t row, std::uint32_t script);
   // Dunk records in record order (at most 99).
-  ScriptsExeBuilder& dunk(DunkRecordSpec record);
-  ScriptsExeBuilder& trick(std::size_t row, TrickRecordSpec record);
+  ScriptsExeBuilder& dunk(DunkRecordLayout record);
+  ScriptsExeBuilder& trick(std::size_t row, TrickRecordLayout record);
   // Category 0 layups, 1 dunks, 2 tricks.
   ScriptsExeBuilder& slot(std::size_t category, std::size_t column, std::uint32_t row);
   ScriptsExeBuilder& dunk_flag(std::size_t slot, std::uint32_t word);
@@ -139,8 +139,8 @@ class ScriptsExeBuilder {
   std::vector<std::pair<std::uint32_t, std::string>> extra_registry_;
   std::map<std::uint32_t, std::pair<std::string, bool>> animations_;
   std::array<std::uint32_t, 27> layups_{};
-  std::vector<DunkRecordSpec> dunks_;
-  std::array<TrickRecordSpec, 75> tricks_{};
+  std::vector<DunkRecordLayout> dunks_;
+  std::array<TrickRecordLayout, 75> tricks_{};
   std::array<std::vector<std::uint32_t>, 3> slots_;
   std::array<std::uint32_t, 60> dunk_flags_{};
   std::array<std::uint32_t, 93> chosen_{};

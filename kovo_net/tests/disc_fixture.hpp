@@ -36,12 +36,12 @@ using kovo_testkit::actor_payload;
 using kovo_testkit::ActorLayout;
 using kovo_testkit::command_payload;
 using kovo_testkit::cue_payload;
-using DiscSpec = kovo_testkit::SampleDiscSetup;
+using DiscLayout = kovo_testkit::SampleDiscSetup;
 
-inline DiscSpec default_spec() { return {}; }
+inline DiscLayout default_layout() { return {}; }
 
 struct SyntheticDisc : kovo_testkit::SamplePrimaryDisc {
-  explicit SyntheticDisc(const DiscSpec& spec = default_spec()) : SamplePrimaryDisc(make(spec)) {}
+  explicit SyntheticDisc(const DiscLayout& spec = default_layout()) : SamplePrimaryDisc(make(spec)) {}
 };
 
 template <class T>

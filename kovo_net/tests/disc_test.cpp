@@ -128,15 +128,15 @@ TEST_F(DiscBuild, SameDiscGivesTheSameDigest) {
 TEST_F(DiscBuild, OneChangedByteChangesTheDigest) {
   const auto digest = built(sources).digest;
 
-  DiscSpec cell = default_spec();
+  DiscLayout cell = default_layout();
   cell.player_cell = 18;
   EXPECT_NE(built(read(SyntheticDisc(cell))).digest, digest) << "a player table cell";
 
-  DiscSpec states = default_spec();
+  DiscLayout states = default_layout();
   states.walk_states = 0xC;
   EXPECT_NE(built(read(SyntheticDisc(states))).digest, digest) << "a clip's state words";
 
-  DiscSpec staged = default_spec();
+  DiscLayout staged = default_layout();
   staged.scripts[1] = kovo_testkit::StagedScript(0, 31);
   staged.scripts[1].raw_record(0, 0, 30, actor_payload({{0, 0, 0}, 0, 384, 1, -45}));
   EXPECT_NE(built(read(SyntheticDisc(staged))).digest, digest) << "a staged script's frame count";

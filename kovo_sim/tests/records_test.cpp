@@ -137,10 +137,10 @@ struct Lettered {
   friend bool operator==(const Lettered&, const Lettered&) = default;
 };
 
-std::vector<Lettered> rows(std::string_view spec) {
+std::vector<Lettered> rows(std::string_view letters) {
   // "A5 B9 ..." -> rows
   std::vector<Lettered> out;
-  for (std::size_t i = 0; i + 1 < spec.size(); i += 3) out.push_back({spec[i], spec[i + 1] - '0'});
+  for (std::size_t i = 0; i + 1 < letters.size(); i += 3) out.push_back({letters[i], letters[i + 1] - '0'});
   return out;
 }
 
