@@ -11,6 +11,7 @@
 #include "engine/sdl/devices.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/movie.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/roster.hpp"
@@ -235,7 +236,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(session));
   app.insert_resource(std::move(save));
   app.init_state(screen);
-  app.add_plugins(pads::PadsPlugin{}, options::OptionsPlugin{});
+  app.add_plugins(movie::MoviePlugin{}, pads::PadsPlugin{}, options::OptionsPlugin{});
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});
@@ -256,7 +257,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   engine::log::info(
       "start",
       "starting at the {} screen; the boot screen, menus, attract demo, screen transitions, match, "
-      "music, movies, sound effects, court ambience, ball effects, trails, shoe squeaks and online "
+      "music, sound effects, court ambience, ball effects, trails, shoe squeaks and online "
       "play are not built yet, so the window shows only the clear colour",
       debug_name(screen));
 

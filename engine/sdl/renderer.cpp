@@ -437,12 +437,22 @@ TextRasterizer* Renderer::Impl::text() {
 }
 
 void Renderer::Impl::upload(Texture& t, const Image& image, bool srgb) {
+  ImageSampler s = srgb ? image.sampler : ImageSampler::linear();
+  const bool same_shape = t.id != 0 && t.width == image.width && t.height == image.height && t.sampler == s;
   if (t.id == 0) glGenTextures(1, &t.id);
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  stats.bytes_uploaded += image.rgba.size();
+  if (same_shape) {
+    // New pixels of the same size (a movie's next frame): written into the texture there is.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    if (s.mip != ImageSampler::MipFilter::None) glGenerateMipmap(GL_TEXTURE_2D);
+    return;
+  }
+  ++stats.textures_made;
   glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, static_cast<GLsizei>(image.width),
                static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-  ImageSampler s = srgb ? image.sampler : ImageSampler::linear();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(gl_min_filter(s)));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(gl_filter(s.mag)));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(gl_wrap(s.u)));
@@ -456,7 +466,6 @@ void Renderer::Impl::upload(Texture& t, const Image& image, bool srgb) {
   t.width = image.width;
   t.height = image.height;
   t.sampler = s;
-  stats.bytes_uploaded += image.rgba.size();
 }
 
 Texture* Renderer::Impl::ui_texture(const Assets<Image>& images, AssetId<Image> id) {

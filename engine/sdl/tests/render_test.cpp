@@ -260,4 +260,46 @@ TEST(Images, SourceRectangleShowsOnlyThatPartOfThePicture) {
   expect_pixel(*picture, 150, 50, {0, 255, 0}, 2);
 }
 
+TEST(Images, AChangedPictureOfTheSameSizeIsWrittenIntoItsTextureAndAnotherSizeMakesANewOne) {
+  engine::App app;
+  engine_sdl_test::add_devices(app, 200, 100);
+  auto& images = app.world().resource<engine::Assets<Image>>();
+  auto picture = images.add(two_pixels_across({255, 0, 0}, {0, 255, 0}));
+  app.world().spawn(engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(200), engine::Val::px(100)},
+                    engine::ImageNode{picture});
+  auto shoot = [&] {
+    auto shot = std::make_shared<Image>();
+    app.world().spawn(engine::Screenshot::primary_window().then(
+        [shot](engine::World&, const Image& s) { *shot = s; }));
+    app.update();
+    return *shot;
+  };
+  auto made = [&] { return app.world().resource<engine::RenderStats>().textures_made; };
+  Image shot = shoot();
+  expect_pixel(shot, 50, 50, {255, 0, 0});
+  EXPECT_EQ(made(), 1u);
+
+  struct Change {
+    Image picture;
+    Rgb left, right;
+    std::uint32_t textures_made;
+  };
+  const Change changes[] = {
+      {two_pixels_across({0, 0, 255}, {255, 255, 0}), {0, 0, 255}, {255, 255, 0}, 0},  // same size: in place
+      {Image::filled(1, 1, 0, 255, 255), {0, 255, 255}, {0, 255, 255}, 1},             // new size: made again
+      {Image::filled(1, 1, 255, 0, 255), {255, 0, 255}, {255, 0, 255}, 0},
+  };
+  for (const Change& c : changes) {
+    *app.world().resource<engine::Assets<Image>>().get_mut(picture) = c.picture;
+    shot = shoot();
+    SCOPED_TRACE(testing::Message() << c.picture.width << " x " << c.picture.height);
+    expect_pixel(shot, 50, 50, c.left);
+    expect_pixel(shot, 150, 50, c.right);
+    EXPECT_EQ(made(), c.textures_made);
+  }
+  shoot();
+  EXPECT_EQ(made(), 0u);  // nothing changed, nothing sent
+  EXPECT_EQ(app.world().resource<engine::RenderStats>().bytes_uploaded, 0u);
+}
+
 }  // namespace
