@@ -15,7 +15,6 @@ using kovo_base::wrapping_mul;
 using kovo_base::wrapping_sub;
 
 constexpr std::int32_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMinI32 = std::numeric_limits<std::int32_t>::min();
 
 std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 std::int32_t high16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) >> 16); }
