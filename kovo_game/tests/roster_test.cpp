@@ -255,6 +255,23 @@ TEST_F(Roster, MatchRostersReplaceTheLocalOneUntilThePlayerLeaves) {
   EXPECT_TRUE(d.players.empty());
 }
 
+TEST_F(Roster, AFailedTeamReadKeepsTheNewPlayerTableAndTheInstalledRoster) {
+  Disc d = disc();
+  const auto original = roster::Original::read(d).value();
+  const auto teams = d.teams;
+  roster_share::MatchRoster carried;
+  carried.shared.player_count = 245;
+  carried.shared.team_count = 39;  // fewer than the disc's 40: the team table cannot be rebuilt
+  d.players.clear();
+  const auto installed = roster::install_match_roster(d, original, carried);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().to_string(), "the roster has 39 teams (the disc 40, at most 50)");
+  EXPECT_EQ(d.players.size(), 245u);
+  EXPECT_EQ(d.teams, teams);
+  ASSERT_TRUE(roster_edits::shared());
+  EXPECT_EQ(roster_edits::shared()->team_count, 39);
+}
+
 TEST_F(Roster, CreatedPlayersPastTheTableGrowItWithTheCreateAPlayerRecord) {
   auto players = fixture.player_list();
   const std::uint8_t slots[] = {2, 12, 5};
