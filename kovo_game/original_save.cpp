@@ -105,6 +105,13 @@ std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t o) {
          static_cast<std::uint32_t>(b[o + 2]) << 16 | static_cast<std::uint32_t>(b[o + 3]) << 24;
 }
 
+// A legend's or high-score row's name: the two name fields joined by a space, trimmed.
+std::string joined_name(std::span<const std::uint8_t> row) {
+  const std::string first = text(row.subspan(0, 9), 9);
+  const std::string second = text(row.subspan(9, 9), 9);
+  return std::string(kovo_base::trim(first + " " + second));
+}
+
 }  // namespace
 
 void team_scalars(std::span<const std::uint8_t> gamecube, std::span<std::uint8_t> ps2) {
@@ -178,12 +185,53 @@ std::optional<std::vector<std::uint8_t>> default_score_bytes(std::span<const std
 }
 
 std::int32_t ratio_key(std::span<const std::uint8_t> row) {
-  const std::uint32_t w = le32(row, 20);
-  const std::uint32_t l = le32(row, 24);
-  const std::uint32_t t = w + l;  // wraps, as the console's does
-  if (t == 0) return w == 0 ? INT32_MAX : 0;
-  const float share = static_cast<float>(w) / static_cast<float>(t);
-  return kovo_base::sat_cast<std::int32_t>(share * 1000.0f);
+  return kovo_sim::career::records::win_ratio(le32(row, 20), le32(row, 24));
+}
+
+void import_scores(std::span<const std::uint8_t> section, kovo_sim::career::story::Story& story) {
+  namespace records = kovo_sim::career::records;
+  // Console table k is the story's table TABLE_OF[k].
+  static constexpr std::array<std::size_t, 8> TABLE_OF = {0, 1, 2, 5, 4, 3, 6, 7};
+  const std::size_t rows = std::min(SCORE_ROWS, section.size() / SCORE_ROW);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const auto row = section.subspan(r * SCORE_ROW, SCORE_ROW);
+    if (r < 5) {
+      std::string name = joined_name(row);
+      if (!name.empty()) story.records.legends.push_back(records::Legend{std::move(name), {}, le32(row, 20), le32(row, 24)});
+    } else if (r < 15) {
+      std::string name = text(row, 9);
+      if (!name.empty()) story.records.win_rows.push_back(records::WinRow{std::move(name), le32(row, 20), le32(row, 24)});
+    } else {
+      std::string name = joined_name(row);
+      const std::size_t table = TABLE_OF[(r - 15) / 10];
+      if (!name.empty()) story.records.tables[table].push_back(records::Row{std::move(name), {}, le32(row, 20)});
+    }
+  }
+}
+
+std::optional<std::vector<std::uint8_t>> default_scores(std::span<const std::uint8_t> executable) {
+  auto bytes = default_score_bytes(executable);
+  if (!bytes) return std::nullopt;
+  using RowBytes = std::array<std::uint8_t, SCORE_ROW>;
+  std::vector<RowBytes> rows(SCORE_ROWS);
+  for (std::size_t r = 0; r < SCORE_ROWS; ++r) std::memcpy(rows[r].data(), bytes->data() + r * SCORE_ROW, SCORE_ROW);
+  const auto by = [](std::int32_t (*key)(std::span<const std::uint8_t>)) {
+    return [key](const RowBytes& a, const RowBytes& b) { return compare_keys(key(a), key(b)); };
+  };
+  const std::span<RowBytes> all(rows);
+  kovo_sim::career::records::c_qsort(all.subspan(0, 5), by(ratio_key));
+  kovo_sim::career::records::c_qsort(all.subspan(5, 10), by(ratio_key));
+  for (std::size_t t = 0; t < 8; ++t) kovo_sim::career::records::c_qsort(all.subspan(15 + 10 * t, 10), by(value_key));
+  for (std::size_t r = 0; r < SCORE_ROWS; ++r) std::memcpy(bytes->data() + r * SCORE_ROW, rows[r].data(), SCORE_ROW);
+  return bytes;
+}
+
+std::optional<kovo_sim::career::records::Records> default_records(std::span<const std::uint8_t> executable) {
+  const auto scores = default_scores(executable);
+  if (!scores) return std::nullopt;
+  kovo_sim::career::story::Story story;
+  import_scores(*scores, story);
+  return std::move(story.records);
 }
 
 std::int32_t value_key(std::span<const std::uint8_t> row) { return static_cast<std::int32_t>(le32(row, 20)); }

@@ -26,6 +26,8 @@
 
 #include "base/error.hpp"
 #include "kovo_assets/save.hpp"
+#include "kovo_sim/career/records.hpp"
+#include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::original_save {
 
@@ -49,6 +51,15 @@ void team_scalars(std::span<const std::uint8_t> gamecube, std::span<std::uint8_t
 // byte the character of that code, white space trimmed at both ends.
 [[nodiscard]] std::string text(std::span<const std::uint8_t> bytes, std::size_t length);
 
+// --- The console's score tables ---
+
+// A scores section (95 rows of 28 bytes: 5 legends, 10 win rows, eight high-score tables of ten)
+// appended to the story's records in save order, not sorted again. A row counts when its name is
+// not empty: legends and high scores join the two 9-byte name fields at +0 and +9 with a space,
+// win rows take the first. Console table k fills the story's table 0, 1, 2, 5, 4, 3, 6, 7. Only
+// the whole rows a shorter section holds are read.
+void import_scores(std::span<const std::uint8_t> section, kovo_sim::career::story::Story& story);
+
 // --- The default record tables ---
 
 inline constexpr std::uint32_t DEFAULT_SCORES_ADDRESS = 0x45E2D0;
@@ -67,5 +78,13 @@ inline constexpr std::size_t SCORE_ROWS = 95;
 // How the console's sort compares two rows by their keys: negative puts a first, positive b, 0
 // equal (key(b) - key(a) in wrapping 32-bit arithmetic: both order from the highest key down).
 [[nodiscard]] std::int32_t compare_keys(std::int32_t a, std::int32_t b);
+// The default scores section as the console game shows it: each range of rows sorted on its own
+// with the console's sort (records::c_qsort, whose order of equal rows the tables keep): legends
+// and win rows by ratio_key, each high-score table by value_key. None when the words cannot be
+// read.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> default_scores(std::span<const std::uint8_t> executable);
+// Those rows as a new story's records.
+[[nodiscard]] std::optional<kovo_sim::career::records::Records> default_records(
+    std::span<const std::uint8_t> executable);
 
 }  // namespace kovo_game::original_save

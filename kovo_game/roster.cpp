@@ -10,6 +10,8 @@
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
 #include "kovo_assets/roster_rules.hpp"
+#include "kovo_game/ballers.hpp"
+#include "kovo_game/teams.hpp"
 
 #include <fmt/format.h>
 
@@ -149,6 +151,22 @@ kovo_base::Result<std::vector<std::string>> with_created(setup::Disc& disc,
   return notes;
 }
 
+kovo_base::Result<std::vector<std::string>> with_save(setup::Disc& disc,
+                                                      const kovo_sim::career::story::Story& story) {
+  std::map<std::size_t, roster_edits::Created> created;
+  const bool wanted = roster_edits::active() && roster_edits::active()->uses_created();
+  if (wanted && disc.players.size() > roster_edits::CREATE_A_PLAYER_RECORD) {
+    for (const ballers::CreatedBaller& baller : story.ballers) {
+      roster_edits::Created made{disc.players[roster_edits::CREATE_A_PLAYER_RECORD],
+                                 {baller.layups, baller.dunks, baller.tricks}};
+      made.player.index = roster_edits::CREATE_A_PLAYER_RECORD + baller.slot;
+      ballers::apply(made.player, baller);
+      created.insert_or_assign(baller.slot, std::move(made));  // a later duplicate slot wins
+    }
+  }
+  return with_created(disc, std::move(created));
+}
+
 // --- Reading the tables again ---
 
 kovo_base::Result<void> reload(setup::Disc& disc) {
@@ -250,15 +268,13 @@ kovo_base::Result<void> drop_match_roster(setup::Disc& disc) {
   return reload(disc);
 }
 
-void make_room_for_created(std::vector<db::Player>& players, std::span<const std::uint8_t> slots) {
-  std::size_t needed = 0;
-  for (std::size_t slot : slots) needed = std::max(needed, slot + roster_edits::CREATE_A_PLAYER_RECORD + 1);
-  if (players.size() <= roster_edits::CREATE_A_PLAYER_RECORD) return;
-  while (players.size() < needed) {
-    db::Player copy = players[roster_edits::CREATE_A_PLAYER_RECORD];
-    copy.index = players.size();
-    players.push_back(std::move(copy));
-  }
+kovo_base::Result<void> leave_shared(setup::Disc& disc, const kovo_sim::career::story::Story& story) {
+  if (!roster_edits::shared()) return {};
+  KOVO_TRY_VOID(drop_match_roster(disc));
+  ballers::apply_all(disc.players, story);
+  // The reload gave the disc's (or the mod's) own teams, with the roster file's edits.
+  teams::apply_all(disc.teams, disc.teams.size(), story);
+  return {};
 }
 
 }  // namespace kovo_game::roster

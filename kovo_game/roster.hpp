@@ -27,6 +27,7 @@
 #include "kovo_assets/roster_share.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_net/netplay/roster.hpp"
+#include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::roster {
 
@@ -70,6 +71,10 @@ struct HostCheck {
 // the "Custom Roster" team's name when there is one. Nothing happens without a roster file.
 [[nodiscard]] kovo_base::Result<std::vector<std::string>> with_created(
     setup::Disc& disc, std::map<std::size_t, kovo_assets::roster_edits::Created> created);
+// The same with the story's created ballers: each a copy of the running table's record 234,
+// numbered 234 + slot, with the baller written into it (ballers::apply) and his three move lists.
+[[nodiscard]] kovo_base::Result<std::vector<std::string>> with_save(setup::Disc& disc,
+                                                                    const kovo_sim::career::story::Story& story);
 
 // --- Reading the tables again ---
 
@@ -98,9 +103,10 @@ struct HostCheck {
 // Back to the local roster: the match's roster removed and the tables reloaded. Nothing happens
 // without one.
 [[nodiscard]] kovo_base::Result<void> drop_match_roster(setup::Disc& disc);
-// Room for the save's created players after a reload: a table of 235 records or more that ends
-// before record 234 + slot of one of them grows to it with copies of record 234.
-void make_room_for_created(std::vector<kovo_assets::db::Player>& players, std::span<const std::uint8_t> slots);
+// Going offline: the match's roster dropped as drop_match_roster does, then the story's created
+// ballers (a table of 235 records or more grows to the highest slot's record with copies of
+// record 234) and created teams written back into the tables. Nothing happens without one.
+[[nodiscard]] kovo_base::Result<void> leave_shared(setup::Disc& disc, const kovo_sim::career::story::Story& story);
 
 // The roster sources: for each player of the active roster file, the base record his character
 // comes from (vexo2:n is n, created:n is 234 + n; none for GameCube characters and for sources

@@ -190,4 +190,64 @@ TEST(DefaultScores, ReadFromTheExecutablesWords) {
   EXPECT_EQ(original_save::default_score_bytes(Bytes{1, 2, 3}), std::nullopt);
 }
 
+// The console's scores section with these rows; every other row has no name.
+struct ScoreRow {
+  std::size_t row;
+  const char* first;
+  const char* second;
+  std::uint32_t at20, at24;
+};
+
+// The rows as the executable's words: the two 9-byte name fields at +0 and +9, then the numbers.
+Bytes executable_with(std::span<const ScoreRow> rows) {
+  kovo_testkit::ElfBuilder b;
+  b.zero_segment(original_save::DEFAULT_SCORES_ADDRESS, 2660);
+  for (const ScoreRow& r : rows) {
+    std::array<std::uint8_t, 28> row{};
+    std::memcpy(row.data(), r.first, std::strlen(r.first));
+    std::memcpy(row.data() + 9, r.second, std::strlen(r.second));
+    for (std::uint32_t w = 0; w < 5; ++w) {
+      std::uint32_t v = 0;
+      for (std::uint32_t k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(row[4 * w + k]) << (8 * k);
+      b.put_u32(original_save::DEFAULT_SCORES_ADDRESS + static_cast<std::uint32_t>(28 * r.row) + 4 * w, v);
+    }
+    b.put_u32(original_save::DEFAULT_SCORES_ADDRESS + static_cast<std::uint32_t>(28 * r.row) + 20, r.at20);
+    b.put_u32(original_save::DEFAULT_SCORES_ADDRESS + static_cast<std::uint32_t>(28 * r.row) + 24, r.at24);
+  }
+  return b.build();
+}
+
+TEST(DefaultScores, SortEachTableAsTheConsolesSortDoes) {
+  const ScoreRow rows[] = {
+      // Legends: 750, no games (first of all), 500, 0, 1000.
+      {0, "Ann", "Lee", 3, 1}, {1, "Bo", "", 0, 0}, {2, "Cy", "", 1, 1}, {3, "Di", "", 0, 5}, {4, "Ed", "", 2, 0},
+      // The win table, with ties: 500, 500, 750, 500, 250, 750, 500, 1000, 250, 500.
+      {5, "A", "", 1, 1}, {6, "B", "", 2, 2}, {7, "C", "", 3, 1}, {8, "D", "", 4, 4}, {9, "E", "", 1, 3},
+      {10, "F", "", 6, 2}, {11, "G", "", 5, 5}, {12, "H", "", 10, 0}, {13, "I", "", 2, 6}, {14, "J", "", 3, 3},
+      // Console table 3 (rows 45..54) is the story's table 5; its values are signed.
+      {45, "Low", "", 0xFFFFFFFB, 0}, {46, "", "", 99, 0}, {47, "High", "Score", 40, 0}, {48, "Zero", "", 0, 0},
+  };
+  const auto records = original_save::default_records(executable_with(rows));
+  ASSERT_TRUE(records);
+  std::vector<std::string> legends;
+  for (const auto& l : records->legends) legends.push_back(l.name);
+  EXPECT_EQ(legends, (std::vector<std::string>{"Bo", "Ed", "Ann Lee", "Cy", "Di"}));
+  EXPECT_EQ(records->legends[2].wins, 3u);
+  EXPECT_EQ(records->legends[2].losses, 1u);
+  // Equal ratios end where the console's quicksort leaves them, not in their first order.
+  std::string wins;
+  for (const auto& w : records->win_rows) wins += w.name;
+  EXPECT_EQ(wins, "HFCGJBDAIE");
+  ASSERT_EQ(records->tables[5].size(), 3u);  // the row without a name is dropped
+  EXPECT_EQ(records->tables[5][0].name, "High Score");
+  EXPECT_EQ(records->tables[5][0].value, 40u);
+  EXPECT_EQ(records->tables[5][1].name, "Zero");
+  EXPECT_EQ(records->tables[5][2].value, 0xFFFFFFFBu);
+  for (std::size_t t : {0, 1, 2, 3, 4, 6, 7, 8}) EXPECT_TRUE(records->tables[t].empty()) << t;
+
+  kovo_testkit::ElfBuilder short_segment;
+  short_segment.zero_segment(original_save::DEFAULT_SCORES_ADDRESS, 2656);
+  EXPECT_EQ(original_save::default_records(short_segment.build()), std::nullopt);
+}
+
 }  // namespace

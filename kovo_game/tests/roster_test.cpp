@@ -7,6 +7,7 @@
 
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/iso.hpp"
+#include "kovo_sim/career/story.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/roster_fixture.hpp"
 #include "testkit/temp.hpp"
@@ -272,16 +273,59 @@ TEST_F(Roster, AFailedTeamReadKeepsTheNewPlayerTableAndTheInstalledRoster) {
   EXPECT_EQ(roster_edits::shared()->team_count, 39);
 }
 
-TEST_F(Roster, CreatedPlayersPastTheTableGrowItWithTheCreateAPlayerRecord) {
-  auto players = fixture.player_list();
-  const std::uint8_t slots[] = {2, 12, 5};
-  roster::make_room_for_created(players, slots);
-  ASSERT_EQ(players.size(), 247u);
-  EXPECT_EQ(players[246].firstName, "Create A");
-  EXPECT_EQ(players[246].index, 246u);
-  auto few = kovo_testkit::RosterFixture::make(234).player_list();
-  roster::make_room_for_created(few, slots);
-  EXPECT_EQ(few.size(), 234u);
+kovo_sim::career::story::CreatedBaller baller(std::uint8_t slot, std::string first) {
+  kovo_sim::career::story::CreatedBaller b;
+  b.slot = slot;
+  b.first_name = std::move(first);
+  b.last_name = "Baller";
+  b.shoes = 1;
+  b.layups = {3};
+  b.dunks = {50};
+  return b;
+}
+
+TEST_F(Roster, TheSavesCreatedBallersPlayWhereTheRosterFilePutsThem) {
+  Disc d = disc();
+  kovo_sim::career::story::Story story;
+  story.ballers = {baller(1, "Early"), baller(2, "Two"), baller(1, "Late")};
+  install(R"({"character": "created:1", "slot": 12}, {"character": "created:2", "slot": 13})");
+  ASSERT_TRUE(roster::reload(d));
+  auto notes = roster::with_save(d, story);
+  ASSERT_TRUE(notes) << notes.error();
+  EXPECT_EQ(d.players[12].firstName, "Late");  // a later baller of the same slot replaces the earlier
+  EXPECT_EQ(d.players[13].firstName, "Two");
+  EXPECT_EQ(d.players[12].lastName, "Baller");
+  EXPECT_EQ(roster_edits::created_moves().at(1).dunks, std::vector<std::uint8_t>{50});
+  EXPECT_EQ(notes->back(), "2 players from roster.json");
+
+  Disc small = disc_of(kovo_testkit::RosterFixture::make(234));
+  EXPECT_EQ(roster::with_save(small, story).error().to_string(), "no create-a-player record");
+}
+
+TEST_F(Roster, GoingOfflineGrowsTheTableForCreatedBallersPastItsEnd) {
+  kovo_sim::career::story::Story story;
+  story.ballers = {baller(2, "Two"), baller(9, "Nine"), baller(5, "Five")};
+  const auto offline = [&](Disc& d) {
+    const std::size_t before = d.players.size();
+    ASSERT_TRUE(roster::leave_shared(d, story));  // nothing shared: nothing happens
+    EXPECT_EQ(d.players.size(), before);
+    roster_edits::set_shared(roster_share::SharedRoster{});  // whatever the match carried
+    ASSERT_TRUE(roster::leave_shared(d, story));
+    EXPECT_EQ(roster_edits::shared(), std::nullopt);
+  };
+  Disc d = disc_of(kovo_testkit::RosterFixture::make(236));
+  offline(d);
+  ASSERT_EQ(d.players.size(), 244u);
+  EXPECT_EQ(d.players[236].firstName, "Two");
+  EXPECT_EQ(d.players[239].firstName, "Five");
+  EXPECT_EQ(d.players[243].firstName, "Nine");
+  EXPECT_EQ(d.players[243].index, 243u);
+  EXPECT_EQ(d.players[240].firstName, "Create A");  // a copy of the create-a-player record
+  EXPECT_EQ(d.players[240].index, 240u);
+
+  Disc small = disc_of(kovo_testkit::RosterFixture::make(234));
+  offline(small);
+  EXPECT_EQ(small.players.size(), 234u);  // no create-a-player record: nothing grows
 }
 
 }  // namespace
