@@ -13,6 +13,7 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/movie.hpp"
 #include "kovo_game/options.hpp"
+#include "kovo_game/original_save.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/roster.hpp"
 #include "kovo_game/script.hpp"
@@ -191,12 +192,19 @@ kovo_base::Result<void> run(const GameArgs& args) {
   if (!args.import_save && args.convert_save) return failure("--convert-save needs --import-save");
   if (args.import_save) return failure("console-save import is not built yet");
 
-  // 12: the save (a missing or unreadable one gives a fresh story).
+  // 12: the save (a missing or unreadable one gives a fresh story). A save made now starts with
+  // the console game's default record tables, when its executable gives them.
+  std::error_code exists_error;
+  const bool had_save = fs::exists(save_path, exists_error);
   story::Save save = story::Save::load(save_path);
+  if (!had_save) {
+    if (const auto executable = disc.iso.read("/SKPX_408.73")) {
+      if (auto records = original_save::default_records(*executable)) save.story.records = std::move(*records);
+    }
+  }
 
-  // 13, 16, 17: the roster file's notes (no save is loaded yet, so it brings no created
-  // players), the roster this run started from and whether it may host online.
-  KOVO_TRY(const std::vector<std::string> notes, roster::with_created(disc, {}));
+  // 13: the save's created players where the roster file uses them, and the file's notes.
+  KOVO_TRY(const std::vector<std::string> notes, roster::with_save(disc, save.story));
   for (const std::string& note : notes) say("roster: " + note);
   // 14, 15: the story repaired against the tables, then its created players and teams in them. A
   // move table that could not be read has no size to hold the move lists to: they stay.
@@ -207,6 +215,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   ballers::apply_all(disc.players, save.story);
   teams::apply_all(disc.teams, disc.teams.size(), save.story);
 
+  // 16, 17: the roster this run started from and whether it may host online.
   KOVO_TRY(roster::Original original, roster::Original::read(disc));
   roster::HostCheck host_check{roster::host_check(disc, original)};
   if (host_check.refusal) say("roster: not for hosting online: " + *host_check.refusal);

@@ -14,9 +14,8 @@
 //   9      --convert-save needs --import-save; --import-save fails ("console-save import is not
 //          built yet")
 //   10, 11 motion data and the random names: skipped
-//   12     the save loaded (the console's default score tables for a new save: skipped)
-//   13     the roster file's notes ("roster: <note>"); the save's created players do not reach
-//          the roster file yet
+//   12     the save loaded; a new save gets the console's default record tables
+//   13     the save's created players into the roster file's places, its notes ("roster: <note>")
 //   14, 15 the story repaired against the tables ("save: dropped <n> entries that point past the
 //          disc's tables"), its created players and teams written into them
 //   16, 17 the original roster and the host check ("roster: not for hosting online: <why>")
