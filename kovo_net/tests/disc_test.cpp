@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kovo_net/tests/disc_fixture.hpp"
@@ -87,37 +88,35 @@ TEST_F(DiscBuild, BuildsEveryPartFromTheDisc) {
   EXPECT_TRUE(d.data->gait.profiles.empty());
 }
 
-TEST_F(DiscBuild, DigestIsTheSha256OfTheFedStream) {
+// The fingerprint's input put together here from its labelled parts: the preamble with its zero
+// byte, then per section its label, its byte count (u64 little-endian) and its bytes, in the fixed
+// order. The digest is the SHA-256 of exactly that (checked with the system's sha256sum), and the
+// synthetic disc's digest is pinned: any change to a part or to the framing changes it.
+TEST_F(DiscBuild, DigestIsTheSha256OfTheLabelledSections) {
   const Disc d = built(sources);
-  const Bytes stream = stream_of(d, sources);
+  Bytes expected;
+  const auto text = [&](std::string_view t) { expected.insert(expected.end(), t.begin(), t.end()); };
+  const auto section = [&](std::string_view label, const Bytes& bytes) {
+    text(label);
+    for (int i = 0; i < 8; ++i) expected.push_back(static_cast<std::uint8_t>(std::uint64_t{bytes.size()} >> (8 * i)));
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+  };
+  text("Zentho Marlo disc data 1");
+  expected.push_back(0);
+  section("poses", d.data->poses->canonical_bytes());
+  section("gait", d.data->gait.canonical());
+  section("staged", d.data->staged.canonical());
+  section("players", value_of(kovo_net::disc::table_bytes(sources.players)));
+  section("teams", value_of(kovo_net::disc::table_bytes(sources.teams)));
+  section("steps", d.data->steps->canonical());
+  EXPECT_EQ(stream_of(d, sources), expected);
+
   kovo_testkit::TempDir dir;
-  const auto path = dir.write("fingerprint.bin", stream);
+  const auto path = dir.write("fingerprint.bin", expected);
   const std::string printed = run("sha256sum '" + path.string() + "'");
   ASSERT_GE(printed.size(), 64u) << "sha256sum gave: " << printed;
-  EXPECT_EQ(printed.substr(0, 64), hex(d.digest));
-
-  // The preamble with its zero byte, then the poses' label and length.
-  const std::string preamble("Zentho Marlo disc data 1\0poses", 30);
-  ASSERT_GT(stream.size(), preamble.size() + 8);
-  EXPECT_EQ(std::string(stream.begin(), stream.begin() + 30), preamble);
-  const Bytes poses = d.data->poses->canonical_bytes();
-  std::uint64_t length = 0;
-  for (int i = 7; i >= 0; --i) length = (length << 8) | stream[30 + static_cast<std::size_t>(i)];
-  EXPECT_EQ(length, poses.size());
-  EXPECT_TRUE(std::equal(poses.begin(), poses.end(), stream.begin() + 38));
-
-  // The last two sections: the teams' and the step tables' labels, lengths and canonical bytes.
-  const auto section = [](std::string_view label, const Bytes& bytes) {
-    Bytes out(label.begin(), label.end());
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(std::uint64_t{bytes.size()} >> (8 * i)));
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    return out;
-  };
-  Bytes tail = section("teams", value_of(kovo_net::disc::table_bytes(sources.teams)));
-  const Bytes steps = section("steps", d.data->steps->canonical());
-  tail.insert(tail.end(), steps.begin(), steps.end());
-  ASSERT_GT(stream.size(), tail.size());
-  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), stream.end() - static_cast<std::ptrdiff_t>(tail.size())));
+  EXPECT_EQ(hex(d.digest), printed.substr(0, 64));
+  EXPECT_EQ(hex(d.digest), "8da503d6be6bffdf7ff24579152484517828c179d2a895c894910034a4a1cf8d");
 }
 
 TEST_F(DiscBuild, SameDiscGivesTheSameDigest) {

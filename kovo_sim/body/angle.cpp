@@ -145,10 +145,9 @@ float body_scale(float reach) noexcept {
 }
 
 float uniform(std::uint32_t w) noexcept {
-  // The 31-bit value rounds to single precision, so the top 64 draws would round up to exactly 1;
-  // they are held just below 1 so that a fraction times n never reaches n.
-  const float u = static_cast<float>(w & 0x7FFFFFFFu) * 0x1p-31f;
-  return u < 1.0f ? u : 0x1.fffffep-1f;
+  // The 31-bit value rounds to single precision: the top 64 draws round up to exactly 1, as the
+  // console's fraction does.
+  return static_cast<float>(w & 0x7FFFFFFFu) * 0x1p-31f;
 }
 
 }  // namespace kovo_sim::body::angle

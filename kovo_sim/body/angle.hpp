@@ -67,7 +67,9 @@ inline constexpr float kRadiansPerStep = 0.0061359233f;
 // max(reach / 1.5694, 4) x 12 x 1.2 / 78, in single precision left to right. A new player's
 // 10.2011 gives 1.2 (to the last bit: 1.2000002).
 [[nodiscard]] float body_scale(float reach) noexcept;
-// The uniform fraction of a draw w: (w & 0x7FFFFFFF) x 2^-31 in [0, 1).
+// The uniform fraction of a draw w: (w & 0x7FFFFFFF) x 2^-31 in single precision, in [0, 1]. The
+// 31-bit value rounds to a float first, so the top 64 draws (0x7FFFFFC0 and up) give exactly 1: a
+// caller that scales it to an index bounds the index itself.
 [[nodiscard]] float uniform(std::uint32_t w) noexcept;
 
 }  // namespace kovo_sim::body::angle

@@ -43,6 +43,7 @@ Rules Rules::from_setup(std::uint32_t game_type, std::uint32_t clock_option, std
   r.margin = 2;
   r.setup_word = base.setup_word;
   r.setup_byte = base.setup_byte;
+  r.difficulty = base.difficulty;
 
   const std::array<std::uint32_t, 2> halves{static_cast<std::uint32_t>(start >> 32),
                                             static_cast<std::uint32_t>(start)};

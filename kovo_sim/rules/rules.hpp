@@ -29,7 +29,8 @@ struct Rules {
 
   // The rules of a story league match: game type (7 and above play as 7), shot-clock option
   // (3 and above play as 3: none, 12, 24 or 48 s), points target and the two teams' start values
-  // packed into `start` (team 0 in the high half). Only the set-up word and byte come from `base`.
+  // packed into `start` (team 0 in the high half). Only the set-up word and byte and the difficulty
+  // come from `base`.
   [[nodiscard]] static Rules from_setup(std::uint32_t game_type, std::uint32_t clock_option, std::int32_t target,
                                         std::uint64_t start, const Rules& base);
 };

@@ -180,17 +180,18 @@ TEST(BodyScale, NewPlayerGivesOnePointTwo) {
   EXPECT_GT(body_scale(2147483520.0f), 1e8f);
 }
 
-TEST(Uniform, StaysInsideUnitInterval) {
+TEST(Uniform, FollowsTheFormulaUpToOne) {
   EXPECT_EQ(uniform(0), 0.0f);
   EXPECT_EQ(uniform(0x80000000u), 0.0f);  // the top bit is dropped
   EXPECT_EQ(uniform(0x40000000u), 0.5f);
   EXPECT_EQ(uniform(0xC0000000u), 0.5f);
   EXPECT_EQ(uniform(1), 0x1p-31f);
   EXPECT_EQ(uniform(0x7FFFFF80u), 0x1.fffffep-1f);
-  // The top 64 values would round to exactly 1.
-  EXPECT_EQ(uniform(0x7FFFFFC0u), 0x1.fffffep-1f);
-  EXPECT_EQ(uniform(0x7FFFFFFFu), 0x1.fffffep-1f);
-  EXPECT_EQ(uniform(0xFFFFFFFFu), 0x1.fffffep-1f);
+  EXPECT_EQ(uniform(0x7FFFFFBFu), 0x1.fffffep-1f);  // 2^31 - 65 rounds down to 2^31 - 128
+  // The top 64 values round to 2^31: exactly 1.
+  EXPECT_EQ(uniform(0x7FFFFFC0u), 1.0f);
+  EXPECT_EQ(uniform(0x7FFFFFFFu), 1.0f);
+  EXPECT_EQ(uniform(0xFFFFFFFFu), 1.0f);
 }
 
 }  // namespace

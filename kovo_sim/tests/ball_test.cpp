@@ -1,5 +1,6 @@
 #include "kovo_sim/ball/ball.hpp"
 
+#include <bit>
 #include <cmath>
 #include <ostream>
 
@@ -95,6 +96,68 @@ TEST(BallFlight, GlassPassSpinsTheOtherWayAndBouncesClean) {
   EXPECT_TRUE(g.clean_bounce);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(g.spin_axis[i], -a.spin_axis[i]);
   EXPECT_EQ(g.velocity, v);
+
+  // Both thrown flat into the backboard of hoop 0, across and with backspin: the glass pass meets
+  // the board's face cleanly, losing nothing sideways, and is clean no more; the ordinary pass
+  // grips the board and leaves it with less sideways speed.
+  const V3 from{35.0f, 13.0f, 0.5f};
+  const V3 at{30.0f, 0.675f, 6.0f};  // the fall over one tick cancels the rise: level at the board
+  a.throw_with_velocity(from, at, pass_to(ToReceiver{}), 1.0f);
+  g.throw_with_velocity(from, at, pass_to(ToGlass{}), 1.0f);
+  StepResult ra, rg;
+  for (int t = 0; t < 10 && !rg.board_contact; ++t) rg = g.step(kHoops, kPlain);
+  for (int t = 0; t < 10 && !ra.board_contact; ++t) ra = a.step(kHoops, kPlain);
+  ASSERT_TRUE(rg.board_contact);
+  ASSERT_TRUE(ra.board_contact);
+  EXPECT_FALSE(g.clean_bounce);
+  EXPECT_LT(g.velocity[0], -20.0f);           // back off the glass at about 3/4 of its speed
+  EXPECT_EQ(g.velocity[2], at[2]);            // untouched sideways
+  EXPECT_LE(g.position[0], 38.0f - g.radius + 1e-4f);
+  EXPECT_LT(a.velocity[0], 0.0f);
+  EXPECT_LT(std::fabs(a.velocity[2]), std::fabs(at[2]) - 0.5f);  // friction took some of it
+}
+
+// A shot off the front of the rim, pinned bit for bit: every tick's position, velocity, spin axis
+// and spin and the step's contacts feed one FNV-1a hash, and the last tick is pinned in full. The
+// ball meets the rim, drops to the floor and bounces on; any change in an operation's order or
+// rounding shows here.
+TEST(BallFlight, ReboundOffTheRimIsPinnedBitForBit) {
+  Ball b;
+  b.state = Shot{};
+  b.airborne = true;
+  b.position = {30.0f, 7.5f, 1.25f};
+  b.velocity = {20.5f, 21.0f, -4.5f};
+  b.spin_axis = {0.0f, 0.0f, 1.0f};
+  b.spin = 0.15f;
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto mix = [&h](std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) {
+      h ^= (v >> (8 * k)) & 0xFFu;
+      h *= 0x100000001b3ull;
+    }
+  };
+  StepResult seen{};
+  for (int t = 0; t < 240; ++t) {
+    const StepResult r = b.step(kHoops, kPlain);
+    seen.rim_touched = seen.rim_touched || r.rim_touched;
+    seen.board_contact = seen.board_contact || r.board_contact;
+    seen.floor_contact = seen.floor_contact || r.floor_contact;
+    for (const float v : b.position) mix(std::bit_cast<std::uint32_t>(v));
+    for (const float v : b.velocity) mix(std::bit_cast<std::uint32_t>(v));
+    for (const float v : b.spin_axis) mix(std::bit_cast<std::uint32_t>(v));
+    mix(std::bit_cast<std::uint32_t>(b.spin));
+    mix((r.hoop_contact ? 1u : 0u) | (r.board_contact ? 2u : 0u) | (r.rim_touched ? 4u : 0u) |
+        (r.floor_contact ? 8u : 0u) | (r.scored ? 16u : 0u) | (b.airborne ? 32u : 0u));
+  }
+  EXPECT_TRUE(seen.rim_touched);
+  EXPECT_TRUE(seen.floor_contact);
+  EXPECT_EQ(h, 0x5c11b331d2bc11f0ull) << std::hex << h;
+  const auto bits = [](const V3& v) {
+    return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v[0]), std::bit_cast<std::uint32_t>(v[1]),
+                                        std::bit_cast<std::uint32_t>(v[2])};
+  };
+  EXPECT_EQ(bits(b.position), (std::array<std::uint32_t, 3>{0x4041aaa0, 0x3ef00000, 0xc0500d15}));
+  EXPECT_EQ(bits(b.velocity), (std::array<std::uint32_t, 3>{0xc104adba, 0x41643343, 0xbf31b2c9}));
 }
 
 struct WallCase {

@@ -207,7 +207,7 @@ TEST(StartRestart, CountsDownByTheNumberOfPlayers) {
   EXPECT_EQ(four.restart_seen, 1);
 }
 
-TEST(StartRestart, KnocksTheDefendersBallLooseAndRefillsTurbo) {
+TEST(StartRestart, KnocksTheDefendersBallLooseClearsTheShotAndRefillsTurbo) {
   World w = world();
   w.ball.state = ball::Held{4};
   w.ball.position = {3.0f, 4.0f, 5.0f};
@@ -217,6 +217,7 @@ TEST(StartRestart, KnocksTheDefendersBallLooseAndRefillsTurbo) {
   w.turbo_pools = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
   w.restart_ready = RestartReady{{true, true, true, true}, {1, 1}};
   w.restart_hold = true;
+  w.stats.shot_up = true;
   w.start_restart(0);
   EXPECT_TRUE(std::holds_alternative<ball::Loose>(w.ball.state));
   EXPECT_FALSE(w.ball.pass.has_value());
@@ -227,6 +228,7 @@ TEST(StartRestart, KnocksTheDefendersBallLooseAndRefillsTurbo) {
   for (const auto& p : w.players) EXPECT_EQ(p.turbo, 1.0f);
   EXPECT_EQ(w.restart_ready, RestartReady{});
   EXPECT_FALSE(w.restart_hold);
+  EXPECT_FALSE(w.stats.shot_up);
 
   // The restarting team keeps its own ball.
   World own = world();

@@ -36,6 +36,7 @@ TEST(RulesFromSetup, EveryGameTypeAndClockOption) {
   Rules base;
   base.setup_word = 0x01020304;
   base.setup_byte = 7;
+  base.difficulty = Difficulty::Hard;
   base.goal = 2;  // nothing else of the base survives
   base.target = 99;
   base.margin = 9;
@@ -57,6 +58,7 @@ TEST(RulesFromSetup, EveryGameTypeAndClockOption) {
         EXPECT_EQ(r.target, target);
         EXPECT_EQ(r.setup_word, 0x01020304u);
         EXPECT_EQ(r.setup_byte, 7);
+        EXPECT_EQ(r.difficulty, Difficulty::Hard);
         const std::array<std::uint32_t, 2> halves{103, 4};
         const std::array<std::uint32_t, 2> zero{};
         switch (t.goal) {

@@ -34,7 +34,8 @@ const input::Input kComputer = buttons(input::button::kComputer);
 // --- Lessons ------------------------------------------------------------------------------------
 
 // The ball cannot be handed to the inbounder yet: the launch stops at the formation's hand-over,
-// after the lesson, the person flags, the coaches and the restart are set.
+// after the lesson, the person flags, the coaches and the restart are set, and the formation's
+// inbound places nobody.
 TEST(LaunchLesson, SetsPersonsCoachesAndTheRestartBeforeTheFormation) {
   World w = world(3, 2);
   w.phase.post_basket = 100;
@@ -50,9 +51,10 @@ TEST(LaunchLesson, SetsPersonsCoachesAndTheRestartBeforeTheFormation) {
   EXPECT_EQ(w.phase.side, 1);
   EXPECT_EQ(w.phase.post_basket, 0);
   EXPECT_EQ(w.restart_seen, 1);
-  // Five players: the formation is the plain inbound, which has placed team 1's inbounder.
-  EXPECT_EQ(w.restart, 0u);
-  EXPECT_EQ(w.players[4].position[0], 43.0f);
+  // Five players: the formation is the plain inbound, whose refused hand-over leaves the restart
+  // counting and team 1's nearest player where he was.
+  EXPECT_EQ(w.restart, 1u);
+  EXPECT_EQ(w.players[4].position, (std::array<float, 2>{6.0f, 3.0f}));
 }
 
 TEST(LaunchLesson, EmptyInputsKeepThePersonFlags) {
@@ -183,6 +185,16 @@ TEST(LessonCourt, BitsOfEachAction) {
     w.players[0].action = cases[k].first;
     EXPECT_EQ(w.bits(0), cases[k].second) << "case " << k;
   }
+
+  // A dunk with a move row (0..100) asks whether its leap still runs, from the leap table built
+  // with the compiled move table; until that lands the question stops instead of guessing 0x8000.
+  body::player::Dunking leap_row;
+  leap_row.row = 40;
+  w.players[0].action = leap_row;
+  EXPECT_THROW((void)w.bits(0), kovo_base::Panic);
+  leap_row.layup = true;
+  w.players[0].action = leap_row;
+  EXPECT_THROW((void)w.bits(0), kovo_base::Panic);
 }
 
 TEST(LessonCourt, DownWhileFallingOrStaggering) {
@@ -219,8 +231,9 @@ TEST(LessonCourt, DistancesOnTheGround) {
 
 TEST(LessonCourt, IndexErrorsOutsideFrontKindAndPad) {
   World w = world();
-  EXPECT_EQ(w.front_kind(0), 0);
-  EXPECT_EQ(w.front_kind(99), 0);
+  // Past the players the front kind is 0 without asking the AI's brains.
+  EXPECT_NO_THROW(EXPECT_EQ(w.front_kind(6), 0));
+  EXPECT_NO_THROW(EXPECT_EQ(w.front_kind(99), 0));
   EXPECT_THROW((void)w.bits(6), kovo_base::Panic);
   EXPECT_THROW((void)w.down(6), kovo_base::Panic);
   EXPECT_THROW((void)w.hoop_dist(6), kovo_base::Panic);

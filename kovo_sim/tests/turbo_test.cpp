@@ -5,8 +5,11 @@
 
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/rules/turbo.hpp"
+#include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
+
+#include "base/panic.hpp"
 
 namespace {
 
@@ -139,6 +142,59 @@ TEST(TurboPools, RefillFillsAllSix) {
   drain(pools, 6, 1.0f);
   tick(pools, 9, button::kTurbos, 3);
   EXPECT_EQ(pools, kFullPools);
+}
+
+// --- The world's pools ---------------------------------------------------------------------------
+
+kovo_sim::World turbo_world(std::vector<std::uint8_t> person) {
+  std::vector<kovo_sim::body::player::Player> ps;
+  for (std::size_t i = 0; i < 6; ++i) ps.emplace_back(i < 3 ? 0 : 1, std::array<float, 2>{}, 0.0f);
+  kovo_sim::World w(kovo_sim::Hoop::native(), std::move(ps), kovo_sim::rules::Rules{}, 1);
+  w.person = std::move(person);
+  return w;
+}
+
+TEST(WorldTurbo, TurboOfGivesThePlayersPoolAndItsValue) {
+  kovo_sim::World w = turbo_world({0, 1, 0, 1, 1, 1});
+  w.turbo_pools = {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f};
+  const std::array<PoolValue, 6> want{{{3, 0.375f}, {3, 0.375f}, {3, 0.375f}, {0, 0.0f}, {1, 0.125f}, {2, 0.25f}}};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(w.turbo_of(i), want[i]) << i;
+  EXPECT_THROW((void)w.turbo_of(6), kovo_base::Panic);
+}
+
+TEST(WorldTurbo, SpendAndDrainChangeThePoolAndEveryPlayersCopy) {
+  // One person on side 0 (player 1) with computer players 0 and 2: all three use pool 3.
+  kovo_sim::World w = turbo_world({0, 1, 0, 0, 0, 0});
+  w.turbo_pools[3] = 0.1999995f;
+  const Spend spent = w.spend_turbo(2, 0.2f);  // within the 0.000001 tolerance
+  EXPECT_TRUE(spent.spent);
+  EXPECT_EQ(spent.amount, 0.2f);
+  EXPECT_EQ(w.turbo_pools[3], 0.0f);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(w.players[i].turbo, 0.0f) << i;
+  EXPECT_EQ(w.players[3].turbo, 1.0f);
+
+  w.turbo_pools[0] = 0.5f;
+  w.sync_turbo();
+  const Spend refused = w.spend_turbo(4, 0.6f);
+  EXPECT_FALSE(refused.spent);
+  EXPECT_EQ(refused.amount, 0.6f);
+  EXPECT_EQ(w.turbo_pools[0], 0.5f);
+  EXPECT_EQ(w.players[4].turbo, 0.5f);
+
+  w.drain_turbo(5, 0.75f);
+  EXPECT_EQ(w.turbo_pools[0], 0.0f);  // never below empty
+  for (std::size_t i = 3; i < 6; ++i) EXPECT_EQ(w.players[i].turbo, 0.0f) << i;
+  EXPECT_TRUE(w.events.empty());
+}
+
+TEST(WorldTurbo, NoTurboOnlyPushesItsEvent) {
+  kovo_sim::World w = turbo_world({0, 0, 0, 0, 0, 0});
+  const kovo_sim::World before = w;
+  w.no_turbo(4);
+  ASSERT_EQ(w.events.size(), 1u);
+  EXPECT_EQ(w.events[0], kovo_sim::Event{kovo_sim::event::NoTurbo{4}});
+  w.events.clear();
+  EXPECT_TRUE(w == before);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <bit>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,28 @@ TEST(InboundTest, TieGoesToTheLowerIndexAndOtherPhasesStay) {
   EXPECT_EQ(w.players[3].facing, -3.1415927f / 2.0f);
   EXPECT_EQ(w.phase.state, 3u);
   EXPECT_EQ(w.possession, 1u);
+}
+
+// Taking the ball is not built yet, so every hand-over stops; each operation that ends in one
+// leaves the world exactly as it was.
+TEST(InboundTest, RefusedHandOverLeavesTheWorldAsItWas) {
+  const std::vector<std::pair<const char*, std::function<void(World&)>>> operations{
+      {"inbound", [](World& w) { w.inbound(0); }},
+      {"formation snap", [](World& w) { w.snap_formation(1); }},
+      {"countdown running out", [](World& w) { w.count_down_restart(); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    World w(Hoop::native(), six_players(), rules_with_goal(1), 0);
+    w.restart_hold = true;
+    w.toss = {1, 50};
+    w.players[1].speed = 9.0f;
+    if (std::string_view(name) == "countdown running out") w.restart_clock = 0.01f;
+    const World before = w;
+    EXPECT_THROW(operation(w), kovo_base::Panic);
+    EXPECT_EQ(diff(w, before), std::nullopt);
+    EXPECT_EQ(w.to_snapshot(), before.to_snapshot());
+  }
 }
 
 TEST(InboundTest, SideWithoutPlayersChangesNothing) {

@@ -33,6 +33,7 @@ void World::start_restart(std::size_t team) {
 
   restart_ready = RestartReady{};
   restart_seen = 1;
+  stats.shot_up = false;  // no shot is in the air once a restart begins
 
   if (const auto holder = ball.holder(); holder.has_value() && players.at(*holder).team != team) {
     // The ball drops where it is; its position, velocity and holder record stay.
@@ -58,8 +59,15 @@ std::array<std::uint64_t, 4> World::restart_plan_values() const {
 
 void World::count_down_restart() {
   if (restart != 1) return;
-  restart_clock += std::bit_cast<float>(std::uint32_t{0xBC888889});  // -1/60 as the console adds it
-  if (restart_clock <= 0.0f) inbound(restart_team);
+  const float clock = restart_clock + std::bit_cast<float>(std::uint32_t{0xBC888889});  // -1/60 as the console adds it
+  if (clock > 0.0f) {
+    restart_clock = clock;
+    return;
+  }
+  commit([clock](World& w) {
+    w.restart_clock = clock;
+    w.inbound(w.restart_team);
+  });
 }
 
 void World::finish_restart() {
@@ -126,9 +134,11 @@ void World::snap_formation(std::size_t team) {
     inbound(team);
     return;
   }
-  const std::size_t inbounder = place_formation(team);
-  take_ball(inbounder);
-  sync_turbo();
+  commit([team](World& w) {
+    const std::size_t inbounder = w.place_formation(team);
+    w.take_ball(inbounder);
+    w.sync_turbo();
+  });
 }
 
 // --- The inbound ------------------------------------------------------------------------------
@@ -170,10 +180,14 @@ std::optional<std::size_t> World::place_inbounder(std::size_t side) {
 }
 
 void World::inbound(std::size_t side) {
-  const auto who = place_inbounder(side);
-  if (!who.has_value()) return;
-  take_ball(*who);
-  events.push_back(event::Inbound{*who});
+  // The hand-over can stop (taking the ball is built with the ball's life); the placement is kept
+  // only when it goes through.
+  commit([side](World& w) {
+    const auto who = w.place_inbounder(side);
+    if (!who.has_value()) return;
+    w.take_ball(*who);
+    w.events.push_back(event::Inbound{*who});
+  });
 }
 
 }  // namespace kovo_sim

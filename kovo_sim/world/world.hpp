@@ -616,12 +616,14 @@ class World {
   // The AI inbound's plan counters clamped to 0..5, 0..2, 0..2, 0..2: kind, inbounder slot,
   // receiver slot, third slot.
   [[nodiscard]] std::array<std::uint64_t, 4> restart_plan_values() const;
-  // One tick of the restart countdown while `restart` is 1: when it runs out, the inbound.
+  // One tick of the restart countdown while `restart` is 1: when it runs out, the inbound (and
+  // when that stops, this tick of the countdown is not kept either).
   void count_down_restart();
   // The phase ended the restart: live play and the `Inbound` event for the inbound's passer.
   void finish_restart();
   // Puts the match into a restart for `team` with everybody already on his restart spot and the
-  // ball in the inbounder's hands. With other than six players, just the inbound.
+  // ball in the inbounder's hands. With other than six players, just the inbound. When the
+  // hand-over stops, the world is left as it was.
   void snap_formation(std::size_t team);
   // The placement half of `snap_formation` with six players: the restart, the AI's formation and
   // every player on his spot; returns the inbounder, to whom the ball goes.
@@ -632,7 +634,8 @@ class World {
 
   // Puts the ball back in play for `side` from behind the end line of hoop (1 - side): the side's
   // player nearest that hoop (the lower index on a tie) stands out of bounds facing the court and
-  // gets the ball; pushes `Inbound`. Nothing happens when the side has no player.
+  // gets the ball; pushes `Inbound`. Nothing happens when the side has no player. When the
+  // hand-over stops (taking the ball is not built yet), the world is left as it was.
   void inbound(std::size_t side);
   // The placement half of `inbound` (everything before the ball is given): returns the
   // inbounder, or none when the side has no player (and then changes nothing).
@@ -670,6 +673,10 @@ class World {
   void tip_pass_launch(std::size_t passer, std::size_t receiver);
 
   // ===== Lessons, settled presses and the AI drive (world/lessons.cpp) ==============================
+  // A lesson of `kind` for `team`: the person flags from the inputs, the AI's lesson slots, a restart
+  // and the formation snap, the shot clock and the meters the lesson asks for. The formation snap
+  // comes last but for the shot clock and meters: when its hand-over stops, the set-up before it
+  // stays and the formation is not placed.
   void launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t value, std::span<const input::Input> inputs);
   // The given inputs become the previous inputs (held buttons are not new presses next tick).
   void settle_presses(std::span<const input::Input> inputs);
@@ -727,6 +734,19 @@ class World {
   [[nodiscard]] std::uint64_t checksum() const;
 
   bool operator==(const World& o) const { return fields::equal(*this, o); }
+
+ private:
+  // Runs `change` on a copy of the world and keeps the copy only when `change` returns: an
+  // operation that stops midway (a part not built yet, a broken invariant) leaves the world as it
+  // was. For the operations that end in handing the ball over.
+  template <class F>
+  void commit(F&& change) {
+    World next = *this;
+    change(next);
+    *this = std::move(next);
+  }
+
+ public:
 
   // ===== The field list ==============================================================================
   // Every field once, in the order the snapshot stores its 61 items (world/snapshot.cpp gives the
