@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/num.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "base/vec.hpp"
 #include "base/math.hpp"
 
@@ -20,7 +21,7 @@ constexpr float kFall = 0.01125f;            // gravity, feet per tick per tick
 constexpr float kFallPerSecond = 0.675f;     // gravity over a tick, feet per second
 constexpr float kTiny = 1e-4f;               // lengths and speeds at or below this count as zero
 constexpr float kSettle = 0.05625f;          // a bounce at most this fast (feet per tick) settles
-constexpr float kHalfPi = 1.5707964f;
+using body::angle::kHalfPi;
 
 // The hoop: the plane through the rim's bottom, the rim tube's centre circle and the net below.
 constexpr float kHoopPlane = 11.91355f;

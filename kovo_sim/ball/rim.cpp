@@ -6,21 +6,19 @@
 
 #include "base/console_math.hpp"
 #include "base/num.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "base/panic.hpp"
 #include "base/math.hpp"
 
 namespace kovo_sim::ball::rim {
 
-using kovo_base::vec::add;
-using kovo_base::vec::conjugate;
-using kovo_base::vec::multiply;
-using kovo_base::vec::rotate;
+using namespace kovo_base::vec;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kTwoPi = 6.2831855f;
+using body::angle::kPi;
+using body::angle::kHalfPi;
+using body::angle::kTwoPi;
 constexpr float kHalfDegree = 0.008726646f;  // half a degree in radians
 
 // A turn of `degrees` about the z axis, from the rim sine of half the angle.

@@ -4,23 +4,18 @@
 
 #include "base/console_math.hpp"
 #include "base/num.hpp"
+#include "kovo_sim/body/angle.hpp"
 
 namespace kovo_sim::body::head {
 
 namespace console = kovo_base::console;
-using kovo_base::vec::conjugate;
-using kovo_base::vec::cross;
-using kovo_base::vec::dot;
-using kovo_base::vec::length;
-using kovo_base::vec::multiply;
-using kovo_base::vec::normalised;
-using kovo_base::vec::rotate;
+using namespace kovo_base::vec;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kTwoPi = 6.2831855f;
+using angle::kPi;
+using angle::kHalfPi;
+using angle::kTwoPi;
 constexpr float kQuarterPi = 0.7853982f;
 
 // Folds an angle beyond +-pi/2 back inside; true when it did.

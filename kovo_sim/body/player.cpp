@@ -21,8 +21,8 @@ namespace kovo_sim::body::player {
 namespace {
 
 constexpr float kTick = 0.016666668f;       // one tick in seconds
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
+using angle::kPi;
+using angle::kTwoPi;
 constexpr float kHalfGravity = 0.005625f;   // feet per tick², halved
 constexpr float kGravity = 0.01125f;        // feet per tick²
 

@@ -13,11 +13,7 @@
 
 namespace kovo_sim {
 
-namespace {
-
-constexpr float kPi = 3.1415927f;
-
-}  // namespace
+using body::angle::kPi;
 
 // --- Restarts -----------------------------------------------------------------------------------
 
