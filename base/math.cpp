@@ -17,23 +17,23 @@ namespace kovo_base::math {
 
 namespace {
 
-constexpr float nan_f = std::bit_cast<float>(std::uint32_t{0x7FC00000});
+constexpr float kQuietNan = std::bit_cast<float>(std::uint32_t{0x7FC00000});
 
-constexpr double pi_d = 0x1.921fb54442d18p+1;
-constexpr double half_pi_d = 0x1.921fb54442d18p+0;
-constexpr double quarter_pi_d = 0x1.921fb54442d18p-1;
-constexpr double two_over_pi_d = 0x1.45f306dc9c883p-1;
+constexpr double kPi = 0x1.921fb54442d18p+1;
+constexpr double kHalfPi = 0x1.921fb54442d18p+0;
+constexpr double kQuarterPi = 0x1.921fb54442d18p-1;
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 
 // pi/2 in pieces: three of 24 bits each, so that a multiple by a whole number below 2^24 is exact,
 // and the rest rounded to double.
-constexpr double half_pi_1 = 0x1.921fb4p+0;
-constexpr double half_pi_2 = 0x1.4442d0p-24;
-constexpr double half_pi_3 = 0x1.846988p-48;
-constexpr double half_pi_4 = 0x1.8cc51701b839ap-72;
+constexpr double kHalfPi1 = 0x1.921fb4p+0;
+constexpr double kHalfPi2 = 0x1.4442d0p-24;
+constexpr double kHalfPi3 = 0x1.846988p-48;
+constexpr double kHalfPi4 = 0x1.8cc51701b839ap-72;
 
 // 2/pi in binary, 256 bits after the point (enough for the largest float exponent).
-constexpr std::uint32_t two_over_pi_bits[8] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0,
-                                               0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561};
+constexpr std::uint32_t kTwoOverPiBits[8] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0,
+                                             0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561};
 
 std::uint32_t abs_bits(float x) noexcept { return std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu; }
 bool is_nan(float x) noexcept { return abs_bits(x) > 0x7F800000u; }
@@ -52,7 +52,7 @@ std::uint64_t two_over_pi_window(int j) noexcept {
   if (j < 0) return two_over_pi_window(0) >> 1;
   const int w = j >> 5;
   const int shift = j & 31;
-  const auto word = [](int k) -> std::uint64_t { return k < 8 ? two_over_pi_bits[k] : 0u; };
+  const auto word = [](int k) -> std::uint64_t { return k < 8 ? kTwoOverPiBits[k] : 0u; };
   std::uint64_t out = (word(w) << 32 | word(w + 1)) << shift;
   if (shift != 0) out |= word(w + 2) >> (32 - shift);
   return out;
@@ -70,8 +70,8 @@ Reduced reduce(float ax) noexcept {
   if (ax < 0x1p24f) {
     // n below 2^24: n times each 24-bit piece is exact, and so are the first two subtractions.
     // Round to the nearest whole number by pushing the fraction out of a double's 53 bits.
-    const double n = (x * two_over_pi_d + 0x1.8p52) - 0x1.8p52;
-    const double r = (((x - n * half_pi_1) - n * half_pi_2) - n * half_pi_3) - n * half_pi_4;
+    const double n = (x * kTwoOverPi + 0x1.8p52) - 0x1.8p52;
+    const double r = (((x - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3) - n * kHalfPi4;
     return {static_cast<unsigned>(static_cast<std::int64_t>(n) & 3), r};
   }
   // x = m x 2^e with a 24-bit m and e >= 1. Only bits of 2/pi from j = e - 2 on matter modulo 4:
@@ -88,7 +88,7 @@ Reduced reduce(float ax) noexcept {
   // Centre the fraction on the nearest quadrant: a fraction of a half or more belongs to the next.
   const std::int64_t centred = std::bit_cast<std::int64_t>(fraction);
   if (centred < 0) quadrant = (quadrant + 1) & 3u;
-  return {quadrant, static_cast<double>(centred) * 0x1p-64 * half_pi_d};
+  return {quadrant, static_cast<double>(centred) * 0x1p-64 * kHalfPi};
 }
 
 // Taylor series on |r| <= pi/4, to about 2^-45 relative.
@@ -115,7 +115,7 @@ double cos_kernel(double r) noexcept {
 }
 
 // atan(k/8), k = 0..8.
-constexpr double atan_eighths[9] = {0.0,
+constexpr double kAtanEighths[9] = {0.0,
                                     0x1.fd5ba9aac2f6ep-4,
                                     0x1.f5b75f92c80ddp-3,
                                     0x1.6f61941e4def1p-2,
@@ -138,19 +138,19 @@ double atan_unit(double t) noexcept {
   p = p * z + -0x1.2492492492492p-3;
   p = p * z + 0x1.999999999999ap-3;
   p = p * z + -0x1.5555555555555p-2;
-  return atan_eighths[k] + (u + u * z * p);
+  return kAtanEighths[k] + (u + u * z * p);
 }
 
 // atan of t >= 0, any size (infinity included).
 double atan_positive(double t) noexcept {
   if (t <= 1.0) return atan_unit(t);
-  return half_pi_d - atan_unit(1.0 / t);
+  return kHalfPi - atan_unit(1.0 / t);
 }
 
 }  // namespace
 
 float sin(float x) noexcept {
-  if (is_nan(x) || is_inf(x)) return nan_f;
+  if (is_nan(x) || is_inf(x)) return kQuietNan;
   const Reduced red = reduce(with_sign(x, false));
   double s = (red.quadrant & 1u) ? cos_kernel(red.r) : sin_kernel(red.r);
   if (red.quadrant & 2u) s = -s;
@@ -158,7 +158,7 @@ float sin(float x) noexcept {
 }
 
 float cos(float x) noexcept {
-  if (is_nan(x) || is_inf(x)) return nan_f;
+  if (is_nan(x) || is_inf(x)) return kQuietNan;
   const Reduced red = reduce(with_sign(x, false));
   double c = (red.quadrant & 1u) ? -sin_kernel(red.r) : cos_kernel(red.r);
   if (red.quadrant & 2u) c = -c;
@@ -166,7 +166,7 @@ float cos(float x) noexcept {
 }
 
 float tan(float x) noexcept {
-  if (is_nan(x) || is_inf(x)) return nan_f;
+  if (is_nan(x) || is_inf(x)) return kQuietNan;
   const Reduced red = reduce(with_sign(x, false));
   const double s = sin_kernel(red.r);
   const double c = cos_kernel(red.r);
@@ -175,48 +175,48 @@ float tan(float x) noexcept {
 }
 
 float atan(float x) noexcept {
-  if (is_nan(x)) return nan_f;
+  if (is_nan(x)) return kQuietNan;
   const double a = atan_positive(abs_d(x));
   return with_sign(static_cast<float>(a), sign_bit(x));
 }
 
 float asin(float x) noexcept {
-  if (is_nan(x) || abs_bits(x) > 0x3F800000u) return nan_f;
+  if (is_nan(x) || abs_bits(x) > 0x3F800000u) return kQuietNan;
   const double ax = abs_d(x);
   // 1 - x^2 is exact in double for a float x near 1, so the steep end loses nothing.
   const double c = std::sqrt(1.0 - ax * ax);
-  const double a = ax <= c ? atan_unit(ax / c) : half_pi_d - atan_unit(c / ax);
+  const double a = ax <= c ? atan_unit(ax / c) : kHalfPi - atan_unit(c / ax);
   return with_sign(static_cast<float>(a), sign_bit(x));
 }
 
 float acos(float x) noexcept {
-  if (is_nan(x) || abs_bits(x) > 0x3F800000u) return nan_f;
-  if (abs_bits(x) == 0) return static_cast<float>(half_pi_d);
+  if (is_nan(x) || abs_bits(x) > 0x3F800000u) return kQuietNan;
+  if (abs_bits(x) == 0) return static_cast<float>(kHalfPi);
   const double ax = abs_d(x);
   const double s = std::sqrt(1.0 - ax * ax);
-  const double a = s <= ax ? atan_unit(s / ax) : half_pi_d - atan_unit(ax / s);
-  return static_cast<float>(sign_bit(x) ? pi_d - a : a);
+  const double a = s <= ax ? atan_unit(s / ax) : kHalfPi - atan_unit(ax / s);
+  return static_cast<float>(sign_bit(x) ? kPi - a : a);
 }
 
 float atan2(float y, float x) noexcept {
-  if (is_nan(x) || is_nan(y)) return nan_f;
+  if (is_nan(x) || is_nan(y)) return kQuietNan;
   const bool ny = sign_bit(y);
   const bool x_left = sign_bit(x);  // -0 counts as the left half, as in the C library
-  if (abs_bits(y) == 0) return x_left ? with_sign(static_cast<float>(pi_d), ny) : y;
-  if (abs_bits(x) == 0) return with_sign(static_cast<float>(half_pi_d), ny);
+  if (abs_bits(y) == 0) return x_left ? with_sign(static_cast<float>(kPi), ny) : y;
+  if (abs_bits(x) == 0) return with_sign(static_cast<float>(kHalfPi), ny);
   if (is_inf(x)) {
-    if (is_inf(y)) return with_sign(static_cast<float>(x_left ? 3.0 * quarter_pi_d : quarter_pi_d), ny);
-    return with_sign(x_left ? static_cast<float>(pi_d) : 0.0f, ny);
+    if (is_inf(y)) return with_sign(static_cast<float>(x_left ? 3.0 * kQuarterPi : kQuarterPi), ny);
+    return with_sign(x_left ? static_cast<float>(kPi) : 0.0f, ny);
   }
-  if (is_inf(y)) return with_sign(static_cast<float>(half_pi_d), ny);
+  if (is_inf(y)) return with_sign(static_cast<float>(kHalfPi), ny);
   // Both finite and non-zero: the ratio of two floats neither overflows nor underflows a double.
   const double a = atan_positive(abs_d(y) / abs_d(x));
-  return with_sign(static_cast<float>(x_left ? pi_d - a : a), ny);
+  return with_sign(static_cast<float>(x_left ? kPi - a : a), ny);
 }
 
 float hypot(float x, float y) noexcept {
   if (is_inf(x) || is_inf(y)) return with_sign(std::bit_cast<float>(std::uint32_t{0x7F800000}), false);
-  if (is_nan(x) || is_nan(y)) return nan_f;
+  if (is_nan(x) || is_nan(y)) return kQuietNan;
   // Each square of a float is exact in double, and their sum cannot overflow it.
   const double dx = x;
   const double dy = y;
@@ -224,7 +224,7 @@ float hypot(float x, float y) noexcept {
 }
 
 float ceil(float x) noexcept {
-  if (is_nan(x)) return nan_f;
+  if (is_nan(x)) return kQuietNan;
   if (!(abs_bits(x) < 0x4B000000u)) return x;  // 2^23 and up (and infinities) are whole already
   float t = static_cast<float>(static_cast<std::int32_t>(x));
   if (t < x) t += 1.0f;
@@ -232,7 +232,7 @@ float ceil(float x) noexcept {
 }
 
 float round(float x) noexcept {
-  if (is_nan(x)) return nan_f;
+  if (is_nan(x)) return kQuietNan;
   if (!(abs_bits(x) < 0x4B000000u)) return x;
   float t = static_cast<float>(static_cast<std::int32_t>(x));
   if (with_sign(x - t, false) >= 0.5f) t += sign_bit(x) ? -1.0f : 1.0f;
@@ -242,7 +242,7 @@ float round(float x) noexcept {
 float fmod(float x, float y) noexcept {
   // The remainder is exact in IEEE arithmetic, so the C library's is the same everywhere.
   const float r = std::fmod(x, y);
-  return is_nan(r) ? nan_f : r;
+  return is_nan(r) ? kQuietNan : r;
 }
 
 }  // namespace kovo_base::math

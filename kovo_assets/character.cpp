@@ -3,19 +3,21 @@
 #include <cmath>
 
 #include "base/num.hpp"
+#include "base/vec.hpp"
 
 namespace kovo_assets::character {
 
 namespace {
 
-constexpr float FLOOR = 1e-12f;
+// The smallest length (or determinant) the bind-pose routines divide by, so a degenerate matrix
+// gives no NaNs.
+constexpr float kFloor = 1e-12f;
 
-using Vec3 = std::array<float, 3>;
-
-float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-Vec3 divided(const Vec3& v, float d) { return {v[0] / d, v[1] / d, v[2] / d}; }
+using kovo_base::vec::cross;
+using kovo_base::vec::divide;
+using kovo_base::vec::dot;
+using kovo_base::vec::length;
+using kovo_base::vec::Vec3;
 
 Vec3 column(const Matrix& m, int c) { return {m[4 * c], m[4 * c + 1], m[4 * c + 2]}; }
 
@@ -84,7 +86,7 @@ std::optional<Bounds> Character::bounds() const {
 Matrix invert_affine(const Matrix& m) {
   const float d = m[8] * (m[6] * m[1] - m[5] * m[2]) + m[0] * (m[5] * m[10] - m[9] * m[6]) -
                   m[4] * (m[10] * m[1] - m[9] * m[2]);
-  if (std::fabs(d) < FLOOR) return m;
+  if (std::fabs(d) < kFloor) return m;
   Matrix r{};
   // The adjugate's entries, by (row, column) of the inverse, each divided by the determinant.
   r[0] = (m[5] * m[10] - m[9] * m[6]) / d;
@@ -105,12 +107,12 @@ Matrix invert_affine(const Matrix& m) {
 
 Matrix orthonormal(const Matrix& m) {
   Vec3 x = column(m, 0);
-  x = divided(x, kovo_base::max_number(length(x), FLOOR));
+  x = divide(x, kovo_base::max_number(length(x), kFloor));
   Vec3 y = column(m, 1);
   const float along = dot(y, x);
   for (int i = 0; i < 3; ++i) y[i] -= along * x[i];
-  y = divided(y, kovo_base::max_number(length(y), FLOOR));
-  const Vec3 z = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+  y = divide(y, kovo_base::max_number(length(y), kFloor));
+  const Vec3 z = cross(x, y);
   Matrix r = m;
   set_column(r, 0, x);
   set_column(r, 1, y);
@@ -125,7 +127,7 @@ Local decompose(const Matrix& m) {
     const Vec3 col = column(m, j);
     const float len = length(col);
     out.scale[j] = len;
-    c[j] = divided(col, kovo_base::max_number(len, FLOOR));
+    c[j] = divide(col, kovo_base::max_number(len, kFloor));
   }
   // r(i, j): row i of column j.
   const auto r = [&](int i, int j) { return c[j][i]; };
@@ -156,8 +158,8 @@ Local decompose(const Matrix& m) {
     z = s / 4;
     w = (r(1, 0) - r(0, 1)) / s;
   }
-  const float len = kovo_base::max_number(std::sqrt(x * x + y * y + z * z + w * w), FLOOR);
-  out.rotation = {x / len, y / len, z / len, w / len};
+  const kovo_base::vec::Quat q{x, y, z, w};
+  out.rotation = divide(q, kovo_base::max_number(length(q), kFloor));
   out.translation = {m[12], m[13], m[14]};
   return out;
 }

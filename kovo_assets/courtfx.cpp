@@ -45,7 +45,7 @@ std::vector<float> numbers(const std::vector<std::string>& line) {
 std::array<std::uint8_t, 4> colour(const std::vector<float>& n) {
   std::array<std::uint8_t, 4> c{};
   for (std::size_t k = 0; k < 4; ++k) {
-    const float v = k < n.size() ? std::fmin(std::fmax(n[k], 0.0f), 255.0f) : 0.0f;
+    const float v = k < n.size() ? kovo_base::clamp_number(n[k], 0.0f, 255.0f) : 0.0f;
     c[k] = kovo_base::sat_cast<std::uint8_t>(v);
   }
   return c;

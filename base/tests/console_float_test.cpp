@@ -15,9 +15,9 @@ using kovo_base::console_sub;
 using kovo_base::ConsoleOverflow;
 using kovo_base::toward_zero;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float max = std::numeric_limits<float>::max();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kMax = std::numeric_limits<float>::max();
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
@@ -36,22 +36,22 @@ TEST(ConsoleFloat, TowardZeroCutsInsteadOfRounding) {
 }
 
 TEST(ConsoleFloat, OverflowGivesTheLargestSingleOrInfinityAsAsked) {
-  EXPECT_EQ(toward_zero(1e300), max);
-  EXPECT_EQ(toward_zero(-1e300), -max);
-  EXPECT_EQ(toward_zero(0x1.fffffffp127), max);
-  EXPECT_EQ(toward_zero(1e300, ConsoleOverflow::infinity), inf);
-  EXPECT_EQ(toward_zero(-1e300, ConsoleOverflow::infinity), -inf);
+  EXPECT_EQ(toward_zero(1e300), kMax);
+  EXPECT_EQ(toward_zero(-1e300), -kMax);
+  EXPECT_EQ(toward_zero(0x1.fffffffp127), kMax);
+  EXPECT_EQ(toward_zero(1e300, ConsoleOverflow::infinity), kInf);
+  EXPECT_EQ(toward_zero(-1e300, ConsoleOverflow::infinity), -kInf);
   // Just above the largest single, nearest rounding stays finite: either way the cut gives it.
-  EXPECT_EQ(toward_zero(0x1.fffffe8p127, ConsoleOverflow::infinity), max);
+  EXPECT_EQ(toward_zero(0x1.fffffe8p127, ConsoleOverflow::infinity), kMax);
   for (ConsoleOverflow o : {ConsoleOverflow::largest, ConsoleOverflow::infinity}) {
-    EXPECT_EQ(toward_zero(std::numeric_limits<double>::infinity(), o), inf);
-    EXPECT_EQ(toward_zero(-std::numeric_limits<double>::infinity(), o), -inf);
+    EXPECT_EQ(toward_zero(std::numeric_limits<double>::infinity(), o), kInf);
+    EXPECT_EQ(toward_zero(-std::numeric_limits<double>::infinity(), o), -kInf);
     EXPECT_TRUE(std::isnan(toward_zero(std::nan(""), o)));
   }
-  EXPECT_EQ(console_mul(0x1p100f, 0x1p100f), max);
-  EXPECT_EQ(console_mul(0x1p100f, -0x1p100f, ConsoleOverflow::infinity), -inf);
-  EXPECT_EQ(console_add(max, max), max);
-  EXPECT_EQ(console_add(max, max, ConsoleOverflow::infinity), inf);
+  EXPECT_EQ(console_mul(0x1p100f, 0x1p100f), kMax);
+  EXPECT_EQ(console_mul(0x1p100f, -0x1p100f, ConsoleOverflow::infinity), -kInf);
+  EXPECT_EQ(console_add(kMax, kMax), kMax);
+  EXPECT_EQ(console_add(kMax, kMax, ConsoleOverflow::infinity), kInf);
 }
 
 struct SumCase {
@@ -92,15 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Subnormals add exactly.
         SumCase{0x1p-149f, 0x1p-126f, 0x00800001u},
         // Infinities pass through.
-        SumCase{inf, 1.0f, 0x7F800000u}, SumCase{1.0f, -inf, 0xFF800000u}, SumCase{inf, inf, 0x7F800000u}));
+        SumCase{kInf, 1.0f, 0x7F800000u}, SumCase{1.0f, -kInf, 0xFF800000u},
+        SumCase{kInf, kInf, 0x7F800000u}));
 
 TEST(ConsoleFloat, NaNComesOutOfInvalidOperations) {
-  EXPECT_TRUE(std::isnan(console_add(inf, -inf)));
-  EXPECT_TRUE(std::isnan(console_sub(inf, inf)));
-  EXPECT_TRUE(std::isnan(console_add(nan, 1.0f)));
-  EXPECT_TRUE(std::isnan(console_add(1.0f, nan)));
-  EXPECT_TRUE(std::isnan(console_mul(0.0f, inf)));
-  EXPECT_TRUE(std::isnan(console_mul(nan, 2.0f, ConsoleOverflow::infinity)));
+  EXPECT_TRUE(std::isnan(console_add(kInf, -kInf)));
+  EXPECT_TRUE(std::isnan(console_sub(kInf, kInf)));
+  EXPECT_TRUE(std::isnan(console_add(kNan, 1.0f)));
+  EXPECT_TRUE(std::isnan(console_add(1.0f, kNan)));
+  EXPECT_TRUE(std::isnan(console_mul(0.0f, kInf)));
+  EXPECT_TRUE(std::isnan(console_mul(kNan, 2.0f, ConsoleOverflow::infinity)));
 }
 
 TEST(ConsoleFloat, ProductsAreCutTowardZero) {

@@ -12,10 +12,10 @@ namespace {
 
 using namespace kovo_base::console;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float pi = 3.1415927f;
-constexpr float half_pi = 1.5707964f;
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = 1.5707964f;
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
@@ -23,9 +23,9 @@ TEST(ConsoleAtan, FollowsTheConsolePolynomial) {
   // Close to the true arctangent, but its own values.
   for (float x = -50.0f; x <= 50.0f; x += 0.01f) ASSERT_NEAR(atan(x), std::atan(x), 2e-5) << x;
   EXPECT_EQ(atan(0.0f), 0.0f);
-  EXPECT_EQ(atan(inf), half_pi);
-  EXPECT_EQ(atan(-inf), -half_pi);
-  EXPECT_TRUE(std::isnan(atan(nan)));
+  EXPECT_EQ(atan(kInf), kHalfPi);
+  EXPECT_EQ(atan(-kInf), -kHalfPi);
+  EXPECT_TRUE(std::isnan(atan(kNan)));
   // At exactly 1 the polynomial runs on u = 1/2.
   EXPECT_EQ(atan(1.0f), atan(-1.0f) * -1.0f);
   EXPECT_NE(atan(1.0f), 0.78539819f);
@@ -35,13 +35,13 @@ TEST(ConsoleAtan2, AxesAndZerosFollowTheConsole) {
   EXPECT_EQ(bits(atan2(0.0f, 0.0f)), bits(0.0f));
   EXPECT_EQ(bits(atan2(-0.0f, 0.0f)), bits(-0.0f));  // y itself
   EXPECT_EQ(bits(atan2(-0.0f, -0.0f)), bits(-0.0f));
-  EXPECT_EQ(atan2(5.0f, 0.0f), half_pi);
-  EXPECT_EQ(atan2(-5.0f, -0.0f), -half_pi);
-  EXPECT_TRUE(std::isnan(atan2(nan, 0.0f)));
+  EXPECT_EQ(atan2(5.0f, 0.0f), kHalfPi);
+  EXPECT_EQ(atan2(-5.0f, -0.0f), -kHalfPi);
+  EXPECT_TRUE(std::isnan(atan2(kNan, 0.0f)));
   EXPECT_EQ(atan2(0.0f, 64.0f), 0.0f);
-  EXPECT_EQ(atan2(0.0f, -64.0f), -pi);  // y = 0 is not positive: the negative side
-  EXPECT_EQ(atan2(1.0f, -1.0f), pi - atan(1.0f));
-  EXPECT_EQ(atan2(-1.0f, -1.0f), atan(1.0f) - pi);
+  EXPECT_EQ(atan2(0.0f, -64.0f), -kPi);  // y = 0 is not positive: the negative side
+  EXPECT_EQ(atan2(1.0f, -1.0f), kPi - atan(1.0f));
+  EXPECT_EQ(atan2(-1.0f, -1.0f), atan(1.0f) - kPi);
 }
 
 TEST(ConsoleAtan2, StaysCloseToTheTrueAngleInEveryOctant) {
@@ -67,7 +67,7 @@ TEST(ConsoleSines, HeadLookPolynomialsAreCloseToTheLibraryFunctions) {
     const float s = static_cast<float>(i) * 0.01f;
     EXPECT_NEAR(head_asin(s), std::asin(s), 2e-5f) << s;
   }
-  EXPECT_EQ(head_asin(1.0f), half_pi);
+  EXPECT_EQ(head_asin(1.0f), kHalfPi);
   EXPECT_EQ(head_sin_cos(0.0f), (std::array<float, 2>{0.0f, 1.0f}));
 }
 

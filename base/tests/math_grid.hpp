@@ -33,12 +33,12 @@ inline float grid_input(std::uint32_t k, float limit) noexcept {
   return (static_cast<float>(k % 65536u) / 32768.0f - 1.0f) * limit;
 }
 
-inline constexpr std::uint32_t grid_size = 1u << 18;
+inline constexpr std::uint32_t kGridSize = 1u << 18;
 
 // The portable functions and the console arctangent.
 inline std::uint64_t hash() noexcept {
   Fnv f;
-  for (std::uint32_t k = 0; k < grid_size; ++k) {
+  for (std::uint32_t k = 0; k < kGridSize; ++k) {
     const float w = grid_input(k, 20.0f);
     const float u = grid_input(k, 1.0f);
     const float v = grid_input(k * 7 + 3, 20.0f);
@@ -62,7 +62,7 @@ inline std::uint64_t hash() noexcept {
 // come from the bit patterns, and an equal pair every 64th input).
 inline std::uint64_t hash_more() noexcept {
   Fnv f;
-  for (std::uint32_t k = 0; k < grid_size; ++k) {
+  for (std::uint32_t k = 0; k < kGridSize; ++k) {
     const float w = grid_input(k, 20.0f);
     const float u = grid_input(k, 1.0f);
     const float v = k % 64 == 1 ? w : grid_input(k * 7 + 3, 20.0f);

@@ -16,14 +16,14 @@ namespace {
 
 namespace math = kovo_base::math;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 // Dense sweeps are cut down in unoptimised (sanitizer) builds to keep the test quick.
 #ifdef __OPTIMIZE__
-constexpr std::uint32_t sweep = 1u << 21;
+constexpr std::uint32_t kSweep = 1u << 21;
 #else
-constexpr std::uint32_t sweep = 1u << 15;
+constexpr std::uint32_t kSweep = 1u << 15;
 #endif
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
@@ -57,7 +57,7 @@ using Reference = double (*)(double);
 // their negatives.
 Worst sweep_bits(Unary f, Reference ref, std::uint32_t lo_bits, std::uint32_t hi_bits) {
   Worst w;
-  const std::uint32_t stride = std::max<std::uint32_t>(1, (hi_bits - lo_bits) / sweep);
+  const std::uint32_t stride = std::max<std::uint32_t>(1, (hi_bits - lo_bits) / kSweep);
   for (std::uint32_t b = lo_bits; b <= hi_bits && b >= lo_bits; b += stride) {
     for (float x : {std::bit_cast<float>(b), -std::bit_cast<float>(b)}) w.check(x, f(x), ref(x));
   }
@@ -67,8 +67,8 @@ Worst sweep_bits(Unary f, Reference ref, std::uint32_t lo_bits, std::uint32_t hi
 // Evenly spaced over [lo, hi].
 Worst sweep_range(Unary f, Reference ref, float lo, float hi) {
   Worst w;
-  for (std::uint32_t k = 0; k <= sweep; ++k) {
-    const float x = lo + (hi - lo) * (static_cast<float>(k) / static_cast<float>(sweep));
+  for (std::uint32_t k = 0; k <= kSweep; ++k) {
+    const float x = lo + (hi - lo) * (static_cast<float>(k) / static_cast<float>(kSweep));
     w.check(x, f(x), ref(x));
   }
   return w;
@@ -116,9 +116,9 @@ TEST(PortableMath, TrigReducesArgumentsNearMultiplesOfHalfPi) {
   // The floats nearest to n x pi/2 leave the smallest remainders, where a careless reduction loses
   // every bit; huge arguments need the long expansion of 2/pi.
   Worst w;
-  for (std::uint32_t n = 1; n < sweep / 16; ++n) {
+  for (std::uint32_t n = 1; n < kSweep / 16; ++n) {
     const float x = static_cast<float>(n * 1.5707963267948966);
-    for (float y : {std::nextafter(x, 0.0f), x, std::nextafter(x, inf)}) {
+    for (float y : {std::nextafter(x, 0.0f), x, std::nextafter(x, kInf)}) {
       w.check(y, math::sin(y), std::sin(static_cast<double>(y)));
       w.check(y, math::cos(y), std::cos(static_cast<double>(y)));
       w.check(y, math::tan(y), std::tan(static_cast<double>(y)));
@@ -146,7 +146,7 @@ TEST(PortableMath, Atan2StaysWithinOneUlp) {
     }
     ASSERT_LE(e, 1.0) << "atan2(" << y << ", " << x << ")";
   };
-  for (std::uint32_t k = 0; k < sweep; ++k) {
+  for (std::uint32_t k = 0; k < kSweep; ++k) {
     // Any two finite floats, then two of a similar size.
     const float y = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0xFF7FFFFFu);
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0xFF7FFFFFu);
@@ -161,12 +161,12 @@ TEST(PortableMath, Atan2StaysWithinOneUlp) {
 TEST(PortableMath, HypotIsCorrectlyRoundedWithoutOverflow) {
   std::mt19937 rng(2024);
   Worst w;
-  for (std::uint32_t k = 0; k < sweep; ++k) {
+  for (std::uint32_t k = 0; k < kSweep; ++k) {
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0xFF7FFFFFu);
     const float y = std::bit_cast<float>(static_cast<std::uint32_t>(rng()) & 0xFF7FFFFFu);
     const double ref = std::hypot(static_cast<double>(x), static_cast<double>(y));
     if (ref > std::numeric_limits<float>::max()) {
-      ASSERT_EQ(math::hypot(x, y), inf) << x << ", " << y;  // beyond single precision
+      ASSERT_EQ(math::hypot(x, y), kInf) << x << ", " << y;  // beyond single precision
     } else {
       w.check(x, math::hypot(x, y), ref);
     }
@@ -178,21 +178,21 @@ TEST(PortableMath, HypotIsCorrectlyRoundedWithoutOverflow) {
   EXPECT_EQ(math::hypot(-3.0f, 4.0f), 5.0f);
   EXPECT_EQ(math::hypot(3e38f, 3e38f), static_cast<float>(std::hypot(3e38, 3e38)));  // no overflow
   EXPECT_EQ(bits(math::hypot(0.0f, -0.0f)), bits(0.0f));
-  EXPECT_EQ(math::hypot(-inf, nan), inf);
-  EXPECT_EQ(math::hypot(nan, inf), inf);
-  EXPECT_EQ(bits(math::hypot(nan, 1.0f)), 0x7FC00000u);
+  EXPECT_EQ(math::hypot(-kInf, kNan), kInf);
+  EXPECT_EQ(math::hypot(kNan, kInf), kInf);
+  EXPECT_EQ(bits(math::hypot(kNan, 1.0f)), 0x7FC00000u);
 }
 
 TEST(PortableMath, SpecialValuesFollowTheCLibrary) {
-  const float values[] = {0.0f, -0.0f, inf, -inf, 1.0f, -1.0f, 0x1p-149f, -0x1p-149f, 3.0f, -2.5f};
+  const float values[] = {0.0f, -0.0f, kInf, -kInf, 1.0f, -1.0f, 0x1p-149f, -0x1p-149f, 3.0f, -2.5f};
   for (float y : values) {
     for (float x : values) {
       const float got = math::atan2(y, x);
       const float want = static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
       EXPECT_EQ(bits(got), bits(want)) << "atan2(" << y << ", " << x << ")";
     }
-    EXPECT_TRUE(std::isnan(math::atan2(y, nan)));
-    EXPECT_TRUE(std::isnan(math::atan2(nan, y)));
+    EXPECT_TRUE(std::isnan(math::atan2(y, kNan)));
+    EXPECT_TRUE(std::isnan(math::atan2(kNan, y)));
   }
   for (float x : {0.0f, -0.0f, 0x1p-149f, -0x1p-130f}) {
     EXPECT_EQ(bits(math::sin(x)), bits(x));
@@ -206,27 +206,27 @@ TEST(PortableMath, SpecialValuesFollowTheCLibrary) {
   EXPECT_EQ(math::acos(-1.0f), 3.14159274f);
   EXPECT_EQ(math::acos(0.0f), 1.57079637f);
   EXPECT_EQ(math::asin(-1.0f), -1.57079637f);
-  EXPECT_EQ(math::atan(inf), 1.57079637f);
-  EXPECT_EQ(math::atan(-inf), -1.57079637f);
+  EXPECT_EQ(math::atan(kInf), 1.57079637f);
+  EXPECT_EQ(math::atan(-kInf), -1.57079637f);
   // Every NaN result is the one quiet NaN.
   const std::uint32_t qnan = 0x7FC00000;
-  for (float x : {inf, -inf, nan, -nan, std::bit_cast<float>(0x7F800001u)}) {
+  for (float x : {kInf, -kInf, kNan, -kNan, std::bit_cast<float>(0x7F800001u)}) {
     EXPECT_EQ(bits(math::sin(x)), qnan);
     EXPECT_EQ(bits(math::cos(x)), qnan);
     EXPECT_EQ(bits(math::tan(x)), qnan);
   }
-  for (float x : {1.0000001f, -1.0000001f, 2.0f, inf, -inf, nan, -nan}) {
+  for (float x : {1.0000001f, -1.0000001f, 2.0f, kInf, -kInf, kNan, -kNan}) {
     EXPECT_EQ(bits(math::asin(x)), qnan) << x;
     EXPECT_EQ(bits(math::acos(x)), qnan) << x;
   }
-  EXPECT_EQ(bits(math::atan(-nan)), qnan);
-  EXPECT_EQ(bits(math::atan2(-nan, 1.0f)), qnan);
+  EXPECT_EQ(bits(math::atan(-kNan)), qnan);
+  EXPECT_EQ(bits(math::atan2(-kNan, 1.0f)), qnan);
   EXPECT_EQ(bits(math::fmod(1.0f, 0.0f)), qnan);
-  EXPECT_EQ(bits(math::fmod(inf, 2.0f)), qnan);
+  EXPECT_EQ(bits(math::fmod(kInf, 2.0f)), qnan);
 }
 
 TEST(PortableMath, RoundingFunctionsAreExact) {
-  const std::uint32_t stride = 0xFFFFFFFFu / sweep | 1u;
+  const std::uint32_t stride = 0xFFFFFFFFu / kSweep | 1u;
   for (std::uint64_t b = 0; b <= 0xFFFFFFFFull; b += stride) {
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(b));
     const float y = std::bit_cast<float>(static_cast<std::uint32_t>(b * 0x9E3779B1ull));
@@ -251,8 +251,8 @@ TEST(PortableMath, RoundingFunctionsAreExact) {
                             {8388607.5f, 8388608.0f, 8388608.0f},
                             {-0.49999997f, -0.0f, -0.0f},
                             {0x1p-149f, 1.0f, 0.0f},
-                            {inf, inf, inf},
-                            {-inf, -inf, -inf}};
+                            {kInf, kInf, kInf},
+                            {-kInf, -kInf, -kInf}};
   for (const auto& c : cases) {
     EXPECT_EQ(bits(math::ceil(c[0])), bits(c[1])) << c[0];
     EXPECT_EQ(bits(math::round(c[0])), bits(c[2])) << c[0];

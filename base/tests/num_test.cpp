@@ -14,8 +14,8 @@ namespace {
 
 using namespace kovo_base;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 struct SatCase {
   float in;
@@ -39,11 +39,10 @@ TEST_P(SatCast, SaturatesAtLimitsAndMapsNanToZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeValues, SatCast,
-    ::testing::Values(SatCase{nan, 0, 0, 0, 0}, SatCase{-nan, 0, 0, 0, 0},
-                      SatCase{inf, INT32_MAX, UINT32_MAX, INT16_MAX, UINT8_MAX},
-                      SatCase{-inf, INT32_MIN, 0, INT16_MIN, 0},
-                      SatCase{-0.0f, 0, 0, 0, 0}, SatCase{0.999f, 0, 0, 0, 0},
-                      SatCase{-0.999f, 0, 0, 0, 0}, SatCase{-1.5f, -1, 0, -1, 0},
+    ::testing::Values(SatCase{kNan, 0, 0, 0, 0}, SatCase{-kNan, 0, 0, 0, 0},
+                      SatCase{kInf, INT32_MAX, UINT32_MAX, INT16_MAX, UINT8_MAX},
+                      SatCase{-kInf, INT32_MIN, 0, INT16_MIN, 0}, SatCase{-0.0f, 0, 0, 0, 0},
+                      SatCase{0.999f, 0, 0, 0, 0}, SatCase{-0.999f, 0, 0, 0, 0}, SatCase{-1.5f, -1, 0, -1, 0},
                       SatCase{255.9f, 255, 255, 255, 255}, SatCase{256.0f, 256, 256, 256, 255},
                       // 2147483520 is the largest float below 2^31; 2^31 itself saturates.
                       SatCase{2147483520.0f, 2147483520, 2147483520u, INT16_MAX, UINT8_MAX},
@@ -97,9 +96,9 @@ TEST(MinMax, FollowMinimumNumberAndMaximumNumber) {
   };
   const Case cases[] = {
       {1.0f, 2.0f, 1.0f, 2.0f},       {2.0f, 1.0f, 1.0f, 2.0f},     {-0.0f, 0.0f, -0.0f, 0.0f},
-      {0.0f, -0.0f, -0.0f, 0.0f},     {-0.0f, -0.0f, -0.0f, -0.0f}, {nan, 1.0f, 1.0f, 1.0f},
-      {1.0f, nan, 1.0f, 1.0f},        {nan, -0.0f, -0.0f, -0.0f},   {-inf, nan, -inf, -inf},
-      {-inf, inf, -inf, inf},         {nan_a, nan_b, nan_a, nan_a}, {nan_b, nan_a, nan_b, nan_b},
+      {0.0f, -0.0f, -0.0f, 0.0f},     {-0.0f, -0.0f, -0.0f, -0.0f}, {kNan, 1.0f, 1.0f, 1.0f},
+      {1.0f, kNan, 1.0f, 1.0f},       {kNan, -0.0f, -0.0f, -0.0f},  {-kInf, kNan, -kInf, -kInf},
+      {-kInf, kInf, -kInf, kInf},     {nan_a, nan_b, nan_a, nan_a}, {nan_b, nan_a, nan_b, nan_b},
       {-1e-45f, 0.0f, -1e-45f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -123,20 +122,20 @@ TEST(MinMax, FollowMinimumNumberAndMaximumNumber) {
 }
 
 TEST(MinMax, ClampKeepsNanOutAndOrdersZeros) {
-  EXPECT_EQ(clamp_number(nan, 0.0f, 1.0f), 0.0f);
+  EXPECT_EQ(clamp_number(kNan, 0.0f, 1.0f), 0.0f);
   EXPECT_EQ(clamp_number(5.0f, 0.0f, 1.0f), 1.0f);
   EXPECT_EQ(clamp_number(-5.0f, -1.0f, 1.0f), -1.0f);
   EXPECT_EQ(clamp_number(0.25f, 0.0f, 1.0f), 0.25f);
   EXPECT_EQ(bits_of(clamp_number(-0.0f, 0.0f, 1.0f)), bits_of(0.0f));
   EXPECT_EQ(bits_of(clamp_number(0.0f, -1.0f, -0.0f)), bits_of(-0.0f));
-  EXPECT_EQ(clamp_number(inf, 0.0f, 1.0f), 1.0f);
+  EXPECT_EQ(clamp_number(kInf, 0.0f, 1.0f), 1.0f);
 }
 
 TEST(Signum, SignOfZeroAndNan) {
   EXPECT_EQ(signum(0.0f), 1.0f);
   EXPECT_EQ(signum(-0.0f), -1.0f);
-  EXPECT_EQ(signum(-inf), -1.0f);
-  EXPECT_TRUE(std::isnan(signum(nan)));
+  EXPECT_EQ(signum(-kInf), -1.0f);
+  EXPECT_TRUE(std::isnan(signum(kNan)));
   EXPECT_EQ(signum(-5), -1);
   EXPECT_EQ(signum(0), 0);
   EXPECT_EQ(signum(INT32_MIN), -1);

@@ -35,7 +35,7 @@ struct LossyCase {
   std::vector<char32_t> each;     // one U+FFFD per byte that begins no scalar
 };
 
-const LossyCase LOSSY[] = {
+const LossyCase kLossy[] = {
     {"Valid",
      "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x80",
      {'a', 0xE9, 0x20AC, 0x1F3C0},
@@ -88,7 +88,7 @@ TEST_P(Utf8DecodeLossy, ReplacesBadSequencesByRule) {
   EXPECT_EQ(kovo_base::utf8_valid(c.in), std::count(c.maximal.begin(), c.maximal.end(), U'\uFFFD') == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8DecodeLossy, ::testing::ValuesIn(LOSSY),
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8DecodeLossy, ::testing::ValuesIn(kLossy),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnicodeWhiteSpace, KnowsTheWhiteSpaceScalars) {

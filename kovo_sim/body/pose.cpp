@@ -37,8 +37,8 @@ Quat yaw(std::int32_t facing) {
 
 // Exchanges the state bits that name a side of the body: hand bits, foot bits and the side pairs.
 std::uint32_t mirror_state(std::uint32_t s) {
-  constexpr std::array<std::pair<unsigned, unsigned>, 5> pairs{{{0, 1}, {2, 3}, {6, 9}, {7, 10}, {8, 11}}};
-  for (const auto& [a, b] : pairs) {
+  constexpr std::array<std::pair<unsigned, unsigned>, 5> kPairs{{{0, 1}, {2, 3}, {6, 9}, {7, 10}, {8, 11}}};
+  for (const auto& [a, b] : kPairs) {
     const std::uint32_t ba = (s >> a) & 1u;
     const std::uint32_t bb = (s >> b) & 1u;
     s &= ~((1u << a) | (1u << b));

@@ -113,9 +113,9 @@ std::uint32_t SequencePlan::length() const noexcept {
 
 Poses SequencePlan::authored_pose_with_position_policy(bool animated, bool console, float t) const {
   Poses out{};
-  constexpr float never = -std::numeric_limits<float>::infinity();
+  constexpr float kNever = -std::numeric_limits<float>::infinity();
   std::array<std::array<float, 4>, kRoleCount> since;
-  for (auto& r : since) r.fill(never);
+  for (auto& r : since) r.fill(kNever);
   std::array<bool, kRoleCount> marked{};
   std::array<const ActorTrack*, kRoleCount> current{};
 
@@ -189,13 +189,13 @@ Poses SequencePlan::pose_with_animation(bool animated, float t) const {
     const Poses at = authored_pose_with_position_policy(animated, false, static_cast<float>(cue.start));
     if (!out[src] || !at[src]) continue;
     // The role drops to the floor over the cue: 20.25 ft/s^2 at 60 ticks per second.
-    constexpr float k = 0.005625f;
+    constexpr float kFall = 0.005625f;
     const float y0 = at[src]->y;
     const float d = static_cast<float>(cue.duration);
     const float e = t - static_cast<float>(cue.start);
     out[src]->x = at[src]->x;
     out[src]->z = at[src]->z;
-    out[src]->y = kovo_base::max_number((y0 - ((y0 - (k * d) * d) / d) * e) - (k * e) * e, 0.0f);
+    out[src]->y = kovo_base::max_number((y0 - ((y0 - (kFall * d) * d) / d) * e) - (kFall * e) * e, 0.0f);
   }
   return out;
 }

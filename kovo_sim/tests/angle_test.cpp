@@ -12,8 +12,8 @@ namespace {
 
 using namespace kovo_sim::body::angle;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(StepCosine, TableMatchesPlatformDoubleCosine) {
   const double pi_d = 3.141592653589793;
@@ -51,16 +51,16 @@ TEST(StepsOfRadians, SaturatesAndMasks) {
   const StepCase cases[] = {
       {0.0f, 0, 0},
       {-0.0f, 0, 0},
-      {nan, 0, 0},
-      {inf, 1023, 2147483647},                 // saturates at the top, whose low bits are all set
-      {-inf, 0, std::numeric_limits<std::int32_t>::min()},
-      {2147483520.0f, 1023, 2147483647},        // 2147483520 x 162.97 is far past the top
+      {kNan, 0, 0},
+      {kInf, 1023, 2147483647},  // saturates at the top, whose low bits are all set
+      {-kInf, 0, std::numeric_limits<std::int32_t>::min()},
+      {2147483520.0f, 1023, 2147483647},                // 2147483520 x 162.97 is far past the top
       {2147483520.0f / 162.97466f, 0x380, 2147483520},  // the largest float below 2^31 passes through
       {1.5707964f, 256, 256},
-      {-1.5707964f, 769, -255},                 // truncation toward zero, not rounding
+      {-1.5707964f, 769, -255},  // truncation toward zero, not rounding
       {3.1415927f, 512, 512},
       {-3.1415927f, 513, -511},
-      {0.0030679616f, 1, 1},                    // half a step rounds up
+      {0.0030679616f, 1, 1},  // half a step rounds up
   };
   for (const StepCase& c : cases) {
     EXPECT_EQ(steps_of_radians(c.radians), c.steps) << c.radians;
@@ -76,42 +76,49 @@ TEST(StepsOfDirection, PointsAlongCourtAxes) {
   EXPECT_EQ(steps_of_direction(-1.0f, 0.0f), 769u);  // -kPi/2 truncates toward zero
   EXPECT_EQ(steps_of_direction(-0.0f, -1.0f), 513u);  // -kPi
   EXPECT_EQ(steps_of_direction(0.0f, 0.0f), 0u);
-  EXPECT_EQ(steps_of_direction(nan, 1.0f), 0u);
+  EXPECT_EQ(steps_of_direction(kNan, 1.0f), 0u);
   EXPECT_EQ(unmasked_steps_of_direction(-1.0f, -1.0f), -383);
   EXPECT_EQ(steps_of_direction(-1.0f, -1.0f), 641u);
-  EXPECT_EQ(steps_of_direction(inf, inf), 128u);
+  EXPECT_EQ(steps_of_direction(kInf, kInf), 128u);
 }
 
 // Every saturating float-to-integer conversion of this module and of the input words at the edges:
 // NaN gives 0, beyond the range saturates, and the sign of zero makes no difference.
 TEST(SaturatingConversions, EdgeValuesTable) {
-  constexpr float big = 2147483520.0f;  // the largest float below 2^31
-  constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
-  constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
+  constexpr float kBig = 2147483520.0f;  // the largest float below 2^31
+  constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kBottom = std::numeric_limits<std::int32_t>::min();
   struct Row {
     const char* name;
     std::int64_t (*f)(float);
     std::int64_t want[6];  // NaN, +inf, -inf, 2147483520, -2147483520, -0.0
   };
   const Row rows[] = {
-      {"unmasked_steps_of_radians", [](float x) -> std::int64_t { return unmasked_steps_of_radians(x); },
-       {0, top, bottom, top, bottom, 0}},
-      {"steps_of_radians", [](float x) -> std::int64_t { return steps_of_radians(x); },
+      {"unmasked_steps_of_radians",
+       [](float x) -> std::int64_t { return unmasked_steps_of_radians(x); },
+       {0, kTop, kBottom, kTop, kBottom, 0}},
+      {"steps_of_radians",
+       [](float x) -> std::int64_t { return steps_of_radians(x); },
        {0, 1023, 0, 1023, 0, 0}},
-      {"steps_of_facing", [](float x) -> std::int64_t { return steps_of_facing(x); },
+      {"steps_of_facing",
+       [](float x) -> std::int64_t { return steps_of_facing(x); },
        {0, 1023, 0, 1023, 0, 512}},
       // The remainder by 2pi of +-2147483520 is 5.6888938 and 0.5942917 after the wrap.
-      {"steps_of_facing_wrapped", [](float x) -> std::int64_t { return steps_of_facing_wrapped(x); },
+      {"steps_of_facing_wrapped",
+       [](float x) -> std::int64_t { return steps_of_facing_wrapped(x); },
        {0, 0, 0, 927, 97, 512}},
-      {"unmasked_steps_of_direction", [](float x) -> std::int64_t { return unmasked_steps_of_direction(x, 1.0f); },
+      {"unmasked_steps_of_direction",
+       [](float x) -> std::int64_t { return unmasked_steps_of_direction(x, 1.0f); },
        {0, 256, -255, 256, -255, 0}},
       {"rating_points", [](float x) -> std::int64_t { return rating_points(x); }, {0, 99, 0, 99, 0, 0}},
-      {"pack_axis", [](float x) -> std::int64_t { return kovo_sim::input::pack_axis(x); },
+      {"pack_axis",
+       [](float x) -> std::int64_t { return kovo_sim::input::pack_axis(x); },
        {0, 255, 0, 255, 0, 127}},
-      {"pack_vertical_axis", [](float x) -> std::int64_t { return kovo_sim::input::pack_vertical_axis(x); },
+      {"pack_vertical_axis",
+       [](float x) -> std::int64_t { return kovo_sim::input::pack_vertical_axis(x); },
        {0, 0, 255, 0, 255, 127}},
   };
-  const float edges[6] = {nan, inf, -inf, big, -big, -0.0f};
+  const float edges[6] = {kNan, kInf, -kInf, kBig, -kBig, -0.0f};
   for (const Row& row : rows) {
     for (int k = 0; k < 6; ++k) EXPECT_EQ(row.f(edges[k]), row.want[k]) << row.name << "(" << edges[k] << ")";
   }
@@ -122,9 +129,9 @@ TEST(Facing, StepsAndBackAgree) {
   EXPECT_EQ(steps_of_facing(-0.0f), 512u);
   EXPECT_EQ(steps_of_facing(-kPi), 0u);
   EXPECT_EQ(steps_of_facing(kPi), 0u);  // 1024 masked
-  EXPECT_EQ(steps_of_facing(nan), 0u);
-  EXPECT_EQ(steps_of_facing(inf), 1023u);
-  EXPECT_EQ(steps_of_facing(-inf), 0u);
+  EXPECT_EQ(steps_of_facing(kNan), 0u);
+  EXPECT_EQ(steps_of_facing(kInf), 1023u);
+  EXPECT_EQ(steps_of_facing(-kInf), 0u);
   EXPECT_EQ(facing_of_steps(512), 0.0f);
   EXPECT_EQ(facing_of_steps(0), -kPi);  // kPi itself is at least kPi and wraps
   EXPECT_EQ(facing_of_steps(1024 + 512), 0.0f);
@@ -138,8 +145,8 @@ TEST(Facing, StepsAndBackAgree) {
     ASSERT_EQ(steps_of_facing_wrapped(f - 2 * kTwoPi), s) << s;
   }
   // Far outside -kPi..pi the plain form wraps by masking and the wrapped form by the remainder.
-  EXPECT_EQ(steps_of_facing_wrapped(nan), 0u);
-  EXPECT_EQ(steps_of_facing_wrapped(inf), 0u);
+  EXPECT_EQ(steps_of_facing_wrapped(kNan), 0u);
+  EXPECT_EQ(steps_of_facing_wrapped(kInf), 0u);
   EXPECT_EQ(steps_of_facing_wrapped(-0.0f), 512u);
 }
 
@@ -164,9 +171,9 @@ TEST(NativeHeading, CourtDirectionsInSteps) {
 
 TEST(RatingPoints, RoundsHalfAwayAndClamps) {
   const std::pair<float, std::int32_t> cases[] = {
-      {0.0f, 0},  {-0.0f, 0},      {1.0f, 99},         {0.5f, 50},  // 49.5 rounds away
-      {-0.2f, 0}, {1.5f, 99},      {nan, 0},           {inf, 99},
-      {-inf, 0},  {2147483520.0f, 99}, {0.0101010101f, 1}, {0.3f, 30}};
+      {0.0f, 0},  {-0.0f, 0},          {1.0f, 99},         {0.5f, 50},  // 49.5 rounds away
+      {-0.2f, 0}, {1.5f, 99},          {kNan, 0},          {kInf, 99},
+      {-kInf, 0}, {2147483520.0f, 99}, {0.0101010101f, 1}, {0.3f, 30}};
   for (const auto& [r, want] : cases) EXPECT_EQ(rating_points(r), want) << r;
 }
 
@@ -175,8 +182,8 @@ TEST(BodyScale, NewPlayerGivesOnePointTwo) {
   EXPECT_FLOAT_EQ(body_scale(10.2011f), 1.2f);
   // Small and missing reaches are held at four feet.
   const float four_feet = 4.0f * 12.0f * 1.2f / 78.0f;
-  for (float r : {0.0f, -0.0f, -3.0f, 6.2776f, nan, -inf}) EXPECT_EQ(body_scale(r), four_feet) << r;
-  EXPECT_EQ(body_scale(inf), inf);
+  for (float r : {0.0f, -0.0f, -3.0f, 6.2776f, kNan, -kInf}) EXPECT_EQ(body_scale(r), four_feet) << r;
+  EXPECT_EQ(body_scale(kInf), kInf);
   EXPECT_GT(body_scale(2147483520.0f), 1e8f);
 }
 

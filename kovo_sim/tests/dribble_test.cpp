@@ -13,7 +13,7 @@ using namespace kovo_sim;
 using namespace kovo_sim::body::dribble;
 namespace fx = pose_fixture;
 
-constexpr body::pose::Scales unit{1.0f, 1.0f, 1.0f};
+constexpr body::pose::Scales kUnit{1.0f, 1.0f, 1.0f};
 constexpr float kRadius = 0.5f;
 
 void expect_near(const body::pose::Vec3& got, const body::pose::Vec3& want, float tol = 1e-5f) {
@@ -86,28 +86,28 @@ TEST(DribbleEnds, FindsReleaseAndCatchAcrossTheClipEnd) {
 
 TEST(DribbleInHand, BallCentreOneRadiusOffTheHand) {
   const body::pose::Poses poses = fx::standard();
-  const auto body = *poses.pose(body::pose::clip_arg(fx::kStand, 0.0f, true), unit, body::pose::Placement{});
+  const auto body = *poses.pose(body::pose::clip_arg(fx::kStand, 0.0f, true), kUnit, body::pose::Placement{});
   // Hand 1 is bone 19 at (0.5, 2.625, -0.75), hand 2 bone 15 at (0.5, 2.625, 0.75).
-  expect_near(in_hand(body, 0, 0, fx::kHand1, unit, kRadius), {0.9f, 2.625f, -0.25f});
-  expect_near(in_hand(body, 0, 0, fx::kHand2, unit, kRadius), {0.9f, 2.625f, 0.25f});
-  expect_near(in_hand(body, 0, 0, 0, unit, kRadius), {0.9f, 2.625f, 0.25f});
-  expect_near(in_hand(body, 0, 0, fx::kHand1 | fx::kHand2, unit, kRadius), {0.9f, 2.625f, 0.0f});
+  expect_near(in_hand(body, 0, 0, fx::kHand1, kUnit, kRadius), {0.9f, 2.625f, -0.25f});
+  expect_near(in_hand(body, 0, 0, fx::kHand2, kUnit, kRadius), {0.9f, 2.625f, 0.25f});
+  expect_near(in_hand(body, 0, 0, 0, kUnit, kRadius), {0.9f, 2.625f, 0.25f});
+  expect_near(in_hand(body, 0, 0, fx::kHand1 | fx::kHand2, kUnit, kRadius), {0.9f, 2.625f, 0.0f});
 }
 
 TEST(DribbleBallPlace, HeldBallIsInTheHand) {
   const body::pose::Poses poses = fx::standard();
   const body::pose::Placement at{1.0f, 0.0f, 2.0f, 0};
-  const auto held = ball_place(poses, fx::kDribble, unit, at, 5.5f, kRadius);
+  const auto held = ball_place(poses, fx::kDribble, kUnit, at, 5.5f, kRadius);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->mode, 0);
   expect_near(held->point, {1.9f, 2.625f, 1.75f});
   EXPECT_EQ(held->progress, 0.0f);
   // A clip without a release frame holds in mode 2.
-  const auto stand = ball_place(poses, fx::kStand, unit, at, 0.0f, kRadius);
+  const auto stand = ball_place(poses, fx::kStand, kUnit, at, 0.0f, kRadius);
   ASSERT_TRUE(stand);
   EXPECT_EQ(stand->mode, 2);
-  EXPECT_FALSE(ball_place(poses, fx::kNoEntry, unit, at, 0.0f, kRadius).has_value());
-  EXPECT_FALSE(ball_place(poses, fx::kEmptyId, unit, at, 0.0f, kRadius).has_value());
+  EXPECT_FALSE(ball_place(poses, fx::kNoEntry, kUnit, at, 0.0f, kRadius).has_value());
+  EXPECT_FALSE(ball_place(poses, fx::kEmptyId, kUnit, at, 0.0f, kRadius).has_value());
 }
 
 TEST(DribbleBallPlace, BounceDropsToTheFloorAndRisesToTheCatch) {
@@ -115,7 +115,7 @@ TEST(DribbleBallPlace, BounceDropsToTheFloorAndRisesToTheCatch) {
   // Raised so that both hands hold the ball at height 3: the drop and the rise are 2.5 each,
   // S = 2.5 / 0.8 + 2.5 = 5.625 and fall = 0.4444444.
   const body::pose::Placement at{0.0f, 0.375f, 0.0f, 0};
-  const auto early = ball_place(poses, fx::kDribble, unit, at, 10.8f, kRadius);
+  const auto early = ball_place(poses, fx::kDribble, kUnit, at, 10.8f, kRadius);
   ASSERT_TRUE(early);
   EXPECT_EQ(early->mode, 1);
   EXPECT_NEAR(early->progress, 0.2f, 1e-6f);
@@ -124,15 +124,16 @@ TEST(DribbleBallPlace, BounceDropsToTheFloorAndRisesToTheCatch) {
   // the catch on frame 2 of the root track.
   expect_near(early->point, {0.9f, 1.875f, -0.55f}, 2e-5f);
 
-  const auto floor = ball_place(poses, fx::kDribble, unit, at, 10.0f + 4.0f * early->fall, kRadius);
+  const auto floor = ball_place(poses, fx::kDribble, kUnit, at, 10.0f + 4.0f * early->fall, kRadius);
   EXPECT_NEAR(floor->point[1], kRadius, 1e-5f);
-  const auto rising = ball_place(poses, fx::kDribble, unit, at, 0.0f, kRadius);  // p = 0.5
+  const auto rising = ball_place(poses, fx::kDribble, kUnit, at, 0.0f, kRadius);  // p = 0.5
   EXPECT_NEAR(rising->point[1], 0.5f + 2.5f * (0.5f - rising->fall) / (1.0f - rising->fall), 1e-5f);
-  const auto late = ball_place(poses, fx::kDribble, unit, at, 1.99999f, kRadius);
+  const auto late = ball_place(poses, fx::kDribble, kUnit, at, 1.99999f, kRadius);
   EXPECT_NEAR(late->point[1], 3.0f, 1e-4f);
 
   // Facing the other way turns the hands and the travel with the body.
-  const auto turned = ball_place(poses, fx::kDribble, unit, body::pose::Placement{0.0f, 0.375f, 0.0f, 512}, 10.8f, kRadius);
+  const auto turned =
+      ball_place(poses, fx::kDribble, kUnit, body::pose::Placement{0.0f, 0.375f, 0.0f, 512}, 10.8f, kRadius);
   expect_near(turned->point, {-0.9f, 1.875f, 0.55f}, 2e-5f);
 }
 
@@ -154,7 +155,7 @@ TEST(DribbleBallPlace, SomeMovesRollOrCarryTheBallStraight) {
     body::pose::ClipData clip = c.release > c.caught ? fx::dribble_clip() : flight_clip(c.n, c.release, c.caught);
     const auto poses = with_clip(c.id, clip);
     const float frame = static_cast<float>(c.release) + 0.5f;
-    const auto place = ball_place(poses, c.id, unit, at, frame, kRadius);
+    const auto place = ball_place(poses, c.id, kUnit, at, frame, kRadius);
     ASSERT_TRUE(place) << c.id;
     EXPECT_EQ(place->mode, c.mode) << c.id << " caught " << c.caught;
     if (c.on_floor) {
@@ -177,13 +178,13 @@ TEST(DribbleBallPlace, ReleaseAtTheFloorKeepsTheBallAtTheHand) {
   clip.root[6][1] = 4.0f;
   const auto poses = with_clip(9, clip);
   const body::pose::Placement at{0.0f, kRadius - 2.625f, 0.0f, 0};
-  const auto place = ball_place(poses, 9, unit, at, 2.0f, kRadius);
+  const auto place = ball_place(poses, 9, kUnit, at, 2.0f, kRadius);
   ASSERT_TRUE(place);
   EXPECT_EQ(place->mode, 1);
   EXPECT_EQ(place->progress, 0.0f);
   EXPECT_EQ(place->fall, 0.0f);
   EXPECT_EQ(place->point[1], kRadius);
-  const auto later = ball_place(poses, 9, unit, at, 3.0f, kRadius);  // a quarter of the way up
+  const auto later = ball_place(poses, 9, kUnit, at, 3.0f, kRadius);  // a quarter of the way up
   EXPECT_NEAR(later->point[1], kRadius + 0.25f, 1e-6f);
 }
 

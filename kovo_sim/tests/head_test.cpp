@@ -13,7 +13,7 @@ namespace {
 
 using namespace kovo_sim::body::head;
 
-constexpr Quat identity{0.0f, 0.0f, 0.0f, 1.0f};
+using kovo_base::vec::kIdentity;
 
 Quat about(int axis, float a) {
   Quat q{0.0f, 0.0f, 0.0f, std::cos(a * 0.5f)};
@@ -36,27 +36,27 @@ TEST(HeadDirection, UnitVectorOrUpWhenThePointsMeet) {
 }
 
 TEST(HeadLookRotation, AlongTheHeadsOwnAxisIsTheIdentity) {
-  expect_near(look_rotation(identity, {0.0f, 1.0f, 0.0f}), identity, 1e-7f);
+  expect_near(look_rotation(kIdentity, {0.0f, 1.0f, 0.0f}), kIdentity, 1e-7f);
   const Quat base = about(1, 0.7f);  // the head's frame turned: its own +y is still +y
-  expect_near(look_rotation(base, {0.0f, 1.0f, 0.0f}), identity, 1e-6f);
+  expect_near(look_rotation(base, {0.0f, 1.0f, 0.0f}), kIdentity, 1e-6f);
 }
 
 TEST(HeadLookRotation, NeckLimitsTheLook) {
   // Straight up (the head's -x): at most 0.31415927 when not turned aside.
-  expect_near(look_rotation(identity, {-1.0f, 0.0f, 0.0f}), about(2, 0.31415927f), 1e-6f);
+  expect_near(look_rotation(kIdentity, {-1.0f, 0.0f, 0.0f}), about(2, 0.31415927f), 1e-6f);
   // Turned aside by the full 45 degrees: no look up at all.
-  const Quat aside = look_rotation(identity, {-0.9f, 0.05f, 0.2f});
+  const Quat aside = look_rotation(kIdentity, {-0.9f, 0.05f, 0.2f});
   expect_near(aside, about(0, 0.7853982f), 1e-6f);
   // Down is limited to 45 degrees.
-  expect_near(look_rotation(identity, {1.0f, 0.0f, 0.0f}), about(2, -0.7853982f), 1e-6f);
+  expect_near(look_rotation(kIdentity, {1.0f, 0.0f, 0.0f}), about(2, -0.7853982f), 1e-6f);
   // Aside toward +z by 30 degrees, within the limits and without roll.
-  const Quat side = look_rotation(identity, {0.0f, std::cos(0.5235988f), std::sin(0.5235988f)});
+  const Quat side = look_rotation(kIdentity, {0.0f, std::cos(0.5235988f), std::sin(0.5235988f)});
   expect_near(side, about(0, 0.5235988f), 2e-5f);  // the console arc tangent is good to about 1e-5
 }
 
 TEST(HeadLookRotation, LookBehindTurnsBackAndNeverUp) {
   // Behind and up: the aside angle is folded back in front and the up angle dropped.
-  const Quat q = look_rotation(identity, {-0.3f, -0.9f, 0.3f});
+  const Quat q = look_rotation(kIdentity, {-0.3f, -0.9f, 0.3f});
   const float angle_up = std::atan2(q[2], q[3]);
   EXPECT_NEAR(angle_up, 0.0f, 1e-6f);
   EXPECT_GT(q[0], 0.0f);
@@ -107,7 +107,7 @@ TEST(HeadStep, FadeLastsTenStepsAndEndsOnTheAnimation) {
   const Quat anim_before = anim;
   Quat out{};
   for (int i = 1; i <= 10; ++i) {
-    head.step(out, anim, identity, std::nullopt);
+    head.step(out, anim, kIdentity, std::nullopt);
     EXPECT_EQ(head.shown, out);
     if (i < 10) {
       EXPECT_GT(head.fade, 0.0f) << i;
@@ -116,7 +116,7 @@ TEST(HeadStep, FadeLastsTenStepsAndEndsOnTheAnimation) {
   EXPECT_EQ(head.fade, 0.0f);
   EXPECT_EQ(out, anim_before);   // t = 1 > 0.9999: exactly the animation
   EXPECT_EQ(anim, anim_before);  // not looking: the animation is left alone
-  head.step(out, anim, identity, std::nullopt);
+  head.step(out, anim, kIdentity, std::nullopt);
   EXPECT_EQ(out, anim_before);
 }
 
@@ -127,16 +127,16 @@ TEST(HeadStep, FadingIntoALookReplacesTheAnimation) {
   Quat anim = about(0, 0.4f);
   Quat out{};
   const Vec3 target{0.0f, std::cos(0.5235988f), std::sin(0.5235988f)};
-  const Quat look = look_rotation(identity, target);
-  head.step(out, anim, identity, target);
+  const Quat look = look_rotation(kIdentity, target);
+  head.step(out, anim, kIdentity, target);
   EXPECT_EQ(anim, look);
   EXPECT_NEAR(head.fade, 0.9f, 1e-7f);
-  EXPECT_EQ(out, slerp(identity, look, 1.0f - head.fade));
-  for (int i = 0; i < 9; ++i) head.step(out, anim, identity, target);
+  EXPECT_EQ(out, slerp(kIdentity, look, 1.0f - head.fade));
+  for (int i = 0; i < 9; ++i) head.step(out, anim, kIdentity, target);
   EXPECT_EQ(out, look);
   // Once the fade is over the look is taken every step; without a target the look is along +y.
-  head.step(out, anim, identity, std::nullopt);
-  EXPECT_EQ(out, look_rotation(identity, {0.0f, 1.0f, 0.0f}));
+  head.step(out, anim, kIdentity, std::nullopt);
+  EXPECT_EQ(out, look_rotation(kIdentity, {0.0f, 1.0f, 0.0f}));
   EXPECT_EQ(head.shown, out);
 }
 

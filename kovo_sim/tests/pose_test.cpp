@@ -16,7 +16,7 @@ namespace {
 using namespace kovo_sim::body::pose;
 namespace fx = pose_fixture;
 
-constexpr Scales unit{1.0f, 1.0f, 1.0f};
+constexpr Scales kUnit{1.0f, 1.0f, 1.0f};
 
 void expect_near(const Vec3& got, const Vec3& want, float tol = 1e-5f) {
   for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tol) << "component " << c;
@@ -182,7 +182,7 @@ TEST(PosesLocal, MirroredClipPlaysEachLimbOnItsCounterpart) {
 
 TEST(PosesPlace, RestPoseStandsOnThePlacement) {
   const Poses poses = fx::standard();
-  const auto pose = poses.pose(clip_arg(fx::kStand, 0.0f, true), unit, Placement{2.0f, 0.5f, -1.0f, 0});
+  const auto pose = poses.pose(clip_arg(fx::kStand, 0.0f, true), kUnit, Placement{2.0f, 0.5f, -1.0f, 0});
   ASSERT_TRUE(pose);
   EXPECT_EQ(pose->bones[0].position, (Vec3{2.0f, 3.5f, -1.0f}));
   EXPECT_EQ(pose->bones[20].position, (Vec3{2.0f, 5.5f, -1.0f}));
@@ -193,7 +193,7 @@ TEST(PosesPlace, RestPoseStandsOnThePlacement) {
 TEST(PosesPlace, FacingTurnsTheBodyAboutTheVertical) {
   const Poses poses = fx::standard();
   // A quarter turn (256) carries +z onto +x and +x onto -z.
-  const auto pose = poses.pose(clip_arg(fx::kStand, 0.0f, true), unit, Placement{0.0f, 0.0f, 0.0f, 256});
+  const auto pose = poses.pose(clip_arg(fx::kStand, 0.0f, true), kUnit, Placement{0.0f, 0.0f, 0.0f, 256});
   ASSERT_TRUE(pose);
   expect_near(pose->bones[12].position, {0.75f, 4.5f, 0.0f});
   expect_near(pose->bones[13].position, {0.75f, 4.5f, -0.5f});
@@ -222,7 +222,7 @@ TEST(PosesPlace, SecondScaleWidensHipsAndShouldersHeadScaleGrowsTheHead) {
   expect_near(offset(wide, 13, 12), {0.6f, 0.0f, 0.0f});
   expect_near(offset(wide, 17, 16), {0.6f, 0.0f, 0.0f});
   expect_near(offset(wide, 12, 11), {0.0f, 0.0f, 0.75f});  // collars keep s0
-  for (const std::size_t b : {1u, 5u}) expect_near(offset(narrow, b, 0), offset(unit, b, 0));
+  for (const std::size_t b : {1u, 5u}) expect_near(offset(narrow, b, 0), offset(kUnit, b, 0));
   expect_near(offset(narrow, 13, 12), {0.5f, 0.0f, 0.0f});
   expect_near(offset({2.0f, 0.5f, 1.5f}, 21, 20), {0.0f, 1.5f, 0.0f});  // 0.5 x s0 x s2
   expect_near(offset({1.0f, 1.0f, 3.0f}, 21, 20), {0.0f, 1.5f, 0.0f});
@@ -233,17 +233,17 @@ TEST(PosesBlend, MixesTowardTheTargetAndFallsBackToIt) {
   const ClipArg from = clip_arg(fx::kRamp, 2.0f, false);
   const ClipArg to = clip_arg(fx::kRamp, 6.0f, false);
   const Placement at{};
-  const auto half = poses.blend(from, to, unit, at, 0.5f);
-  const auto mid = poses.pose(clip_arg(fx::kRamp, 4.0f, false), unit, at);
+  const auto half = poses.blend(from, to, kUnit, at, 0.5f);
+  const auto mid = poses.pose(clip_arg(fx::kRamp, 4.0f, false), kUnit, at);
   ASSERT_TRUE(half && mid);
   for (std::size_t k = 0; k < kBones; ++k) expect_near(half->bones[k].rotation, mid->bones[k].rotation, 1e-3f);
 
-  const auto over = poses.blend(from, to, unit, at, 7.0f);  // clamped to 1
+  const auto over = poses.blend(from, to, kUnit, at, 7.0f);  // clamped to 1
   for (std::size_t k = 0; k < kBones; ++k) {
-    expect_near(over->bones[k].rotation, poses.pose(to, unit, at)->bones[k].rotation);
+    expect_near(over->bones[k].rotation, poses.pose(to, kUnit, at)->bones[k].rotation);
   }
-  EXPECT_EQ(poses.blend(clip_arg(fx::kNoEntry, 0.0f, false), to, unit, at, 0.5f), poses.pose(to, unit, at));
-  EXPECT_FALSE(poses.blend(from, clip_arg(fx::kEmptyId, 0.0f, false), unit, at, 0.5f).has_value());
+  EXPECT_EQ(poses.blend(clip_arg(fx::kNoEntry, 0.0f, false), to, kUnit, at, 0.5f), poses.pose(to, kUnit, at));
+  EXPECT_FALSE(poses.blend(from, clip_arg(fx::kEmptyId, 0.0f, false), kUnit, at, 0.5f).has_value());
 }
 
 TEST(PosesOverlay, SplitsBonesBetweenTwoClips) {
@@ -252,18 +252,19 @@ TEST(PosesOverlay, SplitsBonesBetweenTwoClips) {
   const ClipArg first = clip_arg(fx::kStand, 0.0f, false);
   const ClipArg second = clip_arg(fx::kRamp, 5.0f, false);
   const auto ramp = poses.local(second);
-  const auto composed = poses.overlay(first, second, std::nullopt, 12, unit, at);
+  const auto composed = poses.overlay(first, second, std::nullopt, 12, kUnit, at);
   ASSERT_TRUE(composed);
   LocalPose want = *poses.local(first);
   for (std::size_t k = 12; k < kBones; ++k) want.rotations[k] = ramp->rotations[k];
-  EXPECT_EQ(*composed, poses.place(want, unit, at));
+  EXPECT_EQ(*composed, poses.place(want, kUnit, at));
 
   // A mix clip that does not sample changes nothing; one that does pulls `second` toward it.
-  const auto mixed_absent = poses.overlay(first, second, std::pair{clip_arg(fx::kNoEntry, 0.0f, false), 0.5f}, 12, unit, at);
+  const auto mixed_absent =
+      poses.overlay(first, second, std::pair{clip_arg(fx::kNoEntry, 0.0f, false), 0.5f}, 12, kUnit, at);
   EXPECT_EQ(mixed_absent, composed);
-  const auto from_rest = poses.overlay(first, second, std::pair{first, 0.0f}, 0, unit, at);
+  const auto from_rest = poses.overlay(first, second, std::pair{first, 0.0f}, 0, kUnit, at);
   for (std::size_t k = 0; k < kBones; ++k) expect_near(from_rest->bones[k].rotation, kIdentity);
-  EXPECT_FALSE(poses.overlay(first, clip_arg(fx::kPastClips, 0.0f, false), std::nullopt, 12, unit, at));
+  EXPECT_FALSE(poses.overlay(first, clip_arg(fx::kPastClips, 0.0f, false), std::nullopt, 12, kUnit, at));
 }
 
 // --- Questions ----------------------------------------------------------------------------------
@@ -271,7 +272,7 @@ TEST(PosesOverlay, SplitsBonesBetweenTwoClips) {
 TEST(PosesReach, LongestChainPlusOneFoot) {
   const Poses poses = fx::standard();
   // arm 0.5 x 3 + 0.75 + 0.5 + 1 + 0.875 = 4.625; head 2.5; leg ~3.06.
-  EXPECT_FLOAT_EQ(poses.reach(unit), 5.625f);
+  EXPECT_FLOAT_EQ(poses.reach(kUnit), 5.625f);
   // The shoulder widens with s1: arm 4.625 + 0.5.
   EXPECT_FLOAT_EQ(poses.reach({1.0f, 2.0f, 1.0f}), 6.125f);
   // A large head scale makes the head chain the longest: 2.0 + 0.5 x 8.
@@ -351,18 +352,18 @@ TEST(HandPoint, PicksTheContactRowFromScriptAndFrame) {
 
 TEST(HandPoint, TurnsTheOffsetWithTheBoneOnlyWhereTheRowSays) {
   const Poses poses = fx::standard();
-  const auto pose = *poses.pose(clip_arg(fx::kStand, 0.0f, true), unit, Placement{0.0f, 0.0f, 0.0f, 256});
+  const auto pose = *poses.pose(clip_arg(fx::kStand, 0.0f, true), kUnit, Placement{0.0f, 0.0f, 0.0f, 256});
   const Vec3& palm = pose.bones[19].position;
-  expect_near(hand_point(pose, 0, 0, 1, unit, 0.5f, true), {palm[0] + 0.5f, palm[1], palm[2] - 0.4f});
+  expect_near(hand_point(pose, 0, 0, 1, kUnit, 0.5f, true), {palm[0] + 0.5f, palm[1], palm[2] - 0.4f});
   const Vec3& elbow = pose.bones[18].position;
-  expect_near(hand_point(pose, 132, 8, 1, unit, 0.5f, true), {elbow[0], elbow[1] - 0.5f, elbow[2]});
+  expect_near(hand_point(pose, 132, 8, 1, kUnit, 0.5f, true), {elbow[0], elbow[1] - 0.5f, elbow[2]});
 }
 
 // --- The ball against the body --------------------------------------------------------------------
 
 TEST(Sweep, TorsoSurfaceIsNotAContact) {
   const Poses poses = fx::standard();
-  const auto pose = *poses.pose(clip_arg(fx::kStand, 0.0f, true), unit, Placement{});
+  const auto pose = *poses.pose(clip_arg(fx::kStand, 0.0f, true), kUnit, Placement{});
   const float radius = 1.0f - 0.73f;
   ASSERT_EQ(0.73f + radius, 1.0f);
   // The path's last step lands 1 ft from the torso's axis at 3.5 ft: exactly on the surface.
@@ -380,7 +381,7 @@ TEST(Sweep, TorsoSurfaceIsNotAContact) {
 
 TEST(Sweep, FirstStepAndCapsuleMetWin) {
   const Poses poses = fx::standard();
-  const auto pose = *poses.pose(clip_arg(fx::kStand, 0.0f, true), unit, Placement{});
+  const auto pose = *poses.pose(clip_arg(fx::kStand, 0.0f, true), kUnit, Placement{});
   // Down the line of the arm hanging at (0.5, z 0.75): the first step is inside the upper arm's capsule.
   const auto hit = sweep(pose, {0.5f, 5.0f, 0.75f}, {0.5f, 1.0f, 0.75f}, 0.1f, 10.0f);
   ASSERT_TRUE(hit);
@@ -396,7 +397,7 @@ TEST(Sweep, FirstStepAndCapsuleMetWin) {
 TEST(Sweep, StepsBelowTheFloorAreNotTested) {
   const Poses poses = fx::standard();
   // A point inside the toe's extended capsule, below the floor when the body stands on it.
-  const auto standing = *poses.pose(clip_arg(fx::kStand, 0.0f, true), unit, Placement{});
+  const auto standing = *poses.pose(clip_arg(fx::kStand, 0.0f, true), kUnit, Placement{});
   const Vec3 ankle = standing.bones[3].position;
   const Vec3 toe = standing.bones[4].position;
   const Vec3 q{toe[0] + (toe[0] - ankle[0]), toe[1] + (toe[1] - ankle[1]), toe[2] + (toe[2] - ankle[2])};
@@ -408,7 +409,7 @@ TEST(Sweep, StepsBelowTheFloorAreNotTested) {
   const auto [from, to] = path(q);
   EXPECT_FALSE(sweep(standing, from, to, 0.05f, 100.0f).has_value());
 
-  const auto raised = *poses.pose(clip_arg(fx::kStand, 0.0f, true), unit, Placement{0.0f, 1.0f, 0.0f, 0});
+  const auto raised = *poses.pose(clip_arg(fx::kStand, 0.0f, true), kUnit, Placement{0.0f, 1.0f, 0.0f, 0});
   const auto [from_up, to_up] = path({q[0], q[1] + 1.0f, q[2]});
   const auto hit = sweep(raised, from_up, to_up, 0.05f, 100.0f);
   ASSERT_TRUE(hit);

@@ -12,7 +12,7 @@
 namespace {
 
 using kovo_sim::rng::Rng;
-constexpr std::uint32_t ones = 0xFFFFFFFFu;
+constexpr std::uint32_t kOnes = 0xFFFFFFFFu;
 
 struct SeedCase {
   std::uint32_t seed;
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {0xF22D1628, 0x88312EBB, 0xC624E501, 0x0702CC6E, 0x9E35474F, 0x6FDF4336},
                              {1436188889u, 659508271u, 3895045584u, 1991913358u}},
                     // The seed wraps around when the constants are added.
-                    SeedCase{ones,
+                    SeedCase{kOnes,
                              {0xF22D0E55, 0x883126E8, 0xC624DD2E, 0x0702C49B, 0x9E353F7C, 0x6FDF3B63},
                              {1436176871u, 659466208u, 3894933416u, 1991660980u}}),
     [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
@@ -65,22 +65,25 @@ INSTANTIATE_TEST_SUITE_P(
     Edges, RngCarry,
     testing::Values(
         // Word 5 is added before it wraps to 0, and its wrap passes one into word 4.
-        CarryCase{"CounterWrapsIntoWord4", {1, 2, 3, 4, 5, ones}, 15, {15, 14, 12, 9, 5, 0}},
-        CarryCase{"ChainCarriesIntoEveryWord", {0, 0, 0, 0, ones, ones}, ones, {ones, ones, ones, ones, ones, 0}},
+        CarryCase{"CounterWrapsIntoWord4", {1, 2, 3, 4, 5, kOnes}, 15, {15, 14, 12, 9, 5, 0}},
+        CarryCase{"ChainCarriesIntoEveryWord",
+                  {0, 0, 0, 0, kOnes, kOnes},
+                  kOnes,
+                  {kOnes, kOnes, kOnes, kOnes, kOnes, 0}},
         // All ones: every addition of the chain carries, and the counter's wrap stops at word 4.
         CarryCase{"AllOnesCarriesEverywhere",
-                  {ones, ones, ones, ones, ones, ones},
+                  {kOnes, kOnes, kOnes, kOnes, kOnes, kOnes},
                   0xFFFFFFFE,
-                  {0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, ones, 0}},
+                  {0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, kOnes, 0}},
         // The chain leaves ones in words 0 to 4, so the counter's wrap ripples up to word 0.
-        CarryCase{"CounterRipplesToWord0", {0, 0, 0, 0, 0, ones}, 0, {0, 0, 0, 0, 0, 0}},
+        CarryCase{"CounterRipplesToWord0", {0, 0, 0, 0, 0, kOnes}, 0, {0, 0, 0, 0, 0, 0}},
         CarryCase{"ZeroStateOnlyCounts", {0, 0, 0, 0, 0, 0}, 0, {0, 0, 0, 0, 0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rng, ChanceTakesOneStepWhateverTheOdds) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  for (std::uint32_t seed : {0u, 2002u, 77u, ones}) {
+  for (std::uint32_t seed : {0u, 2002u, 77u, kOnes}) {
     for (float p : {0.0f, -0.0f, -1.0f, 1.0f, 2.0f, nan, inf, -inf, 0.5f}) {
       Rng a(seed), b(seed);
       const std::uint32_t v = b.next_u32();

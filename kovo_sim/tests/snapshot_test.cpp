@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "base/panic.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim {
 namespace {
@@ -244,6 +245,22 @@ TEST(WorldSnapshotTest, PressTicksShiftByOne) {
   auto back_never = World::from_snapshot(never);
   ASSERT_TRUE(back_never) << back_never.error();
   EXPECT_EQ(back_never->turbo_taps[0][2], std::numeric_limits<std::uint64_t>::max());
+}
+
+// A peer's snapshot may name a ball holder the world does not hold: the read refuses it with the
+// world check's message, and a world that holds such an index anyway (built in place) stops the
+// operations that look the holder up with a broken invariant, never a library exception.
+TEST(WorldSnapshotTest, RefusesABallHolderPastThePlayers) {
+  World held = world_of(6);
+  held.ball.state = ball::Held{5};
+  ASSERT_TRUE(World::from_snapshot(held.to_snapshot()));
+
+  World stray = world_of(6);
+  stray.ball.state = ball::Held{6};
+  EXPECT_EQ(read_error(stray.to_snapshot()), "invalid world field: player reference");
+  EXPECT_THROW((void)stray.phase_context(false, false), kovo_base::Panic);
+  EXPECT_THROW((void)stray.ready_for_over(stray.ball_situation(false)), kovo_base::Panic);
+  EXPECT_THROW(stray.start_restart(1), kovo_base::Panic);
 }
 
 TEST(WorldSnapshotTest, TagsOfPlayerPairAssistAndToss) {

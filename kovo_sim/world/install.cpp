@@ -5,9 +5,12 @@
 // world field: " and the name, except for the staged configuration, whose own refusal is reported
 // as the bare "staged plans".
 //
-// These are the checks on the data a world installs from the disc (its gait table and staged
-// configuration). A world read back from a snapshot holds only the match's part of that data
-// (profiles, per-player values, no records or plans), and every check here passes for it.
+// The checks so far cover the data a world installs from the disc (its gait table and staged
+// configuration) and the one player index the world's operations look up from the ball (its
+// holder). A world read back from a snapshot holds only the match's part of the disc data
+// (profiles, per-player values, no records or plans), and every check of that data passes for it;
+// `from_snapshot` runs the whole walk, so a peer's snapshot naming a player it does not hold is
+// refused here instead of failing a lookup later.
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -67,7 +70,6 @@ Result<void> World::install(const disc::Data& data) {
 
 // --- The world check ---------------------------------------------------------------------------
 
-
 namespace {
 
 constexpr std::size_t kMaxGaitRecords = 256;
@@ -117,6 +119,9 @@ Result<void> World::validate() const {
     if (auto checked = check_gait(*this); !checked) return checked;
   }
   if (staged_config && !staged_config->validate()) return fail(Error::text("staged plans"));
+  // A snapshot names the holder by index; the ball operations look him up in the player list.
+  if (const auto holder = ball.holder(); holder && *holder >= players.size())
+    return invalid("player reference");
   return {};
 }
 

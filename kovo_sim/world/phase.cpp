@@ -27,7 +27,7 @@ void World::start_phase() {
   }
   const std::int32_t attack = hoops[target_hoop(possession)].centre[0] > 0.0f ? 1 : -1;
   if (const auto holder = ball.holder()) {
-    p.state = rules::game_phase::half_of(players.at(*holder).position[0]) == attack ? 5 : 4;
+    p.state = rules::game_phase::half_of(player_at(*holder).position[0]) == attack ? 5 : 4;
   } else if (std::holds_alternative<ball::Pass>(ball.state)) {
     p.state = rules::game_phase::half_of(ball.position[0]) == attack ? 5 : 4;
   } else if (std::holds_alternative<ball::Shot>(ball.state)) {
@@ -42,7 +42,7 @@ void World::start_phase() {
 rules::game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool over_at_start) const {
   rules::game_phase::PhaseContext c;
   if (const auto holder = ball.holder()) {
-    const body::player::Player& h = players.at(*holder);
+    const body::player::Player& h = player_at(*holder);
     c.held = true;
     c.holder_team = h.team;
     c.holder_x = h.position[0];
@@ -79,7 +79,7 @@ bool World::ready_for_over(std::uint32_t code) const {
     case rules::shot_clock::kHeld: {
       const auto holder = ball.holder();
       if (!holder.has_value()) return true;
-      const body::player::Action& a = players.at(*holder).action;
+      const body::player::Action& a = player_at(*holder).action;
       return a.get_if<body::player::Shooting>() == nullptr && a.get_if<body::player::Dunking>() == nullptr &&
              a.get_if<body::player::Layup>() == nullptr;
     }

@@ -31,7 +31,7 @@ void World::start_restart(std::size_t team) {
   restart_seen = 1;
   stats.shot_up = false;  // no shot is in the air once a restart begins
 
-  if (const auto holder = ball.holder(); holder.has_value() && players.at(*holder).team != team) {
+  if (const auto holder = ball.holder(); holder.has_value() && player_at(*holder).team != team) {
     // The ball drops where it is; its position, velocity and holder record stay.
     ball.state = ball::Loose{};
     ball.shot.reset();

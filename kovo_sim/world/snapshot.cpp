@@ -296,6 +296,7 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   if (w.turbo_taps.size() != w.players.size() || w.last_inputs.size() != w.players.size()) {
     return refuse("per-player lists differ in length");
   }
+  KOVO_TRY_VOID(w.validate());
   return w;
 }
 

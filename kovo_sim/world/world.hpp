@@ -538,6 +538,11 @@ class World {
   // Panics with "player index {i} out of range ({n} players)" unless i names one of the players.
   static void check_player(std::span<const body::player::Player> players, std::size_t i);
   void check_player(std::size_t i) const { check_player(players, i); }
+  // Player i, after the same check.
+  [[nodiscard]] const body::player::Player& player_at(std::size_t i) const {
+    check_player(i);
+    return players[i];
+  }
   // The players of a team, in player order.
   [[nodiscard]] std::vector<std::size_t> team_members(std::size_t team) const;
   // A player's place in his team (0 for its first player), counted in player order.
@@ -707,9 +712,11 @@ class World {
   // ("the disc's data doesn't fit the match: ...") leaves the data installed, and the caller
   // drops the match.
   [[nodiscard]] Result<void> install(const disc::Data& data);
-  // The world's consistency checks on its installed data: the gait table ("invalid world field:
-  // gait record count", "... gait profile count", "... gait hand flags", "... gait record values",
-  // "... gait record index") and the staged configuration ("staged plans"). Changes nothing.
+  // The world's consistency checks, in order, stopping at the first that fails: the gait table
+  // ("invalid world field: gait record count", "... gait profile count", "... gait hand flags",
+  // "... gait record values", "... gait record index"), the staged configuration ("staged plans")
+  // and the ball's holder ("... player reference"). Changes nothing. `from_snapshot` runs it last
+  // on every world it decodes and returns its message unchanged.
   [[nodiscard]] Result<void> validate() const;
 
   // ===== Control switching (world/control.cpp) ======================================================
