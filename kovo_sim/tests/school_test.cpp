@@ -186,15 +186,15 @@ TEST(LessonCourt, BitsOfEachAction) {
     EXPECT_EQ(w.bits(0), cases[k].second) << "case " << k;
   }
 
-  // A dunk with a move row (0..100) asks whether its leap still runs, from the leap table built
-  // with the compiled move table; until that lands the question stops instead of guessing 0x8000.
+  // A dunk with a move row (0..100) asks the step tables whether its leap still runs; a world
+  // without step tables has none to ask and shows the dunk without the leap bit.
   body::player::Dunking leap_row;
   leap_row.row = 40;
   w.players[0].action = leap_row;
-  EXPECT_THROW((void)w.bits(0), kovo_base::Panic);
+  EXPECT_EQ(w.bits(0), 0x0080);
   leap_row.layup = true;
   w.players[0].action = leap_row;
-  EXPECT_THROW((void)w.bits(0), kovo_base::Panic);
+  EXPECT_EQ(w.bits(0), 0x2008);
 }
 
 TEST(LessonCourt, DownWhileFallingOrStaggering) {
