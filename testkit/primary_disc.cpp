@@ -271,7 +271,7 @@ std::vector<std::uint8_t> sample_player_archive(std::size_t records,
   return archive.build();
 }
 
-SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& spec) {
+SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   SamplePrimaryDisc disc;
   disc.database = SampleDatabase::make();
   const std::int16_t first = static_cast<std::int16_t>(
@@ -280,15 +280,15 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& spec) {
   add_player(disc.database.players, "Rui", "Sato", "RSA", {{0, 106}, {3, 2}, {8, 76}, {16, 80}});
   add_team(disc.database.teams, "SUM", "Summit", "Owls",
            {first, static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(first + 2), -1, -1, -1});
-  disc.database.players.cell(0, 5, spec.player_cell);
+  disc.database.players.cell(0, 5, setup.player_cell);
   for (const auto& [record, portrait] : {std::pair{0, 0}, std::pair{2, 1}, std::pair{4, 2}, std::pair{5, 9}}) {
     disc.database.players.cell(static_cast<std::size_t>(record), 14, static_cast<std::int16_t>(portrait));
   }
 
   disc.executable = main_executable();
   disc.skeleton = player_skeleton();
-  disc.banks = animation_banks(spec.walk_states);
-  disc.staged_bank = kovo_testkit::staged_bank(spec.scripts);
+  disc.banks = animation_banks(setup.walk_states);
+  disc.staged_bank = kovo_testkit::staged_bank(setup.scripts);
   disc.player_archive = sample_player_archive(16, disc.skeleton);
   disc.shared_archive = BigWriter()
                             .add("flare.ssh", one_picture_sheet("flar", 9))

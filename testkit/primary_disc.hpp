@@ -104,7 +104,7 @@ struct SamplePrimaryDisc {
   std::vector<Member> front_end_texts;
   std::vector<Member> game_texts;
 
-  [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& spec = {});
+  [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});
 
   // A stock player of team 0 wearing no accessory, with portrait `portrait`; gives his record.
   // Records from 16 on need a larger player archive (sample_player_archive).

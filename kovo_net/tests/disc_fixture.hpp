@@ -41,7 +41,7 @@ using DiscLayout = kovo_testkit::SampleDiscSetup;
 inline DiscLayout default_layout() { return {}; }
 
 struct SyntheticDisc : kovo_testkit::SamplePrimaryDisc {
-  explicit SyntheticDisc(const DiscLayout& spec = default_layout()) : SamplePrimaryDisc(make(spec)) {}
+  explicit SyntheticDisc(const DiscLayout& layout = default_layout()) : SamplePrimaryDisc(make(layout)) {}
 };
 
 template <class T>
