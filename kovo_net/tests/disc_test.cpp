@@ -116,7 +116,7 @@ TEST_F(DiscBuild, DigestIsTheSha256OfTheLabelledSections) {
   const std::string printed = run("sha256sum '" + path.string() + "'");
   ASSERT_GE(printed.size(), 64u) << "sha256sum gave: " << printed;
   EXPECT_EQ(hex(d.digest), printed.substr(0, 64));
-  EXPECT_EQ(hex(d.digest), "8da503d6be6bffdf7ff24579152484517828c179d2a895c894910034a4a1cf8d");
+  EXPECT_EQ(hex(d.digest), "716acddbdfaafaefb865b20e2513a081c8f298ef10f78ba396607003352523a8");
 }
 
 TEST_F(DiscBuild, SameDiscGivesTheSameDigest) {
