@@ -84,7 +84,7 @@ struct Equal {
   }
   template <class C, class... F>
   void joint(const C&, const F&... f) {
-    (void)((same = same && f.of(a) == f.of(b)), ...);
+    ((same = same && f.of(a) == f.of(b)), ...);
   }
 };
 }  // namespace detail
