@@ -56,9 +56,11 @@ const std::array<Section, 20>& sections() {
       {"OPTS", false, [](const Story& s, const Saved&) { return s.settings.has_value(); }, write_opts, read_opts},
       {"BRKT", false, [](const Story& s, const Saved&) { return !saved_brackets(s.brackets).empty(); }, write_brkt,
        read_brkt},
+      // A crew with no career behind it is written with a record of empty slots too: without one,
+      // the reader takes the crew for an older save's and makes it a career.
       {"CARS", false,
        [](const Story& s, const Saved&) {
-         return s.active_career.has_value() ||
+         return s.active_career.has_value() || !s.crew.empty() ||
                 std::any_of(s.careers.begin(), s.careers.end(), [](const auto& c) { return c.has_value(); });
        },
        write_cars, read_cars},

@@ -702,6 +702,19 @@ TEST(StorySave, WritesAtMostWhatTheReaderAccepts) {
   EXPECT_EQ(back->write(), again);
 }
 
+// A crew with no career behind it (a save whose careers record has empty slots) stays as it is:
+// written again, it must not read as an older save's crew that becomes a career.
+TEST(StorySave, ACrewWithoutACareerReadsBackWithoutOne) {
+  Story s;
+  s.crew = {234, 5, 6};
+  const Bytes once = s.write();
+  const Decoded d = read_ok(once);
+  EXPECT_FALSE(d.story.active_career);
+  EXPECT_FALSE(d.story.careers[0]);
+  EXPECT_EQ(d.story.crew, (Ids{234, 5, 6}));
+  EXPECT_EQ(d.story.write(), once);
+}
+
 TEST(StorySave, TextsAreCutAtACharacterBoundaryAndStoredCrewsToFive) {
   Story s;
   CreatedBaller& b = s.ballers.emplace_back();
