@@ -192,7 +192,7 @@ Result<std::vector<CharacterInfo>> V1::roster() const {
     KOVO_TRY(const auto first, players.string(r, 2, budget));
     c.last_name = title(last.value_or(""));
     c.first_name = title(first.value_or(""));
-    c.name = std::string(gc_character::detail::trim(c.first_name + " " + c.last_name));
+    c.name = std::string(kovo_base::trim(c.first_name + " " + c.last_name));
     c.raw.reserve(kinds.size());
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       if (kinds[k] == db::FieldKind::String) {
@@ -346,7 +346,7 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
     for (std::size_t i = 0; i < sheet.textures.size(); ++i) {
       ssh::Texture& picture = sheet.textures[i];
       if (i == 0 && request.alias) sheets.try_emplace(std::string(*request.alias), picture);
-      sheets.try_emplace(kovo_base::ascii_lower(gc_character::detail::trim(picture.name)), std::move(picture));
+      sheets.try_emplace(kovo_base::ascii_lower(kovo_base::trim(picture.name)), std::move(picture));
     }
   }
 

@@ -18,32 +18,13 @@ constexpr std::uint64_t MAX_BIG_INDEX = 16u << 20;
 
 error::Error table_error(const gcn::Error& e) { return error::Error::format("GameCube file table: {}", e.message()); }
 
-// A text without the Unicode white space at either end.
-std::string trimmed(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  std::uint32_t cp = 0;
-  while (begin < end) {
-    const std::size_t n = kovo_base::detail::utf8_scalar(text, begin, cp);
-    if (n == 0 || !kovo_base::is_unicode_white_space(cp)) break;
-    begin += n;
-  }
-  // Walk back to the start of the last scalar: continuation bytes are 10xxxxxx.
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
-    if (kovo_base::detail::utf8_scalar(text, start, cp) == 0 || !kovo_base::is_unicode_white_space(cp)) break;
-    end = start;
-  }
-  return std::string(text.substr(begin, end - begin));
-}
-
 std::string title_of(const std::array<std::uint8_t, gcn::HEADER_SIZE>& header) {
   const auto begin = header.begin() + TITLE;
   const auto end = begin + TITLE_LENGTH;
   const auto nul = std::find(begin, end, 0);
   const std::string raw(begin, nul);
   if (nul == end || !kovo_base::utf8_valid(raw)) return "[invalid]";
-  return trimmed(raw);
+  return std::string(kovo_base::trim(raw));
 }
 
 }  // namespace

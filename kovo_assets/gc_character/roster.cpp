@@ -220,7 +220,7 @@ Result<Roster> V3::roster(const std::vector<TeamName>& team_names) const {
     KOVO_TRY(const auto first, player_table.text(r, 2));
     ch.last_name = clean_name(last.value_or(""));
     ch.first_name = clean_name(first.value_or(""));
-    ch.name = std::string(detail::trim(ch.first_name + " " + ch.last_name));
+    ch.name = std::string(kovo_base::trim(ch.first_name + " " + ch.last_name));
     if (ch.name.empty()) ch.name = ch.last_name;
 
     const auto& kinds = players.kinds();

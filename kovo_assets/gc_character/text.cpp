@@ -21,26 +21,6 @@ std::size_t char_length(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  std::uint32_t cp = 0;
-  while (begin < end) {
-    const std::size_t n = kovo_base::detail::utf8_scalar(text, begin, cp);
-    if (n == 0 || !kovo_base::is_unicode_white_space(cp)) break;
-    begin += n;
-  }
-  // Back to the start of the last character: continuation bytes are 10xxxxxx.
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
-    if (kovo_base::detail::utf8_scalar(text, start, cp) != end - start || !kovo_base::is_unicode_white_space(cp)) {
-      break;
-    }
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::size_t characters(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); i += char_length(text, i)) ++count;
@@ -54,7 +34,7 @@ std::string_view first_characters(std::string_view text, std::size_t n) {
 }
 
 std::optional<std::uint32_t> recipe_number(std::string_view text) {
-  return kovo_base::parse_unsigned<std::uint32_t>(trim(text));
+  return kovo_base::parse_unsigned<std::uint32_t>(kovo_base::trim(text));
 }
 
 std::optional<float> recipe_float(std::string_view text) {

@@ -10,8 +10,6 @@
 
 namespace kovo_assets::gc_character::detail {
 
-// The text without Unicode white space at either end.
-[[nodiscard]] std::string_view trim(std::string_view text);
 // The number of characters (Unicode scalars; a bad byte counts as one).
 [[nodiscard]] std::size_t characters(std::string_view text);
 // The first `n` characters (the whole text when it is shorter).

@@ -182,7 +182,7 @@ Result<void> V3::parse(Build& build, Item& item, std::string_view text, std::uin
   Recipe& recipe = build.recipe;
   while (true) {
     const std::size_t comma = text.find(',');
-    const std::string_view piece = detail::trim(text.substr(0, comma));
+    const std::string_view piece = kovo_base::trim(text.substr(0, comma));
     KOVO_TRY_VOID(build.charge(1, 0));
 
     const std::size_t mark = piece.find('?');
