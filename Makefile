@@ -1,5 +1,5 @@
 # kovo's front door. `make test` installs what is missing, builds and runs every test.
-.PHONY: all deps configure build test bench fuzz run clean
+.PHONY: all deps configure build test bench fuzz run clean format format-check
 
 JOBS ?= $(shell nproc)
 ARGS ?=
@@ -44,6 +44,14 @@ fuzz: deps
 
 run: build
 	@exec $(BUILD_DIR)/kovo_game/kovo-game $(ARGS)
+
+# Lays out every tracked C++ source with clang-format (.clang-format); format-check only reports.
+SOURCES = git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cc'
+format: deps
+	@$(SOURCES) | xargs -0 -P $(JOBS) -n 32 clang-format-14 -i
+
+format-check: deps
+	@$(SOURCES) | xargs -0 -P $(JOBS) -n 32 clang-format-14 --dry-run -Werror
 
 clean:
 	rm -rf build

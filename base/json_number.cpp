@@ -39,7 +39,8 @@ void append_double(std::string& out, double value) {
   // The shortest round-trip digits in scientific form, "d.ddde-XX", taken apart into the digits
   // and the decimal exponent of the first one, then laid out by our own rule.
   std::array<char, 40> buffer{};
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+  const auto r =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
   std::string_view text(buffer.data(), static_cast<std::size_t>(r.ptr - buffer.data()));
   if (text.front() == '-') {
     out += '-';

@@ -50,7 +50,8 @@ template <std::integral Int>
   using U = std::make_unsigned_t<Int>;
   // Promote small types to unsigned int so the multiplication itself cannot overflow a signed int.
   using P = std::conditional_t<(sizeof(U) < sizeof(unsigned)), unsigned, U>;
-  return static_cast<Int>(static_cast<U>(static_cast<P>(static_cast<U>(a)) * static_cast<P>(static_cast<U>(b))));
+  return static_cast<Int>(
+      static_cast<U>(static_cast<P>(static_cast<U>(a)) * static_cast<P>(static_cast<U>(b))));
 }
 template <std::integral Int>
 [[nodiscard]] constexpr Int wrapping_neg(Int a) noexcept {

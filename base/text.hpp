@@ -182,12 +182,24 @@ inline std::string debug_quote(std::string_view text) {
       continue;
     }
     switch (cp) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case 0: out += "\\0"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
           out += "\\u{";
@@ -295,7 +307,8 @@ inline std::string utf8_lossy(std::string_view s, Utf8Lossy rule = Utf8Lossy::ma
 
 // The longest prefix of a text of at most `max_bytes` bytes that ends at a character boundary: a
 // cut never falls before a continuation byte (0x80..0xBF), so a cut UTF-8 text stays UTF-8.
-[[nodiscard]] constexpr std::string_view cut_at_char_boundary(std::string_view s, std::size_t max_bytes) noexcept {
+[[nodiscard]] constexpr std::string_view cut_at_char_boundary(std::string_view s,
+                                                              std::size_t max_bytes) noexcept {
   if (s.size() <= max_bytes) return s;
   std::size_t n = max_bytes;
   while (n > 0 && (static_cast<std::uint8_t>(s[n]) & 0xC0) == 0x80) --n;

@@ -1,12 +1,12 @@
 // The ball's physics cost: one physics tick of a shot on its way to the rim, and the 600-tick path
 // forecast the rebound and block jumps read. The shot trajectory search runs tens of thousands of
 // ball steps in one tick, so a step has to stay in the tens of nanoseconds.
-#include <benchmark/benchmark.h>
-
 #include <vector>
 
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -24,8 +24,8 @@ kovo_sim::ball::Ball shot_ball() {
 kovo_sim::World world_with_shot() {
   std::vector<kovo_sim::body::player::Player> ps;
   for (int i = 0; i < 6; ++i) {
-    ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) * 3.0f + 15.0f, 2.0f},
-                    0.0f);
+    ps.emplace_back(static_cast<std::size_t>(i / 3),
+                    std::array<float, 2>{static_cast<float>(i) * 3.0f + 15.0f, 2.0f}, 0.0f);
   }
   kovo_sim::rules::Rules rules;
   rules.target = 21;

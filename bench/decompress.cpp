@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-#include <zlib.h>
-
 #include "kovo_assets/lzari.hpp"
 #include "kovo_assets/refpack.hpp"
 #include "testkit/lzari_writer.hpp"
 #include "testkit/refpack_writer.hpp"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
 
 namespace {
 
@@ -24,8 +24,9 @@ namespace {
 const std::vector<std::uint8_t>& plain() {
   static const std::vector<std::uint8_t> data = [] {
     std::mt19937 rng(2024);
-    static const char* words[] = {"player", "team", "court", "dunk", "layup", "block", "steal", "rebound",
-                                  "crossover", "alley-oop", "fadeaway", "three", "rim", "net", "\n"};
+    static const char* words[] = {"player",   "team",  "court",   "dunk",      "layup",
+                                  "block",    "steal", "rebound", "crossover", "alley-oop",
+                                  "fadeaway", "three", "rim",     "net",       "\n"};
     std::string s;
     while (s.size() < (std::size_t{4} << 20)) {
       s += words[rng() % 15];
@@ -108,8 +109,8 @@ Bytes byte_runs(std::size_t size) {
 
 struct Case {
   Bytes plain;
-  Bytes packed;   // kovo's stream
-  Bytes deflated; // the same plaintext as raw DEFLATE
+  Bytes packed;                                     // kovo's stream
+  Bytes deflated;                                   // the same plaintext as raw DEFLATE
   std::function<std::size_t(const Bytes&)> decode;  // bytes decoded, 0 on failure
 };
 

@@ -1,8 +1,6 @@
 // The exporter's costs: PNG encoding, the two glTF writers, pretty JSON of a catalogue-sized
 // document, and whole character runs on a 64-player sample disc by worker count (the goal: four
 // workers at least three times one).
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
 
+#include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 namespace {
@@ -45,7 +44,8 @@ void BM_PictureEncode(benchmark::State& state) {
   const bool rgba = state.range(1) != 0;
   const auto pixels = picture(side, rgba);
   for (auto _ : state) benchmark::DoNotOptimize(picture::encode(side, side, pixels));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pixels.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(pixels.size()));
   state.SetLabel(rgba ? "RGBA" : "RGB");
 }
 BENCHMARK(BM_PictureEncode)->Args({256, 0})->Args({256, 1})->Args({1024, 0})->Args({1024, 1});
@@ -75,7 +75,8 @@ model::Character player_sized() {
       prim.positions.push_back({std::cos(a), a, std::sin(a)});
       prim.normals.push_back({std::cos(a), 0, std::sin(a)});
       prim.uvs.push_back({a, 1 - a});
-      prim.joints.push_back({static_cast<std::uint16_t>(v % 22), static_cast<std::uint16_t>((v + 1) % 22), 0, 0});
+      prim.joints.push_back(
+          {static_cast<std::uint16_t>(v % 22), static_cast<std::uint16_t>((v + 1) % 22), 0, 0});
       prim.weights.push_back({0.75f, 0.25f, 0, 0});
     }
     for (std::uint32_t t = 0; t + 2 < 800; ++t) prim.indices.insert(prim.indices.end(), {t, t + 1, t + 2});
@@ -184,7 +185,8 @@ void BM_CharactersRun(benchmark::State& state) {
     }
     characters += report->characters;
   }
-  state.counters["characters_per_s"] = benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate);
+  state.counters["characters_per_s"] =
+      benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CharactersRun)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 

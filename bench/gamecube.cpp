@@ -2,11 +2,10 @@
 // CISO and RVZ (zstd) images beside zstd alone decompressing the same groups; SHPG sheets per
 // pixel format at 1024 x 1024; a model object of 300 display lists and 50,000 vertices; and each
 // hostile shape the readers are guarded against, from 64 KiB to 1 MiB, whose fit must be linear.
-#include <zstd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <zstd.h>
 
 #include "kovo_assets/gcdisc.hpp"
 #include "kovo_assets/gsh.hpp"
@@ -36,7 +35,8 @@ const kovo_testkit::TempDir& temp() {
 
 void BM_OpenDisc5000Files(benchmark::State& state) {
   kovo_testkit::GcnWriter w;
-  for (int i = 0; i < 5000; ++i) w.file(fmt::format("Folder{:02}/File_{:04}.bin", i / 100, i), kovo_testkit::gcn_pattern(16, i));
+  for (int i = 0; i < 5000; ++i)
+    w.file(fmt::format("Folder{:02}/File_{:04}.bin", i / 100, i), kovo_testkit::gcn_pattern(16, i));
   const auto path = temp().write("files.iso", w.build().bytes);
   for (auto _ : state) {
     auto disc = gcdisc::GcDisc::open(path);
@@ -46,7 +46,8 @@ void BM_OpenDisc5000Files(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(disc->files().size());
   }
-  state.counters["files/s"] = benchmark::Counter(5000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["files/s"] =
+      benchmark::Counter(5000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OpenDisc5000Files)->Unit(benchmark::kMillisecond);
 
@@ -88,7 +89,8 @@ void BM_ReadRangeCiso(benchmark::State& state) {
   read_ranges(state, image);
 }
 void BM_ReadRangeRvzZstd(benchmark::State& state) {
-  static const Bytes image = kovo_testkit::wia(movie_disc(), {.rvz = true, .method = kovo_testkit::kZstd, .level = 3});
+  static const Bytes image =
+      kovo_testkit::wia(movie_disc(), {.rvz = true, .method = kovo_testkit::kZstd, .level = 3});
   read_ranges(state, image);
 }
 BENCHMARK(BM_ReadRangePlain);
@@ -122,12 +124,16 @@ BENCHMARK(BM_ZstdAloneSameGroups);
 void BM_GshDecode(benchmark::State& state) {
   const auto format = static_cast<std::uint8_t>(state.range(0));
   constexpr std::uint32_t SIDE = 1024;
-  Bytes pixels = kovo_testkit::gcn_pattern(format == gsh::FORMAT_RGBA8 ? SIDE * SIDE * 4 : format == gsh::FORMAT_C8 ? SIDE * SIDE : SIDE * SIDE / 2, 5);
+  Bytes pixels = kovo_testkit::gcn_pattern(format == gsh::FORMAT_RGBA8 ? SIDE * SIDE * 4
+                                           : format == gsh::FORMAT_C8  ? SIDE * SIDE
+                                                                       : SIDE * SIDE / 2,
+                                           5);
   std::vector<kovo_testkit::ShpgBlock> blocks = {kovo_testkit::shpg_picture(format, SIDE, SIDE, pixels)};
   if (format == gsh::FORMAT_C8) {
     blocks[0].distance = static_cast<std::uint32_t>(16 + pixels.size());
     std::vector<std::uint16_t> palette(256);
-    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint16_t>(0x8000 | (i * 97));
+    for (std::size_t i = 0; i < palette.size(); ++i)
+      palette[i] = static_cast<std::uint16_t>(0x8000 | (i * 97));
     blocks.push_back(kovo_testkit::shpg_palette(16, 16, palette));
   }
   const Bytes sheet = kovo_testkit::shpg_sheet({{"pic_", blocks}});
@@ -139,10 +145,14 @@ void BM_GshDecode(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(s->textures.front().rgba.data());
   }
-  state.counters["MPixel/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * SIDE * SIDE / 1e6, benchmark::Counter::kIsRate);
+  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * SIDE * SIDE / 1e6,
+                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GshDecode)->Arg(gsh::FORMAT_RGBA8)->Arg(gsh::FORMAT_C8)->Arg(gsh::FORMAT_CMPR)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GshDecode)
+    ->Arg(gsh::FORMAT_RGBA8)
+    ->Arg(gsh::FORMAT_C8)
+    ->Arg(gsh::FORMAT_CMPR)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- model objects ----
 
@@ -169,15 +179,20 @@ Bytes model_object(std::uint32_t lists, std::uint32_t vertices) {
   m.stream_table("Coordinates", c);
   m.stream_table("Normals", n);
   m.stream_table("UV", u);
-  const auto rows = m.put(kovo_testkit::gx_rows(std::vector<kovo_testkit::GxRow>(8, {{{1, 0.5f}, {2, 0.5f}}})));
+  const auto rows =
+      m.put(kovo_testkit::gx_rows(std::vector<kovo_testkit::GxRow>(8, {{{1, 0.5f}, {2, 0.5f}}})));
   for (std::uint32_t l = 0; l < lists; ++l) {
     kovo_testkit::GxPrimitive strip{0x98, {}};
     for (std::uint32_t i = 0; i < vertices; ++i) {
       const auto k = static_cast<std::uint16_t>(i);
       strip.vertices.push_back({static_cast<std::uint8_t>(3 * (i % 8)), k, k, k});
     }
-    const std::uint32_t list = m.put(kovo_testkit::gx_list({strip}, {vertices < 256 ? std::uint8_t{1} : std::uint8_t{2}, 1, 1}));
-    m.v3_batch({.display_list = list, .coordinates = arrays[l], .texture = "__QWML::TAR:::SHAPENAME=skin", .rows = rows,
+    const std::uint32_t list =
+        m.put(kovo_testkit::gx_list({strip}, {vertices < 256 ? std::uint8_t{1} : std::uint8_t{2}, 1, 1}));
+    m.v3_batch({.display_list = list,
+                .coordinates = arrays[l],
+                .texture = "__QWML::TAR:::SHAPENAME=skin",
+                .rows = rows,
                 .row_count = 8});
   }
   return m.build().bytes;
@@ -259,8 +274,10 @@ Bytes overlapping_lists(std::size_t bytes) {
   m.stream_table("Normals", {{0, 4, 24, normals}});
   m.stream_table("UV", {{0, 4, 16, uvs}});
   const kovo_testkit::GxPrimitive triangle{0x90, {{0, 0, 0, 0}, {0, 1, 1, 1}, {0, 2, 2, 2}}};
-  const std::uint32_t list = m.put(kovo_testkit::gx_list(std::vector<kovo_testkit::GxPrimitive>(primitives, triangle)));
-  for (std::uint32_t i = 0; i < primitives; ++i) m.v3_batch({.display_list = list + 18 * i, .coordinates = xyz});
+  const std::uint32_t list =
+      m.put(kovo_testkit::gx_list(std::vector<kovo_testkit::GxPrimitive>(primitives, triangle)));
+  for (std::uint32_t i = 0; i < primitives; ++i)
+    m.v3_batch({.display_list = list + 18 * i, .coordinates = xyz});
   return m.build().bytes;
 }
 // First-title records all on one position array.
@@ -316,12 +333,18 @@ void BM_HostileDecompressionBombs(benchmark::State& state) {
   for (auto _ : state) {
     auto image = gcn::Image::from_bytes(file);
     Bytes one(1);
-    for (std::uint64_t at = 2u << 20; at < image->size(); at += 2u << 20) benchmark::DoNotOptimize(image->read(at, one));
+    for (std::uint64_t at = 2u << 20; at < image->size(); at += 2u << 20)
+      benchmark::DoNotOptimize(image->read(at, one));
   }
   state.SetComplexityN(static_cast<std::int64_t>(file.size()));
 }
 
-#define HOSTILE(f) BENCHMARK(f)->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
+#define HOSTILE(f)                \
+  BENCHMARK(f)                    \
+      ->RangeMultiplier(2)        \
+      ->Range(64 << 10, 1 << 20)  \
+      ->Complexity(benchmark::oN) \
+      ->Unit(benchmark::kMillisecond)
 HOSTILE(BM_HostileDeepFolders);
 HOSTILE(BM_HostileSharedSheetData);
 HOSTILE(BM_HostileModel<overlapping_tables>);

@@ -54,14 +54,18 @@ std::vector<std::uint8_t> big_character_disc() {
       text += ", tex:" + group + "_1_base, tex:" + group + "_2_over";
       std::vector<std::uint8_t> rgba(std::size_t{SIDE} * SIDE * 4);
       for (std::size_t k = 0; k < rgba.size(); ++k) rgba[k] = static_cast<std::uint8_t>(k * 7 + i);
-      d.member(group + "_1_base.gsh", kovo_testkit::gc_sheet({{.name = "b", .width = SIDE, .height = SIDE, .rgba = rgba}}), false);
-      d.member(group + "_2_over.gsh", kovo_testkit::gc_sheet({{.name = "o", .width = SIDE, .height = SIDE, .fill = {9, 9, 9, 100}}}), false);
+      d.member(group + "_1_base.gsh",
+               kovo_testkit::gc_sheet({{.name = "b", .width = SIDE, .height = SIDE, .rgba = rgba}}), false);
+      d.member(group + "_2_over.gsh",
+               kovo_testkit::gc_sheet({{.name = "o", .width = SIDE, .height = SIDE, .fill = {9, 9, 9, 100}}}),
+               false);
     }
     d.look(static_cast<std::uint32_t>(i + 1), "slot" + std::to_string(i), name, text);
     p.looks.emplace_back(30 + i, static_cast<std::uint32_t>(i + 1));
     auto part = kovo_testkit::gc_column(name, std::min<std::size_t>(triangles, 21845), 0, 4);
     part.bones.resize(part.positions.size());
-    for (std::size_t v = 0; v < part.bones.size(); ++v) part.bones[v] = static_cast<std::uint8_t>((v / 3 + i) % 22);
+    for (std::size_t v = 0; v < part.bones.size(); ++v)
+      part.bones[v] = static_cast<std::uint8_t>((v / 3 + i) % 22);
     d.member(name + ".o", kovo_testkit::gc_part(part));
   }
   d.player(p);
@@ -144,10 +148,12 @@ void BM_RebindPerVertex(benchmark::State& state) {
       const float t = static_cast<float>(v) / static_cast<float>(VERTICES / PARTS);
       m.positions.push_back({t, 4 * t, 1 - t});
       m.normals.push_back({0, 0, 1});
-      m.joints.push_back({static_cast<std::uint16_t>(v % 22), static_cast<std::uint16_t>((v + 1) % 22), 0, 0});
+      m.joints.push_back(
+          {static_cast<std::uint16_t>(v % 22), static_cast<std::uint16_t>((v + 1) % 22), 0, 0});
       m.weights.push_back({0.75f, 0.25f, 0, 0});
     }
-    for (std::uint32_t v = 0; v + 2 < VERTICES / PARTS; v += 3) m.indices.insert(m.indices.end(), {v, v + 1, v + 2});
+    for (std::uint32_t v = 0; v + 2 < VERTICES / PARTS; v += 3)
+      m.indices.insert(m.indices.end(), {v, v + 1, v + 2});
     c.meshes.push_back(std::move(m));
   }
   for (auto _ : state) {
@@ -161,11 +167,18 @@ BENCHMARK(BM_RebindPerVertex)->Unit(benchmark::kMillisecond);
 void BM_RosterOf1000(benchmark::State& state) {
   kovo_testkit::V3DiscBuilder d;
   for (int i = 0; i < 1000; ++i) {
-    d.player({.id = static_cast<std::int16_t>(i), .last = "Kt_PLAYER_" + std::to_string(i % 300), .first = "Kt_FIRST",
-              .kind = static_cast<std::int16_t>(i % 6), .team = static_cast<std::int16_t>(i % 30), .looks = {{30, 1}}});
+    d.player({.id = static_cast<std::int16_t>(i),
+              .last = "Kt_PLAYER_" + std::to_string(i % 300),
+              .first = "Kt_FIRST",
+              .kind = static_cast<std::int16_t>(i % 6),
+              .team = static_cast<std::int16_t>(i % 30),
+              .looks = {{30, 1}}});
   }
   for (int t = 0; t < 30; ++t) {
-    d.team({.id = static_cast<std::int16_t>(t), .key = "KtTEAM_" + std::to_string(t), .city = "City", .nickname = "Name",
+    d.team({.id = static_cast<std::int16_t>(t),
+            .key = "KtTEAM_" + std::to_string(t),
+            .city = "City",
+            .nickname = "Name",
             .players = {static_cast<std::int16_t>(t), static_cast<std::int16_t>(t + 30)}});
   }
   auto image = gcn::Image::from_bytes(d.image());

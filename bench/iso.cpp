@@ -2,22 +2,22 @@
 // them against pread() of their extents, and reading a 64 MiB file through Iso::read against a
 // plain POSIX read() of the same bytes into a buffer pre-faulted as Iso::read pre-faults its own.
 // The "ratio" counters are Iso::read time over the plain call's; the goal is at most 1.05.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include "kovo_assets/iso.hpp"
 
 #include <chrono>
 #include <cstdint>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "testkit/iso_writer.hpp"
+#include "testkit/temp.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-
-#include "kovo_assets/iso.hpp"
-#include "testkit/iso_writer.hpp"
-#include "testkit/temp.hpp"
 
 namespace {
 
@@ -36,8 +36,9 @@ struct Images {
       kovo_testkit::IsoBuilder b;
       // 20 top-level folders of 24 subfolders each: 500 folders of 20 files.
       for (int folder = 0; folder < 500; ++folder) {
-        const std::string name = folder < 20 ? fmt::format("/F{:02}", folder)
-                                             : fmt::format("/F{:02}/S{:02}", (folder - 20) / 24, (folder - 20) % 24);
+        const std::string name = folder < 20
+                                     ? fmt::format("/F{:02}", folder)
+                                     : fmt::format("/F{:02}/S{:02}", (folder - 20) / 24, (folder - 20) % 24);
         for (int file = 0; file < 20; ++file) {
           b.add_file(fmt::format("{}/FILE{:04}.BIN;1", name, folder * 20 + file), std::string(64, 'x'));
         }

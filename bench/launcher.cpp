@@ -1,16 +1,17 @@
 // The launcher's frame on the offscreen window under Mesa's software GL: the ready screen with
 // its two glow meshes, 340 particle circles and about ten texts, drawn and finished. Reports the
 // time per frame.
-#include <benchmark/benchmark.h>
+#include "kovo_launcher/launcher.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "kovo_launcher/launcher.hpp"
 #include "kovo_launcher/settings.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -56,8 +57,8 @@ void BM_LauncherFrame(benchmark::State& state) {
     (*window)->frame(launcher);
     (*window)->finish();
   }
-  state.counters["time_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_frame"] = benchmark::Counter(
+      static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LauncherFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

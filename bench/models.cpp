@@ -37,7 +37,8 @@ void BM_ParsePlayerModel(benchmark::State& state) {
 BENCHMARK(BM_ParsePlayerModel)->Unit(benchmark::kMicrosecond);
 
 void BM_ParsePlayerSkeleton(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = kovo_testkit::skeleton_object(kovo_testkit::player_skeleton()).bytes;
+  const std::vector<std::uint8_t> bytes =
+      kovo_testkit::skeleton_object(kovo_testkit::player_skeleton()).bytes;
   for (auto _ : state) {
     auto skeleton = qwml::parse_skeleton(bytes);
     if (!skeleton) {

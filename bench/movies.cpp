@@ -3,9 +3,9 @@
 // the whole-stream SCHl decode in samples per second. The stream is made once by libavcodec's
 // MPEG-2 encoder from a moving synthetic picture: about 6 Mbit/s, 60 pictures, GOP 15 with two B
 // pictures. BM_DecodeSideBySide decodes it with both in each iteration and reports the ratio.
-#include <ctime>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ namespace {
 constexpr int kWidth = 720, kHeight = 480, kFrames = 60;
 
 struct Encoded {
-  std::vector<std::uint8_t> stream;            // the elementary stream, whole
+  std::vector<std::uint8_t> stream;                // the elementary stream, whole
   std::vector<std::vector<std::uint8_t>> packets;  // the same bytes as the encoder gave them
 };
 
@@ -46,7 +46,8 @@ void draw(AVFrame* f, int t) {
   for (int p = 1; p < 3; ++p) {
     for (int y = 0; y < kHeight / 2; ++y) {
       std::uint8_t* row = f->data[p] + static_cast<std::ptrdiff_t>(y) * f->linesize[p];
-      for (int x = 0; x < kWidth / 2; ++x) row[x] = static_cast<std::uint8_t>(128 + ((x * p + y + t * 2) % 64) - 32);
+      for (int x = 0; x < kWidth / 2; ++x)
+        row[x] = static_cast<std::uint8_t>(128 + ((x * p + y + t * 2) % 64) - 32);
     }
   }
 }

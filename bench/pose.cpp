@@ -1,8 +1,9 @@
 // Sampling a 22-bone pose from a clip between two frames, per call: the client and every
 // rollback re-simulation pay it several times per player per tick.
+#include "kovo_sim/body/pose.hpp"
+
 #include <cstdint>
 
-#include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 
 #include <benchmark/benchmark.h>
@@ -12,9 +13,9 @@ namespace {
 using namespace kovo_sim::body::pose;
 
 void per_call(benchmark::State& state, std::size_t calls_per_iteration) {
-  state.counters["per_call"] = benchmark::Counter(static_cast<double>(calls_per_iteration),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_call"] =
+      benchmark::Counter(static_cast<double>(calls_per_iteration),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Frames that fall between two key frames of the ten-frame clip, stepping like a running gait.

@@ -165,7 +165,8 @@ void CheckShared308(benchmark::State& state) {
   const Roster r;
   const auto shared = r.shared();
   const roster_rules::Tables tables{std::span<const db::Player>(r.disc), r.disc_teams,
-                                    std::span<const db::Player>(r.disc), roster_rules::Limits::from_players(r.disc)};
+                                    std::span<const db::Player>(r.disc),
+                                    roster_rules::Limits::from_players(r.disc)};
   for (auto _ : state) {
     auto problems = roster_rules::check_shared(shared, tables);
     benchmark::DoNotOptimize(problems);

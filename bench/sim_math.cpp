@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_sim/body/angle.hpp"
 #include "base/console_math.hpp"
 #include "base/math.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/rng.hpp"
 
 #include <benchmark/benchmark.h>
@@ -15,9 +15,9 @@ namespace {
 
 // Reports the time of one call ("per_call", in seconds: 8.4n is 8.4 ns) beside the loop's time.
 void per_call(benchmark::State& state, std::size_t calls_per_iteration) {
-  state.counters["per_call"] = benchmark::Counter(static_cast<double>(calls_per_iteration),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_call"] =
+      benchmark::Counter(static_cast<double>(calls_per_iteration),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_RngMillionDraws(benchmark::State& state) {

@@ -1,18 +1,18 @@
 // How long building a match world takes: the six players moved in, every per-player list and the
 // box score allocated, and the 46 (48) draws of the visiting-order shuffle.
-#include <benchmark/benchmark.h>
-
 #include <vector>
 
 #include "kovo_sim/world/world.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
 std::vector<kovo_sim::body::player::Player> six_players() {
   std::vector<kovo_sim::body::player::Player> ps;
   for (int i = 0; i < 6; ++i) {
-    ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) * 3.0f - 8.0f, 0.0f},
-                    0.0f);
+    ps.emplace_back(static_cast<std::size_t>(i / 3),
+                    std::array<float, 2>{static_cast<float>(i) * 3.0f - 8.0f, 0.0f}, 0.0f);
   }
   return ps;
 }

@@ -1,18 +1,18 @@
 // What netplay pays per call for a six-player world: writing its snapshot, reading one back and
 // the checksum (a full write plus the hash), which peers compare every tick.
-#include <benchmark/benchmark.h>
-
 #include <vector>
 
 #include "kovo_sim/world/world.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
 kovo_sim::World six_player_world() {
   std::vector<kovo_sim::body::player::Player> ps;
   for (int i = 0; i < 6; ++i) {
-    ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) * 3.0f - 8.0f, 0.0f},
-                    0.0f);
+    ps.emplace_back(static_cast<std::size_t>(i / 3),
+                    std::array<float, 2>{static_cast<float>(i) * 3.0f - 8.0f, 0.0f}, 0.0f);
   }
   kovo_sim::rules::Rules rules;
   rules.target = 21;

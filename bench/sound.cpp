@@ -10,12 +10,12 @@
 #include <optional>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
 #include "kovo_audio/adpcm.hpp"
 #include "kovo_audio/aems/engine.hpp"
 #include "kovo_audio/schl.hpp"
 #include "testkit/sound_writer.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -67,7 +67,8 @@ const std::vector<std::uint8_t>& vag_data() {
     std::vector<std::uint8_t> out;
     std::uint32_t seed = 9;
     while (out.size() < (1u << 20)) {
-      const auto f = kovo_testkit::vag_frame(static_cast<std::uint8_t>(out.size() / 16 % 5), 8, 0, codes(seed));
+      const auto f =
+          kovo_testkit::vag_frame(static_cast<std::uint8_t>(out.size() / 16 % 5), 8, 0, codes(seed));
       out.insert(out.end(), f.begin(), f.end());
     }
     return out;
@@ -149,10 +150,12 @@ kovo_testkit::AbkFile busy_program() {
   std::vector<AbkNode> nodes;
   for (std::uint16_t run = 0; run < 5; ++run) {
     const std::uint16_t i = static_cast<std::uint16_t>(8 * run);
-    nodes.push_back(AbkNode{i, 20, 1, {{{std::uint16_t(i + 1), 0}, {std::uint16_t(i + 1), 1}, {std::uint16_t(i + 2), 0}}}, {40}});
+    nodes.push_back(AbkNode{
+        i, 20, 1, {{{std::uint16_t(i + 1), 0}, {std::uint16_t(i + 1), 1}, {std::uint16_t(i + 2), 0}}}, {40}});
     nodes.push_back(AbkNode{i + 1u, 21, 2, {{{std::uint16_t(i + 2), 2}, {std::uint16_t(i + 3), 1}}}, {0}});
     nodes.push_back(AbkNode{i + 2u, 31, 3, {{{std::uint16_t(i + 3), 0}}}});
-    nodes.push_back(AbkNode{i + 3u, 11, 3, {{{std::uint16_t(i + 4), 0}, {std::uint16_t(i + 6), 0}}}, {3, 100000}});
+    nodes.push_back(
+        AbkNode{i + 3u, 11, 3, {{{std::uint16_t(i + 4), 0}, {std::uint16_t(i + 6), 0}}}, {3, 100000}});
     nodes.push_back(AbkNode{i + 4u, 19, 2, {{{std::uint16_t(i + 5), 0}}}, {50}});
     nodes.push_back(AbkNode{i + 5u, 8, 1, {{{std::uint16_t(i + 7), 0}}}, {0, 9, 0, 1}});
     nodes.push_back(AbkNode{i + 6u, 17, 1, {{{std::uint16_t(i + 7), 1}}}, {0, 0x00000005, 100}});

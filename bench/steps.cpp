@@ -2,16 +2,17 @@
 // world tick), a tick that executes steps, a trick's length, and building the default step tables
 // from the shipped text; held-move replays from tick 0 (the channel, move-step and lob code replay
 // every scripted player's move from its start every tick).
-#include <benchmark/benchmark.h>
+#include "kovo_net/disc/steps.hpp"
 
 #include <memory>
 
-#include "kovo_net/disc/steps.hpp"
 #include "kovo_net/tests/step_names.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/trick.hpp"
 #include "kovo_sim/tests/step_fixture.hpp"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -90,7 +91,8 @@ void BM_BuildDefaultTables(benchmark::State& state) {
   const auto records = step_names::records();
   for (auto _ : state) {
     auto authored = kovo_net::disc::steps::load(kovo_net::disc::steps::shipped_text(), records);
-    benchmark::DoNotOptimize(std::make_shared<const kovo_sim::body::steps::StepTables>(std::move(authored->contents)));
+    benchmark::DoNotOptimize(
+        std::make_shared<const kovo_sim::body::steps::StepTables>(std::move(authored->contents)));
   }
 }
 BENCHMARK(BM_BuildDefaultTables)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,10 @@
 // The story save on a full story: ten created ballers, ten careers with six brackets each, 32
 // users and every score table full. The client writes it after each match and reads it at start.
-#include <benchmark/benchmark.h>
+#include "kovo_sim/career/story.hpp"
 
 #include <string>
 
-#include "kovo_sim/career/story.hpp"
+#include <benchmark/benchmark.h>
 
 namespace {
 

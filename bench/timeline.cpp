@@ -2,12 +2,12 @@
 // keys and the four screen layers, as the presentation asks for them once per frame. A scene of
 // the console's size: 300 frames, 3 cameras with 12 shots and 96 keys, 8 effects with 64 keys,
 // 6 actors with 72 keys. Reports the time per query and frames per second.
+#include "kovo_assets/timeline.hpp"
+
 #include <cstdint>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include "kovo_assets/timeline.hpp"
 
 namespace {
 
@@ -31,8 +31,8 @@ const Timeline& scene() {
       r.push_back({Kind::Camera, shot * 24, 0, c});
       std::size_t from = root;
       for (std::uint32_t k = 0; k < 8; ++k) {
-        r.push_back(key(shot * 24 + 3 * (k + 1), static_cast<float>(k) * 1.5F, from, static_cast<std::uint8_t>(k % 8),
-                        static_cast<std::uint8_t>(k % 3)));
+        r.push_back(key(shot * 24 + 3 * (k + 1), static_cast<float>(k) * 1.5F, from,
+                        static_cast<std::uint8_t>(k % 8), static_cast<std::uint8_t>(k % 3)));
         from = k % 2 == 0 ? r.size() - 1 : root;
       }
     }
@@ -43,7 +43,8 @@ const Timeline& scene() {
       const std::size_t root = r.size();
       r.push_back({Kind::Effect, e * 36, 0, fx});
       for (std::uint32_t k = 0; k < 8; ++k) {
-        r.push_back(key(e * 36 + 4 * (k + 1), static_cast<float>(k * 30), root, static_cast<std::uint8_t>(6 + k % 4), 1));
+        r.push_back(key(e * 36 + 4 * (k + 1), static_cast<float>(k * 30), root,
+                        static_cast<std::uint8_t>(6 + k % 4), 1));
       }
     }
     for (std::uint32_t a = 0; a < 6; ++a) {
@@ -66,7 +67,8 @@ void BM_StagedCameraPerFrame(benchmark::State& state) {
   const Timeline& t = scene();
   std::uint32_t frame = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(t.camera(static_cast<float>(frame), false, static_cast<std::uint8_t>(frame % 3)));
+    benchmark::DoNotOptimize(
+        t.camera(static_cast<float>(frame), false, static_cast<std::uint8_t>(frame % 3)));
     frame = (frame + 1) % t.frames;
   }
   state.SetItemsProcessed(state.iterations());

@@ -39,7 +39,9 @@ namespace engine {
 class App;
 
 template <class P>
-concept Plugin = requires(P p, App& app) { p.build(app); };
+concept Plugin = requires(P p, App& app) {
+  p.build(app);
+};
 
 class App {
  public:

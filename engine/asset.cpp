@@ -30,7 +30,8 @@ tl::expected<std::vector<std::uint8_t>, std::string> AssetServer::read(std::stri
   }
   std::filesystem::path full = root_ / std::filesystem::path(std::string(path));
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) return tl::unexpected("asset not found: " + std::string(path));
+  if (!std::filesystem::is_regular_file(full, ec))
+    return tl::unexpected("asset not found: " + std::string(path));
   std::ifstream in(full, std::ios::binary);
   if (!in) return tl::unexpected("cannot open " + full.string());
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -38,8 +39,6 @@ tl::expected<std::vector<std::uint8_t>, std::string> AssetServer::read(std::stri
   return bytes;
 }
 
-std::string AssetServer::lower(std::string_view s) {
-  return kovo_base::ascii_lower(s);
-}
+std::string AssetServer::lower(std::string_view s) { return kovo_base::ascii_lower(s); }
 
 }  // namespace engine

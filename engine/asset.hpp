@@ -31,9 +31,9 @@
 #include <utility>
 #include <vector>
 
-#include <tl/expected.hpp>
-
 #include "engine/ecs.hpp"
+
+#include <tl/expected.hpp>
 
 namespace engine {
 
@@ -206,7 +206,8 @@ class Assets {
 // ---------------------------------------------------------------------------------------------
 // A loader turns bytes into a value or an error text. `path` is what was asked for.
 template <class T>
-using Loader = std::function<tl::expected<T, std::string>(std::span<const std::uint8_t> bytes, std::string_view path)>;
+using Loader =
+    std::function<tl::expected<T, std::string>(std::span<const std::uint8_t> bytes, std::string_view path)>;
 
 // A text compiled into the program.
 struct EmbeddedFile {

@@ -346,8 +346,8 @@ class World {
   // is dead or lacks the component. `insert` on a dead entity panics.
   template <class C>
   C& insert(Entity e, C component) {
-    if (!alive(e)) throw kovo_base::Panic(std::string("insert on a dead entity: ") +
-                                          std::string(detail::type_name<C>()));
+    if (!alive(e))
+      throw kovo_base::Panic(std::string("insert on a dead entity: ") + std::string(detail::type_name<C>()));
     return storage<C>().insert(e, slots_[e.index].serial, std::move(component), tick_);
   }
   template <class C>

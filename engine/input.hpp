@@ -23,12 +23,12 @@
 #include <string_view>
 #include <vector>
 
-#include <glm/vec2.hpp>
-
 #include "engine/ecs.hpp"
 #include "engine/schedule.hpp"
 #include "engine/system.hpp"
 #include "engine/time.hpp"
+
+#include <glm/vec2.hpp>
 
 namespace engine {
 
@@ -95,18 +95,109 @@ class ButtonInput {
 // -- Keyboard ---------------------------------------------------------------------------------
 enum class KeyCode : std::uint16_t {
   Unidentified,
-  KeyA, KeyB, KeyC, KeyD, KeyE, KeyF, KeyG, KeyH, KeyI, KeyJ, KeyK, KeyL, KeyM,
-  KeyN, KeyO, KeyP, KeyQ, KeyR, KeyS, KeyT, KeyU, KeyV, KeyW, KeyX, KeyY, KeyZ,
-  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-  Enter, Escape, Backspace, Tab, Space, Minus, Equal, BracketLeft, BracketRight, Backslash,
-  Semicolon, Quote, Backquote, Comma, Period, Slash, CapsLock,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  PrintScreen, ScrollLock, Pause, Insert, Home, PageUp, Delete, End, PageDown,
-  ArrowRight, ArrowLeft, ArrowDown, ArrowUp,
-  NumLock, NumpadDivide, NumpadMultiply, NumpadSubtract, NumpadAdd, NumpadEnter,
-  Numpad0, Numpad1, Numpad2, Numpad3, Numpad4, Numpad5, Numpad6, Numpad7, Numpad8, Numpad9,
+  KeyA,
+  KeyB,
+  KeyC,
+  KeyD,
+  KeyE,
+  KeyF,
+  KeyG,
+  KeyH,
+  KeyI,
+  KeyJ,
+  KeyK,
+  KeyL,
+  KeyM,
+  KeyN,
+  KeyO,
+  KeyP,
+  KeyQ,
+  KeyR,
+  KeyS,
+  KeyT,
+  KeyU,
+  KeyV,
+  KeyW,
+  KeyX,
+  KeyY,
+  KeyZ,
+  Digit0,
+  Digit1,
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+  Enter,
+  Escape,
+  Backspace,
+  Tab,
+  Space,
+  Minus,
+  Equal,
+  BracketLeft,
+  BracketRight,
+  Backslash,
+  Semicolon,
+  Quote,
+  Backquote,
+  Comma,
+  Period,
+  Slash,
+  CapsLock,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  PrintScreen,
+  ScrollLock,
+  Pause,
+  Insert,
+  Home,
+  PageUp,
+  Delete,
+  End,
+  PageDown,
+  ArrowRight,
+  ArrowLeft,
+  ArrowDown,
+  ArrowUp,
+  NumLock,
+  NumpadDivide,
+  NumpadMultiply,
+  NumpadSubtract,
+  NumpadAdd,
+  NumpadEnter,
+  Numpad0,
+  Numpad1,
+  Numpad2,
+  Numpad3,
+  Numpad4,
+  Numpad5,
+  Numpad6,
+  Numpad7,
+  Numpad8,
+  Numpad9,
   NumpadDecimal,
-  ControlLeft, ShiftLeft, AltLeft, SuperLeft, ControlRight, ShiftRight, AltRight, SuperRight,
+  ControlLeft,
+  ShiftLeft,
+  AltLeft,
+  SuperLeft,
+  ControlRight,
+  ShiftRight,
+  AltRight,
+  SuperRight,
 };
 // The code's name as written above ("KeyA", "ArrowUp"); "Unidentified" for unknown values.
 std::string_view key_code_name(KeyCode code);
@@ -114,9 +205,38 @@ std::string_view key_code_name(KeyCode code);
 std::optional<KeyCode> key_code_from_name(std::string_view name);
 
 enum class NamedKey : std::uint8_t {
-  Enter, Escape, Space, Backspace, Tab, Delete, Insert, Home, End, PageUp, PageDown,
-  ArrowUp, ArrowDown, ArrowLeft, ArrowRight, Shift, Control, Alt, Super, CapsLock,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Enter,
+  Escape,
+  Space,
+  Backspace,
+  Tab,
+  Delete,
+  Insert,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  ArrowUp,
+  ArrowDown,
+  ArrowLeft,
+  ArrowRight,
+  Shift,
+  Control,
+  Alt,
+  Super,
+  CapsLock,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
 };
 
 // What a key means under the keyboard layout: the text it types, a named key, or neither.
@@ -145,12 +265,23 @@ struct KeyboardInput {
 
 // -- Gamepads ---------------------------------------------------------------------------------
 enum class GamepadButton : std::uint8_t {
-  South, East, North, West,           // face buttons by position (South is the bottom one)
-  LeftShoulder, RightShoulder,         // L1, R1
-  LeftTrigger, RightTrigger,           // L2, R2
-  Select, Start, Mode,
-  LeftThumb, RightThumb,               // stick clicks, L3 and R3
-  DPadUp, DPadDown, DPadLeft, DPadRight,
+  South,
+  East,
+  North,
+  West,  // face buttons by position (South is the bottom one)
+  LeftShoulder,
+  RightShoulder,  // L1, R1
+  LeftTrigger,
+  RightTrigger,  // L2, R2
+  Select,
+  Start,
+  Mode,
+  LeftThumb,
+  RightThumb,  // stick clicks, L3 and R3
+  DPadUp,
+  DPadDown,
+  DPadLeft,
+  DPadRight,
 };
 
 struct Gamepad {

@@ -115,7 +115,8 @@ class MessageCursor {
 template <class T>
 class MessageReader {
  public:
-  MessageReader(const Messages<T>& messages, MessageCursor<T>& cursor) : messages_(&messages), cursor_(&cursor) {}
+  MessageReader(const Messages<T>& messages, MessageCursor<T>& cursor)
+      : messages_(&messages), cursor_(&cursor) {}
   MessageRange<T> read() { return cursor_->read(*messages_); }
   std::size_t len() const { return cursor_->pending(*messages_); }
   bool is_empty() const { return len() == 0; }

@@ -305,7 +305,9 @@ class Query {
     }
   }
 
-  Tuple fetch(Entity e, const Positions& pos) { return fetch_all(e, pos, std::index_sequence_for<Terms...>{}); }
+  Tuple fetch(Entity e, const Positions& pos) {
+    return fetch_all(e, pos, std::index_sequence_for<Terms...>{});
+  }
   template <std::size_t... I>
   Tuple fetch_all(Entity e, const Positions& pos, std::index_sequence<I...>) {
     return std::tuple_cat(fetch_term<I>(e, pos)...);

@@ -41,7 +41,16 @@ namespace engine {
 
 // -- Schedule names ---------------------------------------------------------------------------
 struct ScheduleLabel {
-  enum class Kind : std::uint8_t { Startup, PreUpdate, FixedUpdate, Update, PostUpdate, OnEnter, OnExit, Last };
+  enum class Kind : std::uint8_t {
+    Startup,
+    PreUpdate,
+    FixedUpdate,
+    Update,
+    PostUpdate,
+    OnEnter,
+    OnExit,
+    Last
+  };
   Kind kind = Kind::Update;
   std::size_t state_type = 0;  // OnEnter / OnExit only: the state type
   std::int64_t value = 0;      // and the state value
@@ -57,11 +66,13 @@ inline constexpr ScheduleLabel Last{ScheduleLabel::Kind::Last};
 
 template <class S>
 ScheduleLabel OnEnter(S value) {
-  return ScheduleLabel{ScheduleLabel::Kind::OnEnter, detail::type_index<S>(), static_cast<std::int64_t>(value)};
+  return ScheduleLabel{ScheduleLabel::Kind::OnEnter, detail::type_index<S>(),
+                       static_cast<std::int64_t>(value)};
 }
 template <class S>
 ScheduleLabel OnExit(S value) {
-  return ScheduleLabel{ScheduleLabel::Kind::OnExit, detail::type_index<S>(), static_cast<std::int64_t>(value)};
+  return ScheduleLabel{ScheduleLabel::Kind::OnExit, detail::type_index<S>(),
+                       static_cast<std::int64_t>(value)};
 }
 
 // -- Sets and ordering labels ------------------------------------------------------------------
@@ -90,8 +101,8 @@ class Systems {
  public:
   // One system from a function or a non-generic lambda.
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, Systems>)
-  Systems(F f) {  // NOLINT: implicit, so plain functions can be passed
+  requires(!std::is_same_v<std::decay_t<F>, Systems>)
+      Systems(F f) {  // NOLINT: implicit, so plain functions can be passed
     using D = std::decay_t<F>;
     if constexpr (std::is_pointer_v<D> && std::is_function_v<std::remove_pointer_t<D>>) {
       fn_ = reinterpret_cast<const void*>(static_cast<D>(f));

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <system_error>
 
-#include <spng.h>
-
 #include "engine/log.hpp"
 #include "engine/message.hpp"
+
+#include <spng.h>
 
 namespace engine {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include <tl/expected.hpp>
-
 #include "engine/ecs.hpp"
 #include "engine/render.hpp"
+
+#include <tl/expected.hpp>
 
 namespace engine {
 
@@ -50,7 +50,8 @@ ScreenshotHandler save_to_disk(std::filesystem::path path);
 
 // Writes `image` as an 8-bit RGBA PNG, through a temporary file in the same folder renamed into
 // place, so a failed write leaves no torn file. The error text names the path.
-[[nodiscard]] tl::expected<void, std::string> write_png(const std::filesystem::path& path, const Image& image);
+[[nodiscard]] tl::expected<void, std::string> write_png(const std::filesystem::path& path,
+                                                        const Image& image);
 // Reads a PNG into RGBA8 pixels.
 [[nodiscard]] tl::expected<Image, std::string> read_png(std::span<const std::uint8_t> bytes);
 

@@ -10,9 +10,12 @@ namespace {
 
 float resolve(Val v, float parent, float scale, float automatic) {
   switch (v.unit) {
-    case Val::Unit::Px: return v.value * scale;
-    case Val::Unit::Percent: return v.value / 100.0f * parent;
-    case Val::Unit::Auto: break;
+    case Val::Unit::Px:
+      return v.value * scale;
+    case Val::Unit::Percent:
+      return v.value / 100.0f * parent;
+    case Val::Unit::Auto:
+      break;
   }
   return automatic;
 }
@@ -65,8 +68,8 @@ struct Walker {
 
 }  // namespace
 
-std::vector<UiItem> layout_ui(const World& world, glm::vec2 root_position, glm::vec2 root_size, float scale_factor,
-                              const TextMeasure& measure) {
+std::vector<UiItem> layout_ui(const World& world, glm::vec2 root_position, glm::vec2 root_size,
+                              float scale_factor, const TextMeasure& measure) {
   Walker w{world, scale_factor, measure, {}};
   for (Entity e : world.entities()) {
     if (!world.has<Node>(e)) continue;
@@ -74,7 +77,8 @@ std::vector<UiItem> layout_ui(const World& world, glm::vec2 root_position, glm::
     if (!parent.is_null() && world.has<Node>(parent)) continue;  // placed by its parent
     w.visit(e, root_position, root_size, true);
   }
-  std::stable_sort(w.items.begin(), w.items.end(), [](const UiItem& a, const UiItem& b) { return a.z < b.z; });
+  std::stable_sort(w.items.begin(), w.items.end(),
+                   [](const UiItem& a, const UiItem& b) { return a.z < b.z; });
   return std::move(w.items);
 }
 

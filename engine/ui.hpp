@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
-
 #include "engine/asset.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render.hpp"
+
+#include <glm/vec2.hpp>
 
 namespace engine {
 
@@ -68,7 +68,8 @@ struct PixelRect {
 
 struct ImageNode {
   ImageNode() = default;
-  explicit ImageNode(Handle<Image> image, Color color = Color::white()) : image(std::move(image)), color(color) {}
+  explicit ImageNode(Handle<Image> image, Color color = Color::white())
+      : image(std::move(image)), color(color) {}
 
   Handle<Image> image;
   Color color = Color::white();
@@ -99,7 +100,7 @@ using TextMeasure = std::function<glm::vec2(const TextNode& text, float scale_fa
 
 // Places every Node that has an ImageNode or a TextNode (plain Nodes place their children
 // only) and returns them in drawing order. `root_position`/`root_size` are physical pixels.
-std::vector<UiItem> layout_ui(const World& world, glm::vec2 root_position, glm::vec2 root_size, float scale_factor,
-                              const TextMeasure& measure);
+std::vector<UiItem> layout_ui(const World& world, glm::vec2 root_position, glm::vec2 root_size,
+                              float scale_factor, const TextMeasure& measure);
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 
 namespace engine {
 
-void exit_on_primary_closed(MessageReader<WindowCloseRequested> closes, Query<Entity, With<PrimaryWindow>> primary,
-                            MessageWriter<AppExit> exit) {
+void exit_on_primary_closed(MessageReader<WindowCloseRequested> closes,
+                            Query<Entity, With<PrimaryWindow>> primary, MessageWriter<AppExit> exit) {
   for (const WindowCloseRequested& c : closes.read()) {
     for (Entity e : primary) {
       if (e == c.window) exit.write(AppExit::success());

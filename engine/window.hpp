@@ -81,8 +81,8 @@ struct WindowResized {
 };
 
 // Ends the app (AppExit 0) when the primary window is asked to close.
-void exit_on_primary_closed(MessageReader<WindowCloseRequested> closes, Query<Entity, With<PrimaryWindow>> primary,
-                            MessageWriter<AppExit> exit);
+void exit_on_primary_closed(MessageReader<WindowCloseRequested> closes,
+                            Query<Entity, With<PrimaryWindow>> primary, MessageWriter<AppExit> exit);
 
 // The primary window's settings. `exit_on_close` adds `exit_on_primary_closed` to Update.
 struct WindowPlugin {

@@ -170,7 +170,7 @@ Result<NativeRotations> Bank::native_rotations(std::string_view animation) const
 }
 
 Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_view animation,
-                                                                      bool normalise) const {
+                                                                    bool normalise) const {
   using None = std::optional<Rotations>;
   KOVO_TRY(const std::optional<ChannelRef> first, channel(animation, "_r"));
   if (!first) return None{};
@@ -204,7 +204,7 @@ Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_
       // as decoding would check it, and its frames are not built, however many it declares.
       if (at.type == DELTA_Q_FAST || (at.type == DELTA_SINGLE_Q && normalise)) {
         KOVO_TRY(const BlockHeader header, at.type == DELTA_Q_FAST ? delta_q_fast_header(*this, at.offset)
-                                                                  : delta_single_q_header(*this, at.offset));
+                                                                   : delta_single_q_header(*this, at.offset));
         if (header.bones == 0) {
           if (header.frames != track.frames.size()) {
             return fail(Error::format("{}_r: channels with different lengths", animation));
@@ -217,11 +217,20 @@ Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_
 
     Result<std::optional<Decoded>> (*decoder)(const Bank&, std::uint32_t, bool) = nullptr;
     switch (at.type) {
-      case RAW_POSE: decoder = raw_pose; break;
-      case DELTA_QUAT: decoder = delta_quat; break;
-      case DELTA_Q_FAST: decoder = delta_q_fast; break;
-      case DELTA_SINGLE_Q: decoder = delta_single_q; break;
-      default: return None{};
+      case RAW_POSE:
+        decoder = raw_pose;
+        break;
+      case DELTA_QUAT:
+        decoder = delta_quat;
+        break;
+      case DELTA_Q_FAST:
+        decoder = delta_q_fast;
+        break;
+      case DELTA_SINGLE_Q:
+        decoder = delta_single_q;
+        break;
+      default:
+        return None{};
     }
     Result<std::optional<Decoded>> decoded = decoder(*this, at.offset, normalise);
     if (!decoded) return fail(std::move(decoded).error());
@@ -249,7 +258,8 @@ Result<std::optional<std::vector<Vec3>>> Bank::root_motion(std::string_view anim
   using None = std::optional<std::vector<Vec3>>;
   KOVO_TRY(const std::optional<ChannelRef> at, channel(animation, "_t"));
   if (!at || (at->type != TRANSLATION_3 && at->type != TRANSLATION_1)) return None{};
-  KOVO_TRY(std::vector<Vec3> track, delta_floats(*this, at->offset, at->type == TRANSLATION_3 ? 3 : 1, animation));
+  KOVO_TRY(std::vector<Vec3> track,
+           delta_floats(*this, at->offset, at->type == TRANSLATION_3 ? 3 : 1, animation));
   return None(std::move(track));
 }
 
@@ -310,10 +320,12 @@ Result<std::optional<Decoded>> raw_pose(const Bank& bank, std::uint32_t c, bool 
   KOVO_TRY(const std::uint32_t n, data.u32(base + 4));
   KOVO_TRY(const std::uint32_t w, data.u32(base + 8));
   KOVO_TRY(const std::uint32_t f, data.u32(base + 12));
-  if (w > 2560 || n == 0 || n > 1024 || f == 0) return fail(Error::format("implausible FnRawPoseChannel header"));
+  if (w > 2560 || n == 0 || n > 1024 || f == 0)
+    return fail(Error::format("implausible FnRawPoseChannel header"));
 
   KOVO_TRY(const bytes::Bytes signature, bytes::range(span_of(bank), base + 16, 4 * std::size_t{n}));
-  KOVO_TRY(const bytes::Bytes copy, bytes::range(span_of(bank), base + 16 + 4 * std::size_t{n}, 4 * std::size_t{n}));
+  KOVO_TRY(const bytes::Bytes copy,
+           bytes::range(span_of(bank), base + 16 + 4 * std::size_t{n}, 4 * std::size_t{n}));
   if (!std::equal(signature.begin(), signature.end(), copy.begin())) {
     return fail(Error::format("FnRawPoseChannel signatures differ"));
   }
@@ -401,13 +413,15 @@ Result<std::optional<Decoded>> delta_quat(const Bank& bank, std::uint32_t c, boo
   KOVO_TRY(const std::uint16_t n, data.u16(s));
   KOVO_TRY(const std::uint16_t b, data.u16(std::size_t{s} + 2));
   KOVO_TRY(const std::uint16_t f, data.u16(base + 8));
-  if (n == 0 || n > 1024 || n % 4 != 0 || f == 0) return fail(Error::format("implausible FnDeltaQuatChan header"));
+  if (n == 0 || n > 1024 || n % 4 != 0 || f == 0)
+    return fail(Error::format("implausible FnDeltaQuatChan header"));
   if (b != 4 && b != 8 && b != 16) return fail(Error::format("FnDeltaQuatChan delta bits {}", b));
 
   Decoded out;
   for (std::size_t k = 0; k < n / 4u; ++k) {
     KOVO_TRY(const std::uint16_t v, data.u16(base + 10 + 2 * k));
-    if (v < 4 || v - 4 > 3071 || (v - 4) % 12 != 0) return fail(Error::format("FnDeltaQuatChan rotation slot {}", v));
+    if (v < 4 || v - 4 > 3071 || (v - 4) % 12 != 0)
+      return fail(Error::format("FnDeltaQuatChan rotation slot {}", v));
     out.bones.push_back(static_cast<std::uint8_t>((v - 4) / 12));
   }
 
@@ -435,9 +449,15 @@ Result<std::optional<Decoded>> delta_quat(const Bank& bank, std::uint32_t c, boo
       for (std::size_t i = 0; i < n; ++i) {
         unsigned d = 0;
         switch (b) {
-          case 8: d = row[i]; break;
-          case 4: d = (i % 2 == 0) ? (row[i / 2] & 15u) : (row[i / 2] >> 4); break;
-          default: d = data.big_endian ? bytes::load_u16_be(row + 2 * i) : bytes::load_u16_le(row + 2 * i); break;
+          case 8:
+            d = row[i];
+            break;
+          case 4:
+            d = (i % 2 == 0) ? (row[i / 2] & 15u) : (row[i / 2] >> 4);
+            break;
+          default:
+            d = data.big_endian ? bytes::load_u16_be(row + 2 * i) : bytes::load_u16_le(row + 2 * i);
+            break;
         }
         table[i].value = (table[i].offset + table[i].scale * static_cast<float>(d)) + table[i].value;
       }
@@ -489,7 +509,8 @@ Result<BlockHeader> delta_q_fast_header(const Bank& bank, std::uint32_t c) {
   const std::size_t block_size = round_even(std::size_t{m} * (3 * per_block + 3));
   const std::size_t blocks_at = base + 18 + 16 * std::size_t{m};
   const std::size_t remainder = f & (per_block - 1);
-  const std::size_t end = blocks_at + (f >> s) * block_size + (remainder != 0 ? 3 * std::size_t{m} * (remainder + 1) : 0);
+  const std::size_t end =
+      blocks_at + (f >> s) * block_size + (remainder != 0 ? 3 * std::size_t{m} * (remainder + 1) : 0);
   return BlockHeader{f, m, s, bone_map, end};
 }
 
@@ -509,7 +530,8 @@ Result<BlockHeader> delta_single_q_header(const Bank& bank, std::uint32_t c) {
   const std::size_t block_size = round_even(std::size_t{m} * (per_block + 1));
   const std::size_t blocks_at = base + 16 + 14 * std::size_t{m};
   const std::size_t remainder = f & (per_block - 1);
-  const std::size_t end = blocks_at + (f >> s) * block_size + (remainder != 0 ? std::size_t{m} * (remainder + 1) : 0);
+  const std::size_t end =
+      blocks_at + (f >> s) * block_size + (remainder != 0 ? std::size_t{m} * (remainder + 1) : 0);
   return BlockHeader{f, m, s, bone_map, end};
 }
 
@@ -573,7 +595,8 @@ Result<std::optional<Decoded>> delta_q_fast(const Bank& bank, std::uint32_t c, b
     }
     if (normalise) {
       std::vector<Quat> unit(m);
-      for (std::size_t i = 0; i < m; ++i) unit[i] = divide(q[i], kovo_base::max_number(length(q[i]), 0.000001f));
+      for (std::size_t i = 0; i < m; ++i)
+        unit[i] = divide(q[i], kovo_base::max_number(length(q[i]), 0.000001f));
       out.frames.push_back(std::move(unit));
     } else {
       out.frames.push_back(q);
@@ -638,7 +661,8 @@ Result<std::optional<Decoded>> delta_single_q(const Bank& bank, std::uint32_t c,
         ch.pre = {-s0 * c1, c0 * s1, s0 * s1, c0 * c1};
         ch.post = {0, 0, 0, 1};
         break;
-      default: return fail(Error::format("FnDeltaSingleQ axis {}", ch.axis));
+      default:
+        return fail(Error::format("FnDeltaSingleQ axis {}", ch.axis));
     }
   }
 
@@ -688,7 +712,8 @@ Result<std::optional<Decoded>> delta_single_q(const Bank& bank, std::uint32_t c,
 //   ...            blocks of 2^s frames: a key frame of nM u16, then delta frames of nM bytes
 // ---------------------------------------------------------------------------------------------
 
-Result<std::vector<Vec3>> delta_floats(const Bank& bank, std::uint32_t c, unsigned n, std::string_view animation) {
+Result<std::vector<Vec3>> delta_floats(const Bank& bank, std::uint32_t c, unsigned n,
+                                       std::string_view animation) {
   const Data data = bank.view();
   const std::size_t base = c;
   KOVO_TRY(const std::uint32_t key_times, data.u32(base + 8));
@@ -814,7 +839,8 @@ Result<std::uint32_t> state_word(bytes::Bytes payload, bytes::Bytes descriptors)
         i += 4;
         break;
       }
-      default: return fail(Error::format("unsupported FnRawStateChan source width"));
+      default:
+        return fail(Error::format("unsupported FnRawStateChan source width"));
     }
     const std::size_t w = ((r >> 11) & 3u) + 1;
     if (w == 3) return fail(Error::format("invalid FnRawStateChan output width"));
@@ -840,7 +866,8 @@ Result<std::vector<std::uint32_t>> raw_states(const Bank& bank, std::uint32_t c)
   KOVO_TRY(const std::uint16_t k, bytes::u16_le(data, base + 6));
   KOVO_TRY(const bytes::Bytes dz, bytes::range(data, base + 8, 2));
   const std::size_t d = dz[0], z = dz[1];
-  if (f == 0 || k == 0 || d < 1 || d > 15 || z < 4) return fail(Error::format("invalid FnRawStateChan header"));
+  if (f == 0 || k == 0 || d < 1 || d > 15 || z < 4)
+    return fail(Error::format("invalid FnRawStateChan header"));
   KOVO_TRY(const bytes::Bytes descriptors, bytes::range(data, base + 10, 2 * d));
   const std::size_t keys_at = (base + 10 + 2 * d + 3) & ~std::size_t{3};
   KOVO_TRY(const bytes::Bytes keys, bytes::range(data, keys_at, std::size_t{k} * z));
@@ -851,7 +878,8 @@ Result<std::vector<std::uint32_t>> raw_states(const Bank& bank, std::uint32_t c)
   for (std::size_t key = 0; key < k; ++key) {
     const bytes::Bytes entry = keys.subspan(key * z, z);
     const float time = std::bit_cast<float>(bytes::load_u32_le(entry.data()));
-    if (!std::isfinite(time) || time < previous) return fail(Error::format("FnRawStateChan key times are not ordered"));
+    if (!std::isfinite(time) || time < previous)
+      return fail(Error::format("FnRawStateChan key times are not ordered"));
     previous = time;
     times[key] = time;
     KOVO_TRY(words[key], state_word(entry.subspan(4), descriptors));

@@ -56,7 +56,7 @@ using kovo_base::vec::Vec3;
 
 // The six banks, in the order clips are looked up.
 inline constexpr std::array<std::string_view, 6> BANK_PATHS = {
-    "/ANIM/ANIBIG.BIN", "/ANIM/ANIBGB.BIN", "/ANIM/ANIBIN.BIN",
+    "/ANIM/ANIBIG.BIN",  "/ANIM/ANIBGB.BIN", "/ANIM/ANIBIN.BIN",
     "/ANIM/ANIBOUT.BIN", "/ANIM/ANIBFE.BIN", "/ANIM/ANIFIG.BIN",
 };
 
@@ -118,7 +118,9 @@ class Bank {
   [[nodiscard]] const std::string& name() const { return name_; }
   [[nodiscard]] const std::vector<std::uint8_t>& data() const { return data_; }
   // Pointer slot location -> target, as the object's relocations give them.
-  [[nodiscard]] const std::unordered_map<std::uint32_t, std::uint32_t>& relocations() const { return relocations_; }
+  [[nodiscard]] const std::unordered_map<std::uint32_t, std::uint32_t>& relocations() const {
+    return relocations_;
+  }
   // Record name -> record offset, ordered by the names' bytes.
   [[nodiscard]] const std::map<std::string, std::uint32_t>& records() const { return records_; }
   [[nodiscard]] bool big_endian() const { return big_endian_; }
@@ -133,7 +135,8 @@ class Bank {
   [[nodiscard]] std::vector<std::string> animations() const;
   // The first channel of record animation + suffix (suffix "_r", "_t" or "_X"). NotFound
   // "animation record <key>" when the record is missing; empty when the record has no channel.
-  [[nodiscard]] Result<std::optional<ChannelRef>> channel(std::string_view animation, std::string_view suffix) const;
+  [[nodiscard]] Result<std::optional<ChannelRef>> channel(std::string_view animation,
+                                                          std::string_view suffix) const;
   // Normalised rotations (unit quaternions, for drawing).
   [[nodiscard]] Result<std::optional<Rotations>> rotations(std::string_view animation) const;
   // The decoded numbers untouched: the simulation poses players from them bit for bit. Empty
@@ -180,7 +183,8 @@ struct Decoded {
 // 12-bit key quaternions and 6-bit deltas in blocks of 2^s frames.
 [[nodiscard]] Result<std::optional<Decoded>> delta_q_fast(const Bank& bank, std::uint32_t c, bool normalise);
 // One animated Euler axis per bone (no native form).
-[[nodiscard]] Result<std::optional<Decoded>> delta_single_q(const Bank& bank, std::uint32_t c, bool normalise);
+[[nodiscard]] Result<std::optional<Decoded>> delta_single_q(const Bank& bank, std::uint32_t c,
+                                                            bool normalise);
 
 // q / |q|; "invalid animation quaternion" when |q| is not finite or below 0.000001.
 [[nodiscard]] Result<Quat> unit_quaternion(const Quat& q);
@@ -201,8 +205,8 @@ struct DeltaSingleQChannel {
 // ---------------------------------------------------------------------------------------------
 
 // The translation channel at c (`values_per_slot` 3 or 1), for the animation named in messages.
-[[nodiscard]] Result<std::vector<Vec3>> delta_floats(const Bank& bank, std::uint32_t c, unsigned values_per_slot,
-                                                     std::string_view animation);
+[[nodiscard]] Result<std::vector<Vec3>> delta_floats(const Bank& bank, std::uint32_t c,
+                                                     unsigned values_per_slot, std::string_view animation);
 // The raw state channel at c, one state word per frame.
 [[nodiscard]] Result<std::vector<std::uint32_t>> raw_states(const Bank& bank, std::uint32_t c);
 

@@ -44,7 +44,8 @@ Result<std::vector<BigEntry>> table(bytes::Bytes header, std::uint64_t archive_s
 
     // Both fields are 32-bit, so their sum cannot overflow 64 bits.
     if (std::uint64_t{offset} + size > archive_size) {
-      return fail(error::Error::format("BIG entry {} lies outside the archive", kovo_base::debug_quote(name)));
+      return fail(
+          error::Error::format("BIG entry {} lies outside the archive", kovo_base::debug_quote(name)));
     }
     entries.push_back(BigEntry{std::move(name), offset, size});
   }

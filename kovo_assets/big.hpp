@@ -67,7 +67,8 @@ class Big {
   [[nodiscard]] const std::vector<BigEntry>& entries() const { return entries_; }
 
  private:
-  Big(bytes::Bytes archive, std::vector<BigEntry> entries) : archive_(archive), entries_(std::move(entries)) {}
+  Big(bytes::Bytes archive, std::vector<BigEntry> entries)
+      : archive_(archive), entries_(std::move(entries)) {}
 
   bytes::Bytes archive_;
   std::vector<BigEntry> entries_;

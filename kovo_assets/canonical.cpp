@@ -31,7 +31,9 @@ std::optional<std::size_t> named(std::span<const qwml::Bone> bones, std::string_
   return std::nullopt;
 }
 
-character::Matrix rotation_matrix(const Quat& q) { return character::local_matrix({q, {1, 1, 1}, {0, 0, 0}}); }
+character::Matrix rotation_matrix(const Quat& q) {
+  return character::local_matrix({q, {1, 1, 1}, {0, 0, 0}});
+}
 
 // R v, column by column.
 Vec3 turn(const character::Matrix& m, const Vec3& v) {
@@ -104,7 +106,8 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
   for (std::size_t k = 0; k < bones.size(); ++k) {
     if (body_bone(bones[k].name)) counterpart[k] = named(primary, bones[k].name);
   }
-  if (matched < MATCHES_NEEDED) return fail(error::Error::format("{}: only {} of Vexo. 2's body bones", id, matched));
+  if (matched < MATCHES_NEEDED)
+    return fail(error::Error::format("{}: only {} of Vexo. 2's body bones", id, matched));
 
   // 5, 6. The root and the imported point it stands for.
   const std::size_t root = named(primary, "Root").value_or(0);
@@ -166,8 +169,9 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
     nb.rotation = b.rotation;
     nb.extra = b.extra;
     nb.scale = {1, 1, 1};
-    nb.translation =
-        earlier_parent(b, i) ? turn_back(world_matrix[*b.parent], vec::sub(placed[i], placed[*b.parent])) : placed[i];
+    nb.translation = earlier_parent(b, i)
+                         ? turn_back(world_matrix[*b.parent], vec::sub(placed[i], placed[*b.parent]))
+                         : placed[i];
     character::Matrix bind = world_matrix[i];
     bind[12] = placed[i][0];
     bind[13] = placed[i][1];
@@ -218,7 +222,8 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
   // 13. The rest of the character, and the measures.
   out.character.id = imported.id;
   out.character.name = imported.name;
-  if constexpr (std::is_rvalue_reference_v<Character&&> && !std::is_const_v<std::remove_reference_t<Character>>) {
+  if constexpr (std::is_rvalue_reference_v<Character&&> &&
+                !std::is_const_v<std::remove_reference_t<Character>>) {
     out.character.textures = std::move(imported.textures);
   } else {
     out.character.textures = imported.textures;
@@ -252,14 +257,16 @@ Skin merge(const std::array<std::uint16_t, 4>& joints, const std::array<float, 4
   kept.reserve(4);
   for (std::size_t i = 0; i < 4; ++i) {
     if (!(weights[i] > 0)) continue;
-    const auto same = std::find_if(kept.begin(), kept.end(), [&](const Pair& p) { return p.joint == joints[i]; });
+    const auto same =
+        std::find_if(kept.begin(), kept.end(), [&](const Pair& p) { return p.joint == joints[i]; });
     if (same != kept.end()) {
       same->weight += weights[i];
     } else {
       kept.push_back({joints[i], weights[i]});
     }
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const Pair& a, const Pair& b) { return a.weight > b.weight; });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const Pair& a, const Pair& b) { return a.weight > b.weight; });
   Skin out;
   for (std::size_t i = 0; i < kept.size(); ++i) {
     out.joints[i] = kept[i].joint;
@@ -284,7 +291,8 @@ std::vector<std::uint32_t> wound_by_normals(std::span<const std::array<float, 3>
   return out;
 }
 
-std::optional<Descendant> descendant(std::span<const qwml::Bone> primary, std::span<const std::array<float, 3>> rest,
+std::optional<Descendant> descendant(std::span<const qwml::Bone> primary,
+                                     std::span<const std::array<float, 3>> rest,
                                      std::span<const std::optional<std::size_t>> matches, std::size_t bone) {
   std::optional<Descendant> best;
   for (std::size_t child = bone + 1; child < primary.size(); ++child) {
@@ -294,7 +302,8 @@ std::optional<Descendant> descendant(std::span<const qwml::Bone> primary, std::s
     if (child < matches.size() && matches[child]) {
       candidate = Descendant{child, step};
     } else if (body_bone(primary[child].name)) {
-      if (const auto below = descendant(primary, rest, matches, child)) candidate = Descendant{below->bone, step + below->distance};
+      if (const auto below = descendant(primary, rest, matches, child))
+        candidate = Descendant{below->bone, step + below->distance};
     }
     if (candidate && (!best || candidate->distance < best->distance)) best = candidate;
   }

@@ -35,9 +35,9 @@ namespace kovo_assets::canonical {
 
 // The body bones that imported skeletons are matched by (ASCII case ignored, equal lengths).
 inline constexpr std::array<std::string_view, 22> BODY_BONES = {
-    "Root",        "LThigh",    "LLowLeg", "LFoot", "LToe",        "RThigh",    "RLowLeg", "RFoot",
+    "Root",        "LThigh",     "LLowLeg",  "LFoot",      "LToe",        "RThigh",    "RLowLeg", "RFoot",
     "RToe",        "LowerTorso", "MidTorso", "UpperTorso", "LCollarBone", "LUpperArm", "LLowArm", "LHand",
-    "RCollarBone", "RUpperArm", "RLowArm", "RHand", "Neck",        "Head"};
+    "RCollarBone", "RUpperArm",  "RLowArm",  "RHand",      "Neck",        "Head"};
 // How far above the soles the rebound root stands, in the primary skeleton's units.
 inline constexpr float ROOT_HEIGHT = 4.05f;
 
@@ -56,7 +56,8 @@ struct Rebound {
 
 // The character rebound onto `primary` (the primary disc's player skeleton, root first). The
 // input is not changed; the second form takes it to reuse its textures.
-[[nodiscard]] Result<Rebound> rebind(const character::Character& imported, std::span<const qwml::Bone> primary);
+[[nodiscard]] Result<Rebound> rebind(const character::Character& imported,
+                                     std::span<const qwml::Bone> primary);
 [[nodiscard]] Result<Rebound> rebind(character::Character&& imported, std::span<const qwml::Bone> primary);
 
 // One vertex's skin: its four (index, weight) pairs with weight > 0, a repeated index adding its

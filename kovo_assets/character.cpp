@@ -181,7 +181,8 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
   Matrix out{};
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
-      out[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
+      out[4 * c + r] =
+          a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
     }
   }
   return out;
@@ -215,7 +216,8 @@ void rigid_bind_pose(std::span<qwml::Bone> bones) {
   for (std::size_t k = 0; k < bones.size(); ++k) {
     qwml::Bone& bone = bones[k];
     const auto& parent = bone.parent;
-    const Matrix local = parent && *parent < bones.size() ? multiply(invert_affine(rigid[*parent]), rigid[k]) : rigid[k];
+    const Matrix local =
+        parent && *parent < bones.size() ? multiply(invert_affine(rigid[*parent]), rigid[k]) : rigid[k];
     const Local parts = decompose(local);
     bone.rotation = parts.rotation;
     bone.translation = parts.translation;

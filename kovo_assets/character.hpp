@@ -107,7 +107,8 @@ struct Character {
 // One world matrix per bone: locals[i] for the bones it covers (it may be shorter than the list,
 // often empty), each bone's own transform for the rest. A bone is placed under its parent only
 // when the parent comes before it in the list; otherwise it is a root.
-[[nodiscard]] std::vector<Matrix> pose_from_locals(std::span<const qwml::Bone> bones, std::span<const Local> locals);
+[[nodiscard]] std::vector<Matrix> pose_from_locals(std::span<const qwml::Bone> bones,
+                                                   std::span<const Local> locals);
 // The largest element difference between each bone's bind world matrix (the inverse of its
 // inverse bind matrix) and the world matrix its own transforms give; 0 for no bones.
 [[nodiscard]] float bind_mismatch(std::span<const qwml::Bone> bones);

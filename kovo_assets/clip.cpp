@@ -7,8 +7,8 @@
 
 #include "base/math.hpp"
 #include "base/num.hpp"
-#include "base/vec.hpp"
 #include "base/text.hpp"
+#include "base/vec.hpp"
 
 namespace kovo_assets::clip {
 
@@ -17,9 +17,9 @@ namespace {
 using error::Error;
 
 constexpr std::array<std::string_view, CANONICAL_BONES> kCanonicalNames = {
-    "Root",        "LThigh",    "LLowLeg", "LFoot",       "LToe",      "RThigh",  "RLowLeg", "RFoot",
+    "Root",        "LThigh",     "LLowLeg",  "LFoot",      "LToe",        "RThigh",    "RLowLeg", "RFoot",
     "RToe",        "LowerTorso", "MidTorso", "UpperTorso", "LCollarBone", "LUpperArm", "LLowArm", "LHand",
-    "RCollarBone", "RUpperArm", "RLowArm", "RHand",       "Neck",      "Head",
+    "RCollarBone", "RUpperArm",  "RLowArm",  "RHand",      "Neck",        "Head",
 };
 
 // Left legs, collar bones and arms exchange with the right ones.
@@ -105,7 +105,8 @@ Affine compose(const Affine& a, const Affine& b) {
 
 void Clip::index_bones() {
   slot_of_bone.fill(-1);
-  for (std::size_t k = 0; k < rotations.bones.size(); ++k) slot_of_bone[rotations.bones[k]] = static_cast<std::int16_t>(k);
+  for (std::size_t k = 0; k < rotations.bones.size(); ++k)
+    slot_of_bone[rotations.bones[k]] = static_cast<std::int16_t>(k);
 }
 
 std::optional<Quat> Clip::rotation(std::size_t bone, bool looped, float time) const {
@@ -137,7 +138,8 @@ std::optional<Quat> Clip::rotation(std::size_t bone, bool looped, float time) co
       for (std::size_t k = 0; k < 4; ++k) q[k] = a[k] + (flip ? -b[k] : b[k]);
       return blend_to_unit(q, q0, q1, t);
     }
-    case RotationSource::Normalized: break;
+    case RotationSource::Normalized:
+      break;
   }
 
   // Spherical interpolation along the shorter arc; nearly equal rotations blend linearly.
@@ -179,7 +181,8 @@ std::optional<Vec3> Clip::root(bool looped, bool in_place, float time) const {
 }
 
 std::uint32_t mirror_state(std::uint32_t s) {
-  constexpr std::array<std::pair<unsigned, unsigned>, 5> kPairs = {{{0, 1}, {2, 3}, {6, 9}, {7, 10}, {8, 11}}};
+  constexpr std::array<std::pair<unsigned, unsigned>, 5> kPairs = {
+      {{0, 1}, {2, 3}, {6, 9}, {7, 10}, {8, 11}}};
   std::uint32_t out = s;
   for (const auto& [a, b] : kPairs) {
     const std::uint32_t bit_a = (s >> a) & 1u, bit_b = (s >> b) & 1u;
@@ -218,30 +221,33 @@ MirrorLayout mirror_layout(std::span<const qwml::Bone> skeleton) {
     const std::string& name = skeleton[j].name;
     if (name.empty() || (name[0] != 'L' && name[0] != 'R')) continue;
     const std::string partner = (name[0] == 'L' ? "R" : "L") + name.substr(1);
-    const auto it = std::find_if(skeleton.begin(), skeleton.end(), [&](const qwml::Bone& b) { return b.name == partner; });
+    const auto it = std::find_if(skeleton.begin(), skeleton.end(),
+                                 [&](const qwml::Bone& b) { return b.name == partner; });
     if (it != skeleton.end()) layout.partners[j] = static_cast<std::size_t>(it - skeleton.begin());
   }
   return layout;
 }
 
-std::optional<Vec3> Clip::joint_position(std::span<const qwml::Bone> skeleton, std::size_t joint, bool mirrored,
-                                         bool in_place, float time) const {
+std::optional<Vec3> Clip::joint_position(std::span<const qwml::Bone> skeleton, std::size_t joint,
+                                         bool mirrored, bool in_place, float time) const {
   return sample_joint_position(skeleton, joint, mirrored, in_place, time, {0, 0, 0}, std::nullopt);
 }
 
-std::optional<Vec3> Clip::joint_position_with_body_scale(std::span<const qwml::Bone> skeleton, std::size_t joint,
-                                                         bool mirrored, bool in_place, float time,
-                                                         std::optional<Vec3> body_scale) const {
+std::optional<Vec3> Clip::joint_position_with_body_scale(std::span<const qwml::Bone> skeleton,
+                                                         std::size_t joint, bool mirrored, bool in_place,
+                                                         float time, std::optional<Vec3> body_scale) const {
   return sample_joint_position(skeleton, joint, mirrored, in_place, time, {0, 0, 0}, body_scale);
 }
 
 std::optional<Vec3> Clip::sample_joint_position(std::span<const qwml::Bone> skeleton, std::size_t joint,
-                                                bool mirrored, bool in_place, float time, const Vec3& local_offset,
+                                                bool mirrored, bool in_place, float time,
+                                                const Vec3& local_offset,
                                                 std::optional<Vec3> body_scale) const {
   if (joint >= skeleton.size()) return std::nullopt;
   const MirrorLayout layout = mirror_layout(skeleton);
   float k = 1;
-  if (body_scale && 0 < (*body_scale)[0] && (*body_scale)[0] < (*body_scale)[1]) k = (*body_scale)[1] / (*body_scale)[0];
+  if (body_scale && 0 < (*body_scale)[0] && (*body_scale)[0] < (*body_scale)[1])
+    k = (*body_scale)[1] / (*body_scale)[0];
 
   std::vector<Affine> world(joint + 1);
   for (std::size_t i = 0; i <= joint; ++i) {
@@ -283,8 +289,8 @@ std::optional<Vec3> Clip::sample_joint_position(std::span<const qwml::Bone> skel
   const Affine& m = world[joint];
   Vec3 out;
   for (std::size_t row = 0; row < 3; ++row) {
-    out[row] = m[row * 4] * local_offset[0] + m[row * 4 + 1] * local_offset[1] + m[row * 4 + 2] * local_offset[2] +
-               m[row * 4 + 3];
+    out[row] = m[row * 4] * local_offset[0] + m[row * 4 + 1] * local_offset[1] +
+               m[row * 4 + 2] * local_offset[2] + m[row * 4 + 3];
   }
   return out;
 }
@@ -318,7 +324,8 @@ namespace {
 
 // The bytes a decoded clip holds.
 std::uint64_t clip_bytes(const Clip& c) {
-  std::uint64_t n = sizeof(Clip) + c.name.size() + c.rotations.bones.size() + 4 * std::uint64_t{c.states.size()};
+  std::uint64_t n =
+      sizeof(Clip) + c.name.size() + c.rotations.bones.size() + 4 * std::uint64_t{c.states.size()};
   n += sizeof(std::vector<Quat>) * std::uint64_t{c.rotations.frames.size()};
   for (const auto& frame : c.rotations.frames) n += sizeof(Quat) * std::uint64_t{frame.size()};
   if (c.root_track) n += sizeof(Vec3) * std::uint64_t{c.root_track->size()};
@@ -361,7 +368,8 @@ Result<Clips> Clips::load_all(iso::Iso& disc) {
     }
   }
   for (const std::string& name : names) {
-    if (!table.clips_.contains(name)) return fail(Error::format("no animation named {}", kovo_base::debug_quote(name)));
+    if (!table.clips_.contains(name))
+      return fail(Error::format("no animation named {}", kovo_base::debug_quote(name)));
   }
   return table;
 }

@@ -67,7 +67,9 @@ struct Clip {
   // ---- sampling: any time is accepted, looped (wrapping) or clamped to the clip ----
   // Empty when the clip does not animate the bone (or has no frames).
   [[nodiscard]] std::optional<Quat> rotation(std::size_t bone, bool looped, float time) const;
-  [[nodiscard]] std::optional<Quat> root_rotation(bool looped, float time) const { return rotation(0, looped, time); }
+  [[nodiscard]] std::optional<Quat> root_rotation(bool looped, float time) const {
+    return rotation(0, looped, time);
+  }
   // Scaled to model units; empty without a root track. `in_place` pins x and z to the first frame's.
   [[nodiscard]] std::optional<Vec3> root(bool looped, bool in_place, float time) const;
   // The state word of `frame` (wrapping; 0 without states), with left and right bits exchanged
@@ -81,11 +83,12 @@ struct Clip {
   // `body_scale` (a, b, c) with 0 < a < b stretches the hips (z of bones 1 and 5) and the
   // shoulders (x of bones 13 and 17) by b / a.
   [[nodiscard]] std::optional<Vec3> joint_position_with_body_scale(std::span<const qwml::Bone> skeleton,
-                                                                   std::size_t joint, bool mirrored, bool in_place,
-                                                                   float time, std::optional<Vec3> body_scale) const;
-  [[nodiscard]] std::optional<Vec3> sample_joint_position(std::span<const qwml::Bone> skeleton, std::size_t joint,
-                                                          bool mirrored, bool in_place, float time,
-                                                          const Vec3& local_offset,
+                                                                   std::size_t joint, bool mirrored,
+                                                                   bool in_place, float time,
+                                                                   std::optional<Vec3> body_scale) const;
+  [[nodiscard]] std::optional<Vec3> sample_joint_position(std::span<const qwml::Bone> skeleton,
+                                                          std::size_t joint, bool mirrored, bool in_place,
+                                                          float time, const Vec3& local_offset,
                                                           std::optional<Vec3> body_scale) const;
 };
 
@@ -115,7 +118,9 @@ class Clips {
 
   // The clip of exactly that name (another reference to the shared record), null when none.
   [[nodiscard]] std::shared_ptr<const Clip> get(std::string_view name) const;
-  [[nodiscard]] const std::map<std::string, std::shared_ptr<const Clip>, std::less<>>& clips() const { return clips_; }
+  [[nodiscard]] const std::map<std::string, std::shared_ptr<const Clip>, std::less<>>& clips() const {
+    return clips_;
+  }
   [[nodiscard]] std::size_t size() const { return clips_.size(); }
 
   void insert(std::shared_ptr<const Clip> clip);

@@ -131,6 +131,8 @@ std::array<std::pair<std::string, Placement>, 2> hoop_placements(std::string_vie
   }};
 }
 
-bool hidden_group(std::string_view g) { return g.size() >= 5 && (g.ends_with("_riml") || g.ends_with("_rimr")); }
+bool hidden_group(std::string_view g) {
+  return g.size() >= 5 && (g.ends_with("_riml") || g.ends_with("_rimr"));
+}
 
 }  // namespace kovo_assets::court

@@ -43,10 +43,10 @@ struct Placement {
 };
 
 struct Court {
-  std::string id;  // upper case
+  std::string id;                   // upper case
   std::vector<qwml::Model> models;  // archive order
   std::vector<std::string> shadows;
-  std::vector<ssh::Skipped> skipped;  // of every sheet added, in order
+  std::vector<ssh::Skipped> skipped;            // of every sheet added, in order
   std::map<std::string, Placement> placements;  // only for models the court has
   std::map<std::string, ssh::Texture> textures;
   std::map<std::string, qwml::Skeleton> skeletons;

@@ -12,7 +12,9 @@ namespace kovo_assets::courtfx {
 namespace {
 
 // The text with every byte that begins no UTF-8 scalar replaced by U+FFFD.
-std::string lossy(std::string_view text) { return kovo_base::utf8_lossy(text, kovo_base::Utf8Lossy::each_byte); }
+std::string lossy(std::string_view text) {
+  return kovo_base::utf8_lossy(text, kovo_base::Utf8Lossy::each_byte);
+}
 
 // A valid UTF-8 line's words.
 std::vector<std::string> words(std::string_view line) {

@@ -84,8 +84,8 @@ std::array<std::uint8_t, 4> colour_field(std::string_view s) {
   while (s.starts_with("0x")) s.remove_prefix(2);
   const auto v = kovo_base::parse_unsigned<std::uint32_t>(s, 16);
   if (!v) return {0x80, 0x80, 0x80, 0xFF};
-  return {static_cast<std::uint8_t>(*v >> 24), static_cast<std::uint8_t>(*v >> 16), static_cast<std::uint8_t>(*v >> 8),
-          static_cast<std::uint8_t>(*v)};
+  return {static_cast<std::uint8_t>(*v >> 24), static_cast<std::uint8_t>(*v >> 16),
+          static_cast<std::uint8_t>(*v >> 8), static_cast<std::uint8_t>(*v)};
 }
 
 std::size_t kind_of(std::string_view name) {
@@ -170,16 +170,35 @@ struct Flow_ {
     }
     const std::uint32_t g = (w >> 6) & 31, bc = w & 3;
     switch (g) {
-      case 0: case 1: case 6: acc = pick(fs, ft); break;
-      case 2: case 3: acc = accumulate(pick(fs, ft)); break;
-      case 4: case 5: vf[ft] = vf[fs]; break;
-      case 7:
-        if (bc == 1) vf[ft] = vf[fs];
-        else if (bc != 3) acc = only(fs);
+      case 0:
+      case 1:
+      case 6:
+        acc = pick(fs, ft);
         break;
-      case 8: case 9: acc = (bc & 1) == 0 ? only(fs) : accumulate(pick(fs, ft)); break;
-      case 10: case 11: acc = (bc & 1) == 0 ? pick(fs, ft) : accumulate(pick(fs, ft)); break;
-      default: break;
+      case 2:
+      case 3:
+        acc = accumulate(pick(fs, ft));
+        break;
+      case 4:
+      case 5:
+        vf[ft] = vf[fs];
+        break;
+      case 7:
+        if (bc == 1)
+          vf[ft] = vf[fs];
+        else if (bc != 3)
+          acc = only(fs);
+        break;
+      case 8:
+      case 9:
+        acc = (bc & 1) == 0 ? only(fs) : accumulate(pick(fs, ft));
+        break;
+      case 10:
+      case 11:
+        acc = (bc & 1) == 0 ? pick(fs, ft) : accumulate(pick(fs, ft));
+        break;
+      default:
+        break;
     }
   }
 
@@ -262,7 +281,8 @@ std::vector<Seat> seats(std::string_view seat_table, std::string_view texture_ta
 
 Result<std::vector<Instruction>> program(bytes::Bytes file, std::size_t offset) {
   KOVO_TRY(std::uint16_t q, bytes::u16_le(file, offset));
-  const std::uint64_t end = std::min<std::uint64_t>(file.size(), std::uint64_t{offset} + 16 + 16 * std::uint64_t{q});
+  const std::uint64_t end =
+      std::min<std::uint64_t>(file.size(), std::uint64_t{offset} + 16 + 16 * std::uint64_t{q});
   std::vector<Instruction> out;
   std::uint64_t x = std::uint64_t{offset} + 8;
   while (x + 4 <= end) {
@@ -280,7 +300,8 @@ Result<std::vector<Instruction>> program(bytes::Bytes file, std::size_t offset) 
       KOVO_TRY_VOID(bytes::range(file, x + 4, 8 * std::size_t{num}));
       if (out.size() < at + num) out.resize(at + num, Instruction{0, FILLER_UPPER});
       for (std::uint32_t i = 0; i < num; ++i) {
-        out[at + i] = {bytes::load_u32_le(file.data() + x + 4 + 8 * i), bytes::load_u32_le(file.data() + x + 8 + 8 * i)};
+        out[at + i] = {bytes::load_u32_le(file.data() + x + 4 + 8 * i),
+                       bytes::load_u32_le(file.data() + x + 8 + 8 * i)};
       }
       x += 4 + 8 * std::uint64_t{num};
     } else {
@@ -290,7 +311,8 @@ Result<std::vector<Instruction>> program(bytes::Bytes file, std::size_t offset) 
   return out;
 }
 
-std::vector<Flow> data_flow(const std::vector<Instruction>& instructions, std::int32_t first, std::int32_t last) {
+std::vector<Flow> data_flow(const std::vector<Instruction>& instructions, std::int32_t first,
+                            std::int32_t last) {
   Flow_ state;
   state.first = first;
   state.last = last;
@@ -306,7 +328,8 @@ std::vector<Flow> data_flow(const std::vector<Instruction>& instructions, std::i
 // --- models --------------------------------------------------------------------------------------
 
 Result<Model> decode(bytes::Bytes f) {
-  if (f.size() < 4 || bytes::load_u32_le(f.data()) != MAGIC) return fail(error::Error::format("not a crowd model (.e3b)"));
+  if (f.size() < 4 || bytes::load_u32_le(f.data()) != MAGIC)
+    return fail(error::Error::format("not a crowd model (.e3b)"));
   KOVO_TRY(std::uint32_t header_triangles, bytes::u32_le(f, 0x04));
   KOVO_TRY(std::uint32_t v_count, bytes::u32_le(f, 0x08));
   KOVO_TRY(std::uint32_t chunks, bytes::u32_le(f, 0x10));
@@ -316,7 +339,8 @@ Result<Model> decode(bytes::Bytes f) {
   // Every vertex of a sound model is stored at least once as 12 or more bytes; a larger count is
   // damage, and is refused before the vertex list is allocated.
   if (std::uint64_t{v_count} * 12 > f.size()) {
-    return fail(error::Error::format("crowd model {}: vertex count {} too large for {} bytes", m.name, v_count, f.size()));
+    return fail(error::Error::format("crowd model {}: vertex count {} too large for {} bytes", m.name,
+                                     v_count, f.size()));
   }
   const std::size_t V = v_count;
   m.vertex_count = V;
@@ -329,8 +353,8 @@ Result<Model> decode(bytes::Bytes f) {
   std::uint64_t steps = 0;
   for (std::uint64_t k = 0; k < chunks; ++k) {
     if (steps > steps_allowed) {
-      return fail(error::Error::format("crowd model {}: chunk {} passes the work budget of {} steps", m.name, k,
-                                       steps_allowed));
+      return fail(error::Error::format("crowd model {}: chunk {} passes the work budget of {} steps", m.name,
+                                       k, steps_allowed));
     }
     const std::uint64_t rec = 0x44 + 32 * k;
     KOVO_TRY(std::uint32_t prog_at, bytes::u32_le(f, rec));
@@ -381,7 +405,8 @@ Result<Model> decode(bytes::Bytes f) {
           // A damaged file can name a vertex past the list, or one past 16 bits; such a corner is
           // left unresolved rather than pointing outside the vertices.
           const std::int64_t index = source - std::int64_t{s} + std::int64_t{b};
-          if (index < static_cast<std::int64_t>(V) && index <= 0xFFFF) sv.index = static_cast<std::uint16_t>(index);
+          if (index < static_cast<std::int64_t>(V) && index <= 0xFFFF)
+            sv.index = static_cast<std::uint16_t>(index);
         }
       }
       for (std::size_t i = 1; i + 1 < strip.size(); ++i) {
@@ -393,12 +418,12 @@ Result<Model> decode(bytes::Bytes f) {
         // Every triangle closes at a strip vertex of its own, two quadwords of a packet: more
         // than the file can hold, or than the header counts, is damage, and stops the decode.
         if (m.triangles.size() == header_triangles) {
-          return fail(error::Error::format("crowd model {}: more triangles decoded than the header's {}", m.name,
-                                           header_triangles));
+          return fail(error::Error::format("crowd model {}: more triangles decoded than the header's {}",
+                                           m.name, header_triangles));
         }
         if (32 * (std::uint64_t{m.triangles.size()} + 1) > f.size()) {
-          return fail(error::Error::format("crowd model {}: more triangles decoded than {} bytes hold", m.name,
-                                           f.size()));
+          return fail(error::Error::format("crowd model {}: more triangles decoded than {} bytes hold",
+                                           m.name, f.size()));
         }
         if (i % 2 == 1) {
           m.triangles.push_back({corner(a), corner(c), corner(e)});
@@ -422,8 +447,8 @@ Result<Model> decode(bytes::Bytes f) {
   auto take = [&](std::uint64_t k, std::uint64_t bytes) -> Result<void> {
     anim_bytes += bytes;
     if (anim_bytes <= anim_allowed) return {};
-    return fail(error::Error::format("crowd model {}: animation {} passes the {} bytes allowed for animations",
-                                     m.name, k, anim_allowed));
+    return fail(error::Error::format(
+        "crowd model {}: animation {} passes the {} bytes allowed for animations", m.name, k, anim_allowed));
   };
   const std::uint64_t anims_at = 0x44 + 32 * std::uint64_t{chunks};
   for (std::uint64_t k = 0; k < anim_count; ++k) {
@@ -449,7 +474,8 @@ Result<Model> decode(bytes::Bytes f) {
     a.base.reserve(V);
     for (std::size_t i = 0; i < V; ++i) {
       const std::uint8_t* p = base.data() + 12 * i;
-      a.base.push_back({std::bit_cast<float>(bytes::load_u32_le(p)), std::bit_cast<float>(bytes::load_u32_le(p + 4)),
+      a.base.push_back({std::bit_cast<float>(bytes::load_u32_le(p)),
+                        std::bit_cast<float>(bytes::load_u32_le(p + 4)),
                         std::bit_cast<float>(bytes::load_u32_le(p + 8))});
     }
     a.deltas.assign(f.begin() + delta_at, f.begin() + static_cast<std::ptrdiff_t>(delta_at + length));
@@ -472,7 +498,8 @@ void Animation::pose(std::size_t frame, std::vector<std::array<float, 3>>& out) 
     const std::size_t at = 3 * (f * count + i);
     std::array<float, 3> p = base[i];
     if (at + 2 < deltas.size()) {
-      for (std::size_t axis = 0; axis < 3; ++axis) p[axis] += static_cast<float>(deltas[at + axis]) * scale[axis];
+      for (std::size_t axis = 0; axis < 3; ++axis)
+        p[axis] += static_cast<float>(deltas[at + axis]) * scale[axis];
     }
     out.push_back(p);
   }

@@ -100,7 +100,8 @@ int channel(std::uint32_t colour, int index) { return static_cast<int>((colour >
 namespace detail {
 
 std::vector<std::uint32_t> characters(std::string_view text) {
-  const std::vector<char32_t> scalars = kovo_base::utf8_decode_lossy(text, kovo_base::Utf8Lossy::lead_and_continuations);
+  const std::vector<char32_t> scalars =
+      kovo_base::utf8_decode_lossy(text, kovo_base::Utf8Lossy::lead_and_continuations);
   return std::vector<std::uint32_t>(scalars.begin(), scalars.end());
 }
 
@@ -122,7 +123,8 @@ Result<Font> parse(bytes::Bytes data) {
   KOVO_TRY(std::uint8_t text_height, u8(data, 18));
   // The console never checked this. We refuse it: every rendered text is at least one line tall,
   // and a line height of billions of rows would make rendering allocate without bound.
-  if (line_height > MAX_LINE_HEIGHT) return fail(error::Error::format("font line height {} too large", line_height));
+  if (line_height > MAX_LINE_HEIGHT)
+    return fail(error::Error::format("font line height {} too large", line_height));
 
   Font font;
   font.line_height = line_height;
@@ -293,7 +295,8 @@ Rendered Font::render(std::string_view text, std::uint32_t upper, std::uint32_t 
         if (sx >= texture_width || sy >= texture_height) continue;
         const int texel = pixels[std::size_t{sy} * texture_width + sx];
         const int alpha = texel * colour[3] / 255;
-        std::uint8_t* px = &out.rgba[(static_cast<std::size_t>(dy) * out.width + static_cast<std::size_t>(dx)) * 4];
+        std::uint8_t* px =
+            &out.rgba[(static_cast<std::size_t>(dy) * out.width + static_cast<std::size_t>(dx)) * 4];
         if (alpha <= px[3]) continue;
         px[0] = static_cast<std::uint8_t>(colour[0]);
         px[1] = static_cast<std::uint8_t>(colour[1]);
@@ -384,7 +387,8 @@ Result<Layout> read_layout(bytes::Bytes member, RecordBudget& budget) {
     e.align = static_cast<std::uint8_t>(packed & 0x0F);
     out.elements.push_back(std::move(e));
   }
-  auto first_class = std::find_if(out.elements.begin(), out.elements.end(), [](const Element& e) { return e.kind == 0; });
+  auto first_class =
+      std::find_if(out.elements.begin(), out.elements.end(), [](const Element& e) { return e.kind == 0; });
   out.class_ = first_class == out.elements.end() ? -1 : first_class->id;
   return out;
 }
@@ -408,7 +412,8 @@ Result<std::vector<Layout>> layouts_in(bytes::Bytes container) {
       },
       container.size(),
       [&](std::size_t records) {
-        return error::Error::format("layout property records {} too many for {} bytes", records, container.size());
+        return error::Error::format("layout property records {} too many for {} bytes", records,
+                                    container.size());
       });
 }
 

@@ -42,9 +42,15 @@ constexpr std::array<std::uint32_t, 12> kConstructorCode = {
     0xAC8B0024,  // sw    t3, 36(a0)   (delay slot)
 };
 
-error::Error undefined_register() { return error::Error::format("ordinary gait constructor reads an undefined register"); }
-error::Error undefined_float() { return error::Error::format("ordinary gait constructor reads an undefined float"); }
-error::Error row_out_of_range() { return error::Error::format("ordinary gait animation row is out of range"); }
+error::Error undefined_register() {
+  return error::Error::format("ordinary gait constructor reads an undefined register");
+}
+error::Error undefined_float() {
+  return error::Error::format("ordinary gait constructor reads an undefined float");
+}
+error::Error row_out_of_range() {
+  return error::Error::format("ordinary gait animation row is out of range");
+}
 error::Error unsupported_at(std::uint32_t address) {
   return error::Error::format("unsupported ordinary gait constructor instruction at {:#x}", address);
 }
@@ -56,10 +62,11 @@ std::uint32_t sign_extended(std::uint32_t word) {
 // The same fields of two runs, floats compared by bit pattern.
 bool same_outside_position(const GaitRecord& a, const GaitRecord& b) {
   return a.program == b.program && a.row_a == b.row_a && a.row_b == b.row_b && a.word_a == b.word_a &&
-         a.word_b == b.word_b && a.word_c == b.word_c && std::bit_cast<std::uint32_t>(a.distance) ==
-         std::bit_cast<std::uint32_t>(b.distance) && std::bit_cast<std::uint32_t>(a.float_b) ==
-         std::bit_cast<std::uint32_t>(b.float_b) && std::bit_cast<std::uint32_t>(a.float_c) ==
-         std::bit_cast<std::uint32_t>(b.float_c) && a.word_d == b.word_d;
+         a.word_b == b.word_b && a.word_c == b.word_c &&
+         std::bit_cast<std::uint32_t>(a.distance) == std::bit_cast<std::uint32_t>(b.distance) &&
+         std::bit_cast<std::uint32_t>(a.float_b) == std::bit_cast<std::uint32_t>(b.float_b) &&
+         std::bit_cast<std::uint32_t>(a.float_c) == std::bit_cast<std::uint32_t>(b.float_c) &&
+         a.word_d == b.word_d;
 }
 
 // The record constructor's arguments at a call, checked in the order the console's registers
@@ -246,7 +253,8 @@ Result<std::vector<GaitRecord>> construct(const scripts::Executable& executable,
       address += 4;
       continue;
     }
-    if (address >= kClosingStore) return fail(error::Error::format("ordinary gait constructor lacks a delay slot"));
+    if (address >= kClosingStore)
+      return fail(error::Error::format("ordinary gait constructor lacks a delay slot"));
     KOVO_TRY(const std::uint32_t slot, executable.word(address + 4));
     KOVO_TRY_VOID(state.instruction(address + 4, slot));
     const std::uint32_t target = (word & 0x03FFFFFF) << 2;
@@ -261,7 +269,8 @@ Result<std::vector<GaitRecord>> construct(const scripts::Executable& executable,
     }
     address += 8;
   }
-  if (records.size() != kRecords) return fail(error::Error::format("ordinary gait constructor record count differs"));
+  if (records.size() != kRecords)
+    return fail(error::Error::format("ordinary gait constructor record count differs"));
   return records;
 }
 
@@ -280,14 +289,16 @@ Result<GaitData> GaitData::from_executable(bytes::Bytes executable, const std::o
 
   for (std::uint32_t i = 0; i < kConstructorCode.size(); ++i) {
     KOVO_TRY(const std::uint32_t word, exe.word(kConstructorAddress + 4 * i));
-    if (word != kConstructorCode[i]) return fail(error::Error::format("ordinary gait record constructor differs"));
+    if (word != kConstructorCode[i])
+      return fail(error::Error::format("ordinary gait record constructor differs"));
   }
 
   KOVO_TRY(std::vector<GaitRecord> nearest, construct(exe, Rounding::Nearest));
   KOVO_TRY(const std::vector<GaitRecord> toward_zero, construct(exe, Rounding::TowardZero));
   for (std::size_t i = 0; i < std::min(nearest.size(), toward_zero.size()); ++i) {
     if (!same_outside_position(nearest[i], toward_zero[i])) {
-      return fail(error::Error::format("ordinary gait division choices differ outside the recovered 60 Hz domain"));
+      return fail(
+          error::Error::format("ordinary gait division choices differ outside the recovered 60 Hz domain"));
     }
   }
   data.records = std::move(nearest);

@@ -95,16 +95,16 @@ inline constexpr std::size_t kRows = 158;
 inline constexpr std::uint32_t kAnimationRows = 1144;
 
 struct GaitData {
-  std::vector<GaitRecord> records;     // 108, in call order
-  std::vector<RowClass> row_classes;   // 144
-  std::vector<std::uint16_t> rows;     // 158
-  Digest executable_digest{};          // SHA-256 of the whole executable file
-  bool digest_checked = false;         // a supported digest was given (and matched)
+  std::vector<GaitRecord> records;    // 108, in call order
+  std::vector<RowClass> row_classes;  // 144
+  std::vector<std::uint16_t> rows;    // 158
+  Digest executable_digest{};         // SHA-256 of the whole executable file
+  bool digest_checked = false;        // a supported digest was given (and matched)
 
   // Reads the gait data from the executable's bytes. With `supported` given the file's digest
   // must equal it (checked before anything else); without it the structural checks decide.
-  [[nodiscard]] static Result<GaitData> from_executable(bytes::Bytes executable,
-                                                        const std::optional<Digest>& supported = std::nullopt);
+  [[nodiscard]] static Result<GaitData> from_executable(
+      bytes::Bytes executable, const std::optional<Digest>& supported = std::nullopt);
   // Reads "/SKPX_408.73" from the disc image and calls from_executable with the digest of the
   // setting KOVO_EXE_SHA256 (supported_digest_from_env; a malformed setting fails the read with
   // its message).
@@ -173,6 +173,7 @@ class Constructor {
 
 // One run of the constructing block with the given division choice (multiplication rounds toward
 // zero): the 108 records in call order.
-[[nodiscard]] Result<std::vector<GaitRecord>> construct(const scripts::Executable& executable, Rounding division);
+[[nodiscard]] Result<std::vector<GaitRecord>> construct(const scripts::Executable& executable,
+                                                        Rounding division);
 
 }  // namespace kovo_assets::gait

@@ -48,7 +48,8 @@ struct Added {
 // Opens the image and its character library and registers it, replacing any disc of the same
 // title, and empties the cache. The opening runs before any lock is taken: on failure (the
 // image's or the library's error) the registry and the cache are as they were.
-[[nodiscard]] Result<Added> add(const std::filesystem::path& path, const gc_character::Settings& settings = {});
+[[nodiscard]] Result<Added> add(const std::filesystem::path& path,
+                                const gc_character::Settings& settings = {});
 
 // The title an id names: the text before its first ':' is "v3gc" or "v1gc" in any letter case.
 [[nodiscard]] std::optional<gc_character::Game> game_of(std::string_view id);

@@ -103,7 +103,8 @@ std::string title(std::string_view text) {
 std::optional<std::uint64_t> dol_offset(bytes::Bytes executable, std::uint32_t address) {
   for (std::size_t i = 0; i < 18; ++i) {
     const std::size_t fields[] = {4 * i, 0x48 + 4 * i, 0x90 + 4 * i};
-    if (std::any_of(std::begin(fields), std::end(fields), [&](std::size_t at) { return at + 4 > executable.size(); })) {
+    if (std::any_of(std::begin(fields), std::end(fields),
+                    [&](std::size_t at) { return at + 4 > executable.size(); })) {
       continue;
     }
     const std::uint32_t offset = bytes::load_u32_be(executable.data() + fields[0]);
@@ -160,10 +161,12 @@ Result<V1> V1::open(gcdisc::GcDisc& disc) {
   }
   KOVO_TRY(const auto dol, disc.main_dol());
   auto kits = read_kits(dol);
-  return V1{std::move(players), std::move(team_texts), kits ? std::move(*kits) : std::vector<Kit>{}, std::move(archive)};
+  return V1{std::move(players), std::move(team_texts), kits ? std::move(*kits) : std::vector<Kit>{},
+            std::move(archive)};
 }
 
-Result<std::optional<std::vector<std::uint8_t>>> V1::entry(gcdisc::GcDisc& disc, std::string_view name) const {
+Result<std::optional<std::vector<std::uint8_t>>> V1::entry(gcdisc::GcDisc& disc,
+                                                           std::string_view name) const {
   const auto found = archive.find(kovo_base::ascii_lower(name));
   if (found == archive.end()) return std::optional<std::vector<std::uint8_t>>();
   const ArchiveEntry& e = found->second;
@@ -256,7 +259,8 @@ Result<std::vector<TeamInfo>> V1::teams(gcdisc::GcDisc& disc, std::vector<Charac
   }
   // Every read done: now the characters learn their teams' names.
   for (CharacterInfo& c : characters) {
-    if (c.team && *c.team >= 0 && *c.team < LEAGUE_TEAMS && static_cast<std::size_t>(*c.team) < teams.size()) {
+    if (c.team && *c.team >= 0 && *c.team < LEAGUE_TEAMS &&
+        static_cast<std::size_t>(*c.team) < teams.size()) {
       c.team_name = teams[static_cast<std::size_t>(*c.team)].name;
     }
   }
@@ -289,7 +293,8 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
     const Kit& body = kits[static_cast<std::size_t>(body_kit)];
     const Kit& head = kits[static_cast<std::size_t>(head_kit)];
     const auto c = static_cast<std::size_t>(clamp(body.value, 0, 3));
-    files.models = {fmt::format("body{}.o", body.first), fmt::format("head{}{}.o", head.first, HEAD_LETTERS[c]),
+    files.models = {fmt::format("body{}.o", body.first),
+                    fmt::format("head{}{}.o", head.first, HEAD_LETTERS[c]),
                     fmt::format("{}{:04}.o", SHOE_LETTERS[c], shoe)};
     files.textures = {{fmt::format("head{}.gsh", head.first), {}},
                       {fmt::format("clth{}.gsh", body.first), {}},
@@ -319,11 +324,13 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
       KOVO_TRY(const std::int32_t skin, cell(players, r, 36));
       KOVO_TRY(const std::int32_t variant, cell(players, r, 38));
       files.textures.push_back(
-          {fmt::format("{}{}.gsh", SKIN_BODIES[static_cast<std::size_t>(clamp(skin, 0, 5))], variant > 0 ? 1 : 0), {}});
+          {fmt::format("{}{}.gsh", SKIN_BODIES[static_cast<std::size_t>(clamp(skin, 0, 5))],
+                       variant > 0 ? 1 : 0),
+           {}});
     }
-    const std::string_view jersey =
-        team >= 0 && static_cast<std::size_t>(team) < team_texts.size() ? team_texts[static_cast<std::size_t>(team)]
-                                                                         : std::string_view();
+    const std::string_view jersey = team >= 0 && static_cast<std::size_t>(team) < team_texts.size()
+                                        ? team_texts[static_cast<std::size_t>(team)]
+                                        : std::string_view();
     files.textures.push_back({fmt::format("jers{}{}.gsh", jersey, away ? "a" : "h"), {}});
     files.textures.push_back({fmt::format("{:04}.gsh", std::int64_t{shoe} + 1), "shoe"});
     files.skeleton = fmt::format("{}.o", files.size);
@@ -364,7 +371,8 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
     }
     auto model = qwml_gc::parse(*bytes);
     if (!model) return fail(error::Error::format("{}: {}", file, model.error().to_string()));
-    if (model->undecoded_count > 0) notes.add(fmt::format("no decode for {} of {}'s batches", model->undecoded_count, file));
+    if (model->undecoded_count > 0)
+      notes.add(fmt::format("no decode for {} of {}'s batches", model->undecoded_count, file));
     std::optional<std::vector<std::uint16_t>> map;
     if (const auto own = qwml_gc::parse_skeleton(*bytes)) map = gc_character::bone_map(*own, out.bones);
     const std::string stem = without_object_suffix(file);

@@ -51,8 +51,8 @@ namespace kovo_assets::gc_v1 {
 
 inline constexpr std::string_view PLAYERS = "/database/xdbplyr.adf";
 inline constexpr std::string_view TEAMS = "/database/xdbteam.adf";
-inline constexpr std::string_view ARCHIVES[] = {"/xbigf002.viv", "/xbigf003.viv", "/xbigf004.viv", "/xbigf005.viv",
-                                                "/xbigf006.viv"};
+inline constexpr std::string_view ARCHIVES[] = {"/xbigf002.viv", "/xbigf003.viv", "/xbigf004.viv",
+                                                "/xbigf005.viv", "/xbigf006.viv"};
 inline constexpr std::uint32_t KIT_TABLE = 0x8025CAA8;
 inline constexpr std::size_t KIT_COUNT = 40;
 inline constexpr std::size_t KIT_RECORD = 32;
@@ -92,7 +92,8 @@ struct V1 {
   [[nodiscard]] Result<std::vector<gc_character::TeamInfo>> teams(
       gcdisc::GcDisc& disc, std::vector<gc_character::CharacterInfo>& characters) const;
   // The character of a roster entry: look 1 is the away kit, any other value home.
-  [[nodiscard]] Result<character::Character> assemble(gcdisc::GcDisc& disc, const gc_character::CharacterInfo& entry,
+  [[nodiscard]] Result<character::Character> assemble(gcdisc::GcDisc& disc,
+                                                      const gc_character::CharacterInfo& entry,
                                                       gc_character::Look look) const;
 };
 

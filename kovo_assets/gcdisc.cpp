@@ -16,7 +16,9 @@ constexpr std::size_t PATHS_PER_TABLE_BYTE = 16;
 // near this long, so no header length makes one read allocate more.
 constexpr std::uint64_t MAX_BIG_INDEX = 16u << 20;
 
-error::Error table_error(const gcn::Error& e) { return error::Error::format("GameCube file table: {}", e.message()); }
+error::Error table_error(const gcn::Error& e) {
+  return error::Error::format("GameCube file table: {}", e.message());
+}
 
 std::string title_of(const std::array<std::uint8_t, gcn::HEADER_SIZE>& header) {
   const auto begin = header.begin() + TITLE;
@@ -89,10 +91,12 @@ Result<std::vector<std::uint8_t>> GcDisc::read(std::string_view path) {
   return read_range(path, 0, s->size);
 }
 
-Result<std::vector<std::uint8_t>> GcDisc::read_range(std::string_view path, std::uint64_t offset, std::uint64_t length) {
+Result<std::vector<std::uint8_t>> GcDisc::read_range(std::string_view path, std::uint64_t offset,
+                                                     std::uint64_t length) {
   const auto s = stat(path);
   if (!s) return fail(error::Error::not_found(std::string(path)));
-  if (offset > s->size || length > s->size - offset) return fail(error::Error::format("read past the end of {}", path));
+  if (offset > s->size || length > s->size - offset)
+    return fail(error::Error::format("read past the end of {}", path));
   auto bytes = disc_.read_file(s->node, offset, length);
   if (!bytes) return fail(error::Error::io(bytes.error().message()));
   return std::move(*bytes);
@@ -108,7 +112,8 @@ Result<std::vector<big::BigEntry>> GcDisc::big_index(std::string_view path) {
   const auto s = stat(path);
   if (!s) return fail(error::Error::not_found(std::string(path)));
   KOVO_TRY(std::vector<std::uint8_t> head, read_range(path, 0, std::min<std::uint64_t>(s->size, 16)));
-  if (head.size() < 16) return fail(error::Error::format("read of {} bytes at {:#x} past end ({:#x})", 4, 0xc, head.size()));
+  if (head.size() < 16)
+    return fail(error::Error::format("read of {} bytes at {:#x} past end ({:#x})", 4, 0xc, head.size()));
   const std::uint32_t header_length = bytes::load_u32_be(head.data() + 12);
   KOVO_TRY(std::vector<std::uint8_t> index,
            read_range(path, 0, std::min<std::uint64_t>({s->size, header_length, MAX_BIG_INDEX})));

@@ -56,7 +56,8 @@ Result<std::vector<Block>> chain(bytes::Bytes bytes, std::size_t first) {
   for (;;) {
     KOVO_TRY(auto header, bytes::range(bytes, start, BLOCK_HEADER));
     blocks.push_back(Block{header[0], start});
-    const std::uint32_t distance = (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
+    const std::uint32_t distance =
+        (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
     if (distance == 0 || blocks.size() == MAX_BLOCKS) return blocks;
     if (start > std::numeric_limits<std::size_t>::max() - distance) {
       return fail(error::Error::format("SHPG block chain overflows"));
@@ -205,11 +206,13 @@ Result<Sheet> parse(bytes::Bytes bytes) {
       return fail(error::Error::format("SHPG image {} is {}x{}", name, width, height));
     }
     // A view of the rest of the sheet: pictures never copy their pixel data.
-    const bytes::Bytes pixels = first + BLOCK_HEADER < bytes.size() ? bytes.subspan(first + BLOCK_HEADER) : bytes::Bytes{};
+    const bytes::Bytes pixels =
+        first + BLOCK_HEADER < bytes.size() ? bytes.subspan(first + BLOCK_HEADER) : bytes::Bytes{};
 
     std::optional<ssh::Palette> colours;
     if (format == FORMAT_C8) {
-      const auto pal = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.type == BLOCK_PALETTE; });
+      const auto pal =
+          std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.type == BLOCK_PALETTE; });
       if (pal == blocks.end()) return fail(error::Error::format("SHPG image {} has no palette", name));
       KOVO_TRY(colours, palette(bytes, pal->start));
     } else if (format != FORMAT_RGBA8 && format != FORMAT_CMPR) {

@@ -83,9 +83,11 @@ struct Sheet {
 //   c8     8 x 4 tiles of 32 index bytes; an index past the palette paints opaque magenta
 //   cmpr   8 x 8 tiles of four 8-byte 4 x 4 sub-blocks (top left, top right, bottom left,
 //          bottom right): two RGB565 end colours, then a byte of 2-bit indices per row
-[[nodiscard]] Result<std::vector<std::uint8_t>> rgba8(bytes::Bytes pixels, std::uint32_t width, std::uint32_t height);
-[[nodiscard]] Result<std::vector<std::uint8_t>> c8(bytes::Bytes pixels, std::uint32_t width, std::uint32_t height,
-                                                   const ssh::Palette& palette);
-[[nodiscard]] Result<std::vector<std::uint8_t>> cmpr(bytes::Bytes pixels, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] Result<std::vector<std::uint8_t>> rgba8(bytes::Bytes pixels, std::uint32_t width,
+                                                      std::uint32_t height);
+[[nodiscard]] Result<std::vector<std::uint8_t>> c8(bytes::Bytes pixels, std::uint32_t width,
+                                                   std::uint32_t height, const ssh::Palette& palette);
+[[nodiscard]] Result<std::vector<std::uint8_t>> cmpr(bytes::Bytes pixels, std::uint32_t width,
+                                                     std::uint32_t height);
 
 }  // namespace kovo_assets::gsh

@@ -1,20 +1,19 @@
 #include "kovo_assets/hires.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
-
-#include <spng.h>
+#include <unistd.h>
 #include <xxhash.h>
 
 #include "base/text.hpp"
+
+#include <spng.h>
 
 namespace kovo_assets::hires {
 
@@ -24,13 +23,20 @@ namespace {
 // far; the pack works with whatever rows the table holds.
 constexpr std::string_view BUILTIN =
     "# key\tuse\tps2 file\tentry\timage\tname\tsize\tps2 rgba xxh64\tgc file\tentry\timage\tscore\n"
-    "128x256_10d1e6d6f99358c3_6\timage\t/fe/xafebg.bin\t78\t0\t0000\t128x256\td4d98eaf72992d0c\t/fe/xafebg.bin\t78\t0\t0.000\n"
-    "128x256_7649f3499671adac_6\tstrip\t/fe/xafeload.bin\t3\t0\t-\t128x256\t0000000000000000\t/fe/xafeload.bin\t3\t0\t0.000\n"
-    "128x256_5394b8fb66138d20_6\tstrip\t/fe/xafeload.bin\t3\t1\t-\t128x256\t0000000000000000\t/fe/xafeload.bin\t3\t1\t0.000\n"
-    "64x256_c1c54a59cd0fd8ba_6\tstrip\t/fe/xafeload.bin\t3\t2\t-\t64x256\t0000000000000000\t/fe/xafeload.bin\t3\t2\t0.000\n"
-    "128x128_64384e3f2466ddb2_fda93acbf19847b7_9\timage\t/fe/xaports.bin\t0\t0\t0000\t128x128\t09bd9878c9340642\t/fe/xaports.bin\t0\t0\t0.000\n"
-    "256x128_20c7e1768cedcff7_14\timage\t/xf/xf000002\t3\t0\tjers\t256x128\t4cb9b662375356f1\t/xf/xf000002\t3\t0\t0.002\n"
-    "512x256_145c9c677ee41135_6\timage\t/xldscrn.bin\t-\t0\t0000\t512x256\t0a5443675da546c8\t/xldscrn.bin\t-\t0\t0.000\n";
+    "128x256_10d1e6d6f99358c3_6\timage\t/fe/xafebg.bin\t78\t0\t0000\t128x256\td4d98eaf72992d0c\t/fe/"
+    "xafebg.bin\t78\t0\t0.000\n"
+    "128x256_7649f3499671adac_6\tstrip\t/fe/xafeload.bin\t3\t0\t-\t128x256\t0000000000000000\t/fe/"
+    "xafeload.bin\t3\t0\t0.000\n"
+    "128x256_5394b8fb66138d20_6\tstrip\t/fe/xafeload.bin\t3\t1\t-\t128x256\t0000000000000000\t/fe/"
+    "xafeload.bin\t3\t1\t0.000\n"
+    "64x256_c1c54a59cd0fd8ba_6\tstrip\t/fe/xafeload.bin\t3\t2\t-\t64x256\t0000000000000000\t/fe/"
+    "xafeload.bin\t3\t2\t0.000\n"
+    "128x128_64384e3f2466ddb2_fda93acbf19847b7_9\timage\t/fe/"
+    "xaports.bin\t0\t0\t0000\t128x128\t09bd9878c9340642\t/fe/xaports.bin\t0\t0\t0.000\n"
+    "256x128_20c7e1768cedcff7_14\timage\t/xf/xf000002\t3\t0\tjers\t256x128\t4cb9b662375356f1\t/xf/"
+    "xf000002\t3\t0\t0.002\n"
+    "512x256_145c9c677ee41135_6\timage\t/xldscrn.bin\t-\t0\t0000\t512x256\t0a5443675da546c8\t/"
+    "xldscrn.bin\t-\t0\t0.000\n";
 
 constexpr std::string_view LOADING_SCREENS = "/fe/xafeload.bin";
 
@@ -110,7 +116,9 @@ std::optional<Row> parse_row(std::string_view line) {
   return row;
 }
 
-std::string lossy(std::string_view text) { return kovo_base::utf8_lossy(text, kovo_base::Utf8Lossy::each_byte); }
+std::string lossy(std::string_view text) {
+  return kovo_base::utf8_lossy(text, kovo_base::Utf8Lossy::each_byte);
+}
 
 bool png_extension(const std::filesystem::path& p) {
   const std::string ext = p.extension().string();
@@ -164,8 +172,10 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
   const Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return fail(error::Error::io(fmt::format("{}: cannot open", path.string())));
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return fail(error::Error::io(fmt::format("{}: cannot open", path.string())));
-  if (!S_ISREG(st.st_mode)) return fail(error::Error::io(fmt::format("{}: not a regular file", path.string())));
+  if (::fstat(file.fd, &st) != 0)
+    return fail(error::Error::io(fmt::format("{}: cannot open", path.string())));
+  if (!S_ISREG(st.st_mode))
+    return fail(error::Error::io(fmt::format("{}: not a regular file", path.string())));
   if (static_cast<std::uint64_t>(st.st_size) > FILE_LIMIT) {
     return fail(error::Error::format("{}: too large", path.string()));
   }
@@ -264,7 +274,9 @@ Result<ssh::Texture> read_png(const std::filesystem::path& path) {
   return t;
 }
 
-std::uint64_t rgba_hash(const ssh::Texture& texture) { return XXH64(texture.rgba.data(), texture.rgba.size(), 0); }
+std::uint64_t rgba_hash(const ssh::Texture& texture) {
+  return XXH64(texture.rgba.data(), texture.rgba.size(), 0);
+}
 
 std::array<float, 1024> thumb(const ssh::Texture& t) {
   std::array<float, 1024> out{};
@@ -282,7 +294,8 @@ std::array<float, 1024> thumb(const ssh::Texture& t) {
   }
   for (std::size_t cell = 0; cell < 256; ++cell) {
     for (std::size_t c = 0; c < 4; ++c) {
-      const double mean = counts[cell] == 0 ? 0.0 : static_cast<double>(sums[cell][c]) / static_cast<double>(counts[cell]);
+      const double mean =
+          counts[cell] == 0 ? 0.0 : static_cast<double>(sums[cell][c]) / static_cast<double>(counts[cell]);
       out[4 * cell + c] = static_cast<float>(mean / 255.0);
     }
   }

@@ -82,7 +82,8 @@ struct Row {
 // Adds every PNG below `folder` whose name is a key to `files`, in sorted depth-first order; the
 // first file of a key wins. A folder link that leads back to a folder already walked is not
 // followed again. A folder that cannot be listed is an Io error.
-[[nodiscard]] Result<void> walk(const std::filesystem::path& folder, std::map<Key, std::filesystem::path>& files);
+[[nodiscard]] Result<void> walk(const std::filesystem::path& folder,
+                                std::map<Key, std::filesystem::path>& files);
 
 // A PNG file as RGBA: palettes and transparency expanded, samples to 8 bits, at most 64 MiB of
 // decoded pixels. Only a regular file (or a link to one) is read, its size checked before any
@@ -106,7 +107,7 @@ inline constexpr std::size_t FILE_LIMIT = 3 * DECODE_LIMIT;
 class Pack {
  public:
   using ImageKey = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>;  // width, height, hash
-  using StripKey = std::pair<std::string, std::optional<std::size_t>>;        // ps2 file, entry
+  using StripKey = std::pair<std::string, std::optional<std::size_t>>;       // ps2 file, entry
   // Takes each warning line as it arises, on the thread that met it: the program's logger (or
   // standard error). It must be safe to call from any thread; it is never called under a lock.
   using Warn = std::function<void(std::string_view line)>;

@@ -1,17 +1,16 @@
 #include "kovo_assets/iso.hpp"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <span>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 #include "base/text.hpp"
@@ -26,7 +25,9 @@ constexpr std::size_t ROOT_RECORD = 156;
 constexpr std::size_t RECORD_MIN = 33;
 constexpr int MAX_DEPTH = 17;
 
-error::Error end_of_image() { return error::Error::io("failed to fill whole buffer", std::make_error_code(std::errc::io_error)); }
+error::Error end_of_image() {
+  return error::Error::io("failed to fill whole buffer", std::make_error_code(std::errc::io_error));
+}
 
 error::Error last_os_error() { return std::error_code(errno, std::generic_category()); }
 
@@ -223,7 +224,8 @@ struct Walk {
   // directory once, and even sixteen levels of the longest names cost its entries at most about
   // 110 times their records' bytes.
   [[nodiscard]] bool outgrown() const {
-    return walked > WALK_FACTOR * stored + GROWTH_ALLOWANCE || entry_bytes > ENTRY_FACTOR * stored + GROWTH_ALLOWANCE;
+    return walked > WALK_FACTOR * stored + GROWTH_ALLOWANCE ||
+           entry_bytes > ENTRY_FACTOR * stored + GROWTH_ALLOWANCE;
   }
 };
 
@@ -297,7 +299,8 @@ Result<Iso> Iso::open(ImageReader reader) {
   }
   const std::uint8_t* root = pvd.data() + ROOT_RECORD;
   std::map<std::string, IsoFile> files;
-  KOVO_TRY_VOID(detail::walk(reader, bytes::load_u32_le(root + 2), bytes::load_u32_le(root + 10), "", 0, files));
+  KOVO_TRY_VOID(
+      detail::walk(reader, bytes::load_u32_le(root + 2), bytes::load_u32_le(root + 10), "", 0, files));
   return Iso(std::move(reader), std::move(files));
 }
 
@@ -316,7 +319,8 @@ Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {
   return read_at(reader_, std::uint64_t{file->sector} * SECTOR_SIZE, file->size);
 }
 
-Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::uint64_t start, std::uint64_t length) {
+Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::uint64_t start,
+                                                  std::uint64_t length) {
   const auto file = stat(path);
   if (!file) return fail(error::Error::not_found(std::string(path)));
   if (!fits(start, length, file->size)) {

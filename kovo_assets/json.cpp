@@ -341,23 +341,42 @@ class Parser {
       const char e = peek();
       bump();
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           KOVO_TRY(std::uint32_t cp, hex4());
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(error_at(escape_at, "lone surrogate in a \\u escape"));
+          if (cp >= 0xDC00 && cp <= 0xDFFF)
+            return fail(error_at(escape_at, "lone surrogate in a \\u escape"));
           if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (text_.substr(i_, 2) != "\\u") return fail(error_at(escape_at, "lone surrogate in a \\u escape"));
+            if (text_.substr(i_, 2) != "\\u")
+              return fail(error_at(escape_at, "lone surrogate in a \\u escape"));
             bump();
             bump();
             KOVO_TRY(std::uint32_t low, hex4());
-            if (low < 0xDC00 || low > 0xDFFF) return fail(error_at(escape_at, "lone surrogate in a \\u escape"));
+            if (low < 0xDC00 || low > 0xDFFF)
+              return fail(error_at(escape_at, "lone surrogate in a \\u escape"));
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
           kovo_base::append_utf8(out, cp);
@@ -430,13 +449,27 @@ void dump_string(std::string& out, std::string_view s) {
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += fmt::format("\\u{:04x}", c);
@@ -450,10 +483,18 @@ void dump_string(std::string& out, std::string_view s) {
 
 void dump_to(std::string& out, const Value& v) {
   switch (v.kind()) {
-    case Kind::Null: out += "null"; break;
-    case Kind::Bool: out += v.boolean() ? "true" : "false"; break;
-    case Kind::Number: out += number_text(v.number()); break;
-    case Kind::String: dump_string(out, v.string()); break;
+    case Kind::Null:
+      out += "null";
+      break;
+    case Kind::Bool:
+      out += v.boolean() ? "true" : "false";
+      break;
+    case Kind::Number:
+      out += number_text(v.number());
+      break;
+    case Kind::String:
+      dump_string(out, v.string());
+      break;
     case Kind::Array: {
       out += '[';
       bool first = true;
@@ -487,9 +528,12 @@ Result<Value> read(std::string_view text) { return Parser(text).document(); }
 
 std::string number_text(const Number& n) {
   switch (n.form) {
-    case Number::Form::Unsigned: return fmt::format("{}", n.unsigned_value);
-    case Number::Form::Negative: return fmt::format("{}", n.negative_value);
-    case Number::Form::Fraction: break;
+    case Number::Form::Unsigned:
+      return fmt::format("{}", n.unsigned_value);
+    case Number::Form::Negative:
+      return fmt::format("{}", n.negative_value);
+    case Number::Form::Fraction:
+      break;
   }
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, n.fraction_value);
@@ -515,18 +559,24 @@ std::string dump(const Value& value) {
 
 nlohmann::ordered_json to_document(const Value& v) {
   switch (v.kind()) {
-    case Kind::Null: return nullptr;
-    case Kind::Bool: return v.boolean();
+    case Kind::Null:
+      return nullptr;
+    case Kind::Bool:
+      return v.boolean();
     case Kind::Number: {
       const Number& n = v.number();
       switch (n.form) {
-        case Number::Form::Unsigned: return n.unsigned_value;
-        case Number::Form::Negative: return n.negative_value;
-        case Number::Form::Fraction: return n.fraction_value;
+        case Number::Form::Unsigned:
+          return n.unsigned_value;
+        case Number::Form::Negative:
+          return n.negative_value;
+        case Number::Form::Fraction:
+          return n.fraction_value;
       }
       return nullptr;
     }
-    case Kind::String: return v.string();
+    case Kind::String:
+      return v.string();
     case Kind::Array: {
       nlohmann::ordered_json out = nlohmann::ordered_json::array();
       for (const Value& item : v.array()) out.push_back(to_document(item));

@@ -39,7 +39,9 @@ struct TextBudget {
   std::uint64_t total;
   std::uint64_t left;
 
-  [[nodiscard]] error::Error spent() const { return error::Error::format("LOCL strings decode past {} bytes", total); }
+  [[nodiscard]] error::Error spent() const {
+    return error::Error::format("LOCL strings decode past {} bytes", total);
+  }
   [[nodiscard]] Result<void> take(std::uint64_t bytes) {
     if (bytes > left) return fail(spent());
     left -= bytes;
@@ -51,7 +53,8 @@ struct TextBudget {
 Result<std::string> locl_string(bytes::Bytes member, std::uint64_t start, TextBudget& budget) {
   std::vector<std::uint16_t> units;
   for (std::uint64_t at = start;; at += 2) {
-    if (at > member.size() || member.size() - at < 2) return fail(error::Error::format("unterminated LOCL string"));
+    if (at > member.size() || member.size() - at < 2)
+      return fail(error::Error::format("unterminated LOCL string"));
     const std::uint16_t unit = bytes::load_u16_le(member.data() + at);
     if (unit == 0) break;
     // Every unit becomes at least one byte of text: stop scanning a string the budget cannot hold.
@@ -82,7 +85,8 @@ Result<std::vector<std::string>> locl_lines(bytes::Bytes member, TextBudget& bud
 }  // namespace
 
 std::string C0fbEntry::debug() const {
-  return fmt::format("C0fbEntry {{ name: {}, offset: {}, size: {} }}", kovo_base::debug_quote(name), offset, size);
+  return fmt::format("C0fbEntry {{ name: {}, offset: {}, size: {} }}", kovo_base::debug_quote(name), offset,
+                     size);
 }
 
 Result<std::vector<C0fbEntry>> c0fb(bytes::Bytes container) {
@@ -109,7 +113,8 @@ Result<std::vector<C0fbEntry>> c0fb(bytes::Bytes container) {
     pos = static_cast<std::size_t>(nul - container.begin()) + 1;
 
     if (std::uint64_t{offset} + size > container.size()) {
-      return fail(error::Error::format("c0 fb file {} lies outside the archive", kovo_base::debug_quote(name)));
+      return fail(
+          error::Error::format("c0 fb file {} lies outside the archive", kovo_base::debug_quote(name)));
     }
     entries.push_back(C0fbEntry{std::move(name), offset, size});
   }

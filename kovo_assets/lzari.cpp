@@ -110,7 +110,8 @@ std::uint32_t Decoder::scaled_value(std::uint32_t total) const {
 }
 
 Result<void> Decoder::check_interval() const {
-  if (!(low_ <= value_ && value_ < high_)) return fail(error::Error::format("invalid MAX arithmetic interval"));
+  if (!(low_ <= value_ && value_ < high_))
+    return fail(error::Error::format("invalid MAX arithmetic interval"));
   return {};
 }
 

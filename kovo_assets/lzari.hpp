@@ -21,7 +21,8 @@ namespace kovo_assets::lzari {
 
 // Exactly `length` bytes unpacked from `input`; input left over is ignored. Length 0 gives an
 // empty vector without reading anything. No partial output on failure.
-[[nodiscard]] Result<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> input, std::size_t length);
+[[nodiscard]] Result<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> input,
+                                                       std::size_t length);
 
 inline constexpr std::size_t kRing = 4096;
 inline constexpr std::size_t kLookAhead = 60;

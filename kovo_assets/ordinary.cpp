@@ -44,35 +44,40 @@ struct IdleCode {
   std::uint32_t own, r, s, c, l, d, m, w, f, x, y, z, t, p;
 };
 constexpr IdleCode kIdleCode[5] = {
-    {0, 0x178CA8, 0x178CB0, 0x178CAC, 0x178CB4, 0x178CC4, 0x178CC8, 0x178CCC, 23, 0x178CD4, 0x178CDC, 0x178CE0, 3, 9},
-    {0x178D00, 0x178CEC, 0x178CF4, 0x178CF0, 0x178CF8, 0x178D0C, 0x178D18, 0x178D1C, 1, 0x178D20, 0x178D28, 0x178D30, 7,
-     3},
-    {0x178D54, 0x178D38, 0x178D3C, 0x178D44, 0x178D4C, 0x178D60, 0x178D6C, 0x178D70, 1, 0x178D74, 0x178D7C, 0x178D84, 8,
-     7},
-    {0, 0x178D8C, 0x178D90, 0x178D98, 0x178DA0, 0x178DB0, 0x178DB8, 0x178DBC, 23, 0x178DC0, 0x178DC8, 0x178DD0, 8, 7},
-    {0, 0x178DD8, 0x178DDC, 0x178DE4, 0x178DEC, 0x178DF4, 0x178DF8, 0x178DFC, 23, 0x178E00, 0x178E08, 0x178E10, 6, 5},
+    {0, 0x178CA8, 0x178CB0, 0x178CAC, 0x178CB4, 0x178CC4, 0x178CC8, 0x178CCC, 23, 0x178CD4, 0x178CDC,
+     0x178CE0, 3, 9},
+    {0x178D00, 0x178CEC, 0x178CF4, 0x178CF0, 0x178CF8, 0x178D0C, 0x178D18, 0x178D1C, 1, 0x178D20, 0x178D28,
+     0x178D30, 7, 3},
+    {0x178D54, 0x178D38, 0x178D3C, 0x178D44, 0x178D4C, 0x178D60, 0x178D6C, 0x178D70, 1, 0x178D74, 0x178D7C,
+     0x178D84, 8, 7},
+    {0, 0x178D8C, 0x178D90, 0x178D98, 0x178DA0, 0x178DB0, 0x178DB8, 0x178DBC, 23, 0x178DC0, 0x178DC8,
+     0x178DD0, 8, 7},
+    {0, 0x178DD8, 0x178DDC, 0x178DE4, 0x178DEC, 0x178DF4, 0x178DF8, 0x178DFC, 23, 0x178E00, 0x178E08,
+     0x178E10, 6, 5},
 };
 
 error::Error differs_at(std::uint32_t address) {
   return error::Error::format("ordinary idle initializer differs at {:#x}", address);
 }
 
-Result<IdleRecord> idle_record(const scripts::Executable& exe, std::uint32_t base, std::uint32_t k, float shared_rate) {
+Result<IdleRecord> idle_record(const scripts::Executable& exe, std::uint32_t base, std::uint32_t k,
+                               float shared_rate) {
   const IdleCode& code = kIdleCode[k];
   KOVO_TRY(const std::uint32_t producer, exe.word(code.r));
-  if ((producer & 0xFFE00000) != 0x24000000) return fail(error::Error::format("ordinary idle row producer differs"));
+  if ((producer & 0xFFE00000) != 0x24000000)
+    return fail(error::Error::format("ordinary idle row producer differs"));
   const std::uint32_t row = producer & 0xFFFF;
   if (row >= gait::kAnimationRows) return fail(error::Error::format("ordinary idle row is out of range"));
 
   const Pinned words[] = {
-      {code.s, 0xAFA00000 | (producer & 0x1F0000)},  // sw rt, 0(sp)
-      {code.c, 0x0C0C3E94},                          // jal 0x30FA50
-      {code.l, 0xC4400028},                          // lwc1 f0, 0x28(v0): the frame rate
-      {code.d, 0x46160003},                          // div.s f0, f0, f22
-      {code.m, 0x46000002 | (code.f << 16)},         // mul.s f0, f0, f<f>
-      {code.w, 0xE7A00004},                          // swc1 f0, 4(sp)
-      {code.x, (code.t << 16) | 0x6BA00007},         // ldl t, 7(sp)
-      {code.x + 4, (code.t << 16) | 0x6FA00000},     // ldr t, 0(sp)
+      {code.s, 0xAFA00000 | (producer & 0x1F0000)},            // sw rt, 0(sp)
+      {code.c, 0x0C0C3E94},                                    // jal 0x30FA50
+      {code.l, 0xC4400028},                                    // lwc1 f0, 0x28(v0): the frame rate
+      {code.d, 0x46160003},                                    // div.s f0, f0, f22
+      {code.m, 0x46000002 | (code.f << 16)},                   // mul.s f0, f0, f<f>
+      {code.w, 0xE7A00004},                                    // swc1 f0, 4(sp)
+      {code.x, (code.t << 16) | 0x6BA00007},                   // ldl t, 7(sp)
+      {code.x + 4, (code.t << 16) | 0x6FA00000},               // ldr t, 0(sp)
       {code.y, (code.t << 16) | (code.p << 21) | 0xB0000007},  // sdl t, 7(p)
       {code.z, (code.t << 16) | (code.p << 21) | 0xB4000000},  // sdr t, 0(p)
   };
@@ -83,7 +88,8 @@ Result<IdleRecord> idle_record(const scripts::Executable& exe, std::uint32_t bas
   if (code.own != 0) {
     KOVO_TRY(rate, float_literal(exe, code.own, code.f));
   }
-  if (std::isnan(rate)) return fail(error::Error::format("ordinary idle rate requires an unproved rounding choice"));
+  if (std::isnan(rate))
+    return fail(error::Error::format("ordinary idle rate requires an unproved rounding choice"));
   return IdleRecord{base + 8 * k, code.s, code.w, static_cast<std::uint16_t>(row), rate};
 }
 
@@ -115,12 +121,15 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
 
   // The idle records.
   KOVO_TRY(const float frame_rate, float_literal(exe, kFrameRateLiteral, 22));
-  if (frame_rate != 60.0F) return fail(error::Error::format("ordinary idle requires the recovered 60 Hz time base"));
+  if (frame_rate != 60.0F)
+    return fail(error::Error::format("ordinary idle requires the recovered 60 Hz time base"));
   KOVO_TRY(const float shared_rate, float_literal(exe, kSharedRateLiteral, 23));
   KOVO_TRY(const std::uint32_t high, exe.word(kTableBaseHigh));
-  if ((high & 0xFFFF0000) != 0x3C020000) return fail(error::Error::format("ordinary idle table base producer differs"));
+  if ((high & 0xFFFF0000) != 0x3C020000)
+    return fail(error::Error::format("ordinary idle table base producer differs"));
   KOVO_TRY(const std::uint32_t low, exe.word(kTableBaseLow));
-  if ((low & 0xFFFF0000) != 0x24490000) return fail(error::Error::format("ordinary idle table base offset differs"));
+  if ((low & 0xFFFF0000) != 0x24490000)
+    return fail(error::Error::format("ordinary idle table base offset differs"));
   const std::uint32_t hhhh = high & 0xFFFF;
   const std::uint32_t llll = low & 0xFFFF;
   const std::uint32_t base =
@@ -145,7 +154,8 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
   }
   for (const IdleRecord& r : out.idle) rows.insert(r.row);
 
-  KOVO_TRY(const scripts::Registry registry, scripts::read_registry(exe, scripts::RegistryOrder::AddressFirst));
+  KOVO_TRY(const scripts::Registry registry,
+           scripts::read_registry(exe, scripts::RegistryOrder::AddressFirst));
   std::set<std::uint32_t> pending;
   for (const Entry& e : out.entries) {
     if (!registry.contains(e.address)) {
@@ -164,15 +174,18 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
     if (decoded.contains(a)) continue;
 
     auto above = registry.upper_bound(a);
-    if (above == registry.begin()) return fail(error::Error::format("ordinary branch precedes the source registry"));
+    if (above == registry.begin())
+      return fail(error::Error::format("ordinary branch precedes the source registry"));
     const std::uint32_t s = std::prev(above)->first;
     const auto boundary = registry.upper_bound(s);
-    if (boundary == registry.end()) return fail(error::Error::format("ordinary body has no next registry boundary"));
+    if (boundary == registry.end())
+      return fail(error::Error::format("ordinary body has no next registry boundary"));
     const std::uint32_t e = boundary->first;
 
     KOVO_TRY(const scripts::Instruction ins, scripts::decode(exe, {}, a));
     if (!budget.spend(ins, a)) {
-      return fail(error::Error::format("ordinary programs decode more than {} instruction bytes", budget.limit()));
+      return fail(
+          error::Error::format("ordinary programs decode more than {} instruction bytes", budget.limit()));
     }
     if (ins.next > e) return fail(error::Error::format("ordinary operand crosses a source body boundary"));
     const auto after = decoded.upper_bound(a);
@@ -185,7 +198,8 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
     if (ins.opcode == 0x83 || ins.opcode == 0x84 || ins.opcode == 0x85 || ins.opcode == 0x87) {
       Callback cb;
       KOVO_TRY(cb.marker, exe.word(a + 1));
-      if (cb.marker > kLargestMarker) return fail(error::Error::format("ordinary callback table address overflow"));
+      if (cb.marker > kLargestMarker)
+        return fail(error::Error::format("ordinary callback table address overflow"));
       for (std::uint32_t i = 0; i < 3; ++i) {
         KOVO_TRY(cb.words[i], exe.word(a + 5 + 4 * i));
       }
@@ -204,7 +218,8 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
     if (ins.falls_through) pending.insert(ins.next);  // also when next is e: on into the next body
     touched.insert(s);
     decoded.emplace(a, std::move(out_ins));
-    if (decoded.size() > kInstructionLimit) return fail(error::Error::format("ordinary static instruction limit"));
+    if (decoded.size() > kInstructionLimit)
+      return fail(error::Error::format("ordinary static instruction limit"));
   }
 
   // Bodies are copied whole. Registered bodies lie one after another, so in an executable whose
@@ -215,7 +230,8 @@ Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executab
     const std::uint32_t e = boundary->first;
     KOVO_TRY(const bytes::Bytes body, exe.range(s, e - s));
     copied += body.size();
-    if (copied > executable.size()) return fail(error::Error::format("ordinary bodies hold more bytes than the executable"));
+    if (copied > executable.size())
+      return fail(error::Error::format("ordinary bodies hold more bytes than the executable"));
     out.bodies.push_back({registry.at(s), std::vector<std::uint8_t>(body.begin(), body.end()), s, e});
   }
   out.instructions.reserve(decoded.size());
@@ -229,7 +245,8 @@ Result<OrdinaryPrograms> OrdinaryPrograms::read(iso::Iso& image) {
   return read(image, supported);
 }
 
-Result<OrdinaryPrograms> OrdinaryPrograms::read(iso::Iso& image, const std::optional<gait::Digest>& supported) {
+Result<OrdinaryPrograms> OrdinaryPrograms::read(iso::Iso& image,
+                                                const std::optional<gait::Digest>& supported) {
   KOVO_TRY(const std::vector<std::uint8_t> bytes, image.read("/SKPX_408.73"));
   return from_executable(bytes, supported);
 }

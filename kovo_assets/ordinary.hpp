@@ -76,7 +76,7 @@ struct Callback {
 struct Instruction {
   std::vector<std::uint32_t> targets;  // branch targets
   std::uint32_t address = 0;
-  std::uint32_t next = 0;              // address after the operands
+  std::uint32_t next = 0;  // address after the operands
   bool falls_through = true;
   std::uint8_t opcode = 0;
   std::optional<Callback> callback;
@@ -93,20 +93,21 @@ struct IdleRecord {
 };
 
 struct OrdinaryPrograms {
-  std::vector<Entry> entries;               // the two fixed programs, then one per gait record
-  std::vector<Body> bodies;                 // ascending by start
-  std::vector<Instruction> instructions;    // ascending by address
-  std::vector<std::uint16_t> rows;          // ascending, distinct
+  std::vector<Entry> entries;             // the two fixed programs, then one per gait record
+  std::vector<Body> bodies;               // ascending by start
+  std::vector<Instruction> instructions;  // ascending by address
+  std::vector<std::uint16_t> rows;        // ascending, distinct
   std::array<IdleRecord, 5> idle{};
 
   // Reads the programs; the gait data is read first (with the supported digest, when given).
-  [[nodiscard]] static Result<OrdinaryPrograms> from_executable(bytes::Bytes executable,
-                                                                const std::optional<gait::Digest>& supported = std::nullopt);
+  [[nodiscard]] static Result<OrdinaryPrograms> from_executable(
+      bytes::Bytes executable, const std::optional<gait::Digest>& supported = std::nullopt);
   // Reads "/SKPX_408.73" from the disc image and calls from_executable with the digest of the
   // setting KOVO_EXE_SHA256 (gait::supported_digest_from_env; a malformed setting fails the read).
   [[nodiscard]] static Result<OrdinaryPrograms> read(iso::Iso& image);
   // The same with the supported digest given by the caller (none: the structural checks decide).
-  [[nodiscard]] static Result<OrdinaryPrograms> read(iso::Iso& image, const std::optional<gait::Digest>& supported);
+  [[nodiscard]] static Result<OrdinaryPrograms> read(iso::Iso& image,
+                                                     const std::optional<gait::Digest>& supported);
 };
 
 // The single that a lui at `address` and the move of its register to float register `reg` at
@@ -114,6 +115,7 @@ struct OrdinaryPrograms {
 [[nodiscard]] Result<float> float_literal(const scripts::Executable& executable, std::uint32_t address,
                                           std::uint32_t reg);
 // The word at `address` must be `word`.
-[[nodiscard]] Result<void> expect(const scripts::Executable& executable, std::uint32_t address, std::uint32_t word);
+[[nodiscard]] Result<void> expect(const scripts::Executable& executable, std::uint32_t address,
+                                  std::uint32_t word);
 
 }  // namespace kovo_assets::ordinary

@@ -83,8 +83,8 @@ Result<void> insert_all(Budget& budget, Look& look, const ssh::Sheet& sheet) {
   return {};
 }
 
-Result<void> dress_league(const Archive& a, Look& look, const db::Player& p, const db::StockModel& s, bool second_kit,
-                          std::uint32_t shorts_pick) {
+Result<void> dress_league(const Archive& a, Look& look, const db::Player& p, const db::StockModel& s,
+                          bool second_kit, std::uint32_t shorts_pick) {
   const std::string name = p.name();
   KOVO_TRY(auto body, a.model(s.body[0]));
   KOVO_TRY(auto head_bytes, a.read(s.record_entries[0]));
@@ -96,7 +96,8 @@ Result<void> dress_league(const Archive& a, Look& look, const db::Player& p, con
   KOVO_TRY(auto shorts, a.sheet(s.team_entry));
   if (!shorts.textures.empty()) {
     const std::size_t count = shorts.textures.size();
-    KOVO_TRY_VOID(insert(a.budget, look, "shor", shorts.textures[shorts_pick < count ? shorts_pick : shorts_pick % count]));
+    KOVO_TRY_VOID(insert(a.budget, look, "shor",
+                         shorts.textures[shorts_pick < count ? shorts_pick : shorts_pick % count]));
   }
   for (const auto& part : s.parts) {
     if (part.model) continue;
@@ -130,8 +131,8 @@ Result<void> dress_fixed(const Archive& a, Look& look, const db::FixedModel& f, 
   return insert_all(a.budget, look, sheet);
 }
 
-Result<void> dress_created(iso::Iso& iso, Budget& budget, Look& look, const db::Player& p, const db::CreatedModel& c,
-                           bool second_kit, std::optional<std::size_t> kit_team) {
+Result<void> dress_created(iso::Iso& iso, Budget& budget, Look& look, const db::Player& p,
+                           const db::CreatedModel& c, bool second_kit, std::optional<std::size_t> kit_team) {
   const std::string name = p.name();
   Recipe r = recipe(c.look);
   if (kit_team && *kit_team < KIT_TEAMS) {
@@ -143,7 +144,8 @@ Result<void> dress_created(iso::Iso& iso, Budget& budget, Look& look, const db::
     if (!m) continue;
     KOVO_TRY(auto bytes, a.read(*m));
     auto morph = morph::parse(bytes);
-    if (!morph) return fail(error::Error::format("morph target {} of {}: {}", *m, name, morph.error().to_string()));
+    if (!morph)
+      return fail(error::Error::format("morph target {} of {}: {}", *m, name, morph.error().to_string()));
     KOVO_TRY_VOID(morph->apply(body, 1.0f));
   }
   look.models.push_back(std::move(body));
@@ -194,8 +196,8 @@ Recipe recipe(const db::CreatedLook& l) {
   return r;
 }
 
-Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_kit, std::optional<std::size_t> kit_team,
-                          std::uint32_t shorts_pick) {
+Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_kit,
+                          std::optional<std::size_t> kit_team, std::uint32_t shorts_pick) {
   const auto replacement = roster_edits::look_for(given);
   const db::Player& p = replacement ? *replacement : given;
   Budget budget{p.name()};
@@ -211,7 +213,8 @@ Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_ki
   } else if (const auto* f = std::get_if<db::FixedModel>(&*source)) {
     KOVO_TRY_VOID(dress_fixed(archive, look, *f, second_kit));
   } else {
-    KOVO_TRY_VOID(dress_created(iso, budget, look, p, std::get<db::CreatedModel>(*source), second_kit, kit_team));
+    KOVO_TRY_VOID(
+        dress_created(iso, budget, look, p, std::get<db::CreatedModel>(*source), second_kit, kit_team));
   }
   return look;
 }

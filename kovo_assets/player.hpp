@@ -65,7 +65,7 @@ struct Look {
 // A created player's parts, entries of /XF/XF000001.
 struct Recipe {
   std::size_t body = 0;
-  std::optional<std::size_t> extra_model;  // the hair model
+  std::optional<std::size_t> extra_model;            // the hair model
   std::array<std::optional<std::size_t>, 3> morphs;  // face, beard (optional), shoe band
   std::array<std::optional<std::size_t>, 3> sheets;  // skin, top (optional), bottoms
   std::optional<std::size_t> hair;

@@ -129,9 +129,11 @@ Result<std::vector<std::uint8_t>> unpack(std::span<const std::uint8_t> data) {
   for (;;) {
     if (pos >= data.size()) return fail(error::Error::format("RefPack data ends early"));
     Command c;
-    if (!read_command(in + pos, data.size() - pos, c)) return fail(error::Error::format("RefPack data ends early"));
+    if (!read_command(in + pos, data.size() - pos, c))
+      return fail(error::Error::format("RefPack data ends early"));
     pos += c.length;
-    if (data.size() - pos < c.literals) return fail(error::Error::format("RefPack literal runs past the end"));
+    if (data.size() - pos < c.literals)
+      return fail(error::Error::format("RefPack literal runs past the end"));
     if (c.literals != 0) std::memcpy(out.extend(c.literals), in + pos, c.literals);
     pos += c.literals;
     if (c.stop) break;

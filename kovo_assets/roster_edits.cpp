@@ -21,19 +21,26 @@ using kovo_base::debug_quote;
 error::Error text_error(std::string message) { return error::Error::text(std::move(message)); }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && kovo_base::equal_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         kovo_base::equal_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
 // --- Reading the schema: every error names where it is, line and column included. ---
 
 std::string found(const Value& v) {
   switch (v.kind()) {
-    case json::Kind::Null: return "null";
-    case json::Kind::Bool: return "a boolean";
-    case json::Kind::Number: return json::number_text(v.number());
-    case json::Kind::String: return "text";
-    case json::Kind::Array: return "an array";
-    case json::Kind::Object: return "an object";
+    case json::Kind::Null:
+      return "null";
+    case json::Kind::Bool:
+      return "a boolean";
+    case json::Kind::Number:
+      return json::number_text(v.number());
+    case json::Kind::String:
+      return "text";
+    case json::Kind::Array:
+      return "an array";
+    case json::Kind::Object:
+      return "an object";
   }
   return "a value";
 }
@@ -48,7 +55,8 @@ const Value* optional_member(const Value& object, std::string_view key) {
   return v == nullptr || v->is_null() ? nullptr : v;
 }
 
-Result<std::optional<std::string>> text_or_null(const Value& object, std::string_view key, std::string_view path) {
+Result<std::optional<std::string>> text_or_null(const Value& object, std::string_view key,
+                                                std::string_view path) {
   const Value* v = optional_member(object, key);
   if (v == nullptr) return std::optional<std::string>();
   if (!v->is_string()) return fail(wrong(*v, path, "text or null"));
@@ -56,8 +64,8 @@ Result<std::optional<std::string>> text_or_null(const Value& object, std::string
 }
 
 // An integer in lo..hi; a number outside is out of range, anything else the wrong type.
-Result<std::int64_t> integer_in(const Value& v, std::string_view path, std::string_view expected, std::int64_t lo,
-                                std::int64_t hi) {
+Result<std::int64_t> integer_in(const Value& v, std::string_view path, std::string_view expected,
+                                std::int64_t lo, std::int64_t hi) {
   if (!v.is_number() || !v.number().is_integer()) return fail(wrong(v, path, expected));
   const auto n = v.number().integer();
   if (!n || *n < lo || *n > hi) {
@@ -85,8 +93,8 @@ Result<std::optional<std::vector<std::int32_t>>> move_rows(const Value& moves, s
   std::vector<std::int32_t> rows;
   rows.reserve(v->array().size());
   for (std::size_t k = 0; k < v->array().size(); ++k) {
-    KOVO_TRY(std::int64_t row, integer_in(v->array()[k], fmt::format("{}[{}]", here, k), "an integer",
-                                          INT32_MIN, INT32_MAX));
+    KOVO_TRY(std::int64_t row,
+             integer_in(v->array()[k], fmt::format("{}[{}]", here, k), "an integer", INT32_MIN, INT32_MAX));
     rows.push_back(static_cast<std::int32_t>(row));
   }
   return std::optional<std::vector<std::int32_t>>(std::move(rows));
@@ -98,8 +106,11 @@ Result<std::optional<Animations>> animations_of(const Value& player, std::string
   const std::string here = fmt::format("{}.animations", path);
   if (!v->is_object()) return fail(wrong(*v, here, "an object or null"));
   Animations a;
-  const std::pair<const char*, std::optional<std::string>*> sources[] = {
-      {"from", &a.from}, {"gait", &a.gait}, {"shot", &a.shot}, {"idle", &a.idle}, {"celebrate", &a.celebrate}};
+  const std::pair<const char*, std::optional<std::string>*> sources[] = {{"from", &a.from},
+                                                                         {"gait", &a.gait},
+                                                                         {"shot", &a.shot},
+                                                                         {"idle", &a.idle},
+                                                                         {"celebrate", &a.celebrate}};
   for (auto [key, field] : sources) {
     KOVO_TRY(*field, text_or_null(*v, key, fmt::format("{}.{}", here, key)));
   }
@@ -164,12 +175,28 @@ struct NamedField {
 };
 
 constexpr NamedField SINGLE_FIELDS[] = {
-    {"id", 0, 1},         {"team", 3, 1},        {"position", 4, 1},      {"jersey", 5, 1},
-    {"skinTone", 7, 1},   {"heightIn", 8, 1},    {"weightLb", 9, 1},      {"modelHeightIn", 10, 1},
-    {"modelWeightLb", 11, 1}, {"female", 12, 1}, {"leftHanded", 13, 1},   {"portrait", 14, 1},
-    {"style", 27, 1},     {"star", 28, 1},       {"build", 30, 1},        {"look", 32, 1},
-    {"clothing", 36, 1},  {"shoes", 38, 1},      {"hairStyle", 39, 1},    {"hairColor", 40, 1},
-    {"facialHairStyle", 41, 1}, {"facialHairColor", 42, 1},
+    {"id", 0, 1},
+    {"team", 3, 1},
+    {"position", 4, 1},
+    {"jersey", 5, 1},
+    {"skinTone", 7, 1},
+    {"heightIn", 8, 1},
+    {"weightLb", 9, 1},
+    {"modelHeightIn", 10, 1},
+    {"modelWeightLb", 11, 1},
+    {"female", 12, 1},
+    {"leftHanded", 13, 1},
+    {"portrait", 14, 1},
+    {"style", 27, 1},
+    {"star", 28, 1},
+    {"build", 30, 1},
+    {"look", 32, 1},
+    {"clothing", 36, 1},
+    {"shoes", 38, 1},
+    {"hairStyle", 39, 1},
+    {"hairColor", 40, 1},
+    {"facialHairStyle", 41, 1},
+    {"facialHairColor", 42, 1},
 };
 constexpr NamedField LIST_FIELDS[] = {{"ratings", 16, 11}, {"bodyScale", 43, 3}, {"accessories", 46, 22}};
 
@@ -234,10 +261,13 @@ std::uint32_t record32(std::uint64_t record) {
 // The record that draws a character's look: its own record, the created slot's, or 234.
 std::uint64_t look_record(const CharId& id) {
   switch (id.game) {
-    case CharId::Game::Vexo2: return id.number;
-    case CharId::Game::Created: return created_record(id.number);
+    case CharId::Game::Vexo2:
+      return id.number;
+    case CharId::Game::Created:
+      return created_record(id.number);
     case CharId::Game::V3gc:
-    case CharId::Game::V1gc: return CREATE_A_PLAYER_RECORD;
+    case CharId::Game::V1gc:
+      return CREATE_A_PLAYER_RECORD;
   }
   return CREATE_A_PLAYER_RECORD;
 }
@@ -272,12 +302,14 @@ Result<db::Player> start_record(const CharId& id, const Context& cx) {
       return cx.template_record;
     }
     case CharId::Game::V3gc:
-    case CharId::Game::V1gc: break;
+    case CharId::Game::V1gc:
+      break;
   }
   db::Player record = cx.template_record;
   const GameCubeLookup found = gamecube_lookup(id.gamecube);
   if (!found.entry) {
-    cx.notes.push_back(fmt::format("{}: its disc was not given; starting from the create-a-player record", id.gamecube));
+    cx.notes.push_back(
+        fmt::format("{}: its disc was not given; starting from the create-a-player record", id.gamecube));
     return record;
   }
   // The character's own name and size, as edits of the create-a-player record.
@@ -304,18 +336,22 @@ Result<db::Player> start_record(const CharId& id, const Context& cx) {
 
 // An animation source: the record it names, or `fallback` when it is absent or preview-only.
 Result<std::uint64_t> animation_source(std::string_view name, const std::optional<std::string>& value,
-                                       std::uint64_t fallback, const RosterPlayer& player, const Context& cx) {
+                                       std::uint64_t fallback, const RosterPlayer& player,
+                                       const Context& cx) {
   if (!value) return fallback;
   KOVO_TRY(CharId id, CharId::parse(*value));
   switch (id.game) {
     case CharId::Game::Vexo2:
       if (id.number >= cx.base.size()) {
-        return fail(text_error(fmt::format("{}: vexo2:{} is past the {} records", name, id.number, cx.base.size())));
+        return fail(
+            text_error(fmt::format("{}: vexo2:{} is past the {} records", name, id.number, cx.base.size())));
       }
       return id.number;
-    case CharId::Game::Created: return created_record(id.number);
+    case CharId::Game::Created:
+      return created_record(id.number);
     case CharId::Game::V3gc:
-    case CharId::Game::V1gc: break;
+    case CharId::Game::V1gc:
+      break;
   }
   cx.notes.push_back(
       fmt::format("animations.{}: {} is preview-only; playing {}'s", name, id.gamecube, player.character));
@@ -327,7 +363,8 @@ std::optional<std::vector<std::uint8_t>> move_bytes(const std::optional<std::vec
                                                     std::vector<std::string>& notes) {
   if (!rows) return std::nullopt;
   if (rows->size() > slots) {
-    notes.push_back(fmt::format("animations.moves.{}: {} rows for {} slots; the rest dropped", list, rows->size(), slots));
+    notes.push_back(fmt::format("animations.moves.{}: {} rows for {} slots; the rest dropped", list,
+                                rows->size(), slots));
   }
   std::vector<std::uint8_t> out(slots, 255);
   for (std::size_t k = 0; k < slots && k < rows->size(); ++k) {
@@ -340,8 +377,12 @@ std::optional<std::vector<std::uint8_t>> move_bytes(const std::optional<std::vec
 // One player of the file, applied at record `r`.
 Result<void> apply_player(std::size_t i, const RosterPlayer& p, std::uint64_t r, const Context& cx,
                           std::vector<db::Player>& players, Applied& out) {
-  auto prefixed = [&](const error::Error& e) { return text_error(fmt::format("roster.json player {}: {}", i, e.to_string())); };
-  auto note = [&](std::string text) { cx.notes.push_back(fmt::format("roster.json player {}: {}", i, text)); };
+  auto prefixed = [&](const error::Error& e) {
+    return text_error(fmt::format("roster.json player {}: {}", i, e.to_string()));
+  };
+  auto note = [&](std::string text) {
+    cx.notes.push_back(fmt::format("roster.json player {}: {}", i, text));
+  };
   if (p.slot && *p.slot >= cx.base.size()) {
     return fail(prefixed(text_error(fmt::format("slot {} is past the {} records", *p.slot, cx.base.size()))));
   }
@@ -374,7 +415,8 @@ Result<void> apply_player(std::size_t i, const RosterPlayer& p, std::uint64_t r,
     }
   } else {
     const Value* raw = member_of(p.edits, "raw");
-    const bool edited = member_of(p.edits, "team") != nullptr || (raw != nullptr && raw->find("3") != nullptr);
+    const bool edited =
+        member_of(p.edits, "team") != nullptr || (raw != nullptr && raw->find("3") != nullptr);
     if (!edited) set_team(cx.base[*p.slot].team);
   }
 
@@ -410,7 +452,8 @@ Result<void> apply_player(std::size_t i, const RosterPlayer& p, std::uint64_t r,
     }
   } else if (character->is_gamecube()) {
     if (!gamecube_lookup(character->gamecube).disc_registered) {
-      note(fmt::format("{}: no disc for it (--v3 / --v1); drawing the create-a-player model", character->gamecube));
+      note(fmt::format("{}: no disc for it (--v3 / --v1); drawing the create-a-player model",
+                       character->gamecube));
     }
     out.models[r] = character->gamecube;
   }
@@ -449,7 +492,8 @@ Result<void> apply_player(std::size_t i, const RosterPlayer& p, std::uint64_t r,
                              {"celebrate", &a.celebrate}}) {
     if (!*value) continue;
     KOVO_TRY_VOID(source(name, *value, m));
-    cx.notes.push_back(fmt::format("animations.{}: every Vexo. 2 player shares the {} animations; kept", name, name));
+    cx.notes.push_back(
+        fmt::format("animations.{}: every Vexo. 2 player shares the {} animations; kept", name, name));
   }
   if (a.moves) {
     profile.layups = move_bytes(a.moves->layups, "layups", 6, cx.notes);
@@ -491,7 +535,8 @@ Result<CharId> CharId::parse(std::string_view text) {
   CharId id;
   if (game == "vexo2" || game == "created") {
     const auto n = kovo_base::parse_unsigned<std::uint64_t>(key);
-    if (!n) return fail(text_error(fmt::format("{}: {} is not a number", debug_quote(text), debug_quote(key))));
+    if (!n)
+      return fail(text_error(fmt::format("{}: {} is not a number", debug_quote(text), debug_quote(key))));
     id.game = game == "vexo2" ? Game::Vexo2 : Game::Created;
     id.number = *n;
     return id;
@@ -539,7 +584,9 @@ std::optional<bool> RosterFile::wants_mod() const {
 }
 
 bool RosterFile::uses_created() const {
-  auto created = [](const std::optional<std::string>& id) { return id && starts_with_ignoring_case(*id, "created:"); };
+  auto created = [](const std::optional<std::string>& id) {
+    return id && starts_with_ignoring_case(*id, "created:");
+  };
   for (const RosterPlayer& p : players) {
     if (starts_with_ignoring_case(p.character, "created:") || created(p.model)) return true;
     if (p.animations && (created(p.animations->from) || created(p.animations->shot))) return true;
@@ -609,7 +656,8 @@ Result<std::vector<std::string>> apply_edits(db::Player& record, const json::Obj
     if (m.key == "raw") continue;
     if (const NamedField* f = named(SINGLE_FIELDS, m.key)) {
       const auto value = small_number(m.value);
-      if (!value) return fail(text_error(fmt::format("{}: {} is not a small number", m.key, json::dump(m.value))));
+      if (!value)
+        return fail(text_error(fmt::format("{}: {} is not a small number", m.key, json::dump(m.value))));
       cells[f->first] = *value;
     } else if (const NamedField* list = named(LIST_FIELDS, m.key)) {
       if (!m.value.is_array()) return fail(text_error(fmt::format("{}: not a list", m.key)));
@@ -619,7 +667,8 @@ Result<std::vector<std::string>> apply_edits(db::Player& record, const json::Obj
       }
       for (std::size_t k = 0; k < items.size(); ++k) {
         const auto value = small_number(items[k]);
-        if (!value) return fail(text_error(fmt::format("{}: {} is not a small number", m.key, json::dump(items[k]))));
+        if (!value)
+          return fail(text_error(fmt::format("{}: {} is not a small number", m.key, json::dump(items[k]))));
         cells[list->first + k] = *value;
       }
     } else if (m.key == "firstName" || m.key == "lastName" || m.key == "code") {
@@ -652,8 +701,8 @@ Result<std::vector<std::string>> apply_edits(db::Player& record, const json::Obj
 Result<Applied> apply(const RosterFile& file, std::vector<db::Player>& players,
                       const std::map<std::size_t, Created>& created) {
   if (players.size() > FIRST_ADDED_RECORD) {
-    return fail(text_error(fmt::format("the player table has {} records; roster.json adds from {}", players.size(),
-                                       FIRST_ADDED_RECORD)));
+    return fail(text_error(fmt::format("the player table has {} records; roster.json adds from {}",
+                                       players.size(), FIRST_ADDED_RECORD)));
   }
   if (players.empty()) return fail(text_error("the player table is empty"));
   const std::vector<db::Player> base = players;

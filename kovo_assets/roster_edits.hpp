@@ -128,11 +128,11 @@ struct AnimProfile {
   std::optional<std::vector<std::uint8_t>> layups;  // 6 move rows (255: empty)
   std::optional<std::vector<std::uint8_t>> dunks;   // 11
   std::optional<std::vector<std::uint8_t>> tricks;  // 11
-  std::uint32_t gait = 0;     // record whose gait is used
-  std::uint16_t weight = 0;   // the gait source's pounds and flag, for the gait choice
+  std::uint32_t gait = 0;                           // record whose gait is used
+  std::uint16_t weight = 0;                         // the gait source's pounds and flag, for the gait choice
   bool female = false;
-  std::uint32_t from = 0;     // record whose move scripts are used
-  std::uint32_t shot = 0;     // the second move source
+  std::uint32_t from = 0;  // record whose move scripts are used
+  std::uint32_t shot = 0;  // the second move source
   friend bool operator==(const AnimProfile&, const AnimProfile&) = default;
 };
 
@@ -190,8 +190,8 @@ struct GameCubeCharacter {
   bool female = false;
 };
 struct GameCubeLookup {
-  bool disc_registered = false;             // a disc of the id's title was added
-  std::optional<GameCubeCharacter> entry;   // the character, when that disc's library has it
+  bool disc_registered = false;            // a disc of the id's title was added
+  std::optional<GameCubeCharacter> entry;  // the character, when that disc's library has it
 };
 // What the registry of added GameCube discs (gc_discs) knows of a character id: whether a disc of
 // its title is registered, and the character's first and last name, sizes and sex when that
@@ -214,7 +214,8 @@ void set_created(std::map<std::size_t, Created> created);
 // The hooks of db::players and db::teams. The shared ones answer none without a shared roster;
 // the apply ones leave the list alone without a file. `apply_players` runs the application
 // outside the lock and stores its `Applied` only on success.
-[[nodiscard]] Result<std::optional<std::vector<db::Player>>> shared_players(const std::vector<db::Player>& disc);
+[[nodiscard]] Result<std::optional<std::vector<db::Player>>> shared_players(
+    const std::vector<db::Player>& disc);
 [[nodiscard]] Result<std::optional<std::vector<db::Team>>> shared_teams(const std::vector<db::Team>& disc);
 [[nodiscard]] Result<void> apply_players(std::vector<db::Player>& players);
 [[nodiscard]] Result<void> apply_teams_active(std::vector<db::Team>& teams);

@@ -32,8 +32,8 @@ Problem with_value(std::string field, nlohmann::ordered_json value, std::string 
   return p;
 }
 
-void range_check(std::vector<Problem>& out, std::size_t field, std::int64_t value, std::int64_t lo, std::int64_t hi,
-                 std::string_view label) {
+void range_check(std::vector<Problem>& out, std::size_t field, std::int64_t value, std::int64_t lo,
+                 std::int64_t hi, std::string_view label) {
   if (value < lo || value > hi) out.push_back(Problem::range(field_name(field), value, {lo, hi}, label));
 }
 
@@ -67,8 +67,9 @@ std::vector<std::int32_t> slots_of(std::span<const std::uint8_t> bytes) {
   return std::vector<std::int32_t>(bytes.begin(), bytes.end());
 }
 
-void check_list(std::vector<Problem>& out, std::uint8_t list, const std::optional<std::vector<std::uint8_t>>& bytes,
-                std::optional<bool> strict, std::optional<std::size_t> record) {
+void check_list(std::vector<Problem>& out, std::uint8_t list,
+                const std::optional<std::vector<std::uint8_t>>& bytes, std::optional<bool> strict,
+                std::optional<std::size_t> record) {
   if (!bytes) return;
   const std::size_t from = out.size();
   // A created player's list is strict only when it fills every slot of its list.
@@ -80,7 +81,8 @@ void check_list(std::vector<Problem>& out, std::uint8_t list, const std::optiona
 bool is_bad_name(std::string_view text) {
   const auto chars = kovo_base::utf8_decode_lossy(text);
   if (chars.size() > 64) return true;
-  return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+  return std::any_of(chars.begin(), chars.end(),
+                     [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
 }
 
 }  // namespace
@@ -108,7 +110,8 @@ Limits Limits::from_players(std::span<const db::Player> players) {
   Limits l;
   if (players.empty()) return l;
   std::int64_t best = INT64_MIN;
-  for (std::size_t k = 0; k < players.size() && k < 184; ++k) best = std::max(best, ratings_total(players[k]));
+  for (std::size_t k = 0; k < players.size() && k < 184; ++k)
+    best = std::max(best, ratings_total(players[k]));
   l.cap = static_cast<std::int32_t>(best);
   return l;
 }
@@ -129,11 +132,30 @@ std::optional<MoveRow> move_row(std::int64_t row) {
 
 std::string field_name(std::size_t n) {
   static constexpr std::pair<std::size_t, std::string_view> NAMES[] = {
-      {0, "id"},          {1, "lastName"},       {2, "firstName"},      {3, "team"},         {4, "position"},
-      {5, "jersey"},      {7, "skinTone"},       {8, "heightIn"},       {9, "weightLb"},     {10, "modelHeightIn"},
-      {11, "modelWeightLb"}, {12, "female"},     {13, "leftHanded"},    {14, "portrait"},    {27, "style"},
-      {28, "star"},       {29, "code"},          {30, "build"},         {32, "look"},        {36, "clothing"},
-      {38, "shoes"},      {39, "hairStyle"},     {40, "hairColor"},     {41, "facialHairStyle"},
+      {0, "id"},
+      {1, "lastName"},
+      {2, "firstName"},
+      {3, "team"},
+      {4, "position"},
+      {5, "jersey"},
+      {7, "skinTone"},
+      {8, "heightIn"},
+      {9, "weightLb"},
+      {10, "modelHeightIn"},
+      {11, "modelWeightLb"},
+      {12, "female"},
+      {13, "leftHanded"},
+      {14, "portrait"},
+      {27, "style"},
+      {28, "star"},
+      {29, "code"},
+      {30, "build"},
+      {32, "look"},
+      {36, "clothing"},
+      {38, "shoes"},
+      {39, "hairStyle"},
+      {40, "hairColor"},
+      {41, "facialHairStyle"},
       {42, "facialHairColor"},
   };
   for (const auto& [number, name] : NAMES) {
@@ -161,7 +183,8 @@ std::vector<Problem> check_move_list(std::uint8_t list, std::span<const std::int
   const std::size_t count = LIST_SLOTS.at(list);
   const std::string_view name = LIST_NAMES.at(list);
   if (slots.size() > count) {
-    Problem p(fmt::format("moves.{}", name), slots.size(), fmt::format("{} {} for {} slots", slots.size(), name, count));
+    Problem p(fmt::format("moves.{}", name), slots.size(),
+              fmt::format("{} {} for {} slots", slots.size(), name, count));
     p.allowed = {0, static_cast<std::int64_t>(count)};
     out.push_back(std::move(p));
   }
@@ -189,15 +212,17 @@ std::vector<Problem> check_move_list(std::uint8_t list, std::span<const std::int
     if (list == 0) continue;
     if (strict) {
       if (row->level != SLOT_LEVELS[i]) {
-        out.push_back(with_value(field, v, fmt::format("move row {} is level {}; {} slot {} takes level {}", v,
-                                                       row->level, name, i, SLOT_LEVELS[i])));
+        out.push_back(with_value(field, v,
+                                 fmt::format("move row {} is level {}; {} slot {} takes level {}", v,
+                                             row->level, name, i, SLOT_LEVELS[i])));
       }
       continue;
     }
     std::size_t k = 0;
     while (k < used.size() && (used[k] || SLOT_LEVELS[k] != row->level)) ++k;
     if (k == used.size()) {
-      out.push_back(with_value(field, v, fmt::format("no {} slot of level {} left for row {}", name, row->level, v)));
+      out.push_back(
+          with_value(field, v, fmt::format("no {} slot of level {} left for row {}", name, row->level, v)));
     } else {
       used[k] = true;
     }
@@ -211,7 +236,9 @@ std::vector<Problem> check_shared_player(const SharedPlayer& p) {
   for (const auto& entry : p.values) {
     const std::size_t f = entry.first;
     const std::int16_t v = entry.second;
-    auto range = [&](std::int64_t lo, std::int64_t hi, std::string_view label) { range_check(out, f, v, lo, hi, label); };
+    auto range = [&](std::int64_t lo, std::int64_t hi, std::string_view label) {
+      range_check(out, f, v, lo, hi, label);
+    };
     if (f == 8) {
       range(63, 90, "height");
     } else if (f == 9) {
@@ -233,8 +260,8 @@ std::vector<Problem> check_shared_player(const SharedPlayer& p) {
       std::vector<std::int32_t> slots(k + 1, -1);
       slots[k] = v;
       append(out, check_move_list(list, slots, true));
-    } else if (f <= 7 || (f >= 12 && f <= 15) || (f >= 27 && f <= 29) || f == 32 || f == 36 || (f >= 38 && f <= 42) ||
-               (f >= 46 && f <= 67)) {
+    } else if (f <= 7 || (f >= 12 && f <= 15) || (f >= 27 && f <= 29) || f == 32 || f == 36 ||
+               (f >= 38 && f <= 42) || (f >= 46 && f <= 67)) {
       // free to change
     } else {
       out.push_back(with_value(field_name(f), v, fmt::format("field {} may not change online", f)));
@@ -252,22 +279,26 @@ std::vector<Problem> check_values(const db::Player& rec, std::uint8_t created, c
   range_check(out, 8, h, 63, 90, "height");
   range_check(out, 9, w, 90, 338, "weight");
   static constexpr std::int64_t body_highest[] = {18, 15, 22};
-  for (std::size_t k = 0; k < 3; ++k) range_check(out, 43 + k, rec.bodyScale[k], 0, body_highest[k], "body scale");
+  for (std::size_t k = 0; k < 3; ++k)
+    range_check(out, 43 + k, rec.bodyScale[k], 0, body_highest[k], "body scale");
   range_check(out, 30, rec.build, 0, 5, "build");
   for (std::size_t k = 0; k < rec.ratings.size(); ++k) {
     std::int64_t highest = 99;
     if (created != 0 && k <= 8) highest = k == 1 ? 90 : k == 8 ? 85 : 98;
     range_check(out, 16 + k, rec.ratings[k], 0, highest, "rating");
   }
-  range_check(out, 10, rec.modelHeightIn, sat16(h - 2), sat16(h + 2), "model height (the shown height's, give or take 2)");
-  range_check(out, 11, rec.modelWeightLb, sat16(w), sat16(w + 30), "model weight (the shown weight's, up to 30 more)");
+  range_check(out, 10, rec.modelHeightIn, sat16(h - 2), sat16(h + 2),
+              "model height (the shown height's, give or take 2)");
+  range_check(out, 11, rec.modelWeightLb, sat16(w), sat16(w + 30),
+              "model weight (the shown weight's, up to 30 more)");
 
   if (h >= 63 && h <= 90 && w >= 90 && w <= 338) {
     const std::int64_t q = 100 * w / h;
     if (q < 140 || q > 397) {
       const std::int64_t lo = (140 * h + 99) / 100;
       const std::int64_t hi = 397 * h / 100;
-      Problem p = with_value("weightLb", w, fmt::format("{} lb is not a plausible weight at {} in ({}..{} lb)", w, h, lo, hi));
+      Problem p = with_value(
+          "weightLb", w, fmt::format("{} lb is not a plausible weight at {} in ({}..{} lb)", w, h, lo, hi));
       p.allowed = {lo, hi};
       out.push_back(std::move(p));
     }
@@ -276,8 +307,9 @@ std::vector<Problem> check_values(const db::Player& rec, std::uint8_t created, c
   const std::int64_t t = ratings_total(rec);
   if (created != 0) {
     if (t > CREATED_TOTAL) {
-      Problem p = with_value("ratings", t,
-                             fmt::format("the ratings total {} (shots..speed), over Create A Baller's {}", t, CREATED_TOTAL));
+      Problem p = with_value(
+          "ratings", t,
+          fmt::format("the ratings total {} (shots..speed), over Create A Baller's {}", t, CREATED_TOTAL));
       p.allowed = {0, CREATED_TOTAL};
       out.push_back(std::move(p));
     }
@@ -289,7 +321,8 @@ std::vector<Problem> check_values(const db::Player& rec, std::uint8_t created, c
     }
   } else if (t > limits.cap && !limits.uncapped) {
     bool within_base = base != nullptr;
-    for (std::size_t k = 0; within_base && k < RATINGS_IN_TOTAL; ++k) within_base = base->ratings[k] >= rec.ratings[k];
+    for (std::size_t k = 0; within_base && k < RATINGS_IN_TOTAL; ++k)
+      within_base = base->ratings[k] >= rec.ratings[k];
     if (!within_base) {
       const std::int64_t b = base != nullptr ? ratings_total(*base) : 0;
       const std::int64_t highest = std::max<std::int64_t>(limits.cap, b);
@@ -297,10 +330,10 @@ std::vector<Problem> check_values(const db::Player& rec, std::uint8_t created, c
           base != nullptr && b > limits.cap
               ? fmt::format("; past it, no rating may rise above the base record's ({} in all)", b)
               : std::string();
-      Problem p = with_value(
-          "ratings", t,
-          fmt::format("the ratings total {} (shots..speed) is over the cap of {} (the base roster's best real player){}",
-                      t, limits.cap, extra));
+      Problem p = with_value("ratings", t,
+                             fmt::format("the ratings total {} (shots..speed) is over the cap of {} (the "
+                                         "base roster's best real player){}",
+                                         t, limits.cap, extra));
       p.allowed = {0, highest};
       out.push_back(std::move(p));
     }
@@ -320,7 +353,8 @@ std::vector<Problem> check_values(const db::Player& rec, std::uint8_t created, c
 std::vector<Problem> check_teams(std::span<const db::Team> teams, std::size_t records) {
   std::vector<Problem> out;
   if (teams.size() > MAX_TEAMS) {
-    Problem p(std::string("teams"), teams.size(), fmt::format("{} teams (at most {})", teams.size(), MAX_TEAMS));
+    Problem p(std::string("teams"), teams.size(),
+              fmt::format("{} teams (at most {})", teams.size(), MAX_TEAMS));
     p.allowed = {0, static_cast<std::int64_t>(MAX_TEAMS)};
     out.push_back(std::move(p));
   }
@@ -338,7 +372,8 @@ std::vector<Problem> check_teams(std::span<const db::Team> teams, std::size_t re
         out.emplace_back(field, r, fmt::format("{} lists record {} twice", team.tag, r));
       }
     }
-    if (team.players.size() > MAX_TEAM_LIST) out.emplace_back(field, team.players.size(), "a team list too long");
+    if (team.players.size() > MAX_TEAM_LIST)
+      out.emplace_back(field, team.players.size(), "a team list too long");
     for (const std::string* name : {&team.tag, &team.city, &team.nickname}) {
       if (is_bad_name(*name)) out.push_back(with_value(field, *name, "a team name too long"));
     }
@@ -368,7 +403,8 @@ std::vector<Problem> check_shared(const SharedRoster& shared, const Tables& tabl
     for (auto [source, label] : {std::pair<std::uint32_t, const char*>{profile.from, "moves source"},
                                  {profile.shot, "shot source"}}) {
       if (source < source_end) continue;
-      Problem p = with_value("animations", source, fmt::format("{} {} is outside {}..{}", label, source, 0, last));
+      Problem p =
+          with_value("animations", source, fmt::format("{} {} is outside {}..{}", label, source, 0, last));
       p.record = record;
       p.allowed = {0, last};
       out.push_back(std::move(p));
@@ -412,8 +448,8 @@ std::vector<Problem> check_shared(const SharedRoster& shared, const Tables& tabl
   return out;
 }
 
-std::vector<Problem> check_match(const roster_share::MatchRoster& match, std::span<const std::uint16_t> lineup,
-                                 const Tables& tables) {
+std::vector<Problem> check_match(const roster_share::MatchRoster& match,
+                                 std::span<const std::uint16_t> lineup, const Tables& tables) {
   std::vector<Problem> out = check_shared(match.shared, tables);
   if (match.players.size() != lineup.size()) {
     out.emplace_back(std::string("lineup"), match.players.size(),
@@ -428,7 +464,8 @@ std::vector<Problem> check_match(const roster_share::MatchRoster& match, std::sp
     const std::size_t l = lineup[i];
     const db::Player& m = match.players[i];
     if (m.index != l) {
-      Problem p(std::string("lineup"), m.index, fmt::format("the line-up sends record {} for {}", m.index, l));
+      Problem p(std::string("lineup"), m.index,
+                fmt::format("the line-up sends record {} for {}", m.index, l));
       p.record = l;
       out.push_back(std::move(p));
       continue;
@@ -471,13 +508,16 @@ enum class FieldKind { Cosmetic, Bounded, Moves, Fixed };
 FieldKind field_kind(std::size_t n) {
   if (n == 31 || (n >= 33 && n <= 35) || n == 37 || (n >= 74 && n <= 78)) return FieldKind::Fixed;
   if ((n >= 68 && n <= 73) || (n >= 79 && n <= 100)) return FieldKind::Moves;
-  if ((n >= 8 && n <= 11) || (n >= 16 && n <= 26) || n == 30 || (n >= 43 && n <= 45)) return FieldKind::Bounded;
+  if ((n >= 8 && n <= 11) || (n >= 16 && n <= 26) || n == 30 || (n >= 43 && n <= 45))
+    return FieldKind::Bounded;
   return FieldKind::Cosmetic;
 }
 
 constexpr std::size_t SHARED_FIELDS = 101;
 
-nlohmann::ordered_json range(std::int64_t low, std::int64_t high) { return nlohmann::ordered_json::array({low, high}); }
+nlohmann::ordered_json range(std::int64_t low, std::int64_t high) {
+  return nlohmann::ordered_json::array({low, high});
+}
 
 nlohmann::ordered_json fields_of(FieldKind kind) {
   auto out = nlohmann::ordered_json::array();
@@ -541,7 +581,8 @@ nlohmann::ordered_json rules_json(const Limits& limits) {
   rating_total["capOriginal"] = EMPTY_BASE_CAP;
   rating_total["capLegendary"] = 794;
   rating_total["capRecords"] = range(0, 183);
-  rating_total["rule"] = "total <= cap, or no rating above the character's own base record's (characters[].baseTotal)";
+  rating_total["rule"] =
+      "total <= cap, or no rating above the character's own base record's (characters[].baseTotal)";
 
   Json out = Json::object();
   out["version"] = 1;

@@ -59,8 +59,8 @@ struct Problem {
   // An unsigned value and a message.
   Problem(std::string field, std::uint64_t value, std::string message);
   // "{label} {value} is outside {lowest}..{highest}", with `allowed` set.
-  [[nodiscard]] static Problem range(std::string field, std::int64_t value, std::pair<std::int64_t, std::int64_t> allowed,
-                                     std::string_view label);
+  [[nodiscard]] static Problem range(std::string field, std::int64_t value,
+                                     std::pair<std::int64_t, std::int64_t> allowed, std::string_view label);
 
   // The one-line form: "roster.json player {}: " or "record {}: " before the message when set.
   [[nodiscard]] std::string to_string() const;
@@ -80,19 +80,20 @@ struct Limits {
 // The reference data of one check, borrowed.
 struct Tables {
   std::optional<std::span<const db::Player>> players;  // the disc's own; none: no rebuild
-  std::span<const db::Team> teams;                      // the disc's own
-  std::optional<std::span<const db::Player>> base;      // what shared players were made from
+  std::span<const db::Team> teams;                     // the disc's own
+  std::optional<std::span<const db::Player>> base;     // what shared players were made from
   Limits limits;
 };
 
-[[nodiscard]] std::vector<Problem> check_shared(const roster_share::SharedRoster& shared, const Tables& tables);
+[[nodiscard]] std::vector<Problem> check_shared(const roster_share::SharedRoster& shared,
+                                                const Tables& tables);
 [[nodiscard]] std::vector<Problem> check_match(const roster_share::MatchRoster& match,
                                                std::span<const std::uint16_t> lineup, const Tables& tables);
 [[nodiscard]] std::vector<Problem> check_teams(std::span<const db::Team> teams, std::size_t records);
 // `created`: 0 an ordinary player, 1 a created player with the create-a-player model, 2 a
 // created player drawn as a GameCube character.
-[[nodiscard]] std::vector<Problem> check_values(const db::Player& record, std::uint8_t created, const Limits& limits,
-                                                const db::Player* base);
+[[nodiscard]] std::vector<Problem> check_values(const db::Player& record, std::uint8_t created,
+                                                const Limits& limits, const db::Player* base);
 [[nodiscard]] std::vector<Problem> check_shared_player(const roster_share::SharedPlayer& player);
 // List 0 layups, 1 dunks, 2 tricks; strict: every slot takes its own level, otherwise the rows
 // share the list's levels as a pool (a created player's lists).

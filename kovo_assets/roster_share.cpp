@@ -1,7 +1,5 @@
 #include "kovo_assets/roster_share.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,6 +8,7 @@
 #include "base/text.hpp"
 
 #include <fmt/format.h>
+#include <zlib.h>
 
 namespace kovo_assets::roster_share {
 
@@ -30,7 +29,9 @@ bool is_control(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9
 std::uint16_t low16(std::size_t v) { return static_cast<std::uint16_t>(v); }
 
 // The texts of a record, in the shared order.
-std::array<const std::string*, 3> texts_of(const db::Player& p) { return {&p.firstName, &p.lastName, &p.code}; }
+std::array<const std::string*, 3> texts_of(const db::Player& p) {
+  return {&p.firstName, &p.lastName, &p.code};
+}
 std::array<std::string*, 3> texts_of(db::Player& p) { return {&p.firstName, &p.lastName, &p.code}; }
 
 bool same_texts(const db::Player& a, const db::Player& b) {
@@ -51,7 +52,8 @@ SharedPlayer best_source(std::size_t i, const db::Player& current, std::span<con
   std::vector<std::size_t> candidates;
   if (i < base.size()) candidates.push_back(i);
   if (const auto it = sources.find(i); it != sources.end()) candidates.push_back(it->second);
-  candidates.push_back(base.empty() ? 0 : std::min<std::size_t>(base.size() - 1, roster_edits::CREATE_A_PLAYER_RECORD));
+  candidates.push_back(
+      base.empty() ? 0 : std::min<std::size_t>(base.size() - 1, roster_edits::CREATE_A_PLAYER_RECORD));
   std::optional<SharedPlayer> best;
   std::pair<std::size_t, std::size_t> best_key;
   for (std::size_t s : candidates) {
@@ -410,13 +412,14 @@ SharedPlayer SharedPlayer::diff(std::size_t record, const db::Player& source, co
 
 Result<db::Player> SharedPlayer::build(const SharedPlayer& shared, std::span<const db::Player> base) {
   if (shared.source >= base.size()) {
-    return fail(text_error(fmt::format("record {}: source {} is not one of the disc's {} records", shared.record,
-                                       shared.source, base.size())));
+    return fail(text_error(fmt::format("record {}: source {} is not one of the disc's {} records",
+                                       shared.record, shared.source, base.size())));
   }
   const db::Player& source = base[shared.source];
   std::vector<std::int16_t> f = fields_of(source);
   for (const auto& [field, value] : shared.values) {
-    if (field >= f.size()) return fail(text_error(fmt::format("record {}: no field {}", shared.record, field)));
+    if (field >= f.size())
+      return fail(text_error(fmt::format("record {}: no field {}", shared.record, field)));
     f[field] = value;
   }
   db::Player out = source;
@@ -541,7 +544,8 @@ SharedRoster SharedRoster::diff(std::optional<std::array<std::uint8_t, 32>> mod_
                                   : base.size() > roster_edits::CREATE_A_PLAYER_RECORD
                                       ? &base[roster_edits::CREATE_A_PLAYER_RECORD]
                                       : nullptr;
-    if (reference != nullptr && same_texts(*reference, players[i]) && fields_of(*reference) == fields_of(players[i])) {
+    if (reference != nullptr && same_texts(*reference, players[i]) &&
+        fields_of(*reference) == fields_of(players[i])) {
       continue;
     }
     s.players.push_back(best_source(i, players[i], base, sources));
@@ -559,15 +563,16 @@ SharedRoster SharedRoster::diff(std::optional<std::array<std::uint8_t, 32>> mod_
   }
   for (const auto& [record, profile] : applied.profiles) s.profiles.emplace_back(low16(record), profile);
   for (const auto& [record, model] : applied.models) s.models.emplace_back(low16(record), model);
-  for (const auto& [slot, moves] : created) s.created_moves.push_back({static_cast<std::uint8_t>(slot), moves});
+  for (const auto& [slot, moves] : created)
+    s.created_moves.push_back({static_cast<std::uint8_t>(slot), moves});
   return s;
 }
 
 Result<Rebuilt> SharedRoster::rebuild_players(std::span<const db::Player> base) const {
   const std::size_t n = player_count;
   if (n > MAX_PLAYERS || n < base.size()) {
-    return fail(text_error(fmt::format("the roster has {} player records (the disc {}, at most {})", n, base.size(),
-                                       MAX_PLAYERS)));
+    return fail(text_error(fmt::format("the roster has {} player records (the disc {}, at most {})", n,
+                                       base.size(), MAX_PLAYERS)));
   }
   if (base.size() <= roster_edits::CREATE_A_PLAYER_RECORD) {
     return fail(text_error("the disc has no create-a-player record"));
@@ -600,8 +605,8 @@ Result<Rebuilt> SharedRoster::rebuild_players(std::span<const db::Player> base) 
 Result<std::vector<db::Team>> SharedRoster::rebuild_teams(std::span<const db::Team> base) const {
   const std::size_t t = team_count;
   if (t > MAX_TEAMS || t < base.size()) {
-    return fail(
-        text_error(fmt::format("the roster has {} teams (the disc {}, at most {})", t, base.size(), MAX_TEAMS)));
+    return fail(text_error(
+        fmt::format("the roster has {} teams (the disc {}, at most {})", t, base.size(), MAX_TEAMS)));
   }
   std::vector<std::optional<db::Team>> slots(t);
   for (std::size_t k = 0; k < base.size(); ++k) slots[k] = base[k];
@@ -662,7 +667,8 @@ std::vector<std::uint8_t> deflate_raw(const std::vector<std::uint8_t>& body) {
 
 // Raw DEFLATE, stopped as soon as the output would pass `limit`; the stream must end exactly at
 // the end of the input. The output grows with what the stream really produces.
-std::optional<std::vector<std::uint8_t>> inflate_raw(std::span<const std::uint8_t> packed, std::size_t limit) {
+std::optional<std::vector<std::uint8_t>> inflate_raw(std::span<const std::uint8_t> packed,
+                                                     std::size_t limit) {
   Inflater f;
   if (inflateInit2(&f.zs, -15) != Z_OK) return std::nullopt;
   f.open = true;

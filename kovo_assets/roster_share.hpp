@@ -81,7 +81,8 @@ struct SharedPlayer {
   std::array<std::optional<std::string>, 3> texts;            // firstName, lastName, code
 
   // The shared fields of `current` that differ from `source`'s, and the texts that differ.
-  [[nodiscard]] static SharedPlayer diff(std::size_t record, const db::Player& source, const db::Player& current);
+  [[nodiscard]] static SharedPlayer diff(std::size_t record, const db::Player& source,
+                                         const db::Player& current);
   // The record rebuilt over `base`.
   [[nodiscard]] static Result<db::Player> build(const SharedPlayer& shared, std::span<const db::Player> base);
   friend bool operator==(const SharedPlayer&, const SharedPlayer&) = default;

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string_view>
 
-#include <zlib.h>
-
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_assets/bytes.hpp"
 #include "kovo_assets/lzari.hpp"
+
+#include <zlib.h>
 
 namespace kovo_assets::save {
 
@@ -48,8 +48,8 @@ std::span<const std::uint8_t, N> fixed(Bytes b, std::size_t offset) {
 
 std::string text(Bytes field) {
   const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-  return kovo_base::utf8_lossy(
-      std::string_view(reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(end - field.begin())));
+  return kovo_base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(field.data()),
+                                                static_cast<std::size_t>(end - field.begin())));
 }
 
 Result<std::string> safe_name(Bytes field) {
@@ -57,7 +57,8 @@ Result<std::string> safe_name(Bytes field) {
   bool safe = !name.empty() && name != "." && name != "..";
   for (char ch : name) {
     const auto c = static_cast<std::uint8_t>(ch);
-    if (c < 0x20 || c > 0x7E || std::string_view("\"*/:<>?\\|").find(ch) != std::string_view::npos) safe = false;
+    if (c < 0x20 || c > 0x7E || std::string_view("\"*/:<>?\\|").find(ch) != std::string_view::npos)
+      safe = false;
   }
   if (!safe) return fail(bad("unsafe MAX Drive filename"));
   return name;
@@ -123,7 +124,8 @@ Result<Ps2Save> Ps2Save::read(Bytes bytes) {
 }
 
 Result<Ps2Save> Ps2Save::parse(Bytes bytes) {
-  if (bytes.size() != kSize) return fail(error::Error::format("PS2 game data is {} bytes; expected {}", bytes.size(), kSize));
+  if (bytes.size() != kSize)
+    return fail(error::Error::format("PS2 game data is {} bytes; expected {}", bytes.size(), kSize));
   Ps2Save save;
   std::size_t pos = 0;
   for (std::size_t n = 0; n < kSectionLengths.size(); ++n) {
@@ -175,7 +177,8 @@ Result<MaxSave> MaxSave::parse(Bytes bytes) {
   crc = crc32(crc, bytes.data(), 12);
   crc = crc32(crc, kZeros, 4);
   crc = crc32(crc, bytes.data() + 16, static_cast<uInt>(length - 16));
-  if (static_cast<std::uint32_t>(crc) != load_u32_le(bytes.data() + 12)) return fail(bad("MAX Drive CRC32 mismatch"));
+  if (static_cast<std::uint32_t>(crc) != load_u32_le(bytes.data() + 12))
+    return fail(bad("MAX Drive CRC32 mismatch"));
 
   const std::uint64_t packed = load_u32_le(bytes.data() + 80);
   const std::uint64_t count = load_u32_le(bytes.data() + 84);
@@ -195,12 +198,14 @@ Result<MaxSave> MaxSave::parse(Bytes bytes) {
     if (body.size() - pos < kRecordHeader) return fail(bad("truncated MAX Drive file header"));
     const std::uint64_t data_length = load_u32_le(body.data() + pos);
     KOVO_TRY(std::string name, safe_name(Bytes(body).subspan(pos + 4, kNameField)));
-    const bool seen = std::any_of(save.files.begin(), save.files.end(), [&](const SaveFile& s) { return s.name == name; });
+    const bool seen =
+        std::any_of(save.files.begin(), save.files.end(), [&](const SaveFile& s) { return s.name == name; });
     if (seen) return fail(bad("duplicate MAX Drive filename"));
     const std::uint64_t data_start = pos + kRecordHeader;
     if (data_length > body.size() - data_start) return fail(bad("truncated MAX Drive file"));
     const auto first = body.begin() + static_cast<std::ptrdiff_t>(data_start);
-    save.files.push_back({std::move(name), std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(data_length))});
+    save.files.push_back({std::move(name), std::vector<std::uint8_t>(
+                                               first, first + static_cast<std::ptrdiff_t>(data_length))});
     // The next record starts where its offset + 8 is a multiple of 16.
     const std::uint64_t end = data_start + data_length;
     const std::uint64_t next = end + (16 - (end + 8) % 16) % 16;
@@ -227,8 +232,11 @@ Result<GciSave> GciSave::parse(Bytes bytes) {
   if (blocks == 0 || bytes.size() != std::size_t{blocks} * kBlockSize + kEntrySize) {
     return fail(bad("GCI block count/length mismatch"));
   }
-  auto alnum = [](std::uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (!std::all_of(bytes.begin(), bytes.begin() + 6, alnum)) return fail(bad("invalid GCI game/maker identity"));
+  auto alnum = [](std::uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  if (!std::all_of(bytes.begin(), bytes.begin() + 6, alnum))
+    return fail(bad("invalid GCI game/maker identity"));
   GciSave save;
   std::copy_n(bytes.begin(), 4, save.game_code.begin());
   std::copy_n(bytes.begin() + 4, 2, save.maker_code.begin());
@@ -242,15 +250,16 @@ Result<Bytes> GciSave::section(std::size_t n) const {
   if (n >= kSectionOffsets.size()) throw kovo_base::Panic(fmt::format("GameCube save has no section {}", n));
   // The file name is the console game's 16-byte save title and the character "2": 17 characters
   // that are 17 bytes. The title's text is not compared here, only its shape.
-  const bool identity = std::memcmp(game_code.data(), "GQ8E", 4) == 0 && std::memcmp(maker_code.data(), "69", 2) == 0 &&
-                        blocks == 7 && file_name.size() == 17 && count_scalars(file_name) == 17 &&
-                        file_name.back() == '2';
+  const bool identity = std::memcmp(game_code.data(), "GQ8E", 4) == 0 &&
+                        std::memcmp(maker_code.data(), "69", 2) == 0 && blocks == 7 &&
+                        file_name.size() == 17 && count_scalars(file_name) == 17 && file_name.back() == '2';
   if (!identity) return fail(bad("unsupported GameCube save identity or layout"));
   const std::size_t offset = kSectionOffsets[n], length = Ps2Save::kSectionLengths[n];
   if (offset + length > body.size()) return fail(bad("truncated GameCube game section"));
   if (body.size() - (offset + length) < 4) return fail(bad("truncated GameCube section delimiter"));
   const std::uint32_t delimiter = load_u32_be(body.data() + offset + length);
-  if (delimiter != static_cast<std::uint32_t>(length + kDelimiterBias)) return fail(bad("invalid GameCube section delimiter"));
+  if (delimiter != static_cast<std::uint32_t>(length + kDelimiterBias))
+    return fail(bad("invalid GameCube section delimiter"));
   return Bytes(body).subspan(offset, length);
 }
 

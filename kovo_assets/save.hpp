@@ -81,7 +81,7 @@ class Team {
 
   std::optional<std::string> name_part(std::size_t k) const;  // k = 0..2, 32 bytes at 2 + 32k
   std::array<std::uint16_t, 6> player_ids() const;            // 98
-  std::uint16_t field_10() const;                              // 110
+  std::uint16_t field_10() const;                             // 110
   std::span<const std::uint8_t, kSize> bytes() const { return bytes_; }
 
  private:

@@ -44,7 +44,8 @@ std::vector<Record> walk_records(bytes::Bytes sheet, std::uint64_t offset, std::
   std::uint64_t r = offset;
   while (r + RECORD_HEADER <= end) {
     const std::uint8_t* h = sheet.data() + r;
-    const std::uint32_t distance = std::uint32_t{h[1]} | (std::uint32_t{h[2]} << 8) | (std::uint32_t{h[3]} << 16);
+    const std::uint32_t distance =
+        std::uint32_t{h[1]} | (std::uint32_t{h[2]} << 8) | (std::uint32_t{h[3]} << 16);
     Record rec;
     rec.code = h[0];
     rec.header = r;
@@ -88,7 +89,8 @@ struct Budget {
   Result<void> take_corners(std::uint64_t n) {
     corners += n;
     if (corners > sheet_size / 8) {
-      return fail(error::Error::format("SHPS sprite corner count {} too large for {} bytes", corners, sheet_size));
+      return fail(
+          error::Error::format("SHPS sprite corner count {} too large for {} bytes", corners, sheet_size));
     }
     return {};
   }
@@ -96,7 +98,8 @@ struct Budget {
 
 Result<Texture> palettised(bytes::Bytes sheet, const std::vector<Record>& records, Budget& budget) {
   const Record& pic = records.front();
-  auto pal = std::find_if(records.begin() + 1, records.end(), [](const Record& r) { return r.code == CODE_PALETTE; });
+  auto pal = std::find_if(records.begin() + 1, records.end(),
+                          [](const Record& r) { return r.code == CODE_PALETTE; });
   if (pal == records.end()) return fail(error::Error::format("palettised image without a 32-bit palette"));
   const bytes::Bytes pal_data = pal->data(sheet);
   const std::size_t colours = std::min<std::size_t>(256, pal_data.size() / 4);
@@ -143,7 +146,8 @@ Result<Texture> direct(bytes::Bytes sheet, const Record& pic, Budget& budget) {
 
 Result<std::vector<SpriteFrame>> sprite_frames(bytes::Bytes sheet, const std::vector<Record>& records,
                                                Budget& budget) {
-  auto rec = std::find_if(records.begin(), records.end(), [](const Record& r) { return r.code == CODE_CORNERS; });
+  auto rec =
+      std::find_if(records.begin(), records.end(), [](const Record& r) { return r.code == CODE_CORNERS; });
   if (rec == records.end()) return std::vector<SpriteFrame>{};
   const std::uint32_t count = bytes::load_u32_le(sheet.data() + rec->header + 4);
   const std::uint64_t end = rec->header + 8 + 8 * std::uint64_t{count};
@@ -178,7 +182,8 @@ Palette palette(bytes::Bytes data) {
 
 Result<Sheet> parse(bytes::Bytes bytes) {
   KOVO_TRY(auto magic, bytes::range(bytes, 0, 4));
-  if (std::memcmp(magic.data(), "SHPS", 4) != 0) return fail(error::Error::format("not an SHPS texture sheet"));
+  if (std::memcmp(magic.data(), "SHPS", 4) != 0)
+    return fail(error::Error::format("not an SHPS texture sheet"));
   KOVO_TRY(std::uint32_t count, bytes::u32_le(bytes, 8));
   if (count > bytes.size() / 8) return fail(error::Error::format("SHPS image count {} too large", count));
 

@@ -91,10 +91,10 @@ struct Skipped {
 };
 
 struct Sheet {
-  std::vector<Texture> textures;               // one per picture entry, directory order
+  std::vector<Texture> textures;                 // one per picture entry, directory order
   std::vector<std::vector<SpriteFrame>> frames;  // one list per texture, same position
-  std::vector<Skipped> skipped;                // entries that hold no picture
-  std::vector<Palette> palettes;               // stand-alone palettes, 256 colours each
+  std::vector<Skipped> skipped;                  // entries that hold no picture
+  std::vector<Palette> palettes;                 // stand-alone palettes, 256 colours each
 
   friend bool operator==(const Sheet&, const Sheet&) = default;
 };

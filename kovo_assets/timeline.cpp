@@ -15,9 +15,13 @@ namespace kovo_assets::timeline {
 // ---------------------------------------------------------------------------------------------
 
 // The staged bank's keys keep an overflowing result infinite.
-float console_add(float a, float b) { return kovo_base::console_add(a, b, kovo_base::ConsoleOverflow::infinity); }
+float console_add(float a, float b) {
+  return kovo_base::console_add(a, b, kovo_base::ConsoleOverflow::infinity);
+}
 
-float console_mul(float a, float b) { return kovo_base::console_mul(a, b, kovo_base::ConsoleOverflow::infinity); }
+float console_mul(float a, float b) {
+  return kovo_base::console_mul(a, b, kovo_base::ConsoleOverflow::infinity);
+}
 
 namespace {
 
@@ -45,7 +49,8 @@ float Key::interpolate(std::uint32_t span, float y0, float s0, float u) const {
       const float m1 = console_mul(d, slope);
       const float a = console_add(console_add(m0, m1), twice(console_add(y0, -value)));
       const float b = console_add(console_add(console_mul(console_add(value, -y0), 3.0F), -m1), -twice(m0));
-      return console_add(console_mul(console_add(console_mul(console_add(console_mul(a, u), b), u), m0), u), y0);
+      return console_add(console_mul(console_add(console_mul(console_add(console_mul(a, u), b), u), m0), u),
+                         y0);
     }
     default:
       return y0;
@@ -184,7 +189,8 @@ std::array<std::optional<EffectLayer>, 4> Timeline::effect_layers(float t) const
   std::array<std::optional<std::size_t>, 4> current;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto* effect = std::get_if<Effect>(&records[i].payload);
-    if (effect != nullptr && effect->layer < 4 && static_cast<float>(records[i].frame) <= t) current[effect->layer] = i;
+    if (effect != nullptr && effect->layer < 4 && static_cast<float>(records[i].frame) <= t)
+      current[effect->layer] = i;
   }
 
   std::array<std::optional<EffectLayer>, 4> layers;
@@ -202,7 +208,8 @@ std::array<std::optional<EffectLayer>, 4> Timeline::effect_layers(float t) const
     for (std::size_t i = 0; i < records.size(); ++i) {
       const Key* key = records[i].key();
       if (key == nullptr || roots[i] != e) continue;
-      if (key->reference >= records.size() || !(static_cast<float>(records[key->reference].frame) < t)) continue;
+      if (key->reference >= records.size() || !(static_cast<float>(records[key->reference].frame) < t))
+        continue;
       if (key->channel > 9) continue;
       const float g = kovo_base::min_number(t, static_cast<float>(records[i].frame));
       if (marks[key->channel] > g) continue;
@@ -213,7 +220,8 @@ std::array<std::optional<EffectLayer>, 4> Timeline::effect_layers(float t) const
     }
 
     EffectLayer out;
-    for (std::size_t c = 0; c < 4; ++c) out.color[c] = std::min(kovo_base::sat_cast<std::int32_t>(values[6 + c]), 255);
+    for (std::size_t c = 0; c < 4; ++c)
+      out.color[c] = std::min(kovo_base::sat_cast<std::int32_t>(values[6 + c]), 255);
     out.blend = effect.blend;
     layers[layer] = out;
   }
@@ -258,7 +266,8 @@ std::optional<SoundCue> Command::sound() const {
   const std::uint8_t* p = bytes.data();
   SoundCue cue;
   cue.sound = bytes::load_u16_le(p);
-  for (std::size_t i = 0; i < 3; ++i) cue.position[i] = std::bit_cast<float>(bytes::load_u32_le(p + 20 + 4 * i));
+  for (std::size_t i = 0; i < 3; ++i)
+    cue.position[i] = std::bit_cast<float>(bytes::load_u32_le(p + 20 + 4 * i));
   cue.value = bytes::load_u32_le(p + 16);
   if (cue.value == 0) cue.value = 1000;
   cue.param_a = bytes::load_u32_le(p + 8);
@@ -278,8 +287,8 @@ error::Error outside_elf() { return error::Error::format("staged script table ad
 }  // namespace
 
 Result<Elf> Elf::parse(bytes::Bytes file) {
-  if (file.size() <= 5 || file[0] != 0x7F || file[1] != 'E' || file[2] != 'L' || file[3] != 'F' || file[4] != 1 ||
-      file[5] != 1) {
+  if (file.size() <= 5 || file[0] != 0x7F || file[1] != 'E' || file[2] != 'L' || file[3] != 'F' ||
+      file[4] != 1 || file[5] != 1) {
     return fail(not_the_executable());
   }
   KOVO_TRY(const std::uint16_t machine, bytes::u16_le(file, 18));
@@ -384,7 +393,8 @@ Record decode(std::uint32_t kind, std::uint32_t frame, std::uint32_t parameter, 
     case Kind::Effect: {
       Effect e;
       for (std::size_t i = 0; i < 6; ++i) e.channels[i] = f32_at(p + 4 * i);
-      for (std::size_t i = 0; i < 4; ++i) e.color[i] = static_cast<std::int32_t>(bytes::load_u32_le(p + 24 + 4 * i));
+      for (std::size_t i = 0; i < 4; ++i)
+        e.color[i] = static_cast<std::int32_t>(bytes::load_u32_le(p + 24 + 4 * i));
       e.word_40 = bytes::load_u16_le(p + 40);
       e.bytes_42 = {p[42], p[43]};
       e.layer = p[44];
@@ -421,7 +431,8 @@ Record decode(std::uint32_t kind, std::uint32_t frame, std::uint32_t parameter, 
 // One script at `offset` of the bank; its size is returned through `size`.
 Result<Timeline> parse_script(bytes::Bytes bank, std::size_t offset, std::uint32_t& size) {
   KOVO_TRY(const bytes::Bytes head, bytes::range(bank, offset, 20));
-  if (bytes::load_u32_le(head.data()) != kMagic) return fail(error::Error::format("unsupported staged script magic"));
+  if (bytes::load_u32_le(head.data()) != kMagic)
+    return fail(error::Error::format("unsupported staged script magic"));
   const std::uint32_t category = bytes::load_u32_le(head.data() + 4);
   const std::uint32_t frames = bytes::load_u32_le(head.data() + 8);
   size = bytes::load_u32_le(head.data() + 12);
@@ -551,10 +562,12 @@ Result<std::vector<LoopDistance>> staged_loop_distances(const Elf& elf) {
       if (ints[6].value > 1143 || ints[7].value > 1143 || !std::isfinite(distance) || !(distance > 0.0F)) {
         return fail(error::Error::format("invalid original staged loop constructor"));
       }
-      out.push_back({static_cast<std::uint16_t>(ints[6].value), static_cast<std::uint16_t>(ints[7].value), distance});
+      out.push_back(
+          {static_cast<std::uint16_t>(ints[6].value), static_cast<std::uint16_t>(ints[7].value), distance});
     }
   }
-  if (out.size() != kLoopDistances) return fail(error::Error::format("expected 108 staged loop constructors"));
+  if (out.size() != kLoopDistances)
+    return fail(error::Error::format("expected 108 staged loop constructors"));
   return out;
 }
 
@@ -579,7 +592,8 @@ Result<ScriptBank> ScriptBank::parse(bytes::Bytes scripts, bytes::Bytes executab
   ScriptBank bank;
 
   KOVO_TRY(bank.timelines, parse_scripts(scripts));
-  if (bank.timelines.size() != kTimelines) return fail(error::Error::format("expected 70 US PS2 staged scripts"));
+  if (bank.timelines.size() != kTimelines)
+    return fail(error::Error::format("expected 70 US PS2 staged scripts"));
 
   for (std::uint32_t i = 0; i < kTimelines; ++i) {
     KOVO_TRY(const std::uint32_t offset, elf.word(kNames + 4 + 8 * i));

@@ -84,13 +84,13 @@ namespace kovo_assets::timeline {
 enum class Kind : std::uint32_t { Actor = 0, Command = 1, Effect = 2, Camera = 3, Key = 4 };
 
 struct Actor {
-  std::array<float, 3> position{};        // key channels 0, 1, 2
+  std::array<float, 3> position{};  // key channels 0, 1, 2
   std::uint16_t slot = 0;
-  std::uint16_t rate = 0;                 // 1/256 units
+  std::uint16_t rate = 0;  // 1/256 units
   std::uint16_t word_16 = 0;
-  std::uint16_t animation = 0;            // index into the 1144 animation records
+  std::uint16_t animation = 0;  // index into the 1144 animation records
   std::array<std::uint16_t, 4> words_20{};
-  std::int16_t facing = 0;                // degrees, key channel 3
+  std::int16_t facing = 0;  // degrees, key channel 3
   std::int16_t word_32 = 0;
   std::array<std::uint8_t, 16> bytes_36{};
 
@@ -112,7 +112,7 @@ struct SoundCue {
 struct Command {
   std::vector<std::uint8_t> bytes;  // the payload, whole (36 bytes from the bank)
   std::uint16_t id = 0;
-  std::uint8_t command_kind = 0;    // 2: a sound
+  std::uint8_t command_kind = 0;  // 2: a sound
 
   // The cue of a sound command; none for other kinds and for fewer than 32 bytes.
   [[nodiscard]] std::optional<SoundCue> sound() const;
@@ -120,11 +120,11 @@ struct Command {
 };
 
 struct Effect {
-  std::array<float, 6> channels{};       // key channels 0 to 5
-  std::array<std::int32_t, 4> color{};   // key channels 6 to 9
+  std::array<float, 6> channels{};      // key channels 0 to 5
+  std::array<std::int32_t, 4> color{};  // key channels 6 to 9
   std::uint16_t word_40 = 0;
   std::array<std::uint8_t, 2> bytes_42{};
-  std::uint8_t layer = 0;                // 0 to 3 are shown
+  std::uint8_t layer = 0;  // 0 to 3 are shown
   std::uint8_t blend = 0;
   std::uint16_t word_46 = 0;
   friend bool operator==(const Effect&, const Effect&) = default;
@@ -133,7 +133,7 @@ struct Effect {
 struct Camera {
   std::array<float, 8> values{};  // channels 0 to 7; 0-2 and 3-5 are points
   std::uint16_t word_32 = 0;
-  std::uint8_t keep = 0;          // non-zero: keeps values 0 to 2 of the shot before
+  std::uint8_t keep = 0;  // non-zero: keeps values 0 to 2 of the shot before
   std::uint8_t byte_35 = 0;
   std::uint8_t camera_id = 0;
   std::array<std::uint8_t, 3> bytes_37{};
@@ -145,7 +145,7 @@ struct Key {
   float slope = 0;
   std::uint16_t reference = 0xFFFF;  // an earlier record of the script, 0xFFFF for none
   std::uint8_t channel = 0;
-  std::uint8_t mode = 0;             // 0 step, 1 linear, 2 cubic
+  std::uint8_t mode = 0;  // 0 step, 1 linear, 2 cubic
 
   // The keyed value at u (0 at the start record, 1 at this key; cut to at most 1, NaN gives 1)
   // from start value y0 and start slope s0 over `span` frames.
@@ -190,8 +190,8 @@ struct ActorCurve {
   float to = 0;
   float from_slope = 0;
   float to_slope = 0;
-  std::uint16_t actor = 0;  // slot of the actor at the root of the key's chain
-  std::uint8_t channel = 0; // 0 to 3
+  std::uint16_t actor = 0;   // slot of the actor at the root of the key's chain
+  std::uint8_t channel = 0;  // 0 to 3
   std::uint8_t mode = 0;
   friend bool operator==(const ActorCurve&, const ActorCurve&) = default;
 };
@@ -205,7 +205,8 @@ struct Timeline {
 
   // The value of the key at `index` at time t (frames); none when `index` is not a key, its
   // reference is out of range (0xFFFF included) or its start record has no such channel.
-  [[nodiscard]] static std::optional<float> key_value(const std::vector<Record>& records, std::size_t index, float t);
+  [[nodiscard]] static std::optional<float> key_value(const std::vector<Record>& records, std::size_t index,
+                                                      float t);
 
   // The shot of camera `camera_id` at t (clamped to the scene), with its keys applied; values 0
   // and 3 negated with `mirror`. None when the scene has no shot of that camera by then.
@@ -273,12 +274,12 @@ inline constexpr std::size_t kRegionRowLength = 320;
 inline constexpr std::size_t kLoopDistances = 108;
 
 struct ScriptBank {
-  std::vector<Timeline> timelines;                                  // 70, in file order
-  std::vector<Animation> animations;                                // 1144
+  std::vector<Timeline> timelines;                                        // 70, in file order
+  std::vector<Animation> animations;                                      // 1144
   std::vector<std::array<std::optional<std::size_t>, 4>> region_scripts;  // 13 rows of timeline indices
-  std::vector<std::vector<std::uint8_t>> regions;                   // 206 rows of regions 0-12
-  std::vector<scripts::Finisher> finishers;                         // of the finishing animations
-  std::vector<LoopDistance> loop_distances;                         // 108
+  std::vector<std::vector<std::uint8_t>> regions;                         // 206 rows of regions 0-12
+  std::vector<scripts::Finisher> finishers;                               // of the finishing animations
+  std::vector<LoopDistance> loop_distances;                               // 108
 
   // Reads the bank and the executable's tables together and checks them against each other.
   [[nodiscard]] static Result<ScriptBank> parse(bytes::Bytes scripts, bytes::Bytes executable);
@@ -305,7 +306,7 @@ struct PoseEntry {
   bool linked = false;
   friend bool operator==(const PoseEntry&, const PoseEntry&) = default;
 };
-[[nodiscard]] std::vector<std::optional<PoseEntry>> pose_entries(const std::vector<Animation>& animations,
-                                                                 const std::map<std::string, std::uint16_t>& clips);
+[[nodiscard]] std::vector<std::optional<PoseEntry>> pose_entries(
+    const std::vector<Animation>& animations, const std::map<std::string, std::uint16_t>& clips);
 
 }  // namespace kovo_assets::timeline

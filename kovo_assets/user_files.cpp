@@ -3,11 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <string>
-#include <system_error>
-
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace kovo_assets::user_files {

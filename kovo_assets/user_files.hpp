@@ -36,7 +36,8 @@ inline constexpr std::string_view FOLDER_NAME = "Zentho Marlo";
 // the error is an Io error carrying the system's text ("Permission denied"). A failure to flush
 // the folder after the rename is not reported: the new bytes are in place by then. The folder
 // must exist. A symbolic link at `path` is replaced by the file, not followed.
-[[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+[[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path,
+                                                 std::span<const std::uint8_t> bytes);
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace kovo_assets::user_files

@@ -13,16 +13,30 @@ enum Tag : std::uint32_t { Refe = 0, Cnt = 1, Next = 2, Ref = 3, Refs = 4, Call 
 // Extra bytes the command at `code` consumes after its own word, or none for an unknown command.
 std::optional<std::size_t> extra_bytes(std::uint32_t cmd, std::uint32_t num, std::uint32_t immediate) {
   switch (cmd) {
-    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
-    case 0x10: case 0x11: case 0x13: case 0x14: case 0x15: case 0x17:
+    case 0x00:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x10:
+    case 0x11:
+    case 0x13:
+    case 0x14:
+    case 0x15:
+    case 0x17:
       return 0;
     case 0x20:
       return 4;
-    case 0x30: case 0x31:
+    case 0x30:
+    case 0x31:
       return 16;
     case 0x4A:
       return num == 0 ? 2048 : std::size_t{num} * 8;
-    case 0x50: case 0x51:
+    case 0x50:
+    case 0x51:
       return immediate == 0 ? 1048576 : std::size_t{immediate} * 16;
     default:
       return std::nullopt;
@@ -30,8 +44,9 @@ std::optional<std::size_t> extra_bytes(std::uint32_t cmd, std::uint32_t num, std
 }
 
 // Runs one UNPACK at `at`; gives the position of the next code.
-Result<std::size_t> unpack(const State& state, bytes::Bytes data, std::size_t at, std::size_t to, std::uint32_t cmd,
-                           std::uint32_t num, std::uint32_t immediate, const Handler& handler) {
+Result<std::size_t> unpack(const State& state, bytes::Bytes data, std::size_t at, std::size_t to,
+                           std::uint32_t cmd, std::uint32_t num, std::uint32_t immediate,
+                           const Handler& handler) {
   const std::uint32_t vn = (cmd >> 2) & 3, vl = cmd & 3;
   const std::uint32_t written = num == 0 ? 256 : num;
   std::uint32_t read = written;
@@ -87,7 +102,9 @@ Result<void> run(State& state, bytes::Bytes data, std::size_t from, std::size_t 
         case 0x05:
           state.mode = static_cast<std::uint8_t>(immediate & 3);
           break;
-        case 0x14: case 0x15: case 0x17:
+        case 0x14:
+        case 0x15:
+        case 0x17:
           handler(Event{Kick{}});
           break;
         case 0x30:
@@ -105,20 +122,22 @@ Result<void> run(State& state, bytes::Bytes data, std::size_t from, std::size_t 
   return {};
 }
 
-Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& pointers, const Handler& handler) {
+Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& pointers,
+                        const Handler& handler) {
   Budget budget(default_budget(data.size()));
   return walk_chain(data, start, pointers, handler, budget);
 }
 
-Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& pointers, const Handler& handler,
-                        Budget& budget) {
+Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& pointers,
+                        const Handler& handler, Budget& budget) {
   State state;
   std::array<std::size_t, 2> stack{};
   std::size_t depth = 0;
   std::size_t tag = start;
   const auto address = [&](std::size_t at) -> Result<std::size_t> {
     // A tag beyond 4 GiB cannot have a relocation.
-    const auto found = at + 4 <= 0xFFFFFFFFu ? pointers.find(static_cast<std::uint32_t>(at + 4)) : pointers.end();
+    const auto found =
+        at + 4 <= 0xFFFFFFFFu ? pointers.find(static_cast<std::uint32_t>(at + 4)) : pointers.end();
     if (found == pointers.end()) return fail(Error::format("DMA tag at {:#x} has no relocated address", at));
     return std::size_t{found->second};
   };
@@ -126,8 +145,8 @@ Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& 
   const auto spend = [&](std::size_t bytes) -> Result<void> {
     if (bytes > budget.left) {
       budget.left = 0;
-      return fail(Error::format("DMA chain at {:#x} passes the budget of {} bytes of tags and VIF code", start,
-                                budget.limit));
+      return fail(Error::format("DMA chain at {:#x} passes the budget of {} bytes of tags and VIF code",
+                                start, budget.limit));
     }
     budget.left -= bytes;
     return {};
@@ -146,17 +165,21 @@ Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& 
     const std::size_t length = std::size_t{word & 0xFFFF} * 16;
     const std::size_t after = tag + 16 + length;
     switch (id) {
-      case Refe: case Ref: case Refs: {
+      case Refe:
+      case Ref:
+      case Refs: {
         KOVO_TRY(const std::size_t at, address(tag));
         KOVO_TRY_VOID(payload(at, at + length));
         if (id == Refe) return {};
         tag += 16;
         break;
       }
-      case Next: case Call: {
+      case Next:
+      case Call: {
         KOVO_TRY_VOID(payload(tag + 16, after));
         if (id == Call) {
-          if (depth == stack.size()) return fail(Error::format("DMA CALL at {:#x} nests deeper than two", tag));
+          if (depth == stack.size())
+            return fail(Error::format("DMA CALL at {:#x} nests deeper than two", tag));
           stack[depth++] = after;
         }
         KOVO_TRY(tag, address(tag));
@@ -178,7 +201,8 @@ Result<void> walk_chain(bytes::Bytes data, std::uint32_t start, const Pointers& 
         break;
       }
     }
-    if (tags == kMaxTags) return fail(Error::format("DMA chain at {:#x} longer than {} tags", start, kMaxTags));
+    if (tags == kMaxTags)
+      return fail(Error::format("DMA chain at {:#x} longer than {} tags", start, kMaxTags));
   }
 }
 

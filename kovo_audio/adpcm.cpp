@@ -7,10 +7,11 @@ namespace kovo_audio::adpcm {
 namespace {
 
 // c1 = kXaTable[p], c2 = kXaTable[p + 4]; predictors 4 to 15 read on into the later entries.
-constexpr std::array<std::int32_t, 20> kXaTable = {0, 240, 460, 392, 0, 0, -208, -220, 0, 1,
-                                                   3, 4, 7, 8, 10, 11, 0, -1, -3, -4};
+constexpr std::array<std::int32_t, 20> kXaTable = {0, 240, 460, 392, 0,  0,  -208, -220, 0,  1,
+                                                   3, 4,   7,   8,   10, 11, 0,    -1,   -3, -4};
 
-constexpr std::array<std::array<std::int32_t, 2>, 5> kVagTable = {{{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}}};
+constexpr std::array<std::array<std::int32_t, 2>, 5> kVagTable = {
+    {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}}};
 
 // A four-bit code placed in the top nibble of a signed word. Built through unsigned arithmetic;
 // the arithmetic right shifts that follow keep the sign.
@@ -18,7 +19,9 @@ constexpr std::int32_t top_nibble(unsigned code) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(code & 0x0F) << 28);
 }
 
-constexpr std::int16_t clamp16(std::int32_t x) { return static_cast<std::int16_t>(std::clamp(x, -32768, 32767)); }
+constexpr std::int16_t clamp16(std::int32_t x) {
+  return static_cast<std::int16_t>(std::clamp(x, -32768, 32767));
+}
 
 std::int16_t load_i16_be(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));

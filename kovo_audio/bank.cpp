@@ -26,7 +26,8 @@ bool magic_at(std::span<const std::uint8_t> bytes, std::size_t at, const char (&
 // Where the BNKl bank of a file starts, or none for a container that holds none.
 Result<std::optional<std::size_t>> find_bank(std::span<const std::uint8_t> bytes) {
   if (magic_at(bytes, 0, "BNKl")) return std::optional<std::size_t>{0};
-  if (bytes.size() < 2 || bytes[0] != 'A' || bytes[1] != 'B') return fail(Error::format("not a BNKl or ABK sound bank"));
+  if (bytes.size() < 2 || bytes[0] != 'A' || bytes[1] != 'B')
+    return fail(Error::format("not a BNKl or ABK sound bank"));
   if (bytes.size() >= 32) {
     const std::size_t at = load_u32_le(&bytes[0x1C]);
     if (magic_at(bytes, at, "BNKl")) return std::optional<std::size_t>{at};

@@ -4,8 +4,8 @@ namespace kovo_audio::patch {
 
 namespace {
 
-using kovo_assets::error::Error;
 using kovo_assets::fail;
+using kovo_assets::error::Error;
 
 constexpr std::uint8_t kChannels = 0x82, kRate = 0x84, kSamples = 0x85, kLoopStart = 0x86, kLoopEnd = 0x87,
                        kCodec = 0xA0, kEnd = 0xFF;
@@ -20,7 +20,8 @@ std::optional<std::uint32_t> Patch::tag(std::uint8_t t) const {
 }
 
 Result<Patch> Patch::parse(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != 'T') return fail(Error::format("no PT patch header"));
+  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != 'T')
+    return fail(Error::format("no PT patch header"));
   Patch p;
   std::size_t at = 4;
   for (;;) {

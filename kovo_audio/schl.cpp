@@ -157,7 +157,8 @@ Reader::Fill Reader::fill_chunk() {
     const std::size_t frames_at = table + 4 * channels;
     const std::size_t chunk_end = std::min<std::size_t>(chunk + std::size_t{size}, bytes_.size());
     const std::size_t channel_bytes = chunk_end > frames_at ? chunk_end - frames_at : 0;
-    const std::size_t n = chunk_samples(declared, channel_bytes, stream_.patch.channels, stream_.patch.samples);
+    const std::size_t n =
+        chunk_samples(declared, channel_bytes, stream_.patch.channels, stream_.patch.samples);
     if (n == 0) continue;
 
     buffer_.assign(n * channels, 0);
@@ -172,7 +173,8 @@ Reader::Fill Reader::fill_chunk() {
       while (j < n) {
         const auto used = state.frame(bytes_.subspan(at, chunk_end - at), frame);
         if (!used) break;  // cut short by the chunk's end: the rest stays silent
-        for (std::size_t i = 0; i < adpcm::kFrameSamples && j < n; ++i, ++j) buffer_[j * channels + c] = frame[i];
+        for (std::size_t i = 0; i < adpcm::kFrameSamples && j < n; ++i, ++j)
+          buffer_[j * channels + c] = frame[i];
         at += *used;
       }
     }

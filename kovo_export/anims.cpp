@@ -32,7 +32,9 @@ std::pair<bool, std::string_view> split_mirror(std::string_view name) {
   return {false, name};
 }
 
-std::size_t mirror_joint(std::size_t joint) { return joint < kMirrorJoints.size() ? kMirrorJoints[joint] : joint; }
+std::size_t mirror_joint(std::size_t joint) {
+  return joint < kMirrorJoints.size() ? kMirrorJoints[joint] : joint;
+}
 
 kovo_assets::Result<Banks> Banks::load(kovo_assets::iso::Iso& iso) {
   std::vector<std::pair<std::string, kovo_assets::anim::Bank>> banks;
@@ -95,7 +97,8 @@ kovo_assets::Result<std::optional<model::Clip>> Banks::clip(std::string_view nam
     const std::size_t target = mirror && joint <= 21 ? mirror_joint(joint) : joint;
     std::vector<std::array<float, 4>> keys;
     keys.reserve(rotations->frames.size());
-    for (const auto& frame : rotations->frames) keys.push_back(mirror ? mirrored(target, frame[p]) : frame[p]);
+    for (const auto& frame : rotations->frames)
+      keys.push_back(mirror ? mirrored(target, frame[p]) : frame[p]);
     tracks[target] = std::move(keys);
   }
 
@@ -108,7 +111,8 @@ kovo_assets::Result<std::optional<model::Clip>> Banks::clip(std::string_view nam
   }
 
   auto root = bank.root_motion(base);
-  if (!root && root.error().kind() != Error::Kind::NotFound) return kovo_assets::fail(std::move(root).error());
+  if (!root && root.error().kind() != Error::Kind::NotFound)
+    return kovo_assets::fail(std::move(root).error());
   if (root && *root && !(*root)->empty()) {
     model::Track<3> track{0, {}};
     track.keys.reserve((*root)->size());

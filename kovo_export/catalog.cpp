@@ -38,7 +38,7 @@ Value range(std::int64_t low, std::int64_t high) { return Value::array({low, hig
 std::string id(std::size_t position) { return fmt::format("vexo2:{}", position); }
 
 const std::vector<kovo_assets::scripts::MoveScript>* script_table(const kovo_assets::scripts::MoveScripts& s,
-                                                                 std::uint8_t category) {
+                                                                  std::uint8_t category) {
   return category == 0 ? &s.layups : category == 2 ? &s.tricks : nullptr;
 }
 
@@ -82,22 +82,29 @@ const std::array<Role, 17> kPoseRoles = {{
 }};
 
 const std::array<std::string_view, 15> kCelebrations = {
-    "celeb01_FINAL",           "celeb03_FINAL",           "celeb05_FINAL",
-    "CELEBRATE_FREESTYLE_08_1", "CELEBRATE_FREESTYLE_14_2", "CELEBRATE_FREESTYLE_16_2",
-    "CELEBRATE_FREESTYLE_16_3", "CELEBRATE_FREESTYLE07_1",  "CELEBRATE_FREESTYLE11_1",
-    "CELEBRATE_FREESTYLE02_4",  "CELEBRATE_FREESTYLE03_1",  "CELEBRATE_FREESTYLE03_3",
-    "CELEBRATE_FREESTYLE05_1",  "jogceleb_bringdownhouse_FINAL", "jogceleb_sidehistep_FINAL",
+    "celeb01_FINAL",
+    "celeb03_FINAL",
+    "celeb05_FINAL",
+    "CELEBRATE_FREESTYLE_08_1",
+    "CELEBRATE_FREESTYLE_14_2",
+    "CELEBRATE_FREESTYLE_16_2",
+    "CELEBRATE_FREESTYLE_16_3",
+    "CELEBRATE_FREESTYLE07_1",
+    "CELEBRATE_FREESTYLE11_1",
+    "CELEBRATE_FREESTYLE02_4",
+    "CELEBRATE_FREESTYLE03_1",
+    "CELEBRATE_FREESTYLE03_3",
+    "CELEBRATE_FREESTYLE05_1",
+    "jogceleb_bringdownhouse_FINAL",
+    "jogceleb_sidehistep_FINAL",
 };
 
-const std::array<std::string_view, 5> kOutros = {"OUTRO_GENERIC_1_1_L", "OUTRO_GENERIC_2_1_L", "OUTRO_GENERIC_3_1_L",
-                                                 "OUTRO_GENERIC_4_2_L", "OUTRO_GENERIC_5_1_L"};
+const std::array<std::string_view, 5> kOutros = {"OUTRO_GENERIC_1_1_L", "OUTRO_GENERIC_2_1_L",
+                                                 "OUTRO_GENERIC_3_1_L", "OUTRO_GENERIC_4_2_L",
+                                                 "OUTRO_GENERIC_5_1_L"};
 
-const std::array<GaitRole, 6> kGaitRoles = {{{"walk", 1025},
-                                             {"jog", 2049},
-                                             {"run", 4097},
-                                             {"walkBall", 1026},
-                                             {"jogBall", 2050},
-                                             {"runBall", 4098}}};
+const std::array<GaitRole, 6> kGaitRoles = {
+    {{"walk", 1025}, {"jog", 2049}, {"run", 4097}, {"walkBall", 1026}, {"jogBall", 2050}, {"runBall", 4098}}};
 
 Value fields(const Player& p) {
   Value f = Value::object();
@@ -141,7 +148,7 @@ Value options(const Value& art) {
   struct Size {
     std::int64_t height, weight;
   };
-  static constexpr std::array<std::string_view, 6> kBuildNames = {"Slender", "Big", "Cross Trainer",
+  static constexpr std::array<std::string_view, 6> kBuildNames = {"Slender", "Big",    "Cross Trainer",
                                                                   "Long",    "Active", "Toned"};
   static constexpr std::array<std::int64_t, 6> kBuildDp = {0, 400, 200, 300, 0, 200};
   static constexpr std::array<std::array<Size, 4>, 6> kSizes = {{
@@ -174,7 +181,8 @@ Value options(const Value& art) {
                             {"weightLb", kSizes[b][s].weight}});
     }
     Value outfits = Value::array();
-    for (std::size_t o = 0; o < 9; ++o) outfits.push_back(Value{{"clothing", kOutfits[b][o]}, {"dp", kOutfitDp[o]}});
+    for (std::size_t o = 0; o < 9; ++o)
+      outfits.push_back(Value{{"clothing", kOutfits[b][o]}, {"dp", kOutfitDp[o]}});
     const auto limits = kovo_assets::db::kit_limits(b);
     Value build = Value::object();
     build["build"] = b;
@@ -219,8 +227,8 @@ Value options(const Value& art) {
   }
 
   Value out = Value::object();
-  out["ratings"] = Value{"shots", "threes", "dunks", "rebounds", "power", "blocks",
-                         "steals", "handles", "speed", "rating9", "rating10"};
+  out["ratings"] = Value{"shots",  "threes",  "dunks", "rebounds", "power",   "blocks",
+                         "steals", "handles", "speed", "rating9",  "rating10"};
   out["skills"] = std::move(skills);
   out["positions"] = Value{"C", "PF", "SF", "SG", "PG"};
   out["builds"] = std::move(builds);
@@ -267,8 +275,9 @@ Value animation_set(const Player& player, std::string_view set_id, std::span<con
       list.push_back(*name);
     }
     if (!list.empty()) {
-      auto chosen = std::find_if(list.begin(), list.end(),
-                                 [&](const std::string& n) { return std::find(own.begin(), own.end(), n) != own.end(); });
+      auto chosen = std::find_if(list.begin(), list.end(), [&](const std::string& n) {
+        return std::find(own.begin(), own.end(), n) != own.end();
+      });
       clips[std::string(role.role)] = chosen != list.end() ? *chosen : list.front();
     }
     gait_lists[std::string(role.role)] = list;
@@ -316,15 +325,15 @@ MoveSlots move_slots(const Player& p, std::span<const kovo_assets::db::Move> mov
     Value rows = Value::array(), numbers = Value::array();
     for (std::size_t s = 0; s < group.slots; ++s) {
       const std::size_t at = group.first_cell + s;
-      const std::optional<std::int16_t> value = at < p.cells.size() ? std::optional(p.cells[at]) : std::nullopt;
+      const std::optional<std::int16_t> value =
+          at < p.cells.size() ? std::optional(p.cells[at]) : std::nullopt;
       const bool valid = value && *value >= 0 && static_cast<std::size_t>(*value) < moves.size();
       const bool native = valid && moves[static_cast<std::size_t>(*value)].column2 == group.category;
       std::optional<std::uint16_t> script;
       if (scripts != nullptr) {
-        script = scripts->slot_script(group.category, static_cast<std::uint32_t>(p.index),
-                                      static_cast<std::uint16_t>(p.team), s,
-                                      native ? std::optional<std::size_t>(static_cast<std::size_t>(*value))
-                                             : std::nullopt);
+        script = scripts->slot_script(
+            group.category, static_cast<std::uint32_t>(p.index), static_cast<std::uint16_t>(p.team), s,
+            native ? std::optional<std::size_t>(static_cast<std::size_t>(*value)) : std::nullopt);
       }
       numbers.push_back(script ? Value(*script) : Value(nullptr));
       std::int64_t row = -1;
@@ -332,7 +341,8 @@ MoveSlots move_slots(const Player& p, std::span<const kovo_assets::db::Move> mov
         row = *value;
       } else if (script) {
         for (const auto& m : moves) {
-          if (m.column2 == group.category && m.index < scripts->chosen.size() && scripts->chosen[m.index] == *script) {
+          if (m.column2 == group.category && m.index < scripts->chosen.size() &&
+              scripts->chosen[m.index] == *script) {
             row = static_cast<std::int64_t>(m.index);
             break;
           }
@@ -347,7 +357,8 @@ MoveSlots move_slots(const Player& p, std::span<const kovo_assets::db::Move> mov
   return out;
 }
 
-Value character_record(const Player& p, const CharacterFacts& facts, std::span<const kovo_assets::db::Move> moves,
+Value character_record(const Player& p, const CharacterFacts& facts,
+                       std::span<const kovo_assets::db::Move> moves,
                        const kovo_assets::scripts::MoveScripts* scripts) {
   Value c = Value::object();
   c["id"] = id(p.index);
@@ -357,8 +368,9 @@ Value character_record(const Player& p, const CharacterFacts& facts, std::span<c
   c["name"] = p.name();
   c["firstName"] = p.firstName;
   c["lastName"] = p.lastName;
-  c["team"] = p.team >= 0 && static_cast<std::size_t>(p.team) < facts.teams ? Value(id(static_cast<std::size_t>(p.team)))
-                                                                            : Value(nullptr);
+  c["team"] = p.team >= 0 && static_cast<std::size_t>(p.team) < facts.teams
+                  ? Value(id(static_cast<std::size_t>(p.team)))
+                  : Value(nullptr);
   c["model"] = facts.written ? Value(fmt::format("models/vexo2/{}.glb", p.index)) : Value(nullptr);
   c["portrait"] = facts.portrait ? Value(fmt::format("portraits/vexo2/{}.png", p.index)) : Value(nullptr);
   c["skeleton"] = "vexo2";
@@ -418,8 +430,9 @@ Value move_record(const kovo_assets::db::Move& m, const kovo_assets::scripts::Mo
   out["cost"] = m.column4;
   out["moveId"] = m.column5;
   out["script"] = script ? Value(*script) : Value(nullptr);
-  out["clips"] = script && known ? script_clips(scripts, static_cast<std::uint8_t>(m.column2), *script, banks, moves_set)
-                                 : Value::array();
+  out["clips"] = script && known
+                     ? script_clips(scripts, static_cast<std::uint8_t>(m.column2), *script, banks, moves_set)
+                     : Value::array();
   out["anim"] = kMovesLibrary;
   return out;
 }

@@ -71,8 +71,9 @@ using RowClips = std::span<const kovo_assets::timeline::Animation>;
 
 // The clip names of a row's playback script whose base is a clip of the banks, in the script's
 // order, each once ("@mirror" when its record is linked); each is added to `moves_set`.
-[[nodiscard]] json::Value script_clips(const kovo_assets::scripts::MoveScripts* scripts, std::uint8_t category,
-                                       std::size_t row, const anims::Banks& banks, std::set<std::string>& moves_set);
+[[nodiscard]] json::Value script_clips(const kovo_assets::scripts::MoveScripts* scripts,
+                                       std::uint8_t category, std::size_t row, const anims::Banks& banks,
+                                       std::set<std::string>& moves_set);
 
 // The "moves" and "moveScripts" objects of a character: per move slot a move row or -1, and a
 // script number or null.
@@ -85,9 +86,9 @@ struct MoveSlots {
                                    const kovo_assets::scripts::MoveScripts* scripts);
 
 struct CharacterFacts {
-  std::size_t teams = 0;        // the number of team records
-  bool written = false;         // the model was written by this run
-  bool portrait = false;        // the portrait was written by this run
+  std::size_t teams = 0;                   // the number of team records
+  bool written = false;                    // the model was written by this run
+  bool portrait = false;                   // the portrait was written by this run
   std::optional<std::int32_t> base_total;  // the roster rules' rating total, when known
 };
 [[nodiscard]] json::Value character_record(const kovo_assets::db::Player& player, const CharacterFacts& facts,
@@ -98,13 +99,15 @@ struct CharacterFacts {
 [[nodiscard]] json::Value game_record();
 [[nodiscard]] json::Value skeleton_record(std::span<const kovo_assets::qwml::Bone> bones);
 [[nodiscard]] json::Value team_record(const kovo_assets::db::Team& team);
-[[nodiscard]] json::Value move_record(const kovo_assets::db::Move& move, const kovo_assets::scripts::MoveScripts* scripts,
+[[nodiscard]] json::Value move_record(const kovo_assets::db::Move& move,
+                                      const kovo_assets::scripts::MoveScripts* scripts,
                                       const anims::Banks& banks, std::set<std::string>& moves_set);
 // "layups", "dunks", "tricks": one record per row of each category's script table.
-[[nodiscard]] json::Value script_records(const kovo_assets::scripts::MoveScripts* scripts, const anims::Banks& banks,
-                                         std::set<std::string>& moves_set);
+[[nodiscard]] json::Value script_records(const kovo_assets::scripts::MoveScripts* scripts,
+                                         const anims::Banks& banks, std::set<std::string>& moves_set);
 // The clip's entry: the library file that first held it, its bank, frames and seconds.
-[[nodiscard]] json::Value clip_record(const model::Clip& clip, std::string_view file, const anims::Banks& banks);
+[[nodiscard]] json::Value clip_record(const model::Clip& clip, std::string_view file,
+                                      const anims::Banks& banks);
 // (frames - 1, or 0 for no frame) / fps in single precision; null when that is not finite.
 [[nodiscard]] json::Value seconds(std::uint32_t frames, float fps);
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "base/text.hpp"
@@ -51,8 +51,9 @@ void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, t
 // The error line, then the usage when the text asks for it; exit code 1.
 int error(std::string_view text, bool narrow = false) {
   print(stderr, fmt::format("kovo-export: {}\n", text));
-  const bool asks = text.find("usage") != std::string_view::npos ||
-                    (!narrow && (text.starts_with("unknown") || text.find("needs") != std::string_view::npos));
+  const bool asks =
+      text.find("usage") != std::string_view::npos ||
+      (!narrow && (text.starts_with("unknown") || text.find("needs") != std::string_view::npos));
   if (asks) print(stderr, kUsage);
   return 1;
 }
@@ -95,14 +96,16 @@ int characters_command(std::span<const std::string> arguments) {
     hd = std::make_unique<hires::None_>();
   }
 
-  print(stderr, fmt::format("kovo-export: {} from {} into {}\n", describe(options->only), options->iso, options->out));
+  print(stderr, fmt::format("kovo-export: {} from {} into {}\n", describe(options->only), options->iso,
+                            options->out));
   Progress progress(stderr);
   const auto report = characters(*options, *hd, progress);
   if (!report) return error(report.error().to_string());
   std::string tail;
   for (const auto& w : report->warnings) tail += fmt::format("warning: {}\n", w);
-  tail += fmt::format("kovo-export: {} characters, {} clips, {} files, {} MB in {:.1f} s\n", report->characters,
-                      report->clips, report->files, megabytes(report->bytes), report->seconds);
+  tail +=
+      fmt::format("kovo-export: {} characters, {} clips, {} files, {} MB in {:.1f} s\n", report->characters,
+                  report->clips, report->files, megabytes(report->bytes), report->seconds);
   print(stderr, tail);
   return 0;
 }
@@ -132,8 +135,8 @@ tl::expected<Options, std::string> parse_characters(std::span<const std::string>
       o.no_ui = true;
       continue;
     }
-    static constexpr std::string_view kValued[] = {"--out", "--vexo2", "--only", "--roster-db",
-                                                   "--hires", "--v3",  "--v1",   "--threads"};
+    static constexpr std::string_view kValued[] = {"--out",   "--vexo2", "--only", "--roster-db",
+                                                   "--hires", "--v3",    "--v1",   "--threads"};
     if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued)) {
       return tl::unexpected(fmt::format("unknown option {} (see usage)", a));
     }
@@ -172,8 +175,8 @@ std::string utc_stamp(std::chrono::system_clock::time_point when) {
   const auto rest = floor<seconds>(when - day);
   const hh_mm_ss<seconds> time{rest};
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", static_cast<int>(date.year()),
-                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), time.hours().count(),
-                     time.minutes().count(), time.seconds().count());
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                     time.hours().count(), time.minutes().count(), time.seconds().count());
 }
 
 std::string time_now() { return utc_stamp(std::chrono::system_clock::now()); }

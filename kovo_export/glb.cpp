@@ -114,8 +114,8 @@ std::size_t Builder::view(std::span<const std::uint8_t> bytes, std::optional<std
   return views_.size() - 1;
 }
 
-std::size_t Builder::floats(std::span<const float> values, std::size_t components, std::string_view type, bool bounds,
-                            bool vertex) {
+std::size_t Builder::floats(std::span<const float> values, std::size_t components, std::string_view type,
+                            bool bounds, bool vertex) {
   const std::size_t view_index =
       view(float_bytes(values), vertex ? std::optional<std::uint32_t>(kVertexTarget) : std::nullopt);
   const std::size_t count = values.size() / components;
@@ -187,7 +187,8 @@ Value Builder::image(const model::Image& image) {
   return out;
 }
 
-Value Builder::armature(std::string_view name, std::span<const model::Joint> joints, bool half_turn, float scale) {
+Value Builder::armature(std::string_view name, std::span<const model::Joint> joints, bool half_turn,
+                        float scale) {
   Value nodes = Value::array();
   Value root = Value::object();
   root["name"] = std::string(name);
@@ -305,7 +306,8 @@ std::vector<std::uint8_t> character(const model::Character& c) {
   if (mesh && skinned) {
     std::vector<float> matrices;
     matrices.reserve(c.joints.size() * 16);
-    for (const auto& j : c.joints) matrices.insert(matrices.end(), j.inverse_bind.begin(), j.inverse_bind.end());
+    for (const auto& j : c.joints)
+      matrices.insert(matrices.end(), j.inverse_bind.begin(), j.inverse_bind.end());
     inverse_binds = b.floats(matrices, 16, "MAT4", false, false);
   }
   if (mesh) {
@@ -325,21 +327,24 @@ std::vector<std::uint8_t> character(const model::Character& c) {
 
   Value doc = Value::object();
   doc["scene"] = 0;
-  doc["scenes"] = Value::array({Value{{"name", c.name}, {"nodes", Value::array({0})}, {"extras", std::move(extras)}}});
+  doc["scenes"] =
+      Value::array({Value{{"name", c.name}, {"nodes", Value::array({0})}, {"extras", std::move(extras)}}});
   doc["nodes"] = std::move(nodes);
   if (mesh) doc["meshes"] = Value::array({Value{{"name", c.name}, {"primitives", std::move(primitives)}}});
   if (inverse_binds) {
     Value joints = Value::array();
     for (std::size_t j = 0; j < c.joints.size(); ++j) joints.push_back(j + 1);
-    doc["skins"] = Value::array({Value{
-        {"name", c.skeleton}, {"inverseBindMatrices", *inverse_binds}, {"joints", std::move(joints)}, {"skeleton", 0}}});
+    doc["skins"] = Value::array({Value{{"name", c.skeleton},
+                                       {"inverseBindMatrices", *inverse_binds},
+                                       {"joints", std::move(joints)},
+                                       {"skeleton", 0}}});
   }
   if (!materials.empty()) doc["materials"] = std::move(materials);
   if (!images.empty()) {
     doc["images"] = std::move(images);
     doc["textures"] = std::move(textures);
-    doc["samplers"] = Value::array(
-        {Value{{"magFilter", 9729}, {"minFilter", 9987}, {"wrapS", 10497}, {"wrapT", 10497}}});
+    doc["samplers"] =
+        Value::array({Value{{"magFilter", 9729}, {"minFilter", 9987}, {"wrapS", 10497}, {"wrapT", 10497}}});
   }
   return std::move(b).finish(std::move(doc));
 }
@@ -356,7 +361,8 @@ Value animation(Builder& b, TimeAccessors& times, const model::Clip& clip) {
 
   Value samplers = Value::array(), channels = Value::array();
   const auto add = [&](std::size_t output, std::size_t joint, const char* path) {
-    channels.push_back(Value{{"sampler", samplers.size()}, {"target", Value{{"node", joint + 1}, {"path", path}}}});
+    channels.push_back(
+        Value{{"sampler", samplers.size()}, {"target", Value{{"node", joint + 1}, {"path", path}}}});
     samplers.push_back(Value{{"input", time->second}, {"output", output}, {"interpolation", "LINEAR"}});
   };
   for (const auto& track : clip.rotations) {

@@ -44,8 +44,8 @@ class Builder {
   std::size_t view(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> target);
   // `components` floats an element (1, 2, 3, 4 or 16; a trailing partial element is stored but
   // neither counted nor measured); with `bounds` "min" and "max" over whole elements, NaN ignored.
-  std::size_t floats(std::span<const float> values, std::size_t components, std::string_view type, bool bounds,
-                     bool vertex);
+  std::size_t floats(std::span<const float> values, std::size_t components, std::string_view type,
+                     bool bounds, bool vertex);
   std::size_t joints(std::span<const std::array<std::uint16_t, 4>> quadruples);
   std::size_t indices(std::span<const std::uint32_t> list);
   // The picture as a PNG view; the image object, which the caller places in its "images".

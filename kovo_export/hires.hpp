@@ -35,8 +35,8 @@ struct ReplaceKey {
 class Hires {
  public:
   virtual ~Hires() = default;
-  [[nodiscard]] virtual std::optional<model::Image> replace(const ReplaceKey& key,
-                                                            const kovo_assets::ssh::Texture& picture) const = 0;
+  [[nodiscard]] virtual std::optional<model::Image> replace(
+      const ReplaceKey& key, const kovo_assets::ssh::Texture& picture) const = 0;
   [[nodiscard]] virtual bool active() const = 0;
   // The warning lines so far, in the order they arose.
   [[nodiscard]] virtual std::vector<std::string> warnings() const { return {}; }
@@ -44,7 +44,8 @@ class Hires {
 
 class None_ final : public Hires {
  public:
-  [[nodiscard]] std::optional<model::Image> replace(const ReplaceKey&, const kovo_assets::ssh::Texture&) const override {
+  [[nodiscard]] std::optional<model::Image> replace(const ReplaceKey&,
+                                                    const kovo_assets::ssh::Texture&) const override {
     return std::nullopt;
   }
   [[nodiscard]] bool active() const override { return false; }

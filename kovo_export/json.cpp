@@ -21,13 +21,27 @@ void escape(std::string& out, std::string_view text) {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -47,20 +61,32 @@ class Writer {
 
   void value(const Value& v, int depth) {
     switch (v.type()) {
-      case Value::value_t::object: object(v, depth); break;
-      case Value::value_t::array: array(v, depth); break;
-      case Value::value_t::string: escape(out_, v.get_ref<const std::string&>()); break;
-      case Value::value_t::boolean: out_ += v.get<bool>() ? "true" : "false"; break;
+      case Value::value_t::object:
+        object(v, depth);
+        break;
+      case Value::value_t::array:
+        array(v, depth);
+        break;
+      case Value::value_t::string:
+        escape(out_, v.get_ref<const std::string&>());
+        break;
+      case Value::value_t::boolean:
+        out_ += v.get<bool>() ? "true" : "false";
+        break;
       case Value::value_t::number_integer:
         kovo_base::json_number::append_integer(out_, v.get<std::int64_t>());
         break;
       case Value::value_t::number_unsigned:
         kovo_base::json_number::append_unsigned(out_, v.get<std::uint64_t>());
         break;
-      case Value::value_t::number_float: kovo_base::json_number::append_double(out_, v.get<double>()); break;
+      case Value::value_t::number_float:
+        kovo_base::json_number::append_double(out_, v.get<double>());
+        break;
       case Value::value_t::null:
       case Value::value_t::binary:
-      case Value::value_t::discarded: out_ += "null"; break;
+      case Value::value_t::discarded:
+        out_ += "null";
+        break;
     }
   }
 

@@ -35,8 +35,8 @@ struct Primitive {
   std::vector<std::array<float, 2>> uvs;        // used only when exactly n
   std::vector<std::array<float, 4>> colors;     // RGBA, nominally 0 to 1; used only when exactly n
   std::vector<std::array<std::uint16_t, 4>> joints;
-  std::vector<std::array<float, 4>> weights;    // both skin lists used only when both are exactly n
-  std::vector<std::uint32_t> indices;           // three a triangle
+  std::vector<std::array<float, 4>> weights;  // both skin lists used only when both are exactly n
+  std::vector<std::uint32_t> indices;         // three a triangle
   std::size_t material = 0;
 };
 

@@ -9,8 +9,9 @@ namespace kovo_export {
 
 namespace gamecube {
 
-kovo_assets::Result<GameExport> export_(const std::string&, std::span<const kovo_assets::qwml::Bone>, out::Out&,
-                                        std::span<const std::string>, bool, std::size_t, std::vector<std::string>&) {
+kovo_assets::Result<GameExport> export_(const std::string&, std::span<const kovo_assets::qwml::Bone>,
+                                        out::Out&, std::span<const std::string>, bool, std::size_t,
+                                        std::vector<std::string>&) {
   return kovo_assets::fail(kovo_assets::error::Error::text("GameCube export is not built yet"));
 }
 
@@ -18,8 +19,10 @@ kovo_assets::Result<GameExport> export_(const std::string&, std::span<const kovo
 
 namespace ui {
 
-kovo_assets::Result<json::Value> export_(kovo_assets::iso::Iso&, out::Out&, std::span<const kovo_assets::db::Player>) {
-  return kovo_assets::fail(kovo_assets::error::Error::text("front-end art export is not built yet (pass --no-ui)"));
+kovo_assets::Result<json::Value> export_(kovo_assets::iso::Iso&, out::Out&,
+                                         std::span<const kovo_assets::db::Player>) {
+  return kovo_assets::fail(
+      kovo_assets::error::Error::text("front-end art export is not built yet (pass --no-ui)"));
 }
 
 }  // namespace ui

@@ -11,8 +11,8 @@ namespace kovo_export::out {
 
 namespace {
 
-using kovo_assets::error::Error;
 using kovo_assets::fail;
+using kovo_assets::error::Error;
 
 bool plain_component(std::string_view c) {
   if (c.empty() || c == "." || c == "..") return false;
@@ -47,7 +47,8 @@ Result<void> make_folder(const std::filesystem::path& folder) {
 
 Result<void> Out::bytes(std::string_view relative, std::span<const std::uint8_t> data) {
   const std::filesystem::path path = root_ / std::filesystem::path(relative);
-  if (!safe_relative(relative)) return fail(Error::text("{}: not a path inside the output folder", path.string()));
+  if (!safe_relative(relative))
+    return fail(Error::text("{}: not a path inside the output folder", path.string()));
   KOVO_TRY_VOID(make_folder(path.parent_path()));
   if (auto written = kovo_assets::user_files::write_file_atomically(path, data); !written) {
     return fail(Error::text("{}: {}", path.string(), written.error().message()));

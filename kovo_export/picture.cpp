@@ -31,7 +31,8 @@ bool opaque(std::span<const std::uint8_t> rgba) {
   return true;
 }
 
-std::vector<std::uint8_t> encode(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) {
+std::vector<std::uint8_t> encode(std::uint32_t width, std::uint32_t height,
+                                 std::span<const std::uint8_t> rgba) {
   static constexpr std::uint8_t kClear[4] = {0, 0, 0, 0};
   if (width == 0 || height == 0) {
     width = 1;
@@ -59,20 +60,23 @@ std::vector<std::uint8_t> encode(std::uint32_t width, std::uint32_t height, std:
   if (!ctx) failed("PNG header", SPNG_EMEM);
   spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
   spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
-  spng_set_option(ctx.get(), SPNG_FILTER_CHOICE,
-                  SPNG_FILTER_CHOICE_SUB | SPNG_FILTER_CHOICE_UP | SPNG_FILTER_CHOICE_AVG | SPNG_FILTER_CHOICE_PAETH);
+  spng_set_option(
+      ctx.get(), SPNG_FILTER_CHOICE,
+      SPNG_FILTER_CHOICE_SUB | SPNG_FILTER_CHOICE_UP | SPNG_FILTER_CHOICE_AVG | SPNG_FILTER_CHOICE_PAETH);
   spng_ihdr ihdr{};
   ihdr.width = width;
   ihdr.height = height;
   ihdr.bit_depth = 8;
   ihdr.color_type = rgb ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
   if (const int e = spng_set_ihdr(ctx.get(), &ihdr)) failed("PNG header", e);
-  if (const int e = spng_encode_image(ctx.get(), data.data(), data.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE)) {
+  if (const int e =
+          spng_encode_image(ctx.get(), data.data(), data.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE)) {
     failed("PNG data", e);
   }
   std::size_t length = 0;
   int error = 0;
-  const std::unique_ptr<void, decltype(&std::free)> png(spng_get_png_buffer(ctx.get(), &length, &error), &std::free);
+  const std::unique_ptr<void, decltype(&std::free)> png(spng_get_png_buffer(ctx.get(), &length, &error),
+                                                        &std::free);
   if (!png) failed("PNG end", error != 0 ? error : SPNG_EMEM);
   const auto* bytes = static_cast<const std::uint8_t*>(png.get());
   return std::vector<std::uint8_t>(bytes, bytes + length);

@@ -32,8 +32,8 @@ namespace kovo_export {
 namespace {
 
 using json::Value;
-using kovo_assets::error::Error;
 using kovo_assets::fail;
+using kovo_assets::error::Error;
 namespace gs = kovo_sim::body::gait_select;
 
 constexpr std::string_view kPortraits = "/FE/XAPORTS.BIN";
@@ -45,14 +45,16 @@ void log_digest_once(const kovo_assets::gait::GaitData& data, Progress& progress
 }
 
 template <class T>
-std::optional<T> optional_read(kovo_assets::Result<T> r, std::string_view what, std::vector<std::string>& warnings) {
+std::optional<T> optional_read(kovo_assets::Result<T> r, std::string_view what,
+                               std::vector<std::string>& warnings) {
   if (r) return std::move(*r);
   warnings.push_back(fmt::format("{}: {}", what, r.error().to_string()));
   return std::nullopt;
 }
 
 // The first picture of every sheet, none for a sheet without pictures.
-std::vector<std::optional<kovo_assets::ssh::Texture>> portrait_list(std::vector<kovo_assets::ssh::Sheet> sheets) {
+std::vector<std::optional<kovo_assets::ssh::Texture>> portrait_list(
+    std::vector<kovo_assets::ssh::Sheet> sheets) {
   std::vector<std::optional<kovo_assets::ssh::Texture>> out;
   out.reserve(sheets.size());
   for (auto& sheet : sheets) {
@@ -96,8 +98,10 @@ std::vector<std::size_t> work_list(std::span<const std::string> only, std::size_
   return out;
 }
 
-kovo_assets::Result<bool> one_character(kovo_assets::iso::Iso& iso, out::Out& out, const kovo_assets::db::Player& player,
-                                        std::span<const kovo_assets::qwml::Bone> skeleton, const hires::Hires& hires,
+kovo_assets::Result<bool> one_character(kovo_assets::iso::Iso& iso, out::Out& out,
+                                        const kovo_assets::db::Player& player,
+                                        std::span<const kovo_assets::qwml::Bone> skeleton,
+                                        const hires::Hires& hires,
                                         std::span<const std::optional<kovo_assets::ssh::Texture>> portraits) {
   KOVO_TRY(const auto character, vexo2::character(iso, player, skeleton, hires));
   KOVO_TRY_VOID(out.bytes(fmt::format("models/vexo2/{}.glb", player.index), glb::character(character)));
@@ -111,7 +115,8 @@ kovo_assets::Result<bool> one_character(kovo_assets::iso::Iso& iso, out::Out& ou
   return true;
 }
 
-kovo_assets::Result<Report> characters(const Options& options, const hires::Hires& hires, Progress& progress) {
+kovo_assets::Result<Report> characters(const Options& options, const hires::Hires& hires,
+                                       Progress& progress) {
   const auto start = std::chrono::steady_clock::now();
   Report report;
   std::vector<std::string>& warnings = report.warnings;
@@ -205,7 +210,8 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   progress.start("animation libraries", libraries.size());
   for (auto& lib : libraries) {
     auto baked = banks.clips(lib.clips);
-    for (const auto& name : baked.missing) warnings.push_back(fmt::format("{}: clip {} not decoded", lib.name, name));
+    for (const auto& name : baked.missing)
+      warnings.push_back(fmt::format("{}: clip {} not decoded", lib.name, name));
     for (const auto& clip : baked.clips) {
       if (!clip_table.contains(clip.name)) clip_table[clip.name] = clip_record(clip, lib.path, banks);
     }
@@ -238,7 +244,8 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   for (const auto& [flag, disc] : {std::pair{"--v3", &options.v3}, std::pair{"--v1", &options.v1}}) {
     if (!*disc) continue;
     const auto disc_start = std::chrono::steady_clock::now();
-    auto result = gamecube::export_(**disc, skeleton, out, options.only, options.all_anims, options.threads, warnings);
+    auto result =
+        gamecube::export_(**disc, skeleton, out, options.only, options.all_anims, options.threads, warnings);
     if (!result) {
       warnings.push_back(fmt::format("{} {}: {}", flag, **disc, result.error().to_string()));
       continue;
@@ -276,7 +283,8 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   catalog["clips"] = std::move(clip_table);
   catalog["characters"] = std::move(characters);
   catalog["options"] = kovo_export::options(art);
-  catalog["rules"] = kovo_assets::roster_rules::rules_json(kovo_assets::roster_rules::Limits::from_players(players));
+  catalog["rules"] =
+      kovo_assets::roster_rules::rules_json(kovo_assets::roster_rules::Limits::from_players(players));
   catalog["ui"] = options.no_ui ? Value(nullptr) : Value("ui/manifest.json");
   catalog["warnings"] = warnings;
   KOVO_TRY_VOID(out.json("catalog.json", catalog));

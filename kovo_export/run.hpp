@@ -67,10 +67,9 @@ inline constexpr float kLibraryRootLift = 4.05f;
 
 // One character: its model, then its portrait when the record's portrait number names a picture
 // of `portraits`. Gives whether the portrait was written; the first failing step's error.
-[[nodiscard]] kovo_assets::Result<bool> one_character(kovo_assets::iso::Iso& iso, out::Out& out,
-                                                      const kovo_assets::db::Player& player,
-                                                      std::span<const kovo_assets::qwml::Bone> skeleton,
-                                                      const hires::Hires& hires,
-                                                      std::span<const std::optional<kovo_assets::ssh::Texture>> portraits);
+[[nodiscard]] kovo_assets::Result<bool> one_character(
+    kovo_assets::iso::Iso& iso, out::Out& out, const kovo_assets::db::Player& player,
+    std::span<const kovo_assets::qwml::Bone> skeleton, const hires::Hires& hires,
+    std::span<const std::optional<kovo_assets::ssh::Texture>> portraits);
 
 }  // namespace kovo_export

@@ -13,8 +13,8 @@ namespace kovo_export::vexo2 {
 
 namespace {
 
-using kovo_assets::error::Error;
 using kovo_assets::fail;
+using kovo_assets::error::Error;
 
 constexpr std::array<float, 4> kPictured = {1, 1, 1, 1};
 constexpr std::array<float, 4> kUntextured = {0.35f, 0.35f, 0.38f, 1};
@@ -121,7 +121,8 @@ std::vector<model::Joint> joints(std::span<const kovo_assets::qwml::Bone> bones,
   return out;
 }
 
-kovo_assets::Result<model::Character> character(kovo_assets::iso::Iso& iso, const kovo_assets::db::Player& player,
+kovo_assets::Result<model::Character> character(kovo_assets::iso::Iso& iso,
+                                                const kovo_assets::db::Player& player,
                                                 std::span<const kovo_assets::qwml::Bone> skeleton,
                                                 const hires::Hires& hires) {
   model::Character c;

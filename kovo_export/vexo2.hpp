@@ -38,10 +38,9 @@ namespace kovo_export::vexo2 {
 inline constexpr float kMetresPerUnit = 0.254f;
 inline constexpr std::size_t kHeadBone = 21;
 
-[[nodiscard]] kovo_assets::Result<model::Character> character(kovo_assets::iso::Iso& iso,
-                                                              const kovo_assets::db::Player& player,
-                                                              std::span<const kovo_assets::qwml::Bone> skeleton,
-                                                              const hires::Hires& hires);
+[[nodiscard]] kovo_assets::Result<model::Character> character(
+    kovo_assets::iso::Iso& iso, const kovo_assets::db::Player& player,
+    std::span<const kovo_assets::qwml::Bone> skeleton, const hires::Hires& hires);
 
 // One joint per bone, same order and parents. Bone 21 takes the head scale per axis and its
 // translation times the head's x; with a body scale whose y exceeds a positive x, bones 1 and 5
@@ -49,14 +48,16 @@ inline constexpr std::size_t kHeadBone = 21;
 // about +Y ((x, y, z, w) becomes (z, w, -x, -y)) and rises by `root_lift`.
 [[nodiscard]] std::vector<model::Joint> joints(std::span<const kovo_assets::qwml::Bone> bones,
                                                const std::optional<std::array<float, 3>>& head,
-                                               const std::optional<std::array<float, 3>>& body, float root_lift);
+                                               const std::optional<std::array<float, 3>>& body,
+                                               float root_lift);
 
 // FNV-1a, 64 bits, one byte at a time.
 [[nodiscard]] std::uint64_t fnv1a(std::span<const std::uint8_t> bytes);
 
 // The picture a texture name asks for, after the one fallback (see above); null when none.
 template <class Pictures>
-[[nodiscard]] const typename Pictures::mapped_type* find_picture(const Pictures& pictures, std::string_view name);
+[[nodiscard]] const typename Pictures::mapped_type* find_picture(const Pictures& pictures,
+                                                                 std::string_view name);
 
 }  // namespace kovo_export::vexo2
 

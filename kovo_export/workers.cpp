@@ -28,8 +28,9 @@ Open open_image(const std::filesystem::path& image) {
   };
 }
 
-kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size_t threads, const ExportOne& one,
-                                 const Who& who, const std::function<void()>& done_one) {
+kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size_t threads,
+                                 const ExportOne& one, const Who& who,
+                                 const std::function<void()>& done_one) {
   Outcome out;
   out.workers = worker_count(threads, places);
   // One flag a place, each written by the one worker that took it; read after the scope.
@@ -86,7 +87,8 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
   out.written.resize(places);
   for (std::size_t k = 0; k < places; ++k) {
     out.written[k] = ok[k] != 0;
-    if (taken[k] == 0) out.failures.push_back(fmt::format("{}: not exported: no worker could open the disc", who(k)));
+    if (taken[k] == 0)
+      out.failures.push_back(fmt::format("{}: not exported: no worker could open the disc", who(k)));
   }
   return out;
 }

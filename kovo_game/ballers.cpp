@@ -82,14 +82,16 @@ void apply(kovo_assets::db::Player& record, const CreatedBaller& b) {
   w.put(kLook, b.look, record.look);
   w.put(kHairStyle, sign_extended(b.hair_style), record.hairStyle);
   w.put(kHairColor, b.hair_color, record.hairColor);
-  w.put(kFacialHairStyle, b.female ? std::int16_t{-1} : sign_extended(b.facial_hair_style), record.facialHairStyle);
+  w.put(kFacialHairStyle, b.female ? std::int16_t{-1} : sign_extended(b.facial_hair_style),
+        record.facialHairStyle);
   w.put(kFacialHairColor, b.facial_hair_color, record.facialHairColor);
   // The colour in bits 14..15: colour 2 of outfit 32767 is 0xFFFF, kept as that pattern.
   const auto clothing = static_cast<std::uint16_t>(b.clothing_variant * 16384u + b.clothing);
   w.put(kClothing, static_cast<std::int16_t>(clothing), record.clothing);
   w.put(kShoes, b.shoes, record.shoes);
   w.put(kPortrait, std::min<std::uint8_t>(b.icon, 6), record.portrait);
-  for (std::size_t skill = 0; skill < b.skills.size(); ++skill) w.rating(kSkillRating[skill], b.skills[skill]);
+  for (std::size_t skill = 0; skill < b.skills.size(); ++skill)
+    w.rating(kSkillRating[skill], b.skills[skill]);
   w.rating(kThreesRating, kThrees[skill_level(0, b.skills[0])]);
   // Builds past the table run as build 5.
   w.rating(kSpeedRating, kSpeed[std::min<std::size_t>(b.build, kSpeed.size() - 1)]);

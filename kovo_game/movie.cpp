@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include <fmt/format.h>
-
 #include "base/error.hpp"
 #include "base/num.hpp"
 #include "engine/log.hpp"
@@ -13,6 +11,8 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "kovo_video/nfx.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_game::movie {
 
@@ -27,7 +27,8 @@ constexpr auto FULL_QUEUE_WAIT = std::chrono::milliseconds(4);
 // with their index. Ends at the end of the stream, on a picture that fails (with its line on the
 // error stream) and at the first offer after the frame loop dropped the movie (or when its
 // owner stops it).
-void decode_pictures(std::stop_token stop, std::vector<std::uint8_t> video, std::string name, FrameSender frames) {
+void decode_pictures(std::stop_token stop, std::vector<std::uint8_t> video, std::string name,
+                     FrameSender frames) {
   auto decoder = Decoder::make(video);
   if (!decoder) return;  // the caller already said why
   for (std::uint64_t index = 0; !stop.stop_requested(); ++index) {
@@ -145,10 +146,9 @@ std::pair<FrameSender, FrameReceiver> frame_queue(std::size_t capacity) {
 
 // -- Preparing and showing ------------------------------------------------------------------
 
-std::optional<std::pair<Playing, std::optional<kovo_audio::Clip>>> decode(std::string_view name,
-                                                                          std::span<const std::uint8_t> file,
-                                                                          engine::Assets<engine::Image>& images,
-                                                                          const ImageChoice& image, double start) {
+std::optional<std::pair<Playing, std::optional<kovo_audio::Clip>>> decode(
+    std::string_view name, std::span<const std::uint8_t> file, engine::Assets<engine::Image>& images,
+    const ImageChoice& image, double start) {
   auto movie = kovo_video::nfx::Movie::parse(file);
   if (!movie) {
     engine::log::warn("movie", "{}: {}", name, movie.error().to_string());
@@ -173,7 +173,8 @@ std::optional<std::pair<Playing, std::optional<kovo_audio::Clip>>> decode(std::s
 
   auto [sender, receiver] = frame_queue(QUEUE_FRAMES);
   Playing playing;
-  playing.decoder = std::jthread(decode_pictures, std::move(movie->video), std::string(name), std::move(sender));
+  playing.decoder =
+      std::jthread(decode_pictures, std::move(movie->video), std::string(name), std::move(sender));
   playing.frames = std::move(receiver);
   if (const auto* colour = std::get_if<std::array<std::uint8_t, 4>>(&image)) {
     playing.image = new_image(images, width, height, *colour);
@@ -191,7 +192,8 @@ std::optional<std::pair<Playing, std::optional<kovo_audio::Clip>>> decode(std::s
 
 bool step(Playing& playing, engine::Assets<engine::Image>& images, double now) {
   // Truncated toward zero; before the start and NaN give 0, past the largest index the largest.
-  const auto due = kovo_base::sat_cast<std::uint64_t>((now - playing.start) * static_cast<double>(playing.fps));
+  const auto due =
+      kovo_base::sat_cast<std::uint64_t>((now - playing.start) * static_cast<double>(playing.fps));
 
   // The receiving end is reached only from the frame loop, through the movie's owner, so it needs
   // no lock of its own and there is no broken lock to stop on.

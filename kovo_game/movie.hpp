@@ -110,7 +110,7 @@ struct Playing {
   std::optional<FrameMessage> held;  // taken from the queue, its time not come yet
   engine::Handle<engine::Image> image;
   FrameReceiver frames;
-  double start = 0.0;  // when frame 0 is due, on the caller's clock (seconds)
+  double start = 0.0;       // when frame 0 is due, on the caller's clock (seconds)
   std::uint64_t count = 0;  // picture start codes in the video
   float fps = 0.0f;
   bool ended = false;

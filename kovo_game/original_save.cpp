@@ -32,7 +32,9 @@ struct Converter {
   void swap32(std::size_t o) const {
     for (std::size_t k = 0; k < 4; ++k) to[o + k] = from[o + 3 - k];
   }
-  void copy(std::size_t a, std::size_t b) const { std::copy(from.begin() + a, from.begin() + b, to.begin() + a); }
+  void copy(std::size_t a, std::size_t b) const {
+    std::copy(from.begin() + a, from.begin() + b, to.begin() + a);
+  }
   [[nodiscard]] Converter at(std::size_t offset, std::size_t length) const {
     return {from.subspan(offset, length), to.subspan(offset, length)};
   }
@@ -139,15 +141,23 @@ kovo_base::Result<Ps2Save> rebuild_sections(std::span<const std::span<const std:
   for (std::size_t i = 0; i < 6; ++i) {
     const std::span<const std::uint8_t> from = sections[i];
     // The console leaves short sections to chance; a rebuild from one would read past it.
-    if (i == 2 && from.size() != 2660) return failure(fmt::format("GameCube save scores are {} bytes, not 2660", from.size()));
+    if (i == 2 && from.size() != 2660)
+      return failure(fmt::format("GameCube save scores are {} bytes, not 2660", from.size()));
     if (from.size() < NEEDED[i]) {
-      return failure(fmt::format("GameCube save section {} has {} bytes; {} needed", i, from.size(), NEEDED[i]));
+      return failure(
+          fmt::format("GameCube save section {} has {} bytes; {} needed", i, from.size(), NEEDED[i]));
     }
     const Converter c{from, rebuilt->sections[i]};
     switch (i) {
-      case 0: header(c); break;
-      case 1: options(c); break;
-      case 2: scores(c); break;
+      case 0:
+        header(c);
+        break;
+      case 1:
+        options(c);
+        break;
+      case 2:
+        scores(c);
+        break;
       case 3:
         for (std::size_t r = 0; r < 32; ++r) user(c.at(188 * r, 188));
         break;
@@ -155,7 +165,8 @@ kovo_base::Result<Ps2Save> rebuild_sections(std::span<const std::span<const std:
         for (std::size_t r = 0; r < 10; ++r) career(c.at(3208 * r, 3208));
         break;
       case 5:
-        for (std::size_t r = 0; r < 10; ++r) team_scalars(from.subspan(112 * r, 112), c.to.subspan(112 * r, 112));
+        for (std::size_t r = 0; r < 10; ++r)
+          team_scalars(from.subspan(112 * r, 112), c.to.subspan(112 * r, 112));
         break;
     }
   }
@@ -174,7 +185,8 @@ std::string text(std::span<const std::uint8_t> bytes, std::size_t length) {
 }
 
 std::optional<std::vector<std::uint8_t>> default_score_bytes(std::span<const std::uint8_t> executable) {
-  auto words = kovo_assets::scripts::executable_words(executable, DEFAULT_SCORES_ADDRESS, DEFAULT_SCORES_WORDS);
+  auto words =
+      kovo_assets::scripts::executable_words(executable, DEFAULT_SCORES_ADDRESS, DEFAULT_SCORES_WORDS);
   if (!words) return std::nullopt;
   std::vector<std::uint8_t> out;
   out.reserve(4 * words->size());
@@ -197,14 +209,17 @@ void import_scores(std::span<const std::uint8_t> section, kovo_sim::career::stor
     const auto row = section.subspan(r * SCORE_ROW, SCORE_ROW);
     if (r < 5) {
       std::string name = joined_name(row);
-      if (!name.empty()) story.records.legends.push_back(records::Legend{std::move(name), {}, le32(row, 20), le32(row, 24)});
+      if (!name.empty())
+        story.records.legends.push_back(records::Legend{std::move(name), {}, le32(row, 20), le32(row, 24)});
     } else if (r < 15) {
       std::string name = text(row, 9);
-      if (!name.empty()) story.records.win_rows.push_back(records::WinRow{std::move(name), le32(row, 20), le32(row, 24)});
+      if (!name.empty())
+        story.records.win_rows.push_back(records::WinRow{std::move(name), le32(row, 20), le32(row, 24)});
     } else {
       std::string name = joined_name(row);
       const std::size_t table = TABLE_OF[(r - 15) / 10];
-      if (!name.empty()) story.records.tables[table].push_back(records::Row{std::move(name), {}, le32(row, 20)});
+      if (!name.empty())
+        story.records.tables[table].push_back(records::Row{std::move(name), {}, le32(row, 20)});
     }
   }
 }
@@ -214,15 +229,18 @@ std::optional<std::vector<std::uint8_t>> default_scores(std::span<const std::uin
   if (!bytes) return std::nullopt;
   using RowBytes = std::array<std::uint8_t, SCORE_ROW>;
   std::vector<RowBytes> rows(SCORE_ROWS);
-  for (std::size_t r = 0; r < SCORE_ROWS; ++r) std::memcpy(rows[r].data(), bytes->data() + r * SCORE_ROW, SCORE_ROW);
+  for (std::size_t r = 0; r < SCORE_ROWS; ++r)
+    std::memcpy(rows[r].data(), bytes->data() + r * SCORE_ROW, SCORE_ROW);
   const auto by = [](std::int32_t (*key)(std::span<const std::uint8_t>)) {
     return [key](const RowBytes& a, const RowBytes& b) { return compare_keys(key(a), key(b)); };
   };
   const std::span<RowBytes> all(rows);
   kovo_sim::career::records::c_qsort(all.subspan(0, 5), by(ratio_key));
   kovo_sim::career::records::c_qsort(all.subspan(5, 10), by(ratio_key));
-  for (std::size_t t = 0; t < 8; ++t) kovo_sim::career::records::c_qsort(all.subspan(15 + 10 * t, 10), by(value_key));
-  for (std::size_t r = 0; r < SCORE_ROWS; ++r) std::memcpy(bytes->data() + r * SCORE_ROW, rows[r].data(), SCORE_ROW);
+  for (std::size_t t = 0; t < 8; ++t)
+    kovo_sim::career::records::c_qsort(all.subspan(15 + 10 * t, 10), by(value_key));
+  for (std::size_t r = 0; r < SCORE_ROWS; ++r)
+    std::memcpy(bytes->data() + r * SCORE_ROW, rows[r].data(), SCORE_ROW);
   return bytes;
 }
 

@@ -69,7 +69,8 @@ inline constexpr std::size_t SCORE_ROWS = 95;
 
 // The 2660 bytes of the console game's default scores section, read from its executable; none
 // when the words cannot be read.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> default_score_bytes(std::span<const std::uint8_t> executable);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> default_score_bytes(
+    std::span<const std::uint8_t> executable);
 // The ordering key of a legend or win row: the share of games won, in thousandths, from the two
 // 32-bit counts at +20 and +24; 2147483647 for a row with no games and no wins.
 [[nodiscard]] std::int32_t ratio_key(std::span<const std::uint8_t> row);
@@ -82,7 +83,8 @@ inline constexpr std::size_t SCORE_ROWS = 95;
 // with the console's sort (records::c_qsort, whose order of equal rows the tables keep): legends
 // and win rows by ratio_key, each high-score table by value_key. None when the words cannot be
 // read.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> default_scores(std::span<const std::uint8_t> executable);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> default_scores(
+    std::span<const std::uint8_t> executable);
 // Those rows as a new story's records.
 [[nodiscard]] std::optional<kovo_sim::career::records::Records> default_records(
     std::span<const std::uint8_t> executable);

@@ -1,11 +1,10 @@
 #include "kovo_game/roster.hpp"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
+#include <unistd.h>
 
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
@@ -130,12 +129,13 @@ kovo_base::Result<void> use_roster(const fs::path& path) {
   return {};
 }
 
-kovo_base::Result<std::vector<std::string>> with_created(setup::Disc& disc,
-                                                         std::map<std::size_t, roster_edits::Created> created) {
+kovo_base::Result<std::vector<std::string>> with_created(
+    setup::Disc& disc, std::map<std::size_t, roster_edits::Created> created) {
   const auto file = roster_edits::active();
   if (!file) return std::vector<std::string>();
   if (file->uses_created()) {
-    if (disc.players.size() <= roster_edits::CREATE_A_PLAYER_RECORD) return failure("no create-a-player record");
+    if (disc.players.size() <= roster_edits::CREATE_A_PLAYER_RECORD)
+      return failure("no create-a-player record");
     roster_edits::set_created(std::move(created));
     KOVO_TRY_VOID(reload(disc));
   }
@@ -187,9 +187,10 @@ std::map<std::size_t, std::size_t> roster_sources(const roster_edits::RosterFile
   for (std::size_t i = 0; i < file.players.size(); ++i) {
     const auto id = roster_edits::CharId::parse(file.players[i].character);
     if (!id || id->is_gamecube()) continue;
-    const std::uint64_t source = id->game == roster_edits::CharId::Game::Created
-                                     ? (id->number >= 240 ? 240 : roster_edits::CREATE_A_PLAYER_RECORD + id->number)
-                                     : id->number;
+    const std::uint64_t source =
+        id->game == roster_edits::CharId::Game::Created
+            ? (id->number >= 240 ? 240 : roster_edits::CREATE_A_PLAYER_RECORD + id->number)
+            : id->number;
     if (source >= 240) continue;
     out[static_cast<std::size_t>(records[i])] = static_cast<std::size_t>(source);
   }
@@ -207,8 +208,8 @@ kovo_base::Result<roster_share::SharedRoster> shared_roster(setup::Disc& disc, c
   if (!known.mods.empty()) digest = known.mods.front().id;
   // Measured against the disc's own tables, also under a mod: the digest names the mod.
   const DiscTables& base = disc_tables(known);
-  return roster_share::SharedRoster::diff(digest, base.players, base.teams, *players, *teams, roster_edits::applied(),
-                                          roster_edits::created_moves(), sources);
+  return roster_share::SharedRoster::diff(digest, base.players, base.teams, *players, *teams,
+                                          roster_edits::applied(), roster_edits::created_moves(), sources);
 }
 
 kovo_base::Result<std::vector<std::uint8_t>> match_roster(setup::Disc& disc, const Original& original,
@@ -227,7 +228,8 @@ std::optional<std::string> host_check(setup::Disc& disc, const Original& origina
   const DiscTables& own = disc_tables(known);
   const std::vector<db::Player>& base = known.mods.empty() ? own.players : known.mods.front().players;
   const roster_rules::Tables tables{std::span<const db::Player>(own.players), own.teams,
-                                    std::span<const db::Player>(base), roster_rules::Limits::from_players(base)};
+                                    std::span<const db::Player>(base),
+                                    roster_rules::Limits::from_players(base)};
   const auto problems = roster_rules::check_shared(*shared, tables);
   if (problems.empty()) return std::nullopt;
   std::vector<std::string> texts;

@@ -73,8 +73,8 @@ struct HostCheck {
     setup::Disc& disc, std::map<std::size_t, kovo_assets::roster_edits::Created> created);
 // The same with the story's created ballers: each a copy of the running table's record 234,
 // numbered 234 + slot, with the baller written into it (ballers::apply) and his three move lists.
-[[nodiscard]] kovo_base::Result<std::vector<std::string>> with_save(setup::Disc& disc,
-                                                                    const kovo_sim::career::story::Story& story);
+[[nodiscard]] kovo_base::Result<std::vector<std::string>> with_save(
+    setup::Disc& disc, const kovo_sim::career::story::Story& story);
 
 // --- Reading the tables again ---
 
@@ -106,11 +106,13 @@ struct HostCheck {
 // Going offline: the match's roster dropped as drop_match_roster does, then the story's created
 // ballers (a table of 235 records or more grows to the highest slot's record with copies of
 // record 234) and created teams written back into the tables. Nothing happens without one.
-[[nodiscard]] kovo_base::Result<void> leave_shared(setup::Disc& disc, const kovo_sim::career::story::Story& story);
+[[nodiscard]] kovo_base::Result<void> leave_shared(setup::Disc& disc,
+                                                   const kovo_sim::career::story::Story& story);
 
 // The roster sources: for each player of the active roster file, the base record his character
 // comes from (vexo2:n is n, created:n is 234 + n; none for GameCube characters and for sources
 // of 240 and above), later players of a record replacing earlier ones.
-[[nodiscard]] std::map<std::size_t, std::size_t> roster_sources(const kovo_assets::roster_edits::RosterFile& file);
+[[nodiscard]] std::map<std::size_t, std::size_t> roster_sources(
+    const kovo_assets::roster_edits::RosterFile& file);
 
 }  // namespace kovo_game::roster

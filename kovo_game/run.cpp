@@ -72,7 +72,8 @@ std::vector<fs::path> earlier_save_candidates(const fs::path& image) {
   const std::string name(story::SAVE_NAME);
   std::error_code ec;
   if (const fs::path here = fs::current_path(ec); !ec) out.push_back(here / name);
-  if (const fs::path disc = fs::absolute(image, ec); !ec && disc.has_parent_path()) out.push_back(disc.parent_path() / name);
+  if (const fs::path disc = fs::absolute(image, ec); !ec && disc.has_parent_path())
+    out.push_back(disc.parent_path() / name);
   if (const fs::path program = fs::read_symlink("/proc/self/exe", ec); !ec && program.has_parent_path()) {
     out.push_back(program.parent_path() / name);
   }
@@ -81,8 +82,9 @@ std::vector<fs::path> earlier_save_candidates(const fs::path& image) {
 
 }  // namespace
 
-kovo_base::Result<setup::MatchSetup> match_setup_for(const GameArgs& args, const setup::Disc& disc,
-                                                     const std::optional<kovo_sim::career::records::Settings>& saved) {
+kovo_base::Result<setup::MatchSetup> match_setup_for(
+    const GameArgs& args, const setup::Disc& disc,
+    const std::optional<kovo_sim::career::records::Settings>& saved) {
   KOVO_TRY(const auto sides, pick_teams(args, disc));
   std::string court;
   if (args.court) {
@@ -199,7 +201,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   story::Save save = story::Save::load(save_path);
   if (!had_save) {
     if (const auto executable = disc.iso.read("/SKPX_408.73")) {
-      if (auto records = original_save::default_records(*executable)) save.story.records = std::move(*records);
+      if (auto records = original_save::default_records(*executable))
+        save.story.records = std::move(*records);
     }
   }
 

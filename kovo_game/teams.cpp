@@ -12,8 +12,11 @@ void apply_all(std::vector<kovo_assets::db::Team>& teams, std::size_t own_teams,
                const kovo_sim::career::story::Story& story) {
   if (teams.size() > own_teams) teams.resize(own_teams);
   std::vector<std::size_t> created;
-  for (const auto& b : story.ballers) created.push_back(kovo_sim::career::story::FIRST_CREATED_PLAYER + b.slot);
-  auto is_created = [&](std::size_t p) { return std::find(created.begin(), created.end(), p) != created.end(); };
+  for (const auto& b : story.ballers)
+    created.push_back(kovo_sim::career::story::FIRST_CREATED_PLAYER + b.slot);
+  auto is_created = [&](std::size_t p) {
+    return std::find(created.begin(), created.end(), p) != created.end();
+  };
 
   for (std::size_t t = 0; t < std::min(teams.size(), kDiscTeamsWithSixthMen); ++t) {
     auto& roster = teams[t].players;

@@ -16,10 +16,10 @@ using look::HAlign;
 using look::VAlign;
 
 constexpr float ROW_HEIGHT = 24.0f;
-constexpr float LIST_TOP = 134.0f;       // below the panel's top
-constexpr float LIST_BOTTOM = 170.0f;    // above the panel's bottom
-constexpr float BUTTONS_ABOVE = 84.0f;   // the buttons' line above the panel's bottom
-constexpr float HINT_ABOVE = 130.0f;     // the hint line above the panel's bottom
+constexpr float LIST_TOP = 134.0f;      // below the panel's top
+constexpr float LIST_BOTTOM = 170.0f;   // above the panel's bottom
+constexpr float BUTTONS_ABOVE = 84.0f;  // the buttons' line above the panel's bottom
+constexpr float HINT_ABOVE = 130.0f;    // the hint line above the panel's bottom
 
 std::string extension_of(std::string_view name) {
   const auto dot = name.rfind('.');
@@ -66,7 +66,8 @@ void Browser::open(std::string title, std::vector<Filter> filters, const std::op
     enter(*start);
     return;
   }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0' && fs::is_directory(home, ec)) {
+  if (const char* home = std::getenv("HOME");
+      home != nullptr && *home != '\0' && fs::is_directory(home, ec)) {
     enter(home);
     return;
   }
@@ -118,7 +119,8 @@ void Browser::relist(std::string_view select) {
   std::sort(folders.begin(), folders.end(), by_bytes);
   std::sort(files.begin(), files.end(), by_bytes);
   entries_ = std::move(folders);
-  entries_.insert(entries_.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+  entries_.insert(entries_.end(), std::make_move_iterator(files.begin()),
+                  std::make_move_iterator(files.end()));
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (!select.empty() && entries_[i].name == select) selected_ = i;
   }
@@ -127,7 +129,8 @@ void Browser::relist(std::string_view select) {
 void Browser::move(std::ptrdiff_t by) {
   if (entries_.empty()) return;
   const auto last = static_cast<std::ptrdiff_t>(entries_.size()) - 1;
-  selected_ = static_cast<std::size_t>(std::clamp(static_cast<std::ptrdiff_t>(selected_) + by, std::ptrdiff_t{0}, last));
+  selected_ = static_cast<std::size_t>(
+      std::clamp(static_cast<std::ptrdiff_t>(selected_) + by, std::ptrdiff_t{0}, last));
 }
 
 Outcome Browser::activate(std::size_t index) {
@@ -143,12 +146,24 @@ Outcome Browser::activate(std::size_t index) {
 Outcome Browser::key(SDL_Keycode key, bool repeat) {
   const auto page = static_cast<std::ptrdiff_t>(std::max<std::size_t>(rows_, 1));
   switch (key) {
-    case SDLK_UP: move(-1); break;
-    case SDLK_DOWN: move(1); break;
-    case SDLK_PAGEUP: move(-page); break;
-    case SDLK_PAGEDOWN: move(page); break;
-    case SDLK_HOME: move(-static_cast<std::ptrdiff_t>(entries_.size())); break;
-    case SDLK_END: move(static_cast<std::ptrdiff_t>(entries_.size())); break;
+    case SDLK_UP:
+      move(-1);
+      break;
+    case SDLK_DOWN:
+      move(1);
+      break;
+    case SDLK_PAGEUP:
+      move(-page);
+      break;
+    case SDLK_PAGEDOWN:
+      move(page);
+      break;
+    case SDLK_HOME:
+      move(-static_cast<std::ptrdiff_t>(entries_.size()));
+      break;
+    case SDLK_END:
+      move(static_cast<std::ptrdiff_t>(entries_.size()));
+      break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       if (!repeat) return activate(selected_);
@@ -168,7 +183,8 @@ Outcome Browser::key(SDL_Keycode key, bool repeat) {
     case SDLK_ESCAPE:
       if (!repeat) return Outcome{Outcome::Kind::Cancelled, {}};
       break;
-    default: break;
+    default:
+      break;
   }
   return {};
 }
@@ -189,8 +205,8 @@ Outcome Browser::frame(const FrameInput& input, const look::Painter& painter, Im
   const std::size_t most_first = entries_.size() > rows_ ? entries_.size() - rows_ : 0;
   if (ImGui::IsMouseHoveringRect(list.Min, list.Max) && io.MouseWheel != 0.0f) {
     const auto step = static_cast<std::ptrdiff_t>(io.MouseWheel > 0 ? -3 : 3);
-    first_ = static_cast<std::size_t>(std::clamp(static_cast<std::ptrdiff_t>(first_) + step, std::ptrdiff_t{0},
-                                                 static_cast<std::ptrdiff_t>(most_first)));
+    first_ = static_cast<std::size_t>(std::clamp(static_cast<std::ptrdiff_t>(first_) + step,
+                                                 std::ptrdiff_t{0}, static_cast<std::ptrdiff_t>(most_first)));
   } else {
     if (selected_ < first_) first_ = selected_;
     if (selected_ >= first_ + rows_) first_ = selected_ + 1 - rows_;
@@ -205,11 +221,11 @@ Outcome Browser::frame(const FrameInput& input, const look::Painter& painter, Im
 
   // The drawing.
   const Align centred{HAlign::Centre, VAlign::Centre};
-  look::words(painter, ImVec2(cx, panel.Min.y + 92.0f), centred, title_, 22.0f, 0.04f, look::colour(look::LIGHT),
-              true);
+  look::words(painter, ImVec2(cx, panel.Min.y + 92.0f), centred, title_, 22.0f, 0.04f,
+              look::colour(look::LIGHT), true);
   look::words(painter, ImVec2(cx, panel.Min.y + 118.0f), centred,
-              fit_from_left(painter, kovo_base::utf8_lossy(folder_.native()), 14.0f, half * 2.0f), 14.0f, 0.02f,
-              look::colour(look::MID), false);
+              fit_from_left(painter, kovo_base::utf8_lossy(folder_.native()), 14.0f, half * 2.0f), 14.0f,
+              0.02f, look::colour(look::MID), false);
   painter.list->AddRectFilled(list.Min, list.Max, look::colour(look::WHITE, 0.03f));
   for (std::size_t row = 0; row < rows_ && first_ + row < entries_.size(); ++row) {
     const std::size_t i = first_ + row;
@@ -217,12 +233,13 @@ Outcome Browser::frame(const FrameInput& input, const look::Painter& painter, Im
     const ImVec2 min(list.Min.x, list.Min.y + static_cast<float>(row) * ROW_HEIGHT);
     const bool chosen = i == selected_;
     if (chosen) {
-      painter.list->AddRectFilled(min, ImVec2(list.Max.x, min.y + ROW_HEIGHT), look::colour(look::ACCENT, 0.22f));
+      painter.list->AddRectFilled(min, ImVec2(list.Max.x, min.y + ROW_HEIGHT),
+                                  look::colour(look::ACCENT, 0.22f));
     }
     const std::string shown = kovo_base::utf8_lossy(e.name) + (e.folder ? "/" : "");
     const look::Rgb rgb = chosen ? look::WHITE : e.folder ? look::MID : look::LIGHT;
-    look::words(painter, ImVec2(min.x + 12.0f, min.y + ROW_HEIGHT * 0.5f), Align{HAlign::Left, VAlign::Centre}, shown,
-                16.0f, 0.0f, look::colour(rgb), false);
+    look::words(painter, ImVec2(min.x + 12.0f, min.y + ROW_HEIGHT * 0.5f),
+                Align{HAlign::Left, VAlign::Centre}, shown, 16.0f, 0.0f, look::colour(rgb), false);
   }
   if (problem_ || entries_.empty()) {
     const std::size_t shown_rows = std::min(entries_.size() - std::min(entries_.size(), first_), rows_);

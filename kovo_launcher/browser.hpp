@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include <SDL.h>
-
 #include "kovo_launcher/look.hpp"
 #include "kovo_launcher/window.hpp"
+
+#include <SDL.h>
 
 namespace kovo_launcher::dialog {
 
@@ -47,7 +47,8 @@ class Browser {
   static constexpr std::size_t MAX_ENTRIES = 20000;
 
   // Opens on `start` when it is a folder, else the home folder, else the working folder.
-  void open(std::string title, std::vector<Filter> filters, const std::optional<std::filesystem::path>& start);
+  void open(std::string title, std::vector<Filter> filters,
+            const std::optional<std::filesystem::path>& start);
   // Lists `folder` (made absolute), selecting its first entry, or the entry named `select`.
   void enter(const std::filesystem::path& folder, std::string_view select = {});
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,7 +65,8 @@ std::vector<Choice> choices(const std::optional<std::string>& forced, std::strin
   return {Choice::Zenity, Choice::Kdialog, Choice::Window};
 }
 
-std::vector<std::string> helper_arguments(Choice helper, std::string_view title, const std::vector<Filter>& filters,
+std::vector<std::string> helper_arguments(Choice helper, std::string_view title,
+                                          const std::vector<Filter>& filters,
                                           const std::optional<std::filesystem::path>& start) {
   std::vector<std::string> argv;
   if (helper == Choice::Zenity) {
@@ -84,7 +84,8 @@ std::vector<std::string> helper_arguments(Choice helper, std::string_view title,
   std::string filter_lines;
   for (const auto& f : filters) {
     std::string patterns;
-    for (const auto& e : f.extensions) patterns += (patterns.empty() ? "" : " ") + (e == "*" ? "*" : "*." + e);
+    for (const auto& e : f.extensions)
+      patterns += (patterns.empty() ? "" : " ") + (e == "*" ? "*" : "*." + e);
     if (!filter_lines.empty()) filter_lines += '\n';
     filter_lines += patterns + "|" + f.name;
   }

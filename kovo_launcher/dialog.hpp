@@ -24,9 +24,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
 #include <sys/types.h>
+#include <vector>
 
 #include "kovo_launcher/browser.hpp"
 #include "kovo_launcher/look.hpp"
@@ -57,8 +56,8 @@ enum class Choice { Zenity, Kdialog, Window };
 
 // The order in which the choices are tried, from KOVO_LAUNCHER_DIALOG (`forced`), SDL's video
 // driver and XDG_CURRENT_DESKTOP. An unknown forced value is ignored.
-[[nodiscard]] std::vector<Choice> choices(const std::optional<std::string>& forced, std::string_view video_driver,
-                                          std::string_view desktop);
+[[nodiscard]] std::vector<Choice> choices(const std::optional<std::string>& forced,
+                                          std::string_view video_driver, std::string_view desktop);
 
 // The helper program's argument vector (its name first) for one pick.
 [[nodiscard]] std::vector<std::string> helper_arguments(Choice helper, std::string_view title,

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
-#include <sys/types.h>
 #include <tl/expected.hpp>
 
 namespace kovo_launcher::game {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <embedded/kovo_launcher_files.hpp>
 #include <span>
 #include <system_error>
 
@@ -11,7 +12,6 @@
 #include "kovo_launcher/game.hpp"
 #include "kovo_launcher/settings.hpp"
 
-#include <embedded/kovo_launcher_files.hpp>
 #include <fmt/format.h>
 
 namespace kovo_launcher {
@@ -46,7 +46,8 @@ std::optional<std::string> check_disc(const fs::path& path) {
     case game_disc::Verdict::NotTheGame:
       break;
   }
-  return "This disc isn't the USA PlayStation 2 release the game needs (" + std::string(game_disc::SERIAL) + ").";
+  return "This disc isn't the USA PlayStation 2 release the game needs (" + std::string(game_disc::SERIAL) +
+         ").";
 }
 
 std::vector<dialog::Filter> disc_filters() { return {{"Disc image", {"iso"}}, {"All files", {"*"}}}; }
@@ -124,7 +125,8 @@ void Launcher::start_game() {
     fail(std::string(GAME_MISSING));
     if (launcher_folder_) {
       std::string places;
-      for (const auto& p : game::places(*launcher_folder_)) places += (places.empty() ? "" : ", ") + p.string();
+      for (const auto& p : game::places(*launcher_folder_))
+        places += (places.empty() ? "" : ", ") + p.string();
       std::fprintf(stderr, "ZenthoMarlo: no kovo-game at %s\n", places.c_str());
     } else {
       std::fprintf(stderr, "ZenthoMarlo: no kovo-game: the launcher's own folder is unknown\n");
@@ -207,9 +209,9 @@ void Launcher::draw(const FrameInput& input, FrameOutput& output) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   // One full-window panel, square, without margins or outline; its fill is the window's clear.
   ImGui::Begin("launcher", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
-                   ImGuiWindowFlags_NoNav);
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
   const look::Painter painter{ImGui::GetWindowDrawList(), &fonts_};
   const ImRect panel(ImVec2(0, 0), io.DisplaySize);
   const float t = static_cast<float>(input.time);
@@ -224,27 +226,41 @@ void Launcher::draw(const FrameInput& input, FrameOutput& output) {
     drawn = in_window && outcome.kind == dialog::Outcome::Kind::Open;
     if (in_window && outcome.kind != dialog::Outcome::Kind::Open) {
       // Its last keys were its own: the screen below takes none this frame.
-      look::draw_middle(painter, panel, stage_ == 0 ? look::Middle::Locate : look::Middle::Ready, disc_.has_value(),
-                        disc_line_, message_, static_cast<float>(clock_.seconds() - screen_start_));
+      look::draw_middle(painter, panel, stage_ == 0 ? look::Middle::Locate : look::Middle::Ready,
+                        disc_.has_value(), disc_line_, message_,
+                        static_cast<float>(clock_.seconds() - screen_start_));
       drawn = true;
     }
   }
   if (!drawn) {
-    const look::Middle middle = stage_ == 0 ? look::Middle::Locate : stage_ == 1 ? look::Middle::Ready
-                                                                                 : look::Middle::Starting;
+    const look::Middle middle = stage_ == 0   ? look::Middle::Locate
+                                : stage_ == 1 ? look::Middle::Ready
+                                              : look::Middle::Starting;
     const look::Action action =
         look::draw_middle(painter, panel, middle, disc_.has_value(), disc_line_, message_,
                           static_cast<float>(clock_.seconds() - screen_start_));
     const bool enter = pressed(input, is_enter);
     switch (action) {
-      case look::Action::Browse: browse(); break;
-      case look::Action::Back: back(); break;
-      case look::Action::Play: start_game(); break;
-      case look::Action::ChangeDisc: change_disc(); break;
-      case look::Action::Quit: output.close = true; break;
+      case look::Action::Browse:
+        browse();
+        break;
+      case look::Action::Back:
+        back();
+        break;
+      case look::Action::Play:
+        start_game();
+        break;
+      case look::Action::ChangeDisc:
+        change_disc();
+        break;
+      case look::Action::Quit:
+        output.close = true;
+        break;
       case look::Action::None:
-        if (enter && stage_ == 0) browse();
-        else if (enter && stage_ == 1) start_game();
+        if (enter && stage_ == 0)
+          browse();
+        else if (enter && stage_ == 1)
+          start_game();
         break;
     }
     if (pressed(input, [](SDL_Keycode k) { return k == SDLK_ESCAPE; })) output.close = true;

@@ -14,9 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
-
 #include <sys/types.h>
+#include <vector>
 
 #include "engine/render.hpp"
 #include "kovo_launcher/dialog.hpp"
@@ -31,7 +30,8 @@ inline constexpr std::string_view DIALOG_TITLE = "Locate your disc image";
 inline constexpr std::string_view NOT_AN_IMAGE = "That file isn't a disc image the game can read (.iso).";
 inline constexpr std::string_view NOT_REMEMBERED = "Found it, but couldn't remember it: ";
 inline constexpr std::string_view GAME_MISSING =
-    "The game's files weren't found or couldn't be unpacked. Download the release again and run it from there.";
+    "The game's files weren't found or couldn't be unpacked. Download the release again and run it from "
+    "there.";
 inline constexpr std::string_view GAME_FAILED = "The game didn't start: ";
 inline constexpr std::string_view STARTING = "Starting the game\xE2\x80\xA6";
 
@@ -51,10 +51,10 @@ inline constexpr int MIN_WIDTH = 760, MIN_HEIGHT = 480;
 
 // What the launcher is given at start.
 struct Setup {
-  std::filesystem::path settings_path;                         // launcher.json
-  std::optional<std::filesystem::path> launcher_folder;        // where the game is looked for
-  std::optional<std::filesystem::path> screenshot_path;        // KOVO_LAUNCHER_SHOT
-  std::unique_ptr<dialog::FileDialog> dialog;                  // the file dialog
+  std::filesystem::path settings_path;                   // launcher.json
+  std::optional<std::filesystem::path> launcher_folder;  // where the game is looked for
+  std::optional<std::filesystem::path> screenshot_path;  // KOVO_LAUNCHER_SHOT
+  std::unique_ptr<dialog::FileDialog> dialog;            // the file dialog
 
   // settings::path(), the launcher's own folder, KOVO_LAUNCHER_SHOT and the system's dialog
   // (call after the window opened: the dialog's choice depends on SDL's video driver).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -9,8 +10,6 @@
 #include "base/num.hpp"
 #include "base/text.hpp"
 #include "kovo_assets/game_disc.hpp"
-
-#include <fontconfig/fontconfig.h>
 
 namespace kovo_launcher::look {
 
@@ -66,8 +65,8 @@ const FontFile* find_font(const FontDefinitions& d, const std::string& name) {
 }
 
 // One family at one size: its first font, then the others merged in for the glyphs it lacks.
-ImFont* bake_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vector<std::string>& family, float size,
-                    float scale) {
+ImFont* bake_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vector<std::string>& family,
+                    float size, float scale) {
   ImFont* font = nullptr;
   const bool large = size >= 20.0f;
   for (const auto& name : family) {
@@ -79,8 +78,8 @@ ImFont* bake_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vec
     config.OversampleH = large ? 1 : 2;
     config.OversampleV = 1;
     auto* data = const_cast<std::uint8_t*>(file->bytes->data());
-    ImFont* added = atlas.AddFontFromMemoryTTF(data, static_cast<int>(file->bytes->size()), size * scale, &config,
-                                               large ? NARROW_RANGES : WIDE_RANGES);
+    ImFont* added = atlas.AddFontFromMemoryTTF(data, static_cast<int>(file->bytes->size()), size * scale,
+                                               &config, large ? NARROW_RANGES : WIDE_RANGES);
     if (font == nullptr) font = added;
   }
   return font;
@@ -173,8 +172,8 @@ ImFont* Fonts::get(float size, bool heavy) const {
 
 // Drawing operations -----------------------------------------------------------------------------
 
-ImRect words(const Painter& painter, ImVec2 anchor, Align align, std::string_view text, float size, float spacing,
-             ImU32 colour, bool heavy) {
+ImRect words(const Painter& painter, ImVec2 anchor, Align align, std::string_view text, float size,
+             float spacing, ImU32 colour, bool heavy) {
   const ImFont* font = painter.fonts != nullptr ? painter.fonts->get(size, heavy) : nullptr;
   const float width = font != nullptr ? text_width(font, text, size, spacing) : 0.0f;
   const float height = size;
@@ -183,7 +182,8 @@ ImRect words(const Painter& painter, ImVec2 anchor, Align align, std::string_vie
   if (align.h == HAlign::Centre) pos.x -= width * 0.5f;
   if (align.v == VAlign::Centre) pos.y -= height * 0.5f;
   const ImRect rect(pos, ImVec2(pos.x + width, pos.y + height));
-  if (font == nullptr || text.empty() || (colour & IM_COL32_A_MASK) == 0 || painter.list == nullptr) return rect;
+  if (font == nullptr || text.empty() || (colour & IM_COL32_A_MASK) == 0 || painter.list == nullptr)
+    return rect;
   const float k = size / font->FontSize;
   float x = pos.x;
   for_each_glyph(text, [&](ImWchar c) {
@@ -203,14 +203,17 @@ void glow(const Painter& painter, ImVec2 centre, float radius_x, float radius_y,
     const float f = static_cast<float>(i) / static_cast<float>(GLOW_RINGS);
     const ImU32 col = colour(rgb, std::pow(1.0f - f, 2.2f) * strength);
     for (int k = 0; k < GLOW_SEGMENTS; ++k) {
-      const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(GLOW_SEGMENTS);
-      list->PrimWriteVtx(ImVec2(centre.x + std::cos(angle) * radius_x * f, centre.y + std::sin(angle) * radius_y * f),
-                         uv, col);
+      const float angle =
+          2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(GLOW_SEGMENTS);
+      list->PrimWriteVtx(
+          ImVec2(centre.x + std::cos(angle) * radius_x * f, centre.y + std::sin(angle) * radius_y * f), uv,
+          col);
     }
   }
   // Vertex number of segment k on ring i (rings from 1).
   auto at = [base](int ring, int k) {
-    return static_cast<ImDrawIdx>(base + 1 + static_cast<unsigned>((ring - 1) * GLOW_SEGMENTS + k % GLOW_SEGMENTS));
+    return static_cast<ImDrawIdx>(base + 1 +
+                                  static_cast<unsigned>((ring - 1) * GLOW_SEGMENTS + k % GLOW_SEGMENTS));
   };
   for (int k = 0; k < GLOW_SEGMENTS; ++k) {
     list->PrimWriteIdx(static_cast<ImDrawIdx>(base));
@@ -232,8 +235,8 @@ void glow(const Painter& painter, ImVec2 centre, float radius_x, float radius_y,
 bool line_button(const Painter& painter, ImVec2 centre, std::string_view label, bool primary) {
   const float size = primary ? 22.0f : 14.0f;
   const std::string text = kovo_base::ascii_upper(label);
-  const ImRect measured = words(Painter{nullptr, painter.fonts}, ImVec2(-10000.0f, -10000.0f), Align{}, text, size,
-                                0.24f, IM_COL32(0, 0, 0, 0), true);
+  const ImRect measured = words(Painter{nullptr, painter.fonts}, ImVec2(-10000.0f, -10000.0f), Align{}, text,
+                                size, 0.24f, IM_COL32(0, 0, 0, 0), true);
   const ImVec2 hit(measured.GetWidth() + 16.0f, measured.GetHeight() + 14.0f);
   ImGui::SetCursorScreenPos(ImVec2(centre.x - hit.x * 0.5f, centre.y - hit.y * 0.5f));
   const std::string id(label);
@@ -246,7 +249,8 @@ bool line_button(const Painter& painter, ImVec2 centre, std::string_view label, 
   const ImVec2 from(drawn.Min.x, drawn.Max.y + 6.0f);
   const ImVec2 to(drawn.Max.x, drawn.Max.y + 6.0f);
   if (primary) {
-    painter.list->AddLine(from, to, hovered ? colour(ACCENT) : IM_COL32(ACCENT.r, ACCENT.g, ACCENT.b, 140), 1.0f);
+    painter.list->AddLine(from, to, hovered ? colour(ACCENT) : IM_COL32(ACCENT.r, ACCENT.g, ACCENT.b, 140),
+                          1.0f);
   } else if (hovered) {
     painter.list->AddLine(from, to, IM_COL32(LIGHT.r, LIGHT.g, LIGHT.b, 178), 1.0f);
   }
@@ -324,11 +328,12 @@ void draw_backdrop(const Painter& painter, std::span<Particle> parts, ImRect pan
 
   words(painter, ImVec2(panel.Min.x + 34.0f, panel.Min.y + 30.0f), Align{}, "ZENTHO MARLO", 15.0f, 0.3f,
         colour(LIGHT), true);
-  words(painter, ImVec2(panel.Min.x + 34.0f, panel.Min.y + 52.0f), Align{}, "BETA", 11.0f, 0.4f, colour(ACCENT), true);
+  words(painter, ImVec2(panel.Min.x + 34.0f, panel.Min.y + 52.0f), Align{}, "BETA", 11.0f, 0.4f,
+        colour(ACCENT), true);
 }
 
-Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool show_back, std::string_view disc_line,
-                   const std::optional<Status>& status, float seconds) {
+Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool show_back,
+                   std::string_view disc_line, const std::optional<Status>& status, float seconds) {
   const Fade f = fade(seconds);
   const float cx = panel.GetCenter().x;
   const float cy = panel.GetCenter().y + f.rise;
@@ -336,9 +341,10 @@ Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool sho
   Action action = Action::None;
 
   if (middle == Middle::Locate) {
-    words(painter, ImVec2(cx, cy - 92.0f), centred, "Locate your disc", 52.0f, 0.02f, colour(LIGHT, f.ease), true);
-    static const std::string choose =
-        "Choose the .iso disc image of your own PlayStation 2 copy (USA, " + std::string(game_disc::SERIAL) + ").";
+    words(painter, ImVec2(cx, cy - 92.0f), centred, "Locate your disc", 52.0f, 0.02f, colour(LIGHT, f.ease),
+          true);
+    static const std::string choose = "Choose the .iso disc image of your own PlayStation 2 copy (USA, " +
+                                      std::string(game_disc::SERIAL) + ").";
     words(painter, ImVec2(cx, cy - 34.0f), centred, choose, 16.0f, 0.02f, colour(MID, f.ease), false);
     words(painter, ImVec2(cx, cy - 10.0f), centred,
           "Nothing from the disc is copied or sent anywhere. You can also drop it here.", 14.0f, 0.02f,
@@ -346,13 +352,15 @@ Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool sho
     if (line_button(painter, ImVec2(cx, cy + 46.0f), "Browse", true)) action = Action::Browse;
     if (show_back && line_button(painter, ImVec2(cx, cy + 96.0f), "Back", false)) action = Action::Back;
   } else {
-    words(painter, ImVec2(cx, cy - 96.0f), centred, "Ready to play", 52.0f, 0.02f, colour(LIGHT, f.ease), true);
+    words(painter, ImVec2(cx, cy - 96.0f), centred, "Ready to play", 52.0f, 0.02f, colour(LIGHT, f.ease),
+          true);
     words(painter, ImVec2(cx, cy - 40.0f), centred, disc_line, 15.0f, 0.06f, colour(MID, f.ease), false);
     painter.list->AddLine(ImVec2(cx - 160.0f * f.ease, cy - 14.0f), ImVec2(cx + 160.0f * f.ease, cy - 14.0f),
                           colour(ACCENT, 0.5f * f.ease), 1.0f);
     if (middle == Middle::Ready) {
       if (line_button(painter, ImVec2(cx, cy + 36.0f), "Play", true)) action = Action::Play;
-      if (line_button(painter, ImVec2(cx - 90.0f, cy + 96.0f), "Change disc", false)) action = Action::ChangeDisc;
+      if (line_button(painter, ImVec2(cx - 90.0f, cy + 96.0f), "Change disc", false))
+        action = Action::ChangeDisc;
       if (line_button(painter, ImVec2(cx + 90.0f, cy + 96.0f), "Quit", false)) action = Action::Quit;
     }
   }
@@ -364,11 +372,12 @@ Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool sho
 
 void draw_footer(const Painter& painter, ImRect panel) {
   words(painter, ImVec2(panel.GetCenter().x, panel.Max.y - 26.0f), Align{HAlign::Centre, VAlign::Centre},
-        "Unofficial fan project. Not affiliated with or endorsed by the original game's makers or its league. You "
+        "Unofficial fan project. Not affiliated with or endorsed by the original game's makers or its "
+        "league. You "
         "need your own disc.",
         11.5f, 0.02f, colour(DIM), false);
-  words(painter, ImVec2(panel.Max.x - 30.0f, panel.Min.y + 30.0f), Align{HAlign::Right, VAlign::Top}, "v0.1.0", 11.0f,
-        0.2f, colour(DIM), false);
+  words(painter, ImVec2(panel.Max.x - 30.0f, panel.Min.y + 30.0f), Align{HAlign::Right, VAlign::Top},
+        "v0.1.0", 11.0f, 0.2f, colour(DIM), false);
 }
 
 }  // namespace kovo_launcher::look

@@ -39,7 +39,8 @@ inline constexpr Rgb WHITE{255, 255, 255};
 // The status line: failures in red, the start notice in green.
 inline constexpr Rgb FAILURE{252, 165, 165};
 inline constexpr Rgb NOTICE{110, 231, 160};
-inline constexpr std::array<Rgb, 3> PARTICLE_COLOURS{Rgb{255, 243, 224}, Rgb{201, 182, 255}, Rgb{210, 123, 255}};
+inline constexpr std::array<Rgb, 3> PARTICLE_COLOURS{Rgb{255, 243, 224}, Rgb{201, 182, 255},
+                                                     Rgb{210, 123, 255}};
 
 // An alpha fraction as a byte: clamp(x, 0, 1) x 255, truncated (NaN gives 0).
 [[nodiscard]] std::uint8_t alpha_byte(float x);
@@ -71,7 +72,8 @@ struct FontDefinitions {
 // windir/"Fonts"/"bahnschrift.ttf" reads whole, that file becomes "condensed", first in the
 // proportional family and first in "heavy"; "heavy" then lists every other proportional font in
 // order. Without the file both families hold the default proportional fonts.
-[[nodiscard]] FontDefinitions install_fonts(FontDefinitions defaults, const std::optional<std::filesystem::path>& windir);
+[[nodiscard]] FontDefinitions install_fonts(FontDefinitions defaults,
+                                            const std::optional<std::filesystem::path>& windir);
 
 // The point sizes the look uses; each is baked once per family.
 inline constexpr std::array<float, 7> FONT_SIZES{11.0f, 11.5f, 14.0f, 15.0f, 16.0f, 22.0f, 52.0f};
@@ -116,8 +118,8 @@ struct Align {
 // corner goes to the anchor, moved left by its width (right) or half of it (centre), and up by
 // half its height (vertical centre). Returns the rectangle the text occupies; nothing is drawn for
 // an empty text, and a fully transparent colour only measures.
-ImRect words(const Painter& painter, ImVec2 anchor, Align align, std::string_view text, float size, float spacing,
-             ImU32 colour, bool heavy);
+ImRect words(const Painter& painter, ImVec2 anchor, Align align, std::string_view text, float size,
+             float spacing, ImU32 colour, bool heavy);
 
 // The number of vertices and triangles of one glow mesh.
 inline constexpr int GLOW_RINGS = 20;
@@ -196,8 +198,9 @@ struct Fade {
 // over the window each frame.
 void draw_backdrop(const Painter& painter, std::span<Particle> particles, ImRect panel, float t);
 // The heading, lines, divider and buttons of `middle` and the status line, faded in.
-Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool show_back, std::string_view disc_line,
-                   const std::optional<Status>& status, float seconds_since_screen_start);
+Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool show_back,
+                   std::string_view disc_line, const std::optional<Status>& status,
+                   float seconds_since_screen_start);
 // The footer and the version mark.
 void draw_footer(const Painter& painter, ImRect panel);
 

@@ -50,7 +50,8 @@ std::optional<std::string> encode(const std::filesystem::path& disc) {
   return object.dump(2);
 }
 
-tl::expected<void, std::string> remember(const std::filesystem::path& settings, const std::filesystem::path& disc) {
+tl::expected<void, std::string> remember(const std::filesystem::path& settings,
+                                         const std::filesystem::path& disc) {
   const auto text = encode(disc);
   if (!text) return tl::unexpected(std::string("its path is not valid UTF-8"));
   if (settings.has_parent_path()) {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,7 +45,8 @@ tl::expected<Child, std::error_code> start(const std::vector<std::string>& argv,
   posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   if (options.working_folder) {
-    if (int e = posix_spawn_file_actions_addchdir_np(&setup.actions, options.working_folder->c_str()); e != 0) {
+    if (int e = posix_spawn_file_actions_addchdir_np(&setup.actions, options.working_folder->c_str());
+        e != 0) {
       return failure(e);
     }
   }
@@ -63,8 +63,9 @@ tl::expected<Child, std::error_code> start(const std::vector<std::string>& argv,
   args.push_back(nullptr);
 
   pid_t pid = -1;
-  const int e = options.search_path ? posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ)
-                                    : posix_spawn(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);
+  const int e = options.search_path
+                    ? posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ)
+                    : posix_spawn(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);
   if (options.capture_stdout) ::close(pipe_fds[1]);
   if (e != 0) {
     if (options.capture_stdout) ::close(pipe_fds[0]);

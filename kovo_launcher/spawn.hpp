@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <system_error>
 #include <vector>
 
-#include <sys/types.h>
 #include <tl/expected.hpp>
 
 namespace kovo_launcher::spawn {
@@ -30,7 +30,8 @@ struct Child {
 
 // Starts the program. Fails with the system's error when it cannot start (ENOENT when it is not
 // there, EACCES when it may not be run, ...).
-[[nodiscard]] tl::expected<Child, std::error_code> start(const std::vector<std::string>& argv, const Options& options);
+[[nodiscard]] tl::expected<Child, std::error_code> start(const std::vector<std::string>& argv,
+                                                         const Options& options);
 
 // Whether the child has ended (reaping it), without waiting; its wait status in `status`.
 [[nodiscard]] bool ended(pid_t pid, int* status = nullptr);

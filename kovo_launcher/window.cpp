@@ -1,15 +1,15 @@
 #include "kovo_launcher/window.hpp"
 
 #include <algorithm>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
 #include <cfloat>
 #include <cstring>
 
+#include "kovo_launcher/look.hpp"
+
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
-
-#include "kovo_launcher/look.hpp"
 
 namespace kovo_launcher {
 
@@ -48,8 +48,8 @@ std::string sdl_error(std::string_view what) { return std::string(what) + ": " +
 void set_icon(SDL_Window* window, const engine::Image& icon) {
   if (!icon.valid() || icon.width == 0) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint8_t*>(icon.rgba.data()), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
-      static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32);
+      const_cast<std::uint8_t*>(icon.rgba.data()), static_cast<int>(icon.width),
+      static_cast<int>(icon.height), 32, static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
@@ -86,7 +86,8 @@ engine::Image read_framebuffer(SDL_Window* window) {
 Window::Window(std::unique_ptr<State> state) : s_(std::move(state)) {}
 Window::~Window() = default;
 
-tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOptions& options, const Clock* clock) {
+tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOptions& options,
+                                                                const Clock* clock) {
   auto s = std::make_unique<State>();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return tl::unexpected(sdl_error("cannot start the video"));
   s->sdl_started = true;
@@ -96,8 +97,8 @@ tl::expected<std::unique_ptr<Window>, std::string> Window::open(const WindowOpti
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+  s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.width, options.height, flags);
   if (s->window == nullptr) return tl::unexpected(sdl_error("cannot open the window"));
   SDL_SetWindowMinimumSize(s->window, options.min_width, options.min_height);
   if (options.icon) set_icon(s->window, *options.icon);

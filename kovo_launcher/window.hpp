@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render.hpp"
+
 #include <SDL.h>
 #include <tl/expected.hpp>
-
-#include "engine/render.hpp"
 
 struct ImGuiContext;
 
@@ -100,7 +100,7 @@ class Window {
   // clock (the window's own steady clock when null; a given one must outlive the window). Fails
   // with SDL's or GL's text.
   [[nodiscard]] static tl::expected<std::unique_ptr<Window>, std::string> open(const WindowOptions& options,
-                                                                              const Clock* clock = nullptr);
+                                                                               const Clock* clock = nullptr);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

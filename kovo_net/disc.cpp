@@ -75,7 +75,7 @@ Result<std::vector<std::uint8_t>> table_bytes(const db::Table& table) {
 // --- The fingerprint --------------------------------------------------------------------------
 
 Result<void> fingerprint_input(const kovo_sim::disc::Data& data, const db::Table& players,
-                                            const db::Table& teams, const Sink& sink) {
+                               const db::Table& teams, const Sink& sink) {
   if (!data.poses) throw kovo_base::Panic("disc data without poses");
   if (!data.steps) throw kovo_base::Panic("disc data without step tables");
   feed_text(sink, kPreamble);
@@ -98,7 +98,7 @@ Result<void> fingerprint_input(const kovo_sim::disc::Data& data, const db::Table
 }
 
 Result<Digest> fingerprint(const kovo_sim::disc::Data& data, const db::Table& players,
-                                        const db::Table& teams) {
+                           const db::Table& teams) {
   kovo_assets::sha256::Sha256 hash;
   KOVO_TRY_VOID(
       fingerprint_input(data, players, teams, [&](std::span<const std::uint8_t> b) { hash.update(b); }));

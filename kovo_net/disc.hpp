@@ -39,10 +39,9 @@
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "kovo_net/disc/steps.hpp"
-#include "kovo_sim/world/disc.hpp"
 #include "kovo_sim/body/pose.hpp"
+#include "kovo_sim/world/disc.hpp"
 #include "kovo_sim/world/world.hpp"
-
 
 namespace kovo_net::disc {
 
@@ -62,7 +61,7 @@ struct DiscTables {
 // What the build reads; everything but the poses is only borrowed for the call.
 struct Sources {
   std::shared_ptr<const kovo_sim::body::pose::Poses> poses;  // taken over (see poses())
-  std::span<const kovo_assets::qwml::Bone> skeleton;   // the player skeleton, for hand positions
+  std::span<const kovo_assets::qwml::Bone> skeleton;         // the player skeleton, for hand positions
   const kovo_assets::clip::Clips& clips;
   const kovo_assets::timeline::ScriptBank& bank;
   const kovo_assets::scripts::MoveScripts& move_scripts;
@@ -100,13 +99,12 @@ class Disc {
 // failure ends it with the error (the sink has then seen only part of the input).
 using Sink = std::function<void(std::span<const std::uint8_t>)>;
 [[nodiscard]] Result<void> fingerprint_input(const kovo_sim::disc::Data& data,
-                                                          const kovo_assets::db::Table& players,
-                                                          const kovo_assets::db::Table& teams,
-                                                          const Sink& sink);
+                                             const kovo_assets::db::Table& players,
+                                             const kovo_assets::db::Table& teams, const Sink& sink);
 // SHA-256 of fingerprint_input.
 [[nodiscard]] Result<Digest> fingerprint(const kovo_sim::disc::Data& data,
-                                                      const kovo_assets::db::Table& players,
-                                                      const kovo_assets::db::Table& teams);
+                                         const kovo_assets::db::Table& players,
+                                         const kovo_assets::db::Table& teams);
 
 // --- Poses from the disc ---
 // The player skeleton, the executable's animation records and the six banks into the one pose set
@@ -115,6 +113,6 @@ using Sink = std::function<void(std::span<const std::uint8_t>)>;
 [[nodiscard]] Result<kovo_sim::body::pose::Poses> poses(kovo_assets::iso::Iso& disc);
 // The same with the skeleton already read.
 [[nodiscard]] Result<kovo_sim::body::pose::Poses> poses(kovo_assets::iso::Iso& disc,
-                                                  std::span<const kovo_assets::qwml::Bone> skeleton);
+                                                        std::span<const kovo_assets::qwml::Bone> skeleton);
 
 }  // namespace kovo_net::disc

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <variant>
 
-#include "kovo_sim/rules/kovo.hpp"
 #include "kovo_sim/ball/passing.hpp"
+#include "kovo_sim/rules/kovo.hpp"
 
 namespace kovo_sim {
 
@@ -489,7 +489,15 @@ struct StagedRerun {
 };
 }  // namespace event
 
-using EventValue = std::variant<event::Shot, event::Dunk, event::Score, event::RimOut, event::Block, event::Pass, event::Catch, event::Steal, event::Pickup, event::Rebound, event::ShotClockViolation, event::Inbound, event::GameOver, event::Trick, event::Fumble, event::Deflection, event::Counter, event::Combo, event::BrevantoReady, event::MeterDropped, event::Pocket, event::Cancel, event::Brevanto, event::BrevantoFrame, event::Layup, event::PumpFake, event::PumpFakeBite, event::NoTurbo, event::TakeOff, event::Launched, event::Goaltend, event::Dive, event::Dribble, event::Pick, event::Reach, event::Jump, event::Slam, event::ReplayRoll, event::StagedRerun>;
+using EventValue =
+    std::variant<event::Shot, event::Dunk, event::Score, event::RimOut, event::Block, event::Pass,
+                 event::Catch, event::Steal, event::Pickup, event::Rebound, event::ShotClockViolation,
+                 event::Inbound, event::GameOver, event::Trick, event::Fumble, event::Deflection,
+                 event::Counter, event::Combo, event::BrevantoReady, event::MeterDropped, event::Pocket,
+                 event::Cancel, event::Brevanto, event::BrevantoFrame, event::Layup, event::PumpFake,
+                 event::PumpFakeBite, event::NoTurbo, event::TakeOff, event::Launched, event::Goaltend,
+                 event::Dive, event::Dribble, event::Pick, event::Reach, event::Jump, event::Slam,
+                 event::ReplayRoll, event::StagedRerun>;
 
 struct Event : EventValue {
   using EventValue::EventValue;

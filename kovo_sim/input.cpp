@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/vec.hpp"
 #include "base/num.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 
 namespace kovo_sim::input {
@@ -54,7 +54,8 @@ Polar dpad_words(std::uint32_t bits) noexcept {
   const float u = 64.0f * (held(dpad::kDown) - held(dpad::kUp));
   const float v = 64.0f * (held(dpad::kRight) - held(dpad::kLeft));
   const float magnitude = kovo_base::vec::planar_length(u, v);
-  return {body::angle::console_steps_of_direction(v, u), static_cast<std::uint32_t>(kovo_base::sat_cast<std::int32_t>(magnitude))};
+  return {body::angle::console_steps_of_direction(v, u),
+          static_cast<std::uint32_t>(kovo_base::sat_cast<std::int32_t>(magnitude))};
 }
 
 Polar person_words(std::uint32_t analog, std::uint32_t dpad, std::uint32_t camera_yaw) noexcept {
@@ -66,17 +67,17 @@ Polar person_words(std::uint32_t analog, std::uint32_t dpad, std::uint32_t camer
 
 std::uint8_t pack_axis(float s) noexcept {
   const float v = kovo_base::round_half_away(s * 128.0f + 127.0f);
-  return static_cast<std::uint8_t>(kovo_base::sat_cast<std::int32_t>(kovo_base::clamp_number(v, 0.0f, 255.0f)));
+  return static_cast<std::uint8_t>(
+      kovo_base::sat_cast<std::int32_t>(kovo_base::clamp_number(v, 0.0f, 255.0f)));
 }
 
 std::uint8_t pack_vertical_axis(float s) noexcept {
   const float v = kovo_base::round_half_away(127.0f - s * 128.0f);
-  return static_cast<std::uint8_t>(kovo_base::sat_cast<std::int32_t>(kovo_base::clamp_number(v, 0.0f, 255.0f)));
+  return static_cast<std::uint8_t>(
+      kovo_base::sat_cast<std::int32_t>(kovo_base::clamp_number(v, 0.0f, 255.0f)));
 }
 
-float native_sin_1024(std::uint32_t angle) noexcept {
-  return body::angle::sin1024(angle);
-}
+float native_sin_1024(std::uint32_t angle) noexcept { return body::angle::sin1024(angle); }
 
 std::array<float, 2> native_velocity_step(std::uint32_t angle, float speed) noexcept {
   return {-speed * body::angle::sin1024(angle), -speed * body::angle::cos1024(angle)};

@@ -20,10 +20,10 @@ namespace kovo_sim::input {
 
 // Button bits of Input::buttons.
 namespace button {
-inline constexpr std::uint16_t kShoot = 0x0001;       // with turbo near the basket: dunk
-inline constexpr std::uint16_t kPass = 0x0002;        // on defence: switch player
-inline constexpr std::uint16_t kSteal = 0x0004;       // with the ball: trick move
-inline constexpr std::uint16_t kBlock = 0x0008;       // block or rebound
+inline constexpr std::uint16_t kShoot = 0x0001;  // with turbo near the basket: dunk
+inline constexpr std::uint16_t kPass = 0x0002;   // on defence: switch player
+inline constexpr std::uint16_t kSteal = 0x0004;  // with the ball: trick move
+inline constexpr std::uint16_t kBlock = 0x0008;  // block or rebound
 inline constexpr std::uint16_t kTurbo1 = 0x0010;
 inline constexpr std::uint16_t kTurbo2 = 0x0020;
 inline constexpr std::uint16_t kTurbo3 = 0x0040;
@@ -33,7 +33,7 @@ inline constexpr std::uint16_t kKick = 0x0100;        // with pass: kick pass
 inline constexpr std::uint16_t kStrategy = 0x0200;    // a person's pick or alley-oop call
 inline constexpr std::uint16_t kPocket = 0x0400;      // pocket or cancel the special move
 inline constexpr std::uint16_t kDive = 0x0800;        // made by the tick from a turbo double tap
-inline constexpr std::uint16_t kAiStrategy = 0x1000; // a computer player's strategy call
+inline constexpr std::uint16_t kAiStrategy = 0x1000;  // a computer player's strategy call
 inline constexpr std::uint16_t kStand = 0x2000;       // a computer player's stand request
 inline constexpr std::uint16_t kComputer = 0x8000;    // set on inputs the world's AI builds
 }  // namespace button

@@ -2,9 +2,9 @@
 // a broken invariant when asked for, rather than guess a value. Each goes when its part lands.
 #pragma once
 
-#include <fmt/format.h>
-
 #include "base/panic.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim {
 

@@ -5,10 +5,9 @@
 #include "kovo_video/mpeg2.hpp"
 
 #if defined(__x86_64__) && defined(__AVX2__)
-#include <immintrin.h>
-
 #include <bit>
 #include <cstring>
+#include <immintrin.h>
 
 namespace kovo_video::mpeg2::detail {
 
@@ -31,7 +30,8 @@ void idct_avx2(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst
   for (unsigned y = 0; y < 8; ++y) s[y] = _mm256_setzero_ps();
   for (unsigned mask = rows; mask != 0; mask &= mask - 1) {
     const unsigned k = static_cast<unsigned>(std::countr_zero(mask));
-    for (unsigned y = 0; y < 8; ++y) s[y] = _mm256_add_ps(s[y], _mm256_mul_ps(_mm256_set1_ps(cs[y][k]), t[k]));
+    for (unsigned y = 0; y < 8; ++y)
+      s[y] = _mm256_add_ps(s[y], _mm256_mul_ps(_mm256_set1_ps(cs[y][k]), t[k]));
   }
   const __m256 lo = _mm256_set1_ps(-256.0f);
   const __m256 hi = _mm256_set1_ps(255.0f);

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fmt/format.h>
-
 #include "base/num.hpp"
 #include "base/panic.hpp"
+
+#include <fmt/format.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,13 +24,13 @@ tl::unexpected<Error> fail(fmt::format_string<Args...> pattern, Args&&... args) 
   return tl::unexpected(Error(fmt::format(pattern, std::forward<Args>(args)...)));
 }
 
-#define MPEG2_TRY(decl, ...)                                  \
-  auto decl##_result = (__VA_ARGS__);                         \
+#define MPEG2_TRY(decl, ...)                                        \
+  auto decl##_result = (__VA_ARGS__);                               \
   if (!decl##_result) return tl::unexpected(decl##_result.error()); \
   const auto decl = *decl##_result
-#define MPEG2_TRY_VOID(...)                                              \
-  do {                                                                   \
-    auto mpeg2_try_void_ = (__VA_ARGS__);                                \
+#define MPEG2_TRY_VOID(...)                                               \
+  do {                                                                    \
+    auto mpeg2_try_void_ = (__VA_ARGS__);                                 \
     if (!mpeg2_try_void_) return tl::unexpected(mpeg2_try_void_.error()); \
   } while (0)
 
@@ -40,15 +40,24 @@ constexpr std::uint8_t kI = 1, kP = 2, kB = 3;
 
 float frame_rate_of(unsigned code) {
   switch (code) {
-    case 1: return 24000.0f / 1001.0f;
-    case 2: return 24.0f;
-    case 3: return 25.0f;
-    case 4: return 30000.0f / 1001.0f;
-    case 5: return 30.0f;
-    case 6: return 50.0f;
-    case 7: return 60000.0f / 1001.0f;
-    case 8: return 60.0f;
-    default: return 30.0f;
+    case 1:
+      return 24000.0f / 1001.0f;
+    case 2:
+      return 24.0f;
+    case 3:
+      return 25.0f;
+    case 4:
+      return 30000.0f / 1001.0f;
+    case 5:
+      return 30.0f;
+    case 6:
+      return 50.0f;
+    case 7:
+      return 60000.0f / 1001.0f;
+    case 8:
+      return 60.0f;
+    default:
+      return 30.0f;
   }
 }
 
@@ -179,7 +188,8 @@ void idct_to(std::array<std::int32_t, 64>& b, unsigned rows, std::uint8_t* dst, 
 // A block wholly inside its plane, n of 16 or 8, by the half-sample mode (bit 0 horizontal, bit 1
 // vertical).
 template <unsigned N>
-void fetch_inside(const std::uint8_t* s, std::size_t ws, unsigned mode, std::uint8_t* dst, std::size_t stride) {
+void fetch_inside(const std::uint8_t* s, std::size_t ws, unsigned mode, std::uint8_t* dst,
+                  std::size_t stride) {
 #if defined(__SSE2__)
   const auto load = [](const std::uint8_t* p) {
     if constexpr (N == 16) {
@@ -199,15 +209,23 @@ void fetch_inside(const std::uint8_t* s, std::size_t ws, unsigned mode, std::uin
   const __m128i two = _mm_set1_epi16(2);
   // (a + b + c + d + 2) >> 2 of 8 samples widened to 16 bits.
   const auto quarter = [&](__m128i a, __m128i b, __m128i c, __m128i d, bool high) {
-    const auto widen = [&](__m128i v) { return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+    const auto widen = [&](__m128i v) {
+      return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
+    };
     const __m128i sum = _mm_add_epi16(_mm_add_epi16(widen(a), widen(b)), _mm_add_epi16(widen(c), widen(d)));
     return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
   };
   for (unsigned j = 0; j < N; ++j, s += ws, dst += stride) {
     switch (mode) {
-      case 0: store(dst, load(s)); break;
-      case 1: store(dst, _mm_avg_epu8(load(s), load(s + 1))); break;  // (a + b + 1) >> 1
-      case 2: store(dst, _mm_avg_epu8(load(s), load(s + ws))); break;
+      case 0:
+        store(dst, load(s));
+        break;
+      case 1:
+        store(dst, _mm_avg_epu8(load(s), load(s + 1)));
+        break;  // (a + b + 1) >> 1
+      case 2:
+        store(dst, _mm_avg_epu8(load(s), load(s + ws)));
+        break;
       default: {
         const __m128i a = load(s), b = load(s + 1), c = load(s + ws), d = load(s + ws + 1);
         const __m128i lo16 = quarter(a, b, c, d, false);
@@ -221,9 +239,15 @@ void fetch_inside(const std::uint8_t* s, std::size_t ws, unsigned mode, std::uin
   for (unsigned j = 0; j < N; ++j, s += ws, dst += stride) {
     for (unsigned i = 0; i < N; ++i) {
       switch (mode) {
-        case 0: dst[i] = s[i]; break;
-        case 1: dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + 1) >> 1); break;
-        case 2: dst[i] = static_cast<std::uint8_t>((s[i] + s[i + ws] + 1) >> 1); break;
+        case 0:
+          dst[i] = s[i];
+          break;
+        case 1:
+          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + 1) >> 1);
+          break;
+        case 2:
+          dst[i] = static_cast<std::uint8_t>((s[i] + s[i + ws] + 1) >> 1);
+          break;
         default:
           dst[i] = static_cast<std::uint8_t>((s[i] + s[i + 1] + s[i + ws] + s[i + ws + 1] + 2) >> 2);
           break;
@@ -282,10 +306,18 @@ void fetch_into(const std::uint8_t* src, std::int64_t w, std::int64_t h, std::in
       const std::int64_t px1 = cx(x0 + i + 1);
       unsigned v = 0;
       switch (mode) {
-        case 0: v = src[py + px]; break;
-        case 1: v = (src[py + px] + src[py + px1] + 1) >> 1; break;
-        case 2: v = (src[py + px] + src[py1 + px] + 1) >> 1; break;
-        default: v = (src[py + px] + src[py + px1] + src[py1 + px] + src[py1 + px1] + 2) >> 2; break;
+        case 0:
+          v = src[py + px];
+          break;
+        case 1:
+          v = (src[py + px] + src[py + px1] + 1) >> 1;
+          break;
+        case 2:
+          v = (src[py + px] + src[py1 + px] + 1) >> 1;
+          break;
+        default:
+          v = (src[py + px] + src[py + px1] + src[py1 + px] + src[py1 + px1] + 2) >> 2;
+          break;
       }
       dst[i] = static_cast<std::uint8_t>(v);
     }
@@ -382,9 +414,9 @@ void Frame::to_rgba(std::vector<std::uint8_t>& out) const {
   const std::size_t w = width;
   const std::size_t h = height;
   const std::size_t cw = w / 2;
-  kovo_base::ensure(w % 2 == 0 && h % 2 == 0 && y.size() >= w * h && cb.size() >= cw * (h / 2) &&
-                        cr.size() >= cw * (h / 2),
-                    "Frame::to_rgba: planes do not match the frame's size");
+  kovo_base::ensure(
+      w % 2 == 0 && h % 2 == 0 && y.size() >= w * h && cb.size() >= cw * (h / 2) && cr.size() >= cw * (h / 2),
+      "Frame::to_rgba: planes do not match the frame's size");
   // The whole list is overwritten, so one of the right length is kept as it is.
   if (out.size() != w * h * 4) {
     out.clear();
@@ -416,7 +448,8 @@ void Frame::to_rgba(std::vector<std::uint8_t>& out) const {
       const __m128i r = round(_mm_add_ps(_mm_mul_ps(v, k_rv), l));
       const __m128i g = round(_mm_add_ps(_mm_add_ps(_mm_mul_ps(u, k_gu), l), _mm_mul_ps(v, k_gv)));
       const __m128i b = round(_mm_add_ps(_mm_mul_ps(u, k_bu), l));
-      const __m128i px = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)), _mm_or_si128(_mm_slli_epi32(b, 16), alpha));
+      const __m128i px =
+          _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)), _mm_or_si128(_mm_slli_epi32(b, 16), alpha));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), px);
     };
     // Eight pixels and their four chroma samples at a time, each chroma sample doubled.
@@ -477,14 +510,16 @@ unsigned nonzero_rows(const std::array<std::int32_t, 64>& block) {
 }
 }  // namespace
 
-void idct(std::array<std::int32_t, 64>& block) { idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0); }
+void idct(std::array<std::int32_t, 64>& block) {
+  idct_to<Out::Block>(block, nonzero_rows(block), nullptr, 0);
+}
 
 void detail::idct_four_wide(std::array<std::int32_t, 64>& block) {
   idct_to<Out::Block, false>(block, nonzero_rows(block), nullptr, 0);
 }
 
-void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x, std::int32_t y,
-           std::int32_t vx, std::int32_t vy, unsigned n, std::span<std::uint8_t> out) {
+void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x,
+           std::int32_t y, std::int32_t vx, std::int32_t vy, unsigned n, std::span<std::uint8_t> out) {
   kovo_base::ensure(w > 0 && h > 0 && plane.size() >= std::size_t{w} * h && out.size() >= std::size_t{n} * n,
                     "mpeg2::fetch: plane or block too small");
   fetch_into(plane.data(), w, h, x, y, vx, vy, n, out.data(), n);
@@ -495,10 +530,14 @@ Result<Coefficient> coefficient(Bits& bits, const tables::Lookup& table) {
   std::uint32_t run = 0;
   std::int32_t level = 0;
   switch (next_coefficient(bits, table, nullptr, run, level)) {
-    case Code::Pair: return RunLevel{run, level};
-    case Code::End: return EndOfBlock{};
-    case Code::Bad: return fail("bad variable-length code at bit {}", at);
-    case Code::Forbidden: break;
+    case Code::Pair:
+      return RunLevel{run, level};
+    case Code::End:
+      return EndOfBlock{};
+    case Code::Bad:
+      return fail("bad variable-length code at bit {}", at);
+    case Code::Forbidden:
+      break;
   }
   return fail("forbidden escape level");
 }
@@ -563,7 +602,8 @@ Decoder::Decoder(std::span<const std::uint8_t> stream)
     const tables::Lookup& table = coefficients_[t];
     for (std::size_t i = 0; i < short_codes_[t].size(); ++i) {
       const tables::Entry e = table.entries[i << (table.code_bits - 10)];
-      if (e.length != 0 && e.length <= 10) short_codes_[t][i] = ShortCode{static_cast<std::uint8_t>(e.value), e.length};
+      if (e.length != 0 && e.length <= 10)
+        short_codes_[t][i] = ShortCode{static_cast<std::uint8_t>(e.value), e.length};
     }
   }
   derive();
@@ -587,10 +627,12 @@ Result<void> Decoder::sequence_header() {
   std::array<std::uint8_t, 64> non_intra{};
   non_intra.fill(16);
   if (reader_.flag()) {
-    for (std::size_t i = 0; i < 64; ++i) intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
+    for (std::size_t i = 0; i < 64; ++i)
+      intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
   }
   if (reader_.flag()) {
-    for (std::size_t i = 0; i < 64; ++i) non_intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
+    for (std::size_t i = 0; i < 64; ++i)
+      non_intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
   }
   if (w == 0 || h == 0 || w % 16 != 0 || h % 16 != 0) return fail("unsupported size {}x{}", w, h);
   // The references keep the size they were decoded at; a stream that changes it midway is
@@ -642,7 +684,8 @@ Frame Decoder::take_frame() {
   // A frame left by a failed picture or the planes of a dropped reference are reused as they
   // are: every macroblock that no slice writes is made black when the picture ends.
   written_.assign(mb_count_, 0);
-  if (current_.width == width_ && current_.height == height_ && !current_.y.empty()) return std::move(current_);
+  if (current_.width == width_ && current_.height == height_ && !current_.y.empty())
+    return std::move(current_);
   if (spare_ && spare_->width == width_ && spare_->height == height_) {
     Frame f = std::move(*spare_);
     spare_.reset();
@@ -748,7 +791,8 @@ Result<void> Decoder::picture_coding_extension() {
 
 void Decoder::quant_matrix_extension() {
   if (reader_.flag()) {
-    for (std::size_t i = 0; i < 64; ++i) intra_matrix_[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
+    for (std::size_t i = 0; i < 64; ++i)
+      intra_matrix_[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
   }
   if (reader_.flag()) {
     for (std::size_t i = 0; i < 64; ++i) {
@@ -760,7 +804,8 @@ void Decoder::quant_matrix_extension() {
 Result<void> Decoder::slice(std::uint8_t vertical_position) {
   Slice s;
   const auto scale = [this](std::uint32_t code) {
-    return picture_.q_scale_type ? std::int32_t{tables::kNonLinearScale[code]} : static_cast<std::int32_t>(2 * code);
+    return picture_.q_scale_type ? std::int32_t{tables::kNonLinearScale[code]}
+                                 : static_cast<std::int32_t>(2 * code);
   };
   s.quantiser_scale = scale(reader_.read(5));
   if (reader_.flag()) {
@@ -851,7 +896,8 @@ Result<void> Decoder::macroblock(Slice& s, bool first) {
   s.dc.fill(dc_reset_);
   if (type == kP && !forward) s.pmv = {};
   const std::uint16_t direction =
-      type == kP ? tables::kForward : static_cast<std::uint16_t>(flags & (tables::kForward | tables::kBackward));
+      type == kP ? tables::kForward
+                 : static_cast<std::uint16_t>(flags & (tables::kForward | tables::kBackward));
   MPEG2_TRY_VOID(predict(a, direction, s.pmv));
   s.last_direction = direction;
   for (int i = 0; i < 6; ++i) {
@@ -888,8 +934,8 @@ Result<void> Decoder::predict(std::uint32_t address, std::uint16_t direction, co
   std::uint8_t* y = &current_.y[std::size_t{16} * row * width_ + 16 * col];
   std::uint8_t* cb = &current_.cb[std::size_t{8} * row * cw + 8 * col];
   std::uint8_t* cr = &current_.cr[std::size_t{8} * row * cw + 8 * col];
-  const auto put = [&](const Frame& ref, const std::array<std::int32_t, 2>& v, std::uint8_t* dy, std::uint8_t* dcb,
-                       std::uint8_t* dcr, std::size_t ys, std::size_t cs) {
+  const auto put = [&](const Frame& ref, const std::array<std::int32_t, 2>& v, std::uint8_t* dy,
+                       std::uint8_t* dcb, std::uint8_t* dcr, std::size_t ys, std::size_t cs) {
     fetch_into(ref.y.data(), w, h, 16 * col, 16 * row, v[0], v[1], 16, dy, ys);
     fetch_into(ref.cb.data(), w / 2, h / 2, 8 * col, 8 * row, v[0] / 2, v[1] / 2, 8, dcb, cs);
     fetch_into(ref.cr.data(), w / 2, h / 2, 8 * col, 8 * row, v[0] / 2, v[1] / 2, 8, dcr, cs);
@@ -981,7 +1027,8 @@ Result<void> Decoder::intra_block(int i, Slice& s, std::uint32_t address, bool f
   block_[0] = kovo_base::wrapping_shl(s.dc[c], dc_shift_);
   std::uint32_t sum = static_cast<std::uint32_t>(block_[0]);
   unsigned rows = 1;
-  MPEG2_TRY_VOID(coefficients<true>(coefficients_[intra_table_], short_codes_[intra_table_], s.quantiser_scale, 0, sum, rows));
+  MPEG2_TRY_VOID(coefficients<true>(coefficients_[intra_table_], short_codes_[intra_table_],
+                                    s.quantiser_scale, 0, sum, rows));
   if ((sum & 1) == 0) {
     block_[63] ^= 1;
     rows |= 0x80;
@@ -1007,10 +1054,14 @@ Result<void> Decoder::non_intra_block(int i, const Slice& s, std::uint32_t addre
     const std::uint64_t at = reader_.pos;
     std::uint32_t run = 0;
     switch (next_coefficient(reader_, coefficients_[0], &short_codes_[0], run, level)) {
-      case Code::Pair: break;
-      case Code::Bad: return fail("bad variable-length code at bit {}", at);
-      case Code::Forbidden: return fail("forbidden escape level");
-      case Code::End: break;  // table zero's end of block begins with a 1: never here
+      case Code::Pair:
+        break;
+      case Code::Bad:
+        return fail("bad variable-length code at bit {}", at);
+      case Code::Forbidden:
+        return fail("forbidden escape level");
+      case Code::End:
+        break;  // table zero's end of block begins with a 1: never here
     }
     n = run;
     if (n > 63) return fail("too many coefficients");

@@ -23,16 +23,16 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
-#include <cstring>
 #include <variant>
 #include <vector>
 
-#include <tl/expected.hpp>
-
 #include "kovo_video/tables.hpp"
+
+#include <tl/expected.hpp>
 
 namespace kovo_video::mpeg2 {
 
@@ -70,7 +70,8 @@ class Bits {
       std::memcpy(&word, data_.data() + byte, 8);
       if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     } else {
-      for (std::uint64_t i = 0; i < 8; ++i) word = (word << 8) | (byte + i < data_.size() ? data_[byte + i] : 0);
+      for (std::uint64_t i = 0; i < 8; ++i)
+        word = (word << 8) | (byte + i < data_.size() ? data_[byte + i] : 0);
     }
     return static_cast<std::uint32_t>((word << (pos & 7)) >> 32);
   }
@@ -194,7 +195,8 @@ class Decoder {
   [[nodiscard]] Result<void> non_intra_block(int i, const Slice& s, std::uint32_t address, bool field_dct);
   template <bool kIntra>
   [[nodiscard]] Result<void> coefficients(const tables::Lookup& table, const ShortCodes& short_codes,
-                                          std::int32_t q, std::uint32_t n, std::uint32_t& sum, unsigned& rows);
+                                          std::int32_t q, std::uint32_t n, std::uint32_t& sum,
+                                          unsigned& rows);
   std::uint8_t* block_origin(int i, std::uint32_t address, bool field_dct, std::size_t& step);
   [[nodiscard]] Frame take_frame();
   void blacken_unwritten();
@@ -239,8 +241,8 @@ class Decoder {
 
 // One predicted block of size n (16 or 8) from a plane of width w and height h, at (x, y) moved
 // by the half-sample vector (vx, vy); samples outside the plane repeat its edges. `out` is n x n.
-void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x, std::int32_t y,
-           std::int32_t vx, std::int32_t vy, unsigned n, std::span<std::uint8_t> out);
+void fetch(std::span<const std::uint8_t> plane, std::uint32_t w, std::uint32_t h, std::int32_t x,
+           std::int32_t y, std::int32_t vx, std::int32_t vy, unsigned n, std::span<std::uint8_t> out);
 
 // One coefficient through a DCT table (escape: 6-bit run and 12-bit two's-complement level;
 // "forbidden escape level" for 0 and -2048).

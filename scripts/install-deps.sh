@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config clang-format-14
   # libraries
   libexpected-dev libfmt-dev libspdlog-dev libglm-dev nlohmann-json3-dev libssl-dev zlib1g-dev
   # GameCube disc images: bzip2, LZMA and zstd groups of WIA and RVZ files

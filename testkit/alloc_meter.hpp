@@ -52,13 +52,13 @@ class Meter {
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
 
-  std::size_t peak() const;       // bytes, highest live total since start
-  std::size_t live() const;       // bytes live now above the start level
-  std::size_t total() const;      // bytes allocated in all since start
-  std::size_t count() const;      // allocations since start
-  std::size_t largest() const;    // largest single request since start
-  std::size_t refused() const;    // requests refused for the limit
-  double elapsed() const;         // seconds since start
+  std::size_t peak() const;     // bytes, highest live total since start
+  std::size_t live() const;     // bytes live now above the start level
+  std::size_t total() const;    // bytes allocated in all since start
+  std::size_t count() const;    // allocations since start
+  std::size_t largest() const;  // largest single request since start
+  std::size_t refused() const;  // requests refused for the limit
+  double elapsed() const;       // seconds since start
 
  private:
   std::chrono::steady_clock::time_point start_;

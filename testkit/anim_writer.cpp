@@ -148,7 +148,9 @@ struct Lcg {
     return state >> 8;
   }
   std::uint8_t byte() { return static_cast<std::uint8_t>(next()); }
-  std::uint16_t word(std::uint32_t lo, std::uint32_t hi) { return static_cast<std::uint16_t>(lo + next() % (hi - lo + 1)); }
+  std::uint16_t word(std::uint32_t lo, std::uint32_t hi) {
+    return static_cast<std::uint16_t>(lo + next() % (hi - lo + 1));
+  }
 };
 
 std::size_t even(std::size_t n) { return n + (n & 1); }
@@ -190,7 +192,8 @@ AnimBankBuilder& AnimBankBuilder::animation(const std::string& name, std::vector
   return *this;
 }
 
-AnimBankBuilder& AnimBankBuilder::record_sharing(std::string name, const std::string& of, std::uint16_t channels) {
+AnimBankBuilder& AnimBankBuilder::record_sharing(std::string name, const std::string& of,
+                                                 std::uint16_t channels) {
   channel_of_[records_.size()] = of;
   AnimRecord r;
   r.name = std::move(name);
@@ -237,7 +240,8 @@ BuiltBank AnimBankBuilder::build() const {
   for (const auto& [name, target] : aliases_) entries.push_back({record_index(target), name});
   for (const auto& [target, count] : tails_) {
     const std::size_t k = record_index(target);
-    if (count >= records_[k].name.size()) throw std::invalid_argument("anim bank: more tails than name bytes");
+    if (count >= records_[k].name.size())
+      throw std::invalid_argument("anim bank: more tails than name bytes");
     for (std::size_t j = 1; j <= count; ++j) entries.push_back({k, std::nullopt, j});
   }
 
@@ -335,7 +339,8 @@ BuiltBank AnimBankBuilder::build() const {
 
 RawPoseChannel raw_pose_quaternions(std::vector<std::uint8_t> bones,
                                     const std::vector<std::vector<std::array<float, 4>>>& frames) {
-  if (!std::is_sorted(bones.begin(), bones.end()) || std::adjacent_find(bones.begin(), bones.end()) != bones.end()) {
+  if (!std::is_sorted(bones.begin(), bones.end()) ||
+      std::adjacent_find(bones.begin(), bones.end()) != bones.end()) {
     throw std::invalid_argument("raw pose bones must ascend");
   }
   RawPoseChannel ch;
@@ -355,8 +360,8 @@ RawPoseChannel raw_pose_quaternions(std::vector<std::uint8_t> bones,
   return ch;
 }
 
-DeltaQFastChannel random_delta_q_fast(std::uint16_t frames, std::vector<std::uint8_t> bones, std::uint8_t shift,
-                                      std::uint32_t seed, std::uint16_t tag) {
+DeltaQFastChannel random_delta_q_fast(std::uint16_t frames, std::vector<std::uint8_t> bones,
+                                      std::uint8_t shift, std::uint32_t seed, std::uint16_t tag) {
   Lcg rng{seed};
   DeltaQFastChannel ch;
   ch.tag = tag;
@@ -387,8 +392,9 @@ DeltaSingleQChannel random_delta_single_q(std::uint16_t frames, std::vector<std:
   ch.bone_map = std::move(bones);
   ch.shift = shift;
   for (std::size_t j = 0; j < ch.bones; ++j) {
-    ch.records.push_back({rng.word(0, 65535), rng.word(0, 65535), rng.word(32000, 33500), rng.word(32000, 33500),
-                          rng.word(0, 2000), rng.word(0, 2000), static_cast<std::uint16_t>(rng.next() % 3)});
+    ch.records.push_back({rng.word(0, 65535), rng.word(0, 65535), rng.word(32000, 33500),
+                          rng.word(32000, 33500), rng.word(0, 2000), rng.word(0, 2000),
+                          static_cast<std::uint16_t>(rng.next() % 3)});
   }
   const std::size_t m = ch.bones, per = std::size_t{1} << shift;
   const std::size_t size = (frames >> shift) * even(m * (per + 1)) +
@@ -409,7 +415,8 @@ DeltaQuatChannel random_delta_quat(std::uint16_t frames, std::vector<std::uint8_
   const float top = static_cast<float>((1u << bits) - 1);
   for (std::size_t i = 0; i < ch.components; ++i) {
     const float scale = 0.002f / top * 15.0f;
-    ch.table.push_back({-scale * top * 0.5f, scale, (i % 4 == 3) ? 0.9f : 0.2f * static_cast<float>(rng.next() % 3)});
+    ch.table.push_back(
+        {-scale * top * 0.5f, scale, (i % 4 == 3) ? 0.9f : 0.2f * static_cast<float>(rng.next() % 3)});
   }
   const std::size_t rows = (std::size_t{frames} - 1) * ch.components * bits / 8;
   for (std::size_t i = 0; i < rows; ++i) ch.rows.push_back(rng.byte());
@@ -457,9 +464,9 @@ StateChannel constant_states(std::uint16_t frames, std::uint32_t word) {
     ch.descriptors.push_back(static_cast<std::uint16_t>((3u << 13) | (12 + 4 * k)));  // byte -> W(k+3)
     key.payload.push_back(static_cast<std::uint8_t>((word >> k) & 1));
   }
-  ch.descriptors.push_back((3u << 13) | 4);              // byte -> W1
+  ch.descriptors.push_back((3u << 13) | 4);  // byte -> W1
   key.payload.push_back(static_cast<std::uint8_t>((word >> 12) & 7));
-  ch.descriptors.push_back((3u << 13) | 0);              // byte -> W0
+  ch.descriptors.push_back((3u << 13) | 0);  // byte -> W0
   key.payload.push_back(static_cast<std::uint8_t>((word >> 15) & 7));
   ch.descriptors.push_back((4u << 13) | (1u << 11) | 8);  // u16 -> W2
   key.payload.push_back(static_cast<std::uint8_t>(word >> 18));
@@ -474,8 +481,9 @@ StateChannel constant_states(std::uint16_t frames, std::uint32_t word) {
 // ---------------------------------------------------------------------------------------------
 
 SyntheticAnimDisc synthetic_anim_disc(std::size_t per_bank, std::uint16_t frames, std::uint32_t seed) {
-  static constexpr std::array<const char*, 6> kPaths = {"/ANIM/ANIBIG.BIN",  "/ANIM/ANIBGB.BIN", "/ANIM/ANIBIN.BIN",
-                                                        "/ANIM/ANIBOUT.BIN", "/ANIM/ANIBFE.BIN", "/ANIM/ANIFIG.BIN"};
+  static constexpr std::array<const char*, 6> kPaths = {"/ANIM/ANIBIG.BIN", "/ANIM/ANIBGB.BIN",
+                                                        "/ANIM/ANIBIN.BIN", "/ANIM/ANIBOUT.BIN",
+                                                        "/ANIM/ANIBFE.BIN", "/ANIM/ANIFIG.BIN"};
   static constexpr std::array<const char*, 6> kStems = {"big", "bgb", "bin", "bout", "bfe", "fig"};
   std::vector<std::uint8_t> all_bones(22);
   for (std::uint8_t b = 0; b < 22; ++b) all_bones[b] = b;
@@ -489,9 +497,11 @@ SyntheticAnimDisc synthetic_anim_disc(std::size_t per_bank, std::uint16_t frames
   for (std::size_t b = 0; b < kPaths.size(); ++b) {
     AnimBankBuilder bank(std::string(kPaths[b]).substr(6, std::string(kPaths[b]).size() - 10));
     std::vector<std::string> own;
-    for (std::size_t k = 0; k < per_bank; ++k) own.push_back(std::string(kStems[b]) + "_" + std::to_string(k));
+    for (std::size_t k = 0; k < per_bank; ++k)
+      own.push_back(std::string(kStems[b]) + "_" + std::to_string(k));
     if (b < 2) {
-      for (std::size_t k = 0; k < std::max<std::size_t>(per_bank / 10, 1); ++k) own.push_back("shared_" + std::to_string(k));
+      for (std::size_t k = 0; k < std::max<std::size_t>(per_bank / 10, 1); ++k)
+        own.push_back("shared_" + std::to_string(k));
     }
     for (std::size_t k = 0; k < own.size(); ++k) {
       const std::string& name = own[k];
@@ -500,7 +510,9 @@ SyntheticAnimDisc synthetic_anim_disc(std::size_t per_bank, std::uint16_t frames
       const auto tag = static_cast<std::uint16_t>(0x100 + k % 7);
       std::vector<AnimChannel> rotations;
       switch (k % 4) {
-        case 0: rotations.push_back(random_delta_q_fast(frames, all_bones, 3, s, tag)); break;
+        case 0:
+          rotations.push_back(random_delta_q_fast(frames, all_bones, 3, s, tag));
+          break;
         case 1: {
           std::vector<std::vector<std::array<float, 4>>> qs(frames);
           for (std::size_t f = 0; f < frames; ++f) {
@@ -512,7 +524,9 @@ SyntheticAnimDisc synthetic_anim_disc(std::size_t per_bank, std::uint16_t frames
           rotations.push_back(raw_pose_quaternions(all_bones, qs));
           break;
         }
-        case 2: rotations.push_back(random_delta_quat(frames, all_bones, (k / 4) % 2 ? 8 : 4, s, tag)); break;
+        case 2:
+          rotations.push_back(random_delta_quat(frames, all_bones, (k / 4) % 2 ? 8 : 4, s, tag));
+          break;
         default:
           rotations.push_back(random_delta_q_fast(frames, lower, 2, s, tag));
           rotations.push_back(random_delta_single_q(frames, upper, 3, s ^ 0x5555u, 0xC016));
@@ -520,7 +534,8 @@ SyntheticAnimDisc synthetic_anim_disc(std::size_t per_bank, std::uint16_t frames
       }
       std::vector<std::array<float, 3>> path(frames);
       for (std::size_t f = 0; f < frames; ++f) {
-        path[f] = {0.5f * static_cast<float>(f), 30.0f + static_cast<float>(f % 5), -2.0f * static_cast<float>(f)};
+        path[f] = {0.5f * static_cast<float>(f), 30.0f + static_cast<float>(f % 5),
+                   -2.0f * static_cast<float>(f)};
       }
       bank.animation(name, std::move(rotations), key_translation(path),
                      constant_states(frames, static_cast<std::uint32_t>(k * 2654435761u) & 0x3FFFFu));

@@ -51,8 +51,8 @@ struct DeltaQuatChannel {
   std::uint16_t components = 0;      // n
   std::uint16_t bits = 8;
   std::vector<Component> table;
-  std::vector<std::uint8_t> rows;    // (frames - 1) rows of n x bits / 8 bytes
-  bool stream = true;                // false: no relocation at c + 4
+  std::vector<std::uint8_t> rows;  // (frames - 1) rows of n x bits / 8 bytes
+  bool stream = true;              // false: no relocation at c + 4
 };
 
 // Type 18: 12-bit key quaternions and 6-bit deltas.
@@ -143,7 +143,7 @@ struct BuiltBank {
   BuiltObject object;
   // Offsets in .data.
   std::uint32_t header = 0;
-  std::map<std::string, std::uint32_t> records;             // by record name (the last of a name)
+  std::map<std::string, std::uint32_t> records;                // by record name (the last of a name)
   std::map<std::string, std::vector<std::uint32_t>> channels;  // each record's channel offsets
 };
 
@@ -197,8 +197,8 @@ class AnimBankBuilder {
 RawPoseChannel raw_pose_quaternions(std::vector<std::uint8_t> bones,
                                     const std::vector<std::vector<std::array<float, 4>>>& frames);
 // Fast deltas over `bones` with pseudo-random tables and blocks (seeded), sized exactly.
-DeltaQFastChannel random_delta_q_fast(std::uint16_t frames, std::vector<std::uint8_t> bones, std::uint8_t shift,
-                                      std::uint32_t seed, std::uint16_t tag = 0);
+DeltaQFastChannel random_delta_q_fast(std::uint16_t frames, std::vector<std::uint8_t> bones,
+                                      std::uint8_t shift, std::uint32_t seed, std::uint16_t tag = 0);
 // Single-axis deltas likewise.
 DeltaSingleQChannel random_delta_single_q(std::uint16_t frames, std::vector<std::uint8_t> bones,
                                           std::uint8_t shift, std::uint32_t seed, std::uint16_t tag = 0);

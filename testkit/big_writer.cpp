@@ -44,11 +44,14 @@ std::vector<std::uint8_t> BigWriter::entry_table() const {
   Writer w;
   for (const Member& m : members_) {
     at.push_back(offset);
-    w.u32_be(static_cast<std::uint32_t>(offset)).u32_be(static_cast<std::uint32_t>(m.bytes.size())).cstr(m.name);
+    w.u32_be(static_cast<std::uint32_t>(offset))
+        .u32_be(static_cast<std::uint32_t>(m.bytes.size()))
+        .cstr(m.name);
     offset += m.bytes.size();
   }
   for (const auto& [name, member] : aliases_) {
-    w.u32_be(static_cast<std::uint32_t>(at[member])).u32_be(static_cast<std::uint32_t>(members_[member].bytes.size()));
+    w.u32_be(static_cast<std::uint32_t>(at[member]))
+        .u32_be(static_cast<std::uint32_t>(members_[member].bytes.size()));
     w.cstr(name);
   }
   return std::move(w.bytes());

@@ -49,7 +49,8 @@ std::vector<std::uint8_t> data_packet(const CrowdChunk& c, std::vector<CrowdInst
 
 }  // namespace
 
-std::vector<std::uint8_t> crowd_program(const std::vector<MpgBlock>& blocks, std::optional<std::uint16_t> quadwords) {
+std::vector<std::uint8_t> crowd_program(const std::vector<MpgBlock>& blocks,
+                                        std::optional<std::uint16_t> quadwords) {
   Writer body;
   for (const auto& b : blocks) {
     const auto num = static_cast<std::uint32_t>(b.instructions.size() & 0xFF);
@@ -96,9 +97,11 @@ std::vector<std::uint8_t> crowd_model(const CrowdModelLayout& layout) {
 
   Writer w;
   w.u32_le(0x20040401).u32_le(layout.triangles).u32_le(layout.vertex_count).u32_le(0);
-  w.u32_le(static_cast<std::uint32_t>(chunk_records)).u32_le(static_cast<std::uint32_t>(layout.animations.size()));
+  w.u32_le(static_cast<std::uint32_t>(chunk_records))
+      .u32_le(static_cast<std::uint32_t>(layout.animations.size()));
   while (w.size() < 0x34) w.u8(0);
-  for (std::size_t i = 0; i < 16; ++i) w.u8(i < layout.name.size() && i < 15 ? static_cast<std::uint8_t>(layout.name[i]) : 0);
+  for (std::size_t i = 0; i < 16; ++i)
+    w.u8(i < layout.name.size() && i < 15 ? static_cast<std::uint8_t>(layout.name[i]) : 0);
   for (std::size_t r = 0; r < chunk_records; ++r) {
     const std::size_t k = r < layout.chunks.size() ? r : 0;
     const auto& c = layout.chunks[k];

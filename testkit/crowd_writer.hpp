@@ -6,7 +6,8 @@
 //   kovo_testkit::CrowdChunk c;
 //   c.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 //   c.strips = {{.inputs = {0, 1, 2}}};
-//   auto bytes = kovo_testkit::crowd_model({.name = "fan", .vertex_count = 3, .triangles = 1, .chunks = {c}});
+//   auto bytes = kovo_testkit::crowd_model({.name = "fan", .vertex_count = 3, .triangles = 1, .chunks =
+//   {c}});
 //
 // Data packet of a chunk: quadword S + j is input j (x, y, z f32); the strips follow the inputs,
 // each a GIF tag (n | EOP, NLOOP form with two registers, register list 0x43) and n pairs of UV
@@ -33,7 +34,7 @@ struct CrowdStrip {
 };
 
 struct CrowdChunk {
-  std::uint32_t first_slot = 0;  // S
+  std::uint32_t first_slot = 0;   // S
   std::uint32_t vertex_base = 0;  // B
   std::vector<std::array<float, 3>> positions;
   std::vector<CrowdStrip> strips;

@@ -167,11 +167,13 @@ std::vector<std::uint8_t> ElfBuilder::build() const {
     if (!a.alias_of) continue;
     const std::uint32_t of = *a.alias_of;
     std::size_t k = 0;
-    while (k < headers_.size() && (headers_[k].raw_offset || headers_[k].type != kElfLoad || headers_[k].address > of ||
-                                   of - headers_[k].address + std::size_t{a.raw_size} > headers_[k].data.size())) {
+    while (k < headers_.size() &&
+           (headers_[k].raw_offset || headers_[k].type != kElfLoad || headers_[k].address > of ||
+            of - headers_[k].address + std::size_t{a.raw_size} > headers_[k].data.size())) {
       ++k;
     }
-    if (k == headers_.size()) throw std::out_of_range(fmt::format("ElfBuilder: no segment to alias at {:#x}", of));
+    if (k == headers_.size())
+      throw std::out_of_range(fmt::format("ElfBuilder: no segment to alias at {:#x}", of));
     offsets[i] = offsets[k] + (of - headers_[k].address);
   }
 

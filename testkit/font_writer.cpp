@@ -23,7 +23,8 @@ std::vector<std::uint8_t> fnts_font(const FontContents& parts) {
   }
   if (kerning) {
     w.u32_le(parts.kerning_count.value_or(static_cast<std::uint32_t>(parts.kerning.size())));
-    for (const FontKern& k : parts.kerning) w.u16_le(k.first).u8(static_cast<std::uint8_t>(k.adjust)).u8(k.second);
+    for (const FontKern& k : parts.kerning)
+      w.u16_le(k.first).u8(static_cast<std::uint8_t>(k.adjust)).u8(k.second);
   }
   w.u8(parts.format).fill(3).u16_le(parts.texture_width).u16_le(parts.texture_height).fill(8);
   if (parts.format == 1) {

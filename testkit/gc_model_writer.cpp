@@ -7,7 +7,8 @@
 
 namespace kovo_testkit {
 
-std::vector<std::uint8_t> gx_list(const std::vector<GxPrimitive>& primitives, GxWidths widths, bool texture_matrix, bool end) {
+std::vector<std::uint8_t> gx_list(const std::vector<GxPrimitive>& primitives, GxWidths widths,
+                                  bool texture_matrix, bool end) {
   Writer w;
   const auto index = [&](std::uint16_t v, std::uint8_t width) {
     if (width == 2) {
@@ -98,7 +99,8 @@ std::uint32_t GcModelWriter::bounds(std::string_view symbol_name, const std::arr
 }
 
 std::uint32_t GcModelWriter::stream_table(std::string_view name, const std::vector<StreamEntry>& entries,
-                                          std::optional<std::uint32_t> count, std::optional<std::uint32_t> name_at) {
+                                          std::optional<std::uint32_t> count,
+                                          std::optional<std::uint32_t> name_at) {
   const std::uint32_t label = name_at ? *name_at : text(name);
   const std::uint32_t r = zeros(static_cast<std::uint32_t>(8 + 16 * entries.size()));
   pointer(r, label);
@@ -115,7 +117,8 @@ std::uint32_t GcModelWriter::stream_table(std::string_view name, const std::vect
 }
 
 std::uint32_t GcModelWriter::v3_batch(const V3Batch& batch) {
-  const std::uint32_t span = std::max({batch.coordinates_gap + 4, batch.texture_gap + 4, batch.rows_gap + 12});
+  const std::uint32_t span =
+      std::max({batch.coordinates_gap + 4, batch.texture_gap + 4, batch.rows_gap + 12});
   const std::uint32_t p = zeros(span);
   pointer(p, batch.display_list);
   if (batch.coordinates) pointer(p + batch.coordinates_gap, *batch.coordinates);
@@ -148,14 +151,17 @@ std::uint32_t GcModelWriter::v1_record(const V1Record& r) {
   return p;
 }
 
-std::uint32_t GcModelWriter::skeleton(std::string_view symbol_name, std::span<const kovo_assets::qwml::Bone> bones,
+std::uint32_t GcModelWriter::skeleton(std::string_view symbol_name,
+                                      std::span<const kovo_assets::qwml::Bone> bones,
                                       std::optional<std::uint32_t> count, std::vector<std::int32_t> parents) {
   Writer w;
   w.fill(8).u32_be(count.value_or(static_cast<std::uint32_t>(bones.size()))).fill(4);
   for (std::size_t i = 0; i < bones.size(); ++i) {
     const kovo_assets::qwml::Bone& b = bones[i];
     for (float v : b.scale) w.f32_be(v);
-    const std::int32_t parent = i < parents.size() ? parents[i] : b.parent ? static_cast<std::int32_t>(*b.parent) : -1;
+    const std::int32_t parent = i < parents.size() ? parents[i]
+                                : b.parent         ? static_cast<std::int32_t>(*b.parent)
+                                                   : -1;
     w.u32_be(static_cast<std::uint32_t>(parent));
     for (float v : b.rotation) w.f32_be(v);
     for (float v : b.translation) w.f32_be(v);

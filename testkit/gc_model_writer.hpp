@@ -48,8 +48,9 @@ struct GxWidths {
   std::uint8_t uv = 1;
 };
 // The primitives, then a 0x00 byte when `end` is set. Indices are cut to their widths.
-[[nodiscard]] std::vector<std::uint8_t> gx_list(const std::vector<GxPrimitive>& primitives, GxWidths widths = {},
-                                                bool texture_matrix = true, bool end = true);
+[[nodiscard]] std::vector<std::uint8_t> gx_list(const std::vector<GxPrimitive>& primitives,
+                                                GxWidths widths = {}, bool texture_matrix = true,
+                                                bool end = true);
 
 // ---- blend rows ----
 struct GxInfluence {
@@ -132,7 +133,8 @@ class GcModelWriter {
   // The 16-byte header (count `count` unless given) and the bones' 112-byte records under the
   // symbol `symbol_name`; parents as given by `parents` (-1 for none) or else each bone's own.
   std::uint32_t skeleton(std::string_view symbol_name, std::span<const kovo_assets::qwml::Bone> bones,
-                         std::optional<std::uint32_t> count = std::nullopt, std::vector<std::int32_t> parents = {});
+                         std::optional<std::uint32_t> count = std::nullopt,
+                         std::vector<std::int32_t> parents = {});
   // A symbol `name` whose value holds the u32 `index`.
   void bone_symbol(std::string_view name, std::uint32_t index);
 

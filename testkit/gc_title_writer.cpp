@@ -103,7 +103,8 @@ std::vector<std::uint8_t> gc_part(const GcPart& part) {
   if (!part.skeleton.empty()) {
     m.skeleton("__Skeleton::rig", part.skeleton);
     for (std::size_t i = 0; i < part.skeleton.size(); ++i) {
-      if (!part.skeleton[i].name.empty()) m.bone_symbol("__Bone::" + part.skeleton[i].name, static_cast<std::uint32_t>(i));
+      if (!part.skeleton[i].name.empty())
+        m.bone_symbol("__Bone::" + part.skeleton[i].name, static_cast<std::uint32_t>(i));
     }
   }
   return m.build().bytes;
@@ -139,11 +140,11 @@ std::vector<Bone> gc_body_skeleton(float root_y, std::size_t count) {
     int parent;
   };
   static constexpr Row kRows[] = {
-      {"Root", -1},        {"LThigh", 0},       {"LLowLeg", 1},    {"LFoot", 2},         {"LToe", 3},
-      {"RThigh", 0},       {"RLowLeg", 5},      {"RFoot", 6},      {"RToe", 7},          {"LowerTorso", 0},
-      {"MidTorso", 9},     {"UpperTorso", 10},  {"LCollarBone", 11}, {"LUpperArm", 12},  {"LLowArm", 13},
-      {"LHand", 14},       {"RCollarBone", 11}, {"RUpperArm", 16}, {"RLowArm", 17},      {"RHand", 18},
-      {"Neck", 11},        {"Head", 20},
+      {"Root", -1},    {"LThigh", 0},       {"LLowLeg", 1},      {"LFoot", 2},      {"LToe", 3},
+      {"RThigh", 0},   {"RLowLeg", 5},      {"RFoot", 6},        {"RToe", 7},       {"LowerTorso", 0},
+      {"MidTorso", 9}, {"UpperTorso", 10},  {"LCollarBone", 11}, {"LUpperArm", 12}, {"LLowArm", 13},
+      {"LHand", 14},   {"RCollarBone", 11}, {"RUpperArm", 16},   {"RLowArm", 17},   {"RHand", 18},
+      {"Neck", 11},    {"Head", 20},
   };
   count = std::min(count, std::size(kRows));
   std::vector<Bone> bones;
@@ -183,9 +184,11 @@ std::vector<std::uint8_t> gc_sheet(const std::vector<GcPicture>& pictures) {
   for (const GcPicture& p : pictures) {
     std::vector<std::uint8_t> rgba = p.rgba;
     if (rgba.empty()) {
-      for (std::size_t i = 0; i < std::size_t{p.width} * p.height; ++i) rgba.insert(rgba.end(), p.fill.begin(), p.fill.end());
+      for (std::size_t i = 0; i < std::size_t{p.width} * p.height; ++i)
+        rgba.insert(rgba.end(), p.fill.begin(), p.fill.end());
     }
-    out.push_back({p.name, {shpg_picture(0x16, p.width, p.height, rgba8_tiles(p.width, p.height, rgba), p.x, p.y)}});
+    out.push_back(
+        {p.name, {shpg_picture(0x16, p.width, p.height, rgba8_tiles(p.width, p.height, rgba), p.x, p.y)}});
   }
   return shpg_sheet(out);
 }
@@ -193,8 +196,9 @@ std::vector<std::uint8_t> gc_sheet(const std::vector<GcPicture>& pictures) {
 // ---- the third title ----
 
 V3DiscBuilder::V3DiscBuilder()
-    : players_(v3_player_kinds()), teams_(v3_team_kinds()), looks_({FieldKind::PoolA, FieldKind::String,
-                                                                      FieldKind::String, FieldKind::String}) {
+    : players_(v3_player_kinds()),
+      teams_(v3_team_kinds()),
+      looks_({FieldKind::PoolA, FieldKind::String, FieldKind::String, FieldKind::String}) {
   players_.big_endian().string_shift(2);
   teams_.big_endian();
   looks_.big_endian().string_shift(2);
@@ -221,7 +225,8 @@ V3DiscBuilder& V3DiscBuilder::team(const Team& team) {
   text_if(t, r, 1, team.key);
   text_if(t, r, 2, team.city);
   text_if(t, r, 3, team.nickname);
-  for (std::size_t i = 0; i < 6; ++i) t.cell(r, 5 + i, i < team.players.size() ? team.players[i] : std::int16_t{-1});
+  for (std::size_t i = 0; i < 6; ++i)
+    t.cell(r, 5 + i, i < team.players.size() ? team.players[i] : std::int16_t{-1});
   return *this;
 }
 
@@ -252,7 +257,8 @@ GcnWriter V3DiscBuilder::writer() const {
   w.game_id(game_id_).title("Street Game");
   w.dol_section(0, std::vector<std::uint8_t>(64, 0));
   const auto add = [&](std::string_view path, std::vector<std::uint8_t> bytes) {
-    if (std::find(without_.begin(), without_.end(), path) == without_.end()) w.file(path.substr(1), std::move(bytes));
+    if (std::find(without_.begin(), without_.end(), path) == without_.end())
+      w.file(path.substr(1), std::move(bytes));
   };
   add("/database/xdbplyr.ndf", players_.bytes());
   add("/database/xdbteam.ndf", teams_.bytes());
@@ -278,7 +284,11 @@ std::size_t V1DiscBuilder::player(const Player& p) {
   t.cell(r, 0, p.id);
   text_if(t, r, 1, p.last);
   text_if(t, r, 2, p.first);
-  t.cell(r, 3, p.team).cell(r, 5, p.position).cell(r, 6, p.jersey).cell(r, 15, p.height).cell(r, 16, p.weight);
+  t.cell(r, 3, p.team)
+      .cell(r, 5, p.position)
+      .cell(r, 6, p.jersey)
+      .cell(r, 15, p.height)
+      .cell(r, 16, p.weight);
   for (std::size_t i = 0; i < 11; ++i) t.cell(r, 22 + i, p.ratings[i]);
   t.cell(r, 34, p.size);
   text_if(t, r, 35, p.model);
@@ -296,7 +306,8 @@ V1DiscBuilder& V1DiscBuilder::team(const Team& team) {
   return *this;
 }
 
-V1DiscBuilder& V1DiscBuilder::member(std::size_t archive, std::string_view name, std::vector<std::uint8_t> bytes) {
+V1DiscBuilder& V1DiscBuilder::member(std::size_t archive, std::string_view name,
+                                     std::vector<std::uint8_t> bytes) {
   archives_.at(archive).emplace_back(std::string(name), packed(bytes));
   return *this;
 }

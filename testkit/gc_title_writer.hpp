@@ -55,7 +55,8 @@ struct GcPart {
 [[nodiscard]] std::vector<std::uint8_t> gc_part(const GcPart& part);
 // A part of `triangles` triangles standing from y = `low` to y = `high` (the first vertex at
 // `low`, the last at `high`), skinned to `bone`.
-[[nodiscard]] GcPart gc_column(std::string name, std::size_t triangles, float low, float high, std::uint8_t bone = 0);
+[[nodiscard]] GcPart gc_column(std::string name, std::size_t triangles, float low, float high,
+                               std::uint8_t bone = 0);
 
 // A skeleton object: the bones' records under "__Skeleton::rig" and a "__Bone::<name>" symbol
 // for each named bone.
@@ -64,9 +65,11 @@ struct GcPart {
 // identity rotations, locals and inverse binds that agree (no bind mismatch): the root at
 // (0, `root_y`, 0), each leg bone 0.1 out and 0.4 down from its parent, every other bone 0.1 out
 // and 0.25 up ("out" is +x for "L" bones, -x for "R" bones, 0 otherwise).
-[[nodiscard]] std::vector<kovo_assets::qwml::Bone> gc_body_skeleton(float root_y = 2.025f, std::size_t count = 22);
+[[nodiscard]] std::vector<kovo_assets::qwml::Bone> gc_body_skeleton(float root_y = 2.025f,
+                                                                    std::size_t count = 22);
 // The world position of each bone of a skeleton whose inverse binds are translations only.
-[[nodiscard]] std::vector<std::array<float, 3>> gc_joint_positions(std::span<const kovo_assets::qwml::Bone> bones);
+[[nodiscard]] std::vector<std::array<float, 3>> gc_joint_positions(
+    std::span<const kovo_assets::qwml::Bone> bones);
 
 // A texture sheet of RGBA8 pictures, each with its position.
 struct GcPicture {
@@ -151,14 +154,14 @@ class V1DiscBuilder {
     std::int16_t height = 0;
     std::int16_t weight = 0;
     std::array<std::int16_t, 11> ratings = {};
-    std::int16_t size = 0;  // field 34
+    std::int16_t size = 0;                            // field 34
     std::optional<std::string> model = std::nullopt;  // field 35
-    std::int16_t skin = 0;      // 36
-    std::int16_t shoe = 0;      // 37
-    std::int16_t variant = 0;   // 38
-    std::int16_t own_body = 0;  // 39
-    std::int16_t body_kit = -1; // 40
-    std::int16_t head_kit = -1; // 41
+    std::int16_t skin = 0;                            // 36
+    std::int16_t shoe = 0;                            // 37
+    std::int16_t variant = 0;                         // 38
+    std::int16_t own_body = 0;                        // 39
+    std::int16_t body_kit = -1;                       // 40
+    std::int16_t head_kit = -1;                       // 41
   };
   struct Team {
     std::optional<std::string> full = std::nullopt;

@@ -1,17 +1,17 @@
 #include "testkit/gcn_writer.hpp"
 
-#include <bzlib.h>
-#include <lzma.h>
-#include <openssl/evp.h>
-#include <zstd.h>
-
 #include <algorithm>
+#include <bzlib.h>
 #include <cstring>
+#include <lzma.h>
 #include <stdexcept>
+#include <zstd.h>
 
 #include "kovo_assets/gcn/junk.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/writer.hpp"
+
+#include <openssl/evp.h>
 
 namespace kovo_testkit {
 
@@ -84,17 +84,20 @@ std::vector<std::uint8_t> purge(std::span<const std::uint8_t> data) {
 Compressed lzma(std::uint32_t method, std::span<const std::uint8_t> data, int level) {
   lzma_options_lzma options{};
   lzma_lzma_preset(&options, static_cast<std::uint32_t>(level));
-  lzma_filter filters[2] = {{method == kLzma ? LZMA_FILTER_LZMA1 : LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_filter filters[2] = {{method == kLzma ? LZMA_FILTER_LZMA1 : LZMA_FILTER_LZMA2, &options},
+                            {LZMA_VLI_UNKNOWN, nullptr}};
   std::vector<std::uint8_t> out(data.size() + data.size() / 2 + 4096);
   std::size_t written = 0;
-  if (lzma_raw_buffer_encode(filters, nullptr, data.data(), data.size(), out.data(), &written, out.size()) != LZMA_OK) {
+  if (lzma_raw_buffer_encode(filters, nullptr, data.data(), data.size(), out.data(), &written, out.size()) !=
+      LZMA_OK) {
     throw std::runtime_error("lzma encoder failed");
   }
   out.resize(written);
   Compressed c{std::move(out), {}};
   if (method == kLzma) {
     c.properties.push_back(static_cast<std::uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc));
-    for (int i = 0; i < 4; ++i) c.properties.push_back(static_cast<std::uint8_t>(options.dict_size >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      c.properties.push_back(static_cast<std::uint8_t>(options.dict_size >> (8 * i)));
   } else {
     std::uint8_t p = 0;
     while (p < 40 && ((2u | (p & 1u)) << (p / 2 + 11)) < options.dict_size) ++p;
@@ -105,8 +108,10 @@ Compressed lzma(std::uint32_t method, std::span<const std::uint8_t> data, int le
 
 Compressed compressed(std::uint32_t method, std::span<const std::uint8_t> data, int level) {
   switch (method) {
-    case kStored: return {{data.begin(), data.end()}, {}};
-    case kPurge: return {purge(data), {}};
+    case kStored:
+      return {{data.begin(), data.end()}, {}};
+    case kPurge:
+      return {purge(data), {}};
     case kBzip2: {
       std::vector<std::uint8_t> out(data.size() + data.size() / 100 + 600);
       unsigned length = static_cast<unsigned>(out.size());
@@ -119,7 +124,8 @@ Compressed compressed(std::uint32_t method, std::span<const std::uint8_t> data, 
       return {std::move(out), {}};
     }
     case kLzma:
-    case kLzma2: return lzma(method, data, level);
+    case kLzma2:
+      return lzma(method, data, level);
     case kZstd: {
       std::vector<std::uint8_t> out(ZSTD_compressBound(data.size()));
       const std::size_t n = ZSTD_compress(out.data(), out.size(), data.data(), data.size(), level);
@@ -132,13 +138,15 @@ Compressed compressed(std::uint32_t method, std::span<const std::uint8_t> data, 
 }
 
 // RVZ packing of one group: the padding runs that start in it become seeds.
-std::vector<std::uint8_t> packed(std::span<const std::uint8_t> group, std::uint64_t start, std::span<const GcnJunk> junk) {
+std::vector<std::uint8_t> packed(std::span<const std::uint8_t> group, std::uint64_t start,
+                                 std::span<const GcnJunk> junk) {
   Writer w;
   std::uint64_t at = start;
   const std::uint64_t end = start + group.size();
   const auto literal = [&](std::uint64_t to) {
     if (to <= at) return;
-    w.u32_be(static_cast<std::uint32_t>(to - at)).raw(group.subspan(static_cast<std::size_t>(at - start), static_cast<std::size_t>(to - at)));
+    w.u32_be(static_cast<std::uint32_t>(to - at))
+        .raw(group.subspan(static_cast<std::size_t>(at - start), static_cast<std::size_t>(to - at)));
     at = to;
   };
   for (const GcnJunk& run : junk) {
@@ -154,7 +162,8 @@ std::vector<std::uint8_t> packed(std::span<const std::uint8_t> group, std::uint6
 }
 
 bool starts_run(std::uint64_t start, std::uint64_t end, std::span<const GcnJunk> junk) {
-  return std::any_of(junk.begin(), junk.end(), [&](const GcnJunk& j) { return j.length != 0 && j.offset >= start && j.offset < end; });
+  return std::any_of(junk.begin(), junk.end(),
+                     [&](const GcnJunk& j) { return j.length != 0 && j.offset >= start && j.offset < end; });
 }
 
 }  // namespace
@@ -292,7 +301,8 @@ GcnDisc GcnWriter::build() const {
       } else if (n.folder) {
         fst.u32_be(parent_of[i]).u32_be(end_of[i]);
       } else {
-        fst.u32_be(static_cast<std::uint32_t>(file_at[n.file])).u32_be(static_cast<std::uint32_t>(files_[n.file].data.size()));
+        fst.u32_be(static_cast<std::uint32_t>(file_at[n.file]))
+            .u32_be(static_cast<std::uint32_t>(files_[n.file].data.size()));
       }
     }
     fst.raw(names.bytes());
@@ -310,7 +320,8 @@ GcnDisc GcnWriter::build() const {
   std::copy(dol.bytes().begin(), dol.bytes().end(), disc.begin() + DOL_OFFSET);
   std::copy(fst.bytes().begin(), fst.bytes().end(), disc.begin() + out.fst_offset);
   for (std::size_t f = 0; f < files_.size(); ++f) {
-    std::copy(files_[f].data.begin(), files_[f].data.end(), disc.begin() + static_cast<std::ptrdiff_t>(file_at[f]));
+    std::copy(files_[f].data.begin(), files_[f].data.end(),
+              disc.begin() + static_cast<std::ptrdiff_t>(file_at[f]));
   }
   for (const GcnJunk& j : out.junk) {
     kovo_assets::gcn::junk_at(j.seed, j.offset, std::span(disc).subspan(j.offset, j.length));
@@ -343,7 +354,9 @@ GcnWriter sample_gcn_disc() {
   }
   GcnWriter w;
   w.game_id("GW4E69").title("Kovo Street Three");
-  w.dol_section(0, gcn_pattern(0x1800, 10)).dol_section(1, gcn_pattern(0x300, 11)).dol_section(7, gcn_pattern(0x520, 12));
+  w.dol_section(0, gcn_pattern(0x1800, 10))
+      .dol_section(1, gcn_pattern(0x300, 11))
+      .dol_section(7, gcn_pattern(0x520, 12));
   w.file("XF/Player.VIV", player)
       .file("database/xdbplyr.ndf", gcn_pattern(5000, 4))
       .file("a/b/c/d/deep.bin", gcn_pattern(100, 5))
@@ -381,16 +394,20 @@ std::vector<std::uint8_t> compress(std::uint32_t method, std::span<const std::ui
   return compressed(method, bytes, level).bytes;
 }
 
-std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptions& o, std::span<const GcnJunk> junk) {
+std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptions& o,
+                              std::span<const GcnJunk> junk) {
   const std::uint64_t chunk = o.chunk_size;
   const std::uint64_t disc_size = std::max<std::uint64_t>(disc.size(), o.disc_size);
   const std::size_t group_count = static_cast<std::size_t>((disc_size + chunk - 1) / chunk);
-  const std::vector<std::uint8_t> properties = compressed(o.method, std::vector<std::uint8_t>(16, 1), o.level).properties;
+  const std::vector<std::uint8_t> properties =
+      compressed(o.method, std::vector<std::uint8_t>(16, 1), o.level).properties;
 
   // The raw-data table: one stretch for the whole disc, said to start at 0x80.
   Writer raw;
   raw.u32_be(0).u32_be(0x80).u32_be(static_cast<std::uint32_t>((disc_size - 0x80) >> 32));
-  raw.u32_be(static_cast<std::uint32_t>(disc_size - 0x80)).u32_be(0).u32_be(static_cast<std::uint32_t>(group_count));
+  raw.u32_be(static_cast<std::uint32_t>(disc_size - 0x80))
+      .u32_be(0)
+      .u32_be(static_cast<std::uint32_t>(group_count));
   const std::vector<std::uint8_t> raw_stored = compressed(o.method, raw.bytes(), o.level).bytes;
 
   Writer file;
@@ -401,9 +418,11 @@ std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptio
   for (std::size_t g = 0; g < group_count; ++g) {
     const std::uint64_t start = g * chunk;
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, disc_size - start));
-    const auto given = start < disc.size() ? disc.subspan(static_cast<std::size_t>(start),
-                                                          static_cast<std::size_t>(std::min<std::uint64_t>(length, disc.size() - start)))
-                                           : std::span<const std::uint8_t>{};
+    const auto given =
+        start < disc.size()
+            ? disc.subspan(static_cast<std::size_t>(start),
+                           static_cast<std::size_t>(std::min<std::uint64_t>(length, disc.size() - start)))
+            : std::span<const std::uint8_t>{};
     std::vector<std::uint8_t> bytes(given.begin(), given.end());
     bytes.resize(length, 0);
     const bool zero = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t v) { return v == 0; });
@@ -434,7 +453,9 @@ std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptio
   d.u32_be(1).u32_be(o.method).u32_be(static_cast<std::uint32_t>(o.level)).u32_be(o.chunk_size);
   d.raw(disc.first(0x80));
   d.u32_be(0).u32_be(0).u32_be(0).u32_be(0).fill(20);
-  d.u32_be(1).u32_be(static_cast<std::uint32_t>(raw_offset >> 32)).u32_be(static_cast<std::uint32_t>(raw_offset));
+  d.u32_be(1)
+      .u32_be(static_cast<std::uint32_t>(raw_offset >> 32))
+      .u32_be(static_cast<std::uint32_t>(raw_offset));
   d.u32_be(static_cast<std::uint32_t>(raw_stored.size()));
   d.u32_be(static_cast<std::uint32_t>(group_count)).u32_be(static_cast<std::uint32_t>(group_offset >> 32));
   d.u32_be(static_cast<std::uint32_t>(group_offset)).u32_be(static_cast<std::uint32_t>(group_stored.size()));

@@ -47,7 +47,7 @@ struct GcnPlaced {
 struct GcnDisc {
   std::vector<std::uint8_t> bytes;  // the plain disc
   std::vector<GcnJunk> junk;
-  std::vector<GcnPlaced> files;     // in FST order
+  std::vector<GcnPlaced> files;  // in FST order
   std::uint32_t dol_offset = 0;
   std::uint32_t dol_size = 0;
   std::uint32_t fst_offset = 0;
@@ -112,7 +112,8 @@ class GcnWriter {
 // ---- containers ----
 
 // CISO with blocks of `block_size`; blocks of zeros are left out of the file.
-[[nodiscard]] std::vector<std::uint8_t> ciso(std::span<const std::uint8_t> disc, std::uint32_t block_size = 0x8000);
+[[nodiscard]] std::vector<std::uint8_t> ciso(std::span<const std::uint8_t> disc,
+                                             std::uint32_t block_size = 0x8000);
 
 inline constexpr std::uint32_t kStored = 0, kPurge = 1, kBzip2 = 2, kLzma = 3, kLzma2 = 4, kZstd = 5;
 
@@ -140,6 +141,7 @@ struct WiaOptions {
 }
 
 // The same compression the containers use, for benchmarks that compare against it.
-[[nodiscard]] std::vector<std::uint8_t> compress(std::uint32_t method, std::span<const std::uint8_t> bytes, int level = 5);
+[[nodiscard]] std::vector<std::uint8_t> compress(std::uint32_t method, std::span<const std::uint8_t> bytes,
+                                                 int level = 5);
 
 }  // namespace kovo_testkit

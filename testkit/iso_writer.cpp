@@ -31,7 +31,9 @@ std::string join(const std::vector<std::string_view>& parts, std::size_t n) {
   return out.empty() ? "/" : out;
 }
 
-std::uint32_t sectors_for(std::size_t bytes) { return static_cast<std::uint32_t>((bytes + SECTOR - 1) / SECTOR); }
+std::uint32_t sectors_for(std::size_t bytes) {
+  return static_cast<std::uint32_t>((bytes + SECTOR - 1) / SECTOR);
+}
 
 void put_u32_le(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -75,7 +77,8 @@ struct IsoBuilder::State {
           throw std::invalid_argument("iso builder: " + files[c.index].path + " is a file, not a folder");
         }
       }
-      auto it = std::find_if(f->folders.begin(), f->folders.end(), [&](const auto& sub) { return sub->name == parts[i]; });
+      auto it = std::find_if(f->folders.begin(), f->folders.end(),
+                             [&](const auto& sub) { return sub->name == parts[i]; });
       if (it == f->folders.end()) {
         auto sub = std::make_unique<Folder>();
         sub->name = std::string(parts[i]);

@@ -67,7 +67,8 @@ std::vector<std::uint8_t> locl_table_utf16(const std::vector<std::u16string>& li
   return std::move(w.bytes());
 }
 
-std::vector<std::uint8_t> locl_table(const std::vector<std::string>& lines, const std::vector<std::uint8_t>& prefix) {
+std::vector<std::uint8_t> locl_table(const std::vector<std::string>& lines,
+                                     const std::vector<std::uint8_t>& prefix) {
   std::vector<std::u16string> units;
   units.reserve(lines.size());
   for (const std::string& line : lines) units.push_back(to_utf16(line));

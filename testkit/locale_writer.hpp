@@ -19,11 +19,13 @@ namespace kovo_testkit {
 
 // A container of `entries` members named "m0", "m1", ... that all share the one `member` stored
 // after the table: the shape of a crafted container whose entries point at one region.
-[[nodiscard]] std::vector<std::uint8_t> c0fb_sharing(std::size_t entries, const std::vector<std::uint8_t>& member);
+[[nodiscard]] std::vector<std::uint8_t> c0fb_sharing(std::size_t entries,
+                                                     const std::vector<std::uint8_t>& member);
 
 // A LOCL table of `count` string offsets that all point at one string of `units` copies of the
 // unit `unit`.
-[[nodiscard]] std::vector<std::uint8_t> locl_shared(std::uint32_t count, std::size_t units, char16_t unit = u'A');
+[[nodiscard]] std::vector<std::uint8_t> locl_shared(std::uint32_t count, std::size_t units,
+                                                    char16_t unit = u'A');
 
 // A LOCL table of `lines` (UTF-8, encoded as UTF-16 LE with surrogate pairs above U+FFFF), each
 // ended by a zero unit; `prefix` bytes come before the "LOCL" tag and offsets count from the tag.

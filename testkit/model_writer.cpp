@@ -53,7 +53,8 @@ std::vector<std::uint8_t> VifStream::quadwords() const {
 
 std::vector<std::uint8_t> static_batch_stream(const StaticBatch& batch) {
   const std::size_t n = batch.positions.size();
-  if (batch.uvs.size() != n || batch.colours.size() != n) throw std::invalid_argument("stream lengths differ");
+  if (batch.uvs.size() != n || batch.colours.size() != n)
+    throw std::invalid_argument("stream lengths differ");
   Writer positions, uvs, colours;
   for (const auto& p : batch.positions) positions.f32_le(p[0]).f32_le(p[1]).f32_le(p[2]);
   for (const auto& t : batch.uvs) uvs.f32_le(t[0]).f32_le(t[1]);
@@ -72,15 +73,18 @@ std::vector<std::uint8_t> skinned_batch_stream(const SkinnedBatch& batch) {
   const std::size_t n = batch.inputs.size();
   // Each input vertex names the output slots it fills (once or twice in the strip).
   std::vector<std::vector<std::uint16_t>> slots(n);
-  for (std::size_t o = 0; o < batch.outputs.size(); ++o) slots.at(batch.outputs[o]).push_back(static_cast<std::uint16_t>(o));
+  for (std::size_t o = 0; o < batch.outputs.size(); ++o)
+    slots.at(batch.outputs[o]).push_back(static_cast<std::uint16_t>(o));
   Writer header, positions, indices, colours, normals;
   header.u32_le(static_cast<std::uint32_t>(batch.outputs.size())).u32_le(0).u32_le(0).u32_le(0);
   for (std::size_t i = 0; i < n; ++i) {
     const SkinnedVertex& v = batch.inputs[i];
-    if (slots[i].empty() || slots[i].size() > 2) throw std::invalid_argument("input vertex shown not once or twice");
+    if (slots[i].empty() || slots[i].size() > 2)
+      throw std::invalid_argument("input vertex shown not once or twice");
     positions.u16_le(v.position[0]).u16_le(v.position[1]).u16_le(v.position[2]).u16_le(v.blend);
     indices.u16_le(static_cast<std::uint16_t>(v.uv[0])).u16_le(static_cast<std::uint16_t>(v.uv[1]));
-    indices.u16_le(static_cast<std::uint16_t>(slots[i].front() * 3)).u16_le(static_cast<std::uint16_t>(slots[i].back() * 3));
+    indices.u16_le(static_cast<std::uint16_t>(slots[i].front() * 3))
+        .u16_le(static_cast<std::uint16_t>(slots[i].back() * 3));
   }
   for (const auto& c : batch.colours) colours.u8(c[0]).u8(c[1]).u8(c[2]).u8(c[3]);
   for (const auto& nv : batch.normals) normals.f32_le(nv[0]).f32_le(nv[1]).f32_le(nv[2]).f32_le(0);
@@ -102,7 +106,8 @@ std::vector<std::uint8_t> blend_table_stream(std::span<const BlendRowLayout> row
   Writer table;
   for (const BlendRowLayout& row : rows) {
     for (const BlendPairLayout& pair : row) {
-      table.u32_le((std::bit_cast<std::uint32_t>(pair.weight) & 0xFFFFFF00u) | (std::uint32_t{pair.slot} << 2));
+      table.u32_le((std::bit_cast<std::uint32_t>(pair.weight) & 0xFFFFFF00u) |
+                   (std::uint32_t{pair.slot} << 2));
     }
     table.u32_le(0);
   }
@@ -111,7 +116,8 @@ std::vector<std::uint8_t> blend_table_stream(std::span<const BlendRowLayout> row
   return s.quadwords();
 }
 
-ModelBuilder::Piece& ModelBuilder::piece(std::optional<std::string> part, std::optional<std::string> texture) {
+ModelBuilder::Piece& ModelBuilder::piece(std::optional<std::string> part,
+                                         std::optional<std::string> texture) {
   Piece& p = pieces_.emplace_back();
   p.part = std::move(part);
   p.texture = std::move(texture);
@@ -234,11 +240,13 @@ MorphBuilder& MorphBuilder::attribute(std::string name) {
 MorphBuilder& MorphBuilder::chunk(std::uint32_t type, std::uint32_t vertices, std::uint32_t batch,
                                   std::vector<std::int16_t> values, std::optional<std::uint32_t> size) {
   const std::uint32_t s = size.value_or(static_cast<std::uint32_t>(2 * values.size()));
-  attributes_.at(attributes_.size() - 1).chunks.push_back({(type << 24) | (s & 0xFFFFFF), vertices, batch, std::move(values)});
+  attributes_.at(attributes_.size() - 1)
+      .chunks.push_back({(type << 24) | (s & 0xFFFFFF), vertices, batch, std::move(values)});
   return *this;
 }
 
-MorphBuilder& MorphBuilder::coordinates(std::uint32_t batch, std::span<const std::array<std::int16_t, 3>> offsets) {
+MorphBuilder& MorphBuilder::coordinates(std::uint32_t batch,
+                                        std::span<const std::array<std::int16_t, 3>> offsets) {
   std::vector<std::int16_t> values;
   for (const auto& o : offsets) values.insert(values.end(), o.begin(), o.end());
   return chunk(0xE0, static_cast<std::uint32_t>(offsets.size()), batch, std::move(values));
@@ -304,11 +312,11 @@ std::vector<kovo_assets::qwml::Bone> player_skeleton() {
     int parent;
   };
   static constexpr Row kRows[] = {
-      {"Root", -1},        {"LThigh", 0},     {"LLowLeg", 1},    {"LFoot", 2},       {"LToe", 3},
-      {"RThigh", 0},       {"RLowLeg", 5},    {"RFoot", 6},      {"RToe", 7},        {"LowerTorso", 0},
-      {"MidTorso", 9},     {"UpperTorso", 10}, {"LCollarBone", 11}, {"LUpperArm", 12}, {"LLowArm", 13},
-      {"LHand", 14},       {"RCollarBone", 11}, {"RUpperArm", 16}, {"RLowArm", 17},    {"RHand", 18},
-      {"Neck", 11},        {"Head", 20},
+      {"Root", -1},    {"LThigh", 0},       {"LLowLeg", 1},      {"LFoot", 2},      {"LToe", 3},
+      {"RThigh", 0},   {"RLowLeg", 5},      {"RFoot", 6},        {"RToe", 7},       {"LowerTorso", 0},
+      {"MidTorso", 9}, {"UpperTorso", 10},  {"LCollarBone", 11}, {"LUpperArm", 12}, {"LLowArm", 13},
+      {"LHand", 14},   {"RCollarBone", 11}, {"RUpperArm", 16},   {"RLowArm", 17},   {"RHand", 18},
+      {"Neck", 11},    {"Head", 20},
   };
   std::vector<kovo_assets::qwml::Bone> bones;
   for (std::size_t i = 0; i < std::size(kRows); ++i) {
@@ -332,12 +340,14 @@ BuiltObject player_sized_model(std::size_t parts, std::size_t batches, std::size
   std::vector<BlendRowLayout> rows;
   for (std::uint8_t r = 0; r < 16; ++r) {
     rows.push_back({BlendPairLayout{static_cast<std::uint8_t>(r % 4), 0.75f},
-                    BlendPairLayout{static_cast<std::uint8_t>((r + 1) % 4), 0.25f}, BlendPairLayout{0, 0.0f}});
+                    BlendPairLayout{static_cast<std::uint8_t>((r + 1) % 4), 0.25f},
+                    BlendPairLayout{0, 0.0f}});
   }
   for (std::size_t p = 0; p < parts; ++p) {
     auto& piece = m.piece("part" + std::to_string(p), "tar_skin_0" + std::to_string(p % 3));
-    piece.bones = std::vector<std::uint16_t>{static_cast<std::uint16_t>(p % 22), static_cast<std::uint16_t>((p + 1) % 22),
-                                             static_cast<std::uint16_t>((p + 2) % 22), static_cast<std::uint16_t>((p + 3) % 22)};
+    piece.bones = std::vector<std::uint16_t>{
+        static_cast<std::uint16_t>(p % 22), static_cast<std::uint16_t>((p + 1) % 22),
+        static_cast<std::uint16_t>((p + 2) % 22), static_cast<std::uint16_t>((p + 3) % 22)};
     if (p == 0) piece.payloads.push_back(blend_table_stream(rows));
     for (std::size_t k = 0; k < batches; ++k) {
       // One strip, every input vertex shown once, zigzagging so that no triangle is flat.
@@ -345,7 +355,8 @@ BuiltObject player_sized_model(std::size_t parts, std::size_t batches, std::size
       const std::size_t inputs = vertices;
       for (std::size_t i = 0; i < inputs; ++i) {
         SkinnedVertex v;
-        v.position = {static_cast<std::uint16_t>(30000 + 97 * i), static_cast<std::uint16_t>(20000 + 131 * k + 7 * (i % 2)),
+        v.position = {static_cast<std::uint16_t>(30000 + 97 * i),
+                      static_cast<std::uint16_t>(20000 + 131 * k + 7 * (i % 2)),
                       static_cast<std::uint16_t>(32768 + 53 * p + 11 * i)};
         v.blend = static_cast<std::uint16_t>(7 * ((i + k) % 16));
         v.uv = {static_cast<std::int16_t>(64 * i), static_cast<std::int16_t>(128 * k)};

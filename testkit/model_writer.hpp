@@ -34,8 +34,8 @@ inline constexpr std::uint8_t kVifNop = 0x00, kVifStcycl = 0x01, kVifStmod = 0x0
 inline constexpr std::uint8_t kV2_32 = 0x64, kV3_32 = 0x68, kV3_16 = 0x69, kV4_32 = 0x6C, kV4_16 = 0x6D,
                               kV4_8 = 0x6E, kV4_5 = 0x6F;
 // DMA tag ids.
-inline constexpr std::uint32_t kDmaRefe = 0, kDmaCnt = 1, kDmaNext = 2, kDmaRef = 3, kDmaRefs = 4, kDmaCall = 5,
-                               kDmaRet = 6, kDmaEnd = 7;
+inline constexpr std::uint32_t kDmaRefe = 0, kDmaCnt = 1, kDmaNext = 2, kDmaRef = 3, kDmaRefs = 4,
+                               kDmaCall = 5, kDmaRet = 6, kDmaEnd = 7;
 
 constexpr std::uint32_t vif_code(std::uint8_t cmd, std::uint8_t num = 0, std::uint16_t immediate = 0) {
   return (std::uint32_t{cmd} << 24) | (std::uint32_t{num} << 16) | immediate;
@@ -50,7 +50,9 @@ class VifStream {
     return *this;
   }
   VifStream& nop() { return code(vif_code(kVifNop)); }
-  VifStream& stcycl(std::uint8_t cl, std::uint8_t wl) { return code(vif_code(kVifStcycl, 0, (wl << 8) | cl)); }
+  VifStream& stcycl(std::uint8_t cl, std::uint8_t wl) {
+    return code(vif_code(kVifStcycl, 0, (wl << 8) | cl));
+  }
   VifStream& stmod(std::uint16_t mode) { return code(vif_code(kVifStmod, 0, mode)); }
   VifStream& strow(const std::array<std::uint32_t, 4>& row);
   VifStream& mscal() { return code(vif_code(kVifMscal)); }
@@ -122,7 +124,8 @@ class ModelBuilder {
   // An empty name writes no model header (and so no part names and no scale).
   explicit ModelBuilder(std::string name = "body") : name_(std::move(name)) {}
 
-  Piece& piece(std::optional<std::string> part = std::nullopt, std::optional<std::string> texture = std::nullopt);
+  Piece& piece(std::optional<std::string> part = std::nullopt,
+               std::optional<std::string> texture = std::nullopt);
   // A piece added before, to change it.
   Piece& pieces_for_test(std::size_t index) { return pieces_.at(index); }
 
@@ -149,8 +152,8 @@ class MorphBuilder {
   MorphBuilder& attribute(std::string name);
   // A chunk of the last attribute; `size` overrides the data size written in its head (the values
   // are cut to a smaller one; a larger one is not padded to).
-  MorphBuilder& chunk(std::uint32_t type, std::uint32_t vertices, std::uint32_t batch, std::vector<std::int16_t> values,
-                      std::optional<std::uint32_t> size = std::nullopt);
+  MorphBuilder& chunk(std::uint32_t type, std::uint32_t vertices, std::uint32_t batch,
+                      std::vector<std::int16_t> values, std::optional<std::uint32_t> size = std::nullopt);
   MorphBuilder& coordinates(std::uint32_t batch, std::span<const std::array<std::int16_t, 3>> offsets);
   MorphBuilder& uv(std::uint32_t batch, std::span<const std::array<std::int16_t, 2>> offsets);
 

@@ -22,9 +22,10 @@ std::vector<std::uint8_t> nfx_movie(std::span<const std::uint8_t> video, std::sp
   for (std::size_t v = 0; v < video.size() || a < audio.size(); v += piece) {
     if (a + 8 <= audio.size()) {
       const std::size_t size = std::min<std::size_t>(
-          audio.size() - a, std::max<std::uint32_t>(8, static_cast<std::uint32_t>(audio[a + 4] | audio[a + 5] << 8 |
-                                                                                  audio[a + 6] << 16 |
-                                                                                  static_cast<std::uint32_t>(audio[a + 7]) << 24)));
+          audio.size() - a,
+          std::max<std::uint32_t>(
+              8, static_cast<std::uint32_t>(audio[a + 4] | audio[a + 5] << 8 | audio[a + 6] << 16 |
+                                            static_cast<std::uint32_t>(audio[a + 7]) << 24)));
       w.raw(audio.subspan(a, size));
       a += size;
     } else if (a < audio.size()) {

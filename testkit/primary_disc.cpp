@@ -42,7 +42,8 @@ AnimChannel rotation_frames(std::size_t frames, float turn) {
 
 // A base clip: rotations of three bones, a still root and plain states.
 void base_clip(AnimBankBuilder& bank, const std::string& name, std::uint16_t frames, float turn) {
-  bank.animation(name, {rotation_frames(frames, turn)}, still_translation(frames), constant_states(frames, 0));
+  bank.animation(name, {rotation_frames(frames, turn)}, still_translation(frames),
+                 constant_states(frames, 0));
 }
 
 std::array<Bytes, 6> animation_banks(std::uint32_t walk_states) {
@@ -61,7 +62,8 @@ std::array<Bytes, 6> animation_banks(std::uint32_t walk_states) {
   base_clip(b[0], "OUTRO_GENERIC_1_1_L", 3, 0.04f);
   b[1].animation("walk", {rotation_frames(5, 0.3f)}, still_translation(5), constant_states(5, 0x8));
   b[1].animation("trick_spin", {rotation_frames(3, 0.1f)}, still_translation(3), constant_states(3, 0x8));
-  b[1].animation("trick_spin_left", {rotation_frames(3, 0.1f)}, still_translation(3), constant_states(3, 0x4));
+  b[1].animation("trick_spin_left", {rotation_frames(3, 0.1f)}, still_translation(3),
+                 constant_states(3, 0x4));
   base_clip(b[1], "RUN_CYCLE_NOBALL_01_2", 9, 0.2f);
   base_clip(b[1], "dunk_1hnd_r_1", 7, 0.06f);
   b[2].animation("dribble_stand_flair_5_r", {rotation_frames(2, 0.1f)}, still_translation(2),
@@ -78,7 +80,10 @@ std::array<Bytes, 6> animation_banks(std::uint32_t walk_states) {
 
 Bytes main_executable() {
   ScriptsExeBuilder exe;
-  exe.animation(0, "walk").animation(1, "walk", true).animation(2, "trick_spin").animation(3, "trick_spin_left");
+  exe.animation(0, "walk")
+      .animation(1, "walk", true)
+      .animation(2, "trick_spin")
+      .animation(3, "trick_spin_left");
   exe.animation(5, "dribble_stand_flair_5_r").animation(7, "nowhere").animation(900, "finish_dunk");
   const std::uint32_t spin = exe.script("spin", Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
   exe.trick(0, {.script = spin});
@@ -95,7 +100,8 @@ Bytes main_executable() {
 
 // A sheet of one picture per (name, rgba), each `width` x `height`; alphas as the disc stores
 // them (128 opaque).
-Bytes sheet(const std::vector<std::pair<std::string, Bytes>>& pictures, std::uint16_t width, std::uint16_t height) {
+Bytes sheet(const std::vector<std::pair<std::string, Bytes>>& pictures, std::uint16_t width,
+            std::uint16_t height) {
   std::vector<SshEntry> entries;
   for (const auto& [name, rgba] : pictures) entries.push_back({name, {ssh_picture(5, width, height, rgba)}});
   return ssh_sheet(entries);
@@ -121,8 +127,8 @@ SkinnedBatch skinned_torso() {
   SkinnedBatch b;
   for (std::uint16_t i = 0; i < 4; ++i) {
     SkinnedVertex v;
-    v.position = {static_cast<std::uint16_t>(32768 + 4096 * i), static_cast<std::uint16_t>(32768 + 8192 * (i % 2)),
-                  32768};
+    v.position = {static_cast<std::uint16_t>(32768 + 4096 * i),
+                  static_cast<std::uint16_t>(32768 + 8192 * (i % 2)), 32768};
     v.uv = {static_cast<std::int16_t>(1024 * i), static_cast<std::int16_t>(4096 * (i % 2))};
     b.inputs.push_back(v);
     b.outputs.push_back(i);
@@ -281,7 +287,8 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   add_team(disc.database.teams, "SUM", "Summit", "Owls",
            {first, static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(first + 2), -1, -1, -1});
   disc.database.players.cell(0, 5, setup.player_cell);
-  for (const auto& [record, portrait] : {std::pair{0, 0}, std::pair{2, 1}, std::pair{4, 2}, std::pair{5, 9}}) {
+  for (const auto& [record, portrait] :
+       {std::pair{0, 0}, std::pair{2, 1}, std::pair{4, 2}, std::pair{5, 9}}) {
     disc.database.players.cell(static_cast<std::size_t>(record), 14, static_cast<std::int16_t>(portrait));
   }
 
@@ -302,12 +309,14 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   return disc;
 }
 
-std::size_t SamplePrimaryDisc::add_stock_player(std::string_view first, std::string_view last, std::int16_t portrait) {
+std::size_t SamplePrimaryDisc::add_stock_player(std::string_view first, std::string_view last,
+                                                std::int16_t portrait) {
   const std::size_t record = kovo_testkit::add_player(database.players, first, last, "");
   const auto id = static_cast<std::int16_t>(200 + record);
   database.players.cell(record, 0, id).cell(record, 8, 77).cell(record, 9, 215).cell(record, 10, 78);
   database.players.cell(record, 11, 215).cell(record, 14, portrait);
-  for (std::size_t r = 16; r <= 26; ++r) database.players.cell(record, r, static_cast<std::int16_t>(40 + r + record));
+  for (std::size_t r = 16; r <= 26; ++r)
+    database.players.cell(record, r, static_cast<std::int16_t>(40 + r + record));
   for (std::size_t a = 46; a <= 67; ++a) database.players.cell(record, a, -1);
   return record;
 }

@@ -76,21 +76,22 @@ struct ActorLayout {
 [[nodiscard]] std::vector<std::uint8_t> command_payload(std::uint8_t group, std::uint16_t number,
                                                         std::array<std::uint32_t, 3> words = {});
 // A ball cue's payload: kind, source, target, and a marker byte at 20 to follow into shot cues.
-[[nodiscard]] std::vector<std::uint8_t> cue_payload(std::uint16_t kind, std::int16_t source, std::int16_t target);
+[[nodiscard]] std::vector<std::uint8_t> cue_payload(std::uint16_t kind, std::int16_t source,
+                                                    std::int16_t target);
 
 // What the builder of the disc-data fingerprint varies between otherwise equal discs.
 struct SampleDiscSetup {
   std::vector<StagedScript> scripts = standard_staged_scripts();
-  std::uint32_t walk_states = 0x4;   // the state word of ANIBIG's walk
-  std::int16_t player_cell = 17;     // a value cell of player 0 (column 5)
+  std::uint32_t walk_states = 0x4;  // the state word of ANIBIG's walk
+  std::int16_t player_cell = 17;    // a value cell of player 0 (column 5)
 
   [[nodiscard]] static std::vector<StagedScript> standard_staged_scripts();
 };
 
 // The player archive /XF/XF000002 for stock players of records 0 to `records` - 1 on teams 0 to
 // 9, with the skeleton at entry 941 and every body but that of build 2.
-[[nodiscard]] std::vector<std::uint8_t> sample_player_archive(std::size_t records,
-                                                              const std::vector<kovo_assets::qwml::Bone>& skeleton);
+[[nodiscard]] std::vector<std::uint8_t> sample_player_archive(
+    std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton);
 
 struct SamplePrimaryDisc {
   SampleDatabase database;

@@ -10,8 +10,8 @@ constexpr std::uint8_t kLocal = 0, kGlobal = 1;
 constexpr std::uint8_t kNoType = 0, kObject = 1, kSectionType = 3;
 
 struct Header {
-  std::uint32_t name = 0, type = 0, flags = 0, address = 0, offset = 0, size = 0, link = 0, info = 0, align = 0,
-                entry_size = 0;
+  std::uint32_t name = 0, type = 0, flags = 0, address = 0, offset = 0, size = 0, link = 0, info = 0,
+                align = 0, entry_size = 0;
 };
 
 }  // namespace
@@ -30,7 +30,8 @@ ObjectBuilder::ObjectBuilder() {
 }
 
 std::uint32_t ObjectBuilder::symbol(std::string_view name, std::uint32_t value, std::uint16_t section) {
-  symbols_.push_back({std::string(name), value, section, static_cast<std::uint8_t>((kGlobal << 4) | kObject)});
+  symbols_.push_back(
+      {std::string(name), value, section, static_cast<std::uint8_t>((kGlobal << 4) | kObject)});
   return static_cast<std::uint32_t>(symbols_.size() - 1);
 }
 
@@ -50,8 +51,9 @@ ObjectBuilder& ObjectBuilder::pointer(std::uint32_t location, std::uint32_t targ
   return relocate(location, kQwmlDataSymbol);
 }
 
-std::uint16_t ObjectBuilder::section(std::string_view name, std::uint32_t type, std::vector<std::uint8_t> contents,
-                                     std::uint32_t link, std::uint32_t info, std::uint32_t entry_size) {
+std::uint16_t ObjectBuilder::section(std::string_view name, std::uint32_t type,
+                                     std::vector<std::uint8_t> contents, std::uint32_t link,
+                                     std::uint32_t info, std::uint32_t entry_size) {
   extra_.push_back({std::string(name), type, link, info, entry_size, std::move(contents)});
   return static_cast<std::uint16_t>(kQwmlSections + extra_.size() - 1);
 }

@@ -22,7 +22,8 @@ void put_size(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t valu
 
 RefpackWriter::RefpackWriter(std::uint32_t unpacked_size, RefpackHeader header) : header_(header) {
   const std::size_t width = header.wide ? 4 : 3;
-  out_.push_back(static_cast<std::uint8_t>(0x10 | (header.packed_size ? 0x01 : 0) | (header.wide ? 0x80 : 0)));
+  out_.push_back(
+      static_cast<std::uint8_t>(0x10 | (header.packed_size ? 0x01 : 0) | (header.wide ? 0x80 : 0)));
   out_.push_back(0xFB);
   out_.resize(2 + (header.packed_size ? width : 0) + width);
   put_size(out_, out_.size() - width, unpacked_size, header.wide);
@@ -75,7 +76,8 @@ RefpackWriter& RefpackWriter::copy(std::span<const std::uint8_t> literals, std::
 }
 
 RefpackWriter& RefpackWriter::literals(std::span<const std::uint8_t> run) {
-  if (run.size() < 4 || run.size() > 112 || run.size() % 4 != 0) throw std::invalid_argument("bad literal run");
+  if (run.size() < 4 || run.size() > 112 || run.size() % 4 != 0)
+    throw std::invalid_argument("bad literal run");
   out_.push_back(static_cast<std::uint8_t>(0xE0 | ((run.size() - 4) >> 2)));
   out_.insert(out_.end(), run.begin(), run.end());
   ++tally_[kLiteralRun];

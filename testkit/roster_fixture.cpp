@@ -1,13 +1,13 @@
 #include "testkit/roster_fixture.hpp"
 
-#include <zlib.h>
-
 #include <stdexcept>
 #include <string>
 
 #include "kovo_assets/db/table.hpp"
 #include "testkit/db_tables.hpp"
 #include "testkit/iso_writer.hpp"
+
+#include <zlib.h>
 
 namespace kovo_testkit {
 
@@ -41,8 +41,8 @@ std::size_t add_cells(AdfWriter& table, std::string_view first, std::string_view
 }
 
 std::vector<std::pair<std::size_t, std::int16_t>> template_cells() {
-  std::vector<std::pair<std::size_t, std::int16_t>> c = {
-      {0, 99}, {3, 37}, {8, 74}, {9, 210}, {10, 74}, {11, 210}, {14, -1}, {30, 0}};
+  std::vector<std::pair<std::size_t, std::int16_t>> c = {{0, 99},  {3, 37},   {8, 74},  {9, 210},
+                                                         {10, 74}, {11, 210}, {14, -1}, {30, 0}};
   for (std::size_t k = 0; k < 11; ++k) c.emplace_back(16 + k, 50);
   for (std::size_t k = 46; k <= 67; ++k) c.emplace_back(k, -1);
   for (std::size_t k = 68; k <= 100; ++k) c.emplace_back(k, -1);
@@ -70,7 +70,8 @@ std::vector<std::pair<std::size_t, std::int16_t>> made_up_player_cells(std::size
       {27, static_cast<std::int16_t>(r % 3)},
       {30, static_cast<std::int16_t>(r % 4)},
   };
-  for (std::size_t k = 0; k < 11; ++k) c.emplace_back(16 + k, static_cast<std::int16_t>(40 + (r * 7 + k * 13) % 50));
+  for (std::size_t k = 0; k < 11; ++k)
+    c.emplace_back(16 + k, static_cast<std::int16_t>(40 + (r * 7 + k * 13) % 50));
   for (std::size_t k = 46; k <= 67; ++k) c.emplace_back(k, -1);
   add_moves(c);
   return c;
@@ -163,7 +164,8 @@ RosterBytes& RosterBytes::raw(std::string_view bytes) {
 RosterBytes& RosterBytes::text(std::string_view bytes) { return uv(bytes.size()).raw(bytes); }
 
 RosterBytes& RosterBytes::header(std::uint16_t players, std::uint16_t teams,
-                                 const std::optional<std::array<std::uint8_t, 32>>& mod, std::uint8_t version) {
+                                 const std::optional<std::array<std::uint8_t, 32>>& mod,
+                                 std::uint8_t version) {
   raw("RSTR").u8(version).u8(mod ? 1 : 0);
   if (mod) raw(*mod);
   return u16(players).u16(teams);
@@ -174,9 +176,11 @@ RosterBytes& RosterBytes::empty_lists(std::size_t lists) {
   return *this;
 }
 
-std::vector<std::uint8_t> match_roster_bytes(std::span<const std::uint8_t> body, int level, std::uint8_t version) {
+std::vector<std::uint8_t> match_roster_bytes(std::span<const std::uint8_t> body, int level,
+                                             std::uint8_t version) {
   z_stream zs{};
-  if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::logic_error("deflateInit2");
+  if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::logic_error("deflateInit2");
   std::vector<std::uint8_t> packed(deflateBound(&zs, static_cast<uLong>(body.size())));
   zs.next_in = const_cast<Bytef*>(body.data());
   zs.avail_in = static_cast<uInt>(body.size());
@@ -188,7 +192,8 @@ std::vector<std::uint8_t> match_roster_bytes(std::span<const std::uint8_t> body,
   if (ret != Z_STREAM_END) throw std::logic_error("deflate");
   std::vector<std::uint8_t> out;
   out.reserve(5 + packed.size());
-  for (std::uint8_t b : {std::uint8_t{'R'}, std::uint8_t{'S'}, std::uint8_t{'T'}, std::uint8_t{'Z'}, version}) {
+  for (std::uint8_t b :
+       {std::uint8_t{'R'}, std::uint8_t{'S'}, std::uint8_t{'T'}, std::uint8_t{'Z'}, version}) {
     out.push_back(b);
   }
   out.insert(out.end(), packed.begin(), packed.end());

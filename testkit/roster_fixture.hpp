@@ -56,7 +56,8 @@ class RosterBytes {
   RosterBytes& text(std::string_view bytes);
   // "RSTR", version, mod flag and id, the two counts.
   RosterBytes& header(std::uint16_t players = 244, std::uint16_t teams = 40,
-                      const std::optional<std::array<std::uint8_t, 32>>& mod = std::nullopt, std::uint8_t version = 2);
+                      const std::optional<std::array<std::uint8_t, 32>>& mod = std::nullopt,
+                      std::uint8_t version = 2);
   // `lists` zero counts (the six lists of a shared roster are players, teams, looks, profiles,
   // models and created moves).
   RosterBytes& empty_lists(std::size_t lists = 6);

@@ -3,10 +3,10 @@
 #include <random>
 #include <utility>
 
-#include <zlib.h>
-
 #include "testkit/lzari_writer.hpp"
 #include "testkit/writer.hpp"
+
+#include <zlib.h>
 
 namespace kovo_testkit {
 
@@ -61,14 +61,18 @@ std::vector<std::uint8_t> ps2_game_data(std::uint32_t seed) {
 std::vector<std::uint8_t> gci_save(const GciLayout& layout) {
   static constexpr std::array<std::size_t, 6> kOffsets = {12800, 13824, 14336, 17408, 23552, 55808};
   Writer w;
-  w.fixed(layout.game_code, 4, 0).fixed(layout.maker_code, 2, 0).u16_be(0xFF00).fixed(layout.file_name, 32, 0);
+  w.fixed(layout.game_code, 4, 0)
+      .fixed(layout.maker_code, 2, 0)
+      .u16_be(0xFF00)
+      .fixed(layout.file_name, 32, 0);
   w.pad_to(56).u16_be(layout.blocks).pad_to(64);
   std::vector<std::uint8_t> body(std::size_t{layout.blocks} * 8192);
   std::mt19937 rng(layout.seed);
   for (std::size_t n = 0; n < 6; ++n) {
     const std::size_t at = kOffsets[n], length = kPs2SectionLengths[n];
     if (at + length + 4 > body.size()) continue;
-    for (std::size_t k = 0; k < length; ++k) body[at + k] = layout.seed == 0 ? 0 : static_cast<std::uint8_t>(rng());
+    for (std::size_t k = 0; k < length; ++k)
+      body[at + k] = layout.seed == 0 ? 0 : static_cast<std::uint8_t>(rng());
     if (layout.delimiters) {
       const auto d = static_cast<std::uint32_t>(length + 0xDEADFADEu);
       for (int i = 0; i < 4; ++i) body[at + length + i] = static_cast<std::uint8_t>(d >> (8 * (3 - i)));

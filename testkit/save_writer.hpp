@@ -51,8 +51,8 @@ struct GciLayout {
   // A 16-byte title and the closing "2", as the console game names its save.
   std::string file_name = "SAVE TITLE 16B..2";
   std::uint16_t blocks = 7;
-  std::uint32_t seed = 1;   // section contents; 0 for all zero
-  bool delimiters = true;   // write each section's delimiter
+  std::uint32_t seed = 1;  // section contents; 0 for all zero
+  bool delimiters = true;  // write each section's delimiter
 };
 std::vector<std::uint8_t> gci_save(const GciLayout& layout = {});
 

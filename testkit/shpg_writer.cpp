@@ -4,8 +4,8 @@
 
 namespace kovo_testkit {
 
-ShpgBlock shpg_picture(std::uint8_t format, std::uint16_t width, std::uint16_t height, std::vector<std::uint8_t> pixels,
-                       std::uint16_t x, std::uint16_t y) {
+ShpgBlock shpg_picture(std::uint8_t format, std::uint16_t width, std::uint16_t height,
+                       std::vector<std::uint8_t> pixels, std::uint16_t x, std::uint16_t y) {
   return ShpgBlock{format, width, height, x, y, std::move(pixels), std::nullopt};
 }
 
@@ -27,14 +27,17 @@ std::vector<std::uint8_t> shpg_sheet(const std::vector<ShpgPicture>& pictures) {
     for (std::size_t i = 0; i < p.blocks.size(); ++i) {
       const ShpgBlock& b = p.blocks[i];
       const bool last = i + 1 == p.blocks.size();
-      const std::uint32_t distance = b.distance.value_or(last ? 0 : static_cast<std::uint32_t>(16 + b.data.size()));
-      w.u8(b.type).u24_be(distance).u16_be(b.width).u16_be(b.height).fill(4).u16_be(b.x).u16_be(b.y).raw(b.data);
+      const std::uint32_t distance =
+          b.distance.value_or(last ? 0 : static_cast<std::uint32_t>(16 + b.data.size()));
+      w.u8(b.type).u24_be(distance).u16_be(b.width).u16_be(b.height).fill(4).u16_be(b.x).u16_be(b.y).raw(
+          b.data);
     }
   }
   return w.bytes();
 }
 
-std::vector<std::uint8_t> rgba8_tiles(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
+std::vector<std::uint8_t> rgba8_tiles(std::uint32_t width, std::uint32_t height,
+                                      const std::vector<std::uint8_t>& rgba) {
   std::vector<std::uint8_t> out;
   for (std::uint32_t ty = 0; ty < (height + 3) / 4; ++ty) {
     for (std::uint32_t tx = 0; tx < (width + 3) / 4; ++tx) {
@@ -54,7 +57,8 @@ std::vector<std::uint8_t> rgba8_tiles(std::uint32_t width, std::uint32_t height,
   return out;
 }
 
-std::vector<std::uint8_t> c8_tiles(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& indices) {
+std::vector<std::uint8_t> c8_tiles(std::uint32_t width, std::uint32_t height,
+                                   const std::vector<std::uint8_t>& indices) {
   std::vector<std::uint8_t> out;
   for (std::uint32_t ty = 0; ty < (height + 3) / 4; ++ty) {
     for (std::uint32_t tx = 0; tx < (width + 7) / 8; ++tx) {
@@ -67,8 +71,8 @@ std::vector<std::uint8_t> c8_tiles(std::uint32_t width, std::uint32_t height, co
   return out;
 }
 
-std::vector<std::uint8_t> cmpr_tiles(std::uint32_t width, std::uint32_t height, const std::vector<CmprBlock>& blocks,
-                                     CmprBlock fill) {
+std::vector<std::uint8_t> cmpr_tiles(std::uint32_t width, std::uint32_t height,
+                                     const std::vector<CmprBlock>& blocks, CmprBlock fill) {
   const std::uint32_t per_row = (width + 3) / 4;
   const std::uint32_t rows = (height + 3) / 4;
   const auto block_at = [&](std::uint32_t bx, std::uint32_t by) -> const CmprBlock& {

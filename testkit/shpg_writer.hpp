@@ -26,7 +26,7 @@ struct ShpgBlock {
   std::uint16_t height = 0;
   std::uint16_t x = 0;
   std::uint16_t y = 0;
-  std::vector<std::uint8_t> data;  // after the 16-byte header
+  std::vector<std::uint8_t> data;                        // after the 16-byte header
   std::optional<std::uint32_t> distance = std::nullopt;  // written in place of the computed one
 };
 
@@ -38,9 +38,11 @@ struct ShpgPicture {
 
 // A first block: format byte, size, position and pixel data.
 [[nodiscard]] ShpgBlock shpg_picture(std::uint8_t format, std::uint16_t width, std::uint16_t height,
-                                     std::vector<std::uint8_t> pixels, std::uint16_t x = 0, std::uint16_t y = 0);
+                                     std::vector<std::uint8_t> pixels, std::uint16_t x = 0,
+                                     std::uint16_t y = 0);
 // A palette block (0x32) of RGB5A3 entries; `width` x `height` is the palette's declared size.
-[[nodiscard]] ShpgBlock shpg_palette(std::uint16_t width, std::uint16_t height, const std::vector<std::uint16_t>& entries);
+[[nodiscard]] ShpgBlock shpg_palette(std::uint16_t width, std::uint16_t height,
+                                     const std::vector<std::uint16_t>& entries);
 
 [[nodiscard]] std::vector<std::uint8_t> shpg_sheet(const std::vector<ShpgPicture>& pictures);
 

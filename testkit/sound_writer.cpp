@@ -46,7 +46,8 @@ std::vector<std::uint8_t> xa_frame(std::uint8_t predictor, std::uint8_t shift_co
                                    const std::array<std::int8_t, 28>& codes) {
   std::vector<std::uint8_t> f;
   f.push_back(static_cast<std::uint8_t>((predictor << 4) | (shift_code & 0x0F)));
-  for (std::size_t i = 0; i < 28; i += 2) f.push_back(static_cast<std::uint8_t>((nibble(codes[i]) << 4) | nibble(codes[i + 1])));
+  for (std::size_t i = 0; i < 28; i += 2)
+    f.push_back(static_cast<std::uint8_t>((nibble(codes[i]) << 4) | nibble(codes[i + 1])));
   return f;
 }
 
@@ -63,7 +64,8 @@ std::vector<std::uint8_t> vag_frame(std::uint8_t predictor, std::uint8_t shift, 
   std::vector<std::uint8_t> f;
   f.push_back(static_cast<std::uint8_t>((predictor << 4) | (shift & 0x0F)));
   f.push_back(flags);
-  for (std::size_t i = 0; i < 28; i += 2) f.push_back(static_cast<std::uint8_t>(nibble(codes[i]) | (nibble(codes[i + 1]) << 4)));
+  for (std::size_t i = 0; i < 28; i += 2)
+    f.push_back(static_cast<std::uint8_t>(nibble(codes[i]) | (nibble(codes[i + 1]) << 4)));
   return f;
 }
 
@@ -78,7 +80,8 @@ SchlWriter& SchlWriter::header(std::span<const std::uint8_t> pt, std::optional<s
 }
 
 SchlWriter& SchlWriter::data(std::uint32_t n, std::span<const SchlChannel> channels,
-                             std::optional<std::vector<std::uint32_t>> offsets, std::optional<std::uint32_t> size) {
+                             std::optional<std::vector<std::uint32_t>> offsets,
+                             std::optional<std::uint32_t> size) {
   Writer body;
   std::vector<std::uint32_t> table;
   for (const SchlChannel& c : channels) {
@@ -181,8 +184,9 @@ std::vector<std::uint8_t> bnkl_bank(std::span<const std::optional<BankSound>> sl
 }
 
 std::size_t abk_record_size(std::uint8_t kind) {
-  static constexpr std::uint8_t kSizes[33] = {0,  12, 12, 12, 20, 28, 24, 24, 28, 16, 16, 20, 16, 20, 16, 12, 12,
-                                              24, 16, 16, 16, 16, 12, 16, 16, 20, 0,  0,  12, 20, 32, 12, 12};
+  static constexpr std::uint8_t kSizes[33] = {0,  12, 12, 12, 20, 28, 24, 24, 28, 16, 16,
+                                              20, 16, 20, 16, 12, 12, 24, 16, 16, 16, 16,
+                                              12, 16, 16, 20, 0,  0,  12, 20, 32, 12, 12};
   return kind < 33 ? kSizes[kind] : 0;
 }
 
@@ -235,7 +239,9 @@ std::vector<std::uint8_t> abk_file(const AbkFile& file) {
       }
       if (!n.sounds.empty()) {
         w.patch_u32_le(record + 12, static_cast<std::uint32_t>(w.size()));
-        w.u32_le(static_cast<std::uint32_t>(w.size() + 8)).u16_le(static_cast<std::uint16_t>(n.sounds.size())).u16_le(0);
+        w.u32_le(static_cast<std::uint32_t>(w.size() + 8))
+            .u16_le(static_cast<std::uint16_t>(n.sounds.size()))
+            .u16_le(0);
         for (std::uint32_t s : n.sounds) w.u32_le(s);
       }
     }
@@ -256,8 +262,10 @@ std::vector<std::uint8_t> abk_file(const AbkFile& file) {
 std::vector<std::uint8_t> aem_map(const AemMap& map) {
   Writer w;
   w.text("WQ").fill(6);
-  w.u16_le(static_cast<std::uint16_t>(map.actions.size())).u16_le(static_cast<std::uint16_t>(map.targets.size()));
-  w.u16_le(static_cast<std::uint16_t>(map.events.size())).u16_le(static_cast<std::uint16_t>(map.globals.size()));
+  w.u16_le(static_cast<std::uint16_t>(map.actions.size()))
+      .u16_le(static_cast<std::uint16_t>(map.targets.size()));
+  w.u16_le(static_cast<std::uint16_t>(map.events.size()))
+      .u16_le(static_cast<std::uint16_t>(map.globals.size()));
   w.fill(16);
   w.patch_u32_le(16, static_cast<std::uint32_t>(w.size()));
   for (const AemAction& a : map.actions) {

@@ -20,7 +20,8 @@ namespace kovo_testkit {
 // (1 to 4); with it set, in exactly that many bytes (0 to 4), or, above 4, as that many 0xAB bytes
 // (a tag the reader steps over).
 struct PtTag {
-  PtTag(std::uint8_t t, std::uint32_t v = 0, std::optional<std::uint8_t> l = {}) : tag(t), value(v), length(l) {}
+  PtTag(std::uint8_t t, std::uint32_t v = 0, std::optional<std::uint8_t> l = {})
+      : tag(t), value(v), length(l) {}
   std::uint8_t tag;
   std::uint32_t value;
   std::optional<std::uint8_t> length;
@@ -58,7 +59,8 @@ class SchlWriter {
   SchlWriter& header(std::span<const std::uint8_t> pt, std::optional<std::uint32_t> size = {});
   // "SCDl" with n and the channels laid out one after another; `offsets` overrides the table.
   SchlWriter& data(std::uint32_t n, std::span<const SchlChannel> channels,
-                   std::optional<std::vector<std::uint32_t>> offsets = {}, std::optional<std::uint32_t> size = {});
+                   std::optional<std::vector<std::uint32_t>> offsets = {},
+                   std::optional<std::uint32_t> size = {});
   // "SCEl".
   SchlWriter& end(std::optional<std::uint32_t> size = {});
   // Zero bytes up to the next multiple of `alignment`, or up to an absolute offset.

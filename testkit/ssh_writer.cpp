@@ -4,7 +4,8 @@
 
 namespace kovo_testkit {
 
-SshRecord ssh_picture(std::uint8_t code, std::uint16_t width, std::uint16_t height, std::vector<std::uint8_t> pixels) {
+SshRecord ssh_picture(std::uint8_t code, std::uint16_t width, std::uint16_t height,
+                      std::vector<std::uint8_t> pixels) {
   Writer w;
   w.u16_le(width).u16_le(height).fill(8).raw(pixels);
   return SshRecord{code, std::move(w.bytes()), std::nullopt};
@@ -21,7 +22,8 @@ SshRecord ssh_corners(const std::vector<std::pair<std::int32_t, std::int32_t>>& 
                       std::optional<std::uint32_t> count) {
   Writer w;
   w.u32_le(count.value_or(static_cast<std::uint32_t>(corners.size())));
-  for (const auto& [x, y] : corners) w.u32_le(static_cast<std::uint32_t>(x)).u32_le(static_cast<std::uint32_t>(y));
+  for (const auto& [x, y] : corners)
+    w.u32_le(static_cast<std::uint32_t>(x)).u32_le(static_cast<std::uint32_t>(y));
   w.pad_to(12);  // a record is never shorter than its 16-byte header
   return SshRecord{0x7C, std::move(w.bytes()), std::nullopt};
 }
@@ -45,7 +47,8 @@ std::vector<std::uint8_t> ssh_sheet(const std::vector<SshEntry>& entries) {
     for (std::size_t i = 0; i < e.records.size(); ++i) {
       const SshRecord& r = e.records[i];
       const bool last = i + 1 == e.records.size();
-      const std::uint32_t distance = r.distance.value_or(last ? 0 : static_cast<std::uint32_t>(4 + r.body.size()));
+      const std::uint32_t distance =
+          r.distance.value_or(last ? 0 : static_cast<std::uint32_t>(4 + r.body.size()));
       w.u8(r.code).u8(distance & 0xFF).u8((distance >> 8) & 0xFF).u8((distance >> 16) & 0xFF).raw(r.body);
     }
   }

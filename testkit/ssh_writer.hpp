@@ -22,7 +22,7 @@ namespace kovo_testkit {
 
 struct SshRecord {
   std::uint8_t code = 0;
-  std::vector<std::uint8_t> body;          // everything after the code and the 24-bit distance
+  std::vector<std::uint8_t> body;                        // everything after the code and the 24-bit distance
   std::optional<std::uint32_t> distance = std::nullopt;  // written in place of the computed one
 };
 

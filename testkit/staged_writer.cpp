@@ -14,7 +14,9 @@ void head(std::vector<std::uint8_t>& out, std::uint32_t kind, std::uint32_t fram
   out.insert(out.end(), w.bytes().begin(), w.bytes().end());
 }
 
-void append(std::vector<std::uint8_t>& out, const Writer& w) { out.insert(out.end(), w.bytes().begin(), w.bytes().end()); }
+void append(std::vector<std::uint8_t>& out, const Writer& w) {
+  out.insert(out.end(), w.bytes().begin(), w.bytes().end());
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ StagedScript& StagedScript::sound(std::uint32_t frame, std::uint16_t id, std::ar
 }
 
 StagedScript& StagedScript::effect(std::uint32_t frame, std::array<float, 6> channels,
-                                   std::array<std::int32_t, 4> color, std::uint8_t layer, std::uint8_t blend) {
+                                   std::array<std::int32_t, 4> color, std::uint8_t layer,
+                                   std::uint8_t blend) {
   head(body_, 2, frame, 0);
   Writer w;
   for (float v : channels) w.f32_le(v);
@@ -98,7 +101,11 @@ StagedScript& StagedScript::raw_record(std::uint32_t kind, std::uint32_t frame, 
 std::vector<std::uint8_t> StagedScript::build() const {
   const auto size = static_cast<std::uint32_t>(20 + body_.size() + trailing_);
   Writer w;
-  w.u32_le(magic_).u32_le(category_).u32_le(frames_).u32_le(size_.value_or(size)).u32_le(count_.value_or(records_));
+  w.u32_le(magic_)
+      .u32_le(category_)
+      .u32_le(frames_)
+      .u32_le(size_.value_or(size))
+      .u32_le(count_.value_or(records_));
   w.raw(body_).fill(trailing_);
   return w.bytes();
 }

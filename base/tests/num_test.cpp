@@ -1,10 +1,11 @@
+#include "base/num.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
-#include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/text.hpp"
 
@@ -76,9 +77,9 @@ TEST(RemEuclid, NeverNegativeForPositiveDivisor) {
   struct Case {
     std::int32_t a, b, want;
   };
-  for (Case c : {Case{-1, 1024, 1023}, Case{1024, 1024, 0}, Case{-1024, 1024, 0},
-                 Case{1025, 1024, 1}, Case{-7, 3, 2}, Case{7, -3, 1}, Case{-7, -3, 2},
-                 Case{INT32_MIN, -1, 0}, Case{INT32_MIN, 1024, 0}}) {
+  for (Case c :
+       {Case{-1, 1024, 1023}, Case{1024, 1024, 0}, Case{-1024, 1024, 0}, Case{1025, 1024, 1}, Case{-7, 3, 2},
+        Case{7, -3, 1}, Case{-7, -3, 2}, Case{INT32_MIN, -1, 0}, Case{INT32_MIN, 1024, 0}}) {
     EXPECT_EQ(rem_euclid(c.a, c.b), c.want) << c.a << " rem " << c.b;
   }
   EXPECT_EQ(rem_euclid(-0.5f, 2.0f), 1.5f);

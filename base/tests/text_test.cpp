@@ -110,12 +110,12 @@ TEST(Trim, DropsUnicodeWhiteSpaceAtBothEndsOnly) {
            {"a b", "a b"},
            {" \n\r ", ""},
            {"", ""},
-           {"\xFF ", "\xFF"},                        // a stray byte is text, never trimmed
-           {" \xE2\x80", "\xE2\x80"},               // a cut sequence too
-           {"x\xE2\x80\x8B", "x\xE2\x80\x8B"},     // zero-width space is not white space
-           {"\xC3\xA9 ", "\xC3\xA9"},                // a letter ending in a continuation byte stays
-           {"\x85x", "\x85x"},                        // a lone continuation byte is not U+0085
-           {"\xC2\x85x\xC2\x85", "x"},                // U+0085 itself is
+           {"\xFF ", "\xFF"},                   // a stray byte is text, never trimmed
+           {" \xE2\x80", "\xE2\x80"},           // a cut sequence too
+           {"x\xE2\x80\x8B", "x\xE2\x80\x8B"},  // zero-width space is not white space
+           {"\xC3\xA9 ", "\xC3\xA9"},           // a letter ending in a continuation byte stays
+           {"\x85x", "\x85x"},                  // a lone continuation byte is not U+0085
+           {"\xC2\x85x\xC2\x85", "x"},          // U+0085 itself is
        }) {
     EXPECT_EQ(kovo_base::trim(c.in), c.out) << kovo_base::debug_quote(c.in);
   }

@@ -59,8 +59,8 @@ void setup(engine::Commands commands, engine::ResMut<engine::Assets<engine::Imag
   commands.spawn(engine::Camera{}, engine::Camera2d{});
   commands.spawn(engine::Node::frame(64, 48, 576, 432), engine::ImageNode{images->add(picture())});
   commands.spawn(engine::Node{engine::Val::px(16), engine::Val::px(16), {}, {}},
-                 engine::TextNode{"kovo engine: Space plays the tone, Esc quits", 18.0f, engine::Color::white(),
-                                  6.0f, engine::Color::srgba(0, 0, 0, 0.6f)},
+                 engine::TextNode{"kovo engine: Space plays the tone, Esc quits", 18.0f,
+                                  engine::Color::white(), 6.0f, engine::Color::srgba(0, 0, 0, 0.6f)},
                  engine::GlobalZIndex{1});
   demo->tone = sounds->add(tone());
   commands.spawn(engine::PcmPlayer{demo->tone, 1.0f});
@@ -68,7 +68,8 @@ void setup(engine::Commands commands, engine::ResMut<engine::Assets<engine::Imag
 
 void keys(engine::Commands commands, engine::Res<engine::ButtonInput<engine::KeyCode>> keys,
           engine::Query<engine::Entity, const engine::Gamepad&> pads, engine::Res<Demo> demo,
-          engine::MessageWriter<engine::GamepadRumbleRequest> rumble, engine::MessageWriter<engine::AppExit> exit) {
+          engine::MessageWriter<engine::GamepadRumbleRequest> rumble,
+          engine::MessageWriter<engine::AppExit> exit) {
   if (keys->just_pressed(engine::KeyCode::Escape)) exit.write(engine::AppExit::success());
   bool play = keys->just_pressed(engine::KeyCode::Space);
   for (auto [e, pad] : pads) {
@@ -86,8 +87,8 @@ void announce(engine::MessageReader<engine::GamepadConnectionEvent> pads) {
   }
 }
 
-void countdown(engine::Commands commands, engine::ResMut<Demo> demo, engine::MessageWriter<engine::AppExit> exit,
-               engine::Local<bool> asked) {
+void countdown(engine::Commands commands, engine::ResMut<Demo> demo,
+               engine::MessageWriter<engine::AppExit> exit, engine::Local<bool> asked) {
   if (demo->frames < 0) return;
   if (demo->frames > 0) {
     --demo->frames;

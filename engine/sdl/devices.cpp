@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL2/SDL.h>
-
 #include "engine/app.hpp"
 #include "engine/log.hpp"
 #include "engine/sdl/keys.hpp"
 #include "engine/sdl/renderer.hpp"
 #include "engine/transform.hpp"
+
+#include <SDL2/SDL.h>
 
 namespace engine::sdl {
 
@@ -117,7 +117,8 @@ bool open_window(World& world, detail::BackendState& s, Entity e, const Window& 
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   int w = std::max(1, static_cast<int>(std::lround(settings.resolution.logical_width)));
   int h = std::max(1, static_cast<int>(std::lround(settings.resolution.logical_height)));
-  s.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  s.window =
+      SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (s.window == nullptr) {
     log::error("window", "cannot open the window: {}", SDL_GetError());
     return false;
@@ -160,7 +161,8 @@ void sync_window(World& world, detail::BackendState& s) {
     if (settings->mode.is_windowed()) s.logical_width = -1;  // back to the asked size below
     s.mode = settings->mode;
   }
-  if (settings->resolution.logical_width != s.logical_width || settings->resolution.logical_height != s.logical_height) {
+  if (settings->resolution.logical_width != s.logical_width ||
+      settings->resolution.logical_height != s.logical_height) {
     s.logical_width = settings->resolution.logical_width;
     s.logical_height = settings->resolution.logical_height;
     if (s.mode.is_windowed())
@@ -187,22 +189,38 @@ void sync_window(World& world, detail::BackendState& s) {
 // -- Gamepads -------------------------------------------------------------------------------
 std::optional<GamepadButton> pad_button(Uint8 b) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return GamepadButton::South;
-    case SDL_CONTROLLER_BUTTON_B: return GamepadButton::East;
-    case SDL_CONTROLLER_BUTTON_X: return GamepadButton::West;
-    case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::North;
-    case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Select;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return GamepadButton::Mode;
-    case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftThumb;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightThumb;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DPadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DPadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DPadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DPadRight;
-    default: return std::nullopt;
+    case SDL_CONTROLLER_BUTTON_A:
+      return GamepadButton::South;
+    case SDL_CONTROLLER_BUTTON_B:
+      return GamepadButton::East;
+    case SDL_CONTROLLER_BUTTON_X:
+      return GamepadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return GamepadButton::North;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return GamepadButton::Select;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+      return GamepadButton::Mode;
+    case SDL_CONTROLLER_BUTTON_START:
+      return GamepadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return GamepadButton::LeftThumb;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return GamepadButton::RightThumb;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return GamepadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return GamepadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return GamepadButton::DPadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return GamepadButton::DPadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return GamepadButton::DPadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return GamepadButton::DPadRight;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -258,19 +276,33 @@ void pad_axis(Gamepad& pad, Uint8 axis, Sint16 value) {
     }
   };
   switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: pad.left_stick.x = stick(value); break;
-    case SDL_CONTROLLER_AXIS_LEFTY: pad.left_stick.y = -stick(value); break;  // SDL's y points down
-    case SDL_CONTROLLER_AXIS_RIGHTX: pad.right_stick.x = stick(value); break;
-    case SDL_CONTROLLER_AXIS_RIGHTY: pad.right_stick.y = -stick(value); break;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: trigger(pad.left_trigger, GamepadButton::LeftTrigger); break;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: trigger(pad.right_trigger, GamepadButton::RightTrigger); break;
-    default: break;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      pad.left_stick.x = stick(value);
+      break;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      pad.left_stick.y = -stick(value);
+      break;  // SDL's y points down
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      pad.right_stick.x = stick(value);
+      break;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      pad.right_stick.y = -stick(value);
+      break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      trigger(pad.left_trigger, GamepadButton::LeftTrigger);
+      break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      trigger(pad.right_trigger, GamepadButton::RightTrigger);
+      break;
+    default:
+      break;
   }
 }
 
 void audio_callback(void* userdata, Uint8* stream, int len) {
   auto* mixer = static_cast<Mixer*>(userdata);
-  mixer->mix(std::span<float>(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float)));
+  mixer->mix(
+      std::span<float>(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float)));
 }
 
 }  // namespace
@@ -320,7 +352,8 @@ void pump_events(World& world) {
         }
         break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_CLOSE && closes) closes->write(WindowCloseRequested{s.window_entity});
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE && closes)
+          closes->write(WindowCloseRequested{s.window_entity});
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && resizes && s.window != nullptr) {
           sync_window(world, s);
           resizes->write(WindowResized{s.window_entity, b->width(), b->height()});
@@ -356,7 +389,8 @@ void pump_events(World& world) {
           }
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -371,7 +405,8 @@ void apply_rumble(ResMut<Backend> backend, MessageReader<GamepadRumbleRequest> r
       };
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(r.duration).count();
       Uint32 duration = r.stop ? 0 : static_cast<Uint32>(std::clamp<std::int64_t>(ms, 0, 0xFFFFFFFF));
-      SDL_GameControllerRumble(pad.controller, r.stop ? 0 : motor(r.strong), r.stop ? 0 : motor(r.weak), duration);
+      SDL_GameControllerRumble(pad.controller, r.stop ? 0 : motor(r.strong), r.stop ? 0 : motor(r.weak),
+                               duration);
     }
   }
 }

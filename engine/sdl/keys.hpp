@@ -1,9 +1,9 @@
 // SDL's key numbers to the engine's key codes and logical keys.
 #pragma once
 
-#include <SDL2/SDL_keyboard.h>
-
 #include "engine/input.hpp"
+
+#include <SDL2/SDL_keyboard.h>
 
 namespace engine::sdl {
 

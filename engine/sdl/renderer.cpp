@@ -445,8 +445,8 @@ void Renderer::Impl::upload(Texture& t, const Image& image, bool srgb) {
   stats.bytes_uploaded += image.rgba.size();
   if (same_shape) {
     // New pixels of the same size (a movie's next frame): written into the texture there is.
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
-                    GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image.width),
+                    static_cast<GLsizei>(image.height), GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (s.mip != ImageSampler::MipFilter::None) glGenerateMipmap(GL_TEXTURE_2D);
     return;
   }

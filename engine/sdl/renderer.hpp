@@ -16,11 +16,11 @@
 // Caches. Textures are made from `Image` assets when first drawn and uploaded again when the
 // asset's version changes (in place while its size and sampler hold, as a movie's frames do;
 // `RenderStats::textures_made` counts the textures made): for the UI as stored, for the scene as
-// sRGB textures with the image's sampler (an image drawn by both has one of each). Meshes upload one buffer per attribute and
-// re-upload only the attributes whose revision changed, in place when the size holds. Both go
-// when their asset goes. A text node's picture is made again when its text, size or the window's
-// scale factor changes. `RenderStats::bytes_uploaded` counts the bytes of mesh attributes and
-// pictures sent; the per-frame instance and joint data are not counted.
+// sRGB textures with the image's sampler (an image drawn by both has one of each). Meshes upload one buffer
+// per attribute and re-upload only the attributes whose revision changed, in place when the size holds. Both
+// go when their asset goes. A text node's picture is made again when its text, size or the window's scale
+// factor changes. `RenderStats::bytes_uploaded` counts the bytes of mesh attributes and pictures sent; the
+// per-frame instance and joint data are not counted.
 //
 // View passes. `add_view_pass<C>(app, name, slot, run)` registers a pass that runs for every
 // camera carrying a C, in the slot's place of the plan (after the camera's scene, or after the

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <vector>
 #include FT_FREETYPE_H
 
 #include "base/text.hpp"
@@ -44,7 +43,9 @@ struct TextRasterizer::Impl {
     if (face != nullptr) FT_Done_Face(face);
     if (library != nullptr) FT_Done_FreeType(library);
   }
-  void set_size(float px) { FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1.0f, std::round(px)))); }
+  void set_size(float px) {
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1.0f, std::round(px))));
+  }
   float line_height() const { return static_cast<float>(face->size->metrics.height) / 64.0f; }
   float ascender() const { return static_cast<float>(face->size->metrics.ascender) / 64.0f; }
 };
@@ -57,7 +58,9 @@ const std::string& TextRasterizer::font_path() const { return impl_->path; }
 
 tl::expected<TextRasterizer, std::string> TextRasterizer::make() {
   auto path = find_font();
-  if (!path) return tl::unexpected(std::string("no system font found for texts: install DejaVu Sans (fonts-dejavu-core)"));
+  if (!path)
+    return tl::unexpected(
+        std::string("no system font found for texts: install DejaVu Sans (fonts-dejavu-core)"));
   return open(*path);
 }
 

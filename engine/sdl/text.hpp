@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/render.hpp"
+
 #include <glm/vec2.hpp>
 #include <tl/expected.hpp>
-
-#include "engine/render.hpp"
 
 namespace engine::sdl {
 

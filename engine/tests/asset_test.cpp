@@ -1,12 +1,13 @@
 // Asset stores: handle counting, reserved handles, change versions, events, loaders.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "embedded/engine_fixtures.hpp"
 #include "engine/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include "embedded/engine_fixtures.hpp"
 
 namespace {
 

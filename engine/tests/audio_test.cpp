@@ -1,12 +1,13 @@
 // The mixer: sources resampled to 48000 Hz stereo, volumes, ends; one-shot PCM entities.
-#include <gtest/gtest.h>
+#include "engine/audio.hpp"
 
 #include <cmath>
 #include <numbers>
 
 #include "engine/app.hpp"
-#include "engine/audio.hpp"
 #include "testkit/alloc_meter.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,13 +15,15 @@ using engine::Mixer;
 
 class Ramp final : public engine::AudioSource {
  public:
-  Ramp(std::uint32_t rate, std::uint16_t channels, std::size_t frames) : rate_(rate), ch_(channels), left_(frames) {}
+  Ramp(std::uint32_t rate, std::uint16_t channels, std::size_t frames)
+      : rate_(rate), ch_(channels), left_(frames) {}
   std::uint16_t channels() const override { return ch_; }
   std::uint32_t sample_rate() const override { return rate_; }
   std::size_t read(std::span<float> out) override {
     std::size_t frames = std::min(out.size() / ch_, left_);
     for (std::size_t f = 0; f < frames; ++f, ++next_) {
-      for (std::size_t c = 0; c < ch_; ++c) out[f * ch_ + c] = static_cast<float>(next_) / 1000.0f * (c == 0 ? 1 : -1);
+      for (std::size_t c = 0; c < ch_; ++c)
+        out[f * ch_ + c] = static_cast<float>(next_) / 1000.0f * (c == 0 ? 1 : -1);
     }
     left_ -= frames;
     return frames * ch_;
@@ -95,7 +98,8 @@ TEST(PcmPlayer, PlaysOnceAtItsGroupsVolumeAndGoes) {
   app.add_plugin(engine::AudioPlugin{});
   auto& world = app.world();
   world.resource<engine::VolumeGroups>().gain[2] = 0.25f;
-  auto samples = std::make_shared<const std::vector<std::int16_t>>(std::vector<std::int16_t>{16384, -16384, 8192});
+  auto samples =
+      std::make_shared<const std::vector<std::int16_t>>(std::vector<std::int16_t>{16384, -16384, 8192});
   auto sound = world.resource<engine::Assets<engine::PcmSound>>().add(engine::PcmSound{samples, 48000, 1});
   engine::Entity e = world.spawn(engine::PcmPlayer{sound, 0.5f}, engine::VolumeGroup{2});
   app.update();
@@ -117,7 +121,8 @@ TEST(PcmPlayer, WaitsForItsSoundToLoad) {
   engine::Entity e = world.spawn(engine::PcmPlayer{handle});
   app.update();
   EXPECT_FALSE(world.has<engine::AudioSink>(e));
-  sounds.insert(handle.id(), engine::PcmSound{std::make_shared<const std::vector<std::int16_t>>(4, 100), 22050, 2});
+  sounds.insert(handle.id(),
+                engine::PcmSound{std::make_shared<const std::vector<std::int16_t>>(4, 100), 22050, 2});
   app.update();
   EXPECT_TRUE(world.has<engine::AudioSink>(e));
   EXPECT_TRUE(world.alive(e));

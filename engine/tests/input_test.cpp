@@ -1,9 +1,10 @@
 // Keyboard state through the input step: presses from device messages and from scripted runs,
 // each seen as just pressed for exactly one frame.
-#include <gtest/gtest.h>
+#include "engine/input.hpp"
 
 #include "engine/app.hpp"
-#include "engine/input.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

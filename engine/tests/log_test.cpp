@@ -1,11 +1,10 @@
 // The logger: one line per message with level and target, and the level filters.
-#include <gtest/gtest.h>
+#include "engine/log.hpp"
 
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
-
-#include "engine/log.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Messages: each reader sees each message once, and messages live for two frames.
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "engine/app.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

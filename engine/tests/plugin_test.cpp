@@ -1,12 +1,12 @@
 // The plugin shape the README shows: a fixed-step chain gated by a state and a typed condition,
 // a set others order against, and state-scoped scene entities.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "engine/app.hpp"
 #include "engine/transform.hpp"
+
+#include <gtest/gtest.h>
 
 namespace game {
 
@@ -39,13 +39,16 @@ struct GamePlugin {
     app.insert_resource_if_absent(Paused{});
     app.init_resource<Trace>();
     app.add_systems(engine::OnEnter(Screen::Playing), spawn_scene);
-    app.add_systems(engine::FixedUpdate, engine::chain(engine::group(step_sim).in_set(SimStep), crowd_reactions)
-                                             .run_if(engine::in_state(Screen::Playing))
-                                             .run_if(not_paused));
+    app.add_systems(engine::FixedUpdate,
+                    engine::chain(engine::group(step_sim).in_set(SimStep), crowd_reactions)
+                        .run_if(engine::in_state(Screen::Playing))
+                        .run_if(not_paused));
   }
 };
 struct RimPlugin {  // added first, ordered after a set of a later plugin
-  void build(engine::App& app) { app.add_systems(engine::FixedUpdate, engine::system(show_rims).after(SimStep)); }
+  void build(engine::App& app) {
+    app.add_systems(engine::FixedUpdate, engine::system(show_rims).after(SimStep));
+  }
 };
 
 }  // namespace game

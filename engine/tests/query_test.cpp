@@ -1,11 +1,11 @@
 // Queries: filters, optional terms and the creation-order contract.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -103,16 +103,17 @@ TEST(Query, AddedAndChangedAreSeenOncePerReader) {
     };
   };
   app.add_systems(engine::PreUpdate, reader("early"));
-  app.add_systems(engine::Update, [](engine::Commands c, engine::Local<int> frame, Query<Pos&, engine::With<Vel>> moving) {
-    ++*frame;
-    if (*frame == 1) {
-      c.spawn(Pos{1});
-      c.spawn(Pos{2}, Vel{});
-    }
-    if (*frame == 2) {
-      for (Pos& p : moving) p.x += 10;
-    }
-  });
+  app.add_systems(engine::Update,
+                  [](engine::Commands c, engine::Local<int> frame, Query<Pos&, engine::With<Vel>> moving) {
+                    ++*frame;
+                    if (*frame == 1) {
+                      c.spawn(Pos{1});
+                      c.spawn(Pos{2}, Vel{});
+                    }
+                    if (*frame == 2) {
+                      for (Pos& p : moving) p.x += 10;
+                    }
+                  });
   app.add_systems(engine::PostUpdate, reader("late"));
   app.update();
   EXPECT_EQ(app.world().resource<Seen>().lines,
@@ -162,8 +163,8 @@ TEST(Query, CommandsForAnEntityThatIsGoneDoNothing) {
   Entity parent = c.spawn(Pos{1});
   Entity child = c.spawn(Pos{2});
   c.set_parent(child, parent);
-  c.despawn(parent);             // takes the child along
-  c.insert(child, Vel{5});       // arrives after the despawn: ignored
+  c.despawn(parent);        // takes the child along
+  c.insert(child, Vel{5});  // arrives after the despawn: ignored
   c.insert(parent, Frozen{});
   w.flush();
   EXPECT_FALSE(w.alive(parent));

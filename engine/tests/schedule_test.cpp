@@ -1,10 +1,10 @@
 // Frame order, system ordering, run conditions and deferred commands.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "engine/app.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST(Schedule, BeforeAndAfterReachAcrossPlugins) {
   app.add_systems(Update, chain(note("c1"), note("c2"), note("c3")));
   app.update();
   EXPECT_EQ(app.world().resource<Log>().lines,
-            (std::vector<std::string>{"before read_pads", "nav 1", "nav 2", "after nav", "read_pads", "c1", "c2",
-                                      "c3"}));
+            (std::vector<std::string>{"before read_pads", "nav 1", "nav 2", "after nav", "read_pads", "c1",
+                                      "c2", "c3"}));
 }
 
 TEST(Schedule, OrderAgainstAnAbsentSetIsIgnored) {
@@ -154,8 +154,10 @@ TEST(Schedule, RunConditionsPerSystemAndCollective) {
   app.add_systems(Update, system(note("offline")).run_if(!resource_exists<Online>()));
   app.add_systems(Update, system(note("running")).run_if(not_paused));
   app.add_systems(Update, system(note("in A and paused")).run_if(in_state(Mode::A) && !not_paused));
-  app.add_systems(Update, system(note("in B or online")).run_if(in_state(Mode::B) || resource_exists<Online>()));
-  app.add_systems(Update, chain(note("g1"), note("g2"), note("g3")).run_if(counted).run_if(in_state(Mode::A)));
+  app.add_systems(Update,
+                  system(note("in B or online")).run_if(in_state(Mode::B) || resource_exists<Online>()));
+  app.add_systems(Update,
+                  chain(note("g1"), note("g2"), note("g3")).run_if(counted).run_if(in_state(Mode::A)));
   app.update();
   EXPECT_EQ(app.world().resource<Log>().lines,
             (std::vector<std::string>{"offline", "in A and paused", "g1", "g2", "g3"}));
@@ -174,9 +176,8 @@ inline constexpr SystemSet kGated{"test::Gated"};
 TEST(Schedule, ConditionOfANamedSetGatesEveryMember) {
   TestApp app;
   app.insert_resource(Paused{true});
-  app.configure_sets(Update, SetConfig(kGated).run_if(resource_matches<Paused>([](const Paused& p) {
-                               return !p.paused;
-                             })));
+  app.configure_sets(
+      Update, SetConfig(kGated).run_if(resource_matches<Paused>([](const Paused& p) { return !p.paused; })));
   app.add_systems(Update, system(note("member")).in_set(kGated));
   app.add_systems(Update, group(note("grouped member")).in_set(kGated));
   app.add_systems(Update, note("free"));

@@ -1,10 +1,10 @@
 // State transitions: order of exit and enter, one per frame, withdrawn requests, scoped entities.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "engine/app.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -130,11 +130,13 @@ TEST(State, ScopedEntitiesGoWhenTheirValueIsLeft) {
 
 TEST(State, InStateGatesSystems) {
   TestApp app;
-  app.add_systems(Update, system([](ResMut<Log> log) { log->lines.push_back("menu"); }).run_if(in_state(Screen::Menu)));
+  app.add_systems(
+      Update, system([](ResMut<Log> log) { log->lines.push_back("menu"); }).run_if(in_state(Screen::Menu)));
   app.update();
   app.request(Screen::Menu);
   app.update();
-  EXPECT_EQ(app.lines(), (std::vector<std::string>{"enter 0 now 0", "exit 0 now 0", "enter 1 now 1", "menu"}));
+  EXPECT_EQ(app.lines(),
+            (std::vector<std::string>{"enter 0 now 0", "exit 0 now 0", "enter 1 now 1", "menu"}));
 }
 
 }  // namespace

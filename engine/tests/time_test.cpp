@@ -1,9 +1,9 @@
 // The clocks under a scripted real clock: fixed steps per frame, overstep, pause and speed.
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "engine/app.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,7 +42,8 @@ TEST_P(FixedSteps, RunsWholeStepsAndCarriesTheRest) {
     got.push_back(app.world().resource<Steps>().n - before);
   }
   EXPECT_EQ(got, c.expected);
-  EXPECT_NEAR(as_seconds(app.world().resource<FixedTime>().overstep()) / as_seconds(step), c.overstep_after, 1e-6);
+  EXPECT_NEAR(as_seconds(app.world().resource<FixedTime>().overstep()) / as_seconds(step), c.overstep_after,
+              1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,5 @@
 // Transform propagation through a hierarchy, visibility, and hierarchy upkeep.
-#include <gtest/gtest.h>
+#include "engine/transform.hpp"
 
 #include <cmath>
 #include <map>
@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "engine/transform.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +18,8 @@ const float kHalf = std::sqrt(0.5f);  // sin and cos of 45 degrees
 
 void expect_matrix(const glm::mat4& got, const float (&columns)[4][4]) {
   for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], columns[c][r], 1e-5f) << "column " << c << " row " << r;
+    for (int r = 0; r < 4; ++r)
+      EXPECT_NEAR(got[c][r], columns[c][r], 1e-5f) << "column " << c << " row " << r;
 }
 
 TEST(Transform, QuaternionsAreStoredXyzwAndComposeRightToLeft) {

@@ -1,10 +1,11 @@
 // UI placement: per cent and logical pixels against the root or the parent, Auto sizes from the
 // content, stacking by global index then tree order, hidden and empty nodes left out.
-#include <gtest/gtest.h>
+#include "engine/ui.hpp"
 
 #include "engine/app.hpp"
 #include "engine/transform.hpp"
-#include "engine/ui.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST(UiLayout, PixelsScaleAutoSizesFollowTheContentAndChildrenSitInTheirParent) 
   engine::ImageNode cut{f.image};
   cut.rect = engine::PixelRect{{10, 5}, {20, 25}};
   engine::Entity parent = f.world.spawn(Node{Val::px(10), Val::px(20), Val::px(100), Val::px(50)});
-  engine::Entity whole = f.world.spawn(Node{Val::percent(50), Val::percent(50), {}, {}}, engine::ImageNode{f.image});
+  engine::Entity whole =
+      f.world.spawn(Node{Val::percent(50), Val::percent(50), {}, {}}, engine::ImageNode{f.image});
   engine::Entity part = f.world.spawn(Node{}, cut);
   f.world.set_parent(whole, parent);
   auto items = f.layout({0, 0}, {800, 600}, 2.0f);
@@ -101,8 +103,9 @@ TEST(UiLayout, PropagatedVisibilityLetsAVisibleChildOfAHiddenNodeShow) {
 TEST(UiLayout, TextAutoSizeIsItsLinesPlusPaddingOnEverySide) {
   Fixture f;
   f.world.spawn(Node{}, engine::TextNode{"ab", 10.0f, engine::Color::white(), 3.0f});
-  auto items = engine::layout_ui(f.world, {0, 0}, {100, 100}, 2.0f,
-                                 [](const engine::TextNode& t, float s) { return glm::vec2(t.text.size() * 5 * s, t.size * s); });
+  auto items = engine::layout_ui(f.world, {0, 0}, {100, 100}, 2.0f, [](const engine::TextNode& t, float s) {
+    return glm::vec2(t.text.size() * 5 * s, t.size * s);
+  });
   ASSERT_EQ(items.size(), 1u);
   EXPECT_TRUE(items[0].text);
   EXPECT_EQ(items[0].size, glm::vec2(20 + 12, 20 + 12));

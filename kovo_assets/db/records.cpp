@@ -60,7 +60,6 @@ Result<std::vector<T>> parse_all(const Table& table, Parse parse) {
 
 Result<Player> parse_player(const Table& table, std::size_t record, TextBudget& budget);
 
-
 }  // namespace
 
 namespace {
@@ -202,14 +201,15 @@ Result<std::vector<Court>> parse_courts(const Table& table) {
 }
 
 Result<std::vector<Nickname>> parse_nicknames(const Table& table) {
-  return parse_all<Nickname>(table, [](const Table& t, std::size_t r, TextBudget& budget) -> Result<Nickname> {
-    Nickname n;
-    KOVO_TRY(n.id, t.raw(r, 0));
-    KOVO_TRY(n.text, text(t, r, 1, budget));
-    KOVO_TRY(std::int16_t category, t.raw(r, 2));
-    n.category = category >= 0 && category <= 6 ? static_cast<std::uint8_t>(category) : 255;
-    return n;
-  });
+  return parse_all<Nickname>(
+      table, [](const Table& t, std::size_t r, TextBudget& budget) -> Result<Nickname> {
+        Nickname n;
+        KOVO_TRY(n.id, t.raw(r, 0));
+        KOVO_TRY(n.text, text(t, r, 1, budget));
+        KOVO_TRY(std::int16_t category, t.raw(r, 2));
+        n.category = category >= 0 && category <= 6 ? static_cast<std::uint8_t>(category) : 255;
+        return n;
+      });
 }
 
 }  // namespace kovo_assets::db

@@ -1,19 +1,17 @@
 #include "kovo_assets/db/roster_mod.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_assets/sha256.hpp"
-
 
 namespace kovo_assets::db {
 
@@ -44,7 +42,8 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
   });
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(os_error(errno));
-  if (!S_ISREG(st.st_mode)) return fail(error::Error::io(fmt::format("{}: not a regular file", path.string())));
+  if (!S_ISREG(st.st_mode))
+    return fail(error::Error::io(fmt::format("{}: not a regular file", path.string())));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -115,7 +115,8 @@ Result<void> TextBudget::take(std::size_t bytes) {
   return {};
 }
 
-Result<std::optional<std::span<const std::uint8_t>>> Table::string_bytes(std::size_t record, std::size_t field) const {
+Result<std::optional<std::span<const std::uint8_t>>> Table::string_bytes(std::size_t record,
+                                                                         std::size_t field) const {
   using Text = std::optional<std::span<const std::uint8_t>>;
   const std::optional<FieldKind> kind = field < kinds_.size() ? std::optional(kinds_[field]) : std::nullopt;
   if (kind != FieldKind::String) {
@@ -130,7 +131,8 @@ Result<std::optional<std::span<const std::uint8_t>>> Table::string_bytes(std::si
   if (at > bytes_.size()) return fail(error::Error::format("string at {:#x} past end", at));
   const auto nul = std::find(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), 0);
   if (nul == bytes_.end()) return fail(error::Error::format("unterminated string at {:#x}", at));
-  return Text(std::span<const std::uint8_t>(bytes_).subspan(at, static_cast<std::size_t>(nul - bytes_.begin()) - at));
+  return Text(
+      std::span<const std::uint8_t>(bytes_).subspan(at, static_cast<std::size_t>(nul - bytes_.begin()) - at));
 }
 
 Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t field) const {
@@ -139,11 +141,13 @@ Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t
   return std::optional<std::string>(bytes::latin1(*text));
 }
 
-Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t field, TextBudget& budget) const {
+Result<std::optional<std::string>> Table::string(std::size_t record, std::size_t field,
+                                                 TextBudget& budget) const {
   KOVO_TRY(auto text, string_bytes(record, field));
   if (!text) return std::optional<std::string>();
   // Bytes from 0x80 up take two bytes of UTF-8.
-  const auto high = static_cast<std::size_t>(std::count_if(text->begin(), text->end(), [](std::uint8_t b) { return b >= 0x80; }));
+  const auto high = static_cast<std::size_t>(
+      std::count_if(text->begin(), text->end(), [](std::uint8_t b) { return b >= 0x80; }));
   KOVO_TRY_VOID(budget.take(text->size() + high));
   return std::optional<std::string>(bytes::latin1(*text));
 }

@@ -1,10 +1,10 @@
 // Any bytes as a BIG archive held in memory: the table, then every member by entry and a spread of
 // at most 16 of them by name (a lookup walks the table, so looking up every name of a table of
 // 100,000 entries would measure this harness, not the reader).
+#include "kovo_assets/big.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kovo_assets/big.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)fx.wind();
   (void)fx.drift();
   for (const auto& s : fx.steam()) {
-    const float sq = s.direction[0] * s.direction[0] + s.direction[1] * s.direction[1] + s.direction[2] * s.direction[2];
+    const float sq =
+        s.direction[0] * s.direction[0] + s.direction[1] * s.direction[1] + s.direction[2] * s.direction[2];
     if (sq > 1.001f && std::isfinite(sq)) __builtin_trap();
   }
   return 0;

@@ -1,10 +1,10 @@
 // Any bytes as a crowd model, as a program packet at the start, and as the two seat texts; every
 // decoded triangle must point inside the vertex list and every animation must pose in bounds.
+#include "kovo_assets/crowd.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "kovo_assets/crowd.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

@@ -42,8 +42,9 @@ std::vector<std::uint8_t> executable(std::span<const std::uint8_t> block_words) 
   put32(f, 28, 52);
   put16(f, 42, 32);
   put16(f, 44, 2);
-  const std::uint32_t segments[2][3] = {{static_cast<std::uint32_t>(block_at), kBlock, kBlockSize},
-                                        {static_cast<std::uint32_t>(ctor_at), kConstructor, sizeof kConstructorCode}};
+  const std::uint32_t segments[2][3] = {
+      {static_cast<std::uint32_t>(block_at), kBlock, kBlockSize},
+      {static_cast<std::uint32_t>(ctor_at), kConstructor, sizeof kConstructorCode}};
   for (int i = 0; i < 2; ++i) {
     const std::size_t h = 52 + 32 * i;
     put32(f, h, 1);

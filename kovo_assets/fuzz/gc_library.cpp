@@ -14,7 +14,8 @@ namespace {
 
 // The primary player skeleton's names and parents, each bone a quarter unit above its parent.
 std::vector<kovo_assets::qwml::Bone> body_skeleton() {
-  static constexpr int kParents[] = {-1, 0, 1, 2, 3, 0, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 11, 16, 17, 18, 11, 20};
+  static constexpr int kParents[] = {-1, 0,  1,  2,  3,  0,  5,  6,  7,  0,  9,
+                                     10, 11, 12, 13, 14, 11, 16, 17, 18, 11, 20};
   std::vector<kovo_assets::qwml::Bone> bones;
   for (std::size_t i = 0; i < kovo_assets::canonical::BODY_BONES.size(); ++i) {
     kovo_assets::qwml::Bone b;

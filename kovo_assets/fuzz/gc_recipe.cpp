@@ -11,8 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;
   if (size < 4) return 0;
-  const std::size_t split = std::min<std::size_t>(
-      size - 4, (std::size_t{data[0]} << 24) | (std::size_t{data[1]} << 16) | (std::size_t{data[2]} << 8) | data[3]);
+  const std::size_t split =
+      std::min<std::size_t>(size - 4, (std::size_t{data[0]} << 24) | (std::size_t{data[1]} << 16) |
+                                          (std::size_t{data[2]} << 8) | data[3]);
   auto look_table = db::Table::parse(std::vector<std::uint8_t>(data + 4, data + 4 + split));
   if (!look_table) return 0;
   auto looks = gc_character::read_looks(*look_table);

@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as an SHPG texture sheet; every picture must hold exactly its pixels.
+#include "kovo_assets/gsh.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kovo_assets/gsh.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

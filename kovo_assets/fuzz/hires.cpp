@@ -7,7 +7,7 @@
 // where it parses. Every picture of the pack is loaded, the strips joined, and the rows matched
 // against zero-filled disc textures of their sizes (a seed's row hash can be that of such a
 // texture).
-#include <unistd.h>
+#include "kovo_assets/hires.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
-
-#include "kovo_assets/hires.hpp"
 
 namespace {
 
@@ -57,7 +56,8 @@ struct Folder {
     std::filesystem::remove_all(path, ec);
   }
   void clear() const {
-    for (const auto& entry : std::filesystem::directory_iterator(path)) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+      std::filesystem::remove_all(entry.path());
   }
 };
 
@@ -72,7 +72,8 @@ std::string file_name(std::string_view name) {
 }
 
 void check(const ssh::Texture& t) {
-  if (t.rgba.size() != std::size_t{t.width} * t.height * 4 || t.rgba.size() > hires::DECODE_LIMIT) __builtin_trap();
+  if (t.rgba.size() != std::size_t{t.width} * t.height * 4 || t.rgba.size() > hires::DECODE_LIMIT)
+    __builtin_trap();
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Any bytes as a disc image held in memory: the descriptor and the whole directory walk, then
 // every file found, whole and by range.
+#include "kovo_assets/iso.hpp"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <string>
 #include <vector>
-
-#include "kovo_assets/iso.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

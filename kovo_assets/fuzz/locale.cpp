@@ -1,8 +1,8 @@
 // Any bytes as a C0FB container and as a locale text archive.
+#include "kovo_assets/locale.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kovo_assets/locale.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets;

@@ -1,10 +1,10 @@
 // Any bytes as the console executable, read for its move scripts (layups, dunks, tricks, the
 // fallbacks and the slot tables); every selector then runs over what was read.
+#include "kovo_assets/scripts/move_scripts.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-
-#include "kovo_assets/scripts/move_scripts.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_assets::scripts;

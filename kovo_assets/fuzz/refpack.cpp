@@ -1,9 +1,9 @@
 // Any bytes through the RefPack unpacker: packed data must come out at exactly its declared
 // size, anything else unchanged.
+#include "kovo_assets/refpack.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kovo_assets/refpack.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto out = kovo_assets::refpack::unpack({data, size});

@@ -5,7 +5,7 @@
 // (each length cut to what is left). The tables are merged in memory, then written as a mod
 // folder of this process ("database/XDBPLYR.ADF", "database/xdbteam.adf") and read back through
 // the folder functions, the mod id and the process-wide override.
-#include <unistd.h>
+#include "kovo_assets/db/roster_mod.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +15,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "kovo_assets/db/roster_mod.hpp"
 
 namespace {
 

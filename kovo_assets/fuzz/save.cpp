@@ -1,14 +1,14 @@
 // Any bytes as a console save: as a PlayStation 2 save (archive or bare game data), as a
 // memory-card archive with its CRC word set right (so the fuzzer reaches the body), and as a
 // GameCube save file; every record view and section of what parses is read.
+#include "kovo_assets/save.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <zlib.h>
-
-#include "kovo_assets/save.hpp"
 
 namespace {
 
@@ -24,7 +24,8 @@ std::size_t touch(const Ps2Save& save) {
     }
   }
   for (std::size_t i = 0; i < 11; ++i) {
-    if (auto c = save.career_info(i)) sum += c->team().name_part(0)->size() + c->player_ids()[0] + *c->counter(3);
+    if (auto c = save.career_info(i))
+      sum += c->team().name_part(0)->size() + c->player_ids()[0] + *c->counter(3);
     if (auto t = save.team_info(i)) sum += t->name_part(2)->size() + t->field_10();
   }
   return sum;

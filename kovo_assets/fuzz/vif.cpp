@@ -1,10 +1,10 @@
 // Walks an upload chain over arbitrary bytes. Layout of an input: one byte k (at most 15 used),
 // then k relocations of two u32 (location, target), then the `.data` bytes; the walk starts at the
 // offset in the first word of `.data` (taken modulo its length).
+#include "kovo_assets/vif.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kovo_assets/vif.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   using namespace kovo_assets;
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const vif::Handler check = [&](const vif::Event& e) {
     if (const auto* u = std::get_if<vif::Unpack>(&e)) {
       if (u->data.size() != u->size || u->data.data() < data.data() ||
-          u->data.data() + u->data.size() > data.data() + data.size() || u->components < 1 || u->components > 4) {
+          u->data.data() + u->data.size() > data.data() + data.size() || u->components < 1 ||
+          u->components > 4) {
         __builtin_trap();
       }
     }

@@ -32,13 +32,15 @@ bool ends(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-std::string resolved_name(const Recipe& recipe, std::string_view name, const std::vector<std::string_view>& parts) {
+std::string resolved_name(const Recipe& recipe, std::string_view name,
+                          const std::vector<std::string_view>& parts) {
   if (parts.size() < 5) return std::string(name);
   const std::string prefix = fmt::format("{}_{}_{}_{}", parts[0], parts[1], parts[2], parts[3]);
   const std::string_view tail = parts.back();
   const std::uint32_t s = recipe.skin == 0 ? 1 : recipe.skin;
   const std::uint32_t h = recipe.hair_colour == 0 ? 1 : recipe.hair_colour;
-  if (tail == "skinfix" || (tail == "skinkidfix" && recipe.kid == 0)) return fmt::format("{}_skin{:02}", prefix, s);
+  if (tail == "skinfix" || (tail == "skinkidfix" && recipe.kid == 0))
+    return fmt::format("{}_skin{:02}", prefix, s);
   if (tail == "skinkidfix") return fmt::format("{}_kid{:02}", prefix, s);
   if (tail.size() >= 7 && ends(tail, "hairfix")) {
     return fmt::format("{}_{}{}{}", prefix, tail.substr(0, tail.size() - 7), h, recipe.skin < 7 ? "a" : "b");
@@ -110,12 +112,14 @@ class AssemblyBudget {
       : id_(id), reads_(2 * archive_bytes + (std::uint64_t{4} << 20)), vertices_(archive_bytes / 4 + 65536) {}
 
   Result<void> read(std::size_t bytes) {
-    if (bytes > reads_left()) return fail(error::Error::format("{}: its parts read past {} bytes", id_, reads_));
+    if (bytes > reads_left())
+      return fail(error::Error::format("{}: its parts read past {} bytes", id_, reads_));
     read_ += bytes;
     return {};
   }
   Result<void> build(std::size_t vertices) {
-    if (vertices > vertices_ - built_) return fail(error::Error::format("{}: its parts pass {} vertices", id_, vertices_));
+    if (vertices > vertices_ - built_)
+      return fail(error::Error::format("{}: its parts pass {} vertices", id_, vertices_));
     built_ += vertices;
     return {};
   }
@@ -150,7 +154,8 @@ std::vector<SlotModel> Recipe::models() const {
   }
   std::vector<SlotModel> out;
   for (const Group& g : groups) {
-    for (std::size_t i = g.models.size() >= 2 ? 1 : 0; i < g.models.size(); ++i) out.push_back({g.slot, g.models[i]});
+    for (std::size_t i = g.models.size() >= 2 ? 1 : 0; i < g.models.size(); ++i)
+      out.push_back({g.slot, g.models[i]});
   }
   return out;
 }
@@ -163,7 +168,8 @@ std::map<std::string, std::vector<TextureLayer>> Recipe::texture_layers() const 
       const std::string_view name = *texture.name;
       const auto parts = split(name, '_');
       const std::string group(detail::first_characters(parts.front(), 4));
-      const std::int32_t order = parts.size() == 1 ? 0 : detail::signed_decimal(parts[parts.size() - 2]).value_or(0);
+      const std::int32_t order =
+          parts.size() == 1 ? 0 : detail::signed_decimal(parts[parts.size() - 2]).value_or(0);
       groups[group].push_back({order, resolved_name(*this, name, parts)});
     }
   }
@@ -214,7 +220,8 @@ bool CompositionBudget::take(CanvasSize canvas, std::span<const Placed> layers) 
   const std::uint64_t pixels = std::uint64_t{canvas.width} * canvas.height;
   std::uint64_t drawn = 0;
   for (const Placed& l : layers) drawn += std::uint64_t{l.picture->width} * l.picture->height;
-  if (canvas.width > MAX_CANVAS_SIDE || canvas.height > MAX_CANVAS_SIDE || composed_ + pixels > MAX_COMPOSED_PIXELS || drawn_ + drawn > MAX_DRAWN_PIXELS) {
+  if (canvas.width > MAX_CANVAS_SIDE || canvas.height > MAX_CANVAS_SIDE ||
+      composed_ + pixels > MAX_COMPOSED_PIXELS || drawn_ + drawn > MAX_DRAWN_PIXELS) {
     return false;
   }
   composed_ += pixels;
@@ -323,7 +330,8 @@ Result<character::Character> V3::assemble(gcdisc::GcDisc& disc, const CharacterI
     auto parsed = qwml_gc::parse(*bytes);
     if (!parsed) return fail(error::Error::format("{}: {}", model.name, parsed.error().to_string()));
     if (parsed->undecoded_count > 0) {
-      out.notes.push_back(fmt::format("no decode for {} of {}'s batches", parsed->undecoded_count, model.name));
+      out.notes.push_back(
+          fmt::format("no decode for {} of {}'s batches", parsed->undecoded_count, model.name));
     }
     const std::string& part_name = model.skeleton ? *model.skeleton : main_name;
     auto bones = part_skeletons.find(part_name);
@@ -340,8 +348,8 @@ Result<character::Character> V3::assemble(gcdisc::GcDisc& disc, const CharacterI
       const auto index = texture_index.find(texture_name);
       const std::optional<std::size_t> texture =
           index == texture_index.end() ? std::nullopt : std::optional<std::size_t>(index->second);
-      out.meshes.push_back(
-          character_mesh(std::move(mesh), fmt::format("{}/{}/{}", sm.slot, model.name, texture_name), texture, map));
+      out.meshes.push_back(character_mesh(
+          std::move(mesh), fmt::format("{}/{}/{}", sm.slot, model.name, texture_name), texture, map));
     }
   }
 

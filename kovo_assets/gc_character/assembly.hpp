@@ -34,7 +34,8 @@ inline constexpr std::uint64_t MAX_DRAWN_PIXELS = 4 * MAX_COMPOSED_PIXELS;
 // For each bone of a part's skeleton, in order: the first main bone of the same name (ASCII case
 // ignored, equal lengths); failing that its own index when both skeletons have as many bones
 // (and it is below their count); else 0.
-[[nodiscard]] std::vector<std::uint16_t> bone_map(std::span<const qwml::Bone> part, std::span<const qwml::Bone> main);
+[[nodiscard]] std::vector<std::uint16_t> bone_map(std::span<const qwml::Bone> part,
+                                                  std::span<const qwml::Bone> main);
 
 // The skeleton of the first part that is not shorts and names one; "skeleton" when none does.
 [[nodiscard]] std::string main_skeleton_name(std::span<const SlotModel> models);

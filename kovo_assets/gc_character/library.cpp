@@ -21,8 +21,8 @@ Result<Library> Library::open(gcdisc::GcDisc& disc, Settings settings) {
   if (*game == Game::V3) {
     KOVO_TRY(V3 v3, open_v3(disc));
     KOVO_TRY(Roster roster, v3.roster(settings.team_names));
-    return Library{std::move(roster.characters), std::move(roster.teams), std::make_unique<V3>(std::move(v3)), *game,
-                   std::move(settings)};
+    return Library{std::move(roster.characters), std::move(roster.teams), std::make_unique<V3>(std::move(v3)),
+                   *game, std::move(settings)};
   }
   KOVO_TRY(gc_v1::V1 v1, gc_v1::V1::open(disc));
   KOVO_TRY(std::vector<CharacterInfo> characters, v1.roster());
@@ -93,7 +93,8 @@ std::optional<Guest> find_guest(const Library& library, gcdisc::GcDisc& disc) {
         const auto bytes = v3->entry(disc, name + ".o");
         if (bytes && *bytes && (*bytes)->size() > reads_left) break;
         if (bytes && *bytes) reads_left -= (*bytes)->size();
-        const auto bones = bytes && *bytes ? qwml_gc::parse_skeleton(**bytes) : Result<std::vector<qwml::Bone>>();
+        const auto bones =
+            bytes && *bytes ? qwml_gc::parse_skeleton(**bytes) : Result<std::vector<qwml::Bone>>();
         known = small.emplace(name, bytes && *bytes && bones && bones->size() < BODY_BONES).first;
       }
       if (known->second) {

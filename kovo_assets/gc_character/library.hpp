@@ -48,7 +48,8 @@ struct Library {
   [[nodiscard]] float stock_units(gcdisc::GcDisc& disc) const;
   // The character of a key in the title's own skeleton and units: not found "character {key}"
   // (the key as given) when the roster has none; else the title's assembler's result.
-  [[nodiscard]] Result<character::Character> assemble(gcdisc::GcDisc& disc, std::string_view key, Look look) const;
+  [[nodiscard]] Result<character::Character> assemble(gcdisc::GcDisc& disc, std::string_view key,
+                                                      Look look) const;
 
   // The title's data; null for the other title.
   [[nodiscard]] const V3* v3() const;

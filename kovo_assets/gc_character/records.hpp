@@ -24,7 +24,7 @@ class Game {
     V3,  // the third title: character ids "v3gc:<key>"
     V1,  // the first title: character ids "v1gc:<key>"
   };
-  constexpr Game(Value value) noexcept : value_(value) {}  // NOLINT: a Game is its value
+  constexpr Game(Value value) noexcept : value_(value) {}       // NOLINT: a Game is its value
   constexpr operator Value() const noexcept { return value_; }  // NOLINT
 
   // The title of a disc's game id: its first four bytes exactly "GW4" or "GQ9" and a region

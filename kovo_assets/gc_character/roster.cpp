@@ -16,7 +16,8 @@ namespace kovo_assets::gc_character {
 namespace {
 
 // The stored kind codes of the player table, by stored value.
-constexpr std::uint8_t STORED_KIND[] = {KIND_LEAGUE, KIND_KOVO, KIND_LEGEND, KIND_GUEST, KIND_GENERIC, KIND_PRESET};
+constexpr std::uint8_t STORED_KIND[] = {KIND_LEAGUE, KIND_KOVO,    KIND_LEGEND,
+                                        KIND_GUEST,  KIND_GENERIC, KIND_PRESET};
 
 const TeamName BUILT_IN_TEAM_NAMES[] = {
     {"KtTEAM_CREATED_BALLERS", "Created Ballers"},
@@ -68,7 +69,9 @@ class Reader {
     KOVO_TRY(const std::int16_t v, table_.raw(r, f));
     return std::int32_t{v};
   }
-  Result<std::optional<std::string>> text(std::size_t r, std::size_t f) { return table_.string(r, f, budget_); }
+  Result<std::optional<std::string>> text(std::size_t r, std::size_t f) {
+    return table_.string(r, f, budget_);
+  }
   // A copy of a text made for one more record: shared texts are paid for once per copy.
   Result<std::string> copy(const std::string& s) {
     KOVO_TRY_VOID(budget_.take(s.size()));
@@ -99,7 +102,8 @@ std::string replace_all(std::string_view s, std::string_view from, std::string_v
 }
 
 std::string team_display_name(const std::string& key, const std::optional<std::string>& city,
-                              const std::optional<std::string>& nickname, const std::vector<TeamName>& extra) {
+                              const std::optional<std::string>& nickname,
+                              const std::vector<TeamName>& extra) {
   for (const TeamName& row : BUILT_IN_TEAM_NAMES) {
     if (row.key == key) return row.name;
   }

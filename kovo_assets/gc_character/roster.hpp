@@ -27,6 +27,7 @@ void assign_keys(std::vector<CharacterInfo>& characters);
 // none), scaled by the model's height over the title's stock height `units` when the model can be
 // measured against it (third title only, units > 0; a 43- or 44-bone model only when a note says
 // it was made rigid). 32-bit arithmetic, the product first.
-[[nodiscard]] float model_height_in(const CharacterInfo& character, const character::Character& model, float units);
+[[nodiscard]] float model_height_in(const CharacterInfo& character, const character::Character& model,
+                                    float units);
 
 }  // namespace kovo_assets::gc_character

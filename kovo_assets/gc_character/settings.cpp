@@ -25,7 +25,8 @@ Result<std::vector<TeamName>> Settings::parse_team_names(std::string_view value)
     if (piece.empty()) continue;
     const std::size_t equals = piece.find('=');
     if (equals == std::string_view::npos || equals == 0) {
-      return fail(error::Error::text("KOVO_V3_TEAM_NAMES: {} is not KEY=Name", kovo_base::debug_quote(piece)));
+      return fail(
+          error::Error::text("KOVO_V3_TEAM_NAMES: {} is not KEY=Name", kovo_base::debug_quote(piece)));
     }
     rows.push_back({std::string(piece.substr(0, equals)), std::string(piece.substr(equals + 1))});
   }

@@ -118,7 +118,8 @@ std::optional<std::int32_t> signed_decimal(std::string_view text) {
     if (v > std::int64_t{1} << 31) return std::nullopt;
   }
   if (negative) v = -v;
-  if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min()) return std::nullopt;
+  if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
+    return std::nullopt;
   return static_cast<std::int32_t>(v);
 }
 

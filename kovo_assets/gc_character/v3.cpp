@@ -30,7 +30,8 @@ std::optional<std::string_view> query_value(std::string_view query, std::string_
     const std::size_t end = query.find('&');
     const std::string_view part = query.substr(0, end);
     const std::size_t equals = part.find('=');
-    if (equals != std::string_view::npos && kovo_base::equal_ignoring_ascii_case(part.substr(0, equals), key)) {
+    if (equals != std::string_view::npos &&
+        kovo_base::equal_ignoring_ascii_case(part.substr(0, equals), key)) {
       return part.substr(equals + 1);
     }
     if (end == std::string_view::npos) return std::nullopt;
@@ -43,7 +44,9 @@ bool query_flag(std::string_view query, std::string_view key) {
   return value && (*value == "yes" || kovo_base::equal_ignoring_ascii_case(*value, "true"));
 }
 
-error::Error too_deep(std::uint32_t look) { return error::Error::format("look {}: recipes nest too deep", look); }
+error::Error too_deep(std::uint32_t look) {
+  return error::Error::format("look {}: recipes nest too deep", look);
+}
 
 }  // namespace
 
@@ -60,7 +63,8 @@ std::optional<Game> Game::from_id(std::string_view game_id) {
 
 // --- The archive -------------------------------------------------------------------------------
 
-Result<std::optional<std::vector<std::uint8_t>>> V3::entry(gcdisc::GcDisc& disc, std::string_view name) const {
+Result<std::optional<std::vector<std::uint8_t>>> V3::entry(gcdisc::GcDisc& disc,
+                                                           std::string_view name) const {
   const auto found = archive.find(kovo_base::ascii_lower(name));
   if (found == archive.end()) return std::optional<std::vector<std::uint8_t>>();
   KOVO_TRY(const auto stored, disc.read_range(V3_ARCHIVE, found->second.offset, found->second.size));
@@ -187,7 +191,8 @@ Result<void> V3::parse(Build& build, Item& item, std::string_view text, std::uin
 
     const std::size_t mark = piece.find('?');
     const std::string_view head = piece.substr(0, mark);
-    const std::string_view query = mark == std::string_view::npos ? std::string_view() : piece.substr(mark + 1);
+    const std::string_view query =
+        mark == std::string_view::npos ? std::string_view() : piece.substr(mark + 1);
     auto number_after = [&](std::string_view prefix) -> std::optional<std::uint32_t> {
       if (!starts(head, prefix)) return std::nullopt;
       return detail::recipe_number(head.substr(prefix.size()));
@@ -215,14 +220,16 @@ Result<void> V3::parse(Build& build, Item& item, std::string_view text, std::uin
       std::string name = kovo_base::ascii_lower(head.substr(4));
       if (name.size() >= 5 && starts(name, "hand_")) {
         if (const std::size_t skin = name.rfind("_skin"); skin != std::string::npos) {
-          if (const auto tone = detail::recipe_number(std::string_view(name).substr(skin + 5))) recipe.skin = *tone;
+          if (const auto tone = detail::recipe_number(std::string_view(name).substr(skin + 5)))
+            recipe.skin = *tone;
         }
       }
       item.textures.push_back({std::move(name), query_flag(query, "tattoo")});
     } else if (starts(head, "mod:")) {
       ModelRef model;
       model.name = kovo_base::ascii_lower(head.substr(4));
-      if (const auto type = query_value(query, "skeletontype")) model.skeleton = kovo_base::ascii_lower(*type);
+      if (const auto type = query_value(query, "skeletontype"))
+        model.skeleton = kovo_base::ascii_lower(*type);
       model.shorts = query_flag(query, "shorts");
       item.models.push_back(std::move(model));
     }

@@ -79,7 +79,10 @@ class V3 {
  public:
   V3(db::Table players, db::Table teams, std::unordered_map<std::uint32_t, LookRecord> looks,
      std::map<std::string, big::BigEntry> archive)
-      : players(std::move(players)), teams(std::move(teams)), looks(std::move(looks)), archive(std::move(archive)) {}
+      : players(std::move(players)),
+        teams(std::move(teams)),
+        looks(std::move(looks)),
+        archive(std::move(archive)) {}
 
   db::Table players;
   db::Table teams;
@@ -119,8 +122,10 @@ class V3 {
   // One look as an item of its own, appended after the items its text adds.
   [[nodiscard]] Result<void> add(Build& build, std::uint32_t look_id, std::uint32_t level) const;
   // One look's text merged into the current item (`inline` is a C++ keyword).
-  [[nodiscard]] Result<void> inline_look(Build& build, Item& item, std::uint32_t look_id, std::uint32_t level) const;
-  [[nodiscard]] Result<void> parse(Build& build, Item& item, std::string_view text, std::uint32_t level) const;
+  [[nodiscard]] Result<void> inline_look(Build& build, Item& item, std::uint32_t look_id,
+                                         std::uint32_t level) const;
+  [[nodiscard]] Result<void> parse(Build& build, Item& item, std::string_view text,
+                                   std::uint32_t level) const;
 };
 
 // The look map of a look table: by the pool word of field 0 (records without one skipped, a later

@@ -1,15 +1,15 @@
 #include "kovo_assets/gcn/compression.hpp"
 
-#include <bzlib.h>
-#include <lzma.h>
-#include <openssl/evp.h>
-#include <zstd.h>
-
 #include <algorithm>
+#include <bzlib.h>
 #include <cstring>
 #include <limits>
+#include <lzma.h>
+#include <zstd.h>
 
 #include "kovo_assets/bytes.hpp"
+
+#include <openssl/evp.h>
 
 namespace kovo_assets::gcn::detail {
 
@@ -19,12 +19,18 @@ constexpr std::uint32_t LZMA_MIN_DICTIONARY = 4096;
 
 const char* method_name(Method m) {
   switch (m) {
-    case Method::None: return "stored";
-    case Method::Purge: return "purge";
-    case Method::Bzip2: return "bzip2";
-    case Method::Lzma: return "LZMA";
-    case Method::Lzma2: return "LZMA2";
-    case Method::Zstd: return "zstd";
+    case Method::None:
+      return "stored";
+    case Method::Purge:
+      return "purge";
+    case Method::Bzip2:
+      return "bzip2";
+    case Method::Lzma:
+      return "LZMA";
+    case Method::Lzma2:
+      return "LZMA2";
+    case Method::Zstd:
+      return "zstd";
   }
   return "unknown";
 }
@@ -37,7 +43,8 @@ tl::unexpected<Error> runs_past(Method m, std::size_t want) {
 }
 
 Result<void> stored(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
-  if (in.size() != out.size()) return fault("stored group of {} bytes where {} were expected", in.size(), out.size());
+  if (in.size() != out.size())
+    return fault("stored group of {} bytes where {} were expected", in.size(), out.size());
   std::copy(in.begin(), in.end(), out.begin());
   return {};
 }
@@ -120,7 +127,8 @@ Result<void> lzma(Method method, std::uint32_t dictionary, std::uint8_t lc, std:
   lzma_filter filters[2] = {{method == Method::Lzma ? LZMA_FILTER_LZMA1 : LZMA_FILTER_LZMA2, &options},
                             {LZMA_VLI_UNKNOWN, nullptr}};
   lzma_stream s = LZMA_STREAM_INIT;
-  if (lzma_raw_decoder(&s, filters) != LZMA_OK) return fault("{} properties not accepted", method_name(method));
+  if (lzma_raw_decoder(&s, filters) != LZMA_OK)
+    return fault("{} properties not accepted", method_name(method));
   s.next_in = in.data();
   s.avail_in = in.size();
   s.next_out = out.data();
@@ -145,7 +153,8 @@ Result<void> lzma(Method method, std::uint32_t dictionary, std::uint8_t lc, std:
     if (more || s.avail_in == before_in) break;
   }
   lzma_end(&s);
-  if (rc != LZMA_OK && rc != LZMA_STREAM_END) return fault("{} data is damaged ({})", method_name(method), static_cast<int>(rc));
+  if (rc != LZMA_OK && rc != LZMA_STREAM_END)
+    return fault("{} data is damaged ({})", method_name(method), static_cast<int>(rc));
   if (done < out.size()) return ends_early(method, out.size());
   if (more) return runs_past(method, out.size());
   return {};
@@ -158,7 +167,8 @@ struct Decompressor::Zstd {
   ~Zstd() { ZSTD_freeDCtx(context); }
 };
 
-Decompressor::Decompressor(Method method, std::uint32_t dictionary, std::uint8_t lc, std::uint8_t lp, std::uint8_t pb)
+Decompressor::Decompressor(Method method, std::uint32_t dictionary, std::uint8_t lc, std::uint8_t lp,
+                           std::uint8_t pb)
     : method_(method), dictionary_(dictionary), lc_(lc), lp_(lp), pb_(pb) {}
 Decompressor::Decompressor(Decompressor&&) noexcept = default;
 Decompressor& Decompressor::operator=(Decompressor&&) noexcept = default;
@@ -199,13 +209,18 @@ Result<Decompressor> Decompressor::make(Method method, std::span<const std::uint
 
 Result<void> Decompressor::unpack(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   switch (method_) {
-    case Method::None: return stored(in, out);
-    case Method::Purge: return purge(in, out);
-    case Method::Bzip2: return bzip2(in, out);
+    case Method::None:
+      return stored(in, out);
+    case Method::Purge:
+      return purge(in, out);
+    case Method::Bzip2:
+      return bzip2(in, out);
     case Method::Lzma:
-    case Method::Lzma2: return lzma(method_, dictionary_, lc_, lp_, pb_, in, out);
+    case Method::Lzma2:
+      return lzma(method_, dictionary_, lc_, lp_, pb_, in, out);
     case Method::Zstd: {
-      const std::size_t got = ZSTD_decompressDCtx(zstd_->context, out.data(), out.size(), in.data(), in.size());
+      const std::size_t got =
+          ZSTD_decompressDCtx(zstd_->context, out.data(), out.size(), in.data(), in.size());
       if (ZSTD_isError(got)) return fault("zstd data is damaged ({})", ZSTD_getErrorName(got));
       if (got != out.size()) return ends_early(method_, out.size());
       return {};

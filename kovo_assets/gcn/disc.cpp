@@ -12,7 +12,9 @@ constexpr std::size_t NODE = 12;
 constexpr std::size_t DOL_HEADER = 0x100;
 constexpr std::size_t DOL_SECTIONS = 18;
 
-bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) { return offset <= size && length <= size - offset; }
+bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ Result<Fst> Fst::parse(std::vector<std::uint8_t> bytes) {
   if (bytes.size() < NODE) return fault("file table of {} bytes holds no root", bytes.size());
   if (bytes[0] != Node::Folder) return fault("root node is not a folder");
   const std::uint32_t count = bytes::load_u32_be(bytes.data() + 8);
-  if (count == 0 || count > bytes.size() / NODE) return fault("{} nodes do not fit in {} bytes", count, bytes.size());
+  if (count == 0 || count > bytes.size() / NODE)
+    return fault("{} nodes do not fit in {} bytes", count, bytes.size());
   return Fst(std::move(bytes), count);
 }
 
@@ -32,7 +35,8 @@ Node Fst::node(std::size_t index) const {
 Result<std::string> Fst::name(const Node& node) const {
   const std::size_t names = NODE * count_;
   const std::size_t table = bytes_.size() - names;
-  if (node.name_offset >= table) return fault("name offset {:#x} outside the names ({:#x})", node.name_offset, table);
+  if (node.name_offset >= table)
+    return fault("name offset {:#x} outside the names ({:#x})", node.name_offset, table);
   const auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(names + node.name_offset);
   const auto end = begin + static_cast<std::ptrdiff_t>(std::min(MAX_NAME, table - node.name_offset));
   const auto nul = std::find(begin, end, 0);
@@ -48,7 +52,8 @@ Result<Disc> Disc::open(Image image) {
   const std::uint32_t fst_size = bytes::load_u32_be(header.data() + 0x428);
   if (fst_size > MAX_FST_SIZE) return fault("file table of {} bytes too large", fst_size);
   if (!fits(fst_offset, fst_size, image.size())) {
-    return fault("file table at {:#x}+{:#x} lies past the end of the disc ({:#x})", fst_offset, fst_size, image.size());
+    return fault("file table at {:#x}+{:#x} lies past the end of the disc ({:#x})", fst_offset, fst_size,
+                 image.size());
   }
   return Disc(std::move(image), header);
 }
@@ -56,7 +61,8 @@ Result<Disc> Disc::open(Image image) {
 Result<std::vector<std::uint8_t>> Disc::fst_bytes() {
   // Checked against the disc when it was opened.
   std::vector<std::uint8_t> out(bytes::load_u32_be(header_.data() + 0x428));
-  if (auto r = image_.read(bytes::load_u32_be(header_.data() + 0x424), out); !r) return tl::unexpected(r.error());
+  if (auto r = image_.read(bytes::load_u32_be(header_.data() + 0x424), out); !r)
+    return tl::unexpected(r.error());
   return out;
 }
 
@@ -75,18 +81,22 @@ Result<std::vector<std::uint8_t>> Disc::dol() {
   }
   if (size > MAX_DOL_SIZE) return fault("main executable of {} bytes too large", size);
   if (!fits(offset, size, image_.size())) {
-    return fault("main executable at {:#x}+{:#x} lies past the end of the disc ({:#x})", offset, size, image_.size());
+    return fault("main executable at {:#x}+{:#x} lies past the end of the disc ({:#x})", offset, size,
+                 image_.size());
   }
   std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
   if (auto r = image_.read(offset, out); !r) return tl::unexpected(r.error());
   return out;
 }
 
-Result<std::vector<std::uint8_t>> Disc::read_file(const FileNode& file, std::uint64_t offset, std::uint64_t length) {
+Result<std::vector<std::uint8_t>> Disc::read_file(const FileNode& file, std::uint64_t offset,
+                                                  std::uint64_t length) {
   if (!fits(file.offset, file.length, image_.size())) {
-    return fault("file at {:#x}+{:#x} lies past the end of the disc ({:#x})", file.offset, file.length, image_.size());
+    return fault("file at {:#x}+{:#x} lies past the end of the disc ({:#x})", file.offset, file.length,
+                 image_.size());
   }
-  if (!fits(offset, length, file.length)) return fault("read of {:#x}+{:#x} past the end of a {:#x}-byte file", offset, length, file.length);
+  if (!fits(offset, length, file.length))
+    return fault("read of {:#x}+{:#x} past the end of a {:#x}-byte file", offset, length, file.length);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
   if (auto r = image_.read(file.offset + offset, out); !r) return tl::unexpected(r.error());
   return out;

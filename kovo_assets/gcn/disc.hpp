@@ -90,7 +90,8 @@ class Disc {
   [[nodiscard]] Image& image() { return image_; }
 
  private:
-  Disc(Image image, const std::array<std::uint8_t, HEADER_SIZE>& header) : image_(std::move(image)), header_(header) {}
+  Disc(Image image, const std::array<std::uint8_t, HEADER_SIZE>& header)
+      : image_(std::move(image)), header_(header) {}
   Image image_;
   std::array<std::uint8_t, HEADER_SIZE> header_{};
 };

@@ -23,10 +23,12 @@ class Error {
 template <typename T>
 using Result = tl::expected<T, Error>;
 
-[[nodiscard]] inline tl::unexpected<Error> fault(std::string message) { return tl::unexpected<Error>(Error(std::move(message))); }
+[[nodiscard]] inline tl::unexpected<Error> fault(std::string message) {
+  return tl::unexpected<Error>(Error(std::move(message)));
+}
 template <typename... Args>
-  requires(sizeof...(Args) > 0)
-[[nodiscard]] tl::unexpected<Error> fault(fmt::format_string<Args...> pattern, Args&&... args) {
+requires(sizeof...(Args) > 0)
+    [[nodiscard]] tl::unexpected<Error> fault(fmt::format_string<Args...> pattern, Args&&... args) {
   return fault(fmt::format(pattern, std::forward<Args>(args)...));
 }
 

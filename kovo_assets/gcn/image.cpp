@@ -1,16 +1,15 @@
 #include "kovo_assets/gcn/image.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 #include "kovo_assets/bytes.hpp"
@@ -49,7 +48,9 @@ std::uint64_t load_u64_be(const std::uint8_t* p) {
   return (std::uint64_t{bytes::load_u32_be(p)} << 32) | bytes::load_u32_be(p + 4);
 }
 
-bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) { return offset <= size && length <= size - offset; }
+bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
 
 // --- The image file ---------------------------------------------------------------------------
 
@@ -67,7 +68,8 @@ class Source {
     return read_inside(offset, out);
   }
   [[nodiscard]] Result<std::vector<std::uint8_t>> read_vector(std::uint64_t offset, std::uint64_t length) {
-    if (!fits(offset, length, size())) return fault("image file of {:#x} bytes ends before {:#x}+{:#x}", size(), offset, length);
+    if (!fits(offset, length, size()))
+      return fault("image file of {:#x} bytes ends before {:#x}+{:#x}", size(), offset, length);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
     if (auto r = read_inside(offset, out); !r) return tl::unexpected(r.error());
     return out;
@@ -85,7 +87,8 @@ class FileSource final : public Source {
   Result<void> read_inside(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t done = 0;
     while (done < out.size()) {
-      const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+      const ssize_t got =
+          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
       if (got > 0) {
         done += static_cast<std::size_t>(got);
       } else if (got == 0) {
@@ -117,7 +120,8 @@ class MemorySource final : public Source {
 
 // The first 0x20 bytes of a disc tell a GameCube disc from a Wii disc and from anything else.
 Result<void> check_disc_magic(std::span<const std::uint8_t> head) {
-  if (head.size() >= 0x1C && bytes::load_u32_be(head.data() + 0x18) == WII_MAGIC) return fault("Wii discs are not supported");
+  if (head.size() >= 0x1C && bytes::load_u32_be(head.data() + 0x18) == WII_MAGIC)
+    return fault("Wii discs are not supported");
   if (head.size() < 0x20 || bytes::load_u32_be(head.data() + 0x1C) != GAMECUBE_MAGIC) {
     return fault("not a GameCube disc image");
   }
@@ -170,7 +174,8 @@ class Ciso final : public Image::Impl {
     }
     const std::uint64_t need = CISO_HEADER + std::uint64_t{block} * static_cast<std::uint64_t>(present);
     if (source->size() < need) {
-      return fault("CISO image cut short: {} blocks need {:#x} bytes, the file holds {:#x}", present, need, source->size());
+      return fault("CISO image cut short: {} blocks need {:#x} bytes, the file holds {:#x}", present, need,
+                   source->size());
     }
     const std::uint64_t size = std::min<std::uint64_t>(std::uint64_t{block} * CISO_MAP, MAX_DISC_SIZE);
     return std::unique_ptr<Image::Impl>(new Ciso(std::move(source), block, std::move(index), size));
@@ -184,11 +189,15 @@ class Ciso final : public Image::Impl {
       const std::uint64_t at = offset + done;
       const std::uint64_t block = at / block_;
       const std::uint64_t within = at % block_;
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size() - done, block_ - within));
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(out.size() - done, block_ - within));
       const std::span<std::uint8_t> piece = out.subspan(done, n);
       if (index_[block] < 0) {
         std::fill(piece.begin(), piece.end(), 0);
-      } else if (auto r = source_->read(CISO_HEADER + std::uint64_t{block_} * static_cast<std::uint64_t>(index_[block]) + within, piece); !r) {
+      } else if (auto r = source_->read(
+                     CISO_HEADER + std::uint64_t{block_} * static_cast<std::uint64_t>(index_[block]) + within,
+                     piece);
+                 !r) {
         return r;
       }
       done += n;
@@ -197,7 +206,8 @@ class Ciso final : public Image::Impl {
   }
 
  private:
-  Ciso(std::unique_ptr<Source> source, std::uint32_t block, std::vector<std::int32_t> index, std::uint64_t size)
+  Ciso(std::unique_ptr<Source> source, std::uint32_t block, std::vector<std::int32_t> index,
+       std::uint64_t size)
       : source_(std::move(source)), block_(block), index_(std::move(index)), size_(size) {}
 
   std::unique_ptr<Source> source_;
@@ -221,7 +231,8 @@ class GroupCache {
   }
   const std::vector<std::uint8_t>* add(std::uint64_t group, std::vector<std::uint8_t> bytes) {
     while (!entries_.empty() && (entries_.size() >= CACHE_ENTRIES || held_ + bytes.size() > CACHE_BYTES)) {
-      auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+      auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                     [](const Entry& a, const Entry& b) { return a.used < b.used; });
       held_ -= oldest->bytes.size();
       entries_.erase(oldest);
     }
@@ -268,8 +279,10 @@ class Wia final : public Image::Impl {
       : source_(std::move(source)), rvz_(rvz), decompressor_(std::move(decompressor)) {}
 
   const char* name() const { return rvz_ ? "RVZ" : "WIA"; }
-  Result<const std::vector<std::uint8_t>*> group(std::uint64_t index, std::uint64_t start, std::size_t length);
-  Result<void> unpack_rvz(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out, std::uint64_t start) const;
+  Result<const std::vector<std::uint8_t>*> group(std::uint64_t index, std::uint64_t start,
+                                                 std::size_t length);
+  Result<void> unpack_rvz(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out,
+                          std::uint64_t start) const;
   std::uint64_t stored_limit() const { return 2 * chunk_ + 0x10000; }
 
   std::unique_ptr<Source> source_;
@@ -295,7 +308,8 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
   const std::uint32_t compatible = bytes::load_u32_be(head.data() + 0x08);
   if (compatible > WIA_VERSION) return fault("{} version {:#x} is newer than this reader", kind, compatible);
   const std::uint32_t disc_size = bytes::load_u32_be(head.data() + 0x0C);
-  if (disc_size < WIA_DISC_MIN || disc_size > WIA_DISC_MAX) return fault("{} disc struct of {} bytes", kind, disc_size);
+  if (disc_size < WIA_DISC_MIN || disc_size > WIA_DISC_MAX)
+    return fault("{} disc struct of {} bytes", kind, disc_size);
   KOVO_TRY(std::vector<std::uint8_t> disc, source->read_vector(WIA_HEAD, disc_size));
   if (detail::sha1(disc) != *reinterpret_cast<const std::array<std::uint8_t, 20>*>(head.data() + 0x10)) {
     return fault("{} disc struct fails its hash", kind);
@@ -306,7 +320,8 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
   const std::uint32_t disc_type = bytes::load_u32_be(d);
   if (disc_type == 2) return fault("Wii discs are not supported");
   if (disc_type != 1) return fault("{} disc type {} unknown", kind, disc_type);
-  if (iso_size > MAX_DISC_SIZE) return fault("{} disc of {:#x} bytes is larger than a GameCube disc", kind, iso_size);
+  if (iso_size > MAX_DISC_SIZE)
+    return fault("{} disc of {:#x} bytes is larger than a GameCube disc", kind, iso_size);
 
   const std::uint32_t method = bytes::load_u32_be(d + 0x04);
   const bool allowed = rvz ? (method == 0 || (method >= 2 && method <= 5)) : method <= 4;
@@ -314,12 +329,14 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
   const std::uint8_t properties_length = d[0xD4];
   if (properties_length > 7) return fault("{} compressor properties of {} bytes", kind, properties_length);
   KOVO_TRY(detail::Decompressor decompressor,
-           detail::Decompressor::make(static_cast<detail::Method>(method), std::span(d + 0xD5, properties_length)));
+           detail::Decompressor::make(static_cast<detail::Method>(method),
+                                      std::span(d + 0xD5, properties_length)));
 
   const std::uint64_t chunk = bytes::load_u32_be(d + 0x0C);
   const bool power_of_two = (chunk & (chunk - 1)) == 0;
   const bool chunk_ok = chunk != 0 && chunk <= WIA_MAX_CHUNK &&
-                        (chunk % WIA_CHUNK_STEP == 0 || (rvz && power_of_two && chunk >= WIA_MIN_CHUNK && chunk <= WIA_CHUNK_STEP));
+                        (chunk % WIA_CHUNK_STEP == 0 ||
+                         (rvz && power_of_two && chunk >= WIA_MIN_CHUNK && chunk <= WIA_CHUNK_STEP));
   if (!chunk_ok) return fault("{} chunk size {:#x} not allowed", kind, chunk);
 
   std::unique_ptr<Wia> image(new Wia(std::move(source), rvz, std::move(decompressor)));
@@ -337,17 +354,21 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
   const std::uint32_t group_count = bytes::load_u32_be(d + 0xC4);
   const std::uint64_t group_cap = (iso_size + chunk - 1) / chunk + raw_count;
   if (raw_count > WIA_MAX_RAW_DATA) return fault("{} raw-data count {} too large", kind, raw_count);
-  if (group_count > group_cap) return fault("{} group count {} too large for {:#x} bytes", kind, group_count, iso_size);
-  const auto table = [&](std::uint64_t offset, std::uint32_t stored, std::size_t length) -> Result<std::vector<std::uint8_t>> {
+  if (group_count > group_cap)
+    return fault("{} group count {} too large for {:#x} bytes", kind, group_count, iso_size);
+  const auto table = [&](std::uint64_t offset, std::uint32_t stored,
+                         std::size_t length) -> Result<std::vector<std::uint8_t>> {
     KOVO_TRY(std::vector<std::uint8_t> packed, image->source_->read_vector(offset, stored));
     std::vector<std::uint8_t> out(length);
-    if (auto r = image->decompressor_.unpack(packed, out); !r) return fault("{} table: {}", kind, r.error().message());
+    if (auto r = image->decompressor_.unpack(packed, out); !r)
+      return fault("{} table: {}", kind, r.error().message());
     return out;
   };
-  KOVO_TRY(std::vector<std::uint8_t> raw, table(load_u64_be(d + 0xB8), bytes::load_u32_be(d + 0xC0), std::size_t{raw_count} * 24));
+  KOVO_TRY(std::vector<std::uint8_t> raw,
+           table(load_u64_be(d + 0xB8), bytes::load_u32_be(d + 0xC0), std::size_t{raw_count} * 24));
   const std::size_t group_record = rvz ? 12 : 8;
-  KOVO_TRY(std::vector<std::uint8_t> groups,
-           table(load_u64_be(d + 0xC8), bytes::load_u32_be(d + 0xD0), std::size_t{group_count} * group_record));
+  KOVO_TRY(std::vector<std::uint8_t> groups, table(load_u64_be(d + 0xC8), bytes::load_u32_be(d + 0xD0),
+                                                   std::size_t{group_count} * group_record));
 
   for (std::size_t i = 0; i < group_count; ++i) {
     const std::uint8_t* g = groups.data() + i * group_record;
@@ -369,14 +390,17 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
     // Stretches start on 32 KiB: the first one says 0x80, past the disc struct's copy of the
     // disc's first bytes, but its groups hold the disc from 0.
     const std::uint64_t start = offset - offset % RAW_DATA_ALIGN;
-    if (!fits(offset, size, iso_size)) return fault("{} raw data {:#x}+{:#x} past the disc", kind, offset, size);
+    if (!fits(offset, size, iso_size))
+      return fault("{} raw data {:#x}+{:#x} past the disc", kind, offset, size);
     const std::uint64_t end = offset + size;
     if ((end - start + chunk - 1) / chunk != count || first > group_count || count > group_count - first) {
-      return fault("{} raw data {:#x}+{:#x} does not match its {} groups from {}", kind, offset, size, count, first);
+      return fault("{} raw data {:#x}+{:#x} does not match its {} groups from {}", kind, offset, size, count,
+                   first);
     }
     image->raw_.push_back(RawData{start, end, first});
   }
-  std::stable_sort(image->raw_.begin(), image->raw_.end(), [](const RawData& a, const RawData& b) { return a.start < b.start; });
+  std::stable_sort(image->raw_.begin(), image->raw_.end(),
+                   [](const RawData& a, const RawData& b) { return a.start < b.start; });
   for (std::size_t i = 1; i < image->raw_.size(); ++i) {
     if (image->raw_[i].start < image->raw_[i - 1].end) return fault("{} raw data stretches overlap", kind);
   }
@@ -393,8 +417,10 @@ Result<void> Wia::read_inside(std::uint64_t offset, std::span<std::uint8_t> out)
       done += n;
       continue;
     }
-    auto stretch = std::upper_bound(raw_.begin(), raw_.end(), at, [](std::uint64_t x, const RawData& r) { return x < r.start; });
-    if (stretch == raw_.begin() || at >= std::prev(stretch)->end) return fault("{} image holds no data at {:#x}", name(), at);
+    auto stretch = std::upper_bound(raw_.begin(), raw_.end(), at,
+                                    [](std::uint64_t x, const RawData& r) { return x < r.start; });
+    if (stretch == raw_.begin() || at >= std::prev(stretch)->end)
+      return fault("{} image holds no data at {:#x}", name(), at);
     const RawData& r = *std::prev(stretch);
     const std::uint64_t index = (at - r.start) / chunk_;
     const std::uint64_t start = r.start + index * chunk_;
@@ -408,26 +434,31 @@ Result<void> Wia::read_inside(std::uint64_t offset, std::span<std::uint8_t> out)
   return {};
 }
 
-Result<const std::vector<std::uint8_t>*> Wia::group(std::uint64_t index, std::uint64_t start, std::size_t length) {
+Result<const std::vector<std::uint8_t>*> Wia::group(std::uint64_t index, std::uint64_t start,
+                                                    std::size_t length) {
   if (const auto* hit = cache_.find(index)) return hit;
   const Group& g = groups_[static_cast<std::size_t>(index)];
   std::vector<std::uint8_t> out(length, 0);
   if (g.stored != 0) {
     if (g.stored > stored_limit() || g.packed > stored_limit()) {
-      return fault("{} group {} stores {:#x} bytes for {:#x}", name(), index, std::max(g.stored, g.packed), length);
+      return fault("{} group {} stores {:#x} bytes for {:#x}", name(), index, std::max(g.stored, g.packed),
+                   length);
     }
     KOVO_TRY(std::vector<std::uint8_t> stored, source_->read_vector(g.offset, g.stored));
     const std::size_t inner = g.packed != 0 ? g.packed : length;
     std::vector<std::uint8_t> unpacked;
     if (g.compressed) {
       unpacked.resize(inner);
-      if (auto r = decompressor_.unpack(stored, unpacked); !r) return fault("{} group {}: {}", name(), index, r.error().message());
+      if (auto r = decompressor_.unpack(stored, unpacked); !r)
+        return fault("{} group {}: {}", name(), index, r.error().message());
     } else {
-      if (stored.size() != inner) return fault("{} group {} stores {:#x} bytes for {:#x}", name(), index, stored.size(), inner);
+      if (stored.size() != inner)
+        return fault("{} group {} stores {:#x} bytes for {:#x}", name(), index, stored.size(), inner);
       unpacked = std::move(stored);
     }
     if (g.packed != 0) {
-      if (auto r = unpack_rvz(unpacked, out, start); !r) return fault("{} group {}: {}", name(), index, r.error().message());
+      if (auto r = unpack_rvz(unpacked, out, start); !r)
+        return fault("{} group {}: {}", name(), index, r.error().message());
     } else {
       out = std::move(unpacked);
     }
@@ -437,7 +468,8 @@ Result<const std::vector<std::uint8_t>*> Wia::group(std::uint64_t index, std::ui
 
 // Packed RVZ data: runs of a u32 size, top bit clear for that many stored bytes, set for a
 // 68-byte seed whose padding fills them.
-Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out, std::uint64_t start) const {
+Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out,
+                             std::uint64_t start) const {
   std::size_t at = 0, filled = 0;
   // Each padding run regenerates up to 32 KiB it throws away; real groups need less than one
   // such block per 32 KiB they hold.
@@ -452,7 +484,8 @@ Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std
     if (word & 0x80000000u) {
       if (packed.size() - at < JUNK_SEED_WORDS * 4) return fault("padding seed cut short at {:#x}", at);
       std::array<std::uint32_t, JUNK_SEED_WORDS> seed{};
-      for (std::size_t k = 0; k < JUNK_SEED_WORDS; ++k) seed[k] = bytes::load_u32_be(packed.data() + at + 4 * k);
+      for (std::size_t k = 0; k < JUNK_SEED_WORDS; ++k)
+        seed[k] = bytes::load_u32_be(packed.data() + at + 4 * k);
       at += JUNK_SEED_WORDS * 4;
       const std::uint64_t skip = (start + filled) % JUNK_ALIGN;
       dropped += skip;
@@ -467,7 +500,8 @@ Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std
     }
     filled += size;
   }
-  if (filled != out.size()) return fault("packed runs fill {:#x} of the group's {:#x} bytes", filled, out.size());
+  if (filled != out.size())
+    return fault("packed runs fill {:#x} of the group's {:#x} bytes", filled, out.size());
   return {};
 }
 
@@ -478,7 +512,8 @@ Result<std::unique_ptr<Image::Impl>> detect(std::unique_ptr<Source> source) {
   std::unique_ptr<Image::Impl> image;
   if (n >= 4 && std::memcmp(head.data(), "CISO", 4) == 0) {
     KOVO_TRY(image, Ciso::open(std::move(source)));
-  } else if (n >= 4 && (std::memcmp(head.data(), "WIA\x01", 4) == 0 || std::memcmp(head.data(), "RVZ\x01", 4) == 0)) {
+  } else if (n >= 4 &&
+             (std::memcmp(head.data(), "WIA\x01", 4) == 0 || std::memcmp(head.data(), "RVZ\x01", 4) == 0)) {
     return Wia::open(std::move(source), head[0] == 'R');
   } else if (n >= 4 && bytes::load_u32_le(head.data()) == GCZ_MAGIC) {
     return fault("GCZ images are not supported");
@@ -509,7 +544,8 @@ Result<Image> Image::open(const std::filesystem::path& path) {
     ::close(fd);
     return fault("{} is not a regular file", path.string());
   }
-  KOVO_TRY(std::unique_ptr<Impl> impl, detect(std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(st.st_size))));
+  KOVO_TRY(std::unique_ptr<Impl> impl,
+           detect(std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(st.st_size))));
   return Image(std::move(impl));
 }
 
@@ -523,7 +559,8 @@ std::uint64_t Image::size() const { return impl_->size(); }
 
 Result<void> Image::read(std::uint64_t offset, std::span<std::uint8_t> out) {
   if (!fits(offset, out.size(), impl_->size())) {
-    return fault("read of {} bytes at {:#x} past the end of the disc ({:#x})", out.size(), offset, impl_->size());
+    return fault("read of {} bytes at {:#x} past the end of the disc ({:#x})", out.size(), offset,
+                 impl_->size());
   }
   if (out.empty()) return {};
   return impl_->read_inside(offset, out);

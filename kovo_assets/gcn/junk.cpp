@@ -51,7 +51,8 @@ void Junk::skip(std::uint64_t n) {
   }
 }
 
-void junk_at(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed, std::uint64_t offset, std::span<std::uint8_t> out) {
+void junk_at(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed, std::uint64_t offset,
+             std::span<std::uint8_t> out) {
   Junk junk(seed);
   junk.skip(offset % JUNK_ALIGN);
   junk.fill(out);

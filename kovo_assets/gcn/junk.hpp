@@ -40,6 +40,7 @@ class Junk {
 
 // The padding that a run starting at disc offset `offset` holds: Junk(seed), the first
 // offset % 0x8000 bytes skipped, then `out.size()` bytes.
-void junk_at(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed, std::uint64_t offset, std::span<std::uint8_t> out);
+void junk_at(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed, std::uint64_t offset,
+             std::span<std::uint8_t> out);
 
 }  // namespace kovo_assets::gcn

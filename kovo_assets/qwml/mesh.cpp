@@ -23,7 +23,9 @@ const vif::Unpack* find(const UnpackSet& set, Fits fits) {
   return nullptr;
 }
 
-float f32_at(bytes::Bytes data, std::size_t at) { return std::bit_cast<float>(load_u32_le(data.data() + at)); }
+float f32_at(bytes::Bytes data, std::size_t at) {
+  return std::bit_cast<float>(load_u32_le(data.data() + at));
+}
 
 std::array<float, 3> minus(const std::array<float, 3>& a, const std::array<float, 3>& b) {
   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -60,11 +62,11 @@ std::optional<Batch> static_batch(const UnpackSet& set) {
   if (p == nullptr) return std::nullopt;
   const std::size_t n = p->count;
   const vif::Unpack* t = find(set, [&](const vif::Unpack& u) { return shape(u, 2, 32) && u.count == n; });
-  const vif::Unpack* c = find(set, [&](const vif::Unpack& u) {
-    return shape(u, 4, 8) && u.usn && u.addr > p->addr && u.count == n;
-  });
+  const vif::Unpack* c = find(
+      set, [&](const vif::Unpack& u) { return shape(u, 4, 8) && u.usn && u.addr > p->addr && u.count == n; });
   if (t == nullptr || c == nullptr) return std::nullopt;
-  if (p->offset && ((*p->offset)[0] != 0 || (*p->offset)[1] != 0 || (*p->offset)[2] != 0)) return std::nullopt;
+  if (p->offset && ((*p->offset)[0] != 0 || (*p->offset)[1] != 0 || (*p->offset)[2] != 0))
+    return std::nullopt;
   if (p->data.size() < 12 * n || t->data.size() < 8 * n || c->data.size() < 4 * n) return std::nullopt;
 
   Batch b;
@@ -73,7 +75,8 @@ std::optional<Batch> static_batch(const UnpackSet& set) {
   b.colours.reserve(n);
   b.ids.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    b.positions.push_back({f32_at(p->data, 12 * i), f32_at(p->data, 12 * i + 4), f32_at(p->data, 12 * i + 8)});
+    b.positions.push_back(
+        {f32_at(p->data, 12 * i), f32_at(p->data, 12 * i + 4), f32_at(p->data, 12 * i + 8)});
     b.uvs.push_back({f32_at(t->data, 8 * i), f32_at(t->data, 8 * i + 4)});
     b.colours.push_back({c->data[4 * i], c->data[4 * i + 1], c->data[4 * i + 2], c->data[4 * i + 3]});
     b.ids.push_back(static_cast<std::uint16_t>(i));
@@ -98,7 +101,8 @@ std::optional<Batch> skinned_batch(const UnpackSet& set, const std::array<float,
   const vif::Unpack* c = find(set, above(4, 8));
   const vif::Unpack* normals = find(set, above(4, 32));
   const auto header = set.find(0);
-  if (header == set.end() || !shape(header->second, 4, 32) || header->second.data.size() < 4) return std::nullopt;
+  if (header == set.end() || !shape(header->second, 4, 32) || header->second.data.size() < 4)
+    return std::nullopt;
   const std::uint32_t outputs = load_u32_le(header->second.data.data());
   if (outputs > 256) return std::nullopt;
   if (p->data.size() < 8 * n || x->data.size() < 8 * n) return std::nullopt;
@@ -153,8 +157,8 @@ std::optional<Batch> skinned_batch(const UnpackSet& set, const std::array<float,
       b.colours.push_back({128, 128, 128, 128});
     }
     if (normals != nullptr) {
-      batch_normals.push_back(
-          {f32_at(normals->data, 16 * i), f32_at(normals->data, 16 * i + 4), f32_at(normals->data, 16 * i + 8)});
+      batch_normals.push_back({f32_at(normals->data, 16 * i), f32_at(normals->data, 16 * i + 4),
+                               f32_at(normals->data, 16 * i + 8)});
     }
     blend.push_back(rows[i]);
     b.ids.push_back(static_cast<std::uint16_t>(i));

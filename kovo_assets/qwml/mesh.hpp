@@ -87,7 +87,8 @@ using UnpackSet = std::map<std::uint16_t, vif::Unpack>;
 [[nodiscard]] std::optional<Batch> static_batch(const UnpackSet& set);
 [[nodiscard]] std::optional<Batch> skinned_batch(const UnpackSet& set, const std::array<float, 3>& scale);
 // Restart flags for `count` output vertices of a batch whose positions go to `position_addr`.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> restart_bits(const UnpackSet& set, std::uint16_t position_addr,
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> restart_bits(const UnpackSet& set,
+                                                                    std::uint16_t position_addr,
                                                                     std::size_t count);
 // Appends the batch to the mesh as triangles; gives the number of triangles added.
 std::uint32_t append(Mesh& mesh, const Batch& batch, std::uint32_t kick, std::span<const BlendRow> rows,

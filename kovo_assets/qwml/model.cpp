@@ -161,7 +161,8 @@ std::vector<TextureRef> texture_refs(const Object& object, Names& names) {
     const auto before = bytes::u32_le(object.data, location - 4);
     if (before && *before == 14) refs.push_back({location, texture->second});
   }
-  std::sort(refs.begin(), refs.end(), [](const TextureRef& a, const TextureRef& b) { return a.location < b.location; });
+  std::sort(refs.begin(), refs.end(),
+            [](const TextureRef& a, const TextureRef& b) { return a.location < b.location; });
   return refs;
 }
 
@@ -183,7 +184,8 @@ std::vector<CallTag> call_tags(const Object& object, const std::map<std::uint32_
 }
 
 // The bone table that follows the call tag at `o` (before `next`), if its marker is there.
-std::optional<std::vector<std::uint16_t>> marked_bone_table(const Object& object, std::uint64_t o, std::uint64_t next) {
+std::optional<std::vector<std::uint16_t>> marked_bone_table(const Object& object, std::uint64_t o,
+                                                            std::uint64_t next) {
   const bytes::Bytes data = object.data;
   const std::uint64_t end = std::min(o + kMarkerReach, next);
   for (std::uint64_t w = o + 16; w < end; w += 4) {
@@ -208,7 +210,8 @@ class MeshIndex {
   MeshIndex(const Names& parts, const Names& textures, std::size_t budget)
       : parts_(parts), textures_(textures), budget_(budget) {}
 
-  Result<Mesh*> mesh_for(Model& model, std::optional<std::uint32_t> part, std::optional<std::uint32_t> texture) {
+  Result<Mesh*> mesh_for(Model& model, std::optional<std::uint32_t> part,
+                         std::optional<std::uint32_t> texture) {
     const auto [at, added] = index_.try_emplace({part, texture}, model.meshes.size());
     if (!added) return &model.meshes[at->second];
     Mesh& mesh = model.meshes.emplace_back();
@@ -255,7 +258,8 @@ Result<Model> parse(bytes::Bytes in) {
   if (header != nullptr) {
     model.name = header->name.substr(kModel.size());
     // The part names are all or nothing: any fault in the table leaves every call unnamed.
-    if (auto table = read_part_names(object, header->value, name_budget(in.size()))) parts = std::move(*table);
+    if (auto table = read_part_names(object, header->value, name_budget(in.size())))
+      parts = std::move(*table);
     model.scale = floats_at<3>(data, std::size_t{header->value} + 92);
   }
   if (const Symbol* box = first_data_symbol(object, kBox)) model.bbox = floats_at<6>(data, box->value);
@@ -305,15 +309,16 @@ Result<Model> parse(bytes::Bytes in) {
     decoder.vertices = &vertices;
     decoder.vertex_limit = vertex_limit;
     const Result<void> walked = vif::walk_chain(
-        data, calls[i].start, object.pointers, [&decoder](const vif::Event& event) { decode_chain(decoder, event); },
-        budget);
+        data, calls[i].start, object.pointers,
+        [&decoder](const vif::Event& event) { decode_chain(decoder, event); }, budget);
     // Not the console's behaviour, which has no such object to draw: a model past a ceiling is
     // refused rather than decoded without end. The ceiling was passed before whatever ended the
     // walk, so it is what the model is refused for.
     if (decoder.over && model.kick_count >= kMaxKicks) {
       return fail(Error::format("model upload chains start the microprogram more than {} times", kMaxKicks));
     }
-    if (decoder.over) return fail(Error::format("model upload chains decode more than {} vertices", vertex_limit));
+    if (decoder.over)
+      return fail(Error::format("model upload chains decode more than {} vertices", vertex_limit));
     if (!walked) return fail(walked.error());
   }
   std::erase_if(model.meshes, [](const Mesh& mesh) { return mesh.indices.empty(); });

@@ -82,6 +82,7 @@ struct Skeleton {
 [[nodiscard]] Result<Skeleton> parse_skeleton(bytes::Bytes bytes);
 
 // The bone table of a piece: the low 16 bits of each of `count` 32-bit words at `at`.
-[[nodiscard]] Result<std::vector<std::uint16_t>> bone_list(bytes::Bytes data, std::size_t at, std::uint32_t count);
+[[nodiscard]] Result<std::vector<std::uint16_t>> bone_list(bytes::Bytes data, std::size_t at,
+                                                           std::uint32_t count);
 
 }  // namespace kovo_assets::qwml

@@ -41,8 +41,8 @@ template <typename Map>
 Result<void> check(const Map& entries, const qwml::Model& model) {
   for (const auto& [batch, list] : entries) {
     if (batch < model.kicks.size() && model.kicks[batch] == list.size()) continue;
-    return fail(Error::format("morph offsets {} vertices of batch {}, {} has {}", list.size(), batch, model.name,
-                              shown(model, batch)));
+    return fail(Error::format("morph offsets {} vertices of batch {}, {} has {}", list.size(), batch,
+                              model.name, shown(model, batch)));
   }
   return {};
 }
@@ -67,7 +67,8 @@ Result<Morph> parse(bytes::Bytes in) {
   // holds ends in a read error rather than a long loop.
   std::size_t p = h + 20;
   for (std::uint32_t a = 0; a < attributes; ++a) {
-    const auto name_at = p <= 0xFFFFFFFFu ? object.pointers.find(static_cast<std::uint32_t>(p)) : object.pointers.end();
+    const auto name_at =
+        p <= 0xFFFFFFFFu ? object.pointers.find(static_cast<std::uint32_t>(p)) : object.pointers.end();
     if (name_at == object.pointers.end()) return fail(Error::format("morph attribute without a name"));
     // Borrowed: many attributes may name one long string, and only a failure's message copies it.
     KOVO_TRY(const bytes::Bytes name, names.at(name_at->second));

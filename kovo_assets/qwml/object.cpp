@@ -134,7 +134,8 @@ Result<Object> Object::read(bytes::Bytes in) {
       KOVO_TRY(symbol.value, bytes::u32_le(in, at + 4));
       KOVO_TRY(symbol.section, bytes::u16_le(in, at + 14));
       object.symbols.push_back(std::move(symbol));
-      if (object.symbols.size() > in.size() / kSymbolSize) return fail(error::Error::format("symbol tables overlap"));
+      if (object.symbols.size() > in.size() / kSymbolSize)
+        return fail(error::Error::format("symbol tables overlap"));
     }
   }
 
@@ -145,9 +146,11 @@ Result<Object> Object::read(bytes::Bytes in) {
       const std::size_t at = std::size_t{sh.offset} + kRelocationSize * k;
       KOVO_TRY(const std::uint32_t location, bytes::u32_le(in, at));
       KOVO_TRY(const std::uint32_t info, bytes::u32_le(in, at + 4));
-      if (++relocations > in.size() / kRelocationSize) return fail(error::Error::format("relocation tables overlap"));
+      if (++relocations > in.size() / kRelocationSize)
+        return fail(error::Error::format("relocation tables overlap"));
       const std::uint32_t index = info >> 8;
-      if (index >= object.symbols.size()) return fail(error::Error::format("relocation names a missing symbol"));
+      if (index >= object.symbols.size())
+        return fail(error::Error::format("relocation names a missing symbol"));
       const Symbol& symbol = object.symbols[index];
       if (symbol.section == object.data_section) {
         // The stored word is the addend; the pointer's target is addend + symbol value, mod 2^32.

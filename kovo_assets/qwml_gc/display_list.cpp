@@ -72,7 +72,9 @@ Result<Attributes> read_vertex(bytes::Bytes data, const RecordSource& s, const V
   a.position = {p[0] * s.scale, p[1] * s.scale, p[2] * s.scale};
   const std::size_t at = s.normals + std::size_t{key.normal} * 3;
   if (at > data.size() || data.size() - at < 3) return fail(error::Error::format("normal past the end"));
-  const auto signed_byte = [&](std::size_t i) { return static_cast<float>(static_cast<std::int8_t>(data[at + i])); };
+  const auto signed_byte = [&](std::size_t i) {
+    return static_cast<float>(static_cast<std::int8_t>(data[at + i]));
+  };
   a.normal = unit(signed_byte(0), signed_byte(1), signed_byte(2));
   KOVO_TRY(a.uv, i16x2(data, s.uvs + std::size_t{key.uv} * 4, 1.0f / 256));
   return a;
@@ -111,8 +113,8 @@ Result<DisplayList> display_list_with(bytes::Bytes data, std::size_t start, Widt
   return detail::display_list_with(data, start, widths, sizes, texture_matrix, unlimited);
 }
 
-Result<DisplayList> detail::display_list_with(bytes::Bytes data, std::size_t start, Widths widths, ArraySizes sizes,
-                                              bool texture_matrix, Budget& budget) {
+Result<DisplayList> detail::display_list_with(bytes::Bytes data, std::size_t start, Widths widths,
+                                              ArraySizes sizes, bool texture_matrix, Budget& budget) {
   const std::size_t t = texture_matrix ? 1 : 0;
   const std::size_t size = 1 + t + widths.position + widths.normal + widths.uv;
   DisplayList list;

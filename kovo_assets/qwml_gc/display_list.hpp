@@ -75,8 +75,8 @@ struct ArraySizes {
 };
 
 // Decodes the draw commands from `start` with the given index widths and texture-matrix flag.
-[[nodiscard]] Result<DisplayList> display_list_with(bytes::Bytes data, std::size_t start, Widths widths, ArraySizes sizes,
-                                                    bool texture_matrix);
+[[nodiscard]] Result<DisplayList> display_list_with(bytes::Bytes data, std::size_t start, Widths widths,
+                                                    ArraySizes sizes, bool texture_matrix);
 
 // --- Skinning ---------------------------------------------------------------------------------
 struct Influence {
@@ -86,7 +86,8 @@ struct Influence {
 using BlendRow = std::array<Influence, 4>;
 
 // `count` rows of 16 bytes from `offset`; none when any row does not lie wholly within data.
-[[nodiscard]] std::optional<std::vector<BlendRow>> blend_rows(bytes::Bytes data, std::size_t offset, std::uint32_t count);
+[[nodiscard]] std::optional<std::vector<BlendRow>> blend_rows(bytes::Bytes data, std::size_t offset,
+                                                              std::uint32_t count);
 // The same function under the first title's name.
 inline constexpr auto& read_rows = blend_rows;
 
@@ -133,9 +134,10 @@ using VertexSource = std::variant<StreamSource, RecordSource>;
 // position index); joints and weights from the key's row when there are rows), then triangles in
 // winding order: triangles (a, c, b), strips (b, a, c) at even and (a, b, c) at odd positions
 // without degenerate ones, fans (i0, ij, ij-1).
-[[nodiscard]] Result<qwml::Mesh> batch_mesh(bytes::Bytes data, const DisplayList& list, const VertexSource& source,
-                                            const std::optional<std::vector<BlendRow>>& rows, std::uint32_t array_id,
-                                            std::optional<std::string> texture);
+[[nodiscard]] Result<qwml::Mesh> batch_mesh(bytes::Bytes data, const DisplayList& list,
+                                            const VertexSource& source,
+                                            const std::optional<std::vector<BlendRow>>& rows,
+                                            std::uint32_t array_id, std::optional<std::string> texture);
 
 namespace detail {
 // What one model parse may walk and build: display-list bytes and vertex keys. A decode that
@@ -145,8 +147,8 @@ struct Budget {
   std::uint64_t keys = UINT64_MAX;
   bool exhausted = false;
 };
-[[nodiscard]] Result<DisplayList> display_list_with(bytes::Bytes data, std::size_t start, Widths widths, ArraySizes sizes,
-                                                    bool texture_matrix, Budget& budget);
+[[nodiscard]] Result<DisplayList> display_list_with(bytes::Bytes data, std::size_t start, Widths widths,
+                                                    ArraySizes sizes, bool texture_matrix, Budget& budget);
 // The vertex keys of a list.
 [[nodiscard]] std::size_t key_count(const DisplayList& list);
 }  // namespace detail

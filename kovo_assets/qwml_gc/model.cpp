@@ -52,18 +52,21 @@ const qwml::Symbol* first_data_symbol(const qwml::Object& o, std::string_view pr
 }
 
 bool any_symbol(const qwml::Object& o, std::string_view prefix) {
-  return std::any_of(o.symbols.begin(), o.symbols.end(), [&](const qwml::Symbol& s) { return starts(s.name, prefix); });
+  return std::any_of(o.symbols.begin(), o.symbols.end(),
+                     [&](const qwml::Symbol& s) { return starts(s.name, prefix); });
 }
 
 std::optional<std::array<float, 6>> bounds_of(const qwml::Object& o, std::string_view prefix) {
   const qwml::Symbol* s = first_data_symbol(o, prefix);
   if (s == nullptr || s->value > o.data.size() || o.data.size() - s->value < 24) return std::nullopt;
   std::array<float, 6> out{};
-  for (std::size_t i = 0; i < 6; ++i) out[i] = std::bit_cast<float>(bytes::load_u32_be(o.data.data() + s->value + 4 * i));
+  for (std::size_t i = 0; i < 6; ++i)
+    out[i] = std::bit_cast<float>(bytes::load_u32_be(o.data.data() + s->value + 4 * i));
   return out;
 }
 
-std::optional<std::uint32_t> find(const std::unordered_map<std::uint32_t, std::uint32_t>& map, std::uint64_t key) {
+std::optional<std::uint32_t> find(const std::unordered_map<std::uint32_t, std::uint32_t>& map,
+                                  std::uint64_t key) {
   if (key > UINT32_MAX) return std::nullopt;
   const auto it = map.find(static_cast<std::uint32_t>(key));
   if (it == map.end()) return std::nullopt;
@@ -109,12 +112,14 @@ std::optional<std::vector<BlendRow>> rows_at(const qwml::Object& o, std::uint64_
   return blend_rows(o.data, *target, count);
 }
 
-detail::Budget budget_for(bytes::Bytes data) { return detail::Budget{10 * std::uint64_t{data.size()}, data.size() / 3, false}; }
+detail::Budget budget_for(bytes::Bytes data) {
+  return detail::Budget{10 * std::uint64_t{data.size()}, data.size() / 3, false};
+}
 
 // Decodes a list with the first width choice that works and builds its mesh, within the budget.
 // Gives the mesh, nothing for an undecoded list, and sets budget.exhausted when it ran out.
-std::optional<qwml::Mesh> decode(bytes::Bytes data, std::uint32_t start, std::span<const Widths> choices, ArraySizes sizes,
-                                 bool texture_matrix, const VertexSource& source,
+std::optional<qwml::Mesh> decode(bytes::Bytes data, std::uint32_t start, std::span<const Widths> choices,
+                                 ArraySizes sizes, bool texture_matrix, const VertexSource& source,
                                  const std::optional<std::vector<BlendRow>>& rows, std::uint32_t array_id,
                                  const std::optional<std::string>& texture, detail::Budget& budget) {
   for (const Widths& w : choices) {
@@ -154,7 +159,9 @@ std::vector<Widths> width_choices(std::uint32_t positions, std::uint32_t normals
     const Widths w{static_cast<std::uint8_t>(b & 1 ? 2 : 1), static_cast<std::uint8_t>(b & 2 ? 2 : 1),
                    static_cast<std::uint8_t>(b & 4 ? 2 : 1)};
     if (w == first) continue;
-    if ((w.position == 1 && positions >= 256) || (w.normal == 1 && normals >= 256) || (w.uv == 1 && uvs >= 256)) continue;
+    if ((w.position == 1 && positions >= 256) || (w.normal == 1 && normals >= 256) ||
+        (w.uv == 1 && uvs >= 256))
+      continue;
     out.push_back(w);
   }
   return out;
@@ -177,7 +184,8 @@ std::string v1_texture_name(std::string_view rest) {
   const std::size_t cut = rest.rfind('_');
   if (cut != std::string_view::npos) {
     const std::string_view tail = rest.substr(cut + 1);
-    if (std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; })) rest = rest.substr(0, cut);
+    if (std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      rest = rest.substr(0, cut);
   }
   return kovo_base::ascii_lower(rest);
 }
@@ -191,7 +199,8 @@ Result<std::int32_t> largest_position(bytes::Bytes data, const std::vector<V1Bat
     const std::uint64_t end = begin + 6 * std::uint64_t{b.positions.count};
     if (end > data.size()) {
       // The first value the console's loop would have read past the end.
-      const std::uint64_t at = begin + 2 > data.size() ? begin : begin + 2 * ((data.size() - begin - 2) / 2 + 1);
+      const std::uint64_t at =
+          begin + 2 > data.size() ? begin : begin + 2 * ((data.size() - begin - 2) / 2 + 1);
       KOVO_TRY_VOID(bytes::i16_be(data, static_cast<std::size_t>(at)));
     }
     spans[begin % 2].emplace_back(begin, end);
@@ -203,7 +212,8 @@ Result<std::int32_t> largest_position(bytes::Bytes data, const std::vector<V1Bat
     for (const auto& [begin, end] : list) {
       // Spans of one parity end on that parity too (6 bytes a vertex), so `done` stays aligned.
       for (std::uint64_t at = std::max(begin, done); at + 2 <= end; at += 2) {
-        m = std::max<std::int32_t>(m, std::abs(static_cast<std::int32_t>(static_cast<std::int16_t>(bytes::load_u16_be(data.data() + at)))));
+        m = std::max<std::int32_t>(m, std::abs(static_cast<std::int32_t>(
+                                          static_cast<std::int16_t>(bytes::load_u16_be(data.data() + at)))));
       }
       done = std::max(done, end);
     }
@@ -267,12 +277,14 @@ Result<Model> parse(bytes::Bytes bytes) {
   const bytes::Bytes data = object.data;
 
   Model model;
-  if (const qwml::Symbol* s = first_data_symbol(object, V3_MODEL)) model.name = s->name.substr(V3_MODEL.size());
+  if (const qwml::Symbol* s = first_data_symbol(object, V3_MODEL))
+    model.name = s->name.substr(V3_MODEL.size());
   model.bounds = bounds_of(object, V3_BOUNDS);
 
   const Streams streams = stream_tables(object);
   const auto coordinates = streams.find("Coordinates");
-  if (coordinates == streams.end()) return fail(error::Error::format("GameCube model has no Coordinates streams"));
+  if (coordinates == streams.end())
+    return fail(error::Error::format("GameCube model has no Coordinates streams"));
   static const std::map<std::uint32_t, Stream> none;
   const auto named = [&](std::string_view name) -> const std::map<std::uint32_t, Stream>& {
     const auto it = streams.find(std::string(name));
@@ -294,7 +306,8 @@ Result<Model> parse(bytes::Bytes bytes) {
 
   std::vector<Slot> candidates;
   for (const Slot& slot : sorted_slots(object)) {
-    if (slot.second < data.size() && !stream_offsets.count(slot.second) && is_draw(data[slot.second])) candidates.push_back(slot);
+    if (slot.second < data.size() && !stream_offsets.count(slot.second) && is_draw(data[slot.second]))
+      candidates.push_back(slot);
   }
   const References references(object);
   detail::Budget budget = budget_for(data);
@@ -357,7 +370,8 @@ Result<Model> parse(bytes::Bytes bytes) {
 Result<Model> parse_v1(const qwml::Object& object) {
   const bytes::Bytes data = object.data;
   Model model;
-  if (const qwml::Symbol* s = first_data_symbol(object, V1_MODEL)) model.name = s->name.substr(V1_MODEL.size());
+  if (const qwml::Symbol* s = first_data_symbol(object, V1_MODEL))
+    model.name = s->name.substr(V1_MODEL.size());
   model.bounds = bounds_of(object, V1_BOUNDS);
 
   std::unordered_map<std::uint32_t, std::string> textures;
@@ -419,8 +433,8 @@ Result<Model> parse_v1(const qwml::Object& object) {
     }
     const RecordSource source{b.positions.offset, b.normals.offset, b.uvs.offset, scale};
     const ArraySizes sizes{b.positions.count, b.normals.count, b.uvs.count};
-    auto mesh = decode(data, b.display_list, V1_WIDTHS, sizes, false, source, b.rows, static_cast<std::uint32_t>(k),
-                       b.texture, budget);
+    auto mesh = decode(data, b.display_list, V1_WIDTHS, sizes, false, source, b.rows,
+                       static_cast<std::uint32_t>(k), b.texture, budget);
     if (!mesh) {
       ++model.undecoded_count;
       continue;

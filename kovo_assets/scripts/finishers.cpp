@@ -27,7 +27,8 @@ Result<std::map<std::uint32_t, Instruction>> collect_body(const Executable& exe,
     if (body.contains(a) || a < start || a >= end) continue;
     // The console walks the body without a limit. A body of thousands of reachable instructions
     // is not a finisher's; it is refused, as the move scripts' exploration refuses its runaways.
-    if (body.size() == kFinisherInstructionLimit) return fail(error::Error::format("finisher instruction limit"));
+    if (body.size() == kFinisherInstructionLimit)
+      return fail(error::Error::format("finisher instruction limit"));
     KOVO_TRY(Instruction ins, decode(exe, records, a));
     if (!budget.spend(ins, a)) {
       return fail(error::Error::format("finishers decode more than {} instruction bytes", budget.limit()));
@@ -113,7 +114,8 @@ Result<std::vector<Finisher>> finishers_from_executable(bytes::Bytes bytes) {
         known = walked.emplace(start, std::move(w)).first;
       }
       spans += known->second.spans.size();
-      if (spans > span_limit) return fail(error::Error::format("finishers hold more than {} spans", span_limit));
+      if (spans > span_limit)
+        return fail(error::Error::format("finishers hold more than {} spans", span_limit));
       Finisher f = known->second;
       f.address = start;
       f.animation = static_cast<std::uint16_t>(animation);

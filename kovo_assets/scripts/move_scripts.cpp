@@ -65,7 +65,8 @@ std::size_t held_bytes(const MoveScript& s) {
     for (const ClipTarget& clip : b.clips) n += sizeof(ClipTarget) + (clip.name ? clip.name->size() : 0);
   }
   for (const std::string& a : s.animations) n += sizeof(std::string) + a.size();
-  n += sizeof(std::uint32_t) * (s.exits.size() + s.marker_ids.size()) + sizeof(float) * 3 * s.marker_vectors.size();
+  n += sizeof(std::uint32_t) * (s.exits.size() + s.marker_ids.size()) +
+       sizeof(float) * 3 * s.marker_vectors.size();
   return n;
 }
 
@@ -75,17 +76,22 @@ std::size_t held_bytes(const MoveScript& s) {
 class Explorer {
  public:
   Explorer(const Executable& exe, const Registry& registry, std::span<const AnimationRecord> records)
-      : exe_(exe), registry_(registry), records_(records), budget_(exe),
+      : exe_(exe),
+        registry_(registry),
+        records_(records),
+        budget_(exe),
         held_limit_(4 * exe.file().size() + (std::size_t{1} << 20)) {}
 
-  Result<MoveScript> script(std::uint32_t start, std::uint32_t parameter, std::optional<std::uint16_t> condition) {
+  Result<MoveScript> script(std::uint32_t start, std::uint32_t parameter,
+                            std::optional<std::uint16_t> condition) {
     auto found = explored_.find(start);
     if (found == explored_.end()) {
       KOVO_TRY(MoveScript s, inspect_script(exe_, registry_, records_, start, 0, std::nullopt, budget_));
       found = explored_.emplace(start, std::move(s)).first;
     }
     held_ += held_bytes(found->second);
-    if (held_ > held_limit_) return fail(error::Error::format("move scripts hold more than {} bytes", held_limit_));
+    if (held_ > held_limit_)
+      return fail(error::Error::format("move scripts hold more than {} bytes", held_limit_));
     MoveScript copy = found->second;
     copy.parameter = parameter;
     copy.condition = condition;

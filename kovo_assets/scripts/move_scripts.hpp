@@ -99,8 +99,8 @@ struct MoveScript {
 // The same, counting the decoded bytes against `budget` (shared by the scripts of one read).
 [[nodiscard]] Result<MoveScript> inspect_script(const Executable& exe, const Registry& registry,
                                                 std::span<const AnimationRecord> records, std::uint32_t start,
-                                                std::uint32_t parameter, std::optional<std::uint16_t> condition,
-                                                DecodeBudget& budget);
+                                                std::uint32_t parameter,
+                                                std::optional<std::uint16_t> condition, DecodeBudget& budget);
 
 struct MoveScripts {
   std::vector<MoveScript> layups;                           // category 0, row = table position (27)

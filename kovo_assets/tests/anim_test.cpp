@@ -1,11 +1,11 @@
 #include "kovo_assets/anim.hpp"
 
 #include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
-#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -57,7 +57,8 @@ const Quat kIdentity = {0, 0, 0, 1};
 
 TEST(AnimBank, IndexesRecordsByNameAndListsAnimationsByTheirRotationRecords) {
   AnimBankBuilder b("ANIBGB");
-  b.animation("walk", {raw_pose_quaternions({0}, {{kIdentity}})}, still_translation(1), constant_states(1, 0));
+  b.animation("walk", {raw_pose_quaternions({0}, {{kIdentity}})}, still_translation(1),
+              constant_states(1, 0));
   b.animation("run", {raw_pose_quaternions({0}, {{kIdentity}})}, std::nullopt, std::nullopt);
   b.record({"jump_t", 15, {}, {still_translation(1)}, 0, true});
   b.record({"r", 14, {}, {}, 0, true});
@@ -69,7 +70,8 @@ TEST(AnimBank, IndexesRecordsByNameAndListsAnimationsByTheirRotationRecords) {
   EXPECT_EQ(bank->animations(), (std::vector<std::string>{"run", "walk"}));
   ASSERT_EQ(bank->records().size(), 6u);
   for (const auto& [name, offset] : built.records) EXPECT_EQ(bank->records().at(name), offset) << name;
-  EXPECT_EQ(bank->channel("walk", "_r").value(), (anim::ChannelRef{built.channels.at("walk_r")[0], anim::RAW_POSE}));
+  EXPECT_EQ(bank->channel("walk", "_r").value(),
+            (anim::ChannelRef{built.channels.at("walk_r")[0], anim::RAW_POSE}));
 }
 
 TEST(AnimBank, LaterRecordOfTheSameNameWins) {
@@ -87,7 +89,8 @@ TEST(AnimBank, HeaderSizeWordDecidesTheByteOrder) {
   for (std::uint32_t size : {24u, 28u}) {
     AnimBankBuilder b;
     b.big_endian().header_size(size);
-    b.animation("a", {raw_pose_quaternions({3}, {{{0.5f, 0.5f, 0.5f, 0.5f}}})}, still_translation(1), std::nullopt);
+    b.animation("a", {raw_pose_quaternions({3}, {{{0.5f, 0.5f, 0.5f, 0.5f}}})}, still_translation(1),
+                std::nullopt);
     auto bank = Bank::parse(b.build().bytes);
     ASSERT_TRUE(bank) << bank.error().to_string();
     EXPECT_TRUE(bank->big_endian());
@@ -165,7 +168,8 @@ TEST(AnimBank, LoadNamesThePathInParseFailures) {
   ASSERT_TRUE(disc);
   const auto bad = anim::load(*disc, "/ANIM/ANIBIG.BIN");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().to_string(), "unexpected data: /ANIM/ANIBIG.BIN: unexpected data: no __AnimationBank symbol");
+  EXPECT_EQ(bad.error().to_string(),
+            "unexpected data: /ANIM/ANIBIG.BIN: unexpected data: no __AnimationBank symbol");
   const auto missing = anim::load(*disc, "/ANIM/ANIFIG.BIN");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), error::Error::Kind::NotFound);
@@ -182,8 +186,8 @@ TEST(AnimRotations, FollowOnChannelsAreFoundWithinSixtyFourBytesOfTheEnd) {
     std::uint16_t tag;
     bool found;
   };
-  for (const Case c : {Case{0, 0x77, true}, Case{62, 0xC016, true}, Case{64, 0x77, false}, Case{70, 0x77, false},
-                       Case{0, 0x78, false}}) {
+  for (const Case c : {Case{0, 0x77, true}, Case{62, 0xC016, true}, Case{64, 0x77, false},
+                       Case{70, 0x77, false}, Case{0, 0x78, false}}) {
     AnimBankBuilder b;
     AnimRecord r{"a_r", 15, {}, {first, random_delta_q_fast(6, {5, 6}, 0, 12, c.tag)}, c.gap, true};
     b.record(r);
@@ -378,19 +382,23 @@ TEST(AnimRawPose, BadSignaturesAndHeadersFailWithTheirMessages) {
       {"NoFrames", no_frames, "implausible FnRawPoseChannel header"},
       {"StrideOver2560", wide, "implausible FnRawPoseChannel header"},
       {"SignatureOver1024", long_sig, "implausible FnRawPoseChannel header"},
-      {"TwoRotationsForOneBone", raw({2, 0, 1}, 7, std::vector<float>(7)), "duplicate FnRawPoseChannel bone rotation"},
+      {"TwoRotationsForOneBone", raw({2, 0, 1}, 7, std::vector<float>(7)),
+       "duplicate FnRawPoseChannel bone rotation"},
       {"GroupPastTheEnd", raw({3, 0}, 4, std::vector<float>(4)), "invalid FnRawPoseChannel signature"},
       {"MoreThan256Bones", bones, "invalid FnRawPoseChannel signature"},
       {"KindThree", raw({1, 3}, 4, std::vector<float>(4)), "FnRawPoseChannel signature kind 3"},
-      {"StrideDiffers", raw({1, 0}, 5, std::vector<float>(5)), "FnRawPoseChannel frame stride differs from signature"},
+      {"StrideDiffers", raw({1, 0}, 5, std::vector<float>(5)),
+       "FnRawPoseChannel frame stride differs from signature"},
       {"FramesPastTheData", cut, "range "},
   };
   for (const Case& c : cases) {
     const Bank bank = rotations_bank({c.channel});
-    EXPECT_EQ(error_of(bank.rotations("a")).rfind(c.message, 0), 0u) << c.name << ": " << error_of(bank.rotations("a"));
+    EXPECT_EQ(error_of(bank.rotations("a")).rfind(c.message, 0), 0u)
+        << c.name << ": " << error_of(bank.rotations("a"));
   }
   // One quaternion and three skipped floats: stride 7, one bone.
-  const auto skipped = rotations_bank({raw({2, 0, 2}, 7, {0, 0, 0, 1, 5, 5, 5})}).native_rotations("a").value();
+  const auto skipped =
+      rotations_bank({raw({2, 0, 2}, 7, {0, 0, 0, 1, 5, 5, 5})}).native_rotations("a").value();
   EXPECT_EQ(skipped.rotations->bones, std::vector<std::uint8_t>{0});
 }
 
@@ -431,7 +439,8 @@ TEST(AnimDeltaQuat, DecodesNibblesBytesAndWordsAccumulatingFromTheInitialValues)
     EXPECT_EQ(anim::delta_quat(bank, c0, false).value()->end, c0 + 12u);
   }
   // The same numbers read big-endian.
-  const auto be = rotations_bank({delta_quat(16, {0, 1, 0, 3, 0, 2, 1, 4})}, true).native_rotations("a").value();
+  const auto be =
+      rotations_bank({delta_quat(16, {0, 1, 0, 3, 0, 2, 1, 4})}, true).native_rotations("a").value();
   ASSERT_TRUE(be.rotations.has_value());
   EXPECT_EQ(be.rotations.value().frames.at(1).at(0), (Quat{1.75f, 0.5f, 2, 34.5f}));
 }
@@ -452,7 +461,10 @@ TEST(AnimDeltaQuat, BadHeadersAndSlotsFailWithTheirMessages) {
       {"NonFiniteTable", [](auto& c) { c.table[2].scale = std::numeric_limits<float>::infinity(); },
        "non-finite FnDeltaQuatChan table"},
       {"RowsPastTheData", [](auto& c) { c.frames = 60000; }, "range "},
-      {"ZeroLengthQuaternion", [](auto& c) { c.table = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}; },
+      {"ZeroLengthQuaternion",
+       [](auto& c) {
+         c.table = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+       },
        "invalid animation quaternion"},
   };
   for (const Case& c : cases) {
@@ -501,8 +513,8 @@ TEST(AnimDeltaQFast, DeltaFramesAddScaledSixBitStepsToThePreviousFrame) {
   // Bases of 32768 / 65535ths are exactly 2^-16; a spread of 65535 is 2.0f.
   const std::array<std::uint16_t, 8> table = {32768, 32768, 32768, 32768, 65535, 0, 65535, 0};
   // Block size of one bone with s = 1: 9 bytes, padded to 10. Frame 1: e = (0xFD, 0x02, 0x07).
-  const Bank bank = rotations_bank(
-      {fast(2, 1, {0x08, 0x80, 0x08, 0x80, 0x08, 0x80, 0xFD, 0x02, 0x07, 0x00}, table)});
+  const Bank bank =
+      rotations_bank({fast(2, 1, {0x08, 0x80, 0x08, 0x80, 0x08, 0x80, 0xFD, 0x02, 0x07, 0x00}, table)});
   const auto frames = bank.native_rotations("a").value().rotations.value().frames;
   const Quat k = frames[0][0];
   // d = (0xFD >> 2, 0x02 >> 2, 0x07 >> 2, ((1) << 4) | ((2) << 2) | 3) = (63, 0, 1, 27)
@@ -528,7 +540,8 @@ TEST(AnimDeltaQFast, EndOffsetCountsWholeBlocksAndThePartialLastOne) {
     const auto ch = random_delta_q_fast(c.frames, {0}, c.shift, 9);
     const Bank bank = rotations_bank({ch});
     const auto at = bank.channel("a", "_r").value()->offset;
-    EXPECT_EQ(anim::delta_q_fast(bank, at, false).value()->end, at + c.end) << c.frames << " " << int{c.shift};
+    EXPECT_EQ(anim::delta_q_fast(bank, at, false).value()->end, at + c.end)
+        << c.frames << " " << int{c.shift};
   }
 }
 
@@ -586,7 +599,9 @@ TEST(AnimDeltaSingleQ, KeyBytesGiveAHalfTurnAboutTheAnimatedAxis) {
 
 TEST(AnimDeltaSingleQ, ConstantAnglesAreTheOtherTwoEulerAngles) {
   // Angles from words: (w * 2pi) / 65536 - pi; halved.
-  auto half = [](std::uint16_t w) { return ((static_cast<float>(w) * 6.2831855f) * (1.0f / 65536.0f) - 3.1415927f) * 0.5f; };
+  auto half = [](std::uint16_t w) {
+    return ((static_cast<float>(w) * 6.2831855f) * (1.0f / 65536.0f) - 3.1415927f) * 0.5f;
+  };
   const std::uint16_t w0 = 40000, w1 = 21000;
   const float h0 = half(w0), h1 = half(w1);
   const float p = (200.0f + 200.0f) / 255.0f - 1.0f, q = (60.0f + 60.0f) / 255.0f - 1.0f;
@@ -604,7 +619,8 @@ TEST(AnimDeltaSingleQ, ConstantAnglesAreTheOtherTwoEulerAngles) {
 TEST(AnimDeltaSingleQ, DeltaNibblesScaleAndOffsetThePairAndAZeroPairGivesTheZeroQuaternion) {
   // Key (0, 0) is (-1, -1); scales of 32768 are 1 and offsets of 32768 are 0, so the delta
   // nibbles (15, 15) add exactly 1 to each and the pair becomes (0, 0).
-  const Bank bank = rotations_bank({single({32768, 32768, 32768, 32768, 32768, 32768, 1}, {0, 0, 0xFF, 0}, 2, 1)});
+  const Bank bank =
+      rotations_bank({single({32768, 32768, 32768, 32768, 32768, 32768, 1}, {0, 0, 0xFF, 0}, 2, 1)});
   const auto track = bank.rotations("a").value().value();
   expect_quat_near(track.frames[0][0], {0, -0.7071068f, 0, -0.7071068f});
   EXPECT_EQ(track.frames[1][0], (Quat{0, 0, 0, 0}));
@@ -744,7 +760,8 @@ Bank state_bank(StateChannel ch) {
 
 TEST(AnimStates, EachFrameTakesTheLastKeyAtOrBeforeIt) {
   // The byte lands in W3 (bit 0 of the word).
-  const auto track = state_bank(states(7, {kByteTo(12)}, {{0, {1}}, {0, {0}}, {5, {1}}})).states("a").value().value();
+  const auto track =
+      state_bank(states(7, {kByteTo(12)}, {{0, {1}}, {0, {0}}, {5, {1}}})).states("a").value().value();
   EXPECT_EQ(track, (std::vector<std::uint32_t>{0, 0, 0, 0, 0, 1, 1}));
   const auto late = state_bank(states(6, {kByteTo(12)}, {{4, {1}}, {4.5f, {0}}})).states("a").value().value();
   EXPECT_EQ(late, (std::vector<std::uint32_t>{1, 1, 1, 1, 1, 0}));
@@ -764,7 +781,9 @@ TEST(AnimStates, FieldsFillTheStateRecordAndFoldIntoOneWord) {
       {"ByteIntoW1", {0x6804}, {5}, 5u << 12},
       {"ByteIntoW0AndW2", {kByteTo(0), kByteTo(8)}, {3, 1}, (3u << 15) | (1u << 18)},
       // W2 shifted as a 32-bit value: its top bits are lost and it overlaps W0's field.
-      {"WideWordsOverlap", {static_cast<std::uint16_t>((5u << 13) | (3u << 11) | 8)}, {0xFF, 0xFF, 0xFF, 0xFF},
+      {"WideWordsOverlap",
+       {static_cast<std::uint16_t>((5u << 13) | (3u << 11) | 8)},
+       {0xFF, 0xFF, 0xFF, 0xFF},
        0xFFFC0000u},
       // Bit fields from the top bit down: 2 bits (0b11), then the byte they came from (the bit
       // count stays 2), then 4 bits from the next byte's bits 5-2 (0x30 -> 12).
@@ -807,25 +826,37 @@ TEST(AnimStates, BadChannelsFailWithTheirMessages) {
       {"SixteenDescriptors", with([](auto& c) { c.descriptor_count = 16; }), "invalid FnRawStateChan header"},
       {"KeySizeThree", with([](auto& c) { c.key_size = 3; }), "invalid FnRawStateChan header"},
       {"KeysPastTheData", with([](auto& c) { c.key_count = 5000; }), "range "},
-      {"NanKeyTime", with([&](auto& c) { c.keys[0].time = nan; }), "FnRawStateChan key times are not ordered"},
-      {"KeyTimesGoBack", with([](auto& c) { c.keys.push_back({-1, {0, 0, 0, 0}}); }),
+      {"NanKeyTime", with([&](auto& c) { c.keys[0].time = nan; }),
        "FnRawStateChan key times are not ordered"},
-      {"BitFieldCrossesAByte",
-       with([](auto& c) { c.descriptors = {static_cast<std::uint16_t>((1u << 13) | 12), static_cast<std::uint16_t>((2u << 13) | 16),
-                         static_cast<std::uint16_t>((2u << 13) | 20)}; }),
+      {"KeyTimesGoBack", with([](auto& c) {
+         c.keys.push_back({-1, {0, 0, 0, 0}});
+       }),
+       "FnRawStateChan key times are not ordered"},
+      {"BitFieldCrossesAByte", with([](auto& c) {
+         c.descriptors = {static_cast<std::uint16_t>((1u << 13) | 12),
+                          static_cast<std::uint16_t>((2u << 13) | 16),
+                          static_cast<std::uint16_t>((2u << 13) | 20)};
+       }),
        "FnRawStateChan bit field crosses a byte"},
-      {"BitsPastThePayload", with([](auto& c) { c.descriptors = {kByteTo(12), kByteTo(13), kByteTo(14), kByteTo(15), 12}; }),
+      {"BitsPastThePayload", with([](auto& c) {
+         c.descriptors = {kByteTo(12), kByteTo(13), kByteTo(14), kByteTo(15), 12};
+       }),
        "truncated FnRawStateChan bits"},
-      {"BytePastThePayload",
-       with([](auto& c) { c.descriptors = {kByteTo(12), kByteTo(13), kByteTo(14), kByteTo(15), kByteTo(16)}; }),
+      {"BytePastThePayload", with([](auto& c) {
+         c.descriptors = {kByteTo(12), kByteTo(13), kByteTo(14), kByteTo(15), kByteTo(16)};
+       }),
        "truncated FnRawStateChan byte"},
-      {"U32PastThePayload", with([](auto& c) { c.descriptors = {kByteTo(12), static_cast<std::uint16_t>((5u << 13) | 16)}; }),
+      {"U32PastThePayload", with([](auto& c) {
+         c.descriptors = {kByteTo(12), static_cast<std::uint16_t>((5u << 13) | 16)};
+       }),
        "read of 4 bytes at 0x1 past end (0x4)"},
       {"SourceWidthSix", with([](auto& c) { c.descriptors = {static_cast<std::uint16_t>(6u << 13)}; }),
        "unsupported FnRawStateChan source width"},
-      {"OutputWidthThree", with([](auto& c) { c.descriptors = {static_cast<std::uint16_t>((3u << 13) | (2u << 11))}; }),
+      {"OutputWidthThree",
+       with([](auto& c) { c.descriptors = {static_cast<std::uint16_t>((3u << 13) | (2u << 11))}; }),
        "invalid FnRawStateChan output width"},
-      {"OutputAtFiftyEight", with([](auto& c) { c.descriptors = {static_cast<std::uint16_t>((3u << 13) | (3u << 11) | 58)}; }),
+      {"OutputAtFiftyEight",
+       with([](auto& c) { c.descriptors = {static_cast<std::uint16_t>((3u << 13) | (3u << 11) | 58)}; }),
        "FnRawStateChan output outside state record"},
   };
   for (const Case& c : cases) {
@@ -853,20 +884,23 @@ TEST(AnimFuzzSeeds, DISABLED_WriteAnimFuzzSeeds) {
   };
 
   AnimBankBuilder rotations;
-  rotations.animation("raw", {raw_pose_quaternions({0, 2}, {{{0, 0, 0, 1}, {0, 1, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 1, 0}}})},
-                      key_translation({{0, 1, 2}, {3, 4, 5}}), constant_states(2, 0x40005));
-  rotations.animation("quat", {random_delta_quat(3, {0, 1}, 4, 7)}, still_translation(3), constant_states(3, 1));
+  rotations.animation(
+      "raw", {raw_pose_quaternions({0, 2}, {{{0, 0, 0, 1}, {0, 1, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 1, 0}}})},
+      key_translation({{0, 1, 2}, {3, 4, 5}}), constant_states(2, 0x40005));
+  rotations.animation("quat", {random_delta_quat(3, {0, 1}, 4, 7)}, still_translation(3),
+                      constant_states(3, 1));
   write("anim_bank", "rotations.bin", rotations.build().bytes);
 
   AnimBankBuilder follow;
-  follow.animation("fast", {random_delta_q_fast(5, {0, 1}, 1, 3, 0x44), random_delta_single_q(5, {2}, 1, 5, 0xC016)},
+  follow.animation("fast",
+                   {random_delta_q_fast(5, {0, 1}, 1, 3, 0x44), random_delta_single_q(5, {2}, 1, 5, 0xC016)},
                    still_translation(5), constant_states(5, 0x801));
   write("anim_bank", "follow_on.bin", follow.build().bytes);
 
   AnimBankBuilder big;
   big.big_endian().header_size(28);
-  big.animation("turn", {random_delta_q_fast(3, {0}, 0, 9)}, key_translation({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}),
-                std::nullopt);
+  big.animation("turn", {random_delta_q_fast(3, {0}, 0, 9)},
+                key_translation({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}), std::nullopt);
   write("anim_bank", "big_endian.bin", big.build().bytes);
 
   ObjectBuilder object;

@@ -1,9 +1,10 @@
+#include "kovo_assets/big.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_assets/big.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/writer.hpp"
 
@@ -79,7 +80,8 @@ TEST(Big, TableReadFromTheHeaderAloneMatchesTheWholeArchive) {
   ASSERT_TRUE(entries) << entries.error().to_string();
   EXPECT_EQ(*entries, big::Big::parse(archive)->entries());
   // Checked against the archive size given, not the header bytes.
-  EXPECT_EQ(big::table(header, archive.size() - 1).error().message(), "BIG entry \"B\" lies outside the archive");
+  EXPECT_EQ(big::table(header, archive.size() - 1).error().message(),
+            "BIG entry \"B\" lies outside the archive");
 }
 
 TEST(Big, GetIgnoresAsciiCaseAndFindsTheFirstOfDuplicates) {
@@ -129,10 +131,12 @@ TEST(BigBounds, RefusesTablesThatDoNotFit) {
   const Case cases[] = {
       {"three bytes", {'B', 'I', 'G'}, "range 0x0+0x4 past end (0x3)"},
       {"no count", {'B', 'I', 'G', 'F', 0, 0, 0, 0, 0, 0}, "read of 4 bytes at 0x8 past end (0xa)"},
-      {"count past a ninth of the bytes", header(3, Writer().fill(2)), "BIG entry count 3 too large for 18 bytes"},
+      {"count past a ninth of the bytes", header(3, Writer().fill(2)),
+       "BIG entry count 3 too large for 18 bytes"},
       {"huge count", header(0xFFFFFFFF, Writer()), "BIG entry count 4294967295 too large for 16 bytes"},
       {"no entries", header(0, Writer()), nullptr},
-      {"size field cut short", header(1, Writer().u32_be(0).u16_be(0)), "read of 4 bytes at 0x14 past end (0x16)"},
+      {"size field cut short", header(1, Writer().u32_be(0).u16_be(0)),
+       "read of 4 bytes at 0x14 past end (0x16)"},
       {"name without NUL", header(1, Writer().u32_be(0).u32_be(0).text("AB")), "unterminated string at 0x18"},
       {"member ends at the end", header(1, Writer().u32_be(26).u32_be(1).cstr("A").u8(7)), nullptr},
       {"member ends a byte later", header(1, Writer().u32_be(26).u32_be(2).cstr("A").u8(7)),
@@ -160,7 +164,8 @@ TEST(BigBounds, RawTableOfTheWriterPointsAtItsMembers) {
   writer.add("", bytes_of("abcd"));
   // Two entries of the test's own over the one member: all of it, and its last byte.
   const std::uint32_t at = 16 + 2 * (8 + 2);
-  writer.raw_table(2, kovo_testkit::Writer().u32_be(at).u32_be(4).cstr("A").u32_be(at + 3).u32_be(1).cstr("B").bytes());
+  writer.raw_table(
+      2, kovo_testkit::Writer().u32_be(at).u32_be(4).cstr("A").u32_be(at + 3).u32_be(1).cstr("B").bytes());
   ASSERT_EQ(writer.offset_of(0), at);
   const auto archive = writer.build();
   const auto big = big::Big::parse(archive);

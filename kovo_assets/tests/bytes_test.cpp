@@ -1,9 +1,10 @@
+#include "kovo_assets/bytes.hpp"
+
 #include <cstdint>
 #include <limits>
 #include <system_error>
 #include <vector>
 
-#include "kovo_assets/bytes.hpp"
 #include "kovo_assets/error.hpp"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,12 @@ TEST(Bytes, NumericReadersDecodeBothOrders) {
 TEST(Bytes, NumericReadersRefusePastEnd) {
   const std::vector<std::uint8_t> b(12);
   EXPECT_TRUE(bytes::u16_le(b, 10));
-  EXPECT_EQ(bytes::u16_le(b, 11).error().to_string(), "unexpected data: read of 2 bytes at 0xb past end (0xc)");
-  EXPECT_EQ(bytes::u32_be(b, 16).error().to_string(), "unexpected data: read of 4 bytes at 0x10 past end (0xc)");
+  EXPECT_EQ(bytes::u16_le(b, 11).error().to_string(),
+            "unexpected data: read of 2 bytes at 0xb past end (0xc)");
+  EXPECT_EQ(bytes::u32_be(b, 16).error().to_string(),
+            "unexpected data: read of 4 bytes at 0x10 past end (0xc)");
   const std::size_t top = std::numeric_limits<std::size_t>::max() - 1;
-  EXPECT_EQ(bytes::u32_le(b, top).error().message(),
-            "read of 4 bytes at 0xfffffffffffffffe past end (0xc)");
+  EXPECT_EQ(bytes::u32_le(b, top).error().message(), "read of 4 bytes at 0xfffffffffffffffe past end (0xc)");
   EXPECT_FALSE(bytes::f32_le(b, 9));
 }
 

@@ -1,10 +1,11 @@
+#include "kovo_assets/canonical.hpp"
+
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/canonical.hpp"
 #include "testkit/gc_title_writer.hpp"
 #include "testkit/model_writer.hpp"
 
@@ -51,7 +52,8 @@ const std::vector<qwml::Bone>& primary() {
 // The body bones past the first `keep` lose their names.
 std::vector<std::string> all_but(std::size_t keep) {
   std::vector<std::string> out;
-  for (std::size_t i = keep; i < canonical::BODY_BONES.size(); ++i) out.emplace_back(canonical::BODY_BONES[i]);
+  for (std::size_t i = keep; i < canonical::BODY_BONES.size(); ++i)
+    out.emplace_back(canonical::BODY_BONES[i]);
   return out;
 }
 
@@ -104,7 +106,8 @@ TEST(Rebind, StandsOnTheThighsWithoutARoot) {
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ(r->matched, 21u);
   EXPECT_FLOAT_EQ(r->scale, 4.05f / 1.625f);
-  EXPECT_EQ(error_of(rebind(imported({"Root", "RThigh"}), primary())), "unexpected data: v3gc:test: no root or thighs");
+  EXPECT_EQ(error_of(rebind(imported({"Root", "RThigh"}), primary())),
+            "unexpected data: v3gc:test: no root or thighs");
   // With the root matched the thighs are not looked at.
   EXPECT_TRUE(rebind(imported({"LThigh", "RThigh"}), primary()));
 }
@@ -203,10 +206,18 @@ TEST(Merge, KeepsWeightedPairsHeaviestFirst) {
   };
   const Case cases[] = {
       {"no weight: wholly bone 0", {3, 4, 5, 6}, {0, 0, 0, 0}, {{0, 0, 0, 0}, {1, 0, 0, 0}}},
-      {"two quarters to one bone", {7, 7, 2, 0}, {0.25f, 0.25f, 0.125f, 0}, {{7, 2, 0, 0}, {0.5f, 0.125f, 0, 0}}},
-      {"equal weights keep slot order", {4, 2, 9, 1}, {0.25f, 0.25f, 0.25f, 0.25f}, {{4, 2, 9, 1}, {0.25f, 0.25f, 0.25f, 0.25f}}},
-      {"heaviest first, negatives and NaN dropped", {1, 2, 3, 4},
-       {0.1f, -0.5f, 0.7f, std::numeric_limits<float>::quiet_NaN()}, {{3, 1, 0, 0}, {0.7f, 0.1f, 0, 0}}},
+      {"two quarters to one bone",
+       {7, 7, 2, 0},
+       {0.25f, 0.25f, 0.125f, 0},
+       {{7, 2, 0, 0}, {0.5f, 0.125f, 0, 0}}},
+      {"equal weights keep slot order",
+       {4, 2, 9, 1},
+       {0.25f, 0.25f, 0.25f, 0.25f},
+       {{4, 2, 9, 1}, {0.25f, 0.25f, 0.25f, 0.25f}}},
+      {"heaviest first, negatives and NaN dropped",
+       {1, 2, 3, 4},
+       {0.1f, -0.5f, 0.7f, std::numeric_limits<float>::quiet_NaN()},
+       {{3, 1, 0, 0}, {0.7f, 0.1f, 0, 0}}},
   };
   for (const Case& c : cases) EXPECT_EQ(canonical::merge(c.joints, c.weights), c.want) << c.what;
 }
@@ -219,7 +230,8 @@ TEST(WoundByNormals, TurnsTrianglesFacingAgainstTheirNormals) {
   EXPECT_EQ(canonical::wound_by_normals(positions, up, tri), tri);
   EXPECT_EQ(canonical::wound_by_normals(positions, down, tri), (std::vector<std::uint32_t>{0, 2, 1, 0, 1}));
   // Normals not one per position: the order is kept.
-  EXPECT_EQ(canonical::wound_by_normals(positions, std::vector<Vec3>(down.begin(), down.end() - 1), tri), tri);
+  EXPECT_EQ(canonical::wound_by_normals(positions, std::vector<Vec3>(down.begin(), down.end() - 1), tri),
+            tri);
   // A triangle naming a vertex past the end is left as it is.
   EXPECT_EQ(canonical::wound_by_normals(positions, down, std::vector<std::uint32_t>{0, 1, 3}),
             (std::vector<std::uint32_t>{0, 1, 3}));

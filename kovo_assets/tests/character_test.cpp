@@ -1,9 +1,9 @@
+#include "kovo_assets/character.hpp"
+
 #include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include "kovo_assets/character.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +27,13 @@ void expect_near(const std::array<float, N>& got, const std::array<float, N>& wa
 }
 
 // Column-major matrix from three columns and a translation.
-Matrix columns(std::array<float, 3> x, std::array<float, 3> y, std::array<float, 3> z, std::array<float, 3> t = {0, 0, 0}) {
+Matrix columns(std::array<float, 3> x, std::array<float, 3> y, std::array<float, 3> z,
+               std::array<float, 3> t = {0, 0, 0}) {
   return {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, z[0], z[1], z[2], 0, t[0], t[1], t[2], 1};
 }
 
-qwml::Bone bone(std::optional<std::size_t> parent, std::array<float, 4> rotation, std::array<float, 3> translation,
-                std::array<float, 3> scale = {1, 1, 1}) {
+qwml::Bone bone(std::optional<std::size_t> parent, std::array<float, 4> rotation,
+                std::array<float, 3> translation, std::array<float, 3> scale = {1, 1, 1}) {
   qwml::Bone b;
   b.parent = parent;
   b.rotation = rotation;
@@ -79,7 +80,8 @@ TEST(CharacterMatrices, InvertAffine) {
   turn[11] = 5;
   expect_near(character::invert_affine(turn), columns({0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {3, -2, -1}));
   const Matrix scaled = columns({2, 0, 0}, {0, 4, 0}, {0, 0, 0.5f}, {2, 4, 1});
-  expect_near(character::invert_affine(scaled), columns({0.5f, 0, 0}, {0, 0.25f, 0}, {0, 0, 2}, {-1, -1, -2}));
+  expect_near(character::invert_affine(scaled),
+              columns({0.5f, 0, 0}, {0, 0.25f, 0}, {0, 0, 2}, {-1, -1, -2}));
 }
 
 TEST(CharacterMatrices, OrthonormalFloorsAZeroRemainder) {
@@ -100,8 +102,14 @@ TEST(CharacterMatrices, DecomposeTakesTheBranchOfTheLargestDiagonal) {
   };
   const Case cases[] = {
       {"identity", IDENTITY, {0, 0, 0, 1}, {1, 1, 1}},
-      {"90 about y scaled (2, 3, 4)", columns({0, 0, -2}, {0, 3, 0}, {4, 0, 0}, {1, 2, 3}), {0, H, 0, H}, {2, 3, 4}},
-      {"180 about x: trace -1, x branch", columns({1, 0, 0}, {0, -1, 0}, {0, 0, -1}), {1, 0, 0, 0}, {1, 1, 1}},
+      {"90 about y scaled (2, 3, 4)",
+       columns({0, 0, -2}, {0, 3, 0}, {4, 0, 0}, {1, 2, 3}),
+       {0, H, 0, H},
+       {2, 3, 4}},
+      {"180 about x: trace -1, x branch",
+       columns({1, 0, 0}, {0, -1, 0}, {0, 0, -1}),
+       {1, 0, 0, 0},
+       {1, 1, 1}},
       // r00 = r11 = 0: not the x branch but the y branch, whose y is positive.
       {"180 about (1, -1, 0)", columns({0, -1, 0}, {-1, 0, 0}, {0, 0, -1}), {-H, H, 0, 0}, {1, 1, 1}},
       // r11 = r22 = 0: the z branch, whose z is positive.
@@ -130,8 +138,8 @@ TEST(CharacterMatrices, DecomposeUndoesTheLocalMatrix) {
 // Root turned 90 degrees about z at (5, 0, 0) by a local; a child one unit along the root's x; a
 // bone naming a later bone as parent; that later bone under the root.
 std::vector<qwml::Bone> small_skeleton() {
-  return {bone(std::nullopt, {0, 0, 0, 1}, {9, 9, 9}), bone(0, {0, 0, 0, 1}, {1, 0, 0}), bone(3, {0, 0, 0, 1}, {0, 0, 3}),
-          bone(0, {0, 0, H, H}, {0, 2, 0}, {2, 2, 2})};
+  return {bone(std::nullopt, {0, 0, 0, 1}, {9, 9, 9}), bone(0, {0, 0, 0, 1}, {1, 0, 0}),
+          bone(3, {0, 0, 0, 1}, {0, 0, 3}), bone(0, {0, 0, H, H}, {0, 2, 0}, {2, 2, 2})};
 }
 
 TEST(CharacterPose, LocalsCoverTheFirstBonesAndForwardParentsAreRoots) {

@@ -34,7 +34,9 @@ void expect_near(const Vec3& got, const Vec3& want, float tolerance = 1e-5f) {
   for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tolerance) << "component " << k;
 }
 
-iso::Iso open(const IsoImage& image) { return iso::Iso::open(iso::ImageReader::from_bytes(image.bytes)).value(); }
+iso::Iso open(const IsoImage& image) {
+  return iso::Iso::open(iso::ImageReader::from_bytes(image.bytes)).value();
+}
 
 // A clip of one animated bone with the given frames.
 Clip one_bone_clip(std::vector<Quat> frames, RotationSource source, std::uint8_t bone = 0) {
@@ -94,7 +96,8 @@ IsoImage disc_of(const AnimBankBuilder& bank) {
   IsoBuilder iso;
   iso.add_file(anim::BANK_PATHS[0], bank.build().bytes);
   for (std::size_t b = 1; b < anim::BANK_PATHS.size(); ++b) {
-    iso.add_file(anim::BANK_PATHS[b], AnimBankBuilder(std::string(anim::BANK_PATHS[b]).substr(6, 6)).build().bytes);
+    iso.add_file(anim::BANK_PATHS[b],
+                 AnimBankBuilder(std::string(anim::BANK_PATHS[b]).substr(6, 6)).build().bytes);
   }
   return iso.build();
 }
@@ -119,7 +122,8 @@ TEST(ClipsBoundedWork, SharedRecordsAndChannelsDecodeWithinTheBudgetOfTheBanks) 
   }
   {
     AnimBankBuilder b("ANIBIG");
-    b.animation("a", {random_delta_q_fast(16000, {0}, 8, 5)}, still_translation(16000), constant_states(16000, 0));
+    b.animation("a", {random_delta_q_fast(16000, {0}, 8, 5)}, still_translation(16000),
+                constant_states(16000, 0));
     for (int k = 0; k < 150; ++k) {
       const std::string name = "s" + std::to_string(k);
       b.record_sharing(name + "_r", "a_r").alias(name + "_t", "a_t").alias(name + "_X", "a_X");
@@ -136,7 +140,8 @@ TEST(ClipsBoundedWork, SharedRecordsAndChannelsDecodeWithinTheBudgetOfTheBanks) 
     });
     expect_bounded(run, what);
     if (run.result) {
-      EXPECT_EQ(*run.result, fmt::format("clips decode to more than {} bytes", 32 * banks + (32 << 20))) << what;
+      EXPECT_EQ(*run.result, fmt::format("clips decode to more than {} bytes", 32 * banks + (32 << 20)))
+          << what;
     }
   }
 }
@@ -173,9 +178,10 @@ TEST(Clips, LoadedClipsSampleTheirFramesLoopClampAndMirror) {
   const auto clips = clip::Clips::load_all(image).value();
   const auto skeleton = [] {
     std::vector<qwml::Bone> bones;
-    for (const char* n : {"Root", "LThigh", "LLowLeg", "LFoot", "LToe", "RThigh", "RLowLeg", "RFoot", "RToe",
-                          "LowerTorso", "MidTorso", "UpperTorso", "LCollarBone", "LUpperArm", "LLowArm", "LHand",
-                          "RCollarBone", "RUpperArm", "RLowArm", "RHand", "Neck", "Head"}) {
+    for (const char* n : {"Root",        "LThigh",    "LLowLeg", "LFoot",      "LToe",        "RThigh",
+                          "RLowLeg",     "RFoot",     "RToe",    "LowerTorso", "MidTorso",    "UpperTorso",
+                          "LCollarBone", "LUpperArm", "LLowArm", "LHand",      "RCollarBone", "RUpperArm",
+                          "RLowArm",     "RHand",     "Neck",    "Head"}) {
       qwml::Bone b;
       b.name = n;
       b.parent = bones.empty() ? std::nullopt : std::optional<std::size_t>(bones.size() - 1);
@@ -202,7 +208,8 @@ TEST(Clips, LoadedClipsSampleTheirFramesLoopClampAndMirror) {
           expect_near(mid, unit(sum), 1e-5f);
         } else {
           // Unit frames: halfway is as close to one neighbour as to the other.
-          EXPECT_NEAR(std::fabs(dot(mid, unit(q0))), std::fabs(dot(mid, unit(q1))), 1e-4f) << name << " " << bone;
+          EXPECT_NEAR(std::fabs(dot(mid, unit(q0))), std::fabs(dot(mid, unit(q1))), 1e-4f)
+              << name << " " << bone;
         }
       }
       // Looping wraps by the frame count; clamping holds the last frame.
@@ -264,7 +271,8 @@ TEST(Clips, LoadFailsOnTheFirstBadAnimationOrBank) {
        "unexpected data: mute: state channel type not decoded"},
       {"NoRootRecord",
        [](AnimBankBuilder& b) {
-         b.animation("float", {raw_pose_quaternions({0}, {{kIdentity}})}, std::nullopt, constant_states(1, 0));
+         b.animation("float", {raw_pose_quaternions({0}, {{kIdentity}})}, std::nullopt,
+                     constant_states(1, 0));
        },
        "not found: animation record float_t"},
       {"BadChannel",
@@ -287,7 +295,8 @@ TEST(Clips, LoadFailsOnTheFirstBadAnimationOrBank) {
   }
 
   IsoBuilder five;
-  for (std::size_t b = 0; b + 1 < anim::BANK_PATHS.size(); ++b) five.add_file(anim::BANK_PATHS[b], AnimBankBuilder().build().bytes);
+  for (std::size_t b = 0; b + 1 < anim::BANK_PATHS.size(); ++b)
+    five.add_file(anim::BANK_PATHS[b], AnimBankBuilder().build().bytes);
   iso::Iso image = open(five.build());
   EXPECT_EQ(error_of(clip::Clips::load_all(image)), "not found: /ANIM/ANIFIG.BIN");
 }
@@ -358,7 +367,8 @@ TEST(ClipSampling, RootIsScaledClampedToItsTrackAndCanStayInPlace) {
   EXPECT_EQ(unit, 0.32573292f);
   // Clamped 3.25: frames 3 and 4 both clamp to entry 1; t = 0.25.
   const Vec3 late = c.root(false, false, 3.25f).value();
-  EXPECT_EQ(late, (Vec3{(5 * 0.25f + 5 * 0.75f) * unit, (6 * 0.25f + 6 * 0.75f) * unit, (0.25f * 7 + 0.75f * 7) * unit}));
+  EXPECT_EQ(late, (Vec3{(5 * 0.25f + 5 * 0.75f) * unit, (6 * 0.25f + 6 * 0.75f) * unit,
+                        (0.25f * 7 + 0.75f * 7) * unit}));
   const Vec3 half = c.root(false, false, 0.5f).value();
   expect_near(half, {3 * unit, 4 * unit, 5 * unit});
   // In place: x and z of the first entry at every time.
@@ -374,8 +384,9 @@ TEST(ClipSampling, MirroredStatesExchangeLeftAndRightBits) {
   struct Case {
     std::uint32_t state, mirrored;
   };
-  for (const Case c : {Case{0b01, 0b10}, Case{0b0110, 0b1001}, Case{1u << 6, 1u << 9}, Case{1u << 7, 1u << 10},
-                       Case{1u << 11, 1u << 8}, Case{0b110000, 0b110000}, Case{0xFFFFF000u, 0xFFFFF000u}}) {
+  for (const Case c :
+       {Case{0b01, 0b10}, Case{0b0110, 0b1001}, Case{1u << 6, 1u << 9}, Case{1u << 7, 1u << 10},
+        Case{1u << 11, 1u << 8}, Case{0b110000, 0b110000}, Case{0xFFFFF000u, 0xFFFFF000u}}) {
     EXPECT_EQ(clip::mirror_state(c.state), c.mirrored) << c.state;
     EXPECT_EQ(clip::mirror_state(c.mirrored), c.state) << c.state;
   }
@@ -411,9 +422,10 @@ std::vector<qwml::Bone> named(std::vector<std::string> names) {
 }
 
 std::vector<qwml::Bone> canonical() {
-  return named({"Root", "LThigh", "LLowLeg", "LFoot", "LToe", "RThigh", "RLowLeg", "RFoot", "RToe", "LowerTorso",
-                "MidTorso", "UpperTorso", "LCollarBone", "LUpperArm", "LLowArm", "LHand", "RCollarBone", "RUpperArm",
-                "RLowArm", "RHand", "Neck", "Head"});
+  return named({"Root",        "LThigh",    "LLowLeg", "LFoot",      "LToe",        "RThigh",
+                "RLowLeg",     "RFoot",     "RToe",    "LowerTorso", "MidTorso",    "UpperTorso",
+                "LCollarBone", "LUpperArm", "LLowArm", "LHand",      "RCollarBone", "RUpperArm",
+                "RLowArm",     "RHand",     "Neck",    "Head"});
 }
 
 TEST(ClipSkeleton, MirrorLayoutUsesTheFixedTableOrPairsNames) {
@@ -425,8 +437,8 @@ TEST(ClipSkeleton, MirrorLayoutUsesTheFixedTableOrPairsNames) {
   bones.push_back(named({"Prop"})[0]);
   const auto layout = clip::mirror_layout(bones);
   EXPECT_TRUE(layout.canonical);
-  EXPECT_EQ(layout.partners, (std::vector<std::size_t>{0, 5, 6, 7, 8, 1, 2, 3, 4, 9, 10, 11, 16, 17, 18, 19, 12, 13,
-                                                       14, 15, 20, 21, 22}));
+  EXPECT_EQ(layout.partners, (std::vector<std::size_t>{0,  5,  6,  7,  8,  1,  2,  3,  4,  9,  10, 11,
+                                                       16, 17, 18, 19, 12, 13, 14, 15, 20, 21, 22}));
   bones.resize(21);
   EXPECT_FALSE(clip::is_canonical(bones));
 }

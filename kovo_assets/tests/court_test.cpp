@@ -103,7 +103,8 @@ TEST(Court, ReportsMissingCourtsAndBadEntries) {
   EXPECT_EQ(missing.error(), error::Error::not_found("court CT0002 (/XF/CT0002.VIV)"));
   EXPECT_THAT(error_of(court::load(iso, "CT0001")), ::testing::StartsWith("junk.o: unexpected data: "));
   auto bad_sheet = disc(kovo_testkit::BigWriter().add("Bad.ssh", Bytes{1, 2, 3, 4}).build());
-  EXPECT_EQ(error_of(court::load(bad_sheet, "CT0001")), "Bad.ssh: unexpected data: not an SHPS texture sheet");
+  EXPECT_EQ(error_of(court::load(bad_sheet, "CT0001")),
+            "Bad.ssh: unexpected data: not an SHPS texture sheet");
 }
 
 TEST(Court, BallReadsModelAndPicturesFromTheSharedArchive) {
@@ -129,8 +130,8 @@ TEST(Court, HoopPlacementsAndRimGroups) {
     const char* name;
     bool hidden;
   };
-  for (const Case c : {Case{"hoop_riml", true}, Case{"_rimr", true}, Case{"_rim", false}, Case{"hoop_rim", false},
-                       Case{"hoop_RIML", false}, Case{"riml", false}}) {
+  for (const Case c : {Case{"hoop_riml", true}, Case{"_rimr", true}, Case{"_rim", false},
+                       Case{"hoop_rim", false}, Case{"hoop_RIML", false}, Case{"riml", false}}) {
     EXPECT_EQ(court::hidden_group(c.name), c.hidden) << c.name;
   }
 }
@@ -174,7 +175,8 @@ TEST(CourtBoundedWork, EntriesSharingOneMemberAreDecodedWithinTheBudgetOfTheArch
     const auto run = kovo_testkit::measure(archive.size(), [&] { return court::load(iso, "ct0001"); });
     kovo_testkit::expect_bounded_work(run, what);
     if (run.result) {
-      EXPECT_EQ(error_of(*run.result), fmt::format("court CT0001: members add up to more than {} bytes", 2 * archive.size()))
+      EXPECT_EQ(error_of(*run.result),
+                fmt::format("court CT0001: members add up to more than {} bytes", 2 * archive.size()))
           << what;
     }
   }

@@ -31,7 +31,7 @@ TEST(CourtFx, EmptyTextGivesTheDefaults) {
 
 TEST(CourtFx, ReadsStoredSettingsUpToTheEndMark) {
   const CourtFx fx = CourtFx::parse(
-      "SHADOW_COLOUR 1 2 3\r\n"            // three numbers: default kept
+      "SHADOW_COLOUR 1 2 3\r\n"  // three numbers: default kept
       "SUN_DIRECTION 1 2 3 4\n"
       "INDICATOR_CIRCLE 300 -5 12.7\n"
       "INDICATOR_STAR\n"
@@ -57,9 +57,12 @@ TEST(CourtFx, NumbersAreTheLongestSignedDecimalPrefix) {
     const char* word;
     std::optional<float> value;
   };
-  const Case cases[] = {{"12abc", 12.0f}, {"abc12", std::nullopt}, {"1-2", 1.0f},   {"1e3", 1.0f},
-                        {"1.", 1.0f},     {".5", 0.5f},          {"-.5", -0.5f},  {"+2", 2.0f},
-                        {"+", std::nullopt}, {"-.", std::nullopt}, {".", std::nullopt}, {"1.2.3", 1.2f},
+  const Case cases[] = {{"12abc", 12.0f},     {"abc12", std::nullopt},
+                        {"1-2", 1.0f},        {"1e3", 1.0f},
+                        {"1.", 1.0f},         {".5", 0.5f},
+                        {"-.5", -0.5f},       {"+2", 2.0f},
+                        {"+", std::nullopt},  {"-.", std::nullopt},
+                        {".", std::nullopt},  {"1.2.3", 1.2f},
                         {"--1", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(courtfx::number(c.word), c.value) << c.word;
 }
@@ -80,7 +83,8 @@ TEST(CourtFx, WindDriftColdAndSteamReadTheirLines) {
   EXPECT_FLOAT_EQ(steam[0].direction[2], 0.8f);
   EXPECT_EQ(steam[1].direction, (Vec3{0, 0, 0}));
 
-  const CourtFx hot = CourtFx::parse("HOT\nCOLD\nWIND 1 2\nWIND 1 2 3\nDRIFT -3 can 2.9 paper 0.5 7\nPS_STEAM 1 2 3 0 3 4\n");
+  const CourtFx hot =
+      CourtFx::parse("HOT\nCOLD\nWIND 1 2\nWIND 1 2 3\nDRIFT -3 can 2.9 paper 0.5 7\nPS_STEAM 1 2 3 0 3 4\n");
   EXPECT_FALSE(hot.cold());
   EXPECT_TRUE(hot.steam().empty());
   EXPECT_FALSE(hot.wind());  // only the first WIND line counts

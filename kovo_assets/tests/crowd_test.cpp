@@ -142,11 +142,12 @@ TEST(CrowdBoundedWork, RecordsSharingOneRegionDecodeWithinTheBudgetOfTheFile) {
   {
     CrowdModelLayout shared{.name = "shared", .vertex_count = 5300};
     shared.animations.assign(1000, {.tag = 1, .frames = 4, .base_at = 0, .delta_at = 0});
-    shapes.push_back({"1000 animations whose positions and deltas start at 0", kovo_testkit::crowd_model(shared),
-                      "crowd model shared: animation "});
+    shapes.push_back({"1000 animations whose positions and deltas start at 0",
+                      kovo_testkit::crowd_model(shared), "crowd model shared: animation "});
   }
   {
-    CrowdModelLayout packets{.name = "packets", .vertex_count = 100, .triangles = 16000 * 98, .chunks = {fan(100)}};
+    CrowdModelLayout packets{
+        .name = "packets", .vertex_count = 100, .triangles = 16000 * 98, .chunks = {fan(100)}};
     packets.chunk_repeats = 15999;
     shapes.push_back({"16000 chunks sharing one packet of 98 triangles", kovo_testkit::crowd_model(packets),
                       "crowd model packets: "});
@@ -157,10 +158,12 @@ TEST(CrowdBoundedWork, RecordsSharingOneRegionDecodeWithinTheBudgetOfTheFile) {
     programs.chunk_repeats = 3999;
     const Bytes packet = kovo_testkit::crowd_program({{0xFFFF, {kovo_testkit::CrowdInstruction{}}}});
     shapes.push_back({"4000 chunks sharing one program of 65536 instructions",
-                      with_program(kovo_testkit::crowd_model(programs), 4000, packet), "crowd model programs: chunk "});
+                      with_program(kovo_testkit::crowd_model(programs), 4000, packet),
+                      "crowd model programs: chunk "});
   }
   for (const Shape& shape : shapes) {
-    const auto run = kovo_testkit::measure(shape.file.size(), [&] { return error_of(crowd::decode(shape.file)); });
+    const auto run =
+        kovo_testkit::measure(shape.file.size(), [&] { return error_of(crowd::decode(shape.file)); });
     kovo_testkit::expect_bounded_work(run, shape.what);
     if (run.result) {
       EXPECT_EQ(run.result->rfind(shape.error, 0), 0u) << shape.what << ": " << *run.result;
@@ -171,7 +174,10 @@ TEST(CrowdBoundedWork, RecordsSharingOneRegionDecodeWithinTheBudgetOfTheFile) {
 // A few records sharing a region, as a sound model might share its rest pose, still decode.
 TEST(CrowdBoundedWork, AFewSharedRegionsStillDecode) {
   CrowdModelLayout layout{.name = "few", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
-  layout.animations = {{.tag = 1, .frames = 1, .base = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, .deltas = {1, 1, 1, 2, 2, 2, 3, 3, 3}}};
+  layout.animations = {{.tag = 1,
+                        .frames = 1,
+                        .base = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
+                        .deltas = {1, 1, 1, 2, 2, 2, 3, 3, 3}}};
   layout.animations.resize(8, {.tag = 2, .frames = 1, .base_at = 0, .delta_at = 0});
   layout.animations.push_back({.tag = 3, .frames = 0});
   Bytes file = kovo_testkit::crowd_model(layout);
@@ -201,7 +207,10 @@ TEST(CrowdModel, AnimationsPoseFromBaseAndScaledDeltas) {
   CrowdModelLayout layout{.name = "wave", .vertex_count = 2, .triangles = 0};
   layout.animations = {
       {.tag = 7, .frames = 0},
-      {.tag = 9, .frames = 2, .scale = {1, 0.5f, 2}, .base = {{1, 1, 1}, {2, 2, 2}},
+      {.tag = 9,
+       .frames = 2,
+       .scale = {1, 0.5f, 2},
+       .base = {{1, 1, 1}, {2, 2, 2}},
        .deltas = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6}},
   };
   const auto m = crowd::decode(kovo_testkit::crowd_model(layout));
@@ -244,13 +253,13 @@ TEST(CrowdDataFlow, TracksLoadsThroughArithmeticToStores) {
     return (ft << 16) | (fs << 11) | (fd << 6) | op;
   };
   const std::vector<crowd::Instruction> program = {
-      {crowd_lq(1, 10), 0x2FF},               // VF01 <- slot 10
-      {crowd_lq(2, 99), 0x2FF},               // VF02 <- slot 99, outside the inputs
-      {0, upper(0x28, 3, 2, 1)},              // ADD VF03 = VF02 + VF01: the valid operand counts
+      {crowd_lq(1, 10), 0x2FF},   // VF01 <- slot 10
+      {crowd_lq(2, 99), 0x2FF},   // VF02 <- slot 99, outside the inputs
+      {0, upper(0x28, 3, 2, 1)},  // ADD VF03 = VF02 + VF01: the valid operand counts
       {crowd_sq(3, 40), 0x2FF},
       {crowd_sq(3, 40), upper(0x28, 3, 2, 2)},  // VF03 from two invalid operands: unset
-      {crowd_sq(4, 41), 0x2FF},               // VF04 was never loaded
-      {crowd_sq(1, 42), 0x800002FFu},         // bit 31: the lower word is an immediate, not SQ
+      {crowd_sq(4, 41), 0x2FF},                 // VF04 was never loaded
+      {crowd_sq(1, 42), 0x800002FFu},           // bit 31: the lower word is an immediate, not SQ
       {crowd_lq(5, -1), 0x2FF},
       {crowd_sq(5, 43), 0x2FF},
   };
@@ -265,7 +274,10 @@ TEST(CrowdDataFlow, AccumulatorCarriesItsSourceIntoMultiplyAdds) {
   const std::uint32_t mula = (0u << 16) | (1u << 11) | (6u << 6) | 0x3C;
   const std::uint32_t madd = (2u << 16) | (2u << 11) | (3u << 6) | 0x29;
   const std::vector<crowd::Instruction> program = {
-      {crowd_lq(1, 11), 0x2FF}, {crowd_lq(2, 12), 0x2FF}, {0, mula}, {crowd_sq(3, 50), madd},
+      {crowd_lq(1, 11), 0x2FF},
+      {crowd_lq(2, 12), 0x2FF},
+      {0, mula},
+      {crowd_sq(3, 50), madd},
   };
   // Upper first, then lower: the store sees the MADD's result.
   EXPECT_EQ(crowd::data_flow(program, 10, 12), (std::vector<crowd::Flow>{{50, 11}}));
@@ -312,7 +324,8 @@ TEST(CrowdSeats, ReadsSeatLinesAndTextureTable) {
 TEST(CrowdLoad, ReadsSeatsModelsAndSheetsFromTheArchives) {
   CrowdModelLayout main{.name = "main", .vertex_count = 3, .triangles = 1, .chunks = {fan(3)}};
   CrowdModelLayout fem{.name = "f", .vertex_count = 1};
-  const auto sheet = kovo_testkit::ssh_sheet({{"face", {kovo_testkit::ssh_picture(5, 1, 1, {1, 2, 3, 128})}}});
+  const auto sheet =
+      kovo_testkit::ssh_sheet({{"face", {kovo_testkit::ssh_picture(5, 1, 1, {1, 2, 3, 128})}}});
   const auto court = kovo_testkit::BigWriter()
                          .add("ct0001T.BIN", Bytes{'4', ' ', '2', '\n'})
                          .add("CT0001B.E3B", kovo_testkit::crowd_model(main))

@@ -226,7 +226,8 @@ TEST(RecordsBoundedWork, TextsSharedByEveryRecordAreRefusedPastTheBudget) {
        [](const Table& t) { return outcome(db::parse_moves(t)); }},
       {"1500 courts sharing a 32 KB text", sharing_one_text(kovo_testkit::court_table(), 1500, 32 << 10),
        [](const Table& t) { return outcome(db::parse_courts(t)); }},
-      {"5000 nicknames sharing a 32 KB text", sharing_one_text(kovo_testkit::nickname_table(), 5000, 32 << 10),
+      {"5000 nicknames sharing a 32 KB text",
+       sharing_one_text(kovo_testkit::nickname_table(), 5000, 32 << 10),
        [](const Table& t) { return outcome(db::parse_nicknames(t)); }},
   };
   for (const Shape& shape : shapes) {
@@ -235,7 +236,8 @@ TEST(RecordsBoundedWork, TextsSharedByEveryRecordAreRefusedPastTheBudget) {
     const auto run = kovo_testkit::measure(size, [&] { return shape.read(table); });
     kovo_testkit::expect_bounded(run, shape.what);
     if (run.result) {
-      EXPECT_EQ(*run.result, fmt::format("ADF texts add up to more than {} bytes", 4 * size + (1 << 20))) << shape.what;
+      EXPECT_EQ(*run.result, fmt::format("ADF texts add up to more than {} bytes", 4 * size + (1 << 20)))
+          << shape.what;
     }
   }
 }

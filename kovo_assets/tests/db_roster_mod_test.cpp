@@ -296,7 +296,8 @@ TEST_F(RosterMod, IdFailsOnATableItCannotRead) {
 TEST_F(RosterMod, TextsSharedByEveryRecordAreRefusedByTheIdAndTheMerge) {
   const AdfWriter shared = kovo_testkit::sharing_one_text(kovo_testkit::player_table(), 4000, 96 << 10);
   const std::vector<std::uint8_t> bytes = shared.bytes();
-  const std::string refusal = fmt::format("ADF texts add up to more than {} bytes", 4 * bytes.size() + (1 << 20));
+  const std::string refusal =
+      fmt::format("ADF texts add up to more than {} bytes", 4 * bytes.size() + (1 << 20));
   dir.write("xdbplyr.adf", bytes);
 
   const auto id = kovo_testkit::measure(bytes.size(), [&] { return db::roster_mod_id(dir.path()); });
@@ -305,7 +306,8 @@ TEST_F(RosterMod, TextsSharedByEveryRecordAreRefusedByTheIdAndTheMerge) {
     EXPECT_EQ(id.result->error().message(), refusal);
   }
 
-  const auto lists = kovo_testkit::measure(bytes.size(), [&] { return db::roster_mod_tables(dir.path(), std::nullopt); });
+  const auto lists =
+      kovo_testkit::measure(bytes.size(), [&] { return db::roster_mod_tables(dir.path(), std::nullopt); });
   kovo_testkit::expect_bounded(lists, "mod lists of a shared-text player table");
   if (lists.result) {
     EXPECT_EQ(lists.result->error().message(), refusal);
@@ -316,7 +318,8 @@ TEST_F(RosterMod, TextsSharedByEveryRecordAreRefusedByTheIdAndTheMerge) {
   AdfWriter mod = kovo_testkit::player_table();
   for (std::size_t k = 0; k < 4000; ++k) kovo_testkit::add_player(mod, "m", "m", "m");
   const Table mod_table = parsed(mod), disc_table = parsed(shared);
-  const auto merged = kovo_testkit::measure(bytes.size(), [&] { return db::parse_players_over(mod_table, disc_table); });
+  const auto merged =
+      kovo_testkit::measure(bytes.size(), [&] { return db::parse_players_over(mod_table, disc_table); });
   kovo_testkit::expect_bounded(merged, "stale records over a shared-text disc table");
   if (merged.result) {
     EXPECT_EQ(merged.result->error().message(), refusal);

@@ -39,8 +39,9 @@ class DiscArchives : public ::testing::Test {
 
   std::vector<std::uint8_t> model_archive_ =
       BigWriter("BIG4").add("HEAD.MDL", bytes_of("head model")).add("BODY.MDL", bytes_of("body")).build();
-  std::vector<std::uint8_t> locale_archive_ = kovo_testkit::c0fb_container(
-      {{"common.txt", kovo_testkit::locl_table({"Yes", "No"})}, {"main_help.txt", kovo_testkit::locl_table({})}});
+  std::vector<std::uint8_t> locale_archive_ =
+      kovo_testkit::c0fb_container({{"common.txt", kovo_testkit::locl_table({"Yes", "No"})},
+                                    {"main_help.txt", kovo_testkit::locl_table({})}});
   std::optional<iso::Iso> iso_;
 };
 

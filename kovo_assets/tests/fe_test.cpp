@@ -1,8 +1,9 @@
+#include "kovo_assets/fe.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/fe.hpp"
 #include "kovo_assets/iso.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
@@ -22,7 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes strip_sheet(std::uint16_t width, std::uint16_t height, std::uint8_t shade) {
   Bytes pixels;
   for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {shade, shade, shade, 128});
-  return kovo_testkit::ssh_sheet({{"strp", {kovo_testkit::ssh_picture(5, width, height, std::move(pixels))}}});
+  return kovo_testkit::ssh_sheet(
+      {{"strp", {kovo_testkit::ssh_picture(5, width, height, std::move(pixels))}}});
 }
 
 ssh::Sheet strip(std::uint16_t width, std::uint16_t height, std::uint8_t shade) {
@@ -98,11 +100,13 @@ TEST(Backdrops, SheetsWithoutPicturesLeaveNoStrip) {
 }
 
 TEST(FeSheets, ReadsContainersAndSingleSheetsFromTheDisc) {
-  const Bytes container = kovo_testkit::c0fb_container({{"bg0.ssh", strip_sheet(2, 1, 7)}, {"bg1.ssh", strip_sheet(3, 1, 8)}});
+  const Bytes container =
+      kovo_testkit::c0fb_container({{"bg0.ssh", strip_sheet(2, 1, 7)}, {"bg1.ssh", strip_sheet(3, 1, 8)}});
   kovo_testkit::IsoBuilder b;
   b.add_file("/FE/XAFEBG.BIN", container);
   b.add_file("/FE/HUD.SSH", strip_sheet(4, 2, 9));
-  b.add_file("/FE/XABAD.BIN", kovo_testkit::c0fb_container({{"bg0.ssh", strip_sheet(2, 1, 7)}, {"x", {'S', 'H', 'P', 'T'}}}));
+  b.add_file("/FE/XABAD.BIN",
+             kovo_testkit::c0fb_container({{"bg0.ssh", strip_sheet(2, 1, 7)}, {"x", {'S', 'H', 'P', 'T'}}}));
   auto iso = iso::Iso::open(iso::ImageReader::from_bytes(b.build().bytes));
   ASSERT_TRUE(iso) << iso.error().to_string();
 
@@ -121,8 +125,9 @@ TEST(FeSheets, ReadsContainersAndSingleSheetsFromTheDisc) {
   EXPECT_EQ(bad.error().message(), "not an SHPS texture sheet");
 
   for (const char* path : {"/FE/XAMISSING.BIN", "/fe/none.ssh"}) {
-    auto missing = std::string(path).ends_with(".ssh") ? fe::sheet(*iso, path).map([](ssh::Sheet) { return 0; })
-                                                       : fe::read(*iso, path).map([](std::vector<ssh::Sheet>) { return 0; });
+    auto missing = std::string(path).ends_with(".ssh")
+                       ? fe::sheet(*iso, path).map([](ssh::Sheet) { return 0; })
+                       : fe::read(*iso, path).map([](std::vector<ssh::Sheet>) { return 0; });
     ASSERT_FALSE(missing) << path;
     EXPECT_EQ(missing.error(), error::Error::not_found(path));
   }
@@ -149,8 +154,9 @@ TEST(FeSheets, MembersSharingASheetEachGetItsPictures) {
 // palette, so every pixel decodes to magenta.
 Bytes big_sheet(std::uint8_t code) {
   const std::size_t bytes = code == 1 ? 32768 : 65536;
-  return kovo_testkit::ssh_sheet({{"big", {kovo_testkit::ssh_picture(code, 256, 256, Bytes(bytes, 0x11)),
-                                           kovo_testkit::ssh_palette({})}}});
+  return kovo_testkit::ssh_sheet(
+      {{"big",
+        {kovo_testkit::ssh_picture(code, 256, 256, Bytes(bytes, 0x11)), kovo_testkit::ssh_palette({})}}});
 }
 
 // `entries` members at the one sheet, the k-th member `k % spread` bytes longer than it (the
@@ -184,7 +190,8 @@ TEST(FeSheets, MembersSharingOneSheetStayWithinTheBudget) {
       {"members of their own sizes at one sheet", members_at_one_sheet(1000, big_sheet(2), 1000)},
   };
   for (const Shape& shape : shapes) {
-    const auto run = kovo_testkit::measure(shape.container.size(), [&] { return fe::sheets(shape.container); });
+    const auto run =
+        kovo_testkit::measure(shape.container.size(), [&] { return fe::sheets(shape.container); });
     kovo_testkit::expect_bounded(run, shape.name);
     EXPECT_LE(run.peak, kovo_testkit::budget(shape.container.size(), 16, std::size_t{8} << 20)) << shape.name;
     ASSERT_TRUE(run.result) << shape.name;

@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, FinishersCrafted,
     testing::Values(CraftedExecutable{"ABodyOfStepsThroughAliasedSegments", body_of_steps_through_aliases,
                                       "finisher instruction limit"},
-                    CraftedExecutable{"EveryRecordPlaysOneScriptOfManyMoves", finishers_of_one_script_of_moves,
-                                      "finishers hold more than "},
+                    CraftedExecutable{"EveryRecordPlaysOneScriptOfManyMoves",
+                                      finishers_of_one_script_of_moves, "finishers hold more than "},
                     CraftedExecutable{"RecordsPlayAliasesOfOneScript", finishers_playing_aliases,
                                       "finishers decode more than "}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,8 +1,9 @@
+#include "kovo_assets/font.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/font.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/scripts.hpp"
 #include "testkit/bounded_work.hpp"
@@ -18,8 +19,8 @@ namespace {
 
 using namespace kovo_assets;
 using kovo_testkit::fnts_font;
-using kovo_testkit::FontGlyph;
 using kovo_testkit::FontContents;
+using kovo_testkit::FontGlyph;
 using Bytes = std::vector<std::uint8_t>;
 
 // Two glyphs side by side in a 5 x 4 texture, every row alike:
@@ -90,7 +91,9 @@ TEST(FontParse, ReadsNoMoreKerningEntriesThanFitBeforeTheTexture) {
 TEST(FontParse, RefusesBadFonts) {
   const Bytes good = fnts_font(two_glyph_font());
   const std::size_t texture = kovo_testkit::kFontHeaderSize + 2 * 12 + 8;
-  auto cut = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)); };
+  auto cut = [&](std::size_t n) {
+    return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+  };
   auto with = [&](std::size_t at, std::uint8_t v) {
     Bytes b = good;
     b[at] = v;
@@ -110,7 +113,8 @@ TEST(FontParse, RefusesBadFonts) {
       {"no texture offset", cut(30), "read of 4 bytes at 0x1c past end (0x1e)"},
       {"no line height", cut(38), "read of 4 bytes at 0x24 past end (0x26)"},
       {"line height above 1024 rows", fnts_font(tall), "font line height 1025 too large"},
-      {"second glyph cut short", cut(kovo_testkit::kFontHeaderSize + 12 + 6), "range 0x36+0xa past end (0x3a)"},
+      {"second glyph cut short", cut(kovo_testkit::kFontHeaderSize + 12 + 6),
+       "range 0x36+0xa past end (0x3a)"},
       {"texture offset at the end", cut(texture), "font texture missing"},
       {"texture size cut short", cut(texture + 5), "read of 2 bytes at 0x4c past end (0x4d)"},
       {"pixels cut short", cut(good.size() - 1), "range 0x58+0x14 past end (0x6b)"},
@@ -152,7 +156,9 @@ TEST(FontMeasure, ACharacterWithoutAGlyphIsStillTheLeftSideOfTheNextPair) {
   EXPECT_EQ(f.measure("A?B"), 3 + 3 - 3);
   // Characters past U+00FF cannot be the right side of a pair; invalid bytes are one U+FFFD each.
   EXPECT_EQ(f.measure("A\xC3\xA9"), 3);
-  EXPECT_EQ(font::detail::characters("a\xFF\x80" "b\xE2\x82"), (std::vector<std::uint32_t>{'a', 0xFFFD, 'b', 0xFFFD}));
+  EXPECT_EQ(font::detail::characters("a\xFF\x80"
+                                     "b\xE2\x82"),
+            (std::vector<std::uint32_t>{'a', 0xFFFD, 'b', 0xFFFD}));
 }
 
 TEST(FontRender, DrawsTheGradientWithKerningAndKeepsTheStrongerCoverage) {
@@ -166,7 +172,8 @@ TEST(FontRender, DrawsTheGradientWithKerningAndKeepsTheStrongerCoverage) {
   ASSERT_EQ(r.rgba.size(), 13u * 4 * 4);
 
   // Row i sits at t = i / 4 of the gradient.
-  const int colours[4][4] = {{0, 100, 200, 255}, {50, 100, 150, 223}, {100, 100, 100, 191}, {150, 100, 50, 159}};
+  const int colours[4][4] = {
+      {0, 100, 200, 255}, {50, 100, 150, 223}, {100, 100, 100, 191}, {150, 100, 50, 159}};
   // Alpha = coverage x gradient alpha / 255. Column 6 holds A's 200 and B's 100: A's stays.
   const int alpha[4][13] = {
       {0, 0, 0, 0, 255, 51, 200, 255, 0, 0, 0, 0, 0},
@@ -181,7 +188,8 @@ TEST(FontRender, DrawsTheGradientWithKerningAndKeepsTheStrongerCoverage) {
       if (alpha[y][x] == 0) {
         EXPECT_EQ(px[0] | px[1] | px[2], 0) << "pixel " << x << ", " << y;
       } else {
-        EXPECT_EQ((std::vector<int>{px[0], px[1], px[2]}), (std::vector<int>{colours[y][0], colours[y][1], colours[y][2]}))
+        EXPECT_EQ((std::vector<int>{px[0], px[1], px[2]}),
+                  (std::vector<int>{colours[y][0], colours[y][1], colours[y][2]}))
             << "pixel " << x << ", " << y;
       }
     }
@@ -251,8 +259,8 @@ TEST(FontRender, GlyphsAboveOrBelowTheLineGrowTheImage) {
 
 TEST(FontRender, ClipsGlyphsAtTheImageAndTextureEdges) {
   FontContents parts = two_glyph_font();
-  parts.glyphs[0].x_offset = -10;   // wholly left of the image
-  parts.glyphs[1].x = 4;            // its second column lies outside the 5-column texture
+  parts.glyphs[0].x_offset = -10;  // wholly left of the image
+  parts.glyphs[1].x = 4;           // its second column lies outside the 5-column texture
   const font::Rendered r = parsed(parts).render("AB", 0xFFFFFFFFu, 0xFFFFFFFFu);
   for (std::uint32_t x = 0; x < r.width; ++x) {
     EXPECT_EQ(r.rgba[x * 4 + 3], x == 6 ? 255 : 0) << x;
@@ -329,7 +337,8 @@ TEST(DiscFonts, MembersSharingAFontEachGetItAndStayWithinTheBudget) {
   // 1000 members at one font of 1000 glyphs and a 256 x 256 texture of 4-bit coverage: 51 KiB
   // that would read to 130 MiB.
   FontContents big;
-  for (std::uint16_t c = 0; c < 1000; ++c) big.glyphs.push_back({static_cast<std::uint16_t>(0x100 + c), 1, 1, 0, 0, 1, 0, 0});
+  for (std::uint16_t c = 0; c < 1000; ++c)
+    big.glyphs.push_back({static_cast<std::uint16_t>(0x100 + c), 1, 1, 0, 0, 1, 0, 0});
   big.format = 1;
   big.texture_width = 256;
   big.texture_height = 256;
@@ -341,8 +350,9 @@ TEST(DiscFonts, MembersSharingAFontEachGetItAndStayWithinTheBudget) {
   EXPECT_LE(run.peak, kovo_testkit::budget(container.size(), 16, std::size_t{8} << 20));
   ASSERT_TRUE(run.result);
   ASSERT_FALSE(*run.result);
-  EXPECT_EQ(run.result->error().message(), fmt::format("fonts hold more than {} bytes for a container of {} bytes",
-                                                       16 * container.size() + (1 << 20), container.size()));
+  EXPECT_EQ(run.result->error().message(),
+            fmt::format("fonts hold more than {} bytes for a container of {} bytes",
+                        16 * container.size() + (1 << 20), container.size()));
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 // The tests that run every time check that each large seed is read whole by its reader, so a fuzz
 // run starts from files that reach deep into the reader rather than from its first refusal, and
 // that each sharing seed stays within the house budget.
-#include <spng.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +18,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "kovo_assets/anim.hpp"
 #include "kovo_assets/big.hpp"
@@ -43,6 +39,7 @@
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/ssh.hpp"
 #include "kovo_assets/timeline.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/crowd_writer.hpp"
@@ -55,11 +52,12 @@
 #include "testkit/refpack_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 #include "testkit/ssh_writer.hpp"
-#include "testkit/alloc_meter.hpp"
 #include "testkit/staged_writer.hpp"
 #include "testkit/temp.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <spng.h>
 
 namespace {
 
@@ -85,8 +83,8 @@ struct Lcg {
 
 // Table-like text: words, numbers and line ends, as compressible as the disc's text files.
 std::string text(std::size_t size, std::uint32_t seed) {
-  static const char* words[] = {"player", "team", "court", "dunk", "layup", "block", "steal", "rebound",
-                                "crossover", "alley-oop", "fadeaway", "three", "rim", "net"};
+  static const char* words[] = {"player",  "team",      "court",     "dunk",     "layup", "block", "steal",
+                                "rebound", "crossover", "alley-oop", "fadeaway", "three", "rim",   "net"};
   Lcg rng{seed};
   std::string s;
   while (s.size() < size) {
@@ -119,7 +117,10 @@ Bytes big_archive() {
   kovo_testkit::BigWriter w("BIGF");
   for (std::uint32_t i = 0; i < 64; ++i) {
     const std::string body = text(5400, i);
-    const std::string name = fmt::format("data\\fe\\member{:02}.{}", i, i % 3 == 0 ? "txt" : i % 3 == 1 ? "loc" : "ref");
+    const std::string name = fmt::format("data\\fe\\member{:02}.{}", i,
+                                         i % 3 == 0   ? "txt"
+                                         : i % 3 == 1 ? "loc"
+                                                      : "ref");
     if (i % 3 == 1) {
       w.add(name, kovo_testkit::locl_table({body.substr(0, 1200), body.substr(1200, 1200)}));
     } else if (i % 3 == 2) {
@@ -133,14 +134,16 @@ Bytes big_archive() {
 
 // 800 vertices in 8 chunks of one strip each, a still and a 90-frame animation.
 Bytes crowd_model() {
-  kovo_testkit::CrowdModelLayout layout{.name = "stands", .vertex_count = 800, .triangles = 0, .chunks = {}, .animations = {}};
+  kovo_testkit::CrowdModelLayout layout{
+      .name = "stands", .vertex_count = 800, .triangles = 0, .chunks = {}, .animations = {}};
   for (std::uint32_t c = 0; c < 8; ++c) {
     kovo_testkit::CrowdChunk chunk;
     chunk.first_slot = 2;
     chunk.vertex_base = 100 * c;
     kovo_testkit::CrowdStrip strip;
     for (std::uint16_t i = 0; i < 100; ++i) {
-      chunk.positions.push_back({static_cast<float>(i % 10), static_cast<float>(c), static_cast<float>(i / 10)});
+      chunk.positions.push_back(
+          {static_cast<float>(i % 10), static_cast<float>(c), static_cast<float>(i / 10)});
       strip.inputs.push_back(i);
       strip.uvs.push_back({16 * (i % 10), 16 * (i / 10)});
     }
@@ -149,12 +152,14 @@ Bytes crowd_model() {
     layout.chunks.push_back(chunk);
   }
   std::vector<std::array<float, 3>> base(800);
-  for (std::size_t v = 0; v < base.size(); ++v) base[v] = {static_cast<float>(v % 10), 0.0f, static_cast<float>(v / 10)};
+  for (std::size_t v = 0; v < base.size(); ++v)
+    base[v] = {static_cast<float>(v % 10), 0.0f, static_cast<float>(v / 10)};
   Bytes deltas(90 * 800 * 3);
   Lcg rng{3};
   for (auto& d : deltas) d = static_cast<std::uint8_t>(rng.next());
   layout.animations.push_back({.tag = 1, .frames = 0, .scale = {}, .base = {}, .deltas = {}});
-  layout.animations.push_back({.tag = 2, .frames = 90, .scale = {0.01f, 0.02f, 0.01f}, .base = base, .deltas = deltas});
+  layout.animations.push_back(
+      {.tag = 2, .frames = 90, .scale = {0.01f, 0.02f, 0.01f}, .base = base, .deltas = deltas});
   return kovo_testkit::crowd_model(layout);
 }
 
@@ -178,7 +183,8 @@ kovo_testkit::AdfWriter teams(std::size_t count) {
   auto table = kovo_testkit::team_table();
   for (std::size_t i = 0; i < count; ++i) {
     const auto p = static_cast<std::int16_t>(6 * i);
-    kovo_testkit::add_team(table, fmt::format("T{:02}", i), fmt::format("City {}", i), fmt::format("Nick {}", i),
+    kovo_testkit::add_team(table, fmt::format("T{:02}", i), fmt::format("City {}", i),
+                           fmt::format("Nick {}", i),
                            {p, static_cast<std::int16_t>(p + 1), static_cast<std::int16_t>(p + 2),
                             static_cast<std::int16_t>(p + 3), static_cast<std::int16_t>(p + 4),
                             static_cast<std::int16_t>(p + 5)});
@@ -196,19 +202,25 @@ Bytes executable() {
   std::vector<std::uint32_t> scripts;
   for (std::uint32_t s = 0; s < 240; ++s) {
     Bytecode code;
-    code.blend(s % 300, 0, 4, {{0xF8, (s + 1) % 300}}).op_9b(s).move_to(static_cast<std::int8_t>(s % 30), 5).step(3);
+    code.blend(s % 300, 0, 4, {{0xF8, (s + 1) % 300}})
+        .op_9b(s)
+        .move_to(static_cast<std::int8_t>(s % 30), 5)
+        .step(3);
     if (s % 5 == 0) code.marker(21);
     code.move_to(static_cast<std::int8_t>(10 + s % 20), 7).marker(s % 40, {1, 2, 3}).play_to_end(1.5f).end();
     scripts.push_back(b.script(fmt::format("move_{}", s), code));
   }
   for (std::size_t row = 0; row < 27; ++row) b.layup(row, scripts[row]);
   for (std::uint32_t d = 0; d < 99; ++d) b.dunk({.script = scripts[27 + d], .slot = d % 60});
-  for (std::size_t t = 0; t < 75; ++t) b.trick(t, {.script = scripts[126 + t], .parameter = static_cast<std::uint32_t>(t)});
+  for (std::size_t t = 0; t < 75; ++t)
+    b.trick(t, {.script = scripts[126 + t], .parameter = static_cast<std::uint32_t>(t)});
   for (std::size_t column = 0; column < 11; ++column) {
     if (column < 6) b.slot(0, column, static_cast<std::uint32_t>(column));
-    b.slot(1, column, static_cast<std::uint32_t>(column * 5)).slot(2, column, static_cast<std::uint32_t>(column * 3));
+    b.slot(1, column, static_cast<std::uint32_t>(column * 5))
+        .slot(2, column, static_cast<std::uint32_t>(column * 3));
   }
-  for (std::uint32_t f = 0; f < 141; ++f) b.finisher(f < 22 ? 0 : 1, 900 + f, scripts[(f * 7) % scripts.size()]);
+  for (std::uint32_t f = 0; f < 141; ++f)
+    b.finisher(f < 22 ? 0 : 1, 900 + f, scripts[(f * 7) % scripts.size()]);
   const std::size_t counts[] = {75, 60, 28, 4, 4};
   for (std::size_t l = 0; l < 5; ++l) {
     for (std::size_t e = 0; e < counts[l]; ++e) b.move_name(l, e, fmt::format("Move {} of list {}", e, l));
@@ -236,10 +248,13 @@ Bytes font_container() {
     c.line_height = 24;
     c.text_height = 20;
     for (std::uint16_t g = 0; g < 96; ++g) {
-      c.glyphs.push_back({static_cast<std::uint16_t>(32 + g), 16, 20, static_cast<std::uint16_t>(16 * (g % 16)),
+      c.glyphs.push_back({static_cast<std::uint16_t>(32 + g), 16, 20,
+                          static_cast<std::uint16_t>(16 * (g % 16)),
                           static_cast<std::uint16_t>(24 * (g / 16)), 17, 0, 18});
     }
-    for (std::uint16_t k = 0; k < 40; ++k) c.kerning.push_back({static_cast<std::uint16_t>(65 + k % 26), -1, static_cast<std::uint8_t>(97 + k % 26)});
+    for (std::uint16_t k = 0; k < 40; ++k)
+      c.kerning.push_back(
+          {static_cast<std::uint16_t>(65 + k % 26), -1, static_cast<std::uint8_t>(97 + k % 26)});
     c.texels.resize(256 * 256);
     Lcg rng{static_cast<std::uint32_t>(f)};
     for (auto& t : c.texels) t = static_cast<std::uint8_t>(rng.next());
@@ -252,9 +267,11 @@ Bytes font_container() {
 Bytes iso_image() {
   kovo_testkit::IsoBuilder b;
   for (int folder = 0; folder < 24; ++folder) {
-    const std::string dir = folder < 6 ? fmt::format("/D{}", folder) : fmt::format("/D{}/S{}", folder % 6, folder);
+    const std::string dir =
+        folder < 6 ? fmt::format("/D{}", folder) : fmt::format("/D{}/S{}", folder % 6, folder);
     for (int file = 0; file < 5; ++file) {
-      b.add_file(fmt::format("{}/FILE{:03}.BIN;1", dir, folder * 5 + file), text(1500 + 37 * file, folder * 5 + file));
+      b.add_file(fmt::format("{}/FILE{:03}.BIN;1", dir, folder * 5 + file),
+                 text(1500 + 37 * file, folder * 5 + file));
     }
   }
   return b.build().bytes;
@@ -298,12 +315,16 @@ Bytes ssh_sheet() {
     Bytes pixels(256 * 256);
     for (auto& p : pixels) p = static_cast<std::uint8_t>(rng.next());
     std::vector<std::vector<std::uint8_t>> colours;
-    for (int c = 0; c < 256; ++c) colours.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(255 - c), 64, 128});
-    entries.push_back({fmt::format("pc{:02}", e), {kovo_testkit::ssh_picture(2, 256, 256, pixels), kovo_testkit::ssh_palette(colours)}});
+    for (int c = 0; c < 256; ++c)
+      colours.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(255 - c), 64, 128});
+    entries.push_back({fmt::format("pc{:02}", e),
+                       {kovo_testkit::ssh_picture(2, 256, 256, pixels), kovo_testkit::ssh_palette(colours)}});
   }
   Bytes rgba(64 * 64 * 4);
   for (auto& p : rgba) p = static_cast<std::uint8_t>(rng.next() & 0x7F);
-  entries.push_back({"logo", {kovo_testkit::ssh_picture(5, 64, 64, rgba), kovo_testkit::ssh_corners({{0, 0}, {63, 0}, {63, 63}, {0, 63}})}});
+  entries.push_back({"logo",
+                     {kovo_testkit::ssh_picture(5, 64, 64, rgba),
+                      kovo_testkit::ssh_corners({{0, 0}, {63, 0}, {63, 63}, {0, 63}})}});
   return kovo_testkit::ssh_sheet(entries);
 }
 
@@ -377,12 +398,13 @@ Pack hires_pack() {
   zero.width = 32;
   zero.height = 32;
   zero.rgba.assign(32 * 32 * 4, 0);
-  const std::string keys[] = {"160x120_00112233445566a0_6", "160x120_00112233445566a1_6", "100x120_00112233445566a2_6",
-                              "128x128_00112233445566b0_fda93acbf19847b7_9"};
+  const std::string keys[] = {"160x120_00112233445566a0_6", "160x120_00112233445566a1_6",
+                              "100x120_00112233445566a2_6", "128x128_00112233445566b0_fda93acbf19847b7_9"};
   Pack p;
   p.table = "# key\tuse\tps2 file\tentry\timage\tname\tsize\thash\tgc file\tentry\timage\tscore\n";
   for (int k = 0; k < 3; ++k) {
-    p.table += fmt::format("{}\tstrip\t/fe/xafeload.bin\t2\t{}\tload\t64x48\t0\tload.tpl\t-\t{}\t0.9\n", keys[k], k, k);
+    p.table += fmt::format("{}\tstrip\t/fe/xafeload.bin\t2\t{}\tload\t64x48\t0\tload.tpl\t-\t{}\t0.9\n",
+                           keys[k], k, k);
   }
   p.table += fmt::format("{}\timage\t/fe/xfe.bin\t4\t0\tjers\t32x32\t{:016x}\tfe.tpl\t3\t0\t0.5\n", keys[3],
                          hires::rgba_hash(zero));
@@ -447,12 +469,14 @@ Bytes small_sheet() {
   Bytes pixels(128 * 128);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
   std::vector<std::vector<std::uint8_t>> colours(256, {10, 20, 30, 128});
-  return kovo_testkit::ssh_sheet({{"shrd", {kovo_testkit::ssh_picture(2, 128, 128, pixels), kovo_testkit::ssh_palette(colours)}}});
+  return kovo_testkit::ssh_sheet(
+      {{"shrd", {kovo_testkit::ssh_picture(2, 128, 128, pixels), kovo_testkit::ssh_palette(colours)}}});
 }
 
 Bytes small_layout() {
   std::vector<kovo_testkit::LayoutElement> elements;
-  for (std::uint32_t e = 0; e < 100; ++e) elements.push_back({{{0, 3}, {1, 0x00010001u * e}, {2, 0x00400020u}, {5, e}}});
+  for (std::uint32_t e = 0; e < 100; ++e)
+    elements.push_back({{{0, 3}, {1, 0x00010001u * e}, {2, 0x00400020u}, {5, e}}});
   return kovo_testkit::layout_member(elements);
 }
 
@@ -525,8 +549,16 @@ TEST(FuzzSeeds, EverySeedIsReadWholeByItsReader) {
          }
          return std::string(bank->animations().size() >= 20 ? "" : "too few animations");
        }},
-      {"big", [](const Bytes& b) { auto r = big::Big::parse(b); return r ? std::string(r->entries().size() == 64 ? "" : "members") : r.error().message(); }},
-      {"crowd", [](const Bytes& b) { auto r = crowd::decode(b); return r ? std::string(r->animations.size() == 2 ? "" : "animations") : r.error().message(); }},
+      {"big",
+       [](const Bytes& b) {
+         auto r = big::Big::parse(b);
+         return r ? std::string(r->entries().size() == 64 ? "" : "members") : r.error().message();
+       }},
+      {"crowd",
+       [](const Bytes& b) {
+         auto r = crowd::decode(b);
+         return r ? std::string(r->animations.size() == 2 ? "" : "animations") : r.error().message();
+       }},
       {"db_table",
        [](const Bytes& b) {
          auto t = db::Table::parse(b);
@@ -543,23 +575,47 @@ TEST(FuzzSeeds, EverySeedIsReadWholeByItsReader) {
          auto moves = scripts::MoveScripts::from_executable(b);
          return moves ? std::string() : moves.error().message();
        }},
-      {"font", [](const Bytes& b) { auto r = font::fonts_in(b); return r ? std::string(r->size() == 4 ? "" : "fonts") : r.error().message(); }},
+      {"font",
+       [](const Bytes& b) {
+         auto r = font::fonts_in(b);
+         return r ? std::string(r->size() == 4 ? "" : "fonts") : r.error().message();
+       }},
       {"iso",
        [](const Bytes& b) {
          auto r = iso::Iso::open(iso::ImageReader::from_bytes(b));
          return r ? std::string(r->files().size() == 120 ? "" : "files") : r.error().message();
        }},
-      {"layout", [](const Bytes& b) { auto r = font::layouts_in(b); return r ? std::string(r->size() == 60 ? "" : "layouts") : r.error().message(); }},
-      {"locale", [](const Bytes& b) { auto r = locale::parse(b); return r ? std::string(r->size() == 12 ? "" : "tables") : r.error().message(); }},
+      {"layout",
+       [](const Bytes& b) {
+         auto r = font::layouts_in(b);
+         return r ? std::string(r->size() == 60 ? "" : "layouts") : r.error().message();
+       }},
+      {"locale",
+       [](const Bytes& b) {
+         auto r = locale::parse(b);
+         return r ? std::string(r->size() == 12 ? "" : "tables") : r.error().message();
+       }},
       {"qwml_model",
        [](const Bytes& b) {
          if (auto o = qwml::Object::read(b); !o) return o.error().message();
          auto m = qwml::parse(b);
          return m ? std::string() : m.error().message();
        }},
-      {"ssh", [](const Bytes& b) { auto r = ssh::parse(b); return r ? std::string(r->textures.size() == 4 ? "" : "pictures") : r.error().message(); }},
-      {"script_bank", [](const Bytes& b) { auto r = timeline::parse_scripts(b); return r ? std::string(r->size() == 400 ? "" : "scripts") : r.error().message(); }},
-      {"refpack", [](const Bytes& b) { auto r = refpack::unpack(b); return r ? std::string(r->size() == kLarge ? "" : "size") : r.error().message(); }},
+      {"ssh",
+       [](const Bytes& b) {
+         auto r = ssh::parse(b);
+         return r ? std::string(r->textures.size() == 4 ? "" : "pictures") : r.error().message();
+       }},
+      {"script_bank",
+       [](const Bytes& b) {
+         auto r = timeline::parse_scripts(b);
+         return r ? std::string(r->size() == 400 ? "" : "scripts") : r.error().message();
+       }},
+      {"refpack",
+       [](const Bytes& b) {
+         auto r = refpack::unpack(b);
+         return r ? std::string(r->size() == kLarge ? "" : "size") : r.error().message();
+       }},
       {"lzari",
        [](const Bytes& b) {
          auto r = lzari::decode(std::span(b).subspan(4), kLarge);
@@ -571,7 +627,8 @@ TEST(FuzzSeeds, EverySeedIsReadWholeByItsReader) {
          if (!rows) return rows.error().message();
          for (const PackFile& f : pack.files) {
            std::ofstream(dir.path() / f.name, std::ios::binary)
-               .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+               .write(reinterpret_cast<const char*>(f.bytes.data()),
+                      static_cast<std::streamsize>(f.bytes.size()));
          }
          std::vector<std::string> warnings;
          auto opened = hires::Pack::open_with(dir.path(), pack.table,
@@ -587,14 +644,16 @@ TEST(FuzzSeeds, EverySeedIsReadWholeByItsReader) {
        }},
       {"roster_mod",
        [&](const Bytes&) {
-         for (const Bytes* b : {&roster.mod_players, &roster.mod_teams, &roster.disc_players, &roster.disc_teams}) {
+         for (const Bytes* b :
+              {&roster.mod_players, &roster.mod_teams, &roster.disc_players, &roster.disc_teams}) {
            if (const std::string e = error_of_table(*b); !e.empty()) return e;
          }
          const auto mod = db::Table::parse(roster.mod_players).value();
          const auto disc = db::Table::parse(roster.disc_players).value();
          auto merged = db::parse_players_over(mod, disc);
          if (!merged) return merged.error().message();
-         return std::string((*merged)[5].firstName == "First5" && (*merged)[3].firstName == "First3" ? "" : "merge");
+         return std::string(
+             (*merged)[5].firstName == "First5" && (*merged)[3].firstName == "First3" ? "" : "merge");
        }},
   };
   for (const Seed& seed : large_seeds()) {
@@ -641,7 +700,8 @@ TEST(FuzzSeeds, DISABLED_WriteFuzzSeeds) {
   for (const Seed& seed : seeds) {
     std::filesystem::create_directories(corpus / seed.target);
     std::ofstream(corpus / seed.target / seed.name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+        .write(reinterpret_cast<const char*>(seed.bytes.data()),
+               static_cast<std::streamsize>(seed.bytes.size()));
   }
 }
 

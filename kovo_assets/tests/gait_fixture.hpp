@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "kovo_assets/tests/mips_assembler.hpp"
 #include "testkit/elf_writer.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_test_gait {
 
@@ -49,7 +49,9 @@ inline constexpr std::uint32_t kRecordWords = 16;
 inline constexpr std::uint32_t kBlockStart = 0x163E20;
 
 // Word address of record n's first set-up word (with no inserted lines before it).
-inline std::uint32_t record_start(std::uint32_t n) { return kBlockStart + 4 * (kPreambleWords + kRecordWords * n); }
+inline std::uint32_t record_start(std::uint32_t n) {
+  return kBlockStart + 4 * (kPreambleWords + kRecordWords * n);
+}
 
 // The exact quotient c / 60 in double precision and its nearest single.
 inline bool nearest_toward_zero(int c) {
@@ -80,7 +82,8 @@ struct Block {
   std::map<int, std::string> before;   // lines placed before record n's set-up
   std::map<int, std::string> replace;  // record n's whole set-up and call, replaced
   bool step_address = true;            // advance s0 after each record
-  std::string closing = "        addiu   $t4, $zero, 1\n        .org    0x313C\n        sw      $t4, 0x78E8($s5)\n";
+  std::string closing =
+      "        addiu   $t4, $zero, 1\n        .org    0x313C\n        sw      $t4, 0x78E8($s5)\n";
 
   std::string record(int n) const {
     return fmt::format(

@@ -19,9 +19,9 @@ namespace {
 
 using namespace kovo_assets;
 using kovo_test_gait::Block;
-using kovo_test_gait::Tables;
 using kovo_test_gait::gait_executable;
 using kovo_test_gait::record_start;
+using kovo_test_gait::Tables;
 
 template <typename T>
 std::string error_of(const Result<T>& r) {
@@ -115,10 +115,12 @@ TEST(GaitData, DiscReadTakesTheSupportedDigestFromTheSettingAndSaysWhatItChecked
   auto checked = gait::GaitData::read(*iso);
   ASSERT_TRUE(checked) << error_of(checked);
   EXPECT_TRUE(checked->digest_checked);
-  EXPECT_EQ(gait::digest_log_line(*checked), "executable SHA-256 " + hex + " (checked against KOVO_EXE_SHA256)");
+  EXPECT_EQ(gait::digest_log_line(*checked),
+            "executable SHA-256 " + hex + " (checked against KOVO_EXE_SHA256)");
 
   ::setenv("KOVO_EXE_SHA256", std::string(64, 'f').c_str(), 1);
-  EXPECT_EQ(error_of(gait::GaitData::read(*iso)), "ordinary gait data requires the recovered US SKPX_408.73 executable");
+  EXPECT_EQ(error_of(gait::GaitData::read(*iso)),
+            "ordinary gait data requires the recovered US SKPX_408.73 executable");
   ::setenv("KOVO_EXE_SHA256", "abc", 1);
   EXPECT_EQ(error_of(gait::GaitData::read(*iso)), "KOVO_EXE_SHA256 must be 64 hexadecimal digits");
   // A digest given by the caller is the one checked, none included.
@@ -146,7 +148,8 @@ TEST(GaitData, ReadsTheSupportedDigestFromTheSetting) {
   }
   // SHA-256 of "abc".
   const std::vector<std::uint8_t> abc = {'a', 'b', 'c'};
-  EXPECT_EQ(gait::digest_hex(gait::sha256(abc)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(gait::digest_hex(gait::sha256(abc)),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 
   ::unsetenv("KOVO_EXE_SHA256");
   auto unset = gait::supported_digest_from_env();
@@ -167,8 +170,9 @@ TEST(GaitData, ReadsTheSupportedDigestFromTheSetting) {
 
 TEST(GaitData, AcceptsADisagreeingDivisionThatReachesNoRecord) {
   Block block;
-  block.before[4] = fmt::format("        lui     $at, {:#x}\n        mtc1    $at, $f5\n        div.s   $f6, $f5, $f1",
-                                kovo_test_gait::float_upper(static_cast<float>(kovo_test_gait::disagreeing_numerator())));
+  block.before[4] =
+      fmt::format("        lui     $at, {:#x}\n        mtc1    $at, $f5\n        div.s   $f6, $f5, $f1",
+                  kovo_test_gait::float_upper(static_cast<float>(kovo_test_gait::disagreeing_numerator())));
   EXPECT_TRUE(gait::GaitData::from_executable(gait_executable(block)));
 }
 
@@ -190,7 +194,8 @@ TEST_P(GaitBlockFailures, EndsWithItsMessage) {
   EXPECT_EQ(error_of(gait::GaitData::from_executable(gait_executable(block))), GetParam().message);
 }
 
-const std::string kDivisionsDiffer = "ordinary gait division choices differ outside the recovered 60 Hz domain";
+const std::string kDivisionsDiffer =
+    "ordinary gait division choices differ outside the recovered 60 Hz domain";
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, GaitBlockFailures,
@@ -198,62 +203,61 @@ INSTANTIATE_TEST_SUITE_P(
         BadBlock{"DivisionReachingARecord",
                  [](Block& b) {
                    b.numerator = [](int n) {
-                     return n == 5 ? kovo_test_gait::disagreeing_numerator() : kovo_test_gait::agreeing_numerator(n);
+                     return n == 5 ? kovo_test_gait::disagreeing_numerator()
+                                   : kovo_test_gait::agreeing_numerator(n);
                    };
                  },
                  kDivisionsDiffer},
         BadBlock{"DivisionByNegativeZero",
-                 [](Block& b) {
-                   b.before[2] = "        lui     $at, 0x8000\n        mtc1    $at, $f1";
-                 },
+                 [](Block& b) { b.before[2] = "        lui     $at, 0x8000\n        mtc1    $at, $f1"; },
                  "ordinary gait constructor divides by zero"},
-        BadBlock{"DivisionByZero",
-                 [](Block& b) { b.before[0] = "        mtc1    $zero, $f1"; },
+        BadBlock{"DivisionByZero", [](Block& b) { b.before[0] = "        mtc1    $zero, $f1"; },
                  "ordinary gait constructor divides by zero"},
-        BadBlock{"OneCallShort", [](Block& b) { b.calls = 107; }, "ordinary gait constructor record count differs"},
-        BadBlock{"OneCallTooMany", [](Block& b) { b.calls = 109; }, "unsupported ordinary gait constructor call"},
-        BadBlock{"RowAPastTheRecords",
-                 [](Block& b) { b.row_a = [](int n) { return n == 7 ? 1144 : n; }; },
+        BadBlock{"OneCallShort", [](Block& b) { b.calls = 107; },
+                 "ordinary gait constructor record count differs"},
+        BadBlock{"OneCallTooMany", [](Block& b) { b.calls = 109; },
+                 "unsupported ordinary gait constructor call"},
+        BadBlock{"RowAPastTheRecords", [](Block& b) { b.row_a = [](int n) { return n == 7 ? 1144 : n; }; },
                  "ordinary gait animation row is out of range"},
-        BadBlock{"RowBPastTheRecords",
-                 [](Block& b) { b.row_b = [](int n) { return n == 107 ? 1144 : n; }; },
+        BadBlock{"RowBPastTheRecords", [](Block& b) { b.row_b = [](int n) { return n == 107 ? 1144 : n; }; },
                  "ordinary gait animation row is out of range"},
-        BadBlock{"LoadWord",
-                 [](Block& b) { b.before[3] = "        lw      $t0, 0($s0)"; },
+        BadBlock{"LoadWord", [](Block& b) { b.before[3] = "        lw      $t0, 0($s0)"; },
                  at(record_start(3))},
-        BadBlock{"Branch",
-                 [](Block& b) { b.before[0] = "        nop\n        beq     $zero, $zero, 1f\n        nop\n1:"; },
-                 at(record_start(0) + 4)},
-        BadBlock{"StoreBeforeTheEnd",
-                 [](Block& b) { b.before[1] = "        sw      $zero, 0($s0)"; },
+        BadBlock{
+            "Branch",
+            [](Block& b) { b.before[0] = "        nop\n        beq     $zero, $zero, 1f\n        nop\n1:"; },
+            at(record_start(0) + 4)},
+        BadBlock{"StoreBeforeTheEnd", [](Block& b) { b.before[1] = "        sw      $zero, 0($s0)"; },
                  at(record_start(1))},
-        BadBlock{"FloatLoadFromElsewhere",
-                 [](Block& b) { b.before[1] = "        lwc1    $f1, 0x2C($v0)"; },
+        BadBlock{"FloatLoadFromElsewhere", [](Block& b) { b.before[1] = "        lwc1    $f1, 0x2C($v0)"; },
                  at(record_start(1))},
-        BadBlock{"ClosingStoreToAnotherFlag",
-                 [](Block& b) {
-                   b.closing = "        addiu   $t4, $zero, 1\n        .org    0x313C\n        sw      $t4, 0x78EC($s5)\n";
-                 },
-                 at(0x166F5C)},
-        BadBlock{"ClosingStoreOfTwo",
-                 [](Block& b) {
-                   b.closing = "        addiu   $t4, $zero, 2\n        .org    0x313C\n        sw      $t4, 0x78E8($s5)\n";
-                 },
-                 at(0x166F5C)},
+        BadBlock{
+            "ClosingStoreToAnotherFlag",
+            [](Block& b) {
+              b.closing =
+                  "        addiu   $t4, $zero, 1\n        .org    0x313C\n        sw      $t4, 0x78EC($s5)\n";
+            },
+            at(0x166F5C)},
+        BadBlock{
+            "ClosingStoreOfTwo",
+            [](Block& b) {
+              b.closing =
+                  "        addiu   $t4, $zero, 2\n        .org    0x313C\n        sw      $t4, 0x78E8($s5)\n";
+            },
+            at(0x166F5C)},
         BadBlock{"CallInTheLastWord",
                  [](Block& b) { b.closing = "        .org    0x313C\n        jal     0x191410\n"; },
                  "ordinary gait constructor lacks a delay slot"},
-        BadBlock{"CallInADelaySlot",
-                 [](Block& b) { b.before[0] = "        jal     0x30FA50\n        jal     0x30FA50\n        nop"; },
-                 at(record_start(0) + 4)},
+        BadBlock{
+            "CallInADelaySlot",
+            [](Block& b) { b.before[0] = "        jal     0x30FA50\n        jal     0x30FA50\n        nop"; },
+            at(record_start(0) + 4)},
         BadBlock{"CallOfAnotherFunction",
                  [](Block& b) { b.before[6] = "        jal     0x30FA58\n        nop"; },
                  "unsupported ordinary gait constructor call"},
-        BadBlock{"UndefinedIntegerRead",
-                 [](Block& b) { b.before[2] = "        daddu   $t0, $t5, $zero"; },
+        BadBlock{"UndefinedIntegerRead", [](Block& b) { b.before[2] = "        daddu   $t0, $t5, $zero"; },
                  "ordinary gait constructor reads an undefined register"},
-        BadBlock{"UndefinedFloatRead",
-                 [](Block& b) { b.before[2] = "        mul.s   $f4, $f7, $f1"; },
+        BadBlock{"UndefinedFloatRead", [](Block& b) { b.before[2] = "        mul.s   $f4, $f7, $f1"; },
                  "ordinary gait constructor reads an undefined float"},
         BadBlock{"RecordWithAnUndefinedFloat",
                  [](Block& b) {
@@ -271,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "ordinary gait record address sequence differs"},
         BadBlock{"OverflowingProduct",
                  [](Block& b) {
-                   b.before[9] = "        lui     $at, 0x7F7F\n        mtc1    $at, $f8\n        mul.s   $f8, $f8, $f8";
+                   b.before[9] =
+                       "        lui     $at, 0x7F7F\n        mtc1    $at, $f8\n        mul.s   $f8, $f8, $f8";
                  },
                  "nonfinite ordinary gait arithmetic"}),
     [](const ::testing::TestParamInfo<BadBlock>& info) { return std::string(info.param.name); });
@@ -319,8 +324,8 @@ TEST(GaitRounding, CutsTowardZeroOnlyWhenTheNearestLiesFarther) {
     std::uint32_t nearest;
     std::uint32_t toward_zero;
   };
-  const double one_third = 1.0 / 3.0;  // nearest single 0x3EAAAAAB lies above it
-  const double two_thirds = 2.0 / 3.0; // nearest single 0x3F2AAAAB lies above it
+  const double one_third = 1.0 / 3.0;   // nearest single 0x3EAAAAAB lies above it
+  const double two_thirds = 2.0 / 3.0;  // nearest single 0x3F2AAAAB lies above it
   const Case cases[] = {
       {1.5, 0x3FC00000, 0x3FC00000},
       {0.0, 0, 0},
@@ -372,7 +377,8 @@ TEST(GaitConstructor, ExecutesTheIntegerFormsAndKeepsRegisterZero) {
   EXPECT_EQ(error_of(c.floating(6)), "ordinary gait constructor reads an undefined float");
   // lui with a non-zero rs field, daddu with rt set, mtc1 with low bits set: not on the list.
   for (std::uint32_t word : {0x3D08ABCDu, 0x0149582Du, 0x44812001u, 0x46042146u}) {
-    EXPECT_EQ(error_of(c.instruction(0x2000, word)), "unsupported ordinary gait constructor instruction at 0x2000");
+    EXPECT_EQ(error_of(c.instruction(0x2000, word)),
+              "unsupported ordinary gait constructor instruction at 0x2000");
   }
 }
 

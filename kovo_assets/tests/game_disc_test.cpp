@@ -1,13 +1,13 @@
+#include "kovo_assets/game_disc.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-#include <sys/stat.h>
-
-#include "kovo_assets/game_disc.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"
 
@@ -35,13 +35,14 @@ struct Case {
 };
 
 void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(GameDisc, TellsTheGameFromOtherFiles) {
   const std::vector<Case> cases = {
-      {"the game", [](const auto& p) { IsoBuilder().add_file("/SKPX_408.73", executable()).build().write(p); },
+      {"the game",
+       [](const auto& p) { IsoBuilder().add_file("/SKPX_408.73", executable()).build().write(p); },
        Verdict::TheGame},
       {"executable named in lower case",
        [](const auto& p) { IsoBuilder().add_file("/skpx_408.73;1", executable()).build().write(p); },

@@ -27,7 +27,8 @@ GcnDisc small_disc() {
   GcnWriter w;
   w.game_id("GQ9E69").title("Seed Disc");
   w.dol_section(0, gcn_pattern(0x400, 1)).dol_section(8, gcn_pattern(0x80, 2));
-  w.file("XF/Player.VIV", BigWriter("BIGF").add("Face.gsh", gcn_pattern(64, 3)).add("skeleton.o", gcn_pattern(40, 4)).build())
+  w.file("XF/Player.VIV",
+         BigWriter("BIGF").add("Face.gsh", gcn_pattern(64, 3)).add("skeleton.o", gcn_pattern(40, 4)).build())
       .file("database/xdbplyr.ndf", gcn_pattern(300, 5))
       .file("empty.bin", {})
       .file("dup.bin", gcn_pattern(3, 6))
@@ -41,8 +42,11 @@ Bytes seed_sheet() {
   for (int i = 0; i < 15; ++i) rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i), 2, 3, 200});
   return shpg_sheet({
       {"face", {shpg_picture(0x16, 5, 3, rgba8_tiles(5, 3, rgba), 12, 34)}},
-      {"hair", {shpg_picture(0x19, 8, 4, c8_tiles(8, 4, Bytes(32, 1))), shpg_palette(2, 1, {0x8000, 0x6FFF})}},
-      {"eyes", {shpg_picture(0x1E, 8, 8, cmpr_tiles(8, 8, std::vector<CmprBlock>(4, {0xF800, 0x001F, {0, 1, 2, 3}})))}},
+      {"hair",
+       {shpg_picture(0x19, 8, 4, c8_tiles(8, 4, Bytes(32, 1))), shpg_palette(2, 1, {0x8000, 0x6FFF})}},
+      {"eyes",
+       {shpg_picture(0x1E, 8, 8,
+                     cmpr_tiles(8, 8, std::vector<CmprBlock>(4, {0xF800, 0x001F, {0, 1, 2, 3}})))}},
       {"i4i4", {shpg_picture(0x0E, 8, 8, Bytes(32))}},
   });
 }
@@ -61,10 +65,14 @@ Bytes seed_v3_model() {
   m.stream_table("Coordinates", {{0, 4, 48, positions}});
   m.stream_table("Normals", {{0, 4, 24, normal_at}});
   m.stream_table("UV", {{0, 4, 16, uv_at}});
-  const std::uint32_t list = m.put(gx_list({{0x98, {{0, 0, 0, 0}, {3, 1, 1, 1}, {0, 2, 2, 2}, {3, 3, 3, 3}}}}));
+  const std::uint32_t list =
+      m.put(gx_list({{0x98, {{0, 0, 0, 0}, {3, 1, 1, 1}, {0, 2, 2, 2}, {3, 3, 3, 3}}}}));
   const std::uint32_t rows = m.put(gx_rows({{{{1, 1}}}, {{{2, 0.5f}, {3, 0.5f}}}}));
   m.bounds("__BBOX:::body", {0, 0, 0, 3, 1, 0});
-  m.v3_batch({.display_list = list, .coordinates = positions, .texture = "__QWML::TAR:::x;SHAPENAME=Skin,y", .rows = rows,
+  m.v3_batch({.display_list = list,
+              .coordinates = positions,
+              .texture = "__QWML::TAR:::x;SHAPENAME=Skin,y",
+              .rows = rows,
               .row_count = 2});
   return m.build().bytes;
 }
@@ -77,7 +85,8 @@ Bytes seed_v1_model() {
   const std::uint32_t uvs = m.shorts({0, 0, 256, 0, 0, 256});
   const std::uint32_t tex = m.zeros(4);
   m.symbol("__TAR::tar_Body_01", tex);
-  const std::uint32_t list = m.put(gx_list({{0x90, {{0, 0, 0, 0}, {0, 1, 1, 1}, {0, 2, 2, 2}}}}, {2, 2, 2}, false));
+  const std::uint32_t list =
+      m.put(gx_list({{0x90, {{0, 0, 0, 0}, {0, 1, 1, 1}, {0, 2, 2, 2}}}}, {2, 2, 2}, false));
   GcModelWriter::V1Record r;
   r.counts = {3, 3, 3};
   r.positions = positions;
@@ -109,7 +118,8 @@ Bytes seed_skeleton() {
 
 // The seeds parse: a change that breaks one shows here before the fuzzer starts from dead seeds.
 TEST(GameCubeFuzzSeeds, SeedsAreReadable) {
-  auto image = kovo_assets::gcn::Image::from_bytes(wia(small_disc(), {.rvz = true, .method = kZstd, .chunk_size = 0x8000}));
+  auto image = kovo_assets::gcn::Image::from_bytes(
+      wia(small_disc(), {.rvz = true, .method = kZstd, .chunk_size = 0x8000}));
   ASSERT_TRUE(image);
   EXPECT_TRUE(kovo_assets::gcdisc::GcDisc::open(std::move(*image)));
   EXPECT_TRUE(kovo_assets::gsh::parse(seed_sheet()));

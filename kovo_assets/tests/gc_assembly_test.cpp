@@ -18,7 +18,8 @@ using namespace kovo_assets::gc_character;
 using gc_fixture::error_of;
 using kovo_testkit::GcPicture;
 
-Recipe with_textures(std::vector<std::string> names, std::uint32_t skin = 0, std::uint32_t hair = 1, bool kid = false) {
+Recipe with_textures(std::vector<std::string> names, std::uint32_t skin = 0, std::uint32_t hair = 1,
+                     bool kid = false) {
   Recipe r;
   r.skin = skin;
   r.hair_colour = hair;
@@ -83,7 +84,8 @@ TEST(GcRecipeModels, GroupsBySlotAndDropsTheStockPart) {
   std::vector<std::pair<std::string, std::string>> got;
   for (const SlotModel& m : models) got.emplace_back(std::string(m.slot), m.model->name);
   // Three models in slot Body: the second and third; one in Head: kept; blink: none.
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"Body", "b2"}, {"Body", "b3"}, {"Head", "h1"}}));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                     {"Body", "b2"}, {"Body", "b3"}, {"Head", "h1"}}));
 
   EXPECT_EQ(main_skeleton_name(models), "skeleton");
   r.items[0].models[0].skeleton = "first";  // dropped with its model
@@ -158,9 +160,7 @@ TEST(GcCompose, BlendsAlphaOverInSinglePrecision) {
 // A third-title disc with the test kit's body rig as "player" and these looks on one player.
 struct V3Disc {
   kovo_testkit::V3DiscBuilder d;
-  V3Disc() {
-    d.member("player.o", kovo_testkit::gc_skeleton_object(kovo_testkit::gc_body_skeleton()));
-  }
+  V3Disc() { d.member("player.o", kovo_testkit::gc_skeleton_object(kovo_testkit::gc_body_skeleton())); }
   void player(std::vector<std::uint32_t> looks) {
     kovo_testkit::V3DiscBuilder::Player p{.id = 9, .last = "Kt_TEST", .height = 80};
     for (std::size_t i = 0; i < looks.size(); ++i) p.looks.emplace_back(30 + i, looks[i]);
@@ -170,7 +170,8 @@ struct V3Disc {
 
 TEST(GcAssemble, BuildsACharacterFromItsRecipe) {
   V3Disc v;
-  v.d.look(1, "Body", "Body", "mod:torso?skeletontype=player, tex:body_00_00_2_over, tex:body_00_00_1_base, tex:head");
+  v.d.look(1, "Body", "Body",
+           "mod:torso?skeletontype=player, tex:body_00_00_2_over, tex:body_00_00_1_base, tex:head");
   v.d.look(2, "Legs", "Shorts", "mod:shorts_a?skeletontype=legs&shorts=yes");
   v.d.look(3, "Hat", "Cap", "mod:missing_hat");
   v.d.look(4, "Blink", "Eyes", "mod:eyes_closed");
@@ -184,9 +185,11 @@ TEST(GcAssemble, BuildsACharacterFromItsRecipe) {
   legs[1].name = "Foo";
   legs[2].name = "LThigh";
   v.d.member("legs.o", kovo_testkit::gc_skeleton_object(legs));
-  v.d.member("body_00_00_1_base.gsh", kovo_testkit::gc_sheet({{.name = "base", .width = 2, .height = 2, .fill = {255, 0, 0, 255}}}));
+  v.d.member("body_00_00_1_base.gsh",
+             kovo_testkit::gc_sheet({{.name = "base", .width = 2, .height = 2, .fill = {255, 0, 0, 255}}}));
   v.d.member("Body_00_00_2_Over.gsh",
-             kovo_testkit::gc_sheet({{.name = "over", .width = 1, .height = 1, .fill = {255, 255, 255, 128}, .x = 1, .y = 1}}));
+             kovo_testkit::gc_sheet(
+                 {{.name = "over", .width = 1, .height = 1, .fill = {255, 255, 255, 128}, .x = 1, .y = 1}}));
   auto o = gc_fixture::open_library(v.d.image());
   ASSERT_TRUE(o);
   auto c = o->library.assemble(o->disc, "v3gc:TEST", 0);
@@ -222,12 +225,16 @@ TEST(GcAssemble, FailsOnWhatItCannotDo) {
   };
   const Case cases[] = {
       {"no main skeleton", "mod:a", {}, "not found: skeleton skeleton"},
-      {"no part skeleton", "mod:a?skeletontype=player, add:2",
+      {"no part skeleton",
+       "mod:a?skeletontype=player, add:2",
        {{"a.o", kovo_testkit::gc_part(kovo_testkit::gc_column("a", 1, 0, 1))},
         {"b.o", kovo_testkit::gc_part(kovo_testkit::gc_column("b", 1, 0, 1))}},
        "not found: skeleton gone"},
       {"a broken part", "mod:a?skeletontype=player", {{"a.o", {1, 2, 3}}}, "unexpected data: a: "},
-      {"a broken sheet", "mod:a?skeletontype=player, tex:skin", {{"skin.gsh", {'S', 'H', 'P', 'G'}}}, "unexpected data: "},
+      {"a broken sheet",
+       "mod:a?skeletontype=player, tex:skin",
+       {{"skin.gsh", {'S', 'H', 'P', 'G'}}},
+       "unexpected data: "},
   };
   for (const Case& c : cases) {
     V3Disc v;
@@ -268,7 +275,8 @@ TEST(GcAssemble, RefusesCanvasesPastTheLimit) {
   for (char g = 'a'; g <= 'h'; ++g) {
     const std::string name = std::string("far") + g;
     text += ", tex:" + name;
-    v.d.member(name + ".gsh", kovo_testkit::gc_sheet({{.name = "f", .width = 1, .height = 1, .x = 4095, .y = 4095}}));
+    v.d.member(name + ".gsh",
+               kovo_testkit::gc_sheet({{.name = "f", .width = 1, .height = 1, .x = 4095, .y = 4095}}));
   }
   v.d.look(1, "Body", "Body", text);
   v.d.member("a.o", kovo_testkit::gc_part(kovo_testkit::gc_column("a", 1, 0, 1)));
@@ -276,7 +284,8 @@ TEST(GcAssemble, RefusesCanvasesPastTheLimit) {
   const auto image = v.d.image();
   auto o = gc_fixture::open_library(image);
   ASSERT_TRUE(o);
-  const auto run = kovo_testkit::measure(image.size(), [&] { return o->library.assemble(o->disc, "test", 0); });
+  const auto run =
+      kovo_testkit::measure(image.size(), [&] { return o->library.assemble(o->disc, "test", 0); });
   kovo_testkit::expect_bounded(run, "eight far-placed one-pixel sheets");
   ASSERT_TRUE(run.result && *run.result) << (run.result ? error_of(*run.result) : "threw");
   const character::Character& c = **run.result;
@@ -301,7 +310,8 @@ TEST(GcAssemble, BoundsTheReadsOfARecipeNamingOnePartOverAndOver) {
   const auto image = v.d.image();
   auto o = gc_fixture::open_library(image);
   ASSERT_TRUE(o);
-  const auto run = kovo_testkit::measure(image.size(), [&] { return o->library.assemble(o->disc, "test", 0); });
+  const auto run =
+      kovo_testkit::measure(image.size(), [&] { return o->library.assemble(o->disc, "test", 0); });
   kovo_testkit::expect_bounded(run, "one part named 20001 times");
   ASSERT_TRUE(run.result);
   // The vertices run out before the reads here: a small archive allows 65,536 and a little.
@@ -322,7 +332,8 @@ TEST(GcAssemble, BoundsTheReadsOfAPackedPartNamedOverAndOver) {
   const auto image = v.d.image();
   auto o = gc_fixture::open_library(image);
   ASSERT_TRUE(o);
-  const auto run = kovo_testkit::measure(image.size(), [&] { return o->library.assemble(o->disc, "test", 0); });
+  const auto run =
+      kovo_testkit::measure(image.size(), [&] { return o->library.assemble(o->disc, "test", 0); });
   kovo_testkit::expect_bounded(run, "a packed part named 41 times");
   ASSERT_TRUE(run.result);
   EXPECT_EQ(error_of(*run.result), fmt::format("unexpected data: v3gc:test: its parts read past {} bytes",

@@ -1,11 +1,12 @@
 // The GameCube disc registry and character cache, end to end on synthetic discs of both titles,
 // and the third title's guest found from the disc's own data.
+#include "kovo_assets/gc_discs.hpp"
+
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "kovo_assets/gc_discs.hpp"
 #include "kovo_assets/roster_edits.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/model_writer.hpp"
@@ -219,7 +220,8 @@ TEST(GcGuest, IsTheFirstGuestOnASmallSkeleton) {
   settings.guest_key = "g_one";
   auto named = gc_fixture::open_library(none.image(), settings);
   ASSERT_TRUE(named);
-  EXPECT_EQ(gc_character::find_guest(named->library, named->disc), (gc_character::Guest{"g_one", "Visitors", "rig.o"}));
+  EXPECT_EQ(gc_character::find_guest(named->library, named->disc),
+            (gc_character::Guest{"g_one", "Visitors", "rig.o"}));
 
   auto first = gc_fixture::open_library(first_title().image(), settings);
   ASSERT_TRUE(first);

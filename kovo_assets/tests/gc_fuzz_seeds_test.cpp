@@ -30,8 +30,15 @@ kovo_testkit::V3DiscBuilder seed_third_title() {
   body.texture = "skin";
   d.member("body.o", kovo_testkit::gc_part(body));
   d.member("skin_1_a.gsh", kovo_testkit::gc_sheet({{.name = "a", .width = 4, .height = 4}}));
-  d.member("skin_2_b.gsh", kovo_testkit::gc_sheet({{.name = "b", .width = 2, .height = 2, .fill = {9, 9, 9, 128}, .x = 1}}));
-  d.player({.id = 1, .last = "Kt_SEED", .first = "Kt_A", .kind = 0, .team = 1, .height = 78, .looks = {{30, 1}, {31, 2}}});
+  d.member("skin_2_b.gsh",
+           kovo_testkit::gc_sheet({{.name = "b", .width = 2, .height = 2, .fill = {9, 9, 9, 128}, .x = 1}}));
+  d.player({.id = 1,
+            .last = "Kt_SEED",
+            .first = "Kt_A",
+            .kind = 0,
+            .team = 1,
+            .height = 78,
+            .looks = {{30, 1}, {31, 2}}});
   d.team({.id = 1, .key = "KtTEAM_SEEDS", .city = "Seed", .nickname = "City", .players = {1}});
   return d;
 }

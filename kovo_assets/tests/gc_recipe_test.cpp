@@ -9,8 +9,8 @@
 #include "kovo_assets/gc_character/settings.hpp"
 #include "kovo_assets/gc_character/text.hpp"
 #include "kovo_assets/gc_character/v3.hpp"
-#include "testkit/bounded_work.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
+#include "testkit/bounded_work.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,10 @@ std::vector<std::uint32_t> looks_of(const Recipe& r) {
 }
 
 TEST(GcRecipe, ReadsTheWorkedExample) {
-  const Recipe r = must(recipe_of({.looks = {{1, "Body", "Body", "mod:Body_A?skeletontype=Big&shorts=yes, "
-                                                                 "tex:hand_x_skin3?tattoo=TRUE, add:7, haircolour:2"},
-                                              {7, "Hair", "Short", "mod:hair_b"}},
+  const Recipe r = must(recipe_of({.looks = {{1, "Body", "Body",
+                                              "mod:Body_A?skeletontype=Big&shorts=yes, "
+                                              "tex:hand_x_skin3?tattoo=TRUE, add:7, haircolour:2"},
+                                             {7, "Hair", "Short", "mod:hair_b"}},
                                    .columns = {{30, 1}}}));
   // Look 7 comes first: "add:" completes it before the item that adds it.
   EXPECT_EQ(looks_of(r), (std::vector<std::uint32_t>{7, 1}));
@@ -76,8 +77,9 @@ TEST(GcRecipe, ReadsTheWorkedExample) {
   EXPECT_EQ(r.skin, 3u);
   EXPECT_EQ(r.hair_colour, 2u);
 
-  const Recipe m = must(recipe_of({.looks = {{1, "Face", "F", "morph:Chin_Long_250, morph:nounderscore, morph:x_1e"}},
-                                   .columns = {{30, 1}}}));
+  const Recipe m =
+      must(recipe_of({.looks = {{1, "Face", "F", "morph:Chin_Long_250, morph:nounderscore, morph:x_1e"}},
+                      .columns = {{30, 1}}}));
   EXPECT_EQ(m.morphs, (std::vector<Morph>{{"chin_long", 0.25f}}));
 }
 
@@ -103,7 +105,9 @@ TEST(GcRecipe, RefusesARecipeThatFansOut) {
     looks.push_back({k, "S", "N", "aref:" + next + ",aref:" + next + ",aref:" + next + ",aref:" + next});
   }
   looks.push_back({17, "S", "N", "tex:x"});
-  const auto run = kovo_testkit::measure(1 << 20, [&] { return recipe_of({.looks = looks, .columns = {{30, 1}}}); });
+  const auto run = kovo_testkit::measure(1 << 20, [&] {
+    return recipe_of({.looks = looks, .columns = {{30, 1}}});
+  });
   kovo_testkit::expect_bounded(run, "looks inlining the next four times");
   ASSERT_TRUE(run.result);
   EXPECT_EQ(error_of(*run.result), "unexpected data: look 1: recipe too large");
@@ -123,9 +127,8 @@ TEST(GcRecipe, ReplacesItemsOfTheSameSlotAndTheHairFamily) {
 }
 
 TEST(GcRecipe, InlinesByTheCharactersSex) {
-  const std::vector<LookRow> looks = {{1, "Body", "B", "arefmale:5, areffemale:6"},
-                                      {5, "x", "x", "tex:male"},
-                                      {6, "x", "x", "tex:female"}};
+  const std::vector<LookRow> looks = {
+      {1, "Body", "B", "arefmale:5, areffemale:6"}, {5, "x", "x", "tex:male"}, {6, "x", "x", "tex:female"}};
   const Recipe male = must(recipe_of({.looks = looks, .columns = {{30, 1}}}));
   const Recipe female = must(recipe_of({.looks = looks, .columns = {{30, 1}}, .female = true}));
   ASSERT_EQ(male.items.size(), 1u);
@@ -165,8 +168,9 @@ TEST(GcRecipe, ReadsFlagsAndNumbersExactly) {
     std::string piece;
     bool tattoo;
   };
-  for (const Case& c : {Case{"tex:a?tattoo=Yes", false}, Case{"tex:a?tattoo=yes", true}, Case{"tex:a?TATTOO=tRuE", true},
-                        Case{"tex:a?x=1&tattoo=true", true}, Case{"tex:a?tattoo", false}, Case{"tex:a?tattoos=yes", false}}) {
+  for (const Case& c :
+       {Case{"tex:a?tattoo=Yes", false}, Case{"tex:a?tattoo=yes", true}, Case{"tex:a?TATTOO=tRuE", true},
+        Case{"tex:a?x=1&tattoo=true", true}, Case{"tex:a?tattoo", false}, Case{"tex:a?tattoos=yes", false}}) {
     const Recipe r = must(recipe_of({.looks = {{1, "S", "N", c.piece}}, .columns = {{30, 1}}}));
     EXPECT_EQ(r.items.at(0).textures.at(0).tattoo, c.tattoo) << c.piece;
   }
@@ -176,24 +180,29 @@ TEST(GcRecipe, ReadsFlagsAndNumbersExactly) {
   };
   for (const Add& c : {Add{"add:+5", true}, Add{"add: 5 ", true}, Add{"add:-5", false}, Add{"add:", false},
                        Add{"add:4294967296", false}, Add{"add:5x", false}}) {
-    const Recipe r = must(recipe_of({.looks = {{1, "S", "N", c.piece}, {5, "T", "M", ""}}, .columns = {{30, 1}}}));
+    const Recipe r =
+        must(recipe_of({.looks = {{1, "S", "N", c.piece}, {5, "T", "M", ""}}, .columns = {{30, 1}}}));
     EXPECT_EQ(r.items.size(), c.adds ? 2u : 1u) << c.piece;
   }
-  const Recipe m = must(recipe_of({.looks = {{1, "S", "N", "mod:Part?skeletontype=&shorts=TRUE, mod:Other?SkeletonType=Rig"}},
-                                   .columns = {{30, 1}}}));
+  const Recipe m = must(
+      recipe_of({.looks = {{1, "S", "N", "mod:Part?skeletontype=&shorts=TRUE, mod:Other?SkeletonType=Rig"}},
+                 .columns = {{30, 1}}}));
   EXPECT_EQ(m.items.at(0).models, (std::vector<ModelRef>{{"part", "", true}, {"other", "rig", false}}));
 }
 
 TEST(GcRecipe, LooksChooseTheirColumns) {
   // Columns 70 to 74 belong to look 1, 75 to 89 to any look but 0 and 1.
-  const std::vector<LookRow> looks = {{1, "a", "a", ""}, {2, "b", "b", ""}, {3, "c", "c", ""}, {4, "d", "d", ""}};
-  const std::vector<std::pair<std::size_t, std::uint32_t>> columns = {{69, 1}, {74, 2}, {75, 3}, {89, 4}, {31, 0}};
+  const std::vector<LookRow> looks = {
+      {1, "a", "a", ""}, {2, "b", "b", ""}, {3, "c", "c", ""}, {4, "d", "d", ""}};
+  const std::vector<std::pair<std::size_t, std::uint32_t>> columns = {
+      {69, 1}, {74, 2}, {75, 3}, {89, 4}, {31, 0}};
   struct Case {
     Look look;
     std::vector<std::uint32_t> items;
   };
   for (const Case& c : {Case{0, {1}}, Case{1, {1, 2}}, Case{2, {1, 3, 4}}, Case{200, {1, 3, 4}}}) {
-    EXPECT_EQ(looks_of(must(recipe_of({.looks = looks, .columns = columns, .look = c.look}))), c.items) << int{c.look};
+    EXPECT_EQ(looks_of(must(recipe_of({.looks = looks, .columns = columns, .look = c.look}))), c.items)
+        << int{c.look};
   }
 }
 
@@ -215,7 +224,8 @@ TEST(GcText, ReadsTheRecipeNumberSyntaxes) {
   EXPECT_EQ(recipe_float("-1e-99"), -0.0f);
   EXPECT_EQ(recipe_float("INFINITY"), std::numeric_limits<float>::infinity());
   EXPECT_TRUE(std::isnan(*recipe_float("NaN")));
-  for (const char* bad : {"", ".", "1e", " 1", "1 ", "0x10", "1,5", "e5"}) EXPECT_FALSE(recipe_float(bad)) << bad;
+  for (const char* bad : {"", ".", "1e", " 1", "1 ", "0x10", "1,5", "e5"})
+    EXPECT_FALSE(recipe_float(bad)) << bad;
   EXPECT_EQ(detail::recipe_number(" +12 "), 12u);
   EXPECT_FALSE(detail::recipe_number("4294967296"));
   EXPECT_EQ(detail::recipe_number("4294967295"), 4294967295u);
@@ -230,7 +240,8 @@ TEST(GcSettings, ReadsTeamNamesAndRefusesMalformedOnes) {
   auto rows = Settings::parse_team_names("Kt_ABCDEF=Dream Team;;KtTEAM_X=Other=Name");
   ASSERT_TRUE(rows) << error_of(rows);
   EXPECT_EQ(*rows, (std::vector<TeamName>{{"Kt_ABCDEF", "Dream Team"}, {"KtTEAM_X", "Other=Name"}}));
-  EXPECT_EQ(error_of(Settings::parse_team_names("A=B;nokey")), "KOVO_V3_TEAM_NAMES: \"nokey\" is not KEY=Name");
+  EXPECT_EQ(error_of(Settings::parse_team_names("A=B;nokey")),
+            "KOVO_V3_TEAM_NAMES: \"nokey\" is not KEY=Name");
   EXPECT_EQ(error_of(Settings::parse_team_names("=Name")), "KOVO_V3_TEAM_NAMES: \"=Name\" is not KEY=Name");
 }
 

@@ -25,8 +25,8 @@ Player with_look(Player p) {
   return p;
 }
 
-std::optional<gc_fixture::Opened> roster_of(const std::vector<Player>& players, const std::vector<Team>& teams = {},
-                                            Settings settings = {}) {
+std::optional<gc_fixture::Opened> roster_of(const std::vector<Player>& players,
+                                            const std::vector<Team>& teams = {}, Settings settings = {}) {
   kovo_testkit::V3DiscBuilder d;
   for (const Player& p : players) d.player(p);
   for (const Team& t : teams) d.team(t);
@@ -45,19 +45,35 @@ TEST(GcCleanName, MakesStoredNamesReadable) {
     const char* clean;
   };
   const Case cases[] = {
-      {"KtCM_BIG_RED", "Big Red"}, {"Kt__BIG__RED_", "Big Red"}, {"Kt_Big_Red", "Big Red"},
-      {"KtAbc_DEF_gh", "Abc DEF gh"}, {"KTXY_Z", "KTXY_Z"}, {"Kt", ""}, {"", ""},
+      {"KtCM_BIG_RED", "Big Red"},
+      {"Kt__BIG__RED_", "Big Red"},
+      {"Kt_Big_Red", "Big Red"},
+      {"KtAbc_DEF_gh", "Abc DEF gh"},
+      {"KTXY_Z", "KTXY_Z"},
+      {"Kt", ""},
+      {"", ""},
       {"KT_\xC3\x89MILE_D", "\xC3\x89mile D"},  // outside ASCII unchanged
   };
   for (const Case& c : cases) EXPECT_EQ(clean_name(c.stored), c.clean) << c.stored;
 }
 
 TEST(GcRoster, FillsEntriesFromThePlayerTable) {
-  Player p{.id = 42, .last = "Kt_RED", .first = "Kt_BIG", .jersey = 7, .kind = 2, .team = 3, .position = 4,
-           .nickname = "Bigs", .height = 80, .weight = 250, .female = true, .kid = false};
+  Player p{.id = 42,
+           .last = "Kt_RED",
+           .first = "Kt_BIG",
+           .jersey = 7,
+           .kind = 2,
+           .team = 3,
+           .position = 4,
+           .nickname = "Bigs",
+           .height = 80,
+           .weight = 250,
+           .female = true,
+           .kid = false};
   for (std::size_t i = 0; i < 11; ++i) p.ratings[i] = static_cast<std::int16_t>(60 + i);
-  auto o = roster_of({with_look(p), with_look({.id = 43, .last = "Kt_SOLO", .team = -1, .nickname = ""})},
-                     {{.id = 3, .key = "KtTEAM_REDS", .city = "Reno", .nickname = "Reds", .players = {42, 42, 99, 43}}});
+  auto o = roster_of(
+      {with_look(p), with_look({.id = 43, .last = "Kt_SOLO", .team = -1, .nickname = ""})},
+      {{.id = 3, .key = "KtTEAM_REDS", .city = "Reno", .nickname = "Reds", .players = {42, 42, 99, 43}}});
   ASSERT_TRUE(o);
   ASSERT_EQ(o->library.characters.size(), 2u);
   const CharacterInfo& c = o->library.characters[0];
@@ -129,7 +145,8 @@ TEST(GcRoster, NamesTeams) {
   std::vector<Player> players;
   for (const Case& c : cases) {
     teams.push_back(c.team);
-    players.push_back(with_look({.id = c.team.id, .last = "Kt_P" + std::string(1, static_cast<char>('A' + c.team.id)),
+    players.push_back(with_look({.id = c.team.id,
+                                 .last = "Kt_P" + std::string(1, static_cast<char>('A' + c.team.id)),
                                  .team = c.team.id}));
   }
   Settings settings;
@@ -147,15 +164,13 @@ TEST(GcRoster, NamesTeams) {
 }
 
 TEST(GcKeys, HandsOutUniqueKeysGuestsFirst) {
-  auto o = roster_of({with_look({.id = 10, .last = "Zed", .first = "X.Y."}),
-                      with_look({.id = 11, .last = "Zed", .first = "XY"}),
-                      with_look({.id = 12, .last = "Kt_SAM"}),
-                      with_look({.id = 13, .last = "Kt_SAM", .kind = 3}),
-                      with_look({.id = 14, .last = "!!!"}),
-                      with_look({.id = 15, .last = "\xC3\xA9"}),
-                      with_look({.id = -3, .last = "Kt_SAM", .kind = 4}),
-                      with_look({.id = 12, .last = "Kt_SAM", .kind = 5}),
-                      with_look({.id = 12, .last = "Kt_SAM", .kind = 5})});
+  auto o = roster_of(
+      {with_look({.id = 10, .last = "Zed", .first = "X.Y."}),
+       with_look({.id = 11, .last = "Zed", .first = "XY"}), with_look({.id = 12, .last = "Kt_SAM"}),
+       with_look({.id = 13, .last = "Kt_SAM", .kind = 3}), with_look({.id = 14, .last = "!!!"}),
+       with_look({.id = 15, .last = "\xC3\xA9"}), with_look({.id = -3, .last = "Kt_SAM", .kind = 4}),
+       with_look({.id = 12, .last = "Kt_SAM", .kind = 5}),
+       with_look({.id = 12, .last = "Kt_SAM", .kind = 5})});
   ASSERT_TRUE(o);
   // The guest (record 3) keeps the plain key; the league player with its name takes its id.
   // "sam_12" taken by record 2, the presets with the same id take "_2" and "_3" after it.
@@ -205,7 +220,8 @@ TEST(GcHeight, MeasuresThirdTitleModelsAgainstTheStockHeight) {
   };
   for (const Case& c : cases) {
     model.bones.assign(c.bones, {});
-    model.notes = c.rigid ? std::vector<std::string>{"skeleton: bones made rigid at the bind pose"} : std::vector<std::string>{};
+    model.notes = c.rigid ? std::vector<std::string>{"skeleton: bones made rigid at the bind pose"}
+                          : std::vector<std::string>{};
     EXPECT_EQ(model_height_in(*c.info, model, c.units), c.want) << c.what;
   }
 }

@@ -1,12 +1,13 @@
 // The first title's character library and assembly: its roster and teams, the kit table in the
 // main executable, the file names a character is built from, and its sheets and bone maps.
+#include "kovo_assets/gc_v1.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gc_v1.hpp"
 #include "kovo_assets/tests/gc_fixture.hpp"
 #include "testkit/writer.hpp"
 
@@ -30,21 +31,33 @@ TEST(GcV1Title, RaisesTheFirstLetterOfEachWord) {
     const char* in;
     const char* out;
   };
-  const Case cases[] = {{"o'neil-smith jr", "O'neil-Smith Jr"}, {"mcDONALD", "McDONALD"}, {"3rd street", "3rd Street"},
-                        {"", ""}, {"a.b", "A.B"}, {"\xC3\xA9mile x", "\xC3\xA9Mile X"}};
+  const Case cases[] = {{"o'neil-smith jr", "O'neil-Smith Jr"},
+                        {"mcDONALD", "McDONALD"},
+                        {"3rd street", "3rd Street"},
+                        {"", ""},
+                        {"a.b", "A.B"},
+                        {"\xC3\xA9mile x", "\xC3\xA9Mile X"}};
   for (const Case& c : cases) EXPECT_EQ(gc_v1::title(c.in), c.out) << c.in;
 }
 
 TEST(GcV1Roster, TakesLeagueOwnAndCrewRecords) {
   V1DiscBuilder d;
-  d.player({.id = 1, .last = "smith", .first = "joe", .team = 0, .position = 2, .jersey = 9, .height = 77, .weight = 200});
+  d.player({.id = 1,
+            .last = "smith",
+            .first = "joe",
+            .team = 0,
+            .position = 2,
+            .jersey = 9,
+            .height = 77,
+            .weight = 200});
   d.player({.id = 2, .last = "own", .team = 29});
   d.player({.id = 3, .last = "crew", .team = 30, .size = 3});
   d.player({.id = 4, .last = "gone", .team = 31});
   d.player({.id = 5, .last = "gone", .team = -1});
   d.player({.id = 6, .last = "late", .team = 28});
   skip_to(d, 155);
-  for (std::int16_t r = 155; r <= 160; ++r) d.player({.id = r, .last = "her" + std::string(1, static_cast<char>('a' + r - 155)), .team = 29});
+  for (std::int16_t r = 155; r <= 160; ++r)
+    d.player({.id = r, .last = "her" + std::string(1, static_cast<char>('a' + r - 155)), .team = 29});
   d.team({.full = "first team", .city = "reno", .nickname = "reds", .jersey = "red"});
   d.team({.full = "second team", .city = "york"});
   for (int j = 2; j < 29; ++j) d.team({.full = "filler"});
@@ -58,7 +71,8 @@ TEST(GcV1Roster, TakesLeagueOwnAndCrewRecords) {
     keys.push_back(c.key);
     kinds.push_back(c.kind);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"joe_smith", "own", "crew", "late", "hera", "herb", "herc", "herd", "here", "herf"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"joe_smith", "own", "crew", "late", "hera", "herb", "herc",
+                                            "herd", "here", "herf"}));
   EXPECT_EQ(kinds, (std::vector<std::uint8_t>{0, 2, 4, 0, 2, 2, 2, 2, 2, 2}));
   const auto& joe = cs[0];
   EXPECT_EQ(joe.id, "v1gc:joe_smith");
@@ -109,7 +123,8 @@ std::vector<std::uint8_t> dol(const std::vector<std::array<std::uint32_t, 3>>& s
 }
 
 TEST(GcV1Dol, MapsLoadAddressesThroughTheSections) {
-  const auto full = dol({{0x100, 0x80000000, 0x100}, {0x300, 0x80001000, 0}, {0x400, 0x80002000, 0x10}}, 0x100);
+  const auto full =
+      dol({{0x100, 0x80000000, 0x100}, {0x300, 0x80001000, 0}, {0x400, 0x80002000, 0x10}}, 0x100);
   EXPECT_EQ(gc_v1::dol_offset(full, 0x80000010), 0x110u);
   EXPECT_EQ(gc_v1::dol_offset(full, 0x80000100), std::nullopt);  // past its end
   EXPECT_EQ(gc_v1::dol_offset(full, 0x80001000), std::nullopt);  // a section of size 0
@@ -148,7 +163,8 @@ TEST(GcV1Kits, ReadsTheKitTableOrNone) {
 // models: its notes name every file it asked for.
 std::vector<std::string> requested(V1DiscBuilder d, const std::string& key, gc_character::Look look = 0) {
   const auto rig = kovo_testkit::gc_body_skeleton();
-  for (const char* s : {"small.o", "medium.o", "large.o"}) d.member(0, s, kovo_testkit::gc_skeleton_object(rig));
+  for (const char* s : {"small.o", "medium.o", "large.o"})
+    d.member(0, s, kovo_testkit::gc_skeleton_object(rig));
   auto o = gc_fixture::open_library(d.image());
   if (!o) return {};
   auto c = o->library.assemble(o->disc, key, look);
@@ -159,10 +175,12 @@ std::vector<std::string> requested(V1DiscBuilder d, const std::string& key, gc_c
 TEST(GcV1Assemble, AsksForTheFilesOfItsCategory) {
   {
     V1DiscBuilder d;
-    d.player({.id = 1, .last = "bob", .team = 28, .size = 3, .model = "Bob", .skin = 9, .shoe = 6, .variant = 0});
+    d.player(
+        {.id = 1, .last = "bob", .team = 28, .size = 3, .model = "Bob", .skin = 9, .shoe = 6, .variant = 0});
     d.team({.jersey = "red"});
-    const std::vector<std::string> home = {"no texture headbob.gsh", "no texture body5db0.gsh", "no texture jersh.gsh",
-                                           "no texture 0007.gsh",    "no texture mout.gsh",     "no model headbob.o",
+    const std::vector<std::string> home = {"no texture headbob.gsh",       "no texture body5db0.gsh",
+                                           "no texture jersh.gsh",         "no texture 0007.gsh",
+                                           "no texture mout.gsh",          "no model headbob.o",
                                            "no model large_lhand_relax.o", "no model large_rhand_relax.o"};
     EXPECT_EQ(requested(d, "bob"), home);
     std::vector<std::string> away = home;
@@ -171,11 +189,19 @@ TEST(GcV1Assemble, AsksForTheFilesOfItsCategory) {
   }
   {
     V1DiscBuilder d;
-    d.player({.id = 1, .last = "amy", .team = 0, .size = 1, .model = "amy", .shoe = -8, .variant = 2, .own_body = 1});
+    d.player({.id = 1,
+              .last = "amy",
+              .team = 0,
+              .size = 1,
+              .model = "amy",
+              .shoe = -8,
+              .variant = 2,
+              .own_body = 1});
     d.team({.jersey = "red"});
     EXPECT_EQ(requested(d, "amy"),
-              (std::vector<std::string>{"no texture headamy.gsh", "no texture bodyamy.gsh", "no texture jersredh.gsh",
-                                        "no texture -007.gsh", "no texture mout.gsh", "no model headamy.o",
+              (std::vector<std::string>{"no texture headamy.gsh", "no texture bodyamy.gsh",
+                                        "no texture jersredh.gsh", "no texture -007.gsh",
+                                        "no texture mout.gsh", "no model headamy.o",
                                         "no model medium_lhand_relax.o", "no model medium_rhand_relax.o"}));
   }
 }
@@ -189,15 +215,18 @@ TEST(GcV1Assemble, DressesCrewFromTheirKits) {
   auto body = kovo_testkit::gc_column("bodyshirt", 1, 0, 1);
   body.skeleton = rig;
   const Case cases[] = {
-      {3, {"no texture headcap.gsh", "no texture clthshirt.gsh", "no texture bodyface.gsh", "no texture 0006.gsh",
-           "no texture mout.gsh", "no model headcapw.o", "no model s0006.o", "no model female_lhand_relax.o",
-           "no model female_rhand_relax.o"}},
-      {7, {"no texture headcap.gsh", "no texture clthshirt.gsh", "no texture bodyface.gsh", "no texture 0006.gsh",
-           "no texture mout.gsh", "no model headcapw.o", "no model s0006.o", "no model female_lhand_relax.o",
-           "no model female_rhand_relax.o"}},
-      {-2, {"no texture headcap.gsh", "no texture clthshirt.gsh", "no texture bodyface.gsh", "no texture 0006.gsh",
-            "no texture mout.gsh", "no model headcaps.o", "no model s0006.o", "no model small_lhand_relax.o",
-            "no model small_rhand_relax.o"}},
+      {3,
+       {"no texture headcap.gsh", "no texture clthshirt.gsh", "no texture bodyface.gsh",
+        "no texture 0006.gsh", "no texture mout.gsh", "no model headcapw.o", "no model s0006.o",
+        "no model female_lhand_relax.o", "no model female_rhand_relax.o"}},
+      {7,
+       {"no texture headcap.gsh", "no texture clthshirt.gsh", "no texture bodyface.gsh",
+        "no texture 0006.gsh", "no texture mout.gsh", "no model headcapw.o", "no model s0006.o",
+        "no model female_lhand_relax.o", "no model female_rhand_relax.o"}},
+      {-2,
+       {"no texture headcap.gsh", "no texture clthshirt.gsh", "no texture bodyface.gsh",
+        "no texture 0006.gsh", "no texture mout.gsh", "no model headcaps.o", "no model s0006.o",
+        "no model small_lhand_relax.o", "no model small_rhand_relax.o"}},
   };
   for (const Case& c : cases) {
     V1DiscBuilder d;
@@ -219,7 +248,8 @@ TEST(GcV1Assemble, DressesCrewFromTheirKits) {
   d.player({.id = 2, .last = "lost", .team = 30, .body_kit = 0, .head_kit = 40});
   auto o = gc_fixture::open_library(d.image());
   ASSERT_TRUE(o);
-  EXPECT_EQ(error_of(o->library.assemble(o->disc, "lost", 0)), "unexpected data: crew head kit not in main.dol's table");
+  EXPECT_EQ(error_of(o->library.assemble(o->disc, "lost", 0)),
+            "unexpected data: crew head kit not in main.dol's table");
   EXPECT_EQ(error_of(o->library.assemble(o->disc, "crew", 0)), "not found: bodyshirt.o");
 }
 
@@ -239,12 +269,14 @@ TEST(GcV1Assemble, OwnCharactersUseTheirModelAndHands) {
   ASSERT_TRUE(o);
   auto big = o->library.assemble(o->disc, "big", 1);
   ASSERT_TRUE(big) << error_of(big);
-  EXPECT_EQ(big->notes, (std::vector<std::string>{"no texture ogreaw.gsh", "no texture mout.gsh",
-                                                  "no model ogre_lhand_relax.o", "no model ogre_rhand_relax.o"}));
+  EXPECT_EQ(big->notes,
+            (std::vector<std::string>{"no texture ogreaw.gsh", "no texture mout.gsh",
+                                      "no model ogre_lhand_relax.o", "no model ogre_rhand_relax.o"}));
   auto her = o->library.assemble(o->disc, "her", 0);
   ASSERT_TRUE(her) << error_of(her);
-  EXPECT_EQ(her->notes, (std::vector<std::string>{"no texture ladyho.gsh", "no texture mout.gsh",
-                                                  "no model female_lhand_relax.o", "no model female_rhand_relax.o"}));
+  EXPECT_EQ(her->notes,
+            (std::vector<std::string>{"no texture ladyho.gsh", "no texture mout.gsh",
+                                      "no model female_lhand_relax.o", "no model female_rhand_relax.o"}));
 }
 
 TEST(GcV1Assemble, FindsPicturesAndMapsBones) {
@@ -265,7 +297,8 @@ TEST(GcV1Assemble, FindsPicturesAndMapsBones) {
   d.member(1, "HEADBOB.O", kovo_testkit::gc_part(bare));  // shadowed by the first archive's
   d.member(1, "large_lhand_relax.o", kovo_testkit::gc_part(bare));
   d.member(3, "large_rhand_relax.o", kovo_testkit::gc_part(bare));
-  d.member(0, "headbob.gsh", kovo_testkit::gc_sheet({{.name = " ARM", .fill = {1, 2, 3, 255}}, {.name = "leg "}}));
+  d.member(0, "headbob.gsh",
+           kovo_testkit::gc_sheet({{.name = " ARM", .fill = {1, 2, 3, 255}}, {.name = "leg "}}));
   d.member(0, "bodybob.gsh", kovo_testkit::gc_sheet({{.name = "arm", .fill = {9, 9, 9, 255}}}));
   d.member(0, "0001.gsh", kovo_testkit::gc_sheet({{.name = "sole", .fill = {5, 5, 5, 255}}}));
   auto o = gc_fixture::open_library(d.image());
@@ -300,9 +333,10 @@ TEST(GcV1Assemble, ListsARepeatedNoteOnce) {
   auto c = o->library.assemble(o->disc, "bob", 0);
   ASSERT_TRUE(c) << error_of(c);
   EXPECT_EQ(c->meshes.size(), 2u);
-  EXPECT_EQ(c->notes, (std::vector<std::string>{"no texture headbob.gsh", "no texture bodybob.gsh", "no texture jersh.gsh",
-                                                "no texture 0001.gsh", "no texture mout.gsh", "no image for headbob.o/nope",
-                                                "no model small_lhand_relax.o", "no model small_rhand_relax.o"}));
+  EXPECT_EQ(c->notes, (std::vector<std::string>{
+                          "no texture headbob.gsh", "no texture bodybob.gsh", "no texture jersh.gsh",
+                          "no texture 0001.gsh", "no texture mout.gsh", "no image for headbob.o/nope",
+                          "no model small_lhand_relax.o", "no model small_rhand_relax.o"}));
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
+#include "kovo_assets/gcdisc.hpp"
+
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gcdisc.hpp"
 #include "testkit/alloc_meter.hpp"
-#include "testkit/bounded_work.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/gcn_writer.hpp"
 #include "testkit/writer.hpp"
 
@@ -55,13 +56,14 @@ Bytes fst(const std::vector<std::array<std::uint32_t, 4>>& nodes, std::string_vi
 
 TEST(GcDiscOpen, IndexesEveryFileUnderItsLoweredPath) {
   GcDisc disc = sample();
-  EXPECT_EQ(disc.files(), (std::vector<std::string>{"/xf/player.viv", "/database/xdbplyr.ndf", "/a/b/c/d/deep.bin",
-                                                    "/empty.bin", "/dup.bin", "/dup.bin", "/movies/big.thp"}));
+  EXPECT_EQ(disc.files(),
+            (std::vector<std::string>{"/xf/player.viv", "/database/xdbplyr.ndf", "/a/b/c/d/deep.bin",
+                                      "/empty.bin", "/dup.bin", "/dup.bin", "/movies/big.thp"}));
   struct Case {
     const char* path;
     bool found;
   };
-  const Case cases[] = {{"/xf/player.viv", true}, {"/XF/PLAYER.VIV", true}, {"/Xf/Player.viv", true},
+  const Case cases[] = {{"/xf/player.viv", true}, {"/XF/PLAYER.VIV", true},   {"/Xf/Player.viv", true},
                         {"xf/player.viv", false}, {"//xf/player.viv", false}, {"/xf//player.viv", false}};
   for (const Case& c : cases) EXPECT_EQ(disc.stat(c.path).has_value(), c.found) << c.path;
   // Of two files with one path the later is read.
@@ -119,7 +121,8 @@ TEST(GcDiscRead, FileLyingPastTheDiscIsAnIoError) {
   auto r = disc.read("/far.bin");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
-  EXPECT_EQ(r.error().message(), fmt::format("file at 0x7f7f7f7f+0x3 lies past the end of the disc ({:#x})", built.bytes.size()));
+  EXPECT_EQ(r.error().message(),
+            fmt::format("file at 0x7f7f7f7f+0x3 lies past the end of the disc ({:#x})", built.bytes.size()));
 }
 
 TEST(GcDiscRead, MainDolEndsAtItsLastSection) {
@@ -131,15 +134,18 @@ TEST(GcDiscRead, MainDolEndsAtItsLastSection) {
   ASSERT_TRUE(dol) << dol.error().to_string();
   // Header, 0x40 at 0x100, 0x10 at 0x140, 0x21 at 0x160.
   EXPECT_EQ(dol->size(), 0x181u);
-  EXPECT_EQ(*dol, Bytes(built.bytes.begin() + built.dol_offset, built.bytes.begin() + built.dol_offset + 0x181));
+  EXPECT_EQ(*dol,
+            Bytes(built.bytes.begin() + built.dol_offset, built.bytes.begin() + built.dol_offset + 0x181));
 
   kovo_testkit::GcnDisc huge = w.build();
   const std::size_t size17 = huge.dol_offset + 0x90 + 4 * 17;
   huge.bytes[size17] = 0x02;  // section 17 grows to 32 MiB and more
-  EXPECT_EQ(error_of(opened(huge.bytes).main_dol()), "unexpected data: GameCube disc: main executable of 33554817 bytes too large");
+  EXPECT_EQ(error_of(opened(huge.bytes).main_dol()),
+            "unexpected data: GameCube disc: main executable of 33554817 bytes too large");
   kovo_testkit::GcnDisc outside = GcnWriter().header_word(0x420, 0x7FFFFF00).build();
   EXPECT_EQ(error_of(opened(outside.bytes).main_dol()),
-            fmt::format("unexpected data: GameCube disc: main executable at 0x7fffff00 lies past the end of the disc ({:#x})",
+            fmt::format("unexpected data: GameCube disc: main executable at 0x7fffff00 lies past the end of "
+                        "the disc ({:#x})",
                         outside.bytes.size()));
 }
 
@@ -156,8 +162,10 @@ TEST(GcDiscOpen, RefusesBrokenFileTables) {
        "GameCube disc: file table at 0x7ffffff0+0xc lies past the end of the disc"},
       {"table of 16 MiB and one byte", GcnWriter().header_word(0x428, (16u << 20) + 1),
        "GameCube disc: file table of 16777217 bytes too large"},
-      {"table without a root", with_fst(Bytes(8, 1)), "GameCube file table: file table of 8 bytes holds no root"},
-      {"root that is a file", with_fst(fst({{0, 0, 0, 1}}, "")), "GameCube file table: root node is not a folder"},
+      {"table without a root", with_fst(Bytes(8, 1)),
+       "GameCube file table: file table of 8 bytes holds no root"},
+      {"root that is a file", with_fst(fst({{0, 0, 0, 1}}, "")),
+       "GameCube file table: root node is not a folder"},
       {"more nodes than bytes", with_fst(fst({{1, 0, 0, 3}, {0, 0, 0, 0}}, "")),
        "GameCube file table: 3 nodes do not fit in 24 bytes"},
       {"name offset outside the names", with_fst(fst({{1, 0, 0, 2}, {0, 4, 0x10, 0}}, "abc")),
@@ -175,7 +183,8 @@ TEST(GcDiscOpen, RefusesBrokenFileTables) {
 
 TEST(GcDiscOpen, WalksFoldersByTheirEndIndexAndSkipsOtherKinds) {
   // root, folder "A" ending at 3, its file "x", a node of kind 2, file "y" at the root again.
-  const Bytes table = fst({{1, 0, 0, 5}, {1, 0, 0, 3}, {0, 2, 0, 0}, {2, 4, 0, 0}, {0, 6, 0, 0}}, std::string_view("A\0x\0z\0y\0", 8));
+  const Bytes table = fst({{1, 0, 0, 5}, {1, 0, 0, 3}, {0, 2, 0, 0}, {2, 4, 0, 0}, {0, 6, 0, 0}},
+                          std::string_view("A\0x\0z\0y\0", 8));
   GcDisc disc = opened(GcnWriter().fst_bytes(table).build().bytes);
   EXPECT_EQ(disc.files(), (std::vector<std::string>{"/a/x", "/y"}));
 }
@@ -192,7 +201,12 @@ TEST(GcDiscOpen, TitlesAndGameIds) {
       {"no NUL in the 64 bytes", GcnWriter().title_field(no_nul), "GW4E69", "[invalid]"},
       {"not UTF-8", GcnWriter().title("Caf\xE9"), "GW4E69", "[invalid]"},
       {"white space around", GcnWriter().title("\t Street \xE3\x80\x80"), "GW4E69", "Street"},
-      {"Latin-1 game id", GcnWriter().game_id("GQ9\xC9""69"), "GQ9\xEF\xBF\xBD""69", ""},
+      {"Latin-1 game id",
+       GcnWriter().game_id("GQ9\xC9"
+                           "69"),
+       "GQ9\xEF\xBF\xBD"
+       "69",
+       ""},
   };
   for (Case& c : cases) {
     GcDisc disc = opened(c.writer.build().bytes);
@@ -217,7 +231,8 @@ TEST(GcDiscBig, ReadsTheIndexAndNeverTheMembers) {
   GcnWriter w;
   w.file("short.big", Bytes(big.begin(), big.begin() + 12)).file("long.big", long_header);
   GcDisc small = opened(w.build().bytes);
-  EXPECT_EQ(error_of(small.big_index("/short.big")), "unexpected data: read of 4 bytes at 0xc past end (0xc)");
+  EXPECT_EQ(error_of(small.big_index("/short.big")),
+            "unexpected data: read of 4 bytes at 0xc past end (0xc)");
   auto long_entries = small.big_index("/long.big");
   ASSERT_TRUE(long_entries) << long_entries.error().to_string();
   EXPECT_EQ(long_entries->front().name, "a.bin");

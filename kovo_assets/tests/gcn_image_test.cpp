@@ -59,7 +59,8 @@ Bytes reference_padding(const kovo_testkit::JunkSeed& seed, std::size_t count) {
   Bytes out;
   while (out.size() < count) {
     for (int i = 0; i < 521 && out.size() < count; ++i) {
-      const std::uint8_t word[4] = {static_cast<std::uint8_t>(w[i] >> 24), static_cast<std::uint8_t>(w[i] >> 18),
+      const std::uint8_t word[4] = {static_cast<std::uint8_t>(w[i] >> 24),
+                                    static_cast<std::uint8_t>(w[i] >> 18),
                                     static_cast<std::uint8_t>(w[i] >> 8), static_cast<std::uint8_t>(w[i])};
       for (int b = 0; b < 4 && out.size() < count; ++b) out.push_back(word[b]);
     }
@@ -101,25 +102,34 @@ std::vector<Container> containers() {
   out.push_back({"plain", d.bytes, gcn::Format::Plain});
   out.push_back({"CISO 32 KiB", kovo_testkit::ciso(d.bytes), gcn::Format::Ciso});
   out.push_back({"CISO 2 MiB", kovo_testkit::ciso(d.bytes, 2u << 20), gcn::Format::Ciso});
-  const std::pair<const char*, std::uint32_t> wia_methods[] = {
-      {"none", kovo_testkit::kStored}, {"purge", kovo_testkit::kPurge}, {"bzip2", kovo_testkit::kBzip2},
-      {"LZMA", kovo_testkit::kLzma},   {"LZMA2", kovo_testkit::kLzma2}};
+  const std::pair<const char*, std::uint32_t> wia_methods[] = {{"none", kovo_testkit::kStored},
+                                                               {"purge", kovo_testkit::kPurge},
+                                                               {"bzip2", kovo_testkit::kBzip2},
+                                                               {"LZMA", kovo_testkit::kLzma},
+                                                               {"LZMA2", kovo_testkit::kLzma2}};
   for (const auto& [name, method] : wia_methods) {
-    out.push_back({std::string("WIA ") + name, kovo_testkit::wia(d, {.method = method, .level = 1}), gcn::Format::Wia});
+    out.push_back(
+        {std::string("WIA ") + name, kovo_testkit::wia(d, {.method = method, .level = 1}), gcn::Format::Wia});
   }
-  const std::pair<const char*, std::uint32_t> rvz_methods[] = {
-      {"none", kovo_testkit::kStored}, {"bzip2", kovo_testkit::kBzip2}, {"LZMA", kovo_testkit::kLzma},
-      {"LZMA2", kovo_testkit::kLzma2}, {"zstd", kovo_testkit::kZstd}};
+  const std::pair<const char*, std::uint32_t> rvz_methods[] = {{"none", kovo_testkit::kStored},
+                                                               {"bzip2", kovo_testkit::kBzip2},
+                                                               {"LZMA", kovo_testkit::kLzma},
+                                                               {"LZMA2", kovo_testkit::kLzma2},
+                                                               {"zstd", kovo_testkit::kZstd}};
   for (const auto& [name, method] : rvz_methods) {
     for (std::uint32_t chunk : {0x8000u, 0x200000u}) {
       out.push_back({fmt::format("RVZ {} {:#x}", name, chunk),
-                     kovo_testkit::wia(d, {.rvz = true, .method = method, .chunk_size = chunk, .level = 1}), gcn::Format::Rvz});
+                     kovo_testkit::wia(d, {.rvz = true, .method = method, .chunk_size = chunk, .level = 1}),
+                     gcn::Format::Rvz});
     }
   }
-  out.push_back({"RVZ zstd groups stored as they are",
-                 kovo_testkit::wia(d, {.rvz = true, .method = kovo_testkit::kZstd, .chunk_size = 0x8000, .store_as_is = true}),
-                 gcn::Format::Rvz});
-  out.push_back({"WIA 4 MiB chunks", kovo_testkit::wia(d, {.method = kovo_testkit::kLzma2, .chunk_size = 4u << 20, .level = 1}),
+  out.push_back(
+      {"RVZ zstd groups stored as they are",
+       kovo_testkit::wia(
+           d, {.rvz = true, .method = kovo_testkit::kZstd, .chunk_size = 0x8000, .store_as_is = true}),
+       gcn::Format::Rvz});
+  out.push_back({"WIA 4 MiB chunks",
+                 kovo_testkit::wia(d, {.method = kovo_testkit::kLzma2, .chunk_size = 4u << 20, .level = 1}),
                  gcn::Format::Wia});
   return out;
 }
@@ -144,7 +154,9 @@ TEST(GcnImage, EveryContainerReadsBackThePlainDisc) {
     for (std::uint64_t at : {std::uint64_t{0x7FF0}, std::uint64_t{0x1FFFF0}, plain.junk[1].offset - 3}) {
       Bytes piece(0x40);
       ASSERT_TRUE(image.read(at, piece));
-      EXPECT_TRUE(std::equal(piece.begin(), piece.end(), plain.bytes.begin() + static_cast<std::ptrdiff_t>(at))) << at;
+      EXPECT_TRUE(
+          std::equal(piece.begin(), piece.end(), plain.bytes.begin() + static_cast<std::ptrdiff_t>(at)))
+          << at;
     }
 
     auto disc = gcdisc::GcDisc::open(std::move(image));
@@ -158,11 +170,14 @@ TEST(GcnImage, EveryContainerReadsBackThePlainDisc) {
       auto bytes = disc->read("/" + f.path);
       ASSERT_TRUE(bytes) << f.path;
       ASSERT_EQ(bytes->size(), f.length) << f.path;
-      EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), plain.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset))) << f.path;
+      EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(),
+                             plain.bytes.begin() + static_cast<std::ptrdiff_t>(f.offset)))
+          << f.path;
     }
     auto dol = disc->main_dol();
     ASSERT_TRUE(dol) << dol.error().to_string();
-    EXPECT_EQ(*dol, Bytes(plain.bytes.begin() + plain.dol_offset, plain.bytes.begin() + plain.dol_offset + plain.dol_size));
+    EXPECT_EQ(*dol, Bytes(plain.bytes.begin() + plain.dol_offset,
+                          plain.bytes.begin() + plain.dol_offset + plain.dol_size));
   }
 }
 
@@ -188,7 +203,8 @@ TEST(GcnImage, RefusesOtherDiscsAndDamagedContainers) {
       {"a Wii disc", wii, "Wii discs are not supported"},
       {"a Wii disc in a WIA file", kovo_testkit::wia(wii, {}), "Wii discs are not supported"},
       {"a GCZ image", gcz, "GCZ images are not supported"},
-      {"no disc at all", kovo_testkit::Writer().text("PK\x03\x04").fill(0x500).bytes(), "not a GameCube disc image"},
+      {"no disc at all", kovo_testkit::Writer().text("PK\x03\x04").fill(0x500).bytes(),
+       "not a GameCube disc image"},
       {"an empty file", {}, "not a GameCube disc image"},
       {"a cut CISO", cut_ciso,
        fmt::format("CISO image cut short: {} blocks need {:#x} bytes, the file holds {:#x}", present,
@@ -196,17 +212,23 @@ TEST(GcnImage, RefusesOtherDiscsAndDamagedContainers) {
       {"CISO blocks of 16 KiB", small_blocks, "CISO block size 0x4000 outside 32 KiB to 16 MiB"},
       {"a WIA with a wrong head hash", head_hash, "WIA file head fails its hash"},
       {"a WIA with a wrong disc hash", disc_hash, "WIA disc struct fails its hash"},
-      {"WIA chunks of 32 KiB", kovo_testkit::wia(d, {.chunk_size = 0x8000}), "WIA chunk size 0x8000 not allowed"},
-      {"RVZ chunks of 16 KiB", kovo_testkit::wia(d, {.rvz = true, .chunk_size = 0x4000}), "RVZ chunk size 0x4000 not allowed"},
-      {"RVZ chunks of 3 MiB", kovo_testkit::wia(d, {.rvz = true, .chunk_size = 3u << 20}), "RVZ chunk size 0x300000 not allowed"},
-      {"purge in RVZ", kovo_testkit::wia(d, {.rvz = true, .method = kovo_testkit::kPurge}), "RVZ compression method 1 unknown"},
+      {"WIA chunks of 32 KiB", kovo_testkit::wia(d, {.chunk_size = 0x8000}),
+       "WIA chunk size 0x8000 not allowed"},
+      {"RVZ chunks of 16 KiB", kovo_testkit::wia(d, {.rvz = true, .chunk_size = 0x4000}),
+       "RVZ chunk size 0x4000 not allowed"},
+      {"RVZ chunks of 3 MiB", kovo_testkit::wia(d, {.rvz = true, .chunk_size = 3u << 20}),
+       "RVZ chunk size 0x300000 not allowed"},
+      {"purge in RVZ", kovo_testkit::wia(d, {.rvz = true, .method = kovo_testkit::kPurge}),
+       "RVZ compression method 1 unknown"},
   };
-  for (const Case& c : cases) EXPECT_EQ(refusal(c.bytes), "unexpected data: GameCube disc: " + c.message) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(c.bytes), "unexpected data: GameCube disc: " + c.message) << c.what;
 }
 
 TEST(GcnImage, OpensRegularFilesOnly) {
   kovo_testkit::TempDir dir;
-  const auto rvz = dir.write("disc.rvz", kovo_testkit::wia(sample(), {.rvz = true, .method = kovo_testkit::kZstd}));
+  const auto rvz =
+      dir.write("disc.rvz", kovo_testkit::wia(sample(), {.rvz = true, .method = kovo_testkit::kZstd}));
   auto disc = gcdisc::GcDisc::open(rvz);
   ASSERT_TRUE(disc) << disc.error().to_string();
   auto member = disc->read_range("/xf/player.viv", 0, 4);
@@ -217,7 +239,8 @@ TEST(GcnImage, OpensRegularFilesOnly) {
 
   const auto missing = gcdisc::GcDisc::open(dir.path() / "none.iso");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message().rfind("GameCube disc: cannot open ", 0), 0u) << missing.error().message();
+  EXPECT_EQ(missing.error().message().rfind("GameCube disc: cannot open ", 0), 0u)
+      << missing.error().message();
   const auto folder = gcdisc::GcDisc::open(dir.path());
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().message(), "GameCube disc: " + dir.path().string() + " is not a regular file");
@@ -245,7 +268,8 @@ TEST(GcnImage, DamagedGroupFailsItsReadsOnly) {
   EXPECT_EQ(disc.error().message().rfind("GameCube disc: RVZ group ", 0), 0u) << disc.error().message();
 
   // A group in the middle of one file: that file fails, the others read.
-  const auto movie = std::find_if(d.files.begin(), d.files.end(), [](const auto& f) { return f.path == "movies/big.thp"; });
+  const auto movie =
+      std::find_if(d.files.begin(), d.files.end(), [](const auto& f) { return f.path == "movies/big.thp"; });
   ASSERT_NE(movie, d.files.end());
   options.rewrite = [&](std::size_t g, Bytes stored) {
     return g == (movie->offset + 0x100000) / 0x8000 ? Bytes(stored.size(), 0x5A) : stored;
@@ -287,7 +311,8 @@ TEST(GcnBoundedWork, DecompressionBombsStopAtTheGroupSize) {
     auto image = gcn::Image::from_bytes(kovo_testkit::wia(d, c.options));
     ASSERT_TRUE(image) << c.what;
     Bytes piece(16);
-    const auto run = kovo_testkit::measure(bomb.size(), [&] { return image->read(c.options.chunk_size + 0x10, piece); });
+    const auto run =
+        kovo_testkit::measure(bomb.size(), [&] { return image->read(c.options.chunk_size + 0x10, piece); });
     kovo_testkit::expect_bounded_work(run, c.what);
     // The group's output and its stored bytes, nothing in proportion to what the data claims.
     EXPECT_LE(run.peak, kovo_testkit::budget(bomb.size(), 4, 3 * c.options.chunk_size)) << c.what;

@@ -1,9 +1,10 @@
+#include "kovo_assets/gsh.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/gsh.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/shpg_writer.hpp"
@@ -15,11 +16,11 @@ namespace {
 
 using namespace kovo_assets;
 using kovo_testkit::CmprBlock;
-using kovo_testkit::ShpgBlock;
-using kovo_testkit::ShpgPicture;
 using kovo_testkit::shpg_palette;
 using kovo_testkit::shpg_picture;
 using kovo_testkit::shpg_sheet;
+using kovo_testkit::ShpgBlock;
+using kovo_testkit::ShpgPicture;
 using Bytes = std::vector<std::uint8_t>;
 
 gsh::Sheet parsed(const Bytes& bytes) {
@@ -55,15 +56,13 @@ TEST(GshColours, WidenChannelsByRoundingDown) {
   };
   const Case rgb5a3[] = {
       {0x6FFF, {255, 255, 255, 218}},  // bit 15 clear: 3-bit alpha 6, 4-bit channels
-      {0x7FFF, {255, 255, 255, 255}},
-      {0x8000, {0, 0, 0, 255}},
+      {0x7FFF, {255, 255, 255, 255}}, {0x8000, {0, 0, 0, 255}},
       {0x8421, {8, 8, 8, 255}},  // 5-bit 1 widens to 8, not 8.2 rounded or 8 repeated
-      {0x0123, {17, 34, 51, 0}},
-      {0x9084, {32, 32, 32, 255}},  // 5-bit 4 widens to 32, not 33
+      {0x0123, {17, 34, 51, 0}},      {0x9084, {32, 32, 32, 255}},  // 5-bit 4 widens to 32, not 33
   };
   for (const Case& c : rgb5a3) EXPECT_EQ(gsh::rgb5a3(c.value), c.want) << std::hex << c.value;
   EXPECT_EQ(gsh::rgb565(0xF800), (ssh::Colour{255, 0, 0, 255}));
-  EXPECT_EQ(gsh::rgb565(0x0820), (ssh::Colour{8, 4, 0, 255}));  // 5-bit 1, 6-bit 1
+  EXPECT_EQ(gsh::rgb565(0x0820), (ssh::Colour{8, 4, 0, 255}));    // 5-bit 1, 6-bit 1
   EXPECT_EQ(gsh::rgb565(0x2080), (ssh::Colour{32, 16, 0, 255}));  // 5-bit 4, 6-bit 4
 }
 
@@ -150,7 +149,8 @@ TEST(GshParse, RefusesSheetsCutShortOrMislabelled) {
 TEST(GshParse, DecodesPicturesWithPositionsAndListsOtherFormats) {
   const Bytes pixels = numbered_rgba(15);
   // Positions keep only their low 12 bits.
-  ShpgPicture face{"face", {shpg_picture(0x16, 5, 3, kovo_testkit::rgba8_tiles(5, 3, pixels), 0xF123, 0x0456)}};
+  ShpgPicture face{"face",
+                   {shpg_picture(0x16, 5, 3, kovo_testkit::rgba8_tiles(5, 3, pixels), 0xF123, 0x0456)}};
   ShpgPicture odd{"i4i4", {shpg_picture(0x0E, 8, 8, Bytes(32))}};
   ShpgPicture eyes{std::string("ey\0\0", 4), {shpg_picture(0x1E, 4, 4, Bytes(32), 7, 9)}};
   const gsh::Sheet s = parsed(shpg_sheet({face, odd, eyes}));
@@ -169,7 +169,8 @@ TEST(GshParse, ReadsPalettesUpToTheirCap) {
   std::vector<std::uint16_t> entries;
   for (std::uint16_t i = 0; i < 300; ++i) entries.push_back(static_cast<std::uint16_t>(0x8000 | i));
   Bytes indices(32);
-  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i == 31 ? 255 : i * 8);
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    indices[i] = static_cast<std::uint8_t>(i == 31 ? 255 : i * 8);
   const Bytes tiles = kovo_testkit::c8_tiles(8, 4, indices);
   struct Case {
     std::uint16_t width, height;
@@ -178,7 +179,8 @@ TEST(GshParse, ReadsPalettesUpToTheirCap) {
   const Case cases[] = {{16, 16, 256}, {32, 16, 256}, {4, 2, 8}};
   for (const Case& c : cases) {
     const std::vector<std::uint16_t> stored(entries.begin(), entries.begin() + static_cast<long>(c.colours));
-    const gsh::Sheet s = parsed(shpg_sheet({{"pal", {shpg_picture(0x19, 8, 4, tiles), shpg_palette(c.width, c.height, stored)}}}));
+    const gsh::Sheet s = parsed(
+        shpg_sheet({{"pal", {shpg_picture(0x19, 8, 4, tiles), shpg_palette(c.width, c.height, stored)}}}));
     ASSERT_EQ(s.textures.size(), 1u);
     for (std::uint32_t k = 0; k < 32; ++k) {
       const std::size_t index = indices[k];
@@ -192,7 +194,8 @@ TEST(GshParse, LooksForThePaletteInTheFirstSixtyFiveBlocksOnly) {
   const auto chain = [](std::size_t fillers) {
     ShpgPicture p{"long", {shpg_picture(0x19, 8, 4, Bytes(32))}};
     p.blocks[0].distance = 48;  // past its own pixels, to the first filler
-    for (std::size_t i = 0; i < fillers; ++i) p.blocks.push_back(ShpgBlock{0x00, 1, 1, 0, 0, {}, std::nullopt});
+    for (std::size_t i = 0; i < fillers; ++i)
+      p.blocks.push_back(ShpgBlock{0x00, 1, 1, 0, 0, {}, std::nullopt});
     p.blocks.push_back(shpg_palette(1, 1, {0x8000}));
     return shpg_sheet({p});
   };
@@ -221,7 +224,8 @@ Bytes shared_data_sheet(std::size_t pictures) {
 
 TEST(GshParse, RefusesPicturesSharingTheirPixelData) {
   EXPECT_EQ(parsed(shared_data_sheet(1)).textures.size(), 1u);
-  EXPECT_EQ(error_of(shared_data_sheet(2)), "unexpected data: SHPG pixel count 8192 too large for 2096 bytes");
+  EXPECT_EQ(error_of(shared_data_sheet(2)),
+            "unexpected data: SHPG pixel count 8192 too large for 2096 bytes");
 }
 
 TEST(GshBoundedWork, SharedPixelDataStaysWithinBudget) {

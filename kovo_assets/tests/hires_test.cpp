@@ -1,7 +1,5 @@
 #include "kovo_assets/hires.hpp"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,16 +7,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
-
-#include <spng.h>
 
 #include "testkit/bounded_work.hpp"
 #include "testkit/temp.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spng.h>
 
 // The cases name only the fields they set; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -155,7 +153,8 @@ TEST(HiresWalk, FindsKeyedPngsInSortedOrderAndStopsAtLinkLoops) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files.at(*Key::parse("tex1_64x64_0123456789abcdef_14.png")),
             dir.path() / "a" / "z" / "tex1_64x64_0123456789abcdef_14.PNG");
-  EXPECT_EQ(files.at(*Key::parse("tex1_8x8_0123456789abcdef_6.png")), dir.path() / "c" / "tex1_8x8_0123456789abcdef_6.png");
+  EXPECT_EQ(files.at(*Key::parse("tex1_8x8_0123456789abcdef_6.png")),
+            dir.path() / "c" / "tex1_8x8_0123456789abcdef_6.png");
 
   std::map<Key, std::filesystem::path> none;
   const auto missing = hires::walk(dir.path() / "nothing", none);
@@ -165,10 +164,18 @@ TEST(HiresWalk, FindsKeyedPngsInSortedOrderAndStopsAtLinkLoops) {
 
 TEST(HiresPng, ExpandsPalettesGreyAndDeepSamplesToRgba) {
   kovo_testkit::TempDir dir;
-  Png palette{.width = 3, .height = 1, .colour_type = SPNG_COLOR_TYPE_INDEXED, .pixels = {0, 1, 2},
-              .palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}, .palette_alpha = {0, 128}};
-  Png grey{.width = 2, .height = 1, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE, .pixels = {7, 200}, .grey_key = 200};
-  Png deep{.width = 1, .height = 2, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, .bit_depth = 16,
+  Png palette{.width = 3,
+              .height = 1,
+              .colour_type = SPNG_COLOR_TYPE_INDEXED,
+              .pixels = {0, 1, 2},
+              .palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}},
+              .palette_alpha = {0, 128}};
+  Png grey{
+      .width = 2, .height = 1, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE, .pixels = {7, 200}, .grey_key = 200};
+  Png deep{.width = 1,
+           .height = 2,
+           .colour_type = SPNG_COLOR_TYPE_GRAYSCALE_ALPHA,
+           .bit_depth = 16,
            .pixels = {0x34, 0x12, 0xFF, 0xFF, 0xCD, 0xAB, 0x00, 0x80}};  // host-order samples for the encoder
   Png rgb = solid_rgb(1, 1, {9, 8, 7});
   const auto a = hires::read_png(dir.write("p.png", palette.encode()));
@@ -213,12 +220,15 @@ TEST(HiresPack, ReplacesDiscTexturesByPixelHashAndLeavesBadFilesPlain) {
       "4x4_00000000000000bb_6\timage\t/xf/xf000002\t4\t0\tjers\t4x4\t{0}\t/xf/xf000002\t4\t0\t0.0\n"
       "4x4_00000000000000cc_6\timage\t/xf/xf000002\t5\t0\tjers\t4x4\t{1}\t/xf/xf000002\t5\t0\t0.0\n"
       "4x4_00000000000000dd_6\timage\t/xf/xf000002\t6\t0\tjers\t4x4\t{2}\t/xf/xf000002\t6\t0\t0.0\n",
-      hex16(hires::rgba_hash(disc)), hex16(hires::rgba_hash(broken)), hex16(hires::rgba_hash(texture(4, 4, 5))));
+      hex16(hires::rgba_hash(disc)), hex16(hires::rgba_hash(broken)),
+      hex16(hires::rgba_hash(texture(4, 4, 5))));
   dir.write("tex1_4x4_00000000000000aa_6.png", solid_rgb(8, 8, {1, 1, 1}).encode());
-  dir.write("tex1_4x4_00000000000000bb_6.png", solid_rgb(8, 8, {2, 2, 2}).encode());  // a later row, same hash
+  dir.write("tex1_4x4_00000000000000bb_6.png",
+            solid_rgb(8, 8, {2, 2, 2}).encode());  // a later row, same hash
   const auto bad = dir.write("tex1_4x4_00000000000000cc_6.png", Bytes{'n', 'o', 'p', 'e'});
   std::vector<std::string> warnings;
-  auto pack = hires::Pack::open_with(dir.path(), table, [&](std::string_view line) { warnings.emplace_back(line); });
+  auto pack =
+      hires::Pack::open_with(dir.path(), table, [&](std::string_view line) { warnings.emplace_back(line); });
   ASSERT_TRUE(pack) << error_of(pack);
   EXPECT_EQ(pack->files().size(), 3u);
   EXPECT_EQ(pack->images().size(), 2u);  // the row without a file is left out
@@ -248,9 +258,13 @@ TEST(HiresPack, ReplacesDiscTexturesByPixelHashAndLeavesBadFilesPlain) {
 TEST(HiresPack, JoinsLoadingScreenStripsScaledToTheTallest) {
   kovo_testkit::TempDir dir;
   dir.write("tex1_128x256_7649f3499671adac_6.png", solid_rgb(128, 256, {255, 0, 0}).encode());
-  Png grey{.width = 128, .height = 256, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE, .pixels = Bytes(128 * 256, 99)};
+  Png grey{
+      .width = 128, .height = 256, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE, .pixels = Bytes(128 * 256, 99)};
   dir.write("tex1_128x256_5394b8fb66138d20_6.png", grey.encode());
-  Png third{.width = 64, .height = 128, .colour_type = SPNG_COLOR_TYPE_INDEXED, .palette = {{0, 0, 255}, {0, 255, 0}}};
+  Png third{.width = 64,
+            .height = 128,
+            .colour_type = SPNG_COLOR_TYPE_INDEXED,
+            .palette = {{0, 0, 255}, {0, 255, 0}}};
   for (std::uint32_t y = 0; y < 128; ++y) {
     for (std::uint32_t x = 0; x < 64; ++x) third.pixels.push_back(x < 32 ? 0 : 1);
   }
@@ -325,9 +339,13 @@ TEST(HiresHash, IsXxh64WithSeedZeroOfTheRgbaBytes) {
 // the height, and each 2^21 x 1 piece scaled to it is 2^41 wide. The joined picture is refused.
 TEST(HiresBoundedWork, JoinedStripsWhoseSizeWouldWrapAreRefused) {
   kovo_testkit::TempDir dir;
-  const Png tall{.width = 1, .height = 1 << 20, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE,
+  const Png tall{.width = 1,
+                 .height = 1 << 20,
+                 .colour_type = SPNG_COLOR_TYPE_GRAYSCALE,
                  .pixels = Bytes(std::size_t{1} << 20, 7)};
-  const Png wide{.width = 1 << 21, .height = 1, .colour_type = SPNG_COLOR_TYPE_GRAYSCALE,
+  const Png wide{.width = 1 << 21,
+                 .height = 1,
+                 .colour_type = SPNG_COLOR_TYPE_GRAYSCALE,
                  .pixels = Bytes(std::size_t{1} << 21, 9)};
   dir.write("tex1_128x256_7649f3499671adac_6.png", tall.encode());
   dir.write("tex1_128x256_5394b8fb66138d20_6.png", wide.encode());
@@ -364,7 +382,8 @@ TEST(HiresBoundedWork, PipesAndDevicesNamedLikePicturesAreRefused) {
     }
   }
   std::vector<std::string> warnings;
-  const auto pack = hires::Pack::open(dir.path(), [&](std::string_view line) { warnings.emplace_back(line); }).value();
+  const auto pack =
+      hires::Pack::open(dir.path(), [&](std::string_view line) { warnings.emplace_back(line); }).value();
   EXPECT_FALSE(pack.load(*Key::parse(fifo.filename().string())));
   EXPECT_FALSE(pack.load(*Key::parse(fifo.filename().string())));
   EXPECT_EQ(warnings, std::vector<std::string>{"hires: " + fifo.string() + ": not a regular file"});
@@ -382,7 +401,8 @@ TEST(HiresPack, ThreadsShareOneDecodePerPicture) {
                       std::lock_guard lock(mutex);
                       warnings.emplace_back(line);
                     }).value();
-  const Key good = *Key::parse("tex1_4x4_00000000000000aa_6.png"), bad = *Key::parse("tex1_4x4_00000000000000bb_6.png");
+  const Key good = *Key::parse("tex1_4x4_00000000000000aa_6.png"),
+            bad = *Key::parse("tex1_4x4_00000000000000bb_6.png");
   std::vector<std::shared_ptr<const ssh::Texture>> got(8);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < got.size(); ++i) {

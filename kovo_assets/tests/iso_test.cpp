@@ -1,3 +1,5 @@
+#include "kovo_assets/iso.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "kovo_assets/iso.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/temp.hpp"
@@ -64,10 +65,14 @@ std::vector<std::string> paths(const Iso& iso) {
 
 TEST(Iso, NormaliseStripsLeadingSlashesAndUpperCasesAsciiOnly) {
   const std::pair<std::string, std::string> cases[] = {
-      {"/FE/XFONTSEN.BIN", "/FE/XFONTSEN.BIN"}, {"fe/xfontsen.bin", "/FE/XFONTSEN.BIN"},
-      {"///skpx_408.73", "/SKPX_408.73"},       {"", "/"},
-      {"/", "/"},                               {"a//b;1.", "/A//B;1."},
-      {"fe\\x.bin", "/FE\\X.BIN"},              {"\xc3\xa9t\xc3\xa9", "/\xc3\xa9T\xc3\xa9"},
+      {"/FE/XFONTSEN.BIN", "/FE/XFONTSEN.BIN"},
+      {"fe/xfontsen.bin", "/FE/XFONTSEN.BIN"},
+      {"///skpx_408.73", "/SKPX_408.73"},
+      {"", "/"},
+      {"/", "/"},
+      {"a//b;1.", "/A//B;1."},
+      {"fe\\x.bin", "/FE\\X.BIN"},
+      {"\xc3\xa9t\xc3\xa9", "/\xc3\xa9T\xc3\xa9"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(iso::normalise(in), out) << in;
 }
@@ -105,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Iso, RecordName,
                          testing::Values(NameCase{"XFONTSEN.BIN;1", "/FE/XFONTSEN.BIN"},
                                          NameCase{"XFONTSEN.", "/FE/XFONTSEN"},
                                          NameCase{"xfontsen.bin", "/FE/XFONTSEN.BIN"},
-                                         NameCase{"NOEXT.;1", "/FE/NOEXT"},
-                                         NameCase{"A.B..;1;2", "/FE/A.B"},
+                                         NameCase{"NOEXT.;1", "/FE/NOEXT"}, NameCase{"A.B..;1;2", "/FE/A.B"},
                                          NameCase{"v1.2.;3", "/FE/V1.2"},
                                          // nothing left: the entry is the folder's path and "/"
                                          NameCase{";1", "/FE/"}, NameCase{"...", "/FE/"},
@@ -134,7 +138,9 @@ TEST(Iso, ReadsWholeFilesRangesAndEmptyFiles) {
   const Bytes big = pattern(200 * 1024 + 7, 1);
   const Bytes hundred = pattern(100, 2);
   IsoBuilder b;
-  b.add_file("/DATA/BIG.BIN", big).add_file("/DATA/EMPTY.BIN", Bytes{}).add_file("/DATA/HUNDRED.BIN", hundred);
+  b.add_file("/DATA/BIG.BIN", big)
+      .add_file("/DATA/EMPTY.BIN", Bytes{})
+      .add_file("/DATA/HUNDRED.BIN", hundred);
   Iso iso = must_open(b.build().bytes);
 
   EXPECT_EQ(*iso.read("data/big.bin"), big);
@@ -209,8 +215,13 @@ TEST(Iso, ReadsPastTheImageEndAreIoErrorsOfEitherSource) {
   ASSERT_TRUE(file);
   ImageReader memory = ImageReader::from_bytes(image);
   for (ImageReader* r : {&*file, &memory}) {
-    const std::pair<std::uint64_t, std::uint64_t> cases[] = {
-        {4999, 2}, {5000, 1}, {5001, 0}, {0, 5001}, {1, UINT64_MAX}, {UINT64_MAX, 1}, {0, std::uint64_t{1} << 40}};
+    const std::pair<std::uint64_t, std::uint64_t> cases[] = {{4999, 2},
+                                                             {5000, 1},
+                                                             {5001, 0},
+                                                             {0, 5001},
+                                                             {1, UINT64_MAX},
+                                                             {UINT64_MAX, 1},
+                                                             {0, std::uint64_t{1} << 40}};
     for (const auto& [offset, length] : cases) {
       auto got = iso::read_at(*r, offset, length);
       ASSERT_FALSE(got) << offset << "+" << length;
@@ -258,7 +269,8 @@ TEST(Iso, ThreadsSharingAnImageFileReadTheirOwnFiles) {
       for (int k = 0; k < 200; ++k) {
         auto whole = iso->read(fmt::format("/F{}", t));
         auto tail = iso->read_range(fmt::format("/F{}", t), 1000, 1500);
-        if (!whole || *whole != contents[t] || !tail || *tail != Bytes(contents[t].begin() + 1000, contents[t].begin() + 2500)) {
+        if (!whole || *whole != contents[t] || !tail ||
+            *tail != Bytes(contents[t].begin() + 1000, contents[t].begin() + 2500)) {
           ++wrong[t];
         }
       }
@@ -288,15 +300,16 @@ TEST(Iso, ImageEndingBeforeTheDescriptorIsAnIoError) {
     EXPECT_EQ(iso.error().to_string(), "i/o error: failed to fill whole buffer") << size;
   }
   // Exactly the descriptor's sector is enough to check it; the root directory then lies beyond.
-  EXPECT_EQ(open_error(Bytes(whole.begin(), whole.begin() + 34816)), "i/o error: failed to fill whole buffer");
+  EXPECT_EQ(open_error(Bytes(whole.begin(), whole.begin() + 34816)),
+            "i/o error: failed to fill whole buffer");
 }
 
 TEST(Iso, RefusesAnythingButAPrimaryDescriptorAtSector16) {
   IsoBuilder b;
   b.add_file("/A", "a");
   const Bytes good = b.build().bytes;
-  const std::pair<std::size_t, std::uint8_t> breaks[] = {{0x8000, 2}, {0x8000, 255}, {0x8000, 0}, {0x8001, 'c'},
-                                                         {0x8005, '2'}};
+  const std::pair<std::size_t, std::uint8_t> breaks[] = {
+      {0x8000, 2}, {0x8000, 255}, {0x8000, 0}, {0x8001, 'c'}, {0x8005, '2'}};
   for (const auto& [at, value] : breaks) {
     Bytes image = good;
     image[at] = value;
@@ -398,7 +411,8 @@ TEST(Iso, DirectoryLeadingBackToItselfOrAnAncestorIsTooDeep) {
     IsoImage image = b.build();
     const auto t = image.folders.at(target);
     image.set_extent(image.records.at(record), t.sector, t.size);
-    EXPECT_EQ(open_error(image.bytes), "unexpected data: directory tree too deep") << record << " -> " << target;
+    EXPECT_EQ(open_error(image.bytes), "unexpected data: directory tree too deep")
+        << record << " -> " << target;
   }
 }
 
@@ -420,7 +434,8 @@ TEST(Iso, RefusesSharedDirectoriesThatOutgrowTheImage) {
   for (int depth = 0; depth < 8; ++depth) {
     const std::string next = level + "/L" + std::to_string(depth);
     const auto shared = image.folders.at(next);
-    for (int i = 0; i < 40; ++i) image.set_extent(image.records.at(level + "/S" + std::to_string(i)), shared.sector, shared.size);
+    for (int i = 0; i < 40; ++i)
+      image.set_extent(image.records.at(level + "/S" + std::to_string(i)), shared.sector, shared.size);
     level = next;
   }
   EXPECT_EQ(open_error(image.bytes), "unexpected data: directory tree larger than the image");
@@ -433,8 +448,10 @@ TEST(Iso, ExtentsPastTheImageEnd) {
   const auto sectors = static_cast<std::uint32_t>(good.bytes.size() / 2048);
 
   // A file's extent is only read when the file is: the image opens, that read fails, others work.
-  for (const auto& [sector, size] : {std::pair<std::uint32_t, std::uint32_t>{sectors, 1}, {sectors - 1, 2049},
-                                     {0xFFFFFFFF, 0xFFFFFFFF}, {0, 0xFFFFFFFF}}) {
+  for (const auto& [sector, size] : {std::pair<std::uint32_t, std::uint32_t>{sectors, 1},
+                                     {sectors - 1, 2049},
+                                     {0xFFFFFFFF, 0xFFFFFFFF},
+                                     {0, 0xFFFFFFFF}}) {
     IsoImage image = good;
     image.set_extent(image.records.at("/FE/A.BIN"), sector, size);
     Iso iso = must_open(image.bytes);
@@ -525,7 +542,8 @@ TEST(IsoBoundedWork, SharedDirectoriesInASparseImageCostOnlyWhatTheImageHolds) {
     kovo_testkit::expect_bounded(run, name);
     if (run.result) {
       ASSERT_FALSE(*run.result) << name;
-      EXPECT_EQ(run.result->error().to_string(), "unexpected data: directory tree larger than the image") << name;
+      EXPECT_EQ(run.result->error().to_string(), "unexpected data: directory tree larger than the image")
+          << name;
     }
   }
 }
@@ -565,13 +583,15 @@ TEST(Iso, ReadsEveryFileOfAnImageMadeByXorriso) {
   tree["BIG.BIN"] = pattern(200 * 1024 + 123, 7);
   tree["A/SIDE.BIN"] = pattern(3000, 8);
   tree["A/B/C/D/E/F/DEEP.BIN"] = pattern(10, 9);
-  for (int i = 0; i < 150; ++i) tree[fmt::format("MANY/F{:03}.DAT", i)] = pattern(static_cast<std::size_t>(i * 37), i);
+  for (int i = 0; i < 150; ++i)
+    tree[fmt::format("MANY/F{:03}.DAT", i)] = pattern(static_cast<std::size_t>(i * 37), i);
   for (const auto& [rel, data] : tree) dir.write("tree/" + rel, data);
   std::filesystem::create_directories(dir.path() / "tree" / "EMPTYDIR");
 
   const auto image = dir.path() / "img.iso";
-  const std::string command = fmt::format("xorriso -as mkisofs -o '{}' -V TEST '{}' > '{}' 2>&1", image.string(),
-                                          (dir.path() / "tree").string(), (dir.path() / "xorriso.log").string());
+  const std::string command =
+      fmt::format("xorriso -as mkisofs -o '{}' -V TEST '{}' > '{}' 2>&1", image.string(),
+                  (dir.path() / "tree").string(), (dir.path() / "xorriso.log").string());
   const int status = std::system(command.c_str());
   ASSERT_EQ(status, 0) << command << " failed (xorriso comes with scripts/install-deps.sh)";
 

@@ -191,9 +191,9 @@ TEST(JsonRead, WorkIsBoundedByTheText) {
     bool ok;
   };
   const Shape shapes[] = {
-      {"a million zeros", zeros, true},         {"half a million empty arrays", empties, true},
-      {"131072 keys", keys, true},              {"131072 keys and one repeated", repeated, false},
-      {"a million escapes", escapes, true},     {"nests of 100, side by side", deep, true},
+      {"a million zeros", zeros, true},     {"half a million empty arrays", empties, true},
+      {"131072 keys", keys, true},          {"131072 keys and one repeated", repeated, false},
+      {"a million escapes", escapes, true}, {"nests of 100, side by side", deep, true},
   };
   for (const auto& s : shapes) {
     const auto run = kovo_testkit::measure(s.text.size(), [&] { return json::read(s.text); });

@@ -55,7 +55,8 @@ TEST(Layout, ReadsEveryElementWithItsProperties) {
 }
 
 TEST(Layout, ClassIsTheIdOfTheFirstElementOfKindZero) {
-  EXPECT_EQ(parsed(layout_member({{{{0, 0x00005010}}}, {{{0, 0x00042000}}}, {{{0, 0x00077000}}}})).class_, 0x42);
+  EXPECT_EQ(parsed(layout_member({{{{0, 0x00005010}}}, {{{0, 0x00042000}}}, {{{0, 0x00077000}}}})).class_,
+            0x42);
   EXPECT_EQ(parsed(layout_member({{{{0, 0x00005010}}}, {{{0, 0x00042F00}}}})).class_, -1);
   EXPECT_EQ(parsed(layout_member({})).class_, -1);
 }
@@ -87,7 +88,9 @@ TEST(LayoutElement, TextsComeFromTheFirstKindOrElseTheSecond) {
 
 TEST(Layout, RefusesMembersCutShort) {
   const Bytes good = layout_member({{{{0, 1}, {3, 2}}}});  // table at 8, list at 14, 26 bytes
-  auto cut = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)); };
+  auto cut = [&](std::size_t n) {
+    return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+  };
   Bytes far_list = good;
   far_list[10] = 0xF0;  // the list offset becomes 0xF0
   struct Case {
@@ -120,7 +123,8 @@ TEST(Layout, RefusesElementsSharingListsBeyondItsSize) {
   const std::size_t size = w.size();
   auto l = font::layout(w.bytes());
   ASSERT_FALSE(l);
-  EXPECT_EQ(l.error().message(), fmt::format("layout property records {} too many for {} bytes", size + 1, size));
+  EXPECT_EQ(l.error().message(),
+            fmt::format("layout property records {} too many for {} bytes", size + 1, size));
 
   // A few elements sharing one list are fine.
   kovo_testkit::Writer few;
@@ -159,7 +163,8 @@ TEST(Layouts, ReadsEveryMemberOfTheContainer) {
 }
 
 TEST(Layouts, MembersSharingALayoutEachGetItAndStayWithinTheBudget) {
-  const Bytes one = layout_member({LayoutElement{{{0, 0x00012345u}, {3, 0x00F00140u}}}, LayoutElement{{{14, 7u}}}});
+  const Bytes one =
+      layout_member({LayoutElement{{{0, 0x00012345u}, {3, 0x00F00140u}}}, LayoutElement{{{14, 7u}}}});
   const auto shared = font::layouts_in(kovo_testkit::c0fb_sharing(3, one));
   ASSERT_TRUE(shared) << shared.error().to_string();
   ASSERT_EQ(shared->size(), 3u);

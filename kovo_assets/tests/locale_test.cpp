@@ -1,9 +1,10 @@
+#include "kovo_assets/locale.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "kovo_assets/locale.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/writer.hpp"
@@ -22,12 +23,14 @@ using kovo_testkit::Writer;
 using Lines = std::vector<std::string>;
 
 TEST(C0fb, EntryDebugFormNamesTheFields) {
-  EXPECT_EQ((locale::C0fbEntry{"common.txt", 6, 100}.debug()), "C0fbEntry { name: \"common.txt\", offset: 6, size: 100 }");
+  EXPECT_EQ((locale::C0fbEntry{"common.txt", 6, 100}.debug()),
+            "C0fbEntry { name: \"common.txt\", offset: 6, size: 100 }");
   EXPECT_EQ((locale::C0fbEntry{"a\"b", 0, 0}.debug()), "C0fbEntry { name: \"a\\\"b\", offset: 0, size: 0 }");
 }
 
 TEST(C0fb, ListsTheMembersOfAWrittenContainer) {
-  const auto container = c0fb_container({{"font0", bytes_of("FNTS....")}, {"", {}}, {"layout.bin", bytes_of("xyz")}});
+  const auto container =
+      c0fb_container({{"font0", bytes_of("FNTS....")}, {"", {}}, {"layout.bin", bytes_of("xyz")}});
   const auto entries = locale::c0fb(container);
   ASSERT_TRUE(entries) << entries.error().to_string();
   // 6 bytes of header, then 7 bytes plus the name per entry.
@@ -57,10 +60,12 @@ TEST(C0fb, RefusesContainersThatDoNotFit) {
       {"wrong magic", {0xC0, 0xFC, 0, 0, 0, 0}, "not a c0 fb archive (magic [c0, fc])"},
       {"no count", {0xC0, 0xFB, 0, 0, 0}, "range 0x4+0x2 past end (0x5)"},
       {"no entries", {0xC0, 0xFB, 0, 0, 0, 0}, nullptr},
-      {"count past a seventh of the bytes", c0fb_head(3, Writer().fill(14)), "c0 fb file count 3 too large for 20 bytes"},
+      {"count past a seventh of the bytes", c0fb_head(3, Writer().fill(14)),
+       "c0 fb file count 3 too large for 20 bytes"},
       {"offset field cut short", c0fb_head(2, Writer().u24_be(0).u24_be(0).cstr("A").u16_be(0)),
        "range 0xe+0x3 past end (0x10)"},
-      {"name without NUL", c0fb_head(2, Writer().u24_be(0).u24_be(0).cstr("A").u24_be(0).u24_be(0).text("BB")),
+      {"name without NUL",
+       c0fb_head(2, Writer().u24_be(0).u24_be(0).cstr("A").u24_be(0).u24_be(0).text("BB")),
        "unterminated string at 0x14"},
       {"member ends at the end", c0fb_head(1, Writer().u24_be(14).u24_be(2).cstr("A").u16_be(0)), nullptr},
       {"member ends a byte later", c0fb_head(1, Writer().u24_be(23).u24_be(3).cstr("common.txt").u16_be(0)),
@@ -102,13 +107,17 @@ TEST(Locale, ParsesEveryMemberInOrder) {
 
 TEST(Locale, Utf16MakesEverySurrogateUnitAReplacement) {
   const std::vector<std::uint16_t> units = {0x0041, 0xD800, 0xDC00, 0x0042, 0xDFFF, 0xD7FF, 0xE000, 0x00E9};
-  EXPECT_EQ(locale::utf16le(units), "A\xEF\xBF\xBD\xEF\xBF\xBD" "B\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80\xC3\xA9");
+  EXPECT_EQ(locale::utf16le(units),
+            "A\xEF\xBF\xBD\xEF\xBF\xBD"
+            "B\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80\xC3\xA9");
   EXPECT_EQ(locale::utf16le({}), "");
 
   // The same bytes inside a table: 41 00 D8 00 DC 00 42 00 00 00 is A, two replacements, B.
-  const auto texts = locale::parse(c0fb_container({{"t", locl_table_utf16({u"A\xD800\xDC00" "B"})}}));
+  const auto texts = locale::parse(c0fb_container({{"t", locl_table_utf16({u"A\xD800\xDC00"
+                                                                           "B"})}}));
   ASSERT_TRUE(texts) << texts.error().to_string();
-  EXPECT_EQ(texts->at(0).lines, Lines{"A\xEF\xBF\xBD\xEF\xBF\xBD" "B"});
+  EXPECT_EQ(texts->at(0).lines, Lines{"A\xEF\xBF\xBD\xEF\xBF\xBD"
+                                      "B"});
 }
 
 TEST(Locale, RewritesHexEscapesAndKeepsOtherBackslashes) {
@@ -160,11 +169,14 @@ TEST(Locale, RefusesBrokenStringTables) {
       {"empty", {}, "no LOCL chunk"},
       {"no count", bytes_of("xyLOCL"), "read of 4 bytes at 0xe past end (0x6)"},
       {"count past a quarter of the size", locl_head(Writer().u32_le(6)), "LOCL string count 6"},
-      {"offset table cut short", locl_head(Writer().u32_le(2).u32_le(4)), "read of 4 bytes at 0x14 past end (0x14)"},
+      {"offset table cut short", locl_head(Writer().u32_le(2).u32_le(4)),
+       "read of 4 bytes at 0x14 past end (0x14)"},
       {"string past the end", locl_head(Writer().u32_le(1).u32_le(20)), "unterminated LOCL string"},
       {"offset wraps round", locl_head(Writer().u32_le(1).u32_le(0xFFFFFFFF)), "unterminated LOCL string"},
-      {"no zero unit", locl_head(Writer().u32_le(1).u32_le(20).u16_le('A').u16_le('B')), "unterminated LOCL string"},
-      {"half a zero unit", locl_head(Writer().u32_le(1).u32_le(20).u16_le('A').u8(0)), "unterminated LOCL string"},
+      {"no zero unit", locl_head(Writer().u32_le(1).u32_le(20).u16_le('A').u16_le('B')),
+       "unterminated LOCL string"},
+      {"half a zero unit", locl_head(Writer().u32_le(1).u32_le(20).u16_le('A').u8(0)),
+       "unterminated LOCL string"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,11 +218,13 @@ TEST(LocaleBoundedWork, SharedStringsAndMembersDecodeWithinABudget) {
   const Shape shapes[] = {
       {"8000 offsets at one 16K-unit string", c0fb_container({{"common.txt", locl_shared(8000, 16384)}})},
       {"2K members sharing one table of a 16K-unit line", c0fb_sharing(2048, locl_shared(4, 16384))},
-      {"4K members sharing one table of 2K offsets at a short line", c0fb_sharing(4096, locl_shared(2048, 8))},
+      {"4K members sharing one table of 2K offsets at a short line",
+       c0fb_sharing(4096, locl_shared(2048, 8))},
   };
   for (const Shape& shape : shapes) {
     ASSERT_LE(shape.archive.size(), 65536u) << shape.what;
-    const auto run = kovo_testkit::measure(shape.archive.size(), [&] { return locale::parse(shape.archive); });
+    const auto run =
+        kovo_testkit::measure(shape.archive.size(), [&] { return locale::parse(shape.archive); });
     kovo_testkit::expect_bounded(run, shape.what);
     if (run.result) {
       ASSERT_FALSE(*run.result) << shape.what;

@@ -1,3 +1,5 @@
+#include "kovo_assets/lzari.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -6,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_assets/lzari.hpp"
 #include "testkit/lzari_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ Bytes make_data(std::size_t length, int kind, std::uint32_t seed) {
     if (kind == 0) {
       out.push_back(static_cast<std::uint8_t>(rng()));
     } else if (kind == 1) {
-      for (const char* p = words[rng() % 6]; *p && out.size() < length; ++p) out.push_back(static_cast<std::uint8_t>(*p));
+      for (const char* p = words[rng() % 6]; *p && out.size() < length; ++p)
+        out.push_back(static_cast<std::uint8_t>(*p));
     } else {
       out.push_back(static_cast<std::uint8_t>("xyzzy"[out.size() % 5]));
     }
@@ -63,10 +65,10 @@ TEST(Lzari, EmptyInputDecodesLongestMatchAndRefusesIt) {
 
 TEST(Lzari, MatchesBeforeFirstWriteReadTheRingsStartingContents) {
   LzariWriter w;
-  w.match(10, 1);     // from ring index 4035: spaces, then its own output
-  w.match(5, 4082);   // ring index 4050..4054, still zero
+  w.match(10, 1);    // from ring index 4035: spaces, then its own output
+  w.match(5, 4082);  // ring index 4050..4054, still zero
   w.literal('!');
-  w.match(3, 3995);   // ring index 4052 - 3995 = 57: spaces
+  w.match(3, 3995);  // ring index 4052 - 3995 = 57: spaces
   Bytes expected(10, 0x20);
   expected.insert(expected.end(), 5, 0x00);
   expected.push_back('!');
@@ -85,7 +87,7 @@ TEST(Lzari, FarthestMatchesReadTheZeroFilledEndOfTheStartingRing) {
   w.match(3, 4096);   // ring 0..2: the first spaces
   w.match(4, 4037);   // ring 3 - 4037 = 62 (mod 4096) up: spaces again
   w.literal('Z');
-  w.match(8, 4091);   // ring 8 - 4091 = 13 up: spaces
+  w.match(8, 4091);  // ring 8 - 4091 = 13 up: spaces
   Bytes expected(60, 0x00);
   expected.insert(expected.end(), 7, 0x20);
   expected.push_back('Z');
@@ -105,8 +107,8 @@ TEST(Lzari, MatchesReachEveryDistanceUpToTheWholeRing) {
     w.literal(b);
     expected.push_back(b);
   }
-  const std::pair<std::size_t, std::size_t> matches[] = {
-      {60, 4096}, {3, 4096}, {17, 4095}, {5, 4037}, {60, 4036}, {3, 1}, {60, 2048}, {59, 4093}};
+  const std::pair<std::size_t, std::size_t> matches[] = {{60, 4096}, {3, 4096}, {17, 4095}, {5, 4037},
+                                                         {60, 4036}, {3, 1},    {60, 2048}, {59, 4093}};
   for (const auto& [length, distance] : matches) {
     w.match(length, distance);
     for (std::size_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
@@ -145,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Data, LzariRoundTrip,
                                          PackCase{"Text", 200000, 1}, PackCase{"TextShort", 61, 1},
                                          PackCase{"PeriodEndsInsideMatch", 4097, 2},
                                          PackCase{"PeriodShort", 7, 2}),
-                         [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PackCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Lzari, EveryLengthOfAPeriodicTextRoundTrips) {
   // The last match is cut to the data's end at every length.
@@ -170,12 +174,15 @@ TEST(Lzari, DeclaredLengthEndingInsideAMatchIsRefused) {
 TEST(Lzari, CutStreamIsTruncatedNotOverread) {
   const Bytes data = make_data(50000, 1, 9);
   const Bytes packed = lzari_pack(data);
-  for (std::size_t cut : {std::size_t{0}, std::size_t{1}, packed.size() / 3, packed.size() / 2, packed.size() - 40}) {
+  for (std::size_t cut :
+       {std::size_t{0}, std::size_t{1}, packed.size() / 3, packed.size() / 2, packed.size() - 40}) {
     const Bytes part(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
     const std::string e = error_of(part, data.size());
-    EXPECT_TRUE(e == "truncated MAX LZARI stream" || e == "MAX LZARI match exceeds declared length") << cut << ": " << e;
+    EXPECT_TRUE(e == "truncated MAX LZARI stream" || e == "MAX LZARI match exceeds declared length")
+        << cut << ": " << e;
   }
-  EXPECT_EQ(error_of(Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2)), data.size()),
+  EXPECT_EQ(error_of(Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2)),
+                     data.size()),
             "truncated MAX LZARI stream");
 }
 

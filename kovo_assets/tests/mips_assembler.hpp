@@ -48,9 +48,11 @@ inline std::vector<std::uint8_t> read_whole(const std::filesystem::path& p) {
 inline Assembled assemble(const std::string& source, std::uint32_t address) {
   Assembled out;
   kovo_testkit::TempDir dir;
-  const std::string text = "        .set noreorder\n        .set noat\n        .text\n        .globl __start\n__start:\n" +
-                           source + "\n";
-  const auto s = dir.write("code.s", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  const std::string text =
+      "        .set noreorder\n        .set noat\n        .text\n        .globl __start\n__start:\n" +
+      source + "\n";
+  const auto s =
+      dir.write("code.s", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   const auto o = dir.path() / "code.o";
   const auto elf = dir.path() / "code.elf";
   const auto bin = dir.path() / "code.bin";
@@ -58,9 +60,11 @@ inline Assembled assemble(const std::string& source, std::uint32_t address) {
   if (run_tool("mipsel-linux-gnu-as -march=r5900 -o " + q(o) + " " + q(s), out.log) != 0) return out;
   char at[16];
   std::snprintf(at, sizeof at, "0x%x", address);
-  if (run_tool(std::string("mipsel-linux-gnu-ld -Ttext=") + at + " -e __start -o " + q(elf) + " " + q(o), out.log) != 0)
+  if (run_tool(std::string("mipsel-linux-gnu-ld -Ttext=") + at + " -e __start -o " + q(elf) + " " + q(o),
+               out.log) != 0)
     return out;
-  if (run_tool("mipsel-linux-gnu-objcopy -O binary -j .text " + q(elf) + " " + q(bin), out.log) != 0) return out;
+  if (run_tool("mipsel-linux-gnu-objcopy -O binary -j .text " + q(elf) + " " + q(bin), out.log) != 0)
+    return out;
   out.text = read_whole(bin);
   if (out.text.empty()) out.log += "empty .text\n";
   return out;

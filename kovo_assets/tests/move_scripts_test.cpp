@@ -253,7 +253,10 @@ TEST(MoveScriptsRead, RecordsPlayingOneScriptEachGetTheirOwnCopy) {
   ScriptsExeBuilder b;
   b.animation(3, "shared_clip");
   const std::uint32_t s = b.script("shared", Bytecode().blend(3, 1, 2).end());
-  b.layup(0, s).layup(1, s).trick(0, {.script = s, .condition = 7, .parameter = 1}).trick(1, {.script = s, .parameter = 2});
+  b.layup(0, s)
+      .layup(1, s)
+      .trick(0, {.script = s, .condition = 7, .parameter = 1})
+      .trick(1, {.script = s, .parameter = 2});
   b.dunk({.script = s, .parameter = 3, .slot = 4});
   auto m = read(b);
   ASSERT_TRUE(m) << m.error().message();
@@ -281,7 +284,8 @@ TEST(MoveScriptsRead, RecordsPlayingOneScriptEachGetTheirOwnCopy) {
 Bytes blends_of_long_names() {
   Bytecode code;
   for (std::uint32_t i = 0; i < 300; ++i) {
-    code.blend(i, 0, 4, {{0xF2, i + 1}, {0xF8, i + 2}, {0xEC, i + 3}, {0xF5, i + 4}, {0xF4, i + 5}, {0xF3, i + 6}});
+    code.blend(i, 0, 4,
+               {{0xF2, i + 1}, {0xF8, i + 2}, {0xEC, i + 3}, {0xF5, i + 4}, {0xF4, i + 5}, {0xF3, i + 6}});
   }
   return code.end();
 }
@@ -316,7 +320,8 @@ Bytes records_playing_aliases(ScriptsExeBuilder b, const Bytes& code) {
   constexpr std::uint32_t kAliases = 0x500000, kCount = 120;
   const std::uint32_t s = b.script("body", code);
   const auto size = static_cast<std::uint32_t>(code.size());
-  for (std::uint32_t k = 0; k <= kCount; ++k) b.registry_entry(kAliases + size * k, fmt::format("alias{}", k));
+  for (std::uint32_t k = 0; k <= kCount; ++k)
+    b.registry_entry(kAliases + size * k, fmt::format("alias{}", k));
   every_record_plays(b, [&](std::uint32_t n) { return kAliases + size * (n % kCount); });
   kovo_testkit::ElfBuilder elf = b.elf();
   for (std::uint32_t k = 0; k < kCount; ++k) elf.alias(kAliases + size * k, s, size);

@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/tests/gait_fixture.hpp"
 #include "kovo_assets/tests/mips_assembler.hpp"
@@ -23,6 +21,7 @@
 #include "testkit/iso_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,28 +48,36 @@ constexpr std::uint32_t kIdleEnd = 0x178E20;
 // and 2.0 for records 1 and 2.
 std::map<std::uint32_t, std::string> idle_code() {
   std::map<std::uint32_t, std::string> c = {
-      {0x178A64, "lui $s0, 0x3FC0"},  {0x178A68, "mtc1 $s0, $f23"},
-      {0x178B9C, "lui $s1, 0x4270"},  {0x178BA0, "mtc1 $s1, $f22"},
-      {0x178BC0, "lui $a1, 0x004C"},  {0x178BC8, "addiu $a1, $a1, 0x1228"},
-      {0x178CBC, "lui $v0, 0x004C"},  {0x178CD0, "addiu $t1, $v0, 0x1228"},
-      {0x178BD0, "sw $a1, 0x914($sp)"}, {0x178BF4, "lw $a2, 0x914($sp)"}, {0x178C04, "addiu $a2, $a2, 8"},
-      {0x178C10, "sw $a2, 0x914($sp)"}, {0x178D34, "lw $v1, 0x914($sp)"}, {0x178D40, "addiu $v1, $v1, 8"},
-      {0x178D48, "sw $v1, 0x914($sp)"}, {0x178D88, "lw $a0, 0x914($sp)"}, {0x178D94, "addiu $a0, $a0, 8"},
-      {0x178D9C, "sw $a0, 0x914($sp)"}, {0x178DD4, "lw $a0, 0x914($sp)"}, {0x178DE0, "addiu $a0, $a0, 8"},
-      {0x178DE8, "sw $a0, 0x914($sp)"}, {0x178D10, "lw $v1, 0x914($sp)"}, {0x178D64, "lw $a3, 0x914($sp)"},
-      {0x178DA8, "lw $a3, 0x914($sp)"}, {0x178DF0, "lw $a1, 0x914($sp)"},
-      {0x178D00, "lui $s2, 0x3F40"},  {0x178D04, "mtc1 $s2, $f1"},
-      {0x178D54, "lui $s3, 0x4000"},  {0x178D58, "mtc1 $s3, $f1"},
+      {0x178A64, "lui $s0, 0x3FC0"},    {0x178A68, "mtc1 $s0, $f23"},
+      {0x178B9C, "lui $s1, 0x4270"},    {0x178BA0, "mtc1 $s1, $f22"},
+      {0x178BC0, "lui $a1, 0x004C"},    {0x178BC8, "addiu $a1, $a1, 0x1228"},
+      {0x178CBC, "lui $v0, 0x004C"},    {0x178CD0, "addiu $t1, $v0, 0x1228"},
+      {0x178BD0, "sw $a1, 0x914($sp)"}, {0x178BF4, "lw $a2, 0x914($sp)"},
+      {0x178C04, "addiu $a2, $a2, 8"},  {0x178C10, "sw $a2, 0x914($sp)"},
+      {0x178D34, "lw $v1, 0x914($sp)"}, {0x178D40, "addiu $v1, $v1, 8"},
+      {0x178D48, "sw $v1, 0x914($sp)"}, {0x178D88, "lw $a0, 0x914($sp)"},
+      {0x178D94, "addiu $a0, $a0, 8"},  {0x178D9C, "sw $a0, 0x914($sp)"},
+      {0x178DD4, "lw $a0, 0x914($sp)"}, {0x178DE0, "addiu $a0, $a0, 8"},
+      {0x178DE8, "sw $a0, 0x914($sp)"}, {0x178D10, "lw $v1, 0x914($sp)"},
+      {0x178D64, "lw $a3, 0x914($sp)"}, {0x178DA8, "lw $a3, 0x914($sp)"},
+      {0x178DF0, "lw $a1, 0x914($sp)"}, {0x178D00, "lui $s2, 0x3F40"},
+      {0x178D04, "mtc1 $s2, $f1"},      {0x178D54, "lui $s3, 0x4000"},
+      {0x178D58, "mtc1 $s3, $f1"},
   };
   struct Idle {
     std::uint32_t r, s, c, l, d, m, w, f, x, y, z, t, p;
   };
   const Idle idles[] = {
-      {0x178CA8, 0x178CB0, 0x178CAC, 0x178CB4, 0x178CC4, 0x178CC8, 0x178CCC, 23, 0x178CD4, 0x178CDC, 0x178CE0, 3, 9},
-      {0x178CEC, 0x178CF4, 0x178CF0, 0x178CF8, 0x178D0C, 0x178D18, 0x178D1C, 1, 0x178D20, 0x178D28, 0x178D30, 7, 3},
-      {0x178D38, 0x178D3C, 0x178D44, 0x178D4C, 0x178D60, 0x178D6C, 0x178D70, 1, 0x178D74, 0x178D7C, 0x178D84, 8, 7},
-      {0x178D8C, 0x178D90, 0x178D98, 0x178DA0, 0x178DB0, 0x178DB8, 0x178DBC, 23, 0x178DC0, 0x178DC8, 0x178DD0, 8, 7},
-      {0x178DD8, 0x178DDC, 0x178DE4, 0x178DEC, 0x178DF4, 0x178DF8, 0x178DFC, 23, 0x178E00, 0x178E08, 0x178E10, 6, 5},
+      {0x178CA8, 0x178CB0, 0x178CAC, 0x178CB4, 0x178CC4, 0x178CC8, 0x178CCC, 23, 0x178CD4, 0x178CDC, 0x178CE0,
+       3, 9},
+      {0x178CEC, 0x178CF4, 0x178CF0, 0x178CF8, 0x178D0C, 0x178D18, 0x178D1C, 1, 0x178D20, 0x178D28, 0x178D30,
+       7, 3},
+      {0x178D38, 0x178D3C, 0x178D44, 0x178D4C, 0x178D60, 0x178D6C, 0x178D70, 1, 0x178D74, 0x178D7C, 0x178D84,
+       8, 7},
+      {0x178D8C, 0x178D90, 0x178D98, 0x178DA0, 0x178DB0, 0x178DB8, 0x178DBC, 23, 0x178DC0, 0x178DC8, 0x178DD0,
+       8, 7},
+      {0x178DD8, 0x178DDC, 0x178DE4, 0x178DEC, 0x178DF4, 0x178DF8, 0x178DFC, 23, 0x178E00, 0x178E08, 0x178E10,
+       6, 5},
   };
   for (std::uint32_t k = 0; k < 5; ++k) {
     const Idle& i = idles[k];
@@ -91,7 +98,8 @@ std::map<std::uint32_t, std::string> idle_code() {
 
 Bytes assemble_idle(const std::map<std::uint32_t, std::string>& code) {
   std::string s;
-  for (const auto& [address, text] : code) s += fmt::format("        .org {:#x}\n        {}\n", address - kIdleBase, text);
+  for (const auto& [address, text] : code)
+    s += fmt::format("        .org {:#x}\n        {}\n", address - kIdleBase, text);
   s += fmt::format("        .org {:#x}\n", kIdleEnd - kIdleBase);
   return kovo_test_gait::assembled(s, kIdleBase);
 }
@@ -167,7 +175,9 @@ struct Fixture {
     return b.build();
   }
 
-  Result<ordinary::OrdinaryPrograms> read() const { return ordinary::OrdinaryPrograms::from_executable(build()); }
+  Result<ordinary::OrdinaryPrograms> read() const {
+    return ordinary::OrdinaryPrograms::from_executable(build());
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -180,8 +190,11 @@ TEST(OrdinaryPrograms, ReadsTheIdleRecordsAndWalksEveryReachableProgram) {
   ASSERT_TRUE(p) << error_of(p);
 
   const float rates[] = {1.5F, 0.75F, 2.0F, 1.5F, 1.5F};
-  const std::uint32_t stores[][2] = {{0x178CB0, 0x178CCC}, {0x178CF4, 0x178D1C}, {0x178D3C, 0x178D70},
-                                     {0x178D90, 0x178DBC}, {0x178DDC, 0x178DFC}};
+  const std::uint32_t stores[][2] = {{0x178CB0, 0x178CCC},
+                                     {0x178CF4, 0x178D1C},
+                                     {0x178D3C, 0x178D70},
+                                     {0x178D90, 0x178DBC},
+                                     {0x178DDC, 0x178DFC}};
   for (std::uint32_t k = 0; k < 5; ++k) {
     EXPECT_EQ(p->idle[k], (ordinary::IdleRecord{0x4C1228 + 8 * k, stores[k][0], stores[k][1],
                                                 static_cast<std::uint16_t>(1100 + k), rates[k]}));
@@ -261,11 +274,14 @@ TEST(OrdinaryPrograms, ReadsFloatLiteralsAndPinnedWords) {
   ASSERT_TRUE(exe);
   EXPECT_EQ(ordinary::float_literal(*exe, 0x178B9C, 22).value(), 60.0F);
   // The move takes another register to f22, or moves to another float register.
-  EXPECT_EQ(error_of(ordinary::float_literal(*exe, 0x178B9C, 21)), "ordinary idle initializer differs at 0x178ba0");
-  EXPECT_EQ(error_of(ordinary::float_literal(*exe, 0x178BA0, 22)), "ordinary idle float producer is not a literal LUI");
+  EXPECT_EQ(error_of(ordinary::float_literal(*exe, 0x178B9C, 21)),
+            "ordinary idle initializer differs at 0x178ba0");
+  EXPECT_EQ(error_of(ordinary::float_literal(*exe, 0x178BA0, 22)),
+            "ordinary idle float producer is not a literal LUI");
   EXPECT_EQ(error_of(ordinary::float_literal(*exe, 0x100, 22)), "unmapped executable address 0x100+4");
   EXPECT_TRUE(ordinary::expect(*exe, 0x178BD0, 0xAFA50914));
-  EXPECT_EQ(error_of(ordinary::expect(*exe, 0x178BD0, 0xAFA50918)), "ordinary idle initializer differs at 0x178bd0");
+  EXPECT_EQ(error_of(ordinary::expect(*exe, 0x178BD0, 0xAFA50918)),
+            "ordinary idle initializer differs at 0x178bd0");
 }
 
 struct BadPrograms {
@@ -310,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "ordinary idle row is out of range"},
         BadPrograms{"RowStoredFromAnotherRegister", [](Fixture& f) { f.idle[0x178CB0] = "sw $t1, 0($sp)"; },
                     "ordinary idle initializer differs at 0x178cb0"},
-        BadPrograms{"DivisionByAnotherRegister", [](Fixture& f) { f.idle[0x178DB0] = "div.s $f0, $f0, $f21"; },
+        BadPrograms{"DivisionByAnotherRegister",
+                    [](Fixture& f) { f.idle[0x178DB0] = "div.s $f0, $f0, $f21"; },
                     "ordinary idle initializer differs at 0x178db0"},
         BadPrograms{"StoreThroughAnotherPointer", [](Fixture& f) { f.idle[0x178E10] = "sdr $6, 0($4)"; },
                     "ordinary idle initializer differs at 0x178e10"},
@@ -330,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPrograms{"BranchIntoAnEarlierOperand",
                     [](Fixture& f) {
                       // The blend's frame bytes read as steps; the jump lands on one of them.
-                      f.programs[kSecondFixed].second = Bytecode().blend(1000, 0x01010101, 4).jump(kSecondFixed + 3);
+                      f.programs[kSecondFixed].second =
+                          Bytecode().blend(1000, 0x01010101, 4).jump(kSecondFixed + 3);
                     },
                     "ordinary branch overlaps an instruction operand"},
         BadPrograms{"BranchIntoALaterDecodedOperand",
@@ -351,11 +369,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Fixture& f) { f.programs[kFirstFixed].second = Bytecode().marker(0x3FF05E4B).end(); },
                     "unmapped executable address 0xfffffffc+4"},
         BadPrograms{"ClipRowPastTheRecords",
-                    [](Fixture& f) { f.programs[kGaitPrograms + 16 * 4].second = Bytecode().blend(1144, 0, 4).end(); },
+                    [](Fixture& f) {
+                      f.programs[kGaitPrograms + 16 * 4].second = Bytecode().blend(1144, 0, 4).end();
+                    },
                     "ordinary literal animation row is out of range"},
-        BadPrograms{"IllegalOpcode",
-                    [](Fixture& f) { f.programs[kGaitPrograms + 16 * 6].second = Bytecode().step(1).byte(0xAF); },
-                    "illegal animation opcode 0xaf at 0x470061"},
+        BadPrograms{
+            "IllegalOpcode",
+            [](Fixture& f) { f.programs[kGaitPrograms + 16 * 6].second = Bytecode().step(1).byte(0xAF); },
+            "illegal animation opcode 0xaf at 0x470061"},
         BadPrograms{"MoreThan16384Instructions",
                     [](Fixture& f) {
                       f.programs[kGaitPrograms + 16 * 7].second = Bytecode().jump(0x490000);
@@ -396,7 +417,8 @@ TEST(OrdinaryPrograms, DiscReadTakesTheSupportedDigestFromTheSetting) {
   // A digest given by the caller is the one checked.
   EXPECT_TRUE(ordinary::OrdinaryPrograms::read(*iso, std::nullopt));
   ::setenv("KOVO_EXE_SHA256", "0x12", 1);
-  EXPECT_EQ(error_of(ordinary::OrdinaryPrograms::read(*iso)), "KOVO_EXE_SHA256 must be 64 hexadecimal digits");
+  EXPECT_EQ(error_of(ordinary::OrdinaryPrograms::read(*iso)),
+            "KOVO_EXE_SHA256 must be 64 hexadecimal digits");
   ::unsetenv("KOVO_EXE_SHA256");
   EXPECT_TRUE(ordinary::OrdinaryPrograms::read(*iso));
 }
@@ -413,7 +435,8 @@ void jump_into_aliases(Fixture& f, const Bytes& body) {
   for (std::uint32_t n = 0; n < 108; ++n) {
     f.programs[kGaitPrograms + 16 * n].second = Bytecode().jump(kAliases + size * (n % kCount));
   }
-  for (std::uint32_t k = 0; k <= kCount; ++k) f.extra_registry.emplace_back(kAliases + size * k, fmt::format("alias{}", k));
+  for (std::uint32_t k = 0; k <= kCount; ++k)
+    f.extra_registry.emplace_back(kAliases + size * k, fmt::format("alias{}", k));
   f.tweak = [=](ElfBuilder& b) {
     b.zero_segment(kRegion, size).put_bytes(kRegion, body);
     for (std::uint32_t k = 0; k < kCount; ++k) b.alias(kAliases + size * k, kRegion, size);
@@ -464,8 +487,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, OrdinaryCrafted,
     ::testing::Values(CraftedExecutable{"GaitProgramsJumpIntoAliasesOfOneLongBody", aliases_of_one_long_body,
                                         "ordinary bodies hold more bytes than the executable"},
-                      CraftedExecutable{"GaitProgramsJumpIntoAliasesOfLongInstructions", aliases_of_long_instructions,
-                                        "ordinary programs decode more than "}),
+                      CraftedExecutable{"GaitProgramsJumpIntoAliasesOfLongInstructions",
+                                        aliases_of_long_instructions, "ordinary programs decode more than "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Writes the seed of the ordinary fuzz target (the fixture with the long walk) into the source

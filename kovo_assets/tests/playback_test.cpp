@@ -322,8 +322,8 @@ TEST(PlaybackPose, ReplayFromTickZeroMatchesSteppingOnAndTheProgramsTimeline) {
                            2.0f + third + third + third + third};
   ASSERT_EQ(played[0], 0x1.555556p+1f);  // 2.6666667
   ASSERT_EQ(played[2], 4.0f);            // the sums round back to a whole frame
-  const auto pose = [](std::optional<std::uint32_t> clip, float frame, std::vector<std::uint32_t> markers = {},
-                       bool done = false) {
+  const auto pose = [](std::optional<std::uint32_t> clip, float frame,
+                       std::vector<std::uint32_t> markers = {}, bool done = false) {
     ChannelPose out;
     out.clip = clip;
     out.frame = frame;

@@ -45,7 +45,8 @@ Bytes model(const std::string& name, std::vector<std::string> textures = {"tar_s
 Bytes sheet(std::vector<std::string> names, std::uint8_t tag) {
   std::vector<kovo_testkit::SshEntry> entries;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    entries.push_back({names[i], {kovo_testkit::ssh_picture(5, 1, 1, {static_cast<std::uint8_t>(tag + i), 0, 0, 128})}});
+    entries.push_back(
+        {names[i], {kovo_testkit::ssh_picture(5, 1, 1, {static_cast<std::uint8_t>(tag + i), 0, 0, 128})}});
   }
   return kovo_testkit::ssh_sheet(entries);
 }
@@ -281,9 +282,9 @@ TEST(PlayerParts, DefaultGroupsHideArmPosesExtrasDreadsAndHeadbands) {
     const char* name;
     bool shown;
   };
-  for (const Case c : {Case{"ALrelax", true}, Case{"ARrelax", true}, Case{"ALpoint", false}, Case{"AR", false},
-                       Case{"zzBeard", false}, Case{"zdreds", false}, Case{"HEADBAND", false}, Case{"A", true},
-                       Case{"torso", true}, Case{"z", true}}) {
+  for (const Case c : {Case{"ALrelax", true}, Case{"ARrelax", true}, Case{"ALpoint", false},
+                       Case{"AR", false}, Case{"zzBeard", false}, Case{"zdreds", false},
+                       Case{"HEADBAND", false}, Case{"A", true}, Case{"torso", true}, Case{"z", true}}) {
     EXPECT_EQ(player::default_groups(c.name), c.shown) << c.name;
   }
 }
@@ -296,9 +297,10 @@ TEST(PlayerLook, ShowsDefaultGroupsAndTheHiddenOnesItListsByExactName) {
     const char* group;
     bool shown;
   };
-  for (const Case c : {Case{"HEADBAND", true}, Case{"zzGlasses", true}, Case{"zdreds", false}, Case{"ALrelax", true},
-                       Case{"ARrelax", true}, Case{"ALpoint", false}, Case{"zzBeard", false}, Case{"zzglasses", false},
-                       Case{"A", true}, Case{"torso", true}}) {
+  for (const Case c :
+       {Case{"HEADBAND", true}, Case{"zzGlasses", true}, Case{"zdreds", false}, Case{"ALrelax", true},
+        Case{"ARrelax", true}, Case{"ALpoint", false}, Case{"zzBeard", false}, Case{"zzglasses", false},
+        Case{"A", true}, Case{"torso", true}}) {
     EXPECT_EQ(look.shows(c.group), c.shown) << c.group;
   }
 }

@@ -43,7 +43,8 @@ TEST(GxDisplayList, DecodesRecordsOfTheGivenWidths) {
   EXPECT_EQ(list[0].command, 0x98);
   EXPECT_EQ(list[0].keys, (std::vector<VertexKey>{{0, 1, 2, 3}, {3, 4, 5, 6}, {6, 7, 8, 9}}));
   // With 2-byte indices a record is 8 bytes (the texture-matrix byte included): 0x18 for three.
-  EXPECT_EQ(error_of(display_list_with(data, 0, {2, 2, 2}, BIG, true)), "unexpected data: range 0x3+0x18 past end (0x13)");
+  EXPECT_EQ(error_of(display_list_with(data, 0, {2, 2, 2}, BIG, true)),
+            "unexpected data: range 0x3+0x18 past end (0x13)");
 
   const Bytes wide = kovo_testkit::gx_list({{0x93, {v(300), v(2, 3)}}}, {2, 1, 2}, false);
   const DisplayList w = decoded(wide, {2, 1, 2}, false);
@@ -64,18 +65,29 @@ TEST(GxDisplayList, RefusesBadRecords) {
       {"no draw command", {0x00, 0x90}, 0, BIG, "empty GX display list"},
       {"start at the end", {0x90, 0, 0}, 3, BIG, "empty GX display list"},
       {"count cut short", {0x90, 0}, 0, BIG, "read of 2 bytes at 0x1 past end (0x2)"},
-      {"position past its array", kovo_testkit::gx_list({{0x90, {v(4)}}}), 0, {4, 5, 5}, "GX vertex index outside its array"},
-      {"uv past its array", kovo_testkit::gx_list({{0x90, {v(4)}}}), 0, {5, 5, 4}, "GX vertex index outside its array"},
+      {"position past its array",
+       kovo_testkit::gx_list({{0x90, {v(4)}}}),
+       0,
+       {4, 5, 5},
+       "GX vertex index outside its array"},
+      {"uv past its array",
+       kovo_testkit::gx_list({{0x90, {v(4)}}}),
+       0,
+       {5, 5, 4},
+       "GX vertex index outside its array"},
       {"matrix byte 7", kovo_testkit::gx_list({{0x90, {v(0, 7)}}}), 0, BIG, "GX matrix slots out of step"},
       {"texture matrix 37 for 6", kovo_testkit::gx_list({{0x90, {GxVertex{6, 0, 0, 0, 37}}}}), 0, BIG,
        "GX matrix slots out of step"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(error_of(display_list_with(c.data, c.start, {}, c.sizes, true)), "unexpected data: " + c.error) << c.what;
+    EXPECT_EQ(error_of(display_list_with(c.data, c.start, {}, c.sizes, true)), "unexpected data: " + c.error)
+        << c.what;
   }
   // Matrix byte 6 wants 36; 250 wraps to 24.
-  EXPECT_TRUE(display_list_with(kovo_testkit::gx_list({{0x90, {GxVertex{6, 0, 0, 0, 36}}}}), 0, {}, BIG, true));
-  EXPECT_TRUE(display_list_with(kovo_testkit::gx_list({{0x90, {GxVertex{249, 0, 0, 0, 23}}}}), 0, {}, BIG, true));
+  EXPECT_TRUE(
+      display_list_with(kovo_testkit::gx_list({{0x90, {GxVertex{6, 0, 0, 0, 36}}}}), 0, {}, BIG, true));
+  EXPECT_TRUE(
+      display_list_with(kovo_testkit::gx_list({{0x90, {GxVertex{249, 0, 0, 0, 23}}}}), 0, {}, BIG, true));
   // An empty primitive stays in the list.
   EXPECT_EQ(decoded(kovo_testkit::gx_list({{0x98, {}}, {0x90, {v(1)}}})).size(), 2u);
 }
@@ -135,9 +147,11 @@ TEST(GxBatchMesh, ConvertsEachDistinctVertexOnce) {
   const Arrays a = arrays(4, {{0, 0, 0}, {0, 300, 400}, {-5, 0, 0}}, {{512, -1024}, {1, 2}});
   // Shared across primitives: key (0, 1, 1, 1) is met three times; (0, 1, 2, 1) differs in its
   // normal and is a vertex of its own.
-  const qwml::Mesh m = mesh_of(a, {{0x90, {v(0), v(1), v(2)}}, {0x98, {v(1), v(2), GxVertex{0, 1, 2, 1}, v(1)}}});
+  const qwml::Mesh m =
+      mesh_of(a, {{0x90, {v(0), v(1), v(2)}}, {0x98, {v(1), v(2), GxVertex{0, 1, 2, 1}, v(1)}}});
   EXPECT_EQ(m.positions, (std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {1, 2, 3}}));
-  EXPECT_EQ(m.normals, (std::vector<std::array<float, 3>>{{0, 1, 0}, {0, 0.6f, 0.8f}, {-1, 0, 0}, {-1, 0, 0}}));
+  EXPECT_EQ(m.normals,
+            (std::vector<std::array<float, 3>>{{0, 1, 0}, {0, 0.6f, 0.8f}, {-1, 0, 0}, {-1, 0, 0}}));
   EXPECT_EQ(m.uvs[0], (std::array<float, 2>{0.5f, -1.0f}));
   EXPECT_EQ(m.colours, (std::vector<std::array<std::uint8_t, 4>>(4, {128, 128, 128, 128})));
   ASSERT_EQ(m.sources.size(), 4u);
@@ -164,14 +178,15 @@ TEST(GxBatchMesh, ReadsFloatStreamsAndFailsPastTheirData) {
   EXPECT_EQ(mesh->uvs[0], (std::array<float, 2>{0.25f, 0.75f}));
   EXPECT_EQ(mesh->indices, (std::vector<std::uint32_t>{0, 0, 0}));  // only strips drop degenerate triangles
   s.uvs.offset = 44;
-  EXPECT_EQ(error_of(batch_mesh(data, list, s, std::nullopt, 0, std::nullopt)), "unexpected data: read of 4 bytes at 0x30 past end (0x30)");
+  EXPECT_EQ(error_of(batch_mesh(data, list, s, std::nullopt, 0, std::nullopt)),
+            "unexpected data: read of 4 bytes at 0x30 past end (0x30)");
 }
 
 TEST(GxBatchMesh, FirstTitleArraysAreScaledIntegers) {
   kovo_testkit::Writer w;
   w.u16_be(256).u16_be(static_cast<std::uint16_t>(-512)).u16_be(1024);  // position
-  w.u8(0x80).u8(0).u8(0).u8(0);                                          // normal (-128, 0, 0)
-  w.u16_be(512).u16_be(static_cast<std::uint16_t>(-1024));               // UV
+  w.u8(0x80).u8(0).u8(0).u8(0);                                         // normal (-128, 0, 0)
+  w.u16_be(512).u16_be(static_cast<std::uint16_t>(-1024));              // UV
   const Bytes data = w.bytes();
   const DisplayList list = decoded(kovo_testkit::gx_list({{0x90, {v(0)}}}, {}, false), {}, false);
   auto mesh = batch_mesh(data, list, RecordSource{0, 6, 10, 1.0f / 256}, std::nullopt, 3, std::nullopt);
@@ -206,7 +221,10 @@ TEST(GxSkin, RowsKeepPositiveWeightsInOrderAndNormalise) {
 
 TEST(GxSkin, BlendRowWordsSplitIntoBoneAndWeight) {
   kovo_testkit::Writer w;
-  w.u32_be(std::bit_cast<std::uint32_t>(1.0f) | 5).u32_be(std::bit_cast<std::uint32_t>(0.5f) | 0xFF).u32_be(0).u32_be(0);
+  w.u32_be(std::bit_cast<std::uint32_t>(1.0f) | 5)
+      .u32_be(std::bit_cast<std::uint32_t>(0.5f) | 0xFF)
+      .u32_be(0)
+      .u32_be(0);
   const auto rows = blend_rows(w.bytes(), 0, 1);
   ASSERT_TRUE(rows);
   EXPECT_EQ((*rows)[0][0].bone, 5);

@@ -50,7 +50,8 @@ Arrays put_arrays(GcModelWriter& m, std::uint32_t n) {
 }
 
 // The three stream tables over arrays by id; without `with_normals` the Normals table is empty.
-void put_tables(GcModelWriter& m, const std::vector<std::pair<std::uint32_t, Arrays>>& arrays, bool with_normals = true) {
+void put_tables(GcModelWriter& m, const std::vector<std::pair<std::uint32_t, Arrays>>& arrays,
+                bool with_normals = true) {
   std::vector<Entry> c, n, u;
   for (const auto& [id, a] : arrays) {
     c.push_back({id, static_cast<std::uint16_t>(a.n), a.n * 12, a.positions});
@@ -62,7 +63,8 @@ void put_tables(GcModelWriter& m, const std::vector<std::pair<std::uint32_t, Arr
   m.stream_table("UV", u);
 }
 
-std::uint32_t put_list(GcModelWriter& m, const std::vector<GxPrimitive>& primitives, kovo_testkit::GxWidths w = {}) {
+std::uint32_t put_list(GcModelWriter& m, const std::vector<GxPrimitive>& primitives,
+                       kovo_testkit::GxWidths w = {}) {
   return m.put(kovo_testkit::gx_list(primitives, w));
 }
 
@@ -76,8 +78,11 @@ TEST(GcModelParse, ReadsNamedStreamsIntoMeshes) {
   const std::uint32_t list = put_list(m, QUAD);
   m.bounds("__BBOX:::body", {-1, -2, -3, 1, 2, 3});
   const auto rows = m.put(kovo_testkit::gx_rows({{{{4, 1}}}}));
-  m.v3_batch({.display_list = list, .coordinates = a.positions, .texture = "__QWML::TAR:::x;SHAPENAME=Skin_A,foo",
-              .rows = rows, .row_count = 1});
+  m.v3_batch({.display_list = list,
+              .coordinates = a.positions,
+              .texture = "__QWML::TAR:::x;SHAPENAME=Skin_A,foo",
+              .rows = rows,
+              .row_count = 1});
   const qwml_gc::Model model = parsed(m.build().bytes);
   EXPECT_EQ(model.name, "body");
   EXPECT_EQ(model.bounds, (std::array<float, 6>{-1, -2, -3, 1, 2, 3}));
@@ -114,11 +119,14 @@ TEST(GcModelParse, ChoosesTheLayoutBySymbolNames) {
     std::string result;  // the model's name, or the error
   };
   const Case cases[] = {
-      {"no model symbol, no tables", object({}, false), "unexpected data: GameCube model has no Coordinates streams"},
+      {"no model symbol, no tables", object({}, false),
+       "unexpected data: GameCube model has no Coordinates streams"},
       {"third-title symbol in .text", object({{"__Model:::text", kovo_testkit::kQwmlText}}, true), ""},
       {"first-title symbol", object({{"__Model::one", kovo_testkit::kQwmlData}}, true),
        "unexpected data: Kovo V1 model has no render records"},
-      {"both: the third title wins", object({{"__Model::one", kovo_testkit::kQwmlData}, {"__Model:::three", kovo_testkit::kQwmlData}}, true),
+      {"both: the third title wins",
+       object({{"__Model::one", kovo_testkit::kQwmlData}, {"__Model:::three", kovo_testkit::kQwmlData}},
+              true),
        "three"},
       {"no model symbol, tables", object({}, true), ""},
   };
@@ -131,12 +139,12 @@ TEST(GcModelParse, ChoosesTheLayoutBySymbolNames) {
 TEST(GcModelStreams, TablesKeepWellFormedEntries) {
   GcModelWriter m;
   const std::uint32_t at = m.zeros(64);
-  m.stream_table("Coordinates", {{1, 100, 1210, at},      // stride 12, remainder 10
-                                 {2, 100, 1000, at},      // stride 10: passed over
-                                 {3, 10, 40, at + 4},     // stride 4
-                                 {6, 100, 1232, at},      // remainder 32: passed over
-                                 {7, 0, 0, at},           // no elements: passed over
-                                 {70000, 10, 40, at},     // no array id above 65535
+  m.stream_table("Coordinates", {{1, 100, 1210, at},         // stride 12, remainder 10
+                                 {2, 100, 1000, at},         // stride 10: passed over
+                                 {3, 10, 40, at + 4},        // stride 4
+                                 {6, 100, 1232, at},         // remainder 32: passed over
+                                 {7, 0, 0, at},              // no elements: passed over
+                                 {70000, 10, 40, at},        // no array id above 65535
                                  {4, 10, 40, std::nullopt},  // no slot: the table ends here
                                  {5, 10, 40, at}});
   m.stream_table("Normals", {{70000, 10, 60, at}, {1, 1, 6, at}});
@@ -149,7 +157,8 @@ TEST(GcModelStreams, TablesKeepWellFormedEntries) {
   const qwml_gc::Streams streams = qwml_gc::stream_tables(*object);
   EXPECT_EQ(streams.at("Coordinates"),
             (std::map<std::uint32_t, qwml_gc::Stream>{{1, {100, 12, at}}, {3, {10, 4, at + 4}}}));
-  EXPECT_EQ(streams.at("Normals"), (std::map<std::uint32_t, qwml_gc::Stream>{{70000, {10, 6, at}}, {1, {2, 6, at + 8}}}));
+  EXPECT_EQ(streams.at("Normals"),
+            (std::map<std::uint32_t, qwml_gc::Stream>{{70000, {10, 6, at}}, {1, {2, 6, at + 8}}}));
   EXPECT_FALSE(streams.count("UV"));  // tables of 4097 and 0 entries are no tables
 }
 
@@ -218,7 +227,8 @@ TEST(GcModelBatches, CountsListsThatDoNotDecode) {
   const Arrays a = put_arrays(m, 4);
   const Arrays wide = put_arrays(m, 300);
   const Arrays lonely = put_arrays(m, 4);
-  m.stream_table("Coordinates", {{0, 4, 48, a.positions}, {1, 300, 3600, wide.positions}, {2, 4, 48, lonely.positions}});
+  m.stream_table("Coordinates",
+                 {{0, 4, 48, a.positions}, {1, 300, 3600, wide.positions}, {2, 4, 48, lonely.positions}});
   m.stream_table("Normals", {{0, 4, 24, a.normals}, {1, 4, 24, wide.normals}});
   m.stream_table("UV", {{0, 4, 16, a.uvs}, {1, 4, 16, wide.uvs}, {2, 4, 16, lonely.uvs}});
   m.v3_batch({.display_list = put_list(m, QUAD), .coordinates = lonely.positions});
@@ -261,7 +271,8 @@ TEST(GcModelBatches, TexturesAndRowsComeFromTheFirstFittingReference) {
     put_tables(m, {{0, a}});
     const std::uint32_t rows = m.put(kovo_testkit::gx_rows({{{{3, 1}}}}));
     const std::uint32_t list = put_list(m, QUAD);
-    const std::uint32_t p = m.v3_batch({.display_list = list, .coordinates = a.positions, .rows = rows, .row_count = count});
+    const std::uint32_t p =
+        m.v3_batch({.display_list = list, .coordinates = a.positions, .rows = rows, .row_count = count});
     m.external(p + 40, "other QWMLAnimationBuffer");
     m.set_u32(p + 44, 1);
     m.pointer(p + 48, rows);
@@ -312,9 +323,11 @@ V1Arrays put_v1_arrays(GcModelWriter& m, const std::vector<std::array<std::int16
   return a;
 }
 
-const std::vector<std::array<std::int16_t, 3>> V1_QUAD = {{0, 0, 0}, {256, 0, 0}, {0, 512, 0}, {1024, -32768, 3}};
+const std::vector<std::array<std::int16_t, 3>> V1_QUAD = {
+    {0, 0, 0}, {256, 0, 0}, {0, 512, 0}, {1024, -32768, 3}};
 
-std::uint32_t v1_list(GcModelWriter& m, const std::vector<GxPrimitive>& primitives = QUAD, kovo_testkit::GxWidths w = {2, 2, 2}) {
+std::uint32_t v1_list(GcModelWriter& m, const std::vector<GxPrimitive>& primitives = QUAD,
+                      kovo_testkit::GxWidths w = {2, 2, 2}) {
   return m.put(kovo_testkit::gx_list(primitives, w, false));
 }
 
@@ -360,7 +373,8 @@ TEST(GcModelV1, RecordsNeedThreeEqualCounts) {
     std::array<std::uint32_t, 3> counts;
     bool accepted;
   };
-  const Case cases[] = {{{4, 4, 4}, true}, {{300, 300, 299}, false}, {{0, 0, 0}, false}, {{70000, 70000, 70000}, false}};
+  const Case cases[] = {
+      {{4, 4, 4}, true}, {{300, 300, 299}, false}, {{0, 0, 0}, false}, {{70000, 70000, 70000}, false}};
   for (const Case& c : cases) {
     GcModelWriter m;
     m.symbol("__Model::x", m.text("m"));
@@ -378,7 +392,8 @@ TEST(GcModelV1, RecordsNeedThreeEqualCounts) {
   m.symbol("__Model::x", m.text("m"));
   m.zeros(64);
   m.pointer(8, m.put(kovo_testkit::gx_list(QUAD, {2, 2, 2}, false)));
-  EXPECT_EQ(error_of(qwml_gc::parse(m.build().bytes)), "unexpected data: Kovo V1 model has no render records");
+  EXPECT_EQ(error_of(qwml_gc::parse(m.build().bytes)),
+            "unexpected data: Kovo V1 model has no render records");
 }
 
 TEST(GcModelV1, ScaleMatchesTheLargestPositionToTheBounds) {
@@ -386,7 +401,8 @@ TEST(GcModelV1, ScaleMatchesTheLargestPositionToTheBounds) {
     std::optional<float> c;
     float x;  // position 3's x, 1024 stored
   };
-  const Case cases[] = {{std::nullopt, 4}, {4.0f, 4}, {3.0f, 4}, {2.0f, 2}, {0.0f, 1024.0f / 32768}, {40000, 1024}};
+  const Case cases[] = {{std::nullopt, 4},       {4.0f, 4},    {3.0f, 4}, {2.0f, 2},
+                        {0.0f, 1024.0f / 32768}, {40000, 1024}};
   for (const Case& c : cases) {
     GcModelWriter m;
     m.symbol("__Model::x", m.text("m"));
@@ -403,8 +419,8 @@ TEST(GcModelV1, ScaleMatchesTheLargestPositionToTheBounds) {
 
 TEST(GcModelV1, TextureNamesDropPrefixAndNumber) {
   const std::pair<const char*, const char*> cases[] = {
-      {"__TAR::tar_Body_01", "body"}, {"__TAR::Face_A", "face_a"}, {"__TAR::Hand_", "hand"}, {"__TAR::tar", "tar"},
-      {"__TAR::tar_", ""},         {"__TAR::Arm_7x", "arm_7x"}};
+      {"__TAR::tar_Body_01", "body"}, {"__TAR::Face_A", "face_a"}, {"__TAR::Hand_", "hand"},
+      {"__TAR::tar", "tar"},          {"__TAR::tar_", ""},         {"__TAR::Arm_7x", "arm_7x"}};
   for (const auto& [symbol, name] : cases) {
     GcModelWriter m;
     m.symbol("__Model::x", m.text("m"));
@@ -487,8 +503,10 @@ Bytes suffix_lists(std::uint32_t primitives) {
   GcModelWriter m;
   const Arrays a = put_arrays(m, 4);
   put_tables(m, {{0, a}});
-  const std::uint32_t list = put_list(m, std::vector<GxPrimitive>(primitives, GxPrimitive{0x90, {v(0), v(1), v(2)}}));
-  for (std::uint32_t i = 0; i < primitives; ++i) m.v3_batch({.display_list = list + 18 * i, .coordinates = a.positions});
+  const std::uint32_t list =
+      put_list(m, std::vector<GxPrimitive>(primitives, GxPrimitive{0x90, {v(0), v(1), v(2)}}));
+  for (std::uint32_t i = 0; i < primitives; ++i)
+    m.v3_batch({.display_list = list + 18 * i, .coordinates = a.positions});
   return m.build().bytes;
 }
 

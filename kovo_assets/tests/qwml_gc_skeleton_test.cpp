@@ -89,8 +89,10 @@ TEST(GcSkeleton, RefusesWhatDoesNotFit) {
   too_many.skeleton("__Skeleton::x", numbered(257));
   GcModelWriter third;
   third.skeleton("__Skeleton::x", numbered(2), 3);  // claims a third record
-  GcModelWriter short_record;  // the second record's last byte missing
-  short_record.symbol("__Skeleton::x", short_record.put(kovo_testkit::Writer().fill(8).u32_be(2).fill(4 + 2 * 112 - 1).bytes()));
+  GcModelWriter short_record;                       // the second record's last byte missing
+  short_record.symbol(
+      "__Skeleton::x",
+      short_record.put(kovo_testkit::Writer().fill(8).u32_be(2).fill(4 + 2 * 112 - 1).bytes()));
   GcModelWriter lost_bone;
   lost_bone.skeleton("__Skeleton::x", numbered(2));
   lost_bone.symbol("__Bone::Lost", lost_bone.size() + 100);
@@ -100,12 +102,15 @@ TEST(GcSkeleton, RefusesWhatDoesNotFit) {
   const Case cases[] = {
       {"no skeleton symbol", no_symbol.build().bytes, "no __Skeleton symbol"},
       {"257 bones", too_many.build().bytes, "skeleton with 257 bones"},
-      {"a third record past the data", third.build().bytes, fmt::format("read of 4 bytes at {:#x} past end ({:#x})", end, end)},
+      {"a third record past the data", third.build().bytes,
+       fmt::format("read of 4 bytes at {:#x} past end ({:#x})", end, end)},
       {"a record one byte short", short_record.build().bytes, "read of 4 bytes at 0xec past end (0xef)"},
-      {"a bone index past the data", lost_bone.build().bytes, fmt::format("read of 4 bytes at {:#x} past end ({:#x})", end + 100, end)},
+      {"a bone index past the data", lost_bone.build().bytes,
+       fmt::format("read of 4 bytes at {:#x} past end ({:#x})", end + 100, end)},
       {"no count", no_count.build().bytes, "read of 4 bytes at 0x8 past end (0x8)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(qwml_gc::parse_skeleton(c.bytes)), "unexpected data: " + c.error) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of(qwml_gc::parse_skeleton(c.bytes)), "unexpected data: " + c.error) << c.what;
 
   GcModelWriter most;
   most.skeleton("__Skeleton::x", numbered(256));

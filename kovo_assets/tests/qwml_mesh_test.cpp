@@ -1,11 +1,10 @@
-#include "kovo_assets/qwml/mesh.hpp"
-
 #include <cmath>
 #include <cstdint>
 #include <list>
 #include <optional>
 #include <vector>
 
+#include "kovo_assets/qwml/mesh.hpp"
 #include "kovo_assets/vif.hpp"
 #include "testkit/model_writer.hpp"
 
@@ -39,7 +38,8 @@ qwml::UnpackSet unpacks_of(const Bytes& stream) {
   qwml::UnpackSet set;
   vif::State state;
   const auto r = vif::run(state, stream, 0, stream.size(), [&](const vif::Event& e) {
-    if (const auto* u = std::get_if<vif::Unpack>(&e); u != nullptr && u->tops) set.insert_or_assign(u->addr, *u);
+    if (const auto* u = std::get_if<vif::Unpack>(&e); u != nullptr && u->tops)
+      set.insert_or_assign(u->addr, *u);
   });
   EXPECT_TRUE(r);
   return set;
@@ -87,7 +87,8 @@ TEST(MeshBatches, StaticStripBecomesTrianglesWithAlternatingWinding) {
   EXPECT_EQ(d.mesh.sources[5], (qwml::Source{0, 5}));
 
   // A second batch of the same chain counts as kick 1 and indexes past the first six vertices.
-  const Decoded two = decode({kovo_testkit::static_batch_stream(b), kovo_testkit::static_batch_stream(strip(3))});
+  const Decoded two =
+      decode({kovo_testkit::static_batch_stream(b), kovo_testkit::static_batch_stream(strip(3))});
   EXPECT_EQ(two.mesh.indices, (Indices{0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 6, 7, 8}));
   EXPECT_EQ(two.mesh.sources.back(), (qwml::Source{1, 2}));
 }
@@ -148,8 +149,8 @@ SkinnedBatch skinned(std::size_t n) {
   SkinnedBatch b;
   for (std::size_t i = 0; i < n; ++i) {
     SkinnedVertex v;
-    v.position = {static_cast<std::uint16_t>(32768 + 8192 * i), static_cast<std::uint16_t>(32768 + 16384 * (i % 2)),
-                  49152};
+    v.position = {static_cast<std::uint16_t>(32768 + 8192 * i),
+                  static_cast<std::uint16_t>(32768 + 16384 * (i % 2)), 49152};
     v.blend = static_cast<std::uint16_t>(7 * i);
     v.uv = {static_cast<std::int16_t>(4096 * i), -2048};
     b.inputs.push_back(v);
@@ -253,9 +254,10 @@ TEST(MeshBatches, AcceptsTheLargestSkinnedBatch) {
 TEST(MeshBatches, StaticVerticesBeforeASkinnedBatchGetTheRootJointAndUpNormals) {
   SkinnedBatch b = skinned(3);
   b.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-  const Decoded d = decode({kovo_testkit::static_batch_stream(strip(5)), kovo_testkit::skinned_batch_stream(b),
-                            kovo_testkit::static_batch_stream(strip(3))},
-                           std::array<float, 3>{1, 1, 1}, {7});
+  const Decoded d =
+      decode({kovo_testkit::static_batch_stream(strip(5)), kovo_testkit::skinned_batch_stream(b),
+              kovo_testkit::static_batch_stream(strip(3))},
+             std::array<float, 3>{1, 1, 1}, {7});
   ASSERT_EQ(d.mesh.positions.size(), 11u);
   ASSERT_EQ(d.mesh.joints.size(), 11u);
   ASSERT_EQ(d.mesh.normals.size(), 11u);

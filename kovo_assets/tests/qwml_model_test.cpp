@@ -1,9 +1,8 @@
-#include "kovo_assets/qwml/model.hpp"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kovo_assets/qwml/model.hpp"
 #include "kovo_assets/qwml/object.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/model_writer.hpp"
@@ -43,8 +42,8 @@ kovo_testkit::SkinnedBatch skinned() {
   kovo_testkit::SkinnedBatch b;
   for (std::uint16_t i = 0; i < 4; ++i) {
     kovo_testkit::SkinnedVertex v;
-    v.position = {static_cast<std::uint16_t>(32768 + 4096 * i), static_cast<std::uint16_t>(32768 + 4096 * (i % 2)),
-                  32768};
+    v.position = {static_cast<std::uint16_t>(32768 + 4096 * i),
+                  static_cast<std::uint16_t>(32768 + 4096 * (i % 2)), 32768};
     b.inputs.push_back(v);
     b.outputs.push_back(i);
   }
@@ -165,13 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PartFault{"count_1025", [](BuiltObject& b, const qwml::Object&) { b.patch_u32(b.data + 156, 1025); }},
         PartFault{"head_word",
-                  [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204) + 12, 0xA0000002u); }},
+                  [](BuiltObject& b, const qwml::Object& o) {
+                    b.patch_u32(b.data + o.pointers.at(204) + 12, 0xA0000002u);
+                  }},
         PartFault{"list_word",
                   [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204), 0); }},
         PartFault{"entries_past_the_data",
-                  [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204) + 20, 0xFFFFFFFFu); }},
-        PartFault{"entry_word",
-                  [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204) + 24, 0); }}),
+                  [](BuiltObject& b, const qwml::Object& o) {
+                    b.patch_u32(b.data + o.pointers.at(204) + 20, 0xFFFFFFFFu);
+                  }},
+        PartFault{
+            "entry_word",
+            [](BuiltObject& b, const qwml::Object& o) { b.patch_u32(b.data + o.pointers.at(204) + 24, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TextureCase {
@@ -190,9 +194,10 @@ TEST_P(QwmlTextureNames, NamesDropTarAndTrailingNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rests, QwmlTextureNames,
-                         ::testing::Values(TextureCase{"tar_skin_02", "skin"}, TextureCase{"hair_a", "hair_a"},
-                                           TextureCase{"tar", "tar"}, TextureCase{"tar_", ""},
-                                           TextureCase{"logo_", "logo_"}, TextureCase{"kit_7_1", "kit_7"}));
+                         ::testing::Values(TextureCase{"tar_skin_02", "skin"},
+                                           TextureCase{"hair_a", "hair_a"}, TextureCase{"tar", "tar"},
+                                           TextureCase{"tar_", ""}, TextureCase{"logo_", "logo_"},
+                                           TextureCase{"kit_7_1", "kit_7"}));
 
 TEST(QwmlModel, OnlyReferencesAfterTheWord14SelectATexture) {
   ModelBuilder m("body");
@@ -276,7 +281,8 @@ Bytes amplified(const Bytes& payload) {
   for (std::uint32_t t = 0; t < tags; ++t) {
     const std::uint32_t at = chain + 16 * t;
     d.pad_to(at + 16);
-    d.patch_u32_le(at, kovo_testkit::dma_tag_word(kovo_testkit::kDmaRef, static_cast<std::uint16_t>(payload.size() / 16)));
+    d.patch_u32_le(at, kovo_testkit::dma_tag_word(kovo_testkit::kDmaRef,
+                                                  static_cast<std::uint16_t>(payload.size() / 16)));
     b.pointer(at + 4, shared);
   }
   d.pad_to(shared);
@@ -291,8 +297,8 @@ TEST(QwmlModel, RefusesChainsThatDecodeWithoutEnd) {
   // 2 x 4095 x 256 vertices from 72 KiB of data: past the model's ceiling.
   const Bytes big = amplified(kovo_testkit::static_batch_stream(strip(256)));
   EXPECT_EQ(qwml::vertex_ceiling(data_size(big)), 65536 + data_size(big) / 4);
-  EXPECT_EQ(error_of(qwml::parse(big)),
-            fmt::format("model upload chains decode more than {} vertices", qwml::vertex_ceiling(data_size(big))));
+  EXPECT_EQ(error_of(qwml::parse(big)), fmt::format("model upload chains decode more than {} vertices",
+                                                    qwml::vertex_ceiling(data_size(big))));
   kovo_testkit::VifStream kicks;
   for (int i = 0; i < 64; ++i) kicks.mscal();
   EXPECT_EQ(error_of(qwml::parse(amplified(kicks.quadwords()))),
@@ -341,7 +347,9 @@ Bytes next_tag_looping_over_one_batch() {
   kovo_testkit::Writer& d = b.data();
   d.u32_le(kovo_testkit::dma_tag_word(kovo_testkit::kDmaCall, 0)).fill(12);
   b.pointer(212, 224);
-  d.u32_le(kovo_testkit::dma_tag_word(kovo_testkit::kDmaNext, static_cast<std::uint16_t>(payload.size() / 16))).fill(12);
+  d.u32_le(
+       kovo_testkit::dma_tag_word(kovo_testkit::kDmaNext, static_cast<std::uint16_t>(payload.size() / 16)))
+      .fill(12);
   b.pointer(228, 224);
   d.raw(payload);
   return b.build().bytes;
@@ -421,14 +429,16 @@ TEST_P(QwmlModelCrafted, StaysWithinTheBudget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, QwmlModelCrafted,
-    testing::Values(
-        CraftedModel{"NextTagLoopingOverOneSkinnedBatch", next_tag_looping_over_one_batch,
-                     "model upload chains decode more than "},
-        CraftedModel{"CallsAndRefsOverNops", calls_and_refs_over_nops, "DMA chain at 0x1000 passes the budget of "},
-        CraftedModel{"CommandEntriesNamedByOneLongName", [] { return part_table(1, 96 << 10, 0, 4096); }, ""},
-        CraftedModel{"PartNamesThatAreTailsOfOneString", [] { return part_table(1024, 128 << 10, 1, 1); }, ""},
-        CraftedModel{"OneLongPartWithManyTextures", one_long_part_many_textures,
-                     "model part and texture names hold more than "}),
+    testing::Values(CraftedModel{"NextTagLoopingOverOneSkinnedBatch", next_tag_looping_over_one_batch,
+                                 "model upload chains decode more than "},
+                    CraftedModel{"CallsAndRefsOverNops", calls_and_refs_over_nops,
+                                 "DMA chain at 0x1000 passes the budget of "},
+                    CraftedModel{"CommandEntriesNamedByOneLongName",
+                                 [] { return part_table(1, 96 << 10, 0, 4096); }, ""},
+                    CraftedModel{"PartNamesThatAreTailsOfOneString",
+                                 [] { return part_table(1024, 128 << 10, 1, 1); }, ""},
+                    CraftedModel{"OneLongPartWithManyTextures", one_long_part_many_textures,
+                                 "model part and texture names hold more than "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A skeleton object written by hand: header, `records` zeroed bone records, then one index word
@@ -479,7 +489,9 @@ TEST(QwmlSkeleton, ParentsMustComeFirstAndNamesLoseTheirRoot) {
   for (const auto& bone : later.bones) EXPECT_EQ(bone.parent, std::nullopt);
 
   const auto named = qwml::parse_skeleton(
-      raw_skeleton(4, 4, {{"Root.Spine", 0}, {"Root", 1}, {"", 2}, {"Root.", 3}, {"Far", 4}, {"Root.Neck", 0}}).bytes);
+      raw_skeleton(4, 4,
+                   {{"Root.Spine", 0}, {"Root", 1}, {"", 2}, {"Root.", 3}, {"Far", 4}, {"Root.Neck", 0}})
+          .bytes);
   ASSERT_TRUE(named) << error_of(named);
   EXPECT_EQ(named->bones[0].name, "Neck");  // a later symbol names the bone again
   EXPECT_EQ(named->bones[1].name, "Root");
@@ -490,12 +502,14 @@ TEST(QwmlSkeleton, ParentsMustComeFirstAndNamesLoseTheirRoot) {
 TEST(QwmlSkeleton, RefusesMissingOversizedAndCutSkeletons) {
   EXPECT_EQ(error_of(qwml::parse_skeleton(ModelBuilder("body").build().bytes)), "no __Skeleton symbol");
   EXPECT_EQ(error_of(qwml::parse_skeleton(raw_skeleton(257, 0, {}).bytes)), "skeleton with 257 bones");
-  EXPECT_EQ(error_of(qwml::parse_skeleton(raw_skeleton(0xFFFFFFFFu, 0, {}).bytes)), "skeleton with 4294967295 bones");
+  EXPECT_EQ(error_of(qwml::parse_skeleton(raw_skeleton(0xFFFFFFFFu, 0, {}).bytes)),
+            "skeleton with 4294967295 bones");
   const auto full = qwml::parse_skeleton(raw_skeleton(256, 256, {}).bytes);
   ASSERT_TRUE(full) << error_of(full);
   EXPECT_EQ(full->bones.size(), 256u);
   // Two bones but room for one: the second record's first word is past the end.
-  EXPECT_EQ(error_of(qwml::parse_skeleton(raw_skeleton(2, 1, {}).bytes)), "read of 4 bytes at 0x80 past end (0x80)");
+  EXPECT_EQ(error_of(qwml::parse_skeleton(raw_skeleton(2, 1, {}).bytes)),
+            "read of 4 bytes at 0x80 past end (0x80)");
   // A bone symbol whose index word is outside .data.
   ObjectBuilder b;
   b.symbol("__Skeleton:::s", 0);

@@ -1,9 +1,8 @@
-#include "kovo_assets/qwml/morph.hpp"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kovo_assets/qwml/morph.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/model_writer.hpp"
 
@@ -60,7 +59,8 @@ TEST(Morph, RefusesChunksThatDoNotFitTheirAttribute) {
     const char* message;
   };
   const Case cases[] = {
-      {"Coordinates", 0xE0, 5, 16, std::nullopt, "morph chunk 0xe0000020 with 5 vertices in attribute Coordinates"},
+      {"Coordinates", 0xE0, 5, 16, std::nullopt,
+       "morph chunk 0xe0000020 with 5 vertices in attribute Coordinates"},
       {"UV", 0xE0, 2, 4, std::nullopt, "morph chunk 0xe0000008 with 2 vertices in attribute UV"},
       {"Normals", 0xE0, 1, 3, std::nullopt, "morph chunk 0xe0000006 with 1 vertices in attribute Normals"},
       {"Coordinates", 0xE0, 0x40000000, 3, std::nullopt,
@@ -83,7 +83,8 @@ TEST(Morph, RefusesChunksThatDoNotFitTheirAttribute) {
 
 TEST(Morph, RefusesObjectsThatAreNotOneTargetMorphs) {
   EXPECT_EQ(error_of(morph::parse(kovo_testkit::ModelBuilder("body").build().bytes)), "no __Morph symbol");
-  EXPECT_EQ(error_of(morph::parse(MorphBuilder().targets(2).build().bytes)), "morph with more than one target");
+  EXPECT_EQ(error_of(morph::parse(MorphBuilder().targets(2).build().bytes)),
+            "morph with more than one target");
 
   MorphBuilder named;
   named.attribute("UV");
@@ -100,7 +101,8 @@ TEST(Morph, RefusesObjectsThatAreNotOneTargetMorphs) {
   chunks.attribute("UV");
   kovo_testkit::BuiltObject endless = chunks.build();
   endless.patch_u32(endless.data + 20 + 12, 0xFFFFFFFFu);
-  EXPECT_TRUE(error_of(morph::parse(endless.bytes)).starts_with("read of 4 bytes at ")) << error_of(morph::parse(endless.bytes));
+  EXPECT_TRUE(error_of(morph::parse(endless.bytes)).starts_with("read of 4 bytes at "))
+      << error_of(morph::parse(endless.bytes));
 }
 
 // A quantised model: one mesh over kick 0 (four vertices) and kick 1 (three vertices).
@@ -173,7 +175,8 @@ TEST(Morph, AppliesToAParsedModelByKick) {
     strip.uvs.push_back({0, 0});
     strip.colours.push_back({1, 1, 1, 1});
   }
-  b.piece("face").payloads = {kovo_testkit::static_batch_stream(strip), kovo_testkit::static_batch_stream(strip)};
+  b.piece("face").payloads = {kovo_testkit::static_batch_stream(strip),
+                              kovo_testkit::static_batch_stream(strip)};
   qwml::Model head = qwml::parse(b.build().bytes).value();
   const std::vector<Triple> lift = {{0, 16384, 0}, {0, 16384, 0}, {0, 16384, 0}};
   MorphBuilder mb;

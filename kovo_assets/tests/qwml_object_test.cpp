@@ -1,5 +1,3 @@
-#include "kovo_assets/qwml/object.hpp"
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "kovo_assets/bytes.hpp"
+#include "kovo_assets/qwml/object.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/qwml_writer.hpp"
@@ -105,8 +104,8 @@ TEST(QwmlObject, UsesTheFirstDataSectionAndIgnoresOtherRelocationsAndSections) {
   b.relocate(0, code);  // a symbol of .text: skipped
   b.section(".data", 1, {1, 2, 3, 4, 5, 6, 7, 8});
   // Relocations of .text naming symbols that do not exist are never read.
-  b.section(".rel.text", 9, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, kovo_testkit::kQwmlSymtab, kovo_testkit::kQwmlText,
-            8);
+  b.section(".rel.text", 9, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, kovo_testkit::kQwmlSymtab,
+            kovo_testkit::kQwmlText, 8);
   auto object = qwml::Object::read(b.build().bytes);
   ASSERT_TRUE(object) << object.error().to_string();
   EXPECT_EQ(object->data.size(), 4u);
@@ -135,13 +134,21 @@ std::vector<BadObject> bad_objects() {
   };
   return {
       {"FiveBytes", [=] { return cut(5); }, "range 0x0+0x6 past end (0x5)"},
-      {"BigEndianEncoding", [] { return Bytes{0x7F, 'E', 'L', 'F', 1, 2}; }, "not a 32-bit little-endian ELF object"},
-      {"SixtyFourBitClass", [=] { Bytes b = valid; b[4] = 2; return b; }, "not a 32-bit little-endian ELF object"},
+      {"BigEndianEncoding", [] { return Bytes{0x7F, 'E', 'L', 'F', 1, 2}; },
+       "not a 32-bit little-endian ELF object"},
+      {"SixtyFourBitClass",
+       [=] {
+         Bytes b = valid;
+         b[4] = 2;
+         return b;
+       },
+       "not a 32-bit little-endian ELF object"},
       {"FortyBytes", [=] { return cut(40); }, "read of 2 bytes at 0x2e past end (0x28)"},
       {"EntrySize52", at16(0x2E, 52), "unexpected ELF section header layout"},
       {"NoSections", at16(0x30, 0), "unexpected ELF section header layout"},
       {"Sections257", at16(0x30, 257), "unexpected ELF section header layout"},
-      {"NameTableIndexEqualToCount", at16(0x32, kovo_testkit::kQwmlSections), "unexpected ELF section header layout"},
+      {"NameTableIndexEqualToCount", at16(0x32, kovo_testkit::kQwmlSections),
+       "unexpected ELF section header layout"},
       {"SectionTablePastTheFile",
        [] { return patched(small_object(), [](BuiltObject& o) { o.patch_u32(0x20, 0xFFFFFF00u); }); },
        "read of 4 bytes at 0xffffff00 past end"},
@@ -152,7 +159,8 @@ std::vector<BadObject> bad_objects() {
        "ELF object has no .data section"},
       {"DataPastTheFile",
        [] {
-         return patched(small_object(), [](BuiltObject& o) { o.patch_u32(o.section_header(2) + 20, 0x100000); });
+         return patched(small_object(),
+                        [](BuiltObject& o) { o.patch_u32(o.section_header(2) + 20, 0x100000); });
        },
        "range "},
       {"SymbolTableLinkNamesAMissingSection",
@@ -163,10 +171,15 @@ std::vector<BadObject> bad_objects() {
        },
        "symbol table without strings"},
       {"SymbolNamePastTheFile",
-       [] { return patched(small_object(), [](BuiltObject& o) { o.patch_u32(o.symbols + 32, 0x7FFFFFF0); }); },
+       [] {
+         return patched(small_object(), [](BuiltObject& o) { o.patch_u32(o.symbols + 32, 0x7FFFFFF0); });
+       },
        "string at "},
       {"RelocationNamesAMissingSymbol",
-       [] { return patched(small_object(), [](BuiltObject& o) { o.patch_u32(o.relocations + 4, (4u << 8) | 2); }); },
+       [] {
+         return patched(small_object(),
+                        [](BuiltObject& o) { o.patch_u32(o.relocations + 4, (4u << 8) | 2); });
+       },
        "relocation names a missing symbol"},
       {"DataRelocationInTheLastThreeBytes",
        [] { return patched(small_object(), [](BuiltObject& o) { o.patch_u32(o.relocations, 29); }); },
@@ -201,8 +214,9 @@ TEST(QwmlObject, UndefinedSymbolRelocationPastTheDataIsKept) {
 TEST(QwmlStrings, AgreesWithTheByteReaderAtEveryOffsetInAnyOrder) {
   // Runs that end in a NUL, an empty string, and a tail without one.
   const Bytes buffer = {'a', 'b', 0, 0, 'c', 'd', 'e', 0, 'f', 'g'};
-  const std::vector<std::vector<std::size_t>> orders = {
-      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {5, 1, 9, 4, 0, 7, 8, 2, 6, 3, 11, 10}};
+  const std::vector<std::vector<std::size_t>> orders = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                                                        {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+                                                        {5, 1, 9, 4, 0, 7, 8, 2, 6, 3, 11, 10}};
   for (const auto& order : orders) {
     qwml::Strings strings(buffer);
     for (std::size_t offset : order) {
@@ -241,8 +255,10 @@ Bytes headers_over_one_table(std::uint32_t type) {
   b.data().fill(16);
   kovo_testkit::Writer table;
   for (int i = 0; i < 65536; ++i) {
-    if (type == 2) table.fill(16);
-    else table.u32_le(0).u32_le((kovo_testkit::kQwmlDataSymbol << 8) | kovo_testkit::kRMips32);
+    if (type == 2)
+      table.fill(16);
+    else
+      table.u32_le(0).u32_le((kovo_testkit::kQwmlDataSymbol << 8) | kovo_testkit::kRMips32);
   }
   const std::uint32_t link = type == 2 ? kovo_testkit::kQwmlStrtab : kovo_testkit::kQwmlSymtab;
   const std::uint32_t info = type == 2 ? 0 : kovo_testkit::kQwmlData;
@@ -332,11 +348,13 @@ Command run(const std::string& command) {
 kovo_testkit::BuiltBank every_encoding_bank() {
   using namespace kovo_testkit;
   AnimBankBuilder b("ANIBIG");
-  b.animation("raw", {raw_pose_quaternions({0, 2}, {{{0, 0, 0, 1}, {0, 1, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 1, 0}}})},
+  b.animation("raw",
+              {raw_pose_quaternions({0, 2}, {{{0, 0, 0, 1}, {0, 1, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 1, 0}}})},
               still_translation(2), constant_states(2, 0x5));
   b.animation("quat", {random_delta_quat(5, {0, 1, 2}, 8, 7)}, key_translation({{1, 2, 3}, {4, 5, 6}}),
               constant_states(5, 0x1001));
-  b.animation("fast", {random_delta_q_fast(9, {0, 1}, 2, 3, 0x44), random_delta_single_q(9, {2, 3}, 1, 5, 0x44)},
+  b.animation("fast",
+              {random_delta_q_fast(9, {0, 1}, 2, 3, 0x44), random_delta_single_q(9, {2, 3}, 1, 5, 0x44)},
               still_translation(9), constant_states(9, 0));
   return b.build();
 }

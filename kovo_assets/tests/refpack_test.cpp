@@ -1,3 +1,5 @@
+#include "kovo_assets/refpack.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kovo_assets/refpack.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/refpack_writer.hpp"
 
@@ -52,36 +53,84 @@ INSTANTIATE_TEST_SUITE_P(
     HandWritten, RefpackVectors,
     testing::Values(
         Vector{"EmptyDeclaredSize", {0x10, 0xFB, 0, 0, 0}, {}, ""},
-        Vector{"StopBeforeAnyOutput", {0x10, 0xFB, 0, 0, 4, 0xFC}, {}, "RefPack unpacked 0 bytes, header says 4"},
-        Vector{"LiteralRunWithoutStop", {0x10, 0xFB, 0, 0, 4, 0xE0, 0x41, 0x42, 0x43, 0x44}, {0x41, 0x42, 0x43, 0x44}, ""},
-        Vector{"LiteralRunPastDeclared", {0x10, 0xFB, 0, 0, 3, 0xE0, 0x41, 0x42, 0x43, 0x44}, {},
+        Vector{"StopBeforeAnyOutput",
+               {0x10, 0xFB, 0, 0, 4, 0xFC},
+               {},
+               "RefPack unpacked 0 bytes, header says 4"},
+        Vector{"LiteralRunWithoutStop",
+               {0x10, 0xFB, 0, 0, 4, 0xE0, 0x41, 0x42, 0x43, 0x44},
+               {0x41, 0x42, 0x43, 0x44},
+               ""},
+        Vector{"LiteralRunPastDeclared",
+               {0x10, 0xFB, 0, 0, 3, 0xE0, 0x41, 0x42, 0x43, 0x44},
+               {},
                "RefPack unpacked 4 bytes, header says 3"},
-        Vector{"OverlappingCopyRepeatsByte", {0x10, 0xFB, 0, 0, 5, 0x05, 0x00, 0x58}, {0x58, 0x58, 0x58, 0x58, 0x58}, ""},
+        Vector{"OverlappingCopyRepeatsByte",
+               {0x10, 0xFB, 0, 0, 5, 0x05, 0x00, 0x58},
+               {0x58, 0x58, 0x58, 0x58, 0x58},
+               ""},
         Vector{"SecondCommandByteMissing", {0x10, 0xFB, 0, 0, 5, 0x05}, {}, "RefPack data ends early"},
         Vector{"NoCommandAfterHeader", {0x10, 0xFB, 0, 0, 5}, {}, "RefPack data ends early"},
-        Vector{"InputEndsBeforeDeclared", {0x10, 0xFB, 0, 0, 8, 0xE0, 1, 2, 3, 4}, {}, "RefPack data ends early"},
-        Vector{"CopyBeforeStart", {0x10, 0xFB, 0, 0, 5, 0x05, 0x01, 0x58}, {}, "RefPack copies from before the start"},
-        Vector{"CopyWithNoOutputYet", {0x10, 0xFB, 0, 0, 5, 0x00, 0x00}, {}, "RefPack copies from before the start"},
-        Vector{"LiteralRunCutShort", {0x10, 0xFB, 0, 0, 4, 0xE0, 0x41, 0x42}, {}, "RefPack literal runs past the end"},
-        Vector{"StopLiteralsCutShort", {0x10, 0xFB, 0, 0, 3, 0xFF, 0x41, 0x42}, {}, "RefPack literal runs past the end"},
-        Vector{"CopyLiteralsCutShort", {0x10, 0xFB, 0, 0, 6, 0x07, 0x00, 0x41}, {}, "RefPack literal runs past the end"},
-        Vector{"StopWithTrailingLiterals", {0x10, 0xFB, 0, 0, 3, 0xFF, 0x41, 0x42, 0x43}, {0x41, 0x42, 0x43}, ""},
+        Vector{"InputEndsBeforeDeclared",
+               {0x10, 0xFB, 0, 0, 8, 0xE0, 1, 2, 3, 4},
+               {},
+               "RefPack data ends early"},
+        Vector{"CopyBeforeStart",
+               {0x10, 0xFB, 0, 0, 5, 0x05, 0x01, 0x58},
+               {},
+               "RefPack copies from before the start"},
+        Vector{"CopyWithNoOutputYet",
+               {0x10, 0xFB, 0, 0, 5, 0x00, 0x00},
+               {},
+               "RefPack copies from before the start"},
+        Vector{"LiteralRunCutShort",
+               {0x10, 0xFB, 0, 0, 4, 0xE0, 0x41, 0x42},
+               {},
+               "RefPack literal runs past the end"},
+        Vector{"StopLiteralsCutShort",
+               {0x10, 0xFB, 0, 0, 3, 0xFF, 0x41, 0x42},
+               {},
+               "RefPack literal runs past the end"},
+        Vector{"CopyLiteralsCutShort",
+               {0x10, 0xFB, 0, 0, 6, 0x07, 0x00, 0x41},
+               {},
+               "RefPack literal runs past the end"},
+        Vector{"StopWithTrailingLiterals",
+               {0x10, 0xFB, 0, 0, 3, 0xFF, 0x41, 0x42, 0x43},
+               {0x41, 0x42, 0x43},
+               ""},
         Vector{"InputAfterDeclaredSizeIgnored", {0x10, 0xFB, 0, 0, 1, 0xFD, 0x41, 0xAA, 0xBB}, {0x41}, ""},
-        Vector{"Bit6IgnoredShortForm", {0x50, 0xFB, 0, 0, 5, 0x05, 0x00, 0x58}, {0x58, 0x58, 0x58, 0x58, 0x58}, ""},
-        Vector{"Bit6IgnoredWideForm", {0xD0, 0xFB, 0, 0, 0, 5, 0x05, 0x00, 0x58}, {0x58, 0x58, 0x58, 0x58, 0x58}, ""},
+        Vector{"Bit6IgnoredShortForm",
+               {0x50, 0xFB, 0, 0, 5, 0x05, 0x00, 0x58},
+               {0x58, 0x58, 0x58, 0x58, 0x58},
+               ""},
+        Vector{"Bit6IgnoredWideForm",
+               {0xD0, 0xFB, 0, 0, 0, 5, 0x05, 0x00, 0x58},
+               {0x58, 0x58, 0x58, 0x58, 0x58},
+               ""},
         Vector{"PackedSizeFieldSkipped", {0x11, 0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 1, 0xFD, 0x41}, {0x41}, ""},
         Vector{"WidePackedSizeFieldSkipped", {0x91, 0xFB, 9, 9, 9, 9, 0, 0, 0, 1, 0xFD, 0x41}, {0x41}, ""},
         Vector{"WideHeaderEndsEarly", {0x90, 0xFB, 0, 0, 0}, {}, "RefPack header ends early"},
         Vector{"PackedSizeHeaderEndsEarly", {0x11, 0xFB, 0, 0, 0, 0, 0}, {}, "RefPack header ends early"},
-        Vector{"ImplausibleSize", {0x90, 0xFB, 0x20, 0x00, 0x00, 0x01}, {}, "RefPack size 536870913 is implausible"},
-        Vector{"LargestPlausibleSizeStillUnpacks", {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xFC}, {},
+        Vector{"ImplausibleSize",
+               {0x90, 0xFB, 0x20, 0x00, 0x00, 0x01},
+               {},
+               "RefPack size 536870913 is implausible"},
+        Vector{"LargestPlausibleSizeStillUnpacks",
+               {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xFC},
+               {},
                "RefPack unpacked 0 bytes, header says 536870912"}),
     [](const testing::TestParamInfo<Vector>& info) { return std::string(info.param.name); });
 
 TEST(Refpack, PassesUnpackedDataThroughUnchanged) {
-  const std::vector<Bytes> inputs = {
-      {}, {0x10}, {0x10, 0xFB}, {0x10, 0xFB, 0, 0}, {0x10, 0xFA, 0, 0, 4, 0xE0},
-      {0x12, 0xFB, 0, 0, 4, 0xE0}, {0x00, 0xFB, 0, 0, 4, 0xE0}, {'h', 'e', 'l', 'l', 'o', '!'}};
+  const std::vector<Bytes> inputs = {{},
+                                     {0x10},
+                                     {0x10, 0xFB},
+                                     {0x10, 0xFB, 0, 0},
+                                     {0x10, 0xFA, 0, 0, 4, 0xE0},
+                                     {0x12, 0xFB, 0, 0, 4, 0xE0},
+                                     {0x00, 0xFB, 0, 0, 4, 0xE0},
+                                     {'h', 'e', 'l', 'l', 'o', '!'}};
   for (const Bytes& in : inputs) {
     auto r = unpack(in);
     ASSERT_TRUE(r);
@@ -141,7 +190,8 @@ TEST(Refpack, OverlappingCopiesRepeatTheirPattern) {
         if (count == 3 && distance > 1024) continue;
         const std::size_t history = at_end ? 1500 : distance;
         Bytes plain;
-        for (std::size_t k = 0; k < history; ++k) plain.push_back(static_cast<std::uint8_t>(k * 29 + k / 7 + 1));
+        for (std::size_t k = 0; k < history; ++k)
+          plain.push_back(static_cast<std::uint8_t>(k * 29 + k / 7 + 1));
         const std::size_t declared = history + count;
         RefpackWriter w(static_cast<std::uint32_t>(declared));
         std::size_t written = 0;
@@ -154,7 +204,8 @@ TEST(Refpack, OverlappingCopiesRepeatTheirPattern) {
         for (std::size_t k = 0; k < count; ++k) plain.push_back(plain[plain.size() - distance]);
         auto r = unpack(w.finish());
         ASSERT_TRUE(r) << r.error().to_string();
-        ASSERT_EQ(*r, plain) << "distance " << distance << ", count " << count << (at_end ? ", at the end" : "");
+        ASSERT_EQ(*r, plain) << "distance " << distance << ", count " << count
+                             << (at_end ? ", at the end" : "");
       }
     }
   }
@@ -175,12 +226,19 @@ Bytes make_data(std::size_t length, int kind, std::uint32_t seed) {
   static const char* words[] = {"rim ", "dunk ", "crossover ", "court ", "alley-oop ", "fadeaway ", "\n"};
   while (out.size() < length) {
     switch (kind) {
-      case 0: out.push_back(static_cast<std::uint8_t>(rng())); break;
-      case 1:
-        for (const char* p = words[rng() % 7]; *p && out.size() < length; ++p) out.push_back(static_cast<std::uint8_t>(*p));
+      case 0:
+        out.push_back(static_cast<std::uint8_t>(rng()));
         break;
-      case 2: out.push_back(0x5A); break;
-      default: out.push_back(static_cast<std::uint8_t>("abcab"[out.size() % 5])); break;
+      case 1:
+        for (const char* p = words[rng() % 7]; *p && out.size() < length; ++p)
+          out.push_back(static_cast<std::uint8_t>(*p));
+        break;
+      case 2:
+        out.push_back(0x5A);
+        break;
+      default:
+        out.push_back(static_cast<std::uint8_t>("abcab"[out.size() % 5]));
+        break;
     }
   }
   return out;
@@ -204,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PackCase{"Random", 70000, 0, {}, true}, PackCase{"RandomOneByte", 1, 0, {}, true},
                     PackCase{"TextWide", 300000, 1, {.packed_size = false, .wide = true}, true},
                     PackCase{"TextPackedSize", 50001, 1, {.packed_size = true, .wide = false}, true},
-                    PackCase{"TextNoStop", 40000, 1, {}, false}, PackCase{"OneByteRepeated", 100003, 2, {}, false},
+                    PackCase{"TextNoStop", 40000, 1, {}, false},
+                    PackCase{"OneByteRepeated", 100003, 2, {}, false},
                     PackCase{"ShortPeriodEndsInsideMatch", 1031, 3, {}, false},
                     PackCase{"ShortPeriodOddLength", 77, 3, {.packed_size = true, .wide = true}, true}),
     [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
@@ -247,9 +306,9 @@ TEST(Refpack, HugeDeclaredSizeFromTinyInputFailsWithoutReservingIt) {
   const Bytes in = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xE0, 1, 2, 3, 4};
   const Bytes stop = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xC3, 0xFF, 0xFF, 0xFF, 9, 9, 9, 0xFC};
   const Bytes copies = {0x90, 0xFB, 0x20, 0x00, 0x00, 0x00, 0xE0, 1, 2, 3, 4, 0xCC, 0x00, 0x00, 0xFF};
-  for (const auto& [input, message] : {std::pair{in, "RefPack data ends early"},
-                                       std::pair{stop, "RefPack copies from before the start"},
-                                       std::pair{copies, "RefPack data ends early"}}) {
+  for (const auto& [input, message] :
+       {std::pair{in, "RefPack data ends early"}, std::pair{stop, "RefPack copies from before the start"},
+        std::pair{copies, "RefPack data ends early"}}) {
     kovo_testkit::Meter meter(std::size_t{1} << 20);
     const std::string error = error_of(input);
     EXPECT_LE(meter.peak(), 4096u) << message;

@@ -31,7 +31,9 @@ class Apply : public testing::Test {
   std::vector<db::Player> table = disc;
   std::map<std::size_t, Created> created;
 
-  Result<Applied> apply(std::string_view players) { return roster_edits::apply(file_of(players), table, created); }
+  Result<Applied> apply(std::string_view players) {
+    return roster_edits::apply(file_of(players), table, created);
+  }
 
   // A created player in `slot`: the create-a-player record, renamed, 80 in and 250 lb, female.
   void add_created(std::size_t slot) {
@@ -63,7 +65,8 @@ TEST_F(Apply, FileWithoutPlayersChangesNothing) {
 }
 
 TEST_F(Apply, AddedPlayersLandAfterTheDiscsRecords) {
-  auto r = apply(R"({"character": "vexo2:10", "team": "vexo2:7"}, {"character": "vexo2:11", "edits": {"team": 5}})");
+  auto r = apply(
+      R"({"character": "vexo2:10", "team": "vexo2:7"}, {"character": "vexo2:11", "edits": {"team": 5}})");
   ASSERT_TRUE(r) << r.error();
   ASSERT_EQ(table.size(), 246u);
   EXPECT_EQ(table[244].index, 244u);
@@ -114,7 +117,8 @@ TEST_F(Apply, LookTeamKeepsTheOldTeamForStarsCreatedPlayersAndHighTeams) {
   const Case cases[] = {
       {R"({"character": "vexo2:40", "slot": 12})", {disc[12].team, 40}},
       {R"({"character": "vexo2:150", "slot": 12})", {disc[150].team, 150}},  // record 145 and up
-      {R"({"character": "vexo2:40", "slot": 12, "edits": {"team": 30}})", {disc[40].team, 40}},  // team 29 and up
+      {R"({"character": "vexo2:40", "slot": 12, "edits": {"team": 30}})",
+       {disc[40].team, 40}},                                     // team 29 and up
       {R"({"character": "created:0", "slot": 12})", {37, 234}},  // created: the create-a-player team
   };
   for (const auto& c : cases) {
@@ -139,7 +143,7 @@ TEST_F(Apply, ModelGivesAWholeRecordLookWithTheEditedNameAndSize) {
   EXPECT_EQ(whole.modelHeightIn, 88);
   EXPECT_EQ(whole.weightLb, table[12].weightLb);
   EXPECT_EQ(whole.cells, created[1].player.cells);  // the model's numbered fields stay its own
-  EXPECT_EQ(whole.team, 37);                         // the created player's team
+  EXPECT_EQ(whole.team, 37);                        // the created player's team
   const auto& other = std::get<db::Player>(r->looks.at(13));
   EXPECT_EQ(other.index, 30u);
   EXPECT_EQ(other.firstName, "First21");
@@ -165,7 +169,8 @@ TEST_F(Apply, ProfilesTakeSourcesMovesAndTheGaitSourcesBuild) {
   EXPECT_EQ(p.dunks, (std::vector<std::uint8_t>{255, 255, 26, 255, 254, 255, 255, 255, 255, 255, 255}));
   EXPECT_EQ(p.tricks, std::vector<std::uint8_t>(11, 255));  // an empty list empties every slot
   EXPECT_EQ(p.weight, static_cast<std::uint16_t>(disc[30].weightLb));
-  EXPECT_EQ(r->notes, std::vector<std::string>{"animations.moves.layups: 8 rows for 6 slots; the rest dropped"});
+  EXPECT_EQ(r->notes,
+            std::vector<std::string>{"animations.moves.layups: 8 rows for 6 slots; the rest dropped"});
   // A created gait source gives its build; one the save lacks the base record's of that number,
   // and past the base the edited record's.
   EXPECT_EQ(r->profiles.at(14).weight, 250);
@@ -195,18 +200,20 @@ TEST_F(Apply, GameCubeCharactersWithoutTheirDiscStartFromTheCreateAPlayerRecord)
                     {"character": "v3gc:kid", "slot": 14, "model": "v1gc:ace"})");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(table[12].firstName, "Create A");
-  EXPECT_EQ(r->models, (std::map<std::size_t, std::string>{{12, "v3gc:kid"}, {13, "v1gc:ace"}, {14, "v1gc:ace"}}));
+  EXPECT_EQ(r->models,
+            (std::map<std::size_t, std::string>{{12, "v3gc:kid"}, {13, "v1gc:ace"}, {14, "v1gc:ace"}}));
   EXPECT_EQ(r->looks.at(12), roster_edits::Look(StockLook{37, 234}));
   EXPECT_EQ(r->looks.at(13), roster_edits::Look(StockLook{disc[13].team, 5}));
-  EXPECT_EQ(r->notes, (std::vector<std::string>{
-                          "v3gc:kid: its disc was not given; starting from the create-a-player record",
-                          "roster.json player 0: v3gc:kid: no disc for it (--v3 / --v1); drawing the create-a-player "
-                          "model",
-                          "roster.json player 1: v1gc:ace: no disc for it (--v3 / --v1); drawing vexo2:5",
-                          "v3gc:kid: its disc was not given; starting from the create-a-player record",
-                          "roster.json player 2: v1gc:ace: no disc for it (--v3 / --v1); drawing the create-a-player "
-                          "model",
-                      }));
+  EXPECT_EQ(r->notes,
+            (std::vector<std::string>{
+                "v3gc:kid: its disc was not given; starting from the create-a-player record",
+                "roster.json player 0: v3gc:kid: no disc for it (--v3 / --v1); drawing the create-a-player "
+                "model",
+                "roster.json player 1: v1gc:ace: no disc for it (--v3 / --v1); drawing vexo2:5",
+                "v3gc:kid: its disc was not given; starting from the create-a-player record",
+                "roster.json player 2: v1gc:ace: no disc for it (--v3 / --v1); drawing the create-a-player "
+                "model",
+            }));
 }
 
 TEST_F(Apply, ReportsEveryNote) {
@@ -223,7 +230,7 @@ TEST_F(Apply, ReportsEveryNote) {
                           "animations.celebrate: every Vexo. 2 player shares the celebrate animations; kept",
                           "animations.moves.dunks: 12 rows for 11 slots; the rest dropped",
                       }));
-  EXPECT_EQ(r->profiles.at(12).from, 238u);  // the preview-only source falls back to the look record
+  EXPECT_EQ(r->profiles.at(12).from, 238u);   // the preview-only source falls back to the look record
   EXPECT_EQ(r->profiles.at(244).from, 236u);  // a created source needs no created player
 }
 
@@ -236,14 +243,17 @@ TEST_F(Apply, RefusesWithThePlayersIndex) {
       {R"({"character": "vexo2:1"}, {"character": "vexo2:1", "slot": 244})",
        "roster.json player 1: slot 244 is past the 244 records"},
       {R"({"character": "vexo2:244"})", "roster.json player 0: vexo2:244 is past the 244 records"},
-      {R"({"character": "vexo2:1", "model": "vexo2:300"})", "roster.json player 0: vexo2:300 is past the 244 records"},
-      {R"({"character": "vexo2:1", "model": "x"})", "roster.json player 0: \"x\" is not a character id (game:key)"},
+      {R"({"character": "vexo2:1", "model": "vexo2:300"})",
+       "roster.json player 0: vexo2:300 is past the 244 records"},
+      {R"({"character": "vexo2:1", "model": "x"})",
+       "roster.json player 0: \"x\" is not a character id (game:key)"},
       {R"({"character": "player1"})", "roster.json player 0: \"player1\" is not a character id (game:key)"},
       {R"({"character": "vexo2:1", "animations": {"gait": "vexo2:244"}})",
        "roster.json player 0: gait: vexo2:244 is past the 244 records"},
       {R"({"character": "vexo2:1", "animations": {"celebrate": "vexo3:1"}})",
        "roster.json player 0: \"vexo3:1\": unknown game \"vexo3\""},
-      {R"({"character": "vexo2:1", "team": "red"})", "roster.json player 0: team \"red\" is not a team id (vexo2:<n>)"},
+      {R"({"character": "vexo2:1", "team": "red"})",
+       "roster.json player 0: team \"red\" is not a team id (vexo2:<n>)"},
       {R"({"character": "vexo2:1", "edits": {"heightIn": 72.0}})",
        "roster.json player 0: heightIn: 72.0 is not a small number"},
   };
@@ -258,7 +268,8 @@ TEST_F(Apply, RefusesWithThePlayersIndex) {
 // Record numbers travel in 16 bits: an added player past 65535 could never be sent.
 TEST_F(Apply, RefusesAddedPlayersPastRecord65535) {
   std::string players;
-  for (int i = 0; i < 65536 - 244 + 1; ++i) players += i ? ",{\"character\":\"vexo2:1\"}" : "{\"character\":\"vexo2:1\"}";
+  for (int i = 0; i < 65536 - 244 + 1; ++i)
+    players += i ? ",{\"character\":\"vexo2:1\"}" : "{\"character\":\"vexo2:1\"}";
   auto r = apply(players);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "roster.json player 65292: record 65536 is past 65535");
@@ -298,7 +309,8 @@ TEST(ApplyTeams, AddsPlayersToTheirTeamsAndACustomTeamForThree) {
 
   auto bad = roster_edits::apply_teams(file_of(R"({"character": "vexo2:1", "team": "40"})"), t);
   EXPECT_EQ(bad.error().to_string(), "roster.json player 0: team 40 is not one of the teams");
-  bad = roster_edits::apply_teams(file_of(R"({"character": "vexo2:1"}, {"character": "vexo2:1", "team": "x"})"), t);
+  bad = roster_edits::apply_teams(
+      file_of(R"({"character": "vexo2:1"}, {"character": "vexo2:1", "team": "x"})"), t);
   EXPECT_EQ(bad.error().to_string(), "roster.json player 1: team \"x\" is not a team id (vexo2:<n>)");
 }
 

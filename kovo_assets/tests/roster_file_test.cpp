@@ -72,17 +72,21 @@ TEST(RosterFile, RefusesBadFilesWithLineAndColumn) {
   };
   const Case cases[] = {
       {"{\"version\": 2}", "roster.json version 2 (this game reads version 1)"},
-      {"{\"players\": [\n  {\"slot\": 3}]}", "roster.json: players[0]: missing \"character\" at line 2, column 3"},
+      {"{\"players\": [\n  {\"slot\": 3}]}",
+       "roster.json: players[0]: missing \"character\" at line 2, column 3"},
       {"{\"players\": [{\"character\": \"vexo2:1\", \"slot\": 1, \"slot\": 2}]}",
        "roster.json: repeated key \"slot\" at line 1, column 50"},
       {"{\"players\": [{\"character\": 12}]}",
        "roster.json: players[0].character: expected text, found 12 at line 1, column 28"},
       {"{\"players\": [{\"character\": null}]}",
        "roster.json: players[0].character: expected text, found null at line 1, column 28"},
-      {"{\"version\": null}", "roster.json: version: expected an unsigned 32-bit integer, found null at line 1, column 13"},
-      {"{\"version\": 4294967296}", "roster.json: version: 4294967296 is out of range (0..4294967295) at line 1, column 13"},
+      {"{\"version\": null}",
+       "roster.json: version: expected an unsigned 32-bit integer, found null at line 1, column 13"},
+      {"{\"version\": 4294967296}",
+       "roster.json: version: 4294967296 is out of range (0..4294967295) at line 1, column 13"},
       {"{\"version\": -1}", "roster.json: version: -1 is out of range (0..4294967295) at line 1, column 13"},
-      {"{\"version\": 1.0}", "roster.json: version: expected an unsigned 32-bit integer, found 1.0 at line 1, column 13"},
+      {"{\"version\": 1.0}",
+       "roster.json: version: expected an unsigned 32-bit integer, found 1.0 at line 1, column 13"},
       {"{\"players\": null}", "roster.json: players: expected an array, found null at line 1, column 13"},
       {"{\"players\": [7]}", "roster.json: players[0]: expected an object, found 7 at line 1, column 14"},
       {"{\"players\": [{\"character\": \"x\", \"slot\": -1}]}",
@@ -97,10 +101,12 @@ TEST(RosterFile, RefusesBadFilesWithLineAndColumn) {
       {"{\"players\": [{\"character\": \"x\", \"animations\": {\"from\": 1}}]}",
        "roster.json: players[0].animations.from: expected text or null, found 1 at line 1, column 56"},
       {"{\"players\": [{\"character\": \"x\", \"animations\": {\"moves\": {\"dunks\": [1, 2147483648]}}}]}",
-       "roster.json: players[0].animations.moves.dunks[1]: 2147483648 is out of range (-2147483648..2147483647) at "
+       "roster.json: players[0].animations.moves.dunks[1]: 2147483648 is out of range "
+       "(-2147483648..2147483647) at "
        "line 1, column 71"},
       {"{\"players\": [{\"character\": \"x\", \"animations\": {\"moves\": {\"tricks\": [0.5]}}}]}",
-       "roster.json: players[0].animations.moves.tricks[0]: expected an integer, found 0.5 at line 1, column 69"},
+       "roster.json: players[0].animations.moves.tricks[0]: expected an integer, found 0.5 at line 1, column "
+       "69"},
       {"[]", "roster.json: the file: expected an object, found an array at line 1, column 1"},
       {"{} {}", "roster.json: text after the value at line 1, column 4"},
       {"{\"players\": [", "roster.json: the text ends where a value should be at line 1, column 14"},
@@ -195,7 +201,9 @@ TEST(RosterFile, QueriesRecordsBaseAndCreatedUse) {
 
 // --- One `edits` object on a record ---
 
-db::Player record_of_fixture(std::size_t r) { return kovo_testkit::RosterFixture::make().player_list().at(r); }
+db::Player record_of_fixture(std::size_t r) {
+  return kovo_testkit::RosterFixture::make().player_list().at(r);
+}
 
 json::Object edits_of(std::string_view text) {
   auto v = json::read(text);
@@ -250,7 +258,7 @@ TEST(ApplyEdits, ModelHeightAndWeightFollowTheShownOnes) {
       {R"({"raw": {"+10": 75}, "heightIn": 80})", 80, 182, 80, 187},  // only "10" as written counts
       {R"({"weightLb": 210})", 73, 210, 73, 215},
       {R"({"weightLb": 210, "modelWeightLb": 200})", 73, 210, 73, 200},
-      {R"({"weightLb": 182})", 73, 182, 73, 187},  // unchanged: nothing follows
+      {R"({"weightLb": 182})", 73, 182, 73, 187},        // unchanged: nothing follows
       {R"({"weightLb": 32767})", 73, 32767, 73, 32767},  // saturating
       // The named value wins over "raw" wherever "raw" stands.
       {R"({"weightLb": 210, "raw": {"9": 1}})", 73, 210, 73, 215},
@@ -275,8 +283,9 @@ TEST(ApplyEdits, ModelHeightAndWeightFollowTheShownOnes) {
 TEST(ApplyEdits, NamesAreCleanedOfControlsAndCutTo64Characters) {
   db::Player p = record_of_fixture(10);
   const std::string seventy(70, 'a');
-  ASSERT_TRUE(roster_edits::apply_edits(p, edits_of(fmt::format(R"({{"firstName": "{}"}})",
-                                                                   "\\t" + seventy.substr(0, 30) + "\\u0085" + seventy.substr(30)))));
+  ASSERT_TRUE(roster_edits::apply_edits(
+      p, edits_of(fmt::format(R"({{"firstName": "{}"}})",
+                              "\\t" + seventy.substr(0, 30) + "\\u0085" + seventy.substr(30)))));
   EXPECT_EQ(p.firstName, std::string(64, 'a'));
   ASSERT_TRUE(roster_edits::apply_edits(p, edits_of(R"({"lastName": "\u00e9\u00e9 Z\u007f"})")));
   EXPECT_EQ(p.lastName, "\xC3\xA9\xC3\xA9 Z");
@@ -334,7 +343,8 @@ TEST(Sync, RefreshesEveryTypedFieldFromTheValues) {
 
 TEST(RosterFile, ReadingIsBoundedByTheText) {
   std::string many = "{\"players\": [";
-  for (int i = 0; i < 100000; ++i) many += fmt::format("{}{{\"character\":\"vexo2:{}\",\"edits\":{{\"id\":1}}}}", i ? "," : "", i);
+  for (int i = 0; i < 100000; ++i)
+    many += fmt::format("{}{{\"character\":\"vexo2:{}\",\"edits\":{{\"id\":1}}}}", i ? "," : "", i);
   many += "]}";
   const auto run = kovo_testkit::measure(many.size(), [&] { return RosterFile::parse(many); });
   kovo_testkit::expect_bounded(run, "100000 players");

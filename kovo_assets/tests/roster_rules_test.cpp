@@ -1,9 +1,10 @@
 // The online roster rules, case by case.
+#include "kovo_assets/roster_rules.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/roster_rules.hpp"
 #include "testkit/roster_fixture.hpp"
 
 #include <fmt/format.h>
@@ -24,19 +25,32 @@ std::vector<std::string> messages(const std::vector<Problem>& problems) {
 
 TEST(RosterRules, NamesFieldsAndMoveRows) {
   const std::pair<std::size_t, const char*> names[] = {
-      {0, "id"},        {1, "lastName"},     {2, "firstName"},          {6, "raw.6"},
-      {8, "heightIn"},  {15, "raw.15"},      {16, "ratings[0]"},         {26, "ratings[10]"},
-      {29, "code"},     {31, "raw.31"},      {43, "bodyScale[0]"},       {67, "accessories[21]"},
-      {68, "moves.layups[0]"}, {74, "raw.74"}, {79, "moves.dunks[0]"},   {100, "moves.tricks[10]"},
-      {101, "raw.101"}, {42, "facialHairColor"},
+      {0, "id"},
+      {1, "lastName"},
+      {2, "firstName"},
+      {6, "raw.6"},
+      {8, "heightIn"},
+      {15, "raw.15"},
+      {16, "ratings[0]"},
+      {26, "ratings[10]"},
+      {29, "code"},
+      {31, "raw.31"},
+      {43, "bodyScale[0]"},
+      {67, "accessories[21]"},
+      {68, "moves.layups[0]"},
+      {74, "raw.74"},
+      {79, "moves.dunks[0]"},
+      {100, "moves.tricks[10]"},
+      {101, "raw.101"},
+      {42, "facialHairColor"},
   };
   for (auto [n, name] : names) EXPECT_EQ(roster_rules::field_name(n), name) << n;
   using roster_rules::MoveRow;
   const std::pair<std::int64_t, std::optional<MoveRow>> rows[] = {
-      {-1, std::nullopt},    {0, MoveRow{0, 2}},  {9, MoveRow{0, 2}},  {10, MoveRow{1, 2}}, {25, MoveRow{1, 2}},
-      {26, MoveRow{1, 3}},   {48, MoveRow{1, 3}}, {49, MoveRow{1, 4}}, {53, MoveRow{1, 4}}, {54, MoveRow{2, 2}},
-      {67, MoveRow{2, 2}},   {68, MoveRow{2, 3}}, {88, MoveRow{2, 3}}, {89, MoveRow{2, 4}}, {92, MoveRow{2, 4}},
-      {93, std::nullopt},    {255, std::nullopt},
+      {-1, std::nullopt},  {0, MoveRow{0, 2}},  {9, MoveRow{0, 2}},  {10, MoveRow{1, 2}}, {25, MoveRow{1, 2}},
+      {26, MoveRow{1, 3}}, {48, MoveRow{1, 3}}, {49, MoveRow{1, 4}}, {53, MoveRow{1, 4}}, {54, MoveRow{2, 2}},
+      {67, MoveRow{2, 2}}, {68, MoveRow{2, 3}}, {88, MoveRow{2, 3}}, {89, MoveRow{2, 4}}, {92, MoveRow{2, 4}},
+      {93, std::nullopt},  {255, std::nullopt},
   };
   for (auto [row, want] : rows) EXPECT_EQ(roster_rules::move_row(row), want) << row;
   EXPECT_FALSE(roster_rules::is_created(233));
@@ -108,8 +122,8 @@ TEST(MoveLists, EachSlotIsCheckedInOrder) {
     EXPECT_EQ(messages(problems), c.messages) << c.slots.size();
     for (const Problem& p : problems) {
       // Only the not-a-move-row problem and the count carry a range.
-      const bool ranged = p.message.find("is not a move row") != std::string::npos ||
-                          p.field.find('[') == std::string::npos;
+      const bool ranged =
+          p.message.find("is not a move row") != std::string::npos || p.field.find('[') == std::string::npos;
       EXPECT_EQ(p.allowed.has_value(), ranged) << p.message;
     }
   }
@@ -126,8 +140,25 @@ TEST(MoveLists, EachSlotIsCheckedInOrder) {
 }
 
 TEST(SharedPlayerRules, FieldsKeepTheirRangesAndRestrictedOnesNeverChange) {
-  SharedPlayer p{12, 240, {{0, 5}, {8, 62}, {9, 339}, {10, 93}, {11, 89}, {16, 100}, {30, 6}, {43, 19}, {44, 16},
-                           {45, 23}, {31, 1}, {74, 2}, {80, 26}, {90, 54}, {6, 9}, {15, 3}}, {}};
+  SharedPlayer p{12,
+                 240,
+                 {{0, 5},
+                  {8, 62},
+                  {9, 339},
+                  {10, 93},
+                  {11, 89},
+                  {16, 100},
+                  {30, 6},
+                  {43, 19},
+                  {44, 16},
+                  {45, 23},
+                  {31, 1},
+                  {74, 2},
+                  {80, 26},
+                  {90, 54},
+                  {6, 9},
+                  {15, 3}},
+                 {}};
   const auto problems = roster_rules::check_shared_player(p);
   EXPECT_EQ(messages(problems), (std::vector<std::string>{
                                     "record 12: source record 240 is outside 0..239",
@@ -172,14 +203,15 @@ TEST(ValueRules, HeightsWeightsAndTheirModels) {
       {72, 180, 75, 180, {"model height (the shown height's, give or take 2) 75 is outside 70..74"}},
       {72, 180, 72, 211, {"model weight (the shown weight's, up to 30 more) 211 is outside 180..210"}},
       {72, 180, 72, 179, {"model weight (the shown weight's, up to 30 more) 179 is outside 180..210"}},
-      {62, 180, 62, 180, {"height 62 is outside 63..90"}},  // no plausibility without a legal height
+      {62, 180, 62, 180, {"height 62 is outside 63..90"}},           // no plausibility without a legal height
       {32767, 180, 32767, 180, {"height 32767 is outside 63..90"}},  // bounds saturate
   };
   for (const auto& c : cases) {
     db::Player p = sized(c.height, c.weight);
     p.modelHeightIn = c.model_height;
     p.modelWeightLb = c.model_weight;
-    EXPECT_EQ(messages(roster_rules::check_values(p, 0, {}, nullptr)), c.messages) << c.height << " " << c.weight;
+    EXPECT_EQ(messages(roster_rules::check_values(p, 0, {}, nullptr)), c.messages)
+        << c.height << " " << c.weight;
   }
   const auto plausible = roster_rules::check_values(sized(70, 97), 0, {}, nullptr);
   ASSERT_EQ(plausible.size(), 1u);
@@ -192,18 +224,20 @@ TEST(ValueRules, RatingsTotalsForPlayersAndCreatedPlayers) {
   p.ratings = {90, 90, 90, 90, 90, 90, 90, 90, 90, 99, 99};  // 810
   const roster_rules::Limits cap{700, false};
   EXPECT_EQ(messages(roster_rules::check_values(p, 0, cap, nullptr)),
-            std::vector<std::string>{
-                "the ratings total 810 (shots..speed) is over the cap of 700 (the base roster's best real player)"});
+            std::vector<std::string>{"the ratings total 810 (shots..speed) is over the cap of 700 (the base "
+                                     "roster's best real player)"});
   EXPECT_TRUE(roster_rules::check_values(p, 0, {700, true}, nullptr).empty());
   // A base record at least as good in every rating makes it legal; one that is not names its total.
   db::Player base = p;
   EXPECT_TRUE(roster_rules::check_values(p, 0, cap, &base).empty());
   base.ratings[3] = 80;  // 800 in all
   EXPECT_EQ(messages(roster_rules::check_values(p, 0, cap, &base)),
-            std::vector<std::string>{"the ratings total 810 (shots..speed) is over the cap of 700 (the base roster's "
-                                     "best real player); past it, no rating may rise above the base record's (800 in "
-                                     "all)"});
-  EXPECT_EQ(roster_rules::check_values(p, 0, cap, &base)[0].allowed, (std::pair<std::int64_t, std::int64_t>{0, 800}));
+            std::vector<std::string>{
+                "the ratings total 810 (shots..speed) is over the cap of 700 (the base roster's "
+                "best real player); past it, no rating may rise above the base record's (800 in "
+                "all)"});
+  EXPECT_EQ(roster_rules::check_values(p, 0, cap, &base)[0].allowed,
+            (std::pair<std::int64_t, std::int64_t>{0, 800}));
 
   // Created players: their own highest ratings, the Create A Baller total and their build's size.
   db::Player c = sized(85, 230);
@@ -339,11 +373,12 @@ TEST_F(SharedRules, RebuiltRecordsAreJudgedWithTheirBase) {
   db::Team t = teams[3];
   t.players.push_back(t.players[0]);
   s.teams = {t};
-  EXPECT_EQ(messages(roster_rules::check_shared(s, tables())),
-            (std::vector<std::string>{"record 235: rating 99 is outside 0..98",
-                                      "record 236: model height (the shown height's, give or take 2) 74 is outside "
-                                      "83..87",
-                                      "T3 lists record 10 twice"}));
+  EXPECT_EQ(
+      messages(roster_rules::check_shared(s, tables())),
+      (std::vector<std::string>{"record 235: rating 99 is outside 0..98",
+                                "record 236: model height (the shown height's, give or take 2) 74 is outside "
+                                "83..87",
+                                "T3 lists record 10 twice"}));
 }
 
 TEST_F(SharedRules, WithoutDiscTablesTeamsAreJudgedAlone) {
@@ -394,11 +429,12 @@ TEST(RosterRulesJson, CarriesTheCapAndSortsEverySharedFieldOnce) {
   EXPECT_EQ(roster_rules::rules_json(roster_rules::Limits{812, false})["ratingTotal"]["cap"], 812);
   std::vector<std::string> keys;
   for (const auto& [k, v] : j.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"version", "heightIn", "weightLb", "lbPerInch", "modelHeightOffset",
-                                            "modelWeightOffset", "bodyScale", "build", "rating", "ratingTotalCap",
-                                            "ratingTotal", "created", "moves", "editableOnline", "fields",
-                                            "fieldNames", "maxAddedPlayers", "maxPlayers", "maxRecords",
-                                            "maxTeams"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{
+                "version",           "heightIn",        "weightLb",   "lbPerInch",      "modelHeightOffset",
+                "modelWeightOffset", "bodyScale",       "build",      "rating",         "ratingTotalCap",
+                "ratingTotal",       "created",         "moves",      "editableOnline", "fields",
+                "fieldNames",        "maxAddedPlayers", "maxPlayers", "maxRecords",     "maxTeams"}));
 
   std::vector<int> seen(101, 0);
   for (const char* kind : {"cosmetic", "bounded", "fixed"}) {
@@ -423,7 +459,8 @@ TEST(RosterRulesJson, CarriesTheCapAndSortsEverySharedFieldOnce) {
     {"kind": "dunks", "level": 3, "rows": [26, 48]}, {"kind": "dunks", "level": 4, "rows": [49, 53]},
     {"kind": "tricks", "level": 2, "rows": [54, 67]}, {"kind": "tricks", "level": 3, "rows": [68, 88]},
     {"kind": "tricks", "level": 4, "rows": [89, 92]}])"));
-  EXPECT_EQ(j["created"]["sizes"][5], nlohmann::ordered_json::parse(R"({"heightIn": [67, 79], "weightLb": [140, 210]})"));
+  EXPECT_EQ(j["created"]["sizes"][5],
+            nlohmann::ordered_json::parse(R"({"heightIn": [67, 79], "weightLb": [140, 210]})"));
 }
 
 TEST(RosterRulesJson, TheTotalAddsTheFirstNineRatings) {

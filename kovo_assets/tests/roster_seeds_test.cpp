@@ -43,8 +43,8 @@ std::string full_roster_json() {
                 "raw": {{"6": 1, "+77": -1}}, "nickname": "ignored"}},
       "animations": {{"from": "created:{}", "gait": "vexo2:{}", "shot": "v3gc:kid", "idle": null,
                      "moves": {{"layups": [1, 2, 300], "dunks": [49, 26], "tricks": []}}}}}})",
-        i % 244, (i * 7) % 244, i % 3 == 0 ? "v3gc:ace" : "vexo2:30", 63 + i % 28, i % 2 ? "true" : "false", i,
-        i % 10, (i * 3) % 244);
+        i % 244, (i * 7) % 244, i % 3 == 0 ? "v3gc:ace" : "vexo2:30", 63 + i % 28, i % 2 ? "true" : "false",
+        i, i % 10, (i * 3) % 244);
     players += fmt::format(R"(,
     {{"character": "Created:{}", "team": "vexo2:{}", "edits": {{"jersey": {}}}}})",
                            i % 10, i % 40, i % 100);
@@ -90,9 +90,16 @@ roster_share::SharedRoster full_shared() {
     for (std::uint8_t f = 0; f <= 100; f += 3) p.values.emplace_back(f, static_cast<std::int16_t>(r - f));
     p.texts = {four_byte_characters(64), random_name(state), random_name(state)};
     s.players.push_back(p);
-    s.looks.emplace_back(r, r % 2 ? roster_share::SharedLook(roster_share::SharedStock{r, 3}) : roster_share::SharedLook(p));
-    roster_edits::AnimProfile profile{std::vector<std::uint8_t>(6, 1), std::vector<std::uint8_t>(11, 26),
-                                      std::nullopt, r, 200, r % 2 == 0, r, 234};
+    s.looks.emplace_back(
+        r, r % 2 ? roster_share::SharedLook(roster_share::SharedStock{r, 3}) : roster_share::SharedLook(p));
+    roster_edits::AnimProfile profile{std::vector<std::uint8_t>(6, 1),
+                                      std::vector<std::uint8_t>(11, 26),
+                                      std::nullopt,
+                                      r,
+                                      200,
+                                      r % 2 == 0,
+                                      r,
+                                      234};
     s.profiles.emplace_back(r, profile);
     s.models.emplace_back(r, fmt::format("v3gc:{}", four_byte_characters(40)));
   }
@@ -106,7 +113,8 @@ roster_share::SharedRoster full_shared() {
     team.column10 = static_cast<std::int16_t>(t);
     s.teams.push_back(team);
   }
-  for (std::uint8_t slot = 0; slot < 10; ++slot) s.created_moves.push_back({slot, {{1, 2, 3}, {49}, {89, 68}}});
+  for (std::uint8_t slot = 0; slot < 10; ++slot)
+    s.created_moves.push_back({slot, {{1, 2, 3}, {49}, {89, 68}}});
   return s;
 }
 
@@ -183,7 +191,8 @@ TEST(RosterSeeds, DISABLED_WriteSeeds) {
   for (const Seed& seed : seeds()) {
     std::filesystem::create_directories(corpus / seed.target);
     std::ofstream(corpus / seed.target / seed.name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+        .write(reinterpret_cast<const char*>(seed.bytes.data()),
+               static_cast<std::streamsize>(seed.bytes.size()));
   }
 }
 

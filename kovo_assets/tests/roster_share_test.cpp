@@ -1,11 +1,12 @@
 // Shared rosters ("RSTR") and match rosters ("RSTZ"): their bytes, their derivation from the
 // running tables and their rebuild over the disc's.
+#include "kovo_assets/roster_share.hpp"
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "kovo_assets/roster_edits.hpp"
-#include "kovo_assets/roster_share.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/roster_fixture.hpp"
 
@@ -40,8 +41,12 @@ TEST(RosterBytes, ZigZagAndLeb128MatchTheFormat) {
     std::int64_t value;
     Bytes bytes;
   };
-  const Case cases[] = {{0, {0x00}},        {-1, {0x01}},       {1, {0x02}},
-                        {-64, {0x7F}},      {64, {0x80, 0x01}}, {-32768, {0xFF, 0xFF, 0x03}},
+  const Case cases[] = {{0, {0x00}},
+                        {-1, {0x01}},
+                        {1, {0x02}},
+                        {-64, {0x7F}},
+                        {64, {0x80, 0x01}},
+                        {-32768, {0xFF, 0xFF, 0x03}},
                         {INT64_MIN, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}}};
   for (const auto& c : cases) {
     Writer w;
@@ -60,7 +65,8 @@ TEST(RosterBytes, ZigZagAndLeb128MatchTheFormat) {
 
   const Bytes ten_long = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x81};
   const Bytes past_64_bits = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02};
-  for (const Bytes& b : {ten_long, past_64_bits}) EXPECT_EQ(Reader(b).uv().error().to_string(), "roster: number too long");
+  for (const Bytes& b : {ten_long, past_64_bits})
+    EXPECT_EQ(Reader(b).uv().error().to_string(), "roster: number too long");
   EXPECT_EQ(Reader(Bytes{0x80}).uv().error().to_string(), "roster: cut short");
   EXPECT_EQ(Reader(Bytes{0x80, 0x80, 0x04}).i16().error().to_string(), "roster: value out of range");
   EXPECT_EQ(Reader(Bytes{0x81, 0x80, 0x04}).i16().error().to_string(), "roster: value out of range");
@@ -79,7 +85,8 @@ TEST(RosterBytes, TextsAreBoundedInBytesAndCharacters) {
       {RosterBytes().text(sixty_four).bytes(), ""},
       {RosterBytes().text("").bytes(), ""},
       {RosterBytes().text(std::string(64, 'a')).bytes(), ""},
-      {RosterBytes().text(std::string(65, 'a')).bytes(), "roster: a name is too long or has control characters"},
+      {RosterBytes().text(std::string(65, 'a')).bytes(),
+       "roster: a name is too long or has control characters"},
       {RosterBytes().text("a\tb").bytes(), "roster: a name is too long or has control characters"},
       {RosterBytes().text("a\xC2\x9F").bytes(), "roster: a name is too long or has control characters"},
       {RosterBytes().text("\xC3\x28").bytes(), "roster: a name is not UTF-8"},
@@ -129,27 +136,32 @@ TEST(RosterBytes, RefusesEveryBadSharedRoster) {
       {RosterBytes().header(244, 40, id).empty_lists(5).bytes(), "roster: cut short"},
       {head().uv(309).bytes(), "roster: 309 entries (at most 308)"},
       {head().uv(1).u16(3).u16(3).uv(102).bytes(), "roster: 102 entries (at most 101)"},
-      {head().uv(1).u16(3).u16(3).uv(2).u8(8).zz(1).u8(8).zz(2).bytes(), "roster: record 3: field 8 out of order"},
+      {head().uv(1).u16(3).u16(3).uv(2).u8(8).zz(1).u8(8).zz(2).bytes(),
+       "roster: record 3: field 8 out of order"},
       {head().uv(1).u16(3).u16(3).uv(1).u8(101).zz(1).bytes(), "roster: record 3: field 101 out of order"},
       {head().uv(1).u16(3).u16(3).uv(1).u8(8).zz(40000).bytes(), "roster: value out of range"},
       {head().uv(1).u16(3).u16(3).uv(0).u8(8).bytes(), "roster: record 3: name flags 8"},
       {head().uv(1).u16(3).u16(3).uv(0).u8(2).text("a\nb").bytes(),
        "roster: a name is too long or has control characters"},
       {head().uv(0).uv(51).bytes(), "roster: 51 entries (at most 50)"},
-      {head().uv(0).uv(1).u16(0).text("T").text("C").text("N").uv(309).bytes(), "roster: 309 entries (at most 308)"},
+      {head().uv(0).uv(1).u16(0).text("T").text("C").text("N").uv(309).bytes(),
+       "roster: 309 entries (at most 308)"},
       {head().uv(0).uv(0).uv(1).u16(5).u8(2).bytes(), "roster: look kind 2"},
       {head().uv(0).uv(0).uv(0).uv(1).u16(5).u16(1).u16(1).u8(3).bytes(), "roster: move list flag 3"},
-      {head().uv(0).uv(0).uv(0).uv(1).u16(5).u16(1).u16(1).u8(1).uv(7).bytes(), "roster: 7 entries (at most 6)"},
+      {head().uv(0).uv(0).uv(0).uv(1).u16(5).u16(1).u16(1).u8(1).uv(7).bytes(),
+       "roster: 7 entries (at most 6)"},
       {head().uv(0).uv(0).uv(0).uv(1).u16(5).u16(1).u16(1).u8(0).u8(0).u8(0).zz(INT64_C(1) << 31).bytes(),
        "roster: gait record"},
       {head().uv(0).uv(0).uv(0).uv(1).u16(5).u16(1).u16(1).u8(0).u8(0).u8(0).zz(1).zz(200).u8(2).bytes(),
        "roster: flag 2"},
       {head().uv(0).uv(0).uv(0).uv(0).uv(309).bytes(), "roster: 309 entries (at most 308)"},
       {head().uv(0).uv(0).uv(0).uv(0).uv(0).uv(11).bytes(), "roster: 11 entries (at most 10)"},
-      {head().uv(0).uv(0).uv(0).uv(0).uv(0).uv(1).u8(0).uv(0).uv(12).bytes(), "roster: 12 entries (at most 11)"},
+      {head().uv(0).uv(0).uv(0).uv(0).uv(0).uv(1).u8(0).uv(0).uv(12).bytes(),
+       "roster: 12 entries (at most 11)"},
       {head().uv(0).uv(0).uv(0).uv(0).uv(0).uv(1).u8(0).uv(3).u8(1).bytes(), "roster: cut short"},
   };
-  for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(read_error(cases[k].bytes), cases[k].error) << k;
+  for (std::size_t k = 0; k < std::size(cases); ++k)
+    EXPECT_EQ(read_error(cases[k].bytes), cases[k].error) << k;
 }
 
 TEST(RosterBytes, ReadsEveryPartAndLeavesTheRestToTheCaller) {
@@ -168,8 +180,14 @@ TEST(RosterBytes, ReadsEveryPartAndLeavesTheRestToTheCaller) {
   t.column10 = 41;
   s.teams = {t};
   s.looks = {{12, roster_share::SharedStock{40, -3}}, {13, p}};
-  roster_edits::AnimProfile profile{std::vector<std::uint8_t>{1, 2}, std::nullopt, std::vector<std::uint8_t>(11, 255),
-                                    0xFFFFFFFF, 250, true, 236, 7};
+  roster_edits::AnimProfile profile{std::vector<std::uint8_t>{1, 2},
+                                    std::nullopt,
+                                    std::vector<std::uint8_t>(11, 255),
+                                    0xFFFFFFFF,
+                                    250,
+                                    true,
+                                    236,
+                                    7};
   s.profiles = {{12, profile}};
   s.models = {{12, "v3gc:kid"}};
   s.created_moves = {{2, {{1, 2}, {}, {89}}}};
@@ -213,7 +231,7 @@ TEST(SharedFields, TypedFieldsOverRawValuesAndFlagsKeepTheirTruth) {
 TEST(SharedPlayers, DiffCarriesChangedFieldsAndTextsAndBuildsThemBack) {
   const auto base = kovo_testkit::RosterFixture::make().player_list();
   db::Player current = base[40];
-  current.cells[6] = -1;  // a value of -1 travels like any other
+  current.cells[6] = -1;        // a value of -1 travels like any other
   current.cells[110 - 10] = 3;  // field 100
   current.firstName = "";       // an empty text is not an absent one
   roster_edits::sync(current, current.cells);
@@ -259,7 +277,8 @@ TEST(SharedDiff, PicksTheSourceWithFewestRestrictedChangesThenFewestChanges) {
   players.push_back(base[234]);
   players.back().index = 245;
   players.back().lastName = "New";
-  const SharedRoster s = SharedRoster::diff(std::nullopt, base, teams, players, teams, {}, {}, {{12, 50}, {13, 60}});
+  const SharedRoster s =
+      SharedRoster::diff(std::nullopt, base, teams, players, teams, {}, {}, {{12, 50}, {13, 60}});
   ASSERT_EQ(s.players.size(), 3u);
   EXPECT_EQ(s.players[0].source, 50);
   EXPECT_TRUE(s.players[0].values.empty());
@@ -300,7 +319,10 @@ TEST(SharedRebuild, RefusesCountsAndRecordsItCannotPlace) {
       {243, 244, {}, "the roster has 243 player records (the disc 244, at most 308)"},
       {240, 234, {}, "the disc has no create-a-player record"},
       {250, 244, {SharedPlayer{250, 1, {}, {}}}, "record 250 is past the 250 records"},
-      {250, 244, {SharedPlayer{245, 300, {}, {}}}, "record 245: source 300 is not one of the disc's 244 records"},
+      {250,
+       244,
+       {SharedPlayer{245, 300, {}, {}}},
+       "record 245: source 300 is not one of the disc's 244 records"},
   };
   for (const auto& c : cases) {
     s.player_count = c.players;
@@ -406,7 +428,7 @@ MatchRoster small_match() {
 TEST(MatchRosters, PackAndUnpackTheLineUpsRecords) {
   MatchRoster m = small_match();
   m.players[0].firstName = std::string(70, 'x');  // cut to 64 on the way
-  m.players[1].cells.resize(130, 9);               // only the first 101 values travel
+  m.players[1].cells.resize(130, 9);              // only the first 101 values travel
   auto packed = m.pack();
   ASSERT_TRUE(packed) << packed.error();
   EXPECT_EQ(Bytes(packed->begin(), packed->begin() + 5), (Bytes{'R', 'S', 'T', 'Z', 2}));

@@ -66,7 +66,8 @@ TEST_F(RosterState, NothingInstalledChangesNothing) {
   EXPECT_EQ(table, disc);
   EXPECT_EQ(*roster_edits::shared_players(disc), std::nullopt);
   EXPECT_EQ(*roster_edits::shared_teams(fixture.team_list()), std::nullopt);
-  EXPECT_EQ(roster_edits::route_moves(12, Moves{{1}, {2}, {3}}), (roster_edits::Route{12, Moves{{1}, {2}, {3}}}));
+  EXPECT_EQ(roster_edits::route_moves(12, Moves{{1}, {2}, {3}}),
+            (roster_edits::Route{12, Moves{{1}, {2}, {3}}}));
 }
 
 TEST_F(RosterState, TableReadsApplyTheFileAndKeepItsNotes) {
@@ -79,7 +80,8 @@ TEST_F(RosterState, TableReadsApplyTheFileAndKeepItsNotes) {
   ASSERT_EQ(players->size(), 246u);
   EXPECT_EQ((*players)[12].firstName, "First40");
   EXPECT_EQ(roster_edits::notes(),
-            std::vector<std::string>{"roster.json player 0: edits.nickname is not a field this game knows; ignored"});
+            std::vector<std::string>{
+                "roster.json player 0: edits.nickname is not a field this game knows; ignored"});
   auto teams = db::teams(iso);
   ASSERT_TRUE(teams) << teams.error();
   EXPECT_EQ(teams->back().tag, "Custom Roster");
@@ -157,8 +159,8 @@ TEST_F(RosterState, ASharedRosterReplacesTheFileAndTheSavesMoves) {
 }
 
 TEST_F(RosterState, LooksUpMovesGaitsAndModelsByRecord) {
-  roster_edits::set_created({{1, created(1, {{1, 2}, {49, 26}, {89, 68}})},
-                             {16, created(16, {{3}, {50}, {90}})}});
+  roster_edits::set_created(
+      {{1, created(1, {{1, 2}, {49, 26}, {89, 68}})}, {16, created(16, {{3}, {50}, {90}})}});
   EXPECT_EQ(roster_edits::equipped_moves(233), std::nullopt);
   EXPECT_EQ(roster_edits::equipped_moves(234), std::nullopt);
   EXPECT_EQ(roster_edits::equipped_moves(235), (Moves{{1, 2}, {49, 26}, {89, 68}}));
@@ -172,9 +174,11 @@ TEST_F(RosterState, LooksUpMovesGaitsAndModelsByRecord) {
   auto table = disc;
   ASSERT_TRUE(roster_edits::apply_players(table));
   // No explicit moves: the "from" source's dunks and tricks, the "shot" source's lay-ups.
-  EXPECT_EQ(roster_edits::route_moves(12, Moves{}), (roster_edits::Route{235, Moves{{3}, {49, 26}, {89, 68}}}));
+  EXPECT_EQ(roster_edits::route_moves(12, Moves{}),
+            (roster_edits::Route{235, Moves{{3}, {49, 26}, {89, 68}}}));
   const std::vector<std::uint8_t> dunks = {10, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  EXPECT_EQ(roster_edits::route_moves(13, Moves{}), (roster_edits::Route{235, Moves{{1, 2}, dunks, {89, 68}}}));
+  EXPECT_EQ(roster_edits::route_moves(13, Moves{}),
+            (roster_edits::Route{235, Moves{{1, 2}, dunks, {89, 68}}}));
   EXPECT_EQ(roster_edits::gait_source(14),
             (roster_edits::GaitSource{30, static_cast<std::uint16_t>(disc[30].weightLb), false}));
   EXPECT_EQ(roster_edits::gamecube_model(14), "v3gc:kid");

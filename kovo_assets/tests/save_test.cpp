@@ -1,10 +1,11 @@
+#include "kovo_assets/save.hpp"
+
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_assets/save.hpp"
 #include "testkit/save_writer.hpp"
 #include "testkit/writer.hpp"
 
@@ -36,7 +37,9 @@ void put_u32_le(ByteVec& b, std::size_t at, std::uint32_t v) {
 }
 
 std::vector<MaxFileLayout> console_folder() {
-  return {{"icon.sys", ByteVec(964, 0x11)}, {kFolder, kovo_testkit::ps2_game_data(3)}, {"view.ico", ByteVec(33, 0x22)}};
+  return {{"icon.sys", ByteVec(964, 0x11)},
+          {kFolder, kovo_testkit::ps2_game_data(3)},
+          {"view.ico", ByteVec(33, 0x22)}};
 }
 
 // --- Text fields ---
@@ -45,13 +48,16 @@ TEST(SaveText, ReadsUpToZeroAndReplacesBadUtf8) {
   EXPECT_EQ(text(field("Crew")), "Crew");
   EXPECT_EQ(text(ByteVec(32, 'x')), std::string(32, 'x'));
   EXPECT_EQ(text(ByteVec{0, 'a'}), "");
-  EXPECT_EQ(text(ByteVec{'A', 0xE2, 0x82, 'B'}), "A\xEF\xBF\xBD" "B");  // one cut-short sequence
+  EXPECT_EQ(text(ByteVec{'A', 0xE2, 0x82, 'B'}),
+            "A\xEF\xBF\xBD"
+            "B");  // one cut-short sequence
   EXPECT_EQ(text(ByteVec{0xFF, 0xC3}), "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(text(ByteVec{0xC3, 0xA9, 0xED, 0xA0, 0x80}), "\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(SaveText, SafeNameRefusesEmptyDotsAndUnsafeCharacters) {
-  for (std::string bad : {"", ".", "..", "a:b", "a/b", "a\\b", "a*", "a?", "<a>", "a|b", "\"a\"", "tab\there"}) {
+  for (std::string bad :
+       {"", ".", "..", "a:b", "a/b", "a\\b", "a*", "a?", "<a>", "a|b", "\"a\"", "tab\there"}) {
     EXPECT_EQ(message_of(safe_name(field(bad))), "unsafe MAX Drive filename") << bad;
   }
   EXPECT_EQ(message_of(safe_name(ByteVec{'a', 0xC3, 0xA9})), "unsafe MAX Drive filename");
@@ -125,7 +131,8 @@ TEST(MaxSave, RefusesFileCountsAndSizesOutsideLimits) {
     put_u32_le(b, 88, p.unpacked);
     put_u32_le(b, 80, p.unpacked);  // keep the packed-size check satisfied
     kovo_testkit::max_fix_crc(b);
-    EXPECT_EQ(message_of(MaxSave::parse(b)), "MAX Drive record/output limits exceeded") << p.count << " " << p.unpacked;
+    EXPECT_EQ(message_of(MaxSave::parse(b)), "MAX Drive record/output limits exceeded")
+        << p.count << " " << p.unpacked;
   }
 }
 
@@ -179,7 +186,8 @@ ByteVec long_data() {
 INSTANTIATE_TEST_SUITE_P(
     Bodies, MaxBodies,
     testing::Values(
-        BodyCase{"DuplicateName", 2, body_of({{kFolder, ByteVec(4, 1)}, {kFolder, ByteVec(4, 2)}}), "duplicate MAX Drive filename"},
+        BodyCase{"DuplicateName", 2, body_of({{kFolder, ByteVec(4, 1)}, {kFolder, ByteVec(4, 2)}}),
+                 "duplicate MAX Drive filename"},
         BodyCase{"NameWithColon", 1, body_of({{"a:b", ByteVec(4, 1)}}), "unsafe MAX Drive filename"},
         BodyCase{"NameDotDot", 1, body_of({{"..", ByteVec(4, 1)}}), "unsafe MAX Drive filename"},
         BodyCase{"SpareBytesAfterLastRecord", 1, with_extra(body_of({{"a", ByteVec(4, 1)}}), 16),
@@ -188,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "truncated MAX Drive file header"},
         BodyCase{"DataPastBody", 1, long_data(), "truncated MAX Drive file"},
         BodyCase{"NoRoomForAlignment", 1, unaligned_end(), "truncated MAX Drive record alignment"},
-        BodyCase{"UnsafeFolder", 1, body_of({{"a", ByteVec(4, 1)}}), "unsafe MAX Drive filename", "BA/GAMEDATA"}),
+        BodyCase{"UnsafeFolder", 1, body_of({{"a", ByteVec(4, 1)}}), "unsafe MAX Drive filename",
+                 "BA/GAMEDATA"}),
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
 TEST(MaxSave, GameDataNeedsTheConsoleFolderAndFile) {
@@ -196,14 +205,16 @@ TEST(MaxSave, GameDataNeedsTheConsoleFolderAndFile) {
   ASSERT_TRUE(other);
   EXPECT_EQ(message_of(other->game_data()), "MAX archive is not SKPX-40873 game data");
 
-  auto missing = MaxSave::parse(kovo_testkit::max_archive(kFolder, std::vector<MaxFileLayout>{{"icon.sys", ByteVec(8, 1)}}));
+  auto missing = MaxSave::parse(
+      kovo_testkit::max_archive(kFolder, std::vector<MaxFileLayout>{{"icon.sys", ByteVec(8, 1)}}));
   ASSERT_TRUE(missing);
   auto r = missing->game_data();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), error::Error::Kind::NotFound);
   EXPECT_EQ(r.error().message(), kFolder);
 
-  auto short_data = MaxSave::parse(kovo_testkit::max_archive(kFolder, std::vector<MaxFileLayout>{{kFolder, ByteVec(100, 0)}}));
+  auto short_data = MaxSave::parse(
+      kovo_testkit::max_archive(kFolder, std::vector<MaxFileLayout>{{kFolder, ByteVec(100, 0)}}));
   ASSERT_TRUE(short_data);
   EXPECT_EQ(message_of(short_data->game_data()), "PS2 game data is 100 bytes; expected 42020");
 }
@@ -223,7 +234,8 @@ TEST(Ps2Save, ParseKeepsSectionsAndToBytesReproducesTheFile) {
 
 TEST(Ps2Save, RefusesWrongFileAndSectionLengths) {
   ByteVec data = kovo_testkit::ps2_game_data(1);
-  EXPECT_EQ(message_of(Ps2Save::parse(ByteVec(data.begin(), data.end() - 1))), "PS2 game data is 42019 bytes; expected 42020");
+  EXPECT_EQ(message_of(Ps2Save::parse(ByteVec(data.begin(), data.end() - 1))),
+            "PS2 game data is 42019 bytes; expected 42020");
   put_u32_le(data, 8812, 32079);
   EXPECT_EQ(message_of(Ps2Save::parse(data)), "PS2 save section 4 has length 0x7d4f; expected 0x7d50");
   put_u32_le(data, 0, 95);
@@ -285,13 +297,16 @@ TEST(GciSave, OtherSavesAreUnsupportedForSections) {
   layouts[5].file_name = "SAVE TITLE 16B..1";
   // Sixteen characters before the "2", but not sixteen bytes.
   layouts.push_back({});
-  layouts.back().file_name = "SAVE TITLE 16B.\xC3\xA9" "2";
+  layouts.back().file_name =
+      "SAVE TITLE 16B.\xC3\xA9"
+      "2";
   layouts.push_back({});
   layouts.back().file_name = "SAVE TITLE 16B\xE2\x82\xAC.2";
   for (const auto& layout : layouts) {
     auto gci = GciSave::parse(kovo_testkit::gci_save(layout));
     ASSERT_TRUE(gci) << gci.error().to_string();
-    EXPECT_EQ(message_of(gci->validate_sections()), "unsupported GameCube save identity or layout") << layout.file_name;
+    EXPECT_EQ(message_of(gci->validate_sections()), "unsupported GameCube save identity or layout")
+        << layout.file_name;
   }
 }
 

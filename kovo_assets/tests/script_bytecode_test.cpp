@@ -146,7 +146,12 @@ std::vector<OpcodeCase> opcode_cases() {
       {"OpA1", cat({0xA1}, Bytes(13, 0)), 13, {}, {}, true},
       {"OpA8", cat({0xA8}, Bytes(9, 0)), 9, {}, {}, true},
       {"OpAE", cat({0xAE}, Bytes(4, 0)), 4, {}, {}, true},
-      {"ConditionalBranch84TargetAtSeventeen", cat({0x84}, words({28, 0, 0, 0, 0x4321})), 20, {0x4321}, {}, true},
+      {"ConditionalBranch84TargetAtSeventeen",
+       cat({0x84}, words({28, 0, 0, 0, 0x4321})),
+       20,
+       {0x4321},
+       {},
+       true},
   };
   // Every other opcode of a fixed operand length that records nothing, from the opcode table:
   // its operand bytes are zeros, and the segment ends right after them.
@@ -154,12 +159,13 @@ std::vector<OpcodeCase> opcode_cases() {
     std::uint8_t opcode;
     std::uint32_t length;
   };
-  const Fixed fixed[] = {{0x01, 0}, {0x40, 0}, {0x7E, 0}, {0x86, 4}, {0x88, 0}, {0x8B, 1}, {0x8C, 4},
-                         {0x8F, 0}, {0x90, 0}, {0x91, 4}, {0x92, 3}, {0x96, 0}, {0x97, 0}, {0x9B, 4},
-                         {0x9C, 4}, {0x9D, 3}, {0x9F, 4}, {0xA0, 4}, {0xA2, 4}, {0xA3, 1}, {0xA4, 4},
+  const Fixed fixed[] = {{0x01, 0}, {0x40, 0}, {0x7E, 0}, {0x86, 4}, {0x88, 0},  {0x8B, 1}, {0x8C, 4},
+                         {0x8F, 0}, {0x90, 0}, {0x91, 4}, {0x92, 3}, {0x96, 0},  {0x97, 0}, {0x9B, 4},
+                         {0x9C, 4}, {0x9D, 3}, {0x9F, 4}, {0xA0, 4}, {0xA2, 4},  {0xA3, 1}, {0xA4, 4},
                          {0xA6, 3}, {0xA7, 0}, {0xAA, 4}, {0xAB, 4}, {0xAC, 13}, {0xAD, 3}};
   for (const Fixed& f : fixed) {
-    cases.push_back({fmt::format("Fixed{:02X}", f.opcode), cat({f.opcode}, Bytes(f.length, 0)), f.length, {}, {}, true});
+    cases.push_back(
+        {fmt::format("Fixed{:02X}", f.opcode), cat({f.opcode}, Bytes(f.length, 0)), f.length, {}, {}, true});
   }
   return cases;
 }

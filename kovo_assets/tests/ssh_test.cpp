@@ -1,9 +1,10 @@
+#include "kovo_assets/ssh.hpp"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "kovo_assets/ssh.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/ssh_writer.hpp"
 #include "testkit/writer.hpp"
@@ -34,12 +35,14 @@ ssh::Sheet parsed(const Bytes& bytes) {
 Colours numbered_palette(int count) {
   Colours out;
   for (int n = 0; n < count; ++n) {
-    out.push_back({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(255 - n), static_cast<std::uint8_t>(n / 2), 128});
+    out.push_back({static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(255 - n),
+                   static_cast<std::uint8_t>(n / 2), 128});
   }
   return out;
 }
 Bytes numbered(int n) {
-  return {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(255 - n), static_cast<std::uint8_t>(n / 2), 255};
+  return {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(255 - n), static_cast<std::uint8_t>(n / 2),
+          255};
 }
 const Bytes magenta = {255, 0, 255, 255};
 
@@ -52,8 +55,11 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 TEST(SshParse, RefusesSheetsCutShortOrMislabelled) {
   const auto header = [](std::uint32_t count, std::size_t size) {
     kovo_testkit::Writer w;
-    w.u32_le(0x53504853).fill(4).u32_le(count)  // "SHPS"
-        .fill(4).pad_to(size);
+    w.u32_le(0x53504853)
+        .fill(4)
+        .u32_le(count)  // "SHPS"
+        .fill(4)
+        .pad_to(size);
     return w.bytes();
   };
   struct Case {
@@ -78,7 +84,8 @@ TEST(SshParse, RefusesSheetsCutShortOrMislabelled) {
 }
 
 TEST(SshParse, DecodesThirtyTwoBitPicturesWithScaledAlpha) {
-  const ssh::Sheet s = parsed(ssh_sheet({{"logo", {ssh_picture(5, 2, 2, {1, 2, 3, 127, 4, 5, 6, 128, 7, 8, 9, 200, 10, 11, 12, 0})}}}));
+  const ssh::Sheet s = parsed(ssh_sheet(
+      {{"logo", {ssh_picture(5, 2, 2, {1, 2, 3, 127, 4, 5, 6, 128, 7, 8, 9, 200, 10, 11, 12, 0})}}}));
   ASSERT_EQ(s.textures.size(), 1u);
   const ssh::Texture& t = s.textures[0];
   EXPECT_EQ(t.name, "logo");
@@ -91,14 +98,16 @@ TEST(SshParse, DecodesThirtyTwoBitPicturesWithScaledAlpha) {
 }
 
 TEST(SshParse, DecodesTwentyFourBitPicturesOpaque) {
-  const ssh::Sheet s = parsed(ssh_sheet({{"sky", {ssh_picture(4, 3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE})}}}));
+  const ssh::Sheet s =
+      parsed(ssh_sheet({{"sky", {ssh_picture(4, 3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE})}}}));
   ASSERT_EQ(s.textures.size(), 1u);
   EXPECT_EQ(s.textures[0].rgba, (Bytes{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255}));  // surplus byte ignored
   EXPECT_FALSE(s.textures[0].has_alpha());
 }
 
 TEST(SshParse, EightBitPalettesAreInBlockOrder) {
-  const ssh::Sheet s = parsed(ssh_sheet({{"pal8", {ssh_picture(2, 2, 2, {8, 16, 24, 7}), ssh_palette(numbered_palette(256))}}}));
+  const ssh::Sheet s = parsed(
+      ssh_sheet({{"pal8", {ssh_picture(2, 2, 2, {8, 16, 24, 7}), ssh_palette(numbered_palette(256))}}}));
   ASSERT_EQ(s.textures.size(), 1u);
   EXPECT_EQ(s.textures[0].rgba, cat({numbered(16), numbered(8), numbered(24), numbered(7)}));
   EXPECT_EQ(s.textures[0].indices, (Bytes{8, 16, 24, 7}));
@@ -136,10 +145,15 @@ TEST(SshParse, RefusesPicturesWithoutTheirData) {
   const Case cases[] = {
       {"32-bit", {{"a", {ssh_picture(5, 2, 1, {1, 2, 3, 4})}}}, "range 0x0+0x8 past end (0x4)"},
       {"24-bit", {{"a", {ssh_picture(4, 2, 1, {1, 2, 3, 4})}}}, "range 0x0+0x6 past end (0x4)"},
-      {"8-bit", {{"a", {ssh_picture(2, 2, 1, {1}), ssh_palette(numbered_palette(4))}}}, "range 0x0+0x2 past end (0x1)"},
-      {"8-bit without a palette", {{"a", {ssh_picture(2, 2, 1, {1, 2})}}}, "palettised image without a 32-bit palette"},
+      {"8-bit",
+       {{"a", {ssh_picture(2, 2, 1, {1}), ssh_palette(numbered_palette(4))}}},
+       "range 0x0+0x2 past end (0x1)"},
+      {"8-bit without a palette",
+       {{"a", {ssh_picture(2, 2, 1, {1, 2})}}},
+       "palettised image without a 32-bit palette"},
       // The palette test comes first.
-      {"4-bit cut and without a palette", {{"a", {ssh_picture(1, 8, 1, {}), ssh_record(0x70)}}},
+      {"4-bit cut and without a palette",
+       {{"a", {ssh_picture(1, 8, 1, {}), ssh_record(0x70)}}},
        "palettised image without a 32-bit palette"},
   };
   for (const Case& c : cases) {
@@ -204,12 +218,14 @@ TEST(SshParse, KeepsBothEntriesOfOneName) {
 }
 
 TEST(SshSprites, FourCornersMakeOneFrame) {
-  const std::vector<std::pair<std::int32_t, std::int32_t>> corners = {{5, -2}, {9, -2}, {9, 4}, {5, 4}, {1, 1}, {2, 2}, {3, 3}};
+  const std::vector<std::pair<std::int32_t, std::int32_t>> corners = {{5, -2}, {9, -2}, {9, 4}, {5, 4},
+                                                                      {1, 1},  {2, 2},  {3, 3}};
   const SshRecord pic = ssh_picture(5, 1, 1, {0, 0, 0, 128});
   const ssh::Sheet s = parsed(ssh_sheet({
       {"seven", {pic, ssh_corners(corners)}},
       {"three", {pic, ssh_corners({{1, 1}, {2, 2}, {3, 3}})}},
-      {"last", {pic, ssh_record(0x70), ssh_corners(corners), ssh_record(0x70)}},  // the corner record not last
+      {"last",
+       {pic, ssh_record(0x70), ssh_corners(corners), ssh_record(0x70)}},  // the corner record not last
   }));
   ASSERT_EQ(s.frames.size(), 3u);
   ASSERT_EQ(s.frames[0].size(), 1u);
@@ -262,7 +278,9 @@ TEST(SshParse, RefusesEntriesSharingCornersBeyondTheSheetSize) {
   const std::uint32_t count = 40;
   const std::uint32_t picture = 16 + 8 * count;
   std::vector<SshEntry> entries{
-      {"s", {ssh_picture(5, 1, 1, {0, 0, 0, 128}), ssh_corners({{0, 0}, {1, 0}, {1, 1}, {0, 1}})}, std::nullopt}};
+      {"s",
+       {ssh_picture(5, 1, 1, {0, 0, 0, 128}), ssh_corners({{0, 0}, {1, 0}, {1, 1}, {0, 1}})},
+       std::nullopt}};
   const std::uint32_t end = picture + 20 + 40;
   for (std::uint32_t i = 1; i < count; ++i) entries.push_back({"s", {}, i % 2 == 1 ? end : picture});
   const Bytes sheet = ssh_sheet(entries);

@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "kovo_assets/tests/mips_assembler.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 #include "testkit/staged_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,8 +258,8 @@ TEST(ScriptBank, ReadsTheScriptsWithTheExecutablesTables) {
   for (int n = 0; n < 108; ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(bank->loop_distances[n],
-              (timeline::LoopDistance{static_cast<std::uint16_t>(f.row_a(n)), static_cast<std::uint16_t>(f.row_b(n)),
-                                      loop_distance(n)}));
+              (timeline::LoopDistance{static_cast<std::uint16_t>(f.row_a(n)),
+                                      static_cast<std::uint16_t>(f.row_b(n)), loop_distance(n)}));
   }
 
   ASSERT_EQ(bank->finishers.size(), 1u);
@@ -286,10 +285,10 @@ TEST(ScriptBank, MovesAPartnerToTheLinkedRecordBesideIt) {
     return a == nullptr ? "(none)" : a->name.value_or("(unnamed)");
   };
   EXPECT_EQ(name_of(5, false), "anim_5");
-  EXPECT_EQ(name_of(5, true), "anim_4");     // 5 is linked: the one before it
-  EXPECT_EQ(name_of(10, true), "anim_11");   // 11 is linked: the one after it
-  EXPECT_EQ(name_of(6, true), "anim_6");     // neither
-  EXPECT_EQ(name_of(0, true), "anim_0");     // linked at the first record: stays
+  EXPECT_EQ(name_of(5, true), "anim_4");    // 5 is linked: the one before it
+  EXPECT_EQ(name_of(10, true), "anim_11");  // 11 is linked: the one after it
+  EXPECT_EQ(name_of(6, true), "anim_6");    // neither
+  EXPECT_EQ(name_of(0, true), "anim_0");    // linked at the first record: stays
   EXPECT_EQ(name_of(1143, true), "anim_1143");
   EXPECT_EQ(name_of(1144, true), "(none)");
   EXPECT_EQ(name_of(0xFFFF, false), "(none)");
@@ -306,7 +305,8 @@ TEST(ScriptBank, MovesAPartnerToTheLinkedRecordBesideIt) {
 }
 
 TEST(ScriptBank, MapsAnimationRecordsToClipsByName) {
-  std::vector<timeline::Animation> animations = {{"dunk", true}, {std::nullopt, false}, {"lost", false}, {"run", false}};
+  std::vector<timeline::Animation> animations = {
+      {"dunk", true}, {std::nullopt, false}, {"lost", false}, {"run", false}};
   const std::map<std::string, std::uint16_t> clips = {{"dunk", 3}, {"run", 9}};
   const auto poses = timeline::pose_entries(animations, clips);
   ASSERT_EQ(poses.size(), 4u);
@@ -346,17 +346,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadBank{"SeventyOneScripts", [](Fixture& f) { f.scripts.push_back(one_actor()); },
                 "expected 70 US PS2 staged scripts"},
-        BadBank{"SixtyNineScripts", [](Fixture& f) { f.scripts.pop_back(); }, "expected 70 US PS2 staged scripts"},
-        BadBank{"WrongMagic", [](Fixture& f) { f.scripts[3].magic(0x11627374); }, "unsupported staged script magic"},
+        BadBank{"SixtyNineScripts", [](Fixture& f) { f.scripts.pop_back(); },
+                "expected 70 US PS2 staged scripts"},
+        BadBank{"WrongMagic", [](Fixture& f) { f.scripts[3].magic(0x11627374); },
+                "unsupported staged script magic"},
         BadBank{"CategoryThree", [](Fixture& f) { f.scripts[3] = StagedScript(3, 10); },
                 "invalid staged script header"},
-        BadBank{"NoFrames", [](Fixture& f) { f.scripts[3] = StagedScript(0, 0); }, "invalid staged script header"},
+        BadBank{"NoFrames", [](Fixture& f) { f.scripts[3] = StagedScript(0, 0); },
+                "invalid staged script header"},
         BadBank{"SizeBelowTheHeader", [](Fixture& f) { f.scripts[3].declared_size(19); },
                 "invalid staged script header"},
         BadBank{"MoreRecordsThanFit",
                 [](Fixture& f) { f.scripts[3] = StagedScript(0, 10).declared_count(3).trailing(71); },
                 "invalid staged script header"},
-        BadBank{"EmptyScriptWithTrailingBytes", [](Fixture& f) { f.scripts[3] = StagedScript(0, 10).trailing(4); },
+        BadBank{"EmptyScriptWithTrailingBytes",
+                [](Fixture& f) { f.scripts[3] = StagedScript(0, 10).trailing(4); },
                 "staged script has trailing record bytes"},
         BadBank{"RecordsEndingBeforeTheSize", [](Fixture& f) { f.scripts[3] = one_actor().trailing(24); },
                 "staged script has trailing record bytes"},
@@ -369,8 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                   f.scripts[3].actor(10, {0, 0, 0}, 0, 0, 0);
                 },
                 "staged event past last frame"},
-        BadBank{"KeyReferringToItself",
-                [](Fixture& f) { f.scripts[3] = one_actor().key(1, 0, 0, 1, 0, 1); },
+        BadBank{"KeyReferringToItself", [](Fixture& f) { f.scripts[3] = one_actor().key(1, 0, 0, 1, 0, 1); },
                 "invalid staged keyframe reference"},
         BadBank{"KeyReferringToALaterRecord",
                 [](Fixture& f) { f.scripts[3] = one_actor().key(1, 0, 0, 2, 0, 1).key(1, 0, 0, 0, 0, 1); },
@@ -386,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadBank{"PayloadPastTheScript",
                 [](Fixture& f) { f.scripts[3] = StagedScript(0, 10).raw_record(0, 0, 0, Bytes(40, 0)); },
                 "range 0x20+0x34 past end (0x48)"},
-        BadBank{"HeadPastTheScript", [](Fixture& f) { f.scripts[3] = one_actor().declared_count(2).trailing(4); },
+        BadBank{"HeadPastTheScript",
+                [](Fixture& f) { f.scripts[3] = one_actor().declared_count(2).trailing(4); },
                 "read of 4 bytes at 0x58 past end (0x58)"},
         BadBank{"OffsetDisagrees",
                 [](Fixture& f) { f.tweak = [](ElfBuilder& b) { b.put_u32(0x41685C + 8 * 9, 4); }; },
@@ -418,8 +422,14 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Fixture& f) { f.tweak = [](ElfBuilder& b) { b.put_u32(0x3DB110 + 32 * 2 + 8, 4); }; },
                 "brevanto points outside staged script bank"},
         BadBank{"RegionRowOf321",
-                [](Fixture& f) { f.region_rows[7] = {{255, 3}, {66, 4}, {0, 0}}; }, "invalid brevanto region RLE"},
-        BadBank{"RegionThirteen", [](Fixture& f) { f.region_rows[205] = {{1, 13}, {0, 0}}; },
+                [](Fixture& f) {
+                  f.region_rows[7] = {{255, 3}, {66, 4}, {0, 0}};
+                },
+                "invalid brevanto region RLE"},
+        BadBank{"RegionThirteen",
+                [](Fixture& f) {
+                  f.region_rows[205] = {{1, 13}, {0, 0}};
+                },
                 "invalid brevanto region RLE"},
         BadBank{"FinisherWithoutBoundary",
                 [](Fixture& f) { f.tweak = [](ElfBuilder& b) { b.put_u32(0x415744, 0x3E9000); }; },
@@ -446,7 +456,9 @@ TEST(ScriptBank, RefusesStrayBytesAfterTheLastScriptWithTheHeaderRangeError) {
 TEST(ScriptBank, AcceptsAKeyWithoutReferenceAndNamesOf255Characters) {
   Fixture f;
   f.scripts[3] = one_actor().key(1, 0, 0, 0xFFFF, 0, 9);
-  f.tweak = [](ElfBuilder& b) { b.put_u32(0x416858 + 8 * 4, 0x416100).put_cstr(0x416100, std::string(255, 'x')); };
+  f.tweak = [](ElfBuilder& b) {
+    b.put_u32(0x416858 + 8 * 4, 0x416100).put_cstr(0x416100, std::string(255, 'x'));
+  };
   auto bank = f.parse();
   ASSERT_TRUE(bank) << error_of(bank);
   EXPECT_EQ(bank->timelines[4].name, std::string(255, 'x'));
@@ -510,27 +522,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLoops{"RowANeverSet",
                  [](Fixture& f) {
-                   f.loop_replace[0] = "        addiu $a3, $zero, 5\n        lui $at, 0x3F80\n        mtc1 $at, $f12\n"
-                                       "        jal 0x191410\n        nop";
+                   f.loop_replace[0] =
+                       "        addiu $a3, $zero, 5\n        lui $at, 0x3F80\n        mtc1 $at, $f12\n"
+                       "        jal 0x191410\n        nop";
                  },
                  "unknown staged loop row A"},
         BadLoops{"RowBFromAnUnknownRegister",
                  [](Fixture& f) {
-                   f.loop_replace[0] = "        addiu $a2, $zero, 5\n        addiu $a3, $s3, 5\n        lui $at, 0x3F80\n"
-                                       "        mtc1 $at, $f12\n        jal 0x191410\n        nop";
+                   f.loop_replace[0] =
+                       "        addiu $a2, $zero, 5\n        addiu $a3, $s3, 5\n        lui $at, 0x3F80\n"
+                       "        mtc1 $at, $f12\n        jal 0x191410\n        nop";
                  },
                  "unknown staged loop row B"},
         BadLoops{"DistanceFromAnArithmeticResult",
                  [](Fixture& f) {
-                   f.loop_replace[4] = "        addiu $a2, $zero, 5\n        addiu $a3, $zero, 6\n        lui $at, 0x3F80\n"
-                                       "        mtc1 $at, $f12\n        add.s $f12, $f12, $f12\n"
-                                       "        jal 0x191410\n        nop";
+                   f.loop_replace[4] =
+                       "        addiu $a2, $zero, 5\n        addiu $a3, $zero, 6\n        lui $at, 0x3F80\n"
+                       "        mtc1 $at, $f12\n        add.s $f12, $f12, $f12\n"
+                       "        jal 0x191410\n        nop";
                  },
                  "unknown staged root distance"},
         BadLoops{"DistanceLoadedFromMemory",
                  [](Fixture& f) {
-                   f.loop_replace[4] = "        addiu $a2, $zero, 5\n        addiu $a3, $zero, 6\n"
-                                       "        lwc1 $f12, 0($sp)\n        jal 0x191410\n        nop";
+                   f.loop_replace[4] =
+                       "        addiu $a2, $zero, 5\n        addiu $a3, $zero, 6\n"
+                       "        lwc1 $f12, 0($sp)\n        jal 0x191410\n        nop";
                  },
                  "unknown staged root distance"},
         BadLoops{"RowAPastTheRecords", [](Fixture& f) { f.row_a = [](int n) { return n == 8 ? 1144 : n; }; },
@@ -542,19 +558,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadLoops{"NegativeDistance", [](Fixture& f) { f.loop_replace[3] = loop_call(0, 5, 6, -1.0F); },
                  "invalid original staged loop constructor"},
         BadLoops{"InfiniteDistance",
-                 [](Fixture& f) { f.loop_replace[3] = loop_call(0, 5, 6, std::numeric_limits<float>::infinity()); },
+                 [](Fixture& f) {
+                   f.loop_replace[3] = loop_call(0, 5, 6, std::numeric_limits<float>::infinity());
+                 },
                  "invalid original staged loop constructor"},
-        BadLoops{"OneCallShort", [](Fixture& f) { f.loop_calls = 107; }, "expected 108 staged loop constructors"},
-        BadLoops{"OneCallTooMany", [](Fixture& f) { f.loop_calls = 109; }, "expected 108 staged loop constructors"}),
+        BadLoops{"OneCallShort", [](Fixture& f) { f.loop_calls = 107; },
+                 "expected 108 staged loop constructors"},
+        BadLoops{"OneCallTooMany", [](Fixture& f) { f.loop_calls = 109; },
+                 "expected 108 staged loop constructors"}),
 
     [](const ::testing::TestParamInfo<BadLoops>& info) { return std::string(info.param.name); });
 
 TEST(StagedLoops, KeepsRegisterZeroAtZero) {
   // A copy into register 0 (which the console ignores) must not give row A a value.
   Fixture f;
-  f.loop_replace[0] = "        lui $t0, 0x12\n        addu $zero, $t0, $zero\n        addiu $a2, $zero, 7\n"
-                      "        daddu $a3, $zero, $zero\n        lui $at, 0x3F80\n        mtc1 $at, $f12\n"
-                      "        jal 0x191410\n        nop";
+  f.loop_replace[0] =
+      "        lui $t0, 0x12\n        addu $zero, $t0, $zero\n        addiu $a2, $zero, 7\n"
+      "        daddu $a3, $zero, $zero\n        lui $at, 0x3F80\n        mtc1 $at, $f12\n"
+      "        jal 0x191410\n        nop";
   const Bytes exe = f.executable();
   auto elf = timeline::Elf::parse(exe);
   ASSERT_TRUE(elf);

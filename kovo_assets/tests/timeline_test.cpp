@@ -74,7 +74,8 @@ TEST(ConsoleArithmetic, MultipliesAndCutsTowardZero) {
 // Key interpolation
 // ---------------------------------------------------------------------------------------------
 
-Record actor(std::uint32_t frame, std::array<float, 3> position, std::int16_t facing = 0, std::uint16_t slot = 0) {
+Record actor(std::uint32_t frame, std::array<float, 3> position, std::int16_t facing = 0,
+             std::uint16_t slot = 0) {
   Actor a;
   a.position = position;
   a.facing = facing;
@@ -95,7 +96,8 @@ Record camera(std::uint32_t frame, std::array<float, 8> values, std::uint8_t id,
   c.bytes_37 = {1, 2, 3};
   return {Kind::Camera, frame, 0, c};
 }
-Record effect(std::uint32_t frame, std::array<std::int32_t, 4> color, std::uint8_t layer, std::uint8_t blend = 1) {
+Record effect(std::uint32_t frame, std::array<std::int32_t, 4> color, std::uint8_t layer,
+              std::uint8_t blend = 1) {
   Effect e;
   e.color = color;
   e.layer = layer;
@@ -106,14 +108,14 @@ Record effect(std::uint32_t frame, std::array<std::int32_t, 4> color, std::uint8
 TEST(KeyValue, InterpolatesStepLinearAndCubicKeysThroughTheConsoleArithmetic) {
   const std::vector<Record> records = {
       actor(0, {0, 0.1F, 0.25F}, 90),
-      key(10, 10, 0, 0, 1),        // 1: linear x 0 -> 10 over frames 0..10
-      key(10, 5, 0, 0, 0),         // 2: step
-      key(10, 0.7F, 0, 1, 1),      // 3: linear y 0.1 -> 0.7
-      key(9, 2.5F, 5, 0, 2, -0.5F),  // 4: cubic from key 5's value and slope
+      key(10, 10, 0, 0, 1),                 // 1: linear x 0 -> 10 over frames 0..10
+      key(10, 5, 0, 0, 0),                  // 2: step
+      key(10, 0.7F, 0, 1, 1),               // 3: linear y 0.1 -> 0.7
+      key(9, 2.5F, 5, 0, 2, -0.5F),         // 4: cubic from key 5's value and slope
       key(0, 0.25F, 0xFFFF, 0, 0, 0.125F),  // 5: a start key without reference
-      key(0, 42, 0, 3, 1),         // 6: same frame as its start: its value
-      key(20, 180, 0, 3, 1),       // 7: facing 90 -> 180
-      key(10, 1, 0, 7, 1),         // 8: an actor has no channel 7
+      key(0, 42, 0, 3, 1),                  // 6: same frame as its start: its value
+      key(20, 180, 0, 3, 1),                // 7: facing 90 -> 180
+      key(10, 1, 0, 7, 1),                  // 8: an actor has no channel 7
   };
   auto value = [&](std::size_t i, float t) { return Timeline::key_value(records, i, t); };
   EXPECT_EQ(value(1, 0).value(), 0.0F);
@@ -160,12 +162,12 @@ Timeline scene(std::vector<Record> records, std::uint32_t frames = 61) {
 
 TEST(StagedCamera, TakesTheLatestShotAndItsKeysAtAndBetweenKeyFrames) {
   const Timeline t = scene({
-      camera(0, {1, 2, 3, 4, 5, 6, 7, 8}, 1),  // 0
-      key(20, 21, 0, 0, 1),                     // 1: value 0: 1 -> 21 over frames 0..20
+      camera(0, {1, 2, 3, 4, 5, 6, 7, 8}, 1),           // 0
+      key(20, 21, 0, 0, 1),                             // 1: value 0: 1 -> 21 over frames 0..20
       camera(30, {10, 20, 30, 40, 50, 60, 70, 80}, 1),  // 2
-      key(40, 90, 2, 6, 1),                     // 3: value 6: 70 -> 90 over frames 30..40
+      key(40, 90, 2, 6, 1),                             // 3: value 6: 70 -> 90 over frames 30..40
       camera(10, {-1, -1, -1, -1, -1, -1, -1, -1}, 2),  // 4: another camera
-      key(50, 99, 2, 9, 1),                     // 5: channel 9 is not a camera value
+      key(50, 99, 2, 9, 1),                             // 5: channel 9 is not a camera value
   });
   auto at = [&](float time) { return t.camera(time, false, 1).value(); };
   EXPECT_EQ(at(0).values, (std::array<float, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -198,8 +200,8 @@ TEST(StagedCamera, TakesTheLatestShotAndItsKeysAtAndBetweenKeyFrames) {
 
 TEST(StagedCamera, AKeptShotHoldsTheEarlierPointAndItsKeys) {
   const Timeline t = scene({
-      camera(0, {1, 2, 3, 4, 5, 6, 7, 8}, 1),          // 0
-      key(20, 21, 0, 0, 1),                             // 1: point 0 x: 1 -> 21 over 0..20
+      camera(0, {1, 2, 3, 4, 5, 6, 7, 8}, 1),              // 0
+      key(20, 21, 0, 0, 1),                                // 1: point 0 x: 1 -> 21 over 0..20
       camera(10, {10, 20, 30, 40, 50, 60, 70, 80}, 1, 1),  // 2: keeps values 0 to 2
   });
   const auto c = t.camera(10, false, 1).value();
@@ -239,7 +241,8 @@ TEST(StagedTimeline, LongChainsOfKeysCostTheirLengthOncePerQuery) {
   const auto chain = [](Record root, std::uint8_t channel) {
     std::vector<Record> records = {std::move(root)};
     for (std::uint32_t i = 1; i <= kKeys; ++i) {
-      records.push_back(key(i, static_cast<float>(i % 200), static_cast<std::uint16_t>((i - 1) % 65535), channel, 0));
+      records.push_back(
+          key(i, static_cast<float>(i % 200), static_cast<std::uint16_t>((i - 1) % 65535), channel, 0));
     }
     return scene(std::move(records), kKeys + 1);
   };
@@ -306,14 +309,14 @@ TEST(EffectLayers, SaturatesHugeColoursAndZeroesNaN) {
 
 TEST(ActorCurves, ListsEveryKeyedSegmentOfTheActorsWithItsStart) {
   const Timeline t = scene({
-      actor(0, {1, 2, 3}, 45, 7),          // 0
-      key(10, 5, 0, 0, 1),                 // 1: x from the actor
-      key(20, 9, 1, 0, 2, 0.5F),           // 2: x from key 1 (its value and slope)
-      key(30, 90, 0, 3, 1),                // 3: facing from the actor
-      key(30, 1, 0, 4, 1),                 // 4: channel 4: not a curve
-      camera(0, {}, 1),                    // 5
-      key(10, 1, 5, 0, 1),                 // 6: a camera key
-      key(10, 1, 0xFFFF, 0, 1),            // 7: no reference
+      actor(0, {1, 2, 3}, 45, 7),  // 0
+      key(10, 5, 0, 0, 1),         // 1: x from the actor
+      key(20, 9, 1, 0, 2, 0.5F),   // 2: x from key 1 (its value and slope)
+      key(30, 90, 0, 3, 1),        // 3: facing from the actor
+      key(30, 1, 0, 4, 1),         // 4: channel 4: not a curve
+      camera(0, {}, 1),            // 5
+      key(10, 1, 5, 0, 1),         // 6: a camera key
+      key(10, 1, 0xFFFF, 0, 1),    // 7: no reference
   });
   const auto curves = t.actor_curves();
   ASSERT_EQ(curves.size(), 3u);

@@ -1,3 +1,5 @@
+#include "kovo_assets/user_files.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -6,11 +8,9 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-#include <sys/stat.h>
-
-#include "kovo_assets/user_files.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -63,16 +63,31 @@ std::vector<std::string> names_in(const fs::path& folder) {
 TEST(UserFolder, FollowsTheHomeAndDocumentsRule) {
   struct Case {
     const char* name;
-    bool userprofile, home;            // which variables point into the temporary folder
+    bool userprofile, home;                 // which variables point into the temporary folder
     std::vector<const char*> profile_docs;  // folders made under the USERPROFILE home
     std::vector<const char*> home_docs;     // folders made under the HOME home
-    std::optional<std::string> found;  // expected, relative to the temporary folder
+    std::optional<std::string> found;       // expected, relative to the temporary folder
   };
   const Case cases[] = {
-      {"USERPROFILE wins over HOME", true, true, {"Documents"}, {"Documents"}, "profile/Documents/Zentho Marlo"},
+      {"USERPROFILE wins over HOME",
+       true,
+       true,
+       {"Documents"},
+       {"Documents"},
+       "profile/Documents/Zentho Marlo"},
       {"only HOME", false, true, {}, {"Documents"}, "home/Documents/Zentho Marlo"},
-      {"Documents before OneDrive", false, true, {}, {"OneDrive/Documents", "Documents"}, "home/Documents/Zentho Marlo"},
-      {"only OneDrive/Documents", false, true, {}, {"OneDrive/Documents"}, "home/OneDrive/Documents/Zentho Marlo"},
+      {"Documents before OneDrive",
+       false,
+       true,
+       {},
+       {"OneDrive/Documents", "Documents"},
+       "home/Documents/Zentho Marlo"},
+      {"only OneDrive/Documents",
+       false,
+       true,
+       {},
+       {"OneDrive/Documents"},
+       "home/OneDrive/Documents/Zentho Marlo"},
       // The other home is not searched when the first has no documents folder.
       {"USERPROFILE without documents", true, true, {}, {"Documents"}, std::nullopt},
       {"neither folder", false, true, {}, {}, std::nullopt},
@@ -84,7 +99,8 @@ TEST(UserFolder, FollowsTheHomeAndDocumentsRule) {
     fs::create_directories(dir.path() / "home");
     for (const char* d : c.profile_docs) fs::create_directories(dir.path() / "profile" / d);
     for (const char* d : c.home_docs) fs::create_directories(dir.path() / "home" / d);
-    ScopedEnv profile("USERPROFILE", c.userprofile ? std::optional((dir.path() / "profile").string()) : std::nullopt);
+    ScopedEnv profile("USERPROFILE",
+                      c.userprofile ? std::optional((dir.path() / "profile").string()) : std::nullopt);
     ScopedEnv home("HOME", c.home ? std::optional((dir.path() / "home").string()) : std::nullopt);
     const auto got = user_folder();
     if (c.found) {

@@ -117,17 +117,17 @@ TEST(VifRun, ReportsAddressFlagsAndTheRowWhileTheModeIsSet) {
 
 TEST(VifRun, SkipsTheExtraBytesOfEveryCommand) {
   VifStream s;
-  s.code(0x80000000u);                                   // NOP with the interrupt bit
-  s.code(vif_code(0x20)).code(0x14000000u);              // STMASK: its mask word looks like a kick
-  s.code(vif_code(0x31));                                // STCOL
+  s.code(0x80000000u);                       // NOP with the interrupt bit
+  s.code(vif_code(0x20)).code(0x14000000u);  // STMASK: its mask word looks like a kick
+  s.code(vif_code(0x31));                    // STCOL
   for (int i = 0; i < 4; ++i) s.code(0x14000000u);
-  s.code(vif_code(kovo_testkit::kVifMpg, 0));            // MPG of 256 doublewords
+  s.code(vif_code(kovo_testkit::kVifMpg, 0));  // MPG of 256 doublewords
   for (int i = 0; i < 512; ++i) s.code(0x14000000u);
   s.code(vif_code(kovo_testkit::kVifMpg, 1)).code(0x14000000u).code(0x14000000u);
-  s.code(vif_code(kovo_testkit::kVifDirect, 0, 1));      // DIRECT of one quadword
+  s.code(vif_code(kovo_testkit::kVifDirect, 0, 1));  // DIRECT of one quadword
   for (int i = 0; i < 4; ++i) s.code(0x14000000u);
   for (std::uint8_t cmd : {0x02, 0x03, 0x04, 0x06, 0x07, 0x10, 0x11, 0x13}) s.code(vif_code(cmd));
-  s.code(vif_code(0x15)).code(vif_code(0x17, 9, 9));     // MSCALF, MSCNT
+  s.code(vif_code(0x15)).code(vif_code(0x17, 9, 9));  // MSCALF, MSCNT
   vif::State state;
   Recorder rec;
   ASSERT_TRUE(run_all(state, s.bytes(), rec)) << error_of(run_all(state, s.bytes(), rec));
@@ -295,7 +295,8 @@ TEST(VifWalk, StopsAChainOfMoreThan4096Tags) {
   const vif::Pointers none;
   Recorder rec;
   EXPECT_TRUE(vif::walk_chain(chain(4095), 0, none, rec.handler()));
-  EXPECT_EQ(error_of(vif::walk_chain(chain(4096), 0, none, rec.handler())), "DMA chain at 0x0 longer than 4096 tags");
+  EXPECT_EQ(error_of(vif::walk_chain(chain(4096), 0, none, rec.handler())),
+            "DMA chain at 0x0 longer than 4096 tags");
   // A next tag that points back at itself stops the same way, naming where the walk began.
   Writer loop;
   loop.fill(16).u32_le(dma_tag_word(kovo_testkit::kDmaNext, 0)).fill(12);

@@ -27,7 +27,8 @@ using kovo_assets::Result;
 // the cap keeps a file that points many owners at one range from growing into gigabytes.
 class Tally {
  public:
-  Tally(std::size_t file_bytes, std::string_view message) : left_(32 * std::uint64_t{file_bytes}), message_(message) {}
+  Tally(std::size_t file_bytes, std::string_view message)
+      : left_(32 * std::uint64_t{file_bytes}), message_(message) {}
 
   // Counts `count` values of `size` bytes; fails with the parser's message once the cap is passed.
   [[nodiscard]] Result<void> take(std::uint64_t count, std::uint64_t size);

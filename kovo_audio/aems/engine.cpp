@@ -11,11 +11,14 @@ namespace {
 
 constexpr std::uint32_t kLastToken = 0x7FFFFFFF;
 
-std::int32_t clamp_to(std::int32_t v, const ParamAction& a) { return std::min(std::max(v, a.min), std::max(a.max, a.min)); }
+std::int32_t clamp_to(std::int32_t v, const ParamAction& a) {
+  return std::min(std::max(v, a.min), std::max(a.max, a.min));
+}
 
 template <typename Id>
 std::optional<std::size_t> find_id(const std::vector<std::pair<Id, std::size_t>>& ids, Id id) {
-  const auto it = std::lower_bound(ids.begin(), ids.end(), id, [](const auto& e, Id v) { return e.first < v; });
+  const auto it =
+      std::lower_bound(ids.begin(), ids.end(), id, [](const auto& e, Id v) { return e.first < v; });
   if (it == ids.end() || it->first != id) return std::nullopt;
   return it->second;
 }
@@ -27,8 +30,9 @@ std::vector<std::pair<Id, std::size_t>> index_ids(const Items& items, IdOf id_of
   ids.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) ids.emplace_back(id_of(items[i]), i);
   std::stable_sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  ids.erase(std::unique(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-            ids.end());
+  ids.erase(
+      std::unique(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      ids.end());
   return ids;
 }
 
@@ -114,7 +118,8 @@ std::size_t Engine::load(Program program) {
   return slots_.size() - 1;
 }
 
-std::optional<Engine::Address> Engine::resolve(std::uint16_t program, std::uint16_t module, std::uint32_t node) {
+std::optional<Engine::Address> Engine::resolve(std::uint16_t program, std::uint16_t module,
+                                               std::uint32_t node) {
   for (auto& slot : slots_) {
     if (!slot || slot->program.id != program) continue;
     const auto m = find_id(slot->module_ids, module);
@@ -126,7 +131,8 @@ std::optional<Engine::Address> Engine::resolve(std::uint16_t program, std::uint1
   return std::nullopt;
 }
 
-bool Engine::trigger(std::int32_t event, std::span<const std::uint32_t> targets, std::uint32_t token, bool create) {
+bool Engine::trigger(std::int32_t event, std::span<const std::uint32_t> targets, std::uint32_t token,
+                     bool create) {
   bool written = false;
   for (const std::uint32_t index : targets) {
     if (index >= map_.targets.size()) continue;

@@ -143,7 +143,8 @@ class Engine {
   };
   std::optional<Address> resolve(std::uint16_t program, std::uint16_t module, std::uint32_t node);
   bool trigger(std::int32_t event, std::span<const std::uint32_t> targets, std::uint32_t token, bool create);
-  bool params(std::int32_t event, std::span<const std::uint32_t> actions, std::int32_t value, std::uint32_t token);
+  bool params(std::int32_t event, std::span<const std::uint32_t> actions, std::int32_t value,
+              std::uint32_t token);
   void apply_global(std::size_t g);
   bool fire_one(std::span<const std::int32_t> args, std::uint32_t& token);
   void drain();

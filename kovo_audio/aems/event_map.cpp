@@ -38,8 +38,9 @@ Result<EventMap> EventMap::parse(std::span<const std::uint8_t> data) {
   map.actions.reserve(action_count);
   for (std::uint64_t k = 0; k < action_count; ++k) {
     const std::uint64_t at = actions_at + kAction * k;
-    map.actions.push_back({static_cast<std::int32_t>(bytes.at_u32(at)), static_cast<std::int32_t>(bytes.at_u32(at + 4)),
-                           bytes.at_u16(at + 8), bytes.at_u16(at + 10), bytes.at_u32(at + 12)});
+    map.actions.push_back({static_cast<std::int32_t>(bytes.at_u32(at)),
+                           static_cast<std::int32_t>(bytes.at_u32(at + 4)), bytes.at_u16(at + 8),
+                           bytes.at_u16(at + 10), bytes.at_u32(at + 12)});
   }
   KOVO_TRY_VOID(table(targets_at, target_count, kTarget, 8));
   KOVO_TRY_VOID(tally.take(target_count, sizeof(Target)));

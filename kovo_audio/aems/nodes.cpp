@@ -18,15 +18,20 @@ constexpr std::int32_t kMaxI32 = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 std::int32_t high16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) >> 16); }
-std::int32_t low16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) & 0xFFFF); }
+std::int32_t low16(std::int32_t v) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) & 0xFFFF);
+}
 std::int32_t as_i16(std::int32_t v) { return low16(v); }
 std::int32_t clamp(std::int32_t x, std::int32_t lo, std::int32_t hi) { return std::min(std::max(x, lo), hi); }
 // A 64-bit value shifted left, wrapping.
-std::int64_t shl64(std::int64_t v, unsigned n) { return static_cast<std::int64_t>(static_cast<std::uint64_t>(v) << n); }
+std::int64_t shl64(std::int64_t v, unsigned n) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(v) << n);
+}
 
 // Table entry i, or `fallback` past either end.
 std::int32_t entry(const std::vector<std::int32_t>& table, std::int64_t i, std::int32_t fallback = 0) {
-  return i >= 0 && static_cast<std::uint64_t>(i) < table.size() ? table[static_cast<std::size_t>(i)] : fallback;
+  return i >= 0 && static_cast<std::uint64_t>(i) < table.size() ? table[static_cast<std::size_t>(i)]
+                                                                : fallback;
 }
 
 // The inputs in_0 .. in_{count-1}; those past the node's inputs read 0.
@@ -64,8 +69,10 @@ void voice(const Node& node, Cell& c, StepContext& ctx) {
       stop();
     } else if (gate == 1 && c.last_gate == 0) {
       const auto& table = node.table;
-      const std::int64_t index = table.empty() ? 0 : std::clamp<std::int64_t>(c.in(6), 0, std::int64_t(table.size()) - 1);
-      const auto sound = table.empty() ? std::uint16_t{0} : static_cast<std::uint16_t>(table[static_cast<std::size_t>(index)]);
+      const std::int64_t index =
+          table.empty() ? 0 : std::clamp<std::int64_t>(c.in(6), 0, std::int64_t(table.size()) - 1);
+      const auto sound = table.empty() ? std::uint16_t{0}
+                                       : static_cast<std::uint16_t>(table[static_cast<std::size_t>(index)]);
       c.sound = sound;
       c.last_params = voice_params(c);
       std::optional<std::uint64_t> word;
@@ -221,7 +228,8 @@ void choose(const Node& node, Cell& c, Random& rng) {
     if (counts.empty()) return;
     const std::uint64_t len = counts.size();
     std::uint64_t i = rng.draw() % h;
-    const std::uint64_t last = std::min<std::uint64_t>(len - 1, static_cast<std::uint32_t>(wrapping_sub(node.p(1), node.p(0))));
+    const std::uint64_t last =
+        std::min<std::uint64_t>(len - 1, static_cast<std::uint32_t>(wrapping_sub(node.p(1), node.p(0))));
     const std::int32_t previous = c.out[0];
     for (std::uint64_t attempt = 0; attempt < len + 2; ++attempt) {
       const std::int32_t pass = c.out[1];
@@ -288,16 +296,19 @@ void delay_line(Cell& c) {
   c.out[2] = static_cast<std::int32_t>(at);
   line[static_cast<std::size_t>(at)] = as_i16(c.in(0));
   const std::int64_t d = c.inputs.size() >= 2 ? std::max(c.in(1) / 10, 0) : 0;
-  c.out[0] = line[static_cast<std::size_t>(kovo_base::rem_euclid<std::int64_t>(w + at - std::min(w - 1, d), w))];
+  c.out[0] =
+      line[static_cast<std::size_t>(kovo_base::rem_euclid<std::int64_t>(w + at - std::min(w - 1, d), w))];
 }
 
 void lfo(const Node& node, Cell& c) {
   const std::int32_t amplitude = c.inputs.size() >= 2 ? c.in(1) : 0;
   if (c.inputs.size() == 2) {
     const std::int32_t period = c.in(0) < 2 ? 1 : c.in(0);
-    c.out[1] = static_cast<std::int32_t>(std::min<std::uint32_t>(655360u / static_cast<std::uint32_t>(period), 65535u));
+    c.out[1] = static_cast<std::int32_t>(
+        std::min<std::uint32_t>(655360u / static_cast<std::uint32_t>(period), 65535u));
   }
-  const std::uint32_t phase = (static_cast<std::uint32_t>(c.out[1]) + static_cast<std::uint32_t>(c.out[2])) & 0xFFFF;
+  const std::uint32_t phase =
+      (static_cast<std::uint32_t>(c.out[1]) + static_cast<std::uint32_t>(c.out[2])) & 0xFFFF;
   c.out[2] = static_cast<std::int32_t>(phase);
   const std::int32_t shape = node.params.empty() ? 0 : low16(node.p(0));
   const bool unipolar = !node.params.empty() && high16(node.p(0)) == 1;
@@ -335,7 +346,8 @@ void ramp(Cell& c) {
     // Under way: 28.36 fixed point, stepping at `speed` (4096 = the nominal rate).
     c.acc = wrapping_add(c.acc, wrapping_mul(std::int64_t{speed}, c.step));
     const std::int64_t g = c.acc >> 36;
-    c.out[0] = c.out[0] < target ? low32(std::min<std::int64_t>(target, g)) : low32(std::max<std::int64_t>(target, g));
+    c.out[0] = c.out[0] < target ? low32(std::min<std::int64_t>(target, g))
+                                 : low32(std::max<std::int64_t>(target, g));
     return;
   }
   c.out[2] = c.out[0];
@@ -438,12 +450,14 @@ void evaluate(const Node& node, Cell& c, StepContext& ctx) {
       break;
     case 9: {
       const std::int32_t j = c.in(0);
-      c.out[0] = j > 0 && static_cast<std::size_t>(j) < c.inputs.size() ? c.inputs[static_cast<std::size_t>(j)] : 0;
+      c.out[0] =
+          j > 0 && static_cast<std::size_t>(j) < c.inputs.size() ? c.inputs[static_cast<std::size_t>(j)] : 0;
       break;
     }
     case 10: {
       const std::int64_t j = c.inputs.empty() ? -1 : std::int64_t{c.in(0)} - 1;
-      for (std::size_t k = 0; k < c.state.size(); ++k) c.state[k] = static_cast<std::int64_t>(k) == j ? c.in(1) : 0;
+      for (std::size_t k = 0; k < c.state.size(); ++k)
+        c.state[k] = static_cast<std::int64_t>(k) == j ? c.in(1) : 0;
       break;
     }
     case 11: {

@@ -14,7 +14,9 @@ using kovo_assets::error::Error;
 constexpr std::uint64_t kPortHeader = 8, kLink = 4, kStreamEntry = 12;
 
 std::int32_t high16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) >> 16); }
-std::int32_t low16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) & 0xFFFF); }
+std::int32_t low16(std::int32_t v) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) & 0xFFFF);
+}
 std::uint64_t offset(std::int32_t p) { return static_cast<std::uint32_t>(p); }
 
 // `count` elements of `width` bytes from `at` into the node's table; `load` reads one.
@@ -32,7 +34,9 @@ Result<void> read_table(const Bytes& bytes, Tally& tally, Node& node, std::uint6
 
 Result<void> node_table(const Bytes& bytes, Tally& tally, Node& node) {
   const auto u8 = [&bytes](std::uint64_t at) { return std::int32_t{bytes.at_u8(at)}; };
-  const auto i16 = [&bytes](std::uint64_t at) { return std::int32_t{static_cast<std::int16_t>(bytes.at_u16(at))}; };
+  const auto i16 = [&bytes](std::uint64_t at) {
+    return std::int32_t{static_cast<std::int16_t>(bytes.at_u16(at))};
+  };
   const auto i32 = [&bytes](std::uint64_t at) { return static_cast<std::int32_t>(bytes.at_u32(at)); };
   switch (node.kind) {
     case 4: {
@@ -46,7 +50,8 @@ Result<void> node_table(const Bytes& bytes, Tally& tally, Node& node) {
       return read_table(bytes, tally, node, offset(node.p(0)), 2 * std::int64_t{high16(node.p(1))}, 4, i32);
     case 8:
       if (node.params.size() < 3 || node.p(2) == 0) return {};
-      return read_table(bytes, tally, node, offset(node.p(2)), std::int64_t{node.p(1)} - node.p(0) + 1, 1, u8);
+      return read_table(bytes, tally, node, offset(node.p(2)), std::int64_t{node.p(1)} - node.p(0) + 1, 1,
+                        u8);
     case 17:
       return read_table(bytes, tally, node, offset(node.p(0)), low16(node.p(1)), 2, i16);
     case 25:
@@ -65,7 +70,8 @@ Result<void> node_table(const Bytes& bytes, Tally& tally, Node& node) {
 
 Result<Node> parse_node(const Bytes& bytes, Tally& tally, std::uint64_t at) {
   KOVO_TRY(const std::uint8_t kind, bytes.u8(at + 4));
-  if (kind >= kRecordSizes.size() || kRecordSizes[kind] == 0) return fail(Error::format("node kind {:#x}", kind));
+  if (kind >= kRecordSizes.size() || kRecordSizes[kind] == 0)
+    return fail(Error::format("node kind {:#x}", kind));
   const std::uint64_t size = kRecordSizes[kind];
   Node node;
   node.kind = kind;
@@ -91,13 +97,15 @@ Result<Node> parse_node(const Bytes& bytes, Tally& tally, std::uint64_t at) {
   const std::uint64_t param_count = (size - 12) / 4;
   KOVO_TRY_VOID(bytes.need(at + 12, param_count, 4));
   KOVO_TRY_VOID(tally.take(param_count, 4));
-  for (std::uint64_t i = 0; i < param_count; ++i) node.params.push_back(static_cast<std::int32_t>(bytes.at_u32(at + 12 + 4 * i)));
+  for (std::uint64_t i = 0; i < param_count; ++i)
+    node.params.push_back(static_cast<std::int32_t>(bytes.at_u32(at + 12 + 4 * i)));
   KOVO_TRY(node.id, bytes.u32(at));
   KOVO_TRY(node.inputs, bytes.u8(at + 5));
   KOVO_TRY_VOID(node_table(bytes, tally, node));
   // Every instance of the module makes this state: a parameter may not ask for gigabytes.
   const std::int64_t state = state_entries(node);
-  if (state > kMaxNodeState) return fail(Error::format("node {} state of {} entries too large", node.id, state));
+  if (state > kMaxNodeState)
+    return fail(Error::format("node {} state of {} entries too large", node.id, state));
   KOVO_TRY_VOID(tally.take(static_cast<std::uint64_t>(state), 4));
   KOVO_TRY_VOID(tally.take(1, sizeof(Node)));
   return node;

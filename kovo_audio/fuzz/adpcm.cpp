@@ -1,11 +1,11 @@
 // Any bytes as ADPCM data: the first two bytes choose a sample count, the rest is decoded as XA
 // frames from a chosen history and as VAG frames. Neither run gives more than the count, nor more
 // than its whole frames hold.
+#include "kovo_audio/adpcm.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "kovo_audio/adpcm.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_audio::adpcm;

@@ -1,10 +1,10 @@
 // Any bytes as a PT patch header: a parsed header ends inside its input, its loop lies inside
 // its order, and its channel count is at least 1.
+#include "kovo_audio/patch.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "kovo_audio/patch.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_audio;

@@ -1,11 +1,12 @@
 // Any bytes as the sound-script program of an ABK file: every node has its kind's parameter
 // count, a state within the cap, and the program loads into an engine that steps it.
+#include "kovo_audio/aems/program.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "kovo_audio/aems/engine.hpp"
-#include "kovo_audio/aems/program.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_audio::aems;

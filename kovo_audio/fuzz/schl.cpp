@@ -1,11 +1,11 @@
 // Any bytes as a file of SCHl streams: every stream found lies inside the file, decodes whole,
 // and a reader over the whole file gives exactly the samples of the decode.
+#include "kovo_audio/schl.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "kovo_audio/schl.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovo_audio;

@@ -1,8 +1,8 @@
 #include "kovo_audio/adpcm.hpp"
 
-#include <gtest/gtest.h>
-
 #include "testkit/sound_writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -68,7 +68,8 @@ TEST(XaFrame, WholeFramesOnlyAndUnchangedStateOtherwise) {
 }
 
 TEST(XaRuns, StopAtCountAndAtACutFrame) {
-  const auto data = join({xa_frame(0, 12, codes_of({1, -1, 3})), xa_frame(0, 12, codes_of({2})), {0x00, 0x12}});
+  const auto data =
+      join({xa_frame(0, 12, codes_of({1, -1, 3})), xa_frame(0, 12, codes_of({2})), {0x00, 0x12}});
   EXPECT_TRUE(qw_xa_frames(0, 0, data, 0, 0).empty());
   EXPECT_EQ(qw_xa_frames(0, 0, data, 0, 3), (std::vector<std::int16_t>{1, -1, 3}));
   // Two whole frames, then two bytes that are no frame: the run ends with 56 samples.
@@ -81,8 +82,8 @@ TEST(XaRuns, StopAtCountAndAtACutFrame) {
 
 TEST(Vag, PredictsFromTheHistoryAcrossFrames) {
   // Frame 1: predictor 0, shift 2: code 1 gives 4096 >> 2 = 1024. Frame 2: predictor 1 (60, 0).
-  const auto data = join({vag_frame(0, 2, 0, codes_of({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 1})),
+  const auto data = join({vag_frame(0, 2, 0, codes_of({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})),
                           vag_frame(1, 12, 0x03, codes_of({0, 1}))});
   const auto out = vag(data, 56);
   ASSERT_EQ(out.size(), 56u);

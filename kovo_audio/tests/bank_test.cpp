@@ -1,10 +1,10 @@
 #include "kovo_audio/bank.hpp"
 
-#include <gtest/gtest.h>
-
 #include "testkit/bounded_work.hpp"
 #include "testkit/sound_writer.hpp"
 #include "testkit/writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -75,7 +75,8 @@ TEST(Bank, ChannelsArePaddedWithZerosOrCut) {
   ASSERT_EQ(padded->samples.size(), 40u);
   EXPECT_EQ(padded->samples[0], -7);
   EXPECT_EQ(padded->samples[1], 6);
-  EXPECT_TRUE(std::all_of(padded->samples.begin() + 28, padded->samples.end(), [](auto s) { return s == 0; }));
+  EXPECT_TRUE(
+      std::all_of(padded->samples.begin() + 28, padded->samples.end(), [](auto s) { return s == 0; }));
 }
 
 TEST(Bank, DataAtTheFilesEndDecodesToZeros) {
@@ -139,7 +140,9 @@ TEST(Bank, EveryFailure) {
       {"no magic", {'X', 'Y', 'Z', 'W'}, 0, "not a BNKl or ABK sound bank"},
       {"one byte", {'A'}, 0, "not a BNKl or ABK sound bank"},
       {"short header", {'B', 'N', 'K', 'l', 0, 0, 1}, 0, "BNKl header cut short"},
-      {"short table", {'B', 'N', 'K', 'l', 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0,
+      {"short table",
+       {'B', 'N', 'K', 'l', 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       0,
        "BNKl offset table cut short"},
       {"header past the file", past, 0, "no PT patch header"},
       {"index past the table", good, 1, "bank sound 1"},
@@ -151,8 +154,9 @@ TEST(Bank, EveryFailure) {
   };
   for (const Case& c : cases) {
     const auto bank = Bank::parse(c.bytes);
-    const auto message = bank ? (bank->clip(c.index) ? std::string("no error") : bank->clip(c.index).error().message())
-                              : bank.error().message();
+    const auto message =
+        bank ? (bank->clip(c.index) ? std::string("no error") : bank->clip(c.index).error().message())
+             : bank.error().message();
     EXPECT_EQ(message, c.message) << c.shape;
   }
 }
@@ -183,7 +187,8 @@ TEST(Bank, HostileShapesStayBounded) {
     kovo_testkit::Writer w;
     w.text("BNKl").u16_le(0).u16_le(0xFFFF).fill(12);
     const std::size_t run_at = 20 + 4 * 0xFFFF;
-    for (std::size_t i = 0; i < 0xFFFF; ++i) w.u32_le(static_cast<std::uint32_t>(run_at + 2 * i - (20 + 4 * i)));
+    for (std::size_t i = 0; i < 0xFFFF; ++i)
+      w.u32_le(static_cast<std::uint32_t>(run_at + 2 * i - (20 + 4 * i)));
     for (std::size_t i = 0; i < 0xFFFF; ++i) w.text("PT");
     w.fill(1 << 18, 0xFC).u8(0x85).u8(1).u8(1).u8(0xFF);
     shapes.push_back({"overlapping headers", w.bytes()});

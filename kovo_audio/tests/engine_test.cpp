@@ -1,14 +1,14 @@
 #include "kovo_audio/aems/engine.hpp"
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
 #include "testkit/sound_writer.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -211,7 +211,7 @@ struct Voices : testing::Test {
     f.program = 2;
     f.streams = {{0x1000, false}, {0x2000, true}};
     f.modules = {AbkModule{1, 3, 0, {gate, pitch, volume, choice, voice, pan, second, end, finish}}};
-  AemMap m;
+    AemMap m;
     m.targets = {{2, 1, 1}};
     m.actions = {{0, 32767, 2, 1, 3}, {0, 2, 2, 1, 6}, {0, 1, 2, 1, 8}};
     m.events = {AemEvent{{{0}, {1}, {2}}, {0}, {}, {}}};
@@ -305,7 +305,10 @@ TEST(Engine, LinksReachLaterNodesInTheSameStepAndEarlierOnesInTheNext) {
   // a last hold of no inputs keeps the instance running.
   AbkFile f;
   f.modules = {AbkModule{
-      1, 1, 0, {AbkNode{1, 1, 0, {{{2, 0}}}}, AbkNode{2, 22, 1}, AbkNode{3, 22, 1, {{{1, 0}}}}, AbkNode{4, 1}}}};
+      1,
+      1,
+      0,
+      {AbkNode{1, 1, 0, {{{2, 0}}}}, AbkNode{2, 22, 1}, AbkNode{3, 22, 1, {{{1, 0}}}}, AbkNode{4, 1}}}};
   AemMap m;
   m.targets = {{0, 1, 1}};
   m.events = {AemEvent{{}, {0}, {}, {}}};
@@ -385,7 +388,9 @@ TEST(Random, CarriesRunThroughAllOnesWords) {
   const Case cases[] = {
       // A carry into an all-ones word: a = 0xFFFFFFFE carries, b = a + 0xFFFFFFFF + 1 carries
       // again; the counter's wrap adds 1 to s4.
-      {{0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF}, 0xFFFFFFFF, 0xFFFFFFFF,
+      {{0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF},
+       0xFFFFFFFF,
+       0xFFFFFFFF,
        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF}},
       // Every word all ones after the sums: the counter's carry runs up through all five.
       {{0, 0, 0, 0, 0}, 0xFFFFFFFF, 0xFFFFFFFF, {0, 0, 0, 0, 0}},

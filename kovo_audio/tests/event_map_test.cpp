@@ -1,10 +1,10 @@
 #include "kovo_audio/aems/event_map.hpp"
 
-#include <gtest/gtest.h>
-
 #include "testkit/bounded_work.hpp"
 #include "testkit/sound_writer.hpp"
 #include "testkit/writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -112,7 +112,8 @@ TEST(EventMap, SharedListsStayWithinTheirFile) {
     w.u16_le(0x7FFF).u16_le(0).u32_le(static_cast<std::uint32_t>(headers));
     for (int l = 0; l < 3; ++l) w.u32_le(static_cast<std::uint32_t>(items)).u16_le(0x7FFF).u16_le(0);
   }
-  for (std::size_t l = 0; l < 0x7FFF; ++l) w.u32_le(static_cast<std::uint32_t>(items)).u16_le(0x7FFF).u16_le(0);
+  for (std::size_t l = 0; l < 0x7FFF; ++l)
+    w.u32_le(static_cast<std::uint32_t>(items)).u16_le(0x7FFF).u16_le(0);
   w.fill(4 * 0x7FFF, 0);
   const auto& bytes = w.bytes();
   const auto run = kovo_testkit::measure(bytes.size(), [&] {

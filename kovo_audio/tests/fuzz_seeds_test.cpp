@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_audio/bank.hpp"
 #include "kovo_audio/patch.hpp"
 #include "kovo_audio/schl.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

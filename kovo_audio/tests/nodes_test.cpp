@@ -1,11 +1,11 @@
 #include "kovo_audio/aems/nodes.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <limits>
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -282,14 +282,10 @@ TEST(Nodes, LfoShapes) {
     Values out;  // at phases 16384, 32768, 49152, 0
   };
   const Case cases[] = {
-      {"square", 1, {-100, 100, 100, -100}},
-      {"square unipolar", 0x10001, {0, 100, 100, 0}},
-      {"saw", 2, {-50, 0, 50, -100}},
-      {"saw unipolar", 0x10002, {25, 50, 75, 0}},
-      {"triangle", 3, {0, 100, 0, -100}},
-      {"triangle unipolar", 0x10003, {50, 100, 50, 0}},
-      {"sine", 0, {100, 0, -100, 0}},
-      {"sine unipolar", 0x10000, {100, 50, 0, 50}},
+      {"square", 1, {-100, 100, 100, -100}}, {"square unipolar", 0x10001, {0, 100, 100, 0}},
+      {"saw", 2, {-50, 0, 50, -100}},        {"saw unipolar", 0x10002, {25, 50, 75, 0}},
+      {"triangle", 3, {0, 100, 0, -100}},    {"triangle unipolar", 0x10003, {50, 100, 50, 0}},
+      {"sine", 0, {100, 0, -100, 0}},        {"sine unipolar", 0x10000, {100, 50, 0, 50}},
       {"unknown shape", 9, {7, 7, 7, 7}},
   };
   for (const Case& c : cases) {

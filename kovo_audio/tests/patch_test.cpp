@@ -1,8 +1,8 @@
 #include "kovo_audio/patch.hpp"
 
-#include <gtest/gtest.h>
-
 #include "testkit/sound_writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,7 +10,9 @@ using kovo_audio::patch::Patch;
 using kovo_testkit::pt_header;
 using kovo_testkit::PtTag;
 
-std::vector<std::uint8_t> header(std::initializer_list<PtTag> tags) { return pt_header(std::vector<PtTag>(tags)); }
+std::vector<std::uint8_t> header(std::initializer_list<PtTag> tags) {
+  return pt_header(std::vector<PtTag>(tags));
+}
 
 TEST(Patch, OnlyASampleCountGivesTheDefaults) {
   const auto p = Patch::parse(header({{0x85, 1000}}));
@@ -28,9 +30,9 @@ TEST(Patch, ReadsItsFieldsAndSkipsValuelessAndLongTags) {
                                       {0x82, 2},
                                       {0x84, 32000},
                                       {0x85, 0x123456},
-                                      {0x40, 0, 6},  // six value bytes: stepped over
+                                      {0x40, 0, 6},   // six value bytes: stepped over
                                       {0x84, 44100},  // a repeated tag replaces the first
-                                      {0x30, 0, 0},  // length 0: the value 0
+                                      {0x30, 0, 0},   // length 0: the value 0
                                       {0xA0, 10}}));
   ASSERT_TRUE(p) << p.error().to_string();
   EXPECT_EQ(p->channels, 2);

@@ -1,10 +1,10 @@
 #include "kovo_audio/aems/program.hpp"
 
-#include <gtest/gtest.h>
-
 #include "testkit/bounded_work.hpp"
 #include "testkit/sound_writer.hpp"
 #include "testkit/writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -115,12 +115,16 @@ TEST(Program, NodeTablesByKind) {
       {"random choice", AbkNode{1, 8, 1, {}, {2, 5, 0, 0}, {{2, four}}}, {10, 20, 30, 40}},
       {"random choice without a table", AbkNode{1, 8, 1, {}, {2, 5, 0, 0}}, {}},
       {"envelope of two pairs", AbkNode{1, 6, 1, {}, {0, 0x00020001}, {{0, words}}}, {1, -1, 3, 4}},
-      {"envelope of no pairs", AbkNode{1, 6, 1, {}, {0, static_cast<std::int32_t>(0xFFFF0001u)}, {{0, words}}}, {}},
+      {"envelope of no pairs",
+       AbkNode{1, 6, 1, {}, {0, static_cast<std::int32_t>(0xFFFF0001u)}, {{0, words}}},
+       {}},
       {"lookup by range", AbkNode{1, 17, 1, {}, {0, 0x7FFF0003}, {{0, halves}}}, {1, -1, 3}},
       {"edge table", AbkNode{1, 25, 1, {}, {2, 0}, {{1, halves}}}, {1, -1}},
       {"ranged lookup of halves", AbkNode{1, 30, 1, {}, {0, 3, 0, 0, 2}, {{0, halves}}}, {1, -1, 3}},
       {"ranged lookup of words", AbkNode{1, 30, 1, {}, {0, 2, 0, 0, 4}, {{0, words}}}, {1, -1}},
-      {"ranged lookup of width 3 reads bytes", AbkNode{1, 30, 1, {}, {0, 4, 0, 0, 3}, {{0, four}}}, {10, 20, 30, 40}},
+      {"ranged lookup of width 3 reads bytes",
+       AbkNode{1, 30, 1, {}, {0, 4, 0, 0, 3}, {{0, four}}},
+       {10, 20, 30, 40}},
   };
   for (const Case& c : cases) {
     AbkFile f;
@@ -196,7 +200,8 @@ TEST(Program, SharedRangesStayWithinTheirFile) {
     w.patch_u32_le(12, modules);
     w.patch_u32_le(16, 64);
     const std::size_t nodes_at = 64 + 20 * modules;
-    for (std::size_t m = 0; m < modules; ++m) w.u16_le(1).u16_le(1).u16_le(0x7FFF).u16_le(0).u32_le(0).u32_le(nodes_at).u32_le(0);
+    for (std::size_t m = 0; m < modules; ++m)
+      w.u16_le(1).u16_le(1).u16_le(0x7FFF).u16_le(0).u32_le(0).u32_le(nodes_at).u32_le(0);
     for (int n = 0; n < 0x7FFF; ++n) w.u32_le(n).u8(30).u8(1).u8(0).u8(0).u32_le(0).fill(20);
     shapes.push_back({"modules sharing one node range", w.bytes()});
   }

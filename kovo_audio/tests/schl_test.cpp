@@ -1,10 +1,10 @@
 #include "kovo_audio/schl.hpp"
 
-#include <gtest/gtest.h>
-
 #include "kovo_audio/adpcm.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/sound_writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -82,11 +82,11 @@ TEST(Schl, FindsStreamsOnTheGridAndBehindTheLastOne) {
     return w.bytes();
   };
   SchlWriter w;
-  w.raw(one(1));                      // at 0
-  w.raw(one(2));                      // directly behind the first: found
+  w.raw(one(1));  // at 0
+  w.raw(one(2));  // directly behind the first: found
   w.raw(std::vector<std::uint8_t>(3, 0xAA));
   const std::size_t off_grid = w.size();
-  w.raw(one(3));                      // neither on the grid nor behind a stream: not found
+  w.raw(one(3));  // neither on the grid nor behind a stream: not found
   w.align(16);
   const std::size_t on_grid = w.size();
   w.raw(one(4));

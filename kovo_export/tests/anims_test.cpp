@@ -24,7 +24,9 @@ kovo_testkit::AnimChannel rotations(std::size_t frames, float base) {
   return kovo_testkit::raw_pose_quaternions({0, 1, 12, 30}, f);
 }
 
-kovo_assets::anim::Bank parsed(const AnimBankBuilder& b) { return kovo_assets::anim::Bank::parse(b.build().bytes).value(); }
+kovo_assets::anim::Bank parsed(const AnimBankBuilder& b) {
+  return kovo_assets::anim::Bank::parse(b.build().bytes).value();
+}
 
 Banks banks() {
   AnimBankBuilder a("ANIBIG"), c("ANIBGB");

@@ -12,8 +12,8 @@
 namespace {
 
 using namespace kovo_export;
-using kovo_export_test::keys_of;
 using kovo_assets::db::Player;
+using kovo_export_test::keys_of;
 using Keys = std::vector<std::string>;
 namespace gs = kovo_sim::body::gait_select;
 
@@ -34,10 +34,31 @@ Player player(std::size_t index, std::vector<std::pair<std::size_t, std::int16_t
 TEST(CatalogFields, CopiesTheRecordsCellsUnderTwentyFiveKeys) {
   Player p = player(3, {{12, 2}, {13, -1}, {28, 0}, {40, -1}, {16, 90}, {26, 11}, {45, 7}, {67, 5}});
   const json::Value f = fields(p);
-  EXPECT_EQ(keys_of(f), (Keys{"playerId", "position", "jersey", "heightIn", "weightLb", "modelHeightIn",
-                              "modelWeightLb", "female", "ratings", "skinTone", "leftHanded", "portraitIndex", "style",
-                              "star", "code", "build", "look", "clothing", "shoes", "hairStyle", "hairColor",
-                              "facialHairStyle", "facialHairColor", "bodyScale", "accessories"}));
+  EXPECT_EQ(keys_of(f), (Keys{"playerId",
+                              "position",
+                              "jersey",
+                              "heightIn",
+                              "weightLb",
+                              "modelHeightIn",
+                              "modelWeightLb",
+                              "female",
+                              "ratings",
+                              "skinTone",
+                              "leftHanded",
+                              "portraitIndex",
+                              "style",
+                              "star",
+                              "code",
+                              "build",
+                              "look",
+                              "clothing",
+                              "shoes",
+                              "hairStyle",
+                              "hairColor",
+                              "facialHairStyle",
+                              "facialHairColor",
+                              "bodyScale",
+                              "accessories"}));
   EXPECT_EQ(f["female"], true);
   EXPECT_EQ(f["leftHanded"], false);
   EXPECT_EQ(f["star"], false);
@@ -58,25 +79,27 @@ TEST(CatalogCharacters, KindByTeamThenRecord) {
     std::int16_t team;
     const char* kind;
   };
-  for (const Case& c : {Case{144, 0, "league"}, Case{145, 0, "zentho"}, Case{157, 3, "zentho"}, Case{158, 0, "legend"},
-                        Case{183, 0, "legend"}, Case{184, 0, "generic"}, Case{3, 37, "created"},
-                        Case{234, 37, "created"}}) {
+  for (const Case& c :
+       {Case{144, 0, "league"}, Case{145, 0, "zentho"}, Case{157, 3, "zentho"}, Case{158, 0, "legend"},
+        Case{183, 0, "legend"}, Case{184, 0, "generic"}, Case{3, 37, "created"}, Case{234, 37, "created"}}) {
     EXPECT_EQ(kind(player(c.record, {{3, c.team}})), c.kind) << c.record;
   }
 }
 
 TEST(CatalogOptions, FixedVocabularyWithChoicesFromTheArt) {
   const json::Value none = options(nullptr);
-  EXPECT_EQ(keys_of(none), (Keys{"ratings", "skills", "positions", "builds", "hairColors", "facialHairColors",
-                                 "shoeStyles", "accessorySlots", "moveSlots", "skillLevels", "skillStepPrices"}));
+  EXPECT_EQ(keys_of(none),
+            (Keys{"ratings", "skills", "positions", "builds", "hairColors", "facialHairColors", "shoeStyles",
+                  "accessorySlots", "moveSlots", "skillLevels", "skillStepPrices"}));
   EXPECT_EQ(json::compact(none["skills"]),
             R"([{"name":"shots","rating":0},{"name":"dunks","rating":2},{"name":"power","rating":4},)"
             R"({"name":"blocks","rating":5},{"name":"steals","rating":6},{"name":"handles","rating":7},)"
             R"({"name":"rebounds","rating":3}])");
   const json::Value& slots = none["accessorySlots"];
   ASSERT_EQ(slots.size(), 21u);
-  EXPECT_EQ(json::compact(slots[0]),
-            R"({"slot":1,"name":"headband","base":"headband","side":null,"choices":0,"thumbs":"ui/acc/headband/"})");
+  EXPECT_EQ(
+      json::compact(slots[0]),
+      R"({"slot":1,"name":"headband","base":"headband","side":null,"choices":0,"thumbs":"ui/acc/headband/"})");
   for (const auto& s : slots) EXPECT_EQ(s["choices"], 0);
   const json::Value& build4 = none["builds"][4];
   EXPECT_EQ(keys_of(build4), (Keys{"build", "name", "female", "dp", "sizes", "outfits", "faces", "hairStyles",
@@ -108,9 +131,9 @@ TEST(CatalogClips, SecondsOfAClipInSinglePrecision) {
     float fps;
     const char* text;
   };
-  for (const Case& c : {Case{0, 30, "0.0"}, Case{1, 30, "0.0"}, Case{2, 30, "0.03333333507180214"},
-                        Case{10, 30, "0.30000001192092896"}, Case{31, 30, "1.0"}, Case{1, 0, "null"},
-                        Case{5, 0, "null"}}) {
+  for (const Case& c :
+       {Case{0, 30, "0.0"}, Case{1, 30, "0.0"}, Case{2, 30, "0.03333333507180214"},
+        Case{10, 30, "0.30000001192092896"}, Case{31, 30, "1.0"}, Case{1, 0, "null"}, Case{5, 0, "null"}}) {
     EXPECT_EQ(json::compact(seconds(c.frames, c.fps)), c.text) << c.frames << " at " << c.fps;
   }
 }
@@ -122,8 +145,9 @@ TEST(CatalogSkeleton, JointsParentsAndUnits) {
   bones[1].parent = 0;
   bones[2].name = "b";
   bones[2].parent = 1;
-  EXPECT_EQ(json::compact(skeleton_record(bones)),
-            R"({"joints":["Root","a","b"],"parents":[-1,0,1],"metresPerUnit":0.2540000081062317,"fps":30.0})");
+  EXPECT_EQ(
+      json::compact(skeleton_record(bones)),
+      R"({"joints":["Root","a","b"],"parents":[-1,0,1],"metresPerUnit":0.2540000081062317,"fps":30.0})");
 }
 
 TEST(CatalogTeams, RosterIdsAndALogoOnlyForANumberOfZeroOrMore) {
@@ -134,8 +158,9 @@ TEST(CatalogTeams, RosterIdsAndALogoOnlyForANumberOfZeroOrMore) {
   t.players = {0, 2};
   t.index = 1;
   t.column10 = 4;
-  EXPECT_EQ(json::compact(team_record(t)), R"({"id":"vexo2:1","game":"vexo2","index":1,"name":"HRB","city":"Harbor",)"
-                                           R"("nickname":"Gulls","roster":["vexo2:0","vexo2:2"],"logo":"ui/logos/4.png"})");
+  EXPECT_EQ(json::compact(team_record(t)),
+            R"({"id":"vexo2:1","game":"vexo2","index":1,"name":"HRB","city":"Harbor",)"
+            R"("nickname":"Gulls","roster":["vexo2:0","vexo2:2"],"logo":"ui/logos/4.png"})");
   t.column10 = -1;
   EXPECT_EQ(team_record(t)["logo"], nullptr);
 }
@@ -159,7 +184,8 @@ gs::GaitRecord gait(std::uint16_t row, std::int32_t identity, std::uint32_t flag
   return g;
 }
 
-std::vector<kovo_assets::timeline::Animation> rows(std::initializer_list<std::pair<const char*, bool>> named) {
+std::vector<kovo_assets::timeline::Animation> rows(
+    std::initializer_list<std::pair<const char*, bool>> named) {
   std::vector<kovo_assets::timeline::Animation> out;
   for (const auto& [n, linked] : named) {
     kovo_assets::timeline::Animation a;
@@ -174,22 +200,26 @@ TEST(CatalogAnimationSet, WithNoClipsOnlyTheListsAreThere) {
   const json::Value set = animation_set(player(4), "vexo2:4", {}, std::nullopt, {});
   EXPECT_EQ(keys_of(set), (Keys{"id", "game", "label", "skeleton", "file", "clips", "gaits"}));
   EXPECT_EQ(json::compact(set["clips"]), R"({"celebrate":[],"outro":[]})");
-  EXPECT_EQ(json::compact(set["gaits"]), R"({"walk":[],"jog":[],"run":[],"walkBall":[],"jogBall":[],"runBall":[]})");
+  EXPECT_EQ(json::compact(set["gaits"]),
+            R"({"walk":[],"jog":[],"run":[],"walkBall":[],"jogBall":[],"runBall":[]})");
   EXPECT_EQ(set["label"], "Ada Hoop");
   EXPECT_EQ(set["file"], "anims/vexo2/base.glb");
 }
 
 TEST(CatalogAnimationSet, GaitDefaultsTakeTheRoleTablesPlaceAndPreferTheirOwnClips) {
-  const ClipIndex index = index_of({"createplayer_stand", "STANDRELAX_ANTICIPATION_01_2", "defensivestand02_faceup",
-                                    "WALK_CYCLE_NOBALL_01_3", "walk_a", "walk_b", "own_walk", "jog_a", "celeb01_FINAL"});
-  const auto row_clips = rows({{"walk_a", false}, {"walk_b", true}, {"own_walk", false}, {"jog_a", false}, {"", false}});
+  const ClipIndex index =
+      index_of({"createplayer_stand", "STANDRELAX_ANTICIPATION_01_2", "defensivestand02_faceup",
+                "WALK_CYCLE_NOBALL_01_3", "walk_a", "walk_b", "own_walk", "jog_a", "celeb01_FINAL"});
+  const auto row_clips =
+      rows({{"walk_a", false}, {"walk_b", true}, {"own_walk", false}, {"jog_a", false}, {"", false}});
   // Player 4 (family 4): records 0 and 1 are open walks, 2 his own walk, 3 an open jog, 4 no clip.
   const std::vector<gs::GaitRecord> gaits = {gait(0, 0, 1025, 0), gait(1, 0, 1025, 5), gait(2, 4, 1025),
                                              gait(3, 0, 2049), gait(4, 0, 4097)};
-  const json::Value set = animation_set(player(4, {{16 + 7, 10}}), "vexo2:4", gaits, RowClips(row_clips), index);
+  const json::Value set =
+      animation_set(player(4, {{16 + 7, 10}}), "vexo2:4", gaits, RowClips(row_clips), index);
   // Roles no record fits draw record 0 every time: the ball roles all get walk_a.
-  EXPECT_EQ(keys_of(set["clips"]), (Keys{"stand", "idle", "defend", "walk", "celebrate", "outro", "jog", "walkBall",
-                                         "jogBall", "runBall"}));
+  EXPECT_EQ(keys_of(set["clips"]), (Keys{"stand", "idle", "defend", "walk", "celebrate", "outro", "jog",
+                                         "walkBall", "jogBall", "runBall"}));
   EXPECT_EQ(json::compact(set["gaits"]["runBall"]), R"(["walk_a"])");
   // The walk draws: record 0, record 1 (level 5 fits handles 10; mirrored), his own record 2; a
   // tie of 0 then drops the open records after his.
@@ -207,10 +237,12 @@ TEST(CatalogAnimationSet, WithoutACandidateEveryDrawGivesRecordZero) {
   const auto row_clips = rows({{"walk_a", false}, {"walk_b", false}});
   // Neither record fits a profile of body class 4 (240 lb exactly): every draw yields record 0.
   const std::vector<gs::GaitRecord> gaits = {gait(0, 0, 1025, 0, 3), gait(1, 0, 1025, 0, 3)};
-  const json::Value heavy = animation_set(player(2, {{9, 240}}), "vexo2:2", gaits, RowClips(row_clips), index);
+  const json::Value heavy =
+      animation_set(player(2, {{9, 240}}), "vexo2:2", gaits, RowClips(row_clips), index);
   EXPECT_EQ(json::compact(heavy["gaits"]["walk"]), R"(["walk_a"])");
   EXPECT_FALSE(heavy.contains("own"));
-  const json::Value light = animation_set(player(2, {{9, 239}}), "vexo2:2", gaits, RowClips(row_clips), index);
+  const json::Value light =
+      animation_set(player(2, {{9, 239}}), "vexo2:2", gaits, RowClips(row_clips), index);
   EXPECT_EQ(json::compact(light["gaits"]["walk"]), R"(["walk_a","walk_b"])");
   // Without the animation rows no gait clip is known.
   const json::Value rowless = animation_set(player(2), "vexo2:2", gaits, std::nullopt, index);

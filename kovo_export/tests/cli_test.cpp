@@ -60,8 +60,8 @@ TEST_P(ExportProgram, PrintsAndExitsAsTheCommandLineSays) {
   const std::string usage(cli::usage());
   EXPECT_EQ(ran.exit, c.exit);
   EXPECT_EQ(ran.out, c.usage_on_out ? usage : "");
-  const std::string expected_err = (c.err_line.empty() ? "" : "kovo-export: " + c.err_line + "\n") +
-                                   (c.usage_on_err ? usage : "");
+  const std::string expected_err =
+      (c.err_line.empty() ? "" : "kovo-export: " + c.err_line + "\n") + (c.usage_on_err ? usage : "");
   EXPECT_EQ(ran.err, expected_err);
 }
 
@@ -70,24 +70,74 @@ const ProgramCase kProgramCases[] = {
     {"LongHelp", {"--help"}, {}, 0, true, "", false},
     {"ShortHelp", {"-h"}, {}, 0, true, "", false},
     {"HelpFirstIgnoresTheRest", {"-h", "nonsense"}, {}, 0, true, "", false},
-    {"HelpAfterTheCommandIsAnOption", {"characters", "--help"}, {}, 1, false, "unknown option --help (see usage)", true},
+    {"HelpAfterTheCommandIsAnOption",
+     {"characters", "--help"},
+     {},
+     1,
+     false,
+     "unknown option --help (see usage)",
+     true},
     {"UnknownCommand", {"foo"}, {}, 1, false, "unknown command foo", true},
     {"CommandsAreCaseSensitive", {"Characters"}, {}, 1, false, "unknown command Characters", true},
     {"OptionWithoutValue", {"characters", "--out"}, {}, 1, false, "--out needs a value (see usage)", true},
-    {"NothingAfterCharacters", {"characters"}, {}, 1, false, "characters needs --out <dir> (see usage)", true},
-    {"NoDiscImage", {"characters", "--out", "x"}, {}, 1, false,
-     "characters needs --vexo2 <iso> or $KOVO_ISO (see usage)", true},
-    {"NegativeThreads", {"characters", "--out", "x", "--vexo2", "d", "--threads", "-1"}, {}, 1, false,
-     "--threads needs a number (see usage)", true},
-    {"ThreadsWithLetters", {"characters", "--threads", "8x"}, {}, 1, false, "--threads needs a number (see usage)", true},
-    {"EmptyThreads", {"characters", "--threads", ""}, {}, 1, false, "--threads needs a number (see usage)", true},
-    {"ThreadsPastTheWord", {"characters", "--threads", "18446744073709551616"}, {}, 1, false,
-     "--threads needs a number (see usage)", true},
-    {"FirstBadArgumentStops", {"characters", "--bogus", "--threads", "x"}, {}, 1, false,
-     "unknown option --bogus (see usage)", true},
+    {"NothingAfterCharacters",
+     {"characters"},
+     {},
+     1,
+     false,
+     "characters needs --out <dir> (see usage)",
+     true},
+    {"NoDiscImage",
+     {"characters", "--out", "x"},
+     {},
+     1,
+     false,
+     "characters needs --vexo2 <iso> or $KOVO_ISO (see usage)",
+     true},
+    {"NegativeThreads",
+     {"characters", "--out", "x", "--vexo2", "d", "--threads", "-1"},
+     {},
+     1,
+     false,
+     "--threads needs a number (see usage)",
+     true},
+    {"ThreadsWithLetters",
+     {"characters", "--threads", "8x"},
+     {},
+     1,
+     false,
+     "--threads needs a number (see usage)",
+     true},
+    {"EmptyThreads",
+     {"characters", "--threads", ""},
+     {},
+     1,
+     false,
+     "--threads needs a number (see usage)",
+     true},
+    {"ThreadsPastTheWord",
+     {"characters", "--threads", "18446744073709551616"},
+     {},
+     1,
+     false,
+     "--threads needs a number (see usage)",
+     true},
+    {"FirstBadArgumentStops",
+     {"characters", "--bogus", "--threads", "x"},
+     {},
+     1,
+     false,
+     "unknown option --bogus (see usage)",
+     true},
     {"SaveInfoWithoutFile", {"save-info"}, {}, 1, false, "save-info needs a save file", true},
     {"SaveInfoNotBuilt", {"save-info", "a", "b"}, {}, 1, false, "save-info is not built yet", false},
-    {"CheckRosterNotBuilt", {"check-roster", "roster.json"}, {}, 1, false, "check-roster is not built yet", false},
+    {"CheckRosterNotBuilt",
+     {"check-roster", "roster.json"},
+     {},
+     1,
+     false,
+     "check-roster is not built yet",
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportProgram, testing::ValuesIn(kProgramCases),
@@ -118,7 +168,8 @@ Options parsed(std::vector<std::string> args, std::optional<std::string> kovo_is
 }
 
 TEST(ExportCharactersOptions, LastValueWinsAndVexo2BeatsTheEnvironment) {
-  const auto o = parsed({"--out", "a", "--out", "b", "--vexo2", "p", "--all-anims", "--all-anims"}, "env.iso");
+  const auto o =
+      parsed({"--out", "a", "--out", "b", "--vexo2", "p", "--all-anims", "--all-anims"}, "env.iso");
   EXPECT_EQ(o.out, "b");
   EXPECT_EQ(o.iso, "p");
   EXPECT_TRUE(o.all_anims);
@@ -160,7 +211,8 @@ TEST(ExportText, TimeStampsAreUtcAndNeverBefore1970) {
   EXPECT_EQ(cli::utc_stamp(system_clock::time_point{seconds{-1}}), "1970-01-01T00:00:00Z");
   const auto when = sys_days{2026y / 12 / 16} + hours{8} + minutes{34} + seconds{22} + milliseconds{999};
   EXPECT_EQ(cli::utc_stamp(when), "2026-12-16T08:34:22Z");
-  EXPECT_EQ(cli::utc_stamp(sys_days{2000y / 2 / 29} + hours{23} + minutes{59} + seconds{59}), "2000-02-29T23:59:59Z");
+  EXPECT_EQ(cli::utc_stamp(sys_days{2000y / 2 / 29} + hours{23} + minutes{59} + seconds{59}),
+            "2000-02-29T23:59:59Z");
   EXPECT_EQ(cli::time_now().size(), 20u);
 }
 

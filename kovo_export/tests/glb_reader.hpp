@@ -61,7 +61,8 @@ struct Glb {
     const Json& v = view_of(accessor_index);
     const std::size_t at = v.at("byteOffset"), n = v.at("byteLength");
     std::vector<std::uint16_t> out;
-    for (std::size_t k = 0; k + 2 <= n; k += 2) out.push_back(static_cast<std::uint16_t>(bin[at + k] | bin[at + k + 1] << 8));
+    for (std::size_t k = 0; k + 2 <= n; k += 2)
+      out.push_back(static_cast<std::uint16_t>(bin[at + k] | bin[at + k + 1] << 8));
     return out;
   }
   [[nodiscard]] std::vector<std::string> keys() const {

@@ -49,8 +49,9 @@ TEST(GlbBuilder, FloatAccessorsCountWholeElementsAndBoundThemIgnoringNaN) {
   b.floats({}, 3, "VEC3", true, true);
   b.floats(std::vector<float>{1, 2}, 3, "VEC3", true, true);
   b.floats(std::vector<float>{1, kNaN, 2, kNaN}, 2, "VEC2", true, true);
-  EXPECT_EQ(text(b.accessors()[0]),
-            R"({"bufferView":0,"componentType":5126,"count":2,"type":"VEC3","min":[1.0,5.0,-1.0],"max":[2.0,5.0,3.0]})");
+  EXPECT_EQ(
+      text(b.accessors()[0]),
+      R"({"bufferView":0,"componentType":5126,"count":2,"type":"VEC3","min":[1.0,5.0,-1.0],"max":[2.0,5.0,3.0]})");
   EXPECT_EQ(text(b.views()[0]), R"({"buffer":0,"byteOffset":0,"byteLength":28})");
   EXPECT_EQ(text(b.accessors()[1]), R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"})");
   EXPECT_EQ(b.views()[1]["target"], 34962);
@@ -105,7 +106,8 @@ TEST(GlbContainer, FinishedDocumentsEndWithAssetBuffersViewsAccessors) {
   json::Value doc = json::Value::object();
   for (const char* k : {"scene", "scenes", "nodes", "animations"}) doc[k] = 0;
   const Glb g(std::move(b).finish(doc));
-  EXPECT_EQ(g.keys(), (Keys{"scene", "scenes", "nodes", "animations", "asset", "buffers", "bufferViews", "accessors"}));
+  EXPECT_EQ(g.keys(),
+            (Keys{"scene", "scenes", "nodes", "animations", "asset", "buffers", "bufferViews", "accessors"}));
   EXPECT_EQ(g.length, 20u + g.json_text.size() + 8 + 4);
 }
 
@@ -121,7 +123,8 @@ TEST(GlbBuilder, AnEmptyImageIsStoredAsOneTransparentPixel) {
 
 // --- The armature ------------------------------------------------------------------------------
 
-model::Joint joint(std::string name, std::optional<std::size_t> parent, std::array<float, 4> rotation = {0, 0, 0, 1}) {
+model::Joint joint(std::string name, std::optional<std::size_t> parent,
+                   std::array<float, 4> rotation = {0, 0, 0, 1}) {
   model::Joint j;
   j.name = std::move(name);
   j.parent = parent;
@@ -130,13 +133,15 @@ model::Joint joint(std::string name, std::optional<std::size_t> parent, std::arr
 }
 
 TEST(GlbArmature, RootThenOneNodePerJointWithChildrenByIndex) {
-  EXPECT_EQ(text(glb::Builder::armature("solo", {}, false, 1)), R"([{"name":"solo","scale":[1.0,1.0,1.0],"children":[]}])");
+  EXPECT_EQ(text(glb::Builder::armature("solo", {}, false, 1)),
+            R"([{"name":"solo","scale":[1.0,1.0,1.0],"children":[]}])");
 
-  const std::vector<model::Joint> tree = {joint("a", std::nullopt), joint("b", 0), joint("c", 0), joint("d", 1),
-                                          joint("e", 9)};
+  const std::vector<model::Joint> tree = {joint("a", std::nullopt), joint("b", 0), joint("c", 0),
+                                          joint("d", 1), joint("e", 9)};
   const json::Value nodes = glb::Builder::armature("rig", tree, true, 0.30480003f);
-  EXPECT_EQ(text(nodes[0]), R"({"name":"rig","scale":[0.30480003356933594,0.30480003356933594,0.30480003356933594],)"
-                            R"("rotation":[0.0,1.0,0.0,0.0],"children":[1]})");
+  EXPECT_EQ(text(nodes[0]),
+            R"({"name":"rig","scale":[0.30480003356933594,0.30480003356933594,0.30480003356933594],)"
+            R"("rotation":[0.0,1.0,0.0,0.0],"children":[1]})");
   EXPECT_EQ(text(nodes[1]["children"]), "[2,3]");
   EXPECT_EQ(text(nodes[2]["children"]), "[4]");
   EXPECT_FALSE(nodes[3].contains("children"));
@@ -145,7 +150,8 @@ TEST(GlbArmature, RootThenOneNodePerJointWithChildrenByIndex) {
   // "e" names a parent that is not there: it is in no children list.
   EXPECT_EQ(nodes.size(), 6u);
 
-  const json::Value backwards = glb::Builder::armature("r", std::vector{joint("child", 1), joint("parent", std::nullopt)}, false, 1);
+  const json::Value backwards =
+      glb::Builder::armature("r", std::vector{joint("child", 1), joint("parent", std::nullopt)}, false, 1);
   EXPECT_EQ(text(backwards[0]["children"]), "[2]");
   EXPECT_EQ(text(backwards[2]["children"]), "[1]");
 }
@@ -155,11 +161,14 @@ TEST(GlbArmature, JointRotationsAreWrittenUnitLengthOrIdentity) {
     std::array<float, 4> q;
     const char* written;
   };
-  for (const Case& c : {Case{{0, 0, 0, 0}, "[0.0,0.0,0.0,1.0]"}, Case{{1e-7f, 0, 0, 0}, "[0.0,0.0,0.0,1.0]"},
-                        Case{{0, 0, 0, 2}, "[0.0,0.0,0.0,1.0]"},
-                        Case{{0, 3, 0, 4}, "[0.0,0.6000000238418579,0.0,0.800000011920929]"},
-                        Case{{kNaN, 0, 0, 1}, "[0.0,0.0,0.0,1.0]"}, Case{{kInf, 0, 0, 1}, "[0.0,0.0,0.0,1.0]"}}) {
-    EXPECT_EQ(text(glb::Builder::armature("r", std::vector{joint("j", std::nullopt, c.q)}, false, 1)[1]["rotation"]), c.written);
+  for (const Case& c :
+       {Case{{0, 0, 0, 0}, "[0.0,0.0,0.0,1.0]"}, Case{{1e-7f, 0, 0, 0}, "[0.0,0.0,0.0,1.0]"},
+        Case{{0, 0, 0, 2}, "[0.0,0.0,0.0,1.0]"},
+        Case{{0, 3, 0, 4}, "[0.0,0.6000000238418579,0.0,0.800000011920929]"},
+        Case{{kNaN, 0, 0, 1}, "[0.0,0.0,0.0,1.0]"}, Case{{kInf, 0, 0, 1}, "[0.0,0.0,0.0,1.0]"}}) {
+    EXPECT_EQ(text(glb::Builder::armature("r", std::vector{joint("j", std::nullopt, c.q)}, false,
+                                          1)[1]["rotation"]),
+              c.written);
   }
 }
 
@@ -179,7 +188,8 @@ model::Character character(std::size_t joints) {
   c.id = "vexo2:17";
   c.name = "Ada Hoop";
   c.skeleton = "vexo2";
-  for (std::size_t j = 0; j < joints; ++j) c.joints.push_back(joint("j" + std::to_string(j), j == 0 ? std::nullopt : std::optional(j - 1)));
+  for (std::size_t j = 0; j < joints; ++j)
+    c.joints.push_back(joint("j" + std::to_string(j), j == 0 ? std::nullopt : std::optional(j - 1)));
   c.materials.push_back({"-", std::nullopt, {0.35f, 0.35f, 0.38f, 1}, false});
   c.scale = 0.3048f;
   c.half_turn = true;
@@ -204,10 +214,12 @@ TEST(GlbCharacter, LaysOutOneMeshOneSkinAndTheArmature) {
   EXPECT_EQ(g.doc["skins"][0]["skeleton"], 0);
   EXPECT_EQ(g.doc["skins"][0]["name"], "vexo2");
   EXPECT_EQ(g.accessor(g.doc["skins"][0]["inverseBindMatrices"])["count"], 22);
-  EXPECT_EQ(g.doc["scenes"][0]["extras"], Json::parse(R"({"id":"vexo2:17","game":"vexo2","skeleton":"other","heightIn":78})"));
-  EXPECT_NE(g.json_text.find(R"({"name":"-","pbrMetallicRoughness":{"baseColorFactor":[0.3499999940395355,)"
-                             R"(0.3499999940395355,0.3799999952316284,1.0],"metallicFactor":0.0,"roughnessFactor":1.0},)"
-                             R"("doubleSided":true})"),
+  EXPECT_EQ(g.doc["scenes"][0]["extras"],
+            Json::parse(R"({"id":"vexo2:17","game":"vexo2","skeleton":"other","heightIn":78})"));
+  EXPECT_NE(g.json_text.find(
+                R"({"name":"-","pbrMetallicRoughness":{"baseColorFactor":[0.3499999940395355,)"
+                R"(0.3499999940395355,0.3799999952316284,1.0],"metallicFactor":0.0,"roughnessFactor":1.0},)"
+                R"("doubleSided":true})"),
             std::string::npos);
   const Json& primitive = g.doc["meshes"][0]["primitives"][0];
   EXPECT_EQ(keys_of(primitive), (Keys{"attributes", "indices", "material", "extras"}));
@@ -215,7 +227,8 @@ TEST(GlbCharacter, LaysOutOneMeshOneSkinAndTheArmature) {
   EXPECT_EQ(g.accessor(primitive["attributes"]["POSITION"])["min"], Json::parse("[0.0,0.0,-1.0]"));
   EXPECT_EQ(g.accessor(primitive["attributes"]["POSITION"])["max"], Json::parse("[1.0,2.0,0.0]"));
   // Without skin data every vertex is bound to joint 0 whole.
-  EXPECT_EQ(g.floats(primitive["attributes"]["WEIGHTS_0"]), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(g.floats(primitive["attributes"]["WEIGHTS_0"]),
+            (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
   EXPECT_EQ(primitive["extras"]["name"], "body:torso:skin");
   EXPECT_FALSE(g.doc.contains("images"));
   EXPECT_EQ(g.doc["scenes"][0]["extras"]["game"], "vexo2");
@@ -234,10 +247,12 @@ TEST(GlbCharacter, CleansNormalsColoursAndSkinWeights) {
   const Json& a = g.doc["meshes"][0]["primitives"][0]["attributes"];
   EXPECT_EQ(g.floats(a["NORMAL"]), (std::vector<float>{0, 0.6f, 0.8f, 0, 1, 0, 0, 1, 0, 0, 1, 0}));
   EXPECT_EQ(g.floats(a["COLOR_0"]), (std::vector<float>{1, 0, 0.5f, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}));
-  EXPECT_EQ(g.shorts(a["JOINTS_0"]), (std::vector<std::uint16_t>{3, 0, 5, 0, 7, 0, 0, 0, 7, 0, 0, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(g.shorts(a["JOINTS_0"]),
+            (std::vector<std::uint16_t>{3, 0, 5, 0, 7, 0, 0, 0, 7, 0, 0, 0, 1, 2, 3, 4}));
   EXPECT_EQ(g.floats(a["WEIGHTS_0"]),
             (std::vector<float>{0.5f, 0, 0.5f, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0.25f, 0.25f, 0.25f, 0.25f}));
-  for (const char* k : {"NORMAL", "COLOR_0", "JOINTS_0", "WEIGHTS_0"}) EXPECT_EQ(g.view_of(a[k])["target"], 34962);
+  for (const char* k : {"NORMAL", "COLOR_0", "JOINTS_0", "WEIGHTS_0"})
+    EXPECT_EQ(g.view_of(a[k])["target"], 34962);
   EXPECT_EQ(keys_of(a), (Keys{"POSITION", "NORMAL", "COLOR_0", "JOINTS_0", "WEIGHTS_0"}));
 }
 
@@ -267,11 +282,13 @@ TEST(GlbCharacter, AttributesOfTheWrongLengthAndEmptyPrimitivesAreLeftOut) {
 TEST(GlbCharacter, ImagesComeFirstInTheBufferWithOneTexturePerImage) {
   model::Character c = character(1);
   c.images = {{"jers", {255, 0, 0, 255}, 1, 1}, {"skin", {0, 255, 0, 128}, 1, 1}};
-  c.materials = {{"jers", 0, {1, 1, 1, 1}, false}, {"shir", 0, {1, 1, 1, 1}, false}, {"skin", 1, {1, 1, 1, 1}, true}};
+  c.materials = {
+      {"jers", 0, {1, 1, 1, 1}, false}, {"shir", 0, {1, 1, 1, 1}, false}, {"skin", 1, {1, 1, 1, 1}, true}};
   c.primitives = {triangle("a", 0), triangle("b", 2)};
   const Glb g(glb::character(c));
   EXPECT_EQ(g.doc["textures"], Json::parse(R"([{"sampler":0,"source":0},{"sampler":0,"source":1}])"));
-  EXPECT_EQ(g.doc["samplers"], Json::parse(R"([{"magFilter":9729,"minFilter":9987,"wrapS":10497,"wrapT":10497}])"));
+  EXPECT_EQ(g.doc["samplers"],
+            Json::parse(R"([{"magFilter":9729,"minFilter":9987,"wrapS":10497,"wrapT":10497}])"));
   EXPECT_EQ(g.doc["materials"][1]["pbrMetallicRoughness"]["baseColorTexture"], Json::parse(R"({"index":0})"));
   EXPECT_EQ(g.doc["materials"][2]["alphaMode"], "MASK");
   EXPECT_EQ(g.doc["materials"][2]["alphaCutoff"], 0.5);
@@ -280,7 +297,8 @@ TEST(GlbCharacter, ImagesComeFirstInTheBufferWithOneTexturePerImage) {
   EXPECT_EQ(g.doc["images"][1]["bufferView"], 1);
   const Json& skin_view = g.doc["bufferViews"][1];
   const Bytes png(g.bin.begin() + skin_view["byteOffset"].get<std::size_t>(),
-                  g.bin.begin() + skin_view["byteOffset"].get<std::size_t>() + skin_view["byteLength"].get<std::size_t>());
+                  g.bin.begin() + skin_view["byteOffset"].get<std::size_t>() +
+                      skin_view["byteLength"].get<std::size_t>());
   EXPECT_EQ(kovo_export_test::decode_png(png).rgba, (Bytes{0, 255, 0, 128}));
   EXPECT_EQ(g.keys(), (Keys{"scene", "scenes", "nodes", "meshes", "skins", "materials", "images", "textures",
                             "samplers", "asset", "buffers", "bufferViews", "accessors"}));
@@ -309,7 +327,8 @@ TEST(GlbCharacter, NoPrimitivesMeansNoMeshAndNoJointsNoSkin) {
 
 // --- Animation libraries -----------------------------------------------------------------------
 
-model::Clip clip(std::string name, std::uint32_t frames, float fps, std::vector<std::array<float, 4>> keys = {{0, 0, 0, 1}}) {
+model::Clip clip(std::string name, std::uint32_t frames, float fps,
+                 std::vector<std::array<float, 4>> keys = {{0, 0, 0, 1}}) {
   model::Clip c;
   c.name = std::move(name);
   c.frames = frames;
@@ -330,7 +349,8 @@ model::Library library(std::vector<model::Clip> clips) {
 }
 
 TEST(GlbLibrary, KeyTimesAreSharedByCountAndRate) {
-  const Glb g(glb::library(library({clip("a", 31, 30), clip("b", 31, 30), clip("c", 31, 60), clip("d", 30, 30)})));
+  const Glb g(
+      glb::library(library({clip("a", 31, 30), clip("b", 31, 30), clip("c", 31, 60), clip("d", 30, 30)})));
   const Json& anims = g.doc["animations"];
   EXPECT_EQ(anims[0]["samplers"][0]["input"], anims[1]["samplers"][0]["input"]);
   EXPECT_NE(anims[0]["samplers"][0]["input"], anims[2]["samplers"][0]["input"]);
@@ -343,8 +363,10 @@ TEST(GlbLibrary, KeyTimesAreSharedByCountAndRate) {
   EXPECT_EQ(anims[0]["channels"][0], Json::parse(R"({"sampler":0,"target":{"node":3,"path":"rotation"}})"));
   EXPECT_EQ(anims[0]["samplers"][0]["interpolation"], "LINEAR");
   EXPECT_EQ(anims[0]["extras"], Json::parse(R"({"frames":31,"fps":30.0})"));
-  EXPECT_EQ(g.keys(), (Keys{"scene", "scenes", "nodes", "animations", "asset", "buffers", "bufferViews", "accessors"}));
-  EXPECT_EQ(g.doc["scenes"], Json::parse(R"([{"name":"base","nodes":[0],"extras":{"library":"base","skeleton":"vexo2"}}])"));
+  EXPECT_EQ(g.keys(),
+            (Keys{"scene", "scenes", "nodes", "animations", "asset", "buffers", "bufferViews", "accessors"}));
+  EXPECT_EQ(g.doc["scenes"],
+            Json::parse(R"([{"name":"base","nodes":[0],"extras":{"library":"base","skeleton":"vexo2"}}])"));
   EXPECT_FALSE(g.doc.contains("meshes"));
 }
 

@@ -21,7 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Every entry below a folder, so a test sees any file a write left behind.
 std::vector<std::string> tree(const fs::path& root) {
   std::vector<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(e.path(), root).string());
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    out.push_back(fs::relative(e.path(), root).string());
   std::sort(out.begin(), out.end());
   return out;
 }

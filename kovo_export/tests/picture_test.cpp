@@ -41,10 +41,11 @@ TEST_P(PictureEncode, GivesTheColourTypeAndDecodesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PictureEncode,
-    testing::Values(Case{"opaque", 2, 1, {1, 2, 3, 255, 4, 5, 6, 255}, 2, 2, 1, {1, 2, 3, 255, 4, 5, 6, 255}},
-                    Case{"one see-through", 2, 1, {1, 2, 3, 255, 4, 5, 6, 254}, 6, 2, 1, {1, 2, 3, 255, 4, 5, 6, 254}},
-                    Case{"no width", 0, 5, {9, 9, 9, 9}, 6, 1, 1, {0, 0, 0, 0}},
-                    Case{"no height", 3, 0, {}, 6, 1, 1, {0, 0, 0, 0}}),
+    testing::Values(
+        Case{"opaque", 2, 1, {1, 2, 3, 255, 4, 5, 6, 255}, 2, 2, 1, {1, 2, 3, 255, 4, 5, 6, 255}},
+        Case{"one see-through", 2, 1, {1, 2, 3, 255, 4, 5, 6, 254}, 6, 2, 1, {1, 2, 3, 255, 4, 5, 6, 254}},
+        Case{"no width", 0, 5, {9, 9, 9, 9}, 6, 1, 1, {0, 0, 0, 0}},
+        Case{"no height", 3, 0, {}, 6, 1, 1, {0, 0, 0, 0}}),
     [](const auto& info) {
       std::string name = info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');

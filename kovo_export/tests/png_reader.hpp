@@ -25,7 +25,8 @@ inline Decoded decode_png(const std::vector<std::uint8_t>& png) {
   if (const int e = spng_get_ihdr(ctx.get(), &ihdr)) throw std::runtime_error(spng_strerror(e));
   Decoded d{ihdr.width, ihdr.height, ihdr.color_type, ihdr.bit_depth, ihdr.interlace_method, {}};
   std::size_t size = 0;
-  if (const int e = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size)) throw std::runtime_error(spng_strerror(e));
+  if (const int e = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size))
+    throw std::runtime_error(spng_strerror(e));
   d.rgba.resize(size);
   if (const int e = spng_decode_image(ctx.get(), d.rgba.data(), size, SPNG_FMT_RGBA8, 0)) {
     throw std::runtime_error(spng_strerror(e));

@@ -3,18 +3,17 @@
 // environment variables set or removed for the run.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kovo_export_test {
@@ -34,12 +33,13 @@ inline std::filesystem::path build_dir() {
 inline std::filesystem::path exporter() { return build_dir() / "kovo_export" / "kovo-export"; }
 inline std::filesystem::path sample_disc_writer() { return build_dir() / "testkit" / "kovo-sample-disc"; }
 
-inline Ran run(const std::filesystem::path& program, const std::vector<std::string>& args, const Environment& env = {},
-               bool err_on_terminal = false) {
+inline Ran run(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const Environment& env = {}, bool err_on_terminal = false) {
   int out_pipe[2], err_fds[2];
   if (pipe(out_pipe) != 0) throw std::runtime_error("pipe");
   if (err_on_terminal) {
-    if (openpty(&err_fds[0], &err_fds[1], nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    if (openpty(&err_fds[0], &err_fds[1], nullptr, nullptr, nullptr) != 0)
+      throw std::runtime_error("openpty");
   } else if (pipe(err_fds) != 0) {
     throw std::runtime_error("pipe");
   }

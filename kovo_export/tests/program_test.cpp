@@ -1,6 +1,8 @@
 // The real kovo-export over the test kit's sample disc, as a user runs it: the lines it prints,
 // the progress line on a terminal, and every file it writes checked by tools of their own (the
 // glTF validator, libtinygltf's reader, libspng's decoder).
+#include "kovo_export/tests/program.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +18,6 @@
 
 #include "kovo_export/tests/glb_reader.hpp"
 #include "kovo_export/tests/png_reader.hpp"
-#include "kovo_export/tests/program.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -70,9 +71,10 @@ class ExportProgramRun : public testing::Test {
     const Ran wrote = run(sample_disc_writer(), {image_.string()});
     ASSERT_EQ(wrote.exit, 0) << wrote.err;
     out_ = root_ / "out";
-    ran_ = new Ran(run(exporter(),
-                       {"characters", "--vexo2", image_.string(), "--out", out_.string(), "--all-anims", "--no-ui"},
-                       {{"KOVO_ISO", std::nullopt}}));
+    ran_ = new Ran(
+        run(exporter(),
+            {"characters", "--vexo2", image_.string(), "--out", out_.string(), "--all-anims", "--no-ui"},
+            {{"KOVO_ISO", std::nullopt}}));
   }
   static void TearDownTestSuite() {
     delete ran_;
@@ -153,7 +155,8 @@ tinygltf::Model load(const fs::path& path) {
   loader.SetImageLoader(load_image, nullptr);
   tinygltf::Model model;
   std::string err, warn;
-  const bool ok = loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()));
+  const bool ok =
+      loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()));
   EXPECT_TRUE(ok) << path << ": " << err;
   EXPECT_EQ(err, "") << path;
   return model;
@@ -265,8 +268,9 @@ TEST_F(ExportProgramRun, PortraitsDecodeBackAsTheirPictures) {
 
 TEST_F(ExportProgramRun, OnATerminalTheProgressLineIsDrawnAndClearedBeforeTheSummary) {
   const auto out = root_ / "pty";
-  const Ran ran = run(exporter(), {"characters", "--vexo2", image_.string(), "--out", out.string(), "--no-ui"},
-                      {{"TERM", "xterm"}}, true);
+  const Ran ran =
+      run(exporter(), {"characters", "--vexo2", image_.string(), "--out", out.string(), "--no-ui"},
+          {{"TERM", "xterm"}}, true);
   ASSERT_EQ(ran.exit, 0) << ran.err;
   EXPECT_NE(ran.err.find("\rkovo-export: characters 0/7\x1b[K"), std::string::npos) << ran.err;
   EXPECT_NE(ran.err.find("\rkovo-export: animation libraries 0/2\x1b[K"), std::string::npos) << ran.err;
@@ -274,7 +278,8 @@ TEST_F(ExportProgramRun, OnATerminalTheProgressLineIsDrawnAndClearedBeforeTheSum
   // never by a line of text, so every printed line starts at the left margin.
   const std::regex drawing("\rkovo-export: (characters|animation libraries) [0-9]+/[0-9]+\x1b\\[K");
   std::size_t drawings = 0;
-  for (auto it = std::sregex_iterator(ran.err.begin(), ran.err.end(), drawing); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(ran.err.begin(), ran.err.end(), drawing); it != std::sregex_iterator();
+       ++it) {
     ++drawings;
     const std::string next = ran.err.substr(static_cast<std::size_t>(it->position() + it->length()), 2);
     EXPECT_TRUE(next == "\r\x1b" || next == "\rk") << it->position() << ": " << ran.err;
@@ -293,8 +298,9 @@ TEST_F(ExportProgramRun, OnATerminalTheProgressLineIsDrawnAndClearedBeforeTheSum
 
 TEST_F(ExportProgramRun, WithTermDumbNothingButTheLinesIsPrinted) {
   const auto out = root_ / "dumb";
-  const Ran ran = run(exporter(), {"characters", "--vexo2", image_.string(), "--out", out.string(), "--no-ui"},
-                      {{"TERM", "dumb"}}, true);
+  const Ran ran =
+      run(exporter(), {"characters", "--vexo2", image_.string(), "--out", out.string(), "--no-ui"},
+          {{"TERM", "dumb"}}, true);
   ASSERT_EQ(ran.exit, 0) << ran.err;
   EXPECT_EQ(ran.err.find("characters 0/"), std::string::npos) << ran.err;
   EXPECT_EQ(ran.err.find("\x1b["), std::string::npos) << ran.err;

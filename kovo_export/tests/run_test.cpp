@@ -86,14 +86,15 @@ TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
   const auto report = run(o);
   ASSERT_TRUE(report) << report.error().to_string();
   const auto files = tree(o.out);
-  for (const char* f : {"models/vexo2/0.glb", "models/vexo2/12.glb", "portraits/vexo2/0.png", "portraits/vexo2/2.png",
-                        "anims/vexo2/base.glb", "anims/vexo2/moves.glb", "anims/vexo2/anibig.glb",
-                        "anims/vexo2/anifig.glb", "catalog.json"}) {
+  for (const char* f : {"models/vexo2/0.glb", "models/vexo2/12.glb", "portraits/vexo2/0.png",
+                        "portraits/vexo2/2.png", "anims/vexo2/base.glb", "anims/vexo2/moves.glb",
+                        "anims/vexo2/anibig.glb", "anims/vexo2/anifig.glb", "catalog.json"}) {
     EXPECT_TRUE(std::binary_search(files.begin(), files.end(), f)) << f;
   }
   // Record 1's body model and record 3's parts archive are missing; record 4's portrait sheet is
   // empty and record 5's portrait number is past the list.
-  for (const char* f : {"models/vexo2/1.glb", "models/vexo2/3.glb", "portraits/vexo2/4.png", "portraits/vexo2/5.png"}) {
+  for (const char* f :
+       {"models/vexo2/1.glb", "models/vexo2/3.glb", "portraits/vexo2/4.png", "portraits/vexo2/5.png"}) {
     EXPECT_FALSE(std::binary_search(files.begin(), files.end(), f)) << f;
   }
   EXPECT_EQ(report->characters, 11u);
@@ -105,9 +106,9 @@ TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
   const auto catalog = read_json(fs::path(o.out) / "catalog.json");
   std::vector<std::string> keys;
   for (const auto& [k, v] : catalog.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"version", "generated", "roster", "hires", "games", "skeletons", "teams",
-                                            "moves", "scripts", "animationSets", "clips", "characters", "options",
-                                            "rules", "ui", "warnings"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "generated", "roster", "hires", "games", "skeletons",
+                                            "teams", "moves", "scripts", "animationSets", "clips",
+                                            "characters", "options", "rules", "ui", "warnings"}));
   EXPECT_EQ(catalog["roster"], "original");
   EXPECT_EQ(catalog["ui"], nullptr);
   const auto& characters = catalog["characters"];
@@ -163,8 +164,9 @@ TEST_F(ExportRun, OnlyTwiceWritesTwiceAndListsOnce) {
   EXPECT_EQ(report->characters, 1u);
   // Model and portrait twice, the two shared libraries and the catalogue.
   EXPECT_EQ(report->files, 7u);
-  EXPECT_EQ(tree(o.out), (std::vector<std::string>{"anims/vexo2/base.glb", "anims/vexo2/moves.glb", "catalog.json",
-                                                    "models/vexo2/2.glb", "portraits/vexo2/2.png"}));
+  EXPECT_EQ(tree(o.out),
+            (std::vector<std::string>{"anims/vexo2/base.glb", "anims/vexo2/moves.glb", "catalog.json",
+                                      "models/vexo2/2.glb", "portraits/vexo2/2.png"}));
   const auto catalog = read_json(fs::path(o.out) / "catalog.json");
   ASSERT_EQ(catalog["characters"].size(), 1u);
   EXPECT_EQ(catalog["characters"][0]["id"], "vexo2:2");
@@ -177,7 +179,8 @@ TEST_F(ExportRun, OnlyOtherDiscsIdsStillWritesTheSharedLibraries) {
   const auto report = run(o);
   ASSERT_TRUE(report) << report.error().to_string();
   EXPECT_EQ(report->characters, 0u);
-  EXPECT_EQ(tree(o.out), (std::vector<std::string>{"anims/vexo2/base.glb", "anims/vexo2/moves.glb", "catalog.json"}));
+  EXPECT_EQ(tree(o.out),
+            (std::vector<std::string>{"anims/vexo2/base.glb", "anims/vexo2/moves.glb", "catalog.json"}));
   EXPECT_TRUE(read_json(fs::path(o.out) / "catalog.json")["characters"].empty());
 }
 

@@ -27,7 +27,8 @@ std::vector<kovo_assets::qwml::Bone> bones() {
 TEST(Vexo2Joints, StretchTheLimbsByTheBodyScaleAndTheHeadByItsOwn) {
   const auto b = bones();
   const auto plain = vexo2::joints(b, std::nullopt, std::nullopt, 0);
-  const auto tall = vexo2::joints(b, std::array<float, 3>{1.1f, 1.0f, 0.9f}, std::array<float, 3>{1.0f, 1.2f, 1.2f}, 0);
+  const auto tall =
+      vexo2::joints(b, std::array<float, 3>{1.1f, 1.0f, 0.9f}, std::array<float, 3>{1.0f, 1.2f, 1.2f}, 0);
   EXPECT_EQ(tall[1].translation, (Vec3{2, 2, 3 * 1.2f}));
   EXPECT_EQ(tall[5].translation, (Vec3{6, 2, 3 * 1.2f}));
   EXPECT_EQ(tall[13].translation, (Vec3{14 * 1.2f, 2, 3}));
@@ -55,7 +56,8 @@ TEST(Vexo2Joints, TheRootTurnsHalfAboutUpAndRises) {
   EXPECT_EQ(j[4].parent, 3u);
   EXPECT_EQ(j[4].inverse_bind, b[4].inverse_bind);
   b[0].rotation = {1, 2, 3, 4};
-  EXPECT_EQ(vexo2::joints(b, std::nullopt, std::nullopt, 0)[0].rotation, (std::array<float, 4>{3, 4, -1, -2}));
+  EXPECT_EQ(vexo2::joints(b, std::nullopt, std::nullopt, 0)[0].rotation,
+            (std::array<float, 4>{3, 4, -1, -2}));
 }
 
 TEST(Vexo2, Fnv1aAndTheOneFallbackOfATextureName) {
@@ -164,7 +166,8 @@ TEST_F(Vexo2Character, AJointPastTheSkeletonFailsTheCharacter) {
 TEST_F(Vexo2Character, AskTheHdHookForEveryPictureFound) {
   struct Swap final : hires::Hires {
     mutable std::vector<std::string> asked;
-    std::optional<model::Image> replace(const hires::ReplaceKey& key, const kovo_assets::ssh::Texture& p) const override {
+    std::optional<model::Image> replace(const hires::ReplaceKey& key,
+                                        const kovo_assets::ssh::Texture& p) const override {
       asked.push_back(fmt::format("{} {} {}", key.id, key.texture, key.picture));
       if (p.name != "skin") return std::nullopt;
       return model::Image{"hd skin", std::vector<std::uint8_t>(16, 255), 2, 2};

@@ -41,7 +41,8 @@ TEST_F(Workers, AnyNumberOfWorkersWritesTheSameSetWithTheSameFailures) {
     const auto r = workers::run(open, 13, threads, one, who);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->written, expected) << threads;
-    EXPECT_EQ(as_set(r->failures), (std::set<std::string>{"vexo2:1 P1: no model", "vexo2:7 P7: no model"})) << threads;
+    EXPECT_EQ(as_set(r->failures), (std::set<std::string>{"vexo2:1 P1: no model", "vexo2:7 P7: no model"}))
+        << threads;
   }
 }
 
@@ -55,11 +56,13 @@ TEST_F(Workers, NeverMoreWorkersThanPlacesAndAlwaysOne) {
     ++opened;
     return open();
   };
-  const auto r = workers::run(counting, 10, 64, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
+  const auto r = workers::run(
+      counting, 10, 64, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->workers, 10u);
   EXPECT_EQ(opened.load(), 10);
-  const auto none = workers::run(counting, 0, 8, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
+  const auto none = workers::run(
+      counting, 0, 8, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
   ASSERT_TRUE(none);
   EXPECT_EQ(none->workers, 1u);
   EXPECT_TRUE(none->failures.empty());
@@ -74,13 +77,15 @@ TEST_F(Workers, AThrowingExportIsThatPlacesFailureLine) {
   const auto r = workers::run(open, 4, 2, one, who);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->written, (std::vector<bool>{false, true, false, true}));
-  EXPECT_EQ(as_set(r->failures), (std::set<std::string>{"vexo2:0 P0: std::bad_alloc", "vexo2:2 P2: PNG data: out of memory"}));
+  EXPECT_EQ(as_set(r->failures),
+            (std::set<std::string>{"vexo2:0 P0: std::bad_alloc", "vexo2:2 P2: PNG data: out of memory"}));
 }
 
 // A place counts as written only when its export succeeded, not when no line names it.
 TEST_F(Workers, WhenNoWorkerOpensTheDiscNothingIsWritten) {
   const workers::Open broken = workers::open_image("/nonexistent/disc.iso");
-  const auto r = workers::run(broken, 3, 2, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
+  const auto r = workers::run(
+      broken, 3, 2, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->written, (std::vector<bool>{false, false, false}));
   ASSERT_EQ(r->failures.size(), 5u);
@@ -91,8 +96,9 @@ TEST_F(Workers, WhenNoWorkerOpensTheDiscNothingIsWritten) {
 }
 
 TEST(WorkList, TakesPrimaryDiscIdsInOrderWithRepeats) {
-  const std::vector<std::string> only = {"vexo2:+3", "VEXO2:3", "vexo2:-3", "vexo2:", "vexo2:x", "vexo2:+",
-                                         "v3gc:pellix", "vexo2:3", "vexo2:9", "vexo2:1", "vexo2:01", "vexo2:3 "};
+  const std::vector<std::string> only = {
+      "vexo2:+3",    "VEXO2:3", "vexo2:-3", "vexo2:",  "vexo2:x",  "vexo2:+",
+      "v3gc:pellix", "vexo2:3", "vexo2:9",  "vexo2:1", "vexo2:01", "vexo2:3 "};
   EXPECT_EQ(work_list(only, 5), (std::vector<std::size_t>{3, 3, 1, 1}));
   EXPECT_EQ(work_list({}, 3), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_TRUE(work_list(std::vector<std::string>{"v1gc:orvo"}, 3).empty());

@@ -27,9 +27,11 @@ kovo_assets::Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec) return kovo_assets::fail(Error(ec));
   std::ifstream in(path, std::ios::binary);
-  if (!in) return kovo_assets::fail(Error(std::make_error_code(static_cast<std::errc>(errno ? errno : EACCES))));
+  if (!in)
+    return kovo_assets::fail(Error(std::make_error_code(static_cast<std::errc>(errno ? errno : EACCES))));
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, std::numeric_limits<std::size_t>::max())));
+  bytes.reserve(
+      static_cast<std::size_t>(std::min<std::uintmax_t>(size, std::numeric_limits<std::size_t>::max())));
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return kovo_assets::fail(Error::io("the file could not be read to its end"));
   return bytes;
@@ -57,15 +59,16 @@ struct Kept {
 
 // Keeps `bytes` as the first free numbered copy of the save, or names the newest copy when it
 // already holds them (`reuse_same`).
-kovo_assets::Result<Kept> keep_copy(const fs::path& save, std::string_view suffix, std::span<const std::uint8_t> bytes,
-                                    bool reuse_same, FileWriter write) {
+kovo_assets::Result<Kept> keep_copy(const fs::path& save, std::string_view suffix,
+                                    std::span<const std::uint8_t> bytes, bool reuse_same, FileWriter write) {
   unsigned n = 1;
   while (n <= kMostCopies && anything_at(numbered(save, suffix, n))) ++n;
   if (n > kMostCopies) return kovo_assets::fail(Error::io("too many earlier copies"));
   if (reuse_same && n > 1) {
     const fs::path newest = numbered(save, suffix, n - 1);
     const auto held = read_file(newest);
-    if (held && std::equal(held->begin(), held->end(), bytes.begin(), bytes.end())) return Kept{newest, false};
+    if (held && std::equal(held->begin(), held->end(), bytes.begin(), bytes.end()))
+      return Kept{newest, false};
   }
   const fs::path copy = numbered(save, suffix, n);
   KOVO_TRY_VOID(write(copy, bytes));

@@ -57,7 +57,8 @@ struct Save {
   // Reads the save at `path`: a missing file gives a fresh story silently; a refused or unreadable
   // one gives a fresh story and is kept aside first (see above), with its line on `log`. Trophy
   // rewards are settled.
-  [[nodiscard]] static Save load(const std::filesystem::path& path, std::ostream& log, FileWriter write = write_whole_file);
+  [[nodiscard]] static Save load(const std::filesystem::path& path, std::ostream& log,
+                                 FileWriter write = write_whole_file);
   [[nodiscard]] static Save load(const std::filesystem::path& path);
 
   // Settles trophy rewards; writes nothing.

@@ -8,8 +8,6 @@
 #include <future>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/ui.hpp"
@@ -21,6 +19,8 @@
 #include "testkit/mpeg2_writer.hpp"
 #include "testkit/nfx_writer.hpp"
 #include "testkit/sound_writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -76,7 +76,9 @@ std::vector<Bytes> rgba_frames(const Bytes& stream) {
   return out;
 }
 
-Bytes movie_file(const Bytes& video, const Bytes& audio = {}) { return kovo_testkit::nfx_movie(video, audio, 64); }
+Bytes movie_file(const Bytes& video, const Bytes& audio = {}) {
+  return kovo_testkit::nfx_movie(video, audio, 64);
+}
 
 Bytes join(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -173,11 +175,10 @@ TEST(Step, ShowsTheNewestDueFrameAndHoldsTheFirstThatIsNotDue) {
     int shows;
   };
   const Case cases[] = {
-      {10.039, true, 0},   // due 0.975: frame 0; frame 1 is held
-      {10.039, false, 0},  // nothing new is due
-      {10.09, true, 2},    // due 2.25: frame 1 is passed over for 2
-      {10.5, true, 3},
-      {11.0, false, 3},  // the queue is empty: the last frame stays
+      {10.039, true, 0},                     // due 0.975: frame 0; frame 1 is held
+      {10.039, false, 0},                    // nothing new is due
+      {10.09, true, 2},                      // due 2.25: frame 1 is passed over for 2
+      {10.5, true, 3},    {11.0, false, 3},  // the queue is empty: the last frame stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);
@@ -378,7 +379,8 @@ TEST(Decode, DroppingAMovieWhoseQueueIsFullEndsItsThread) {
                                 std::array<std::uint8_t, 4>{0, 0, 0, 255}, 0.0);
   ASSERT_TRUE(prepared);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time to fill the queue
-  auto dropped = std::async(std::launch::async, [p = std::move(prepared->first)]() mutable { Playing gone = std::move(p); });
+  auto dropped = std::async(std::launch::async,
+                            [p = std::move(prepared->first)]() mutable { Playing gone = std::move(p); });
   ASSERT_EQ(dropped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
@@ -436,18 +438,21 @@ class FilmRoom : public ::testing::Test {
     engine_sdl_test::add_devices(app, kWidth, kHeight);
     app.insert_resource(engine::TimeUpdate::manual(engine::Nanos{0}));  // the clock stands at 0
     // A has a sound track, which the film room leaves silent.
-    app.insert_resource(disc_with({{"/MOVIES/A.NFX", movie_file(a_video, kovo_testkit::schl_stream(22050, 2, 4, 2))},
-                                   {"/MOVIES/B.NFX", movie_file(b_video)}}));
+    app.insert_resource(
+        disc_with({{"/MOVIES/A.NFX", movie_file(a_video, kovo_testkit::schl_stream(22050, 2, 4, 2))},
+                   {"/MOVIES/B.NFX", movie_file(b_video)}}));
     app.init_state(kovo_game::Screen::Menu);
     app.add_plugin(movie::MoviePlugin{});
-    node = app.world().spawn(
-        engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(kWidth), engine::Val::px(kHeight)},
-        engine::ImageNode{});
+    node = app.world().spawn(engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(kWidth),
+                                          engine::Val::px(kHeight)},
+                             engine::ImageNode{});
   }
 
   movie::FilmRoom& room() { return app.world().resource_mut<movie::FilmRoom>(); }
   Assets<Image>& images() { return app.world().resource_mut<Assets<Image>>(); }
-  engine::Handle<Image> current_image() { return room().current ? room().current->second.image : engine::Handle<Image>{}; }
+  engine::Handle<Image> current_image() {
+    return room().current ? room().current->second.image : engine::Handle<Image>{};
+  }
   void advance(double seconds) {
     app.world().resource_mut<engine::TimeUpdate>().manual_delta = engine::seconds(seconds);
     app.update();

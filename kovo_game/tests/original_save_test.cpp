@@ -28,7 +28,9 @@ struct GameCubeSave {
   }
 };
 
-Bytes at(std::span<const std::uint8_t> b, std::size_t o, std::size_t n) { return Bytes(b.begin() + o, b.begin() + o + n); }
+Bytes at(std::span<const std::uint8_t> b, std::size_t o, std::size_t n) {
+  return Bytes(b.begin() + o, b.begin() + o + n);
+}
 Bytes reversed(Bytes b) { return Bytes(b.rbegin(), b.rend()); }
 
 TEST(GameCubeRebuild, SwapsTheListedValuesAndCopiesTheRest) {
@@ -46,19 +48,37 @@ TEST(GameCubeRebuild, SwapsTheListedValuesAndCopiesTheRest) {
     std::size_t section, offset, width;
   };
   const Value swapped[] = {
-      {0, 0, 4},           {0, 28, 4},          {1, 0, 2},           {1, 12, 4},          {3, 12, 4},
-      {3, 44, 4},          {3, 50, 2},          {3, 60, 4},          {3, 188 * 31 + 184, 4}, {4, 12, 4},
-      {4, 24, 4},          {4, 52, 2},          {4, 52 + 260 * 5 + 16 * 15 + 8, 4},       {4, 1620, 4},
-      {4, 1636, 2},        {4, 1636 + 110, 2},  {4, 1748, 2},        {4, 1748 + 116, 2},  {4, 2916 + 290, 2},
-      {4, 3208 * 9 + 1612, 4},                  {5, 0, 2},           {5, 98, 2},          {5, 112 * 9 + 110, 2},
+      {0, 0, 4},
+      {0, 28, 4},
+      {1, 0, 2},
+      {1, 12, 4},
+      {3, 12, 4},
+      {3, 44, 4},
+      {3, 50, 2},
+      {3, 60, 4},
+      {3, 188 * 31 + 184, 4},
+      {4, 12, 4},
+      {4, 24, 4},
+      {4, 52, 2},
+      {4, 52 + 260 * 5 + 16 * 15 + 8, 4},
+      {4, 1620, 4},
+      {4, 1636, 2},
+      {4, 1636 + 110, 2},
+      {4, 1748, 2},
+      {4, 1748 + 116, 2},
+      {4, 2916 + 290, 2},
+      {4, 3208 * 9 + 1612, 4},
+      {5, 0, 2},
+      {5, 98, 2},
+      {5, 112 * 9 + 110, 2},
   };
   for (const auto& v : swapped) {
     EXPECT_EQ(at(ps2[v.section], v.offset, v.width), reversed(at(gc.section(v.section), v.offset, v.width)))
         << v.section << " at " << v.offset;
   }
   const Value copied[] = {
-      {3, 0, 10}, {4, 28, 17}, {4, 52 + 12, 2}, {4, 1608, 1}, {4, 1748 + 2, 64}, {4, 1748 + 118, 32},
-      {5, 2, 96}, {4, 1636 + 2, 96},
+      {3, 0, 10},        {4, 28, 17},         {4, 52 + 12, 2}, {4, 1608, 1},
+      {4, 1748 + 2, 64}, {4, 1748 + 118, 32}, {5, 2, 96},      {4, 1636 + 2, 96},
   };
   for (const auto& v : copied) {
     EXPECT_EQ(at(ps2[v.section], v.offset, v.width), at(gc.section(v.section), v.offset, v.width))
@@ -66,8 +86,8 @@ TEST(GameCubeRebuild, SwapsTheListedValuesAndCopiesTheRest) {
   }
   // Fields the rebuild does not list stay zero.
   const Value zero[] = {
-      {0, 32, 64}, {1, 2, 2}, {1, 16, 8}, {3, 10, 2}, {3, 48, 2}, {4, 0, 12}, {4, 52 + 256, 4},
-      {4, 1609, 3}, {4, 1624, 12}, {3, 188 * 5 + 10, 2},
+      {0, 32, 64}, {1, 2, 2},        {1, 16, 8},   {3, 10, 2},    {3, 48, 2},
+      {4, 0, 12},  {4, 52 + 256, 4}, {4, 1609, 3}, {4, 1624, 12}, {3, 188 * 5 + 10, 2},
   };
   for (const auto& v : zero) {
     EXPECT_EQ(at(ps2[v.section], v.offset, v.width), Bytes(v.width, 0)) << v.section << " at " << v.offset;
@@ -117,7 +137,8 @@ TEST(GameCubeRebuild, RefusesSectionsShorterThanTheirRecords) {
   Bytes longer(2661);
   auto cut = sections;
   cut[2] = longer;
-  EXPECT_EQ(original_save::rebuild_sections(cut).error().to_string(), "GameCube save scores are 2661 bytes, not 2660");
+  EXPECT_EQ(original_save::rebuild_sections(cut).error().to_string(),
+            "GameCube save scores are 2661 bytes, not 2660");
   // A save the reader refuses fails with the reader's text.
   GciSave other = gc.save;
   other.game_code = {'G', 'Q', '8', 'P'};
@@ -133,9 +154,9 @@ TEST(RecordTexts, StopAtTheFirstZeroReadLatin1AndTrim) {
   };
   const Case cases[] = {
       {{' ', 'A', 'b', 0xE9, ' ', 0, 'x'}, 7, "Ab\xC3\xA9"},
-      {{'J', 'o', 'e', 'l', 'l'}, 3, "Joe"},            // the field's length, no zero needed
-      {{'J', 'o'}, 9, "Jo"},                            // a field cut by the bytes' end
-      {{0xA0, 'Z', '\t', 0x85}, 4, "Z"},                // Unicode white space at both ends
+      {{'J', 'o', 'e', 'l', 'l'}, 3, "Joe"},  // the field's length, no zero needed
+      {{'J', 'o'}, 9, "Jo"},                  // a field cut by the bytes' end
+      {{0xA0, 'Z', '\t', 0x85}, 4, "Z"},      // Unicode white space at both ends
       {{0, 'Z'}, 2, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(original_save::text(c.bytes, c.length), c.text);
@@ -156,16 +177,17 @@ TEST(DefaultScores, KeysOrderFromTheHighestDown) {
     std::int32_t key;
   };
   const Case cases[] = {
-      {0, 0, 2147483647},            // no games: before every row that has some
+      {0, 0, 2147483647},  // no games: before every row that has some
       {3, 1, 750},
-      {1, 2, 333},                   // 0.33333334f x 1000 truncated
+      {1, 2, 333},  // 0.33333334f x 1000 truncated
       {2, 3, 400},
       {0, 5, 0},
-      {0xFFFFFFFF, 1, 0},            // the games wrap to 0 with wins: 0
-      {0xFFFFFFFF, 2, 2147483647},   // the games wrap to 1: the share saturates
+      {0xFFFFFFFF, 1, 0},           // the games wrap to 0 with wins: 0
+      {0xFFFFFFFF, 2, 2147483647},  // the games wrap to 1: the share saturates
       {10, 0, 1000},
   };
-  for (const auto& c : cases) EXPECT_EQ(original_save::ratio_key(row(c.wins, c.losses)), c.key) << c.wins << "/" << c.losses;
+  for (const auto& c : cases)
+    EXPECT_EQ(original_save::ratio_key(row(c.wins, c.losses)), c.key) << c.wins << "/" << c.losses;
   EXPECT_EQ(original_save::value_key(row(0xFFFFFFFE, 0)), -2);
   EXPECT_LT(original_save::compare_keys(750, 333), 0);  // the higher key first
   EXPECT_GT(original_save::compare_keys(333, 750), 0);
@@ -220,12 +242,27 @@ Bytes executable_with(std::span<const ScoreRow> rows) {
 TEST(DefaultScores, SortEachTableAsTheConsolesSortDoes) {
   const ScoreRow rows[] = {
       // Legends: 750, no games (first of all), 500, 0, 1000.
-      {0, "Ann", "Lee", 3, 1}, {1, "Bo", "", 0, 0}, {2, "Cy", "", 1, 1}, {3, "Di", "", 0, 5}, {4, "Ed", "", 2, 0},
+      {0, "Ann", "Lee", 3, 1},
+      {1, "Bo", "", 0, 0},
+      {2, "Cy", "", 1, 1},
+      {3, "Di", "", 0, 5},
+      {4, "Ed", "", 2, 0},
       // The win table, with ties: 500, 500, 750, 500, 250, 750, 500, 1000, 250, 500.
-      {5, "A", "", 1, 1}, {6, "B", "", 2, 2}, {7, "C", "", 3, 1}, {8, "D", "", 4, 4}, {9, "E", "", 1, 3},
-      {10, "F", "", 6, 2}, {11, "G", "", 5, 5}, {12, "H", "", 10, 0}, {13, "I", "", 2, 6}, {14, "J", "", 3, 3},
+      {5, "A", "", 1, 1},
+      {6, "B", "", 2, 2},
+      {7, "C", "", 3, 1},
+      {8, "D", "", 4, 4},
+      {9, "E", "", 1, 3},
+      {10, "F", "", 6, 2},
+      {11, "G", "", 5, 5},
+      {12, "H", "", 10, 0},
+      {13, "I", "", 2, 6},
+      {14, "J", "", 3, 3},
       // Console table 3 (rows 45..54) is the story's table 5; its values are signed.
-      {45, "Low", "", 0xFFFFFFFB, 0}, {46, "", "", 99, 0}, {47, "High", "Score", 40, 0}, {48, "Zero", "", 0, 0},
+      {45, "Low", "", 0xFFFFFFFB, 0},
+      {46, "", "", 99, 0},
+      {47, "High", "Score", 40, 0},
+      {48, "Zero", "", 0, 0},
   };
   const auto records = original_save::default_records(executable_with(rows));
   ASSERT_TRUE(records);

@@ -211,17 +211,19 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   std::ofstream(dir.path() / "mod" / "database" / "xdbplyr.adf", std::ios::binary)
       .write(reinterpret_cast<const char*>(players.data()), static_cast<std::streamsize>(players.size()));
   std::ofstream(dir.path() / "roster.json") << R"({"players": [{"character": "vexo2:1", "slot": 0}]})";
-  const Outcome r = run({.args = {"--iso", disc.string(), "--screenshot", "out.png", "--at-real", "--at", "0.5",
-                                  "--hires", "pack", "--v3", "v3.iso", "--roster-db", "mod", "--roster", "roster.json"},
-                         .folder = dir.path(),
-                         .opens_window = true});
+  const Outcome r =
+      run({.args = {"--iso", disc.string(), "--screenshot", "out.png", "--at-real", "--at", "0.5", "--hires",
+                    "pack", "--v3", "v3.iso", "--roster-db", "mod", "--roster", "roster.json"},
+           .folder = dir.path(),
+           .opens_window = true});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "saved out.png\n");
   EXPECT_NE(r.err.find("--hires pack: the HD texture pack is not used yet\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--v3 v3.iso: GameCube disc import is not built yet"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("starting at the Loading screen"), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.starts_with("roster: tables from mod/database\n")) << r.err;
-  EXPECT_NE(r.err.find("\nroster: 1 players from roster.json\n" + std::string(HOST_WARNING)), std::string::npos)
+  EXPECT_NE(r.err.find("\nroster: 1 players from roster.json\n" + std::string(HOST_WARNING)),
+            std::string::npos)
       << r.err;
   std::ifstream in(dir.path() / "out.png", std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

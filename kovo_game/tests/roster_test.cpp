@@ -73,9 +73,14 @@ TEST_F(Roster, InstallsTheRosterModFolderItFinds) {
   EXPECT_EQ(*used, found);
   EXPECT_EQ(db::roster_override(), found);
   EXPECT_EQ(roster::use_roster_db(dir.path() / "none").error().to_string(),
-            fmt::format("--roster-db: no xdbplyr.adf in {} or its database folders", (dir.path() / "none").string()));
+            fmt::format("--roster-db: no xdbplyr.adf in {} or its database folders",
+                        (dir.path() / "none").string()));
   dir.write("bad/xdbplyr.adf", std::vector<std::uint8_t>{1, 2, 3});
-  EXPECT_EQ(roster::use_roster_db(dir.path() / "bad").error().to_string().rfind("--roster-db: unexpected data: ", 0), 0u);
+  EXPECT_EQ(roster::use_roster_db(dir.path() / "bad")
+                .error()
+                .to_string()
+                .rfind("--roster-db: unexpected data: ", 0),
+            0u);
 }
 
 TEST_F(Roster, RosterFilesMustMatchTheInstalledKindOfRoster) {
@@ -103,7 +108,8 @@ TEST_F(Roster, RosterFilesMustMatchTheInstalledKindOfRoster) {
 
 TEST_F(Roster, RosterFilesThatCannotBeReadAreRefusedWithTheirPath) {
   const auto missing = dir.path() / "missing.json";
-  EXPECT_EQ(roster::use_roster(missing).error().to_string(), missing.string() + ": No such file or directory");
+  EXPECT_EQ(roster::use_roster(missing).error().to_string(),
+            missing.string() + ": No such file or directory");
   EXPECT_EQ(roster::use_roster(dir.path()).error().to_string(), dir.path().string() + ": Is a directory");
   const auto broken = file("broken.json", "{\"players\": [");
   EXPECT_EQ(roster::use_roster(broken).error().to_string(),
@@ -150,7 +156,8 @@ TEST_F(Roster, CreatedPlayersGoInOnlyWhenTheFileUsesThem) {
 
 TEST_F(Roster, RefusalsShowThreeProblemsAndCountTheRest) {
   const std::vector<std::string> five = {"a", "b", "c", "d", "e"};
-  EXPECT_EQ(roster::refusal(five), "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): a; b; c (and 2 more)");
+  EXPECT_EQ(roster::refusal(five),
+            "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): a; b; c (and 2 more)");
   EXPECT_EQ(roster::refusal(std::span(five).first(3)),
             "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): a; b; c");
 }
@@ -185,13 +192,16 @@ TEST_F(Roster, HostCheckRefusesRostersThatBreakTheRules) {
   EXPECT_EQ(roster::host_check(d, original), std::nullopt);
   install(R"({"character": "vexo2:40", "slot": 12, "edits": {"heightIn": 95}},
              {"character": "vexo2:41", "slot": 13, "edits": {"raw": {"31": 5}}})");
-  EXPECT_EQ(roster::host_check(d, original),
-            "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): record 12: height 95 is outside 63..90; "
-            "record 12: model height 95 is outside 61..92; record 13: field 31 may not change online (and 1 more)");
+  EXPECT_EQ(
+      roster::host_check(d, original),
+      "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): record 12: height 95 is outside "
+      "63..90; "
+      "record 12: model height 95 is outside 61..92; record 13: field 31 may not change online (and 1 more)");
   // A roster that cannot be shared cannot be played online either.
   roster_edits::set_shared(roster_share::SharedRoster{});
-  EXPECT_EQ(roster::host_check(d, original),
-            "This roster cannot be played online: the roster has 0 player records (the disc 244, at most 308)");
+  EXPECT_EQ(
+      roster::host_check(d, original),
+      "This roster cannot be played online: the roster has 0 player records (the disc 244, at most 308)");
 }
 
 TEST_F(Roster, SharedRostersNameTheModAndMeasureFromTheDisc) {

@@ -50,8 +50,9 @@ TEST(SkillScale, LevelsAndRatings) {
     std::size_t skill;
     std::uint8_t rating, level;
   };
-  for (const Case& c : {Case{0, 0, 0}, Case{0, 9, 0}, Case{0, 10, 1}, Case{0, 30, 1}, Case{0, 90, 5}, Case{0, 91, 6},
-                        Case{1, 0, 0}, Case{1, 1, 1}, Case{1, 20, 1}, Case{3, 61, 4}, Case{6, 255, 6}}) {
+  for (const Case& c :
+       {Case{0, 0, 0}, Case{0, 9, 0}, Case{0, 10, 1}, Case{0, 30, 1}, Case{0, 90, 5}, Case{0, 91, 6},
+        Case{1, 0, 0}, Case{1, 1, 1}, Case{1, 20, 1}, Case{3, 61, 4}, Case{6, 255, 6}}) {
     EXPECT_EQ(ballers::skill_level(c.skill, c.rating), c.level) << c.skill << ":" << int{c.rating};
   }
   EXPECT_EQ(ballers::skill_rating(0, 0), 9);
@@ -105,7 +106,8 @@ TEST(BallersApply, ThreesSpeedFacialHairAndTheOutfitPattern) {
     ballers::apply(p, b);
     EXPECT_EQ(p.ratings[1], c.threes) << int{c.shots};
   }
-  for (const auto& [build, speed] : {std::pair{0, 85}, std::pair{3, 55}, std::pair{5, 70}, std::pair{7, 70}}) {
+  for (const auto& [build, speed] :
+       {std::pair{0, 85}, std::pair{3, 55}, std::pair{5, 70}, std::pair{7, 70}}) {
     Player p = record(234);
     CreatedBaller b = baller(0);
     b.build = static_cast<std::uint8_t>(build);

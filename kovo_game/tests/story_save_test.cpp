@@ -1,9 +1,8 @@
-#include "kovo_game/story/save.hpp"
-
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "kovo_game/story/save.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"
 
@@ -23,7 +22,8 @@ Bytes read_bytes(const fs::path& p) {
 
 void write_bytes(const fs::path& p, const Bytes& b) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 Story some_story() {
@@ -172,9 +172,10 @@ TEST(Save, ARefusedFileIsKeptAsideOnceAndAFreshStoryStarts) {
   const fs::path copy = dir.path() / "kovo_save.dat.unreadable";
   EXPECT_EQ(s.unreadable_copy, copy);
   EXPECT_EQ(read_bytes(copy), refused);
-  EXPECT_EQ(log.str(), "save: " + path.string() +
-                           " can't be read (story save version 2; this game reads version 1); kept a copy as " +
-                           copy.string() + "; starting a fresh story\n");
+  EXPECT_EQ(log.str(),
+            "save: " + path.string() +
+                " can't be read (story save version 2; this game reads version 1); kept a copy as " +
+                copy.string() + "; starting a fresh story\n");
   // Loading the same refused file again reuses the copy; other bytes take the next name.
   std::ostringstream again;
   EXPECT_EQ(Save::load(path, again).unreadable_copy, copy);
@@ -246,8 +247,8 @@ TEST(Save, AnUpgradedFileIsKeptBeforeTheFirstStoreReplacesIt) {
   ASSERT_FALSE(s.last_write_error) << *s.last_write_error;
   const fs::path kept = dir.path() / "kovo_save.dat.before-upgrade";
   EXPECT_EQ(read_bytes(kept), header_only);
-  EXPECT_EQ(log.str(), "save: kept " + path.string() + " as it was before this game brought it up to date, as " +
-                           kept.string() + "\n");
+  EXPECT_EQ(log.str(), "save: kept " + path.string() +
+                           " as it was before this game brought it up to date, as " + kept.string() + "\n");
   // Only before the first store.
   s.story.reward_points = 5;
   s.store_now();

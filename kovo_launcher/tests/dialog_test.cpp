@@ -1,9 +1,10 @@
+#include "kovo_launcher/dialog.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kovo_launcher/dialog.hpp"
 #include "kovo_launcher/launcher.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/temp.hpp"
@@ -40,17 +41,18 @@ TEST(DialogChoice, DesktopsDriversAndTheForcedChoice) {
       {"gtk", "x11", "GNOME", C{Choice::Zenity, Choice::Kdialog, Choice::Window}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(choices(c.forced, c.driver, c.desktop), c.want) << c.forced.value_or("-") << " " << c.driver << " "
-                                                              << c.desktop;
+    EXPECT_EQ(choices(c.forced, c.driver, c.desktop), c.want)
+        << c.forced.value_or("-") << " " << c.driver << " " << c.desktop;
   }
 }
 
 TEST(DialogHelpers, ArgumentVectors) {
   const auto filters = kovo_launcher::disc_filters();
-  EXPECT_EQ(helper_arguments(Choice::Zenity, "Locate your disc image", filters, fs::path("/discs/my \"games\"")),
-            (Args{"zenity", "--file-selection", "--title=Locate your disc image",
-                  "--file-filter=Disc image | *.[iI][sS][oO]", "--file-filter=All files | *",
-                  "--filename=/discs/my \"games\"/"}));
+  EXPECT_EQ(
+      helper_arguments(Choice::Zenity, "Locate your disc image", filters, fs::path("/discs/my \"games\"")),
+      (Args{"zenity", "--file-selection", "--title=Locate your disc image",
+            "--file-filter=Disc image | *.[iI][sS][oO]", "--file-filter=All files | *",
+            "--filename=/discs/my \"games\"/"}));
   EXPECT_EQ(helper_arguments(Choice::Zenity, "T", filters, std::nullopt),
             (Args{"zenity", "--file-selection", "--title=T", "--file-filter=Disc image | *.[iI][sS][oO]",
                   "--file-filter=All files | *"}));
@@ -124,7 +126,8 @@ TEST(DialogHelpers, MissingOrFailingHelperPassesToTheNextChoice) {
     EXPECT_TRUE(dialog.is_open());
     EXPECT_TRUE(dialog.blocks_window());
     Outcome outcome;
-    ASSERT_TRUE(eventually([&] { return (outcome = dialog.poll(input, nowhere, ImRect())).kind != Outcome::Kind::Open; }));
+    ASSERT_TRUE(eventually(
+        [&] { return (outcome = dialog.poll(input, nowhere, ImRect())).kind != Outcome::Kind::Open; }));
     EXPECT_EQ(outcome.kind, Outcome::Kind::Picked);
     EXPECT_EQ(outcome.path, "/discs/picked.iso");
     EXPECT_FALSE(dialog.is_open());
@@ -167,8 +170,8 @@ TEST(Browser, ListsFoldersThenMatchingFilesInByteOrder) {
   // Tab: all files.
   EXPECT_EQ(b.key(SDLK_TAB).kind, Outcome::Kind::Open);
   EXPECT_EQ(b.filter(), 1u);
-  EXPECT_EQ(shown(b), (std::vector<std::string>{"Zeta/", "sub/", "A.ISO", "a.iso.bak", "b.iso", "c.txt", "iso",
-                                                "noext"}));
+  EXPECT_EQ(shown(b), (std::vector<std::string>{"Zeta/", "sub/", "A.ISO", "a.iso.bak", "b.iso", "c.txt",
+                                                "iso", "noext"}));
   b.key(SDLK_TAB);
   EXPECT_EQ(b.filter(), 0u);
 }

@@ -1,14 +1,14 @@
+#include "kovo_launcher/launcher.hpp"
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-
 #include <unistd.h>
 
 #include "kovo_launcher/game.hpp"
-#include "kovo_launcher/launcher.hpp"
 #include "kovo_launcher/settings.hpp"
 #include "kovo_launcher/spawn.hpp"
 #include "kovo_launcher/tests/support.hpp"
@@ -201,7 +201,8 @@ TEST(StartGame, StartsTheGameWithTheDiscInItsOwnFolder) {
 
 TEST(Spawn, ChildGetsTheDefaultSignalMaskAndDispositions) {
   // Whatever the launcher ignores or blocks does not pass on through exec.
-  struct sigaction ignore {}, old_action {};
+  struct sigaction ignore {
+  }, old_action{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGUSR1, &ignore, &old_action);
   sigset_t block, old_mask;
@@ -210,7 +211,8 @@ TEST(Spawn, ChildGetsTheDefaultSignalMaskAndDispositions) {
   sigprocmask(SIG_BLOCK, &block, &old_mask);
   kovo_launcher::spawn::Options options;
   options.capture_stdout = true;
-  auto child = kovo_launcher::spawn::start({"/bin/grep", "-E", "^Sig(Blk|Ign):", "/proc/self/status"}, options);
+  auto child =
+      kovo_launcher::spawn::start({"/bin/grep", "-E", "^Sig(Blk|Ign):", "/proc/self/status"}, options);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   sigaction(SIGUSR1, &old_action, nullptr);
   ASSERT_TRUE(child) << child.error().message();
@@ -256,14 +258,15 @@ TEST(StartGame, MissingGameIsSaidOnScreenAndOnStandardError) {
   l->start_game();
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(l->message());
-  EXPECT_EQ(l->message()->text,
-            "The game's files weren't found or couldn't be unpacked. Download the release again and run it from "
-            "there.");
+  EXPECT_EQ(
+      l->message()->text,
+      "The game's files weren't found or couldn't be unpacked. Download the release again and run it from "
+      "there.");
   EXPECT_EQ(l->message()->rgb, kovo_launcher::look::FAILURE);
   EXPECT_EQ(l->stage(), 1);
   EXPECT_EQ(err, "ZenthoMarlo: no kovo-game at " + (b.app / "bin" / "kovo-game").string() + ", " +
-                     (b.app / "kovo-game").string() + ", " + (b.app / ".." / "kovo_game" / "kovo-game").string() +
-                     "\n");
+                     (b.app / "kovo-game").string() + ", " +
+                     (b.app / ".." / "kovo_game" / "kovo-game").string() + "\n");
 }
 
 TEST(StartGame, GameThatMayNotRunGivesTheSystemsReason) {

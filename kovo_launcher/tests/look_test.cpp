@@ -1,3 +1,5 @@
+#include "kovo_launcher/look.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <limits>
 #include <vector>
 
-#include "kovo_launcher/look.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/temp.hpp"
 
@@ -43,7 +44,8 @@ TEST(Particles, SameOneHundredSeventyEveryRun) {
     EXPECT_LE(std::abs(a[i].vx), 0.0001f);
     EXPECT_LE(a[i].vy, -0.00015f);
     EXPECT_GE(a[i].vy, -0.00055f);
-    for (int c = 0; c < 3; ++c) colours[c] += a[i].colour == look::PARTICLE_COLOURS[static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c)
+      colours[c] += a[i].colour == look::PARTICLE_COLOURS[static_cast<std::size_t>(c)];
   }
   EXPECT_EQ(colours[0] + colours[1] + colours[2], 170);
   EXPECT_GT(colours[0], 0);
@@ -57,11 +59,11 @@ TEST(Particles, MoveAndWrapAroundThePanel) {
   };
   // k = depth + 0.6 = 1 below; the move comes first, then the wraps.
   const Case cases[] = {
-      {0.5f, 0.5f, 0.01f, -0.02f, 0.6f, 0.51f, 0.48f},               // plain motion, scaled by depth + 0.4
-      {0.5f, -0.04f, 0.0f, -0.02f, 0.6f, 0.5f, -0.06f + 1.1f},      // leaves the top: 1.1 lower
-      {0.5f, -0.03f, 0.0f, -0.02f, 0.6f, 0.5f, -0.05f},             // exactly at the edge: stays
-      {-0.04f, 0.5f, -0.02f, 0.0f, 0.6f, -0.06f + 1.1f, 0.5f},      // leaves the left
-      {1.04f, 0.5f, 0.02f, 0.0f, 0.6f, 1.06f - 1.1f, 0.5f},         // leaves the right
+      {0.5f, 0.5f, 0.01f, -0.02f, 0.6f, 0.51f, 0.48f},          // plain motion, scaled by depth + 0.4
+      {0.5f, -0.04f, 0.0f, -0.02f, 0.6f, 0.5f, -0.06f + 1.1f},  // leaves the top: 1.1 lower
+      {0.5f, -0.03f, 0.0f, -0.02f, 0.6f, 0.5f, -0.05f},         // exactly at the edge: stays
+      {-0.04f, 0.5f, -0.02f, 0.0f, 0.6f, -0.06f + 1.1f, 0.5f},  // leaves the left
+      {1.04f, 0.5f, 0.02f, 0.0f, 0.6f, 1.06f - 1.1f, 0.5f},     // leaves the right
   };
   for (const auto& c : cases) {
     std::vector<look::Particle> p(1);
@@ -101,8 +103,9 @@ TEST(Fonts, CondensedFaceLeadsBothFamiliesOnlyWhenItReads) {
   kovo_testkit::TempDir windir;
   EXPECT_EQ(look::install_fonts(*defaults, windir.path()).heavy, std::vector<std::string>{"DejaVu Sans"});
   fs::create_directories(windir.path() / "Fonts");
-  kovo_launcher_test::write_text(windir.path() / "Fonts" / "bahnschrift.ttf",
-                                 std::string(defaults->fonts[0].bytes->begin(), defaults->fonts[0].bytes->end()));
+  kovo_launcher_test::write_text(
+      windir.path() / "Fonts" / "bahnschrift.ttf",
+      std::string(defaults->fonts[0].bytes->begin(), defaults->fonts[0].bytes->end()));
   const auto windows = look::install_fonts(*defaults, windir.path());
   EXPECT_EQ(windows.proportional, (std::vector<std::string>{"condensed", "DejaVu Sans"}));
   EXPECT_EQ(windows.heavy, (std::vector<std::string>{"condensed", "DejaVu Sans"}));
@@ -152,14 +155,15 @@ TEST_F(Drawing, WordsAdvanceByGlyphWidthPlusSpacing) {
   ASSERT_NE(font, nullptr);
   const float k = 22.0f / font->FontSize;
   const float plain = (font->GetCharAdvance('P') + font->GetCharAdvance('L')) * k;
-  const ImRect at_left = look::words(p, ImVec2(100, 50), Align{}, "PL", 22.0f, 0.25f, look::colour(look::LIGHT), true);
+  const ImRect at_left =
+      look::words(p, ImVec2(100, 50), Align{}, "PL", 22.0f, 0.25f, look::colour(look::LIGHT), true);
   EXPECT_FLOAT_EQ(at_left.Min.x, 100.0f);
   EXPECT_FLOAT_EQ(at_left.Min.y, 50.0f);
   EXPECT_NEAR(at_left.GetWidth(), plain + 2 * 22.0f * 0.25f, 1e-3f);
   EXPECT_FLOAT_EQ(at_left.GetHeight(), 22.0f);
 
-  const ImRect centred =
-      look::words(p, ImVec2(100, 50), Align{HAlign::Centre, VAlign::Centre}, "PL", 22.0f, 0.25f, 0xFFFFFFFF, true);
+  const ImRect centred = look::words(p, ImVec2(100, 50), Align{HAlign::Centre, VAlign::Centre}, "PL", 22.0f,
+                                     0.25f, 0xFFFFFFFF, true);
   EXPECT_NEAR(centred.GetCenter().x, 100.0f, 1e-3f);
   EXPECT_NEAR(centred.GetCenter().y, 50.0f, 1e-3f);
   const ImRect right = look::words(p, ImVec2(100, 50), Align{HAlign::Right, VAlign::Top}, "PL", 22.0f, 0.25f,
@@ -222,8 +226,10 @@ TEST_F(Drawing, ButtonSensesItsLabelPlusMarginsAndUnderlinesWhileHovered) {
     bool hovered;
   };
   // A first frame lets ImGui know the window before the pointer can hover it.
-  const Frame frames[] = {{ImVec2(-1, -1), false, false}, {centre, false, true},
-                          {ImVec2(5, 5), false, false},   {centre, true, true},
+  const Frame frames[] = {{ImVec2(-1, -1), false, false},
+                          {centre, false, true},
+                          {ImVec2(5, 5), false, false},
+                          {centre, true, true},
                           {ImVec2(5, 5), true, false}};
   for (const auto& f : frames) {
     look::Painter p = begin(f.pointer);
@@ -237,7 +243,8 @@ TEST_F(Drawing, ButtonSensesItsLabelPlusMarginsAndUnderlinesWhileHovered) {
     EXPECT_NEAR(ImGui::GetItemRectMin().x + size.x * 0.5f, centre.x, 1e-3f);
     EXPECT_EQ(ImGui::IsItemHovered(), f.hovered);
     if (f.primary) {
-      EXPECT_TRUE(has_colour(p.list, from, f.hovered ? IM_COL32(210, 123, 255, 255) : IM_COL32(210, 123, 255, 140)));
+      EXPECT_TRUE(
+          has_colour(p.list, from, f.hovered ? IM_COL32(210, 123, 255, 255) : IM_COL32(210, 123, 255, 140)));
     } else {
       EXPECT_EQ(has_colour(p.list, from, secondary_underline), f.hovered);
     }

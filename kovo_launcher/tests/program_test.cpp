@@ -3,15 +3,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <filesystem>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/screenshot.hpp"
 #include "kovo_launcher/tests/support.hpp"
@@ -32,9 +31,7 @@ struct Outcome {
   std::string output;  // standard output and error together
 };
 
-fs::path program() {
-  return fs::read_symlink("/proc/self/exe").parent_path() / "ZenthoMarlo";
-}
+fs::path program() { return fs::read_symlink("/proc/self/exe").parent_path() / "ZenthoMarlo"; }
 
 // Runs the program with `environment` added to (or, with an empty value, removed from) ours.
 Outcome run(std::vector<std::pair<std::string, std::string>> environment) {
@@ -106,16 +103,17 @@ TEST(Program, RemembersTheDiscShowsTheReadyScreenAndClosesAfterItsScreenshot) {
   const auto shot = home.path() / "shot.png";
   const auto started = std::chrono::steady_clock::now();
   const Outcome r = run({{"SDL_VIDEODRIVER", "offscreen"},
-                     {"HOME", home.path().string()},
-                     {"USERPROFILE", ""},
-                     {"KOVO_LAUNCHER_DIALOG", ""},
-                     {"KOVO_LAUNCHER_SHOT", shot.string()}});
+                         {"HOME", home.path().string()},
+                         {"USERPROFILE", ""},
+                         {"KOVO_LAUNCHER_DIALOG", ""},
+                         {"KOVO_LAUNCHER_SHOT", shot.string()}});
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   ASSERT_TRUE(fs::exists(shot)) << r.output;
 
   const std::string bytes = read_text(shot);
-  auto picture = engine::read_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  auto picture =
+      engine::read_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_TRUE(picture) << picture.error();
   ASSERT_EQ(picture->width, 1040u);
   ASSERT_EQ(picture->height, 620u);
@@ -144,9 +142,9 @@ TEST(Program, ScreenshotPathOfAnotherKindWritesNothingAndStillCloses) {
   TempDir home;
   const auto shot = home.path() / "shot.jpg";
   const Outcome r = run({{"SDL_VIDEODRIVER", "offscreen"},
-                     {"HOME", home.path().string()},
-                     {"USERPROFILE", ""},
-                     {"KOVO_LAUNCHER_SHOT", shot.string()}});
+                         {"HOME", home.path().string()},
+                         {"USERPROFILE", ""},
+                         {"KOVO_LAUNCHER_SHOT", shot.string()}});
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_FALSE(fs::exists(shot));
 }
@@ -155,9 +153,9 @@ TEST(Program, ScreenshotThatCannotBeWrittenIsReportedAndTheLauncherStillCloses) 
   TempDir home;
   const auto shot = home.path() / "missing" / "shot.png";
   const Outcome r = run({{"SDL_VIDEODRIVER", "offscreen"},
-                     {"HOME", home.path().string()},
-                     {"USERPROFILE", ""},
-                     {"KOVO_LAUNCHER_SHOT", shot.string()}});
+                         {"HOME", home.path().string()},
+                         {"USERPROFILE", ""},
+                         {"KOVO_LAUNCHER_SHOT", shot.string()}});
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("ZenthoMarlo: cannot write " + shot.string()), std::string::npos) << r.output;
 }
@@ -166,8 +164,8 @@ TEST(Program, WithoutItsFontItSaysWhatToInstall) {
   TempDir dir;
   write_text(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
   const Outcome r = run({{"SDL_VIDEODRIVER", "offscreen"},
-                     {"HOME", dir.path().string()},
-                     {"FONTCONFIG_FILE", (dir.path() / "fonts.conf").string()}});
+                         {"HOME", dir.path().string()},
+                         {"FONTCONFIG_FILE", (dir.path() / "fonts.conf").string()}});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.output, "ZenthoMarlo: no DejaVu Sans font found (install fonts-dejavu-core)\n");
 }

@@ -237,7 +237,7 @@ TEST_F(Screens, PicturesOfTheReadyScreen) {
   EXPECT_EQ(at(ready, 1039, 619), background);
 
   auto light = [](const Pixel& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
-  EXPECT_GT(count(ready, 34, 30, 200, 46, light), 40);   // the title
+  EXPECT_GT(count(ready, 34, 30, 200, 46, light), 40);      // the title
   EXPECT_GT(count(ready, 380, 180, 660, 240, light), 400);  // "Ready to play"
 
   // The divider: accent at half alpha over the background, 320 points wide once faded in.
@@ -258,7 +258,9 @@ TEST_F(Screens, FailureShowsARedStatusLine) {
   ASSERT_TRUE(l.message());
   clock_.set(2.0);
   const engine::Image p = picture();
-  auto red = [](const Pixel& px) { return px[0] > 200 && px[1] > 120 && px[1] < 185 && px[2] > 120 && px[2] < 185; };
+  auto red = [](const Pixel& px) {
+    return px[0] > 200 && px[1] > 120 && px[1] < 185 && px[2] > 120 && px[2] < 185;
+  };
   EXPECT_GT(count(p, 200, 450, 840, 470, red), 50);
   // Nothing red on a screen without a message.
   l.change_disc();

@@ -1,8 +1,9 @@
+#include "kovo_launcher/settings.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "kovo_launcher/settings.hpp"
 #include "kovo_launcher/tests/support.hpp"
 #include "testkit/temp.hpp"
 

@@ -5,17 +5,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
-
-#include <dlfcn.h>
-#include <sys/stat.h>
 
 #include "kovo_launcher/dialog.hpp"
 #include "testkit/iso_writer.hpp"
@@ -83,7 +82,8 @@ inline fs::path write_script(const fs::path& path, std::string_view body) {
 }
 
 // Waits (up to a generous hang guard) until `done` holds.
-inline bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+inline bool eventually(const std::function<bool()>& done,
+                       std::chrono::seconds limit = std::chrono::seconds(20)) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -132,8 +132,8 @@ inline void use_headless_drivers() {
   // SDL unloads the GL driver when it quits, and what the driver's globals still held then reads
   // as leaked. Kept loaded to the end of the process it stays reachable.
   static const bool pinned = [] {
-    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libgbm.so.1", "libglapi.so.0",
-                            "libGL.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libgbm.so.1",
+                            "libglapi.so.0", "libGL.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
       dlopen(lib, RTLD_NOW | RTLD_NODELETE);
     return true;
   }();

@@ -17,14 +17,14 @@ namespace kovo_net::disc::gait {
 // The selection form of one disc gait record: rows, category (word a), identity (word b), handling
 // level (word c), stride (the distance), speed band (floats b and c), flags (word d). Where the
 // record lives, the call and its program stay behind.
-[[nodiscard]] kovo_sim::body::gait_select::GaitRecord selection_record(const kovo_assets::gait::GaitRecord& r);
+[[nodiscard]] kovo_sim::body::gait_select::GaitRecord selection_record(
+    const kovo_assets::gait::GaitRecord& r);
 
 // Records in disc order; hand lists of the staged animations the records with flag bit 1 name,
 // of "dribble_stand_flair_5_r" and of every trick row's playback clip. No profiles.
-[[nodiscard]] kovo_sim::body::gait_select::GaitConfig tables(const kovo_assets::clip::Clips& clips,
-                                                       const kovo_assets::timeline::ScriptBank& bank,
-                                                       const kovo_assets::scripts::MoveScripts& move_scripts,
-                                                       const kovo_assets::gait::GaitData& data);
+[[nodiscard]] kovo_sim::body::gait_select::GaitConfig tables(
+    const kovo_assets::clip::Clips& clips, const kovo_assets::timeline::ScriptBank& bank,
+    const kovo_assets::scripts::MoveScripts& move_scripts, const kovo_assets::gait::GaitData& data);
 
 // The clip a trick row plays: the first clip reference of its playback script whose clip exists;
 // with `follow`, that entry's 0xF8 alternative when it names an existing clip. Lives as long as

@@ -32,7 +32,6 @@
 #include "kovo_assets/timeline.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
 
-
 namespace kovo_net::disc::staged {
 
 using kovo_base::fail;

@@ -11,13 +11,14 @@
 #include <utility>
 #include <variant>
 
-#include <fmt/format.h>
-
 #include "base/num.hpp"
 #include "base/text.hpp"
-#include "embedded/kovo_net_files.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
+
+#include <fmt/format.h>
+
+#include "embedded/kovo_net_files.hpp"
 
 namespace kovo_net::disc::steps {
 
@@ -161,17 +162,17 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {"mark", 0, {}},          {"release", 1, {}},       {"blend", 2, {}},        {"blend_pick", 3, {}},
-    {"cue4", 4, {}},          {"toss", 4, {}},          {"follow", 4, {}},       {"cue5", 5, {}},
-    {"cue6", 6, {}},          {"cue7", 7, {}},          {"sweep", 8, {}},        {"play", 9, {}},
-    {"land", 10, {}},         {"fly", 11, {}},          {"jump", 12, {}},        {"flag", 13, {}},
-    {"face_opponent", 13, 0}, {"face_ball", 13, 5},     {"stop", 13, 7},         {"follow_root", 13, 16},
-    {"drift", 13, 27},        {"flag53", 13, 53},       {"side_fade", 13, 18},   {"nop", 14, {}},
-    {"end", 15, {}},          {"flight_flags", 16, {}}, {"vertical", 17, {}},    {"launch", 18, {}},
-    {"hop", 19, {}},          {"drag", 20, {}},         {"takeoff", 21, {}},     {"reach", 22, {}},
-    {"carry", 23, {}},        {"face", 24, {}},         {"plant", 25, {}},       {"unplant", 26, {}},
-    {"if_clip", 27, {}},      {"if_hang", 28, {}},      {"loop", 29, {}},        {"goto", 30, {}},
-    {"every", 31, {}},        {"if_right", 32, {}},     {"if_shown", 33, {}},    {"if_asked", 34, {}},
+    {"mark", 0, {}},          {"release", 1, {}},       {"blend", 2, {}},      {"blend_pick", 3, {}},
+    {"cue4", 4, {}},          {"toss", 4, {}},          {"follow", 4, {}},     {"cue5", 5, {}},
+    {"cue6", 6, {}},          {"cue7", 7, {}},          {"sweep", 8, {}},      {"play", 9, {}},
+    {"land", 10, {}},         {"fly", 11, {}},          {"jump", 12, {}},      {"flag", 13, {}},
+    {"face_opponent", 13, 0}, {"face_ball", 13, 5},     {"stop", 13, 7},       {"follow_root", 13, 16},
+    {"drift", 13, 27},        {"flag53", 13, 53},       {"side_fade", 13, 18}, {"nop", 14, {}},
+    {"end", 15, {}},          {"flight_flags", 16, {}}, {"vertical", 17, {}},  {"launch", 18, {}},
+    {"hop", 19, {}},          {"drag", 20, {}},         {"takeoff", 21, {}},   {"reach", 22, {}},
+    {"carry", 23, {}},        {"face", 24, {}},         {"plant", 25, {}},     {"unplant", 26, {}},
+    {"if_clip", 27, {}},      {"if_hang", 28, {}},      {"loop", 29, {}},      {"goto", 30, {}},
+    {"every", 31, {}},        {"if_right", 32, {}},     {"if_shown", 33, {}},  {"if_asked", 34, {}},
 };
 
 const KindName* kind_named(std::string_view name) {
@@ -205,8 +206,8 @@ bool ends_tick(const Step& s) {
 
 struct Item {
   std::uint32_t line = 0;
-  std::string label;                // a label line when set
-  std::vector<std::string> words;   // a step line otherwise
+  std::string label;               // a label line when set
+  std::vector<std::string> words;  // a step line otherwise
 };
 
 struct Template {
@@ -248,15 +249,16 @@ class Loader {
     std::size_t at = 0;
     while (at <= text.size()) {
       const std::size_t nl = text.find('\n', at);
-      const std::string_view line = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
+      const std::string_view line =
+          text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
       ++line_no;
       KOVO_TRY_VOID(line_in(line, line_no));
       if (nl == std::string_view::npos) break;
       at = nl + 1;
     }
     if (open_template_) {
-      return fail(error_at({open_template_->first, {}}, fmt::format("template {} has no endtemplate",
-                                                                     shown(open_template_->second))));
+      return fail(error_at({open_template_->first, {}},
+                           fmt::format("template {} has no endtemplate", shown(open_template_->second))));
     }
     KOVO_TRY_VOID(finish_row());
     KOVO_TRY_VOID(resolve_shares());
@@ -282,8 +284,8 @@ class Loader {
     if (words[0] == "endtemplate") return fail(error_at(where, "endtemplate outside a template"));
     if (kovo_sim::body::steps::table_named(words[0])) return header(words, line_no);
     if (!pending_) {
-      if (kind_named(words[0]) == nullptr && words[0] != "use" && words[0][0] != '@' && words[0] != "columns" &&
-          words[0] != "toss") {
+      if (kind_named(words[0]) == nullptr && words[0] != "use" && words[0][0] != '@' &&
+          words[0] != "columns" && words[0] != "toss") {
         return fail(error_at(where, fmt::format("unknown table {}", shown(words[0]))));
       }
       return fail(error_at(where, "a step outside a row"));
@@ -326,13 +328,15 @@ class Loader {
     if (i < words.size() && words[i].front() == '"') {
       const std::string name = words[i].substr(1, words[i].size() - 2);
       if (!by_name_.contains(name)) {
-        return fail(error_at(inside, fmt::format("clip {} is not among the disc's animation records", shown(name))));
+        return fail(
+            error_at(inside, fmt::format("clip {} is not among the disc's animation records", shown(name))));
       }
       row.name = name;
       ++i;
     }
     if (i < words.size()) {
-      if (words[i] != "=" || i + 3 != words.size()) return fail(error_at(inside, "a row header is <table> <row> [\"name\"] [= <table> <row>]"));
+      if (words[i] != "=" || i + 3 != words.size())
+        return fail(error_at(inside, "a row header is <table> <row> [\"name\"] [= <table> <row>]"));
       if (!kovo_sim::body::steps::table_named(words[i + 1])) {
         return fail(error_at(inside, fmt::format("unknown table {}", shown(words[i + 1]))));
       }
@@ -352,7 +356,8 @@ class Loader {
     const auto n = parse_int(words[i + 1]);
     if (!n || *n < 0) return fail(error_at(where, fmt::format("bad row {}", shown(words[i + 1]))));
     if (*n >= info(table).rows) {
-      return fail(error_at(where, fmt::format("{} {} past the table ({} rows)", info(table).name, *n, info(table).rows)));
+      return fail(error_at(
+          where, fmt::format("{} {} past the table ({} rows)", info(table).name, *n, info(table).rows)));
     }
     return Row{table, static_cast<std::uint16_t>(*n)};
   }
@@ -360,14 +365,16 @@ class Loader {
   Result<void> row_line(const std::vector<std::string>& words, const Where& where, std::size_t depth) {
     PendingRow& row = *pending_;
     if (words[0][0] == '@') {
-      if (words.size() != 1 || words[0].size() == 1) return fail(error_at(where, "a label line holds one @label"));
+      if (words.size() != 1 || words[0].size() == 1)
+        return fail(error_at(where, "a label line holds one @label"));
       row.items.push_back({where.line, words[0].substr(1), {}});
       return {};
     }
     if (words[0] == "use") return use(words, where, depth);
     if (words[0] == "columns") return columns(words, where);
     if (words[0] == "toss") return toss(words, where);
-    if (row.share) return fail(error_at(where, "a row that shares another's program has no steps of its own"));
+    if (row.share)
+      return fail(error_at(where, "a row that shares another's program has no steps of its own"));
     row.items.push_back({where.line, {}, words});
     return {};
   }
@@ -376,21 +383,25 @@ class Loader {
     if (depth >= kTemplateDepth) return fail(error_at(where, "templates nest too deep"));
     if (words.size() < 2) return fail(error_at(where, "use needs a template"));
     const auto found = templates_.find(words[1]);
-    if (found == templates_.end()) return fail(error_at(where, fmt::format("unknown template {}", shown(words[1]))));
+    if (found == templates_.end())
+      return fail(error_at(where, fmt::format("unknown template {}", shown(words[1]))));
     const Template& t = found->second;
     std::map<std::string, std::string, std::less<>> args;
     for (std::size_t i = 2; i < words.size(); ++i) {
       const std::size_t eq = words[i].find('=');
       const std::string key = words[i].substr(0, eq);
-      const bool known = std::any_of(t.params.begin(), t.params.end(), [&](const auto& p) { return p.first == key; });
+      const bool known =
+          std::any_of(t.params.begin(), t.params.end(), [&](const auto& p) { return p.first == key; });
       if (eq == std::string::npos || !known) {
-        return fail(error_at(where, fmt::format("template {} has no parameter {}", shown(words[1]), shown(key))));
+        return fail(
+            error_at(where, fmt::format("template {} has no parameter {}", shown(words[1]), shown(key))));
       }
       args[key] = words[i].substr(eq + 1);
     }
     for (const auto& [name, fallback] : t.params) {
       if (!args.contains(name)) {
-        if (!fallback) return fail(error_at(where, fmt::format("template {} needs {}", shown(words[1]), shown(name))));
+        if (!fallback)
+          return fail(error_at(where, fmt::format("template {} needs {}", shown(words[1]), shown(name))));
         args[name] = *fallback;
       }
     }
@@ -402,11 +413,12 @@ class Loader {
           continue;
         }
         std::size_t j = i + 1;
-        while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) != 0 || text[j] == '_')) ++j;
+        while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) != 0 || text[j] == '_'))
+          ++j;
         const auto arg = args.find(std::string_view(text).substr(i + 1, j - i - 1));
         if (arg == args.end()) {
-          return fail(error_at(where, fmt::format("template {} line {} names no parameter {}", shown(words[1]),
-                                                  body_line, shown(text.substr(i, j - i)))));
+          return fail(error_at(where, fmt::format("template {} line {} names no parameter {}",
+                                                  shown(words[1]), body_line, shown(text.substr(i, j - i)))));
         }
         expanded += arg->second;
         i = j - 1;
@@ -424,7 +436,8 @@ class Loader {
     for (std::size_t i = 1; i < words.size(); ++i) {
       const std::size_t eq = words[i].find('=');
       const std::string key = words[i].substr(0, eq);
-      const std::string_view value = eq == std::string::npos ? std::string_view() : std::string_view(words[i]).substr(eq + 1);
+      const std::string_view value =
+          eq == std::string::npos ? std::string_view() : std::string_view(words[i]).substr(eq + 1);
       if (key == "offsets") {
         const auto parts = split_list(value);
         std::array<float, 4> f{};
@@ -439,7 +452,8 @@ class Loader {
       } else if (key == "flags" || key == "mask") {
         const auto v = parse_int(value);
         if (!v) return fail(error_at(where, fmt::format("bad value {} for {}", shown(value), key)));
-        if (*v < 0 || *v > 255) return fail(error_at(where, fmt::format("{} {} out of range (0..255)", key, *v)));
+        if (*v < 0 || *v > 255)
+          return fail(error_at(where, fmt::format("{} {} out of range (0..255)", key, *v)));
         (key == "flags" ? c.flags : c.mask) = static_cast<std::uint8_t>(*v);
       } else {
         return fail(error_at(where, fmt::format("unknown field {} for columns", shown(key))));
@@ -459,8 +473,12 @@ class Loader {
     for (std::size_t i = 1; i < words.size(); ++i) {
       const std::size_t eq = words[i].find('=');
       const std::string key = words[i].substr(0, eq);
-      const std::string_view value = eq == std::string::npos ? std::string_view() : std::string_view(words[i]).substr(eq + 1);
-      float* slot = key == "forward" ? &t.forward[k] : key == "up" ? &t.up[k] : key == "side" ? &t.side[k] : nullptr;
+      const std::string_view value =
+          eq == std::string::npos ? std::string_view() : std::string_view(words[i]).substr(eq + 1);
+      float* slot = key == "forward" ? &t.forward[k]
+                    : key == "up"    ? &t.up[k]
+                    : key == "side"  ? &t.side[k]
+                                     : nullptr;
       if (slot == nullptr) return fail(error_at(where, fmt::format("unknown field {} for toss", shown(key))));
       const auto v = parse_float(value);
       if (!v) return fail(error_at(where, fmt::format("bad value {} for {}", shown(value), key)));
@@ -502,7 +520,8 @@ class Loader {
       program.push_back(s);
     }
     if (const auto loop = in_tick_loop(program)) {
-      return fail(error_at({row.line, row.where}, fmt::format("its steps can loop within one tick (from pc {})", *loop)));
+      return fail(error_at({row.line, row.where},
+                           fmt::format("its steps can loop within one tick (from pc {})", *loop)));
     }
     authored_.contents.programs[t][row.where.row] = std::move(program);
     return {};
@@ -514,19 +533,21 @@ class Loader {
       const auto n = parse_int(value.substr(1));
       if (!n) return fail(error_at(where, fmt::format("bad value {} for {}", shown(value), field)));
       if (*n < 0 || static_cast<std::size_t>(*n) >= std::min<std::size_t>(record_count_, 0xFFFF)) {
-        return fail(error_at(where, fmt::format("record {} past the disc's {} animation records", *n, record_count_)));
+        return fail(error_at(
+            where, fmt::format("record {} past the disc's {} animation records", *n, record_count_)));
       }
       return static_cast<std::uint16_t>(*n);
     }
     const auto found = by_name_.find(value);
     if (found == by_name_.end()) {
-      return fail(error_at(where, fmt::format("clip {} is not among the disc's animation records", shown(value))));
+      return fail(
+          error_at(where, fmt::format("clip {} is not among the disc's animation records", shown(value))));
     }
     return found->second;
   }
 
-  Result<Step> step_of(const Item& item, const Row& row, const std::map<std::string, std::uint8_t, std::less<>>& labels,
-                       std::size_t pc) const {
+  Result<Step> step_of(const Item& item, const Row& row,
+                       const std::map<std::string, std::uint8_t, std::less<>>& labels, std::size_t pc) const {
     const Where where{item.line, row};
     const KindName* k = kind_named(item.words[0]);
     if (k == nullptr) return fail(error_at(where, fmt::format("unknown kind {}", shown(item.words[0]))));
@@ -544,7 +565,8 @@ class Loader {
                             std::int64_t hi) -> Result<std::int64_t> {
       const auto v = parse_int(value);
       if (!v) return fail(error_at(where, fmt::format("bad value {} for {}", shown(value), key)));
-      if (*v < lo || *v > hi) return fail(error_at(where, fmt::format("{} {} out of range ({}..{})", key, *v, lo, hi)));
+      if (*v < lo || *v > hi)
+        return fail(error_at(where, fmt::format("{} {} out of range ({}..{})", key, *v, lo, hi)));
       return *v;
     };
     const auto real = [&](std::string_view key, std::string_view value) -> Result<float> {
@@ -557,7 +579,8 @@ class Loader {
         return fail(error_at(where, fmt::format("bad value {} for {}: a label", shown(value), key)));
       }
       const auto found = labels.find(value.substr(1));
-      if (found == labels.end()) return fail(error_at(where, fmt::format("unknown label {}", shown(value.substr(1)))));
+      if (found == labels.end())
+        return fail(error_at(where, fmt::format("unknown label {}", shown(value.substr(1)))));
       return found->second;
     };
     const auto set_d_byte = [&](int byte, std::uint8_t v) {
@@ -591,7 +614,8 @@ class Loader {
       } else if (key == "b") {
         KOVO_TRY(s.b, as_u16());
       } else if (key == "c" || (key == "bits" && kind_in({0, 1, 16}))) {
-        KOVO_TRY(const std::int64_t v, number(key, value, std::numeric_limits<std::int32_t>::min(), 0xFFFFFFFFll));
+        KOVO_TRY(const std::int64_t v,
+                 number(key, value, std::numeric_limits<std::int32_t>::min(), 0xFFFFFFFFll));
         s.c = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
       } else if (key == "first" || (key == "speed" && kind_in({9, 12, 18, 29}))) {
         KOVO_TRY(const float v, real(key, value));
@@ -649,9 +673,14 @@ class Loader {
       } else if (s.kind == 21 && key == "lead") {
         KOVO_TRY(const std::int64_t v, number(key, value, -1, 1));
         s.e[2] = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-      } else if (s.kind == 21 && (key == "turn" || key == "meet" || key == "frame" || key == "forearm" || key == "both")) {
+      } else if (s.kind == 21 &&
+                 (key == "turn" || key == "meet" || key == "frame" || key == "forearm" || key == "both")) {
         KOVO_TRY(const std::uint8_t v, as_u8());
-        const std::size_t slot = key == "turn" ? 3 : key == "meet" ? 4 : key == "frame" ? 5 : key == "forearm" ? 6 : 7;
+        const std::size_t slot = key == "turn"      ? 3
+                                 : key == "meet"    ? 4
+                                 : key == "frame"   ? 5
+                                 : key == "forearm" ? 6
+                                                    : 7;
         s.e[slot] = v;
       } else if (s.kind == 21 && key == "countdown") {
         KOVO_TRY(const std::uint8_t v, as_u8());
@@ -668,12 +697,14 @@ class Loader {
       } else if (s.kind == 25 && (key == "bone_a" || key == "bone_b")) {
         KOVO_TRY(const std::uint8_t v, as_u8());
         const auto c = static_cast<std::uint32_t>(s.c);
-        s.c = static_cast<std::int32_t>(key == "bone_a" ? (c & ~0xFFu) | v : (c & ~0xFF00u) | (std::uint32_t{v} << 8));
+        s.c = static_cast<std::int32_t>(key == "bone_a" ? (c & ~0xFFu) | v
+                                                        : (c & ~0xFF00u) | (std::uint32_t{v} << 8));
       } else if (key == "to" && is_branch(s.kind)) {
         KOVO_TRY(const std::uint8_t target, label(key, value));
         if (s.kind == 27 || s.kind == 28) {
           if (target < next) {
-            return fail(error_at(where, fmt::format("label {} lies before the step after this one", shown(value))));
+            return fail(
+                error_at(where, fmt::format("label {} lies before the step after this one", shown(value))));
           }
           to_pc = target;
           s.a = static_cast<std::uint8_t>(target - next);
@@ -701,7 +732,8 @@ class Loader {
       }
     }
     if (hi_clip) {
-      s.c = static_cast<std::int32_t>((static_cast<std::uint32_t>(s.c) & 0xFFFFu) | (std::uint32_t{*hi_clip} << 16));
+      s.c = static_cast<std::int32_t>((static_cast<std::uint32_t>(s.c) & 0xFFFFu) |
+                                      (std::uint32_t{*hi_clip} << 16));
     }
     if (skip_pc) {
       if (!to_pc) return fail(error_at(where, "skip needs a `to` label"));
@@ -728,7 +760,9 @@ class Loader {
       std::size_t join;   // index into joins
       std::size_t outer;  // index into outers
     };
-    const auto id = [&](const State& st) { return (st.pc * joins.size() + st.join) * outers.size() + st.outer; };
+    const auto id = [&](const State& st) {
+      return (st.pc * joins.size() + st.join) * outers.size() + st.outer;
+    };
     const auto redirect = [&](std::size_t setter) {
       const Step& s = p[setter];
       const std::size_t u = std::min<std::size_t>(setter + 1 + s.a, 255);
@@ -752,7 +786,8 @@ class Loader {
       };
       switch (s.kind) {
         case 27: {
-          const std::size_t self = static_cast<std::size_t>(std::find(joins.begin(), joins.end(), st.pc) - joins.begin());
+          const std::size_t self =
+              static_cast<std::size_t>(std::find(joins.begin(), joins.end(), st.pc) - joins.begin());
           to(redirect(st.pc).first, st.join, st.outer);
           to(st.pc + 1, self, st.outer);
           break;
@@ -821,7 +856,8 @@ class Loader {
     for (const TableInfo& t : kTables) {
       const std::size_t i = index_of(t.table);
       for (std::uint16_t r = 0; r < t.rows; ++r) {
-        if (!seen_[i][r]) return fail(Error::text(fmt::format("step programs: {} has no program", row_text({t.table, r}))));
+        if (!seen_[i][r])
+          return fail(Error::text(fmt::format("step programs: {} has no program", row_text({t.table, r}))));
       }
     }
     for (const TableInfo& t : kTables) {
@@ -835,7 +871,8 @@ class Loader {
           if (++hops > kovo_sim::body::steps::kTables.size() * 256) {
             return fail(error_at({authored_.lines[i][r], Row{t.table, r}}, "shares in a circle"));
           }
-          if (at == Row{t.table, r}) return fail(error_at({authored_.lines[i][r], Row{t.table, r}}, "shares in a circle"));
+          if (at == Row{t.table, r})
+            return fail(error_at({authored_.lines[i][r], Row{t.table, r}}, "shares in a circle"));
         }
         authored_.contents.programs[i][r] = authored_.contents.programs[index_of(at.table)][at.row];
       }
@@ -884,8 +921,8 @@ constexpr std::int32_t kKeepBoth = static_cast<std::int32_t>(0xFFFFFFFFu);
 // The motion of a script, or none when it cannot be written as steps.
 std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const FrameCount& frames) {
   std::vector<Motion> out;
-  std::optional<std::uint16_t> clip;  // the record shown, as the right-hand program plays it
-  std::optional<std::uint32_t> count; // its frame count
+  std::optional<std::uint16_t> clip;   // the record shown, as the right-hand program plays it
+  std::optional<std::uint32_t> count;  // its frame count
   std::int32_t cur = 0;
   bool shows_clip = false;
   const auto fits = [](std::int64_t v, std::int64_t hi) { return v >= 0 && v <= hi; };
@@ -941,10 +978,18 @@ std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const Fr
       if (!fits(target, 255)) return std::nullopt;
       const auto a = static_cast<std::uint8_t>(target);
       switch (mv->timing) {
-        case 0: out.push_back({make(8, a, mv->count, 0), a}); break;
-        case 1: out.push_back({make(11, a, 0, 0), a}); break;
-        case 2: out.push_back({make(10, a, 0, 0), a}); break;
-        default: out.push_back({make(8, a, 1, 0), a}); break;
+        case 0:
+          out.push_back({make(8, a, mv->count, 0), a});
+          break;
+        case 1:
+          out.push_back({make(11, a, 0, 0), a});
+          break;
+        case 2:
+          out.push_back({make(10, a, 0, 0), a});
+          break;
+        default:
+          out.push_back({make(8, a, 1, 0), a});
+          break;
       }
       cur = a;
     } else if (const auto* pe = std::get_if<pb::PlayToEnd>(&op)) {
@@ -957,12 +1002,14 @@ std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const Fr
       if (length == 0) {
         out.push_back({make(2, 0, a, kKeepBoth), target});
       } else {
-        out.push_back({make(9, a, static_cast<std::uint16_t>(length), std::bit_cast<std::int32_t>(pe->speed)), target});
+        out.push_back(
+            {make(9, a, static_cast<std::uint16_t>(length), std::bit_cast<std::int32_t>(pe->speed)), target});
       }
       cur = target;
     } else if (const auto* lp = std::get_if<pb::Loop>(&op)) {
       if (!clip || !fits(*count, 255)) return std::nullopt;
-      out.push_back({make(29, static_cast<std::uint8_t>(*count), 0, std::bit_cast<std::int32_t>(lp->speed)), 0});
+      out.push_back(
+          {make(29, static_cast<std::uint8_t>(*count), 0, std::bit_cast<std::int32_t>(lp->speed)), 0});
       break;  // a loop never ends: what follows is never reached
     } else if (const auto* m = std::get_if<pb::Marker>(&op)) {
       if (m->value == 1) {
@@ -1025,7 +1072,8 @@ std::optional<Program> compile(const pb::Program& script, const Program& authore
   // Events in order, each before the first motion step from the last insertion on that reaches
   // its frame; the ones never reached go before the final step that ends or loops.
   const std::vector<std::int32_t> at = authored_frames(authored);
-  const bool terminal = !motion->empty() && (motion->back().step.kind == 15 || motion->back().step.kind == 29);
+  const bool terminal =
+      !motion->empty() && (motion->back().step.kind == 15 || motion->back().step.kind == 29);
   const std::size_t limit = terminal ? motion->size() - 1 : motion->size();
   std::vector<std::vector<Step>> before(motion->size() + 1);
   std::size_t cursor = 0;
@@ -1053,27 +1101,33 @@ std::optional<std::uint32_t> native_script(Table table, std::size_t row,
       return script->address;
     }
     case Table::Move: {
-      const auto* r = kovo_sim::body::timing::move_row(static_cast<std::uint8_t>(std::min<std::size_t>(row, 255)));
+      const auto* r =
+          kovo_sim::body::timing::move_row(static_cast<std::uint8_t>(std::min<std::size_t>(row, 255)));
       return r != nullptr ? std::optional(r->script) : std::nullopt;
     }
     case Table::JumpShot:
-      return row < kovo_sim::body::timing::kShotRowCount ? std::optional(kovo_sim::body::timing::shot_row(row).script)
-                                                         : std::nullopt;
+      return row < kovo_sim::body::timing::kShotRowCount
+                 ? std::optional(kovo_sim::body::timing::shot_row(row).script)
+                 : std::nullopt;
     case Table::Pass:
       return row < kovo_sim::body::timing::kPassRowCount
                  ? std::optional(kovo_sim::body::timing::pass_script(static_cast<std::uint8_t>(row)))
                  : std::nullopt;
-    case Table::Catch: return row < kCatchScripts.size() ? std::optional(kCatchScripts[row]) : std::nullopt;
+    case Table::Catch:
+      return row < kCatchScripts.size() ? std::optional(kCatchScripts[row]) : std::nullopt;
     case Table::Dive:
-      return row < kovo_sim::body::held::kDiveScripts.size() ? std::optional(kovo_sim::body::held::kDiveScripts[row])
-                                                             : std::nullopt;
-    default: return std::nullopt;
+      return row < kovo_sim::body::held::kDiveScripts.size()
+                 ? std::optional(kovo_sim::body::held::kDiveScripts[row])
+                 : std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
 Result<Built> build(std::string_view text, kovo_assets::bytes::Bytes executable,
                     std::span<const kovo_assets::timeline::Animation> records,
-                    const kovo_assets::scripts::MoveScripts& move_scripts, const kovo_sim::body::pose::Poses& poses) {
+                    const kovo_assets::scripts::MoveScripts& move_scripts,
+                    const kovo_sim::body::pose::Poses& poses) {
   KOVO_TRY(Authored authored, load(text, records));
   Contents contents = std::move(authored.contents);
   const FrameCount frames = [&](std::uint16_t record) -> std::optional<std::uint32_t> {

@@ -111,18 +111,19 @@ struct Authored {
   std::array<std::vector<std::uint32_t>, kovo_sim::body::steps::kTableCount> lines;
 };
 // Reads the text, resolving clip names through the executable's animation records.
-[[nodiscard]] Result<Authored> load(std::string_view text, std::span<const kovo_assets::timeline::Animation> records);
+[[nodiscard]] Result<Authored> load(std::string_view text,
+                                    std::span<const kovo_assets::timeline::Animation> records);
 
 // --- The compiler ---
 // The frame count of an animation record, none without one.
 using FrameCount = std::function<std::optional<std::uint32_t>(std::uint16_t record)>;
 // The compiled program of a script with the authored program's events merged in; none when the
 // authored program is to be used whole.
-[[nodiscard]] std::optional<Program> compile(const kovo_assets::playback::Program& script, const Program& authored,
-                                             const FrameCount& frames);
+[[nodiscard]] std::optional<Program> compile(const kovo_assets::playback::Program& script,
+                                             const Program& authored, const FrameCount& frames);
 // The native script a row is compiled from, none for the rows only authored.
-[[nodiscard]] std::optional<std::uint32_t> native_script(Table table, std::size_t row,
-                                                         const kovo_assets::scripts::MoveScripts& move_scripts);
+[[nodiscard]] std::optional<std::uint32_t> native_script(
+    Table table, std::size_t row, const kovo_assets::scripts::MoveScripts& move_scripts);
 
 // --- The tables ---
 struct Built {

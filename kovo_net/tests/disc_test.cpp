@@ -98,7 +98,8 @@ TEST_F(DiscBuild, DigestIsTheSha256OfTheLabelledSections) {
   const auto text = [&](std::string_view t) { expected.insert(expected.end(), t.begin(), t.end()); };
   const auto section = [&](std::string_view label, const Bytes& bytes) {
     text(label);
-    for (int i = 0; i < 8; ++i) expected.push_back(static_cast<std::uint8_t>(std::uint64_t{bytes.size()} >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+      expected.push_back(static_cast<std::uint8_t>(std::uint64_t{bytes.size()} >> (8 * i)));
     expected.insert(expected.end(), bytes.begin(), bytes.end());
   };
   text("Zentho Marlo disc data 1");

@@ -32,7 +32,8 @@ std::vector<Animation> records() {
 
 // `custom` first (so its line numbers are its own), then an empty header for every row it does
 // not declare.
-std::string with_rows(const std::string& custom, const std::vector<std::pair<Table, std::uint16_t>>& declared) {
+std::string with_rows(const std::string& custom,
+                      const std::vector<std::pair<Table, std::uint16_t>>& declared) {
   std::string out = custom;
   for (const auto& t : kTables) {
     for (std::uint16_t r = 0; r < t.rows; ++r) {
@@ -50,7 +51,9 @@ ks::Authored loaded(const std::string& text) {
   return std::move(*r);
 }
 
-const Program& program(const ks::Authored& a, Table t, std::size_t row) { return a.contents.programs[at(t)][row]; }
+const Program& program(const ks::Authored& a, Table t, std::size_t row) {
+  return a.contents.programs[at(t)][row];
+}
 
 // --- The text --------------------------------------------------------------------------------------
 
@@ -143,7 +146,8 @@ TEST(StepText, LabelsBecomePcsAndTheOffsetsOfClipAndHangBranches) {
 }
 
 TEST(StepText, TemplatesSubstituteTheirParametersAndRowsShare) {
-  const ks::Authored a = loaded(with_rows(R"(template swing clip end fade=4
+  const ks::Authored a = loaded(
+      with_rows(R"(template swing clip end fade=4
   blend clip=$clip frame=0 ticks=$fade
   sweep to=$end ticks=$end-2
 endtemplate
@@ -161,7 +165,7 @@ trick 21
   toss forward=1.5 up=4 side=-0.5
   use swing clip=walk end=8
 )",
-                                          {{Table::Reaction, 5}, {Table::Reaction, 6}, {Table::Reaction, 7}, {Table::Trick, 21}}));
+                {{Table::Reaction, 5}, {Table::Reaction, 6}, {Table::Reaction, 7}, {Table::Trick, 21}}));
   const Program& p = program(a, Table::Reaction, 5);
   ASSERT_EQ(p.size(), 5u);
   EXPECT_EQ(p[0].a, 4);
@@ -195,26 +199,33 @@ TEST_P(StepTextRefuses, WithTheLineAndRow) {
   EXPECT_EQ(r.error().to_string(), GetParam().message);
 }
 
-std::string in_move_14(const std::string& steps) { return with_rows("move 14\n" + steps, {{Table::Move, 14}}); }
+std::string in_move_14(const std::string& steps) {
+  return with_rows("move 14\n" + steps, {{Table::Move, 14}});
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, StepTextRefuses,
     testing::Values(
         Refusal{"kind", in_move_14("  blend clip=walk frame=0 ticks=2\n  swep to=4 ticks=2\n"),
                 "step programs line 3: move 14: unknown kind \"swep\""},
-        Refusal{"field", in_move_14("  sweep to=4 tick=2\n"), "step programs line 2: move 14: unknown field \"tick\" for sweep"},
+        Refusal{"field", in_move_14("  sweep to=4 tick=2\n"),
+                "step programs line 2: move 14: unknown field \"tick\" for sweep"},
         Refusal{"field form", in_move_14("  sweep 4\n"),
                 "step programs line 2: move 14: a field is <name>=<value>, not \"4\""},
-        Refusal{"value", in_move_14("  sweep to=ten\n"), "step programs line 2: move 14: bad value \"ten\" for to"},
-        Refusal{"range", in_move_14("  sweep to=300\n"), "step programs line 2: move 14: to 300 out of range (0..255)"},
+        Refusal{"value", in_move_14("  sweep to=ten\n"),
+                "step programs line 2: move 14: bad value \"ten\" for to"},
+        Refusal{"range", in_move_14("  sweep to=300\n"),
+                "step programs line 2: move 14: to 300 out of range (0..255)"},
         Refusal{"clip", in_move_14("  blend clip=nowhere\n"),
                 "step programs line 2: move 14: clip \"nowhere\" is not among the disc's animation records"},
         Refusal{"header clip", with_rows("move 14 \"nowhere\"\n", {{Table::Move, 14}}),
                 "step programs line 1: move 14: clip \"nowhere\" is not among the disc's animation records"},
         Refusal{"record", in_move_14("  blend clip=#5\n"),
                 "step programs line 2: move 14: record 5 past the disc's 5 animation records"},
-        Refusal{"label", in_move_14("  goto to=@there\n"), "step programs line 2: move 14: unknown label \"there\""},
-        Refusal{"label twice", in_move_14("@a\n  end\n@a\n"), "step programs line 4: move 14: label \"a\" given twice"},
+        Refusal{"label", in_move_14("  goto to=@there\n"),
+                "step programs line 2: move 14: unknown label \"there\""},
+        Refusal{"label twice", in_move_14("@a\n  end\n@a\n"),
+                "step programs line 4: move 14: label \"a\" given twice"},
         Refusal{"label behind", in_move_14("@a\n  end\n  if_hang to=@a\n"),
                 "step programs line 4: move 14: label \"@a\" lies before the step after this one"},
         Refusal{"skip alone", in_move_14("  if_hang skip=@a\n@a\n"),
@@ -229,18 +240,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "step programs line 257: move 14: more than 255 steps"},
         Refusal{"table", "trik 3\n", "step programs line 1: unknown table \"trik\""},
         Refusal{"outside", "  end\n", "step programs line 1: a step outside a row"},
-        Refusal{"past the table", "reaction 87\n", "step programs line 1: reaction 87 past the table (87 rows)"},
+        Refusal{"past the table", "reaction 87\n",
+                "step programs line 1: reaction 87 past the table (87 rows)"},
         Refusal{"bad row", "reaction x\n", "step programs line 1: bad row \"x\""},
         Refusal{"no row", "reaction\n", "step programs line 1: a row header needs a table and a row"},
-        Refusal{"header", "move 3 x\n", "step programs line 1: move 3: a row header is <table> <row> [\"name\"] [= <table> <row>]"},
+        Refusal{"header", "move 3 x\n",
+                "step programs line 1: move 3: a row header is <table> <row> [\"name\"] [= <table> <row>]"},
         Refusal{"twice", "move 3\nmove 3\n", "step programs line 2: move 3 given twice"},
         Refusal{"quote", "move 3 \"walk\n", "step programs line 1: a name without its closing quote"},
         Refusal{"shared with steps", "move 3 = move 4\n  end\n",
                 "step programs line 2: move 3: a row that shares another's program has no steps of its own"},
-        Refusal{"circle", with_rows("move 3 = move 4\nmove 4 = move 3\n", {{Table::Move, 3}, {Table::Move, 4}}),
+        Refusal{"circle",
+                with_rows("move 3 = move 4\nmove 4 = move 3\n", {{Table::Move, 3}, {Table::Move, 4}}),
                 "step programs line 1: move 3: shares in a circle"},
         Refusal{"missing", with_rows("", {{Table::Dive, 1}}), "step programs: dive 1 has no program"},
-        Refusal{"template", in_move_14("  use nothing\n"), "step programs line 2: move 14: unknown template \"nothing\""},
+        Refusal{"template", in_move_14("  use nothing\n"),
+                "step programs line 2: move 14: unknown template \"nothing\""},
         Refusal{"parameter", "template t a\n  end\nendtemplate\n" + in_move_14("  use t a=1 b=2\n"),
                 "step programs line 5: move 14: template \"t\" has no parameter \"b\""},
         Refusal{"needs", "template t a\n  end\nendtemplate\n" + in_move_14("  use t\n"),
@@ -251,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "step programs line 3: template \"t\" given twice"},
         Refusal{"endtemplate", "endtemplate\n", "step programs line 1: endtemplate outside a template"},
         Refusal{"unclosed", "template t\n  end\n", "step programs line 1: template \"t\" has no endtemplate"},
-        Refusal{"columns", in_move_14("  columns flags=1\n"), "step programs line 2: move 14: columns belong to trick rows"},
+        Refusal{"columns", in_move_14("  columns flags=1\n"),
+                "step programs line 2: move 14: columns belong to trick rows"},
         Refusal{"toss", with_rows("trick 3\n  toss up=1\n", {{Table::Trick, 3}}),
                 "step programs line 2: trick 3: toss offsets belong to trick rows 21..69"},
         Refusal{"offsets", with_rows("trick 3\n  columns offsets=1,2,3\n", {{Table::Trick, 3}}),
@@ -268,17 +284,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "step programs line 2: trick 21: bad value \"high\" for up"},
         Refusal{"template name", "template\n", "step programs line 1: a template needs a name"},
         Refusal{"use alone", in_move_14("  use\n"), "step programs line 2: move 14: use needs a template"},
-        Refusal{"template body", "template t a\n  sweep to=$b ticks=2\nendtemplate\n" + in_move_14("  use t a=1\n"),
+        Refusal{"template body",
+                "template t a\n  sweep to=$b ticks=2\nendtemplate\n" + in_move_14("  use t a=1\n"),
                 "step programs line 5: move 14: template \"t\" line 2 names no parameter \"$b\""},
-        Refusal{"label line", in_move_14("@a @b\n"), "step programs line 2: move 14: a label line holds one @label"},
+        Refusal{"label line", in_move_14("@a @b\n"),
+                "step programs line 2: move 14: a label line holds one @label"},
         Refusal{"bare at", in_move_14("@\n"), "step programs line 2: move 14: a label line holds one @label"},
-        Refusal{"record number", in_move_14("  blend clip=#x\n"), "step programs line 2: move 14: bad value \"#x\" for clip"},
-        Refusal{"not a label", in_move_14("  goto to=3\n"), "step programs line 2: move 14: bad value \"3\" for to: a label"},
+        Refusal{"record number", in_move_14("  blend clip=#x\n"),
+                "step programs line 2: move 14: bad value \"#x\" for clip"},
+        Refusal{"not a label", in_move_14("  goto to=3\n"),
+                "step programs line 2: move 14: bad value \"3\" for to: a label"},
         Refusal{"selector", in_move_14("  blend_pick clip=walk by=left\n"),
                 "step programs line 2: move 14: bad value \"left\" for by: side or handed"},
         Refusal{"skip before to", in_move_14("  if_clip clip=walk to=@b skip=@a\n@a\n  nop\n@b\n  end\n"),
                 "step programs line 2: move 14: the skip label lies before the `to` label"},
-        Refusal{"thirteen clips", in_move_14("  if_shown to=@a clips=walk,walk,walk,walk,walk,walk,walk,walk,walk,walk,walk,walk,walk\n@a\n"),
+        Refusal{"thirteen clips",
+                in_move_14("  if_shown to=@a "
+                           "clips=walk,walk,walk,walk,walk,walk,walk,walk,walk,walk,walk,walk,walk\n@a\n"),
                 "step programs line 2: move 14: if_shown tests at most 12 clips"},
         Refusal{"shared table", "move 3 = trik 4\n", "step programs line 1: move 3: unknown table \"trik\""}),
     [](const testing::TestParamInfo<Refusal>& info) {
@@ -293,9 +315,12 @@ INSTANTIATE_TEST_SUITE_P(
 std::optional<std::uint32_t> frames_of(std::uint16_t record) {
   switch (record) {
     case 7:
-    case 8: return 20;
-    case 9: return 300;
-    default: return std::nullopt;
+    case 8:
+      return 20;
+    case 9:
+      return 300;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -318,7 +343,9 @@ Step step(std::uint8_t kind, std::uint8_t a, std::uint16_t b, std::int32_t c) {
 }
 
 constexpr std::int32_t kKeep = static_cast<std::int32_t>(0xFFFFFFFFu);
-std::int32_t clips(std::uint16_t lo, std::uint16_t hi) { return static_cast<std::int32_t>(lo | (std::uint32_t{hi} << 16)); }
+std::int32_t clips(std::uint16_t lo, std::uint16_t hi) {
+  return static_cast<std::int32_t>(lo | (std::uint32_t{hi} << 16));
+}
 
 struct Mapping {
   const char* name;
@@ -339,21 +366,38 @@ INSTANTIATE_TEST_SUITE_P(
     Ops, StepCompiler,
     testing::Values(
         Mapping{"blend", Bytecode().blend(7, 3, 4).end(), {step(2, 4, 3, clips(7, 7)), step(15, 0, 0, 0)}},
-        Mapping{"blend_left", Bytecode().blend(7, 3, 4, {{0xF8, 8}}).end(), {step(2, 4, 3, clips(7, 8)), step(15, 0, 0, 0)}},
-        Mapping{"blend_keep", Bytecode().blend(7, 0, 0).blend(static_cast<std::uint32_t>(-1000), 5, 2).end(),
+        Mapping{"blend_left",
+                Bytecode().blend(7, 3, 4, {{0xF8, 8}}).end(),
+                {step(2, 4, 3, clips(7, 8)), step(15, 0, 0, 0)}},
+        Mapping{"blend_keep",
+                Bytecode().blend(7, 0, 0).blend(static_cast<std::uint32_t>(-1000), 5, 2).end(),
                 {step(2, 0, 0, clips(7, 7)), step(2, 2, 5, kKeep), step(15, 0, 0, 0)}},
-        Mapping{"step", Bytecode().blend(7, 4, 0).step(3).end(),
+        Mapping{"step",
+                Bytecode().blend(7, 4, 0).step(3).end(),
                 {step(2, 0, 4, clips(7, 7)), step(2, 0, 5, kKeep), step(8, 5, 3, 0), step(15, 0, 0, 0)}},
-        Mapping{"moves", Bytecode().blend(7, 0, 0).move_to(10, 5).bytes({0x8D, 0xEE, 12, 0xFD}).bytes({0x8D, 0xEE, 14, 0xFE}).move_to(16, 0).move_by(30, 2).end(),
-                {step(2, 0, 0, clips(7, 7)), step(8, 10, 5, 0), step(11, 12, 0, 0), step(10, 14, 0, 0), step(8, 16, 1, 0),
-                 step(8, 19, 2, 0), step(15, 0, 0, 0)}},
-        Mapping{"play_to_end", Bytecode().blend(7, 0, 0).play_to_end(2.0f).end(),
-                {step(2, 0, 0, clips(7, 7)), step(9, 19, 38, std::bit_cast<std::int32_t>(2.0f)), step(15, 0, 0, 0)}},
-        Mapping{"play_to_end_at_the_end", Bytecode().blend(7, 19, 0).play_to_end(2.0f).end(),
+        Mapping{"moves",
+                Bytecode()
+                    .blend(7, 0, 0)
+                    .move_to(10, 5)
+                    .bytes({0x8D, 0xEE, 12, 0xFD})
+                    .bytes({0x8D, 0xEE, 14, 0xFE})
+                    .move_to(16, 0)
+                    .move_by(30, 2)
+                    .end(),
+                {step(2, 0, 0, clips(7, 7)), step(8, 10, 5, 0), step(11, 12, 0, 0), step(10, 14, 0, 0),
+                 step(8, 16, 1, 0), step(8, 19, 2, 0), step(15, 0, 0, 0)}},
+        Mapping{"play_to_end",
+                Bytecode().blend(7, 0, 0).play_to_end(2.0f).end(),
+                {step(2, 0, 0, clips(7, 7)), step(9, 19, 38, std::bit_cast<std::int32_t>(2.0f)),
+                 step(15, 0, 0, 0)}},
+        Mapping{"play_to_end_at_the_end",
+                Bytecode().blend(7, 19, 0).play_to_end(2.0f).end(),
                 {step(2, 0, 19, clips(7, 7)), step(2, 0, 19, kKeep), step(15, 0, 0, 0)}},
-        Mapping{"loop", Bytecode().blend(8, 0, 0).loop(1.5f).blend(7, 0, 0).end(),
+        Mapping{"loop",
+                Bytecode().blend(8, 0, 0).loop(1.5f).blend(7, 0, 0).end(),
                 {step(2, 0, 0, clips(8, 8)), step(29, 20, 0, std::bit_cast<std::int32_t>(1.5f))}},
-        Mapping{"markers", Bytecode().blend(7, 0, 0).marker(5).marker(1).step(2).end(),
+        Mapping{"markers",
+                Bytecode().blend(7, 0, 0).marker(5).marker(1).step(2).end(),
                 {step(2, 0, 0, clips(7, 7)), step(15, 0, 0, 0)}}),
     [](const testing::TestParamInfo<Mapping>& info) { return std::string(info.param.name); });
 
@@ -372,29 +416,32 @@ TEST(StepCompilerFallback, UsesTheAuthoredProgramWholeWhenTheScriptDoesNotFit) {
       {"an authored branch", Bytecode().blend(7, 0, 0).end(), {step(30, 0, 0, 0)}},
       {"more than 255 steps", Bytecode().blend(7, 0, 0).end(), Program(255, step(0, 0, 0, 1))},
   };
-  for (const Case& c : cases) EXPECT_FALSE(ks::compile(compiled(c.code), c.authored, frames_of).has_value()) << c.name;
+  for (const Case& c : cases)
+    EXPECT_FALSE(ks::compile(compiled(c.code), c.authored, frames_of).has_value()) << c.name;
 }
 
 TEST(StepCompilerMerge, AuthoredEventsLandBeforeTheMotionThatReachesTheirFrame) {
   // Authored: the catch's first step, a blend, the hold mark at frame 10, a release at 16 and a
   // mark past every frame the disc's motion reaches.
-  const Program authored{step(4, 0, 0, 0),  step(2, 3, 0, clips(7, 7)), step(8, 10, 10, 0), step(0, 0, 0, 0x200),
-                         step(8, 16, 6, 0), step(1, 0, 0, 0x2),         step(8, 40, 6, 0),  step(0, 0, 0, 0x40),
-                         step(15, 0, 0, 0)};
-  const auto out = ks::compile(compiled(Bytecode().blend(7, 0, 4).move_to(6, 6).move_to(12, 6).move_to(18, 6).end()),
-                               authored, frames_of);
+  const Program authored{step(4, 0, 0, 0),     step(2, 3, 0, clips(7, 7)), step(8, 10, 10, 0),
+                         step(0, 0, 0, 0x200), step(8, 16, 6, 0),          step(1, 0, 0, 0x2),
+                         step(8, 40, 6, 0),    step(0, 0, 0, 0x40),        step(15, 0, 0, 0)};
+  const auto out =
+      ks::compile(compiled(Bytecode().blend(7, 0, 4).move_to(6, 6).move_to(12, 6).move_to(18, 6).end()),
+                  authored, frames_of);
   ASSERT_TRUE(out.has_value());
-  const Program want{step(4, 0, 0, 0),   step(2, 4, 0, clips(7, 7)), step(8, 6, 6, 0),
-                     step(0, 0, 0, 0x200), step(8, 12, 6, 0),        step(1, 0, 0, 0x2),
-                     step(8, 18, 6, 0),  step(0, 0, 0, 0x40),        step(15, 0, 0, 0)};
+  const Program want{step(4, 0, 0, 0),     step(2, 4, 0, clips(7, 7)), step(8, 6, 6, 0),
+                     step(0, 0, 0, 0x200), step(8, 12, 6, 0),          step(1, 0, 0, 0x2),
+                     step(8, 18, 6, 0),    step(0, 0, 0, 0x40),        step(15, 0, 0, 0)};
   EXPECT_EQ(*out, want);
 }
 
 TEST(StepCompilerMerge, CatchesKeepTheirAuthoredFirstStepFirst) {
   for (const std::uint8_t first : {4, 13}) {
     Step s = step(first, first == 13 ? 27 : 0, 0, 0);
-    const auto out = ks::compile(compiled(Bytecode().blend(8, 2, 3).move_to(15, 10).end()),
-                                 Program{s, step(2, 3, 0, clips(8, 8)), step(8, 15, 15, 0), step(15, 0, 0, 0)}, frames_of);
+    const auto out =
+        ks::compile(compiled(Bytecode().blend(8, 2, 3).move_to(15, 10).end()),
+                    Program{s, step(2, 3, 0, clips(8, 8)), step(8, 15, 15, 0), step(15, 0, 0, 0)}, frames_of);
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->front(), s);
     EXPECT_EQ((*out)[1].kind, 2);
@@ -486,20 +533,22 @@ TEST_F(ShippedPrograms, FlyingMovesTakeOffBeforeTheirReleaseAndLandByTheirEnd) {
   // (release, end) of the moves that leave the floor on their own: dunks, lay-ups, put-backs and
   // the staged finishes (not the placeholders 38 and 56..59, nor the finishes begun in the air).
   const std::pair<std::uint8_t, std::uint8_t> rows[138] = {
-      {54, 68},  {54, 63},  {59, 70}, {57, 70}, {56, 68}, {56, 68},  {57, 73}, {46, 55}, {46, 55}, {34, 41},
-      {46, 55},  {46, 55},  {47, 54}, {46, 53}, {59, 68}, {63, 82},  {57, 74}, {56, 102}, {59, 68}, {59, 74},
-      {57, 70},  {60, 83},  {57, 77}, {47, 74}, {57, 119}, {52, 66}, {45, 58}, {56, 78}, {60, 72}, {42, 58},
-      {55, 70},  {55, 84},  {51, 77}, {59, 78}, {62, 75}, {49, 77},  {66, 93}, {54, 116}, {0, 10},  {61, 74},
-      {53, 69},  {57, 68},  {53, 78}, {61, 76}, {57, 68}, {51, 77},  {57, 70}, {59, 70}, {57, 119}, {59, 121},
-      {57, 73},  {57, 74},  {57, 69}, {57, 76}, {57, 119}, {57, 119}, {0, 10}, {0, 10},  {0, 10},  {0, 10},
-      {65, 83},  {65, 76},  {57, 71}, {57, 119}, {57, 83}, {54, 75}, {60, 74}, {61, 75}, {54, 65}, {54, 65},
-      {57, 67},  {49, 62},  {50, 61}, {50, 61}, {45, 56}, {45, 56},  {49, 56}, {49, 56}, {39, 46}, {43, 52},
-      {41, 44},  {42, 60},  {39, 60}, {69, 84}, {69, 84}, {44, 53},  {56, 63}, {75, 82}, {31, 44}, {31, 44},
-      {44, 55},  {41, 51},  {42, 51}, {37, 48}, {89, 112}, {89, 112}, {91, 117}, {92, 108}, {92, 154}, {94, 109},
-      {92, 107}, {49, 62},  {22, 33}, {23, 36}, {14, 25}, {15, 22},  {14, 24}, {18, 25}, {18, 31}, {22, 33},
-      {17, 27},  {18, 25},  {57, 76}, {57, 76}, {56, 77}, {56, 77},  {52, 72}, {51, 64}, {54, 72}, {51, 63},
-      {51, 63},  {57, 68},  {57, 68}, {52, 67}, {57, 79}, {57, 79},  {57, 119}, {57, 119}, {56, 77}, {56, 77},
-      {98, 156}, {84, 86},  {64, 82}, {90, 126}, {98, 100}, {88, 90}, {53, 55}, {98, 128}};
+      {54, 68},  {54, 63},  {59, 70}, {57, 70},  {56, 68},  {56, 68},  {57, 73},  {46, 55},  {46, 55},
+      {34, 41},  {46, 55},  {46, 55}, {47, 54},  {46, 53},  {59, 68},  {63, 82},  {57, 74},  {56, 102},
+      {59, 68},  {59, 74},  {57, 70}, {60, 83},  {57, 77},  {47, 74},  {57, 119}, {52, 66},  {45, 58},
+      {56, 78},  {60, 72},  {42, 58}, {55, 70},  {55, 84},  {51, 77},  {59, 78},  {62, 75},  {49, 77},
+      {66, 93},  {54, 116}, {0, 10},  {61, 74},  {53, 69},  {57, 68},  {53, 78},  {61, 76},  {57, 68},
+      {51, 77},  {57, 70},  {59, 70}, {57, 119}, {59, 121}, {57, 73},  {57, 74},  {57, 69},  {57, 76},
+      {57, 119}, {57, 119}, {0, 10},  {0, 10},   {0, 10},   {0, 10},   {65, 83},  {65, 76},  {57, 71},
+      {57, 119}, {57, 83},  {54, 75}, {60, 74},  {61, 75},  {54, 65},  {54, 65},  {57, 67},  {49, 62},
+      {50, 61},  {50, 61},  {45, 56}, {45, 56},  {49, 56},  {49, 56},  {39, 46},  {43, 52},  {41, 44},
+      {42, 60},  {39, 60},  {69, 84}, {69, 84},  {44, 53},  {56, 63},  {75, 82},  {31, 44},  {31, 44},
+      {44, 55},  {41, 51},  {42, 51}, {37, 48},  {89, 112}, {89, 112}, {91, 117}, {92, 108}, {92, 154},
+      {94, 109}, {92, 107}, {49, 62}, {22, 33},  {23, 36},  {14, 25},  {15, 22},  {14, 24},  {18, 25},
+      {18, 31},  {22, 33},  {17, 27}, {18, 25},  {57, 76},  {57, 76},  {56, 77},  {56, 77},  {52, 72},
+      {51, 64},  {54, 72},  {51, 63}, {51, 63},  {57, 68},  {57, 68},  {52, 67},  {57, 79},  {57, 79},
+      {57, 119}, {57, 119}, {56, 77}, {56, 77},  {98, 156}, {84, 86},  {64, 82},  {90, 126}, {98, 100},
+      {88, 90},  {53, 55},  {98, 128}};
   for (std::size_t r = 0; r < 138; ++r) {
     const bool placeholder = r == 38 || (r >= 56 && r <= 59);
     const bool in_the_air = r >= 102 && r <= 111;
@@ -536,7 +585,8 @@ TEST_F(ShippedPrograms, EveryProgramNotEndingInALoopIsDoneWithin4096Ticks) {
             run.step(p, height);
             ++ticks;
           }
-        }) << t.name << " " << r;
+        }) << t.name
+           << " " << r;
         if (!loops) {
           EXPECT_TRUE(run.done) << t.name << " " << r << " at height " << height;
         }
@@ -547,7 +597,8 @@ TEST_F(ShippedPrograms, EveryProgramNotEndingInALoopIsDoneWithin4096Ticks) {
 
 TEST_F(ShippedPrograms, SignatureRowsNameTheirAnimations) {
   for (std::size_t r = 1; r <= 13; ++r) EXPECT_TRUE(a.contents.names[at(Table::Move)][r].has_value()) << r;
-  for (std::size_t r : {11, 12, 13, 14, 23}) EXPECT_TRUE(a.contents.names[at(Table::JumpShot)][r].has_value()) << r;
+  for (std::size_t r : {11, 12, 13, 14, 23})
+    EXPECT_TRUE(a.contents.names[at(Table::JumpShot)][r].has_value()) << r;
   EXPECT_FALSE(a.contents.names[at(Table::Move)][14].has_value());
 }
 

@@ -24,8 +24,8 @@ struct Coach {
 struct SpotRun {
   struct Steer {
     std::size_t player = 0;
-    std::int32_t direction = 0;    // 0..1023
-    std::int32_t magnitude = 0;    // 0..64
+    std::int32_t direction = 0;  // 0..1023
+    std::int32_t magnitude = 0;  // 0..64
     bool operator==(const Steer& o) const { return fields::equal(*this, o); }
 
     template <class V>

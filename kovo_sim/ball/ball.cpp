@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
-#include "base/vec.hpp"
 #include "base/math.hpp"
+#include "base/num.hpp"
+#include "base/vec.hpp"
+#include "kovo_sim/body/angle.hpp"
 
 namespace kovo_sim::ball {
 
@@ -15,17 +15,17 @@ using Hoops = std::array<std::array<float, 3>, 2>;
 using kovo_base::clamp_number;
 using namespace kovo_base::vec;
 
-constexpr float kTick = 0.016666668f;        // one tick in seconds
-constexpr float kHalfFall = 0.005625f;       // half a tick of gravity, feet
-constexpr float kFall = 0.01125f;            // gravity, feet per tick per tick
-constexpr float kFallPerSecond = 0.675f;     // gravity over a tick, feet per second
-constexpr float kTiny = 1e-4f;               // lengths and speeds at or below this count as zero
-constexpr float kSettle = 0.05625f;          // a bounce at most this fast (feet per tick) settles
+constexpr float kTick = 0.016666668f;     // one tick in seconds
+constexpr float kHalfFall = 0.005625f;    // half a tick of gravity, feet
+constexpr float kFall = 0.01125f;         // gravity, feet per tick per tick
+constexpr float kFallPerSecond = 0.675f;  // gravity over a tick, feet per second
+constexpr float kTiny = 1e-4f;            // lengths and speeds at or below this count as zero
+constexpr float kSettle = 0.05625f;       // a bounce at most this fast (feet per tick) settles
 using body::angle::kHalfPi;
 
 // The hoop: the plane through the rim's bottom, the rim tube's centre circle and the net below.
 constexpr float kHoopPlane = 11.91355f;
-constexpr float kRing = 0.793225f;           // radius of the tube's centre circle
+constexpr float kRing = 0.793225f;  // radius of the tube's centre circle
 constexpr float kTubeHeight = 11.956775f;
 constexpr float kTube = 0.043225f;
 constexpr float kRimInner = 0.75f;
@@ -62,7 +62,7 @@ void slide_along(Vec3& v, const Vec3& n) {
 
 // What one contact pass met.
 struct PassFlags {
-  bool hoop = false;   // board, bracket or rim
+  bool hoop = false;  // board, bracket or rim
   bool board = false;
   bool rim = false;    // bracket or rim
   bool floor = false;  // floor or ceiling
@@ -94,8 +94,10 @@ void board(Ball& b, float hx, float hz, float s, PassFlags& f) {
   }
 
   if (box_test) {
-    const Vec3 lo = s > 0.0f ? Vec3{kBoardFront, kBoardLow, -kBoardHalfWidth} : Vec3{-kBoardBack, kBoardLow, -kBoardHalfWidth};
-    const Vec3 hi = s > 0.0f ? Vec3{kBoardBack, kBoardHigh, kBoardHalfWidth} : Vec3{-kBoardFront, kBoardHigh, kBoardHalfWidth};
+    const Vec3 lo = s > 0.0f ? Vec3{kBoardFront, kBoardLow, -kBoardHalfWidth}
+                             : Vec3{-kBoardBack, kBoardLow, -kBoardHalfWidth};
+    const Vec3 hi = s > 0.0f ? Vec3{kBoardBack, kBoardHigh, kBoardHalfWidth}
+                             : Vec3{-kBoardFront, kBoardHigh, kBoardHalfWidth};
     auto offset = [&] {
       Vec3 d{};
       for (int i = 0; i < 3; ++i) {
@@ -166,8 +168,8 @@ bool bracket(Ball& b, float hx, float hz, PassFlags& f) {
   Vec3& v = b.velocity;
   if (b.airborne && v[1] >= 0.0f) return false;
   const float ax = std::fabs(p[0]);
-  if (!(kRimTop - r <= p[1] && p[1] <= kRimTop + r && std::fabs(p[2]) <= kBracketHalfWidth && kBracketNear <= ax &&
-        ax <= kBoardFront)) {
+  if (!(kRimTop - r <= p[1] && p[1] <= kRimTop + r && std::fabs(p[2]) <= kBracketHalfWidth &&
+        kBracketNear <= ax && ax <= kBoardFront)) {
     return false;
   }
   if (!(planar_distance(ax, p[2], std::fabs(hx), hz) > kRing)) return false;
@@ -274,7 +276,8 @@ void rim(Ball& b, float hx, float hz, const Vec3& prev, bool first, PassFlags& f
 }
 
 // One contact pass over the floor, ceiling, board, bracket, rim, hoop plane and net.
-PassFlags contact_pass(Ball& b, float hx, float hz, float s, const StepOptions& o, const Vec3& prev, bool first) {
+PassFlags contact_pass(Ball& b, float hx, float hz, float s, const StepOptions& o, const Vec3& prev,
+                       bool first) {
   PassFlags f;
   const float r = b.radius;
   Vec3& p = b.position;
@@ -595,7 +598,8 @@ void Ball::throw_with_velocity(const Vec3& from, const Vec3& v, const PassFlight
 
 void Ball::carry(const body::player::Player& player) {
   const float f = player.facing;
-  position = {player.position[0] + 0.9f * kovo_base::math::sin(f), player.height + 3.0f, player.position[1] + 0.9f * kovo_base::math::cos(f)};
+  position = {player.position[0] + 0.9f * kovo_base::math::sin(f), player.height + 3.0f,
+              player.position[1] + 0.9f * kovo_base::math::cos(f)};
   velocity = {};
 }
 

@@ -42,12 +42,12 @@ using BallState = std::variant<Held, Shot, Pass, Loose>;
 struct ShotFlight {
   std::size_t shooter = 0;
   std::size_t hoop = 0;
-  std::uint32_t points = 1;     // 1 or 2; 2 is a long-range shot
-  std::uint8_t level = 0;       // special-move level of the shot, 0..2
-  std::uint8_t swatters = 0;    // bit min(i, 7) for player i; carried and saved only
+  std::uint32_t points = 1;                 // 1 or 2; 2 is a long-range shot
+  std::uint8_t level = 0;                   // special-move level of the shot, 0..2
+  std::uint8_t swatters = 0;                // bit min(i, 7) for player i; carried and saved only
   std::optional<rules::kovo::Basket> slam;  // the basket to score for a dunk or alley-oop
-  bool make = false;            // the odds said this shot goes in
-  bool at_rim = false;          // a lay-in or dunk; required when `slam` is set
+  bool make = false;                        // the odds said this shot goes in
+  bool at_rim = false;                      // a lay-in or dunk; required when `slam` is set
   bool operator==(const ShotFlight& o) const { return fields::equal(*this, o); }
 
   template <class V>
@@ -86,10 +86,10 @@ using PassTarget = std::variant<ToReceiver, ToGlass, ToPlayer, ToHoop>;
 struct PassFlight {
   PassTarget target;
   std::size_t thrower = 0;
-  std::size_t receiver = 0;       // equals `thrower` for a toss to oneself
+  std::size_t receiver = 0;  // equals `thrower` for a toss to oneself
   std::uint64_t release_tick = 0;
-  std::uint8_t no_steal = 0;      // 255: opponents cannot intercept (pass-outs)
-  std::uint8_t catch_row = 255;   // 255 none
+  std::uint8_t no_steal = 0;     // 255: opponents cannot intercept (pass-outs)
+  std::uint8_t catch_row = 255;  // 255 none
   bool operator==(const PassFlight& o) const { return fields::equal(*this, o); }
 
   template <class V>
@@ -122,7 +122,7 @@ struct StepOptions {
 // What one physics tick met. `rim_touched` and `scored` count both contact passes of the tick, the
 // other three describe the last pass.
 struct StepResult {
-  bool hoop_contact = false;   // board, bracket or rim
+  bool hoop_contact = false;  // board, bracket or rim
   bool board_contact = false;
   bool rim_touched = false;    // rim or bracket
   bool floor_contact = false;  // bounced or rested on the floor, or hit the ceiling
@@ -168,16 +168,16 @@ struct Ball {
   // Seconds: remaining flight time, planned flight time, flight time at launch.
   std::array<float, 3> flight_time{};
   std::array<float, 3> spin_axis{1.0f, 0.0f, 0.0f};
-  float spin = 0.0f;              // radians per tick, never negative
+  float spin = 0.0f;  // radians per tick, never negative
   bool airborne = false;
   bool in_net = false;
   bool clean_bounce = false;
   bool under_rim = true;
-  float ceiling = -1.0f;          // negative: no ceiling
+  float ceiling = -1.0f;  // negative: no ceiling
   bool soft_net = false;
-  bool rebound = false;           // only while Loose: off a missed shot that touched the hoop
-  bool touched = false;           // only while Shot: the shot touched rim, bracket or board
-  std::array<float, 3> moved{};   // displacement over the last tick
+  bool rebound = false;          // only while Loose: off a missed shot that touched the hoop
+  bool touched = false;          // only while Shot: the shot touched rim, bracket or board
+  std::array<float, 3> moved{};  // displacement over the last tick
   std::array<std::optional<std::uint8_t>, 2> credit{};  // per team: credited when a loose ball drops
   std::array<bool, 2> long_range{true, true};           // per team: a dropping loose ball counts long
   std::optional<std::uint8_t> last_shooter;
@@ -207,7 +207,8 @@ struct Ball {
     v(field("rebound", &Ball::rebound), Flag{});
     v(field("touched", &Ball::touched), Flag{});
     v(field("moved", &Ball::moved), F32{});
-    v.joint(Interleaved<Opt<Byte>, Flag>{}, field("credit", &Ball::credit), field("long_range", &Ball::long_range));
+    v.joint(Interleaved<Opt<Byte>, Flag>{}, field("credit", &Ball::credit),
+            field("long_range", &Ball::long_range));
     v(field("last_shooter", &Ball::last_shooter), Opt<Byte>{});
     v(field("last_shot_made", &Ball::last_shot_made), Flag{});
   }
@@ -234,7 +235,8 @@ struct Ball {
 
   // Start a pass flight from `from` that reaches `to` after `time` seconds, with backspin.
   // (`throw` is a keyword.)
-  void throw_(const std::array<float, 3>& from, const std::array<float, 3>& to, const PassFlight& pass, float time);
+  void throw_(const std::array<float, 3>& from, const std::array<float, 3>& to, const PassFlight& pass,
+              float time);
   // The same with a given velocity (feet per second); a glass pass spins the other way and its
   // first bounce is clean.
   void throw_with_velocity(const std::array<float, 3>& from, const std::array<float, 3>& velocity,

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "base/console_math.hpp"
-#include "base/num.hpp"
-#include "kovo_sim/body/angle.hpp"
-#include "base/panic.hpp"
 #include "base/math.hpp"
+#include "base/num.hpp"
+#include "base/panic.hpp"
+#include "kovo_sim/body/angle.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::ball::rim {
 
@@ -16,8 +16,8 @@ using namespace kovo_base::vec;
 
 namespace {
 
-using body::angle::kPi;
 using body::angle::kHalfPi;
+using body::angle::kPi;
 using body::angle::kTwoPi;
 constexpr float kHalfDegree = 0.008726646f;  // half a degree in radians
 
@@ -42,7 +42,9 @@ void wrap_turns(float& angle, F per_turn) {
 
 }  // namespace
 
-float rim_sin_degrees(float degrees) noexcept { return kovo_base::console::rim_sin(((degrees + degrees) * 3.1415927f) / 360.0f); }
+float rim_sin_degrees(float degrees) noexcept {
+  return kovo_base::console::rim_sin(((degrees + degrees) * 3.1415927f) / 360.0f);
+}
 
 void Rim::update() {
   if (shake_on && !shaking) {
@@ -95,7 +97,8 @@ void Rim::update() {
           bend_angle += bend_speed;
           swung = true;
           if (bend_angle > 359.0f) {
-            wrap_turns(bend_angle, [&] { bend_amplitude = bend_amplitude > 0.0001f ? bend_amplitude * 0.5f : 0.0f; });
+            wrap_turns(bend_angle,
+                       [&] { bend_amplitude = bend_amplitude > 0.0001f ? bend_amplitude * 0.5f : 0.0f; });
             bend_speed = bend_amplitude < 0.0001f ? 120.0f : 120.0f / bend_amplitude;
           }
           hang = -bend_amplitude * rim_sin_degrees(bend_angle);
@@ -136,7 +139,8 @@ std::array<Move, 5> Rim::moves(const Rig& rig) const {
   const auto rest = rig.pose(rig.rotations);
   const auto moved = rig.pose(changed);
   for (std::size_t k = 0; k < 5; ++k) {
-    out[k] = Move{multiply(moved[k].rotation, conjugate(rest[k].rotation)), rest[k].position, moved[k].position};
+    out[k] =
+        Move{multiply(moved[k].rotation, conjugate(rest[k].rotation)), rest[k].position, moved[k].position};
   }
   return out;
 }
@@ -144,10 +148,12 @@ std::array<Move, 5> Rim::moves(const Rig& rig) const {
 Move Move::to_court(std::size_t rim) const {
   if (rim > 1) throw kovo_base::Panic(fmt::format("rim index {} out of range (2 rims)", rim));
   // The rims' frames in the court: rim 1 is rim 0 turned half a turn about the vertical.
-  static constexpr std::array<Vec3, 2> kAt{{{-41.012074f, 9.3691f, -0.0026f}, {41.023125f, 9.3691f, -0.0026f}}};
+  static constexpr std::array<Vec3, 2> kAt{
+      {{-41.012074f, 9.3691f, -0.0026f}, {41.023125f, 9.3691f, -0.0026f}}};
   static constexpr std::array<Quat, 2> kTurn{{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}}};
   const Quat& q = kTurn[rim];
-  return Move{multiply(multiply(q, rotation), conjugate(q)), add(kAt[rim], rotate(q, rest)), add(kAt[rim], rotate(q, moved))};
+  return Move{multiply(multiply(q, rotation), conjugate(q)), add(kAt[rim], rotate(q, rest)),
+              add(kAt[rim], rotate(q, moved))};
 }
 
 }  // namespace kovo_sim::ball::rim

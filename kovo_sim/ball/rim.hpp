@@ -46,7 +46,7 @@ struct Rig;
 
 struct Rim {
   float bend_angle = 0.0f;
-  float bend = 0.0f;              // the dip: negative is down
+  float bend = 0.0f;  // the dip: negative is down
   float shake_angle = 0.0f;
   float shake = 0.0f;
   float bend_speed = 0.0f;

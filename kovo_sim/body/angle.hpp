@@ -34,7 +34,8 @@ inline constexpr float kRadiansPerStep = 0.0061359233f;
 [[nodiscard]] std::int32_t unmasked_console_steps_of_direction(float dx, float dz) noexcept;
 // The heading from b to a (points (x, height, z)) as the referee display shows it:
 // console_steps_of_direction(a.x - b.x, a.z - b.z), 0 for two equal points.
-[[nodiscard]] std::int32_t native_heading(const std::array<float, 3>& a, const std::array<float, 3>& b) noexcept;
+[[nodiscard]] std::int32_t native_heading(const std::array<float, 3>& a,
+                                          const std::array<float, 3>& b) noexcept;
 // A facing's steps: trunc((f + kPi) x 162.97466 + 0.5), saturating, masked.
 [[nodiscard]] std::uint32_t steps_of_facing(float f) noexcept;
 // A facing that may lie outside -kPi..pi: ((f + kPi) mod 2pi, plus 2pi when negative) x 162.97466

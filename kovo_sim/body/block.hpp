@@ -9,14 +9,14 @@
 namespace kovo_sim::body::block {
 
 struct Jump {
-  std::uint8_t script = 0;          // block-jump kind row 0..14
+  std::uint8_t script = 0;  // block-jump kind row 0..14
   bool branch = false;
   ClipRef from;
-  std::uint16_t tick = 0;           // 0xFFFF: not started
+  std::uint16_t tick = 0;  // 0xFFFF: not started
   std::int32_t word = 0;
-  float vy = 0.0f;                  // feet per tick
-  std::array<float, 2> drift{};     // feet per tick
-  bool up = false;                  // has taken off
+  float vy = 0.0f;               // feet per tick
+  std::array<float, 2> drift{};  // feet per tick
+  bool up = false;               // has taken off
   std::uint8_t meet = 0;
   std::uint16_t airtime = 0;
   std::uint16_t flown = 0;
@@ -38,11 +38,11 @@ struct BlockScript {
   JumpSegment first;
   std::array<JumpSegment, 3> further{};
   std::uint8_t further_count = 0;
-  std::uint32_t native_script = 0;        // the disc script the row stands for
-  std::array<std::uint16_t, 2> clips{};   // by `branch`
-  std::array<std::uint8_t, 2> start{};    // lead-in ticks by `branch`
+  std::uint32_t native_script = 0;       // the disc script the row stands for
+  std::array<std::uint16_t, 2> clips{};  // by `branch`
+  std::array<std::uint8_t, 2> start{};   // lead-in ticks by `branch`
   std::uint8_t initial_frame = 0;
-  std::uint8_t resync_frame = 0;          // the frame whose pose is sampled at take-off
+  std::uint8_t resync_frame = 0;  // the frame whose pose is sampled at take-off
   std::uint8_t flag = 0;
 };
 

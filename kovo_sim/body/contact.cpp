@@ -14,8 +14,8 @@ const pose::Vec3& at(const pose::WorldPose& pose, std::size_t bone) { return pos
 
 }  // namespace
 
-BoardPush board_push(std::array<float, 2> point, const pose::WorldPose& pose, bool full_body, float top, float side,
-                     float rise) noexcept {
+BoardPush board_push(std::array<float, 2> point, const pose::WorldPose& pose, bool full_body, float top,
+                     float side, float rise) noexcept {
   if (top < 11.5f && rise <= 0.0f) return {};
   float mz = point[1];
   if (full_body) {

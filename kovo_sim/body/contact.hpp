@@ -21,7 +21,7 @@ struct BoardPush {
 // or, raised above 9.5 ft, nearer the board; a body 4.4 ft or more off the centre line is never
 // pushed. The push grows with the overlap up to a width of 1.4 ft (narrowing past 3 ft off the
 // centre line), scaled by top / 11.5 below 11.5 ft.
-[[nodiscard]] BoardPush board_push(std::array<float, 2> point, const pose::WorldPose& pose, bool full_body, float top,
-                                   float side, float rise) noexcept;
+[[nodiscard]] BoardPush board_push(std::array<float, 2> point, const pose::WorldPose& pose, bool full_body,
+                                   float top, float side, float rise) noexcept;
 
 }  // namespace kovo_sim::body::contact

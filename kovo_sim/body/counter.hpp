@@ -9,10 +9,10 @@
 namespace kovo_sim::body::counter {
 
 struct Stance {
-  std::uint8_t script = 0;          // counter stance script 0..3
+  std::uint8_t script = 0;  // counter stance script 0..3
   body::trick::Run run;
   ClipRef from;
-  std::int32_t word = 0;            // the stance's facing
+  std::int32_t word = 0;  // the stance's facing
   bool operator==(const Stance&) const = default;
 };
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "base/math.hpp"
 
 namespace kovo_sim::body::dribble {
 
@@ -44,7 +44,9 @@ bool pair_is(std::uint16_t clip, std::uint16_t first) { return clip == first || 
 
 Vec3 in_hand(const body::pose::WorldPose& pose, std::uint16_t clip, std::int32_t frame, std::uint32_t state,
              const body::pose::Scales& scales, float radius) {
-  const auto hand = [&](std::uint8_t h) { return body::pose::hand_point(pose, clip, frame, h, scales, radius, true); };
+  const auto hand = [&](std::uint8_t h) {
+    return body::pose::hand_point(pose, clip, frame, h, scales, radius, true);
+  };
   if ((state & kHand2Bit) != 0 && (state & kHand1Bit) != 0) {
     const Vec3 a = hand(1);
     const Vec3 b = hand(2);
@@ -69,7 +71,9 @@ std::optional<Ends> ends(const body::pose::Poses& poses, std::uint16_t clip, flo
   if (n == 0) return std::nullopt;
   const auto last = static_cast<std::int32_t>(std::min<std::size_t>(n - 1, 0x7FFFFFFF));
   const std::int32_t h = std::min(last, kovo_base::sat_cast<std::int32_t>(wrapped));
-  const auto has = [&](std::int32_t k, std::uint32_t bit) { return (poses.state(clip, wrap(k, n)) & bit) != 0; };
+  const auto has = [&](std::int32_t k, std::uint32_t bit) {
+    return (poses.state(clip, wrap(k, n)) & bit) != 0;
+  };
 
   std::int32_t r = h;
   while (!has(r, kReleaseBit)) {
@@ -98,7 +102,8 @@ std::optional<Ends> ends(const body::pose::Poses& poses, std::uint16_t clip, flo
   return Ends{r, e, progress};
 }
 
-std::uint8_t live_hand(const body::pose::Poses& poses, std::uint16_t clip, std::uint8_t current, float frame) {
+std::uint8_t live_hand(const body::pose::Poses& poses, std::uint16_t clip, std::uint8_t current,
+                       float frame) {
   const std::size_t n = poses.frame_count(clip);
   if (n == 0) return current;
   const Position p = position(frame, n);
@@ -116,8 +121,9 @@ std::uint8_t live_hand(const body::pose::Poses& poses, std::uint16_t clip, std::
   return (w & kHand1Bit) != 0 ? 1 : 2;
 }
 
-std::optional<BallPlace> ball_place(const body::pose::Poses& poses, std::uint16_t clip, const body::pose::Scales& scales,
-                                    const body::pose::Placement& at, float frame, float radius) {
+std::optional<BallPlace> ball_place(const body::pose::Poses& poses, std::uint16_t clip,
+                                    const body::pose::Scales& scales, const body::pose::Placement& at,
+                                    float frame, float radius) {
   const std::size_t n = poses.frame_count(clip);
   if (n == 0) return std::nullopt;
   const Position pos = position(frame, n);
@@ -141,8 +147,8 @@ std::optional<BallPlace> ball_place(const body::pose::Poses& poses, std::uint16_
     const auto local = poses.local(body::pose::clip_arg(clip, static_cast<float>(k), false));
     if (!local) return std::nullopt;
     const Vec3 hand = in_hand(poses.place(*local, scales, at), clip, k, poses.state(clip, k), scales, radius);
-    const Vec3 travel = kovo_base::vec::rotate(
-        yaw, {(local->root[0] - now->root[0]) * scales[0], 0.0f, (local->root[2] - now->root[2]) * scales[0]});
+    const Vec3 travel = kovo_base::vec::rotate(yaw, {(local->root[0] - now->root[0]) * scales[0], 0.0f,
+                                                     (local->root[2] - now->root[2]) * scales[0]});
     return kovo_base::vec::add(hand, travel);
   };
   const auto released = end_point(flight->release);

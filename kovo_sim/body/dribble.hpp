@@ -29,7 +29,7 @@ inline constexpr std::uint32_t kReleaseBit = 0x10;
 inline constexpr std::uint32_t kCatchBit = 0x20;
 
 struct BallPlace {
-  body::pose::Vec3 point{};    // court position of the ball's centre
+  body::pose::Vec3 point{};  // court position of the ball's centre
   // 0 in hand of a dribble clip; 1 in the air with a floor bounce; 2 in hand of another clip, or
   // in the air without a bounce (rolling or straight).
   std::int32_t mode = 0;
@@ -49,8 +49,8 @@ struct Ends {
 // The ball's place at a frame position of the clip the holder plays, with his body scales and
 // placement and the ball's radius. None when the clip id has no entry or a pose does not sample.
 [[nodiscard]] std::optional<BallPlace> ball_place(const body::pose::Poses& poses, std::uint16_t clip,
-                                                  const body::pose::Scales& scales, const body::pose::Placement& at, float frame,
-                                                  float radius);
+                                                  const body::pose::Scales& scales,
+                                                  const body::pose::Placement& at, float frame, float radius);
 
 // The ball is in the air at this frame position: a dribble clip on a frame that names no hand, or
 // past the start of its release frame.
@@ -63,11 +63,13 @@ struct Ends {
 
 // The ball's centre in the holding hand (the mean of both hands when both hold it): the hand's
 // contact point moved out by one ball radius.
-[[nodiscard]] body::pose::Vec3 in_hand(const body::pose::WorldPose& pose, std::uint16_t clip, std::int32_t frame,
-                                 std::uint32_t state, const body::pose::Scales& scales, float radius);
+[[nodiscard]] body::pose::Vec3 in_hand(const body::pose::WorldPose& pose, std::uint16_t clip,
+                                       std::int32_t frame, std::uint32_t state,
+                                       const body::pose::Scales& scales, float radius);
 
 // The live hand, 1 or 2, or `current` when the clip does not say. In the air the catching hand
 // answers from halfway through the flight on.
-[[nodiscard]] std::uint8_t live_hand(const body::pose::Poses& poses, std::uint16_t clip, std::uint8_t current, float frame);
+[[nodiscard]] std::uint8_t live_hand(const body::pose::Poses& poses, std::uint16_t clip, std::uint8_t current,
+                                     float frame);
 
 }  // namespace kovo_sim::body::dribble

@@ -16,14 +16,14 @@ namespace kovo_sim::body::gait_select {
 // One gait: a pair of locomotion clips with a speed band and a stride factor. Fields in declared
 // order (the canonical bytes number them 1 to 9 in this order).
 struct GaitRecord {
-  float low = 0.0f;                       // slowest speed, feet per tick
-  float high = 0.0f;                      // fastest speed, feet per tick
-  std::array<std::uint16_t, 2> clips{};   // each at most 1143
-  std::uint32_t category = 0;             // bit set of the body categories it serves
-  std::int32_t identity = 0;              // above 0: the one player whose profile has it
-  std::int32_t handles = 0;               // lowest handling level allowed; -1 open to all
+  float low = 0.0f;                      // slowest speed, feet per tick
+  float high = 0.0f;                     // fastest speed, feet per tick
+  std::array<std::uint16_t, 2> clips{};  // each at most 1143
+  std::uint32_t category = 0;            // bit set of the body categories it serves
+  std::int32_t identity = 0;             // above 0: the one player whose profile has it
+  std::int32_t handles = 0;              // lowest handling level allowed; -1 open to all
   float stride = 0.0f;
-  std::uint32_t flags = 0;                // situation bits the record offers
+  std::uint32_t flags = 0;  // situation bits the record offers
   bool operator==(const GaitRecord&) const = default;
 };
 
@@ -38,7 +38,7 @@ struct GaitProfile {
 // A hand list keyed by a locomotion hand clip.
 struct RecordHands {
   std::uint16_t clip = 0;
-  std::vector<std::uint8_t> hands;        // hand byte per frame, each at most 3
+  std::vector<std::uint8_t> hands;  // hand byte per frame, each at most 3
   bool operator==(const RecordHands&) const = default;
 };
 
@@ -51,7 +51,7 @@ struct RowHands {
 
 struct GaitConfig {
   std::vector<GaitRecord> records;
-  std::vector<GaitProfile> profiles;      // one per match player index
+  std::vector<GaitProfile> profiles;  // one per match player index
   std::vector<RecordHands> record_hands;
   std::vector<std::uint8_t> flair_hands;
   std::vector<RowHands> row_hands;
@@ -85,7 +85,8 @@ inline constexpr std::uint32_t kComparedFlags = 0x7FFB;
 // records, so nothing is allocated.
 template <class Pick>
 [[nodiscard]] std::size_t scan(std::span<const GaitRecord> records, bool match_current, std::uint16_t current,
-                               std::uint32_t wanted, const GaitProfile& profile, std::uint32_t tie, Pick&& pick) {
+                               std::uint32_t wanted, const GaitProfile& profile, std::uint32_t tie,
+                               Pick&& pick) {
   // Calls `take(n)` for each candidate in order; stops early (returning its n) when `take` says so.
   const auto walk = [&](auto&& take) -> std::optional<std::size_t> {
     bool family_seen = false;
@@ -104,13 +105,17 @@ template <class Pick>
   };
   if (match_current) {
     for (std::size_t n = 0; n < records.size(); ++n) {
-      if (fits(records[n], wanted, profile) && (records[n].clips[0] == current || records[n].clips[1] == current)) {
+      if (fits(records[n], wanted, profile) &&
+          (records[n].clips[0] == current || records[n].clips[1] == current)) {
         return n;
       }
     }
   }
   std::uint32_t count = 0;
-  walk([&](std::size_t) { ++count; return false; });
+  walk([&](std::size_t) {
+    ++count;
+    return false;
+  });
   if (count == 0) return 0;
   std::uint32_t at = static_cast<std::uint32_t>(pick(count));
   if (at >= count) at %= count;
@@ -120,7 +125,8 @@ template <class Pick>
 
 // The selection without a draw: the roll's low 32 bits modulo 100 are the tie value, its high 32
 // bits the pick value.
-[[nodiscard]] std::size_t select(std::span<const GaitRecord> records, bool match_current, std::uint16_t current,
-                                 std::uint32_t wanted, const GaitProfile& profile, std::uint64_t roll);
+[[nodiscard]] std::size_t select(std::span<const GaitRecord> records, bool match_current,
+                                 std::uint16_t current, std::uint32_t wanted, const GaitProfile& profile,
+                                 std::uint64_t roll);
 
 }  // namespace kovo_sim::body::gait_select

@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kHoopX = 36.75f;
 
-std::int32_t heading(float dx, float dz) noexcept { return static_cast<std::int32_t>(angle::steps_of_direction(dx, dz)); }
+std::int32_t heading(float dx, float dz) noexcept {
+  return static_cast<std::int32_t>(angle::steps_of_direction(dx, dz));
+}
 
 float distance(std::array<float, 2> a, std::array<float, 2> b) noexcept {
   const float dx = a[0] - b[0];
@@ -21,8 +23,10 @@ float distance(std::array<float, 2> a, std::array<float, 2> b) noexcept {
 
 }  // namespace
 
-bool placed(std::array<float, 2> d, std::array<float, 2> m, std::uint32_t back, std::array<float, 3> s) noexcept {
-  const auto l = static_cast<std::int32_t>((back - static_cast<std::uint32_t>(heading(m[0] + s[0] * -kHoopX, m[1]))) & 0x3FFu);
+bool placed(std::array<float, 2> d, std::array<float, 2> m, std::uint32_t back,
+            std::array<float, 3> s) noexcept {
+  const auto l = static_cast<std::int32_t>(
+      (back - static_cast<std::uint32_t>(heading(m[0] + s[0] * -kHoopX, m[1]))) & 0x3FFu);
   if (std::min(l, 1024 - l) > 483) return false;
   if (distance(d, m) > 15.0f) return false;
   if ((s[1] > 0.0f) == (d[0] >= 0.0f)) return false;

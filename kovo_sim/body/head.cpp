@@ -13,8 +13,8 @@ using namespace kovo_base::vec;
 
 namespace {
 
-using angle::kPi;
 using angle::kHalfPi;
+using angle::kPi;
 using angle::kTwoPi;
 constexpr float kQuarterPi = 0.7853982f;
 

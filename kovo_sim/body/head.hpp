@@ -24,10 +24,10 @@ using kovo_base::vec::Vec3;
 // One player's head turning. Its owner sets `fade` = 1 and `from` = `shown` whenever a look
 // starts or stops, and sets or clears `looking`; a fade lasts ten steps.
 struct Head {
-  float fade = 0.0f;                      // 1 when a fade begins, down to 0 by 0.1 a step
-  Quat from{0.0f, 0.0f, 0.0f, 1.0f};      // the rotation shown when the fade began
-  Quat shown{0.0f, 0.0f, 0.0f, 1.0f};     // the rotation of the last step
-  bool looking = false;                   // a look target is active
+  float fade = 0.0f;                   // 1 when a fade begins, down to 0 by 0.1 a step
+  Quat from{0.0f, 0.0f, 0.0f, 1.0f};   // the rotation shown when the fade began
+  Quat shown{0.0f, 0.0f, 0.0f, 1.0f};  // the rotation of the last step
+  bool looking = false;                // a look target is active
   bool operator==(const Head&) const = default;
 
   // Writes this tick's head rotation into `out`. `anim` is the animation's own head rotation

@@ -42,7 +42,19 @@ std::pair<trick::Run, trick::RunStep> replay_with(std::span<const trick::Step> s
 
 bool fakes(std::uint8_t script) noexcept {
   switch (script) {
-    case 0: case 3: case 4: case 5: case 6: case 7: case 16: case 18: case 19: case 20: case 21: case 23: case 31:
+    case 0:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 23:
+    case 31:
       return true;
     default:
       return false;
@@ -77,8 +89,8 @@ std::optional<HeldScript> scripted(const steps::StepTables& tables, const player
   }
   if (const auto* f = action.get_if<PumpFake>()) {
     if (f->script >= timing::kShotRowCount || !fakes(f->script)) return std::nullopt;
-    return HeldScript{std::nullopt, tables.program(Table::PumpFake, f->script), timing::shot_row(f->script).script,
-                      f->tick, std::nullopt};
+    return HeldScript{std::nullopt, tables.program(Table::PumpFake, f->script),
+                      timing::shot_row(f->script).script, f->tick, std::nullopt};
   }
   if (const auto* p = action.get_if<Passing>()) {
     if (p->row >= timing::kPassRowCount) return std::nullopt;

@@ -35,22 +35,23 @@ inline constexpr std::array<std::uint32_t, 2> kDiveScripts{0x4576D1, 0x45776A};
 [[nodiscard]] bool fakes(std::uint8_t script) noexcept;
 
 struct HeldScript {
-  std::optional<std::uint32_t> fake;      // the fade-away's fake offset (the shot's `check`)
-  std::span<const trick::Step> steps;     // into the step tables, which outlive it
+  std::optional<std::uint32_t> fake;   // the fade-away's fake offset (the shot's `check`)
+  std::span<const trick::Step> steps;  // into the step tables, which outlive it
   std::uint32_t script = 0;
-  std::int32_t tick = 0;                  // the action's tick in the program's time
-  std::optional<bool> hang;               // a dunk's hang choice; none for every other action
+  std::int32_t tick = 0;     // the action's tick in the program's time
+  std::optional<bool> hang;  // a dunk's hang choice; none for every other action
 };
 
 // The program driving `action`, none for actions without one.
-[[nodiscard]] std::optional<HeldScript> scripted(const steps::StepTables& tables, const player::Action& action);
+[[nodiscard]] std::optional<HeldScript> scripted(const steps::StepTables& tables,
+                                                 const player::Action& action);
 
 // What a replay sets up in its fresh run.
 struct ReplayStart {
   bool left = false;
   bool handed = false;
   bool side = false;
-  std::int16_t land_at = -1;              // the world's 0xFFFF is -1
+  std::int16_t land_at = -1;  // the world's 0xFFFF is -1
   std::optional<bool> hang;
 };
 
@@ -58,10 +59,11 @@ struct ReplayStart {
 // done), and the result of its last tick (an empty result when no tick ran). Without a flight
 // count the run's flight is 0 every tick; with one, c, each tick sets it to min(max(c, 1), 255)
 // and then counts c down by one.
-[[nodiscard]] std::pair<trick::Run, trick::RunStep> replay(std::span<const trick::Step> steps, std::int32_t ticks,
-                                                           const ReplayStart& start);
-[[nodiscard]] std::pair<trick::Run, trick::RunStep> replay(std::span<const trick::Step> steps, std::int32_t ticks,
-                                                           const ReplayStart& start, std::int32_t flight);
+[[nodiscard]] std::pair<trick::Run, trick::RunStep> replay(std::span<const trick::Step> steps,
+                                                           std::int32_t ticks, const ReplayStart& start);
+[[nodiscard]] std::pair<trick::Run, trick::RunStep> replay(std::span<const trick::Step> steps,
+                                                           std::int32_t ticks, const ReplayStart& start,
+                                                           std::int32_t flight);
 
 // The quaternion (0, sin h, 0, cos h) with h = ((angle x 2pi) x 1/1024) x 0.5, in single precision
 // with the portable sine and cosine.

@@ -4,27 +4,27 @@
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
-
-#include "base/vec.hpp"
+#include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/leap.hpp"
-#include "base/math.hpp"
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/timing.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::body::player {
 
 namespace {
 
-constexpr float kTick = 0.016666668f;       // one tick in seconds
+constexpr float kTick = 0.016666668f;  // one tick in seconds
 using angle::kPi;
 using angle::kTwoPi;
-constexpr float kHalfGravity = 0.005625f;   // feet per tick², halved
-constexpr float kGravity = 0.01125f;        // feet per tick²
+constexpr float kHalfGravity = 0.005625f;  // feet per tick², halved
+constexpr float kGravity = 0.01125f;       // feet per tick²
 
 constexpr float kMaxX = 48.0f;
 constexpr float kMaxZ = 32.5f;
@@ -58,10 +58,14 @@ std::array<float, 2> stick_axes(std::uint16_t word) {
 // The stick bands of each speed class: (jog from, run from).
 std::array<std::int32_t, 2> class_band(std::int32_t class_bits) {
   switch (class_bits) {
-    case 0x1000: return {40, 59};
-    case 0x800: return {39, 61};
-    case 0x400: return {41, 60};
-    default: return {40, 60};
+    case 0x1000:
+      return {40, 59};
+    case 0x800:
+      return {39, 61};
+    case 0x400:
+      return {41, 60};
+    default:
+      return {40, 60};
   }
 }
 
@@ -119,7 +123,8 @@ float Action::elapsed() const {
 
 void Player::begin_flight() {
   flight = Flight{};
-  flight.velocity = {kovo_base::math::sin(course) * speed * kTick, rise, kovo_base::math::cos(course) * speed * kTick};
+  flight.velocity = {kovo_base::math::sin(course) * speed * kTick, rise,
+                     kovo_base::math::cos(course) * speed * kTick};
 }
 
 void Player::start_dive(std::uint8_t script) {
@@ -167,7 +172,8 @@ void Player::start_layup(std::size_t hoop, std::array<float, 2> to, std::uint8_t
 
 void Player::start_shot(std::size_t hoop, std::array<float, 2> target, std::uint8_t level, bool fade,
                         std::size_t script) {
-  const body::timing_tables::ShotRow& row = body::timing::shot_row(script);  // refuses a script past the table
+  const body::timing_tables::ShotRow& row =
+      body::timing::shot_row(script);  // refuses a script past the table
   begin_flight();
   head_toward(*this, target);
   speed = 0.0f;
@@ -202,7 +208,8 @@ void drift_by(std::array<float, 2>& p, const std::array<float, 2>& drift) {
 
 }  // namespace
 
-StepOutcome Player::step(const steps::StepTables& tables, const input::Input& input, bool holding, const FaceLock& lock) {
+StepOutcome Player::step(const steps::StepTables& tables, const input::Input& input, bool holding,
+                         const FaceLock& lock) {
   const float h0 = height;
   StepOutcome out;
   bool end_action = false;  // set None after the case, so no case replaces its own variant
@@ -381,7 +388,8 @@ StepOutcome Player::step(const steps::StepTables& tables, const input::Input& in
       }
     }
   } else if (auto* rj = action.get_if<ReboundJump>()) {
-    if (rj->script >= 17) throw kovo_base::Panic(fmt::format("rebound script {} out of range (17 rows)", rj->script));
+    if (rj->script >= 17)
+      throw kovo_base::Panic(fmt::format("rebound script {} out of range (17 rows)", rj->script));
     rj->tick = saturating_inc(rj->tick);
     speed = 0.0f;
     locomotion = 0;
@@ -402,12 +410,11 @@ StepOutcome Player::step(const steps::StepTables& tables, const input::Input& in
   if (end_action) action = None{};
 
   // Moves that own the body's turn keep the heading on the facing.
-  const bool keeps_facing =
-      action.get_if<PumpFake>() != nullptr || action.get_if<Jumping>() != nullptr ||
-      action.get_if<Trick>() != nullptr || action.get_if<Stumbling>() != nullptr ||
-      action.get_if<Scoop>() != nullptr || action.get_if<TipJump>() != nullptr ||
-      action.get_if<ReboundJump>() != nullptr ||
-      (action.get_if<Dunking>() != nullptr && action.get_if<Dunking>()->row >= 138);
+  const bool keeps_facing = action.get_if<PumpFake>() != nullptr || action.get_if<Jumping>() != nullptr ||
+                            action.get_if<Trick>() != nullptr || action.get_if<Stumbling>() != nullptr ||
+                            action.get_if<Scoop>() != nullptr || action.get_if<TipJump>() != nullptr ||
+                            action.get_if<ReboundJump>() != nullptr ||
+                            (action.get_if<Dunking>() != nullptr && action.get_if<Dunking>()->row >= 138);
   if (keeps_facing) heading = facing;
 
   for (std::size_t k = facing_history.size() - 1; k > 0; --k) facing_history[k] = facing_history[k - 1];
@@ -423,8 +430,8 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   height = 0.0f;
 
   const auto [sx, sy] = stick_axes(input.move_word);
-  const std::int32_t m =
-      kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(64.0f * kovo_base::vec::planar_length(sx, sy)));
+  const std::int32_t m = kovo_base::sat_cast<std::int32_t>(
+      kovo_base::round_half_away(64.0f * kovo_base::vec::planar_length(sx, sy)));
   const std::int32_t mc = std::clamp(m, 0, 64);
   const bool boost = (input.buttons & 0x00F0) != 0 && turbo > 0.0f;
 
@@ -487,8 +494,8 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
 
   // Turn toward the wanted heading by at most L 1024ths of a turn.
   const std::int32_t f_steps = body::angle::unmasked_steps_of_facing_wrapped(facing);
-  const std::int32_t d =
-      body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
+  const std::int32_t d = body::angle::fold(
+      static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(wanted)) - (f_steps & 0x3FF));
   std::int32_t limit = 46;
   if (body_flags[1] != 0 && holding) {
     limit = 23;

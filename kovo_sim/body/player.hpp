@@ -11,15 +11,15 @@
 #include <optional>
 #include <variant>
 
-#include "kovo_sim/fields.hpp"
-#include "kovo_sim/snapshot/codec.hpp"
 #include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/clip_ref.hpp"
 #include "kovo_sim/body/counter.hpp"
-#include "kovo_sim/input.hpp"
 #include "kovo_sim/body/swipe.hpp"
 #include "kovo_sim/body/touch.hpp"
 #include "kovo_sim/body/trick.hpp"
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/input.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::body::steps {
 class StepTables;
@@ -45,11 +45,11 @@ struct None {
 };
 struct Shooting {
   std::size_t hoop = 0;
-  float elapsed = 0.0f;          // seconds
-  std::uint8_t brevanto = 0;     // special-move level of the shot
+  float elapsed = 0.0f;       // seconds
+  std::uint8_t brevanto = 0;  // special-move level of the shot
   bool fade = false;
   std::uint16_t tick = 0;
-  std::uint8_t script = 0;       // jump-shot script row 0..35
+  std::uint8_t script = 0;  // jump-shot script row 0..35
   std::uint8_t release = 0;
   std::uint8_t check = 0;
   std::uint8_t end = 0;
@@ -61,14 +61,14 @@ struct Shooting {
 struct Dunking {
   std::size_t hoop = 0;
   float elapsed = 0.0f;
-  std::array<float, 2> from{};   // take-off point
-  std::array<float, 2> to{};     // target
+  std::array<float, 2> from{};  // take-off point
+  std::array<float, 2> to{};    // target
   DunkStyle style = DunkStyle::Normal;
   bool layup = false;
   std::uint16_t tick = 0;
   std::uint8_t release = 0;
   std::uint8_t end = 0;
-  std::uint8_t row = 0;          // move row id; 138 and above have no row
+  std::uint8_t row = 0;  // move row id; 138 and above have no row
   std::optional<bool> hang;
   bool operator==(const Dunking&) const = default;
 };
@@ -85,13 +85,13 @@ struct Layup {
 };
 struct PumpFake {
   float elapsed = 0.0f;
-  std::uint8_t script = 0;       // held script 0..35
+  std::uint8_t script = 0;  // held script 0..35
   std::uint16_t tick = 0;
   bool operator==(const PumpFake&) const = default;
 };
 struct Passing {
   float elapsed = 0.0f;
-  std::uint8_t row = 0;          // pass row
+  std::uint8_t row = 0;  // pass row
   std::uint16_t tick = 0;
   bool operator==(const Passing&) const = default;
 };
@@ -120,7 +120,7 @@ struct Stumbling {
   bool operator==(const Stumbling&) const = default;
 };
 struct Dive {
-  std::uint8_t script = 0;       // 0 or 1
+  std::uint8_t script = 0;  // 0 or 1
   std::uint16_t tick = 0;
   bool operator==(const Dive&) const = default;
 };
@@ -129,7 +129,7 @@ struct Scoop {
   bool operator==(const Scoop&) const = default;
 };
 struct TipJump {
-  std::uint8_t script = 0;       // tip kind: 0 the toss winner, 1 or 2 a loser
+  std::uint8_t script = 0;  // tip kind: 0 the toss winner, 1 or 2 a loser
   std::uint16_t tick = 0;
   float vy = 0.0f;               // feet per tick
   std::array<float, 2> drift{};  // feet per tick
@@ -137,7 +137,7 @@ struct TipJump {
   bool operator==(const TipJump&) const = default;
 };
 struct ReboundJump {
-  std::uint8_t script = 0;       // 0..16
+  std::uint8_t script = 0;  // 0..16
   std::uint16_t tick = 0;
   float vy = 0.0f;
   std::array<float, 2> drift{};
@@ -152,8 +152,8 @@ struct ReboundJump {
   bool operator==(const ReboundJump&) const = default;
 };
 
-using ActionValue = std::variant<None, Shooting, Dunking, Layup, PumpFake, Passing, Stealing, Jumping,
-                                 Trick, Stumbling, Dive, Scoop, TipJump, ReboundJump>;
+using ActionValue = std::variant<None, Shooting, Dunking, Layup, PumpFake, Passing, Stealing, Jumping, Trick,
+                                 Stumbling, Dive, Scoop, TipJump, ReboundJump>;
 
 struct Action : ActionValue {
   using ActionValue::ActionValue;
@@ -185,36 +185,36 @@ struct GaitChannel {
     float phase = 0.0f;
     bool operator==(const Previous&) const = default;
   };
-  std::optional<Previous> previous;    // what showed before the last clip change
-  std::optional<std::uint16_t> record; // the gait record in use
-  float phase = 0.0f;                  // running frame position of the current clip
-  std::int32_t frame = 0;              // phase truncated
-  float frame_step = 1.0f / 6.0f;      // frames advanced in the last step
-  std::int32_t blend = 0;              // 6 after a clip change, counted down to 0
+  std::optional<Previous> previous;     // what showed before the last clip change
+  std::optional<std::uint16_t> record;  // the gait record in use
+  float phase = 0.0f;                   // running frame position of the current clip
+  std::int32_t frame = 0;               // phase truncated
+  float frame_step = 1.0f / 6.0f;       // frames advanced in the last step
+  std::int32_t blend = 0;               // 6 after a clip change, counted down to 0
   std::int32_t facing1024 = 0;
-  std::int32_t class_bits = 0;         // 0 standing, 0x400 walk, 0x800 jog, 0x1000 run
+  std::int32_t class_bits = 0;  // 0 standing, 0x400 walk, 0x800 jog, 0x1000 run
   std::array<std::uint16_t, 2> clips{65, 65};
   float stride = 0.0f;
-  float low = 0.0f;                    // slowest speed of the record, feet per tick
-  float high = 0.0f;                   // fastest speed, feet per tick
-  std::uint16_t clip = 65;             // 65 is the standing clip
+  float low = 0.0f;         // slowest speed of the record, feet per tick
+  float high = 0.0f;        // fastest speed, feet per tick
+  std::uint16_t clip = 65;  // 65 is the standing clip
   std::uint8_t holding = 0;
   bool moving = false;
-  std::uint8_t side = 2;               // 2 picks the second of `clips`
+  std::uint8_t side = 2;  // 2 picks the second of `clips`
   std::uint8_t mark = 0;
   bool operator==(const GaitChannel&) const = default;
 };
 
 // Airstate. `Player::begin_flight` resets it; the flight step gives the later fields their use.
 struct Flight {
-  std::array<float, 3> velocity{};     // feet per tick
+  std::array<float, 3> velocity{};  // feet per tick
   std::uint32_t word = 0;
   std::array<float, 3> second{};
-  std::uint32_t script = 0;            // native script address the flight was started for
+  std::uint32_t script = 0;  // native script address the flight was started for
   std::int32_t value = 0;
   std::array<float, 3> third{};
   float scalar = 0.0f;
-  std::int16_t mark = -1;              // -1 when unset
+  std::int16_t mark = -1;  // -1 when unset
   std::array<std::uint8_t, 2> bytes{};
   std::array<std::uint16_t, 2> counts{};
   std::array<std::uint8_t, 6> tail{};  // tail[0]: ticks to the release while a leap flies
@@ -223,8 +223,8 @@ struct Flight {
   // Not stored yet: it comes with the full player record.
   template <class V>
   static void fields(V& v) {
-    using snapshot::code::Unstored;
     using fields::field;
+    using snapshot::code::Unstored;
     v(field("velocity", &Flight::velocity), Unstored{});
     v(field("word", &Flight::word), Unstored{});
     v(field("second", &Flight::second), Unstored{});
@@ -241,7 +241,7 @@ struct Flight {
 
 // One of a stand's two script clocks.
 struct StandClock {
-  std::uint16_t state = 2;             // 1 playing, 2 none
+  std::uint16_t state = 2;  // 1 playing, 2 none
   std::uint16_t script = 0;
   bool operator==(const StandClock&) const = default;
 };
@@ -256,8 +256,8 @@ struct Stand {
     bool operator==(const Plant&) const = default;
   };
   std::array<StandClock, 2> clocks{};
-  std::uint8_t second = 0;             // selects the second clock
-  std::uint8_t script = 0;             // stand script, below 59
+  std::uint8_t second = 0;  // selects the second clock
+  std::uint8_t script = 0;  // stand script, below 59
   body::trick::Run run;
   ClipRef from;
   std::optional<Plant> plant;
@@ -272,12 +272,12 @@ struct HeadLook {
     std::array<float, 3> point{};
     bool operator==(const Aim&) const = default;
   };
-  std::int32_t target = -1;            // look target player, -1 none
+  std::int32_t target = -1;  // look target player, -1 none
   std::int32_t value = 1;
   std::uint32_t word = 0;
   std::uint16_t serial = 0;
-  std::uint8_t bits = 0;               // at most 7
-  std::uint8_t picks = 0;              // below 16
+  std::uint8_t bits = 0;   // at most 7
+  std::uint8_t picks = 0;  // below 16
   std::optional<std::uint8_t> player;
   std::optional<Aim> aim;
   bool operator==(const HeadLook&) const = default;
@@ -295,15 +295,15 @@ struct ChannelStart {
 // The world step's facing lock, as the body step sees it.
 struct FaceLock {
   bool active = false;
-  std::uint32_t word = 0;              // not read by the body step
-  std::uint32_t heading = 0;           // 1024ths of a turn, low 10 bits used
+  std::uint32_t word = 0;     // not read by the body step
+  std::uint32_t heading = 0;  // 1024ths of a turn, low 10 bits used
 };
 
 // What one body step released.
 struct StepOutcome {
   enum class Kind : std::uint8_t { Nothing, ShotReleased, DunkReleased, LayupReleased, SwipeStrike };
   Kind kind = Kind::Nothing;
-  std::size_t hoop = 0;                // for the three releases
+  std::size_t hoop = 0;  // for the three releases
   bool operator==(const StepOutcome&) const = default;
 };
 
@@ -312,23 +312,23 @@ struct StepOutcome {
 struct Player {
   std::size_t team = 0;
   std::array<float, 10> ratings{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-  float reach = 10.2011f;              // native units, 1.5694 to the foot; always above 0
-  std::array<float, 2> position{};     // (x, z); x in -48..48, z in -32.5..32.5 after a step
+  float reach = 10.2011f;           // native units, 1.5694 to the foot; always above 0
+  std::array<float, 2> position{};  // (x, z); x in -48..48, z in -32.5..32.5 after a step
   float facing = 0.0f;
-  float speed = 0.0f;                  // feet per second along `course`
-  std::uint8_t locomotion = 0;         // 0 standing, 1 walking, 2 running, 3 turbo running
+  float speed = 0.0f;           // feet per second along `course`
+  std::uint8_t locomotion = 0;  // 0 standing, 1 walking, 2 running, 3 turbo running
   Action action;
   std::uint16_t action_buttons = 0;
   std::optional<std::array<TrickIdentity, 11>> native_tricks;
   std::optional<std::uint16_t> native_dunks;  // at most 0x7FF
-  float height = 0.0f;                 // feet above the floor
-  float turbo = 1.0f;                  // fill of the pool he uses, 0..1
+  float height = 0.0f;                        // feet above the floor
+  float turbo = 1.0f;                         // fill of the pool he uses, 0..1
   GaitChannel gait;
   std::uint32_t pass_kind = 4;
-  std::int32_t received_flight = 0;    // -1..65535
-  std::uint16_t weight = 200;          // never 0
+  std::int32_t received_flight = 0;                 // -1..65535
+  std::uint16_t weight = 200;                       // never 0
   std::optional<std::array<float, 3>> body_scales;  // the first is the stride scale
-  float rise = 0.0f;                   // height gained in the last body step
+  float rise = 0.0f;                                // height gained in the last body step
   std::uint16_t catch_wait = 0;
   bool press_latch = false;
   std::uint16_t press_window = 0;
@@ -342,10 +342,10 @@ struct Player {
   std::int32_t face_time = 60;
   HeadLook head_look;
   std::uint8_t move_mark = 0;
-  std::uint8_t hold_state = 0;         // 255 none
+  std::uint8_t hold_state = 0;  // 255 none
   std::optional<ChannelStart> channel_start;
-  float course = 0.0f;                 // direction of travel
-  float heading = 0.0f;                // the heading the body turns toward
+  float course = 0.0f;   // direction of travel
+  float heading = 0.0f;  // the heading the body turns toward
   std::array<std::int64_t, 4> lock_state{-1, -1, 0, 0};
   std::array<std::int32_t, 7> facing_history{};  // 1024ths, newest first
   Flight flight;
@@ -415,7 +415,8 @@ struct Player {
   // One tick of the body: action timers, the simple airborne arcs, ending actions, and the
   // facing history. `holding` is whether he holds the ball; `tables` are the world's installed
   // step tables (a pump fake ends by them).
-  StepOutcome step(const steps::StepTables& tables, const input::Input& input, bool holding, const FaceLock& lock);
+  StepOutcome step(const steps::StepTables& tables, const input::Input& input, bool holding,
+                   const FaceLock& lock);
   // Stick locomotion. `step` calls it at scale 1 with no action, 0.5 while passing, 0.4 during
   // an empty-handed steal; the world calls it at scale 1 with no lock.
   void walk(const input::Input& input, bool holding, const FaceLock& lock, float scale);

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "base/math.hpp"
 
 namespace kovo_sim::body::pose {
 
@@ -25,8 +25,8 @@ Quat normalised_or_identity(const Quat& r) {
 }
 
 Quat lerp_normalised(const Quat& a, const Quat& b, float t) {
-  return normalised_or_identity(
-      {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2]), a[3] + t * (b[3] - a[3])});
+  return normalised_or_identity({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2]),
+                                 a[3] + t * (b[3] - a[3])});
 }
 
 // The yaw of a facing in 1024ths of a turn: (0, sin h, 0, cos h) with h half the angle.
@@ -169,7 +169,8 @@ Quat nearer_mix(const Quat& a, const Quat& b, float t) {
 
 // --- Building ---------------------------------------------------------------------------------
 
-std::optional<Poses> Poses::make(std::span<const SkeletonBone> bones, std::vector<ClipData> clips, Index index) {
+std::optional<Poses> Poses::make(std::span<const SkeletonBone> bones, std::vector<ClipData> clips,
+                                 Index index) {
   if (bones.size() < kBones) return std::nullopt;
   if (bones[0].parent.has_value()) return std::nullopt;
   for (std::size_t k = 1; k < kBones; ++k) {
@@ -228,7 +229,8 @@ std::optional<LocalPose> Poses::local(ClipArg arg) const {
   out.rotations[0] = r;
   for (std::size_t k = 1; k < kBones; ++k) {
     const std::size_t source = mirrored ? kMirrorBone[k] : k;
-    Quat q = clip.map[source].present ? sample_channel(clip, clip.map[source].channel, p) : skeleton_[k].rotation;
+    Quat q =
+        clip.map[source].present ? sample_channel(clip, clip.map[source].channel, p) : skeleton_[k].rotation;
     if (mirrored) {
       q[2] = -q[2];
       q[3] = -q[3];
@@ -276,14 +278,16 @@ std::optional<WorldPose> Poses::blend(ClipArg from, ClipArg to, const Scales& sc
   if (!source) return place(*target, scales, at);
   const float w = clamp_number(weight, 0.0f, 1.0f);
   LocalPose mixed;
-  for (std::size_t k = 0; k < kBones; ++k) mixed.rotations[k] = nearer_mix(source->rotations[k], target->rotations[k], w);
-  for (std::size_t c = 0; c < 3; ++c) mixed.root[c] = source->root[c] + (target->root[c] - source->root[c]) * w;
+  for (std::size_t k = 0; k < kBones; ++k)
+    mixed.rotations[k] = nearer_mix(source->rotations[k], target->rotations[k], w);
+  for (std::size_t c = 0; c < 3; ++c)
+    mixed.root[c] = source->root[c] + (target->root[c] - source->root[c]) * w;
   return place(mixed, scales, at);
 }
 
 std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
-                                        const std::optional<std::pair<ClipArg, float>>& mix, std::size_t split,
-                                        const Scales& scales, const Placement& at) const {
+                                        const std::optional<std::pair<ClipArg, float>>& mix,
+                                        std::size_t split, const Scales& scales, const Placement& at) const {
   const auto a = local(first);
   if (!a) return std::nullopt;
   auto b = local(second);
@@ -291,11 +295,13 @@ std::optional<WorldPose> Poses::overlay(ClipArg first, ClipArg second,
   if (mix) {
     if (const auto m = local(mix->first)) {
       const float w = clamp_number(mix->second, 0.0f, 1.0f);
-      for (std::size_t k = 0; k < kBones; ++k) b->rotations[k] = nearer_mix(m->rotations[k], b->rotations[k], w);
+      for (std::size_t k = 0; k < kBones; ++k)
+        b->rotations[k] = nearer_mix(m->rotations[k], b->rotations[k], w);
     }
   }
   LocalPose composed;
-  for (std::size_t k = 0; k < kBones; ++k) composed.rotations[k] = k < split ? a->rotations[k] : b->rotations[k];
+  for (std::size_t k = 0; k < kBones; ++k)
+    composed.rotations[k] = k < split ? a->rotations[k] : b->rotations[k];
   composed.root = a->root;
   return place(composed, scales, at);
 }
@@ -442,10 +448,18 @@ Vec3 hand_point(const WorldPose& pose, std::uint32_t script, std::int32_t frame,
   Vec3 o{row.offset[0] * scales[0], row.offset[1] * scales[1], row.offset[2] * scales[1]};
   if (add_extra) {
     switch (row.axis) {
-      case Axis::PlusX: o[0] += extra; break;
-      case Axis::PlusY: o[1] += extra; break;
-      case Axis::MinusY: o[1] -= extra; break;
-      case Axis::PlusZ: o[2] += extra; break;
+      case Axis::PlusX:
+        o[0] += extra;
+        break;
+      case Axis::PlusY:
+        o[1] += extra;
+        break;
+      case Axis::MinusY:
+        o[1] -= extra;
+        break;
+      case Axis::PlusZ:
+        o[2] += extra;
+        break;
     }
   }
   if (hand == 2 && row.negate_z) o[2] = -o[2];
@@ -477,14 +491,17 @@ Capsule segment(const WorldPose& pose, std::uint8_t a, std::uint8_t b, float rad
 
 }  // namespace
 
-std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3& to, float radius, float limit) {
+std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3& to, float radius,
+                             float limit) {
   if (length(sub(to, pose.bones[0].position)) > limit) return std::nullopt;
   const std::array<Capsule, 14> capsules{
-      segment(pose, 20, 0, 0.73f, 1.0f),  segment(pose, 20, 21, 0.35f, 0.85f), segment(pose, 1, 2, 0.4f, 0.0f),
-      segment(pose, 2, 3, 0.3f, 0.0f),    segment(pose, 3, 4, 0.3f, 0.5f),     segment(pose, 5, 6, 0.4f, 0.0f),
-      segment(pose, 6, 7, 0.3f, 0.0f),    segment(pose, 7, 8, 0.3f, 0.5f),     segment(pose, 12, 13, 0.3f, 0.0f),
-      segment(pose, 13, 14, 0.3f, 0.0f),  segment(pose, 14, 15, 0.3f, 1.0f),   segment(pose, 16, 17, 0.3f, 0.0f),
-      segment(pose, 17, 18, 0.3f, 0.0f),  segment(pose, 18, 19, 0.3f, 1.0f),
+      segment(pose, 20, 0, 0.73f, 1.0f), segment(pose, 20, 21, 0.35f, 0.85f),
+      segment(pose, 1, 2, 0.4f, 0.0f),   segment(pose, 2, 3, 0.3f, 0.0f),
+      segment(pose, 3, 4, 0.3f, 0.5f),   segment(pose, 5, 6, 0.4f, 0.0f),
+      segment(pose, 6, 7, 0.3f, 0.0f),   segment(pose, 7, 8, 0.3f, 0.5f),
+      segment(pose, 12, 13, 0.3f, 0.0f), segment(pose, 13, 14, 0.3f, 0.0f),
+      segment(pose, 14, 15, 0.3f, 1.0f), segment(pose, 16, 17, 0.3f, 0.0f),
+      segment(pose, 17, 18, 0.3f, 0.0f), segment(pose, 18, 19, 0.3f, 1.0f),
   };
   const Vec3 d = scale(sub(to, from), 0.25f);
   Vec3 p = from;

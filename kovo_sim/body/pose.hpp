@@ -50,11 +50,11 @@ struct SkeletonBone {
 
 // One clip as the disc-data builder hands it over.
 struct ClipData {
-  std::vector<std::uint8_t> bones;         // per channel, the skeleton bone it drives
-  std::vector<std::vector<Quat>> frames;   // per frame, one rotation per channel
-  std::vector<Vec3> root;                  // per frame, the root translation
-  std::vector<std::uint32_t> states;       // per frame, a state word
-  std::uint8_t shortest = 0;               // non-zero: interpolate along the shorter arc
+  std::vector<std::uint8_t> bones;        // per channel, the skeleton bone it drives
+  std::vector<std::vector<Quat>> frames;  // per frame, one rotation per channel
+  std::vector<Vec3> root;                 // per frame, the root translation
+  std::vector<std::uint32_t> states;      // per frame, a state word
+  std::uint8_t shortest = 0;              // non-zero: interpolate along the shorter arc
   bool operator==(const ClipData&) const = default;
 };
 
@@ -141,8 +141,8 @@ class Poses {
   // ignored; a later channel for the same bone wins). An index entry stays only when its clip
   // exists, has a frame and every frame carries a rotation for each mapped channel; otherwise it
   // becomes none, so sampling never reads past a frame.
-  [[nodiscard]] static std::optional<Poses> make(std::span<const SkeletonBone> bones, std::vector<ClipData> clips,
-                                                 Index index);
+  [[nodiscard]] static std::optional<Poses> make(std::span<const SkeletonBone> bones,
+                                                 std::vector<ClipData> clips, Index index);
 
   // --- Sampling ---
   // None when the clip id is past the index or its entry is none.
@@ -152,13 +152,14 @@ class Poses {
   [[nodiscard]] std::optional<WorldPose> pose(ClipArg arg, const Scales& scales, const Placement& at) const;
   // From `from` toward `to` by weight (clamped to 0..1); none when `to` does not sample, `to`
   // alone when `from` does not.
-  [[nodiscard]] std::optional<WorldPose> blend(ClipArg from, ClipArg to, const Scales& scales, const Placement& at,
-                                               float weight) const;
+  [[nodiscard]] std::optional<WorldPose> blend(ClipArg from, ClipArg to, const Scales& scales,
+                                               const Placement& at, float weight) const;
   // Bones below `split` from `first`, the rest from `second` (first faded from `mix`'s clip by its
   // weight, when that samples); the root translation from `first`. None when either does not sample.
   [[nodiscard]] std::optional<WorldPose> overlay(ClipArg first, ClipArg second,
-                                                 const std::optional<std::pair<ClipArg, float>>& mix, std::size_t split,
-                                                 const Scales& scales, const Placement& at) const;
+                                                 const std::optional<std::pair<ClipArg, float>>& mix,
+                                                 std::size_t split, const Scales& scales,
+                                                 const Placement& at) const;
 
   // --- Questions ---
   // The longest of the head, arm and leg chains at these scales, plus one foot.
@@ -201,8 +202,8 @@ class Poses {
 // `add_extra`, mirrored in z for hand 2 where the row says so, turned with the bone where the row
 // says so, and added to the bone's position. Hand 1 uses the row's first bone, any other hand its
 // second.
-[[nodiscard]] Vec3 hand_point(const WorldPose& pose, std::uint32_t script, std::int32_t frame, std::uint8_t hand,
-                              const Scales& scales, float extra, bool add_extra);
+[[nodiscard]] Vec3 hand_point(const WorldPose& pose, std::uint32_t script, std::int32_t frame,
+                              std::uint8_t hand, const Scales& scales, float extra, bool add_extra);
 
 // Mix of two rotations by t along the nearer of the two arcs (a flipped when b lies nearer -a),
 // normalised; the identity when the mix is zero.
@@ -211,7 +212,7 @@ class Poses {
 // The ball's path this tick (`from` to `to`, ball radius `radius`) against the body's limb
 // capsules, in four steps; none when the body's root is farther than `limit` from `to`, or when no
 // step above the floor meets a capsule. Capsules have no end caps.
-[[nodiscard]] std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3& to, float radius,
-                                           float limit);
+[[nodiscard]] std::optional<Contact> sweep(const WorldPose& pose, const Vec3& from, const Vec3& to,
+                                           float radius, float limit);
 
 }  // namespace kovo_sim::body::pose

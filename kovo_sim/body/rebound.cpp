@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <fmt/format.h>
-
-#include "base/vec.hpp"
+#include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
-#include "base/math.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::body::rebound {
 
@@ -39,16 +39,26 @@ std::uint16_t landing_ticks(std::uint8_t s) { return script(s).landing_ticks; }
 
 std::span<const std::uint8_t> candidates(std::size_t situation) {
   switch (situation) {
-    case 0: return kSituation0;
-    case 1: return kSituation1;
-    case 2: return kSituation2;
-    case 3: return kSituation3;
-    case 4: return kSituation4;
-    case 5: return kSituation5;
-    case 6: return kSituation6;
-    case 7: return kSituation7;
-    case 8: return kSituation8;
-    default: throw kovo_base::Panic(fmt::format("rebound situation {} out of range (9 situations)", situation));
+    case 0:
+      return kSituation0;
+    case 1:
+      return kSituation1;
+    case 2:
+      return kSituation2;
+    case 3:
+      return kSituation3;
+    case 4:
+      return kSituation4;
+    case 5:
+      return kSituation5;
+    case 6:
+      return kSituation6;
+    case 7:
+      return kSituation7;
+    case 8:
+      return kSituation8;
+    default:
+      throw kovo_base::Panic(fmt::format("rebound situation {} out of range (9 situations)", situation));
   }
 }
 
@@ -57,7 +67,8 @@ bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<con
     throw kovo_base::Panic(fmt::format("rebound branch needs 30 path points, got {}", path.size()));
   }
   const auto& y = path[29].position;
-  const auto steps = static_cast<std::int32_t>(body::angle::console_steps_of_direction(position[0] - y[0], position[1] - y[2]));
+  const auto steps = static_cast<std::int32_t>(
+      body::angle::console_steps_of_direction(position[0] - y[0], position[1] - y[2]));
   return body::angle::fold(steps - facing) <= 0;
 }
 

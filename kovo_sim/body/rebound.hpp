@@ -27,7 +27,7 @@ struct ReboundScript {
   std::uint8_t first_frame = 0;          // shown during the four blend ticks
   std::uint8_t takeoff_frame = 0;
   std::uint8_t touchdown_frame = 0;
-  std::uint8_t last_frame = 0;           // the frame the landing ends on
+  std::uint8_t last_frame = 0;  // the frame the landing ends on
 };
 
 // Rows 14 and 15 are only ever turned into block jumps; row 16 is the standing catch, which never
@@ -73,7 +73,8 @@ struct PathPoint {
 
 // Whether a jump uses its script's second clip: the direction from the ball at tick 29 to the
 // player at `position` (x, z) lies at or left of `facing` (1024ths). `path` must hold 30 points.
-[[nodiscard]] bool branch_47(std::array<float, 2> position, std::int32_t facing, std::span<const PathPoint> path);
+[[nodiscard]] bool branch_47(std::array<float, 2> position, std::int32_t facing,
+                             std::span<const PathPoint> path);
 
 // The choice a rebound start makes for player i, everything but the pose he jumps from: the
 // 30-tick forecast it read, the situation (0..8) it sorted the moment into, the row it drew (one
@@ -85,7 +86,7 @@ struct JumpChoice {
   std::uint8_t row = 0;
   std::uint8_t block_kind = 0;  // situation 6 only
   bool branch = false;
-  std::int32_t word = 0;        // 1024ths, 0..1023
+  std::int32_t word = 0;  // 1024ths, 0..1023
 };
 
 // What a running rebound jump shows this tick: during ticks 0..3 a blend from `from` with

@@ -4,11 +4,11 @@
 #include <bit>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "base/panic.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/timing.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::body::steps {
 
@@ -43,8 +43,9 @@ StepTables::StepTables(Contents contents) : contents_(std::move(contents)) {
   for (const TableInfo& t : kTables) {
     const auto i = static_cast<std::size_t>(t.table);
     if (contents_.programs[i].size() != t.rows || contents_.names[i].size() != t.rows) {
-      throw kovo_base::Panic(fmt::format("step table {} holds {} programs and {} names for its {} rows", t.name,
-                                         contents_.programs[i].size(), contents_.names[i].size(), t.rows));
+      throw kovo_base::Panic(fmt::format("step table {} holds {} programs and {} names for its {} rows",
+                                         t.name, contents_.programs[i].size(), contents_.names[i].size(),
+                                         t.rows));
     }
     for (std::size_t row = 0; row < t.rows; ++row) {
       if (contents_.programs[i][row].size() > trick::kMaxProgramSteps) {
@@ -107,7 +108,9 @@ const TrickColumns& StepTables::trick_columns(std::uint16_t id) const {
   return contents_.tricks[std::min(id, kLastTrick)];
 }
 
-std::int16_t StepTables::trick_length(std::uint16_t id) const { return trick_lengths_[std::min(id, kLastTrick)]; }
+std::int16_t StepTables::trick_length(std::uint16_t id) const {
+  return trick_lengths_[std::min(id, kLastTrick)];
+}
 
 std::array<float, 3> StepTables::toss_offsets(std::uint16_t id) const {
   if (id < kFirstTossTrick || id >= kFirstTossTrick + kTossRows) return {2.0f, 3.5f, 1.0f};

@@ -63,7 +63,20 @@
 
 namespace kovo_sim::body::steps {
 
-enum class Table : std::uint8_t { Trick, Reaction, Counter, Scoop, Stand, Catch, JumpShot, FadeFake, PumpFake, Pass, Move, Dive };
+enum class Table : std::uint8_t {
+  Trick,
+  Reaction,
+  Counter,
+  Scoop,
+  Stand,
+  Catch,
+  JumpShot,
+  FadeFake,
+  PumpFake,
+  Pass,
+  Move,
+  Dive
+};
 
 inline constexpr std::size_t kTableCount = 12;
 
@@ -88,7 +101,9 @@ inline constexpr std::array<TableInfo, kTableCount> kTables{{
     {Table::Dive, "dive", 2},
 }};
 
-[[nodiscard]] constexpr const TableInfo& info(Table t) noexcept { return kTables[static_cast<std::size_t>(t)]; }
+[[nodiscard]] constexpr const TableInfo& info(Table t) noexcept {
+  return kTables[static_cast<std::size_t>(t)];
+}
 // The table of a text name, none for any other text.
 [[nodiscard]] std::optional<Table> table_named(std::string_view name) noexcept;
 
@@ -101,9 +116,9 @@ struct TrickColumns {
   // Root offsets (across, along) spread over the trick's length when there are no poses: [0] for a
   // trick played on the right, [1] mirrored for the left.
   std::array<std::array<float, 2>, 2> offsets{};
-  std::uint32_t script = 0;        // the trick's native script, 0 for none
-  std::uint8_t flags = 0;          // bits 0, 1 side requirements; 0x4 standing only, 0x8 moving only
-  std::uint8_t mask = 0;           // trick-input bits (1 << slot) that may draw the trick
+  std::uint32_t script = 0;  // the trick's native script, 0 for none
+  std::uint8_t flags = 0;    // bits 0, 1 side requirements; 0x4 standing only, 0x8 moving only
+  std::uint8_t mask = 0;     // trick-input bits (1 << slot) that may draw the trick
   bool operator==(const TrickColumns&) const = default;
 };
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::body::swipe {
 
@@ -48,8 +48,9 @@ std::uint8_t by_height(rng::Rng& generator, float a, float b) {
   return (generator.next_u32() & 1u) != 0 ? 0 : 1;
 }
 
-float distance(const pose::WorldPose& pose, const std::optional<std::pair<std::uint16_t, std::int32_t>>& shown,
-               std::uint32_t flags, const pose::Scales& scales, const pose::Vec3& ball, float extra) {
+float distance(const pose::WorldPose& pose,
+               const std::optional<std::pair<std::uint16_t, std::int32_t>>& shown, std::uint32_t flags,
+               const pose::Scales& scales, const pose::Vec3& ball, float extra) {
   const std::uint32_t script = shown ? shown->first : 0xFFFFFFFFu;
   const std::int32_t frame = shown ? shown->second : 0;
   const std::uint8_t hand = (flags & 0x8u) != 0 ? 1 : 2;

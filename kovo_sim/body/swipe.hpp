@@ -29,8 +29,8 @@ namespace kovo_sim::body::swipe {
 struct Row {
   std::uint32_t script = 0;
   std::array<std::uint16_t, 2> records{};
-  float span = 0.0f;                // S: the clip's frames played
-  std::uint16_t ticks = 0;          // F: over this many ticks
+  float span = 0.0f;        // S: the clip's frames played
+  std::uint16_t ticks = 0;  // F: over this many ticks
 };
 
 inline constexpr std::array<Row, 5> kRows{{
@@ -47,11 +47,11 @@ inline constexpr std::array<Row, 5> kRows{{
 [[nodiscard]] std::uint16_t script_length(std::uint8_t script);
 
 struct Swipe {
-  std::uint8_t script = 0;          // swipe kind 0..4
+  std::uint8_t script = 0;  // swipe kind 0..4
   std::uint16_t record = 0;
-  ClipRef from;                     // what showed before the swipe began
-  std::uint16_t tick = 0;           // ticks since the swipe started
-  bool tested = false;              // the steal test has been made
+  ClipRef from;            // what showed before the swipe began
+  std::uint16_t tick = 0;  // ticks since the swipe started
+  bool tested = false;     // the steal test has been made
   bool operator==(const Swipe&) const = default;
 
   // The clip frame at this tick once the swipe shows its own record (tick 5 and later).
@@ -74,7 +74,9 @@ struct Swipe {
 // How far the swiping hand is from the ball: the hand point of the shown record and frame (record
 // 0xFFFFFFFF when nothing shows), hand 1 when `flags` has 0x8 and hand 2 otherwise, without the
 // extra offset; the straight distance to the ball in feet.
-[[nodiscard]] float distance(const pose::WorldPose& pose, const std::optional<std::pair<std::uint16_t, std::int32_t>>& shown,
-                             std::uint32_t flags, const pose::Scales& scales, const pose::Vec3& ball, float extra);
+[[nodiscard]] float distance(const pose::WorldPose& pose,
+                             const std::optional<std::pair<std::uint16_t, std::int32_t>>& shown,
+                             std::uint32_t flags, const pose::Scales& scales, const pose::Vec3& ball,
+                             float extra);
 
 }  // namespace kovo_sim::body::swipe

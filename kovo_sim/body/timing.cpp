@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::body::timing {
 
@@ -201,7 +201,16 @@ constexpr std::array<ShotRow, kShotRowCount> kShotRows{{
 
 // The native scripts of pass rows 0..92.
 constexpr std::array<std::uint32_t, kPassRowCount> kPassScripts{
-    0x454DFA, 0x454EA6, 0x454EA6, 0x454F01, 0x454F01, 0x454E50, 0x454CD6, 0x454D3D, 0x454DA4, 0x454DA4, 0x4548B8, 0x4548B8, 0x45490E, 0x45496C, 0x4549C6, 0x454A25, 0x454A75, 0x454A75, 0x454AE5, 0x454AE5, 0x454B43, 0x454B43, 0x454BAA, 0x454BAA, 0x454F5C, 0x454F5C, 0x454C08, 0x454C6F, 0x454FAD, 0x45500C, 0x45506A, 0x4550CA, 0x455128, 0x45517E, 0x4551DC, 0x45523B, 0x455299, 0x4552F8, 0x455356, 0x454FAD, 0x45500C, 0x45506A, 0x4550CA, 0x455128, 0x45517E, 0x4551DC, 0x45523B, 0x455299, 0x4552F8, 0x455356, 0x4553B4, 0x4553B4, 0x455413, 0x455413, 0x455471, 0x4554CD, 0x455523, 0x455583, 0x4555E1, 0x45564D, 0x4556CA, 0x455740, 0x4557D5, 0x45586A, 0x4558FF, 0x455994, 0x455A29, 0x455A9F, 0x455B21, 0x455740, 0x4557D5, 0x45586A, 0x4558FF, 0x455994, 0x455A29, 0x455A9F, 0x455B21, 0x455BB6, 0x455C46, 0x455CB7, 0x455D59, 0x455DA5, 0x455DF1, 0x455E3D, 0x455E3D, 0x456031, 0x4560AE, 0x455E3D, 0x45612B, 0x4561A8, 0x455EBA, 0x456214, 0x45627B,
+    0x454DFA, 0x454EA6, 0x454EA6, 0x454F01, 0x454F01, 0x454E50, 0x454CD6, 0x454D3D, 0x454DA4, 0x454DA4,
+    0x4548B8, 0x4548B8, 0x45490E, 0x45496C, 0x4549C6, 0x454A25, 0x454A75, 0x454A75, 0x454AE5, 0x454AE5,
+    0x454B43, 0x454B43, 0x454BAA, 0x454BAA, 0x454F5C, 0x454F5C, 0x454C08, 0x454C6F, 0x454FAD, 0x45500C,
+    0x45506A, 0x4550CA, 0x455128, 0x45517E, 0x4551DC, 0x45523B, 0x455299, 0x4552F8, 0x455356, 0x454FAD,
+    0x45500C, 0x45506A, 0x4550CA, 0x455128, 0x45517E, 0x4551DC, 0x45523B, 0x455299, 0x4552F8, 0x455356,
+    0x4553B4, 0x4553B4, 0x455413, 0x455413, 0x455471, 0x4554CD, 0x455523, 0x455583, 0x4555E1, 0x45564D,
+    0x4556CA, 0x455740, 0x4557D5, 0x45586A, 0x4558FF, 0x455994, 0x455A29, 0x455A9F, 0x455B21, 0x455740,
+    0x4557D5, 0x45586A, 0x4558FF, 0x455994, 0x455A29, 0x455A9F, 0x455B21, 0x455BB6, 0x455C46, 0x455CB7,
+    0x455D59, 0x455DA5, 0x455DF1, 0x455E3D, 0x455E3D, 0x456031, 0x4560AE, 0x455E3D, 0x45612B, 0x4561A8,
+    0x455EBA, 0x456214, 0x45627B,
 };
 
 }  // namespace
@@ -218,16 +227,38 @@ const timing_tables::MoveRow& ordinary_row(std::size_t id) {
 
 std::uint32_t dunk_unlock(std::uint8_t style) noexcept {
   switch (style) {
-    case 3: case 5: case 10: case 13: case 22: case 32: case 34: case 38:
+    case 3:
+    case 5:
+    case 10:
+    case 13:
+    case 22:
+    case 32:
+    case 34:
+    case 38:
       return 1;
-    case 4: case 6: case 9: case 11: case 12: case 16: case 41: case 42:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+    case 12:
+    case 16:
+    case 41:
+    case 42:
       return 2;
     case 48:
       return 16;  // the four-button chord: a level-4 slot
-    case 21: case 0: case 35: case 58:
-      return 8;   // three-button chords: level 3
-    case 20: case 23: case 2: case 15: case 37: case 39:
-      return 4;   // two-button chords: level 2
+    case 21:
+    case 0:
+    case 35:
+    case 58:
+      return 8;  // three-button chords: level 3
+    case 20:
+    case 23:
+    case 2:
+    case 15:
+    case 37:
+    case 39:
+      return 4;  // two-button chords: level 2
     default:
       return 0;
   }
@@ -274,8 +305,8 @@ std::pair<std::int32_t, std::int32_t> facing_angle(std::array<float, 2> p, std::
                                                    float facing) noexcept {
   const std::int32_t f = angle::unmasked_steps_of_facing_wrapped(facing);
   const std::int32_t theta = angle::unmasked_steps_of_direction(p[0] - q[0], p[1] - q[1]);
-  const auto d = static_cast<std::int32_t>(
-      (static_cast<std::uint32_t>(f) - static_cast<std::uint32_t>(theta)) & 0x3FFu);
+  const auto d =
+      static_cast<std::int32_t>((static_cast<std::uint32_t>(f) - static_cast<std::uint32_t>(theta)) & 0x3FFu);
   return {d, d <= 512 ? d : 1024 - d};
 }
 

@@ -37,14 +37,14 @@ inline constexpr std::uint8_t kLayup = 2;
 // A row of the compiled move table. Rows 1..13 (the signature moves) have no name here: their disc
 // animation names are the step tables' row names.
 struct MoveRow {
-  std::string_view name;          // the move's animation name on the disc
-  std::uint32_t script = 0;       // its script's address in the disc's executable
+  std::string_view name;     // the move's animation name on the disc
+  std::uint32_t script = 0;  // its script's address in the disc's executable
   std::uint32_t flags = 0;
-  std::int16_t owner = -1;        // -1 any player; 158..181 one player's signature move
-  std::uint8_t form = 0;          // kDunk or kLayup
-  std::uint8_t style = 0;         // dunks: the unlock and chord key; lay-ups: the lay-up style 0..27
-  std::uint8_t release = 0;       // frame at which the ball leaves the hands
-  std::uint8_t end = 0;           // frame at which the move ends
+  std::int16_t owner = -1;   // -1 any player; 158..181 one player's signature move
+  std::uint8_t form = 0;     // kDunk or kLayup
+  std::uint8_t style = 0;    // dunks: the unlock and chord key; lay-ups: the lay-up style 0..27
+  std::uint8_t release = 0;  // frame at which the ball leaves the hands
+  std::uint8_t end = 0;      // frame at which the move ends
 
   // The same fields under the names the flight and contact code use for them.
   [[nodiscard]] constexpr bool leaps() const noexcept { return (flags & kLeap) != 0; }
@@ -112,15 +112,18 @@ inline constexpr std::size_t kShotRowCount = 36;
 // The turned difference behind the sectors around a point: ((facing - theta) XOR 512) in 32-bit
 // unsigned arithmetic, theta the rounded, unmasked angle of (p.x - q.x, p.z - q.z). Sector and
 // half-turn readings take it from here.
-[[nodiscard]] std::uint32_t sector_word(std::uint32_t facing, std::array<float, 2> p, std::array<float, 2> q) noexcept;
+[[nodiscard]] std::uint32_t sector_word(std::uint32_t facing, std::array<float, 2> p,
+                                        std::array<float, 2> q) noexcept;
 // One of eight sectors of 128, centred on multiples of 128: ((sector_word + 64) >> 7) & 7. With p
 // a hoop, q the player and facing 256 for the hoop at x >= 0 (768 for the other), 4 is straight out
 // from the hoop toward mid-court.
-[[nodiscard]] std::uint8_t sector(std::uint32_t facing, std::array<float, 2> p, std::array<float, 2> q) noexcept;
+[[nodiscard]] std::uint8_t sector(std::uint32_t facing, std::array<float, 2> p,
+                                  std::array<float, 2> q) noexcept;
 // How far a facing (radians) turns from the direction from q to p: d = (F - theta) & 1023 with F
 // the rounded angle of (facing + pi) taken into 0..2pi, theta the rounded angle of (p - q); the
 // pair (d, the turn's size min(d, 1024 - d)).
-[[nodiscard]] std::pair<std::int32_t, std::int32_t> facing_angle(std::array<float, 2> p, std::array<float, 2> q,
+[[nodiscard]] std::pair<std::int32_t, std::int32_t> facing_angle(std::array<float, 2> p,
+                                                                 std::array<float, 2> q,
                                                                  float facing) noexcept;
 
 }  // namespace kovo_sim::body::timing

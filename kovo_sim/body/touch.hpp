@@ -11,7 +11,7 @@ namespace kovo_sim::body::touch {
 struct Scooping {
   body::trick::Run run;
   ClipRef from;
-  std::int32_t facing = 0;          // target facing in 1024ths of a turn
+  std::int32_t facing = 0;  // target facing in 1024ths of a turn
   bool operator==(const Scooping&) const = default;
 };
 

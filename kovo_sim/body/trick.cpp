@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/player.hpp"
+#include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/timing.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::body::trick {
 
@@ -45,8 +45,8 @@ class Executor {
         return;
       }
       if (++executed > kMaxStepsPerTick) {
-        throw kovo_base::Panic(
-            fmt::format("step program runs more than {} steps in one tick (at pc {})", kMaxStepsPerTick, r_.pc));
+        throw kovo_base::Panic(fmt::format("step program runs more than {} steps in one tick (at pc {})",
+                                           kMaxStepsPerTick, r_.pc));
       }
       const Step& s = program_[r_.pc];
       // Programs hold at most 255 steps, so the next pc fits its byte.
@@ -56,7 +56,9 @@ class Executor {
   }
 
  private:
-  [[nodiscard]] float h() const noexcept { return static_cast<float>(std::max<std::int16_t>(r_.int_frame, 0)); }
+  [[nodiscard]] float h() const noexcept {
+    return static_cast<float>(std::max<std::int16_t>(r_.int_frame, 0));
+  }
 
   void set_record(std::optional<std::uint16_t> record) {
     if (record != r_.record) r_.before = r_.record;
@@ -166,14 +168,29 @@ class Executor {
         return false;
       case 13:
         switch (s.a) {
-          case 0: out_.flag0 = true; break;
-          case 5: out_.flag5 = true; break;
-          case 7: out_.flag7 = true; break;
-          case 16: out_.flag16 = true; break;
-          case 27: out_.flag27 = true; break;
-          case 53: out_.flag53 = true; break;
-          case 18: event(s); break;
-          default: break;
+          case 0:
+            out_.flag0 = true;
+            break;
+          case 5:
+            out_.flag5 = true;
+            break;
+          case 7:
+            out_.flag7 = true;
+            break;
+          case 16:
+            out_.flag16 = true;
+            break;
+          case 27:
+            out_.flag27 = true;
+            break;
+          case 53:
+            out_.flag53 = true;
+            break;
+          case 18:
+            event(s);
+            break;
+          default:
+            break;
         }
         return false;
       case 14:
@@ -350,13 +367,20 @@ Shown Run::shown() const {
 
 std::uint8_t flight_ticks(std::uint16_t id) noexcept {
   switch (id) {
-    case 21: return 42;
-    case 23: return 54;
-    case 36: return 32;
-    case 60: return 69;
-    case 61: return 38;
-    case 69: return 28;
-    default: return 0;
+    case 21:
+      return 42;
+    case 23:
+      return 54;
+    case 36:
+      return 32;
+    case 60:
+      return 69;
+    case 61:
+      return 38;
+    case 69:
+      return 28;
+    default:
+      return 0;
   }
 }
 
@@ -543,7 +567,8 @@ bool capsules_touch(std::span<const BoneCapsule> list, const pose::WorldPose& a,
 std::pair<std::uint8_t, std::uint8_t> sector_half(std::uint32_t facing, std::array<float, 2> p,
                                                   std::array<float, 2> q) noexcept {
   const std::uint32_t x = timing::sector_word(facing, p, q);
-  return {static_cast<std::uint8_t>(((x + 64u) >> 7) & 7u), static_cast<std::uint8_t>(((x + 128u) >> 8) & 3u)};
+  return {static_cast<std::uint8_t>(((x + 64u) >> 7) & 7u),
+          static_cast<std::uint8_t>(((x + 128u) >> 8) & 3u)};
 }
 
 }  // namespace kovo_sim::body::trick

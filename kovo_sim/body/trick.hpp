@@ -95,9 +95,9 @@ using Program = std::vector<Step>;
 struct Span {
   bool blend = false;
   std::uint16_t length = 0;
-  std::uint16_t counter = 0;       // ticks done, from 1
-  float rate = 0.0f;               // frames per tick
-  std::uint8_t to = 0;             // target frame
+  std::uint16_t counter = 0;  // ticks done, from 1
+  float rate = 0.0f;          // frames per tick
+  std::uint8_t to = 0;        // target frame
   std::optional<std::uint16_t> to_record;
   std::uint8_t frames = 0;
   bool operator==(const Span&) const = default;
@@ -107,7 +107,7 @@ struct Span {
 // frame it fades into.
 struct Shown {
   bool blend = false;
-  float weight = 0.0f;             // counter / length while fading; 0 otherwise
+  float weight = 0.0f;  // counter / length while fading; 0 otherwise
   std::optional<std::uint16_t> record;
   float frame = 0.0f;
   bool operator==(const Shown&) const = default;
@@ -132,7 +132,7 @@ inline constexpr std::array<Step, 8> kNoEvents = [] {
 // One tick's result.
 struct RunStep {
   std::optional<Jump> jump;
-  std::optional<Shown> start;      // what showed just before this tick's steps ran
+  std::optional<Shown> start;              // what showed just before this tick's steps ran
   std::array<Step, 8> events = kNoEvents;  // kind 255: empty
   std::uint32_t marks = 0;
   std::uint32_t marks2 = 0;
@@ -170,19 +170,19 @@ struct Callback {
 // A running program. The defaults are a fresh run.
 struct Run {
   std::uint8_t pc = 0;
-  std::int8_t count = 1;           // the run waits while it stays above 0 after being decreased
-  std::int16_t tick = -1;          // saturates at 32767
+  std::int8_t count = 1;   // the run waits while it stays above 0 after being decreased
+  std::int16_t tick = -1;  // saturates at 32767
   std::optional<std::uint16_t> record;
   float frame = 0.0f;
   std::int16_t int_frame = -1;
   std::optional<Span> span;
-  std::int16_t landing = -1;       // tick the body lands after the last jump step
+  std::int16_t landing = -1;  // tick the body lands after the last jump step
   std::uint8_t flight = 0;
   bool left = false;
   bool handed = false;
   bool side = false;
   bool done = false;
-  std::int16_t land_at = -1;       // a landing tick set by the world; -1: `landing` counts
+  std::int16_t land_at = -1;  // a landing tick set by the world; -1: `landing` counts
   std::optional<std::pair<std::uint8_t, std::uint8_t>> join;
   std::optional<std::pair<std::uint8_t, std::uint8_t>> outer;
   std::optional<bool> hang;
@@ -209,7 +209,7 @@ struct Run {
 struct Play {
   Run run;
   std::array<float, 2> drift{};
-  std::int32_t word = 0;            // upper 16 bits: the trick id
+  std::int32_t word = 0;  // upper 16 bits: the trick id
   std::uint8_t row = 0;
   std::uint8_t window = 0;
   std::optional<std::uint8_t> faked;
@@ -224,7 +224,7 @@ struct Play {
 
 // A reaction (stumble, knock-down, celebration) in play.
 struct Reacting {
-  std::uint8_t script = 0;          // reaction 0..86
+  std::uint8_t script = 0;  // reaction 0..86
   Run run;
   ClipRef from;
   std::array<float, 2> drift{};
@@ -245,8 +245,9 @@ struct Reacting {
 // The world pose a run shows: a blend from `from` (played looping) into the shown record while it
 // fades and `from` is present, else the shown record's local pose placed. None without a record or
 // for a record the poses do not hold.
-[[nodiscard]] std::optional<pose::WorldPose> pose(const pose::Poses& poses, const Shown& shown, const ClipRef& from,
-                                                  const pose::Scales& scales, const pose::Placement& at);
+[[nodiscard]] std::optional<pose::WorldPose> pose(const pose::Poses& poses, const Shown& shown,
+                                                  const ClipRef& from, const pose::Scales& scales,
+                                                  const pose::Placement& at);
 
 // --- Contacts and odds ------------------------------------------------------------------------
 // Whether a body contact knocks a player (some) and knocks him down (true), from the absolute

@@ -166,8 +166,8 @@ struct FinishTrack {
   std::uint8_t role = 0;
   std::uint32_t start = 0;
   std::uint16_t animation = 0;
-  std::uint32_t flags = 0;                // bits 7 and 15: a finish at the rim
-  std::optional<std::uint8_t> move_row;   // a row of the compiled move table
+  std::uint32_t flags = 0;               // bits 7 and 15: a finish at the rim
+  std::optional<std::uint8_t> move_row;  // a row of the compiled move table
   std::vector<FinishSpan> spans;
   bool operator==(const FinishTrack&) const = default;
 };
@@ -241,7 +241,8 @@ struct SequencePlan {
   Applied apply(const Sequence& sequence, std::span<body::player::Player> players) const;
 
   [[nodiscard]] std::optional<DisplayPhase> display_phase_at(std::size_t role, float t) const;
-  [[nodiscard]] std::optional<DisplayPhase> runtime_display_phase(const Sequence& sequence, std::size_t role) const;
+  [[nodiscard]] std::optional<DisplayPhase> runtime_display_phase(const Sequence& sequence,
+                                                                  std::size_t role) const;
   [[nodiscard]] BallAt ball_at(std::uint32_t frame) const;
 
   bool operator==(const SequencePlan&) const = default;
@@ -251,20 +252,20 @@ struct SequencePlan {
 
 // Plays one role's disc animation the way the console's own animation player does.
 struct NativeClock {
-  float phase = 0.0f;          // the phase the role shows
-  float shown = 0.0f;          // the phase last shown while active
-  float rate = 1.0f;           // frames per tick
-  float next_rate = 1.0f;      // the rate of the incoming track
-  float final_phase = -1.0f;   // held when the clock runs out; -1 none
-  float next_phase = 0.0f;     // start phase of the incoming track
+  float phase = 0.0f;                 // the phase the role shows
+  float shown = 0.0f;                 // the phase last shown while active
+  float rate = 1.0f;                  // frames per tick
+  float next_rate = 1.0f;             // the rate of the incoming track
+  float final_phase = -1.0f;          // held when the clock runs out; -1 none
+  float next_phase = 0.0f;            // start phase of the incoming track
   std::int32_t duration_counter = 0;  // ticks counted against the track's limit, -1..10001
   std::uint32_t manager_tick = 0;     // sequence frame of the last update, at most 10000
   std::array<float, 3> position{};
   std::array<float, 3> last_position{};
-  std::uint16_t incoming_track = 0;   // below 1024
-  std::uint16_t current_track = 0;    // below 1024
-  std::uint8_t blend = 0;             // 0..6: the hand-over from current to incoming track
-  std::uint8_t delay = 0;             // 0..7: ticks before a delayed playback takes its phase
+  std::uint16_t incoming_track = 0;  // below 1024
+  std::uint16_t current_track = 0;   // below 1024
+  std::uint8_t blend = 0;            // 0..6: the hand-over from current to incoming track
+  std::uint8_t delay = 0;            // 0..7: ticks before a delayed playback takes its phase
   bool active = false;
 
   // One tick with the track it plays; a track without native playback is a broken invariant.
@@ -290,11 +291,11 @@ struct NativeMotion {
 struct Sequence {
   std::array<std::optional<std::size_t>, 7> actors{};  // role -> bound player; role 6 never bound
   std::array<std::optional<NativeClock>, 7> clocks{};
-  std::uint32_t script = 0;    // the running plan's id, 0..69
-  std::size_t shooter = 0;     // who cashed the meter
-  std::size_t team = 0;        // team 0 plays the plan mirrored (x and facing negated)
+  std::uint32_t script = 0;  // the running plan's id, 0..69
+  std::size_t shooter = 0;   // who cashed the meter
+  std::size_t team = 0;      // team 0 plays the plan mirrored (x and facing negated)
   std::uint32_t frame = 0;
-  std::uint32_t freeze = 0;    // ticks already waited at the hold frame
+  std::uint32_t freeze = 0;  // ticks already waited at the hold frame
   bool resume = false;
   std::uint8_t level = 2;
   std::uint8_t finishing = 0;  // bit r: role r's player left the plan for a finish move
@@ -351,8 +352,8 @@ struct RegionMap {
 // Where the ball sits in a staged actor's hands, per frame of one staged animation, and how that
 // point moves for a wider body.
 struct HandTrack {
-  std::uint16_t animation = 0;  // below 1144
-  std::vector<Point> points;    // 1..2048
+  std::uint16_t animation = 0;       // below 1144
+  std::vector<Point> points;         // 1..2048
   std::vector<Point> width_offsets;  // empty or one per point
   bool operator==(const HandTrack&) const = default;
 };
@@ -373,8 +374,9 @@ struct Config {
   // Picks a plan by the court region under the trigger and the variants not yet played there,
   // marks the slot in `variety` and starts it. Only level 2 is staged. `draw` is one draw of the
   // world's generator; the caller passes a scratch copy of its variety and keeps it on commit.
-  [[nodiscard]] std::optional<Sequence> start(std::span<const body::player::Player> players, std::size_t trigger,
-                                              std::uint8_t level, Variety& variety, std::uint32_t draw) const;
+  [[nodiscard]] std::optional<Sequence> start(std::span<const body::player::Player> players,
+                                              std::size_t trigger, std::uint8_t level, Variety& variety,
+                                              std::uint32_t draw) const;
 
   // The pose a staged actor shows at plan time `time`: the authored one, with the native clock's
   // track and phase while a clock plays the role outside a finish span.

@@ -50,7 +50,8 @@ class Output {
   void points(const std::vector<Point>& pts) {
     for (int b = 0; b < 4; ++b) {
       for (std::size_t c = 0; c < 3; ++c) {
-        for (const Point& p : pts) u8(static_cast<std::uint8_t>(std::bit_cast<std::uint32_t>(p[c]) >> (8 * b)));
+        for (const Point& p : pts)
+          u8(static_cast<std::uint8_t>(std::bit_cast<std::uint32_t>(p[c]) >> (8 * b)));
       }
     }
   }
@@ -61,8 +62,9 @@ class Output {
 };
 
 bool has_magic(std::span<const std::uint8_t> b, const char* m, std::uint8_t version) {
-  return b.size() >= 4 && b[0] == static_cast<std::uint8_t>(m[0]) && b[1] == static_cast<std::uint8_t>(m[1]) &&
-         b[2] == static_cast<std::uint8_t>(m[2]) && b[3] == version;
+  return b.size() >= 4 && b[0] == static_cast<std::uint8_t>(m[0]) &&
+         b[1] == static_cast<std::uint8_t>(m[1]) && b[2] == static_cast<std::uint8_t>(m[2]) &&
+         b[3] == version;
 }
 
 tl::unexpected<Error> error(const char* text) { return fail(Error::text(text)); }
@@ -158,7 +160,8 @@ void put_plan(Output& out, const SequencePlan& p) {
 // --- The shared reader ------------------------------------------------------------------------
 
 Result<std::span<const std::uint8_t>> Input::take(std::size_t n) {
-  if (n > std::numeric_limits<std::size_t>::max() - position_) return error("staged metadata offset overflow");
+  if (n > std::numeric_limits<std::size_t>::max() - position_)
+    return error("staged metadata offset overflow");
   if (position_ + n > bytes_.size()) return error(kTruncated);
   const std::span<const std::uint8_t> out = bytes_.subspan(position_, n);
   position_ += n;
@@ -344,7 +347,8 @@ Result<Sequence> Sequence::decode(std::span<const std::uint8_t> bytes) {
   }
   if (auto d = in.done(); !d) return fail(d.error());
 
-  const bool bound_ok = std::all_of(bound.begin(), bound.end(), [](std::uint32_t b) { return b == kNone || b <= 5; });
+  const bool bound_ok =
+      std::all_of(bound.begin(), bound.end(), [](std::uint32_t b) { return b == kNone || b <= 5; });
   if (!bound_ok || level != 2 || team > 1 || shooter > 5 || freeze > 600 || frame > 10000 || script >= 70) {
     return error("invalid staged playback state");
   }

@@ -1,16 +1,15 @@
 // The staged special-move configuration: choosing and starting a scene, the staged hand and clip
 // poses, and the whole-configuration check.
-#include "kovo_sim/brevanto/brevanto.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include "base/num.hpp"
 #include "base/math.hpp"
+#include "base/num.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/brevanto/brevanto.hpp"
 
 namespace kovo_sim::brevanto {
 
@@ -104,8 +103,8 @@ std::optional<Sequence> Config::start(std::span<const body::player::Player> play
   return s;
 }
 
-std::optional<ClipPose> Config::clip_pose(const SequencePlan& plan, const Sequence& sequence, std::size_t actor,
-                                          float time) const {
+std::optional<ClipPose> Config::clip_pose(const SequencePlan& plan, const Sequence& sequence,
+                                          std::size_t actor, float time) const {
   if (actor >= kRoleCount) return std::nullopt;
   const Poses poses = plan.pose_with_animation(true, time);
   if (!poses[actor]) return std::nullopt;
@@ -121,12 +120,13 @@ std::optional<ClipPose> Config::clip_pose(const SequencePlan& plan, const Sequen
   }
   if (clock->current_track >= plan.actors.size()) return std::nullopt;
   pose.animation = plan.actors[clock->current_track].animation;
-  pose.phase = clock->phase + clock->rate * kovo_base::max_number(time - static_cast<float>(clock->manager_tick), 0.0f);
+  pose.phase = clock->phase +
+               clock->rate * kovo_base::max_number(time - static_cast<float>(clock->manager_tick), 0.0f);
   return pose;
 }
 
-std::optional<Point> Config::hand_position(const SequencePlan& plan, const Sequence& sequence, std::size_t actor,
-                                           float time) const {
+std::optional<Point> Config::hand_position(const SequencePlan& plan, const Sequence& sequence,
+                                           std::size_t actor, float time) const {
   if (actor >= kRoleCount || !sequence.actors[actor]) return std::nullopt;
   const std::optional<ClipPose> pose = clip_pose(plan, sequence, actor, time);
   if (!pose) return std::nullopt;
@@ -179,7 +179,8 @@ bool scales_ok(const Config& c) {
 }
 
 bool hands_ok(const Config& c) {
-  const bool wide = std::any_of(c.width_ratios.begin(), c.width_ratios.end(), [](float r) { return r > 1.0f; });
+  const bool wide =
+      std::any_of(c.width_ratios.begin(), c.width_ratios.end(), [](float r) { return r > 1.0f; });
   for (std::size_t i = 0; i < c.hands.size(); ++i) {
     const HandTrack& h = c.hands[i];
     if (h.animation >= 1144) return false;
@@ -187,8 +188,10 @@ bool hands_ok(const Config& c) {
       if (c.hands[j].animation == h.animation) return false;
     }
     if (h.points.empty() || h.points.size() > 2048) return false;
-    if (!std::all_of(h.points.begin(), h.points.end(), [](const Point& p) { return bounded(p); })) return false;
-    if (!std::all_of(h.width_offsets.begin(), h.width_offsets.end(), [](const Point& p) { return bounded(p); })) {
+    if (!std::all_of(h.points.begin(), h.points.end(), [](const Point& p) { return bounded(p); }))
+      return false;
+    if (!std::all_of(h.width_offsets.begin(), h.width_offsets.end(),
+                     [](const Point& p) { return bounded(p); })) {
       return false;
     }
     if (!h.width_offsets.empty() && h.width_offsets.size() != h.points.size()) return false;
@@ -207,9 +210,9 @@ bool region_row_ok(const std::vector<RegionRun>& row) {
 }
 
 bool actor_ok(const SequencePlan& p, const ActorTrack& a) {
-  return a.role <= 6 && a.start < p.frames && a.ticks != 0 && a.animation < 1144 && bounded(a.x) && bounded(a.y) &&
-         bounded(a.z) && bounded(a.facing) && bounded(a.phase) && std::isfinite(a.rate) && a.rate >= 0.0f &&
-         a.rate <= kBound;
+  return a.role <= 6 && a.start < p.frames && a.ticks != 0 && a.animation < 1144 && bounded(a.x) &&
+         bounded(a.y) && bounded(a.z) && bounded(a.facing) && bounded(a.phase) && std::isfinite(a.rate) &&
+         a.rate >= 0.0f && a.rate <= kBound;
 }
 
 bool playback_ok(const ActorTrack& a) {
@@ -218,7 +221,8 @@ bool playback_ok(const ActorTrack& a) {
   const auto loop_ok = [](const std::optional<float>& d) {
     return !d || (std::isfinite(*d) && *d > 0.0f && *d <= 100.0f);
   };
-  if (n.frames < 2 || n.frames > 2048 || n.speed < 1 || static_cast<std::int16_t>(n.end_fraction) < 0) return false;
+  if (n.frames < 2 || n.frames > 2048 || n.speed < 1 || static_cast<std::int16_t>(n.end_fraction) < 0)
+    return false;
   if (n.record[1] == 0 || n.record[9] != 0 || !loop_ok(n.loop_distance) || !loop_ok(n.linked_loop_distance)) {
     return false;
   }
@@ -247,8 +251,8 @@ bool controls_ok(const SequencePlan& p) {
 bool cue_ok(const SequencePlan& p, const BallCue& c) {
   const auto role_ok = [](std::int16_t r) { return r >= -1 && r <= 6; };
   const Point at = c.point();
-  return c.start < p.frames && c.duration != 0 && c.kind() <= 5 && role_ok(c.source()) && role_ok(c.target()) &&
-         c.payload[33] == 0 && bounded(at[0]) && bounded(at[1]);
+  return c.start < p.frames && c.duration != 0 && c.kind() <= 5 && role_ok(c.source()) &&
+         role_ok(c.target()) && c.payload[33] == 0 && bounded(at[0]) && bounded(at[1]);
 }
 
 bool finisher_ok(const SequencePlan& p, const FinishTrack& f) {
@@ -284,11 +288,14 @@ Result<void> Config::validate() const {
         p.curves.size() > 2048 || p.ball_cues.size() > 512) {
       return refuse("invalid staged script metadata");
     }
-    if (!all(p.actors, [&](const ActorTrack& a) { return actor_ok(p, a); })) return refuse("invalid staged actor track");
+    if (!all(p.actors, [&](const ActorTrack& a) { return actor_ok(p, a); }))
+      return refuse("invalid staged actor track");
     if (!all(p.actors, playback_ok)) return refuse("invalid or unsupported staged native playback");
-    if (!all(p.curves, [&](const Curve& c) { return curve_ok(p, c); })) return refuse("invalid staged scalar curve");
+    if (!all(p.curves, [&](const Curve& c) { return curve_ok(p, c); }))
+      return refuse("invalid staged scalar curve");
     if (!controls_ok(p)) return refuse("invalid staged controls");
-    if (!all(p.ball_cues, [&](const BallCue& c) { return cue_ok(p, c); })) return refuse("invalid staged ball cue");
+    if (!all(p.ball_cues, [&](const BallCue& c) { return cue_ok(p, c); }))
+      return refuse("invalid staged ball cue");
     if (p.finishers.size() > 64) return refuse("too many staged finishers");
     if (!all(p.finishers, [&](const FinishTrack& f) { return finisher_ok(p, f); })) {
       return refuse("invalid staged finisher");

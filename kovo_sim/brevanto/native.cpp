@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "base/console_float.hpp"
+#include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
-#include "base/math.hpp"
 
 namespace kovo_sim::brevanto {
 
@@ -67,7 +67,9 @@ std::int64_t limit_of(const NativePlayback& p, std::uint32_t ticks) noexcept {
   return ticks > 6 ? static_cast<std::int64_t>(ticks) - 6 : 0;
 }
 
-float last_frame(const NativePlayback& p) noexcept { return static_cast<float>(static_cast<int>(p.frames) - 1); }
+float last_frame(const NativePlayback& p) noexcept {
+  return static_cast<float>(static_cast<int>(p.frames) - 1);
+}
 
 // The last frame, cut to the end fraction when that names one.
 float end_limited_last(const NativePlayback& p) noexcept {
@@ -258,7 +260,8 @@ bool NativeClock::valid() const noexcept {
   const auto phase_ok = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 2048.0f; };
   const auto rate_ok = [](float v) { return std::isfinite(v) && v > 0.0f && v <= 2048.0f; };
   const auto point_ok = [](const std::array<float, 3>& p) {
-    return std::all_of(p.begin(), p.end(), [](float v) { return std::isfinite(v) && std::fabs(v) <= 1'000'000.0f; });
+    return std::all_of(p.begin(), p.end(),
+                       [](float v) { return std::isfinite(v) && std::fabs(v) <= 1'000'000.0f; });
   };
   return incoming_track < 1024 && current_track < 1024 && manager_tick <= 10000 && blend <= 6 && delay <= 7 &&
          duration_counter >= -1 && duration_counter <= 10001 && phase_ok(phase) && phase_ok(shown) &&
@@ -332,8 +335,10 @@ void Sequence::update_native_clocks(const SequencePlan& plan, std::span<const fl
       c.rate = continuing ? 1.0f / 6.0f : 1.0f / r;
       c.next_rate = 1.0f / r;
       c.next_phase = p.cycle() ? 0.0f : start_of_last(p);
-      if (p.cycle()) c.duration_counter = continuing ? 1 : -1;
-      else c.duration_counter = (1.0f / r >= 1.0f || continuing) ? 1 : 0;
+      if (p.cycle())
+        c.duration_counter = continuing ? 1 : -1;
+      else
+        c.duration_counter = (1.0f / r >= 1.0f || continuing) ? 1 : 0;
       c.blend = continuing ? 1 : 0;
       c.delay = !p.cycle() && !p.first_in_slot ? 7 : 0;
       c.active = true;

@@ -6,24 +6,29 @@
 #include <cstring>
 #include <limits>
 
+#include "base/math.hpp"
 #include "base/num.hpp"
 #include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/brevanto/brevanto.hpp"
-#include "base/math.hpp"
 #include "kovo_sim/body/player.hpp"
+#include "kovo_sim/brevanto/brevanto.hpp"
 
 namespace kovo_sim::brevanto {
 
 namespace {
 
 // Frame numbers against a float time, compared exactly.
-bool at_or_before(std::uint32_t frame, float t) noexcept { return static_cast<double>(frame) <= static_cast<double>(t); }
-bool before(std::uint32_t frame, float t) noexcept { return static_cast<double>(frame) < static_cast<double>(t); }
+bool at_or_before(std::uint32_t frame, float t) noexcept {
+  return static_cast<double>(frame) <= static_cast<double>(t);
+}
+bool before(std::uint32_t frame, float t) noexcept {
+  return static_cast<double>(frame) < static_cast<double>(t);
+}
 
 template <class T>
 T load_le(const std::array<std::uint8_t, 36>& bytes, std::size_t at) noexcept {
   std::make_unsigned_t<T> v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) v = static_cast<decltype(v)>(v | (static_cast<decltype(v)>(bytes[at + i]) << (8 * i)));
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    v = static_cast<decltype(v)>(v | (static_cast<decltype(v)>(bytes[at + i]) << (8 * i)));
   return static_cast<T>(v);
 }
 
@@ -46,10 +51,14 @@ const FinishSpan* covering_span(const FinishTrack& f, float t) noexcept {
 
 float& channel_of(Pose& p, std::uint8_t channel) noexcept {
   switch (channel) {
-    case 0: return p.x;
-    case 1: return p.y;
-    case 2: return p.z;
-    default: return p.facing;
+    case 0:
+      return p.x;
+    case 1:
+      return p.y;
+    case 2:
+      return p.z;
+    default:
+      return p.facing;
   }
 }
 
@@ -79,8 +88,8 @@ std::optional<float> curve_value(const Curve& c, float t, bool console) noexcept
         const float K = tz(static_cast<double>(c.tangent_in) * C);
         const float L = tz(static_cast<double>(c.tangent_out) * C);
         const float Q = console_sum(tz(2.0 * console_difference(c.from, c.to)), console_sum(K, L));
-        const float X =
-            console_difference(console_difference(tz(3.0 * console_difference(c.to, c.from)), L), tz(2.0 * K));
+        const float X = console_difference(console_difference(tz(3.0 * console_difference(c.to, c.from)), L),
+                                           tz(2.0 * K));
         const float inner = tz(static_cast<double>(console_sum(X, tz(static_cast<double>(Q) * B))) * B);
         return console_sum(c.from, tz(static_cast<double>(console_sum(inner, K)) * B));
       }
@@ -103,7 +112,9 @@ std::int16_t BallCue::source() const noexcept { return load_le<std::int16_t>(pay
 std::int16_t BallCue::target() const noexcept { return load_le<std::int16_t>(payload, 4); }
 std::uint32_t BallCue::shot_kind() const noexcept { return load_le<std::uint32_t>(payload, 12); }
 std::uint32_t BallCue::target_mode() const noexcept { return load_le<std::uint32_t>(payload, 16); }
-Point BallCue::point() const noexcept { return {load_f32(payload, 20), load_f32(payload, 24), load_f32(payload, 28)}; }
+Point BallCue::point() const noexcept {
+  return {load_f32(payload, 20), load_f32(payload, 24), load_f32(payload, 28)};
+}
 
 // --- Plans ------------------------------------------------------------------------------------
 
@@ -183,7 +194,8 @@ Poses SequencePlan::pose_with_animation(bool animated, float t) const {
   Poses out = authored_pose_with_position_policy(animated, true, t);
   for (const BallCue& cue : ball_cues) {
     if (cue.kind() != 3 || cue.target() == 6 || cue.duration == 0) continue;
-    if (!at_or_before(cue.start, t) || static_cast<double>(t) > static_cast<double>(cue.start) + cue.duration) continue;
+    if (!at_or_before(cue.start, t) || static_cast<double>(t) > static_cast<double>(cue.start) + cue.duration)
+      continue;
     const std::int16_t src = cue.source();
     if (src < 0 || src > 5) continue;
     const Poses at = authored_pose_with_position_policy(animated, false, static_cast<float>(cue.start));
@@ -209,7 +221,8 @@ std::array<std::optional<std::array<float, 2>>, kRoleCount> SequencePlan::initia
   return out;
 }
 
-SequencePlan::Applied SequencePlan::apply(const Sequence& sequence, std::span<body::player::Player> players) const {
+SequencePlan::Applied SequencePlan::apply(const Sequence& sequence,
+                                          std::span<body::player::Player> players) const {
   const std::uint32_t frame = sequence.pose_frame();
   if (frame < frames) {
     const Poses pose = pose_with_animation(true, static_cast<float>(frame));
@@ -239,8 +252,9 @@ std::optional<DisplayPhase> SequencePlan::display_phase_at(std::size_t role, flo
     if (a.role == role && at_or_before(a.start, t)) track = &a;
   }
   if (!track || !track->native) return std::nullopt;
-  const bool finishing = std::any_of(finishers.begin(), finishers.end(),
-                                     [&](const FinishTrack& f) { return f.role == role && covering_span(f, t); });
+  const bool finishing = std::any_of(finishers.begin(), finishers.end(), [&](const FinishTrack& f) {
+    return f.role == role && covering_span(f, t);
+  });
   if (finishing) {
     const Poses p = pose_at(t);
     if (role >= kRoleCount || !p[role]) return std::nullopt;
@@ -250,16 +264,19 @@ std::optional<DisplayPhase> SequencePlan::display_phase_at(std::size_t role, flo
   return DisplayPhase{p.phase, p.shown, p.cycle, false};
 }
 
-std::optional<DisplayPhase> SequencePlan::runtime_display_phase(const Sequence& sequence, std::size_t role) const {
+std::optional<DisplayPhase> SequencePlan::runtime_display_phase(const Sequence& sequence,
+                                                                std::size_t role) const {
   if (role >= kRoleCount) return std::nullopt;
   const float t = static_cast<float>(sequence.pose_frame());
-  const bool finishing = std::any_of(finishers.begin(), finishers.end(),
-                                     [&](const FinishTrack& f) { return f.role == role && covering_span(f, t); });
+  const bool finishing = std::any_of(finishers.begin(), finishers.end(), [&](const FinishTrack& f) {
+    return f.role == role && covering_span(f, t);
+  });
   if (finishing) return display_phase_at(role, t);
   const std::optional<NativeClock>& c = sequence.clocks[role];
   if (!c || c->incoming_track >= actors.size() || !actors[c->incoming_track].native) return std::nullopt;
   const bool blending = c->blend != 0;
-  return DisplayPhase{c->phase, blending ? c->next_phase : c->shown, actors[c->incoming_track].native->cycle(), blending};
+  return DisplayPhase{c->phase, blending ? c->next_phase : c->shown,
+                      actors[c->incoming_track].native->cycle(), blending};
 }
 
 BallAt SequencePlan::ball_at(std::uint32_t frame) const {
@@ -272,7 +289,9 @@ BallAt SequencePlan::ball_at(std::uint32_t frame) const {
     if (cue.start > frame) continue;
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{cue.start} + cue.duration, UINT32_MAX);
     const bool running = frame < end;
-    const float p = running ? static_cast<float>(frame - cue.start) / static_cast<float>(std::max(cue.duration, 1u)) : 1.0f;
+    const float p =
+        running ? static_cast<float>(frame - cue.start) / static_cast<float>(std::max(cue.duration, 1u))
+                : 1.0f;
     const std::int16_t src = cue.source(), tgt = cue.target();
     const std::uint8_t away = cue.target_mode() == 2 ? BallAt::kPlaced : BallAt::kReleased;
     switch (cue.kind()) {

@@ -28,14 +28,20 @@ struct Shape {
 
 const std::array<Shape, 5>& shapes() {
   static const std::array<Shape, 5> table{{
-      {{{{1, std::span(kShape0).subspan(0, 4)}, {1, std::span(kShape0).subspan(4, 2)},
-         {1, std::span(kShape0).subspan(6, 1)}, {}}},
+      {{{{1, std::span(kShape0).subspan(0, 4)},
+         {1, std::span(kShape0).subspan(4, 2)},
+         {1, std::span(kShape0).subspan(6, 1)},
+         {}}},
        3},
-      {{{{1, std::span(kShape1).subspan(0, 8)}, {1, std::span(kShape1).subspan(8, 4)},
-         {1, std::span(kShape1).subspan(12, 2)}, {1, std::span(kShape1).subspan(14, 1)}}},
+      {{{{1, std::span(kShape1).subspan(0, 8)},
+         {1, std::span(kShape1).subspan(8, 4)},
+         {1, std::span(kShape1).subspan(12, 2)},
+         {1, std::span(kShape1).subspan(14, 1)}}},
        4},
-      {{{{1, std::span(kShape2).subspan(0, 2)}, {1, std::span(kShape2).subspan(2, 2)},
-         {1, std::span(kShape2).subspan(4, 1)}, {1, std::span(kShape2).subspan(5, 1)}}},
+      {{{{1, std::span(kShape2).subspan(0, 2)},
+         {1, std::span(kShape2).subspan(2, 2)},
+         {1, std::span(kShape2).subspan(4, 1)},
+         {1, std::span(kShape2).subspan(5, 1)}}},
        4},
       {{{{3, std::span(kShape3)}, {}, {}, {}}}, 1},
       {{{{3, std::span(kShape4).subspan(0, 2)}, {3, std::span(kShape4).subspan(2, 1)}, {}, {}}}, 2},
@@ -50,7 +56,8 @@ struct Place {
 
 std::optional<Place> winner_place(std::size_t slot) {
   if (slot < 8) return Place{static_cast<std::uint8_t>(slot / 2 + 8), static_cast<std::uint8_t>(slot % 2)};
-  if (slot < 12) return Place{static_cast<std::uint8_t>((slot - 8) / 2 + 12), static_cast<std::uint8_t>(slot % 2)};
+  if (slot < 12)
+    return Place{static_cast<std::uint8_t>((slot - 8) / 2 + 12), static_cast<std::uint8_t>(slot % 2)};
   if (slot == 12) return Place{14, 0};
   if (slot == 13) return Place{14, 1};
   if (slot == 14) return Place{15, 0};
@@ -209,7 +216,8 @@ void Bracket::encode(std::vector<std::uint8_t>& out) const {
 kovo_base::Result<Decoded> Bracket::decode(std::span<const std::uint8_t> bytes) {
   using kovo_base::error::Error;
   if (bytes.empty()) return kovo_base::fail(Error::text("bracket is empty"));
-  if (bytes[0] > LAST_SHAPE) return kovo_base::fail(Error::text("bracket shape {}; shapes go up to 4", bytes[0]));
+  if (bytes[0] > LAST_SHAPE)
+    return kovo_base::fail(Error::text("bracket shape {}; shapes go up to 4", bytes[0]));
   if (bytes.size() < 5) return kovo_base::fail(Error::text("bracket cut short in its seed"));
   Decoded d;
   d.bracket.shape = bytes[0];
@@ -220,7 +228,8 @@ kovo_base::Result<Decoded> Bracket::decode(std::span<const std::uint8_t> bytes) 
     Slot& s = d.bracket.slots[i];
     for (std::size_t side = 0; side < 2; ++side) {
       const std::uint8_t tag = bytes[at + 5 * side];
-      if (tag > 3) return kovo_base::fail(Error::text("bracket slot {} side {} has entrant tag {}", i, side, tag));
+      if (tag > 3)
+        return kovo_base::fail(Error::text("bracket slot {} side {} has entrant tag {}", i, side, tag));
       const std::uint32_t payload = get_u32(bytes, at + 5 * side + 1);
       Entrant& e = s.sides[side];
       e.tag = static_cast<Entrant::Tag>(tag);

@@ -7,7 +7,8 @@ namespace kovo_sim::career::cab {
 namespace {
 
 // Shoe choices 1..19 in the editor's order against the rows of the shoe table.
-constexpr std::array<std::uint32_t, 19> kShoeRows{1, 10, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 16, 18, 19};
+constexpr std::array<std::uint32_t, 19> kShoeRows{1,  10, 2,  3,  4,  5,  6,  7,  8, 9,
+                                                  11, 12, 13, 14, 15, 17, 16, 18, 19};
 
 std::int32_t outfit_price(std::uint32_t row) { return kOutfitPrices[std::min<std::uint32_t>(row, 8)]; }
 
@@ -15,8 +16,8 @@ bool bit(std::uint32_t word, std::uint32_t n) { return n < 32 && ((word >> n) & 
 
 }  // namespace
 
-std::int32_t outfit_cost(std::uint32_t row, std::uint32_t variant, bool difference, std::uint32_t previous_row,
-                         const Wardrobe& wardrobe) {
+std::int32_t outfit_cost(std::uint32_t row, std::uint32_t variant, bool difference,
+                         std::uint32_t previous_row, const Wardrobe& wardrobe) {
   if (difference) return outfit_price(row) - outfit_price(previous_row);
   if (row <= 8 && variant <= 2 && bit(wardrobe[0], row) && bit(wardrobe[1], 3 * row + variant)) return 0;
   // Row 0's table price of 0 only serves differences; bought outright it costs 50.

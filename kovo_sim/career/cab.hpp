@@ -15,7 +15,7 @@ using Wardrobe = std::array<std::uint32_t, 3>;
 // Outfit rows 0..8 (rows above 8 are priced as row 8).
 inline constexpr std::array<std::int32_t, 9> kOutfitPrices{0, 50, 50, 100, 100, 150, 150, 200, 250};
 // Shoe rows 0..19.
-inline constexpr std::array<std::int32_t, 20> kShoePrices{0,  25, 25, 25, 25, 50,  50,  50,  50,  50,
+inline constexpr std::array<std::int32_t, 20> kShoePrices{0,  25, 25, 25, 25,  50,  50,  50,  50,  50,
                                                           75, 75, 75, 75, 100, 100, 100, 125, 125, 125};
 
 // The price of outfit `row` in colour `variant`. With `difference`, the change from

@@ -72,8 +72,23 @@ const std::array<EventRow, EVENTS_COUNT> EVENTS{{
 }};
 
 const std::array<CityEvent, EVENTS_COUNT> CITY_LIST{{
-    {0, 0}, {0, 12}, {0, 2}, {0, 4}, {0, 6}, {0, 10}, {0, 9}, {1, 11}, {1, 1},
-    {2, 3}, {2, 13}, {3, 14}, {3, 5}, {4, 8}, {4, 16}, {5, 15}, {5, 7},
+    {0, 0},
+    {0, 12},
+    {0, 2},
+    {0, 4},
+    {0, 6},
+    {0, 10},
+    {0, 9},
+    {1, 11},
+    {1, 1},
+    {2, 3},
+    {2, 13},
+    {3, 14},
+    {3, 5},
+    {4, 8},
+    {4, 16},
+    {5, 15},
+    {5, 7},
 }};
 
 // Game modes: 0 normal, 1 Trick Point Challenge, 2 Dunks Only, 3 No Brevantos, 4 League Scoring,

@@ -44,7 +44,8 @@ void Story::credit_baller(std::uint16_t player, std::uint32_t amount) {
     return;
   }
   credits.push_back(Credit{player, saturating_add(pool, amount)});
-  std::stable_sort(credits.begin(), credits.end(), [](const Credit& a, const Credit& b) { return a.player < b.player; });
+  std::stable_sort(credits.begin(), credits.end(),
+                   [](const Credit& a, const Credit& b) { return a.player < b.player; });
 }
 
 void Story::credit_star(std::uint32_t amount) {
@@ -94,7 +95,8 @@ bool Story::buy(std::uint16_t card, std::uint32_t price, std::uint16_t kind, std
 void Story::unlock_player(std::uint16_t player) {
   // A save's list is taken as it is, so presence is looked up in full rather than by halving.
   if (std::find(unlocked_players.begin(), unlocked_players.end(), player) == unlocked_players.end()) {
-    unlocked_players.insert(std::lower_bound(unlocked_players.begin(), unlocked_players.end(), player), player);
+    unlocked_players.insert(std::lower_bound(unlocked_players.begin(), unlocked_players.end(), player),
+                            player);
   }
   if (std::find(unlocked_teams.begin(), unlocked_teams.end(), kFirstUnlockedTeam) == unlocked_teams.end()) {
     unlocked_teams.push_back(kFirstUnlockedTeam);  // appended, not sorted

@@ -99,7 +99,8 @@ void Records::played(std::size_t index, bool won, const std::array<std::uint32_t
 Placed Records::offer(std::size_t table, Row row) {
   if (table >= TABLES) throw kovo_base::Panic("high-score table " + std::to_string(table) + " past table 8");
   auto& rows = tables[table];
-  const auto pos = rank_position(rows, TABLE_ROWS, [](const Row& r) { return r.value; }, row.value);
+  const auto pos = rank_position(
+      rows, TABLE_ROWS, [](const Row& r) { return r.value; }, row.value);
   return insert_ranked(rows, TABLE_ROWS, pos, std::move(row));
 }
 

@@ -118,10 +118,10 @@ enum class AddUserError : std::uint8_t { Empty = 0, Taken = 1, Full = 2 };
 [[nodiscard]] std::int32_t win_ratio(std::uint32_t wins, std::uint32_t losses);
 
 struct Records {
-  std::vector<User> users;                          // at most 32, in order of creation
-  std::array<std::vector<Row>, TABLES> tables{};    // at most 10 rows each, value high to low
-  std::vector<Legend> legends;                      // win ratio high to low
-  std::vector<WinRow> win_rows;                     // at most 10, win ratio high to low
+  std::vector<User> users;                        // at most 32, in order of creation
+  std::array<std::vector<Row>, TABLES> tables{};  // at most 10 rows each, value high to low
+  std::vector<Legend> legends;                    // win ratio high to low
+  std::vector<WinRow> win_rows;                   // at most 10, win ratio high to low
 
   // Users. Names are trimmed of Unicode white space; ASCII letters match in either case, every
   // other byte exactly.
@@ -154,20 +154,20 @@ struct Records {
 // The saved options, held in the order of the options pages (26 bytes: two u32 and 24 bytes).
 // On/off values are 0 or 1. The defaults are a fresh installation's.
 struct Settings {
-  std::array<std::uint8_t, 4> modes{};          // controller layouts of players 1-4, 0..2
-  std::uint32_t song_bits = 0x800;              // one bit per soundtrack song
+  std::array<std::uint8_t, 4> modes{};              // controller layouts of players 1-4, 0..2
+  std::uint32_t song_bits = 0x800;                  // one bit per soundtrack song
   std::array<std::uint8_t, 3> volumes{10, 10, 10};  // music, effects, speech, 0..10
-  std::uint8_t level = 0;                       // difficulty, 0..2
-  std::uint8_t show_mode = 1;                   // 0..2: "Always", "Automatic", "Manual"
-  std::uint8_t sound_mode = 1;                  // 0..2: "Mono", "Stereo", "Dolby Pro Logic"
-  std::uint8_t extra = 0;                       // 0..5
-  std::uint8_t toggle = 1;                      // vibration
+  std::uint8_t level = 0;                           // difficulty, 0..2
+  std::uint8_t show_mode = 1;                       // 0..2: "Always", "Automatic", "Manual"
+  std::uint8_t sound_mode = 1;                      // 0..2: "Mono", "Stereo", "Dolby Pro Logic"
+  std::uint8_t extra = 0;                           // 0..5
+  std::uint8_t toggle = 1;                          // vibration
   std::uint8_t switch_a = 1;
   std::uint8_t switch_c = 1;
   std::uint8_t switch_d = 0;
   std::uint8_t pc_switch_a = 0;
   std::uint8_t switch_b = 1;
-  std::uint8_t full_screen = 0;                 // "Window" 0, "Full Screen" 1
+  std::uint8_t full_screen = 0;  // "Window" 0, "Full Screen" 1
   std::uint8_t pc_switch_b = 1;
   std::uint8_t song_switch_b = 0;
   std::uint8_t song_switch_c = 1;

@@ -190,7 +190,8 @@ kovo_base::Result<void> read_league(Reader& r, std::vector<User>& users) {
     u.league_wins = *wins;
     u.regions_cleared = *cleared;
     u.regions_done = *done;
-    for (const auto [value, field] : {std::pair{*held, &u.league_held}, std::pair{*region, &u.league_region}}) {
+    for (const auto [value, field] :
+         {std::pair{*held, &u.league_held}, std::pair{*region, &u.league_region}}) {
       if (value == kAbsent) {
         *field = std::nullopt;
       } else if (value > 0xFFFF) {
@@ -279,7 +280,8 @@ kovo_base::Result<Records> Records::decode(std::span<const std::uint8_t> body) {
 
   const auto legend_count = r.u32();
   if (!legend_count) return fail(cut_short(r, "its legend count"));
-  if (*legend_count > MOST_LEGENDS_READ) return fail(Error::text("records list {} legends; at most 50", *legend_count));
+  if (*legend_count > MOST_LEGENDS_READ)
+    return fail(Error::text("records list {} legends; at most 50", *legend_count));
   for (std::uint32_t i = 0; i < *legend_count; ++i) {
     auto name = r.name();
     const auto games = name ? r.u32() : std::nullopt;
@@ -295,15 +297,18 @@ kovo_base::Result<Records> Records::decode(std::span<const std::uint8_t> body) {
     const std::string_view tag(reinterpret_cast<const char*>(tag_bytes->data()), 4);
     const auto version = r.u8();
     if (!version) return fail(cut_short(r, "a section"));
-    if (*version != 1) return fail(Error::text("records section {} at byte {} has version {}", kovo_base::debug_quote(tag), start, *version));
+    if (*version != 1)
+      return fail(Error::text("records section {} at byte {} has version {}", kovo_base::debug_quote(tag),
+                              start, *version));
     const auto users = r.u8();
     if (!users) return fail(cut_short(r, "a section"));
     if (*users != *n) {
-      return fail(Error::text("records section {} at byte {} counts {} users, not {}", kovo_base::debug_quote(tag), start,
-                              *users, *n));
+      return fail(Error::text("records section {} at byte {} counts {} users, not {}",
+                              kovo_base::debug_quote(tag), start, *users, *n));
     }
     auto once = [&](bool& seen) -> kovo_base::Result<void> {
-      if (seen) return fail(Error::text("records section {} at byte {} repeats", kovo_base::debug_quote(tag), start));
+      if (seen)
+        return fail(Error::text("records section {} at byte {} repeats", kovo_base::debug_quote(tag), start));
       seen = true;
       return {};
     };
@@ -342,7 +347,8 @@ kovo_base::Result<Records> Records::decode(std::span<const std::uint8_t> body) {
         out.win_rows.push_back(WinRow{std::move(*name), *wins, *losses});
       }
     } else {
-      return fail(Error::text("records section {} at byte {} is not one of ours", kovo_base::debug_quote(tag), start));
+      return fail(Error::text("records section {} at byte {} is not one of ours", kovo_base::debug_quote(tag),
+                              start));
     }
   }
   return out;
@@ -365,10 +371,9 @@ std::vector<std::uint8_t> Settings::encode() const {
   put::u8(out, at_most(level, 2));
   put::u8(out, at_most(show_mode, 2));
   put::u8(out, at_most(sound_mode, 2));
-  const std::uint8_t flags = static_cast<std::uint8_t>(on(switch_a) | on(switch_c) << 1 | on(switch_d) << 2 |
-                                                       on(switch_b) << 3 | on(full_screen) << 4 |
-                                                       on(song_switch_b) << 5 | on(song_switch_c) << 6 |
-                                                       on(pc_switch_a) << 7);
+  const std::uint8_t flags = static_cast<std::uint8_t>(
+      on(switch_a) | on(switch_c) << 1 | on(switch_d) << 2 | on(switch_b) << 3 | on(full_screen) << 4 |
+      on(song_switch_b) << 5 | on(song_switch_c) << 6 | on(pc_switch_a) << 7);
   put::u8(out, flags);
   for (const std::uint8_t m : modes) put::u8(out, at_most(m, 2));
   put::u32(out, song_bits);

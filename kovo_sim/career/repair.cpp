@@ -29,7 +29,8 @@ std::size_t Story::sanitize(std::size_t player_count, std::size_t team_count, st
     return true;
   });
   auto created = [&](std::uint16_t id) {
-    return id >= FIRST_CREATED_PLAYER && id < FIRST_CREATED_PLAYER + BALLER_SLOTS && slots[id - FIRST_CREATED_PLAYER];
+    return id >= FIRST_CREATED_PLAYER && id < FIRST_CREATED_PLAYER + BALLER_SLOTS &&
+           slots[id - FIRST_CREATED_PLAYER];
   };
   auto valid = [&](std::uint16_t id) { return id < player_count || created(id); };
 
@@ -54,7 +55,8 @@ std::size_t Story::sanitize(std::size_t player_count, std::size_t team_count, st
     league_roster.clear();
   }
   for (records::User& u : records.users) {
-    if (!is_league_roster(u.league_roster) || !std::all_of(u.league_roster.begin(), u.league_roster.end(), valid)) {
+    if (!is_league_roster(u.league_roster) ||
+        !std::all_of(u.league_roster.begin(), u.league_roster.end(), valid)) {
       u.league_roster.clear();
     }
   }

@@ -20,7 +20,15 @@ const std::array<BossRow, 7> BOSS_ROWS{{
 }};
 
 const std::array<BossCard, 9> BOSS_CARDS{{
-    {151, 0}, {152, 1}, {153, 2}, {145, 3}, {147, 4}, {149, 5}, {148, 6}, {150, 7}, {146, 8},
+    {151, 0},
+    {152, 1},
+    {153, 2},
+    {145, 3},
+    {147, 4},
+    {149, 5},
+    {148, 6},
+    {150, 7},
+    {146, 8},
 }};
 
 std::optional<BossRow> boss_row(std::size_t event) {
@@ -83,11 +91,12 @@ std::uint32_t Story::trophies() const {
   const bool school = school_trophy || (!school_user_selected && (school_completed & 0x3FFFFFF) == 0x3FFFFFF);
   const bool league = league_complete;
   const bool legend = legend_complete();
-  const bool famous = reputation_level() == 5 || std::any_of(careers.begin(), careers.end(), [](const auto& c) {
-                        return c && c->reputation > 54;
-                      });
+  const bool famous =
+      reputation_level() == 5 ||
+      std::any_of(careers.begin(), careers.end(), [](const auto& c) { return c && c->reputation > 54; });
   const bool top = legend && school && league && famous;
-  return std::uint32_t{school} | std::uint32_t{league} << 8 | std::uint32_t{legend} << 16 | std::uint32_t{top} << 24;
+  return std::uint32_t{school} | std::uint32_t{league} << 8 | std::uint32_t{legend} << 16 |
+         std::uint32_t{top} << 24;
 }
 
 std::vector<Notice> Story::trophy_rewards() {
@@ -98,7 +107,8 @@ std::vector<Notice> Story::trophy_rewards() {
   if (std::find(unlocked_teams.begin(), unlocked_teams.end(), kTopTrophyTeam) == unlocked_teams.end()) {
     unlocked_teams.push_back(kTopTrophyTeam);  // appended, not sorted
   }
-  return {notice::JerseyCard{kTopTrophyCard}, notice::BossMove{kTopTrophyMove}, notice::CardUnlocked{kTopTrophyCard}};
+  return {notice::JerseyCard{kTopTrophyCard}, notice::BossMove{kTopTrophyMove},
+          notice::CardUnlocked{kTopTrophyCard}};
 }
 
 void Story::own_cleared_cards() {
@@ -108,7 +118,8 @@ void Story::own_cleared_cards() {
   auto collect = [&](const Career& c) {
     for (std::size_t e = 0; e < EVENTS_COUNT; ++e) {
       const auto card = cleared_card(c, e);
-      if (card && std::find(collected.begin(), collected.end(), *card) == collected.end()) collected.push_back(*card);
+      if (card && std::find(collected.begin(), collected.end(), *card) == collected.end())
+        collected.push_back(*card);
     }
   };
   collect(career());

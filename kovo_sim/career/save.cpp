@@ -50,12 +50,14 @@ bool saved_league_roster(const Saved& v) {
 const std::array<Section, 20>& sections() {
   static const std::array<Section, 20> table{{
       {"BALR", true, [](const Story&, const Saved& v) { return !v.ballers.empty(); }, write_balr, read_balr},
-      {"TEAM", true, [](const Story& s, const Saved&) { return !s.created_teams.empty(); }, write_team, read_team},
-      {"RECS", false, [](const Story&, const Saved& v) { return records_hold_anything(v.records); }, write_recs,
-       read_recs},
-      {"OPTS", false, [](const Story& s, const Saved&) { return s.settings.has_value(); }, write_opts, read_opts},
-      {"BRKT", false, [](const Story& s, const Saved&) { return !saved_brackets(s.brackets).empty(); }, write_brkt,
-       read_brkt},
+      {"TEAM", true, [](const Story& s, const Saved&) { return !s.created_teams.empty(); }, write_team,
+       read_team},
+      {"RECS", false, [](const Story&, const Saved& v) { return records_hold_anything(v.records); },
+       write_recs, read_recs},
+      {"OPTS", false, [](const Story& s, const Saved&) { return s.settings.has_value(); }, write_opts,
+       read_opts},
+      {"BRKT", false, [](const Story& s, const Saved&) { return !saved_brackets(s.brackets).empty(); },
+       write_brkt, read_brkt},
       // A crew with no career behind it is written with a record of empty slots too: without one,
       // the reader takes the crew for an older save's and makes it a career.
       {"CARS", false,
@@ -83,7 +85,8 @@ const std::array<Section, 20>& sections() {
        },
        write_move, read_move},
       {"DPTS", false, [](const Story& s, const Saved&) { return !s.credits.empty(); }, write_dpts, read_dpts},
-      {"LGE3", false, [](const Story&, const Saved& v) { return saved_league_roster(v); }, write_lge3, read_lge3},
+      {"LGE3", false, [](const Story&, const Saved& v) { return saved_league_roster(v); }, write_lge3,
+       read_lge3},
       {"LGE2", false, [](const Story&, const Saved&) { return true; }, write_lge2, read_lge2},
       {"SCTR", false, [](const Story&, const Saved&) { return true; }, write_sctr, read_sctr},
       {"NKRW", false, [](const Story&, const Saved&) { return true; }, write_nkrw, read_nkrw},
@@ -93,11 +96,14 @@ const std::array<Section, 20>& sections() {
       {"WARD", false, [](const Story&, const Saved& v) { return !v.ballers.empty(); }, write_ward, read_ward},
       {"CTEM", false, [](const Story& s, const Saved&) { return any_crew_team(s); }, write_ctem, read_ctem},
       {"BICN", false,
-       [](const Story&, const Saved& v) { return any_baller(v, [](const CreatedBaller& b) { return b.icon != 0; }); },
+       [](const Story&, const Saved& v) {
+         return any_baller(v, [](const CreatedBaller& b) { return b.icon != 0; });
+       },
        write_bicn, read_bicn},
       {"SIXM", false,
        [](const Story& s, const Saved&) {
-         return std::any_of(s.sixth_men.begin(), s.sixth_men.end(), [](const SixthMan& m) { return m.team <= 0xFF; });
+         return std::any_of(s.sixth_men.begin(), s.sixth_men.end(),
+                            [](const SixthMan& m) { return m.team <= 0xFF; });
        },
        write_sixm, read_sixm},
   }};
@@ -123,7 +129,9 @@ void patch_u32(Bytes& out, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-Error header_cut_short(const Reader& in) { return Error::text("story save header cut short at byte {}", in.at); }
+Error header_cut_short(const Reader& in) {
+  return Error::text("story save header cut short at byte {}", in.at);
+}
 
 Result<void> read_ids(Reader& in, std::size_t most, std::string_view what, std::vector<std::uint16_t>& out) {
   const auto n = in.u32();
@@ -140,7 +148,8 @@ Result<void> read_ids(Reader& in, std::size_t most, std::string_view what, std::
 }
 
 Error section_error(std::string_view tag, std::size_t offset, const Error& e) {
-  return Error::text("story save section {} at byte {} {}", kovo_base::debug_quote(tag), offset, e.to_string());
+  return Error::text("story save section {} at byte {} {}", kovo_base::debug_quote(tag), offset,
+                     e.to_string());
 }
 
 }  // namespace
@@ -304,8 +313,9 @@ Result<void> complete(Reading& r, Decoded& d) {
       }
     }
     if (s.active_career && ((r.nkpn->mask >> *s.active_career) & 1) != r.nkpn->flag) {
-      return fail(Error::text("story save nickname call of active career slot {} differs from the running one",
-                              *s.active_career));
+      return fail(
+          Error::text("story save nickname call of active career slot {} differs from the running one",
+                      *s.active_career));
     }
   }
 
@@ -331,7 +341,8 @@ Result<void> complete(Reading& r, Decoded& d) {
 Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   Reader in{bytes};
   const auto magic = in.take(4);
-  if (!magic || std::memcmp(magic->data(), kMagic.data(), 4) != 0) return fail(Error::text("not a story save"));
+  if (!magic || std::memcmp(magic->data(), kMagic.data(), 4) != 0)
+    return fail(Error::text("not a story save"));
   const auto version = in.u32();
   if (!version) return fail(header_cut_short(in));
   if (*version != kVersion) {

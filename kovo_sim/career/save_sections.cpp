@@ -76,7 +76,8 @@ Result<EventBracket> read_event_bracket(Reader& in) {
   if (!event) return fail(cut_short());
   if (*event >= EVENTS_COUNT) return fail(Error::text("names bracket event {}; events go up to 16", *event));
   auto decoded = bracket::Bracket::decode(in.bytes.subspan(in.at));
-  if (!decoded) return fail(Error::text("holds a bracket that does not read: {}", decoded.error().to_string()));
+  if (!decoded)
+    return fail(Error::text("holds a bracket that does not read: {}", decoded.error().to_string()));
   in.at += decoded->used;
   return EventBracket{*event, decoded->bracket};
 }
@@ -212,8 +213,8 @@ std::uint32_t write_balr(const Story&, const Saved& v, Bytes& out) {
     put::u8(out, b->build);
     put::u8(out, b->height_in);
     put::u16(out, b->weight_lb);
-    for (const std::uint8_t x : {b->look, b->hair_style, b->hair_color, b->facial_hair_style, b->facial_hair_color,
-                                 b->clothing, b->clothing_variant, b->shoes}) {
+    for (const std::uint8_t x : {b->look, b->hair_style, b->hair_color, b->facial_hair_style,
+                                 b->facial_hair_color, b->clothing, b->clothing_variant, b->shoes}) {
       put::u8(out, x);
     }
     out.insert(out.end(), b->skills.begin(), b->skills.end());
@@ -287,8 +288,8 @@ std::uint32_t write_mile(const Story& s, const Saved& v, Bytes& out) {
 }
 
 std::uint32_t write_unlk(const Story&, const Saved& v, Bytes& out) {
-  const std::size_t count = static_cast<std::size_t>(
-      std::count_if(v.ballers.begin(), v.ballers.end(), [](const CreatedBaller* b) { return !b->unlocked_moves.empty(); }));
+  const std::size_t count = static_cast<std::size_t>(std::count_if(
+      v.ballers.begin(), v.ballers.end(), [](const CreatedBaller* b) { return !b->unlocked_moves.empty(); }));
   put::u8(out, static_cast<std::uint8_t>(count));
   for (const CreatedBaller* b : v.ballers) {
     if (b->unlocked_moves.empty()) continue;
@@ -560,7 +561,8 @@ Result<void> read_dpts(Reading& r, Reader& in) {
   const std::uint32_t n = *in.u32();
   if (n > MOST_CREDITS) return fail(Error::text("lists {} credits; at most 4096", n));
   if (in.bytes.size() != 4 + std::size_t{6} * n) {
-    return fail(Error::text("is {} bytes long, not {} for {} credits", in.bytes.size(), 4 + std::size_t{6} * n, n));
+    return fail(
+        Error::text("is {} bytes long, not {} for {} credits", in.bytes.size(), 4 + std::size_t{6} * n, n));
   }
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint16_t player = *in.u16();
@@ -576,7 +578,8 @@ Result<void> read_lge3(Reading& r, Reader& in) {
   KOVO_TRY_VOID(exact_length(in, 6));
   const std::array<std::uint16_t, 3> ids{*in.u16(), *in.u16(), *in.u16()};
   if (!is_league_roster(ids)) {
-    return fail(Error::text("holds league players {}, {}, {}: not three different players", ids[0], ids[1], ids[2]));
+    return fail(
+        Error::text("holds league players {}, {}, {}: not three different players", ids[0], ids[1], ids[2]));
   }
   r.story.league_roster.assign(ids.begin(), ids.end());
   return {};

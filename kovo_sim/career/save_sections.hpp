@@ -90,8 +90,8 @@ struct Reading {
     cab::Wardrobe words{};
   };
   std::optional<std::vector<WardEntry>> ward;
-  std::map<std::uint8_t, std::vector<std::uint8_t>> unlocked;  // the last entry per slot
-  std::optional<std::vector<std::array<std::uint8_t, 2>>> icons;  // (slot, icon)
+  std::map<std::uint8_t, std::vector<std::uint8_t>> unlocked;      // the last entry per slot
+  std::optional<std::vector<std::array<std::uint8_t, 2>>> icons;   // (slot, icon)
   std::array<std::optional<CrewTeam>, CAREER_SLOTS> crew_teams{};  // the last entry per slot
   std::bitset<65536> credited;
 };

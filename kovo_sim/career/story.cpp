@@ -10,6 +10,8 @@ Career Story::career() const {
   return c;
 }
 
-void Story::set_career(Career c) { static_cast<CareerFields&>(*this) = std::move(static_cast<CareerFields&>(c)); }
+void Story::set_career(Career c) {
+  static_cast<CareerFields&>(*this) = std::move(static_cast<CareerFields&>(c));
+}
 
 }  // namespace kovo_sim::career::story

@@ -113,8 +113,8 @@ struct CreatedBaller {
   std::uint8_t facial_hair_style = 0;  // the saved byte: 0xFF none
   std::uint8_t facial_hair_color = 0;
   std::uint8_t clothing = 0;
-  std::uint8_t clothing_variant = 0;  // 0..2
-  std::uint8_t shoes = 0;             // 1..19
+  std::uint8_t clothing_variant = 0;     // 0..2
+  std::uint8_t shoes = 0;                // 1..19
   std::array<std::uint8_t, 7> skills{};  // shot, dunk, power, blocks, steals, handles, rebounds
   std::uint8_t icon = 0;                 // 0..6
   std::vector<std::uint8_t> layups;      // move ids, at most 6 (255: an empty place)
@@ -202,36 +202,78 @@ struct GuestSchool {
 
 // What a story change tells the player; the results screen shows them by tag (the variant index).
 namespace notice {
-struct RewardPoints { std::uint32_t points = 0; friend bool operator==(const RewardPoints&, const RewardPoints&) = default; };
-struct TeamUnlocked { std::uint16_t team = 0; friend bool operator==(const TeamUnlocked&, const TeamUnlocked&) = default; };
-struct CourtUnlocked { std::uint16_t court = 0; friend bool operator==(const CourtUnlocked&, const CourtUnlocked&) = default; };
-struct RivalJoins { std::uint16_t player = 0; friend bool operator==(const RivalJoins&, const RivalJoins&) = default; };
-struct JerseyCard { std::uint16_t card = 0; friend bool operator==(const JerseyCard&, const JerseyCard&) = default; };
-struct CardUnlocked { std::uint16_t card = 0; friend bool operator==(const CardUnlocked&, const CardUnlocked&) = default; };
-struct ChampJersey { friend bool operator==(const ChampJersey&, const ChampJersey&) = default; };
-struct BossMove { std::uint8_t move = 0; friend bool operator==(const BossMove&, const BossMove&) = default; };
-struct ProgressPoints { std::uint32_t points = 0; friend bool operator==(const ProgressPoints&, const ProgressPoints&) = default; };
-struct Reputation { std::uint8_t level = 0; friend bool operator==(const Reputation&, const Reputation&) = default; };
-struct Nickname { friend bool operator==(const Nickname&, const Nickname&) = default; };
-struct DevelopmentPoints { std::uint32_t points = 0; friend bool operator==(const DevelopmentPoints&, const DevelopmentPoints&) = default; };
+struct RewardPoints {
+  std::uint32_t points = 0;
+  friend bool operator==(const RewardPoints&, const RewardPoints&) = default;
+};
+struct TeamUnlocked {
+  std::uint16_t team = 0;
+  friend bool operator==(const TeamUnlocked&, const TeamUnlocked&) = default;
+};
+struct CourtUnlocked {
+  std::uint16_t court = 0;
+  friend bool operator==(const CourtUnlocked&, const CourtUnlocked&) = default;
+};
+struct RivalJoins {
+  std::uint16_t player = 0;
+  friend bool operator==(const RivalJoins&, const RivalJoins&) = default;
+};
+struct JerseyCard {
+  std::uint16_t card = 0;
+  friend bool operator==(const JerseyCard&, const JerseyCard&) = default;
+};
+struct CardUnlocked {
+  std::uint16_t card = 0;
+  friend bool operator==(const CardUnlocked&, const CardUnlocked&) = default;
+};
+struct ChampJersey {
+  friend bool operator==(const ChampJersey&, const ChampJersey&) = default;
+};
+struct BossMove {
+  std::uint8_t move = 0;
+  friend bool operator==(const BossMove&, const BossMove&) = default;
+};
+struct ProgressPoints {
+  std::uint32_t points = 0;
+  friend bool operator==(const ProgressPoints&, const ProgressPoints&) = default;
+};
+struct Reputation {
+  std::uint8_t level = 0;
+  friend bool operator==(const Reputation&, const Reputation&) = default;
+};
+struct Nickname {
+  friend bool operator==(const Nickname&, const Nickname&) = default;
+};
+struct DevelopmentPoints {
+  std::uint32_t points = 0;
+  friend bool operator==(const DevelopmentPoints&, const DevelopmentPoints&) = default;
+};
 struct NextRound {
   std::uint8_t shape = 0;
   std::uint8_t round = 0;
   friend bool operator==(const NextRound&, const NextRound&) = default;
 };
-struct KnockedOut { friend bool operator==(const KnockedOut&, const KnockedOut&) = default; };
+struct KnockedOut {
+  friend bool operator==(const KnockedOut&, const KnockedOut&) = default;
+};
 // Tier points, level-1 points, level-2 points, court points, win bonus.
 struct Breakdown {
   std::array<std::uint32_t, 5> parts{};
   friend bool operator==(const Breakdown&, const Breakdown&) = default;
 };
-struct Milestone { std::uint8_t number = 0; friend bool operator==(const Milestone&, const Milestone&) = default; };
-struct EventUnlocked { std::uint8_t event = 0; friend bool operator==(const EventUnlocked&, const EventUnlocked&) = default; };
+struct Milestone {
+  std::uint8_t number = 0;
+  friend bool operator==(const Milestone&, const Milestone&) = default;
+};
+struct EventUnlocked {
+  std::uint8_t event = 0;
+  friend bool operator==(const EventUnlocked&, const EventUnlocked&) = default;
+};
 }  // namespace notice
 
-using Notice = std::variant<notice::RewardPoints, notice::TeamUnlocked, notice::CourtUnlocked, notice::RivalJoins,
-                            notice::JerseyCard, notice::CardUnlocked, notice::ChampJersey, notice::BossMove,
-                            notice::ProgressPoints, notice::Reputation, notice::Nickname,
+using Notice = std::variant<notice::RewardPoints, notice::TeamUnlocked, notice::CourtUnlocked,
+                            notice::RivalJoins, notice::JerseyCard, notice::CardUnlocked, notice::ChampJersey,
+                            notice::BossMove, notice::ProgressPoints, notice::Reputation, notice::Nickname,
                             notice::DevelopmentPoints, notice::NextRound, notice::KnockedOut,
                             notice::Breakdown, notice::Milestone, notice::EventUnlocked>;
 static_assert(std::variant_size_v<Notice> == 17);
@@ -251,9 +293,9 @@ enum class EventKind : std::uint8_t { Pickup = 0, Tournament = 1, Challenge = 2 
 struct EventRow {
   Gate shown_gate;
   Gate open_gate;
-  std::uint16_t court = 0;   // the disc court it is played on and named after
-  std::int16_t target = 0;   // progress target, -1 none
-  std::uint16_t boss = 0;    // tournaments: the boss team; 11..16: the jersey card; 0 or 255 none
+  std::uint16_t court = 0;  // the disc court it is played on and named after
+  std::int16_t target = 0;  // progress target, -1 none
+  std::uint16_t boss = 0;   // tournaments: the boss team; 11..16: the jersey card; 0 or 255 none
   EventKind kind = EventKind::Pickup;
   std::uint8_t bracket = 0;  // half the bracket shape
   std::uint8_t tier = 0;     // row of the reputation tables
@@ -332,9 +374,9 @@ struct Story : CareerFields {
   std::vector<std::uint16_t> unlocked_teams;
   std::vector<std::uint16_t> unlocked_players;  // sorted, no duplicates
   std::vector<std::uint16_t> owned_cards;
-  std::vector<CreatedBaller> ballers;        // at most 10, distinct slots
-  std::vector<CreatedTeam> created_teams;    // at most 10
-  std::vector<SixthMan> sixth_men;           // sorted by (team, player); one per team and player
+  std::vector<CreatedBaller> ballers;      // at most 10, distinct slots
+  std::vector<CreatedTeam> created_teams;  // at most 10
+  std::vector<SixthMan> sixth_men;         // sorted by (team, player); one per team and player
   records::Records records;
   std::optional<records::Settings> settings;
 

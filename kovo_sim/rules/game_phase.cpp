@@ -1,6 +1,6 @@
 #include "kovo_sim/rules/game_phase.hpp"
-#include "kovo_sim/rules/shot_clock.hpp"
 
+#include "kovo_sim/rules/shot_clock.hpp"
 
 namespace kovo_sim::rules::game_phase {
 
@@ -73,7 +73,8 @@ PhaseResult GamePhase::update(const PhaseContext& c) {
 
   if (!to_counters) {
     if (s >= kLoose && s <= kFrontCourt &&
-        (c.situation == rules::shot_clock::kLooseBall || (c.situation == rules::shot_clock::kRebound && c.ball_y < 6.0f))) {
+        (c.situation == rules::shot_clock::kLooseBall ||
+         (c.situation == rules::shot_clock::kRebound && c.ball_y < 6.0f))) {
       s = kLoose;
       recheck();
     }

@@ -20,7 +20,6 @@ struct Basket {
   bool operator==(const Basket&) const = default;
 };
 
-
 // The special-move meter is full at this many points.
 inline constexpr std::uint32_t kMeterCapacity = 50000;
 
@@ -30,15 +29,15 @@ struct TeamRecord {
   std::uint32_t meter = 0;
   float meter_fraction = 0.0f;
   float fill_weight = 1.0f;
-  float second_weight = 1.0f;      // grows by `sequence_weight` on certain baskets
+  float second_weight = 1.0f;  // grows by `sequence_weight` on certain baskets
   float sequence_weight = 1.0f;
-  std::uint32_t hold = 0;          // full-meter hold ticks; while not 0 the meter does not fill
-  std::uint8_t starter = 0;        // this team started the last special move
-  std::uint8_t cap = 0;            // the catch-up cap is in effect
-  std::uint8_t own = 0;            // this team's configuration flag
-  std::uint8_t level = 0;          // 1 after a pocket: the next special move is level 2
+  std::uint32_t hold = 0;    // full-meter hold ticks; while not 0 the meter does not fill
+  std::uint8_t starter = 0;  // this team started the last special move
+  std::uint8_t cap = 0;      // the catch-up cap is in effect
+  std::uint8_t own = 0;      // this team's configuration flag
+  std::uint8_t level = 0;    // 1 after a pocket: the next special move is level 2
   // Trick points and combos.
-  std::uint32_t trick_points = 0;  // the score of trick-point matches
+  std::uint32_t trick_points = 0;                             // the score of trick-point matches
   std::array<std::int32_t, 4> recent_tricks{-1, -1, -1, -1};  // last four trick ids, newest first
   std::uint32_t combo_points = 0;
   std::uint32_t combo_multiplier = 0;

@@ -13,8 +13,8 @@ struct Ends {
   float g = 0.0f;
 };
 
-std::array<float, 2> weights(std::array<bool, 2> persons, Difficulty difficulty, std::optional<float> progress,
-                             Ends person, Ends computer, float nobody) {
+std::array<float, 2> weights(std::array<bool, 2> persons, Difficulty difficulty,
+                             std::optional<float> progress, Ends person, Ends computer, float nobody) {
   if (!persons[0] && !persons[1]) return {nobody, nobody};
   float e = difficulty == Difficulty::Easy ? 0.0f : 0.5f;
   if (progress) e = kovo_base::clamp_number(*progress, 0.0f, 1.0f);
@@ -41,7 +41,8 @@ std::array<float, 2> fill(std::array<bool, 2> persons, Difficulty difficulty, st
   return weights(persons, difficulty, progress, {0.7f, 0.9f}, {0.95f, 0.7f}, 0.825f);
 }
 
-std::array<float, 2> sequence_fill(std::array<bool, 2> persons, Difficulty difficulty, std::optional<float> progress) {
+std::array<float, 2> sequence_fill(std::array<bool, 2> persons, Difficulty difficulty,
+                                   std::optional<float> progress) {
   return weights(persons, difficulty, progress, {0.7f, 0.8f}, {0.8f, 0.7f}, 0.75f);
 }
 

@@ -19,7 +19,8 @@ namespace kovo_sim::rules::meter {
 // team: fill (0.7, 0.9) for a person's team, (0.95, 0.7) for the computer's; sequence fill
 // (0.7, 0.8) and (0.8, 0.7). Easy: high 0.25F + 0.75G, low G; medium: high 0.75F + 0.25G, low
 // 0.3125F + 0.6875G; hard: high F, low 0.625F + 0.375G.
-[[nodiscard]] std::array<float, 2> fill(std::array<bool, 2> persons, Difficulty difficulty, std::optional<float> progress);
+[[nodiscard]] std::array<float, 2> fill(std::array<bool, 2> persons, Difficulty difficulty,
+                                        std::optional<float> progress);
 [[nodiscard]] std::array<float, 2> sequence_fill(std::array<bool, 2> persons, Difficulty difficulty,
                                                  std::optional<float> progress);
 

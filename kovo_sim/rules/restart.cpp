@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
-
-#include "base/vec.hpp"
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::rules::restart {
 
@@ -57,7 +57,8 @@ std::array<float, 2> nudge(float x, float z, float v) {
   return {x, z};
 }
 
-float height_for(const Feet& feet, std::size_t team, const std::array<std::size_t, 3>& slots, std::size_t slot) {
+float height_for(const Feet& feet, std::size_t team, const std::array<std::size_t, 3>& slots,
+                 std::size_t slot) {
   return feet[team][std::min<std::size_t>(slots[slot], 2)];
 }
 
@@ -116,7 +117,8 @@ PlanChoice plan(const PlanInput& in) {
     out.inbounder = 2;
     float best = kFar;
     for (std::size_t k = 0; k < 3; ++k) {
-      const float d = kovo_base::min_number(kovo_base::vec::planar_distance(in.candidates[k], in.reference), kFar);
+      const float d =
+          kovo_base::min_number(kovo_base::vec::planar_distance(in.candidates[k], in.reference), kFar);
       if (d < best) {
         out.inbounder = k;
         best = d;

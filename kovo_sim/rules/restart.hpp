@@ -28,7 +28,8 @@ struct RestartSpot {
 // 0..2 (a broken invariant otherwise). Spots beyond |x| 42 (else |z| 26.5) move outward by a
 // quarter of the player's height over 4 ft, up to 1 ft.
 [[nodiscard]] RestartSpot spot_at(std::size_t kind, const std::array<std::size_t, 3>& slots,
-                                  std::size_t restarting_team, std::size_t team, std::size_t slot, const Feet& feet);
+                                  std::size_t restarting_team, std::size_t team, std::size_t slot,
+                                  const Feet& feet);
 
 // A restart plan: the kind and the three slot values (inbounder, receiver, third man).
 struct Plan {
@@ -39,16 +40,16 @@ struct Plan {
 
 // The spot of `player` (his place in his team): the plan slot that names him, or his own place
 // when none does.
-[[nodiscard]] RestartSpot spot(const Plan& plan, std::size_t restarting_team, std::size_t team, std::size_t player,
-                               const Feet& feet);
+[[nodiscard]] RestartSpot spot(const Plan& plan, std::size_t restarting_team, std::size_t team,
+                               std::size_t player, const Feet& feet);
 
 // What the AI's inbound gives the plan.
 struct PlanInput {
-  std::uint32_t mode = 0;                  // 1: the inbounder is `given`
+  std::uint32_t mode = 0;  // 1: the inbounder is `given`
   std::size_t given = 0;
-  std::uint32_t side = 0;                  // 0 mirrors x
+  std::uint32_t side = 0;                            // 0 mirrors x
   std::array<std::array<float, 2>, 3> candidates{};  // the three slots' positions (x, z)
-  std::array<float, 2> reference{};        // where the ball went dead (x, z)
+  std::array<float, 2> reference{};                  // where the ball went dead (x, z)
   std::size_t default_kind = 0;
   std::array<std::size_t, 3> slots{};
   std::uint32_t count = 0;
@@ -72,6 +73,7 @@ struct PlanChoice {
 [[nodiscard]] PlanChoice plan(const PlanInput& input);
 
 // The opening-toss spots of a team's first, second and third player (team 1 mirrors x).
-inline constexpr std::array<std::array<float, 2>, 3> kTossSpots{{{-3.25f, 0.0f}, {3.25f, 7.0f}, {-7.0f, 0.0f}}};
+inline constexpr std::array<std::array<float, 2>, 3> kTossSpots{
+    {{-3.25f, 0.0f}, {3.25f, 7.0f}, {-7.0f, 0.0f}}};
 
 }  // namespace kovo_sim::rules::restart

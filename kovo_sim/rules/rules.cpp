@@ -28,8 +28,8 @@ constexpr std::array<float, 4> kShotClockSeconds{0.0f, 12.0f, 24.0f, 48.0f};
 
 }  // namespace
 
-Rules Rules::from_setup(std::uint32_t game_type, std::uint32_t clock_option, std::int32_t target, std::uint64_t start,
-                        const Rules& base) {
+Rules Rules::from_setup(std::uint32_t game_type, std::uint32_t clock_option, std::int32_t target,
+                        std::uint64_t start, const Rules& base) {
   const std::uint32_t t = std::min<std::uint32_t>(game_type, 7);
   const std::uint32_t k = std::min<std::uint32_t>(clock_option, 3);
   const GameType& type = kGameTypes[t];

@@ -11,12 +11,12 @@
 namespace kovo_sim::rules::shot_clock {
 
 // Ball situation codes (2 is never given).
-inline constexpr std::uint32_t kRebound = 0;     // loose, a rebound off a shot
-inline constexpr std::uint32_t kLooseBall = 1;   // loose otherwise, and no basket this tick
-inline constexpr std::uint32_t kHeld = 3;        // held, no pass winding up
-inline constexpr std::uint32_t kPassing = 4;     // held with a pass winding up, or a pass in the air
-inline constexpr std::uint32_t kShotInAir = 5;   // an untouched shot, or the loose ball after a basket
-inline constexpr std::uint32_t kTouchedShot = 6; // a shot that touched rim, bracket or board
-inline constexpr std::uint32_t kToss = 7;        // the opening toss in the air
+inline constexpr std::uint32_t kRebound = 0;      // loose, a rebound off a shot
+inline constexpr std::uint32_t kLooseBall = 1;    // loose otherwise, and no basket this tick
+inline constexpr std::uint32_t kHeld = 3;         // held, no pass winding up
+inline constexpr std::uint32_t kPassing = 4;      // held with a pass winding up, or a pass in the air
+inline constexpr std::uint32_t kShotInAir = 5;    // an untouched shot, or the loose ball after a basket
+inline constexpr std::uint32_t kTouchedShot = 6;  // a shot that touched rim, bracket or board
+inline constexpr std::uint32_t kToss = 7;         // the opening toss in the air
 
 }  // namespace kovo_sim::rules::shot_clock

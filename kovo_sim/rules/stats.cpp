@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "base/num.hpp"
 #include "base/panic.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::rules::stats {
 
@@ -46,8 +46,8 @@ void Stats::add_player(std::size_t player, std::size_t side, std::size_t k, std:
   add(team_rows[team_index(side)][k], amount);
 }
 
-void Stats::basket(std::size_t player, std::size_t side, std::int32_t points, std::int32_t take, std::uint8_t cls,
-                   bool long_range, std::uint8_t level, std::int32_t extra) {
+void Stats::basket(std::size_t player, std::size_t side, std::int32_t points, std::int32_t take,
+                   std::uint8_t cls, bool long_range, std::uint8_t level, std::int32_t extra) {
   const std::size_t t = team_index(side);
   const auto both = [&](std::size_t k, std::int32_t amount) { add_player(player, t, k, amount); };
 

@@ -33,13 +33,13 @@ struct MeterMarks {
 };
 
 struct Stats {
-  std::vector<Row> rows;                                   // one per player, world order
-  std::array<Row, 2> team_rows{};                          // team 0, team 1
+  std::vector<Row> rows;           // one per player, world order
+  std::array<Row, 2> team_rows{};  // team 0, team 1
   std::array<std::array<std::int32_t, kTeamExtra>, 2> team_extra{};
-  std::vector<std::uint32_t> ticks;                        // live-play ticks, one per player
-  bool shot_up = false;          // a shot is in the air
-  bool change_credited = false;  // this change of possession was already scored
-  bool fake_pending = false;     // a pump-fake award waits for the ball holder
+  std::vector<std::uint32_t> ticks;  // live-play ticks, one per player
+  bool shot_up = false;              // a shot is in the air
+  bool change_credited = false;      // this change of possession was already scored
+  bool fake_pending = false;         // a pump-fake award waits for the ball holder
   std::array<MeterMarks, 2> meter_marks{};
   bool operator==(const Stats&) const = default;
 

@@ -53,8 +53,6 @@ void tick(Pools& pools, std::size_t pool, std::uint16_t buttons, std::int32_t ph
   }
 }
 
-void refill(Pools& pools) noexcept {
-  pools = kFullPools;
-}
+void refill(Pools& pools) noexcept { pools = kFullPools; }
 
 }  // namespace kovo_sim::rules::turbo

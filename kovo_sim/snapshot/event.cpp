@@ -1,26 +1,27 @@
 // The event record: a code byte of the snapshot's own numbering, then the kind's fields.
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <variant>
-#include <type_traits>
+
+#include "base/error.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
 
 #include <fmt/format.h>
-
-#include "kovo_sim/snapshot/snapshot.hpp"
-#include "base/error.hpp"
 
 namespace kovo_sim::snapshot {
 
 namespace {
 
 // The kind (Event's variant index) each code names, code 0 first.
-constexpr std::array<std::uint8_t, kEventKinds> kKindOfCode{0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13,
-                                                            14, 16, 17, 18, 20, 21, 22, 24, 25, 30, 31, 33, 34,
-                                                            35, 36, 23, 19, 15, 37, 26, 38, 9,  32, 27, 28, 29};
+constexpr std::array<std::uint8_t, kEventKinds> kKindOfCode{
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 16, 17, 18, 20, 21, 22,
+    24, 25, 30, 31, 33, 34, 35, 36, 23, 19, 15, 37, 26, 38, 9,  32, 27, 28, 29};
 
 constexpr std::array<std::uint8_t, kEventKinds> code_table() {
   std::array<std::uint8_t, kEventKinds> codes{};
-  for (std::size_t code = 0; code < kEventKinds; ++code) codes[kKindOfCode[code]] = static_cast<std::uint8_t>(code);
+  for (std::size_t code = 0; code < kEventKinds; ++code)
+    codes[kKindOfCode[code]] = static_cast<std::uint8_t>(code);
   return codes;
 }
 constexpr std::array<std::uint8_t, kEventKinds> kCodeOfKind = code_table();
@@ -37,7 +38,9 @@ struct FieldWriter {
   void operator()(std::string_view, std::uint8_t v) const { w.byte(v); }
   void operator()(std::string_view, std::int32_t v) const { w.zz(v); }
   void operator()(std::string_view, bool v) const { w.flag(v); }
-  void operator()(std::string_view, ball::passing::PassStyle v) const { w.byte(static_cast<std::uint8_t>(v)); }
+  void operator()(std::string_view, ball::passing::PassStyle v) const {
+    w.byte(static_cast<std::uint8_t>(v));
+  }
   void operator()(std::string_view, const rules::kovo::Basket& v) const { basket(w, v); }
   void operator()(std::string_view, const std::optional<std::size_t>& v) const {
     w.uv(v.has_value() ? std::uint64_t{*v} + 1 : 0);
@@ -129,7 +132,8 @@ template <std::size_t... I>
 constexpr std::array<EventReader, kEventKinds> reader_table(std::index_sequence<I...>) {
   return {&read_fields<std::variant_alternative_t<I, EventValue>>...};
 }
-constexpr std::array<EventReader, kEventKinds> kReaders = reader_table(std::make_index_sequence<kEventKinds>{});
+constexpr std::array<EventReader, kEventKinds> kReaders =
+    reader_table(std::make_index_sequence<kEventKinds>{});
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "base/error.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::snapshot {
 
@@ -24,7 +24,9 @@ Result<std::uint16_t> u16_checked(Reader& r, std::string_view message) {
 }
 
 // An optional u16 as one uv: 0 absent, n + 1 for n.
-void opt_u16_out(Writer& w, const std::optional<std::uint16_t>& v) { w.uv(v.has_value() ? std::uint64_t{*v} + 1 : 0); }
+void opt_u16_out(Writer& w, const std::optional<std::uint16_t>& v) {
+  w.uv(v.has_value() ? std::uint64_t{*v} + 1 : 0);
+}
 Result<std::optional<std::uint16_t>> opt_u16_in(Reader& r, std::string_view message) {
   KOVO_TRY(const std::uint64_t v, r.uv());
   if (v == 0) return std::optional<std::uint16_t>{};
@@ -36,7 +38,8 @@ Result<std::optional<std::uint16_t>> opt_u16_in(Reader& r, std::string_view mess
 template <class Narrow>
 Result<Narrow> narrow_in(Reader& r, std::string_view message) {
   KOVO_TRY(const std::int32_t v, r.i32());
-  if (v < std::numeric_limits<Narrow>::min() || v > std::numeric_limits<Narrow>::max()) return refuse(message);
+  if (v < std::numeric_limits<Narrow>::min() || v > std::numeric_limits<Narrow>::max())
+    return refuse(message);
   return static_cast<Narrow>(v);
 }
 
@@ -153,7 +156,8 @@ Result<std::uint16_t> Reader::u16_le() {
 
 Result<std::uint32_t> Reader::u32_le() {
   KOVO_TRY(const auto b, take(4));
-  return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+  return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+         std::uint32_t{b[3]} << 24;
 }
 
 Result<float> Reader::f() {
@@ -368,10 +372,17 @@ Result<void> take(Reader& r, ball::BallState& state) {
       state = ball::Held{holder};
       return {};
     }
-    case 1: state = ball::Shot{}; return {};
-    case 2: state = ball::Pass{}; return {};
-    case 3: state = ball::Loose{}; return {};
-    default: return refuse("bad ball state {}", code);
+    case 1:
+      state = ball::Shot{};
+      return {};
+    case 2:
+      state = ball::Pass{};
+      return {};
+    case 3:
+      state = ball::Loose{};
+      return {};
+    default:
+      return refuse("bad ball state {}", code);
   }
 }
 
@@ -393,8 +404,12 @@ void put(Writer& w, const ball::PassTarget& target) {
 Result<void> take(Reader& r, ball::PassTarget& target) {
   KOVO_TRY(const std::uint8_t route, r.u8());
   switch (route) {
-    case 0: target = ball::ToReceiver{}; return {};
-    case 3: target = ball::ToGlass{}; return {};
+    case 0:
+      target = ball::ToReceiver{};
+      return {};
+    case 3:
+      target = ball::ToGlass{};
+      return {};
     case 1: {
       KOVO_TRY(const std::size_t to, r.index());
       target = ball::ToPlayer{to};
@@ -405,7 +420,8 @@ Result<void> take(Reader& r, ball::PassTarget& target) {
       target = ball::ToHoop{to};
       return {};
     }
-    default: return refuse("bad pass route {}", route);
+    default:
+      return refuse("bad pass route {}", route);
   }
 }
 
@@ -426,11 +442,24 @@ void basket(Writer& w, const rules::kovo::Basket& b) {
       w.flag(b.kind == 1);
       w.flag(bit);
       return;
-    case 2: w.byte(0); w.flag(bit); return;
-    case 3: w.byte(1); w.flag(bit); return;
-    case 4: w.byte(2); return;
-    case 5: w.byte(3); w.flag(bit); return;
-    default: w.byte(255); return;
+    case 2:
+      w.byte(0);
+      w.flag(bit);
+      return;
+    case 3:
+      w.byte(1);
+      w.flag(bit);
+      return;
+    case 4:
+      w.byte(2);
+      return;
+    case 5:
+      w.byte(3);
+      w.flag(bit);
+      return;
+    default:
+      w.byte(255);
+      return;
   }
 }
 
@@ -448,7 +477,8 @@ Result<rules::kovo::Basket> basket_in(Reader& r) {
       KOVO_TRY(const bool advanced, r.flag());
       return packed(3, advanced, 0);
     }
-    case 2: return packed(4, false, 0);
+    case 2:
+      return packed(4, false, 0);
     case 3: {
       KOVO_TRY(const bool advanced, r.flag());
       return packed(5, advanced, 0);
@@ -459,7 +489,8 @@ Result<rules::kovo::Basket> basket_in(Reader& r) {
       KOVO_TRY(const bool dunk, r.flag());
       return packed(lng ? 1 : 0, dunk, level);
     }
-    default: return refuse("bad basket {}", code);
+    default:
+      return refuse("bad basket {}", code);
   }
 }
 
@@ -513,7 +544,8 @@ Result<rules::Rules> rules_in(Reader& r) {
       rules.target = 0;
       break;
     }
-    default: return refuse("bad goal {}", goal);
+    default:
+      return refuse("bad goal {}", goal);
   }
   KOVO_TRY(rules.margin, r.u32());
   KOVO_TRY(const bool clock, r.any_tag());

@@ -23,22 +23,21 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "kovo_sim/snapshot/codec.hpp"
-
 #include "kovo_sim/ball/ball.hpp"
-#include "kovo_sim/brevanto/brevanto.hpp"
+#include "kovo_sim/ball/passing.hpp"
+#include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/clip_ref.hpp"
 #include "kovo_sim/body/combo.hpp"
-#include "kovo_sim/event.hpp"
 #include "kovo_sim/body/gait_select.hpp"
+#include "kovo_sim/body/player.hpp"
+#include "kovo_sim/body/trick.hpp"
+#include "kovo_sim/brevanto/brevanto.hpp"
+#include "kovo_sim/event.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/rules/kovo.hpp"
-#include "kovo_sim/ball/passing.hpp"
-#include "kovo_sim/body/player.hpp"
-#include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/rules/stats.hpp"
-#include "kovo_sim/body/trick.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::snapshot {
 
@@ -162,7 +161,9 @@ inline void put(Writer& w, const body::ClipRef& v) { clip_out(w, v); }
 inline Result<void> take(Reader& r, body::ClipRef& v) { return detail::take_with(r, v, clip_in); }
 inline void put(Writer& w, const brevanto::Variety& v) { variety_out(w, v); }
 inline Result<void> take(Reader& r, brevanto::Variety& v) { return detail::take_with(r, v, variety_in); }
-inline void put(Writer& w, const std::shared_ptr<const brevanto::Config>& v) { staged_config_out(w, v.get()); }
+inline void put(Writer& w, const std::shared_ptr<const brevanto::Config>& v) {
+  staged_config_out(w, v.get());
+}
 inline Result<void> take(Reader& r, std::shared_ptr<const brevanto::Config>& v) {
   return detail::take_with(r, v, staged_config_in);
 }

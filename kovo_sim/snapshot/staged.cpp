@@ -1,9 +1,9 @@
 // The staged special move's pieces of the world snapshot: the match's two per-player lists of the
 // staged configuration, the variant memory ("BVV" 1) and running or waiting sequences ("BVQ" 4).
-#include <fmt/format.h>
-
-#include "kovo_sim/snapshot/snapshot.hpp"
 #include "base/error.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::snapshot {
 

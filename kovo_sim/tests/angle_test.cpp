@@ -1,9 +1,10 @@
+#include "kovo_sim/body/angle.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/input.hpp"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST(StepsOfDirection, PointsAlongCourtAxes) {
   EXPECT_EQ(steps_of_direction(0.0f, 1.0f), 0u);
   EXPECT_EQ(steps_of_direction(1.0f, 0.0f), 256u);
   EXPECT_EQ(steps_of_direction(0.0f, -1.0f), 512u);
-  EXPECT_EQ(steps_of_direction(-1.0f, 0.0f), 769u);  // -kPi/2 truncates toward zero
+  EXPECT_EQ(steps_of_direction(-1.0f, 0.0f), 769u);   // -kPi/2 truncates toward zero
   EXPECT_EQ(steps_of_direction(-0.0f, -1.0f), 513u);  // -kPi
   EXPECT_EQ(steps_of_direction(0.0f, 0.0f), 0u);
   EXPECT_EQ(steps_of_direction(kNan, 1.0f), 0u);
@@ -151,8 +152,15 @@ TEST(Facing, StepsAndBackAgree) {
 }
 
 TEST(Fold, BringsDifferencesIntoHalfTurn) {
-  const std::int32_t cases[][2] = {{0, 0},     {512, 512},   {513, -511}, {-512, -512}, {-513, 511},
-                                   {1023, -1}, {-1023, 1},   {1024, 0},   {-1024, 0},
+  const std::int32_t cases[][2] = {{0, 0},
+                                   {512, 512},
+                                   {513, -511},
+                                   {-512, -512},
+                                   {-513, 511},
+                                   {1023, -1},
+                                   {-1023, 1},
+                                   {1024, 0},
+                                   {-1024, 0},
                                    {std::numeric_limits<std::int32_t>::max(), 2147482623},
                                    {std::numeric_limits<std::int32_t>::min(), -2147482624}};
   for (const auto& c : cases) EXPECT_EQ(fold(c[0]), c[1]) << c[0];

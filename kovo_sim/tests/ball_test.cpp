@@ -4,9 +4,9 @@
 #include <cmath>
 #include <ostream>
 
-#include <gtest/gtest.h>
-
 #include "kovo_sim/ball/self_toss.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim::ball {
 namespace {
@@ -110,8 +110,8 @@ TEST(BallFlight, GlassPassSpinsTheOtherWayAndBouncesClean) {
   ASSERT_TRUE(rg.board_contact);
   ASSERT_TRUE(ra.board_contact);
   EXPECT_FALSE(g.clean_bounce);
-  EXPECT_LT(g.velocity[0], -20.0f);           // back off the glass at about 3/4 of its speed
-  EXPECT_EQ(g.velocity[2], at[2]);            // untouched sideways
+  EXPECT_LT(g.velocity[0], -20.0f);  // back off the glass at about 3/4 of its speed
+  EXPECT_EQ(g.velocity[2], at[2]);   // untouched sideways
   EXPECT_LE(g.position[0], 38.0f - g.radius + 1e-4f);
   EXPECT_LT(a.velocity[0], 0.0f);
   EXPECT_LT(std::fabs(a.velocity[2]), std::fabs(at[2]) - 0.5f);  // friction took some of it
@@ -153,7 +153,8 @@ TEST(BallFlight, ReboundOffTheRimIsPinnedBitForBit) {
   EXPECT_TRUE(seen.floor_contact);
   EXPECT_EQ(h, 0x5c11b331d2bc11f0ull) << std::hex << h;
   const auto bits = [](const V3& v) {
-    return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v[0]), std::bit_cast<std::uint32_t>(v[1]),
+    return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v[0]),
+                                        std::bit_cast<std::uint32_t>(v[1]),
                                         std::bit_cast<std::uint32_t>(v[2])};
   };
   EXPECT_EQ(bits(b.position), (std::array<std::uint32_t, 3>{0x4041aaa0, 0x3ef00000, 0xc0500d15}));
@@ -185,10 +186,12 @@ TEST_P(BallWalls, StopAtTheWallOnlyWhenMovingIntoIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BallWalls,
-    testing::Values(WallCase{"into plus x", {41.9f, kRadius, 0.0f}, {12.0f, 0.0f, 0.0f}, {42.0f, 0, 0.0f}, {0, 0, 0}},
-                    WallCase{"into minus x", {-41.9f, kRadius, 5.0f}, {-12.0f, 0.0f, 0.0f}, {-42.0f, 0, 5.0f}, {0, 0, 0}},
-                    WallCase{"into plus z", {3.0f, kRadius, 26.4f}, {0.0f, 0.0f, 12.0f}, {3.0f, 0, 26.5f}, {0, 0, 0}},
-                    WallCase{"away from plus x", {42.0f, kRadius, 0.0f}, {-12.0f, 0.0f, 0.0f}, {41.8f, 0, 0.0f}, {1, 0, 0}}),
+    testing::Values(
+        WallCase{"into plus x", {41.9f, kRadius, 0.0f}, {12.0f, 0.0f, 0.0f}, {42.0f, 0, 0.0f}, {0, 0, 0}},
+        WallCase{"into minus x", {-41.9f, kRadius, 5.0f}, {-12.0f, 0.0f, 0.0f}, {-42.0f, 0, 5.0f}, {0, 0, 0}},
+        WallCase{"into plus z", {3.0f, kRadius, 26.4f}, {0.0f, 0.0f, 12.0f}, {3.0f, 0, 26.5f}, {0, 0, 0}},
+        WallCase{
+            "away from plus x", {42.0f, kRadius, 0.0f}, {-12.0f, 0.0f, 0.0f}, {41.8f, 0, 0.0f}, {1, 0, 0}}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -491,7 +494,8 @@ TEST(SelfToss, FindsTheBounceOfAKnownToss) {
     const double u0 = (0.0 - 5.0 + g / 2 * bounce * bounce) / bounce;
     const double vb = u0 - g * bounce;
     const double c = -e * vb * (40.0 - bounce) - g / 2 * (40.0 - bounce) * (40.0 - bounce);
-    const auto t = ball::self_toss::solve_bounce_time(5.0f, 0.0f, static_cast<float>(c), 40.0f, 0.01125f, 0.8f);
+    const auto t =
+        ball::self_toss::solve_bounce_time(5.0f, 0.0f, static_cast<float>(c), 40.0f, 0.01125f, 0.8f);
     ASSERT_TRUE(t.has_value()) << bounce;
     EXPECT_NEAR(*t, bounce, 0.05f);
   }

@@ -22,10 +22,24 @@ TEST(BracketNew, FillsTheFirstRoundFromTheSeedWithAndWithoutABoss) {
   };
   const std::uint32_t s = 0xFFFFFFFE;  // the numbers wrap past 0xFFFFFFFF
   const Case cases[] = {
-      {100, true, {{{Entrant::user(), cpu(101)}, {cpu(102), cpu(103)}, {cpu(104), cpu(105)}, {Entrant::of_team(40), cpu(106)}}}},
-      {100, false, {{{Entrant::user(), cpu(102)}, {cpu(103), cpu(104)}, {cpu(105), cpu(106)}, {cpu(101), cpu(107)}}}},
-      {s, true, {{{Entrant::user(), cpu(0xFFFFFFFF)}, {cpu(0), cpu(1)}, {cpu(2), cpu(3)}, {Entrant::of_team(40), cpu(4)}}}},
-      {s, false, {{{Entrant::user(), cpu(0)}, {cpu(1), cpu(2)}, {cpu(3), cpu(4)}, {cpu(0xFFFFFFFF), cpu(5)}}}},
+      {100,
+       true,
+       {{{Entrant::user(), cpu(101)},
+         {cpu(102), cpu(103)},
+         {cpu(104), cpu(105)},
+         {Entrant::of_team(40), cpu(106)}}}},
+      {100,
+       false,
+       {{{Entrant::user(), cpu(102)}, {cpu(103), cpu(104)}, {cpu(105), cpu(106)}, {cpu(101), cpu(107)}}}},
+      {s,
+       true,
+       {{{Entrant::user(), cpu(0xFFFFFFFF)},
+         {cpu(0), cpu(1)},
+         {cpu(2), cpu(3)},
+         {Entrant::of_team(40), cpu(4)}}}},
+      {s,
+       false,
+       {{{Entrant::user(), cpu(0)}, {cpu(1), cpu(2)}, {cpu(3), cpu(4)}, {cpu(0xFFFFFFFF), cpu(5)}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "seed " << c.seed << (c.boss ? " with" : " without") << " a boss");
@@ -176,7 +190,7 @@ TEST(BracketCodec, ATeamPayloadReadsBackAsItsLow16Bits) {
   Bracket(3, true, 7, 0).encode(bytes);
   bytes[13] = 0x34;  // slot 0 side 1 payload: 0x12340007
   bytes[14] = 0x12;
-  bytes[8] = 0xFF;   // a User's payload is ignored
+  bytes[8] = 0xFF;  // a User's payload is ignored
   const auto d = Bracket::decode(bytes);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->bracket.slots[0].sides[1], Entrant::of_team(7));

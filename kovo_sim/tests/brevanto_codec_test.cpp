@@ -74,8 +74,10 @@ TEST(BrevantoConfigBytes, PointBlocksAreWrittenBytePlaneByBytePlane) {
   Config c;
   HandTrack h;
   h.animation = 0x0102;
-  h.points = {Point{std::bit_cast<float>(0x13121110u), std::bit_cast<float>(0x23222120u), std::bit_cast<float>(0x33323130u)},
-              Point{std::bit_cast<float>(0x53525150u), std::bit_cast<float>(0x63626160u), std::bit_cast<float>(0x73727170u)}};
+  h.points = {Point{std::bit_cast<float>(0x13121110u), std::bit_cast<float>(0x23222120u),
+                    std::bit_cast<float>(0x33323130u)},
+              Point{std::bit_cast<float>(0x53525150u), std::bit_cast<float>(0x63626160u),
+                    std::bit_cast<float>(0x73727170u)}};
   c.hands.push_back(h);
   const Bytes b = c.encode_payload();
   ASSERT_EQ(b.size(), 232u + 2 + 4 + 24 + 4);
@@ -111,7 +113,8 @@ TEST(BrevantoConfigBytes, PlanFieldsHaveTheirWidths) {
   c.scales = {1.0f};
   c.width_ratios = {1.0f};
   const std::size_t track = 4 + 4 + 2 + 3 * 4 + 4 + 2 + 4 + 4 + 1 + 1;  // 38 without playback
-  const std::size_t plan = 12 + 4 + (track + 31) + track + 4 + 2 * 27 + 4 + 44 + 4 + 10 + 10 + 4 + (16 + 3 * 16);
+  const std::size_t plan =
+      12 + 4 + (track + 31) + track + 4 + 2 * 27 + 4 + 44 + 4 + 10 + 10 + 4 + (16 + 3 * 16);
   const std::size_t regions = 4 + (4 + 2 * 3) + 4;
   EXPECT_EQ(c.encode_payload().size(), 4 + 4 + plan + 208 + regions + 8 + 8 + 4);
   const Bytes b = c.encode_payload();
@@ -155,7 +158,7 @@ TEST(BrevantoSequenceBytes, FullSequenceRoundTrips) {
   EXPECT_EQ(b[56] | (b[57] << 8), 1023);
   EXPECT_EQ(get_u32(b, 60), std::bit_cast<std::uint32_t>(3.5f));
   EXPECT_EQ(get_u32(b, 84), 0xFFFFFFFFu);  // duration counter -1
-  EXPECT_EQ(b[56 + 61], 7);                 // delay
+  EXPECT_EQ(b[56 + 61], 7);                // delay
 }
 
 TEST(BrevantoSequenceBytes, DecodeRefusesBadBlobsWithTheirTexts) {
@@ -170,7 +173,11 @@ TEST(BrevantoSequenceBytes, DecodeRefusesBadBlobsWithTheirTexts) {
     for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
   };
   const std::vector<Case> cases = {
-      {"version 3, short", [](Bytes& b) { b = {'B', 'V', 'Q', 3, 0}; }, "unsupported staged metadata version"},
+      {"version 3, short",
+       [](Bytes& b) {
+         b = {'B', 'V', 'Q', 3, 0};
+       },
+       "unsupported staged metadata version"},
       {"three bytes", [](Bytes& b) { b.resize(3); }, "unsupported staged metadata version"},
       {"other magic", [](Bytes& b) { b[0] = 'X'; }, "unsupported staged metadata version"},
       {"19 bytes", [](Bytes& b) { b.resize(19); }, "truncated staged metadata"},
@@ -182,13 +189,20 @@ TEST(BrevantoSequenceBytes, DecodeRefusesBadBlobsWithTheirTexts) {
       {"presence 2", [](Bytes& b) { b[55] = 2; }, "invalid native clock presence flag"},
       {"active 2", [&](Bytes& b) { b[clock0 + 62] = 2; }, "invalid native clock active flag"},
       {"blend 7", [&](Bytes& b) { b[clock0 + 60] = 7; }, "invalid native staged clock"},
-      {"track 1024", [&](Bytes& b) { b[clock0] = 0; b[clock0 + 1] = 4; }, "invalid native staged clock"},
+      {"track 1024",
+       [&](Bytes& b) {
+         b[clock0] = 0;
+         b[clock0 + 1] = 4;
+       },
+       "invalid native staged clock"},
       {"NaN phase", [&](Bytes& b) { word(b, clock0 + 4, 0x7FC00000); }, "invalid native staged clock"},
       {"zero rate", [&](Bytes& b) { word(b, clock0 + 12, 0); }, "invalid native staged clock"},
-      {"final phase -2", [&](Bytes& b) { word(b, clock0 + 20, std::bit_cast<std::uint32_t>(-2.0f)); }, "invalid native staged clock"},
+      {"final phase -2", [&](Bytes& b) { word(b, clock0 + 20, std::bit_cast<std::uint32_t>(-2.0f)); },
+       "invalid native staged clock"},
       {"counter -2", [&](Bytes& b) { word(b, clock0 + 28, 0xFFFFFFFE); }, "invalid native staged clock"},
       {"manager tick", [&](Bytes& b) { word(b, clock0 + 32, 10001); }, "invalid native staged clock"},
-      {"far position", [&](Bytes& b) { word(b, clock0 + 36, std::bit_cast<std::uint32_t>(2e6f)); }, "invalid native staged clock"},
+      {"far position", [&](Bytes& b) { word(b, clock0 + 36, std::bit_cast<std::uint32_t>(2e6f)); },
+       "invalid native staged clock"},
       {"one byte more", [](Bytes& b) { b.push_back(0); }, "trailing staged metadata"},
       {"player 6", [](Bytes& b) { b[27] = 6; }, "invalid staged playback state"},
       {"level 1", [](Bytes& b) { b[24] = 1; }, "invalid staged playback state"},
@@ -248,7 +262,12 @@ TEST(BrevantoVarietyBytes, DecodeRefusesBadBlobsWithTheirTexts) {
       {"16 bytes", [](Bytes& b) { b.pop_back(); }, "truncated staged metadata"},
       {"18 bytes", [](Bytes& b) { b.push_back(0); }, "trailing staged metadata"},
       {"mask 16", [](Bytes& b) { b[10] = 16; }, "invalid staged variant flags"},
-      {"mask 16 and a byte more", [](Bytes& b) { b[16] = 16; b.push_back(0); }, "invalid staged variant flags"},
+      {"mask 16 and a byte more",
+       [](Bytes& b) {
+         b[16] = 16;
+         b.push_back(0);
+       },
+       "invalid staged variant flags"},
   };
   for (const Case& k : cases) {
     Bytes b = good;

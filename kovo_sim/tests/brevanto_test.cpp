@@ -1,3 +1,5 @@
+#include "kovo_sim/brevanto/brevanto.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -7,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/panic.hpp"
-#include "kovo_sim/brevanto/brevanto.hpp"
 #include "base/math.hpp"
+#include "base/panic.hpp"
 #include "kovo_sim/body/player.hpp"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,8 @@ ActorTrack track(std::uint16_t role, std::uint32_t start, float x, float z, floa
   return a;
 }
 
-BallCue cue(std::uint32_t start, std::uint32_t duration, std::uint16_t kind, std::int16_t source, std::int16_t target,
-            std::uint32_t target_mode = 0) {
+BallCue cue(std::uint32_t start, std::uint32_t duration, std::uint16_t kind, std::int16_t source,
+            std::int16_t target, std::uint32_t target_mode = 0) {
   BallCue c;
   c.start = start;
   c.duration = duration;
@@ -66,7 +67,8 @@ BallCue cue(std::uint32_t start, std::uint32_t duration, std::uint16_t kind, std
 std::vector<Player> six_players() {
   std::vector<Player> out;
   for (std::size_t i = 0; i < 6; ++i) {
-    out.emplace_back(i < 3 ? 0 : 1, std::array<float, 2>{static_cast<float>(i), static_cast<float>(i) * 2.0f}, 0.0f);
+    out.emplace_back(i < 3 ? 0 : 1, std::array<float, 2>{static_cast<float>(i), static_cast<float>(i) * 2.0f},
+                     0.0f);
   }
   return out;
 }
@@ -116,7 +118,7 @@ Config valid_config() {
 // --- Console arithmetic -----------------------------------------------------------------------
 
 TEST(BrevantoConsole, TruncatesTowardZeroAndAlignsTheSmallerOperand) {
-  EXPECT_EQ(bits(tz(1.0 / 3.0)), 0x3EAAAAAAu);     // nearest would be ...AB
+  EXPECT_EQ(bits(tz(1.0 / 3.0)), 0x3EAAAAAAu);  // nearest would be ...AB
   EXPECT_EQ(bits(tz(-1.0 / 3.0)), 0xBEAAAAAAu);
   EXPECT_EQ(tz(std::numeric_limits<double>::infinity()), std::numeric_limits<float>::infinity());
   EXPECT_TRUE(std::isnan(tz(std::nan(""))));
@@ -180,7 +182,7 @@ TEST(BrevantoPlayback, HeldPlaybackStepsFromTheFirstTick) {
 
 TEST(BrevantoPlayback, CyclingPlaybackWrapsAndInterpolatesAcrossTheWrap) {
   const NativePlayback p = playback(10, 256, false, true);  // 1 frame per tick, no compression
-  EXPECT_EQ(p.phase_at(20, 7.0f).phase, 2.0f);   // ticks 5 and 6 step
+  EXPECT_EQ(p.phase_at(20, 7.0f).phase, 2.0f);              // ticks 5 and 6 step
   EXPECT_EQ(p.phase_at(20, 14.0f).phase, 9.0f);
   EXPECT_EQ(p.phase_at(20, 15.0f).phase, 0.0f);
   EXPECT_EQ(p.phase_at(20, 14.5f).phase, 9.5f);  // fmod((0 + 10 - 9) x 0.5 + 9, 10)
@@ -298,7 +300,7 @@ TEST(BrevantoPlan, CurvesUseConsoleArithmeticOnRolesWithNativePlayback) {
   p.actors.push_back(track(1, 0, 0.0f, 0.0f));
   const float from = 1.3f, to = -2.7f, in = 0.11f, out = -0.07f;
   for (std::uint8_t role : {0, 1}) {
-    p.curves.push_back(Curve{role, 1, 2, 2, 12, from, to, in, out});  // cubic on y
+    p.curves.push_back(Curve{role, 1, 2, 2, 12, from, to, in, out});      // cubic on y
     p.curves.push_back(Curve{role, 0, 1, 0, 3, 1.0f, 2.0f, 0.0f, 0.0f});  // linear on x
   }
   const Poses at = p.pose_at(7.25f);
@@ -398,8 +400,8 @@ TEST(BrevantoPlan, ApplyMirrorsForTeamZeroAndSkipsFinishingRoles) {
 TEST(BrevantoPlan, BallStateFollowsTheCues) {
   SequencePlan p;
   p.frames = 100;
-  p.ball_cues = {cue(10, 10, 0, 1, 2), cue(30, 4, 2, 2, -1), cue(40, 10, 0, -1, -1, 2), cue(60, 1, 1, 4, -1),
-                 cue(70, 10, 0, 3, -1, 1), cue(90, 5, 4, 0, 0)};
+  p.ball_cues = {cue(10, 10, 0, 1, 2), cue(30, 4, 2, 2, -1),     cue(40, 10, 0, -1, -1, 2),
+                 cue(60, 1, 1, 4, -1), cue(70, 10, 0, 3, -1, 1), cue(90, 5, 4, 0, 0)};
   struct Case {
     std::uint32_t frame;
     BallAt want;
@@ -431,7 +433,8 @@ TEST(BrevantoBind, BindsByModeAndNeverBindsRoleSix) {
   // Binding 1 with only role 3 placed: the trigger and the opponent nearest role 3's spot. The
   // trigger is on team 0, so the spot's x is negated: (3, 6.5) lies nearest player 3 at (3, 6).
   placed[3] = std::array<float, 2>{-3.0f, 6.5f};
-  EXPECT_EQ(kovo_sim::brevanto::bind(players, 1, 1, placed), (Roles{1, std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(kovo_sim::brevanto::bind(players, 1, 1, placed),
+            (Roles{1, std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt, std::nullopt}));
   placed[3] = std::array<float, 2>{-4.5f, 9.0f};  // (4.5, 9): player 4 at (4, 8)
   EXPECT_EQ(kovo_sim::brevanto::bind(players, 1, 1, placed)[3], 4u);
   // Ties go to the lower index; each player is bound once.
@@ -466,8 +469,8 @@ TEST(BrevantoStart, CourtPositionPicksTheRegionCell) {
     std::size_t team, row, column;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, 1, 103, 160},     {42.0f, 26.5f, 1, 0, 0},    {-42.0f, -26.5f, 1, 205, 319},
-      {-90.0f, -40.0f, 1, 205, 319}, {90.0f, 40.0f, 1, 0, 0},    {42.0f, 0.0f, 0, 103, 319},
+      {0.0f, 0.0f, 1, 103, 160},     {42.0f, 26.5f, 1, 0, 0},   {-42.0f, -26.5f, 1, 205, 319},
+      {-90.0f, -40.0f, 1, 205, 319}, {90.0f, 40.0f, 1, 0, 0},   {42.0f, 0.0f, 0, 103, 319},
       {-41.9f, 0.0f, 0, 103, 0},     {20.0f, 10.0f, 1, 64, 83},
   };
   for (const Case& k : cases) {
@@ -726,19 +729,41 @@ TEST(BrevantoValidate, ReportsTheFirstBrokenLimit) {
   };
   const auto plan = [](Config& c) -> SequencePlan& { return c.plans[0]; };
   const std::vector<Case> cases = {
-      {"seven scales", [](Config& c) { c.scales.assign(7, 1.0f); c.width_ratios.clear(); }, "invalid staged hand tracks or model scales"},
-      {"ratio count", [](Config& c) { c.width_ratios = {1.0f}; }, "invalid staged hand tracks or model scales"},
-      {"scale too small", [](Config& c) { c.scales[0] = 0.05f; }, "invalid staged hand tracks or model scales"},
+      {"seven scales",
+       [](Config& c) {
+         c.scales.assign(7, 1.0f);
+         c.width_ratios.clear();
+       },
+       "invalid staged hand tracks or model scales"},
+      {"ratio count", [](Config& c) { c.width_ratios = {1.0f}; },
+       "invalid staged hand tracks or model scales"},
+      {"scale too small", [](Config& c) { c.scales[0] = 0.05f; },
+       "invalid staged hand tracks or model scales"},
       {"NaN ratio", [](Config& c) { c.width_ratios[0] = NAN; }, "invalid staged hand tracks or model scales"},
       {"hand animation", [](Config& c) { c.hands[0].animation = 1144; }, "invalid staged hand animation"},
       {"repeated hand", [](Config& c) { c.hands.push_back(c.hands[0]); }, "invalid staged hand animation"},
-      {"no points", [](Config& c) { c.hands[0].points.clear(); c.hands[0].width_offsets.clear(); }, "invalid staged hand animation"},
-      {"offset count", [](Config& c) { c.hands[0].width_offsets.pop_back(); }, "invalid staged hand animation"},
+      {"no points",
+       [](Config& c) {
+         c.hands[0].points.clear();
+         c.hands[0].width_offsets.clear();
+       },
+       "invalid staged hand animation"},
+      {"offset count", [](Config& c) { c.hands[0].width_offsets.pop_back(); },
+       "invalid staged hand animation"},
       {"huge point", [](Config& c) { c.hands[0].points[3][1] = 2e6f; }, "invalid staged hand animation"},
-      {"region rows", [](Config& c) { c.regions.rows.pop_back(); }, "invalid staged plan or region row count"},
+      {"region rows", [](Config& c) { c.regions.rows.pop_back(); },
+       "invalid staged plan or region row count"},
       {"plans", [](Config& c) { c.plans.resize(17, c.plans[0]); }, "invalid staged plan or region row count"},
-      {"zero run", [](Config& c) { c.regions.rows[5].push_back({0, 1}); }, "invalid staged region row"},
-      {"long row", [](Config& c) { c.regions.rows[5].push_back({1, 1}); }, "invalid staged region row"},
+      {"zero run",
+       [](Config& c) {
+         c.regions.rows[5].push_back({0, 1});
+       },
+       "invalid staged region row"},
+      {"long row",
+       [](Config& c) {
+         c.regions.rows[5].push_back({1, 1});
+       },
+       "invalid staged region row"},
       {"region 13", [](Config& c) { c.regions.rows[5][0].region = 13; }, "invalid staged region row"},
       {"plan id", [&](Config& c) { plan(c).id = 70; }, "invalid staged script metadata"},
       {"repeated id", [](Config& c) { c.plans.push_back(c.plans[0]); }, "invalid staged script metadata"},
@@ -748,16 +773,32 @@ TEST(BrevantoValidate, ReportsTheFirstBrokenLimit) {
       {"track start", [&](Config& c) { plan(c).actors[1].start = 100; }, "invalid staged actor track"},
       {"track ticks", [&](Config& c) { plan(c).actors[1].ticks = 0; }, "invalid staged actor track"},
       {"negative rate", [&](Config& c) { plan(c).actors[1].rate = -0.5f; }, "invalid staged actor track"},
-      {"playback frames", [&](Config& c) { plan(c).actors[0].native->frames = 2049; }, "invalid or unsupported staged native playback"},
-      {"record byte 1", [&](Config& c) { plan(c).actors[0].native->record[1] = 0; }, "invalid or unsupported staged native playback"},
-      {"record byte 9", [&](Config& c) { plan(c).actors[0].native->record[9] = 1; }, "invalid or unsupported staged native playback"},
-      {"loop distance", [&](Config& c) { plan(c).actors[0].native->loop_distance = 101.0f; }, "invalid or unsupported staged native playback"},
-      {"end fraction", [&](Config& c) { plan(c).actors[0].native->end_fraction = 0x8000; }, "invalid or unsupported staged native playback"},
-      {"short later track", [&](Config& c) { plan(c).actors[0].native->first_in_slot = false; plan(c).actors[0].ticks = 6; }, "invalid or unsupported staged native playback"},
-      {"advance past frames", [&](Config& c) { plan(c).actors[0].native->frames = 2; plan(c).actors[0].native->speed = 1024; }, "invalid or unsupported staged native playback"},
+      {"playback frames", [&](Config& c) { plan(c).actors[0].native->frames = 2049; },
+       "invalid or unsupported staged native playback"},
+      {"record byte 1", [&](Config& c) { plan(c).actors[0].native->record[1] = 0; },
+       "invalid or unsupported staged native playback"},
+      {"record byte 9", [&](Config& c) { plan(c).actors[0].native->record[9] = 1; },
+       "invalid or unsupported staged native playback"},
+      {"loop distance", [&](Config& c) { plan(c).actors[0].native->loop_distance = 101.0f; },
+       "invalid or unsupported staged native playback"},
+      {"end fraction", [&](Config& c) { plan(c).actors[0].native->end_fraction = 0x8000; },
+       "invalid or unsupported staged native playback"},
+      {"short later track",
+       [&](Config& c) {
+         plan(c).actors[0].native->first_in_slot = false;
+         plan(c).actors[0].ticks = 6;
+       },
+       "invalid or unsupported staged native playback"},
+      {"advance past frames",
+       [&](Config& c) {
+         plan(c).actors[0].native->frames = 2;
+         plan(c).actors[0].native->speed = 1024;
+       },
+       "invalid or unsupported staged native playback"},
       {"curve channel", [&](Config& c) { plan(c).curves[0].channel = 4; }, "invalid staged scalar curve"},
       {"curve order", [&](Config& c) { plan(c).curves[0].end = 4; }, "invalid staged scalar curve"},
-      {"curve value", [&](Config& c) { plan(c).curves[0].tangent_out = INFINITY; }, "invalid staged scalar curve"},
+      {"curve value", [&](Config& c) { plan(c).curves[0].tangent_out = INFINITY; },
+       "invalid staged scalar curve"},
       {"end frame", [&](Config& c) { plan(c).end_frame = 100; }, "invalid staged controls"},
       {"hold ticks", [&](Config& c) { plan(c).hold->ticks = 601; }, "invalid staged controls"},
       {"hold code", [&](Config& c) { plan(c).hold->code = 10; }, "invalid staged controls"},
@@ -767,13 +808,24 @@ TEST(BrevantoValidate, ReportsTheFirstBrokenLimit) {
       {"cue kind", [&](Config& c) { plan(c).ball_cues[0].payload[0] = 6; }, "invalid staged ball cue"},
       {"cue target", [&](Config& c) { plan(c).ball_cues[0].payload[4] = 7; }, "invalid staged ball cue"},
       {"cue reserved", [&](Config& c) { plan(c).ball_cues[0].payload[33] = 1; }, "invalid staged ball cue"},
-      {"cue point", [&](Config& c) { plan(c).ball_cues[0].payload[27] = 0x7F; plan(c).ball_cues[0].payload[26] = 0x80; }, "invalid staged ball cue"},
-      {"65 finishers", [&](Config& c) { plan(c).finishers.resize(65, plan(c).finishers[0]); }, "too many staged finishers"},
+      {"cue point",
+       [&](Config& c) {
+         plan(c).ball_cues[0].payload[27] = 0x7F;
+         plan(c).ball_cues[0].payload[26] = 0x80;
+       },
+       "invalid staged ball cue"},
+      {"65 finishers", [&](Config& c) { plan(c).finishers.resize(65, plan(c).finishers[0]); },
+       "too many staged finishers"},
       {"finisher row", [&](Config& c) { plan(c).finishers[0].move_row = 138; }, "invalid staged finisher"},
-      {"finisher spans", [&](Config& c) { plan(c).finishers[0].spans.resize(65, plan(c).finishers[0].spans[0]); }, "invalid staged finisher"},
-      {"span duration", [&](Config& c) { plan(c).finishers[0].spans[0].duration = 0; }, "invalid staged finisher clock"},
-      {"span phase", [&](Config& c) { plan(c).finishers[0].spans[0].to = -2e6f; }, "invalid staged finisher clock"},
-      {"NaN span phase", [&](Config& c) { plan(c).finishers[0].spans[0].from = NAN; }, "invalid staged finisher clock"},
+      {"finisher spans",
+       [&](Config& c) { plan(c).finishers[0].spans.resize(65, plan(c).finishers[0].spans[0]); },
+       "invalid staged finisher"},
+      {"span duration", [&](Config& c) { plan(c).finishers[0].spans[0].duration = 0; },
+       "invalid staged finisher clock"},
+      {"span phase", [&](Config& c) { plan(c).finishers[0].spans[0].to = -2e6f; },
+       "invalid staged finisher clock"},
+      {"NaN span phase", [&](Config& c) { plan(c).finishers[0].spans[0].from = NAN; },
+       "invalid staged finisher clock"},
       {"missing plan", [](Config& c) { c.variants[12][3] = 6; }, "staged variant references missing plan"},
       {"variant id 70", [](Config& c) { c.variants[0][0] = 70; }, "staged variant references missing plan"},
   };

@@ -36,15 +36,16 @@ TEST(OutfitCost, RowsPastTheTableAndVariantsPastThreeAreNeverOwned) {
 TEST(OutfitCost, DifferenceModeChargesTheChange) {
   EXPECT_EQ(outfit_cost(8, 0, true, 7, {}), 50);
   EXPECT_EQ(outfit_cost(7, 0, true, 8, {}), -50);
-  EXPECT_EQ(outfit_cost(1, 0, true, 0, {}), 50);   // row 0 is worth 0 in a difference
+  EXPECT_EQ(outfit_cost(1, 0, true, 0, {}), 50);  // row 0 is worth 0 in a difference
   EXPECT_EQ(outfit_cost(0, 0, true, 12, {}), -250);
   const Wardrobe all{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   EXPECT_EQ(outfit_cost(5, 0, true, 3, all), 50);  // ownership does not enter a difference
 }
 
 TEST(ShoeCost, EveryChoiceMapsToItsRowAndPrice) {
-  const std::array<std::uint32_t, 21> rows{0, 1, 10, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 16, 18, 19, 0};
-  const std::array<std::int32_t, 20> prices{0,  25, 25, 25, 25, 50,  50,  50,  50,  50,
+  const std::array<std::uint32_t, 21> rows{0,  1,  10, 2,  3,  4,  5,  6,  7,  8, 9,
+                                           11, 12, 13, 14, 15, 17, 16, 18, 19, 0};
+  const std::array<std::int32_t, 20> prices{0,  25, 25, 25, 25,  50,  50,  50,  50,  50,
                                             75, 75, 75, 75, 100, 100, 100, 125, 125, 125};
   for (std::uint32_t choice = 0; choice <= 20; ++choice) {
     SCOPED_TRACE(testing::Message() << "choice " << choice);

@@ -22,7 +22,8 @@ void expect_near(const body::pose::Vec3& got, const body::pose::Vec3& want, floa
 
 // A still clip (every bone at rest, no root travel) with these state words.
 body::pose::ClipData still(std::vector<std::uint32_t> states) {
-  body::pose::ClipData c = fx::driven_clip(states.size(), [](std::size_t, std::size_t) { return body::pose::kIdentity; });
+  body::pose::ClipData c =
+      fx::driven_clip(states.size(), [](std::size_t, std::size_t) { return body::pose::kIdentity; });
   c.states = std::move(states);
   return c;
 }
@@ -49,7 +50,7 @@ TEST(DribbleFlying, InTheAirPastTheReleaseStartAndOnFramesNamingNoHand) {
     float frame;
     bool flying;
   };
-  const Case cases[] = {{10.0f, false}, {10.25f, true}, {11.0f, true}, {0.5f, true}, {2.0f, false},
+  const Case cases[] = {{10.0f, false}, {10.25f, true}, {11.0f, true},  {0.5f, true},   {2.0f, false},
                         {3.5f, false},  {-1.0f, true},  {22.0f, false}, {-14.0f, false}};
   for (const auto& c : cases) EXPECT_EQ(flying(poses, fx::kDribble, c.frame), c.flying) << c.frame;
   EXPECT_FALSE(flying(poses, fx::kStand, 0.5f));  // no release frame: not a dribble clip
@@ -67,7 +68,7 @@ TEST(DribbleEnds, FindsReleaseAndCatchAcrossTheClipEnd) {
       {11.0f, {10, 2, 0.25f}},  // span 2 + 2, one frame done
       {10.0f, {10, 2, 0.0f}},
       {1.5f, {10, 2, 0.875f}},
-      {4.0f, {10, 2, 1.0f}},    // a held frame: clamped
+      {4.0f, {10, 2, 1.0f}},  // a held frame: clamped
   };
   for (const auto& c : cases) EXPECT_EQ(ends(poses, fx::kDribble, c.wrapped), c.want) << c.wrapped;
   EXPECT_FALSE(ends(poses, fx::kNoEntry, 1.0f).has_value());
@@ -146,13 +147,14 @@ TEST(DribbleBallPlace, SomeMovesRollOrCarryTheBallStraight) {
     bool on_floor;
   };
   const Case cases[] = {
-      {222, 12, 10, 2, 2, true},   {223, 12, 10, 2, 2, true},   {300, 12, 10, 2, 2, true},
-      {301, 12, 10, 2, 2, true},   {270, 30, 20, 23, 2, true},  {271, 30, 20, 23, 2, true},
-      {270, 30, 20, 24, 1, false}, {252, 50, 40, 44, 2, true},  {253, 50, 40, 45, 1, false},
-      {302, 12, 4, 8, 2, false},   {303, 12, 4, 8, 2, false},   {304, 12, 10, 2, 1, false},
+      {222, 12, 10, 2, 2, true},   {223, 12, 10, 2, 2, true},  {300, 12, 10, 2, 2, true},
+      {301, 12, 10, 2, 2, true},   {270, 30, 20, 23, 2, true}, {271, 30, 20, 23, 2, true},
+      {270, 30, 20, 24, 1, false}, {252, 50, 40, 44, 2, true}, {253, 50, 40, 45, 1, false},
+      {302, 12, 4, 8, 2, false},   {303, 12, 4, 8, 2, false},  {304, 12, 10, 2, 1, false},
   };
   for (const auto& c : cases) {
-    body::pose::ClipData clip = c.release > c.caught ? fx::dribble_clip() : flight_clip(c.n, c.release, c.caught);
+    body::pose::ClipData clip =
+        c.release > c.caught ? fx::dribble_clip() : flight_clip(c.n, c.release, c.caught);
     const auto poses = with_clip(c.id, clip);
     const float frame = static_cast<float>(c.release) + 0.5f;
     const auto place = ball_place(poses, c.id, kUnit, at, frame, kRadius);
@@ -173,7 +175,8 @@ TEST(DribbleBallPlace, SomeMovesRollOrCarryTheBallStraight) {
 TEST(DribbleBallPlace, ReleaseAtTheFloorKeepsTheBallAtTheHand) {
   // The hands hold the ball one radius off the floor at the release (a frame naming no hand, so
   // the ball is in the air from its very start) and 1 ft higher at the catch: no drop to make.
-  body::pose::ClipData clip = still({fx::kHand1, fx::kHand1, fx::kRelease, 0, 0, 0, fx::kHand1 | fx::kCatch, fx::kHand1});
+  body::pose::ClipData clip =
+      still({fx::kHand1, fx::kHand1, fx::kRelease, 0, 0, 0, fx::kHand1 | fx::kCatch, fx::kHand1});
   clip.root.assign(8, {0.0f, 3.0f, 0.0f});
   clip.root[6][1] = 4.0f;
   const auto poses = with_clip(9, clip);
@@ -190,8 +193,9 @@ TEST(DribbleBallPlace, ReleaseAtTheFloorKeepsTheBallAtTheHand) {
 
 TEST(DribbleLiveHand, CatchingHandAnswersFromHalfwayAndMirrorsSwapHands) {
   // Held in hand 2 on 0..3 (caught on 0), in hand 1 on 4 and 5, released on 5; the flight 5..8.
-  const std::vector<std::uint32_t> states{fx::kHand2 | fx::kCatch, fx::kHand2, fx::kHand2, fx::kHand2,
-                                          fx::kHand1,              fx::kHand1 | fx::kRelease, 0, 0};
+  const std::vector<std::uint32_t> states{
+      fx::kHand2 | fx::kCatch,   fx::kHand2, fx::kHand2, fx::kHand2, fx::kHand1,
+      fx::kHand1 | fx::kRelease, 0,          0};
   fx::Builder b;
   const auto clip = b.add(still(states));
   b.play(0, clip).play(1, clip, true);
@@ -200,7 +204,8 @@ TEST(DribbleLiveHand, CatchingHandAnswersFromHalfwayAndMirrorsSwapHands) {
     float frame;
     std::uint8_t hand;
   };
-  const Case cases[] = {{2.0f, 2}, {4.0f, 1}, {5.0f, 1}, {5.5f, 1}, {6.4f, 1}, {6.5f, 2}, {7.9f, 2}, {-0.5f, 2}};
+  const Case cases[] = {{2.0f, 2}, {4.0f, 1}, {5.0f, 1}, {5.5f, 1},
+                        {6.4f, 1}, {6.5f, 2}, {7.9f, 2}, {-0.5f, 2}};
   for (const auto& c : cases) {
     EXPECT_EQ(live_hand(poses, 0, 7, c.frame), c.hand) << c.frame;
     EXPECT_EQ(live_hand(poses, 1, 7, c.frame), 3 - c.hand) << "mirrored " << c.frame;

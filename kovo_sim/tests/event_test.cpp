@@ -41,15 +41,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{event::Shot{1, 0, 2}, "Shot { player: 1, hoop: 0, points: 2 }"},
         TextCase{event::Score{1, 5, 3, rules::kovo::Basket{6, 1, 2}},
                  "Score { team: 1, player: 5, points: 3, basket: Basket { kind: 6, flags: 1, level: 2 } }"},
-        TextCase{event::Pass{0, 2, ball::passing::PassStyle::GiveAndGo}, "Pass { from: 0, to: 2, style: GiveAndGo }"},
+        TextCase{event::Pass{0, 2, ball::passing::PassStyle::GiveAndGo},
+                 "Pass { from: 0, to: 2, style: GiveAndGo }"},
         TextCase{event::Trick{3, 2, 74, std::optional<std::size_t>(4), 1500},
                  "Trick { player: 3, level: 2, script: 74, fakeout: Some(4), points: 1500 }"},
         TextCase{event::Trick{3, 2, 74, std::nullopt, 750},
                  "Trick { player: 3, level: 2, script: 74, fakeout: None, points: 750 }"},
-        TextCase{event::Combo{0, 4500, 2, {-1, -1, 10, 19, 20, 21}, 9000, -1},
-                 "Combo { team: 0, points: 4500, multiplier: 2, walked: [-1, -1, 10, 19, 20, 21], paid: 9000, "
-                 "newest: -1 }"},
-        TextCase{event::TakeOff{5, true, 255, 1200}, "TakeOff { player: 5, leap: true, finish: 255, dunk: 1200 }"},
+        TextCase{
+            event::Combo{0, 4500, 2, {-1, -1, 10, 19, 20, 21}, 9000, -1},
+            "Combo { team: 0, points: 4500, multiplier: 2, walked: [-1, -1, 10, 19, 20, 21], paid: 9000, "
+            "newest: -1 }"},
+        TextCase{event::TakeOff{5, true, 255, 1200},
+                 "TakeOff { player: 5, leap: true, finish: 255, dunk: 1200 }"},
         TextCase{event::ReplayRoll{4294967295u}, "ReplayRoll { draw: 4294967295 }"},
         TextCase{event::StagedRerun{1, false, 10, 90, 150, 9},
                  "StagedRerun { script: 1, mirrored: false, from: 10, frames: 90, speed: 150, camera: 9 }"}),

@@ -43,7 +43,8 @@ TEST(GaitSelect, OpenRecordsAfterAFamilyRecordYieldByTieAndLevel) {
   for (const Case& c : {Case{-1, 70, {0, 1, 3, 0}}, Case{-1, 20, {0, 1, 3, 0}}, Case{1, 70, {0, 1, 2, 3}},
                         Case{1, 20, {0, 1, 3, 0}}}) {
     const std::vector<GaitRecord> records = {record(0, 0), record(5, 0), record(0, c.c_level), record(5, -1)};
-    EXPECT_EQ(candidates(records, kFamily5, c.tie, 4), c.expected) << "C level " << c.c_level << " tie " << c.tie;
+    EXPECT_EQ(candidates(records, kFamily5, c.tie, 4), c.expected)
+        << "C level " << c.c_level << " tie " << c.tie;
   }
 }
 

@@ -3,11 +3,11 @@
 #include <ostream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "base/panic.hpp"
 #include "kovo_sim/rules/shot_clock.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim::rules::game_phase {
 namespace {
@@ -73,71 +73,147 @@ PhaseContext with(PhaseContext c, F change) {
 }
 
 const UpdateCase kUpdateCases[] = {
-    {"post-basket timer celebrates at 120 ticks", {5, 0, 0, 121, 119, 0}, held_by(0, 5.0f),
-     {5, 0, 0, 120, 120, 0}, {false, true, false, false, false, false}},
-    {"post-basket timer waits out a staged move", {5, 0, 0, 121, 119, 0},
-     with(held_by(0, 5.0f), [](PhaseContext& c) { c.staged = true; }), {5, 0, 0, 121, 119, 0}, {}},
-    {"decided match with a loose ball enters the match over counting", {2, 0, 7, 0, 0, 0},
+    {"post-basket timer celebrates at 120 ticks",
+     {5, 0, 0, 121, 119, 0},
+     held_by(0, 5.0f),
+     {5, 0, 0, 120, 120, 0},
+     {false, true, false, false, false, false}},
+    {"post-basket timer waits out a staged move",
+     {5, 0, 0, 121, 119, 0},
+     with(held_by(0, 5.0f), [](PhaseContext& c) { c.staged = true; }),
+     {5, 0, 0, 121, 119, 0},
+     {}},
+    {"decided match with a loose ball enters the match over counting",
+     {2, 0, 7, 0, 0, 0},
      with(loose(rules::shot_clock::kLooseBall, 1.0f, 2.0f), [](PhaseContext& c) { c.over_at_start = true; }),
-     {9, 0, 0, 0, 0, 149}, {false, false, true, true, false, false}},
-    {"decided match with a held ball enters and counts through the holder's turn", {5, 0, 0, 0, 0, 0},
-     with(held_by(0, 5.0f), [](PhaseContext& c) { c.over_at_start = true; }), {9, 0, 0, 0, 0, 149},
+     {9, 0, 0, 0, 0, 149},
+     {false, false, true, true, false, false}},
+    {"decided match with a held ball enters and counts through the holder's turn",
+     {5, 0, 0, 0, 0, 0},
+     with(held_by(0, 5.0f), [](PhaseContext& c) { c.over_at_start = true; }),
+     {9, 0, 0, 0, 0, 149},
      {false, false, true, true, true, true}},
-    {"decided match waits for a shot in the air", {3, 0, 4, 0, 0, 0},
+    {"decided match waits for a shot in the air",
+     {3, 0, 4, 0, 0, 0},
      with(loose(rules::shot_clock::kShotInAir, 30.0f, 9.0f),
           [](PhaseContext& c) {
             c.over_at_start = true;
             c.ready_for_over = false;
           }),
-     {3, 0, 5, 0, 0, 0}, {}},
-    {"match over counts down", {9, 0, 0, 0, 0, 10}, loose(rules::shot_clock::kLooseBall, 0.0f, 1.0f),
-     {9, 0, 0, 0, 0, 9}, {false, false, false, true, false, false}},
-    {"match over stops at zero", {9, 1, 0, 0, 0, 0}, loose(rules::shot_clock::kLooseBall, 0.0f, 1.0f),
-     {9, 1, 0, 0, 0, 0}, {}},
-    {"restart ignores the holder", {6, 1, 3, 0, 0, 0},
-     with(held_by(0, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }), {6, 1, 0, 0, 0, 0}, {}},
-    {"ready restart with the inbound in the air ends", {6, 1, 0, 0, 0, 0},
+     {3, 0, 5, 0, 0, 0},
+     {}},
+    {"match over counts down",
+     {9, 0, 0, 0, 0, 10},
+     loose(rules::shot_clock::kLooseBall, 0.0f, 1.0f),
+     {9, 0, 0, 0, 0, 9},
+     {false, false, false, true, false, false}},
+    {"match over stops at zero",
+     {9, 1, 0, 0, 0, 0},
+     loose(rules::shot_clock::kLooseBall, 0.0f, 1.0f),
+     {9, 1, 0, 0, 0, 0},
+     {}},
+    {"restart ignores the holder",
+     {6, 1, 3, 0, 0, 0},
+     with(held_by(0, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }),
+     {6, 1, 0, 0, 0, 0},
+     {}},
+    {"ready restart with the inbound in the air ends",
+     {6, 1, 0, 0, 0, 0},
      with(loose(rules::shot_clock::kPassing, -40.0f, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }),
-     {4, 1, 0, 0, 0, 0}, {true, false, false, false, false, false}},
-    {"restart waits for the post-basket timer", {6, 1, 0, 5, 0, 0},
+     {4, 1, 0, 0, 0, 0},
+     {true, false, false, false, false, false}},
+    {"restart waits for the post-basket timer",
+     {6, 1, 0, 5, 0, 0},
      with(loose(rules::shot_clock::kPassing, -40.0f, 5.0f), [](PhaseContext& c) { c.restart_ready = true; }),
-     {6, 1, 0, 4, 1, 0}, {}},
-    {"restart not ready stays", {6, 1, 0, 0, 0, 0}, loose(rules::shot_clock::kPassing, -40.0f, 5.0f),
-     {6, 1, 0, 0, 0, 0}, {}},
-    {"holder changing sides in state 0 changes the side only", {0, 1, 0, 0, 0, 0}, held_by(0, 5.0f),
-     {0, 0, 0, 0, 0, 0}, {}},
-    {"holder changing sides in state 8 changes the side only", {8, 1, 0, 0, 0, 0}, held_by(0, 5.0f),
-     {8, 0, 0, 0, 0, 0}, {}},
-    {"holder changing sides in state 9 changes the side only", {9, 1, 0, 0, 0, 0}, held_by(0, 5.0f),
-     {9, 0, 0, 0, 0, 0}, {false, false, false, false, true, true}},
-    {"new holder in his back court", {5, 1, 0, 0, 0, 0}, held_by(0, -5.0f), {4, 0, 0, 0, 0, 0},
+     {6, 1, 0, 4, 1, 0},
+     {}},
+    {"restart not ready stays",
+     {6, 1, 0, 0, 0, 0},
+     loose(rules::shot_clock::kPassing, -40.0f, 5.0f),
+     {6, 1, 0, 0, 0, 0},
+     {}},
+    {"holder changing sides in state 0 changes the side only",
+     {0, 1, 0, 0, 0, 0},
+     held_by(0, 5.0f),
+     {0, 0, 0, 0, 0, 0},
+     {}},
+    {"holder changing sides in state 8 changes the side only",
+     {8, 1, 0, 0, 0, 0},
+     held_by(0, 5.0f),
+     {8, 0, 0, 0, 0, 0},
+     {}},
+    {"holder changing sides in state 9 changes the side only",
+     {9, 1, 0, 0, 0, 0},
+     held_by(0, 5.0f),
+     {9, 0, 0, 0, 0, 0},
+     {false, false, false, false, true, true}},
+    {"new holder in his back court",
+     {5, 1, 0, 0, 0, 0},
+     held_by(0, -5.0f),
+     {4, 0, 0, 0, 0, 0},
      {false, false, false, false, true, false}},
     {"new holder in his front court", {4, 0, 0, 0, 0, 0}, held_by(1, -5.0f), {5, 1, 0, 0, 0, 0}, {}},
-    {"back court already seen is not reported again", {4, 0, 0, 0, 0, 0},
-     with(held_by(0, -5.0f), [](PhaseContext& c) { c.back_court_seen = true; }), {4, 0, 0, 0, 0, 0}, {}},
-    {"crossing half court", {4, 0, 0, 0, 0, 0}, held_by(0, 0.0f), {5, 0, 0, 0, 0, 0},
+    {"back court already seen is not reported again",
+     {4, 0, 0, 0, 0, 0},
+     with(held_by(0, -5.0f), [](PhaseContext& c) { c.back_court_seen = true; }),
+     {4, 0, 0, 0, 0, 0},
+     {}},
+    {"crossing half court",
+     {4, 0, 0, 0, 0, 0},
+     held_by(0, 0.0f),
+     {5, 0, 0, 0, 0, 0},
      {false, false, false, false, true, true}},
-    {"crossing half court after the back court was seen", {4, 0, 0, 0, 0, 0},
-     with(held_by(0, 2.0f), [](PhaseContext& c) { c.back_court_seen = true; }), {5, 0, 0, 0, 0, 0},
+    {"crossing half court after the back court was seen",
+     {4, 0, 0, 0, 0, 0},
+     with(held_by(0, 2.0f), [](PhaseContext& c) { c.back_court_seen = true; }),
+     {5, 0, 0, 0, 0, 0},
      {false, false, false, false, false, true}},
-    {"pass across half court crosses by the ball", {4, 1, 0, 0, 0, 0}, loose(rules::shot_clock::kPassing, -3.0f, 6.0f),
-     {5, 1, 0, 0, 0, 0}, {false, false, false, false, true, true}},
-    {"loose ball counts its ticks", {2, 0, 4, 0, 0, 0}, loose(rules::shot_clock::kLooseBall, 3.0f, 1.0f),
-     {2, 0, 5, 0, 0, 0}, {}},
-    {"picked-up loose ball goes to the holder's half", {2, 1, 4, 0, 0, 0}, held_by(1, 10.0f),
-     {4, 1, 0, 0, 0, 0}, {}},
-    {"held ball of the side without a side yet", {2, -1, 4, 0, 0, 0}, held_by(0, 10.0f), {5, 0, 0, 0, 0, 0}, {}},
-    {"fumble in the front court becomes a loose ball", {5, 0, 0, 0, 0, 0},
-     loose(rules::shot_clock::kLooseBall, 20.0f, 3.0f), {2, 0, 1, 0, 0, 0}, {}},
-    {"low rebound becomes a loose ball", {3, 0, 9, 0, 0, 0}, loose(rules::shot_clock::kRebound, 30.0f, 5.5f),
-     {2, 0, 10, 0, 0, 0}, {}},
-    {"high rebound stays a shot", {3, 0, 9, 0, 0, 0}, loose(rules::shot_clock::kRebound, 30.0f, 6.0f),
-     {3, 0, 10, 0, 0, 0}, {}},
+    {"pass across half court crosses by the ball",
+     {4, 1, 0, 0, 0, 0},
+     loose(rules::shot_clock::kPassing, -3.0f, 6.0f),
+     {5, 1, 0, 0, 0, 0},
+     {false, false, false, false, true, true}},
+    {"loose ball counts its ticks",
+     {2, 0, 4, 0, 0, 0},
+     loose(rules::shot_clock::kLooseBall, 3.0f, 1.0f),
+     {2, 0, 5, 0, 0, 0},
+     {}},
+    {"picked-up loose ball goes to the holder's half",
+     {2, 1, 4, 0, 0, 0},
+     held_by(1, 10.0f),
+     {4, 1, 0, 0, 0, 0},
+     {}},
+    {"held ball of the side without a side yet",
+     {2, -1, 4, 0, 0, 0},
+     held_by(0, 10.0f),
+     {5, 0, 0, 0, 0, 0},
+     {}},
+    {"fumble in the front court becomes a loose ball",
+     {5, 0, 0, 0, 0, 0},
+     loose(rules::shot_clock::kLooseBall, 20.0f, 3.0f),
+     {2, 0, 1, 0, 0, 0},
+     {}},
+    {"low rebound becomes a loose ball",
+     {3, 0, 9, 0, 0, 0},
+     loose(rules::shot_clock::kRebound, 30.0f, 5.5f),
+     {2, 0, 10, 0, 0, 0},
+     {}},
+    {"high rebound stays a shot",
+     {3, 0, 9, 0, 0, 0},
+     loose(rules::shot_clock::kRebound, 30.0f, 6.0f),
+     {3, 0, 10, 0, 0, 0},
+     {}},
     {"rebound caught", {3, 0, 9, 0, 0, 0}, held_by(0, 30.0f), {5, 0, 0, 0, 0, 0}, {}},
-    {"tip-off waits for the loose ball", {1, -1, 0, 0, 0, 0}, loose(rules::shot_clock::kToss, 0.0f, 12.0f),
-     {1, -1, 0, 0, 0, 0}, {}},
-    {"tipped ball is loose", {1, -1, 0, 0, 0, 0}, loose(rules::shot_clock::kLooseBall, 0.0f, 12.0f),
-     {2, -1, 1, 0, 0, 0}, {}},
+    {"tip-off waits for the loose ball",
+     {1, -1, 0, 0, 0, 0},
+     loose(rules::shot_clock::kToss, 0.0f, 12.0f),
+     {1, -1, 0, 0, 0, 0},
+     {}},
+    {"tipped ball is loose",
+     {1, -1, 0, 0, 0, 0},
+     loose(rules::shot_clock::kLooseBall, 0.0f, 12.0f),
+     {2, -1, 1, 0, 0, 0},
+     {}},
 };
 
 class GamePhaseUpdate : public testing::TestWithParam<UpdateCase> {};
@@ -161,7 +237,9 @@ TEST_P(GamePhaseUpdate, MovesAndReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GamePhaseUpdate, testing::ValuesIn(kUpdateCases),
-                         [](const testing::TestParamInfo<UpdateCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<UpdateCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 TEST(GamePhaseUpdate, MatchOverLastsOneHundredFiftyTicks) {
   GamePhase p{5, 0, 0, 0, 0, 0};
@@ -268,10 +346,12 @@ TEST(BallSituation, MatchOverWaitsForShootersAndFlights) {
   EXPECT_FALSE(w.ready_for_over(rules::shot_clock::kHeld));
   w.players[2].action = body::player::Passing{};
   EXPECT_TRUE(w.ready_for_over(rules::shot_clock::kHeld));
-  for (std::uint32_t code : {rules::shot_clock::kRebound, rules::shot_clock::kLooseBall, rules::shot_clock::kToss}) {
+  for (std::uint32_t code :
+       {rules::shot_clock::kRebound, rules::shot_clock::kLooseBall, rules::shot_clock::kToss}) {
     EXPECT_TRUE(w.ready_for_over(code));
   }
-  for (std::uint32_t code : {rules::shot_clock::kPassing, rules::shot_clock::kShotInAir, rules::shot_clock::kTouchedShot}) {
+  for (std::uint32_t code :
+       {rules::shot_clock::kPassing, rules::shot_clock::kShotInAir, rules::shot_clock::kTouchedShot}) {
     EXPECT_FALSE(w.ready_for_over(code));
   }
 }
@@ -309,8 +389,9 @@ TEST(PhaseContextOfWorld, RestartIsReadyOnlyWithEveryInboundFlag) {
 
 TEST(ShotClock, WaitsForShootingDunkingAndLayupMotions) {
   World w = world();
-  const std::array<body::player::Action, 6> actions{body::player::Shooting{}, body::player::Dunking{}, body::player::Layup{},
-                                              body::player::None{},     body::player::PumpFake{}, body::player::Passing{}};
+  const std::array<body::player::Action, 6> actions{body::player::Shooting{}, body::player::Dunking{},
+                                                    body::player::Layup{},    body::player::None{},
+                                                    body::player::PumpFake{}, body::player::Passing{}};
   for (std::size_t k = 0; k < actions.size(); ++k) w.players[k].action = actions[k];
   for (std::size_t k = 0; k < actions.size(); ++k) EXPECT_EQ(World::clock_shooting(w.players, k), k < 3) << k;
   EXPECT_THROW((void)World::clock_shooting(w.players, 6), kovo_base::Panic);

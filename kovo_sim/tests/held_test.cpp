@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include <gtest/gtest.h>
-
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/tests/step_fixture.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim::body::held {
 namespace {
@@ -122,11 +122,11 @@ TEST(HeldReplay, FlightByteCountsDownInTheFormWithAFlight) {
   // Kind 11 sweeps over the run's flight: started on the first tick, it spans the count then.
   const Program flies{fly(30), end()};
   const auto span_of = [](const trick::Run& r) { return r.span ? r.span->length : 0; };
-  EXPECT_EQ(span_of(replay(flies, 1, {}).first), 1);          // flight 0 counts as 1
+  EXPECT_EQ(span_of(replay(flies, 1, {}).first), 1);  // flight 0 counts as 1
   EXPECT_EQ(span_of(replay(flies, 1, {}, 12).first), 12);
-  EXPECT_EQ(replay(flies, 5, {}, 12).first.flight, 8);        // 12, 11, 10, 9, 8
+  EXPECT_EQ(replay(flies, 5, {}, 12).first.flight, 8);  // 12, 11, 10, 9, 8
   EXPECT_EQ(replay(flies, 5, {}, 300).first.flight, 255);
-  EXPECT_EQ(replay(flies, 5, {}, 2).first.flight, 1);         // never below 1
+  EXPECT_EQ(replay(flies, 5, {}, 2).first.flight, 1);  // never below 1
   EXPECT_EQ(replay(flies, 5, {}, -7).first.flight, 1);
   EXPECT_EQ(replay(flies, 5, {}).first.flight, 0);
 }
@@ -155,21 +155,21 @@ TEST(DerivedTables, FakeEndsAreTheTickEachPumpFakeIsDone) {
                          {{Table::PumpFake, 4}, long_wait},
                          {{Table::PumpFake, 5}, {mark(1)}}});
   EXPECT_EQ(fake_end(*t, 0), std::optional<std::uint16_t>(9));
-  EXPECT_EQ(fake_end(*t, 3), std::nullopt);   // never done
-  EXPECT_EQ(fake_end(*t, 4), std::nullopt);   // done only after 600 ticks
+  EXPECT_EQ(fake_end(*t, 3), std::nullopt);  // never done
+  EXPECT_EQ(fake_end(*t, 4), std::nullopt);  // done only after 600 ticks
   EXPECT_EQ(fake_end(*t, 5), std::optional<std::uint16_t>(0));
-  EXPECT_EQ(fake_end(*t, 6), std::nullopt);   // an empty list
+  EXPECT_EQ(fake_end(*t, 6), std::nullopt);  // an empty list
   EXPECT_EQ(fake_end(*t, 36), std::nullopt);
 }
 
 TEST(DerivedTables, LeapEndsMarkTheTopOfLeapingMovesOnly) {
   const Program leap{sweep(10, 7), mark(0x80), sweep(20, 5), end()};
   const auto t = tables({{{Table::Move, 94}, leap},
-                         {{Table::Move, 95}, {sweep(10, 3), mark(0x40), end()}},     // ends first
-                         {{Table::Move, 96}, {loop(10, 1.0f)}},                     // never marks
+                         {{Table::Move, 95}, {sweep(10, 3), mark(0x40), end()}},  // ends first
+                         {{Table::Move, 96}, {loop(10, 1.0f)}},                   // never marks
                          {{Table::Move, 100}, {mark(0x81), end()}},
-                         {{Table::Move, 14}, leap},                                 // no leap flag
-                         {{Table::Move, 101}, leap}});                              // past 100
+                         {{Table::Move, 14}, leap},     // no leap flag
+                         {{Table::Move, 101}, leap}});  // past 100
   EXPECT_EQ(leap::leap_end(*t, 94), std::optional<std::uint16_t>(7));
   EXPECT_EQ(leap::leap_end(*t, 95), std::nullopt);
   EXPECT_EQ(leap::leap_end(*t, 96), std::nullopt);

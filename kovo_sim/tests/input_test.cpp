@@ -1,3 +1,5 @@
+#include "kovo_sim/input.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -5,13 +7,14 @@
 #include <vector>
 
 #include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/input.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kovo_sim::input {
 void PrintTo(const Polar& p, std::ostream* os) { *os << "(" << p.angle << ", " << p.magnitude << ")"; }
-void PrintTo(const StickBytes& b, std::ostream* os) { *os << "(" << int{b.first} << ", " << int{b.second} << ")"; }
+void PrintTo(const StickBytes& b, std::ostream* os) {
+  *os << "(" << int{b.first} << ", " << int{b.second} << ")";
+}
 }  // namespace kovo_sim::input
 
 namespace {
@@ -27,19 +30,15 @@ struct DpadCase {
 
 class DpadWords : public testing::TestWithParam<DpadCase> {};
 
-TEST_P(DpadWords, GivesAngleAndMagnitude) {
-  EXPECT_EQ(dpad_words(GetParam().bits), GetParam().want);
-}
+TEST_P(DpadWords, GivesAngleAndMagnitude) { EXPECT_EQ(dpad_words(GetParam().bits), GetParam().want); }
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, DpadWords,
-    testing::Values(DpadCase{"None", 0, {0, 0}},
-                    DpadCase{"Down", dpad::kDown, {0, 64}},
+    testing::Values(DpadCase{"None", 0, {0, 0}}, DpadCase{"Down", dpad::kDown, {0, 64}},
                     DpadCase{"Right", dpad::kRight, {256, 64}},
                     // Negative headings truncate toward zero: up and left are one step past the half
                     // and three-quarter turn.
-                    DpadCase{"Up", dpad::kUp, {513, 64}},
-                    DpadCase{"Left", dpad::kLeft, {769, 64}},
+                    DpadCase{"Up", dpad::kUp, {513, 64}}, DpadCase{"Left", dpad::kLeft, {769, 64}},
                     DpadCase{"DownRight", dpad::kDown | dpad::kRight, {128, 90}},
                     DpadCase{"UpRight", dpad::kUp | dpad::kRight, {384, 90}},
                     DpadCase{"UpLeft", dpad::kUp | dpad::kLeft, {641, 90}},
@@ -57,18 +56,13 @@ struct AnalogCase {
 
 class AnalogWords : public testing::TestWithParam<AnalogCase> {};
 
-TEST_P(AnalogWords, GivesAngleAndMagnitude) {
-  EXPECT_EQ(analog_words(GetParam().packed), GetParam().want);
-}
+TEST_P(AnalogWords, GivesAngleAndMagnitude) { EXPECT_EQ(analog_words(GetParam().packed), GetParam().want); }
 
 INSTANTIATE_TEST_SUITE_P(
     Sticks, AnalogWords,
-    testing::Values(AnalogCase{"Zero", 0x0000, {0, 0}},
-                    AnalogCase{"Centred", 0x7F7F, {0, 0}},
-                    AnalogCase{"FullDown", 0xFF7F, {0, 64}},
-                    AnalogCase{"FullUp", 0x007F, {513, 64}},
-                    AnalogCase{"FullRight", 0x7FFF, {256, 64}},
-                    AnalogCase{"FullLeft", 0x7F00, {769, 64}},
+    testing::Values(AnalogCase{"Zero", 0x0000, {0, 0}}, AnalogCase{"Centred", 0x7F7F, {0, 0}},
+                    AnalogCase{"FullDown", 0xFF7F, {0, 64}}, AnalogCase{"FullUp", 0x007F, {513, 64}},
+                    AnalogCase{"FullRight", 0x7FFF, {256, 64}}, AnalogCase{"FullLeft", 0x7F00, {769, 64}},
                     // A corner is capped at a full push.
                     AnalogCase{"CornerCapped", 0xFFFF, {128, 64}},
                     // 63 to the right: (63.5 x 64) / 127 is exactly 32.
@@ -142,7 +136,8 @@ TEST(WordAxes, RoundTripsThroughAnalogWords) {
     const StickBytes b = stick_bytes(word_axes(a, 64));
     const std::uint16_t packed = static_cast<std::uint16_t>((-b.first + 127) | ((-b.second + 127) << 8));
     const Polar back = analog_words(packed);
-    const std::int32_t d = kovo_sim::body::angle::fold(static_cast<std::int32_t>(back.angle) - static_cast<std::int32_t>(a));
+    const std::int32_t d =
+        kovo_sim::body::angle::fold(static_cast<std::int32_t>(back.angle) - static_cast<std::int32_t>(a));
     ASSERT_LE(std::abs(d), 2) << a;  // byte rounding, plus the truncation of negative headings
     ASSERT_GE(back.magnitude, 63u) << a;
   }
@@ -171,7 +166,7 @@ TEST(PackAxis, RoundsHalfAwayAndClamps) {
   EXPECT_EQ(pack_axis(1.0f), 255);
   EXPECT_EQ(pack_axis(-1.0f), 0);
   EXPECT_EQ(pack_axis(2.0f), 255);
-  EXPECT_EQ(pack_axis(0.00390625f), 128);  // 127.5 rounds up
+  EXPECT_EQ(pack_axis(0.00390625f), 128);   // 127.5 rounds up
   EXPECT_EQ(pack_axis(-0.01171875f), 126);  // 125.5 rounds up
   EXPECT_EQ(pack_axis(std::nanf("")), 0);
   EXPECT_EQ(pack_vertical_axis(1.0f), 0);  // up is 0

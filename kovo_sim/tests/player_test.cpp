@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "base/panic.hpp"
 #include "kovo_sim/rng.hpp"
 #include "kovo_sim/tests/step_fixture.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim::body::player {
 namespace {
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedCase{127, 0.6f, 0, 11.7f + (14.3f - 11.7f) * (59.0f / 99.0f)},
                     SpeedCase{127, 0.5f, 0x0010,
                               (11.7f + (14.3f - 11.7f) * (50.0f / 99.0f)) * (1.25f - 0.1f * (50.0f / 99.0f))},
-                    SpeedCase{30, 0.5f, 0, 0.0f},      // m = 15 stands
+                    SpeedCase{30, 0.5f, 0, 0.0f},           // m = 15 stands
                     SpeedCase{32, 0.5f, 0, 6.0f * 0.25f}),  // m = 16 walks
     speed_case_name);
 
@@ -132,15 +132,15 @@ TEST(PlayerTest, SpeedClassHasHysteresis) {
     std::int32_t to;
   };
   const Case cases[] = {
-      {0x800, 77, 0x800},    // jog stays jog at m = 39
-      {0x800, 119, 0x800},   // and at m = 60
-      {0x800, 121, 0x1000},  // runs from m = 61
-      {0x400, 79, 0x400},    // walk stays walk at m = 40
-      {0x400, 81, 0x800},    // jogs from m = 41
-      {0x1000, 119, 0x1000}, // run stays run down to m = 59
-      {0x1000, 77, 0x400},   // m = 39 drops below jog
-      {0x800, 31, 0x400},    // m = 16 walks
-      {0x800, 30, 0},        // m = 15 stands
+      {0x800, 77, 0x800},     // jog stays jog at m = 39
+      {0x800, 119, 0x800},    // and at m = 60
+      {0x800, 121, 0x1000},   // runs from m = 61
+      {0x400, 79, 0x400},     // walk stays walk at m = 40
+      {0x400, 81, 0x800},     // jogs from m = 41
+      {0x1000, 119, 0x1000},  // run stays run down to m = 59
+      {0x1000, 77, 0x400},    // m = 39 drops below jog
+      {0x800, 31, 0x400},     // m = 16 walks
+      {0x800, 30, 0},         // m = 15 stands
   };
   for (const Case& c : cases) {
     Player p = standing();
@@ -151,7 +151,7 @@ TEST(PlayerTest, SpeedClassHasHysteresis) {
 }
 
 TEST(PlayerTest, FullSpeedTurnIsCappedAt46Steps) {
-  Player p = standing();  // facing 0 is steps 512
+  Player p = standing();                           // facing 0 is steps 512
   p.walk(stick(127, 0), false, FaceLock{}, 1.0f);  // wants to face +x: steps 768
   EXPECT_EQ(steps(p.facing), 512 + 46);
   p.walk(stick(127, 0), false, FaceLock{}, 1.0f);
@@ -164,11 +164,11 @@ TEST(PlayerTest, FullSpeedTurnIsCappedAt46Steps) {
 }
 
 TEST(PlayerTest, HalfTurnOf512GoesThePositiveWay) {
-  Player p(0, {0.0f, 0.0f}, -3.1415927f / 2.0f);      // steps 256
-  p.walk(stick(127, 0), false, FaceLock{}, 1.0f);      // wants steps 768: a difference of +512
+  Player p(0, {0.0f, 0.0f}, -3.1415927f / 2.0f);   // steps 256
+  p.walk(stick(127, 0), false, FaceLock{}, 1.0f);  // wants steps 768: a difference of +512
   EXPECT_EQ(steps(p.facing), 256 + 46);
-  Player q = standing();                               // steps 512
-  q.walk(stick(0, -127), false, FaceLock{}, 1.0f);     // wants steps 0: a difference of -512
+  Player q = standing();                            // steps 512
+  q.walk(stick(0, -127), false, FaceLock{}, 1.0f);  // wants steps 0: a difference of -512
   EXPECT_EQ(steps(q.facing), 512 - 46);
 }
 

@@ -35,37 +35,43 @@ using kovo_sim::body::pose::Quat;
 using kovo_sim::body::pose::SkeletonBone;
 using kovo_sim::body::pose::Vec3;
 
-inline Quat about_x(float a) { return {kovo_base::math::sin(a * 0.5f), 0.0f, 0.0f, kovo_base::math::cos(a * 0.5f)}; }
-inline Quat about_y(float a) { return {0.0f, kovo_base::math::sin(a * 0.5f), 0.0f, kovo_base::math::cos(a * 0.5f)}; }
-inline Quat about_z(float a) { return {0.0f, 0.0f, kovo_base::math::sin(a * 0.5f), kovo_base::math::cos(a * 0.5f)}; }
+inline Quat about_x(float a) {
+  return {kovo_base::math::sin(a * 0.5f), 0.0f, 0.0f, kovo_base::math::cos(a * 0.5f)};
+}
+inline Quat about_y(float a) {
+  return {0.0f, kovo_base::math::sin(a * 0.5f), 0.0f, kovo_base::math::cos(a * 0.5f)};
+}
+inline Quat about_z(float a) {
+  return {0.0f, 0.0f, kovo_base::math::sin(a * 0.5f), kovo_base::math::cos(a * 0.5f)};
+}
 
 inline std::vector<SkeletonBone> skeleton() {
   const auto bone = [](Vec3 t, std::optional<std::uint8_t> parent) {
     return SkeletonBone{t, kovo_sim::body::pose::kIdentity, parent};
   };
   return {
-      bone({0.0f, 3.0f, 0.0f}, std::nullopt),    // 0 root
-      bone({0.0f, -0.125f, 0.375f}, 0),          // 1 hip
-      bone({0.0f, -1.375f, 0.0f}, 1),            // 2 knee
-      bone({0.0f, -1.375f, 0.0f}, 2),            // 3 ankle
-      bone({0.25f, -0.125f, 0.0f}, 3),           // 4 toe
-      bone({0.0f, -0.125f, -0.375f}, 0),         // 5 hip
-      bone({0.0f, -1.375f, 0.0f}, 5),            // 6 knee
-      bone({0.0f, -1.375f, 0.0f}, 6),            // 7 ankle
-      bone({0.25f, -0.125f, 0.0f}, 7),           // 8 toe
-      bone({0.0f, 0.5f, 0.0f}, 0),               // 9 spine
-      bone({0.0f, 0.5f, 0.0f}, 9),               // 10 chest
-      bone({0.0f, 0.5f, 0.0f}, 10),              // 11 neck base
-      bone({0.0f, 0.0f, 0.75f}, 11),             // 12 collar
-      bone({0.5f, 0.0f, 0.0f}, 12),              // 13 shoulder
-      bone({0.0f, -1.0f, 0.0f}, 13),             // 14 elbow
-      bone({0.0f, -0.875f, 0.0f}, 14),           // 15 hand
-      bone({0.0f, 0.0f, -0.75f}, 11),            // 16 collar
-      bone({0.5f, 0.0f, 0.0f}, 16),              // 17 shoulder
-      bone({0.0f, -1.0f, 0.0f}, 17),             // 18 elbow
-      bone({0.0f, -0.875f, 0.0f}, 18),           // 19 hand
-      bone({0.0f, 0.5f, 0.0f}, 11),              // 20 neck
-      bone({0.0f, 0.5f, 0.0f}, 20),              // 21 head
+      bone({0.0f, 3.0f, 0.0f}, std::nullopt),  // 0 root
+      bone({0.0f, -0.125f, 0.375f}, 0),        // 1 hip
+      bone({0.0f, -1.375f, 0.0f}, 1),          // 2 knee
+      bone({0.0f, -1.375f, 0.0f}, 2),          // 3 ankle
+      bone({0.25f, -0.125f, 0.0f}, 3),         // 4 toe
+      bone({0.0f, -0.125f, -0.375f}, 0),       // 5 hip
+      bone({0.0f, -1.375f, 0.0f}, 5),          // 6 knee
+      bone({0.0f, -1.375f, 0.0f}, 6),          // 7 ankle
+      bone({0.25f, -0.125f, 0.0f}, 7),         // 8 toe
+      bone({0.0f, 0.5f, 0.0f}, 0),             // 9 spine
+      bone({0.0f, 0.5f, 0.0f}, 9),             // 10 chest
+      bone({0.0f, 0.5f, 0.0f}, 10),            // 11 neck base
+      bone({0.0f, 0.0f, 0.75f}, 11),           // 12 collar
+      bone({0.5f, 0.0f, 0.0f}, 12),            // 13 shoulder
+      bone({0.0f, -1.0f, 0.0f}, 13),           // 14 elbow
+      bone({0.0f, -0.875f, 0.0f}, 14),         // 15 hand
+      bone({0.0f, 0.0f, -0.75f}, 11),          // 16 collar
+      bone({0.5f, 0.0f, 0.0f}, 16),            // 17 shoulder
+      bone({0.0f, -1.0f, 0.0f}, 17),           // 18 elbow
+      bone({0.0f, -0.875f, 0.0f}, 18),         // 19 hand
+      bone({0.0f, 0.5f, 0.0f}, 11),            // 20 neck
+      bone({0.0f, 0.5f, 0.0f}, 20),            // 21 head
   };
 }
 
@@ -106,14 +112,16 @@ inline constexpr std::uint32_t kHand1 = 0x8, kHand2 = 0x4, kRelease = 0x10, kCat
 inline ClipData dribble_clip() {
   ClipData c = driven_clip(12, [](std::size_t, std::size_t) { return kovo_sim::body::pose::kIdentity; });
   for (std::size_t i = 0; i < 12; ++i) c.root.push_back({0.0f, 3.0f, 0.125f * static_cast<float>(i)});
-  c.states = {0, 0, kHand1 | kCatch, kHand1, kHand1, kHand1, kHand1, kHand1, kHand1, kHand1, kHand1 | kRelease, 0};
+  c.states = {0,      0,      kHand1 | kCatch,   kHand1, kHand1, kHand1, kHand1, kHand1,
+              kHand1, kHand1, kHand1 | kRelease, 0};
   return c;
 }
 
 inline constexpr std::uint16_t kStand = 0, kRamp = 1, kDribble = 2, kEmpty = 3;
 // Ids of the standard index past the four clips: the ramp and the dribble mirrored, then an id
 // whose clip has no frames, an empty id and an id past the clips.
-inline constexpr std::uint16_t kRampMirrored = 4, kDribbleMirrored = 5, kEmptyId = 3, kNoEntry = 6, kPastClips = 7;
+inline constexpr std::uint16_t kRampMirrored = 4, kDribbleMirrored = 5, kEmptyId = 3, kNoEntry = 6,
+                               kPastClips = 7;
 
 // Builds poses on the synthetic skeleton.
 struct Builder {

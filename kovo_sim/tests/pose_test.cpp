@@ -64,7 +64,8 @@ TEST(PosesMake, DropsIndexEntriesOfClipsThatCannotPlay) {
   builder.play(20, short_clip);
   const Poses poses = builder.build();
 
-  for (const std::uint16_t id : {fx::kEmptyId, fx::kNoEntry, fx::kPastClips, std::uint16_t{20}, std::uint16_t{500}}) {
+  for (const std::uint16_t id :
+       {fx::kEmptyId, fx::kNoEntry, fx::kPastClips, std::uint16_t{20}, std::uint16_t{500}}) {
     EXPECT_FALSE(poses.entry(id).has_value()) << id;
     EXPECT_FALSE(poses.local(clip_arg(id, 0.0f, true)).has_value()) << id;
     EXPECT_EQ(poses.state(id, 0), 0u) << id;
@@ -78,7 +79,8 @@ TEST(PosesMake, MapsChannelsToBonesLaterChannelWinning) {
   fx::Builder builder;
   ClipData c;
   c.bones = {3, 40, 22, 3, 0};  // bone 3 twice; 40 and 22 are no skeleton bones
-  c.frames = {{fx::about_x(0.1f), fx::about_x(0.2f), fx::about_x(0.3f), fx::about_x(0.4f), fx::about_y(0.5f)}};
+  c.frames = {
+      {fx::about_x(0.1f), fx::about_x(0.2f), fx::about_x(0.3f), fx::about_x(0.4f), fx::about_y(0.5f)}};
   builder.play(0, builder.add(c));
   const Poses poses = builder.build();
   const Clip& clip = poses.clips()[0];
@@ -93,8 +95,8 @@ TEST(PosesMake, MapsChannelsToBonesLaterChannelWinning) {
   ASSERT_TRUE(local);
   expect_near(local->rotations[3], fx::about_x(0.4f));
   expect_near(local->rotations[0], fx::about_y(0.5f));
-  EXPECT_EQ(local->rotations[4], kIdentity);             // undriven: its rest rotation
-  EXPECT_EQ(local->root, (Vec3{0.0f, 3.0f, 0.0f}));      // no root track: the root's rest offset
+  EXPECT_EQ(local->rotations[4], kIdentity);         // undriven: its rest rotation
+  EXPECT_EQ(local->root, (Vec3{0.0f, 3.0f, 0.0f}));  // no root track: the root's rest offset
 }
 
 // --- Sampling -----------------------------------------------------------------------------------
@@ -107,15 +109,11 @@ TEST(PosesLocal, ChoosesFramesAndFraction) {
     float root_x;
   };
   const Case cases[] = {
-      {-0.5f, true, 4.5f},    // frames 9 and 0, t = 0.5
-      {10.25f, true, 0.25f},  // frames 0 and 1, t = 0.25
-      {3.75f, true, 3.75f},
-      {9.5f, true, 4.5f},     // wraps from the last frame to the first
-      {-10.0f, true, 0.0f},
-      {12.7f, false, 9.0f},   // holds the last frame
-      {-3.0f, false, 0.0f},
-      {8.5f, false, 8.5f},
-      {9.0f, false, 9.0f},
+      {-0.5f, true, 4.5f},                          // frames 9 and 0, t = 0.5
+      {10.25f, true, 0.25f},                        // frames 0 and 1, t = 0.25
+      {3.75f, true, 3.75f},  {9.5f, true, 4.5f},    // wraps from the last frame to the first
+      {-10.0f, true, 0.0f},  {12.7f, false, 9.0f},  // holds the last frame
+      {-3.0f, false, 0.0f},  {8.5f, false, 8.5f},  {9.0f, false, 9.0f},
   };
   const Poses poses = fx::standard();
   for (const auto& c : cases) {
@@ -202,7 +200,8 @@ TEST(PosesPlace, FacingTurnsTheBodyAboutTheVertical) {
 
 TEST(PosesPlace, RootTrackGivesOnlyHeight) {
   const Poses poses = fx::standard();
-  const auto pose = poses.pose(clip_arg(fx::kRamp, 4.0f, false), {2.0f, 2.0f, 1.0f}, Placement{1.0f, 0.25f, 2.0f, 0});
+  const auto pose =
+      poses.pose(clip_arg(fx::kRamp, 4.0f, false), {2.0f, 2.0f, 1.0f}, Placement{1.0f, 0.25f, 2.0f, 0});
   ASSERT_TRUE(pose);
   EXPECT_EQ(pose->bones[0].position, (Vec3{1.0f, 6.25f, 2.0f}));  // root (4, 3, 1): 3 x 2 + 0.25
 }
@@ -212,7 +211,8 @@ TEST(PosesPlace, SecondScaleWidensHipsAndShouldersHeadScaleGrowsTheHead) {
   const auto offset = [&](const Scales& s, std::size_t bone, std::size_t parent) {
     const auto pose = poses.pose(clip_arg(fx::kStand, 0.0f, true), s, Placement{});
     Vec3 d{};
-    for (std::size_t c = 0; c < 3; ++c) d[c] = pose->bones[bone].position[c] - pose->bones[parent].position[c];
+    for (std::size_t c = 0; c < 3; ++c)
+      d[c] = pose->bones[bone].position[c] - pose->bones[parent].position[c];
     return d;
   };
   const Scales wide{1.0f, 1.2f, 1.0f};
@@ -236,7 +236,8 @@ TEST(PosesBlend, MixesTowardTheTargetAndFallsBackToIt) {
   const auto half = poses.blend(from, to, kUnit, at, 0.5f);
   const auto mid = poses.pose(clip_arg(fx::kRamp, 4.0f, false), kUnit, at);
   ASSERT_TRUE(half && mid);
-  for (std::size_t k = 0; k < kBones; ++k) expect_near(half->bones[k].rotation, mid->bones[k].rotation, 1e-3f);
+  for (std::size_t k = 0; k < kBones; ++k)
+    expect_near(half->bones[k].rotation, mid->bones[k].rotation, 1e-3f);
 
   const auto over = poses.blend(from, to, kUnit, at, 7.0f);  // clamped to 1
   for (std::size_t k = 0; k < kBones; ++k) {
@@ -316,38 +317,35 @@ TEST(HandPoint, PicksTheContactRowFromScriptAndFrame) {
     Vec3 offset;  // at s = (1, 2, 1), extra 0.5 added
   };
   const Case cases[] = {
-      {0, 0, 1, 19, {0.4f, 0.0f, 0.5f}},            // row 0: palm
-      {0, 0, 2, 15, {0.4f, 0.0f, -0.5f}},           // hand 2 mirrors z
-      {133, 9, 1, 18, {0.0f, -0.5f, 0.0f}},         // row 1
-      {132, 10, 1, 19, {0.4f, 0.0f, 0.5f}},         // outside its frames: row 0
-      {201, 16, 2, 4, {0.0f, -0.9f, 0.0f}},         // row 7: 0.2 x s1 down plus 0.5 down
-      {204, 21, 1, 5, {0.0f, 0.9f, -0.4f}},         // row 4
-      {204, 21, 2, 1, {0.0f, 0.9f, 0.4f}},
-      {207, 18, 1, 8, {0.0f, 0.0f, 0.9f}},          // row 5
-      {214, 25, 3, 2, {0.0f, -0.9f, 0.0f}},         // row 6, hand 3 uses the second bone
-      {223, 22, 2, 4, {0.7f, 0.0f, 0.0f}},          // row 2
-      {270, 23, 1, 8, {0.7f, 0.0f, 0.0f}},
-      {291, 64, 1, 6, {0.0f, -0.9f, 0.0f}},         // row 6 through frame 64
-      {291, 65, 1, 19, {0.4f, 0.0f, 0.5f}},
-      {292, 8, 1, 6, {0.0f, 0.0f, 0.9f}},           // row 8
-      {303, 10, 2, 4, {0.0f, 0.0f, -0.9f}},         // row 5
-      {520, 100, 1, 8, {0.7f, 0.0f, 0.0f}},         // row 2 from frame 10 on
-      {519, 9, 1, 19, {0.4f, 0.0f, 0.5f}},
-      {522, 18, 1, 6, {0.0f, -0.9f, 0.0f}},         // row 6
-      {524, 9, 1, 8, {0.0f, 0.0f, 0.9f}},           // row 5
-      {678, 14, 1, 18, {0.0f, -0.5f, 0.0f}},        // row 1
-      {679, 16, 1, 19, {0.4f, 0.0f, 0.5f}},
-      {680, 14, 1, 19, {0.4f, 0.0f, 0.5f}},
+      {0, 0, 1, 19, {0.4f, 0.0f, 0.5f}},     // row 0: palm
+      {0, 0, 2, 15, {0.4f, 0.0f, -0.5f}},    // hand 2 mirrors z
+      {133, 9, 1, 18, {0.0f, -0.5f, 0.0f}},  // row 1
+      {132, 10, 1, 19, {0.4f, 0.0f, 0.5f}},  // outside its frames: row 0
+      {201, 16, 2, 4, {0.0f, -0.9f, 0.0f}},  // row 7: 0.2 x s1 down plus 0.5 down
+      {204, 21, 1, 5, {0.0f, 0.9f, -0.4f}},  // row 4
+      {204, 21, 2, 1, {0.0f, 0.9f, 0.4f}},   {207, 18, 1, 8, {0.0f, 0.0f, 0.9f}},  // row 5
+      {214, 25, 3, 2, {0.0f, -0.9f, 0.0f}},  // row 6, hand 3 uses the second bone
+      {223, 22, 2, 4, {0.7f, 0.0f, 0.0f}},   // row 2
+      {270, 23, 1, 8, {0.7f, 0.0f, 0.0f}},   {291, 64, 1, 6, {0.0f, -0.9f, 0.0f}},  // row 6 through frame 64
+      {291, 65, 1, 19, {0.4f, 0.0f, 0.5f}},  {292, 8, 1, 6, {0.0f, 0.0f, 0.9f}},    // row 8
+      {303, 10, 2, 4, {0.0f, 0.0f, -0.9f}},                                         // row 5
+      {520, 100, 1, 8, {0.7f, 0.0f, 0.0f}},                                         // row 2 from frame 10 on
+      {519, 9, 1, 19, {0.4f, 0.0f, 0.5f}},   {522, 18, 1, 6, {0.0f, -0.9f, 0.0f}},  // row 6
+      {524, 9, 1, 8, {0.0f, 0.0f, 0.9f}},                                           // row 5
+      {678, 14, 1, 18, {0.0f, -0.5f, 0.0f}},                                        // row 1
+      {679, 16, 1, 19, {0.4f, 0.0f, 0.5f}},  {680, 14, 1, 19, {0.4f, 0.0f, 0.5f}},
   };
   for (const auto& c : cases) {
     const Vec3 got = hand_point(pose, c.script, c.frame, c.hand, s, 0.5f, true);
     const Vec3& p = pose.bones[c.bone].position;
-    SCOPED_TRACE(testing::Message() << "script " << c.script << " frame " << c.frame << " hand " << int{c.hand});
+    SCOPED_TRACE(testing::Message() << "script " << c.script << " frame " << c.frame << " hand "
+                                    << int{c.hand});
     expect_near(got, {p[0] + c.offset[0], p[1] + c.offset[1], p[2] + c.offset[2]});
   }
   // Without the extra only the scaled offset remains.
   const Vec3 bare = hand_point(pose, 0, 0, 1, s, 0.5f, false);
-  expect_near(bare, {pose.bones[19].position[0] + 0.4f, pose.bones[19].position[1], pose.bones[19].position[2]});
+  expect_near(bare,
+              {pose.bones[19].position[0] + 0.4f, pose.bones[19].position[1], pose.bones[19].position[2]});
 }
 
 TEST(HandPoint, TurnsTheOffsetWithTheBoneOnlyWhereTheRowSays) {

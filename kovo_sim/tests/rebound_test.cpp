@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "base/panic.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
 
 using kovo_sim::ball::kRadius;
 
@@ -26,7 +26,8 @@ World two_player_world() {
 
 // --- The clock -----------------------------------------------------------------------------------
 
-Player jumper(std::uint8_t script, std::uint16_t tick, std::uint8_t meet, std::uint16_t airtime, std::uint16_t end) {
+Player jumper(std::uint8_t script, std::uint16_t tick, std::uint8_t meet, std::uint16_t airtime,
+              std::uint16_t end) {
   Player p(0, {0.0f, 0.0f}, 0.0f);
   body::player::ReboundJump j;
   j.script = script;
@@ -78,9 +79,23 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   40,
                   65535,
-                  {{0, 0.0f},     {3, 0.0f},     {4, 1.0f},     {5, 2.0f},      {6, 3.0f},      {7, 4.0f},
-                   {8, 5.6667f},  {9, 7.3333f},  {10, 9.0f},    {11, 9.3514f},  {29, 15.6757f}, {47, 22.0f},
-                   {48, 22.6667f}, {50, 24.0f},  {53, 26.0f},   {54, 26.0f},    {300, 26.0f}}},
+                  {{0, 0.0f},
+                   {3, 0.0f},
+                   {4, 1.0f},
+                   {5, 2.0f},
+                   {6, 3.0f},
+                   {7, 4.0f},
+                   {8, 5.6667f},
+                   {9, 7.3333f},
+                   {10, 9.0f},
+                   {11, 9.3514f},
+                   {29, 15.6757f},
+                   {47, 22.0f},
+                   {48, 22.6667f},
+                   {50, 24.0f},
+                   {53, 26.0f},
+                   {54, 26.0f},
+                   {300, 26.0f}}},
         // Row 0 landed at tick 40 (end 46): the landing count comes from the touch-down tick.
         ClockCase{"row0_landed",
                   0,
@@ -89,12 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                   46,
                   {{11, 9.4483f}, {39, 22.0f}, {40, 22.6667f}, {45, 26.0f}, {46, 26.0f}}},
         // Row 16, the standing catch: 0 to 31 over ticks 4..58 (B = 55), then 31.
-        ClockCase{"row16_standing_catch",
-                  16,
-                  0,
-                  0,
-                  59,
-                  {{0, 0.0f}, {3, 0.0f}, {4, 0.5636f}, {30, 15.2182f}, {58, 31.0f}, {59, 31.0f}, {120, 31.0f}}}),
+        ClockCase{
+            "row16_standing_catch",
+            16,
+            0,
+            0,
+            59,
+            {{0, 0.0f}, {3, 0.0f}, {4, 0.5636f}, {30, 15.2182f}, {58, 31.0f}, {59, 31.0f}, {120, 31.0f}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReboundClock, ShowsTheBranchClipAndBlendsFromTheEarlierPose) {
@@ -209,16 +225,16 @@ TEST(ReboundBranch, SecondClipWhenTheBallLiesAtOrLeftOfTheFacing) {
 
 // --- Choosing the jump ---------------------------------------------------------------------------
 
-constexpr float kFaceX = 1.5707964f;    // facing along +x
+constexpr float kFaceX = 1.5707964f;  // facing along +x
 constexpr float kFaceMinusX = -1.5707964f;
 
 struct ChoiceCase {
   const char* name;
-  std::array<float, 3> ball;      // where the ball starts (feet)
-  float rise;                     // its upward speed (ft/s); 0 and on the floor: it rests
+  std::array<float, 3> ball;  // where the ball starts (feet)
+  float rise;                 // its upward speed (ft/s); 0 and on the floor: it rests
   bool under_rim;
-  std::size_t team;               // the jumper's team (team 0 attacks)
-  std::array<float, 2> at;        // the jumper
+  std::size_t team;         // the jumper's team (team 0 attacks)
+  std::array<float, 2> at;  // the jumper
   float facing;
   float height;
   std::uint8_t situation;
@@ -262,22 +278,54 @@ INSTANTIATE_TEST_SUITE_P(
     Situations, ReboundChoice,
     testing::Values(
         ChoiceCase{"high_ball_ahead", {0.0f, 8.0f, 0.0f}, 19.575f, true, 0, {-5.0f, 0.0f}, kFaceX, 0.0f, 0},
-        ChoiceCase{"high_ball_behind", {0.0f, 8.0f, 0.0f}, 19.575f, true, 0, {-5.0f, 0.0f}, kFaceMinusX, 0.0f, 1},
+        ChoiceCase{
+            "high_ball_behind", {0.0f, 8.0f, 0.0f}, 19.575f, true, 0, {-5.0f, 0.0f}, kFaceMinusX, 0.0f, 1},
         ChoiceCase{"low_ball_ahead", {5.0f, kRadius, 0.0f}, 0.0f, true, 0, {0.0f, 0.0f}, kFaceX, 0.0f, 2},
-        ChoiceCase{"low_ball_behind", {5.0f, kRadius, 0.0f}, 0.0f, true, 0, {0.0f, 0.0f}, kFaceMinusX, 0.0f, 3},
-        ChoiceCase{"high_ball_ahead_near_hoop", {33.0f, 8.0f, 0.0f}, 19.575f, true, 0, {28.0f, 0.0f}, kFaceX, 0.0f, 4},
-        ChoiceCase{"high_ball_behind_near_hoop", {33.0f, 8.0f, 0.0f}, 19.575f, true, 0, {28.0f, 0.0f}, kFaceMinusX,
-                   0.0f, 5},
+        ChoiceCase{
+            "low_ball_behind", {5.0f, kRadius, 0.0f}, 0.0f, true, 0, {0.0f, 0.0f}, kFaceMinusX, 0.0f, 3},
+        ChoiceCase{"high_ball_ahead_near_hoop",
+                   {33.0f, 8.0f, 0.0f},
+                   19.575f,
+                   true,
+                   0,
+                   {28.0f, 0.0f},
+                   kFaceX,
+                   0.0f,
+                   4},
+        ChoiceCase{"high_ball_behind_near_hoop",
+                   {33.0f, 8.0f, 0.0f},
+                   19.575f,
+                   true,
+                   0,
+                   {28.0f, 0.0f},
+                   kFaceMinusX,
+                   0.0f,
+                   5},
         // Slow over the attacked hoop: a defender blocks it instead.
         ChoiceCase{"dropping_in", {36.75f, 9.0f, 0.0f}, 19.575f, false, 1, {30.0f, 0.0f}, kFaceX, 0.0f, 6},
-        ChoiceCase{"dropping_in_for_an_attacker", {36.75f, 9.0f, 0.0f}, 19.575f, false, 0, {30.0f, 0.0f}, kFaceX,
-                   0.0f, 4},
+        ChoiceCase{"dropping_in_for_an_attacker",
+                   {36.75f, 9.0f, 0.0f},
+                   19.575f,
+                   false,
+                   0,
+                   {30.0f, 0.0f},
+                   kFaceX,
+                   0.0f,
+                   4},
         // The ball tops out at tick 19 at his hand.
         ChoiceCase{"standing_catch", {1.62f, 6.83f, 0.0f}, 13.16f, true, 0, {0.0f, 0.0f}, kFaceX, 0.0f, 7},
-        ChoiceCase{"in_the_air_no_standing_catch", {1.62f, 6.83f, 0.0f}, 13.16f, true, 0, {0.0f, 0.0f}, kFaceX, 0.25f,
+        ChoiceCase{"in_the_air_no_standing_catch",
+                   {1.62f, 6.83f, 0.0f},
+                   13.16f,
+                   true,
+                   0,
+                   {0.0f, 0.0f},
+                   kFaceX,
+                   0.25f,
                    2},
         ChoiceCase{"under_the_board", {0.0f, kRadius, 0.0f}, 0.0f, true, 0, {37.5f, 1.0f}, kFaceX, 0.0f, 8},
-        ChoiceCase{"beside_the_board", {0.0f, 8.0f, 0.0f}, 19.575f, true, 0, {-38.5f, -9.0f}, kFaceX, 0.0f, 8}),
+        ChoiceCase{
+            "beside_the_board", {0.0f, 8.0f, 0.0f}, 19.575f, true, 0, {-38.5f, -9.0f}, kFaceX, 0.0f, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReboundFacing, FaceRowsTurnTowardTheBallOnlyByTenStepsOrMore) {

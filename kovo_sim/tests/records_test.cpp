@@ -78,7 +78,8 @@ TEST(WinRatio, PerThousandInSinglePrecisionWithTheNoGamesRule) {
 
 TEST(RecordsOffer, AnEqualValueRanksTheNewcomerFirstAndAFullTableRefusesSmaller) {
   Records r;
-  for (std::uint32_t v = 100; v > 0; v -= 10) ASSERT_TRUE(r.offer(3, Row{"n" + std::to_string(v), "", v}).entered);
+  for (std::uint32_t v = 100; v > 0; v -= 10)
+    ASSERT_TRUE(r.offer(3, Row{"n" + std::to_string(v), "", v}).entered);
   ASSERT_EQ(r.tables[3].size(), 10u);
   EXPECT_EQ(r.offer(3, Row{"late", "", 5}), (Placed{false, 10}));
   EXPECT_EQ(r.offer(3, Row{"tie", "x", 10}), (Placed{true, 9}));
@@ -213,8 +214,8 @@ Bytes base_part(std::uint8_t k = 6, std::uint8_t table_count = 9, std::uint32_t 
   return b;
 }
 
-void league_section(Bytes& b, std::string_view name = "LGUS", std::uint8_t roster = 3, std::uint32_t held = 0xFFFFFFFF,
-                    std::uint32_t id = 7) {
+void league_section(Bytes& b, std::string_view name = "LGUS", std::uint8_t roster = 3,
+                    std::uint32_t held = 0xFFFFFFFF, std::uint32_t id = 7) {
   tag(b, name, 1, 1);
   u32(b, 0x11223344);
   u32(b, 0x55);
@@ -357,7 +358,8 @@ TEST(RecordsDecode, RefusesEachBrokenRule) {
     for (int i = 0; i < 2; ++i) tag(b, "LGWL", 1, 1), u32(b, 1), u32(b, 1), u32(b, 1), text(b, "");
   });
   add("WINT of 11", [](Bytes& b) { tag(b, "WINT", 1, 1), b.push_back(11); });
-  add("WINT twice", [](Bytes& b) { tag(b, "WINT", 1, 1), b.push_back(0), tag(b, "WINT", 1, 1), b.push_back(0); });
+  add("WINT twice",
+      [](Bytes& b) { tag(b, "WINT", 1, 1), b.push_back(0), tag(b, "WINT", 1, 1), b.push_back(0); });
   add("WINT row cut", [](Bytes& b) { tag(b, "WINT", 1, 1), b.push_back(1), text(b, "w"), u32(b, 1); });
   for (const Case& c : cases) EXPECT_FALSE(Records::decode(c.body)) << c.what;
   // A user's totals count must be present in full.
@@ -373,7 +375,7 @@ TEST(RecordsEncode, WritesWhatDecodeReadsBackWithinTheLimits) {
   r.users[0].league_held = 28;
   r.users[0].league_region = 0x40;
   r.users[0].league_wins = 0x1F3F3F3F3F;
-  r.users[1].league_roster = {4, 5};  // not a roster: written as none
+  r.users[1].league_roster = {4, 5};    // not a roster: written as none
   r.users[2].school.lessons[3] = 0x1C;  // bits past 15 cannot come back
   r.users[2].school.pages[6] = 0xFF;
   r.users[3].school.reward_open = 7;

@@ -3,12 +3,12 @@
 #include <bit>
 #include <cmath>
 
-#include <gtest/gtest.h>
-
+#include "base/math.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
-#include "base/math.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim {
 namespace {
@@ -89,11 +89,14 @@ TEST(SpotAt, RefusesTeamsAndSlotsPastTheTable) {
 
 TEST(Spot, FindsThePlayersPlanSlot) {
   const rules::restart::Plan plan{0, {2, 0, 1}};
-  EXPECT_EQ(rules::restart::spot(plan, 1, 1, 2, kShort), rules::restart::spot_at(0, plan.slots, 1, 1, 0, kShort));
-  EXPECT_EQ(rules::restart::spot(plan, 1, 1, 0, kShort), rules::restart::spot_at(0, plan.slots, 1, 1, 1, kShort));
+  EXPECT_EQ(rules::restart::spot(plan, 1, 1, 2, kShort),
+            rules::restart::spot_at(0, plan.slots, 1, 1, 0, kShort));
+  EXPECT_EQ(rules::restart::spot(plan, 1, 1, 0, kShort),
+            rules::restart::spot_at(0, plan.slots, 1, 1, 1, kShort));
   // A player the plan does not name takes his own place.
   const rules::restart::Plan partial{0, {0, 0, 0}};
-  EXPECT_EQ(rules::restart::spot(partial, 1, 1, 2, kShort), rules::restart::spot_at(0, partial.slots, 1, 1, 2, kShort));
+  EXPECT_EQ(rules::restart::spot(partial, 1, 1, 2, kShort),
+            rules::restart::spot_at(0, partial.slots, 1, 1, 2, kShort));
 }
 
 // --- Plans --------------------------------------------------------------------------------------
@@ -116,7 +119,7 @@ TEST(Plan, InbounderIsTheSlotNearestTheDeadBall) {
   EXPECT_EQ(rules::restart::plan(in).inbounder, 2u);
   in.candidates[1] = {9.0f, -0.5f};  // a tie keeps the earlier slot
   EXPECT_EQ(rules::restart::plan(in).inbounder, 1u);
-  in.reference = {500.0f, 0.0f};     // nobody within 100 ft
+  in.reference = {500.0f, 0.0f};  // nobody within 100 ft
   EXPECT_EQ(rules::restart::plan(in).inbounder, 2u);
   in.mode = 1;
   in.given = 0;
@@ -145,7 +148,7 @@ TEST(Plan, RolesOfAFullTeam) {
     std::size_t receiver, third;
   };
   const Case cases[] = {
-      {0, false, false, false, 1, 2}, {0, false, true, true, 1, 2}, {0, false, false, true, 2, 1},
+      {0, false, false, false, 1, 2}, {0, false, true, true, 1, 2},  {0, false, false, true, 2, 1},
       {1, true, false, false, 0, 2},  {1, false, false, true, 2, 0}, {2, true, false, false, 0, 1},
       {2, false, false, true, 1, 0},
   };
@@ -182,7 +185,8 @@ TEST(Plan, ShortTeamPicksTheReceiverNearestTheInboundSpot) {
 std::vector<body::player::Player> players(std::size_t team0, std::size_t team1) {
   std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < team0 + team1; ++i) {
-    ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 3.0f}, 0.5f);
+    ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 3.0f},
+                    0.5f);
     ps.back().speed = 12.0f;
   }
   return ps;
@@ -273,7 +277,8 @@ TEST(FinishRestart, InboundGoesToTheInboundPassOrThePlannedInbounder) {
   ASSERT_EQ(w.events.size(), 1u);
   EXPECT_EQ(w.events[0].get_if<event::Inbound>()->player, 5u);
 
-  for (const auto& [k, who] : {std::pair{-4, 3u}, std::pair{0, 3u}, std::pair{1, 4u}, std::pair{2, 5u}, std::pair{7, 5u}}) {
+  for (const auto& [k, who] :
+       {std::pair{-4, 3u}, std::pair{0, 3u}, std::pair{1, 4u}, std::pair{2, 5u}, std::pair{7, 5u}}) {
     World v = world();
     v.start_restart(1);
     v.restart_plan[1] = k;

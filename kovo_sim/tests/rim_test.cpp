@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include <gtest/gtest.h>
-
 #include "base/panic.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim::ball::rim {
 namespace {

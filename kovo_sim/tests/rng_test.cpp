@@ -1,11 +1,11 @@
+#include "kovo_sim/rng.hpp"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
-
-#include "kovo_sim/rng.hpp"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,8 @@ struct ClockRow {
   float seconds;
 };
 // Clock options 0..3; 4 and 5 must play as 3.
-const std::array<ClockRow, 6> kClocks{{{0, 0.0f}, {1, 12.0f}, {1, 24.0f}, {1, 48.0f}, {1, 48.0f}, {1, 48.0f}}};
+const std::array<ClockRow, 6> kClocks{
+    {{0, 0.0f}, {1, 12.0f}, {1, 24.0f}, {1, 48.0f}, {1, 48.0f}, {1, 48.0f}}};
 
 TEST(RulesFromSetup, EveryGameTypeAndClockOption) {
   Rules base;

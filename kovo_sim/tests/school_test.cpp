@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include <gtest/gtest.h>
-
 #include "base/panic.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim {
 namespace {
@@ -14,7 +14,8 @@ namespace {
 std::vector<body::player::Player> players(std::size_t team0, std::size_t team1) {
   std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < team0 + team1; ++i) {
-    ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 3.0f}, 0.0f);
+    ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 3.0f},
+                    0.0f);
   }
   return ps;
 }
@@ -175,11 +176,21 @@ TEST(LessonCourt, BitsOfEachAction) {
   body::player::Dunking dunk;
   dunk.row = 200;
   const std::vector<std::pair<body::player::Action, std::uint16_t>> cases{
-      {body::player::None{}, 0},           {body::player::Shooting{}, 0x0008}, {body::player::Layup{}, 0x2008},
-      {body::player::Passing{}, 0x0010},   {body::player::Jumping{}, 0x1000},  {body::player::ReboundJump{}, 0x0100},
-      {trick, 0x0400},               {clear_out, 0},               {body::player::Stealing{}, 0},
-      {swiping, 0x0040},             {dunk_to_layup, 0x2008},      {dunk, 0x0080},
-      {body::player::PumpFake{}, 0},       {body::player::Stumbling{}, 0},     {body::player::TipJump{}, 0},
+      {body::player::None{}, 0},
+      {body::player::Shooting{}, 0x0008},
+      {body::player::Layup{}, 0x2008},
+      {body::player::Passing{}, 0x0010},
+      {body::player::Jumping{}, 0x1000},
+      {body::player::ReboundJump{}, 0x0100},
+      {trick, 0x0400},
+      {clear_out, 0},
+      {body::player::Stealing{}, 0},
+      {swiping, 0x0040},
+      {dunk_to_layup, 0x2008},
+      {dunk, 0x0080},
+      {body::player::PumpFake{}, 0},
+      {body::player::Stumbling{}, 0},
+      {body::player::TipJump{}, 0},
   };
   for (std::size_t k = 0; k < cases.size(); ++k) {
     w.players[0].action = cases[k].first;
@@ -206,8 +217,9 @@ TEST(LessonCourt, DownWhileFallingOrStaggering) {
   EXPECT_TRUE(w.down(0));
   w.players[0].action = body::player::None{};
   body::player::Stand stand;
-  for (const auto& [kind, tick, down] : {std::tuple{'1', 40, true}, std::tuple{'2', 0, true}, std::tuple{'0', 8, true},
-                                         std::tuple{'0', 9, false}, std::tuple{'3', 0, false}}) {
+  for (const auto& [kind, tick, down] :
+       {std::tuple{'1', 40, true}, std::tuple{'2', 0, true}, std::tuple{'0', 8, true},
+        std::tuple{'0', 9, false}, std::tuple{'3', 0, false}}) {
     stand.script = static_cast<std::uint8_t>(kind);
     stand.run.tick = static_cast<std::int16_t>(tick);
     w.players[0].stand = stand;

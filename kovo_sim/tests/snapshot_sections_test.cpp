@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "kovo_sim/snapshot/snapshot.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim {
 namespace {
@@ -59,8 +59,8 @@ TEST(BallSectionTest, HeldWritesItsHolderAndOtherStatesDoNot) {
   EXPECT_EQ(held[28], 0);  // radius, position and velocity come first
   EXPECT_EQ(held[29], 5);
   expect_round_trip(snapshot::ball_out, snapshot::ball_in, b);
-  for (const ball::BallState& s : {ball::BallState{ball::Shot{}}, ball::BallState{ball::Pass{}},
-                                   ball::BallState{ball::Loose{}}}) {
+  for (const ball::BallState& s :
+       {ball::BallState{ball::Shot{}}, ball::BallState{ball::Pass{}}, ball::BallState{ball::Loose{}}}) {
     b.state = s;
     const Bytes other = ball_bytes(b);
     EXPECT_EQ(other.size(), held.size() - 1);
@@ -135,9 +135,10 @@ TEST(BasketRecordTest, GoldenBytes) {
   EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{4, 0, 0}), (Bytes{2}));           // lay-up
   EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{5, 0, 0}), (Bytes{3, 0}));        // alley-oop
   EXPECT_EQ(written(snapshot::basket, rules::kovo::Basket{6, 0, 0}), (Bytes{255}));
-  for (const rules::kovo::Basket& b : {rules::kovo::Basket{0, 0, 2}, rules::kovo::Basket{1, 1, 1}, rules::kovo::Basket{2, 0, 0},
-                                rules::kovo::Basket{2, 1, 0}, rules::kovo::Basket{3, 0, 0}, rules::kovo::Basket{4, 0, 0},
-                                rules::kovo::Basket{5, 1, 0}}) {
+  for (const rules::kovo::Basket& b :
+       {rules::kovo::Basket{0, 0, 2}, rules::kovo::Basket{1, 1, 1}, rules::kovo::Basket{2, 0, 0},
+        rules::kovo::Basket{2, 1, 0}, rules::kovo::Basket{3, 0, 0}, rules::kovo::Basket{4, 0, 0},
+        rules::kovo::Basket{5, 1, 0}}) {
     expect_round_trip(snapshot::basket, snapshot::basket_in, b);
   }
   const Bytes bad{5};
@@ -155,7 +156,8 @@ TEST(RulesSectionTest, GoalsAndShotClock) {
   points.shot_clock_seconds = 24.0f;
   points.game_flags = {0, 1, 1, 1};
   // goal 0 with uv 21, win by 2, clock tag 1 and 24.0, scoring 0, flags 0x0E, four spots, Medium.
-  EXPECT_EQ(written(snapshot::rules_out, points), (Bytes{0, 21, 2, 1, 0, 0, 0xC0, 0x41, 0, 0x0E, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(written(snapshot::rules_out, points),
+            (Bytes{0, 21, 2, 1, 0, 0, 0xC0, 0x41, 0, 0x0E, 0, 0, 0, 0, 1}));
   expect_round_trip(snapshot::rules_out, snapshot::rules_in, points);
 
   rules::Rules level;
@@ -284,18 +286,45 @@ TEST(EventRecordTest, CodesAreTheSnapshotsOwn) {
 }
 
 TEST(EventRecordTest, EveryKindRoundTrips) {
-  const std::vector<Event> events{
-      event::Shot{1, 0, 2}, event::Dunk{2, 1}, event::Score{1, 5, 3, rules::kovo::Basket{1, 1, 2}}, event::RimOut{},
-      event::Block{3, 4}, event::Pass{0, 2, ball::passing::PassStyle::Oop}, event::Catch{2}, event::Steal{2, 4, true},
-      event::Pickup{1}, event::Rebound{5}, event::ShotClockViolation{1}, event::Inbound{3}, event::GameOver{1},
-      event::Trick{3, 2, 65535, std::optional<std::size_t>(0), 1500}, event::Fumble{4}, event::Deflection{0},
-      event::Counter{1, 2}, event::Combo{0, 4500, 2, {-1, -128, 10, 19, 20, 127}, 9000, -1},
-      event::BrevantoReady{1}, event::MeterDropped{0}, event::Pocket{1}, event::Cancel{0}, event::Brevanto{2, 2},
-      event::BrevantoFrame{4, 77, true}, event::Layup{1}, event::PumpFake{2}, event::PumpFakeBite{3},
-      event::NoTurbo{4}, event::TakeOff{5, true, 255, 65535}, event::Launched{0, 1, true, false},
-      event::Goaltend{1, 2}, event::Dive{3}, event::Dribble{4}, event::Pick{5, 0}, event::Reach{1, true},
-      event::Jump{2, false}, event::Slam{3, 1}, event::ReplayRoll{4294967295u},
-      event::StagedRerun{1, false, 10, 90, 150, 9}};
+  const std::vector<Event> events{event::Shot{1, 0, 2},
+                                  event::Dunk{2, 1},
+                                  event::Score{1, 5, 3, rules::kovo::Basket{1, 1, 2}},
+                                  event::RimOut{},
+                                  event::Block{3, 4},
+                                  event::Pass{0, 2, ball::passing::PassStyle::Oop},
+                                  event::Catch{2},
+                                  event::Steal{2, 4, true},
+                                  event::Pickup{1},
+                                  event::Rebound{5},
+                                  event::ShotClockViolation{1},
+                                  event::Inbound{3},
+                                  event::GameOver{1},
+                                  event::Trick{3, 2, 65535, std::optional<std::size_t>(0), 1500},
+                                  event::Fumble{4},
+                                  event::Deflection{0},
+                                  event::Counter{1, 2},
+                                  event::Combo{0, 4500, 2, {-1, -128, 10, 19, 20, 127}, 9000, -1},
+                                  event::BrevantoReady{1},
+                                  event::MeterDropped{0},
+                                  event::Pocket{1},
+                                  event::Cancel{0},
+                                  event::Brevanto{2, 2},
+                                  event::BrevantoFrame{4, 77, true},
+                                  event::Layup{1},
+                                  event::PumpFake{2},
+                                  event::PumpFakeBite{3},
+                                  event::NoTurbo{4},
+                                  event::TakeOff{5, true, 255, 65535},
+                                  event::Launched{0, 1, true, false},
+                                  event::Goaltend{1, 2},
+                                  event::Dive{3},
+                                  event::Dribble{4},
+                                  event::Pick{5, 0},
+                                  event::Reach{1, true},
+                                  event::Jump{2, false},
+                                  event::Slam{3, 1},
+                                  event::ReplayRoll{4294967295u},
+                                  event::StagedRerun{1, false, 10, 90, 150, 9}};
   ASSERT_EQ(events.size(), kEventKinds);
   for (const Event& e : events) {
     SCOPED_TRACE(std::string(e.name()));
@@ -376,16 +405,16 @@ TEST(GaitConfigTest, CanonicalBytes) {
   row.hands[0] = {1};
   c.row_hands.push_back(row);
   const Bytes expected{
-      1,                                   // one record:
-      65, 0xC0, 0x05, 3, 1, 4,             //   clips, category, identity -1, handles 2
-      0, 0, 0, 0x40,                       //   stride 2.0
-      0, 0, 0, 0x3F,                       //   low 0.5
-      0, 0, 0x80, 0x3F,                    //   high 1.0
-      0x81, 0x80, 0x01,                    //   flags 0x4001
-      1, 1, 0, 1,                          // one profile
-      1, 0xC0, 0x05, 2, 1, 2,              // record hands of clip 704
-      1, 3,                                // flair hands
-      1, 9, 1, 1, 0,                       // row hands of row 9
+      1,                             // one record:
+      65,   0xC0, 0x05, 3,    1, 4,  //   clips, category, identity -1, handles 2
+      0,    0,    0,    0x40,        //   stride 2.0
+      0,    0,    0,    0x3F,        //   low 0.5
+      0,    0,    0x80, 0x3F,        //   high 1.0
+      0x81, 0x80, 0x01,              //   flags 0x4001
+      1,    1,    0,    1,           // one profile
+      1,    0xC0, 0x05, 2,    1, 2,  // record hands of clip 704
+      1,    3,                       // flair hands
+      1,    9,    1,    1,    0,     // row hands of row 9
   };
   EXPECT_EQ(c.canonical(), expected);
 }

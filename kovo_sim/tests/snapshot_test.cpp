@@ -24,7 +24,8 @@ using snapshot::Writer;
 std::vector<body::player::Player> players_of(std::size_t n) {
   std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < n; ++i) {
-    ps.emplace_back(i % 2, std::array<float, 2>{static_cast<float>(i) * 3.0f - 7.5f, 1.25f}, 0.5f * static_cast<float>(i));
+    ps.emplace_back(i % 2, std::array<float, 2>{static_cast<float>(i) * 3.0f - 7.5f, 1.25f},
+                    0.5f * static_cast<float>(i));
   }
   return ps;
 }
@@ -59,7 +60,8 @@ TEST(SnapshotWriterTest, WritesShortestVarints) {
       {128, {0x80, 0x01}},
       {300, {0xAC, 0x02}},
       {4294967295u, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
-      {std::numeric_limits<std::uint64_t>::max(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+      {std::numeric_limits<std::uint64_t>::max(),
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
   };
   for (const auto& [value, bytes] : cases) {
     Writer w;
@@ -73,9 +75,13 @@ TEST(SnapshotWriterTest, WritesShortestVarints) {
 
 TEST(SnapshotWriterTest, ZigZagsSignedValues) {
   const std::vector<std::pair<std::int64_t, Bytes>> cases{
-      {0, {0}}, {-1, {1}}, {1, {2}}, {-2, {3}},
+      {0, {0}},
+      {-1, {1}},
+      {1, {2}},
+      {-2, {3}},
       {std::numeric_limits<std::int32_t>::min(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
-      {std::numeric_limits<std::int64_t>::min(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+      {std::numeric_limits<std::int64_t>::min(),
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
   };
   for (const auto& [value, bytes] : cases) {
     Writer w;
@@ -365,8 +371,8 @@ World full_world() {
   w.tick = 123456789;
   w.restart = 2;
   w.restart_team = 1;
-  w.events = {Event{event::Steal{2, 4, true}}, Event{event::Combo{0, 4500, 2, {-1, -1, 10, 19, 20, 21}, 9000, -1}},
-              Event{event::RimOut{}}};
+  w.events = {Event{event::Steal{2, 4, true}},
+              Event{event::Combo{0, 4500, 2, {-1, -1, 10, 19, 20, 21}, 9000, -1}}, Event{event::RimOut{}}};
   w.player_pair = std::array<std::size_t, 2>{3, 4};
   w.stick_latch = {true, false};
   w.pass_windup = PassWindup{1, 2, ball::passing::PassStyle::Oop, {1.5f, -2.0f}, 4, 92, 1, 0.25f};
@@ -431,7 +437,6 @@ World full_world() {
   w.staged.start = waiting;
   w.staged.wait = 2;
   return w;
-
 }
 
 TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
@@ -483,8 +488,9 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   shot.ball.velocity = {1.5f, -2.25f, 0.125f};
   shot.ball.spin = -0.0f;
   worlds.push_back(shot);
-  for (const ball::PassTarget& target : {ball::PassTarget{ball::ToReceiver{}}, ball::PassTarget{ball::ToGlass{}},
-                                         ball::PassTarget{ball::ToPlayer{4}}, ball::PassTarget{ball::ToHoop{1}}}) {
+  for (const ball::PassTarget& target :
+       {ball::PassTarget{ball::ToReceiver{}}, ball::PassTarget{ball::ToGlass{}},
+        ball::PassTarget{ball::ToPlayer{4}}, ball::PassTarget{ball::ToHoop{1}}}) {
     World pass = full_world();
     pass.ball.state = ball::Pass{};
     pass.ball.pass = ball::PassFlight{target, 1, 2, 99, 255, 7};
@@ -510,7 +516,8 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
                                 0x8588848da39524b6ull};
   ASSERT_EQ(worlds.size(), std::size(want));
   for (std::size_t k = 0; k < worlds.size(); ++k) {
-    EXPECT_EQ(worlds[k].checksum(), want[k]) << "world " << k << std::hex << " gives 0x" << worlds[k].checksum();
+    EXPECT_EQ(worlds[k].checksum(), want[k])
+        << "world " << k << std::hex << " gives 0x" << worlds[k].checksum();
     const auto back = World::from_snapshot(worlds[k].to_snapshot());
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->checksum(), want[k]) << "world " << k;

@@ -1,8 +1,8 @@
 #include "kovo_sim/rules/stats.hpp"
 
-#include <gtest/gtest.h>
-
 #include "base/panic.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim::rules::stats {
 namespace {

@@ -24,7 +24,8 @@ using kovo_sim::body::steps::Table;
 using kovo_sim::body::trick::Program;
 using kovo_sim::body::trick::Step;
 
-inline Step make(std::uint8_t kind, std::uint8_t a = 0, std::uint16_t b = 0, std::int32_t c = 0, float d = 0.0f) {
+inline Step make(std::uint8_t kind, std::uint8_t a = 0, std::uint16_t b = 0, std::int32_t c = 0,
+                 float d = 0.0f) {
   Step s;
   s.kind = kind;
   s.a = a;
@@ -49,7 +50,9 @@ inline Step blend(std::uint16_t record, std::uint8_t frame, std::uint8_t ticks,
 inline Step keep_record(std::uint8_t frame) { return blend(0xFFFF, frame, 0); }
 inline Step cue4() { return make(4); }
 inline Step sweep(std::uint8_t to, std::uint8_t ticks) { return make(8, to, ticks); }
-inline Step play(std::uint8_t to, std::uint16_t ticks, float speed) { return make(9, to, ticks, bits(speed)); }
+inline Step play(std::uint8_t to, std::uint16_t ticks, float speed) {
+  return make(9, to, ticks, bits(speed));
+}
 inline Step land(std::uint8_t to) { return make(10, to); }
 inline Step fly(std::uint8_t to) { return make(11, to); }
 inline Step jump(float vy, std::uint16_t angle = 0, std::int32_t c = 0) { return make(12, 0, angle, c, vy); }
@@ -78,9 +81,11 @@ inline Contents empty_contents() {
 }
 
 // Tables with the given rows set.
-inline std::shared_ptr<const StepTables> tables(std::vector<std::pair<std::pair<Table, std::size_t>, Program>> rows = {}) {
+inline std::shared_ptr<const StepTables> tables(
+    std::vector<std::pair<std::pair<Table, std::size_t>, Program>> rows = {}) {
   Contents c = empty_contents();
-  for (auto& [where, program] : rows) c.programs[static_cast<std::size_t>(where.first)][where.second] = std::move(program);
+  for (auto& [where, program] : rows)
+    c.programs[static_cast<std::size_t>(where.first)][where.second] = std::move(program);
   return std::make_shared<const StepTables>(std::move(c));
 }
 

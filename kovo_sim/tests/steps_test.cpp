@@ -44,7 +44,8 @@ TEST(StepTables, TossOffsetsOutsideTheTossTricksAreTheDefaults) {
   const StepTables t(std::move(c));
   EXPECT_EQ(t.toss_offsets(21), (std::array<float, 3>{1.5f, 0.0f, 0.0f}));
   EXPECT_EQ(t.toss_offsets(69), (std::array<float, 3>{0.0f, 6.0f, 0.0f}));
-  for (std::uint16_t id : {0, 20, 70, 75}) EXPECT_EQ(t.toss_offsets(id), (std::array<float, 3>{2.0f, 3.5f, 1.0f})) << id;
+  for (std::uint16_t id : {0, 20, 70, 75})
+    EXPECT_EQ(t.toss_offsets(id), (std::array<float, 3>{2.0f, 3.5f, 1.0f})) << id;
 }
 
 TEST(StepTables, CanonicalBytesFollowTheLayout) {
@@ -59,8 +60,8 @@ TEST(StepTables, CanonicalBytesFollowTheLayout) {
   const StepTables t(std::move(c));
   const std::vector<std::uint8_t> b = t.canonical();
   // Table count, the trick table's row count, row 0's name and its one step.
-  const std::vector<std::uint8_t> head{12, 76, 0, 2, 'a', 'b', 1, 8, 0x11, 0x33, 0x22, 0x77, 0x66, 0x55, 0x44,
-                                       0x00, 0x00, 0x80, 0x3F};
+  const std::vector<std::uint8_t> head{12,   76,   0,    2,    'a',  'b',  1,    8,    0x11, 0x33,
+                                       0x22, 0x77, 0x66, 0x55, 0x44, 0x00, 0x00, 0x80, 0x3F};
   ASSERT_GT(b.size(), head.size() + 16);
   EXPECT_TRUE(std::equal(head.begin(), head.end(), b.begin()));
   EXPECT_EQ(b[head.size() + 14], 0xBB);  // e7, the last of eight u16

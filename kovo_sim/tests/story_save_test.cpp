@@ -156,7 +156,8 @@ Career stored_career(std::uint16_t star, std::uint32_t seed) {
 Story full_story() {
   Story s;
   for (std::uint8_t slot : {0, 3, 9}) s.ballers.push_back(make_baller(slot));
-  s.created_teams = {CreatedTeam{"City", "Team", {234, 237, 1, 2, 3}, 5}, CreatedTeam{"", "Nameless", {4, 5, 6, 7, 8}, 0}};
+  s.created_teams = {CreatedTeam{"City", "Team", {234, 237, 1, 2, 3}, 5},
+                     CreatedTeam{"", "Nameless", {4, 5, 6, 7, 8}, 0}};
   s.careers[0] = stored_career(234, 1000);
   s.careers[5] = stored_career(237, 2000);
   s.careers[5]->nickname_flag = 0;
@@ -261,7 +262,8 @@ TEST(StorySave, HeaderCountsAtTheirLimitReadAndOneAboveIsRefused) {
     h.*(c.list) = Ids(c.limit + 1, 7);
     const auto d = decode(h.bytes());
     ASSERT_FALSE(d) << c.what;
-    EXPECT_EQ(d.error(), fmt::format("story save header lists {} {}; at most {}", c.limit + 1, c.what, c.limit));
+    EXPECT_EQ(d.error(),
+              fmt::format("story save header lists {} {}; at most {}", c.limit + 1, c.what, c.limit));
     // A count the bytes left cannot hold ends the header without keeping anything for it.
     Header cut;
     cut.*(c.count) = c.limit;
@@ -398,14 +400,17 @@ TEST(StorySections, EachRuleRefusesTheWholeRead) {
     std::string error;
   };
   const Case cases[] = {
-      {"BALR of 11", records_section("BALR", 11, {}), "story save section \"BALR\" at byte 105 lists 11 ballers; at most 10"},
-      {"BALR cut", records_section("BALR", 1, Bytes(21, 0)), "story save section \"BALR\" at byte 105 cut short"},
+      {"BALR of 11", records_section("BALR", 11, {}),
+       "story save section \"BALR\" at byte 105 lists 11 ballers; at most 10"},
+      {"BALR cut", records_section("BALR", 1, Bytes(21, 0)),
+       "story save section \"BALR\" at byte 105 cut short"},
       {"TEAM of 11", records_section("TEAM", 11, {}), ""},
       {"TEAM cut", records_section("TEAM", 1, {0, 0, 0}), ""},
       {"MOVE of 11", records_section("MOVE", 11, {}), ""},
       {"MOVE 7 layups", records_section("MOVE", 1, {0, 7, 1, 2, 3, 4, 5, 6, 7, 0, 0}), ""},
       {"MOVE 12 dunks", records_section("MOVE", 1, with({0, 0, 12}, {Bytes(12, 1), {0}})), ""},
-      {"a chunk cut short", Bytes{'P', 'K', 'U', 'P', 5, 0, 0, 0, 1}, "story save section \"PKUP\" at byte 105 cut short"},
+      {"a chunk cut short", Bytes{'P', 'K', 'U', 'P', 5, 0, 0, 0, 1},
+       "story save section \"PKUP\" at byte 105 cut short"},
       {"RECS that does not decode", section("RECS", Bytes(8, 0)), ""},
       {"OPTS of 4", section("OPTS", {1, 2, 3, 4}), ""},
       {"BRKT empty", section("BRKT", {}), "story save section \"BRKT\" at byte 105 is empty"},
@@ -430,7 +435,8 @@ TEST(StorySections, EachRuleRefusesTheWholeRead) {
       {"LGE2 of 2 bytes", section("QVD2", {1, 1}), ""},
       {"SCTR first byte 2", section("SCTR", {2, 0}), ""},
       {"SCTR trophy 2", section("SCTR", {1, 2}), ""},
-      {"SCTR twice", with(section("SCTR", {1, 0}), {section("SCTR", {1, 1})}), "story save section \"SCTR\" at byte 115 repeats"},
+      {"SCTR twice", with(section("SCTR", {1, 0}), {section("SCTR", {1, 1})}),
+       "story save section \"SCTR\" at byte 115 repeats"},
       {"NKRW of 2", section("NKRW", {1, 0}), ""},
       {"NKRW form 0", section("NKRW", {0, 0, 0}), ""},
       {"WARD empty", section("WARD", {}), ""},
@@ -442,7 +448,8 @@ TEST(StorySections, EachRuleRefusesTheWholeRead) {
       {"BICN of 11", section("BICN", with({11}, {Bytes(22, 0)})), ""},
       {"BICN length", section("BICN", {1, 0}), ""},
       {"SIXM empty", section("SIXM", {}), ""},
-      {"SIXM of 30", section("SIXM", with({30}, {Bytes(90, 0)})), "story save section \"SIXM\" at byte 105 lists 30 sixth men; at most 29"},
+      {"SIXM of 30", section("SIXM", with({30}, {Bytes(90, 0)})),
+       "story save section \"SIXM\" at byte 105 lists 30 sixth men; at most 29"},
       {"SIXM length", section("SIXM", {1, 0, 0}), ""},
   };
   for (const Case& c : cases) {
@@ -482,12 +489,11 @@ TEST(StorySections, AcceptedEdgeCases) {
 TEST(StorySections, BallerSectionsBySlotAndTheirOrder) {
   const Bytes h = Header{}.bytes();
   // "MOVE" before "BALR" is skipped; "UNLK", "WARD" and "BICN" before it still apply.
-  const Bytes b = with(h, {records_section("MOVE", 1, move_record(4, 9)),
-                           section("UNLK", {2, 4, 2, 7, 8, 4, 1, 6}),
-                           section("WARD", {1, 4, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}),
-                           section("BICN", {2, 4, 9, 7, 1}),
-                           records_section("BALR", 1, balr_record(4, std::string(256, 'x'), "")),
-                           records_section("MOVE", 1, move_record(4, 11))});
+  const Bytes b =
+      with(h, {records_section("MOVE", 1, move_record(4, 9)), section("UNLK", {2, 4, 2, 7, 8, 4, 1, 6}),
+               section("WARD", {1, 4, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}), section("BICN", {2, 4, 9, 7, 1}),
+               records_section("BALR", 1, balr_record(4, std::string(256, 'x'), "")),
+               records_section("MOVE", 1, move_record(4, 11))});
   const Decoded d = read_ok(b);
   ASSERT_EQ(d.story.ballers.size(), 1u);
   const CreatedBaller& x = d.story.ballers[0];
@@ -519,15 +525,16 @@ TEST(StorySections, RepeatsAppendReplaceOrAccumulate) {
     std::uint32_t n = at[4] | at[5] << 8;
     return Bytes(at, at + 8 + n);
   }();
-  const Decoded d = read_ok(with(
-      h, {records_section("BALR", 1, balr_record(1)), records_section("BALR", 1, balr_record(2)),
-          records_section("TEAM", 1, {0, 0, 3, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0}),
-          records_section("TEAM", 1, {0, 0, 4, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0}), section("RECS", recs_b),
-          section("RECS", recs_a), section("OPTS", {1, 1, 1, 1, 1}), section("OPTS", {2, 2, 2, 1, 0}),
-          section("WARD", {1, 1, 9, 0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0}), section("WARD", {1, 2, 5, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0}),
-          section("BICN", {1, 1, 3}), section("BICN", {1, 2, 4}), section("SIXM", {1, 1, 234, 0}),
-          section("SIXM", {1, 2, 235, 0}), cars, section("CTEM", {1, 1, 1, 'a', 0, 7}),
-          section("CTEM", {1, 2, 0, 1, 'b', 8}), section("LGE2", {1}), section("LGE2", {1})}));
+  const Decoded d = read_ok(
+      with(h, {records_section("BALR", 1, balr_record(1)), records_section("BALR", 1, balr_record(2)),
+               records_section("TEAM", 1, {0, 0, 3, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0}),
+               records_section("TEAM", 1, {0, 0, 4, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0}), section("RECS", recs_b),
+               section("RECS", recs_a), section("OPTS", {1, 1, 1, 1, 1}), section("OPTS", {2, 2, 2, 1, 0}),
+               section("WARD", {1, 1, 9, 0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0}),
+               section("WARD", {1, 2, 5, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0}), section("BICN", {1, 1, 3}),
+               section("BICN", {1, 2, 4}), section("SIXM", {1, 1, 234, 0}), section("SIXM", {1, 2, 235, 0}),
+               cars, section("CTEM", {1, 1, 1, 'a', 0, 7}), section("CTEM", {1, 2, 0, 1, 'b', 8}),
+               section("LGE2", {1}), section("LGE2", {1})}));
   const Story& s = d.story;
   ASSERT_EQ(s.ballers.size(), 2u);
   EXPECT_EQ(s.created_teams.size(), 2u);
@@ -571,8 +578,10 @@ std::vector<SectionEnd> sections_of(const Bytes& b, std::size_t header) {
   std::size_t at = header;
   auto text = [&](std::size_t& p) { p += 1 + b[p]; };
   while (at + 8 <= b.size()) {
-    const std::string tag(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4));
-    const std::uint32_t n = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<std::uint32_t>(b[at + 7]) << 24;
+    const std::string tag(b.begin() + static_cast<std::ptrdiff_t>(at),
+                          b.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const std::uint32_t n =
+        b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<std::uint32_t>(b[at + 7]) << 24;
     at += 8;
     if (tag == "BALR") {
       for (std::uint32_t i = 0; i < n; ++i) at += 21, text(at), text(at);
@@ -637,18 +646,29 @@ TEST(StorySave, EachSectionIsWrittenExactlyWhenItsConditionHolds) {
       {{"MILE"}, [](Story& s) { s.regions_done = 1; }},
       {{"MILE"}, [](Story& s) { s.school_failed = true; }},
       {{"DPTS"}, [](Story& s) { s.credits.push_back({}); }},
-      {{"LGE3"}, [](Story& s) { s.league_roster = {1, 2, 3}; }},
+      {{"LGE3"},
+       [](Story& s) {
+         s.league_roster = {1, 2, 3};
+       }},
       {{"NKPN"}, [](Story& s) { s.nickname_flag = 1; }},
       {{"CARS", "NKPN"}, [](Story& s) { s.careers[9] = Career{}, s.careers[9]->nickname_flag = 1; }},
       {{"CARS", "CTEM"}, [](Story& s) { s.careers[9] = Career{}, s.careers[9]->crew_team.logo = 1; }},
       {{"CARS", "CTEM"}, [](Story& s) { s.start_career(3, 234), s.crew_team.name = "x"; }},
       {{"SIXM"}, [](Story& s) { s.sixth_men.push_back({}); }},
       // A bound user's live values are his: the guest's come from the stashes.
-      {{}, [](Story& s) { s.league_user_selected = true, s.league_roster = {1, 2, 3}, s.regions_done = 1; }},
+      {{},
+       [](Story& s) {
+         s.league_user_selected = true, s.league_roster = {1, 2, 3}, s.regions_done = 1;
+       }},
       {{"LGE3", "MILE"},
-       [](Story& s) { s.league_user_selected = true, s.guest_league = LeagueProgress{{1, 2, 3}, 0, {}, {}, 0, 1}; }},
+       [](Story& s) {
+         s.league_user_selected = true, s.guest_league = LeagueProgress{{1, 2, 3}, 0, {}, {}, 0, 1};
+       }},
       {{}, [](Story& s) { s.school_user_selected = true, s.school_failed = true; }},
-      {{"MILE"}, [](Story& s) { s.school_user_selected = true, s.guest_school = GuestSchool{0, true}; }},
+      {{"MILE"},
+       [](Story& s) {
+         s.school_user_selected = true, s.guest_school = GuestSchool{0, true};
+       }},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     Story s;
@@ -752,17 +772,17 @@ TEST(StorySave, TheFullFixtureRoundTrips) {
   EXPECT_FALSE(d.upgraded());
   EXPECT_EQ(d.story.write(), bytes);
   const auto tags = tags_of(bytes, header_size(s));
-  EXPECT_EQ(tags, (std::vector<std::string>{"BALR", "TEAM", "RECS", "OPTS", "BRKT", "CARS", "PKUP", "MILE", "UNLK",
-                                            "MOVE", "DPTS", "LGE3", "LGE2", "SCTR", "NKRW", "NKPN", "WARD", "CTEM",
-                                            "BICN", "SIXM"}));
+  EXPECT_EQ(tags, (std::vector<std::string>{"BALR", "TEAM", "RECS", "OPTS", "BRKT", "CARS", "PKUP",
+                                            "MILE", "UNLK", "MOVE", "DPTS", "LGE3", "LGE2", "SCTR",
+                                            "NKRW", "NKPN", "WARD", "CTEM", "BICN", "SIXM"}));
 }
 
 TEST(StorySave, BoundUsersReadBackUnboundWithTheirLiveValuesInTheirRecords) {
   Story s = full_story();
   const Story guest = s;
   // Bind "ann" to both: the guest's values go into the stashes, ann's become live.
-  s.guest_league = LeagueProgress{s.league_roster, s.league_wins, s.league_held, s.league_region,
-                                  s.regions_cleared, s.regions_done};
+  s.guest_league = LeagueProgress{s.league_roster, s.league_wins,     s.league_held,
+                                  s.league_region, s.regions_cleared, s.regions_done};
   s.league_user = "ANN ";
   s.league_user_selected = true;
   s.league_roster = {7, 8, 9};
@@ -817,7 +837,8 @@ TEST(StorySave, EveryCutOfTheFixtureIsRefusedExceptAtASectionBoundary) {
   for (std::size_t n = 0; n < full.size(); ++n) {
     const Bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
     const auto d = decode(prefix);
-    ASSERT_EQ(d.has_value(), allowed.count(n) == 1) << "cut at " << n << (d ? "" : ": " + d.error().to_string());
+    ASSERT_EQ(d.has_value(), allowed.count(n) == 1)
+        << "cut at " << n << (d ? "" : ": " + d.error().to_string());
     if (d) {
       // What was read writes again, and that reads to the same story.
       const auto again = decode(d->story.write());

@@ -98,8 +98,8 @@ TEST(CityEvents, ReputationLevelsAndOverallPoints) {
     std::int16_t reputation;
     std::uint8_t level;
   };
-  for (const Case& c : {Case{-11, 0}, Case{-10, 0}, Case{10, 0}, Case{11, 1}, Case{21, 1}, Case{54, 4}, Case{55, 5},
-                        Case{200, 5}, Case{-32768, 0}, Case{32767, 5}}) {
+  for (const Case& c : {Case{-11, 0}, Case{-10, 0}, Case{10, 0}, Case{11, 1}, Case{21, 1}, Case{54, 4},
+                        Case{55, 5}, Case{200, 5}, Case{-32768, 0}, Case{32767, 5}}) {
     s.reputation = c.reputation;
     EXPECT_EQ(s.reputation_level(), c.level) << c.reputation;
   }

@@ -16,7 +16,8 @@ TEST(SwipeHeight, ClassesByTheTwoHeightsDrawingOnlyWhenFarBelow) {
     float b;
     std::optional<std::uint8_t> without_draw;
   };
-  for (const Case& c : {Case{3.0f, 4.5f, 3}, Case{3.0f, 1.5f, 3}, Case{3.0f, 4.6f, 2}, Case{3.0f, 1.4f, {}}}) {
+  for (const Case& c :
+       {Case{3.0f, 4.5f, 3}, Case{3.0f, 1.5f, 3}, Case{3.0f, 4.6f, 2}, Case{3.0f, 1.4f, {}}}) {
     for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
       rng::Rng generator(seed);
       rng::Rng copy = generator;
@@ -90,7 +91,8 @@ TEST(SwipePose, BlendsIntoFrameZeroThenPlaysTheClip) {
 TEST(SwipeDistance, MeasuresFromTheHandOfTheShownRecord) {
   const pose::Poses poses = pose_fixture::standard();
   const pose::Scales scales{1.0f, 1.0f, 1.0f};
-  const auto placed = *poses.pose(pose::clip_arg(pose_fixture::kStand, 0.0f, false), scales, {0.0f, 0.0f, 0.0f, 512});
+  const auto placed =
+      *poses.pose(pose::clip_arg(pose_fixture::kStand, 0.0f, false), scales, {0.0f, 0.0f, 0.0f, 512});
   const pose::Vec3 ball{1.0f, 4.0f, 2.0f};
   struct Case {
     std::optional<std::pair<std::uint16_t, std::int32_t>> shown;
@@ -106,7 +108,8 @@ TEST(SwipeDistance, MeasuresFromTheHandOfTheShownRecord) {
   };
   for (const Case& c : cases) {
     const pose::Vec3 hand = pose::hand_point(placed, c.script, c.frame, c.hand, scales, 0.25f, false);
-    EXPECT_FLOAT_EQ(swipe::distance(placed, c.shown, c.flags, scales, ball, 0.25f), kovo_base::vec::distance(hand, ball));
+    EXPECT_FLOAT_EQ(swipe::distance(placed, c.shown, c.flags, scales, ball, 0.25f),
+                    kovo_base::vec::distance(hand, ball));
   }
 }
 

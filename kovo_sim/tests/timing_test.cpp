@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include <gtest/gtest.h>
-
 #include "base/panic.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim::body::timing {
 namespace {
@@ -120,11 +120,11 @@ TEST(FacingAngle, TurnFromTheDirectionToThePoint) {
   const Case cases[] = {
       {{0.0f, 10.0f}, {0.0f, 0.0f}, 0.0f, 512, 512},
       {{0.0f, 10.0f}, {0.0f, 0.0f}, -3.1415927f, 0, 0},
-      {{0.0f, 10.0f}, {0.0f, 0.0f}, 3.1415927f, 0, 0},    // + pi wraps to 2pi: 1024 & 1023
-      {{10.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 256, 256},      // the point along +x: angle 256
+      {{0.0f, 10.0f}, {0.0f, 0.0f}, 3.1415927f, 0, 0},  // + pi wraps to 2pi: 1024 & 1023
+      {{10.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 256, 256},    // the point along +x: angle 256
       // Along -x: -256 + 0.5 truncates toward zero to -255, so the turn is one step past 768.
       {{-10.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 767, 257},
-      {{0.0f, 10.0f}, {0.0f, 0.0f}, 7.0f, 629, 395},      // a facing past 2pi is taken modulo 2pi
+      {{0.0f, 10.0f}, {0.0f, 0.0f}, 7.0f, 629, 395},  // a facing past 2pi is taken modulo 2pi
   };
   for (const Case& c : cases) {
     EXPECT_EQ(facing_angle(c.p, c.q, c.facing), std::pair(c.d, c.turn)) << c.facing << " " << c.p[0];

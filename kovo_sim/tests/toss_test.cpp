@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include <gtest/gtest.h>
-
-#include "kovo_sim/body/angle.hpp"
 #include "base/math.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim {
 namespace {
@@ -17,7 +17,8 @@ namespace {
 std::vector<body::player::Player> players(std::size_t team0, std::size_t team1) {
   std::vector<body::player::Player> ps;
   for (std::size_t i = 0; i < team0 + team1; ++i) {
-    ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 5.0f - 12.0f, -9.0f}, 1.0f);
+    ps.emplace_back(i < team0 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 5.0f - 12.0f, -9.0f},
+                    1.0f);
     ps.back().speed = 10.0f;
     ps.back().height = 1.5f;
     ps.back().action = body::player::Passing{};
@@ -50,12 +51,18 @@ TEST(OpeningToss, SetUpPutsThreePerTeamOnTheTossSpotsFacingTheCentre) {
   w.shot_clock = 3.0f;
   w.start_opening_toss();
 
-  const std::array<std::array<float, 2>, 7> at{{{-3.25f, 0.0f}, {3.25f, 7.0f}, {-7.0f, 0.0f}, {3.0f, -9.0f},
-                                                 {3.25f, 0.0f}, {-3.25f, 7.0f}, {7.0f, 0.0f}}};
+  const std::array<std::array<float, 2>, 7> at{{{-3.25f, 0.0f},
+                                                {3.25f, 7.0f},
+                                                {-7.0f, 0.0f},
+                                                {3.0f, -9.0f},
+                                                {3.25f, 0.0f},
+                                                {-3.25f, 7.0f},
+                                                {7.0f, 0.0f}}};
   // atan2(-x, -z) in double precision rounded to single: the portable atan2f's correctly rounded
   // values. The console's arctangent polynomial gives -2.7069168 and 2.7069168 for the second
   // players (its own values, which the toss does not use).
-  const std::array<float, 7> facing{1.5707964f, -2.7069225f, 1.5707964f, 0.0f, -1.5707964f, 2.7069225f, -1.5707964f};
+  const std::array<float, 7> facing{1.5707964f,  -2.7069225f, 1.5707964f, 0.0f,
+                                    -1.5707964f, 2.7069225f,  -1.5707964f};
   for (std::size_t i = 0; i < w.players.size(); ++i) {
     SCOPED_TRACE(i);
     const body::player::Player& p = w.players[i];
@@ -284,11 +291,12 @@ TEST(TipJump, AimsTheHandAtTheBallTwentyFiveTicksAhead) {
 
     // Where the aimed hand started: the tip clip's pose facing the ball.
     const body::player::Player& p = w.players[0];
-    const auto steps = static_cast<std::int32_t>(
-        body::angle::console_steps_of_direction(p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2]));
+    const auto steps = static_cast<std::int32_t>(body::angle::console_steps_of_direction(
+        p.position[0] - w.ball.position[0], p.position[1] - w.ball.position[2]));
     const float s = body::angle::body_scale(p.reach);
-    const auto posed = w.poses->pose(body::pose::clip_arg(kind == 0 ? 380 : 384, kind == 0 ? 15.0f : 10.0f, false),
-                                     {s, s, 1.0f}, {p.position[0], p.height, p.position[1], steps});
+    const auto posed =
+        w.poses->pose(body::pose::clip_arg(kind == 0 ? 380 : 384, kind == 0 ? 15.0f : 10.0f, false),
+                      {s, s, 1.0f}, {p.position[0], p.height, p.position[1], steps});
     ASSERT_TRUE(posed.has_value());
     const body::pose::Vec3 from = posed->bones[kind == 0 ? 19 : 15].position;
 

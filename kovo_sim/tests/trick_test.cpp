@@ -280,8 +280,9 @@ TEST(TrickRun, NinthEventIsDroppedWhileMarksStillCollect) {
 
 TEST(TrickRun, FlagsCuesAndReleasesLandInTheirParts) {
   Step cue = make(5, 9, 0x1203);
-  const Program p{cue4(), cue, make(6, 1, 2), make(7, 3, 4), flag(0), flag(5), flag(7), flag(16), flag(27),
-                  flag(53), flag(18), flag(99), release(0x402), make(14), end()};
+  const Program p{cue4(),   cue,      make(6, 1, 2),  make(7, 3, 4), flag(0),
+                  flag(5),  flag(7),  flag(16),       flag(27),      flag(53),
+                  flag(18), flag(99), release(0x402), make(14),      end()};
   StepRun run;
   const RunStep s = run.step(p, 0.0f);
   EXPECT_TRUE(s.cue4);
@@ -401,8 +402,8 @@ TEST(TrickRun, LoopingProgramMeasures4095) {
 }
 
 TEST(TrickRun, ReusedResultsEqualFreshOnes) {
-  const Program p{blend(5, 0, 2), mark(1), event(16, 3), event(17, 4), jump(0.1f), sweep(8, 3), make(5, 1, 2),
-                  flag(27), every(2, 0), end()};
+  const Program p{blend(5, 0, 2), mark(1),       event(16, 3), event(17, 4), jump(0.1f),
+                  sweep(8, 3),    make(5, 1, 2), flag(27),     every(2, 0),  end()};
   StepRun fresh;
   StepRun reused;
   RunStep out;
@@ -425,7 +426,7 @@ TEST(TrickRun, SteppingAllocatesNothing) {
 
 TEST(TrickPlay, NewTakesItsFlightFromTheTrickId) {
   const std::pair<std::uint16_t, std::uint8_t> flights[] = {{21, 42}, {23, 54}, {36, 32}, {60, 69},
-                                                             {61, 38}, {69, 28}, {22, 0}, {75, 0}};
+                                                            {61, 38}, {69, 28}, {22, 0},  {75, 0}};
   for (const auto& [id, flight] : flights) {
     const trick::Play play(id, true, 0x00150300);
     EXPECT_EQ(play.run.flight, flight) << id;
@@ -462,11 +463,12 @@ TEST(TrickPose, BlendsFromTheClipItCameFromWhileFading) {
   // Without a clip to fade from, or not fading: the shown record alone.
   const auto alone = poses.pose(pose::clip_arg(pose_fixture::kRamp, 4.0f, false), scales, at);
   EXPECT_EQ(trick::pose(poses, fading, std::nullopt, scales, at), alone);
-  EXPECT_EQ(trick::pose(poses, trick::Shown{false, 0.0f, pose_fixture::kRamp, 4.0f}, from, scales, at), alone);
+  EXPECT_EQ(trick::pose(poses, trick::Shown{false, 0.0f, pose_fixture::kRamp, 4.0f}, from, scales, at),
+            alone);
   // Nothing shown, or a record the poses lack.
   EXPECT_FALSE(trick::pose(poses, trick::Shown{}, from, scales, at).has_value());
-  EXPECT_FALSE(
-      trick::pose(poses, trick::Shown{false, 0.0f, pose_fixture::kNoEntry, 0.0f}, from, scales, at).has_value());
+  EXPECT_FALSE(trick::pose(poses, trick::Shown{false, 0.0f, pose_fixture::kNoEntry, 0.0f}, from, scales, at)
+                   .has_value());
 }
 
 // --- Odds ----------------------------------------------------------------------------------------
@@ -506,8 +508,8 @@ TEST(TrickOdds, FumbleChanceByRatingAndLevel) {
     std::uint32_t percent;
   };
   const Case cases[] = {
-      {0, 0, 100}, {0, 9, 100}, {99, 6, 3}, {40, 5, 90}, {20, 1, 0}, {20, 2, 30}, {20, 3, 60},
-      {85, 5, 15}, {100, 6, 0}, {60, 10, 100}, {60, 2, 0}, {1, 4, 99},
+      {0, 0, 100}, {0, 9, 100}, {99, 6, 3},  {40, 5, 90},   {20, 1, 0}, {20, 2, 30},
+      {20, 3, 60}, {85, 5, 15}, {100, 6, 0}, {60, 10, 100}, {60, 2, 0}, {1, 4, 99},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(trick::fumble_chance(c.rating, c.level), c.percent) << c.rating << " " << c.level;
@@ -528,9 +530,15 @@ TEST(TrickCapsules, MeetByTheirNearestPoints) {
       // Crossing one foot above the middle of P.
       {"crossing", {{0, 0, 0}, {2, 0, 0}, 0.5f, 0.0f}, {{1, 1, -1}, {1, 1, 1}, 0.5f, 0.0f}, 1.0f},
       // Parallel segments are compared by their start points only.
-      {"parallel", {{0, 0, 0}, {10, 0, 0}, 0.5f, 0.0f}, {{5, 3, 0}, {15, 3, 0}, 0.5f, 0.0f}, std::sqrt(34.0f)},
+      {"parallel",
+       {{0, 0, 0}, {10, 0, 0}, 0.5f, 0.0f},
+       {{5, 3, 0}, {15, 3, 0}, 0.5f, 0.0f},
+       std::sqrt(34.0f)},
       // A crossing beyond Q's end leaves Q at its start.
-      {"past the end", {{0, 0, 0}, {2, 0, 0}, 0.5f, 0.0f}, {{1, 1, 1}, {1, 1, 3}, 0.5f, 0.0f}, std::sqrt(2.0f)},
+      {"past the end",
+       {{0, 0, 0}, {2, 0, 0}, 0.5f, 0.0f},
+       {{1, 1, 1}, {1, 1, 3}, 0.5f, 0.0f},
+       std::sqrt(2.0f)},
       // An extension reaches on past p1.
       {"extended", {{0, 0, 0}, {1, 0, 0}, 0.5f, 2.0f}, {{2.5f, 1, -1}, {2.5f, 1, 1}, 0.5f, 0.0f}, 1.0f},
   };
@@ -560,7 +568,8 @@ TEST(TrickCapsules, TouchTestsTheListAgainstTheBodyAndClampsBones) {
   // Bones past 21 read the head: a capsule from bone 40 to the head is a point at the head.
   const trick::BoneCapsule past{40, 21, 0.3f, 0.0f};
   const trick::BoneCapsule head{21, 21, 0.3f, 0.0f};
-  EXPECT_EQ(trick::capsules_touch(std::span(&past, 1), a, near), trick::capsules_touch(std::span(&head, 1), a, near));
+  EXPECT_EQ(trick::capsules_touch(std::span(&past, 1), a, near),
+            trick::capsules_touch(std::span(&head, 1), a, near));
 }
 
 // --- Directions and chords -----------------------------------------------------------------------
@@ -572,7 +581,8 @@ TEST(TrickDirections, SectorsAroundAHoop) {
     std::uint8_t sector;
     std::uint8_t half;
   };
-  for (const Case& c : {Case{{20.0f, 0.0f}, 4, 2}, Case{{36.75f, 10.0f}, 2, 1}, Case{{36.75f, -10.0f}, 6, 3}}) {
+  for (const Case& c :
+       {Case{{20.0f, 0.0f}, 4, 2}, Case{{36.75f, 10.0f}, 2, 1}, Case{{36.75f, -10.0f}, 6, 3}}) {
     EXPECT_EQ(timing::sector(256, hoop, c.player), c.sector);
     const auto [sector, half] = trick::sector_half(256, hoop, c.player);
     EXPECT_EQ(sector, c.sector);
@@ -588,9 +598,20 @@ TEST(TrickDirections, AirtimeLaw) {
 }
 
 TEST(TrickChords, NativeSlotOfAChord) {
-  const std::pair<std::uint8_t, std::optional<std::uint8_t>> cases[] = {
-      {0xF0, 0}, {0x70, 1}, {0xB0, 2}, {0xD0, 3}, {0xE0, 4}, {0x30, 5}, {0x50, 6}, {0x90, 7},
-      {0x60, 8}, {0xA0, 9}, {0xC0, 10}, {0x10, std::nullopt}, {0x00, std::nullopt}, {0x3F, 5}};
+  const std::pair<std::uint8_t, std::optional<std::uint8_t>> cases[] = {{0xF0, 0},
+                                                                        {0x70, 1},
+                                                                        {0xB0, 2},
+                                                                        {0xD0, 3},
+                                                                        {0xE0, 4},
+                                                                        {0x30, 5},
+                                                                        {0x50, 6},
+                                                                        {0x90, 7},
+                                                                        {0x60, 8},
+                                                                        {0xA0, 9},
+                                                                        {0xC0, 10},
+                                                                        {0x10, std::nullopt},
+                                                                        {0x00, std::nullopt},
+                                                                        {0x3F, 5}};
   for (const auto& [chord, slot] : cases) EXPECT_EQ(player::NativeTricks::slot(chord), slot) << int{chord};
 }
 

@@ -1,15 +1,15 @@
+#include "kovo_sim/rules/turbo.hpp"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "kovo_sim/input.hpp"
-#include "kovo_sim/rules/turbo.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
-
-#include "base/panic.hpp"
 
 namespace {
 
@@ -157,7 +157,8 @@ kovo_sim::World turbo_world(std::vector<std::uint8_t> person) {
 TEST(WorldTurbo, TurboOfGivesThePlayersPoolAndItsValue) {
   kovo_sim::World w = turbo_world({0, 1, 0, 1, 1, 1});
   w.turbo_pools = {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f};
-  const std::array<PoolValue, 6> want{{{3, 0.375f}, {3, 0.375f}, {3, 0.375f}, {0, 0.0f}, {1, 0.125f}, {2, 0.25f}}};
+  const std::array<PoolValue, 6> want{
+      {{3, 0.375f}, {3, 0.375f}, {3, 0.375f}, {0, 0.0f}, {1, 0.125f}, {2, 0.25f}}};
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(w.turbo_of(i), want[i]) << i;
   EXPECT_THROW((void)w.turbo_of(6), kovo_base::Panic);
 }

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <cmath>
-#include <functional>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "base/panic.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kovo_sim {
 namespace {
@@ -21,7 +21,8 @@ using body::player::Player;
 std::vector<Player> six_players() {
   std::vector<Player> ps;
   for (int i = 0; i < 6; ++i) {
-    ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) - 2.5f, 1.0f}, 0.0f);
+    ps.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{static_cast<float>(i) - 2.5f, 1.0f},
+                    0.0f);
   }
   return ps;
 }
@@ -63,7 +64,8 @@ TEST_P(FromGeneratorDraws, ConsumesExactlyItsDraws) {
   const DrawCase c = GetParam();
   rng::Rng expected(c.seed);
   for (int k = 0; k < c.draws; ++k) (void)expected.next_u32();
-  const World w = World::from_generator(Hoop::native(), six_players(), rules_with_goal(c.goal), rng::Rng(c.seed));
+  const World w =
+      World::from_generator(Hoop::native(), six_players(), rules_with_goal(c.goal), rng::Rng(c.seed));
   EXPECT_EQ(w.generator, expected);
 }
 
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Goals, FromGeneratorDraws,
                          testing::Values(DrawCase{0, 0, 48}, DrawCase{0, 2002, 48}, DrawCase{1, 0, 46},
                                          DrawCase{1, 77, 46}, DrawCase{2, 0, 46}, DrawCase{2, 123456, 46}),
                          [](const testing::TestParamInfo<DrawCase>& info) {
-                           return "Goal" + std::to_string(info.param.goal) + "Seed" + std::to_string(info.param.seed);
+                           return "Goal" + std::to_string(info.param.goal) + "Seed" +
+                                  std::to_string(info.param.seed);
                          });
 
 TEST(WorldTest, EqualGeneratorsBuildEqualWorlds) {
@@ -132,7 +135,8 @@ TEST(WorldTest, GoalZeroDrawsTheCatchUpThresholds) {
   const World w = World::from_generator(Hoop::native(), six_players(), rules_with_goal(0), rng::Rng(31337));
   EXPECT_EQ(w.catch_up_low, low);
   EXPECT_EQ(w.catch_up_high, high);
-  const World other = World::from_generator(Hoop::native(), six_players(), rules_with_goal(1), rng::Rng(31337));
+  const World other =
+      World::from_generator(Hoop::native(), six_players(), rules_with_goal(1), rng::Rng(31337));
   EXPECT_EQ(other.catch_up_low, 2u);
   EXPECT_EQ(other.catch_up_high, 16u);
 }
@@ -187,9 +191,9 @@ TEST(WorldTest, GoalTwoStartsTheMetersFromTheStartValues) {
     std::uint32_t meter;
     std::uint8_t level;
   };
-  const Case cases[] = {{0, 0, 0},         {3, 1500, 0},       {99, 49500, 0},     {100, 0, 0 + 1},
-                        {103, 1500, 1},    {200, 50000, 1},    {8589934, 50000, 1}, {8589935, 50000, 1},
-                        {0xFFFFFFFF, 50000, 1}};
+  const Case cases[] = {{0, 0, 0},           {3, 1500, 0},        {99, 49500, 0},
+                        {100, 0, 0 + 1},     {103, 1500, 1},      {200, 50000, 1},
+                        {8589934, 50000, 1}, {8589935, 50000, 1}, {0xFFFFFFFF, 50000, 1}};
   for (const Case& c : cases) {
     rules::Rules r = rules_with_goal(2);
     r.start_a = {c.v, 0};

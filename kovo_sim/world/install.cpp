@@ -16,11 +16,11 @@
 #include <string>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/world/disc.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim {
 
@@ -42,7 +42,8 @@ void World::set_match_values(std::vector<body::gait_select::GaitProfile> profile
 Result<void> World::install(const disc::Data& data) {
   if (!gait) return fail(Error::text("the match has no gait profiles"));
   if (gait->profiles.size() != players.size()) {
-    return fail(Error::text("the match has {} gait profiles for {} players", gait->profiles.size(), players.size()));
+    return fail(
+        Error::text("the match has {} gait profiles for {} players", gait->profiles.size(), players.size()));
   }
   if (!staged_config) return fail(Error::text("the match has no staged brevantos' players"));
   if (!data.steps) return fail(Error::text("the disc's data has no step tables"));

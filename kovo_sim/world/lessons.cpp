@@ -1,15 +1,14 @@
 // Lessons, settled presses and the AI drive, and the world's answers to the lesson rules.
-#include "kovo_sim/career/school.hpp"
-
 #include <cmath>
 
-#include <fmt/format.h>
-
-#include "base/vec.hpp"
 #include "base/panic.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/ai/drive.hpp"
 #include "kovo_sim/body/leap.hpp"
+#include "kovo_sim/career/school.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim {
 
@@ -31,7 +30,8 @@ void World::launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t valu
 
   for (std::size_t t = 0; t < 2; ++t) {
     const auto slots = team_members(t);
-    for (std::size_t k = 0; k < 3; ++k) ai.coaches[t].computer_slots[k] = k >= slots.size() || person[slots[k]] == 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      ai.coaches[t].computer_slots[k] = k >= slots.size() || person[slots[k]] == 0;
   }
 
   start_restart(team);
@@ -69,7 +69,8 @@ void World::launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t valu
 // --- Settled presses ------------------------------------------------------------------------------
 
 void World::settle_presses(std::span<const input::Input> inputs) {
-  for (std::size_t i = 0; i < players.size(); ++i) last_inputs[i] = i < inputs.size() ? inputs[i] : input::Input{};
+  for (std::size_t i = 0; i < players.size(); ++i)
+    last_inputs[i] = i < inputs.size() ? inputs[i] : input::Input{};
   const auto pads = side_pads_of(players, inputs);
   for (std::size_t t = 0; t < 2; ++t) side_pads[t] = pads[t].value_or(input::Input{});
 }
@@ -150,7 +151,8 @@ std::uint16_t World::bits(std::size_t player) const {
   if (a.get_if<body::player::Passing>() != nullptr) return d::kPassing;
   if (a.get_if<body::player::Jumping>() != nullptr) return d::kJumping;
   if (a.get_if<body::player::ReboundJump>() != nullptr) return d::kRebounding;
-  if (const auto* t = a.get_if<body::player::Trick>()) return t->id.script == 75 ? 0 : d::kTricking;  // 75: the clear-out
+  if (const auto* t = a.get_if<body::player::Trick>())
+    return t->id.script == 75 ? 0 : d::kTricking;  // 75: the clear-out
   if (const auto* s = a.get_if<body::player::Stealing>()) return s->swipe.has_value() ? d::kStealing : 0;
   if (const auto* dunk = a.get_if<body::player::Dunking>()) {
     const std::uint16_t base = dunk->layup ? d::kLayup : d::kDunking;
@@ -162,7 +164,9 @@ std::uint16_t World::bits(std::size_t player) const {
 bool World::down(std::size_t player) const {
   check_player(player);
   const body::player::Player& p = players[player];
-  if (p.action.get_if<body::player::Stumbling>() != nullptr || p.action.get_if<body::player::Dive>() != nullptr) return true;
+  if (p.action.get_if<body::player::Stumbling>() != nullptr ||
+      p.action.get_if<body::player::Dive>() != nullptr)
+    return true;
   if (!p.stand.has_value()) return false;
   // The console keeps the stand's kind as a character: '1' and '2' are falls, '0' a stagger that
   // counts as down for its first 9 counts.
@@ -180,7 +184,8 @@ bool World::down(std::size_t player) const {
 float World::hoop_dist(std::size_t player) const {
   check_player(player);
   const Hoop& h = hoops[target_hoop(possession)];
-  return kovo_base::vec::planar_distance(players[player].position[0], players[player].position[1], h.centre[0], h.centre[2]);
+  return kovo_base::vec::planar_distance(players[player].position[0], players[player].position[1],
+                                         h.centre[0], h.centre[2]);
 }
 
 float World::between(std::size_t a, std::size_t b) const {

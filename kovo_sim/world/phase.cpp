@@ -52,7 +52,8 @@ rules::game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool
   c.ball_x = ball.position[0];
   c.ball_y = ball.position[1];
   const RestartReady& ready = restart_ready;
-  const bool flags = ready.flags[0] && ready.flags[1] && ready.flags[2] && ready.flags[3] && ready.bytes[0] != 0;
+  const bool flags =
+      ready.flags[0] && ready.flags[1] && ready.flags[2] && ready.flags[3] && ready.bytes[0] != 0;
   c.restart_ready = restart == 1 && players.size() == 6 && !restart_hold && phase.post_basket == 0 && flags &&
                     ready.bytes[1] != 0;
   c.back_court_seen = restart_seen == 2;
@@ -66,9 +67,11 @@ rules::game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool
 
 std::uint32_t World::ball_situation(bool basket_this_tick) const {
   const ball::Ball& b = ball;
-  if (std::holds_alternative<ball::Held>(b.state)) return pass_windup.has_value() ? rules::shot_clock::kPassing : rules::shot_clock::kHeld;
+  if (std::holds_alternative<ball::Held>(b.state))
+    return pass_windup.has_value() ? rules::shot_clock::kPassing : rules::shot_clock::kHeld;
   if (std::holds_alternative<ball::Pass>(b.state)) return rules::shot_clock::kPassing;
-  if (std::holds_alternative<ball::Shot>(b.state)) return b.touched ? rules::shot_clock::kTouchedShot : rules::shot_clock::kShotInAir;
+  if (std::holds_alternative<ball::Shot>(b.state))
+    return b.touched ? rules::shot_clock::kTouchedShot : rules::shot_clock::kShotInAir;
   if (toss.state == 2) return rules::shot_clock::kToss;
   if (b.rebound) return rules::shot_clock::kRebound;
   return basket_this_tick ? rules::shot_clock::kShotInAir : rules::shot_clock::kLooseBall;

@@ -1,18 +1,19 @@
 // The world's side of rebound jumps: the forecast of the ball's path, the choice a rebound start
 // makes, and what a running jump shows.
+#include "kovo_sim/body/rebound.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim {
 
@@ -58,7 +59,8 @@ body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   if (p.height == 0.0f) {
     // A standing player whose hand the ball reaches at tick 19 catches it where he stands.
     const float k = body::angle::body_scale(p.reach);
-    const std::array<float, 3> hand{x + kovo_base::math::sin(p.facing) * 1.35186f * k, 7.477089f * k + p.height,
+    const std::array<float, 3> hand{x + kovo_base::math::sin(p.facing) * 1.35186f * k,
+                                    7.477089f * k + p.height,
                                     z + kovo_base::math::cos(p.facing) * 1.35186f * k};
     standing_catch = kovo_base::max_number(rad, 1.5f) > kovo_base::vec::distance(hand, path[19].position);
   }
@@ -66,13 +68,15 @@ body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
     situation = 7;
   } else {
     const auto& y = path[29].position;
-    const float reach = kovo_base::max_number(p.reach / 1.5694f, 4.0f) * 1.2f * 1.25f;  // how high he can reach in a jump
+    const float reach =
+        kovo_base::max_number(p.reach / 1.5694f, 4.0f) * 1.2f * 1.25f;  // how high he can reach in a jump
     bool near_hoop = false;
     bool dropping_in = false;
     if (y[1] >= 12.0f && y[1] > reach) {
       const float f = kovo_base::vec::planar_distance(y[0], y[2], hx, hz);
       const float speed = kovo_base::vec::length(path[29].step);
-      dropping_in = y[1] <= 15.0f + rad && f <= rad + 0.793225f && p.team != possession && speed <= 0.24444444f;
+      dropping_in =
+          y[1] <= 15.0f + rad && f <= rad + 0.793225f && p.team != possession && speed <= 0.24444444f;
       near_hoop = f <= 4.0f || kovo_base::vec::planar_distance(x, z, hx, hz) <= 4.0f;
     }
     const float ax = std::fabs(x);
@@ -118,7 +122,8 @@ body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   return out;
 }
 
-std::optional<body::rebound::ReboundClock> World::rebound_clock(std::span<const body::player::Player> players, std::size_t i) {
+std::optional<body::rebound::ReboundClock> World::rebound_clock(std::span<const body::player::Player> players,
+                                                                std::size_t i) {
   check_player(players, i);
   const auto* jump = players[i].action.get_if<body::player::ReboundJump>();
   if (jump == nullptr) return std::nullopt;
@@ -170,7 +175,7 @@ std::optional<body::rebound::ReboundClock> World::rebound_clock(std::span<const 
   }
   const auto next = static_cast<std::int16_t>(static_cast<std::uint16_t>(jump->tick + 1));
   return body::rebound::ReboundClock{a <= 3, jump->from, static_cast<float>(next) * 0.25f, frame,
-                               row.clips[jump->branch ? 1 : 0]};
+                                     row.clips[jump->branch ? 1 : 0]};
 }
 
 }  // namespace kovo_sim

@@ -1,5 +1,7 @@
 // Restarts and formations: the restart countdown, the inbound, the AI's inbound plan counters and the
 // formation snap.
+#include "kovo_sim/rules/restart.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "base/num.hpp"
 #include "kovo_sim/ai/drive.hpp"
 #include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/rules/restart.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -55,7 +56,8 @@ std::array<std::uint64_t, 4> World::restart_plan_values() const {
 
 void World::count_down_restart() {
   if (restart != 1) return;
-  const float clock = restart_clock + std::bit_cast<float>(std::uint32_t{0xBC888889});  // -1/60 as the console adds it
+  const float clock =
+      restart_clock + std::bit_cast<float>(std::uint32_t{0xBC888889});  // -1/60 as the console adds it
   if (clock > 0.0f) {
     restart_clock = clock;
     return;

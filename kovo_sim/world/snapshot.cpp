@@ -65,6 +65,8 @@
 // 59  control tables            tag; count (<= 64) f32x2, then f32x3
 // 60  special-move task         tag; mode byte, state byte, zz wait
 // 61  staged start              tag; blob (<= 1024) "BVQ", wait byte
+#include "kovo_sim/snapshot/snapshot.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -73,7 +75,6 @@
 
 #include "base/error.hpp"
 #include "kovo_sim/body/gait_select.hpp"
-#include "kovo_sim/snapshot/snapshot.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -82,7 +83,8 @@ namespace items {
 
 using snapshot::refuse;
 
-void Restart::write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const {
+void Restart::write(Writer& w, const std::uint32_t& state, const float& clock,
+                    const std::size_t& team) const {
   if (state == 0) {
     w.byte(0);
   } else if (state == 1) {
@@ -102,7 +104,8 @@ Result<void> Restart::read(Reader& r, std::uint32_t& state, float& clock, std::s
   clock = 0.0f;
   team = 0;
   switch (tag) {
-    case 0: break;
+    case 0:
+      break;
     case 1: {
       KOVO_TRY(clock, r.f());
       KOVO_TRY(team, r.index());
@@ -112,7 +115,8 @@ Result<void> Restart::read(Reader& r, std::uint32_t& state, float& clock, std::s
       KOVO_TRY(team, r.index());
       break;
     }
-    default: return refuse("bad phase {}", tag);
+    default:
+      return refuse("bad phase {}", tag);
   }
   state = tag;
   return {};
@@ -252,14 +256,16 @@ Result<void> SidePads::read(Reader& r, std::array<std::optional<input::Input>, 2
   return {};
 }
 
-void StagedStart::write(Writer& w, const std::optional<brevanto::Sequence>& start, const std::uint8_t& wait) const {
+void StagedStart::write(Writer& w, const std::optional<brevanto::Sequence>& start,
+                        const std::uint8_t& wait) const {
   w.flag(start.has_value());
   if (!start) return;
   w.blob(snapshot::sequence_bytes(*start));
   w.byte(wait);
 }
 
-Result<void> StagedStart::read(Reader& r, std::optional<brevanto::Sequence>& start, std::uint8_t& wait) const {
+Result<void> StagedStart::read(Reader& r, std::optional<brevanto::Sequence>& start,
+                               std::uint8_t& wait) const {
   KOVO_TRY(const bool present, r.tag("bad staged start flag {}"));
   start.reset();
   if (!present) return {};
@@ -283,7 +289,8 @@ std::uint64_t World::checksum() const { return snapshot::fnv1a64(to_snapshot());
 Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   using snapshot::refuse;
   if (bytes.size() < 2) return refuse(snapshot::kCutShort);
-  if (bytes[0] != snapshot::kMagic[0] || bytes[1] != snapshot::kMagic[1]) return refuse(snapshot::kNotSnapshot);
+  if (bytes[0] != snapshot::kMagic[0] || bytes[1] != snapshot::kMagic[1])
+    return refuse(snapshot::kNotSnapshot);
   if (bytes.size() == 2) return refuse(snapshot::kCutShort);
   if (bytes[2] != snapshot::kVersion) {
     return refuse("world snapshot version {}, expected {}", bytes[2], snapshot::kVersion);

@@ -15,7 +15,7 @@ namespace kovo_sim {
 
 namespace {
 
-constexpr float kGravity = 0.01125f;        // feet per tick per tick
+constexpr float kGravity = 0.01125f;  // feet per tick per tick
 constexpr float kTossApex = 20.0f;
 
 bool team_has_person(const World& w, std::size_t team) {
@@ -70,7 +70,8 @@ void World::start_opening_toss() {
     body::player::Player& p = players[i];
     const std::size_t place = place_in_team(i);
     if (place < 3) {
-      const float x = p.team == 1 ? -rules::restart::kTossSpots[place][0] : rules::restart::kTossSpots[place][0];
+      const float x =
+          p.team == 1 ? -rules::restart::kTossSpots[place][0] : rules::restart::kTossSpots[place][0];
       const float z = rules::restart::kTossSpots[place][1];
       p.stop_at({x, z}, kovo_base::math::atan2(-x, -z));
     } else {
@@ -84,7 +85,8 @@ void World::start_opening_toss() {
   ball.state = ball::Loose{};
   ball.shot.reset();
   ball.pass.reset();
-  ball.position = {std::bit_cast<float>(std::uint32_t{0xBEA4B79A}), std::bit_cast<float>(std::uint32_t{0x40CBD176}),
+  ball.position = {std::bit_cast<float>(std::uint32_t{0xBEA4B79A}),
+                   std::bit_cast<float>(std::uint32_t{0x40CBD176}),
                    std::bit_cast<float>(std::uint32_t{0xBF480B87})};
   ball.velocity = {};
   ball.flight_time = {};
@@ -168,7 +170,8 @@ void World::toss_jump(std::size_t player) {
   if (tip_off.winner == -1) {
     for (std::size_t t = 0; t < 2; ++t) {
       if (tip_off.rolls[t] != -1) continue;
-      tip_off.rolls[t] = team_has_person(*this, t) ? 1 : static_cast<std::int32_t>(generator.next_u32() % 20) + 1;
+      tip_off.rolls[t] =
+          team_has_person(*this, t) ? 1 : static_cast<std::int32_t>(generator.next_u32() % 20) + 1;
     }
     // Both teams are scored with the jumping skill and size of team 0's first player.
     std::int32_t jump = 0;
@@ -187,7 +190,8 @@ void World::toss_jump(std::size_t player) {
 
   tip_off.jumped[team] = true;
   const std::size_t winning_team = tip_off.winner == 3 ? 1 : 0;
-  const std::uint8_t kind = team == winning_team ? 0 : static_cast<std::uint8_t>((generator.next_u32() & 1u) + 1);
+  const std::uint8_t kind =
+      team == winning_team ? 0 : static_cast<std::uint8_t>((generator.next_u32() & 1u) + 1);
   if (players[player].action.is_none()) {
     body::player::TipJump jump;
     jump.script = kind;
@@ -209,9 +213,9 @@ std::optional<body::pose::Vec3> World::tip_jump_tick(std::size_t player) {
     const auto& b = ball.position;
     const auto& v = ball.velocity;
     const body::pose::Vec3 ahead{b[0] + 25.0f * v[0] / 60.0f, b[1] + 25.0f * v[1] / 60.0f - 3.515625f,
-                           b[2] + 25.0f * v[2] / 60.0f};
-    const auto facing =
-        static_cast<std::int32_t>(body::angle::console_steps_of_direction(p.position[0] - b[0], p.position[1] - b[2]));
+                                 b[2] + 25.0f * v[2] / 60.0f};
+    const auto facing = static_cast<std::int32_t>(
+        body::angle::console_steps_of_direction(p.position[0] - b[0], p.position[1] - b[2]));
     if (const auto local = poses->local(body::pose::clip_arg(row.clip, row.end, false))) {
       const body::pose::WorldPose placed =
           poses->place(*local, scales, body::pose::Placement{p.position[0], p.height, p.position[1], facing});
@@ -239,7 +243,8 @@ std::optional<body::pose::Vec3> World::tip_jump_tick(std::size_t player) {
 
 bool World::tip_pass(std::size_t player, const body::pose::Vec3& hand) {
   check_player(player);
-  if (toss.state != 2 || !std::holds_alternative<ball::Loose>(ball.state) || tip_off.winner == -1) return false;
+  if (toss.state != 2 || !std::holds_alternative<ball::Loose>(ball.state) || tip_off.winner == -1)
+    return false;
   const std::size_t team = players[player].team == 0 ? 0 : 1;
   if (team != (tip_off.winner == 3 ? 1u : 0u)) return false;
   const auto* jump = players[player].action.get_if<body::player::TipJump>();

@@ -1,8 +1,9 @@
 // The world's turbo pools: whose pool a player draws on, draining and spending it, and the
 // players' copies of their pools' values.
+#include "kovo_sim/rules/turbo.hpp"
+
 #include <vector>
 
-#include "kovo_sim/rules/turbo.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -24,7 +25,8 @@ std::size_t pool_of(const World& w, std::size_t player) {
 
 void World::sync_turbo() {
   const auto sides = sides_of(*this);
-  for (std::size_t k = 0; k < players.size(); ++k) players[k].turbo = turbo_pools[rules::turbo::pool_index(k, sides, person)];
+  for (std::size_t k = 0; k < players.size(); ++k)
+    players[k].turbo = turbo_pools[rules::turbo::pool_index(k, sides, person)];
 }
 
 rules::turbo::PoolValue World::turbo_of(std::size_t player) const {

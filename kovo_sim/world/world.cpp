@@ -1,15 +1,15 @@
 #include "kovo_sim/world/world.hpp"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include <fmt/format.h>
-
-#include "base/vec.hpp"
 #include "base/panic.hpp"
+#include "base/vec.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim {
 
@@ -49,8 +49,9 @@ World::World(std::array<Hoop, 2> hoops_, std::vector<body::player::Player> playe
   const std::size_t n = players.size();
   person.assign(n, 1);
   turbo_owner.assign(n, 0);
-  turbo_taps.assign(n, {std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max(),
-                        std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max()});
+  turbo_taps.assign(n,
+                    {std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max(),
+                     std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max()});
   last_inputs.assign(n, input::Input{});
   pump_fake_watch.assign(n, 0);
   stats = rules::stats::Stats(n);
@@ -68,8 +69,8 @@ World::World(std::array<Hoop, 2> hoops_, std::vector<body::player::Player> playe
   shot_clock = rules.shot_clock_on != 0 ? rules.shot_clock_seconds : 0.0f;
 }
 
-World World::from_generator(std::array<Hoop, 2> hoops, std::vector<body::player::Player> players, rules::Rules rules,
-                            rng::Rng generator) {
+World World::from_generator(std::array<Hoop, 2> hoops, std::vector<body::player::Player> players,
+                            rules::Rules rules, rng::Rng generator) {
   World w(hoops, std::move(players), rules, 0);
   w.generator = generator;
 
@@ -123,7 +124,8 @@ void World::face(std::size_t player, std::int32_t ticks) {
 
 bool World::is_long_range(std::array<float, 2> point, std::size_t hoop) const {
   check_hoop(hoop);
-  const float d = kovo_base::vec::planar_distance(point[0], point[1], hoops[hoop].centre[0], hoops[hoop].centre[2]);
+  const float d =
+      kovo_base::vec::planar_distance(point[0], point[1], hoops[hoop].centre[0], hoops[hoop].centre[2]);
   return d > kLongRange || std::fabs(point[1]) > kLongRangeSide;
 }
 

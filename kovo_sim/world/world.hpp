@@ -27,28 +27,28 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "kovo_sim/fields.hpp"
-#include "kovo_sim/snapshot/codec.hpp"
-#include "kovo_sim/snapshot/snapshot.hpp"
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ball/ball.hpp"
-#include "kovo_sim/brevanto/brevanto.hpp"
+#include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/combo.hpp"
-#include "kovo_sim/event.hpp"
-#include "kovo_sim/rules/game_phase.hpp"
-#include "kovo_sim/rules/kovo.hpp"
-#include "kovo_sim/input.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/steps.hpp"
-#include "kovo_sim/rules/restart.hpp"
-#include "kovo_sim/ball/rim.hpp"
+#include "kovo_sim/brevanto/brevanto.hpp"
+#include "kovo_sim/event.hpp"
+#include "kovo_sim/fields.hpp"
+#include "kovo_sim/input.hpp"
 #include "kovo_sim/rng.hpp"
+#include "kovo_sim/rules/game_phase.hpp"
+#include "kovo_sim/rules/kovo.hpp"
+#include "kovo_sim/rules/restart.hpp"
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/rules/stats.hpp"
 #include "kovo_sim/rules/turbo.hpp"
+#include "kovo_sim/snapshot/codec.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
 
 namespace kovo_sim {
 
@@ -59,7 +59,7 @@ using kovo_base::error::Error;
 namespace body::gait_select {
 struct GaitConfig;
 struct GaitProfile;
-}
+}  // namespace body::gait_select
 namespace disc {
 struct Data;
 }
@@ -103,9 +103,9 @@ struct Toss {
 // The opening toss's jump record.
 struct TipOff {
   std::array<std::int32_t, 2> rolls{-1, -1};  // -1 or 1..20
-  std::int32_t winner = -1;                    // -1, 0 or 3
+  std::int32_t winner = -1;                   // -1, 0 or 3
   std::array<bool, 2> jumped{};
-  bool set_up = false;                         // set by the toss set-up
+  bool set_up = false;  // set by the toss set-up
   bool operator==(const TipOff& o) const { return fields::equal(*this, o); }
 
   // The three words as 32-bit words, then the jumps as tags.
@@ -171,9 +171,9 @@ struct PassWindup {
   std::size_t passer = 0;
   std::size_t receiver = 0;
   ball::passing::PassStyle style = ball::passing::PassStyle::Normal;
-  std::array<float, 2> aim{};      // aim spot
-  std::uint8_t tick = 0;           // wind-up ticks
-  std::uint8_t row = 0;            // pass row, below 93
+  std::array<float, 2> aim{};  // aim spot
+  std::uint8_t tick = 0;       // wind-up ticks
+  std::uint8_t row = 0;        // pass row, below 93
   std::uint8_t lob = 0;
   float value = 0.0f;
   bool operator==(const PassWindup& o) const { return fields::equal(*this, o); }
@@ -197,11 +197,11 @@ struct PassWindup {
 struct CatchRecord {
   std::size_t player = 0;
   std::uint64_t hold_until = 0;
-  std::uint8_t row = 0;            // catch row, at most 38
+  std::uint8_t row = 0;  // catch row, at most 38
   std::uint8_t mark = 0;
   std::uint64_t start = 0;
-  std::array<float, 2> drift{};    // feet per tick
-  std::optional<float> frame;      // clip frame
+  std::array<float, 2> drift{};  // feet per tick
+  std::optional<float> frame;    // clip frame
   bool operator==(const CatchRecord& o) const { return fields::equal(*this, o); }
 
   template <class V>
@@ -234,7 +234,7 @@ struct Passout {
     }
   };
   std::size_t passer = 0;
-  std::uint8_t kind = 1;           // 1 board, 2 head
+  std::uint8_t kind = 1;  // 1 board, 2 head
   std::optional<std::size_t> target;
   std::array<float, 3> point{};
   std::optional<Hand> hand;
@@ -283,16 +283,16 @@ struct HeldAnchor {
 struct Staged {
   std::optional<brevanto::Sequence> sequence;
   std::optional<brevanto::Sequence> start;
-  std::uint8_t wait = 0;           // 1 or 2 while `start` is present
+  std::uint8_t wait = 0;  // 1 or 2 while `start` is present
   brevanto::Variety variety;
   bool operator==(const Staged&) const = default;
 };
 
 // The special-move task.
 struct BrevantoTask {
-  std::uint32_t wait = 0;          // ticks
-  std::uint8_t mode = 0;           // 0 wait for the staged scene to end, 1 count down
-  std::uint8_t state = 0;          // 0..3
+  std::uint32_t wait = 0;  // ticks
+  std::uint8_t mode = 0;   // 0 wait for the staged scene to end, 1 count down
+  std::uint8_t state = 0;  // 0..3
   std::array<std::uint8_t, 2> kept{};
   bool operator==(const BrevantoTask& o) const { return fields::equal(*this, o); }
 
@@ -326,7 +326,7 @@ struct Catching {
     }
   };
   std::size_t player = 0;
-  std::uint8_t row = 0;            // 0..38
+  std::uint8_t row = 0;  // 0..38
   body::trick::Run run;
   body::ClipRef from;
   bool turned = false;
@@ -388,7 +388,8 @@ struct Generator {
 // table with only its profiles.
 struct GaitProfiles {
   void write(Writer& w, const std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
+  [[nodiscard]] Result<void> read(Reader& r,
+                                  std::shared_ptr<const body::gait_select::GaitConfig>& gait) const;
 };
 // Item 33: 0 off, else the value + 1 (1 or 2; "bad lesson flag {}" above), then the kind byte.
 struct LessonItem {
@@ -412,7 +413,8 @@ struct AiBlob {
 };
 // Item 55: one flag pair (turbo owner, person) per player, no count: as many as the players read.
 struct OwnersAndPersons {
-  void write(Writer& w, const std::vector<std::uint8_t>& owners, const std::vector<std::uint8_t>& persons) const;
+  void write(Writer& w, const std::vector<std::uint8_t>& owners,
+             const std::vector<std::uint8_t>& persons) const;
   [[nodiscard]] Result<void> read(Reader& r, const World& world, std::vector<std::uint8_t>& owners,
                                   std::vector<std::uint8_t>& persons) const;
 };
@@ -424,7 +426,8 @@ struct SidePads {
 // Item 61: tag ("bad staged start flag {}"), then the sequence and its wait byte.
 struct StagedStart {
   void write(Writer& w, const std::optional<brevanto::Sequence>& start, const std::uint8_t& wait) const;
-  [[nodiscard]] Result<void> read(Reader& r, std::optional<brevanto::Sequence>& start, std::uint8_t& wait) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::optional<brevanto::Sequence>& start,
+                                  std::uint8_t& wait) const;
 };
 }  // namespace items
 
@@ -470,18 +473,18 @@ class World {
 
   // --- Match flow ---
   rules::game_phase::GamePhase phase;
-  std::uint32_t restart = 1;            // 0 live play, 1 restart countdown, 2 match over
-  float restart_clock = 1.0f;           // seconds
-  std::size_t restart_team = 0;         // state 1: who inbounds; state 2: the winner
+  std::uint32_t restart = 1;     // 0 live play, 1 restart countdown, 2 match over
+  float restart_clock = 1.0f;    // seconds
+  std::size_t restart_team = 0;  // state 1: who inbounds; state 2: the winner
   std::array<std::int32_t, 4> restart_plan{};
   RestartReady restart_ready;
   bool restart_hold = false;
   std::uint8_t restart_seen = 0;
-  bool dead_ball = false;               // the dead-ball hand-over flag; the simulation only clears it
+  bool dead_ball = false;  // the dead-ball hand-over flag; the simulation only clears it
   Toss toss;
   TipOff tip_off;
-  bool first_pass = false;              // the opening toss's first pass flies 40 ticks
-  float shot_clock = 0.0f;              // seconds
+  bool first_pass = false;  // the opening toss's first pass flies 40 ticks
+  float shot_clock = 0.0f;  // seconds
   std::int32_t shot_clock_side = -1;
   std::array<bool, 4> shot_clock_flags{};  // the first: the rim was touched
   std::uint64_t tick = 0;
@@ -492,7 +495,7 @@ class World {
   StoryWeight story_weight;
 
   // --- Per-tick records and action bookkeeping ---
-  std::vector<Event> events;            // emptied at the start of every tick
+  std::vector<Event> events;              // emptied at the start of every tick
   std::vector<input::Input> last_inputs;  // one per player: the previous tick's inputs
   std::optional<FrozenReceiver> frozen_receiver;
   std::optional<PassWindup> pass_windup;
@@ -506,7 +509,7 @@ class World {
   std::vector<std::uint8_t> pump_fake_watch;  // one per player
   std::int32_t pump_fake_tick = 0;
   std::int32_t pump_fake_count = 0;
-  std::uint8_t meter_clock = 0;         // below 3
+  std::uint8_t meter_clock = 0;  // below 3
   std::uint8_t last_trick_script = 0;
   std::optional<ControlTables> control_tables;
   Staged staged;
@@ -527,13 +530,15 @@ class World {
 
   // The world in its initial state, its generator seeded from `seed`. Only `from_generator`
   // calls it (with seed 0).
-  World(std::array<Hoop, 2> hoops, std::vector<body::player::Player> players, rules::Rules rules, std::uint32_t seed);
+  World(std::array<Hoop, 2> hoops, std::vector<body::player::Player> players, rules::Rules rules,
+        std::uint32_t seed);
 
   // The way every match world is built: `World(hoops, players, rules, 0)` with `generator` moved
   // in, then 46 draws that shuffle the six-player visiting order and, in goal kind 0, two more for
   // the catch-up thresholds.
-  [[nodiscard]] static World from_generator(std::array<Hoop, 2> hoops, std::vector<body::player::Player> players,
-                                            rules::Rules rules, rng::Rng generator);
+  [[nodiscard]] static World from_generator(std::array<Hoop, 2> hoops,
+                                            std::vector<body::player::Player> players, rules::Rules rules,
+                                            rng::Rng generator);
 
   // Panics with "player index {i} out of range ({n} players)" unless i names one of the players.
   static void check_player(std::span<const body::player::Player> players, std::size_t i);
@@ -570,8 +575,8 @@ class World {
   [[nodiscard]] body::rebound::JumpChoice choose_rebound_jump(std::size_t i);
   // What player i's rebound jump shows this tick; none unless his action is `ReboundJump`. A
   // pure function of the action's fields and the rebound script table.
-  [[nodiscard]] static std::optional<body::rebound::ReboundClock> rebound_clock(std::span<const body::player::Player> players,
-                                                                          std::size_t i);
+  [[nodiscard]] static std::optional<body::rebound::ReboundClock> rebound_clock(
+      std::span<const body::player::Player> players, std::size_t i);
 
   // ===== Game phase and shot clock (world/phase.cpp) ================================================
 
@@ -581,7 +586,8 @@ class World {
   void start_phase();
   // The update's view of this tick, built after the ball step. `over_at_start`: the restart state
   // was 2 when the tick began.
-  [[nodiscard]] rules::game_phase::PhaseContext phase_context(bool basket_this_tick, bool over_at_start) const;
+  [[nodiscard]] rules::game_phase::PhaseContext phase_context(bool basket_this_tick,
+                                                              bool over_at_start) const;
   // The ball's situation code (rules::shot_clock::kHeld ...); `basket_this_tick` says a basket scored
   // this tick.
   [[nodiscard]] std::uint32_t ball_situation(bool basket_this_tick) const;
@@ -682,7 +688,8 @@ class World {
   // and the formation snap, the shot clock and the meters the lesson asks for. The formation snap
   // comes last but for the shot clock and meters: when its hand-over stops, the set-up before it
   // stays and the formation is not placed.
-  void launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t value, std::span<const input::Input> inputs);
+  void launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t value,
+                     std::span<const input::Input> inputs);
   // The given inputs become the previous inputs (held buttons are not new presses next tick).
   void settle_presses(std::span<const input::Input> inputs);
   // Runs one computer-driven player's behaviour and returns his input; none for a person who
@@ -754,7 +761,6 @@ class World {
   }
 
  public:
-
   // ===== The field list ==============================================================================
   // Every field once, in the order the snapshot stores its 61 items (world/snapshot.cpp gives the
   // item table); the fields the snapshot does not store come last. The snapshot's writer and
@@ -763,72 +769,74 @@ class World {
   static void fields(V& v) {
     using namespace snapshot::code;
     using fields::field;
-    v(field("tick", &World::tick), Uv{});                                                     // 1
-    v(field("hoops", &World::hoops), Each<Rec>{});                                            // 2, 3
-    v(field("players", &World::players), List<Sec>{snapshot::kMaxPlayers});                   // 4
-    v(field("ball", &World::ball), Rec{});                                                    // 5
-    v(field("rules", &World::rules), Sec{});                                                  // 6
-    v(field("goal_scores", &World::goal_scores), Each<Uv>{});                                 // 7
+    v(field("tick", &World::tick), Uv{});                                    // 1
+    v(field("hoops", &World::hoops), Each<Rec>{});                           // 2, 3
+    v(field("players", &World::players), List<Sec>{snapshot::kMaxPlayers});  // 4
+    v(field("ball", &World::ball), Rec{});                                   // 5
+    v(field("rules", &World::rules), Sec{});                                 // 6
+    v(field("goal_scores", &World::goal_scores), Each<Uv>{});                // 7
     v(field("catch_up_low", &World::catch_up_low), Uv{});
     v(field("catch_up_high", &World::catch_up_high), Uv{});
-    v(field("update_order", &World::update_order), Each<Byte>{});                             // 8
-    v(field("teams", &World::teams), Each<Rec>{});                                            // 9
-    v(field("possession", &World::possession), Uv{});                                         // 10
-    v(field("shot_clock", &World::shot_clock), F32{});                                        // 11
-    v.joint(items::Restart{}, field("restart", &World::restart), field("restart_clock", &World::restart_clock),
-            field("restart_team", &World::restart_team));                                     // 12
-    v(field("phase", &World::phase), Rec{});                                                  // 13
-    v(field("events", &World::events), List<Sec>{snapshot::kMaxEvents});                      // 14
-    v(field("player_pair", &World::player_pair), Opt<Each<Uv>>{});                            // 15
-    v(field("stick_latch", &World::stick_latch), Each<Flag>{});                               // 16
-    v(field("rims", &World::rims), Each<Rec>{});                                              // 17
-    v(field("rim_rigs", &World::rim_rigs), Each<Rec>{});                                      // 18
-    v(field("pass_windup", &World::pass_windup), Opt<Rec>{"bad pass windup flag {}"});        // 19
-    v(field("catch_", &World::catch_), Opt<Rec>{"bad catch flag {}"});                        // 20
-    v(field("turbo_taps", &World::turbo_taps), List<Each<PlusOne>>{snapshot::kMaxPlayers});   // 21
-    v(field("generator", &World::generator), items::Generator{});                             // 22
-    v(field("last_inputs", &World::last_inputs), List<Sec>{snapshot::kMaxPlayers});           // 23
-    v(field("gait", &World::gait), items::GaitProfiles{});                                    // 24
-    v(field("staged_config", &World::staged_config), Sec{});                                  // 25
-    v(field("staged.variety", &World::staged, &Staged::variety), Sec{});                      // 26
-    v(field("staged.sequence", &World::staged, &Staged::sequence), Opt<Sec>{"bad staged sequence flag {}"});  // 27
+    v(field("update_order", &World::update_order), Each<Byte>{});  // 8
+    v(field("teams", &World::teams), Each<Rec>{});                 // 9
+    v(field("possession", &World::possession), Uv{});              // 10
+    v(field("shot_clock", &World::shot_clock), F32{});             // 11
+    v.joint(items::Restart{}, field("restart", &World::restart),
+            field("restart_clock", &World::restart_clock),
+            field("restart_team", &World::restart_team));                                    // 12
+    v(field("phase", &World::phase), Rec{});                                                 // 13
+    v(field("events", &World::events), List<Sec>{snapshot::kMaxEvents});                     // 14
+    v(field("player_pair", &World::player_pair), Opt<Each<Uv>>{});                           // 15
+    v(field("stick_latch", &World::stick_latch), Each<Flag>{});                              // 16
+    v(field("rims", &World::rims), Each<Rec>{});                                             // 17
+    v(field("rim_rigs", &World::rim_rigs), Each<Rec>{});                                     // 18
+    v(field("pass_windup", &World::pass_windup), Opt<Rec>{"bad pass windup flag {}"});       // 19
+    v(field("catch_", &World::catch_), Opt<Rec>{"bad catch flag {}"});                       // 20
+    v(field("turbo_taps", &World::turbo_taps), List<Each<PlusOne>>{snapshot::kMaxPlayers});  // 21
+    v(field("generator", &World::generator), items::Generator{});                            // 22
+    v(field("last_inputs", &World::last_inputs), List<Sec>{snapshot::kMaxPlayers});          // 23
+    v(field("gait", &World::gait), items::GaitProfiles{});                                   // 24
+    v(field("staged_config", &World::staged_config), Sec{});                                 // 25
+    v(field("staged.variety", &World::staged, &Staged::variety), Sec{});                     // 26
+    v(field("staged.sequence", &World::staged, &Staged::sequence),
+      Opt<Sec>{"bad staged sequence flag {}"});                                               // 27
     v(field("combo", &World::combo), Sec{});                                                  // 28
     v(field("assister", &World::assister), Opt<Rec>{"bad assist flag {}"});                   // 29
     v(field("pump_fake_watch", &World::pump_fake_watch), List<Flag>{snapshot::kMaxPlayers});  // 30
     v(field("pump_fake_tick", &World::pump_fake_tick), Zz{});                                 // 31
     v(field("pump_fake_count", &World::pump_fake_count), Zz{});
     v(field("shot_clock_side", &World::shot_clock_side), Zz{});
-    v(field("shot_clock_flags", &World::shot_clock_flags), Each<Flag>{});                     // 32
-    v(field("lesson", &World::lesson), items::LessonItem{});                                  // 33
-    v(field("story_weight", &World::story_weight), items::StoryWeightItem{});                 // 34
-    v(field("marker_pair", &World::marker_pair), Each<ZzLow16>{});                            // 35
-    v(field("toss", &World::toss), items::TossItem{});                                        // 36
-    v(field("tip_off", &World::tip_off), Rec{});                                              // 37, 38
+    v(field("shot_clock_flags", &World::shot_clock_flags), Each<Flag>{});      // 32
+    v(field("lesson", &World::lesson), items::LessonItem{});                   // 33
+    v(field("story_weight", &World::story_weight), items::StoryWeightItem{});  // 34
+    v(field("marker_pair", &World::marker_pair), Each<ZzLow16>{});             // 35
+    v(field("toss", &World::toss), items::TossItem{});                         // 36
+    v(field("tip_off", &World::tip_off), Rec{});                               // 37, 38
     v(field("first_pass", &World::first_pass), TagFlag{"bad first pass flag {}"});
     v(field("dead_ball", &World::dead_ball), TagFlag{"bad dead ball flag {}"});
-    v(field("last_scorer", &World::last_scorer), OptIndexZz{"invalid scorer"});               // 39
-    v(field("celebrated", &World::celebrated), Flag{});                                       // 40
-    v(field("libc_word", &World::libc_word), UvAtMost{0xFFFFFFFF, "invalid libc word"});      // 41
-    v(field("state_byte", &World::state_byte), Byte{});                                       // 42
+    v(field("last_scorer", &World::last_scorer), OptIndexZz{"invalid scorer"});           // 39
+    v(field("celebrated", &World::celebrated), Flag{});                                   // 40
+    v(field("libc_word", &World::libc_word), UvAtMost{0xFFFFFFFF, "invalid libc word"});  // 41
+    v(field("state_byte", &World::state_byte), Byte{});                                   // 42
     v.joint(Interleaved<Zz, Zz>{}, field("contacts.index", &World::contacts, &Contacts::index),
-            field("contacts.count", &World::contacts, &Contacts::count));                     // 43
-    v(field("ai", &World::ai), items::AiBlob{});                                              // 44
-    v(field("meter_clock", &World::meter_clock), ByteIn{0, 2, "bad meter clock {}"});         // 45
-    v(field("stats", &World::stats), Sec{});                                                  // 46
-    v(field("last_trick_script", &World::last_trick_script), Byte{});                         // 47
-    v(field("catching", &World::catching), Opt<Rec>{"bad catching flag {}"});                 // 48
-    v(field("spot_run", &World::spot_run), Rec{});                                            // 49 to 51
-    v(field("passout", &World::passout), Opt<Rec>{"bad passout flag {}"});                    // 52
-    v(field("held_anchor", &World::held_anchor), Opt<Rec>{"bad held anchor flag {}"});        // 53
-    v(field("turbo_pools", &World::turbo_pools), F32{});                                      // 54
+            field("contacts.count", &World::contacts, &Contacts::count));               // 43
+    v(field("ai", &World::ai), items::AiBlob{});                                        // 44
+    v(field("meter_clock", &World::meter_clock), ByteIn{0, 2, "bad meter clock {}"});   // 45
+    v(field("stats", &World::stats), Sec{});                                            // 46
+    v(field("last_trick_script", &World::last_trick_script), Byte{});                   // 47
+    v(field("catching", &World::catching), Opt<Rec>{"bad catching flag {}"});           // 48
+    v(field("spot_run", &World::spot_run), Rec{});                                      // 49 to 51
+    v(field("passout", &World::passout), Opt<Rec>{"bad passout flag {}"});              // 52
+    v(field("held_anchor", &World::held_anchor), Opt<Rec>{"bad held anchor flag {}"});  // 53
+    v(field("turbo_pools", &World::turbo_pools), F32{});                                // 54
     v.joint(items::OwnersAndPersons{}, field("turbo_owner", &World::turbo_owner),
-            field("person", &World::person));                                                 // 55
-    v(field("side_pads", &World::side_pads), items::SidePads{});                              // 56, 57
+            field("person", &World::person));                                                    // 55
+    v(field("side_pads", &World::side_pads), items::SidePads{});                                 // 56, 57
     v(field("frozen_receiver", &World::frozen_receiver), Opt<Rec>{"bad frozen stick flag {}"});  // 58
-    v(field("control_tables", &World::control_tables), Opt<Rec>{"bad tables flag {}"});      // 59
-    v(field("brevanto_task", &World::brevanto_task), Opt<Rec>{"bad brevanto task flag {}"});  // 60
+    v(field("control_tables", &World::control_tables), Opt<Rec>{"bad tables flag {}"});          // 59
+    v(field("brevanto_task", &World::brevanto_task), Opt<Rec>{"bad brevanto task flag {}"});     // 60
     v.joint(items::StagedStart{}, field("staged.start", &World::staged, &Staged::start),
-            field("staged.wait", &World::staged, &Staged::wait));                             // 61
+            field("staged.wait", &World::staged, &Staged::wait));  // 61
     // Not in the snapshot: the disc's poses come back with World::install, the rest are per-tick
     // records and restart bookkeeping that the tick sets before it reads them.
     v(field("poses", &World::poses), Unstored{});
@@ -847,6 +855,8 @@ class World {
 
 // The path of the first field in which two worlds differ ("players[3].flight.word"), none when they
 // are equal: what a replay or self-play check prints at the first tick whose checksum differs.
-[[nodiscard]] inline std::optional<std::string> diff(const World& a, const World& b) { return fields::diff(a, b); }
+[[nodiscard]] inline std::optional<std::string> diff(const World& a, const World& b) {
+  return fields::diff(a, b);
+}
 
 }  // namespace kovo_sim

@@ -1,11 +1,11 @@
 // Any bytes as an MPEG-2 video stream: every picture comes out at the decoder's size with whole
 // planes, converts to RGBA, and decoding goes on after errors. A picture costs its area whatever
 // its bytes, so at most 32 pictures are decoded per input.
+#include "kovo_video/mpeg2.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "kovo_video/mpeg2.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using kovo_video::mpeg2::Decoder;
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++pictures;
     const auto& f = **frame;
     if (f.width != decoder->width() || f.height != decoder->height()) __builtin_trap();
-    if (f.y.size() != std::size_t{f.width} * f.height || f.cb.size() * 4 != f.y.size() || f.cr.size() != f.cb.size()) {
+    if (f.y.size() != std::size_t{f.width} * f.height || f.cb.size() * 4 != f.y.size() ||
+        f.cr.size() != f.cb.size()) {
       __builtin_trap();
     }
     if (pictures <= 2) {

@@ -1,9 +1,9 @@
 // Any bytes as an NFX movie file: what it gathers never exceeds the file, video is never empty,
 // and the audio, when present, is a whole run of chunks.
+#include "kovo_video/nfx.hpp"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "kovo_video/nfx.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto movie = kovo_video::nfx::Movie::parse({data, size});

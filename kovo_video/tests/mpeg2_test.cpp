@@ -10,12 +10,12 @@
 #include <fstream>
 #include <random>
 
-#include <gtest/gtest.h>
-
 #include "base/num.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/mpeg2_writer.hpp"
 #include "testkit/nfx_writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -72,7 +72,8 @@ void intra_picture(W& w, std::uint8_t type, std::uint32_t mb_w, std::uint32_t mb
   }
 }
 
-void flat_picture(W& w, std::uint8_t type, std::int32_t luma, std::uint32_t mb_w = 1, std::uint32_t mb_h = 1) {
+void flat_picture(W& w, std::uint8_t type, std::int32_t luma, std::uint32_t mb_w = 1,
+                  std::uint32_t mb_h = 1) {
   intra_picture(w, type, mb_w, mb_h, [luma](std::uint32_t, std::uint32_t) { return luma; });
 }
 
@@ -86,7 +87,9 @@ W sequence(std::uint32_t width = 16, std::uint32_t height = 16) {
   return w;
 }
 
-std::uint8_t luma_at(const Frame& f, std::uint32_t x, std::uint32_t y) { return f.y[std::size_t{y} * f.width + x]; }
+std::uint8_t luma_at(const Frame& f, std::uint32_t x, std::uint32_t y) {
+  return f.y[std::size_t{y} * f.width + x];
+}
 
 std::vector<int> first_lumas(const Decoded& d) {
   std::vector<int> v;
@@ -97,7 +100,8 @@ std::vector<int> first_lumas(const Decoded& d) {
 TEST(Mpeg2Order, ReferencePicturesComeOutOneLate) {
   // Stream order I0 P3 B1 B2 P6 B4 B5, each picture flat at 10 + 10 x its display number.
   W w = sequence();
-  const std::pair<std::uint8_t, int> order[] = {{kI, 0}, {kP, 3}, {kB, 1}, {kB, 2}, {kP, 6}, {kB, 4}, {kB, 5}};
+  const std::pair<std::uint8_t, int> order[] = {{kI, 0}, {kP, 3}, {kB, 1}, {kB, 2},
+                                                {kP, 6}, {kB, 4}, {kB, 5}};
   for (const auto& [type, n] : order) flat_picture(w, type, 10 + 10 * n);
   const auto stream = w.sequence_end().finish();
   auto d = Decoder::make(stream);
@@ -171,8 +175,9 @@ TEST(Mpeg2Sequence, SizesAndFrameRates) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->width(), 720u);
   EXPECT_EQ(ok->height(), 480u);
-  const std::pair<std::uint8_t, float> rates[] = {{0, 30.0f},  {1, 24000.0f / 1001.0f}, {3, 25.0f},
-                                                  {4, 30000.0f / 1001.0f}, {8, 60.0f}, {9, 30.0f}, {15, 30.0f}};
+  const std::pair<std::uint8_t, float> rates[] = {
+      {0, 30.0f}, {1, 24000.0f / 1001.0f}, {3, 25.0f}, {4, 30000.0f / 1001.0f}, {8, 60.0f}, {9, 30.0f},
+      {15, 30.0f}};
   for (const auto& [code, fps] : rates) {
     W::Sequence s;
     s.frame_rate_code = code;
@@ -254,7 +259,8 @@ TEST(Mpeg2Picture, SkippedPMacroblocksCopyTheReference) {
   // Reference: three macroblocks at 50, 100 and 150. The P picture codes column 0 with a vector
   // of 16 pixels to the right, skips column 1 (zero vector) and codes column 2 with (0, 0).
   W w = sequence(48, 16);
-  intra_picture(w, kI, 3, 1, [](std::uint32_t col, std::uint32_t) { return 50 + 50 * static_cast<int>(col); });
+  intra_picture(w, kI, 3, 1,
+                [](std::uint32_t col, std::uint32_t) { return 50 + 50 * static_cast<int>(col); });
   W::Coding wide;
   wide.f_code = {{{5, 5}, {1, 1}}};
   w.picture(kP).coding(wide).slice(1, 8);
@@ -269,7 +275,8 @@ TEST(Mpeg2Picture, SkippedPMacroblocksCopyTheReference) {
 }
 
 TEST(Mpeg2Picture, BidirectionalAveragesRoundUp) {
-  for (const auto& [older, newer, expected] : {std::tuple{10, 11, 11}, std::tuple{10, 10, 10}, std::tuple{7, 200, 104}}) {
+  for (const auto& [older, newer, expected] :
+       {std::tuple{10, 11, 11}, std::tuple{10, 10, 10}, std::tuple{7, 200, 104}}) {
     W w = sequence();
     flat_picture(w, kI, older);
     flat_picture(w, kP, newer);
@@ -353,7 +360,8 @@ TEST(Mpeg2Motion, ChromaVectorsHalveTowardZero) {
 TEST(Mpeg2Fetch, EdgesRepeat) {
   // A 32 x 16 plane whose columns count up.
   std::vector<std::uint8_t> plane(32 * 16);
-  for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint8_t>(10 + 3 * (i % 32) + (i / 32));
+  for (std::size_t i = 0; i < plane.size(); ++i)
+    plane[i] = static_cast<std::uint8_t>(10 + 3 * (i % 32) + (i / 32));
   std::array<std::uint8_t, 256> out{};
   // (-1, 0) at column 0: the first column reproduces the left edge, the others average.
   mpeg2::fetch(plane, 32, 16, 0, 0, -1, 0, 16, out);
@@ -429,10 +437,10 @@ TEST(Mpeg2Blocks, MotionVectorSteps) {
     std::int32_t after;
   };
   const std::vector<Case> cases = {
-      {1, 15, "010 1", -16},    // +1 over 15 wraps
-      {1, -16, "011 1", 15},    // -1 under -16 wraps
+      {1, 15, "010 1", -16},  // +1 over 15 wraps
+      {1, -16, "011 1", 15},  // -1 under -16 wraps
       {1, 0, "0000001100 0 1", 16 - 32},
-      {3, 0, "0010 10 1", 7},     // m 2, residual 2: (2 - 1) x 4 + 2 + 1
+      {3, 0, "0010 10 1", 7},  // m 2, residual 2: (2 - 1) x 4 + 2 + 1
       {3, 0, "0011 10 1", -7},
       {3, 60, "0001 0 11 1", -56},  // m 3, residual 3: 60 + 12 = 72 wraps by 128
   };
@@ -483,7 +491,9 @@ TEST(Mpeg2Idct, MatchesThePlainProductBitForBit) {
   for (int trial = 0; trial < 3000; ++trial) {
     std::array<std::int32_t, 64> f{};
     const int shape = trial % 4;
-    const int count = shape == 0 ? 64 : shape == 1 ? 1 + static_cast<int>(rng() % 6) : static_cast<int>(rng() % 20);
+    const int count = shape == 0   ? 64
+                      : shape == 1 ? 1 + static_cast<int>(rng() % 6)
+                                   : static_cast<int>(rng() % 20);
     const int range = shape == 3 ? 2048 : 300;
     for (int i = 0; i < count; ++i) {
       f[rng() % 64] = static_cast<std::int32_t>(rng() % (2 * range)) - range;
@@ -674,8 +684,9 @@ TEST(Mpeg2Frame, ToRgba) {
     std::array<std::uint8_t, 4> rgba;
   };
   const std::vector<Case> cases = {
-      {16, 128, 128, {0, 0, 0, 255}},      {235, 128, 128, {255, 255, 255, 255}}, {0, 128, 128, {0, 0, 0, 255}},
-      {100, 90, 200, {213, 54, 21, 255}},  {128, 255, 0, {0, 185, 255, 255}},     {81, 90, 240, {254, 0, 0, 255}},
+      {16, 128, 128, {0, 0, 0, 255}},    {235, 128, 128, {255, 255, 255, 255}},
+      {0, 128, 128, {0, 0, 0, 255}},     {100, 90, 200, {213, 54, 21, 255}},
+      {128, 255, 0, {0, 185, 255, 255}}, {81, 90, 240, {254, 0, 0, 255}},
   };
   std::vector<std::uint8_t> out(12345, 7);  // a list from an earlier picture is emptied first
   for (const Case& c : cases) {
@@ -711,14 +722,16 @@ TEST(Mpeg2Frame, ToRgbaMatchesThePlainFormulaOnEveryPixel) {
   std::vector<std::uint8_t> out;
   f.to_rgba(out);
   ASSERT_EQ(out.size(), 38u * 6 * 4);
-  const auto byte = [](float c) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::round(c)), 0, 255)); };
+  const auto byte = [](float c) {
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::round(c)), 0, 255));
+  };
   for (std::uint32_t y = 0; y < 6; ++y) {
     for (std::uint32_t x = 0; x < 38; ++x) {
       const float l = (static_cast<float>(f.y[y * 38 + x]) - 16.0f) * 1.164f;
       const float u = static_cast<float>(f.cb[(y / 2) * 19 + x / 2]) - 128.0f;
       const float v = static_cast<float>(f.cr[(y / 2) * 19 + x / 2]) - 128.0f;
-      const std::array<std::uint8_t, 4> expected = {byte(v * 1.596f + l), byte((u * -0.392f + l) + v * -0.813f),
-                                                    byte(u * 2.017f + l), 255};
+      const std::array<std::uint8_t, 4> expected = {
+          byte(v * 1.596f + l), byte((u * -0.392f + l) + v * -0.813f), byte(u * 2.017f + l), 255};
       const std::size_t at = 4 * (y * 38 + x);
       ASSERT_EQ((std::array{out[at], out[at + 1], out[at + 2], out[at + 3]}), expected) << x << "," << y;
     }
@@ -773,8 +786,8 @@ TEST(VideoFuzzSeeds, DISABLED_WriteVideoFuzzSeeds) {
   std::filesystem::create_directories(dir / "mpeg2");
   std::filesystem::create_directories(dir / "nfx");
   const auto write = [](const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   W order = sequence();
   const std::pair<std::uint8_t, int> pictures[] = {{kI, 0}, {kP, 3}, {kB, 1}, {kB, 2}, {kP, 6}, {kB, 4}};
@@ -785,15 +798,27 @@ TEST(VideoFuzzSeeds, DISABLED_WriteVideoFuzzSeeds) {
   W motion = square_reference(3, 2);
   W::Coding wide;
   wide.f_code = {{{3, 3}, {2, 2}}};
-  motion.picture(kP).coding(wide).slice(1, 8).predicted(1, Dir::Forward, {5, -3}).predicted(2, Dir::Forward, {-9, 7});
+  motion.picture(kP)
+      .coding(wide)
+      .slice(1, 8)
+      .predicted(1, Dir::Forward, {5, -3})
+      .predicted(2, Dir::Forward, {-9, 7});
   motion.slice(2, 8).predicted(2, Dir::Forward, {30, 1});
-  motion.picture(kB).coding(wide).slice(1, 8).predicted(1, Dir::Both, {1, 1}, {-2, 3}).predicted(2, Dir::Backward);
+  motion.picture(kB)
+      .coding(wide)
+      .slice(1, 8)
+      .predicted(1, Dir::Both, {1, 1}, {-2, 3})
+      .predicted(2, Dir::Backward);
   W::Coding fields = wide;
   fields.frame_pred_frame_dct = false;
   fields.intra_vlc_format = true;
   fields.alternate_scan = true;
   fields.q_scale_type = true;
-  motion.picture(kP).coding(fields).slice(2, 5).predicted(1, Dir::Forward, {2, 2}).intra(1, {3, -4, 5, 6, 7, -8});
+  motion.picture(kP)
+      .coding(fields)
+      .slice(2, 5)
+      .predicted(1, Dir::Forward, {2, 2})
+      .intra(1, {3, -4, 5, 6, 7, -8});
   motion.quant_matrices(std::array<std::uint8_t, 64>{}, std::nullopt);
   write(dir / "mpeg2" / "motion", end(motion));
 

@@ -1,9 +1,9 @@
 #include "kovo_video/nfx.hpp"
 
-#include <gtest/gtest.h>
-
 #include "testkit/alloc_meter.hpp"
 #include "testkit/nfx_writer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,9 +28,9 @@ TEST(Nfx, SplitsVideoAndAudioInFileOrder) {
   w.chunk("SCCl", bytes({3}));
   w.video(bytes({}));  // empty: adds nothing
   w.chunk("SCDl", bytes({4, 5, 6}));
-  w.chunk("S", bytes({9}));      // "S" and three zero bytes: skipped
-  w.chunk("SCFl", bytes({9}));   // not an audio tag
-  w.chunk("SCDL", bytes({9}));   // upper-case L: skipped
+  w.chunk("S", bytes({9}));     // "S" and three zero bytes: skipped
+  w.chunk("SCFl", bytes({9}));  // not an audio tag
+  w.chunk("SCDL", bytes({9}));  // upper-case L: skipped
   w.chunk("lSCD", bytes({9}));
   w.video(bytes({0xA3}));
   w.chunk("SCEl", {});

@@ -3,9 +3,9 @@
 #include <bit>
 #include <cmath>
 
-#include <gtest/gtest.h>
-
 #include "kovo_video/mpeg2.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -92,7 +92,8 @@ TEST(Tables, EndOfBlockAndFirstPairDifferBetweenTheTwoDctTables) {
 }
 
 TEST(Cos, TableConstants) {
-  for (std::size_t n = 0; n < 8; ++n) EXPECT_EQ(std::bit_cast<std::uint32_t>(mpeg2::COS()[n][0]), 0x3EB504F3u) << n;
+  for (std::size_t n = 0; n < 8; ++n)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(mpeg2::COS()[n][0]), 0x3EB504F3u) << n;
   const float a = 1.0f * 4.0f * 3.1415927f * 0.0625f;
   EXPECT_EQ(mpeg2::COS()[0][4], 0.5f * std::cos(a));
   EXPECT_EQ(mpeg2::COS()[3][1], 0.5f * std::cos(7.0f * 3.1415927f * 0.0625f));

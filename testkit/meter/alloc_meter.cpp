@@ -1,14 +1,14 @@
 // The counting operator new and delete behind kovo_testkit::Meter. Compiled into every test
 // program (cmake/kovo.cmake, kovo_tests); sizes are malloc's usable sizes on both sides, so the
 // live total returns to where it was when everything is freed.
-#include <malloc.h>
+#include "testkit/alloc_meter.hpp"
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 #include "base/panic.hpp"
-#include "testkit/alloc_meter.hpp"
 
 namespace kovo_testkit {
 namespace {
@@ -56,8 +56,8 @@ bool admit(std::size_t bytes) noexcept {
 void on_allocate(void* p) noexcept {
   if (!counters.active.load(std::memory_order_relaxed)) return;
   const std::size_t usable = malloc_usable_size(p);
-  const std::int64_t now = counters.live.fetch_add(signed_size(usable), std::memory_order_relaxed) +
-                           signed_size(usable);
+  const std::int64_t now =
+      counters.live.fetch_add(signed_size(usable), std::memory_order_relaxed) + signed_size(usable);
   raise_to(counters.peak, now);
   counters.total.fetch_add(usable, std::memory_order_relaxed);
   counters.count.fetch_add(1, std::memory_order_relaxed);
@@ -68,8 +68,8 @@ void on_free(void* p) noexcept {
   // Frees of what was allocated before the meter started never take the total below its start.
   const std::int64_t size = signed_size(malloc_usable_size(p));
   std::int64_t seen = counters.live.load(std::memory_order_relaxed);
-  while (!counters.live.compare_exchange_weak(seen, seen > size ? seen - size : 0,
-                                              std::memory_order_relaxed)) {
+  while (
+      !counters.live.compare_exchange_weak(seen, seen > size ? seen - size : 0, std::memory_order_relaxed)) {
   }
 }
 
@@ -135,8 +135,12 @@ void* operator new(std::size_t n) { return allocate(n, 0, false); }
 void* operator new[](std::size_t n) { return allocate(n, 0, false); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  return allocate(n, static_cast<std::size_t>(a), false);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return allocate(n, static_cast<std::size_t>(a), false);
+}
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   return allocate(n, static_cast<std::size_t>(a), true);
 }

@@ -6,14 +6,13 @@
 // Linked into every fuzz target by cmake/kovo.cmake (kovo_fuzzers), which wraps the target's
 // LLVMFuzzerTestOneInput (-Wl,--wrap): libFuzzer calls the wrapper below, which runs the target's
 // own function between a reset and a check of the count. Targets need no code of their own.
-#include <sanitizer/allocator_interface.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sanitizer/allocator_interface.h>
+#include <unistd.h>
 
 #include "testkit/alloc_meter.hpp"
 
@@ -50,7 +49,8 @@ void on_malloc(const volatile void*, std::size_t size) {
 
 void on_free(const volatile void* p) {
   if (p == nullptr || !count.active.load(std::memory_order_relaxed)) return;
-  count.live.fetch_sub(static_cast<std::int64_t>(__sanitizer_get_allocated_size(p)), std::memory_order_relaxed);
+  count.live.fetch_sub(static_cast<std::int64_t>(__sanitizer_get_allocated_size(p)),
+                       std::memory_order_relaxed);
 }
 
 // KOVO_FUZZ_NO_BUDGET=1 in the environment leaves the budget out, to measure a reader's peak

@@ -1,12 +1,12 @@
 #include "testkit/alloc_meter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "base/panic.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,16 +1,15 @@
 // The devices headless: SDL's events become keyboard messages, a virtual game controller
 // becomes a gamepad entity, the audio device pulls from the mixer, closing the window exits.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <numbers>
 
-#include <SDL2/SDL.h>
-
 #include "engine/sdl/tests/headless.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +18,8 @@ using engine::GamepadButton;
 std::vector<engine::KeyboardInput> keyboard_messages(engine::App& app) {
   engine::MessageCursor<engine::KeyboardInput> cursor;
   std::vector<engine::KeyboardInput> out;
-  for (const auto& m : cursor.read(app.world().resource<engine::Messages<engine::KeyboardInput>>())) out.push_back(m);
+  for (const auto& m : cursor.read(app.world().resource<engine::Messages<engine::KeyboardInput>>()))
+    out.push_back(m);
   return out;
 }
 
@@ -90,8 +90,8 @@ struct RumbleLog {
   }
 };
 
-std::vector<engine::GamepadConnectionEvent> connections(engine::App& app,
-                                                        engine::MessageCursor<engine::GamepadConnectionEvent>& c) {
+std::vector<engine::GamepadConnectionEvent> connections(
+    engine::App& app, engine::MessageCursor<engine::GamepadConnectionEvent>& c) {
   std::vector<engine::GamepadConnectionEvent> out;
   for (const auto& m : c.read(app.world().resource<engine::Messages<engine::GamepadConnectionEvent>>()))
     out.push_back(m);
@@ -175,7 +175,8 @@ class Sine final : public engine::AudioSource {
     return out.size();
   }
   static float value(std::size_t frame) {
-    return 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(frame) / 48000.0));
+    return 0.5f * static_cast<float>(
+                      std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(frame) / 48000.0));
   }
 
  private:

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdlib>
-
 #include <dlfcn.h>
 
 #include "engine/app.hpp"
@@ -19,8 +18,8 @@ inline void use_headless_drivers() {
   // reads as leaked to LeakSanitizer. Kept loaded to the end of the process, it is reachable
   // and needs no suppression; our own allocations are still checked.
   static const bool pinned = [] {
-    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libgbm.so.1", "libglapi.so.0",
-                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libgbm.so.1",
+                            "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
       dlopen(lib, RTLD_NOW | RTLD_NODELETE);
     return true;
   }();

@@ -1,7 +1,5 @@
 // Drawing into the offscreen window: overlapping UI images with tints, flips and stacking, a
 // text node with padding and background, and screenshots written to PNG.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,8 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,15 +49,17 @@ class Scene : public ::testing::Test {
     auto& images = world.resource<engine::Assets<Image>>();
     world.spawn(engine::Camera{}, engine::Camera2d{});
     // Spawned first but stacked on top: a half-transparent blue veil.
-    world.spawn(engine::Node::frame(160, 120, 480, 360),
-                engine::ImageNode{images.add(Image::filled(1, 1, 255, 255, 255)), Color::srgba(0, 0, 1, 0.5f)},
-                engine::GlobalZIndex{10});
+    world.spawn(
+        engine::Node::frame(160, 120, 480, 360),
+        engine::ImageNode{images.add(Image::filled(1, 1, 255, 255, 255)), Color::srgba(0, 0, 1, 0.5f)},
+        engine::GlobalZIndex{10});
     // Red | green, flipped across: green | red, at the bottom of the stack.
     engine::ImageNode across{images.add(two_pixels_across({255, 0, 0}, {0, 255, 0}))};
     across.flip_x = true;
     world.spawn(engine::Node::frame(0, 0, 320, 240), across);
     // Yellow over magenta, flipped upside down and tinted to half red.
-    engine::ImageNode down{images.add(two_pixels_down({255, 255, 0}, {255, 0, 255})), Color::srgb(0.5f, 1, 1)};
+    engine::ImageNode down{images.add(two_pixels_down({255, 255, 0}, {255, 0, 255})),
+                           Color::srgb(0.5f, 1, 1)};
     down.flip_y = true;
     world.spawn(engine::Node::frame(240, 60, 560, 300), down, engine::GlobalZIndex{5});
     // A text with padding on a translucent red background.
@@ -151,8 +153,8 @@ TEST_F(Scene, ScreenshotSavesThePictureAsPng) {
   ASSERT_EQ(png->width, 640u);
   expect_pixel(*png, 40, 120, {0, 255, 0});
   expect_pixel(*png, 280, 100, {128, 0, 255});
-  if (const char* keep = std::getenv("KOVO_KEEP_SCREENSHOT")) std::filesystem::copy_file(path, keep,
-      std::filesystem::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("KOVO_KEEP_SCREENSHOT"))
+    std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
 
   engine::MessageCursor<engine::ScreenshotSaved> cursor;
   auto saved = cursor.read(app.world().resource<engine::Messages<engine::ScreenshotSaved>>());
@@ -246,13 +248,14 @@ TEST(Images, SourceRectangleShowsOnlyThatPartOfThePicture) {
   engine::ImageNode left(strip), right(strip);
   left.rect = engine::PixelRect{{0, 0}, {1, 1}};
   right.rect = engine::PixelRect{{1, 0}, {2, 1}};
-  app.world().spawn(engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(100), engine::Val::px(100)},
-                    left);
-  app.world().spawn(engine::Node{engine::Val::px(100), engine::Val::px(0), engine::Val::px(100), engine::Val::px(100)},
-                    right);
+  app.world().spawn(
+      engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(100), engine::Val::px(100)}, left);
+  app.world().spawn(
+      engine::Node{engine::Val::px(100), engine::Val::px(0), engine::Val::px(100), engine::Val::px(100)},
+      right);
   auto picture = std::make_shared<Image>();
-  app.world().spawn(engine::Screenshot::primary_window().then(
-      [picture](engine::World&, const Image& s) { *picture = s; }));
+  app.world().spawn(
+      engine::Screenshot::primary_window().then([picture](engine::World&, const Image& s) { *picture = s; }));
   app.update();
   // Bilinear sampling at the rectangle's edge may borrow from the neighbouring texel; the
   // middle of each half is pure.
@@ -265,12 +268,13 @@ TEST(Images, AChangedPictureOfTheSameSizeIsWrittenIntoItsTextureAndAnotherSizeMa
   engine_sdl_test::add_devices(app, 200, 100);
   auto& images = app.world().resource<engine::Assets<Image>>();
   auto picture = images.add(two_pixels_across({255, 0, 0}, {0, 255, 0}));
-  app.world().spawn(engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(200), engine::Val::px(100)},
-                    engine::ImageNode{picture});
+  app.world().spawn(
+      engine::Node{engine::Val::px(0), engine::Val::px(0), engine::Val::px(200), engine::Val::px(100)},
+      engine::ImageNode{picture});
   auto shoot = [&] {
     auto shot = std::make_shared<Image>();
-    app.world().spawn(engine::Screenshot::primary_window().then(
-        [shot](engine::World&, const Image& s) { *shot = s; }));
+    app.world().spawn(
+        engine::Screenshot::primary_window().then([shot](engine::World&, const Image& s) { *shot = s; }));
     app.update();
     return *shot;
   };

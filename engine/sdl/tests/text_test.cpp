@@ -1,11 +1,12 @@
 // The system font: found through fontconfig, measured and rasterised; a clear error without it.
-#include <gtest/gtest.h>
+#include "engine/sdl/text.hpp"
 
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/sdl/text.hpp"
 #include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
