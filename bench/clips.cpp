@@ -63,7 +63,7 @@ void BM_SamplePose(benchmark::State& state) {
   }
   float time = 0;
   for (auto _ : state) {
-    for (std::size_t bone = 0; bone < clip::CANONICAL_BONES; ++bone) {
+    for (std::size_t bone = 0; bone < clip::kCanonicalBones; ++bone) {
       benchmark::DoNotOptimize(clip->rotation(bone, true, time));
     }
     benchmark::DoNotOptimize(clip->root(true, false, time));

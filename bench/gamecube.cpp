@@ -23,8 +23,8 @@ namespace {
 using namespace kovo_assets;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t READ = 64 << 10;
-constexpr std::uint32_t MOVIE = 32u << 20;
+constexpr std::size_t kRead = 64 << 10;
+constexpr std::uint32_t kMovie = 32u << 20;
 
 const kovo_testkit::TempDir& temp() {
   static const kovo_testkit::TempDir dir;
@@ -56,7 +56,7 @@ BENCHMARK(BM_OpenDisc5000Files)->Unit(benchmark::kMillisecond);
 const kovo_testkit::GcnDisc& movie_disc() {
   static const kovo_testkit::GcnDisc disc = [] {
     kovo_testkit::GcnWriter w;
-    w.file("movies/intro.thp", kovo_testkit::gcn_pattern(MOVIE, 9));
+    w.file("movies/intro.thp", kovo_testkit::gcn_pattern(kMovie, 9));
     return w.build();
   }();
   return disc;
@@ -72,15 +72,15 @@ void read_ranges(benchmark::State& state, const Bytes& image) {
   }
   std::uint64_t at = 0;
   for (auto _ : state) {
-    auto bytes = disc->read_range("/movies/intro.thp", at, READ);
+    auto bytes = disc->read_range("/movies/intro.thp", at, kRead);
     if (!bytes) {
       state.SkipWithError(bytes.error().to_string().c_str());
       return;
     }
     benchmark::DoNotOptimize(bytes->data());
-    at = (at + READ) % MOVIE;
+    at = (at + kRead) % kMovie;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * READ));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kRead));
 }
 
 void BM_ReadRangePlain(benchmark::State& state) { read_ranges(state, movie_disc().bytes); }
@@ -101,13 +101,13 @@ BENCHMARK(BM_ReadRangeRvzZstd);
 // decompressed one after another.
 void BM_ZstdAloneSameGroups(benchmark::State& state) {
   const Bytes& disc = movie_disc().bytes;
-  constexpr std::size_t CHUNK = 2u << 20;
+  constexpr std::size_t kChunk = 2u << 20;
   std::vector<Bytes> chunks;
-  for (std::size_t at = 0; at + CHUNK <= disc.size(); at += CHUNK) {
-    chunks.push_back(kovo_testkit::compress(kovo_testkit::kZstd, std::span(disc).subspan(at, CHUNK), 3));
+  for (std::size_t at = 0; at + kChunk <= disc.size(); at += kChunk) {
+    chunks.push_back(kovo_testkit::compress(kovo_testkit::kZstd, std::span(disc).subspan(at, kChunk), 3));
   }
   ZSTD_DCtx* context = ZSTD_createDCtx();
-  Bytes out(CHUNK);
+  Bytes out(kChunk);
   std::size_t next = 0;
   for (auto _ : state) {
     const Bytes& c = chunks[next];
@@ -115,7 +115,7 @@ void BM_ZstdAloneSameGroups(benchmark::State& state) {
     next = (next + 1) % chunks.size();
   }
   ZSTD_freeDCtx(context);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CHUNK));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kChunk));
 }
 BENCHMARK(BM_ZstdAloneSameGroups);
 
@@ -123,13 +123,13 @@ BENCHMARK(BM_ZstdAloneSameGroups);
 
 void BM_GshDecode(benchmark::State& state) {
   const auto format = static_cast<std::uint8_t>(state.range(0));
-  constexpr std::uint32_t SIDE = 1024;
-  Bytes pixels = kovo_testkit::gcn_pattern(format == gsh::FORMAT_RGBA8 ? SIDE * SIDE * 4
-                                           : format == gsh::FORMAT_C8  ? SIDE * SIDE
-                                                                       : SIDE * SIDE / 2,
+  constexpr std::uint32_t kSide = 1024;
+  Bytes pixels = kovo_testkit::gcn_pattern(format == gsh::kFormatRgba8 ? kSide * kSide * 4
+                                           : format == gsh::kFormatC8  ? kSide * kSide
+                                                                       : kSide * kSide / 2,
                                            5);
-  std::vector<kovo_testkit::ShpgBlock> blocks = {kovo_testkit::shpg_picture(format, SIDE, SIDE, pixels)};
-  if (format == gsh::FORMAT_C8) {
+  std::vector<kovo_testkit::ShpgBlock> blocks = {kovo_testkit::shpg_picture(format, kSide, kSide, pixels)};
+  if (format == gsh::kFormatC8) {
     blocks[0].distance = static_cast<std::uint32_t>(16 + pixels.size());
     std::vector<std::uint16_t> palette(256);
     for (std::size_t i = 0; i < palette.size(); ++i)
@@ -145,13 +145,13 @@ void BM_GshDecode(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(s->textures.front().rgba.data());
   }
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * SIDE * SIDE / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["MPixel/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kSide * kSide / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GshDecode)
-    ->Arg(gsh::FORMAT_RGBA8)
-    ->Arg(gsh::FORMAT_C8)
-    ->Arg(gsh::FORMAT_CMPR)
+    ->Arg(gsh::kFormatRgba8)
+    ->Arg(gsh::kFormatC8)
+    ->Arg(gsh::kFormatCmpr)
     ->Unit(benchmark::kMillisecond);
 
 // ---- model objects ----

@@ -24,10 +24,10 @@ namespace {
 
 using namespace kovo_assets;
 
-constexpr std::size_t PARTS = 20;
-constexpr std::size_t VERTICES = 40000;
-constexpr std::size_t GROUPS = 6;
-constexpr std::uint16_t SIDE = 512;
+constexpr std::size_t kParts = 20;
+constexpr std::size_t kVertices = 40000;
+constexpr std::size_t kGroups = 6;
+constexpr std::uint16_t kSide = 512;
 
 const kovo_testkit::TempDir& temp() {
   static const kovo_testkit::TempDir dir;
@@ -45,20 +45,21 @@ std::vector<std::uint8_t> big_character_disc() {
   kovo_testkit::V3DiscBuilder d;
   d.member("player.o", kovo_testkit::gc_skeleton_object(kovo_testkit::gc_body_skeleton()), false);
   kovo_testkit::V3DiscBuilder::Player p{.id = 1, .last = "Kt_BIG", .height = 80};
-  const std::size_t triangles = VERTICES / PARTS / 3;
-  for (std::size_t i = 0; i < PARTS; ++i) {
+  const std::size_t triangles = kVertices / kParts / 3;
+  for (std::size_t i = 0; i < kParts; ++i) {
     const std::string name = "part" + std::to_string(i);
     std::string text = "mod:" + name + "?skeletontype=player";
-    if (i < GROUPS) {
+    if (i < kGroups) {
       const std::string group = "gr" + std::string(1, static_cast<char>('a' + i));
       text += ", tex:" + group + "_1_base, tex:" + group + "_2_over";
-      std::vector<std::uint8_t> rgba(std::size_t{SIDE} * SIDE * 4);
+      std::vector<std::uint8_t> rgba(std::size_t{kSide} * kSide * 4);
       for (std::size_t k = 0; k < rgba.size(); ++k) rgba[k] = static_cast<std::uint8_t>(k * 7 + i);
       d.member(group + "_1_base.gsh",
-               kovo_testkit::gc_sheet({{.name = "b", .width = SIDE, .height = SIDE, .rgba = rgba}}), false);
-      d.member(group + "_2_over.gsh",
-               kovo_testkit::gc_sheet({{.name = "o", .width = SIDE, .height = SIDE, .fill = {9, 9, 9, 100}}}),
-               false);
+               kovo_testkit::gc_sheet({{.name = "b", .width = kSide, .height = kSide, .rgba = rgba}}), false);
+      d.member(
+          group + "_2_over.gsh",
+          kovo_testkit::gc_sheet({{.name = "o", .width = kSide, .height = kSide, .fill = {9, 9, 9, 100}}}),
+          false);
     }
     d.look(static_cast<std::uint32_t>(i + 1), "slot" + std::to_string(i), name, text);
     p.looks.emplace_back(30 + i, static_cast<std::uint32_t>(i + 1));
@@ -125,16 +126,16 @@ BENCHMARK(BM_CacheMiss)
 
 void BM_ComposePerPixel(benchmark::State& state) {
   ssh::Texture base, over;
-  base.width = over.width = SIDE;
-  base.height = over.height = SIDE;
-  base.rgba.assign(std::size_t{SIDE} * SIDE * 4, 200);
-  over.rgba.assign(std::size_t{SIDE} * SIDE * 4, 100);
+  base.width = over.width = kSide;
+  base.height = over.height = kSide;
+  base.rgba.assign(std::size_t{kSide} * kSide * 4, 200);
+  over.rgba.assign(std::size_t{kSide} * kSide * 4, 100);
   const std::vector<gc_character::Placed> layers = {{&base, 0, 0}, {&over, 0, 0}};
   for (auto _ : state) {
     auto picture = gc_character::compose("g", layers);
     benchmark::DoNotOptimize(picture.rgba.data());
   }
-  state.SetItemsProcessed(state.iterations() * 2 * SIDE * SIDE);
+  state.SetItemsProcessed(state.iterations() * 2 * kSide * kSide);
 }
 BENCHMARK(BM_ComposePerPixel)->Unit(benchmark::kMillisecond);
 
@@ -142,17 +143,17 @@ void BM_RebindPerVertex(benchmark::State& state) {
   character::Character c;
   c.id = "v3gc:big";
   c.bones = kovo_testkit::gc_body_skeleton();
-  for (std::size_t p = 0; p < PARTS; ++p) {
+  for (std::size_t p = 0; p < kParts; ++p) {
     character::Mesh m;
-    for (std::size_t v = 0; v < VERTICES / PARTS; ++v) {
-      const float t = static_cast<float>(v) / static_cast<float>(VERTICES / PARTS);
+    for (std::size_t v = 0; v < kVertices / kParts; ++v) {
+      const float t = static_cast<float>(v) / static_cast<float>(kVertices / kParts);
       m.positions.push_back({t, 4 * t, 1 - t});
       m.normals.push_back({0, 0, 1});
       m.joints.push_back(
           {static_cast<std::uint16_t>(v % 22), static_cast<std::uint16_t>((v + 1) % 22), 0, 0});
       m.weights.push_back({0.75f, 0.25f, 0, 0});
     }
-    for (std::uint32_t v = 0; v + 2 < VERTICES / PARTS; v += 3)
+    for (std::uint32_t v = 0; v + 2 < kVertices / kParts; v += 3)
       m.indices.insert(m.indices.end(), {v, v + 1, v + 2});
     c.meshes.push_back(std::move(m));
   }
@@ -160,7 +161,7 @@ void BM_RebindPerVertex(benchmark::State& state) {
     auto r = canonical::rebind(c, primary());
     benchmark::DoNotOptimize(r);
   }
-  state.SetItemsProcessed(state.iterations() * VERTICES);
+  state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(BM_RebindPerVertex)->Unit(benchmark::kMillisecond);
 

@@ -23,7 +23,7 @@ namespace {
 
 using kovo_assets::iso::Iso;
 
-constexpr std::size_t BIG = std::size_t{64} << 20;
+constexpr std::size_t kBig = std::size_t{64} << 20;
 
 struct Images {
   kovo_testkit::TempDir dir;
@@ -46,12 +46,12 @@ struct Images {
       many = dir.path() / "many.iso";
       b.build().write(many);
     }
-    std::vector<std::uint8_t> data(BIG);
+    std::vector<std::uint8_t> data(kBig);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 12));
     kovo_testkit::IsoBuilder b;
     b.add_file("/MOVIES/BIG.PSS;1", std::move(data));
     const auto image = b.build();
-    big_offset = std::uint64_t{image.files.at("/MOVIES/BIG.PSS;1").sector} * kovo_assets::iso::SECTOR_SIZE;
+    big_offset = std::uint64_t{image.files.at("/MOVIES/BIG.PSS;1").sector} * kovo_assets::iso::kSectorSize;
     big = dir.path() / "big.iso";
     image.write(big);
   }
@@ -119,13 +119,13 @@ void Read64MiB_Iso(benchmark::State& state) {
   if (!iso) return;
   for (auto _ : state) {
     auto data = iso->read("/MOVIES/BIG.PSS");
-    if (!data || data->size() != BIG) {
+    if (!data || data->size() != kBig) {
       state.SkipWithError("Iso::read failed");
       return;
     }
     benchmark::DoNotOptimize(data->data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * BIG));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBig));
 }
 BENCHMARK(Read64MiB_Iso)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -136,7 +136,7 @@ void Read64MiB_Posix(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    auto data = posix_read(fd, images().big_offset, BIG);
+    auto data = posix_read(fd, images().big_offset, kBig);
     if (!data) {
       state.SkipWithError("read() failed");
       break;
@@ -144,7 +144,7 @@ void Read64MiB_Posix(benchmark::State& state) {
     benchmark::DoNotOptimize(data.get());
   }
   ::close(fd);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * BIG));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBig));
 }
 BENCHMARK(Read64MiB_Posix)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -168,10 +168,10 @@ void Read64MiB_IsoOverPosix(benchmark::State& state) {
       bool read = false;
       if (through_iso) {
         auto data = iso->read("/MOVIES/BIG.PSS");
-        read = data && data->size() == BIG;
+        read = data && data->size() == kBig;
         if (read) benchmark::DoNotOptimize(data->data());
       } else {
-        auto data = posix_read(fd, images().big_offset, BIG);
+        auto data = posix_read(fd, images().big_offset, kBig);
         read = data != nullptr;
         benchmark::DoNotOptimize(data.get());
       }
@@ -217,7 +217,7 @@ void ReadAll10000Files_IsoOverPread(benchmark::State& state) {
           if (data) benchmark::DoNotOptimize(data->data());
         } else {
           std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[file.size]);
-          const auto at = static_cast<off_t>(std::uint64_t{file.sector} * kovo_assets::iso::SECTOR_SIZE);
+          const auto at = static_cast<off_t>(std::uint64_t{file.sector} * kovo_assets::iso::kSectorSize);
           read = read && ::pread(fd, data.get(), file.size, at) == static_cast<ssize_t>(file.size);
           benchmark::DoNotOptimize(data.get());
         }

@@ -29,8 +29,8 @@ void BM_LauncherFrame(benchmark::State& state) {
   kovo_launcher::ManualClock clock;
   kovo_launcher::WindowOptions options;
   options.title = "Zentho Marlo";
-  options.width = kovo_launcher::WINDOW_WIDTH;
-  options.height = kovo_launcher::WINDOW_HEIGHT;
+  options.width = kovo_launcher::kWindowWidth;
+  options.height = kovo_launcher::kWindowHeight;
   auto window = kovo_launcher::Window::open(options, &clock);
   if (!window) {
     state.SkipWithError(window.error().c_str());

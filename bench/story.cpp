@@ -37,7 +37,7 @@ story::Story full_story() {
     s.crew_team = {"Crew", "Team", slot};
   }
   for (int u = 0; u < 32; ++u) (void)s.records.add_user("user " + std::to_string(u));
-  for (std::size_t t = 0; t < records::TABLES; ++t) {
+  for (std::size_t t = 0; t < records::kTables; ++t) {
     for (std::uint32_t r = 0; r < 10; ++r) s.records.offer(t, {"name", "label", 1000 - r});
   }
   for (std::uint32_t r = 0; r < 5; ++r) s.records.legend({"legend", "label", 10 + r, 3});

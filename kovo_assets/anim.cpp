@@ -22,7 +22,7 @@ using error::Error;
 constexpr std::size_t round_even(std::size_t n) { return n + (n & 1); }
 
 // Name bytes a bank may read beyond its data's size (see Bank::parse).
-constexpr std::uint64_t NAME_ALLOWANCE = 4096;
+constexpr std::uint64_t kNameAllowance = 4096;
 
 // The header of a fast or single-axis channel, checked: what a follow-on channel without bones
 // needs to be joined to a track without decoding its frames.
@@ -73,12 +73,12 @@ Result<Bank> Bank::parse(bytes::Bytes in) {
   KOVO_TRY(const qwml::Object object, qwml::Object::read(in));
 
   const auto symbol = std::find_if(object.symbols.begin(), object.symbols.end(), [](const qwml::Symbol& s) {
-    return s.name.size() >= BANK_SYMBOL_PREFIX.size() && s.name.starts_with(BANK_SYMBOL_PREFIX);
+    return s.name.size() >= kBankSymbolPrefix.size() && s.name.starts_with(kBankSymbolPrefix);
   });
   if (symbol == object.symbols.end()) return fail(Error::format("no __AnimationBank symbol"));
 
   Bank bank;
-  bank.name_ = symbol->name.substr(BANK_SYMBOL_PREFIX.size());
+  bank.name_ = symbol->name.substr(kBankSymbolPrefix.size());
   bank.data_.assign(object.data.begin(), object.data.end());
   bank.relocations_ = object.pointers;
   const std::uint32_t h = symbol->value;
@@ -102,7 +102,7 @@ Result<Bank> Bank::parse(bytes::Bytes in) {
   // may together take no more than twice the bank's data (a byte from 0x80 up is two in UTF-8),
   // as names that do not overlap always do.
   std::map<std::uint32_t, std::map<std::string, std::uint32_t>::iterator> by_offset;
-  const std::uint64_t names_allowed = 2 * std::uint64_t{bank.data_.size()} + NAME_ALLOWANCE;
+  const std::uint64_t names_allowed = 2 * std::uint64_t{bank.data_.size()} + kNameAllowance;
   std::uint64_t names_read = 0;
   for (std::uint64_t k = 0; k < count; ++k) {
     KOVO_TRY(const std::uint32_t name_at, bank.pointer(name_array + 4 * k));
@@ -152,7 +152,7 @@ Result<std::optional<ChannelRef>> Bank::channel(std::string_view animation, std:
   const std::uint32_t r = it->second;
   const Data data = view();
   KOVO_TRY(const std::uint16_t kind, data.u16(r));
-  if (kind != CHANNEL_RECORD) return std::optional<ChannelRef>{};
+  if (kind != kChannelRecord) return std::optional<ChannelRef>{};
   if (!has_pointer(std::uint64_t{r} + 12)) return fail(Error::format("{} has no channel", key));
   KOVO_TRY(const std::uint32_t c, pointer(std::uint64_t{r} + 12));
   KOVO_TRY(const std::uint16_t type, data.u16(c));
@@ -166,7 +166,7 @@ Result<std::optional<Rotations>> Bank::rotations(std::string_view animation) con
 Result<NativeRotations> Bank::native_rotations(std::string_view animation) const {
   KOVO_TRY(const std::optional<ChannelRef> first, channel(animation, "_r"));
   KOVO_TRY(std::optional<Rotations> track, rotations_with_normalization(animation, false));
-  return NativeRotations{std::move(track), first && first->type == RAW_POSE};
+  return NativeRotations{std::move(track), first && first->type == kRawPose};
 }
 
 Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_view animation,
@@ -193,7 +193,7 @@ Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_
         const auto type = data.u16(p);
         const auto next_tag = data.u16(p + 2);
         if (!type || !next_tag) continue;
-        if ((*type == DELTA_Q_FAST || *type == DELTA_SINGLE_Q) && (*next_tag == 0xC016 || *next_tag == tag) &&
+        if ((*type == kDeltaQFast || *type == kDeltaSingleQ) && (*next_tag == 0xC016 || *next_tag == tag) &&
             has_pointer(p + 12)) {
           next = ChannelRef{static_cast<std::uint32_t>(p), *type};
         }
@@ -202,9 +202,9 @@ Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_
       at = *next;
       // A follow-on channel without bones adds nothing but its length: its header is checked
       // as decoding would check it, and its frames are not built, however many it declares.
-      if (at.type == DELTA_Q_FAST || (at.type == DELTA_SINGLE_Q && normalise)) {
-        KOVO_TRY(const BlockHeader header, at.type == DELTA_Q_FAST ? delta_q_fast_header(*this, at.offset)
-                                                                   : delta_single_q_header(*this, at.offset));
+      if (at.type == kDeltaQFast || (at.type == kDeltaSingleQ && normalise)) {
+        KOVO_TRY(const BlockHeader header, at.type == kDeltaQFast ? delta_q_fast_header(*this, at.offset)
+                                                                  : delta_single_q_header(*this, at.offset));
         if (header.bones == 0) {
           if (header.frames != track.frames.size()) {
             return fail(Error::format("{}_r: channels with different lengths", animation));
@@ -217,16 +217,16 @@ Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_
 
     Result<std::optional<Decoded>> (*decoder)(const Bank&, std::uint32_t, bool) = nullptr;
     switch (at.type) {
-      case RAW_POSE:
+      case kRawPose:
         decoder = raw_pose;
         break;
-      case DELTA_QUAT:
+      case kDeltaQuat:
         decoder = delta_quat;
         break;
-      case DELTA_Q_FAST:
+      case kDeltaQFast:
         decoder = delta_q_fast;
         break;
-      case DELTA_SINGLE_Q:
+      case kDeltaSingleQ:
         decoder = delta_single_q;
         break;
       default:
@@ -257,9 +257,9 @@ Result<std::optional<Rotations>> Bank::rotations_with_normalization(std::string_
 Result<std::optional<std::vector<Vec3>>> Bank::root_motion(std::string_view animation) const {
   using None = std::optional<std::vector<Vec3>>;
   KOVO_TRY(const std::optional<ChannelRef> at, channel(animation, "_t"));
-  if (!at || (at->type != TRANSLATION_3 && at->type != TRANSLATION_1)) return None{};
+  if (!at || (at->type != kTranslation3 && at->type != kTranslation1)) return None{};
   KOVO_TRY(std::vector<Vec3> track,
-           delta_floats(*this, at->offset, at->type == TRANSLATION_3 ? 3 : 1, animation));
+           delta_floats(*this, at->offset, at->type == kTranslation3 ? 3 : 1, animation));
   return None(std::move(track));
 }
 
@@ -268,7 +268,7 @@ Result<std::optional<std::vector<std::uint32_t>>> Bank::states(std::string_view 
   if (big_endian_) return None{};
   if (!records_.contains(std::string(animation) + "_X")) return None{};
   KOVO_TRY(const std::optional<ChannelRef> at, channel(animation, "_X"));
-  if (!at || at->type != RAW_STATES) return None{};
+  if (!at || at->type != kRawStates) return None{};
   KOVO_TRY(std::vector<std::uint32_t> track, raw_states(*this, at->offset));
   return None(std::move(track));
 }

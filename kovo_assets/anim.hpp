@@ -55,22 +55,22 @@ using kovo_base::vec::Quat;
 using kovo_base::vec::Vec3;
 
 // The six banks, in the order clips are looked up.
-inline constexpr std::array<std::string_view, 6> BANK_PATHS = {
+inline constexpr std::array<std::string_view, 6> kBankPaths = {
     "/ANIM/ANIBIG.BIN",  "/ANIM/ANIBGB.BIN", "/ANIM/ANIBIN.BIN",
     "/ANIM/ANIBOUT.BIN", "/ANIM/ANIBFE.BIN", "/ANIM/ANIFIG.BIN",
 };
 
-inline constexpr std::string_view BANK_SYMBOL_PREFIX = "__AnimationBank:::";
+inline constexpr std::string_view kBankSymbolPrefix = "__AnimationBank:::";
 
 // Channel types as the console stores them.
-inline constexpr std::uint16_t RAW_POSE = 0;
-inline constexpr std::uint16_t DELTA_QUAT = 11;
-inline constexpr std::uint16_t RAW_STATES = 16;
-inline constexpr std::uint16_t DELTA_Q_FAST = 18;
-inline constexpr std::uint16_t DELTA_SINGLE_Q = 19;
-inline constexpr std::uint16_t TRANSLATION_3 = 20;
-inline constexpr std::uint16_t TRANSLATION_1 = 21;
-inline constexpr std::uint16_t CHANNEL_RECORD = 15;
+inline constexpr std::uint16_t kRawPose = 0;
+inline constexpr std::uint16_t kDeltaQuat = 11;
+inline constexpr std::uint16_t kRawStates = 16;
+inline constexpr std::uint16_t kDeltaQFast = 18;
+inline constexpr std::uint16_t kDeltaSingleQ = 19;
+inline constexpr std::uint16_t kTranslation3 = 20;
+inline constexpr std::uint16_t kTranslation1 = 21;
+inline constexpr std::uint16_t kChannelRecord = 15;
 
 // A rotation track: `bones[k]` is the skeleton bone that slot k animates; every frame holds one
 // quaternion per slot, in the order of `bones`.

@@ -11,8 +11,8 @@ namespace kovo_assets::big {
 
 namespace {
 
-constexpr std::size_t TABLE_START = 16;
-constexpr std::size_t MIN_ENTRY = 9;  // offset, size and the name's NUL
+constexpr std::size_t kTableStart = 16;
+constexpr std::size_t kMinEntry = 9;  // offset, size and the name's NUL
 
 bool is_big_magic(bytes::Bytes m) {
   return m[0] == 'B' && m[1] == 'I' && m[2] == 'G' && (m[3] == '4' || m[3] == 'F' || m[3] == 'H');
@@ -26,13 +26,13 @@ Result<std::vector<BigEntry>> table(bytes::Bytes header, std::uint64_t archive_s
     return fail(error::Error::format("not a BIG archive (magic {})", kovo_base::hex_list(magic)));
   }
   KOVO_TRY(std::uint32_t count, bytes::u32_be(header, 8));
-  if (count > header.size() / MIN_ENTRY) {
+  if (count > header.size() / kMinEntry) {
     return fail(error::Error::format("BIG entry count {} too large for {} bytes", count, header.size()));
   }
 
   std::vector<BigEntry> entries;
   entries.reserve(count);
-  std::size_t pos = TABLE_START;
+  std::size_t pos = kTableStart;
   for (std::uint32_t i = 0; i < count; ++i) {
     KOVO_TRY(std::uint32_t offset, bytes::u32_be(header, pos));
     KOVO_TRY(std::uint32_t size, bytes::u32_be(header, pos + 4));
@@ -56,7 +56,7 @@ Result<std::vector<BigEntry>> read_index(iso::Iso& iso, std::string_view path) {
   const std::optional<iso::IsoFile> file = iso.stat(path);
   if (!file) return fail(error::Error::not_found(std::string(path)));
   // The header length sits in the first 16 bytes; a file too short to hold it fails on that read.
-  KOVO_TRY(auto head, iso.read_range(path, 0, std::min<std::uint64_t>(TABLE_START, file->size)));
+  KOVO_TRY(auto head, iso.read_range(path, 0, std::min<std::uint64_t>(kTableStart, file->size)));
   KOVO_TRY(std::uint32_t header_length, bytes::u32_be(head, 12));
   KOVO_TRY(auto header, iso.read_range(path, 0, std::min<std::uint64_t>(header_length, file->size)));
   return table(header, file->size);

@@ -15,11 +15,11 @@ using Vec3 = std::array<float, 3>;
 using Quat = std::array<float, 4>;
 namespace vec = kovo_base::vec;
 
-constexpr std::size_t MATCHES_NEEDED = 8;
-constexpr std::size_t MAX_WALK = 257;
+constexpr std::size_t kMatchesNeeded = 8;
+constexpr std::size_t kMaxWalk = 257;
 
 bool body_bone(std::string_view name) {
-  return std::any_of(BODY_BONES.begin(), BODY_BONES.end(),
+  return std::any_of(kBodyBones.begin(), kBodyBones.end(),
                      [&](std::string_view b) { return kovo_base::equal_ignoring_ascii_case(b, name); });
 }
 
@@ -106,7 +106,7 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
   for (std::size_t k = 0; k < bones.size(); ++k) {
     if (body_bone(bones[k].name)) counterpart[k] = named(primary, bones[k].name);
   }
-  if (matched < MATCHES_NEEDED)
+  if (matched < kMatchesNeeded)
     return fail(error::Error::format("{}: only {} of Vexo. 2's body bones", id, matched));
 
   // 5, 6. The root and the imported point it stands for.
@@ -127,7 +127,7 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
   const float h = origin[1] - soles->first;
   // Also refuses a root whose height is not a number.
   if (!(h > 0.001f)) return fail(error::Error::format("{}: root at the soles", id));
-  const float s = ROOT_HEIGHT / h;
+  const float s = kRootHeight / h;
   const Vec3 cr = root < primary.size() ? rest[root] : Vec3{};
   auto place = [&](const Vec3& p) { return vec::add(cr, vec::scale(vec::sub(p, origin), s)); };
 
@@ -184,7 +184,7 @@ Result<Rebound> rebind_impl(Character&& imported, std::span<const qwml::Bone> pr
   std::vector<std::uint16_t> remap(bones.size(), static_cast<std::uint16_t>(root));
   for (std::size_t k = 0; k < bones.size(); ++k) {
     std::size_t at = k;
-    for (std::size_t step = 0; step < MAX_WALK; ++step) {
+    for (std::size_t step = 0; step < kMaxWalk; ++step) {
       if (counterpart[at]) {
         remap[k] = static_cast<std::uint16_t>(*counterpart[at]);
         break;

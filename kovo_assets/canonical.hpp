@@ -34,12 +34,12 @@
 namespace kovo_assets::canonical {
 
 // The body bones that imported skeletons are matched by (ASCII case ignored, equal lengths).
-inline constexpr std::array<std::string_view, 22> BODY_BONES = {
+inline constexpr std::array<std::string_view, 22> kBodyBones = {
     "Root",        "LThigh",     "LLowLeg",  "LFoot",      "LToe",        "RThigh",    "RLowLeg", "RFoot",
     "RToe",        "LowerTorso", "MidTorso", "UpperTorso", "LCollarBone", "LUpperArm", "LLowArm", "LHand",
     "RCollarBone", "RUpperArm",  "RLowArm",  "RHand",      "Neck",        "Head"};
 // How far above the soles the rebound root stands, in the primary skeleton's units.
-inline constexpr float ROOT_HEIGHT = 4.05f;
+inline constexpr float kRootHeight = 4.05f;
 
 struct Rebound {
   // Copies of the input's id, name, textures, notes and height; new bones and meshes.

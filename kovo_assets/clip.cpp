@@ -16,14 +16,14 @@ namespace {
 
 using error::Error;
 
-constexpr std::array<std::string_view, CANONICAL_BONES> kCanonicalNames = {
+constexpr std::array<std::string_view, kCanonicalBones> kCanonicalNames = {
     "Root",        "LThigh",     "LLowLeg",  "LFoot",      "LToe",        "RThigh",    "RLowLeg", "RFoot",
     "RToe",        "LowerTorso", "MidTorso", "UpperTorso", "LCollarBone", "LUpperArm", "LLowArm", "LHand",
     "RCollarBone", "RUpperArm",  "RLowArm",  "RHand",      "Neck",        "Head",
 };
 
 // Left legs, collar bones and arms exchange with the right ones.
-constexpr std::array<std::size_t, CANONICAL_BONES> kCanonicalPartners = {
+constexpr std::array<std::size_t, kCanonicalBones> kCanonicalPartners = {
     0, 5, 6, 7, 8, 1, 2, 3, 4, 9, 10, 11, 16, 17, 18, 19, 12, 13, 14, 15, 20, 21,
 };
 
@@ -177,7 +177,7 @@ std::optional<Vec3> Clip::root(bool looped, bool in_place, float time) const {
     x = b[0] * t + a[0] * (1 - t);
     z = t * b[2] + (1 - t) * a[2];
   }
-  return Vec3{x * ROOT_UNIT, y * ROOT_UNIT, z * ROOT_UNIT};
+  return Vec3{x * kRootUnit, y * kRootUnit, z * kRootUnit};
 }
 
 std::uint32_t mirror_state(std::uint32_t s) {
@@ -201,8 +201,8 @@ std::uint32_t Clip::state_at_mirrored(std::size_t frame, bool mirrored) const {
 // ---------------------------------------------------------------------------------------------
 
 bool is_canonical(std::span<const qwml::Bone> skeleton) {
-  if (skeleton.size() < CANONICAL_BONES) return false;
-  for (std::size_t i = 0; i < CANONICAL_BONES; ++i) {
+  if (skeleton.size() < kCanonicalBones) return false;
+  for (std::size_t i = 0; i < kCanonicalBones; ++i) {
     if (skeleton[i].name != kCanonicalNames[i]) return false;
   }
   return true;
@@ -214,7 +214,7 @@ MirrorLayout mirror_layout(std::span<const qwml::Bone> skeleton) {
   layout.partners.resize(skeleton.size());
   for (std::size_t j = 0; j < skeleton.size(); ++j) {
     if (layout.canonical) {
-      layout.partners[j] = j < CANONICAL_BONES ? kCanonicalPartners[j] : j;
+      layout.partners[j] = j < kCanonicalBones ? kCanonicalPartners[j] : j;
       continue;
     }
     layout.partners[j] = j;
@@ -261,7 +261,7 @@ std::optional<Vec3> Clip::sample_joint_position(std::span<const qwml::Bone> skel
           q = {x, -y, -z, w};
         } else if (i == 0) {
           q = {z, w, x, y};
-        } else if (i < CANONICAL_BONES) {
+        } else if (i < kCanonicalBones) {
           q = {x, y, -z, -w};
         }
       }
@@ -336,8 +336,8 @@ std::uint64_t clip_bytes(const Clip& c) {
 // The console's encodings pack a quaternion into 2 to 16 bytes, a root position into one or two
 // and a run of state words into one key, so its banks decode to some ten times their size; names
 // that share records, or records that share one long channel, would decode it once each.
-constexpr std::uint64_t CLIP_FACTOR = 32;
-constexpr std::uint64_t CLIP_ALLOWANCE = std::uint64_t{32} << 20;
+constexpr std::uint64_t kClipFactor = 32;
+constexpr std::uint64_t kClipAllowance = std::uint64_t{32} << 20;
 
 }  // namespace
 
@@ -347,7 +347,7 @@ Result<Clips> Clips::load_all(iso::Iso& disc) {
   std::vector<anim::Bank> banks;
   std::set<std::string> names;
   std::uint64_t bank_bytes = 0;
-  for (std::string_view path : anim::BANK_PATHS) {
+  for (std::string_view path : anim::kBankPaths) {
     KOVO_TRY(anim::Bank bank, anim::load(disc, path));
     if (const auto file = disc.stat(path)) bank_bytes += file->size;
     for (std::string& name : bank.animations()) names.insert(std::move(name));
@@ -355,7 +355,7 @@ Result<Clips> Clips::load_all(iso::Iso& disc) {
   }
 
   Clips table;
-  const std::uint64_t allowed = CLIP_FACTOR * bank_bytes + CLIP_ALLOWANCE;
+  const std::uint64_t allowed = kClipFactor * bank_bytes + kClipAllowance;
   std::uint64_t decoded = 0;
   for (const anim::Bank& bank : banks) {
     const std::vector<std::string> own = bank.animations();

@@ -36,9 +36,9 @@ using anim::Quat;
 using anim::Vec3;
 
 // Bank units to model units.
-inline constexpr float ROOT_UNIT = std::bit_cast<float>(std::uint32_t{0x3EA6C677});
+inline constexpr float kRootUnit = std::bit_cast<float>(std::uint32_t{0x3EA6C677});
 
-inline constexpr std::size_t CANONICAL_BONES = 22;
+inline constexpr std::size_t kCanonicalBones = 22;
 
 // Where a clip's rotations came from; chooses the interpolation.
 enum class RotationSource {
@@ -109,7 +109,7 @@ struct MirrorLayout {
 class Clips {
  public:
   // Decodes every animation of the six banks. When two banks hold the same name the earlier
-  // bank (in BANK_PATHS order) provides the clip. Any failure ends the load: no partial table.
+  // bank (in kBankPaths order) provides the clip. Any failure ends the load: no partial table.
   // Names may share records and records channels, but the clips may hold at most 32 bytes per
   // byte of the bank files plus 32 MiB: past that, "clips decode to more than {} bytes".
   [[nodiscard]] static Result<Clips> load_all(iso::Iso& disc);

@@ -15,7 +15,7 @@ using kovo_base::ascii_upper;
 
 // The members a court decodes may add up to this many times the archive's bytes: the members of a
 // sound archive do not overlap, while entries that all name one member would decode it once each.
-constexpr std::uint64_t MEMBER_FACTOR = 2;
+constexpr std::uint64_t kMemberFactor = 2;
 
 bool shadow_caster(const qwml::Model& m) {
   return std::all_of(m.microcode.begin(), m.microcode.end(),
@@ -63,7 +63,7 @@ Result<Court> load(iso::Iso& iso, std::string_view court_id) {
   Court court;
   court.id = id;
   for (auto& [name, placement] : hoop_placements(ascii_lower(id))) court.placements.emplace(name, placement);
-  const std::uint64_t allowed = MEMBER_FACTOR * bytes->size();
+  const std::uint64_t allowed = kMemberFactor * bytes->size();
   std::uint64_t decoded = 0;
   for (const auto& entry : archive.entries()) {
     const std::string name = ascii_lower(entry.name);
@@ -80,7 +80,7 @@ Result<Court> load(iso::Iso& iso, std::string_view court_id) {
       KOVO_TRY_VOID(add_object(court, entry, archive.bytes(entry)));
     }
   }
-  KOVO_TRY(auto shared_bytes, iso.read(SHARED_ARCHIVE));
+  KOVO_TRY(auto shared_bytes, iso.read(kSharedArchive));
   KOVO_TRY(auto shared, big::Big::parse(shared_bytes));
   KOVO_TRY(auto flare, shared.get("flare.ssh"));
   KOVO_TRY_VOID(add_sheet(court, "flare.ssh", flare, false));
@@ -92,7 +92,7 @@ Result<Court> load(iso::Iso& iso, std::string_view court_id) {
 }
 
 Result<std::pair<qwml::Model, Textures>> ball(iso::Iso& iso, char letter) {
-  KOVO_TRY(auto bytes, iso.read(SHARED_ARCHIVE));
+  KOVO_TRY(auto bytes, iso.read(kSharedArchive));
   KOVO_TRY(auto shared, big::Big::parse(bytes));
   const std::string stem = std::string("bal") + letter;
   KOVO_TRY(auto model_bytes, shared.get(stem + ".o"));

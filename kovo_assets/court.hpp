@@ -33,7 +33,7 @@ class Iso;
 
 namespace kovo_assets::court {
 
-inline constexpr std::string_view SHARED_ARCHIVE = "/XF/XF000003";
+inline constexpr std::string_view kSharedArchive = "/XF/XF000003";
 
 // A rigid placement in the court models' own units and axes.
 struct Placement {

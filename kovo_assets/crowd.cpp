@@ -14,19 +14,19 @@ namespace kovo_assets::crowd {
 
 namespace {
 
-constexpr std::uint32_t MAGIC = 0x20040401;
-constexpr std::uint32_t FILLER_UPPER = 0x2FF;  // the upper NOP; its lower word is zero
+constexpr std::uint32_t kMagic = 0x20040401;
+constexpr std::uint32_t kFillerUpper = 0x2FF;  // the upper NOP; its lower word is zero
 
 // A chunk's decode takes a step per position stored, two per microprogram instruction (loading
 // and the data-flow pass) and one per data-packet quadword; one chunk alone takes at most some
 // 330,000 (a program reaches 65,792 instructions, a packet 65,536 quadwords).
-constexpr std::uint64_t WORK_FACTOR = 64;
-constexpr std::uint64_t WORK_ALLOWANCE = std::uint64_t{4} << 20;
+constexpr std::uint64_t kWorkFactor = 64;
+constexpr std::uint64_t kWorkAllowance = std::uint64_t{4} << 20;
 // Animation copies per byte of the file, plus a constant; a sound model's animations, each with
 // its own positions and deltas (still ones copying the rest pose, 12 bytes a vertex against at
 // least 16 stored), take about a byte per byte of the file each.
-constexpr std::uint64_t ANIMATION_FACTOR = 32;
-constexpr std::uint64_t ANIMATION_ALLOWANCE = std::uint64_t{4} << 20;
+constexpr std::uint64_t kAnimationFactor = 32;
+constexpr std::uint64_t kAnimationAllowance = std::uint64_t{4} << 20;
 
 // --- text helpers --------------------------------------------------------------------------------
 
@@ -298,7 +298,7 @@ Result<std::vector<Instruction>> program(bytes::Bytes file, std::size_t offset) 
       const std::uint32_t at = code & 0xFFFF;
       // The microcode words may run past the packet's end, never past the file's.
       KOVO_TRY_VOID(bytes::range(file, x + 4, 8 * std::size_t{num}));
-      if (out.size() < at + num) out.resize(at + num, Instruction{0, FILLER_UPPER});
+      if (out.size() < at + num) out.resize(at + num, Instruction{0, kFillerUpper});
       for (std::uint32_t i = 0; i < num; ++i) {
         out[at + i] = {bytes::load_u32_le(file.data() + x + 4 + 8 * i),
                        bytes::load_u32_le(file.data() + x + 8 + 8 * i)};
@@ -328,7 +328,7 @@ std::vector<Flow> data_flow(const std::vector<Instruction>& instructions, std::i
 // --- models --------------------------------------------------------------------------------------
 
 Result<Model> decode(bytes::Bytes f) {
-  if (f.size() < 4 || bytes::load_u32_le(f.data()) != MAGIC)
+  if (f.size() < 4 || bytes::load_u32_le(f.data()) != kMagic)
     return fail(error::Error::format("not a crowd model (.e3b)"));
   KOVO_TRY(std::uint32_t header_triangles, bytes::u32_le(f, 0x04));
   KOVO_TRY(std::uint32_t v_count, bytes::u32_le(f, 0x08));
@@ -348,8 +348,8 @@ Result<Model> decode(bytes::Bytes f) {
 
   // The chunks of a sound model each have their own data packet, so their positions, strips and
   // triangles are bounded by the file; chunks that share one packet (or one long program) would
-  // repeat its work once each. The decode may take WORK_FACTOR steps per byte plus a constant.
-  const std::uint64_t steps_allowed = WORK_FACTOR * f.size() + WORK_ALLOWANCE;
+  // repeat its work once each. The decode may take kWorkFactor steps per byte plus a constant.
+  const std::uint64_t steps_allowed = kWorkFactor * f.size() + kWorkAllowance;
   std::uint64_t steps = 0;
   for (std::uint64_t k = 0; k < chunks; ++k) {
     if (steps > steps_allowed) {
@@ -441,8 +441,8 @@ Result<Model> decode(bytes::Bytes f) {
 
   // Animations copy their positions and deltas out of the file, and still ones the rest pose:
   // records that share one region would copy it once each, so the copies together may take
-  // ANIMATION_FACTOR bytes per byte of the file plus a constant.
-  const std::uint64_t anim_allowed = ANIMATION_FACTOR * f.size() + ANIMATION_ALLOWANCE;
+  // kAnimationFactor bytes per byte of the file plus a constant.
+  const std::uint64_t anim_allowed = kAnimationFactor * f.size() + kAnimationAllowance;
   std::uint64_t anim_bytes = 0;
   auto take = [&](std::uint64_t k, std::uint64_t bytes) -> Result<void> {
     anim_bytes += bytes;
@@ -524,13 +524,14 @@ Result<Crowd> load(iso::Iso& iso, std::string_view court_id) {
   KOVO_TRY(auto main_bytes, member(iso, archive, entries, id + "B.e3b"));
   KOVO_TRY(crowd.model, decode(main_bytes));
   crowd.textures = sheet_pictures(iso, archive, entries, id + "b.ssh");
-  constexpr std::array<std::pair<char, char>, 4> LETTERS = {{{'M', 'm'}, {'C', 'c'}, {'F', 'f'}, {'P', 'p'}}};
-  for (std::size_t k = 0; k < LETTERS.size(); ++k) {
-    auto bytes = member(iso, archive, entries, id + LETTERS[k].first + ".e3b");
+  constexpr std::array<std::pair<char, char>, 4> kLetters = {
+      {{'M', 'm'}, {'C', 'c'}, {'F', 'f'}, {'P', 'p'}}};
+  for (std::size_t k = 0; k < kLetters.size(); ++k) {
+    auto bytes = member(iso, archive, entries, id + kLetters[k].first + ".e3b");
     if (!bytes) continue;
     KOVO_TRY(auto model, decode(*bytes));
     crowd.variants[k] = std::move(model);
-    crowd.variant_textures[k] = sheet_pictures(iso, archive, entries, id + LETTERS[k].second + ".ssh");
+    crowd.variant_textures[k] = sheet_pictures(iso, archive, entries, id + kLetters[k].second + ".ssh");
   }
   return crowd;
 }

@@ -60,14 +60,14 @@ namespace {
 
 // Copies `picture` onto the canvas from column x, cut to the canvas.
 void blit(std::vector<std::uint8_t>& canvas, const ssh::Texture& picture, std::uint32_t x) {
-  const std::uint32_t rows = std::min(picture.height, BACKDROP_HEIGHT);
-  const std::uint32_t columns = std::min(picture.width, BACKDROP_WIDTH - x);
+  const std::uint32_t rows = std::min(picture.height, kBackdropHeight);
+  const std::uint32_t columns = std::min(picture.width, kBackdropWidth - x);
   for (std::uint32_t y = 0; y < rows; ++y) {
     const std::size_t from = (std::size_t{y} * picture.width) * 4;
     // A picture whose pixels are fewer than its size claims gives what it has.
     if (from >= picture.rgba.size()) break;
     const std::size_t n = std::min<std::size_t>(std::size_t{columns} * 4, picture.rgba.size() - from);
-    std::memcpy(canvas.data() + (std::size_t{y} * BACKDROP_WIDTH + x) * 4, picture.rgba.data() + from, n);
+    std::memcpy(canvas.data() + (std::size_t{y} * kBackdropWidth + x) * 4, picture.rgba.data() + from, n);
   }
 }
 
@@ -78,13 +78,13 @@ std::vector<ssh::Texture> backdrops(const std::vector<ssh::Sheet>& sheets) {
   for (std::size_t group = 0; group < sheets.size(); group += 3) {
     ssh::Texture backdrop;
     backdrop.name = "backdrop";
-    backdrop.width = BACKDROP_WIDTH;
-    backdrop.height = BACKDROP_HEIGHT;
-    backdrop.rgba.assign(std::size_t{BACKDROP_WIDTH} * BACKDROP_HEIGHT * 4, 0);
+    backdrop.width = kBackdropWidth;
+    backdrop.height = kBackdropHeight;
+    backdrop.rgba.assign(std::size_t{kBackdropWidth} * kBackdropHeight * 4, 0);
     std::uint64_t x = 0;
     for (std::size_t i = group; i < std::min(group + 3, sheets.size()); ++i) {
       if (sheets[i].textures.empty()) continue;
-      if (x >= BACKDROP_WIDTH) break;
+      if (x >= kBackdropWidth) break;
       const ssh::Texture& picture = sheets[i].textures.front();
       blit(backdrop.rgba, picture, static_cast<std::uint32_t>(x));
       x += picture.width;

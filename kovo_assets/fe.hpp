@@ -21,8 +21,8 @@ class Iso;
 
 namespace kovo_assets::fe {
 
-inline constexpr std::uint32_t BACKDROP_WIDTH = 320;
-inline constexpr std::uint32_t BACKDROP_HEIGHT = 240;
+inline constexpr std::uint32_t kBackdropWidth = 320;
+inline constexpr std::uint32_t kBackdropHeight = 240;
 
 // --- Reading sheets ----------------------------------------------------------------------------
 // A missing disc file is NotFound with the path as written; the container's, the sheets' and the

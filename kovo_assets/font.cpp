@@ -15,11 +15,11 @@ namespace kovo_assets::font {
 
 namespace {
 
-constexpr std::size_t GLYPH_RECORD = 12;
-constexpr std::size_t TEXTURE_HEADER = 16;
-constexpr std::size_t LAYOUT_RECORD = 6;
-constexpr std::int32_t ORIGIN_X = 4;
-constexpr char FONTS_PATH[] = "/FE/XFONTSEN.BIN";
+constexpr std::size_t kGlyphRecord = 12;
+constexpr std::size_t kTextureHeader = 16;
+constexpr std::size_t kLayoutRecord = 6;
+constexpr std::int32_t kOriginX = 4;
+constexpr char kFontsPath[] = "/FE/XFONTSEN.BIN";
 
 bool is_surrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
@@ -35,9 +35,9 @@ Result<std::uint8_t> u8(bytes::Bytes buf, std::size_t offset) {
 
 Result<void> read_glyphs(bytes::Bytes data, std::size_t table, std::uint16_t count, Font& font) {
   for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t at = table + GLYPH_RECORD * k;
+    const std::size_t at = table + kGlyphRecord * k;
     KOVO_TRY(std::uint16_t character, bytes::u16_le(data, at));
-    KOVO_TRY(auto r, bytes::range(data, at + 2, GLYPH_RECORD - 2));
+    KOVO_TRY(auto r, bytes::range(data, at + 2, kGlyphRecord - 2));
     if (is_surrogate(character)) continue;
     Glyph g;
     g.width = r[0];
@@ -72,7 +72,7 @@ Result<void> read_texture(bytes::Bytes data, std::uint32_t offset, Font& font) {
   KOVO_TRY(std::uint16_t width, bytes::u16_le(data, std::size_t{offset} + 4));
   KOVO_TRY(std::uint16_t height, bytes::u16_le(data, std::size_t{offset} + 6));
   const std::size_t count = std::size_t{width} * height;
-  const std::size_t start = std::size_t{offset} + TEXTURE_HEADER;
+  const std::size_t start = std::size_t{offset} + kTextureHeader;
   if (format == 1) {
     KOVO_TRY(auto packed, bytes::range(data, start, (count + 1) / 2));
     font.pixels.resize(count);
@@ -123,7 +123,7 @@ Result<Font> parse(bytes::Bytes data) {
   KOVO_TRY(std::uint8_t text_height, u8(data, 18));
   // The console never checked this. We refuse it: every rendered text is at least one line tall,
   // and a line height of billions of rows would make rendering allocate without bound.
-  if (line_height > MAX_LINE_HEIGHT)
+  if (line_height > kMaxLineHeight)
     return fail(error::Error::format("font line height {} too large", line_height));
 
   Font font;
@@ -194,17 +194,17 @@ Result<std::vector<Font>> fonts_in(bytes::Bytes container) {
 }
 
 Result<std::vector<Font>> fonts(iso::Iso& iso) {
-  KOVO_TRY(auto container, iso.read(FONTS_PATH));
+  KOVO_TRY(auto container, iso.read(kFontsPath));
   return fonts_in(container);
 }
 
 Result<Font> system(bytes::Bytes executable) {
-  KOVO_TRY(auto data, scripts::executable_bytes(executable, SYSTEM_FONT_ADDRESS, SYSTEM_FONT_SIZE));
+  KOVO_TRY(auto data, scripts::executable_bytes(executable, kSystemFontAddress, kSystemFontSize));
   return parse(data);
 }
 
 Result<Font> system(const scripts::Executable& executable) {
-  KOVO_TRY(auto data, executable.range(SYSTEM_FONT_ADDRESS, SYSTEM_FONT_SIZE));
+  KOVO_TRY(auto data, executable.range(kSystemFontAddress, kSystemFontSize));
   return parse(data);
 }
 
@@ -269,14 +269,14 @@ Rendered Font::render(std::string_view text, std::uint32_t upper, std::uint32_t 
   Rendered out;
   out.width = static_cast<std::uint32_t>(measured >= 2 ? measured + 8 : 9);
   out.height = static_cast<std::uint32_t>(end_row - first_row);
-  out.origin_x = ORIGIN_X;
+  out.origin_x = kOriginX;
   out.origin_y = static_cast<std::int32_t>(-first_row);
   out.rgba.assign(std::size_t{out.width} * out.height * 4, 0);
 
   // The gradient position is a real division, in double precision: in single precision 3 / 5
   // rounds up and 25 + (0 - 25) x t truncates to 9 where the exact value is 10.
   const auto line_d = static_cast<double>(line);
-  walk(*this, chars, ORIGIN_X, [&](const Glyph& g, std::int64_t pen) {
+  walk(*this, chars, kOriginX, [&](const Glyph& g, std::int64_t pen) {
     for (int i = 0; i < g.height; ++i) {
       const std::uint32_t sy = std::uint32_t{g.y} + static_cast<std::uint32_t>(i);
       const std::int64_t dy = out.origin_y + g.top + i;
@@ -369,12 +369,12 @@ Result<Layout> read_layout(bytes::Bytes member, RecordBudget& budget) {
   // than it has bytes is sharing them only to make us allocate, and is refused.
   Layout out;
   for (std::size_t j = 0; j < count; ++j) {
-    const std::size_t at = std::size_t{table} + LAYOUT_RECORD * j;
+    const std::size_t at = std::size_t{table} + kLayoutRecord * j;
     KOVO_TRY(std::uint16_t props, bytes::u16_le(member, at));
     KOVO_TRY(std::uint32_t list, bytes::u32_le(member, at + 2));
     Element e;
     for (std::size_t k = 0; k < props; ++k) {
-      const std::size_t p = std::size_t{list} + LAYOUT_RECORD * k;
+      const std::size_t p = std::size_t{list} + kLayoutRecord * k;
       KOVO_TRY(std::uint16_t id, bytes::u16_le(member, p));
       KOVO_TRY(std::uint32_t value, bytes::u32_le(member, p + 2));
       KOVO_TRY_VOID(budget.take(1));

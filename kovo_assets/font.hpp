@@ -55,11 +55,11 @@ class Executable;
 namespace kovo_assets::font {
 
 // Where the system font lies in the main executable.
-inline constexpr std::uint32_t SYSTEM_FONT_ADDRESS = 0x430B30;
-inline constexpr std::size_t SYSTEM_FONT_SIZE = 5456;
+inline constexpr std::uint32_t kSystemFontAddress = 0x430B30;
+inline constexpr std::size_t kSystemFontSize = 5456;
 // Line heights above this are refused: the console front end is 480 lines tall, and every
 // rendered text is at least one line high.
-inline constexpr std::uint32_t MAX_LINE_HEIGHT = 1024;
+inline constexpr std::uint32_t kMaxLineHeight = 1024;
 
 struct Glyph {
   std::uint8_t width = 0;

@@ -5,8 +5,8 @@
 namespace kovo_assets::game_disc {
 
 Verdict check(iso::Iso& image) {
-  if (!image.stat(EXECUTABLE)) return Verdict::NotTheGame;
-  return image.read(EXECUTABLE) ? Verdict::TheGame : Verdict::NotAnImage;
+  if (!image.stat(kExecutable)) return Verdict::NotTheGame;
+  return image.read(kExecutable) ? Verdict::TheGame : Verdict::NotAnImage;
 }
 
 Verdict check(const std::filesystem::path& image) {

@@ -14,9 +14,9 @@
 namespace kovo_assets::game_disc {
 
 // The main executable of the USA PlayStation 2 release the game reads.
-inline constexpr std::string_view EXECUTABLE = "/SKPX_408.73";
+inline constexpr std::string_view kExecutable = "/SKPX_408.73";
 // The same release as printed on the disc.
-inline constexpr std::string_view SERIAL = "SKPX-40873";
+inline constexpr std::string_view kSerial = "SKPX-40873";
 
 enum class Verdict {
   TheGame,     // an ISO 9660 image holding the executable, readable whole

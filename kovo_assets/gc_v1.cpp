@@ -20,14 +20,14 @@ namespace {
 using gc_character::CharacterInfo;
 using gc_character::TeamInfo;
 
-constexpr std::string_view SIZE_NAMES[] = {"small", "medium", "large", "female"};
-constexpr std::string_view HEAD_LETTERS[] = {"s", "m", "l", "w"};
-constexpr std::string_view SHOE_LETTERS[] = {"s", "m", "l", "s"};
-constexpr std::string_view SKIN_BODIES[] = {"body0lw", "body1mw", "body2dw", "body3lb", "body4mb", "body5db"};
+constexpr std::string_view kSizeNames[] = {"small", "medium", "large", "female"};
+constexpr std::string_view kHeadLetters[] = {"s", "m", "l", "w"};
+constexpr std::string_view kShoeLetters[] = {"s", "m", "l", "s"};
+constexpr std::string_view kSkinBodies[] = {"body0lw", "body1mw", "body2dw", "body3lb", "body4mb", "body5db"};
 
-constexpr std::int32_t TEAM_OWN = 29;
-constexpr std::int32_t TEAM_CREW = 30;
-constexpr std::int32_t LEAGUE_TEAMS = 29;
+constexpr std::int32_t kTeamOwn = 29;
+constexpr std::int32_t kTeamCrew = 30;
+constexpr std::int32_t kLeagueTeams = 29;
 
 Result<db::Table> read_table(gcdisc::GcDisc& disc, std::string_view path) {
   const auto stat = disc.stat(path);
@@ -119,7 +119,7 @@ std::optional<std::uint64_t> dol_offset(bytes::Bytes executable, std::uint32_t a
 }
 
 Result<std::vector<Kit>> read_kits(bytes::Bytes executable) {
-  const auto base = dol_offset(executable, KIT_TABLE);
+  const auto base = dol_offset(executable, kKitTable);
   if (!base) return fail(error::Error::format("no kit table in main.dol"));
   auto text_at = [&](std::uint64_t field) -> Result<std::string> {
     KOVO_TRY(const std::uint32_t address, bytes::u32_be(executable, static_cast<std::size_t>(field)));
@@ -128,8 +128,8 @@ Result<std::vector<Kit>> read_kits(bytes::Bytes executable) {
     return bytes::cstr(executable, static_cast<std::size_t>(*at));
   };
   std::vector<Kit> kits;
-  for (std::size_t i = 0; i < KIT_COUNT; ++i) {
-    const std::uint64_t record = *base + KIT_RECORD * i;
+  for (std::size_t i = 0; i < kKitCount; ++i) {
+    const std::uint64_t record = *base + kKitRecord * i;
     Kit kit;
     KOVO_TRY(kit.first, text_at(record));
     KOVO_TRY(const std::uint32_t value, bytes::u32_be(executable, static_cast<std::size_t>(record + 4)));
@@ -143,10 +143,10 @@ Result<std::vector<Kit>> read_kits(bytes::Bytes executable) {
 // --- The library -------------------------------------------------------------------------------
 
 Result<V1> V1::open(gcdisc::GcDisc& disc) {
-  KOVO_TRY(db::Table players, read_table(disc, PLAYERS));
-  KOVO_TRY(const db::Table teams, read_table(disc, TEAMS));
+  KOVO_TRY(db::Table players, read_table(disc, kPlayers));
+  KOVO_TRY(const db::Table teams, read_table(disc, kTeams));
   std::map<std::string, ArchiveEntry> archive;
-  for (std::string_view path : ARCHIVES) {
+  for (std::string_view path : kArchives) {
     KOVO_TRY(auto index, disc.big_index(path));
     for (big::BigEntry& e : index) {
       std::string key = kovo_base::ascii_lower(e.name);
@@ -182,12 +182,12 @@ Result<std::vector<CharacterInfo>> V1::roster() const {
   for (std::size_t r = 0; r < players.records(); ++r) {
     KOVO_TRY(const std::int32_t team, cell(players, r, 3));
     CharacterInfo c;
-    if (team >= 0 && team < LEAGUE_TEAMS) {
-      c.kind = gc_character::KIND_LEAGUE;
-    } else if (team == TEAM_OWN) {
-      c.kind = gc_character::KIND_KOVO;
-    } else if (team == TEAM_CREW) {
-      c.kind = gc_character::KIND_GENERIC;
+    if (team >= 0 && team < kLeagueTeams) {
+      c.kind = gc_character::kKindLeague;
+    } else if (team == kTeamOwn) {
+      c.kind = gc_character::kKindKovo;
+    } else if (team == kTeamCrew) {
+      c.kind = gc_character::kKindGeneric;
     } else {
       continue;
     }
@@ -219,7 +219,7 @@ Result<std::vector<CharacterInfo>> V1::roster() const {
       c.ratings.push_back(rating);
     }
     KOVO_TRY(const std::int32_t size_class, cell(players, r, 34));
-    c.female = size_class == 3 || (team == TEAM_OWN && r >= 155 && r <= 159);
+    c.female = size_class == 3 || (team == kTeamOwn && r >= 155 && r <= 159);
     c.team = team;
     c.record = r;
     c.first_title = true;
@@ -231,7 +231,7 @@ Result<std::vector<CharacterInfo>> V1::roster() const {
 }
 
 Result<std::vector<TeamInfo>> V1::teams(gcdisc::GcDisc& disc, std::vector<CharacterInfo>& characters) const {
-  KOVO_TRY(const db::Table table, read_table(disc, TEAMS));
+  KOVO_TRY(const db::Table table, read_table(disc, kTeams));
   db::TextBudget budget(table);
   std::vector<TeamInfo> teams;
   for (std::size_t j = 0; j < table.records(); ++j) {
@@ -240,13 +240,13 @@ Result<std::vector<TeamInfo>> V1::teams(gcdisc::GcDisc& disc, std::vector<Charac
     KOVO_TRY(const auto nickname, table.string(j, 2, budget));
     if (city) team.city = title(*city);
     if (nickname) team.nickname = title(*nickname);
-    if (team.city && team.nickname && j < LEAGUE_TEAMS) {
+    if (team.city && team.nickname && j < kLeagueTeams) {
       team.name = *team.city + " " + *team.nickname;
     } else {
       KOVO_TRY(const auto full, table.string(j, 0, budget));
       team.name = title(full.value_or(""));
     }
-    if (j < LEAGUE_TEAMS) {
+    if (j < kLeagueTeams) {
       for (const CharacterInfo& c : characters) {
         if (c.team && *c.team == static_cast<std::int32_t>(j)) {
           KOVO_TRY_VOID(budget.take(team.name.size()));
@@ -259,7 +259,7 @@ Result<std::vector<TeamInfo>> V1::teams(gcdisc::GcDisc& disc, std::vector<Charac
   }
   // Every read done: now the characters learn their teams' names.
   for (CharacterInfo& c : characters) {
-    if (c.team && *c.team >= 0 && *c.team < LEAGUE_TEAMS &&
+    if (c.team && *c.team >= 0 && *c.team < kLeagueTeams &&
         static_cast<std::size_t>(*c.team) < teams.size()) {
       c.team_name = teams[static_cast<std::size_t>(*c.team)].name;
     }
@@ -281,7 +281,7 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
   const bool away = look == 1;
 
   Files files;
-  if (team == TEAM_CREW) {
+  if (team == kTeamCrew) {
     KOVO_TRY(const std::int32_t body_kit, cell(players, r, 40));
     if (body_kit < 0 || static_cast<std::size_t>(body_kit) >= kits.size()) {
       return fail(error::Error::format("crew body kit not in main.dol's table"));
@@ -294,15 +294,15 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
     const Kit& head = kits[static_cast<std::size_t>(head_kit)];
     const auto c = static_cast<std::size_t>(clamp(body.value, 0, 3));
     files.models = {fmt::format("body{}.o", body.first),
-                    fmt::format("head{}{}.o", head.first, HEAD_LETTERS[c]),
-                    fmt::format("{}{:04}.o", SHOE_LETTERS[c], shoe)};
+                    fmt::format("head{}{}.o", head.first, kHeadLetters[c]),
+                    fmt::format("{}{:04}.o", kShoeLetters[c], shoe)};
     files.textures = {{fmt::format("head{}.gsh", head.first), {}},
                       {fmt::format("clth{}.gsh", body.first), {}},
                       {fmt::format("body{}.gsh", head.second), {}},
                       {fmt::format("{:04}.gsh", shoe), "shoe"}};
     files.skeleton = files.models.front();
-    files.size = SIZE_NAMES[c];
-  } else if (team == TEAM_OWN) {
+    files.size = kSizeNames[c];
+  } else if (team == kTeamOwn) {
     files.models = {fmt::format("{}.o", model_name)};
     files.textures = {{fmt::format("{}{}.gsh", model_name, away ? "aw" : "ho"), {}}};
     files.skeleton = files.models.front();
@@ -314,7 +314,7 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
       files.size = "small";
     }
   } else {
-    files.size = SIZE_NAMES[static_cast<std::size_t>(std::min(c34, 2))];
+    files.size = kSizeNames[static_cast<std::size_t>(std::min(c34, 2))];
     files.models = {fmt::format("head{}.o", model_name)};
     files.textures.push_back({fmt::format("head{}.gsh", model_name), {}});
     KOVO_TRY(const std::int32_t own_body, cell(players, r, 39));
@@ -324,7 +324,7 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
       KOVO_TRY(const std::int32_t skin, cell(players, r, 36));
       KOVO_TRY(const std::int32_t variant, cell(players, r, 38));
       files.textures.push_back(
-          {fmt::format("{}{}.gsh", SKIN_BODIES[static_cast<std::size_t>(clamp(skin, 0, 5))],
+          {fmt::format("{}{}.gsh", kSkinBodies[static_cast<std::size_t>(clamp(skin, 0, 5))],
                        variant > 0 ? 1 : 0),
            {}});
     }

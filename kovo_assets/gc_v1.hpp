@@ -49,13 +49,13 @@
 
 namespace kovo_assets::gc_v1 {
 
-inline constexpr std::string_view PLAYERS = "/database/xdbplyr.adf";
-inline constexpr std::string_view TEAMS = "/database/xdbteam.adf";
-inline constexpr std::string_view ARCHIVES[] = {"/xbigf002.viv", "/xbigf003.viv", "/xbigf004.viv",
-                                                "/xbigf005.viv", "/xbigf006.viv"};
-inline constexpr std::uint32_t KIT_TABLE = 0x8025CAA8;
-inline constexpr std::size_t KIT_COUNT = 40;
-inline constexpr std::size_t KIT_RECORD = 32;
+inline constexpr std::string_view kPlayers = "/database/xdbplyr.adf";
+inline constexpr std::string_view kTeams = "/database/xdbteam.adf";
+inline constexpr std::string_view kArchives[] = {"/xbigf002.viv", "/xbigf003.viv", "/xbigf004.viv",
+                                                 "/xbigf005.viv", "/xbigf006.viv"};
+inline constexpr std::uint32_t kKitTable = 0x8025CAA8;
+inline constexpr std::size_t kKitCount = 40;
+inline constexpr std::size_t kKitRecord = 32;
 
 struct Kit {
   std::string first;

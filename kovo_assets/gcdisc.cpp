@@ -9,20 +9,20 @@ namespace kovo_assets::gcdisc {
 
 namespace {
 
-constexpr std::size_t TITLE = 32;
-constexpr std::size_t TITLE_LENGTH = 64;
-constexpr std::size_t PATHS_PER_TABLE_BYTE = 16;
+constexpr std::size_t kTitle = 32;
+constexpr std::size_t kTitleLength = 64;
+constexpr std::size_t kPathsPerTableByte = 16;
 // A compressed image may declare a file of a whole disc of zeros; an archive's index is never
 // near this long, so no header length makes one read allocate more.
-constexpr std::uint64_t MAX_BIG_INDEX = 16u << 20;
+constexpr std::uint64_t kMaxBigIndex = 16u << 20;
 
 error::Error table_error(const gcn::Error& e) {
   return error::Error::format("GameCube file table: {}", e.message());
 }
 
-std::string title_of(const std::array<std::uint8_t, gcn::HEADER_SIZE>& header) {
-  const auto begin = header.begin() + TITLE;
-  const auto end = begin + TITLE_LENGTH;
+std::string title_of(const std::array<std::uint8_t, gcn::kHeaderSize>& header) {
+  const auto begin = header.begin() + kTitle;
+  const auto end = begin + kTitleLength;
   const auto nul = std::find(begin, end, 0);
   const std::string raw(begin, nul);
   if (nul == end || !kovo_base::utf8_valid(raw)) return "[invalid]";
@@ -57,7 +57,7 @@ Result<GcDisc> GcDisc::open(gcn::Image image) {
     std::string path;
   };
   std::vector<Folder> open_folders;
-  const std::uint64_t path_limit = PATHS_PER_TABLE_BYTE * std::uint64_t{fst->size()};
+  const std::uint64_t path_limit = kPathsPerTableByte * std::uint64_t{fst->size()};
   std::uint64_t path_bytes = 0;
   for (std::size_t n = 1; n < fst->count(); ++n) {
     while (!open_folders.empty() && open_folders.back().end <= n) open_folders.pop_back();
@@ -116,7 +116,7 @@ Result<std::vector<big::BigEntry>> GcDisc::big_index(std::string_view path) {
     return fail(error::Error::format("read of {} bytes at {:#x} past end ({:#x})", 4, 0xc, head.size()));
   const std::uint32_t header_length = bytes::load_u32_be(head.data() + 12);
   KOVO_TRY(std::vector<std::uint8_t> index,
-           read_range(path, 0, std::min<std::uint64_t>({s->size, header_length, MAX_BIG_INDEX})));
+           read_range(path, 0, std::min<std::uint64_t>({s->size, header_length, kMaxBigIndex})));
   return big::table(index, s->size);
 }
 

@@ -9,10 +9,10 @@ namespace kovo_assets::gsh {
 
 namespace {
 
-constexpr std::size_t DIRECTORY = 16;
-constexpr std::size_t BLOCK_HEADER = 16;
-constexpr std::size_t MAX_BLOCKS = 65;
-constexpr std::uint32_t MAX_SIDE = 4096;
+constexpr std::size_t kDirectory = 16;
+constexpr std::size_t kBlockHeader = 16;
+constexpr std::size_t kMaxBlocks = 65;
+constexpr std::uint32_t kMaxSide = 4096;
 
 constexpr std::uint8_t widen5(std::uint32_t c) { return static_cast<std::uint8_t>(c * 255 / 31); }
 constexpr std::uint8_t widen6(std::uint32_t c) { return static_cast<std::uint8_t>(c * 255 / 63); }
@@ -54,11 +54,11 @@ Result<std::vector<Block>> chain(bytes::Bytes bytes, std::size_t first) {
   std::vector<Block> blocks;
   std::size_t start = first;
   for (;;) {
-    KOVO_TRY(auto header, bytes::range(bytes, start, BLOCK_HEADER));
+    KOVO_TRY(auto header, bytes::range(bytes, start, kBlockHeader));
     blocks.push_back(Block{header[0], start});
     const std::uint32_t distance =
         (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
-    if (distance == 0 || blocks.size() == MAX_BLOCKS) return blocks;
+    if (distance == 0 || blocks.size() == kMaxBlocks) return blocks;
     if (start > std::numeric_limits<std::size_t>::max() - distance) {
       return fail(error::Error::format("SHPG block chain overflows"));
     }
@@ -73,7 +73,7 @@ Result<ssh::Palette> palette(bytes::Bytes bytes, std::size_t block) {
   ssh::Palette out;
   out.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    KOVO_TRY(std::uint16_t entry, bytes::u16_be(bytes, block + BLOCK_HEADER + 2 * i));
+    KOVO_TRY(std::uint16_t entry, bytes::u16_be(bytes, block + kBlockHeader + 2 * i));
     out.push_back(rgb5a3(entry));
   }
   return out;
@@ -136,7 +136,7 @@ Result<std::vector<std::uint8_t>> c8(bytes::Bytes pixels, std::uint32_t width, s
         const std::uint32_t y = ty * 4 + k / 8;
         if (x >= width || y >= height) continue;
         const std::uint8_t index = tile[k];
-        put(out, width, x, y, index < palette.size() ? palette[index] : ssh::MAGENTA);
+        put(out, width, x, y, index < palette.size() ? palette[index] : ssh::kMagenta);
       }
     }
   }
@@ -192,7 +192,7 @@ Result<Sheet> parse(bytes::Bytes bytes) {
   Sheet sheet;
   Budget budget{bytes.size()};
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t entry = DIRECTORY + 8 * i;
+    const std::size_t entry = kDirectory + 8 * i;
     KOVO_TRY(auto name_bytes, bytes::range(bytes, entry, 4));
     KOVO_TRY(std::uint32_t offset, bytes::u32_be(bytes, entry + 4));
     std::string name = bytes::latin1(name_bytes);
@@ -202,27 +202,27 @@ Result<Sheet> parse(bytes::Bytes bytes) {
     const std::uint8_t format = blocks.front().type;
     const std::uint16_t width = bytes::load_u16_be(bytes.data() + first + 4);
     const std::uint16_t height = bytes::load_u16_be(bytes.data() + first + 6);
-    if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE) {
+    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) {
       return fail(error::Error::format("SHPG image {} is {}x{}", name, width, height));
     }
     // A view of the rest of the sheet: pictures never copy their pixel data.
     const bytes::Bytes pixels =
-        first + BLOCK_HEADER < bytes.size() ? bytes.subspan(first + BLOCK_HEADER) : bytes::Bytes{};
+        first + kBlockHeader < bytes.size() ? bytes.subspan(first + kBlockHeader) : bytes::Bytes{};
 
     std::optional<ssh::Palette> colours;
-    if (format == FORMAT_C8) {
+    if (format == kFormatC8) {
       const auto pal =
-          std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.type == BLOCK_PALETTE; });
+          std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.type == kBlockPalette; });
       if (pal == blocks.end()) return fail(error::Error::format("SHPG image {} has no palette", name));
       KOVO_TRY(colours, palette(bytes, pal->start));
-    } else if (format != FORMAT_RGBA8 && format != FORMAT_CMPR) {
+    } else if (format != kFormatRgba8 && format != kFormatCmpr) {
       sheet.skipped.push_back(Skipped{std::move(name), format});
       continue;
     }
     KOVO_TRY_VOID(budget.take(std::uint64_t{width} * height));
 
-    Result<std::vector<std::uint8_t>> rgba = format == FORMAT_RGBA8 ? rgba8(pixels, width, height)
-                                             : format == FORMAT_C8  ? c8(pixels, width, height, *colours)
+    Result<std::vector<std::uint8_t>> rgba = format == kFormatRgba8 ? rgba8(pixels, width, height)
+                                             : format == kFormatC8  ? c8(pixels, width, height, *colours)
                                                                     : cmpr(pixels, width, height);
     if (!rgba) return fail(std::move(rgba).error());
 

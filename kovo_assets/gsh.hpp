@@ -40,10 +40,10 @@
 
 namespace kovo_assets::gsh {
 
-inline constexpr std::uint8_t FORMAT_RGBA8 = 0x16;
-inline constexpr std::uint8_t FORMAT_C8 = 0x19;
-inline constexpr std::uint8_t FORMAT_CMPR = 0x1E;
-inline constexpr std::uint8_t BLOCK_PALETTE = 0x32;
+inline constexpr std::uint8_t kFormatRgba8 = 0x16;
+inline constexpr std::uint8_t kFormatC8 = 0x19;
+inline constexpr std::uint8_t kFormatCmpr = 0x1E;
+inline constexpr std::uint8_t kBlockPalette = 0x32;
 
 // A picture whose pixel format is not decoded.
 struct Skipped {

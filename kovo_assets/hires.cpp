@@ -21,7 +21,7 @@ namespace {
 
 // The GameCube edition's pictures matched to this disc's. Only the rows below are built in so
 // far; the pack works with whatever rows the table holds.
-constexpr std::string_view BUILTIN =
+constexpr std::string_view kBuiltin =
     "# key\tuse\tps2 file\tentry\timage\tname\tsize\tps2 rgba xxh64\tgc file\tentry\timage\tscore\n"
     "128x256_10d1e6d6f99358c3_6\timage\t/fe/xafebg.bin\t78\t0\t0000\t128x256\td4d98eaf72992d0c\t/fe/"
     "xafebg.bin\t78\t0\t0.000\n"
@@ -38,7 +38,7 @@ constexpr std::string_view BUILTIN =
     "512x256_145c9c677ee41135_6\timage\t/xldscrn.bin\t-\t0\t0000\t512x256\t0a5443675da546c8\t/"
     "xldscrn.bin\t-\t0\t0.000\n";
 
-constexpr std::string_view LOADING_SCREENS = "/fe/xafeload.bin";
+constexpr std::string_view kLoadingScreens = "/fe/xafeload.bin";
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
   std::vector<std::string_view> out;
@@ -176,7 +176,7 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
     return fail(error::Error::io(fmt::format("{}: cannot open", path.string())));
   if (!S_ISREG(st.st_mode))
     return fail(error::Error::io(fmt::format("{}: not a regular file", path.string())));
-  if (static_cast<std::uint64_t>(st.st_size) > FILE_LIMIT) {
+  if (static_cast<std::uint64_t>(st.st_size) > kFileLimit) {
     return fail(error::Error::format("{}: too large", path.string()));
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
@@ -194,7 +194,7 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string_view builtin_table() { return BUILTIN; }
+std::string_view builtin_table() { return kBuiltin; }
 
 std::optional<Key> Key::parse(std::string_view name) {
   if (!name.starts_with("tex1_")) return std::nullopt;
@@ -249,7 +249,7 @@ Result<ssh::Texture> read_png(const std::filesystem::path& path) {
 
   SpngContext c;
   if (c.ctx == nullptr) return fault("out of memory");
-  spng_set_chunk_limits(c.ctx, DECODE_LIMIT, DECODE_LIMIT);
+  spng_set_chunk_limits(c.ctx, kDecodeLimit, kDecodeLimit);
   if (int e = spng_set_png_buffer(c.ctx, file.data(), file.size()); e != 0) return fault(spng_strerror(e));
   spng_ihdr ihdr{};
   if (int e = spng_get_ihdr(c.ctx, &ihdr); e != 0) return fault(spng_strerror(e));
@@ -257,7 +257,7 @@ Result<ssh::Texture> read_png(const std::filesystem::path& path) {
   if (int e = spng_decoded_image_size(c.ctx, SPNG_FMT_RGBA8, &size); e != 0) {
     return fault(e == SPNG_EOVERFLOW ? "too large" : spng_strerror(e));
   }
-  if (size > DECODE_LIMIT || size != std::size_t{ihdr.width} * ihdr.height * 4) return fault("too large");
+  if (size > kDecodeLimit || size != std::size_t{ihdr.width} * ihdr.height * 4) return fault("too large");
   ssh::Texture t;
   try {
     t.rgba.resize(size);
@@ -310,7 +310,7 @@ float score(const ssh::Texture& a, const ssh::Texture& b) {
 }
 
 Result<Pack> Pack::open(const std::filesystem::path& folder, Warn warn) {
-  return open_with(folder, BUILTIN, std::move(warn));
+  return open_with(folder, kBuiltin, std::move(warn));
 }
 
 Result<Pack> Pack::open_with(const std::filesystem::path& folder, std::string_view table, Warn warn) {
@@ -378,7 +378,7 @@ std::optional<ssh::Texture> Pack::replace(const ssh::Texture& disc) const {
 }
 
 std::optional<ssh::Texture> Pack::picture(std::size_t entry) const {
-  const auto it = strips_.find({std::string(LOADING_SCREENS), entry});
+  const auto it = strips_.find({std::string(kLoadingScreens), entry});
   if (it == strips_.end()) return std::nullopt;
   std::vector<std::shared_ptr<const ssh::Texture>> pieces;
   for (const auto& key : it->second) {
@@ -396,7 +396,7 @@ std::optional<ssh::Texture> Pack::picture(std::size_t entry) const {
   }
   // The decode limit holds for joined pictures too. W * H * 4 can pass 64 bits (a piece 2^21
   // wide and 1 high beside one 1 wide and 2^20 high), so the product is never formed unchecked.
-  if (H != 0 && W > DECODE_LIMIT / 4 / H) return std::nullopt;
+  if (H != 0 && W > kDecodeLimit / 4 / H) return std::nullopt;
   ssh::Texture out;
   out.width = static_cast<std::uint32_t>(W);
   out.height = static_cast<std::uint32_t>(H);

@@ -89,13 +89,13 @@ struct Row {
 // decoded pixels. Only a regular file (or a link to one) is read, its size checked before any
 // byte is: Io "<path>: cannot open", "<path>: not a regular file" (a pipe or a device waits for
 // nothing and is never read), "<path>: read failed"; Format "<path>: <reason>" ("too large" for
-// a file past FILE_LIMIT or pixels past DECODE_LIMIT).
+// a file past kFileLimit or pixels past kDecodeLimit).
 [[nodiscard]] Result<ssh::Texture> read_png(const std::filesystem::path& path);
 
-inline constexpr std::size_t DECODE_LIMIT = 67108864;
-// A PNG whose pixels fit DECODE_LIMIT is smaller than this even with 16-bit samples stored
+inline constexpr std::size_t kDecodeLimit = 67108864;
+// A PNG whose pixels fit kDecodeLimit is smaller than this even with 16-bit samples stored
 // uncompressed.
-inline constexpr std::size_t FILE_LIMIT = 3 * DECODE_LIMIT;
+inline constexpr std::size_t kFileLimit = 3 * kDecodeLimit;
 
 // XXH64 (seed 0) of the texture's RGBA bytes.
 [[nodiscard]] std::uint64_t rgba_hash(const ssh::Texture& texture);

@@ -20,10 +20,10 @@ namespace kovo_assets::iso {
 
 namespace {
 
-constexpr std::uint64_t DESCRIPTOR_OFFSET = 16 * std::uint64_t{SECTOR_SIZE};
-constexpr std::size_t ROOT_RECORD = 156;
-constexpr std::size_t RECORD_MIN = 33;
-constexpr int MAX_DEPTH = 17;
+constexpr std::uint64_t kDescriptorOffset = 16 * std::uint64_t{kSectorSize};
+constexpr std::size_t kRootRecord = 156;
+constexpr std::size_t kRecordMin = 33;
+constexpr int kMaxDepth = 17;
 
 error::Error end_of_image() {
   return error::Error::io("failed to fill whole buffer", std::make_error_code(std::errc::io_error));
@@ -153,14 +153,14 @@ Result<std::vector<std::uint8_t>> read_at(ImageReader& reader, std::uint64_t off
   std::vector<std::uint8_t> out;
   // A large file is filled a slice at a time so that zeroing the vector's memory happens in the
   // cache, just ahead of the read that overwrites it, instead of as a second pass over memory.
-  constexpr std::size_t SLICE = std::size_t{256} << 10;
-  constexpr std::size_t PREFAULT_MIN = std::size_t{1} << 20;
+  constexpr std::size_t kSlice = std::size_t{256} << 10;
+  constexpr std::size_t kPrefaultMin = std::size_t{1} << 20;
   const auto total = static_cast<std::size_t>(length);
   out.reserve(total);
-  if (total >= PREFAULT_MIN) prefault(out.data(), total);
+  if (total >= kPrefaultMin) prefault(out.data(), total);
   while (out.size() < total) {
     const std::size_t at = out.size();
-    const std::size_t n = std::min(SLICE, total - at);
+    const std::size_t n = std::min(kSlice, total - at);
     out.resize(at + n);
     KOVO_TRY_VOID(reader.impl_->read_exact(offset + at, std::span(out).subspan(at, n)));
   }
@@ -197,11 +197,11 @@ struct Extent {
 
 // What one entry of the path map costs besides its path: the map node, the key's string and the
 // location, rounded up.
-constexpr std::uint64_t ENTRY_COST = 96;
+constexpr std::uint64_t kEntryCost = 96;
 // How far the tree may outgrow the directories really stored (see Walk::outgrown).
-constexpr std::uint64_t WALK_FACTOR = 64;
-constexpr std::uint64_t ENTRY_FACTOR = 128;
-constexpr std::uint64_t GROWTH_ALLOWANCE = std::uint64_t{1} << 20;
+constexpr std::uint64_t kWalkFactor = 64;
+constexpr std::uint64_t kEntryFactor = 128;
+constexpr std::uint64_t kGrowthAllowance = std::uint64_t{1} << 20;
 
 struct Walk {
   ImageReader& reader;
@@ -213,7 +213,7 @@ struct Walk {
   // The extents walked, and their bytes counted once each: the directory data the image holds.
   std::set<std::pair<std::uint32_t, std::uint32_t>> extents;
   std::uint64_t stored = 0;
-  // Path bytes and entries added to the map, as ENTRY_COST per entry plus its path.
+  // Path bytes and entries added to the map, as kEntryCost per entry plus its path.
   std::uint64_t entry_bytes = 0;
 
   Result<void> directory(Extent extent, const std::string& parent, int depth);
@@ -224,13 +224,13 @@ struct Walk {
   // directory once, and even sixteen levels of the longest names cost its entries at most about
   // 110 times their records' bytes.
   [[nodiscard]] bool outgrown() const {
-    return walked > WALK_FACTOR * stored + GROWTH_ALLOWANCE ||
-           entry_bytes > ENTRY_FACTOR * stored + GROWTH_ALLOWANCE;
+    return walked > kWalkFactor * stored + kGrowthAllowance ||
+           entry_bytes > kEntryFactor * stored + kGrowthAllowance;
   }
 };
 
 Result<void> Walk::directory(Extent extent, const std::string& parent, int depth) {
-  if (depth >= MAX_DEPTH) return fail(error::Error::format("directory tree too deep"));
+  if (depth >= kMaxDepth) return fail(error::Error::format("directory tree too deep"));
   // A directory that contains itself or one of its ancestors would be walked again and again
   // until the depth limit stops it, with the same outcome; stop it at once.
   if (std::find(ancestors.begin(), ancestors.end(), extent) != ancestors.end()) {
@@ -239,7 +239,7 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
   // Directories of a sound image do not overlap, so together they are never larger than the
   // image. Records that share one directory among many parents multiply the tree without
   // bound; refuse the tree once it outgrows the image.
-  const std::uint64_t offset = std::uint64_t{extent.sector} * SECTOR_SIZE;
+  const std::uint64_t offset = std::uint64_t{extent.sector} * kSectorSize;
   const std::uint64_t image = reader.size();
   if (fits(offset, extent.length, image) && walked + extent.length > image) {
     return fail(error::Error::format("directory tree larger than the image"));
@@ -254,12 +254,12 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
   while (pos < data.size()) {
     const std::uint8_t len = data[pos];
     if (len == 0) {
-      pos = pos / SECTOR_SIZE * SECTOR_SIZE + SECTOR_SIZE;
+      pos = pos / kSectorSize * kSectorSize + kSectorSize;
       continue;
     }
     KOVO_TRY(const bytes::Bytes record, bytes::range(data, pos, len));
-    if (len < RECORD_MIN) return fail(error::Error::format("short directory record"));
-    KOVO_TRY(const bytes::Bytes name, bytes::range(record, RECORD_MIN, record[32]));
+    if (len < kRecordMin) return fail(error::Error::format("short directory record"));
+    KOVO_TRY(const bytes::Bytes name, bytes::range(record, kRecordMin, record[32]));
     pos += len;
     if (name.size() == 1 && (name[0] == 0 || name[0] == 1)) continue;
 
@@ -268,7 +268,7 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
     if (record[25] & 0x02) {
       KOVO_TRY_VOID(directory(entry, path, depth + 1));
     } else {
-      entry_bytes += ENTRY_COST + path.size();
+      entry_bytes += kEntryCost + path.size();
       if (outgrown()) return fail(error::Error::format("directory tree larger than the image"));
       files.insert_or_assign(std::move(path), IsoFile{entry.sector, entry.length});
     }
@@ -293,11 +293,11 @@ Result<Iso> Iso::open(const std::filesystem::path& image) {
 }
 
 Result<Iso> Iso::open(ImageReader reader) {
-  KOVO_TRY(const std::vector<std::uint8_t> pvd, read_at(reader, DESCRIPTOR_OFFSET, SECTOR_SIZE));
+  KOVO_TRY(const std::vector<std::uint8_t> pvd, read_at(reader, kDescriptorOffset, kSectorSize));
   if (pvd[0] != 1 || std::memcmp(pvd.data() + 1, "CD001", 5) != 0) {
     return fail(error::Error::format("no ISO9660 primary volume descriptor at sector 16"));
   }
-  const std::uint8_t* root = pvd.data() + ROOT_RECORD;
+  const std::uint8_t* root = pvd.data() + kRootRecord;
   std::map<std::string, IsoFile> files;
   KOVO_TRY_VOID(
       detail::walk(reader, bytes::load_u32_le(root + 2), bytes::load_u32_le(root + 10), "", 0, files));
@@ -316,7 +316,7 @@ Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {
   // An empty file needs no byte of the image: one whose extent lies past the end of a cut image
   // (a damaged download) is still empty, as other tools read it.
   if (file->size == 0) return std::vector<std::uint8_t>();
-  return read_at(reader_, std::uint64_t{file->sector} * SECTOR_SIZE, file->size);
+  return read_at(reader_, std::uint64_t{file->sector} * kSectorSize, file->size);
 }
 
 Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::uint64_t start,
@@ -327,7 +327,7 @@ Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::ui
     return fail(error::Error::format("{}: range {:#x}+{:#x} past end of file", path, start, length));
   }
   if (length == 0) return std::vector<std::uint8_t>();
-  return read_at(reader_, std::uint64_t{file->sector} * SECTOR_SIZE + start, length);
+  return read_at(reader_, std::uint64_t{file->sector} * kSectorSize + start, length);
 }
 
 }  // namespace kovo_assets::iso

@@ -34,7 +34,7 @@
 
 namespace kovo_assets::iso {
 
-inline constexpr std::uint32_t SECTOR_SIZE = 2048;
+inline constexpr std::uint32_t kSectorSize = 2048;
 
 // Where a file lies in the image: `size` contiguous bytes from byte `sector * 2048`.
 struct IsoFile {

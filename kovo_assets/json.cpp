@@ -215,7 +215,7 @@ class Parser {
   }
 
   Result<Value> array(std::size_t depth) {
-    if (depth > MAX_DEPTH) return fail(here(fmt::format("nesting deeper than {} levels", MAX_DEPTH)));
+    if (depth > kMaxDepth) return fail(here(fmt::format("nesting deeper than {} levels", kMaxDepth)));
     bump();  // [
     Array items;
     skip_space();
@@ -244,7 +244,7 @@ class Parser {
   }
 
   Result<Value> object(std::size_t depth) {
-    if (depth > MAX_DEPTH) return fail(here(fmt::format("nesting deeper than {} levels", MAX_DEPTH)));
+    if (depth > kMaxDepth) return fail(here(fmt::format("nesting deeper than {} levels", kMaxDepth)));
     bump();  // {
     Object members;
     skip_space();

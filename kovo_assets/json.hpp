@@ -32,7 +32,7 @@
 
 namespace kovo_assets::json {
 
-inline constexpr std::size_t MAX_DEPTH = 128;
+inline constexpr std::size_t kMaxDepth = 128;
 
 struct Position {
   std::uint32_t line = 1;

@@ -9,9 +9,9 @@ namespace kovo_assets::locale {
 
 namespace {
 
-constexpr std::size_t C0FB_TABLE_START = 6;
-constexpr std::size_t C0FB_MIN_ENTRY = 7;  // offset, size and the name's NUL
-constexpr std::uint32_t REPLACEMENT = 0xFFFD;
+constexpr std::size_t kC0fbTableStart = 6;
+constexpr std::size_t kC0fbMinEntry = 7;  // offset, size and the name's NUL
+constexpr std::uint32_t kReplacement = 0xFFFD;
 
 Result<std::uint32_t> u24_be(bytes::Bytes buf, std::size_t offset) {
   KOVO_TRY(auto f, bytes::range(buf, offset, 3));
@@ -29,10 +29,10 @@ std::size_t find_tag(bytes::Bytes member) {
 // constant. A table's lines each take four bytes of offset and at least a terminating unit, and
 // a unit gives at most three bytes of UTF-8, so a table whose strings do not overlap costs about
 // five times its bytes; offsets that share one long string are refused once they pass this.
-constexpr std::uint64_t TEXT_FACTOR = 16;
-constexpr std::uint64_t TEXT_ALLOWANCE = std::uint64_t{1} << 20;
+constexpr std::uint64_t kTextFactor = 16;
+constexpr std::uint64_t kTextAllowance = std::uint64_t{1} << 20;
 // What one line costs besides its text.
-constexpr std::uint64_t LINE_COST = sizeof(std::string);
+constexpr std::uint64_t kLineCost = sizeof(std::string);
 
 // The decoded text still allowed for the archive being parsed.
 struct TextBudget {
@@ -76,7 +76,7 @@ Result<std::vector<std::string>> locl_lines(bytes::Bytes member, TextBudget& bud
     KOVO_TRY(std::uint32_t offset, bytes::u32_le(member, tag + 16 + 4 * std::size_t{i}));
     KOVO_TRY(std::string text, locl_string(member, std::uint64_t{tag} + offset, budget));
     if (text.find("\\x") != std::string::npos) text = detail::expand_hex_escapes(text);
-    KOVO_TRY_VOID(budget.take(LINE_COST + text.size()));
+    KOVO_TRY_VOID(budget.take(kLineCost + text.size()));
     lines.push_back(std::move(text));
   }
   return lines;
@@ -97,13 +97,13 @@ Result<std::vector<C0fbEntry>> c0fb(bytes::Bytes container) {
   // A container cut short before its count fails with the range message, as its fields do.
   KOVO_TRY(auto count_field, bytes::range(container, 4, 2));
   const std::uint16_t count = bytes::load_u16_be(count_field.data());
-  if (count > container.size() / C0FB_MIN_ENTRY) {
+  if (count > container.size() / kC0fbMinEntry) {
     return fail(error::Error::format("c0 fb file count {} too large for {} bytes", count, container.size()));
   }
 
   std::vector<C0fbEntry> entries;
   entries.reserve(count);
-  std::size_t pos = C0FB_TABLE_START;
+  std::size_t pos = kC0fbTableStart;
   for (std::uint16_t i = 0; i < count; ++i) {
     KOVO_TRY(std::uint32_t offset, u24_be(container, pos));
     KOVO_TRY(std::uint32_t size, u24_be(container, pos + 3));
@@ -124,7 +124,7 @@ Result<std::vector<C0fbEntry>> c0fb(bytes::Bytes container) {
 Result<std::vector<LocaleText>> parse(bytes::Bytes archive) {
   KOVO_TRY(auto entries, c0fb(archive));
   // One budget for the whole archive: members may share bytes, and so may a member's strings.
-  const std::uint64_t allowed = TEXT_FACTOR * archive.size() + TEXT_ALLOWANCE;
+  const std::uint64_t allowed = kTextFactor * archive.size() + kTextAllowance;
   TextBudget budget{allowed, allowed};
   std::vector<LocaleText> texts;
   texts.reserve(entries.size());
@@ -145,7 +145,7 @@ std::string utf16le(std::span<const std::uint16_t> units) {
   std::string out;
   out.reserve(units.size());
   for (std::uint16_t u : units) {
-    kovo_base::append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? REPLACEMENT : u);
+    kovo_base::append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
   }
   return out;
 }

@@ -12,14 +12,14 @@ namespace kovo_assets::player {
 
 namespace {
 
-constexpr std::size_t KIT_TEAMS = 29;
+constexpr std::size_t kKitTeams = 29;
 
 // The pictures a look copies in may take this many bytes per byte of the entries read for it, plus
 // a constant. A picture is copied once per name it is bound under: every texture name of an
 // accessory's meshes takes the accessory's picture, so a model of many meshes naming textures of
 // their own would copy one picture once each.
-constexpr std::uint64_t PICTURE_FACTOR = 16;
-constexpr std::uint64_t PICTURE_ALLOWANCE = std::uint64_t{32} << 20;
+constexpr std::uint64_t kPictureFactor = 16;
+constexpr std::uint64_t kPictureAllowance = std::uint64_t{32} << 20;
 
 // What one look has read and copied so far.
 struct Budget {
@@ -29,7 +29,7 @@ struct Budget {
 
   [[nodiscard]] Result<void> copy(const ssh::Texture& picture) {
     copied += picture.rgba.size() + (picture.indices ? picture.indices->size() : 0) + picture.name.size();
-    const std::uint64_t allowed = PICTURE_FACTOR * read + PICTURE_ALLOWANCE;
+    const std::uint64_t allowed = kPictureFactor * read + kPictureAllowance;
     if (copied <= allowed) return {};
     return fail(error::Error::format("textures of {} take more than {} bytes", who, allowed));
   }
@@ -135,10 +135,10 @@ Result<void> dress_created(iso::Iso& iso, Budget& budget, Look& look, const db::
                            const db::CreatedModel& c, bool second_kit, std::optional<std::size_t> kit_team) {
   const std::string name = p.name();
   Recipe r = recipe(c.look);
-  if (kit_team && *kit_team < KIT_TEAMS) {
+  if (kit_team && *kit_team < kKitTeams) {
     if (auto side = p.created_model(*kit_team, second_kit ? 1 : 0)) r = recipe(*side);
   }
-  KOVO_TRY(auto a, open(iso, PARTS_ARCHIVE, budget));
+  KOVO_TRY(auto a, open(iso, kPartsArchive, budget));
   KOVO_TRY(auto body, a.model(r.body));
   for (const auto& m : r.morphs) {
     if (!m) continue;
@@ -201,7 +201,7 @@ Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_ki
   const auto replacement = roster_edits::look_for(given);
   const db::Player& p = replacement ? *replacement : given;
   Budget budget{p.name()};
-  KOVO_TRY(auto archive, open(iso, PLAYER_ARCHIVE, budget));
+  KOVO_TRY(auto archive, open(iso, kPlayerArchive, budget));
   Look look;
   look.height_scale = db::model_scale_mul(static_cast<float>(p.heightIn), 1.2f) / 78.0f;
   look.body_scale = p.native_body_scale();
@@ -231,21 +231,21 @@ Result<qwml::Model> Parts::model(iso::Iso& iso, std::string_view name) const {
   const auto it = index.find(std::string(name));
   if (it == index.end()) return fail(error::Error::not_found(fmt::format("player model {}", name)));
   if (it->second >= entries.size()) {
-    return fail(error::Error::not_found(fmt::format("{} entry {}", PARTS_ARCHIVE, it->second)));
+    return fail(error::Error::not_found(fmt::format("{} entry {}", kPartsArchive, it->second)));
   }
   const auto& e = entries[it->second];
-  KOVO_TRY(auto bytes, iso.read_range(PARTS_ARCHIVE, e.offset, e.size));
+  KOVO_TRY(auto bytes, iso.read_range(kPartsArchive, e.offset, e.size));
   auto m = qwml::parse(bytes);
   if (!m) return fail(error::Error::format("{}: {}", name, m.error().to_string()));
   return std::move(*m);
 }
 
 std::optional<std::string> model_name(bytes::Bytes object) {
-  static constexpr std::string_view MARKER = "__Model:::";
+  static constexpr std::string_view kMarker = "__Model:::";
   const std::string_view text(reinterpret_cast<const char*>(object.data()), object.size());
-  const std::size_t at = text.find(MARKER);
+  const std::size_t at = text.find(kMarker);
   if (at == std::string_view::npos) return std::nullopt;
-  const std::size_t start = at + MARKER.size();
+  const std::size_t start = at + kMarker.size();
   const std::size_t end = text.find('\0', start);
   if (end == std::string_view::npos) return std::nullopt;
   return bytes::latin1(object.subspan(start, end - start));

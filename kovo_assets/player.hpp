@@ -39,8 +39,8 @@
 
 namespace kovo_assets::player {
 
-inline constexpr std::string_view PLAYER_ARCHIVE = "/XF/XF000002";
-inline constexpr std::string_view PARTS_ARCHIVE = "/XF/XF000001";
+inline constexpr std::string_view kPlayerArchive = "/XF/XF000002";
+inline constexpr std::string_view kPartsArchive = "/XF/XF000001";
 // The player skeleton shared by every player model.
 inline constexpr const char* kSkeletonArchive = "/XF/XF000002";
 inline constexpr std::size_t kSkeletonEntry = 941;

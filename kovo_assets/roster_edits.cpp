@@ -174,7 +174,7 @@ struct NamedField {
   std::size_t count;  // 1 for a single value
 };
 
-constexpr NamedField SINGLE_FIELDS[] = {
+constexpr NamedField kSingleFields[] = {
     {"id", 0, 1},
     {"team", 3, 1},
     {"position", 4, 1},
@@ -198,7 +198,7 @@ constexpr NamedField SINGLE_FIELDS[] = {
     {"facialHairStyle", 41, 1},
     {"facialHairColor", 42, 1},
 };
-constexpr NamedField LIST_FIELDS[] = {{"ratings", 16, 11}, {"bodyScale", 43, 3}, {"accessories", 46, 22}};
+constexpr NamedField kListFields[] = {{"ratings", 16, 11}, {"bodyScale", 43, 3}, {"accessories", 46, 22}};
 
 const NamedField* named(std::span<const NamedField> table, std::string_view name) {
   for (const NamedField& f : table) {
@@ -251,7 +251,7 @@ const Value* member_of(const json::Object& object, std::string_view key) {
 
 std::uint64_t created_record(std::uint64_t slot) {
   // No slot reaches this far in a real save; a hostile one names no record rather than wrapping.
-  return slot > UINT64_MAX - CREATE_A_PLAYER_RECORD ? UINT64_MAX : CREATE_A_PLAYER_RECORD + slot;
+  return slot > UINT64_MAX - kCreateAPlayerRecord ? UINT64_MAX : kCreateAPlayerRecord + slot;
 }
 
 std::uint32_t record32(std::uint64_t record) {
@@ -267,14 +267,14 @@ std::uint64_t look_record(const CharId& id) {
       return created_record(id.number);
     case CharId::Game::V3gc:
     case CharId::Game::V1gc:
-      return CREATE_A_PLAYER_RECORD;
+      return kCreateAPlayerRecord;
   }
-  return CREATE_A_PLAYER_RECORD;
+  return kCreateAPlayerRecord;
 }
 
 // Created players, stars past 145 and teams from 29 keep the team their record had before.
 std::int16_t look_team(std::int16_t before, std::uint64_t record, std::int16_t now) {
-  return before == db::CREATED_PLAYER_TEAM || record >= 145 || now >= 29 ? before : now;
+  return before == db::kCreatedPlayerTeam || record >= 145 || now >= 29 ? before : now;
 }
 
 struct Context {
@@ -388,8 +388,8 @@ Result<void> apply_player(std::size_t i, const RosterPlayer& p, std::uint64_t r,
   }
   // Record numbers travel in 16 bits (shared and match rosters): a record past that could not be
   // sent, so it is refused here rather than cut short later.
-  if (!p.slot && r > MAX_RECORD) {
-    return fail(prefixed(text_error(fmt::format("record {} is past {}", r, MAX_RECORD))));
+  if (!p.slot && r > kMaxRecord) {
+    return fail(prefixed(text_error(fmt::format("record {} is past {}", r, kMaxRecord))));
   }
   auto character = CharId::parse(p.character);
   if (!character) return fail(prefixed(character.error()));
@@ -505,8 +505,8 @@ Result<void> apply_player(std::size_t i, const RosterPlayer& p, std::uint64_t r,
   profile.shot = record32(shot);
   const db::Player* gait_record = &record;
   if (gait != m) {
-    const auto created = gait >= CREATE_A_PLAYER_RECORD && gait < CREATE_A_PLAYER_RECORD + 10
-                             ? cx.created.find(static_cast<std::size_t>(gait - CREATE_A_PLAYER_RECORD))
+    const auto created = gait >= kCreateAPlayerRecord && gait < kCreateAPlayerRecord + 10
+                             ? cx.created.find(static_cast<std::size_t>(gait - kCreateAPlayerRecord))
                              : cx.created.end();
     if (created != cx.created.end()) {
       gait_record = &created->second.player;
@@ -573,7 +573,7 @@ Result<RosterFile> RosterFile::parse(std::string_view text) {
 std::vector<std::uint64_t> RosterFile::records() const {
   std::vector<std::uint64_t> out;
   out.reserve(players.size());
-  std::uint64_t next = FIRST_ADDED_RECORD;
+  std::uint64_t next = kFirstAddedRecord;
   for (const RosterPlayer& p : players) out.push_back(p.slot ? *p.slot : next++);
   return out;
 }
@@ -654,12 +654,12 @@ Result<std::vector<std::string>> apply_edits(db::Player& record, const json::Obj
   }
   for (const json::Member& m : edits) {
     if (m.key == "raw") continue;
-    if (const NamedField* f = named(SINGLE_FIELDS, m.key)) {
+    if (const NamedField* f = named(kSingleFields, m.key)) {
       const auto value = small_number(m.value);
       if (!value)
         return fail(text_error(fmt::format("{}: {} is not a small number", m.key, json::dump(m.value))));
       cells[f->first] = *value;
-    } else if (const NamedField* list = named(LIST_FIELDS, m.key)) {
+    } else if (const NamedField* list = named(kListFields, m.key)) {
       if (!m.value.is_array()) return fail(text_error(fmt::format("{}: not a list", m.key)));
       const json::Array& items = m.value.array();
       if (items.size() > list->count) {
@@ -700,14 +700,14 @@ Result<std::vector<std::string>> apply_edits(db::Player& record, const json::Obj
 
 Result<Applied> apply(const RosterFile& file, std::vector<db::Player>& players,
                       const std::map<std::size_t, Created>& created) {
-  if (players.size() > FIRST_ADDED_RECORD) {
+  if (players.size() > kFirstAddedRecord) {
     return fail(text_error(fmt::format("the player table has {} records; roster.json adds from {}",
-                                       players.size(), FIRST_ADDED_RECORD)));
+                                       players.size(), kFirstAddedRecord)));
   }
   if (players.empty()) return fail(text_error("the player table is empty"));
   const std::vector<db::Player> base = players;
   const db::Player& template_record =
-      base.size() > CREATE_A_PLAYER_RECORD ? base[CREATE_A_PLAYER_RECORD] : base.back();
+      base.size() > kCreateAPlayerRecord ? base[kCreateAPlayerRecord] : base.back();
   Applied out;
   if (file.players.empty()) return out;
   const Context cx{base, template_record, created, out.notes};

@@ -45,9 +45,9 @@ struct SharedRoster;
 
 namespace kovo_assets::roster_edits {
 
-inline constexpr std::size_t FIRST_ADDED_RECORD = 244;
-inline constexpr std::size_t CREATE_A_PLAYER_RECORD = 234;
-inline constexpr std::size_t MAX_RECORD = 65535;
+inline constexpr std::size_t kFirstAddedRecord = 244;
+inline constexpr std::size_t kCreateAPlayerRecord = 234;
+inline constexpr std::size_t kMaxRecord = 65535;
 
 // --- Character and team ids ---
 

@@ -40,8 +40,8 @@ const AnimProfile* profile_of(const State& s, std::size_t record) {
 }
 
 std::optional<Moves> equipped(const State& s, std::size_t record) {
-  if (record < CREATE_A_PLAYER_RECORD) return std::nullopt;
-  const std::size_t slot = record - CREATE_A_PLAYER_RECORD;
+  if (record < kCreateAPlayerRecord) return std::nullopt;
+  const std::size_t slot = record - kCreateAPlayerRecord;
   if (s.shared) {
     auto moves = roster_share::created_moves(*s.shared);
     const auto it = moves.find(slot);

@@ -13,15 +13,15 @@ namespace {
 using roster_share::SharedPlayer;
 using roster_share::SharedRoster;
 
-constexpr std::array<std::size_t, 3> LIST_SLOTS = {6, 11, 11};
-constexpr std::array<std::string_view, 3> LIST_NAMES = {"layups", "dunks", "tricks"};
-constexpr std::array<std::uint8_t, 11> SLOT_LEVELS = {4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
-constexpr std::size_t RATINGS_IN_TOTAL = 9;  // shots..speed
+constexpr std::array<std::size_t, 3> kListSlots = {6, 11, 11};
+constexpr std::array<std::string_view, 3> kListNames = {"layups", "dunks", "tricks"};
+constexpr std::array<std::uint8_t, 11> kSlotLevels = {4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+constexpr std::size_t kRatingsInTotal = 9;  // shots..speed
 
 // Created-player builds 0..5: the heights and weights each allows.
-constexpr std::array<std::pair<std::int64_t, std::int64_t>, 6> BUILD_HEIGHTS = {
+constexpr std::array<std::pair<std::int64_t, std::int64_t>, 6> kBuildHeights = {
     {{69, 81}, {72, 84}, {70, 82}, {71, 83}, {65, 77}, {67, 79}}};
-constexpr std::array<std::pair<std::int64_t, std::int64_t>, 6> BUILD_WEIGHTS = {
+constexpr std::array<std::pair<std::int64_t, std::int64_t>, 6> kBuildWeights = {
     {{200, 260}, {210, 275}, {185, 240}, {175, 235}, {130, 190}, {140, 210}}};
 
 Problem with_value(std::string field, nlohmann::ordered_json value, std::string message) {
@@ -73,7 +73,7 @@ void check_list(std::vector<Problem>& out, std::uint8_t list,
   if (!bytes) return;
   const std::size_t from = out.size();
   // A created player's list is strict only when it fills every slot of its list.
-  const bool is_strict = strict ? *strict : bytes->size() == LIST_SLOTS[list];
+  const bool is_strict = strict ? *strict : bytes->size() == kListSlots[list];
   append(out, check_move_list(list, slots_of(*bytes), is_strict));
   if (record) set_record(out, from, *record);
 }
@@ -131,7 +131,7 @@ std::optional<MoveRow> move_row(std::int64_t row) {
 }
 
 std::string field_name(std::size_t n) {
-  static constexpr std::pair<std::size_t, std::string_view> NAMES[] = {
+  static constexpr std::pair<std::size_t, std::string_view> kNames[] = {
       {0, "id"},
       {1, "lastName"},
       {2, "firstName"},
@@ -158,7 +158,7 @@ std::string field_name(std::size_t n) {
       {41, "facialHairStyle"},
       {42, "facialHairColor"},
   };
-  for (const auto& [number, name] : NAMES) {
+  for (const auto& [number, name] : kNames) {
     if (number == n) return std::string(name);
   }
   if (n >= 16 && n <= 26) return fmt::format("ratings[{}]", n - 16);
@@ -171,17 +171,17 @@ std::string field_name(std::size_t n) {
 }
 
 std::vector<Problem> record_counts(std::size_t records) {
-  if (records >= MIN_RECORDS && records <= MAX_RECORDS) return {};
+  if (records >= kMinRecords && records <= kMaxRecords) return {};
   Problem p(std::string("players"), records,
             fmt::format("{} player records; added players go up to {} past the career stars", records, 64));
-  p.allowed = {static_cast<std::int64_t>(MIN_RECORDS), static_cast<std::int64_t>(MAX_RECORDS)};
+  p.allowed = {static_cast<std::int64_t>(kMinRecords), static_cast<std::int64_t>(kMaxRecords)};
   return {std::move(p)};
 }
 
 std::vector<Problem> check_move_list(std::uint8_t list, std::span<const std::int32_t> slots, bool strict) {
   std::vector<Problem> out;
-  const std::size_t count = LIST_SLOTS.at(list);
-  const std::string_view name = LIST_NAMES.at(list);
+  const std::size_t count = kListSlots.at(list);
+  const std::string_view name = kListNames.at(list);
   if (slots.size() > count) {
     Problem p(fmt::format("moves.{}", name), slots.size(),
               fmt::format("{} {} for {} slots", slots.size(), name, count));
@@ -189,7 +189,7 @@ std::vector<Problem> check_move_list(std::uint8_t list, std::span<const std::int
     out.push_back(std::move(p));
   }
   std::set<std::int32_t> seen;
-  std::array<bool, SLOT_LEVELS.size()> used{};
+  std::array<bool, kSlotLevels.size()> used{};
   for (std::size_t i = 0; i < slots.size() && i < count; ++i) {
     const std::int32_t v = slots[i];
     if (v == -1 || v == 255) continue;
@@ -211,15 +211,15 @@ std::vector<Problem> check_move_list(std::uint8_t list, std::span<const std::int
     }
     if (list == 0) continue;
     if (strict) {
-      if (row->level != SLOT_LEVELS[i]) {
+      if (row->level != kSlotLevels[i]) {
         out.push_back(with_value(field, v,
                                  fmt::format("move row {} is level {}; {} slot {} takes level {}", v,
-                                             row->level, name, i, SLOT_LEVELS[i])));
+                                             row->level, name, i, kSlotLevels[i])));
       }
       continue;
     }
     std::size_t k = 0;
-    while (k < used.size() && (used[k] || SLOT_LEVELS[k] != row->level)) ++k;
+    while (k < used.size() && (used[k] || kSlotLevels[k] != row->level)) ++k;
     if (k == used.size()) {
       out.push_back(
           with_value(field, v, fmt::format("no {} slot of level {} left for row {}", name, row->level, v)));
@@ -232,7 +232,7 @@ std::vector<Problem> check_move_list(std::uint8_t list, std::span<const std::int
 
 std::vector<Problem> check_shared_player(const SharedPlayer& p) {
   std::vector<Problem> out;
-  if (p.source >= MIN_RECORDS) out.push_back(Problem::range("source", p.source, {0, 239}, "source record"));
+  if (p.source >= kMinRecords) out.push_back(Problem::range("source", p.source, {0, 239}, "source record"));
   for (const auto& entry : p.values) {
     const std::size_t f = entry.first;
     const std::int16_t v = entry.second;
@@ -306,22 +306,22 @@ std::vector<Problem> check_values(const db::Player& rec, std::uint8_t created, c
 
   const std::int64_t t = ratings_total(rec);
   if (created != 0) {
-    if (t > CREATED_TOTAL) {
+    if (t > kCreatedTotal) {
       Problem p = with_value(
           "ratings", t,
-          fmt::format("the ratings total {} (shots..speed), over Create A Baller's {}", t, CREATED_TOTAL));
-      p.allowed = {0, CREATED_TOTAL};
+          fmt::format("the ratings total {} (shots..speed), over Create A Baller's {}", t, kCreatedTotal));
+      p.allowed = {0, kCreatedTotal};
       out.push_back(std::move(p));
     }
     if (created == 1 && rec.build >= 0 && rec.build <= 5) {
-      const auto [hlo, hhi] = BUILD_HEIGHTS[static_cast<std::size_t>(rec.build)];
-      const auto [wlo, whi] = BUILD_WEIGHTS[static_cast<std::size_t>(rec.build)];
+      const auto [hlo, hhi] = kBuildHeights[static_cast<std::size_t>(rec.build)];
+      const auto [wlo, whi] = kBuildWeights[static_cast<std::size_t>(rec.build)];
       range_check(out, 8, h, hlo, hhi, "a created baller's height for its build:");
       range_check(out, 9, w, wlo, whi, "a created baller's weight for its build:");
     }
   } else if (t > limits.cap && !limits.uncapped) {
     bool within_base = base != nullptr;
-    for (std::size_t k = 0; within_base && k < RATINGS_IN_TOTAL; ++k)
+    for (std::size_t k = 0; within_base && k < kRatingsInTotal; ++k)
       within_base = base->ratings[k] >= rec.ratings[k];
     if (!within_base) {
       const std::int64_t b = base != nullptr ? ratings_total(*base) : 0;
@@ -352,10 +352,10 @@ std::vector<Problem> check_values(const db::Player& rec, std::uint8_t created, c
 
 std::vector<Problem> check_teams(std::span<const db::Team> teams, std::size_t records) {
   std::vector<Problem> out;
-  if (teams.size() > MAX_TEAMS) {
+  if (teams.size() > kMaxTeams) {
     Problem p(std::string("teams"), teams.size(),
-              fmt::format("{} teams (at most {})", teams.size(), MAX_TEAMS));
-    p.allowed = {0, static_cast<std::int64_t>(MAX_TEAMS)};
+              fmt::format("{} teams (at most {})", teams.size(), kMaxTeams));
+    p.allowed = {0, static_cast<std::int64_t>(kMaxTeams)};
     out.push_back(std::move(p));
   }
   for (std::size_t i = 0; i < teams.size(); ++i) {
@@ -372,7 +372,7 @@ std::vector<Problem> check_teams(std::span<const db::Team> teams, std::size_t re
         out.emplace_back(field, r, fmt::format("{} lists record {} twice", team.tag, r));
       }
     }
-    if (team.players.size() > MAX_TEAM_LIST)
+    if (team.players.size() > kMaxTeamList)
       out.emplace_back(field, team.players.size(), "a team list too long");
     for (const std::string* name : {&team.tag, &team.city, &team.nickname}) {
       if (is_bad_name(*name)) out.push_back(with_value(field, *name, "a team name too long"));
@@ -386,7 +386,7 @@ std::vector<Problem> check_shared(const SharedRoster& shared, const Tables& tabl
   const std::size_t P = shared.player_count;
   const std::size_t T = shared.team_count;
   const auto last = static_cast<std::int64_t>(P) - 1;
-  if (T > MAX_TEAMS) out.push_back(Problem::range("teams", static_cast<std::int64_t>(T), {0, 50}, "teams"));
+  if (T > kMaxTeams) out.push_back(Problem::range("teams", static_cast<std::int64_t>(T), {0, 50}, "teams"));
   for (const SharedPlayer& p : shared.players) {
     if (p.record >= P) out.push_back(Problem::range("record", p.record, {0, last}, "record"));
     append(out, check_shared_player(p));
@@ -496,7 +496,7 @@ std::vector<Problem> check_match(const roster_share::MatchRoster& match,
 
 std::int32_t total(const db::Player& record) {
   std::int32_t t = 0;
-  for (std::size_t k = 0; k < RATINGS_IN_TOTAL; ++k) t += record.ratings[k];
+  for (std::size_t k = 0; k < kRatingsInTotal; ++k) t += record.ratings[k];
   return t;
 }
 
@@ -513,7 +513,7 @@ FieldKind field_kind(std::size_t n) {
   return FieldKind::Cosmetic;
 }
 
-constexpr std::size_t SHARED_FIELDS = 101;
+constexpr std::size_t kSharedFields = 101;
 
 nlohmann::ordered_json range(std::int64_t low, std::int64_t high) {
   return nlohmann::ordered_json::array({low, high});
@@ -521,7 +521,7 @@ nlohmann::ordered_json range(std::int64_t low, std::int64_t high) {
 
 nlohmann::ordered_json fields_of(FieldKind kind) {
   auto out = nlohmann::ordered_json::array();
-  for (std::size_t n = 0; n < SHARED_FIELDS; ++n) {
+  for (std::size_t n = 0; n < kSharedFields; ++n) {
     if (field_kind(n) == kind) out.push_back(n);
   }
   return out;
@@ -532,16 +532,16 @@ nlohmann::ordered_json fields_of(FieldKind kind) {
 nlohmann::ordered_json rules_json(const Limits& limits) {
   using Json = nlohmann::ordered_json;
   Json sizes = Json::array();
-  for (std::size_t build = 0; build < BUILD_HEIGHTS.size(); ++build) {
+  for (std::size_t build = 0; build < kBuildHeights.size(); ++build) {
     Json size = Json::object();
-    size["heightIn"] = range(BUILD_HEIGHTS[build].first, BUILD_HEIGHTS[build].second);
-    size["weightLb"] = range(BUILD_WEIGHTS[build].first, BUILD_WEIGHTS[build].second);
+    size["heightIn"] = range(kBuildHeights[build].first, kBuildHeights[build].second);
+    size["weightLb"] = range(kBuildWeights[build].first, kBuildWeights[build].second);
     sizes.push_back(std::move(size));
   }
   Json created = Json::object();
   created["records"] = range(234, 243);
   created["ratingCaps"] = Json::array({98, 90, 98, 98, 98, 98, 98, 98, 85, 99, 99});
-  created["totalCap"] = CREATED_TOTAL;
+  created["totalCap"] = kCreatedTotal;
   created["sizes"] = std::move(sizes);
 
   // The move rows of each list and level, in row order: runs of equal move_row answers.
@@ -551,20 +551,20 @@ nlohmann::ordered_json rules_json(const Limits& limits) {
     if (row < 93 && move_row(row) == move_row(first)) continue;
     const MoveRow kind = *move_row(first);
     Json entry = Json::object();
-    entry["kind"] = LIST_NAMES[kind.list];
+    entry["kind"] = kListNames[kind.list];
     entry["level"] = kind.level;
     entry["rows"] = range(first, row - 1);
     rows.push_back(std::move(entry));
     first = row;
   }
   Json moves = Json::object();
-  moves["slots"] = Json{{"layups", LIST_SLOTS[0]}, {"dunks", LIST_SLOTS[1]}, {"tricks", LIST_SLOTS[2]}};
-  moves["slotLevels"] = SLOT_LEVELS;
+  moves["slots"] = Json{{"layups", kListSlots[0]}, {"dunks", kListSlots[1]}, {"tricks", kListSlots[2]}};
+  moves["slotLevels"] = kSlotLevels;
   moves["rows"] = std::move(rows);
   moves["unique"] = true;
 
   Json editable = Json::array();
-  for (std::size_t n = 0; n < SHARED_FIELDS; ++n) {
+  for (std::size_t n = 0; n < kSharedFields; ++n) {
     if (field_kind(n) != FieldKind::Fixed) editable.push_back(n);
   }
   Json fields = Json::object();
@@ -573,12 +573,12 @@ nlohmann::ordered_json rules_json(const Limits& limits) {
   fields["moves"] = Json::array({range(68, 73), range(79, 100)});
   fields["fixed"] = fields_of(FieldKind::Fixed);
   Json names = Json::array();
-  for (std::size_t n = 0; n < SHARED_FIELDS; ++n) names.push_back(field_name(n));
+  for (std::size_t n = 0; n < kSharedFields; ++n) names.push_back(field_name(n));
 
   Json rating_total = Json::object();
-  rating_total["ratings"] = RATINGS_IN_TOTAL;
+  rating_total["ratings"] = kRatingsInTotal;
   rating_total["cap"] = limits.cap;
-  rating_total["capOriginal"] = EMPTY_BASE_CAP;
+  rating_total["capOriginal"] = kEmptyBaseCap;
   rating_total["capLegendary"] = 794;
   rating_total["capRecords"] = range(0, 183);
   rating_total["rule"] =
@@ -603,8 +603,8 @@ nlohmann::ordered_json rules_json(const Limits& limits) {
   out["fieldNames"] = std::move(names);
   out["maxAddedPlayers"] = 64;
   out["maxPlayers"] = 304;
-  out["maxRecords"] = MAX_RECORDS;
-  out["maxTeams"] = MAX_TEAMS;
+  out["maxRecords"] = kMaxRecords;
+  out["maxTeams"] = kMaxTeams;
   return out;
 }
 

@@ -38,12 +38,12 @@
 
 namespace kovo_assets::roster_rules {
 
-inline constexpr std::size_t MIN_RECORDS = 240;
-inline constexpr std::size_t MAX_RECORDS = 308;
-inline constexpr std::size_t MAX_TEAMS = 50;
-inline constexpr std::size_t MAX_TEAM_LIST = 304;
-inline constexpr std::int32_t EMPTY_BASE_CAP = 698;
-inline constexpr std::int32_t CREATED_TOTAL = 861;
+inline constexpr std::size_t kMinRecords = 240;
+inline constexpr std::size_t kMaxRecords = 308;
+inline constexpr std::size_t kMaxTeams = 50;
+inline constexpr std::size_t kMaxTeamList = 304;
+inline constexpr std::int32_t kEmptyBaseCap = 698;
+inline constexpr std::int32_t kCreatedTotal = 861;
 
 // One broken rule. The field names are the keys the exporter writes a problem under as JSON.
 struct Problem {
@@ -69,7 +69,7 @@ struct Problem {
 
 // The ratings cap of players that are not created players.
 struct Limits {
-  std::int32_t cap = EMPTY_BASE_CAP;
+  std::int32_t cap = kEmptyBaseCap;
   bool uncapped = false;  // no cap at all (from_players never sets it)
 
   // The best ratings total among the first 184 records; 698 for no records.

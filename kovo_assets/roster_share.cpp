@@ -20,9 +20,9 @@ error::Error entries(std::uint64_t count, std::size_t bound) {
   return text_error(fmt::format("roster: {} entries (at most {})", count, bound));
 }
 
-constexpr std::uint8_t SHARED_MAGIC[4] = {'R', 'S', 'T', 'R'};
-constexpr std::uint8_t MATCH_MAGIC[4] = {'R', 'S', 'T', 'Z'};
-constexpr std::uint8_t VERSION = 2;
+constexpr std::uint8_t kSharedMagic[4] = {'R', 'S', 'T', 'R'};
+constexpr std::uint8_t kMatchMagic[4] = {'R', 'S', 'T', 'Z'};
+constexpr std::uint8_t kVersion = 2;
 
 bool is_control(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
@@ -53,7 +53,7 @@ SharedPlayer best_source(std::size_t i, const db::Player& current, std::span<con
   if (i < base.size()) candidates.push_back(i);
   if (const auto it = sources.find(i); it != sources.end()) candidates.push_back(it->second);
   candidates.push_back(
-      base.empty() ? 0 : std::min<std::size_t>(base.size() - 1, roster_edits::CREATE_A_PLAYER_RECORD));
+      base.empty() ? 0 : std::min<std::size_t>(base.size() - 1, roster_edits::kCreateAPlayerRecord));
   std::optional<SharedPlayer> best;
   std::pair<std::size_t, std::size_t> best_key;
   for (std::size_t s : candidates) {
@@ -76,7 +76,7 @@ Result<db::Team> read_team(Reader& r) {
   KOVO_TRY(t.tag, r.str());
   KOVO_TRY(t.city, r.str());
   KOVO_TRY(t.nickname, r.str());
-  KOVO_TRY(std::size_t count, r.len(MAX_PLAYERS));
+  KOVO_TRY(std::size_t count, r.len(kMaxPlayers));
   t.players.reserve(std::min(count, r.left()));
   for (std::size_t k = 0; k < count; ++k) {
     KOVO_TRY(std::uint16_t record, r.u16());
@@ -192,7 +192,7 @@ void Writer::iv(std::int64_t v) {
 void Writer::str(std::string_view text) {
   // The first 64 characters; a byte that begins no character counts as one (the reader refuses it).
   std::size_t end = 0;
-  for (std::size_t n = 0; end < text.size() && n < MAX_TEXT_CHARACTERS; ++n) {
+  for (std::size_t n = 0; end < text.size() && n < kMaxTextCharacters; ++n) {
     std::uint32_t cp = 0;
     const std::size_t len = kovo_base::detail::utf8_scalar(text, end, cp);
     end += len == 0 ? 1 : len;
@@ -280,7 +280,7 @@ Result<std::size_t> Reader::len(std::size_t bound) {
 
 Result<std::string> Reader::str() {
   KOVO_TRY(std::uint64_t n, uv());
-  if (n > MAX_TEXT_BYTES) return fail(entries(n, MAX_TEXT_BYTES));
+  if (n > kMaxTextBytes) return fail(entries(n, kMaxTextBytes));
   if (n > left()) return fail(cut_short());
   std::string text(reinterpret_cast<const char*>(bytes_.data() + at_), static_cast<std::size_t>(n));
   at_ += static_cast<std::size_t>(n);
@@ -289,7 +289,7 @@ Result<std::string> Reader::str() {
   for (std::size_t i = 0; i < text.size(); ++characters) {
     std::uint32_t cp = 0;
     i += kovo_base::detail::utf8_scalar(text, i, cp);
-    if (is_control(cp) || characters >= MAX_TEXT_CHARACTERS) {
+    if (is_control(cp) || characters >= kMaxTextCharacters) {
       return fail(text_error("roster: a name is too long or has control characters"));
     }
   }
@@ -317,11 +317,11 @@ Result<SharedPlayer> Reader::player() {
   SharedPlayer p;
   KOVO_TRY(p.record, u16());
   KOVO_TRY(p.source, u16());
-  KOVO_TRY(std::size_t count, len(SHARED_FIELDS));
+  KOVO_TRY(std::size_t count, len(kSharedFields));
   p.values.reserve(std::min(count, left()));
   for (std::size_t k = 0; k < count; ++k) {
     KOVO_TRY(std::uint8_t field, u8());
-    if (field >= SHARED_FIELDS || (k > 0 && field <= p.values.back().first)) {
+    if (field >= kSharedFields || (k > 0 && field <= p.values.back().first)) {
       return fail(text_error(fmt::format("roster: record {}: field {} out of order", p.record, field)));
     }
     KOVO_TRY(std::int16_t value, i16());
@@ -341,7 +341,7 @@ Result<SharedPlayer> Reader::player() {
 
 std::vector<std::int16_t> fields_of(const db::Player& r) {
   std::vector<std::int16_t> f = r.cells;
-  if (f.size() < SHARED_FIELDS) f.resize(SHARED_FIELDS, -1);
+  if (f.size() < kSharedFields) f.resize(kSharedFields, -1);
   f[0] = r.id;
   f[3] = r.team;
   f[4] = r.position;
@@ -377,7 +377,7 @@ db::Player with_fields(db::Player record, std::vector<std::int16_t> values) {
 
 db::Player blank(std::size_t record) {
   db::Player p;
-  p.cells.assign(SHARED_FIELDS, 0);
+  p.cells.assign(kSharedFields, 0);
   p.index = record;
   return p;
 }
@@ -399,7 +399,7 @@ SharedPlayer SharedPlayer::diff(std::size_t record, const db::Player& source, co
   p.source = low16(source.index);
   const auto a = fields_of(source);
   const auto b = fields_of(current);
-  for (std::size_t n = 0; n < SHARED_FIELDS; ++n) {
+  for (std::size_t n = 0; n < kSharedFields; ++n) {
     if (a[n] != b[n]) p.values.emplace_back(static_cast<std::uint8_t>(n), b[n]);
   }
   const auto mine = texts_of(current);
@@ -435,8 +435,8 @@ Result<db::Player> SharedPlayer::build(const SharedPlayer& shared, std::span<con
 // --- The shared roster ---
 
 void SharedRoster::encode(Writer& w) const {
-  w.take(SHARED_MAGIC);
-  w.u8(VERSION);
+  w.take(kSharedMagic);
+  w.u8(kVersion);
   w.u8(mod_id ? 1 : 0);
   if (mod_id) w.take(*mod_id);
   w.u16(player_count);
@@ -486,13 +486,13 @@ Result<SharedRoster> SharedRoster::read(Reader& r) {
   SharedRoster s;
   if (r.left() < 4) return fail(cut_short());
   bool magic = true;
-  for (std::uint8_t want : SHARED_MAGIC) {
+  for (std::uint8_t want : kSharedMagic) {
     KOVO_TRY(std::uint8_t got, r.u8());
     magic = magic && got == want;
   }
   if (!magic) return fail(text_error("roster: not a shared roster of this version"));
   KOVO_TRY(std::uint8_t version, r.u8());
-  if (version != VERSION) return fail(text_error("roster: not a shared roster of this version"));
+  if (version != kVersion) return fail(text_error("roster: not a shared roster of this version"));
   KOVO_TRY(std::uint8_t flag, r.u8());
   if (flag > 1) return fail(text_error(fmt::format("roster: base {}", flag)));
   if (flag == 1) {
@@ -500,27 +500,27 @@ Result<SharedRoster> SharedRoster::read(Reader& r) {
   }
   KOVO_TRY(s.player_count, r.u16());
   KOVO_TRY(s.team_count, r.u16());
-  KOVO_TRY(s.players, read_list<SharedPlayer>(r, MAX_PLAYERS, [&] { return r.player(); }));
-  KOVO_TRY(s.teams, read_list<db::Team>(r, MAX_TEAMS, [&] { return read_team(r); }));
+  KOVO_TRY(s.players, read_list<SharedPlayer>(r, kMaxPlayers, [&] { return r.player(); }));
+  KOVO_TRY(s.teams, read_list<db::Team>(r, kMaxTeams, [&] { return read_team(r); }));
   using LookEntry = std::pair<std::uint16_t, SharedLook>;
-  KOVO_TRY(s.looks, read_list<LookEntry>(r, MAX_PLAYERS, [&]() -> Result<LookEntry> {
+  KOVO_TRY(s.looks, read_list<LookEntry>(r, kMaxPlayers, [&]() -> Result<LookEntry> {
              KOVO_TRY(std::uint16_t record, r.u16());
              KOVO_TRY(SharedLook look, read_look(r));
              return LookEntry(record, std::move(look));
            }));
   using ProfileEntry = std::pair<std::uint16_t, roster_edits::AnimProfile>;
-  KOVO_TRY(s.profiles, read_list<ProfileEntry>(r, MAX_PLAYERS, [&]() -> Result<ProfileEntry> {
+  KOVO_TRY(s.profiles, read_list<ProfileEntry>(r, kMaxPlayers, [&]() -> Result<ProfileEntry> {
              KOVO_TRY(std::uint16_t record, r.u16());
              KOVO_TRY(roster_edits::AnimProfile profile, read_profile(r));
              return ProfileEntry(record, std::move(profile));
            }));
   using ModelEntry = std::pair<std::uint16_t, std::string>;
-  KOVO_TRY(s.models, read_list<ModelEntry>(r, MAX_PLAYERS, [&]() -> Result<ModelEntry> {
+  KOVO_TRY(s.models, read_list<ModelEntry>(r, kMaxPlayers, [&]() -> Result<ModelEntry> {
              KOVO_TRY(std::uint16_t record, r.u16());
              KOVO_TRY(std::string model, r.str());
              return ModelEntry(record, std::move(model));
            }));
-  KOVO_TRY(s.created_moves, read_list<CreatedMoves>(r, MAX_CREATED, [&]() -> Result<CreatedMoves> {
+  KOVO_TRY(s.created_moves, read_list<CreatedMoves>(r, kMaxCreated, [&]() -> Result<CreatedMoves> {
              CreatedMoves c;
              KOVO_TRY(c.slot, r.u8());
              KOVO_TRY(c.moves, read_moves(r));
@@ -541,8 +541,8 @@ SharedRoster SharedRoster::diff(std::optional<std::array<std::uint8_t, 32>> mod_
   s.team_count = low16(teams.size());
   for (std::size_t i = 0; i < players.size(); ++i) {
     const db::Player* reference = i < base.size() ? &base[i]
-                                  : base.size() > roster_edits::CREATE_A_PLAYER_RECORD
-                                      ? &base[roster_edits::CREATE_A_PLAYER_RECORD]
+                                  : base.size() > roster_edits::kCreateAPlayerRecord
+                                      ? &base[roster_edits::kCreateAPlayerRecord]
                                       : nullptr;
     if (reference != nullptr && same_texts(*reference, players[i]) &&
         fields_of(*reference) == fields_of(players[i])) {
@@ -570,18 +570,18 @@ SharedRoster SharedRoster::diff(std::optional<std::array<std::uint8_t, 32>> mod_
 
 Result<Rebuilt> SharedRoster::rebuild_players(std::span<const db::Player> base) const {
   const std::size_t n = player_count;
-  if (n > MAX_PLAYERS || n < base.size()) {
+  if (n > kMaxPlayers || n < base.size()) {
     return fail(text_error(fmt::format("the roster has {} player records (the disc {}, at most {})", n,
-                                       base.size(), MAX_PLAYERS)));
+                                       base.size(), kMaxPlayers)));
   }
-  if (base.size() <= roster_edits::CREATE_A_PLAYER_RECORD) {
+  if (base.size() <= roster_edits::kCreateAPlayerRecord) {
     return fail(text_error("the disc has no create-a-player record"));
   }
   Rebuilt out;
   out.players.assign(base.begin(), base.end());
   out.players.reserve(n);
   for (std::size_t k = base.size(); k < n; ++k) {
-    db::Player filler = base[roster_edits::CREATE_A_PLAYER_RECORD];
+    db::Player filler = base[roster_edits::kCreateAPlayerRecord];
     filler.index = k;
     out.players.push_back(std::move(filler));
   }
@@ -604,9 +604,9 @@ Result<Rebuilt> SharedRoster::rebuild_players(std::span<const db::Player> base) 
 
 Result<std::vector<db::Team>> SharedRoster::rebuild_teams(std::span<const db::Team> base) const {
   const std::size_t t = team_count;
-  if (t > MAX_TEAMS || t < base.size()) {
+  if (t > kMaxTeams || t < base.size()) {
     return fail(text_error(
-        fmt::format("the roster has {} teams (the disc {}, at most {})", t, base.size(), MAX_TEAMS)));
+        fmt::format("the roster has {} teams (the disc {}, at most {})", t, base.size(), kMaxTeams)));
   }
   std::vector<std::optional<db::Team>> slots(t);
   for (std::size_t k = 0; k < base.size(); ++k) slots[k] = base[k];
@@ -699,37 +699,37 @@ Result<std::vector<std::uint8_t>> MatchRoster::pack() const {
   for (const db::Player& p : players) {
     body.u16(low16(p.index));
     const auto f = fields_of(p);
-    for (std::size_t n = 0; n < SHARED_FIELDS; ++n) body.iv(f[n]);
+    for (std::size_t n = 0; n < kSharedFields; ++n) body.iv(f[n]);
     body.str(p.firstName);
     body.str(p.lastName);
     body.str(p.code);
   }
   const std::vector<std::uint8_t> packed = deflate_raw(body.out());
-  std::vector<std::uint8_t> out(MATCH_MAGIC, MATCH_MAGIC + 4);
-  out.push_back(VERSION);
+  std::vector<std::uint8_t> out(kMatchMagic, kMatchMagic + 4);
+  out.push_back(kVersion);
   out.insert(out.end(), packed.begin(), packed.end());
-  if (out.size() > MAX_PACKED) {
+  if (out.size() > kMaxPacked) {
     return fail(text_error(fmt::format("the roster takes {} KiB packed; a match carries at most {} KiB",
-                                       out.size() / 1024, MAX_PACKED / 1024)));
+                                       out.size() / 1024, kMaxPacked / 1024)));
   }
   return out;
 }
 
 Result<MatchRoster> MatchRoster::unpack(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 5 || bytes.size() > MAX_PACKED || std::memcmp(bytes.data(), MATCH_MAGIC, 4) != 0 ||
-      bytes[4] != VERSION) {
+  if (bytes.size() < 5 || bytes.size() > kMaxPacked || std::memcmp(bytes.data(), kMatchMagic, 4) != 0 ||
+      bytes[4] != kVersion) {
     return fail(text_error("the match's roster is not one this game reads"));
   }
-  const auto body = inflate_raw(bytes.subspan(5), MAX_UNPACKED);
+  const auto body = inflate_raw(bytes.subspan(5), kMaxUnpacked);
   if (!body) return fail(text_error("the match's roster does not unpack"));
   Reader r(*body);
   MatchRoster m;
   KOVO_TRY(m.shared, SharedRoster::read(r));
-  KOVO_TRY(std::size_t count, r.len(MAX_MATCH_PLAYERS));
+  KOVO_TRY(std::size_t count, r.len(kMaxMatchPlayers));
   for (std::size_t k = 0; k < count; ++k) {
     KOVO_TRY(std::uint16_t record, r.u16());
-    std::vector<std::int16_t> values(SHARED_FIELDS);
-    for (std::size_t n = 0; n < SHARED_FIELDS; ++n) {
+    std::vector<std::int16_t> values(kSharedFields);
+    for (std::size_t n = 0; n < kSharedFields; ++n) {
       KOVO_TRY(values[n], r.i16());
     }
     db::Player p = with_fields(blank(record), std::move(values));

@@ -63,15 +63,15 @@
 
 namespace kovo_assets::roster_share {
 
-inline constexpr std::size_t MAX_PLAYERS = 308;
-inline constexpr std::size_t MAX_TEAMS = 50;
-inline constexpr std::size_t MAX_CREATED = 10;
-inline constexpr std::size_t SHARED_FIELDS = 101;
-inline constexpr std::size_t MAX_TEXT_BYTES = 256;
-inline constexpr std::size_t MAX_TEXT_CHARACTERS = 64;
-inline constexpr std::size_t MAX_MATCH_PLAYERS = 6;
-inline constexpr std::size_t MAX_PACKED = 61440;
-inline constexpr std::size_t MAX_UNPACKED = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxPlayers = 308;
+inline constexpr std::size_t kMaxTeams = 50;
+inline constexpr std::size_t kMaxCreated = 10;
+inline constexpr std::size_t kSharedFields = 101;
+inline constexpr std::size_t kMaxTextBytes = 256;
+inline constexpr std::size_t kMaxTextCharacters = 64;
+inline constexpr std::size_t kMaxMatchPlayers = 6;
+inline constexpr std::size_t kMaxPacked = 61440;
+inline constexpr std::size_t kMaxUnpacked = std::size_t{1} << 20;
 
 // One player record as changes to a base record.
 struct SharedPlayer {

@@ -9,15 +9,15 @@ namespace kovo_assets::ssh {
 
 namespace {
 
-constexpr std::size_t DIRECTORY = 16;
-constexpr std::size_t RECORD_HEADER = 16;
-constexpr std::size_t MAX_RECORDS = 65;  // the first record and at most 64 followers
-constexpr std::uint8_t CODE_4BIT = 1;
-constexpr std::uint8_t CODE_8BIT = 2;
-constexpr std::uint8_t CODE_RGB = 4;
-constexpr std::uint8_t CODE_RGBA = 5;
-constexpr std::uint8_t CODE_PALETTE = 0x21;
-constexpr std::uint8_t CODE_CORNERS = 0x7C;
+constexpr std::size_t kDirectory = 16;
+constexpr std::size_t kRecordHeader = 16;
+constexpr std::size_t kMaxRecords = 65;  // the first record and at most 64 followers
+constexpr std::uint8_t kCode4bit = 1;
+constexpr std::uint8_t kCode8bit = 2;
+constexpr std::uint8_t kCodeRgb = 4;
+constexpr std::uint8_t kCodeRgba = 5;
+constexpr std::uint8_t kCodePalette = 0x21;
+constexpr std::uint8_t kCodeCorners = 0x7C;
 
 struct Record {
   std::uint8_t code = 0;
@@ -27,7 +27,7 @@ struct Record {
   std::uint16_t height = 0;
 
   [[nodiscard]] bytes::Bytes data(bytes::Bytes sheet) const {
-    const std::uint64_t start = header + RECORD_HEADER;
+    const std::uint64_t start = header + kRecordHeader;
     if (data_end <= start) return {};
     return sheet.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(data_end - start));
   }
@@ -42,7 +42,7 @@ struct Entry {
 std::vector<Record> walk_records(bytes::Bytes sheet, std::uint64_t offset, std::uint64_t end) {
   std::vector<Record> records;
   std::uint64_t r = offset;
-  while (r + RECORD_HEADER <= end) {
+  while (r + kRecordHeader <= end) {
     const std::uint8_t* h = sheet.data() + r;
     const std::uint32_t distance =
         std::uint32_t{h[1]} | (std::uint32_t{h[2]} << 8) | (std::uint32_t{h[3]} << 16);
@@ -53,7 +53,7 @@ std::vector<Record> walk_records(bytes::Bytes sheet, std::uint64_t offset, std::
     rec.width = bytes::load_u16_le(h + 4);
     rec.height = bytes::load_u16_le(h + 6);
     records.push_back(rec);
-    if (distance == 0 || records.size() >= MAX_RECORDS || r + distance + RECORD_HEADER > end) break;
+    if (distance == 0 || records.size() >= kMaxRecords || r + distance + kRecordHeader > end) break;
     r += distance;
   }
   return records;
@@ -99,13 +99,13 @@ struct Budget {
 Result<Texture> palettised(bytes::Bytes sheet, const std::vector<Record>& records, Budget& budget) {
   const Record& pic = records.front();
   auto pal = std::find_if(records.begin() + 1, records.end(),
-                          [](const Record& r) { return r.code == CODE_PALETTE; });
+                          [](const Record& r) { return r.code == kCodePalette; });
   if (pal == records.end()) return fail(error::Error::format("palettised image without a 32-bit palette"));
   const bytes::Bytes pal_data = pal->data(sheet);
   const std::size_t colours = std::min<std::size_t>(256, pal_data.size() / 4);
 
   const std::size_t count = std::size_t{pic.width} * pic.height;
-  const bool four_bit = pic.code == CODE_4BIT;
+  const bool four_bit = pic.code == kCode4bit;
   const bytes::Bytes data = pic.data(sheet);
   KOVO_TRY(auto pixels, bytes::range(data, 0, four_bit ? (count + 1) / 2 : count));
   KOVO_TRY_VOID(budget.take_pixels(count));
@@ -121,7 +121,7 @@ Result<Texture> palettised(bytes::Bytes sheet, const std::vector<Record>& record
     if (four_bit) index = (j % 2 == 0) ? (index & 0x0F) : (index >> 4);
     indices.push_back(index);
     const std::uint32_t number = four_bit ? index : detail::block_order(index);
-    put(t.rgba, number < colours ? stored_colour(pal_data.data() + 4 * number) : MAGENTA);
+    put(t.rgba, number < colours ? stored_colour(pal_data.data() + 4 * number) : kMagenta);
   }
   t.indices = std::move(indices);
   return t;
@@ -129,7 +129,7 @@ Result<Texture> palettised(bytes::Bytes sheet, const std::vector<Record>& record
 
 Result<Texture> direct(bytes::Bytes sheet, const Record& pic, Budget& budget) {
   const std::size_t count = std::size_t{pic.width} * pic.height;
-  const std::size_t stride = pic.code == CODE_RGB ? 3 : 4;
+  const std::size_t stride = pic.code == kCodeRgb ? 3 : 4;
   KOVO_TRY(auto pixels, bytes::range(pic.data(sheet), 0, count * stride));
   KOVO_TRY_VOID(budget.take_pixels(count));
 
@@ -147,7 +147,7 @@ Result<Texture> direct(bytes::Bytes sheet, const Record& pic, Budget& budget) {
 Result<std::vector<SpriteFrame>> sprite_frames(bytes::Bytes sheet, const std::vector<Record>& records,
                                                Budget& budget) {
   auto rec =
-      std::find_if(records.begin(), records.end(), [](const Record& r) { return r.code == CODE_CORNERS; });
+      std::find_if(records.begin(), records.end(), [](const Record& r) { return r.code == kCodeCorners; });
   if (rec == records.end()) return std::vector<SpriteFrame>{};
   const std::uint32_t count = bytes::load_u32_le(sheet.data() + rec->header + 4);
   const std::uint64_t end = rec->header + 8 + 8 * std::uint64_t{count};
@@ -172,7 +172,7 @@ Result<std::vector<SpriteFrame>> sprite_frames(bytes::Bytes sheet, const std::ve
 
 Palette palette(bytes::Bytes data) {
   const std::size_t colours = std::min<std::size_t>(256, data.size() / 4);
-  Palette out(256, MAGENTA);
+  Palette out(256, kMagenta);
   for (std::uint32_t i = 0; i < 256; ++i) {
     const std::uint32_t number = detail::block_order(i);
     if (number < colours) out[i] = stored_colour(data.data() + 4 * number);
@@ -190,7 +190,7 @@ Result<Sheet> parse(bytes::Bytes bytes) {
   std::vector<Entry> entries;
   entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = DIRECTORY + 8 * i;
+    const std::size_t at = kDirectory + 8 * i;
     KOVO_TRY(auto name, bytes::range(bytes, at, 4));
     KOVO_TRY(std::uint32_t offset, bytes::u32_le(bytes, at + 4));
     const auto nul = std::find(name.begin(), name.end(), 0);
@@ -211,18 +211,18 @@ Result<Sheet> parse(bytes::Bytes bytes) {
     const Record& first = records.front();
     Texture t;
     switch (first.code) {
-      case CODE_PALETTE:
+      case kCodePalette:
         KOVO_TRY_VOID(budget.take_palette());
         sheet.palettes.push_back(palette(first.data(bytes)));
         continue;
-      case CODE_4BIT:
-      case CODE_8BIT: {
+      case kCode4bit:
+      case kCode8bit: {
         KOVO_TRY(Texture p, palettised(bytes, records, budget));
         t = std::move(p);
         break;
       }
-      case CODE_RGB:
-      case CODE_RGBA: {
+      case kCodeRgb:
+      case kCodeRgba: {
         KOVO_TRY(Texture d, direct(bytes, first, budget));
         t = std::move(d);
         break;
@@ -262,7 +262,7 @@ Texture Texture::in_palette(const Palette& pal) const {
   if (!indices) return out;
   out.rgba.clear();
   out.rgba.reserve(indices->size() * 4);
-  for (std::uint8_t k : *indices) put(out.rgba, k < pal.size() ? pal[k] : MAGENTA);
+  for (std::uint8_t k : *indices) put(out.rgba, k < pal.size() ? pal[k] : kMagenta);
   return out;
 }
 

@@ -42,7 +42,7 @@ namespace kovo_assets::ssh {
 using Colour = std::array<std::uint8_t, 4>;  // red, green, blue, alpha
 using Palette = std::vector<Colour>;         // by palette index
 
-inline constexpr Colour MAGENTA = {255, 0, 255, 255};
+inline constexpr Colour kMagenta = {255, 0, 255, 255};
 
 struct Texture {
   std::string name;

@@ -62,7 +62,7 @@ std::optional<std::filesystem::path> user_folder() {
   if (!home) return std::nullopt;
   for (const auto& documents : {*home / "Documents", *home / "OneDrive" / "Documents"}) {
     std::error_code ec;
-    if (std::filesystem::is_directory(documents, ec)) return documents / std::string(FOLDER_NAME);
+    if (std::filesystem::is_directory(documents, ec)) return documents / std::string(kFolderName);
   }
   return std::nullopt;
 }

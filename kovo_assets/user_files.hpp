@@ -18,7 +18,7 @@
 namespace kovo_assets::user_files {
 
 // The name of the game's own folder inside the user's documents folder.
-inline constexpr std::string_view FOLDER_NAME = "Zentho Marlo";
+inline constexpr std::string_view kFolderName = "Zentho Marlo";
 
 // The user folder: the home folder is USERPROFILE, else HOME (a variable set to an empty text
 // counts as unset); of "Documents" and "OneDrive/Documents" under it, the first that exists as a

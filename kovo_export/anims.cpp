@@ -38,7 +38,7 @@ std::size_t mirror_joint(std::size_t joint) {
 
 kovo_assets::Result<Banks> Banks::load(kovo_assets::iso::Iso& iso) {
   std::vector<std::pair<std::string, kovo_assets::anim::Bank>> banks;
-  for (const std::string_view path : kovo_assets::anim::BANK_PATHS) {
+  for (const std::string_view path : kovo_assets::anim::kBankPaths) {
     KOVO_TRY(auto bank, kovo_assets::anim::load(iso, path));
     banks.emplace_back(bank_name(path), std::move(bank));
   }

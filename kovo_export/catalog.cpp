@@ -199,8 +199,8 @@ Value options(const Value& art) {
 
   Value slots = Value::array();
   const Value* accessories = art.is_object() && art.contains("accessories") ? &art["accessories"] : nullptr;
-  for (std::size_t s = 0; s < kovo_assets::db::ACCESSORY_SLOTS.size(); ++s) {
-    const auto& slot = kovo_assets::db::ACCESSORY_SLOTS[s];
+  for (std::size_t s = 0; s < kovo_assets::db::kAccessorySlots.size(); ++s) {
+    const auto& slot = kovo_assets::db::kAccessorySlots[s];
     if (!slot.part) continue;
     const std::string_view name = slot.name;
     const bool sided = name.ends_with('L') || name.ends_with('R');
@@ -221,7 +221,7 @@ Value options(const Value& art) {
   }
 
   Value skills = Value::array();
-  for (const auto skill : kovo_assets::db::SKILLS) {
+  for (const auto skill : kovo_assets::db::kSkills) {
     skills.push_back(Value{{"name", kovo_base::ascii_lower(kovo_assets::db::debug_name(skill))},
                            {"rating", kovo_assets::db::rating_index(skill)}});
   }

@@ -107,7 +107,7 @@ std::string names_joined(const std::vector<std::size_t>& modes) {
   std::string out;
   for (std::size_t k = 0; k < modes.size(); ++k) {
     if (k > 0) out += k + 1 == modes.size() ? " or " : ", ";
-    out += MODE_NAMES[modes[k]];
+    out += kModeNames[modes[k]];
   }
   return out;
 }
@@ -118,8 +118,8 @@ std::string names_joined(const std::vector<std::size_t>& modes) {
 tl::expected<std::size_t, std::string> find_mode(std::string_view value) {
   const std::string key = mode_key(value);
   std::vector<std::size_t> matches;
-  for (std::size_t m = 0; m < MODE_NAMES.size(); ++m) {
-    if (mode_key(MODE_NAMES[m]).starts_with(key)) matches.push_back(m);
+  for (std::size_t m = 0; m < kModeNames.size(); ++m) {
+    if (mode_key(kModeNames[m]).starts_with(key)) matches.push_back(m);
   }
   if (matches.empty()) return Failure("--mode: no mode called " + std::string(value));
   if (matches.size() > 1)
@@ -416,7 +416,7 @@ tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args
 
   if (menu) a.quick = false;
   if (a.online && hosting) {
-    a.online->host = port.value_or(online::DEFAULT_PORT);
+    a.online->host = port.value_or(online::kDefaultPort);
     if (!a.online->side) a.online->side = 0;
   }
   if (a.online && !hosting && !a.online->join) {

@@ -100,16 +100,16 @@ void apply(kovo_assets::db::Player& record, const CreatedBaller& b) {
 void apply_all(std::vector<kovo_assets::db::Player>& players, const Story& story) {
   if (story.ballers.empty()) return;
   std::size_t needed = 0;
-  for (const CreatedBaller& b : story.ballers) needed = std::max(needed, FIRST_RECORD + 1 + b.slot);
-  if (players.size() > FIRST_RECORD) {
+  for (const CreatedBaller& b : story.ballers) needed = std::max(needed, kFirstRecord + 1 + b.slot);
+  if (players.size() > kFirstRecord) {
     while (players.size() < needed) {
-      kovo_assets::db::Player copy = players[FIRST_RECORD];
+      kovo_assets::db::Player copy = players[kFirstRecord];
       copy.index = players.size();
       players.push_back(std::move(copy));
     }
   }
   for (const CreatedBaller& b : story.ballers) {
-    const std::size_t record = FIRST_RECORD + b.slot;
+    const std::size_t record = kFirstRecord + b.slot;
     if (record < players.size()) apply(players[record], b);
   }
 }

@@ -14,7 +14,7 @@ namespace kovo_game::ballers {
 using CreatedBaller = kovo_sim::career::story::CreatedBaller;
 using Story = kovo_sim::career::story::Story;
 
-inline constexpr std::size_t FIRST_RECORD = 234;
+inline constexpr std::size_t kFirstRecord = 234;
 
 // The skill level scale. Skill 0 is Shots, 1..6 Dunks, Power, Blocks, Steals, Handles and
 // Rebounds. A rating is at level n when it is at most the n-th bound (Shots 9, 30, 50, 70, 80, 90;

@@ -20,22 +20,22 @@ constexpr std::uint32_t code(char a, char b, char c, char d) {
   return byte(a) << 24 | byte(b) << 16 | byte(c) << 8 | byte(d);
 }
 
-constexpr std::array<std::string_view, 16> NAMES = {"Kovo Kids",
-                                                    "No Counters",
-                                                    "BV2 Trails Always On",
-                                                    "All Quicks",
-                                                    "Unlimited Turbo",
-                                                    "Easy 2 Pointers",
-                                                    "Hard 2 Pointers",
-                                                    "Big Heads",
-                                                    "Women's Ball",
-                                                    "Alternate Ball",
-                                                    "No Hud",
-                                                    "Explosive Rims",
-                                                    "Unlock Courts",
-                                                    "Unlock Kovo Legends",
-                                                    "Unlock Legends",
-                                                    "Unlock Jerseys"};
+constexpr std::array<std::string_view, 16> kNames = {"Kovo Kids",
+                                                     "No Counters",
+                                                     "BV2 Trails Always On",
+                                                     "All Quicks",
+                                                     "Unlimited Turbo",
+                                                     "Easy 2 Pointers",
+                                                     "Hard 2 Pointers",
+                                                     "Big Heads",
+                                                     "Women's Ball",
+                                                     "Alternate Ball",
+                                                     "No Hud",
+                                                     "Explosive Rims",
+                                                     "Unlock Courts",
+                                                     "Unlock Kovo Legends",
+                                                     "Unlock Legends",
+                                                     "Unlock Jerseys"};
 
 }  // namespace
 
@@ -69,19 +69,19 @@ std::pair<bool, std::uint8_t> EntryState::handle_action(std::uint8_t gate, Actio
     case Action::L1Down:
       *this = EntryState{};
       active = 1;
-      return {false, NOTHING};  // the menus may use the shoulder too
+      return {false, kNothing};  // the menus may use the shoulder too
     case Action::L1Up:
       *this = EntryState{};
-      return {true, NOTHING};
+      return {true, kNothing};
     case Action::Face:
       break;
   }
-  if (gate == 1 || active == 0) return {false, NOTHING};
+  if (gate == 1 || active == 0) return {false, kNothing};
   const std::uint8_t total_before = total;
   code = code << 8 | static_cast<std::uint8_t>(button);
   ++count;
   ++total;
-  if (count < 4) return {true, NOTHING};
+  if (count < 4) return {true, kNothing};
   count = 3;  // the window stays at the last four presses
   for (const Cheat& cheat : CHEATS) {
     if (cheat.code == code) {
@@ -93,9 +93,9 @@ std::pair<bool, std::uint8_t> EntryState::handle_action(std::uint8_t gate, Actio
   }
   if (total_before == 3) {
     total = 0;
-    return {true, INVALID};
+    return {true, kInvalid};
   }
-  return {true, NOTHING};
+  return {true, kNothing};
 }
 
 void Settings::switch_on(std::uint8_t number) {
@@ -152,9 +152,9 @@ std::vector<std::uint8_t> Settings::to_bytes() const {
 }
 
 std::string name_of(std::uint8_t number, std::span<const kovo_assets::db::Player> players) {
-  if (number < NAMES.size()) return std::string(NAMES[number]);
+  if (number < kNames.size()) return std::string(kNames[number]);
   if (number != 16) return {};
-  if (SECRET_LEGEND < players.size()) return "Unlock " + players[SECRET_LEGEND].name();
+  if (kSecretLegend < players.size()) return "Unlock " + players[kSecretLegend].name();
   return "Unlock Secret Legend";
 }
 

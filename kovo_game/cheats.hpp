@@ -32,8 +32,8 @@ namespace kovo_game::cheats {
 
 enum class Button : std::uint8_t { Circle = 1, Square = 2, Triangle = 4, Cross = 8 };
 
-inline constexpr std::uint8_t NOTHING = 0xFE;
-inline constexpr std::uint8_t INVALID = 0xFF;
+inline constexpr std::uint8_t kNothing = 0xFE;
+inline constexpr std::uint8_t kInvalid = 0xFF;
 
 struct Cheat {
   std::uint32_t code = 0;
@@ -67,7 +67,7 @@ struct Settings {
 };
 
 // The record number of the secret legend that cheat 16 unlocks.
-inline constexpr std::size_t SECRET_LEGEND = 167;
+inline constexpr std::size_t kSecretLegend = 167;
 // The shown name of cheat `number`; cheat 16 names the secret legend from the player table
 // ("Unlock Secret Legend" when the table has no such record).
 [[nodiscard]] std::string name_of(std::uint8_t number, std::span<const kovo_assets::db::Player> players);

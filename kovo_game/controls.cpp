@@ -18,16 +18,16 @@ using engine::KeyCode;
 
 namespace {
 
-constexpr std::size_t MAX_PEOPLE = 4;
-constexpr std::size_t MAX_SEEN = 6;  // players with an off-screen bit
-constexpr float PI = std::numbers::pi_v<float>;
-constexpr float HALF_PI = PI / 2.0f;
+constexpr std::size_t kMaxPeople = 4;
+constexpr std::size_t kMaxSeen = 6;  // players with an off-screen bit
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kHalfPi = kPi / 2.0f;
 
 struct KeyBit {
   KeyCode key;
   std::uint16_t bit;
 };
-constexpr std::array<KeyBit, 13> KEY_BUTTONS = {{
+constexpr std::array<KeyBit, 13> kKeyButtons = {{
     {KeyCode::KeyJ, 0x001},
     {KeyCode::Space, 0x001},
     {KeyCode::KeyK, 0x002},
@@ -42,7 +42,7 @@ constexpr std::array<KeyBit, 13> KEY_BUTTONS = {{
     {KeyCode::KeyO, 0x200},
     {KeyCode::KeyP, 0x400},
 }};
-constexpr std::array<KeyBit, 8> KEY_DPAD = {{
+constexpr std::array<KeyBit, 8> kKeyDpad = {{
     {KeyCode::KeyW, input::dpad::kUp},
     {KeyCode::ArrowUp, input::dpad::kUp},
     {KeyCode::KeyS, input::dpad::kDown},
@@ -56,7 +56,7 @@ struct PadBit {
   GamepadButton button;
   std::uint16_t bit;
 };
-constexpr std::array<PadBit, 11> PAD_BUTTONS = {{
+constexpr std::array<PadBit, 11> kPadButtons = {{
     {GamepadButton::East, 0x001},
     {GamepadButton::South, 0x002},
     {GamepadButton::West, 0x004},
@@ -69,7 +69,7 @@ constexpr std::array<PadBit, 11> PAD_BUTTONS = {{
     {GamepadButton::RightThumb, 0x200},
     {GamepadButton::Select, 0x400},
 }};
-constexpr std::array<PadBit, 4> PAD_DPAD = {{
+constexpr std::array<PadBit, 4> kPadDpad = {{
     {GamepadButton::DPadUp, input::dpad::kUp},
     {GamepadButton::DPadDown, input::dpad::kDown},
     {GamepadButton::DPadLeft, input::dpad::kLeft},
@@ -97,10 +97,10 @@ void read_seat(Seat& seat, const Frame& frame, const engine::ButtonInput<KeyCode
   std::uint16_t buttons = 0;
   std::uint32_t dpad = 0;
   if (!seat.device || !seat.device->is_pad()) {
-    for (const KeyBit& k : KEY_BUTTONS) {
+    for (const KeyBit& k : kKeyButtons) {
       if (keys.pressed(k.key)) buttons |= k.bit;
     }
-    for (const KeyBit& k : KEY_DPAD) {
+    for (const KeyBit& k : kKeyDpad) {
       if (keys.pressed(k.key)) dpad |= k.bit;
     }
   }
@@ -111,10 +111,10 @@ void read_seat(Seat& seat, const Frame& frame, const engine::ButtonInput<KeyCode
       if (seat.device && seat.device->pad != entity) continue;
       keep_stronger(move, pack_stick(pad.left_stick));
       keep_stronger(aim, pack_stick(pad.right_stick));
-      for (const PadBit& b : PAD_DPAD) {
+      for (const PadBit& b : kPadDpad) {
         if (pad.pressed(b.button)) dpad |= b.bit;
       }
-      for (const PadBit& b : PAD_BUTTONS) {
+      for (const PadBit& b : kPadButtons) {
         if (pad.pressed(b.button)) buttons |= b.bit;
       }
     }
@@ -147,7 +147,7 @@ Control Control::make(std::span<const Person> people, bool demo, const kovo_sim:
   Control c;
   c.demo = demo;
   const bool nobody = people.empty();
-  const std::size_t count = nobody ? 1 : std::min(people.size(), MAX_PEOPLE);
+  const std::size_t count = nobody ? 1 : std::min(people.size(), kMaxPeople);
   for (std::size_t n = 0; n < count; ++n) {
     const Person& p = nobody ? everyone_at_home : people[n];
     const auto k = static_cast<std::size_t>(
@@ -188,10 +188,10 @@ float camera_yaw(const glm::quat& rotation) { return yaw_of_axis(rotation * glm:
 float yaw_of_axis(glm::vec3 b) {
   if (b.z != 0.0f) {
     float theta = view::native_camera_atan(b.x / b.z);
-    if (b.z > 0.0f) theta += b.x >= 0.0f ? -PI : PI;
+    if (b.z > 0.0f) theta += b.x >= 0.0f ? -kPi : kPi;
     return theta;
   }
-  if (b.x != 0.0f) return b.x > 0.0f ? -HALF_PI : HALF_PI;
+  if (b.x != 0.0f) return b.x > 0.0f ? -kHalfPi : kHalfPi;
   return 0.0f;
 }
 
@@ -207,7 +207,7 @@ std::uint8_t offscreen_bits(const engine::Camera& camera, const engine::Transfor
   // The camera is a root entity: its own placement is where it sees from.
   const engine::GlobalTransform from{transform.matrix()};
   std::uint8_t bits = 0;
-  for (std::size_t i = 0; i < std::min(world.players.size(), MAX_SEEN); ++i) {
+  for (std::size_t i = 0; i < std::min(world.players.size(), kMaxSeen); ++i) {
     const auto& p = world.players[i];
     const auto at = camera.world_to_viewport(from, glm::vec3(p.position[0], p.height - 2.0f, p.position[1]));
     const bool seen = at && at->y >= 0.0f && at->y <= h && at->x - left >= 0.0f && at->x - left <= visible;
@@ -264,7 +264,7 @@ void fill_inputs(engine::ResMut<Control> control, engine::ResMut<game::Sim> sim)
   auto& inputs = sim->inputs;
   inputs.resize(world.players.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    inputs[i] = COMPUTER;
+    inputs[i] = kComputer;
     if (control->demo) continue;
     for (const Seat& seat : control->seats) {
       if (seat.player == i) {

@@ -85,7 +85,7 @@ struct PersonView {
 };
 
 // The computer's record: every word 0 but the buttons' computer bit.
-inline constexpr kovo_sim::input::Input COMPUTER{0, 0, kovo_sim::input::button::kComputer, 0, 0};
+inline constexpr kovo_sim::input::Input kComputer{0, 0, kovo_sim::input::button::kComputer, 0, 0};
 
 struct Control {
   std::vector<Seat> seats;

@@ -7,14 +7,14 @@
 namespace kovo_game::game {
 
 namespace {
-constexpr std::size_t BUFFER = 8 * 1024;
+constexpr std::size_t kBuffer = 8 * 1024;
 }  // namespace
 
 kovo_base::Result<EventLog> EventLog::create(const std::filesystem::path& path) {
   EventLog log;
-  log.buffer = std::make_unique<char[]>(BUFFER);
+  log.buffer = std::make_unique<char[]>(kBuffer);
   log.writer = std::make_unique<std::ofstream>();
-  log.writer->rdbuf()->pubsetbuf(log.buffer.get(), BUFFER);
+  log.writer->rdbuf()->pubsetbuf(log.buffer.get(), kBuffer);
   errno = 0;
   log.writer->open(path, std::ios::binary | std::ios::trunc);
   if (!log.writer->is_open()) {

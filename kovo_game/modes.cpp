@@ -5,7 +5,7 @@ namespace kovo_game {
 using kovo_sim::rules::Rules;
 
 namespace {
-constexpr std::size_t MODE_TRICK = 1, MODE_DUNKS = 2, MODE_NO_BREVANTOS = 3, MODE_LEAGUE = 4, MODE_OLD = 5,
+constexpr std::size_t kModeTrick = 1, kModeDunks = 2, kModeNoBrevantos = 3, kModeLeague = 4, kModeOld = 5,
                       MODE_BREVANTO = 6, MODE_BACK = 7;
 }  // namespace
 
@@ -18,20 +18,20 @@ Rules with_mode(Rules rules, std::size_t mode) {
   rules.game_mode = 0;
   rules.setup_word &= ~std::uint32_t{0xFF};  // unlimited turbo
   switch (mode) {
-    case MODE_TRICK:
+    case kModeTrick:
       rules.goal = 1;
       rules.target = 100000;
       break;
-    case MODE_DUNKS:
+    case kModeDunks:
       rules.game_flags[0] = 1;
       break;
-    case MODE_NO_BREVANTOS:
+    case kModeNoBrevantos:
       rules.game_flags[3] = 0;
       break;
-    case MODE_LEAGUE:
+    case kModeLeague:
       rules.game_mode = 1;
       break;
-    case MODE_OLD:
+    case kModeOld:
       rules.game_mode = 2;
       break;
     case MODE_BREVANTO:

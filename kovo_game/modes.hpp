@@ -35,7 +35,7 @@
 
 namespace kovo_game {
 
-inline constexpr std::array<std::string_view, 8> MODE_NAMES = {
+inline constexpr std::array<std::string_view, 8> kModeNames = {
     "Normal",         "Trick Point Challenge", "Dunks Only",    "No Brevantos",
     "League Scoring", "Old School Scoring",    "Brevanto Wins", "Back To Basics"};
 

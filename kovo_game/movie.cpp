@@ -21,7 +21,7 @@ namespace {
 using kovo_video::mpeg2::Decoder;
 
 // How long a decoding thread sleeps before offering a frame to a full queue again.
-constexpr auto FULL_QUEUE_WAIT = std::chrono::milliseconds(4);
+constexpr auto kFullQueueWait = std::chrono::milliseconds(4);
 
 // The decoding thread: pictures in display order, converted to RGBA and offered to the queue
 // with their index. Ends at the end of the stream, on a picture that fails (with its line on the
@@ -44,7 +44,7 @@ void decode_pictures(std::stop_token stop, std::vector<std::uint8_t> video, std:
       const FrameSender::Offer offer = frames.try_send(frame);
       if (offer == FrameSender::Offer::Sent) break;
       if (offer == FrameSender::Offer::Closed || stop.stop_requested()) return;
-      std::this_thread::sleep_for(FULL_QUEUE_WAIT);
+      std::this_thread::sleep_for(kFullQueueWait);
     }
   }
 }
@@ -171,7 +171,7 @@ std::optional<std::pair<Playing, std::optional<kovo_audio::Clip>>> decode(
   if (movie->audio) sound = movie_sound(*movie->audio);
   const std::uint64_t count = kovo_video::mpeg2::pictures(movie->video);
 
-  auto [sender, receiver] = frame_queue(QUEUE_FRAMES);
+  auto [sender, receiver] = frame_queue(kQueueFrames);
   Playing playing;
   playing.decoder =
       std::jthread(decode_pictures, std::move(movie->video), std::string(name), std::move(sender));

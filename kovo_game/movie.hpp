@@ -100,7 +100,7 @@ class FrameReceiver {
 [[nodiscard]] std::pair<FrameSender, FrameReceiver> frame_queue(std::size_t capacity);
 
 // How many decoded frames may wait in a movie's queue.
-inline constexpr std::size_t QUEUE_FRAMES = 6;
+inline constexpr std::size_t kQueueFrames = 6;
 
 // One playing movie. Move-only; dropping it closes its queue, and its thread ends at its next
 // offer (the drop waits for that: at most the picture being decoded).

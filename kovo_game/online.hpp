@@ -8,7 +8,7 @@
 
 namespace kovo_game::online {
 
-inline constexpr std::uint16_t DEFAULT_PORT = 7375;
+inline constexpr std::uint16_t kDefaultPort = 7375;
 
 struct OnlineArgs {
   std::string match_name = "kovo";

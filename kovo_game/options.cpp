@@ -11,8 +11,8 @@ namespace kovo_game::options {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> SOUND_NAMES = {"Mono", "Stereo", "Dolby Pro Logic II"};
-constexpr std::array<std::string_view, 3> REPLAY_NAMES = {"Always", "Automatic", "Manual"};
+constexpr std::array<std::string_view, 3> kSoundNames = {"Mono", "Stereo", "Dolby Pro Logic II"};
+constexpr std::array<std::string_view, 3> kReplayNames = {"Always", "Automatic", "Manual"};
 
 std::uint8_t wrap3(int v) { return static_cast<std::uint8_t>(((v % 3) + 3) % 3); }
 void flip(std::uint8_t& b) { b = b == 0 ? 1 : 0; }
@@ -25,7 +25,7 @@ std::string_view shown(const Value& v, std::string& number) {
 std::string_view on_off_text(bool on) { return on ? "On" : "Off"; }
 
 // The actions of input bits 0..3 under each controller layout.
-constexpr std::array<std::array<std::string_view, 4>, 3> LAYOUT_ACTIONS = {{
+constexpr std::array<std::array<std::string_view, 4>, 3> kLayoutActions = {{
     {"shoot", "pass", "trick move / steal", "block / rebound"},
     {"pass", "shoot, block / rebound", "block / rebound", "trick move / steal"},
     {"shoot, block / rebound", "pass", "trick move / steal", "block / rebound"},
@@ -49,7 +49,7 @@ std::optional<Value> value(std::size_t row, const Options& o, const audio::Audio
       if (difficulty < 3) return Text{DIFFICULTY_NAMES[difficulty], 21u + difficulty};
       return std::nullopt;
     case 4:
-      if (sound < 3) return Text{SOUND_NAMES[sound], 24u + sound};
+      if (sound < 3) return Text{kSoundNames[sound], 24u + sound};
       return std::nullopt;
     case 5:
       return volumes.speech;
@@ -58,7 +58,7 @@ std::optional<Value> value(std::size_t row, const Options& o, const audio::Audio
     case 7:
       return volumes.effects;
     case 8:
-      if (replays < 3) return Text{REPLAY_NAMES[replays], 47u + replays};
+      if (replays < 3) return Text{kReplayNames[replays], 47u + replays};
       return std::nullopt;
     case 9:
       return on_off(o.on(byte::HELP));
@@ -166,7 +166,7 @@ void pc_step(std::size_t row, Options& o, bool& vibration) {
 }
 
 std::string layout_help(std::uint8_t layout, pads::ButtonStyle style) {
-  const auto& actions = LAYOUT_ACTIONS[layout < 3 ? layout : 0];
+  const auto& actions = kLayoutActions[layout < 3 ? layout : 0];
   const auto& face = pads::names(style).face;
   return fmt::format("{} {}   {} {}   {} {}   {} {}", face[0], actions[0], face[1], actions[1], face[2],
                      actions[2], face[3], actions[3]);
@@ -181,7 +181,7 @@ void apply(engine::World& world) {
   audio::MONO = o.bytes[byte::SOUND_MODE] == 0;
   if (auto* sounds = world.find_resource<audio::Sounds>()) {
     audio::Sounds next = *sounds;
-    std::copy_n(o.bytes.begin() + byte::SOUNDTRACK, 4, next.soundtrack.begin());
+    std::copy_n(o.bytes.begin() + byte::kSoundtrack, 4, next.soundtrack.begin());
     next.soundtrack_flag_a = o.bytes[byte::SOUNDTRACK_FLAG_A];
     next.soundtrack_flag_b = o.bytes[byte::SOUNDTRACK_FLAG_B];
     if (next != *sounds) world.resource_mut<audio::Sounds>() = next;
@@ -260,7 +260,7 @@ void letterbox(engine::World& world) {
 }
 
 void spawn_bars(engine::Commands commands) {
-  commands.spawn(engine::Camera(BARS_ORDER), engine::Camera2d{}, BarsCamera{});
+  commands.spawn(engine::Camera(kBarsOrder), engine::Camera2d{}, BarsCamera{});
 }
 
 void OptionsPlugin::build(engine::App& app) {

@@ -37,17 +37,17 @@ enum class ButtonStyle : std::uint8_t;
 namespace kovo_game::options {
 
 namespace byte {
-inline constexpr std::size_t SOUNDTRACK = 4, MUSIC = 8, EFFECTS = 9, SPEECH = 10, DIFFICULTY = 11,
+inline constexpr std::size_t kSoundtrack = 4, kMusic = 8, kEffects = 9, kSpeech = 10, kDifficulty = 11,
                              REPLAYS = 12, SOUND_MODE = 13, VIBRATION = 15, HELP = 16, AUTOSAVE = 17,
                              WIDESCREEN = 18, WIDE_PICTURE = 19, VISUAL_EFFECTS = 20, DISPLAY = 21,
                              SMOOTH = 22, SOUNDTRACK_FLAG_A = 23, SOUNDTRACK_FLAG_B = 25;
 }  // namespace byte
 
-inline constexpr std::array<std::uint8_t, 26> DEFAULTS = {
+inline constexpr std::array<std::uint8_t, 26> kDefaults = {
     0, 0, 0, 0, 0x00, 0x08, 0x00, 0x00, 10, 10, 10, 0, 1, 1, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1};
 
 struct Options {
-  std::array<std::uint8_t, 26> bytes = DEFAULTS;
+  std::array<std::uint8_t, 26> bytes = kDefaults;
 
   // The controller layout of person `person` (0 for the first; persons past the fourth use the
   // fourth's).
@@ -65,7 +65,7 @@ struct PictureOverride {
 // Marks the camera (order -100) that clears the whole window, showing as bars beside smaller
 // viewports.
 struct BarsCamera {};
-inline constexpr std::int32_t BARS_ORDER = -100;
+inline constexpr std::int32_t kBarsOrder = -100;
 
 // --- The options page -----------------------------------------------------------------------------
 // A row's value: an English text with its line in the disc's options.txt, or a number.

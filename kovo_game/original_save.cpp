@@ -51,9 +51,9 @@ void options(const Converter& c) {
 
 void scores(const Converter& c) {
   c.copy(0, 2660);
-  for (std::size_t row = 0; row < SCORE_ROWS; ++row) {
-    c.swap32(row * SCORE_ROW + 20);
-    c.swap32(row * SCORE_ROW + 24);
+  for (std::size_t row = 0; row < kScoreRows; ++row) {
+    c.swap32(row * kScoreRow + 20);
+    c.swap32(row * kScoreRow + 24);
   }
 }
 
@@ -137,15 +137,15 @@ kovo_base::Result<Ps2Save> rebuild_sections(std::span<const std::span<const std:
   auto rebuilt = Ps2Save::parse(blank_game_data());
   if (!rebuilt) return failure(rebuilt.error().to_string());
   // What each conversion reads of its GameCube section.
-  static constexpr std::array<std::size_t, 6> NEEDED = {32, 16, 2660, 32 * 188, 10 * 3208, 10 * 112};
+  static constexpr std::array<std::size_t, 6> kNeeded = {32, 16, 2660, 32 * 188, 10 * 3208, 10 * 112};
   for (std::size_t i = 0; i < 6; ++i) {
     const std::span<const std::uint8_t> from = sections[i];
     // The console leaves short sections to chance; a rebuild from one would read past it.
     if (i == 2 && from.size() != 2660)
       return failure(fmt::format("GameCube save scores are {} bytes, not 2660", from.size()));
-    if (from.size() < NEEDED[i]) {
+    if (from.size() < kNeeded[i]) {
       return failure(
-          fmt::format("GameCube save section {} has {} bytes; {} needed", i, from.size(), NEEDED[i]));
+          fmt::format("GameCube save section {} has {} bytes; {} needed", i, from.size(), kNeeded[i]));
     }
     const Converter c{from, rebuilt->sections[i]};
     switch (i) {
@@ -185,8 +185,7 @@ std::string text(std::span<const std::uint8_t> bytes, std::size_t length) {
 }
 
 std::optional<std::vector<std::uint8_t>> default_score_bytes(std::span<const std::uint8_t> executable) {
-  auto words =
-      kovo_assets::scripts::executable_words(executable, DEFAULT_SCORES_ADDRESS, DEFAULT_SCORES_WORDS);
+  auto words = kovo_assets::scripts::executable_words(executable, kDefaultScoresAddress, kDefaultScoresWords);
   if (!words) return std::nullopt;
   std::vector<std::uint8_t> out;
   out.reserve(4 * words->size());
@@ -202,11 +201,11 @@ std::int32_t ratio_key(std::span<const std::uint8_t> row) {
 
 void import_scores(std::span<const std::uint8_t> section, kovo_sim::career::story::Story& story) {
   namespace records = kovo_sim::career::records;
-  // Console table k is the story's table TABLE_OF[k].
-  static constexpr std::array<std::size_t, 8> TABLE_OF = {0, 1, 2, 5, 4, 3, 6, 7};
-  const std::size_t rows = std::min(SCORE_ROWS, section.size() / SCORE_ROW);
+  // Console table k is the story's table kTableOf[k].
+  static constexpr std::array<std::size_t, 8> kTableOf = {0, 1, 2, 5, 4, 3, 6, 7};
+  const std::size_t rows = std::min(kScoreRows, section.size() / kScoreRow);
   for (std::size_t r = 0; r < rows; ++r) {
-    const auto row = section.subspan(r * SCORE_ROW, SCORE_ROW);
+    const auto row = section.subspan(r * kScoreRow, kScoreRow);
     if (r < 5) {
       std::string name = joined_name(row);
       if (!name.empty())
@@ -217,7 +216,7 @@ void import_scores(std::span<const std::uint8_t> section, kovo_sim::career::stor
         story.records.win_rows.push_back(records::WinRow{std::move(name), le32(row, 20), le32(row, 24)});
     } else {
       std::string name = joined_name(row);
-      const std::size_t table = TABLE_OF[(r - 15) / 10];
+      const std::size_t table = kTableOf[(r - 15) / 10];
       if (!name.empty())
         story.records.tables[table].push_back(records::Row{std::move(name), {}, le32(row, 20)});
     }
@@ -227,10 +226,10 @@ void import_scores(std::span<const std::uint8_t> section, kovo_sim::career::stor
 std::optional<std::vector<std::uint8_t>> default_scores(std::span<const std::uint8_t> executable) {
   auto bytes = default_score_bytes(executable);
   if (!bytes) return std::nullopt;
-  using RowBytes = std::array<std::uint8_t, SCORE_ROW>;
-  std::vector<RowBytes> rows(SCORE_ROWS);
-  for (std::size_t r = 0; r < SCORE_ROWS; ++r)
-    std::memcpy(rows[r].data(), bytes->data() + r * SCORE_ROW, SCORE_ROW);
+  using RowBytes = std::array<std::uint8_t, kScoreRow>;
+  std::vector<RowBytes> rows(kScoreRows);
+  for (std::size_t r = 0; r < kScoreRows; ++r)
+    std::memcpy(rows[r].data(), bytes->data() + r * kScoreRow, kScoreRow);
   const auto by = [](std::int32_t (*key)(std::span<const std::uint8_t>)) {
     return [key](const RowBytes& a, const RowBytes& b) { return compare_keys(key(a), key(b)); };
   };
@@ -239,8 +238,8 @@ std::optional<std::vector<std::uint8_t>> default_scores(std::span<const std::uin
   kovo_sim::career::records::c_qsort(all.subspan(5, 10), by(ratio_key));
   for (std::size_t t = 0; t < 8; ++t)
     kovo_sim::career::records::c_qsort(all.subspan(15 + 10 * t, 10), by(value_key));
-  for (std::size_t r = 0; r < SCORE_ROWS; ++r)
-    std::memcpy(bytes->data() + r * SCORE_ROW, rows[r].data(), SCORE_ROW);
+  for (std::size_t r = 0; r < kScoreRows; ++r)
+    std::memcpy(bytes->data() + r * kScoreRow, rows[r].data(), kScoreRow);
   return bytes;
 }
 

@@ -62,10 +62,10 @@ void import_scores(std::span<const std::uint8_t> section, kovo_sim::career::stor
 
 // --- The default record tables ---
 
-inline constexpr std::uint32_t DEFAULT_SCORES_ADDRESS = 0x45E2D0;
-inline constexpr std::uint32_t DEFAULT_SCORES_WORDS = 665;
-inline constexpr std::size_t SCORE_ROW = 28;
-inline constexpr std::size_t SCORE_ROWS = 95;
+inline constexpr std::uint32_t kDefaultScoresAddress = 0x45E2D0;
+inline constexpr std::uint32_t kDefaultScoresWords = 665;
+inline constexpr std::size_t kScoreRow = 28;
+inline constexpr std::size_t kScoreRows = 95;
 
 // The 2660 bytes of the console game's default scores section, read from its executable; none
 // when the words cannot be read.

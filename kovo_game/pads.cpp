@@ -14,12 +14,12 @@ using engine::GamepadButton;
 
 namespace {
 
-constexpr ButtonNames KEYBOARD_NAMES{{"J", "K", "L", "I"}, "Enter", "Esc"};
-constexpr ButtonNames XBOX_NAMES{{"B", "A", "X", "Y"}, "A", "B"};
-constexpr ButtonNames PLAYSTATION_NAMES{{"Circle", "Cross", "Square", "Triangle"}, "Cross", "Circle"};
+constexpr ButtonNames kKeyboardNames{{"J", "K", "L", "I"}, "Enter", "Esc"};
+constexpr ButtonNames kXboxNames{{"B", "A", "X", "Y"}, "A", "B"};
+constexpr ButtonNames kPlaystationNames{{"Circle", "Cross", "Square", "Triangle"}, "Cross", "Circle"};
 
 // Basket kinds: 0 and 1 the special move (short, long), 2 jumper, 3 dunk, 4 lay-up, 5 alley-oop.
-constexpr std::uint8_t BASKET_LONG_BREVANTO = 1, BASKET_DUNK = 3, BASKET_ALLEY_OOP = 5;
+constexpr std::uint8_t kBasketLongBrevanto = 1, kBasketDunk = 3, kBasketAlleyOop = 5;
 
 std::int8_t sign(float v) { return v > 0.0f ? 1 : v < 0.0f ? -1 : 0; }
 
@@ -33,7 +33,7 @@ std::optional<Direction> direction_of(const engine::Gamepad& pad, Direction held
   const float sx = std::isnan(pad.left_stick.x) ? 0.0f : pad.left_stick.x;
   const float sy = std::isnan(pad.left_stick.y) ? 0.0f : pad.left_stick.y;
   const float m = std::max(std::fabs(sx), std::fabs(sy));
-  const float threshold = held == Direction{} ? STICK_START : STICK_KEEP;
+  const float threshold = held == Direction{} ? kStickStart : kStickKeep;
   if (!(m >= threshold)) return std::nullopt;
   if (std::fabs(sy) >= std::fabs(sx)) return Direction{0, sign(sy)};
   return Direction{sign(sx), 0};
@@ -46,7 +46,7 @@ bool connected(engine::Query<engine::Entity, engine::With<engine::Gamepad>>& pad
 }  // namespace
 
 ButtonStyle style_of(const engine::Gamepad& pad) {
-  return pad.vendor_id == PLAYSTATION_VENDOR ? ButtonStyle::PlayStation : ButtonStyle::Xbox;
+  return pad.vendor_id == kPlaystationVendor ? ButtonStyle::PlayStation : ButtonStyle::Xbox;
 }
 
 std::string_view style_name(ButtonStyle style) {
@@ -64,13 +64,13 @@ std::string_view style_name(ButtonStyle style) {
 const ButtonNames& names(ButtonStyle style) {
   switch (style) {
     case ButtonStyle::Xbox:
-      return XBOX_NAMES;
+      return kXboxNames;
     case ButtonStyle::PlayStation:
-      return PLAYSTATION_NAMES;
+      return kPlaystationNames;
     case ButtonStyle::Keyboard:
       break;
   }
-  return KEYBOARD_NAMES;
+  return kKeyboardNames;
 }
 
 std::string menu_keys(ButtonStyle style, bool change_hint) {
@@ -131,13 +131,13 @@ void nav(engine::Res<engine::RealTime> real, engine::ResMut<PadNav> nav,
       it->repeat_in = 0.0f;
     } else if (*d != it->direction) {
       it->direction = *d;
-      it->repeat_in = FIRST_REPEAT;
+      it->repeat_in = kFirstRepeat;
       produced = true;
     } else {
       // The timer starts afresh on each repeat; what a long frame overshot is not carried over.
       it->repeat_in -= dt;
       if (it->repeat_in <= 0.0f) {
-        it->repeat_in = NEXT_REPEAT;
+        it->repeat_in = kNextRepeat;
         produced = true;
       }
     }
@@ -193,12 +193,12 @@ void rebind(engine::OptResMut<controls::Control> control, engine::OptResMut<game
   // Online play never pauses for a lost pad; every match is offline in this program so far.
   game::Paused& p = *paused.bypass_change_detection();
   if (missing) {
-    if (p.message != MISSING_PAD) {
-      paused->message = MISSING_PAD;
+    if (p.message != kMissingPad) {
+      paused->message = kMissingPad;
       paused->open = true;
       paused->choice = 0;
     }
-  } else if (p.message == MISSING_PAD) {
+  } else if (p.message == kMissingPad) {
     paused->message.reset();
     paused->open = false;
   }
@@ -212,8 +212,8 @@ std::vector<Shake> shakes(const kovo_sim::Event& event) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, Score>) {
           const std::uint8_t kind = e.basket.kind;
-          if (kind == BASKET_DUNK || kind == BASKET_ALLEY_OOP) out.push_back({e.player, 0.7f, 0.25});
-          if (kind <= BASKET_LONG_BREVANTO) out.push_back({e.player, 1.0f, 0.6});
+          if (kind == kBasketDunk || kind == kBasketAlleyOop) out.push_back({e.player, 0.7f, 0.25});
+          if (kind <= kBasketLongBrevanto) out.push_back({e.player, 1.0f, 0.6});
         } else if constexpr (std::is_same_v<E, Block> || std::is_same_v<E, Goaltend>) {
           out.push_back({e.player, 0.5f, 0.2});
           out.push_back({e.shooter, 0.6f, 0.25});

@@ -31,7 +31,7 @@ namespace kovo_game::pads {
 // The family of button names to show.
 enum class ButtonStyle : std::uint8_t { Keyboard = 0, Xbox = 1, PlayStation = 2 };
 
-inline constexpr std::uint16_t PLAYSTATION_VENDOR = 0x054C;
+inline constexpr std::uint16_t kPlaystationVendor = 0x054C;
 // PlayStation when the pad reports that vendor, else Xbox.
 [[nodiscard]] ButtonStyle style_of(const engine::Gamepad& pad);
 [[nodiscard]] std::string_view style_name(ButtonStyle style);
@@ -90,13 +90,13 @@ struct PadNav {
 inline constexpr engine::SystemSet NavSystems{"pads::NavSystems"};
 
 // First repeat of a held direction, then the pace of the rest.
-inline constexpr float FIRST_REPEAT = 0.38f;
-inline constexpr float NEXT_REPEAT = 0.11f;
+inline constexpr float kFirstRepeat = 0.38f;
+inline constexpr float kNextRepeat = 0.11f;
 // Stick push that starts a direction, and the push that keeps it.
-inline constexpr float STICK_START = 0.55f;
-inline constexpr float STICK_KEEP = 0.35f;
+inline constexpr float kStickStart = 0.55f;
+inline constexpr float kStickKeep = 0.35f;
 
-inline constexpr std::string_view MISSING_PAD =
+inline constexpr std::string_view kMissingPad =
     "A controller has been removed!\nPlease plug it back in,\nor plug in another.";
 
 void nav(engine::Res<engine::RealTime> real, engine::ResMut<PadNav> nav,

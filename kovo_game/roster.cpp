@@ -44,7 +44,7 @@ kovo_base::Result<std::string> read_text(const fs::path& path) {
   if (S_ISDIR(st.st_mode)) return failure(path.string() + ": " + system_text(EISDIR));
   if (!S_ISREG(st.st_mode)) return failure(path.string() + ": not a regular file");
   // Far past any roster: a file this large is not one, and reading it would only cost memory.
-  if (static_cast<std::uintmax_t>(st.st_size) > MAX_ROSTER_FILE) {
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxRosterFile) {
     return failure(path.string() + ": larger than 4 MiB, more than any roster file holds");
   }
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
@@ -70,9 +70,9 @@ const DiscTables& disc_tables(const Known& known) {
 // --- The roster this run started from ---
 
 kovo_base::Result<Original> Original::read(setup::Disc& disc) {
-  auto players_table = db::Table::read(disc.iso, db::PLAYERS_PATH);
+  auto players_table = db::Table::read(disc.iso, db::kPlayersPath);
   if (!players_table) return shown(players_table.error());
-  auto teams_table = db::Table::read(disc.iso, db::TEAMS_PATH);
+  auto teams_table = db::Table::read(disc.iso, db::kTeamsPath);
   if (!teams_table) return shown(teams_table.error());
   auto known = std::make_shared<Known>();
   if (const auto folder = db::roster_override()) {
@@ -102,7 +102,7 @@ std::shared_ptr<const Known> Original::for_server() const {
 kovo_base::Result<fs::path> use_roster_db(const fs::path& folder) {
   const auto found = db::find_roster_dir(folder);
   if (!found) {
-    return failure(fmt::format("--roster-db: no {} in {} or its database folders", db::ROSTER_PLAYERS_FILE,
+    return failure(fmt::format("--roster-db: no {} in {} or its database folders", db::kRosterPlayersFile,
                                folder.string()));
   }
   if (auto installed = db::set_roster_override(*found); !installed) {
@@ -134,7 +134,7 @@ kovo_base::Result<std::vector<std::string>> with_created(
   const auto file = roster_edits::active();
   if (!file) return std::vector<std::string>();
   if (file->uses_created()) {
-    if (disc.players.size() <= roster_edits::CREATE_A_PLAYER_RECORD)
+    if (disc.players.size() <= roster_edits::kCreateAPlayerRecord)
       return failure("no create-a-player record");
     roster_edits::set_created(std::move(created));
     KOVO_TRY_VOID(reload(disc));
@@ -155,11 +155,11 @@ kovo_base::Result<std::vector<std::string>> with_save(setup::Disc& disc,
                                                       const kovo_sim::career::story::Story& story) {
   std::map<std::size_t, roster_edits::Created> created;
   const bool wanted = roster_edits::active() && roster_edits::active()->uses_created();
-  if (wanted && disc.players.size() > roster_edits::CREATE_A_PLAYER_RECORD) {
+  if (wanted && disc.players.size() > roster_edits::kCreateAPlayerRecord) {
     for (const ballers::CreatedBaller& baller : story.ballers) {
-      roster_edits::Created made{disc.players[roster_edits::CREATE_A_PLAYER_RECORD],
+      roster_edits::Created made{disc.players[roster_edits::kCreateAPlayerRecord],
                                  {baller.layups, baller.dunks, baller.tricks}};
-      made.player.index = roster_edits::CREATE_A_PLAYER_RECORD + baller.slot;
+      made.player.index = roster_edits::kCreateAPlayerRecord + baller.slot;
       ballers::apply(made.player, baller);
       created.insert_or_assign(baller.slot, std::move(made));  // a later duplicate slot wins
     }
@@ -189,7 +189,7 @@ std::map<std::size_t, std::size_t> roster_sources(const roster_edits::RosterFile
     if (!id || id->is_gamecube()) continue;
     const std::uint64_t source =
         id->game == roster_edits::CharId::Game::Created
-            ? (id->number >= 240 ? 240 : roster_edits::CREATE_A_PLAYER_RECORD + id->number)
+            ? (id->number >= 240 ? 240 : roster_edits::kCreateAPlayerRecord + id->number)
             : id->number;
     if (source >= 240) continue;
     out[static_cast<std::size_t>(records[i])] = static_cast<std::size_t>(source);

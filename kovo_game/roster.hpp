@@ -36,7 +36,7 @@ using ModTables = kovo_net::netplay::roster::ModTables;
 using DiscTables = kovo_net::netplay::roster::DiscTables;
 
 // A roster file is read whole; no roster file comes near this.
-inline constexpr std::uintmax_t MAX_ROSTER_FILE = std::uintmax_t{4} << 20;
+inline constexpr std::uintmax_t kMaxRosterFile = std::uintmax_t{4} << 20;
 
 // The roster this run started from (an engine resource, fixed after start-up): the disc's own
 // tables, the installed roster mod's when there is one, and trust in mods it does not know (the

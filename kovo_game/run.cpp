@@ -31,8 +31,8 @@ using kovo_base::error::Error;
 
 namespace {
 
-constexpr std::string_view TITLE = "Zentho Marlo";
-constexpr float AMBIENT_BRIGHTNESS = 400.0f;
+constexpr std::string_view kTitle = "Zentho Marlo";
+constexpr float kAmbientBrightness = 400.0f;
 
 tl::unexpected<Error> failure(std::string text) { return kovo_base::fail(Error::text(std::move(text))); }
 
@@ -69,7 +69,7 @@ kovo_base::Result<std::array<std::size_t, 2>> pick_teams(const GameArgs& args, c
 // folder; a folder that cannot be worked out is left out.
 std::vector<fs::path> earlier_save_candidates(const fs::path& image) {
   std::vector<fs::path> out;
-  const std::string name(story::SAVE_NAME);
+  const std::string name(story::kSaveName);
   std::error_code ec;
   if (const fs::path here = fs::current_path(ec); !ec) out.push_back(here / name);
   if (const fs::path disc = fs::absolute(image, ec); !ec && disc.has_parent_path())
@@ -236,9 +236,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
   // 23, 24: the application.
   const Screen screen = initial_screen(args);
   engine::App app;
-  app.add_plugin(engine::sdl::DefaultPlugins{kovo_render::app::window_plugin(TITLE)});
-  app.insert_resource(engine::ClearColor{engine::Color::srgb(CLEAR_R, CLEAR_G, CLEAR_B)});
-  app.insert_resource(engine::AmbientLight{engine::Color::white(), AMBIENT_BRIGHTNESS});
+  app.add_plugin(engine::sdl::DefaultPlugins{kovo_render::app::window_plugin(kTitle)});
+  app.insert_resource(engine::ClearColor{engine::Color::srgb(kClearR, kClearG, kClearB)});
+  app.insert_resource(engine::AmbientLight{engine::Color::white(), kAmbientBrightness});
   app.insert_resource(engine::FixedTime::from_hz(60.0));
   app.insert_resource(std::move(disc));
   app.insert_resource(std::move(original));

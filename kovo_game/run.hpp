@@ -66,7 +66,7 @@ struct MatchSetup;
     const std::optional<kovo_sim::career::records::Settings>& saved = std::nullopt);
 
 // The clear colour of the window.
-inline constexpr float CLEAR_R = 0.53f, CLEAR_G = 0.70f, CLEAR_B = 0.86f;
+inline constexpr float kClearR = 0.53f, kClearG = 0.70f, kClearB = 0.86f;
 
 // Starts the game and returns once its window has closed; a failure is the text to show after
 // "error: ".

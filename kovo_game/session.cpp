@@ -8,14 +8,14 @@ namespace kovo_game::session {
 
 namespace {
 
-constexpr std::int64_t SHIFT = 32400;  // nine hours
+constexpr std::int64_t kShift = 32400;  // nine hours
 
 std::uint32_t packed_decimal(std::int64_t v) { return static_cast<std::uint32_t>(v + (v / 10) * 6); }
 
 }  // namespace
 
 std::uint32_t boot_seed(std::int64_t unix_seconds) {
-  const std::int64_t t = std::max<std::int64_t>(unix_seconds, 0) + SHIFT;
+  const std::int64_t t = std::max<std::int64_t>(unix_seconds, 0) + kShift;
   const std::int64_t h = (t / 3600) % 24;
   const std::int64_t m = (t / 60) % 60;
   const std::int64_t s = t % 60;

@@ -15,9 +15,9 @@ using kovo_base::error::Error;
 
 namespace {
 
-constexpr std::size_t ROSTER = 3;
-constexpr std::uint32_t FULL_METER = 50000;
-constexpr std::uint64_t HOLD_TICKS = 40;  // from the fill to the first press
+constexpr std::size_t kRoster = 3;
+constexpr std::uint32_t kFullMeter = 50000;
+constexpr std::uint64_t kHoldTicks = 40;  // from the fill to the first press
 
 Error shown(const Error& e) { return Error::text(e.to_string()); }
 
@@ -39,7 +39,7 @@ MatchSetup MatchSetup::make(const std::vector<db::Team>& teams, std::size_t home
   s.teams = {home, away};
   for (std::size_t side = 0; side < 2; ++side) {
     const auto& roster = teams.at(s.teams[side]).players;
-    for (std::size_t k = 0; k < ROSTER && k < roster.size(); ++k) s.players[side][k] = roster[k];
+    for (std::size_t k = 0; k < kRoster && k < roster.size(); ++k) s.players[side][k] = roster[k];
   }
   return s;
 }
@@ -89,7 +89,7 @@ kovo_base::Result<std::size_t> Disc::find_team(const std::vector<db::Team>& team
   const std::string wanted = kovo_base::ascii_lower(name);
   for (std::size_t t = 0; t < teams.size(); ++t) {
     const db::Team& team = teams[t];
-    if (team.players.size() < ROSTER) continue;
+    if (team.players.size() < kRoster) continue;
     for (const std::string& n : {team.tag, team.nickname, team.city, team.full_name()}) {
       if (kovo_base::ascii_lower(n) == wanted) return t;
     }
@@ -129,7 +129,7 @@ void Level2At::fill(kovo_sim::World& world) {
     }
   }
   world.teams[1].level = 1;  // the next special move is level 2
-  world.set_meter(1, static_cast<float>(FULL_METER));
+  world.set_meter(1, static_cast<float>(kFullMeter));
   filled_at = world.tick;
   stage = 1;
 }
@@ -140,7 +140,7 @@ void Level2At::drive(game::Sim& sim) {
   const auto holder = world.ball.holder();
   if (!holder || *holder >= world.players.size() || world.players[*holder].team != 1) return;
   if (stage == 1) {
-    if (world.tick < filled_at + HOLD_TICKS) return;
+    if (world.tick < filled_at + kHoldTicks) return;
     world.players[*holder].position = at;
   }
   if (sim.inputs.size() <= *holder) sim.inputs.resize(world.players.size());

@@ -13,7 +13,7 @@ void apply_all(std::vector<kovo_assets::db::Team>& teams, std::size_t own_teams,
   if (teams.size() > own_teams) teams.resize(own_teams);
   std::vector<std::size_t> created;
   for (const auto& b : story.ballers)
-    created.push_back(kovo_sim::career::story::FIRST_CREATED_PLAYER + b.slot);
+    created.push_back(kovo_sim::career::story::kFirstCreatedPlayer + b.slot);
   auto is_created = [&](std::size_t p) {
     return std::find(created.begin(), created.end(), p) != created.end();
   };

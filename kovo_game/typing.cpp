@@ -95,7 +95,7 @@ void random_name(Typing& t, Target target, std::uint8_t kind) {
   if (list.empty()) return;
   const std::string name = kovo_base::ascii_upper(list[h % list.size()]);
   // Cut at a character boundary: sixteen bytes can end inside a character.
-  *target.text = std::string(cut_to_bytes(name, NAME_BYTES));
+  *target.text = std::string(cut_to_bytes(name, kNameBytes));
 }
 
 void done(Typing& t, Target target, std::uint8_t kind) {
@@ -106,7 +106,7 @@ void done(Typing& t, Target target, std::uint8_t kind) {
     if (auto empty = rules_of(kind).empty_result) trimmed = std::string(*empty);
   }
   *target.text = std::move(trimmed);
-  t.kind = NO_ENTRY;
+  t.kind = kNoEntry;
   t.finished = 1;
   if (kind == 9) {
     t.kind = 10;
@@ -118,7 +118,7 @@ void cancel(Typing& t, std::uint8_t kind) {
   t.row = 0;
   t.col = 0;
   t.finished = 1;
-  t.kind = NO_ENTRY;
+  t.kind = kNoEntry;
   if (kind == 10) {
     t.kind = 9;
     t.row = 5;
@@ -267,11 +267,11 @@ void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav>,
                engine::Query<const engine::Gamepad&>, engine::MessageReader<engine::KeyboardInput> keys) {
   typing->finished = 0;
   keys.clear();
-  if (typing->kind == NO_ENTRY) return;
+  if (typing->kind == kNoEntry) return;
   // Every typed text belongs to a screen that owns it: the created-baller and team editors and the
   // menus. None of those screens exists in this program yet, so an entry has no text to edit and
   // is dropped at once, as an entry for a baller nobody edits is.
-  typing->kind = NO_ENTRY;
+  typing->kind = kNoEntry;
 }
 
 void show_keyboard(
@@ -279,7 +279,7 @@ void show_keyboard(
     engine::Query<engine::Entity, const engine::TextNode&, engine::With<KeyboardPanel>> panels) {
   // Kinds 6 to 10 leave the keyboard to the menu while the front-end look is loaded; no look is
   // loaded in this program yet.
-  const bool shown = typing->kind != NO_ENTRY && nav->style != pads::ButtonStyle::Keyboard;
+  const bool shown = typing->kind != kNoEntry && nav->style != pads::ButtonStyle::Keyboard;
   if (!shown) {
     for (auto [e, node] : panels) commands.despawn(e);
     return;

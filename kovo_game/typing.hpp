@@ -1,7 +1,7 @@
 // Names typed on the keyboard, or with a pad on an on-screen keyboard.
 //
 // A screen opens an entry by setting Typing::kind (and the cursor if it wants); `type_text` edits
-// that kind's text each frame until done or cancel set the kind back to NO_ENTRY and raise
+// that kind's text each frame until done or cancel set the kind back to kNoEntry and raise
 // `finished` for that one frame. `show_keyboard` shows the on-screen keyboard as a text node while
 // an entry is open and the device used last is a pad.
 //
@@ -33,14 +33,14 @@
 
 namespace kovo_game::typing {
 
-inline constexpr std::uint8_t NO_ENTRY = 255;
-inline constexpr std::size_t NAME_BYTES = 16;  // a random name is cut to this many bytes
+inline constexpr std::uint8_t kNoEntry = 255;
+inline constexpr std::size_t kNameBytes = 16;  // a random name is cut to this many bytes
 
 struct Typing {
   std::uint32_t row = 0;
   std::uint32_t col = 0;
   std::uint32_t count = 0;  // RANDOM presses so far; they vary the random names
-  std::uint8_t kind = NO_ENTRY;
+  std::uint8_t kind = kNoEntry;
   std::uint8_t finished = 0;
   friend bool operator==(const Typing&, const Typing&) = default;
 };
@@ -100,7 +100,7 @@ struct FrameInput {
 enum class Outcome : std::uint8_t { Editing, Done, Cancelled };
 struct Step {
   Outcome outcome = Outcome::Editing;
-  std::uint8_t kind = NO_ENTRY;  // the kind that was being typed
+  std::uint8_t kind = kNoEntry;  // the kind that was being typed
 };
 
 // One frame of an open entry over its target (steps 2 to 8 of type_text).

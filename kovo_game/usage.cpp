@@ -16,22 +16,22 @@ struct Entry {
   std::string_view help;
 };
 
-constexpr std::size_t HELP_COLUMN = 16;  // spaces before the help
+constexpr std::size_t kHelpColumn = 16;  // spaces before the help
 
 void append_entries(std::string& out, const std::vector<Entry>& entries) {
   for (const Entry& e : entries) {
     std::string line = "  " + std::string(e.name);
-    if (line.size() + 1 < HELP_COLUMN) {
-      line.resize(HELP_COLUMN, ' ');
+    if (line.size() + 1 < kHelpColumn) {
+      line.resize(kHelpColumn, ' ');
     } else {
-      line += line.size() + 1 == HELP_COLUMN ? " " : "  ";
+      line += line.size() + 1 == kHelpColumn ? " " : "  ";
     }
     std::string_view help = e.help;
     bool first = true;
     while (!help.empty()) {
       const std::size_t lf = help.find('\n');
       const std::string_view part = help.substr(0, lf);
-      out += first ? line : std::string(HELP_COLUMN, ' ');
+      out += first ? line : std::string(kHelpColumn, ' ');
       out += part;
       out += '\n';
       first = false;

@@ -10,12 +10,12 @@ namespace kovo_game::view {
 namespace {
 
 // The camera's arithmetic leaves an infinite or NaN result as rounded.
-constexpr auto KEEP = kovo_base::ConsoleOverflow::infinity;
+constexpr auto kKeep = kovo_base::ConsoleOverflow::infinity;
 
-float mul(float a, float b) { return kovo_base::console_mul(a, b, KEEP); }
-float add(float a, float b) { return kovo_base::console_add(a, b, KEEP); }
+float mul(float a, float b) { return kovo_base::console_mul(a, b, kKeep); }
+float add(float a, float b) { return kovo_base::console_add(a, b, kKeep); }
 
-constexpr float HALF_PI = 1.57079637f;
+constexpr float kHalfPi = 1.57079637f;
 
 }  // namespace
 
@@ -31,8 +31,8 @@ float native_camera_atan(float a) {
   p = mul(p, t);
   p = add(p, 1.0f);
   const float h = mul(p, std::sqrt(t));
-  if (a < -1.0f) return add(h, -HALF_PI);
-  if (a > 1.0f) return add(-h, HALF_PI);
+  if (a < -1.0f) return add(h, -kHalfPi);
+  if (a > 1.0f) return add(-h, kHalfPi);
   return a < 0.0f ? -h : h;
 }
 

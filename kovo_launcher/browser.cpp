@@ -15,11 +15,11 @@ using look::Align;
 using look::HAlign;
 using look::VAlign;
 
-constexpr float ROW_HEIGHT = 24.0f;
-constexpr float LIST_TOP = 134.0f;      // below the panel's top
-constexpr float LIST_BOTTOM = 170.0f;   // above the panel's bottom
-constexpr float BUTTONS_ABOVE = 84.0f;  // the buttons' line above the panel's bottom
-constexpr float HINT_ABOVE = 130.0f;    // the hint line above the panel's bottom
+constexpr float kRowHeight = 24.0f;
+constexpr float kListTop = 134.0f;      // below the panel's top
+constexpr float kListBottom = 170.0f;   // above the panel's bottom
+constexpr float kButtonsAbove = 84.0f;  // the buttons' line above the panel's bottom
+constexpr float kHintAbove = 130.0f;    // the hint line above the panel's bottom
 
 std::string extension_of(std::string_view name) {
   const auto dot = name.rfind('.');
@@ -99,8 +99,8 @@ void Browser::relist(std::string_view select) {
   std::size_t seen = 0;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (++seen > MAX_ENTRIES) {
-      problem_ = "Only the first " + std::to_string(MAX_ENTRIES) + " entries of this folder are listed.";
+    if (++seen > kMaxEntries) {
+      problem_ = "Only the first " + std::to_string(kMaxEntries) + " entries of this folder are listed.";
       break;
     }
     std::string name = it->path().filename().native();
@@ -197,8 +197,8 @@ Outcome Browser::frame(const FrameInput& input, const look::Painter& painter, Im
 
   const float cx = panel.GetCenter().x;
   const float half = std::min(320.0f, panel.GetWidth() * 0.5f - 40.0f);
-  const ImRect list(ImVec2(cx - half, panel.Min.y + LIST_TOP), ImVec2(cx + half, panel.Max.y - LIST_BOTTOM));
-  rows_ = static_cast<std::size_t>(std::max(1.0f, list.GetHeight() / ROW_HEIGHT));
+  const ImRect list(ImVec2(cx - half, panel.Min.y + kListTop), ImVec2(cx + half, panel.Max.y - kListBottom));
+  rows_ = static_cast<std::size_t>(std::max(1.0f, list.GetHeight() / kRowHeight));
 
   // The pointer: the wheel scrolls, a click selects, a double click opens.
   const ImGuiIO& io = ImGui::GetIO();
@@ -212,8 +212,8 @@ Outcome Browser::frame(const FrameInput& input, const look::Painter& painter, Im
     if (selected_ >= first_ + rows_) first_ = selected_ + 1 - rows_;
   }
   for (std::size_t row = 0; row < rows_ && first_ + row < entries_.size(); ++row) {
-    const ImVec2 min(list.Min.x, list.Min.y + static_cast<float>(row) * ROW_HEIGHT);
-    const ImVec2 max(list.Max.x, min.y + ROW_HEIGHT);
+    const ImVec2 min(list.Min.x, list.Min.y + static_cast<float>(row) * kRowHeight);
+    const ImVec2 max(list.Max.x, min.y + kRowHeight);
     if (!ImGui::IsMouseHoveringRect(min, max)) continue;
     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) return activate(first_ + row);
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) selected_ = first_ + row;
@@ -222,41 +222,41 @@ Outcome Browser::frame(const FrameInput& input, const look::Painter& painter, Im
   // The drawing.
   const Align centred{HAlign::Centre, VAlign::Centre};
   look::words(painter, ImVec2(cx, panel.Min.y + 92.0f), centred, title_, 22.0f, 0.04f,
-              look::colour(look::LIGHT), true);
+              look::colour(look::kLight), true);
   look::words(painter, ImVec2(cx, panel.Min.y + 118.0f), centred,
               fit_from_left(painter, kovo_base::utf8_lossy(folder_.native()), 14.0f, half * 2.0f), 14.0f,
-              0.02f, look::colour(look::MID), false);
-  painter.list->AddRectFilled(list.Min, list.Max, look::colour(look::WHITE, 0.03f));
+              0.02f, look::colour(look::kMid), false);
+  painter.list->AddRectFilled(list.Min, list.Max, look::colour(look::kWhite, 0.03f));
   for (std::size_t row = 0; row < rows_ && first_ + row < entries_.size(); ++row) {
     const std::size_t i = first_ + row;
     const Entry& e = entries_[i];
-    const ImVec2 min(list.Min.x, list.Min.y + static_cast<float>(row) * ROW_HEIGHT);
+    const ImVec2 min(list.Min.x, list.Min.y + static_cast<float>(row) * kRowHeight);
     const bool chosen = i == selected_;
     if (chosen) {
-      painter.list->AddRectFilled(min, ImVec2(list.Max.x, min.y + ROW_HEIGHT),
-                                  look::colour(look::ACCENT, 0.22f));
+      painter.list->AddRectFilled(min, ImVec2(list.Max.x, min.y + kRowHeight),
+                                  look::colour(look::kAccent, 0.22f));
     }
     const std::string shown = kovo_base::utf8_lossy(e.name) + (e.folder ? "/" : "");
-    const look::Rgb rgb = chosen ? look::WHITE : e.folder ? look::MID : look::LIGHT;
-    look::words(painter, ImVec2(min.x + 12.0f, min.y + ROW_HEIGHT * 0.5f),
+    const look::Rgb rgb = chosen ? look::kWhite : e.folder ? look::kMid : look::kLight;
+    look::words(painter, ImVec2(min.x + 12.0f, min.y + kRowHeight * 0.5f),
                 Align{HAlign::Left, VAlign::Centre}, shown, 16.0f, 0.0f, look::colour(rgb), false);
   }
   if (problem_ || entries_.empty()) {
     const std::size_t shown_rows = std::min(entries_.size() - std::min(entries_.size(), first_), rows_);
-    const float y = list.Min.y + static_cast<float>(shown_rows) * ROW_HEIGHT + ROW_HEIGHT * 0.5f;
+    const float y = list.Min.y + static_cast<float>(shown_rows) * kRowHeight + kRowHeight * 0.5f;
     const std::string line = problem_ ? *problem_ : std::string("Nothing here to choose.");
-    look::words(painter, ImVec2(list.Min.x + 12.0f, std::min(y, list.Max.y - ROW_HEIGHT * 0.5f)),
+    look::words(painter, ImVec2(list.Min.x + 12.0f, std::min(y, list.Max.y - kRowHeight * 0.5f)),
                 Align{HAlign::Left, VAlign::Centre}, line, 14.0f, 0.02f,
-                look::colour(problem_ ? look::FAILURE : look::DIM), false);
+                look::colour(problem_ ? look::kFailure : look::kDim), false);
   }
 
   std::string hint = "Enter opens  \xC2\xB7  Backspace goes up  \xC2\xB7  Escape cancels";
   if (filters_.size() > 1) hint += "  \xC2\xB7  Tab: " + filters_[(filter_ + 1) % filters_.size()].name;
-  look::words(painter, ImVec2(cx, panel.Max.y - HINT_ABOVE), centred,
+  look::words(painter, ImVec2(cx, panel.Max.y - kHintAbove), centred,
               filters_.empty() ? hint : "Showing: " + filters_[filter_].name + "   " + hint, 11.5f, 0.02f,
-              look::colour(look::DIM), false);
+              look::colour(look::kDim), false);
 
-  const float buttons_y = panel.Max.y - BUTTONS_ABOVE;
+  const float buttons_y = panel.Max.y - kButtonsAbove;
   if (look::line_button(painter, ImVec2(cx - 150.0f, buttons_y), "Cancel", false)) {
     return Outcome{Outcome::Kind::Cancelled, {}};
   }

@@ -44,7 +44,7 @@ class Browser {
   };
 
   // More entries than this in one folder are not listed (a line says so).
-  static constexpr std::size_t MAX_ENTRIES = 20000;
+  static constexpr std::size_t kMaxEntries = 20000;
 
   // Opens on `start` when it is a folder, else the home folder, else the working folder.
   void open(std::string title, std::vector<Filter> filters,

@@ -15,7 +15,7 @@ namespace kovo_launcher::dialog {
 namespace {
 
 // A helper prints one path; anything past this is not a path.
-constexpr std::size_t MAX_PRINTED = 64 * 1024;
+constexpr std::size_t kMaxPrinted = 64 * 1024;
 
 // A glob matching the extension in any letter case: "iso" gives "*.[iI][sS][oO]".
 std::string any_case_glob(const std::string& extension) {
@@ -122,7 +122,7 @@ void HelperRun::drain() {
   for (;;) {
     const ssize_t n = ::read(out_, buffer, sizeof buffer);
     if (n > 0) {
-      const auto room = MAX_PRINTED - std::min(MAX_PRINTED, printed_.size());
+      const auto room = kMaxPrinted - std::min(kMaxPrinted, printed_.size());
       printed_.append(buffer, std::min(static_cast<std::size_t>(n), room));
       continue;
     }

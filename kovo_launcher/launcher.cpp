@@ -32,7 +32,7 @@ bool pressed(const FrameInput& input, bool (*which)(SDL_Keycode)) {
 
 std::string disc_line(const std::optional<fs::path>& disc) {
   std::string name = disc ? kovo_base::utf8_lossy(disc->filename().native()) : std::string();
-  return name + "  \xC2\xB7  USA  \xC2\xB7  " + std::string(game_disc::SERIAL);
+  return name + "  \xC2\xB7  USA  \xC2\xB7  " + std::string(game_disc::kSerial);
 }
 
 }  // namespace
@@ -42,11 +42,11 @@ std::optional<std::string> check_disc(const fs::path& path) {
     case game_disc::Verdict::TheGame:
       return std::nullopt;
     case game_disc::Verdict::NotAnImage:
-      return std::string(NOT_AN_IMAGE);
+      return std::string(kNotAnImage);
     case game_disc::Verdict::NotTheGame:
       break;
   }
-  return "This disc isn't the USA PlayStation 2 release the game needs (" + std::string(game_disc::SERIAL) +
+  return "This disc isn't the USA PlayStation 2 release the game needs (" + std::string(game_disc::kSerial) +
          ").";
 }
 
@@ -95,7 +95,7 @@ Launcher::Launcher(Setup setup, const Clock& clock, look::Fonts fonts)
 
 bool Launcher::takes_input() const { return !(dialog_ && dialog_->is_open() && dialog_->blocks_window()); }
 
-void Launcher::fail(std::string text) { message_ = look::Status{std::move(text), look::FAILURE}; }
+void Launcher::fail(std::string text) { message_ = look::Status{std::move(text), look::kFailure}; }
 
 void Launcher::take_disc(const fs::path& path) {
   if (auto problem = check_disc(path)) {
@@ -105,7 +105,7 @@ void Launcher::take_disc(const fs::path& path) {
   message_.reset();
   // The disc is taken for this run even when it cannot be remembered.
   if (auto remembered = settings::remember(settings_path_, path); !remembered) {
-    fail(std::string(NOT_REMEMBERED) + remembered.error());
+    fail(std::string(kNotRemembered) + remembered.error());
   }
   disc_ = path;
   disc_line_ = disc_line(disc_);
@@ -122,7 +122,7 @@ void Launcher::start_game() {
   std::optional<fs::path> program;
   if (launcher_folder_) program = game::find(*launcher_folder_);
   if (!program) {
-    fail(std::string(GAME_MISSING));
+    fail(std::string(kGameMissing));
     if (launcher_folder_) {
       std::string places;
       for (const auto& p : game::places(*launcher_folder_))
@@ -135,11 +135,11 @@ void Launcher::start_game() {
   }
   auto child = game::start(*program, *disc_);
   if (!child) {
-    fail(std::string(GAME_FAILED) + child.error());
+    fail(std::string(kGameFailed) + child.error());
     return;
   }
   games_.push_back(*child);
-  message_ = look::Status{std::string(STARTING), look::NOTICE};
+  message_ = look::Status{std::string(kStarting), look::kNotice};
   started_at_ = clock_.seconds();
   stage_ = 2;
   restart_screen();
@@ -149,7 +149,7 @@ void Launcher::browse() {
   if (!dialog_ || dialog_->is_open()) return;
   std::optional<fs::path> start;
   if (disc_ && disc_->has_parent_path()) start = disc_->parent_path();
-  dialog_->pick(DIALOG_TITLE, disc_filters(), start);
+  dialog_->pick(kDialogTitle, disc_filters(), start);
 }
 
 void Launcher::back() {
@@ -294,11 +294,11 @@ int run_program() {
     return 1;
   }
   WindowOptions options;
-  options.title = std::string(WINDOW_TITLE);
-  options.width = WINDOW_WIDTH;
-  options.height = WINDOW_HEIGHT;
-  options.min_width = MIN_WIDTH;
-  options.min_height = MIN_HEIGHT;
+  options.title = std::string(kWindowTitle);
+  options.width = kWindowWidth;
+  options.height = kWindowHeight;
+  options.min_width = kMinWidth;
+  options.min_height = kMinHeight;
   options.icon = std::move(*picture);
   auto window = Window::open(options);
   if (!window) {

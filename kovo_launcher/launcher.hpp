@@ -25,19 +25,19 @@
 namespace kovo_launcher {
 
 // Fixed texts.
-inline constexpr std::string_view WINDOW_TITLE = "Zentho Marlo";
-inline constexpr std::string_view DIALOG_TITLE = "Locate your disc image";
-inline constexpr std::string_view NOT_AN_IMAGE = "That file isn't a disc image the game can read (.iso).";
-inline constexpr std::string_view NOT_REMEMBERED = "Found it, but couldn't remember it: ";
-inline constexpr std::string_view GAME_MISSING =
+inline constexpr std::string_view kWindowTitle = "Zentho Marlo";
+inline constexpr std::string_view kDialogTitle = "Locate your disc image";
+inline constexpr std::string_view kNotAnImage = "That file isn't a disc image the game can read (.iso).";
+inline constexpr std::string_view kNotRemembered = "Found it, but couldn't remember it: ";
+inline constexpr std::string_view kGameMissing =
     "The game's files weren't found or couldn't be unpacked. Download the release again and run it from "
     "there.";
-inline constexpr std::string_view GAME_FAILED = "The game didn't start: ";
-inline constexpr std::string_view STARTING = "Starting the game\xE2\x80\xA6";
+inline constexpr std::string_view kGameFailed = "The game didn't start: ";
+inline constexpr std::string_view kStarting = "Starting the game\xE2\x80\xA6";
 
 // The window: 1040 x 620 points, at least 760 x 480.
-inline constexpr int WINDOW_WIDTH = 1040, WINDOW_HEIGHT = 620;
-inline constexpr int MIN_WIDTH = 760, MIN_HEIGHT = 480;
+inline constexpr int kWindowWidth = 1040, kWindowHeight = 620;
+inline constexpr int kMinWidth = 760, kMinHeight = 480;
 
 // The disc check: nothing when the image is the game's disc, else the message to show.
 [[nodiscard]] std::optional<std::string> check_disc(const std::filesystem::path& path);

@@ -17,14 +17,14 @@ namespace game_disc = kovo_assets::game_disc;
 
 namespace {
 
-constexpr float TWO_POW_MINUS_32 = 1.0f / 4294967296.0f;
+constexpr float kTwoPowMinus32 = 1.0f / 4294967296.0f;
 
 // Glyphs baked at the sizes that show file names and messages: Latin, Greek, Cyrillic, general
 // punctuation (the ellipsis), currency, arrows and the replacement character. The large sizes only
 // show the look's own words.
-constexpr ImWchar WIDE_RANGES[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F,
+constexpr ImWchar kWideRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F,
                                    0x20A0, 0x20BF, 0x2190, 0x21FF, 0xFFFD, 0xFFFD, 0};
-constexpr ImWchar NARROW_RANGES[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0xFFFD, 0xFFFD, 0};
+constexpr ImWchar kNarrowRanges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0xFFFD, 0xFFFD, 0};
 
 std::optional<std::vector<std::uint8_t>> read_whole(const std::filesystem::path& path) {
   std::error_code ec;
@@ -79,7 +79,7 @@ ImFont* bake_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vec
     config.OversampleV = 1;
     auto* data = const_cast<std::uint8_t*>(file->bytes->data());
     ImFont* added = atlas.AddFontFromMemoryTTF(data, static_cast<int>(file->bytes->size()), size * scale,
-                                               &config, large ? NARROW_RANGES : WIDE_RANGES);
+                                               &config, large ? kNarrowRanges : kWideRanges);
     if (font == nullptr) font = added;
   }
   return font;
@@ -150,7 +150,7 @@ Fonts Fonts::bake(ImFontAtlas& atlas, const FontDefinitions& d, float scale) {
   Fonts fonts;
   for (const auto& f : d.fonts) fonts.keep_.push_back(f.bytes);
   const bool same = d.heavy == d.proportional;
-  for (float size : FONT_SIZES) {
+  for (float size : kFontSizes) {
     Baked b{size, bake_family(atlas, d, d.proportional, size, scale), nullptr};
     b.heavy = same ? b.regular : bake_family(atlas, d, d.heavy, size, scale);
     if (b.regular == nullptr) b.regular = b.heavy;
@@ -196,15 +196,15 @@ ImRect words(const Painter& painter, ImVec2 anchor, Align align, std::string_vie
 void glow(const Painter& painter, ImVec2 centre, float radius_x, float radius_y, float strength, Rgb rgb) {
   ImDrawList* list = painter.list;
   const ImVec2 uv = list->_Data->TexUvWhitePixel;
-  list->PrimReserve(GLOW_TRIANGLES * 3, GLOW_VERTICES);
+  list->PrimReserve(kGlowTriangles * 3, kGlowVertices);
   const auto base = static_cast<unsigned>(list->_VtxCurrentIdx);
   list->PrimWriteVtx(centre, uv, colour(rgb, strength));
-  for (int i = 1; i <= GLOW_RINGS; ++i) {
-    const float f = static_cast<float>(i) / static_cast<float>(GLOW_RINGS);
+  for (int i = 1; i <= kGlowRings; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(kGlowRings);
     const ImU32 col = colour(rgb, std::pow(1.0f - f, 2.2f) * strength);
-    for (int k = 0; k < GLOW_SEGMENTS; ++k) {
+    for (int k = 0; k < kGlowSegments; ++k) {
       const float angle =
-          2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(GLOW_SEGMENTS);
+          2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(kGlowSegments);
       list->PrimWriteVtx(
           ImVec2(centre.x + std::cos(angle) * radius_x * f, centre.y + std::sin(angle) * radius_y * f), uv,
           col);
@@ -213,15 +213,15 @@ void glow(const Painter& painter, ImVec2 centre, float radius_x, float radius_y,
   // Vertex number of segment k on ring i (rings from 1).
   auto at = [base](int ring, int k) {
     return static_cast<ImDrawIdx>(base + 1 +
-                                  static_cast<unsigned>((ring - 1) * GLOW_SEGMENTS + k % GLOW_SEGMENTS));
+                                  static_cast<unsigned>((ring - 1) * kGlowSegments + k % kGlowSegments));
   };
-  for (int k = 0; k < GLOW_SEGMENTS; ++k) {
+  for (int k = 0; k < kGlowSegments; ++k) {
     list->PrimWriteIdx(static_cast<ImDrawIdx>(base));
     list->PrimWriteIdx(at(1, k));
     list->PrimWriteIdx(at(1, k + 1));
   }
-  for (int ring = 1; ring < GLOW_RINGS; ++ring) {
-    for (int k = 0; k < GLOW_SEGMENTS; ++k) {
+  for (int ring = 1; ring < kGlowRings; ++ring) {
+    for (int k = 0; k < kGlowSegments; ++k) {
       list->PrimWriteIdx(at(ring, k));
       list->PrimWriteIdx(at(ring + 1, k));
       list->PrimWriteIdx(at(ring + 1, k + 1));
@@ -243,16 +243,16 @@ bool line_button(const Painter& painter, ImVec2 centre, std::string_view label, 
   const bool clicked = ImGui::InvisibleButton(id.c_str(), hit);
   const bool hovered = ImGui::IsItemHovered();
 
-  const ImU32 text_colour = hovered ? colour(WHITE) : colour(primary ? LIGHT : MID);
+  const ImU32 text_colour = hovered ? colour(kWhite) : colour(primary ? kLight : kMid);
   const ImRect drawn = words(painter, centre, Align{HAlign::Centre, VAlign::Centre}, text, size,
                              hovered ? 0.28f : 0.24f, text_colour, true);
   const ImVec2 from(drawn.Min.x, drawn.Max.y + 6.0f);
   const ImVec2 to(drawn.Max.x, drawn.Max.y + 6.0f);
   if (primary) {
-    painter.list->AddLine(from, to, hovered ? colour(ACCENT) : IM_COL32(ACCENT.r, ACCENT.g, ACCENT.b, 140),
-                          1.0f);
+    painter.list->AddLine(from, to,
+                          hovered ? colour(kAccent) : IM_COL32(kAccent.r, kAccent.g, kAccent.b, 140), 1.0f);
   } else if (hovered) {
-    painter.list->AddLine(from, to, IM_COL32(LIGHT.r, LIGHT.g, LIGHT.b, 178), 1.0f);
+    painter.list->AddLine(from, to, IM_COL32(kLight.r, kLight.g, kLight.b, 178), 1.0f);
   }
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return clicked;
@@ -261,11 +261,11 @@ bool line_button(const Painter& painter, ImVec2 centre, std::string_view label, 
 // Particles --------------------------------------------------------------------------------------
 
 std::vector<Particle> particles() {
-  Xorshift32 rng(PARTICLE_SEED);
-  auto u = [&rng] { return static_cast<float>(rng.next()) * TWO_POW_MINUS_32; };
+  Xorshift32 rng(kParticleSeed);
+  auto u = [&rng] { return static_cast<float>(rng.next()) * kTwoPowMinus32; };
   std::vector<Particle> out;
-  out.reserve(PARTICLE_COUNT);
-  for (std::size_t i = 0; i < PARTICLE_COUNT; ++i) {
+  out.reserve(kParticleCount);
+  for (std::size_t i = 0; i < kParticleCount; ++i) {
     Particle p;
     const float u1 = u();
     p.depth = u1 * u1;
@@ -274,7 +274,7 @@ std::vector<Particle> particles() {
     p.vx = (u() - 0.5f) * 0.0002f;
     p.vy = -(0.00015f + u() * 0.0004f);
     const int index = kovo_base::sat_cast<int>(u() * 3.0f) % 3;
-    p.colour = PARTICLE_COLOURS[static_cast<std::size_t>(index)];
+    p.colour = kParticleColours[static_cast<std::size_t>(index)];
     out.push_back(p);
   }
   return out;
@@ -320,16 +320,16 @@ void draw_backdrop(const Painter& painter, std::span<Particle> parts, ImRect pan
   const float h = panel.GetHeight();
 
   const float pulse = 0.9f + 0.1f * std::sin(0.5f * t);
-  glow(painter, ImVec2(c.x, c.y + 0.32f * h), 0.55f * w, 0.42f * h, 0.22f * pulse, VIOLET);
-  glow(painter, ImVec2(c.x, c.y + 0.3f * h), 0.22f * w, 0.14f * h, 0.1f * pulse, ACCENT);
+  glow(painter, ImVec2(c.x, c.y + 0.32f * h), 0.55f * w, 0.42f * h, 0.22f * pulse, kViolet);
+  glow(painter, ImVec2(c.x, c.y + 0.3f * h), 0.22f * w, 0.14f * h, 0.1f * pulse, kAccent);
 
   step_particles(parts);
   draw_particles(painter, parts, panel, t);
 
   words(painter, ImVec2(panel.Min.x + 34.0f, panel.Min.y + 30.0f), Align{}, "ZENTHO MARLO", 15.0f, 0.3f,
-        colour(LIGHT), true);
+        colour(kLight), true);
   words(painter, ImVec2(panel.Min.x + 34.0f, panel.Min.y + 52.0f), Align{}, "BETA", 11.0f, 0.4f,
-        colour(ACCENT), true);
+        colour(kAccent), true);
 }
 
 Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool show_back,
@@ -341,22 +341,22 @@ Action draw_middle(const Painter& painter, ImRect panel, Middle middle, bool sho
   Action action = Action::None;
 
   if (middle == Middle::Locate) {
-    words(painter, ImVec2(cx, cy - 92.0f), centred, "Locate your disc", 52.0f, 0.02f, colour(LIGHT, f.ease),
+    words(painter, ImVec2(cx, cy - 92.0f), centred, "Locate your disc", 52.0f, 0.02f, colour(kLight, f.ease),
           true);
     static const std::string choose = "Choose the .iso disc image of your own PlayStation 2 copy (USA, " +
-                                      std::string(game_disc::SERIAL) + ").";
-    words(painter, ImVec2(cx, cy - 34.0f), centred, choose, 16.0f, 0.02f, colour(MID, f.ease), false);
+                                      std::string(game_disc::kSerial) + ").";
+    words(painter, ImVec2(cx, cy - 34.0f), centred, choose, 16.0f, 0.02f, colour(kMid, f.ease), false);
     words(painter, ImVec2(cx, cy - 10.0f), centred,
           "Nothing from the disc is copied or sent anywhere. You can also drop it here.", 14.0f, 0.02f,
-          colour(DIM, f.ease), false);
+          colour(kDim, f.ease), false);
     if (line_button(painter, ImVec2(cx, cy + 46.0f), "Browse", true)) action = Action::Browse;
     if (show_back && line_button(painter, ImVec2(cx, cy + 96.0f), "Back", false)) action = Action::Back;
   } else {
-    words(painter, ImVec2(cx, cy - 96.0f), centred, "Ready to play", 52.0f, 0.02f, colour(LIGHT, f.ease),
+    words(painter, ImVec2(cx, cy - 96.0f), centred, "Ready to play", 52.0f, 0.02f, colour(kLight, f.ease),
           true);
-    words(painter, ImVec2(cx, cy - 40.0f), centred, disc_line, 15.0f, 0.06f, colour(MID, f.ease), false);
+    words(painter, ImVec2(cx, cy - 40.0f), centred, disc_line, 15.0f, 0.06f, colour(kMid, f.ease), false);
     painter.list->AddLine(ImVec2(cx - 160.0f * f.ease, cy - 14.0f), ImVec2(cx + 160.0f * f.ease, cy - 14.0f),
-                          colour(ACCENT, 0.5f * f.ease), 1.0f);
+                          colour(kAccent, 0.5f * f.ease), 1.0f);
     if (middle == Middle::Ready) {
       if (line_button(painter, ImVec2(cx, cy + 36.0f), "Play", true)) action = Action::Play;
       if (line_button(painter, ImVec2(cx - 90.0f, cy + 96.0f), "Change disc", false))
@@ -375,9 +375,9 @@ void draw_footer(const Painter& painter, ImRect panel) {
         "Unofficial fan project. Not affiliated with or endorsed by the original game's makers or its "
         "league. You "
         "need your own disc.",
-        11.5f, 0.02f, colour(DIM), false);
+        11.5f, 0.02f, colour(kDim), false);
   words(painter, ImVec2(panel.Max.x - 30.0f, panel.Min.y + 30.0f), Align{HAlign::Right, VAlign::Top},
-        "v0.1.0", 11.0f, 0.2f, colour(DIM), false);
+        "v0.1.0", 11.0f, 0.2f, colour(kDim), false);
 }
 
 }  // namespace kovo_launcher::look

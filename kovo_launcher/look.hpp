@@ -29,17 +29,17 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-inline constexpr Rgb BACKGROUND{7, 4, 13};
-inline constexpr Rgb LIGHT{244, 241, 250};
-inline constexpr Rgb MID{164, 156, 184};
-inline constexpr Rgb DIM{111, 103, 130};
-inline constexpr Rgb ACCENT{210, 123, 255};
-inline constexpr Rgb VIOLET{155, 48, 255};
-inline constexpr Rgb WHITE{255, 255, 255};
+inline constexpr Rgb kBackground{7, 4, 13};
+inline constexpr Rgb kLight{244, 241, 250};
+inline constexpr Rgb kMid{164, 156, 184};
+inline constexpr Rgb kDim{111, 103, 130};
+inline constexpr Rgb kAccent{210, 123, 255};
+inline constexpr Rgb kViolet{155, 48, 255};
+inline constexpr Rgb kWhite{255, 255, 255};
 // The status line: failures in red, the start notice in green.
-inline constexpr Rgb FAILURE{252, 165, 165};
-inline constexpr Rgb NOTICE{110, 231, 160};
-inline constexpr std::array<Rgb, 3> PARTICLE_COLOURS{Rgb{255, 243, 224}, Rgb{201, 182, 255},
+inline constexpr Rgb kFailure{252, 165, 165};
+inline constexpr Rgb kNotice{110, 231, 160};
+inline constexpr std::array<Rgb, 3> kParticleColours{Rgb{255, 243, 224}, Rgb{201, 182, 255},
                                                      Rgb{210, 123, 255}};
 
 // An alpha fraction as a byte: clamp(x, 0, 1) x 255, truncated (NaN gives 0).
@@ -76,7 +76,7 @@ struct FontDefinitions {
                                             const std::optional<std::filesystem::path>& windir);
 
 // The point sizes the look uses; each is baked once per family.
-inline constexpr std::array<float, 7> FONT_SIZES{11.0f, 11.5f, 14.0f, 15.0f, 16.0f, 22.0f, 52.0f};
+inline constexpr std::array<float, 7> kFontSizes{11.0f, 11.5f, 14.0f, 15.0f, 16.0f, 22.0f, 52.0f};
 
 // The baked fonts. Lives as long as the ImGui context whose atlas holds them.
 class Fonts {
@@ -122,10 +122,10 @@ ImRect words(const Painter& painter, ImVec2 anchor, Align align, std::string_vie
              float spacing, ImU32 colour, bool heavy);
 
 // The number of vertices and triangles of one glow mesh.
-inline constexpr int GLOW_RINGS = 20;
-inline constexpr int GLOW_SEGMENTS = 72;
-inline constexpr int GLOW_VERTICES = 1 + GLOW_RINGS * GLOW_SEGMENTS;
-inline constexpr int GLOW_TRIANGLES = GLOW_SEGMENTS + (GLOW_RINGS - 1) * GLOW_SEGMENTS * 2;
+inline constexpr int kGlowRings = 20;
+inline constexpr int kGlowSegments = 72;
+inline constexpr int kGlowVertices = 1 + kGlowRings * kGlowSegments;
+inline constexpr int kGlowTriangles = kGlowSegments + (kGlowRings - 1) * kGlowSegments * 2;
 
 // A soft radial gradient: one mesh of a centre and 20 rings of 72 vertices, alpha
 // clamp((1 - f)^2.2 x strength, 0, 1) at ring fraction f (the outer ring is transparent).
@@ -147,8 +147,8 @@ struct Particle {
   Rgb colour;
 };
 
-inline constexpr std::size_t PARTICLE_COUNT = 170;
-inline constexpr std::uint32_t PARTICLE_SEED = 0x5EED1234;
+inline constexpr std::size_t kParticleCount = 170;
+inline constexpr std::uint32_t kParticleSeed = 0x5EED1234;
 
 // The 32-bit xorshift generator (shifts 13, 17, 5) the particles are drawn from.
 class Xorshift32 {

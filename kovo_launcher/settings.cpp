@@ -13,8 +13,8 @@
 namespace kovo_launcher::settings {
 
 std::filesystem::path path() {
-  if (auto folder = kovo_assets::user_files::user_folder()) return *folder / std::string(FILE_NAME);
-  return std::filesystem::path(std::string(FILE_NAME));
+  if (auto folder = kovo_assets::user_files::user_folder()) return *folder / std::string(kFileName);
+  return std::filesystem::path(std::string(kFileName));
 }
 
 std::optional<std::string> parse(std::string_view json) {
@@ -30,13 +30,13 @@ std::optional<std::filesystem::path> read(const std::filesystem::path& settings)
   std::error_code ec;
   if (!std::filesystem::is_regular_file(settings, ec)) return std::nullopt;
   const auto size = std::filesystem::file_size(settings, ec);
-  if (ec || size > MAX_FILE_SIZE) return std::nullopt;
+  if (ec || size > kMaxFileSize) return std::nullopt;
   std::ifstream in(settings, std::ios::binary);
   if (!in) return std::nullopt;
   std::string text;
   text.reserve(static_cast<std::size_t>(size));
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad() || text.size() > MAX_FILE_SIZE) return std::nullopt;
+  if (in.bad() || text.size() > kMaxFileSize) return std::nullopt;
   auto disc = parse(text);
   if (!disc) return std::nullopt;
   return std::filesystem::path(*disc);

@@ -19,10 +19,10 @@
 
 namespace kovo_launcher::settings {
 
-inline constexpr std::string_view FILE_NAME = "launcher.json";
+inline constexpr std::string_view kFileName = "launcher.json";
 
 // Files larger than this are not settings the launcher wrote: they count as none.
-inline constexpr std::uintmax_t MAX_FILE_SIZE = 1 << 20;
+inline constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 
 // "launcher.json" in the user folder, or in the working folder when there is no user folder.
 [[nodiscard]] std::filesystem::path path();

@@ -205,7 +205,8 @@ bool Window::frame(App& app, engine::Image* capture) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(s.window, &w, &h);
   glViewport(0, 0, w, h);
-  glClearColor(look::BACKGROUND.r / 255.0f, look::BACKGROUND.g / 255.0f, look::BACKGROUND.b / 255.0f, 1.0f);
+  glClearColor(look::kBackground.r / 255.0f, look::kBackground.g / 255.0f, look::kBackground.b / 255.0f,
+               1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 

@@ -168,7 +168,7 @@ Result<pose::Poses> poses(kovo_assets::iso::Iso& disc, std::span<const kovo_asse
   constexpr std::size_t kMaxClips = 0x10000;
   std::vector<pose::ClipData> clips;
   std::map<std::string, std::uint16_t, std::less<>> index_of;
-  for (const std::string_view path : kovo_assets::anim::BANK_PATHS) {
+  for (const std::string_view path : kovo_assets::anim::kBankPaths) {
     auto bank = kovo_assets::anim::load(disc, path);
     if (!bank) return fail(animations_error(bank.error()));
     for (const std::string& name : bank->animations()) {

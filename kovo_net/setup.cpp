@@ -40,7 +40,7 @@ Ratings ratings(const kovo_assets::db::Player& player, const Bonuses& bonuses) {
   for (std::size_t k = 0; k < 4; ++k) out[k] = meter(rated(k));
   for (std::size_t k = 5; k < 9; ++k) out[k - 1] = meter(rated(k));
   out[8] = meter(rated(4));
-  const std::int32_t ninth = player.team == kovo_assets::db::CREATED_PLAYER_TEAM
+  const std::int32_t ninth = player.team == kovo_assets::db::kCreatedPlayerTeam
                                  ? kCreatedValue[band_a(rated(0)) + band_b(rated(2))]
                                  : std::int32_t{r[9]};
   out[9] = meter(ninth);

@@ -7,7 +7,7 @@
 namespace kovo_testkit {
 
 namespace {
-constexpr std::size_t TABLE_START = 16;
+constexpr std::size_t kTableStart = 16;
 }
 
 BigWriter::BigWriter(std::string_view magic) : magic_(magic.substr(0, 4)) { magic_.resize(4, '\0'); }
@@ -39,7 +39,7 @@ std::vector<std::uint8_t> BigWriter::entry_table() const {
   std::size_t table_bytes = 0;
   for (const Member& m : members_) table_bytes += 9 + m.name.size();
   for (const auto& [name, member] : aliases_) table_bytes += 9 + name.size();
-  std::size_t offset = TABLE_START + table_bytes;
+  std::size_t offset = kTableStart + table_bytes;
   std::vector<std::size_t> at;
   Writer w;
   for (const Member& m : members_) {
@@ -59,7 +59,7 @@ std::vector<std::uint8_t> BigWriter::entry_table() const {
 
 std::uint32_t BigWriter::offset_of(std::size_t i) const {
   if (i >= members_.size()) throw std::out_of_range("BigWriter::offset_of: no such member");
-  std::size_t offset = TABLE_START + entry_table().size();
+  std::size_t offset = kTableStart + entry_table().size();
   for (std::size_t k = 0; k < i; ++k) offset += members_[k].bytes.size();
   return static_cast<std::uint32_t>(offset);
 }
@@ -67,7 +67,7 @@ std::uint32_t BigWriter::offset_of(std::size_t i) const {
 std::vector<std::uint8_t> BigWriter::build() const {
   const std::vector<std::uint8_t> table = entry_table();
   const auto count = raw_ ? raw_->first : static_cast<std::uint32_t>(members_.size() + aliases_.size());
-  const auto header = static_cast<std::uint32_t>(TABLE_START + table.size());
+  const auto header = static_cast<std::uint32_t>(kTableStart + table.size());
   Writer w;
   w.text(magic_).u32_be(0).u32_be(count).u32_be(header_length_.value_or(header)).raw(table);
   for (const Member& m : members_) w.raw(m.bytes);

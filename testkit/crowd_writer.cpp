@@ -9,7 +9,7 @@ namespace kovo_testkit {
 
 namespace {
 
-constexpr std::uint32_t MPG = 0x4A;
+constexpr std::uint32_t kMpg = 0x4A;
 
 void pad16(Writer& w) { w.align(16); }
 
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> crowd_program(const std::vector<MpgBlock>& blocks,
   Writer body;
   for (const auto& b : blocks) {
     const auto num = static_cast<std::uint32_t>(b.instructions.size() & 0xFF);
-    body.u32_le((MPG << 24) | (num << 16) | b.address);
+    body.u32_le((kMpg << 24) | (num << 16) | b.address);
     for (const auto& in : b.instructions) body.u32_le(in.lower).u32_le(in.upper);
   }
   const std::size_t q = quadwords ? *quadwords : (body.size() <= 8 ? 0 : (body.size() - 8 + 15) / 16);

@@ -17,8 +17,8 @@ namespace {
 using FieldKind = kovo_assets::db::FieldKind;
 using kovo_assets::qwml::Bone;
 
-constexpr std::uint32_t KIT_TABLE = 0x8025CAA8;
-constexpr std::size_t KIT_SECTION = 7;
+constexpr std::uint32_t kKitTable = 0x8025CAA8;
+constexpr std::size_t kKitSection = 7;
 
 std::vector<std::uint8_t> packed(std::span<const std::uint8_t> bytes) { return refpack_pack(bytes).bytes; }
 
@@ -334,7 +334,7 @@ std::vector<std::uint8_t> V1DiscBuilder::image() const {
     const auto text_at = [&](const std::string& s) {
       const auto [at, added] = placed.try_emplace(s, 0);
       if (added) {
-        at->second = KIT_TABLE + static_cast<std::uint32_t>(section.size());
+        at->second = kKitTable + static_cast<std::uint32_t>(section.size());
         section.cstr(s);
       }
       return at->second;
@@ -348,7 +348,7 @@ std::vector<std::uint8_t> V1DiscBuilder::image() const {
       section.patch_u32_be(32 * i + 4, static_cast<std::uint32_t>(kit.value));
       section.patch_u32_be(32 * i + 8, second);
     }
-    w.dol_section(KIT_SECTION, section.bytes());
+    w.dol_section(kKitSection, section.bytes());
   }
   w.file("database/xdbplyr.adf", players_.bytes());
   w.file("database/xdbteam.adf", teams_.bytes());
@@ -362,11 +362,11 @@ std::vector<std::uint8_t> V1DiscBuilder::image() const {
   GcnDisc disc = w.build();
   if (!kits_.empty()) {
     // The kit section's load address: the table's own.
-    const std::size_t at = disc.dol_offset + 0x48 + 4 * KIT_SECTION;
-    disc.bytes[at] = static_cast<std::uint8_t>(KIT_TABLE >> 24);
-    disc.bytes[at + 1] = static_cast<std::uint8_t>(KIT_TABLE >> 16);
-    disc.bytes[at + 2] = static_cast<std::uint8_t>(KIT_TABLE >> 8);
-    disc.bytes[at + 3] = static_cast<std::uint8_t>(KIT_TABLE);
+    const std::size_t at = disc.dol_offset + 0x48 + 4 * kKitSection;
+    disc.bytes[at] = static_cast<std::uint8_t>(kKitTable >> 24);
+    disc.bytes[at + 1] = static_cast<std::uint8_t>(kKitTable >> 16);
+    disc.bytes[at + 2] = static_cast<std::uint8_t>(kKitTable >> 8);
+    disc.bytes[at + 3] = static_cast<std::uint8_t>(kKitTable);
   }
   return disc.bytes;
 }

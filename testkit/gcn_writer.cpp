@@ -17,8 +17,8 @@ namespace kovo_testkit {
 
 namespace {
 
-constexpr std::uint32_t DOL_OFFSET = 0x4000;
-constexpr std::uint64_t BLOCK = 0x8000;
+constexpr std::uint32_t kDolOffset = 0x4000;
+constexpr std::uint64_t kBlock = 0x8000;
 
 std::uint64_t align_up(std::uint64_t v, std::uint64_t a) { return a <= 1 ? v : (v + a - 1) / a * a; }
 
@@ -227,7 +227,7 @@ GcnDisc GcnWriter::build() const {
     dol.patch_u32_be(0x48 + 4 * i, 0x80003100u + section_offsets[i]);
     dol.patch_u32_be(0x90 + 4 * i, static_cast<std::uint32_t>(sections_[i].size()));
   }
-  out.dol_offset = DOL_OFFSET;
+  out.dol_offset = kDolOffset;
   out.dol_size = static_cast<std::uint32_t>(dol.size());
 
   // The tree, then the files' places, then the table.
@@ -269,7 +269,7 @@ GcnDisc GcnWriter::build() const {
     if (node != 0) names.cstr(tree[node].name);
   }
   const std::uint64_t table_size = fst_ ? fst_->size() : 12 * order.size() + names.size();
-  out.fst_offset = static_cast<std::uint32_t>(align_up(DOL_OFFSET + dol.size(), 0x20));
+  out.fst_offset = static_cast<std::uint32_t>(align_up(kDolOffset + dol.size(), 0x20));
   out.fst_size = static_cast<std::uint32_t>(table_size);
 
   std::uint64_t at = align_up(out.fst_offset + table_size, std::max<std::uint32_t>(alignment_, 4));
@@ -283,7 +283,7 @@ GcnDisc GcnWriter::build() const {
     at += f.data.size();
   }
   for (const Run& r : runs_) {
-    at = align_up(at, BLOCK) + r.misalign;
+    at = align_up(at, kBlock) + r.misalign;
     out.junk.push_back(GcnJunk{at, r.length, r.seed});
     at += r.length;
   }
@@ -317,7 +317,7 @@ GcnDisc GcnWriter::build() const {
   put_u32_be(disc, 0x424, out.fst_offset);
   put_u32_be(disc, 0x428, out.fst_size);
   put_u32_be(disc, 0x42C, out.fst_size);
-  std::copy(dol.bytes().begin(), dol.bytes().end(), disc.begin() + DOL_OFFSET);
+  std::copy(dol.bytes().begin(), dol.bytes().end(), disc.begin() + kDolOffset);
   std::copy(fst.bytes().begin(), fst.bytes().end(), disc.begin() + out.fst_offset);
   for (std::size_t f = 0; f < files_.size(); ++f) {
     std::copy(files_[f].data.begin(), files_[f].data.end(),

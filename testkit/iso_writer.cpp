@@ -12,7 +12,7 @@ namespace kovo_testkit {
 
 namespace {
 
-constexpr std::size_t SECTOR = 2048;
+constexpr std::size_t kSector = 2048;
 
 std::vector<std::string_view> components(std::string_view path) {
   std::vector<std::string_view> out;
@@ -32,7 +32,7 @@ std::string join(const std::vector<std::string_view>& parts, std::size_t n) {
 }
 
 std::uint32_t sectors_for(std::size_t bytes) {
-  return static_cast<std::uint32_t>((bytes + SECTOR - 1) / SECTOR);
+  return static_cast<std::uint32_t>((bytes + kSector - 1) / kSector);
 }
 
 void put_u32_le(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -158,8 +158,8 @@ std::vector<std::uint8_t> directory(const State& s, const Folder& f, const Layou
                                     std::vector<std::size_t>* offsets) {
   std::vector<std::uint8_t> out;
   auto place = [&](const std::vector<std::uint8_t>& rec) {
-    const std::size_t used = out.size() % SECTOR;
-    if (used != 0 && used + rec.size() > SECTOR) out.resize(out.size() + SECTOR - used);
+    const std::size_t used = out.size() % kSector;
+    if (used != 0 && used + rec.size() > kSector) out.resize(out.size() + kSector - used);
     const std::size_t at = out.size();
     out.insert(out.end(), rec.begin(), rec.end());
     return at;
@@ -192,7 +192,7 @@ std::vector<std::uint8_t> directory(const State& s, const Folder& f, const Layou
     }
     if (offsets) offsets->push_back(at);
   }
-  out.resize(std::max<std::size_t>(sectors_for(out.size()), 1) * SECTOR);
+  out.resize(std::max<std::size_t>(sectors_for(out.size()), 1) * kSector);
   return out;
 }
 
@@ -234,7 +234,7 @@ IsoImage IsoBuilder::build() const {
   for (const Folder* f : layout.folders) {
     const auto size = static_cast<std::uint32_t>(directory(s, *f, layout, nullptr).size());
     layout.dirs[f] = {next, size};
-    next += size / SECTOR;
+    next += size / kSector;
   }
   for (const auto& file : s.files) {
     layout.files.push_back({next, static_cast<std::uint32_t>(file.data.size())});
@@ -242,36 +242,36 @@ IsoImage IsoBuilder::build() const {
   }
 
   IsoImage image;
-  image.bytes.assign(std::size_t{next} * SECTOR, 0);
+  image.bytes.assign(std::size_t{next} * kSector, 0);
   auto& b = image.bytes;
 
   Writer pvd;
   pvd.u8(1).text("CD001").u8(1).u8(0).fixed("", 32).fixed(s.volume_id, 32).fill(8);
-  pvd.u32_both(next).fill(32).u16_both(1).u16_both(1).u16_both(SECTOR);
+  pvd.u32_both(next).fill(32).u16_both(1).u16_both(1).u16_both(kSector);
   pvd.u32_both(static_cast<std::uint32_t>(table_size)).u32_le(l_table).u32_le(0).u32_be(m_table).u32_be(0);
   const IsoExtent root = layout.dirs.at(&s.root);
   pvd.raw(record(std::string_view("\0", 1), root.sector, root.size, true));
   pvd.fixed("", 128 * 4).fixed("", 37 * 3);
   for (int i = 0; i < 4; ++i) pvd.text(i < 2 ? "2000010100000000" : "0000000000000000").u8(0);
   pvd.u8(1);
-  pvd.pad_to(SECTOR);
-  std::copy(pvd.bytes().begin(), pvd.bytes().end(), b.begin() + 16 * SECTOR);
-  image.records["/"] = 16 * SECTOR + 156;
+  pvd.pad_to(kSector);
+  std::copy(pvd.bytes().begin(), pvd.bytes().end(), b.begin() + 16 * kSector);
+  image.records["/"] = 16 * kSector + 156;
 
   Writer term;
   term.u8(255).text("CD001").u8(1);
-  std::copy(term.bytes().begin(), term.bytes().end(), b.begin() + 17 * SECTOR);
+  std::copy(term.bytes().begin(), term.bytes().end(), b.begin() + 17 * kSector);
 
   const auto l = path_table(layout, false);
   const auto m = path_table(layout, true);
-  std::copy(l.begin(), l.end(), b.begin() + std::size_t{l_table} * SECTOR);
-  std::copy(m.begin(), m.end(), b.begin() + std::size_t{m_table} * SECTOR);
+  std::copy(l.begin(), l.end(), b.begin() + std::size_t{l_table} * kSector);
+  std::copy(m.begin(), m.end(), b.begin() + std::size_t{m_table} * kSector);
 
   for (const Folder* f : layout.folders) {
     const IsoExtent e = layout.dirs.at(f);
     std::vector<std::size_t> offsets;
     const auto data = directory(s, *f, layout, &offsets);
-    const std::size_t base = std::size_t{e.sector} * SECTOR;
+    const std::size_t base = std::size_t{e.sector} * kSector;
     std::copy(data.begin(), data.end(), b.begin() + base);
     image.folders[f->path] = e;
     for (std::size_t i = 0; i < f->children.size(); ++i) {
@@ -282,7 +282,7 @@ IsoImage IsoBuilder::build() const {
   }
   for (std::size_t i = 0; i < s.files.size(); ++i) {
     const auto& data = s.files[i].data;
-    std::copy(data.begin(), data.end(), b.begin() + std::size_t{layout.files[i].sector} * SECTOR);
+    std::copy(data.begin(), data.end(), b.begin() + std::size_t{layout.files[i].sector} * kSector);
     image.files[s.files[i].path] = layout.files[i];
   }
   return image;

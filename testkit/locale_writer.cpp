@@ -9,8 +9,8 @@ namespace kovo_testkit {
 
 namespace {
 
-constexpr std::size_t C0FB_TABLE_START = 6;
-constexpr std::size_t U24_LIMIT = std::size_t{1} << 24;
+constexpr std::size_t kC0fbTableStart = 6;
+constexpr std::size_t kU24Limit = std::size_t{1} << 24;
 
 std::u16string to_utf16(const std::string& text) {
   std::u16string out;
@@ -31,7 +31,7 @@ std::u16string to_utf16(const std::string& text) {
 }
 
 std::uint32_t u24(std::size_t v) {
-  if (v >= U24_LIMIT) throw std::invalid_argument("c0fb_container: offset or size past 24 bits");
+  if (v >= kU24Limit) throw std::invalid_argument("c0fb_container: offset or size past 24 bits");
   return static_cast<std::uint32_t>(v);
 }
 
@@ -39,7 +39,7 @@ std::uint32_t u24(std::size_t v) {
 
 std::vector<std::uint8_t> c0fb_container(const std::vector<Member>& members) {
   if (members.size() > 0xFFFF) throw std::invalid_argument("c0fb_container: too many members");
-  std::size_t offset = C0FB_TABLE_START;
+  std::size_t offset = kC0fbTableStart;
   for (const Member& m : members) offset += 7 + m.name.size();
   Writer w;
   w.u8(0xC0).u8(0xFB).u16_be(0).u16_be(static_cast<std::uint16_t>(members.size()));
@@ -78,7 +78,7 @@ std::vector<std::uint8_t> locl_table(const std::vector<std::string>& lines,
 std::vector<std::uint8_t> c0fb_sharing(std::size_t entries, const std::vector<std::uint8_t>& member) {
   if (entries > 65535) throw std::invalid_argument("c0fb_sharing: more than 65535 entries");
   std::vector<std::string> names;
-  std::size_t table = C0FB_TABLE_START;
+  std::size_t table = kC0fbTableStart;
   for (std::size_t i = 0; i < entries; ++i) {
     names.push_back("m" + std::to_string(i));
     table += 7 + names.back().size();

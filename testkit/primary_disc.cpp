@@ -323,7 +323,7 @@ std::size_t SamplePrimaryDisc::add_stock_player(std::string_view first, std::str
 
 void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/SKPX_408.73", executable);
-  for (std::size_t i = 0; i < banks.size(); ++i) image.add_file(kovo_assets::anim::BANK_PATHS[i], banks[i]);
+  for (std::size_t i = 0; i < banks.size(); ++i) image.add_file(kovo_assets::anim::kBankPaths[i], banks[i]);
   image.add_file("/SCRIPTS/SCRIPTS.BIN", staged_bank);
   database.add_to(image);
   image.add_file("/XF/XF000002", player_archive);

@@ -97,7 +97,7 @@ struct SamplePrimaryDisc {
   SampleDatabase database;
   std::vector<std::uint8_t> executable;
   std::vector<kovo_assets::qwml::Bone> skeleton;
-  std::array<std::vector<std::uint8_t>, 6> banks;  // in the order of anim::BANK_PATHS
+  std::array<std::vector<std::uint8_t>, 6> banks;  // in the order of anim::kBankPaths
   std::vector<std::uint8_t> staged_bank;
   std::vector<std::uint8_t> player_archive;
   std::vector<std::uint8_t> shared_archive;

@@ -22,15 +22,15 @@ Table parsed(const AdfWriter& w) {
 }
 
 // Legal move lists: every row of its own list, each slot of its own level.
-constexpr std::int16_t LAYUPS[6] = {0, 1, 2, 3, 4, 5};
-constexpr std::int16_t DUNKS[11] = {49, 26, 27, 28, 29, 10, 11, 12, 13, 14, 15};
-constexpr std::int16_t TRICKS[11] = {89, 68, 69, 70, 71, 54, 55, 56, 57, 58, 59};
+constexpr std::int16_t kLayups[6] = {0, 1, 2, 3, 4, 5};
+constexpr std::int16_t kDunks[11] = {49, 26, 27, 28, 29, 10, 11, 12, 13, 14, 15};
+constexpr std::int16_t kTricks[11] = {89, 68, 69, 70, 71, 54, 55, 56, 57, 58, 59};
 
 void add_moves(std::vector<std::pair<std::size_t, std::int16_t>>& cells) {
-  for (std::size_t k = 0; k < 6; ++k) cells.emplace_back(68 + k, LAYUPS[k]);
+  for (std::size_t k = 0; k < 6; ++k) cells.emplace_back(68 + k, kLayups[k]);
   for (std::size_t k = 74; k <= 78; ++k) cells.emplace_back(k, -1);
-  for (std::size_t k = 0; k < 11; ++k) cells.emplace_back(79 + k, DUNKS[k]);
-  for (std::size_t k = 0; k < 11; ++k) cells.emplace_back(90 + k, TRICKS[k]);
+  for (std::size_t k = 0; k < 11; ++k) cells.emplace_back(79 + k, kDunks[k]);
+  for (std::size_t k = 0; k < 11; ++k) cells.emplace_back(90 + k, kTricks[k]);
 }
 
 std::size_t add_cells(AdfWriter& table, std::string_view first, std::string_view last, std::string_view code,

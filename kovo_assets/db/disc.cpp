@@ -16,12 +16,12 @@ Result<Table> Table::read(iso::Iso& iso, std::string_view path) {
 }
 
 Result<std::vector<Player>> players(iso::Iso& iso) {
-  KOVO_TRY(Table disc, Table::read(iso, PLAYERS_PATH));
+  KOVO_TRY(Table disc, Table::read(iso, kPlayersPath));
   KOVO_TRY(std::vector<Player> parsed, parse_players(disc));
   KOVO_TRY(std::optional<std::vector<Player>> shared, roster_edits::shared_players(parsed));
   if (shared) return std::move(*shared);
 
-  KOVO_TRY(std::optional<Table> mod, roster_override_table(ROSTER_PLAYERS_FILE));
+  KOVO_TRY(std::optional<Table> mod, roster_override_table(kRosterPlayersFile));
   std::vector<Player> list;
   if (mod) {
     KOVO_TRY(list, parse_players_over(*mod, disc));
@@ -33,12 +33,12 @@ Result<std::vector<Player>> players(iso::Iso& iso) {
 }
 
 Result<std::vector<Team>> teams(iso::Iso& iso) {
-  KOVO_TRY(Table disc, Table::read(iso, TEAMS_PATH));
+  KOVO_TRY(Table disc, Table::read(iso, kTeamsPath));
   KOVO_TRY(std::vector<Team> parsed, parse_teams(disc));
   KOVO_TRY(std::optional<std::vector<Team>> shared, roster_edits::shared_teams(parsed));
   if (shared) return std::move(*shared);
 
-  KOVO_TRY(std::optional<Table> mod, roster_override_table(ROSTER_TEAMS_FILE));
+  KOVO_TRY(std::optional<Table> mod, roster_override_table(kRosterTeamsFile));
   std::vector<Team> list;
   if (mod) {
     KOVO_TRY(list, parse_teams_over(*mod, disc));
@@ -50,22 +50,22 @@ Result<std::vector<Team>> teams(iso::Iso& iso) {
 }
 
 Result<std::vector<Move>> moves(iso::Iso& iso) {
-  KOVO_TRY(Table table, Table::read(iso, MOVES_PATH));
+  KOVO_TRY(Table table, Table::read(iso, kMovesPath));
   return parse_moves(table);
 }
 
 Result<std::vector<Card>> cards(iso::Iso& iso) {
-  KOVO_TRY(Table table, Table::read(iso, CARDS_PATH));
+  KOVO_TRY(Table table, Table::read(iso, kCardsPath));
   return parse_cards(table);
 }
 
 Result<std::vector<Court>> courts(iso::Iso& iso) {
-  KOVO_TRY(Table table, Table::read(iso, COURTS_PATH));
+  KOVO_TRY(Table table, Table::read(iso, kCourtsPath));
   return parse_courts(table);
 }
 
 Result<std::vector<Nickname>> nicknames(iso::Iso& iso) {
-  KOVO_TRY(Table table, Table::read(iso, NICKNAMES_PATH));
+  KOVO_TRY(Table table, Table::read(iso, kNicknamesPath));
   return parse_nicknames(table);
 }
 

@@ -16,7 +16,7 @@ namespace {
 struct Kit {
   std::int64_t k0, k1, k2, k3, k4, k5, k6, k7;
 };
-constexpr std::array<Kit, 6> KITS = {{
+constexpr std::array<Kit, 6> kKits = {{
     {44, 886, 887, 22, 1150, 17, 909, 18},
     {44, 1456, 1457, 22, 1720, 17, 1479, 18},
     {44, 2026, 2027, 22, 2290, 17, 2049, 18},
@@ -26,7 +26,7 @@ constexpr std::array<Kit, 6> KITS = {{
 }};
 
 // Style table, by body kit and style index 0..10.
-constexpr std::array<std::array<std::int64_t, 11>, 6> STYLES = {{
+constexpr std::array<std::array<std::int64_t, 11>, 6> kStyles = {{
     {1, 1, 2, 2, 2, 3, 4, 5, 5, 2, 6},
     {1, 1, 2, 2, 2, 3, 4, 5, 5, 1, 6},
     {1, 1, 1, 2, 2, 3, 4, 5, 5, 1, 6},
@@ -38,14 +38,14 @@ constexpr std::array<std::array<std::int64_t, 11>, 6> STYLES = {{
 // Shoe band by shoe choice; any larger choice is band 2.
 std::int64_t shoe_band(std::int64_t shoes) { return shoes <= 6 ? 0 : shoes <= 12 ? 1 : 2; }
 
-constexpr std::array<std::size_t, 4> STOCK_BODY = {931, 934, 937, 931};
-constexpr std::size_t FIXED_FIRST = 145;
+constexpr std::array<std::size_t, 4> kStockBody = {931, 934, 937, 931};
+constexpr std::size_t kFixedFirst = 145;
 
 // Stock body shapes by build: the k factor, the weight constant P and the blend R.
-constexpr std::array<float, 4> BUILD_K = {1.215444f, 1.215444f, 1.246152f, 1.2f};
-constexpr std::array<float, 4> BUILD_P = {215.0f, 218.0f, 254.0f, 150.0f};
-constexpr std::array<float, 4> BUILD_R = {1.0f, 0.875f, 0.75f, 0.875f};
-constexpr float PI = std::numbers::pi_v<float>;
+constexpr std::array<float, 4> kBuildK = {1.215444f, 1.215444f, 1.246152f, 1.2f};
+constexpr std::array<float, 4> kBuildP = {215.0f, 218.0f, 254.0f, 150.0f};
+constexpr std::array<float, 4> kBuildR = {1.0f, 0.875f, 0.75f, 0.875f};
+constexpr float kPi = std::numbers::pi_v<float>;
 
 float mul(float a, float b) { return model_scale_mul(a, b); }
 float add(float a, float b) { return model_scale_add_sub(a, b, false); }
@@ -54,7 +54,7 @@ float sub(float a, float b) { return model_scale_add_sub(a, b, true); }
 }  // namespace
 
 std::array<std::size_t, 3> kit_limits(std::size_t kit) {
-  const Kit& k = KITS[std::min<std::size_t>(kit, 5)];
+  const Kit& k = kKits[std::min<std::size_t>(kit, 5)];
   return {static_cast<std::size_t>(k.k7), static_cast<std::size_t>(k.k5), static_cast<std::size_t>(k.k3)};
 }
 
@@ -65,13 +65,13 @@ float model_scale_add_sub(float a, float b, bool subtract) {
 }
 
 std::optional<Model> Player::model() const {
-  if (team == CREATED_PLAYER_TEAM) {
+  if (team == kCreatedPlayerTeam) {
     auto look = created_model(0, 2);
     if (!look) return std::nullopt;
     return Model(CreatedModel{*look});
   }
   const std::size_t r = index;
-  if (r >= FIXED_FIRST) {
+  if (r >= kFixedFirst) {
     FixedModel fixed;
     if (r < 158) {
       fixed.entries = {2 * r + 435, 2 * r + 436, 2 * r + 436};
@@ -86,18 +86,18 @@ std::optional<Model> Player::model() const {
   const auto b = static_cast<std::size_t>(build);
   const auto t = static_cast<std::size_t>(team);
   StockModel stock;
-  for (std::size_t s = 0; s < ACCESSORY_SLOTS.size(); ++s) {
-    const AccessorySlot& slot = ACCESSORY_SLOTS[s];
+  for (std::size_t s = 0; s < kAccessorySlots.size(); ++s) {
+    const AccessorySlot& slot = kAccessorySlots[s];
     if (accessories[s] < 0 || !slot.part) continue;
     AccessoryPart part;
-    if (slot.model_base) part.model = *slot.model_base + ACCESSORY_BUILD_OFFSET[b];
+    if (slot.model_base) part.model = *slot.model_base + kAccessoryBuildOffset[b];
     part.name = slot.name;
     part.slot = s;
     part.part = *slot.part;
     part.value = accessories[s];
     stock.parts.push_back(part);
   }
-  stock.body = {STOCK_BODY[b], STOCK_BODY[b] + 1, STOCK_BODY[b] + 2};
+  stock.body = {kStockBody[b], kStockBody[b] + 1, kStockBody[b] + 2};
   stock.record_entries = {5 * r, 5 * r + 1, 5 * r + 2, 5 * r + 3, 5 * r + 4};
   stock.team_entry = t + 1014;
   stock.team_pair = {2 * t + 1043, 2 * t + 1044};
@@ -114,7 +114,7 @@ std::optional<CreatedLook> Player::created_model(std::size_t choice, std::uint8_
   const bool F = female;
   if (F && k < 4) return std::nullopt;
   const std::int64_t v = F ? n - 4 : n;
-  const Kit& kit = KITS[static_cast<std::size_t>(n)];
+  const Kit& kit = kKits[static_cast<std::size_t>(n)];
 
   std::int64_t s = 80, g = 0, x = 10;
   if (mode == 2) {
@@ -128,7 +128,7 @@ std::optional<CreatedLook> Player::created_model(std::size_t choice, std::uint8_
   const std::int64_t H = look;
   if (H < 0) return std::nullopt;
   const std::int64_t H0 = std::min(H, kit.k7 - 1);
-  const std::int64_t m = kit.k0 * (STYLES[static_cast<std::size_t>(n)][static_cast<std::size_t>(x)] - 1);
+  const std::int64_t m = kit.k0 * (kStyles[static_cast<std::size_t>(n)][static_cast<std::size_t>(x)] - 1);
 
   const std::int64_t T = hairStyle;
   const std::int64_t t = T >= 0 ? std::min(T, kit.k5 - 1) : 0;
@@ -182,16 +182,16 @@ std::optional<std::array<float, 3>> Player::native_body_scale() const {
   if (!std::holds_alternative<StockModel>(*m)) return std::array<float, 3>{s, s, s};
   if (build < 0 || build > 3 || modelWeightLb <= 0) return std::nullopt;
   const auto b = static_cast<std::size_t>(build);
-  const float k = BUILD_K[b];
-  const float K = mul(k, mul(mul(k, PI), k));
-  const float q = BUILD_P[b] / K;
-  const float r1 = mul(s, PI);
+  const float k = kBuildK[b];
+  const float K = mul(k, mul(mul(k, kPi), k));
+  const float q = kBuildP[b] / K;
+  const float r1 = mul(s, kPi);
   const float r2 = mul(q, r1);
   const auto w = static_cast<float>(modelWeightLb);
   float t = std::sqrt(w / r2);
   if (t > s) {
     const float u = mul(s, mul(r1, s));
-    t = std::sqrt(add(sub(w, mul(u, q)) / mul(BUILD_R[b], r2), mul(s, s)));
+    t = std::sqrt(add(sub(w, mul(u, q)) / mul(kBuildR[b], r2), mul(s, s)));
   }
   return std::array<float, 3>{s, t, t};
 }

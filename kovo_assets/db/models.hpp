@@ -29,7 +29,7 @@ struct AccessorySlot {
   std::string_view name;
 };
 
-inline constexpr std::array<AccessorySlot, 22> ACCESSORY_SLOTS = {{
+inline constexpr std::array<AccessorySlot, 22> kAccessorySlots = {{
     {std::nullopt, std::nullopt, "unused"},
     {std::nullopt, 949, "headband"},
     {965, 947, "elpdL"},
@@ -55,7 +55,7 @@ inline constexpr std::array<AccessorySlot, 22> ACCESSORY_SLOTS = {{
 }};
 
 // Added to a slot's model base, by stock build 0..3.
-inline constexpr std::array<std::size_t, 4> ACCESSORY_BUILD_OFFSET = {4, 2, 0, 0};
+inline constexpr std::array<std::size_t, 4> kAccessoryBuildOffset = {4, 2, 0, 0};
 
 // One accessory a stock player wears.
 struct AccessoryPart {

@@ -8,8 +8,8 @@ namespace kovo_assets::db {
 
 namespace {
 
-constexpr std::size_t PLAYER_COLUMNS = 101;
-constexpr std::size_t PLAYER_MIN_CELLS = 68;
+constexpr std::size_t kPlayerColumns = 101;
+constexpr std::size_t kPlayerMinCells = 68;
 
 Result<std::string> text(const Table& table, std::size_t record, std::size_t field, TextBudget& budget) {
   KOVO_TRY(std::optional<std::string> s, table.string(record, field, budget));
@@ -66,9 +66,9 @@ namespace {
 
 Result<Player> parse_player(const Table& table, std::size_t record, TextBudget& budget) {
   KOVO_TRY(std::vector<std::int16_t> cells, table.record(record));
-  if (cells.size() < PLAYER_MIN_CELLS) {
+  if (cells.size() < kPlayerMinCells) {
     return fail(
-        error::Error::format("player table has {} fields, expected {}", cells.size(), PLAYER_COLUMNS));
+        error::Error::format("player table has {} fields, expected {}", cells.size(), kPlayerColumns));
   }
   Player p;
   KOVO_TRY(p.firstName, text(table, record, 2, budget));

@@ -44,7 +44,7 @@ class Iso;
 
 namespace kovo_assets::db {
 
-inline constexpr std::int16_t CREATED_PLAYER_TEAM = 37;
+inline constexpr std::int16_t kCreatedPlayerTeam = 37;
 
 struct Player {
   std::string firstName;
@@ -145,8 +145,8 @@ struct Nickname {
 
 // The seven rating categories, in the order the line-up cards show them.
 enum class Skill : std::uint8_t { Shots, Dunks, Power, Blocks, Steals, Handles, Rebounds };
-inline constexpr std::array<Skill, 7> SKILLS = {Skill::Shots,  Skill::Dunks,   Skill::Power,   Skill::Blocks,
-                                                Skill::Steals, Skill::Handles, Skill::Rebounds};
+inline constexpr std::array<Skill, 7> kSkills = {Skill::Shots,  Skill::Dunks,   Skill::Power,   Skill::Blocks,
+                                                 Skill::Steals, Skill::Handles, Skill::Rebounds};
 [[nodiscard]] std::string_view debug_name(Skill skill);
 // The element of Player::ratings a skill is read from: 0, 2, 4, 5, 6, 7, 3.
 [[nodiscard]] std::size_t rating_index(Skill skill);
@@ -169,11 +169,11 @@ inline constexpr std::array<Skill, 7> SKILLS = {Skill::Shots,  Skill::Dunks,   S
 [[nodiscard]] Result<std::vector<Court>> courts(iso::Iso& iso);
 [[nodiscard]] Result<std::vector<Nickname>> nicknames(iso::Iso& iso);
 
-inline constexpr std::string_view PLAYERS_PATH = "/DATABASE/XDBPLYR.ADF";
-inline constexpr std::string_view TEAMS_PATH = "/DATABASE/XDBTEAM.ADF";
-inline constexpr std::string_view MOVES_PATH = "/DATABASE/XDBMOVE.ADF";
-inline constexpr std::string_view CARDS_PATH = "/DATABASE/XDBCARD.ADF";
-inline constexpr std::string_view COURTS_PATH = "/DATABASE/XDBCOURT.ADF";
-inline constexpr std::string_view NICKNAMES_PATH = "/DATABASE/XDBALIAS.ADF";
+inline constexpr std::string_view kPlayersPath = "/DATABASE/XDBPLYR.ADF";
+inline constexpr std::string_view kTeamsPath = "/DATABASE/XDBTEAM.ADF";
+inline constexpr std::string_view kMovesPath = "/DATABASE/XDBMOVE.ADF";
+inline constexpr std::string_view kCardsPath = "/DATABASE/XDBCARD.ADF";
+inline constexpr std::string_view kCourtsPath = "/DATABASE/XDBCOURT.ADF";
+inline constexpr std::string_view kNicknamesPath = "/DATABASE/XDBALIAS.ADF";
 
 }  // namespace kovo_assets::db

@@ -138,7 +138,7 @@ std::optional<std::filesystem::path> find_file(const std::filesystem::path& dir,
 
 std::optional<std::filesystem::path> find_roster_dir(const std::filesystem::path& dir) {
   for (const auto& candidate : {dir, dir / "database", dir / "ISO Files" / "database"}) {
-    if (find_file(candidate, ROSTER_PLAYERS_FILE)) return candidate;
+    if (find_file(candidate, kRosterPlayersFile)) return candidate;
   }
   return std::nullopt;
 }
@@ -154,13 +154,13 @@ Result<void> set_roster_override(const std::optional<std::filesystem::path>& dir
     return fail(error::Error::format("roster folder {} not found", dir->string()));
   }
   bool found = false;
-  for (std::string_view name : {ROSTER_PLAYERS_FILE, ROSTER_TEAMS_FILE}) {
+  for (std::string_view name : {kRosterPlayersFile, kRosterTeamsFile}) {
     KOVO_TRY(std::optional<Table> table, find_table(*dir, name));
     found = found || table.has_value();
   }
   if (!found) {
-    return fail(error::Error::format("{} has neither {} nor {}", dir->string(), ROSTER_PLAYERS_FILE,
-                                     ROSTER_TEAMS_FILE));
+    return fail(error::Error::format("{} has neither {} nor {}", dir->string(), kRosterPlayersFile,
+                                     kRosterTeamsFile));
   }
   std::unique_lock lock(ROSTER_OVERRIDE().lock);
   ROSTER_OVERRIDE().dir = *dir;
@@ -238,15 +238,15 @@ Result<std::vector<Team>> parse_teams_over(const Table& mod, const Table& disc) 
 Result<RosterModLists> roster_mod_tables(const std::filesystem::path& dir,
                                          const std::optional<DiscTables>& disc) {
   RosterModLists lists;
-  KOVO_TRY(Table players, require_table(dir, ROSTER_PLAYERS_FILE));
+  KOVO_TRY(Table players, require_table(dir, kRosterPlayersFile));
   if (disc) {
     KOVO_TRY(lists.players, parse_players_over(players, disc->players));
   } else {
     KOVO_TRY(lists.players, parse_players(players));
   }
-  KOVO_TRY(std::optional<Table> teams, find_table(dir, ROSTER_TEAMS_FILE));
+  KOVO_TRY(std::optional<Table> teams, find_table(dir, kRosterTeamsFile));
   if (!teams) {
-    if (!disc) return fail(error::Error::not_found(fmt::format("{} in {}", ROSTER_TEAMS_FILE, dir.string())));
+    if (!disc) return fail(error::Error::not_found(fmt::format("{} in {}", kRosterTeamsFile, dir.string())));
     KOVO_TRY(lists.teams, parse_teams(disc->teams));
   } else if (disc) {
     KOVO_TRY(lists.teams, parse_teams_over(*teams, disc->teams));
@@ -258,8 +258,8 @@ Result<RosterModLists> roster_mod_tables(const std::filesystem::path& dir,
 
 Result<std::array<std::uint8_t, 32>> roster_mod_id(const std::filesystem::path& dir) {
   Sha256 sha;
-  const std::pair<std::string_view, std::uint8_t> files[] = {{ROSTER_PLAYERS_FILE, 'P'},
-                                                             {ROSTER_TEAMS_FILE, 'T'}};
+  const std::pair<std::string_view, std::uint8_t> files[] = {{kRosterPlayersFile, 'P'},
+                                                             {kRosterTeamsFile, 'T'}};
   for (auto [name, tag] : files) {
     hash_byte(sha, tag);
     KOVO_TRY(std::optional<Table> table, find_table(dir, name));

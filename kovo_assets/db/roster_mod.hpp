@@ -28,8 +28,8 @@
 
 namespace kovo_assets::db {
 
-inline constexpr std::string_view ROSTER_PLAYERS_FILE = "xdbplyr.adf";
-inline constexpr std::string_view ROSTER_TEAMS_FILE = "xdbteam.adf";
+inline constexpr std::string_view kRosterPlayersFile = "xdbplyr.adf";
+inline constexpr std::string_view kRosterTeamsFile = "xdbteam.adf";
 
 // Finding the folder and its files. Only file names are matched ignoring ASCII case; the
 // subfolder names "database" and "ISO Files" are joined as written.

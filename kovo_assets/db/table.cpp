@@ -9,9 +9,9 @@ namespace kovo_assets::db {
 
 namespace {
 
-constexpr std::uint32_t MAX_FIELDS = 4096;
-constexpr std::size_t TEXT_FACTOR = 4;
-constexpr std::size_t TEXT_ALLOWANCE = std::size_t{1} << 20;
+constexpr std::uint32_t kMaxFields = 4096;
+constexpr std::size_t kTextFactor = 4;
+constexpr std::size_t kTextAllowance = std::size_t{1} << 20;
 
 std::string kind_debug(std::optional<FieldKind> kind) {
   if (!kind) return "None";
@@ -39,7 +39,7 @@ Result<Table> Table::parse(std::vector<std::uint8_t> bytes) {
   const std::size_t length = b.size();
 
   KOVO_TRY(std::uint32_t first_le, bytes::u32_le(b, 0));
-  const bool big = !(first_le >= 1 && first_le <= MAX_FIELDS);
+  const bool big = !(first_le >= 1 && first_le <= kMaxFields);
   auto word = [&](std::size_t at) { return big ? bytes::u32_be(b, at) : bytes::u32_le(b, at); };
 
   KOVO_TRY(std::uint32_t field_count, word(0));
@@ -47,7 +47,7 @@ Result<Table> Table::parse(std::vector<std::uint8_t> bytes) {
   KOVO_TRY(std::uint32_t pool_a_at, word(8));
   KOVO_TRY(std::uint32_t pool_b_at, word(12));
   KOVO_TRY(std::uint32_t strings_at, word(16));
-  if (field_count < 1 || field_count > MAX_FIELDS) {
+  if (field_count < 1 || field_count > kMaxFields) {
     return fail(error::Error::format("ADF field count {}", field_count));
   }
 
@@ -107,7 +107,7 @@ Result<std::vector<std::int16_t>> Table::record(std::size_t record) const {
 }
 
 TextBudget::TextBudget(const Table& table)
-    : total_(TEXT_FACTOR * table.bytes().size() + TEXT_ALLOWANCE), left_(total_) {}
+    : total_(kTextFactor * table.bytes().size() + kTextAllowance), left_(total_) {}
 
 Result<void> TextBudget::take(std::size_t bytes) {
   if (bytes > left_) return fail(error::Error::format("ADF texts add up to more than {} bytes", total_));

@@ -17,9 +17,9 @@ std::vector<kovo_assets::qwml::Bone> body_skeleton() {
   static constexpr int kParents[] = {-1, 0,  1,  2,  3,  0,  5,  6,  7,  0,  9,
                                      10, 11, 12, 13, 14, 11, 16, 17, 18, 11, 20};
   std::vector<kovo_assets::qwml::Bone> bones;
-  for (std::size_t i = 0; i < kovo_assets::canonical::BODY_BONES.size(); ++i) {
+  for (std::size_t i = 0; i < kovo_assets::canonical::kBodyBones.size(); ++i) {
     kovo_assets::qwml::Bone b;
-    b.name = std::string(kovo_assets::canonical::BODY_BONES[i]);
+    b.name = std::string(kovo_assets::canonical::kBodyBones[i]);
     if (kParents[i] >= 0) b.parent = static_cast<std::size_t>(kParents[i]);
     b.translation = {0, i == 0 ? 1.0f : 0.25f, 0};
     bones.push_back(b);

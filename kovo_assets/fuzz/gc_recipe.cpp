@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (gc_character::Look look : {0, 1, 2}) {
       gc_character::RecipeWork work;
       auto recipe = v3.recipe(c, look, work);
-      if (work.pieces > gc_character::MAX_RECIPE_PIECES + 1) __builtin_trap();
+      if (work.pieces > gc_character::kMaxRecipePieces + 1) __builtin_trap();
       if (recipe) {
         (void)recipe->models();
         (void)recipe->texture_layers();

@@ -72,7 +72,7 @@ std::string file_name(std::string_view name) {
 }
 
 void check(const ssh::Texture& t) {
-  if (t.rgba.size() != std::size_t{t.width} * t.height * 4 || t.rgba.size() > hires::DECODE_LIMIT)
+  if (t.rgba.size() != std::size_t{t.width} * t.height * 4 || t.rgba.size() > hires::kDecodeLimit)
     __builtin_trap();
 }
 

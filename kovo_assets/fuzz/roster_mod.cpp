@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)db::roster_mod_tables(dir, disc);
   (void)db::roster_mod_id(dir);
   if (db::set_roster_override(dir)) {
-    (void)db::roster_override_table(db::ROSTER_PLAYERS_FILE);
-    (void)db::roster_override_table(db::ROSTER_TEAMS_FILE);
+    (void)db::roster_override_table(db::kRosterPlayersFile);
+    (void)db::roster_override_table(db::kRosterTeamsFile);
     (void)db::set_roster_override(std::nullopt);
   }
   return 0;

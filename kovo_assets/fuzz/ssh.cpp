@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ssh::Sheet& s : *sheets) check(s);
     if (sheets->size() > 9) sheets->resize(9);
     for (const ssh::Texture& b : fe::backdrops(*sheets)) {
-      if (b.rgba.size() != std::size_t{fe::BACKDROP_WIDTH} * fe::BACKDROP_HEIGHT * 4) __builtin_trap();
+      if (b.rgba.size() != std::size_t{fe::kBackdropWidth} * fe::kBackdropHeight * 4) __builtin_trap();
     }
   }
   return 0;

@@ -220,8 +220,8 @@ bool CompositionBudget::take(CanvasSize canvas, std::span<const Placed> layers) 
   const std::uint64_t pixels = std::uint64_t{canvas.width} * canvas.height;
   std::uint64_t drawn = 0;
   for (const Placed& l : layers) drawn += std::uint64_t{l.picture->width} * l.picture->height;
-  if (canvas.width > MAX_CANVAS_SIDE || canvas.height > MAX_CANVAS_SIDE ||
-      composed_ + pixels > MAX_COMPOSED_PIXELS || drawn_ + drawn > MAX_DRAWN_PIXELS) {
+  if (canvas.width > kMaxCanvasSide || canvas.height > kMaxCanvasSide ||
+      composed_ + pixels > kMaxComposedPixels || drawn_ + drawn > kMaxDrawnPixels) {
     return false;
   }
   composed_ += pixels;
@@ -268,7 +268,7 @@ Result<character::Character> V3::assemble(gcdisc::GcDisc& disc, const CharacterI
   KOVO_TRY(const Recipe recipe, this->recipe(entry, look));
   const std::vector<SlotModel> models = recipe.models();
   const std::string main_name = main_skeleton_name(models);
-  const auto archive_stat = disc.stat(V3_ARCHIVE);
+  const auto archive_stat = disc.stat(kV3Archive);
   AssemblyBudget budget_of_parts(entry.id, archive_stat ? archive_stat->size : 0);
   // Every archive read of this assembly goes through the budget.
   auto read = [&](const std::string& name) -> Result<std::optional<std::vector<std::uint8_t>>> {

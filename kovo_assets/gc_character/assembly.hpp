@@ -27,9 +27,9 @@
 
 namespace kovo_assets::gc_character {
 
-inline constexpr std::uint32_t MAX_CANVAS_SIDE = 4096;
-inline constexpr std::uint64_t MAX_COMPOSED_PIXELS = std::uint64_t{MAX_CANVAS_SIDE} * MAX_CANVAS_SIDE;
-inline constexpr std::uint64_t MAX_DRAWN_PIXELS = 4 * MAX_COMPOSED_PIXELS;
+inline constexpr std::uint32_t kMaxCanvasSide = 4096;
+inline constexpr std::uint64_t kMaxComposedPixels = std::uint64_t{kMaxCanvasSide} * kMaxCanvasSide;
+inline constexpr std::uint64_t kMaxDrawnPixels = 4 * kMaxComposedPixels;
 
 // For each bone of a part's skeleton, in order: the first main bone of the same name (ASCII case
 // ignored, equal lengths); failing that its own index when both skeletons have as many bones

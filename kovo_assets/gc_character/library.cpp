@@ -11,7 +11,7 @@ namespace kovo_assets::gc_character {
 namespace {
 
 // The body bones of the primary skeleton: a title's stock rig has them all, its guest fewer.
-constexpr std::size_t BODY_BONES = 22;
+constexpr std::size_t kBodyBones = 22;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ const CharacterInfo* Library::find(std::string_view key) const {
 
 float Library::stock_units(gcdisc::GcDisc& disc) const {
   for (const CharacterInfo& c : characters) {
-    if (c.kind != KIND_LEAGUE) continue;
+    if (c.kind != kKindLeague) continue;
     const auto model = assemble(disc, c.key, 0);
     if (!model) return 0;
     const auto bounds = model->bounds();
@@ -74,14 +74,14 @@ std::optional<Guest> find_guest(const Library& library, gcdisc::GcDisc& disc) {
   if (!(s.guest_key && s.guest_team && s.guest_skeleton)) {
     // A table of many guests whose recipes each parse to the limit, or whose skeletons are one
     // archive member under many names, would multiply the work: the whole search parses at most
-    // GUEST_SEARCH_PIECES pieces and reads at most twice the archive (and 4 MiB) of skeletons.
+    // kGuestSearchPieces pieces and reads at most twice the archive (and 4 MiB) of skeletons.
     std::size_t pieces = 0;
-    const auto archive = disc.stat(V3_ARCHIVE);
+    const auto archive = disc.stat(kV3Archive);
     std::uint64_t reads_left = 2 * (archive ? archive->size : 0) + (std::uint64_t{4} << 20);
     std::map<std::string, bool, std::less<>> small;  // skeleton name -> reads and has fewer bones
     for (const CharacterInfo& c : library.characters) {
-      if (c.kind != KIND_GUEST) continue;
-      if (pieces >= GUEST_SEARCH_PIECES) break;
+      if (c.kind != kKindGuest) continue;
+      if (pieces >= kGuestSearchPieces) break;
       RecipeWork work;
       const auto recipe = v3->recipe(c, 0, work);
       pieces += work.pieces;
@@ -95,7 +95,7 @@ std::optional<Guest> find_guest(const Library& library, gcdisc::GcDisc& disc) {
         if (bytes && *bytes) reads_left -= (*bytes)->size();
         const auto bones =
             bytes && *bytes ? qwml_gc::parse_skeleton(**bytes) : Result<std::vector<qwml::Bone>>();
-        known = small.emplace(name, bytes && *bytes && bones && bones->size() < BODY_BONES).first;
+        known = small.emplace(name, bytes && *bytes && bones && bones->size() < kBodyBones).first;
       }
       if (known->second) {
         guest = Guest{c.key, c.team_name, name + ".o"};

@@ -57,7 +57,7 @@ struct Library {
 };
 
 // What the guest search may parse of the guests' recipes in all.
-inline constexpr std::size_t GUEST_SEARCH_PIECES = 16 * MAX_RECIPE_PIECES;
+inline constexpr std::size_t kGuestSearchPieces = 16 * kMaxRecipePieces;
 
 // The third title's guest: the character whose own skeleton is the guest rig, its team's display
 // name and its skeleton's archive entry.
@@ -75,7 +75,7 @@ struct Guest {
 // The library's settings replace each value they give; with no guest on the disc they make one
 // when they give both the key and the skeleton. None for a first-title library, and none is a
 // valid answer: the disc simply has no guest. The search stops (without a guest from the disc)
-// once it has parsed GUEST_SEARCH_PIECES recipe pieces or read twice the archive's size (and
+// once it has parsed kGuestSearchPieces recipe pieces or read twice the archive's size (and
 // 4 MiB) of skeletons.
 [[nodiscard]] std::optional<Guest> find_guest(const Library& library, gcdisc::GcDisc& disc);
 

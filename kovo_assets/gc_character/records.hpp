@@ -43,12 +43,12 @@ class Game {
 using Look = std::uint8_t;
 
 // Character kinds (`CharacterInfo::kind`).
-inline constexpr std::uint8_t KIND_LEAGUE = 0;
-inline constexpr std::uint8_t KIND_LEGEND = 1;
-inline constexpr std::uint8_t KIND_KOVO = 2;
-inline constexpr std::uint8_t KIND_GUEST = 3;
-inline constexpr std::uint8_t KIND_GENERIC = 4;
-inline constexpr std::uint8_t KIND_PRESET = 5;
+inline constexpr std::uint8_t kKindLeague = 0;
+inline constexpr std::uint8_t kKindLegend = 1;
+inline constexpr std::uint8_t kKindKovo = 2;
+inline constexpr std::uint8_t kKindGuest = 3;
+inline constexpr std::uint8_t kKindGeneric = 4;
+inline constexpr std::uint8_t kKindPreset = 5;
 
 struct CharacterInfo {
   // "v3gc:" or "v1gc:" and `key`.
@@ -76,7 +76,7 @@ struct CharacterInfo {
   bool first_title = false;
   bool female = false;
   bool kid = false;
-  std::uint8_t kind = KIND_LEAGUE;
+  std::uint8_t kind = kKindLeague;
 
   friend bool operator==(const CharacterInfo&, const CharacterInfo&) = default;
 };

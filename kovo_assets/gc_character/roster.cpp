@@ -16,8 +16,8 @@ namespace kovo_assets::gc_character {
 namespace {
 
 // The stored kind codes of the player table, by stored value.
-constexpr std::uint8_t STORED_KIND[] = {KIND_LEAGUE, KIND_KOVO,    KIND_LEGEND,
-                                        KIND_GUEST,  KIND_GENERIC, KIND_PRESET};
+constexpr std::uint8_t kStoredKind[] = {kKindLeague, kKindKovo,    kKindLegend,
+                                        kKindGuest,  kKindGeneric, kKindPreset};
 
 const TeamName BUILT_IN_TEAM_NAMES[] = {
     {"KtTEAM_CREATED_BALLERS", "Created Ballers"},
@@ -31,15 +31,15 @@ bool ends(std::string_view s, std::string_view suffix) {
 
 int key_rank(std::uint8_t kind) {
   switch (kind) {
-    case KIND_GUEST:
+    case kKindGuest:
       return 0;
-    case KIND_LEAGUE:
-    case KIND_LEGEND:
-    case KIND_KOVO:
+    case kKindLeague:
+    case kKindLegend:
+    case kKindKovo:
       return 1;
-    case KIND_GENERIC:
+    case kKindGeneric:
       return 2;
-    case KIND_PRESET:
+    case kKindPreset:
       return 3;
     default:
       return 4;
@@ -255,8 +255,8 @@ Result<Roster> V3::roster(const std::vector<TeamName>& team_names) const {
     }
     KOVO_TRY(const std::int32_t jersey, player_table.cell(r, 4));
     if (jersey >= 0) ch.jersey = jersey;
-    ch.kind = STORED_KIND[stored];
-    if (ch.kind != KIND_PRESET) {
+    ch.kind = kStoredKind[stored];
+    if (ch.kind != kKindPreset) {
       KOVO_TRY(const std::int32_t position, player_table.cell(r, 13));
       if (position >= 0) ch.position = position;
     }

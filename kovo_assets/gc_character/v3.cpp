@@ -12,12 +12,12 @@ namespace kovo_assets::gc_character {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> HAIR_FAMILY = {"hairnohat", "hairsmallhat", "hairlargehat"};
+constexpr std::array<std::string_view, 3> kHairFamily = {"hairnohat", "hairsmallhat", "hairlargehat"};
 
 // The index of a lowered name in the hair family, or none.
 std::optional<std::size_t> hair_member(std::string_view lowered) {
-  for (std::size_t i = 0; i < HAIR_FAMILY.size(); ++i) {
-    if (lowered == HAIR_FAMILY[i]) return i;
+  for (std::size_t i = 0; i < kHairFamily.size(); ++i) {
+    if (lowered == kHairFamily[i]) return i;
   }
   return std::nullopt;
 }
@@ -67,7 +67,7 @@ Result<std::optional<std::vector<std::uint8_t>>> V3::entry(gcdisc::GcDisc& disc,
                                                            std::string_view name) const {
   const auto found = archive.find(kovo_base::ascii_lower(name));
   if (found == archive.end()) return std::optional<std::vector<std::uint8_t>>();
-  KOVO_TRY(const auto stored, disc.read_range(V3_ARCHIVE, found->second.offset, found->second.size));
+  KOVO_TRY(const auto stored, disc.read_range(kV3Archive, found->second.offset, found->second.size));
   KOVO_TRY(auto bytes, refpack::unpack(stored));
   return std::optional<std::vector<std::uint8_t>>(std::move(bytes));
 }
@@ -87,7 +87,7 @@ struct V3::Build {
   Recipe recipe;
   std::vector<bool> dead;
   std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> by_key;
-  std::array<std::vector<std::size_t>, HAIR_FAMILY.size()> hair;
+  std::array<std::vector<std::size_t>, kHairFamily.size()> hair;
   RecipeWork& work;
 
   explicit Build(RecipeWork& w) : work(w) {}
@@ -95,7 +95,7 @@ struct V3::Build {
   Result<void> charge(std::size_t pieces, std::size_t bytes) {
     work.pieces += pieces;
     work.bytes += bytes;
-    if (work.pieces > MAX_RECIPE_PIECES || work.bytes > MAX_RECIPE_BYTES) {
+    if (work.pieces > kMaxRecipePieces || work.bytes > kMaxRecipeBytes) {
       return fail(error::Error::format("look {}: recipe too large", work.look));
     }
     return {};
@@ -145,7 +145,7 @@ Result<Recipe> V3::recipe(const CharacterInfo& character, Look look, RecipeWork&
 }
 
 Result<void> V3::add(Build& build, std::uint32_t look_id, std::uint32_t level) const {
-  if (level > MAX_LOOK_LEVEL) return fail(too_deep(look_id));
+  if (level > kMaxLookLevel) return fail(too_deep(look_id));
   const auto found = looks.find(look_id);
   if (found == looks.end()) return {};
   const LookRecord& record = found->second;
@@ -159,7 +159,7 @@ Result<void> V3::add(Build& build, std::uint32_t look_id, std::uint32_t level) c
   const auto hair = hair_member(key.second);
   if (auto same = build.by_key.find(key); same != build.by_key.end()) build.kill(same->second);
   if (hair) {
-    for (std::size_t m = 0; m < HAIR_FAMILY.size(); ++m) {
+    for (std::size_t m = 0; m < kHairFamily.size(); ++m) {
       if (m != *hair) build.kill(build.hair[m]);
     }
   }
@@ -175,7 +175,7 @@ Result<void> V3::add(Build& build, std::uint32_t look_id, std::uint32_t level) c
 }
 
 Result<void> V3::inline_look(Build& build, Item& item, std::uint32_t look_id, std::uint32_t level) const {
-  if (level > MAX_LOOK_LEVEL) return fail(too_deep(look_id));
+  if (level > kMaxLookLevel) return fail(too_deep(look_id));
   const auto found = looks.find(look_id);
   if (found == looks.end()) return {};
   return parse(build, item, found->second.text, level + 1);
@@ -270,12 +270,12 @@ Result<std::unordered_map<std::uint32_t, LookRecord>> read_looks(const db::Table
 }
 
 Result<V3> open_v3(gcdisc::GcDisc& disc) {
-  KOVO_TRY(db::Table players, read_table(disc, V3_PLAYERS));
-  KOVO_TRY(db::Table teams, read_table(disc, V3_TEAMS));
-  KOVO_TRY(auto look_bytes, disc.read(V3_LOOKS));
+  KOVO_TRY(db::Table players, read_table(disc, kV3Players));
+  KOVO_TRY(db::Table teams, read_table(disc, kV3Teams));
+  KOVO_TRY(auto look_bytes, disc.read(kV3Looks));
   KOVO_TRY(const db::Table look_table, db::Table::parse(std::move(look_bytes)));
   KOVO_TRY(auto looks, read_looks(look_table));
-  KOVO_TRY(const auto index, disc.big_index(V3_ARCHIVE));
+  KOVO_TRY(const auto index, disc.big_index(kV3Archive));
   return V3(std::move(players), std::move(teams), std::move(looks), gcdisc::big_name_map(index));
 }
 

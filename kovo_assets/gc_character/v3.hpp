@@ -45,16 +45,16 @@
 
 namespace kovo_assets::gc_character {
 
-inline constexpr std::string_view V3_PLAYERS = "/database/xdbplyr.ndf";
-inline constexpr std::string_view V3_TEAMS = "/database/xdbteam.ndf";
-inline constexpr std::string_view V3_LOOKS = "/database/xdbagame.ndf";
-inline constexpr std::string_view V3_ARCHIVE = "/xf/player.viv";
+inline constexpr std::string_view kV3Players = "/database/xdbplyr.ndf";
+inline constexpr std::string_view kV3Teams = "/database/xdbteam.ndf";
+inline constexpr std::string_view kV3Looks = "/database/xdbagame.ndf";
+inline constexpr std::string_view kV3Archive = "/xf/player.viv";
 
 // Nesting below the player's own look columns (level 0).
-inline constexpr std::uint32_t MAX_LOOK_LEVEL = 16;
+inline constexpr std::uint32_t kMaxLookLevel = 16;
 // What one recipe may parse: pieces, and bytes of look texts and item names.
-inline constexpr std::size_t MAX_RECIPE_PIECES = 65536;
-inline constexpr std::size_t MAX_RECIPE_BYTES = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxRecipePieces = 65536;
+inline constexpr std::size_t kMaxRecipeBytes = std::size_t{16} << 20;
 
 struct LookRecord {
   std::string slot;

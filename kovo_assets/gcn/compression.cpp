@@ -15,7 +15,7 @@ namespace kovo_assets::gcn::detail {
 
 namespace {
 
-constexpr std::uint32_t LZMA_MIN_DICTIONARY = 4096;
+constexpr std::uint32_t kLzmaMinDictionary = 4096;
 
 const char* method_name(Method m) {
   switch (m) {
@@ -119,7 +119,7 @@ Result<void> lzma(Method method, std::uint32_t dictionary, std::uint8_t lc, std:
                   std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   lzma_options_lzma options{};
   // No match reaches further back than the output is long.
-  const std::uint64_t longest = std::max<std::uint64_t>(out.size(), LZMA_MIN_DICTIONARY);
+  const std::uint64_t longest = std::max<std::uint64_t>(out.size(), kLzmaMinDictionary);
   options.dict_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(dictionary, longest));
   options.lc = lc;
   options.lp = lp;

@@ -8,9 +8,9 @@ namespace kovo_assets::gcn {
 
 namespace {
 
-constexpr std::size_t NODE = 12;
-constexpr std::size_t DOL_HEADER = 0x100;
-constexpr std::size_t DOL_SECTIONS = 18;
+constexpr std::size_t kNode = 12;
+constexpr std::size_t kDolHeader = 0x100;
+constexpr std::size_t kDolSections = 18;
 
 bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
@@ -19,38 +19,38 @@ bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 }  // namespace
 
 Result<Fst> Fst::parse(std::vector<std::uint8_t> bytes) {
-  if (bytes.size() < NODE) return fault("file table of {} bytes holds no root", bytes.size());
+  if (bytes.size() < kNode) return fault("file table of {} bytes holds no root", bytes.size());
   if (bytes[0] != Node::Folder) return fault("root node is not a folder");
   const std::uint32_t count = bytes::load_u32_be(bytes.data() + 8);
-  if (count == 0 || count > bytes.size() / NODE)
+  if (count == 0 || count > bytes.size() / kNode)
     return fault("{} nodes do not fit in {} bytes", count, bytes.size());
   return Fst(std::move(bytes), count);
 }
 
 Node Fst::node(std::size_t index) const {
-  const std::uint8_t* p = bytes_.data() + NODE * index;
+  const std::uint8_t* p = bytes_.data() + kNode * index;
   return Node{p[0], bytes::load_u32_be(p) & 0xFFFFFF, bytes::load_u32_be(p + 4), bytes::load_u32_be(p + 8)};
 }
 
 Result<std::string> Fst::name(const Node& node) const {
-  const std::size_t names = NODE * count_;
+  const std::size_t names = kNode * count_;
   const std::size_t table = bytes_.size() - names;
   if (node.name_offset >= table)
     return fault("name offset {:#x} outside the names ({:#x})", node.name_offset, table);
   const auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(names + node.name_offset);
-  const auto end = begin + static_cast<std::ptrdiff_t>(std::min(MAX_NAME, table - node.name_offset));
+  const auto end = begin + static_cast<std::ptrdiff_t>(std::min(kMaxName, table - node.name_offset));
   const auto nul = std::find(begin, end, 0);
   if (nul == end) return fault("name at {:#x} not ended within 256 bytes", node.name_offset);
   return bytes::latin1(std::span(&*begin, static_cast<std::size_t>(nul - begin)));
 }
 
 Result<Disc> Disc::open(Image image) {
-  std::array<std::uint8_t, HEADER_SIZE> header{};
-  if (image.size() < HEADER_SIZE) return fault("disc of {:#x} bytes has no header", image.size());
+  std::array<std::uint8_t, kHeaderSize> header{};
+  if (image.size() < kHeaderSize) return fault("disc of {:#x} bytes has no header", image.size());
   if (auto r = image.read(0, header); !r) return tl::unexpected(r.error());
   const std::uint32_t fst_offset = bytes::load_u32_be(header.data() + 0x424);
   const std::uint32_t fst_size = bytes::load_u32_be(header.data() + 0x428);
-  if (fst_size > MAX_FST_SIZE) return fault("file table of {} bytes too large", fst_size);
+  if (fst_size > kMaxFstSize) return fault("file table of {} bytes too large", fst_size);
   if (!fits(fst_offset, fst_size, image.size())) {
     return fault("file table at {:#x}+{:#x} lies past the end of the disc ({:#x})", fst_offset, fst_size,
                  image.size());
@@ -68,18 +68,18 @@ Result<std::vector<std::uint8_t>> Disc::fst_bytes() {
 
 Result<std::vector<std::uint8_t>> Disc::dol() {
   const std::uint64_t offset = bytes::load_u32_be(header_.data() + 0x420);
-  if (!fits(offset, DOL_HEADER, image_.size())) {
+  if (!fits(offset, kDolHeader, image_.size())) {
     return fault("main executable at {:#x} lies past the end of the disc ({:#x})", offset, image_.size());
   }
-  std::array<std::uint8_t, DOL_HEADER> head{};
+  std::array<std::uint8_t, kDolHeader> head{};
   if (auto r = image_.read(offset, head); !r) return tl::unexpected(r.error());
-  std::uint64_t size = DOL_HEADER;
-  for (std::size_t i = 0; i < DOL_SECTIONS; ++i) {
+  std::uint64_t size = kDolHeader;
+  for (std::size_t i = 0; i < kDolSections; ++i) {
     const std::uint64_t at = bytes::load_u32_be(head.data() + 4 * i);
     const std::uint64_t length = bytes::load_u32_be(head.data() + 0x90 + 4 * i);
     if (length != 0) size = std::max(size, at + length);
   }
-  if (size > MAX_DOL_SIZE) return fault("main executable of {} bytes too large", size);
+  if (size > kMaxDolSize) return fault("main executable of {} bytes too large", size);
   if (!fits(offset, size, image_.size())) {
     return fault("main executable at {:#x}+{:#x} lies past the end of the disc ({:#x})", offset, size,
                  image_.size());

@@ -33,10 +33,10 @@
 
 namespace kovo_assets::gcn {
 
-inline constexpr std::size_t HEADER_SIZE = 0x440;
-inline constexpr std::uint32_t MAX_FST_SIZE = 16u << 20;
-inline constexpr std::uint64_t MAX_DOL_SIZE = 32u << 20;
-inline constexpr std::size_t MAX_NAME = 256;
+inline constexpr std::size_t kHeaderSize = 0x440;
+inline constexpr std::uint32_t kMaxFstSize = 16u << 20;
+inline constexpr std::uint64_t kMaxDolSize = 32u << 20;
+inline constexpr std::size_t kMaxName = 256;
 
 // Where a file lies on the disc.
 struct FileNode {
@@ -78,7 +78,7 @@ class Disc {
   // Reads and checks the header: the disc magic, and the FST's place and size.
   [[nodiscard]] static Result<Disc> open(Image image);
 
-  [[nodiscard]] const std::array<std::uint8_t, HEADER_SIZE>& header() const { return header_; }
+  [[nodiscard]] const std::array<std::uint8_t, kHeaderSize>& header() const { return header_; }
   // The FST's bytes, read anew at each call.
   [[nodiscard]] Result<std::vector<std::uint8_t>> fst_bytes();
   // The main executable, read anew at each call.
@@ -90,10 +90,10 @@ class Disc {
   [[nodiscard]] Image& image() { return image_; }
 
  private:
-  Disc(Image image, const std::array<std::uint8_t, HEADER_SIZE>& header)
+  Disc(Image image, const std::array<std::uint8_t, kHeaderSize>& header)
       : image_(std::move(image)), header_(header) {}
   Image image_;
-  std::array<std::uint8_t, HEADER_SIZE> header_{};
+  std::array<std::uint8_t, kHeaderSize> header_{};
 };
 
 }  // namespace kovo_assets::gcn

@@ -20,29 +20,29 @@ namespace kovo_assets::gcn {
 
 namespace {
 
-constexpr std::uint32_t GAMECUBE_MAGIC = 0xC2339F3D;  // at 0x1C of the disc
-constexpr std::uint32_t WII_MAGIC = 0x5D1C9EA3;       // at 0x18 of a Wii disc
-constexpr std::uint32_t GCZ_MAGIC = 0xB10BC001;       // little-endian at 0 of a GCZ image
+constexpr std::uint32_t kGamecubeMagic = 0xC2339F3D;  // at 0x1C of the disc
+constexpr std::uint32_t kWiiMagic = 0x5D1C9EA3;       // at 0x18 of a Wii disc
+constexpr std::uint32_t kGczMagic = 0xB10BC001;       // little-endian at 0 of a GCZ image
 
-constexpr std::size_t CISO_HEADER = 0x8000;
-constexpr std::size_t CISO_MAP = CISO_HEADER - 8;
-constexpr std::uint32_t CISO_MIN_BLOCK = 32u << 10;
-constexpr std::uint32_t CISO_MAX_BLOCK = 16u << 20;
+constexpr std::size_t kCisoHeader = 0x8000;
+constexpr std::size_t kCisoMap = kCisoHeader - 8;
+constexpr std::uint32_t kCisoMinBlock = 32u << 10;
+constexpr std::uint32_t kCisoMaxBlock = 16u << 20;
 
-constexpr std::size_t WIA_HEAD = 0x48;
-constexpr std::size_t WIA_HEAD_HASHED = 0x34;
-constexpr std::size_t WIA_DISC_MIN = 0xDC;
-constexpr std::size_t WIA_DISC_MAX = 0x1000;
-constexpr std::size_t DHEAD = 0x80;
-constexpr std::uint32_t WIA_VERSION = 0x01000000;
-constexpr std::uint64_t WIA_MIN_CHUNK = 32u << 10;
-constexpr std::uint64_t WIA_CHUNK_STEP = 2u << 20;
-constexpr std::uint64_t WIA_MAX_CHUNK = 32u << 20;
-constexpr std::uint32_t WIA_MAX_RAW_DATA = 1u << 16;
-constexpr std::uint64_t RAW_DATA_ALIGN = 0x8000;
+constexpr std::size_t kWiaHead = 0x48;
+constexpr std::size_t kWiaHeadHashed = 0x34;
+constexpr std::size_t kWiaDiscMin = 0xDC;
+constexpr std::size_t kWiaDiscMax = 0x1000;
+constexpr std::size_t kDhead = 0x80;
+constexpr std::uint32_t kWiaVersion = 0x01000000;
+constexpr std::uint64_t kWiaMinChunk = 32u << 10;
+constexpr std::uint64_t kWiaChunkStep = 2u << 20;
+constexpr std::uint64_t kWiaMaxChunk = 32u << 20;
+constexpr std::uint32_t kWiaMaxRawData = 1u << 16;
+constexpr std::uint64_t kRawDataAlign = 0x8000;
 
-constexpr std::size_t CACHE_ENTRIES = 8;
-constexpr std::size_t CACHE_BYTES = 64u << 20;
+constexpr std::size_t kCacheEntries = 8;
+constexpr std::size_t kCacheBytes = 64u << 20;
 
 std::uint64_t load_u64_be(const std::uint8_t* p) {
   return (std::uint64_t{bytes::load_u32_be(p)} << 32) | bytes::load_u32_be(p + 4);
@@ -120,9 +120,9 @@ class MemorySource final : public Source {
 
 // The first 0x20 bytes of a disc tell a GameCube disc from a Wii disc and from anything else.
 Result<void> check_disc_magic(std::span<const std::uint8_t> head) {
-  if (head.size() >= 0x1C && bytes::load_u32_be(head.data() + 0x18) == WII_MAGIC)
+  if (head.size() >= 0x1C && bytes::load_u32_be(head.data() + 0x18) == kWiiMagic)
     return fault("Wii discs are not supported");
-  if (head.size() < 0x20 || bytes::load_u32_be(head.data() + 0x1C) != GAMECUBE_MAGIC) {
+  if (head.size() < 0x20 || bytes::load_u32_be(head.data() + 0x1C) != kGamecubeMagic) {
     return fault("not a GameCube disc image");
   }
   return {};
@@ -158,26 +158,26 @@ class Plain final : public Image::Impl {
 class Ciso final : public Image::Impl {
  public:
   static Result<std::unique_ptr<Image::Impl>> open(std::unique_ptr<Source> source) {
-    std::array<std::uint8_t, CISO_HEADER> header{};
-    if (source->size() < CISO_HEADER) return fault("CISO header cut short");
+    std::array<std::uint8_t, kCisoHeader> header{};
+    if (source->size() < kCisoHeader) return fault("CISO header cut short");
     if (auto r = source->read(0, header); !r) return tl::unexpected(r.error());
     const std::uint32_t block = bytes::load_u32_le(header.data() + 4);
-    if (block < CISO_MIN_BLOCK || block > CISO_MAX_BLOCK) {
+    if (block < kCisoMinBlock || block > kCisoMaxBlock) {
       return fault("CISO block size {:#x} outside 32 KiB to 16 MiB", block);
     }
-    std::vector<std::int32_t> index(CISO_MAP, -1);
+    std::vector<std::int32_t> index(kCisoMap, -1);
     std::int32_t present = 0;
-    for (std::size_t i = 0; i < CISO_MAP; ++i) {
+    for (std::size_t i = 0; i < kCisoMap; ++i) {
       const std::uint8_t entry = header[8 + i];
       if (entry > 1) return fault("CISO block map entry {} is {}", i, entry);
       if (entry == 1) index[i] = present++;
     }
-    const std::uint64_t need = CISO_HEADER + std::uint64_t{block} * static_cast<std::uint64_t>(present);
+    const std::uint64_t need = kCisoHeader + std::uint64_t{block} * static_cast<std::uint64_t>(present);
     if (source->size() < need) {
       return fault("CISO image cut short: {} blocks need {:#x} bytes, the file holds {:#x}", present, need,
                    source->size());
     }
-    const std::uint64_t size = std::min<std::uint64_t>(std::uint64_t{block} * CISO_MAP, MAX_DISC_SIZE);
+    const std::uint64_t size = std::min<std::uint64_t>(std::uint64_t{block} * kCisoMap, kMaxDiscSize);
     return std::unique_ptr<Image::Impl>(new Ciso(std::move(source), block, std::move(index), size));
   }
 
@@ -195,7 +195,7 @@ class Ciso final : public Image::Impl {
       if (index_[block] < 0) {
         std::fill(piece.begin(), piece.end(), 0);
       } else if (auto r = source_->read(
-                     CISO_HEADER + std::uint64_t{block_} * static_cast<std::uint64_t>(index_[block]) + within,
+                     kCisoHeader + std::uint64_t{block_} * static_cast<std::uint64_t>(index_[block]) + within,
                      piece);
                  !r) {
         return r;
@@ -230,7 +230,7 @@ class GroupCache {
     return nullptr;
   }
   const std::vector<std::uint8_t>* add(std::uint64_t group, std::vector<std::uint8_t> bytes) {
-    while (!entries_.empty() && (entries_.size() >= CACHE_ENTRIES || held_ + bytes.size() > CACHE_BYTES)) {
+    while (!entries_.empty() && (entries_.size() >= kCacheEntries || held_ + bytes.size() > kCacheBytes)) {
       auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                      [](const Entry& a, const Entry& b) { return a.used < b.used; });
       held_ -= oldest->bytes.size();
@@ -290,7 +290,7 @@ class Wia final : public Image::Impl {
   detail::Decompressor decompressor_;
   std::uint64_t size_ = 0;
   std::uint64_t chunk_ = 0;
-  std::array<std::uint8_t, DHEAD> dhead_{};
+  std::array<std::uint8_t, kDhead> dhead_{};
   std::vector<RawData> raw_;  // by start, disjoint
   std::vector<Group> groups_;
   GroupCache cache_;
@@ -298,19 +298,19 @@ class Wia final : public Image::Impl {
 
 Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, bool rvz) {
   const char* kind = rvz ? "RVZ" : "WIA";
-  std::array<std::uint8_t, WIA_HEAD> head{};
-  if (source->size() < WIA_HEAD) return fault("{} file head cut short", kind);
+  std::array<std::uint8_t, kWiaHead> head{};
+  if (source->size() < kWiaHead) return fault("{} file head cut short", kind);
   if (auto r = source->read(0, head); !r) return tl::unexpected(r.error());
-  if (detail::sha1(std::span(head).first(WIA_HEAD_HASHED)) !=
-      *reinterpret_cast<const std::array<std::uint8_t, 20>*>(head.data() + WIA_HEAD_HASHED)) {
+  if (detail::sha1(std::span(head).first(kWiaHeadHashed)) !=
+      *reinterpret_cast<const std::array<std::uint8_t, 20>*>(head.data() + kWiaHeadHashed)) {
     return fault("{} file head fails its hash", kind);
   }
   const std::uint32_t compatible = bytes::load_u32_be(head.data() + 0x08);
-  if (compatible > WIA_VERSION) return fault("{} version {:#x} is newer than this reader", kind, compatible);
+  if (compatible > kWiaVersion) return fault("{} version {:#x} is newer than this reader", kind, compatible);
   const std::uint32_t disc_size = bytes::load_u32_be(head.data() + 0x0C);
-  if (disc_size < WIA_DISC_MIN || disc_size > WIA_DISC_MAX)
+  if (disc_size < kWiaDiscMin || disc_size > kWiaDiscMax)
     return fault("{} disc struct of {} bytes", kind, disc_size);
-  KOVO_TRY(std::vector<std::uint8_t> disc, source->read_vector(WIA_HEAD, disc_size));
+  KOVO_TRY(std::vector<std::uint8_t> disc, source->read_vector(kWiaHead, disc_size));
   if (detail::sha1(disc) != *reinterpret_cast<const std::array<std::uint8_t, 20>*>(head.data() + 0x10)) {
     return fault("{} disc struct fails its hash", kind);
   }
@@ -320,7 +320,7 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
   const std::uint32_t disc_type = bytes::load_u32_be(d);
   if (disc_type == 2) return fault("Wii discs are not supported");
   if (disc_type != 1) return fault("{} disc type {} unknown", kind, disc_type);
-  if (iso_size > MAX_DISC_SIZE)
+  if (iso_size > kMaxDiscSize)
     return fault("{} disc of {:#x} bytes is larger than a GameCube disc", kind, iso_size);
 
   const std::uint32_t method = bytes::load_u32_be(d + 0x04);
@@ -334,15 +334,15 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
 
   const std::uint64_t chunk = bytes::load_u32_be(d + 0x0C);
   const bool power_of_two = (chunk & (chunk - 1)) == 0;
-  const bool chunk_ok = chunk != 0 && chunk <= WIA_MAX_CHUNK &&
-                        (chunk % WIA_CHUNK_STEP == 0 ||
-                         (rvz && power_of_two && chunk >= WIA_MIN_CHUNK && chunk <= WIA_CHUNK_STEP));
+  const bool chunk_ok = chunk != 0 && chunk <= kWiaMaxChunk &&
+                        (chunk % kWiaChunkStep == 0 ||
+                         (rvz && power_of_two && chunk >= kWiaMinChunk && chunk <= kWiaChunkStep));
   if (!chunk_ok) return fault("{} chunk size {:#x} not allowed", kind, chunk);
 
   std::unique_ptr<Wia> image(new Wia(std::move(source), rvz, std::move(decompressor)));
   image->size_ = iso_size;
   image->chunk_ = chunk;
-  std::copy(d + 0x10, d + 0x10 + DHEAD, image->dhead_.begin());
+  std::copy(d + 0x10, d + 0x10 + kDhead, image->dhead_.begin());
   if (auto r = check_disc_magic(image->dhead_); !r) return tl::unexpected(r.error());
 
   const std::uint32_t partitions = bytes::load_u32_be(d + 0x90);
@@ -353,7 +353,7 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
   const std::uint32_t raw_count = bytes::load_u32_be(d + 0xB4);
   const std::uint32_t group_count = bytes::load_u32_be(d + 0xC4);
   const std::uint64_t group_cap = (iso_size + chunk - 1) / chunk + raw_count;
-  if (raw_count > WIA_MAX_RAW_DATA) return fault("{} raw-data count {} too large", kind, raw_count);
+  if (raw_count > kWiaMaxRawData) return fault("{} raw-data count {} too large", kind, raw_count);
   if (group_count > group_cap)
     return fault("{} group count {} too large for {:#x} bytes", kind, group_count, iso_size);
   const auto table = [&](std::uint64_t offset, std::uint32_t stored,
@@ -389,7 +389,7 @@ Result<std::unique_ptr<Image::Impl>> Wia::open(std::unique_ptr<Source> source, b
     if (size == 0) continue;
     // Stretches start on 32 KiB: the first one says 0x80, past the disc struct's copy of the
     // disc's first bytes, but its groups hold the disc from 0.
-    const std::uint64_t start = offset - offset % RAW_DATA_ALIGN;
+    const std::uint64_t start = offset - offset % kRawDataAlign;
     if (!fits(offset, size, iso_size))
       return fault("{} raw data {:#x}+{:#x} past the disc", kind, offset, size);
     const std::uint64_t end = offset + size;
@@ -411,8 +411,8 @@ Result<void> Wia::read_inside(std::uint64_t offset, std::span<std::uint8_t> out)
   std::size_t done = 0;
   while (done < out.size()) {
     const std::uint64_t at = offset + done;
-    if (at < DHEAD) {
-      const std::size_t n = std::min<std::size_t>(out.size() - done, static_cast<std::size_t>(DHEAD - at));
+    if (at < kDhead) {
+      const std::size_t n = std::min<std::size_t>(out.size() - done, static_cast<std::size_t>(kDhead - at));
       std::memcpy(out.data() + done, dhead_.data() + at, n);
       done += n;
       continue;
@@ -474,7 +474,7 @@ Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std
   // Each padding run regenerates up to 32 KiB it throws away; real groups need less than one
   // such block per 32 KiB they hold.
   std::uint64_t dropped = 0;
-  const std::uint64_t drop_limit = out.size() + JUNK_ALIGN;
+  const std::uint64_t drop_limit = out.size() + kJunkAlign;
   while (at < packed.size()) {
     if (packed.size() - at < 4) return fault("packed run header cut short at {:#x}", at);
     const std::uint32_t word = bytes::load_u32_be(packed.data() + at);
@@ -482,12 +482,12 @@ Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std
     const std::size_t size = word & 0x7FFFFFFFu;
     if (size > out.size() - filled) return fault("packed runs overrun the group's {:#x} bytes", out.size());
     if (word & 0x80000000u) {
-      if (packed.size() - at < JUNK_SEED_WORDS * 4) return fault("padding seed cut short at {:#x}", at);
-      std::array<std::uint32_t, JUNK_SEED_WORDS> seed{};
-      for (std::size_t k = 0; k < JUNK_SEED_WORDS; ++k)
+      if (packed.size() - at < kJunkSeedWords * 4) return fault("padding seed cut short at {:#x}", at);
+      std::array<std::uint32_t, kJunkSeedWords> seed{};
+      for (std::size_t k = 0; k < kJunkSeedWords; ++k)
         seed[k] = bytes::load_u32_be(packed.data() + at + 4 * k);
-      at += JUNK_SEED_WORDS * 4;
-      const std::uint64_t skip = (start + filled) % JUNK_ALIGN;
+      at += kJunkSeedWords * 4;
+      const std::uint64_t skip = (start + filled) % kJunkAlign;
       dropped += skip;
       if (dropped > drop_limit) return fault("packed runs regenerate too much padding");
       Junk junk(seed);
@@ -515,7 +515,7 @@ Result<std::unique_ptr<Image::Impl>> detect(std::unique_ptr<Source> source) {
   } else if (n >= 4 &&
              (std::memcmp(head.data(), "WIA\x01", 4) == 0 || std::memcmp(head.data(), "RVZ\x01", 4) == 0)) {
     return Wia::open(std::move(source), head[0] == 'R');
-  } else if (n >= 4 && bytes::load_u32_le(head.data()) == GCZ_MAGIC) {
+  } else if (n >= 4 && bytes::load_u32_le(head.data()) == kGczMagic) {
     return fault("GCZ images are not supported");
   } else {
     if (auto r = check_disc_magic(std::span(head).first(n)); !r) return tl::unexpected(r.error());

@@ -33,7 +33,7 @@ namespace kovo_assets::gcn {
 enum class Format { Plain, Ciso, Wia, Rvz };
 
 // The largest disc a compressed image may stand for: a whole GameCube disc.
-inline constexpr std::uint64_t MAX_DISC_SIZE = 0x57058000;
+inline constexpr std::uint64_t kMaxDiscSize = 0x57058000;
 
 class Image {
  public:

@@ -5,8 +5,8 @@
 namespace kovo_assets::gcn {
 
 namespace {
-constexpr std::size_t WORDS = 521;
-constexpr std::size_t BYTES = WORDS * 4;
+constexpr std::size_t kWords = 521;
+constexpr std::size_t kBytes = kWords * 4;
 
 std::uint8_t byte_of(std::uint32_t w, std::size_t k) {
   // The second byte comes from a shift of eighteen, not sixteen: the discs' own quirk.
@@ -15,9 +15,9 @@ std::uint8_t byte_of(std::uint32_t w, std::size_t k) {
 }
 }  // namespace
 
-Junk::Junk(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed) {
+Junk::Junk(const std::array<std::uint32_t, kJunkSeedWords>& seed) {
   std::copy(seed.begin(), seed.end(), words_.begin());
-  for (std::size_t i = JUNK_SEED_WORDS; i < WORDS; ++i) {
+  for (std::size_t i = kJunkSeedWords; i < kWords; ++i) {
     words_[i] = (words_[i - 17] << 23) ^ (words_[i - 16] >> 9) ^ words_[i - 1];
   }
   for (int i = 0; i < 4; ++i) advance();
@@ -25,12 +25,12 @@ Junk::Junk(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed) {
 
 void Junk::advance() {
   for (std::size_t i = 0; i < 32; ++i) words_[i] ^= words_[i + 489];
-  for (std::size_t i = 32; i < WORDS; ++i) words_[i] ^= words_[i - 32];
+  for (std::size_t i = 32; i < kWords; ++i) words_[i] ^= words_[i - 32];
 }
 
 void Junk::fill(std::span<std::uint8_t> out) {
   for (std::uint8_t& b : out) {
-    if (position_ == BYTES) {
+    if (position_ == kBytes) {
       advance();
       position_ = 0;
     }
@@ -41,20 +41,20 @@ void Junk::fill(std::span<std::uint8_t> out) {
 
 void Junk::skip(std::uint64_t n) {
   while (n > 0) {
-    if (position_ == BYTES) {
+    if (position_ == kBytes) {
       advance();
       position_ = 0;
     }
-    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, BYTES - position_));
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, kBytes - position_));
     position_ += step;
     n -= step;
   }
 }
 
-void junk_at(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed, std::uint64_t offset,
+void junk_at(const std::array<std::uint32_t, kJunkSeedWords>& seed, std::uint64_t offset,
              std::span<std::uint8_t> out) {
   Junk junk(seed);
-  junk.skip(offset % JUNK_ALIGN);
+  junk.skip(offset % kJunkAlign);
   junk.fill(out);
 }
 

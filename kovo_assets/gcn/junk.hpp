@@ -18,12 +18,12 @@
 
 namespace kovo_assets::gcn {
 
-inline constexpr std::size_t JUNK_SEED_WORDS = 17;
-inline constexpr std::uint64_t JUNK_ALIGN = 0x8000;
+inline constexpr std::size_t kJunkSeedWords = 17;
+inline constexpr std::uint64_t kJunkAlign = 0x8000;
 
 class Junk {
  public:
-  explicit Junk(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed);
+  explicit Junk(const std::array<std::uint32_t, kJunkSeedWords>& seed);
 
   // The next bytes of the output.
   void fill(std::span<std::uint8_t> out);
@@ -40,7 +40,7 @@ class Junk {
 
 // The padding that a run starting at disc offset `offset` holds: Junk(seed), the first
 // offset % 0x8000 bytes skipped, then `out.size()` bytes.
-void junk_at(const std::array<std::uint32_t, JUNK_SEED_WORDS>& seed, std::uint64_t offset,
+void junk_at(const std::array<std::uint32_t, kJunkSeedWords>& seed, std::uint64_t offset,
              std::span<std::uint8_t> out);
 
 }  // namespace kovo_assets::gcn

@@ -83,10 +83,10 @@ Result<Attributes> read_vertex(bytes::Bytes data, const RecordSource& s, const V
 void triangulate(std::uint8_t command, const std::vector<std::uint32_t>& v, std::vector<std::uint32_t>& out) {
   const std::size_t n = v.size();
   switch (command & 0xF8) {
-    case GX_TRIANGLES:
+    case kGxTriangles:
       for (std::size_t j = 0; j + 3 <= n; j += 3) out.insert(out.end(), {v[j], v[j + 2], v[j + 1]});
       break;
-    case GX_STRIP:
+    case kGxStrip:
       for (std::size_t j = 0; j + 3 <= n; ++j) {
         const std::uint32_t a = v[j], b = v[j + 1], c = v[j + 2];
         if (a == b || b == c || a == c) continue;
@@ -97,7 +97,7 @@ void triangulate(std::uint8_t command, const std::vector<std::uint32_t>& v, std:
         }
       }
       break;
-    case GX_FAN:
+    case kGxFan:
       for (std::size_t j = 2; j < n; ++j) out.insert(out.end(), {v[0], v[j], v[j - 1]});
       break;
     default:

@@ -34,14 +34,14 @@
 
 namespace kovo_assets::qwml_gc {
 
-inline constexpr std::uint8_t GX_TRIANGLES = 0x90;
-inline constexpr std::uint8_t GX_STRIP = 0x98;
-inline constexpr std::uint8_t GX_FAN = 0xA0;
+inline constexpr std::uint8_t kGxTriangles = 0x90;
+inline constexpr std::uint8_t kGxStrip = 0x98;
+inline constexpr std::uint8_t kGxFan = 0xA0;
 
 // Whether a byte starts a draw command (its low three bits pick a vertex format, ignored here).
 [[nodiscard]] constexpr bool is_draw(std::uint8_t b) {
   const std::uint8_t c = b & 0xF8;
-  return c == GX_TRIANGLES || c == GX_STRIP || c == GX_FAN;
+  return c == kGxTriangles || c == kGxStrip || c == kGxFan;
 }
 
 struct VertexKey {

@@ -17,21 +17,21 @@ namespace kovo_assets::qwml_gc {
 
 namespace {
 
-constexpr std::string_view V3_MODEL = "__Model:::";
-constexpr std::string_view V1_MODEL = "__Model::";
-constexpr std::string_view V3_BOUNDS = "__BBOX:::";
-constexpr std::string_view V1_BOUNDS = "__BBOX::";
-constexpr std::string_view V3_TEXTURE = "__QWML::TAR:::";
-constexpr std::string_view SHAPE = "SHAPENAME=";
-constexpr std::string_view V1_TEXTURE = "__TAR::";
-constexpr std::string_view ANIMATION = "QWMLAnimationBuffer";
-constexpr std::string_view STREAM_NAMES[] = {"Coordinates", "Normals", "UV"};
+constexpr std::string_view kV3Model = "__Model:::";
+constexpr std::string_view kV1Model = "__Model::";
+constexpr std::string_view kV3Bounds = "__BBOX:::";
+constexpr std::string_view kV1Bounds = "__BBOX::";
+constexpr std::string_view kV3Texture = "__QWML::TAR:::";
+constexpr std::string_view kShape = "SHAPENAME=";
+constexpr std::string_view kV1Texture = "__TAR::";
+constexpr std::string_view kAnimation = "QWMLAnimationBuffer";
+constexpr std::string_view kStreamNames[] = {"Coordinates", "Normals", "UV"};
 
-constexpr std::uint64_t REACH = 319;
-constexpr std::uint32_t MAX_TABLE = 4096;
-constexpr std::uint32_t MAX_ROWS = 64;
-constexpr std::uint32_t V1_BACK = 96;
-constexpr std::uint32_t V1_RECORD = 28;
+constexpr std::uint64_t kReach = 319;
+constexpr std::uint32_t kMaxTable = 4096;
+constexpr std::uint32_t kMaxRows = 64;
+constexpr std::uint32_t kV1Back = 96;
+constexpr std::uint32_t kV1Record = 28;
 
 using Slot = std::pair<std::uint32_t, std::uint32_t>;  // (slot, target)
 
@@ -84,16 +84,16 @@ struct References {
     animation.reserve(o.symbols.size());
     for (const qwml::Symbol& s : o.symbols) {
       std::optional<std::string> texture;
-      if (s.name.size() >= V3_TEXTURE.size() && starts(s.name, V3_TEXTURE)) {
-        const std::size_t at = s.name.find(SHAPE, V3_TEXTURE.size());
+      if (s.name.size() >= kV3Texture.size() && starts(s.name, kV3Texture)) {
+        const std::size_t at = s.name.find(kShape, kV3Texture.size());
         if (at != std::string::npos) {
-          std::string_view rest = std::string_view(s.name).substr(at + SHAPE.size());
+          std::string_view rest = std::string_view(s.name).substr(at + kShape.size());
           rest = rest.substr(0, rest.find_first_of(";,"));
           texture = kovo_base::ascii_lower(rest);
         }
       }
       textures.push_back(std::move(texture));
-      animation.push_back(s.name.find(ANIMATION) != std::string::npos);
+      animation.push_back(s.name.find(kAnimation) != std::string::npos);
     }
   }
   const std::optional<std::string>* texture(std::uint32_t symbol) const {
@@ -108,7 +108,7 @@ std::optional<std::vector<BlendRow>> rows_at(const qwml::Object& o, std::uint64_
   if (q + 8 > o.data.size()) return std::nullopt;
   const std::uint32_t count = bytes::load_u32_be(o.data.data() + q + 4);
   const auto target = find(o.pointers, q + 8);
-  if (!target || count < 1 || count > MAX_ROWS) return std::nullopt;
+  if (!target || count < 1 || count > kMaxRows) return std::nullopt;
   return blend_rows(o.data, *target, count);
 }
 
@@ -168,7 +168,7 @@ std::vector<Widths> width_choices(std::uint32_t positions, std::uint32_t normals
 }
 
 std::optional<std::string_view> stream_name_at(bytes::Bytes data, std::uint32_t target) {
-  for (std::string_view name : STREAM_NAMES) {
+  for (std::string_view name : kStreamNames) {
     if (target <= data.size() && data.size() - target > name.size() &&
         std::memcmp(data.data() + target, name.data(), name.size()) == 0 && data[target + name.size()] == 0) {
       return name;
@@ -249,7 +249,7 @@ Streams stream_tables(const qwml::Object& object) {
     const auto name = stream_name_at(data, target);
     if (!name || std::uint64_t{slot} + 8 > data.size()) continue;
     const std::uint32_t count = bytes::load_u32_be(data.data() + slot + 4);
-    if (count == 0 || count > MAX_TABLE) continue;
+    if (count == 0 || count > kMaxTable) continue;
     std::map<std::uint32_t, Stream>& streams = out[std::string(*name)];
     for (std::uint64_t i = 0; i < count && entries_left > 0; ++i) {
       --entries_left;
@@ -264,7 +264,7 @@ Streams stream_tables(const qwml::Object& object) {
       const std::uint32_t stride = size / elements;
       if ((stride != 4 && stride != 6 && stride != 8 && stride != 12) || size % elements > 31) continue;
       // Array ids index the model's dense array sizes.
-      if (*name == "Coordinates" && id > MAX_ARRAY_ID) continue;
+      if (*name == "Coordinates" && id > kMaxArrayId) continue;
       streams.insert_or_assign(id, Stream{elements, stride, *element0});
     }
   }
@@ -273,13 +273,13 @@ Streams stream_tables(const qwml::Object& object) {
 
 Result<Model> parse(bytes::Bytes bytes) {
   KOVO_TRY(qwml::Object object, qwml::Object::read(bytes));
-  if (!any_symbol(object, V3_MODEL) && any_symbol(object, V1_MODEL)) return parse_v1(object);
+  if (!any_symbol(object, kV3Model) && any_symbol(object, kV1Model)) return parse_v1(object);
   const bytes::Bytes data = object.data;
 
   Model model;
-  if (const qwml::Symbol* s = first_data_symbol(object, V3_MODEL))
-    model.name = s->name.substr(V3_MODEL.size());
-  model.bounds = bounds_of(object, V3_BOUNDS);
+  if (const qwml::Symbol* s = first_data_symbol(object, kV3Model))
+    model.name = s->name.substr(kV3Model.size());
+  model.bounds = bounds_of(object, kV3Bounds);
 
   const Streams streams = stream_tables(object);
   const auto coordinates = streams.find("Coordinates");
@@ -319,7 +319,7 @@ Result<Model> parse(bytes::Bytes bytes) {
     }
     const auto [p, target] = candidates[c];
     std::optional<std::uint32_t> array_id;
-    for (std::uint64_t k = 1; k <= REACH && !array_id; ++k) {
+    for (std::uint64_t k = 1; k <= kReach && !array_id; ++k) {
       if (const auto to = find(object.pointers, p + k)) {
         if (const auto id = coordinate_ids.find(*to); id != coordinate_ids.end()) array_id = id->second;
       }
@@ -327,7 +327,7 @@ Result<Model> parse(bytes::Bytes bytes) {
     if (!array_id || !taken.insert(target).second) continue;
 
     std::optional<std::string> texture;
-    for (std::uint64_t k = 1; k <= REACH; ++k) {
+    for (std::uint64_t k = 1; k <= kReach; ++k) {
       const auto symbol = find(object.externals, p + k);
       if (symbol && references.texture(*symbol)) {
         texture = *references.texture(*symbol);
@@ -335,7 +335,7 @@ Result<Model> parse(bytes::Bytes bytes) {
       }
     }
     std::optional<std::vector<BlendRow>> rows;
-    for (std::uint64_t k = 1; k <= REACH; ++k) {
+    for (std::uint64_t k = 1; k <= kReach; ++k) {
       const auto symbol = find(object.externals, p + k);
       if (symbol && references.is_animation(*symbol)) {
         rows = rows_at(object, p + k);
@@ -370,14 +370,14 @@ Result<Model> parse(bytes::Bytes bytes) {
 Result<Model> parse_v1(const qwml::Object& object) {
   const bytes::Bytes data = object.data;
   Model model;
-  if (const qwml::Symbol* s = first_data_symbol(object, V1_MODEL))
-    model.name = s->name.substr(V1_MODEL.size());
-  model.bounds = bounds_of(object, V1_BOUNDS);
+  if (const qwml::Symbol* s = first_data_symbol(object, kV1Model))
+    model.name = s->name.substr(kV1Model.size());
+  model.bounds = bounds_of(object, kV1Bounds);
 
   std::unordered_map<std::uint32_t, std::string> textures;
   for (const qwml::Symbol& s : object.symbols) {
-    if (s.section == object.data_section && starts(s.name, V1_TEXTURE)) {
-      textures.insert_or_assign(s.value, v1_texture_name(std::string_view(s.name).substr(V1_TEXTURE.size())));
+    if (s.section == object.data_section && starts(s.name, kV1Texture)) {
+      textures.insert_or_assign(s.value, v1_texture_name(std::string_view(s.name).substr(kV1Texture.size())));
     }
   }
   const References references(object);
@@ -391,7 +391,7 @@ Result<Model> parse_v1(const qwml::Object& object) {
   for (const auto& [p, target] : sorted_slots(object)) {
     // A render record starts 28 bytes before its display-list slot; a slot nearer the start of
     // the data has none (the console read before the data there).
-    if (target >= data.size() || !is_draw(data[target]) || p < V1_RECORD) continue;
+    if (target >= data.size() || !is_draw(data[target]) || p < kV1Record) continue;
     const auto n = word(p - 28), n2 = word(p - 20), n3 = word(p - 12);
     if (!n || !n2 || !n3 || *n != *n2 || *n != *n3 || *n < 1 || *n > 65535) continue;
     const auto positions = find(object.pointers, p - 24);
@@ -400,7 +400,7 @@ Result<Model> parse_v1(const qwml::Object& object) {
     if (!positions || !normals || !uvs || !taken.insert(target).second) continue;
 
     V1Batch b;
-    const std::uint32_t lowest = p >= V1_BACK ? p - V1_BACK : 0;
+    const std::uint32_t lowest = p >= kV1Back ? p - kV1Back : 0;
     for (std::uint64_t q = p; q-- > lowest;) {
       const auto symbol = find(object.externals, q);
       if (symbol && references.is_animation(*symbol)) {
@@ -422,7 +422,7 @@ Result<Model> parse_v1(const qwml::Object& object) {
   KOVO_TRY(std::int32_t largest, largest_position(data, batches));
   const float scale = 1.0f / static_cast<float>(1u << fraction_bits(largest, model.bounds));
 
-  static constexpr Widths V1_WIDTHS[] = {{2, 2, 2}, {1, 1, 1}, {2, 2, 1}, {1, 1, 2}};
+  static constexpr Widths kV1Widths[] = {{2, 2, 2}, {1, 1, 1}, {2, 2, 1}, {1, 1, 2}};
   detail::Budget budget = budget_for(data);
   for (std::size_t k = 0; k < batches.size(); ++k) {
     const V1Batch& b = batches[k];
@@ -433,7 +433,7 @@ Result<Model> parse_v1(const qwml::Object& object) {
     }
     const RecordSource source{b.positions.offset, b.normals.offset, b.uvs.offset, scale};
     const ArraySizes sizes{b.positions.count, b.normals.count, b.uvs.count};
-    auto mesh = decode(data, b.display_list, V1_WIDTHS, sizes, false, source, b.rows,
+    auto mesh = decode(data, b.display_list, kV1Widths, sizes, false, source, b.rows,
                        static_cast<std::uint32_t>(k), b.texture, budget);
     if (!mesh) {
       ++model.undecoded_count;

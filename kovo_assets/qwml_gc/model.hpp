@@ -73,7 +73,7 @@ struct Model {
 using Streams = std::map<std::string, std::map<std::uint32_t, Stream>>;
 
 // The largest Coordinates id kept; an entry with a larger one is passed over as malformed.
-inline constexpr std::uint32_t MAX_ARRAY_ID = 65535;
+inline constexpr std::uint32_t kMaxArrayId = 65535;
 
 [[nodiscard]] Result<Model> parse(bytes::Bytes bytes);
 // The first title's layout over an object already read.

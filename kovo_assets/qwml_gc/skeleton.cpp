@@ -9,11 +9,11 @@ namespace kovo_assets::qwml_gc {
 
 namespace {
 
-constexpr std::string_view SKELETON = "__Skeleton::";
-constexpr std::string_view BONE3 = "__Bone:::";
-constexpr std::string_view BONE = "__Bone::";
-constexpr std::string_view ROOT = "Root.";
-constexpr std::size_t RECORD = 112;
+constexpr std::string_view kSkeleton = "__Skeleton::";
+constexpr std::string_view kBone3 = "__Bone:::";
+constexpr std::string_view kBone = "__Bone::";
+constexpr std::string_view kRoot = "Root.";
+constexpr std::size_t kRecord = 112;
 
 bool starts(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -24,7 +24,7 @@ Result<std::vector<qwml::Bone>> parse_skeleton(bytes::Bytes bytes) {
   const bytes::Bytes data = object.data;
   const qwml::Symbol* skeleton = nullptr;
   for (const qwml::Symbol& s : object.symbols) {
-    if (s.name.size() >= SKELETON.size() && starts(s.name, SKELETON)) {
+    if (s.name.size() >= kSkeleton.size() && starts(s.name, kSkeleton)) {
       skeleton = &s;
       break;
     }
@@ -32,28 +32,28 @@ Result<std::vector<qwml::Bone>> parse_skeleton(bytes::Bytes bytes) {
   if (skeleton == nullptr) return fail(error::Error::format("no __Skeleton symbol"));
   const std::size_t g = skeleton->value;
   KOVO_TRY(std::uint32_t n, bytes::u32_be(data, g + 8));
-  if (n > MAX_BONES) return fail(error::Error::format("skeleton with {} bones", n));
+  if (n > kMaxBones) return fail(error::Error::format("skeleton with {} bones", n));
 
   std::vector<std::string> names(n);
   for (const qwml::Symbol& s : object.symbols) {
     std::string_view rest;
-    if (starts(s.name, BONE3)) {
-      rest = std::string_view(s.name).substr(BONE3.size());
-    } else if (starts(s.name, BONE)) {
-      rest = std::string_view(s.name).substr(BONE.size());
+    if (starts(s.name, kBone3)) {
+      rest = std::string_view(s.name).substr(kBone3.size());
+    } else if (starts(s.name, kBone)) {
+      rest = std::string_view(s.name).substr(kBone.size());
     } else {
       continue;
     }
     KOVO_TRY(std::uint32_t index, bytes::u32_be(data, s.value));
     if (index >= n) continue;
-    if (starts(rest, ROOT)) rest.remove_prefix(ROOT.size());
+    if (starts(rest, kRoot)) rest.remove_prefix(kRoot.size());
     names[index] = std::string(rest);
   }
 
   std::vector<qwml::Bone> bones;
   bones.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t r = g + 16 + RECORD * i;
+    const std::size_t r = g + 16 + kRecord * i;
     // Fields in the order they are stored, so a record cut short fails on its first missing word.
     qwml::Bone bone;
     for (std::size_t k = 0; k < 3; ++k) {

@@ -27,7 +27,7 @@
 
 namespace kovo_assets::qwml_gc {
 
-inline constexpr std::uint32_t MAX_BONES = 256;
+inline constexpr std::uint32_t kMaxBones = 256;
 
 [[nodiscard]] Result<std::vector<qwml::Bone>> parse_skeleton(bytes::Bytes bytes);
 

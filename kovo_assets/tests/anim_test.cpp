@@ -71,7 +71,7 @@ TEST(AnimBank, IndexesRecordsByNameAndListsAnimationsByTheirRotationRecords) {
   ASSERT_EQ(bank->records().size(), 6u);
   for (const auto& [name, offset] : built.records) EXPECT_EQ(bank->records().at(name), offset) << name;
   EXPECT_EQ(bank->channel("walk", "_r").value(),
-            (anim::ChannelRef{built.channels.at("walk_r")[0], anim::RAW_POSE}));
+            (anim::ChannelRef{built.channels.at("walk_r")[0], anim::kRawPose}));
 }
 
 TEST(AnimBank, LaterRecordOfTheSameNameWins) {

@@ -52,8 +52,8 @@ const std::vector<qwml::Bone>& primary() {
 // The body bones past the first `keep` lose their names.
 std::vector<std::string> all_but(std::size_t keep) {
   std::vector<std::string> out;
-  for (std::size_t i = keep; i < canonical::BODY_BONES.size(); ++i)
-    out.emplace_back(canonical::BODY_BONES[i]);
+  for (std::size_t i = keep; i < canonical::kBodyBones.size(); ++i)
+    out.emplace_back(canonical::kBodyBones[i]);
   return out;
 }
 

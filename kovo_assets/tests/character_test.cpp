@@ -14,7 +14,7 @@ using character::Local;
 using character::Matrix;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr Matrix IDENTITY = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float H = std::sqrt(0.5f);  // sin and cos of 45 degrees
 
 void expect_near(const Matrix& got, const Matrix& want, float tolerance = 1e-6f) {
@@ -69,7 +69,7 @@ TEST(CharacterBounds, SkipsEmptyMeshesAndNaNComponents) {
 }
 
 TEST(CharacterMatrices, InvertAffine) {
-  expect_near(character::invert_affine(IDENTITY), IDENTITY);
+  expect_near(character::invert_affine(kIdentity), kIdentity);
   // A zero column: singular, returned as it came, stray last-row elements included.
   const Matrix singular = {1, 0, 0, 7, 0, 0, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
   EXPECT_EQ(character::invert_affine(singular), singular);
@@ -101,7 +101,7 @@ TEST(CharacterMatrices, DecomposeTakesTheBranchOfTheLargestDiagonal) {
     std::array<float, 3> scale;
   };
   const Case cases[] = {
-      {"identity", IDENTITY, {0, 0, 0, 1}, {1, 1, 1}},
+      {"identity", kIdentity, {0, 0, 0, 1}, {1, 1, 1}},
       {"90 about y scaled (2, 3, 4)",
        columns({0, 0, -2}, {0, 3, 0}, {4, 0, 0}, {1, 2, 3}),
        {0, H, 0, H},

@@ -94,17 +94,17 @@ TEST(Clips, LoadAllDecodesEveryAnimationOfTheSixBanks) {
 // A disc whose first bank is `bank` and whose other five are empty.
 IsoImage disc_of(const AnimBankBuilder& bank) {
   IsoBuilder iso;
-  iso.add_file(anim::BANK_PATHS[0], bank.build().bytes);
-  for (std::size_t b = 1; b < anim::BANK_PATHS.size(); ++b) {
-    iso.add_file(anim::BANK_PATHS[b],
-                 AnimBankBuilder(std::string(anim::BANK_PATHS[b]).substr(6, 6)).build().bytes);
+  iso.add_file(anim::kBankPaths[0], bank.build().bytes);
+  for (std::size_t b = 1; b < anim::kBankPaths.size(); ++b) {
+    iso.add_file(anim::kBankPaths[b],
+                 AnimBankBuilder(std::string(anim::kBankPaths[b]).substr(6, 6)).build().bytes);
   }
   return iso.build();
 }
 
 std::size_t bank_bytes(const IsoImage& image) {
   std::size_t n = 0;
-  for (std::string_view path : anim::BANK_PATHS) n += image.files.at(std::string(path)).size;
+  for (std::string_view path : anim::kBankPaths) n += image.files.at(std::string(path)).size;
   return n;
 }
 
@@ -194,7 +194,7 @@ TEST(Clips, LoadedClipsSampleTheirFramesLoopClampAndMirror) {
   for (const char* name : {"big_0", "big_1", "big_3"}) {
     const auto c = clips.get(name);
     ASSERT_NE(c, nullptr) << name;
-    for (std::size_t bone = 0; bone < clip::CANONICAL_BONES; ++bone) {
+    for (std::size_t bone = 0; bone < clip::kCanonicalBones; ++bone) {
       const auto slot = static_cast<std::size_t>(c->slot_of_bone[bone]);
       for (std::size_t f = 0; f + 1 < 10; ++f) {
         const Quat q0 = c->rotations.frames[f][slot], q1 = c->rotations.frames[f + 1][slot];
@@ -232,13 +232,13 @@ TEST(Clips, LoadedClipsSampleTheirFramesLoopClampAndMirror) {
 TEST(Clips, TheEarlierBankProvidesAnAnimationBothHold) {
   const Quat first = {0, 0, 1, 0}, second = {0, 1, 0, 0};
   IsoBuilder iso;
-  for (std::size_t b = 0; b < anim::BANK_PATHS.size(); ++b) {
+  for (std::size_t b = 0; b < anim::kBankPaths.size(); ++b) {
     AnimBankBuilder bank("B" + std::to_string(b));
     if (b == 1 || b == 3) {
       bank.animation("idle", {raw_pose_quaternions({2}, {{b == 1 ? first : second}})}, still_translation(1),
                      constant_states(1, static_cast<std::uint32_t>(b)));
     }
-    iso.add_file(anim::BANK_PATHS[b], bank.build().bytes);
+    iso.add_file(anim::kBankPaths[b], bank.build().bytes);
   }
   iso::Iso image = open(iso.build());
   auto clips = clip::Clips::load_all(image);
@@ -285,7 +285,7 @@ TEST(Clips, LoadFailsOnTheFirstBadAnimationOrBank) {
   };
   for (const Case& c : cases) {
     IsoBuilder iso;
-    for (std::string_view path : anim::BANK_PATHS) {
+    for (std::string_view path : anim::kBankPaths) {
       AnimBankBuilder bank;
       if (path == "/ANIM/ANIBOUT.BIN") c.fill(bank);
       iso.add_file(path, bank.build().bytes);
@@ -295,8 +295,8 @@ TEST(Clips, LoadFailsOnTheFirstBadAnimationOrBank) {
   }
 
   IsoBuilder five;
-  for (std::size_t b = 0; b + 1 < anim::BANK_PATHS.size(); ++b)
-    five.add_file(anim::BANK_PATHS[b], AnimBankBuilder().build().bytes);
+  for (std::size_t b = 0; b + 1 < anim::kBankPaths.size(); ++b)
+    five.add_file(anim::kBankPaths[b], AnimBankBuilder().build().bytes);
   iso::Iso image = open(five.build());
   EXPECT_EQ(error_of(clip::Clips::load_all(image)), "not found: /ANIM/ANIFIG.BIN");
 }
@@ -363,7 +363,7 @@ TEST(ClipSampling, RootIsScaledClampedToItsTrackAndCanStayInPlace) {
   Clip c = ten_frames(RotationSource::Native);
   EXPECT_EQ(c.root(false, false, 0), std::nullopt);
   c.root_track = std::vector<Vec3>{{1, 2, 3}, {5, 6, 7}};
-  const float unit = clip::ROOT_UNIT;
+  const float unit = clip::kRootUnit;
   EXPECT_EQ(unit, 0.32573292f);
   // Clamped 3.25: frames 3 and 4 both clamp to entry 1; t = 0.25.
   const Vec3 late = c.root(false, false, 3.25f).value();
@@ -459,20 +459,20 @@ TEST(ClipSkeleton, JointPositionsComposeParentsRootTrackAndScales) {
   Clip c = one_bone_clip({kQuarterZ}, RotationSource::Native, 0);
   expect_near(c.joint_position(bones, 2, false, false, 0).value(), {0, 2, 0});
   c.root_track = std::vector<Vec3>{{10, 0, 0}};
-  expect_near(c.joint_position(bones, 2, false, false, 0).value(), {10 * clip::ROOT_UNIT, 2, 0});
+  expect_near(c.joint_position(bones, 2, false, false, 0).value(), {10 * clip::kRootUnit, 2, 0});
   // Bone scales stretch the bone's axes (its children's offsets).
   bones[1].scale = {3, 1, 1};
-  expect_near(c.joint_position(bones, 2, false, false, 0).value(), {10 * clip::ROOT_UNIT, 4, 0});
+  expect_near(c.joint_position(bones, 2, false, false, 0).value(), {10 * clip::kRootUnit, 4, 0});
   // Mirrored on a skeleton of other names: (x, -y, -z, w) and the root's x negated.
   bones[1].scale = {1, 1, 1};
-  expect_near(c.joint_position(bones, 2, true, false, 0).value(), {-10 * clip::ROOT_UNIT, -2, 0});
+  expect_near(c.joint_position(bones, 2, true, false, 0).value(), {-10 * clip::kRootUnit, -2, 0});
   // Out of range joints and parents that come later give nothing.
   EXPECT_EQ(c.joint_position(bones, 3, false, false, 0), std::nullopt);
   bones[1].parent = 2;
   EXPECT_EQ(c.joint_position(bones, 2, false, false, 0), std::nullopt);
   // A local offset is carried through the joint's transform.
   expect_near(c.sample_joint_position(bones, 0, false, false, 0, {1, 0, 0}, std::nullopt).value(),
-              {10 * clip::ROOT_UNIT, 1, 0});
+              {10 * clip::kRootUnit, 1, 0});
 }
 
 TEST(ClipSkeleton, MirroredCanonicalJointsSampleTheirPartnersBones) {

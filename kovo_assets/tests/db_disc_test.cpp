@@ -35,7 +35,7 @@ TEST_P(DiscDatabase, ReadsEveryTableOfTheSampleDisc) {
   EXPECT_EQ((*players)[1].name(), "Okonkwo");
   EXPECT_EQ((*players)[2].name(), "Luz Mar\u00edn");
   EXPECT_EQ((*players)[3].index, 3u);
-  EXPECT_EQ((*players)[3].team, db::CREATED_PLAYER_TEAM);
+  EXPECT_EQ((*players)[3].team, db::kCreatedPlayerTeam);
   EXPECT_TRUE((*players)[3].model());
 
   auto teams = db::teams(iso);

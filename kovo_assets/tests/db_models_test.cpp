@@ -28,7 +28,7 @@ db::Player stock(std::size_t index, std::int16_t build, std::int16_t team = 2) {
 }
 
 db::Player created(std::int16_t kit, bool female) {
-  db::Player p = stock(300, kit, db::CREATED_PLAYER_TEAM);
+  db::Player p = stock(300, kit, db::kCreatedPlayerTeam);
   p.female = female;
   p.clothing = 2;
   p.look = 3;

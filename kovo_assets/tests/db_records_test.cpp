@@ -194,7 +194,7 @@ TEST(Records, CourtValueWithoutWordIsZero) {
 TEST(Skills, ReadTheirRatings) {
   std::string names;
   std::vector<std::size_t> ratings;
-  for (db::Skill s : db::SKILLS) {
+  for (db::Skill s : db::kSkills) {
     names += std::string(db::debug_name(s)) + " ";
     ratings.push_back(db::rating_index(s));
   }

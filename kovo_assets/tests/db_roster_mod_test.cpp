@@ -75,7 +75,7 @@ TEST_F(RosterMod, OfTwoCasingsTheSmallestNameWinsWhateverTheOrder) {
     }
     first_id = *id;
     ASSERT_TRUE(db::set_roster_override(folder.path()));
-    auto table = db::roster_override_table(db::ROSTER_PLAYERS_FILE);
+    auto table = db::roster_override_table(db::kRosterPlayersFile);
     ASSERT_TRUE(table && *table);
     EXPECT_EQ((*table)->bytes(), ours);
     ASSERT_TRUE(db::set_roster_override(std::nullopt));

@@ -273,7 +273,7 @@ TEST(SystemFont, ReadsTheFontInsideTheExecutable) {
   for (auto& t : parts.texels) t /= 17;
   const Bytes data = fnts_font(parts);
   kovo_testkit::ElfBuilder b;
-  b.zero_segment(0x430000, 0x3000).put_bytes(font::SYSTEM_FONT_ADDRESS, data);
+  b.zero_segment(0x430000, 0x3000).put_bytes(font::kSystemFontAddress, data);
   const Bytes elf = b.build();
 
   auto f = font::system(elf);
@@ -288,7 +288,7 @@ TEST(SystemFont, ReadsTheFontInsideTheExecutable) {
 
   // The font is 5456 bytes long; a segment that stops short of its end does not hold it.
   kovo_testkit::ElfBuilder shorter;
-  shorter.zero_segment(0x430000, 0x1000).put_bytes(font::SYSTEM_FONT_ADDRESS, data);
+  shorter.zero_segment(0x430000, 0x1000).put_bytes(font::kSystemFontAddress, data);
   auto missing = font::system(shorter.build());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "unmapped executable address 0x430b30+5456");

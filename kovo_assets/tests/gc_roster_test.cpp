@@ -90,7 +90,7 @@ TEST(GcRoster, FillsEntriesFromThePlayerTable) {
   EXPECT_EQ(c.height_in, 80);
   EXPECT_EQ(c.weight_lb, 250);
   EXPECT_TRUE(c.female);
-  EXPECT_EQ(c.kind, KIND_LEGEND);  // stored 2
+  EXPECT_EQ(c.kind, kKindLegend);  // stored 2
   EXPECT_EQ(c.ratings, (std::vector<std::int32_t>{60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70}));
   EXPECT_EQ(c.raw.size(), 102u);
   EXPECT_EQ(c.raw[0], 42);
@@ -120,7 +120,7 @@ TEST(GcRoster, TakesOnlyCharactersWithALook) {
                       with_look({.id = 5, .last = "Kt_GUEST", .kind = 3, .position = 1})});
   ASSERT_TRUE(o);
   EXPECT_EQ(keys_of(o->library), (std::vector<std::string>{"preset", "guest"}));
-  EXPECT_EQ(o->library.characters[0].kind, KIND_PRESET);
+  EXPECT_EQ(o->library.characters[0].kind, kKindPreset);
   EXPECT_EQ(o->library.characters[0].position, std::nullopt);
   EXPECT_EQ(o->library.characters[1].position, 1);
 }

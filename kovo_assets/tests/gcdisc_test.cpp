@@ -78,7 +78,7 @@ TEST(GcDiscOpen, IndexesEveryFileUnderItsLoweredPath) {
 TEST(GcDiscRead, ChecksRangesAgainstTheFile) {
   GcDisc disc = sample();
   const std::uint64_t size = disc.stat("/xf/player.viv")->size;
-  constexpr std::uint64_t TOP = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
   struct Case {
     const char* path;
     std::uint64_t offset, length;
@@ -87,8 +87,8 @@ TEST(GcDiscRead, ChecksRangesAgainstTheFile) {
   const Case cases[] = {
       {"/XF/Player.VIV", size, 0, ""},
       {"/XF/Player.VIV", size, 1, "unexpected data: read past the end of /XF/Player.VIV"},
-      {"/XF/Player.VIV", TOP - 1, 4, "unexpected data: read past the end of /XF/Player.VIV"},
-      {"/XF/Player.VIV", 4, TOP, "unexpected data: read past the end of /XF/Player.VIV"},
+      {"/XF/Player.VIV", kTop - 1, 4, "unexpected data: read past the end of /XF/Player.VIV"},
+      {"/XF/Player.VIV", 4, kTop, "unexpected data: read past the end of /XF/Player.VIV"},
       {"/XF/None.bin", 0, 0, "not found: /XF/None.bin"},
       {"/empty.bin", 0, 0, ""},
   };

@@ -103,8 +103,8 @@ TEST(GshDecoders, C8PaintsIndicesPastThePaletteMagenta) {
   ASSERT_TRUE(rgba);
   ssh::Texture t{"", *rgba, std::nullopt, 8, 1};
   EXPECT_EQ(pixel(t, 2, 0), palette[7]);
-  EXPECT_EQ(pixel(t, 3, 0), ssh::MAGENTA);
-  EXPECT_EQ(pixel(t, 4, 0), ssh::MAGENTA);
+  EXPECT_EQ(pixel(t, 3, 0), ssh::kMagenta);
+  EXPECT_EQ(pixel(t, 4, 0), ssh::kMagenta);
   EXPECT_EQ(pixel(t, 5, 0), palette[2]);
 }
 
@@ -184,7 +184,7 @@ TEST(GshParse, ReadsPalettesUpToTheirCap) {
     ASSERT_EQ(s.textures.size(), 1u);
     for (std::uint32_t k = 0; k < 32; ++k) {
       const std::size_t index = indices[k];
-      const ssh::Colour want = index < c.colours ? gsh::rgb5a3(entries[index]) : ssh::MAGENTA;
+      const ssh::Colour want = index < c.colours ? gsh::rgb5a3(entries[index]) : ssh::kMagenta;
       EXPECT_EQ(pixel(s.textures[0], k % 8, k / 8), want) << c.width << "x" << c.height << " index " << index;
     }
   }

@@ -170,7 +170,7 @@ db::Player created_player() {
   p.firstName = "New";
   p.lastName = "Guy";
   p.index = 150;
-  p.team = db::CREATED_PLAYER_TEAM;
+  p.team = db::kCreatedPlayerTeam;
   p.build = 0;
   p.facialHairStyle = -1;
   p.heightIn = 70;

@@ -19,7 +19,7 @@ using kovo_testkit::GxPrimitive;
 using kovo_testkit::GxVertex;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr ArraySizes BIG{1000, 1000, 1000};
+constexpr ArraySizes kBig{1000, 1000, 1000};
 
 template <typename T>
 std::string error_of(const Result<T>& r) {
@@ -27,7 +27,7 @@ std::string error_of(const Result<T>& r) {
 }
 
 DisplayList decoded(const Bytes& data, Widths w = {}, bool t = true) {
-  auto list = display_list_with(data, 0, w, BIG, t);
+  auto list = display_list_with(data, 0, w, kBig, t);
   EXPECT_TRUE(list) << list.error().to_string();
   return list ? *list : DisplayList{};
 }
@@ -43,7 +43,7 @@ TEST(GxDisplayList, DecodesRecordsOfTheGivenWidths) {
   EXPECT_EQ(list[0].command, 0x98);
   EXPECT_EQ(list[0].keys, (std::vector<VertexKey>{{0, 1, 2, 3}, {3, 4, 5, 6}, {6, 7, 8, 9}}));
   // With 2-byte indices a record is 8 bytes (the texture-matrix byte included): 0x18 for three.
-  EXPECT_EQ(error_of(display_list_with(data, 0, {2, 2, 2}, BIG, true)),
+  EXPECT_EQ(error_of(display_list_with(data, 0, {2, 2, 2}, kBig, true)),
             "unexpected data: range 0x3+0x18 past end (0x13)");
 
   const Bytes wide = kovo_testkit::gx_list({{0x93, {v(300), v(2, 3)}}}, {2, 1, 2}, false);
@@ -62,9 +62,9 @@ TEST(GxDisplayList, RefusesBadRecords) {
     std::string error;
   };
   const Case cases[] = {
-      {"no draw command", {0x00, 0x90}, 0, BIG, "empty GX display list"},
-      {"start at the end", {0x90, 0, 0}, 3, BIG, "empty GX display list"},
-      {"count cut short", {0x90, 0}, 0, BIG, "read of 2 bytes at 0x1 past end (0x2)"},
+      {"no draw command", {0x00, 0x90}, 0, kBig, "empty GX display list"},
+      {"start at the end", {0x90, 0, 0}, 3, kBig, "empty GX display list"},
+      {"count cut short", {0x90, 0}, 0, kBig, "read of 2 bytes at 0x1 past end (0x2)"},
       {"position past its array",
        kovo_testkit::gx_list({{0x90, {v(4)}}}),
        0,
@@ -75,8 +75,8 @@ TEST(GxDisplayList, RefusesBadRecords) {
        0,
        {5, 5, 4},
        "GX vertex index outside its array"},
-      {"matrix byte 7", kovo_testkit::gx_list({{0x90, {v(0, 7)}}}), 0, BIG, "GX matrix slots out of step"},
-      {"texture matrix 37 for 6", kovo_testkit::gx_list({{0x90, {GxVertex{6, 0, 0, 0, 37}}}}), 0, BIG,
+      {"matrix byte 7", kovo_testkit::gx_list({{0x90, {v(0, 7)}}}), 0, kBig, "GX matrix slots out of step"},
+      {"texture matrix 37 for 6", kovo_testkit::gx_list({{0x90, {GxVertex{6, 0, 0, 0, 37}}}}), 0, kBig,
        "GX matrix slots out of step"},
   };
   for (const Case& c : cases) {
@@ -85,9 +85,9 @@ TEST(GxDisplayList, RefusesBadRecords) {
   }
   // Matrix byte 6 wants 36; 250 wraps to 24.
   EXPECT_TRUE(
-      display_list_with(kovo_testkit::gx_list({{0x90, {GxVertex{6, 0, 0, 0, 36}}}}), 0, {}, BIG, true));
+      display_list_with(kovo_testkit::gx_list({{0x90, {GxVertex{6, 0, 0, 0, 36}}}}), 0, {}, kBig, true));
   EXPECT_TRUE(
-      display_list_with(kovo_testkit::gx_list({{0x90, {GxVertex{249, 0, 0, 0, 23}}}}), 0, {}, BIG, true));
+      display_list_with(kovo_testkit::gx_list({{0x90, {GxVertex{249, 0, 0, 0, 23}}}}), 0, {}, kBig, true));
   // An empty primitive stays in the list.
   EXPECT_EQ(decoded(kovo_testkit::gx_list({{0x98, {}}, {0x90, {v(1)}}})).size(), 2u);
 }

@@ -465,8 +465,8 @@ TEST(MatchRosters, RefusesBadPackings) {
   big_value.uv(1);
   big_value.u16(3);
   big_value.iv(40000);
-  Bytes bomb_ok(roster_share::MAX_UNPACKED, 0);
-  Bytes bomb(roster_share::MAX_UNPACKED + 1, 0);
+  Bytes bomb_ok(roster_share::kMaxUnpacked, 0);
+  Bytes bomb(roster_share::kMaxUnpacked + 1, 0);
   Bytes after_stream = kovo_testkit::match_roster_bytes(full.out());
   after_stream.push_back(0);
 
@@ -610,7 +610,7 @@ TEST(RosterBounds, ReadersStayWithinTheirBudget) {
   Writer w;
   w.take(full.bytes());
   w.uv(0);
-  const Bytes inflating = kovo_testkit::match_roster_bytes(Bytes(roster_share::MAX_UNPACKED + 1, 0));
+  const Bytes inflating = kovo_testkit::match_roster_bytes(Bytes(roster_share::kMaxUnpacked + 1, 0));
   struct Shape {
     const char* name;
     Bytes bytes;

@@ -191,7 +191,7 @@ TEST(SshParse, ListsEntriesWithoutPictures) {
   EXPECT_EQ(s.palettes[0][8], (ssh::Colour{16, 239, 8, 255}));
   EXPECT_EQ(s.palettes[0][16], (ssh::Colour{8, 247, 4, 255}));
   EXPECT_EQ(s.palettes[0][31], (ssh::Colour{31, 224, 15, 255}));
-  EXPECT_EQ(s.palettes[0][32], ssh::MAGENTA);
+  EXPECT_EQ(s.palettes[0][32], ssh::kMagenta);
   ASSERT_EQ(s.textures.size(), 1u);
   EXPECT_EQ(s.textures[0].name, "last");
 }
@@ -297,8 +297,8 @@ TEST(SshPalette, ExpandsToTwoHundredFiftySixColours) {
   ASSERT_EQ(p.size(), 256u);
   EXPECT_EQ(p[0], (ssh::Colour{1, 2, 3, 254}));
   EXPECT_EQ(p[1], (ssh::Colour{4, 5, 6, 0}));
-  EXPECT_EQ(p[2], ssh::MAGENTA);
-  EXPECT_EQ(ssh::palette({}), ssh::Palette(256, ssh::MAGENTA));
+  EXPECT_EQ(p[2], ssh::kMagenta);
+  EXPECT_EQ(ssh::palette({}), ssh::Palette(256, ssh::kMagenta));
   EXPECT_EQ(ssh::detail::block_order(8), 16u);
   EXPECT_EQ(ssh::detail::block_order(16), 8u);
   EXPECT_EQ(ssh::detail::block_order(24), 24u);

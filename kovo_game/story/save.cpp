@@ -88,11 +88,11 @@ kovo_assets::Result<void> write_whole_file(const fs::path& path, std::span<const
 }
 
 fs::path default_path() {
-  if (const auto folder = kovo_assets::user_files::user_folder()) return *folder / std::string(SAVE_NAME);
+  if (const auto folder = kovo_assets::user_files::user_folder()) return *folder / std::string(kSaveName);
   std::error_code ec;
   const fs::path here = fs::current_path(ec);
-  if (ec) return fs::path(std::string(SAVE_NAME));
-  return here / std::string(SAVE_NAME);
+  if (ec) return fs::path(std::string(kSaveName));
+  return here / std::string(kSaveName);
 }
 
 std::optional<fs::path> adopt_earlier_save(const fs::path& save, std::span<const fs::path> candidates) {

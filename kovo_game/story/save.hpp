@@ -29,7 +29,7 @@ namespace kovo_game::story {
 
 using Story = kovo_sim::career::story::Story;
 
-inline constexpr std::string_view SAVE_NAME = "kovo_save.dat";
+inline constexpr std::string_view kSaveName = "kovo_save.dat";
 
 // The user folder's "kovo_save.dat"; the working folder's when there is no user folder; the bare
 // name when the working folder cannot be found either. Creates and prints nothing.

@@ -29,11 +29,11 @@ std::vector<Button> buttons_of(const char* code) {
 TEST(CheatEntry, NothingIsTakenWithoutTheShoulderHeldOrThroughTheGate) {
   EntryState s;
   for (Button b : buttons_of("TTSX"))
-    EXPECT_EQ(s.handle_action(0, Action::Face, b), (std::pair<bool, std::uint8_t>{false, NOTHING}));
-  EXPECT_EQ(s.handle_action(0, Action::L1Down), (std::pair<bool, std::uint8_t>{false, NOTHING}));
-  for (Button b : buttons_of("TTSX")) EXPECT_EQ(press(s, b, 1), NOTHING);
+    EXPECT_EQ(s.handle_action(0, Action::Face, b), (std::pair<bool, std::uint8_t>{false, kNothing}));
+  EXPECT_EQ(s.handle_action(0, Action::L1Down), (std::pair<bool, std::uint8_t>{false, kNothing}));
+  for (Button b : buttons_of("TTSX")) EXPECT_EQ(press(s, b, 1), kNothing);
   EXPECT_EQ(s.total, 0);
-  EXPECT_EQ(s.handle_action(0, Action::L1Up), (std::pair<bool, std::uint8_t>{true, NOTHING}));
+  EXPECT_EQ(s.handle_action(0, Action::L1Up), (std::pair<bool, std::uint8_t>{true, kNothing}));
   EXPECT_EQ(s, EntryState{});
 }
 
@@ -43,7 +43,7 @@ TEST(CheatEntry, AWrongFourthPressIsReportedAndTheFifthCanStillMatch) {
   const auto five = buttons_of("XTTSX");  // the last four are cheat 0
   std::vector<std::uint8_t> outcomes;
   for (Button b : five) outcomes.push_back(press(s, b));
-  EXPECT_EQ(outcomes, (std::vector<std::uint8_t>{NOTHING, NOTHING, NOTHING, INVALID, 0}));
+  EXPECT_EQ(outcomes, (std::vector<std::uint8_t>{kNothing, kNothing, kNothing, kInvalid, 0}));
   EXPECT_EQ(s.active, 1);  // still armed for the next cheat
   for (Button b : buttons_of("XSXS")) press(s, b);
   EXPECT_EQ(s.count, 0);
@@ -54,8 +54,8 @@ TEST(CheatEntry, InvalidComesAtMostOncePerFourPresses) {
   s.handle_action(0, Action::L1Down);
   std::vector<std::uint8_t> outcomes;
   for (Button b : buttons_of("CCCCCCCCC")) outcomes.push_back(press(s, b));
-  EXPECT_EQ(outcomes, (std::vector<std::uint8_t>{NOTHING, NOTHING, NOTHING, INVALID, NOTHING, NOTHING,
-                                                 NOTHING, INVALID, NOTHING}));
+  EXPECT_EQ(outcomes, (std::vector<std::uint8_t>{kNothing, kNothing, kNothing, kInvalid, kNothing, kNothing,
+                                                 kNothing, kInvalid, kNothing}));
 }
 
 TEST(CheatEntry, ReleasingTheShoulderStartsAgainFromNothing) {
@@ -65,7 +65,7 @@ TEST(CheatEntry, ReleasingTheShoulderStartsAgainFromNothing) {
   s.handle_action(0, Action::L1Up);
   s.handle_action(0, Action::L1Down);
   // Kept, the three would spell cheat 0 with this press.
-  EXPECT_EQ(press(s, Button::Cross), NOTHING);
+  EXPECT_EQ(press(s, Button::Cross), kNothing);
   EXPECT_EQ(s.count, 1);
   EXPECT_EQ(s.total, 1);
 }
@@ -88,8 +88,8 @@ TEST(CheatEntry, AllSeventeenCodesAreDistinctAndEachIsFoundAfterAWrongPress) {
         break;
       }
     }
-    EXPECT_EQ(press(s, wrong), NOTHING);
-    std::uint8_t last = NOTHING;
+    EXPECT_EQ(press(s, wrong), kNothing);
+    std::uint8_t last = kNothing;
     for (Button b : seq) last = press(s, b);
     EXPECT_EQ(last, n);
   }

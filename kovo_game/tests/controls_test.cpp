@@ -17,7 +17,7 @@ using namespace kovo_game::controls;
 using engine::GamepadButton;
 using engine::KeyCode;
 namespace input = kovo_sim::input;
-constexpr float PI = std::numbers::pi_v<float>;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 std::vector<std::size_t> players_of(const Control& c) {
   std::vector<std::size_t> out;
@@ -59,12 +59,12 @@ TEST(ControlMake, TakesFourPeopleEachOnTheNextFreePlayerOfHisSide) {
 }
 
 TEST(YawWord, TruncatesTowardZeroBeforeTheWrap) {
-  EXPECT_EQ(yaw_word(-PI / 2.0f), 769);
-  EXPECT_EQ(yaw_word(PI / 2.0f), 256);
+  EXPECT_EQ(yaw_word(-kPi / 2.0f), 769);
+  EXPECT_EQ(yaw_word(kPi / 2.0f), 256);
   EXPECT_EQ(yaw_word(0.0f), 0);
   EXPECT_EQ(yaw_word(std::nanf("")), 0);
   EXPECT_EQ(yaw_word(1e30f), 1023);
-  EXPECT_EQ(yaw_word(-PI), 513);
+  EXPECT_EQ(yaw_word(-kPi), 513);
 }
 
 TEST(CameraYaw, IsTheAngleOfTheHorizontalViewingDirection) {
@@ -74,10 +74,10 @@ TEST(CameraYaw, IsTheAngleOfTheHorizontalViewingDirection) {
   };
   const glm::vec3 up(0, 1, 0);
   for (const Case& c : std::vector<Case>{
-           {glm::quat(1, 0, 0, 0), 513},           // looking along -z
-           {glm::angleAxis(PI, up), 0},            // looking along +z
-           {glm::angleAxis(PI / 2.0f, up), 769},   // looking along -x
-           {glm::angleAxis(-PI / 2.0f, up), 256},  // looking along +x
+           {glm::quat(1, 0, 0, 0), 513},            // looking along -z
+           {glm::angleAxis(kPi, up), 0},            // looking along +z
+           {glm::angleAxis(kPi / 2.0f, up), 769},   // looking along -x
+           {glm::angleAxis(-kPi / 2.0f, up), 256},  // looking along +x
        }) {
     EXPECT_EQ(yaw_word(camera_yaw(c.rotation)), c.word);
   }
@@ -248,7 +248,7 @@ TEST(FillInputs, SeatsGiveTheirPlayersTheirRecordsAndTheComputerTheRest) {
   ASSERT_EQ(inputs.size(), 6u);
   EXPECT_EQ(inputs[0].buttons, 0x011);
   EXPECT_EQ(inputs[3].buttons, 0x022);
-  for (std::size_t i : {1, 2, 4, 5}) EXPECT_EQ(inputs[i], COMPUTER) << i;
+  for (std::size_t i : {1, 2, 4, 5}) EXPECT_EQ(inputs[i], kComputer) << i;
   rig.control().demo = true;
   fill_inputs(engine::ResMut<Control>(rig.control(), nullptr, 0, 0),
               engine::ResMut<kovo_game::game::Sim>(rig.sim(), nullptr, 0, 0));

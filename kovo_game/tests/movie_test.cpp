@@ -105,8 +105,8 @@ FrameMessage frame(std::uint64_t index, std::size_t bytes = 8) {
 }
 
 TEST(FrameQueue, HoldsItsCapacityAndEachEndSeesTheOtherGo) {
-  auto [sender, receiver] = movie::frame_queue(movie::QUEUE_FRAMES);
-  for (std::uint64_t i = 0; i < movie::QUEUE_FRAMES; ++i) {
+  auto [sender, receiver] = movie::frame_queue(movie::kQueueFrames);
+  for (std::uint64_t i = 0; i < movie::kQueueFrames; ++i) {
     FrameMessage f = frame(i);
     ASSERT_EQ(sender.try_send(f), FrameSender::Offer::Sent) << i;
     EXPECT_TRUE(f.rgba.empty());
@@ -142,7 +142,7 @@ struct HandFed {
   FrameSender sender;
 
   HandFed(Assets<Image>& images, std::uint64_t count, float fps, double start) {
-    auto [s, r] = movie::frame_queue(movie::QUEUE_FRAMES);
+    auto [s, r] = movie::frame_queue(movie::kQueueFrames);
     sender = std::move(s);
     playing.frames = std::move(r);
     playing.image = images.add(Image::filled(2, 1, 0, 0, 0, 255));

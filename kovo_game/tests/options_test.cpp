@@ -177,7 +177,7 @@ TEST(Apply, SetsMonoTheSoundtrackAndTheWindowModeOnlyWhenItDiffers) {
   rig.app.insert_resource(kovo_game::audio::Sounds{});
   auto& o = rig.app.world().resource<Options>();
   o.bytes[byte::SOUND_MODE] = 0;
-  o.bytes[byte::SOUNDTRACK + 1] = 0x0A;
+  o.bytes[byte::kSoundtrack + 1] = 0x0A;
   o.bytes[byte::SOUNDTRACK_FLAG_B] = 0;
   o.bytes[byte::DISPLAY] = 1;
   rig.app.update();

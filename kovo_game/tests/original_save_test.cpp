@@ -198,16 +198,16 @@ TEST(DefaultScores, KeysOrderFromTheHighestDown) {
 
 TEST(DefaultScores, ReadFromTheExecutablesWords) {
   kovo_testkit::ElfBuilder b;
-  b.zero_segment(original_save::DEFAULT_SCORES_ADDRESS, 2660);
-  b.put_u32(original_save::DEFAULT_SCORES_ADDRESS, 0x04030201);
-  b.put_u32(original_save::DEFAULT_SCORES_ADDRESS + 2656, 0xAABBCCDD);
+  b.zero_segment(original_save::kDefaultScoresAddress, 2660);
+  b.put_u32(original_save::kDefaultScoresAddress, 0x04030201);
+  b.put_u32(original_save::kDefaultScoresAddress + 2656, 0xAABBCCDD);
   const auto bytes = original_save::default_score_bytes(b.build());
   ASSERT_TRUE(bytes);
   ASSERT_EQ(bytes->size(), 2660u);
   EXPECT_EQ(at(*bytes, 0, 4), (Bytes{1, 2, 3, 4}));
   EXPECT_EQ(at(*bytes, 2656, 4), (Bytes{0xDD, 0xCC, 0xBB, 0xAA}));
   kovo_testkit::ElfBuilder short_segment;
-  short_segment.zero_segment(original_save::DEFAULT_SCORES_ADDRESS, 2656);
+  short_segment.zero_segment(original_save::kDefaultScoresAddress, 2656);
   EXPECT_EQ(original_save::default_score_bytes(short_segment.build()), std::nullopt);
   EXPECT_EQ(original_save::default_score_bytes(Bytes{1, 2, 3}), std::nullopt);
 }
@@ -223,7 +223,7 @@ struct ScoreRow {
 // The rows as the executable's words: the two 9-byte name fields at +0 and +9, then the numbers.
 Bytes executable_with(std::span<const ScoreRow> rows) {
   kovo_testkit::ElfBuilder b;
-  b.zero_segment(original_save::DEFAULT_SCORES_ADDRESS, 2660);
+  b.zero_segment(original_save::kDefaultScoresAddress, 2660);
   for (const ScoreRow& r : rows) {
     std::array<std::uint8_t, 28> row{};
     std::memcpy(row.data(), r.first, std::strlen(r.first));
@@ -231,10 +231,10 @@ Bytes executable_with(std::span<const ScoreRow> rows) {
     for (std::uint32_t w = 0; w < 5; ++w) {
       std::uint32_t v = 0;
       for (std::uint32_t k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(row[4 * w + k]) << (8 * k);
-      b.put_u32(original_save::DEFAULT_SCORES_ADDRESS + static_cast<std::uint32_t>(28 * r.row) + 4 * w, v);
+      b.put_u32(original_save::kDefaultScoresAddress + static_cast<std::uint32_t>(28 * r.row) + 4 * w, v);
     }
-    b.put_u32(original_save::DEFAULT_SCORES_ADDRESS + static_cast<std::uint32_t>(28 * r.row) + 20, r.at20);
-    b.put_u32(original_save::DEFAULT_SCORES_ADDRESS + static_cast<std::uint32_t>(28 * r.row) + 24, r.at24);
+    b.put_u32(original_save::kDefaultScoresAddress + static_cast<std::uint32_t>(28 * r.row) + 20, r.at20);
+    b.put_u32(original_save::kDefaultScoresAddress + static_cast<std::uint32_t>(28 * r.row) + 24, r.at24);
   }
   return b.build();
 }
@@ -283,7 +283,7 @@ TEST(DefaultScores, SortEachTableAsTheConsolesSortDoes) {
   for (std::size_t t : {0, 1, 2, 3, 4, 6, 7, 8}) EXPECT_TRUE(records->tables[t].empty()) << t;
 
   kovo_testkit::ElfBuilder short_segment;
-  short_segment.zero_segment(original_save::DEFAULT_SCORES_ADDRESS, 2656);
+  short_segment.zero_segment(original_save::kDefaultScoresAddress, 2656);
   EXPECT_EQ(original_save::default_records(short_segment.build()), std::nullopt);
 }
 

@@ -171,8 +171,8 @@ TEST(Rebind, ALostPadMovesToAFreeNewOneAndPausesUntilThen) {
   EXPECT_FALSE(rig.paused().open);
   rig.app.world().despawn(a);
   rig.app.update();
-  EXPECT_EQ(rig.paused().message, MISSING_PAD);
-  EXPECT_EQ(MISSING_PAD.size(), 74u);
+  EXPECT_EQ(rig.paused().message, kMissingPad);
+  EXPECT_EQ(kMissingPad.size(), 74u);
   EXPECT_TRUE(rig.paused().open);
   EXPECT_EQ(rig.paused().choice, 0u);
   rig.paused().choice = 1;  // the notice keeps its cursor once shown

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using kovo_testkit::TempDir;
 
-constexpr std::string_view HOST_WARNING = "roster: not for hosting online: ";
+constexpr std::string_view kHostWarning = "roster: not for hosting online: ";
 
 fs::path built_program() { return fs::read_symlink("/proc/self/exe").parent_path() / "kovo-game"; }
 
@@ -182,7 +182,7 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
     // The sample disc's seven players may not host online: starts that get past the roster's
     // checks say so first.
     std::string err = r.err;
-    if (err.starts_with(HOST_WARNING)) err = err.substr(err.find('\n') + 1);
+    if (err.starts_with(kHostWarning)) err = err.substr(err.find('\n') + 1);
     EXPECT_TRUE(err.starts_with(c.starts)) << r.err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.err;
   }
@@ -198,7 +198,7 @@ TEST(Program, WithNoDiscAnywhereSaysWhereToPutIt) {
   fs::create_directories(dir.path() / "work");
   const Outcome r = run({.program = program, .args = {"--no-intro"}, .folder = dir.path() / "work"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "error: " + std::string(kovo_render::app::NOT_FOUND) + "\n");
+  EXPECT_EQ(r.err, "error: " + std::string(kovo_render::app::kNotFound) + "\n");
 }
 
 TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
@@ -222,7 +222,7 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   EXPECT_NE(r.err.find("--v3 v3.iso: GameCube disc import is not built yet"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("starting at the Loading screen"), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.starts_with("roster: tables from mod/database\n")) << r.err;
-  EXPECT_NE(r.err.find("\nroster: 1 players from roster.json\n" + std::string(HOST_WARNING)),
+  EXPECT_NE(r.err.find("\nroster: 1 players from roster.json\n" + std::string(kHostWarning)),
             std::string::npos)
       << r.err;
   std::ifstream in(dir.path() / "out.png", std::ios::binary);

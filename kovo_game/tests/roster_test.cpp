@@ -115,7 +115,7 @@ TEST_F(Roster, RosterFilesThatCannotBeReadAreRefusedWithTheirPath) {
   EXPECT_EQ(roster::use_roster(broken).error().to_string(),
             "roster.json: the text ends where a value should be at line 1, column 14");
   const auto huge = dir.path() / "huge.json";
-  std::ofstream(huge).put('{').seekp(roster::MAX_ROSTER_FILE).put('}');
+  std::ofstream(huge).put('{').seekp(roster::kMaxRosterFile).put('}');
   EXPECT_EQ(roster::use_roster(huge).error().to_string(),
             huge.string() + ": larger than 4 MiB, more than any roster file holds");
   EXPECT_EQ(roster_edits::active(), std::nullopt);

@@ -70,7 +70,7 @@ TEST(Typing, DoneTrimsAndFillsAnEmptyResultByKind) {
     const Step s = e.keys({named(engine::NamedKey::Enter), typed("z")});
     EXPECT_EQ(s.outcome, Outcome::Done) << int{c.kind};
     EXPECT_EQ(e.text, c.result) << int{c.kind};
-    EXPECT_EQ(e.typing.kind, NO_ENTRY) << int{c.kind};
+    EXPECT_EQ(e.typing.kind, kNoEntry) << int{c.kind};
     EXPECT_EQ(e.typing.finished, 1) << int{c.kind};
   }
 }
@@ -86,7 +86,7 @@ TEST(Typing, EscapeCancelsTheRandomNamesAndFinishesTheRest) {
   EXPECT_EQ(last.typing.row, 5u);
   Entry first(9, "LU");
   EXPECT_EQ(first.keys({named(engine::NamedKey::Escape)}).outcome, Outcome::Cancelled);
-  EXPECT_EQ(first.typing.kind, NO_ENTRY);
+  EXPECT_EQ(first.typing.kind, kNoEntry);
   Entry done(9, "LU");
   done.keys({named(engine::NamedKey::Enter)});
   EXPECT_EQ(done.typing.kind, 10);  // the last name follows at once
@@ -187,7 +187,7 @@ TEST(TypeText, DropsEveryEntryWhileNoScreenOwnsItsText) {
   app.add_systems(engine::Update, type_text);
   app.world().resource<Typing>().kind = 5;
   app.update();
-  EXPECT_EQ(app.world().resource<Typing>().kind, NO_ENTRY);
+  EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
   EXPECT_EQ(app.world().resource<Typing>().finished, 0);
 }
 
@@ -213,7 +213,7 @@ TEST(ShowKeyboard, ShowsWhileAnEntryIsOpenAndAPadWasUsedLast) {
   app.world().resource<Typing>().col = 1;
   app.update();
   EXPECT_EQ(panels(), (std::vector<std::string>{keyboard_text(keyboard('C'), 0, 1)}));
-  app.world().resource<Typing>().kind = NO_ENTRY;
+  app.world().resource<Typing>().kind = kNoEntry;
   app.update();
   EXPECT_TRUE(panels().empty());
 }

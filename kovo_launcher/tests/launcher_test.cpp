@@ -107,7 +107,7 @@ TEST(TakeDisc, FailingDiscKeepsThePreviousDiscAndStage) {
   EXPECT_EQ(l->disc(), good);
   ASSERT_TRUE(l->message());
   EXPECT_EQ(l->message()->text, NOT_THE_GAME);
-  EXPECT_EQ(l->message()->rgb, kovo_launcher::look::FAILURE);
+  EXPECT_EQ(l->message()->rgb, kovo_launcher::look::kFailure);
   EXPECT_EQ(l->screen_start(), 0.0);
   EXPECT_EQ(kovo_launcher::settings::read(b.settings), good);
 
@@ -128,7 +128,7 @@ TEST(TakeDisc, DiscIsTakenForThisRunWhenItCannotBeRemembered) {
   ASSERT_TRUE(l->message());
   EXPECT_EQ(l->message()->text.rfind("Found it, but couldn't remember it: ", 0), 0u) << l->message()->text;
   EXPECT_GT(l->message()->text.size(), std::string("Found it, but couldn't remember it: ").size());
-  EXPECT_EQ(l->message()->rgb, kovo_launcher::look::FAILURE);
+  EXPECT_EQ(l->message()->rgb, kovo_launcher::look::kFailure);
 }
 
 TEST(TakeDisc, PathThatIsNotUtf8IsTakenButNotRemembered) {
@@ -184,7 +184,7 @@ TEST(StartGame, StartsTheGameWithTheDiscInItsOwnFolder) {
   l->start_game();
   ASSERT_TRUE(l->message());
   EXPECT_EQ(l->message()->text, "Starting the game\xE2\x80\xA6");
-  EXPECT_EQ(l->message()->rgb, kovo_launcher::look::NOTICE);
+  EXPECT_EQ(l->message()->rgb, kovo_launcher::look::kNotice);
   EXPECT_EQ(l->stage(), 2);
   EXPECT_EQ(l->screen_start(), 5.0);
 
@@ -262,7 +262,7 @@ TEST(StartGame, MissingGameIsSaidOnScreenAndOnStandardError) {
       l->message()->text,
       "The game's files weren't found or couldn't be unpacked. Download the release again and run it from "
       "there.");
-  EXPECT_EQ(l->message()->rgb, kovo_launcher::look::FAILURE);
+  EXPECT_EQ(l->message()->rgb, kovo_launcher::look::kFailure);
   EXPECT_EQ(l->stage(), 1);
   EXPECT_EQ(err, "ZenthoMarlo: no kovo-game at " + (b.app / "bin" / "kovo-game").string() + ", " +
                      (b.app / "kovo-game").string() + ", " +

@@ -21,7 +21,7 @@ using look::HAlign;
 using look::VAlign;
 
 TEST(Particles, XorshiftFromTheFixedSeed) {
-  look::Xorshift32 rng(look::PARTICLE_SEED);
+  look::Xorshift32 rng(look::kParticleSeed);
   EXPECT_EQ(rng.next(), 0x69D66041u);
   EXPECT_EQ(rng.next(), 0x1E1C476Eu);
   EXPECT_EQ(rng.next(), 0x48C84ED6u);
@@ -33,7 +33,7 @@ TEST(Particles, SameOneHundredSeventyEveryRun) {
   EXPECT_NEAR(a[0].depth, 0.170922f, 1e-6f);
   EXPECT_NEAR(a[0].x, 0.117619f, 1e-6f);
   EXPECT_NEAR(a[0].y, 0.284306f, 1e-6f);
-  EXPECT_EQ(a[0].colour, look::PARTICLE_COLOURS[1]);
+  EXPECT_EQ(a[0].colour, look::kParticleColours[1]);
   const auto b = look::particles();
   int colours[3] = {0, 0, 0};
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -45,7 +45,7 @@ TEST(Particles, SameOneHundredSeventyEveryRun) {
     EXPECT_LE(a[i].vy, -0.00015f);
     EXPECT_GE(a[i].vy, -0.00055f);
     for (int c = 0; c < 3; ++c)
-      colours[c] += a[i].colour == look::PARTICLE_COLOURS[static_cast<std::size_t>(c)];
+      colours[c] += a[i].colour == look::kParticleColours[static_cast<std::size_t>(c)];
   }
   EXPECT_EQ(colours[0] + colours[1] + colours[2], 170);
   EXPECT_GT(colours[0], 0);
@@ -67,7 +67,7 @@ TEST(Particles, MoveAndWrapAroundThePanel) {
   };
   for (const auto& c : cases) {
     std::vector<look::Particle> p(1);
-    p[0] = look::Particle{c.x, c.y, c.vx, c.vy, c.depth, look::PARTICLE_COLOURS[0]};
+    p[0] = look::Particle{c.x, c.y, c.vx, c.vy, c.depth, look::kParticleColours[0]};
     look::step_particles(p);
     EXPECT_NEAR(p[0].x, c.want_x, 1e-6f) << c.x << "," << c.y;
     EXPECT_NEAR(p[0].y, c.want_y, 1e-6f) << c.x << "," << c.y;
@@ -81,7 +81,7 @@ TEST(Colours, AlphaIsClampedAndTruncated) {
   EXPECT_EQ(look::alpha_byte(-3.0f), 0);
   EXPECT_EQ(look::alpha_byte(7.0f), 255);
   EXPECT_EQ(look::alpha_byte(std::numeric_limits<float>::quiet_NaN()), 0);
-  EXPECT_EQ(look::colour(look::ACCENT, 0.5f), IM_COL32(210, 123, 255, 127));
+  EXPECT_EQ(look::colour(look::kAccent, 0.5f), IM_COL32(210, 123, 255, 127));
 }
 
 TEST(Fade, RisesFourteenPointsOverNineTenths) {
@@ -156,7 +156,7 @@ TEST_F(Drawing, WordsAdvanceByGlyphWidthPlusSpacing) {
   const float k = 22.0f / font->FontSize;
   const float plain = (font->GetCharAdvance('P') + font->GetCharAdvance('L')) * k;
   const ImRect at_left =
-      look::words(p, ImVec2(100, 50), Align{}, "PL", 22.0f, 0.25f, look::colour(look::LIGHT), true);
+      look::words(p, ImVec2(100, 50), Align{}, "PL", 22.0f, 0.25f, look::colour(look::kLight), true);
   EXPECT_FLOAT_EQ(at_left.Min.x, 100.0f);
   EXPECT_FLOAT_EQ(at_left.Min.y, 50.0f);
   EXPECT_NEAR(at_left.GetWidth(), plain + 2 * 22.0f * 0.25f, 1e-3f);
@@ -182,7 +182,7 @@ TEST_F(Drawing, GlowIsOneMeshFadingToNothing) {
   look::Painter p = begin(ImVec2(-1, -1));
   const int vtx0 = p.list->VtxBuffer.Size;
   const int idx0 = p.list->IdxBuffer.Size;
-  look::glow(p, ImVec2(500, 300), 200, 100, 0.8f, look::VIOLET);
+  look::glow(p, ImVec2(500, 300), 200, 100, 0.8f, look::kViolet);
   ASSERT_EQ(p.list->VtxBuffer.Size - vtx0, 1 + 20 * 72);
   ASSERT_EQ(p.list->IdxBuffer.Size - idx0, 3 * (72 + 19 * 72 * 2));
   const ImDrawVert* v = p.list->VtxBuffer.Data + vtx0;

@@ -80,7 +80,7 @@ TEST(LauncherJson, IgnoresWhatIsNotAFileItCouldHaveWritten) {
   EXPECT_EQ(settings::read(dir.path() / "folder.json"), std::nullopt);
   // A huge file is not read in: it is no settings of ours.
   const auto big = dir.path() / "big.json";
-  write_text(big, "{\"disc\": \"/a.iso\"}" + std::string(settings::MAX_FILE_SIZE, ' '));
+  write_text(big, "{\"disc\": \"/a.iso\"}" + std::string(settings::kMaxFileSize, ' '));
   EXPECT_EQ(settings::read(big), std::nullopt);
 }
 

@@ -52,7 +52,7 @@ TEST(Ratings, ACreatedPlayersNinthMeterComesFromHisBands) {
            {95, 90, 99.0f / 99.0f},  // 6 + 5
        }) {
     const auto r =
-        ratings(rated({c.r0, 0, c.r2, 0, 0, 0, 0, 0, 0, 77}, kovo_assets::db::CREATED_PLAYER_TEAM), {});
+        ratings(rated({c.r0, 0, c.r2, 0, 0, 0, 0, 0, 0, 77}, kovo_assets::db::kCreatedPlayerTeam), {});
     EXPECT_EQ(r[9], c.ninth) << c.r0 << " " << c.r2;
   }
 }

@@ -13,10 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t MIN_WIDTH = 160;
-constexpr std::uint32_t MIN_HEIGHT = 120;
+constexpr std::uint32_t kMinWidth = 160;
+constexpr std::uint32_t kMinHeight = 120;
 // The folder itself and up to seven above it.
-constexpr std::size_t FOLDERS_PER_START = 8;
+constexpr std::size_t kFoldersPerStart = 8;
 
 std::optional<std::string> environment(const char* name) {
   const char* value = std::getenv(name);
@@ -37,13 +37,13 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> window_size(std::string_v
   if (x == std::string_view::npos) return std::nullopt;
   const auto width = kovo_base::parse_unsigned<std::uint32_t>(size.substr(0, x));
   const auto height = kovo_base::parse_unsigned<std::uint32_t>(size.substr(x + 1));
-  if (!width || !height || *width < MIN_WIDTH || *height < MIN_HEIGHT) return std::nullopt;
+  if (!width || !height || *width < kMinWidth || *height < kMinHeight) return std::nullopt;
   return std::pair{*width, *height};
 }
 
 engine::WindowPlugin window_plugin(std::string_view title) {
-  std::uint32_t width = DEFAULT_WIDTH;
-  std::uint32_t height = DEFAULT_HEIGHT;
+  std::uint32_t width = kDefaultWidth;
+  std::uint32_t height = kDefaultHeight;
   if (const char* value = std::getenv("KOVO_WINDOW")) {
     if (auto size = window_size(value)) std::tie(width, height) = *size;
   }
@@ -76,7 +76,7 @@ std::vector<fs::path> search_folders(const IsoSearch& where) {
     fs::path folder = start->lexically_normal();
     if (folder.has_relative_path() && !folder.has_filename())
       folder = folder.parent_path();  // "a/b/" is "a/b"
-    for (std::size_t k = 0; k < FOLDERS_PER_START; ++k) {
+    for (std::size_t k = 0; k < kFoldersPerStart; ++k) {
       if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
       const fs::path above = folder.parent_path();
       if (above == folder || above.empty()) break;  // the root
@@ -109,7 +109,7 @@ kovo_base::Result<fs::path> find_iso(const IsoSearch& where) {
       if (is_the_game(image)) return image;
     }
   }
-  return kovo_base::fail(kovo_base::error::Error::text(std::string(NOT_FOUND)));
+  return kovo_base::fail(kovo_base::error::Error::text(std::string(kNotFound)));
 }
 
 kovo_base::Result<fs::path> find_iso() { return find_iso(IsoSearch::from_process()); }

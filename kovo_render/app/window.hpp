@@ -13,7 +13,7 @@
 //   3. "game.iso" in the first of them that holds one as a regular file, unchecked;
 //   4. else, folder by folder, the images ending in ".iso" (any case) in byte order of their
 //      paths, the first that is the game's disc (`is_the_game`);
-//   5. else the error text NOT_FOUND.
+//   5. else the error text kNotFound.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,10 @@
 
 namespace kovo_render::app {
 
-inline constexpr std::uint32_t DEFAULT_WIDTH = 1280;
-inline constexpr std::uint32_t DEFAULT_HEIGHT = 720;
+inline constexpr std::uint32_t kDefaultWidth = 1280;
+inline constexpr std::uint32_t kDefaultHeight = 720;
 
-inline constexpr std::string_view NOT_FOUND =
+inline constexpr std::string_view kNotFound =
     "could not find the original game's disc image. Put your .iso next to this program or in a folder "
     "above it (any name), or pass --iso <path>, or set KOVO_ISO";
 
@@ -59,7 +59,7 @@ struct IsoSearch {
 };
 // The folders searched, in order: each start and up to seven folders above it, without repeats.
 [[nodiscard]] std::vector<std::filesystem::path> search_folders(const IsoSearch& where);
-// The disc image to open, or the error text NOT_FOUND.
+// The disc image to open, or the error text kNotFound.
 [[nodiscard]] kovo_base::Result<std::filesystem::path> find_iso(const IsoSearch& where);
 [[nodiscard]] kovo_base::Result<std::filesystem::path> find_iso();
 

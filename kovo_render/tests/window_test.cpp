@@ -146,7 +146,7 @@ TEST(FindIso, FailsWithTheMessageWhenNothingIsTheDisc) {
   other_disc(dir.path() / "other.iso");
   const auto found = kovo_render::app::find_iso(in(dir.path() / "missing"));
   ASSERT_FALSE(found);
-  EXPECT_EQ(found.error().to_string(), kovo_render::app::NOT_FOUND);
+  EXPECT_EQ(found.error().to_string(), kovo_render::app::kNotFound);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ std::optional<Place> loser_place(std::size_t slot) {
 }
 
 void check_slot(std::size_t slot) {
-  if (slot >= SLOT_COUNT) throw kovo_base::Panic("bracket slot " + std::to_string(slot) + " past slot 15");
+  if (slot >= kSlotCount) throw kovo_base::Panic("bracket slot " + std::to_string(slot) + " past slot 15");
 }
 
 bool playable(const Entrant& e) { return e.tag != Entrant::Tag::User && e.tag != Entrant::Tag::Open; }
@@ -94,7 +94,7 @@ std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at) {
 }  // namespace
 
 Bracket::Bracket(std::uint8_t shape_, bool boss, std::uint16_t team, std::uint32_t seed_)
-    : seed(seed_), shape(std::min(shape_, LAST_SHAPE)) {
+    : seed(seed_), shape(std::min(shape_, kLastShape)) {
   const Entrant final_entrant = boss ? Entrant::of_team(team) : Entrant::cpu(seed + 1);
   const auto first = round_rows(0);
   std::uint32_t k = boss ? seed : seed + 1;
@@ -117,17 +117,17 @@ Bracket::Bracket(std::uint8_t shape_, bool boss, std::uint16_t team, std::uint32
   }
 }
 
-std::size_t Bracket::rounds() const { return shapes()[std::min(shape, LAST_SHAPE)].count; }
+std::size_t Bracket::rounds() const { return shapes()[std::min(shape, kLastShape)].count; }
 
 std::span<const std::uint8_t> Bracket::round_rows(std::size_t round) const {
-  const Shape& s = shapes()[std::min(shape, LAST_SHAPE)];
+  const Shape& s = shapes()[std::min(shape, kLastShape)];
   if (round >= s.count) return {};
   return s.rounds[round].slots;
 }
 
 std::optional<std::uint8_t> Bracket::decided(std::size_t slot) const {
   check_slot(slot);
-  const Shape& s = shapes()[std::min(shape, LAST_SHAPE)];
+  const Shape& s = shapes()[std::min(shape, kLastShape)];
   for (std::size_t r = 0; r < s.count; ++r) {
     const auto& rows = s.rounds[r].slots;
     if (std::find(rows.begin(), rows.end(), slot) == rows.end()) continue;
@@ -216,13 +216,13 @@ void Bracket::encode(std::vector<std::uint8_t>& out) const {
 kovo_base::Result<Decoded> Bracket::decode(std::span<const std::uint8_t> bytes) {
   using kovo_base::error::Error;
   if (bytes.empty()) return kovo_base::fail(Error::text("bracket is empty"));
-  if (bytes[0] > LAST_SHAPE)
+  if (bytes[0] > kLastShape)
     return kovo_base::fail(Error::text("bracket shape {}; shapes go up to 4", bytes[0]));
   if (bytes.size() < 5) return kovo_base::fail(Error::text("bracket cut short in its seed"));
   Decoded d;
   d.bracket.shape = bytes[0];
   d.bracket.seed = get_u32(bytes, 1);
-  for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
+  for (std::size_t i = 0; i < kSlotCount; ++i) {
     const std::size_t at = 5 + 12 * i;
     if (bytes.size() < at + 12) return kovo_base::fail(Error::text("bracket cut short in slot {}", i));
     Slot& s = d.bracket.slots[i];
@@ -238,7 +238,7 @@ kovo_base::Result<Decoded> Bracket::decode(std::span<const std::uint8_t> bytes) 
     }
     s.wins = {bytes[at + 10], bytes[at + 11]};
   }
-  d.used = ENCODED_SIZE;
+  d.used = kEncodedSize;
   return d;
 }
 

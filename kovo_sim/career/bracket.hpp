@@ -71,15 +71,15 @@ struct Game {
   friend bool operator==(const Game&, const Game&) = default;
 };
 
-inline constexpr std::size_t SLOT_COUNT = 16;
-inline constexpr std::size_t ENCODED_SIZE = 197;
-inline constexpr std::uint8_t LAST_SHAPE = 4;
+inline constexpr std::size_t kSlotCount = 16;
+inline constexpr std::size_t kEncodedSize = 197;
+inline constexpr std::uint8_t kLastShape = 4;
 
 struct Decoded;
 
 // Slot arguments are below 16 and sides 0 or 1; anything else is our bug (kovo_base::Panic).
 struct Bracket {
-  std::array<Slot, SLOT_COUNT> slots{};
+  std::array<Slot, kSlotCount> slots{};
   std::uint32_t seed = 0;
   std::uint8_t shape = 0;  // 0..4
 
@@ -117,7 +117,7 @@ struct Bracket {
 
 struct Decoded {
   Bracket bracket;
-  std::size_t used = ENCODED_SIZE;
+  std::size_t used = kEncodedSize;
 };
 
 }  // namespace kovo_sim::career::bracket

@@ -7,7 +7,7 @@
 namespace kovo_sim::career::story {
 
 bool Story::start_career(std::size_t slot, std::uint16_t baller) {
-  if (slot >= CAREER_SLOTS) return false;
+  if (slot >= kCareerSlots) return false;
   if (active_career) careers[*active_career] = career();
   Career fresh;
   fresh.crew = {baller};
@@ -18,7 +18,7 @@ bool Story::start_career(std::size_t slot, std::uint16_t baller) {
 }
 
 bool Story::switch_career(std::size_t slot) {
-  if (slot >= CAREER_SLOTS || !careers[slot]) return false;
+  if (slot >= kCareerSlots || !careers[slot]) return false;
   // Storing first means switching to the running slot itself reloads its current state.
   if (active_career) careers[*active_career] = career();
   set_career(*careers[slot]);
@@ -27,7 +27,7 @@ bool Story::switch_career(std::size_t slot) {
 }
 
 std::optional<Career> Story::career_at(std::size_t slot) const {
-  if (slot >= CAREER_SLOTS) return std::nullopt;
+  if (slot >= kCareerSlots) return std::nullopt;
   if (active_career == slot) return career();
   return careers[slot];
 }
@@ -80,7 +80,7 @@ std::optional<std::uint16_t> Story::sixth_man(std::uint16_t team) const {
 }
 
 std::uint8_t CreatedBaller::outfit_row() const {
-  const auto& row = OUTFITS[std::min<std::uint8_t>(build, 5)];
+  const auto& row = kOutfits[std::min<std::uint8_t>(build, 5)];
   const auto at = std::find(row.begin(), row.end(), clothing);
   return at == row.end() ? 0 : static_cast<std::uint8_t>(at - row.begin());
 }
@@ -97,10 +97,10 @@ cab::Wardrobe CreatedBaller::worn_wardrobe() const {
 }
 
 bool CreatedBaller::assign_in_slot(std::size_t list, std::size_t position, std::uint8_t move) {
-  if (list > 2 || position >= MOVE_LIST_SIZES[list] || move == EMPTY_MOVE) return false;
+  if (list > 2 || position >= kMoveListSizes[list] || move == kEmptyMove) return false;
   std::vector<std::uint8_t>& moves = list == 0 ? layups : list == 1 ? dunks : tricks;
   if (std::find(moves.begin(), moves.end(), move) != moves.end()) return false;
-  if (moves.size() < MOVE_LIST_SIZES[list]) moves.resize(MOVE_LIST_SIZES[list], EMPTY_MOVE);
+  if (moves.size() < kMoveListSizes[list]) moves.resize(kMoveListSizes[list], kEmptyMove);
   moves[position] = move;
   if (std::find(unlocked_moves.begin(), unlocked_moves.end(), move) == unlocked_moves.end()) {
     unlocked_moves.push_back(move);

@@ -45,13 +45,13 @@ std::uint32_t points_of(const CareerFields& c) {
 }
 
 void check_event(std::size_t event) {
-  if (event >= EVENTS_COUNT) throw kovo_base::Panic("city event " + std::to_string(event) + " past event 16");
+  if (event >= kEventsCount) throw kovo_base::Panic("city event " + std::to_string(event) + " past event 16");
 }
 
 }  // namespace
 
 // shown gate, open gate, court, target, boss, kind, bracket, tier, step, rules
-const std::array<EventRow, EVENTS_COUNT> EVENTS{{
+const std::array<EventRow, kEventsCount> EVENTS{{
     {points(0), points(0), 0, 15, 0, P, 0, 0, 3, 0},
     {points(0), points(9), 1, 20, 0, P, 0, 0, 4, 0},
     {points(12), points(17), 3, 25, 40, T, 0, 1, 0, 0},
@@ -71,7 +71,7 @@ const std::array<EventRow, EVENTS_COUNT> EVENTS{{
     {points(200), cleared_gate(8), 5, -1, 70, C, 0, 4, 0, 4},
 }};
 
-const std::array<CityEvent, EVENTS_COUNT> CITY_LIST{{
+const std::array<CityEvent, kEventsCount> CITY_LIST{{
     {0, 0},
     {0, 12},
     {0, 2},
@@ -165,7 +165,7 @@ bool Story::legend_complete() const { return career_complete(*this); }
 std::uint32_t career_points(const CareerFields& c) { return points_of(c); }
 
 bool career_complete(const CareerFields& c) {
-  for (std::size_t e = 0; e < EVENTS_COUNT; ++e) {
+  for (std::size_t e = 0; e < kEventsCount; ++e) {
     if (!event_cleared(c, e)) return false;
   }
   return true;

@@ -5,7 +5,7 @@ namespace kovo_sim::career::story {
 
 records::SchoolProgress Story::school_progress() const {
   records::SchoolProgress out = school;
-  for (std::size_t i = 0; i < records::LESSONS; ++i) {
+  for (std::size_t i = 0; i < records::kLessons; ++i) {
     const bool passed = ((school_completed >> i) & 1u) != 0;
     out.lessons[i] = static_cast<std::uint8_t>((out.lessons[i] & ~8u) | (passed ? 8u : 0u));
   }

@@ -42,7 +42,7 @@ Placed insert_ranked(std::vector<T>& list, std::size_t limit, std::optional<std:
 
 std::uint32_t SchoolProgress::completed() const {
   std::uint32_t mask = 0;
-  for (std::size_t i = 0; i < LESSONS; ++i) {
+  for (std::size_t i = 0; i < kLessons; ++i) {
     if ((lessons[i] & 8) != 0) mask |= 1u << i;
   }
   return mask;
@@ -74,7 +74,7 @@ tl::expected<std::size_t, AddUserError> Records::add_user(std::string_view name)
   const std::string_view trimmed = kovo_base::trim(name);
   if (trimmed.empty()) return tl::unexpected(AddUserError::Empty);
   if (user(trimmed)) return tl::unexpected(AddUserError::Taken);
-  if (users.size() >= MOST_USERS) return tl::unexpected(AddUserError::Full);
+  if (users.size() >= kMostUsers) return tl::unexpected(AddUserError::Full);
   User u;
   u.name = std::string(trimmed);
   users.push_back(std::move(u));
@@ -97,21 +97,21 @@ void Records::played(std::size_t index, bool won, const std::array<std::uint32_t
 }
 
 Placed Records::offer(std::size_t table, Row row) {
-  if (table >= TABLES) throw kovo_base::Panic("high-score table " + std::to_string(table) + " past table 8");
+  if (table >= kTables) throw kovo_base::Panic("high-score table " + std::to_string(table) + " past table 8");
   auto& rows = tables[table];
   const auto pos = rank_position(
-      rows, TABLE_ROWS, [](const Row& r) { return r.value; }, row.value);
-  return insert_ranked(rows, TABLE_ROWS, pos, std::move(row));
+      rows, kTableRows, [](const Row& r) { return r.value; }, row.value);
+  return insert_ranked(rows, kTableRows, pos, std::move(row));
 }
 
 Placed Records::legend(Legend row) {
   auto rank = [](const Legend& l) { return win_ratio(l.wins, l.losses); };
-  const auto pos = rank_position(legends, MOST_LEGENDS_KEPT, rank, rank(row));
-  return insert_ranked(legends, MOST_LEGENDS_KEPT, pos, std::move(row));
+  const auto pos = rank_position(legends, kMostLegendsKept, rank, rank(row));
+  return insert_ranked(legends, kMostLegendsKept, pos, std::move(row));
 }
 
 std::span<const Legend> Records::first_legends() const {
-  return std::span<const Legend>(legends).first(std::min(MOST_LEGENDS_KEPT, legends.size()));
+  return std::span<const Legend>(legends).first(std::min(kMostLegendsKept, legends.size()));
 }
 
 Placed Records::offer_win(std::string_view name, std::uint32_t wins, std::uint32_t losses) {
@@ -128,8 +128,8 @@ Placed Records::offer_win(std::string_view name, std::uint32_t wins, std::uint32
   }
   if (!qualifies) return {false, win_rows.size()};
   auto rank = [](const WinRow& r) { return win_ratio(r.wins, r.losses); };
-  const auto pos = rank_position(win_rows, WIN_ROWS, rank, win_ratio(wins, losses));
-  return insert_ranked(win_rows, WIN_ROWS, pos, WinRow{std::string(name), wins, losses});
+  const auto pos = rank_position(win_rows, kWinRows, rank, win_ratio(wins, losses));
+  return insert_ranked(win_rows, kWinRows, pos, WinRow{std::string(name), wins, losses});
 }
 
 }  // namespace kovo_sim::career::records

@@ -39,22 +39,22 @@
 
 namespace kovo_sim::career::records {
 
-inline constexpr std::size_t LESSONS = 26;
-inline constexpr std::size_t PAGES = 7;
-inline constexpr std::size_t MOST_USERS = 32;
-inline constexpr std::size_t TABLES = 9;
-inline constexpr std::size_t TABLE_ROWS = 10;
-inline constexpr std::size_t MOST_LEGENDS_KEPT = 5;
-inline constexpr std::size_t MOST_LEGENDS_READ = 50;
-inline constexpr std::size_t WIN_ROWS = 10;
+inline constexpr std::size_t kLessons = 26;
+inline constexpr std::size_t kPages = 7;
+inline constexpr std::size_t kMostUsers = 32;
+inline constexpr std::size_t kTables = 9;
+inline constexpr std::size_t kTableRows = 10;
+inline constexpr std::size_t kMostLegendsKept = 5;
+inline constexpr std::size_t kMostLegendsRead = 50;
+inline constexpr std::size_t kWinRows = 10;
 
 // One lesson progress block: per user, and the live one in the story.
 struct SchoolProgress {
-  std::array<std::uint32_t, LESSONS> attempts{};  // starts per lesson
-  std::uint32_t payouts = 0;                      // bit 0: the completion reward was paid
-  std::array<std::uint8_t, LESSONS> lessons{};    // bit 3 passed; 4 failed before passing; 0..15
-  std::array<std::uint8_t, PAGES> pages{};        // bit 3: the instruction page was seen
-  std::uint8_t reward_open = 1;                   // the completion reward can be paid while 1
+  std::array<std::uint32_t, kLessons> attempts{};  // starts per lesson
+  std::uint32_t payouts = 0;                       // bit 0: the completion reward was paid
+  std::array<std::uint8_t, kLessons> lessons{};    // bit 3 passed; 4 failed before passing; 0..15
+  std::array<std::uint8_t, kPages> pages{};        // bit 3: the instruction page was seen
+  std::uint8_t reward_open = 1;                    // the completion reward can be paid while 1
 
   // Bit i: lesson i passed.
   [[nodiscard]] std::uint32_t completed() const;
@@ -118,10 +118,10 @@ enum class AddUserError : std::uint8_t { Empty = 0, Taken = 1, Full = 2 };
 [[nodiscard]] std::int32_t win_ratio(std::uint32_t wins, std::uint32_t losses);
 
 struct Records {
-  std::vector<User> users;                        // at most 32, in order of creation
-  std::array<std::vector<Row>, TABLES> tables{};  // at most 10 rows each, value high to low
-  std::vector<Legend> legends;                    // win ratio high to low
-  std::vector<WinRow> win_rows;                   // at most 10, win ratio high to low
+  std::vector<User> users;                         // at most 32, in order of creation
+  std::array<std::vector<Row>, kTables> tables{};  // at most 10 rows each, value high to low
+  std::vector<Legend> legends;                     // win ratio high to low
+  std::vector<WinRow> win_rows;                    // at most 10, win ratio high to low
 
   // Users. Names are trimmed of Unicode white space; ASCII letters match in either case, every
   // other byte exactly.

@@ -101,7 +101,7 @@ Error cut_short(const Reader& r, std::string_view what) {
 }  // namespace
 
 void Records::encode(std::vector<std::uint8_t>& out) const {
-  const std::size_t n = std::min(users.size(), MOST_USERS);
+  const std::size_t n = std::min(users.size(), kMostUsers);
   put::u32(out, static_cast<std::uint32_t>(n));
   for (std::size_t i = 0; i < n; ++i) {
     const User& u = users[i];
@@ -111,9 +111,9 @@ void Records::encode(std::vector<std::uint8_t>& out) const {
     put::u8(out, static_cast<std::uint8_t>(u.totals.size()));
     for (const std::uint32_t t : u.totals) put::u32(out, t);
   }
-  put::u8(out, static_cast<std::uint8_t>(TABLES));
+  put::u8(out, static_cast<std::uint8_t>(kTables));
   for (const auto& rows : tables) {
-    const std::size_t count = std::min(rows.size(), TABLE_ROWS);
+    const std::size_t count = std::min(rows.size(), kTableRows);
     put::u8(out, static_cast<std::uint8_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
       put::name(out, rows[i].name);
@@ -121,7 +121,7 @@ void Records::encode(std::vector<std::uint8_t>& out) const {
       put::u32(out, rows[i].value);
     }
   }
-  const std::size_t legend_count = std::min(legends.size(), MOST_LEGENDS_READ);
+  const std::size_t legend_count = std::min(legends.size(), kMostLegendsRead);
   put::u32(out, static_cast<std::uint32_t>(legend_count));
   for (std::size_t i = 0; i < legend_count; ++i) {
     put::name(out, legends[i].name);
@@ -160,7 +160,7 @@ void Records::encode(std::vector<std::uint8_t>& out) const {
     put::name(out, legends[i].label);
   }
   put_tag(out, "WINT", users_byte);
-  const std::size_t win_count = std::min(win_rows.size(), WIN_ROWS);
+  const std::size_t win_count = std::min(win_rows.size(), kWinRows);
   put::u8(out, static_cast<std::uint8_t>(win_count));
   for (std::size_t i = 0; i < win_count; ++i) {
     put::name(out, win_rows[i].name);
@@ -217,7 +217,7 @@ kovo_base::Result<void> read_school(Reader& r, std::vector<User>& users) {
     const auto open = r.u8();
     const auto bytes = r.take(32);
     const auto last_page = r.u8();
-    const auto attempts = r.take(4 * LESSONS);
+    const auto attempts = r.take(4 * kLessons);
     if (!payouts || !open || !bytes || !last_page || !attempts) return fail(cut_short(r, "\"SCHU\""));
     if (*open > 1) return fail(Error::text("records lesson reward flag {}", *open));
     for (const std::uint8_t b : *bytes) {
@@ -226,8 +226,8 @@ kovo_base::Result<void> read_school(Reader& r, std::vector<User>& users) {
     SchoolProgress& s = u.school;
     s.payouts = *payouts;
     s.reward_open = *open;
-    std::copy_n(bytes->begin(), LESSONS, s.lessons.begin());
-    std::copy_n(bytes->begin() + LESSONS, 6, s.pages.begin());
+    std::copy_n(bytes->begin(), kLessons, s.lessons.begin());
+    std::copy_n(bytes->begin() + kLessons, 6, s.pages.begin());
     s.pages[6] = *last_page;
     Reader a{*attempts};
     for (std::uint32_t& n : s.attempts) n = *a.u32();
@@ -243,7 +243,7 @@ kovo_base::Result<Records> Records::decode(std::span<const std::uint8_t> body) {
 
   const auto n = r.u32();
   if (!n) return fail(cut_short(r, "its user count"));
-  if (*n > MOST_USERS) return fail(Error::text("records list {} users; at most 32", *n));
+  if (*n > kMostUsers) return fail(Error::text("records list {} users; at most 32", *n));
   for (std::uint32_t i = 0; i < *n; ++i) {
     User u;
     auto name = r.name();
@@ -272,7 +272,7 @@ kovo_base::Result<Records> Records::decode(std::span<const std::uint8_t> body) {
       const auto value = label ? r.u32() : std::nullopt;
       if (!value) return fail(cut_short(r, "a table row"));
       // Rows past the tenth, and tables past the ninth, are skipped.
-      if (t < TABLES && out.tables[t].size() < TABLE_ROWS) {
+      if (t < kTables && out.tables[t].size() < kTableRows) {
         out.tables[t].push_back(Row{std::move(*name), std::move(*label), *value});
       }
     }
@@ -280,7 +280,7 @@ kovo_base::Result<Records> Records::decode(std::span<const std::uint8_t> body) {
 
   const auto legend_count = r.u32();
   if (!legend_count) return fail(cut_short(r, "its legend count"));
-  if (*legend_count > MOST_LEGENDS_READ)
+  if (*legend_count > kMostLegendsRead)
     return fail(Error::text("records list {} legends; at most 50", *legend_count));
   for (std::uint32_t i = 0; i < *legend_count; ++i) {
     auto name = r.name();
@@ -338,7 +338,7 @@ kovo_base::Result<Records> Records::decode(std::span<const std::uint8_t> body) {
       KOVO_TRY_VOID(once(win_table));
       const auto count = r.u8();
       if (!count) return fail(cut_short(r, "\"WINT\""));
-      if (*count > WIN_ROWS) return fail(Error::text("records win table of {} rows; at most 10", *count));
+      if (*count > kWinRows) return fail(Error::text("records win table of {} rows; at most 10", *count));
       for (std::uint8_t k = 0; k < *count; ++k) {
         auto name = r.name();
         const auto wins = name ? r.u32() : std::nullopt;

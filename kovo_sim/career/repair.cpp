@@ -22,15 +22,15 @@ std::size_t Story::sanitize(std::size_t player_count, std::size_t team_count, st
   std::size_t dropped = 0;
 
   // Ballers: the first of each slot 0..9.
-  std::bitset<BALLER_SLOTS> slots;
+  std::bitset<kBallerSlots> slots;
   dropped += keep_only(ballers, [&](const CreatedBaller& b) {
-    if (b.slot >= BALLER_SLOTS || slots[b.slot]) return false;
+    if (b.slot >= kBallerSlots || slots[b.slot]) return false;
     slots[b.slot] = true;
     return true;
   });
   auto created = [&](std::uint16_t id) {
-    return id >= FIRST_CREATED_PLAYER && id < FIRST_CREATED_PLAYER + BALLER_SLOTS &&
-           slots[id - FIRST_CREATED_PLAYER];
+    return id >= kFirstCreatedPlayer && id < kFirstCreatedPlayer + kBallerSlots &&
+           slots[id - kFirstCreatedPlayer];
   };
   auto valid = [&](std::uint16_t id) { return id < player_count || created(id); };
 
@@ -38,7 +38,7 @@ std::size_t Story::sanitize(std::size_t player_count, std::size_t team_count, st
   for (auto& c : careers) {
     if (!c) continue;
     keep_only(c->crew, valid);
-    if (c->crew.size() > CREW_KEPT) c->crew.resize(CREW_KEPT);
+    if (c->crew.size() > kCrewKept) c->crew.resize(kCrewKept);
   }
 
   const std::size_t crew_before = crew.size();
@@ -46,7 +46,7 @@ std::size_t Story::sanitize(std::size_t player_count, std::size_t team_count, st
   for (const std::uint16_t id : crew) {
     if (valid(id) && std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
   }
-  if (kept.size() > CREW_KEPT) kept.resize(CREW_KEPT);
+  if (kept.size() > kCrewKept) kept.resize(kCrewKept);
   crew = std::move(kept);
   dropped += crew_before - crew.size();
 
@@ -68,14 +68,14 @@ std::size_t Story::sanitize(std::size_t player_count, std::size_t team_count, st
     std::vector<std::uint8_t>* lists[] = {&b.layups, &b.dunks, &b.tricks};
     for (std::size_t l = 0; l < 3; ++l) {
       for (std::uint8_t& m : *lists[l]) {
-        if (m != EMPTY_MOVE && m >= move_count) {
-          m = EMPTY_MOVE;
+        if (m != kEmptyMove && m >= move_count) {
+          m = kEmptyMove;
           ++dropped;
         }
       }
-      if (lists[l]->size() > MOVE_LIST_SIZES[l]) {
-        dropped += lists[l]->size() - MOVE_LIST_SIZES[l];
-        lists[l]->resize(MOVE_LIST_SIZES[l]);
+      if (lists[l]->size() > kMoveListSizes[l]) {
+        dropped += lists[l]->size() - kMoveListSizes[l];
+        lists[l]->resize(kMoveListSizes[l]);
       }
     }
   }
@@ -83,9 +83,9 @@ std::size_t Story::sanitize(std::size_t player_count, std::size_t team_count, st
   dropped += keep_only(created_teams, [&](const CreatedTeam& t) {
     return std::all_of(t.roster.begin(), t.roster.end(), valid);
   });
-  if (created_teams.size() > MOST_CREATED_TEAMS) {
-    dropped += created_teams.size() - MOST_CREATED_TEAMS;
-    created_teams.resize(MOST_CREATED_TEAMS);
+  if (created_teams.size() > kMostCreatedTeams) {
+    dropped += created_teams.size() - kMostCreatedTeams;
+    created_teams.resize(kMostCreatedTeams);
   }
   return dropped;
 }

@@ -48,7 +48,7 @@ std::optional<std::uint16_t> boss_card(std::uint16_t player) {
 namespace {
 
 void check_event(std::size_t event) {
-  if (event >= EVENTS_COUNT) throw kovo_base::Panic("city event " + std::to_string(event) + " past event 16");
+  if (event >= kEventsCount) throw kovo_base::Panic("city event " + std::to_string(event) + " past event 16");
 }
 
 constexpr std::uint16_t kTopTrophyCard = 34;
@@ -116,7 +116,7 @@ void Story::own_cleared_cards() {
   // stored careers' in slot order.
   std::vector<std::uint16_t> collected;
   auto collect = [&](const Career& c) {
-    for (std::size_t e = 0; e < EVENTS_COUNT; ++e) {
+    for (std::size_t e = 0; e < kEventsCount; ++e) {
       const auto card = cleared_card(c, e);
       if (card && std::find(collected.begin(), collected.end(), *card) == collected.end())
         collected.push_back(*card);

@@ -167,7 +167,7 @@ std::vector<std::uint8_t> Story::write() const {
   put::u16(out, static_cast<std::uint16_t>(reputation));
   // A running career's crew comes back from its "CARS" record, which keeps five: the header keeps
   // the same five, so what is read writes the same bytes again.
-  put_ids(out, crew, active_career && *active_career < CAREER_SLOTS ? CREW_KEPT : MOST_CREW);
+  put_ids(out, crew, active_career && *active_career < kCareerSlots ? kCrewKept : kMostCrew);
   for (const std::int16_t b : boosts) put::u16(out, static_cast<std::uint16_t>(b));
   put::u32(out, special_cleared);
   put::u32(out, tournaments_won);
@@ -176,9 +176,9 @@ std::vector<std::uint8_t> Story::write() const {
   put::u8(out, has_nickname ? 1 : 0);
   put::u8(out, league_complete ? 1 : 0);
   put::u8(out, 0);
-  put_ids(out, unlocked_teams, MOST_UNLOCKED_TEAMS);
-  put_ids(out, unlocked_players, MOST_UNLOCKED_PLAYERS);
-  put_ids(out, owned_cards, MOST_OWNED_CARDS);
+  put_ids(out, unlocked_teams, kMostUnlockedTeams);
+  put_ids(out, unlocked_players, kMostUnlockedPlayers);
+  put_ids(out, owned_cards, kMostOwnedCards);
   put::u32(out, v.lesson_bits);
 
   for (const Section& s : sections()) {
@@ -202,7 +202,7 @@ Result<void> read_header(Reader& in, Story& s) {
   const auto losses = in.u32();
   const auto development = in.u32();
   const auto reward = in.u32();
-  const auto points = in.take(EVENTS_COUNT);
+  const auto points = in.take(kEventsCount);
   const auto reputation = in.u16();
   if (!game || !wins || !losses || !development || !reward || !points || !reputation) {
     return fail(header_cut_short(in));
@@ -214,7 +214,7 @@ Result<void> read_header(Reader& in, Story& s) {
   s.reward_points = *reward;
   std::copy(points->begin(), points->end(), s.event_points.begin());
   s.reputation = static_cast<std::int16_t>(*reputation);
-  KOVO_TRY_VOID(read_ids(in, MOST_CREW, "crew players", s.crew));
+  KOVO_TRY_VOID(read_ids(in, kMostCrew, "crew players", s.crew));
 
   const auto boosts = in.take(18);
   const auto special = boosts ? in.u32() : std::nullopt;
@@ -230,9 +230,9 @@ Result<void> read_header(Reader& in, Story& s) {
   s.regions_cleared = (*flags)[0];
   s.has_nickname = (*flags)[1] != 0;
   s.league_complete = (*flags)[2] != 0;
-  KOVO_TRY_VOID(read_ids(in, MOST_UNLOCKED_TEAMS, "unlocked teams", s.unlocked_teams));
-  KOVO_TRY_VOID(read_ids(in, MOST_UNLOCKED_PLAYERS, "unlocked players", s.unlocked_players));
-  KOVO_TRY_VOID(read_ids(in, MOST_OWNED_CARDS, "owned cards", s.owned_cards));
+  KOVO_TRY_VOID(read_ids(in, kMostUnlockedTeams, "unlocked teams", s.unlocked_teams));
+  KOVO_TRY_VOID(read_ids(in, kMostUnlockedPlayers, "unlocked players", s.unlocked_players));
+  KOVO_TRY_VOID(read_ids(in, kMostOwnedCards, "owned cards", s.owned_cards));
   const auto lessons = in.u32();
   if (!lessons) return fail(header_cut_short(in));
   s.school_completed = *lessons;
@@ -275,7 +275,7 @@ Result<void> complete(Reading& r, Decoded& d) {
   }
   // A crew team of the active slot belongs to the running career and to the slot's stored copy
   // alike: the copy becomes the running career below, and the career record carries no crew team.
-  for (std::size_t slot = 0; slot < CAREER_SLOTS; ++slot) {
+  for (std::size_t slot = 0; slot < kCareerSlots; ++slot) {
     if (!r.crew_teams[slot]) continue;
     if (s.active_career == slot) s.crew_team = *r.crew_teams[slot];
     if (s.careers[slot]) s.careers[slot]->crew_team = *r.crew_teams[slot];
@@ -304,7 +304,7 @@ Result<void> complete(Reading& r, Decoded& d) {
   }
   if (r.nkpn) {
     s.nickname_flag = r.nkpn->flag;
-    for (std::size_t i = 0; i < CAREER_SLOTS; ++i) {
+    for (std::size_t i = 0; i < kCareerSlots; ++i) {
       const std::uint8_t bit = (r.nkpn->mask >> i) & 1;
       if (s.careers[i]) {
         s.careers[i]->nickname_flag = bit;
@@ -329,7 +329,7 @@ Result<void> complete(Reading& r, Decoded& d) {
     if (!s.crew.empty()) {
       s.credit_baller(s.crew[0], 0);
     } else if (!s.ballers.empty()) {
-      s.credit_baller(static_cast<std::uint16_t>(FIRST_CREATED_PLAYER + s.ballers[0].slot), 0);
+      s.credit_baller(static_cast<std::uint16_t>(kFirstCreatedPlayer + s.ballers[0].slot), 0);
     }
   }
   s.own_cleared_cards();

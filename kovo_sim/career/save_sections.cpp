@@ -55,7 +55,7 @@ void write_career(const CareerFields& c, Bytes& out) {
   put::u32(out, c.losses);
   out.insert(out.end(), c.event_points.begin(), c.event_points.end());
   put::u16(out, static_cast<std::uint16_t>(c.reputation));
-  const std::size_t crew = std::min(c.crew.size(), CREW_KEPT);
+  const std::size_t crew = std::min(c.crew.size(), kCrewKept);
   put::u8(out, static_cast<std::uint8_t>(crew));
   for (std::size_t i = 0; i < crew; ++i) put::u16(out, c.crew[i]);
   for (const std::int16_t b : c.boosts) put::u16(out, static_cast<std::uint16_t>(b));
@@ -74,7 +74,7 @@ void write_career(const CareerFields& c, Bytes& out) {
 Result<EventBracket> read_event_bracket(Reader& in) {
   const auto event = in.u8();
   if (!event) return fail(cut_short());
-  if (*event >= EVENTS_COUNT) return fail(Error::text("names bracket event {}; events go up to 16", *event));
+  if (*event >= kEventsCount) return fail(Error::text("names bracket event {}; events go up to 16", *event));
   auto decoded = bracket::Bracket::decode(in.bytes.subspan(in.at));
   if (!decoded)
     return fail(Error::text("holds a bracket that does not read: {}", decoded.error().to_string()));
@@ -87,11 +87,11 @@ Result<Career> read_career(Reader& in) {
   const auto game = in.u32();
   const auto wins = in.u32();
   const auto losses = in.u32();
-  const auto points = in.take(EVENTS_COUNT);
+  const auto points = in.take(kEventsCount);
   const auto reputation = in.u16();
   const auto crew = in.u8();
   if (!game || !wins || !losses || !points || !reputation || !crew) return fail(cut_short());
-  if (*crew > CREW_KEPT) return fail(Error::text("has a career crew of {} players; at most 5", *crew));
+  if (*crew > kCrewKept) return fail(Error::text("has a career crew of {} players; at most 5", *crew));
   for (std::uint8_t i = 0; i < *crew; ++i) {
     const auto id = in.u16();
     if (!id) return fail(cut_short());
@@ -131,8 +131,8 @@ Error cut_short() { return Error::text("cut short"); }
 std::vector<const EventBracket*> saved_brackets(const std::vector<EventBracket>& list) {
   std::vector<const EventBracket*> out;
   for (const EventBracket& b : list) {
-    if (out.size() == MOST_BRACKETS) break;
-    if (b.event < EVENTS_COUNT) out.push_back(&b);
+    if (out.size() == kMostBrackets) break;
+    if (b.event < kEventsCount) out.push_back(&b);
   }
   return out;
 }
@@ -141,7 +141,7 @@ Saved saved(const Story& s) {
   Saved v;
   std::bitset<256> slots;
   for (const CreatedBaller& b : s.ballers) {
-    if (v.ballers.size() == MOST_BALLERS) break;
+    if (v.ballers.size() == kMostBallers) break;
     if (slots[b.slot]) continue;
     slots[b.slot] = true;
     v.ballers.push_back(&b);
@@ -181,7 +181,7 @@ Saved saved(const Story& s) {
 
 std::uint16_t nickname_mask(const Story& s) {
   std::uint16_t mask = 0;
-  for (std::size_t i = 0; i < CAREER_SLOTS; ++i) {
+  for (std::size_t i = 0; i < kCareerSlots; ++i) {
     const bool active = s.active_career == i;
     const bool call = active ? s.nickname_flag != 0 : s.careers[i] && s.careers[i]->nickname_flag != 0;
     if (call) mask = static_cast<std::uint16_t>(mask | 1u << i);
@@ -197,7 +197,7 @@ const CrewTeam* crew_team_of(const Story& s, std::size_t slot) {
 }  // namespace
 
 bool any_crew_team(const Story& s) {
-  for (std::size_t i = 0; i < CAREER_SLOTS; ++i) {
+  for (std::size_t i = 0; i < kCareerSlots; ++i) {
     const CrewTeam* t = crew_team_of(s, i);
     if (t != nullptr && t->is_set()) return true;
   }
@@ -225,7 +225,7 @@ std::uint32_t write_balr(const Story&, const Saved& v, Bytes& out) {
 }
 
 std::uint32_t write_team(const Story& s, const Saved&, Bytes& out) {
-  const std::size_t n = std::min(s.created_teams.size(), MOST_CREATED_TEAMS);
+  const std::size_t n = std::min(s.created_teams.size(), kMostCreatedTeams);
   for (std::size_t i = 0; i < n; ++i) {
     const CreatedTeam& t = s.created_teams[i];
     put::name(out, t.city);
@@ -258,9 +258,9 @@ std::uint32_t write_brkt(const Story& s, const Saved&, Bytes& out) {
 }
 
 std::uint32_t write_cars(const Story& s, const Saved&, Bytes& out) {
-  const bool active = s.active_career && *s.active_career < CAREER_SLOTS;
+  const bool active = s.active_career && *s.active_career < kCareerSlots;
   put::u8(out, active ? *s.active_career : 255);
-  for (std::size_t i = 0; i < CAREER_SLOTS; ++i) {
+  for (std::size_t i = 0; i < kCareerSlots; ++i) {
     if (active && *s.active_career == i) {
       put::u8(out, 1);
       write_career(s, out);
@@ -305,9 +305,9 @@ std::uint32_t write_move(const Story&, const Saved& v, Bytes& out) {
     if (!has_moves(*b)) continue;
     ++count;
     put::u8(out, b->slot);
-    put_ids(out, b->layups, LAYUPS);
-    put_ids(out, b->dunks, DUNKS);
-    put_ids(out, b->tricks, TRICKS);
+    put_ids(out, b->layups, kLayups);
+    put_ids(out, b->dunks, kDunks);
+    put_ids(out, b->tricks, kTricks);
   }
   return count;
 }
@@ -317,7 +317,7 @@ std::uint32_t write_dpts(const Story& s, const Saved&, Bytes& out) {
   std::bitset<65536> seen;
   std::vector<const Credit*> kept;
   for (const Credit& c : s.credits) {
-    if (kept.size() == MOST_CREDITS) break;
+    if (kept.size() == kMostCredits) break;
     if (seen[c.player]) continue;
     seen[c.player] = true;
     kept.push_back(&c);
@@ -370,12 +370,12 @@ std::uint32_t write_ward(const Story&, const Saved& v, Bytes& out) {
 
 std::uint32_t write_ctem(const Story& s, const Saved&, Bytes& out) {
   std::uint8_t count = 0;
-  for (std::size_t i = 0; i < CAREER_SLOTS; ++i) {
+  for (std::size_t i = 0; i < kCareerSlots; ++i) {
     const CrewTeam* t = crew_team_of(s, i);
     if (t != nullptr && t->is_set()) ++count;
   }
   put::u8(out, count);
-  for (std::size_t i = 0; i < CAREER_SLOTS; ++i) {
+  for (std::size_t i = 0; i < kCareerSlots; ++i) {
     const CrewTeam* t = crew_team_of(s, i);
     if (t == nullptr || !t->is_set()) continue;
     put::u8(out, static_cast<std::uint8_t>(i));
@@ -399,7 +399,7 @@ std::uint32_t write_sixm(const Story& s, const Saved&, Bytes& out) {
   // The team is saved in one byte; an entry whose team does not fit could not come back.
   std::vector<const SixthMan*> kept;
   for (const SixthMan& m : s.sixth_men) {
-    if (kept.size() == MOST_SIXTH_MEN) break;
+    if (kept.size() == kMostSixthMen) break;
     if (m.team <= 0xFF) kept.push_back(&m);
   }
   put::u8(out, static_cast<std::uint8_t>(kept.size()));
@@ -415,7 +415,7 @@ std::uint32_t write_sixm(const Story& s, const Saved&, Bytes& out) {
 Result<void> read_balr(Reading& r, Reader& in) {
   const auto count = in.u32();
   if (!count) return fail(cut_short());
-  if (*count > MOST_BALLERS) return fail(Error::text("lists {} ballers; at most 10", *count));
+  if (*count > kMostBallers) return fail(Error::text("lists {} ballers; at most 10", *count));
   for (std::uint32_t i = 0; i < *count; ++i) {
     const auto fixed = in.take(21);
     if (!fixed) return fail(cut_short());
@@ -448,7 +448,7 @@ Result<void> read_balr(Reading& r, Reader& in) {
 Result<void> read_team(Reading& r, Reader& in) {
   const auto count = in.u32();
   if (!count) return fail(cut_short());
-  if (*count > MOST_CREATED_TEAMS) return fail(Error::text("lists {} created teams; at most 10", *count));
+  if (*count > kMostCreatedTeams) return fail(Error::text("lists {} created teams; at most 10", *count));
   for (std::uint32_t i = 0; i < *count; ++i) {
     CreatedTeam t;
     auto city = in.name();
@@ -471,13 +471,13 @@ Result<void> read_team(Reading& r, Reader& in) {
 Result<void> read_move(Reading& r, Reader& in) {
   const auto count = in.u32();
   if (!count) return fail(cut_short());
-  if (*count > MOST_BALLERS) return fail(Error::text("lists {} move records; at most 10", *count));
+  if (*count > kMostBallers) return fail(Error::text("lists {} move records; at most 10", *count));
   for (std::uint32_t i = 0; i < *count; ++i) {
     const auto slot = in.u8();
     if (!slot) return fail(cut_short());
-    KOVO_TRY(auto layups, read_ids(in, LAYUPS, "layups"));
-    KOVO_TRY(auto dunks, read_ids(in, DUNKS, "dunks"));
-    KOVO_TRY(auto tricks, read_ids(in, TRICKS, "tricks"));
+    KOVO_TRY(auto layups, read_ids(in, kLayups, "layups"));
+    KOVO_TRY(auto dunks, read_ids(in, kDunks, "dunks"));
+    KOVO_TRY(auto tricks, read_ids(in, kTricks, "tricks"));
     // Applied to the baller of that slot read so far; a record before its baller is skipped.
     if (CreatedBaller* b = baller_in(r.story, *slot)) {
       b->layups = std::move(layups);
@@ -515,14 +515,14 @@ Result<void> read_brkt(Reading& r, Reader& in) {
 Result<void> read_cars(Reading& r, Reader& in) {
   KOVO_TRY_VOID(not_empty(in));
   const std::uint8_t active = *in.u8();
-  for (std::size_t i = 0; i < CAREER_SLOTS; ++i) {
+  for (std::size_t i = 0; i < kCareerSlots; ++i) {
     const auto marker = in.u8();
     if (!marker) return fail(cut_short());
     if (*marker == 0) continue;
     KOVO_TRY(r.story.careers[i], read_career(in));
   }
   r.cars = true;
-  if (active < CAREER_SLOTS && r.story.careers[active]) {
+  if (active < kCareerSlots && r.story.careers[active]) {
     r.story.active_career = active;
   } else {
     r.story.active_career.reset();
@@ -559,7 +559,7 @@ Result<void> read_unlk(Reading& r, Reader& in) {
 Result<void> read_dpts(Reading& r, Reader& in) {
   if (in.bytes.size() < 4) return fail(cut_short());
   const std::uint32_t n = *in.u32();
-  if (n > MOST_CREDITS) return fail(Error::text("lists {} credits; at most 4096", n));
+  if (n > kMostCredits) return fail(Error::text("lists {} credits; at most 4096", n));
   if (in.bytes.size() != 4 + std::size_t{6} * n) {
     return fail(
         Error::text("is {} bytes long, not {} for {} credits", in.bytes.size(), 4 + std::size_t{6} * n, n));
@@ -625,7 +625,7 @@ Result<void> read_nkpn(Reading& r, Reader& in) {
 Result<void> read_ward(Reading& r, Reader& in) {
   KOVO_TRY_VOID(not_empty(in));
   const std::uint8_t count = *in.u8();
-  if (count > MOST_BALLERS) return fail(Error::text("lists {} wardrobes; at most 10", count));
+  if (count > kMostBallers) return fail(Error::text("lists {} wardrobes; at most 10", count));
   KOVO_TRY_VOID(exact_length(in, 1 + std::size_t{13} * count));
   std::vector<Reading::WardEntry> list(count);
   for (auto& e : list) {
@@ -646,7 +646,7 @@ Result<void> read_ctem(Reading& r, Reader& in) {
     const auto logo = name ? in.u8() : std::nullopt;
     if (!logo) return fail(cut_short());
     // Only career slots can take a crew team; the last entry of a slot is the one that holds.
-    if (*slot < CAREER_SLOTS) r.crew_teams[*slot] = CrewTeam{std::move(*city), std::move(*name), *logo};
+    if (*slot < kCareerSlots) r.crew_teams[*slot] = CrewTeam{std::move(*city), std::move(*name), *logo};
   }
   return {};
 }
@@ -654,7 +654,7 @@ Result<void> read_ctem(Reading& r, Reader& in) {
 Result<void> read_bicn(Reading& r, Reader& in) {
   KOVO_TRY_VOID(not_empty(in));
   const std::uint8_t count = *in.u8();
-  if (count > MOST_BALLERS) return fail(Error::text("lists {} icons; at most 10", count));
+  if (count > kMostBallers) return fail(Error::text("lists {} icons; at most 10", count));
   KOVO_TRY_VOID(exact_length(in, 1 + std::size_t{2} * count));
   std::vector<std::array<std::uint8_t, 2>> icons(count);
   for (auto& e : icons) {
@@ -668,7 +668,7 @@ Result<void> read_bicn(Reading& r, Reader& in) {
 Result<void> read_sixm(Reading& r, Reader& in) {
   KOVO_TRY_VOID(not_empty(in));
   const std::uint8_t count = *in.u8();
-  if (count > MOST_SIXTH_MEN) return fail(Error::text("lists {} sixth men; at most 29", count));
+  if (count > kMostSixthMen) return fail(Error::text("lists {} sixth men; at most 29", count));
   KOVO_TRY_VOID(exact_length(in, 1 + std::size_t{3} * count));
   std::vector<SixthMan> list(count);
   for (SixthMan& m : list) {

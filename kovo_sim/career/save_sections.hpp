@@ -19,16 +19,16 @@ namespace kovo_sim::career::story::detail {
 using Bytes = std::vector<std::uint8_t>;
 
 // Limits the reader holds the save to; the writer keeps within them.
-inline constexpr std::size_t MOST_CREW = 4096;
-inline constexpr std::size_t MOST_UNLOCKED_TEAMS = 1024;
-inline constexpr std::size_t MOST_UNLOCKED_PLAYERS = 4096;
-inline constexpr std::size_t MOST_OWNED_CARDS = 4096;
-inline constexpr std::size_t MOST_CREDITS = 4096;
-inline constexpr std::size_t MOST_SIXTH_MEN = 29;
-inline constexpr std::size_t MOST_BRACKETS = 255;
-inline constexpr std::size_t LAYUPS = 6;
-inline constexpr std::size_t DUNKS = 11;
-inline constexpr std::size_t TRICKS = 11;
+inline constexpr std::size_t kMostCrew = 4096;
+inline constexpr std::size_t kMostUnlockedTeams = 1024;
+inline constexpr std::size_t kMostUnlockedPlayers = 4096;
+inline constexpr std::size_t kMostOwnedCards = 4096;
+inline constexpr std::size_t kMostCredits = 4096;
+inline constexpr std::size_t kMostSixthMen = 29;
+inline constexpr std::size_t kMostBrackets = 255;
+inline constexpr std::size_t kLayups = 6;
+inline constexpr std::size_t kDunks = 11;
+inline constexpr std::size_t kTricks = 11;
 
 // What the writer takes from the story besides its fields.
 struct Saved {
@@ -92,7 +92,7 @@ struct Reading {
   std::optional<std::vector<WardEntry>> ward;
   std::map<std::uint8_t, std::vector<std::uint8_t>> unlocked;      // the last entry per slot
   std::optional<std::vector<std::array<std::uint8_t, 2>>> icons;   // (slot, icon)
-  std::array<std::optional<CrewTeam>, CAREER_SLOTS> crew_teams{};  // the last entry per slot
+  std::array<std::optional<CrewTeam>, kCareerSlots> crew_teams{};  // the last entry per slot
   std::bitset<65536> credited;
 };
 

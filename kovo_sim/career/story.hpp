@@ -56,15 +56,15 @@
 
 namespace kovo_sim::career::story {
 
-inline constexpr std::size_t EVENTS_COUNT = 17;
-inline constexpr std::size_t CAREER_SLOTS = 10;
-inline constexpr std::size_t BALLER_SLOTS = 10;
-inline constexpr std::size_t MOST_BALLERS = 10;
-inline constexpr std::size_t MOST_CREATED_TEAMS = 10;
-inline constexpr std::size_t CREW_KEPT = 5;
-inline constexpr std::uint16_t FIRST_CREATED_PLAYER = 234;
-inline constexpr std::uint8_t EMPTY_MOVE = 255;
-inline constexpr std::uint8_t NO_STYLE = 0xFF;  // a hair or facial-hair style of none
+inline constexpr std::size_t kEventsCount = 17;
+inline constexpr std::size_t kCareerSlots = 10;
+inline constexpr std::size_t kBallerSlots = 10;
+inline constexpr std::size_t kMostBallers = 10;
+inline constexpr std::size_t kMostCreatedTeams = 10;
+inline constexpr std::size_t kCrewKept = 5;
+inline constexpr std::uint16_t kFirstCreatedPlayer = 234;
+inline constexpr std::uint8_t kEmptyMove = 255;
+inline constexpr std::uint8_t kNoStyle = 0xFF;  // a hair or facial-hair style of none
 
 // --- Records ------------------------------------------------------------------------------------
 
@@ -87,7 +87,7 @@ struct CreatedTeam {
 
 // The outfits of each build 0..5 (a build above 5 uses row 5), in outfit-row order; the first is
 // the build's default outfit.
-inline constexpr std::array<std::array<std::uint8_t, 9>, 6> OUTFITS{{
+inline constexpr std::array<std::array<std::uint8_t, 9>, 6> kOutfits{{
     {4, 0, 1, 2, 3, 7, 8, 6, 5},
     {4, 2, 3, 0, 7, 1, 5, 8, 6},
     {2, 3, 0, 4, 5, 1, 7, 8, 6},
@@ -96,7 +96,7 @@ inline constexpr std::array<std::array<std::uint8_t, 9>, 6> OUTFITS{{
     {8, 0, 1, 3, 6, 2, 7, 5, 4},
 }};
 // The sizes of a created player's move lists 0 (layups), 1 (dunks) and 2 (tricks).
-inline constexpr std::array<std::size_t, 3> MOVE_LIST_SIZES{6, 11, 11};
+inline constexpr std::array<std::size_t, 3> kMoveListSizes{6, 11, 11};
 
 // A created player; he plays as roster record 234 + slot.
 struct CreatedBaller {
@@ -160,7 +160,7 @@ struct CareerFields {
   std::uint16_t nickname = 0;  // meaningful while has_nickname
   bool has_nickname = false;
   std::uint8_t nickname_flag = 0;  // 0 or 1: the commentary has yet to call him by it
-  std::array<std::uint8_t, EVENTS_COUNT> event_points{};
+  std::array<std::uint8_t, kEventsCount> event_points{};
   friend bool operator==(const CareerFields&, const CareerFields&) = default;
 };
 
@@ -314,9 +314,9 @@ struct CityEvent {
   std::uint8_t event = 0;
 };
 
-extern const std::array<EventRow, EVENTS_COUNT> EVENTS;
+extern const std::array<EventRow, kEventsCount> EVENTS;
 // The map's listing order within a city, and the order of event-unlocked notices.
-extern const std::array<CityEvent, EVENTS_COUNT> CITY_LIST;
+extern const std::array<CityEvent, kEventsCount> CITY_LIST;
 extern const std::array<RuleRow, 7> RULE_ROWS;
 
 // The city of an event; 0 past event 16.
@@ -363,7 +363,7 @@ struct Decoded;
 struct Story : CareerFields {
   // Shared by all careers.
   std::optional<std::uint8_t> active_career;  // the slot the running fields belong to
-  std::array<std::optional<Career>, CAREER_SLOTS> careers{};
+  std::array<std::optional<Career>, kCareerSlots> careers{};
   std::uint32_t development_points = 0;  // the pool not yet credited to a baller
   std::uint32_t reward_points = 0;
   std::vector<Credit> credits;  // one per player, kept sorted by player

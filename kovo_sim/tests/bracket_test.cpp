@@ -46,7 +46,7 @@ TEST(BracketNew, FillsTheFirstRoundFromTheSeedWithAndWithoutABoss) {
     const Bracket b(0, c.boss, 40, c.seed);
     EXPECT_EQ(b.seed, c.seed);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(b.slots[i].sides, c.first_round[i]) << "slot " << i;
-    for (std::size_t i = 4; i < SLOT_COUNT; ++i) EXPECT_EQ(b.slots[i], Slot{}) << "slot " << i;
+    for (std::size_t i = 4; i < kSlotCount; ++i) EXPECT_EQ(b.slots[i], Slot{}) << "slot " << i;
   }
 }
 
@@ -174,14 +174,14 @@ TEST(BracketCodec, RoundTripsEveryEntrantKindIn197Bytes) {
   b.slots[15].wins = {0xFF, 0x80};
   std::vector<std::uint8_t> bytes{0xAA};
   b.encode(bytes);
-  ASSERT_EQ(bytes.size(), 1 + ENCODED_SIZE);
+  ASSERT_EQ(bytes.size(), 1 + kEncodedSize);
   EXPECT_EQ(bytes[1], 2);
   EXPECT_EQ(bytes[2], b.seed & 0xFF);  // the seed as the draws left it
   EXPECT_EQ(bytes[5], b.seed >> 24);
   bytes.push_back(0x55);  // the bytes after the bracket are the caller's
   const auto d = Bracket::decode(std::span(bytes).subspan(1));
   ASSERT_TRUE(d) << d.error().to_string();
-  EXPECT_EQ(d->used, ENCODED_SIZE);
+  EXPECT_EQ(d->used, kEncodedSize);
   EXPECT_EQ(d->bracket, b);
 }
 

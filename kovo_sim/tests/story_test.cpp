@@ -63,7 +63,7 @@ TEST(StoryRecord, SetCareerOfCareerChangesNothingAndMovesOnlyCareerFields) {
 
 TEST(CityEvents, AFreshCareerShowsZeroOneAndElevenAndOpensOnlyZero) {
   const Story s;
-  for (std::size_t e = 0; e < EVENTS_COUNT; ++e) {
+  for (std::size_t e = 0; e < kEventsCount; ++e) {
     const bool shown = e == 0 || e == 1 || e == 11;
     EXPECT_EQ(s.visible(e), shown) << e;
     EXPECT_EQ(s.open(e), e == 0) << e;

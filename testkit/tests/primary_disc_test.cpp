@@ -36,7 +36,7 @@ TEST(SamplePrimaryDisc, EveryReaderReadsWhatTheHeaderPromises) {
   ASSERT_TRUE(skeleton) << skeleton.error();
   EXPECT_EQ(skeleton->bones.size(), 22u);
 
-  for (const auto path : anim::BANK_PATHS) EXPECT_TRUE(anim::load(iso, path)) << path;
+  for (const auto path : anim::kBankPaths) EXPECT_TRUE(anim::load(iso, path)) << path;
   const auto clips = clip::Clips::load_all(iso);
   ASSERT_TRUE(clips) << clips.error();
 
