@@ -205,7 +205,7 @@ constexpr std::uint64_t kGrowthAllowance = std::uint64_t{1} << 20;
 
 struct Walk {
   ImageReader& reader;
-  std::map<std::string, IsoFile>& files;
+  Files& files;
   // The directories between the root and the one being walked.
   std::vector<Extent> ancestors;
   // Directory bytes read so far, every walk of a shared directory counted.
@@ -280,7 +280,7 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
 }  // namespace
 
 Result<void> walk(ImageReader& reader, std::uint32_t sector, std::uint32_t length, const std::string& parent,
-                  int depth, std::map<std::string, IsoFile>& files) {
+                  int depth, Files& files) {
   Walk w{reader, files, {}, 0, {}, 0, 0};
   return w.directory(Extent{sector, length}, parent, depth);
 }
@@ -298,14 +298,27 @@ Result<Iso> Iso::open(ImageReader reader) {
     return fail(error::Error::format("no ISO9660 primary volume descriptor at sector 16"));
   }
   const std::uint8_t* root = pvd.data() + kRootRecord;
-  std::map<std::string, IsoFile> files;
+  Files files;
   KOVO_TRY_VOID(
       detail::walk(reader, bytes::load_u32_le(root + 2), bytes::load_u32_le(root + 10), "", 0, files));
   return Iso(std::move(reader), std::move(files));
 }
 
+namespace {
+
+// Whether `path` is already in canonical form, so a lookup needs no copy of it.
+bool is_canonical(std::string_view path) {
+  if (path.size() < 2 || path[0] != '/' || path[1] == '/') return false;
+  for (const char c : path) {
+    if (c >= 'a' && c <= 'z') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<IsoFile> Iso::stat(std::string_view path) const {
-  const auto it = files_.find(normalise(path));
+  const auto it = is_canonical(path) ? files_.find(path) : files_.find(normalise(path));
   if (it == files_.end()) return std::nullopt;
   return it->second;
 }

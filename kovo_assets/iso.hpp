@@ -75,6 +75,9 @@ class ImageReader {
 // "/" prefixed. Versions, trailing dots, doubled inner slashes and backslashes are left alone.
 [[nodiscard]] std::string normalise(std::string_view path);
 
+// Files by canonical path in byte order; looked up by any string view without a copy.
+using Files = std::map<std::string, IsoFile, std::less<>>;
+
 class Iso {
  public:
   // Opens the image file, checks the primary volume descriptor and walks the whole tree.
@@ -93,15 +96,14 @@ class Iso {
                                                              std::uint64_t length);
 
   // Every file, by canonical path in byte order.
-  [[nodiscard]] const std::map<std::string, IsoFile>& files() const { return files_; }
+  [[nodiscard]] const Files& files() const { return files_; }
   [[nodiscard]] ImageReader& reader() { return reader_; }
 
  private:
-  Iso(ImageReader reader, std::map<std::string, IsoFile> files)
-      : reader_(std::move(reader)), files_(std::move(files)) {}
+  Iso(ImageReader reader, Files files) : reader_(std::move(reader)), files_(std::move(files)) {}
 
   ImageReader reader_;
-  std::map<std::string, IsoFile> files_;
+  Files files_;
 };
 
 namespace detail {
@@ -113,7 +115,7 @@ namespace detail {
 // several parents make the tree outgrow the image, or outgrow the directory data the image
 // really holds by far more than a sound tree can (a sparse image is mostly holes).
 [[nodiscard]] Result<void> walk(ImageReader& reader, std::uint32_t sector, std::uint32_t length,
-                                const std::string& parent, int depth, std::map<std::string, IsoFile>& files);
+                                const std::string& parent, int depth, Files& files);
 
 // A record's name as a path component: cut at ';', trailing '.' removed, ASCII upper case.
 [[nodiscard]] std::string clean_name(std::span<const std::uint8_t> name);

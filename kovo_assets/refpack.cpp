@@ -57,13 +57,31 @@ bool read_command(const std::uint8_t* in, std::size_t avail, Command& c) {
   return true;
 }
 
+// Bytes a wide copy may write past its end, and read past its source, when there is room.
+constexpr std::size_t kWide = 16;
+
+// Matches up to this long from 16 or more bytes back go in 16-byte steps; longer ones are faster
+// as one memcpy, or a few when they overlap.
+constexpr std::size_t kWideMatch = 64;
+
+// Copies `n` bytes in 16-byte steps, writing up to 15 bytes past `dst + n` and reading as far
+// past `src + n`. Reading behind the write is safe when `src` is at least 16 bytes before `dst`:
+// each step reads only bytes an earlier step (or the output before) has written.
+inline void wide_copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += kWide) std::memcpy(dst + i, src + i, kWide);
+}
+
 // Copies `count` bytes that start `distance` bytes back from `dst`. Where the source overlaps
 // the bytes being written, the output repeats the last `distance` bytes: one copy of them, then
 // the doubled pattern, and so on, each copy reading only bytes already written. The pattern stays
-// in phase because every copy but the last ends on a whole number of periods.
-void copy_match(std::uint8_t* dst, std::size_t distance, std::size_t count) {
+// in phase because every copy but the last ends on a whole number of periods. With `wide`, the
+// buffer has room for 15 bytes past the copy, and short copies from 16 or more bytes back go in
+// 16-byte steps.
+void copy_match(std::uint8_t* dst, std::size_t distance, std::size_t count, bool wide) {
   const std::uint8_t* src = dst - distance;
-  if (distance >= count) {
+  if (wide && distance >= kWide && count <= kWideMatch) {
+    wide_copy(dst, src, count);
+  } else if (distance >= count) {
     std::memcpy(dst, src, count);
   } else if (distance == 1) {
     std::memset(dst, *src, count);
@@ -83,6 +101,8 @@ class Output {
  public:
   Output(std::size_t reserve, std::size_t limit) : buf_(std::min(reserve, limit)), limit_(limit) {}
   std::size_t size() const { return size_; }
+  // Bytes of the buffer past what has been written.
+  std::size_t room() const { return buf_.size() - size_; }
   std::uint8_t* extend(std::size_t n) {
     if (buf_.size() - size_ < n) {
       const std::size_t grown = std::max(std::min(buf_.size() * 2, limit_), size_ + n);
@@ -134,14 +154,22 @@ Result<std::vector<std::uint8_t>> unpack(std::span<const std::uint8_t> data) {
     pos += c.length;
     if (data.size() - pos < c.literals)
       return fail(error::Error::format("RefPack literal runs past the end"));
-    if (c.literals != 0) std::memcpy(out.extend(c.literals), in + pos, c.literals);
+    if (c.literals != 0) {
+      // Literals go in 16-byte steps where both the input and the buffer have room past them.
+      const bool wide = data.size() - pos >= c.literals + kWide && out.room() >= c.literals + kWide;
+      std::uint8_t* dst = out.extend(c.literals);
+      if (wide) {
+        wide_copy(dst, in + pos, c.literals);
+      } else {
+        std::memcpy(dst, in + pos, c.literals);
+      }
+    }
     pos += c.literals;
     if (c.stop) break;
     if (c.count != 0) {
       if (out.size() < c.distance) return fail(error::Error::format("RefPack copies from before the start"));
-      std::uint8_t* dst = out.extend(c.count);
-      const std::uint8_t* src = dst - c.distance;
-      copy_match(dst, c.distance, c.count);
+      const bool wide = out.room() >= c.count + kWide;
+      copy_match(out.extend(c.count), c.distance, c.count, wide);
     }
     if (out.size() >= declared) break;
   }

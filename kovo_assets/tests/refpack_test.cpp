@@ -181,8 +181,8 @@ TEST(Refpack, EveryCommandFormDecodesAtItsLimits) {
 // byte-by-byte copy: right after the first `distance` bytes of the output, and ending exactly at
 // the declared size (no stop command) after a long run of literals.
 TEST(Refpack, OverlappingCopiesRepeatTheirPattern) {
-  const std::size_t distances[] = {1, 2, 3, 7, 264};
-  const std::size_t counts[] = {3, 4, 5, 9, 10, 11, 67, 100, 263, 265, 529, 1000, 1028};
+  const std::size_t distances[] = {1, 2, 3, 7, 16, 17, 264};
+  const std::size_t counts[] = {3, 4, 5, 9, 10, 11, 33, 64, 67, 100, 263, 265, 529, 1000, 1028};
   for (const bool at_end : {false, true}) {
     for (const std::size_t distance : distances) {
       for (const std::size_t count : counts) {
