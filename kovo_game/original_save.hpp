@@ -1,6 +1,22 @@
-// The console game's own saves brought into this game: the GameCube edition's save rebuilt in
-// the PlayStation 2 layout, the texts of the console's records, and the default record tables of
-// the console game's executable.
+// The console game's own saves brought into this game: a console save imported into a new story
+// save, with its bytes kept beside it; the GameCube edition's save rebuilt in the PlayStation 2
+// layout; the texts of the console's records; and the default record tables of the console game's
+// executable.
+//
+// PlayStation 2 game data, the fields the import reads (little-endian; a record's offsets):
+//   header    0 reward points, 4 pick-up wins, 8..24 four words of reward-card bits, 24 trophy
+//             bits (0 lessons, 1 league), 28 milestones, 36 + 2k crew joins of teams k = 0..28
+//   options   0 u16 T, 4 u32 U, 8 u32 F2, 12 u32 F (the options pages, packed)
+//   user      0 in use, 0..10 name, 12 + 4i counters 0..8, 48 league progress, 50 league team
+//             (bit 15: none), 52 league wins (6 bits per region), 56 regions beaten, 60 lesson
+//             flags, 64..84 33 lesson nibbles, 84 + 4k lesson starts
+//   career    1 bit 0 the nickname's call, 12 + 4i counters, 28 + e event points, 52 + 260t six
+//             tournament blocks of 16 slots (+0, +2 side codes, +4, +8 side values, +12, +13 wins),
+//             1608 challenge events cleared, 1612 owned moves (3 words), 1624 wardrobe (3 words),
+//             1636 the crew's team record, 1748 the created player's block of 292 bytes: +2 last
+//             name, +34 first name, then fields at 60 + 2n (n below 30) and 90 + 2n (n from 30)
+//             as in the player table, +226, +248, +270 lay-ups, dunks and tricks
+//   team      2 + 32k name parts, 98 six player ids, 110 logo
 //
 // GameCube save sections (big-endian) become PlayStation 2 game-data sections (little-endian);
 // swap at o: the value at offset o of the GameCube record written little-endian at o; copy a..b:
@@ -19,17 +35,65 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/error.hpp"
+#include "kovo_assets/db/records.hpp"
 #include "kovo_assets/save.hpp"
 #include "kovo_sim/career/records.hpp"
 #include "kovo_sim/career/story.hpp"
 
+namespace kovo_game::setup {
+struct Disc;
+}
+
 namespace kovo_game::original_save {
+
+// --- Importing a console save ---
+
+// What the import reads of the disc: the player count (ids past it are dropped), the team table
+// (a user's league team gives its first three players) and the reward-card table (owned cards
+// and the players they unlock).
+struct Tables {
+  std::size_t player_count = 0;
+  std::span<const kovo_assets::db::Team> teams;
+  std::span<const kovo_assets::db::Card> cards;
+};
+[[nodiscard]] Tables tables_of(const setup::Disc& disc);
+
+// A console save read into a new story, the lines that tell the user what came over, and the
+// console save itself, kept beside the new save byte for byte.
+struct Import {
+  kovo_sim::career::story::Story story;
+  std::vector<std::string> report;
+  // The GameCube file as read, or the PlayStation 2 game data.
+  std::variant<std::vector<std::uint8_t>, kovo_assets::save::Ps2Save> original;
+
+  // The bytes kept beside the save, and where: "<save>.original.gci" for a GameCube file,
+  // "<save>.original-ps2.dat" for PlayStation 2 game data.
+  [[nodiscard]] std::vector<std::uint8_t> original_bytes() const;
+  [[nodiscard]] std::filesystem::path side_path(const std::filesystem::path& save) const;
+  // Writes the new save and the side file, both created new (never over an existing file,
+  // permission bits 0666 less the umask) and flushed to the device. A failure removes what this
+  // call created and gives the system's text, after the path it concerns.
+  [[nodiscard]] kovo_base::Result<void> store_new(const std::filesystem::path& save) const;
+};
+
+// A MAX Drive archive, bare PlayStation 2 game data or a GameCube save file ("GQ8E69...") read
+// into a new story; the readers' errors are the result's. Records it cannot use are passed over:
+// unused or badly named users, created players without names or past ten, created teams with
+// fewer than three known members, ids past the player table.
+[[nodiscard]] kovo_base::Result<Import> import(std::span<const std::uint8_t> bytes, const Tables& tables);
+
+// A console save file whole: a regular file of at most kMaxConsoleSave bytes.
+inline constexpr std::uintmax_t kMaxConsoleSave = std::uintmax_t{32} << 20;
+[[nodiscard]] kovo_base::Result<std::vector<std::uint8_t>> read_console_save(
+    const std::filesystem::path& path);
 
 // --- The GameCube save ---
 

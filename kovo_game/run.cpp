@@ -192,7 +192,15 @@ kovo_base::Result<void> run(const GameArgs& args) {
 
   // 9: the console-save import.
   if (!args.import_save && args.convert_save) return failure("--convert-save needs --import-save");
-  if (args.import_save) return failure("console-save import is not built yet");
+  if (args.import_save) {
+    KOVO_TRY(const std::vector<std::uint8_t> bytes, original_save::read_console_save(*args.import_save));
+    KOVO_TRY(const original_save::Import imported,
+             original_save::import(bytes, original_save::tables_of(disc)));
+    KOVO_TRY_VOID(imported.store_new(save_path));
+    for (const std::string& line : imported.report) say("save import: " + line);
+    say("Imported save written to " + save_path.string());
+    if (args.convert_save) return {};
+  }
 
   // 12: the save (a missing or unreadable one gives a fresh story). A save made now starts with
   // the console game's default record tables, when its executable gives them.

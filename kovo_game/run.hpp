@@ -11,8 +11,9 @@
 //   7      the disc's tables, texts and ball
 //   8      the save's place; at the default place an earlier save is brought over ("save: copied
 //          <from> to <save>"), and the save's folder is made
-//   9      --convert-save needs --import-save; --import-save fails ("console-save import is not
-//          built yet")
+//   9      --convert-save needs --import-save; --import-save imports the console save into a new
+//          save at the save's place ("save import: <line>", "Imported save written to <save>"),
+//          and --convert-save then ends the run
 //   10, 11 motion data and the random names: skipped
 //   12     the save loaded; a new save gets the console's default record tables
 //   13     the save's created players into the roster file's places, its notes ("roster: <note>")

@@ -20,6 +20,7 @@
 #include "kovo_render/app/window.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/primary_disc.hpp"
+#include "testkit/save_writer.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,40 @@ TEST(Program, BringsOverAnEarlierSaveAndKeepsOneItCannotRead) {
       << r.err;
   std::ifstream copy(save.string() + ".unreadable");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "not a save");
+}
+
+// A console save given at start becomes the new save, its bytes kept beside it; with
+// --convert-save the program ends there. A save already in place is never replaced.
+TEST(Program, ConvertsAConsoleSaveIntoANewSaveAndEnds) {
+  TempDir dir;
+  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  const std::vector<std::uint8_t> console = kovo_testkit::gci_save({.seed = 0});
+  std::ofstream(dir.path() / "card.gci", std::ios::binary)
+      .write(reinterpret_cast<const char*>(console.data()), static_cast<std::streamsize>(console.size()));
+  const std::vector<std::string> args = {"--iso",         disc.string(), "--save",        "new.dat",
+                                         "--import-save", "card.gci",    "--convert-save"};
+  const Outcome r = run({.args = args, .folder = dir.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 5) << r.err;
+  EXPECT_TRUE(r.err.starts_with("save import: League Challenge progress imported")) << r.err;
+  EXPECT_TRUE(
+      r.err.ends_with("save import: GameCube scalar records, player fields, brackets, options, and "
+                      "ordinary unlock bitsets imported. Full original container preserved.\n"
+                      "Imported save written to new.dat\n"))
+      << r.err;
+  std::ifstream side(dir.path() / "new.dat.original.gci", std::ios::binary);
+  EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(side), {}), console);
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "new.dat"));
+
+  const Outcome again = run({.args = args, .folder = dir.path()});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.err, "error: new.dat: File exists\n");
+  const Outcome unreadable =
+      run({.args = {"--iso", disc.string(), "--save", "other.dat", "--import-save", "disc.iso"},
+           .folder = dir.path()});
+  EXPECT_EQ(unreadable.exit_code, 1);
+  EXPECT_TRUE(unreadable.err.starts_with("error: unexpected data: PS2 game data is ")) << unreadable.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "other.dat"));
 }
 
 TEST(Program, AStartErrorFromATerminalWithoutArgumentsWaitsForALine) {
