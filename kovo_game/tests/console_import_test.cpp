@@ -96,7 +96,7 @@ TEST(ConsoleImport, HeaderPointsTrophiesAndCards) {
   // Cards 3, 40, 100 and 120 owned; 5 not.
   d.u32(0, 8, 1u << 3).u32(0, 12, 1u << 8).u32(0, 20, (1u << 4) | (1u << 24));
   DiscSide disc;
-  disc.cards = {card(5, 1, 1),  card(3, 1, 0),  card(40, 0, 2), card(100, 1, 26),
+  disc.cards = {card(5, 1, 1),   card(3, 1, 0),  card(40, 0, 2), card(100, 1, 26),
                 card(120, 1, 3), card(-1, 1, 4), card(3, 0, 8)};
   const auto r = imported(d.bytes, disc);
   EXPECT_EQ(r.story.reward_points, 1234u);
@@ -155,17 +155,15 @@ TEST(ConsoleImport, OptionsBecomeTheSettings) {
   const Case cases[] = {
       {0, 0, 0, 0, zero},
       // Layouts 1, 2 and 3 (read as 2), 0; vibration on.
-      {0, 0, 0, (1u << 1) | (2u << 4) | (3u << 7) | 1u,
-       settings([&](Settings& s) {
+      {0, 0, 0, (1u << 1) | (2u << 4) | (3u << 7) | 1u, settings([&](Settings& s) {
          s = zero;
          s.modes = {1, 2, 2, 0};
          s.toggle = 1;
        })},
       // Volumes 12 (read as 10), 4, 9; sound 7 (read as 2); difficulty 3 (read as 2), show mode
       // 1, extra 4 (read as 5), the four switches.
-      {static_cast<std::uint16_t>(3 | (1u << 12) | (4u << 6) | 0x3C), (12u << 24) | (4u << 20) | (9u << 28) | (7u << 2),
-       0, 0,
-       settings([&](Settings& s) {
+      {static_cast<std::uint16_t>(3 | (1u << 12) | (4u << 6) | 0x3C),
+       (12u << 24) | (4u << 20) | (9u << 28) | (7u << 2), 0, 0, settings([&](Settings& s) {
          s = zero;
          s.volumes = {10, 4, 9};
          s.sound_mode = 2;
@@ -175,20 +173,17 @@ TEST(ConsoleImport, OptionsBecomeTheSettings) {
          s.switch_a = s.switch_c = s.switch_d = s.switch_b = 1;
        })},
       // Extra 5..7 read as 0; show mode 3 as 2.
-      {static_cast<std::uint16_t>((6u << 6) | (3u << 12)), 0, 0, 0,
-       settings([&](Settings& s) {
+      {static_cast<std::uint16_t>((6u << 6) | (3u << 12)), 0, 0, 0, settings([&](Settings& s) {
          s = zero;
          s.show_mode = 2;
        })},
       // Song-off bits: song 0 is our 21, 1 is 20, 2..8 are 22..28, 9..23 are 0..14; bits 0..2
       // are the three song switches.
-      {0, 0, 0xFFFFFFF8u, 0,
-       settings([&](Settings& s) {
+      {0, 0, 0xFFFFFFF8u, 0, settings([&](Settings& s) {
          s = zero;
          s.song_bits = 0;
        })},
-      {0, 0, (1u << 3) | (1u << 4) | (1u << 5) | (1u << 12) | 0x7, 0,
-       settings([&](Settings& s) {
+      {0, 0, (1u << 3) | (1u << 4) | (1u << 5) | (1u << 12) | 0x7, 0, settings([&](Settings& s) {
          s = zero;
          s.song_bits &= ~((1u << 21) | (1u << 20) | (1u << 22) | (1u << 0));
          s.song_switch_a = 1;
@@ -214,11 +209,11 @@ TEST(ConsoleImport, UsersKeepTheirLeagueLessonsAndTotals) {
   d.u32(3, G::user(0, 56), 0xFF).u32(3, G::user(0, 60), 0xABCD);
   d.u32(3, G::user(0, 12), 9).u32(3, G::user(0, 16), 4);
   for (std::uint32_t k = 2; k <= 8; ++k) d.u32(3, G::user(0, 12 + 4 * k), 100 + k);
-  d.u32(3, G::user(0, 12 + 4 * 5), 0xFFFFFFFF);     // a negative total reads as 0
-  d.u32(3, G::user(0, 84), 0xFFFFFFFE);             // lesson 0's starts, signed -2, kept as they are
-  d.u32(3, G::user(0, 84 + 4 * 25), 3);             // lesson 25's
-  d.u32(3, G::user(0, 80), 0x9A000000);             // lessons 0 and 1: nibbles 9 and 10
-  d.u32(3, G::user(0, 64), 0xF0000000);             // nibble 32 (the last page): 15
+  d.u32(3, G::user(0, 12 + 4 * 5), 0xFFFFFFFF);  // a negative total reads as 0
+  d.u32(3, G::user(0, 84), 0xFFFFFFFE);          // lesson 0's starts, signed -2, kept as they are
+  d.u32(3, G::user(0, 84 + 4 * 25), 3);          // lesson 25's
+  d.u32(3, G::user(0, 80), 0x9A000000);          // lessons 0 and 1: nibbles 9 and 10
+  d.u32(3, G::user(0, 64), 0xF0000000);          // nibble 32 (the last page): 15
   // Skipped: a tab in the name, a U+0085, an unused record, a blank name, a repeated name.
   d.u8(3, G::user(1, 0), 1).text(3, G::user(1, 0), "Bo\tb");
   d.u8(3, G::user(2, 0), 1).text(3, G::user(2, 0), "D\xC2\x85");
@@ -271,18 +266,21 @@ TEST(ConsoleImport, CreatedPlayersTheirCareersAndTeams) {
   // his last name only.
   d.created(0, "  Rae ", "Quinn");
   const std::pair<std::size_t, std::uint16_t> fields[] = {
-      {76, 50},   {78, 400},  {84, 1},  {88, 9},     {150, 7},     {154, 12},  {162, 0x8000 | 0x0107},
+      {76, 50},   {78, 400},     {84, 1},       {88, 9},  {150, 7}, {154, 12}, {162, 0x8000 | 0x0107},
       {166, 300}, {168, 0xFFFF}, {170, 0xFFF0}, {172, 3}, {174, 2},
   };
   for (const auto& [o, v] : fields) d.u16(4, G::block(0, o), v);
   const std::int16_t ratings[] = {10, 20, 30, 40, 50, 60, 70, 80, -4, 120};
-  for (std::size_t k = 0; k < 10; ++k) d.u16(4, G::block(0, 92 + 2 * k), static_cast<std::uint16_t>(ratings[k]));
+  for (std::size_t k = 0; k < 10; ++k)
+    d.u16(4, G::block(0, 92 + 2 * k), static_cast<std::uint16_t>(ratings[k]));
   const std::uint16_t layups[] = {5, 93, 0xFFFF, 92, 255, 0};
   for (std::size_t k = 0; k < 6; ++k) d.u16(4, G::block(0, 226 + 2 * k), layups[k]);
   for (std::size_t k = 0; k < 11; ++k) d.u16(4, G::block(0, 248 + 2 * k), 0xFFFF);  // no dunks
   for (std::size_t k = 0; k < 11; ++k) d.u16(4, G::block(0, 270 + 2 * k), static_cast<std::uint16_t>(40 - k));
   d.u32(4, G::career(0, 1612), 1u << 1).u32(4, G::career(0, 1620), (1u << 28) | (1u << 31));  // 1, 92, 95
-  d.u32(4, G::career(0, 1624), 0xFFFFFFFF).u32(4, G::career(0, 1628), 0xFFFFFFFF).u32(4, G::career(0, 1632), 0xFFFFFFFF);
+  d.u32(4, G::career(0, 1624), 0xFFFFFFFF)
+      .u32(4, G::career(0, 1628), 0xFFFFFFFF)
+      .u32(4, G::career(0, 1632), 0xFFFFFFFF);
   d.created(2, "", "Solo");
   // Career 0: counters, nickname, reputation, crew, team, events and brackets.
   d.u8(4, G::career(0, 1), 0x03).u32(4, G::career(0, 12), 0xFFFFFFFB).u32(4, G::career(0, 16), 6);
@@ -290,7 +288,9 @@ TEST(ConsoleImport, CreatedPlayersTheirCareersAndTeams) {
   d.u16(4, G::career(0, 1838), 0xFFFD).u16(4, G::career(0, 1820), 7);
   const std::uint16_t crew[] = {245, 100, 9999, 247, 3, 4};
   for (std::size_t k = 0; k < 6; ++k) d.u16(4, G::career(0, 1734 + 2 * k), crew[k]);
-  d.text(4, G::career(0, 1636 + 34), "Rivers").text(4, G::career(0, 1636 + 66), "Rats").u16(4, G::career(0, 1636 + 110), 300);
+  d.text(4, G::career(0, 1636 + 34), "Rivers")
+      .text(4, G::career(0, 1636 + 66), "Rats")
+      .u16(4, G::career(0, 1636 + 110), 300);
   for (std::size_t e = 0; e < 17; ++e) d.u8(4, G::career(0, 28 + e), static_cast<std::uint8_t>(e + 1));
   d.u8(4, G::career(0, 1608), 0x03);  // events 10 and 11 cleared
   // Event 2's bracket (block 0): the user against computer crew 77 in slot 0, nobody and disc
@@ -412,8 +412,7 @@ TEST(ConsoleImport, TenCreatedPlayersAtMost) {
 TEST(ConsoleImport, MaxDriveArchiveGivesTheSameStory) {
   GameData d;
   d.u32(0, 0, 99).u8(3, 0, 1).text(3, 0, "Ann").created(3, "Rae", "Quinn");
-  const kovo_testkit::MaxFileLayout files[] = {{"ICON.SYS", Bytes(40, 7)},
-                                               {"BASKPX-40873GAMEDATA", d.bytes}};
+  const kovo_testkit::MaxFileLayout files[] = {{"ICON.SYS", Bytes(40, 7)}, {"BASKPX-40873GAMEDATA", d.bytes}};
   const Bytes archive = kovo_testkit::max_archive("BASKPX-40873GAMEDATA", files);
   const auto bare = imported(d.bytes);
   const auto packed = imported(archive);
