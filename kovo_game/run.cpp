@@ -19,6 +19,8 @@
 #include "kovo_game/script.hpp"
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/sfx.hpp"
+#include "kovo_game/squeak.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_render/app/screenshot.hpp"
@@ -256,7 +258,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(session));
   app.insert_resource(std::move(save));
   app.init_state(screen);
-  app.add_plugins(movie::MoviePlugin{}, pads::PadsPlugin{}, options::OptionsPlugin{});
+  app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
+                  options::OptionsPlugin{});
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});
@@ -277,8 +280,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   engine::log::info(
       "start",
       "starting at the {} screen; the boot screen, menus, attract demo, screen transitions, match, "
-      "music, sound effects, court ambience, ball effects, trails, shoe squeaks and online "
-      "play are not built yet, so the window shows only the clear colour",
+      "music, court ambience, ball effects, trails and online play are not built yet, so the "
+      "window shows only the clear colour",
       debug_name(screen));
 
   // 25.

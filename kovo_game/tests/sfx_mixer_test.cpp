@@ -1,0 +1,192 @@
+// The effects mixer rendered offline: commands posted on the bus by hand (or by the mixer link),
+// blocks pulled as the audio thread pulls them.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "kovo_audio/schl.hpp"
+#include "kovo_game/audio.hpp"
+#include "kovo_game/sfx.hpp"
+#include "testkit/sound_writer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kovo_game::sfx::ClipSrc;
+using kovo_game::sfx::LockedBus;
+using kovo_game::sfx::SfxSource;
+using kovo_game::sfx::StreamSrc;
+using kovo_game::sfx::VoiceParams;
+namespace cmd = kovo_game::sfx::cmd;
+
+// Full volume, full second volume, pan 0, pitch `pitch`.
+VoiceParams params(std::uint16_t pitch = 4096, std::uint16_t pan = 0, std::uint16_t volume = 32767) {
+  return VoiceParams{pitch, volume, pan, 0, 0, 32767};
+}
+
+// A mono clip whose frame i holds i / 1024.
+ClipSrc ramp(std::size_t frames, std::uint32_t rate,
+             std::optional<std::pair<std::uint32_t, std::uint32_t>> loop = std::nullopt) {
+  auto s = std::make_shared<std::vector<float>>(frames);
+  for (std::size_t i = 0; i < frames; ++i) (*s)[i] = static_cast<float>(i) / 1024.0f;
+  return ClipSrc{s, frames, 1, rate, loop};
+}
+ClipSrc constant(std::size_t frames, float value) {
+  return ClipSrc{std::make_shared<std::vector<float>>(frames, value), frames, 1, 48000, std::nullopt};
+}
+
+struct Mixer : testing::Test {
+  void post(kovo_game::sfx::Cmd c) {
+    std::lock_guard lock(bus->mutex);
+    bus->bus.cmds.push_back(std::move(c));
+  }
+  void start(kovo_game::sfx::Src src, std::uint32_t id, std::uint32_t rate, VoiceParams p = params()) {
+    post(cmd::Start{std::move(src), id, rate, p});
+  }
+  // The next `frames` stereo frames, left and right.
+  std::vector<std::pair<float, float>> frames(std::size_t n) {
+    std::vector<std::pair<float, float>> out;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float l = source.next();
+      out.emplace_back(l, source.next());
+    }
+    return out;
+  }
+  std::shared_ptr<LockedBus> bus = std::make_shared<LockedBus>();
+  SfxSource source{bus};
+};
+
+TEST_F(Mixer, PitchStepsThroughTheClipAtItsRate) {
+  // (pitch, rate, source frames per output frame)
+  struct Case {
+    std::uint16_t pitch;
+    std::uint32_t rate;
+    double step;
+  };
+  for (const Case c : {Case{4096, 48000, 1.0}, Case{0, 48000, 0.05f}, Case{65535, 48000, 8.0},
+                       Case{4096, 22050, 0.459375}}) {
+    auto b = std::make_shared<LockedBus>();
+    SfxSource s(b);
+    b->bus.cmds.push_back(cmd::Start{ramp(4000, c.rate), 1, c.rate, params(c.pitch)});
+    for (int j = 0; j < 4; ++j) {
+      const float left = s.next();
+      (void)s.next();
+      EXPECT_NEAR(left, static_cast<float>(j * c.step / 1024.0), 1e-6)
+          << c.pitch << " " << c.rate << " frame " << j;
+    }
+  }
+}
+
+TEST_F(Mixer, PanSharesTheGainBetweenTheSides) {
+  struct Case {
+    std::uint16_t pan;
+    float left, right;
+  };
+  for (const Case c : {Case{0, 0.5f, 0.5f}, Case{0x4000, 0.5f, 0.0f}, Case{0xC000, 0.0f, 0.5f}}) {
+    auto b = std::make_shared<LockedBus>();
+    SfxSource s(b);
+    b->bus.cmds.push_back(cmd::Start{constant(1000, 0.5f), 1, 48000, params(4096, c.pan)});
+    const float l = s.next();
+    const float r = s.next();
+    EXPECT_NEAR(l, c.left, 1e-6) << c.pan;
+    EXPECT_NEAR(r, c.right, 1e-6) << c.pan;
+  }
+}
+
+TEST_F(Mixer, LoopsJumpBackByTheLoopLengthAtTheClipsEnd) {
+  // (loop end, the position the 100th frame plays)
+  for (const auto& [end, back] : {std::pair{100u, 19}, std::pair{60u, 59}}) {
+    auto b = std::make_shared<LockedBus>();
+    SfxSource s(b);
+    b->bus.cmds.push_back(cmd::Start{ramp(100, 48000, std::pair{20u, end}), 1, 48000, params()});
+    std::vector<int> positions;
+    for (int j = 0; j < 102; ++j) {
+      positions.push_back(static_cast<int>(std::lround(s.next() * 1024.0f)));
+      (void)s.next();
+    }
+    for (int j = 0; j < 99; ++j) ASSERT_EQ(positions[j], j) << end;
+    EXPECT_EQ(positions[99], back) << end;
+    EXPECT_EQ(positions[100], back + 1) << end;
+  }
+}
+
+TEST_F(Mixer, AClipWithoutLoopEndsAtItsLastFrameAndReportsIt) {
+  start(ramp(10, 48000), 7, 48000);
+  const auto out = frames(12);
+  for (int j = 0; j < 9; ++j) EXPECT_NEAR(out[j].first, j / 1024.0f, 1e-6);
+  EXPECT_EQ(out[9].first, 0.0f);  // position 9 is the last frame: the voice has finished
+  {
+    std::lock_guard lock(bus->mutex);
+    EXPECT_EQ(bus->bus.ended, (std::vector<std::uint32_t>{7}));
+  }
+  EXPECT_EQ(source.voice_count(), 0u);
+  // A Stop for the finished voice changes nothing.
+  start(constant(1000, 0.25f), 8, 48000);
+  post(cmd::Stop{7});
+  frames(512 - 12);
+  EXPECT_NEAR(frames(1)[0].first, 0.25f * 0.70710677f * 1.4142135f, 1e-6);
+  EXPECT_EQ(source.voice_count(), 1u);
+}
+
+TEST_F(Mixer, SidesAreClampedAndStatusCountsWholeMilliseconds) {
+  start(constant(100000, 0.8f), 1, 48000, params(4096, 0x4000));
+  start(constant(100000, 0.8f), 2, 48000, params(4096, 0x4000));
+  const auto out = frames(256);
+  EXPECT_EQ(out[0].first, 1.0f);
+  EXPECT_NEAR(out[0].second, 0.0f, 1e-6);
+  frames(1);  // the second block: status after 256 frames
+  std::lock_guard lock(bus->mutex);
+  using Status = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  EXPECT_EQ(bus->bus.status, (Status{{1, 5}, {2, 5}}));
+}
+
+TEST_F(Mixer, UpdatesAndStopsReachTheirVoice) {
+  start(constant(100000, 0.5f), 1, 48000);
+  start(constant(100000, 0.25f), 2, 48000);
+  frames(256);
+  post(cmd::Update{1, params(4096, 0x4000)});
+  post(cmd::Stop{2});
+  const auto out = frames(1)[0];
+  EXPECT_NEAR(out.first, 0.5f, 1e-6);
+  EXPECT_NEAR(out.second, 0.0f, 1e-6);
+  frames(255);
+  post(cmd::StopAll{});
+  EXPECT_EQ(frames(1)[0].first, 0.0f);
+  EXPECT_EQ(source.voice_count(), 0u);
+}
+
+TEST_F(Mixer, MonoFoldsBothSidesToTheirAverage) {
+  start(constant(100000, 0.5f), 1, 48000, params(4096, 0x4000));
+  kovo_game::audio::MONO = true;
+  const auto out = frames(1)[0];
+  kovo_game::audio::MONO = false;
+  EXPECT_NEAR(out.first, 0.25f, 1e-6);
+  EXPECT_NEAR(out.second, 0.25f, 1e-6);
+}
+
+TEST_F(Mixer, AStreamVoiceStartsFromSilenceAndEndsAtTheStreamsEnd) {
+  // 24000 Hz at pitch 4096: half a stream frame per output frame.
+  const auto bytes =
+      std::make_shared<const std::vector<std::uint8_t>>(kovo_testkit::schl_stream(24000, 1, 2, 1, 5));
+  auto stream = kovo_audio::schl::Stream::at(*bytes, 0);
+  ASSERT_TRUE(stream) << stream.error();
+  const auto clip = stream->decode(*bytes);
+  ASSERT_EQ(clip.samples.size(), 56u);
+  start(StreamSrc{kovo_audio::schl::Reader(*stream, bytes, false), 1}, 3, 24000);
+  const auto out = frames(120);
+  const float first = clip.samples[0] / 32768.0f;
+  const float second = clip.samples[1] / 32768.0f;
+  const float g = 0.70710677f * 1.4142135f;
+  EXPECT_NEAR(out[0].first, 0.5f * first * g, 1e-6);
+  EXPECT_NEAR(out[1].first, first * g, 1e-6);
+  EXPECT_NEAR(out[2].first, (first + (second - first) * 0.5f) * g, 1e-6);
+  // Frame 2k + 1 plays stream frame k whole; frame 111 would need a 57th stream frame.
+  EXPECT_NEAR(out[109].first, clip.samples[54] / 32768.0f * g, 1e-6);
+  EXPECT_NEAR(out[110].first, (clip.samples[54] + clip.samples[55]) / 65536.0f * g, 1e-6);
+  EXPECT_EQ(out[111].first, 0.0f);
+  std::lock_guard lock(bus->mutex);
+  EXPECT_EQ(bus->bus.ended, (std::vector<std::uint32_t>{3}));
+}
+
+}  // namespace
