@@ -254,15 +254,25 @@ void SfxSource::refill() {
   cursor_ = 0;
 }
 
+// No exception leaves the audio thread: a block that cannot be mixed (memory) is silence.
+void SfxSource::refill_or_silence() noexcept {
+  try {
+    refill();
+  } catch (...) {
+    block_.fill(0.0f);
+    cursor_ = 0;
+  }
+}
+
 float SfxSource::next() {
-  if (cursor_ >= block_.size()) refill();
+  if (cursor_ >= block_.size()) refill_or_silence();
   return block_[cursor_++];
 }
 
 std::size_t SfxSource::read(std::span<float> out) {
   std::size_t written = 0;
   while (written < out.size()) {
-    if (cursor_ >= block_.size()) refill();
+    if (cursor_ >= block_.size()) refill_or_silence();
     const std::size_t n = std::min(out.size() - written, block_.size() - cursor_);
     std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(cursor_), n,
                 out.begin() + static_cast<std::ptrdiff_t>(written));

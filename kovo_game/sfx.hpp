@@ -171,6 +171,7 @@ class SfxSource final : public engine::AudioSource {
   static bool stream_frame(Voice& v, StreamSrc& s);
   static std::optional<std::pair<float, float>> produce(Voice& v);
   void apply(Cmd& c);
+  void refill_or_silence() noexcept;
 
   SharedBus bus_;
   std::vector<Voice> voices_;

@@ -12,6 +12,7 @@
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/game.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/tests/support.hpp"
@@ -696,6 +697,15 @@ TEST(SfxPlugin, TheFrontEndAndTheMatchGetTheirEnginesAndBusPlayers) {
   EXPECT_EQ(bus_players(w, Screen::Menu), 0u);
   EXPECT_EQ(bus_players(w, Screen::Playing), 1u);
   EXPECT_DOUBLE_EQ(w.resource<kovo_game::sfx::MenuSfx>().effects.elapsed, 25.0);  // the menu waits
+  // While the game is paused no script time passes, and none is caught up afterwards.
+  kovo_game::game::Paused paused;
+  paused.frozen = true;
+  w.insert_resource(paused);
+  app.update();
+  EXPECT_DOUBLE_EQ(w.resource<Effects>().elapsed, 25.0);
+  w.remove_resource<kovo_game::game::Paused>();
+  app.update();
+  EXPECT_DOUBLE_EQ(w.resource<Effects>().elapsed, 50.0);
 
   const kovo_game::sfx::SharedBus bus = fx->bus;
   w.resource_mut<engine::NextState<Screen>>().set(Screen::Menu);
