@@ -1,7 +1,10 @@
 // The sound formats' and the sound-script engine's costs: XA and VAG decoding in MB/s of coded
 // data, the SCHl reader in samples per second with its allocations per data chunk (0 once its
-// buffer has grown), and one engine step of 50 instances of a 40-node module (LFOs, ramps,
-// arithmetic, delay lines, random choices, counters and a playing voice).
+// buffer has grown), one engine step of 50 instances of a 40-node module (LFOs, ramps,
+// arithmetic, delay lines, random choices, counters and a playing voice); and the game side: the
+// effects mixer's block of 256 frames with 16, 64 and 256 voices (items are output frames, so
+// the time per item is the cost of one frame; allocations per block: 0 once every voice plays),
+// and one fixed step's match events turned into sound events.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include "kovo_audio/adpcm.hpp"
 #include "kovo_audio/aems/engine.hpp"
 #include "kovo_audio/schl.hpp"
+#include "kovo_game/sfx.hpp"
+#include "kovo_sim/world/world.hpp"
 #include "testkit/sound_writer.hpp"
 
 #include <benchmark/benchmark.h>
@@ -199,5 +204,122 @@ void BM_EngineTick(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 50 * 40));
 }
 BENCHMARK(BM_EngineTick)->Unit(benchmark::kMicrosecond);
+
+// Posts a voice's start; out of line, as the mixer link posts it.
+[[gnu::noinline]] void post_start(kovo_game::sfx::LockedBus& bus, kovo_game::sfx::Src src, std::uint32_t id,
+                                  const kovo_game::sfx::VoiceParams& p) {
+  bus.bus.cmds.emplace_back(kovo_game::sfx::cmd::Start{std::move(src), id, 22050, p});
+}
+
+// Half the voices play looped 22050 Hz clips of one second, half repeating stereo 22050 Hz
+// streams, each at its own pitch and pan.
+void BM_SfxRefill(benchmark::State& state) {
+  using namespace kovo_game::sfx;
+  const auto voices = static_cast<std::size_t>(state.range(0));
+  const auto file =
+      std::make_shared<const std::vector<std::uint8_t>>(kovo_testkit::schl_stream(22050, 2, 256, 16));
+  auto stream = kovo_audio::schl::Stream::at(*file, 0);
+  if (!stream) {
+    state.SkipWithError(stream.error().message().c_str());
+    return;
+  }
+  auto samples = std::make_shared<std::vector<float>>(22050);
+  for (std::size_t i = 0; i < samples->size(); ++i)
+    (*samples)[i] = static_cast<float>(i % 200) / 400.0f - 0.25f;
+  const auto bus = std::make_shared<LockedBus>();
+  SfxSource source(bus);
+  for (std::size_t v = 0; v < voices; ++v) {
+    const VoiceParams p{
+        static_cast<std::uint16_t>(3000 + 37 * v), 20000, static_cast<std::uint16_t>(v * 997), 0, 0, 32767};
+    const auto id = static_cast<std::uint32_t>(v + 1);
+    if (v % 2 == 0) {
+      post_start(*bus, ClipSrc{samples, samples->size(), 1, 22050, std::pair{100u, 22050u}}, id, p);
+    } else {
+      post_start(*bus, StreamSrc{kovo_audio::schl::Reader(*stream, file, true), 2}, id, p);
+    }
+  }
+  // Enough blocks for every stream reader to pass its stream once and grow its buffer.
+  for (int i = 0; i < 64; ++i) source.refill();
+  if (source.voice_count() != voices) {
+    state.SkipWithError("voices ended");
+    return;
+  }
+  const std::uint64_t before = g_allocations.load();
+  for (auto _ : state) source.refill();
+  benchmark::DoNotOptimize(source.next());
+  state.counters["allocs/block"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SfxSource::kBlockFrames));
+}
+BENCHMARK(BM_SfxRefill)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// A fixed step with a busy event list (31 events of every kind that sounds) into an engine whose
+// event map knows every event number.
+void BM_FireEvents(benchmark::State& state) {
+  using namespace kovo_sim::event;
+  kovo_testkit::AemMap m;
+  m.events.resize(82);
+  auto map = kovo_audio::aems::EventMap::parse(kovo_testkit::aem_map(m));
+  if (!map) {
+    state.SkipWithError(map.error().message().c_str());
+    return;
+  }
+  kovo_game::sfx::Effects fx{kovo_audio::aems::Engine(std::move(*map), 1)};
+  fx.builds = {0, 1, 2, 0, 1, 2};
+  fx.signatures = {0, 8, 0, 16, 0, 0};
+  std::vector<kovo_sim::body::player::Player> players;
+  for (int i = 0; i < 6; ++i) {
+    players.emplace_back(static_cast<std::size_t>(i / 3), std::array<float, 2>{i * 4.0f - 10.0f, i * 1.5f},
+                         0.0f);
+  }
+  kovo_sim::World world = kovo_sim::World::from_generator(kovo_sim::Hoop::native(), std::move(players), {},
+                                                          kovo_sim::rng::Rng(3));
+  world.restart = 0;
+  world.tick = 1000;
+  world.toss.state = 2;
+  const kovo_sim::rules::kovo::Basket dunk{3, 1, 0};
+  const std::vector<kovo_sim::Event> events{Shot{1, 0, 2},
+                                            Layup{2},
+                                            Score{0, 1, 2, dunk},
+                                            RimOut{},
+                                            Block{4, 1},
+                                            Pass{0, 1},
+                                            Catch{1},
+                                            Steal{3, 1, false},
+                                            Counter{4, 0},
+                                            Rebound{5},
+                                            ShotClockViolation{1},
+                                            Trick{1, 2, 10, 4, 0},
+                                            Combo{0, 6000},
+                                            BrevantoReady{1},
+                                            MeterDropped{1},
+                                            Pocket{1},
+                                            Cancel{0},
+                                            Brevanto{3, 1},
+                                            NoTurbo{2},
+                                            TakeOff{3, false, 2, 53},
+                                            Launched{0, 1, true, true},
+                                            Goaltend{4, 1},
+                                            Dive{2},
+                                            Dribble{0},
+                                            Pick{1, 4},
+                                            Reach{5, false},
+                                            Jump{4, true},
+                                            Slam{3, 1},
+                                            TakeOff{0, true, 0, 0},
+                                            Trick{4, 1, 18, 2, 0},
+                                            GameOver{0}};
+  const glm::mat4 camera = glm::mat4(1.0f);
+  float clock = 24.0f;
+  for (auto _ : state) {
+    clock = clock <= 0.0f ? 24.0f : clock - 1.0f / 60.0f;
+    world.shot_clock = clock;
+    world.ball.velocity[1] = -world.ball.velocity[1] + 0.5f;
+    const kovo_game::sfx::MatchView view{world, events, false, false, 0, nullptr, std::nullopt, camera};
+    kovo_game::sfx::fire_events(fx, view);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_FireEvents)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
