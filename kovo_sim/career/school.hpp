@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace kovo_sim::career::school {
 
@@ -43,5 +44,18 @@ concept Court = requires(const C& court, std::size_t i) {
   // Ground distance between two players.
   { court.between(i, i) } -> std::same_as<float>;
 };
+
+// The lesson instruction pages 26..32; bit k of a seen word is page 26 + k.
+inline constexpr std::uint8_t kFirstPage = 26;
+inline constexpr std::uint8_t kClockPage = 28;
+
+// The page due before a lesson starts: 26 for lesson 3, 27 for lessons 1 and 2, 29 for 6 and 20,
+// 30 for 14, each unless already seen; none for every other lesson.
+[[nodiscard]] std::optional<std::uint8_t> page_due(std::size_t lesson, std::uint8_t seen);
+
+// A court position's heading seen from the attacked hoop, in 1024ths of a turn (0..1023).
+[[nodiscard]] std::uint32_t hoop_heading(float x, float z, float hoop_x, float hoop_z);
+// Whether the person's heading is within 85/1024 of a turn of the holder's, along the shorter arc.
+[[nodiscard]] bool headings_near(std::uint32_t holder, std::uint32_t person);
 
 }  // namespace kovo_sim::career::school

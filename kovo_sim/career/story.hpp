@@ -350,7 +350,27 @@ extern const std::array<BossCard, 9> BOSS_CARDS;
 [[nodiscard]] std::optional<BossRow> boss_row(std::size_t event);
 [[nodiscard]] std::optional<std::uint16_t> boss_card(std::uint16_t player);
 
+// What the results flow hands over after a career or league match.
+struct Outcome {
+  std::uint32_t trick_points = 0;  // the user team's trick points
+  std::uint8_t level1 = 0;         // level-1 brevantos the user team pulled off
+  std::uint8_t level2 = 0;         // level-2 brevantos
+  std::uint8_t difficulty = 0;     // 0..2; above 2 counts as 2
+  bool won = false;
+};
+
 // --- League -------------------------------------------------------------------------------------
+
+// The five league regions: the disc teams to beat in game order, then the boss game.
+struct Region {
+  std::array<std::uint16_t, 6> teams{};
+  std::uint8_t length = 0;  // the games before the boss game
+  std::uint16_t boss = 0;   // the boss team
+  std::uint16_t court = 0;  // the court the boss game unlocks
+  [[nodiscard]] std::span<const std::uint16_t> games() const { return {teams.data(), length}; }
+};
+inline constexpr std::size_t kRegions = 5;
+extern const std::array<Region, kRegions> REGIONS;
 
 // A league roster: exactly three players, no two the same.
 [[nodiscard]] bool is_league_roster(std::span<const std::uint16_t> ids);
@@ -437,6 +457,18 @@ struct Story : CareerFields {
   [[nodiscard]] std::uint8_t reputation_level() const;
   [[nodiscard]] bool legend_complete() const;
 
+  // Match results. play records a finished career match of the event: the game counter, the
+  // event's bracket, the development points (credited to the star), the event's progress, the
+  // reputation and nickname, the clearing and its unlocks, and the events it opened. The notices
+  // come in the order the boards show them: breakdown, development points, progress points, the
+  // bracket and clearing notices, reputation, milestones, nickname, events unlocked.
+  std::vector<Notice> play(std::size_t event, const Outcome& outcome);
+  // Marks a tournament or challenge event cleared and grants its unlocks (nothing for a pick-up).
+  void clear_event(std::size_t event, std::vector<Notice>& notices);
+  // Whether the results flow offers the crew update screen after the event: a won tournament, or a
+  // win with someone not yet in the crew. False past event 16.
+  [[nodiscard]] bool offers_update(std::size_t event, bool won, std::span<const std::uint16_t> players) const;
+
   // Tournaments and trophies.
   // The event's bracket to play now: its stored one while the user is neither champion nor out,
   // else a fresh one seeded from `game` and the event.
@@ -463,8 +495,33 @@ struct Story : CareerFields {
   // The reward points paid for a won pick-up game (50, 100, 150 by difficulty 0..2 and above).
   std::uint32_t win_pickup(std::uint8_t difficulty);
 
-  // Lessons: the live block with each lesson's passed bit taken from school_completed.
+  // The league challenge. Regions are 0..4: league_done past region 4 is our bug; the others
+  // answer none, false or do nothing there. Progress is the live one (the guest's, or the league
+  // user's while one is chosen); every change is copied into the league user's record.
+  [[nodiscard]] std::optional<std::uint16_t> league_opponent(std::size_t region, std::size_t game) const;
+  [[nodiscard]] bool league_done(std::size_t region, std::size_t game) const;
+  [[nodiscard]] bool league_boss_open(std::size_t region) const;
+  [[nodiscard]] bool complete_league() const;
+  void start_league_region(std::size_t region);
+  // Only `won` and `difficulty` of the outcome count. Notices: win points, milestone, court,
+  // team, completion points.
+  std::vector<Notice> play_league(std::size_t region, std::size_t game, const Outcome& outcome);
+  void restart_league();
+  bool select_league_roster(std::span<const std::uint16_t> ids);
+  // A records user's progress becomes live (none: an empty one); the guest's is set aside first.
+  bool select_league_user(std::optional<std::size_t> user);
+  void sync_league_user();
+
+  // Lessons 0..25 (others are refused). The live block belongs to the guest or to the lessons user.
+  // The live block with each lesson's passed bit taken from school_completed.
   [[nodiscard]] records::SchoolProgress school_progress() const;
+  bool select_school_user(std::optional<std::size_t> user);
+  void sync_school_user();
+  bool start_school_lesson(std::size_t lesson);
+  // A pass sets the lesson's passed bit, a fail makes its byte 4; a passed lesson never changes.
+  bool finish_school_lesson(std::size_t lesson, bool passed);
+  // The one-time reward for all 26 lessons (1000 reward points, milestones 10 and 11, the trophy).
+  std::vector<Notice> school_completion_rewards();
 
   // Makes the story fit the tables in use (player, team and move counts): drops created ballers
   // with a repeated or out-of-range slot and every id past a table. Gives the number of entries
