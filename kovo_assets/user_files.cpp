@@ -21,6 +21,8 @@ std::optional<std::filesystem::path> home_folder() {
   return std::nullopt;
 }
 
+std::atomic<detail::BeforeRename> before_rename{nullptr};
+
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
 // Closes the descriptor when it goes; removes the temporary file unless it was renamed.
@@ -91,6 +93,7 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
   const int fd = pending.fd;
   pending.fd = -1;
   if (::close(fd) != 0) return fail(last_error());
+  if (const auto hook = before_rename.load()) hook(pending.path, path);
   if (::rename(pending.path.c_str(), path.c_str()) != 0) return fail(last_error());
   pending.renamed = true;
 
@@ -103,6 +106,8 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
   }
   return {};
 }
+
+void detail::set_before_rename(detail::BeforeRename hook) { before_rename.store(hook); }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text) {
   return write_file_atomically(

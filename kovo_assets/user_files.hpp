@@ -40,4 +40,12 @@ inline constexpr std::string_view kFolderName = "Zentho Marlo";
                                                  std::span<const std::uint8_t> bytes);
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
+namespace detail {
+// Called by write_file_atomically once the new file is flushed and closed and just before it is
+// renamed over `target`; tests set it to stop a writer at that moment. None by default; one hook
+// for the whole process.
+using BeforeRename = void (*)(const std::filesystem::path& written, const std::filesystem::path& target);
+void set_before_rename(BeforeRename hook);
+}  // namespace detail
+
 }  // namespace kovo_assets::user_files

@@ -5,6 +5,28 @@
 
 namespace kovo_game::ballers {
 
+Names Names::from(std::span<const kovo_assets::locale::LocaleText> texts) {
+  Names out;
+  for (const auto& text : texts) {
+    std::vector<std::string>* list = text.name == "random_first.txt"          ? &out.first
+                                     : text.name == "random_first_female.txt" ? &out.first_female
+                                     : text.name == "random_last.txt"         ? &out.last
+                                                                              : nullptr;
+    if (list == nullptr) continue;
+    list->clear();
+    for (const std::string& line : text.lines) {
+      if (!line.empty() && line != "n/a") list->push_back(line);
+    }
+  }
+  return out;
+}
+
+Names Names::load(kovo_assets::iso::Iso& iso) {
+  const auto texts = kovo_assets::locale::read(iso, "/LOCALE/XLOC_FE.EUS");
+  if (!texts) return {};
+  return from(*texts);
+}
+
 namespace {
 
 constexpr std::array<std::uint8_t, 6> kShotBounds{9, 30, 50, 70, 80, 90};

@@ -4,9 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
+#include "kovo_assets/iso.hpp"
+#include "kovo_assets/locale.hpp"
+#include "kovo_game/typing.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::ballers {
@@ -29,6 +33,16 @@ inline constexpr std::size_t kFirstRecord = 234;
 // rating from his Shots level and the speed from his build. Every other field stays. Each value
 // goes into the record's typed field and into its column of `cells`.
 void apply(kovo_assets::db::Player& record, const CreatedBaller& baller);
+
+// The random names the name typing offers for a created baller, from the front-end texts
+// "random_first.txt", "random_first_female.txt" and "random_last.txt" (names compared exactly;
+// a later file of a name replaces an earlier one), in file order without empty lines and lines of
+// exactly "n/a". A missing file leaves its list empty.
+struct Names : typing::RandomNames {
+  [[nodiscard]] static Names from(std::span<const kovo_assets::locale::LocaleText> texts);
+  // From the disc's "/LOCALE/XLOC_FE.EUS"; three empty lists when it cannot be read.
+  [[nodiscard]] static Names load(kovo_assets::iso::Iso& iso);
+};
 
 // Every created baller into his record. A table that holds record 234 but ends before the
 // highest slot's record first grows to it with copies of record 234, each numbered by its place;

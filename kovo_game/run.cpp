@@ -21,6 +21,7 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_game/sfx.hpp"
 #include "kovo_game/squeak.hpp"
+#include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_render/app/screenshot.hpp"
@@ -204,6 +205,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
     if (args.convert_save) return {};
   }
 
+  // 11: the random names of the created-player screens.
+  ballers::Names names = ballers::Names::load(disc.iso);
+
   // 12: the save (a missing or unreadable one gives a fresh story). A save made now starts with
   // the console game's default record tables, when its executable gives them.
   std::error_code exists_error;
@@ -257,6 +261,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(match));
   app.insert_resource(std::move(session));
   app.insert_resource(std::move(save));
+  app.insert_resource(std::move(names));
+  app.insert_resource(story::Running{});
   app.init_state(screen);
   app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
                   options::OptionsPlugin{});

@@ -14,7 +14,8 @@
 //   9      --convert-save needs --import-save; --import-save imports the console save into a new
 //          save at the save's place ("save import: <line>", "Imported save written to <save>"),
 //          and --convert-save then ends the run
-//   10, 11 motion data and the random names: skipped
+//   10     motion data: skipped
+//   11     the random names of the created-player screens
 //   12     the save loaded; a new save gets the console's default record tables
 //   13     the save's created players into the roster file's places, its notes ("roster: <note>")
 //   14, 15 the story repaired against the tables ("save: dropped <n> entries that point past the

@@ -1,7 +1,10 @@
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "kovo_assets/user_files.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"
@@ -259,6 +262,50 @@ TEST(Save, AnUpgradedFileIsKeptBeforeTheFirstStoreReplacesIt) {
   t.store_now();
   ASSERT_TRUE(t.last_write_error);
   EXPECT_EQ(read_bytes(path), header_only);
+}
+
+// The writer dies in the worst place: the new save is whole on the disc under its temporary name
+// and the old one has not been replaced yet.
+TEST(Save, ADeathBetweenFlushAndRenameLeavesTheOldSaveWhole) {
+  kovo_testkit::TempDir dir;
+  const fs::path path = dir.path() / "kovo_save.dat";
+  std::ostringstream log;
+  Save s = Save::load(path, log);
+  s.story = some_story();
+  s.store_now();
+  ASSERT_FALSE(s.last_write_error) << *s.last_write_error;
+  const Bytes old = read_bytes(path);
+
+  s.story.reward_points = 98765;
+  const Bytes wanted = s.story.write();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kovo_assets::user_files::detail::set_before_rename([](const fs::path&, const fs::path&) { ::_exit(42); });
+    s.store_now();
+    ::_exit(1);  // the hook did not run
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 42);
+
+  EXPECT_EQ(read_bytes(path), old);
+  const Save after = Save::load(path, log);
+  EXPECT_EQ(after.story, some_story());
+  EXPECT_TRUE(log.str().empty()) << log.str();
+  // What the dead writer left is its own hidden file, whole, beside the save.
+  std::vector<fs::path> others;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    if (e.path() != path) others.push_back(e.path());
+  }
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others[0].filename().string().rfind(".kovo_save.dat.", 0), 0u) << others[0];
+  EXPECT_EQ(read_bytes(others[0]), wanted);
+
+  s.store_now();
+  ASSERT_FALSE(s.last_write_error) << *s.last_write_error;
+  EXPECT_EQ(read_bytes(path), wanted);
 }
 
 }  // namespace
