@@ -21,7 +21,7 @@ TEST(RandomNames, KeepsTheThreeListsInFileOrderWithoutBlanksOrNa) {
       {"Random_First_Female.txt", {"Ignored"}},  // names are compared exactly
       {"common.txt", {"Yes", "No"}},
       {"random_first_female.txt", {"Ada", "N/A"}},  // only exactly n/a is dropped
-      {"random_first.txt", {"Ray", "n/a "}},       // a later file of the name replaces the list
+      {"random_first.txt", {"Ray", "n/a "}},        // a later file of the name replaces the list
   };
   const Names names = Names::from(texts);
   EXPECT_EQ(names.last, (Lines{"Cole", "Reyes"}));
@@ -41,7 +41,8 @@ TEST(RandomNames, LoadReadsTheFrontEndArchiveAndCopesWithoutIt) {
   EXPECT_EQ(names.last, (Lines{"Moss"}));
   EXPECT_TRUE(names.first_female.empty());
 
-  for (const std::vector<std::uint8_t>& archive : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1, 2, 3}}) {
+  for (const std::vector<std::uint8_t>& archive :
+       {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1, 2, 3}}) {
     kovo_testkit::IsoBuilder other;
     other.add_file("/LOCALE/XLOC_GM.EUS", archive);
     if (!archive.empty()) other.add_file("/LOCALE/XLOC_FE.EUS", archive);

@@ -21,7 +21,8 @@ Outcome result(bool won, std::uint8_t difficulty = 0) {
 
 // Every regular game of the region won.
 void win_games(Story& s, std::size_t region) {
-  for (std::size_t g = 0; g < REGIONS[region].length; ++g) s.league_wins |= std::uint64_t{1} << (region * 8 + g);
+  for (std::size_t g = 0; g < REGIONS[region].length; ++g)
+    s.league_wins |= std::uint64_t{1} << (region * 8 + g);
 }
 
 TEST(League, RegionsAndTheirOpponents) {
@@ -67,7 +68,7 @@ TEST(League, ACleanBossWinGivesMilestoneCourtAndTeamOnce) {
   win_games(s, 4);
   ASSERT_TRUE(s.league_boss_open(4));
   EXPECT_EQ(s.play_league(4, 5, result(true)), (Notices{notice::RewardPoints{100}, notice::Milestone{9},
-                                                         notice::CourtUnlocked{1}, notice::TeamUnlocked{35}}));
+                                                        notice::CourtUnlocked{1}, notice::TeamUnlocked{35}}));
   EXPECT_EQ(s.regions_cleared, 1u << 4);
   EXPECT_EQ(s.milestones, 1u << 9);
   EXPECT_EQ(s.unlocked_teams, Ids{35});

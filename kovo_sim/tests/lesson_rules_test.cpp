@@ -20,7 +20,8 @@ TEST(LessonPages, EachLessonAsksForItsPageUntilSeen) {
     EXPECT_EQ(page_due(c.lesson, static_cast<std::uint8_t>(~(1u << c.seen_bit))), c.page) << c.lesson;
     EXPECT_EQ(page_due(c.lesson, static_cast<std::uint8_t>(1u << c.seen_bit)), std::nullopt) << c.lesson;
   }
-  for (const std::size_t lesson : {0, 4, 5, 7, 13, 21, 25, 26, 1000}) EXPECT_EQ(page_due(lesson, 0), std::nullopt);
+  for (const std::size_t lesson : {0, 4, 5, 7, 13, 21, 25, 26, 1000})
+    EXPECT_EQ(page_due(lesson, 0), std::nullopt);
 }
 
 TEST(LessonHeadings, HeadingsTurnInTenBitStepsFromTheHoop) {
@@ -38,11 +39,12 @@ TEST(LessonHeadings, NearMeansAtMostEightyFiveStepsAlongTheShorterArc) {
     bool near;
   };
   const std::vector<Case> cases{
-      {100, 185, true}, {100, 186, false}, {100, 15, true},  {100, 14, false},
-      {1000, 61, true}, {1000, 62, false}, {20, 959, true},  {20, 958, false},
+      {100, 185, true}, {100, 186, false}, {100, 15, true}, {100, 14, false},
+      {1000, 61, true}, {1000, 62, false}, {20, 959, true}, {20, 958, false},
       {0, 512, false},  {5, 5, true},      {1023, 0, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(headings_near(c.holder, c.person), c.near) << c.holder << " " << c.person;
+  for (const Case& c : cases)
+    EXPECT_EQ(headings_near(c.holder, c.person), c.near) << c.holder << " " << c.person;
 }
 
 }  // namespace

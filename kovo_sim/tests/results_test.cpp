@@ -48,9 +48,9 @@ TEST(Play, APickUpWinThatReachesTheTargetPaysTheCourtAndClears) {
 
 TEST(Play, TrickPointTiersPayTheFirstMinimumReached) {
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases{
-      {1, 25},          {249999, 25},     {250000, 50},     {500000, 75},     {750000, 100},
-      {1000000, 125},   {1000001, 150},   {1250001, 175},   {2000000, 225},   {2750001, 350},
-      {3000000, 350},   {3000001, 500},   {0xFFFFFFFF, 500},
+      {1, 25},        {249999, 25},   {250000, 50},      {500000, 75},   {750000, 100},
+      {1000000, 125}, {1000001, 150}, {1250001, 175},    {2000000, 225}, {2750001, 350},
+      {3000000, 350}, {3000001, 500}, {0xFFFFFFFF, 500},
   };
   for (const auto& [trick_points, pay] : cases) {
     Story s = with_star();
@@ -103,10 +103,10 @@ TEST(Play, WinningATournamentTheFirstTimeClearsItWithItsUnlocks) {
   EXPECT_NE(std::find(second.begin(), second.end(), Notice(notice::NextRound{0, 2})), second.end());
   EXPECT_EQ(s.game, 0u);  // a running tournament leaves the counter alone
   const Notices final_game = s.play(2, won());
-  EXPECT_EQ(final_game,
-            (Notices{notice::Breakdown{{0, 0, 0, 100, 100}}, notice::DevelopmentPoints{200}, notice::ProgressPoints{25},
-                     notice::BossMove{45}, notice::RivalJoins{145}, notice::TeamUnlocked{40}, notice::Reputation{0},
-                     notice::EventUnlocked{12}, notice::EventUnlocked{4}, notice::EventUnlocked{3}}));
+  EXPECT_EQ(final_game, (Notices{notice::Breakdown{{0, 0, 0, 100, 100}}, notice::DevelopmentPoints{200},
+                                 notice::ProgressPoints{25}, notice::BossMove{45}, notice::RivalJoins{145},
+                                 notice::TeamUnlocked{40}, notice::Reputation{0}, notice::EventUnlocked{12},
+                                 notice::EventUnlocked{4}, notice::EventUnlocked{3}}));
   EXPECT_EQ(s.game, 6u);
   EXPECT_EQ(s.event_points[2], 25);
   EXPECT_EQ(s.tournaments_won, 1u << 2);
@@ -148,8 +148,9 @@ TEST(Play, AKnockOutKeepsTheBracketAndTheNextCallStartsAFreshOne) {
 
 TEST(Play, ChallengesClearOnceWithTheirCardsAndBosses) {
   Story s = with_star();
-  EXPECT_EQ(s.play(11, won()), (Notices{notice::Breakdown{{0, 0, 0, 0, 100}}, notice::DevelopmentPoints{100},
-                                        notice::BossMove{42}, notice::JerseyCard{65}, notice::Reputation{0}}));
+  EXPECT_EQ(s.play(11, won()),
+            (Notices{notice::Breakdown{{0, 0, 0, 0, 100}}, notice::DevelopmentPoints{100},
+                     notice::BossMove{42}, notice::JerseyCard{65}, notice::Reputation{0}}));
   EXPECT_EQ(s.special_cleared, 1u);
   EXPECT_EQ(s.owned_cards, (std::vector<std::uint16_t>{65}));
   EXPECT_EQ(s.event_points[11], 0);

@@ -1,0 +1,499 @@
+// The lesson referee against a small fake match: decisions and their wait, prompts, pages and the
+// driver's requests.
+#include "kovo_sim/career/referee.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kovo_sim::career::school {
+namespace {
+
+// Six players, three a side; player 0 (team 0) is the person.
+struct Fake {
+  std::vector<std::size_t> teams{0, 0, 0, 1, 1, 1};
+  std::vector<bool> persons{true, false, false, false, false, false};
+  std::uint64_t now = 100;
+  bool inbound = false;
+  bool staged_run = false;
+  std::uint8_t phase = 0;
+  std::int32_t in_possession = 0;
+  std::optional<std::size_t> held;
+  Flight fl;
+  std::uint8_t native = 0;
+  std::optional<float> clock = 20.0f;
+  std::array<float, 2> meters{};
+  std::array<float, 6> pools{};
+  std::vector<Action> actions = std::vector<Action>(6);
+  std::vector<std::array<float, 2>> spots =
+      std::vector<std::array<float, 2>>(6, std::array<float, 2>{0.0f, 30.0f});
+  std::array<float, 2> hoop_at{0.0f, 40.0f};
+  std::vector<bool> advanced = std::vector<bool>(6);
+  std::vector<bool> dunks = std::vector<bool>(6);
+  std::vector<Event> tick_events;
+  std::vector<std::uint16_t> state_bits = std::vector<std::uint16_t>(6);
+  std::vector<bool> downs = std::vector<bool>(6);
+  std::uint32_t pad_word = 0;
+  std::vector<std::uint8_t> fronts = std::vector<std::uint8_t>(6);
+
+  std::uint8_t front_kind(std::size_t i) const { return fronts[i]; }
+  std::uint32_t pad() const { return pad_word; }
+  std::uint16_t bits(std::size_t i) const { return state_bits[i]; }
+  bool down(std::size_t i) const { return downs[i]; }
+  float hoop_dist(std::size_t i) const {
+    return std::hypot(spots[i][0] - hoop_at[0], spots[i][1] - hoop_at[1]);
+  }
+  float between(std::size_t i, std::size_t j) const {
+    return std::hypot(spots[i][0] - spots[j][0], spots[i][1] - spots[j][1]);
+  }
+  std::size_t player_count() const { return teams.size(); }
+  bool person(std::size_t i) const { return persons[i]; }
+  std::size_t team(std::size_t i) const { return teams[i]; }
+  std::uint64_t tick() const { return now; }
+  bool inbound_pending() const { return inbound; }
+  bool staged() const { return staged_run; }
+  std::uint8_t phase_state() const { return phase; }
+  std::int32_t side() const { return in_possession; }
+  std::optional<std::size_t> holder() const { return held; }
+  Flight flight() const { return fl; }
+  std::uint8_t native_ball_state() const { return native; }
+  std::optional<float> shot_clock() const { return clock; }
+  float meter(std::size_t t) const { return meters[t]; }
+  float turbo(std::size_t i) const { return pools[i]; }
+  Action action(std::size_t i) const { return actions[i]; }
+  bool on_court(std::size_t) const { return true; }
+  std::array<float, 2> at(std::size_t i) const { return spots[i]; }
+  std::array<float, 2> hoop() const { return hoop_at; }
+  bool advanced_move(std::size_t i) const { return advanced[i]; }
+  bool can_dunk(std::size_t i) const { return dunks[i]; }
+  std::span<const Event> events() const { return tick_events; }
+};
+static_assert(Match<Fake>);
+
+// The referee's run; a test body's own Run is the test framework's.
+using LessonRun = Run;
+
+// One tick: the snapshot, the step (the clock and this tick's events), the referee.
+std::uint8_t call(LessonRun& run, std::size_t lesson, Fake& f, std::vector<Event> events = {}) {
+  const Before before(f);
+  f.now += 1;
+  f.tick_events = std::move(events);
+  return run.advance(lesson, before, f);
+}
+
+// Calls with no events until the referee answers; gives (answer, calls made).
+std::pair<std::uint8_t, int> until_answer(LessonRun& run, std::size_t lesson, Fake& f, int most = 200) {
+  for (int n = 1; n <= most; ++n) {
+    const std::uint8_t r = call(run, lesson, f);
+    if (r != 2) return {r, n};
+  }
+  return {2, most};
+}
+
+Event score(std::size_t team, std::uint8_t kind, std::uint8_t flags = 0, std::uint8_t level = 0) {
+  return event::Score{team, 0, 2, rules::kovo::Basket{kind, flags, level}};
+}
+
+// The lesson side g: the other team for lessons 7, 8, 9, 10, 11 and 16.
+std::int32_t lesson_side(std::size_t lesson) {
+  return lesson == 7 || lesson == 8 || lesson == 9 || lesson == 10 || lesson == 11 || lesson == 16 ? 1 : 0;
+}
+
+TEST(Referee, ADecisionIsGivenBackOnThe53rdFollowingCallAndALaterOneReplacesIt) {
+  Fake f;
+  LessonRun run;
+  EXPECT_EQ(call(run, 1, f, {score(0, 2)}), 2);  // a jumper, not long
+  EXPECT_EQ(until_answer(run, 1, f), (std::pair<std::uint8_t, int>{1, 53}));
+
+  Fake g;
+  LessonRun again;
+  call(again, 1, g, {score(0, 2)});
+  for (int n = 0; n < 19; ++n) EXPECT_EQ(call(again, 1, g), 2);
+  EXPECT_EQ(call(again, 1, g, {event::ShotClockViolation{0}}), 2);
+  EXPECT_EQ(until_answer(again, 1, g), (std::pair<std::uint8_t, int>{0, 53}));
+
+  // Lesson 24 waits 89 calls.
+  Fake h;
+  LessonRun cancel;
+  call(cancel, 24, h, {event::Cancel{1}});
+  EXPECT_EQ(until_answer(cancel, 24, h), (std::pair<std::uint8_t, int>{1, 89}));
+}
+
+TEST(Referee, PocketAndCancelDecideEveryLesson) {
+  for (std::size_t lesson = 0; lesson < kLessonCount; ++lesson) {
+    for (const bool pocket : {true, false}) {
+      Fake f;
+      f.in_possession = -1;
+      LessonRun run;
+      const Event e = pocket ? Event(event::Pocket{0}) : Event(event::Cancel{0});
+      call(run, lesson, f, {e});
+      const auto [answer, calls] = until_answer(run, lesson, f);
+      const bool passes = pocket ? lesson == 23 : lesson == 24;
+      EXPECT_EQ(answer, passes ? 1 : 0) << lesson << (pocket ? " pocket" : " cancel");
+      EXPECT_EQ(calls, lesson == 24 ? 89 : 53) << lesson;
+    }
+  }
+}
+
+TEST(Referee, ThePossessionOfTheOtherSideFailsEveryLessonButTwentyFive) {
+  for (std::size_t lesson = 0; lesson < kLessonCount; ++lesson) {
+    Fake f;
+    f.in_possession = 1 - lesson_side(lesson);
+    LessonRun run;
+    const auto [answer, calls] = until_answer(run, lesson, f, 120);
+    if (lesson == 25) {
+      EXPECT_EQ(answer, 2);
+    } else {
+      EXPECT_EQ(answer, 0) << lesson;
+      // Decided on the first call by the possession check, which returns before the wait
+      // starts counting: one call later than a decision by an event.
+      EXPECT_EQ(calls, lesson == 24 ? 91 : 55) << lesson;
+    }
+  }
+}
+
+TEST(Referee, AResultWaitsForAStagedSequenceToEnd) {
+  Fake f;
+  LessonRun run;
+  call(run, 3, f, {score(0, 3)});  // a dunk
+  f.staged_run = true;
+  for (int n = 0; n < 100; ++n) ASSERT_EQ(call(run, 3, f), 2);
+  EXPECT_EQ(run.active->countdown, 1u);
+  f.staged_run = false;
+  EXPECT_EQ(call(run, 3, f), 1);
+}
+
+TEST(Referee, LessonTwentyFivePassesOnALevelTwoSpecialMoveWhenItsSequenceEnds) {
+  Fake f;
+  f.staged_run = true;
+  LessonRun run;
+  call(run, 25, f, {score(0, 0, 0, 2)});
+  EXPECT_TRUE(run.active->staged_pass);
+  EXPECT_EQ(run.active->outcome, 2);
+  call(run, 25, f, {score(0, 0, 0, 1)});  // another level: nothing
+  EXPECT_EQ(run.active->outcome, 2);
+  // The sequence ends during this step.
+  const Before before(f);
+  f.staged_run = false;
+  f.now += 1;
+  f.tick_events.clear();
+  EXPECT_EQ(run.advance(25, before, f), 2);
+  EXPECT_EQ(run.active->outcome, 1);
+  EXPECT_EQ(until_answer(run, 25, f).second, 53);
+
+  Fake g;
+  LessonRun other;
+  call(other, 25, g, {score(0, 4)});  // a lay-up
+  EXPECT_EQ(until_answer(other, 25, g).first, 0);
+}
+
+TEST(Referee, BasketsPassTheirLessons) {
+  struct Case {
+    std::size_t lesson;
+    Event basket;
+    bool passes;
+  };
+  const std::vector<Case> cases{
+      {1, score(0, 2), true},   {1, score(0, 2, 1), false}, {1, score(0, 0), true},
+      {1, score(0, 1), false},  {1, score(1, 2), false},    {2, score(0, 2, 1), true},
+      {2, score(0, 1), true},   {2, score(0, 2), false},    {3, score(0, 3), true},
+      {3, score(0, 5), true},   {3, score(0, 4), false},    {4, score(0, 0), true},
+      {4, score(0, 4), false},  {5, score(0, 5), true},     {14, score(0, 1, 1, 2), true},
+      {14, score(0, 2), false}, {21, score(0, 2), false},   {13, score(0, 2), false},
+  };
+  for (const Case& c : cases) {
+    Fake f;
+    LessonRun run;
+    call(run, c.lesson, f, {c.basket});
+    EXPECT_EQ(run.active->outcome, c.passes ? 1 : 2)
+        << c.lesson << " " << int{c.basket.get_if<event::Score>()->basket.kind};
+  }
+  // A lay-up passes lesson 4 after a dunk press; lesson 13 needs a fadeaway.
+  Fake f;
+  LessonRun run;
+  call(run, 4, f, {event::Dunk{0, 0}, score(0, 4)});
+  EXPECT_EQ(run.active->outcome, 1);
+  Fake g;
+  LessonRun fade;
+  g.actions[0].jump_shot = true;
+  g.actions[0].jump_move = 16;
+  call(fade, 13, g);
+  g.actions[0] = Action{};
+  call(fade, 13, g, {score(0, 2)});
+  EXPECT_EQ(fade.active->outcome, 1);
+}
+
+TEST(Referee, LessonSevenPassesWhenControlSwitchesOnDefence) {
+  Fake f;
+  f.in_possession = 1;  // the lesson side
+  LessonRun run;
+  call(run, 7, f);  // shows the prompt
+  call(run, 7, f);
+  f.persons = {false, true, false, false, false, false};
+  EXPECT_EQ(call(run, 7, f), 2);
+  EXPECT_EQ(run.active->outcome, 1);
+  EXPECT_EQ(until_answer(run, 7, f), (std::pair<std::uint8_t, int>{1, 53}));
+}
+
+TEST(Referee, CatchesAndPassesForThePassingLessons) {
+  const Event pass_to_1 = event::Pass{0, 1, ball::passing::PassStyle::Normal};
+  const Event kick_to_1 = event::Pass{0, 1, ball::passing::PassStyle::Kick};
+  const Event self_pass = event::Pass{0, 0, ball::passing::PassStyle::Normal};
+  struct Case {
+    std::size_t lesson;
+    Event pass;
+    std::size_t catcher;
+    bool passes;
+  };
+  const std::vector<Case> cases{
+      {0, pass_to_1, 1, true},  {0, self_pass, 0, false},  {0, pass_to_1, 2, false},
+      {17, kick_to_1, 1, true}, {17, pass_to_1, 1, false},
+  };
+  for (const Case& c : cases) {
+    Fake f;
+    LessonRun run;
+    call(run, c.lesson, f, {c.pass});
+    call(run, c.lesson, f, {event::Catch{c.catcher}});
+    EXPECT_EQ(run.active->outcome, c.passes ? 1 : 2) << c.lesson << " " << c.catcher;
+  }
+  // A pass thrown in phase 6 never counts.
+  Fake f;
+  f.phase = 6;
+  LessonRun run;
+  call(run, 0, f, {pass_to_1});
+  f.phase = 0;
+  call(run, 0, f, {event::Catch{1}});
+  EXPECT_EQ(run.active->outcome, 2);
+  // Lesson 21: a self-pass caught, then an advanced move that scores.
+  Fake g;
+  g.advanced[0] = true;
+  LessonRun self;
+  call(self, 21, g, {self_pass});
+  call(self, 21, g, {event::Catch{0}, score(0, 3)});
+  EXPECT_EQ(self.active->outcome, 1);
+}
+
+TEST(Referee, FollowUpPromptsForLessonsFourAndTwentyTwo) {
+  Fake f;
+  f.held = 0;
+  f.spots[0] = {0.0f, 30.0f};  // 10 from the hoop
+  LessonRun run;
+  call(run, 4, f);
+  EXPECT_EQ(run.posts, (std::vector<Post>{{Post::Tag::ShowPrompt, 0, 4}}));
+  call(run, 4, f);
+  EXPECT_TRUE(run.posts.empty());
+  call(run, 4, f, {event::Dunk{0, 0}});
+  EXPECT_EQ(run.posts, (std::vector<Post>{{Post::Tag::ShowPrompt, 0, 1}}));
+  call(run, 4, f);
+  EXPECT_TRUE(run.posts.empty());
+
+  Fake g;
+  g.held = 0;
+  LessonRun relay;
+  int shown_at = 0;
+  for (int n = 1; n <= 40 && shown_at == 0; ++n) {
+    call(relay, 22, g);
+    if (relay.posts == std::vector<Post>{{Post::Tag::ShowPrompt, 0, 22}}) shown_at = n;
+  }
+  EXPECT_EQ(shown_at, 30);  // ready once 30 ticks have passed since play went live
+  call(relay, 22, g, {event::Pass{0, 1, ball::passing::PassStyle::Normal}});
+  call(relay, 22, g, {event::Catch{1}});
+  EXPECT_EQ(relay.posts, (std::vector<Post>{{Post::Tag::ShowPrompt, 0, 0}}));
+  call(relay, 22, g, {event::Pass{1, 0, ball::passing::PassStyle::Normal}});
+  call(relay, 22, g, {event::Catch{0}});
+  EXPECT_EQ(relay.active->outcome, 1);
+}
+
+TEST(Referee, TheShotClockPageIsRaisedOnceForItsLessons) {
+  for (const std::size_t lesson : {1, 2, 3, 13, 21, 4, 0}) {
+    Fake f;
+    f.clock = 9.75f;
+    LessonRun run;
+    int raised = 0;
+    for (int n = 0; n < 10; ++n) {
+      call(run, lesson, f);
+      for (const Post& p : run.posts) {
+        if (p.tag == Post::Tag::ShowPage) {
+          EXPECT_EQ(p.page, 28);
+          ++raised;
+        }
+        EXPECT_NE(p.tag, Post::Tag::ResetShotClock);  // this run raised it itself
+      }
+    }
+    const bool clock_lesson = lesson != 4 && lesson != 0;
+    EXPECT_EQ(raised, clock_lesson ? 1 : 0) << lesson;
+    EXPECT_EQ(run.pages_seen, clock_lesson ? 4 : 0) << lesson;
+  }
+  // Without a shot clock it counts as 24; at 19 it is not due.
+  for (const std::optional<float> clock : {std::optional<float>{}, std::optional<float>{19.0f}}) {
+    Fake f;
+    f.clock = clock;
+    LessonRun run;
+    for (int n = 0; n < 5; ++n) call(run, 1, f);
+    EXPECT_EQ(run.pages_seen, 0);
+  }
+  // Seen already, with the lesson side team 1: every call resets the shot clock.
+  Fake g;
+  LessonRun run;
+  run.pages_seen = 4;
+  g.in_possession = 1;
+  call(run, 8, g);
+  EXPECT_EQ(run.posts.front(), (Post{Post::Tag::ResetShotClock, 0, 0}));
+  call(run, 8, g);
+  EXPECT_EQ(run.posts.front(), (Post{Post::Tag::ResetShotClock, 0, 0}));
+}
+
+TEST(Referee, TheOpeningPageComesBeforePlayGoesLive) {
+  Fake f;
+  f.inbound = true;
+  LessonRun run;
+  call(run, 3, f);
+  EXPECT_TRUE(run.posts.empty());
+  call(run, 3, f);
+  EXPECT_EQ(run.posts, (std::vector<Post>{{Post::Tag::ShowPage, 26, 0}}));
+  EXPECT_EQ(run.pages_seen, 1);
+  for (int n = 0; n < 5; ++n) {
+    call(run, 3, f);
+    EXPECT_TRUE(run.posts.empty());
+  }
+  EXPECT_FALSE(run.active->armed);
+  call(run, 3, f, {score(0, 3)});  // before the inbound nothing is decided
+  EXPECT_EQ(run.active->outcome, 2);
+  f.inbound = false;
+  call(run, 3, f, {event::Inbound{0}});
+  EXPECT_TRUE(run.active->live);
+  call(run, 3, f, {score(0, 3)});
+  EXPECT_EQ(run.active->outcome, 1);
+}
+
+TEST(Referee, AFullMeterIsEmptiedWhenTheResultComesBack) {
+  Fake f;
+  f.meters = {46000.0f, 50000.0f};
+  LessonRun run;
+  call(run, 14, f, {score(0, 0, 0, 1)});
+  const auto [answer, calls] = until_answer(run, 14, f);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(calls, 53);
+  EXPECT_EQ(run.posts, (std::vector<Post>{{Post::Tag::EmptyMeter, 0, 0}}));
+}
+
+TEST(Referee, WithoutAPersonNothingHappens) {
+  Fake f;
+  f.persons.assign(6, false);
+  LessonRun run;
+  EXPECT_EQ(call(run, 3, f, {score(0, 3)}), 2);
+  EXPECT_FALSE(run.active);
+  EXPECT_TRUE(run.posts.empty());
+}
+
+TEST(LessonReady, EachLessonsSituation) {
+  Fake base;
+  base.held = 0;
+  base.spots[0] = {0.0f, 30.0f};  // 10 from the hoop, |z| 30
+  struct Case {
+    std::size_t lesson;
+    void (*set)(Fake&);
+    bool ready;
+  };
+  const std::vector<Case> cases{
+      {1, [](Fake&) {}, false},  // |z| 30 counts as far
+      {1,
+       [](Fake& f) {
+         f.spots[0] = {0.0f, 20.0f};
+         f.hoop_at = {0.0f, 30.0f};
+       },
+       true},
+      {1,
+       [](Fake& f) {
+         f.spots[0] = {0.0f, 20.0f};
+         f.hoop_at = {0.0f, 30.0f};
+         f.state_bits[0] = 0x10;
+       },
+       false},
+      {2,
+       [](Fake& f) {
+         f.spots[0] = {0.0f, 10.0f};
+       },
+       true},  // 30 from the hoop
+      {2,
+       [](Fake& f) {
+         f.spots[0] = {0.0f, 5.0f};
+       },
+       false},  // 35: too far
+      {3, [](Fake&) {}, true},
+      {3, [](Fake& f) { f.held.reset(); }, false},
+      {5, [](Fake& f) { f.state_bits[2] = 0x8000; }, true},
+      {5, [](Fake& f) { f.state_bits[3] = 0x8000; }, false},
+      {6,
+       [](Fake& f) {
+         f.now = 200;
+         f.pools[3] = 0.5f;
+       },
+       true},  // ticks from a fresh start
+      {6,
+       [](Fake& f) {
+         f.now = 200;
+         f.pools[0] = 0.5f;
+       },
+       false},
+      {7, [](Fake& f) { f.held.reset(); }, true},
+      {7, [](Fake& f) { f.phase = 6; }, false},
+      {13, [](Fake&) {}, true},
+      {14, [](Fake& f) { f.meters[1] = 50000.0f; }, true},
+      {14, [](Fake& f) { f.meters[1] = 49999.5f; }, false},
+      {16,
+       [](Fake& f) {
+         f.held.reset();
+         f.native = 1;
+       },
+       true},
+      {21,
+       [](Fake& f) {
+         f.spots[0] = {25.0f, 3.0f};
+         f.hoop_at = {30.0f, 0.0f};
+       },
+       true},
+      {21,
+       [](Fake& f) {
+         f.spots[0] = {22.0f, 3.0f};
+         f.hoop_at = {30.0f, 0.0f};
+       },
+       false},
+      {23,
+       [](Fake& f) {
+         f.meters[1] = 50000.0f;
+         f.pad_word = kCancel;
+       },
+       true},
+      {23,
+       [](Fake& f) {
+         f.meters[1] = 50000.0f;
+         f.pad_word = kPocket;
+       },
+       false},
+      {24,
+       [](Fake& f) {
+         f.meters[1] = 50000.0f;
+         f.pad_word = kPocket;
+       },
+       true},
+      {24,
+       [](Fake& f) {
+         f.meters[1] = 50000.0f;
+         f.pad_word = kCancel;
+       },
+       false},
+      {26, [](Fake&) {}, false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Fake f = base;
+    cases[i].set(f);
+    const std::uint64_t ticks = f.now >= 200 ? 30 : 29;
+    EXPECT_EQ(ready(cases[i].lesson, f, ticks), cases[i].ready)
+        << "case " << i << " lesson " << cases[i].lesson;
+  }
+}
+
+}  // namespace
+}  // namespace kovo_sim::career::school
