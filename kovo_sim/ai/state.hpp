@@ -58,6 +58,9 @@ struct State {
   std::array<Coach, 2> coaches{};
   // The act kind at the front of a player's brain; 0 for every player until the brains are built.
   [[nodiscard]] std::uint8_t front_kind(std::size_t) const { return 0; }
+  // The stick magnitude of a player's virtual pad, none for a player without a brain; none for
+  // every player until the brains are built.
+  [[nodiscard]] std::optional<std::uint32_t> pad_magnitude(std::size_t) const { return std::nullopt; }
   bool operator==(const State&) const = default;
 };
 

@@ -6,6 +6,8 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/player.hpp"
+#include "kovo_sim/input.hpp"
 
 #include <fmt/format.h>
 
@@ -13,8 +15,12 @@ namespace kovo_sim::body::timing {
 
 namespace {
 
+using timing_tables::CatchRow;
 using timing_tables::MoveRow;
+using timing_tables::PassRow;
 using timing_tables::ShotRow;
+
+constexpr std::uint8_t kLastOrdinaryRow = 98;
 
 // Ids 0..98 the ordinary moves, 99..100 the super dunks, 101..111 lay-ups and tip-ins, 112..129
 // put-backs, 130..137 the staged finishes: name, script, flags, owner, form, style, release, end.
@@ -199,19 +205,99 @@ constexpr std::array<ShotRow, kShotRowCount> kShotRows{{
     {"jumpshot_bv_shortrange", 0x44F89E, 0, 33, 0, 44, 29, 49},
 }};
 
-// The native scripts of pass rows 0..92.
-constexpr std::array<std::uint32_t, kPassRowCount> kPassScripts{
-    0x454DFA, 0x454EA6, 0x454EA6, 0x454F01, 0x454F01, 0x454E50, 0x454CD6, 0x454D3D, 0x454DA4, 0x454DA4,
-    0x4548B8, 0x4548B8, 0x45490E, 0x45496C, 0x4549C6, 0x454A25, 0x454A75, 0x454A75, 0x454AE5, 0x454AE5,
-    0x454B43, 0x454B43, 0x454BAA, 0x454BAA, 0x454F5C, 0x454F5C, 0x454C08, 0x454C6F, 0x454FAD, 0x45500C,
-    0x45506A, 0x4550CA, 0x455128, 0x45517E, 0x4551DC, 0x45523B, 0x455299, 0x4552F8, 0x455356, 0x454FAD,
-    0x45500C, 0x45506A, 0x4550CA, 0x455128, 0x45517E, 0x4551DC, 0x45523B, 0x455299, 0x4552F8, 0x455356,
-    0x4553B4, 0x4553B4, 0x455413, 0x455413, 0x455471, 0x4554CD, 0x455523, 0x455583, 0x4555E1, 0x45564D,
-    0x4556CA, 0x455740, 0x4557D5, 0x45586A, 0x4558FF, 0x455994, 0x455A29, 0x455A9F, 0x455B21, 0x455740,
-    0x4557D5, 0x45586A, 0x4558FF, 0x455994, 0x455A29, 0x455A9F, 0x455B21, 0x455BB6, 0x455C46, 0x455CB7,
-    0x455D59, 0x455DA5, 0x455DF1, 0x455E3D, 0x455E3D, 0x456031, 0x4560AE, 0x455E3D, 0x45612B, 0x4561A8,
-    0x455EBA, 0x456214, 0x45627B,
-};
+// Script, flags, minimum and maximum distance, legend, rating, release of pass rows 0..92.
+constexpr std::array<PassRow, kPassRowCount> kPassRows{{
+    {0x454DFA, 0x000201, -1.0f, 50.0f, 172, -1, 16}, {0x454EA6, 0x0031E0, 2.0f, 35.0f, 166, -1, 22},
+    {0x454EA6, 0x00290E, 2.0f, 35.0f, 166, -1, 22},  {0x454F01, 0x003106, 2.0f, 35.0f, 169, -1, 22},
+    {0x454F01, 0x0029C0, 2.0f, 35.0f, 169, -1, 22},  {0x454E50, 0x004210, 8.0f, 30.0f, 160, -1, 24},
+    {0x454CD6, 0x000238, 19.5f, -1.0f, -1, 80, 26},  {0x454D3D, 0x000238, 8.0f, 20.5f, -1, 80, 32},
+    {0x454DA4, 0x0012C1, 7.0f, 35.0f, -1, 80, 26},   {0x454DA4, 0x000A07, 7.0f, 35.0f, -1, 80, 26},
+    {0x4548B8, 0x0102FF, -1.0f, -1.0f, -1, -1, 18},  {0x4548B8, 0x000238, 5.0f, 20.0f, -1, -1, 18},
+    {0x45490E, 0x000138, 5.0f, 20.0f, -1, -1, 18},   {0x45496C, 0x000238, 15.0f, -1.0f, -1, -1, 20},
+    {0x4549C6, 0x000138, 5.0f, -1.0f, -1, -1, 15},   {0x454A25, 0x002138, 20.0f, -1.0f, -1, -1, 20},
+    {0x454A75, 0x000A20, -1.0f, -1.0f, -1, -1, 16},  {0x454A75, 0x001208, -1.0f, -1.0f, -1, -1, 16},
+    {0x454AE5, 0x000940, -1.0f, -1.0f, -1, -1, 16},  {0x454AE5, 0x001104, -1.0f, -1.0f, -1, -1, 16},
+    {0x454B43, 0x000A20, -1.0f, -1.0f, -1, -1, 21},  {0x454B43, 0x001208, -1.0f, -1.0f, -1, -1, 21},
+    {0x454BAA, 0x000920, -1.0f, -1.0f, -1, -1, 21},  {0x454BAA, 0x001108, -1.0f, -1.0f, -1, -1, 21},
+    {0x454F5C, 0x0829E0, 9.0f, 45.0f, -1, -1, 46},   {0x454F5C, 0x08310E, 9.0f, 45.0f, -1, -1, 46},
+    {0x454C08, 0x000238, 30.0f, -1.0f, -1, -1, 10},  {0x454C6F, 0x000238, 30.0f, -1.0f, -1, -1, 14},
+    {0x454FAD, 0x000A40, -1.0f, 20.0f, -1, -1, 17},  {0x45500C, 0x000940, -1.0f, 20.0f, -1, -1, 17},
+    {0x45506A, 0x000A40, -1.0f, 25.0f, -1, -1, 18},  {0x4550CA, 0x000940, -1.0f, 25.0f, -1, -1, 23},
+    {0x455128, 0x000A40, 7.0f, 25.0f, -1, -1, 21},   {0x45517E, 0x000940, 7.0f, 25.0f, -1, -1, 21},
+    {0x4551DC, 0x001280, -1.0f, 55.0f, -1, -1, 31},  {0x45523B, 0x001180, -1.0f, 55.0f, -1, -1, 31},
+    {0x455299, 0x007106, -1.0f, 30.0f, -1, -1, 24},  {0x4552F8, 0x0011C0, -1.0f, 35.0f, -1, -1, 31},
+    {0x455356, 0x001106, -1.0f, 35.0f, -1, -1, 18},  {0x454FAD, 0x001206, -1.0f, 20.0f, -1, -1, 17},
+    {0x45500C, 0x001106, -1.0f, 20.0f, -1, -1, 17},  {0x45506A, 0x001204, -1.0f, 25.0f, -1, -1, 18},
+    {0x4550CA, 0x001104, -1.0f, 25.0f, -1, -1, 23},  {0x455128, 0x001204, 7.0f, 25.0f, -1, -1, 21},
+    {0x45517E, 0x001104, 7.0f, 25.0f, -1, -1, 21},   {0x4551DC, 0x000A02, -1.0f, 55.0f, -1, -1, 31},
+    {0x45523B, 0x000902, -1.0f, 55.0f, -1, -1, 31},  {0x455299, 0x0069C0, -1.0f, 30.0f, -1, -1, 24},
+    {0x4552F8, 0x000906, -1.0f, 35.0f, -1, -1, 31},  {0x455356, 0x0009C0, -1.0f, 35.0f, -1, -1, 18},
+    {0x4553B4, 0x000A81, -1.0f, 50.0f, -1, -1, 20},  {0x4553B4, 0x001203, -1.0f, 50.0f, -1, -1, 20},
+    {0x455413, 0x000981, -1.0f, 50.0f, -1, -1, 20},  {0x455413, 0x001103, -1.0f, 50.0f, -1, -1, 20},
+    {0x455471, 0x004201, 23.0f, 30.0f, -1, -1, 24},  {0x4554CD, 0x006101, 2.0f, 15.0f, -1, -1, 24},
+    {0x455523, 0x000201, -1.0f, 50.0f, -1, -1, 28},  {0x455583, 0x000101, -1.0f, 50.0f, -1, -1, 26},
+    {0x4555E1, 0x0082FF, -1.0f, -1.0f, -1, -1, 12},  {0x45564D, 0x0081FF, -1.0f, -1.0f, -1, -1, 12},
+    {0x4556CA, 0x000238, 10.0f, 25.0f, -1, -1, 20},  {0x455740, 0x008444, -1.0f, -1.0f, -1, -1, 14},
+    {0x4557D5, 0x008482, -1.0f, -1.0f, -1, -1, 15},  {0x45586A, 0x008482, -1.0f, -1.0f, -1, -1, 18},
+    {0x4558FF, 0x008444, -1.0f, -1.0f, -1, -1, 23},  {0x455994, 0x008428, -1.0f, -1.0f, -1, -1, 22},
+    {0x455A29, 0x008410, -1.0f, -1.0f, -1, -1, 21},  {0x455A9F, 0x008410, -1.0f, -1.0f, -1, -1, 19},
+    {0x455B21, 0x008401, -1.0f, -1.0f, -1, -1, 22},  {0x455740, 0x000444, -1.0f, -1.0f, -1, -1, 14},
+    {0x4557D5, 0x000482, -1.0f, -1.0f, -1, -1, 15},  {0x45586A, 0x000482, -1.0f, -1.0f, -1, -1, 18},
+    {0x4558FF, 0x000444, -1.0f, -1.0f, -1, -1, 23},  {0x455994, 0x000428, -1.0f, -1.0f, -1, -1, 22},
+    {0x455A29, 0x000410, -1.0f, -1.0f, -1, -1, 21},  {0x455A9F, 0x000410, -1.0f, -1.0f, -1, -1, 19},
+    {0x455B21, 0x000401, -1.0f, -1.0f, -1, -1, 22},  {0x455BB6, 0x10046C, -1.0f, -1.0f, -1, -1, 6},
+    {0x455C46, 0x100410, -1.0f, -1.0f, -1, -1, 4},   {0x455CB7, 0x100483, -1.0f, -1.0f, -1, -1, 6},
+    {0x455D59, 0x1000FF, -1.0f, -1.0f, -1, -1, 12},  {0x455DA5, 0x1000FF, -1.0f, -1.0f, -1, -1, 10},
+    {0x455DF1, 0x1000FF, -1.0f, -1.0f, -1, -1, 12},  {0x455E3D, 0x2000FF, -1.0f, 8.5f, -1, -1, 0},
+    {0x455E3D, 0x2000FF, -1.0f, 8.5f, -1, -1, 0},    {0x456031, 0x2000FF, 7.5f, 24.0f, -1, -1, 0},
+    {0x4560AE, 0x2000FF, 7.5f, 24.0f, -1, -1, 0},    {0x455E3D, 0x2000FF, 23.5f, 35.5f, -1, -1, 0},
+    {0x45612B, 0x2040FF, 34.5f, -1.0f, -1, -1, 0},   {0x4561A8, 0x2040FF, 34.5f, -1.0f, -1, -1, 0},
+    {0x455EBA, 0x2040FF, 60.0f, -1.0f, -1, -1, 0},   {0x456214, 0x4000FF, -1.0f, 25.5f, -1, -1, 14},
+    {0x45627B, 0x4000FF, 24.5f, -1.0f, -1, -1, 26},
+}};
+
+// Name, script, sectors, flags, class, minimum flight, clip, hold, catch frame of catch rows 0..38.
+constexpr std::array<CatchRow, kCatchRowCount> kCatchRows{{
+    {"catch_stand_1", 0x44319A, 0x10, 0x41, 1, -1, 565, 9, 10},
+    {"catch_run_1", 0x4431E7, 0x10, 0x21, 0, -1, 565, 0, 10},
+    {"catch_stand_2r", 0x443240, 0x20, 0x44, 0, -1, 567, 15, 11},
+    {"catch_run_2r", 0x443298, 0x20, 0x24, 0, -1, 567, 0, 11},
+    {"catch_stand_2l", 0x44327C, 0x08, 0x42, 0, -1, 566, 15, 11},
+    {"catch_run_2l", 0x4432F1, 0x08, 0x22, 0, -1, 566, 0, 11},
+    {"catch_stand_3r", 0x44331B, 0x10, 0x44, 2, -1, 569, 15, 15},
+    {"catch_run_3r", 0x443372, 0x10, 0x24, 0, -1, 569, 0, 15},
+    {"catch_stand_3l", 0x443356, 0x10, 0x42, 2, -1, 568, 15, 15},
+    {"catch_run_3l", 0x4433CB, 0x10, 0x22, 0, -1, 568, 0, 15},
+    {"catch_stand_4r", 0x4433F5, 0x20, 0x44, 0, 20, 571, 20, 11},
+    {"catch_run_4r", 0x44344C, 0x20, 0x24, 0, 20, 571, 0, 11},
+    {"catch_stand_4l", 0x443430, 0x08, 0x42, 0, 20, 570, 20, 11},
+    {"catch_run_4l", 0x4434A5, 0x08, 0x22, 0, 20, 570, 0, 11},
+    {"catch_stand_5", 0x4434CF, 0x10, 0x01, 0, 15, 572, 9, 6},
+    {"catch_stand_6r", 0x44350B, 0x81, 0x41, 0, -1, 573, 15, 17},
+    {"catch_run_6r", 0x443562, 0x81, 0x21, 0, -1, 573, 9, 17},
+    {"catch_stand_6l", 0x443546, 0x03, 0x41, 0, -1, 574, 15, 17},
+    {"catch_run_6l", 0x4435BF, 0x03, 0x21, 0, -1, 574, 9, 17},
+    {"catch_stand_7r", 0x4435E9, 0x04, 0x44, 0, -1, 576, 10, 17},
+    {"catch_run_7r", 0x443640, 0x04, 0x24, 0, -1, 576, 9, 17},
+    {"catch_stand_7l", 0x443624, 0x60, 0x42, 0, -1, 575, 10, 17},
+    {"catch_run_7l", 0x44369D, 0x60, 0x22, 0, -1, 575, 9, 17},
+    {"catch_stand_8r", 0x4436C7, 0x04, 0x44, 0, -1, 578, 10, 17},
+    {"catch_run_8r", 0x44371E, 0x04, 0x24, 0, -1, 578, 0, 17},
+    {"catch_stand_8l", 0x443702, 0x40, 0x42, 0, -1, 577, 10, 17},
+    {"catch_run_8l", 0x443777, 0x40, 0x22, 0, -1, 577, 0, 17},
+    {"catch_post_1", 0x442F92, 0xFF, 0xC1, 1, -1, 582, 9, 7},
+    {"catch_post_2", 0x442FDF, 0xFF, 0xC4, 1, 10, 581, 9, 11},
+    {"catch_post_3r", 0x44302C, 0xFF, 0xC4, 1, -1, 584, 9, 12},
+    {"catch_post_3l", 0x443079, 0xFF, 0xC2, 1, -1, 583, 9, 12},
+    {"catch_post_5r", 0x4430A6, 0xFF, 0xC4, 1, -1, 586, 9, 7},
+    {"catch_post_5l", 0x4430F3, 0xFF, 0xC2, 1, -1, 585, 9, 7},
+    {"catch_post_7r", 0x443120, 0xFF, 0xC4, 1, -1, 580, 9, 16},
+    {"catch_post_7l", 0x44316D, 0xFF, 0xC2, 1, -1, 579, 9, 16},
+    {"catch_passout_1l", 0x4437F2, 0xFF, 0x02, 5, -1, 554, 6, 5},
+    {"catch_passout_1r", 0x4437A1, 0xFF, 0x04, 5, -1, 553, 6, 5},
+    {"catch_passout_2l", 0x443870, 0xFF, 0x02, 5, -1, 560, 6, 7},
+    {"catch_passout_2r", 0x44381F, 0xFF, 0x04, 5, -1, 559, 6, 7},
+}};
 
 }  // namespace
 
@@ -221,7 +307,8 @@ const timing_tables::MoveRow* move_row(std::uint8_t id) {
 }
 
 const timing_tables::MoveRow& ordinary_row(std::size_t id) {
-  if (id > 98) throw kovo_base::Panic(fmt::format("move row {} is no ordinary move (0..98)", id));
+  if (id > kLastOrdinaryRow)
+    throw kovo_base::Panic(fmt::format("move row {} is no ordinary move (0..98)", id));
   return kMoveRows[id];
 }
 
@@ -312,7 +399,172 @@ std::pair<std::int32_t, std::int32_t> facing_angle(std::array<float, 2> p, std::
 
 std::uint32_t pass_script(std::uint8_t row) {
   if (row >= kPassRowCount) throw kovo_base::Panic(fmt::format("pass row {} out of range (93 rows)", row));
-  return kPassScripts[row];
+  return kPassRows[row].script;
+}
+
+std::span<const timing_tables::PassRow, kPassRowCount> pass_rows() noexcept { return kPassRows; }
+std::span<const timing_tables::CatchRow, kCatchRowCount> catch_rows() noexcept { return kCatchRows; }
+
+const timing_tables::PassRow& pass_row_at(std::size_t row) {
+  if (row >= kPassRowCount) throw kovo_base::Panic(fmt::format("pass row {} out of range (93 rows)", row));
+  return kPassRows[row];
+}
+
+const timing_tables::CatchRow& catch_row_at(std::size_t row) {
+  if (row >= kCatchRowCount) throw kovo_base::Panic(fmt::format("catch row {} out of range (39 rows)", row));
+  return kCatchRows[row];
+}
+
+// --- Dunk and lay-up presses ---------------------------------------------------------------------
+
+std::optional<std::uint8_t> chord(std::uint16_t buttons) noexcept {
+  return player::NativeTricks::slot(static_cast<std::uint8_t>(buttons & input::button::kTurbos));
+}
+
+std::uint8_t chord_style(std::uint8_t chord) {
+  constexpr std::array<std::uint8_t, 11> kChordStyles{48, 21, 0, 35, 58, 20, 23, 2, 15, 37, 39};
+  if (chord >= kChordStyles.size())
+    throw kovo_base::Panic(fmt::format("chord {} out of range (11 chords)", chord));
+  return kChordStyles[chord];
+}
+
+std::optional<std::uint8_t> first_dunk_row(std::uint8_t style) noexcept {
+  for (std::uint8_t id = 0; id <= kLastOrdinaryRow; ++id) {
+    if (kMoveRows[id].form == timing_tables::kDunk && kMoveRows[id].style == style) return id;
+  }
+  return std::nullopt;
+}
+
+PressGate press_gate(std::int32_t rating, bool dunk_lesson, rng::Rng& generator) {
+  PressGate gate;
+  if (rating <= 0) {
+    gate.layups_only = true;
+  } else if (rating <= 20) {
+    const std::uint32_t v = generator.next_u32() % 100u;
+    gate.layups_only = static_cast<std::uint32_t>(rating) < v;
+  } else if (rating <= 59) {
+    gate.showy = true;
+  } else {
+    const std::uint32_t v = generator.next_u32() % 100u;
+    gate.showy = v >= 51;
+    gate.dunks_only = v < 51;
+  }
+  if (dunk_lesson) {
+    gate.dunks_only = true;
+    gate.layups_only = false;
+  }
+  return gate;
+}
+
+RowList<99> press_candidates(const PressSpot& spot) {
+  using namespace timing_tables;
+  const std::uint32_t modifier = spot.modifier ? 2u : 1u;
+  const std::uint32_t sector_bit = 1u << (spot.sector & 7u);
+  const std::uint32_t distance_class = spot.distance <= 8.0f   ? kNear | kAnyDistance
+                                       : spot.distance < 12.5f ? kMiddle | kAnyDistance
+                                                               : kFar | kAnyDistance;
+  RowList<99> kept;
+  for (std::uint8_t id = 0; id <= kLastOrdinaryRow; ++id) {
+    const MoveRow& r = kMoveRows[id];
+    const bool layup_class = (r.flags & kLayupClass) != 0;
+    if ((r.flags & kLeap) != 0) continue;
+    if (r.form == kDunk && (dunk_unlock(r.style) & modifier) == 0) continue;
+    if ((r.flags & sector_bit) == 0) continue;
+    if (spot.hand == 1 && (r.flags & kNotHandSide1) != 0) continue;
+    if (spot.hand == 2 && (r.flags & kNotHandSide2) != 0) continue;
+    if (spot.gate.layups_only && !layup_class) continue;
+    if (spot.gate.dunks_only && layup_class) continue;
+    if (spot.gate.showy && (r.flags & kPlainLayup) != 0) continue;
+    if ((r.flags & distance_class) == 0) continue;
+    if (r.owner > 0) continue;
+    kept.push(id);
+  }
+  return kept;
+}
+
+PressChoice press_pick(const RowList<99>& kept, bool advanced, rng::Rng& generator) {
+  constexpr std::array<std::size_t, 3> kHookShots{8, 9, 10};
+  constexpr std::array<std::size_t, 3> kDefaultShots{18, 19, 20};
+  const std::uint32_t r1 = generator.next_u32();
+  if (!kept.empty()) return PressMove{kept.pick(r1), advanced};
+  const std::uint32_t r2 = generator.next_u32();
+  const auto& shots = r1 % 100u < 75u ? kHookShots : kDefaultShots;
+  return PressShot{shots[r2 % 3u]};
+}
+
+// --- Pass rows -----------------------------------------------------------------------------------
+
+std::optional<std::string_view> pass_verdict(const timing_tables::PassRow& row, const PassPress& press) {
+  using namespace timing_tables;
+  const bool rated = row.rating >= 0;
+  if (press.kick) {
+    if (press.computer || !rated) return "kick";
+  } else {
+    if (press.computer && press.rating < row.rating) return "rating";
+    if (!press.computer && rated) return "rating";
+  }
+  if ((row.flags & kPassSpecial) != 0) return "special";
+  if ((row.flags & kPassHeave) != 0 && !press.heave) return "heave";
+  if (((row.flags & kPassRestart) != 0) != press.restart) return "phase6";
+  if (!press.kick && (((row.flags & kPassNotRightHand) != 0 && press.hand == 1) ||
+                      ((row.flags & kPassNotLeftHand) != 0 && press.hand == 2))) {
+    return "hand";
+  }
+  if ((row.flags & (1u << (press.sector & 7u))) == 0) return "sector";
+  if (!press.kick && ((row.min_distance > 0.0f && row.min_distance > press.distance) ||
+                      (row.max_distance > 0.0f && press.distance > row.max_distance))) {
+    return "distance";
+  }
+  if (((row.flags & kPassAirborne) != 0) != press.airborne) return "airborne";
+  if (!press.kick) {
+    if ((row.flags & kPassStanding) != 0 && !press.standing) return "standing";
+    if ((row.flags & kPassRunning) != 0 && (!press.moving || press.standing)) return "running";
+  }
+  if (((row.flags & kPassOop) != 0) != press.oop) return "oop";
+  if (row.legend > 0) return "legend";
+  return std::nullopt;
+}
+
+PassVerdicts pass_verdicts(const PassPress& press) {
+  PassVerdicts verdicts;
+  for (std::size_t r = 0; r < kPassRowCount; ++r) verdicts[r] = pass_verdict(kPassRows[r], press);
+  return verdicts;
+}
+
+RowList<kPassRowCount> pass_candidates(const PassVerdicts& verdicts) {
+  RowList<kPassRowCount> rows;
+  for (std::size_t r = 0; r < verdicts.size(); ++r) {
+    if (!verdicts[r].has_value()) rows.push(static_cast<std::uint8_t>(r));
+  }
+  return rows;
+}
+
+// --- Catch rows ----------------------------------------------------------------------------------
+
+RowList<kCatchRowCount> catch_candidates(const CatchPress& press) {
+  using namespace timing_tables;
+  RowList<kCatchRowCount> rows;
+  for (std::size_t r = 0; r < kCatchRowCount; ++r) {
+    const CatchRow& c = kCatchRows[r];
+    if ((c.sectors & press.mask) == 0) continue;
+    if (c.min_flight > 0 && press.flight < c.min_flight) continue;
+    if (press.opening && (c.catch_class & kCatchOpening) == 0) continue;
+    if ((c.flags & kCatchNeedsMoving) != 0 && !press.moving) continue;
+    if ((c.flags & kCatchStanding) != 0 && press.moving) continue;
+    if ((c.flags & kCatchRunning) != 0 && !press.moving) continue;
+    if (((c.flags & kCatchPost) != 0) != press.post) continue;
+    if (((c.catch_class & kCatchPassout) != 0) != press.passout) continue;
+    rows.push(static_cast<std::uint8_t>(r));
+  }
+  return rows;
+}
+
+// --- Sticks --------------------------------------------------------------------------------------
+
+std::int32_t stick_magnitude(std::uint16_t word) noexcept {
+  const float x = static_cast<float>(static_cast<std::int8_t>(word & 0xFF)) / 127.0f;
+  const float y = static_cast<float>(static_cast<std::int8_t>(word >> 8)) / 127.0f;
+  return kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(std::sqrt(x * x + y * y) * 64.0f));
 }
 
 }  // namespace kovo_sim::body::timing

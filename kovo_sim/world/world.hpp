@@ -30,12 +30,14 @@
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ball/ball.hpp"
+#include "kovo_sim/ball/passing.hpp"
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/combo.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
 #include "kovo_sim/event.hpp"
 #include "kovo_sim/fields.hpp"
@@ -682,6 +684,48 @@ class World {
   [[nodiscard]] std::array<float, 3> head_point(std::size_t player) const;
   // The tip's pass from the winner to a team-mate.
   void tip_pass_launch(std::size_t passer, std::size_t receiver);
+  // Where receiver n will be after `ticks` ticks when he keeps his course, sliding along the edge
+  // of the box |x| < 40.5, |z| < 25 once his path leaves it.
+  [[nodiscard]] std::array<float, 2> lead_spot(std::size_t n, std::int32_t ticks) const;
+
+  // ===== Move, shot, pass and catch rows of a press (world/timing.cpp) ==============================
+  // Each makes exactly the draws it names, in its order; peers compare them.
+  // The move a dunk or lay-up press of `player` starts: one discarded draw, a face turn of 120
+  // ticks (one draw); a two- or three-button chord then starts its dunk at once. Otherwise the
+  // dunk-rating gate (a draw for ratings 1..20 and 60..99), the pick among the rows his spot around
+  // the hoop allows (one draw), and without any row a jump shot (one more draw).
+  [[nodiscard]] body::timing::PressChoice press_move(std::size_t player, std::uint16_t buttons);
+  // The jump-shot script row of a shot press: a special-move shot's long or short script, a
+  // chord's script, the heave from beyond 13 ft on the far half, the side fades and the runner of
+  // a moving shooter, the fade-away of a shooter facing away, else one of the default scripts.
+  [[nodiscard]] std::size_t shot_script(std::size_t player, std::uint16_t buttons, bool long_range,
+                                        bool brevanto, bool runner);
+  // Whether the move stick (pushed at least 16 of 64) points away from the player's team's hoop
+  // within 128/1024 of a turn. No draw.
+  [[nodiscard]] bool fades_away(std::size_t player, std::uint16_t stick) const;
+  // The release point, the passer's moving point, the catch point and the flight ticks of a pass
+  // from i to n aimed with `aim`, the passer moving at `velocity` (feet per second), bounced off
+  // the floor at `bounce` when given. No draw.
+  [[nodiscard]] body::timing::PassReach pass_reach(std::size_t i, std::size_t n,
+                                                   const ball::passing::PassAim& aim,
+                                                   std::array<float, 2> velocity,
+                                                   std::optional<body::timing::Bounce> bounce) const;
+  // How the pass rows judge a press of i passing to n; none when the two stand within 5 ft and n
+  // is not dunking (no row: the pass is thrown at once). No draw.
+  [[nodiscard]] std::optional<body::timing::PassPress> pass_press(std::size_t i, std::size_t n,
+                                                                  const ball::passing::PassAim& aim,
+                                                                  const input::Input& input) const;
+  // The pass row of an ordinary pass: not ok without a press; the fallback row 10 without a
+  // candidate (no draw); else one draw picks among the candidates.
+  [[nodiscard]] body::timing::PassRowChoice pass_row(std::size_t i, std::size_t n,
+                                                     const ball::passing::PassAim& aim,
+                                                     const input::Input& input);
+  // The catch row of receiver n for a pass from i caught at `catch_point`: row 0 for a receiver in
+  // the air (no draw); else one draw among the candidates, none without a candidate (no draw).
+  // `flight` is the passer's `received_flight`, `opening` the opening toss's pass flag.
+  [[nodiscard]] std::optional<std::uint8_t> catch_row(std::size_t i, std::size_t n,
+                                                      std::array<float, 2> catch_point, std::int32_t flight,
+                                                      bool opening);
 
   // ===== Lessons, settled presses and the AI drive (world/lessons.cpp) ==============================
   // A lesson of `kind` for `team`: the person flags from the inputs, the AI's lesson slots, a restart
