@@ -9,6 +9,8 @@
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "engine/sdl/devices.hpp"
+#include "kovo_assets/gc_character/settings.hpp"
+#include "kovo_assets/gc_discs.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/movie.hpp"
@@ -26,6 +28,8 @@
 #include "kovo_game/teams.hpp"
 #include "kovo_render/app/screenshot.hpp"
 #include "kovo_render/app/window.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_game {
 
@@ -51,6 +55,28 @@ std::optional<fs::path> option_or_env(const std::optional<fs::path>& option, con
   const char* value = std::getenv(variable);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return fs::path(value);
+}
+
+// Step 4: the sibling titles' GameCube discs, third title first. A disc that cannot be used only
+// warns; its characters keep their stand-ins.
+void add_gamecube_discs(const GameArgs& args) {
+  std::optional<kovo_base::Result<kovo_assets::gc_character::Settings>> settings;
+  for (const auto& [option, path] : {std::pair{"--v3", option_or_env(args.v3_disc, "KOVO_V3_GC")},
+                                     std::pair{"--v1", option_or_env(args.v1_disc, "KOVO_V1_GC")}}) {
+    if (!path) continue;
+    if (!settings) settings = kovo_assets::gc_character::Settings::from_env();
+    const auto added = [&]() -> kovo_base::Result<kovo_assets::gc_discs::Added> {
+      if (!*settings) return tl::unexpected(settings->error());
+      return kovo_assets::gc_discs::add(*path, **settings);
+    }();
+    if (added) {
+      say(fmt::format("gamecube: {} ({} characters) from {}", added->game.prefix(), added->characters,
+                      path->string()));
+    } else {
+      say(fmt::format("{} {}: {}; GameCube characters keep their Vexo. 2 stand-ins", option, path->string(),
+                      added.error().to_string()));
+    }
+  }
 }
 
 // --teams, or the first two teams of the table that have three players.
@@ -166,13 +192,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
     KOVO_TRY(const fs::path found, roster::use_roster_db(*folder));
     say("roster: tables from " + found.string());
   }
-  for (const auto& [option, path] : {std::pair{"--v3", option_or_env(args.v3_disc, "KOVO_V3_GC")},
-                                     std::pair{"--v1", option_or_env(args.v1_disc, "KOVO_V1_GC")}}) {
-    if (path) {
-      say(std::string(option) + " " + path->string() +
-          ": GameCube disc import is not built yet; GameCube characters keep their Vexo. 2 stand-ins");
-    }
-  }
+  add_gamecube_discs(args);
   if (auto file = option_or_env(args.roster, "KOVO_ROSTER")) KOVO_TRY_VOID(roster::use_roster(*file));
   if (auto pack = option_or_env(args.hires, "KOVO_HIRES")) {
     say("--hires " + pack->string() + ": the HD texture pack is not used yet");

@@ -4,8 +4,8 @@
 // Start-up steps and what stands in for those whose subsystems are not built yet:
 //   1, 2   the disc image (--iso, else the search) opened
 //   3      --roster-db / KOVO_ROSTER_DB: the roster-mod override, "roster: tables from <folder>"
-//   4      --v3, --v1 / KOVO_V3_GC, KOVO_V1_GC: a warning ("GameCube disc import is not built
-//          yet"); the start goes on
+//   4      --v3, --v1 / KOVO_V3_GC, KOVO_V1_GC: each GameCube disc registered ("gamecube: v3gc
+//          (<n> characters) from <path>"), or a warning; the start goes on
 //   5      --roster / KOVO_ROSTER: the roster file installed
 //   6      --hires / KOVO_HIRES: a warning ("the HD texture pack is not used yet")
 //   7      the disc's tables, texts and ball

@@ -18,6 +18,7 @@
 #include "engine/screenshot.hpp"
 #include "kovo_game/args.hpp"
 #include "kovo_render/app/window.hpp"
+#include "testkit/gc_title_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/save_writer.hpp"
@@ -72,7 +73,10 @@ Outcome run(const Spawn& s) {
                          {"KOVO_WINDOW", "320x240"},
                          {"KOVO_ROSTER", ""},
                          {"KOVO_ROSTER_DB", ""},
-                         {"KOVO_HIRES", ""}});
+                         {"KOVO_HIRES", ""},
+                         {"KOVO_V3_GC", ""},
+                         {"KOVO_V1_GC", ""},
+                         {"KOVO_V3_TEAM_NAMES", ""}});
 #if defined(__SANITIZE_ADDRESS__)
     // SDL unloads the GL driver when the program quits, and what the driver still held then
     // reads as leaked: a run that opens the window is checked for memory errors only. Runs that
@@ -189,6 +193,56 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
   }
 }
 
+TEST(Program, RegistersTheGameCubeDiscsThirdTitleFirstAndWarnsOfOnesItCannotUse) {
+  TempDir dir;
+  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  kovo_testkit::V3DiscBuilder third;
+  third.look(1, "Body", "Stock", "mod:stock");
+  third.player({.id = 1, .last = "Kt_ONE", .looks = {{30, 1}}});
+  third.player({.id = 2, .last = "Kt_TWO", .looks = {{30, 1}}});
+  dir.write("v3.iso", third.image());
+  kovo_testkit::V1DiscBuilder first;
+  first.player({.id = 1, .last = "bob", .model = "bob"});
+  dir.write("v1.iso", first.image());
+  std::ofstream(dir.path() / "notes.iso") << "not a disc image";
+  constexpr std::string_view kKeep = "; GameCube characters keep their Vexo. 2 stand-ins\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    // The lines' beginnings and, for a warning, its end.
+    std::vector<std::pair<std::string, std::string_view>> lines;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--v1", "v1.iso", "--v3", "v3.iso"},
+            {},
+            {{"gamecube: v3gc (2 characters) from v3.iso\n", ""},
+             {"gamecube: v1gc (1 characters) from v1.iso\n", ""}}},
+           {{},
+            {{"KOVO_V3_GC", "v3.iso"}, {"KOVO_V1_GC", "notes.iso"}},
+            {{"gamecube: v3gc (2 characters) from v3.iso\n", ""}, {"--v1 notes.iso: ", kKeep}}},
+           {{"--v3", "missing.iso"}, {{"KOVO_V3_GC", "v3.iso"}}, {{"--v3 missing.iso: ", kKeep}}},
+           // A disc of the first title given as the third's is what its header says it is.
+           {{"--v3", "v1.iso"}, {}, {{"gamecube: v1gc (1 characters) from v1.iso\n", ""}}},
+           {{"--v3", "v3.iso"},
+            {{"KOVO_V3_TEAM_NAMES", "KtTEAM_A"}},
+            {{"--v3 v3.iso: KOVO_V3_TEAM_NAMES: \"KtTEAM_A\" is not KEY=Name", kKeep}}},
+       }) {
+    std::vector<std::string> args = {"--iso", disc.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.emplace_back("--convert-save");  // stops the start once the discs are registered
+    const Outcome r = run({.args = args, .folder = dir.path(), .env = c.env});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    std::string_view err = r.err;
+    for (const auto& [starts, ends] : c.lines) {
+      ASSERT_TRUE(err.starts_with(starts)) << r.err;
+      const std::string_view line = err.substr(0, err.find('\n') + 1);
+      EXPECT_TRUE(line.ends_with(ends.empty() ? "\n" : ends)) << r.err;
+      err.remove_prefix(line.size());
+    }
+    EXPECT_EQ(err, "error: --convert-save needs --import-save\n") << r.err;
+  }
+}
+
 TEST(Program, WithNoDiscAnywhereSaysWhereToPutIt) {
   TempDir dir;
   // A copy of the program in an empty folder, so that neither its folder nor the working one, nor
@@ -220,7 +274,8 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "saved out.png\n");
   EXPECT_NE(r.err.find("--hires pack: the HD texture pack is not used yet\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("--v3 v3.iso: GameCube disc import is not built yet"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--v3 v3.iso: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("; GameCube characters keep their Vexo. 2 stand-ins\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("starting at the Loading screen"), std::string::npos) << r.err;
   EXPECT_TRUE(r.err.starts_with("roster: tables from mod/database\n")) << r.err;
   EXPECT_NE(r.err.find("\nroster: 1 players from roster.json\n" + std::string(kHostWarning)),
