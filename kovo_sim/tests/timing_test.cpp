@@ -523,7 +523,8 @@ TEST(CatchCandidates, FollowTheReceiversMotionPostAndPassout) {
                          (bits & 2) != 0,
                          (bits & 4) != 0,
                          (bits & 8) != 0};
-      for (const std::uint8_t r : catch_candidates(p).view()) {
+      const auto rows = catch_candidates(p);  // the list outlives the loop over its view
+      for (const std::uint8_t r : rows.view()) {
         EXPECT_LE(catch_rows()[r].min_flight, 0) << int{r};
         if (p.opening) {
           EXPECT_TRUE(r == 6 || r == 8) << int{r};
