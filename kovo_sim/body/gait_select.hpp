@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "kovo_sim/rng.hpp"
+
 namespace kovo_sim::body::gait_select {
 
 // One gait: a pair of locomotion clips with a speed band and a stride factor. Fields in declared
@@ -128,5 +130,19 @@ template <class Pick>
 [[nodiscard]] std::size_t select(std::span<const GaitRecord> records, bool match_current,
                                  std::uint16_t current, std::uint32_t wanted, const GaitProfile& profile,
                                  std::uint64_t roll);
+
+// The world's gait choice for a walking player, drawing from the match generator: one draw always
+// comes first (its value modulo 100 is the tie value); a record playing the kept clip is returned
+// without another draw; an empty candidate list gives 0 without another draw; otherwise a second
+// draw picks the candidate. The number and order of draws are part of the match's determinism.
+//
+// How the world calls it: `keep` = his gait channel has a record, `current` = the clip of that
+// record the channel shows, `need` = the situation flags his locomotion request asks for, `profile`
+// = his gait profile (all zero past the profile list). With the chosen record r the world sets the
+// channel's record, clips, stride, low and high; when r differs from the previous record his
+// clip-704 flag becomes (r.clips[0] = 704) and, when `need` has a bit of 0x102, his hold state 1.
+[[nodiscard]] std::size_t select_drawing(std::span<const GaitRecord> records, bool keep,
+                                         std::uint16_t current, std::uint32_t need,
+                                         const GaitProfile& profile, rng::Rng& rng);
 
 }  // namespace kovo_sim::body::gait_select

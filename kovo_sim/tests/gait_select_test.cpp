@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kovo_sim/rng.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +84,74 @@ TEST(GaitSelect, KeepingTheCurrentClipReturnsTheFirstFittingRecordPlayingIt) {
   EXPECT_EQ(select(records, true, 7, 1, GaitProfile{1, 0, 2}, roll(0, 50)), 2u);
   EXPECT_EQ(select(records, false, 7, 1, GaitProfile{1, 0, 2}, roll(0, 50)), 0u);
   EXPECT_EQ(select(records, true, 3, 1, GaitProfile{1, 0, 2}, roll(1, 50)), 2u);  // no match: the pick
+}
+
+// --- Drawing from the match generator -------------------------------------------------------------
+
+using kovo_sim::rng::Rng;
+
+// The generator after `draws` draws from `start`.
+Rng after(Rng start, int draws) {
+  for (int k = 0; k < draws; ++k) (void)start.next_u32();
+  return start;
+}
+
+TEST(GaitSelectDrawing, OneDrawWithoutCandidatesOrForTheKeptClip) {
+  const Rng start(77);
+  Rng rng = start;
+  EXPECT_EQ(select_drawing({}, false, 0, 0, kFamily5, rng), 0u);
+  EXPECT_EQ(rng, after(start, 1));
+
+  // Nothing fits: a profile of category 0, or a record level above the profile's.
+  const std::vector<GaitRecord> records = {record(0, 0), record(0, 11), record(0, 0, 0xFFFF, {9, 12})};
+  rng = start;
+  EXPECT_EQ(select_drawing(records, false, 0, 0, GaitProfile{0, 5, 10}, rng), 0u);
+  EXPECT_EQ(rng, after(start, 1));
+  rng = start;
+  EXPECT_EQ(select_drawing({records.begin() + 1, records.begin() + 2}, false, 0, 0, kFamily5, rng), 0u);
+  EXPECT_EQ(rng, after(start, 1));
+
+  // The third record plays the kept clip 12: it wins after the first draw, though records 0 and 1
+  // would be candidates.
+  const std::vector<GaitRecord> kept = {record(0, 0), record(5, 0), record(0, 0, 0xFFFF, {9, 12})};
+  rng = start;
+  EXPECT_EQ(select_drawing(kept, true, 12, 0, kFamily5, rng), 2u);
+  EXPECT_EQ(rng, after(start, 1));
+  // Without `keep` the clip is not looked at and the second draw picks.
+  rng = start;
+  const std::size_t picked = select_drawing(kept, false, 12, 0, kFamily5, rng);
+  EXPECT_EQ(rng, after(start, 2));
+  EXPECT_LT(picked, 3u);
+}
+
+// Identity 7 at level 0; records: general A (level 0), personal 7 B, general C (level `c_level`),
+// every category matching, nothing needed. A comes before the personal record, so it always stays;
+// C is dropped when the tie value is below 50 or when its level is -1.
+TEST(GaitSelectDrawing, TieValueDecidesTheGeneralRecordsAfterAPersonalOne) {
+  const GaitProfile seven{1, 7, 0};
+  for (const std::int32_t c_level : {-1, 0}) {
+    const std::vector<GaitRecord> records = {record(0, 0), record(7, 0), record(0, c_level)};
+    bool c_seen = false;
+    bool low_tie_seen = false;
+    // Seeds spread over the words: neighbouring seeds give neighbouring first draws.
+    for (std::uint32_t k = 0; k < 400; ++k) {
+      const std::uint32_t seed = k * 2654435761u;
+      Rng copy(seed);
+      const std::uint32_t p = copy.next_u32() % 100;
+      const std::uint32_t r2 = copy.next_u32();
+      const bool c_stays = c_level == 0 && p >= 50;
+      const std::size_t expected = c_stays ? r2 % 3 : r2 % 2;
+
+      Rng rng(seed);
+      const std::size_t got = select_drawing(records, false, 0, 0, seven, rng);
+      ASSERT_EQ(got, expected) << "seed " << seed << " p " << p << " C level " << c_level;
+      EXPECT_EQ(rng, copy) << "two draws";
+      c_seen = c_seen || got == 2;
+      low_tie_seen = low_tie_seen || p < 50;
+    }
+    EXPECT_EQ(c_seen, c_level == 0);  // C is picked for some generator states exactly when it can stay
+    EXPECT_TRUE(low_tie_seen);
+  }
 }
 
 }  // namespace
