@@ -652,16 +652,16 @@ Result<rules::stats::Stats> stats_in(Reader& r) {
 void combo_out(Writer& w, const body::combo::Chain& c) {
   for (const body::combo::Slot& s : c.slots) {
     w.zz(s.kind);
-    w.zz(s.second);
+    w.zz(s.extra);
     w.zz(as_i32(s.tick));
     w.zz(s.points);
-    w.zz(s.fifth);
+    w.zz(s.span);
   }
   w.uv(c.side);
   w.zz(c.pattern);
-  w.zz(c.evaluation);
-  w.zz(c.paid);
-  w.zz(c.newest_points);
+  w.zz(c.first_tick);
+  w.zz(c.bonus);
+  w.zz(as_i32(c.pass_air));
   w.flag(c.pending);
   w.flag(c.clear);
   w.flag(false);
@@ -673,18 +673,19 @@ Result<body::combo::Chain> combo_in(Reader& r) {
   body::combo::Chain c;
   for (body::combo::Slot& s : c.slots) {
     KOVO_TRY(s.kind, r.i32());
-    KOVO_TRY(s.second, r.i32());
+    KOVO_TRY(s.extra, r.i32());
     KOVO_TRY(const std::int32_t tick, r.i32());
     s.tick = as_u32(tick);
     KOVO_TRY(s.points, r.i32());
-    KOVO_TRY(s.fifth, r.i32());
+    KOVO_TRY(s.span, r.i32());
   }
   KOVO_TRY(const std::uint64_t side, r.uv());
   c.side = static_cast<std::size_t>(side);
   KOVO_TRY(c.pattern, r.i32());
-  KOVO_TRY(c.evaluation, r.i32());
-  KOVO_TRY(c.paid, r.i32());
-  KOVO_TRY(c.newest_points, r.i32());
+  KOVO_TRY(c.first_tick, r.i32());
+  KOVO_TRY(c.bonus, r.i32());
+  KOVO_TRY(const std::int32_t pass_air, r.i32());
+  c.pass_air = as_u32(pass_air);
   KOVO_TRY(c.pending, r.flag());
   KOVO_TRY(c.clear, r.flag());
   for (int k = 0; k < 3; ++k) {

@@ -1,4 +1,5 @@
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -225,6 +226,32 @@ TEST(BrevantoSequenceBytes, DecodeRefusesBadBlobsWithTheirTexts) {
   late[24] = 1;
   late.push_back(0);
   EXPECT_EQ(Sequence::decode(late).error(), "trailing staged metadata");
+}
+
+// Each of the six position components must be finite and at most 1000000 in magnitude; the
+// bound itself passes.
+TEST(BrevantoClockCheck, PositionComponentsAreFiniteAndBounded) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float past = std::nextafter(1'000'000.0f, kInf);
+  struct Case {
+    float value;
+    bool valid;
+  };
+  const Case cases[] = {{1'000'000.0f, true},
+                        {-1'000'000.0f, true},
+                        {past, false},
+                        {-past, false},
+                        {kInf, false},
+                        {-kInf, false},
+                        {std::numeric_limits<float>::quiet_NaN(), false}};
+  ASSERT_TRUE(a_clock().valid());
+  for (std::size_t component = 0; component < 6; ++component) {
+    for (const Case& k : cases) {
+      NativeClock c = a_clock();
+      (component < 3 ? c.position : c.last_position)[component % 3] = k.value;
+      EXPECT_EQ(c.valid(), k.valid) << "component " << component << " value " << k.value;
+    }
+  }
 }
 
 TEST(BrevantoSequenceBytes, ReaderRefusesOverflowingAndShortReads) {

@@ -357,17 +357,20 @@ TEST(EventRecordTest, FieldEdges) {
 
 TEST(ComboRecordTest, EmptyLinksAndRoundTrip) {
   body::combo::Chain c;
-  for (body::combo::Slot& s : c.slots) s = body::combo::Slot{-1, -1, 0xFFFFFFFFu, -1, 0};
+  EXPECT_EQ(c.slots[0], (body::combo::Slot{-1, -1, 0xFFFFFFFFu, -1, 0}));
   const Bytes bytes = written(snapshot::combo_out, c);
   for (std::size_t link = 0; link < 6; ++link) {
     EXPECT_EQ(Bytes(bytes.begin() + 5 * link, bytes.begin() + 5 * link + 5), (Bytes{1, 1, 1, 1, 0}));
   }
-  // side 0, pattern -1, evaluation 0, paid 0, newest -1, five flags.
-  EXPECT_EQ(Bytes(bytes.begin() + 30, bytes.end()), (Bytes{0, 1, 0, 0, 1, 0, 0, 0, 0, 0}));
+  // side 0, pattern -1, first tick 0, bonus 0, pass air 0, five flags.
+  EXPECT_EQ(Bytes(bytes.begin() + 30, bytes.end()), (Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
   expect_round_trip(snapshot::combo_out, snapshot::combo_in, c);
   c.side = 1;
   c.slots[5] = body::combo::Slot{21, 3, 1000, 250, 40};
   c.pattern = 54;
+  c.first_tick = -7;
+  c.bonus = 4687;
+  c.pass_air = 2;
   c.clear = true;
   expect_round_trip(snapshot::combo_out, snapshot::combo_in, c);
 }

@@ -510,10 +510,10 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   teams.players[5].speed = 21.0f;
   worlds.push_back(teams);
 
-  const std::uint64_t want[] = {0xedd156125713d87dull, 0xf2bf9b8f208476c3ull, 0x1b54874aed1b1838ull,
-                                0x27858bc149122a89ull, 0x94ed6338d94b6480ull, 0x1578d25db616b566ull,
-                                0x7ae079059373e271ull, 0x3813ae720a3660c7ull, 0x593311fa1fc549c3ull,
-                                0x8588848da39524b6ull};
+  const std::uint64_t want[] = {0xcb883119caedddf4ull, 0xe66ceddfad7b40feull, 0x67074c3f634d19ecull,
+                                0xdd1e3aea6af23ff5ull, 0x7e4a514c6a7c6894ull, 0x6cfb8b89653fadfaull,
+                                0x7d0e3656c1a09dddull, 0x8d9c3959d99702d3ull, 0xe4905fa94c4c838full,
+                                0x041793ee5284814aull};
   ASSERT_EQ(worlds.size(), std::size(want));
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     EXPECT_EQ(worlds[k].checksum(), want[k])
