@@ -1,5 +1,6 @@
 #include "kovo_game/setup.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,38 @@ TEST(Level2At, WaitsWhileTheBallIsDead) {
   aid.drive(sim);
   EXPECT_EQ(aid.stage, 1);
   EXPECT_EQ(sim.inputs[3].buttons, 0);
+}
+
+TEST(Level2At, FillReadiesLevelTwoAndFillsTheAwayMeterOnce) {
+  kovo_game::game::Sim sim(kovo_game_test::six_player_world());
+  kovo_sim::World& world = sim.world;
+  auto config = std::make_shared<kovo_sim::brevanto::Config>();
+  config->variants[3] = {std::uint32_t{5}, std::nullopt, std::uint32_t{9}, std::uint32_t{12}};
+  world.staged_config = config;
+  world.tick = 77;
+  kovo_game::setup::Level2At aid;
+  aid.plan = 9;
+  aid.fill(world);
+  EXPECT_EQ(aid.stage, 1);
+  EXPECT_EQ(aid.filled_at, 77u);
+  // Plans 5 and 12 of the group count as drawn, so the next draw there takes plan 9.
+  EXPECT_EQ(world.staged.variety.masks[3], 0b1001);
+  EXPECT_EQ(world.teams[1].level, 1);
+  EXPECT_EQ(world.teams[1].meter, 50000u);
+  EXPECT_EQ(world.teams[1].hold, 1800u);
+  ASSERT_EQ(world.events.size(), 1u);
+  EXPECT_EQ(world.events[0].get_if<kovo_sim::event::BrevantoReady>()->team, 1u);
+  // Once only, and never while the ball is dead.
+  world.tick = 90;
+  aid.fill(world);
+  EXPECT_EQ(aid.filled_at, 77u);
+  EXPECT_EQ(world.events.size(), 1u);
+  kovo_sim::World dead = kovo_game_test::six_player_world();
+  dead.dead_ball = true;
+  kovo_game::setup::Level2At later;
+  later.fill(dead);
+  EXPECT_EQ(later.stage, 0);
+  EXPECT_EQ(dead.teams[1].meter, 0u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
@@ -604,9 +605,80 @@ class World {
   // unless its full-meter hold runs. The caller hands the ball over.
   void shot_clock_violation();
 
-  // ===== The special-move meter (world/meter.cpp; built with the meter) =============================
+  // ===== Play points, combos and the special-move meter (world/play_points.cpp, world/kovo.cpp) ====
+  // Rules shared by these operations:
+  //  - "In play" is a game phase outside states 0 and 9; trick points need the rules' game flag 2.
+  //  - A play enters the combo chain of its team. A play by the other team first restarts the
+  //    chain for that team (no slots, no pattern, no bonus). While a staged special move runs the
+  //    slots do not move, but the chain still restarts and is marked pending.
+  //  - The chain's bonus is the running combo bonus: plays add it (when positive) to their meter
+  //    fill and their trick points.
+  //  - Team indices above 1 and non-finite meter amounts are broken invariants.
+
+  // A trick of class 0..4 (500, 1000, 2000, 3000 or 5000, halved without `full`; from class 2 on
+  // halved again, rounding up, for each of the team's last four tricks with the same id) enters
+  // the chain as play 10 or 11 with its value, fills the meter and scores. Gives the value.
+  std::int32_t post_trick(std::size_t player, std::uint8_t cls, std::int32_t trick, bool full);
+  // A steal: play 21 worth 3000 out of a tested swipe, else play 20 worth 1000; evaluated with
+  // the steal's patterns, the meter moves by the value from the other team to the stealer's,
+  // the box score counts it, and a combo is paid.
+  void post_steal(std::size_t player);
+  // A block: play 19 worth 2500, evaluated with the block patterns, scored as a steal; with
+  // `count` also a shot attempt of the blocker's.
+  void post_block(std::size_t player, bool count);
+  // A contact of `kind`: only a screen (3) counts, as play 12 worth 500.
+  void post_contact(std::size_t player, std::uint8_t kind);
+  // Announces a found combo worth at least 1 (`Combo` with the team's accumulator, the matched
+  // slots' kinds and the combo's points) and resets the accumulator to 0 points, multiplier 1.
+  void combo_paid(std::size_t team, const std::optional<body::combo::Combo>& result);
+  // Adds the last matched combo's plays to the team's trick-point counters by kind, in play only;
+  // with `special` a game-winner's points are split 25000 and the rest.
+  void combo_breakdown(std::size_t team, bool special);
+  // Whether the turbo chord the player holds (two or more of the bits 0x10..0x80) names one of
+  // his allowed advanced moves, and whether it names a move at all; (false, false) for a player
+  // without advanced moves.
+  [[nodiscard]] std::pair<bool, bool> advanced_move(std::size_t player) const;
+  // The player's distance on the court plane from the hoop the side in possession attacks.
+  [[nodiscard]] float offence_rim_distance(std::size_t player) const;
+
+  // Adds amount x both fill weights to the team's meter when the rules let it fill and its hold
+  // does not run; a full meter holds 1800 ticks, raises `BrevantoReady`, counts by level and
+  // moves the score marks on. The catch-up cap stops a capped team at 42500 unless it trails by
+  // three or more; lessons other than the meter lessons stop one point short of full.
   void fill_meter(std::size_t team, float amount);
+  // Sets the meter (clamped to 0..50000); becoming full is as in `fill_meter`, a full meter set
+  // to 0 raises `MeterDropped`, and any other change clears the hold and the starter flag.
   void set_meter(std::size_t team, float value);
+  // The special-move button with a full meter (game flag 3): no turbo pockets it for a level-2
+  // move, one turbo cancels the other team's pocketed move (play 18, 5000 trick points).
+  void pocket(std::size_t player, std::uint32_t turbos);
+  // The match's fill set-up: the flags' low byte is team 0's person flag, the high byte team 1's;
+  // `value` 1 makes `factor` the progress of the fill weights. Both are kept as the story weight.
+  // A computer team facing a person's team is capped in easy games only.
+  void configure_meter_fill(std::uint16_t flags, std::int32_t value, float factor);
+
+  // Helpers of the operations above.
+  [[nodiscard]] bool in_play() const;
+  [[nodiscard]] bool staged_running() const;
+  [[nodiscard]] bool meter_fills() const;
+  // The tick + 1 as the combo chain counts it.
+  [[nodiscard]] std::int32_t combo_now() const;
+  void enter_play(std::size_t team, std::int32_t kind, std::int32_t points);
+  // The team's trick-point score plus `amount`, kept within 0..2^32 - 1.
+  void add_trick_points(std::size_t team, std::int64_t amount);
+  // The meter, box score and trick points of a steal or block worth `base`.
+  void credit_defence(std::size_t player, std::size_t team, std::int32_t base, std::size_t category,
+                      std::size_t counter);
+  void meter_full(std::size_t team);
+
+  // ===== The staged special move (world/staged.cpp) =================================================
+  // One tick of the special-move task: mode 0 waits for the staged scene (and its start) to end;
+  // mode 1 counts 60 ticks (40 while the holder dunks) and two more. Its end spends the meter of
+  // each side whose starter flag is set.
+  void step_brevanto_task();
+  // The special-move ball in play: the ball's shot level when not 0, else the level a shooting
+  // holder's action carries, else 0.
+  [[nodiscard]] std::uint8_t brevanto_ball() const;
 
   // ===== Turbo (world/turbo.cpp) ====================================================================
   // Every player's turbo field takes the value of his pool.
