@@ -672,6 +672,18 @@ class World {
   void meter_full(std::size_t team);
 
   // ===== The staged special move (world/staged.cpp) =================================================
+  // A special move cashed by `trigger`: the configuration picks a plan (level 2, one draw) on a
+  // scratch copy of the variety. When it starts one whose pass and shot cues name only bound roles
+  // it waits as the staged start (wait 2) and the scratch variety is kept; else nothing changes
+  // but the draw, and the press falls back (false).
+  bool request_staged(std::size_t trigger);
+  // At a tick's start: a waiting start lowers its wait, and at wait 1 becomes the running
+  // sequence, its bound players standing in action None, and is posed. The scene so starts on
+  // the second tick after the press.
+  void promote_staged();
+  // Poses the bound players at the running sequence's pose frame and puts a bound holder's ball in
+  // his staged hand (velocity 0). Nothing without a configuration, a running sequence or its plan.
+  void step_staged_pose();
   // One tick of the special-move task: mode 0 waits for the staged scene (and its start) to end;
   // mode 1 counts 60 ticks (40 while the holder dunks) and two more. Its end spends the meter of
   // each side whose starter flag is set.
