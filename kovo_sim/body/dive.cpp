@@ -9,8 +9,8 @@
 namespace kovo_sim::body::dive {
 
 HopPlan dive_hop(const std::array<float, 3>& diver, const std::array<float, 3>& target,
-                 const std::array<float, 3>& target_velocity, bool far, float max_speed, float vy, float height,
-                 float reach, float scale) {
+                 const std::array<float, 3>& target_velocity, bool far, float max_speed, float vy,
+                 float height, float reach, float scale) {
   const float drop = (height + target[1]) - (2.0f * reach + 1.0f);
   const float ticks = (vy + std::sqrt(std::fabs(vy * vy + 0.0225f * drop))) / 0.01125f;
 

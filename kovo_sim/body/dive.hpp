@@ -23,7 +23,7 @@ struct HopPlan {
 // diver flies toward where the ball will be after T ticks, stopping short by 6.5 x scale x 0.4
 // (far) or 0.1 (near) feet, at most at max_speed.
 [[nodiscard]] HopPlan dive_hop(const std::array<float, 3>& diver, const std::array<float, 3>& target,
-                               const std::array<float, 3>& target_velocity, bool far, float max_speed, float vy,
-                               float height, float reach, float scale);
+                               const std::array<float, 3>& target_velocity, bool far, float max_speed,
+                               float vy, float height, float reach, float scale);
 
 }  // namespace kovo_sim::body::dive

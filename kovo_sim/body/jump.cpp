@@ -19,7 +19,8 @@ bool scripted(const player::Action& action) {
     return true;
   }
   if (const auto* dunk = action.get_if<player::Dunking>()) return dunk->row <= 137;
-  if (const auto* pass = action.get_if<player::Passing>()) return pass->row < 93 && !(pass->row >= 83 && pass->row <= 90);
+  if (const auto* pass = action.get_if<player::Passing>())
+    return pass->row < 93 && !(pass->row >= 83 && pass->row <= 90);
   return false;
 }
 
@@ -70,8 +71,8 @@ std::optional<float> root_y(const pose::Poses& poses, const ScriptRoot& script, 
 }
 
 std::optional<pose::WorldPose> aim_pose(const pose::Poses& poses, std::uint16_t clip, std::uint8_t frame,
-                                        const pose::Scales& scales, const pose::Placement& at, float root_height,
-                                        std::uint32_t lift) {
+                                        const pose::Scales& scales, const pose::Placement& at,
+                                        float root_height, std::uint32_t lift) {
   const auto local = poses.local(pose::clip_arg(clip, static_cast<float>(frame), false));
   if (!local) return std::nullopt;
   pose::WorldPose placed = poses.place(*local, scales, at);
@@ -115,7 +116,9 @@ constexpr std::size_t kMidpoint = 4;  // the aiming point is the midpoint of bot
 
 bool swapped(std::uint16_t clip) { return clip == kSwappedClips[0] || clip == kSwappedClips[1]; }
 
-std::int32_t beta_steps(float radians) { return kovo_base::sat_cast<std::int32_t>(radians * 162.97466f + 0.5f); }
+std::int32_t beta_steps(float radians) {
+  return kovo_base::sat_cast<std::int32_t>(radians * 162.97466f + 0.5f);
+}
 
 std::array<float, 3> point(const HandPoints& p, std::size_t index) {
   if (index == kMidpoint) return kovo_base::vec::midpoint(p.points[0], p.points[1]);
@@ -203,7 +206,8 @@ AimPlan aim(const Hands& hands, const AimRequest& request, std::uint16_t default
     dir = std::abs(angle::fold(p1 - a0)) < std::abs(angle::fold(p2 - a0)) ? p1 : p2;
 
     const float half = std::sqrt(dz * dz + dx * dx) * 0.5f;
-    const std::int32_t beta = beta_steps(kovo_base::math::asin(kovo_base::clamp_number(half / r, -1.0f, 1.0f)));
+    const std::int32_t beta =
+        beta_steps(kovo_base::math::asin(kovo_base::clamp_number(half / r, -1.0f, 1.0f)));
     const bool rising = (sin_of(dir + beta) - sin_of(dir - beta)) >= 0.0f;
     const std::int32_t d = rising != (side_x >= 0.0f) ? dir + beta : dir - beta;
     turn_test(d & 0x3FF, 114);

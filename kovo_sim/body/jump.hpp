@@ -42,7 +42,8 @@ namespace kovo_sim::body::jump {
 // back (e = 512), 316..319 forward (e = -512), 320..323 sideways (e = -256 for 320 and 322, +256
 // for 321 and 323); an aimed 320..323 instead drifts along the court's x away from the hoop at
 // hoop_x (f = 0.162). Other scripts drift with f = 0.12, e = 0.
-[[nodiscard]] std::array<float, 3> side_fade(std::uint16_t script, std::uint32_t facing, bool aimed, float hoop_x);
+[[nodiscard]] std::array<float, 3> side_fade(std::uint16_t script, std::uint32_t facing, bool aimed,
+                                             float hoop_x);
 
 // --- Root height ------------------------------------------------------------------------------------
 
@@ -92,7 +93,8 @@ struct HandPoints {
 class Hands {
  public:
   virtual ~Hands() = default;
-  [[nodiscard]] virtual HandPoints bones(std::uint16_t clip, std::uint8_t frame, std::uint32_t facing) const = 0;
+  [[nodiscard]] virtual HandPoints bones(std::uint16_t clip, std::uint8_t frame,
+                                         std::uint32_t facing) const = 0;
 };
 
 // A player's hands posed from the installed poses, standing where he stands now. Without poses, or
@@ -117,12 +119,12 @@ class PosedHands final : public Hands {
 // What the flight step asks for.
 struct AimRequest {
   std::array<std::uint16_t, 2> clips{65535, 65535};  // 65535: the default clip
-  std::int8_t side = 0;      // 1 the first hand leads, -1 the second, 0 no side
-  std::uint8_t turn = 0;     // approach: 0 along the facing, 1 along the court's x, 2.. turned
-  std::uint8_t ticks = 0;    // flight ticks to the meeting; 0 counts as 1
-  std::uint8_t frame = 0;    // the clip frame of the meeting
-  bool forearm = false;      // aim a forearm point, higher
-  bool both = false;         // aim the midpoint of both hands
+  std::int8_t side = 0;                              // 1 the first hand leads, -1 the second, 0 no side
+  std::uint8_t turn = 0;   // approach: 0 along the facing, 1 along the court's x, 2.. turned
+  std::uint8_t ticks = 0;  // flight ticks to the meeting; 0 counts as 1
+  std::uint8_t frame = 0;  // the clip frame of the meeting
+  bool forearm = false;    // aim a forearm point, higher
+  bool both = false;       // aim the midpoint of both hands
   bool operator==(const AimRequest&) const = default;
 };
 
@@ -144,6 +146,7 @@ inline constexpr std::uint16_t kHighClips[] = {891, 892};
 // side the jumper runs along. When the approach needs it the body turns toward his half's hoop end
 // (`side_x`) and the hands are posed again at the new facing.
 [[nodiscard]] AimPlan aim(const Hands& hands, const AimRequest& request, std::uint16_t default_clip,
-                          std::uint32_t facing, float side_x, float hoop_x, float ball_radius, std::uint32_t bits);
+                          std::uint32_t facing, float side_x, float hoop_x, float ball_radius,
+                          std::uint32_t bits);
 
 }  // namespace kovo_sim::body::jump

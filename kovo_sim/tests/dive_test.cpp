@@ -13,8 +13,8 @@ constexpr float kScale = 1.2f;
 
 // A diver at the origin whose hop lands level with the ball (D = 0): the flight lasts
 // 2 vy / 0.01125 ticks, 30 for vy = 0.16875.
-HopPlan hop(const std::array<float, 3>& target, const std::array<float, 3>& velocity, bool far, float max_speed,
-            float vy = 0.16875f) {
+HopPlan hop(const std::array<float, 3>& target, const std::array<float, 3>& velocity, bool far,
+            float max_speed, float vy = 0.16875f) {
   const float height = (2.0f * kReach + 1.0f) - target[1];
   return dive_hop({0.0f, height, 0.0f}, target, velocity, far, max_speed, vy, height, kReach, kScale);
 }
@@ -41,8 +41,8 @@ TEST(DiveHop, LeadsAMovingBallByTheFlightTime) {
   const float lead = std::atan2(plan.velocity[0], plan.velocity[2]);
   // The heading's truncation toward zero may cost up to a step and a half (0.0092 rad).
   EXPECT_NEAR(lead, std::atan2(3.0f, 10.0f), 0.0093f);
-  EXPECT_NEAR(std::hypot(plan.velocity[0], plan.velocity[2]), (std::hypot(3.0f, 10.0f) - 0.65f * kScale) / 30.0f,
-              1e-5f);
+  EXPECT_NEAR(std::hypot(plan.velocity[0], plan.velocity[2]),
+              (std::hypot(3.0f, 10.0f) - 0.65f * kScale) / 30.0f, 1e-5f);
   EXPECT_NEAR(static_cast<float>(plan.heading), 560.0f, 1.0f);
 }
 

@@ -32,20 +32,32 @@ TEST(JumpScripted, MoveScriptsDriveShotsLayupsDivesAndMostDunksAndPasses) {
     return Action{p};
   };
   const std::vector<std::pair<Action, bool>> cases{
-      {Action{player::None{}}, false},     {Action{player::Shooting{}}, true},
-      {Action{player::Layup{}}, true},     {Action{player::Dive{}}, true},
-      {Action{player::PumpFake{}}, false}, {Action{player::Stealing{}}, false},
-      {Action{player::Jumping{}}, false},  {Action{player::Trick{}}, false},
-      {Action{player::Stumbling{}}, false}, {Action{player::Scoop{}}, false},
-      {Action{player::TipJump{}}, false},  {Action{player::ReboundJump{}}, false},
-      {dunk(0), true},                     {dunk(137), true},
-      {dunk(138), false},                  {dunk(255), false},
-      {pass(0), true},                     {pass(82), true},
-      {pass(83), false},                   {pass(90), false},  // the pass-outs
-      {pass(91), true},                    {pass(92), true},
+      {Action{player::None{}}, false},
+      {Action{player::Shooting{}}, true},
+      {Action{player::Layup{}}, true},
+      {Action{player::Dive{}}, true},
+      {Action{player::PumpFake{}}, false},
+      {Action{player::Stealing{}}, false},
+      {Action{player::Jumping{}}, false},
+      {Action{player::Trick{}}, false},
+      {Action{player::Stumbling{}}, false},
+      {Action{player::Scoop{}}, false},
+      {Action{player::TipJump{}}, false},
+      {Action{player::ReboundJump{}}, false},
+      {dunk(0), true},
+      {dunk(137), true},
+      {dunk(138), false},
+      {dunk(255), false},
+      {pass(0), true},
+      {pass(82), true},
+      {pass(83), false},
+      {pass(90), false},  // the pass-outs
+      {pass(91), true},
+      {pass(92), true},
       {pass(93), false},
   };
-  for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(scripted(cases[k].first), cases[k].second) << "case " << k;
+  for (std::size_t k = 0; k < cases.size(); ++k)
+    EXPECT_EQ(scripted(cases[k].first), cases[k].second) << "case " << k;
 }
 
 // --- Fade-away drift -----------------------------------------------------------------------------
@@ -61,17 +73,17 @@ TEST(JumpSideFade, DriftsAwayFromTheFadeDirection) {
   };
   // A drift along a step axis has one exact component (+-f) and one of the step cosine's 6e-17.
   const std::vector<Case> cases{
-      {326, 0, false, 36.75f, 0.0f, 0.12f},      // a = 512: along +z
-      {327, 256, false, 36.75f, 0.12f, 0.0f},    // a = 768
-      {316, 0, false, 36.75f, 0.0f, 0.12f},      // -512 is 512 again
-      {319, 512, false, 36.75f, 0.0f, -0.12f},   // a = 0
-      {320, 0, false, 36.75f, 0.12f, 0.0f},      // a = 768
+      {326, 0, false, 36.75f, 0.0f, 0.12f},     // a = 512: along +z
+      {327, 256, false, 36.75f, 0.12f, 0.0f},   // a = 768
+      {316, 0, false, 36.75f, 0.0f, 0.12f},     // -512 is 512 again
+      {319, 512, false, 36.75f, 0.0f, -0.12f},  // a = 0
+      {320, 0, false, 36.75f, 0.12f, 0.0f},     // a = 768
       {322, 0, false, 36.75f, 0.12f, 0.0f},
-      {321, 0, false, 36.75f, -0.12f, 0.0f},     // a = 256
+      {321, 0, false, 36.75f, -0.12f, 0.0f},  // a = 256
       {323, 0, false, 36.75f, -0.12f, 0.0f},
-      {320, 100, true, 36.75f, -0.162f, 0.0f},   // aimed: facing 256, away from the hoop at +x
-      {323, 100, true, -36.75f, 0.162f, 0.0f},   // facing 768
-      {100, 0, false, 36.75f, 0.0f, -0.12f},     // any other script: e = 0
+      {320, 100, true, 36.75f, -0.162f, 0.0f},  // aimed: facing 256, away from the hoop at +x
+      {323, 100, true, -36.75f, 0.162f, 0.0f},  // facing 768
+      {100, 0, false, 36.75f, 0.0f, -0.12f},    // any other script: e = 0
       {325, 256, true, 36.75f, -0.12f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -96,8 +108,8 @@ constexpr std::uint16_t kRise = 20, kLow = 21, kNone = 22;
 pose::Poses root_poses() {
   pose_fixture::Builder b;
   const auto clip = [](float base, float step) {
-    pose::ClipData c =
-        pose_fixture::driven_clip(4, [](std::size_t, std::size_t) { return kovo_sim::body::pose::kIdentity; });
+    pose::ClipData c = pose_fixture::driven_clip(
+        4, [](std::size_t, std::size_t) { return kovo_sim::body::pose::kIdentity; });
     for (int i = 0; i < 4; ++i) c.root.push_back({0.0f, base + step * static_cast<float>(i), 0.0f});
     return c;
   };
@@ -189,7 +201,8 @@ TEST(JumpPosedHands, HandsAndForearmsOfThePlayersPose) {
 using Points = std::array<std::array<float, 3>, 4>;
 
 // Hands at x 31, 32 (the hands) and 33, 34 (the forearms), so the aimed x names the point.
-constexpr Points kNamedPoints{{{31.0f, 9.0f, 0.5f}, {32.0f, 9.0f, -0.5f}, {33.0f, 8.0f, 0.5f}, {34.0f, 8.0f, -0.5f}}};
+constexpr Points kNamedPoints{
+    {{31.0f, 9.0f, 0.5f}, {32.0f, 9.0f, -0.5f}, {33.0f, 8.0f, 0.5f}, {34.0f, 8.0f, -0.5f}}};
 
 // Fixed hand points and state word for every clip; the points lie 10 ft further toward -x once the
 // body has turned to `turned_at`. Records every call.
@@ -242,7 +255,7 @@ TEST(JumpAim, TheStateWordAndSideChooseTheAimingPoint) {
     std::int8_t side;
     bool forearm;
     std::array<std::uint16_t, 2> clips;
-    float hand_x;                // which of the points (31, 32, 33, 34) or the midpoint 31.5
+    float hand_x;               // which of the points (31, 32, 33, 34) or the midpoint 31.5
     std::uint16_t second_clip;  // the clip a turn would pose: the kept clip
   };
   const std::vector<Case> cases{
@@ -283,7 +296,8 @@ TEST(JumpAim, TheStateWordAndSideChooseTheAimingPoint) {
   }
   // Both hands: their midpoint.
   FakeHands hands(8);
-  EXPECT_FLOAT_EQ(aimed_x(aim(hands, request(0, false, true), 50, 768, kHoopX, kHoopX, kBall, 0), 20.0f), 31.5f);
+  EXPECT_FLOAT_EQ(aimed_x(aim(hands, request(0, false, true), 50, 768, kHoopX, kHoopX, kBall, 0), 20.0f),
+                  31.5f);
 }
 
 TEST(JumpAim, SimpleApproachTurnsTowardItsHalfsHoopEnd) {
@@ -297,7 +311,7 @@ TEST(JumpAim, SimpleApproachTurnsTowardItsHalfsHoopEnd) {
   const std::vector<Case> cases{
       {"LeadsAwayFromMinusX", 812, -kHoopX, true, 0},  // a0 300, t 256: m = 512 - 300
       {"LeadsTowardPlusX", 812, kHoopX, false, 812},
-      {"LeadsAwayFromPlusX", 188, kHoopX, true, 0},    // a0 700, t 768: m = 512 - 700
+      {"LeadsAwayFromPlusX", 188, kHoopX, true, 0},  // a0 700, t 768: m = 512 - 700
       {"LeadsTowardMinusX", 188, -kHoopX, false, 188},
       {"AlreadyAtTheLimit", 768, -kHoopX, false, 768},  // a0 256: w = 0 turns nothing
   };
@@ -413,7 +427,8 @@ TEST(JumpAim, TheVelocityCarriesTheHandOntoTheTarget) {
       h[2] += plan.velocity[2];
       vy -= 0.01125f;
     }
-    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(h[k], plan.target[k], 1e-4f) << int{ticks} << " axis " << k;
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(h[k], plan.target[k], 1e-4f) << int{ticks} << " axis " << k;
   }
 }
 

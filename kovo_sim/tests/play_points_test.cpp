@@ -209,7 +209,8 @@ TEST(PostDefence, BlocksAfterBlocksPayTheirComboAndTheBonusRuns) {
 
 TEST(ComboPaid, WalksTheMatchedSlotsAndReportsTheAccumulator) {
   World w = world();
-  for (std::size_t s = 0; s < 6; ++s) w.combo.slots[s] = Slot{static_cast<std::int32_t>(s + 1), -1, 10, -1, 0};
+  for (std::size_t s = 0; s < 6; ++s)
+    w.combo.slots[s] = Slot{static_cast<std::int32_t>(s + 1), -1, 10, -1, 0};
   w.combo.slots[5].kind = 1;
   w.teams[0].combo_points = 900;
   w.teams[0].combo_multiplier = 0;
@@ -230,13 +231,13 @@ TEST(ComboPaid, WalksTheMatchedSlotsAndReportsTheAccumulator) {
 
 TEST(ComboBreakdown, CreditsTheMatchedPlaysByKind) {
   World w = world();
-  w.combo.slots = {Slot{3, -1, 1, -1, 0},  Slot{8, -1, 1, -1, 0},    Slot{12, -1, 1, 400, 0},
+  w.combo.slots = {Slot{3, -1, 1, -1, 0},    Slot{8, -1, 1, -1, 0},  Slot{12, -1, 1, 400, 0},
                    Slot{6, -1, 1, 30000, 0}, Slot{23, -1, 1, 99, 0}, Slot{0, 2, 1, 3000, 0}};
   w.combo.pattern = 1;  // slots 1..5
   w.combo_breakdown(0, false);
-  EXPECT_EQ(w.stats.team(0, 24), 0);     // slot 0 lies outside the combo
-  EXPECT_EQ(w.stats.team(0, 39), 750);   // kind 8's default
-  EXPECT_EQ(w.stats.team(0, 31), 400);   // the screen's own points
+  EXPECT_EQ(w.stats.team(0, 24), 0);    // slot 0 lies outside the combo
+  EXPECT_EQ(w.stats.team(0, 39), 750);  // kind 8's default
+  EXPECT_EQ(w.stats.team(0, 31), 400);  // the screen's own points
   EXPECT_EQ(w.stats.team(0, 35), 30000);
   EXPECT_EQ(w.stats.team(0, 26), 3000);  // kind 23 is skipped
   World special = world();
@@ -271,7 +272,7 @@ TEST(AdvancedMove, TurboChordsNameTheMaskBits) {
     std::uint16_t buttons;
     int bit;  // -1: no move
   };
-  const Case cases[] = {{0xF0, 0}, {0x70, 1}, {0xB0, 2}, {0xD0, 3}, {0xE0, 4},  {0x30, 5}, {0x50, 6},
+  const Case cases[] = {{0xF0, 0}, {0x70, 1}, {0xB0, 2}, {0xD0, 3},  {0xE0, 4},  {0x30, 5},  {0x50, 6},
                         {0x90, 7}, {0x60, 8}, {0xA0, 9}, {0xC0, 10}, {0x10, -1}, {0x80, -1}, {0x00, -1}};
   World w = world();
   EXPECT_EQ(w.advanced_move(0), (std::pair<bool, bool>{false, false}));  // no advanced moves
@@ -345,16 +346,16 @@ TEST(FillMeter, OnlyUnderRulesThatFillIt) {
     std::array<std::uint8_t, 4> flags;
     bool fills;
   };
-  const Case cases[] = {{0, {0, 0, 0, 0}, false}, {1, {0, 0, 0, 0}, true},  {2, {0, 0, 0, 0}, true},
-                        {0, {1, 0, 0, 0}, true},  {0, {0, 1, 0, 1}, true},  {0, {0, 0, 1, 1}, true},
+  const Case cases[] = {{0, {0, 0, 0, 0}, false}, {1, {0, 0, 0, 0}, true}, {2, {0, 0, 0, 0}, true},
+                        {0, {1, 0, 0, 0}, true},  {0, {0, 1, 0, 1}, true}, {0, {0, 0, 1, 1}, true},
                         {0, {0, 1, 1, 0}, false}, {0, {0, 0, 0, 1}, false}};
   for (const Case& k : cases) {
     World w = world();
     w.rules.goal = k.goal;
     w.rules.game_flags = k.flags;
     w.fill_meter(0, 100.0f);
-    EXPECT_EQ(w.teams[0].meter, k.fills ? 100u : 0u) << int{k.goal} << " " << int{k.flags[0]} << int{k.flags[1]}
-                                                     << int{k.flags[2]} << int{k.flags[3]};
+    EXPECT_EQ(w.teams[0].meter, k.fills ? 100u : 0u)
+        << int{k.goal} << " " << int{k.flags[0]} << int{k.flags[1]} << int{k.flags[2]} << int{k.flags[3]};
   }
 }
 

@@ -22,7 +22,8 @@ void check_team(std::size_t team) {
 }
 
 void check_amount(float amount, const char* what) {
-  if (!std::isfinite(amount)) throw kovo_base::Panic(fmt::format("{} {} is not a finite meter amount", what, amount));
+  if (!std::isfinite(amount))
+    throw kovo_base::Panic(fmt::format("{} {} is not a finite meter amount", what, amount));
 }
 
 float meter_value(const rules::kovo::TeamRecord& r) { return static_cast<float>(r.meter) + r.meter_fraction; }

@@ -47,7 +47,8 @@ bool World::staged_running() const { return staged.sequence.has_value(); }
 void World::add_trick_points(std::size_t team, std::int64_t amount) {
   std::uint32_t& points = teams.at(team).trick_points;
   const std::int64_t sum = std::int64_t{points} + amount;
-  points = static_cast<std::uint32_t>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::uint32_t>::max()));
+  points =
+      static_cast<std::uint32_t>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
 void World::enter_play(std::size_t team, std::int32_t kind, std::int32_t points) {
@@ -66,11 +67,14 @@ void World::enter_play(std::size_t team, std::int32_t kind, std::int32_t points)
   c.pending = true;
 }
 
-std::int32_t World::combo_now() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(tick + 1)); }
+std::int32_t World::combo_now() const {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(tick + 1));
+}
 
 std::int32_t World::post_trick(std::size_t player, std::uint8_t cls, std::int32_t trick, bool full) {
   check_player(player);
-  if (cls >= kTrickValues.size()) throw kovo_base::Panic(fmt::format("trick class {} out of range (0 to 4)", cls));
+  if (cls >= kTrickValues.size())
+    throw kovo_base::Panic(fmt::format("trick class {} out of range (0 to 4)", cls));
   const std::size_t t = players[player].team;
   std::int32_t value = kTrickValues[cls];
   if (!full) value /= 2;
@@ -189,7 +193,8 @@ void World::combo_paid(std::size_t team, const std::optional<Combo>& result) {
   record.combo_multiplier = 1;
   record.combo_count = 0;
   events.push_back(event::Combo{team, m * std::max<std::uint32_t>(l, 1), l, walked,
-                                static_cast<std::uint32_t>(result->points), default_points(combo.slots[5].kind)});
+                                static_cast<std::uint32_t>(result->points),
+                                default_points(combo.slots[5].kind)});
 }
 
 std::pair<bool, bool> World::advanced_move(std::size_t player) const {
