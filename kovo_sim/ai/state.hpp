@@ -17,6 +17,9 @@ namespace kovo_sim::ai {
 struct Coach {
   // Per slot of the team (its players in player order): the slot is computer-played in a lesson.
   std::array<bool, 3> computer_slots{};
+  // Man-to-man matchups per slot of the defending team: the attacker each defender guards (a
+  // player index), -1 for none.
+  std::array<std::int32_t, 3> men{-1, -1, -1};
   bool operator==(const Coach&) const = default;
 };
 
@@ -61,6 +64,11 @@ struct State {
   // The stick magnitude of a player's virtual pad, none for a player without a brain; none for
   // every player until the brains are built.
   [[nodiscard]] std::optional<std::uint32_t> pad_magnitude(std::size_t) const { return std::nullopt; }
+  // The matchup entry of the player in slot `slot` (his place among his team-mates, at most 2) of
+  // team `team`: the attacker he guards, negative for none. A team past 1 or a slot past 2 has none.
+  [[nodiscard]] std::int32_t man(std::size_t team, std::size_t slot) const {
+    return team < coaches.size() && slot < 3 ? coaches[team].men[slot] : -1;
+  }
   bool operator==(const State&) const = default;
 };
 

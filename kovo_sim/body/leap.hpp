@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/steps.hpp"
@@ -17,5 +18,34 @@ namespace kovo_sim::body::leap {
 // A dunk whose move row leaps (it has a leap end) and whose tick is at most that end. Dunks
 // without a move row (138 and above) and moves past 100 never leap.
 [[nodiscard]] bool leaping(const steps::StepTables& tables, const body::player::Action& action);
+
+// --- The candidate filters the button handler draws from ---------------------------------------
+
+// The move ids (0..137, in table order) whose rows may be drawn for a leap by a player `distance`
+// feet from his hoop, in sector `sector` (0..7) around it, with ball hand `hand`: rows marked for
+// the leap draw, open from that sector and distance band (12.5 ft or more far, above 8 middle,
+// else near; a NaN distance counts as near), allowed for that hand, and not any one player's own.
+[[nodiscard]] std::vector<std::uint8_t> leap_candidates(float distance, std::uint8_t sector,
+                                                        std::uint8_t hand);
+// The same test for one row's flags and lock field.
+[[nodiscard]] bool leap_open(std::uint32_t flags, std::int16_t lock, float distance, std::uint8_t sector,
+                             std::uint8_t hand) noexcept;
+
+// What the trick filter needs of the player and the draw.
+struct TrickAsk {
+  std::uint8_t inputs = 0;    // the trick-input bits (1 << trick slot) pressed
+  bool moving = false;        // the player is on the move
+  std::uint8_t side = 0;      // bits 0 and 1: the side requirements asked for
+  bool only_special = false;  // only the special trick (74) may be drawn
+  std::uint8_t last = 0;      // the trick drawn last, never offered again at once
+};
+
+// The trick ids of [first, end) in ascending order that pass the filter: the row's mask shares a
+// bit with `inputs`; 0x8 rows need a moving player, 0x4 rows a still one; side bit 0 asks for
+// flags bit 0 and side bit 1 for flags bit 1; trick 74 only and always alone when `only_special`,
+// else never, nor the last drawn trick. Trick 75 (the clear-out) is never offered. An end past 76
+// lies outside the table and is a broken invariant.
+[[nodiscard]] std::vector<std::uint8_t> trick_candidates(const steps::StepTables& tables, std::uint16_t first,
+                                                         std::uint16_t end, const TrickAsk& ask);
 
 }  // namespace kovo_sim::body::leap

@@ -283,12 +283,14 @@ struct HeadLook {
   bool operator==(const HeadLook&) const = default;
 };
 
-// A started script channel.
+// The entry of a scripted move (World::begin_script): the pose the player showed when the move
+// began (absent when he showed none), the move's native script, and the two flags it began with.
+// A player without one has begun no move since he was made.
 struct ChannelStart {
-  float frame = 0.0f;
+  ClipRef from;
   std::uint32_t script = 0;
-  std::uint8_t a = 0;
-  std::uint8_t b = 0;
+  std::uint8_t hand = 0;    // 1: the ball hand was the second hand
+  std::uint8_t mirror = 0;  // 1: the move plays mirrored (he stood on his mirror side)
   bool operator==(const ChannelStart&) const = default;
 };
 
@@ -351,6 +353,12 @@ struct Player {
   Flight flight;
   std::uint8_t flight_mark = 0;
   std::array<float, 3> aim_point{};
+  // The frame limit of his script replays (0xFFFF none): a landing tick a flight asks for. The
+  // stored player has no place for it yet.
+  std::uint16_t script_limit = 0xFFFF;
+  // Set by the steps of his running move, cleared when his action is None; the stored player has
+  // no place for it yet.
+  bool move_busy = false;
   bool operator==(const Player& o) const { return fields::equal(*this, o); }
 
   // INTERIM: the snapshot stores the first six fields only; a player read back is a new player
@@ -399,6 +407,8 @@ struct Player {
     v(field("flight", &Player::flight), Unstored{});
     v(field("flight_mark", &Player::flight_mark), Unstored{});
     v(field("aim_point", &Player::aim_point), Unstored{});
+    v(field("script_limit", &Player::script_limit), Unstored{});
+    v(field("move_busy", &Player::move_busy), Unstored{});
   }
 
   // A player of team 0 at centre court facing +z, every other field as a new player has it.

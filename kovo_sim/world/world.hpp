@@ -20,10 +20,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/ball/passing.hpp"
 #include "kovo_sim/ball/rim.hpp"
+#include "kovo_sim/body/channel.hpp"
 #include "kovo_sim/body/combo.hpp"
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/pose.hpp"
@@ -267,9 +270,12 @@ struct Contacts {
 };
 
 // The held-ball anchor player and his anchor point.
+// `point` is the ball's offset in the holder's own frame (across, up, along); `bits` the hand
+// bits (0x4, 0x8) of the pose the anchor was taken from, which the stored form has no place for.
 struct HeldAnchor {
   std::size_t player = 0;
   std::array<float, 3> point{};
+  std::uint32_t bits = 0;
   bool operator==(const HeldAnchor& o) const { return fields::equal(*this, o); }
 
   template <class V>
@@ -278,6 +284,7 @@ struct HeldAnchor {
     using fields::field;
     v(field("player", &HeldAnchor::player), Uv{});
     v(field("point", &HeldAnchor::point), F32{});
+    v(field("bits", &HeldAnchor::bits), Unstored{});
   }
 };
 
@@ -508,6 +515,7 @@ class World {
   Contacts contacts;
   ai::SpotRun spot_run;
   std::optional<HeldAnchor> held_anchor;
+  std::uint8_t dribble_falling = 0;  // 1 while a dribbled ball is on its way down
   std::optional<Passout> passout;
   std::vector<std::uint8_t> pump_fake_watch;  // one per player
   std::int32_t pump_fake_tick = 0;
@@ -526,7 +534,8 @@ class World {
   // the snapshot carries them unchanged, so that a world travels whole.
   std::optional<std::array<std::size_t, 2>> player_pair;  // a pair of player indices
   std::array<std::int16_t, 2> marker_pair{-1, -1};
-  std::uint32_t libc_word = 1;
+  std::uint32_t libc_word =
+      1;  // the stand programs' random source (World::stand_random) keeps its state here
   std::uint8_t state_byte = 1;
 
   // ===== Construction and the world's own records (world/world.cpp) ================================
@@ -860,6 +869,116 @@ class World {
   // controls follow it, so a person keeps steering whom the world hands him.
   [[nodiscard]] std::optional<std::size_t> person_on(std::size_t side) const;
 
+  // ===== Opponents (world/opponents.cpp) =============================================================
+  // The player of another team nearest to player i on the court plane: a later player wins only when
+  // strictly nearer, and none is nearer than 1000 ft gives none.
+  [[nodiscard]] static std::optional<std::size_t> nearest_opponent(
+      std::span<const body::player::Player> players, std::size_t i);
+  [[nodiscard]] std::optional<std::size_t> nearest_opponent(std::size_t i) const {
+    return nearest_opponent(players, i);
+  }
+  // The opponent who guards player a: of a's opponents in player order, the entry the defending
+  // side's matchups name for a when there is one, else the entry numbered by a's place in his team
+  // (at most 2); none when the list is too short.
+  [[nodiscard]] std::optional<std::size_t> holder_defender(std::size_t a) const;
+
+  // ===== The placed skeleton (world/actor_pose.cpp) =================================================
+  // A player's body scales: his own when he has them, else (s, s, 1) with s his body scale from his
+  // reach value.
+  [[nodiscard]] static body::pose::Scales scales_of(const body::player::Player& p);
+  // Where a player's body is placed: his x, height and z, his facing in 1024ths of a turn.
+  [[nodiscard]] static body::pose::Placement placement_of(const body::player::Player& p);
+  // Player i's 22 bones placed on the court this tick, from the first source that poses him: his
+  // action's own clip (None's stand, Stealing, Trick, Stumbling), a started catch, his channel
+  // unless it is his base clip, then the swipe of a steal or his stand and locomotion with their
+  // cross-fade. None without installed poses or when nothing samples.
+  [[nodiscard]] std::optional<body::pose::WorldPose> actor_pose(std::size_t i) const;
+
+  // ===== Channel and scripted moves (world/channel.cpp) =============================================
+  // Everything here but begin_script only reads the world; each stops on an index past the players.
+  // The clip player i shows this tick (body/channel.hpp): a block jump, a trick, scoop or reaction,
+  // a rebound jump, a started catch, a scripted move replayed to this tick, a catch hold, or his base
+  // clip. None without poses, or when a rebound jump shows nothing.
+  [[nodiscard]] std::optional<body::channel::Channel> channel(std::size_t i) const;
+  // Records the entry of a scripted move for player i: ends his box-out, then keeps the pose his
+  // channel shows now, the script, his ball hand and his mirror side.
+  void begin_script(std::size_t i, std::uint32_t script);
+  // The full replay of player i's scripted move for the flight tick, with a frame limit (top bit
+  // set: until he lands); none when he runs no script.
+  [[nodiscard]] std::optional<body::channel::MoveSteps> move_steps(std::size_t i, std::uint16_t limit) const;
+  // The clip of his base: his stand's clip, else his locomotion's hand clip or plain clip.
+  [[nodiscard]] std::uint16_t channel_row(std::size_t i) const;
+  // The state word of the clip and frame player i shows; 0 without poses.
+  [[nodiscard]] std::uint32_t shown_state(std::size_t i) const;
+
+  // ===== Held ball and hands (world/hands.cpp) ======================================================
+  // The held ball's offset from its holder in his own frame (across, up, along); none unless held.
+  // Taken at the start of the tick, before anyone moves.
+  [[nodiscard]] std::optional<std::pair<std::size_t, std::array<float, 3>>> held_offset() const;
+  // Puts the held ball where player i's pose holds it, keeps it on the held anchor while a move
+  // fades in, reports a dribble's bounce (`Dribble`) and gives him the live hand. False, with
+  // nothing changed, when he shows no clip or the clip places no ball.
+  bool place_held(std::size_t i, const std::optional<std::pair<std::size_t, std::array<float, 3>>>& offset);
+  // The shapes of player i's two hands (A 0, 1, 3, 4, 5; B 6, 7, 9, 10, 11) for the view.
+  [[nodiscard]] std::pair<std::uint8_t, std::uint8_t> hand_shapes(std::size_t i) const;
+  // The camera's and the control switching's bits of player i's action; 0 past the players.
+  [[nodiscard]] std::uint32_t actor_state_bits(std::size_t i) const;
+  // Player i's motion in feet per tick (x, vertical, z); zero past the players.
+  [[nodiscard]] std::array<float, 3> actor_motion(std::size_t i) const;
+
+  // ===== Dunk eligibility (world/dunks.cpp) =========================================================
+  // Whether player i may dunk from where he is: 2 dunk, 0 in range but no dunk, 1 out of range.
+  [[nodiscard]] std::uint8_t dunk_on(std::size_t i, bool standing_start) const;
+  // Whether player j stands in the cone of half-width `half` (1024ths; 0 counts as 256) from the
+  // attacked hoop toward player i, no farther from the hoop than i. Never for i = j.
+  [[nodiscard]] bool in_cone(std::size_t i, std::size_t j, std::uint32_t half) const;
+
+  // ===== Stands and held-move locomotion (world/stands.cpp) =========================================
+  // Each stops on an index past the players.
+  // Begins a stand of `kind` for player i: ends his box-out, records his base clip as the entry
+  // pose (with poses), picks the mirror by the kind's rule and carries the old stand's plant over.
+  void start_stand(std::size_t i, std::uint8_t kind);
+  // Ends the box-out player i is part of: a boxed player's boxer goes into stand 8, a boxer's
+  // boxed player (while held) into stand 4; both links and the flags are cleared.
+  void release_box_out(std::size_t i);
+  // Player i's base clip (frame, clip): his stand's fade or shown clip, else his locomotion clip.
+  [[nodiscard]] std::pair<float, std::uint16_t> gait_frame(std::size_t i) const;
+  // Player i's x, height, z and facing in 1024ths.
+  [[nodiscard]] std::tuple<float, float, float, std::uint32_t> place(std::size_t i) const;
+  // The facing (1024ths) the stick (two signed bytes) asks of player i: the stick's direction once
+  // its strength passes 15 of 64, else his own facing.
+  [[nodiscard]] std::uint32_t wanted_facing(std::size_t i, std::array<std::int8_t, 2> stick) const;
+  // Whether player i's walking is held back this tick: by his stand's kind and tick, or as a
+  // defender in his post-up stance pushing into the attacker he guards within 5 ft.
+  [[nodiscard]] bool locomotion_held(std::size_t i, std::array<std::int8_t, 2> stick) const;
+  // The placed pose of player i's stand: its fade or shown clip, else its entry pose; none without.
+  [[nodiscard]] std::optional<body::pose::WorldPose> stand_pose(std::size_t i) const;
+  // The stand programs' random source: libc_word = libc_word x 1103515245 + 12345 (wrapping); the
+  // low 31 bits of the new word.
+  std::uint32_t stand_random();
+  // How far player i reaches toward player j within `limit` feet: at least 1.25 ft. `pose_of` gives
+  // a player's actor pose; the caller keeps one per tick.
+  [[nodiscard]] float reach(
+      std::size_t i, std::size_t j, float limit,
+      const std::function<std::optional<body::pose::WorldPose>(std::size_t)>& pose_of) const;
+
+  // ===== Plant points and body queries (world/plants.cpp) ===========================================
+  struct Plant {
+    std::uint8_t bone1 = 0;
+    std::uint8_t bone2 = 0;
+    std::array<float, 3> point{};  // x, height, z
+    bool operator==(const Plant&) const = default;
+  };
+  // The two bones a plant mark (bit 8 keep, bits 16..23 rule, 24..31 bone A, 32..39 bone B) names
+  // for player i, and their midpoint in `bones`. `previous`: bit 0 present, bits 8..15 and 16..23
+  // the previous pair. Bones above 21 read bone 21 and are reported as given.
+  [[nodiscard]] Plant plant_point(std::size_t i, std::uint64_t mark, const body::pose::WorldPose& bones,
+                                  bool posed, std::uint16_t clip, std::uint32_t previous) const;
+  // The height of player i's highest hand or head bone; none without a pose.
+  [[nodiscard]] std::optional<float> top_bone(std::size_t i) const;
+  // The opponent paired with player i for his head turning.
+  [[nodiscard]] std::optional<std::size_t> guard_of(std::size_t i) const;
+
   // ===== The tick ===================================================================================
   // One 1/60 s step of the match with one input per player. Built with the tick's phases; declared
   // here so that the records above are read the way the tick reads them.
@@ -978,6 +1097,8 @@ class World {
     v(field("restart_ready", &World::restart_ready), Unstored{});
     v(field("restart_hold", &World::restart_hold), Unstored{});
     v(field("restart_seen", &World::restart_seen), Unstored{});
+    // Held-ball bookkeeping the stored form has no place for yet.
+    v(field("dribble_falling", &World::dribble_falling), Unstored{});
   }
 };
 

@@ -1,0 +1,39 @@
+// Who stands against whom: a player's nearest opponent and the defender who guards him.
+#include "base/vec.hpp"
+#include "kovo_sim/world/world.hpp"
+
+namespace kovo_sim {
+
+std::optional<std::size_t> World::nearest_opponent(std::span<const body::player::Player> players,
+                                                   std::size_t i) {
+  check_player(players, i);
+  std::optional<std::size_t> best;
+  float nearest = 1000.0f;
+  for (std::size_t k = 0; k < players.size(); ++k) {
+    if (players[k].team == players[i].team) continue;
+    const float d = kovo_base::vec::planar_distance(players[i].position, players[k].position);
+    if (d < nearest) {
+      nearest = d;
+      best = k;
+    }
+  }
+  return best;
+}
+
+std::optional<std::size_t> World::holder_defender(std::size_t a) const {
+  check_player(a);
+  std::vector<std::size_t> opponents;
+  for (std::size_t k = 0; k < players.size(); ++k) {
+    if (players[k].team != players[a].team) opponents.push_back(k);
+  }
+  const std::size_t defending = players[a].team == 0 ? 1 : 0;
+  for (std::size_t e = 0; e < 3; ++e) {
+    const std::int32_t man = ai.man(defending, e);
+    if (man >= 0 && static_cast<std::size_t>(man) == a && e < opponents.size()) return opponents[e];
+  }
+  const std::size_t slot = std::min<std::size_t>(place_in_team(a), 2);
+  if (slot < opponents.size()) return opponents[slot];
+  return std::nullopt;
+}
+
+}  // namespace kovo_sim
