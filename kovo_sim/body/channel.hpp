@@ -20,11 +20,11 @@ struct Fade {
 };
 
 struct Channel {
-  std::uint32_t fading = 0;             // 1 while `clip` fades in over `from`
-  float weight = 0.0f;                  // share of `clip` while fading, 0..1
-  std::optional<std::uint16_t> clip;    // the clip shown
-  float frame = 0.0f;                   // its frame
-  ClipRef from;                         // the earlier pose being faded out
+  std::uint32_t fading = 0;           // 1 while `clip` fades in over `from`
+  float weight = 0.0f;                // share of `clip` while fading, 0..1
+  std::optional<std::uint16_t> clip;  // the clip shown
+  float frame = 0.0f;                 // its frame
+  ClipRef from;                       // the earlier pose being faded out
   std::optional<Fade> fade;
   bool gait = false;  // the player's base clip (stand or locomotion): the view drives it itself
   bool operator==(const Channel&) const = default;

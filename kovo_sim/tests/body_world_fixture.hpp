@@ -46,8 +46,9 @@ inline pose_fixture::Builder builder() {
 inline kovo_sim::body::pose::Poses poses() { return builder().build(); }
 
 // The same with the synthetic poses (and, when given, step tables) installed.
-inline World posed_world(const std::vector<Spot>& spots, kovo_sim::body::pose::Poses poses = body_world_fixture::poses(),
-                         std::shared_ptr<const kovo_sim::body::steps::StepTables> steps = step_fixture::tables()) {
+inline World posed_world(
+    const std::vector<Spot>& spots, kovo_sim::body::pose::Poses poses = body_world_fixture::poses(),
+    std::shared_ptr<const kovo_sim::body::steps::StepTables> steps = step_fixture::tables()) {
   World w = world_of(spots);
   w.poses = std::make_shared<const kovo_sim::body::pose::Poses>(std::move(poses));
   w.steps = std::move(steps);

@@ -108,13 +108,16 @@ TEST(PlantsTest, TheKeepFlagKeepsThePreviousPairOnlyWhenItHoldsBothBones) {
   World w = world_of({{0, 0, 0}});
   w.players[0].gait.side = 2;
   const auto bones = numbered_bones();
-  const World::Plant kept = w.plant_point(0, plant_mark(248, 4, 8, true), bones, false, 0, previous_pair(8, 4));
+  const World::Plant kept =
+      w.plant_point(0, plant_mark(248, 4, 8, true), bones, false, 0, previous_pair(8, 4));
   EXPECT_EQ(kept.bone1, 8);
   EXPECT_EQ(kept.bone2, 4);
-  const World::Plant again = w.plant_point(0, plant_mark(248, 4, 9, true), bones, false, 0, previous_pair(8, 4));
+  const World::Plant again =
+      w.plant_point(0, plant_mark(248, 4, 9, true), bones, false, 0, previous_pair(8, 4));
   EXPECT_EQ(again.bone1, 9);
   EXPECT_EQ(again.bone2, 9);
-  const World::Plant unkept = w.plant_point(0, plant_mark(248, 4, 8, false), bones, false, 0, previous_pair(8, 4));
+  const World::Plant unkept =
+      w.plant_point(0, plant_mark(248, 4, 8, false), bones, false, 0, previous_pair(8, 4));
   EXPECT_EQ(unkept.bone1, 8);
   EXPECT_EQ(unkept.bone2, 8);
   const World::Plant absent =
@@ -255,14 +258,22 @@ TEST(LeapFilterTest, TheDistanceBandsAndConditions) {
   };
   const std::uint32_t leap = 0x100000 | 0x8;  // sector 3
   const std::vector<Case> cases{
-      {leap | 0x100, -1, 8.0f, 3, 1, true},       {leap | 0x200, -1, 8.0f, 3, 1, false},
-      {leap | 0x200, -1, 8.01f, 3, 1, true},      {leap | 0x200, -1, 12.5f, 3, 1, false},
-      {leap | 0x400, -1, 12.5f, 3, 1, true},      {leap | 0x100, -1, NAN, 3, 1, true},
-      {leap | 0x800, -1, NAN, 3, 1, true},        {leap | 0x800, -1, 40.0f, 3, 1, true},
-      {leap | 0x800, -1, 5.0f, 4, 1, false},      {0x8 | 0x800, -1, 5.0f, 3, 1, false},
-      {leap | 0x800, -1, 5.0f, 35, 1, true},      {leap | 0x800 | 0x40000, -1, 5.0f, 3, 1, false},
-      {leap | 0x800 | 0x40000, -1, 5.0f, 3, 2, true}, {leap | 0x800 | 0x20000, -1, 5.0f, 3, 2, false},
-      {leap | 0x800, 0, 5.0f, 3, 1, true},        {leap | 0x800, 158, 5.0f, 3, 1, false},
+      {leap | 0x100, -1, 8.0f, 3, 1, true},
+      {leap | 0x200, -1, 8.0f, 3, 1, false},
+      {leap | 0x200, -1, 8.01f, 3, 1, true},
+      {leap | 0x200, -1, 12.5f, 3, 1, false},
+      {leap | 0x400, -1, 12.5f, 3, 1, true},
+      {leap | 0x100, -1, NAN, 3, 1, true},
+      {leap | 0x800, -1, NAN, 3, 1, true},
+      {leap | 0x800, -1, 40.0f, 3, 1, true},
+      {leap | 0x800, -1, 5.0f, 4, 1, false},
+      {0x8 | 0x800, -1, 5.0f, 3, 1, false},
+      {leap | 0x800, -1, 5.0f, 35, 1, true},
+      {leap | 0x800 | 0x40000, -1, 5.0f, 3, 1, false},
+      {leap | 0x800 | 0x40000, -1, 5.0f, 3, 2, true},
+      {leap | 0x800 | 0x20000, -1, 5.0f, 3, 2, false},
+      {leap | 0x800, 0, 5.0f, 3, 1, true},
+      {leap | 0x800, 158, 5.0f, 3, 1, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(body::leap::leap_open(c.flags, c.lock, c.distance, c.sector, c.hand), c.open)
@@ -281,10 +292,10 @@ TEST(LeapFilterTest, TheDistanceBandsAndConditions) {
 TEST(TrickFilterTest, OffersTheRowsTheButtonsAndMotionAllow) {
   auto contents = step_fixture::empty_contents();
   for (auto& t : contents.tricks) t.mask = 0x1;
-  contents.tricks[3].flags = 0x8;   // moving only
-  contents.tricks[4].flags = 0x4;   // still only
-  contents.tricks[5].flags = 0x3;   // both side requirements met
-  contents.tricks[6].mask = 0x2;    // another slot's button
+  contents.tricks[3].flags = 0x8;  // moving only
+  contents.tricks[4].flags = 0x4;  // still only
+  contents.tricks[5].flags = 0x3;  // both side requirements met
+  contents.tricks[6].mask = 0x2;   // another slot's button
   const body::steps::StepTables tables(std::move(contents));
   body::leap::TrickAsk ask;
   ask.inputs = 0x1;

@@ -230,7 +230,7 @@ TEST(StandsTest, APostUpDefenderPushingIntoHisManIsHeld) {
   World w = post_up_world();
   const std::array<std::int8_t, 2> toward{100, 0};
   EXPECT_TRUE(w.locomotion_held(0, toward));
-  EXPECT_FALSE(w.locomotion_held(0, {10, 0}));   // too weak a stick
+  EXPECT_FALSE(w.locomotion_held(0, {10, 0}));    // too weak a stick
   EXPECT_FALSE(w.locomotion_held(0, {-100, 0}));  // pulling away
   World far = post_up_world();
   far.players[1].position = {5.5f, 0.0f};
@@ -268,8 +268,9 @@ TEST(StandsTest, TheStandPoseFadesFromItsEntryElseShowsItsClipElseItsEntry) {
   s.run.frame = 5.0f;
   EXPECT_EQ(w.stand_pose(0), poses.pose(body::pose::clip_arg(pose_fixture::kRamp, 5.0f, false), scales, at));
   s.run.span = body::trick::Span{true, 4, 1, 0.0f, 7, pose_fixture::kRamp, 0};
-  EXPECT_EQ(w.stand_pose(0), poses.blend(body::pose::clip_arg(pose_fixture::kRamp, 2.0f, false),
-                                         body::pose::clip_arg(pose_fixture::kRamp, 7.0f, false), scales, at, 0.25f));
+  EXPECT_EQ(w.stand_pose(0),
+            poses.blend(body::pose::clip_arg(pose_fixture::kRamp, 2.0f, false),
+                        body::pose::clip_arg(pose_fixture::kRamp, 7.0f, false), scales, at, 0.25f));
   // A fade into a clip the poses do not hold falls back to the entry.
   s.run.span->to_record = pose_fixture::kNoEntry;
   EXPECT_EQ(w.stand_pose(0), poses.pose(body::pose::clip_arg(pose_fixture::kRamp, 2.0f, false), scales, at));

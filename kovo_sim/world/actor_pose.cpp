@@ -20,9 +20,10 @@ std::optional<WorldPose> from_run(const body::pose::Poses& poses, const body::tr
   if (!run.record) return std::nullopt;
   const auto current = clip_arg(*run.record, run.frame, false);
   if (run.span && run.span->blend) {
-    const float weight =
-        static_cast<float>(run.span->counter) / static_cast<float>(std::max<std::uint16_t>(run.span->length, 1));
-    const auto target = clip_arg(run.span->to_record.value_or(*run.record), static_cast<float>(run.span->to), false);
+    const float weight = static_cast<float>(run.span->counter) /
+                         static_cast<float>(std::max<std::uint16_t>(run.span->length, 1));
+    const auto target =
+        clip_arg(run.span->to_record.value_or(*run.record), static_cast<float>(run.span->to), false);
     return poses.blend(current, target, scales, at, weight);
   }
   return poses.pose(current, scales, at);
@@ -83,9 +84,9 @@ std::optional<WorldPose> World::actor_pose(std::size_t i) const {
   // The channel, unless it is the base clip.
   if (const auto c = channel(i); c && c->clip && !c->gait) {
     const auto to = clip_arg(*c->clip, c->frame, false);
-    const auto pose = c->fading != 0 && c->from
-                          ? poses->blend(clip_arg(c->from->clip, c->from->frame, true), to, scales, at, c->weight)
-                          : poses->pose(to, scales, at);
+    const auto pose = c->fading != 0 && c->from ? poses->blend(clip_arg(c->from->clip, c->from->frame, true),
+                                                               to, scales, at, c->weight)
+                                                : poses->pose(to, scales, at);
     if (pose) return pose;
   }
 
@@ -98,7 +99,8 @@ std::optional<WorldPose> World::actor_pose(std::size_t i) const {
   const std::int32_t r = p.gait.blend;
   if (p.gait.previous && r >= 1 && r <= 6) {
     const float weight = static_cast<float>(r ^ 7) / 6.0f;
-    return poses->blend(clip_arg(p.gait.previous->clip, p.gait.previous->phase, true), current, scales, at, weight);
+    return poses->blend(clip_arg(p.gait.previous->clip, p.gait.previous->phase, true), current, scales, at,
+                        weight);
   }
   return poses->pose(current, scales, at);
 }

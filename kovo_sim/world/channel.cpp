@@ -1,9 +1,10 @@
 // Which clip each player shows on a tick, and the bookkeeping of scripted moves: the entry pose a
 // move fades in from, and the replay of a move's program up to the present tick.
+#include "kovo_sim/body/channel.hpp"
+
 #include <algorithm>
 
 #include "base/num.hpp"
-#include "kovo_sim/body/channel.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/not_built.hpp"
@@ -117,7 +118,8 @@ std::optional<Channel> World::channel(std::size_t i) const {
   }
 
   // 2. A started catch.
-  if (catching && catching->player == i && !catch_waiting(*catching)) return of_run(catching->run, catching->from);
+  if (catching && catching->player == i && !catch_waiting(*catching))
+    return of_run(catching->run, catching->from);
 
   // 3. A scripted move, replayed to this tick.
   if (steps) {
@@ -161,7 +163,8 @@ std::optional<Channel> World::channel(std::size_t i) const {
     // 4. A catch hold.
     if (catch_ && catch_->player == i && tick < catch_->hold_until && catch_->row < 39) {
       const auto program = steps->program(body::steps::Table::Catch, catch_->row);
-      const std::int64_t elapsed = static_cast<std::int64_t>(tick) - static_cast<std::int64_t>(catch_->start) + 1;
+      const std::int64_t elapsed =
+          static_cast<std::int64_t>(tick) - static_cast<std::int64_t>(catch_->start) + 1;
       const auto frames = static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsed, 0, kMaxReplay));
       // The catch rows' scripts are not known to the world yet, so no entry matches a catch row:
       // the hold plays unmirrored from the base clip.
@@ -198,8 +201,9 @@ void World::begin_script(std::size_t i, std::uint32_t script) {
     from = ClipAt{*c->clip, c->frame};
   }
   Player& p = players[i];
-  p.channel_start = body::player::ChannelStart{from, script, static_cast<std::uint8_t>(p.gait.side == 2 ? 1 : 0),
-                                               static_cast<std::uint8_t>(mirror_side(p) ? 1 : 0)};
+  p.channel_start =
+      body::player::ChannelStart{from, script, static_cast<std::uint8_t>(p.gait.side == 2 ? 1 : 0),
+                                 static_cast<std::uint8_t>(mirror_side(p) ? 1 : 0)};
 }
 
 std::optional<body::channel::MoveSteps> World::move_steps(std::size_t i, std::uint16_t limit) const {

@@ -41,10 +41,9 @@ std::uint8_t World::dunk_on(std::size_t i, bool standing_start) const {
 
   const bool moves = moving(p);
   const auto g = nearest_opponent(i);
-  const std::uint32_t u =
-      (body::angle::steps_of_facing_wrapped(p.facing) -
-       body::angle::steps_of_direction(x - hoop.centre[0], y - hoop.centre[2])) &
-      0x3FF;
+  const std::uint32_t u = (body::angle::steps_of_facing_wrapped(p.facing) -
+                           body::angle::steps_of_direction(x - hoop.centre[0], y - hoop.centre[2])) &
+                          0x3FF;
   const bool facing = u <= 350 || u >= 674;
   const bool away = !facing;
 
@@ -57,13 +56,14 @@ std::uint8_t World::dunk_on(std::size_t i, bool standing_start) const {
   const bool lesson_clear = lesson.on && (lesson.kind == 3 || lesson.kind == 5 || lesson.kind == 21);
   bool clear = true;
   if (!lesson_clear && g) {
-    clear = !(in_cone(i, *g, half) && kovo_base::vec::planar_distance(p.position, players[*g].position) <= 4.5f);
+    clear =
+        !(in_cone(i, *g, half) && kovo_base::vec::planar_distance(p.position, players[*g].position) <= 4.5f);
   }
   if (const auto c = channel(i); c && c->clip && post_up_clip(*c->clip)) clear = false;
 
   const bool own_half = p.team == 0 ? x >= 0.0f : x <= 0.0f;
-  const bool under =
-      own_half && ((std::fabs(x) > 37.0f && std::fabs(y) <= 2.0f) || (std::fabs(x) > 38.0f && std::fabs(y) <= 10.0f));
+  const bool under = own_half && ((std::fabs(x) > 37.0f && std::fabs(y) <= 2.0f) ||
+                                  (std::fabs(x) > 38.0f && std::fabs(y) <= 10.0f));
   const bool meter_full = teams[p.team == 0 ? 0 : 1].meter >= rules::kovo::kMeterCapacity;
 
   if (d <= 15.0f && (clear || (facing && meter_full && !under))) {
@@ -77,12 +77,15 @@ bool World::in_cone(std::size_t i, std::size_t j, std::uint32_t half) const {
   const Player& b = player_at(j);
   if (i == j) return false;
   const float hx = hoops[target_hoop(possession)].centre[0];
-  const auto ai = static_cast<std::int32_t>(body::angle::steps_of_direction(a.position[0] - hx, a.position[1]));
-  const auto aj = static_cast<std::int32_t>(body::angle::steps_of_direction(b.position[0] - hx, b.position[1]));
+  const auto ai =
+      static_cast<std::int32_t>(body::angle::steps_of_direction(a.position[0] - hx, a.position[1]));
+  const auto aj =
+      static_cast<std::int32_t>(body::angle::steps_of_direction(b.position[0] - hx, b.position[1]));
   const std::int32_t diff = body::angle::fold(ai - aj);
   const std::int32_t width = half == 0 ? 256 : static_cast<std::int32_t>(half);
-  return std::abs(diff) <= width && kovo_base::vec::planar_distance(b.position[0], b.position[1], hx, 0.0f) <=
-                                        kovo_base::vec::planar_distance(a.position[0], a.position[1], hx, 0.0f);
+  return std::abs(diff) <= width &&
+         kovo_base::vec::planar_distance(b.position[0], b.position[1], hx, 0.0f) <=
+             kovo_base::vec::planar_distance(a.position[0], a.position[1], hx, 0.0f);
 }
 
 }  // namespace kovo_sim

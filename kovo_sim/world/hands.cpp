@@ -53,7 +53,8 @@ std::optional<std::pair<std::size_t, std::array<float, 3>>> World::held_offset()
   return std::pair{*holder, std::array<float, 3>{dx * c - dy * s, dz, dx * s + dy * c}};
 }
 
-bool World::place_held(std::size_t i, const std::optional<std::pair<std::size_t, std::array<float, 3>>>& offset) {
+bool World::place_held(std::size_t i,
+                       const std::optional<std::pair<std::size_t, std::array<float, 3>>>& offset) {
   check_player(i);
   if (!poses) return false;
   const auto ch = channel(i);
@@ -89,10 +90,9 @@ bool World::place_held(std::size_t i, const std::optional<std::pair<std::size_t,
       placed = b->point;
     } else {
       const auto to = body::pose::clip_arg(c, f, false);
-      const auto pose =
-          ch->from ? poses->blend(body::pose::clip_arg(ch->from->clip, ch->from->frame, true), to, scales, at,
-                                  ch->weight)
-                   : poses->pose(to, scales, at);
+      const auto pose = ch->from ? poses->blend(body::pose::clip_arg(ch->from->clip, ch->from->frame, true),
+                                                to, scales, at, ch->weight)
+                                 : poses->pose(to, scales, at);
       if (!pose) return false;
       placed = body::dribble::in_hand(*pose, c, kovo_base::sat_cast<std::int32_t>(f), s, scales, ball.radius);
     }
@@ -112,7 +112,8 @@ bool World::place_held(std::size_t i, const std::optional<std::pair<std::size_t,
       }
     } else {
       const std::uint32_t fb =
-          ch->from ? poses->state(ch->from->clip, kovo_base::sat_cast<std::int32_t>(ch->from->frame)) & kHands : 0;
+          ch->from ? poses->state(ch->from->clip, kovo_base::sat_cast<std::int32_t>(ch->from->frame)) & kHands
+                   : 0;
       const std::uint32_t cs = s & kHands;
       if ((cs & fb) == 0 ? own : own && (old || (cs == kHands && fb != kHands))) o = offset->second;
       bits = fb;
@@ -120,7 +121,8 @@ bool World::place_held(std::size_t i, const std::optional<std::pair<std::size_t,
     if (o) {
       const body::pose::Vec3 turned = kovo_base::vec::rotate(
           body::held::yaw(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing))), *o);
-      const body::pose::Vec3 anchored{p.position[0] + turned[0], p.height + turned[1], p.position[1] + turned[2]};
+      const body::pose::Vec3 anchored{p.position[0] + turned[0], p.height + turned[1],
+                                      p.position[1] + turned[2]};
       const float t = static_cast<float>(ch->fade->tick) / static_cast<float>(ch->fade->length);
       for (std::size_t k = 0; k < 3; ++k) placed[k] = anchored[k] * (1.0f - t) + placed[k] * t;
       held_anchor = HeldAnchor{i, *o, bits};
@@ -143,7 +145,8 @@ bool World::place_held(std::size_t i, const std::optional<std::pair<std::size_t,
   q.gait.side = hand;
   ball.position = placed;
   const float m = q.course;
-  ball.velocity = {kovo_base::math::sin(m) * q.speed, q.flight.velocity[1] / kTick, kovo_base::math::cos(m) * q.speed};
+  ball.velocity = {kovo_base::math::sin(m) * q.speed, q.flight.velocity[1] / kTick,
+                   kovo_base::math::cos(m) * q.speed};
   return true;
 }
 
@@ -226,7 +229,8 @@ std::uint32_t World::actor_state_bits(std::size_t i) const {
   if (a.get_if<ReboundJump>()) bits |= 0x100;
   if (const auto* t = a.get_if<Trick>(); t != nullptr && t->id.script != 75) bits |= 0x400;
   if (a.get_if<Jumping>()) bits |= 0x1000;
-  if (const auto* s = a.get_if<Stealing>(); s != nullptr && s->swipe) bits |= std::uint32_t{s->swipe->script} << 16;
+  if (const auto* s = a.get_if<Stealing>(); s != nullptr && s->swipe)
+    bits |= std::uint32_t{s->swipe->script} << 16;
 
   const bool waiting = catching && catching->player == i && catching->flags[0];
   const bool receiving = pass_to(ball, i) && !waiting;
@@ -242,7 +246,8 @@ std::array<float, 3> World::actor_motion(std::size_t i) const {
   if (flies(p.action)) return p.flight.velocity;
   if (p.action.get_if<body::player::Trick>() != nullptr) return {};
   if (const auto* s = p.action.get_if<body::player::Stumbling>(); s != nullptr && s->reaction) return {};
-  return {kovo_base::math::sin(p.course) * p.speed * kTick, 0.0f, kovo_base::math::cos(p.course) * p.speed * kTick};
+  return {kovo_base::math::sin(p.course) * p.speed * kTick, 0.0f,
+          kovo_base::math::cos(p.course) * p.speed * kTick};
 }
 
 }  // namespace kovo_sim

@@ -27,8 +27,8 @@ std::int32_t root_yaw(const body::pose::WorldPose& pose) {
 
 }  // namespace
 
-World::Plant World::plant_point(std::size_t i, std::uint64_t mark, const body::pose::WorldPose& bones, bool posed,
-                                std::uint16_t clip, std::uint32_t previous) const {
+World::Plant World::plant_point(std::size_t i, std::uint64_t mark, const body::pose::WorldPose& bones,
+                                bool posed, std::uint16_t clip, std::uint32_t previous) const {
   const body::player::Player& p = player_at(i);
   const bool keep = (mark >> 8) & 1;
   const auto rule = static_cast<std::uint8_t>(mark >> 16);
@@ -79,7 +79,8 @@ std::optional<float> World::top_bone(std::size_t i) const {
   const auto pose = actor_pose(i);
   if (!pose) return std::nullopt;
   const auto& b = pose->bones;
-  return kovo_base::max_number(kovo_base::max_number(b[15].position[1], b[19].position[1]), b[21].position[1]);
+  return kovo_base::max_number(kovo_base::max_number(b[15].position[1], b[19].position[1]),
+                               b[21].position[1]);
 }
 
 std::optional<std::size_t> World::guard_of(std::size_t i) const {

@@ -33,7 +33,8 @@ std::int32_t stick_strength(std::array<std::int8_t, 2> stick) {
 }
 
 float stick_angle(std::array<std::int8_t, 2> stick) {
-  return kovo_base::console::atan2(static_cast<float>(stick[0]) / 127.0f, static_cast<float>(stick[1]) / 127.0f);
+  return kovo_base::console::atan2(static_cast<float>(stick[0]) / 127.0f,
+                                   static_cast<float>(stick[1]) / 127.0f);
 }
 
 // The angle units of a seen from b.
@@ -159,8 +160,9 @@ bool World::locomotion_held(std::size_t i, std::array<std::int8_t, 2> stick) con
   }
   if (!guard_row(channel_row(i))) return false;
   if (!post_up_row(channel_row(*o)) && !players[*o].move_busy) return false;
-  const std::int32_t d = body::angle::fold(static_cast<std::int32_t>(s) -
-                                           static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing)));
+  const std::int32_t d =
+      body::angle::fold(static_cast<std::int32_t>(s) -
+                        static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing)));
   if (std::abs(d) > 383) return false;
   return kovo_base::vec::planar_distance(p.position, players[*o].position) <= 5.0f;
 }
@@ -205,8 +207,9 @@ float World::reach(std::size_t i, std::size_t j, float limit,
   if (b.move_busy && !post_up_row(channel_row(j)) && guard_row(channel_row(i))) return kLeast;
   const auto pose = pose_of(i);
   if (!pose) return kLeast;
-  const std::int32_t d = body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(a.facing)) -
-                                           static_cast<std::int32_t>(seen_from(a, b)));
+  const std::int32_t d =
+      body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(a.facing)) -
+                        static_cast<std::int32_t>(seen_from(a, b)));
   if (d < -256 || d > 256) return kLeast;
 
   struct Point {
