@@ -14,6 +14,7 @@
 #include "base/text.hpp"
 #include "kovo_assets/scripts.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/whole_file.hpp"
 
 #include <fmt/format.h>
 
@@ -577,30 +578,8 @@ kovo_base::Result<void> Import::store_new(const std::filesystem::path& save) con
 }
 
 kovo_base::Result<std::vector<std::uint8_t>> read_console_save(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failure(path.string() + ": " + system_text(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failure(path.string() + ": " + system_text(errno));
-  if (S_ISDIR(st.st_mode)) return failure(path.string() + ": " + system_text(EISDIR));
-  if (!S_ISREG(st.st_mode)) return failure(path.string() + ": not a regular file");
   // Far past any console save: reading one this large would only cost memory.
-  if (static_cast<std::uintmax_t>(st.st_size) > kMaxConsoleSave)
-    return failure(path.string() + ": larger than 32 MiB, more than any console save holds");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return failure(path.string() + ": " + system_text(errno));
-    if (got == 0) break;  // the file shrank since it was measured
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
+  return whole_file::read(path, kMaxConsoleSave, "larger than 32 MiB, more than any console save holds");
 }
 
 void team_scalars(std::span<const std::uint8_t> gamecube, std::span<std::uint8_t> ps2) {

@@ -1,16 +1,11 @@
 #include "kovo_game/roster.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
-
 #include "kovo_assets/db/roster_mod.hpp"
 #include "kovo_assets/db/table.hpp"
 #include "kovo_assets/roster_rules.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/teams.hpp"
+#include "kovo_game/whole_file.hpp"
 
 #include <fmt/format.h>
 
@@ -27,38 +22,6 @@ using kovo_base::error::Error;
 
 tl::unexpected<Error> failure(std::string text) { return kovo_base::fail(Error::text(std::move(text))); }
 tl::unexpected<Error> shown(const Error& e) { return failure(e.to_string()); }
-
-std::string system_text(int code) { return std::error_code(code, std::generic_category()).message(); }
-
-// A regular file whole, its size checked on the opened file first; an open that does not wait on
-// a pipe put in the file's place.
-kovo_base::Result<std::string> read_text(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failure(path.string() + ": " + system_text(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failure(path.string() + ": " + system_text(errno));
-  if (S_ISDIR(st.st_mode)) return failure(path.string() + ": " + system_text(EISDIR));
-  if (!S_ISREG(st.st_mode)) return failure(path.string() + ": not a regular file");
-  // Far past any roster: a file this large is not one, and reading it would only cost memory.
-  if (static_cast<std::uintmax_t>(st.st_size) > kMaxRosterFile) {
-    return failure(path.string() + ": larger than 4 MiB, more than any roster file holds");
-  }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return failure(path.string() + ": " + system_text(errno));
-    if (got == 0) break;  // the file shrank since it was measured
-    done += static_cast<std::size_t>(got);
-  }
-  text.resize(done);
-  return text;
-}
 
 const DiscTables& disc_tables(const Known& known) {
   static const DiscTables none;
@@ -112,7 +75,9 @@ kovo_base::Result<fs::path> use_roster_db(const fs::path& folder) {
 }
 
 kovo_base::Result<void> use_roster(const fs::path& path) {
-  KOVO_TRY(const std::string text, read_text(path));
+  // Far past any roster: a file this large is not one, and reading it would only cost memory.
+  KOVO_TRY(const std::string text,
+           whole_file::read_text(path, kMaxRosterFile, "larger than 4 MiB, more than any roster file holds"));
   auto file = roster_edits::RosterFile::parse(text);
   if (!file) return shown(file.error());
   const bool mod_installed = db::roster_override().has_value();

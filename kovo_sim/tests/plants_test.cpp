@@ -285,7 +285,9 @@ TEST(LeapFilterTest, TheDistanceBandsAndConditions) {
   for (std::size_t k = 0; k < ids.size(); ++k) {
     const auto* row = body::timing::move_row(ids[k]);
     EXPECT_TRUE(body::leap::leap_open(row->flags, row->lock(), 5.0f, 3, 1));
-    if (k > 0) EXPECT_LT(ids[k - 1], ids[k]);
+    if (k > 0) {
+      EXPECT_LT(ids[k - 1], ids[k]);
+    }
   }
 }
 

@@ -81,6 +81,25 @@ body::held::ReplayStart replay_start(const Player& p, const EntryUse& u, std::ui
   return s;
 }
 
+// What a scripted move fades in from: for a pump fake, its jump shot as shown at the fake's tick
+// (or the script entry's pose while that shot blends); otherwise the entry's pose where the entry
+// counts; else `from` as the caller has it.
+ClipRef entry_from(const body::steps::StepTables& steps, const Player& p, const EntryUse& use,
+                   const body::held::HeldScript& held, ClipRef from) {
+  const bool entry_pose = p.channel_start && p.channel_start->from;
+  if (held.fake && use.shot) {
+    const auto shot_steps = steps.program(body::steps::Table::JumpShot, *use.shot);
+    const auto lead = body::held::replay(shot_steps, static_cast<std::int32_t>(*held.fake),
+                                         replay_start(p, use, kNoLimit, std::nullopt));
+    const body::trick::Shown shown = lead.first.shown();
+    if (shown.record && !shown.blend) return ClipAt{*shown.record, shown.frame};
+    if (shown.record && entry_pose) return p.channel_start->from;
+  } else if (use.counts && entry_pose) {
+    return p.channel_start->from;
+  }
+  return from;
+}
+
 }  // namespace
 
 std::optional<Channel> World::channel(std::size_t i) const {
@@ -128,22 +147,7 @@ std::optional<Channel> World::channel(std::size_t i) const {
       const auto start = replay_start(p, use, p.script_limit, held->hang);
       const auto [run, last] = body::held::replay(held->steps, held->tick, start);
       if (!run.done) {
-        ClipRef from = base();
-        const bool entry_pose = p.channel_start && p.channel_start->from;
-        if (held->fake && use.shot) {
-          const auto shot_steps = steps->program(body::steps::Table::JumpShot, *use.shot);
-          const auto lead = body::held::replay(shot_steps, static_cast<std::int32_t>(*held->fake),
-                                               replay_start(p, use, kNoLimit, std::nullopt));
-          const body::trick::Shown shown = lead.first.shown();
-          if (shown.record && !shown.blend) {
-            from = ClipAt{*shown.record, shown.frame};
-          } else if (shown.record && entry_pose) {
-            from = p.channel_start->from;
-          }
-        } else if (use.counts && entry_pose) {
-          from = p.channel_start->from;
-        }
-        return of_run(run, from);
+        return of_run(run, entry_from(*steps, p, use, *held, base()));
       }
       // Handed back to locomotion: the base clip.
       Channel c;
@@ -237,22 +241,7 @@ std::optional<body::channel::MoveSteps> World::move_steps(std::size_t i, std::ui
   }
 
   const auto [frame, clip] = gait_frame(i);
-  ClipRef from = ClipAt{clip, frame};
-  const bool entry_pose = p.channel_start && p.channel_start->from;
-  if (held->fake && use.shot) {
-    const auto shot_steps = steps->program(body::steps::Table::JumpShot, *use.shot);
-    const auto lead = body::held::replay(shot_steps, static_cast<std::int32_t>(*held->fake),
-                                         replay_start(p, use, kNoLimit, std::nullopt));
-    const body::trick::Shown shown = lead.first.shown();
-    if (shown.record && !shown.blend) {
-      from = ClipAt{*shown.record, shown.frame};
-    } else if (shown.record && entry_pose) {
-      from = p.channel_start->from;
-    }
-  } else if (use.counts && entry_pose) {
-    from = p.channel_start->from;
-  }
-  m.from = from;
+  m.from = entry_from(*steps, p, use, *held, ClipAt{clip, frame});
   m.script = held->script;
   m.frames = static_cast<std::uint32_t>(elapsed);
   m.limit = used;
