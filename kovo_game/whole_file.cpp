@@ -29,7 +29,8 @@ kovo_base::Result<Buffer> read_into(const std::filesystem::path& path, std::uint
   if (::fstat(fd, &st) != 0) return failure(path.string() + ": " + system_text(errno));
   if (S_ISDIR(st.st_mode)) return failure(path.string() + ": " + system_text(EISDIR));
   if (!S_ISREG(st.st_mode)) return failure(path.string() + ": not a regular file");
-  if (static_cast<std::uintmax_t>(st.st_size) > limit) return failure(path.string() + ": " + std::string(too_large));
+  if (static_cast<std::uintmax_t>(st.st_size) > limit)
+    return failure(path.string() + ": " + std::string(too_large));
   Buffer out(static_cast<std::size_t>(st.st_size), typename Buffer::value_type{});
   std::size_t done = 0;
   while (done < out.size()) {
