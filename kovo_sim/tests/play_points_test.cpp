@@ -304,6 +304,39 @@ TEST(OffenceRimDistance, MeasuresToTheHoopOfTheSideInPossession) {
   EXPECT_THROW((void)w.offence_rim_distance(6), kovo_base::Panic);
 }
 
+TEST(ScreenKind, TheHoldersMarkerScreensWithinTheRing) {
+  // Holder 0 (team 0, attacking hoop 0 at x = 36.75) and his marker 3, both on the hoop's axis:
+  // the distances are exact.
+  struct Case {
+    float holder_rim;
+    float marker_rim;
+    std::uint8_t kind;
+  };
+  const Case cases[] = {
+      {20.0f, 14.0f, 3}, {33.75f, 20.0f, 2}, {20.0f, 33.75f, 2}, {33.5f, 20.0f, 3}, {15.0f, 13.0f, 2},
+      {15.5f, 13.0f, 3}, {20.0f, 12.0f, 2},  {20.0f, 12.5f, 3},  {30.0f, 15.0f, 3},  // 15 ft apart
+      {30.5f, 15.0f, 2},                                                             // 15.5 ft apart
+  };
+  for (const Case& k : cases) {
+    World w = world();
+    w.ball.state = ball::Held{0};
+    w.players[0].position = {36.75f - k.holder_rim, 0.0f};
+    w.players[3].position = {36.75f - k.marker_rim, 0.0f};
+    EXPECT_EQ(w.screen_kind(3), k.kind) << k.holder_rim << " " << k.marker_rim;
+    EXPECT_EQ(w.screen_kind(4), 2) << "not the marker";
+    w.ball.state = ball::Loose{};
+    EXPECT_EQ(w.screen_kind(3), 2) << "no holder";
+  }
+  World w = world();
+  w.ball.state = ball::Held{0};
+  w.ai.coaches[1].men[1] = 0;  // the defending side's second man marks the holder
+  w.players[0].position = {16.75f, 0.0f};
+  w.players[4].position = {22.75f, 0.0f};
+  EXPECT_EQ(w.screen_kind(4), 3);
+  EXPECT_EQ(w.screen_kind(3), 2);
+  EXPECT_THROW((void)w.screen_kind(6), kovo_base::Panic);
+}
+
 TEST(BrevantoBall, ShotLevelThenAShootingHolder) {
   World w = world();
   EXPECT_EQ(w.brevanto_ball(), 0);

@@ -216,4 +216,21 @@ float World::offence_rim_distance(std::size_t player) const {
   return kovo_base::vec::planar_distance(p.position[0], p.position[1], h.centre[0], h.centre[2]);
 }
 
+std::uint8_t World::screen_kind(std::size_t player) const {
+  check_player(player);
+  const std::optional<std::size_t> holder = ball.holder();
+  if (!holder || holder_defender(*holder) != player) return 2;
+  const body::player::Player& h = players[*holder];
+  const body::player::Player& m = players[player];
+  const Hoop& hoop = hoops[target_hoop(h.team)];
+  const float holder_rim =
+      kovo_base::vec::planar_distance(h.position[0], h.position[1], hoop.centre[0], hoop.centre[2]);
+  const float marker_rim =
+      kovo_base::vec::planar_distance(m.position[0], m.position[1], hoop.centre[0], hoop.centre[2]);
+  const float apart = kovo_base::vec::planar_distance(h.position, m.position);
+  const bool screens = holder_rim < 33.75f && marker_rim < 33.75f && holder_rim > 15.0f &&
+                       marker_rim > 12.0f && apart <= 15.0f;
+  return screens ? 3 : 2;
+}
+
 }  // namespace kovo_sim

@@ -649,6 +649,10 @@ class World {
   [[nodiscard]] std::pair<bool, bool> advanced_move(std::size_t player) const;
   // The player's distance on the court plane from the hoop the side in possession attacks.
   [[nodiscard]] float offence_rim_distance(std::size_t player) const;
+  // The kind of the player's contact with the ball holder: 3 (a screen) when he is the holder's
+  // marker, both stand within 33.75 ft of the holder's attacked hoop, the holder farther than 15 ft
+  // and the marker farther than 12 ft from it, and the two at most 15 ft apart; else 2.
+  [[nodiscard]] std::uint8_t screen_kind(std::size_t player) const;
 
   // Adds amount x both fill weights to the team's meter when the rules let it fill and its hold
   // does not run; a full meter holds 1800 ticks, raises `BrevantoReady`, counts by level and
