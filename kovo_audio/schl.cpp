@@ -119,11 +119,12 @@ Reader::Reader(Stream stream, Bytes bytes) : bytes_(bytes), stream_(std::move(st
   cursor_ = stream_.data;
 }
 
-std::optional<std::int16_t> Reader::next() {
+bool Reader::read_chunk(std::int16_t& sample) {
   while (pos_ >= buffer_.size()) {
-    if (!fill()) return std::nullopt;
+    if (!fill()) return false;
   }
-  return buffer_[pos_++];
+  sample = buffer_[pos_++];
+  return true;
 }
 
 bool Reader::fill() {

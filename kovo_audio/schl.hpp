@@ -69,12 +69,27 @@ class Reader {
   // The next sample, or none once the stream has ended. A repeating reader starts again at the
   // first chunk after the header each time it meets the end; one over a stream without samples
   // ends instead of looping.
-  [[nodiscard]] std::optional<std::int16_t> next();
+  [[nodiscard]] std::optional<std::int16_t> next() {
+    std::int16_t sample = 0;
+    if (!read(sample)) return std::nullopt;
+    return sample;
+  }
+  // The same as `next`, for a caller's loop over many samples: false once the stream has ended.
+  [[nodiscard]] bool read(std::int16_t& sample) {
+    if (pos_ < buffer_.size()) [[likely]] {
+      sample = buffer_[pos_++];
+      return true;
+    }
+    return read_chunk(sample);
+  }
 
  private:
   friend struct Stream;
   // A reader over bytes the caller keeps alive (a whole-stream decode).
   Reader(Stream stream, Bytes bytes);
+
+  // `read` once the decoded chunk is used up: decodes the following chunks until one has samples.
+  bool read_chunk(std::int16_t& sample);
 
   enum class Fill { Ready, Stop, End };
   bool fill();

@@ -127,54 +127,134 @@ void SfxSource::set_params(Voice& v, const VoiceParams& p) {
   v.gain_r = gain * std::min(std::sin(a) * 1.4142135f, 1.0f);
 }
 
+namespace {
+
+// The next stream frame: its first sample is the left side; with two or more channels the next
+// one is the right side (the left again when the stream has none) and any further ones are
+// dropped; a mono stream feeds both sides. False once the reader has no more samples.
+inline bool read_stream_frame(StreamSrc& s, float& left, float& right) {
+  std::int16_t first = 0;
+  if (!s.reader.read(first)) return false;
+  left = static_cast<float>(first) * (1.0f / 32768.0f);
+  right = left;
+  if (s.channels >= 2) {
+    std::int16_t second = 0;
+    if (s.reader.read(second)) right = static_cast<float>(second) * (1.0f / 32768.0f);
+    for (std::size_t c = 2; c < s.channels; ++c) (void)s.reader.read(second);
+  }
+  return true;
+}
+
+}  // namespace
+
 // Reads the next stream frame into `cur` (after moving it to `prev`); false at the stream's end.
 bool SfxSource::stream_frame(Voice& v, StreamSrc& s) {
-  const auto first = s.reader.next();
-  if (!first) return false;
+  float left = 0.0f;
+  float right = 0.0f;
+  if (!read_stream_frame(s, left, right)) return false;
   v.prev = v.cur;
-  const float left = static_cast<float>(*first) * (1.0f / 32768.0f);
-  float right = left;
-  if (s.channels >= 2) {
-    if (const auto second = s.reader.next()) right = static_cast<float>(*second) * (1.0f / 32768.0f);
-    for (std::size_t c = 2; c < s.channels; ++c) (void)s.reader.next();
-  }
   v.cur = {left, right};
   return true;
 }
 
-// One output frame of a voice, or none when it finishes at this frame.
-std::optional<std::pair<float, float>> SfxSource::produce(Voice& v) {
-  if (auto* clip = std::get_if<ClipSrc>(&v.src)) {
-    const std::size_t n = clip->channels;
-    const std::size_t frames = clip->total / n;
-    if (frames == 0) return std::nullopt;
-    const std::size_t c1 = n > 1 ? 1 : 0;
-    double i = std::floor(v.pos);
-    if (!(i + 1.0 < static_cast<double>(frames))) {
-      if (!clip->loop || clip->loop->first >= clip->loop->second) return std::nullopt;
-      const auto end = std::min<std::size_t>(frames, clip->loop->second);
-      v.pos -= static_cast<double>(end) - static_cast<double>(clip->loop->first);
-      i = std::floor(std::max(v.pos, 0.0));
+// A clip frame interpolates at the read position; once the frame after it would lie past the
+// clip's end, a looped clip steps back by its loop's length (with both frames held to the last
+// one) and any other clip ends. The whole frame below the position is taken as 0 while the
+// position is negative, which a loop that starts at frame 0 can make it for a frame or two: the
+// sample is then drawn on from the first two frames.
+void SfxSource::mix_clip(Voice& v, const ClipSrc& clip, float* out, std::size_t count) {
+  const std::size_t n = std::max<std::size_t>(clip.channels, 1);
+  const std::size_t frames = clip.total / n;
+  if (frames == 0) {
+    ++v.frames;
+    v.finished = true;
+    return;
+  }
+  const std::size_t c1 = n > 1 ? 1 : 0;
+  const std::size_t last = frames - 1;
+  const auto limit = static_cast<double>(last);
+  const float* x = clip.samples->data();
+  const float gain_l = v.gain_l;
+  const float gain_r = v.gain_r;
+  const double step = v.step;
+  double pos = v.pos;
+  std::size_t j = 0;
+  for (; j < count; ++j) {
+    std::size_t a = 0;
+    std::size_t b = 0;
+    float f = 0.0f;
+    if (pos < limit) [[likely]] {
+      const std::size_t whole = pos > 0.0 ? static_cast<std::size_t>(pos) : 0;
+      a = whole;
+      b = whole + 1;
+      f = static_cast<float>(pos - static_cast<double>(whole));
+    } else {
+      if (!clip.loop || clip.loop->first >= clip.loop->second) {
+        v.finished = true;
+        ++j;  // the frame it ends at counts as played
+        break;
+      }
+      const auto end = std::min<std::size_t>(frames, clip.loop->second);
+      pos -= static_cast<double>(end) - static_cast<double>(clip.loop->first);
+      const std::size_t whole = pos > 0.0 ? static_cast<std::size_t>(pos) : 0;
+      a = std::min(whole, last);
+      b = std::min(whole + 1, last);
+      f = static_cast<float>(pos - static_cast<double>(whole));
     }
-    const float f = static_cast<float>(v.pos - i);
-    const std::size_t last = frames - 1;
-    const auto whole = static_cast<std::size_t>(i);
-    const std::size_t a = std::min(whole, last);
-    const std::size_t b = std::min(whole + 1, last);
-    const float* x = clip->samples->data();
-    const float left = x[n * a] + (x[n * b] - x[n * a]) * f;
-    const float right = x[n * a + c1] + (x[n * b + c1] - x[n * a + c1]) * f;
-    v.pos += v.step;
-    return std::pair{left, right};
+    const float* xa = x + n * a;
+    const float* xb = x + n * b;
+    out[2 * j] += (xa[0] + (xb[0] - xa[0]) * f) * gain_l;
+    out[2 * j + 1] += (xa[c1] + (xb[c1] - xa[c1]) * f) * gain_r;
+    pos += step;
   }
-  auto& stream = std::get<StreamSrc>(v.src);
-  v.pos += v.step;
-  while (v.pos >= 1.0) {
-    v.pos -= 1.0;
-    if (!stream_frame(v, stream)) return std::nullopt;
+  v.pos = pos;
+  v.frames += j;
+}
+
+// A stream frame moves the read position on by the step, reading the next stream frames as it
+// passes them, and interpolates between the previous and the current one; the voice ends when
+// the reader has no more samples.
+void SfxSource::mix_stream(Voice& v, StreamSrc& stream, float* out, std::size_t count) {
+  // The position and both frames stay in locals while the block is mixed: the output could
+  // otherwise alias them and force a reload at every frame.
+  const float gain_l = v.gain_l;
+  const float gain_r = v.gain_r;
+  const double step = v.step;
+  double pos = v.pos;
+  float prev_l = v.prev[0];
+  float prev_r = v.prev[1];
+  float cur_l = v.cur[0];
+  float cur_r = v.cur[1];
+  bool ended = false;
+  std::size_t j = 0;
+  for (; j < count; ++j) {
+    pos += step;
+    while (pos >= 1.0) {
+      pos -= 1.0;
+      float left = 0.0f;
+      float right = 0.0f;
+      if (!read_stream_frame(stream, left, right)) {
+        ended = true;
+        break;
+      }
+      prev_l = cur_l;
+      prev_r = cur_r;
+      cur_l = left;
+      cur_r = right;
+    }
+    if (ended) {
+      ++j;  // the frame it ends at counts as played
+      break;
+    }
+    const auto t = static_cast<float>(pos);
+    out[2 * j] += (prev_l + (cur_l - prev_l) * t) * gain_l;
+    out[2 * j + 1] += (prev_r + (cur_r - prev_r) * t) * gain_r;
   }
-  const auto t = static_cast<float>(v.pos);
-  return std::pair{v.prev[0] + (v.cur[0] - v.prev[0]) * t, v.prev[1] + (v.cur[1] - v.prev[1]) * t};
+  v.pos = pos;
+  v.prev = {prev_l, prev_r};
+  v.cur = {cur_l, cur_r};
+  v.frames += j;
+  v.finished = ended;
 }
 
 void SfxSource::apply(Cmd& c) {
@@ -217,20 +297,16 @@ void SfxSource::refill() {
   block_.fill(0.0f);
   bool any_finished = false;
   for (Voice& v : voices_) {
-    for (std::size_t j = 0; j < kBlockFrames && !v.finished; ++j) {
-      ++v.frames;
-      std::optional<std::pair<float, float>> frame;
-      try {
-        frame = produce(v);
-      } catch (...) {
-        frame.reset();  // a stream that fails mid-play ends its voice
+    if (!v.finished) {
+      if (const auto* clip = std::get_if<ClipSrc>(&v.src)) {
+        mix_clip(v, *clip, block_.data(), kBlockFrames);
+      } else {
+        try {
+          mix_stream(v, std::get<StreamSrc>(v.src), block_.data(), kBlockFrames);
+        } catch (...) {
+          v.finished = true;  // a stream that fails mid-play ends its voice
+        }
       }
-      if (!frame) {
-        v.finished = true;
-        break;
-      }
-      block_[2 * j] += frame->first * v.gain_l;
-      block_[2 * j + 1] += frame->second * v.gain_r;
     }
     any_finished = any_finished || v.finished;
   }

@@ -169,7 +169,10 @@ class SfxSource final : public engine::AudioSource {
   };
   static void set_params(Voice& v, const VoiceParams& p);
   static bool stream_frame(Voice& v, StreamSrc& s);
-  static std::optional<std::pair<float, float>> produce(Voice& v);
+  // Add up to `count` frames of the voice into `out` (stereo pairs), each frame counted as
+  // played; they stop early, marking the voice finished, at the frame where it ends.
+  static void mix_clip(Voice& v, const ClipSrc& clip, float* out, std::size_t count);
+  static void mix_stream(Voice& v, StreamSrc& stream, float* out, std::size_t count);
   void apply(Cmd& c);
   void refill_or_silence() noexcept;
 

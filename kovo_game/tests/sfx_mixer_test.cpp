@@ -111,6 +111,17 @@ TEST_F(Mixer, LoopsJumpBackByTheLoopLengthAtTheClipsEnd) {
   }
 }
 
+TEST_F(Mixer, ALoopFromTheFirstFrameStepsBackBelowItWithoutLeavingTheClip) {
+  // At a quarter step the position reaches 99 at frame 396 and steps back by the whole clip to
+  // -1; the frames below 0 draw the ramp on from its first two frames until it is back at 0.
+  start(ramp(100, 48000, std::pair{0u, 100u}), 1, 48000, params(1024));
+  const auto out = frames(402);
+  for (int j = 0; j < 396; ++j) ASSERT_NEAR(out[j].first, j * 0.25f / 1024.0f, 1e-6) << j;
+  const float after[] = {-1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(out[396 + k].first, after[k] / 1024.0f, 1e-6) << k;
+  EXPECT_EQ(source.voice_count(), 1u);
+}
+
 TEST_F(Mixer, AClipWithoutLoopEndsAtItsLastFrameAndReportsIt) {
   start(ramp(10, 48000), 7, 48000);
   const auto out = frames(12);
