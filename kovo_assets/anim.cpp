@@ -159,6 +159,17 @@ Result<std::optional<ChannelRef>> Bank::channel(std::string_view animation, std:
   return std::optional<ChannelRef>(ChannelRef{c, type});
 }
 
+Result<std::uint16_t> Bank::rig(std::string_view animation) const {
+  const std::string key = std::string(animation) + "_r";
+  const auto it = records_.find(key);
+  if (it == records_.end()) return fail(Error::not_found("animation record " + key));
+  const std::uint64_t o = it->second;
+  if (o + 4 > data_.size()) {
+    return fail(Error::format("read of {} bytes at {:#x} past end ({:#x})", 2, o + 2, data_.size()));
+  }
+  return view().u16(static_cast<std::size_t>(o + 2));
+}
+
 Result<std::optional<Rotations>> Bank::rotations(std::string_view animation) const {
   return rotations_with_normalization(animation, true);
 }

@@ -137,6 +137,10 @@ class Bank {
   // "animation record <key>" when the record is missing; empty when the record has no channel.
   [[nodiscard]] Result<std::optional<ChannelRef>> channel(std::string_view animation,
                                                           std::string_view suffix) const;
+  // The 16-bit id of the rig an animation was made for: the word at +2 of its "_r" record, in
+  // the bank's byte order. NotFound "animation record <name>_r"; Format "read of 2 bytes at
+  // {o + 2:#x} past end ({size:#x})" when fewer than 4 bytes follow the record's offset.
+  [[nodiscard]] Result<std::uint16_t> rig(std::string_view animation) const;
   // Normalised rotations (unit quaternions, for drawing).
   [[nodiscard]] Result<std::optional<Rotations>> rotations(std::string_view animation) const;
   // The decoded numbers untouched: the simulation poses players from them bit for bit. Empty

@@ -310,4 +310,52 @@ std::optional<Descendant> descendant(std::span<const qwml::Bone> primary,
   return best;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Baking
+// ---------------------------------------------------------------------------------------------
+
+Baker::Baker(std::span<const qwml::Bone> source, std::span<const qwml::Bone> target, float measure)
+    : retarget_(source, target),
+      source_count_(source.size()),
+      scale_(measure > 0.001f ? kRootHeight / measure : 1.0f) {
+  rest_.reserve(source.size());
+  for (const qwml::Bone& b : source) rest_.push_back(b.rotation);
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const std::string_view name = target[i].name;
+    if (name.size() <= 15 && std::any_of(kBodyBones.begin(), kBodyBones.end(), [&](std::string_view body) {
+          return kovo_base::equal_ignoring_ascii_case(body, name);
+        })) {
+      keep_.push_back(i);
+    }
+  }
+}
+
+Baked Baker::bake(const anim::Rotations& rotations,
+                  std::optional<std::span<const std::array<float, 3>>> root) const {
+  Baked baked;
+  baked.tracks.reserve(keep_.size());
+  for (const std::size_t bone : keep_) {
+    baked.tracks.emplace_back(bone, std::vector<kovo_base::vec::Quat>{});
+    baked.tracks.back().second.reserve(rotations.frames.size());
+  }
+  const std::size_t posed = std::min(source_count_, rest_.size());
+  std::vector<kovo_base::vec::Quat> locals;
+  retarget::Retarget::Scratch pose;
+  for (const auto& frame : rotations.frames) {
+    locals = rest_;
+    const std::size_t channels = std::min(rotations.bones.size(), frame.size());
+    for (std::size_t k = 0; k < channels; ++k) {
+      if (rotations.bones[k] < locals.size()) locals[rotations.bones[k]] = frame[k];
+    }
+    retarget_.pose(std::span(locals).first(posed), pose);
+    for (std::size_t i = 0; i < keep_.size(); ++i)
+      baked.tracks[i].second.push_back(pose.bones[keep_[i]].rotation);
+  }
+  if (root) {
+    baked.root.reserve(root->size());
+    for (const auto& p : *root) baked.root.push_back({p[0] * scale_, p[1] * scale_, p[2] * scale_});
+  }
+  return baked;
+}
+
 }  // namespace kovo_assets::canonical

@@ -25,11 +25,14 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "kovo_assets/anim.hpp"
 #include "kovo_assets/character.hpp"
 #include "kovo_assets/error.hpp"
 #include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/retarget.hpp"
 
 namespace kovo_assets::canonical {
 
@@ -90,5 +93,42 @@ struct Descendant {
                                                    std::span<const std::array<float, 3>> rest,
                                                    std::span<const std::optional<std::size_t>> matches,
                                                    std::size_t bone);
+
+// ---- Baking a sibling rig's animations onto the primary skeleton ----
+// A baker is set up once per source rig and target skeleton, then bakes any number of decoded
+// animations (read only, from any thread). Every source frame becomes exactly one key; nothing is
+// resampled and no sign continuity is enforced between frames.
+
+// One bake: a rotation track for each baked target bone (its index, one quaternion per frame),
+// in ascending bone order, and the root positions scaled into the target's units.
+struct Baked {
+  std::vector<std::pair<std::size_t, std::vector<kovo_base::vec::Quat>>> tracks;
+  std::vector<std::array<float, 3>> root;
+};
+
+class Baker {
+ public:
+  // `measure` is the source figure's height in its own units: root positions are scaled by
+  // 4.05 / measure, or by 1 when the measure is 0.001 or less or not a number. The baked bones
+  // are the target's bones named (ASCII case ignored) as one of the 22 body bones.
+  Baker(std::span<const qwml::Bone> source, std::span<const qwml::Bone> target, float measure);
+
+  // Each frame starts from the source's rest rotations; channel k sets the local rotation of
+  // source bone `bones[k]` (a later channel for a bone wins, a bone past the rig is skipped),
+  // over the first min(channels, the frame's quaternions) channels.
+  [[nodiscard]] Baked bake(const anim::Rotations& rotations,
+                           std::optional<std::span<const std::array<float, 3>>> root = std::nullopt) const;
+
+  [[nodiscard]] const retarget::Retarget& retargeting() const { return retarget_; }
+  [[nodiscard]] const std::vector<std::size_t>& keep() const { return keep_; }
+  [[nodiscard]] float scale() const { return scale_; }
+
+ private:
+  retarget::Retarget retarget_;
+  std::vector<kovo_base::vec::Quat> rest_;
+  std::vector<std::size_t> keep_;
+  std::size_t source_count_ = 0;
+  float scale_ = 1;
+};
 
 }  // namespace kovo_assets::canonical

@@ -1,6 +1,8 @@
 #include "kovo_assets/gc_v1.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "base/text.hpp"
 #include "kovo_assets/gc_character/assembly.hpp"
@@ -410,6 +412,196 @@ Result<character::Character> V1::assemble(gcdisc::GcDisc& disc, const CharacterI
   out.name = entry.name;
   out.notes = std::move(notes.list);
   if (entry.height_in) out.height_in = static_cast<float>(*entry.height_in);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animations
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+Result<std::size_t> dol_table(bytes::Bytes dol, std::uint32_t address) {
+  const std::optional<std::uint64_t> at = dol_offset(dol, address);
+  if (!at) return fail(error::Error::format("main.dol table"));
+  return static_cast<std::size_t>(*at);
+}
+
+// A 4-byte read at a 64-bit offset, with the byte readers' message past the end.
+Result<std::uint32_t> word_at(bytes::Bytes buf, std::uint64_t offset) {
+  if (offset > buf.size()) {
+    return fail(error::Error::format("read of {} bytes at {:#x} past end ({:#x})", 4, offset, buf.size()));
+  }
+  return bytes::u32_be(buf, static_cast<std::size_t>(offset));
+}
+Result<float> float_at(bytes::Bytes buf, std::uint64_t offset) {
+  KOVO_TRY(const std::uint32_t bits, word_at(buf, offset));
+  return std::bit_cast<float>(bits);
+}
+Result<anim::Quat> quat_at(bytes::Bytes buf, std::uint64_t offset) {
+  anim::Quat q;
+  for (std::size_t c = 0; c < 4; ++c) {
+    KOVO_TRY(q[c], float_at(buf, offset + 4 * c));
+  }
+  return q;
+}
+
+constexpr float kUnitFloor = 1e-6f;
+
+anim::Quat unit(const anim::Quat& q) {
+  const float length =
+      std::max(std::sqrt(((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3]), kUnitFloor);
+  return {q[0] / length, q[1] / length, q[2] / length, q[3] / length};
+}
+
+}  // namespace
+
+std::optional<std::pair<anim::Quat, anim::Quat>> mirrored(std::uint32_t mode, const anim::Quat& bone,
+                                                          const anim::Quat& partner) {
+  const auto swap = [mode](const anim::Quat& q) -> anim::Quat {
+    const auto [x, y, z, w] = q;
+    switch (mode) {
+      case 0:
+        return {x, -y, -z, w};
+      case 1:
+        return {-z, -w, -x, -y};
+      case 2:
+        return {w, z, y, x};
+      case 3:
+        return {-x, y, -z, w};
+      default:
+        return {-x, -y, z, w};
+    }
+  };
+  if (mode > 4) return std::nullopt;
+  return std::pair{swap(bone), swap(partner)};
+}
+
+Result<V1Animations> V1Animations::load(gcdisc::GcDisc& disc, std::string_view name) {
+  const std::string path = fmt::format("/anim/{}", name);
+  const std::optional<gcdisc::Stat> stat = disc.stat(path);
+  if (!stat) return fail(error::Error::not_found(path));
+  KOVO_TRY(std::vector<std::uint8_t> bank, disc.read_range(path, 0, stat->size));
+  KOVO_TRY(const std::vector<std::uint8_t> dol, disc.main_dol());
+  return parse(std::move(bank), dol, name);
+}
+
+Result<V1Animations> V1Animations::parse(std::vector<std::uint8_t> file, bytes::Bytes dol,
+                                         std::string_view name) {
+  V1Animations a;
+  a.bytes = std::move(file);
+  const bytes::Bytes bank = a.bytes;
+
+  KOVO_TRY(const std::uint32_t first_data, word_at(bank, 8));
+  const std::uint32_t count = first_data >> 4;
+  if (count < 1 || first_data >= 0x10010) return fail(error::Error::format("{}: {} animations", name, count));
+  a.entries.reserve(count);  // at most 4096
+  for (std::uint64_t i = 0; i < count; ++i) {
+    AnimationEntry e;
+    KOVO_TRY(e.frames, word_at(bank, 16 * i));
+    KOVO_TRY(e.bones, word_at(bank, 16 * i + 4));
+    KOVO_TRY(e.data, word_at(bank, 16 * i + 8));
+    KOVO_TRY(e.flags, word_at(bank, 16 * i + 12));
+    a.entries.push_back(e);
+  }
+
+  KOVO_TRY(const std::size_t deltas, dol_table(dol, kDeltaTable));
+  a.deltas.resize(256);
+  for (std::size_t i = 0; i < 256; ++i) {
+    KOVO_TRY(a.deltas[i], float_at(dol, std::uint64_t{deltas} + 4 * i));
+  }
+  KOVO_TRY(const std::size_t mirror, dol_table(dol, kMirrorTable));
+  a.mirror.resize(kMirrorRecords);
+  for (std::size_t i = 0; i < kMirrorRecords; ++i) {
+    KOVO_TRY(a.mirror[i].partner, word_at(dol, std::uint64_t{mirror} + 12 * i + 4));
+    KOVO_TRY(a.mirror[i].mode, word_at(dol, std::uint64_t{mirror} + 12 * i + 8));
+  }
+
+  a.names.reserve(count);
+  if (kovo_base::equal_ignoring_ascii_case(name, "anibot.ani")) {
+    KOVO_TRY(const std::size_t table, dol_table(dol, kBotNames));
+    for (std::uint64_t i = 0; i < count; ++i) {
+      KOVO_TRY(const std::uint32_t address, word_at(dol, table + 4 * i));
+      const std::optional<std::uint64_t> at = dol_offset(dol, address);
+      if (!at) return fail(error::Error::format("name pointer"));
+      if (*at > dol.size()) return fail(error::Error::format("string at {:#x} past end", *at));
+      KOVO_TRY(std::string text, bytes::cstr(dol, static_cast<std::size_t>(*at)));
+      a.names.push_back(std::move(text));
+    }
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i) a.names.push_back(std::to_string(i));
+  }
+  return a;
+}
+
+Result<std::vector<std::array<float, 3>>> V1Animations::root(std::size_t index) const {
+  if (index >= entries.size()) return fail(error::Error::not_found(fmt::format("animation {}", index)));
+  const AnimationEntry& e = entries[index];
+  const bytes::Bytes bank = bytes;
+  std::vector<std::array<float, 3>> path;
+  // The root block is reserved for only when the file holds it.
+  if (std::uint64_t{e.data} + 16 * std::uint64_t{e.frames} <= bank.size()) path.reserve(e.frames);
+  for (std::uint64_t k = 0; k < e.frames; ++k) {
+    std::array<float, 3> p;
+    for (std::size_t c = 0; c < 3; ++c) {
+      KOVO_TRY(p[c], float_at(bank, e.data + 16 * k + 4 * c));
+    }
+    if (e.flags & 1) p[0] = -p[0];
+    path.push_back(p);
+  }
+  return path;
+}
+
+Result<anim::Rotations> V1Animations::rotations(std::size_t index) const {
+  if (index >= entries.size()) return fail(error::Error::not_found(fmt::format("animation {}", index)));
+  const AnimationEntry& e = entries[index];
+  if (e.frames > kMaxAnimationFrames || e.bones > kMaxAnimationBones) {
+    return fail(error::Error::format("implausible animation entry"));
+  }
+  if (e.flags > 3) return fail(error::Error::format("animation flags {:#x} not decoded", e.flags));
+  const bytes::Bytes bank = bytes;
+  const std::size_t b = e.bones;
+  const std::uint64_t start = std::uint64_t{e.data} + 16 * std::uint64_t{e.frames};
+  const bool packed = (e.flags & 2) != 0;
+  const bool mirrors = (e.flags & 1) != 0;
+
+  std::vector<anim::Quat> running(b);
+  for (std::size_t j = 0; j < b; ++j) {
+    KOVO_TRY(running[j], quat_at(bank, start + 16 * j));
+  }
+  anim::Rotations out;
+  out.bones.resize(b);
+  for (std::size_t j = 0; j < b; ++j) out.bones[j] = static_cast<std::uint8_t>(j);
+  // Frames are added as they are read, so memory follows the bytes the bank really holds.
+  for (std::uint64_t k = 0; k < e.frames; ++k) {
+    if (!packed) {
+      for (std::size_t j = 0; j < b; ++j) {
+        KOVO_TRY(running[j], quat_at(bank, start + 16 * b * k + 16 * j));
+      }
+    } else if (k >= 1) {
+      const std::uint64_t at = start + 16 * b + 4 * b * (k - 1);
+      if (at + 4 * b > bank.size()) {
+        return fail(error::Error::format("range {:#x}+{:#x} past end ({:#x})", at, 4 * b, bank.size()));
+      }
+      for (std::size_t j = 0; j < b; ++j) {
+        for (std::size_t c = 0; c < 4; ++c)
+          running[j][c] += deltas[bank[static_cast<std::size_t>(at) + 4 * j + c]];
+      }
+    }
+    std::vector<anim::Quat> frame = running;
+    if (mirrors) {
+      for (std::size_t i = 0; i < mirror.size(); ++i) {
+        const Mirror& m = mirror[i];
+        if (i >= b || m.partner >= b) continue;
+        const auto swapped = mirrored(m.mode, frame[i], frame[m.partner]);
+        if (!swapped) continue;
+        frame[m.partner] = swapped->first;
+        frame[i] = swapped->second;
+      }
+    }
+    for (anim::Quat& q : frame) q = unit(q);
+    out.frames.push_back(std::move(frame));
+  }
   return out;
 }
 

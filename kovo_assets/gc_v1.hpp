@@ -32,13 +32,17 @@
 // "{:04}" pads a signed number with zeros to four characters, the sign among them: -7 is "-007".
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "kovo_assets/anim.hpp"
 #include "kovo_assets/big.hpp"
 #include "kovo_assets/bytes.hpp"
 #include "kovo_assets/character.hpp"
@@ -106,5 +110,74 @@ struct V1 {
 // The 40 crew kits. Format errors "no kit table in main.dol", "kit name outside main.dol" and the
 // byte readers' messages.
 [[nodiscard]] Result<std::vector<Kit>> read_kits(bytes::Bytes executable);
+
+// ---- Animations ----
+// The title's ".ani" banks under "/anim/", big-endian:
+//   0   16 x N  the table, entry i at 16i: 0 frames F, 4 bones B, 8 data offset D (from the file's
+//               start), 12 flags (bit 0 mirrored, bit 1 delta-packed; above 3 not decoded). N is
+//               entry 0's D / 16, from 1 to 4096.
+//   D   16 x F  the root path: x, y, z floats and 4 bytes not read, per frame
+//   D + 16F     raw: F frames of B quaternions (x, y, z, w floats); delta-packed: the first frame
+//               so, then B x 4 bytes per further frame, each an index into the delta table whose
+//               value is added to the running component (x, y, z, w of bone 0, then bone 1...)
+// and three tables in main.dol:
+inline constexpr std::uint32_t kDeltaTable = 0x8025B668;   // 256 floats
+inline constexpr std::uint32_t kMirrorTable = 0x8025BB6C;  // 22 records: 4 not read, partner, mode
+inline constexpr std::uint32_t kBotNames = 0x80252980;     // "anibot.ani": one name address each
+inline constexpr std::size_t kMirrorRecords = 22;
+inline constexpr std::uint32_t kMaxAnimationFrames = 10000;
+inline constexpr std::uint32_t kMaxAnimationBones = 64;
+
+struct AnimationEntry {
+  std::uint32_t frames = 0;
+  std::uint32_t bones = 0;
+  std::uint32_t data = 0;
+  std::uint32_t flags = 0;
+  friend bool operator==(const AnimationEntry&, const AnimationEntry&) = default;
+};
+
+struct Mirror {
+  std::uint32_t partner = 0;
+  std::uint32_t mode = 0;
+  friend bool operator==(const Mirror&, const Mirror&) = default;
+};
+
+struct V1Animations {
+  // "anibot.ani" (any letter case) takes its names from main.dol; other banks "0", "1", ...
+  std::vector<std::string> names;
+  std::vector<AnimationEntry> entries;
+  std::vector<std::uint8_t> bytes;
+  std::vector<float> deltas;
+  std::vector<Mirror> mirror;
+
+  // The bank "/anim/<name>" and main.dol's tables. NotFound: the path. Format: the byte readers'
+  // 4-byte message, "{name}: {N} animations", "main.dol table", "name pointer" and the string
+  // messages; the disc reader's errors as they come.
+  [[nodiscard]] static Result<V1Animations> load(gcdisc::GcDisc& disc, std::string_view name);
+  // The same over the bank's bytes and main.dol's (load's steps after reading the two files).
+  [[nodiscard]] static Result<V1Animations> parse(std::vector<std::uint8_t> bank, bytes::Bytes dol,
+                                                  std::string_view name);
+  // Entries may share one data block, so a small bank could have one long animation decoded
+  // thousands of times. A caller decodes at most this many frames x bones of a bank in all, each
+  // animation costing decode_cost (a frame of no bones counting as one bone, since it is still
+  // a frame to bake); no real bank comes near its length / 4.
+  [[nodiscard]] std::uint64_t decode_budget() const { return bytes.size() / 4; }
+  [[nodiscard]] std::uint64_t decode_cost(std::size_t index) const {
+    if (index >= entries.size()) return 0;
+    return std::uint64_t{entries[index].frames} * std::max<std::uint64_t>(entries[index].bones, 1);
+  }
+
+  // One position per frame, x negated in a mirrored animation. NotFound "animation {index}".
+  [[nodiscard]] Result<std::vector<std::array<float, 3>>> root(std::size_t index) const;
+  // Bones 0 .. B - 1 and one unit quaternion per bone per frame (one that sums to zero stays
+  // zero). Format "implausible animation entry" past 10000 frames or 64 bones, "animation flags
+  // {:#x} not decoded", the 4-byte and range messages. Work and memory follow the bytes read.
+  [[nodiscard]] Result<anim::Rotations> rotations(std::size_t index) const;
+};
+
+// The five mirror modes: the pair (partner, bone) from the two quaternions as they were.
+[[nodiscard]] std::optional<std::pair<anim::Quat, anim::Quat>> mirrored(std::uint32_t mode,
+                                                                        const anim::Quat& bone,
+                                                                        const anim::Quat& partner);
 
 }  // namespace kovo_assets::gc_v1

@@ -192,6 +192,13 @@ AnimBankBuilder& AnimBankBuilder::animation(const std::string& name, std::vector
   return *this;
 }
 
+AnimBankBuilder& AnimBankBuilder::rig(const std::string& animation, std::uint16_t id) {
+  for (AnimRecord& r : records_) {
+    if (r.name == animation + "_r") r.rig = id;
+  }
+  return *this;
+}
+
 AnimBankBuilder& AnimBankBuilder::record_sharing(std::string name, const std::string& of,
                                                  std::uint16_t channels) {
   channel_of_[records_.size()] = of;
@@ -287,7 +294,7 @@ BuiltBank AnimBankBuilder::build() const {
     record_at[k] = at;
     built.records[r.name] = at;
     o.u16(r.kind);
-    o.u16(0);
+    o.u16(r.rig);
     o.u32(0);
     o.u16(r.channel_count.value_or(static_cast<std::uint16_t>(r.channels.size())));
     o.u16(0);

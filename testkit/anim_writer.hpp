@@ -136,6 +136,8 @@ struct AnimRecord {
   std::size_t gap = 0;
   // false: no relocation at +12.
   bool channel_pointer = true;
+  // The 16-bit word at +2: in a rotation record, the id of the rig the animation was made for.
+  std::uint16_t rig = 0;
 };
 
 struct BuiltBank {
@@ -163,6 +165,9 @@ class AnimBankBuilder {
   // The "_r", "_t" and "_X" records of one animation; a missing track writes no record.
   AnimBankBuilder& animation(const std::string& name, std::vector<AnimChannel> rotations,
                              std::optional<AnimChannel> translation, std::optional<AnimChannel> states);
+
+  // Marks the "_r" record of the animation (added earlier) as made for rig `id`.
+  AnimBankBuilder& rig(const std::string& animation, std::uint16_t id);
 
   // A record `name` of kind 15 with no channels of its own whose +12 points at the first channel
   // of the earlier record `of`, and whose channel count is `channels`: records sharing a channel.

@@ -19,6 +19,12 @@ using kovo_assets::qwml::Bone;
 
 constexpr std::uint32_t kKitTable = 0x8025CAA8;
 constexpr std::size_t kKitSection = 7;
+constexpr std::uint32_t kDeltaTable = 0x8025B668;
+constexpr std::uint32_t kMirrorTable = 0x8025BB6C;
+constexpr std::uint32_t kBotNames = 0x80252980;
+constexpr std::size_t kDeltaSection = 8;
+constexpr std::size_t kMirrorSection = 9;
+constexpr std::size_t kNamesSection = 10;
 
 std::vector<std::uint8_t> packed(std::span<const std::uint8_t> bytes) { return refpack_pack(bytes).bytes; }
 
@@ -242,6 +248,11 @@ V3DiscBuilder& V3DiscBuilder::member(std::string_view name, std::vector<std::uin
   return *this;
 }
 
+V3DiscBuilder& V3DiscBuilder::bank(std::string_view name, std::vector<std::uint8_t> bytes) {
+  banks_.emplace_back(std::string(name), packed(bytes));
+  return *this;
+}
+
 V3DiscBuilder& V3DiscBuilder::game_id(std::string_view id) {
   game_id_ = std::string(id);
   return *this;
@@ -266,6 +277,11 @@ GcnWriter V3DiscBuilder::writer() const {
   BigWriter big("BIGF");
   for (const auto& [name, bytes] : members_) big.add(name, bytes);
   add("/xf/player.viv", big.build());
+  if (!banks_.empty()) {
+    BigWriter anims("BIGF");
+    for (const auto& [name, bytes] : banks_) anims.add(name, bytes);
+    add("/xf/anims.viv", anims.build());
+  }
   return w;
 }
 
@@ -322,6 +338,55 @@ V1DiscBuilder& V1DiscBuilder::first_kit_address(std::uint32_t address) {
   return *this;
 }
 
+V1DiscBuilder& V1DiscBuilder::bank(std::string_view name, std::vector<std::uint8_t> bytes) {
+  banks_.emplace_back(std::string(name), std::move(bytes));
+  return *this;
+}
+
+V1DiscBuilder& V1DiscBuilder::deltas(std::vector<float> deltas) {
+  deltas_ = std::move(deltas);
+  return *this;
+}
+
+V1DiscBuilder& V1DiscBuilder::mirror(std::vector<std::pair<std::uint32_t, std::uint32_t>> records) {
+  mirror_ = std::move(records);
+  return *this;
+}
+
+V1DiscBuilder& V1DiscBuilder::bot_names(std::vector<std::string> names,
+                                        std::map<std::size_t, std::uint32_t> name_addresses) {
+  bot_names_ = std::move(names);
+  name_addresses_ = std::move(name_addresses);
+  return *this;
+}
+
+std::vector<std::uint8_t> v1_bank(const std::vector<V1Animation>& animations) {
+  Writer w;
+  w.fill(16 * animations.size());
+  std::vector<std::uint32_t> data(animations.size());
+  for (std::size_t i = 0; i < animations.size(); ++i) {
+    const V1Animation& a = animations[i];
+    const std::uint32_t frames = a.frames.value_or(static_cast<std::uint32_t>(a.root.size()));
+    const std::uint32_t bones =
+        a.bones.value_or(a.poses.empty() ? 0u : static_cast<std::uint32_t>(a.poses.front().size()));
+    if (a.data_of) {
+      data[i] = data.at(*a.data_of);
+    } else {
+      data[i] = static_cast<std::uint32_t>(w.size());
+      for (const auto& p : a.root) w.f32_be(p[0]).f32_be(p[1]).f32_be(p[2]).u32_be(0);
+      for (const auto& pose : a.poses) {
+        for (const auto& q : pose) w.f32_be(q[0]).f32_be(q[1]).f32_be(q[2]).f32_be(q[3]);
+      }
+      w.raw(a.deltas);
+    }
+    w.patch_u32_be(16 * i, frames);
+    w.patch_u32_be(16 * i + 4, bones);
+    w.patch_u32_be(16 * i + 8, data[i]);
+    w.patch_u32_be(16 * i + 12, a.flags);
+  }
+  return w.bytes();
+}
+
 std::vector<std::uint8_t> V1DiscBuilder::image() const {
   GcnWriter w;
   w.game_id("GQ9E69").title("Street Game");
@@ -350,6 +415,38 @@ std::vector<std::uint8_t> V1DiscBuilder::image() const {
     }
     w.dol_section(kKitSection, section.bytes());
   }
+  // The animation tables' sections, each loaded at its table's address.
+  std::vector<std::pair<std::size_t, std::uint32_t>> loads;
+  if (deltas_) {
+    Writer section;
+    for (std::size_t i = 0; i < 256; ++i) section.f32_be(i < deltas_->size() ? (*deltas_)[i] : 0.0f);
+    w.dol_section(kDeltaSection, section.bytes());
+    loads.emplace_back(kDeltaSection, kDeltaTable);
+  }
+  if (mirror_) {
+    Writer section;
+    for (std::size_t i = 0; i < 22; ++i) {
+      const auto [partner, mode] =
+          i < mirror_->size() ? (*mirror_)[i] : std::pair<std::uint32_t, std::uint32_t>{99, 0};
+      section.u32_be(0).u32_be(partner).u32_be(mode);
+    }
+    w.dol_section(kMirrorSection, section.bytes());
+    loads.emplace_back(kMirrorSection, kMirrorTable);
+  }
+  if (bot_names_) {
+    Writer section;
+    section.fill(4 * bot_names_->size());
+    for (std::size_t i = 0; i < bot_names_->size(); ++i) {
+      const auto given = name_addresses_.find(i);
+      section.patch_u32_be(4 * i, given != name_addresses_.end()
+                                      ? given->second
+                                      : kBotNames + static_cast<std::uint32_t>(section.size()));
+      section.cstr((*bot_names_)[i]);
+    }
+    w.dol_section(kNamesSection, section.bytes());
+    loads.emplace_back(kNamesSection, kBotNames);
+  }
+  for (const auto& [name, bytes] : banks_) w.file("anim/" + name, bytes);
   w.file("database/xdbplyr.adf", players_.bytes());
   w.file("database/xdbteam.adf", teams_.bytes());
   static constexpr const char* kArchives[] = {"xbigf002.viv", "xbigf003.viv", "xbigf004.viv", "xbigf005.viv",
@@ -360,13 +457,14 @@ std::vector<std::uint8_t> V1DiscBuilder::image() const {
     w.file(kArchives[a], big.build());
   }
   GcnDisc disc = w.build();
-  if (!kits_.empty()) {
-    // The kit section's load address: the table's own.
-    const std::size_t at = disc.dol_offset + 0x48 + 4 * kKitSection;
-    disc.bytes[at] = static_cast<std::uint8_t>(kKitTable >> 24);
-    disc.bytes[at + 1] = static_cast<std::uint8_t>(kKitTable >> 16);
-    disc.bytes[at + 2] = static_cast<std::uint8_t>(kKitTable >> 8);
-    disc.bytes[at + 3] = static_cast<std::uint8_t>(kKitTable);
+  // The kit section's load address: the table's own.
+  if (!kits_.empty()) loads.emplace_back(kKitSection, kKitTable);
+  for (const auto& [section, address] : loads) {
+    const std::size_t at = disc.dol_offset + 0x48 + 4 * section;
+    disc.bytes[at] = static_cast<std::uint8_t>(address >> 24);
+    disc.bytes[at + 1] = static_cast<std::uint8_t>(address >> 16);
+    disc.bytes[at + 2] = static_cast<std::uint8_t>(address >> 8);
+    disc.bytes[at + 3] = static_cast<std::uint8_t>(address);
   }
   return disc.bytes;
 }

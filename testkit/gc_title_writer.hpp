@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -119,6 +120,9 @@ class V3DiscBuilder {
   V3DiscBuilder& look(std::uint32_t id, std::string_view slot, std::string_view name, std::string_view text);
   // A member of "/xf/player.viv"; `packed` stores it RefPack-packed.
   V3DiscBuilder& member(std::string_view name, std::vector<std::uint8_t> bytes, bool packed = true);
+  // A member of "/xf/anims.viv" (an animation bank, AnimBankBuilder big-endian), RefPack-packed.
+  // The archive is written once it has a member.
+  V3DiscBuilder& bank(std::string_view name, std::vector<std::uint8_t> bytes);
   V3DiscBuilder& game_id(std::string_view id);
   // Leaves a table out of the disc ("/database/xdbteam.ndf" and so on).
   V3DiscBuilder& without(std::string_view path);
@@ -136,11 +140,29 @@ class V3DiscBuilder {
   AdfWriter teams_;
   AdfWriter looks_;
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> members_;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> banks_;
   std::string game_id_ = "GW4E69";
   std::vector<std::string> without_;
 };
 
 // ---- the first title ----
+
+// One animation of a first-title ".ani" bank. Frames F = the root path's length, bones B = the
+// first frame's length, unless `frames`/`bones` say otherwise (written as given). Raw: `poses`
+// holds every frame; delta-packed (flags bit 1): `poses` holds the first frame and `deltas` the
+// B x 4 indices of each further frame.
+struct V1Animation {
+  std::uint32_t flags = 0;
+  std::vector<std::array<float, 3>> root = {};
+  std::vector<std::vector<std::array<float, 4>>> poses = {};
+  std::vector<std::uint8_t> deltas = {};
+  std::optional<std::uint32_t> frames = std::nullopt;
+  std::optional<std::uint32_t> bones = std::nullopt;
+  // The data offset of an earlier animation instead of data of its own.
+  std::optional<std::size_t> data_of = std::nullopt;
+};
+// The table of 16-byte entries, then each animation's root block and rotations, big-endian.
+[[nodiscard]] std::vector<std::uint8_t> v1_bank(const std::vector<V1Animation>& animations);
 
 class V1DiscBuilder {
  public:
@@ -185,6 +207,16 @@ class V1DiscBuilder {
   V1DiscBuilder& kits(std::vector<Kit> kits);
   // Writes the first kit's first-text address as this value (one outside every section).
   V1DiscBuilder& first_kit_address(std::uint32_t address);
+  // "/anim/<name>".
+  V1DiscBuilder& bank(std::string_view name, std::vector<std::uint8_t> bytes);
+  // main.dol's animation tables, each in a section of its own at its address, written only when
+  // set (an empty list too): the 256 deltas (missing ones 0), the 22 mirror records (partner,
+  // mode; missing ones (99, 0), a partner past every rig), and the bottom bank's names (the
+  // address table followed by the texts; `name_addresses` replaces addresses by position).
+  V1DiscBuilder& deltas(std::vector<float> deltas);
+  V1DiscBuilder& mirror(std::vector<std::pair<std::uint32_t, std::uint32_t>> records);
+  V1DiscBuilder& bot_names(std::vector<std::string> names,
+                           std::map<std::size_t, std::uint32_t> name_addresses = {});
 
   AdfWriter& players() { return players_; }
 
@@ -196,6 +228,11 @@ class V1DiscBuilder {
   std::array<std::vector<std::pair<std::string, std::vector<std::uint8_t>>>, 5> archives_;
   std::vector<Kit> kits_;
   std::optional<std::uint32_t> first_kit_address_;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> banks_;
+  std::optional<std::vector<float>> deltas_;
+  std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> mirror_;
+  std::optional<std::vector<std::string>> bot_names_;
+  std::map<std::size_t, std::uint32_t> name_addresses_;
 };
 
 }  // namespace kovo_testkit
