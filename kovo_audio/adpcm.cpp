@@ -49,15 +49,22 @@ std::optional<std::size_t> QwXa::frame(Bytes bytes, std::span<std::int16_t, kFra
   const unsigned shift = (bytes[0] & 0x0F) + 8;
   const std::int32_t c1 = kXaTable[p];
   const std::int32_t c2 = kXaTable[p + 4];
-  for (std::size_t i = 0; i < kFrameSamples; ++i) {
-    const std::uint8_t b = bytes[1 + i / 2];
-    const unsigned code = (i % 2 == 0) ? (b >> 4) : (b & 0x0F);
-    const std::int32_t d = top_nibble(code) >> shift;
-    const std::int16_t x = clamp16((c1 * hist1 + c2 * hist2 + d) >> 8);
-    hist2 = hist1;
-    hist1 = x;
-    out[i] = x;
+  // Two samples a byte, high nibble first; the history stays in locals (this loop is the
+  // stream decoder's whole cost).
+  std::int32_t h1 = hist1;
+  std::int32_t h2 = hist2;
+  const std::uint8_t* codes = bytes.data() + 1;
+  for (std::size_t k = 0; k < kFrameSamples / 2; ++k) {
+    const unsigned b = codes[k];
+    const std::int16_t x0 = clamp16((c1 * h1 + c2 * h2 + (top_nibble(b >> 4) >> shift)) >> 8);
+    const std::int16_t x1 = clamp16((c1 * x0 + c2 * h1 + (top_nibble(b) >> shift)) >> 8);
+    out[2 * k] = x0;
+    out[2 * k + 1] = x1;
+    h2 = x0;
+    h1 = x1;
   }
+  hist1 = h1;
+  hist2 = h2;
   return kXaFrameBytes;
 }
 

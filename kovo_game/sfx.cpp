@@ -157,6 +157,48 @@ bool SfxSource::stream_frame(Voice& v, StreamSrc& s) {
   return true;
 }
 
+namespace {
+
+// The frames of a clip voice until the block is full or the voice ends, with the clip's samples
+// `stride` apart per frame (the left side first, the right `right` after it). Gives the frames
+// played, the one it ends at included, and whether it ended.
+template <std::size_t kStride>
+std::pair<std::size_t, bool> clip_frames(double& pos, double step, float gain_l, float gain_r,
+                                         const ClipSrc& clip, std::size_t stride, std::size_t right,
+                                         std::size_t frames, float* out, std::size_t count) {
+  if constexpr (kStride != 0) stride = kStride;
+  const auto last = static_cast<std::int64_t>(frames - 1);
+  const auto limit = static_cast<double>(last);
+  const float* x = clip.samples->data();
+  for (std::size_t j = 0; j < count; ++j) {
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    float f = 0.0f;
+    if (pos < limit) [[likely]] {
+      const std::int64_t whole = pos > 0.0 ? static_cast<std::int64_t>(pos) : 0;
+      a = whole;
+      b = whole + 1;
+      f = static_cast<float>(pos - static_cast<double>(whole));
+    } else {
+      if (!clip.loop || clip.loop->first >= clip.loop->second) return {j + 1, true};
+      const auto end = std::min<std::size_t>(frames, clip.loop->second);
+      pos -= static_cast<double>(end) - static_cast<double>(clip.loop->first);
+      const std::int64_t whole = pos > 0.0 ? static_cast<std::int64_t>(pos) : 0;
+      a = std::min(whole, last);
+      b = std::min(whole + 1, last);
+      f = static_cast<float>(pos - static_cast<double>(whole));
+    }
+    const float* xa = x + stride * static_cast<std::size_t>(a);
+    const float* xb = x + stride * static_cast<std::size_t>(b);
+    out[2 * j] += (xa[0] + (xb[0] - xa[0]) * f) * gain_l;
+    out[2 * j + 1] += (xa[right] + (xb[right] - xa[right]) * f) * gain_r;
+    pos += step;
+  }
+  return {count, false};
+}
+
+}  // namespace
+
 // A clip frame interpolates at the read position; once the frame after it would lie past the
 // clip's end, a looped clip steps back by its loop's length (with both frames held to the last
 // one) and any other clip ends. The whole frame below the position is taken as 0 while the
@@ -170,45 +212,14 @@ void SfxSource::mix_clip(Voice& v, const ClipSrc& clip, float* out, std::size_t 
     v.finished = true;
     return;
   }
-  const std::size_t c1 = n > 1 ? 1 : 0;
-  const std::size_t last = frames - 1;
-  const auto limit = static_cast<double>(last);
-  const float* x = clip.samples->data();
-  const float gain_l = v.gain_l;
-  const float gain_r = v.gain_r;
-  const double step = v.step;
   double pos = v.pos;
-  std::size_t j = 0;
-  for (; j < count; ++j) {
-    std::size_t a = 0;
-    std::size_t b = 0;
-    float f = 0.0f;
-    if (pos < limit) [[likely]] {
-      const std::size_t whole = pos > 0.0 ? static_cast<std::size_t>(pos) : 0;
-      a = whole;
-      b = whole + 1;
-      f = static_cast<float>(pos - static_cast<double>(whole));
-    } else {
-      if (!clip.loop || clip.loop->first >= clip.loop->second) {
-        v.finished = true;
-        ++j;  // the frame it ends at counts as played
-        break;
-      }
-      const auto end = std::min<std::size_t>(frames, clip.loop->second);
-      pos -= static_cast<double>(end) - static_cast<double>(clip.loop->first);
-      const std::size_t whole = pos > 0.0 ? static_cast<std::size_t>(pos) : 0;
-      a = std::min(whole, last);
-      b = std::min(whole + 1, last);
-      f = static_cast<float>(pos - static_cast<double>(whole));
-    }
-    const float* xa = x + n * a;
-    const float* xb = x + n * b;
-    out[2 * j] += (xa[0] + (xb[0] - xa[0]) * f) * gain_l;
-    out[2 * j + 1] += (xa[c1] + (xb[c1] - xa[c1]) * f) * gain_r;
-    pos += step;
-  }
+  const auto [played, ended] =
+      n == 1   ? clip_frames<1>(pos, v.step, v.gain_l, v.gain_r, clip, 1, 0, frames, out, count)
+      : n == 2 ? clip_frames<2>(pos, v.step, v.gain_l, v.gain_r, clip, 2, 1, frames, out, count)
+               : clip_frames<0>(pos, v.step, v.gain_l, v.gain_r, clip, n, 1, frames, out, count);
   v.pos = pos;
-  v.frames += j;
+  v.frames += played;
+  v.finished = ended;
 }
 
 // A stream frame moves the read position on by the step, reading the next stream frames as it
