@@ -1,21 +1,10 @@
 // The commands and exports whose code is not built yet, failing with the texts their callers
 // show.
 #include "kovo_export/check.hpp"
-#include "kovo_export/gamecube.hpp"
 #include "kovo_export/save_info.hpp"
 #include "kovo_export/ui.hpp"
 
 namespace kovo_export {
-
-namespace gamecube {
-
-kovo_assets::Result<GameExport> export_(const std::string&, std::span<const kovo_assets::qwml::Bone>,
-                                        out::Out&, std::span<const std::string>, bool, std::size_t,
-                                        std::vector<std::string>&) {
-  return kovo_assets::fail(kovo_assets::error::Error::text("GameCube export is not built yet"));
-}
-
-}  // namespace gamecube
 
 namespace ui {
 

@@ -240,12 +240,16 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   Value games = Value::array({game_record()});
   report.characters = written.size();
 
-  // The GameCube discs.
+  // The GameCube discs. Their settings are read once for the run; a malformed one fails each disc.
+  const auto gc_settings = options.v3 || options.v1
+                               ? kovo_assets::gc_character::Settings::from_env()
+                               : kovo_assets::Result<kovo_assets::gc_character::Settings>();
   for (const auto& [flag, disc] : {std::pair{"--v3", &options.v3}, std::pair{"--v1", &options.v1}}) {
     if (!*disc) continue;
     const auto disc_start = std::chrono::steady_clock::now();
-    auto result =
-        gamecube::export_(**disc, skeleton, out, options.only, options.all_anims, options.threads, warnings);
+    auto result = gc_settings ? gamecube::export_(**disc, skeleton, out, options.only, options.all_anims,
+                                                  options.threads, warnings, *gc_settings)
+                              : kovo_assets::Result<gamecube::GameExport>(fail(gc_settings.error()));
     if (!result) {
       warnings.push_back(fmt::format("{} {}: {}", flag, **disc, result.error().to_string()));
       continue;

@@ -196,15 +196,20 @@ TEST_F(ExportRun, AFailureOfRecordOneLeavesRecordTwelveWritten) {
   EXPECT_EQ(catalog["characters"][1]["model"], "models/vexo2/12.glb");
 }
 
-TEST_F(ExportRun, GameCubeDiscsAndTheArtWaitForTheirExports) {
+TEST_F(ExportRun, AGameCubeDiscThatCannotBeOpenedIsAWarningAndTheArtWaitsForItsExport) {
   auto o = options("gc");
   o.only = {"vexo2:0"};
   o.v3 = "/nowhere/v3.rvz";
   const auto report = run(o);
   ASSERT_TRUE(report) << report.error().to_string();
-  EXPECT_NE(std::find(report->warnings.begin(), report->warnings.end(),
-                      "--v3 /nowhere/v3.rvz: GameCube export is not built yet"),
-            report->warnings.end());
+  const auto warning =
+      std::find_if(report->warnings.begin(), report->warnings.end(),
+                   [](const std::string& w) { return w.starts_with("--v3 /nowhere/v3.rvz: "); });
+  ASSERT_NE(warning, report->warnings.end());
+  EXPECT_TRUE(warning->starts_with(
+      "--v3 /nowhere/v3.rvz: unexpected data: GameCube disc: cannot open /nowhere/v3.rvz: "))
+      << *warning;
+  EXPECT_EQ(read_json(fs::path(o.out) / "catalog.json")["games"].size(), 1u);
   o.no_ui = false;
   o.out = (dir_.path() / "ui").string();
   const auto art = run(o);
