@@ -709,4 +709,48 @@ Forecast Ball::forecast(const Hoops& hoops, const Vec3& target) const {
   return out;
 }
 
+namespace {
+
+// The shortest flight a shot from height `py` rising `dy` to its aim is given: 0.5 s, or the time
+// to rise to 14 ft and fall back to the aim when the release is below 14 ft. A root of a negative
+// number drops out (max_number keeps 0.5).
+float least_flight(float py, float dy) noexcept {
+  if (!(py < 14.0f)) return 0.5f;
+  const float up = std::sqrt(2.0f * (14.0f - py) / 40.5f);
+  const float down = std::sqrt(2.0f * (14.0f - py - dy) / 40.5f);
+  return kovo_base::max_number(up + down, 0.5f);
+}
+
+// The flight time of a launch at `slope` (tan of the angle) over planar distance h rising dy.
+float flight_at(float slope, float h, float dy) noexcept {
+  const float w = slope * h - dy;
+  return w > 0.0f ? std::sqrt(2.0f * w / 40.5f) : 0.0f;
+}
+
+}  // namespace
+
+float steepen_entry(const std::array<float, 3>& release, const std::array<float, 3>& aim, bool bank,
+                    float angle, float radius) noexcept {
+  const float ax = aim[0];
+  const float ay = aim[1];
+  const float az = aim[2];
+  const float h = std::sqrt(ax * ax + az * az);
+  if (h <= 0.0001f) return angle;
+  float e = kovo_base::math::asin((radius + 0.09294707f) * 1.2606764f);
+  if (bank) {
+    const float bx = 0.75f * ax;
+    e = kovo_base::math::atan(kovo_base::math::tan(e) * std::sqrt(bx * bx + az * az) / h);
+  }
+  const float slope = kovo_base::math::tan(e);
+  // The entry's own slope runs from the aim back toward the release, so its rise adds.
+  const float o = slope * h + ay;
+  const float r = o > 0.0f ? std::sqrt(2.0f * o / 40.5f) : 0.0f;
+  const float py = release[1];
+  const float needed = kovo_base::max_number(r, least_flight(py, ay));
+  const float given =
+      kovo_base::max_number(flight_at(kovo_base::math::tan(angle), h, ay), least_flight(py, ay));
+  if (needed > given) return kovo_base::math::atan(40.5f * (needed * needed) / h - slope);
+  return angle;
+}
+
 }  // namespace kovo_sim::ball

@@ -264,4 +264,10 @@ struct Ball {
   [[nodiscard]] std::array<float, 3> surface_velocity(const std::array<float, 3>& normal) const;
 };
 
+// The launch angle a shot from `release` aimed `aim` feet away needs so that it comes down into
+// the hoop steeply enough for a ball of `radius` to pass the rim: `angle` itself when it already
+// does, or when the aim lies straight above the release. `bank` judges the entry off the board.
+[[nodiscard]] float steepen_entry(const std::array<float, 3>& release, const std::array<float, 3>& aim,
+                                  bool bank, float angle, float radius) noexcept;
+
 }  // namespace kovo_sim::ball

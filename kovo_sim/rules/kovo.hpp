@@ -10,14 +10,53 @@
 
 namespace kovo_sim::rules::kovo {
 
-// Three bytes: kind 0..6, flags (bit 0 raises the trick points of kinds 2 and 3) and the
-// special-move level. Kinds 0, 1 and 6 are the special-move kinds, whose points go by the level
-// (levels below 1 count as 1, above 2 as 2).
+// A scored basket in three bytes. Kind: 0 or 1 a special move (`Brevanto`) without or with the
+// long flag, 2 `Jumper`, 3 `Dunk`, 4 `Layup`, 5 `AlleyOop`; there are no other kinds. `flags` bit 0
+// is the variant's flag: a jumper's long, a dunk's or alley-oop's advanced, a special move's dunk.
+// `level` is the special move's level (0 for the other kinds).
 struct Basket {
   std::uint8_t kind = 0;
   std::uint8_t flags = 0;
   std::uint8_t level = 0;
   bool operator==(const Basket&) const = default;
+
+  static constexpr std::uint8_t kBrevanto = 0;
+  static constexpr std::uint8_t kLongBrevanto = 1;
+  static constexpr std::uint8_t kJumper = 2;
+  static constexpr std::uint8_t kDunk = 3;
+  static constexpr std::uint8_t kLayup = 4;
+  static constexpr std::uint8_t kAlleyOop = 5;
+
+  [[nodiscard]] static constexpr Basket jumper(bool long_range) { return {kJumper, flag(long_range), 0}; }
+  [[nodiscard]] static constexpr Basket dunk(bool advanced) { return {kDunk, flag(advanced), 0}; }
+  [[nodiscard]] static constexpr Basket layup() { return {kLayup, 0, 0}; }
+  [[nodiscard]] static constexpr Basket alley_oop(bool advanced) { return {kAlleyOop, flag(advanced), 0}; }
+  [[nodiscard]] static constexpr Basket brevanto(std::uint8_t level, bool long_range, bool dunk) {
+    return {long_range ? kLongBrevanto : kBrevanto, flag(dunk), level};
+  }
+
+  // Each query below treats a kind past 5 as a broken invariant.
+  [[nodiscard]] bool is_brevanto() const;
+  [[nodiscard]] bool flag_set() const { return (flags & 1) != 0; }
+  // A long-range basket: a long jumper or a long special move.
+  [[nodiscard]] bool is_long() const;
+  // Dunk-like: a dunk, an alley-oop or a special-move dunk.
+  [[nodiscard]] bool is_dunk_like() const;
+  // The column of the points table: 0 dunk-like, 1 inside (a jumper that is not long, a lay-up,
+  // a special move neither dunk nor long), 2 long.
+  [[nodiscard]] std::uint8_t column() const;
+  // The special-move level clamped to 2; 0 for the other kinds.
+  [[nodiscard]] std::uint8_t points_level() const;
+  // The box score's class of the basket: 2 a jump shot (a jumper or a special move that is not a
+  // dunk), 3 a plain alley-oop, 4 a dunk, an advanced alley-oop or a special-move dunk, 5 a lay-up.
+  [[nodiscard]] std::uint8_t stats_kind() const;
+  // The trick points the HUD shows for the basket: a jumper 750 long, else 250; a dunk 5000
+  // advanced, else 1500; a lay-up 1000; an alley-oop 3000; a special move 25000 at level 0 or 1,
+  // 50000 from level 2.
+  [[nodiscard]] std::int32_t trick_points() const;
+
+ private:
+  static constexpr std::uint8_t flag(bool b) { return b ? 1 : 0; }
 };
 
 // The special-move meter is full at this many points.

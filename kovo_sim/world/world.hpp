@@ -35,6 +35,7 @@
 #include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/ball/passing.hpp"
 #include "kovo_sim/ball/rim.hpp"
+#include "kovo_sim/ball/shooting.hpp"
 #include "kovo_sim/body/channel.hpp"
 #include "kovo_sim/body/combo.hpp"
 #include "kovo_sim/body/player.hpp"
@@ -982,6 +983,19 @@ class World {
   [[nodiscard]] std::optional<float> top_bone(std::size_t i) const;
   // The opponent paired with player i for his head turning.
   [[nodiscard]] std::optional<std::size_t> guard_of(std::size_t i) const;
+
+  // ===== Shots and baskets (world/shooting.cpp, world/scoring.cpp) ===================================
+  // Team and hoop indices above 1 and players past the list are broken invariants.
+  // The standing the catch-up bonus of `team` (any nonzero value is team 1) is read from: the
+  // goal, the scores, trick-point totals, meters and level-1 special-move baskets, the thresholds.
+  [[nodiscard]] ball::shooting::Standing catch_up_standing() const;
+  [[nodiscard]] std::optional<ball::shooting::CatchUpCell> catch_up_cell(std::uint32_t team) const {
+    return ball::shooting::catch_up_cell(catch_up_standing(), team);
+  }
+  // Whether a basket of `kind` (the packed kind byte; callers pass 2, a jumper) and special-move
+  // `level` by `team` would end the match now: never in a lesson; by the goal's rule otherwise,
+  // the points goal counting it as an inside basket of that level and asking a lead of 2.
+  [[nodiscard]] bool basket_would_win(std::size_t team, std::uint8_t kind, std::uint8_t level) const;
 
   // ===== The tick ===================================================================================
   // One 1/60 s step of the match with one input per player. Built with the tick's phases; declared
