@@ -119,6 +119,18 @@ Reader::Reader(Stream stream, Bytes bytes) : bytes_(bytes), stream_(std::move(st
   cursor_ = stream_.data;
 }
 
+std::size_t Reader::read(std::span<std::int16_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    if (pos_ >= buffer_.size() && !fill()) break;
+    const std::size_t n = std::min(out.size() - done, buffer_.size() - pos_);
+    std::copy_n(buffer_.data() + pos_, n, out.data() + done);
+    pos_ += n;
+    done += n;
+  }
+  return done;
+}
+
 bool Reader::read_chunk(std::int16_t& sample) {
   while (pos_ >= buffer_.size()) {
     if (!fill()) return false;

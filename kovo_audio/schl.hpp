@@ -74,6 +74,8 @@ class Reader {
     if (!read(sample)) return std::nullopt;
     return sample;
   }
+  // Up to `out.size()` next samples into `out`: fewer only once the stream has ended.
+  std::size_t read(std::span<std::int16_t> out);
   // The same as `next`, for a caller's loop over many samples: false once the stream has ended.
   [[nodiscard]] bool read(std::int16_t& sample) {
     if (pos_ < buffer_.size()) [[likely]] {

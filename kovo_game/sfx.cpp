@@ -113,6 +113,7 @@ SfxSource::SfxSource(SharedBus bus) : bus_(std::move(bus)) {
   voices_.reserve(256);
   taken_.reserve(256);
   done_.reserve(256);
+  samples_.reserve(2 * kAheadFrames);
 }
 
 void SfxSource::set_params(Voice& v, const VoiceParams& p) {
@@ -127,46 +128,53 @@ void SfxSource::set_params(Voice& v, const VoiceParams& p) {
   v.gain_r = gain * std::min(std::sin(a) * 1.4142135f, 1.0f);
 }
 
-namespace {
-
-// The next stream frame: its first sample is the left side; with two or more channels the next
-// one is the right side (the left again when the stream has none) and any further ones are
-// dropped; a mono stream feeds both sides. False once the reader has no more samples.
-inline bool read_stream_frame(StreamSrc& s, float& left, float& right) {
-  std::int16_t first = 0;
-  if (!s.reader.read(first)) return false;
-  left = static_cast<float>(first) * (1.0f / 32768.0f);
-  right = left;
-  if (s.channels >= 2) {
-    std::int16_t second = 0;
-    if (s.reader.read(second)) right = static_cast<float>(second) * (1.0f / 32768.0f);
-    for (std::size_t c = 2; c < s.channels; ++c) (void)s.reader.read(second);
+// A stream frame's first sample is the left side; with two or more channels the next one is the
+// right side (the left again when the stream has none) and any further ones are dropped; a mono
+// stream feeds both sides. The frames are read a read-ahead at a time, which ends where the
+// stream does, so a voice still ends at the frame where its reader runs out.
+bool SfxSource::read_ahead(Voice& v, StreamSrc& s) {
+  const std::size_t channels = std::max<std::size_t>(s.channels, 1);
+  samples_.resize(kAheadFrames * channels);
+  const std::size_t got = s.reader.read(samples_);
+  constexpr float kScale = 1.0f / 32768.0f;
+  std::size_t frames = got / channels;
+  for (std::size_t f = 0; f < frames; ++f) {
+    const float left = static_cast<float>(samples_[f * channels]) * kScale;
+    v.ahead[2 * f] = left;
+    v.ahead[2 * f + 1] = channels >= 2 ? static_cast<float>(samples_[f * channels + 1]) * kScale : left;
   }
-  return true;
+  if (const std::size_t part = got % channels; part != 0) {
+    const float left = static_cast<float>(samples_[frames * channels]) * kScale;
+    v.ahead[2 * frames] = left;
+    v.ahead[2 * frames + 1] = part >= 2 ? static_cast<float>(samples_[frames * channels + 1]) * kScale : left;
+    ++frames;
+  }
+  v.ahead_at = 0;
+  v.ahead_count = static_cast<std::uint16_t>(frames);
+  return frames != 0;
 }
-
-}  // namespace
 
 // Reads the next stream frame into `cur` (after moving it to `prev`); false at the stream's end.
 bool SfxSource::stream_frame(Voice& v, StreamSrc& s) {
-  float left = 0.0f;
-  float right = 0.0f;
-  if (!read_stream_frame(s, left, right)) return false;
+  if (v.ahead_at == v.ahead_count && !read_ahead(v, s)) return false;
   v.prev = v.cur;
-  v.cur = {left, right};
+  v.cur = {v.ahead[2 * v.ahead_at], v.ahead[2 * v.ahead_at + 1]};
+  ++v.ahead_at;
   return true;
 }
 
 namespace {
 
 // The frames of a clip voice until the block is full or the voice ends, with the clip's samples
-// `stride` apart per frame (the left side first, the right `right` after it). Gives the frames
-// played, the one it ends at included, and whether it ended.
+// `stride` apart per frame (`kStride` when it is not 0), the left side first and the right after
+// it (a mono clip's one sample feeds both). Gives the frames played, the one it ends at included,
+// and whether it ended.
 template <std::size_t kStride>
 std::pair<std::size_t, bool> clip_frames(double& pos, double step, float gain_l, float gain_r,
-                                         const ClipSrc& clip, std::size_t stride, std::size_t right,
-                                         std::size_t frames, float* out, std::size_t count) {
+                                         const ClipSrc& clip, std::size_t stride, std::size_t frames,
+                                         float* out, std::size_t count) {
   if constexpr (kStride != 0) stride = kStride;
+  constexpr std::size_t right = kStride == 1 ? 0 : 1;
   const auto last = static_cast<std::int64_t>(frames - 1);
   const auto limit = static_cast<double>(last);
   const float* x = clip.samples->data();
@@ -190,8 +198,11 @@ std::pair<std::size_t, bool> clip_frames(double& pos, double step, float gain_l,
     }
     const float* xa = x + stride * static_cast<std::size_t>(a);
     const float* xb = x + stride * static_cast<std::size_t>(b);
-    out[2 * j] += (xa[0] + (xb[0] - xa[0]) * f) * gain_l;
-    out[2 * j + 1] += (xa[right] + (xb[right] - xa[right]) * f) * gain_r;
+    // Both sides are read before the block is written (it could alias the samples).
+    const float left = xa[0] + (xb[0] - xa[0]) * f;
+    const float right_side = right == 0 ? left : xa[right] + (xb[right] - xa[right]) * f;
+    out[2 * j] += left * gain_l;
+    out[2 * j + 1] += right_side * gain_r;
     pos += step;
   }
   return {count, false};
@@ -214,9 +225,9 @@ void SfxSource::mix_clip(Voice& v, const ClipSrc& clip, float* out, std::size_t 
   }
   double pos = v.pos;
   const auto [played, ended] =
-      n == 1   ? clip_frames<1>(pos, v.step, v.gain_l, v.gain_r, clip, 1, 0, frames, out, count)
-      : n == 2 ? clip_frames<2>(pos, v.step, v.gain_l, v.gain_r, clip, 2, 1, frames, out, count)
-               : clip_frames<0>(pos, v.step, v.gain_l, v.gain_r, clip, n, 1, frames, out, count);
+      n == 1   ? clip_frames<1>(pos, v.step, v.gain_l, v.gain_r, clip, 1, frames, out, count)
+      : n == 2 ? clip_frames<2>(pos, v.step, v.gain_l, v.gain_r, clip, 2, frames, out, count)
+               : clip_frames<0>(pos, v.step, v.gain_l, v.gain_r, clip, n, frames, out, count);
   v.pos = pos;
   v.frames += played;
   v.finished = ended;
@@ -242,16 +253,15 @@ void SfxSource::mix_stream(Voice& v, StreamSrc& stream, float* out, std::size_t 
     pos += step;
     while (pos >= 1.0) {
       pos -= 1.0;
-      float left = 0.0f;
-      float right = 0.0f;
-      if (!read_stream_frame(stream, left, right)) {
+      if (v.ahead_at == v.ahead_count && !read_ahead(v, stream)) {
         ended = true;
         break;
       }
       prev_l = cur_l;
       prev_r = cur_r;
-      cur_l = left;
-      cur_r = right;
+      cur_l = v.ahead[2 * v.ahead_at];
+      cur_r = v.ahead[2 * v.ahead_at + 1];
+      ++v.ahead_at;
     }
     if (ended) {
       ++j;  // the frame it ends at counts as played

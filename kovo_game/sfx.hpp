@@ -141,6 +141,8 @@ void refresh(Bus& bus, VoiceTable& table);
 class SfxSource final : public engine::AudioSource {
  public:
   static constexpr std::size_t kBlockFrames = 256;
+  // Stream frames decoded at a time for a voice.
+  static constexpr std::size_t kAheadFrames = 64;
 
   explicit SfxSource(SharedBus bus);
   std::uint16_t channels() const override { return 2; }
@@ -166,13 +168,19 @@ class SfxSource final : public engine::AudioSource {
     std::array<float, 2> cur{};
     std::uint64_t frames = 0;
     bool finished = false;
+    // A stream's frames read ahead of the position, left and right, `ahead_at` the next one.
+    std::array<float, 2 * kAheadFrames> ahead{};
+    std::uint16_t ahead_at = 0;
+    std::uint16_t ahead_count = 0;
   };
   static void set_params(Voice& v, const VoiceParams& p);
-  static bool stream_frame(Voice& v, StreamSrc& s);
+  // Refills the voice's read-ahead from its stream; false when the stream has no more frames.
+  bool read_ahead(Voice& v, StreamSrc& s);
+  bool stream_frame(Voice& v, StreamSrc& s);
   // Add up to `count` frames of the voice into `out` (stereo pairs), each frame counted as
   // played; they stop early, marking the voice finished, at the frame where it ends.
   static void mix_clip(Voice& v, const ClipSrc& clip, float* out, std::size_t count);
-  static void mix_stream(Voice& v, StreamSrc& stream, float* out, std::size_t count);
+  void mix_stream(Voice& v, StreamSrc& stream, float* out, std::size_t count);
   void apply(Cmd& c);
   void refill_or_silence() noexcept;
 
@@ -180,6 +188,7 @@ class SfxSource final : public engine::AudioSource {
   std::vector<Voice> voices_;
   std::vector<Cmd> taken_;
   std::vector<std::uint32_t> done_;
+  std::vector<std::int16_t> samples_;  // one read-ahead's stream samples, all channels
   std::array<float, 2 * kBlockFrames> block_{};
   std::size_t cursor_ = 2 * kBlockFrames;
 };

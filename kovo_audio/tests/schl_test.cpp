@@ -199,6 +199,27 @@ TEST(SchlReader, RepeatWrapsToTheFirstSampleAndAnEmptyStreamEnds) {
   EXPECT_EQ(read_all(stops, 10), (std::vector<std::int16_t>{1, 2}));
 }
 
+TEST(SchlReader, AReadOfManySamplesGivesTheSameSamplesAcrossChunksAndWrapsAndStopsShortAtTheEnd) {
+  SchlWriter w;
+  w.header(pt_xa_header(22050, 1, 56));
+  const SchlChannel a[] = {channel({literal_frame({1, 2})})};
+  const SchlChannel b[] = {channel({literal_frame({3})})};
+  w.data(2, a).data(1, b).end();
+  const auto s = schl::Stream::at(w.bytes(), 0);
+  // (repeat, samples asked, samples given)
+  for (const auto& [repeat, asked, given] : {std::tuple{true, 8u, 8u}, std::tuple{false, 8u, 3u},
+                                             std::tuple{false, 2u, 2u}, std::tuple{true, 0u, 0u}}) {
+    schl::Reader bulk(*s, shared(w.bytes()), repeat);
+    schl::Reader single(*s, shared(w.bytes()), repeat);
+    std::vector<std::int16_t> got(asked, -1);
+    EXPECT_EQ(bulk.read(got), given) << repeat << " " << asked;
+    got.resize(given);
+    EXPECT_EQ(got, read_all(single, given)) << repeat << " " << asked;
+    // Both readers go on from the same place.
+    EXPECT_EQ(bulk.next(), single.next()) << repeat << " " << asked;
+  }
+}
+
 TEST(Schl, DeclaredCountsAreCutToTheData) {
   // n is cut to the patch's count and to 28 samples per 15 bytes of each channel's share.
   EXPECT_EQ(schl::chunk_samples(1000, 4 + 15 * 3, 1, 5000), 28u * 4);

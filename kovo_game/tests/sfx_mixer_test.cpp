@@ -200,4 +200,25 @@ TEST_F(Mixer, AStreamVoiceStartsFromSilenceAndEndsAtTheStreamsEnd) {
   EXPECT_EQ(bus->bus.ended, (std::vector<std::uint32_t>{3}));
 }
 
+TEST_F(Mixer, AStreamOfThreeChannelsPlaysItsFirstTwoFrameByFrameToItsEnd) {
+  // 48000 Hz at pitch 4096: output frame j plays stream frame j; 224 frames of three channels,
+  // read well past the mixer's read-ahead.
+  const auto bytes =
+      std::make_shared<const std::vector<std::uint8_t>>(kovo_testkit::schl_stream(48000, 3, 8, 2, 9));
+  auto stream = kovo_audio::schl::Stream::at(*bytes, 0);
+  ASSERT_TRUE(stream) << stream.error();
+  const auto clip = stream->decode(*bytes);
+  ASSERT_EQ(clip.samples.size(), 3u * 224u);
+  start(StreamSrc{kovo_audio::schl::Reader(*stream, bytes, false), 3}, 4, 48000);
+  const auto out = frames(230);
+  const float g = 0.70710677f * 1.4142135f;
+  for (std::size_t j = 0; j < 223; ++j) {
+    ASSERT_NEAR(out[j].first, clip.samples[3 * j] / 32768.0f * g, 1e-6) << j;
+    ASSERT_NEAR(out[j].second, clip.samples[3 * j + 1] / 32768.0f * g, 1e-6) << j;
+  }
+  EXPECT_EQ(out[223], (std::pair{0.0f, 0.0f}));  // it would need a 225th frame
+  std::lock_guard lock(bus->mutex);
+  EXPECT_EQ(bus->bus.ended, (std::vector<std::uint32_t>{4}));
+}
+
 }  // namespace
