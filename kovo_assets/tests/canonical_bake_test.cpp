@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kovo_assets/canonical.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/anim_writer.hpp"
 
 #include <fmt/format.h>
@@ -105,6 +106,31 @@ TEST(Baker, ChannelsSetTheirBonesRotationsSkippingBonesPastTheRig) {
     ASSERT_EQ(baked.tracks.size(), 1u);
     EXPECT_TRUE(near(baked.tracks[0].second.at(0), c.root)) << c.bones.size();
   }
+}
+
+// A bake allocates its tracks once and reuses its working room: as many allocations for 200
+// frames as for one.
+TEST(Baker, AllocatesNothingPerFrame) {
+  std::vector<qwml::Bone> target = big_rig();
+  target.resize(22);
+  target[1].name = "Neck";
+  const Baker baker(big_rig(), target, 4.05f);
+  const auto animation = [](std::size_t frames) {
+    anim::Rotations r;
+    for (std::uint8_t b = 0; b < 60; ++b) r.bones.push_back(b);
+    r.frames.assign(frames, std::vector<Quat>(60, kQuarterY));
+    return r;
+  };
+  const anim::Rotations one = animation(1), many = animation(200);
+  const std::vector<std::array<float, 3>> root_one(1), root_many(200);
+  std::size_t counts[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    kovo_testkit::Meter meter;
+    const canonical::Baked baked = k == 0 ? baker.bake(one, root_one) : baker.bake(many, root_many);
+    counts[k] = meter.count();
+    EXPECT_EQ(baked.tracks.size(), 2u);
+  }
+  EXPECT_EQ(counts[0], counts[1]);
 }
 
 TEST(AnimBankRig, ReadsTheRigIdOfTheRotationRecordInTheBanksByteOrder) {
