@@ -28,6 +28,7 @@
 #include "kovo_game/teams.hpp"
 #include "kovo_render/app/screenshot.hpp"
 #include "kovo_render/app/window.hpp"
+#include "kovo_render/hires.hpp"
 
 #include <fmt/format.h>
 
@@ -55,6 +56,11 @@ std::optional<fs::path> option_or_env(const std::optional<fs::path>& option, con
   const char* value = std::getenv(variable);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return fs::path(value);
+}
+
+// The HD pack's warning lines (a pack picture that does not decode), each frame that has any.
+void report_hires_warnings() {
+  for (const std::string& line : kovo_render::hires::take_warnings()) say(line);
 }
 
 // Step 4: the sibling titles' GameCube discs, third title first. A disc that cannot be used only
@@ -194,8 +200,13 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   add_gamecube_discs(args);
   if (auto file = option_or_env(args.roster, "KOVO_ROSTER")) KOVO_TRY_VOID(roster::use_roster(*file));
-  if (auto pack = option_or_env(args.hires, "KOVO_HIRES")) {
-    say("--hires " + pack->string() + ": the HD texture pack is not used yet");
+  if (auto folder = option_or_env(args.hires, "KOVO_HIRES")) {
+    if (auto pack = kovo_render::hires::set_pack(*folder)) {
+      say(fmt::format("hires: {} of the pack's {} images used", (*pack)->used().size(),
+                      (*pack)->files().size()));
+    } else {
+      say("--hires " + folder->string() + ": " + pack.error().to_string());
+    }
   }
 
   // 7: the disc's tables.
@@ -286,6 +297,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.init_state(screen);
   app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
                   options::OptionsPlugin{});
+  app.add_systems(engine::Last, report_hires_warnings);
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});

@@ -7,7 +7,9 @@
 //   4      --v3, --v1 / KOVO_V3_GC, KOVO_V1_GC: each GameCube disc registered ("gamecube: v3gc
 //          (<n> characters) from <path>"), or a warning; the start goes on
 //   5      --roster / KOVO_ROSTER: the roster file installed
-//   6      --hires / KOVO_HIRES: a warning ("the HD texture pack is not used yet")
+//   6      --hires / KOVO_HIRES: the HD texture pack installed ("hires: <n> of the pack's <m> images
+//          used"), or a warning; the start goes on. The pack's later warnings are written each
+//          frame they arise
 //   7      the disc's tables, texts and ball
 //   8      the save's place; at the default place an earlier save is brought over ("save: copied
 //          <from> to <save>"), and the save's folder is made

@@ -226,6 +226,10 @@ TEST(Program, RegistersTheGameCubeDiscsThirdTitleFirstAndWarnsOfOnesItCannotUse)
            {{"--v3", "v3.iso"},
             {{"KOVO_V3_TEAM_NAMES", "KtTEAM_A"}},
             {{"--v3 v3.iso: KOVO_V3_TEAM_NAMES: \"KtTEAM_A\" is not KEY=Name", kKeep}}},
+           // An HD pack that cannot be opened is a warning too, after the discs.
+           {{"--hires", "no-pack"},
+            {{"KOVO_V3_GC", "v3.iso"}},
+            {{"gamecube: v3gc (2 characters) from v3.iso\n", ""}, {"--hires no-pack: ", ""}}},
        }) {
     std::vector<std::string> args = {"--iso", disc.string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -266,6 +270,7 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   std::ofstream(dir.path() / "mod" / "database" / "xdbplyr.adf", std::ios::binary)
       .write(reinterpret_cast<const char*>(players.data()), static_cast<std::streamsize>(players.size()));
   std::ofstream(dir.path() / "roster.json") << R"({"players": [{"character": "vexo2:1", "slot": 0}]})";
+  fs::create_directories(dir.path() / "pack");  // an HD pack without pictures
   const Outcome r =
       run({.args = {"--iso", disc.string(), "--screenshot", "out.png", "--at-real", "--at", "0.5", "--hires",
                     "pack", "--v3", "v3.iso", "--roster-db", "mod", "--roster", "roster.json"},
@@ -273,7 +278,7 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
            .opens_window = true});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "saved out.png\n");
-  EXPECT_NE(r.err.find("--hires pack: the HD texture pack is not used yet\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nhires: 0 of the pack's 0 images used\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--v3 v3.iso: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("; GameCube characters keep their Vexo. 2 stand-ins\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("starting at the Loading screen"), std::string::npos) << r.err;

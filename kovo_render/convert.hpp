@@ -1,0 +1,41 @@
+// The one way decoded disc art becomes engine art: a model batch becomes an engine mesh, a sheet
+// picture an engine image. Neither keeps state, reads the disc or fails.
+//
+// Meshes: an indexed triangle list (32-bit indices, the batch's list unchanged) with, in this
+// order,
+//   position      always, copied
+//   uv            always, as many as the batch has
+//   colour        always: each console byte c (0x80 is full intensity) becomes c / 128 taken
+//                 through the sRGB curve to linear light, unclamped (0xFF gives about 4.9); alpha
+//                 min(a / 128, 1), not curved
+//   normal        only with exactly one normal per position
+//   joints and    only when `skinned` is asked for and the batch has exactly one joint entry per
+//   weights       position
+//
+// Images: the picture the HD pack puts in its place (hires::swap), else the picture itself, its
+// RGBA bytes copied once, sRGB, sampled linearly with mipmaps, repeating in u and v.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/mesh.hpp"
+#include "engine/render.hpp"
+#include "kovo_assets/qwml/mesh.hpp"
+#include "kovo_assets/ssh.hpp"
+
+#include <glm/vec4.hpp>
+
+namespace kovo_render::convert {
+
+// A console vertex colour in linear light.
+[[nodiscard]] glm::vec4 colour(const std::array<std::uint8_t, 4>& rgba);
+
+[[nodiscard]] engine::Mesh mesh(const kovo_assets::qwml::Mesh& batch, bool skinned);
+
+// The sampler every converted picture carries.
+[[nodiscard]] engine::ImageSampler sampler();
+
+[[nodiscard]] engine::Image image(const kovo_assets::ssh::Texture& picture);
+
+}  // namespace kovo_render::convert
