@@ -39,6 +39,7 @@ struct Stats {
   std::vector<std::uint32_t> ticks;  // live-play ticks, one per player
   bool shot_up = false;              // a shot is in the air
   bool change_credited = false;      // this change of possession was already scored
+  bool pass_bonus = false;           // this possession's pass bonus was given
   bool fake_pending = false;         // a pump-fake award waits for the ball holder
   std::array<MeterMarks, 2> meter_marks{};
   bool operator==(const Stats&) const = default;

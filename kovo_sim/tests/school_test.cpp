@@ -34,34 +34,33 @@ const input::Input kComputer = buttons(input::button::kComputer);
 
 // --- Lessons ------------------------------------------------------------------------------------
 
-// The ball cannot be handed to the inbounder yet: the launch stops at the formation's hand-over,
-// after the lesson, the person flags, the coaches and the restart are set, and the formation's
-// inbound places nobody.
-TEST(LaunchLesson, SetsPersonsCoachesAndTheRestartBeforeTheFormation) {
+// The launch sets the lesson, the person flags, the coaches and the restart, then the formation
+// hands the ball over: with five players it is the plain inbound.
+TEST(LaunchLesson, SetsPersonsCoachesAndTheRestartThenHandsTheBallOver) {
   World w = world(3, 2);
   w.phase.post_basket = 100;
   const std::vector<input::Input> inputs{kComputer, buttons(0x1), kComputer, kComputer};
-  EXPECT_THROW(w.launch_lesson(7, 1, 42, inputs), kovo_base::Panic);
+  w.launch_lesson(7, 1, 42, inputs);
   EXPECT_EQ(w.lesson, (Lesson{true, 7, 42}));
   EXPECT_EQ(w.person, (std::vector<std::uint8_t>{0, 1, 0, 0, 1}));  // player 4 has no input
   EXPECT_EQ(w.ai.coaches[0].computer_slots, (std::array<bool, 3>{true, false, true}));
   EXPECT_EQ(w.ai.coaches[1].computer_slots, (std::array<bool, 3>{true, false, true}));  // slot 2 is empty
   EXPECT_EQ(w.restart_team, 1u);
   EXPECT_EQ(w.possession, 1u);
-  EXPECT_EQ(w.restart_clock, 1.8f);
   EXPECT_EQ(w.phase.side, 1);
   EXPECT_EQ(w.phase.post_basket, 0);
   EXPECT_EQ(w.restart_seen, 1);
-  // Five players: the formation is the plain inbound, whose refused hand-over leaves the restart
-  // counting and team 1's nearest player where he was.
-  EXPECT_EQ(w.restart, 1u);
-  EXPECT_EQ(w.players[4].position, (std::array<float, 2>{6.0f, 3.0f}));
+  // Team 1's player nearest hoop 0's end inbounds from behind it with the ball.
+  EXPECT_EQ(w.restart, 0u);
+  EXPECT_EQ(w.players[4].position, (std::array<float, 2>{43.0f, 4.0f}));
+  EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>(4));
+  EXPECT_EQ(w.events.back(), Event(event::Inbound{4}));
 }
 
 TEST(LaunchLesson, EmptyInputsKeepThePersonFlags) {
   World w = world();
   w.person = {0, 1, 1, 0, 0, 1};
-  EXPECT_THROW(w.launch_lesson(3, 0, 0, {}), kovo_base::Panic);
+  w.launch_lesson(3, 0, 0, {});
   EXPECT_EQ(w.person, (std::vector<std::uint8_t>{0, 1, 1, 0, 0, 1}));
   EXPECT_EQ(w.ai.coaches[1].computer_slots, (std::array<bool, 3>{true, true, false}));
 }

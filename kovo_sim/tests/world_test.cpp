@@ -280,9 +280,34 @@ TEST(InboundTest, TieGoesToTheLowerIndexAndOtherPhasesStay) {
   EXPECT_EQ(w.possession, 1u);
 }
 
-// Taking the ball is not built yet, so every hand-over stops; each operation that ends in one
+// Each operation that ends in a hand-over gives the inbounder the ball and the possession.
+TEST(InboundTest, HandOverGivesTheInbounderTheBall) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> operation;
+    std::size_t holder;
+    bool inbound_event;
+  };
+  const std::vector<Case> cases{
+      {"inbound", [](World& w) { w.inbound(0); }, 0, true},
+      {"formation snap", [](World& w) { w.snap_formation(1); }, 3, false},
+      {"countdown running out", [](World& w) { w.count_down_restart(); }, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(Hoop::native(), six_players(), rules_with_goal(1), 0);
+    w.toss = {1, 50};
+    if (std::string_view(c.name) == "countdown running out") w.restart_clock = 0.01f;
+    c.operation(w);
+    EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>(c.holder));
+    EXPECT_EQ(w.possession, w.players[c.holder].team);
+    EXPECT_EQ(!w.events.empty() && w.events.back() == Event(event::Inbound{c.holder}), c.inbound_event);
+  }
+}
+
+// A hand-over that stops on a broken invariant (here a ball held by a player past the list)
 // leaves the world exactly as it was.
-TEST(InboundTest, RefusedHandOverLeavesTheWorldAsItWas) {
+TEST(InboundTest, StoppedHandOverLeavesTheWorldAsItWas) {
   const std::vector<std::pair<const char*, std::function<void(World&)>>> operations{
       {"inbound", [](World& w) { w.inbound(0); }},
       {"formation snap", [](World& w) { w.snap_formation(1); }},
@@ -294,6 +319,7 @@ TEST(InboundTest, RefusedHandOverLeavesTheWorldAsItWas) {
     w.restart_hold = true;
     w.toss = {1, 50};
     w.players[1].speed = 9.0f;
+    w.ball.state = ball::Held{6};
     if (std::string_view(name) == "countdown running out") w.restart_clock = 0.01f;
     const World before = w;
     EXPECT_THROW(operation(w), kovo_base::Panic);

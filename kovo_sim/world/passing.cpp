@@ -4,6 +4,7 @@
 
 #include "base/math.hpp"
 #include "base/num.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -12,7 +13,18 @@ namespace kovo_sim {
 void World::special_pass_press(std::size_t, std::size_t, const std::array<float, 3>&, bool, std::size_t) {
   not_built("the special pass");
 }
-std::array<float, 3> World::head_point(std::size_t) const { not_built("the head point"); }
+std::array<float, 3> World::head_point(std::size_t j) const {
+  const body::player::Player& p = player_at(j);
+  const std::array<float, 3> plain{p.position[0], p.reach - 2.2f, p.position[1]};
+  const auto pose = actor_pose(j);
+  if (!pose) return plain;
+  const body::pose::PlacedBone& head = pose->bones[21];
+  const std::array<float, 3> d = kovo_base::vec::rotate(head.rotation, {1.0f, 1.0f, 0.0f});
+  const float len = kovo_base::vec::length(d);
+  if (len == 0.0f) return plain;
+  const float out = (scales_of(p)[0] / 2.0f + ball.radius) / len;
+  return kovo_base::vec::add(head.position, kovo_base::vec::scale(d, out));
+}
 void World::tip_pass_launch(std::size_t, std::size_t) { not_built("the pass launch"); }
 
 namespace {

@@ -575,10 +575,6 @@ class World {
 
   // ===== The ball (world/ball.cpp, world/rebound.cpp) ===============================================
 
-  // Gives the ball to a player: possession and its scoring, possibly draws and events. Built with
-  // the ball's life each tick; `inbound` calls it.
-  void take_ball(std::size_t player);
-
   // The next `ticks` ticks of the ball's flight, stepped on a copy (forecast rules: going down
   // through the hoop keeps the copy's `under_rim`; no rim while a staged start is pending). The
   // world is not changed.
@@ -775,16 +771,60 @@ class World {
   // True when he tipped it.
   bool tip_pass(std::size_t player, const body::pose::Vec3& hand);
 
-  // ===== Passing (world/passing.cpp; built with the passing) ========================================
+  // ===== The ball each tick, taking the ball and passing =========================================
+  // (world/ball_tick.cpp, world/passing.cpp)
+  // Rules shared by these operations:
+  //  - Player indices read from the world's records (pass, wind-up, pass-out, catch, spot run)
+  //    are checked: one past the players throws kovo_base::Panic. A credit entry past the players
+  //    counts as not set.
+  //  - Where a call reaches a part that is not built yet (scoring a basket, the tipper's
+  //    reaction), it stops with a broken invariant and the ball step leaves the ball, the rims and
+  //    the shot clock as they were.
+
+  // One tick of the ball by its state: in its holder's hand (`offset` is the held offset taken at
+  // the tick's start, for World::place_held), a shot's flight and end, a pass's flight and
+  // arrival, a loose ball's roll and pick-up, and a ball that drops through a hoop.
+  void step_ball(const std::optional<std::pair<std::size_t, std::array<float, 3>>>& offset);
+  // Gives the ball to player i: possession and its scoring (steals, blocks, rebounds, the pass
+  // bonus, dives), the assister, the game phase, the holder flag and the `Block` and `Rebound`
+  // events.
+  void take_ball(std::size_t player);
+  // The console's code for the ball: held 3 (4 while a pass winds up), a shot 5 (6 touched), a
+  // pass 4, loose 7 while the toss flies, else 0 off a rebound and 1 otherwise.
+  [[nodiscard]] std::uint32_t native_ball_state() const;
+  // The pass's receiver takes the ball; a catch row records the catch (`catch_`); `Catch`.
+  void receive(const ball::PassFlight& pass);
+  // Who picks up the loose ball now (the nearest who reaches it), of `team` only when `team_only`.
+  [[nodiscard]] std::optional<std::size_t> catcher(bool team_only, std::size_t team) const;
+
   // The pass request of a special pass.
   void special_pass_press(std::size_t passer, std::size_t target, const std::array<float, 3>& head,
                           bool with_head, std::size_t head_player);
+  // The point on player j's head a head pass-out is thrown at: his head bone pushed out by half
+  // his body scale and the ball's radius, or (x, reach - 2.2, z) without a pose.
   [[nodiscard]] std::array<float, 3> head_point(std::size_t player) const;
   // The tip's pass from the winner to a team-mate.
   void tip_pass_launch(std::size_t passer, std::size_t receiver);
   // Where receiver n will be after `ticks` ticks when he keeps his course, sliding along the edge
   // of the box |x| < 40.5, |z| < 25 once his path leaves it.
   [[nodiscard]] std::array<float, 2> lead_spot(std::size_t n, std::int32_t ticks) const;
+
+  // Helpers of the operations above.
+  [[nodiscard]] bool staged_pending() const;
+  // Player i's dunk leaps now (never without step tables).
+  [[nodiscard]] bool leaps(std::size_t i) const;
+  // block::holder_bits of player i's action; without step tables no dunk leaps.
+  [[nodiscard]] std::uint32_t holder_bits_of(std::size_t i) const;
+  void take_rebound(std::size_t i);
+  void pass_bonus(std::size_t i, std::size_t c, bool self);
+  void rim_effect();
+  void pass_arrival();
+  void loose_basket();
+  // Who scores a loose ball through hoop k: its credited player when he is on team k, else team
+  // k's first player; none for an empty team.
+  [[nodiscard]] std::optional<std::size_t> loose_scorer(std::size_t k) const;
+  void score_from_ball(std::size_t scorer, rules::kovo::Basket basket);
+  void tip_reaction(std::size_t tipper, std::uint8_t reaction);
 
   // ===== Move, shot, pass and catch rows of a press (world/timing.cpp) ==============================
   // Each makes exactly the draws it names, in its order; peers compare them.
