@@ -4,6 +4,8 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -173,23 +175,35 @@ void models(std::span<const CharacterInfo* const> chosen, std::size_t threads,
     into.results.push_back({entry.id, height_in, source, png.has_value()});
     return {};
   };
+  const auto work = [&] {
+    std::optional<ka::gcdisc::GcDisc> handle;
+    const auto opened = guarded([&]() -> ka::Result<void> {
+      KOVO_TRY(ka::gcdisc::GcDisc own, ka::gcdisc::GcDisc::open(disc));
+      handle.emplace(std::move(own));
+      return {};
+    });
+    if (!opened) {
+      warn(fmt::format("{}: {}", disc, opened.error().to_string()));
+      return;
+    }
+    for (std::size_t k = counter.fetch_add(1); k < chosen.size(); k = counter.fetch_add(1)) {
+      const CharacterInfo& entry = *chosen[k];
+      const auto done = guarded([&] { return one(*handle, entry); });
+      if (!done) warn(fmt::format("{}: {}", entry.id, done.error().to_string()));
+    }
+  };
   const std::size_t count = workers::worker_count(threads, chosen.size());
   std::vector<std::jthread> pool;
   pool.reserve(count);
   for (std::size_t w = 0; w < count; ++w) {
-    pool.emplace_back([&] {
-      auto handle = ka::gcdisc::GcDisc::open(disc);
-      if (!handle) {
-        warn(fmt::format("{}: {}", disc, handle.error().to_string()));
-        return;
-      }
-      for (std::size_t k = counter.fetch_add(1); k < chosen.size(); k = counter.fetch_add(1)) {
-        const CharacterInfo& entry = *chosen[k];
-        const auto done = guarded([&] { return one(*handle, entry); });
-        if (!done) warn(fmt::format("{}: {}", entry.id, done.error().to_string()));
-      }
-    });
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the workers started share the rest
+    }
   }
+  // Where no thread can be started at all, this one does the work.
+  if (pool.empty()) work();
 }
 
 // ---------------------------------------------------------------------------------------------

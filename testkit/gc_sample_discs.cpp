@@ -92,9 +92,10 @@ V3DiscBuilder gc_sample_v3_disc(const V3SampleOptions& options) {
   d.bank("anibfe.bin", bank("ANIBFE", {{"createplayer_stand", 0xC036},
                                        {"walk_cycle_noball_01_3", 0x1DC5},
                                        {"celeb01_FINAL", 0xF79B, 31}}));
-  d.bank("anibig.bin", bank("ANIBIG", {{"CREATEPLAYER_STAND", 0xC036},
-                                       {"face_blink", 0x1234},
-                                       {"run_cycle_noball_01_2", 0xC016, 3, true}}));
+  std::vector<SampleAnimation> big = {{"CREATEPLAYER_STAND", 0xC036},
+                                      {"run_cycle_noball_01_2", 0xC016, 3, true}};
+  if (options.stray_rig) big.push_back({"face_blink", 0x1234});
+  d.bank("anibig.bin", bank("ANIBIG", big));
   if (options.guest_bank) d.bank("anibtrex.bin", bank("ANIBTREX", {{"tova_stand", 0xD423}}));
   if (options.all_banks) {
     d.bank("anibin.bin", bank("ANIBIN", {{"createplayer_stand", 0xC036, 5}, {"intro_wave", 0x1DC5}}));

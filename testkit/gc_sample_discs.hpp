@@ -42,6 +42,8 @@ struct V3SampleOptions {
   std::size_t league = 1;
   // The guest's bank "anibtrex.bin".
   bool guest_bank = true;
+  // "face_blink" in "anibig.bin".
+  bool stray_rig = true;
   // "anibin.bin" (intro) and "anibju.bin" (judges): intro holds "createplayer_stand" too, of 5
   // frames.
   bool all_banks = false;

@@ -93,6 +93,9 @@ TEST(GamecubeLibraries, TheThirdTitleBakesEachRigsAnimationsIntoBaseAndTheGuests
   EXPECT_EQ(names(guest), std::vector<std::string>{"tova_stand"});
   // One left-out warning over every bank, after the bank that could not be read.
   EXPECT_EQ(l.warnings, (std::vector<std::string>{kNoFillIn, kLeftOutOne}));
+  // Nothing left out, no such warning.
+  Opened every = open(gc_sample_v3_disc({.stray_rig = false}).image());
+  EXPECT_EQ(libraries_of(every, false).warnings, std::vector<std::string>{kNoFillIn});
 
   // Every body bone of the primary skeleton gets a track of one key per frame, at 30 a second.
   const model::Clip& stand = clip_named(base, "createplayer_stand");
