@@ -1,7 +1,9 @@
 // The body queries the tick asks of every player: six players 500 frames into long scripted moves,
 // each tick asking the shown clip, its state word, the hand shapes and the held ball's place (the
-// holder only), and one placed skeleton per call. Every query replays the move from its start.
+// holder only), and one placed skeleton per call. The world's replay memo carries each move on from
+// the tick before; the from-start figure is what every query costs without it.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,22 +43,73 @@ World scripted_world() {
   return w;
 }
 
-void BM_BodyQueriesPerTick(benchmark::State& state) {
-  World w = scripted_world();
-  for (auto _ : state) {
-    const auto offset = w.held_offset();
-    for (std::size_t i = 0; i < w.players.size(); ++i) {
-      benchmark::DoNotOptimize(w.channel(i));
-      benchmark::DoNotOptimize(w.shown_state(i));
-      benchmark::DoNotOptimize(w.hand_shapes(i));
-    }
-    benchmark::DoNotOptimize(w.place_held(0, offset));
+// The queries one tick asks: the shown clip, its state word and the hand shapes of every player,
+// and the held ball's place for the holder.
+void ask_tick(const World& w) {
+  for (std::size_t i = 0; i < w.players.size(); ++i) {
+    benchmark::DoNotOptimize(w.channel(i));
+    benchmark::DoNotOptimize(w.shown_state(i));
+    benchmark::DoNotOptimize(w.hand_shapes(i));
   }
+}
+
+void set_tick(World& w, std::uint16_t tick) {
+  for (auto& p : w.players) p.action.get_if<body::player::Shooting>()->tick = tick;
+}
+
+void per_player(benchmark::State& state) {
   state.counters["per_player_us"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * 6.0,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
 }
+
+// Tick after tick, as a match asks: the moves go on one frame per iteration from frame 500 to 599,
+// then start again at 500 (that restart, and the queries of its first tick, are not timed).
+void BM_BodyQueriesPerTick(benchmark::State& state) {
+  World w = scripted_world();
+  std::uint16_t tick = 500;
+  ask_tick(w);
+  for (auto _ : state) {
+    if (++tick == 600) {
+      state.PauseTiming();
+      tick = 500;
+      set_tick(w, tick);
+      ask_tick(w);
+      benchmark::DoNotOptimize(w.place_held(0, w.held_offset()));
+      state.ResumeTiming();
+      continue;
+    }
+    set_tick(w, tick);
+    ask_tick(w);
+    benchmark::DoNotOptimize(w.place_held(0, w.held_offset()));
+  }
+  per_player(state);
+}
 BENCHMARK(BM_BodyQueriesPerTick)->Unit(benchmark::kMicrosecond);
+
+// The same queries asked again and again on one tick (the world's moves stand still).
+void BM_BodyQueriesSameTick(benchmark::State& state) {
+  World w = scripted_world();
+  for (auto _ : state) {
+    ask_tick(w);
+    benchmark::DoNotOptimize(w.place_held(0, w.held_offset()));
+  }
+  per_player(state);
+}
+BENCHMARK(BM_BodyQueriesSameTick)->Unit(benchmark::kMicrosecond);
+
+// The first ask on a tick of a world that has not asked before (a copy's memo is empty): every
+// query replays its move from the start.
+void BM_BodyQueriesFromStart(benchmark::State& state) {
+  const World w = scripted_world();
+  for (auto _ : state) {
+    World fresh = w;
+    ask_tick(fresh);
+    benchmark::DoNotOptimize(fresh.place_held(0, fresh.held_offset()));
+  }
+  per_player(state);
+}
+BENCHMARK(BM_BodyQueriesFromStart)->Unit(benchmark::kMicrosecond);
 
 void BM_ActorPose(benchmark::State& state) {
   const World w = scripted_world();

@@ -84,14 +84,14 @@ body::held::ReplayStart replay_start(const Player& p, const EntryUse& u, std::ui
 // What a scripted move fades in from: for a pump fake, its jump shot as shown at the fake's tick
 // (or the script entry's pose while that shot blends); otherwise the entry's pose where the entry
 // counts; else `from` as the caller has it.
-ClipRef entry_from(const body::steps::StepTables& steps, const Player& p, const EntryUse& use,
-                   const body::held::HeldScript& held, ClipRef from) {
+ClipRef entry_from(const World& w, const Player& p, const EntryUse& use, const body::held::HeldScript& held,
+                   ClipRef from) {
   const bool entry_pose = p.channel_start && p.channel_start->from;
   if (held.fake && use.shot) {
-    const auto shot_steps = steps.program(body::steps::Table::JumpShot, *use.shot);
-    const auto lead = body::held::replay(shot_steps, static_cast<std::int32_t>(*held.fake),
-                                         replay_start(p, use, kNoLimit, std::nullopt));
-    const body::trick::Shown shown = lead.first.shown();
+    const auto shot_steps = w.steps->program(body::steps::Table::JumpShot, *use.shot);
+    const auto lead = w.replays.run(w.steps, shot_steps, static_cast<std::int32_t>(*held.fake),
+                                    replay_start(p, use, kNoLimit, std::nullopt));
+    const body::trick::Shown shown = lead.shown();
     if (shown.record && !shown.blend) return ClipAt{*shown.record, shown.frame};
     if (shown.record && entry_pose) return p.channel_start->from;
   } else if (use.counts && entry_pose) {
@@ -145,9 +145,9 @@ std::optional<Channel> World::channel(std::size_t i) const {
     if (const auto held = body::held::scripted(*steps, p.action)) {
       const EntryUse use = entry_use(p, *held, false);
       const auto start = replay_start(p, use, p.script_limit, held->hang);
-      const auto [run, last] = body::held::replay(held->steps, held->tick, start);
+      const auto run = replays.run(steps, held->steps, held->tick, start);
       if (!run.done) {
-        return of_run(run, entry_from(*steps, p, use, *held, base()));
+        return of_run(run, entry_from(*this, p, use, *held, base()));
       }
       // Handed back to locomotion: the base clip.
       Channel c;
@@ -173,8 +173,8 @@ std::optional<Channel> World::channel(std::size_t i) const {
       // The catch rows' scripts are not known to the world yet, so no entry matches a catch row:
       // the hold plays unmirrored from the base clip.
       const EntryUse use{};
-      const auto [run, last] =
-          body::held::replay(program, frames, replay_start(p, use, kNoLimit, std::nullopt), catch_->mark);
+      const auto run = replays.run(steps, program, frames, replay_start(p, use, kNoLimit, std::nullopt),
+                                   std::int32_t{catch_->mark});
       if (!run.done) return of_run(run, base());
     }
   }
@@ -228,7 +228,7 @@ std::optional<body::channel::MoveSteps> World::move_steps(std::size_t i, std::ui
 
   body::channel::MoveSteps m;
   const auto start = replay_start(p, use, used, held->hang);
-  const auto [run, last] = body::held::replay(held->steps, elapsed, start);
+  const auto run = replays.run(steps, held->steps, elapsed, start);
   m.run = run;
   const Channel now = of_run(run, {});
   m.fading = now.fading;
@@ -236,12 +236,12 @@ std::optional<body::channel::MoveSteps> World::move_steps(std::size_t i, std::ui
   m.clip = now.clip;
   m.frame = now.frame;
   if (elapsed >= 2) {
-    const Channel before = of_run(body::held::replay(held->steps, elapsed - 1, start).first, {});
+    const Channel before = of_run(replays.run(steps, held->steps, elapsed - 1, start), {});
     m.previous = body::channel::PreviousShown{before.fading, before.weight, before.clip, before.frame};
   }
 
   const auto [frame, clip] = gait_frame(i);
-  m.from = entry_from(*steps, p, use, *held, ClipAt{clip, frame});
+  m.from = entry_from(*this, p, use, *held, ClipAt{clip, frame});
   m.script = held->script;
   m.frames = static_cast<std::uint32_t>(elapsed);
   m.limit = used;

@@ -99,23 +99,27 @@ bool World::place_held(std::size_t i,
   }
 
   // The held anchor.
-  const std::optional<HeldAnchor> old = held_anchor && held_anchor->player == i ? held_anchor : std::nullopt;
+  // The anchor this player's ball had: its point and hand bits, kept apart from the optional so
+  // that nothing is read from an anchor that was not there.
+  const bool had_anchor = held_anchor && held_anchor->player == i;
+  const std::array<float, 3> old_point = had_anchor ? held_anchor->point : std::array<float, 3>{};
+  const std::uint32_t old_bits = had_anchor ? held_anchor->bits : 0;
   held_anchor.reset();
   if (fading && ch->fade) {
     std::optional<std::array<float, 3>> o;
     std::uint32_t bits = 0;
     const bool own = offset && offset->first == i;
     if (ch->fade->tick >= 2) {
-      if (old) {
-        o = old->point;
-        bits = old->bits;
+      if (had_anchor) {
+        o = old_point;
+        bits = old_bits;
       }
     } else {
       const std::uint32_t fb =
           ch->from ? poses->state(ch->from->clip, kovo_base::sat_cast<std::int32_t>(ch->from->frame)) & kHands
                    : 0;
       const std::uint32_t cs = s & kHands;
-      if ((cs & fb) == 0 ? own : own && (old || (cs == kHands && fb != kHands))) o = offset->second;
+      if ((cs & fb) == 0 ? own : own && (had_anchor || (cs == kHands && fb != kHands))) o = offset->second;
       bits = fb;
     }
     if (o) {

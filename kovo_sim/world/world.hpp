@@ -41,6 +41,7 @@
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/pose.hpp"
 #include "kovo_sim/body/rebound.hpp"
+#include "kovo_sim/body/replay_memo.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/brevanto/brevanto.hpp"
@@ -528,6 +529,10 @@ class World {
   std::optional<BrevantoTask> brevanto_task;
   ai::State ai;
   rules::stats::Stats stats;
+
+  // The replays the body queries make of scripted moves, carried on from tick to tick. Not part of
+  // the world: it is no field, compares equal always and copies empty (body/replay_memo.hpp).
+  mutable body::held::ReplayMemo replays;
 
   // --- Words of the console's world record that nothing reads yet ---
   // The console's world record holds these beside the fields above; what it keeps in them is not
