@@ -377,6 +377,21 @@ ka::Result<std::vector<Lib>> v3_libraries(ka::gcdisc::GcDisc& disc, const Librar
     banks.emplace_back("anibin.bin", 2);
     banks.emplace_back("anibju.bin", 3);
   }
+  const auto baker_for = [&](const ka::Result<std::uint16_t>& id) -> const Baker* {
+    if (!id) return nullptr;
+    switch (*id) {
+      case 0xC036:
+      case 0xF79B:
+        return &first;
+      case 0x1DC5:
+      case 0xC016:
+        return &second;
+      case 0xD423:
+        return guest_baker ? &*guest_baker : nullptr;
+      default:
+        return nullptr;
+    }
+  };
   std::size_t left_out = 0;
   for (const auto& [bank_file, lib] : banks) {
     auto bank = ka::gc_character::v3_animation_bank(disc, bank_file);
@@ -384,32 +399,26 @@ ka::Result<std::vector<Lib>> v3_libraries(ka::gcdisc::GcDisc& disc, const Librar
       warnings.push_back(fmt::format("V3 {}: {}", bank_file, bank.error().to_string()));
       continue;
     }
+    // Names may share one record, so a small bank could have one long animation decoded once per
+    // name: what is decoded of a bank in all stays within kV3DecodeFactor frames x bones per byte
+    // of it, the rest left out and counted. Every rotation encoding stores bits for each frame of
+    // each bone, so a bank's own animations stay well within it.
+    const std::uint64_t budget = kV3DecodeFactor * std::uint64_t{bank->data().size()};
+    std::uint64_t spent = 0;
     for (const std::string& name : bank->animations()) {
+      const Baker* baker = baker_for(bank->rig(name));
+      if (!baker || spent >= budget) {
+        ++left_out;
+        continue;
+      }
       auto rotations = bank->rotations(name);
       if (!rotations || !*rotations) {
         ++left_out;
         continue;
       }
-      const auto id = bank->rig(name);
-      const Baker* baker = nullptr;
-      if (id) {
-        switch (*id) {
-          case 0xC036:
-          case 0xF79B:
-            baker = &first;
-            break;
-          case 0x1DC5:
-          case 0xC016:
-            baker = &second;
-            break;
-          case 0xD423:
-            baker = guest_baker ? &*guest_baker : nullptr;
-            break;
-          default:
-            break;
-        }
-      }
-      if (!baker) {
+      spent +=
+          std::uint64_t{(*rotations)->frames.size()} * std::max<std::size_t>((*rotations)->bones.size(), 1);
+      if (spent > budget) {
         ++left_out;
         continue;
       }
@@ -419,6 +428,7 @@ ka::Result<std::vector<Lib>> v3_libraries(ka::gcdisc::GcDisc& disc, const Librar
         root->reserve((*motion)->size());
         for (const auto& p : **motion)
           root->push_back({p[0] * kRootScale, p[1] * kRootScale, p[2] * kRootScale});
+        spent += root->size();
       }
       const Baked baked = root ? baker->bake(**rotations, std::span<const std::array<float, 3>>(*root))
                                : baker->bake(**rotations);

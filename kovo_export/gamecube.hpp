@@ -16,8 +16,10 @@
 //   "Kovo V1 <bank>: <error>", "V3 <bank>: <error>"   a bank that cannot be read
 //   "Kovo V1 <bank>: <n> animations left out"          per first-title bank
 //   "V3: <n> animations left out (face, cloth and prop rigs, or undecoded)"   once, all banks
-// A first-title bank decodes at most its file's length / 4 frames x bones in all (its entries may
-// share one data block); the animations past that are left out and counted.
+// A first-title bank decodes at most its file's length / 4 frames x bones in all, a frame of no
+// bones counting as one (its entries may share one data block), a third-title bank at most
+// kV3DecodeFactor per byte of its data (its names may share one record); the animations past
+// that are left out and counted.
 #pragma once
 
 #include <atomic>
@@ -73,6 +75,8 @@ inline constexpr std::string_view kGuestWord = "tovani";
 // The third title's root paths are in the primary banks' units times this (bits 0x3EA6C677).
 inline constexpr float kRootScale = 0.32573292f;
 inline constexpr float kLibraryScale = 0.30480003f;
+// A third-title bank decodes at most this many frames x bones per byte of its unpacked data.
+inline constexpr std::uint64_t kV3DecodeFactor = 4;
 inline constexpr std::uint32_t kPortraitSize = 128;
 
 // ---- Models ----

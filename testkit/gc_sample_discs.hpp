@@ -52,6 +52,8 @@ struct V3SampleOptions {
 
 struct V1SampleOptions {
   bool bottom_bank = true;
+  // The animations of "anifront.ani" in place of the two above.
+  std::vector<V1Animation> front = {};
 };
 [[nodiscard]] V1DiscBuilder gc_sample_v1_disc(const V1SampleOptions& options = {});
 

@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/anim.hpp"
 #include "kovo_assets/canonical.hpp"
 #include "kovo_assets/gc_character/library.hpp"
 #include "kovo_assets/gcdisc.hpp"
 #include "kovo_assets/gcn/image.hpp"
 #include "kovo_export/gamecube.hpp"
+#include "testkit/anim_writer.hpp"
 #include "testkit/gc_sample_discs.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/temp.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +116,30 @@ TEST(GamecubeLibraries, TheThirdTitleBakesEachRigsAnimationsIntoBaseAndTheGuests
   EXPECT_EQ(run.translations[0].keys[2][2], (6.0f * gamecube::kRootScale) * 2.0f);
 }
 
+// 400 names sharing the records of one animation of 300 frames: the bank decodes four frames x
+// bones per byte of it and leaves the rest out.
+TEST(GamecubeLibraries, AThirdTitleBankBakesWithinItsBudget) {
+  std::vector<std::vector<std::array<float, 4>>> frames(300, {{0, 0, 0, 1}, {0, 0, 0, 1}});
+  kovo_testkit::AnimBankBuilder shared("ANIBS2");
+  shared.big_endian().animation("long", {kovo_testkit::raw_pose_quaternions({0, 4}, frames)}, std::nullopt,
+                                std::nullopt);
+  shared.rig("long", 0xC036);
+  for (int k = 0; k < 399; ++k) shared.alias(fmt::format("long_{:03}_r", k), "long_r");
+  const std::vector<std::uint8_t> bytes = shared.build().bytes;
+  const std::size_t data = ka::anim::Bank::parse(bytes).value().data().size();
+  const std::size_t baked = gamecube::kV3DecodeFactor * data / (300 * 2);
+  ASSERT_LT(baked, 400u);
+  kovo_testkit::V3DiscBuilder d = gc_sample_v3_disc({.stray_rig = false});
+  d.bank("anibs2.bin", bytes);
+  Opened o = open(d.image());
+  const Libraries l = libraries_of(o, false);
+  ASSERT_TRUE(l.libs) << l.libs.error().to_string();
+  EXPECT_EQ((*l.libs)[0].clips.size(), 4 + baked);
+  EXPECT_EQ(l.warnings,
+            std::vector<std::string>{fmt::format(
+                "V3: {} animations left out (face, cloth and prop rigs, or undecoded)", 400 - baked)});
+}
+
 TEST(GamecubeLibraries, AllAnimationsAddIntroAndJudgesAndALaterLibraryTakesAClipsEntry) {
   Opened o = open(gc_sample_v3_disc({.all_banks = true}).image());
   const Libraries l = libraries_of(o, true);
@@ -204,6 +231,26 @@ TEST(GamecubeLibraries, TheFirstTitleBakesEachBankItReads) {
   EXPECT_EQ(front.libs->front().name, "front");
   EXPECT_EQ(front.warnings, (std::vector<std::string>{"Kovo V1 anibot.ani: not found: /anim/anibot.ani",
                                                       "Kovo V1 anifront.ani: 1 animations left out"}));
+}
+
+// 4096 entries sharing one animation of 1000 frames: the bank decodes a quarter of its bytes'
+// worth of frames x bones and leaves the rest out.
+TEST(GamecubeLibraries, AFirstTitleBankBakesWithinItsBudget) {
+  using kovo_testkit::V1Animation;
+  std::vector<V1Animation> sharing(4096, V1Animation{.flags = 2, .frames = 1000, .bones = 1, .data_of = 0});
+  sharing[0] = {.flags = 2,
+                .root = std::vector<std::array<float, 3>>(1000),
+                .poses = {{{0, 0, 0, 1}}},
+                .deltas = std::vector<std::uint8_t>(4 * 999, 129)};
+  const std::size_t size = kovo_testkit::v1_bank(sharing).size();
+  const std::size_t baked = size / 4 / 1000;
+  Opened o = open(gc_sample_v1_disc({.front = sharing}).image());
+  const Libraries l = libraries_of(o, false);
+  ASSERT_TRUE(l.libs) << l.libs.error().to_string();
+  ASSERT_EQ(l.libs->size(), 2u);
+  EXPECT_EQ((*l.libs)[1].clips.size(), baked);
+  EXPECT_EQ(l.warnings, std::vector<std::string>{
+                            fmt::format("Kovo V1 anifront.ani: {} animations left out", 4096 - baked)});
 }
 
 TEST(GamecubeLibraries, WithoutALeaguePlayerTheRigCannotBeMeasured) {
