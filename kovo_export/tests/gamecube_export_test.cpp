@@ -330,6 +330,28 @@ TEST(GamecubeModels, WritesEachCharacterOrItsWarning) {
   EXPECT_EQ(counter.load(), chosen.size() + 3);  // each worker's last take found no work
 }
 
+TEST(GamecubeModels, ACharacterWithoutABoneNamedExactlyNeckHasAModelButNoPortrait) {
+  kovo_testkit::TempDir dir;
+  const fs::path disc = dir.write("v3.iso", gc_sample_v3_disc().image());
+  Opened o = open(gc_sample_v3_disc().image());
+  // Rebinding matches "neck" to the rig's "Neck"; the portrait looks for "Neck" exactly.
+  std::vector<ka::qwml::Bone> skeleton = primary();
+  for (auto& bone : skeleton) {
+    if (bone.name == "Neck") bone.name = "neck";
+  }
+  out::Out out(dir.path() / "out");
+  gamecube::Models made;
+  std::atomic<std::size_t> counter{0};
+  const std::vector<const ka::gc_character::CharacterInfo*> chosen = {o.library.find("sam_stock")};
+  gamecube::models(chosen, 1, counter, o.library, disc.string(), skeleton, o.library.stock_units(o.disc), out,
+                   "v3gc", made);
+  EXPECT_TRUE(made.warnings.empty());
+  ASSERT_EQ(made.results.size(), 1u);
+  EXPECT_FALSE(made.results[0].portrait);
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "out/models/v3gc/sam_stock.glb"));
+  EXPECT_FALSE(fs::exists(dir.path() / "out/portraits"));
+}
+
 TEST(GamecubeModels, RunsOneWorkerPerThreadUpToTheCharacters) {
   // Each worker opens the disc once; on a missing disc each says so once.
   const Opened o = open(gc_sample_v3_disc().image());
