@@ -202,6 +202,13 @@ struct GaitChannel {
   bool moving = false;
   std::uint8_t side = 2;  // 2 picks the second of `clips`
   std::uint8_t mark = 0;
+  // A clip carried on from a staged scene: the staged animation the player showed and its phase.
+  struct Continue {
+    std::uint16_t clip = 0;
+    float phase = 0.0f;
+    bool operator==(const Continue&) const = default;
+  };
+  std::optional<Continue> continue_clip;
   bool operator==(const GaitChannel&) const = default;
 };
 

@@ -1,10 +1,13 @@
 // The staged special move in the world.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "base/panic.hpp"
+#include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/brevanto_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -173,6 +176,306 @@ TEST(StagedPose, FinishingHoldersKeepTheBallAndStrayBindingsAreBrokenInvariants)
   const World before = w;
   w.step_staged_pose();
   EXPECT_EQ(w, before);
+}
+
+// --- The running scene --------------------------------------------------------------------------
+
+template <class E>
+std::vector<E> events_of(const World& w) {
+  std::vector<E> out;
+  for (const Event& e : w.events) {
+    if (const E* x = e.get_if<E>()) out.push_back(*x);
+  }
+  return out;
+}
+
+// The fixture's configuration changed by `edit`, its scene running for player 3 (team 1, roles 0
+// to 2 his team in player order, 3 to 5 the other), who holds the ball, in live play.
+template <class Edit>
+World running(Edit edit) {
+  World w = staged_world();
+  brevanto::Config c = brevanto_fixture::valid_config();
+  edit(c);
+  w.staged_config = std::make_shared<const brevanto::Config>(c);
+  w.restart = 0;
+  w.ball.state = ball::Held{3};
+  EXPECT_TRUE(w.request_staged(3));
+  w.promote_staged();
+  w.promote_staged();
+  EXPECT_TRUE(w.staged.sequence);
+  return w;
+}
+
+// The plan without its finish move (whose flight the scene hands to the flight step).
+void no_finish(brevanto::Config& c) { c.plans[0].finishers.clear(); }
+
+TEST(StepStaged, TheHoldFrameLastsItsTicksPlusOneOrTwo) {
+  for (const bool native : {true, false}) {
+    World w = running([&](brevanto::Config& c) {
+      no_finish(c);
+      c.plans[0].ball_cues.clear();
+      if (!native) c.plans[0].actors[0].native.reset();
+    });
+    w.staged.sequence->frame = 40;
+    std::uint32_t ticks = 0;
+    while (w.staged.sequence && w.staged.sequence->frame == 40 && ticks < 100) {
+      w.step_staged();
+      ++ticks;
+      if (ticks == 1) {
+        EXPECT_EQ(events_of<event::BrevantoFrame>(w).size(), native ? 0u : 1u) << native;
+      }
+    }
+    EXPECT_EQ(ticks, native ? 32u : 31u);  // native: 30 frozen, one resuming, one played
+    const auto frames = events_of<event::BrevantoFrame>(w);
+    ASSERT_EQ(frames.size(), 1u) << native;
+    EXPECT_EQ(frames[0].frame, 40u);
+    EXPECT_EQ(frames[0].script, 5u);
+    EXPECT_FALSE(frames[0].mirrored);  // team 1 plays the plan as authored
+  }
+}
+
+TEST(StepStaged, AWholeSceneMakesNoDrawAndEndsWithEveryoneOnTheFloor) {
+  World w = running(no_finish);
+  const rng::Rng generator = w.generator;
+  w.players[1].height = 2.0f;
+  w.players[4].speed = 9.0f;
+  std::uint32_t ticks = 0;
+  while (w.staged.sequence && ticks < 500) {
+    w.step_staged();
+    ++ticks;
+  }
+  // 91 frames (the end frame is 90), the hold frame 31 ticks longer.
+  EXPECT_EQ(ticks, 91u + 31u);
+  EXPECT_EQ(events_of<event::BrevantoFrame>(w).size(), 91u);
+  EXPECT_EQ(w.generator, generator);
+  // The pass of frame 20 from role 0 (player 3) to role 3 (player 0), caught at its end.
+  const auto passes = events_of<event::Pass>(w);
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_EQ(passes[0].from, 3u);
+  EXPECT_EQ(passes[0].to, 0u);
+  const auto catches = events_of<event::Catch>(w);
+  ASSERT_EQ(catches.size(), 1u);
+  EXPECT_EQ(catches[0].player, 0u);
+  EXPECT_EQ(w.ball.holder(), 0u);
+  // The rerun window ends on the last frame.
+  const auto reruns = events_of<event::StagedRerun>(w);
+  ASSERT_EQ(reruns.size(), 1u);
+  EXPECT_EQ(reruns[0], (event::StagedRerun{5, false, 30, 60, 100, 3}));
+  for (const auto& p : w.players) {
+    EXPECT_EQ(p.height, 0.0f);
+    EXPECT_EQ(p.speed, 0.0f);
+  }
+  // A window ending before the last frame announces nothing.
+  World early = running([](brevanto::Config& c) {
+    no_finish(c);
+    c.plans[0].rerun->to = 89;
+  });
+  early.staged.sequence->frame = 90;
+  early.step_staged();
+  EXPECT_FALSE(early.staged.sequence);
+  EXPECT_TRUE(events_of<event::StagedRerun>(early).empty());
+}
+
+TEST(StepStaged, APassOfOneTickFliesInOneTick) {
+  World w = running([](brevanto::Config& c) {
+    no_finish(c);
+    c.plans[0].ball_cues = {brevanto_fixture::cue(5, 1, 0, 0, 1)};
+    c.plans[0].actors.push_back(brevanto_fixture::track(1, 0, 3.0f, 4.0f));
+  });
+  brevanto::Sequence& s = *w.staged.sequence;
+  s.frame = 5;
+  const brevanto::SequencePlan& plan = w.staged_config->plans[0];
+  const auto to = w.staged_config->hand_position(plan, s, 1, 6.0f);
+  ASSERT_TRUE(to);
+  w.step_staged();
+  ASSERT_TRUE(std::holds_alternative<ball::Pass>(w.ball.state));
+  const auto from = w.staged_config->hand_position(plan, s, 0, 5.0f);
+  ASSERT_TRUE(from);
+  EXPECT_EQ(w.ball.position, *from);
+  const float t = 1.0f / 60.0f;
+  EXPECT_EQ(w.ball.flight_time, (std::array<float, 3>{t, t, t}));
+  EXPECT_EQ(w.ball.velocity[0], ((*to)[0] - (*from)[0]) / t);
+  EXPECT_EQ(w.ball.velocity[1], t * 20.25f + ((*to)[1] - (*from)[1]) / t);
+  ASSERT_TRUE(w.ball.pass);
+  EXPECT_EQ(w.ball.pass->thrower, 3u);
+  EXPECT_EQ(w.ball.pass->receiver, 4u);
+  EXPECT_EQ(w.ball.pass->release_tick, w.tick);
+  w.step_staged();  // frame 6: the flight is over
+  EXPECT_EQ(w.ball.holder(), 4u);
+  EXPECT_FALSE(w.ball.pass);
+  EXPECT_EQ(w.ball.velocity, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(w.ball.position, *to);
+  const auto catches = events_of<event::Catch>(w);
+  ASSERT_EQ(catches.size(), 1u);
+  EXPECT_EQ(catches[0].player, 4u);
+  // Outside live play the cue throws nothing.
+  World dead = running([](brevanto::Config& c) {
+    no_finish(c);
+    c.plans[0].ball_cues = {brevanto_fixture::cue(5, 1, 0, 0, 1)};
+  });
+  dead.restart = 1;
+  dead.staged.sequence->frame = 5;
+  dead.step_staged();
+  EXPECT_EQ(dead.ball.holder(), 3u);
+  EXPECT_TRUE(events_of<event::Pass>(dead).empty());
+}
+
+TEST(StagedShot, PointsByTheRegionsThatOfferThePlan) {
+  World w = running(no_finish);
+  const brevanto::BallCue cue = brevanto_fixture::cue(60, 10, 2, 0, -1);
+  struct Case {
+    std::size_t region;
+    std::uint32_t points;
+  };
+  for (const Case k : {Case{7, 1}, Case{3, 2}, Case{1, 2}, Case{4, 2}, Case{5, 1}}) {
+    brevanto::Config c = *w.staged_config;
+    c.variants = {};
+    c.variants[k.region][3] = 5;
+    w.staged_config = std::make_shared<const brevanto::Config>(c);
+    const auto shot = w.staged_shot(cue);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->points, k.points) << k.region;
+    EXPECT_EQ(shot->shooter, 3u);
+    EXPECT_EQ(shot->hoop, 1u);
+  }
+}
+
+TEST(StagedShot, ArcsSteepenTowardTheHoop) {
+  World w = running(no_finish);
+  const float deg = 3.14159265f / 180.0f;
+  struct Case {
+    float distance;
+    float degrees;
+  };
+  for (const Case k : {Case{25.0f, 45.0f}, Case{20.0f, 45.0f}, Case{10.0f, 56.25f}, Case{0.0f, 67.5f}}) {
+    w.players[3].position = {-36.75f + k.distance, 0.0f};  // team 1 shoots at hoop 1
+    const auto shot = w.staged_shot(brevanto_fixture::cue(60, 10, 2, 0, -1));
+    ASSERT_TRUE(shot);
+    EXPECT_FLOAT_EQ(shot->arc, k.degrees * deg) << k.distance;
+    EXPECT_FALSE(shot->rim);
+    const auto at_hoop = w.staged_shot(brevanto_fixture::cue(60, 10, 2, 0, -1, 1));
+    EXPECT_EQ(at_hoop->arc, 1.1780972f);
+  }
+  // The shot kind of the cue, 0 past 5; an unbound or missing shooter takes no shot.
+  brevanto::BallCue cue = brevanto_fixture::cue(60, 10, 2, 0, -1);
+  cue.payload[12] = 5;
+  EXPECT_EQ(w.staged_shot(cue)->kind, 5);
+  cue.payload[12] = 6;
+  EXPECT_EQ(w.staged_shot(cue)->kind, 0);
+  EXPECT_FALSE(w.staged_shot(brevanto_fixture::cue(60, 10, 2, 2, -1)));  // role 2: no track, no hand
+  EXPECT_FALSE(w.staged_shot(brevanto_fixture::cue(60, 10, 2, 6, -1)));
+  EXPECT_FALSE(w.staged_shot(brevanto_fixture::cue(60, 10, 2, -1, -1)));
+}
+
+TEST(StagedShot, AFinishAtTheRimReleasesOverTheRimAtTheBallsSpeed) {
+  World w = running([](brevanto::Config& c) {
+    brevanto::FinishTrack f = c.plans[0].finishers[0];
+    f.role = 0;
+    f.start = 10;
+    f.flags = 0x8000;
+    c.plans[0].finishers = {f};
+    brevanto::HandTrack h = c.hands[0];
+    h.animation = f.animation;  // the finish animation holds the ball too
+    c.hands.push_back(h);
+  });
+  w.staged.sequence->frame = 12;
+  brevanto::BallCue cue = brevanto_fixture::cue(12, 10, 2, 0, -1);
+  struct Case {
+    std::array<float, 3> moved;
+    float speed;
+  };
+  for (const Case k : {Case{{0.0f, 0.0f, 0.0f}, 0.24444444f}, Case{{0.18f, 0.0f, 0.24f}, 0.3f},
+                       Case{{0.3f, 0.0f, 0.4f}, 0.4888889f}}) {
+    w.ball_delta = k.moved;
+    const auto shot = w.staged_shot(cue);
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(shot->rim);
+    EXPECT_FLOAT_EQ(shot->speed, k.speed);
+    EXPECT_EQ(shot->kind, 0);
+    const Hoop& h = w.hoops[1];
+    EXPECT_NEAR(std::hypot(shot->release[0] - h.centre[0], shot->release[2] - h.centre[2]), 0.75f - 0.46875f,
+                1e-5f);
+    EXPECT_EQ(shot->release[1], 12.0f + 0.46875f);  // the staged hand is lower
+  }
+  cue.payload[10] = 1;  // the word at byte 8
+  EXPECT_EQ(w.staged_shot(cue)->kind, 3);
+  // Before the finish starts the shot is an ordinary one.
+  w.staged.sequence->frame = 9;
+  EXPECT_FALSE(w.staged_shot(cue)->rim);
+  EXPECT_EQ(w.started_finish(0), nullptr);
+}
+
+TEST(StartFinish, AFinisherDunksOneFootAheadAndCarriesHisStagedClip) {
+  World w = running(no_finish);
+  w.staged.sequence->frame = 50;
+  w.step_staged_pose();
+  brevanto::FinishTrack f = brevanto_fixture::valid_config().plans[0].finishers[0];
+  const auto* row = body::timing::move_row(130);
+  ASSERT_NE(row, nullptr);
+  body::player::Player& p = w.players[0];  // role 3
+  p.facing = 1.5707964f;
+  p.speed = 6.0f;
+  const std::array<float, 2> at = p.position;
+  w.start_finish(3, f, *row);
+  EXPECT_EQ(w.staged.sequence->finishing, 1u << 3);
+  const auto* d = p.action.get_if<body::player::Dunking>();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->hoop, 1u);  // the scene's side attacks hoop 1
+  EXPECT_EQ(d->row, 130);
+  EXPECT_EQ(d->release, row->release);
+  EXPECT_EQ(d->end, row->end);
+  EXPECT_EQ(d->from, at);
+  EXPECT_FLOAT_EQ(d->to[0], at[0] + 1.0f);
+  EXPECT_NEAR(d->to[1], at[1], 1e-6f);
+  EXPECT_FLOAT_EQ(p.flight.velocity[0], 0.1f);  // 6 ft/s along his heading
+  ASSERT_TRUE(p.channel_start);
+  EXPECT_EQ(p.channel_start->script, row->script);
+  // Role 3's track shows animation 10, played authored at its start phase.
+  ASSERT_TRUE(p.gait.continue_clip);
+  EXPECT_EQ(p.gait.continue_clip->clip, 10);
+}
+
+TEST(LobEndpoint, HandsRunOnByTheFlightAndNeverBelowTwelveAndAHalf) {
+  namespace sf = step_fixture;
+  World w = body_world_fixture::posed_world(
+      {{0, 5.0f, 2.0f, 0.3f}}, body_world_fixture::poses(),
+      sf::tables({{{sf::Table::Move, 130}, {sf::blend(pose_fixture::kStand, 0, 0), sf::sweep(0, 200)}}}));
+  body::player::Player& p = w.players[0];
+  EXPECT_FALSE(w.lob_endpoint(0, 10));  // no scripted move
+  body::player::Dunking d;
+  d.row = 130;
+  d.tick = 3;  // under way
+  p.action = d;
+  p.height = 20.0f;  // hands well above 12.5 ft
+  const auto hand = w.lob_endpoint(0, 0);
+  ASSERT_TRUE(hand);
+  EXPECT_GT((*hand)[1], 12.5f);
+  p.flight.velocity = {0.1f, 0.2f, -0.3f};
+  const auto later = w.lob_endpoint(0, 10);
+  ASSERT_TRUE(later);
+  EXPECT_FLOAT_EQ((*later)[0], (*hand)[0] + 1.0f);
+  EXPECT_FLOAT_EQ((*later)[1], (*hand)[1] + 2.0f - 0.5625f);
+  EXPECT_FLOAT_EQ((*later)[2], (*hand)[2] - 3.0f);
+  p.height = 0.0f;
+  p.flight.velocity = {0.0f, 0.0f, 0.0f};
+  for (const std::uint32_t a : {0u, 5u, 40u}) {
+    const auto low = w.lob_endpoint(0, a);
+    ASSERT_TRUE(low);
+    EXPECT_EQ((*low)[1], 12.5f) << a;
+  }
+  w.poses.reset();
+  EXPECT_FALSE(w.lob_endpoint(0, 10));
+  EXPECT_THROW((void)w.lob_endpoint(1, 10), kovo_base::Panic);
+}
+
+TEST(StepStaged, ASequenceWithoutItsPlanEnds) {
+  World w = running(no_finish);
+  w.staged.sequence->script = 6;
+  w.step_staged();
+  EXPECT_FALSE(w.staged.sequence);
+  EXPECT_TRUE(w.events.empty());
+  w.step_staged();  // nothing runs
+  EXPECT_TRUE(w.events.empty());
 }
 
 }  // namespace

@@ -707,6 +707,43 @@ class World {
   // holder's action carries, else 0.
   [[nodiscard]] std::uint8_t brevanto_ball() const;
 
+  // One tick of the running scene, in place of normal play: native clocks and the hold, the
+  // bound players posed, finishers leaving into their moves and playing them, `BrevantoFrame`,
+  // the pass in flight and its catch, this frame's pass and shot cues, a dunk through the rim, the
+  // ball's movement, then the next frame; after the plan's last frame (`StagedRerun` when its
+  // rerun window ends there) play resumes with every player on the floor at speed 0. A sequence
+  // whose plan is gone ends. Nothing without a configuration or a running sequence. Draws only
+  // through the shot launch and the basket.
+  void step_staged();
+  // Where player `player`'s hands will be `ticks` ticks on in his scripted move (his right hand,
+  // left hand or their midpoint by the pose's hand bits), moved on by his flight velocity under
+  // gravity and never below 12.5 ft. None without poses, step tables or a scripted move.
+  [[nodiscard]] std::optional<std::array<float, 3>> lob_endpoint(std::size_t player,
+                                                                 std::uint32_t ticks) const;
+  // The shot a staged shot cue takes: from the finishing shooter's ball or his staged hand, worth
+  // 2 for a plan offered in regions 1 to 4, at an arc from 45 degrees (20 ft out and beyond) to
+  // 67.5 (at the hoop), 1.1780972 rad toward the hoop; a shooter whose started finish is at the
+  // rim (flag bit 7 or 15) releases over the rim at the ball's last-tick speed.
+  struct StagedShot {
+    std::size_t shooter = 0;
+    std::size_t hoop = 0;
+    std::array<float, 3> release{};
+    std::uint32_t points = 1;
+    float arc = 0.0f;       // launch angle, radians
+    bool rim = false;       // a finish at the rim, launched by speed instead of angle
+    std::uint8_t kind = 0;  // shot kind 0..5; a finish at the rim 3 (its cue's word at byte 8 set) or 0
+    float speed = 0.0f;     // feet per tick, for a finish at the rim
+    bool operator==(const StagedShot&) const = default;
+  };
+  // None without a running scene and its plan, an unbound shooter or a release point.
+  [[nodiscard]] std::optional<StagedShot> staged_shot(const brevanto::BallCue& cue) const;
+  // The finish track of `role` that started last by the running frame (a tie to the later one).
+  [[nodiscard]] const brevanto::FinishTrack* started_finish(std::size_t role) const;
+  // Helpers of step_staged: a finisher's dunk start and a pass cue's throw.
+  void start_finish(std::size_t role, const brevanto::FinishTrack& finish,
+                    const body::timing_tables::MoveRow& row);
+  void staged_pass(const brevanto::BallCue& cue);
+
   // ===== Turbo (world/turbo.cpp) ====================================================================
   // Every player's turbo field takes the value of his pool.
   void sync_turbo();
