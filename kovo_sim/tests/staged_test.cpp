@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/brevanto_fixture.hpp"
@@ -466,6 +467,23 @@ TEST(LobEndpoint, HandsRunOnByTheFlightAndNeverBelowTwelveAndAHalf) {
   w.poses.reset();
   EXPECT_FALSE(w.lob_endpoint(0, 10));
   EXPECT_THROW((void)w.lob_endpoint(1, 10), kovo_base::Panic);
+}
+
+TEST(StepStaged, ALooseBallTakesTheOrdinaryBallStep) {
+  World w = running([](brevanto::Config& c) {
+    no_finish(c);
+    c.plans[0].ball_cues.clear();
+  });
+  w.ball.state = ball::Loose{};
+  w.ball.position = {20.0f, 6.0f, 10.0f};  // far from every player
+  w.ball.velocity = {3.0f, 0.0f, 0.0f};
+  World plain = w;
+  plain.step_ball(plain.held_offset());
+  w.step_staged();
+  EXPECT_EQ(w.ball.position, plain.ball.position);
+  EXPECT_EQ(w.ball.velocity, plain.ball.velocity);
+  EXPECT_LT(w.ball.position[1], 6.0f);
+  EXPECT_EQ(w.ball_delta, kovo_base::vec::sub(w.ball.position, std::array<float, 3>{20.0f, 6.0f, 10.0f}));
 }
 
 TEST(StepStaged, ASequenceWithoutItsPlanEnds) {

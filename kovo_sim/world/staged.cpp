@@ -191,10 +191,9 @@ FlightInProgress flight_in_progress(const SequencePlan& plan, std::uint32_t fram
   return {last, hoop(last) || hoop(before)};
 }
 
-// The seams to the tick's own ball, shot and flight code, which the scene hands its finishers and
-// its ball to. Each refuses until that code is part of the world.
+// The seams to the tick's own shot and flight code, which the scene hands its finishers and its
+// shots to. Each refuses until that code is part of the world.
 void finisher_flight(World&, std::size_t) { not_built("the flight step"); }
-void ball_tick(World&) { not_built("the ball's life each tick"); }
 void launch_staged(World&, const World::StagedShot&) { not_built("the shot launch"); }
 void score_staged(World&, std::size_t, std::size_t, rules::kovo::Basket) { not_built("scoring a basket"); }
 
@@ -480,7 +479,7 @@ void World::step_staged() {
       }
     } else if (std::holds_alternative<ball::Loose>(ball.state) ||
                std::holds_alternative<ball::Shot>(ball.state)) {
-      ball_tick(*this);
+      step_ball(offset);
     }
   }
   if (!staged.sequence) return;
