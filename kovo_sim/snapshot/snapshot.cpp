@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/error.hpp"
+#include "base/varint.hpp"
 
 #include <fmt/format.h>
 
@@ -47,18 +48,9 @@ Result<Narrow> narrow_in(Reader& r, std::string_view message) {
 
 // --- Primitives --------------------------------------------------------------------------------
 
-void Writer::uv(std::uint64_t v) {
-  while (v >= 0x80) {
-    bytes_.push_back(static_cast<std::uint8_t>(v | 0x80));
-    v >>= 7;
-  }
-  bytes_.push_back(static_cast<std::uint8_t>(v));
-}
+void Writer::uv(std::uint64_t v) { kovo_base::varint::put_uv(bytes_, v); }
 
-void Writer::zz(std::int64_t v) {
-  const auto u = static_cast<std::uint64_t>(v);
-  uv((u << 1) ^ (v < 0 ? ~std::uint64_t{0} : std::uint64_t{0}));
-}
+void Writer::zz(std::int64_t v) { uv(kovo_base::varint::zigzag(v)); }
 
 void Writer::f(float v) { u32_le(std::bit_cast<std::uint32_t>(v)); }
 
@@ -103,23 +95,21 @@ Result<std::size_t> Reader::index() {
 }
 
 Result<std::uint64_t> Reader::uv() {
-  std::uint64_t v = 0;
-  for (unsigned i = 0; i < 10; ++i) {
-    if (position_ >= bytes_.size()) return refuse(kCutShort);
-    const std::uint8_t b = bytes_[position_++];
-    if (i == 9) {
-      if ((b & 0x80) != 0) return refuse(kVarintTooLong);
-      return v | (std::uint64_t{b} & 1) << 63;
-    }
-    v |= std::uint64_t{b & 0x7Fu} << (7 * i);
-    if ((b & 0x80) == 0) return v;
+  const auto read = kovo_base::varint::get_uv(bytes_, position_);
+  switch (read.status) {
+    case kovo_base::varint::Status::Ok:
+      return read.value;
+    case kovo_base::varint::Status::Short:
+      return refuse(kCutShort);
+    case kovo_base::varint::Status::TooLong:
+      return refuse(kVarintTooLong);
   }
-  return v;  // not reached
+  return refuse(kCutShort);  // not reached
 }
 
 Result<std::int64_t> Reader::iv() {
   KOVO_TRY(const std::uint64_t u, uv());
-  return static_cast<std::int64_t>((u >> 1) ^ (~(u & 1) + 1));
+  return kovo_base::varint::unzigzag(u);
 }
 
 Result<std::int32_t> Reader::i32() {
