@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "kovo_sim/ball/ball.hpp"
+
 namespace kovo_sim::ball::shooting {
 
 // What the world decided about a shot the moment it left the hand.
@@ -107,5 +109,24 @@ struct ShotQualityInput {
 [[nodiscard]] std::uint8_t evaluate_shot_quality_tier(const ShotQualityInput& input,
                                                       const std::optional<ContestView>& first,
                                                       const std::optional<ContestView>& second) noexcept;
+
+namespace detail {
+
+// Which trajectory a shot launch took, for tests and benchmarks: a clean shot at the hoop (made,
+// or aimed past the rim for a miss) or a trial of the rim search.
+enum class LaunchPath : std::uint8_t { CleanMade, CleanMiss, RimSearch };
+
+struct LaunchTrace {
+  LaunchPath path = LaunchPath::CleanMade;
+  bool search_failed = false;        // the rim search found nothing; the clean path followed
+  bool bank_retried = false;         // a made bank shot that missed on the board was relaunched clean
+  bool misses_scored = false;        // every miss trial went in; the last one flies
+  std::uint32_t trials = 0;          // every trial launched
+  std::uint32_t search_trials = 0;   // of those, the rim search's
+  std::uint64_t forecast_ticks = 0;  // the trials' forecast ticks, summed
+  Forecast forecast;                 // the chosen trial's
+};
+
+}  // namespace detail
 
 }  // namespace kovo_sim::ball::shooting

@@ -1074,6 +1074,30 @@ class World {
   [[nodiscard]] std::optional<ball::shooting::CatchUpCell> catch_up_cell(std::uint32_t team) const {
     return ball::shooting::catch_up_cell(catch_up_standing(), team);
   }
+  // The shot call at a jump shot's or lay-in's release (`lay_in` set by World::lay_in): the make
+  // percent and one draw decide made or missed (kept as the ball's `last_shot_made`), then one or
+  // two draws how the ball meets the rim, and one more when a meter is full and a miss was to
+  // fall short; the launch angle. 1 to 4 draws.
+  [[nodiscard]] ball::shooting::ShotCall shot_call(std::size_t shooter, std::size_t hoop,
+                                                   const std::array<float, 3>& release, bool lay_in,
+                                                   std::uint8_t level, bool long_range);
+  // Puts the ball into its shot flight from `release` at `hoop` so that it goes in or misses as
+  // `call` says: a clean shot at the hoop, or a search of up to 50 trials around the rim, each
+  // judged by the ball's forecast. Mode 0 launches at the call's angle, mode 1 at `speed` feet
+  // per tick (dunk releases and staged finishes). Draws: the search 1 (mode 0 only) + 2 per trial,
+  // a clean miss 1 per trial (at most 8), a clean make none. `flight` is stored in the ball.
+  void launch_shot(std::size_t hoop, const std::array<float, 3>& release,
+                   const ball::shooting::ShotCall& call, const ball::ShotFlight& flight, std::uint32_t mode,
+                   float speed);
+  // The same, telling which trajectory it took.
+  ball::shooting::detail::LaunchTrace launch_shot_traced(std::size_t hoop,
+                                                         const std::array<float, 3>& release,
+                                                         const ball::shooting::ShotCall& call,
+                                                         const ball::ShotFlight& flight, std::uint32_t mode,
+                                                         float speed);
+  // The shot odds' person flag of `team`: its configuration flag when either team has one set,
+  // else 2.
+  [[nodiscard]] std::uint8_t person_flag(std::size_t team) const;
   // Whether a basket of `kind` (the packed kind byte; callers pass 2, a jumper) and special-move
   // `level` by `team` would end the match now: never in a lesson; by the goal's rule otherwise,
   // the points goal counting it as an inside basket of that level and asking a lead of 2.
