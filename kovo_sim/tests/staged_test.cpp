@@ -486,6 +486,33 @@ TEST(StepStaged, ALooseBallTakesTheOrdinaryBallStep) {
   EXPECT_EQ(w.ball_delta, kovo_base::vec::sub(w.ball.position, std::array<float, 3>{20.0f, 6.0f, 10.0f}));
 }
 
+TEST(StepStaged, AShotCueLaunchesAMadeSpecialMoveShot) {
+  World w = running([](brevanto::Config& c) {
+    no_finish(c);
+    c.plans[0].ball_cues = {brevanto_fixture::cue(60, 10, 2, 0, -1)};
+  });
+  w.staged.sequence->frame = 60;
+  const rng::Rng generator = w.generator;
+  const auto expected = w.staged_shot(w.staged_config->plans[0].ball_cues[0]);
+  ASSERT_TRUE(expected);
+  w.step_staged();
+  EXPECT_TRUE(std::holds_alternative<ball::Shot>(w.ball.state));
+  ASSERT_TRUE(w.ball.shot);
+  EXPECT_EQ(w.ball.shot->shooter, 3u);
+  EXPECT_EQ(w.ball.shot->hoop, 1u);
+  EXPECT_EQ(w.ball.shot->points, 2u);  // the plan is offered in region 1
+  EXPECT_EQ(w.ball.shot->level, 2);
+  EXPECT_TRUE(w.ball.shot->make);
+  EXPECT_EQ(w.brevanto_ball(), 2);
+  EXPECT_EQ(w.ball.velocity[0] < 0.0f, true);  // toward hoop 1 at x = -36.75
+  EXPECT_EQ(w.generator, generator);           // a clean make draws nothing
+  const auto shots = events_of<event::Shot>(w);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].player, 3u);
+  EXPECT_EQ(shots[0].hoop, 1u);
+  EXPECT_EQ(shots[0].points, 2u);
+}
+
 TEST(StepStaged, ASequenceWithoutItsPlanEnds) {
   World w = running(no_finish);
   w.staged.sequence->script = 6;

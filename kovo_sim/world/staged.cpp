@@ -191,10 +191,9 @@ FlightInProgress flight_in_progress(const SequencePlan& plan, std::uint32_t fram
   return {last, hoop(last) || hoop(before)};
 }
 
-// The seams to the tick's own shot and flight code, which the scene hands its finishers and its
-// shots to. Each refuses until that code is part of the world.
+// The seams to the tick's own flight and scoring code, which the scene hands its finishers and
+// its dunks to. Each refuses until that code is part of the world.
 void finisher_flight(World&, std::size_t) { not_built("the flight step"); }
-void launch_staged(World&, const World::StagedShot&) { not_built("the shot launch"); }
 void score_staged(World&, std::size_t, std::size_t, rules::kovo::Basket) { not_built("scoring a basket"); }
 
 }  // namespace
@@ -493,7 +492,20 @@ void World::step_staged() {
       staged_pass(cue);
     } else if (cue.kind() == kShotCue) {
       if (const auto shot = staged_shot(cue)) {
-        launch_staged(*this, *shot);
+        // A staged shot always goes in: a clean make at its arc, or a finish over the rim at its
+        // speed.
+        ball::shooting::ShotCall call;
+        call.angle = shot->arc;
+        call.kind = shot->kind;
+        call.made = true;
+        ball::ShotFlight flight;
+        flight.shooter = shot->shooter;
+        flight.hoop = shot->hoop;
+        flight.points = shot->points;
+        flight.level = 2;
+        flight.make = true;
+        flight.at_rim = shot->rim;
+        launch_shot(shot->hoop, shot->release, call, flight, shot->rim ? 1 : 0, shot->speed);
         events.push_back(event::Shot{shot->shooter, shot->hoop, shot->points});
       }
     }
