@@ -1,0 +1,672 @@
+#include "kovo_net/netplay/protocol.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "base/error.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_net::netplay::protocol {
+
+using wire::DecodeError;
+using wire::fail;
+using wire::Reader;
+using wire::Writer;
+
+// --- The match set-up ----------------------------------------------------------------------------
+
+void setup(Writer& w, const MatchSetup& s) {
+  w.str(s.court);
+  w.u16(s.teams[0]);
+  w.u16(s.teams[1]);
+  w.uv(s.players.size());
+  for (const std::uint16_t id : s.players) w.u16(id);
+  w.u32(s.seed);
+  for (const std::uint8_t t : s.seat_teams) w.u8(t);
+  w.bytes(s.world ? s.world->world_bytes() : std::vector<std::uint8_t>{});
+  w.bytes(s.looks);
+  w.bytes(s.roster);
+}
+
+wire::Result<MatchSetup> setup_in(Reader& r, const DiscData& disc) {
+  MatchSetup s;
+  KOVO_TRY(s.court, r.str(kMaxText));
+  KOVO_TRY(s.teams[0], r.u16());
+  KOVO_TRY(s.teams[1], r.u16());
+  KOVO_TRY(const std::uint64_t count, r.len(kMaxSetupPlayers));
+  s.players.reserve(static_cast<std::size_t>(count));
+  for (std::uint64_t k = 0; k < count; ++k) {
+    KOVO_TRY(const std::uint16_t id, r.u16());
+    s.players.push_back(id);
+  }
+  KOVO_TRY(s.seed, r.u32());
+  for (std::uint8_t& t : s.seat_teams) {
+    KOVO_TRY(t, r.u8());
+  }
+  KOVO_TRY(const auto world_bytes, r.bytes(kMaxWorld));
+  auto world = disc.read_world(world_bytes);
+  if (!world || !*world) return fail(DecodeError::bad("world"));
+  s.world = OwnedWorld(std::move(*world));
+
+  const bool seats_ok =
+      std::all_of(s.seat_teams.begin(), s.seat_teams.end(), [](std::uint8_t t) { return t <= 1; });
+  const bool ids_ok =
+      std::all_of(s.players.begin(), s.players.end(), [](std::uint16_t id) { return id <= kMaxPlayerId; });
+  const bool teams_ok = s.teams[0] <= kMaxTeam && s.teams[1] <= kMaxTeam;
+  if (!seats_ok || !ids_ok || !teams_ok || s.players.size() != s.world->players()) {
+    return fail(DecodeError::bad("setup seat teams/roster length"));
+  }
+
+  KOVO_TRY(const auto looks, r.bytes(kMaxLooks));
+  s.looks.assign(looks.begin(), looks.end());
+  KOVO_TRY(const auto roster, r.bytes(kMaxRoster));
+  s.roster.assign(roster.begin(), roster.end());
+  return s;
+}
+
+// --- The frame codings ---------------------------------------------------------------------------
+
+void record(Writer& w, const Input& in) { w.u64(kovo_sim::snapshot::pack_input(in)); }
+
+wire::Result<Input> record_in(Reader& r) {
+  KOVO_TRY(const std::uint64_t packed, r.u64());
+  return kovo_sim::snapshot::unpack_input(packed);
+}
+
+Input on_wire(const Input& in) noexcept {
+  return kovo_sim::snapshot::unpack_input(kovo_sim::snapshot::pack_input(in));
+}
+
+void seat_frames(Writer& w, std::size_t seats, std::span<const std::vector<Input>> frames) {
+  std::vector<Input> previous(seats);
+  for (const auto& frame : frames) {
+    const std::size_t n = std::min(seats, frame.size());
+    std::uint8_t mask = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (frame[i] != previous[i]) mask = static_cast<std::uint8_t>(mask | 1u << (i % 8));
+    }
+    w.u8(mask);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (frame[i] != previous[i]) record(w, frame[i]);
+      previous[i] = frame[i];
+    }
+  }
+}
+
+wire::Result<std::vector<std::vector<Input>>> seat_frames_in(Reader& r, std::size_t seats,
+                                                             std::size_t count) {
+  std::vector<std::vector<Input>> frames;
+  frames.reserve(std::min(count, r.remaining()));
+  std::vector<Input> previous(seats);
+  for (std::size_t k = 0; k < count; ++k) {
+    KOVO_TRY(const std::uint8_t mask, r.u8());
+    for (std::size_t i = 0; i < seats; ++i) {
+      if ((mask >> (i % 8) & 1) != 0) {
+        KOVO_TRY(previous[i], record_in(r));
+      }
+    }
+    frames.push_back(previous);
+  }
+  return frames;
+}
+
+void six_frames(Writer& w, std::span<const game::Frame> frames) {
+  game::Frame previous;
+  for (const auto& frame : frames) {
+    std::uint8_t present = 0;
+    std::uint8_t changed = 0;
+    for (std::size_t i = 0; i < game::kSeats; ++i) {
+      if (!frame.seats[i]) continue;
+      present = static_cast<std::uint8_t>(present | 1u << i);
+      if (*frame.seats[i] != previous.seats[i].value_or(Input{}))
+        changed = static_cast<std::uint8_t>(changed | 1u << i);
+    }
+    w.u8(present);
+    w.u8(changed);
+    for (std::size_t i = 0; i < game::kSeats; ++i) {
+      if ((changed >> i & 1) != 0) record(w, *frame.seats[i]);
+    }
+    previous = frame;
+  }
+}
+
+wire::Result<std::vector<game::Frame>> six_frames_in(Reader& r, std::size_t count) {
+  std::vector<game::Frame> frames;
+  frames.reserve(std::min(count, r.remaining() / 2));
+  game::Frame previous;
+  for (std::size_t k = 0; k < count; ++k) {
+    KOVO_TRY(const std::uint8_t present, r.u8());
+    KOVO_TRY(const std::uint8_t changed, r.u8());
+    game::Frame frame;
+    for (std::size_t i = 0; i < game::kSeats; ++i) {
+      const bool is_present = (present >> i & 1) != 0;
+      const bool is_changed = (changed >> i & 1) != 0;
+      if (is_changed && !is_present) return fail(DecodeError::bad("frame mask"));
+      if (is_changed) {
+        KOVO_TRY(frame.seats[i], record_in(r));
+      } else if (is_present) {
+        frame.seats[i] = previous.seats[i].value_or(Input{});
+      }
+    }
+    frames.push_back(frame);
+    previous = frame;
+  }
+  return frames;
+}
+
+// --- Kinds ---------------------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+struct KindOf;
+#define KOVO_NET_KIND(Type, number)               \
+  template <>                                     \
+  struct KindOf<Type> {                           \
+    static constexpr std::uint8_t value = number; \
+  };
+KOVO_NET_KIND(Join, 1)
+KOVO_NET_KIND(Ready, 2)
+KOVO_NET_KIND(Inputs, 3)
+KOVO_NET_KIND(Checksums, 4)
+KOVO_NET_KIND(Ping, 5)
+KOVO_NET_KIND(Leave, 6)
+KOVO_NET_KIND(ListMatches, 7)
+KOVO_NET_KIND(Rematch, 8)
+KOVO_NET_KIND(RestartAck, 9)
+KOVO_NET_KIND(Side, 10)
+KOVO_NET_KIND(Pick, 11)
+KOVO_NET_KIND(Propose, 12)
+KOVO_NET_KIND(Welcome, 16)
+KOVO_NET_KIND(Refuse, 17)
+KOVO_NET_KIND(Lobby, 18)
+KOVO_NET_KIND(Start, 19)
+KOVO_NET_KIND(Frames, 20)
+KOVO_NET_KIND(State, 21)
+KOVO_NET_KIND(Pong, 22)
+KOVO_NET_KIND(Close, 23)
+KOVO_NET_KIND(MatchList, 24)
+KOVO_NET_KIND(Restart, 25)
+KOVO_NET_KIND(Challenge, 26)
+KOVO_NET_KIND(Part, 32)
+KOVO_NET_KIND(InRound, 33)
+#undef KOVO_NET_KIND
+
+// --- Bodies written ---
+
+void body(Writer& w, const Join& m) {
+  w.str(m.name);
+  w.uv(m.joiners.size());
+  for (const auto& j : m.joiners) {
+    w.str(j.name);
+    w.u8(j.side.value_or(0xFF));
+  }
+  w.u8(m.create ? 1 : 0);
+  if (m.create) setup(w, *m.create);
+  w.raw(m.disc);
+  w.raw(m.cookie);
+}
+void body(Writer& w, const Ready& m) { w.flag(m.ready); }
+void body(Writer& w, const Inputs& m) {
+  w.uv(m.confirm_from);
+  w.uv(m.first);
+  w.bytes(m.seats);
+  w.uv(m.frames.size());
+  seat_frames(w, m.seats.size(), m.frames);
+}
+void body(Writer& w, const Checksums& m) {
+  w.uv(m.entries.size());
+  for (const auto& e : m.entries) {
+    w.uv(e.tick);
+    w.u64(e.checksum);
+  }
+}
+void body(Writer& w, const Ping& m) { w.u32(m.clock); }
+void body(Writer&, const Leave&) {}
+void body(Writer& w, const ListMatches& m) {
+  w.u32(m.request);
+  w.raw(m.cookie);
+}
+void body(Writer& w, const Rematch& m) { w.u32(m.round); }
+void body(Writer& w, const RestartAck& m) { w.u32(m.round); }
+void body(Writer& w, const Side& m) { w.u8(m.side); }
+void body(Writer& w, const Pick& m) { w.bytes(m.pick); }
+void body(Writer& w, const Propose& m) { setup(w, m.setup); }
+void body(Writer& w, const Welcome& m) {
+  w.bytes(m.seats);
+  setup(w, m.setup);
+  w.u32(m.version);
+}
+void body(Writer& w, const Refuse& m) { w.u8(static_cast<std::uint8_t>(m.refusal)); }
+void body(Writer& w, const Lobby& m) {
+  w.uv(m.seats.size());
+  for (const auto& s : m.seats) {
+    w.u8(s.seat);
+    w.u8(s.team);
+    w.str(s.name);
+    w.flag(s.ready);
+    w.bytes(s.pick);
+  }
+  w.u32(m.version);
+}
+void body(Writer& w, const Start& m) { w.uv(m.tick); }
+void body(Writer& w, const Frames& m) {
+  w.uv(m.first);
+  w.uv(m.next_needed);
+  w.uv(m.latest);
+  w.iv(m.lead);
+  w.uv(m.frames.size());
+  six_frames(w, m.frames);
+}
+void body(Writer& w, const State& m) {
+  w.uv(m.tick);
+  w.bytes(m.snapshot);
+}
+void body(Writer& w, const Pong& m) {
+  w.u32(m.clock);
+  w.uv(m.tick);
+}
+void body(Writer& w, const Close& m) { w.u8(static_cast<std::uint8_t>(m.reason)); }
+void body(Writer& w, const MatchList& m) {
+  w.u32(m.request);
+  w.uv(m.rows.size());
+  for (const auto& row : m.rows) {
+    w.str(row.name);
+    w.str(row.court);
+    w.u8(row.people);
+    w.flag(row.playing);
+    w.flag(row.finished);
+  }
+}
+void body(Writer& w, const Restart& m) {
+  w.u32(m.round);
+  setup(w, m.setup);
+}
+void body(Writer& w, const Challenge& m) { w.raw(m.cookie); }
+void body(Writer& w, const Part& m) {
+  w.u16(m.id);
+  w.u8(m.index);
+  w.u8(m.count);
+  w.raw(m.piece);
+}
+void body(Writer& w, const InRound& m) {
+  w.u32(m.round);
+  w.bytes(m.inner);
+}
+
+// --- Bodies read ---
+
+template <std::size_t N>
+wire::Result<std::array<std::uint8_t, N>> fixed(Reader& r) {
+  KOVO_TRY(const auto bytes, r.raw(N));
+  std::array<std::uint8_t, N> out{};
+  std::copy(bytes.begin(), bytes.end(), out.begin());
+  return out;
+}
+
+Blob owned(std::span<const std::uint8_t> bytes) { return Blob(bytes.begin(), bytes.end()); }
+
+wire::Result<Message> join_in(Reader& r, const DiscData& disc) {
+  Join m;
+  KOVO_TRY(m.name, r.str(kMaxText));
+  KOVO_TRY(const std::uint64_t n, r.len(kMaxPeople));
+  for (std::uint64_t k = 0; k < n; ++k) {
+    Joiner j;
+    KOVO_TRY(j.name, r.str(kMaxText));
+    KOVO_TRY(const std::uint8_t side, r.u8());
+    if (side != 0xFF) j.side = side;
+    m.joiners.push_back(std::move(j));
+  }
+  KOVO_TRY(const std::uint8_t present, r.u8());
+  if (present != 0) {
+    KOVO_TRY(m.create, setup_in(r, disc));
+  }
+  KOVO_TRY(m.disc, fixed<32>(r));
+  KOVO_TRY(m.cookie, fixed<16>(r));
+  return m;
+}
+
+wire::Result<Message> inputs_in(Reader& r) {
+  Inputs m;
+  KOVO_TRY(m.confirm_from, r.uv());
+  KOVO_TRY(m.first, r.uv());
+  KOVO_TRY(const auto seats, r.bytes(kMaxPeople));
+  m.seats = owned(seats);
+  KOVO_TRY(const std::uint64_t n, r.len(kMaxFrames));
+  KOVO_TRY(m.frames, seat_frames_in(r, m.seats.size(), static_cast<std::size_t>(n)));
+  return m;
+}
+
+wire::Result<Message> checksums_in(Reader& r) {
+  Checksums m;
+  KOVO_TRY(const std::uint64_t n, r.len(kMaxChecksums));
+  for (std::uint64_t k = 0; k < n; ++k) {
+    Checksum c;
+    KOVO_TRY(c.tick, r.uv());
+    KOVO_TRY(c.checksum, r.u64());
+    m.entries.push_back(c);
+  }
+  return m;
+}
+
+wire::Result<Message> lobby_in(Reader& r) {
+  Lobby m;
+  KOVO_TRY(const std::uint64_t n, r.len(kMaxPeople));
+  for (std::uint64_t k = 0; k < n; ++k) {
+    SeatEntry s;
+    KOVO_TRY(s.seat, r.u8());
+    KOVO_TRY(s.team, r.u8());
+    KOVO_TRY(s.name, r.str(kMaxText));
+    KOVO_TRY(s.ready, r.flag());
+    KOVO_TRY(const auto pick, r.bytes(kMaxPick));
+    s.pick = owned(pick);
+    m.seats.push_back(std::move(s));
+  }
+  KOVO_TRY(m.version, r.u32());
+  return m;
+}
+
+wire::Result<Message> frames_in(Reader& r) {
+  Frames m;
+  KOVO_TRY(m.first, r.uv());
+  KOVO_TRY(m.next_needed, r.uv());
+  KOVO_TRY(m.latest, r.uv());
+  KOVO_TRY(const std::int64_t lead, r.iv());
+  if (lead < std::numeric_limits<std::int16_t>::min() || lead > std::numeric_limits<std::int16_t>::max()) {
+    return fail(DecodeError::bad("lead"));
+  }
+  m.lead = static_cast<std::int16_t>(lead);
+  KOVO_TRY(const std::uint64_t n, r.len(kMaxFrames));
+  KOVO_TRY(m.frames, six_frames_in(r, static_cast<std::size_t>(n)));
+  return m;
+}
+
+wire::Result<Message> match_list_in(Reader& r) {
+  MatchList m;
+  KOVO_TRY(m.request, r.u32());
+  KOVO_TRY(const std::uint64_t n, r.len(kMaxRows));
+  for (std::uint64_t k = 0; k < n; ++k) {
+    MatchInfo row;
+    KOVO_TRY(row.name, r.str(kMaxText));
+    KOVO_TRY(row.court, r.str(kMaxText));
+    KOVO_TRY(row.people, r.u8());
+    KOVO_TRY(row.playing, r.flag());
+    KOVO_TRY(row.finished, r.flag());
+    m.rows.push_back(std::move(row));
+  }
+  return m;
+}
+
+wire::Result<Message> body_in(std::uint8_t kind, Reader& r, const DiscData& disc) {
+  switch (kind) {
+    case 1:
+      return join_in(r, disc);
+    case 2: {
+      KOVO_TRY(const bool ready, r.flag());
+      return Ready{ready};
+    }
+    case 3:
+      return inputs_in(r);
+    case 4:
+      return checksums_in(r);
+    case 5: {
+      KOVO_TRY(const std::uint32_t clock, r.u32());
+      return Ping{clock};
+    }
+    case 6:
+      return Leave{};
+    case 7: {
+      ListMatches m;
+      KOVO_TRY(m.request, r.u32());
+      KOVO_TRY(m.cookie, fixed<16>(r));
+      return m;
+    }
+    case 8: {
+      KOVO_TRY(const std::uint32_t round, r.u32());
+      return Rematch{round};
+    }
+    case 9: {
+      KOVO_TRY(const std::uint32_t round, r.u32());
+      return RestartAck{round};
+    }
+    case 10: {
+      KOVO_TRY(const std::uint8_t side, r.u8());
+      return Side{side};
+    }
+    case 11: {
+      KOVO_TRY(const auto pick, r.bytes(kMaxPick));
+      return Pick{owned(pick)};
+    }
+    case 12: {
+      KOVO_TRY(auto s, setup_in(r, disc));
+      return Propose{std::move(s)};
+    }
+    case 16: {
+      Welcome m;
+      KOVO_TRY(const auto seats, r.bytes(kMaxPeople));
+      m.seats = owned(seats);
+      KOVO_TRY(m.setup, setup_in(r, disc));
+      KOVO_TRY(m.version, r.u32());
+      return m;
+    }
+    case 17: {
+      KOVO_TRY(const std::uint8_t b, r.u8());
+      if (b >= 8) return fail(DecodeError::bad("refusal"));
+      return Refuse{static_cast<Refusal>(b)};
+    }
+    case 18:
+      return lobby_in(r);
+    case 19: {
+      KOVO_TRY(const std::uint64_t tick, r.uv());
+      return Start{tick};
+    }
+    case 20:
+      return frames_in(r);
+    case 21: {
+      State m;
+      KOVO_TRY(m.tick, r.uv());
+      KOVO_TRY(const auto snapshot, r.bytes(kMaxSnapshot));
+      m.snapshot = owned(snapshot);
+      return m;
+    }
+    case 22: {
+      Pong m;
+      KOVO_TRY(m.clock, r.u32());
+      KOVO_TRY(m.tick, r.uv());
+      return m;
+    }
+    case 23: {
+      KOVO_TRY(const std::uint8_t b, r.u8());
+      if (b >= 4) return fail(DecodeError::bad("close reason"));
+      return Close{static_cast<CloseReason>(b)};
+    }
+    case 24:
+      return match_list_in(r);
+    case 25: {
+      Restart m;
+      KOVO_TRY(m.round, r.u32());
+      KOVO_TRY(m.setup, setup_in(r, disc));
+      return m;
+    }
+    case 26: {
+      KOVO_TRY(const auto cookie, fixed<16>(r));
+      return Challenge{cookie};
+    }
+    case 32: {
+      Part m;
+      KOVO_TRY(m.id, r.u16());
+      KOVO_TRY(m.index, r.u8());
+      KOVO_TRY(m.count, r.u8());
+      if (m.index >= m.count) return fail(DecodeError::bad("part"));
+      m.piece = owned(r.rest());
+      return m;
+    }
+    case 33: {
+      InRound m;
+      KOVO_TRY(m.round, r.u32());
+      KOVO_TRY(const auto inner, r.bytes(kMaxSnapshot));
+      m.inner = owned(inner);
+      return m;
+    }
+    default:
+      return fail(DecodeError::bad("message kind"));
+  }
+}
+
+}  // namespace
+
+std::uint8_t Message::kind() const noexcept {
+  return std::visit([](const auto& m) { return KindOf<std::decay_t<decltype(m)>>::value; },
+                    static_cast<const MessageValue&>(*this));
+}
+
+std::vector<std::uint8_t> Message::encode() const {
+  Writer w;
+  w.u8(kMarker);
+  w.u8(kVersion);
+  w.u8(kind());
+  std::visit([&w](const auto& m) { body(w, m); }, static_cast<const MessageValue&>(*this));
+  return std::move(w).take();
+}
+
+wire::Result<Message> Message::decode(std::span<const std::uint8_t> bytes, const DiscData& disc) {
+  if (bytes.empty()) return fail(DecodeError::short_data());
+  if (bytes[0] != kMarker) return fail(DecodeError::not_ours());
+  if (bytes.size() < 2) return fail(DecodeError::short_data());
+  if (bytes[1] != kVersion) return fail(DecodeError::version(bytes[1]));
+  if (bytes.size() < 3) return fail(DecodeError::short_data());
+  Reader r(bytes, 3);
+  KOVO_TRY(auto message, body_in(bytes[2], r, disc));
+  if (!r.at_end()) return fail(DecodeError::bad("trailing bytes"));
+  return message;
+}
+
+bool wrapped_in_round(std::uint8_t kind) noexcept {
+  switch (kind) {
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 10:
+    case 11:
+    case 12:
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 23:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// --- Splitting -----------------------------------------------------------------------------------
+
+std::string TooLong::to_string() const { return fmt::format("message of {} bytes", bytes); }
+
+tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> split(std::span<const std::uint8_t> encoding,
+                                                                    std::uint16_t id) {
+  std::vector<std::vector<std::uint8_t>> out;
+  if (encoding.size() <= kMaxDatagram) {
+    out.emplace_back(encoding.begin(), encoding.end());
+    return out;
+  }
+  const std::size_t n = (encoding.size() + kPiece - 1) / kPiece;
+  if (n > kMaxPieces) return tl::unexpected(TooLong{encoding.size()});
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto piece = encoding.subspan(i * kPiece, std::min(kPiece, encoding.size() - i * kPiece));
+    Writer w;
+    w.u8(kMarker);
+    w.u8(kVersion);
+    w.u8(KindOf<Part>::value);
+    w.u16(id);
+    w.u8(static_cast<std::uint8_t>(i));
+    w.u8(static_cast<std::uint8_t>(n));
+    w.raw(piece);
+    out.push_back(std::move(w).take());
+  }
+  return out;
+}
+
+tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> datagrams(const Message& message,
+                                                                        std::uint16_t id) {
+  return split(message.encode(), id);
+}
+
+// --- Reassembly ----------------------------------------------------------------------------------
+
+void Reassembly::drop(Store::iterator at) {
+  bytes_ -= at->second.bytes;
+  pending_.erase(at);
+}
+
+std::optional<std::vector<std::uint8_t>> Reassembly::add(const Address& sender, Time now, std::uint16_t id,
+                                                         std::uint8_t index, std::uint8_t count,
+                                                         std::span<const std::uint8_t> piece) {
+  if (count == 0 || index >= count || piece.size() > kPiece) return std::nullopt;
+  if (index + 1 != count && piece.size() != kPiece) return std::nullopt;
+
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    const auto next = std::next(it);
+    if (elapsed(now, it->second.first) >= kExpiry) drop(it);
+    it = next;
+  }
+
+  // The oldest pending message of [from, to): earliest first piece, then the lower key.
+  auto oldest = [this](Store::iterator from, Store::iterator to, Store::iterator except) {
+    auto best = pending_.end();
+    for (auto it = from; it != to; ++it) {
+      if (it == except) continue;
+      if (best == pending_.end() || it->second.first < best->second.first) best = it;
+    }
+    return best;
+  };
+
+  const Key key{sender, id};
+  auto at = pending_.find(key);
+  if (at == pending_.end()) {
+    const auto from = pending_.lower_bound(Key{sender, 0});
+    auto to = from;
+    std::size_t mine = 0;
+    while (to != pending_.end() && to->first.sender == sender) {
+      ++to;
+      ++mine;
+    }
+    if (mine >= kPerSender) drop(oldest(from, to, pending_.end()));
+    if (pending_.size() >= kMaxPending) drop(oldest(pending_.begin(), pending_.end(), pending_.end()));
+    Pending fresh;
+    fresh.slots.resize(count);
+    fresh.first = now;
+    at = pending_.emplace(key, std::move(fresh)).first;
+  }
+
+  Pending& p = at->second;
+  if (p.slots.size() != count) return std::nullopt;
+
+  auto& slot = p.slots[index];
+  const std::size_t before = slot ? slot->size() : 0;
+  while (bytes_ - before + piece.size() > kMaxBytes) {
+    const auto victim = oldest(pending_.begin(), pending_.end(), at);
+    if (victim == pending_.end()) break;
+    drop(victim);
+  }
+  p.bytes = p.bytes - before + piece.size();
+  bytes_ = bytes_ - before + piece.size();
+  slot.emplace(piece.begin(), piece.end());
+
+  if (!std::all_of(p.slots.begin(), p.slots.end(), [](const auto& s) { return s.has_value(); }))
+    return std::nullopt;
+  std::vector<std::uint8_t> whole;
+  whole.reserve(p.bytes);
+  for (const auto& s : p.slots) whole.insert(whole.end(), s->begin(), s->end());
+  drop(at);
+  return whole;
+}
+
+}  // namespace kovo_net::netplay::protocol

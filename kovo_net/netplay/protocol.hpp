@@ -1,0 +1,375 @@
+// The netplay protocol: every datagram between a game client, a match browser and a server holds
+// one encoded Message, or one piece of a longer one.
+//
+// Datagram (its own length delimits it; there is no length field):
+//   offset  width  field
+//   0       1      0x53, the netplay marker
+//   1       1      protocol version, 24
+//   2       1      kind byte (the table in Message below)
+//   3       rest   the kind's body, in the primitives of wire.hpp
+//
+// Encoding never fails and enforces no limits; decoding refuses what is over them. Every fault is
+// a wire::DecodeError and the datagram is dropped whole. Limits: texts 32 bytes, people 6,
+// frames, checksums and match rows 64, pick blob 48 bytes, snapshots and wrapped messages 306000
+// bytes, cookies 16 raw bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kovo_net/netplay/address.hpp"
+#include "kovo_net/netplay/frame.hpp"
+#include "kovo_net/netplay/time.hpp"
+#include "kovo_net/netplay/wire.hpp"
+#include "kovo_net/netplay/world.hpp"
+
+#include <tl/expected.hpp>
+
+namespace kovo_net::netplay::protocol {
+
+inline constexpr std::uint8_t kMarker = 0x53;
+// Also the version of the LAN beacon.
+inline constexpr std::uint8_t kVersion = 24;
+
+inline constexpr std::size_t kMaxText = 32;
+inline constexpr std::size_t kMaxPeople = 6;
+inline constexpr std::size_t kMaxFrames = 64;
+inline constexpr std::size_t kMaxChecksums = 64;
+inline constexpr std::size_t kMaxRows = 64;
+inline constexpr std::size_t kMaxPick = 48;
+inline constexpr std::size_t kMaxSnapshot = 306000;
+
+// Datagrams and pieces.
+inline constexpr std::size_t kMaxDatagram = 1200;
+inline constexpr std::size_t kPartHeader = 7;
+inline constexpr std::size_t kPiece = kMaxDatagram - kPartHeader;  // 1193
+inline constexpr std::size_t kMaxPieces = 255;
+inline constexpr std::size_t kMaxMessage = kPiece * kMaxPieces;  // 304215
+
+// The set-up's limits.
+inline constexpr std::size_t kMaxSetupPlayers = 64;
+inline constexpr std::uint16_t kMaxPlayerId = 307;
+inline constexpr std::uint16_t kMaxTeam = 49;
+inline constexpr std::size_t kMaxWorld = 196608;
+inline constexpr std::size_t kMaxLooks = 65536;
+inline constexpr std::size_t kMaxRoster = 61440;
+
+// A server's return-routability cookie, echoed by Join and ListMatches; all zeros is none.
+using Cookie = std::array<std::uint8_t, 16>;
+using Blob = std::vector<std::uint8_t>;
+
+// --- The match set-up ----------------------------------------------------------------------------
+// Carried by Join (creating), Propose, Welcome and Restart. Wire order, with the reader's checks:
+//   court       text(32)
+//   teams       two u16: home, away                    each at most 49
+//   players     count(64), one u16 per world player    count = world's players; each at most 307
+//   seed        u32
+//   seat_teams  6 bytes, seats 0..5                    each 0 or 1
+//   world       block(196608): the world's snapshot    must read back (else Bad "world")
+//   looks       block(65536): created-player looks     owned copy
+//   roster      block(61440): packed match roster      owned copy; empty for the disc's own
+// The team, id, count and seat-team checks fail together with Bad "setup seat teams/roster
+// length". The world is held decoded and not installed: its users install it.
+struct MatchSetup {
+  std::string court;
+  std::array<std::uint16_t, 2> teams{};
+  std::vector<std::uint16_t> players;
+  std::uint32_t seed = 0;
+  std::array<std::uint8_t, game::kSeats> seat_teams{};
+  OwnedWorld world;
+  Blob looks;
+  Blob roster;
+  friend bool operator==(const MatchSetup&, const MatchSetup&) = default;
+};
+
+// Appends the set-up; the world block is the world's snapshot at this moment.
+void setup(wire::Writer& w, const MatchSetup& s);
+[[nodiscard]] wire::Result<MatchSetup> setup_in(wire::Reader& r, const DiscData& disc);
+
+// --- The two frame codings -----------------------------------------------------------------------
+// Packed record: one Input in 8 bytes, u64 little-endian (move 0-15, aim 16-31, buttons 32-47,
+// yaw 48-57, off-screen 58-63). The reader clears button bit 14, so it never crosses the network;
+// yaw bits above 9 and off-screen bits above 5 are not carried.
+void record(wire::Writer& w, const Input& in);
+[[nodiscard]] wire::Result<Input> record_in(wire::Reader& r);
+// The record as the far end reads it.
+[[nodiscard]] Input on_wire(const Input& in) noexcept;
+
+// Seat-list coding: per frame a mask byte (bit i mod 8: list position i changed from its previous
+// record, all-zero at first), then the packed records of the changed positions. A frame with
+// another record count than the list is written up to the shorter; the reader gives one record
+// per listed seat.
+void seat_frames(wire::Writer& w, std::size_t seats, std::span<const std::vector<Input>> frames);
+[[nodiscard]] wire::Result<std::vector<std::vector<Input>>> seat_frames_in(wire::Reader& r, std::size_t seats,
+                                                                           std::size_t count);
+// Six-seat coding: per frame a present mask and a changed mask (changed from the previous frame's
+// record of that seat, an absent one counting as all-zero), then the changed seats' records. A
+// changed bit without its present bit is Bad "frame mask"; bits 6 and 7 are ignored.
+void six_frames(wire::Writer& w, std::span<const game::Frame> frames);
+[[nodiscard]] wire::Result<std::vector<game::Frame>> six_frames_in(wire::Reader& r, std::size_t count);
+
+// --- Messages ------------------------------------------------------------------------------------
+
+struct Joiner {
+  std::string name;
+  std::optional<std::uint8_t> side;  // 0xFF on the wire for none
+  friend bool operator==(const Joiner&, const Joiner&) = default;
+};
+
+// Kind 1. name text(32), joiners count(6) x (text(32), side byte), create (presence byte, any
+// non-zero present, then a set-up), disc 32 raw bytes, cookie 16 raw bytes.
+struct Join {
+  std::string name;
+  std::vector<Joiner> joiners;
+  std::optional<MatchSetup> create;
+  Fingerprint disc{};
+  Cookie cookie{};
+  friend bool operator==(const Join&, const Join&) = default;
+};
+struct Ready {  // 2: flag
+  bool ready = false;
+  friend bool operator==(const Ready&, const Ready&) = default;
+};
+struct Inputs {  // 3: confirm_from uv, first uv, seats block(6), count(64) frames (seat-list coding)
+  std::uint64_t confirm_from = 0;
+  std::uint64_t first = 0;
+  std::vector<std::uint8_t> seats;
+  std::vector<std::vector<Input>> frames;
+  friend bool operator==(const Inputs&, const Inputs&) = default;
+};
+struct Checksum {
+  std::uint64_t tick = 0;
+  std::uint64_t checksum = 0;
+  friend bool operator==(const Checksum&, const Checksum&) = default;
+};
+struct Checksums {  // 4: count(64) x (tick uv, checksum u64)
+  std::vector<Checksum> entries;
+  friend bool operator==(const Checksums&, const Checksums&) = default;
+};
+struct Ping {  // 5: u32 clock in milliseconds (low 32 bits)
+  std::uint32_t clock = 0;
+  friend bool operator==(const Ping&, const Ping&) = default;
+};
+struct Leave {  // 6: no body
+  friend bool operator==(const Leave&, const Leave&) = default;
+};
+struct ListMatches {  // 7: u32 request, cookie 16 raw bytes
+  std::uint32_t request = 0;
+  Cookie cookie{};
+  friend bool operator==(const ListMatches&, const ListMatches&) = default;
+};
+struct Rematch {  // 8: u32 round
+  std::uint32_t round = 0;
+  friend bool operator==(const Rematch&, const Rematch&) = default;
+};
+struct RestartAck {  // 9: u32 round
+  std::uint32_t round = 0;
+  friend bool operator==(const RestartAck&, const RestartAck&) = default;
+};
+struct Side {  // 10: u8, any byte
+  std::uint8_t side = 0;
+  friend bool operator==(const Side&, const Side&) = default;
+};
+struct Pick {  // 11: block(48)
+  Blob pick;
+  friend bool operator==(const Pick&, const Pick&) = default;
+};
+struct Propose {  // 12: a set-up
+  MatchSetup setup;
+  friend bool operator==(const Propose&, const Propose&) = default;
+};
+struct Welcome {  // 16: seats block(6), a set-up, u32 set-up version
+  std::vector<std::uint8_t> seats;
+  MatchSetup setup;
+  std::uint32_t version = 0;
+  friend bool operator==(const Welcome&, const Welcome&) = default;
+};
+enum class Refusal : std::uint8_t { Version = 0, Full, Busy, Invalid, Roster, RosterMod, Disc, NoMatch };
+struct Refuse {  // 17: one byte below 8
+  Refusal refusal = Refusal::Version;
+  friend bool operator==(const Refuse&, const Refuse&) = default;
+};
+struct SeatEntry {
+  std::uint8_t seat = 0;
+  std::uint8_t team = 0;
+  std::string name;
+  bool ready = false;
+  Blob pick;
+  friend bool operator==(const SeatEntry&, const SeatEntry&) = default;
+};
+struct Lobby {  // 18: count(6) x (seat u8, team u8, name text(32), ready flag, pick block(48)), u32 version
+  std::vector<SeatEntry> seats;
+  std::uint32_t version = 0;
+  friend bool operator==(const Lobby&, const Lobby&) = default;
+};
+struct Start {  // 19: uv tick
+  std::uint64_t tick = 0;
+  friend bool operator==(const Start&, const Start&) = default;
+};
+// 20: first uv, next_needed uv, latest uv, lead iv within 16 bits (else Bad "lead"; 32767 = no
+// value), count(64) frames (six-seat coding).
+struct Frames {
+  static constexpr std::int16_t kNoLead = 32767;
+  std::uint64_t first = 0;
+  std::uint64_t next_needed = 0;
+  std::uint64_t latest = 0;
+  std::int16_t lead = kNoLead;
+  std::vector<game::Frame> frames;
+  friend bool operator==(const Frames&, const Frames&) = default;
+};
+struct State {  // 21: tick uv, block(306000) the match snapshot
+  std::uint64_t tick = 0;
+  Blob snapshot;
+  friend bool operator==(const State&, const State&) = default;
+};
+struct Pong {  // 22: u32 echoed clock, uv the server's tick
+  std::uint32_t clock = 0;
+  std::uint64_t tick = 0;
+  friend bool operator==(const Pong&, const Pong&) = default;
+};
+enum class CloseReason : std::uint8_t { Over = 0, TimedOut, Shutdown, Fault };
+struct Close {  // 23: one byte below 4
+  CloseReason reason = CloseReason::Over;
+  friend bool operator==(const Close&, const Close&) = default;
+};
+struct MatchInfo {
+  std::string name;
+  std::string court;
+  std::uint8_t people = 0;
+  bool playing = false;
+  bool finished = false;
+  friend bool operator==(const MatchInfo&, const MatchInfo&) = default;
+};
+struct MatchList {  // 24: u32 request, count(64) x (name text(32), court text(32), people u8, playing,
+                    // finished)
+  std::uint32_t request = 0;
+  std::vector<MatchInfo> rows;
+  friend bool operator==(const MatchList&, const MatchList&) = default;
+};
+struct Restart {  // 25: u32 round, a set-up
+  std::uint32_t round = 0;
+  MatchSetup setup;
+  friend bool operator==(const Restart&, const Restart&) = default;
+};
+// 26: server to client or browser, never wrapped: the cookie to echo, 16 raw bytes. A server
+// answers a sender it has not verified with this and nothing larger.
+struct Challenge {
+  Cookie cookie{};
+  friend bool operator==(const Challenge&, const Challenge&) = default;
+};
+// 32: id u16, index u8, count u8, then the piece to the end of the datagram (no length).
+struct Part {
+  std::uint16_t id = 0;
+  std::uint8_t index = 0;
+  std::uint8_t count = 0;
+  Blob piece;
+  friend bool operator==(const Part&, const Part&) = default;
+};
+// 33: u32 round, block(306000) the whole encoding of the inner message (header included).
+struct InRound {
+  std::uint32_t round = 0;
+  Blob inner;
+  friend bool operator==(const InRound&, const InRound&) = default;
+};
+
+using MessageValue = std::variant<Join, Ready, Inputs, Checksums, Ping, Leave, ListMatches, Rematch,
+                                  RestartAck, Side, Pick, Propose, Welcome, Refuse, Lobby, Start, Frames,
+                                  State, Pong, Close, MatchList, Restart, Challenge, Part, InRound>;
+
+struct Message : MessageValue {
+  using MessageValue::MessageValue;
+  using MessageValue::operator=;
+
+  // The kind byte of the held variant.
+  [[nodiscard]] std::uint8_t kind() const noexcept;
+  // Header and body in a fresh writer.
+  [[nodiscard]] std::vector<std::uint8_t> encode() const;
+  // One complete message: a datagram, a reassembled message or an InRound's inner block.
+  [[nodiscard]] static wire::Result<Message> decode(std::span<const std::uint8_t> bytes,
+                                                    const DiscData& disc);
+
+  template <class T>
+  [[nodiscard]] const T* get_if() const noexcept {
+    return std::get_if<T>(static_cast<const MessageValue*>(this));
+  }
+  friend bool operator==(const Message& a, const Message& b) {
+    return static_cast<const MessageValue&>(a) == static_cast<const MessageValue&>(b);
+  }
+};
+
+// Whether a kind travels inside an InRound when the sender's round is not 0: Ready, Inputs,
+// Checksums, Leave, Side, Pick, Propose, Welcome, Lobby, Start, Frames, State and Close.
+[[nodiscard]] bool wrapped_in_round(std::uint8_t kind) noexcept;
+
+// --- Splitting -----------------------------------------------------------------------------------
+// A message longer than 304215 bytes would need 256 pieces or more: it is not sent, and the
+// sender hears this instead ("message of {} bytes").
+struct TooLong {
+  std::size_t bytes = 0;
+  [[nodiscard]] std::string to_string() const;
+  friend bool operator==(const TooLong&, const TooLong&) = default;
+};
+
+// The datagrams of one message: its encoding when at most 1200 bytes, else Part datagrams of
+// 1193-byte pieces (the last shorter) in index order under `id`.
+[[nodiscard]] tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> datagrams(const Message& message,
+                                                                                      std::uint16_t id);
+[[nodiscard]] tl::expected<std::vector<std::vector<std::uint8_t>>, TooLong> split(
+    std::span<const std::uint8_t> encoding, std::uint16_t id);
+
+// --- Reassembly ----------------------------------------------------------------------------------
+// Puts pieces back together, per (sender, id). add returns the whole encoding once its last
+// missing piece arrives. Rules, in order:
+// 1. Drop the piece when the count is 0, the index is not below it, the piece is longer than
+//    1193 bytes, or a piece other than the last is not exactly 1193 bytes (the splitter makes no
+//    other, and a short one would shift every later byte).
+// 2. Expire every pending message, of any sender, whose first piece is 3 s old or more.
+// 3. A new (sender, id): a sender with 4 pending drops its oldest (earliest first piece, then
+//    lower id); a store with 256 pending drops the oldest of any sender; then a pending message
+//    with `count` empty slots, stamped now.
+// 4. A count that differs from the pending message's drops the piece.
+// 5. The piece goes into its slot, replacing an earlier copy; while the store would hold more
+//    than 32 MiB of pieces, the oldest other pending message of any sender is dropped.
+// 6. With every slot filled, the message is removed and its pieces joined in index order.
+class Reassembly {
+ public:
+  static constexpr std::size_t kPerSender = 4;
+  static constexpr std::size_t kMaxPending = 256;
+  static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+  static constexpr Time kExpiry = std::chrono::seconds(3);
+
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> add(const Address& sender, Time now,
+                                                             std::uint16_t id, std::uint8_t index,
+                                                             std::uint8_t count,
+                                                             std::span<const std::uint8_t> piece);
+
+  [[nodiscard]] std::size_t pending() const noexcept { return pending_.size(); }
+  [[nodiscard]] std::size_t bytes() const noexcept { return bytes_; }
+
+ private:
+  struct Key {
+    Address sender;
+    std::uint16_t id = 0;
+    friend auto operator<=>(const Key&, const Key&) = default;
+  };
+  struct Pending {
+    std::vector<std::optional<std::vector<std::uint8_t>>> slots;
+    Time first{};
+    std::size_t bytes = 0;
+  };
+  using Store = std::map<Key, Pending>;
+
+  void drop(Store::iterator at);
+
+  Store pending_;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace kovo_net::netplay::protocol
