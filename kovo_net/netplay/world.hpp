@@ -50,10 +50,13 @@ class MatchWorld {
   [[nodiscard]] virtual bool meter_fill(std::uint8_t team) const = 0;
 
   // Stepping: one input per world player, in player order; the tick rises by one and events()
-  // holds the tick's events.
+  // holds the tick's events. take_events moves the list out and leaves it empty; put_events
+  // replaces it.
   [[nodiscard]] virtual std::uint64_t tick() const = 0;
   virtual void step(std::span<const Input> inputs) = 0;
   [[nodiscard]] virtual const std::vector<Event>& events() const = 0;
+  [[nodiscard]] virtual std::vector<Event> take_events() = 0;
+  virtual void put_events(std::vector<Event> events) = 0;
 
   // The instant replays held beside the world. update_replays may replace the tick's events.
   [[nodiscard]] virtual bool replays_busy() const = 0;
@@ -67,6 +70,8 @@ class MatchWorld {
   [[nodiscard]] virtual std::vector<std::uint8_t> world_bytes() const = 0;
   [[nodiscard]] virtual std::uint64_t world_checksum() const = 0;
   [[nodiscard]] virtual std::vector<std::uint8_t> replay_bytes() const = 0;
+  // Replaces the replays with ones read from their bytes; false when they do not read.
+  [[nodiscard]] virtual bool read_replays(std::span<const std::uint8_t> bytes) = 0;
 
   // Checks of a world read from a peer: nothing, or the first failed check's text.
   [[nodiscard]] virtual std::optional<std::string> validate_world() const = 0;
@@ -80,9 +85,6 @@ class DiscData {
   // A set-up's world from its snapshot bytes, with fresh replays, not yet installed.
   [[nodiscard]] virtual tl::expected<std::unique_ptr<MatchWorld>, std::string> read_world(
       std::span<const std::uint8_t> bytes) const = 0;
-  // A match's world and replays from their bytes, not yet installed.
-  [[nodiscard]] virtual tl::expected<std::unique_ptr<MatchWorld>, std::string> restore(
-      std::span<const std::uint8_t> world, std::span<const std::uint8_t> replays) const = 0;
   // Joins this disc data with the world; must succeed before the world's first step.
   [[nodiscard]] virtual tl::expected<void, std::string> install(MatchWorld& world) const = 0;
 };

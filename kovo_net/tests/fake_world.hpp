@@ -34,6 +34,8 @@ class FakeWorld final : public MatchWorld {
   std::uint64_t tick() const override { return at_tick; }
   void step(std::span<const Input>) override { ++at_tick; }
   const std::vector<Event>& events() const override { return events_; }
+  std::vector<Event> take_events() override { return std::move(events_); }
+  void put_events(std::vector<Event> events) override { events_ = std::move(events); }
   bool replays_busy() const override { return false; }
   void update_replays(std::vector<Event>&, bool, std::span<const Press>) override {}
   bool staged_start_pending() const override { return false; }
@@ -50,6 +52,7 @@ class FakeWorld final : public MatchWorld {
   }
   std::uint64_t world_checksum() const override { return 0; }
   std::vector<std::uint8_t> replay_bytes() const override { return {}; }
+  bool read_replays(std::span<const std::uint8_t> bytes) override { return bytes.empty(); }
   std::optional<std::string> validate_world() const override { return std::nullopt; }
   std::optional<std::string> validate_replays() const override { return std::nullopt; }
 
@@ -80,10 +83,6 @@ class FakeDisc final : public DiscData {
   tl::expected<std::unique_ptr<MatchWorld>, std::string> read_world(
       std::span<const std::uint8_t> b) const override {
     return FakeWorld::read(b);
-  }
-  tl::expected<std::unique_ptr<MatchWorld>, std::string> restore(
-      std::span<const std::uint8_t> world, std::span<const std::uint8_t>) const override {
-    return FakeWorld::read(world);
   }
   tl::expected<void, std::string> install(MatchWorld&) const override { return {}; }
 };

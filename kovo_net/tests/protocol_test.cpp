@@ -439,10 +439,6 @@ class CountingDisc final : public kovo_net::netplay::DiscData {
     ++reads;
     return disc_.read_world(b);
   }
-  tl::expected<std::unique_ptr<kovo_net::netplay::MatchWorld>, std::string> restore(
-      std::span<const std::uint8_t> w, std::span<const std::uint8_t> r) const override {
-    return disc_.restore(w, r);
-  }
   tl::expected<void, std::string> install(kovo_net::netplay::MatchWorld& w) const override {
     return disc_.install(w);
   }
