@@ -1,6 +1,8 @@
 // The ball's physics cost: one physics tick of a shot on its way to the rim, and the 600-tick path
-// forecast the rebound and block jumps read. The shot trajectory search runs tens of thousands of
+// forecast the rebound and block jumps read; the world's ball step and a pass press, which run
+// every tick. The shot trajectory search runs tens of thousands of
 // ball steps in one tick, so a step has to stay in the tens of nanoseconds.
+#include <optional>
 #include <vector>
 
 #include "kovo_sim/body/rebound.hpp"
@@ -71,5 +73,64 @@ void BM_ShotForecast(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(b.forecast(hoops, {36.75f, 11.91355f, 0.0f}));
 }
 BENCHMARK(BM_ShotForecast);
+
+// --- The ball in the world each tick ----------------------------------------------------------
+
+// The world's ball step: a held ball (carried, no poses), a pass in flight to a team-mate and a
+// loose ball rolling on the floor, each restarted from its first tick every 20 ticks.
+void BM_StepBall(benchmark::State& state) {
+  kovo_sim::World start = world_with_shot();
+  start.restart = 0;
+  switch (state.range(0)) {
+    case 0:
+      start.ball.state = kovo_sim::ball::Held{1};
+      break;
+    case 1: {
+      const kovo_sim::ball::PassFlight p{kovo_sim::ball::ToReceiver{}, 0, 2, 0, 0, 255};
+      start.ball.throw_({15.0f, 4.2f, 2.0f}, {21.0f, 4.2f, 12.0f}, p, 40.0f / 60.0f);
+      break;
+    }
+    default:
+      start.ball.state = kovo_sim::ball::Loose{};
+      start.ball.position = {0.0f, start.ball.radius, -20.0f};
+      start.ball.velocity = {6.0f, 0.0f, 3.0f};
+      break;
+  }
+  kovo_sim::World w = start;
+  int tick = 0;
+  for (auto _ : state) {
+    w.step_ball(std::nullopt);
+    benchmark::DoNotOptimize(w.ball.position);
+    if (++tick == 20) {
+      state.PauseTiming();
+      w = start;
+      tick = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StepBall)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"held_pass_loose"});
+
+// A pass press on a six-player court: the target choice, the aim, the pass row and the wind-up
+// or the throw.
+void BM_PassButton(benchmark::State& state) {
+  kovo_sim::World start = world_with_shot();
+  start.restart = 0;
+  start.possession = 0;
+  start.ball.state = kovo_sim::ball::Held{0};
+  start.players[0].position = {-10.0f, 0.0f};
+  kovo_sim::input::Input in;
+  in.buttons = kovo_sim::input::button::kPass;
+  for (auto _ : state) {
+    state.PauseTiming();
+    kovo_sim::World w = start;
+    state.ResumeTiming();
+    w.pass_button(0, in, false, {});
+    benchmark::DoNotOptimize(w.events.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PassButton);
 
 }  // namespace

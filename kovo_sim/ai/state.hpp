@@ -64,6 +64,16 @@ struct State {
   // The stick magnitude of a player's virtual pad, none for a player without a brain; none for
   // every player until the brains are built.
   [[nodiscard]] std::optional<std::uint32_t> pad_magnitude(std::size_t) const { return std::nullopt; }
+  // The target player of an aimed press on a player's virtual pad (-1 none), none for a player
+  // without a brain; none for every player until the brains are built.
+  [[nodiscard]] std::optional<std::int32_t> pad_aim_at(std::size_t) const { return std::nullopt; }
+  // Where a player, as a receiver standing at `at`, wants the ball with his team attacking the
+  // hoop at `hoop`; none for a player without a brain or whose front act names no point, and for
+  // every player until the brains are built.
+  [[nodiscard]] std::optional<std::array<float, 2>> front_pass_target(std::size_t, std::array<float, 2>,
+                                                                      std::array<float, 2>) const {
+    return std::nullopt;
+  }
   // The matchup entry of the player in slot `slot` (his place among his team-mates, at most 2) of
   // team `team`: the attacker he guards, negative for none. A team past 1 or a slot past 2 has none.
   [[nodiscard]] std::int32_t man(std::size_t team, std::size_t slot) const {

@@ -343,7 +343,7 @@ TEST(StepBall, PassToOneselfIsReceivedAnywhere) {
   EXPECT_EQ(w.catch_->player, 2u);
   EXPECT_EQ(w.catch_->row, 4);
   EXPECT_EQ(w.catch_->start, 900u);
-  EXPECT_EQ(w.catch_->mark, 2);
+  EXPECT_EQ(w.catch_->flight, 2);
   // Arrived on time: the catch holds for the row's hold from now.
   EXPECT_EQ(w.catch_->hold_until, w.tick + body::timing::catch_row_at(4).hold);
 }

@@ -339,5 +339,24 @@ TEST(TipPass, OnlyTheWinnersJumperTipsWithinReachToAThirdPlayer) {
   EXPECT_TRUE(w.events.empty());
 }
 
+// The winner's tip takes the ball and passes it at once to his team's third player; the toss's
+// first pass flies exactly 40 ticks.
+TEST(TipPass, TipsTheBallToTheThirdPlayerInFortyTicks) {
+  World w = thrown(60);
+  w.tip_off.winner = 0;
+  w.players[0].action = body::player::TipJump{};
+  ASSERT_TRUE(w.first_pass);
+  const auto mates = w.team_members(0);
+  ASSERT_TRUE(w.tip_pass(0, w.ball.position));
+  ASSERT_TRUE(std::holds_alternative<ball::Pass>(w.ball.state));
+  ASSERT_TRUE(w.ball.pass.has_value());
+  EXPECT_EQ(w.ball.pass->thrower, 0u);
+  EXPECT_EQ(w.ball.pass->receiver, mates[2]);
+  EXPECT_EQ(w.ball.flight_time[1], 40.0f / 60.0f);
+  EXPECT_FALSE(w.first_pass);
+  EXPECT_EQ(w.events.back(), Event(event::Pass{0, mates[2], ball::passing::PassStyle::Normal}));
+  EXPECT_EQ(w.possession, 0u);
+}
+
 }  // namespace
 }  // namespace kovo_sim

@@ -342,10 +342,10 @@ void World::score_from_ball(std::size_t scorer, rules::kovo::Basket basket) {
   not_built("scoring a basket");
 }
 
-void World::tip_reaction(std::size_t tipper, std::uint8_t reaction) {
-  check_player(tipper);
+void World::react(std::size_t player, std::uint8_t reaction) {
+  check_player(player);
   (void)reaction;
-  not_built("the tipper's reaction");
+  not_built("a reaction begun by the ball");
 }
 
 void World::step_ball(const std::optional<std::pair<std::size_t, std::array<float, 3>>>& offset) {
@@ -524,7 +524,7 @@ void World::pass_arrival() {
     }
     players[t].heading = players[t].facing;
     const std::uint32_t r = generator.next_u32();
-    tip_reaction(t, static_cast<std::uint8_t>(46 - (r & 1)));
+    react(t, static_cast<std::uint8_t>(46 - (r & 1)));
     const std::int32_t n = std::max(hand.ticks - rounded(ball.flight_time[1] * 60.0f), 1);
     const ball::PassFlight on{ball::ToReceiver{}, pass.thrower,  pass.receiver,
                               pass.release_tick,  pass.no_steal, pass.catch_row};
@@ -585,7 +585,7 @@ void World::receive(const ball::PassFlight& pass) {
     c.hold_until = tick + static_cast<std::uint64_t>(std::max(k0, 0)) + hold;
     c.start = pass.release_tick;
     c.row = row;
-    c.mark = static_cast<std::uint8_t>(std::clamp(k1, 0, 255));
+    c.flight = static_cast<std::uint8_t>(std::clamp(k1, 0, 255));
     catch_ = c;
   }
   events.push_back(event::Catch{pass.receiver});

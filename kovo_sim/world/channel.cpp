@@ -174,7 +174,7 @@ std::optional<Channel> World::channel(std::size_t i) const {
       // the hold plays unmirrored from the base clip.
       const EntryUse use{};
       const auto run = replays.run(steps, program, frames, replay_start(p, use, kNoLimit, std::nullopt),
-                                   std::int32_t{catch_->mark});
+                                   std::int32_t{catch_->flight});
       if (!run.done) return of_run(run, base());
     }
   }

@@ -115,11 +115,14 @@ std::optional<input::Input> World::ai_player(const ai::Frame& frame, std::size_t
     const std::size_t p = drive.special_pass - 1;
     if (ball.holder() == p && players[p].action.is_none() && turbo_of(p).value + 1e-6f >= 0.2f) {
       drain_turbo(p, 0.2f);
-      const bool with_head = valid(drive.head);
-      const std::size_t head_player = with_head ? drive.head - 1 : 0;
-      const std::array<float, 3> head = with_head ? head_point(head_player) : std::array<float, 3>{};
       const std::size_t target = valid(drive.target) ? drive.target - 1 : p;
-      special_pass_press(p, target, head, with_head, head_player);
+      // A named player is looked at: the pass-out goes off his head; otherwise off the board.
+      if (valid(drive.head)) {
+        const std::size_t v = drive.head - 1;
+        special_pass_press(p, target, head_point(v), ball::passout::Head{v});
+      } else {
+        special_pass_press(p, target, std::array<float, 3>{}, ball::passout::Board{});
+      }
     }
   }
   return drive.input;

@@ -1,18 +1,14 @@
-// Passes and the held ball's hands in the world: the lead spot of a running receiver; the rest
-// comes with the passing.
+// Where a pass meets its players: the lead spot of a running receiver and the head point of a
+// defender a head pass-out is thrown at.
 #include <cmath>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
 
-void World::special_pass_press(std::size_t, std::size_t, const std::array<float, 3>&, bool, std::size_t) {
-  not_built("the special pass");
-}
 std::array<float, 3> World::head_point(std::size_t j) const {
   const body::player::Player& p = player_at(j);
   const std::array<float, 3> plain{p.position[0], p.reach - 2.2f, p.position[1]};
@@ -25,7 +21,6 @@ std::array<float, 3> World::head_point(std::size_t j) const {
   const float out = (scales_of(p)[0] / 2.0f + ball.radius) / len;
   return kovo_base::vec::add(head.position, kovo_base::vec::scale(d, out));
 }
-void World::tip_pass_launch(std::size_t, std::size_t) { not_built("the pass launch"); }
 
 namespace {
 

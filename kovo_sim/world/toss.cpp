@@ -106,6 +106,7 @@ void World::start_opening_toss() {
   shot_clock = rules.shot_clock_on != 0 ? rules.shot_clock_seconds : 0.0f;
   toss = Toss{1, 118};
   tip_off = TipOff{{-1, -1}, -1, {false, false}, true};
+  first_pass = true;  // the tip's pass flies 40 ticks
 }
 
 bool World::toss_wait() {

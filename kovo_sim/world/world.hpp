@@ -34,6 +34,7 @@
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/ball/passing.hpp"
+#include "kovo_sim/ball/passout.hpp"
 #include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/ball/shooting.hpp"
 #include "kovo_sim/body/channel.hpp"
@@ -201,12 +202,20 @@ struct PassWindup {
   }
 };
 
+// Where the caller of a pass launch starts the ball: with `flag` not 0, at (x, y, z).
+struct PassRelease {
+  std::uint32_t flag = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+};
+
 // A catch in progress: the catcher holds still while the tick is below `hold_until`.
 struct CatchRecord {
   std::size_t player = 0;
   std::uint64_t hold_until = 0;
-  std::uint8_t row = 0;  // catch row, at most 38
-  std::uint8_t mark = 0;
+  std::uint8_t row = 0;     // catch row, at most 38
+  std::uint8_t flight = 0;  // the planned flight ticks (at most 255): the catch hold's fade length
   std::uint64_t start = 0;
   std::array<float, 2> drift{};  // feet per tick
   std::optional<float> frame;    // clip frame
@@ -219,7 +228,7 @@ struct CatchRecord {
     v(field("player", &CatchRecord::player), Uv{});
     v(field("hold_until", &CatchRecord::hold_until), Uv{});
     v(field("row", &CatchRecord::row), Byte{});
-    v(field("mark", &CatchRecord::mark), Byte{});
+    v(field("flight", &CatchRecord::flight), Byte{});
     v(field("start", &CatchRecord::start), Uv{});
     v(field("drift", &CatchRecord::drift), Unstored{});
     v(field("frame", &CatchRecord::frame), Unstored{});
@@ -839,14 +848,60 @@ class World {
   // Who picks up the loose ball now (the nearest who reaches it), of `team` only when `team_only`.
   [[nodiscard]] std::optional<std::size_t> catcher(bool team_only, std::size_t team) const;
 
-  // The pass request of a special pass.
-  void special_pass_press(std::size_t passer, std::size_t target, const std::array<float, 3>& head,
-                          bool with_head, std::size_t head_player);
+  // --- Passing ---
+  // A pass press by ball holder i (`aim_flick`: the aim stick reached 60 of 64 this tick and not
+  // the tick before; `positions`: the court positions per player, a player past its end at his
+  // own position): the target (a computer's aimed press, an alley-oop leaper, the team-mate the
+  // press points at), the special-pass chord, and the wind-up. With no team-mate nothing changes.
+  void pass_button(std::size_t i, const input::Input& input, bool aim_flick,
+                   std::span<const std::array<float, 2>> positions);
+  // The alley-oop leaper a press of i goes to (`margin`: -19 from the air or a dunk motion, else
+  // -11); none without one, or with more than two.
+  [[nodiscard]] std::optional<std::size_t> leaper_target(std::size_t i, std::int32_t margin) const;
+  // The players of `team` by their distance to the attacked hoop, nearest first (a stable sort
+  // under the total order of floats).
+  [[nodiscard]] std::vector<std::size_t> lined_up(std::size_t team,
+                                                  std::span<const std::array<float, 2>> positions) const;
+  // Where a pass from i to n is aimed, the receiver's running time to it (the largest finite
+  // float, with the speed's sign, for a receiver standing still) and whether he must be led.
+  [[nodiscard]] ball::passing::PassAim pass_aim(std::size_t i, std::size_t n) const;
+  // Starts an ordinary pass from i to n (n = i allowed): the aim, the run, the pass row; winds it
+  // up, or throws it at once when its row says so. Then `Pass`.
+  void wind_up(std::size_t i, std::size_t n, std::uint8_t style, const input::Input& input);
+  // Releases the ball from i to n: the style it used (an alley-oop for a leaping receiver), the
+  // lead, the run spot, the catch row and hand point, the flight (two legs for a pass-out), the
+  // catch waits and the hand-over of control (only with the release flag clear).
+  std::uint8_t launch(std::size_t i, std::size_t n, std::uint8_t style, ball::passing::PassAim& aim,
+                      std::span<const std::array<float, 2>> positions, const PassRelease& release);
+  // The tip-off's pass: aimed and thrown at once from where everyone stands.
+  void tip_pass_launch(std::size_t passer, std::size_t receiver);
+  // The guard of a glass pass's receiver may turn to look at the board (one draw when he can).
+  void board_look(std::size_t i, std::size_t a);
+
+  // --- Special passes (world/passout.cpp) ---
+  // Starts a glass pass (`Board`) or a head pass-out (`Head`) by i to n (n = i to himself)
+  // through `point`: the pass-out record, its row (one draw among the rows that fit), the throw,
+  // the run and the wind-up; then `Pass`.
+  void special_pass_press(std::size_t i, std::size_t n, const std::array<float, 3>& point,
+                          ball::passout::PassoutKind kind);
+  // The team-mate on the far side of the board who can take a glass pass from i.
+  [[nodiscard]] std::optional<std::size_t> glass_mate(std::size_t i) const;
+  // A special pass that cannot be made: nothing for a special-move shooter, else a turn to the
+  // hoop (`face`) or one draw.
+  void passout_failed(std::size_t i, bool face);
+  // The pass rows of a special pass over `distance` feet, in table order.
+  [[nodiscard]] static std::vector<std::size_t> passout_rows(float distance, bool self_pass);
+
+  // --- The receiver's run (world/receiver.cpp) ---
+  // Sets receiver n's run to `spot` for a pass by i (`ticks`: his running time to it).
+  void spot_at_press(std::size_t i, std::size_t n, std::array<float, 2> spot, float ticks);
+  // Keeps player i inside the court (turned along an edge, or stopped facing out) and notices his
+  // arrival at the run spot; true when he must stop.
+  bool edges_and_spot(std::size_t i, bool floor_only, float top);
+
   // The point on player j's head a head pass-out is thrown at: his head bone pushed out by half
   // his body scale and the ball's radius, or (x, reach - 2.2, z) without a pose.
   [[nodiscard]] std::array<float, 3> head_point(std::size_t player) const;
-  // The tip's pass from the winner to a team-mate.
-  void tip_pass_launch(std::size_t passer, std::size_t receiver);
   // Where receiver n will be after `ticks` ticks when he keeps his course, sliding along the edge
   // of the box |x| < 40.5, |z| < 25 once his path leaves it.
   [[nodiscard]] std::array<float, 2> lead_spot(std::size_t n, std::int32_t ticks) const;
@@ -866,7 +921,20 @@ class World {
   // k's first player; none for an empty team.
   [[nodiscard]] std::optional<std::size_t> loose_scorer(std::size_t k) const;
   void score_from_ball(std::size_t scorer, rules::kovo::Basket basket);
-  void tip_reaction(std::size_t tipper, std::uint8_t reaction);
+  // Player `player` begins reaction `reaction` (no one caused it) and takes its first tick.
+  void react(std::size_t player, std::uint8_t reaction);
+  // Whether team-mate j has an open lane to the hoop.
+  [[nodiscard]] bool lane_open(std::size_t j) const;
+  void pass_on(std::size_t i, std::size_t target, std::uint8_t style, const input::Input& input);
+  void special_chord(std::size_t i, std::optional<std::size_t> leaper, bool no_stick, std::uint32_t d);
+  void turn_to_hoop(std::size_t i);
+  void lead_decision(std::size_t i, std::size_t n, ball::passing::PassAim& aim, float& flight) const;
+  std::array<float, 2> run_spot_at_launch(std::size_t i, std::size_t n, const ball::passing::PassAim& aim,
+                                          std::int32_t g, bool pending, std::array<float, 2> bounce);
+  // The hand a receiver posed in catch row `row` at `t` meets the ball with; none without a pose.
+  [[nodiscard]] std::optional<std::array<float, 3>> catch_hand(std::size_t n, std::uint8_t row,
+                                                               std::array<float, 2> t, std::int32_t g) const;
+  void hand_over_control(std::size_t i, std::size_t n);
 
   // ===== Move, shot, pass and catch rows of a press (world/timing.cpp) ==============================
   // Each makes exactly the draws it names, in its order; peers compare them.

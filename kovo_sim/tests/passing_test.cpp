@@ -1,0 +1,435 @@
+// Passing: the aim, the receiver's run, the press and its target, the special passes, the
+// wind-up and the launch, and a pass from the press to the catch.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "base/panic.hpp"
+#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/tests/body_world_fixture.hpp"
+#include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kovo_sim {
+namespace {
+
+using ball::passing::PassAim;
+using ball::passing::PassStyle;
+using body_world_fixture::Spot;
+using body_world_fixture::world_of;
+
+constexpr float kMax = std::numeric_limits<float>::max();
+
+input::Input stick(std::uint32_t angle, std::int32_t magnitude,
+                   std::uint16_t buttons = input::button::kPass) {
+  input::Input in;
+  in.set_words(angle, magnitude);
+  in.buttons = buttons;
+  return in;
+}
+
+// Team 0 (players 0..2) attacks hoop 0 at x = +36.75; the passer 0 holds the ball at mid-court.
+World court(std::vector<Spot> spots = {{0, 0.0f, 0.0f},
+                                       {0, 10.0f, 10.0f},
+                                       {0, 10.0f, -10.0f},
+                                       {1, 5.0f, 5.0f},
+                                       {1, 5.0f, -5.0f},
+                                       {1, -5.0f, 0.0f}}) {
+  World w = world_of(spots);
+  w.restart = 0;
+  w.phase.state = 5;
+  w.possession = 0;
+  w.ball.state = ball::Held{0};
+  w.person.assign(w.players.size(), 0);
+  return w;
+}
+
+template <class E>
+std::size_t count_events(const World& w) {
+  std::size_t n = 0;
+  for (const Event& e : w.events) n += e.get_if<E>() != nullptr ? 1 : 0;
+  return n;
+}
+
+// --- The aim ------------------------------------------------------------------------------------
+
+TEST(PassAim, StandingReceiverHasTheLargestFiniteTimeAndIsLed) {
+  World w = court();
+  const PassAim a = w.pass_aim(0, 1);
+  EXPECT_EQ(a.x, 10.0f);
+  EXPECT_EQ(a.z, 10.0f);
+  EXPECT_EQ(a.ticks, kMax);
+  EXPECT_TRUE(a.lead);
+  w.players[1].speed = -0.0f;
+  EXPECT_EQ(w.pass_aim(0, 1).ticks, -kMax);
+  // Running, he is aimed at where he stands (no brain names a spot): no run, no lead.
+  w.players[1].speed = 12.0f;
+  const PassAim run = w.pass_aim(0, 1);
+  EXPECT_EQ(run.ticks, 0.0f);
+  EXPECT_FALSE(run.lead);
+}
+
+// --- The receiver's run -------------------------------------------------------------------------
+
+TEST(SpotAtPress, StickCountByTheDistanceToTheSpot) {
+  struct Case {
+    float d;
+    std::int32_t count;
+  };
+  for (const Case c : {Case{1.49f, 0}, Case{2.99f, 39}, Case{17.49f, 59}, Case{17.5f, 64}}) {
+    World w = court();
+    w.spot_at_press(0, 1, {10.0f - c.d, 10.0f}, 10.0f);
+    ASSERT_TRUE(w.spot_run.steer.has_value()) << c.d;
+    EXPECT_EQ(w.spot_run.steer->magnitude, c.count) << c.d;
+    EXPECT_EQ(w.spot_run.steer->player, 1u);
+    EXPECT_EQ(w.spot_run.steer->direction, 256);  // the bearing from the spot (-x of him) to him
+    EXPECT_EQ(w.spot_run.count, 1);
+    EXPECT_EQ(w.spot_run.spot, (std::array<float, 2>{10.0f - c.d, 10.0f}));
+  }
+  // A far run (more than 23 ticks) leaves the state alone; a pass to oneself has no run.
+  World w = court();
+  w.spot_at_press(0, 1, {0.0f, 10.0f}, 24.0f);
+  EXPECT_EQ(w.spot_run.count, 0);
+  w.spot_at_press(0, 0, {0.0f, 10.0f}, 2.0f);
+  EXPECT_FALSE(w.spot_run.steer.has_value());
+}
+
+// Heading within 86/1024 of straight over the side line stops him facing straight out; 87 turns him.
+TEST(EdgesAndSpot, StopsAtEightySixAndTurnsAtEightySeven) {
+  for (const std::uint32_t off : {86u, 87u}) {
+    World w = court();
+    body::player::Player& p = w.players[1];
+    p.position = {0.0f, 24.9f};
+    p.course = 0.0f;  // along +z
+    p.speed = 12.0f;
+    p.heading = body::angle::facing_of_steps(512 + off);
+    ASSERT_EQ(body::angle::steps_of_facing_wrapped(p.heading), 512 + off);
+    const bool stop = w.edges_and_spot(1, true, 0.0f);
+    if (off == 86) {
+      EXPECT_TRUE(stop);
+      EXPECT_EQ(p.speed, 0.0f);
+      EXPECT_EQ(p.heading, body::angle::facing_of_steps(512));
+    } else {
+      EXPECT_FALSE(stop);
+      EXPECT_EQ(p.speed, 12.0f);
+      EXPECT_EQ(p.heading, body::angle::facing_of_steps(768));
+      EXPECT_EQ(p.course, p.heading);
+    }
+  }
+}
+
+TEST(EdgesAndSpot, ArrivesWithinTwoFeetStandingAndOneMovingHeightCounted) {
+  struct Case {
+    float speed;
+    float height;
+    float d;
+    bool floor_only;
+    bool arrives;
+  };
+  const std::vector<Case> cases{
+      {0.0f, 0.0f, 1.99f, true, true},  {0.0f, 0.0f, 2.01f, true, false}, {6.0f, 0.0f, 0.99f, true, true},
+      {6.0f, 0.0f, 1.01f, true, false}, {0.0f, 1.0f, 1.7f, false, true},  {0.0f, 1.0f, 1.8f, false, false},
+      {0.0f, 1.0f, 0.5f, true, false},
+  };
+  for (const Case& c : cases) {
+    World w = court();
+    body::player::Player& p = w.players[1];
+    p.speed = c.speed;
+    p.height = c.height;
+    w.spot_run.count = 1;
+    w.spot_run.spot = {p.position[0] - c.d, p.position[1]};
+    EXPECT_EQ(w.edges_and_spot(1, c.floor_only, 5.0f), c.arrives) << c.speed << " " << c.d;
+    EXPECT_EQ(w.spot_run.count, c.arrives ? 2 : 1);
+  }
+}
+
+// --- The press ----------------------------------------------------------------------------------
+
+// A stick inside 15 of 64 points where the body turns; 16 points where the stick points.
+TEST(PassButton, StickAtSixteenPointsTheStickAndFifteenTheBody) {
+  for (const std::int32_t m : {15, 16}) {
+    World w = court({{0, 0.0f, 0.0f}, {0, 0.0f, 20.0f}, {0, 0.0f, -20.0f}, {1, 30.0f, 30.0f}});
+    w.players[0].heading = 0.0f;  // turning toward +z, to player 1
+    // The stick toward player 2 (-z): a stick's angle a points along (-sin a, -cos a).
+    w.pass_button(0, stick(0, m), false, {});
+    ASSERT_EQ(count_events<event::Pass>(w), 1u) << m;
+    const auto* pass = w.events.back().get_if<event::Pass>();
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->to, m == 16 ? 2u : 1u) << m;
+  }
+}
+
+// The angle choice decides while the smallest score is below 228; from 228 on the score plus the
+// distance does. Player 1 (far, nearest the hoop: 9 off his score) against player 2 (near).
+TEST(PassButton, SmallestScoreOf228TurnsToTheDistanceChoice) {
+  using body::angle::facing_of_steps;
+  using body::angle::fold;
+  using body::angle::steps_of_direction;
+  for (const std::int32_t raw : {236, 237}) {
+    SCOPED_TRACE(raw);
+    World w = court({{0, -10.0f, 0.0f},
+                     {0, 15.0f, 15.0f},
+                     {0, 0.0f, 0.0f},
+                     {1, -9.0f, 3.0f},
+                     {1, 16.0f, 15.0f},
+                     {1, 0.0f, 0.0f}});
+    const auto b1 = static_cast<std::int32_t>(steps_of_direction(-25.0f, -15.0f));
+    const std::int32_t d = (b1 + raw) & 0x3FF;
+    // Player 2 six feet from the passer, 240 steps the other way round from the press.
+    const float t2 = facing_of_steps(static_cast<std::uint32_t>((d - 240) & 0x3FF)) + 3.1415927f;
+    w.players[2].position = {-10.0f - 6.0f * std::sin(t2), -6.0f * std::cos(t2)};
+    w.players[5].position = {w.players[2].position[0] + 1.0f, w.players[2].position[1]};
+    const auto b2 = static_cast<std::int32_t>(
+        steps_of_direction(-10.0f - w.players[2].position[0], -w.players[2].position[1]));
+    ASSERT_GE(std::abs(fold(d - b2)), 238);
+    ASSERT_LE(std::abs(fold(d - b2)), 242);
+    w.players[0].heading = facing_of_steps(static_cast<std::uint32_t>(d));
+    w.pass_button(0, stick(0, 0), false, {});
+    ASSERT_EQ(count_events<event::Pass>(w), 1u);
+    EXPECT_EQ(w.events.back().get_if<event::Pass>()->to, raw == 236 ? 1u : 2u);
+  }
+}
+
+TEST(PassButton, NoTeamMateMeansNoPass) {
+  World w = court({{0, 0.0f, 0.0f}, {1, 5.0f, 5.0f}});
+  const World before = w;
+  w.pass_button(0, stick(0, 0), false, {});
+  EXPECT_TRUE(w == before);
+}
+
+TEST(PassButton, ChordWithoutTurboCostsOneDrawAndNoTurbo) {
+  World w = court();
+  w.turbo_pools = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+  w.sync_turbo();
+  rng::Rng g = w.generator;
+  w.pass_button(0, stick(0, 0, input::button::kPass | 0x30), false, {});
+  (void)g.next_u32();
+  EXPECT_EQ(w.generator, g);
+  ASSERT_EQ(w.events.size(), 1u);
+  EXPECT_EQ(w.events.back(), Event(event::NoTurbo{0}));
+  EXPECT_FALSE(w.passout.has_value());
+}
+
+TEST(PassButton, ChordNeedsTwoTrickButtonsAndThePasserOnTheFloor) {
+  // One trick button, or a passer off the floor: an ordinary pass.
+  for (const auto& [buttons, height] : {std::pair<std::uint16_t, float>{0x10, 0.0f}, {0x30, 0.01f}}) {
+    World w = court();
+    w.players[0].height = height;
+    w.pass_button(0, stick(0, 0, input::button::kPass | buttons), false, {});
+    EXPECT_FALSE(w.passout.has_value());
+    EXPECT_EQ(count_events<event::Pass>(w), 1u);
+  }
+}
+
+TEST(PassButton, HeadPassOutNeedsAGuardNearerThanTwelveFeet) {
+  for (const float d : {12.0f, 11.99f}) {
+    World w = court({{0, 0.0f, 0.0f}, {0, 10.0f, 10.0f}, {1, d, 0.0f}});
+    w.pass_button(0, stick(0, 0, input::button::kPass | 0x30), false, {});
+    if (d >= 12.0f) {
+      EXPECT_FALSE(w.passout.has_value());
+      EXPECT_EQ(count_events<event::Pass>(w), 0u);
+    } else {
+      ASSERT_TRUE(w.passout.has_value());
+      EXPECT_EQ(w.passout->kind, 2);
+      EXPECT_EQ(w.passout->target, std::optional<std::size_t>(2));
+      EXPECT_EQ(w.passout->point, w.head_point(2));
+      ASSERT_TRUE(w.pass_windup.has_value());
+      EXPECT_EQ(w.pass_windup->style, PassStyle::Zarozo);
+      EXPECT_EQ(w.pass_windup->receiver, 0u);  // no leaper: to himself
+      EXPECT_EQ(w.events.back(), Event(event::Pass{0, 0, PassStyle::Zarozo}));
+      EXPECT_EQ(w.turbo_of(0).value, 0.8f);
+    }
+  }
+}
+
+// Near the hoop the glass pass goes to the passer himself, on a pass-out row to oneself.
+TEST(PassButton, GlassPassNearTheHoopGoesToThePasserHimself) {
+  World w = court({{0, 20.0f, 2.0f}, {0, 10.0f, 10.0f}, {1, 5.0f, 5.0f}});
+  // The stick toward the hoop: the bearing from the hoop to him.
+  const auto d = body::angle::steps_of_direction(20.0f - 36.75f, 2.0f);
+  w.pass_button(0, stick(d, 64, input::button::kPass | 0x30), false, {});
+  ASSERT_TRUE(w.passout.has_value());
+  EXPECT_EQ(w.passout->kind, 1);
+  ASSERT_TRUE(w.pass_windup.has_value());
+  EXPECT_EQ(w.pass_windup->receiver, 0u);
+  EXPECT_EQ(w.pass_windup->style, PassStyle::Glass);
+  const std::uint8_t row = w.pass_windup->row;
+  EXPECT_TRUE(row == 10 || (body::timing::pass_row_at(row).flags & body::timing_tables::kPassOutToSelf) != 0)
+      << +row;
+  // The board point lies on the board of hoop 0.
+  EXPECT_EQ(w.passout->point[0], 38.0f - w.ball.radius);
+}
+
+// The clean board point needs r1 mod 80 below the passing rating: 80 always, 79 not for r1 mod 80
+// = 79; a clean point draws once more, a loose one twice.
+TEST(PassButton, BoardPointByThePassingRating) {
+  for (const float rating : {80.0f / 99.0f, 79.0f / 99.0f}) {
+    World w = court({{0, 20.0f, 2.0f}, {0, 10.0f, 10.0f}, {1, 5.0f, 5.0f}});
+    w.players[0].ratings[6] = rating;
+    // Find a generator whose next draw is 79 mod 80.
+    for (std::uint32_t seed = 0;; ++seed) {
+      rng::Rng g(seed);
+      rng::Rng probe = g;
+      if (probe.next_u32() % 80 == 79) {
+        w.generator = g;
+        break;
+      }
+    }
+    const auto d = body::angle::steps_of_direction(20.0f - 36.75f, 2.0f);
+    w.pass_button(0, stick(d, 64, input::button::kPass | 0x30), false, {});
+    ASSERT_TRUE(w.passout.has_value());
+    const float y = w.passout->point[1];
+    if (rating > 0.8f) {
+      EXPECT_GE(y, 15.0f - 1.4f);  // clean: the top of the board
+    } else {
+      EXPECT_LE(y, 11.5f + 1.4f);  // loose: near the bottom
+    }
+  }
+}
+
+TEST(PassoutRows, RowsForOneselfOrAMateThatAdmitTheDistance) {
+  for (const bool self : {true, false}) {
+    for (const float d : {0.0f, 10.0f, 25.0f, 60.0f}) {
+      const std::vector<std::size_t> rows = World::passout_rows(d, self);
+      for (const std::size_t r : rows) {
+        const body::timing_tables::PassRow& row = body::timing::pass_row_at(r);
+        EXPECT_NE(
+            row.flags & (self ? body::timing_tables::kPassOutToSelf : body::timing_tables::kPassOutToMate),
+            0u);
+        EXPECT_FALSE(row.min_distance > 0.0f && row.min_distance > d);
+        EXPECT_FALSE(row.max_distance > 0.0f && d > row.max_distance);
+        EXPECT_TRUE(self ? (r >= 83 && r <= 90) : (r == 91 || r == 92)) << r;
+      }
+    }
+  }
+}
+
+// --- Wind-up and launch -------------------------------------------------------------------------
+
+TEST(Launch, FlightsLastAtLeastTwentyTicksAndTheTossPassForty) {
+  for (const bool toss : {false, true}) {
+    World w = court();
+    w.first_pass = toss;
+    PassAim aim = w.pass_aim(0, 1);
+    w.launch(0, 1, 0, aim, {}, PassRelease{});
+    EXPECT_TRUE(std::holds_alternative<ball::Pass>(w.ball.state));
+    EXPECT_EQ(w.ball.flight_time[1], (toss ? 40.0f : 20.0f) / 60.0f);
+    EXPECT_FALSE(w.first_pass);
+    ASSERT_TRUE(w.ball.pass.has_value());
+    EXPECT_EQ(w.ball.pass->thrower, 0u);
+    EXPECT_EQ(w.ball.pass->receiver, 1u);
+  }
+  // A long pass: its length at 0.75196 ft a tick.
+  World w = court({{0, -30.0f, 0.0f}, {0, 30.0f, 0.0f}, {1, 0.0f, 20.0f}});
+  PassAim aim = w.pass_aim(0, 1);
+  w.launch(0, 1, 0, aim, {}, PassRelease{});
+  EXPECT_EQ(w.ball.flight_time[1], static_cast<float>(static_cast<std::int32_t>(60.0f / 0.75196f)) / 60.0f);
+}
+
+TEST(Launch, KickFlagComesFromThePassersKindBeforeTheLaunch) {
+  for (const std::uint32_t kind : {5u, 2u}) {
+    World w = court();
+    w.players[0].pass_kind = kind;
+    PassAim aim = w.pass_aim(0, 1);
+    w.launch(0, 1, 0, aim, {}, PassRelease{});
+    ASSERT_GE(w.events.size(), 1u);
+    const auto* l = w.events.front().get_if<event::Launched>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->kick, kind == 5);
+    EXPECT_EQ(w.players[0].pass_kind, 2u);  // a normal pass
+  }
+}
+
+TEST(Launch, ReceiverWithinOneAndAHalfFeetOfTheAimIsPassedWhereHeStands) {
+  World w = court();
+  PassAim aim{0.5f, 1.0f, 3.0f, false};  // not led: the aim is 1.1 ft from the passer at (0, 0)
+  // He runs toward the aim, so the launch does not lead him.
+  w.players[1].heading = body::angle::facing_of_steps(body::angle::steps_of_direction(9.5f, 9.0f));
+  w.spot_run.spot = {7.0f, 7.0f};
+  w.launch(0, 1, 0, aim, {}, PassRelease{});
+  EXPECT_EQ(w.spot_run.spot, w.players[1].position);
+  EXPECT_EQ(w.spot_run.count, 1);
+}
+
+TEST(Launch, ReceiverOutAtBothEdgesStopsAndTurnsToTheBall) {
+  World w = court({{0, 30.0f, 20.0f}, {0, 40.0f, 24.0f}, {1, 0.0f, 0.0f}});
+  body::player::Player& r = w.players[1];
+  r.course = 0.785f;  // toward +x and +z
+  r.speed = 20.0f;
+  r.heading = r.course;
+  PassAim aim{40.0f, 24.0f, 10.0f, true};
+  const auto k = body::angle::steps_of_direction(40.0f - w.ball.position[0], 24.0f - w.ball.position[2]);
+  w.launch(0, 1, 0, aim, {}, PassRelease{});
+  EXPECT_EQ(w.spot_run.count, 1);
+  EXPECT_EQ(w.spot_run.spot, (std::array<float, 2>{40.0f, 24.0f}));
+  EXPECT_EQ(r.facing, body::angle::facing_of_steps(k));
+  EXPECT_EQ(r.heading, r.facing);
+  // He gets the ball where he stands.
+  ASSERT_TRUE(w.ball.pass.has_value());
+  EXPECT_EQ(w.ball.pass->catch_row, 0);
+}
+
+TEST(Launch, CatchWaitsKeepTeamMatesOffAndOpponentsOffALongPass) {
+  for (const float x : {14.0f, 16.0f}) {
+    World w =
+        body_world_fixture::posed_world({{0, 0.0f, 0.0f}, {0, x, 0.0f}, {0, -5.0f, 5.0f}, {1, 5.0f, 5.0f}});
+    w.ball.state = ball::Held{0};
+    w.restart = 0;
+    PassAim aim = w.pass_aim(0, 1);
+    w.launch(0, 1, 0, aim, {}, PassRelease{});
+    const auto g = static_cast<std::uint16_t>(w.ball.flight_time[1] * 60.0f + 0.5f);
+    EXPECT_EQ(w.players[0].catch_wait, g);
+    EXPECT_EQ(w.players[1].catch_wait, 0);
+    EXPECT_EQ(w.players[2].catch_wait, g);
+    EXPECT_EQ(w.players[3].catch_wait,
+              x >= 15.0f ? static_cast<std::uint16_t>(static_cast<float>(g) * 0.35f) : 0);
+  }
+}
+
+TEST(Launch, ControlMovesToTheReceiverUnlessTheAimPassKeptIt) {
+  for (const bool latch : {false, true}) {
+    World w = court();
+    w.person[0] = 1;
+    w.stick_latch[0] = latch;
+    PassAim aim = w.pass_aim(0, 1);
+    w.launch(0, 1, 0, aim, {}, PassRelease{});
+    EXPECT_EQ(w.person[0], latch ? 1 : 0);
+    EXPECT_EQ(w.person[1], latch ? 0 : 1);
+    EXPECT_TRUE(w.stick_latch[0] == latch);
+  }
+}
+
+// --- From the press to the catch ----------------------------------------------------------------
+
+TEST(PassFlow, PressFliesTheBallToTheReceiversHands) {
+  World w = court();
+  w.pass_button(0, stick(0, 0), false, {});
+  ASSERT_EQ(count_events<event::Pass>(w), 1u);
+  const std::size_t to = w.events.back().get_if<event::Pass>()->to;
+  // A pass thrown at once flies; a wound-up one is released by the tick, which is not built: the
+  // test releases it as the tick would.
+  if (w.pass_windup) {
+    const PassWindup up = *w.pass_windup;
+    w.pass_windup.reset();
+    PassAim aim{up.aim[0], up.aim[1], up.value, up.lob != 0};
+    w.launch(up.passer, up.receiver, static_cast<std::uint8_t>(up.style), aim, {}, PassRelease{});
+  }
+  ASSERT_TRUE(std::holds_alternative<ball::Pass>(w.ball.state));
+  bool caught = false;
+  for (int t = 0; t < 200 && !caught; ++t) {
+    w.events.clear();
+    w.step_ball(std::nullopt);
+    ++w.tick;
+    caught = count_events<event::Catch>(w) == 1;
+  }
+  ASSERT_TRUE(caught);
+  EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>(to));
+  EXPECT_EQ(w.assister, std::optional<Assister>(Assister{0, 120}));
+}
+
+}  // namespace
+}  // namespace kovo_sim
