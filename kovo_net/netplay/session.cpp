@@ -1,0 +1,125 @@
+#include "kovo_net/netplay/session.hpp"
+
+namespace kovo_net::netplay::session {
+
+Session::Session(game::Match match, std::vector<std::uint8_t> seats, SessionSettings s)
+    : confirmed(match),
+      predicted(std::move(match)),
+      local_seats(std::move(seats)),
+      local_inputs(local_seats.size()),
+      settings(s),
+      history_start(predicted.tick()),
+      acked(predicted.tick()) {}
+
+game::Frame Session::guess(std::uint64_t tick) const {
+  game::Frame g = last_frame.value_or(game::Frame{});
+  const std::vector<Input>* entry = nullptr;
+  if (!history.empty()) {
+    const bool inside = tick >= history_start && tick - history_start < history.size();
+    entry = inside ? &history[static_cast<std::size_t>(tick - history_start)] : &history.back();
+  }
+  for (std::size_t i = 0; i < local_seats.size(); ++i) {
+    const std::uint8_t seat = local_seats[i];
+    if (seat >= game::kSeats) continue;
+    g.seats[seat] = entry != nullptr && i < entry->size() ? (*entry)[i] : Input{};
+  }
+  return g;
+}
+
+std::uint64_t Session::predict_to(std::uint64_t tick) {
+  std::uint64_t steps = 0;
+  while (predicted.tick() < tick) {
+    const game::Frame g = guess(predicted.tick());
+    predicted.step(g);
+    guesses.push_back(g);
+    ++steps;
+  }
+  return steps;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> Session::advance() {
+  // 1. Confirmed frames, in tick order without gaps.
+  bool mispredicted = false;
+  for (auto at = frames.find(confirmed.tick()); at != frames.end(); at = frames.find(confirmed.tick())) {
+    const game::Frame f = at->second;
+    frames.erase(at);
+    if (!guesses.empty()) {
+      // Frame equality compares presence and all five fields of each record.
+      if (!(guesses.front() == f)) mispredicted = true;
+      guesses.pop_front();
+    }
+    confirmed.step(f);
+    if (const auto& list = confirmed.world().events(); !list.empty()) {
+      if (events.size() >= kMaxEventTicks) events.pop_front();
+      events.push_back(TickEvents{confirmed.tick() - 1, list});
+    }
+    if (settings.checksum_interval != 0 && confirmed.tick() % settings.checksum_interval == 0) {
+      checksums.push_back(protocol::Checksum{confirmed.tick(), confirmed.checksum()});
+    }
+  }
+
+  // 2. History the server has acknowledged and the confirmed match has passed.
+  while (history_start < acked && history_start < confirmed.tick() && history.size() >= 2) {
+    history.pop_front();
+    ++history_start;
+  }
+
+  // 3. Reconcile.
+  std::uint64_t resimulated_now = 0;
+  if (confirmed.tick() >= predicted.tick()) {
+    if (confirmed.tick() > predicted.tick() || mispredicted) predicted = confirmed;
+    guesses.clear();
+  } else if (mispredicted) {
+    const std::uint64_t old_tick = predicted.tick();
+    predicted = confirmed;
+    guesses.clear();
+    ++rollbacks;
+    resimulated_now = predict_to(old_tick);
+    resimulated += resimulated_now;
+  }
+
+  // 4. Lead limit.
+  if (predicted.tick() - confirmed.tick() >= settings.max_lead) {
+    ++stalls;
+    return std::nullopt;
+  }
+
+  // 5. Local inputs for predicted.tick + delay, in the form they travel in, so that a guess
+  // compares like with like against the confirmed frame (the far end never sees button bit 14,
+  // yaw bits above 9 or off-screen bits above 5).
+  const std::uint64_t due = predicted.tick() + settings.input_delay;
+  if (history_start + history.size() <= due) {
+    const std::vector<Input> fill = history.empty() ? std::vector<Input>(local_seats.size()) : history.back();
+    while (history_start + history.size() < due) history.push_back(fill);
+    std::vector<Input> entry;
+    entry.reserve(local_inputs.size());
+    for (const Input& in : local_inputs) entry.push_back(protocol::on_wire(in));
+    history.push_back(std::move(entry));
+  }
+
+  // 6. Predict one tick.
+  const std::uint64_t tick = predicted.tick();
+  const game::Frame g = guess(tick);
+  predicted.step(g);
+  guesses.push_back(g);
+  ++advances;
+  return std::pair{tick, resimulated_now};
+}
+
+void Session::resync(game::Match match) {
+  const std::uint64_t old_tick = predicted.tick();
+  confirmed = std::move(match);
+  const std::uint64_t now = confirmed.tick();
+  frames.erase(frames.begin(), frames.lower_bound(now));
+  std::erase_if(checksums, [now](const protocol::Checksum& c) { return c.tick < now; });
+  predicted = confirmed;
+  guesses.clear();
+  ++resyncs;
+  resimulated += predict_to(old_tick);
+  if (now < history_start) {
+    history.clear();
+    history_start = now;
+  }
+}
+
+}  // namespace kovo_net::netplay::session
