@@ -1,0 +1,100 @@
+// Netplay message costs: encode plus decode of the two pad-traffic messages at their busiest, and
+// splitting and reassembling a long snapshot message.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kovo_net/netplay/protocol.hpp"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kovo_net::netplay;
+
+// The traffic messages carry no world: a disc that never reads one is enough.
+class NoWorlds final : public DiscData {
+ public:
+  const Fingerprint& fingerprint() const override { return print_; }
+  tl::expected<std::unique_ptr<MatchWorld>, std::string> read_world(
+      std::span<const std::uint8_t>) const override {
+    return tl::unexpected(std::string("no worlds here"));
+  }
+  tl::expected<void, std::string> install(MatchWorld&) const override { return {}; }
+
+ private:
+  Fingerprint print_{};
+};
+
+Input changing(std::size_t k, std::size_t seat) {
+  Input in;
+  in.move_word = static_cast<std::uint16_t>(k * 7 + seat);
+  in.aim_word = static_cast<std::uint16_t>(k * 3);
+  in.buttons = static_cast<std::uint16_t>(k & 0xFF);
+  in.yaw = static_cast<std::uint16_t>(k % 1024);
+  return in;
+}
+
+void InputsTwoSeats32Frames(benchmark::State& state) {
+  const NoWorlds disc;
+  protocol::Inputs m{100, 120, {0, 3}, {}};
+  for (std::size_t k = 0; k < 32; ++k) m.frames.push_back({changing(k, 0), changing(k, 1)});
+  const protocol::Message message{m};
+  if (!protocol::Message::decode(message.encode(), disc))
+    return state.SkipWithError("the message does not read back");
+  for (auto _ : state) {
+    const auto bytes = message.encode();
+    auto back = protocol::Message::decode(bytes, disc);
+    benchmark::DoNotOptimize(back);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(InputsTwoSeats32Frames);
+
+void FramesSixSeats64Frames(benchmark::State& state) {
+  const NoWorlds disc;
+  protocol::Frames m;
+  for (std::size_t k = 0; k < 64; ++k) {
+    game::Frame f;
+    for (std::size_t s = 0; s < game::kSeats; ++s) f.seats[s] = changing(k / 4, s);  // a change every 4 ticks
+    m.frames.push_back(f);
+  }
+  const protocol::Message message{m};
+  if (!protocol::Message::decode(message.encode(), disc))
+    return state.SkipWithError("the message does not read back");
+  for (auto _ : state) {
+    const auto bytes = message.encode();
+    auto back = protocol::Message::decode(bytes, disc);
+    benchmark::DoNotOptimize(back);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FramesSixSeats64Frames);
+
+void SplitAndReassembleState(benchmark::State& state) {
+  const NoWorlds disc;
+  std::vector<std::uint8_t> snapshot(static_cast<std::size_t>(state.range(0)));
+  for (std::size_t i = 0; i < snapshot.size(); ++i) snapshot[i] = static_cast<std::uint8_t>(i * 131);
+  const protocol::Message message{protocol::State{600, snapshot}};
+  const Address from = Address::loopback_v4(7375);
+  std::uint16_t id = 0;
+  if (!protocol::datagrams(message, 0) || !protocol::Message::decode(message.encode(), disc)) {
+    return state.SkipWithError("the message cannot be sent");
+  }
+  for (auto _ : state) {
+    protocol::Reassembly store;
+    const auto parts = protocol::datagrams(message, ++id);
+    std::optional<std::vector<std::uint8_t>> whole;
+    for (const auto& d : *parts) {
+      auto part = protocol::Message::decode(d, disc);
+      const auto* p = part->get_if<protocol::Part>();
+      whole = store.add(from, Time{0}, p->id, p->index, p->count, p->piece);
+    }
+    auto back = protocol::Message::decode(*whole, disc);
+    benchmark::DoNotOptimize(back);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(SplitAndReassembleState)->Arg(20000)->Arg(150000);
+
+}  // namespace
