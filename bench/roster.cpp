@@ -1,6 +1,7 @@
 // The roster code on the paths that run often or carry a match: every read of the player table
 // with a roster file installed, the shared roster's derivation and rebuild, the match roster's
-// packing, and the online rules over a full roster. Figures are per call.
+// packing, the online rules over a full roster, and the exporter's check of a whole file.
+// Figures are per call.
 #include <string>
 #include <vector>
 
@@ -174,5 +175,24 @@ void CheckShared308(benchmark::State& state) {
   state.counters["players"] = static_cast<double>(shared.players.size());
 }
 BENCHMARK(CheckShared308)->Unit(benchmark::kMicrosecond);
+
+// The exporter's whole-file check over 304 entries: 240 replaced slots and 64 added players.
+void CheckFile304(benchmark::State& state) {
+  const Roster r;
+  std::string players;
+  for (int i = 0; i < 240; ++i) {
+    players += fmt::format(R"({}{{"character": "vexo2:{}", "slot": {}, "edits": {{"heightIn": 80}}}})",
+                           i ? "," : "", (i * 7) % 234, i);
+  }
+  for (int i = 0; i < 64; ++i) players += fmt::format(R"(,{{"character": "vexo2:{}"}})", 4 + i);
+  const auto file = roster_edits::RosterFile::parse(fmt::format(R"({{"players": [{}]}})", players)).value();
+  const roster_rules::CheckTables tables{r.disc, r.disc_teams, r.disc, r.disc_teams};
+  for (auto _ : state) {
+    auto report = roster_rules::check_file(file, tables, {}, std::nullopt);
+    benchmark::DoNotOptimize(report);
+  }
+  state.counters["entries"] = static_cast<double>(file.players.size());
+}
+BENCHMARK(CheckFile304)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,8 +21,10 @@
 //                    each row once; dunk and trick slots take levels 4, 3 x 4, 2 x 6 in order
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +66,9 @@ struct Problem {
 
   // The one-line form: "roster.json player {}: " or "record {}: " before the message when set.
   [[nodiscard]] std::string to_string() const;
+  // {"player", "record", "character", "field", "value", "allowed", "message"} in this order, an
+  // absent member as null and "allowed" as [low, high].
+  [[nodiscard]] nlohmann::ordered_json to_json() const;
   friend bool operator==(const Problem&, const Problem&) = default;
 };
 
@@ -121,6 +126,58 @@ struct MoveRow {
 // lists' slots, levels and rows, every shared field by kind (cosmetic, bounded, moves, fixed) and
 // its name. Only the limits' cap varies; nothing reads the document back.
 [[nodiscard]] nlohmann::ordered_json rules_json(const Limits& limits);
+
+// --- The exporter's check of a whole roster file (roster_rules_check.cpp) ---
+//
+// check_file applies a roster.json to copies of the running tables exactly as the game does, runs
+// the online rules over the result and adds the rules only a file can break:
+//   more than 304 entries, more than 64 entries without a slot, a slot replaced twice, and the
+//   fields 31, 33..35, 37 and 74..78 left as the entry's base record has them (check_source).
+// Entries without a slot become records 244, 245, ... in file order. An entry's base record:
+//   vexo2:n    record n of the running table (record 234 when n is past it)
+//   created:n  the save's created player n, else record 234
+//   v3gc/v1gc  record 234
+// The shared rules' problems about a record the file itself edits, and every team problem of
+// theirs, are left out: the file's own checks above already judge those.
+// Errors (no report): the application's and the character ids' texts, and "no create-a-player
+// record" when the running table has 234 records or fewer.
+
+// One entry's ratings totals.
+struct PlayerTotal {
+  std::string character;  // as written in the file
+  std::size_t player = 0;
+  std::size_t record = 0;
+  std::int32_t total = 0;       // the edited record's
+  std::int32_t base_total = 0;  // the base record's
+  friend bool operator==(const PlayerTotal&, const PlayerTotal&) = default;
+};
+
+struct Report {
+  std::vector<Problem> problems;  // in the order found; none: the roster may be played online
+  std::string fingerprint;        // of the shared roster an online match would carry
+  std::vector<PlayerTotal> players;
+  std::int32_t cap = kEmptyBaseCap;
+
+  [[nodiscard]] bool legal() const { return problems.empty(); }
+  // {"version": 1, "legal", "fingerprint", "ratingTotalCap", "players", "problems"}.
+  [[nodiscard]] nlohmann::ordered_json to_json() const;
+};
+
+// The tables one check reads, borrowed: the running ones (a roster mod's when one is installed)
+// and the disc's own.
+struct CheckTables {
+  std::span<const db::Player> players;
+  std::span<const db::Team> teams;
+  std::span<const db::Player> disc_players;
+  std::span<const db::Team> disc_teams;
+};
+
+[[nodiscard]] Result<Report> check_file(const roster_edits::RosterFile& file, const CheckTables& tables,
+                                        const std::map<std::size_t, roster_edits::Created>& created,
+                                        const std::optional<std::array<std::uint8_t, 32>>& mod_id);
+// The fixed fields an edited record changed away from its base record, each with allowed
+// [base, base] and no player, record or character.
+[[nodiscard]] std::vector<Problem> check_source(const db::Player& edited, const db::Player& base);
 
 }  // namespace kovo_assets::roster_rules
 

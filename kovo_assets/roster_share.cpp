@@ -6,6 +6,7 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_assets/sha256.hpp"
 
 #include <fmt/format.h>
 #include <zlib.h>
@@ -481,6 +482,8 @@ std::vector<std::uint8_t> SharedRoster::encode() const {
   encode(w);
   return std::move(w).finish();
 }
+
+std::string SharedRoster::fingerprint() const { return hex(sha256::digest(encode())); }
 
 Result<SharedRoster> SharedRoster::read(Reader& r) {
   SharedRoster s;

@@ -165,6 +165,8 @@ struct SharedRoster {
   // The "RSTR" bytes; never fails (the bounds are the reader's and the rules').
   [[nodiscard]] std::vector<std::uint8_t> encode() const;
   void encode(Writer& w) const;
+  // The SHA-256 of encode() as 64 lower-case hexadecimal digits: equal texts, equal rosters.
+  [[nodiscard]] std::string fingerprint() const;
   // One shared roster from the reader's position; bytes after it are the caller's.
   [[nodiscard]] static Result<SharedRoster> read(Reader& r);
 

@@ -169,14 +169,8 @@ std::string describe(std::span<const std::string> only) {
 
 std::string utc_stamp(std::chrono::system_clock::time_point when) {
   using namespace std::chrono;
-  if (when < system_clock::time_point{}) when = system_clock::time_point{};
-  const auto day = floor<days>(when);
-  const year_month_day date{day};
-  const auto rest = floor<seconds>(when - day);
-  const hh_mm_ss<seconds> time{rest};
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", static_cast<int>(date.year()),
-                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                     time.hours().count(), time.minutes().count(), time.seconds().count());
+  const auto since = floor<seconds>(when.time_since_epoch()).count();
+  return save_info::utc_text(since < 0 ? 0 : static_cast<std::uint64_t>(since));
 }
 
 std::string time_now() { return utc_stamp(std::chrono::system_clock::now()); }
@@ -199,12 +193,13 @@ int main(std::span<const std::string> arguments) {
     return 0;
   }
   if (command == "check-roster") {
-    const auto options = check::parse(rest);
+    const char* env = std::getenv("KOVO_ISO");
+    const auto options = check::parse(rest, env != nullptr ? std::optional<std::string>(env) : std::nullopt);
     if (!options) return error(options.error(), true);
     const auto report = check::run(*options);
     if (!report) return error(report.error(), true);
-    print(stdout, json::pretty(report->json) + "\n");
-    return report->legal ? 0 : 2;
+    print(stdout, json::pretty(report->to_json()) + "\n");
+    return report->legal() ? 0 : 2;
   }
   return error(fmt::format("unknown command {}", command));
 }

@@ -1,7 +1,5 @@
 // The commands and exports whose code is not built yet, failing with the texts their callers
 // show.
-#include "kovo_export/check.hpp"
-#include "kovo_export/save_info.hpp"
 #include "kovo_export/ui.hpp"
 
 namespace kovo_export {
@@ -15,25 +13,5 @@ kovo_assets::Result<json::Value> export_(kovo_assets::iso::Iso&, out::Out&,
 }
 
 }  // namespace ui
-
-namespace check {
-
-tl::expected<Options, std::string> parse(std::span<const std::string>) {
-  return tl::unexpected(std::string("check-roster is not built yet"));
-}
-
-tl::expected<Report, std::string> run(const Options&) {
-  return tl::unexpected(std::string("check-roster is not built yet"));
-}
-
-}  // namespace check
-
-namespace save_info {
-
-tl::expected<json::Value, std::string> read(const std::string&) {
-  return tl::unexpected(std::string("save-info is not built yet"));
-}
-
-}  // namespace save_info
 
 }  // namespace kovo_export

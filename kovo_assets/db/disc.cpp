@@ -49,6 +49,16 @@ Result<std::vector<Team>> teams(iso::Iso& iso) {
   return list;
 }
 
+Result<std::vector<Player>> original_players(iso::Iso& iso) {
+  KOVO_TRY(Table table, Table::read(iso, kPlayersPath));
+  return parse_players(table);
+}
+
+Result<std::vector<Team>> original_teams(iso::Iso& iso) {
+  KOVO_TRY(Table table, Table::read(iso, kTeamsPath));
+  return parse_teams(table);
+}
+
 Result<std::vector<Move>> moves(iso::Iso& iso) {
   KOVO_TRY(Table table, Table::read(iso, kMovesPath));
   return parse_moves(table);

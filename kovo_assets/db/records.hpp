@@ -165,6 +165,10 @@ inline constexpr std::array<Skill, 7> kSkills = {Skill::Shots,  Skill::Dunks,   
 [[nodiscard]] Result<std::vector<Player>> players(iso::Iso& iso);
 [[nodiscard]] Result<std::vector<Team>> teams(iso::Iso& iso);
 [[nodiscard]] Result<std::vector<Move>> moves(iso::Iso& iso);
+// The player and team tables exactly as the disc holds them: no roster mod, shared roster or
+// roster edits.
+[[nodiscard]] Result<std::vector<Player>> original_players(iso::Iso& iso);
+[[nodiscard]] Result<std::vector<Team>> original_teams(iso::Iso& iso);
 [[nodiscard]] Result<std::vector<Card>> cards(iso::Iso& iso);
 [[nodiscard]] Result<std::vector<Court>> courts(iso::Iso& iso);
 [[nodiscard]] Result<std::vector<Nickname>> nicknames(iso::Iso& iso);
