@@ -48,12 +48,14 @@ Base base_of(const CharId& id, std::span<const db::Player> players,
   Base b;
   switch (id.game) {
     case CharId::Game::Vexo2:
-      b.record = id.number < players.size() ? &players[static_cast<std::size_t>(id.number)] : &template_record;
+      b.record =
+          id.number < players.size() ? &players[static_cast<std::size_t>(id.number)] : &template_record;
       b.kind = id.number >= 234 && id.number <= 243 ? 1 : 0;
       if (id.number <= kLastSource) b.source = static_cast<std::size_t>(id.number);
       break;
     case CharId::Game::Created: {
-      const auto saved = id.number <= SIZE_MAX ? created.find(static_cast<std::size_t>(id.number)) : created.end();
+      const auto saved =
+          id.number <= SIZE_MAX ? created.find(static_cast<std::size_t>(id.number)) : created.end();
       b.record = saved != created.end() ? &saved->second.player : &template_record;
       b.kind = id.number <= 9 ? 1 : 0;
       // 234 + n stays a source only up to 239; n is compared first, so no sum can wrap.
@@ -192,7 +194,8 @@ Result<Report> check_file(const RosterFile& file, const CheckTables& tables,
     const Base base = base_of(id, tables.players, created);
     if (records[i] >= players.size()) {
       // The application grows the table to every entry's record; past it is our own fault.
-      return fail(text_error(fmt::format("roster.json player {}: record {} is past the table", i, records[i])));
+      return fail(
+          text_error(fmt::format("roster.json player {}: record {} is past the table", i, records[i])));
     }
     const auto r = static_cast<std::size_t>(records[i]);
     const db::Player& edited = players[r];

@@ -53,7 +53,8 @@ tl::expected<std::optional<std::array<std::uint8_t, 32>>, std::string> choose_mo
     return std::nullopt;
   }
   if (wants == false) {
-    return tl::unexpected(fmt::format("{} was made on the original roster: leave out --roster-db", options.roster));
+    return tl::unexpected(
+        fmt::format("{} was made on the original roster: leave out --roster-db", options.roster));
   }
   const auto dir = kovo_assets::db::find_roster_dir(*options.roster_db);
   if (!dir) {
@@ -112,7 +113,8 @@ tl::expected<Options, std::string> parse(std::span<const std::string> arguments,
       if (a == "--roster-db") o.roster_db = v;
       continue;
     }
-    if (a.size() >= 2 && a.starts_with("--")) return tl::unexpected(fmt::format("unknown option {} (see usage)", a));
+    if (a.size() >= 2 && a.starts_with("--"))
+      return tl::unexpected(fmt::format("unknown option {} (see usage)", a));
     if (have_roster) return tl::unexpected(fmt::format("unknown argument {} (see usage)", a));
     o.roster = a;
     have_roster = true;
@@ -146,7 +148,8 @@ Player created_player(const Player& template_record, const story::CreatedBaller&
   p.clothing = static_cast<std::int16_t>(
       static_cast<std::uint16_t>(baller.clothing | ((baller.clothing_variant & 3u) << 14)));
   p.hairStyle = static_cast<std::int8_t>(baller.hair_style);
-  p.facialHairStyle = baller.female ? std::int16_t{-1} : std::int16_t{static_cast<std::int8_t>(baller.facial_hair_style)};
+  p.facialHairStyle =
+      baller.female ? std::int16_t{-1} : std::int16_t{static_cast<std::int8_t>(baller.facial_hair_style)};
   p.female = baller.female;
   return p;
 }
@@ -174,7 +177,8 @@ tl::expected<kovo_assets::roster_rules::Report, std::string> run(const Options& 
   const std::string_view chars(reinterpret_cast<const char*>(text->data()), text->size());
   auto file = kovo_assets::roster_edits::RosterFile::parse(chars);
   if (!file) return tl::unexpected(file.error().to_string());
-  if (!options.iso) return tl::unexpected(std::string("check-roster needs --vexo2 <iso> or $KOVO_ISO (see usage)"));
+  if (!options.iso)
+    return tl::unexpected(std::string("check-roster needs --vexo2 <iso> or $KOVO_ISO (see usage)"));
 
   auto iso = kovo_assets::iso::Iso::open(*options.iso);
   if (!iso) return tl::unexpected(fmt::format("{}: {}", *options.iso, iso.error().to_string()));

@@ -1,12 +1,15 @@
 #include "testkit/primary_disc.hpp"
 
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "kovo_assets/anim.hpp"
 #include "kovo_assets/player.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/font_writer.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/scripts_writer.hpp"
@@ -212,6 +215,106 @@ Bytes portrait_sheets() {
                          {"p2", ssh_sheet({})}});
 }
 
+// --- The front end ---
+
+Bytes picture_sheet(const std::vector<std::tuple<std::string, std::uint16_t, std::uint16_t>>& pictures,
+                    std::uint8_t red) {
+  std::vector<SshEntry> entries;
+  for (const auto& [name, w, h] : pictures) {
+    entries.push_back({name, {ssh_picture(5, w, h, solid(std::size_t{w} * h, {red, 40, 80, 128}))}});
+  }
+  return ssh_sheet(entries);
+}
+
+// Picture i of the first common sheet with its sprite frames (four corners each).
+SshEntry framed(std::string name, std::uint16_t w, std::uint16_t h,
+                const std::vector<std::array<std::pair<std::int32_t, std::int32_t>, 4>>& frames) {
+  Bytes rgba;
+  for (std::size_t p = 0; p < std::size_t{w} * h; ++p) {
+    rgba.insert(rgba.end(), {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8), 60, 128});
+  }
+  SshEntry e{std::move(name), {ssh_picture(5, w, h, rgba)}};
+  std::vector<std::pair<std::int32_t, std::int32_t>> corners;
+  for (const auto& f : frames) corners.insert(corners.end(), f.begin(), f.end());
+  if (!corners.empty()) e.records.push_back(ssh_corners(corners));
+  return e;
+}
+
+std::array<std::pair<std::int32_t, std::int32_t>, 4> box(std::int32_t x, std::int32_t y, std::int32_t w,
+                                                         std::int32_t h) {
+  return {{{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}};
+}
+
+Bytes common_sheets() {
+  std::vector<SshEntry> first;
+  for (int i = 0; i < 7; ++i) {
+    std::vector<std::array<std::pair<std::int32_t, std::int32_t>, 4>> frames;
+    if (i == 2) frames = {box(1, 1, 4, 2)};
+    if (i == 5) frames = {box(0, 0, 3, 3), box(1, 1, 1, 1), box(2, 1, 4, 3)};
+    if (i == 6) {
+      for (int f = 0; f < 8; ++f) frames.push_back(box(f % 4, 0, 2, 2));
+      frames[6] = box(-1, 0, 3, 2);  // reaches left of the picture: no widget
+    }
+    first.push_back(framed(fmt::format("c{}", i), 8, 4, frames));
+  }
+  return c0fb_container({{"common0", ssh_sheet(first)},
+                         {"common1", picture_sheet({{"btns", 6, 2}, {"pad", 3, 3}}, 30)},
+                         {"common2", picture_sheet({{"slid", 200, 70}}, 60)}});
+}
+
+FontContents font(std::uint32_t line_height, std::int8_t offset) {
+  FontContents f;
+  f.glyphs = {{'a', 1, 1, 1, 0, 2, 0, -1}, {'A', 2, 2, 0, 0, 3, offset, 1}, {'0', 1, 2, 3, 0, 2, 0, 0}};
+  f.kerning = {{'A', -2, 'V'}, {'A', -1, 'T'}, {'0', 3, 'a'}};
+  f.texture_width = 4;
+  f.texture_height = 2;
+  f.texels = {0, 255, 128, 64, 255, 0, 32, 16};
+  f.line_height = line_height;
+  f.text_height = 2;
+  return f;
+}
+
+Bytes layout_archive() {
+  const std::uint32_t poster = 9 * 256;  // "poster.txt"
+  return c0fb_container({
+      {"main", layout_member({{{{0, (3u << 12) | 1},
+                                {3, 16u | (32u << 16)},
+                                {4, 40u | (12u << 16)},
+                                {10, 0x80FF0000},
+                                {14, poster + 1}}},
+                              {{{2, 7},
+                                {0, (9u << 12) | (1u << 4)},
+                                {10, 0x12345678},
+                                {14, poster + 5},
+                                {15, 0x1E00},
+                                {56, 0x0700},
+                                {3, 0}}}})},
+      {"cab", layout_member({{{{0, 61u << 12}}}, {{}}})},
+      {"none", layout_member({{{{0, (4u << 12) | (2u << 4)}}}, {{{{0, (5u << 12) | (3u << 4)}}}}})},
+  });
+}
+
+// The kit's parts in /XF/XF000001: a few sheets at the entry numbers created players use, every
+// other entry empty.
+Bytes parts_sheets() {
+  std::map<std::size_t, Bytes> sheets = {
+      {514, picture_sheet({{"xxxx", 2, 2}, {"hair", 3, 1}}, 10)},  // male hair 0, colour 0
+      {515, bytes_of("not a sheet")},
+      {426, picture_sheet({{"hair", 1, 1}}, 11)},  // female hair 0, colour 0
+      {650, picture_sheet({{"bear", 2, 1}}, 12)},  // facial hair 0, colour 0: no "berd", its first
+      {84, picture_sheet({{"shir", 2, 2}}, 13)},   // male top 0, variant 0
+      {252, picture_sheet({{"shor", 2, 2}}, 14)},  // male bottoms 0, variant 0
+      {881, picture_sheet({{"shoe", 1, 2}}, 15)},  // shoes 15
+      {196, ssh_sheet({})},                        // female top 0, variant 0: no picture
+  };
+  BigWriter archive;
+  for (std::size_t n = 0; n < 886; ++n) {
+    const auto found = sheets.find(n);
+    archive.add(fmt::format("p{:04}", n), found != sheets.end() ? found->second : Bytes{});
+  }
+  return archive.build();
+}
+
 }  // namespace
 
 Bytes actor_payload(const ActorLayout& a) {
@@ -306,6 +409,20 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   disc.front_end_texts = {{"poster.txt", locl_table({"Tonight", "The Pier"})},
                           {"score.txt", locl_table({"Home", "Away"})}};
   disc.game_texts = {{"common.txt", locl_table({"Yes", "No"})}};
+
+  disc.backdrops = c0fb_container({{"b0", picture_sheet({{"left", 200, 3}}, 1)},
+                                   {"b1", picture_sheet({{"mid", 150, 2}}, 2)},
+                                   {"b2", picture_sheet({{"rite", 5, 5}}, 3)},
+                                   {"b3", picture_sheet({{"solo", 4, 4}}, 4)}});
+  disc.fonts = c0fb_container({{"f0", fnts_font(font(12, -2))}, {"f1", fnts_font(font(20, 1))}});
+  disc.common = common_sheets();
+  disc.screens = c0fb_container({{"s0", picture_sheet({{"scrn", 3, 2}}, 5)}});
+  disc.team_logos = c0fb_container({{"t0", picture_sheet({{"tiny", 8, 8}, {"logo", 64, 64}}, 6)},
+                                    {"t1", ssh_sheet({})},
+                                    {"t2", picture_sheet({{"wide", 16, 8}, {"tall", 8, 16}}, 7)}});
+  disc.hud = picture_sheet({{"clok", 4, 2}}, 8);
+  disc.layouts = layout_archive();
+  disc.parts_archive = parts_sheets();
   return disc;
 }
 
@@ -331,6 +448,14 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/FE/XAPORTS.BIN", portraits);
   image.add_file("/LOCALE/XLOC_FE.EUS", c0fb_container(front_end_texts));
   image.add_file("/LOCALE/XLOC_GM.EUS", c0fb_container(game_texts));
+  image.add_file("/FE/XAFEBG.BIN", backdrops);
+  image.add_file("/FE/XFONTSEN.BIN", fonts);
+  image.add_file("/FE/XACOMMON.BIN", common);
+  image.add_file("/FE/XAFESCRN.BIN", screens);
+  image.add_file("/FE/XATEAMS.BIN", team_logos);
+  image.add_file("/FE/HUD.SSH", hud);
+  image.add_file("/FE/XLAY_FE.BIN", layouts);
+  image.add_file("/XF/XF000001", parts_archive);
 }
 
 IsoBuilder SamplePrimaryDisc::builder() const {

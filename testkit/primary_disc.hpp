@@ -16,6 +16,23 @@
 //   /FE/XAPORTS.BIN       the portrait sheets
 //   /LOCALE/XLOC_FE.EUS   front-end texts: "poster.txt", "score.txt"
 //   /LOCALE/XLOC_GM.EUS   game texts: "common.txt"
+//   /FE/XAFEBG.BIN        four backdrop strips (200 x 3, 150 x 2, 5 x 5; 4 x 4): two backdrops
+//   /FE/XFONTSEN.BIN      two fonts of glyphs "0", "A", "a" (4 x 2 coverage), kerning (A,V), (A,T),
+//                         (0,a); font 0's "A" drawn 2 pixels to the left, line heights 12 and 20
+//   /FE/XACOMMON.BIN      three sheets: seven 8 x 4 pictures with sprite frames on pictures 2, 5
+//                         and 6 (picture 6's frame 6 reaches left of the picture); "btns" and
+//                         "pad"; a 200 x 70 "slid"
+//   /FE/XAFESCRN.BIN      one sheet of one picture
+//   /FE/XATEAMS.BIN       an 8 x 8 and a 64 x 64 picture; no picture; 16 x 8 and 8 x 16
+//   /FE/HUD.SSH           one picture (there is no /FE/OFFIND.SSH)
+//   /FE/XLAY_FE.BIN       layouts of class 3 (texts of "poster.txt", one past its end, one past
+//                         the text files), class 61 (then an element without properties), and
+//                         none (4294967295: kinds 2 and 3)
+//   /XF/XF000001          the created players' parts: 886 entries, sheets only at 84 (male top
+//                         0), 252 (male bottoms 0), 426 and 514 (hair 0 of each body, 514 with
+//                         "hair" second), 650 (facial hair 0, no "berd"), 881 (shoes 15); 196
+//                         (female top 0) a sheet without pictures and 515 no sheet; every other
+//                         entry empty
 //
 // Animation records (index: name): 0 walk, 1 walk (linked), 2 trick_spin, 3 trick_spin_left,
 // 5 dribble_stand_flair_5_r, 7 nowhere (no clip on the disc), 900 finish_dunk.
@@ -34,7 +51,7 @@
 //   0 Dario Vents     build 1, dreadlocks; portrait 0 (opaque)
 //   1 Okonkwo         build 2, whose body model (entry 937) is missing: his look fails
 //   2 Luz Marin       build 3; portrait 1 (semi-transparent)
-//   3 New Player      the created player; the disc has no parts archive, so his look fails
+//   3 New Player      the created player; the parts archive has no models, so his look fails
 //   4 Ines Barros     build 0; portrait 2 (an empty sheet: none)
 //   5 Teo Lind        build 0; portrait 9 (past the list: none)
 //   6 Rui Sato        build 0; portrait 0
@@ -104,6 +121,7 @@ struct SamplePrimaryDisc {
   std::vector<std::uint8_t> portraits;
   std::vector<Member> front_end_texts;
   std::vector<Member> game_texts;
+  std::vector<std::uint8_t> backdrops, fonts, common, screens, team_logos, hud, layouts, parts_archive;
 
   [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});
 

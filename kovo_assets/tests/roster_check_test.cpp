@@ -149,7 +149,8 @@ TEST_F(Check, ChoosesTheBaseRecordAndKindByCharacterId) {
       {"v3gc:pellix", template_total, true},
   };
   for (const Row& row : rows) {
-    const Report r = report(fmt::format(R"({{"slot": 30, "character": "{}", "edits": {{"ratings": [40, 95]}}}})", row.id));
+    const Report r =
+        report(fmt::format(R"({{"slot": 30, "character": "{}", "edits": {{"ratings": [40, 95]}}}})", row.id));
     ASSERT_EQ(r.players.size(), 1u);
     EXPECT_EQ(r.players[0].character, row.id);
     EXPECT_EQ(r.players[0].record, 30u);
@@ -188,7 +189,8 @@ TEST_F(Check, SharedRuleProblemsStayOnlyForRecordsTheFileDoesNotEdit) {
   // The entry's own problem; the shared rules' about record 7 are gone, those about record 50 stay.
   ASSERT_GE(heights.size(), 2u);
   EXPECT_EQ(heights[0], "roster.json player 0: height 96 is outside 63..90");
-  for (std::size_t k = 1; k < heights.size(); ++k) EXPECT_EQ(heights[k], "record 50: height 95 is outside 63..90");
+  for (std::size_t k = 1; k < heights.size(); ++k)
+    EXPECT_EQ(heights[k], "record 50: height 95 is outside 63..90");
   std::size_t team_problems = 0;
   for (const Problem& p : r.problems) team_problems += p.field.starts_with("teams") ? 1 : 0;
   EXPECT_EQ(team_problems, 1u);  // the file's own team check, not the shared rules' second one
@@ -230,10 +232,15 @@ TEST_F(Check, FailuresThatLeaveNoReport) {
 }
 
 TEST_F(Check, FingerprintNamesTheSharedRosterExactly) {
-  const std::string one = report(R"({"slot": 5, "character": "vexo2:6"}, {"slot": 8, "character": "vexo2:9"})").fingerprint;
-  EXPECT_EQ(one, report(R"({"slot": 5, "character": "vexo2:6"}, {"slot": 8, "character": "vexo2:9"})").fingerprint);
-  EXPECT_EQ(one, report(R"({"slot": 8, "character": "vexo2:9"}, {"slot": 5, "character": "vexo2:6"})").fingerprint);
-  EXPECT_NE(one, report(R"({"slot": 5, "character": "vexo2:6"}, {"slot": 8, "character": "vexo2:10"})").fingerprint);
+  const std::string one =
+      report(R"({"slot": 5, "character": "vexo2:6"}, {"slot": 8, "character": "vexo2:9"})").fingerprint;
+  EXPECT_EQ(
+      one, report(R"({"slot": 5, "character": "vexo2:6"}, {"slot": 8, "character": "vexo2:9"})").fingerprint);
+  EXPECT_EQ(
+      one, report(R"({"slot": 8, "character": "vexo2:9"}, {"slot": 5, "character": "vexo2:6"})").fingerprint);
+  EXPECT_NE(
+      one,
+      report(R"({"slot": 5, "character": "vexo2:6"}, {"slot": 8, "character": "vexo2:10"})").fingerprint);
 
   const std::string plain = report(R"({"slot": 5, "character": "vexo2:6"})").fingerprint;
   mod_id = std::array<std::uint8_t, 32>{1, 2, 3};
@@ -274,16 +281,17 @@ TEST(CheckReport, WritesEveryMemberInOrderWithNulls) {
   named.value = "a very long name";
   named.message = "a team name too long";
   r.problems = {size, moves, named};
-  EXPECT_EQ(r.to_json().dump(),
-            R"j({"version":1,"legal":false,"fingerprint":"ab","ratingTotalCap":698,)j"
-            R"j("players":[{"player":0,"record":7,"character":"vexo2:7","total":-12,"baseTotal":300}],)j"
-            R"j("problems":[)j"
-            R"j({"player":null,"record":null,"character":null,"field":"players","value":305,"allowed":[0,304],)j"
-            R"j("message":"305 players (at most 304)"},)j"
-            R"j({"player":null,"record":null,"character":"created:3","field":"moves.dunks[0]","value":10,)j"
-            R"j("allowed":null,"message":"move row 10 is level 2; dunks slot 0 takes level 4"},)j"
-            R"j({"player":2,"record":246,"character":"vexo2:1","field":"teams[3]","value":"a very long name",)j"
-            R"j("allowed":null,"message":"a team name too long"}]})j");
+  EXPECT_EQ(
+      r.to_json().dump(),
+      R"j({"version":1,"legal":false,"fingerprint":"ab","ratingTotalCap":698,)j"
+      R"j("players":[{"player":0,"record":7,"character":"vexo2:7","total":-12,"baseTotal":300}],)j"
+      R"j("problems":[)j"
+      R"j({"player":null,"record":null,"character":null,"field":"players","value":305,"allowed":[0,304],)j"
+      R"j("message":"305 players (at most 304)"},)j"
+      R"j({"player":null,"record":null,"character":"created:3","field":"moves.dunks[0]","value":10,)j"
+      R"j("allowed":null,"message":"move row 10 is level 2; dunks slot 0 takes level 4"},)j"
+      R"j({"player":2,"record":246,"character":"vexo2:1","field":"teams[3]","value":"a very long name",)j"
+      R"j("allowed":null,"message":"a team name too long"}]})j");
   r.problems.clear();
   const auto legal = r.to_json();
   EXPECT_EQ(legal["legal"], true);
@@ -294,8 +302,8 @@ TEST(CheckBounds, ALongRosterFileStaysWithinItsBudget) {
   const auto fixture = kovo_testkit::RosterFixture::make();
   const auto players = fixture.player_list();
   const auto teams = fixture.team_list();
-  const std::string text =
-      fmt::format(R"({{"players": [{}]}})", repeated(R"({"character": "vexo2:4", "edits": {"raw": {"74": 1}}})", 2000));
+  const std::string text = fmt::format(
+      R"({{"players": [{}]}})", repeated(R"({"character": "vexo2:4", "edits": {"raw": {"74": 1}}})", 2000));
   const RosterFile file = *RosterFile::parse(text);
   kovo_testkit::Meter m(std::size_t{64} << 20);
   const auto r = roster_rules::check_file(file, {players, teams, players, teams}, {}, std::nullopt);

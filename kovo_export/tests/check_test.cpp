@@ -173,9 +173,9 @@ class CheckRun : public testing::Test {
     dir.write("mod/ISO Files/database/XDBPLYR.ADF", players.bytes());
     return (dir.path() / "mod").string();
   }
-  tl::expected<kovo_assets::roster_rules::Report, std::string> run_with(const std::string& roster_path,
-                                                                          std::optional<std::string> roster_db = {},
-                                                                          std::optional<std::string> save = {}) {
+  tl::expected<kovo_assets::roster_rules::Report, std::string> run_with(
+      const std::string& roster_path, std::optional<std::string> roster_db = {},
+      std::optional<std::string> save = {}) {
     return check::run({roster_path, iso, std::move(roster_db), std::move(save)});
   }
 };
@@ -188,7 +188,8 @@ TEST_F(CheckRun, ReadsTheRosterBeforeAskingForTheDisc) {
   EXPECT_EQ(check::run({roster(R"({"players": []})"), std::nullopt, {}, {}}).error(),
             "check-roster needs --vexo2 <iso> or $KOVO_ISO (see usage)");
   const std::string no_disc = (dir.path() / "none.iso").string();
-  EXPECT_TRUE(check::run({roster(R"({"players": []})"), no_disc, {}, {}}).error().starts_with(no_disc + ": "));
+  EXPECT_TRUE(
+      check::run({roster(R"({"players": []})"), no_disc, {}, {}}).error().starts_with(no_disc + ": "));
 }
 
 TEST_F(CheckRun, TheFilesBaseChoosesWhetherARosterModIsGiven) {
@@ -198,7 +199,8 @@ TEST_F(CheckRun, TheFilesBaseChoosesWhetherARosterModIsGiven) {
   const std::string named = roster(R"({"base": "Tarnwell Edition", )" + entry + "}", "named.json");
   const std::string empty = roster(R"({"base": "", )" + entry + "}", "empty.json");
 
-  EXPECT_EQ(run_with(named).error(), named + " was made on the Tarnwell Edition roster: give --roster-db <its folder>");
+  EXPECT_EQ(run_with(named).error(),
+            named + " was made on the Tarnwell Edition roster: give --roster-db <its folder>");
   EXPECT_EQ(run_with(empty).error(), empty + " was made on the  roster: give --roster-db <its folder>");
   const auto plain = run_with(none);
   ASSERT_TRUE(plain) << plain.error();
@@ -208,13 +210,15 @@ TEST_F(CheckRun, TheFilesBaseChoosesWhetherARosterModIsGiven) {
   EXPECT_EQ(on_original->fingerprint, plain->fingerprint);
 
   const std::string folder = mod();
-  EXPECT_EQ(run_with(original, folder).error(), original + " was made on the original roster: leave out --roster-db");
+  EXPECT_EQ(run_with(original, folder).error(),
+            original + " was made on the original roster: leave out --roster-db");
   for (const std::string& path : {none, named}) {
     const auto modded = run_with(path, folder);
     ASSERT_TRUE(modded) << modded.error();
     // The mod's own change stays a problem, and its id makes another fingerprint.
     ASSERT_FALSE(modded->problems.empty());
-    for (const auto& p : modded->problems) EXPECT_TRUE(p.to_string().starts_with("record 50: ")) << p.to_string();
+    for (const auto& p : modded->problems)
+      EXPECT_TRUE(p.to_string().starts_with("record 50: ")) << p.to_string();
     EXPECT_NE(modded->fingerprint, plain->fingerprint);
     ASSERT_TRUE(kovo_assets::db::set_roster_override(std::nullopt));
   }
@@ -257,8 +261,8 @@ TEST_F(CheckRun, CreatedPlayersComeFromTheSave) {
 
 // The real program: the report on standard output, byte for byte, and the exit code.
 TEST_F(CheckRun, ProgramPrintsTheGoldenReportsAndExitCodes) {
-  const std::string legal = roster(R"({"players": [{"slot": 5, "character": "vexo2:6"}, {"character": "vexo2:9"}]})",
-                                   "legal.json");
+  const std::string legal =
+      roster(R"({"players": [{"slot": 5, "character": "vexo2:6"}, {"character": "vexo2:9"}]})", "legal.json");
   const std::string illegal = roster(
       R"({"players": [{"slot": 5, "character": "vexo2:6", "edits": {"heightIn": 96, "raw": {"74": 2}}},)"
       R"( {"slot": 8, "character": "vexo2:7"}, {"slot": 8, "character": "created:12"}]})",
@@ -269,11 +273,13 @@ TEST_F(CheckRun, ProgramPrintsTheGoldenReportsAndExitCodes) {
   EXPECT_EQ(ok.err, "");
   EXPECT_EQ(ok.out, read_text(source_dir() / "kovo_export/tests/check_roster_legal.golden.json"));
 
-  const auto bad = run(exporter(), {"check-roster", illegal, "--vexo2", iso}, {{"KOVO_ISO", "/nonexistent.iso"}});
+  const auto bad =
+      run(exporter(), {"check-roster", illegal, "--vexo2", iso}, {{"KOVO_ISO", "/nonexistent.iso"}});
   EXPECT_EQ(bad.exit, 2) << bad.err;
   EXPECT_EQ(bad.out, read_text(source_dir() / "kovo_export/tests/check_roster_illegal.golden.json"));
 
-  const auto failed = run(exporter(), {"check-roster", legal, "--roster-db", (dir.path() / "none").string()}, env);
+  const auto failed =
+      run(exporter(), {"check-roster", legal, "--roster-db", (dir.path() / "none").string()}, env);
   EXPECT_EQ(failed.exit, 1);
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, "kovo-export: no xdbplyr.adf under " + (dir.path() / "none").string() + "\n");

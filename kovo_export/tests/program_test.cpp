@@ -71,10 +71,9 @@ class ExportProgramRun : public testing::Test {
     const Ran wrote = run(sample_disc_writer(), {image_.string()});
     ASSERT_EQ(wrote.exit, 0) << wrote.err;
     out_ = root_ / "out";
-    ran_ = new Ran(
-        run(exporter(),
-            {"characters", "--vexo2", image_.string(), "--out", out_.string(), "--all-anims", "--no-ui"},
-            {{"KOVO_ISO", std::nullopt}}));
+    ran_ = new Ran(run(exporter(),
+                       {"characters", "--vexo2", image_.string(), "--out", out_.string(), "--all-anims"},
+                       {{"KOVO_ISO", std::nullopt}}));
   }
   static void TearDownTestSuite() {
     delete ran_;
@@ -261,6 +260,27 @@ TEST_F(ExportProgramRun, PortraitsDecodeBackAsTheirPictures) {
     EXPECT_GT(d.width, 0u) << p;
     EXPECT_EQ(d.bit_depth, 8u);
     EXPECT_EQ(d.rgba.size(), std::size_t{d.width} * d.height * 4);
+  }
+}
+
+// The front-end art: every picture of the whole output decodes, and the manifest keeps its order.
+TEST_F(ExportProgramRun, EveryPngDecodesAndTheUiManifestKeepsItsKeyOrder) {
+  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  const auto pngs = files_ending(out_, ".png");
+  ASSERT_GT(files_ending(out_ / "ui", ".png").size(), 20u);
+  for (const auto& p : pngs) {
+    kovo_export_test::Decoded d;
+    ASSERT_NO_THROW(d = kovo_export_test::decode_png(read_file(p))) << p;
+    EXPECT_EQ(d.rgba.size(), std::size_t{d.width} * d.height * 4) << p;
+  }
+  std::ifstream in(out_ / "ui/manifest.json");
+  const auto manifest = nlohmann::ordered_json::parse(in);
+  EXPECT_EQ(kovo_export_test::keys_of(manifest),
+            (std::vector<std::string>{"version", "screen", "backdrops", "fonts", "common", "screens", "hud",
+                                      "logos", "kit", "accessories", "named"}));
+  EXPECT_EQ(catalog()["ui"], "ui/manifest.json");
+  for (const auto& [key, value] : manifest["named"].items()) {
+    if (value.contains("file")) EXPECT_TRUE(fs::exists(out_ / value["file"].get<std::string>())) << key;
   }
 }
 

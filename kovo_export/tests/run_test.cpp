@@ -196,7 +196,7 @@ TEST_F(ExportRun, AFailureOfRecordOneLeavesRecordTwelveWritten) {
   EXPECT_EQ(catalog["characters"][1]["model"], "models/vexo2/12.glb");
 }
 
-TEST_F(ExportRun, AGameCubeDiscThatCannotBeOpenedIsAWarningAndTheArtWaitsForItsExport) {
+TEST_F(ExportRun, AGameCubeDiscThatCannotBeOpenedIsAWarningAndTheArtFollowsTheExport) {
   auto o = options("gc");
   o.only = {"vexo2:0"};
   o.v3 = "/nowhere/v3.rvz";
@@ -213,9 +213,11 @@ TEST_F(ExportRun, AGameCubeDiscThatCannotBeOpenedIsAWarningAndTheArtWaitsForItsE
   o.no_ui = false;
   o.out = (dir_.path() / "ui").string();
   const auto art = run(o);
-  ASSERT_FALSE(art);
-  EXPECT_EQ(art.error().to_string(), "front-end art export is not built yet (pass --no-ui)");
-  EXPECT_FALSE(fs::exists(fs::path(o.out) / "catalog.json"));
+  ASSERT_TRUE(art) << art.error().to_string();
+  const auto catalog = read_json(fs::path(o.out) / "catalog.json");
+  EXPECT_EQ(catalog["ui"], "ui/manifest.json");
+  EXPECT_EQ(read_json(fs::path(o.out) / "ui/manifest.json")["kit"]["shoes"][15]["file"],
+            "ui/kit/shoes/15.png");
 }
 
 // ---- bad input: one message, nothing partial or temporary left ----

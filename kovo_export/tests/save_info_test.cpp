@@ -68,10 +68,11 @@ story::CreatedBaller baller(std::uint8_t slot) {
 
 TEST(SaveInfo, AnEmptySaveGivesEmptyLists) {
   const Value v = save_info::info(story::Story{}, "s.dat", std::nullopt);
-  EXPECT_EQ(json::compact(v),
-            R"({"path":"s.dat","modified":null,"users":[],"ballers":[],"teams":[],"progress":{"games":0,"wins":0,)"
-            R"("losses":0,"developmentPoints":0,"rewardPoints":0,"reputation":0,"crew":[],"unlockedPlayers":[],)"
-            R"("unlockedTeams":[],"ownedCards":[],"activeCareer":null}})");
+  EXPECT_EQ(
+      json::compact(v),
+      R"({"path":"s.dat","modified":null,"users":[],"ballers":[],"teams":[],"progress":{"games":0,"wins":0,)"
+      R"("losses":0,"developmentPoints":0,"rewardPoints":0,"reputation":0,"crew":[],"unlockedPlayers":[],)"
+      R"("unlockedTeams":[],"ownedCards":[],"activeCareer":null}})");
 }
 
 TEST(SaveInfo, BallersRecordBaseAndCareerOnlyFollowTheirSlot) {
@@ -116,8 +117,9 @@ TEST(SaveInfo, BallerFieldsMovesAndPoints) {
             R"("look":2,"hairStyle":-1,"hairColor":3,"facialHairStyle":-1,"facialHairColor":0,"clothing":6,)"
             R"("clothingVariant":1,"shoes":4,"skills":[10,20,30,40,50,60,70],)"
             R"("skillNames":["shots","dunks","power","blocks","steals","handles","rebounds"]})");
-  EXPECT_EQ(json::compact(b["moves"]), R"({"layups":[1,-1,3,-1,-1,-1],"dunks":[49,26,-1,-1,-1,-1,-1,-1,-1,-1,-1],)"
-                                       R"("tricks":[-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1]})");
+  EXPECT_EQ(json::compact(b["moves"]),
+            R"({"layups":[1,-1,3,-1,-1,-1],"dunks":[49,26,-1,-1,-1,-1,-1,-1,-1,-1,-1],)"
+            R"("tricks":[-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1]})");
   EXPECT_EQ(json::compact(b["unlockedMoves"]), "[5,49]");
   EXPECT_EQ(b["dp"], 4294967295u);  // the credit and the pool saturate
   EXPECT_EQ(v["ballers"][1]["name"], "Bo");
@@ -205,7 +207,8 @@ TEST(SaveInfo, ProgramPrintsTheGoldenSummary) {
   s.active_career = 0;
   const auto save = dir.write("kovo_save.dat", s.write());
   set_mtime(save, 1709208000);
-  const auto ran = kovo_export_test::run(kovo_export_test::exporter(), {"save-info", save.string(), "ignored"});
+  const auto ran =
+      kovo_export_test::run(kovo_export_test::exporter(), {"save-info", save.string(), "ignored"});
   EXPECT_EQ(ran.exit, 0) << ran.err;
   EXPECT_EQ(ran.err, "");
   std::string golden = read_text(source_dir() / "kovo_export/tests/save_info.golden.json");

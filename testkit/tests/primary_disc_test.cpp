@@ -3,9 +3,11 @@
 #include <string>
 
 #include "kovo_assets/anim.hpp"
+#include "kovo_assets/big.hpp"
 #include "kovo_assets/clip.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/fe.hpp"
+#include "kovo_assets/font.hpp"
 #include "kovo_assets/player.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "testkit/temp.hpp"
@@ -62,8 +64,40 @@ TEST(SamplePrimaryDisc, EveryReaderReadsWhatTheHeaderPromises) {
   }
   EXPECT_THAT(player::look_dressed(iso, (*players)[1], false, std::nullopt, 0).error().to_string(),
               ::testing::StartsWith("unexpected data: /XF/XF000002 entry 937: "));
+  // The parts archive holds the kit's textures only, not the created player's models.
   EXPECT_EQ(player::look_dressed(iso, (*players)[3], false, std::nullopt, 0).error().to_string(),
-            "not found: /XF/XF000001");
+            "not found: /XF/XF000001 entry 1500");
+
+  const auto backdrops = fe::read(iso, "/FE/XAFEBG.BIN");
+  ASSERT_TRUE(backdrops) << backdrops.error();
+  EXPECT_EQ(fe::backdrops(*backdrops).size(), 2u);
+  const auto fonts = font::fonts(iso);
+  ASSERT_TRUE(fonts) << fonts.error();
+  ASSERT_EQ(fonts->size(), 2u);
+  EXPECT_EQ((*fonts)[0].glyphs.at('A').x_offset, -2);
+  EXPECT_EQ((*fonts)[0].kerning.size(), 3u);
+  const auto common = fe::read(iso, "/FE/XACOMMON.BIN");
+  ASSERT_TRUE(common) << common.error();
+  ASSERT_EQ(common->size(), 3u);
+  EXPECT_EQ((*common)[0].textures.size(), 7u);
+  EXPECT_EQ((*common)[0].frames.at(6).size(), 8u);
+  EXPECT_EQ((*common)[0].frames[6][6].bounds().x, -1);
+  const auto logos = fe::read(iso, "/FE/XATEAMS.BIN");
+  ASSERT_TRUE(logos) << logos.error();
+  ASSERT_EQ(logos->size(), 3u);
+  EXPECT_TRUE((*logos)[1].textures.empty());
+  EXPECT_TRUE(fe::read(iso, "/FE/XAFESCRN.BIN"));
+  EXPECT_TRUE(fe::sheet(iso, "/FE/HUD.SSH"));
+  EXPECT_FALSE(fe::sheet(iso, "/FE/OFFIND.SSH"));
+  const auto layouts = font::layouts(iso, "/FE/XLAY_FE.BIN");
+  ASSERT_TRUE(layouts) << layouts.error();
+  ASSERT_EQ(layouts->size(), 3u);
+  EXPECT_EQ((*layouts)[0].class_, 3);
+  EXPECT_EQ((*layouts)[1].class_, 61);
+  EXPECT_EQ((*layouts)[2].class_, -1);
+  const auto parts = big::read_index(iso, "/XF/XF000001");
+  ASSERT_TRUE(parts) << parts.error();
+  EXPECT_EQ(parts->size(), 886u);
 }
 
 TEST(SamplePrimaryDisc, WritesAnImageThatOpensFromItsFile) {
