@@ -565,6 +565,18 @@ bool wrapped_in_round(std::uint8_t kind) noexcept {
   }
 }
 
+namespace {
+
+template <class M>
+void halve_until_it_fits(M& m) {
+  while (!m.frames.empty() && Message{m}.encode().size() > kMaxDatagram) m.frames.resize(m.frames.size() / 2);
+}
+
+}  // namespace
+
+void fit_one_datagram(Inputs& m) { halve_until_it_fits(m); }
+void fit_one_datagram(Frames& m) { halve_until_it_fits(m); }
+
 // --- Splitting -----------------------------------------------------------------------------------
 
 std::string TooLong::to_string() const { return fmt::format("message of {} bytes", bytes); }

@@ -308,6 +308,11 @@ struct Message : MessageValue {
 // Checksums, Leave, Side, Pick, Propose, Welcome, Lobby, Start, Frames, State and Close.
 [[nodiscard]] bool wrapped_in_round(std::uint8_t kind) noexcept;
 
+// The senders' size rule for pad traffic, which is never split: while the encoding is 1201 bytes
+// or longer, the later half of the frames is dropped.
+void fit_one_datagram(Inputs& m);
+void fit_one_datagram(Frames& m);
+
 // --- Splitting -----------------------------------------------------------------------------------
 // A message longer than 304215 bytes would need 256 pieces or more: it is not sent, and the
 // sender hears this instead ("message of {} bytes").

@@ -362,6 +362,36 @@ TEST(FramesCoding, MaskChecksAndLeadRange) {
   EXPECT_EQ(Message::decode(w.data(), kDisc).error(), DecodeError::bad("lead"));
 }
 
+TEST(TrafficSize, PadMessagesAreHalvedUntilTheyFitOneDatagram) {
+  // Six seats changing every tick: 49 bytes a frame in Inputs, 50 in Frames.
+  Inputs inputs{0, 500, {0, 1, 2, 3, 4, 5}, {}};
+  Frames frames;
+  for (std::uint16_t k = 0; k < 64; ++k) {
+    std::vector<Input> records;
+    Frame f;
+    for (std::uint16_t s = 0; s < 6; ++s) {
+      records.push_back(rec(static_cast<std::uint16_t>(k * 6 + s + 1)));
+      f.seats[s] = records.back();
+    }
+    inputs.frames.push_back(records);
+    frames.frames.push_back(f);
+  }
+  const auto first_inputs = inputs.frames;
+  fit_one_datagram(inputs);
+  fit_one_datagram(frames);
+  EXPECT_EQ(inputs.frames.size(), 16u);  // 64 (3136 bytes), 32 (1568), 16 (784)
+  EXPECT_EQ(frames.frames.size(), 16u);
+  EXPECT_EQ(inputs.frames, std::vector<std::vector<Input>>(first_inputs.begin(), first_inputs.begin() + 16));
+  EXPECT_LE(Message{inputs}.encode().size(), kMaxDatagram);
+  EXPECT_LE(Message{frames}.encode().size(), kMaxDatagram);
+
+  // Frames that fit stay whole.
+  Frames small;
+  small.frames.assign(frames.frames.begin(), frames.frames.begin() + 10);
+  fit_one_datagram(small);
+  EXPECT_EQ(small.frames.size(), 10u);
+}
+
 // --- The set-up ----------------------------------------------------------------------------------
 
 TEST(Setup, ReadsBackWhatWasWritten) {
