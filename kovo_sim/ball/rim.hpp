@@ -96,6 +96,14 @@ struct Rim {
 
   // One tick: start a wanted shake or a hit's dip, run the shake, then the dip.
   void update();
+  // The game-winning finish of a dunk: the rim is hit, hung on and left to swing. Once the dunker
+  // lets go (`held` clear) `update` bends it fully down (-90) and swings it with a halving amplitude;
+  // while it hangs so, no one else hangs on it.
+  void finish() {
+    hit = true;
+    hanging = true;
+    swing = true;
+  }
   // The five nodes' displacements for this state; exact identities while neither `hit` nor
   // `shake_on` is set.
   [[nodiscard]] std::array<Move, 5> moves(const Rig& rig) const;

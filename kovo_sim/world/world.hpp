@@ -1166,6 +1166,45 @@ class World {
   // The shot odds' person flag of `team`: its configuration flag when either team has one set,
   // else 2.
   [[nodiscard]] std::uint8_t person_flag(std::size_t team) const;
+  // Settles a made basket by `scorer`; nothing unless play is live (`restart` 0). The points by
+  // the scoring row and the deduction from the other team (never below 0); the box score (not for
+  // jump shots and lay-ups when dunks only); the combo entry and its combo; trick points and the
+  // meter; the assist; `Score`; a `ReplayRoll` draw for a basket that does not end the match when
+  // a meter is full, the replay byte (`state_byte`) is not 2 or it is a special move; the scorer;
+  // then the match's end (`GameOver`) or the restart for the other team; everybody's catch wait
+  // and celebration facing (180 ticks, one draw each, one more before it for the scorer's
+  // team-mates, for the scorer after a dunk or alley-oop, for his defender after any other basket).
+  void score_basket(std::size_t scorer, const rules::kovo::Basket& basket);
+  // Whether `basket` by `team` ends the match now (the scores and trick points as they stand).
+  [[nodiscard]] bool basket_wins(std::size_t team, const rules::kovo::Basket& basket) const;
+
+  // ===== Lay-ins, shots from behind the board and put-backs (world/putback.cpp) =====================
+  // The opponent of player i who can swat his lay-in: the nearest one in a jump, at least 1.2 ft up
+  // and within 3.5 ft (not including), the lower index on a tie.
+  [[nodiscard]] std::optional<std::size_t> blocker(std::size_t i) const;
+  // The release of a lay-in: a shot attempt; with a blocker one draw may swat it (block rating x 0.3
+  // + 0.1 against a 24-bit fraction), else the shot call and its launch at the rim.
+  void lay_in(std::size_t shooter, std::size_t hoop, const std::array<float, 3>& release);
+  // A shot press from behind or beside the board: a side-fading jump shot more than 3.5 ft to the
+  // side, else the lay-up off the board (move 101) aimed 1.8 ft out from the hoop. No draw.
+  void behind_board_shot(std::size_t player, std::size_t hoop);
+  // A put-back dunk on two or more of the four modifier buttons near the rim after a shot or on a
+  // rebound: false, with nothing changed and nothing drawn, whenever one may not start; else one
+  // draw picks among the candidates whose trial jump meets the ball, and the dunk starts.
+  bool putback(std::size_t player, std::uint16_t buttons);
+  // The gates of a put-back before its candidates are searched: two modifier buttons, no team-mate
+  // shooting, dunking or laying up, a shot in the air or a rebound, the court side of the attacked
+  // hoop 3 to 12.5 ft out, facing it within 227/1024, no opponent within 4.5 ft in his cone.
+  [[nodiscard]] bool putback_allowed(std::size_t player, std::uint16_t buttons) const;
+  // The put-back candidates of player i (candidate 0..10 and its mirror side 0 or 1), in table
+  // order, side 0 first: those allowed from his sector whose hands meet the ball's forecast at
+  // either check. None for a dunk rating below 25.
+  struct PutbackCandidate {
+    std::size_t candidate = 0;
+    std::size_t side = 0;
+    bool operator==(const PutbackCandidate&) const = default;
+  };
+  [[nodiscard]] std::vector<PutbackCandidate> putback_candidates(std::size_t player) const;
   // Whether a basket of `kind` (the packed kind byte; callers pass 2, a jumper) and special-move
   // `level` by `team` would end the match now: never in a lesson; by the goal's rule otherwise,
   // the points goal counting it as an inside basket of that level and asking a lead of 2.
