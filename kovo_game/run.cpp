@@ -27,6 +27,7 @@
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_render/app/screenshot.hpp"
+#include "kovo_render/app/sun.hpp"
 #include "kovo_render/app/window.hpp"
 #include "kovo_render/hires.hpp"
 
@@ -298,6 +299,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
                   options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
+  // 24.5: the court sun, there from the first frame on, before any match is loaded.
+  app.add_systems(engine::Startup, kovo_render::app::spawn_sun);
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});

@@ -27,7 +27,7 @@
 //          them), the run's dice
 //   21     --level2-at fails ("--level2-at: the School's game is not built yet")
 //   22     online options fail ("online play is not built yet")
-//   23-25  the first Screen, the application, the run
+//   23-25  the first Screen, the application (with the court sun spawned at Startup), the run
 #pragma once
 
 #include <cstdint>

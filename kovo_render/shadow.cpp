@@ -1,0 +1,165 @@
+#include "kovo_render/shadow.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/num.hpp"
+#include "engine/schedule.hpp"
+
+namespace kovo_render::shadow {
+
+namespace {
+
+glm::vec3 vec(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
+
+}  // namespace
+
+ShadowStyle ShadowStyle::from_court(const kovo_assets::courtfx::CourtFx& fx) {
+  ShadowStyle style;
+  style.colour = fx.shadow_colour;
+  style.floor = 0.0f;
+  const glm::vec3 v = vec(fx.sun_direction);
+  const float inv = 1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (!(std::isfinite(inv) && inv > 0.0f)) {
+    style.light = {0.0f, -1.0f, 0.0f};
+    return style;
+  }
+  const glm::vec3 n = v * inv;
+  if (n.y > -0.2f) {
+    const float s = 1.0f / std::sqrt(n.x * n.x + n.z * n.z + 0.04f);
+    style.light = {n.x * s, -0.2f * s, n.z * s};
+  } else {
+    style.light = n;
+  }
+  return style;
+}
+
+ShadowSource ShadowSource::make(std::span<const kovo_assets::qwml::Mesh* const> meshes,
+                                std::vector<glm::mat4> inverse_binds) {
+  ShadowSource s;
+  for (const kovo_assets::qwml::Mesh* m : meshes) {
+    const std::size_t n = m->positions.size();
+    if (m->joints.size() != n) continue;
+    for (std::uint32_t index : m->indices) {
+      if (index >= n) continue;  // the model reader never gives one; a figure must not crash on it
+      s.positions.push_back(vec(m->positions[index]));
+      s.joints.push_back(m->joints[index]);
+      const auto& w = index < m->weights.size() ? m->weights[index] : std::array<float, 4>{0, 0, 0, 0};
+      s.weights.emplace_back(w[0], w[1], w[2], w[3]);
+    }
+  }
+  s.inverse_binds = std::move(inverse_binds);
+  s.is_rigid = false;
+  return s;
+}
+
+ShadowSource ShadowSource::rigid(std::span<const kovo_assets::qwml::Mesh* const> meshes) {
+  ShadowSource s;
+  for (const kovo_assets::qwml::Mesh* m : meshes) {
+    for (std::uint32_t index : m->indices) {
+      if (index >= m->positions.size()) continue;
+      s.positions.push_back(vec(m->positions[index]));
+    }
+  }
+  s.is_rigid = true;
+  return s;
+}
+
+ShadowMaterial material(const ShadowStyle& style) {
+  ShadowMaterial m;
+  m.base.base_color = engine::LinearColor::from_srgb(style.colour[0], style.colour[1], style.colour[2],
+                                                     kovo_base::clamp_number(style.colour[3], 0.0f, 1.0f));
+  m.base.alpha_mode = engine::AlphaMode::Blend;
+  m.base.unlit = true;
+  m.base.double_sided = true;
+  m.base.cull_mode = engine::CullMode::None;
+  m.base.fog_enabled = true;
+  return m;
+}
+
+float plane_height(float floor, std::size_t triangles, std::size_t i) {
+  return floor + kLift + static_cast<float>(triangles - i / 3) * kLayer;
+}
+
+void plugin(engine::App& app) {
+  app.add_plugin(engine::MaterialPlugin<ShadowMaterial>{});
+  app.add_systems(engine::PostUpdate, engine::chain(attach, project)
+                                          .after(engine::TransformPropagate)
+                                          .after(engine::VisibilityPropagate)
+                                          .run_if(engine::resource_exists<ShadowStyle>()));
+}
+
+void attach(engine::Commands commands, engine::Res<ShadowStyle> style,
+            engine::Query<engine::Entity, ShadowSource&, engine::Added<ShadowSource>> added,
+            engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+            engine::ResMut<engine::Assets<ShadowMaterial>> materials) {
+  if (added.empty()) return;
+  const engine::Handle<ShadowMaterial> shared = materials->add(material(*style));
+  added.each([&](engine::Entity caster, ShadowSource& source) {
+    const std::size_t n = source.positions.size();
+    engine::Mesh mesh;
+    mesh.set_positions(std::vector<glm::vec3>(n, glm::vec3(0.0f)));
+    mesh.set_normals(std::vector<glm::vec3>(n, glm::vec3(0.0f, 1.0f, 0.0f)));
+    source.mesh = meshes->add(std::move(mesh));
+    const engine::Entity child =
+        commands.spawn(engine::Name{"shadow"}, engine::DrawMesh{source.mesh}, engine::DrawMaterial<ShadowMaterial>{shared},
+                       engine::Transform{}, engine::NoFrustumCulling{});
+    commands.set_parent(child, caster);
+  });
+}
+
+void project_caster(const ShadowStyle& style, const ShadowSource& source, const glm::mat4& global,
+                    std::span<const glm::mat4> palette, std::vector<glm::vec3>& out) {
+  const glm::mat4 inverse = glm::inverse(global);
+  const std::size_t n = source.positions.size();
+  const std::size_t triangles = n / 3;
+  const std::size_t rows = std::min(source.joints.size(), source.weights.size());
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const glm::vec4 p(source.positions[i], 1.0f);
+    glm::vec3 w(0.0f);
+    if (source.is_rigid) {
+      w = glm::vec3(global * p);
+    } else if (rows > 0) {
+      const std::size_t row = std::min(i, rows - 1);
+      const auto& joint = source.joints[row];
+      const glm::vec4& weight = source.weights[row];
+      for (int k = 0; k < 4; ++k) {
+        if (weight[k] > 0.0f && joint[static_cast<std::size_t>(k)] < palette.size()) {
+          w += weight[k] * glm::vec3(palette[joint[static_cast<std::size_t>(k)]] * p);
+        }
+      }
+    }
+    const float h = plane_height(style.floor, triangles, i);
+    const float t = (w.y - h) / -style.light.y;
+    const glm::vec4 flat(w.x + t * style.light.x, h, w.z + t * style.light.z, 1.0f);
+    out[i] = glm::vec3(inverse * flat);
+  }
+}
+
+void project(engine::Res<ShadowStyle> style,
+             engine::Query<const ShadowSource&, const animation::Rig*, const engine::GlobalTransform&,
+                           const engine::InheritedVisibility*>
+                 casters,
+             engine::Query<const engine::GlobalTransform&> joints, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+             engine::Local<std::vector<glm::mat4>> palette) {
+  casters.each([&](const ShadowSource& source, const animation::Rig* rig, const engine::GlobalTransform& global,
+                   const engine::InheritedVisibility* visible) {
+    if (!source.mesh) return;
+    if (visible != nullptr && !visible->visible) return;
+    palette->clear();
+    if (!source.is_rigid && rig != nullptr) {
+      const std::size_t count = std::min(rig->bones.size(), source.inverse_binds.size());
+      for (std::size_t k = 0; k < count; ++k) {
+        const auto joint = joints.get(rig->bones[k]);
+        const glm::mat4 at = joint ? std::get<0>(*joint).matrix : glm::mat4(1.0f);
+        palette->push_back(at * source.inverse_binds[k]);
+      }
+    }
+    std::vector<glm::vec3> out;
+    project_caster(*style, source, global.matrix, *palette, out);
+    if (engine::Mesh* mesh = meshes->get_mut(source.mesh)) mesh->set_positions(std::move(out));
+  });
+}
+
+}  // namespace kovo_render::shadow
