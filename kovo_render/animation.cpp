@@ -25,8 +25,8 @@ std::optional<glm::quat> rotation_of(const kovo_assets::clip::Clip* clip, const 
   return mirror ? reflect(q, i, rig.standard) : q;
 }
 
-std::optional<glm::vec3> root_of(const kovo_assets::clip::Clip* clip, bool looping, bool in_place, bool mirror,
-                                 float time) {
+std::optional<glm::vec3> root_of(const kovo_assets::clip::Clip* clip, bool looping, bool in_place,
+                                 bool mirror, float time) {
   if (clip == nullptr) return std::nullopt;
   const auto t = clip->root(looping, in_place, time);
   if (!t) return std::nullopt;
@@ -139,7 +139,8 @@ Sample sample(const Animator& animator, const Rig& rig, std::size_t i) {
   Sample s;
   const kovo_assets::clip::Clip* clip = animator.clip.get();
   s.rotation = rotation_of(clip, rig, i, animator.looping, animator.mirror, animator.time);
-  if (i == 0) s.translation = root_of(clip, animator.looping, animator.in_place, animator.mirror, animator.time);
+  if (i == 0)
+    s.translation = root_of(clip, animator.looping, animator.in_place, animator.mirror, animator.time);
   if (!animator.fade) return s;
 
   const Fade& fade = *animator.fade;

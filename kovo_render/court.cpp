@@ -80,7 +80,8 @@ std::vector<engine::Entity> spawn(engine::Commands commands, const kovo_assets::
   for (char& c : key) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  std::map<std::pair<std::optional<std::string>, std::int32_t>, engine::Handle<engine::StandardMaterial>> cache;
+  std::map<std::pair<std::optional<std::string>, std::int32_t>, engine::Handle<engine::StandardMaterial>>
+      cache;
   auto material_for = [&](const std::optional<std::string>& name, std::uint32_t bias) {
     const auto cache_key = std::make_pair(name, static_cast<std::int32_t>(bias));
     if (auto it = cache.find(cache_key); it != cache.end()) return it->second;
@@ -116,10 +117,9 @@ std::vector<engine::Entity> spawn(engine::Commands commands, const kovo_assets::
       const std::uint32_t bias = depth_bias(role, n);
       const engine::Handle<engine::StandardMaterial> mat = material_for(mesh.texture, bias);
       const engine::Handle<engine::Mesh> handle = meshes.add(convert::mesh(mesh, false));
-      const engine::Entity e =
-          commands.spawn(engine::Name{fmt::format("{}:{}", model.name, mesh.texture.value_or("-"))},
-                         engine::DrawMesh{handle}, engine::DrawMaterial<engine::StandardMaterial>{mat},
-                         engine::Transform{});
+      const engine::Entity e = commands.spawn(
+          engine::Name{fmt::format("{}:{}", model.name, mesh.texture.value_or("-"))},
+          engine::DrawMesh{handle}, engine::DrawMaterial<engine::StandardMaterial>{mat}, engine::Transform{});
       if (role.role == Role::Hoop && mesh.joints.size() == mesh.positions.size()) {
         HoopSkin skin;
         skin.hoop = role.hoop;

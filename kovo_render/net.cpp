@@ -13,8 +13,13 @@ namespace {
 struct Ring {
   float radius, drop;
 };
-constexpr std::array<Ring, kRings> kShape = {
-    {{0.77f, 0.1f}, {0.5f, 0.55f}, {0.42f, 0.83f}, {0.38f, 0.965f}, {0.36f, 1.1f}, {0.33f, 1.2f}, {0.33f, 1.3f}}};
+constexpr std::array<Ring, kRings> kShape = {{{0.77f, 0.1f},
+                                              {0.5f, 0.55f},
+                                              {0.42f, 0.83f},
+                                              {0.38f, 0.965f},
+                                              {0.36f, 1.1f},
+                                              {0.33f, 1.2f},
+                                              {0.33f, 1.3f}}};
 
 // The grey of a net without a picture (sRGB).
 constexpr float kGrey = 0.9f;
@@ -26,7 +31,8 @@ Points rest_points(glm::vec3 centre) {
   for (std::size_t ring = 0; ring < kRings; ++ring) {
     for (std::size_t k = 0; k < kAround; ++k) {
       const float angle = static_cast<float>(k) * 36.0f * (std::numbers::pi_v<float> / 180.0f);
-      out[ring * kAround + k] = {centre.x + kShape[ring].radius * std::sin(angle), centre.y - kShape[ring].drop,
+      out[ring * kAround + k] = {centre.x + kShape[ring].radius * std::sin(angle),
+                                 centre.y - kShape[ring].drop,
                                  centre.z + kShape[ring].radius * std::cos(angle)};
     }
   }
@@ -50,7 +56,8 @@ std::vector<glm::vec3> vertices(std::span<const glm::vec3> points) {
   std::vector<glm::vec3> out;
   out.reserve(kVertices);
   for (std::size_t ring = 0; ring < kRings; ++ring) {
-    for (std::size_t column = 0; column <= kAround; ++column) out.push_back(points[ring * kAround + column % kAround]);
+    for (std::size_t column = 0; column <= kAround; ++column)
+      out.push_back(points[ring * kAround + column % kAround]);
   }
   return out;
 }
@@ -82,13 +89,15 @@ engine::StandardMaterial material(engine::Handle<engine::Image> texture) {
   m.cull_mode = engine::CullMode::None;
   m.alpha_mode = engine::AlphaMode::Mask;
   m.alpha_cutoff = 0.5f;
-  m.base_color = texture ? engine::LinearColor::white() : engine::LinearColor::from_srgb(kGrey, kGrey, kGrey, 1.0f);
+  m.base_color =
+      texture ? engine::LinearColor::white() : engine::LinearColor::from_srgb(kGrey, kGrey, kGrey, 1.0f);
   m.base_color_texture = std::move(texture);
   return m;
 }
 
 engine::Entity spawn(engine::Commands commands, glm::vec3 centre, const kovo_assets::ssh::Texture* texture,
-                     engine::Assets<engine::Mesh>& meshes, engine::Assets<engine::StandardMaterial>& materials,
+                     engine::Assets<engine::Mesh>& meshes,
+                     engine::Assets<engine::StandardMaterial>& materials,
                      engine::Assets<engine::Image>& images) {
   Net net;
   net.rest = rest_points(centre);
@@ -99,8 +108,9 @@ engine::Entity spawn(engine::Commands commands, glm::vec3 centre, const kovo_ass
   engine::Handle<engine::Image> picture;
   if (texture != nullptr) picture = images.add(convert::image(*texture));
   const auto mat = materials.add(material(std::move(picture)));
-  return commands.spawn(engine::Name{"net"}, engine::DrawMesh{net.mesh}, engine::DrawMaterial<engine::StandardMaterial>{mat},
-                        engine::Transform{}, engine::NoFrustumCulling{}, std::move(net));
+  return commands.spawn(engine::Name{"net"}, engine::DrawMesh{net.mesh},
+                        engine::DrawMaterial<engine::StandardMaterial>{mat}, engine::Transform{},
+                        engine::NoFrustumCulling{}, std::move(net));
 }
 
 void pin(Net& net) {
@@ -147,7 +157,8 @@ void simulate(Net& net, std::span<const Sphere> colliders) {
   for (const Sphere& sphere : colliders) collide(net.points, sphere);
 }
 
-void step(engine::Query<Net&> nets, engine::Query<const engine::GlobalTransform&, const NetCollider&> colliders,
+void step(engine::Query<Net&> nets,
+          engine::Query<const engine::GlobalTransform&, const NetCollider&> colliders,
           engine::ResMut<engine::Assets<engine::Mesh>> meshes) {
   std::vector<Sphere> spheres;
   colliders.each([&](const engine::GlobalTransform& at, const NetCollider& c) {

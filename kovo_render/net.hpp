@@ -78,7 +78,8 @@ struct Sphere {
 // The net hanging at rest from the rim centre (court coordinates), textured when a picture is
 // given, grey otherwise.
 engine::Entity spawn(engine::Commands commands, glm::vec3 centre, const kovo_assets::ssh::Texture* texture,
-                     engine::Assets<engine::Mesh>& meshes, engine::Assets<engine::StandardMaterial>& materials,
+                     engine::Assets<engine::Mesh>& meshes,
+                     engine::Assets<engine::StandardMaterial>& materials,
                      engine::Assets<engine::Image>& images);
 
 // One tick of one net: pin, integrate, links, colliders (the mesh is left to the caller).
@@ -90,7 +91,8 @@ void satisfy(Points& points, const Link& link);
 void collide(Points& points, const Sphere& sphere);
 
 // The system (FixedUpdate).
-void step(engine::Query<Net&> nets, engine::Query<const engine::GlobalTransform&, const NetCollider&> colliders,
+void step(engine::Query<Net&> nets,
+          engine::Query<const engine::GlobalTransform&, const NetCollider&> colliders,
           engine::ResMut<engine::Assets<engine::Mesh>> meshes);
 
 }  // namespace kovo_render::net

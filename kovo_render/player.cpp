@@ -24,9 +24,9 @@ using kovo_assets::Result;
 using kovo_assets::error::Error;
 namespace qwml = kovo_assets::qwml;
 
-constexpr std::array<std::string_view, 12> kHandGroups = {"ARfist",  "ARfthru", "ARpoint", "ARrelax",
-                                                          "ARrhang", "ARstress", "ALfist", "ALfthru",
-                                                          "ALpoint", "ALrelax", "ALrhang", "ALstress"};
+constexpr std::array<std::string_view, 12> kHandGroups = {"ARfist",  "ARfthru",  "ARpoint", "ARrelax",
+                                                          "ARrhang", "ARstress", "ALfist",  "ALfthru",
+                                                          "ALpoint", "ALrelax",  "ALrhang", "ALstress"};
 
 // The primary disc's dressed look of the record.
 Result<PlayerAssets> dressed(kovo_assets::iso::Iso& iso, const Choice& choice, std::vector<Bone> skeleton) {
@@ -96,7 +96,8 @@ Result<PlayerAssets> PlayerAssets::load(kovo_assets::iso::Iso& iso, const Choice
 }
 
 std::optional<PlayerAssets> PlayerAssets::gamecube(const Player& record, std::uint8_t look,
-                                                   std::span<const Bone> skeleton, const CharacterSource& source) {
+                                                   std::span<const Bone> skeleton,
+                                                   const CharacterSource& source) {
   if (!source.model || !source.has || !source.load) return std::nullopt;
   const std::optional<std::string> id = source.model(record);
   if (!id || !source.has(*id)) return std::nullopt;
@@ -141,7 +142,8 @@ PlayerAssets PlayerAssets::from_character(const Player& record, const kovo_asset
     model.meshes.push_back(std::move(mesh));
   }
   if (const auto box = c.bounds()) {
-    model.bbox = std::array<float, 6>{box->min[0], box->min[1], box->min[2], box->max[0], box->max[1], box->max[2]};
+    model.bbox =
+        std::array<float, 6>{box->min[0], box->min[1], box->min[2], box->max[0], box->max[1], box->max[2]};
   }
   a.models.push_back(std::move(model));
   a.skeleton = c.bones;
@@ -156,7 +158,8 @@ PlayerAssets PlayerAssets::from_character(const Player& record, const kovo_asset
 }
 
 Result<PlayerAssets> PlayerAssets::referee(kovo_assets::iso::Iso& iso) {
-  KOVO_TRY(const std::vector<kovo_assets::big::BigEntry> entries, kovo_assets::big::read_index(iso, kRefereeArchive));
+  KOVO_TRY(const std::vector<kovo_assets::big::BigEntry> entries,
+           kovo_assets::big::read_index(iso, kRefereeArchive));
   auto entry = [&](std::size_t n) -> Result<std::vector<std::uint8_t>> {
     if (n >= entries.size()) return fail(Error::not_found(fmt::format("{} entry {}", kRefereeArchive, n)));
     return iso.read_range(kRefereeArchive, entries[n].offset, entries[n].size);
@@ -218,11 +221,12 @@ bool drawn(const PlayerAssets& assets, const std::optional<std::string>& group) 
          hand_pose(*group).has_value();
 }
 
-engine::Entity spawn(engine::Commands commands, const PlayerAssets& assets, const engine::Transform& placement,
-                     Stores stores) {
+engine::Entity spawn(engine::Commands commands, const PlayerAssets& assets,
+                     const engine::Transform& placement, Stores stores) {
   engine::Transform root_at = placement;
   root_at.scale *= assets.scale;
-  const engine::Entity root = commands.spawn(engine::Name{assets.name}, root_at, engine::Visibility::Inherited);
+  const engine::Entity root =
+      commands.spawn(engine::Name{assets.name}, root_at, engine::Visibility::Inherited);
 
   const float f = assets.width_factor();
   const std::array<float, 3> h = assets.head.value_or(std::array<float, 3>{1.0f, 1.0f, 1.0f});
@@ -236,7 +240,7 @@ engine::Entity spawn(engine::Commands commands, const PlayerAssets& assets, cons
     t.rotation = engine::quat_xyzw(bone.rotation[0], bone.rotation[1], bone.rotation[2], bone.rotation[3]);
     t.translation = {bone.translation[0], bone.translation[1], bone.translation[2]};
     t.scale = {bone.scale[0], bone.scale[1], bone.scale[2]};
-    if (i == 1 || i == 5) t.translation.z *= f;  // the thighs' offsets across the hips
+    if (i == 1 || i == 5) t.translation.z *= f;    // the thighs' offsets across the hips
     if (i == 13 || i == 17) t.translation.x *= f;  // the upper arms' across the shoulders
     if (i == 21) {
       t.translation *= h[0];
@@ -278,9 +282,10 @@ engine::Entity spawn(engine::Commands commands, const PlayerAssets& assets, cons
       const engine::Handle<engine::StandardMaterial> material = material_for(mesh.texture);
       const bool skinned = mesh.joints.size() == mesh.positions.size();
       const engine::Handle<engine::Mesh> drawn_mesh = stores.meshes.add(convert::mesh(mesh, skinned));
-      const engine::Entity e = commands.spawn(engine::Name{fmt::format("{}:{}", model.name, mesh.texture.value_or("-"))},
-                                              engine::DrawMesh{drawn_mesh},
-                                              engine::DrawMaterial<engine::StandardMaterial>{material}, engine::Transform{});
+      const engine::Entity e =
+          commands.spawn(engine::Name{fmt::format("{}:{}", model.name, mesh.texture.value_or("-"))},
+                         engine::DrawMesh{drawn_mesh},
+                         engine::DrawMaterial<engine::StandardMaterial>{material}, engine::Transform{});
       if (mesh.part) {
         if (const auto shape = hand_pose(*mesh.part)) {
           const bool relaxed = *shape == HandPose::RightRelax || *shape == HandPose::LeftRelax;

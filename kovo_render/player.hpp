@@ -78,15 +78,16 @@ struct PlayerAssets {
 
   // The primary skeleton, then the GameCube character the roster assigns (when its disc is
   // registered and it loads), else the dressed look. The readers' errors end the load.
-  [[nodiscard]] static kovo_assets::Result<PlayerAssets> load(kovo_assets::iso::Iso& iso, const Choice& choice,
-                                                              const CharacterSource& source = CharacterSource::registry());
+  [[nodiscard]] static kovo_assets::Result<PlayerAssets> load(
+      kovo_assets::iso::Iso& iso, const Choice& choice,
+      const CharacterSource& source = CharacterSource::registry());
   // Entries 929 (model) and 930 (sheet) of /XF/XF000002 with the primary skeleton.
   [[nodiscard]] static kovo_assets::Result<PlayerAssets> referee(kovo_assets::iso::Iso& iso);
   // The figure of a GameCube character, when the record is drawn as one; a character that fails
   // to load is a warning and none.
-  [[nodiscard]] static std::optional<PlayerAssets> gamecube(const Player& record, std::uint8_t look,
-                                                            std::span<const Bone> skeleton,
-                                                            const CharacterSource& source = CharacterSource::registry());
+  [[nodiscard]] static std::optional<PlayerAssets> gamecube(
+      const Player& record, std::uint8_t look, std::span<const Bone> skeleton,
+      const CharacterSource& source = CharacterSource::registry());
   // The assets of a loaded character (step 4 of gamecube).
   [[nodiscard]] static PlayerAssets from_character(const Player& record,
                                                    const kovo_assets::gc_discs::Loaded& character);
@@ -141,7 +142,7 @@ struct Stores {
 
 // Spawns the figure (through `commands`) at `placement`, its scale times the assets' scale;
 // returns the root.
-engine::Entity spawn(engine::Commands commands, const PlayerAssets& assets, const engine::Transform& placement,
-                     Stores stores);
+engine::Entity spawn(engine::Commands commands, const PlayerAssets& assets,
+                     const engine::Transform& placement, Stores stores);
 
 }  // namespace kovo_render::player

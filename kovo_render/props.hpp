@@ -25,6 +25,7 @@ inline constexpr float kRoughness = 0.7f;
 engine::Entity spawn(engine::Commands commands, const kovo_assets::qwml::Model& model,
                      const std::map<std::string, kovo_assets::ssh::Texture>& textures,
                      const engine::Transform& placement, engine::Assets<engine::Mesh>& meshes,
-                     engine::Assets<engine::StandardMaterial>& materials, engine::Assets<engine::Image>& images);
+                     engine::Assets<engine::StandardMaterial>& materials,
+                     engine::Assets<engine::Image>& images);
 
 }  // namespace kovo_render::props

@@ -101,39 +101,62 @@ void attach(engine::Commands commands, engine::Res<ShadowStyle> style,
     mesh.set_positions(std::vector<glm::vec3>(n, glm::vec3(0.0f)));
     mesh.set_normals(std::vector<glm::vec3>(n, glm::vec3(0.0f, 1.0f, 0.0f)));
     source.mesh = meshes->add(std::move(mesh));
-    const engine::Entity child =
-        commands.spawn(engine::Name{"shadow"}, engine::DrawMesh{source.mesh}, engine::DrawMaterial<ShadowMaterial>{shared},
-                       engine::Transform{}, engine::NoFrustumCulling{});
+    const engine::Entity child = commands.spawn(engine::Name{"shadow"}, engine::DrawMesh{source.mesh},
+                                                engine::DrawMaterial<ShadowMaterial>{shared},
+                                                engine::Transform{}, engine::NoFrustumCulling{});
     commands.set_parent(child, caster);
   });
 }
 
 void project_caster(const ShadowStyle& style, const ShadowSource& source, const glm::mat4& global,
                     std::span<const glm::mat4> palette, std::vector<glm::vec3>& out) {
+  // Per corner the flattening is w -> (w.x + t light.x, h, w.z + t light.z) with
+  // t = (w.y - h) / -light.y, that is L w + h (-kx, 1, -kz) with L's columns (1, 0, 0),
+  // (kx, 0, kz), (0, 0, 1); the caster's inverse then takes it back to its own space. Both are
+  // affine, so they fold into each joint's matrix once per caster instead of once per corner.
   const glm::mat4 inverse = glm::inverse(global);
+  const float kx = style.light.x / -style.light.y;
+  const float kz = style.light.z / -style.light.y;
+  const glm::mat3 flatten(glm::vec3(1, 0, 0), glm::vec3(kx, 0, kz), glm::vec3(0, 0, 1));
+  const glm::mat3 back = glm::mat3(inverse) * flatten;
+  const glm::vec3 per_height = glm::mat3(inverse) * glm::vec3(-kx, 1, -kz);
+  const glm::vec3 origin(inverse[3]);
+
+  struct Folded {
+    glm::mat3 linear;
+    glm::vec3 offset;
+  };
+  auto fold = [&](const glm::mat4& m) { return Folded{back * glm::mat3(m), back * glm::vec3(m[3])}; };
+
   const std::size_t n = source.positions.size();
   const std::size_t triangles = n / 3;
-  const std::size_t rows = std::min(source.joints.size(), source.weights.size());
   out.resize(n);
+  if (source.is_rigid) {
+    const Folded f = fold(global);
+    for (std::size_t i = 0; i < n; ++i) {
+      const float h = plane_height(style.floor, triangles, i);
+      out[i] = f.linear * source.positions[i] + f.offset + h * per_height + origin;
+    }
+    return;
+  }
+  std::vector<Folded> joints;
+  joints.reserve(palette.size());
+  for (const glm::mat4& m : palette) joints.push_back(fold(m));
+  const std::size_t rows = std::min(source.joints.size(), source.weights.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const glm::vec4 p(source.positions[i], 1.0f);
-    glm::vec3 w(0.0f);
-    if (source.is_rigid) {
-      w = glm::vec3(global * p);
-    } else if (rows > 0) {
+    glm::vec3 w(0.0f);  // the skinned corner, already flattened and taken back
+    if (rows > 0) {
       const std::size_t row = std::min(i, rows - 1);
       const auto& joint = source.joints[row];
       const glm::vec4& weight = source.weights[row];
+      const glm::vec3& p = source.positions[i];
       for (int k = 0; k < 4; ++k) {
-        if (weight[k] > 0.0f && joint[static_cast<std::size_t>(k)] < palette.size()) {
-          w += weight[k] * glm::vec3(palette[joint[static_cast<std::size_t>(k)]] * p);
-        }
+        const std::size_t j = joint[static_cast<std::size_t>(k)];
+        if (weight[k] > 0.0f && j < joints.size()) w += weight[k] * (joints[j].linear * p + joints[j].offset);
       }
     }
     const float h = plane_height(style.floor, triangles, i);
-    const float t = (w.y - h) / -style.light.y;
-    const glm::vec4 flat(w.x + t * style.light.x, h, w.z + t * style.light.z, 1.0f);
-    out[i] = glm::vec3(inverse * flat);
+    out[i] = w + h * per_height + origin;
   }
 }
 
@@ -141,10 +164,11 @@ void project(engine::Res<ShadowStyle> style,
              engine::Query<const ShadowSource&, const animation::Rig*, const engine::GlobalTransform&,
                            const engine::InheritedVisibility*>
                  casters,
-             engine::Query<const engine::GlobalTransform&> joints, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+             engine::Query<const engine::GlobalTransform&> joints,
+             engine::ResMut<engine::Assets<engine::Mesh>> meshes,
              engine::Local<std::vector<glm::mat4>> palette) {
-  casters.each([&](const ShadowSource& source, const animation::Rig* rig, const engine::GlobalTransform& global,
-                   const engine::InheritedVisibility* visible) {
+  casters.each([&](const ShadowSource& source, const animation::Rig* rig,
+                   const engine::GlobalTransform& global, const engine::InheritedVisibility* visible) {
     if (!source.mesh) return;
     if (visible != nullptr && !visible->visible) return;
     palette->clear();

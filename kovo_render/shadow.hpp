@@ -95,7 +95,8 @@ void project(engine::Res<ShadowStyle> style,
              engine::Query<const ShadowSource&, const animation::Rig*, const engine::GlobalTransform&,
                            const engine::InheritedVisibility*>
                  casters,
-             engine::Query<const engine::GlobalTransform&> joints, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+             engine::Query<const engine::GlobalTransform&> joints,
+             engine::ResMut<engine::Assets<engine::Mesh>> meshes,
              engine::Local<std::vector<glm::mat4>> palette);
 
 // The shadow vertices of one caster in its local space, into `out` (resized to the positions).

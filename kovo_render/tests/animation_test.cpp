@@ -6,6 +6,7 @@
 
 #include "engine/app.hpp"
 #include "kovo_render/tests/clips.hpp"
+#include "testkit/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,9 @@ TEST(AnimationTurn, TurnsTheOutgoingPoseOnlyForChangesOf23To1001Steps) {
     float old_steps, new_steps;
     std::optional<int> d;
   };
-  for (const Case& c : {Case{20, 0, std::nullopt}, Case{0, 20, std::nullopt}, Case{100, 0, 100},
-                        Case{0, 100, 924}, Case{23, 0, 23}, Case{0, 23, 1001}, Case{22, 0, std::nullopt},
-                        Case{0, 22, std::nullopt}}) {
+  for (const Case& c :
+       {Case{20, 0, std::nullopt}, Case{0, 20, std::nullopt}, Case{100, 0, 100}, Case{0, 100, 924},
+        Case{23, 0, 23}, Case{0, 23, 1001}, Case{22, 0, std::nullopt}, Case{0, 22, std::nullopt}}) {
     const auto turn = turn_between(c.old_steps * kStep, c.new_steps * kStep);
     if (!c.d) {
       EXPECT_FALSE(turn) << c.old_steps << " to " << c.new_steps;
@@ -82,8 +83,8 @@ TEST(AnimationMirror, ReflectsByTheRigsRows) {
   };
   for (const Row& row : {Row{true, 0, engine::quat_xyzw(0.3f, 0.9f, 0.1f, 0.2f)},
                          Row{true, 1, engine::quat_xyzw(0.1f, 0.2f, -0.3f, -0.9f)},
-                         Row{true, 21, engine::quat_xyzw(0.1f, 0.2f, -0.3f, -0.9f)},
-                         Row{true, 22, r}, Row{false, 0, engine::quat_xyzw(0.1f, -0.2f, -0.3f, 0.9f)},
+                         Row{true, 21, engine::quat_xyzw(0.1f, 0.2f, -0.3f, -0.9f)}, Row{true, 22, r},
+                         Row{false, 0, engine::quat_xyzw(0.1f, -0.2f, -0.3f, 0.9f)},
                          Row{false, 30, engine::quat_xyzw(0.1f, -0.2f, -0.3f, 0.9f)}}) {
     const glm::quat got = reflect(r, row.bone, row.standard);
     EXPECT_EQ(got, row.want) << "standard " << row.standard << ", bone " << row.bone;
@@ -148,7 +149,8 @@ TEST(AnimatorPlay, TheSameClipAndMirrorOnlyTakesTheHeadingUnlessRestarted) {
   ASSERT_TRUE(a.fade);
   ASSERT_TRUE(a.fade->turn);
   const float turn = 924 * 0.0061359233f;
-  expect_quat(*a.fade->turn, engine::quat_xyzw(0, std::sin(turn / 2), 0, std::cos(turn / 2)), "924 steps", 1e-5f);
+  expect_quat(*a.fade->turn, engine::quat_xyzw(0, std::sin(turn / 2), 0, std::cos(turn / 2)), "924 steps",
+              1e-5f);
 
   // Without a heading there is no turn, and the stored heading stays.
   a.play_with_mirror_and_heading(run, true, false, true, std::nullopt, 0.1f);
@@ -178,8 +180,10 @@ TEST(AnimationPose, AdvancesHalfAFramePerSixtiethAndEndsAZeroFadeNextFrame) {
 }
 
 TEST(AnimationPose, BlendsTheOutgoingClipByTheFadesProgressAndTurnsItsRoot) {
-  const auto old_clip = make_clip({{0, {about_x(0.0f)}}, {1, {about_x(0.0f)}}}, std::vector<kovo_render_test::Vec3>{{0, 0, 0}});
-  const auto new_clip = make_clip({{0, {about_x(0.0f)}}, {1, {about_x(1.0f)}}}, std::vector<kovo_render_test::Vec3>{{10, 0, 0}});
+  const auto old_clip =
+      make_clip({{0, {about_x(0.0f)}}, {1, {about_x(0.0f)}}}, std::vector<kovo_render_test::Vec3>{{0, 0, 0}});
+  const auto new_clip = make_clip({{0, {about_x(0.0f)}}, {1, {about_x(1.0f)}}},
+                                  std::vector<kovo_render_test::Vec3>{{10, 0, 0}});
   Figure fig(2);
   Animator a(old_clip);
   a.play_with_mirror_and_heading(new_clip, true, false, false, std::nullopt, 1.0f);
@@ -196,7 +200,8 @@ TEST(AnimationPose, BlendsTheOutgoingClipByTheFadesProgressAndTurnsItsRoot) {
 
 TEST(AnimationPose, MirroredStandardRigReadsTheOtherSidesTrackAndNegatesTheRootX) {
   const Quat left_thigh = {0.1f, 0.2f, 0.3f, 0.927362f};
-  const auto clip = make_clip({{1, {left_thigh}}, {5, {about_x(0.7f)}}}, std::vector<kovo_render_test::Vec3>{{3, 2, 1}});
+  const auto clip =
+      make_clip({{1, {left_thigh}}, {5, {about_x(0.7f)}}}, std::vector<kovo_render_test::Vec3>{{3, 2, 1}});
   Figure fig(22, true);
   const auto layout = kovo_assets::clip::mirror_layout(kovo_render_test::standard_skeleton());
   ASSERT_TRUE(layout.canonical);
@@ -239,6 +244,21 @@ TEST(AnimationPose, TheSystemPosesEveryFigureByTheFrameTime) {
   app.update();
   EXPECT_FLOAT_EQ(w.get<Animator>(root)->time, 1.0f);
   expect_quat(w.get<engine::Transform>(bone)->rotation, q(about_x(1.0f)), "frame 1", 1e-5f);
+}
+
+TEST(AnimationPose, PosingACrossFadingFigureAllocatesNothing) {
+  const auto walk = make_clip({{0, {about_x(0.1f), about_x(0.2f)}}, {5, {about_x(0.3f), about_x(0.4f)}}},
+                              std::vector<kovo_render_test::Vec3>{{1, 2, 3}, {2, 2, 3}});
+  const auto run = make_clip({{0, {about_x(0.5f), about_x(0.6f)}}, {1, {about_x(0.7f), about_x(0.8f)}}},
+                             std::vector<kovo_render_test::Vec3>{{0, 1, 0}, {0, 2, 0}});
+  Figure fig(22, true);
+  Animator a(walk);
+  a.play_with_mirror_and_heading(run, true, true, true, 2.0f, 10.0f);
+  a.heading = 0.5f;
+  const kovo_testkit::Meter meter;
+  for (int frame = 0; frame < 10; ++frame) fig.step(a, 1.0f / 60.0f);
+  EXPECT_EQ(meter.total(), 0u);
+  ASSERT_TRUE(a.fade);
 }
 
 }  // namespace

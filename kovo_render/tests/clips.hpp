@@ -21,7 +21,8 @@ using Vec3 = kovo_assets::clip::Vec3;
 // A clip whose bone b holds the rotations `keys.at(b)`, one per frame (every bone listed has
 // as many frames as the first); `root` is the root track in bank units (the clip scales them).
 inline std::shared_ptr<const kovo_assets::clip::Clip> make_clip(
-    const std::map<std::size_t, std::vector<Quat>>& keys, std::optional<std::vector<Vec3>> root = std::nullopt,
+    const std::map<std::size_t, std::vector<Quat>>& keys,
+    std::optional<std::vector<Vec3>> root = std::nullopt,
     kovo_assets::clip::RotationSource source = kovo_assets::clip::RotationSource::Normalized) {
   auto clip = std::make_shared<kovo_assets::clip::Clip>();
   clip->name = "test";
@@ -47,7 +48,8 @@ inline constexpr std::array<const char*, 22> kStandardBones = {
 // the bind pose's translation.
 inline std::vector<kovo_assets::qwml::Bone> standard_skeleton(std::size_t extra = 0) {
   // Parents of the 22 standard bones.
-  constexpr std::array<int, 22> parent = {-1, 0, 1, 2, 3, 0, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 11, 16, 17, 18, 11, 20};
+  constexpr std::array<int, 22> parent = {-1, 0,  1,  2,  3,  0,  5,  6,  7,  0,  9,
+                                          10, 11, 12, 13, 14, 11, 16, 17, 18, 11, 20};
   std::vector<kovo_assets::qwml::Bone> bones;
   std::vector<std::array<float, 3>> world;
   for (std::size_t i = 0; i < 22 + extra; ++i) {

@@ -228,7 +228,8 @@ TEST(PropSpawn, SharesMaterialsByTextureStaysOpaqueAndLightsOnlyMeshesWithNormal
   ball.meshes = {lit, mesh("skin"), mesh("bare")};
   std::map<std::string, Texture> textures = {{"skin", picture(254)}};
   const engine::Transform at = engine::Transform::from_scale(glm::vec3(1.25f));
-  const engine::Entity root = kovo_render::props::spawn(engine::Commands(world), ball, textures, at, meshes, materials, images);
+  const engine::Entity root =
+      kovo_render::props::spawn(engine::Commands(world), ball, textures, at, meshes, materials, images);
   world.flush();
   EXPECT_EQ(world.get<engine::Name>(root)->name, "balx");
   EXPECT_EQ(world.get<engine::Transform>(root)->scale, glm::vec3(1.25f));

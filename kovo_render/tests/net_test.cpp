@@ -150,9 +150,9 @@ TEST(NetStep, TheSystemPushesWithEveryColliderAndRewritesTheMesh) {
   app.insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 60.0)));
   app.add_systems(engine::FixedUpdate, step);
   engine::World& w = app.world();
-  const engine::Entity net =
-      spawn(engine::Commands(w), {0, 10, 0}, nullptr, w.resource<engine::Assets<engine::Mesh>>(),
-            w.resource<engine::Assets<engine::StandardMaterial>>(), w.resource<engine::Assets<engine::Image>>());
+  const engine::Entity net = spawn(
+      engine::Commands(w), {0, 10, 0}, nullptr, w.resource<engine::Assets<engine::Mesh>>(),
+      w.resource<engine::Assets<engine::StandardMaterial>>(), w.resource<engine::Assets<engine::Image>>());
   w.flush();
   EXPECT_EQ(w.get<engine::Name>(net)->name, "net");
   EXPECT_TRUE(w.has<engine::NoFrustumCulling>(net));

@@ -10,6 +10,7 @@
 #include "kovo_render/animation.hpp"
 #include "kovo_render/shadow.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/primary_disc.hpp"
@@ -27,7 +28,9 @@ namespace gc_discs = kovo_assets::gc_discs;
 // Log lines written while it lives.
 class LogCapture {
  public:
-  LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)) { engine::log::set_sink(sink_); }
+  LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)) {
+    engine::log::set_sink(sink_);
+  }
   ~LogCapture() { engine::log::set_sink(nullptr); }
   std::string text() const { return out_.str(); }
   std::size_t count(std::string_view what) const {
@@ -56,8 +59,9 @@ TEST(PlayerAssets, WidensOnlyWhenTheBodyIsWiderThanDeep) {
     std::optional<std::array<float, 3>> scale;
     float want;
   };
-  for (const Case& c : {Case{std::array<float, 3>{1.0f, 1.1f, 1.1f}, 1.1f}, Case{std::array<float, 3>{1.1f, 1, 1}, 1},
-                        Case{std::array<float, 3>{0, 1.2f, 1.2f}, 1}, Case{std::nullopt, 1}}) {
+  for (const Case& c :
+       {Case{std::array<float, 3>{1.0f, 1.1f, 1.1f}, 1.1f}, Case{std::array<float, 3>{1.1f, 1, 1}, 1},
+        Case{std::array<float, 3>{0, 1.2f, 1.2f}, 1}, Case{std::nullopt, 1}}) {
     PlayerAssets a;
     a.body_scale = c.scale;
     EXPECT_FLOAT_EQ(a.width_factor(), c.want);
@@ -163,10 +167,12 @@ TEST(PlayerAssets, AskTheSourceAndFallBackWhenACharacterCannotBeDrawn) {
   bool registered = false;
   source.has = [&](std::string_view) { return registered; };
   bool fails = true;
-  source.load = [&](std::string_view id, std::uint8_t look,
-                    std::span<const qwml::Bone>) -> kovo_assets::Result<std::shared_ptr<const gc_discs::Loaded>> {
+  source.load =
+      [&](std::string_view id, std::uint8_t look,
+          std::span<const qwml::Bone>) -> kovo_assets::Result<std::shared_ptr<const gc_discs::Loaded>> {
     look_asked = look;
-    if (fails) return kovo_assets::fail(kovo_assets::error::Error::not_found(std::string(id) + ": not on the disc"));
+    if (fails)
+      return kovo_assets::fail(kovo_assets::error::Error::not_found(std::string(id) + ": not on the disc"));
     return character(78);
   };
   const auto skeleton = kovo_testkit::player_skeleton();
@@ -307,11 +313,12 @@ PlayerAssets figure() {
   a.skeleton = kovo_testkit::player_skeleton();
   qwml::Model body;
   body.name = "body";
-  body.meshes = {part(std::nullopt, "skin", true),  part("ARrelax", "skin", true), part("ARpoint", "skin", true),
-                 part("ALrelax", "skin", true),     part("ALpoint", "skin", true), part("zdreds", "skin", true),
-                 part("hat", "skin", true),          part(std::nullopt, "shir", true),
-                 part(std::nullopt, "arms", false), part(std::nullopt, "legs", true), part(std::nullopt, "legs", true),
-                 part(std::nullopt, std::nullopt, true)};
+  body.meshes = {part(std::nullopt, "skin", true),  part("ARrelax", "skin", true),
+                 part("ARpoint", "skin", true),     part("ALrelax", "skin", true),
+                 part("ALpoint", "skin", true),     part("zdreds", "skin", true),
+                 part("hat", "skin", true),         part(std::nullopt, "shir", true),
+                 part(std::nullopt, "arms", false), part(std::nullopt, "legs", true),
+                 part(std::nullopt, "legs", true),  part(std::nullopt, std::nullopt, true)};
   a.models = {body};
   a.groups = {"hat"};
   a.textures = {{"skin", picture("skin")}, {"jers", picture("jers", 100)}, {"rarm", picture("rarm")}};
@@ -335,22 +342,28 @@ TEST(PlayerSpawn, DrawsDefaultListedAndHandGroupsWithTheRelaxedHandsShown) {
   ASSERT_EQ(hands.size(), 4u);
   for (const auto& [e, shape] : hands) {
     const bool relaxed = shape == HandPose::RightRelax || shape == HandPose::LeftRelax;
-    EXPECT_EQ(*s.world.get<engine::Visibility>(e), relaxed ? engine::Visibility::Inherited : engine::Visibility::Hidden);
+    EXPECT_EQ(*s.world.get<engine::Visibility>(e),
+              relaxed ? engine::Visibility::Inherited : engine::Visibility::Hidden);
   }
   std::vector<engine::Entity> children = s.world.children(s.root);
   show_hands(s.world, children, HandPose::RightPoint, HandPose::LeftPoint);
   for (const auto& [e, shape] : hands) {
     const bool pointing = shape == HandPose::RightPoint || shape == HandPose::LeftPoint;
-    EXPECT_EQ(*s.world.get<engine::Visibility>(e), pointing ? engine::Visibility::Inherited : engine::Visibility::Hidden);
+    EXPECT_EQ(*s.world.get<engine::Visibility>(e),
+              pointing ? engine::Visibility::Inherited : engine::Visibility::Hidden);
   }
   // The same shapes again write no visibility.
   const engine::Tick before = s.world.increment_change_tick();
   s.world.increment_change_tick();
   show_hands(s.world, children, HandPose::RightPoint, HandPose::LeftPoint);
-  EXPECT_EQ((engine::Query<engine::Entity, engine::Changed<engine::Visibility>>(s.world, before, s.world.change_tick()).count()),
+  EXPECT_EQ((engine::Query<engine::Entity, engine::Changed<engine::Visibility>>(s.world, before,
+                                                                                s.world.change_tick())
+                 .count()),
             0u);
   show_hands(s.world, children, HandPose::RightRelax, HandPose::LeftPoint);
-  EXPECT_EQ((engine::Query<engine::Entity, engine::Changed<engine::Visibility>>(s.world, before, s.world.change_tick()).count()),
+  EXPECT_EQ((engine::Query<engine::Entity, engine::Changed<engine::Visibility>>(s.world, before,
+                                                                                s.world.change_tick())
+                 .count()),
             2u);
 }
 
@@ -447,6 +460,30 @@ TEST(PlayerSpawn, ADressedLookFromTheDiscSpawnsWithItsFallbacks) {
   EXPECT_EQ(log.count("no image for texture slot legs"), 1u) << log.text();
   EXPECT_EQ(log.count("no image for texture slot shir"), 0u) << log.text();
   EXPECT_EQ(s.world.get<kovo_render::animation::Rig>(s.root)->bones.size(), sample.skeleton.size());
+}
+
+TEST(PlayerAssets, ARefereeEntryDeclaringMoreThanTheDiscHoldsIsRefusedWithinBudget) {
+  // The archive's entry 929 claims 1 GiB: its size field is rewritten after the table is built.
+  kovo_testkit::BigWriter big;
+  const std::vector<std::uint8_t> empty;
+  for (std::size_t i = 0; i < 931; ++i) big.add("e" + std::to_string(i), empty);
+  std::vector<std::uint8_t> bytes = big.build();
+  std::size_t at = 16;
+  for (std::size_t i = 0; i < 929; ++i) {
+    at += 8;
+    while (bytes[at] != 0) ++at;
+    ++at;
+  }
+  for (std::size_t k = 0; k < 4; ++k) bytes[at + 4 + k] = k == 0 ? 0x40 : 0;
+  kovo_testkit::IsoBuilder b;
+  b.add_file("/XF/XF000002", bytes);
+  const std::vector<std::uint8_t> image = b.build().bytes;
+  auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(image));
+  ASSERT_TRUE(iso) << iso.error();
+  const auto run = kovo_testkit::measure(image.size(), [&] { return PlayerAssets::referee(*iso); });
+  kovo_testkit::expect_bounded(run, "an entry of 1 GiB");
+  ASSERT_TRUE(run.result);
+  EXPECT_FALSE(*run.result);
 }
 
 }  // namespace

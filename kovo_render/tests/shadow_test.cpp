@@ -127,7 +127,8 @@ TEST(ShadowProject, SkinnedCornersFollowTheirJointsAndCollapseWithoutThem) {
     EXPECT_EQ(v.z, 0.0f);
   }
   // Joint 1 moved 3 along z.
-  const std::vector<glm::mat4> palette = {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 3))};
+  const std::vector<glm::mat4> palette = {glm::mat4(1.0f),
+                                          glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 3))};
   project_caster(style, s, glm::mat4(1.0f), palette, out);
   expect_vec(out[1], {1, out[1].y, 3}, 1e-6f, "moved with joint 1");
   // A corner whose weights are all zero projects from the origin.
@@ -154,7 +155,8 @@ TEST(ShadowPlugin, AttachesOneChildPerNewCasterAndOneMaterialPerFrameThatHasAny)
   engine::World& w = a.world();
   const qwml::Mesh m = triangle_pair(false);
   const std::vector<const qwml::Mesh*> meshes = {&m};
-  const engine::Entity early = w.spawn(engine::Transform::from_translation({2, 0, 0}), ShadowSource::rigid(meshes));
+  const engine::Entity early =
+      w.spawn(engine::Transform::from_translation({2, 0, 0}), ShadowSource::rigid(meshes));
   a.app.update();
   EXPECT_FALSE(w.get<ShadowSource>(early)->mesh) << "no style: nothing happens";
   w.insert_resource(ShadowStyle{});
@@ -165,7 +167,8 @@ TEST(ShadowPlugin, AttachesOneChildPerNewCasterAndOneMaterialPerFrameThatHasAny)
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(w.get<engine::Name>(children[0])->name, "shadow");
   EXPECT_TRUE(w.has<engine::NoFrustumCulling>(children[0]));
-  const engine::Mesh* shadow = w.resource<engine::Assets<engine::Mesh>>().get(w.get<ShadowSource>(early)->mesh);
+  const engine::Mesh* shadow =
+      w.resource<engine::Assets<engine::Mesh>>().get(w.get<ShadowSource>(early)->mesh);
   ASSERT_NE(shadow, nullptr);
   ASSERT_EQ(shadow->positions().size(), 6u);
   EXPECT_FLOAT_EQ(shadow->positions()[5].x, 1.0f) << "projected in the same frame, in the caster's space";
@@ -184,12 +187,14 @@ TEST(ShadowPlugin, AHiddenCastersShadowIsNotUpdated) {
   w.insert_resource(ShadowStyle{});
   const qwml::Mesh m = triangle_pair(false);
   const std::vector<const qwml::Mesh*> meshes = {&m};
-  const engine::Entity caster = w.spawn(engine::Transform{}, engine::Visibility::Inherited, ShadowSource::rigid(meshes));
+  const engine::Entity caster =
+      w.spawn(engine::Transform{}, engine::Visibility::Inherited, ShadowSource::rigid(meshes));
   a.app.update();
   *w.get_mut<engine::Visibility>(caster) = engine::Visibility::Hidden;
   w.get_mut<engine::Transform>(caster)->translation = {0, 0, 9};
   a.app.update();
-  const engine::Mesh* shadow = w.resource<engine::Assets<engine::Mesh>>().get(w.get<ShadowSource>(caster)->mesh);
+  const engine::Mesh* shadow =
+      w.resource<engine::Assets<engine::Mesh>>().get(w.get<ShadowSource>(caster)->mesh);
   EXPECT_EQ(shadow->positions()[5], glm::vec3(1, plane_height(0, 2, 5), 1)) << "left as it was";
 }
 
@@ -204,7 +209,8 @@ TEST(CourtSun, StandsAtItsStartUntilAStyleTurnsIt) {
   const engine::Entity e = std::get<0>(sun);
   const engine::Transform* t = w.get<engine::Transform>(e);
   EXPECT_EQ(t->translation, glm::vec3(30, 60, 40));
-  expect_vec(t->rotation * glm::vec3(0, 0, -1), glm::normalize(glm::vec3(-30, -60, -40)), 1e-6f, "looks at the origin");
+  expect_vec(t->rotation * glm::vec3(0, 0, -1), glm::normalize(glm::vec3(-30, -60, -40)), 1e-6f,
+             "looks at the origin");
   const engine::DirectionalLight* light = w.get<engine::DirectionalLight>(e);
   ASSERT_NE(light, nullptr);
   EXPECT_EQ(light->illuminance, 6000.0f);
