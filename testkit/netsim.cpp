@@ -1,0 +1,111 @@
+#include "testkit/netsim.hpp"
+
+#include <algorithm>
+
+#include "base/panic.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_testkit::netsim {
+
+using kovo_net::netplay::transport::Datagram;
+
+class Network::Endpoint final : public kovo_net::netplay::transport::Transport {
+ public:
+  Endpoint(Network& net, Address at) : net_(net), at_(at) {}
+  ~Endpoint() override { net_.queues_.erase(at_); }
+  void send(const Address& to, std::span<const std::uint8_t> bytes) override { net_.send(at_, to, bytes); }
+  std::optional<Datagram> recv() override { return net_.recv(at_); }
+
+ private:
+  Network& net_;
+  Address at_;
+};
+
+std::unique_ptr<kovo_net::netplay::transport::Transport> Network::endpoint(const Address& address) {
+  if (queues_.contains(address))
+    throw kovo_base::Panic(fmt::format("netsim: a second endpoint at {}", address.to_string()));
+  queues_[address] = Queue{};
+  return std::make_unique<Endpoint>(*this, address);
+}
+
+void Network::partition(std::set<Address> side, Time until) {
+  partitions_.push_back(Cut{std::move(side), until});
+}
+
+std::uint64_t Network::next() {
+  std::uint64_t z = (state_ += 0x9e3779b97f4a7c15);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+  return z ^ (z >> 31);
+}
+
+double Network::unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+Time Network::upto(Time span) {
+  if (span.count() <= 0) return Time{0};
+  return Time{static_cast<Time::rep>(next() % (static_cast<std::uint64_t>(span.count()) + 1))};
+}
+
+bool Network::cut_off(const Address& from, const Address& to) const {
+  return std::any_of(partitions_.begin(), partitions_.end(), [&](const Cut& c) {
+    return now_ < c.until && (c.side.contains(from) != c.side.contains(to));
+  });
+}
+
+void Network::send(const Address& from, const Address& to, std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > kMaxDatagram)
+    throw kovo_base::Panic(fmt::format("netsim: a datagram of {} bytes from {} to {}", bytes.size(),
+                                       from.to_string(), to.to_string()));
+  if (tap) tap(from, to, bytes);
+  ++counts_.sent;
+  if (cut_off(from, to)) {
+    ++counts_.cut;
+    return;
+  }
+  const auto link = links_.find({from, to});
+  const Faults& f = link != links_.end() ? link->second : faults_;
+  if (unit() < f.loss) {
+    ++counts_.lost;
+    return;
+  }
+  const int copies = unit() < f.duplicate ? 2 : 1;
+  if (copies == 2) ++counts_.duplicated;
+  for (int c = 0; c < copies; ++c) {
+    Time due = now_ + f.latency + upto(f.jitter);
+    if (unit() < f.reorder) due += upto(2 * (f.latency + f.jitter));
+    flight_.emplace(std::pair{due, sequence_++}, InFlight{from, to, {bytes.begin(), bytes.end()}});
+  }
+}
+
+void Network::deliver_due() {
+  std::erase_if(partitions_, [this](const Cut& c) { return now_ >= c.until; });
+  while (!flight_.empty() && flight_.begin()->first.first <= now_) {
+    auto node = flight_.extract(flight_.begin());
+    InFlight& d = node.mapped();
+    const auto q = queues_.find(d.to);
+    if (q == queues_.end()) {
+      ++counts_.unaddressed;
+      continue;
+    }
+    if (q->second.bytes + d.bytes.size() > kQueueBytes) {
+      ++counts_.overflowed;
+      continue;
+    }
+    q->second.bytes += d.bytes.size();
+    q->second.datagrams.push_back(Datagram{d.from, std::move(d.bytes)});
+  }
+}
+
+std::optional<Datagram> Network::recv(const Address& at) {
+  deliver_due();
+  const auto q = queues_.find(at);
+  if (q == queues_.end() || q->second.datagrams.empty()) return std::nullopt;
+  Datagram d = std::move(q->second.datagrams.front());
+  q->second.datagrams.pop_front();
+  q->second.bytes -= d.bytes.size();
+  ++counts_.delivered;
+  return d;
+}
+
+}  // namespace kovo_testkit::netsim
