@@ -30,6 +30,7 @@
 #include "kovo_render/app/sun.hpp"
 #include "kovo_render/app/window.hpp"
 #include "kovo_render/hires.hpp"
+#include "kovo_render/plugin.hpp"
 
 #include <fmt/format.h>
 
@@ -283,6 +284,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   const Screen screen = initial_screen(args);
   engine::App app;
   app.add_plugin(engine::sdl::DefaultPlugins{kovo_render::app::window_plugin(kTitle)});
+  app.add_plugin(kovo_render::KovoRenderPlugin{});
   app.insert_resource(engine::ClearColor{engine::Color::srgb(kClearR, kClearG, kClearB)});
   app.insert_resource(engine::AmbientLight{engine::Color::white(), kAmbientBrightness});
   app.insert_resource(engine::FixedTime::from_hz(60.0));
