@@ -14,9 +14,11 @@
 #include <array>
 #include <cstdint>
 
+#include "base/vec.hpp"
+
 namespace kovo_sim::ball::putback {
 
-using Vec3 = std::array<float, 3>;
+using kovo_base::vec::Vec3;
 
 struct Candidate {
   std::array<std::uint8_t, 2> rows;

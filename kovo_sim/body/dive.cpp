@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/num.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 
 namespace kovo_sim::body::dive {
@@ -20,7 +21,7 @@ HopPlan dive_hop(const std::array<float, 3>& diver, const std::array<float, 3>& 
   const float dz = diver[2] - pz;
   const std::uint32_t a = angle::steps_of_direction(dx, dz);
 
-  const float dist = std::sqrt(dx * dx + dz * dz);
+  const float dist = kovo_base::vec::planar_length(dx, dz);
   const float quotient = (dist + scale * -6.5f * (far ? 0.4f : 0.1f)) / ticks;
   // A flight time of 0 makes the quotient infinite or NaN: the NaN-aware min turns +infinity and
   // NaN into max_speed, and a diver inside his stopping distance (-infinity) stays put rather than

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 
 namespace kovo_sim::body::guard {
@@ -15,11 +16,7 @@ std::int32_t heading(float dx, float dz) noexcept {
   return static_cast<std::int32_t>(angle::steps_of_direction(dx, dz));
 }
 
-float distance(std::array<float, 2> a, std::array<float, 2> b) noexcept {
-  const float dx = a[0] - b[0];
-  const float dz = a[1] - b[1];
-  return std::sqrt(dx * dx + dz * dz);
-}
+using kovo_base::vec::planar_distance;
 
 }  // namespace
 
@@ -28,12 +25,12 @@ bool placed(std::array<float, 2> d, std::array<float, 2> m, std::uint32_t back,
   const auto l = static_cast<std::int32_t>(
       (back - static_cast<std::uint32_t>(heading(m[0] + s[0] * -kHoopX, m[1]))) & 0x3FFu);
   if (std::min(l, 1024 - l) > 483) return false;
-  if (distance(d, m) > 15.0f) return false;
+  if (planar_distance(d, m) > 15.0f) return false;
   if ((s[1] > 0.0f) == (d[0] >= 0.0f)) return false;
   const float hx = s[2] * kHoopX;
   const std::int32_t a = angle::fold(heading(m[0] - hx, m[1]) - heading(d[0] - hx, d[1]));
   if (a < -100 || a > 100) return false;
-  return distance(m, {hx, 0.0f}) >= distance(d, {hx, 0.0f});
+  return planar_distance(m, {hx, 0.0f}) >= planar_distance(d, {hx, 0.0f});
 }
 
 }  // namespace kovo_sim::body::guard

@@ -558,7 +558,7 @@ std::optional<std::size_t> World::leaper_target(std::size_t i, std::int32_t marg
     const float dx = p.position[0] - q.position[0];
     const float dy = p.height - q.height;
     const float dz = p.position[1] - q.position[1];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return kovo_base::vec::length(kovo_base::vec::Vec3{dx, dy, dz});
   };
   const auto left = [&](std::size_t j) { return static_cast<std::int32_t>(players[j].flight.tail[0]); };
   const auto m = [&](std::size_t j) {

@@ -119,7 +119,7 @@ void World::special_chord(std::size_t i, std::optional<std::size_t> leaper, bool
     const float dx = p.position[0] - q.position[0];
     const float dy = p.height - q.height;
     const float dz = p.position[1] - q.position[1];
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) >= 12.0f) {
+    if (kovo_base::vec::length(kovo_base::vec::Vec3{dx, dy, dz}) >= 12.0f) {
       passout_failed(i, false);
       return;
     }

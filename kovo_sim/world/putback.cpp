@@ -39,7 +39,7 @@ const body::timing_tables::MoveRow& row_at(std::uint8_t id) {
 std::array<float, 2> toward(float hx, float hz, const std::array<float, 2>& p, float reach) {
   const float dx = p[0] - hx;
   const float dz = p[1] - hz;
-  const float d = std::sqrt(dx * dx + dz * dz);
+  const float d = kovo_base::vec::planar_length(dx, dz);
   if (d <= 1e-6f) return {hx + reach, hz};
   const float inv = 1.0f / d;
   return {hx + reach * dx * inv, hz + reach * dz * inv};
@@ -279,7 +279,7 @@ std::vector<World::PutbackCandidate> World::putback_candidates(std::size_t playe
     float y = 11.66667f;
     if (two_handed) {
       y = 11.6f;
-      const float half_span = launch_kind == 3 ? std::sqrt(dx * dx + dz * dz) * 0.5f : 0.0f;
+      const float half_span = launch_kind == 3 ? kovo_base::vec::planar_length(dx, dz) * 0.5f : 0.0f;
       rho = half_span >= 0.893225f
                 ? 0.158645f
                 : kovo_base::max_number(std::sqrt(0.7978509f - half_span * half_span), 0.158645f);

@@ -7,6 +7,7 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
+#include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -31,8 +32,6 @@ constexpr float kRimTop = 11.956775f;  // the rim tube's centre height
 void check_hoop(std::size_t h) {
   if (h > 1) throw kovo_base::Panic(fmt::format("hoop index {} out of range (2 hoops)", h));
 }
-
-float planar(float dx, float dz) { return std::sqrt(dx * dx + dz * dz); }
 
 // The kind drawn for a shot that meets the rim: any of 1..5 when the shot's line meets the board,
 // else 2..5.
@@ -87,12 +86,12 @@ ShotCall World::shot_call(std::size_t shooter, std::size_t hoop, const std::arra
     rating = body::angle::rating_points(p.ratings[0]);
   }
   const float s = hx >= 0.0f ? 1.0f : -1.0f;
-  float d = planar(p.position[0] - hx, p.position[1] - hz);
+  float d = kovo_base::vec::planar_length(p.position[0] - hx, p.position[1] - hz);
 
   ball::shooting::ShotSituation situation;
   for (const body::player::Player& o : players) {
     if (o.team == team) continue;
-    if (planar(o.position[0] - p.position[0], o.position[1] - p.position[1]) <= 7.0f) {
+    if (kovo_base::vec::planar_length(o.position[0] - p.position[0], o.position[1] - p.position[1]) <= 7.0f) {
       ++situation.near;
       if (o.action.get_if<body::player::Jumping>() != nullptr) ++situation.jumping;
     }
@@ -229,7 +228,7 @@ LaunchTrace World::launch_shot_traced(std::size_t hoop, const std::array<float, 
       }
       out.ticks = t;
     } else {
-      const float h = planar(a[0], a[2]);
+      const float h = kovo_base::vec::planar_length(a[0], a[2]);
       const float dy = a[1];
       const float w = kovo_base::math::tan(angle) * h - dy;
       const float m1 = w > 0.0f ? std::sqrt(2.0f * w / 40.5f) : 0.0f;
@@ -282,7 +281,7 @@ LaunchTrace World::launch_shot_traced(std::size_t hoop, const std::array<float, 
     const bool first_ok = speed_mode || fraction() < 0.5f;
     float ux = 0.0f;
     float uz = 1.0f;
-    if (const float dist = planar(tx - px, hz - pz); dist > 0.0001f) {
+    if (const float dist = kovo_base::vec::planar_length(tx - px, hz - pz); dist > 0.0001f) {
       const float inv = 1.0f / dist;
       ux = (tx - px) * inv;
       uz = (hz - pz) * inv;
