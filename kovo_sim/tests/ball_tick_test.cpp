@@ -467,33 +467,111 @@ void drop_through(World& w) {
   w.ball.under_rim = true;
 }
 
-TEST(StepBall, LooseBallThroughTheHoopScoresForItsAttackers) {
-  World w = world();
-  drop_through(w);
-  w.spot_run.steer = ai::SpotRun::Steer{1, 0, 0};
-  const World before = w;
-  bool reached = false;
-  for (int k = 0; k < 40 && !reached; ++k) {
-    try {
-      w.step_ball(std::nullopt);
-    } catch (const kovo_base::Panic&) {
-      reached = true;  // the basket's scoring
+// Steps the ball until a tick scores or 40 ticks have passed; the Score events it raised.
+std::vector<event::Score> step_until_scored(World& w) {
+  std::vector<event::Score> scores;
+  for (int k = 0; k < 40 && scores.empty(); ++k) {
+    w.step_ball(std::nullopt);
+    for (const Event& e : w.events) {
+      if (const auto* s = e.get_if<event::Score>()) scores.push_back(*s);
     }
   }
-  EXPECT_TRUE(reached);
+  return scores;
+}
 
-  // Nobody on the attacking team: the ball goes through and stays loose.
-  World empty = before;
+// A loose ball through hoop 1 is a jumper of team 1, long when the ball's long flag for team 1 is
+// set, for the credited player of team 1 or else its first player.
+TEST(StepBall, LooseBallThroughTheHoopScoresForItsAttackers) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint8_t> credit;
+    bool long_range;
+    std::size_t scorer;
+  };
+  for (const Case& c :
+       {Case{"credited, short", 5, false, 5}, Case{"credited, long", 5, true, 5},
+        Case{"credit on the other team", 1, false, 3}, Case{"no credit", std::nullopt, true, 3}}) {
+    SCOPED_TRACE(c.name);
+    World w = world();
+    drop_through(w);
+    w.ball.credit[1] = c.credit;
+    w.ball.long_range[1] = c.long_range;
+    w.spot_run.steer = ai::SpotRun::Steer{1, 0, 0};
+    const std::vector<event::Score> scores = step_until_scored(w);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0].team, 1u);
+    EXPECT_EQ(scores[0].player, c.scorer);
+    EXPECT_EQ(scores[0].basket, rules::kovo::Basket::jumper(c.long_range));
+    EXPECT_GT(scores[0].points, 0u);
+    EXPECT_EQ(w.goal_scores[1], scores[0].points);
+    EXPECT_EQ(w.goal_scores[0], 0u);
+    EXPECT_FALSE(w.spot_run.steer.has_value());
+    EXPECT_NE(w.restart, 0u);  // the basket's restart
+  }
+  // A long jumper is worth more than a short one.
+  World short_shot = world();
+  drop_through(short_shot);
+  short_shot.ball.long_range[1] = false;
+  World long_shot = short_shot;
+  long_shot.ball.long_range[1] = true;
+  EXPECT_LT(step_until_scored(short_shot).at(0).points, step_until_scored(long_shot).at(0).points);
+
+  // Nobody on the attacking team: the ball goes through and stays loose, nothing is scored.
+  World empty = world();
+  drop_through(empty);
   empty.players.resize(3);
-  bool scored = false;
+  empty.spot_run.steer = ai::SpotRun::Steer{1, 0, 0};
+  bool through = false;
   for (int k = 0; k < 40; ++k) {
     const bool under = empty.ball.under_rim;
     empty.step_ball(std::nullopt);
-    if (under && !empty.ball.under_rim) scored = true;
+    if (under && !empty.ball.under_rim) through = true;
   }
-  EXPECT_TRUE(scored);
+  EXPECT_TRUE(through);
   EXPECT_TRUE(std::holds_alternative<ball::Loose>(empty.ball.state));
   EXPECT_FALSE(empty.spot_run.steer.has_value());
+  EXPECT_EQ(count_events<event::Score>(empty), 0u);
+  EXPECT_EQ(empty.goal_scores, (std::array<std::uint32_t, 2>{0, 0}));
+}
+
+// A made shot scores its own basket: a dunk's slam, a special shot at its level, a lay-in, or a
+// jumper that is long when it was worth two.
+TEST(StepBall, MadeShotScoresItsBasket) {
+  using rules::kovo::Basket;
+  struct Case {
+    const char* name;
+    std::optional<Basket> slam;
+    std::uint8_t level;
+    bool at_rim;
+    std::uint32_t points;
+    Basket basket;
+  };
+  for (const Case& c : {Case{"dunk", Basket::dunk(true), 0, true, 1, Basket::dunk(true)},
+                        Case{"special move", std::nullopt, 1, false, 2, Basket::brevanto(1, true, false)},
+                        Case{"lay-in", std::nullopt, 0, true, 1, Basket::layup()},
+                        Case{"jumper", std::nullopt, 0, false, 1, Basket::jumper(false)},
+                        Case{"long jumper", std::nullopt, 0, false, 2, Basket::jumper(true)}}) {
+    SCOPED_TRACE(c.name);
+    World w = world();
+    drop_through(w);
+    w.ball.state = ball::Shot{};
+    w.ball.flight_time = {1.0f, 1.0f, 1.0f};
+    ball::ShotFlight s;
+    s.shooter = 4;
+    s.hoop = 1;
+    s.make = true;
+    s.slam = c.slam;
+    s.level = c.level;
+    s.at_rim = c.at_rim;
+    s.points = c.points;
+    w.ball.shot = s;
+    const std::vector<event::Score> scores = step_until_scored(w);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0].player, 4u);
+    EXPECT_EQ(scores[0].team, 1u);
+    EXPECT_EQ(scores[0].basket, c.basket);
+    EXPECT_FALSE(w.ball.shot.has_value());
+  }
 }
 
 TEST(StepBall, MissedShotDrawsOncePerShooterTeamPlayerAndOnceMore) {

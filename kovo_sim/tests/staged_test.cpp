@@ -513,6 +513,37 @@ TEST(StepStaged, AShotCueLaunchesAMadeSpecialMoveShot) {
   EXPECT_EQ(shots[0].points, 2u);
 }
 
+// Role 0 (player 3) holds the ball in a hand that the plan puts under hoop 1's rim: a ball that
+// was above the rim when the tick began went down through it.
+TEST(StepStaged, ADunkThroughTheRimScoresALevelTwoSpecialMoveBasket) {
+  for (const bool above : {true, false}) {
+    SCOPED_TRACE(above ? "from above the rim" : "from below it");
+    World w = running([](brevanto::Config& c) {
+      no_finish(c);
+      c.plans[0].ball_cues.clear();
+      c.plans[0].actors[0].x = -36.75f;
+      c.plans[0].actors[0].z = 0.0f;
+      c.hands[0].points.assign(31, brevanto::Point{0.0f, 11.0f, 0.0f});
+      c.hands[0].width_offsets.assign(31, brevanto::Point{});
+    });
+    w.ball.position = {-36.75f, above ? 12.5f : 11.5f, 0.0f};
+    w.step_staged();
+    const auto scores = events_of<event::Score>(w);
+    if (!above) {
+      EXPECT_TRUE(scores.empty());
+      EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>(3));
+      continue;
+    }
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0].team, 1u);
+    EXPECT_EQ(scores[0].player, 3u);
+    EXPECT_EQ(scores[0].basket, rules::kovo::Basket::brevanto(2, false, true));
+    EXPECT_EQ(w.goal_scores[1], scores[0].points);
+    EXPECT_TRUE(std::holds_alternative<ball::Loose>(w.ball.state));
+    EXPECT_EQ(w.ball.velocity, (std::array<float, 3>{0.0f, -8.0f, 0.0f}));
+  }
+}
+
 TEST(StepStaged, ASequenceWithoutItsPlanEnds) {
   World w = running(no_finish);
   w.staged.sequence->script = 6;

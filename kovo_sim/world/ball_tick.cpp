@@ -38,11 +38,6 @@ constexpr std::size_t kPassBonusTally = 37;
 constexpr std::int32_t kHeadPassKey = -2;
 constexpr std::int32_t kSelfPassKey = -3;
 
-// A basket's packed kinds.
-constexpr std::uint8_t kBrevantoShort = 0;
-constexpr std::uint8_t kJumper = 2;
-constexpr std::uint8_t kLayupBasket = 4;
-
 std::int64_t with_bonus(std::int32_t base, std::int32_t bonus) {
   return std::int64_t{base} + (bonus >= 1 ? std::int64_t{bonus} : 0);
 }
@@ -336,12 +331,6 @@ void World::rim_effect() {
   rims[x > 0.0f ? 1 : 0].hit = true;
 }
 
-void World::score_from_ball(std::size_t scorer, rules::kovo::Basket basket) {
-  check_player(scorer);
-  (void)basket;
-  not_built("scoring a basket");
-}
-
 void World::react(std::size_t player, std::uint8_t reaction) {
   check_player(player);
   (void)reaction;
@@ -379,18 +368,19 @@ void World::step_ball(const std::optional<std::pair<std::size_t, std::array<floa
     const ball::ShotFlight& s = *end.shot;
     check_player(s.shooter);
     if (end.made) {
-      rules::kovo::Basket basket;
+      using rules::kovo::Basket;
+      Basket basket;
       if (s.slam) {
         basket = *s.slam;
       } else if (s.level > 0) {
-        basket = {static_cast<std::uint8_t>(kBrevantoShort + (s.points == 2 ? 1 : 0)), 0, s.level};
+        basket = Basket::brevanto(s.level, s.points == 2, false);
       } else if (s.at_rim) {
-        basket = {kLayupBasket, 0, 0};
+        basket = Basket::layup();
       } else {
-        basket = {kJumper, static_cast<std::uint8_t>(s.points == 2 ? 1 : 0), 0};
+        basket = Basket::jumper(s.points == 2);
       }
       try {
-        score_from_ball(s.shooter, basket);
+        score_basket(s.shooter, basket);
       } catch (...) {
         restore();
         throw;
@@ -566,7 +556,7 @@ void World::loose_basket() {
   const auto scorer = loose_scorer(k);
   spot_run.steer.reset();
   drop_loose(ball);
-  if (scorer) score_from_ball(*scorer, {kJumper, static_cast<std::uint8_t>(ball.long_range[k] ? 1 : 0), 0});
+  if (scorer) score_basket(*scorer, rules::kovo::Basket::jumper(ball.long_range[k]));
 }
 
 // --- Receiving and picking up ---------------------------------------------------------------------

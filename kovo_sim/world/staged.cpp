@@ -191,10 +191,9 @@ FlightInProgress flight_in_progress(const SequencePlan& plan, std::uint32_t fram
   return {last, hoop(last) || hoop(before)};
 }
 
-// The seams to the tick's own flight and scoring code, which the scene hands its finishers and
-// its dunks to. Each refuses until that code is part of the world.
+// The seam to the tick's own flight code, which the scene hands its finishers to. It refuses
+// until that code is part of the world.
 void finisher_flight(World&, std::size_t) { not_built("the flight step"); }
-void score_staged(World&, std::size_t, std::size_t, rules::kovo::Basket) { not_built("scoring a basket"); }
 
 }  // namespace
 
@@ -521,7 +520,7 @@ void World::step_staged() {
     if (before[1] >= kRimHeight && ball.position[1] < kRimHeight && off < h.radius) {
       ball.state = ball::Loose{};
       ball.velocity = {0.0f, -8.0f, 0.0f};
-      score_staged(*this, staged.sequence->team, *holder, rules::kovo::Basket{0, 1, 2});
+      score_basket(*holder, rules::kovo::Basket::brevanto(2, false, true));
     }
   }
 

@@ -920,7 +920,6 @@ class World {
   // Who scores a loose ball through hoop k: its credited player when he is on team k, else team
   // k's first player; none for an empty team.
   [[nodiscard]] std::optional<std::size_t> loose_scorer(std::size_t k) const;
-  void score_from_ball(std::size_t scorer, rules::kovo::Basket basket);
   // Player `player` begins reaction `reaction` (no one caused it) and takes its first tick.
   void react(std::size_t player, std::uint8_t reaction);
   // Whether team-mate j has an open lane to the hoop.
