@@ -1,10 +1,14 @@
-// Netplay message costs: encode plus decode of the two pad-traffic messages at their busiest, and
-// splitting and reassembling a long snapshot message.
+// Netplay costs: encode plus decode of the two pad-traffic messages at their busiest, splitting
+// and reassembling a long snapshot message, and on the tiny test world a rollback of 8 ticks and
+// a match's copy with its checksum.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "kovo_net/netplay/game.hpp"
 #include "kovo_net/netplay/protocol.hpp"
+#include "kovo_net/netplay/session.hpp"
+#include "testkit/net_world.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -96,5 +100,40 @@ void SplitAndReassembleState(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(SplitAndReassembleState)->Arg(20000)->Arg(150000);
+
+// The rollback of a session 8 ticks ahead whose next confirmed frame differs from its guess: the
+// session's copy (timed with it), the confirmed match copied into the prediction and 8 steps.
+void RollbackEightTicksTiny(benchmark::State& state) {
+  auto world = std::make_unique<kovo_testkit::TinyWorld>(3);
+  world->installed = true;
+  session::Session base(game::Match(OwnedWorld(std::move(world)), {0, 0, 0, 1, 1, 1}), {0}, {30, 2, 120});
+  for (int k = 0; k < 8; ++k) (void)base.advance();
+  game::Frame differs;
+  differs.seats[0] = Input{};
+  differs.seats[3] = changing(5, 3);
+  base.frames[base.confirmed.tick()] = differs;
+  {
+    session::Session probe = base;
+    const auto r = probe.advance();
+    if (!r || r->second != 7 || probe.rollbacks != 1) return state.SkipWithError("no rollback of 8 ticks");
+  }
+  for (auto _ : state) {
+    session::Session s = base;
+    auto r = s.advance();
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(RollbackEightTicksTiny);
+
+void MatchCopyAndChecksumTiny(benchmark::State& state) {
+  auto world = std::make_unique<kovo_testkit::TinyWorld>(3);
+  world->installed = true;
+  game::Match m(OwnedWorld(std::move(world)), {0, 0, 0, 1, 1, 1});
+  for (auto _ : state) {
+    game::Match copy = m;
+    benchmark::DoNotOptimize(copy.checksum());
+  }
+}
+BENCHMARK(MatchCopyAndChecksumTiny);
 
 }  // namespace
