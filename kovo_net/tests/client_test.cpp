@@ -457,6 +457,56 @@ TEST_F(ClientRig, ARematchIsAskedOnceTheGameIsOverAndSentOncePerRound) {
   EXPECT_EQ(sent<protocol::Rematch>().size(), 1u);
 }
 
+TEST_F(ClientRig, ALobbyOfAnotherVersionAsksForAFreshWelcomeAndTakesAChallengeOnTheWay) {
+  in_lobby();
+  std::vector<SeatEntry> seats{{0, 0, "Ana", false, {}}, {3, 1, "Bo", true, {9}}};
+  to_client(Message{protocol::Lobby{seats, 1}});
+  step();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<ce::Lobby>(events[0]).seats, seats);
+  EXPECT_TRUE(sent<Join>().empty());  // the same version asks for nothing
+  events.clear();
+
+  // A Challenge is only taken while a Join is wanted.
+  Cookie cookie{};
+  cookie.fill(0x3C);
+  to_client(Message{Challenge{cookie}});
+  step();
+  EXPECT_TRUE(sent<Join>().empty());
+
+  to_client(Message{protocol::Lobby{seats, 2}});
+  step();
+  EXPECT_TRUE(events.empty());  // the seat list is unchanged
+  const auto asked = sent<Join>();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].cookie, Cookie{});
+  to_client(Message{Challenge{cookie}});
+  step(1ms);
+  const auto echoed = sent<Join>();
+  ASSERT_EQ(echoed.size(), 1u);
+  EXPECT_EQ(echoed[0].cookie, cookie);
+
+  to_client(Message{protocol::Welcome{{0}, a_setup(6), 2}});
+  step(1ms);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<ce::Setup>(events[0]).version, 2u);
+  step(300ms);
+  EXPECT_TRUE(sent<Join>().empty());  // the fresh Welcome ended the rejoin
+}
+
+TEST_F(ClientRig, PongsGiveRoundTripSamplesBlendedAFifthAtATime) {
+  in_lobby();
+  step(1s);  // now 1.01 s: the clock in milliseconds is 1010
+  to_client(Message{Pong{970, 0}});
+  to_client(Message{Pong{2000, 0}});  // from the future: no sample
+  step(0ms);
+  ASSERT_TRUE(client->rtt());
+  EXPECT_EQ(*client->rtt(), 40ms);
+  to_client(Message{Pong{920, 0}});
+  step(0ms);
+  EXPECT_EQ(*client->rtt(), 50ms);  // 0.8 x 40 + 0.2 x 90
+}
+
 // The pace correction: lead samples compared with the target of 2, once the settle tick is past.
 struct PaceCase {
   int d;
