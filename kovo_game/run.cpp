@@ -11,6 +11,7 @@
 #include "engine/sdl/devices.hpp"
 #include "kovo_assets/gc_character/settings.hpp"
 #include "kovo_assets/gc_discs.hpp"
+#include "kovo_game/ambience.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/movie.hpp"
@@ -298,8 +299,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(names));
   app.insert_resource(story::Running{});
   app.init_state(screen);
-  app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
-                  options::OptionsPlugin{});
+  app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, squeak::SqueakPlugin{},
+                  pads::PadsPlugin{}, options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded.
   app.add_systems(engine::Startup, kovo_render::app::spawn_sun);

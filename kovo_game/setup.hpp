@@ -14,11 +14,15 @@
 
 #include "base/error.hpp"
 #include "kovo_assets/court.hpp"
+#include "kovo_assets/courtfx.hpp"
+#include "kovo_assets/crowd.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/qwml/model.hpp"
+#include "kovo_game/ambience.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_net/setup.hpp"
+#include "kovo_render/player.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
 namespace kovo_sim {
@@ -124,6 +128,22 @@ struct Level2At {
 // The cheat words a match plays with (a copy of cheats::Settings).
 struct MatchCheats {
   std::array<std::uint32_t, 35> words{};
+};
+
+// The bone of the player skeleton named "jaw" (the first such); absent when it has none.
+struct MouthJoint {
+  std::size_t index = 0;
+};
+
+// What the match scene draws besides the players' figures, read while the match loads and
+// replaced by every load.
+struct Scene {
+  kovo_assets::court::Court court;
+  std::vector<kovo_render::player::PlayerAssets> players;  // in world player order
+  kovo_assets::courtfx::CourtFx court_fx;
+  ambience::AmbientAssets ambience;
+  std::optional<kovo_render::player::PlayerAssets> referee;
+  std::optional<kovo_assets::crowd::Crowd> crowd;
 };
 
 }  // namespace kovo_game::setup
