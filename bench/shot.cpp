@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "kovo_sim/world/world.hpp"
@@ -60,19 +61,21 @@ World shooters() {
   return w;
 }
 
-// One release per iteration, cycling through the grid; the counters give the slowest release
-// seen and the ball steps the trials' forecasts took per release.
+// One release per iteration, cycling through the grid; the counters give the slowest release and
+// the ball steps the trials' forecasts took per release. A release's time is the best of its
+// runs, so a run the scheduler interrupted does not pass for the worst case.
 void BM_LaunchShot(benchmark::State& state) {
   const std::vector<Release> releases = grid();
   const World start = shooters();
   World w = start;
   std::size_t next = 0;
-  double worst = 0.0;
+  std::vector<double> best(releases.size(), std::numeric_limits<double>::infinity());
   std::uint64_t steps = 0;
   std::uint64_t trials = 0;
   std::uint64_t most_steps = 0;
   for (auto _ : state) {
-    const Release& r = releases[next];
+    const std::size_t at = next;
+    const Release& r = releases[at];
     next = (next + 1) % releases.size();
     state.PauseTiming();
     w.ball = start.ball;
@@ -85,13 +88,17 @@ void BM_LaunchShot(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     const auto trace = w.launch_shot_traced(r.hoop, r.point, r.call, flight, 0, 0.0f);
     const auto t1 = std::chrono::steady_clock::now();
-    worst = std::max(worst, std::chrono::duration<double, std::micro>(t1 - t0).count());
+    best[at] = std::min(best[at], std::chrono::duration<double, std::micro>(t1 - t0).count());
     steps += trace.forecast_ticks;
     most_steps = std::max(most_steps, trace.forecast_ticks);
     trials += trace.trials;
     benchmark::DoNotOptimize(w.ball);
   }
   state.SetItemsProcessed(state.iterations());
+  double worst = 0.0;
+  for (const double b : best) {
+    if (b != std::numeric_limits<double>::infinity()) worst = std::max(worst, b);
+  }
   state.counters["worst_us"] = worst;
   state.counters["steps_per_release"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
   state.counters["most_steps"] = static_cast<double>(most_steps);
