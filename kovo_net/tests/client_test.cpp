@@ -507,6 +507,19 @@ TEST_F(ClientRig, PongsGiveRoundTripSamplesBlendedAFifthAtATime) {
   EXPECT_EQ(*client->rtt(), 50ms);  // 0.8 x 40 + 0.2 x 90
 }
 
+TEST_F(ClientRig, ALongCatchUpSendsItsChecksums64AMessage) {
+  playing();
+  auto* s = client->session();
+  for (std::uint64_t t = 0; t < 65 * 30; ++t) s->frames[t] = game::Frame{};
+  (void)from_client();
+  (void)client->advance();
+  const auto sums = sent<Checksums>();
+  ASSERT_EQ(sums.size(), 2u);
+  EXPECT_EQ(sums[0].entries.size(), 64u);
+  ASSERT_EQ(sums[1].entries.size(), 1u);
+  EXPECT_EQ(sums[1].entries[0].tick, 65u * 30u);
+}
+
 // The pace correction: lead samples compared with the target of 2, once the settle tick is past.
 struct PaceCase {
   int d;
