@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/num.hpp"
+
 namespace kovo_net::netplay::client {
 
 using namespace protocol;
@@ -294,7 +296,7 @@ void Client::handle_current(const Message& message) {
 
 std::uint64_t Client::round_trip_ticks() const {
   if (!rtt_) return 6;
-  return static_cast<std::uint64_t>(std::ceil(std::chrono::duration<double>(*rtt_).count() * 60.0));
+  return kovo_base::sat_cast<std::uint64_t>(std::ceil(std::chrono::duration<double>(*rtt_).count() * 60.0));
 }
 
 std::uint64_t Client::settle_margin() const { return rtt_ ? round_trip_ticks() + 45 : 51; }
@@ -307,7 +309,8 @@ void Client::start(std::uint64_t server_tick, std::optional<game::Match> match) 
                       static_cast<double>(settings_.target_lead) -
                       (static_cast<double>(settings_.session.input_delay) + static_cast<double>(s));
   tick_budget_ = std::max(0.0, owed);
-  settle_tick_ = s + static_cast<std::uint64_t>(tick_budget_) + settle_margin();
+  // A server tick near the top of the range gives a budget no tick count holds: it saturates.
+  settle_tick_ = s + kovo_base::sat_cast<std::uint64_t>(tick_budget_) + settle_margin();
   session_.emplace(std::move(m), seats_, settings_.session);
   state_ = ClientState::Playing;
   events_.push_back(Started{s});

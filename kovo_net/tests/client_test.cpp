@@ -1,5 +1,6 @@
 #include "kovo_net/netplay/client.hpp"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -302,6 +303,12 @@ TEST_F(ClientRig, TheStartWithoutAnEstimateAssumesSixTicksAndSettles51Later) {
   EXPECT_EQ(client->ticks_due_fixed(), 30u);
   EXPECT_EQ(client->ticks_due_fixed(), 20u);
   EXPECT_EQ(client->ticks_due_fixed(), 1u);
+}
+
+TEST_F(ClientRig, AServerTickAtTheTopOfTheRangeSaturatesTheBudget) {
+  playing({0}, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_GT(client->tick_budget(), 1.8e19);
+  EXPECT_EQ(client->ticks_due_fixed(), 30u);
 }
 
 TEST_F(ClientRig, StatesOfAnotherTickAreIgnoredAndAMatchingOneResyncs) {
