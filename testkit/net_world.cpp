@@ -170,4 +170,15 @@ tl::expected<void, std::string> TinyDisc::install(kovo_net::netplay::MatchWorld&
   return {};
 }
 
+kovo_net::netplay::protocol::MatchSetup tiny_setup(std::uint64_t seed) {
+  kovo_net::netplay::protocol::MatchSetup s;
+  s.court = "Pier";
+  s.teams = {3, 8};
+  s.players = {10, 11, 12, 13, 14, 15};
+  s.seed = static_cast<std::uint32_t>(seed);
+  s.seat_teams = {0, 0, 0, 1, 1, 1};
+  s.world = kovo_net::netplay::OwnedWorld(std::make_unique<TinyWorld>(seed));
+  return s;
+}
+
 }  // namespace kovo_testkit

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/world.hpp"
 
 namespace kovo_testkit {
@@ -112,5 +113,9 @@ class TinyDisc final : public kovo_net::netplay::DiscData {
  private:
   kovo_net::netplay::Fingerprint print_{};
 };
+
+// A match set-up around a fresh TinyWorld of `seed`, not installed: three seats a side (0..2 home,
+// 3..5 away), six player ids, no looks and the disc's own roster.
+[[nodiscard]] kovo_net::netplay::protocol::MatchSetup tiny_setup(std::uint64_t seed);
 
 }  // namespace kovo_testkit

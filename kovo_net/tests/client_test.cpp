@@ -24,16 +24,7 @@ using kovo_testkit::netsim::Network;
 using namespace std::chrono_literals;
 namespace ce = kovo_net::netplay::client;
 
-MatchSetup a_setup(std::uint64_t seed = 5) {
-  MatchSetup s;
-  s.court = "Dockside";
-  s.teams = {3, 8};
-  s.players = {1, 2, 3, 4, 5, 6};
-  s.seed = 99;
-  s.seat_teams = {0, 0, 0, 1, 1, 1};
-  s.world = OwnedWorld(std::make_unique<TinyWorld>(seed));
-  return s;
-}
+MatchSetup a_setup(std::uint64_t seed = 5) { return kovo_testkit::tiny_setup(seed); }
 
 Input pad(std::uint16_t move, std::uint16_t buttons = 0) {
   Input in;

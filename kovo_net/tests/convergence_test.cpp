@@ -33,16 +33,6 @@ namespace button = kovo_sim::input::button;
 // Four referee updates to a client frame; 60 client frames a second.
 constexpr Time kStep{4'166'667};
 
-MatchSetup tiny_setup() {
-  MatchSetup s;
-  s.court = "Pier";
-  s.teams = {1, 2};
-  s.players = {10, 11, 12, 13, 14, 15};
-  s.seat_teams = {0, 0, 0, 1, 1, 1};
-  s.world = OwnedWorld(std::make_unique<TinyWorld>(0x5EED));
-  return s;
-}
-
 // A person's pad: the stick turns every 15 ticks, passes, shots and the pocket button now and then.
 Input scripted_pad(std::size_t who, std::uint64_t tick) {
   const std::uint64_t beat = tick / 15 + who * 7;
@@ -82,7 +72,7 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
   bool paused = false;
 
   void SetUp() override {
-    ref.emplace(net.endpoint(ref_at), disc, tiny_setup());
+    ref.emplace(net.endpoint(ref_at), disc, kovo_testkit::tiny_setup(0x5EED));
     net.tap = [this](const Address& from, const Address&, std::span<const std::uint8_t> bytes) {
       for (Person& p : people) {
         if (p.at != from) continue;
