@@ -8,8 +8,8 @@ namespace kovo_sim::ai {
 Drive run_player(const Frame&, rng::Rng&, State&, std::size_t) { return Drive{}; }
 
 namespace inbound {
-void start_offence(State&, std::array<std::int32_t, 4>&, SpotRun&, std::size_t) {}
-void start_defence(State&, std::array<std::int32_t, 4>&, SpotRun&, std::size_t) {}
+void start_offence(State&, inbound::Restart&, SpotRun&, std::size_t) {}
+void start_defence(State&, inbound::Restart&, SpotRun&, std::size_t) {}
 }  // namespace inbound
 
 }  // namespace kovo_sim::ai

@@ -19,11 +19,9 @@ namespace kovo_sim::ai {
 namespace inbound {
 // Set up the restarting team's formation on `state` (a fresh AI state the world then drops): the
 // world's restart plan (its four counters) and the spot run ...
-void start_offence(State& state, std::array<std::int32_t, 4>& restart_plan, SpotRun& spot_run,
-                   std::size_t team);
+void start_offence(State& state, inbound::Restart& restart, SpotRun& spot_run, std::size_t team);
 // ... and the defending team's.
-void start_defence(State& state, std::array<std::int32_t, 4>& restart_plan, SpotRun& spot_run,
-                   std::size_t team);
+void start_defence(State& state, inbound::Restart& restart, SpotRun& spot_run, std::size_t team);
 }  // namespace inbound
 
 }  // namespace kovo_sim::ai

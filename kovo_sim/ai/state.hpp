@@ -1,27 +1,22 @@
-// The AI state inside the world: the coaches, one brain per player and the game memory. The AI
-// runtime and the team tactics fill in this record; until they do it holds only the coaches'
-// lesson slots, and a new world starts with them clear.
+// The AI state inside the world: the game memory, the coaches and one Brain per player, with its
+// blob (the AI state's bytes inside the world snapshot) and its check against the world.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
+#include "kovo_sim/ai/brain.hpp"
+#include "kovo_sim/ai/coach.hpp"
+#include "kovo_sim/ai/game.hpp"
+#include "kovo_sim/ai/words.hpp"
 #include "kovo_sim/fields.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 
 namespace kovo_sim::ai {
-
-// One team's coach.
-struct Coach {
-  // Per slot of the team (its players in player order): the slot is computer-played in a lesson.
-  std::array<bool, 3> computer_slots{};
-  // Man-to-man matchups per slot of the defending team: the attacker each defender guards (a
-  // player index), -1 for none.
-  std::array<std::int32_t, 3> men{-1, -1, -1};
-  bool operator==(const Coach&) const = default;
-};
 
 // The AI's spot run: a receiver steered to a spot while a pass to him is wound up or flies.
 struct SpotRun {
@@ -57,27 +52,53 @@ struct SpotRun {
   }
 };
 
+// The whole AI state of a match: the game memory, the two coaches and one Brain per player (or none).
 struct State {
-  std::array<Coach, 2> coaches{};
-  // The act kind at the front of a player's brain; 0 for every player until the brains are built.
-  [[nodiscard]] std::uint8_t front_kind(std::size_t) const { return 0; }
-  // The stick magnitude of a player's virtual pad, none for a player without a brain; none for
-  // every player until the brains are built.
-  [[nodiscard]] std::optional<std::uint32_t> pad_magnitude(std::size_t) const { return std::nullopt; }
-  // The target player of an aimed press on a player's virtual pad (-1 none), none for a player
-  // without a brain; none for every player until the brains are built.
-  [[nodiscard]] std::optional<std::int32_t> pad_aim_at(std::size_t) const { return std::nullopt; }
-  // Where a player, as a receiver standing at `at`, wants the ball with his team attacking the
-  // hoop at `hoop`; none for a player without a brain or whose front act names no point, and for
-  // every player until the brains are built.
-  [[nodiscard]] std::optional<std::array<float, 2>> front_pass_target(std::size_t, std::array<float, 2>,
-                                                                      std::array<float, 2>) const {
+  Game game;
+  std::array<team::Coach, 2> coaches{};
+  std::vector<Brain> brains;
+
+  // The AI blob: the words of the game memory, both coaches, the Brain count and the Brains as
+  // zig-zag LEB128 varints; no bytes at all for a state equal to the default.
+  [[nodiscard]] std::vector<std::uint8_t> encode() const;
+  // The state of a blob (the default for none), or the first failure's message.
+  [[nodiscard]] static words::Result<State> decode(std::span<const std::uint8_t> bytes);
+  // Consistency with a world of `players` players: "invalid world field: AI {part}".
+  [[nodiscard]] words::Result<void> validate(std::size_t players) const;
+
+  // The front kind code of a player's Brain, 0 without one.
+  [[nodiscard]] std::int32_t front_kind(std::size_t player) const {
+    return player < brains.size() ? brains[player].front_kind() : 0;
+  }
+  // Player i's virtual pad; none for a player without a Brain.
+  [[nodiscard]] const pad::Pad* pad_of(std::size_t player) const {
+    return player < brains.size() ? &brains[player].pad : nullptr;
+  }
+  // The stick magnitude of a player's virtual pad, none for a player without a Brain.
+  [[nodiscard]] std::optional<std::uint32_t> pad_magnitude(std::size_t player) const {
+    if (const pad::Pad* p = pad_of(player)) return static_cast<std::uint32_t>(p->magnitude);
     return std::nullopt;
+  }
+  // The target player of an aimed press on a player's virtual pad (-1 none), none for a player
+  // without a Brain.
+  [[nodiscard]] std::optional<std::int32_t> pad_aim_at(std::size_t player) const {
+    if (const pad::Pad* p = pad_of(player)) return p->aim_at;
+    return std::nullopt;
+  }
+  // Where a player, as a receiver standing at `at`, wants the ball with his team attacking the
+  // hoop at `hoop`; none for a player without a Brain or whose front act names no point.
+  [[nodiscard]] std::optional<std::array<float, 2>> front_pass_target(std::size_t player,
+                                                                      std::array<float, 2> at,
+                                                                      std::array<float, 2> hoop) const;
+  // The defending coach's matchups of team `team`: per defender slot the attacker he guards, -1 for
+  // none.
+  [[nodiscard]] const std::array<std::int32_t, 3>& men(std::size_t team) const {
+    return coaches[team == 0 ? 0 : 1].defence.men;
   }
   // The matchup entry of the player in slot `slot` (his place among his team-mates, at most 2) of
   // team `team`: the attacker he guards, negative for none. A team past 1 or a slot past 2 has none.
   [[nodiscard]] std::int32_t man(std::size_t team, std::size_t slot) const {
-    return team < coaches.size() && slot < 3 ? coaches[team].men[slot] : -1;
+    return team < coaches.size() && slot < 3 ? coaches[team].defence.men[slot] : -1;
   }
   bool operator==(const State&) const = default;
 };

@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                              w.spot_run.steer = ai::SpotRun::Steer{1, 2, 3};
                            }},
                     Change{"tip_off.jumped[1]", [](World& w) { w.tip_off.jumped[1] = true; }},
+                    Change{"ai", [](World& w) { w.ai.game.restart.slots[0] = 2; }},
                     // Fields the snapshot does not store are still compared.
-                    Change{"restart_plan[1]", [](World& w) { w.restart_plan[1] = 2; }},
                     Change{"poses",
                            [](World& w) {
                              w.poses = std::make_shared<const body::pose::Poses>(

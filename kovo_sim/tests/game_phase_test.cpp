@@ -359,13 +359,13 @@ TEST(BallSituation, MatchOverWaitsForShootersAndFlights) {
 TEST(PhaseContextOfWorld, RestartIsReadyOnlyWithEveryInboundFlag) {
   World w = world();
   w.restart = 1;
-  w.restart_ready = RestartReady{{true, true, true, true}, {1, 1}};
+  w.ai.game.restart.ready = std::array<bool, 6>{true, true, true, true, true, true};
   EXPECT_TRUE(w.phase_context(false, false).restart_ready);
-  w.restart_ready.bytes[1] = 0;
+  w.ai.game.restart.ready[5] = false;
   EXPECT_FALSE(w.phase_context(false, false).restart_ready);
-  w.restart_ready = RestartReady{{true, true, false, true}, {1, 1}};
+  w.ai.game.restart.ready = std::array<bool, 6>{true, true, false, true, true, true};
   EXPECT_FALSE(w.phase_context(false, false).restart_ready);
-  w.restart_ready = RestartReady{{true, true, true, true}, {1, 1}};
+  w.ai.game.restart.ready = std::array<bool, 6>{true, true, true, true, true, true};
   w.restart_hold = true;
   EXPECT_FALSE(w.phase_context(false, false).restart_ready);
   w.restart_hold = false;
@@ -374,7 +374,7 @@ TEST(PhaseContextOfWorld, RestartIsReadyOnlyWithEveryInboundFlag) {
 
   World four = world(2);
   four.restart = 1;
-  four.restart_ready = RestartReady{{true, true, true, true}, {1, 1}};
+  four.ai.game.restart.ready = std::array<bool, 6>{true, true, true, true, true, true};
   EXPECT_FALSE(four.phase_context(false, false).restart_ready);
 
   w.ball.state = ball::Held{1};

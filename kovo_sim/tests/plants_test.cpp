@@ -161,9 +161,9 @@ TEST(PlantsTest, GuardOfIsTheHolderDefenderOnOffenceAndTheMatchupOnDefence) {
   w.possession = 0;
   EXPECT_EQ(w.guard_of(1), std::optional<std::size_t>(3));
   EXPECT_EQ(w.guard_of(2), std::nullopt);
-  w.ai.coaches[1].men = {-1, 0, -1};
+  w.ai.coaches[1].defence.men = {-1, 0, -1};
   EXPECT_EQ(w.guard_of(3), std::optional<std::size_t>(0));
-  w.ai.coaches[1].men = {-1, 4, -1};
+  w.ai.coaches[1].defence.men = {-1, 4, -1};
   EXPECT_EQ(w.guard_of(3), std::nullopt);
 }
 

@@ -329,7 +329,7 @@ TEST(ScreenKind, TheHoldersMarkerScreensWithinTheRing) {
   }
   World w = world();
   w.ball.state = ball::Held{0};
-  w.ai.coaches[1].men[1] = 0;  // the defending side's second man marks the holder
+  w.ai.coaches[1].defence.men[1] = 0;  // the defending side's second man marks the holder
   w.players[0].position = {16.75f, 0.0f};
   w.players[4].position = {22.75f, 0.0f};
   EXPECT_EQ(w.screen_kind(4), 3);

@@ -219,7 +219,7 @@ TEST(StartRestart, KnocksTheDefendersBallLooseClearsTheShotAndRefillsTurbo) {
   w.ball.touched = true;
   w.ball.pass = ball::PassFlight{};
   w.turbo_pools = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
-  w.restart_ready = RestartReady{{true, true, true, true}, {1, 1}};
+  w.ai.game.restart.ready = std::array<bool, 6>{true, true, true, true, true, true};
   w.restart_hold = true;
   w.stats.shot_up = true;
   w.start_restart(0);
@@ -230,7 +230,7 @@ TEST(StartRestart, KnocksTheDefendersBallLooseClearsTheShotAndRefillsTurbo) {
   EXPECT_EQ(w.ball.velocity, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
   EXPECT_EQ(w.turbo_pools, rules::turbo::kFullPools);
   for (const auto& p : w.players) EXPECT_EQ(p.turbo, 1.0f);
-  EXPECT_EQ(w.restart_ready, RestartReady{});
+  EXPECT_EQ(w.ai.game.restart.ready, (std::array<bool, 6>{}));
   EXPECT_FALSE(w.restart_hold);
   EXPECT_FALSE(w.stats.shot_up);
 
@@ -243,9 +243,11 @@ TEST(StartRestart, KnocksTheDefendersBallLooseClearsTheShotAndRefillsTurbo) {
 
 TEST(RestartPlan, CountersAreClampedToKindAndSlots) {
   World w = world();
-  w.restart_plan = {-3, 9, 1, 5};
+  w.ai.game.restart.kind = -3;
+  w.ai.game.restart.slots = {9, 1, 5};
   EXPECT_EQ(w.restart_plan_values(), (std::array<std::uint64_t, 4>{0, 2, 1, 2}));
-  w.restart_plan = {9, -1, 2, 0};
+  w.ai.game.restart.kind = 9;
+  w.ai.game.restart.slots = {-1, 2, 0};
   EXPECT_EQ(w.restart_plan_values(), (std::array<std::uint64_t, 4>{5, 0, 2, 0}));
 }
 
@@ -281,7 +283,7 @@ TEST(FinishRestart, InboundGoesToTheInboundPassOrThePlannedInbounder) {
        {std::pair{-4, 3u}, std::pair{0, 3u}, std::pair{1, 4u}, std::pair{2, 5u}, std::pair{7, 5u}}) {
     World v = world();
     v.start_restart(1);
-    v.restart_plan[1] = k;
+    v.ai.game.restart.slots[0] = k;
     v.finish_restart();
     ASSERT_EQ(v.events.size(), 1u);
     EXPECT_EQ(v.events[0].get_if<event::Inbound>()->player, who) << "k " << k;
@@ -289,7 +291,7 @@ TEST(FinishRestart, InboundGoesToTheInboundPassOrThePlannedInbounder) {
 
   World short_team = world(3, 1);
   short_team.start_restart(1);
-  short_team.restart_plan[1] = 2;
+  short_team.ai.game.restart.slots[0] = 2;
   short_team.finish_restart();
   EXPECT_EQ(short_team.events[0].get_if<event::Inbound>()->player, 0u);
 
@@ -304,7 +306,7 @@ TEST(Formation, EveryPlayerStandsOnHisSpotFacingItsPoint) {
   w.players[4].reach = 8.0f * 1.5694f;  // team 1's second player is tall
   w.players[2].action = body::player::Passing{};
   w.players[2].height = 2.0f;
-  w.ai.coaches[0].computer_slots = {true, false, true};
+  w.ai.coaches[0].ai_seen = {true, false, true};
   const ai::State kept = w.ai;
   const std::size_t inbounder = w.place_formation(1);
 

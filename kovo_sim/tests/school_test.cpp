@@ -43,8 +43,8 @@ TEST(LaunchLesson, SetsPersonsCoachesAndTheRestartThenHandsTheBallOver) {
   w.launch_lesson(7, 1, 42, inputs);
   EXPECT_EQ(w.lesson, (Lesson{true, 7, 42}));
   EXPECT_EQ(w.person, (std::vector<std::uint8_t>{0, 1, 0, 0, 1}));  // player 4 has no input
-  EXPECT_EQ(w.ai.coaches[0].computer_slots, (std::array<bool, 3>{true, false, true}));
-  EXPECT_EQ(w.ai.coaches[1].computer_slots, (std::array<bool, 3>{true, false, true}));  // slot 2 is empty
+  EXPECT_EQ(w.ai.coaches[0].ai_seen, (std::array<bool, 3>{true, false, true}));
+  EXPECT_EQ(w.ai.coaches[1].ai_seen, (std::array<bool, 3>{true, false, true}));  // slot 2 is empty
   EXPECT_EQ(w.restart_team, 1u);
   EXPECT_EQ(w.possession, 1u);
   EXPECT_EQ(w.phase.side, 1);
@@ -62,7 +62,7 @@ TEST(LaunchLesson, EmptyInputsKeepThePersonFlags) {
   w.person = {0, 1, 1, 0, 0, 1};
   w.launch_lesson(3, 0, 0, {});
   EXPECT_EQ(w.person, (std::vector<std::uint8_t>{0, 1, 1, 0, 0, 1}));
-  EXPECT_EQ(w.ai.coaches[1].computer_slots, (std::array<bool, 3>{true, true, false}));
+  EXPECT_EQ(w.ai.coaches[1].ai_seen, (std::array<bool, 3>{true, true, false}));
 }
 
 // --- Settled presses ----------------------------------------------------------------------------

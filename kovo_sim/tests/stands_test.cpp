@@ -38,7 +38,7 @@ TEST(OpponentsTest, HolderDefenderFollowsTheMatchupsElseThePlaceInTeam) {
   EXPECT_EQ(w.holder_defender(0), std::optional<std::size_t>(2));
   EXPECT_EQ(w.holder_defender(1), std::optional<std::size_t>(3));
   // Team 1's second defender guards player 0.
-  w.ai.coaches[1].men = {-1, 0, -1};
+  w.ai.coaches[1].defence.men = {-1, 0, -1};
   EXPECT_EQ(w.holder_defender(0), std::optional<std::size_t>(3));
   // Nobody on the other side.
   World alone = world_of({{0, 0, 0}, {0, 1, 0}});
@@ -222,7 +222,7 @@ World post_up_world() {
   World w = world_of({{1, 0, 0, kPi / 2}, {0, 4, 0, 0}});
   w.players[0].gait.clip = 718;
   w.players[1].gait.clip = 704;
-  w.ai.coaches[1].men = {1, -1, -1};
+  w.ai.coaches[1].defence.men = {1, -1, -1};
   return w;
 }
 
@@ -236,7 +236,7 @@ TEST(StandsTest, APostUpDefenderPushingIntoHisManIsHeld) {
   far.players[1].position = {5.5f, 0.0f};
   EXPECT_FALSE(far.locomotion_held(0, toward));
   World other = post_up_world();
-  other.ai.coaches[1].men = {-1, -1, -1};
+  other.ai.coaches[1].defence.men = {-1, -1, -1};
   EXPECT_FALSE(other.locomotion_held(0, toward));
   World standing = post_up_world();
   standing.players[1].gait.clip = 65;

@@ -120,6 +120,7 @@ Result<void> World::validate() const {
     if (auto checked = check_gait(*this); !checked) return checked;
   }
   if (staged_config && !staged_config->validate()) return fail(Error::text("staged plans"));
+  KOVO_TRY_VOID(ai.validate(players.size()));
   // A snapshot names the holder by index; the ball operations look him up in the player list.
   if (const auto holder = ball.holder(); holder && *holder >= players.size())
     return invalid("player reference");

@@ -30,8 +30,7 @@ void World::launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t valu
 
   for (std::size_t t = 0; t < 2; ++t) {
     const auto slots = team_members(t);
-    for (std::size_t k = 0; k < 3; ++k)
-      ai.coaches[t].computer_slots[k] = k >= slots.size() || person[slots[k]] == 0;
+    for (std::size_t k = 0; k < 3; ++k) ai.coaches[t].ai_seen[k] = k >= slots.size() || person[slots[k]] == 0;
   }
 
   start_restart(team);
@@ -131,7 +130,7 @@ std::optional<input::Input> World::ai_player(const ai::Frame& frame, std::size_t
 // --- The world as the lessons see it --------------------------------------------------------------
 
 std::uint8_t World::front_kind(std::size_t player) const {
-  return player < players.size() ? ai.front_kind(player) : 0;
+  return player < players.size() ? static_cast<std::uint8_t>(ai.front_kind(player)) : 0;
 }
 
 std::uint32_t World::pad() const {

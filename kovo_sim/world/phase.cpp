@@ -51,11 +51,8 @@ rules::game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool
   c.situation = ball_situation(basket_this_tick);
   c.ball_x = ball.position[0];
   c.ball_y = ball.position[1];
-  const RestartReady& ready = restart_ready;
-  const bool flags =
-      ready.flags[0] && ready.flags[1] && ready.flags[2] && ready.flags[3] && ready.bytes[0] != 0;
-  c.restart_ready = restart == 1 && players.size() == 6 && !restart_hold && phase.post_basket == 0 && flags &&
-                    ready.bytes[1] != 0;
+  c.restart_ready = restart == 1 && players.size() == 6 && !restart_hold && phase.post_basket == 0 &&
+                    ai.game.restart.all_ready();
   c.back_court_seen = restart_seen == 2;
   c.over_at_start = over_at_start;
   c.ready_for_over = ready_for_over(c.situation);

@@ -28,7 +28,7 @@ void World::start_restart(std::size_t team) {
   restart_clock = players.size() == 6 ? 20.0f : 1.8f;
   restart_team = team;
 
-  restart_ready = RestartReady{};
+  ai.game.restart.ready = {};
   restart_seen = 1;
   stats.shot_up = false;  // no shot is in the air once a restart begins
 
@@ -47,9 +47,11 @@ void World::start_restart(std::size_t team) {
 
 std::array<std::uint64_t, 4> World::restart_plan_values() const {
   static constexpr std::array<std::int32_t, 4> kTop{5, 2, 2, 2};
+  const ai::inbound::Restart& plan = ai.game.restart;
+  const std::array<std::int32_t, 4> words{plan.kind, plan.slots[0], plan.slots[1], plan.slots[2]};
   std::array<std::uint64_t, 4> out{};
   for (std::size_t k = 0; k < 4; ++k) {
-    out[k] = static_cast<std::uint64_t>(std::clamp(restart_plan[k], 0, kTop[k]));
+    out[k] = static_cast<std::uint64_t>(std::clamp(words[k], 0, kTop[k]));
   }
   return out;
 }
@@ -108,8 +110,8 @@ std::size_t World::place_formation(std::size_t team) {
 
   // The formation is set up on a fresh AI state; the match's own AI state is kept as it was.
   ai::State fresh;
-  ai::inbound::start_offence(fresh, restart_plan, spot_run, team);
-  ai::inbound::start_defence(fresh, restart_plan, spot_run, team);
+  ai::inbound::start_offence(fresh, ai.game.restart, spot_run, team);
+  ai::inbound::start_defence(fresh, ai.game.restart, spot_run, team);
 
   const auto values = restart_plan_values();
   const rules::restart::Plan plan{values[0], {values[1], values[2], values[3]}};

@@ -204,14 +204,13 @@ Result<void> TossItem::read(Reader& r, Toss& toss) const {
   return {};
 }
 
-// The AI state has no fields yet: its encoding is empty, and a non-empty one is refused.
-void AiBlob::write(Writer& w, const ai::State&) const { w.blob({}); }
+// The AI state's own blob; the default state is no bytes at all.
+void AiBlob::write(Writer& w, const ai::State& state) const { w.blob(state.encode()); }
 
 Result<void> AiBlob::read(Reader& r, ai::State& state) const {
   KOVO_TRY(const std::size_t size, r.len(snapshot::kMaxAiBytes));
   KOVO_TRY(const auto bytes, r.take(size));
-  if (!bytes.empty()) return refuse("AI state has {} bytes left over", bytes.size());
-  state = ai::State{};
+  KOVO_TRY(state, ai::State::decode(bytes));
   return {};
 }
 

@@ -94,14 +94,6 @@ struct Hoop {
 // The hoop a team shoots at: team 0 hoop 0, any other team hoop 1.
 [[nodiscard]] std::size_t target_hoop(std::size_t team);
 
-// The AI's inbound progress: ready when the four flags and the fifth are set and the sixth byte
-// is not 0.
-struct RestartReady {
-  std::array<bool, 4> flags{};
-  std::array<std::uint8_t, 2> bytes{};
-  bool operator==(const RestartReady&) const = default;
-};
-
 // The opening toss: state 0 none, 1 waiting, 2 tossed; the countdown runs 1..118 while waiting.
 struct Toss {
   std::uint16_t state = 0;
@@ -497,8 +489,6 @@ class World {
   std::uint32_t restart = 1;     // 0 live play, 1 restart countdown, 2 match over
   float restart_clock = 1.0f;    // seconds
   std::size_t restart_team = 0;  // state 1: who inbounds; state 2: the winner
-  std::array<std::int32_t, 4> restart_plan{};
-  RestartReady restart_ready;
   bool restart_hold = false;
   std::uint8_t restart_seen = 0;
   bool dead_ball = false;  // the dead-ball hand-over flag; the simulation only clears it
@@ -1323,8 +1313,6 @@ class World {
     v(field("possession_changed", &World::possession_changed), Unstored{});
     v(field("holder_flag", &World::holder_flag), Unstored{});
     v(field("fresh_press", &World::fresh_press), Unstored{});
-    v(field("restart_plan", &World::restart_plan), Unstored{});
-    v(field("restart_ready", &World::restart_ready), Unstored{});
     v(field("restart_hold", &World::restart_hold), Unstored{});
     v(field("restart_seen", &World::restart_seen), Unstored{});
     // Held-ball bookkeeping the stored form has no place for yet.

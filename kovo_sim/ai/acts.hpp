@@ -1,0 +1,582 @@
+// The records of the AI's behaviour acts, each with its members in stored order (the AI state's word
+// codec writes and reads them in this order, kovo_sim/ai/words.hpp) and the values its creators
+// start it with. A floor point is two floats, x then z. The behaviour of each act lives with its
+// module; the records are plain values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <tuple>
+
+#include "kovo_sim/ai/words.hpp"
+
+namespace kovo_sim::ai {
+
+using Point = std::array<float, 2>;
+
+// --- Acts of the run itself ------------------------------------------------------------------------
+
+// Taps the pad bit that pockets a full special-move meter, once.
+struct PocketTap {
+  bool fired = false;
+  static constexpr auto words() { return std::tuple{&PocketTap::fired}; }
+  bool operator==(const PocketTap&) const = default;
+};
+// Taps the pad bit that the playbook's cancel check asks for, once.
+struct CancelTap {
+  bool fired = false;
+  static constexpr auto words() { return std::tuple{&CancelTap::fired}; }
+  bool operator==(const CancelTap&) const = default;
+};
+// Waits while the game phase is the opening toss.
+struct PhaseWait {
+  static constexpr auto words() { return std::tuple{}; }
+  bool operator==(const PhaseWait&) const = default;
+};
+// Sprints straight up court.
+struct Outlet {
+  static constexpr auto words() { return std::tuple{}; }
+  bool operator==(const Outlet&) const = default;
+};
+// Stands still while the ball is brought up the back court.
+struct TransitionWait {
+  static constexpr auto words() { return std::tuple{}; }
+  bool operator==(const TransitionWait&) const = default;
+};
+
+namespace offball {
+// Stands still for `duration` ticks.
+struct Pause {
+  std::int32_t duration = 0;
+  static constexpr auto words() { return std::tuple{&Pause::duration}; }
+  bool operator==(const Pause&) const = default;
+};
+// Walks or runs to `target`.
+struct Goto {
+  Point target{};
+  bool stop = false;       // stop the pad when the act ends
+  std::int32_t speed = 0;  // speed class 0..3
+  bool ease = false;       // one class slower within 3 ft of the target
+  std::int32_t limit = 0;  // the act ends when its age reaches this
+  static constexpr auto words() {
+    return std::tuple{&Goto::target, &Goto::stop, &Goto::speed, &Goto::ease, &Goto::limit};
+  }
+  bool operator==(const Goto&) const = default;
+};
+// Stands on the perimeter facing the hoop.
+struct PerimPause {
+  std::int32_t duration = 0;
+  bool face = false;
+  static constexpr auto words() { return std::tuple{&PerimPause::duration, &PerimPause::face}; }
+  bool operator==(const PerimPause&) const = default;
+};
+}  // namespace offball
+
+namespace moves {
+struct CarrierMove {
+  Point target{};
+  bool arrived = false;
+  std::int32_t delay = 0;
+  static constexpr auto words() {
+    return std::tuple{&CarrierMove::target, &CarrierMove::arrived, &CarrierMove::delay};
+  }
+  bool operator==(const CarrierMove&) const = default;
+};
+struct Follower {
+  std::int32_t leader = -1;
+  bool fired = false;
+  bool approach = true;
+  static constexpr auto words() { return std::tuple{&Follower::leader, &Follower::fired, &Follower::approach}; }
+  bool operator==(const Follower&) const = default;
+};
+struct Leaper {
+  bool no_pass = false;
+  bool finished = false;
+  bool leapt = false;
+  bool approach = true;
+  bool toggle = true;
+  static constexpr auto words() {
+    return std::tuple{&Leaper::no_pass, &Leaper::finished, &Leaper::leapt, &Leaper::approach, &Leaper::toggle};
+  }
+  bool operator==(const Leaper&) const = default;
+};
+}  // namespace moves
+
+namespace fastbreak {
+struct FastBreak {
+  bool done = false;
+  Point target{};
+  bool lane_mode = true;
+  std::int32_t retarget = 0;
+  std::int32_t walk = 0;
+  std::int32_t jog = 0;
+  std::int32_t sprint_hold = 0;
+  std::int32_t juke = 0;
+  static constexpr auto words() {
+    return std::tuple{&FastBreak::done, &FastBreak::target, &FastBreak::lane_mode, &FastBreak::retarget,
+                      &FastBreak::walk, &FastBreak::jog,    &FastBreak::sprint_hold, &FastBreak::juke};
+  }
+  bool operator==(const FastBreak&) const = default;
+};
+struct OpenLooseBall {
+  bool done = false;
+  Point spot{};
+  bool waiting = false;
+  std::int32_t wait = 0;
+  static constexpr auto words() {
+    return std::tuple{&OpenLooseBall::done, &OpenLooseBall::spot, &OpenLooseBall::waiting, &OpenLooseBall::wait};
+  }
+  bool operator==(const OpenLooseBall&) const = default;
+};
+}  // namespace fastbreak
+
+namespace loose {
+struct LooseBall {
+  std::int32_t mode = 0;
+  bool may_dive = false;
+  std::int32_t wait = 0;
+  bool committed = false;
+  bool jump_latch = false;
+  std::int32_t stall = 0;
+  static constexpr auto words() {
+    return std::tuple{&LooseBall::mode,      &LooseBall::may_dive,   &LooseBall::wait,
+                      &LooseBall::committed, &LooseBall::jump_latch, &LooseBall::stall};
+  }
+  bool operator==(const LooseBall&) const = default;
+};
+struct PrepareRebound {
+  Point spot{};
+  std::int32_t speed = 0;
+  bool done = false;
+  bool settled = false;
+  std::int32_t wait = 0;
+  std::int32_t jump_timer = 0;
+  static constexpr auto words() {
+    return std::tuple{&PrepareRebound::spot,    &PrepareRebound::speed, &PrepareRebound::done,
+                      &PrepareRebound::settled, &PrepareRebound::wait,  &PrepareRebound::jump_timer};
+  }
+  bool operator==(const PrepareRebound&) const = default;
+};
+struct DriftUpCourt {
+  bool done = false;
+  std::int32_t delay = 0;
+  std::int32_t hold = 0;
+  static constexpr auto words() { return std::tuple{&DriftUpCourt::done, &DriftUpCourt::delay, &DriftUpCourt::hold}; }
+  bool operator==(const DriftUpCourt&) const = default;
+};
+struct Rebound {
+  bool done = false;
+  std::int32_t mode = 0;
+  Point spot{};
+  bool jump_latch = false;
+  std::int32_t wait = 0;
+  static constexpr auto words() {
+    return std::tuple{&Rebound::done, &Rebound::mode, &Rebound::spot, &Rebound::jump_latch, &Rebound::wait};
+  }
+  bool operator==(const Rebound&) const = default;
+};
+struct GoalTend {
+  bool done = false;
+  Point spot{};
+  bool settled = false;
+  std::int32_t wait = 0;
+  static constexpr auto words() {
+    return std::tuple{&GoalTend::done, &GoalTend::spot, &GoalTend::settled, &GoalTend::wait};
+  }
+  bool operator==(const GoalTend&) const = default;
+};
+struct BoxOut {
+  std::int32_t target = -1;
+  std::int32_t ticks = 12;
+  std::int32_t speed = 2;
+  std::int32_t far_ticks = 0;
+  bool engaged = false;
+  bool face_hoop = true;
+  static constexpr auto words() {
+    return std::tuple{&BoxOut::target,    &BoxOut::ticks,   &BoxOut::speed,
+                      &BoxOut::far_ticks, &BoxOut::engaged, &BoxOut::face_hoop};
+  }
+  bool operator==(const BoxOut&) const = default;
+};
+// One side's loose-ball scramble: per slot 0 none, 1 and 2 chasing at that class, 3 the main chaser.
+struct Scramble {
+  std::array<std::int32_t, 3> slots{};
+  std::int32_t ticks = 0;
+  static constexpr auto words() { return std::tuple{&Scramble::slots, &Scramble::ticks}; }
+  bool operator==(const Scramble&) const = default;
+};
+}  // namespace loose
+
+namespace spots {
+// The point on the way from the hoop centre `hoop` toward `at`, at most 7 ft from the hoop: where
+// a pass should lead a receiver cutting to the rim.
+[[nodiscard]] Point near_rim(Point at, Point hoop);
+
+struct PerimPlayer {
+  bool called = false;
+  bool finished = false;
+  static constexpr auto words() { return std::tuple{&PerimPlayer::called, &PerimPlayer::finished}; }
+  bool operator==(const PerimPlayer&) const = default;
+};
+struct PostPlayer {
+  bool finished = false;
+  static constexpr auto words() { return std::tuple{&PostPlayer::finished}; }
+  bool operator==(const PostPlayer&) const = default;
+};
+// The shape of a cut, one word 0..3.
+enum class Cut : std::uint32_t { Straight = 0, Basket = 1, Curl = 2, Arc = 3 };
+inline void put(Cut v, words::Words& out) { out.push_back(static_cast<std::uint32_t>(v)); }
+// A word above 3: "bad AI cut {}".
+[[nodiscard]] words::Result<void> get(words::Reader& r, Cut& v);
+struct CutMove {
+  Cut cut = Cut::Straight;
+  std::uint32_t sector = 0;
+  bool long_ = false;
+  bool repeat = false;
+  Point spot{};
+  bool finished = false;
+  bool inside = false;
+  std::int32_t turn = 0;
+  float radius = 0.0f;
+  Point mid{};
+  std::int32_t start_heading = 0;
+  std::int32_t run_heading = 0;
+  static constexpr auto words() {
+    return std::tuple{&CutMove::cut,    &CutMove::sector, &CutMove::long_,  &CutMove::repeat,
+                      &CutMove::spot,   &CutMove::finished, &CutMove::inside, &CutMove::turn,
+                      &CutMove::radius, &CutMove::mid,    &CutMove::start_heading, &CutMove::run_heading};
+  }
+  // Where a receiver at `at` wants the pass, his team attacking the hoop centred at `hoop`.
+  [[nodiscard]] Point pass_target(Point at, Point hoop) const;
+  bool operator==(const CutMove&) const = default;
+};
+struct PostCut {
+  std::uint32_t zone = 0;
+  bool near = false;
+  bool repeat = false;
+  Point spot{};
+  std::int32_t speed_class = 0;
+  bool finished = false;
+  static constexpr auto words() {
+    return std::tuple{&PostCut::zone, &PostCut::near, &PostCut::repeat, &PostCut::spot, &PostCut::speed_class,
+                      &PostCut::finished};
+  }
+  [[nodiscard]] Point pass_target(Point at, Point hoop) const;
+  bool operator==(const PostCut&) const = default;
+};
+struct PostPause {
+  std::int32_t duration = 0;
+  bool finished = false;
+  bool watch = false;
+  std::int32_t still = 0;
+  Point mark{};
+  std::int32_t press_timer = 0;
+  static constexpr auto words() {
+    return std::tuple{&PostPause::duration, &PostPause::finished, &PostPause::watch,
+                      &PostPause::still,    &PostPause::mark,     &PostPause::press_timer};
+  }
+  bool operator==(const PostPause&) const = default;
+};
+}  // namespace spots
+
+namespace offence {
+// The ball carrier holds around an anchor and reads the defence. `margin` above 26.5 would cross the
+// anchor's bounds; the state check refuses it.
+struct CarrierPause {
+  float advance = 0.0f;
+  bool eager = false;
+  float margin = 9.0f;
+  Point anchor{};
+  Point step{};
+  bool moving = false;
+  std::int32_t back_ticks = 0;
+  bool waiting = false;
+  std::int32_t look_timer = 0;
+  bool backing = false;
+  static constexpr auto words() {
+    return std::tuple{&CarrierPause::advance, &CarrierPause::eager,      &CarrierPause::margin,
+                      &CarrierPause::anchor,  &CarrierPause::step,       &CarrierPause::moving,
+                      &CarrierPause::back_ticks, &CarrierPause::waiting, &CarrierPause::look_timer,
+                      &CarrierPause::backing};
+  }
+  bool operator==(const CarrierPause&) const = default;
+};
+struct Shoot {
+  bool done = false;
+  bool waiting = false;
+  bool fired = false;
+  bool pull_up = false;
+  bool baseline = false;
+  bool may_pass = false;
+  bool step_in = false;
+  bool first_look = false;
+  static constexpr auto words() {
+    return std::tuple{&Shoot::done,     &Shoot::waiting,  &Shoot::fired,   &Shoot::pull_up,
+                      &Shoot::baseline, &Shoot::may_pass, &Shoot::step_in, &Shoot::first_look};
+  }
+  bool operator==(const Shoot&) const = default;
+};
+struct Pass {
+  std::int32_t target = -1;
+  bool face_first = false;
+  bool tapped = false;
+  std::int32_t delay = 0;
+  static constexpr auto words() { return std::tuple{&Pass::target, &Pass::face_first, &Pass::tapped, &Pass::delay}; }
+  bool operator==(const Pass&) const = default;
+};
+struct Drive {
+  bool done = false;
+  bool finishing = false;
+  float range = 0.0f;
+  std::uint32_t countdown = 0;
+  std::int32_t avoid = 0;
+  bool may_pass = false;
+  bool big_dunk = false;
+  Point aim{};
+  bool patient = false;
+  std::int32_t defender = -1;
+  bool post_up = false;
+  bool pump = false;
+  static constexpr auto words() {
+    return std::tuple{&Drive::done,     &Drive::finishing, &Drive::range,   &Drive::countdown,
+                      &Drive::avoid,    &Drive::may_pass,  &Drive::big_dunk, &Drive::aim,
+                      &Drive::patient,  &Drive::defender,  &Drive::post_up, &Drive::pump};
+  }
+  bool operator==(const Drive&) const = default;
+};
+struct Iso {
+  bool shot = false;
+  std::int32_t engage = 0;
+  std::int32_t hold = 0;
+  bool juke = false;
+  std::int32_t retreat = 0;
+  float margin = 0.0f;
+  std::int32_t probe = 0;
+  std::int32_t rest = 0;
+  bool outbound = false;
+  std::int32_t defender = -1;
+  Point spot{};
+  static constexpr auto words() {
+    return std::tuple{&Iso::shot,  &Iso::engage, &Iso::hold,     &Iso::juke,     &Iso::retreat, &Iso::margin,
+                      &Iso::probe, &Iso::rest,   &Iso::outbound, &Iso::defender, &Iso::spot};
+  }
+  bool operator==(const Iso&) const = default;
+};
+struct KeepAway {
+  Point spot{};
+  bool juke = false;
+  std::uint32_t cycle = 0;
+  std::int32_t wait = 1;  // 1: stand until an opponent comes within 10 ft
+  static constexpr auto words() {
+    return std::tuple{&KeepAway::spot, &KeepAway::juke, &KeepAway::cycle, &KeepAway::wait};
+  }
+  bool operator==(const KeepAway&) const = default;
+};
+struct PostUp {
+  bool done = false;
+  std::int32_t moves = 0;
+  float reach = 0.0f;
+  float reserve = 0.0f;
+  std::int32_t wait = 0;
+  bool faked = false;
+  std::int32_t heading = 0;
+  bool inside = false;
+  std::int32_t avoid = 0;
+  std::int32_t refresh = 0;
+  bool may_pass = false;
+  bool pump = false;
+  static constexpr auto words() {
+    return std::tuple{&PostUp::done,    &PostUp::moves,  &PostUp::reach, &PostUp::reserve,
+                      &PostUp::wait,    &PostUp::faked,  &PostUp::heading, &PostUp::inside,
+                      &PostUp::avoid,   &PostUp::refresh, &PostUp::may_pass, &PostUp::pump};
+  }
+  bool operator==(const PostUp&) const = default;
+};
+struct Feeder {
+  std::int32_t receiver = -1;
+  std::int32_t kind = 0;
+  bool near = false;
+  std::int32_t sector = 0;
+  Point spot{};
+  bool to_spot = false;
+  std::int32_t ready_ticks = 0;
+  bool done = false;
+  CarrierPause pause{};
+  bool pause_entered = false;
+  static constexpr auto words() {
+    return std::tuple{&Feeder::receiver, &Feeder::kind,        &Feeder::near, &Feeder::sector,
+                      &Feeder::spot,     &Feeder::to_spot,     &Feeder::ready_ticks, &Feeder::done,
+                      &Feeder::pause,    &Feeder::pause_entered};
+  }
+  bool operator==(const Feeder&) const = default;
+};
+struct TrickPass {
+  std::int32_t target = -1;
+  std::int32_t delay = 0;
+  bool reaching = false;
+  bool fired = false;
+  static constexpr auto words() {
+    return std::tuple{&TrickPass::target, &TrickPass::delay, &TrickPass::reaching, &TrickPass::fired};
+  }
+  bool operator==(const TrickPass&) const = default;
+};
+struct LessonHold {
+  bool toggle = false;
+  static constexpr auto words() { return std::tuple{&LessonHold::toggle}; }
+  bool operator==(const LessonHold&) const = default;
+};
+struct LessonJuke {
+  std::int32_t until = 0;
+  static constexpr auto words() { return std::tuple{&LessonJuke::until}; }
+  bool operator==(const LessonJuke&) const = default;
+};
+}  // namespace offence
+
+namespace defence {
+// My man's x, one sample a tick while he holds the ball.
+using Ring = std::array<float, 40>;
+struct Defense {
+  std::int32_t man = -1;
+  std::int32_t second = -1;
+  std::int32_t repick = 0;
+  std::int32_t pace = 0;
+  std::int32_t pace_wait = 0;
+  std::int32_t reaction = 0;
+  std::int32_t steal_wait = 12;
+  std::int32_t counter_wait = 7;
+  std::int32_t busy_ticks = 0;
+  std::int32_t air_ticks = 0;
+  bool judge_ready = true;
+  bool block_move = false;
+  bool late_block = false;
+  std::int32_t block_wait = 0;
+  std::int32_t judged = -1;
+  std::int32_t still_ticks = 0;
+  std::int32_t ring_count = 0;
+  Ring ring{};
+  std::int32_t reroll_wait = 0;
+  bool bite_fakes = false;
+  bool sharp = false;
+  bool wary = false;
+  std::int32_t press_wait = 0;
+  bool press = false;
+  std::int32_t intercept_wait = 0;
+  static constexpr auto words() {
+    return std::tuple{&Defense::man,         &Defense::second,     &Defense::repick,      &Defense::pace,
+                      &Defense::pace_wait,   &Defense::reaction,   &Defense::steal_wait,  &Defense::counter_wait,
+                      &Defense::busy_ticks,  &Defense::air_ticks,  &Defense::judge_ready, &Defense::block_move,
+                      &Defense::late_block,  &Defense::block_wait, &Defense::judged,      &Defense::still_ticks,
+                      &Defense::ring_count,  &Defense::ring,       &Defense::reroll_wait, &Defense::bite_fakes,
+                      &Defense::sharp,       &Defense::wary,       &Defense::press_wait,  &Defense::press,
+                      &Defense::intercept_wait};
+  }
+  bool operator==(const Defense&) const = default;
+};
+}  // namespace defence
+
+namespace inbound {
+struct ThrowInbound {
+  std::int32_t receiver = -1;
+  Point spot{};
+  Point face{};
+  bool arrived = false;
+  std::int32_t wait = 0;
+  bool faced = false;
+  std::int32_t speed = 3;
+  bool toggle = false;
+  bool started = false;
+  static constexpr auto words() {
+    return std::tuple{&ThrowInbound::receiver, &ThrowInbound::spot,  &ThrowInbound::face,
+                      &ThrowInbound::arrived,  &ThrowInbound::wait,  &ThrowInbound::faced,
+                      &ThrowInbound::speed,    &ThrowInbound::toggle, &ThrowInbound::started};
+  }
+  bool operator==(const ThrowInbound&) const = default;
+};
+struct InboundPos {
+  float radius = 0.0f;
+  Point spot{};
+  Point face{};
+  std::int32_t thrower = -1;
+  bool arrived = false;
+  std::int32_t speed = 3;
+  bool faced = false;
+  static constexpr auto words() {
+    return std::tuple{&InboundPos::radius,  &InboundPos::spot,  &InboundPos::face, &InboundPos::thrower,
+                      &InboundPos::arrived, &InboundPos::speed, &InboundPos::faced};
+  }
+  bool operator==(const InboundPos&) const = default;
+};
+}  // namespace inbound
+
+namespace picks {
+struct SetPick {
+  std::int32_t user = -1;
+  std::int32_t defender = -1;
+  std::int32_t speed_class = 3;
+  bool close = false;
+  Point spot{};
+  std::int32_t side = 0;
+  bool finished = false;
+  std::int32_t roll_wait = 0;
+  std::int32_t time_limit = 0;
+  bool by_court_side = false;
+  bool set = false;
+  std::int32_t release = 0;
+  std::int32_t hold = 0;
+  std::int32_t shove = 0;
+  static constexpr auto words() {
+    return std::tuple{&SetPick::user,       &SetPick::defender,      &SetPick::speed_class, &SetPick::close,
+                      &SetPick::spot,       &SetPick::side,          &SetPick::finished,    &SetPick::roll_wait,
+                      &SetPick::time_limit, &SetPick::by_court_side, &SetPick::set,         &SetPick::release,
+                      &SetPick::hold,       &SetPick::shove};
+  }
+  bool operator==(const SetPick&) const = default;
+};
+struct Roll {
+  bool finished = false;
+  std::int32_t turn = 0;
+  static constexpr auto words() { return std::tuple{&Roll::finished, &Roll::turn}; }
+  bool operator==(const Roll&) const = default;
+};
+struct RunPick {
+  std::int32_t screener = -1;
+  bool round = false;
+  std::int32_t focus = -1;
+  bool finished = false;
+  Point spot{};
+  bool to_spot = false;
+  bool wait = false;
+  bool run_begun = false;
+  std::int32_t side = 0;
+  bool passing = false;
+  std::int32_t speed_class = 0;
+  std::int32_t slow = 0;
+  bool to_rim = false;
+  bool shooting = false;
+  offence::CarrierPause pause{};
+  bool pause_entered = false;
+  static constexpr auto words() {
+    return std::tuple{&RunPick::screener,  &RunPick::round,       &RunPick::focus,   &RunPick::finished,
+                      &RunPick::spot,      &RunPick::to_spot,     &RunPick::wait,    &RunPick::run_begun,
+                      &RunPick::side,      &RunPick::passing,     &RunPick::speed_class, &RunPick::slow,
+                      &RunPick::to_rim,    &RunPick::shooting,    &RunPick::pause,   &RunPick::pause_entered};
+  }
+  bool operator==(const RunPick&) const = default;
+};
+struct PickOffBall {
+  std::int32_t user = -1;
+  bool finished = false;
+  std::int32_t defender = -1;
+  std::int32_t speed_class = 3;
+  std::int32_t hold = 0;
+  std::int32_t late = 0;
+  static constexpr auto words() {
+    return std::tuple{&PickOffBall::user,        &PickOffBall::finished, &PickOffBall::defender,
+                      &PickOffBall::speed_class, &PickOffBall::hold,     &PickOffBall::late};
+  }
+  bool operator==(const PickOffBall&) const = default;
+};
+}  // namespace picks
+
+}  // namespace kovo_sim::ai
+

@@ -1,0 +1,94 @@
+// A computer player's behaviour queue: nodes of acts, first in first out, the front one running,
+// with the player's virtual pad and a little memory.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "kovo_sim/ai/acts.hpp"
+#include "kovo_sim/ai/pad.hpp"
+#include "kovo_sim/ai/words.hpp"
+
+namespace kovo_sim::ai {
+
+// The 42 acts, in declaration order (the index of the variant). Their numbers on the wire follow
+// `kWireOfAct`.
+using Act = std::variant<offence::CarrierPause, offence::Shoot, offence::Pass, PocketTap, CancelTap, offence::Drive,
+                         offence::Iso, defence::Defense, loose::LooseBall, loose::PrepareRebound, fastbreak::FastBreak,
+                         spots::PerimPlayer, spots::PostPlayer, spots::CutMove, spots::PostCut, spots::PostPause,
+                         moves::CarrierMove, moves::Leaper, moves::Follower, PhaseWait, offball::Pause, offball::Goto,
+                         offball::PerimPause, loose::DriftUpCourt, loose::Rebound, loose::GoalTend, loose::BoxOut,
+                         fastbreak::OpenLooseBall, Outlet, TransitionWait, inbound::ThrowInbound, inbound::InboundPos,
+                         picks::SetPick, picks::Roll, picks::RunPick, picks::PickOffBall, offence::KeepAway,
+                         offence::PostUp, offence::Feeder, offence::TrickPass, offence::LessonHold,
+                         offence::LessonJuke>;
+inline constexpr std::size_t kActKinds = std::variant_size_v<Act>;
+static_assert(kActKinds == 42);
+
+// The wire number of each act, by declaration position: the declaration order but for the block of
+// numbers 13..29.
+inline constexpr std::array<std::uint32_t, kActKinds> kWireOfAct{
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 25, 26, 27, 13, 28, 29, 14, 15,
+    16, 17, 18, 19, 20, 21, 22, 23, 24, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41};
+// The declaration position of each wire number.
+inline constexpr std::array<std::size_t, kActKinds> kActOfWire = [] {
+  std::array<std::size_t, kActKinds> out{};
+  for (std::size_t k = 0; k < kActKinds; ++k) out[kWireOfAct[k]] = k;
+  return out;
+}();
+
+// The front kind code the tactics compare, by declaration position.
+inline constexpr std::array<std::int32_t, kActKinds> kFrontCodes{
+    3, 9, 8,  21, 22, 5,  17, 10, 13, 0, 12, 0, 0, 0, 0, 0, 0, 4, 4,  0,  16,
+    24, 0, 0, 11, 0,  19, 14, 15, 0,  0, 0,  1, 2, 0, 0, 18, 6, 0, 23, 0, 16};
+
+// One queued act: its age (updates it has had, stopping at 65535) and whether its enter step ran.
+struct Node {
+  Act act;
+  std::uint16_t age = 0;
+  bool started = false;
+  bool operator==(const Node&) const = default;
+};
+
+// The most nodes a stored Brain holds, and the most Brains a stored state holds.
+inline constexpr std::size_t kMaxNodes = 64;
+inline constexpr std::size_t kMaxBrains = 64;
+
+struct Brain {
+  std::vector<Node> nodes;  // the queue, front first
+  pad::Pad pad;
+  std::uint32_t last_buttons = 0;  // the pad buttons at the end of the previous tick's run, else 0
+  std::int64_t last_run = 0;       // the tick of the latest run
+  pad::Motion motion;
+  std::uint8_t style = 0;  // offensive style 0..3
+  std::uint8_t lane = 0;   // fast-break lane 0..2
+  bool running = false;    // only while the run of this Brain is on
+  bool pick_flag = false;
+  std::int32_t pick_side = 0;  // -1..1
+  std::int32_t pick_partner = -1;
+  std::uint16_t front_age = 0;  // the front node's age while its update runs; not stored
+
+  // Reads one Brain: its nodes with their kinds, then its own fields.
+  [[nodiscard]] static words::Result<Brain> get(words::Reader& r);
+  // Appends the Brain's words.
+  void put(words::Words& out) const;
+
+  // Appends {act, age 0, not started} at the back.
+  void push(Act act);
+  // The front node's front kind code, 0 for an empty queue.
+  [[nodiscard]] std::int32_t front_kind() const;
+
+  // The front act's target point (the first field of the acts that walk to one), none otherwise.
+  [[nodiscard]] std::optional<Point> front_target() const;
+  // Where this player, as a receiver standing at `at`, wants the ball, his team attacking the hoop
+  // centred at `hoop`; none when his front act names no point.
+  [[nodiscard]] std::optional<Point> front_pass_target(Point at, Point hoop) const;
+
+  bool operator==(const Brain&) const = default;
+};
+
+}  // namespace kovo_sim::ai

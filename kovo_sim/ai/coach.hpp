@@ -1,0 +1,177 @@
+// The team tactics' records: each side's coach with its defence, scramble, rebound, fast-break and
+// playbook parts, and the restart plan the game memory holds. Members are in stored order (the AI
+// word codec, kovo_sim/ai/words.hpp); player references are player indexes with -1 for none.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+
+#include "kovo_sim/ai/acts.hpp"
+#include "kovo_sim/ai/words.hpp"
+
+namespace kovo_sim::ai {
+
+namespace defence {
+// Man-to-man matchups of the defending side, per defender slot.
+struct DefenseCoach {
+  std::array<std::int32_t, 3> men{-1, -1, -1};     // the attacker he guards this tick
+  std::array<std::int32_t, 3> seconds{-1, -1, -1};  // an attacker he also helps against
+  std::array<std::int32_t, 3> marks{-1, -1, -1};    // the lasting matchup
+  std::int32_t hold = 0;
+  std::int32_t lane_ticks = 0;
+  std::array<float, 2> turbo_marks{};  // low and high turbo-saving marks
+  std::int32_t call_timer = 0;
+  std::int32_t screen_wait = 0;
+  std::int32_t screened = -1;
+  std::int32_t beaten = -1;
+  static constexpr auto words() {
+    return std::tuple{&DefenseCoach::men,        &DefenseCoach::seconds,     &DefenseCoach::marks,
+                      &DefenseCoach::hold,       &DefenseCoach::lane_ticks,  &DefenseCoach::turbo_marks,
+                      &DefenseCoach::call_timer, &DefenseCoach::screen_wait, &DefenseCoach::screened,
+                      &DefenseCoach::beaten};
+  }
+  bool operator==(const DefenseCoach&) const = default;
+};
+}  // namespace defence
+
+namespace strategy {
+struct ReboundCoach {
+  bool landed = false;
+  std::array<std::int32_t, 3> chosen{};
+  std::int32_t mode = 0;
+  static constexpr auto words() { return std::tuple{&ReboundCoach::landed, &ReboundCoach::chosen, &ReboundCoach::mode}; }
+  bool operator==(const ReboundCoach&) const = default;
+};
+struct FastBreakCoach {
+  bool dealt = false;
+  bool roles_dealt = false;
+  std::int32_t holder = 0;
+  std::int32_t flip = 0;
+  bool shot_done = false;
+  std::int32_t timer = 0;
+  bool ahead = false;
+  static constexpr auto words() {
+    return std::tuple{&FastBreakCoach::dealt,     &FastBreakCoach::roles_dealt, &FastBreakCoach::holder,
+                      &FastBreakCoach::flip,      &FastBreakCoach::shot_done,   &FastBreakCoach::timer,
+                      &FastBreakCoach::ahead};
+  }
+  bool operator==(const FastBreakCoach&) const = default;
+};
+}  // namespace strategy
+
+namespace plays {
+// The set play a half-court offence runs; kind -1 is none.
+struct Play {
+  std::int32_t kind = -1;
+  std::int32_t age = 0;
+  std::int32_t featured = -1;
+  std::int32_t handler = -1;
+  std::int32_t post = -1;
+  std::int32_t perim = -1;
+  bool ended = false;
+  std::array<std::int32_t, 10> memo{};
+  static constexpr auto words() {
+    return std::tuple{&Play::kind, &Play::age,   &Play::featured, &Play::handler,
+                      &Play::post, &Play::perim, &Play::ended,    &Play::memo};
+  }
+  bool operator==(const Play&) const = default;
+};
+}  // namespace plays
+
+namespace playbook {
+struct Playbook {
+  plays::Play play{};
+  std::int32_t last_kind = -1;
+  std::int32_t next_kind = -1;
+  std::int32_t pass_wait = 0;
+  std::int32_t pass_out_wait = 0;
+  std::int32_t pick_wait = 0;
+  std::int32_t hold = 0;
+  std::int32_t shot_wait = 0;
+  std::int32_t retry_wait = 0;
+  std::int32_t clock_shot = 0;
+  std::int32_t target = -1;
+  std::int32_t open_count = 0;
+  std::int32_t patience = 0;
+  std::array<std::int32_t, 3> cut_counts{};
+  std::int32_t cut_threshold = 0;
+  std::int32_t oop_wait = 0;
+  bool restricted = false;
+  bool pull_up = false;
+  bool human_easy = false;
+  bool meter_chase = false;
+  std::int32_t screener = -1;
+  std::int32_t call_lock = 0;
+  std::int32_t lesson_ticks = 0;
+  std::int32_t guarded_ticks = 0;
+  static constexpr auto words() {
+    return std::tuple{&Playbook::play,        &Playbook::last_kind,     &Playbook::next_kind,
+                      &Playbook::pass_wait,   &Playbook::pass_out_wait, &Playbook::pick_wait,
+                      &Playbook::hold,        &Playbook::shot_wait,     &Playbook::retry_wait,
+                      &Playbook::clock_shot,  &Playbook::target,        &Playbook::open_count,
+                      &Playbook::patience,    &Playbook::cut_counts,    &Playbook::cut_threshold,
+                      &Playbook::oop_wait,    &Playbook::restricted,    &Playbook::pull_up,
+                      &Playbook::human_easy,  &Playbook::meter_chase,   &Playbook::screener,
+                      &Playbook::call_lock,   &Playbook::lesson_ticks,  &Playbook::guarded_ticks};
+  }
+  bool operator==(const Playbook&) const = default;
+};
+}  // namespace playbook
+
+namespace team {
+// One side's tactics state.
+struct Coach {
+  std::int32_t strategy = 0;
+  std::int32_t last_holder = 0;
+  std::array<std::int32_t, 3> open_ticks{};
+  bool no_turbo = false;
+  bool call_latch = false;
+  std::int32_t rethink = 0;
+  std::array<bool, 3> ai_seen{};  // per slot: the player was AI-driven at the last update
+  defence::DefenseCoach defence{};
+  loose::Scramble scramble{};
+  strategy::ReboundCoach rebound{};
+  strategy::FastBreakCoach fast_break{};
+  playbook::Playbook playbook{};
+  static constexpr auto words() {
+    return std::tuple{&Coach::strategy, &Coach::last_holder, &Coach::open_ticks, &Coach::no_turbo,
+                      &Coach::call_latch, &Coach::rethink,   &Coach::ai_seen,    &Coach::defence,
+                      &Coach::scramble, &Coach::rebound,     &Coach::fast_break, &Coach::playbook};
+  }
+  // Every player reference is -1 or below `players` (the play's also any negative value), the two
+  // play kinds lie in -1..15 and the last holder in 0..5.
+  [[nodiscard]] bool valid(std::size_t players) const;
+  bool operator==(const Coach&) const = default;
+};
+}  // namespace team
+
+namespace inbound {
+// The restart plan both sides' inbound acts share. Counted in words from 1: 8-11 are the four
+// slot-ready flags, 12 the throw flag, 13 the go flag and 14 the hand-over request (player + 1).
+struct Restart {
+  std::int32_t kind = 0;                   // 0..5
+  std::array<std::int32_t, 3> slots{};     // thrower, second and third player's slots, 0..2 each
+  bool planned = false;
+  bool replanned = false;
+  std::int32_t countdown = 0;              // 0..10
+  std::array<bool, 6> ready{};
+  std::int32_t stolen = 0;                 // 0, or the player to hand the ball to + 1
+  static constexpr auto words() {
+    return std::tuple{&Restart::kind,      &Restart::slots, &Restart::planned, &Restart::replanned,
+                      &Restart::countdown, &Restart::ready, &Restart::stolen};
+  }
+  [[nodiscard]] bool valid(std::size_t players) const;
+  // The four slot-ready flags, the throw flag and the go flag are all set.
+  [[nodiscard]] bool all_ready() const {
+    for (const bool r : ready) {
+      if (!r) return false;
+    }
+    return true;
+  }
+  bool operator==(const Restart&) const = default;
+};
+}  // namespace inbound
+
+}  // namespace kovo_sim::ai

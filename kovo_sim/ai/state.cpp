@@ -1,0 +1,274 @@
+#include "kovo_sim/ai/state.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace kovo_sim::ai {
+
+namespace {
+
+using words::Reader;
+using words::refuse;
+using words::Result;
+using words::Words;
+
+// Reads the payload of the act at declaration position K.
+template <std::size_t K>
+Result<Act> read_act(Reader& r) {
+  KOVO_TRY(auto act, words::read<std::variant_alternative_t<K, Act>>(r));
+  return Act{std::in_place_index<K>, std::move(act)};
+}
+
+template <std::size_t... K>
+constexpr std::array<Result<Act> (*)(Reader&), sizeof...(K)> act_readers(std::index_sequence<K...>) {
+  return {&read_act<K>...};
+}
+constexpr auto kActReaders = act_readers(std::make_index_sequence<kActKinds>{});
+
+[[nodiscard]] tl::unexpected<words::Error> invalid(std::string_view part) {
+  return kovo_base::fail(words::Error::text("invalid world field: AI {}", part));
+}
+
+// -1 or a player index.
+bool player_or_none(std::int32_t v, std::size_t players) {
+  return v == -1 || (v >= 0 && static_cast<std::size_t>(v) < players);
+}
+// Negative or a player index.
+bool negative_or_player(std::int32_t v, std::size_t players) {
+  return v < 0 || static_cast<std::size_t>(v) < players;
+}
+// 0 for none or a player index + 1.
+bool counted_from_one(std::int32_t v, std::size_t players) {
+  return v >= 0 && static_cast<std::size_t>(v) <= players;
+}
+
+// The enter step of a carried pause lays its anchor within `margin` of the court's edges; past
+// 26.5 ft those bounds cross.
+bool pause_sound(const offence::CarrierPause& pause) { return pause.margin <= 26.5f; }
+
+// The act's player references and carried pauses. A peer's blob may name any number here, and the
+// acts read positions through them, so every peer refuses the same blobs.
+bool act_sound(const Act& act, std::size_t n) {
+  const auto ok = [n](std::int32_t v) { return player_or_none(v, n); };
+  return std::visit(
+      [&](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, offence::Pass> || std::is_same_v<A, offence::TrickPass>) {
+          return ok(a.target);
+        } else if constexpr (std::is_same_v<A, picks::SetPick> || std::is_same_v<A, picks::PickOffBall>) {
+          return ok(a.user) && ok(a.defender);
+        } else if constexpr (std::is_same_v<A, picks::RunPick>) {
+          return ok(a.screener) && ok(a.focus) && pause_sound(a.pause);
+        } else if constexpr (std::is_same_v<A, moves::Follower>) {
+          return ok(a.leader);
+        } else if constexpr (std::is_same_v<A, offence::Feeder>) {
+          return ok(a.receiver) && pause_sound(a.pause);
+        } else if constexpr (std::is_same_v<A, loose::BoxOut>) {
+          return ok(a.target);
+        } else if constexpr (std::is_same_v<A, offence::Drive> || std::is_same_v<A, offence::Iso>) {
+          return ok(a.defender);
+        } else if constexpr (std::is_same_v<A, inbound::ThrowInbound>) {
+          return ok(a.receiver);
+        } else if constexpr (std::is_same_v<A, inbound::InboundPos>) {
+          return ok(a.thrower);
+        } else if constexpr (std::is_same_v<A, offence::CarrierPause>) {
+          return pause_sound(a);
+        } else {
+          return true;
+        }
+      },
+      act);
+}
+
+}  // namespace
+
+// --- Records -----------------------------------------------------------------------------------------
+
+namespace spots {
+Result<void> get(Reader& r, Cut& v) {
+  KOVO_TRY(const std::uint32_t w, r.word());
+  if (w > 3) return kovo_base::fail(words::Error::text("bad AI cut {}", w));
+  v = static_cast<Cut>(w);
+  return {};
+}
+}  // namespace spots
+
+bool team::Coach::valid(std::size_t n) const {
+  const auto ok = [n](std::int32_t v) { return player_or_none(v, n); };
+  for (const auto* table : {&defence.men, &defence.seconds, &defence.marks}) {
+    for (const std::int32_t v : *table) {
+      if (!ok(v)) return false;
+    }
+  }
+  if (!ok(defence.screened) || !ok(defence.beaten)) return false;
+  if (!ok(playbook.target) || !ok(playbook.screener)) return false;
+  const plays::Play& play = playbook.play;
+  for (const std::int32_t v : {play.featured, play.handler, play.post, play.perim}) {
+    if (!negative_or_player(v, n)) return false;
+  }
+  const auto kind = [](std::int32_t k) { return k >= -1 && k <= 15; };
+  if (!kind(playbook.next_kind) || !kind(play.kind)) return false;
+  return last_holder >= 0 && last_holder <= 5;
+}
+
+bool inbound::Restart::valid(std::size_t n) const {
+  const auto at_most = [](std::int32_t v, std::uint32_t top) { return static_cast<std::uint32_t>(v) <= top; };
+  return at_most(kind, 5) && at_most(slots[0], 2) && at_most(slots[1], 2) && at_most(slots[2], 2) &&
+         at_most(countdown, 10) && counted_from_one(stolen, n);
+}
+
+// --- Brains ------------------------------------------------------------------------------------------
+
+void Brain::push(Act act) { nodes.push_back(Node{std::move(act), 0, false}); }
+
+std::int32_t Brain::front_kind() const { return nodes.empty() ? 0 : kFrontCodes[nodes.front().act.index()]; }
+
+void Brain::put(Words& out) const {
+  out.push_back(static_cast<std::uint32_t>(nodes.size()));
+  for (const Node& node : nodes) {
+    words::put(node.started, out);
+    out.push_back(node.age);
+    out.push_back(kWireOfAct[node.act.index()]);
+    std::visit([&](const auto& a) { words::put(a, out); }, node.act);
+  }
+  words::put(pad, out);
+  words::put(last_buttons, out);
+  words::put(last_run, out);
+  words::put(motion, out);
+  words::put(style, out);
+  words::put(lane, out);
+  words::put(running, out);
+  words::put(pick_flag, out);
+  words::put(pick_side, out);
+  words::put(pick_partner, out);
+}
+
+Result<Brain> Brain::get(Reader& r) {
+  Brain b;
+  KOVO_TRY(const std::uint32_t count, r.word());
+  if (count > kMaxNodes) return refuse("AI queue too long");
+  b.nodes.reserve(count);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    KOVO_TRY(const bool started, words::read<bool>(r));
+    KOVO_TRY(const std::uint32_t age, r.word());
+    if (age > 0xFFFF) return refuse("AI node age out of range");
+    KOVO_TRY(const std::uint32_t kind, r.word());
+    if (kind >= kActKinds) return kovo_base::fail(words::Error::text("bad AI behaviour {}", kind));
+    KOVO_TRY(Act act, kActReaders[kActOfWire[kind]](r));
+    b.nodes.push_back(Node{std::move(act), static_cast<std::uint16_t>(age), started});
+  }
+  KOVO_TRY_VOID(words::get(r, b.pad));
+  KOVO_TRY_VOID(words::get(r, b.last_buttons));
+  KOVO_TRY_VOID(words::get(r, b.last_run));
+  KOVO_TRY_VOID(words::get(r, b.motion));
+  KOVO_TRY_VOID(words::get(r, b.style));
+  KOVO_TRY_VOID(words::get(r, b.lane));
+  KOVO_TRY_VOID(words::get(r, b.running));
+  KOVO_TRY_VOID(words::get(r, b.pick_flag));
+  KOVO_TRY_VOID(words::get(r, b.pick_side));
+  KOVO_TRY_VOID(words::get(r, b.pick_partner));
+  b.front_age = 0;
+  return b;
+}
+
+std::optional<Point> Brain::front_target() const {
+  if (nodes.empty()) return std::nullopt;
+  return std::visit(
+      [](const auto& a) -> std::optional<Point> {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, fastbreak::FastBreak> || std::is_same_v<A, moves::CarrierMove> ||
+                      std::is_same_v<A, offball::Goto>) {
+          return a.target;
+        } else if constexpr (std::is_same_v<A, spots::CutMove> || std::is_same_v<A, spots::PostCut> ||
+                             std::is_same_v<A, inbound::ThrowInbound> || std::is_same_v<A, inbound::InboundPos>) {
+          return a.spot;
+        } else if constexpr (std::is_same_v<A, picks::RunPick>) {
+          if (a.to_spot || a.to_rim) return a.spot;
+          return std::nullopt;
+        } else if constexpr (std::is_same_v<A, offence::Feeder>) {
+          if (a.to_spot) return a.spot;
+          return std::nullopt;
+        } else {
+          return std::nullopt;
+        }
+      },
+      nodes.front().act);
+}
+
+std::optional<Point> Brain::front_pass_target(Point at, Point hoop) const {
+  if (nodes.empty()) return std::nullopt;
+  const Act& act = nodes.front().act;
+  if (std::holds_alternative<fastbreak::FastBreak>(act) || std::holds_alternative<picks::Roll>(act)) {
+    return spots::near_rim(at, hoop);
+  }
+  if (const auto* cut = std::get_if<spots::CutMove>(&act)) return cut->pass_target(at, hoop);
+  if (const auto* cut = std::get_if<spots::PostCut>(&act)) return cut->pass_target(at, hoop);
+  return front_target();
+}
+
+std::optional<std::array<float, 2>> State::front_pass_target(std::size_t player, std::array<float, 2> at,
+                                                             std::array<float, 2> hoop) const {
+  if (player >= brains.size()) return std::nullopt;
+  return brains[player].front_pass_target(at, hoop);
+}
+
+// --- The blob ----------------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> State::encode() const {
+  std::vector<std::uint8_t> bytes;
+  // Compared as values: -0.0 equals 0.0 and a NaN never equals, as the peers compare.
+  if (*this == State{}) return bytes;
+  Words out;
+  words::put(game, out);
+  words::put(coaches[0], out);
+  words::put(coaches[1], out);
+  out.push_back(static_cast<std::uint32_t>(brains.size()));
+  for (const Brain& b : brains) b.put(out);
+  words::to_bytes(out, bytes);
+  return bytes;
+}
+
+Result<State> State::decode(std::span<const std::uint8_t> bytes) {
+  State s;
+  if (bytes.empty()) return s;
+  KOVO_TRY(const Words all, words::from_bytes(bytes));
+  Reader r(all);
+  KOVO_TRY_VOID(words::get(r, s.game));
+  KOVO_TRY_VOID(words::get(r, s.coaches[0]));
+  KOVO_TRY_VOID(words::get(r, s.coaches[1]));
+  KOVO_TRY(const std::uint32_t count, r.word());
+  if (count > kMaxBrains) return refuse("too many AI players");
+  s.brains.reserve(count);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    KOVO_TRY(Brain b, Brain::get(r));
+    s.brains.push_back(std::move(b));
+  }
+  if (r.left() != 0) return refuse("AI state has words left over");
+  return s;
+}
+
+Result<void> State::validate(std::size_t n) const {
+  if (!brains.empty() && brains.size() != n) return invalid("player count");
+  const Game& g = game;
+  const auto side = [](std::int32_t v) { return v >= -1 && v <= 1; };
+  if (!player_or_none(g.holder, n) || !side(g.phase_side) || !side(g.holder_team) ||
+      !counted_from_one(g.special_passer, n) || !counted_from_one(g.special_look, n) ||
+      !counted_from_one(g.stalled_chaser, n)) {
+    return invalid("game");
+  }
+  if (!coaches[0].valid(n) || !coaches[1].valid(n)) return invalid("team");
+  if (!g.restart.valid(n)) return invalid("restart");
+  for (const Brain& b : brains) {
+    if (!player_or_none(b.pad.aim_at, n) || b.style > 3 || b.lane > 2) return invalid("pad");
+    if (!player_or_none(b.pick_partner, n) || !side(b.pick_side)) return invalid("pick");
+  }
+  for (const Brain& b : brains) {
+    for (const Node& node : b.nodes) {
+      if (!act_sound(node.act, n)) return invalid("act");
+    }
+  }
+  return {};
+}
+
+}  // namespace kovo_sim::ai

@@ -1,0 +1,159 @@
+// The AI state's word codec. The AI state is written as a list of 32-bit words, every field one or
+// more words in its record's declared order, and the words as zig-zag LEB128 varints:
+//
+//   type          words  written                          read (refused with)
+//   i32           1      its 32 bits                      any word
+//   u32 (plain)   1      the value                        any word
+//   u8            1      the value                        above 255: "AI byte out of range"
+//   bool          1      0 or 1                           any other w: "bad AI flag {w}" (unsigned)
+//   f32           1      its IEEE 754 bits                all exponent bits set: "AI float not finite"
+//   i64           2      low word, then high word         any two words
+//   [T; N]        N * T  elements in index order          the first failing element's error
+//
+// A read past the last word fails with "AI state cut short". Player indexes are plain i32 words:
+// their range is the state check's business, not the reader's.
+//
+// A record takes part by listing its members in stored order:
+//   static constexpr auto words() { return std::tuple{&Goto::target, &Goto::stop, ...}; }
+// and `get` / `put` walk that one list.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace kovo_sim::ai::words {
+
+using kovo_base::Result;
+using kovo_base::error::Error;
+
+inline constexpr std::string_view kCutShort = "AI state cut short";
+inline constexpr std::string_view kVarintTooLong = "AI varint too long";
+
+using Words = std::vector<std::uint32_t>;
+
+[[nodiscard]] inline tl::unexpected<Error> refuse(std::string_view text) {
+  return kovo_base::fail(Error::text(std::string(text)));
+}
+
+// A cursor over the decoded words.
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint32_t> words) : words_(words) {}
+  // The next word, or "AI state cut short" at the end.
+  [[nodiscard]] Result<std::uint32_t> word() {
+    if (at_ >= words_.size()) return refuse(kCutShort);
+    return words_[at_++];
+  }
+  [[nodiscard]] std::size_t left() const { return words_.size() - at_; }
+
+ private:
+  std::span<const std::uint32_t> words_;
+  std::size_t at_ = 0;
+};
+
+// A record that lists its stored members.
+template <class T>
+concept Listed = requires { T::words(); };
+
+// --- Primitives ----------------------------------------------------------------------------------
+
+inline void put(std::int32_t v, Words& out) { out.push_back(static_cast<std::uint32_t>(v)); }
+inline void put(std::uint32_t v, Words& out) { out.push_back(v); }
+inline void put(std::uint8_t v, Words& out) { out.push_back(v); }
+inline void put(bool v, Words& out) { out.push_back(v ? 1 : 0); }
+inline void put(float v, Words& out) { out.push_back(std::bit_cast<std::uint32_t>(v)); }
+inline void put(std::int64_t v, Words& out) {
+  const auto u = static_cast<std::uint64_t>(v);
+  out.push_back(static_cast<std::uint32_t>(u));
+  out.push_back(static_cast<std::uint32_t>(u >> 32));
+}
+
+[[nodiscard]] Result<void> get(Reader& r, std::int32_t& v);
+[[nodiscard]] Result<void> get(Reader& r, std::uint32_t& v);
+[[nodiscard]] Result<void> get(Reader& r, std::uint8_t& v);
+[[nodiscard]] Result<void> get(Reader& r, bool& v);
+[[nodiscard]] Result<void> get(Reader& r, float& v);
+[[nodiscard]] Result<void> get(Reader& r, std::int64_t& v);
+
+// --- Arrays and listed records ---------------------------------------------------------------------
+
+template <class T, std::size_t N>
+void put(const std::array<T, N>& a, Words& out);
+template <Listed T>
+void put(const T& record, Words& out);
+template <class T, std::size_t N>
+[[nodiscard]] Result<void> get(Reader& r, std::array<T, N>& a);
+template <Listed T>
+[[nodiscard]] Result<void> get(Reader& r, T& record);
+
+template <class T, std::size_t N>
+void put(const std::array<T, N>& a, Words& out) {
+  for (const T& e : a) put(e, out);
+}
+
+template <Listed T>
+void put(const T& record, Words& out) {
+  std::apply([&](auto... member) { (put(record.*member, out), ...); }, T::words());
+}
+
+template <class T, std::size_t N>
+Result<void> get(Reader& r, std::array<T, N>& a) {
+  for (T& e : a) {
+    KOVO_TRY_VOID(get(r, e));
+  }
+  return {};
+}
+
+template <Listed T>
+Result<void> get(Reader& r, T& record) {
+  Result<void> done{};
+  std::apply(
+      [&](auto... member) {
+        // Stops at the first failure: later members are not read.
+        (void)((done = get(r, record.*member), done.has_value()) && ...);
+      },
+      T::words());
+  return done;
+}
+
+// A value of a Word type, read whole.
+template <class T>
+[[nodiscard]] Result<T> read(Reader& r) {
+  T value{};
+  KOVO_TRY_VOID(get(r, value));
+  return value;
+}
+
+// The word list a value writes.
+template <class T>
+[[nodiscard]] Words of(const T& value) {
+  Words out;
+  put(value, out);
+  return out;
+}
+
+// A type with the word codec.
+template <class T>
+concept Word = requires(Reader& r, T& t, const T& c, Words& out) {
+  { get(r, t) } -> std::same_as<Result<void>>;
+  put(c, out);
+};
+
+// --- The byte layer -------------------------------------------------------------------------------
+
+// Appends each word's zig-zag LEB128 varint (the shortest form).
+void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out);
+// The words of a byte string; "AI state cut short" when it ends inside a word, "AI varint too long"
+// for a fifth byte that carries on. Bits past bit 31 of a fifth byte are dropped.
+[[nodiscard]] Result<Words> from_bytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace kovo_sim::ai::words
