@@ -86,7 +86,9 @@ struct Follower {
   std::int32_t leader = -1;
   bool fired = false;
   bool approach = true;
-  static constexpr auto words() { return std::tuple{&Follower::leader, &Follower::fired, &Follower::approach}; }
+  static constexpr auto words() {
+    return std::tuple{&Follower::leader, &Follower::fired, &Follower::approach};
+  }
   bool operator==(const Follower&) const = default;
 };
 struct Leaper {
@@ -96,7 +98,8 @@ struct Leaper {
   bool approach = true;
   bool toggle = true;
   static constexpr auto words() {
-    return std::tuple{&Leaper::no_pass, &Leaper::finished, &Leaper::leapt, &Leaper::approach, &Leaper::toggle};
+    return std::tuple{&Leaper::no_pass, &Leaper::finished, &Leaper::leapt, &Leaper::approach,
+                      &Leaper::toggle};
   }
   bool operator==(const Leaper&) const = default;
 };
@@ -113,7 +116,7 @@ struct FastBreak {
   std::int32_t sprint_hold = 0;
   std::int32_t juke = 0;
   static constexpr auto words() {
-    return std::tuple{&FastBreak::done, &FastBreak::target, &FastBreak::lane_mode, &FastBreak::retarget,
+    return std::tuple{&FastBreak::done, &FastBreak::target, &FastBreak::lane_mode,   &FastBreak::retarget,
                       &FastBreak::walk, &FastBreak::jog,    &FastBreak::sprint_hold, &FastBreak::juke};
   }
   bool operator==(const FastBreak&) const = default;
@@ -124,7 +127,8 @@ struct OpenLooseBall {
   bool waiting = false;
   std::int32_t wait = 0;
   static constexpr auto words() {
-    return std::tuple{&OpenLooseBall::done, &OpenLooseBall::spot, &OpenLooseBall::waiting, &OpenLooseBall::wait};
+    return std::tuple{&OpenLooseBall::done, &OpenLooseBall::spot, &OpenLooseBall::waiting,
+                      &OpenLooseBall::wait};
   }
   bool operator==(const OpenLooseBall&) const = default;
 };
@@ -161,7 +165,9 @@ struct DriftUpCourt {
   bool done = false;
   std::int32_t delay = 0;
   std::int32_t hold = 0;
-  static constexpr auto words() { return std::tuple{&DriftUpCourt::done, &DriftUpCourt::delay, &DriftUpCourt::hold}; }
+  static constexpr auto words() {
+    return std::tuple{&DriftUpCourt::done, &DriftUpCourt::delay, &DriftUpCourt::hold};
+  }
   bool operator==(const DriftUpCourt&) const = default;
 };
 struct Rebound {
@@ -242,9 +248,9 @@ struct CutMove {
   std::int32_t start_heading = 0;
   std::int32_t run_heading = 0;
   static constexpr auto words() {
-    return std::tuple{&CutMove::cut,    &CutMove::sector, &CutMove::long_,  &CutMove::repeat,
-                      &CutMove::spot,   &CutMove::finished, &CutMove::inside, &CutMove::turn,
-                      &CutMove::radius, &CutMove::mid,    &CutMove::start_heading, &CutMove::run_heading};
+    return std::tuple{&CutMove::cut,    &CutMove::sector,   &CutMove::long_,         &CutMove::repeat,
+                      &CutMove::spot,   &CutMove::finished, &CutMove::inside,        &CutMove::turn,
+                      &CutMove::radius, &CutMove::mid,      &CutMove::start_heading, &CutMove::run_heading};
   }
   // Where a receiver at `at` wants the pass, his team attacking the hoop centred at `hoop`.
   [[nodiscard]] Point pass_target(Point at, Point hoop) const;
@@ -258,8 +264,8 @@ struct PostCut {
   std::int32_t speed_class = 0;
   bool finished = false;
   static constexpr auto words() {
-    return std::tuple{&PostCut::zone, &PostCut::near, &PostCut::repeat, &PostCut::spot, &PostCut::speed_class,
-                      &PostCut::finished};
+    return std::tuple{&PostCut::zone, &PostCut::near,        &PostCut::repeat,
+                      &PostCut::spot, &PostCut::speed_class, &PostCut::finished};
   }
   [[nodiscard]] Point pass_target(Point at, Point hoop) const;
   bool operator==(const PostCut&) const = default;
@@ -294,8 +300,8 @@ struct CarrierPause {
   std::int32_t look_timer = 0;
   bool backing = false;
   static constexpr auto words() {
-    return std::tuple{&CarrierPause::advance, &CarrierPause::eager,      &CarrierPause::margin,
-                      &CarrierPause::anchor,  &CarrierPause::step,       &CarrierPause::moving,
+    return std::tuple{&CarrierPause::advance,    &CarrierPause::eager,   &CarrierPause::margin,
+                      &CarrierPause::anchor,     &CarrierPause::step,    &CarrierPause::moving,
                       &CarrierPause::back_ticks, &CarrierPause::waiting, &CarrierPause::look_timer,
                       &CarrierPause::backing};
   }
@@ -321,7 +327,9 @@ struct Pass {
   bool face_first = false;
   bool tapped = false;
   std::int32_t delay = 0;
-  static constexpr auto words() { return std::tuple{&Pass::target, &Pass::face_first, &Pass::tapped, &Pass::delay}; }
+  static constexpr auto words() {
+    return std::tuple{&Pass::target, &Pass::face_first, &Pass::tapped, &Pass::delay};
+  }
   bool operator==(const Pass&) const = default;
 };
 struct Drive {
@@ -338,9 +346,9 @@ struct Drive {
   bool post_up = false;
   bool pump = false;
   static constexpr auto words() {
-    return std::tuple{&Drive::done,     &Drive::finishing, &Drive::range,   &Drive::countdown,
-                      &Drive::avoid,    &Drive::may_pass,  &Drive::big_dunk, &Drive::aim,
-                      &Drive::patient,  &Drive::defender,  &Drive::post_up, &Drive::pump};
+    return std::tuple{&Drive::done,    &Drive::finishing, &Drive::range,    &Drive::countdown,
+                      &Drive::avoid,   &Drive::may_pass,  &Drive::big_dunk, &Drive::aim,
+                      &Drive::patient, &Drive::defender,  &Drive::post_up,  &Drive::pump};
   }
   bool operator==(const Drive&) const = default;
 };
@@ -386,9 +394,9 @@ struct PostUp {
   bool may_pass = false;
   bool pump = false;
   static constexpr auto words() {
-    return std::tuple{&PostUp::done,    &PostUp::moves,  &PostUp::reach, &PostUp::reserve,
-                      &PostUp::wait,    &PostUp::faked,  &PostUp::heading, &PostUp::inside,
-                      &PostUp::avoid,   &PostUp::refresh, &PostUp::may_pass, &PostUp::pump};
+    return std::tuple{&PostUp::done,  &PostUp::moves,   &PostUp::reach,    &PostUp::reserve,
+                      &PostUp::wait,  &PostUp::faked,   &PostUp::heading,  &PostUp::inside,
+                      &PostUp::avoid, &PostUp::refresh, &PostUp::may_pass, &PostUp::pump};
   }
   bool operator==(const PostUp&) const = default;
 };
@@ -404,8 +412,8 @@ struct Feeder {
   CarrierPause pause{};
   bool pause_entered = false;
   static constexpr auto words() {
-    return std::tuple{&Feeder::receiver, &Feeder::kind,        &Feeder::near, &Feeder::sector,
-                      &Feeder::spot,     &Feeder::to_spot,     &Feeder::ready_ticks, &Feeder::done,
+    return std::tuple{&Feeder::receiver, &Feeder::kind,         &Feeder::near,        &Feeder::sector,
+                      &Feeder::spot,     &Feeder::to_spot,      &Feeder::ready_ticks, &Feeder::done,
                       &Feeder::pause,    &Feeder::pause_entered};
   }
   bool operator==(const Feeder&) const = default;
@@ -462,13 +470,14 @@ struct Defense {
   bool press = false;
   std::int32_t intercept_wait = 0;
   static constexpr auto words() {
-    return std::tuple{&Defense::man,         &Defense::second,     &Defense::repick,      &Defense::pace,
-                      &Defense::pace_wait,   &Defense::reaction,   &Defense::steal_wait,  &Defense::counter_wait,
-                      &Defense::busy_ticks,  &Defense::air_ticks,  &Defense::judge_ready, &Defense::block_move,
-                      &Defense::late_block,  &Defense::block_wait, &Defense::judged,      &Defense::still_ticks,
-                      &Defense::ring_count,  &Defense::ring,       &Defense::reroll_wait, &Defense::bite_fakes,
-                      &Defense::sharp,       &Defense::wary,       &Defense::press_wait,  &Defense::press,
-                      &Defense::intercept_wait};
+    return std::tuple{
+        &Defense::man,           &Defense::second,     &Defense::repick,      &Defense::pace,
+        &Defense::pace_wait,     &Defense::reaction,   &Defense::steal_wait,  &Defense::counter_wait,
+        &Defense::busy_ticks,    &Defense::air_ticks,  &Defense::judge_ready, &Defense::block_move,
+        &Defense::late_block,    &Defense::block_wait, &Defense::judged,      &Defense::still_ticks,
+        &Defense::ring_count,    &Defense::ring,       &Defense::reroll_wait, &Defense::bite_fakes,
+        &Defense::sharp,         &Defense::wary,       &Defense::press_wait,  &Defense::press,
+        &Defense::intercept_wait};
   }
   bool operator==(const Defense&) const = default;
 };
@@ -486,8 +495,8 @@ struct ThrowInbound {
   bool toggle = false;
   bool started = false;
   static constexpr auto words() {
-    return std::tuple{&ThrowInbound::receiver, &ThrowInbound::spot,  &ThrowInbound::face,
-                      &ThrowInbound::arrived,  &ThrowInbound::wait,  &ThrowInbound::faced,
+    return std::tuple{&ThrowInbound::receiver, &ThrowInbound::spot,   &ThrowInbound::face,
+                      &ThrowInbound::arrived,  &ThrowInbound::wait,   &ThrowInbound::faced,
                       &ThrowInbound::speed,    &ThrowInbound::toggle, &ThrowInbound::started};
   }
   bool operator==(const ThrowInbound&) const = default;
@@ -525,10 +534,11 @@ struct SetPick {
   std::int32_t hold = 0;
   std::int32_t shove = 0;
   static constexpr auto words() {
-    return std::tuple{&SetPick::user,       &SetPick::defender,      &SetPick::speed_class, &SetPick::close,
-                      &SetPick::spot,       &SetPick::side,          &SetPick::finished,    &SetPick::roll_wait,
-                      &SetPick::time_limit, &SetPick::by_court_side, &SetPick::set,         &SetPick::release,
-                      &SetPick::hold,       &SetPick::shove};
+    return std::tuple{&SetPick::user,          &SetPick::defender,  &SetPick::speed_class,
+                      &SetPick::close,         &SetPick::spot,      &SetPick::side,
+                      &SetPick::finished,      &SetPick::roll_wait, &SetPick::time_limit,
+                      &SetPick::by_court_side, &SetPick::set,       &SetPick::release,
+                      &SetPick::hold,          &SetPick::shove};
   }
   bool operator==(const SetPick&) const = default;
 };
@@ -556,10 +566,10 @@ struct RunPick {
   offence::CarrierPause pause{};
   bool pause_entered = false;
   static constexpr auto words() {
-    return std::tuple{&RunPick::screener,  &RunPick::round,       &RunPick::focus,   &RunPick::finished,
-                      &RunPick::spot,      &RunPick::to_spot,     &RunPick::wait,    &RunPick::run_begun,
-                      &RunPick::side,      &RunPick::passing,     &RunPick::speed_class, &RunPick::slow,
-                      &RunPick::to_rim,    &RunPick::shooting,    &RunPick::pause,   &RunPick::pause_entered};
+    return std::tuple{&RunPick::screener, &RunPick::round,    &RunPick::focus,       &RunPick::finished,
+                      &RunPick::spot,     &RunPick::to_spot,  &RunPick::wait,        &RunPick::run_begun,
+                      &RunPick::side,     &RunPick::passing,  &RunPick::speed_class, &RunPick::slow,
+                      &RunPick::to_rim,   &RunPick::shooting, &RunPick::pause,       &RunPick::pause_entered};
   }
   bool operator==(const RunPick&) const = default;
 };
@@ -579,4 +589,3 @@ struct PickOffBall {
 }  // namespace picks
 
 }  // namespace kovo_sim::ai
-

@@ -17,15 +17,16 @@ namespace kovo_sim::ai {
 
 // The 42 acts, in declaration order (the index of the variant). Their numbers on the wire follow
 // `kWireOfAct`.
-using Act = std::variant<offence::CarrierPause, offence::Shoot, offence::Pass, PocketTap, CancelTap, offence::Drive,
-                         offence::Iso, defence::Defense, loose::LooseBall, loose::PrepareRebound, fastbreak::FastBreak,
-                         spots::PerimPlayer, spots::PostPlayer, spots::CutMove, spots::PostCut, spots::PostPause,
-                         moves::CarrierMove, moves::Leaper, moves::Follower, PhaseWait, offball::Pause, offball::Goto,
-                         offball::PerimPause, loose::DriftUpCourt, loose::Rebound, loose::GoalTend, loose::BoxOut,
-                         fastbreak::OpenLooseBall, Outlet, TransitionWait, inbound::ThrowInbound, inbound::InboundPos,
-                         picks::SetPick, picks::Roll, picks::RunPick, picks::PickOffBall, offence::KeepAway,
-                         offence::PostUp, offence::Feeder, offence::TrickPass, offence::LessonHold,
-                         offence::LessonJuke>;
+using Act =
+    std::variant<offence::CarrierPause, offence::Shoot, offence::Pass, PocketTap, CancelTap, offence::Drive,
+                 offence::Iso, defence::Defense, loose::LooseBall, loose::PrepareRebound,
+                 fastbreak::FastBreak, spots::PerimPlayer, spots::PostPlayer, spots::CutMove, spots::PostCut,
+                 spots::PostPause, moves::CarrierMove, moves::Leaper, moves::Follower, PhaseWait,
+                 offball::Pause, offball::Goto, offball::PerimPause, loose::DriftUpCourt, loose::Rebound,
+                 loose::GoalTend, loose::BoxOut, fastbreak::OpenLooseBall, Outlet, TransitionWait,
+                 inbound::ThrowInbound, inbound::InboundPos, picks::SetPick, picks::Roll, picks::RunPick,
+                 picks::PickOffBall, offence::KeepAway, offence::PostUp, offence::Feeder, offence::TrickPass,
+                 offence::LessonHold, offence::LessonJuke>;
 inline constexpr std::size_t kActKinds = std::variant_size_v<Act>;
 static_assert(kActKinds == 42);
 
@@ -43,7 +44,7 @@ inline constexpr std::array<std::size_t, kActKinds> kActOfWire = [] {
 
 // The front kind code the tactics compare, by declaration position.
 inline constexpr std::array<std::int32_t, kActKinds> kFrontCodes{
-    3, 9, 8,  21, 22, 5,  17, 10, 13, 0, 12, 0, 0, 0, 0, 0, 0, 4, 4,  0,  16,
+    3,  9, 8, 21, 22, 5,  17, 10, 13, 0, 12, 0, 0, 0, 0, 0,  0, 4, 4,  0, 16,
     24, 0, 0, 11, 0,  19, 14, 15, 0,  0, 0,  1, 2, 0, 0, 18, 6, 0, 23, 0, 16};
 
 // One queued act: its age (updates it has had, stopping at 65535) and whether its enter step ran.

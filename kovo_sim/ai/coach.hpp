@@ -16,7 +16,7 @@ namespace kovo_sim::ai {
 namespace defence {
 // Man-to-man matchups of the defending side, per defender slot.
 struct DefenseCoach {
-  std::array<std::int32_t, 3> men{-1, -1, -1};     // the attacker he guards this tick
+  std::array<std::int32_t, 3> men{-1, -1, -1};      // the attacker he guards this tick
   std::array<std::int32_t, 3> seconds{-1, -1, -1};  // an attacker he also helps against
   std::array<std::int32_t, 3> marks{-1, -1, -1};    // the lasting matchup
   std::int32_t hold = 0;
@@ -41,7 +41,9 @@ struct ReboundCoach {
   bool landed = false;
   std::array<std::int32_t, 3> chosen{};
   std::int32_t mode = 0;
-  static constexpr auto words() { return std::tuple{&ReboundCoach::landed, &ReboundCoach::chosen, &ReboundCoach::mode}; }
+  static constexpr auto words() {
+    return std::tuple{&ReboundCoach::landed, &ReboundCoach::chosen, &ReboundCoach::mode};
+  }
   bool operator==(const ReboundCoach&) const = default;
 };
 struct FastBreakCoach {
@@ -53,8 +55,8 @@ struct FastBreakCoach {
   std::int32_t timer = 0;
   bool ahead = false;
   static constexpr auto words() {
-    return std::tuple{&FastBreakCoach::dealt,     &FastBreakCoach::roles_dealt, &FastBreakCoach::holder,
-                      &FastBreakCoach::flip,      &FastBreakCoach::shot_done,   &FastBreakCoach::timer,
+    return std::tuple{&FastBreakCoach::dealt, &FastBreakCoach::roles_dealt, &FastBreakCoach::holder,
+                      &FastBreakCoach::flip,  &FastBreakCoach::shot_done,   &FastBreakCoach::timer,
                       &FastBreakCoach::ahead};
   }
   bool operator==(const FastBreakCoach&) const = default;
@@ -107,14 +109,13 @@ struct Playbook {
   std::int32_t lesson_ticks = 0;
   std::int32_t guarded_ticks = 0;
   static constexpr auto words() {
-    return std::tuple{&Playbook::play,        &Playbook::last_kind,     &Playbook::next_kind,
-                      &Playbook::pass_wait,   &Playbook::pass_out_wait, &Playbook::pick_wait,
-                      &Playbook::hold,        &Playbook::shot_wait,     &Playbook::retry_wait,
-                      &Playbook::clock_shot,  &Playbook::target,        &Playbook::open_count,
-                      &Playbook::patience,    &Playbook::cut_counts,    &Playbook::cut_threshold,
-                      &Playbook::oop_wait,    &Playbook::restricted,    &Playbook::pull_up,
-                      &Playbook::human_easy,  &Playbook::meter_chase,   &Playbook::screener,
-                      &Playbook::call_lock,   &Playbook::lesson_ticks,  &Playbook::guarded_ticks};
+    return std::tuple{
+        &Playbook::play,          &Playbook::last_kind,  &Playbook::next_kind,     &Playbook::pass_wait,
+        &Playbook::pass_out_wait, &Playbook::pick_wait,  &Playbook::hold,          &Playbook::shot_wait,
+        &Playbook::retry_wait,    &Playbook::clock_shot, &Playbook::target,        &Playbook::open_count,
+        &Playbook::patience,      &Playbook::cut_counts, &Playbook::cut_threshold, &Playbook::oop_wait,
+        &Playbook::restricted,    &Playbook::pull_up,    &Playbook::human_easy,    &Playbook::meter_chase,
+        &Playbook::screener,      &Playbook::call_lock,  &Playbook::lesson_ticks,  &Playbook::guarded_ticks};
   }
   bool operator==(const Playbook&) const = default;
 };
@@ -136,9 +137,9 @@ struct Coach {
   strategy::FastBreakCoach fast_break{};
   playbook::Playbook playbook{};
   static constexpr auto words() {
-    return std::tuple{&Coach::strategy, &Coach::last_holder, &Coach::open_ticks, &Coach::no_turbo,
-                      &Coach::call_latch, &Coach::rethink,   &Coach::ai_seen,    &Coach::defence,
-                      &Coach::scramble, &Coach::rebound,     &Coach::fast_break, &Coach::playbook};
+    return std::tuple{&Coach::strategy,   &Coach::last_holder, &Coach::open_ticks, &Coach::no_turbo,
+                      &Coach::call_latch, &Coach::rethink,     &Coach::ai_seen,    &Coach::defence,
+                      &Coach::scramble,   &Coach::rebound,     &Coach::fast_break, &Coach::playbook};
   }
   // Every player reference is -1 or below `players` (the play's also any negative value), the two
   // play kinds lie in -1..15 and the last holder in 0..5.
@@ -151,13 +152,13 @@ namespace inbound {
 // The restart plan both sides' inbound acts share. Counted in words from 1: 8-11 are the four
 // slot-ready flags, 12 the throw flag, 13 the go flag and 14 the hand-over request (player + 1).
 struct Restart {
-  std::int32_t kind = 0;                   // 0..5
-  std::array<std::int32_t, 3> slots{};     // thrower, second and third player's slots, 0..2 each
+  std::int32_t kind = 0;                // 0..5
+  std::array<std::int32_t, 3> slots{};  // thrower, second and third player's slots, 0..2 each
   bool planned = false;
   bool replanned = false;
-  std::int32_t countdown = 0;              // 0..10
+  std::int32_t countdown = 0;  // 0..10
   std::array<bool, 6> ready{};
-  std::int32_t stolen = 0;                 // 0, or the player to hand the ball to + 1
+  std::int32_t stolen = 0;  // 0, or the player to hand the ball to + 1
   static constexpr auto words() {
     return std::tuple{&Restart::kind,      &Restart::slots, &Restart::planned, &Restart::replanned,
                       &Restart::countdown, &Restart::ready, &Restart::stolen};

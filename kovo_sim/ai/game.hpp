@@ -21,7 +21,7 @@ struct Game {
   std::int32_t phase_side = -1;
   std::int32_t holder_team = -1;
   std::array<std::int32_t, 6> lane_ticks{};  // ticks a person-played defender has camped in the paint
-  std::array<bool, 2> meter_rose{};           // entry 0 follows team 1's meter level, entry 1 team 0's
+  std::array<bool, 2> meter_rose{};          // entry 0 follows team 1's meter level, entry 1 team 0's
   std::array<bool, 2> meter_was{};
   bool cancel_armed = false;
   std::array<std::array<float, 2>, 6> rebound_spots{};
@@ -38,12 +38,13 @@ struct Game {
   // ... and a stalled loose ball handed to its chaser (player + 1).
   std::int32_t stalled_chaser = 0;
   static constexpr auto words() {
-    return std::tuple{&Game::phase,          &Game::situation,      &Game::situation_ticks, &Game::holder,
-                      &Game::held_ticks,     &Game::caught_from_pass, &Game::phase_count,   &Game::phase_side,
-                      &Game::holder_team,    &Game::lane_ticks,     &Game::meter_rose,      &Game::meter_was,
-                      &Game::cancel_armed,   &Game::rebound_spots,  &Game::spots_tick,      &Game::long_shot,
-                      &Game::drive_flag,     &Game::post_flag,      &Game::special_passer,  &Game::special_look,
-                      &Game::special_point,  &Game::restart,        &Game::stalled_chaser};
+    return std::tuple{
+        &Game::phase,         &Game::situation,        &Game::situation_ticks, &Game::holder,
+        &Game::held_ticks,    &Game::caught_from_pass, &Game::phase_count,     &Game::phase_side,
+        &Game::holder_team,   &Game::lane_ticks,       &Game::meter_rose,      &Game::meter_was,
+        &Game::cancel_armed,  &Game::rebound_spots,    &Game::spots_tick,      &Game::long_shot,
+        &Game::drive_flag,    &Game::post_flag,        &Game::special_passer,  &Game::special_look,
+        &Game::special_point, &Game::restart,          &Game::stalled_chaser};
   }
   bool operator==(const Game&) const = default;
 };

@@ -18,7 +18,9 @@ struct Pad {
   std::uint32_t angle = 0;     // 1024ths of a turn
   std::int32_t magnitude = 0;  // 0..64; 0 or less is a centred stick
   std::int32_t aim_at = 0;     // the target of an aimed press, -1 none
-  static constexpr auto words() { return std::tuple{&Pad::buttons, &Pad::angle, &Pad::magnitude, &Pad::aim_at}; }
+  static constexpr auto words() {
+    return std::tuple{&Pad::buttons, &Pad::angle, &Pad::magnitude, &Pad::aim_at};
+  }
   bool operator==(const Pad&) const = default;
 };
 

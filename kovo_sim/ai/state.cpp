@@ -181,7 +181,8 @@ std::optional<Point> Brain::front_target() const {
                       std::is_same_v<A, offball::Goto>) {
           return a.target;
         } else if constexpr (std::is_same_v<A, spots::CutMove> || std::is_same_v<A, spots::PostCut> ||
-                             std::is_same_v<A, inbound::ThrowInbound> || std::is_same_v<A, inbound::InboundPos>) {
+                             std::is_same_v<A, inbound::ThrowInbound> ||
+                             std::is_same_v<A, inbound::InboundPos>) {
           return a.spot;
         } else if constexpr (std::is_same_v<A, picks::RunPick>) {
           if (a.to_spot || a.to_rim) return a.spot;

@@ -62,7 +62,9 @@ class Reader {
 
 // A record that lists its stored members.
 template <class T>
-concept Listed = requires { T::words(); };
+concept Listed = requires {
+  T::words();
+};
 
 // --- Primitives ----------------------------------------------------------------------------------
 

@@ -1,7 +1,5 @@
 // The AI state's word codec, its blob and its check against the world. Expected bytes are worked
 // out by hand from the zig-zag LEB128 layout in kovo_sim/ai/words.hpp.
-#include "kovo_sim/ai/state.hpp"
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
@@ -112,13 +111,18 @@ TEST(AiWords, PrimitiveReadsAndTheirMessages) {
   fails(bool{}, {2}, "bad AI flag 2");
   fails(bool{}, {0xFFFFFFFFu}, "bad AI flag 4294967295");
   fails(std::uint8_t{}, {256}, "AI byte out of range");
-  fails(float{}, {std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity())}, "AI float not finite");
+  fails(float{}, {std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity())},
+        "AI float not finite");
   fails(float{}, {0x7FC00000u}, "AI float not finite");
   fails(std::int64_t{}, {1}, "AI state cut short");
   fails(std::array<bool, 3>{}, {1, 0, 7}, "bad AI flag 7");
 
-  Words ok{std::bit_cast<std::uint32_t>(std::numeric_limits<float>::max()), std::bit_cast<std::uint32_t>(-0.0f),
-           0x00000001u, 255, 0xFFFFFFFEu, 0x7FFFFFFFu};
+  Words ok{std::bit_cast<std::uint32_t>(std::numeric_limits<float>::max()),
+           std::bit_cast<std::uint32_t>(-0.0f),
+           0x00000001u,
+           255,
+           0xFFFFFFFEu,
+           0x7FFFFFFFu};
   words::Reader r(ok);
   float big = 0, negative_zero = 0, tiny = 0;
   std::uint8_t byte = 0;
@@ -205,7 +209,7 @@ TEST(AiBlob, ActsGoOnTheWireByTheirOwnNumbers) {
   // count, then started, age, kind of the first node
   ASSERT_GE(w.size(), 4u);
   EXPECT_EQ(w[0], 3u);
-  EXPECT_EQ(w[3], 13u);  // the carrier move is wire 13
+  EXPECT_EQ(w[3], 13u);          // the carrier move is wire 13
   EXPECT_EQ(w[3 + 4 + 3], 25u);  // after its four words: the cut move, wire 25
   // The goto (wire 16) after the cut's fourteen words, its target first.
   EXPECT_EQ(w[10 + 14 + 3], 16u);
@@ -300,13 +304,23 @@ TEST(AiValidate, PlayerCountAndEachPart) {
       {"pad", [](State& s) { s.brains[0].lane = 3; }},
       {"pick", [](State& s) { s.brains[1].pick_side = 2; }},
       {"pick", [](State& s) { s.brains[1].pick_partner = -2; }},
-      {"act", [](State& s) { s.brains[2].push(offence::Pass{4, false, false, 6}); }},
-      {"act", [](State& s) { s.brains[2].push(offence::TrickPass{-2, 0, false, false}); }},
+      {"act",
+       [](State& s) {
+         s.brains[2].push(offence::Pass{4, false, false, 6});
+       }},
+      {"act",
+       [](State& s) {
+         s.brains[2].push(offence::TrickPass{-2, 0, false, false});
+       }},
       {"act", [](State& s) { s.brains[2].push(picks::RunPick{.screener = 9}); }},
-      {"act", [](State& s) { s.brains[2].push(moves::Follower{7, false, true}); }},
+      {"act",
+       [](State& s) {
+         s.brains[2].push(moves::Follower{7, false, true});
+       }},
       {"act", [](State& s) { s.brains[2].push(inbound::InboundPos{.thrower = 4}); }},
       {"act", [](State& s) { s.brains[2].push(offence::CarrierPause{.margin = 26.6f}); }},
-      {"act", [](State& s) {
+      {"act",
+       [](State& s) {
          offence::Feeder f;
          f.receiver = 1;
          f.pause.margin = 30.0f;
