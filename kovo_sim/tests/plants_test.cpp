@@ -207,6 +207,8 @@ TEST(DunksTest, ALonePlayerRunningAtTheHoopDunks) {
   World away = in_front(10.0f);
   run(away, 0);
   away.players[0].facing = -kPi / 2;
+  EXPECT_EQ(away.dunk_on(0, false), 2);  // his body still turns toward the hoop
+  away.players[0].heading = -kPi / 2;
   EXPECT_EQ(away.dunk_on(0, false), 0);
 }
 

@@ -166,6 +166,17 @@ INSTANTIATE_TEST_SUITE_P(
                       MirrorCase{"OtherKind", 12, -5, 3, 0, 1, true, false}),
     [](const auto& info) { return info.param.name; });
 
+TEST(StandsTest, Kind47TakesTheHeadingHisBodyTurnsTowardNotHisFacing) {
+  World w = world_of({{0, 0, 0, kPi / 2 + 0.3f}, {1, 2.0f, 0, 0.0f}});
+  w.players[0].heading = kPi / 2 - 0.3f;
+  w.start_stand(0, 47);
+  EXPECT_FALSE(w.players[0].stand->run.left);
+  w.players[0].heading = kPi / 2 + 0.3f;
+  w.players[0].facing = kPi / 2 - 0.3f;
+  w.start_stand(0, 47);
+  EXPECT_TRUE(w.players[0].stand->run.left);
+}
+
 TEST(StandsTest, Kind47WithoutAnOpponentDoesNotMirror) {
   World w = world_of({{0, 0, 0, kPi / 2}});
   w.start_stand(0, 47);
@@ -232,6 +243,11 @@ TEST(StandsTest, APostUpDefenderPushingIntoHisManIsHeld) {
   EXPECT_TRUE(w.locomotion_held(0, toward));
   EXPECT_FALSE(w.locomotion_held(0, {10, 0}));    // too weak a stick
   EXPECT_FALSE(w.locomotion_held(0, {-100, 0}));  // pulling away
+  // The stick is measured against the heading his body turns toward.
+  World turned = post_up_world();
+  turned.players[0].heading = -kPi / 2;
+  EXPECT_FALSE(turned.locomotion_held(0, toward));
+  EXPECT_TRUE(turned.locomotion_held(0, {-100, 0}));
   World far = post_up_world();
   far.players[1].position = {5.5f, 0.0f};
   EXPECT_FALSE(far.locomotion_held(0, toward));
@@ -296,7 +312,10 @@ TEST(StandsTest, ReachIsNeverBelowAFootAndAQuarter) {
   w.players[0].move_busy = true;
   EXPECT_EQ(w.reach(0, 1, 10.0f, leaning), 1.25f);
   w.players[0].move_busy = false;
-  w.players[0].facing = -kPi / 2;  // facing away
+  // What counts is the way his body turns (his heading), not where he faces this tick.
+  w.players[0].facing = -kPi / 2;
+  EXPECT_FLOAT_EQ(w.reach(0, 1, 10.0f, leaning), 2.0f + 0.5f * 2.0f / std::sqrt(4.0f + 9.0f));
+  w.players[0].heading = -kPi / 2;
   EXPECT_EQ(w.reach(0, 1, 10.0f, leaning), 1.25f);
 }
 

@@ -41,7 +41,8 @@ std::uint8_t World::dunk_on(std::size_t i, bool standing_start) const {
 
   const bool moves = moving(p);
   const auto g = nearest_opponent(i);
-  const std::uint32_t u = (body::angle::steps_of_facing_wrapped(p.facing) -
+  // The body's yaw (the heading it turns toward), not its facing of the moment.
+  const std::uint32_t u = (body::angle::steps_of_facing_wrapped(p.heading) -
                            body::angle::steps_of_direction(x - hoop.centre[0], y - hoop.centre[2])) &
                           0x3FF;
   const bool facing = u <= 350 || u >= 674;

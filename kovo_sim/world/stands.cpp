@@ -73,7 +73,7 @@ void World::start_stand(std::size_t i, std::uint8_t kind) {
     }
   } else if (kind == 47) {
     if (const auto o = nearest_opponent(i)) {
-      const std::uint32_t yaw = body::angle::steps_of_facing_wrapped(p.facing);
+      const std::uint32_t yaw = body::angle::steps_of_facing_wrapped(p.heading);
       mirror = ((yaw - seen_from(p, players[*o])) & 0x200) == 0;
     }
   }
@@ -162,7 +162,7 @@ bool World::locomotion_held(std::size_t i, std::array<std::int8_t, 2> stick) con
   if (!post_up_row(channel_row(*o)) && !players[*o].move_busy) return false;
   const std::int32_t d =
       body::angle::fold(static_cast<std::int32_t>(s) -
-                        static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.facing)));
+                        static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(p.heading)));
   if (std::abs(d) > 383) return false;
   return kovo_base::vec::planar_distance(p.position, players[*o].position) <= 5.0f;
 }
@@ -208,7 +208,7 @@ float World::reach(std::size_t i, std::size_t j, float limit,
   const auto pose = pose_of(i);
   if (!pose) return kLeast;
   const std::int32_t d =
-      body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(a.facing)) -
+      body::angle::fold(static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(a.heading)) -
                         static_cast<std::int32_t>(seen_from(a, b)));
   if (d < -256 || d > 256) return kLeast;
 
