@@ -6,6 +6,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
@@ -134,6 +135,66 @@ TEST(ChannelTest, SourcesComeInOrderTrickOverCatchOverScriptOverBase) {
   EXPECT_TRUE(w.channel(0)->gait);
 }
 
+TEST(ChannelTest, AReboundJumpShowsItsClockFadingFromItsStartForFourTicks) {
+  World w = posed_world({{0, 0, 0}});
+  body::player::ReboundJump jump;
+  jump.script = 2;
+  jump.branch = true;
+  jump.from = ClipAt{50, 3.0f};
+  const std::uint16_t clip = body::rebound::script(2).clips[1];
+  for (const std::uint16_t tick : {0, 2, 3, 4, 9}) {
+    jump.tick = tick;
+    w.players[0].action = jump;
+    const auto clock = World::rebound_clock(w.players, 0);
+    ASSERT_TRUE(clock);
+    const auto ch = w.channel(0);
+    ASSERT_TRUE(ch) << tick;
+    EXPECT_FALSE(ch->gait);
+    EXPECT_EQ(ch->clip, std::optional<std::uint16_t>(clip));
+    EXPECT_EQ(ch->frame, clock->frame);
+    if (tick <= 3) {
+      EXPECT_EQ(ch->fading, 1u) << tick;
+      EXPECT_EQ(ch->weight, static_cast<float>(tick + 1) * 0.25f);
+      EXPECT_EQ(ch->from, (ClipRef{ClipAt{50, 3.0f}}));
+      EXPECT_EQ(ch->fade, (body::channel::Fade{static_cast<std::uint16_t>(tick + 1), 4}));
+    } else {
+      EXPECT_EQ(ch->fading, 0u) << tick;
+      EXPECT_EQ(ch->fade, std::nullopt);
+    }
+  }
+}
+
+TEST(ChannelTest, ACatchHoldTakesTheEntryOnlyWhenItWasBegunForTheCatchingMove) {
+  // The catch row fades in over four ticks into the dribble clip, the ramp when played mirrored.
+  auto tables =
+      sf::tables({{{Table::Catch, 5},
+                   {sf::blend(pose_fixture::kDribble, 0, 4, pose_fixture::kRamp), sf::loop(11, 1.0f)}}});
+  World w = posed_world({{0, 0, 0}}, body_world_fixture::poses(), tables);
+  w.tick = 10;
+  w.catch_ = CatchRecord{0, 20, 5, 0, 9, {}, {}};
+  const std::uint32_t script = body::timing::catch_row_at(5).script;
+  const ClipRef base = ClipAt{body_world_fixture::kStanding, 0.0f};
+  struct Case {
+    std::optional<body::player::ChannelStart> entry;
+    std::uint16_t clip;
+    ClipRef from;
+  };
+  const std::vector<Case> cases{
+      {body::player::ChannelStart{ClipAt{50, 1.0f}, script, 0, 1}, pose_fixture::kRamp, ClipAt{50, 1.0f}},
+      {body::player::ChannelStart{std::nullopt, script, 0, 1}, pose_fixture::kRamp, base},
+      {body::player::ChannelStart{ClipAt{50, 1.0f}, script + 1, 0, 1}, pose_fixture::kDribble, base},
+      {std::nullopt, pose_fixture::kDribble, base},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    w.players[0].channel_start = cases[k].entry;
+    const auto ch = w.channel(0);
+    ASSERT_TRUE(ch) << k;
+    EXPECT_EQ(ch->fading, 1u) << k;
+    EXPECT_EQ(ch->clip, std::optional<std::uint16_t>(cases[k].clip)) << k;
+    EXPECT_EQ(ch->from, cases[k].from) << k;
+  }
+}
+
 TEST(ChannelTest, AReplayNeverRunsPastSixHundredFrames) {
   // One frame per tick around a loop of 200 frames.
   auto tables =
@@ -186,18 +247,33 @@ TEST(ChannelTest, AScriptFadesFromItsEntryOnlyWhenTheEntryWasBegunForIt) {
   EXPECT_EQ(w.channel(0)->from, (ClipRef{ClipAt{body_world_fixture::kStanding, 0.0f}}));
 }
 
-TEST(ChannelTest, BeginScriptEndsTheBoxOutAndRecordsThePoseShown) {
-  World w = posed_world({{0, 0, -1.0f}, {1, 1, 0}});
+// Player 0 boxes out player 1.
+World boxing(float z) {
+  World w = posed_world({{0, 0, z}, {1, 1, 0}});
   w.players[0].body_flags[0] = 1;
   w.players[0].box_out[0] = 1;
   w.players[1].body_flags[3] = 1;
   w.players[1].box_out[1] = 0;
+  return w;
+}
+
+TEST(ChannelTest, BeginScriptEndsTheBoxOutAndRecordsThePoseShown) {
+  World w = boxing(-1.0f);
   w.begin_script(0, 0x1234);
   EXPECT_EQ(w.players[1].stand->script, 4);
   EXPECT_FALSE(w.players[0].box_out[0]);
   EXPECT_FALSE(w.players[1].box_out[1]);
   EXPECT_EQ(w.players[0].channel_start,
             (body::player::ChannelStart{ClipAt{body_world_fixture::kStanding, 0.0f}, 0x1234, 1, 1}));
+  // A boxed player beginning a move puts his boxer into his stand.
+  World boxed = boxing(0.0f);
+  boxed.begin_script(1, 0x99);
+  EXPECT_EQ(boxed.players[0].stand->script, 8);
+  EXPECT_FALSE(boxed.players[1].stand);
+  EXPECT_FALSE(boxed.players[0].box_out[0]);
+  EXPECT_FALSE(boxed.players[1].box_out[1]);
+  EXPECT_EQ(boxed.players[1].body_flags[3], 0);
+  EXPECT_EQ(boxed.players[1].channel_start->script, 0x99u);
   // Without poses he showed nothing: an entry without a pose.
   World bare = world_of({{0, 0, 1.0f}});
   bare.players[0].gait.side = 1;

@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -306,6 +307,18 @@ TEST(HandsTest, StateBitsByAction) {
     EXPECT_EQ(w.actor_state_bits(0), cases[k].bits) << k;
   }
   EXPECT_EQ(w.actor_state_bits(1), 0u);
+  // A dunk on a leap row (move 94, whose leap tops out at its tick 7) until its leap ends.
+  World leaping = posed_world({{0, 0, 0}}, body_world_fixture::poses(),
+                              step_fixture::tables({{{body::steps::Table::Move, 94},
+                                                     {step_fixture::sweep(10, 7), step_fixture::mark(0x80),
+                                                      step_fixture::sweep(20, 5), step_fixture::end()}}}));
+  for (const auto& [tick, bits] :
+       std::vector<std::pair<std::uint16_t, std::uint32_t>>{{7, 0x8080}, {8, 0x80}}) {
+    dunk.row = 94;
+    dunk.tick = tick;
+    leaping.players[0].action = dunk;
+    EXPECT_EQ(leaping.actor_state_bits(0), bits) << tick;
+  }
   // Holding the ball in action None while his catch hold runs.
   w.players[0].action = body::player::Action{};
   w.ball.state = ball::Held{0};
@@ -314,6 +327,49 @@ TEST(HandsTest, StateBitsByAction) {
   EXPECT_EQ(w.actor_state_bits(0), 0x200u);
   w.tick = 6;
   EXPECT_EQ(w.actor_state_bits(0), 0u);
+}
+
+TEST(BodyQueriesTest, AnIndexPastThePlayersStopsEveryQueryButTheCamerasTwo) {
+  World w = posed_world({{0, 0, 0}, {1, 2, 0}});
+  const std::size_t past = 2;
+  const auto none = [](std::size_t) { return std::optional<body::pose::WorldPose>{}; };
+  const std::vector<std::pair<std::string, std::function<void(World&)>>> queries{
+      {"channel", [&](World& v) { (void)v.channel(past); }},
+      {"begin_script", [&](World& v) { v.begin_script(past, 1); }},
+      {"move_steps", [&](World& v) { (void)v.move_steps(past, 0xFFFF); }},
+      {"channel_row", [&](World& v) { (void)v.channel_row(past); }},
+      {"shown_state", [&](World& v) { (void)v.shown_state(past); }},
+      {"actor_pose", [&](World& v) { (void)v.actor_pose(past); }},
+      {"place_held", [&](World& v) { (void)v.place_held(past, std::nullopt); }},
+      {"hand_shapes", [&](World& v) { (void)v.hand_shapes(past); }},
+      {"dunk_on", [&](World& v) { (void)v.dunk_on(past, false); }},
+      {"in_cone", [&](World& v) { (void)v.in_cone(0, past, 0); }},
+      {"start_stand", [&](World& v) { v.start_stand(past, 4); }},
+      {"release_box_out", [&](World& v) { v.release_box_out(past); }},
+      {"gait_frame", [&](World& v) { (void)v.gait_frame(past); }},
+      {"place", [&](World& v) { (void)v.place(past); }},
+      {"wanted_facing",
+       [&](World& v) {
+         (void)v.wanted_facing(past, {0, 0});
+       }},
+      {"locomotion_held",
+       [&](World& v) {
+         (void)v.locomotion_held(past, {0, 0});
+       }},
+      {"stand_pose", [&](World& v) { (void)v.stand_pose(past); }},
+      {"reach", [&](World& v) { (void)v.reach(0, past, 1.0f, none); }},
+      {"plant_point", [&](World& v) { (void)v.plant_point(past, 0, body::pose::WorldPose{}, false, 0, 0); }},
+      {"top_bone", [&](World& v) { (void)v.top_bone(past); }},
+      {"guard_of", [&](World& v) { (void)v.guard_of(past); }},
+      {"nearest_opponent", [&](World& v) { (void)v.nearest_opponent(past); }},
+      {"holder_defender", [&](World& v) { (void)v.holder_defender(past); }},
+  };
+  for (const auto& [name, query] : queries) {
+    World copy = w;
+    EXPECT_THROW(query(copy), kovo_base::Panic) << name;
+  }
+  EXPECT_EQ(w.actor_state_bits(past), 0u);
+  EXPECT_EQ(w.actor_motion(past), (std::array<float, 3>{}));
 }
 
 TEST(HandsTest, MotionIsTheFlightsOrTheTravelsPerTick) {

@@ -170,12 +170,16 @@ std::optional<Channel> World::channel(std::size_t i) const {
       const std::int64_t elapsed =
           static_cast<std::int64_t>(tick) - static_cast<std::int64_t>(catch_->start) + 1;
       const auto frames = static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsed, 0, kMaxReplay));
-      // The catch rows' scripts are not known to the world yet, so no entry matches a catch row:
-      // the hold plays unmirrored from the base clip.
-      const EntryUse use{};
+      // The entry counts only when it was begun for this row's catching move; otherwise the hold
+      // plays unmirrored with the first hand, from the base clip.
+      const auto& e = p.channel_start;
+      EntryUse use;
+      use.counts = e.has_value() && e->script == body::timing::catch_row_at(catch_->row).script;
+      use.hand = use.counts && e->hand != 0;
+      use.mirror = use.counts && e->mirror != 0;
       const auto run = replays.run(steps, program, frames, replay_start(p, use, kNoLimit, std::nullopt),
                                    std::int32_t{catch_->flight});
-      if (!run.done) return of_run(run, base());
+      if (!run.done) return of_run(run, use.counts && e->from ? e->from : ClipRef{base()});
     }
   }
 
