@@ -92,6 +92,13 @@ Player Player::with_weight(std::uint16_t w) const {
   return p;
 }
 
+std::array<StandClock, 2> Stand::clocks() const {
+  std::array<StandClock, 2> c{};
+  if (run.record) c[0] = StandClock{1, *run.record};
+  if (run.span && run.span->to_record) c[1] = StandClock{1, *run.span->to_record};
+  return c;
+}
+
 std::array<float, 2> Player::velocity() const {
   return {kovo_base::math::sin(course) * speed, kovo_base::math::cos(course) * speed};
 }
@@ -123,6 +130,9 @@ float Action::elapsed() const {
 
 void Player::begin_flight() {
   flight = Flight{};
+  // A new move replays its steps with no landing tick of its own: a limit left from an earlier
+  // flight (0 would land every replay at once) must not carry into it.
+  script_limit = 0xFFFF;
   flight.velocity = {kovo_base::math::sin(course) * speed * kTick, rise,
                      kovo_base::math::cos(course) * speed * kTick};
 }
@@ -500,8 +510,9 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   if (body_flags[1] != 0 && holding) {
     limit = 23;
   } else if (stand.has_value()) {
-    const bool use_second = stand->second != 0 && stand->clocks[1].state != 2;
-    const StandClock& clock = stand->clocks[use_second ? 1 : 0];
+    const std::array<StandClock, 2> clocks = stand->clocks();
+    const bool use_second = stand->second() && clocks[1].state != 2;
+    const StandClock& clock = clocks[use_second ? 1 : 0];
     if (clock.state == 1 && (clock.script == 718 || clock.script == 719) && d >= -57 && d <= 57) limit = 11;
   }
   const std::int32_t ad = d < 0 ? -d : d;

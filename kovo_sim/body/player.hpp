@@ -200,7 +200,9 @@ struct GaitChannel {
   std::uint16_t clip = 65;  // 65 is the standing clip
   std::uint8_t holding = 0;
   bool moving = false;
-  std::uint8_t side = 2;  // 2 picks the second of `clips`
+  // The live ball hand (1 or 2; 2 picks the second of `clips`) and the handedness byte beside it
+  // (1: the moves that read it play for the second hand).
+  std::uint8_t side = 2;
   std::uint8_t mark = 0;
   // A clip carried on from a staged scene: the staged animation the player showed and its phase.
   struct Continue {
@@ -262,13 +264,22 @@ struct Stand {
     float z = 0.0f;
     bool operator==(const Plant&) const = default;
   };
-  std::array<StandClock, 2> clocks{};
-  std::uint8_t second = 0;  // selects the second clock
+  // The stand's kind, as its starter names it (27..33 the box-out stands).
   std::uint8_t script = 0;  // stand script, below 59
+  // The stand's step run: its shown clip and frame (`record`, `frame`), its fade (`span`), the
+  // stand's tick (`tick`) and the hand flag, handedness and mirror it started with (`handed`,
+  // `side`, `left`).
   body::trick::Run run;
+  // The pose the stand started from (its base clip then), absent when it started without poses.
   ClipRef from;
+  // The value and block carried from one stand to the next.
   std::optional<Plant> plant;
   bool operator==(const Stand&) const = default;
+
+  // The stand's two script clocks, a view of its run: the first plays the clip the run shows, the
+  // second the clip its fade goes to; `second` selects the second while the fade runs.
+  [[nodiscard]] std::array<StandClock, 2> clocks() const;
+  [[nodiscard]] bool second() const { return run.span.has_value() && run.span->blend; }
 };
 
 // Where a player looks; kept by the world, read by the client's head turning.
@@ -345,8 +356,10 @@ struct Player {
   std::uint8_t tick_flag = 0;
   std::optional<Stand> stand;
   std::uint16_t timer = 0;
-  // [0], [3]: box-out flags; [1] limits turning while holding; [2] forces stick-proportional speed.
+  // [0] the box-out seeker flag (on a boxer), [3] the box-out held flag (on the boxed player);
+  // [1] limits turning while holding; [2] forces stick-proportional speed.
   std::array<std::uint8_t, 4> body_flags{};
+  // The box-out links: [0] the player he boxes out, [1] the player boxing him out.
   std::array<std::optional<std::uint8_t>, 2> box_out{};
   std::int32_t face_time = 60;
   HeadLook head_look;
@@ -358,7 +371,7 @@ struct Player {
   std::array<std::int64_t, 4> lock_state{-1, -1, 0, 0};
   std::array<std::int32_t, 7> facing_history{};  // 1024ths, newest first
   Flight flight;
-  std::uint8_t flight_mark = 0;
+  std::uint8_t flight_mark = 0;  // the hanging byte: 1 while he hangs on a rim
   std::array<float, 3> aim_point{};
   // The frame limit of his script replays (0xFFFF none): a landing tick a flight asks for. The
   // stored player has no place for it yet.

@@ -1,8 +1,10 @@
 #include "kovo_sim/body/player.hpp"
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "base/panic.hpp"
 #include "kovo_sim/rng.hpp"
@@ -161,6 +163,53 @@ TEST(PlayerTest, FullSpeedTurnIsCappedAt46Steps) {
   holder.body_flags[1] = 1;
   holder.walk(stick(127, 0), true, FaceLock{}, 1.0f);
   EXPECT_EQ(steps(holder.facing), 512 + 23);
+}
+
+TEST(PlayerTest, AStandShowingTheGuardStanceTurnsElevenStepsAtMost) {
+  // A stick 30 steps to the right of his facing: a small turn, taken whole without a stand.
+  const input::Input slight = stick(23, 125);
+  Player free = standing();
+  free.walk(slight, false, FaceLock{}, 1.0f);
+  const std::int32_t whole = steps(free.facing);
+  ASSERT_GT(whole, 512 + 11);
+  ASSERT_LE(whole, 512 + 57);
+  struct Case {
+    std::optional<std::uint16_t> shown;  // the stand's clip
+    bool fading;
+    std::optional<std::uint16_t> into;  // its fade's clip
+    std::int32_t turned;
+  };
+  const std::vector<Case> cases{
+      {718, false, std::nullopt, 512 + 11},  // the guard stance
+      {100, true, 719, 512 + 11},            // fading into it
+      {718, true, 100, whole},               // fading out of it
+      {718, true, std::nullopt, 512 + 11},   // a fade without a clip leaves the stand's own
+      {718, false, 100, 512 + 11},           // a fade that does not run is not looked at
+      {std::nullopt, false, std::nullopt, whole},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    Player p = standing();
+    p.stand = Stand{};
+    p.stand->run.record = cases[k].shown;
+    if (cases[k].fading || cases[k].into) {
+      p.stand->run.span = trick::Span{cases[k].fading, 4, 1, 0.0f, 0, cases[k].into, 0};
+    }
+    p.walk(slight, false, FaceLock{}, 1.0f);
+    EXPECT_EQ(steps(p.facing), cases[k].turned) << k;
+  }
+}
+
+TEST(PlayerTest, AMoveStartLiftsTheReplayLimitOfAnEarlierFlight) {
+  Player p = standing();
+  p.script_limit = 0;
+  p.start_shot(0, {30.0f, 0.0f}, 0, false, 0);
+  EXPECT_EQ(p.script_limit, 0xFFFF);
+  p.script_limit = 12;
+  p.start_dunk(0, {36.0f, 0.0f}, DunkStyle::Normal, 3, 10, 20);
+  EXPECT_EQ(p.script_limit, 0xFFFF);
+  p.script_limit = 12;
+  p.start_dive(0);
+  EXPECT_EQ(p.script_limit, 0xFFFF);
 }
 
 TEST(PlayerTest, HalfTurnOf512GoesThePositiveWay) {
