@@ -1,7 +1,9 @@
 // What netplay pays per call for a six-player world: writing its snapshot, reading one back and
-// the checksum (a full write plus the hash), which peers compare every tick.
+// the checksum (a full write plus the hash), which peers compare every tick; and the instant
+// replays' encoding with a full ring, hashed beside the snapshot every tick.
 #include <vector>
 
+#include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <benchmark/benchmark.h>
@@ -54,5 +56,31 @@ void BM_SnapshotChecksum(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(w.checksum());
 }
 BENCHMARK(BM_SnapshotChecksum);
+
+// 300 recorded ticks (the ring full and wrapped), a scheduled replay and the heights.
+kovo_sim::replay::Replays full_replays() {
+  kovo_sim::World w = six_player_world();
+  kovo_sim::replay::Replays r;
+  std::vector<kovo_sim::Event> none;
+  for (int t = 0; t < 400; ++t, ++w.tick) {
+    w.players[static_cast<std::size_t>(t % 6)].height = static_cast<float>(t % 3);
+    r.update(w, none, true, {}, 1, false);
+  }
+  r.manager.delay = kovo_sim::replay::Delay{54, 143};
+  return r;
+}
+
+void BM_ReplaysEncode(benchmark::State& state) {
+  const kovo_sim::replay::Replays r = full_replays();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto out = r.encode();
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ReplaysEncode);
 
 }  // namespace

@@ -41,6 +41,7 @@ declare -A part=(
   [vif]=65536               # relocations and one upload chain's data
   [snapshot]=65536          # a world snapshot, at most one datagram
   [ai_state]=65536          # the AI state's blob inside a snapshot
+  [replays]=16384           # the instant replays' encoding beside a snapshot
   [brevanto_sequence]=4096  # the staged sequence's encoding inside a snapshot
   [brevanto_variety]=4096   # the staged variant memory's encoding
 )
