@@ -324,8 +324,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   engine::log::info(
       "start",
       "starting at the {} screen; the boot screen, menus, attract demo, screen transitions, match, "
-      "music, court ambience, ball effects, trails and online play are not built yet, so the "
-      "window shows only the clear colour",
+      "music, ball effects, trails and online play are not built yet, so the window shows only "
+      "the clear colour",
       debug_name(screen));
 
   // 25.
