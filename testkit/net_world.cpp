@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/panic.hpp"
+#include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/wire.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
@@ -179,6 +180,13 @@ kovo_net::netplay::protocol::MatchSetup tiny_setup(std::uint64_t seed) {
   s.seat_teams = {0, 0, 0, 1, 1, 1};
   s.world = kovo_net::netplay::OwnedWorld(std::make_unique<TinyWorld>(seed));
   return s;
+}
+
+std::optional<kovo_net::netplay::RosterRefusal> TinyDisc::check_roster(
+    const kovo_net::netplay::protocol::MatchSetup& setup, const kovo_net::netplay::roster::Known&) const {
+  const auto* tiny = dynamic_cast<const TinyWorld*>(setup.world.get());
+  if (refuse_roster && tiny != nullptr && tiny->mix == refuse_roster->mix) return refuse_roster->refusal;
+  return std::nullopt;
 }
 
 }  // namespace kovo_testkit

@@ -107,8 +107,18 @@ class TinyDisc final : public kovo_net::netplay::DiscData {
       std::span<const std::uint8_t> bytes) const override;
   tl::expected<void, std::string> install(kovo_net::netplay::MatchWorld& world) const override;
 
+  std::optional<kovo_net::netplay::RosterRefusal> check_roster(
+      const kovo_net::netplay::protocol::MatchSetup& setup,
+      const kovo_net::netplay::roster::Known& known) const override;
+
   // Worlds whose mix equals this are refused by install (a world that does not fit the disc).
   std::optional<std::uint64_t> refuse_mix;
+  // A set-up whose world's mix equals `mix` has its roster refused with `refusal`.
+  struct RosterRule {
+    std::uint64_t mix = 0;
+    kovo_net::netplay::RosterRefusal refusal;
+  };
+  std::optional<RosterRule> refuse_roster;
 
  private:
   kovo_net::netplay::Fingerprint print_{};

@@ -28,6 +28,21 @@ using Input = kovo_sim::input::Input;
 using Event = kovo_sim::Event;
 using Fingerprint = std::array<std::uint8_t, 32>;
 
+namespace protocol {
+struct MatchSetup;
+}
+namespace roster {
+struct Known;
+}
+
+// A set-up whose roster data the trusted rosters refuse: built on a roster mod this side does not
+// have (`missing_mod`), or breaking the roster rules; `reasons` are the lines for people.
+struct RosterRefusal {
+  bool missing_mod = false;
+  std::vector<std::string> reasons;
+  friend bool operator==(const RosterRefusal&, const RosterRefusal&) = default;
+};
+
 // One seat's presses for one tick, as the replays read them: the seat's team, the buttons newly
 // pressed this tick, and the other team's meter-fill flag.
 struct Press {
@@ -87,6 +102,14 @@ class DiscData {
       std::span<const std::uint8_t> bytes) const = 0;
   // Joins this disc data with the world; must succeed before the world's first step.
   [[nodiscard]] virtual tl::expected<void, std::string> install(MatchWorld& world) const = 0;
+  // The set-up's roster data against what this side trusts. Disc data whose worlds carry no
+  // player records (test worlds) has nothing to compare and accepts.
+  [[nodiscard]] virtual std::optional<RosterRefusal> check_roster(const protocol::MatchSetup& setup,
+                                                                  const roster::Known& known) const {
+    (void)setup;
+    (void)known;
+    return std::nullopt;
+  }
 };
 
 // A MatchWorld held by value: copying deep-copies the world. Empty only when default-made or

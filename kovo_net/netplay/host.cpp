@@ -1,0 +1,289 @@
+#include "kovo_net/netplay/host.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "kovo_net/netplay/server.hpp"
+
+namespace kovo_net::netplay::server {
+
+namespace {
+
+using namespace protocol;
+
+std::size_t on_team(const std::array<std::uint8_t, game::kSeats>& seat_teams,
+                    std::span<const std::uint8_t> seats, std::uint8_t team) {
+  return static_cast<std::size_t>(std::count_if(
+      seats.begin(), seats.end(), [&](std::uint8_t s) { return s < game::kSeats && seat_teams[s] == team; }));
+}
+
+}  // namespace
+
+void Remote::advance_needed(std::uint64_t floor) {
+  next_needed = std::max(next_needed, floor);
+  while (inputs.contains(next_needed)) ++next_needed;
+}
+
+tl::expected<Host, std::string> Host::make(std::string name, MatchSetup setup, const DiscData& disc) {
+  if (!setup.world) return tl::unexpected(std::string("the setup carries no world"));
+  if (auto installed = disc.install(*setup.world); !installed)
+    return tl::unexpected(std::move(installed).error());
+  game::Match match(setup.world, setup.seat_teams);
+  Host host{.setup = std::move(setup), .game = std::move(match), .name = std::move(name)};
+  host.reset_game(std::move(host.game));
+  return host;
+}
+
+void Host::reset_game(game::Match fresh) {
+  game = std::move(fresh);
+  frames.clear();
+  last_inputs = {};
+  sums.assign(1, game.checksum());
+  frames_from = sums_from = game.tick();
+}
+
+Remote* Host::remote(const Address& addr) {
+  const auto r =
+      std::find_if(remotes.begin(), remotes.end(), [&](const Remote& p) { return p.addr == addr; });
+  return r == remotes.end() ? nullptr : &*r;
+}
+
+const Remote* Host::remote(const Address& addr) const { return const_cast<Host*>(this)->remote(addr); }
+
+bool Host::any_seated() const {
+  return std::any_of(remotes.begin(), remotes.end(), [](const Remote& r) { return !r.seats.empty(); });
+}
+
+std::optional<std::vector<std::uint8_t>> Host::assign(std::span<const Joiner> requests,
+                                                      std::size_t limit) const {
+  std::vector<std::uint8_t> taken;
+  for (const Remote& r : remotes) taken.insert(taken.end(), r.seats.begin(), r.seats.end());
+  return assign_seats(setup.seat_teams, std::move(taken), requests, limit);
+}
+
+std::vector<SeatEntry> Host::seats() const {
+  std::vector<SeatEntry> out;
+  for (const Remote& r : remotes) {
+    for (std::size_t i = 0; i < std::min(r.seats.size(), r.names.size()); ++i) {
+      const std::uint8_t seat = r.seats[i];
+      out.push_back(SeatEntry{seat, seat < game::kSeats ? setup.seat_teams[seat] : std::uint8_t{0},
+                              r.names[i], r.ready, r.pick});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const SeatEntry& a, const SeatEntry& b) { return a.seat < b.seat; });
+  return out;
+}
+
+void Host::move_side(const Address& addr, std::uint8_t team, std::size_t limit) {
+  Remote* peer = remote(addr);
+  if (peer == nullptr) return;
+  if (on_team(setup.seat_teams, peer->seats, team) == peer->seats.size()) return;
+  std::vector<std::uint8_t> taken;
+  for (const Remote& r : remotes) {
+    if (&r != peer) taken.insert(taken.end(), r.seats.begin(), r.seats.end());
+  }
+  std::vector<Joiner> requests;
+  for (const std::string& n : peer->names) requests.push_back(Joiner{n, team});
+  auto moved = assign_seats(setup.seat_teams, std::move(taken), requests, limit);
+  if (!moved) return;
+  peer->seats = std::move(*moved);
+  peer->ready = false;
+  peer->inputs.clear();
+  dirty = true;
+}
+
+MatchInfo Host::info() const {
+  return MatchInfo{name, setup.court, static_cast<std::uint8_t>(seats().size()), started_at.has_value(),
+                   game_over()};
+}
+
+bool valid_setup(const MatchSetup& setup) {
+  const MatchWorld* world = setup.world.get();
+  if (world == nullptr || world->validate_world()) return false;
+  if (world->players() != game::kSeats) return false;
+  std::size_t home = 0;
+  for (std::size_t p = 0; p < world->players(); ++p) {
+    const std::uint8_t t = world->team(p);
+    if (t > 1) return false;
+    home += t == 0;
+  }
+  if (home != 3) return false;
+  if (setup.players.size() != game::kSeats) return false;
+  if (std::any_of(setup.players.begin(), setup.players.end(),
+                  [](std::uint16_t id) { return id > kMaxPlayerId; }))
+    return false;
+  if (setup.teams[0] > kMaxTeam || setup.teams[1] > kMaxTeam) return false;
+  if (std::any_of(setup.seat_teams.begin(), setup.seat_teams.end(), [](std::uint8_t t) { return t > 1; }))
+    return false;
+  return std::count(setup.seat_teams.begin(), setup.seat_teams.end(), 0) == 3;
+}
+
+std::optional<std::vector<std::uint8_t>> assign_seats(
+    const std::array<std::uint8_t, game::kSeats>& seat_teams, std::vector<std::uint8_t> taken,
+    std::span<const Joiner> requests, std::size_t limit) {
+  std::vector<std::uint8_t> out;
+  for (const Joiner& j : requests) {
+    const std::uint8_t team = j.side ? *j.side
+                              : on_team(seat_teams, taken, 1) < on_team(seat_teams, taken, 0)
+                                  ? std::uint8_t{1}
+                                  : std::uint8_t{0};
+    if (team > 1 || on_team(seat_teams, taken, team) >= limit) return std::nullopt;
+    std::optional<std::uint8_t> seat;
+    for (std::uint8_t s = 0; s < game::kSeats && !seat; ++s) {
+      if (seat_teams[s] == team && std::find(taken.begin(), taken.end(), s) == taken.end()) seat = s;
+    }
+    if (!seat) return std::nullopt;
+    taken.push_back(*seat);
+    out.push_back(*seat);
+  }
+  return out;
+}
+
+// --- The lobby rules of the server ---------------------------------------------------------------
+
+void Server::lobby_message(Host& host, Remote& peer, const Message& m) {
+  if (const auto* ready = m.get_if<Ready>()) {
+    if (peer.has_setup && ready->ready != peer.ready) {
+      peer.ready = ready->ready;
+      host.dirty = true;
+    }
+  } else if (const auto* pick = m.get_if<Pick>()) {
+    if (pick->pick != peer.pick) {
+      peer.pick = pick->pick;
+      host.dirty = true;
+    }
+  } else if (const auto* side = m.get_if<Side>()) {
+    if (side->side <= 1 && !host.started_at && !peer.seats.empty()) {
+      host.move_side(peer.addr, side->side, per_side());
+      welcome(host, peer);
+    }
+  } else if (const auto* propose = m.get_if<Propose>()) {
+    if (host.owner && *host.owner == peer.addr && !host.started_at && host.round == 0)
+      reconfigure(host.name, peer.addr, propose->setup);
+  } else if (const auto* again = m.get_if<protocol::Rematch>()) {
+    if (again->round == host.round && !peer.seats.empty() && host.game_over()) peer.rematch = true;
+  } else if (const auto* ack = m.get_if<RestartAck>()) {
+    if (ack->round == host.round && !peer.has_setup) {
+      peer.has_setup = true;
+      peer.ready = true;
+      host.dirty = true;
+    }
+  }
+}
+
+void Server::reconfigure(const std::string& name, const Address& from, const MatchSetup& setup) {
+  if (!valid_setup(setup)) {
+    events_.push_back(Refused{name, from, {"the lobby's setup is not a match"}});
+    return;
+  }
+  if (setup_too_large(setup)) {
+    events_.push_back(Refused{name, from, {"the lobby's setup is too large to send"}});
+    return;
+  }
+  if (auto bad = disc_->check_roster(setup, *config_.known)) {
+    events_.push_back(Refused{name, from, bad->reasons});
+    return;
+  }
+  auto fresh = Host::make(name, setup, *disc_);
+  if (!fresh) {
+    events_.push_back(Refused{name, from, {fresh.error()}});
+    return;
+  }
+  const auto h = hosts_.find(name);
+  if (h == hosts_.end()) return;
+  Host& host = h->second;
+  ++host.version;
+  host.setup = std::move(fresh->setup);
+  host.reset_game(std::move(fresh->game));
+  host.dirty = true;
+  const std::uint64_t tick = host.game.tick();
+  for (Remote& r : host.remotes) {
+    r.ready = false;
+    r.confirm_from = r.next_needed = r.latest = tick;
+    r.inputs.clear();
+  }
+  for (const Remote& r : host.remotes) welcome(host, r);
+  events_.push_back(Reconfigured{name});
+}
+
+void Server::rematch(Host& host) {
+  ++host.round;
+  host.reset_game(game::Match(host.setup.world, host.setup.seat_teams));
+  host.started_at.reset();
+  host.over_since.reset();
+  host.stepped = 0;
+  host.dirty = true;
+  const std::uint64_t tick = host.game.tick();
+  for (Remote& r : host.remotes) {
+    r.ready = r.rematch = r.has_setup = false;
+    r.setup_sent.reset();
+    r.state_sent.reset();
+    r.confirm_from = r.next_needed = r.latest = r.compare_from = tick;
+    r.inputs.clear();
+    r.lead = r.lead_before = kNoLead;
+    r.missed = 0;
+  }
+}
+
+void Server::run(const std::string& name) {
+  Host& host = hosts_.at(name);
+  std::vector<Address> silent;
+  for (const Remote& r : host.remotes) {
+    if (elapsed(now_, r.last_heard) > config_.peer_timeout) silent.push_back(r.addr);
+  }
+  for (const Address& a : silent) drop_remote(name, a, true);
+
+  const auto seated_all = [&](bool Remote::*flag) {
+    return host.any_seated() && std::all_of(host.remotes.begin(), host.remotes.end(),
+                                            [&](const Remote& r) { return r.seats.empty() || r.*flag; });
+  };
+  if (host.game_over() && seated_all(&Remote::rematch) &&
+      host.round < std::numeric_limits<std::uint32_t>::max())
+    rematch(host);
+
+  std::vector<Address> restart;
+  for (Remote& r : host.remotes) {
+    if (!r.has_setup && (!r.setup_sent || elapsed(now_, *r.setup_sent) >= kRestartEvery)) {
+      r.setup_sent = now_;
+      restart.push_back(r.addr);
+    }
+  }
+
+  if (host.remotes.empty()) {
+    if (!host.empty_since) host.empty_since = now_;
+    if (elapsed(now_, *host.empty_since) > config_.peer_timeout)
+      return close_with_reason(name, CloseReason::Over);
+  }
+  if (host.game_over() && host.game.world().at_rest()) {
+    if (!host.over_since) host.over_since = now_;
+    if (elapsed(now_, *host.over_since) > config_.over_timeout)
+      return close_with_reason(name, CloseReason::Over);
+  }
+
+  bool start_now = false;
+  if (!host.started_at && seated_all(&Remote::ready)) {
+    host.started_at = now_;
+    host.dirty = true;
+    events_.push_back(Started{name});
+    start_now = true;
+  }
+
+  std::optional<Message> lobby;
+  if (host.dirty || !host.lobby_sent || now_ >= *host.lobby_sent + kLobbyEvery) {
+    host.dirty = false;
+    host.lobby_sent = now_;
+    lobby = Message{Lobby{host.seats(), host.version}};
+  }
+
+  const bool due = host.started_at && step_match(host);
+
+  for (const Address& a : restart) send(a, Message{Restart{host.round, host.setup}});
+  for (const Remote& r : host.remotes) {
+    if (lobby) send(r.addr, *lobby);
+    if (start_now) send(r.addr, Message{Start{host.game.tick()}});
+  }
+  if (due) confirm(host);
+}
+
+}  // namespace kovo_net::netplay::server

@@ -1,0 +1,110 @@
+// One match a server hosts: the set-up its players agreed on, the refereed match built from it,
+// its peers and the bookkeeping that takes it from the lobby through the game to a rematch or
+// its end. The server (server.hpp) owns the hosts and drives them; the functions here change one
+// host and send nothing.
+//
+// Seats are 0..5; the set-up's seat teams give each seat's team, three seats a team. A peer plays
+// the seats of its `seats` list, one per name in `names`; a peer without seats watches.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kovo_net/netplay/address.hpp"
+#include "kovo_net/netplay/frame.hpp"
+#include "kovo_net/netplay/game.hpp"
+#include "kovo_net/netplay/protocol.hpp"
+#include "kovo_net/netplay/time.hpp"
+#include "kovo_net/netplay/world.hpp"
+
+#include <tl/expected.hpp>
+
+namespace kovo_net::netplay::server {
+
+inline constexpr std::size_t kMaxRemotes = 32;
+inline constexpr std::int16_t kNoLead = protocol::Frames::kNoLead;
+
+// One connected peer of one match.
+struct Remote {
+  std::vector<std::uint8_t> seats;
+  std::vector<std::string> names;
+  protocol::Blob pick;
+  Time last_heard{};
+  std::optional<Time> setup_sent;
+  std::optional<Time> state_sent;
+  Address addr;
+  std::uint64_t confirm_from = 0;
+  std::map<std::uint64_t, std::vector<Input>> inputs;
+  std::uint64_t next_needed = 0;
+  std::uint64_t latest = 0;
+  std::uint64_t compare_from = 0;
+  std::uint64_t missed = 0;
+  std::int16_t lead = kNoLead;
+  std::int16_t lead_before = kNoLead;
+  bool ready = false;
+  bool rematch = false;
+  bool has_setup = true;
+
+  // Moves next_needed up to `floor` and on past every tick whose inputs are held.
+  void advance_needed(std::uint64_t floor);
+};
+
+struct Host {
+  protocol::MatchSetup setup;
+  game::Match game;
+  std::string name;
+  std::vector<Remote> remotes;
+  std::deque<game::Frame> frames;
+  std::uint64_t frames_from = 0;
+  std::deque<std::uint64_t> sums;
+  std::uint64_t sums_from = 0;
+  game::Frame last_inputs;
+  std::uint64_t stepped = 0;
+  std::optional<Time> started_at;
+  std::optional<Time> lobby_sent;
+  std::optional<Time> over_since;
+  std::optional<Time> empty_since;
+  std::optional<Address> owner;
+  std::uint32_t round = 0;
+  std::uint32_t version = 0;
+  bool dirty = true;
+
+  // Installs the disc data into the set-up's world and builds the match from a copy of it; the
+  // install's text on failure. No peers, no owner, round and version 0, dirty.
+  [[nodiscard]] static tl::expected<Host, std::string> make(std::string name, protocol::MatchSetup setup,
+                                                            const DiscData& disc);
+
+  // Seats for `requests` with every peer's seats taken (assign_seats).
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> assign(std::span<const protocol::Joiner> requests,
+                                                                std::size_t limit) const;
+  // One entry per (seat, name) pair of each peer, sorted by seat, stable.
+  [[nodiscard]] std::vector<protocol::SeatEntry> seats() const;
+  // Moves the peer at `addr` to `team` when every name finds a seat there; else nothing changes.
+  void move_side(const Address& addr, std::uint8_t team, std::size_t limit);
+  // A fresh game from the set-up's starting world (the rematch's reset and a new set-up's).
+  void reset_game(game::Match fresh);
+
+  [[nodiscard]] Remote* remote(const Address& addr);
+  [[nodiscard]] const Remote* remote(const Address& addr) const;
+  [[nodiscard]] bool any_seated() const;
+  [[nodiscard]] bool game_over() const { return game.world().game_over(); }
+  [[nodiscard]] protocol::MatchInfo info() const;
+};
+
+// A set-up that makes a playable match: a valid world of six players three a side, six player
+// records each at most 307, team records at most 49, seat teams 0 or 1 three a team.
+[[nodiscard]] bool valid_setup(const protocol::MatchSetup& setup);
+
+// For each request in order: its side, else the team with fewer taken seats (a tie to team 0);
+// fails when `taken` holds `limit` seats of that team already or it has no free seat. The result
+// lists the seats in request order; nothing on failure.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> assign_seats(
+    const std::array<std::uint8_t, game::kSeats>& seat_teams, std::vector<std::uint8_t> taken,
+    std::span<const protocol::Joiner> requests, std::size_t limit);
+
+}  // namespace kovo_net::netplay::server

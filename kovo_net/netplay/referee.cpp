@@ -1,0 +1,145 @@
+// Refereeing a running match: pacing by the owner's clock, one tick from the peers' inputs, the
+// window of confirmed frames and checksums, confirmations and resynchronisation.
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "base/num.hpp"
+#include "kovo_net/netplay/server.hpp"
+
+namespace kovo_net::netplay::server {
+
+namespace {
+
+using namespace protocol;
+
+constexpr std::int64_t kLeadClamp = 30000;
+
+// b - a clamped to -30000..30000, without overflow for any two ticks.
+std::int16_t clamped_lead(std::uint64_t last, std::uint64_t tick) {
+  if (last >= tick) return static_cast<std::int16_t>(std::min<std::uint64_t>(last - tick, kLeadClamp));
+  return static_cast<std::int16_t>(
+      -static_cast<std::int64_t>(std::min<std::uint64_t>(tick - last, kLeadClamp)));
+}
+
+}  // namespace
+
+bool Server::step_match(Host& host) {
+  const std::int64_t ns = elapsed(now_, *host.started_at).count();
+  const double seconds =
+      static_cast<double>(ns % 1'000'000'000) / 1e9 + static_cast<double>(ns / 1'000'000'000);
+  const auto due = kovo_base::sat_cast<std::uint64_t>(seconds * 60.0);
+  const bool any = host.stepped < due;
+  for (std::uint64_t k = 0; k < kMaxTicksPerRun && host.stepped < due; ++k) {
+    step_tick(host);
+    ++host.stepped;
+  }
+  host.stepped = std::max(host.stepped, due >= kMaxTicksPerRun ? due - kMaxTicksPerRun : 0);
+  return any;
+}
+
+void Server::step_tick(Host& host) {
+  const std::uint64_t t = host.game.tick();
+  game::Frame frame;
+  for (Remote& r : host.remotes) {
+    std::optional<std::vector<Input>> now;
+    if (const auto at = r.inputs.find(t); at != r.inputs.end()) now = std::move(at->second);
+    r.inputs.erase(r.inputs.begin(), r.inputs.upper_bound(t));
+    if (!now) ++r.missed;
+    for (std::size_t i = 0; i < r.seats.size(); ++i) {
+      const std::uint8_t s = r.seats[i];
+      if (s >= game::kSeats) continue;
+      frame.seats[s] = now && i < now->size() ? (*now)[i] : host.last_inputs.seats[s].value_or(Input{});
+    }
+    r.advance_needed(t + 1);
+  }
+  host.last_inputs = frame;
+  host.game.step(frame);
+  const std::size_t keep = std::max<std::size_t>(config_.history, 1);
+  host.frames.push_back(frame);
+  host.sums.push_back(host.game.checksum());
+  while (host.frames.size() > keep) {
+    host.frames.pop_front();
+    ++host.frames_from;
+  }
+  while (host.sums.size() > keep) {
+    host.sums.pop_front();
+    ++host.sums_from;
+  }
+  if (host.game.tick() % 20 == 0) {
+    for (Remote& r : host.remotes) {
+      r.lead_before = r.lead;
+      r.lead = kNoLead;
+    }
+  }
+  if (auto bad = host.game.world().validate_world())
+    throw std::runtime_error("referee produced invalid state: " + *bad);
+  if (auto bad = host.game.validate())
+    throw std::runtime_error("referee produced invalid state: " + bad->to_string());
+}
+
+void Server::confirm(Host& host) {
+  const std::uint64_t tick = host.game.tick();
+  for (std::size_t i = 0; i < host.remotes.size(); ++i) {
+    const Remote& r = host.remotes[i];
+    if (tick < r.confirm_from || r.confirm_from < host.frames_from) {
+      send_state(host, r.addr, false);
+      continue;
+    }
+    Frames f;
+    f.first = r.confirm_from;
+    f.next_needed = r.next_needed;
+    f.latest = r.latest;
+    f.lead = std::min(r.lead, r.lead_before);
+    const auto count =
+        static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(tick - r.confirm_from, kMaxFramesPerMessage));
+    const auto from = static_cast<std::ptrdiff_t>(r.confirm_from - host.frames_from);
+    f.frames.assign(host.frames.begin() + from, host.frames.begin() + from + count);
+    fit_one_datagram(f);
+    send(r.addr, Message{std::move(f)});
+  }
+}
+
+void Server::send_state(Host& host, const Address& addr, bool drifted) {
+  Remote* r = host.remote(addr);
+  if (r == nullptr) return;
+  if (r->state_sent && (now_ < *r->state_sent || now_ - *r->state_sent < kStateEvery)) return;
+  const std::uint64_t tick = host.game.tick();
+  r->state_sent = now_;
+  r->confirm_from = r->compare_from = tick;
+  send(addr, Message{State{tick, host.game.to_snapshot()}});
+  events_.push_back(Resynced{host.name, addr, tick, drifted});
+}
+
+void Server::inputs(Host& host, Remote& peer, const Inputs& m) {
+  if (m.seats != peer.seats) return;
+  peer.confirm_from = m.confirm_from;
+  const std::uint64_t tick = host.game.tick();
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  for (std::size_t i = 0; i < m.frames.size() && i <= kTop - m.first; ++i) {
+    const std::uint64_t t = m.first + i;
+    if (t >= tick && t - tick < kInputReach && m.frames[i].size() == peer.seats.size())
+      peer.inputs[t] = m.frames[i];
+  }
+  if (!m.frames.empty() && host.started_at) {
+    const std::uint64_t count = m.frames.size() - 1;
+    const std::uint64_t last = m.first > kTop - count ? kTop : m.first + count;
+    peer.latest = std::max(peer.latest, last);
+    peer.lead = std::min(peer.lead, clamped_lead(last, tick));
+  }
+  peer.advance_needed(tick);
+}
+
+void Server::checksums(Host& host, Remote& peer, const Checksums& m) {
+  const std::uint64_t from = std::max(peer.compare_from, host.sums_from);
+  const std::uint64_t end = host.sums_from + host.sums.size();
+  for (const Checksum& c : m.entries) {
+    if (c.tick < from || c.tick >= end) continue;
+    if (host.sums[static_cast<std::size_t>(c.tick - host.sums_from)] != c.checksum) {
+      send_state(host, peer.addr, true);
+      return;
+    }
+  }
+}
+
+}  // namespace kovo_net::netplay::server

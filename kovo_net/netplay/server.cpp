@@ -1,0 +1,395 @@
+#include "kovo_net/netplay/server.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <limits>
+#include <sys/random.h>
+#include <type_traits>
+#include <utility>
+
+#include "base/panic.hpp"
+#include "kovo_assets/roster_share.hpp"
+#include "kovo_assets/sha256.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_net::netplay::server {
+
+namespace {
+
+using namespace protocol;
+
+constexpr Time kRateWindow = std::chrono::seconds(1);
+
+Secret system_secret() {
+  Secret s{};
+  std::size_t got = 0;
+  while (got < s.size()) {
+    const ssize_t n = getrandom(s.data() + got, s.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw kovo_base::Panic("the operating system gave no random bytes for the server's cookies");
+    got += static_cast<std::size_t>(n);
+  }
+  return s;
+}
+
+void put_le(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// HMAC-SHA-256 with a key shorter than the 64-byte block.
+kovo_assets::sha256::Digest hmac(const Secret& key, std::span<const std::uint8_t> message) {
+  std::array<std::uint8_t, 64> pad{};
+  for (std::size_t i = 0; i < pad.size(); ++i)
+    pad[i] = static_cast<std::uint8_t>((i < key.size() ? key[i] : 0) ^ 0x36);
+  kovo_assets::sha256::Sha256 inner;
+  inner.update(pad);
+  inner.update(message);
+  const auto inner_digest = inner.finish();
+  for (std::size_t i = 0; i < pad.size(); ++i)
+    pad[i] = static_cast<std::uint8_t>((i < key.size() ? key[i] : 0) ^ 0x5C);
+  kovo_assets::sha256::Sha256 outer;
+  outer.update(pad);
+  outer.update(inner_digest);
+  return outer.finish();
+}
+
+bool no_cookie(const Cookie& c) {
+  return std::all_of(c.begin(), c.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+std::string fault_reason(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "referee panicked";
+  }
+}
+
+Server::Server(std::unique_ptr<transport::Transport> transport, ServerConfig config,
+               std::shared_ptr<const DiscData> disc)
+    : config_(std::move(config)), transport_(std::move(transport)), disc_(std::move(disc)) {
+  secret_ = config_.secret ? *config_.secret : system_secret();
+  if (!config_.known) config_.known = std::make_shared<const roster::Known>();
+}
+
+std::size_t Server::per_side() const { return std::clamp<std::size_t>(config_.per_side, 1, 3); }
+
+Cookie Server::cookie_for(const Address& addr, Time now) const {
+  const std::int64_t ns = std::max<std::int64_t>(now.count(), 0);
+  const auto slot = static_cast<std::uint64_t>(ns / 1'000'000'000) / kCookieSlotSeconds;
+  std::vector<std::uint8_t> message;
+  message.reserve(40);
+  message.push_back(addr.family() == Address::Family::V4 ? 4 : 6);
+  message.insert(message.end(), addr.bytes().begin(), addr.bytes().end());
+  put_le(message, addr.port(), 2);
+  put_le(message, addr.flow(), 4);
+  put_le(message, addr.scope(), 4);
+  put_le(message, slot, 8);
+  const auto mac = hmac(secret_, message);
+  Cookie c{};
+  std::copy_n(mac.begin(), c.size(), c.begin());
+  return c;
+}
+
+std::vector<ServerEvent> Server::update(Time now) {
+  now_ = now;
+  std::erase_if(rates_, [&](const auto& r) { return elapsed(now_, r.second.since) >= kRateWindow; });
+  receive();
+  std::vector<std::string> names;
+  names.reserve(hosts_.size());
+  for (const auto& [name, host] : hosts_) names.push_back(name);
+  for (const std::string& name : names) {
+    if (!hosts_.contains(name)) continue;
+    try {
+      run(name);
+    } catch (...) {
+      fault(name, fault_reason(std::current_exception()));
+    }
+  }
+  return std::exchange(events_, {});
+}
+
+void Server::shutdown() {
+  for (const auto& [addr, name] : peers_) send(addr, Message{Close{CloseReason::Shutdown}});
+  hosts_.clear();
+  peers_.clear();
+}
+
+// --- Receiving -----------------------------------------------------------------------------------
+
+void Server::receive() {
+  std::map<Address, std::size_t> from_sender;
+  for (std::size_t taken = 0; taken < kMaxDatagramsPerUpdate; ++taken) {
+    auto d = transport_->recv();
+    if (!d) break;
+    if (++from_sender[d->from] > kMaxFromOneSender) {
+      ++dropped_.over_limit;
+      continue;
+    }
+    take(*d);
+  }
+}
+
+void Server::take(const transport::Datagram& d) {
+  auto m = Message::decode(d.bytes, *disc_);
+  if (!m) {
+    // The answer is no longer than what it answers, so a forged sender gains nothing by it.
+    if (m.error().kind() == wire::DecodeError::Kind::Version && d.bytes.size() >= 4)
+      send_raw(d.from, Message{Refuse{Refusal::Version}});
+    else
+      ++dropped_.undecodable;
+    return;
+  }
+  handle(d.from, *m);
+}
+
+void Server::handle(const Address& from, const Message& m) {
+  const auto match_round = [&]() -> std::optional<std::uint32_t> {
+    const auto p = peers_.find(from);
+    if (p == peers_.end()) return std::nullopt;
+    const auto h = hosts_.find(p->second);
+    if (h == hosts_.end()) return std::nullopt;
+    return h->second.round;
+  };
+  if (const auto* wrapped = m.get_if<InRound>()) {
+    auto inner = Message::decode(wrapped->inner, *disc_);
+    if (!inner || !wrapped_in_round(inner->kind())) return;
+    const auto round = match_round();
+    if (round && *round == wrapped->round) handle_current(from, *inner);
+    return;
+  }
+  if (wrapped_in_round(m.kind())) {
+    const auto round = match_round();
+    if (round && *round != 0) return;
+  }
+  handle_current(from, m);
+}
+
+bool Server::verified(const Address& from, const Cookie& cookie) {
+  const Cookie current = cookie_for(from, now_);
+  const bool ok =
+      !no_cookie(cookie) &&
+      (cookie == current || cookie == cookie_for(from, now_ - std::chrono::seconds(kCookieSlotSeconds)));
+  if (!ok) {
+    send_raw(from, Message{Challenge{current}});
+    return false;
+  }
+  auto r = rates_.find(from);
+  if (r == rates_.end()) {
+    if (rates_.size() >= kMaxRateSenders) {
+      ++dropped_.over_limit;
+      return false;
+    }
+    rates_.emplace(from, Rate{now_, 1});
+    return true;
+  }
+  if (r->second.count >= kRequestsPerSecond) {
+    ++dropped_.over_limit;
+    return false;
+  }
+  ++r->second.count;
+  return true;
+}
+
+void Server::handle_current(const Address& from, const Message& m) {
+  if (const auto* part = m.get_if<Part>()) {
+    auto whole = reassembly_.add(from, now_, part->id, part->index, part->count, part->piece);
+    if (!whole) return;
+    auto inner = Message::decode(*whole, *disc_);
+    if (!inner) {
+      ++dropped_.undecodable;
+      return;
+    }
+    if (!inner->get_if<Part>()) handle(from, *inner);
+    return;
+  }
+  if (const auto* list = m.get_if<ListMatches>()) {
+    if (verified(from, list->cookie)) list_matches(from, *list);
+    return;
+  }
+  if (const auto* j = m.get_if<Join>()) {
+    if (verified(from, j->cookie)) join(from, *j);
+    return;
+  }
+  const auto p = peers_.find(from);
+  if (p == peers_.end()) return;
+  const std::string name = p->second;
+  const auto h = hosts_.find(name);
+  if (h == hosts_.end() || h->second.remote(from) == nullptr) return;
+  try {
+    peer_message(from, name, m);
+  } catch (...) {
+    fault(name, fault_reason(std::current_exception()));
+  }
+}
+
+void Server::list_matches(const Address& from, const ListMatches& m) {
+  MatchList out{m.request, {}};
+  for (const auto& [name, host] : hosts_) {
+    if (out.rows.size() == kMaxListed) break;
+    out.rows.push_back(host.info());
+  }
+  send(from, Message{std::move(out)});
+}
+
+void Server::peer_message(const Address& from, const std::string& name, const Message& m) {
+  Host& host = hosts_.at(name);
+  Remote& peer = *host.remote(from);
+  peer.last_heard = now_;
+  if (const auto* ping = m.get_if<Ping>()) return send(from, Message{Pong{ping->clock, host.game.tick()}});
+  if (m.get_if<Leave>()) return drop_remote(name, from, false);
+  if (const auto* in = m.get_if<Inputs>()) return inputs(host, peer, *in);
+  if (const auto* sums = m.get_if<Checksums>()) return checksums(host, peer, *sums);
+  lobby_message(host, peer, m);
+}
+
+// --- Joining -------------------------------------------------------------------------------------
+
+void Server::join(const Address& from, const Join& m) {
+  if (const auto known = peers_.find(from); known != peers_.end()) {
+    if (known->second == m.name) {
+      if (const auto h = hosts_.find(m.name); h != hosts_.end()) {
+        if (const Remote* r = h->second.remote(from)) return welcome(h->second, *r);
+      }
+    }
+    const std::string old = known->second;
+    drop_remote(old, from, false);
+  }
+  const bool bad_side =
+      std::any_of(m.joiners.begin(), m.joiners.end(), [](const Joiner& j) { return j.side && *j.side > 1; });
+  if (m.joiners.size() > kMaxPeople || bad_side) return refuse(from, Refusal::Invalid);
+  // A set-up whose Welcome or Restart could not be sent would leave every joiner waiting.
+  if (m.create && (!valid_setup(*m.create) || setup_too_large(*m.create)))
+    return refuse(from, Refusal::Invalid);
+  if (m.disc != disc_->fingerprint()) {
+    events_.push_back(
+        Refused{m.name,
+                from,
+                {fmt::format("its disc data {} is not this server's {} (another region's disc, or a "
+                             "modded one)",
+                             kovo_assets::roster_share::hex(m.disc),
+                             kovo_assets::roster_share::hex(disc_->fingerprint()))}});
+    return refuse(from, Refusal::Disc);
+  }
+  auto h = hosts_.find(m.name);
+  if (h == hosts_.end()) {
+    if (m.joiners.empty()) return refuse(from, Refusal::Invalid);
+    if (!m.create) return refuse(from, Refusal::NoMatch);
+    if (hosts_.size() >= config_.max_matches) return refuse(from, Refusal::Busy);
+    if (auto bad = disc_->check_roster(*m.create, *config_.known)) {
+      events_.push_back(Refused{m.name, from, bad->reasons});
+      return refuse(from, bad->missing_mod ? Refusal::RosterMod : Refusal::Roster);
+    }
+    tl::expected<Host, std::string> made = tl::unexpected(std::string());
+    try {
+      made = Host::make(m.name, *m.create, *disc_);
+    } catch (...) {
+      made = tl::unexpected(fault_reason(std::current_exception()));
+    }
+    if (!made) {
+      events_.push_back(Refused{m.name, from, {made.error()}});
+      return refuse(from, Refusal::Invalid);
+    }
+    made->owner = from;
+    h = hosts_.emplace(m.name, std::move(*made)).first;
+    events_.push_back(Created{m.name});
+  }
+  Host& host = h->second;
+  if (host.remotes.size() >= kMaxRemotes) return refuse(from, Refusal::Full);
+  auto seats = host.assign(m.joiners, per_side());
+  if (!seats) return refuse(from, Refusal::Full);
+  Remote r;
+  r.seats = *seats;
+  for (const Joiner& j : m.joiners) r.names.push_back(j.name);
+  r.last_heard = now_;
+  r.addr = from;
+  r.next_needed = r.latest = host.game.tick();
+  host.remotes.push_back(std::move(r));
+  host.dirty = true;
+  host.empty_since.reset();
+  // Recorded before the Welcome goes out, so that in a later round it travels in the round's
+  // wrapping, which is all the joiner will take.
+  peers_[from] = m.name;
+  welcome(host, host.remotes.back());
+  if (host.started_at) send(from, Message{Start{host.game.tick()}});
+  events_.push_back(Joined{m.name, from, *seats});
+}
+
+std::optional<std::string> Server::setup_too_large(const MatchSetup& setup) const {
+  // The largest form the set-up travels in: a Welcome with six seats inside a round's wrapping
+  // (a Restart is smaller).
+  const Message welcome{Welcome{{0, 1, 2, 3, 4, 5}, setup, std::numeric_limits<std::uint32_t>::max()}};
+  const Message wrapped{InRound{std::numeric_limits<std::uint32_t>::max(), welcome.encode()}};
+  const std::size_t bytes = wrapped.encode().size();
+  if (bytes > kMaxMessage) return TooLong{bytes}.to_string();
+  return std::nullopt;
+}
+
+// --- Sending and closing -------------------------------------------------------------------------
+
+void Server::send(const Address& to, const Message& m) {
+  if (wrapped_in_round(m.kind())) {
+    if (const auto p = peers_.find(to); p != peers_.end()) {
+      if (const auto h = hosts_.find(p->second); h != hosts_.end() && h->second.round != 0)
+        return send_raw(to, Message{InRound{h->second.round, m.encode()}});
+    }
+  }
+  send_raw(to, m);
+}
+
+void Server::send_raw(const Address& to, const Message& m) {
+  ++counter_;
+  auto ds = datagrams(m, counter_);
+  if (!ds) return;
+  for (const auto& d : *ds) transport_->send(to, d);
+}
+
+void Server::refuse(const Address& to, Refusal refusal) { send_raw(to, Message{Refuse{refusal}}); }
+
+void Server::welcome(Host& host, const Remote& peer) {
+  send(peer.addr, Message{Welcome{peer.seats, host.setup, host.version}});
+}
+
+void Server::drop_remote(const std::string& name, const Address& addr, bool timed_out) {
+  peers_.erase(addr);
+  std::uint32_t round = 0;
+  if (const auto h = hosts_.find(name); h != hosts_.end()) {
+    std::erase_if(h->second.remotes, [&](const Remote& r) { return r.addr == addr; });
+    h->second.dirty = true;
+    round = h->second.round;
+  }
+  if (timed_out) {
+    // The peer is already out of `peers`, so the round's wrapping is added here: a client in a
+    // later round takes nothing unwrapped.
+    const Message close{Close{CloseReason::TimedOut}};
+    send_raw(addr, round != 0 ? Message{InRound{round, close.encode()}} : close);
+  }
+  events_.push_back(Left{name, addr, timed_out});
+}
+
+void Server::close_with_reason(const std::string& name, CloseReason reason) {
+  const auto h = hosts_.find(name);
+  if (h == hosts_.end()) return;
+  Host host = std::move(h->second);
+  hosts_.erase(h);
+  const Message close{Close{reason}};
+  for (const Remote& r : host.remotes) {
+    if (const auto p = peers_.find(r.addr); p != peers_.end() && p->second == name) peers_.erase(p);
+    send_raw(r.addr, host.round != 0 ? Message{InRound{host.round, close.encode()}} : close);
+  }
+  events_.push_back(Closed{name});
+}
+
+void Server::fault(const std::string& name, std::string reason) {
+  if (!hosts_.contains(name)) return;
+  events_.push_back(Faulted{name, std::move(reason)});
+  close_with_reason(name, CloseReason::Fault);
+}
+
+}  // namespace kovo_net::netplay::server

@@ -1,0 +1,208 @@
+// The refereeing end of netplay: one transport on which up to 64 named matches are hosted, each
+// played by the server itself on its own copy of the disc data, with every client's checksums
+// compared against it and drifters resynchronised. The dedicated server program and a game whose
+// player hosts run this same object.
+//
+// Call order: update(now) over and over, as often as the owner can (a match steps at most ten
+// ticks a call, so at least six calls a second keep it on time); shutdown() once at the end.
+//
+// Rules:
+// - No thread, no clock, no blocking: everything happens inside update, on the time it is given.
+// - A sender must first echo a cookie: a Join or ListMatches without the current (or the
+//   previous 30-second slot's) cookie of its address is answered with a Challenge and nothing is
+//   recorded. A sender without a valid cookie is sent nothing else but a Refuse Version (4 bytes)
+//   answering a datagram of a foreign version of at least 4 bytes, so spoofed senders draw back
+//   no more bytes than they sent.
+// - Bounded work per update: at most 4096 datagrams taken, 600 from any one sender; cookie-bearing
+//   Joins and ListMatches at most 10 a second per sender (a table of at most 4096 senders that
+//   forgets a sender after a second). What is over a limit is dropped and counted.
+// - A failure while one match is run or one of its messages handled closes that match alone
+//   (Faulted, Close Fault to its peers, Closed).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kovo_net/netplay/address.hpp"
+#include "kovo_net/netplay/host.hpp"
+#include "kovo_net/netplay/protocol.hpp"
+#include "kovo_net/netplay/roster.hpp"
+#include "kovo_net/netplay/time.hpp"
+#include "kovo_net/netplay/transport.hpp"
+#include "kovo_net/netplay/world.hpp"
+
+namespace kovo_net::netplay::server {
+
+using Secret = std::array<std::uint8_t, 32>;
+
+struct ServerConfig {
+  std::size_t max_matches = 64;
+  std::size_t history = 600;
+  std::uint8_t per_side = 3;  // used clamped to 1..3
+  std::shared_ptr<const roster::Known> known = std::make_shared<const roster::Known>();
+  Time peer_timeout = std::chrono::seconds(5);
+  Time over_timeout = std::chrono::seconds(120);
+  // The cookies' key; none draws one from the operating system at make.
+  std::optional<Secret> secret;
+};
+
+// --- What a server reports -------------------------------------------------------------------
+struct Created {
+  std::string name;
+  friend bool operator==(const Created&, const Created&) = default;
+};
+struct Joined {
+  std::string name;
+  Address addr;
+  std::vector<std::uint8_t> seats;
+  friend bool operator==(const Joined&, const Joined&) = default;
+};
+struct Left {
+  std::string name;
+  Address addr;
+  bool timed_out = false;
+  friend bool operator==(const Left&, const Left&) = default;
+};
+struct Started {
+  std::string name;
+  friend bool operator==(const Started&, const Started&) = default;
+};
+struct Reconfigured {
+  std::string name;
+  friend bool operator==(const Reconfigured&, const Reconfigured&) = default;
+};
+struct Resynced {
+  std::string name;
+  Address addr;
+  std::uint64_t tick = 0;
+  bool drifted = false;
+  friend bool operator==(const Resynced&, const Resynced&) = default;
+};
+struct Closed {
+  std::string name;
+  friend bool operator==(const Closed&, const Closed&) = default;
+};
+struct Faulted {
+  std::string name;
+  std::string reason;
+  friend bool operator==(const Faulted&, const Faulted&) = default;
+};
+struct Refused {
+  std::string name;
+  Address addr;
+  std::vector<std::string> reasons;
+  friend bool operator==(const Refused&, const Refused&) = default;
+};
+
+using ServerEvent =
+    std::variant<Created, Joined, Left, Started, Reconfigured, Resynced, Closed, Faulted, Refused>;
+
+// Datagrams dropped unread: undecodable ones (not the protocol's, cut short, malformed; a
+// foreign version is answered and not counted) and those over a flood limit.
+struct Dropped {
+  std::uint64_t undecodable = 0;
+  std::uint64_t over_limit = 0;
+  friend bool operator==(const Dropped&, const Dropped&) = default;
+};
+
+class Server {
+ public:
+  static constexpr std::size_t kMaxDatagramsPerUpdate = 4096;
+  static constexpr std::size_t kMaxFromOneSender = 600;
+  static constexpr std::uint32_t kRequestsPerSecond = 10;
+  static constexpr std::size_t kMaxRateSenders = 4096;
+  static constexpr std::size_t kMaxListed = 64;
+  static constexpr std::uint64_t kCookieSlotSeconds = 30;
+  static constexpr std::size_t kMaxFramesPerMessage = 64;
+  static constexpr std::uint64_t kInputReach = 1000;
+  static constexpr std::uint64_t kMaxTicksPerRun = 10;
+  static constexpr Time kStateEvery = std::chrono::milliseconds(300);
+  static constexpr Time kRestartEvery = std::chrono::milliseconds(250);
+  static constexpr Time kLobbyEvery = std::chrono::seconds(1);
+
+  // Owns the transport (already bound); keeps the config and a share of the disc data.
+  Server(std::unique_ptr<transport::Transport> transport, ServerConfig config,
+         std::shared_ptr<const DiscData> disc);
+
+  // One step on `now`; the events since the previous call.
+  [[nodiscard]] std::vector<ServerEvent> update(Time now);
+  // A Close with Shutdown to every peer, then no matches and no peers; no events.
+  void shutdown();
+
+  // The cookie a sender at `addr` must echo at `now`.
+  [[nodiscard]] protocol::Cookie cookie_for(const Address& addr, Time now) const;
+
+  [[nodiscard]] const std::map<std::string, Host>& hosts() const noexcept { return hosts_; }
+  [[nodiscard]] const std::map<Address, std::string>& peers() const noexcept { return peers_; }
+  [[nodiscard]] const ServerConfig& config() const noexcept { return config_; }
+  [[nodiscard]] const DiscData& disc() const noexcept { return *disc_; }
+  // Counted since the server was made.
+  [[nodiscard]] const Dropped& dropped() const noexcept { return dropped_; }
+  [[nodiscard]] std::uint16_t counter() const noexcept { return counter_; }
+
+ private:
+  struct Rate {
+    Time since{};
+    std::uint32_t count = 0;
+  };
+
+  void receive();
+  void take(const transport::Datagram& d);
+  void handle(const Address& from, const protocol::Message& m);
+  void handle_current(const Address& from, const protocol::Message& m);
+  [[nodiscard]] bool verified(const Address& from, const protocol::Cookie& cookie);
+  void list_matches(const Address& from, const protocol::ListMatches& m);
+  void join(const Address& from, const protocol::Join& m);
+  void peer_message(const Address& from, const std::string& name, const protocol::Message& m);
+  void send(const Address& to, const protocol::Message& m);
+  void send_raw(const Address& to, const protocol::Message& m);
+  void refuse(const Address& to, protocol::Refusal refusal);
+  void welcome(Host& host, const Remote& peer);
+  void drop_remote(const std::string& name, const Address& addr, bool timed_out);
+  void close_with_reason(const std::string& name, protocol::CloseReason reason);
+  void fault(const std::string& name, std::string reason);
+  [[nodiscard]] std::optional<std::string> setup_too_large(const protocol::MatchSetup& setup) const;
+
+  // Lobby rules (host.cpp).
+  void lobby_message(Host& host, Remote& peer, const protocol::Message& m);
+  void reconfigure(const std::string& name, const Address& from, const protocol::MatchSetup& setup);
+  void run(const std::string& name);
+  void rematch(Host& host);
+
+  // Refereeing (referee.cpp).
+  // Steps the ticks due; true when any were due (confirmations go out). Throws on a fault.
+  [[nodiscard]] bool step_match(Host& host);
+  void step_tick(Host& host);
+  void confirm(Host& host);
+  void send_state(Host& host, const Address& addr, bool drifted);
+  void inputs(Host& host, Remote& peer, const protocol::Inputs& m);
+  void checksums(Host& host, Remote& peer, const protocol::Checksums& m);
+
+  [[nodiscard]] std::size_t per_side() const;
+
+  std::vector<ServerEvent> events_;
+  Time now_{};
+  ServerConfig config_;
+  std::unique_ptr<transport::Transport> transport_;
+  std::shared_ptr<const DiscData> disc_;
+  // Ordered by address: it fixes the order of the shutdown's Closes.
+  std::map<Address, std::string> peers_;
+  protocol::Reassembly reassembly_;
+  std::map<std::string, Host> hosts_;
+  std::uint16_t counter_ = 0;
+  Secret secret_{};
+  std::map<Address, Rate> rates_;
+  Dropped dropped_;
+};
+
+// The reason of a Faulted match for a failure caught while it was run: the exception's own text,
+// else "referee panicked".
+[[nodiscard]] std::string fault_reason(std::exception_ptr failure);
+
+}  // namespace kovo_net::netplay::server

@@ -1,0 +1,236 @@
+// Hosted matches: set-up checks, seats, sides, the lobby, the start, rematches and closing.
+#include "kovo_net/netplay/host.hpp"
+
+#include "kovo_net/tests/server_rig.hpp"
+
+namespace {
+
+using namespace kovo_net::netplay;
+using namespace kovo_net::netplay::protocol;
+using namespace kovo_net_test;
+using sv::assign_seats;
+
+constexpr std::array<std::uint8_t, 6> kTeams{0, 0, 0, 1, 1, 1};
+
+std::vector<Joiner> requests(std::initializer_list<std::optional<std::uint8_t>> sides) {
+  std::vector<Joiner> out;
+  for (const auto& s : sides) out.push_back({"x", s});
+  return out;
+}
+
+struct SeatCase {
+  const char* what;
+  std::vector<std::uint8_t> taken;
+  std::vector<Joiner> asks;
+  std::size_t limit;
+  std::optional<std::vector<std::uint8_t>> seats;
+};
+
+TEST(AssignSeats, FollowsTheTeamTurnsAndLimits) {
+  using S = std::vector<std::uint8_t>;
+  const std::vector<SeatCase> cases{
+      {"three without a choice", {}, requests({std::nullopt, std::nullopt, std::nullopt}), 3, S{0, 3, 1}},
+      {"one by one", {0, 3}, requests({std::nullopt}), 3, S{1}},
+      {"a watcher", {0}, {}, 3, S{}},
+      {"a wanted team", {}, requests({1, 1}), 3, S{3, 4}},
+      {"per side 1: a second on team 0", {0}, requests({0}), 1, std::nullopt},
+      {"per side 1: no choice goes to team 1", {0}, requests({std::nullopt}), 1, S{3}},
+      {"a full team", {3, 4, 5}, requests({1}), 3, std::nullopt},
+      {"two where one fits: nothing", {0, 1}, requests({0, 0}), 3, std::nullopt},
+      {"a team past 1", {}, requests({2}), 3, std::nullopt},
+  };
+  for (const SeatCase& c : cases)
+    EXPECT_EQ(assign_seats(kTeams, c.taken, c.asks, c.limit), c.seats) << c.what;
+}
+
+TEST(ValidSetup, RefusesWhatIsNotAMatch) {
+  EXPECT_TRUE(sv::valid_setup(tiny_match()));
+  const std::vector<std::pair<const char*, void (*)(MatchSetup&)>> breaks{
+      {"four seats on one team", [](MatchSetup& s) { s.seat_teams = {0, 0, 0, 0, 1, 1}; }},
+      {"seat teams 0,0,1,1,1,1", [](MatchSetup& s) { s.seat_teams = {0, 0, 1, 1, 1, 1}; }},
+      {"a seat team 2", [](MatchSetup& s) { s.seat_teams = {0, 0, 2, 1, 1, 1}; }},
+      {"five player records", [](MatchSetup& s) { s.players.pop_back(); }},
+      {"a record past 307", [](MatchSetup& s) { s.players[2] = 308; }},
+      {"a team past 49", [](MatchSetup& s) { s.teams[1] = 50; }},
+      {"an invalid world", [](MatchSetup& s) { tiny(s).steered[0] = 3; }},
+      {"no world", [](MatchSetup& s) { s.world = OwnedWorld(); }},
+  };
+  for (const auto& [what, change] : breaks) {
+    MatchSetup s = tiny_match();
+    change(s);
+    EXPECT_FALSE(sv::valid_setup(s)) << what;
+  }
+  MatchSetup edge = tiny_match();
+  edge.players[0] = 307;
+  edge.teams = {49, 0};
+  EXPECT_TRUE(sv::valid_setup(edge));
+}
+
+using Lobby_ = ServerRig;
+
+TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndAlwaysWelcome) {
+  join(peer_at(0), "M", 1, tiny_match());  // seat 0
+  join(peer_at(1), "M", 1);                // seat 3
+  send(peer_at(0), Message{Side{0}});
+  step();
+  auto w = of<Welcome>(opened(peer_at(0)));
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{0}));
+  send(peer_at(0), Message{Ready{true}});
+  send(peer_at(0), Message{Side{1}});
+  step();
+  EXPECT_EQ(host().remotes[0].seats, (std::vector<std::uint8_t>{4}));
+  EXPECT_FALSE(host().remotes[0].ready);
+  join(peer_at(2), "M", 1);  // seat 0 again, the team with fewer
+  Join to_one = join_msg(peer_at(3), "M", 1);
+  to_one.joiners[0].side = 1;
+  join(peer_at(3), to_one);
+  (void)opened(peer_at(2));
+  // Team 1 is full now (3, 4, 5): the move fails, the Welcome still comes.
+  ASSERT_EQ(host().remotes[3].seats, (std::vector<std::uint8_t>{5}));
+  send(peer_at(2), Message{Side{1}});
+  step();
+  w = of<Welcome>(opened(peer_at(2)));
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{0}));
+}
+
+TEST_F(Lobby_, LobbyStateGoesOutOnChangeAndOnceASecond) {
+  join(peer_at(0), "M", 1, tiny_match());
+  (void)opened(peer_at(0));
+  std::size_t lobbies = 0;
+  for (int i = 0; i < 20; ++i) {
+    step(100ms);
+    lobbies += of<Lobby>(opened(peer_at(0))).size();
+  }
+  EXPECT_EQ(lobbies, 2u);
+  send(peer_at(0), Message{Pick{{1, 2, 3}}});
+  step(1ms);
+  const auto l = of<Lobby>(opened(peer_at(0)));
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].seats, (std::vector<SeatEntry>{{0, 0, "P0", false, {1, 2, 3}}}));
+  // A pick equal to the current one changes nothing, but it is heard.
+  step(500ms);
+  send(peer_at(0), Message{Pick{{1, 2, 3}}});
+  step(1ms);
+  EXPECT_TRUE(of<Lobby>(opened(peer_at(0))).empty());
+  EXPECT_EQ(host().remotes[0].last_heard, net.now());
+}
+
+TEST_F(Lobby_, OnlySeatedPeersReadinessStartsTheMatch) {
+  join(peer_at(0), "M", 1, tiny_match());
+  join(peer_at(1), "M", 0);
+  send(peer_at(0), Message{Ready{true}});
+  step();
+  EXPECT_TRUE(host().started_at);
+  EXPECT_EQ(events_of<sv::Started>(), (std::vector<sv::Started>{{"M"}}));
+  EXPECT_EQ(of<Start>(opened(peer_at(1))), (std::vector<Start>{{0}}));
+  // A joiner after the start gets its Start right after the Welcome.
+  const auto late = join(peer_at(2), "M", 1);
+  ASSERT_GE(late.size(), 2u);
+  EXPECT_TRUE(late[0].get_if<Welcome>());
+  EXPECT_TRUE(late[1].get_if<Start>());
+}
+
+TEST_F(Lobby_, OwnerProposalsReplaceTheSetUpOrAreRefusedAsEvents) {
+  join(peer_at(0), "M", 1, tiny_match());
+  join(peer_at(1), "M", 1);
+  (void)opened(peer_at(0));
+  (void)opened(peer_at(1));
+  // Not the owner: dropped.
+  send(peer_at(1), Message{Propose{tiny_match(8)}});
+  step();
+  EXPECT_EQ(host().version, 0u);
+  MatchSetup bad = tiny_match();
+  bad.seat_teams = {0, 0, 0, 0, 1, 1};
+  send(peer_at(0), Message{Propose{bad}});
+  step();
+  EXPECT_EQ(events_of<sv::Refused>(),
+            (std::vector<sv::Refused>{{"M", peer_at(0), {"the lobby's setup is not a match"}}}));
+  EXPECT_TRUE(of<Welcome>(opened(peer_at(0))).empty());
+  send(peer_at(0), Message{Propose{tiny_match(8)}});
+  step();
+  EXPECT_EQ(host().version, 1u);
+  EXPECT_EQ(events_of<sv::Reconfigured>(), (std::vector<sv::Reconfigured>{{"M"}}));
+  for (std::size_t k : {0, 1}) {
+    const auto w = of<Welcome>(opened(peer_at(k)));
+    ASSERT_EQ(w.size(), 1u) << k;
+    EXPECT_EQ(w[0].version, 1u);
+    EXPECT_EQ(dynamic_cast<const kovo_testkit::TinyWorld&>(*w[0].setup.world).mix, 8u);
+  }
+}
+
+TEST_F(Lobby_, RematchNeedsEverySeatedPeerAfterTheGameAndRestartsAreResent) {
+  MatchSetup s = tiny_match();
+  tiny(s).over_at = 30;
+  start_match(2, s);
+  // Asked before the game is over: not kept.
+  send(peer_at(0), Message{protocol::Rematch{0}});
+  run_ticks(40);
+  ASSERT_TRUE(host().game_over());
+  EXPECT_FALSE(host().remotes[0].rematch);
+  send(peer_at(0), Message{protocol::Rematch{0}});
+  step(0ms);
+  EXPECT_EQ(host().round, 0u);
+  send(peer_at(1), Message{protocol::Rematch{0}});
+  step(0ms);
+  ASSERT_EQ(host().round, 1u);
+  EXPECT_FALSE(host().started_at);
+  EXPECT_EQ(host().game.tick(), 0u);
+  (void)inbox(peer_at(0));
+  (void)inbox(peer_at(1));
+  // Peer 1 acknowledges; peer 0 keeps getting the Restart every 250 ms.
+  send(peer_at(1), Message{RestartAck{1}});
+  std::size_t restarts = 0;
+  for (int i = 0; i < 10; ++i) {
+    step(100ms);
+    restarts += of<protocol::Restart>(opened(peer_at(0))).size();
+  }
+  EXPECT_EQ(restarts, 3u);
+  EXPECT_FALSE(host().started_at);
+  send(peer_at(0), Message{RestartAck{0}});  // an old round: ignored
+  step();
+  EXPECT_FALSE(host().started_at);
+  send(peer_at(0), Message{RestartAck{1}});
+  step();
+  EXPECT_TRUE(host().started_at);
+}
+
+TEST_F(Lobby_, EmptyMatchClosesAfterFiveSecondsUnlessJoined) {
+  join(peer_at(0), "M", 1, tiny_match());
+  send(peer_at(0), Message{Leave{}});
+  step(1ms);
+  step(4s);
+  join(peer_at(1), "M", 1);
+  send(peer_at(1), Message{Leave{}});
+  step(1ms);
+  step(4s);
+  EXPECT_TRUE(server->hosts().contains("M"));
+  step(1001ms);
+  step(1ms);
+  EXPECT_FALSE(server->hosts().contains("M"));
+  EXPECT_EQ(events_of<sv::Closed>(), (std::vector<sv::Closed>{{"M"}}));
+}
+
+TEST_F(Lobby_, FinishedMatchClosesOverTwoMinutesAfterItIsAtRest) {
+  MatchSetup s = tiny_match();
+  tiny(s).over_at = 30;
+  start_match(1, s);
+  run_ticks(40);
+  ASSERT_TRUE(host().over_since);
+  const Time over = *host().over_since;
+  for (int i = 0; i < 119; ++i) {
+    net.set_now(over + std::chrono::seconds(i + 1));
+    send(peer_at(0), Message{Ping{1}});
+    step(0ms);
+  }
+  EXPECT_TRUE(server->hosts().contains("M"));
+  net.set_now(over + 120s + 1ms);
+  send(peer_at(0), Message{Ping{1}});
+  (void)inbox(peer_at(0));
+  step(0ms);
+  EXPECT_FALSE(server->hosts().contains("M"));
+  EXPECT_EQ(of<Close>(opened(peer_at(0))), (std::vector<Close>{{CloseReason::Over}}));
+}
+
+}  // namespace
