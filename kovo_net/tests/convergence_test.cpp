@@ -1,5 +1,6 @@
-// Clients against a referee on the in-process network, through clean, lossy, partitioned, late
-// and drifted phases: after each, every checksum a client sent equals the referee's for its tick.
+// Clients against the server on the in-process network, through clean, lossy, partitioned, late
+// and drifted phases: after each, every checksum a client sent equals the server's for its tick.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "kovo_net/netplay/client.hpp"
-#include "kovo_net/tests/referee.hpp"
+#include "kovo_net/netplay/server.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/netsim.hpp"
 
@@ -21,7 +22,6 @@ using namespace kovo_net::netplay::protocol;
 using kovo_net::netplay::client::Client;
 using kovo_net::netplay::client::ClientSettings;
 using kovo_net::netplay::client::ClientState;
-using kovo_net_test::Referee;
 using kovo_testkit::TinyDisc;
 using kovo_testkit::TinyWorld;
 using kovo_testkit::netsim::Faults;
@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 namespace ce = kovo_net::netplay::client;
 namespace button = kovo_sim::input::button;
 
-// Four referee updates to a client frame; 60 client frames a second.
+// Four server updates to a client frame; 60 client frames a second.
 constexpr Time kStep{4'166'667};
 
 // A person's pad: the stick turns every 15 ticks, passes, shots and the pocket button now and then.
@@ -65,14 +65,18 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
   Network net{0xC0FFEE + GetParam()};
   std::shared_ptr<TinyDisc> disc = std::make_shared<TinyDisc>();
   const Address ref_at = Address::loopback_v4(7375);
-  std::optional<Referee> ref;
+  std::optional<server::Server> srv;
+  std::map<std::uint64_t, std::uint64_t> log;  // every checksum the server's match had
+  std::vector<server::Resynced> resyncs;
   std::vector<Person> people;
   std::uint64_t frame = 0;
   bool hold_pads = false;
   bool paused = false;
 
   void SetUp() override {
-    ref.emplace(net.endpoint(ref_at), disc, kovo_testkit::tiny_setup(0x5EED));
+    server::ServerConfig config;
+    config.secret = server::Secret{};
+    srv.emplace(net.endpoint(ref_at), std::move(config), disc);
     net.tap = [this](const Address& from, const Address&, std::span<const std::uint8_t> bytes) {
       for (Person& p : people) {
         if (p.at != from) continue;
@@ -88,8 +92,12 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
   void join(std::size_t k) {
     Person p;
     p.at = Address::loopback_v4(static_cast<std::uint16_t>(41000 + k));
-    auto made = Client::make(net.endpoint(p.at), ref_at,
-                             Join{fmt::format("P{}", k), {}, std::nullopt, {}, {}}, ClientSettings{}, disc);
+    std::optional<MatchSetup> create;
+    if (k == 0) create = kovo_testkit::tiny_setup(0x5EED);
+    auto made = Client::make(
+        net.endpoint(p.at), ref_at,
+        Join{"M", {{fmt::format("P{}", k), std::nullopt}}, std::move(create), disc->fingerprint(), {}},
+        ClientSettings{}, disc);
     ASSERT_TRUE(made);
     p.client.emplace(std::move(*made));
     people.push_back(std::move(p));
@@ -99,7 +107,16 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
     const Time end = net.now() + span;
     while (net.now() < end) {
       net.advance(kStep);
-      ref->update(net.now());
+      for (auto& e : srv->update(net.now())) {
+        if (const auto* r = std::get_if<server::Resynced>(&e)) resyncs.push_back(*r);
+      }
+      if (const auto h = srv->hosts().find("M"); h != srv->hosts().end()) {
+        const auto& sums = h->second.sums;
+        const std::uint64_t from = h->second.sums_from;
+        const std::uint64_t next = log.empty() ? from : std::max(from, log.rbegin()->first + 1);
+        for (std::uint64_t t = next; t < from + sums.size(); ++t)
+          log[t] = sums[static_cast<std::size_t>(t - from)];
+      }
       if (++frame % 4 != 0) continue;
       for (std::size_t k = 0; k < people.size(); ++k) {
         Person& p = people[k];
@@ -125,7 +142,6 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
   // What holds after a span of clean network.
   void expect_agreement(const char* phase) {
     SCOPED_TRACE(phase);
-    const auto& log = ref->checksums();
     for (std::size_t k = 0; k < people.size(); ++k) {
       const Person& p = people[k];
       ASSERT_EQ(p.client->state(), ClientState::Playing) << "person " << k;
@@ -140,15 +156,15 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
       }
       EXPECT_GT(checked, 0u) << "person " << k;
       const auto& session = *p.client->session();
-      EXPECT_LE(session.confirmed.tick(), ref->match().tick());
-      EXPECT_LE(ref->match().tick() - session.confirmed.tick(), 120u) << "person " << k;
+      EXPECT_LE(session.confirmed.tick(), match_tick());
+      EXPECT_LE(match_tick() - session.confirmed.tick(), 120u) << "person " << k;
     }
-    // Held pads, then the simulation paused until every predicted tick is confirmed: the
-    // prediction equals the confirmed match at that tick.
+    // Held pads, then the simulation paused until every predicted tick is confirmed (a client may
+    // run up to its 120-tick lead ahead): the prediction equals the confirmed match at that tick.
     hold_pads = true;
     run(1s);
     paused = true;
-    run(500ms);
+    run(2100ms);
     for (std::size_t k = 0; k < people.size(); ++k) {
       const auto& s = *people[k].client->session();
       game::Match m = s.confirmed;
@@ -164,11 +180,14 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
     run(1s);
   }
 
-  std::uint64_t states_to(std::size_t k) const { return ref->peer(people[k].at)->states; }
+  std::uint64_t match_tick() const { return srv->hosts().at("M").game.tick(); }
+  std::uint64_t states_to(std::size_t k) const {
+    return static_cast<std::uint64_t>(
+        std::count_if(resyncs.begin(), resyncs.end(), [&](const auto& r) { return r.addr == people[k].at; }));
+  }
   std::uint64_t drift_states() const {
-    std::uint64_t n = 0;
-    for (const auto& p : ref->peers()) n += p.drift_states;
-    return n;
+    return static_cast<std::uint64_t>(
+        std::count_if(resyncs.begin(), resyncs.end(), [](const auto& r) { return r.drifted; }));
   }
 };
 
@@ -176,8 +195,10 @@ TEST_P(Convergence, EveryPhaseEndsInAgreement) {
   const std::size_t first = GetParam();
   for (std::size_t k = 0; k < first; ++k) join(k);
   run(500ms);
-  ASSERT_EQ(ref->peers().size(), first);
-  ref->start(net.now());
+  ASSERT_EQ(srv->hosts().at("M").remotes.size(), first);
+  for (Person& p : people) p.client->set_ready(true);
+  run(100ms);
+  ASSERT_TRUE(srv->hosts().at("M").started_at);
 
   // Clean.
   run(4s);
@@ -209,7 +230,7 @@ TEST_P(Convergence, EveryPhaseEndsInAgreement) {
 
   // A late joiner, well past the 600-tick window (the match is over 20 s old): a State, then
   // agreement.
-  ASSERT_GT(ref->match().tick(), 1200u);
+  ASSERT_GT(match_tick(), 1200u);
   join(first);
   run(2s);
   EXPECT_GE(states_to(first), 1u);
