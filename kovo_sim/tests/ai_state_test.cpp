@@ -351,7 +351,9 @@ World six() {
   for (std::size_t i = 0; i < 6; ++i) {
     ps.emplace_back(i < 3 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 3.0f - 7.5f, 1.0f}, 0.5f);
   }
-  return World(Hoop::native(), std::move(ps), rules::Rules{}, 7);
+  rules::Rules r;
+  r.target = 21;
+  return World(Hoop::native(), std::move(ps), r, 7);
 }
 
 State populated() {

@@ -333,14 +333,16 @@ TEST(WorldSnapshotTest, SignOfZeroAndNanPayloadChangeTheChecksum) {
   b.shot_clock = -0.0f;
   EXPECT_NE(a.to_snapshot(), b.to_snapshot());
   EXPECT_NE(a.checksum(), b.checksum());
+  // A float the world check leaves alone: the pass wind-up's last value.
   World c = a;
-  World d = a;
-  c.shot_clock = std::bit_cast<float>(std::uint32_t{0x7FC00000});
-  d.shot_clock = std::bit_cast<float>(std::uint32_t{0x7FC00001});
+  c.pass_windup = PassWindup{0, 0, ball::passing::PassStyle::Normal, {}, 1, 85, 0, 0.0f};
+  World d = c;
+  c.pass_windup->value = std::bit_cast<float>(std::uint32_t{0x7FC00000});
+  d.pass_windup->value = std::bit_cast<float>(std::uint32_t{0x7FC00001});
   EXPECT_NE(c.checksum(), d.checksum());
   auto back = World::from_snapshot(d.to_snapshot());
   ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(back->shot_clock), 0x7FC00001u);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(back->pass_windup->value), 0x7FC00001u);
 }
 
 TEST(WorldSnapshotTest, PerPlayerListsMustMatchThePlayers) {
@@ -418,7 +420,8 @@ World full_world() {
   w.turbo_owner[4] = 1;
   w.side_pads[1] = input::Input{5, 6, 7, 8, 9};
   w.frozen_receiver = FrozenReceiver{2, 0xBEEF, 0x0102};
-  w.control_tables = ControlTables{{{1.0f, 2.0f}, {3.0f, 4.0f}}, {5.0f, 6.0f, 7.0f}};
+  w.control_tables =
+      ControlTables{{{1.0f, 2.0f}, {3.0f, 4.0f}, {}, {}, {}, {0.5f, -0.5f}}, {5.0f, 6.0f, 7.0f}};
   w.brevanto_task = BrevantoTask{60, 1, 3, {}};
   auto staged_config = std::make_shared<brevanto::Config>();
   staged_config->scales = {1.0f, 1.1f, 0.9f, 1.0f, 1.0f, 1.2f};
@@ -432,6 +435,13 @@ World full_world() {
   running.frame = 40;
   running.clocks[0] = brevanto::NativeClock{};
   w.staged.sequence = running;
+  return w;
+}
+
+// The full world with a staged start waiting in place of the running sequence.
+World waiting_world() {
+  World w = full_world();
+  w.staged.sequence.reset();
   brevanto::Sequence waiting;
   waiting.team = 1;
   w.staged.start = waiting;
@@ -439,8 +449,7 @@ World full_world() {
   return w;
 }
 
-TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
-  const World w = full_world();
+void expect_full_round_trip(const World& w) {
   const auto& gait = w.gait;
   const auto& staged_config = w.staged_config;
   const Bytes first = w.to_snapshot();
@@ -469,9 +478,16 @@ TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   EXPECT_EQ(back->checksum(), w.checksum());
 }
 
+TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
+  for (const World& w : {full_world(), waiting_world()}) {
+    expect_full_round_trip(w);
+  }
+}
+
 // The whole byte form pinned: the checksum of a plain, a six-player and a full world, and of the
 // full world with its ball held, in a shot and in each kind of pass, its teams' meters and combos
-// set and its players moved. Any change to an item's encoding changes one of these.
+// set and its players moved, and with a staged start waiting. Any change to an item's encoding changes one of
+// these.
 TEST(WorldSnapshotTest, GoldenChecksums) {
   std::vector<World> worlds{world_of(0), world_of(6), full_world()};
   World held = full_world();
@@ -484,7 +500,7 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   worlds.push_back(held);
   World shot = full_world();
   shot.ball.state = ball::Shot{};
-  shot.ball.shot = ball::ShotFlight{2, 1, 3, 1, 0x81, rules::kovo::Basket{1, 0, 2}, true, true};
+  shot.ball.shot = ball::ShotFlight{2, 1, 3, 0, 0x81, rules::kovo::Basket{5, 1, 0}, true, true};
   shot.ball.velocity = {1.5f, -2.25f, 0.125f};
   shot.ball.spin = -0.0f;
   worlds.push_back(shot);
@@ -500,7 +516,7 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   teams.teams[0].meter = 50000;
   teams.teams[0].meter_fraction = 0.75f;
   teams.teams[1].second_weight = 1.5f;
-  teams.teams[1].recent_tricks = {74, 3, -1, 1000};
+  teams.teams[1].recent_tricks = {74, 3, -1, 75};
   teams.teams[1].combo_points = 4500;
   teams.teams[1].changed = true;
   teams.teams[1].meter_possession = -1;
@@ -509,11 +525,12 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   teams.players[5].facing = -3.1415927f;
   teams.players[5].speed = 21.0f;
   worlds.push_back(teams);
+  worlds.push_back(waiting_world());
 
-  const std::uint64_t want[] = {0xcb883119caedddf4ull, 0xe66ceddfad7b40feull, 0x67074c3f634d19ecull,
-                                0xdd1e3aea6af23ff5ull, 0x7e4a514c6a7c6894ull, 0x6cfb8b89653fadfaull,
-                                0x7d0e3656c1a09dddull, 0x8d9c3959d99702d3ull, 0xe4905fa94c4c838full,
-                                0x041793ee5284814aull};
+  const std::uint64_t want[] = {0xcb883119caedddf4ull, 0xe66ceddfad7b40feull, 0x715d67942777ff19ull,
+                                0xb9c49c95e08089e0ull, 0xc989a7cf23e8b183ull, 0x18bfecc2b1b7949bull,
+                                0x12cbb989de7a1978ull, 0x27764a25665c062aull, 0x12237861f92e88f6ull,
+                                0x52a271d91ab6b3cfull, 0x43197550ea4322a0ull};
   ASSERT_EQ(worlds.size(), std::size(want));
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     EXPECT_EQ(worlds[k].checksum(), want[k])

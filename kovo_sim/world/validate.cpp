@@ -1,0 +1,435 @@
+// The world check: every invariant the world's readers and writers rely on, walked in a fixed
+// order and stopped at the first that fails. A world read from a snapshot runs it before anything
+// indexes with its values, and install runs it again once the disc data is joined.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "base/error.hpp"
+#include "kovo_sim/body/gait_select.hpp"
+#include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/world/world.hpp"
+
+namespace kovo_sim {
+
+namespace validation {
+
+tl::unexpected<Error> invalid(std::string_view name) {
+  return fail(Error::text(fmt::format("invalid world field: {}", name)));
+}
+
+// Every value finite and at most 1000000 in magnitude.
+Result<void> floats(std::span<const float> values, std::string_view name) {
+  for (const float v : values) {
+    if (!(std::fabs(v) <= 1000000.0f)) return invalid(name);
+  }
+  return {};
+}
+
+Result<void> level(std::uint8_t value, std::uint8_t low, std::uint8_t high, std::string_view name) {
+  if (value < low || value > high) return invalid(name);
+  return {};
+}
+
+Result<void> basket(const rules::kovo::Basket& b) {
+  const bool brevanto =
+      b.kind == rules::kovo::Basket::kBrevanto || b.kind == rules::kovo::Basket::kLongBrevanto;
+  if (brevanto && b.level != 1 && b.level != 2) return invalid("basket brevanto level");
+  return {};
+}
+
+}  // namespace validation
+
+namespace {
+
+using validation::invalid;
+
+constexpr std::size_t kMaxPlayers = 64;
+constexpr std::size_t kMaxEvents = 256;
+constexpr std::size_t kMaxGaitRecords = 256;
+constexpr std::size_t kMaxGaitProfiles = 64;
+constexpr std::uint16_t kStagedAnimations = 1144;
+constexpr std::uint64_t kTickCapacity = std::numeric_limits<std::uint64_t>::max() - 1024;
+constexpr std::size_t kPassRows = 93;
+constexpr std::uint32_t kMeterHoldTicks = 1800;
+
+bool unit(float v) { return v >= 0.0f && v <= 1.0f; }
+bool finite(std::span<const float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+template <std::size_t N>
+std::span<const float> as_span(const std::array<float, N>& a) {
+  return std::span<const float>(a);
+}
+
+// The wind-up limits of the head and board pass rows 83..90 when the passer passes to himself:
+// their table rows carry no wind-up of their own.
+constexpr std::array<std::uint8_t, 8> kSelfPassWindups{20, 20, 14, 32, 20, 15, 21, 24};
+
+class Checker {
+ public:
+  explicit Checker(const World& w) : w_(w), p_(w.players.size()) {}
+
+  Result<void> run() const {
+    KOVO_TRY_VOID(scenario());
+    KOVO_TRY_VOID(staged_start());
+    KOVO_TRY_VOID(control());
+    KOVO_TRY_VOID(catching());
+    KOVO_TRY_VOID(lists());
+    if (w_.gait) KOVO_TRY_VOID(gait());
+    if (w_.staged_config && !w_.staged_config->validate()) return fail(Error::text("staged plans"));
+    KOVO_TRY_VOID(tick_and_hoops());
+    KOVO_TRY_VOID(ball());
+    KOVO_TRY_VOID(rules_and_teams());
+    KOVO_TRY_VOID(passes());
+    return events();
+  }
+
+ private:
+  [[nodiscard]] bool player(std::size_t i) const { return i < p_; }
+  [[nodiscard]] bool player(const std::optional<std::size_t>& i) const { return !i || *i < p_; }
+  [[nodiscard]] bool player(const std::optional<std::uint8_t>& i) const { return !i || *i < p_; }
+  [[nodiscard]] const brevanto::SequencePlan* plan(std::uint64_t id) const {
+    if (id > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+    return w_.staged_config->plan(static_cast<std::uint32_t>(id));
+  }
+  [[nodiscard]] bool has_plans() const { return w_.staged_config && !w_.staged_config->plans.empty(); }
+
+  // Scenario, update order, turbo bars, rims.
+  Result<void> scenario() const {
+    if (w_.story_weight.word == 1 && !unit(w_.story_weight.weight)) return invalid("story weight");
+    std::array<bool, 6> seen{};
+    for (const std::uint8_t o : w_.update_order) {
+      if (o > 5 || seen[o]) return invalid("update order");
+      seen[o] = true;
+    }
+    KOVO_TRY_VOID(validation::floats(w_.turbo_pools, "turbo bars"));
+    for (const ball::rim::Rim& r : w_.rims) {
+      const std::array<float, 11> v{
+          r.bend_angle,      r.bend,           r.shake_angle, r.shake,       r.bend_speed, r.shake_speed,
+          r.shake_amplitude, r.bend_amplitude, r.shake_start, r.shake_decay, r.hang};
+      if (!finite(v)) return invalid("rim");
+    }
+    for (const ball::rim::Rig& rig : w_.rim_rigs) {
+      for (const auto& o : rig.offsets) KOVO_TRY_VOID(validation::floats(o, "rim rig"));
+      for (const auto& q : rig.rotations) KOVO_TRY_VOID(validation::floats(q, "rim rig"));
+    }
+    return {};
+  }
+
+  // A pending staged start and the special-move task.
+  Result<void> staged_start() const {
+    if (const auto& s = w_.staged.start) {
+      if (w_.staged.wait != 1 && w_.staged.wait != 2) return invalid("staged start wait");
+      if (w_.staged.sequence) return invalid("staged start beside a sequence");
+      if (!w_.staged_config || (has_plans() && plan(s->script) == nullptr))
+        return invalid("staged start without its plan");
+      if (s->frame != 0 || s->freeze != 0) return invalid("staged start frame");
+      if (!player(s->shooter)) return invalid("staged start actor");
+      for (const auto& a : s->actors) {
+        if (!player(a)) return invalid("staged start actor");
+      }
+    }
+    if (const auto& t = w_.brevanto_task) {
+      if (t->mode > 1 || t->state > 3) return invalid("brevanto task state");
+      if (t->wait > 60) return invalid("brevanto task wait");
+    }
+    return {};
+  }
+
+  // Turbo, control and trick memory.
+  Result<void> control() const {
+    if (!std::all_of(w_.turbo_pools.begin(), w_.turbo_pools.end(), unit)) return invalid("turbo bar range");
+    if (w_.turbo_owner.size() != p_ || w_.person.size() != p_) return invalid("turbo owners and people");
+    if (w_.frozen_receiver && !player(w_.frozen_receiver->player)) return invalid("frozen receiver");
+    if (const auto& c = w_.control_tables) {
+      if (c->points.size() != p_) return invalid("control tables");
+      for (const auto& pt : c->points) KOVO_TRY_VOID(validation::floats(pt, "control tables"));
+      KOVO_TRY_VOID(validation::floats(c->tail, "control tables"));
+    }
+    if (w_.last_trick_script != 255 && w_.last_trick_script >= 76) return invalid("last trick script");
+    return {};
+  }
+
+  // Catching, pass-out, spot run, held anchor.
+  Result<void> catching() const {
+    if (const auto& c = w_.catching) {
+      if (!player(c->player)) return invalid("catching player");
+      if (c->row > 38) return invalid("catching row");
+      KOVO_TRY_VOID(validation::floats(c->drift, "catching drift"));
+      if (c->from)
+        KOVO_TRY_VOID(validation::floats(std::span<const float>(&c->from->frame, 1), "catching clip frame"));
+    }
+    if (const auto& po = w_.passout) {
+      if (!player(po->passer)) return invalid("passout passer");
+      KOVO_TRY_VOID(validation::floats(po->point, "passout point"));
+      if (po->hand) KOVO_TRY_VOID(validation::floats(po->hand->point, "passout hand"));
+      if (po->kind == 1 && po->target) return invalid("board passout defender");
+      if (po->kind == 2) {
+        const bool defender_ok =
+            po->target && player(*po->target) && w_.players[*po->target].team != w_.players[po->passer].team;
+        const bool hand_ok = !po->hand || po->released;
+        const bool windup_ok = po->released || (w_.pass_windup && w_.pass_windup->passer == po->passer &&
+                                                w_.pass_windup->style == ball::passing::PassStyle::Zarozo);
+        if (!defender_ok || !hand_ok || !windup_ok) return invalid("head passout lifecycle");
+      }
+    }
+    const ai::SpotRun& run = w_.spot_run;
+    if (run.count > 2) return invalid("spot run count");
+    KOVO_TRY_VOID(validation::floats(run.spot, "spot run spot"));
+    if (!player(run.receiver)) return invalid("spot run receiver");
+    if (const auto& s = run.steer) {
+      if (static_cast<std::uint32_t>(s->magnitude) > 64 || !player(s->player) ||
+          static_cast<std::uint32_t>(s->direction) > 1023)
+        return invalid("spot run steer");
+    }
+    if (const auto& h = w_.held_anchor) {
+      if (!player(h->player)) return invalid("held anchor player");
+      KOVO_TRY_VOID(validation::floats(h->point, "held anchor"));
+    }
+    return {};
+  }
+
+  // The player count, combos, assist, pump-fake watch, shot-clock side, box score.
+  Result<void> lists() const {
+    if (p_ > kMaxPlayers) return invalid("player count");
+    for (const body::combo::Slot& s : w_.combo.slots) {
+      if (s.kind < -1 || s.kind > 63) return invalid("combo class");
+      if (s.extra < -1 || s.extra > 63) return invalid("combo extra");
+      if (s.span < 0) return invalid("combo span");
+    }
+    if (w_.combo.side > 1) return invalid("combo side");
+    if (w_.combo.pattern < -1 || w_.combo.pattern > 54) return invalid("combo row");
+    if (w_.combo.pass_air > 2) return invalid("combo pass air");
+    if (w_.assister && !player(w_.assister->player)) return invalid("assister");
+    if (w_.pump_fake_watch.size() != p_) return invalid("pump fake watch");
+    if (w_.shot_clock_side < -1 || w_.shot_clock_side > 1) return invalid("shot clock side");
+    // One row and one time per player: the box-score writers index them by player.
+    if (w_.stats.rows.size() != p_ || w_.stats.ticks.size() != p_) return invalid("statistics per player");
+    return {};
+  }
+
+  Result<void> gait() const {
+    const body::gait_select::GaitConfig& g = *w_.gait;
+    if (g.records.size() > kMaxGaitRecords) return invalid("gait record count");
+    if (g.profiles.size() > kMaxGaitProfiles) return invalid("gait profile count");
+    const auto hands_ok = [](const std::vector<std::uint8_t>& hands) {
+      return std::all_of(hands.begin(), hands.end(), [](std::uint8_t h) { return h <= 3; });
+    };
+    for (const auto& e : g.record_hands) {
+      if (!hands_ok(e.hands)) return invalid("gait hand flags");
+    }
+    if (!hands_ok(g.flair_hands)) return invalid("gait hand flags");
+    for (const auto& e : g.row_hands) {
+      if (!hands_ok(e.hands[0]) || !hands_ok(e.hands[1])) return invalid("gait hand flags");
+    }
+    for (const auto& r : g.records) {
+      if (!std::isfinite(r.low) || !std::isfinite(r.high) || !std::isfinite(r.stride) ||
+          r.clips[0] >= kStagedAnimations || r.clips[1] >= kStagedAnimations)
+        return invalid("gait record values");
+    }
+    for (const body::player::Player& p : w_.players) {
+      if ((p.gait.side != 1 && p.gait.side != 2) || p.gait.mark > 1) return invalid("live ball hand");
+      if (!g.records.empty() && p.gait.record && *p.gait.record >= g.records.size())
+        return invalid("gait record index");
+    }
+    return {};
+  }
+
+  // The tick, per-player lists, AI state, contacts, possession, shot clock, hoops.
+  Result<void> tick_and_hoops() const {
+    if (w_.tick > kTickCapacity) return invalid("tick capacity");
+    if (w_.turbo_taps.size() != p_ || w_.last_inputs.size() != p_) return invalid("per-player list lengths");
+    KOVO_TRY_VOID(w_.ai.validate(p_));
+    for (std::size_t i = 0; i < 6; ++i) {
+      const std::int32_t index = w_.contacts.index[i];
+      if (index != -1 && (index < 0 || static_cast<std::size_t>(index) >= p_))
+        return invalid("contact counts");
+      if (w_.contacts.count[i] < -600) return invalid("contact counts");
+    }
+    if (w_.possession > 1) return invalid("team reference");
+    KOVO_TRY_VOID(validation::floats(std::span<const float>(&w_.shot_clock, 1), "shot clock"));
+    for (const Hoop& h : w_.hoops) {
+      KOVO_TRY_VOID(validation::floats(h.centre, "hoop position"));
+      KOVO_TRY_VOID(validation::floats(std::span<const float>(&h.radius, 1), "rim radius"));
+      if (!(h.radius > 0.0f)) return invalid("positive rim radius");
+    }
+    return {};
+  }
+
+  Result<void> ball() const {
+    const ball::Ball& b = w_.ball;
+    KOVO_TRY_VOID(validation::floats(b.moved, "ball move"));
+    if (!player(b.credit[0]) || !player(b.credit[1]) || !player(b.last_shooter))
+      return invalid("player reference");
+    KOVO_TRY_VOID(validation::floats(std::span<const float>(&b.ceiling, 1), "court ceiling"));
+    if (b.rebound && !std::holds_alternative<ball::Loose>(b.state)) return invalid("rebound flag");
+    if (b.touched && !std::holds_alternative<ball::Shot>(b.state)) return invalid("touched flag");
+    const auto radius = std::bit_cast<std::uint32_t>(b.radius);
+    if (radius != ball::kRadiusBits && radius != ball::kSmallRadiusBits) return invalid("native ball radius");
+    KOVO_TRY_VOID(validation::floats(b.position, "ball position"));
+    KOVO_TRY_VOID(validation::floats(b.velocity, "ball velocity"));
+    KOVO_TRY_VOID(validation::floats(b.flight_time, "ball flight time"));
+    KOVO_TRY_VOID(validation::floats(b.spin_axis, "ball spin axis"));
+    KOVO_TRY_VOID(validation::floats(std::span<const float>(&b.spin, 1), "ball spin"));
+    if (!(b.spin >= 0.0f)) return invalid("ball spin range");
+    if (const auto* held = std::get_if<ball::Held>(&b.state); held && !player(held->holder))
+      return invalid("player reference");
+    if (const auto& s = b.shot) {
+      if (!player(s->shooter)) return invalid("player reference");
+      if (s->hoop > 1) return invalid("hoop reference");
+      if (s->level > 2) return invalid("shot brevanto level");
+      if (s->slam &&
+          ((s->slam->kind != rules::kovo::Basket::kDunk && s->slam->kind != rules::kovo::Basket::kAlleyOop) ||
+           s->level != 0))
+        return invalid("shot slam");
+    }
+    if (const auto& p = b.pass) {
+      if (!player(p->thrower) || !player(p->receiver)) return invalid("player reference");
+      if (p->release_tick > w_.tick) return invalid("pass release tick");
+      if (const auto* to = std::get_if<ball::ToPlayer>(&p->target); to && !player(to->player))
+        return invalid("player reference");
+      if (const auto* to = std::get_if<ball::ToHoop>(&p->target); to && to->hoop > 1)
+        return invalid("hoop reference");
+    }
+    const bool shot = b.shot.has_value();
+    const bool pass = b.pass.has_value();
+    const bool fits = std::holds_alternative<ball::Shot>(b.state)   ? shot && !pass
+                      : std::holds_alternative<ball::Pass>(b.state) ? pass && !shot
+                                                                    : !shot && !pass;
+    if (!fits) return invalid("ball state/flight payload");
+    return {};
+  }
+
+  Result<void> rules_and_teams() const {
+    const rules::Rules& r = w_.rules;
+    if (r.shot_clock_on != 0) {
+      KOVO_TRY_VOID(validation::floats(std::span<const float>(&r.shot_clock_seconds, 1), "rules shot clock"));
+      if (!(r.shot_clock_seconds > 0.0f)) return invalid("rules shot clock range");
+    }
+    if (r.goal == 2) KOVO_TRY_VOID(validation::level(r.goal_detail, 1, 2, "goal brevanto level"));
+    if (r.goal < 2 && r.target == 0) return invalid("goal target");
+    for (const rules::kovo::TeamRecord& t : w_.teams) {
+      const std::array<float, 4> scalars{t.meter_fraction, t.fill_weight, t.second_weight, t.sequence_weight};
+      KOVO_TRY_VOID(validation::floats(scalars, "team meter scalars"));
+      if (!(t.meter_fraction >= 0.0f && t.meter_fraction < 1.0f)) return invalid("meter fraction range");
+      if (!(t.fill_weight >= 0.0f && t.second_weight >= 0.0f && t.sequence_weight >= 0.0f))
+        return invalid("meter fill range");
+      if (t.hold > kMeterHoldTicks) return invalid("meter hold range");
+      if (t.meter > rules::kovo::kMeterCapacity) return invalid("meter capacity");
+      // A new world holds 0 until the first play resets the accumulator to 1.
+      if (t.combo_multiplier > 6) return invalid("combo multiplier");
+      for (const std::int32_t k : t.recent_tricks) {
+        if (k < -3 || k > 75) return invalid("recent trick key");
+      }
+      if (t.meter_possession < -1 || t.meter_possession > 1) return invalid("meter possession");
+    }
+    if (w_.restart == 1) {
+      KOVO_TRY_VOID(validation::floats(std::span<const float>(&w_.restart_clock, 1), "dead ball time"));
+    }
+    if (w_.restart != 0 && w_.restart_team > 1) return invalid("team reference");
+    if (!w_.phase.valid()) return invalid("game phase");
+    for (const std::int32_t roll : w_.tip_off.rolls) {
+      if (roll != -1 && (roll < 1 || roll > 20)) return invalid("tip-off");
+    }
+    if (w_.tip_off.winner != -1 && w_.tip_off.winner != 0 && w_.tip_off.winner != 3)
+      return invalid("tip-off");
+    if (w_.toss.state == 1 && (w_.toss.countdown < 1 || w_.toss.countdown > 118))
+      return invalid("opening toss wait");
+    return {};
+  }
+
+  // The player pair, the pass wind-up, the catch, the scorer.
+  Result<void> passes() const {
+    if (const auto& pair = w_.player_pair; pair && (!player((*pair)[0]) || !player((*pair)[1])))
+      return invalid("player reference");
+    if (const auto& pw = w_.pass_windup) {
+      if (!player(pw->passer) || !player(pw->receiver)) return invalid("player reference");
+      KOVO_TRY_VOID(validation::floats(pw->aim, "pass aim spot"));
+      if (pw->row >= kPassRows) return invalid("pass windup row");
+      const bool self_row = pw->passer == pw->receiver && pw->row >= 83 && pw->row <= 90;
+      const std::uint8_t limit =
+          self_row ? kSelfPassWindups[pw->row - 83] : body::timing::pass_rows()[pw->row].release;
+      if (pw->tick < 1 || pw->tick > limit) return invalid("pass windup");
+    }
+    if (const auto& c = w_.catch_) {
+      if (!player(c->player)) return invalid("player reference");
+      if (c->hold_until > w_.tick + 128) return invalid("catch hold");
+      if (c->row > 38) return invalid("catch row");
+      if (c->start > w_.tick) return invalid("catch start");
+    }
+    if (!player(w_.last_scorer)) return invalid("player reference");
+    return {};
+  }
+
+  Result<void> events() const {
+    if (w_.events.size() > kMaxEvents) return invalid("event count");
+    for (const Event& e : w_.events) KOVO_TRY_VOID(event(e));
+    return {};
+  }
+
+  Result<void> event(const Event& e) const {
+    if (const auto* f = e.get_if<event::BrevantoFrame>()) {
+      if (f->script > 69 || f->frame >= 10000) return invalid("staged frame event");
+      if (has_plans()) {
+        const brevanto::SequencePlan* p = plan(f->script);
+        if (p == nullptr || f->frame >= p->length()) return invalid("staged event plan");
+      }
+      return {};
+    }
+    if (const auto* r = e.get_if<event::StagedRerun>()) {
+      if (r->from > 9999 || r->script > 69 || r->frames < 1 || r->frames > 300 || r->speed < 25 ||
+          r->speed > 150 || r->camera > 9)
+        return invalid("staged replay event");
+      if (has_plans()) {
+        const brevanto::SequencePlan* p = plan(r->script);
+        if (p == nullptr || !p->rerun || p->rerun->from != r->from ||
+            p->rerun->to - p->rerun->from != r->frames)
+          return invalid("staged replay event plan");
+      }
+      return {};
+    }
+    // The references every kind carries, in its field order.
+    Result<void> out;
+    std::visit(
+        [&](const auto& value) {
+          value.fields([&](std::string_view name, const auto& field) {
+            using T = std::decay_t<decltype(field)>;
+            if (!out) return;
+            if constexpr (std::is_same_v<T, std::size_t>) {
+              if (name == "team" || name == "winner") {
+                if (field > 1) out = invalid("team reference");
+              } else if (name == "hoop") {
+                if (field > 1) out = invalid("hoop reference");
+              } else if (!player(field)) {
+                out = invalid("player reference");
+              }
+            } else if constexpr (std::is_same_v<T, rules::kovo::Basket>) {
+              out = validation::basket(field);
+            }
+          });
+        },
+        static_cast<const EventValue&>(e));
+    if (!out) return out;
+    if (const auto* t = e.get_if<event::Trick>()) {
+      KOVO_TRY_VOID(validation::level(t->level, 1, 5, "event trick level"));
+      if (t->script > 75) return invalid("event trick script");
+    }
+    if (const auto* b = e.get_if<event::Brevanto>())
+      KOVO_TRY_VOID(validation::level(b->level, 1, 2, "event brevanto level"));
+    return {};
+  }
+
+  const World& w_;
+  std::size_t p_;
+};
+
+}  // namespace
+
+Result<void> World::validate() const { return Checker(*this).run(); }
+
+}  // namespace kovo_sim
