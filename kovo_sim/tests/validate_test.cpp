@@ -28,6 +28,40 @@ World baseline() {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+template <class A, class F>
+body::player::Action act(F set) {
+  A a;
+  set(a);
+  return a;
+}
+
+// A running staged sequence of `level`, shot by player 1 of team 0, in a match whose staged
+// configuration holds no plans (as a world read back before install).
+void run_staged(World& w, std::uint8_t level) {
+  w.staged_config = std::make_shared<brevanto::Config>();
+  brevanto::Sequence s;
+  s.shooter = 1;
+  s.actors[0] = 1;
+  s.level = level;
+  w.staged.sequence = s;
+}
+
+std::array<body::player::TrickIdentity, 11> default_tricks() {
+  const std::uint16_t scripts[] = {20, 17, 19, 22, 12, 16, 56, 57, 63, 66, 69};
+  const std::uint8_t levels[] = {4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+  std::array<body::player::TrickIdentity, 11> t{};
+  for (std::uint8_t k = 0; k < 11; ++k) t[k] = {k, scripts[k], levels[k], std::nullopt};
+  return t;
+}
+
+body::player::Action stealing(std::uint8_t script, std::uint16_t tick) {
+  body::player::Stealing s;
+  s.swipe = body::swipe::Swipe{};
+  s.swipe->script = script;
+  s.swipe->tick = tick;
+  return s;
+}
+
 struct Case {
   const char* name;  // the check's name; empty: the world passes
   std::function<void(World&)> change;
@@ -106,6 +140,84 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
       {"shot clock side", [](World& w) { w.shot_clock_side = 2; }},
       // The box-score writers index the rows by player: five rows for six players are refused.
       {"statistics per player", [](World& w) { w.stats.rows.pop_back(); }},
+      {"staged variant flags", [](World& w) { w.staged.variety.masks[12] = 16; }},
+      {"staged level", [](World& w) { run_staged(w, 1); }},
+      {"staged shooter",
+       [](World& w) {
+         run_staged(w, 2);
+         w.staged.sequence->shooter = 6;
+       }},
+      {"staged shooter team",
+       [](World& w) {
+         run_staged(w, 2);
+         w.staged.sequence->shooter = 4;
+       }},
+      {"duplicate staged actor",
+       [](World& w) {
+         run_staged(w, 2);
+         w.staged.sequence->actors = {1, std::nullopt, 1};
+       }},
+      {"staged sequence without its plan",
+       [](World& w) {
+         run_staged(w, 2);
+         w.staged_config.reset();
+       }},
+      {"team reference", [](World& w) { w.players[2].team = 2; }},
+      {"player flight", [](World& w) { w.players[1].flight.third[2] = kInf; }},
+      {"face time", [](World& w) { w.players[0].face_time = -1; }},
+      {"box-out partners", [](World& w) { w.players[0].box_out[1] = 6; }},
+      {"", [](World& w) { w.players[0].head_look.target = -1; }},
+      {"head look", [](World& w) { w.players[0].head_look.target = -2; }},
+      {"head look", [](World& w) { w.players[3].head_look.player = 6; }},
+      {"head look",
+       [](World& w) {
+         w.players[3].head_look.aim = body::player::HeadLook::Aim{1, 6, {}};
+       }},
+      {"",
+       [](World& w) {
+         w.players[3].head_look.aim = body::player::HeadLook::Aim{1, 5, {}};
+       }},
+      {"player weight", [](World& w) { w.players[5].weight = 0; }},
+      {"positive body scales",
+       [](World& w) {
+         w.players[5].body_scales = std::array<float, 3>{1.0f, 0.0f, 1.0f};
+       }},
+      {"native dunk slots", [](World& w) { w.players[5].native_dunks = 2048; }},
+      {"native trick slot level",
+       [](World& w) {
+         w.players[4].native_tricks = default_tricks();
+         (*w.players[4].native_tricks)[3].level = 2;
+       }},
+      {"", [](World& w) { w.players[4].native_tricks = default_tricks(); }},
+      {"native trick equipped row",
+       [](World& w) {
+         w.players[4].native_tricks = default_tricks();
+         (*w.players[4].native_tricks)[0].equipped_row = 53;
+       }},
+      {"", [](World& w) { w.players[2].ratings[4] = -0.0f; }},
+      {"", [](World& w) { w.players[2].ratings[4] = 1.0f; }},
+      {"ratings", [](World& w) { w.players[2].ratings[4] = 1.0000001f; }},
+      {"positive reach", [](World& w) { w.players[2].reach = 0.0f; }},
+      {"turbo range", [](World& w) { w.players[2].turbo = 1.5f; }},
+      {"player gait channel frame step", [](World& w) { w.players[2].gait.frame_step = 0.0f; }},
+      {"", [](World& w) { w.players[1].received_flight = 65535; }},
+      {"player received flight", [](World& w) { w.players[1].received_flight = 65536; }},
+      {"player received flight", [](World& w) { w.players[1].received_flight = -2; }},
+      {"shooting script",
+       [](World& w) { w.players[0].action = act<body::player::Shooting>([](auto& a) { a.script = 36; }); }},
+      {"move row",
+       [](World& w) { w.players[0].action = act<body::player::Dunking>([](auto& a) { a.row = 138; }); }},
+      {"passing row",
+       [](World& w) { w.players[0].action = act<body::player::Passing>([](auto& a) { a.row = 93; }); }},
+      {"", [](World& w) { w.players[0].action = act<body::player::Passing>([](auto& a) { a.row = 255; }); }},
+      {"counter stance",
+       [](World& w) {
+         w.players[0].action = act<body::player::Stealing>([](auto& a) { a.counter = true; });
+       }},
+      {"", [](World& w) { w.players[0].action = stealing(4, 40); }},
+      {"swipe script and tick", [](World& w) { w.players[0].action = stealing(4, 41); }},
+      {"dive script",
+       [](World& w) { w.players[0].action = act<body::player::Dive>([](auto& a) { a.script = 2; }); }},
       {"tick capacity", [](World& w) { w.tick = std::numeric_limits<std::uint64_t>::max() - 1023; }},
       {"", [](World& w) { w.tick = std::numeric_limits<std::uint64_t>::max() - 1024; }},
       {"per-player list lengths", [](World& w) { w.last_inputs.pop_back(); }},

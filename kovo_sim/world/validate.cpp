@@ -70,6 +70,10 @@ std::span<const float> as_span(const std::array<float, N>& a) {
 // their table rows carry no wind-up of their own.
 constexpr std::array<std::uint8_t, 8> kSelfPassWindups{20, 20, 14, 32, 20, 15, 21, 24};
 
+// The fixed level of each native trick slot, and each steal swipe's length in ticks.
+constexpr std::array<std::uint8_t, 11> kSlotLevels{4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+constexpr std::array<std::uint16_t, 5> kSwipeLengths{22, 27, 25, 27, 35};
+
 class Checker {
  public:
   explicit Checker(const World& w) : w_(w), p_(w.players.size()) {}
@@ -81,8 +85,9 @@ class Checker {
     KOVO_TRY_VOID(catching());
     KOVO_TRY_VOID(lists());
     if (w_.gait) KOVO_TRY_VOID(gait());
-    if (w_.staged_config && !w_.staged_config->validate()) return fail(Error::text("staged plans"));
+    KOVO_TRY_VOID(staged());
     KOVO_TRY_VOID(tick_and_hoops());
+    for (const body::player::Player& p : w_.players) KOVO_TRY_VOID(player_fields(p));
     KOVO_TRY_VOID(ball());
     KOVO_TRY_VOID(rules_and_teams());
     KOVO_TRY_VOID(passes());
@@ -421,6 +426,187 @@ class Checker {
     }
     if (const auto* b = e.get_if<event::Brevanto>())
       KOVO_TRY_VOID(validation::level(b->level, 1, 2, "event brevanto level"));
+    return {};
+  }
+
+  // The staged configuration, the variant memory and a running staged sequence.
+  Result<void> staged() const {
+    if (w_.staged_config && !w_.staged_config->validate()) return fail(Error::text("staged plans"));
+    for (const std::uint8_t mask : w_.staged.variety.masks) {
+      if (mask > 15) return invalid("staged variant flags");
+    }
+    const auto& s = w_.staged.sequence;
+    if (!s) return {};
+    if (s->script > 69) return invalid("staged script");
+    if (s->level != 2) return invalid("staged level");
+    if (s->team > 1) return invalid("staged team");
+    // A staged scene binds at most six players, whatever the match holds.
+    const std::size_t bound = std::min<std::size_t>(p_, 6);
+    if (s->shooter >= bound) return invalid("staged shooter");
+    if (w_.players[s->shooter].team != s->team) return invalid("staged shooter team");
+    for (const auto& a : s->actors) {
+      if (a && *a >= bound) return invalid("staged actor");
+    }
+    for (std::size_t i = 0; i < s->actors.size(); ++i) {
+      for (std::size_t j = i + 1; j < s->actors.size(); ++j) {
+        if (s->actors[i] && s->actors[i] == s->actors[j]) return invalid("duplicate staged actor");
+      }
+    }
+    for (const auto& c : s->clocks) {
+      if (c && !c->valid()) return invalid("native clock scalar domains");
+    }
+    if (!w_.staged_config) return invalid("staged sequence without its plan");
+    if (!has_plans()) return {};
+    const brevanto::SequencePlan* found = plan(s->script);
+    if (found == nullptr) return invalid("staged sequence without its plan");
+    if (s->frame >= found->length()) return invalid("staged frame");
+    const auto& hold = found->hold;
+    if (s->freeze != 0 && !(hold && hold->frame == s->frame && s->freeze <= hold->ticks))
+      return invalid("staged freeze");
+    if (s->resume) {
+      const bool clocked =
+          std::any_of(s->clocks.begin(), s->clocks.end(), [](const auto& c) { return c.has_value(); });
+      if (!hold || hold->frame != s->frame || hold->ticks != s->freeze || !clocked)
+        return invalid("native resume lifecycle");
+    }
+    return {};
+  }
+
+  // One player's own fields, then his action by kind.
+  Result<void> player_fields(const body::player::Player& p) const {
+    using validation::floats;
+    if (p.team > 1) return invalid("team reference");
+    KOVO_TRY_VOID(floats(std::span<const float>(&p.rise, 1), "player rise"));
+    KOVO_TRY_VOID(floats(p.flight.velocity, "player flight"));
+    KOVO_TRY_VOID(floats(p.aim_point, "player aim point"));
+    KOVO_TRY_VOID(floats(p.flight.second, "player flight"));
+    KOVO_TRY_VOID(floats(p.flight.third, "player flight"));
+    KOVO_TRY_VOID(floats(std::span<const float>(&p.flight.scalar, 1), "player flight"));
+    if (p.channel_start && p.channel_start->from) {
+      KOVO_TRY_VOID(floats(std::span<const float>(&p.channel_start->from->frame, 1), "channel start frame"));
+    }
+    const std::array<float, 2> course{p.course, p.heading};
+    KOVO_TRY_VOID(floats(course, "player course"));
+    if (p.face_time < 0) return invalid("face time");
+    if (!player(p.box_out[0]) || !player(p.box_out[1])) return invalid("box-out partners");
+    // The head turning indexes players with the look's player and a kind-1 aim's byte.
+    const body::player::HeadLook& look = p.head_look;
+    if (look.bits > 7 || look.picks >= 16 || look.target < -1 || !player(look.player) ||
+        (look.aim && look.aim->kind == 1 && !player(std::size_t{look.aim->value})))
+      return invalid("head look");
+    if (p.stand && p.stand->script >= 59) return invalid("stand script");
+    if (p.weight == 0) return invalid("player weight");
+    if (p.body_scales) {
+      KOVO_TRY_VOID(floats(*p.body_scales, "body scales"));
+      for (const float s : *p.body_scales) {
+        if (!(s > 0.0f)) return invalid("positive body scales");
+      }
+    }
+    if (p.native_dunks && *p.native_dunks > 2047) return invalid("native dunk slots");
+    if (p.native_tricks) {
+      for (std::size_t k = 0; k < 11; ++k) {
+        const body::player::TrickIdentity& t = (*p.native_tricks)[k];
+        if (t.slot != k) return invalid("native trick slot order");
+        if (t.level != kSlotLevels[k]) return invalid("native trick slot level");
+        if (t.script > 74) return invalid("native trick script");
+        if (t.equipped_row && (*t.equipped_row < 54 || *t.equipped_row > 92))
+          return invalid("native trick equipped row");
+      }
+    }
+    if (!std::all_of(p.ratings.begin(), p.ratings.end(), unit)) return invalid("ratings");
+    KOVO_TRY_VOID(floats(std::span<const float>(&p.reach, 1), "reach"));
+    if (!(p.reach > 0.0f)) return invalid("positive reach");
+    KOVO_TRY_VOID(floats(p.position, "player position"));
+    const std::array<float, 3> movement{p.facing, p.speed, p.turbo};
+    KOVO_TRY_VOID(floats(movement, "player movement/turbo"));
+    if (!unit(p.turbo)) return invalid("turbo range");
+    const std::array<float, 2> channel{p.gait.phase, p.gait.frame_step};
+    KOVO_TRY_VOID(floats(channel, "player gait channel"));
+    if (!(p.gait.phase >= 0.0f)) return invalid("player gait channel phase");
+    if (!(p.gait.frame_step > 0.0f)) return invalid("player gait channel frame step");
+    if (p.gait.blend < 0) return invalid("player gait channel blend counter");
+    if (p.received_flight < -1 || p.received_flight > 65535) return invalid("player received flight");
+    const float elapsed = p.action.elapsed();
+    KOVO_TRY_VOID(floats(std::span<const float>(&elapsed, 1), "action elapsed"));
+    if (!(elapsed >= 0.0f)) return invalid("action elapsed range");
+    return action(p.action);
+  }
+
+  static Result<void> clip_frame(const body::ClipRef& from, std::string_view name) {
+    if (!from) return {};
+    return validation::floats(std::span<const float>(&from->frame, 1), name);
+  }
+
+  Result<void> action(const body::player::Action& a) const {
+    using namespace body::player;
+    using validation::floats;
+    if (const auto* s = a.get_if<Shooting>()) {
+      if (s->hoop > 1) return invalid("hoop reference");
+      KOVO_TRY_VOID(validation::level(s->brevanto, 0, 2, "shooting brevanto level"));
+      if (s->script > 35) return invalid("shooting script");
+    } else if (const auto* d = a.get_if<Dunking>()) {
+      KOVO_TRY_VOID(move(d->hoop, d->from, d->to, d->row));
+    } else if (const auto* l = a.get_if<Layup>()) {
+      KOVO_TRY_VOID(move(l->hoop, l->from, l->to, l->row));
+    } else if (const auto* f = a.get_if<PumpFake>()) {
+      if (f->script > 35) return invalid("pump fake script");
+    } else if (const auto* ps = a.get_if<Passing>()) {
+      if (ps->row != 255 && ps->row > 92) return invalid("passing row");
+    } else if (const auto* st = a.get_if<Stealing>()) {
+      if (st->counter != st->stance.has_value()) return invalid("counter stance");
+      if (const auto& sw = st->swipe) {
+        if (sw->script >= 5 || sw->tick > kSwipeLengths[sw->script] + 5)
+          return invalid("swipe script and tick");
+        KOVO_TRY_VOID(clip_frame(sw->from, "swipe clip frame"));
+      } else if (const auto& c = st->stance) {
+        if (c->script > 3) return invalid("counter stance script");
+        KOVO_TRY_VOID(clip_frame(c->from, "counter stance clip frame"));
+      }
+    } else if (const auto* j = a.get_if<Jumping>()) {
+      if (const auto& b = j->block) {
+        if (b->script > 14) return invalid("block jump script");
+        const std::array<float, 3> v{b->vy, b->drift[0], b->drift[1]};
+        KOVO_TRY_VOID(floats(v, "block jump"));
+        KOVO_TRY_VOID(clip_frame(b->from, "block jump"));
+      }
+    } else if (const auto* t = a.get_if<Trick>()) {
+      if (t->id.script > 75) return invalid("trick script");
+      KOVO_TRY_VOID(validation::level(t->id.level, 0, 4, "trick value class"));
+      KOVO_TRY_VOID(floats(t->play.drift, "trick drift"));
+      if (!player(t->play.faked)) return invalid("faked defender");
+      KOVO_TRY_VOID(clip_frame(t->play.from, "trick clip frame"));
+    } else if (const auto* s = a.get_if<Stumbling>()) {
+      KOVO_TRY_VOID(floats(std::span<const float>(&s->duration, 1), "stumble duration"));
+      if (!(s->duration >= 0.0f)) return invalid("stumble duration range");
+      if (const auto& r = s->reaction) {
+        if (r->script > 86) return invalid("reaction script");
+        KOVO_TRY_VOID(floats(r->drift, "reaction drift"));
+        KOVO_TRY_VOID(floats(std::span<const float>(&r->vy, 1), "reaction rise"));
+        KOVO_TRY_VOID(clip_frame(r->from, "reaction clip frame"));
+      }
+    } else if (const auto* dv = a.get_if<Dive>()) {
+      if (dv->script > 1) return invalid("dive script");
+    } else if (const auto* sc = a.get_if<Scoop>()) {
+      KOVO_TRY_VOID(clip_frame(sc->play.from, "scoop clip frame"));
+    } else if (const auto* tj = a.get_if<TipJump>()) {
+      if (tj->script > 2) return invalid("tip jump script");
+      const std::array<float, 3> v{tj->vy, tj->drift[0], tj->drift[1]};
+      KOVO_TRY_VOID(floats(v, "tip jump"));
+    } else if (const auto* rj = a.get_if<ReboundJump>()) {
+      if (rj->script > 16) return invalid("rebound jump script");
+      const std::array<float, 3> v{rj->vy, rj->drift[0], rj->drift[1]};
+      KOVO_TRY_VOID(floats(v, "rebound jump"));
+      KOVO_TRY_VOID(clip_frame(rj->from, "rebound jump clip"));
+    }
+    return {};
+  }
+
+  static Result<void> move(std::size_t hoop, const std::array<float, 2>& from, const std::array<float, 2>& to,
+                           std::uint8_t row) {
+    if (hoop > 1) return invalid("hoop reference");
+    KOVO_TRY_VOID(validation::floats(from, "action origin"));
+    KOVO_TRY_VOID(validation::floats(to, "action target"));
+    if (row != 255 && body::timing::move_row(row) == nullptr) return invalid("move row");
     return {};
   }
 
