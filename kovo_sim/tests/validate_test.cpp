@@ -62,6 +62,13 @@ body::player::Action stealing(std::uint8_t script, std::uint16_t tick) {
   return s;
 }
 
+// A scoop whose run `set` changes: its program has 9 steps with or without the disc's tables.
+body::player::Action scooping(const std::function<void(body::trick::Run&)>& set) {
+  body::player::Scoop s;
+  set(s.play.run);
+  return s;
+}
+
 struct Case {
   const char* name;  // the check's name; empty: the world passes
   std::function<void(World&)> change;
@@ -216,6 +223,26 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
        }},
       {"", [](World& w) { w.players[0].action = stealing(4, 40); }},
       {"swipe script and tick", [](World& w) { w.players[0].action = stealing(4, 41); }},
+      {"script step",
+       [](World& w) { w.players[0].action = scooping([](body::trick::Run& r) { r.pc = 10; }); }},
+      {"", [](World& w) { w.players[0].action = scooping([](body::trick::Run& r) { r.pc = 9; }); }},
+      {"script frame",
+       [](World& w) { w.players[0].action = scooping([](body::trick::Run& r) { r.frame = kNaN; }); }},
+      {"script span",
+       [](World& w) {
+         w.players[0].action =
+             scooping([](body::trick::Run& r) { r.span = body::trick::Span{false, 4, 6, 0.5f, 0, {}, 0}; });
+       }},
+      {"",
+       [](World& w) {
+         w.players[0].action =
+             scooping([](body::trick::Run& r) { r.span = body::trick::Span{false, 4, 5, 0.5f, 0, {}, 0}; });
+       }},
+      {"script span rate",
+       [](World& w) {
+         w.players[0].action =
+             scooping([](body::trick::Run& r) { r.span = body::trick::Span{false, 4, 5, kInf, 0, {}, 0}; });
+       }},
       {"dive script",
        [](World& w) { w.players[0].action = act<body::player::Dive>([](auto& a) { a.script = 2; }); }},
       {"tick capacity", [](World& w) { w.tick = std::numeric_limits<std::uint64_t>::max() - 1023; }},

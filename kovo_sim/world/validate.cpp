@@ -11,6 +11,7 @@
 
 #include "base/error.hpp"
 #include "kovo_sim/body/gait_select.hpp"
+#include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -70,9 +71,23 @@ std::span<const float> as_span(const std::array<float, N>& a) {
 // their table rows carry no wind-up of their own.
 constexpr std::array<std::uint8_t, 8> kSelfPassWindups{20, 20, 14, 32, 20, 15, 21, 24};
 
+// A script run against its program's length: the step (none while the world holds no step
+// tables, as a world read back before install), the frame and the fade.
+Result<void> script_clock(const body::trick::Run& run, std::optional<std::size_t> steps) {
+  if (steps && run.pc > *steps) return invalid("script step");
+  if (!std::isfinite(run.frame)) return invalid("script frame");
+  if (const auto& span = run.span) {
+    if (!std::isfinite(span->rate)) return invalid("script span rate");
+    const std::uint32_t limit = std::min<std::uint32_t>(std::uint32_t{span->length} + 1, 65535);
+    if (span->counter > limit) return invalid("script span");
+  }
+  return {};
+}
+
 // The fixed level of each native trick slot, and each steal swipe's length in ticks.
 constexpr std::array<std::uint8_t, 11> kSlotLevels{4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
 constexpr std::array<std::uint16_t, 5> kSwipeLengths{22, 27, 25, 27, 35};
+constexpr std::size_t kScoopSteps = 9;
 
 class Checker {
  public:
@@ -101,6 +116,11 @@ class Checker {
   [[nodiscard]] const brevanto::SequencePlan* plan(std::uint64_t id) const {
     if (id > std::numeric_limits<std::uint32_t>::max()) return nullptr;
     return w_.staged_config->plan(static_cast<std::uint32_t>(id));
+  }
+  // The length of a row's program; none while the world holds no step tables.
+  [[nodiscard]] std::optional<std::size_t> steps(body::steps::Table table, std::size_t row) const {
+    if (!w_.steps) return std::nullopt;
+    return w_.steps->program(table, row).size();
   }
   [[nodiscard]] bool has_plans() const { return w_.staged_config && !w_.staged_config->plans.empty(); }
 
@@ -165,6 +185,7 @@ class Checker {
     if (const auto& c = w_.catching) {
       if (!player(c->player)) return invalid("catching player");
       if (c->row > 38) return invalid("catching row");
+      KOVO_TRY_VOID(script_clock(c->run, steps(body::steps::Table::Catch, c->row)));
       KOVO_TRY_VOID(validation::floats(c->drift, "catching drift"));
       if (c->from)
         KOVO_TRY_VOID(validation::floats(std::span<const float>(&c->from->frame, 1), "catching clip frame"));
@@ -494,7 +515,10 @@ class Checker {
     if (look.bits > 7 || look.picks >= 16 || look.target < -1 || !player(look.player) ||
         (look.aim && look.aim->kind == 1 && !player(std::size_t{look.aim->value})))
       return invalid("head look");
-    if (p.stand && p.stand->script >= 59) return invalid("stand script");
+    if (p.stand) {
+      if (p.stand->script >= 59) return invalid("stand script");
+      KOVO_TRY_VOID(script_clock(p.stand->run, steps(body::steps::Table::Stand, p.stand->script)));
+    }
     if (p.weight == 0) return invalid("player weight");
     if (p.body_scales) {
       KOVO_TRY_VOID(floats(*p.body_scales, "body scales"));
@@ -560,6 +584,7 @@ class Checker {
         KOVO_TRY_VOID(clip_frame(sw->from, "swipe clip frame"));
       } else if (const auto& c = st->stance) {
         if (c->script > 3) return invalid("counter stance script");
+        KOVO_TRY_VOID(script_clock(c->run, steps(body::steps::Table::Counter, c->script)));
         KOVO_TRY_VOID(clip_frame(c->from, "counter stance clip frame"));
       }
     } else if (const auto* j = a.get_if<Jumping>()) {
@@ -572,6 +597,7 @@ class Checker {
     } else if (const auto* t = a.get_if<Trick>()) {
       if (t->id.script > 75) return invalid("trick script");
       KOVO_TRY_VOID(validation::level(t->id.level, 0, 4, "trick value class"));
+      KOVO_TRY_VOID(script_clock(t->play.run, steps(body::steps::Table::Trick, t->id.script)));
       KOVO_TRY_VOID(floats(t->play.drift, "trick drift"));
       if (!player(t->play.faked)) return invalid("faked defender");
       KOVO_TRY_VOID(clip_frame(t->play.from, "trick clip frame"));
@@ -580,6 +606,7 @@ class Checker {
       if (!(s->duration >= 0.0f)) return invalid("stumble duration range");
       if (const auto& r = s->reaction) {
         if (r->script > 86) return invalid("reaction script");
+        KOVO_TRY_VOID(script_clock(r->run, steps(body::steps::Table::Reaction, r->script)));
         KOVO_TRY_VOID(floats(r->drift, "reaction drift"));
         KOVO_TRY_VOID(floats(std::span<const float>(&r->vy, 1), "reaction rise"));
         KOVO_TRY_VOID(clip_frame(r->from, "reaction clip frame"));
@@ -587,6 +614,7 @@ class Checker {
     } else if (const auto* dv = a.get_if<Dive>()) {
       if (dv->script > 1) return invalid("dive script");
     } else if (const auto* sc = a.get_if<Scoop>()) {
+      KOVO_TRY_VOID(script_clock(sc->play.run, kScoopSteps));
       KOVO_TRY_VOID(clip_frame(sc->play.from, "scoop clip frame"));
     } else if (const auto* tj = a.get_if<TipJump>()) {
       if (tj->script > 2) return invalid("tip jump script");
