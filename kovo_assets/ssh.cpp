@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/num.hpp"
+#include "kovo_assets/ssh_rows.hpp"
 
 namespace kovo_assets::ssh {
 
@@ -275,6 +276,25 @@ Bounds SpriteFrame::bounds() const {
     max_y = std::max(max_y, c.y);
   }
   return Bounds{min_x, min_y, kovo_base::wrapping_sub(max_x, min_x), kovo_base::wrapping_sub(max_y, min_y)};
+}
+
+std::optional<std::vector<std::uint8_t>> copy_rows(bytes::Bytes plane, std::uint32_t width,
+                                                   std::uint32_t bytes_per_pixel, std::uint32_t x,
+                                                   std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+  if (w == 0 || h == 0) return std::vector<std::uint8_t>{};
+  // The last row's start is checked by division first, so no product below can wrap.
+  const std::uint64_t last_row = std::uint64_t{y} + h - 1;
+  if (width != 0 && last_row > plane.size() / width) return std::nullopt;
+  const std::uint64_t row_bytes = std::uint64_t{w} * bytes_per_pixel;
+  const std::uint64_t last_end = (last_row * width + x) * bytes_per_pixel + row_bytes;
+  if (last_end > plane.size()) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(row_bytes * h));
+  for (std::uint64_t row = y; row < std::uint64_t{y} + h; ++row) {
+    const auto from = plane.begin() + static_cast<std::ptrdiff_t>((row * width + x) * bytes_per_pixel);
+    out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(row_bytes));
+  }
+  return out;
 }
 
 }  // namespace kovo_assets::ssh

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "kovo_assets/fe.hpp"
+#include "kovo_assets/ssh_rows.hpp"
 
 #include <fmt/format.h>
 
@@ -321,16 +322,13 @@ std::optional<Texture> crop(const Texture& texture, std::uint32_t x, std::uint32
                             std::uint32_t h) {
   if (w == 0 || h == 0) return std::nullopt;
   if (std::uint64_t{x} + w > texture.width || std::uint64_t{y} + h > texture.height) return std::nullopt;
+  auto rgba = kovo_assets::ssh::copy_rows(texture.rgba, texture.width, 4, x, y, w, h);
+  if (!rgba) return std::nullopt;
   Texture piece;
   piece.name = texture.name;
+  piece.rgba = std::move(*rgba);
   piece.width = w;
   piece.height = h;
-  piece.rgba.reserve(std::size_t{w} * h * 4);
-  for (std::uint32_t row = y; row < y + h; ++row) {
-    const std::size_t from = (std::size_t{row} * texture.width + x) * 4;
-    piece.rgba.insert(piece.rgba.end(), texture.rgba.begin() + static_cast<std::ptrdiff_t>(from),
-                      texture.rgba.begin() + static_cast<std::ptrdiff_t>(from + std::size_t{w} * 4));
-  }
   return piece;
 }
 

@@ -134,7 +134,8 @@ struct Archive {
 // Every picture of every sheet as "{prefix}/{sheet}_{picture}.png" with its atlas record.
 [[nodiscard]] Result<std::vector<json::Value>> atlases(out::Out& out, std::string_view prefix,
                                                        std::span<const kovo_assets::ssh::Sheet> sheets);
-// The rectangle as a plain RGBA picture; none when empty or not inside the picture.
+// The rectangle as a plain RGBA picture; none when empty, not inside the picture or past the end of
+// its pixel data.
 [[nodiscard]] std::optional<kovo_assets::ssh::Texture> crop(const kovo_assets::ssh::Texture& texture,
                                                             std::uint32_t x, std::uint32_t y, std::uint32_t w,
                                                             std::uint32_t h);
