@@ -1,0 +1,65 @@
+// Screen pieces: what every front-end page, board and HUD layer draws, as a flat list of pictures
+// placed on a 640 x 480 screen (origin top left, y down), and `show`, which makes the engine's UI
+// image nodes match such a list.
+//
+// A page builds a fresh list every frame and hands it to `show`; the list order is the drawing
+// order. Nodes are kept per layer (the pages draw on layer 0, the HUD on 4): a node keeps its
+// layer and slot index for its whole life, so piece i of a layer always lands on that layer's
+// node i, which stacks at i + 5. A call reuses, spawns and hides only its own layer's nodes;
+// the nodes are despawned when the screen they were made on is left.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "engine/asset.hpp"
+#include "engine/ecs.hpp"
+#include "engine/query.hpp"
+#include "engine/render.hpp"
+#include "engine/transform.hpp"
+#include "engine/ui.hpp"
+#include "kovo_game/run.hpp"
+
+namespace kovo_game::look {
+
+// In 640 x 480 screen units; min is not greater than max.
+struct Rect {
+  float min_x = 0.0f;
+  float min_y = 0.0f;
+  float max_x = 0.0f;
+  float max_y = 0.0f;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// How the screen transitions move a piece.
+inline constexpr std::uint8_t kTitleGroup = 0;  // a screen title's pieces: they fade
+inline constexpr std::uint8_t kPageGroup = 1;   // the rest of a page: it slides
+
+struct Piece {
+  Rect rect;  // the picture is stretched over it
+  engine::Handle<engine::Image> image;
+  engine::Color tint = engine::Color::white();  // multiplied with the picture
+  std::optional<engine::PixelRect> source;      // part of the picture, in its pixels; none: all of it
+  std::uint8_t group = kPageGroup;              // transition group: 0 fades, 1 slides, others stay
+  bool flip_x = false;
+  bool flip_y = false;
+
+  [[nodiscard]] bool title() const { return group == kTitleGroup; }
+};
+
+// Marks a node made by `show`: its layer and its position in that layer's piece list.
+struct Slot {
+  std::uint8_t layer = 0;
+  std::uint32_t index = 0;
+};
+
+using SlotNodes = engine::Query<const Slot&, engine::ImageNode&, engine::Node&, engine::Visibility&>;
+
+// Makes layer `layer`'s nodes show `pieces`: node i shows piece i (its picture swapped only when
+// the piece names another one), nodes past the list are hidden and kept, and missing nodes are
+// spawned with `DespawnOnExit<Screen>{screen}`. Spawns go through `commands`.
+void show(engine::Commands& commands, SlotNodes& nodes, std::span<const Piece> pieces, Screen screen,
+          std::uint8_t layer = 0);
+
+}  // namespace kovo_game::look
