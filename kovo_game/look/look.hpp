@@ -1,0 +1,179 @@
+// The front end's drawing kit: the disc's fonts, screen layouts and text files, and the pictures
+// cut from its front-end sheets (row bullets, the row star, button icons, bar and slider parts,
+// the pre-match pictures). `start` builds it once at start-up; every front-end page, the HUD,
+// the boards and the pause, loading and online pages read it and none changes it. Without the
+// files it cannot do without there is no `Look` at all, and the readers keep their plain drawing.
+//
+// What the disc readers give, in the words the front end's code uses:
+// - A font's "line advance" (the distance between stacked lines) is `font::Font::line_height`;
+//   its "line height" (the block of one line) is `font::Font::text_height`. `Font::measure` gives
+//   the width only.
+// - `font::Rendered::origin_y` is the row of the line's top, so a label placed at y has its
+//   line's top at y.
+// - A layout's number is `font::Layout::class_`: the id of its first kind-0 element, -1 (no
+//   number) when it has none.
+// - `font::Element::id` is signed; ids are compared as unsigned 32-bit values. Colour properties
+//   23 and 24 are stored with red and blue exchanged, as property 10 is (`Element::colour`).
+// - A sheet's pictures are `ssh::Sheet::textures`, with `frames` per picture; palette p of
+//   palette sheet s is `sheets[s].palettes[p]`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/asset.hpp"
+#include "engine/ecs.hpp"
+#include "engine/render.hpp"
+#include "engine/system.hpp"
+#include "kovo_assets/font.hpp"
+#include "kovo_assets/ssh.hpp"
+#include "kovo_game/look/pieces.hpp"
+#include "kovo_game/setup.hpp"
+
+#include <glm/vec2.hpp>
+
+namespace kovo_game::look {
+
+using ImageHandle = engine::Handle<engine::Image>;
+
+// A picture and its size in disc pixels.
+struct Picture {
+  ImageHandle image;
+  glm::vec2 size{0.0f};
+};
+
+// A picture and its mirror image.
+struct Mirrored {
+  ImageHandle image;
+  ImageHandle mirrored;
+  glm::vec2 size{0.0f};
+};
+
+// An edge-faded picture and its four recolours through the palette sheet 0, each faded alike.
+struct FadedSet {
+  ImageHandle faded;
+  std::array<ImageHandle, 4> recolours;
+  glm::vec2 size{0.0f};
+};
+
+struct Recolours {
+  std::vector<ImageHandle> images;
+  glm::vec2 size{0.0f};
+};
+
+// The pictures of the User Setup and Choose Team pages, named after their disc source: sheet,
+// picture (t) and sprite frame (f) of XACOMMON ("common"), XAFESCRN ("screen") or REPLAY.SSH.
+struct PrematchArt {
+  Mirrored common0_t0_f0;  // mirrored top to bottom
+  Mirrored common0_t0_f1;  // mirrored left to right
+  Picture common1_t2_f0;
+  FadedSet common0_t2_f6;
+  FadedSet common0_t2_f3;  // turned a quarter before fading
+  FadedSet common0_t2_f2;
+  Recolours common0_t2_f0;  // the four faded recolours only
+  Picture screen0_t0_f0;
+  Picture screen0_t0_f1;
+  Picture screen0_t0_f3;
+  Picture common0_t1_f2;
+  std::array<ImageHandle, 4> screen1_t0;  // frames 0, 1, 10 and 11
+  glm::vec2 screen1_t0_f0_size{0.0f};
+  glm::vec2 screen1_t0_f10_size{0.0f};
+  std::array<ImageHandle, 5> screen1_t0_f10_recolours;  // palettes 0 to 4 of palette sheet 1
+  Picture screen0_t7_f33;
+  Recolours screen0_t4_f1;  // one per palette of palette sheet 2
+  Picture screen0_t5_f0;
+  Picture screen0_t9_f0;
+  Picture screen0_t14_f4;
+  Recolours screen0_t4_f0;  // one per palette of palette sheet 2
+  Picture screen0_t6_f0;
+  Picture screen0_t1_f5;
+  std::optional<Picture> replay;  // the 156 x 95 block at (6, 143) of the replay picture
+};
+
+// Rectangles in picture pixels of the slider picture.
+struct NativeSlider {
+  ImageHandle image;
+  engine::PixelRect sprite4;
+  engine::PixelRect sprite0;
+  engine::PixelRect sprite1;  // narrowed: 0.5 % of the picture's width off the left, 0.25 % off the right
+  std::optional<std::pair<engine::PixelRect, engine::PixelRect>> sprites23;  // frame 3 narrowed alike
+};
+
+struct ButtonAtlas {
+  ImageHandle image;
+  std::vector<engine::PixelRect> icons;  // icon n of a legend is rectangle n
+};
+
+struct Caps {
+  std::array<ImageHandle, 2> images;
+  glm::vec2 size{0.0f};  // of the first
+};
+
+struct Look {
+  std::vector<kovo_assets::font::Font> fonts;  // archive order; layouts name fonts by index
+  std::optional<kovo_assets::font::Font> system_font;
+  std::vector<kovo_assets::font::Layout> layouts;
+  std::map<std::string, std::vector<std::string>> texts;  // by file name as stored
+  ImageHandle bullet;
+  ImageHandle bullet_marked;
+  ImageHandle row_star;
+  std::optional<ButtonAtlas> buttons;
+  std::optional<std::array<ImageHandle, 3>> bar_parts;
+  std::optional<NativeSlider> slider;
+  std::optional<Caps> caps;
+  std::optional<std::array<ImageHandle, 2>> icon_pair;
+  std::optional<ImageHandle> tint_shape;  // white with the frame's alpha, for tinting
+  std::optional<PrematchArt> prematch;
+  glm::vec2 bullet_size{0.0f};
+  glm::vec2 bullet_marked_size{0.0f};
+  glm::vec2 row_star_size{0.0f};
+
+  // --- Texts ---
+  // A text id is a file number (high byte, an entry of `kTextFiles`) and a line (low byte).
+  // Line `index` of the text file named `file` exactly; none without such a file or line.
+  [[nodiscard]] std::optional<std::string> text(std::string_view file, std::size_t index) const;
+  // Ids of files 0 to 29 only: none above 0x1DFF.
+  [[nodiscard]] std::optional<std::string> text_id(std::uint16_t id) const;
+  // Ids of the whole file table: none above 0x64FF.
+  [[nodiscard]] std::optional<std::string> text_full(std::uint16_t id) const;
+};
+
+// The front end's text files by file number.
+extern const std::array<std::string_view, 101> kTextFiles;
+
+// --- Building ---
+
+inline constexpr std::string_view kLogTarget = "look";
+
+// Reads the look from the disc and inserts it, or logs why not and inserts nothing. Runs once
+// in Startup.
+void start(engine::Commands commands, engine::ResMut<setup::Disc> disc,
+           engine::ResMut<engine::Assets<engine::Image>> images);
+// The same, answering the look instead of inserting it.
+[[nodiscard]] std::optional<Look> make(kovo_assets::iso::Iso& iso, engine::Assets<engine::Image>& images);
+
+// Picture operations of the build, open for their tests.
+namespace detail {
+// Softens a picture's half-transparent edge: each alpha a strictly between 0 and 255 becomes
+// A = 1 - (1 - a / 255)^2.2 (times 255) and its colours are scaled by (a / 255) / A^(1/2.2).
+void fade_edges(kovo_assets::ssh::Texture& picture);
+// The engine image of a picture.
+[[nodiscard]] ImageHandle image_of(engine::Assets<engine::Image>& images,
+                                   const kovo_assets::ssh::Texture& picture);
+// A sprite frame's rectangle when it is valid: positive size, no negative corner, inside the
+// picture.
+[[nodiscard]] std::optional<engine::PixelRect> frame_rect(const kovo_assets::ssh::Texture& picture,
+                                                          const kovo_assets::ssh::SpriteFrame& frame);
+// The slider parts of a sheet's picture 0; none without five frames or with frames 4, 0 or 1
+// invalid.
+[[nodiscard]] std::optional<NativeSlider> slider(engine::Assets<engine::Image>& images,
+                                                 const kovo_assets::ssh::Sheet& sheet);
+}  // namespace detail
+
+}  // namespace kovo_game::look
