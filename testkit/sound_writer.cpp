@@ -304,4 +304,47 @@ std::vector<std::uint8_t> aem_map(const AemMap& map) {
   return w.bytes();
 }
 
+std::vector<std::uint8_t> trvx_map(const TrvxMap& map) {
+  Writer w;
+  w.text("xVRT").u8(0x03).u8(0x04);
+  while (w.size() < 13) w.u8(0);
+  w.u8(map.tracks).u8(map.slots).u8(map.per_track).u8(static_cast<std::uint8_t>(map.routers.size())).u8(0);
+  w.u16_le(static_cast<std::uint16_t>(map.nodes.size()));
+  while (w.size() < 36) w.u8(0);
+  std::size_t at = (36 + 2 * map.nodes.size() + 3) / 4 * 4;
+  for (const TrvxNode& n : map.nodes) {
+    w.u16_le(static_cast<std::uint16_t>(at / 4));
+    at += 12 + 4 * n.branches.size();
+  }
+  while (w.size() % 4 != 0) w.u8(0);
+  for (const TrvxNode& n : map.nodes) {
+    w.u32_le(std::uint32_t{n.id} | (static_cast<std::uint32_t>(n.repeat) & 0xF) << 28);
+    w.u32_le(std::uint32_t{n.transition} | static_cast<std::uint32_t>(n.branches.size() & 0x1F) << 8 |
+             (n.random ? 0x2000u : 0u) | std::uint32_t{n.beat_a} << 16 | std::uint32_t{n.beat_b} << 20);
+    w.u32_le(0);
+    for (const TrvxBranch& b : n.branches)
+      w.u8(static_cast<std::uint8_t>(b.low)).u8(static_cast<std::uint8_t>(b.high)).u16_le(b.target);
+  }
+  w.raw(map.events);
+  while (w.size() % 4 != 0) w.u8(0);
+  for (std::uint32_t r : map.routers) w.u32_le(r);
+  const std::size_t lists_at = w.size();
+  std::size_t end = lists_at + 4 * (map.transitions.size() + 1);
+  w.u32_le(static_cast<std::uint32_t>(end / 4));
+  for (const auto& list : map.transitions) {
+    end += 4 * list.size();
+    w.u32_le(static_cast<std::uint32_t>(end / 4));
+  }
+  for (const auto& list : map.transitions)
+    for (std::uint32_t word : list) w.u32_le(word);
+  std::size_t segment_at = w.size() + 4 * (std::size_t{map.tracks} + 1);
+  for (std::size_t t = 0; t <= map.tracks; ++t) {
+    w.u32_le(static_cast<std::uint32_t>(segment_at / 4));
+    if (t < map.segments.size()) segment_at += 8 * map.segments[t].size();
+  }
+  for (std::size_t t = 0; t < map.tracks && t < map.segments.size(); ++t)
+    for (const auto& [position, length] : map.segments[t]) w.u32_le(position).u32_le(length);
+  return w.bytes();
+}
+
 }  // namespace kovo_testkit

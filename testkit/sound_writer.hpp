@@ -1,6 +1,6 @@
 // Builders of the console game's sound data for tests: PT patch headers, SCHl streams with data
 // chunks of XA frames, XA and VAG frames made from chosen codes, bare BNKl banks, ABK files with
-// their sound-script programs, stream tables and banks, and AEM event maps.
+// their sound-script programs, stream tables and banks, AEM event maps and TRVx music maps.
 #pragma once
 
 #include <array>
@@ -162,5 +162,36 @@ struct AemMap {
 // "WQ", the four counts at 8 and offsets at 16, then the action (24-byte), target (16-byte),
 // event (32-byte) and global (8-byte) tables, then the list headers and items they point at.
 std::vector<std::uint8_t> aem_map(const AemMap& map);
+
+// A TRVx 3.4 music map. Nodes are laid out one after another from the first multiple of 4 behind
+// the position table, then the event table, the routers at the next multiple of 4, the list
+// table (its first entry the table's end, one entry per list's end, the last the track table),
+// the transition lists, the track table and each track's segments (raw position and length).
+struct TrvxBranch {
+  std::int8_t low = 0;
+  std::int8_t high = 0;
+  std::uint16_t target = 0;
+};
+struct TrvxNode {
+  std::uint16_t id = 0;
+  std::int8_t repeat = 0;
+  bool random = false;
+  std::uint8_t transition = 0;
+  std::uint8_t beat_a = 0, beat_b = 0;  // B bits 16-19 and 20-23
+  std::vector<TrvxBranch> branches{};
+};
+struct TrvxMap {
+  std::uint8_t tracks = 1, slots = 1, per_track = 1;
+  std::vector<TrvxNode> nodes{};
+  std::vector<std::uint8_t> events{};                                            // T x E x S bytes
+  std::vector<std::uint32_t> routers{};                                          // raw router words
+  std::vector<std::vector<std::uint32_t>> transitions{};                         // raw words per list
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> segments{};  // per track
+};
+std::vector<std::uint8_t> trvx_map(const TrvxMap& map);
+// A router word: target (0xFFFF for none) and flags.
+constexpr std::uint32_t trvx_router(std::uint16_t target, std::uint8_t flags) {
+  return std::uint32_t{target} << 16 | std::uint32_t{flags} << 8;
+}
 
 }  // namespace kovo_testkit

@@ -13,7 +13,9 @@
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_audio/bank.hpp"
+#include "kovo_audio/music.hpp"
 #include "kovo_audio/patch.hpp"
+#include "kovo_audio/path.hpp"
 #include "kovo_audio/schl.hpp"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,12 @@ TEST(FuzzSeeds, EverySeedIsReadWhole) {
          auto s = kovo_audio::schl::streams(b);
          if (!s) return s.error().message();
          return s->empty() ? std::string("no streams") : std::string();
+       }},
+      {"path", [](const Bytes& b) { return error_of(kovo_audio::path::Map::parse(b)); }},
+      {"music",
+       [](const Bytes& b) {
+         return kovo_audio::music::songs(std::string(b.begin(), b.end())).empty() ? std::string("no songs")
+                                                                                  : std::string();
        }},
       {"adpcm", [](const Bytes& b) { return b.size() > 6 ? std::string() : std::string("too short"); }},
   };

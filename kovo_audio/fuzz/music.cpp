@@ -1,0 +1,15 @@
+// Any bytes as a song list: every song has a name, and no song line is longer than the text.
+#include "kovo_audio/music.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const auto& song : kovo_audio::music::songs(text)) {
+    if (song.name.empty() || song.name.size() + song.first.size() > size) __builtin_trap();
+    if (song.map().empty()) __builtin_trap();
+  }
+  return 0;
+}
