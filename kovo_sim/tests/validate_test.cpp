@@ -69,6 +69,12 @@ body::player::Action scooping(const std::function<void(body::trick::Run&)>& set)
   return s;
 }
 
+body::player::Action trick(std::uint8_t slot, std::uint16_t script, std::uint8_t level) {
+  body::player::Trick t;
+  t.id = {slot, script, level, std::nullopt};
+  return t;
+}
+
 struct Case {
   const char* name;  // the check's name; empty: the world passes
   std::function<void(World&)> change;
@@ -242,6 +248,24 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
        [](World& w) {
          w.players[0].action =
              scooping([](body::trick::Run& r) { r.span = body::trick::Span{false, 4, 5, kInf, 0, {}, 0}; });
+       }},
+      {"", [](World& w) { w.players[0].action = trick(255, 3, 1); }},
+      {"", [](World& w) { w.players[0].action = trick(0, 20, 4); }},
+      {"latched trick slot identity", [](World& w) { w.players[0].action = trick(11, 20, 4); }},
+      {"latched trick slot identity", [](World& w) { w.players[0].action = trick(1, 20, 4); }},
+      {"latched trick slot identity",
+       [](World& w) {
+         w.players[0].native_tricks = default_tricks();
+         (*w.players[0].native_tricks)[0].equipped_row = 60;
+         w.players[0].action = trick(0, 20, 4);
+       }},
+      {"",
+       [](World& w) {
+         w.players[0].native_tricks = default_tricks();
+         (*w.players[0].native_tricks)[0].equipped_row = 60;
+         body::player::Trick t;
+         t.id = {0, 20, 4, std::uint8_t{60}};
+         w.players[0].action = t;
        }},
       {"dive script",
        [](World& w) { w.players[0].action = act<body::player::Dive>([](auto& a) { a.script = 2; }); }},

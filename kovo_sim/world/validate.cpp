@@ -86,6 +86,8 @@ Result<void> script_clock(const body::trick::Run& run, std::optional<std::size_t
 
 // The fixed level of each native trick slot, and each steal swipe's length in ticks.
 constexpr std::array<std::uint8_t, 11> kSlotLevels{4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+// The built-in native trick slots' scripts, none of them equipped.
+constexpr std::array<std::uint16_t, 11> kSlotScripts{20, 17, 19, 22, 12, 16, 56, 57, 63, 66, 69};
 constexpr std::array<std::uint16_t, 5> kSwipeLengths{22, 27, 25, 27, 35};
 constexpr std::size_t kScoopSteps = 9;
 
@@ -553,7 +555,7 @@ class Checker {
     const float elapsed = p.action.elapsed();
     KOVO_TRY_VOID(floats(std::span<const float>(&elapsed, 1), "action elapsed"));
     if (!(elapsed >= 0.0f)) return invalid("action elapsed range");
-    return action(p.action);
+    return action(p.action, p);
   }
 
   static Result<void> clip_frame(const body::ClipRef& from, std::string_view name) {
@@ -561,7 +563,19 @@ class Checker {
     return validation::floats(std::span<const float>(&from->frame, 1), name);
   }
 
-  Result<void> action(const body::player::Action& a) const {
+  // A trick latched from a native slot names that slot as the player (or, without slots of his
+  // own, the built-in table) holds it.
+  static bool latched_slot_fits(const body::player::TrickIdentity& id, const body::player::Player& p) {
+    if (id.slot >= 11) return false;
+    const body::player::TrickIdentity slot =
+        p.native_tricks
+            ? (*p.native_tricks)[id.slot]
+            : body::player::TrickIdentity{id.slot, kSlotScripts[id.slot], kSlotLevels[id.slot], std::nullopt};
+    return slot.slot == id.slot && slot.script == id.script && slot.level == id.level &&
+           slot.equipped_row == id.equipped_row;
+  }
+
+  Result<void> action(const body::player::Action& a, const body::player::Player& p) const {
     using namespace body::player;
     using validation::floats;
     if (const auto* s = a.get_if<Shooting>()) {
@@ -597,6 +611,7 @@ class Checker {
     } else if (const auto* t = a.get_if<Trick>()) {
       if (t->id.script > 75) return invalid("trick script");
       KOVO_TRY_VOID(validation::level(t->id.level, 0, 4, "trick value class"));
+      if (t->id.slot != 255 && !latched_slot_fits(t->id, p)) return invalid("latched trick slot identity");
       KOVO_TRY_VOID(script_clock(t->play.run, steps(body::steps::Table::Trick, t->id.script)));
       KOVO_TRY_VOID(floats(t->play.drift, "trick drift"));
       if (!player(t->play.faked)) return invalid("faked defender");
