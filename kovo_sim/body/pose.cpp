@@ -441,6 +441,19 @@ std::size_t hand_row(std::uint32_t script, std::int32_t f) {
 
 }  // namespace
 
+Vec3 state_hand(const WorldPose& pose, std::uint32_t state) {
+  const Vec3& left = pose.bones[15].position;
+  const Vec3& right = pose.bones[19].position;
+  switch (state & 0xCu) {
+    case 0x4:
+      return left;
+    case 0x8:
+      return right;
+    default:
+      return kovo_base::vec::midpoint(left, right);
+  }
+}
+
 Vec3 hand_point(const WorldPose& pose, std::uint32_t script, std::int32_t frame, std::uint8_t hand,
                 const Scales& scales, float extra, bool add_extra) {
   const HandRow& row = kHandRows[hand_row(script, frame)];

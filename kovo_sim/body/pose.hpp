@@ -205,6 +205,10 @@ class Poses {
 [[nodiscard]] Vec3 hand_point(const WorldPose& pose, std::uint32_t script, std::int32_t frame,
                               std::uint8_t hand, const Scales& scales, float extra, bool add_extra);
 
+// The hand a clip's state word says holds the ball: bone 15 (the left hand) for 0x4 in its bits
+// 0xC, bone 19 (the right) for 0x8, midway between both for any other word.
+[[nodiscard]] Vec3 state_hand(const WorldPose& pose, std::uint32_t state);
+
 // Mix of two rotations by t along the nearer of the two arcs (a flipped when b lies nearer -a),
 // normalised; the identity when the mix is zero.
 [[nodiscard]] Quat nearer_mix(const Quat& a, const Quat& b, float t);

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/panic.hpp"
+#include "base/vec.hpp"
+#include "kovo_sim/ball/passout.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -390,6 +394,79 @@ TEST(Launch, CatchWaitsKeepTeamMatesOffAndOpponentsOffALongPass) {
   }
 }
 
+// The guard of a glass pass's receiver may turn to the board only when the board point is above
+// 13.25 ft: that costs the look's one draw (a passing rating of 0 and a draw of 41 or more mod
+// 100 leave the guard as he is).
+TEST(Launch, TheBoardLookIsForBoardPointsAbove13Point25Feet) {
+  const auto glass_world = [](float height, std::uint32_t seed) {
+    World w = court({{0, 20.0f, 2.0f}, {0, 30.0f, -10.0f}, {1, 0.0f, 20.0f}, {1, 33.0f, -7.0f}});
+    w.players[0].ratings[6] = 0.0f;
+    w.generator = rng::Rng(seed);
+    Passout out;
+    out.passer = 0;
+    out.kind = 1;
+    out.point = {37.7f, height, -1.0f};
+    w.passout = out;
+    EXPECT_EQ(w.holder_defender(1), std::optional<std::size_t>(3));
+    PassAim aim = w.pass_aim(0, 1);
+    w.launch(0, 1, static_cast<std::uint8_t>(PassStyle::Glass), aim, {}, PassRelease{});
+    return w;
+  };
+  std::uint32_t seed = 0;
+  for (;; ++seed) {
+    rng::Rng after = glass_world(13.25f, seed).generator;
+    if (after.next_u32() % 100 > 40) break;
+  }
+  const World low = glass_world(13.25f, seed);
+  const World high = glass_world(13.26f, seed);
+  rng::Rng look = low.generator;
+  (void)look.next_u32();
+  EXPECT_EQ(high.generator, look);
+  EXPECT_TRUE(high.players[3].action.is_none());
+  ASSERT_TRUE(high.passout->released);
+  EXPECT_TRUE(std::holds_alternative<ball::ToHoop>(high.ball.pass->target));
+}
+
+// A catch row with a minimum flight (rows 10 to 13: 20 ticks, 14: 15, 28: 10) starts the catch that
+// many ticks before arrival; every other row the whole flight ahead (39 ticks for 30 ft). Throws
+// to a receiver standing or running, posting up or not, facing every way.
+TEST(Launch, MinimumCatchFlightsOfTheirRows) {
+  std::set<std::uint8_t> timed;
+  for (std::uint32_t facing = 0; facing < 1024; facing += 8) {
+    for (const bool moving : {false, true}) {
+      for (const bool post : {false, true}) {
+        for (std::uint32_t seed = 0; seed < 8; ++seed) {
+          World w = court({{0, 0.0f, 0.0f}, {0, 30.0f, 0.0f}, {1, -20.0f, 10.0f}});
+          w.generator = rng::Rng(seed);
+          w.players[0].received_flight = 100;
+          body::player::Player& r = w.players[1];
+          r.facing = body::angle::facing_of_steps(facing);
+          r.heading = r.facing;
+          r.body_flags[1] = post ? 1 : 0;
+          if (moving) {
+            r.speed = 6.0f;
+            r.locomotion = 1;
+            r.course = r.facing;
+          }
+          PassAim aim{30.0f, 0.0f, kMax, true};
+          w.launch(0, 1, 0, aim, {}, PassRelease{});
+          ASSERT_TRUE(w.ball.pass.has_value());
+          const std::uint8_t row = w.ball.pass->catch_row;
+          const auto g = static_cast<std::int32_t>(w.ball.flight_time[1] * 60.0f + 0.5f);
+          std::int32_t early = g;
+          if (row >= 10 && row <= 13) early = 20;
+          if (row == 14) early = 15;
+          if (row == 28) early = 10;
+          if (early != g) timed.insert(row);
+          EXPECT_EQ(r.received_flight, early) << "row " << +row;
+        }
+      }
+    }
+  }
+  // Rows 10 and 11 (the same 20 ticks as rows 12 and 13) are not drawn for these throws.
+  EXPECT_EQ(timed, (std::set<std::uint8_t>{12, 13, 14, 28}));
+}
+
 TEST(Launch, ControlMovesToTheReceiverUnlessTheAimPassKeptIt) {
   for (const bool latch : {false, true}) {
     World w = court();
@@ -401,6 +478,254 @@ TEST(Launch, ControlMovesToTheReceiverUnlessTheAimPassKeptIt) {
     EXPECT_EQ(w.person[1], latch ? 0 : 1);
     EXPECT_TRUE(w.stick_latch[0] == latch);
   }
+}
+
+// --- Alley-oops ---------------------------------------------------------------------------------
+
+namespace sf = step_fixture;
+
+// Two leaping alley-oop rows: 95 plays the native script 0x447900 (a grace of 9 ticks), 97
+// another (7). Their programs blend into the ramp clip, sweep it toward frame 15 over 40 ticks
+// (0.375 frames a tick) and mark the leap's top after the sweep.
+constexpr std::uint8_t kOopRow = 95;
+constexpr std::uint8_t kOtherOopRow = 97;
+
+std::shared_ptr<const body::steps::StepTables> oop_tables() {
+  const sf::Program leap{sf::blend(pose_fixture::kRamp, 0, 0), sf::sweep(15, 40), sf::mark(0x80), sf::end()};
+  return sf::tables({{{sf::Table::Move, kOopRow}, leap}, {{sf::Table::Move, kOtherOopRow}, leap}});
+}
+
+body::player::Dunking oop_dunk(std::uint8_t row, std::uint16_t tick) {
+  body::player::Dunking d;
+  d.row = row;
+  d.tick = tick;
+  return d;
+}
+
+TEST(AlleyOop, TheRowsUsedHereLeap) {
+  for (const std::uint8_t r : {kOopRow, kOtherOopRow}) {
+    ASSERT_NE(body::timing::move_row(r), nullptr);
+    EXPECT_TRUE(body::timing::move_row(r)->leaps()) << +r;
+  }
+  EXPECT_EQ(body::timing::move_row(kOopRow)->script, 0x447900u);
+  EXPECT_NE(body::timing::move_row(kOtherOopRow)->script, 0x447900u);
+}
+
+// A leaping receiver c ticks into his move: its sweep has 35 - c ticks to go before the last five,
+// which lengthen a shorter flight and lower the aim's floor to 8 ft; his hand at the end of the
+// flight is the aim. With c = 6 the flight is 29 ticks and the sweep then stands at 0.375 x 29 +
+// 2.25 = 13.125 frames, 3.125 once brought below the ramp's ten frames, where the state word (bit
+// 8) names the right hand; with c = 20 the flight keeps its 20 ticks and the sweep reaches 15,
+// that is 5, where the state word names neither hand and both are aimed between.
+TEST(AlleyOop, AScriptedLeapersClocksSetTheFlightAndHisHandTheAim) {
+  struct Case {
+    const char* name;
+    std::uint16_t tick;
+    bool posed;
+    bool pending;  // a pass-out of the passer is still to be launched
+    std::int32_t ticks;
+    float floor;
+    float frame;
+    bool right_hand;
+  };
+  for (const Case& c : {Case{"early in the sweep", 6, true, false, 29, 8.0f, 3.125f, true},
+                        Case{"late in the sweep", 20, true, false, 20, 12.5f, 5.0f, false},
+                        Case{"without poses", 6, false, false, 29, 8.0f, 0.0f, false},
+                        Case{"behind a pass-out", 6, true, true, 17, 12.5f, 0.0f, false}}) {
+    SCOPED_TRACE(c.name);
+    World w = body_world_fixture::posed_world({{0, 0.0f, 0.0f}, {0, 10.0f, 0.0f, 1.0f}, {1, -20.0f, 10.0f}},
+                                              body_world_fixture::poses(), oop_tables());
+    if (!c.posed) w.poses.reset();
+    w.restart = 0;
+    w.ball.state = ball::Held{0};
+    w.ball.position = {0.5f, 4.0f, 0.25f};
+    body::player::Player& r = w.players[1];
+    r.action = oop_dunk(kOopRow, c.tick);
+    r.height = 3.0f;
+    r.heading = 1.0f;
+    ASSERT_TRUE(w.leaps(1));
+    if (c.pending) {
+      Passout out;
+      out.passer = 0;
+      out.kind = 1;
+      out.point = {5.0f, 14.0f, 0.0f};
+      w.passout = out;
+    }
+    const auto run = w.script_run(1);
+    ASSERT_TRUE(run && run->record && run->span);
+    ASSERT_EQ(run->span->counter, c.tick);
+
+    PassAim aim = w.pass_aim(0, 1);
+    const std::array<float, 3> from = c.posed ? w.ball.position : std::array<float, 3>{0.0f, 4.5f, 0.8f};
+    const World before = w;
+    EXPECT_EQ(w.launch(0, 1, 0, aim, {}, PassRelease{}), c.pending ? 0 : 5);
+    if (c.pending) {
+      // The flight follows the pass-out's legs, at least 20 ticks at the board's scale
+      // (trunc(20 x 0.8695652) = 17); the move's clocks leave it alone.
+      ASSERT_TRUE(w.passout->hand.has_value());
+      EXPECT_EQ(w.passout->hand->ticks, c.ticks);
+      continue;
+    }
+    const auto f = static_cast<float>(c.ticks);
+    ASSERT_EQ(w.ball.flight_time[1], f / 60.0f);
+    std::array<float, 3> hand{r.position[0], r.height + r.reach, r.position[1]};
+    if (c.posed) {
+      const body::pose::Placement at{
+          r.position[0], r.height, r.position[1],
+          static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(r.heading))};
+      const auto pose =
+          w.poses->pose(body::pose::clip_arg(pose_fixture::kRamp, c.frame, false), World::scales_of(r), at);
+      ASSERT_TRUE(pose);
+      const auto& b = pose->bones;
+      hand = c.right_hand ? b[19].position : kovo_base::vec::midpoint(b[15].position, b[19].position);
+    }
+    const std::array<float, 3> target{hand[0], std::max(hand[1] - 0.005625f * f * f, c.floor), hand[2]};
+    ball::Ball expected = before.ball;
+    expected.throw_(from, target, ball::PassFlight{ball::ToReceiver{}, 0, 1, w.tick, 0, 255}, f / 60.0f);
+    EXPECT_EQ(w.ball.velocity, expected.velocity);
+    EXPECT_EQ(w.ball.pass, expected.pass);
+  }
+}
+
+// The press's leaper target. The passer stands on the floor (margin -11) 10 ft from the leapers,
+// whose flights are 20 ticks: a leaper is m = left - 31 ticks off, late at -7 or below.
+TEST(PassButton, AlleyOopLeapersByTheirTiming) {
+  struct Leaper {
+    std::size_t player;
+    std::uint8_t row;
+    std::uint8_t left;  // ticks before his release
+    std::uint16_t tick;
+    float height;
+    float vy;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Leaper> leapers;
+    bool third_leaps;  // the third man is in a leap window of his own (on the floor)
+    std::size_t to;
+  };
+  const std::vector<Case> cases{
+      {"one on time", {{1, kOtherOopRow, 25, 3, 6.5f, -0.1f}}, false, 1},
+      {"one late and falling low", {{1, kOtherOopRow, 24, 3, 6.5f, -0.1f}}, false, 2},
+      {"one late but high", {{1, kOtherOopRow, 24, 3, 6.51f, -0.1f}}, false, 1},
+      {"one late but rising", {{1, kOtherOopRow, 24, 3, 6.5f, 0.0f}}, false, 1},
+      {"one late, the third man leaping too", {{1, kOtherOopRow, 24, 3, 6.5f, -0.1f}}, true, 1},
+      {"two on time, the later dunk",
+       {{1, kOtherOopRow, 38, 3, 5.0f, 0.0f}, {2, kOtherOopRow, 38, 4, 5.0f, 0.0f}},
+       false,
+       2},
+      {"two on time, a tie",
+       {{1, kOtherOopRow, 38, 4, 5.0f, 0.0f}, {2, kOtherOopRow, 38, 4, 5.0f, 0.0f}},
+       false,
+       1},
+      {"one on time by the grace of his row",
+       {{1, kOopRow, 39, 9, 5.0f, 0.0f}, {2, kOtherOopRow, 38, 3, 5.0f, 0.0f}},
+       false,
+       2},
+      {"neither on time: more ticks left",
+       {{1, kOtherOopRow, 30, 9, 5.0f, 0.0f}, {2, kOtherOopRow, 31, 3, 5.0f, 0.0f}},
+       false,
+       2},
+      {"neither on time, a tie",
+       {{1, kOtherOopRow, 30, 3, 5.0f, 0.0f}, {2, kOtherOopRow, 30, 9, 5.0f, 0.0f}},
+       false,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w = body_world_fixture::posed_world(
+        {{0, 0.0f, 0.0f}, {0, 10.0f, 0.0f}, {0, 0.0f, 10.0f}, {1, -30.0f, 20.0f}, {1, -30.0f, -20.0f}},
+        body_world_fixture::poses(), oop_tables());
+    w.poses.reset();
+    w.restart = 0;
+    w.phase.state = 5;
+    w.possession = 0;
+    w.ball.state = ball::Held{0};
+    w.person.assign(w.players.size(), 0);
+    for (const Leaper& l : c.leapers) {
+      body::player::Player& p = w.players[l.player];
+      p.action = oop_dunk(l.row, l.tick);
+      p.flight.tail[0] = l.left;
+      p.height = l.height;
+      p.flight.velocity[1] = l.vy;
+      // Ten feet from the passer in three dimensions.
+      const float plane = std::sqrt(100.0f - l.height * l.height);
+      p.position = l.player == 1 ? std::array<float, 2>{plane, 0.0f} : std::array<float, 2>{0.0f, plane};
+    }
+    if (c.third_leaps) w.players[2].action = oop_dunk(kOtherOopRow, 3);
+    w.pass_button(0, stick(0, 0), false, {});
+    ASSERT_EQ(count_events<event::Pass>(w), 1u);
+    EXPECT_EQ(w.events.back().get_if<event::Pass>()->to, c.to);
+  }
+}
+
+// --- The hand of a pass-out toss ----------------------------------------------------------------
+
+// The ramp clip travels (1, 0.25) ft a frame on the floor and its state words are 1 << frame, so
+// frame 3 (bit 8) tosses from the first hand and frame 2 from the second.
+TEST(PassoutHand, TravelsWithTheClipsRootAndTakesTheHandOfTheStateWord) {
+  using ball::passout::hand_at;
+  using pose_fixture::kRamp;
+  const body::pose::Poses poses = body_world_fixture::poses();
+  const std::array<float, 3> base{5.0f, 1.5f, -2.0f};
+  for (const body::pose::Scales scales : {body::pose::Scales{1.0f, 1.0f, 1.0f}, {1.25f, 1.5f, 1.0f}}) {
+    SCOPED_TRACE(scales[0]);
+    // Four frames on from frame 2: (4, 1) ft, scaled; facing 0 turns nothing.
+    const auto moved = hand_at(poses, kRamp, true, 2.0f, 6, base, 0, scales, 0.5f);
+    const auto placed =
+        hand_at(poses, kRamp, false, 2.0f, 6,
+                {base[0] + 4.0f * scales[0], base[1], base[2] + 1.0f * scales[0]}, 0, scales, 0.5f);
+    ASSERT_TRUE(moved && placed);
+    EXPECT_EQ(*moved, *placed);
+    // A quarter turn takes the travel (4, 1) to (1, -4).
+    const auto turned = hand_at(poses, kRamp, true, 2.0f, 6, base, 256, scales, 0.5f);
+    const auto turned_by_hand =
+        hand_at(poses, kRamp, false, 2.0f, 6,
+                {base[0] + 1.0f * scales[0], base[1], base[2] - 4.0f * scales[0]}, 256, scales, 0.5f);
+    ASSERT_TRUE(turned && turned_by_hand);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR((*turned)[k], (*turned_by_hand)[k], 1e-4f) << k;
+  }
+  const body::pose::Scales unit{1.0f, 1.0f, 1.0f};
+  for (const auto& [frame, hand] : {std::pair<std::uint8_t, std::uint8_t>{3, 1}, {2, 2}}) {
+    SCOPED_TRACE(+frame);
+    const auto pose = poses.pose(body::pose::clip_arg(kRamp, frame, false), unit,
+                                 body::pose::Placement{base[0], base[1], base[2], 100});
+    ASSERT_TRUE(pose);
+    const auto at = hand_at(poses, kRamp, false, 0.0f, frame, base, 100, unit, 0.5f);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(*at, body::pose::hand_point(*pose, kRamp, frame, hand, unit, 0.5f, true));
+    EXPECT_NE(*at, body::pose::hand_point(*pose, kRamp, frame, 3 - hand, unit, 0.5f, true));
+  }
+  // A clip id without a pose gives no hand.
+  EXPECT_FALSE(hand_at(poses, pose_fixture::kNoEntry, false, 0.0f, 3, base, 0, unit, 0.5f));
+  EXPECT_FALSE(hand_at(poses, pose_fixture::kEmptyId, true, 0.0f, 3, base, 0, unit, 0.5f));
+}
+
+// A standing player tosses from the hand of the clip his channel shows; without poses, or with a
+// clip that has no pose, from 4 ft above where he stands.
+TEST(TossHand, TheChannelsClipOrFourFeetAboveHim) {
+  World bare = court();
+  bare.players[1].height = 0.5f;
+  EXPECT_EQ(bare.toss_hand(1, 3), (std::array<float, 3>{10.0f, 4.5f, 10.0f}));
+  EXPECT_THROW((void)bare.toss_hand(6, 3), kovo_base::Panic);
+
+  auto builder = body_world_fixture::builder();
+  builder.play(body_world_fixture::kStanding, pose_fixture::kRamp);
+  World w = body_world_fixture::posed_world({{0, 0.0f, 0.0f}, {0, 10.0f, 10.0f, 1.0f}}, builder.build());
+  const auto c = w.channel(1);
+  ASSERT_TRUE(c && c->clip);
+  ASSERT_EQ(*c->clip, body_world_fixture::kStanding);
+  ASSERT_NE(c->fading, 1u);
+  const body::pose::Placement at = World::placement_of(w.players[1]);
+  const auto hand = ball::passout::hand_at(*w.poses, *c->clip, true, c->frame, 3, {at.x, at.height, at.z},
+                                           at.facing, World::scales_of(w.players[1]), w.ball.radius);
+  ASSERT_TRUE(hand);
+  EXPECT_EQ(w.toss_hand(1, 3), *hand);
+  EXPECT_NE(w.toss_hand(1, 3), (std::array<float, 3>{10.0f, 4.0f, 10.0f}));
+
+  World no_pose = body_world_fixture::posed_world({{0, 0.0f, 0.0f}, {0, 10.0f, 10.0f}},
+                                                  pose_fixture::standard_builder().build());
+  EXPECT_EQ(no_pose.toss_hand(1, 3), (std::array<float, 3>{10.0f, 4.0f, 10.0f}));
 }
 
 // --- From the press to the catch ----------------------------------------------------------------
@@ -419,6 +744,7 @@ TEST(PassFlow, PressFliesTheBallToTheReceiversHands) {
     w.launch(up.passer, up.receiver, static_cast<std::uint8_t>(up.style), aim, {}, PassRelease{});
   }
   ASSERT_TRUE(std::holds_alternative<ball::Pass>(w.ball.state));
+  const std::uint8_t row = w.ball.pass->catch_row;
   bool caught = false;
   for (int t = 0; t < 200 && !caught; ++t) {
     w.events.clear();
@@ -429,6 +755,11 @@ TEST(PassFlow, PressFliesTheBallToTheReceiversHands) {
   ASSERT_TRUE(caught);
   EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>(to));
   EXPECT_EQ(w.assister, std::optional<Assister>(Assister{0, 120}));
+  // The catch is on record with its row.
+  ASSERT_LT(row, body::timing::kCatchRowCount);
+  ASSERT_TRUE(w.catch_.has_value());
+  EXPECT_EQ(w.catch_->player, to);
+  EXPECT_EQ(w.catch_->row, row);
 }
 
 }  // namespace

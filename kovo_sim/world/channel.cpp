@@ -253,6 +253,16 @@ std::optional<body::channel::MoveSteps> World::move_steps(std::size_t i, std::ui
   return m;
 }
 
+std::optional<body::trick::Run> World::script_run(std::size_t i) const {
+  check_player(i);
+  if (!steps) return std::nullopt;
+  const Player& p = players[i];
+  const auto held = body::held::scripted(*steps, p.action);
+  if (!held) return std::nullopt;
+  const EntryUse use = entry_use(p, *held, false);
+  return replays.run(steps, held->steps, held->tick, replay_start(p, use, p.script_limit, held->hang));
+}
+
 std::uint16_t World::channel_row(std::size_t i) const {
   check_player(i);
   const Player& p = players[i];

@@ -63,24 +63,10 @@ bool two_hand_row(std::uint8_t r) {
   return std::find(kRows.begin(), kRows.end(), r) != kRows.end();
 }
 
-// The ticks before arrival at which a catch row's catch starts, for the rows that have one.
-std::optional<std::int32_t> min_flight(std::uint8_t r) {
-  switch (r) {
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-      return 20;
-    case 14:
-      return 15;
-    case 28:
-      return 10;
-    default:
-      return std::nullopt;
-  }
-}
-
 bool in(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }
+
+// More subtractions of a clip's length than any frame of a flight needs.
+constexpr std::uint32_t kMaxFrameWraps = 65536;
 
 }  // namespace
 
@@ -221,10 +207,11 @@ std::uint8_t World::launch(std::size_t i, std::size_t n, std::uint8_t style, Pas
     } else {
       f = kovo_base::max_number(dist(at(i), at(n)) / kPassSpeed, 20.0f);
     }
-    const std::array<float, 3> a0{r.position[0], r.height + r.reach, r.position[1]};
-    if (steps != nullptr && body::held::scripted(*steps, r.action)) not_built("the alley-oop's scripted aim");
+    std::array<float, 3> a0{r.position[0], r.height + r.reach, r.position[1]};
+    float floor = 12.5f;
+    oop_scripted_aim(n, pending, f, floor, a0);
     const std::array<float, 3>& v = r.flight.velocity;
-    oop_target = {a0[0] + v[0] * f, kovo_base::max_number(a0[1] + v[1] * f - 0.005625f * f * f, 12.5f),
+    oop_target = {a0[0] + v[0] * f, kovo_base::max_number(a0[1] + v[1] * f - 0.005625f * f * f, floor),
                   a0[2] + v[2] * f};
     g = kovo_base::sat_cast<std::int32_t>(f);
   } else {
@@ -259,7 +246,9 @@ std::uint8_t World::launch(std::size_t i, std::size_t n, std::uint8_t style, Pas
       row = catch_row(i, n, t, players[i].received_flight, first_pass);
       first_pass = false;
     }
-    r.received_flight = row ? min_flight(*row).value_or(g) : g;
+    // A catch row with a minimum flight starts its catch that many ticks before the ball arrives.
+    const std::int16_t early = row ? body::timing::catch_row_at(*row).min_flight : std::int16_t{-1};
+    r.received_flight = early > 0 ? early : g;
   }
 
   // 7. The receiving point.
@@ -371,6 +360,40 @@ std::optional<std::array<float, 3>> World::catch_hand(std::size_t n, std::uint8_
   if (left_hand_row(row)) return pose->bones[15].position;
   if (two_hand_row(row)) return kovo_base::vec::midpoint(pose->bones[15].position, pose->bones[19].position);
   return pose->bones[19].position;
+}
+
+void World::oop_scripted_aim(std::size_t n, bool pending, float& flight, float& floor,
+                             std::array<float, 3>& aim) const {
+  const auto run = script_run(n);
+  if (!run) return;
+  // The move's clip clock, and the frame sweep it runs toward its next frame.
+  const std::optional<std::uint16_t>& clip = run->record;
+  const std::optional<body::trick::Span>& sweep = run->span;
+  if (clip && sweep && !pending) {
+    const auto left = static_cast<float>(std::int32_t{sweep->length} - std::int32_t{sweep->counter} - 5);
+    if (left > flight) floor = 8.0f;
+    flight = kovo_base::max_number(left, flight);
+  }
+  if (!clip || poses == nullptr) return;
+  const float rate = sweep ? sweep->rate : 0.0f;
+  float frame = rate * flight + kovo_base::max_number(run->frame, 0.0f);
+  if (poses->entry(*clip)) {
+    const auto count = static_cast<float>(poses->frame_count(*clip));
+    // The frame is brought below the clip's length one length at a time. A clip without frames,
+    // a frame that is not finite or one too far out for the subtraction to bring down would loop
+    // for ever: those have no pose, and the aim stays.
+    if (!(count > 0.0f) || !std::isfinite(frame)) return;
+    for (std::uint32_t k = 0; frame >= count; ++k) {
+      if (k == kMaxFrameWraps) return;
+      frame -= count;
+    }
+  }
+  const body::player::Player& r = players[n];
+  const body::pose::Placement at{r.position[0], r.height, r.position[1],
+                                 static_cast<std::int32_t>(steps_of_facing_wrapped(r.heading))};
+  const auto pose = poses->pose(body::pose::clip_arg(*clip, frame, false), scales_of(r), at);
+  if (!pose) return;
+  aim = body::pose::state_hand(*pose, poses->state(*clip, kovo_base::sat_cast<std::int32_t>(frame)));
 }
 
 void World::lead_decision(std::size_t i, std::size_t n, PassAim& aim, float& f) const {

@@ -245,4 +245,18 @@ void World::special_pass_press(std::size_t i, std::size_t n, const std::array<fl
   events.push_back(event::Pass{i, n, style});
 }
 
+std::array<float, 3> World::toss_hand(std::size_t i, std::uint8_t toss_frame) const {
+  const body::player::Player& p = player_at(i);
+  if (poses != nullptr) {
+    if (const auto c = channel(i); c && c->clip) {
+      // A channel fading into its clip shows no travel of its own yet.
+      const body::pose::Placement at = placement_of(p);
+      const auto hand = ball::passout::hand_at(*poses, *c->clip, c->fading != 1, c->frame, toss_frame,
+                                               {at.x, at.height, at.z}, at.facing, scales_of(p), ball.radius);
+      if (hand) return *hand;
+    }
+  }
+  return {p.position[0], p.height + 4.0f, p.position[1]};
+}
+
 }  // namespace kovo_sim

@@ -573,18 +573,7 @@ std::optional<std::array<float, 3>> World::lob_endpoint(std::size_t player, std:
   const auto posed =
       body::jump::aim_pose(*poses, *shown.record, frame, scales_of(p), placement_of(p), 0.0f, 0);
   if (!posed) return std::nullopt;
-  std::array<float, 3> hand{};
-  switch (poses->state(*shown.record, frame) & 0xCu) {
-    case 0x8:
-      hand = posed->bones[19].position;
-      break;
-    case 0x4:
-      hand = posed->bones[15].position;
-      break;
-    default:
-      hand = kovo_base::vec::midpoint(posed->bones[19].position, posed->bones[15].position);
-      break;
-  }
+  const std::array<float, 3> hand = body::pose::state_hand(*posed, poses->state(*shown.record, frame));
   const auto a = static_cast<float>(ticks);
   const std::array<float, 3>& v = p.flight.velocity;
   return std::array<float, 3>{hand[0] + a * v[0],

@@ -892,6 +892,9 @@ class World {
   // The point on player j's head a head pass-out is thrown at: his head bone pushed out by half
   // his body scale and the ball's radius, or (x, reach - 2.2, z) without a pose.
   [[nodiscard]] std::array<float, 3> head_point(std::size_t player) const;
+  // The hand player i tosses a pass-out from at frame `toss_frame` of the clip his channel shows
+  // (`passout::hand_at`), or (x, height + 4, z) without a pose.
+  [[nodiscard]] std::array<float, 3> toss_hand(std::size_t i, std::uint8_t toss_frame) const;
   // Where receiver n will be after `ticks` ticks when he keeps his course, sliding along the edge
   // of the box |x| < 40.5, |z| < 25 once his path leaves it.
   [[nodiscard]] std::array<float, 2> lead_spot(std::size_t n, std::int32_t ticks) const;
@@ -920,6 +923,10 @@ class World {
   void lead_decision(std::size_t i, std::size_t n, ball::passing::PassAim& aim, float& flight) const;
   std::array<float, 2> run_spot_at_launch(std::size_t i, std::size_t n, const ball::passing::PassAim& aim,
                                           std::int32_t g, bool pending, std::array<float, 2> bounce);
+  // An alley-oop to receiver n in a scripted move: the move's clocks may lengthen the flight
+  // (lowering the aim's floor to 8 ft) and his hands when it arrives become the aim point.
+  void oop_scripted_aim(std::size_t n, bool pending, float& flight, float& floor,
+                        std::array<float, 3>& aim) const;
   // The hand a receiver posed in catch row `row` at `t` meets the ball with; none without a pose.
   [[nodiscard]] std::optional<std::array<float, 3>> catch_hand(std::size_t n, std::uint8_t row,
                                                                std::array<float, 2> t, std::int32_t g) const;
@@ -1050,6 +1057,9 @@ class World {
   // The full replay of player i's scripted move for the flight tick, with a frame limit (top bit
   // set: until he lands); none when he runs no script.
   [[nodiscard]] std::optional<body::channel::MoveSteps> move_steps(std::size_t i, std::uint16_t limit) const;
+  // The run of player i's scripted move replayed to this tick, as his channel replays it; none
+  // when he runs no script or there are no step tables.
+  [[nodiscard]] std::optional<body::trick::Run> script_run(std::size_t i) const;
   // The clip of his base: his stand's clip, else his locomotion's hand clip or plain clip.
   [[nodiscard]] std::uint16_t channel_row(std::size_t i) const;
   // The state word of the clip and frame player i shows; 0 without poses.
