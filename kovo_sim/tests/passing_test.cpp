@@ -198,6 +198,29 @@ TEST(PassButton, SmallestScoreOf228TurnsToTheDistanceChoice) {
   }
 }
 
+// A computer player's aimed press goes to the player his pad aims at, whatever the stick says; an
+// aim at himself or past the players, or a press without the computer bit, chooses as usual.
+TEST(PassButton, AComputersAimedPressGoesToItsPadsTarget) {
+  struct Case {
+    std::int32_t aim_at;
+    bool computer;
+    std::size_t to;
+  };
+  for (const Case c :
+       {Case{2, true, 2}, Case{2, false, 1}, Case{0, true, 1}, Case{6, true, 1}, Case{-1, true, 1}}) {
+    SCOPED_TRACE(c.aim_at);
+    World w = court();
+    w.players[0].heading = body::angle::facing_of_steps(body::angle::steps_of_direction(-10.0f, -10.0f));
+    w.ai.brains.resize(w.players.size());
+    w.ai.brains[0].pad.aim_at = c.aim_at;
+    input::Input in = stick(0, 0);
+    if (c.computer) in.buttons |= input::button::kComputer;
+    w.pass_button(0, in, false, {});
+    ASSERT_EQ(count_events<event::Pass>(w), 1u);
+    EXPECT_EQ(w.events.back().get_if<event::Pass>()->to, c.to);
+  }
+}
+
 TEST(PassButton, NoTeamMateMeansNoPass) {
   World w = court({{0, 0.0f, 0.0f}, {1, 5.0f, 5.0f}});
   const World before = w;

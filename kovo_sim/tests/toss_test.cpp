@@ -356,6 +356,17 @@ TEST(TipPass, TipsTheBallToTheThirdPlayerInFortyTicks) {
   EXPECT_FALSE(w.first_pass);
   EXPECT_EQ(w.events.back(), Event(event::Pass{0, mates[2], ball::passing::PassStyle::Normal}));
   EXPECT_EQ(w.possession, 0u);
+  // The ball flies to him and he catches it when it arrives.
+  for (int t = 1; t < 40; ++t) {
+    w.step_ball(std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<ball::Pass>(w.ball.state)) << "tick " << t;
+  }
+  w.events.clear();
+  w.step_ball(std::nullopt);
+  EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>(mates[2]));
+  EXPECT_EQ(w.events.back(), Event(event::Catch{mates[2]}));
+  EXPECT_EQ(w.toss.state, 0);
+  EXPECT_EQ(w.assister, std::optional<Assister>(Assister{0, 120}));
 }
 
 }  // namespace
