@@ -1,0 +1,86 @@
+// The front end's building blocks over disc layouts: the text rows of a menu screen with their
+// highlight pulse and row stars, the button legends at a screen's foot, the splitting of a line
+// into columns, and the item bars with ten level pips. Positions are in 640 x 480 screen units;
+// all text goes through `Labels::text`.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/asset.hpp"
+#include "engine/render.hpp"
+#include "kovo_assets/font.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/look/pieces.hpp"
+
+#include <glm/vec2.hpp>
+
+namespace kovo_game::look {
+
+// Colours handed to the font renderer (red in the lowest byte).
+inline constexpr std::uint32_t kRowColour = 0xFFBEA088;
+inline constexpr std::uint32_t kSelectedRowColour = 0xFF00ACFB;
+inline constexpr std::uint32_t kLegendColour = 0xFFB9A898;
+inline constexpr std::uint32_t kBarLabelColour = 0xFFDF9483;
+
+// Where one text row of a screen goes.
+struct RowSpot {
+  glm::vec2 at{0.0f};
+  std::size_t font = 0;
+  std::uint8_t v_align = 0;  // 0 the anchor is the text's top, 1 its middle, 2 its bottom
+  std::uint8_t h_align = 0;  // 0 the text starts at x, 1 it is centred on x, 2 it ends at x
+};
+
+// The row spots of a screen whose layout number has a row table: one per row, none for a row
+// without a marker (or, but for two rows the console placed by hand, without its text element).
+// None for any other layout.
+[[nodiscard]] std::optional<std::vector<std::optional<RowSpot>>> screen_rows(
+    const kovo_assets::font::Layout& layout);
+
+// One row's text into `pieces`; its two row stars, when it is selected and starred, into
+// `marks`. `pulse` grows by one a drawn frame and pulses the selected row's opacity.
+void screen_row(std::vector<Piece>& pieces, std::vector<Piece>& marks, Labels& labels, const Look& look,
+                engine::Assets<engine::Image>& images, const RowSpot& spot, std::string_view text,
+                bool selected, bool starred, std::uint64_t pulse);
+
+// The selected row's opacity (0-255) at `pulse`: 255 down to 125 and back over 52 frames.
+[[nodiscard]] std::uint32_t pulse_alpha(std::uint64_t pulse);
+
+using TextSource = std::function<std::optional<std::string>(std::uint16_t id)>;
+
+// One button legend (an element of kind 34): up to four items of a button icon and a text, laid
+// out from the last to the first by the element's alignment.
+void legend(std::vector<Piece>& pieces, Labels& labels, const Look& look,
+            engine::Assets<engine::Image>& images, const kovo_assets::font::Element& element,
+            const TextSource& texts);
+
+// Every legend of the layout; layout 3 shown on any page but "Online" gains an "Online" item
+// in front.
+void legends(std::vector<Piece>& pieces, Labels& labels, const Look& look,
+             engine::Assets<engine::Image>& images, const kovo_assets::font::Layout& layout,
+             std::string_view page);
+
+// The button icon of a legend item's button code; none for codes of 7 and above.
+[[nodiscard]] std::optional<std::size_t> button_icon(std::uint32_t code);
+
+// A line split into columns at runs of two or more spaces: (first character's index, text with
+// trailing white space removed) each.
+[[nodiscard]] std::vector<std::pair<std::size_t, std::string>> columns(std::string_view text);
+
+struct BarItem {
+  std::string label;
+  std::uint8_t level = 0;  // lit pips
+};
+
+// Item bars below one another from (x, y), `width` wide: a label, the bar and its ten pips.
+// Nothing without the bar pictures.
+[[nodiscard]] std::vector<Piece> bars(const Look& look, Labels& labels, engine::Assets<engine::Image>& images,
+                                      const std::vector<BarItem>& items, float x, float y, float width);
+
+}  // namespace kovo_game::look
