@@ -33,7 +33,8 @@ std::optional<Piece> centred(const Element* e, const ImageHandle& image, glm::ve
 
 glm::vec2 extent(const engine::PixelRect& r) { return r.max - r.min; }
 
-Piece part(const NativeSlider& slider, const engine::PixelRect& source, float x0, float y0, float x1, float y1) {
+Piece part(const NativeSlider& slider, const engine::PixelRect& source, float x0, float y0, float x1,
+           float y1) {
   Piece p;
   p.rect = {x0, y0, x1, y1};
   p.image = slider.image;
@@ -47,8 +48,10 @@ void shoulder_tabs(std::vector<Piece>& pieces, const Look& look, const Layout& l
                    std::uint32_t right_tab, std::uint32_t left_icon, std::uint32_t right_icon) {
   if (look.prematch) {
     const Mirrored& tab = look.prematch->common0_t0_f1;
-    if (auto p = centred(first_of(layout, 37, left_tab), tab.image, tab.size)) pieces.push_back(std::move(*p));
-    if (auto p = centred(first_of(layout, 37, right_tab), tab.mirrored, tab.size)) pieces.push_back(std::move(*p));
+    if (auto p = centred(first_of(layout, 37, left_tab), tab.image, tab.size))
+      pieces.push_back(std::move(*p));
+    if (auto p = centred(first_of(layout, 37, right_tab), tab.mirrored, tab.size))
+      pieces.push_back(std::move(*p));
   }
   if (look.buttons) {
     const auto& icons = look.buttons->icons;
@@ -64,11 +67,12 @@ void shoulder_tabs(std::vector<Piece>& pieces, const Look& look, const Layout& l
 }
 
 void native_slider_in(std::vector<Piece>& pieces, const NativeSlider& slider, std::uint8_t value,
-                      std::uint8_t maximum, const engine::PixelRect& end, const engine::PixelRect& middle, float x,
-                      float y) {
+                      std::uint8_t maximum, const engine::PixelRect& end, const engine::PixelRect& middle,
+                      float x, float y) {
   const glm::vec2 track = extent(slider.sprite4);
   pieces.push_back(part(slider, slider.sprite4, x, y, x + track.x, y + track.y));
-  const float fill = static_cast<float>(std::min(value, maximum)) / static_cast<float>(std::max<std::uint8_t>(maximum, 1)) * 170;
+  const float fill = static_cast<float>(std::min(value, maximum)) /
+                     static_cast<float>(std::max<std::uint8_t>(maximum, 1)) * 170;
   const float end_height = extent(end).y;
   pieces.push_back(part(slider, end, x + 6, y + 3, x + 6 + std::min(fill, 4.0f), y + 3 + end_height));
   if (fill <= 4) return;
@@ -86,17 +90,28 @@ void native_slider_in(std::vector<Piece>& pieces, const NativeSlider& slider, st
 
 std::optional<std::vector<std::uint32_t>> screen_registered_row_element_ids(std::uint32_t layout) {
   switch (layout) {
-    case 3: return std::vector<std::uint32_t>{0, 1, 23, 21, 26, 31};
-    case 5: return std::vector<std::uint32_t>{15, 17, 18, 16};
-    case 6: return std::vector<std::uint32_t>{1, 2};
-    case 39: return std::vector<std::uint32_t>{37, 39, 41, 40, 36};
-    case 56: return std::vector<std::uint32_t>{27, 29, 28, 30, 31, 32};
-    case 97: return std::vector<std::uint32_t>{10, 11, 12, 13, 14, 15};
-    case 102: return std::vector<std::uint32_t>{15, 17, 19, 22, 18};
-    case 103: return std::vector<std::uint32_t>{22, 16, 18, 19, 21};
-    case 104: return std::vector<std::uint32_t>{15, 16};
-    case 105: return std::vector<std::uint32_t>{17, 16, 15};
-    default: return std::nullopt;
+    case 3:
+      return std::vector<std::uint32_t>{0, 1, 23, 21, 26, 31};
+    case 5:
+      return std::vector<std::uint32_t>{15, 17, 18, 16};
+    case 6:
+      return std::vector<std::uint32_t>{1, 2};
+    case 39:
+      return std::vector<std::uint32_t>{37, 39, 41, 40, 36};
+    case 56:
+      return std::vector<std::uint32_t>{27, 29, 28, 30, 31, 32};
+    case 97:
+      return std::vector<std::uint32_t>{10, 11, 12, 13, 14, 15};
+    case 102:
+      return std::vector<std::uint32_t>{15, 17, 19, 22, 18};
+    case 103:
+      return std::vector<std::uint32_t>{22, 16, 18, 19, 21};
+    case 104:
+      return std::vector<std::uint32_t>{15, 16};
+    case 105:
+      return std::vector<std::uint32_t>{17, 16, 15};
+    default:
+      return std::nullopt;
   }
 }
 

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         SliderCase{"NoMaximum", 3, 0, {kTrack, {106, 53, 106, 63}}}),
     [](const auto& info) { return info.param.name; });
 
-Element element(std::uint8_t kind, std::int32_t id, std::optional<std::pair<std::uint16_t, std::uint16_t>> at) {
+Element element(std::uint8_t kind, std::int32_t id,
+                std::optional<std::pair<std::uint16_t, std::uint16_t>> at) {
   Element e;
   e.kind = kind;
   e.id = id;
@@ -73,12 +74,13 @@ TEST(ShoulderTabs, CentreTabsAndIconsOnTheirFirstElements) {
   Look look;
   look.prematch.emplace();
   look.prematch->common0_t0_f1 = {images.add(engine::Image::filled(1, 1, 1, 1, 1)),
-                                  images.add(engine::Image::filled(1, 1, 2, 2, 2)), {20, 10}};
+                                  images.add(engine::Image::filled(1, 1, 2, 2, 2)),
+                                  {20, 10}};
   look.buttons = ButtonAtlas{images.add(engine::Image::filled(1, 1, 3, 3, 3)), {}};
   for (int i = 0; i < 7; ++i) look.buttons->icons.push_back({{float(i * 10), 0}, {float(i * 10 + 8), 6}});
   const Layout layout{{element(37, 3, std::pair{100, 50}), element(37, 3, std::pair{1, 1}),
-                       element(37, 5, std::nullopt), element(37, 5, std::pair{2, 2}), element(29, 4, std::pair{30, 40}),
-                       element(29, 6, std::pair{600, 40})},
+                       element(37, 5, std::nullopt), element(37, 5, std::pair{2, 2}),
+                       element(29, 4, std::pair{30, 40}), element(29, 6, std::pair{600, 40})},
                       0};
   std::vector<Piece> pieces;
   shoulder_tabs(pieces, look, layout, 3, 5, 4, 6);
