@@ -6,6 +6,8 @@
 
 #include "engine/log.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/audio/volume.hpp"
+#include "kovo_game/run.hpp"
 
 namespace kovo_game::audio {
 
@@ -132,6 +134,17 @@ std::optional<Streamed> streamed(kovo_assets::iso::Iso& disc, std::string_view p
   song.streams = std::make_shared<const std::vector<kovo_audio::schl::Stream>>(std::move(*streams));
   song.looping = true;
   return song;
+}
+
+void spawn_song(engine::Commands& commands, engine::Assets<song::PathSong>& songs, std::uint8_t music_step,
+                song::PathSong song, song::MusicLink link) {
+  commands.insert_resource(std::move(link));
+  const engine::Handle<song::PathSong> handle = songs.add(std::move(song));
+  commands.spawn(
+      engine::AudioPlayer<song::PathSong>{
+          handle,
+          engine::PlaybackSettings::loop().with_volume(gain(music_step) * kMatchMusicShare).with_speed(1.0f)},
+      Part::Music, MatchSong{}, engine::DespawnOnExit<Screen>{Screen::Playing});
 }
 
 }  // namespace kovo_game::audio

@@ -16,9 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/asset.hpp"
 #include "engine/audio.hpp"
+#include "engine/ecs.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_audio/schl.hpp"
+#include "kovo_game/song.hpp"
 
 namespace kovo_game::audio {
 
@@ -85,5 +88,11 @@ class StreamedSource final : public engine::AudioSource {
 // The file at `path` as a looping song. A file that cannot be read or split into streams is
 // logged ("{path}: {error}") and gives none; a file without a stream gives none silently.
 [[nodiscard]] std::optional<Streamed> streamed(kovo_assets::iso::Iso& disc, std::string_view path);
+
+// Starts `song` as the match's music: `link` becomes the MusicLink resource (replacing any), and
+// a looping player of the song plays at the match music's volume for `music_step`, as match
+// music (`Part::Music`, `MatchSong`) until the Playing screen is left.
+void spawn_song(engine::Commands& commands, engine::Assets<song::PathSong>& songs, std::uint8_t music_step,
+                song::PathSong song, song::MusicLink link);
 
 }  // namespace kovo_game::audio

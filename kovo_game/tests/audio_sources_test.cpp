@@ -3,11 +3,18 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/app.hpp"
 #include "engine/log.hpp"
+#include "engine/query.hpp"
+#include "engine/state.hpp"
+#include "engine/time.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/audio.hpp"
 #include "kovo_game/audio/sources.hpp"
+#include "kovo_game/audio/volume.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/song.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/sound_writer.hpp"
 
@@ -145,6 +152,43 @@ TEST_F(Streaming, StreamsWithoutSamplesEndALoopingSong) {
   song.streams = std::make_shared<const std::vector<kovo_audio::schl::Stream>>(*streams);
   auto source = song.source();
   EXPECT_EQ(drain(*source, 16).size(), 0u);
+}
+
+TEST(SpawnSong, APathSongPlaysAsLoopingMatchMusicUntilThePlayingScreenIsLeft) {
+  using kovo_game::song::PathSong;
+  engine::App app;
+  app.insert_resource(engine::TimeUpdate::manual(engine::seconds(0.025)));
+  app.init_state(kovo_game::Screen::Playing);
+  app.add_audio_source<PathSong>();
+  app.add_systems(engine::Update, [](engine::Commands c, engine::ResMut<engine::Assets<PathSong>> songs,
+                                     engine::Local<bool> done) {
+    if (*done) return;
+    *done = true;
+    PathSong song;
+    song.rate = 32000;
+    kovo_game::song::MusicLink link;
+    link.started_tick = 77;
+    kovo_game::audio::spawn_song(c, *songs, 5, std::move(song), std::move(link));
+  });
+  app.update();
+  engine::World& w = app.world();
+  ASSERT_TRUE(w.find_resource<kovo_game::song::MusicLink>());
+  EXPECT_EQ(w.resource<kovo_game::song::MusicLink>().started_tick, 77u);
+  std::size_t n = 0;
+  engine::Query<const engine::AudioPlayer<PathSong>&, const kovo_game::audio::Part&,
+                const engine::DespawnOnExit<kovo_game::Screen>&, engine::With<kovo_game::audio::MatchSong>>(w)
+      .each([&](const auto& player, kovo_game::audio::Part part, const auto& scope) {
+        ++n;
+        EXPECT_EQ(player.settings.mode, engine::PlaybackSettings::Mode::Loop);
+        EXPECT_FLOAT_EQ(player.settings.volume, 0.25f * 0.55f);
+        EXPECT_EQ(part, kovo_game::audio::Part::Music);
+        EXPECT_EQ(scope.value, kovo_game::Screen::Playing);
+      });
+  EXPECT_EQ(n, 1u);
+  w.resource_mut<engine::NextState<kovo_game::Screen>>().set(kovo_game::Screen::Menu);
+  app.update();
+  using Songs = engine::Query<engine::Entity, engine::With<kovo_game::audio::MatchSong>>;
+  EXPECT_EQ(Songs(w).count(), 0u);
 }
 
 }  // namespace
