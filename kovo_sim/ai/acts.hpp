@@ -5,12 +5,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 
 #include "kovo_sim/ai/words.hpp"
 
 namespace kovo_sim::ai {
+
+struct Ctx;
+struct Brain;
 
 using Point = std::array<float, 2>;
 
@@ -61,6 +65,9 @@ struct Goto {
   static constexpr auto words() {
     return std::tuple{&Goto::target, &Goto::stop, &Goto::speed, &Goto::ease, &Goto::limit};
   }
+  // Steers toward the target in avoidance mode 1, a class slower within 3 ft when easing.
+  void update(Ctx& ctx, Brain& brain, std::size_t p) const;
+  [[nodiscard]] float distance_to(const Ctx& ctx, std::size_t p) const;
   bool operator==(const Goto&) const = default;
 };
 // Stands on the perimeter facing the hoop.

@@ -15,6 +15,8 @@
 
 namespace kovo_sim::ai {
 
+struct Ctx;
+
 // The 42 acts, in declaration order (the index of the variant). Their numbers on the wire follow
 // `kWireOfAct`.
 using Act =
@@ -82,6 +84,37 @@ struct Brain {
   void push(Act act);
   // The front node's front kind code, 0 for an empty queue.
   [[nodiscard]] std::int32_t front_kind() const;
+
+  // --- Queue operations (the tactics' orders) ---
+  // Inside this Brain's own run the same as `push`; otherwise empties the queue, stops the pad and
+  // appends the act.
+  void replace(const Ctx& ctx, std::size_t p, Act act);
+  // Nothing inside this Brain's own run; otherwise empties the queue and stops the pad.
+  void clear(const Ctx& ctx, std::size_t p);
+
+  // --- Steering (kovo_sim/ai/pad.cpp) ---
+  // The full steering step toward a stick heading: speed hysteresis, avoidance (mode 1, or 2 for the
+  // wider one), arrival at `target`, court edges and turn smoothing. A class above 3 is a broken
+  // invariant.
+  void steer(Ctx& ctx, std::size_t p, std::int32_t heading, std::int32_t speed_class, std::int32_t mode,
+             std::optional<Point> target);
+  // `steer` toward a point.
+  void move_to(Ctx& ctx, std::size_t p, Point point, std::int32_t speed_class, std::int32_t mode);
+  // Turns the stick toward a point at once, unless the player already faces it within `tolerance`.
+  void face_point(const Ctx& ctx, std::size_t p, Point point, std::int32_t speed_class,
+                  std::int32_t tolerance);
+  // Sets the stick to a heading at once.
+  void face(std::int32_t heading, std::int32_t speed_class);
+  // Centres the stick and points the history along the player's facing; the next raise of speed is
+  // allowed at once.
+  void stop(std::int32_t facing, std::int64_t tick);
+  void stop(const Ctx& ctx, std::size_t p);
+  // Presses one turbo, unless the player's team saves its turbo.
+  void sprint(const Ctx& ctx, std::size_t p);
+  // The turn smoothing of `steer`: a heading `v` from the current one `h`.
+  void smooth(std::int32_t v, std::int32_t h, std::int32_t mode);
+  // Pushes a heading onto the front of the history.
+  void shift_history(std::int32_t newest);
 
   // The front act's target point (the first field of the acts that walk to one), none otherwise.
   [[nodiscard]] std::optional<Point> front_target() const;

@@ -3,10 +3,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 
 #include "kovo_sim/ai/words.hpp"
+#include "kovo_sim/input.hpp"
+
+namespace kovo_sim::ai {
+struct Ctx;
+}
 
 namespace kovo_sim::ai::pad {
 
@@ -32,4 +38,14 @@ struct Motion {
   bool operator==(const Motion&) const = default;
 };
 
+// The player's input from his pad: the stick by `court::direction` of its heading scaled by its
+// deflection, the native button bits as input buttons (the computer mark 0x8000 is the world's to
+// add), and for an aimed pass a full stick toward the target.
+[[nodiscard]] input::Input to_input(const Ctx& ctx, std::size_t p, const Pad& pad);
+
 }  // namespace kovo_sim::ai::pad
+
+namespace kovo_sim::ai {
+// The neutral input of a computer seat outside the AI's run: nothing but the computer mark.
+[[nodiscard]] input::Input input();
+}  // namespace kovo_sim::ai

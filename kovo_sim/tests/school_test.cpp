@@ -122,6 +122,7 @@ TEST(AiPlayer, LeavesAPersonWithHisPadAlone) {
 
 TEST(AiPlayer, DrivesComputerPlayersAndMarksTheirInput) {
   World w = world();
+  w.fit_brains();
   ai::Frame f = frame(6);
   f.computer[1] = 1;
   const auto in = w.ai_player(f, 1);

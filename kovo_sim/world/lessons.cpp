@@ -91,42 +91,6 @@ std::array<std::optional<input::Input>, 2> World::side_pads_of(std::span<const b
   return pads;
 }
 
-// --- The AI drive ---------------------------------------------------------------------------------
-
-std::optional<input::Input> World::ai_player(const ai::Frame& frame, std::size_t i) {
-  if (i >= frame.computer.size() || i >= frame.pad_off.size()) {
-    throw kovo_base::Panic(fmt::format("player index {} out of range of the AI frame", i));
-  }
-  const bool computer = frame.computer[i] != 0;
-  if (!computer && !frame.restart_drive && frame.pad_off[i] == 0) return std::nullopt;
-
-  ai::State state = std::move(ai);
-  ai = ai::State{};
-  rng::Rng draws = generator;
-  ai::Drive drive = ai::run_player(frame, draws, state, i);
-  if (computer) drive.input.buttons |= input::button::kComputer;
-  generator = draws;
-  ai = std::move(state);
-
-  const auto valid = [&](std::uint32_t number) { return number != 0 && number - 1 < players.size(); };
-  if (valid(drive.take) && !ball.holder().has_value()) take_ball(drive.take - 1);
-  if (valid(drive.special_pass)) {
-    const std::size_t p = drive.special_pass - 1;
-    if (ball.holder() == p && players[p].action.is_none() && turbo_of(p).value + 1e-6f >= 0.2f) {
-      drain_turbo(p, 0.2f);
-      const std::size_t target = valid(drive.target) ? drive.target - 1 : p;
-      // A named player is looked at: the pass-out goes off his head; otherwise off the board.
-      if (valid(drive.head)) {
-        const std::size_t v = drive.head - 1;
-        special_pass_press(p, target, head_point(v), ball::passout::Head{v});
-      } else {
-        special_pass_press(p, target, std::array<float, 3>{}, ball::passout::Board{});
-      }
-    }
-  }
-  return drive.input;
-}
-
 // --- The world as the lessons see it --------------------------------------------------------------
 
 std::uint8_t World::front_kind(std::size_t player) const {

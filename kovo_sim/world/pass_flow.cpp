@@ -624,11 +624,6 @@ std::optional<std::size_t> World::leaper_target(std::size_t i, std::int32_t marg
   return std::nullopt;
 }
 
-bool World::lane_open(std::size_t j) const {
-  check_player(j);
-  not_built("the pass lanes");
-}
-
 void World::pass_button(std::size_t i, const input::Input& input, bool aim_flick,
                         std::span<const std::array<float, 2>> positions) {
   check_player(i);

@@ -983,6 +983,14 @@ class World {
   // Runs one computer-driven player's behaviour and returns his input; none for a person who
   // steers his player himself.
   std::optional<input::Input> ai_player(const ai::Frame& frame, std::size_t player);
+  // One Brain per player: when their numbers differ, every Brain is replaced by a new one.
+  void fit_brains();
+  // The restart plan's hand-over request, read and cleared: the ball goes loose to that player.
+  void hand_over_restart();
+  // Player i's virtual pad; none for a player without a Brain.
+  [[nodiscard]] const ai::pad::Pad* ai_pad(std::size_t player) const;
+  // The defending side's man-to-man table: per defender slot the attacker he guards, -1 none.
+  [[nodiscard]] const std::array<std::int32_t, 3>& defending_men() const;
   // For each side, the input of its only player who is not computer-driven (none otherwise).
   [[nodiscard]] static std::array<std::optional<input::Input>, 2> side_pads_of(
       std::span<const body::player::Player> players, std::span<const input::Input> inputs);

@@ -1,0 +1,229 @@
+// The AI's court view: the one value through which acts and tactics read the match. It is built
+// right before an AI pass over the world and a copy of its generator, and dropped afterwards; the
+// game memory copy and the generator are all it carries back.
+//
+// Turn units: 1024ths of a turn. The heading of (dx, dz) is the portable atan2(dx, dz) in turn
+// units; the steering heading from A toward B is the heading of (A - B), and `court::direction` of
+// it points from A toward B. Sines and cosines are the native cosine `body::angle::cos1024`.
+//
+// The queries that read the world are defined with the world (kovo_sim/world/court_view.cpp); an
+// index past the players is a broken invariant of the caller.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "kovo_sim/ai/acts.hpp"
+#include "kovo_sim/ai/brain.hpp"
+#include "kovo_sim/ai/game.hpp"
+#include "kovo_sim/body/player.hpp"
+#include "kovo_sim/input.hpp"
+#include "kovo_sim/rng.hpp"
+
+namespace kovo_sim {
+class World;
+}
+
+namespace kovo_sim::ai {
+
+// A World holds at most this many players.
+inline constexpr std::size_t kMaxPlayers = 64;
+
+// A short list of player indexes that never allocates.
+class Players {
+ public:
+  void push_back(std::size_t p) { items_[size_++] = static_cast<std::uint8_t>(p); }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] std::size_t operator[](std::size_t k) const { return items_[k]; }
+  std::uint8_t* begin() { return items_.data(); }
+  std::uint8_t* end() { return items_.data() + size_; }
+  [[nodiscard]] const std::uint8_t* begin() const { return items_.data(); }
+  [[nodiscard]] const std::uint8_t* end() const { return items_.data() + size_; }
+  // Keeps the entries for which `keep` holds, in order.
+  template <class F>
+  void keep_if(F keep) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < size_; ++k) {
+      if (keep(static_cast<std::size_t>(items_[k]))) items_[n++] = items_[k];
+    }
+    size_ = n;
+  }
+
+ private:
+  std::array<std::uint8_t, kMaxPlayers> items_{};
+  std::size_t size_ = 0;
+};
+
+namespace court {
+// (-sin h, -cos h) of a heading by the native cosine, the signs flipped bit-wise (0 becomes -0.0).
+[[nodiscard]] Point direction(std::int32_t heading);
+// The heading of (dx, dz) in turn units, 0..1023.
+[[nodiscard]] std::int32_t heading_of(float dx, float dz);
+// A difference of headings brought into -512..512 (wrapping in 32 bits).
+[[nodiscard]] std::int32_t wrap(std::int32_t d);
+// Sorts `players` in place by `keys[player]` with the native insertion sort: an entry moves left
+// while its left neighbour's key minus its own, truncated toward zero, is above 0. Keys less than
+// 1 ft apart keep their order; the rule is not transitive, so the result depends on the input.
+void native_sort(Players& players, std::span<const float> keys);
+// Zones 0..6 and sectors 0..4 of a point (x, z) seen by a team whose hoop has x sign `side` (1 or
+// -1): 5 and 6 within 16 ft of the hoop, else bands of the angle around it.
+[[nodiscard]] std::int32_t zone_at(Point at, float side);
+[[nodiscard]] std::int32_t sector_at(Point at, float side);
+}  // namespace court
+
+// One Brain as the view sees it, taken when the view is built.
+struct BrainView {
+  std::uint32_t buttons = 0;
+  std::int32_t front_kind = 0;
+  std::optional<Point> front_target;
+  std::int32_t pick_side = 0;
+  std::int32_t pick_partner = -1;
+};
+
+// The coach words a team's acts read this tick.
+struct CoachView {
+  std::array<std::int32_t, 3> open_ticks{};
+  std::int32_t last_holder = 0;
+  bool no_turbo = false;
+  std::array<std::int32_t, 3> men{-1, -1, -1};
+  std::array<std::int32_t, 3> seconds{-1, -1, -1};
+  std::array<std::int32_t, 3> marks{-1, -1, -1};
+};
+
+struct Ctx {
+  const World& world;
+  rng::Rng& generator;
+  Game game;
+  std::array<BrainView, kMaxPlayers> brains{};
+  std::size_t brain_count = 0;
+  std::span<const std::uint8_t> computer{};   // per player: 1 for a computer seat
+  std::span<const input::Input> inputs{};     // this tick's inputs
+  std::array<std::uint8_t, 2> person_team{};  // per team: a person plays it
+  std::uint64_t tick = 0;
+  std::array<CoachView, 2> coaches{};
+
+  // --- The match ---
+  [[nodiscard]] std::uint32_t rand() { return generator.next_u32(); }
+  [[nodiscard]] std::size_t players() const;
+  [[nodiscard]] Point position(std::size_t p) const;
+  [[nodiscard]] std::size_t attacking() const;
+  [[nodiscard]] Point hoop(std::size_t team) const;  // the centre (x, z) of the hoop team attacks
+  [[nodiscard]] Point attacked_hoop() const { return hoop(attacking()); }
+  [[nodiscard]] std::optional<std::size_t> holder() const;
+  [[nodiscard]] bool holds(std::size_t p) const { return holder() == p; }
+  [[nodiscard]] bool computer_seat(std::size_t p) const { return p < computer.size() && computer[p] == 1; }
+  [[nodiscard]] const body::player::Player& player(std::size_t p) const;
+  [[nodiscard]] const body::player::Action& action(std::size_t p) const { return player(p).action; }
+  [[nodiscard]] float height(std::size_t p) const { return player(p).height; }
+  // In a block jump or a rebound jump.
+  [[nodiscard]] bool jumping(std::size_t p) const;
+  // The holder, or the receiver of a pass in flight with its pass record; none otherwise.
+  [[nodiscard]] std::optional<std::size_t> ball_player() const;
+  // The receiver of a pass in flight with its pass record.
+  [[nodiscard]] std::optional<std::size_t> receiver() const;
+  // The game phase's countdown word (the throw-in waits while it runs).
+  [[nodiscard]] std::int32_t phase_countdown() const;
+  // The match difficulty 0..2, whether its goal is points, the optional meter-fill weight and a
+  // team's catch-up cell (difference, stage).
+  [[nodiscard]] std::int32_t difficulty() const;
+  [[nodiscard]] bool points_goal() const;
+  [[nodiscard]] std::optional<float> meter_weight() const;
+  [[nodiscard]] std::optional<std::pair<std::int64_t, std::uint64_t>> catch_up(std::size_t team) const;
+  // The ball carries a shot record whose shooter stands more than 16 ft from that shot's hoop.
+  [[nodiscard]] bool long_shot_now() const;
+  // A pass in flight with its record thrown by a player to himself, or one wound up so.
+  [[nodiscard]] bool self_pass() const;
+
+  // --- Distances and headings ---
+  [[nodiscard]] float between(std::size_t a, std::size_t b) const;
+  [[nodiscard]] float hoop_dist(std::size_t p) const;
+  [[nodiscard]] std::int32_t hoop_angle(std::size_t p) const;
+  [[nodiscard]] std::int32_t angle_to_hoop(std::size_t p) const;
+  [[nodiscard]] std::int32_t angle_between(std::size_t a, std::size_t b) const;
+  [[nodiscard]] std::int32_t facing_heading(std::size_t p) const;
+  [[nodiscard]] std::size_t team(std::size_t p) const;
+  [[nodiscard]] std::size_t slot(std::size_t p) const;
+  [[nodiscard]] float across(std::size_t p) const;
+  [[nodiscard]] float up_court(std::size_t p) const;
+  [[nodiscard]] Point heading_for(std::size_t p) const;
+  [[nodiscard]] std::int32_t zone(std::size_t p) const;
+  [[nodiscard]] std::int32_t zone_at(std::size_t p, Point at) const;
+  [[nodiscard]] std::int32_t zone_ahead(std::size_t p) const;
+  [[nodiscard]] std::int32_t sector(std::size_t p) const;
+  [[nodiscard]] std::int32_t sector_at(std::size_t p, Point at) const;
+  [[nodiscard]] std::int32_t sector_ahead(std::size_t p) const;
+
+  // --- Lists of players ---
+  [[nodiscard]] Players squad(std::size_t team) const;
+  [[nodiscard]] Players by_distance(std::size_t p) const;
+  [[nodiscard]] Players by_ball(std::size_t team) const;
+  [[nodiscard]] Players by_rim() const;
+  [[nodiscard]] std::optional<std::size_t> nearest_to_rim() const;
+  [[nodiscard]] std::optional<std::size_t> nth_of_team_to_rim(std::size_t team, std::size_t n) const;
+  [[nodiscard]] std::optional<std::size_t> nth_opponent(std::size_t p, std::size_t n, bool standing) const;
+  [[nodiscard]] std::optional<std::size_t> nth_teammate(std::size_t p, std::size_t n) const;
+  [[nodiscard]] std::optional<std::size_t> other_of(std::size_t p, bool second) const;
+  [[nodiscard]] std::optional<std::size_t> third_of(std::size_t a, std::size_t b) const;
+  [[nodiscard]] std::optional<std::size_t> third_man(std::size_t p) const;
+  [[nodiscard]] std::optional<std::size_t> with_role(std::size_t team, std::uint8_t role,
+                                                     std::span<const std::uint8_t> roles) const;
+
+  // --- Players' numbers and states ---
+  [[nodiscard]] std::int32_t open_frames(std::size_t p) const;
+  [[nodiscard]] std::int32_t rating(std::size_t p, std::uint32_t kind) const;
+  [[nodiscard]] std::int32_t strength_class(std::size_t p) const;
+  [[nodiscard]] bool down(std::size_t p) const;
+  [[nodiscard]] bool dunking(std::size_t p) const;
+  [[nodiscard]] bool laying_up(std::size_t p) const;
+  [[nodiscard]] bool leaping(std::size_t p) const;
+  [[nodiscard]] bool catching(std::size_t p) const;
+  [[nodiscard]] bool passing_now(std::size_t p, const Brain& brain) const;
+  [[nodiscard]] bool posting_up(std::size_t p) const;
+  [[nodiscard]] bool post_defending(std::size_t p) const;
+  [[nodiscard]] bool closing_on_ball(std::size_t p) const;
+  [[nodiscard]] std::size_t rebounders(std::span<const std::size_t> players) const;
+
+  // --- The game memory ---
+  // Deals the rebound spots at most once per tick (twelve draws).
+  void deal_rebound_spots();
+};
+
+// Refreshes the game memory from the world once a tick, before the tactics; `seats` are the
+// frame's computer-seat flags (a player past them counts as a person's).
+void track(Game& game, const World& world, std::span<const std::uint8_t> seats);
+// Whether p has an open lane to the attacked hoop, read on a neutral view of the world (computer
+// seats, idle Brains, an empty memory, a generator of its own): draws nothing, changes nothing.
+[[nodiscard]] bool lane_open(const World& world, std::size_t p);
+
+// Runs one tick of player p's Brain: its front act is entered, asked whether it is done and updated.
+void run_player(Ctx& ctx, Brain& brain, std::size_t p);
+// The done test of a queued act; `age` is the node's age before this tick's update.
+[[nodiscard]] bool done(const Act& act, const Ctx& ctx, const Brain& brain, std::size_t p, std::uint16_t age);
+
+namespace skill {
+// How well the computer plays: four values a..d from the weakest to the strongest side of the scale,
+// blended by the difficulty (when a person plays the other team) and the team's catch-up value.
+[[nodiscard]] float value(const Ctx& ctx, std::size_t team, float a, float b, float c, float d);
+// The blend itself: level 0..2, catch-up value 0..6 and the optional meter-fill weight.
+[[nodiscard]] float blend(std::int32_t level, std::int32_t catch_up, std::optional<float> weight, float a,
+                          float b, float c, float d);
+// The catch-up value 0..6 of a score difference and stage (6: far behind).
+[[nodiscard]] std::int32_t catch_up_value(bool points_goal, std::int64_t difference, std::uint64_t stage);
+}  // namespace skill
+
+namespace offence {
+// p is in a move that ties him up: shooting, dunking, laying up, leaping with the ball or
+// pump-faking; or a pass to oneself flies or is wound up (whoever p is).
+[[nodiscard]] bool busy(const Ctx& ctx, std::size_t p);
+// Whether p's straight drive to the attacked hoop is free, ignoring the opponents of `ignore` (one
+// attacker per defender slot) that guard p.
+[[nodiscard]] bool path_open_ignoring(const Ctx& ctx, std::size_t p,
+                                      std::optional<std::array<std::int32_t, 3>> ignore);
+}  // namespace offence
+
+}  // namespace kovo_sim::ai

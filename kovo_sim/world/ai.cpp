@@ -1,0 +1,494 @@
+// The AI and the world: the court view's readings of the world, the game memory's tracking, the
+// Brains' count, the runs of the computer players and the requests their memory leaves behind.
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "base/num.hpp"
+#include "base/panic.hpp"
+#include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/drive.hpp"
+#include "kovo_sim/ai/pad.hpp"
+#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/world/world.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_sim {
+
+namespace {
+
+float planar(ai::Point a, ai::Point b) {
+  const float dx = a[0] - b[0];
+  const float dz = a[1] - b[1];
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+std::size_t team_of(const body::player::Player& p) { return p.team == 0 ? 0 : 1; }
+
+}  // namespace
+
+// --- The view
+// ------------------------------------------------------------------------------------------------
+
+ai::Ctx ai::Frame::ctx(const World& world, rng::Rng& generator, const State& state) const {
+  Ctx ctx{world, generator, state.game};
+  ctx.brain_count = std::min(state.brains.size(), kMaxPlayers);
+  for (std::size_t i = 0; i < ctx.brain_count; ++i) {
+    const Brain& b = state.brains[i];
+    ctx.brains[i] = BrainView{b.pad.buttons, b.front_kind(), b.front_target(), b.pick_side, b.pick_partner};
+  }
+  ctx.computer = computer;
+  ctx.inputs = inputs;
+  ctx.person_team = {static_cast<std::uint8_t>(person_team[0]), static_cast<std::uint8_t>(person_team[1])};
+  ctx.tick = world.tick;
+  for (std::size_t t = 0; t < 2; ++t) {
+    const team::Coach& c = state.coaches[t];
+    ctx.coaches[t] =
+        CoachView{c.open_ticks, c.last_holder, c.no_turbo, c.defence.men, c.defence.seconds, c.defence.marks};
+  }
+  return ctx;
+}
+
+namespace ai {
+
+const body::player::Player& Ctx::player(std::size_t p) const { return world.player_at(p); }
+std::size_t Ctx::players() const { return world.players.size(); }
+Point Ctx::position(std::size_t p) const { return player(p).position; }
+std::size_t Ctx::attacking() const { return world.possession == 0 ? 0 : 1; }
+Point Ctx::hoop(std::size_t t) const {
+  const auto& c = world.hoops[target_hoop(t)].centre;
+  return {c[0], c[2]};
+}
+std::optional<std::size_t> Ctx::holder() const { return world.ball.holder(); }
+
+std::optional<std::size_t> Ctx::receiver() const {
+  if (std::holds_alternative<ball::Pass>(world.ball.state) && world.ball.pass)
+    return world.ball.pass->receiver;
+  return std::nullopt;
+}
+std::optional<std::size_t> Ctx::ball_player() const {
+  if (const auto h = holder()) return h;
+  return receiver();
+}
+bool Ctx::jumping(std::size_t p) const {
+  const auto& a = action(p);
+  return a.get_if<body::player::Jumping>() != nullptr || a.get_if<body::player::ReboundJump>() != nullptr;
+}
+std::int32_t Ctx::phase_countdown() const { return world.phase.post_basket; }
+std::int32_t Ctx::difficulty() const { return static_cast<std::int32_t>(world.rules.difficulty); }
+bool Ctx::points_goal() const { return world.rules.goal == 0; }
+std::optional<float> Ctx::meter_weight() const {
+  if (world.story_weight.word == 1) return world.story_weight.weight;
+  return std::nullopt;
+}
+std::optional<std::pair<std::int64_t, std::uint64_t>> Ctx::catch_up(std::size_t t) const {
+  const auto cell = world.catch_up_cell(static_cast<std::uint32_t>(t));
+  if (!cell) return std::nullopt;
+  return std::pair{cell->difference, cell->phase};
+}
+bool Ctx::long_shot_now() const {
+  if (!world.ball.shot) return false;
+  const ball::ShotFlight& shot = *world.ball.shot;
+  const auto& c = world.hoops[shot.hoop == 0 ? 0 : 1].centre;
+  return planar(position(shot.shooter), {c[0], c[2]}) > 16.0f;
+}
+bool Ctx::self_pass() const {
+  if (std::holds_alternative<ball::Pass>(world.ball.state) && world.ball.pass &&
+      world.ball.pass->thrower == world.ball.pass->receiver) {
+    return true;
+  }
+  return world.pass_windup && world.pass_windup->passer == world.pass_windup->receiver;
+}
+
+float Ctx::between(std::size_t a, std::size_t b) const { return planar(position(a), position(b)); }
+float Ctx::hoop_dist(std::size_t p) const { return planar(position(p), attacked_hoop()); }
+std::int32_t Ctx::hoop_angle(std::size_t p) const {
+  const Point h = attacked_hoop();
+  const Point at = position(p);
+  return court::heading_of(h[0] - at[0], h[1] - at[1]);
+}
+std::int32_t Ctx::angle_to_hoop(std::size_t p) const {
+  const Point h = attacked_hoop();
+  const Point at = position(p);
+  return court::heading_of(at[0] - h[0], at[1] - h[1]);
+}
+std::int32_t Ctx::angle_between(std::size_t a, std::size_t b) const {
+  const Point pa = position(a);
+  const Point pb = position(b);
+  return court::heading_of(pa[0] - pb[0], pa[1] - pb[1]);
+}
+std::int32_t Ctx::facing_heading(std::size_t p) const {
+  return static_cast<std::int32_t>(body::angle::steps_of_facing(player(p).facing));
+}
+std::size_t Ctx::team(std::size_t p) const { return team_of(player(p)); }
+std::size_t Ctx::slot(std::size_t p) const {
+  const std::size_t t = team(p);
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < p; ++k) n += team_of(world.players[k]) == t ? 1 : 0;
+  return n;
+}
+float Ctx::across(std::size_t p) const { return hoop(team(p))[0] < 0.0f ? -position(p)[1] : position(p)[1]; }
+float Ctx::up_court(std::size_t p) const {
+  return hoop(team(p))[0] < 0.0f ? -position(p)[0] : position(p)[0];
+}
+
+Point Ctx::heading_for(std::size_t p) const {
+  if (p < brain_count && brains[p].front_target && p < computer.size() && computer[p] != 0) {
+    return *brains[p].front_target;
+  }
+  return position(p);
+}
+namespace {
+float side_of(const Ctx& ctx, std::size_t p) { return ctx.hoop(ctx.team(p))[0] >= 0.0f ? 1.0f : -1.0f; }
+Point ahead_of(const Ctx& ctx, std::size_t p) {
+  if (p < ctx.brain_count && ctx.brains[p].front_target && ctx.computer_seat(p))
+    return *ctx.brains[p].front_target;
+  return ctx.position(p);
+}
+}  // namespace
+std::int32_t Ctx::zone(std::size_t p) const { return court::zone_at(position(p), side_of(*this, p)); }
+std::int32_t Ctx::zone_at(std::size_t p, Point at) const { return court::zone_at(at, side_of(*this, p)); }
+std::int32_t Ctx::zone_ahead(std::size_t p) const {
+  return court::zone_at(ahead_of(*this, p), side_of(*this, p));
+}
+std::int32_t Ctx::sector(std::size_t p) const { return court::sector_at(position(p), side_of(*this, p)); }
+std::int32_t Ctx::sector_at(std::size_t p, Point at) const { return court::sector_at(at, side_of(*this, p)); }
+std::int32_t Ctx::sector_ahead(std::size_t p) const {
+  return court::sector_at(ahead_of(*this, p), side_of(*this, p));
+}
+
+// --- Lists ---
+
+Players Ctx::squad(std::size_t t) const {
+  Players out;
+  for (std::size_t k = 0; k < world.players.size(); ++k) {
+    if (team_of(world.players[k]) == t) out.push_back(k);
+  }
+  return out;
+}
+
+namespace {
+// Every player, or every player but `but`, sorted natively by distance from `from`.
+Players sorted_from(const Ctx& ctx, Point from, std::optional<std::size_t> but) {
+  std::array<float, kMaxPlayers> keys{};
+  Players out;
+  for (std::size_t k = 0; k < ctx.players(); ++k) {
+    keys[k] = planar(ctx.position(k), from);
+    if (k != but) out.push_back(k);
+  }
+  court::native_sort(out, keys);
+  return out;
+}
+}  // namespace
+
+Players Ctx::by_distance(std::size_t p) const { return sorted_from(*this, position(p), p); }
+Players Ctx::by_ball(std::size_t t) const {
+  const auto& b = world.ball.position;
+  Players all = sorted_from(*this, {b[0], b[2]}, std::nullopt);
+  all.keep_if([&](std::size_t k) { return team(k) == t; });
+  return all;
+}
+Players Ctx::by_rim() const { return sorted_from(*this, attacked_hoop(), std::nullopt); }
+std::optional<std::size_t> Ctx::nearest_to_rim() const {
+  const Players list = by_rim();
+  if (list.empty()) return std::nullopt;
+  return list[0];
+}
+std::optional<std::size_t> Ctx::nth_of_team_to_rim(std::size_t t, std::size_t n) const {
+  Players list = by_rim();
+  list.keep_if([&](std::size_t k) { return team(k) == t; });
+  if (n >= list.size()) return std::nullopt;
+  return list[n];
+}
+std::optional<std::size_t> Ctx::nth_opponent(std::size_t p, std::size_t n, bool standing) const {
+  Players list = by_distance(p);
+  const std::size_t mine = team(p);
+  list.keep_if([&](std::size_t k) { return team(k) != mine && !(standing && down(k)); });
+  if (n >= list.size()) return std::nullopt;
+  return list[n];
+}
+std::optional<std::size_t> Ctx::nth_teammate(std::size_t p, std::size_t n) const {
+  Players list = by_distance(p);
+  const std::size_t mine = team(p);
+  list.keep_if([&](std::size_t k) { return team(k) == mine; });
+  if (n >= list.size()) return std::nullopt;
+  return list[n];
+}
+
+namespace {
+constexpr std::size_t kThird[3][3]{{0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+std::optional<std::size_t> in_slot(const Players& squad, std::size_t s) {
+  if (s >= squad.size()) return std::nullopt;
+  return squad[s];
+}
+}  // namespace
+
+std::optional<std::size_t> Ctx::other_of(std::size_t p, bool second) const {
+  static constexpr std::size_t kFirst[3]{1, 0, 0};
+  static constexpr std::size_t kSecond[3]{2, 2, 1};
+  const std::size_t s = std::min<std::size_t>(slot(p), 2);
+  return in_slot(squad(team(p)), second ? kSecond[s] : kFirst[s]);
+}
+std::optional<std::size_t> Ctx::third_of(std::size_t a, std::size_t b) const {
+  const std::size_t sa = std::min<std::size_t>(slot(a), 2);
+  const std::size_t sb = std::min<std::size_t>(slot(b), 2);
+  return in_slot(squad(team(a)), kThird[sa][sb]);
+}
+std::optional<std::size_t> Ctx::third_man(std::size_t p) const {
+  const auto c = ball_player();
+  if (!c || team(*c) != team(p)) return std::nullopt;
+  return in_slot(squad(team(p)),
+                 kThird[std::min<std::size_t>(slot(p), 2)][std::min<std::size_t>(slot(*c), 2)]);
+}
+std::optional<std::size_t> Ctx::with_role(std::size_t t, std::uint8_t role,
+                                          std::span<const std::uint8_t> roles) const {
+  for (const std::size_t k : squad(t)) {
+    if (k < roles.size() && roles[k] == role) return k;
+  }
+  return std::nullopt;
+}
+
+// --- Numbers and states ---
+
+std::int32_t Ctx::open_frames(std::size_t p) const {
+  return coaches[team(p)].open_ticks[std::min<std::size_t>(slot(p), 2)];
+}
+std::int32_t Ctx::rating(std::size_t p, std::uint32_t kind) const {
+  static constexpr std::array<std::size_t, 10> kEntries{0, 1, 2, 3, 8, 4, 5, 6, 7, 9};
+  if (kind > 9) return 0;
+  return body::angle::rating_points(player(p).ratings[kEntries[kind]]);
+}
+std::int32_t Ctx::strength_class(std::size_t p) const {
+  if (p >= world.last_inputs.size()) return 0;
+  const std::uint16_t word = world.last_inputs[p].move_word;
+  const float x = static_cast<float>(static_cast<std::int8_t>(word & 0xFF)) / 127.0f;
+  const float y = static_cast<float>(static_cast<std::int8_t>(word >> 8)) / 127.0f;
+  const auto m = kovo_base::sat_cast<std::int32_t>(std::round(std::sqrt(x * x + y * y) * 64.0f));
+  if (m >= 60) return 3;
+  if (m >= 40) return 2;
+  if (m >= 16) return 1;
+  return 0;
+}
+bool Ctx::down(std::size_t p) const {
+  const auto& a = action(p);
+  return a.get_if<body::player::Stumbling>() != nullptr || a.get_if<body::player::Dive>() != nullptr;
+}
+bool Ctx::dunking(std::size_t p) const {
+  const auto* d = action(p).get_if<body::player::Dunking>();
+  return d != nullptr && !d->layup;
+}
+bool Ctx::laying_up(std::size_t p) const {
+  const auto& a = action(p);
+  if (a.get_if<body::player::Layup>()) return true;
+  const auto* d = a.get_if<body::player::Dunking>();
+  return d != nullptr && d->layup;
+}
+bool Ctx::leaping(std::size_t p) const { return world.leaps(p); }
+bool Ctx::catching(std::size_t p) const {
+  if (receiver() == p) {
+    // The catch step's record waits for the ball while its first flag is set.
+    return !(world.catching && world.catching->player == p && world.catching->flags[0]);
+  }
+  return holds(p) && action(p).is_none() && world.catch_ && world.catch_->player == p &&
+         world.catch_->hold_until > world.tick;
+}
+bool Ctx::passing_now(std::size_t p, const Brain& brain) const {
+  if (action(p).get_if<body::player::Passing>()) return true;
+  if (!computer_seat(p) || !holds(p)) return false;
+  const std::int32_t kind = brain.front_kind();
+  return (brain.pad.buttons & 0x100) != 0 || kind == 8 || kind == 23;
+}
+namespace {
+// The clip the player shows now: his stand's chosen script clock, else his gait channel's.
+std::uint32_t clip_now(const body::player::Player& p) {
+  if (p.stand) {
+    const auto& s = *p.stand;
+    const auto clocks = s.clocks();
+    const auto& clock = (s.second() && clocks[1].state == 1) ? clocks[1] : clocks[0];
+    if (clock.state == 1) return clock.script;
+  }
+  if (p.gait.record) return p.gait.clips[p.gait.side == 2 ? 1 : 0];
+  return p.gait.clip;
+}
+}  // namespace
+bool Ctx::posting_up(std::size_t p) const {
+  const std::uint32_t c = clip_now(player(p));
+  return (c >= 704 && c <= 707) || c == 712 || c == 713;
+}
+bool Ctx::post_defending(std::size_t p) const {
+  const std::uint32_t c = clip_now(player(p));
+  return c == 398 || c == 399 || (c >= 716 && c <= 719);
+}
+bool Ctx::closing_on_ball(std::size_t p) const {
+  const auto h = holder();
+  if (!h || *h == p) return false;
+  const auto& me = player(p);
+  if (between(p, *h) > 10.0f || me.speed == 0.0f || me.locomotion == 0) return false;
+  return std::abs(court::wrap(facing_heading(p) - angle_between(p, *h))) <= 341;
+}
+std::size_t Ctx::rebounders(std::span<const std::size_t> list) const {
+  std::size_t n = 0;
+  for (const std::size_t q : list) {
+    const bool pressing = computer_seat(q) && q < brain_count && (brains[q].buttons & 0x100000) != 0;
+    if (action(q).get_if<body::player::ReboundJump>() || pressing) ++n;
+  }
+  return n;
+}
+
+// --- The game memory ---------------------------------------------------------------------------------------
+
+void track(Game& game, const World& world, std::span<const std::uint8_t> seats) {
+  game.phase = static_cast<std::int32_t>(world.phase.state);
+  game.phase_count = static_cast<std::int32_t>(world.phase.in_state_ticks);
+  game.phase_side = world.phase.side;
+
+  const ball::Ball& ball = world.ball;
+  std::int32_t s = 1;
+  if (std::holds_alternative<ball::Held>(ball.state)) {
+    s = world.pass_windup ? 4 : 3;
+  } else if (std::holds_alternative<ball::Pass>(ball.state)) {
+    s = 4;
+  } else if (std::holds_alternative<ball::Shot>(ball.state)) {
+    s = ball.touched ? 6 : 5;
+  } else if (world.toss.state == 2) {
+    s = 7;
+  } else {
+    s = ball.rebound ? 0 : 1;
+  }
+  game.situation_ticks = s == game.situation ? game.situation_ticks + 1 : 0;
+  const std::int32_t s0 = game.situation;
+  game.situation = s;
+
+  if (const auto h = ball.holder()) {
+    const auto hi = static_cast<std::int32_t>(*h);
+    if (hi == game.holder) {
+      ++game.held_ticks;
+    } else {
+      game.caught_from_pass = s0 == 4 ? hi + 1 : 0;
+      game.held_ticks = 0;
+      game.holder = hi;
+    }
+    game.holder_team = static_cast<std::int32_t>(team_of(world.player_at(*h)));
+  } else {
+    game.holder = -1;
+    game.held_ticks = 0;
+  }
+
+  // A person-played defender camping in the paint.
+  if (game.phase != 3) {
+    const auto& c = world.hoops[target_hoop(world.possession)].centre;
+    for (std::size_t k = 0; k < world.players.size() && k < game.lane_ticks.size(); ++k) {
+      const auto& p = world.players[k];
+      if (team_of(p) == (world.possession == 0 ? 0u : 1u)) {
+        game.lane_ticks[k] = 0;
+      } else if (k >= seats.size() || seats[k] == 0) {
+        if (std::abs(p.position[1]) < 7.0f && planar(p.position, {c[0], c[2]}) < 10.0f) ++game.lane_ticks[k];
+      }
+    }
+  }
+
+  // The meter latches cross over: entry 0 follows team 1.
+  const bool l0 = world.teams[0].level != 0;
+  const bool l1 = world.teams[1].level != 0;
+  if (l1 && !game.meter_was[1]) game.meter_rose[0] = true;
+  if (l0 && !game.meter_was[0]) game.meter_rose[1] = true;
+  game.meter_was = {l0, l1};
+}
+
+bool lane_open(const World& world, std::size_t p) {
+  world.check_player(p);
+  // A view of its own: computer seats everywhere, idle Brains, an empty memory and a generator
+  // that is thrown away.
+  rng::Rng draws = world.generator;
+  static constexpr std::array<std::uint8_t, kMaxPlayers> kSeats = [] {
+    std::array<std::uint8_t, kMaxPlayers> all{};
+    all.fill(1);
+    return all;
+  }();
+  static const std::array<input::Input, kMaxPlayers> kInputs{};
+  Ctx ctx{world, draws, Game{}};
+  ctx.brain_count = std::min(world.players.size(), kMaxPlayers);
+  ctx.computer = std::span<const std::uint8_t>(kSeats).first(ctx.brain_count);
+  ctx.inputs = std::span<const input::Input>(kInputs).first(ctx.brain_count);
+  ctx.tick = world.tick;
+  // An all-zero memory, as the neutral view has it.
+  ctx.game.holder = 0;
+  ctx.game.phase_side = 0;
+  ctx.game.holder_team = 0;
+  ctx.game.spots_tick = 0;
+  return offence::path_open_ignoring(ctx, p, std::nullopt);
+}
+
+}  // namespace ai
+
+// --- The world's AI pass -------------------------------------------------------------------------------
+
+void World::fit_brains() {
+  if (ai.brains.size() != players.size()) ai.brains.assign(players.size(), ai::Brain{});
+}
+
+bool World::lane_open(std::size_t j) const { return ai::lane_open(*this, j); }
+
+const ai::pad::Pad* World::ai_pad(std::size_t player) const { return ai.pad_of(player); }
+
+const std::array<std::int32_t, 3>& World::defending_men() const { return ai.men(possession == 0 ? 1 : 0); }
+
+void World::hand_over_restart() {
+  const std::int32_t q = ai.game.restart.stolen;
+  ai.game.restart.stolen = 0;
+  if (q <= 0 || static_cast<std::size_t>(q) > players.size()) return;
+  ball.state = ball::Loose{};
+  ball.pass.reset();
+  ball.shot.reset();
+  ball.rebound = false;
+  ball.touched = false;
+  take_ball(static_cast<std::size_t>(q - 1));
+}
+
+std::optional<input::Input> World::ai_player(const ai::Frame& frame, std::size_t i) {
+  if (i >= frame.computer.size() || i >= frame.pad_off.size()) {
+    throw kovo_base::Panic(fmt::format("player index {} out of range of the AI frame", i));
+  }
+  const bool computer = frame.computer[i] != 0;
+  if (!computer && !frame.restart_drive && frame.pad_off[i] == 0) return std::nullopt;
+  if (i >= ai.brains.size()) throw kovo_base::Panic(fmt::format("player {} has no AI brain", i));
+
+  rng::Rng draws = generator;
+  ai::Ctx ctx = frame.ctx(*this, draws, ai);
+  ai::run_player(ctx, ai.brains[i], i);
+  input::Input in = ai::pad::to_input(ctx, i, ai.brains[i].pad);
+  if (computer) in.buttons |= input::button::kComputer;
+
+  // The requests are read and cleared before the memory goes back.
+  ai::Game& game = ctx.game;
+  const std::int32_t passer = std::exchange(game.special_passer, 0);
+  const std::int32_t look = std::exchange(game.special_look, 0);
+  const std::array<float, 3> point = std::exchange(game.special_point, {});
+  const std::int32_t chaser = std::exchange(game.stalled_chaser, 0);
+  ai.game = game;
+  generator = draws;
+
+  const auto player_of = [&](std::int32_t number) -> std::optional<std::size_t> {
+    if (number <= 0 || static_cast<std::size_t>(number) > players.size()) return std::nullopt;
+    return static_cast<std::size_t>(number - 1);
+  };
+  if (const auto q = player_of(chaser); q && !ball.holder().has_value()) take_ball(*q);
+  if (const auto p = player_of(passer)) {
+    const std::int32_t aim = ai.brains[*p < ai.brains.size() ? *p : i].pad.aim_at;
+    const std::size_t target =
+        aim >= 0 && static_cast<std::size_t>(aim) < players.size() ? static_cast<std::size_t>(aim) : *p;
+    if (ball.holder() == *p && players[*p].action.is_none() && turbo_of(*p).value + 1e-6f >= 0.2f) {
+      drain_turbo(*p, 0.2f);
+      // A named player is looked at: the pass-out goes off his head; otherwise off the point.
+      if (const auto v = player_of(look)) {
+        special_pass_press(*p, target, head_point(*v), ball::passout::Head{*v});
+      } else {
+        special_pass_press(*p, target, point, ball::passout::Board{});
+      }
+    }
+  }
+  return in;
+}
+
+}  // namespace kovo_sim
