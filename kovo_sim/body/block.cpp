@@ -205,6 +205,16 @@ const std::array<std::span<const std::uint8_t>, 12> kCandidates{
 
 }  // namespace
 
+bool forecast_branch(std::int32_t difference) noexcept {
+  std::int32_t d = difference;
+  if (d >= 513) {
+    d = kovo_base::wrapping_sub(d, 1024);
+  } else if (d < -512) {
+    d = kovo_base::wrapping_add(d, 1024);
+  }
+  return d <= 0;
+}
+
 std::span<const std::uint8_t> candidates(std::size_t kind) {
   if (kind >= kCandidates.size()) {
     throw kovo_base::Panic(fmt::format("block jump kind {} out of range (12 kinds)", kind));

@@ -137,6 +137,12 @@ struct BlockSituation {
 // blocker), 7 and 8 (a live shot near or between), else 9 or 10 by side.
 [[nodiscard]] std::size_t kind(const BlockSituation& s);
 
+// The branch of a jump whose row's two clips differ, from the turn the ball's forecast makes
+// about the jumper (the bearing from the forecast point, unreduced, less his facing): the
+// difference is brought into -512..512 once (1024 off from 513, 1024 on below -512), and a turn
+// of 0 or less takes branch 1.
+[[nodiscard]] bool forecast_branch(std::int32_t difference) noexcept;
+
 // The block scripts a kind draws from, in order; a kind past 11 is a broken invariant.
 [[nodiscard]] std::span<const std::uint8_t> candidates(std::size_t kind);
 

@@ -231,7 +231,11 @@ struct Reacting {
   float vy = 0.0f;
   bool up = false;
   std::uint8_t window = 0;
+  bool shove = false;  // armed by the reaction's steps: his body may shove whom it meets
   bool operator==(const Reacting&) const = default;
+
+  // The program of reaction `kind`; a kind above 86 is a broken invariant.
+  [[nodiscard]] static std::span<const Step> steps(const steps::StepTables& tables, std::uint8_t kind);
 };
 
 // --- Lengths ----------------------------------------------------------------------------------

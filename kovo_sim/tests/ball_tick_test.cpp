@@ -379,7 +379,7 @@ TEST(StepBall, CounteringTargetStealsThePass) {
 }
 
 // A tip needs the ball within c x 4 / 99 ft of the tipper's head, c his rounded rating: 2.02 ft
-// for the rating 0.5 (c = 50). A tip that is taken reaches the tipper's reaction.
+// for the rating 0.5 (c = 50). A tipper who reaches the ball reacts with 45 or 46 by one draw.
 TEST(StepBall, TipReachIsTheRatingShareOfFourFeet) {
   for (const float d : {2.02f, 2.03f}) {
     SCOPED_TRACE(d);
@@ -397,10 +397,20 @@ TEST(StepBall, TipReachIsTheRatingShareOfFourFeet) {
     ASSERT_TRUE(ahead.fly_pass_with(0, 1.0f));
     w.players[4].position = {ahead.position[0] + d, ahead.position[2]};
     w.players[4].reach = ahead.position[1] + 2.2f;
+    const step_fixture::Program sway{step_fixture::loop(10, 1.0f)};
+    w.steps = step_fixture::tables(
+        {{{step_fixture::Table::Reaction, 45}, sway}, {{step_fixture::Table::Reaction, 46}, sway}});
     const World before = w;
     if (d < 2.0202f) {
-      EXPECT_THROW(w.step_ball(std::nullopt), kovo_base::Panic);
-      EXPECT_EQ(w.ball, before.ball);
+      w.step_ball(std::nullopt);
+      kovo_sim::rng::Rng g = before.generator;
+      const std::uint32_t r = g.next_u32();
+      EXPECT_EQ(w.generator, g);
+      const auto* s = w.players[4].action.get_if<kovo_sim::body::player::Stumbling>();
+      ASSERT_NE(s, nullptr);
+      ASSERT_TRUE(s->reaction.has_value());
+      EXPECT_EQ(s->reaction->script, 46 - (r & 1));
+      EXPECT_EQ(s->reaction->run.tick, 0);
     } else {
       w.step_ball(std::nullopt);
       EXPECT_TRUE(std::holds_alternative<ball::Loose>(w.ball.state));

@@ -9,7 +9,6 @@
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/body/touch.hpp"
-#include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -329,12 +328,6 @@ void World::rim_effect() {
     }
   }
   rims[x > 0.0f ? 1 : 0].hit = true;
-}
-
-void World::react(std::size_t player, std::uint8_t reaction) {
-  check_player(player);
-  (void)reaction;
-  not_built("a reaction begun by the ball");
 }
 
 void World::step_ball(const std::optional<std::pair<std::size_t, std::array<float, 3>>>& offset) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "base/num.hpp"
+#include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
-#include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -113,7 +113,20 @@ std::optional<Channel> World::channel(std::size_t i) const {
 
   // 1. The action's own clip.
   if (const auto* jump = p.action.get_if<body::player::Jumping>(); jump != nullptr && jump->block) {
-    not_built("the block jump's clip frame");
+    const body::block::Jump& j = *jump->block;
+    const body::block::BlockScript& row = body::block::script(j.script);
+    const std::size_t variant = j.branch ? 1 : 0;
+    Channel c;
+    c.clip = row.clips[variant];
+    c.frame = j.frame();
+    const std::uint16_t length = row.start[variant];
+    if (j.tick < length) {
+      c.fading = 1;
+      c.weight = static_cast<float>(j.tick + 1) / static_cast<float>(length);
+      c.from = j.from;
+      c.fade = Fade{static_cast<std::uint16_t>(j.tick + 1), length};
+    }
+    return c;
   }
   if (const auto* t = p.action.get_if<body::player::Trick>()) return of_run(t->play.run, t->play.from);
   if (const auto* s = p.action.get_if<body::player::Scoop>()) return of_run(s->play.run, s->play.from);

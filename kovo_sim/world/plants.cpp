@@ -5,7 +5,6 @@
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "kovo_sim/body/angle.hpp"
-#include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -23,6 +22,13 @@ std::int32_t root_yaw(const body::pose::WorldPose& pose) {
   const body::pose::Vec3 forward = kovo_base::vec::rotate(pose.bones[0].rotation, {0.0f, 0.0f, 1.0f});
   const float yaw = kovo_base::math::atan2(forward[0], forward[2]);
   return body::angle::unmasked_steps_of_facing_wrapped(yaw) - 512;
+}
+
+// The height of the highest of the two hands and the head.
+float highest_bone(const body::pose::WorldPose& pose) {
+  const auto& b = pose.bones;
+  return kovo_base::max_number(kovo_base::max_number(b[15].position[1], b[19].position[1]),
+                               b[21].position[1]);
 }
 
 }  // namespace
@@ -74,13 +80,13 @@ std::optional<float> World::top_bone(std::size_t i) const {
   if (!poses) return std::nullopt;
   if (const auto* jump = p.action.get_if<body::player::Jumping>();
       jump != nullptr && jump->block && jump->block->tick != 0xFFFF) {
-    not_built("the block jump's pose");
+    const auto pose = jump->block->pose(*poses, scales_of(p), placement_of(p));
+    if (!pose) return std::nullopt;
+    return highest_bone(*pose);
   }
   const auto pose = actor_pose(i);
   if (!pose) return std::nullopt;
-  const auto& b = pose->bones;
-  return kovo_base::max_number(kovo_base::max_number(b[15].position[1], b[19].position[1]),
-                               b[21].position[1]);
+  return highest_bone(*pose);
 }
 
 std::optional<std::size_t> World::guard_of(std::size_t i) const {

@@ -1041,6 +1041,71 @@ class World {
   // (at most 2); none when the list is too short.
   [[nodiscard]] std::optional<std::size_t> holder_defender(std::size_t a) const;
 
+  // ===== Blocks (world/blocks.cpp) ==================================================================
+  // Rules shared by these operations: player indices past the list, a jump kind above 14 and a
+  // class above 11 are broken invariants. A touch cooldown is a player's `catch_wait`, his knock
+  // timer his `cooldown`.
+
+  // The block button of player i. Mode 0 or 1 (an ordinary press): the kind class of the
+  // situation, one draw picking a jump kind from the class's list (also for a one-entry list) and
+  // the jump. Mode 2 or more (turbo buttons held): with half a pool of turbo the turbo block (kind
+  // 2), drained by 0.5 unless the rules refill the pools; with less, `NoTurbo` and no jump. The
+  // caller installs the jump as `Jumping { block }`.
+  [[nodiscard]] std::optional<body::block::Jump> start_block_jump(std::size_t i, std::uint32_t mode);
+  // A block jump of `kind` for player i, not started (tick 65535): the clip he shows as its blend
+  // source, his bearing from the ball as its facing, and the branch (which of the row's clips):
+  // court-side for the rows that catch, by the ball's forecast 15 ticks on for rows whose clips
+  // differ. No draw.
+  [[nodiscard]] body::block::Jump new_block_jump(std::size_t i, std::uint8_t kind, bool turbo);
+  // Blocker i's hand knocks the ball loose, along his facing turned by the move's offset and
+  // spread over +-128/1024: cooldowns for him and the knock target (a draw each), a random spin
+  // (four draws) after the direction's draw. A block (`post_block` and `Block`) against a shot or a
+  // holder in motion by the side without the ball, else a `Deflection`.
+  void block_knock(std::size_t i, std::uint16_t move, std::optional<std::size_t> holder,
+                   std::optional<std::size_t> target);
+  // The ball glances off blocker i's `contact` (a holder's blocker needs 65 block points, a holder
+  // in a shot or dunk motion and a better rating than the holder's slot 2): `other` gets a cooldown
+  // (one draw), the ball deflects at 0.15 (`Deflection` when it does) and i's knock timer becomes 10
+  // when it had run out.
+  void block_deflect(std::size_t i, const std::optional<ball::BodyContact>& contact, bool against_holder,
+                     std::size_t holder, std::optional<std::size_t> other);
+  // The touch cooldown a block gives player i: 12 + r mod 15 from one draw, or the air time his
+  // block jump still has when that is longer.
+  void block_cooldown(std::size_t i);
+  // A random spin for a ball knocked loose: three draws for the axis (each low 31 bits / 2^31 -
+  // 0.5, normalised; (0, 1, 0) when it is shorter than 0.0001), one for the rate, 0.075 to 0.15
+  // radians per tick.
+  void knock_spin();
+
+  // ===== Reactions, counters and celebrations (world/reactions.cpp) =================================
+  // Rules shared by these operations: no draw but where one is named; a reaction kind above 86 and
+  // a player index past the list are broken invariants; each runs on the installed step tables.
+
+  // Player i starts reaction `kind` (mirrored when `mirrored` is not 0): the clip he shows as its
+  // blend source, a fresh run, and its duration measured by stepping a run of its program from his
+  // height until it ends, for at most 4096 steps (4095 ticks of 1/60 s for one that never ends).
+  void begin_reaction_by(std::size_t i, std::uint8_t kind, std::uint8_t mirrored);
+  // The length in seconds of reaction `kind` begun at `height`: max(n, 0) x 0.016666668 with n the
+  // tick counter of the measuring run.
+  [[nodiscard]] float reaction_seconds(std::uint8_t kind, std::uint8_t mirrored, float height) const;
+  // One tick of player i's reaction: its countdown, the run's step, turns to the nearest opponent
+  // or along the step records, drifts and slides with their rise, the clip's root motion, the turn
+  // of a celebration or a screener's bump, following the root; on its end he stands on the floor in
+  // action None. Nothing unless he is Stumbling with a reaction.
+  void reaction_tick(std::size_t i);
+  // Player i takes a counter stance facing `facing` (1024ths): two draws (the second picks class 0
+  // or 1), a face turn of 120 ticks, the clip he shows as blend source.
+  void start_counter(std::size_t i, std::uint32_t facing);
+  // One tick of player i's counter stance: the class's run, a turn of at most 46/1024 toward the
+  // stance facing, the root motion; ends in None with the run. Nothing unless he is Stealing with
+  // an armed counter.
+  void counter_tick(std::size_t i);
+  // Player i celebrates: one draw picks reaction 64..80, he wants to face the ball; the caller
+  // takes the first tick.
+  void celebrate(std::size_t i);
+  // Player i starts the clear-out, trick row 75, mirrored for a ball in his second hand.
+  void start_clearout(std::size_t i);
+
   // ===== The placed skeleton (world/actor_pose.cpp) =================================================
   // A player's body scales: his own when he has them, else (s, s, 1) with s his body scale from his
   // reach value.
