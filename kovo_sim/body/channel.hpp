@@ -53,6 +53,9 @@ struct MoveSteps {
   std::uint32_t frames = 0;  // frames elapsed
   std::uint16_t limit = 0;   // the frame limit used (0xFFFF none)
   std::uint8_t done = 0;     // the script handed back to locomotion
+  // What the replay's step of this tick reported (its marks and flags); empty when the replay
+  // ended on an earlier tick.
+  trick::RunStep step;
   bool operator==(const MoveSteps&) const = default;
 };
 

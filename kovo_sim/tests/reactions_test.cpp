@@ -69,6 +69,30 @@ TEST(BeginReaction, MeasuresItsProgramForAtMost4096Steps) {
   }
 }
 
+TEST(BeginReaction, AKeptLengthIsTheMeasuredOneForItsHeight) {
+  // A fall whose landing sweep waits for the ground: its length depends on the height it starts at.
+  const Program fall{sf::make(19, 0, 0, 0, 0.0f), sf::land(5), sf::end()};
+  World w = reacting_world({{{Table::Reaction, 40}, fall}});
+  const auto seconds = [](const World& world) {
+    return world.players[0].action.get_if<Stumbling>()->duration;
+  };
+  w.begin_reaction_by(0, 40, 0);
+  const float floor = seconds(w);
+  w.players[0].height = 3.0f;
+  w.begin_reaction_by(0, 40, 0);
+  const float high = seconds(w);
+  EXPECT_GT(high, floor);
+  w.players[0].height = 0.0f;
+  w.begin_reaction_by(0, 40, 0);
+  EXPECT_EQ(seconds(w), floor);
+  // A copy measures afresh and agrees.
+  World copy = w;
+  copy.players[0].height = 3.0f;
+  copy.begin_reaction_by(0, 40, 0);
+  EXPECT_EQ(seconds(copy), high);
+  EXPECT_EQ(copy.reaction_seconds(40, 1, 3.0f), w.reaction_seconds(40, 1, 3.0f));
+}
+
 TEST(BeginReaction, RefusesAKindPastTheTable) {
   World w = reacting_world({});
   EXPECT_THROW(w.begin_reaction_by(0, 87, 0), kovo_base::Panic);

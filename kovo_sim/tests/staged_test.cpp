@@ -436,6 +436,19 @@ TEST(StartFinish, AFinisherDunksOneFootAheadAndCarriesHisStagedClip) {
   EXPECT_EQ(p.gait.continue_clip->clip, 10);
 }
 
+TEST(StepStaged, AFinisherFliesByTheFlightStep) {
+  World w = running([](brevanto::Config&) {});
+  w.steps = step_fixture::tables({{{step_fixture::Table::Move, 130}, {step_fixture::loop(4, 1.0f)}}});
+  w.staged.sequence->frame = 50;
+  w.step_staged();
+  ASSERT_TRUE(w.staged.sequence);
+  ASSERT_TRUE(w.staged.sequence->actors[3]);
+  const body::player::Player& p = w.players[*w.staged.sequence->actors[3]];
+  ASSERT_NE(p.action.get_if<body::player::Dunking>(), nullptr);
+  // The flight step has taken his move's script as the one it flies.
+  EXPECT_EQ(p.flight.script, body::timing::move_row(130)->script);
+}
+
 TEST(LobEndpoint, HandsRunOnByTheFlightAndNeverBelowTwelveAndAHalf) {
   namespace sf = step_fixture;
   World w = body_world_fixture::posed_world(

@@ -245,8 +245,9 @@ std::optional<body::channel::MoveSteps> World::move_steps(std::size_t i, std::ui
 
   body::channel::MoveSteps m;
   const auto start = replay_start(p, use, used, held->hang);
-  const auto run = replays.run(steps, held->steps, elapsed, start);
+  const auto [run, last] = replays.replay(steps, held->steps, elapsed, start);
   m.run = run;
+  if (run.tick + 1 == elapsed) m.step = last;
   const Channel now = of_run(run, {});
   m.fading = now.fading;
   m.weight = now.weight;

@@ -2,6 +2,7 @@
 // imposes on a player (a stumble, a knock-down, a bump, a celebration) or a defender takes up, each
 // driven by a step program of the installed tables.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/math.hpp"
@@ -128,13 +129,39 @@ void follow_root(const World& w, Player& p, const Run& run, const ClipRef& from,
 
 // --- Reactions -------------------------------------------------------------------------------------
 
+std::optional<float> ReactionLengths::find(const std::shared_ptr<const body::steps::StepTables>& tables,
+                                           std::uint8_t kind, std::uint8_t mirrored, float height) const {
+  if (tables != tables_) return std::nullopt;
+  const std::uint32_t key = std::uint32_t{kind} | (mirrored != 0 ? 0x100u : 0u);
+  const auto bits = std::bit_cast<std::uint32_t>(height);
+  for (std::size_t k = 0; k < used_; ++k) {
+    if (entries_[k].key == key && entries_[k].height == bits) return entries_[k].seconds;
+  }
+  return std::nullopt;
+}
+
+void ReactionLengths::keep(const std::shared_ptr<const body::steps::StepTables>& tables, std::uint8_t kind,
+                           std::uint8_t mirrored, float height, float seconds) {
+  if (tables != tables_) {
+    clear();
+    tables_ = tables;
+  }
+  entries_[next_] = Entry{std::uint32_t{kind} | (mirrored != 0 ? 0x100u : 0u),
+                          std::bit_cast<std::uint32_t>(height), seconds};
+  next_ = (next_ + 1) % kEntries;
+  used_ = std::max(used_, next_ == 0 ? kEntries : next_);
+}
+
 float World::reaction_seconds(std::uint8_t kind, std::uint8_t mirrored, float height) const {
   const auto program = body::trick::Reacting::steps(tables_of(*this), kind);
+  if (const auto kept = reaction_lengths.find(steps, kind, mirrored, height)) return *kept;
   Run run;
   run.left = mirrored != 0;
   RunStep out;
   for (std::uint32_t calls = 0; calls < kMeasureCalls && !run.done; ++calls) run.step(program, height, out);
-  return static_cast<float>(std::max<std::int16_t>(run.tick, 0)) * kTick;
+  const float seconds = static_cast<float>(std::max<std::int16_t>(run.tick, 0)) * kTick;
+  reaction_lengths.keep(steps, kind, mirrored, height, seconds);
+  return seconds;
 }
 
 void World::begin_reaction_by(std::size_t i, std::uint8_t kind, std::uint8_t mirrored) {

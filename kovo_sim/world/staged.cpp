@@ -11,7 +11,6 @@
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/jump.hpp"
 #include "kovo_sim/body/timing.hpp"
-#include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim {
@@ -191,9 +190,14 @@ FlightInProgress flight_in_progress(const SequencePlan& plan, std::uint32_t fram
   return {last, hoop(last) || hoop(before)};
 }
 
-// The seam to the tick's own flight code, which the scene hands its finishers to. It refuses
-// until that code is part of the world.
-void finisher_flight(World&, std::size_t) { not_built("the flight step"); }
+// A finisher flies by the tick's own flight step, his body aimed at his move's target.
+void finisher_flight(World& w, std::size_t i) {
+  const body::player::Player& p = w.player_at(i);
+  std::array<float, 2> target = p.position;
+  if (const auto* d = p.action.get_if<body::player::Dunking>()) target = d->to;
+  if (const auto* l = p.action.get_if<body::player::Layup>()) target = l->to;
+  w.flight_tick(i, target);
+}
 
 }  // namespace
 

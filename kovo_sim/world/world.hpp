@@ -380,6 +380,43 @@ struct ControlTables {
   }
 };
 
+// Reaction lengths measured before, by step tables, kind, mirror and height: a measure is a pure
+// function of them, so keeping one never changes a result. It compares equal always and copies
+// empty, so that no two worlds share one.
+class ReactionLengths {
+ public:
+  ReactionLengths() = default;
+  ReactionLengths(const ReactionLengths&) noexcept {}
+  ReactionLengths& operator=(const ReactionLengths&) noexcept {
+    clear();
+    return *this;
+  }
+  bool operator==(const ReactionLengths&) const noexcept { return true; }
+
+  // The seconds kept for these inputs, none when they were not measured.
+  [[nodiscard]] std::optional<float> find(const std::shared_ptr<const body::steps::StepTables>& tables,
+                                          std::uint8_t kind, std::uint8_t mirrored, float height) const;
+  void keep(const std::shared_ptr<const body::steps::StepTables>& tables, std::uint8_t kind,
+            std::uint8_t mirrored, float height, float seconds);
+  void clear() noexcept {
+    tables_.reset();
+    used_ = 0;
+    next_ = 0;
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t key = 0;     // kind and mirror
+    std::uint32_t height = 0;  // its bits
+    float seconds = 0.0f;
+  };
+  static constexpr std::size_t kEntries = 16;
+  std::array<Entry, kEntries> entries_{};
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
+  std::shared_ptr<const body::steps::StepTables> tables_;
+};
+
 class World;
 
 // The World's snapshot items that are more than one field in one encoding (world/snapshot.cpp);
@@ -532,6 +569,8 @@ class World {
   // The replays the body queries make of scripted moves, carried on from tick to tick. Not part of
   // the world: it is no field, compares equal always and copies empty (body/replay_memo.hpp).
   mutable body::held::ReplayMemo replays;
+  // The reaction lengths measured before (world/reactions.cpp). Not part of the world either.
+  mutable ReactionLengths reaction_lengths;
 
   // --- Words of the console's world record that nothing reads yet ---
   // The console's world record holds these beside the fields above; what it keeps in them is not
@@ -1105,6 +1144,29 @@ class World {
   void celebrate(std::size_t i);
   // Player i starts the clear-out, trick row 75, mirrored for a ball in his second hand.
   void start_clearout(std::size_t i);
+
+  // ===== Flights (world/flight.cpp) =================================================================
+  // Player i's flight for one tick (`target`: the court point a jump aims the body at, x and z):
+  // the replay of his script with its hang decision (at most one draw) and landing limit, the
+  // marks of this tick (mark 21 draws once and turns him with `face`), gravity, drag and the
+  // turn, his grip on the moving rim, plant corrections and the landing. A player in no flight
+  // action, or whose script has gone, has his flight record cleared and lets go of a held rim.
+  void flight_tick(std::size_t i, std::array<float, 2> target);
+  // Moves player i by the root motion of his script's clip between `previous` (none on the
+  // script's first tick) and `current`, horizontally unless the record has taken off and
+  // vertically with record flag 0x10000; `fade_source` stands in for a previous that shows no clip.
+  void flight_root(std::size_t i, body::player::Flight& record,
+                   const std::optional<body::channel::PreviousShown>& previous,
+                   const body::channel::PreviousShown& current, const body::ClipRef& fade_source);
+  // Helpers of flight_tick: the hang decision at the script's hang moment (the Dunking hang byte;
+  // at most one draw), the marks of this tick in order, the take-off mark's aim, draw, face turn
+  // and `TakeOff`, and the reach of the rim.
+  void decide_hang(std::size_t i);
+  void apply_marks(std::size_t i, body::player::Flight& f, const body::channel::MoveSteps& ms);
+  void take_off(std::size_t i, body::player::Flight& f, const body::trick::Step& mark,
+                const body::channel::MoveSteps& ms);
+  void reach_rim(std::size_t i, body::player::Flight& f, const body::trick::Step& mark,
+                 const body::channel::MoveSteps& ms);
 
   // ===== The placed skeleton (world/actor_pose.cpp) =================================================
   // A player's body scales: his own when he has them, else (s, s, 1) with s his body scale from his
