@@ -165,10 +165,24 @@ template <typename T>
   return true;
 }
 
+// How debug_quote writes what is not shown as it stands.
+enum class Quote {
+  debug,     // NUL as \0
+  log_line,  // NUL, the line and paragraph separators and the bidirectional controls as \u{..},
+             // so that a text from the network can neither break a log line nor reorder it
+};
+
+// Whether a scalar reorders or breaks the text around it: U+061C, U+200E, U+200F, U+2028 to
+// U+202E and U+2066 to U+2069.
+[[nodiscard]] constexpr bool is_bidi_or_separator(std::uint32_t cp) noexcept {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
 // The quoted, escaped debug form of a text: "common.txt" in double quotes; backslash, quote,
 // tab, CR, LF and NUL escaped as \\ \" \t \r \n \0; other control characters and invalid UTF-8
-// bytes as \u{..} and \x.. respectively.
-inline std::string debug_quote(std::string_view text) {
+// bytes as \u{..} and \x.. respectively. Quote::log_line changes what Quote says.
+inline std::string debug_quote(std::string_view text, Quote style = Quote::debug) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
@@ -198,10 +212,11 @@ inline std::string debug_quote(std::string_view text) {
         out += "\\n";
         break;
       case 0:
-        out += "\\0";
+        out += style == Quote::log_line ? "\\u{0}" : "\\0";
         break;
       default:
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) ||
+            (style == Quote::log_line && is_bidi_or_separator(cp))) {
           out += "\\u{";
           detail::append_hex(out, cp, 1);
           out += '}';

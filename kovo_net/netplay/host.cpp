@@ -29,7 +29,7 @@ tl::expected<Host, std::string> Host::make(std::string name, MatchSetup setup, c
   if (auto installed = disc.install(*setup.world); !installed)
     return tl::unexpected(std::move(installed).error());
   game::Match match(setup.world, setup.seat_teams);
-  Host host{.setup = std::move(setup), .game = std::move(match), .name = std::move(name)};
+  Host host(std::move(setup), std::move(match), std::move(name));
   host.reset_game(std::move(host.game));
   return host;
 }

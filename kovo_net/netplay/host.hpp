@@ -55,6 +55,9 @@ struct Remote {
 };
 
 struct Host {
+  Host(protocol::MatchSetup setup_, game::Match game_, std::string name_)
+      : setup(std::move(setup_)), game(std::move(game_)), name(std::move(name_)) {}
+
   protocol::MatchSetup setup;
   game::Match game;
   std::string name;
