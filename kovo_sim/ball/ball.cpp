@@ -640,6 +640,28 @@ bool Ball::deflect(const BodyContact& contact, float restitution) {
   return true;
 }
 
+void Ball::knock_loose(const Vec3& v, const Vec3& axis, float rate) {
+  state = Loose{};
+  shot.reset();
+  pass.reset();
+  rebound = false;
+  touched = false;
+  velocity = v;
+  flight_time = {};
+  spin_axis = axis;
+  spin = rate;
+  airborne = true;
+}
+
+Vec3 random_spin_axis(rng::Rng& generator) {
+  Vec3 axis{};
+  for (float& a : axis) a = body::angle::uniform(generator.next_u32()) - 0.5f;
+  const float len = length(axis);
+  return len > 0.0001f ? divide(axis, len) : Vec3{0.0f, 1.0f, 0.0f};
+}
+
+float knock_spin(std::uint32_t draw) noexcept { return 0.075f + 0.075f * body::angle::uniform(draw); }
+
 // --- Forecast ----------------------------------------------------------------------------------
 
 Forecast Ball::forecast(const Hoops& hoops, const Vec3& target) const {

@@ -17,6 +17,7 @@
 
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/fields.hpp"
+#include "kovo_sim/rng.hpp"
 #include "kovo_sim/rules/kovo.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 
@@ -247,6 +248,9 @@ struct Ball {
   // Knocks the ball off a body part with restitution `restitution`; false (nothing changed) when
   // the ball moves away from the part. A deflected ball is loose and flies.
   bool deflect(const BodyContact& contact, float restitution);
+  // Knocked out of a hand, off a shot or out of a pass: loose with no shot or pass, no rebound or
+  // touch, flying at `velocity` (feet per second) with its flight clock at 0 and the given spin.
+  void knock_loose(const std::array<float, 3>& velocity, const std::array<float, 3>& axis, float rate);
   // Steps a copy of the ball past the hoop near `target` (the board side by target's x sign) and
   // reports how it fared; the ball itself is untouched.
   [[nodiscard]] Forecast forecast(const std::array<std::array<float, 3>, 2>& hoops,
@@ -263,6 +267,12 @@ struct Ball {
   // The velocity of the ball's surface point touching a surface of normal n.
   [[nodiscard]] std::array<float, 3> surface_velocity(const std::array<float, 3>& normal) const;
 };
+
+// A random spin axis from three draws: each component (the draw's low 31 bits) / 2^31 - 0.5,
+// normalised; (0, 1, 0) when its length is at most 0.0001.
+[[nodiscard]] std::array<float, 3> random_spin_axis(rng::Rng& generator);
+// The spin rate of a knocked ball from one draw: 0.075 + 0.075 x (its low 31 bits) / 2^31 per tick.
+[[nodiscard]] float knock_spin(std::uint32_t draw) noexcept;
 
 // The launch angle a shot from `release` aimed `aim` feet away needs so that it comes down into
 // the hoop steeply enough for a ball of `radius` to pass the rim: `angle` itself when it already

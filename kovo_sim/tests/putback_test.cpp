@@ -110,9 +110,19 @@ TEST(LayIn, ABlockerDrawsOnceAndSwatsByHisRating) {
       w.generator = rng::Rng(seed);
       const World before = w;
       if (c.swats) {
-        // The swat belongs to the blocks; until it is there the lay-in refuses and changes nothing.
-        EXPECT_THROW(w.lay_in(0, 0, {35.0f, 9.0f, 1.0f}), kovo_base::Panic) << c.name;
-        EXPECT_EQ(w, before) << c.name;
+        // Swatted from the release, away from the hoop: no shot call and no launch.
+        w.lay_in(0, 0, {35.0f, 9.0f, 1.0f});
+        EXPECT_TRUE(std::holds_alternative<ball::Loose>(w.ball.state)) << c.name;
+        EXPECT_FALSE(w.ball.shot.has_value()) << c.name;
+        EXPECT_EQ(w.ball.position, (std::array<float, 3>{35.0f, 9.0f, 1.0f})) << c.name;
+        EXPECT_LT(w.ball.velocity[0], -11.0f) << c.name;
+        EXPECT_EQ(draws_between(before.generator, w.generator), 2u) << c.name;  // the swat's and the slap's
+        EXPECT_EQ(w.stats.rows[0][10], 1) << c.name;
+        ASSERT_FALSE(w.events.empty()) << c.name;
+        const auto* block = std::get_if<event::Block>(&w.events.back());
+        ASSERT_NE(block, nullptr) << c.name;
+        EXPECT_EQ(block->player, 1u) << c.name;
+        EXPECT_EQ(block->shooter, 0u) << c.name;
       } else {
         w.lay_in(0, 0, {35.0f, 9.0f, 1.0f});
         EXPECT_TRUE(w.ball.shot.has_value()) << c.name;

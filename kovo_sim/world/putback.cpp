@@ -13,7 +13,6 @@
 #include "kovo_sim/body/block.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
-#include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -76,17 +75,14 @@ void World::lay_in(std::size_t shooter, std::size_t hoop, const std::array<float
   check_player(shooter);
   check_hoop(hoop);
   const std::optional<std::size_t> b = blocker(shooter);
-  const auto swats = [&](std::uint32_t r) {
-    const float u = static_cast<float>(r >> 8) * 0x1p-24f;
-    return players[*b].ratings[4] * 0.3f + 0.1f > u;
-  };
+  stats.add_player(shooter, players[shooter].team, 10, 1);  // a swatted lay-in is still an attempt
   if (b) {
-    rng::Rng peek = generator;
-    if (swats(peek.next_u32())) not_built("the swat of a lay-in (World::swat)");
+    const float u = static_cast<float>(generator.next_u32() >> 8) * 0x1p-24f;
+    if (players[*b].ratings[4] * 0.3f + 0.1f > u) {
+      swat(*b, shooter, release, {hoops[hoop].centre[0], hoops[hoop].centre[2]});
+      return;
+    }
   }
-  const std::size_t team = players[shooter].team;
-  stats.add_player(shooter, team, 10, 1);  // a swatted lay-in is still an attempt
-  if (b) (void)generator.next_u32();
   const ball::shooting::ShotCall call = shot_call(shooter, hoop, release, true, 0, false);
   ball::ShotFlight flight;
   flight.shooter = shooter;

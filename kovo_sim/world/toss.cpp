@@ -128,12 +128,7 @@ void World::throw_toss() {
   const float t = t_up + t_down;
   ball.velocity = {-ball.position[0] / t * 60.0f, t_up * kGravity * 60.0f, -ball.position[2] / t * 60.0f};
 
-  std::array<float, 3> axis{};
-  for (float& a : axis) {
-    a = static_cast<float>(generator.next_u32() & 0x7FFFFFFFu) * 0x1p-31f - 0.5f;
-  }
-  const float len = kovo_base::vec::length(axis);
-  ball.spin_axis = len > 0.0001f ? kovo_base::vec::divide(axis, len) : std::array<float, 3>{0.0f, 1.0f, 0.0f};
+  ball.spin_axis = ball::random_spin_axis(generator);
   ball.spin = std::bit_cast<float>(std::uint32_t{0x3D567751});  // pi / 60 per tick
 
   ball.state = ball::Loose{};

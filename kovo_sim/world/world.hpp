@@ -1344,6 +1344,64 @@ class World {
   // the points goal counting it as an inside basket of that level and asking a lead of 2.
   [[nodiscard]] bool basket_would_win(std::size_t team, std::uint8_t kind, std::uint8_t level) const;
 
+  // ===== Steals and swats (world/steals.cpp) ========================================================
+  // A steal swipe of i that reached the holder j, with the caller's `roll` (0..99) and its hard-swipe
+  // flag. A roll above the threshold (i's steal points x 64 / 99, plus 20, 30 when i's team has its
+  // own flag, 10 when only j's has, 20 under the set-up byte) misses: nothing changes, nothing is
+  // drawn. A landed swipe draws twice and turns j (one draw); j on the floor is shaken (reaction
+  // 60). Then i takes the ball (a face draw and `Steal`), or it is poked loose ahead of him (six
+  // more draws: angle, j's touch cooldown, the spin axis and rate).
+  void swipe_lands(std::size_t i, std::size_t j, std::uint32_t roll, bool hard);
+  // b slaps shooter s's ball away from `point` (x, height, z): loose, 14 ft/s along the way from
+  // `spot` (x, z) to the shooter, 2 ft/s up and up to 4 ft/s to the side by one draw; a block for b.
+  void swat(std::size_t b, std::size_t s, const std::array<float, 3>& point, std::array<float, 2> spot);
+
+  // ===== Catches, scoops and pick-ups (world/catches.cpp) ============================================
+  // Each stops on an index past the players. None of them draws.
+  // One tick of receiver's catch move on `record` (a copy of `catching`), written back into
+  // `catching`, which becomes none once the run ends: a run catch (its row's first step of kind
+  // 13) takes his velocity per tick as its drift on its first step; the step flags set the held
+  // flag and his busy hands, the release flags clear it; he may turn to the ball; a stand catch
+  // (first step of kind 4) follows the clip's root motion and keeps him inside x +-48, z +-32.5.
+  void catch_step(std::size_t receiver, Catching record);
+  // The ticks until the ball in flight arrives, as the catch step counts them: the flight's whole
+  // ticks less those elapsed, 1 when fewer than 2 are left, at most 255.
+  [[nodiscard]] std::uint8_t catch_arrival_ticks() const;
+  // Player i starts scooping the loose ball: it is sent to reach him in 15 ticks, his team touched
+  // it, he stops facing it and his action becomes `Scoop`.
+  void start_scoop(std::size_t i);
+  // Whether player i can scoop the loose ball now: at most 2.5 ft up and 8.8 ft/s up or down, he on
+  // the floor, not scooping already, and not reacting unless his reaction fades from nothing.
+  [[nodiscard]] bool scoops(std::size_t i) const;
+  // Whether player i, posed as `pose`, reaches the ball: within 3 ft on the floor plane and its
+  // height between his feet and his hands (bones 4 and 8, bones 15, 19 and 21) or within 1 ft of
+  // either.
+  [[nodiscard]] bool pickup_reach(std::size_t i, const body::pose::WorldPose& pose) const;
+  // Hands the ball to player i: a released pass to him is received, anything else is taken
+  // (`Pickup`); either way a catch of his ends.
+  void give(std::size_t i);
+  // Player i next to the loose ball takes it: a scoop when he can, else it is given to him. With
+  // button 0x200 every opponent keeps off the ball for 20 ticks.
+  void near_take(std::size_t i, std::uint16_t buttons);
+  // Where the ball's path this tick met player i's body posed as `pose`; none without poses or
+  // when it met nothing.
+  [[nodiscard]] std::optional<body::pose::Contact> sweep(std::size_t i,
+                                                         const body::pose::WorldPose& pose) const;
+  // Keeps player i on the court: unless a restart runs or `point` lies beyond x +-40.5 or z +-25,
+  // his position is clamped to x +-(40.5 + w) and z +-(25 + w), w = 0.4 x his height. A height
+  // that crosses the bounds (NaN) is a broken invariant, caught before the clamp.
+  void contain(std::size_t i, std::array<float, 2> point);
+  // Moves player i by his clip's root motion from `before` to `after` (what a run showed before and
+  // after its step): only when both show the same clip and `after` is no fade. The motion is scaled
+  // by his body width, turned by his facing, and his position kept inside x +-48, z +-32.5.
+  void follow_root(std::size_t i, const body::trick::Shown& before, const body::trick::Shown& after);
+
+  // ===== Reactions (the start and the tick of a reaction) =========================================
+  // Starts reaction `kind` on player i, played mirrored when `mirrored` is not 0. No draw.
+  void begin_reaction_by(std::size_t i, std::uint8_t kind, std::uint8_t mirrored);
+  // One tick of player i's reaction; nothing unless he is in `Stumbling` with a live reaction.
+  void reaction_tick(std::size_t i);
+
   // ===== The tick ===================================================================================
   // One 1/60 s step of the match with one input per player. Built with the tick's phases; declared
   // here so that the records above are read the way the tick reads them.
