@@ -32,7 +32,9 @@ Program stand_catch() {
   return {sf::cue4(), sf::blend(pose_fixture::kDribble, 0, 0), sf::sweep(8, 8), sf::go_to(5), sf::end(),
           sf::end()};
 }
-Program run_catch() { return {sf::flag(1), sf::blend(pose_fixture::kDribble, 0, 0), sf::sweep(0, 5), sf::end()}; }
+Program run_catch() {
+  return {sf::flag(1), sf::blend(pose_fixture::kDribble, 0, 0), sf::sweep(0, 5), sf::end()};
+}
 
 World catch_court(std::vector<std::pair<std::pair<Table, std::size_t>, Program>> rows, Spot receiver) {
   World w = body_world_fixture::posed_world({receiver, {1, 0.0f, 0.0f}}, body_world_fixture::poses(),
@@ -69,7 +71,7 @@ TEST(CatchStep, AStandCatchFollowsTheRootAndKeepsInsideTheCourtOnEveryStep) {
   w.catch_step(0, record(0));
   ASSERT_TRUE(w.catching.has_value());
   EXPECT_EQ(w.catching->drift, (std::array<float, 2>{}));  // a stand catch never drifts
-  EXPECT_EQ(w.players[0].position[1], 32.5f);                // clamped on the first step
+  EXPECT_EQ(w.players[0].position[1], 32.5f);              // clamped on the first step
 
   std::vector<float> xs;
   for (int k = 0; k < 4 && w.catching; ++k) {
@@ -91,11 +93,26 @@ TEST(CatchStep, FlagsHoldAndReleaseTheBallAndTheRunsEndClearsTheRecord) {
     bool held, busy, present;
   };
   const Case cases[] = {
-      {"held with busy hands", {sf::mark(0x200 | 0x800), sf::keep_record(0), sf::sweep(1, 9)}, false, true, true, true},
+      {"held with busy hands",
+       {sf::mark(0x200 | 0x800), sf::keep_record(0), sf::sweep(1, 9)},
+       false,
+       true,
+       true,
+       true},
       {"held, hands free", {sf::mark(0x200), sf::sweep(1, 9)}, false, true, false, true},
       {"other flags: busy only", {sf::mark(0x810), sf::sweep(1, 9)}, true, true, true, true},
-      {"other flags without 0x800 free the hands", {sf::mark(0x10), sf::sweep(1, 9)}, true, true, false, true},
-      {"the release flag lets go", {sf::mark(0x200), sf::release(0x2), sf::sweep(1, 9)}, false, false, false, true},
+      {"other flags without 0x800 free the hands",
+       {sf::mark(0x10), sf::sweep(1, 9)},
+       true,
+       true,
+       false,
+       true},
+      {"the release flag lets go",
+       {sf::mark(0x200), sf::release(0x2), sf::sweep(1, 9)},
+       false,
+       false,
+       false,
+       true},
       {"an ended run leaves no record", {sf::end()}, true, true, false, false},
   };
   for (const Case& c : cases) {
@@ -129,8 +146,8 @@ TEST(CatchArrivalTicks, CountsTheFlightsTicksLeft) {
     std::uint8_t ticks;
   };
   const Case cases[] = {
-      {{0.5f, 1.0f, 1.0f}, 30}, {{2.0f / 60.0f, 1.0f, 1.0f}, 2}, {{1.0f / 60.0f, 1.0f, 1.0f}, 1},
-      {{0.0f, 1.0f, 1.0f}, 1},  {{-0.5f, 1.0f, 1.0f}, 1},        {{10.0f, 10.0f, 10.0f}, 255},
+      {{0.5f, 1.0f, 1.0f}, 30},          {{2.0f / 60.0f, 1.0f, 1.0f}, 2}, {{1.0f / 60.0f, 1.0f, 1.0f}, 1},
+      {{0.0f, 1.0f, 1.0f}, 1},           {{-0.5f, 1.0f, 1.0f}, 1},        {{10.0f, 10.0f, 10.0f}, 255},
       {{std::nanf(""), 1.0f, 1.0f}, 60},
   };
   for (const Case& c : cases) {
@@ -180,7 +197,8 @@ TEST(Scoops, OnlyALowSlowBallForAPlayerOnTheFloor) {
       {"too high", 2.51f, 0.0f, 0.0f, body::player::None{}, false},
       {"the player in the air", 1.0f, 0.0f, 0.01f, body::player::None{}, false},
       {"already scooping", 1.0f, 0.0f, 0.0f, body::player::Scoop{}, false},
-      {"reacting from nothing", 1.0f, 0.0f, 0.0f, body::player::Stumbling{0.0f, 0.0f, body::trick::Reacting{}}, true},
+      {"reacting from nothing", 1.0f, 0.0f, 0.0f,
+       body::player::Stumbling{0.0f, 0.0f, body::trick::Reacting{}}, true},
       {"reacting from a clip", 1.0f, 0.0f, 0.0f, body::player::Stumbling{0.0f, 0.0f, faded}, false},
       {"an inert reaction", 1.0f, 0.0f, 0.0f, body::player::Stumbling{}, false},
   };
@@ -259,7 +277,8 @@ TEST(Give, AReleasedPassIsReceivedAnythingElseIsPickedUp) {
 
 TEST(NearTake, ButtonNineCoolsEveryOpponentNeverATeamMate) {
   for (const std::uint16_t buttons : {std::uint16_t{0}, std::uint16_t{0x200}}) {
-    World w = body_world_fixture::posed_world({{0, 0.0f, 0.0f}, {1, 3.0f, 0.0f}, {0, 6.0f, 0.0f}, {1, 9.0f, 0.0f}});
+    World w =
+        body_world_fixture::posed_world({{0, 0.0f, 0.0f}, {1, 3.0f, 0.0f}, {0, 6.0f, 0.0f}, {1, 9.0f, 0.0f}});
     w.restart = 0;
     w.ball.state = ball::Loose{};
     w.ball.position = {1.0f, 1.0f, 0.0f};

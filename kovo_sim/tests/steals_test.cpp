@@ -79,12 +79,9 @@ TEST(SwipeLands, TakesOnlyWhenTheRemainderIsWithinTheRatingsChance) {
     bool taken;
   };
   const Case cases[] = {
-      {"99 gives 63: 63 takes", 99, 63, false, true},
-      {"99 gives 63: 64 pokes", 99, 64, false, false},
-      {"50 gives 0: 0 takes", 50, 0, false, true},
-      {"50 gives 0: 1 pokes", 50, 1, false, false},
-      {"below 50 never takes", 49, 0, false, false},
-      {"lesson 16 never takes", 99, 0, true, false},
+      {"99 gives 63: 63 takes", 99, 63, false, true}, {"99 gives 63: 64 pokes", 99, 64, false, false},
+      {"50 gives 0: 0 takes", 50, 0, false, true},    {"50 gives 0: 1 pokes", 50, 1, false, false},
+      {"below 50 never takes", 49, 0, false, false},  {"lesson 16 never takes", 99, 0, true, false},
   };
   for (const Case& c : cases) {
     World w = swipe_court(c.points);

@@ -138,7 +138,8 @@ bool World::scoops(std::size_t i) const {
 
 bool World::pickup_reach(std::size_t i, const body::pose::WorldPose& pose) const {
   const body::player::Player& p = player_at(i);
-  if (kovo_base::vec::planar_distance(p.position[0], p.position[1], ball.position[0], ball.position[2]) > 3.0f)
+  if (kovo_base::vec::planar_distance(p.position[0], p.position[1], ball.position[0], ball.position[2]) >
+      3.0f)
     return false;
   const auto height = [&](std::size_t bone) { return pose.bones[bone].position[1]; };
   const float low = std::isnan(height(8)) ? height(4) : std::min(height(4), height(8));
