@@ -132,11 +132,8 @@ void World::block_cooldown(std::size_t i) {
 }
 
 void World::knock_spin() {
-  std::array<float, 3> axis{};
-  for (float& a : axis) a = body::angle::uniform(generator.next_u32()) - 0.5f;
-  const float len = kovo_base::vec::length(axis);
-  ball.spin_axis = len > 0.0001f ? kovo_base::vec::divide(axis, len) : std::array<float, 3>{0.0f, 1.0f, 0.0f};
-  ball.spin = 0.075f + 0.075f * body::angle::uniform(generator.next_u32());
+  ball.spin_axis = ball::random_spin_axis(generator);
+  ball.spin = ball::knock_spin(generator.next_u32());
 }
 
 void World::block_knock(std::size_t i, std::uint16_t move, std::optional<std::size_t> holder,

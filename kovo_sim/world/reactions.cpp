@@ -114,7 +114,7 @@ void root_motion(const World& w, Player& p, const Slot& before, const Slot& afte
 
 // When the run asks to follow the root: his facing becomes the yaw of the root of the pose the run
 // shows (blended from `from` while it fades), when it poses.
-void follow_root(const World& w, Player& p, const Run& run, const ClipRef& from, const RunStep& out) {
+void face_root(const World& w, Player& p, const Run& run, const ClipRef& from, const RunStep& out) {
   if (!out.flag16 || !w.poses) return;
   const Shown shown = run.shown();
   if (!shown.record) return;
@@ -256,7 +256,7 @@ void World::reaction_tick(std::size_t i) {
   }
 
   // 10, 11. Following the root; the end puts him on the floor.
-  follow_root(*this, p, r.run, r.from, out);
+  face_root(*this, p, r.run, r.from, out);
   if (r.run.done) {
     p.height = 0.0f;
     p.action = body::player::None{};
@@ -298,7 +298,7 @@ void World::counter_tick(std::size_t i) {
   if (d != 0) p.facing = facing_of(f + std::clamp(d, -kMaxTurn, kMaxTurn));
 
   root_motion(*this, p, before, slot_of(stance.run));
-  follow_root(*this, p, stance.run, stance.from, out);
+  face_root(*this, p, stance.run, stance.from, out);
   if (stance.run.done) {
     p.action = body::player::None{};
     return;

@@ -1396,12 +1396,6 @@ class World {
   // by his body width, turned by his facing, and his position kept inside x +-48, z +-32.5.
   void follow_root(std::size_t i, const body::trick::Shown& before, const body::trick::Shown& after);
 
-  // ===== Reactions (the start and the tick of a reaction) =========================================
-  // Starts reaction `kind` on player i, played mirrored when `mirrored` is not 0. No draw.
-  void begin_reaction_by(std::size_t i, std::uint8_t kind, std::uint8_t mirrored);
-  // One tick of player i's reaction; nothing unless he is in `Stumbling` with a live reaction.
-  void reaction_tick(std::size_t i);
-
   // ===== The tick ===================================================================================
   // One 1/60 s step of the match with one input per player. Built with the tick's phases; declared
   // here so that the records above are read the way the tick reads them.
