@@ -387,7 +387,9 @@ TEST_F(ServerRounds, AfterARematchOnlyMessagesOfTheCurrentRoundAreTaken) {
   ASSERT_FALSE(in.empty());
   for (const Message& m : in) {
     if (wrapped_in_round(m.kind())) ADD_FAILURE() << "unwrapped kind " << int(m.kind());
-    if (const auto* w = m.get_if<InRound>()) EXPECT_EQ(w->round, 1u);
+    if (const auto* w = m.get_if<InRound>()) {
+      EXPECT_EQ(w->round, 1u);
+    }
   }
 }
 

@@ -227,6 +227,14 @@ struct Flight {
   std::array<std::uint8_t, 2> bytes{};
   std::array<std::uint16_t, 2> counts{};
   std::array<std::uint8_t, 6> tail{};  // tail[0]: ticks to the release while a leap flies
+  // A leap's contacts with defenders: armed by its steps, the defenders it knocked (bit index mod 8)
+  // and how many, and the flight's total and elapsed frames.
+  bool leap_contact = false;
+  bool leap_shove = false;
+  std::uint8_t knock_mask = 0;
+  std::uint8_t knocks = 0;
+  std::uint16_t leap_frames = 0;
+  std::uint16_t leap_elapsed = 0;
   bool operator==(const Flight& o) const { return fields::equal(*this, o); }
 
   // Not stored yet: it comes with the full player record.
@@ -245,6 +253,12 @@ struct Flight {
     v(field("bytes", &Flight::bytes), Unstored{});
     v(field("counts", &Flight::counts), Unstored{});
     v(field("tail", &Flight::tail), Unstored{});
+    v(field("leap_contact", &Flight::leap_contact), Unstored{});
+    v(field("leap_shove", &Flight::leap_shove), Unstored{});
+    v(field("knock_mask", &Flight::knock_mask), Unstored{});
+    v(field("knocks", &Flight::knocks), Unstored{});
+    v(field("leap_frames", &Flight::leap_frames), Unstored{});
+    v(field("leap_elapsed", &Flight::leap_elapsed), Unstored{});
   }
 };
 

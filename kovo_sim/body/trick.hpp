@@ -214,6 +214,9 @@ struct Play {
   std::uint8_t window = 0;
   std::optional<std::uint8_t> faked;
   ClipRef from;
+  bool knock = false;   // armed by the trick's steps: his next contact may throw a defender
+  bool landed = false;  // he threw `victim`
+  std::optional<std::uint8_t> victim;
   bool operator==(const Play&) const = default;
 
   Play() = default;

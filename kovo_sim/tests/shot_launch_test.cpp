@@ -281,7 +281,7 @@ ShotCall call_of(std::uint8_t kind, bool made, float distance) {
 Launched launch(std::size_t hoop, const std::array<float, 3>& release, const ShotCall& call,
                 std::uint32_t mode = 0, float speed = 0.0f, std::uint32_t seed = 7,
                 std::uint32_t points = 1) {
-  Launched out{body_world_fixture::world_of({{hoop, release[0], release[2]}, {1 - hoop, 0.0f, 0.0f}})};
+  Launched out{body_world_fixture::world_of({{hoop, release[0], release[2]}, {1 - hoop, 0.0f, 0.0f}}), {}, 0};
   World& w = out.world;
   w.restart = 0;
   w.phase.state = 4;

@@ -1356,6 +1356,31 @@ class World {
   // `spot` (x, z) to the shooter, 2 ft/s up and up to 4 ft/s to the side by one draw; a block for b.
   void swat(std::size_t b, std::size_t s, const std::array<float, 3>& point, std::array<float, 2> spot);
 
+  // ===== Contacts between players (world/contacts.cpp) ==============================================
+  // Angles between players are in 1024ths of a turn: the 1024 form of a's facing less the bearing
+  // of a seen from b, reduced to 0..1023 (0: a looks straight at b, 512: his back is turned to b).
+  [[nodiscard]] std::uint32_t facing_offset(std::size_t a, std::size_t b) const;
+  // The turn-away value of a toward b, 0..512: how far he is turned from looking at b.
+  [[nodiscard]] std::uint32_t backdown_bump(std::size_t a, std::size_t b) const;
+  // Whether a faces b within +-192 (`half` 192: the three octants around b) or +-128 (`half` 128).
+  [[nodiscard]] bool faces_within(std::size_t a, std::size_t b, std::uint32_t half) const;
+  // One tick of contacts in five phases: box-out holds; tricks and reacting shoves; leaps into
+  // defenders; bodies pushed apart, with counter steals, box-out starts, screens, post-ups and
+  // drives; airborne players held off the basket supports. `positions` are the players' planar
+  // positions when the tick began (a player past its end counts where he is). Each player's pose is
+  // sampled at most once a step; gives how many were. More than 64 players is a broken invariant.
+  std::size_t step_contacts(std::span<const std::array<float, 2>> positions);
+  // A shove by a against b with the first six of `capsules` placed on a's pose: true when it
+  // landed and threw b (two draws, a face turn and a contact play for a).
+  bool shove_contact(std::size_t a, std::size_t b, std::span<const body::trick::BoneCapsule> capsules);
+  // Throws player v away from player o: a victim facing o is squared up to him (reaction 30), one
+  // with his back to o keeps it turned (35).
+  void knock_contact(std::size_t v, std::size_t o);
+  // The ball glances off player i's body at `contact` (restitution 0.15): his team touched it, a
+  // catch ends, and a block (of a shot, by the side without the ball) or `Deflection`. Either way
+  // his knock timer starts at 10 when it had run out.
+  void body_knock(std::size_t i, const ball::BodyContact& contact);
+
   // ===== Catches, scoops and pick-ups (world/catches.cpp) ============================================
   // Each stops on an index past the players. None of them draws.
   // One tick of receiver's catch move on `record` (a copy of `catching`), written back into
