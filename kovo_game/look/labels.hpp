@@ -13,8 +13,8 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/look/pieces.hpp"
 
 #include <glm/vec2.hpp>
 

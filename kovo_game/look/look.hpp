@@ -33,7 +33,7 @@
 #include "engine/system.hpp"
 #include "kovo_assets/font.hpp"
 #include "kovo_assets/ssh.hpp"
-#include "kovo_game/look/pieces.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/setup.hpp"
 
 #include <glm/vec2.hpp>

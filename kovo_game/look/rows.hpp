@@ -16,8 +16,8 @@
 #include "engine/render.hpp"
 #include "kovo_assets/font.hpp"
 #include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/look/pieces.hpp"
 
 #include <glm/vec2.hpp>
 

@@ -8,8 +8,8 @@
 
 #include "engine/ui.hpp"
 #include "kovo_assets/font.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/look/pieces.hpp"
 
 namespace kovo_game::look {
 

@@ -1,4 +1,4 @@
-#include "kovo_game/look/pieces.hpp"
+#include "kovo_game/look/layers.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "engine/state.hpp"
-#include "kovo_game/look/pieces.hpp"
+#include "kovo_game/look/layers.hpp"
 
 #include <gtest/gtest.h>
 
