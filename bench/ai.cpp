@@ -1,36 +1,15 @@
 // The AI runtime: six computer players each walking a Goto among the others (so avoidance steers
 // every tick), per tick in ns with its heap allocations per tick (0 after warm-up); and the AI
 // state's blob, encode and decode of a full state (six Brains of 64 nodes), in bytes per second.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/world/world.hpp"
+#include "testkit/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
-
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-// Kept out of line, so the compiler does not pair a visible malloc with a delete expression.
-[[gnu::noinline]] void* counted(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-// Every allocation of this program is counted, so the runtime's steady state can show it makes none.
-void* operator new(std::size_t size) { return counted(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -73,7 +52,7 @@ void BM_SixGotoPlayers(benchmark::State& state) {
     ++w.tick;
   };
   for (int t = 0; t < 30; ++t) tick();  // warm-up
-  const std::uint64_t before = g_allocations.load();
+  const kovo_testkit::Meter meter;
   std::uint64_t ticks = 0;
   for (auto _ : state) {
     tick();
@@ -91,7 +70,7 @@ void BM_SixGotoPlayers(benchmark::State& state) {
     }
   }
   state.counters["allocs/tick"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(ticks));
+      benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(ticks));
 }
 BENCHMARK(BM_SixGotoPlayers);
 

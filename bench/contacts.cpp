@@ -2,36 +2,16 @@
 // and most overlap, and spread over the court, where few are. Per call: the time, the allocations
 // (0) and the poses sampled (at most one per player).
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "kovo_sim/tests/pose_fixture.hpp"
 #include "kovo_sim/tests/step_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
+#include "testkit/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
-
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-// Kept out of line, so the compiler does not pair a visible malloc with a delete expression.
-[[gnu::noinline]] void* counted(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -57,13 +37,12 @@ World six(const std::array<std::array<float, 2>, 6>& at) {
 void contacts(benchmark::State& state, const std::array<std::array<float, 2>, 6>& at) {
   World w = six(at);
   std::size_t samples = 0;
-  std::uint64_t allocations = 0;
+  const kovo_testkit::Meter meter;
   for (auto _ : state) {
     for (std::size_t i = 0; i < 6; ++i) w.players[i].position = at[i];
-    const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
     samples += w.step_contacts({});
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
   }
+  const auto allocations = meter.count();
   const auto calls = static_cast<double>(state.iterations());
   state.counters["us_per_call"] = benchmark::Counter(
       calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);

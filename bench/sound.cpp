@@ -5,11 +5,8 @@
 // effects mixer's block of 256 frames with 16, 64 and 256 voices (items are output frames, so
 // the time per item is the cost of one frame; allocations per block: 0 once every voice plays),
 // and one fixed step's match events turned into sound events.
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -18,29 +15,10 @@
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/sfx.hpp"
 #include "kovo_sim/world/world.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/sound_writer.hpp"
 
 #include <benchmark/benchmark.h>
-
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-// Kept out of line, so the compiler does not pair a visible malloc with a delete expression.
-[[gnu::noinline]] void* counted(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-// Every allocation of this program is counted, so the reader's steady state can show it makes
-// none.
-void* operator new(std::size_t size) { return counted(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -118,14 +96,14 @@ void BM_SchlReader(benchmark::State& state) {
   const std::size_t per_chunk = 2 * kChunkFrames * 28;
   // One pass over the stream grows the buffer to its largest chunk.
   for (std::size_t i = 0; i < 2 * 4096 * 28; ++i) benchmark::DoNotOptimize(reader.next());
-  const std::uint64_t before = g_allocations.load();
+  const kovo_testkit::Meter meter;
   std::int64_t sum = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < per_chunk; ++i) sum += reader.next().value_or(0);
   }
   benchmark::DoNotOptimize(sum);
   const double chunks = static_cast<double>(state.iterations());
-  state.counters["allocs/chunk"] = static_cast<double>(g_allocations.load() - before) / chunks;
+  state.counters["allocs/chunk"] = static_cast<double>(meter.count()) / chunks;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * per_chunk));
 }
 BENCHMARK(BM_SchlReader);
@@ -244,11 +222,11 @@ void BM_SfxRefill(benchmark::State& state) {
     state.SkipWithError("voices ended");
     return;
   }
-  const std::uint64_t before = g_allocations.load();
+  const kovo_testkit::Meter meter;
   for (auto _ : state) source.refill();
   benchmark::DoNotOptimize(source.next());
   state.counters["allocs/block"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(meter.count()) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SfxSource::kBlockFrames));
 }
 BENCHMARK(BM_SfxRefill)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
