@@ -1,0 +1,61 @@
+#pragma once
+// The values one tick of `World::step` keeps while it runs, created at its start and dropped at its
+// end, and the phases of a player's turn that read them. Nothing here is stored in a snapshot: what
+// must outlive the tick is copied into the World before it ends.
+//
+// The lists have room for the most players a world holds, so a tick allocates nothing for them.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "kovo_sim/ai/frame.hpp"
+#include "kovo_sim/input.hpp"
+
+namespace kovo_sim::tick {
+
+inline constexpr std::size_t kMaxPlayers = 64;
+
+struct Tick {
+  std::size_t count = 0;  // players in the world this tick; entries past it are unused
+
+  // One input per player: a copy of the step's inputs (the zero input past their end); the AI's
+  // inputs replace entries as it drives players.
+  std::array<input::Input, kMaxPlayers> inputs{};
+  // Whether the step's list had an input for the player (a shorter list leaves the later ones out).
+  std::array<bool, kMaxPlayers> has_input{};
+
+  // The ball situation code at the start of the tick (a loose ball after a basket counts as 1, the
+  // event list being empty) and the holder's action bits (block::holder_bits; 0 without a holder).
+  std::uint32_t start_situation = 0;
+  std::uint32_t start_holder_bits = 0;
+
+  // The side pads of the tick (World::side_pads_of), stored into the world at its end.
+  std::array<std::optional<input::Input>, 2> pads{};
+
+  // Per team: a player whose input is not computer-marked.
+  std::array<bool, 2> team_has_person{};
+  // Per player: bit 15 of his tick input; World::pad_off.
+  std::array<bool, kMaxPlayers> computer{};
+  std::array<bool, kMaxPlayers> pad_off{};
+
+  // The AI's frame, present when its team step ran this tick.
+  bool ai_ran = false;
+  ai::Frame frame;
+
+  // The players in visiting order: `update_order` with six players, else the last to the first.
+  std::array<std::uint8_t, kMaxPlayers> order{};
+
+  // Every player's planar position and the ball's position before the players move.
+  std::array<std::array<float, 2>, kMaxPlayers> positions_at_start{};
+  std::array<float, 3> ball_at_start{};
+
+  // Per player: his buttons newly pressed this tick (the buttons and not last tick's, with a turbo
+  // double tap's dive press), and whether his presses ordered a computer team-mate holding the ball
+  // this tick (whether or not the order was carried out).
+  std::array<std::uint32_t, kMaxPlayers> presses{};
+  std::array<bool, kMaxPlayers> ordered{};
+};
+
+}  // namespace kovo_sim::tick
