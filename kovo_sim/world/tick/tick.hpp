@@ -13,6 +13,10 @@
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/input.hpp"
 
+namespace kovo_sim {
+class World;
+}
+
 namespace kovo_sim::tick {
 
 inline constexpr std::size_t kMaxPlayers = 64;
@@ -57,5 +61,23 @@ struct Tick {
   std::array<std::uint32_t, kMaxPlayers> presses{};
   std::array<bool, kMaxPlayers> ordered{};
 };
+
+// The phases of a tick, free functions over the world, a player and the tick, in the order
+// World::step runs them.
+
+// --- The tick's small steps and its end ---
+
+// --- Pass wind-ups, pass-out throws, pass receivers and catches ---
+
+// --- Orders to a computer-controlled ball holder ---
+
+// --- Block tests, the free ball, and rebound and block jumps in the air ---
+
+// --- On foot: celebrations, guarding a post-up, button stands, locomotion and gait; the stand tick ---
+
+// --- Tricks and their self toss; the head look ---
+
+// --- The action step and its releases; counters, scoops, catch turns, swipes, rebound catches and the shot
+// gate ---
 
 }  // namespace kovo_sim::tick
