@@ -304,6 +304,139 @@ TEST(TakeBall, DiverOfTheTeamWithoutReboundCreditFillsItsMeter) {
   EXPECT_EQ(w.teams[1].meter_possession, 0);
 }
 
+// Every way of winning the ball: the ball's code x the taker on the side that had it or the other
+// x a known candidate (a pass's thrower, or the last shooter) or none x a live or dead phase. Which
+// of the steal, the block (and whether it counts one), the rebound and the pass bonus runs shows as
+// the newest play of the chain; the side in possession is team 0, the candidate player 0.
+TEST(TakeBall, ScoresEachWayOfWinningTheBall) {
+  enum Outcome { Nothing = -1, PassPlay = 8, Rebound = 16, BlockPlay = 19, Steal = 20 };
+  struct Row {
+    std::uint32_t code;
+    bool same;
+    bool known;
+    Outcome live;
+    bool block_counts;  // a live block counts one for the taker
+    Outcome dead;
+  };
+  const Row rows[] = {
+      // A loose rebound is one for either side, known or not.
+      {0, true, false, Rebound, false, Nothing},
+      {0, true, true, Rebound, false, Nothing},
+      {0, false, false, Rebound, false, Nothing},
+      {0, false, true, Rebound, false, Nothing},
+      // A loose ball that is no rebound is a steal off the other side only.
+      {1, true, false, Nothing, false, Nothing},
+      {1, true, true, Nothing, false, Nothing},
+      {1, false, false, Steal, false, Nothing},
+      {1, false, true, Steal, false, Nothing},
+      // Out of a holder's hands (not in a shot motion): a steal.
+      {3, true, false, Nothing, false, Nothing},
+      {3, true, true, Nothing, false, Nothing},
+      {3, false, false, Steal, false, Nothing},
+      {3, false, true, Steal, false, Nothing},
+      // A pass: a team-mate's catch earns the pass bonus in any phase; the other side steals it.
+      {4, true, false, Nothing, false, Nothing},
+      {4, true, true, PassPlay, false, PassPlay},
+      {4, false, false, Steal, false, Nothing},
+      {4, false, true, Steal, false, Nothing},
+      // A shot nobody touched: the other side blocks it, without counting a block.
+      {5, true, false, Nothing, false, Nothing},
+      {5, true, true, Nothing, false, Nothing},
+      {5, false, false, BlockPlay, false, Nothing},
+      {5, false, true, BlockPlay, false, Nothing},
+      // A touched shot: a rebound for either side.
+      {6, true, false, Rebound, false, Nothing},
+      {6, true, true, Rebound, false, Nothing},
+      {6, false, false, Rebound, false, Nothing},
+      {6, false, true, Rebound, false, Nothing},
+  };
+  constexpr std::size_t c = 0;
+  for (const Row& row : rows) {
+    for (const bool live : {true, false}) {
+      SCOPED_TRACE("code " + std::to_string(row.code) + (row.same ? " same" : " other") +
+                   (row.known ? " known" : " unknown") + (live ? " live" : " dead"));
+      World w = world();
+      w.possession = 0;
+      w.phase.state = live ? 2 : 0;
+      w.combo.pass_air = 1;
+      const std::size_t i = row.same ? 1 : 4;
+      switch (row.code) {
+        case 0:
+        case 1:
+          w.ball.state = ball::Loose{};
+          w.ball.rebound = row.code == 0;
+          break;
+        case 3:
+          w.ball.state = ball::Held{2};
+          break;
+        case 4:
+          if (row.known) {
+            w.ball.state = ball::Pass{};
+            w.ball.pass = pass_of(c, i);
+          } else {
+            w.ball.state = ball::Held{2};
+            w.pass_windup = PassWindup{};
+            w.pass_windup->passer = 2;
+          }
+          break;
+        default:
+          w.ball.state = ball::Shot{};
+          w.ball.touched = row.code == 6;
+          break;
+      }
+      ASSERT_EQ(w.native_ball_state(), row.code);
+      if (row.known && row.code != 4) w.ball.last_shooter = c;
+      const std::size_t t = row.same ? 0 : 1;
+      const std::int32_t steals = w.stats.rows[i][5];
+      const std::int32_t blocks = w.stats.rows[i][10];
+
+      w.take_ball(i);
+
+      const Outcome outcome = live ? row.live : row.dead;
+      EXPECT_EQ(w.combo.slots[5].kind, static_cast<std::int32_t>(outcome));
+      EXPECT_EQ(w.stats.rows[i][5] - steals, outcome == Steal ? 1 : 0);
+      EXPECT_EQ(w.stats.rows[i][10] - blocks, live && row.block_counts ? 1 : 0);
+      EXPECT_EQ(count_events<event::Rebound>(w), outcome == Rebound ? 1u : 0u);
+      // The block's event needs a known candidate or a held ball.
+      EXPECT_EQ(count_events<event::Block>(w), outcome == BlockPlay && row.known ? 1u : 0u);
+      EXPECT_EQ(w.stats.pass_bonus, outcome == PassPlay);
+      // A known team-mate is the assister.
+      if (row.same && row.known) {
+        ASSERT_TRUE(w.assister.has_value());
+        EXPECT_EQ(w.assister->player, c);
+        EXPECT_EQ(w.assister->timer, 120);
+      } else {
+        EXPECT_FALSE(w.assister.has_value());
+      }
+      // Team 0 attacks its front court (x >= 0 here), team 1 takes the ball in its back court.
+      EXPECT_EQ(w.phase.state, live ? (t == 0 ? 5u : 4u) : 0u);
+      EXPECT_EQ(w.possession, t);
+    }
+  }
+  // Out of the hands of a shooter: a block that counts, with its event, known or not.
+  for (const bool known : {false, true}) {
+    World w = world();
+    w.possession = 0;
+    w.players[2].action = body::player::Shooting{};
+    w.ball.state = ball::Held{2};
+    if (known) w.ball.last_shooter = c;
+    w.take_ball(4);
+    EXPECT_EQ(w.combo.slots[5].kind, 19);
+    EXPECT_EQ(w.stats.rows[4][10], 1);
+    ASSERT_EQ(count_events<event::Block>(w), 1u);
+    EXPECT_EQ(w.events.back().get_if<event::Block>()->shooter, 2u);
+  }
+  // A loose ball off the other side's own shot (its credited player shot last) is no steal.
+  World w = world();
+  w.possession = 0;
+  w.ball.state = ball::Loose{};
+  w.ball.last_shooter = c;
+  w.ball.credit[0] = static_cast<std::uint8_t>(c);
+  w.take_ball(4);
+  EXPECT_EQ(w.combo.slots[5].kind, -1);
+  EXPECT_EQ(w.stats.rows[4][5], 0);
+}
+
 TEST(TakeBall, RefusesAThrowerPastThePlayers) {
   World w = world();
   w.ball.state = ball::Pass{};
