@@ -273,6 +273,44 @@ TEST(PassButton, HeadPassOutNeedsAGuardNearerThanTwelveFeet) {
   }
 }
 
+// A team-mate within 14 ft of the hoop whose way to it is open is worth 9 steps of stick angle:
+// with the stick 13 steps nearer the other mate, he gets the pass only while his lane is open.
+TEST(PassButton, OpenLaneNearTheHoopWinsTheAngle) {
+  using body::angle::fold;
+  using body::angle::steps_of_direction;
+  const auto error = [](std::uint32_t d, std::array<float, 2> passer, std::array<float, 2> mate) {
+    return std::abs(fold(static_cast<std::int32_t>(d) - static_cast<std::int32_t>(steps_of_direction(
+                                                            passer[0] - mate[0], passer[1] - mate[1]))));
+  };
+  // Mate 1 nearest the hoop, opponent 3 in his lane or beside it (within 15 ft of him either way);
+  // each mate's guard (the opponent of his place) close to him.
+  const std::array<float, 2> passer{0.0f, 0.0f}, near{26.0f, 2.0f}, far{24.0f, -14.0f};
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open lane" : "blocked lane");
+    World w = court({{0, passer[0], passer[1]},
+                     {0, near[0], near[1]},
+                     {0, far[0], far[1]},
+                     {1, 31.0f, open ? 14.0f : 1.0f},
+                     {1, 24.0f, 4.0f},
+                     {1, 24.0f, -10.0f}});
+    ASSERT_EQ(w.lane_open(1), open);
+    // The stick as the press reads it back from its word, 13 steps nearer mate 2.
+    std::optional<input::Input> press;
+    for (std::uint32_t a = 0; a < 1024 && !press; ++a) {
+      const input::Input in = stick(a, 64);
+      const input::StickBytes m = input::stick_bytes(in.move_word);
+      const std::uint32_t d = steps_of_direction(-(static_cast<float>(m.first) / 127.0f),
+                                                 -(static_cast<float>(m.second) / 127.0f)) &
+                              0x3FF;
+      if (error(d, passer, near) - error(d, passer, far) == 13 && error(d, passer, far) < 100) press = in;
+    }
+    ASSERT_TRUE(press.has_value());
+    w.pass_button(0, *press, false, {});
+    ASSERT_TRUE(w.pass_windup.has_value());
+    EXPECT_EQ(w.pass_windup->receiver, open ? 1u : 2u);
+  }
+}
+
 // Near the hoop the glass pass goes to the passer himself, on a pass-out row to oneself.
 TEST(PassButton, GlassPassNearTheHoopGoesToThePasserHimself) {
   World w = court({{0, 20.0f, 2.0f}, {0, 10.0f, 10.0f}, {1, 5.0f, 5.0f}});

@@ -16,7 +16,6 @@
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/timing.hpp"
-#include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
