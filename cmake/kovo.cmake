@@ -5,10 +5,11 @@
 #   <pkg>/fuzz/*.cpp      one libFuzzer target per file (KOVO_FUZZ builds only)
 
 # kovo_library(<target> [INTERFACE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...]
-#              [EXCLUDE <subfolder>...])
-# EXCLUDE leaves subfolders of the package out (they build their own targets).
+#              [EXCLUDE <subfolder>...] [EXCLUDE_MAIN])
+# EXCLUDE leaves subfolders of the package out (they build their own targets); EXCLUDE_MAIN
+# leaves out the package's main.cpp.
 function(kovo_library target)
-  cmake_parse_arguments(ARG "INTERFACE" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "INTERFACE;EXCLUDE_MAIN" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   if(ARG_INTERFACE)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -21,6 +22,9 @@ function(kovo_library target)
   foreach(sub ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
   endforeach()
+  if(ARG_EXCLUDE_MAIN)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -48,6 +52,24 @@ function(kovo_tests package)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES ENVIRONMENT "${environment}")
+endfunction()
+
+# kovo_program(<package> PROGRAM <name> [DEPS <targets>...] [TEST_DEPS <targets>...]): a program
+# package. Its sources but main.cpp become the library <package>, which the tests link;
+# main.cpp becomes the program <name> beside them in the build tree. The tests (kovo_tests, on
+# the library and TEST_DEPS) are built after the program and find it at the path in the
+# compile definition KOVO_PROGRAM.
+function(kovo_program package)
+  cmake_parse_arguments(ARG "" "PROGRAM" "DEPS;TEST_DEPS" ${ARGN})
+  kovo_library(${package} EXCLUDE_MAIN DEPS ${ARG_DEPS})
+  add_executable(${ARG_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_link_libraries(${ARG_PROGRAM} PRIVATE ${package})
+  install(TARGETS ${ARG_PROGRAM} RUNTIME DESTINATION bin)
+  kovo_tests(${package} DEPS ${package} ${ARG_TEST_DEPS})
+  if(TARGET ${package}_tests)
+    add_dependencies(${package}_tests ${ARG_PROGRAM})
+    target_compile_definitions(${package}_tests PRIVATE KOVO_PROGRAM="$<TARGET_FILE:${ARG_PROGRAM}>")
+  endif()
 endfunction()
 
 # kovo_fuzzers(<package> DEPS <targets>...): fuzz_<name> from each fuzz/<name>.cpp. Each target

@@ -140,6 +140,27 @@ Result<Disc> Disc::build(const Sources& s) {
   return disc;
 }
 
+Result<Disc> Disc::read(kovo_assets::iso::Iso& image) {
+  auto made = poses(image);
+  if (!made) return fail(made.error());
+  const auto shared = std::make_shared<const pose::Poses>(std::move(*made));
+  // Read again whole: the staged hand tracks need every bone, not only the first 22.
+  KOVO_TRY(const kovo_assets::qwml::Skeleton skeleton, kovo_assets::player::skeleton(image));
+  KOVO_TRY(const kovo_assets::clip::Clips clips, kovo_assets::clip::Clips::load_all(image));
+  KOVO_TRY(const kovo_assets::timeline::ScriptBank bank, kovo_assets::timeline::ScriptBank::read(image));
+  KOVO_TRY(const kovo_assets::scripts::MoveScripts move_scripts,
+           kovo_assets::scripts::MoveScripts::read(image));
+  KOVO_TRY(const std::optional<kovo_assets::gait::Digest> supported,
+           kovo_assets::gait::supported_digest_from_env());
+  KOVO_TRY(const std::vector<std::uint8_t> executable, image.read(kExecutable));
+  KOVO_TRY(const kovo_assets::gait::GaitData gait,
+           kovo_assets::gait::GaitData::from_executable(executable, supported));
+  KOVO_TRY(const db::Table players, db::Table::read(image, "/DATABASE/XDBPLYR.ADF"));
+  KOVO_TRY(const db::Table teams, db::Table::read(image, "/DATABASE/XDBTEAM.ADF"));
+  return build({shared, skeleton.bones, clips, bank, move_scripts, gait, players, teams, executable,
+                steps::shipped_text()});
+}
+
 Result<void> Disc::install(kovo_sim::World& world) const { return world.install(*data); }
 
 // --- Poses ------------------------------------------------------------------------------------

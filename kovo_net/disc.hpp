@@ -86,6 +86,14 @@ class Disc {
   // "staged brevantos: ", the tables' errors as their shown text.
   [[nodiscard]] static Result<Disc> build(const Sources& sources);
 
+  // Everything `build` takes, read from the user's disc image, then `build`. Reads in this order
+  // and stops at the first failure: the poses (poses() and its texts), the player skeleton, the
+  // clip set, the staged script bank, the move scripts, the gait data (checked against
+  // KOVO_EXE_SHA256 when it is set), the player and team tables. Every failure but the poses'
+  // is the reader's error unchanged. The image is only read from; nothing read survives a
+  // failure.
+  [[nodiscard]] static Result<Disc> read(kovo_assets::iso::Iso& image);
+
   // World::install with the shared data; call it after World::set_match_values and before the
   // first World::step.
   [[nodiscard]] Result<void> install(kovo_sim::World& world) const;

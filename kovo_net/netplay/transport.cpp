@@ -33,6 +33,16 @@ std::optional<std::pair<std::string, std::uint16_t>> split(std::string_view text
   return std::pair{std::move(host), static_cast<std::uint16_t>(port)};
 }
 
+kovo_base::Result<Address> socket_address(int socket) {
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+    return fail(Error(last_error()));
+  auto address = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&local), length);
+  if (!address) return fail(Error(std::make_error_code(std::errc::address_family_not_supported)));
+  return *address;
+}
+
 }  // namespace
 
 UdpTransport::UdpTransport(int socket, Address local)
@@ -96,14 +106,12 @@ kovo_base::Result<std::unique_ptr<UdpTransport>> UdpTransport::bind(std::string_
   (void)::setsockopt(bound, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   (void)::setsockopt(bound, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
 
-  sockaddr_storage local{};
-  socklen_t length = sizeof local;
   Address address;
-  if (::getsockname(bound, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
-    if (auto a = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&local), length)) address = *a;
-  }
+  if (auto a = socket_address(bound)) address = *a;
   return std::unique_ptr<UdpTransport>(new UdpTransport(bound, address));
 }
+
+kovo_base::Result<Address> UdpTransport::local_addr() const { return socket_address(socket_); }
 
 void UdpTransport::send(const Address& to, std::span<const std::uint8_t> bytes) {
   sockaddr_storage target{};

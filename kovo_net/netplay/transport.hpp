@@ -56,6 +56,8 @@ class UdpTransport final : public Transport {
 
   // The address the socket is bound to (its port when the system chose one).
   [[nodiscard]] const Address& local() const noexcept { return local_; }
+  // The local address as the system reports it now, or the operating system's error.
+  [[nodiscard]] kovo_base::Result<Address> local_addr() const;
 
  private:
   UdpTransport(int socket, Address local);

@@ -96,6 +96,10 @@ TEST(UdpTransport, EmptySocketGivesNothing) {
   ASSERT_TRUE(t);
   EXPECT_NE(t->local().port(), 0);
   EXPECT_EQ(t->local().to_string().rfind("127.0.0.1:", 0), 0u);
+  // The port the system chose, as the socket reports it.
+  const auto reported = t->local_addr();
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(*reported, t->local());
   EXPECT_FALSE(t->recv());
 }
 

@@ -1,0 +1,86 @@
+// kovo-server run as its operator runs it: what each command line prints on standard error and
+// the exit code, before the server listens.
+#include <string>
+#include <vector>
+
+#include "kovo_assets/iso.hpp"
+#include "kovo_server/options.hpp"
+#include "testkit/iso_writer.hpp"
+#include "testkit/program.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kovo_testkit::run;
+
+const std::string kUsage(kovo_server::options::usage());
+const std::string kMissingDisc = std::string(kovo_server::options::missing_disc()) + "\n";
+
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> args;
+  int exit;
+  std::string err;
+};
+
+class ServerCommandLine : public testing::TestWithParam<CommandLine> {};
+
+TEST_P(ServerCommandLine, PrintsOnStandardErrorAndExits) {
+  const auto& c = GetParam();
+  const auto ran = run(KOVO_PROGRAM, c.args);
+  EXPECT_EQ(ran.exit, c.exit);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, c.err);
+}
+
+std::string problem(const std::string& message) { return "kovo-server: " + message + "\n" + kUsage; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerCommandLine,
+    testing::Values(
+        CommandLine{"NoArguments", {}, 1, kMissingDisc},
+        CommandLine{"Help", {"--help"}, 0, kUsage},
+        CommandLine{"ShortHelpIgnoresTheRest", {"-h", "--nope"}, 0, kUsage},
+        CommandLine{"UnknownOptionTakesHelpAsItsValue", {"--nope", "--help"}, 1, problem("unknown option --nope")},
+        CommandLine{"HelpAfterAPort", {"--port", "7000", "--help"}, 0, kUsage},
+        CommandLine{"FirstProblemWinsOverHelp", {"--port", "x", "--help"}, 1, problem("--port: not a number")},
+        CommandLine{"PlusSignedPortIsAccepted", {"--port", "+7375"}, 1, kMissingDisc},
+        CommandLine{"NegativePort", {"--port", "-1"}, 1, problem("--port: not a number")},
+        CommandLine{"EmptyPort", {"--port", ""}, 1, problem("--port: not a number")},
+        CommandLine{"PortWithTrailingText", {"--port", "7375x"}, 1, problem("--port: not a number")},
+        CommandLine{"PortAboveSixteenBits", {"--port", "65536"}, 1, problem("bad port")},
+        CommandLine{"NoMatchesIsAccepted", {"--max-matches", "0"}, 1, kMissingDisc},
+        CommandLine{"RetiredOptionLastNeedsAValue", {"--seed"}, 1, problem("--seed needs a value")},
+        CommandLine{"RetiredOptionWithAValue",
+                    {"--seed", "5"},
+                    1,
+                    problem("--seed is gone: a match takes the rules of the game that makes it")},
+        CommandLine{"TrustTakesNoValue", {"--trust-roster-mods", "--vexo2"}, 1, problem("--vexo2 needs a value")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServerStartUp, AnImageThatDoesNotOpenIsShownAfterItsPath) {
+  kovo_testkit::TempDir dir;
+  const std::string path = (dir.path() / "absent.iso").string();
+  const auto opened = kovo_assets::iso::Iso::open(path);
+  ASSERT_FALSE(opened);
+  const auto ran = run(KOVO_PROGRAM, {"--vexo2", path});
+  EXPECT_EQ(ran.exit, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "kovo-server: --vexo2 " + path + ": " + opened.error().to_string() + "\n");
+}
+
+TEST(ServerStartUp, DiscDataThatDoesNotReadIsShownAfterThePathAsTyped) {
+  kovo_testkit::TempDir dir;
+  kovo_testkit::IsoBuilder image;
+  image.add_file("/README", std::string_view("no game here"));
+  image.build().write(dir.path() / "other.iso");
+  const auto ran = run(KOVO_PROGRAM, {"--vexo2", (dir.path() / "." / "other.iso").string()});
+  EXPECT_EQ(ran.exit, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "kovo-server: --vexo2 " + (dir.path() / "." / "other.iso").string() +
+                         ": the disc's animations: not found: /XF/XF000002\n");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Runs a program the way a user's shell would, for the tests of the programs: standard input
+// from /dev/null, standard output and standard error apart (each a pipe, or standard error a
+// pseudo-terminal), environment variables set or removed for the run.
+//
+// run() waits for the program and gives all it printed and its exit code. Running starts it and
+// reads its output line by line while it runs (for a server), sends it signals and waits for it;
+// its destructor kills a program still running.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kovo_testkit {
+
+struct Ran {
+  int exit = -1;  // -1 when the program did not exit by itself (a signal ended it)
+  std::string out;
+  std::string err;
+};
+
+// An environment change: a value sets the variable, none removes it.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+Ran run(const std::filesystem::path& program, const std::vector<std::string>& args,
+        const Environment& env = {}, bool err_on_terminal = false);
+
+class Running {
+ public:
+  Running(const std::filesystem::path& program, const std::vector<std::string>& args,
+          const Environment& env = {});
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // The next line of standard output without its line break; none when the program closed its
+  // output or nothing came within `wait`.
+  [[nodiscard]] std::optional<std::string> line(std::chrono::milliseconds wait);
+  void signal(int number) const;
+  // Waits for the end; the rest of both streams and the exit code.
+  Ran finish();
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  std::string pending_;
+};
+
+}  // namespace kovo_testkit
