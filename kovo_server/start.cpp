@@ -40,7 +40,8 @@ int failed(std::string_view message) {
 
 // Standard output: one line per write, flushed at once, so that a log follows the server live.
 std::shared_ptr<spdlog::logger> output() {
-  auto logger = std::make_shared<spdlog::logger>("kovo-server", std::make_shared<spdlog::sinks::stdout_sink_st>());
+  auto logger =
+      std::make_shared<spdlog::logger>("kovo-server", std::make_shared<spdlog::sinks::stdout_sink_st>());
   logger->set_pattern("%v");
   logger->flush_on(spdlog::level::trace);
   return logger;
@@ -48,7 +49,8 @@ std::shared_ptr<spdlog::logger> output() {
 
 // The match worlds are the simulation's; until its tick steps a world, every set-up a client
 // proposes is refused with this reason and no match is created.
-constexpr const char* kNoWorlds = "this server cannot play matches yet: the match world does not step in this build";
+constexpr const char* kNoWorlds =
+    "this server cannot play matches yet: the match world does not step in this build";
 
 class MatchDisc final : public netplay::DiscData {
  public:
@@ -84,11 +86,12 @@ kovo_base::Result<Loaded> load(const std::string& path) {
 }
 
 // One accepted roster mod, or the failure line's message.
-tl::expected<netplay::roster::ModTables, std::string> roster_mod(const std::string& folder, const Loaded& loaded) {
+tl::expected<netplay::roster::ModTables, std::string> roster_mod(const std::string& folder,
+                                                                 const Loaded& loaded) {
   const auto dir = db::find_roster_dir(folder);
   if (!dir) {
-    return tl::unexpected(
-        fmt::format("--roster-db {}: no {} there or in its database folders", folder, db::kRosterPlayersFile));
+    return tl::unexpected(fmt::format("--roster-db {}: no {} there or in its database folders", folder,
+                                      db::kRosterPlayersFile));
   }
   const auto shown = [&](const kovo_base::error::Error& e) {
     return tl::unexpected(fmt::format("--roster-db {}: {}", folder, e.to_string()));
@@ -126,7 +129,8 @@ int main(std::span<const std::string_view> args) {
   if (!loaded) return failed(fmt::format("--vexo2 {}: {}", *o.vexo2, loaded.error().to_string()));
 
   auto bound = netplay::transport::UdpTransport::bind(o.bind, o.port);
-  if (!bound) return failed(fmt::format("cannot listen on {}:{}: {}", o.bind, o.port, bound.error().message()));
+  if (!bound)
+    return failed(fmt::format("cannot listen on {}:{}: {}", o.bind, o.port, bound.error().message()));
   const serve::Clock::time_point start = serve::Clock::now();
 
   auto known = std::make_shared<netplay::roster::Known>();

@@ -14,8 +14,8 @@ namespace kovo_testkit {
 namespace {
 
 // Forks the program with standard output on `out` and standard error on `err` (write ends).
-pid_t start(const std::filesystem::path& program, const std::vector<std::string>& args, const Environment& env,
-            int out, int err, int close_out, int close_err) {
+pid_t start(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const Environment& env, int out, int err, int close_out, int close_err) {
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid != 0) return pid;
@@ -81,7 +81,8 @@ Ran run(const std::filesystem::path& program, const std::vector<std::string>& ar
   int out_pipe[2], err_fds[2];
   if (pipe(out_pipe) != 0) throw std::runtime_error("pipe");
   if (err_on_terminal) {
-    if (openpty(&err_fds[0], &err_fds[1], nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    if (openpty(&err_fds[0], &err_fds[1], nullptr, nullptr, nullptr) != 0)
+      throw std::runtime_error("openpty");
   } else if (pipe(err_fds) != 0) {
     throw std::runtime_error("pipe");
   }
@@ -122,7 +123,8 @@ std::optional<std::string> Running::line(std::chrono::milliseconds wait) {
       return got;
     }
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0 || out_ < 0) return std::nullopt;
     pollfd fd{out_, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left)) <= 0) return std::nullopt;

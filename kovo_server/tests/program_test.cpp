@@ -1,12 +1,13 @@
 // kovo-server run as its operator runs it: what each command line prints on standard error and
 // the exit code, before the server listens.
+#include "testkit/program.hpp"
+
 #include <string>
 #include <vector>
 
 #include "kovo_assets/iso.hpp"
 #include "kovo_server/options.hpp"
 #include "testkit/iso_writer.hpp"
-#include "testkit/program.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,13 @@ std::string problem(const std::string& message) { return "kovo-server: " + messa
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerCommandLine,
     testing::Values(
-        CommandLine{"NoArguments", {}, 1, kMissingDisc},
-        CommandLine{"Help", {"--help"}, 0, kUsage},
+        CommandLine{"NoArguments", {}, 1, kMissingDisc}, CommandLine{"Help", {"--help"}, 0, kUsage},
         CommandLine{"ShortHelpIgnoresTheRest", {"-h", "--nope"}, 0, kUsage},
-        CommandLine{"UnknownOptionTakesHelpAsItsValue", {"--nope", "--help"}, 1, problem("unknown option --nope")},
+        CommandLine{
+            "UnknownOptionTakesHelpAsItsValue", {"--nope", "--help"}, 1, problem("unknown option --nope")},
         CommandLine{"HelpAfterAPort", {"--port", "7000", "--help"}, 0, kUsage},
-        CommandLine{"FirstProblemWinsOverHelp", {"--port", "x", "--help"}, 1, problem("--port: not a number")},
+        CommandLine{
+            "FirstProblemWinsOverHelp", {"--port", "x", "--help"}, 1, problem("--port: not a number")},
         CommandLine{"PlusSignedPortIsAccepted", {"--port", "+7375"}, 1, kMissingDisc},
         CommandLine{"NegativePort", {"--port", "-1"}, 1, problem("--port: not a number")},
         CommandLine{"EmptyPort", {"--port", ""}, 1, problem("--port: not a number")},
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--seed", "5"},
                     1,
                     problem("--seed is gone: a match takes the rules of the game that makes it")},
-        CommandLine{"TrustTakesNoValue", {"--trust-roster-mods", "--vexo2"}, 1, problem("--vexo2 needs a value")}),
+        CommandLine{
+            "TrustTakesNoValue", {"--trust-roster-mods", "--vexo2"}, 1, problem("--vexo2 needs a value")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerStartUp, AnImageThatDoesNotOpenIsShownAfterItsPath) {
