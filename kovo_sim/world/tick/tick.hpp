@@ -76,6 +76,10 @@ struct Tick {
 // --- On foot: celebrations, guarding a post-up, button stands, locomotion and gait; the stand tick ---
 
 // --- Tricks and their self toss; the head look ---
+// Player i's head look (his `head_look`): reset while the game phase is 0, 8 or 9; otherwise the
+// ball and his state bits may move his attention to another node, or the look's timer runs out, and
+// a new look kind is chosen: two draws (three for the kind that picks a team-mate).
+void head_look(World& w, std::size_t i, Tick& t);
 
 // --- The action step and its releases; counters, scoops, catch turns, swipes, rebound catches and the shot
 // gate ---
