@@ -6,6 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/body/swipe.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
@@ -331,5 +334,267 @@ TEST(ActionStep, AReboundLandedWithTheBallAmongTwoOpponentsClearsOut) {
     EXPECT_EQ(w.players[0].action.get_if<kovo_sim::body::player::Trick>() != nullptr, c.clears) << +c.kind;
   }
 }
+
+// --- Around the action step ------------------------------------------------------------------
+
+namespace turn {
+
+using kovo_sim::body::player::Player;
+using kovo_sim::body::swipe::Swipe;
+
+// Player 1 swipes at player 0, who holds the ball; the swipe clips show the rest pose.
+World swiping(float x, float z, std::uint16_t tick, bool shown) {
+  auto b = body_world_fixture::builder();
+  b.play(389, pose_fixture::kStand);
+  World w = body_world_fixture::posed_world(
+      {{0, x + 3.0f, z, 0.0f}, {1, x, z, 0.0f}, {1, -20.0f, 0.0f, 0.0f}}, b.build());
+  w.restart = 0;
+  w.ball.state = ball::Held{0};
+  w.ball.position = {x + 30.0f, 3.0f, z};  // far out of reach
+  Swipe s;
+  s.script = 0;
+  s.record = 389;
+  s.tick = tick;
+  if (shown) s.from = kovo_sim::body::ClipAt{body_world_fixture::kStanding, 0.0f};
+  Stealing st;
+  st.swipe = s;
+  w.players[1].action = st;
+  return w;
+}
+
+const Swipe* swipe_of(const World& w, std::size_t i) {
+  const auto* s = w.players[i].action.get_if<Stealing>();
+  return s != nullptr && s->swipe ? &*s->swipe : nullptr;
+}
+
+TEST(ActionTurn, ASwipeDrawsOnceWhenItsPoseExistsShownOrNot) {
+  struct Case {
+    const char* name;
+    std::uint16_t tick;
+    bool from;
+    std::uint16_t cooldown;
+    std::size_t draws;
+  };
+  for (const Case c : {Case{"shown", 8, true, 0, 1}, Case{"fading in, nothing shown", 2, false, 0, 1},
+                       Case{"first frame", 0, true, 0, 0}, Case{"touch cooldown", 8, true, 3, 0}}) {
+    World w = swiping(0.0f, 0.0f, c.tick, c.from);
+    w.players[1].catch_wait = c.cooldown;
+    const kovo_sim::rng::Rng before = w.generator;
+    tick::Tick t = tick_of(w);
+    tick::action_turn(w, 1, t);
+    EXPECT_EQ(draws::between(before, w.generator), c.draws) << c.name;
+    EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{0}) << c.name;
+    ASSERT_NE(swipe_of(w, 1), nullptr) << c.name;
+    EXPECT_EQ(swipe_of(w, 1)->tick, c.tick + 1) << c.name;
+    EXPECT_FALSE(swipe_of(w, 1)->tested) << c.name;
+  }
+}
+
+TEST(ActionTurn, ASwipeUnderHisOwnBasketNeverReaches) {
+  // Player 1 (team 1) beside the baseline by the rim of hoop 1, the ball at his hands: while his
+  // side has the possession he draws nothing; otherwise the swipe goes on and draws.
+  for (const std::size_t possession : {1u, 0u}) {
+    World w = swiping(-37.5f, 1.0f, 8, true);
+    w.possession = possession;
+    w.ball.position = {-37.5f, 3.0f, 1.5f};
+    w.players[0].position = {-37.0f, 2.0f};
+    const kovo_sim::rng::Rng before = w.generator;
+    tick::Tick t = tick_of(w);
+    tick::action_turn(w, 1, t);
+    EXPECT_EQ(draws::between(before, w.generator) > 0, possession == 0) << possession;
+    if (possession == 1) {
+      EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{0});
+    }
+  }
+}
+
+// A standing catch (rebound kind 16) of player 0 at the centre facing +z: without poses his hand is
+// 1.35186 x 1.2 ft ahead and 7.477089 x 1.2 ft up.
+World rebounding(bool shot, bool touched) {
+  World w = body_world_fixture::world_of({{0, 0.0f, 0.0f, 0.0f}, {1, 20.0f, 0.0f, 0.0f}});
+  w.steps = step_fixture::tables();
+  w.restart = 0;
+  ReboundJump r;
+  r.script = 16;
+  r.end = 59;
+  w.players[0].action = r;
+  w.ball.position = {0.0f, 7.477089f * 1.2f, 1.35186f * 1.2f};
+  if (shot) {
+    w.ball.state = ball::Shot{};
+    ball::ShotFlight f;
+    f.shooter = 1;
+    f.hoop = 1;
+    w.ball.shot = f;
+    w.ball.touched = touched;
+    w.possession = 1;
+  }
+  return w;
+}
+
+TEST(ActionTurn, ALooseReboundIsCaughtWithoutARoll) {
+  for (const bool shot : {false, true}) {
+    World w = rebounding(shot, false);
+    tick::Tick t = tick_of(w);
+    tick::action_turn(w, 0, t);
+    EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{0});
+    EXPECT_EQ(events_of<event::Pickup>(w).size(), 1u);
+  }
+}
+
+TEST(ActionTurn, ATouchedShotIsRolledFiveToNinetyAndAFumbleBarsTheJump) {
+  struct Case {
+    float rating;
+    std::uint32_t roll;
+    bool caught;
+  };
+  // Ratings 0 give a chance of 5 (not 0), 0.5 give 50, 1.0 give 90 (not 99).
+  for (const Case c : {Case{0.0f, 5, true}, Case{0.0f, 6, false}, Case{0.5f, 50, true}, Case{0.5f, 51, false},
+                       Case{1.0f, 90, true}, Case{1.0f, 91, false}}) {
+    World w = rebounding(true, true);
+    w.players[0].ratings.fill(c.rating);
+    const auto g = draws::seeded([&](kovo_sim::rng::Rng& r) { return r.next_u32() % 100 == c.roll; });
+    ASSERT_TRUE(g.has_value());
+    w.generator = *g;
+    tick::Tick t = tick_of(w);
+    tick::action_turn(w, 0, t);
+    EXPECT_EQ(w.ball.holder().has_value(), c.caught) << c.rating << " " << c.roll;
+    const auto* jump = w.players[0].action.get_if<ReboundJump>();
+    if (!c.caught) {
+      ASSERT_NE(jump, nullptr);
+      EXPECT_TRUE(jump->barred);
+      // A barred jump never catches again, and never rolls again.
+      const kovo_sim::rng::Rng before = w.generator;
+      tick::action_turn(w, 0, t);
+      EXPECT_FALSE(w.ball.holder().has_value());
+      EXPECT_EQ(draws::between(before, w.generator), 0u);
+    }
+  }
+}
+
+TEST(ActionTurn, ATouchedShotAtTheRimIsNotCaught) {
+  World w = rebounding(true, true);
+  // The ball over the centre of the possessing side's hoop, the standing catch beside it.
+  w.ball.position = {-36.75f, 8.97f, 0.5f};
+  w.players[0].position = {-36.75f, 0.5f - 1.35186f * 1.2f};
+  const kovo_sim::rng::Rng before = w.generator;
+  tick::Tick t = tick_of(w);
+  tick::action_turn(w, 0, t);
+  EXPECT_FALSE(w.ball.holder().has_value());
+  EXPECT_EQ(draws::between(before, w.generator), 0u);
+}
+
+// A jump shot of row 0 (gate frame 26, fade-away allowed) whose gate comes on this step.
+World gated(std::uint8_t level = 0) {
+  World w = three(20.0f, 0.0f);
+  w.ball.state = ball::Held{0};
+  Shooting s;
+  s.script = 0;
+  s.gate = 26;
+  s.tick = 26;
+  s.release = 30;
+  s.end = 40;
+  s.latest = 47;
+  s.brevanto = level;
+  w.players[0].action = s;
+  w.players[0].height = 1.0f;
+  w.players[0].hold_state = 1;
+  return w;
+}
+
+TEST(ActionTurn, TheShotGateTurnsAReleasedShootButtonIntoAPumpFake) {
+  struct Case {
+    const char* name;
+    std::uint16_t buttons;
+    std::uint8_t level;
+    bool fake;
+  };
+  for (const Case c : {Case{"released", 0, 0, true}, Case{"held", kovo_sim::input::button::kShoot, 0, false},
+                       Case{"special-move shot", 0, 1, false}}) {
+    World w = gated(c.level);
+    tick::Tick t = tick_of(w);
+    t.inputs[0].buttons = c.buttons;
+    tick::action_turn(w, 0, t);
+    const auto* fake = w.players[0].action.get_if<kovo_sim::body::player::PumpFake>();
+    EXPECT_EQ(fake != nullptr, c.fake) << c.name;
+    EXPECT_EQ(events_of<event::PumpFake>(w).size(), c.fake ? 1u : 0u) << c.name;
+    EXPECT_EQ(w.stats.fake_pending, c.fake) << c.name;
+    if (c.fake) {
+      EXPECT_EQ(fake->script, 0);
+      EXPECT_EQ(fake->tick, 27);
+      EXPECT_EQ(w.players[0].height, 0.0f);
+      EXPECT_EQ(w.players[0].hold_state, 255);
+    } else {
+      EXPECT_NE(w.players[0].action.get_if<Shooting>(), nullptr) << c.name;
+    }
+  }
+}
+
+TEST(ActionTurn, TheShotGateFadesAwayWhenTheStickPointsFromTheHoop) {
+  // The stick full left (-x), away from hoop 0.
+  World w = gated();
+  tick::Tick t = tick_of(w);
+  t.inputs[0].move_word = 0x0081;
+  tick::action_turn(w, 0, t);
+  const auto* s = w.players[0].action.get_if<Shooting>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->fade);
+  EXPECT_EQ(s->script, 15);
+  EXPECT_EQ(s->release, 26 + 19);
+  EXPECT_EQ(s->end, 26 + 35);
+  EXPECT_EQ(s->gate, 26 + 15);
+  EXPECT_EQ(s->latest, 26 + 30);
+  EXPECT_TRUE(events_of<event::PumpFake>(w).empty());
+}
+
+TEST(ActionTurn, AScoopWithinReachTakesTheLooseBall) {
+  using kovo_sim::body::steps::Table;
+  struct Case {
+    const char* name;
+    std::uint32_t restart;
+    bool held;
+    bool takes;
+  };
+  for (const Case c : {Case{"live", 0, false, true}, Case{"held by another", 0, true, false},
+                       Case{"restart without its drive", 1, false, false}}) {
+    World w = three(0.0f, 0.0f);
+    w.steps = step_fixture::tables({{{Table::Scoop, 0}, {step_fixture::mark(0x40), step_fixture::end()}}});
+    w.restart = c.restart;
+    w.ball.state = c.held ? ball::BallState{ball::Held{1}} : ball::BallState{ball::Loose{}};
+    kovo_sim::body::player::Scoop scoop;
+    scoop.play.facing = 512;
+    w.players[0].action = scoop;
+    tick::Tick t = tick_of(w);
+    tick::action_turn(w, 0, t);
+    EXPECT_TRUE(w.players[0].action.is_none()) << c.name << ": the run ended";
+    EXPECT_EQ(w.ball.holder() == std::optional<std::size_t>{0}, c.takes) << c.name;
+    EXPECT_EQ(events_of<event::Pickup>(w).size(), c.takes ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(ActionTurn, AnOpenCatchDriftsAndTurnsTowardItsCatchFacing) {
+  World w = three(0.0f, 0.0f);
+  kovo_sim::Catching c;
+  c.player = 0;
+  c.drift = {0.25f, -0.5f};
+  c.value = 256;  // facing -x; he faces +z (512)
+  w.catching = c;
+  w.players[0].speed = 3.0f;
+  tick::Tick t = tick_of(w);
+  tick::action_turn(w, 0, t);
+  EXPECT_EQ(w.players[0].position, (std::array<float, 2>{0.25f, -0.5f}));
+  EXPECT_EQ(w.players[0].speed, 0.0f);
+  EXPECT_EQ(kovo_sim::body::angle::steps_of_facing_wrapped(w.players[0].facing), 512u - 46u);
+  EXPECT_EQ(kovo_sim::body::angle::steps_of_facing_wrapped(w.players[0].heading), 256u);
+
+  // A catch that holds the ball neither drifts nor turns.
+  World held = three(0.0f, 0.0f);
+  c.flags[1] = true;
+  held.catching = c;
+  tick::action_turn(held, 0, t);
+  EXPECT_EQ(held.players[0].position, (std::array<float, 2>{0.0f, 0.0f}));
+  EXPECT_EQ(kovo_sim::body::angle::steps_of_facing_wrapped(held.players[0].facing), 512u);
+}
+
+}  // namespace turn
 
 }  // namespace

@@ -1,19 +1,28 @@
-// A player's action step and what it releases (jump shots, dunks, lay-ups, the empty-handed steal
-// swipe), keeping him on the court and the clear-out after a rebound.
+// The part of a player's turn around his action step: his counter stance, scoop, catch move and
+// steal swipe; the action step with what it releases (jump shots, dunks, lay-ups, the empty-handed
+// swipe), keeping him on the court and the clear-out after a rebound; then his catch turn, rebound
+// catch, ball hand, shot gate and flight.
 //
 // Every draw of the match generator is made here in the order the peers make it: a dunk release
-// draws once whatever its odds, a steal contact once whatever its reach.
+// draws once whatever its odds, a steal contact and a shown or hidden swipe once whatever their
+// reach.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/gait_select.hpp"
+#include "kovo_sim/body/pose.hpp"
+#include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/body/swipe.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -203,6 +212,322 @@ bool crowded(const World& w, std::size_t i) {
   return near >= 2;
 }
 
+// --- Before the action step ---------------------------------------------------------------------
+
+// A turn toward a wanted facing is at most 46 steps a tick.
+constexpr std::int32_t kMaxTurn = 46;
+
+std::int32_t steps_of(float facing) {
+  return static_cast<std::int32_t>(body::angle::steps_of_facing_wrapped(facing));
+}
+float facing_of(std::int32_t steps) {
+  return body::angle::facing_of_steps(static_cast<std::uint32_t>(steps) & 0x3FFu);
+}
+
+// The facing `from` turned toward `to` (both in steps) by at most 46 steps.
+float turned(std::int32_t from, std::int32_t to) {
+  const std::int32_t d = std::clamp(body::angle::fold(to - from), -kMaxTurn, kMaxTurn);
+  return facing_of(from + d);
+}
+
+void clamp_court(std::array<float, 2>& at) {
+  at[0] = kovo_base::clamp_number(at[0], -48.0f, 48.0f);
+  at[1] = kovo_base::clamp_number(at[1], -32.5f, 32.5f);
+}
+
+// The scoop's program marks the ball within reach with this bit.
+constexpr std::uint32_t kScoopReach = 0x40;
+
+void scoop_tick(World& w, std::size_t i) {
+  Player& p = w.players[i];
+  auto* scoop = p.action.get_if<body::player::Scoop>();
+  if (scoop == nullptr) return;
+  body::touch::Scooping& play = scoop->play;
+  const body::trick::RunStep out = play.run.step(w.steps->program(body::steps::Table::Scoop, 0), p.height);
+  p.speed = 0.0f;
+  p.facing = turned(steps_of(p.facing), play.facing);
+  p.heading = facing_of(play.facing);
+  if (play.run.done) p.action = body::player::None{};
+
+  if ((out.marks & kScoopReach) == 0 || w.ball.holder()) return;
+  const bool restart_drive =
+      w.restart == 1 && w.players.size() == 6 && !w.restart_hold && w.players[i].team == w.possession;
+  if (w.restart == 0 || restart_drive) w.give(i);
+}
+
+// The open catch of player i: his catch has started and does not hold the ball yet.
+const Catching* open_catch(const World& w, std::size_t i) {
+  const auto& c = w.catching;
+  if (!c || c->player != i || c->flags[0] || c->flags[1]) return nullptr;
+  return &*c;
+}
+
+void catch_move(World& w, std::size_t i) {
+  const Catching* c = open_catch(w, i);
+  if (c == nullptr) return;
+  Player& p = w.players[i];
+  p.speed = 0.0f;
+  p.position = {p.position[0] + c->drift[0], p.position[1] + c->drift[1]};
+  clamp_court(p.position);
+}
+
+// A swipe of a steal that is not a counter stance.
+body::swipe::Swipe* swipe_of(Player& p) {
+  auto* s = p.action.get_if<body::player::Stealing>();
+  return s != nullptr && !s->counter && s->swipe ? &*s->swipe : nullptr;
+}
+
+// Under his own basket, a swipe never reaches: near the baseline beside the rim, within 4.5 ft of
+// the attacked rim; nor while his stand throws him back (kinds 49 and 50, 48 for its first 9 ticks).
+bool swipe_barred(const World& w, const Player& p) {
+  const float x = p.position[0];
+  const float z = p.position[1];
+  const std::size_t side = p.team == 1 ? 1 : 0;
+  const std::size_t attacked = w.possession == 1 ? 1 : 0;
+  const bool own_end = (x >= 0.0f) == (w.hoops[side].centre[0] >= 0.0f);
+  const float ax = std::fabs(x);
+  const float az = std::fabs(z);
+  const bool zone = (ax > 37.0f && az <= 2.0f) || (ax > 38.0f && az <= 10.0f);
+  const Hoop& h = w.hoops[attacked];
+  if (own_end && zone && kovo_base::vec::planar_distance(x, z, h.centre[0], h.centre[2]) <= 4.5f) return true;
+  if (!p.stand) return false;
+  const std::uint8_t kind = p.stand->script;
+  return kind == 49 || kind == 50 || (kind == 48 && p.stand->run.tick < 9);
+}
+
+// The clips of the two-handed swipe, whose hand reaches only a twentieth as far.
+constexpr std::uint16_t kLongSwipe = 398;
+constexpr std::uint16_t kLongSwipeOther = 399;
+
+void swipe_reach(World& w, std::size_t i) {
+  Player& p = w.players[i];
+  const body::swipe::Swipe* swipe = swipe_of(p);
+  if (swipe == nullptr || swipe->tick == 0 || swipe->tested || p.catch_wait != 0) return;
+  if (swipe_barred(w, p)) return;
+  const std::optional<std::size_t> holder = w.ball.holder();
+  if (!holder) return;
+  w.check_player(*holder);
+  if (w.players[*holder].team == p.team || !w.poses) return;
+
+  // The swipe as it stood before this tick's frame.
+  body::swipe::Swipe was = *swipe;
+  was.tick = static_cast<std::uint16_t>(was.tick - 1);
+  const body::pose::Scales scales = World::scales_of(p);
+  const std::optional<body::pose::WorldPose> pose = was.pose(*w.poses, scales, World::placement_of(p));
+  if (!pose) return;
+  const auto shown = was.shown();
+  const std::uint32_t flags = shown ? w.poses->state(shown->first, shown->second) : 0;
+  const float d = body::swipe::distance(*pose, shown, flags, scales, w.ball.position, 0.0f);
+
+  const std::uint32_t r = w.generator.next_u32();
+  const bool hard = moving(p);
+  float reach = hard ? 0.75f : 1.5f;
+  if (shown && (shown->first == kLongSwipe || shown->first == kLongSwipeOther)) reach *= 0.05f;
+  if (!(d <= reach)) return;
+  w.swipe_lands(i, *holder, r % 100, hard);
+  if (body::swipe::Swipe* still = swipe_of(w.players[i])) still->tested = true;
+}
+
+void swipe_motion(World& w, std::size_t i) {
+  Player& p = w.players[i];
+  body::swipe::Swipe* swipe = swipe_of(p);
+  if (swipe == nullptr) return;
+  const std::int32_t f = steps_of(p.facing);
+  if (body::angle::fold(steps_of(p.heading) - f) != 0) p.facing = turned(f, steps_of(p.heading));
+
+  // The clip's root motion: nothing while the swipe fades in over frames 1 to 4, then the clip's
+  // travel from one played frame to the next.
+  const std::uint16_t n = swipe->tick;
+  if (n >= 5) {
+    const body::swipe::Row& row = body::swipe::row(swipe->script);
+    const auto at = [&](std::int32_t m) {
+      const float count = static_cast<float>(row.ticks);
+      return static_cast<float>(std::min<std::int32_t>(m, row.ticks)) * row.span / count;
+    };
+    const float from = n == 5 ? 0.0f : at(n - 5);
+    const float to = n == 5 ? at(1) : at(n - 4);
+    body::trick::Shown before;
+    before.record = swipe->record;
+    before.frame = from;
+    body::trick::Shown after = before;
+    after.frame = to;
+    w.follow_root(i, before, after);
+  }
+  if (body::swipe::Swipe* still = swipe_of(w.players[i]))
+    still->tick = static_cast<std::uint16_t>(still->tick + 1);
+}
+
+// --- After the action step -----------------------------------------------------------------------
+
+void catch_turn(World& w, std::size_t i, float facing_before) {
+  const Catching* c = open_catch(w, i);
+  if (c == nullptr || !c->value) return;
+  Player& p = w.players[i];
+  p.facing = turned(steps_of(facing_before), *c->value);
+  p.heading = facing_of(*c->value);
+}
+
+// A rebound is not caught high over the rim from behind the baseline.
+bool over_the_rim(const World& w, const Player& p) {
+  const auto& b = w.ball.position;
+  return b[1] > 10.5f && std::fabs(b[0]) < 38.0f && std::fabs(b[2]) < 3.0f &&
+         std::fabs(p.position[0]) > 38.0f;
+}
+
+// The rebound jump kind that never leaves the floor.
+constexpr std::uint8_t kStandingCatch = 16;
+
+// Where player i's hands are for a rebound catch: both hands when the clip holds the ball in both,
+// else the one it names; without a pose a point over his head.
+std::size_t rebound_hands(const World& w, std::size_t i, std::array<body::pose::Vec3, 2>& out) {
+  const Player& p = w.players[i];
+  const auto clock = World::rebound_clock(w.players, i);
+  if (clock && w.poses) {
+    const body::pose::Scales scales = World::scales_of(p);
+    const body::pose::Placement at = World::placement_of(p);
+    const body::pose::ClipArg shown = body::pose::clip_arg(clock->clip, clock->frame, false);
+    std::optional<body::pose::WorldPose> pose;
+    if (clock->blending && clock->from) {
+      pose = w.poses->blend(body::pose::clip_arg(clock->from->clip, clock->from->frame, false), shown, scales,
+                            at, clock->weight);
+    } else {
+      pose = w.poses->pose(shown, scales, at);
+    }
+    if (pose) {
+      const std::int32_t frame = kovo_base::sat_cast<std::int32_t>(clock->frame);
+      const std::uint32_t state = w.poses->state(clock->clip, frame);
+      const auto hand = [&](std::uint8_t h) {
+        return body::pose::hand_point(*pose, clock->clip, frame, h, scales, 0.0f, false);
+      };
+      if ((state & 0xCu) == 0xCu) {
+        out = {hand(1), hand(2)};
+        return 2;
+      }
+      out[0] = hand((state & 0x8u) != 0 ? 1 : 2);
+      return 1;
+    }
+  }
+  const auto* jump = p.action.get_if<body::player::ReboundJump>();
+  if (jump != nullptr && jump->script == kStandingCatch) {
+    // Measured from his reach alone, a custom body scale or not.
+    const float k = body::angle::body_scale(p.reach);
+    out[0] = {p.position[0] + 1.35186f * k * kovo_base::math::sin(p.facing), p.height + 7.477089f * k,
+              p.position[1] + 1.35186f * k * kovo_base::math::cos(p.facing)};
+  } else {
+    out[0] = {p.position[0], p.height + p.reach, p.position[1]};
+  }
+  return 1;
+}
+
+// The rebounder's hands on a touched shot: twice his rebounding plus three more ratings, a fifth
+// of it in percent, 5 to 90.
+std::int32_t rebound_chance(const Player& p) {
+  const auto r = [&](std::size_t k) { return body::angle::rating_points(p.ratings[k]); };
+  const std::int32_t total = 2 * r(3) + r(4) + r(7) + r(8);
+  const std::int32_t chance = total / 5;
+  return chance < 6 ? 5 : std::min(chance, 90);
+}
+
+void rebound_catch(World& w, std::size_t i) {
+  Player& p = w.players[i];
+  auto* jump = p.action.get_if<body::player::ReboundJump>();
+  if (jump == nullptr || jump->barred || !(jump->script == kStandingCatch || jump->up)) return;
+  if (w.restart != 0 || w.toss.state != 0) return;
+  const bool shot = std::holds_alternative<ball::Shot>(w.ball.state);
+  if (!shot && !std::holds_alternative<ball::Loose>(w.ball.state)) return;
+  if (over_the_rim(w, p)) return;
+
+  const float radius = kovo_base::max_number(w.ball.radius, 1.5f);
+  std::array<body::pose::Vec3, 2> hands{};
+  const std::size_t n = rebound_hands(w, i, hands);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(kovo_base::vec::distance(hands[k], w.ball.position) <= radius)) continue;
+    if (shot && w.ball.touched) {
+      const Hoop& h = w.hoops[w.possession == 1 ? 1 : 0];
+      if (kovo_base::vec::planar_distance(w.ball.position[0], w.ball.position[2], h.centre[0], h.centre[2]) <=
+          0.793225f)
+        return;
+      const std::uint32_t r = w.generator.next_u32();
+      if (static_cast<std::int32_t>(r % 100) > rebound_chance(p)) {
+        jump->barred = true;
+        return;
+      }
+    }
+    w.take_ball(i);
+    w.face(i, 120);
+    w.events.push_back(event::Pickup{i});
+    return;
+  }
+}
+
+// The hand a hand byte puts the ball in: 1 moves it to the second hand, 2 to the first.
+void apply_hand(Player& p, std::uint8_t hand) {
+  if (hand == 1) p.gait.side = 2;
+  if (hand == 2) p.gait.side = 1;
+}
+
+std::optional<std::uint8_t> hand_at(std::span<const std::uint8_t> hands, std::int32_t frame) {
+  if (hands.empty()) return std::nullopt;
+  return hands[static_cast<std::size_t>(std::max(frame, 0)) % hands.size()];
+}
+
+void ball_hand(World& w, std::size_t i) {
+  Player& p = w.players[i];
+  if (!p.gait.moving || p.gait.class_bits == 0) p.gait.holding = 0;
+  if (!w.gait || !holds(w, i) || !p.action.is_none()) return;
+  const body::gait_select::GaitConfig& g = *w.gait;
+  std::optional<std::uint8_t> hand;
+  if (p.gait.moving) {
+    if (p.gait.holding == 0) return;
+    const std::uint16_t clip = p.gait.clips[p.gait.side == 2 ? 1 : 0];
+    for (const body::gait_select::RecordHands& r : g.record_hands) {
+      if (r.clip == clip) {
+        hand = hand_at(r.hands, p.gait.frame);
+        break;
+      }
+    }
+  } else {
+    hand = hand_at(g.flair_hands, p.gait.frame);
+  }
+  if (hand) apply_hand(p, *hand);
+}
+
+// The fade-away jump shot a gated shot turns into, and its frames after the gate.
+constexpr std::uint8_t kFadeAway = 15;
+
+void shot_gate(World& w, std::size_t i, const input::Input& input) {
+  Player& p = w.players[i];
+  auto* s = p.action.get_if<body::player::Shooting>();
+  if (s == nullptr || s->brevanto != 0 || s->gate == 0) return;
+  if (std::int32_t{s->tick} - 1 - std::int32_t{s->stall} != std::int32_t{s->gate}) return;
+  if (body::timing::shot_row(s->script).fade && w.fades_away(i, input.move_word)) {
+    const std::uint8_t g = s->gate;
+    s->fade = true;
+    s->script = kFadeAway;
+    s->release = static_cast<std::uint8_t>(g + 19);
+    s->end = static_cast<std::uint8_t>(g + 35);
+    s->gate = static_cast<std::uint8_t>(g + 15);
+    s->latest = static_cast<std::uint8_t>(g + 30);
+    return;
+  }
+  if ((input.buttons & input::button::kShoot) != 0) return;
+  if (p.hold_state == 1) p.hold_state = 255;
+  body::player::PumpFake fake;
+  fake.script = s->script;
+  fake.tick = s->tick;
+  p.action = fake;
+  p.height = 0.0f;
+  w.stats.fake_pending = true;
+  w.events.push_back(event::PumpFake{i});
+}
+
+// Where a flight aims the body: a dunk's or lay-up's target, else where he is.
+std::array<float, 2> flight_target(const Player& p) {
+  if (const auto* d = p.action.get_if<body::player::Dunking>()) return d->to;
+  if (const auto* l = p.action.get_if<body::player::Layup>()) return l->to;
+  return p.position;
+}
+
 }  // namespace
 
 void action_step(World& w, std::size_t i, Tick& t) {
@@ -235,6 +560,25 @@ void action_step(World& w, std::size_t i, Tick& t) {
 
   w.contain(i, from);
   if (after_rebound && w.players[i].action.is_none() && holds(w, i) && crowded(w, i)) w.start_clearout(i);
+}
+
+void action_turn(World& w, std::size_t i, Tick& t) {
+  w.check_player(i);
+  if (!w.steps) throw kovo_base::Panic("the action step needs the step tables");
+  w.counter_tick(i);
+  scoop_tick(w, i);
+  catch_move(w, i);
+  const float facing = w.players[i].facing;
+  swipe_reach(w, i);
+  swipe_motion(w, i);
+  action_step(w, i, t);
+  catch_turn(w, i, facing);
+  rebound_catch(w, i);
+  ball_hand(w, i);
+  shot_gate(w, i, t.inputs[i]);
+  const std::array<float, 2> from = w.players[i].position;
+  w.flight_tick(i, flight_target(w.players[i]));
+  w.contain(i, from);
 }
 
 }  // namespace kovo_sim::tick

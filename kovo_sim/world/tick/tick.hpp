@@ -90,5 +90,14 @@ void head_look(World& w, std::size_t i, Tick& t);
 // the ball does nothing. Then World::contain from where he stood, and the clear-out of a rebounder
 // who landed with the ball among two or more opponents. Needs the step tables.
 void action_step(World& w, std::size_t i, Tick& t);
+// The part of player i's turn from his counter stance to his flight, in this order: World::counter_tick;
+// a scoop's run and its take of the ball within reach; the open catch's drift; a steal swipe's reach
+// (one draw whenever its pose exists and an opponent holds the ball; never under his own basket)
+// and its turn, root motion and frame; action_step; the open catch's turn to its catch facing; a
+// rebound jump's catch (a touched shot is rolled, one draw, and a fumble bars the jump), then
+// `Pickup` with a face turn; the ball hand from the gait tables' hand lists; a gated jump shot's
+// fade-away or pump fake (`PumpFake`) when the shoot button is no longer held; World::flight_tick,
+// then World::contain from where the flight began. Needs the step tables.
+void action_turn(World& w, std::size_t i, Tick& t);
 
 }  // namespace kovo_sim::tick
