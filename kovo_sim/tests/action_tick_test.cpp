@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -404,6 +405,52 @@ TEST(ActionTurn, ASwipeUnderHisOwnBasketNeverReaches) {
     EXPECT_EQ(draws::between(before, w.generator) > 0, possession == 0) << possession;
     if (possession == 1) {
       EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{0});
+    }
+  }
+}
+
+TEST(ActionTurn, ASwipeWithinReachLandsAndIsDoneExceptTheTwoHandedSwipesTwentiethReach) {
+  struct Case {
+    std::uint8_t script;
+    std::uint16_t record;
+    bool lands;
+  };
+  // The ball half a foot from the swiping hand: within a standing swipe's 1.5 ft, beyond the
+  // 0.075 ft of the two-handed swipe (clips 398 and 399).
+  for (const Case c : {Case{0, 389, true}, Case{4, 398, false}}) {
+    World w = swiping(0.0f, 0.0f, 8, true);
+    auto b = body_world_fixture::builder();
+    b.play(389, pose_fixture::kStand).play(398, pose_fixture::kStand);
+    w.poses = std::make_shared<const kovo_sim::body::pose::Poses>(b.build());
+    auto& swipe = w.players[1].action.get_if<Stealing>()->swipe;
+    swipe->script = c.script;
+    swipe->record = c.record;
+    Swipe was = *swipe;
+    was.tick = 7;
+    const auto& p = w.players[1];
+    const auto scales = World::scales_of(p);
+    const auto pose = was.pose(*w.poses, scales, World::placement_of(p));
+    ASSERT_TRUE(pose.has_value());
+    const auto shown = was.shown();
+    ASSERT_TRUE(shown.has_value());
+    const auto hand =
+        kovo_sim::body::pose::hand_point(*pose, shown->first, shown->second, 2, scales, 0.0f, false);
+    w.ball.position = {hand[0] + 0.5f, hand[1], hand[2]};
+    const auto g = draws::seeded([](kovo_sim::rng::Rng& r) { return r.next_u32() % 100 == 0; });
+    ASSERT_TRUE(g.has_value());
+    w.generator = *g;
+    const kovo_sim::rng::Rng before = w.generator;
+    tick::Tick t = tick_of(w);
+    tick::action_turn(w, 1, t);
+    if (c.lands) {
+      EXPECT_NE(w.ball.holder(), std::optional<std::size_t>{0}) << c.record;
+      EXPECT_GT(draws::between(before, w.generator), 1u) << c.record;
+    } else {
+      EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{0}) << c.record;
+      EXPECT_EQ(draws::between(before, w.generator), 1u) << c.record;
+    }
+    if (const Swipe* after = swipe_of(w, 1)) {
+      EXPECT_EQ(after->tested, c.lands) << c.record;
     }
   }
 }
