@@ -347,4 +347,82 @@ std::vector<std::uint8_t> trvx_map(const TrvxMap& map) {
   return w.bytes();
 }
 
+std::vector<std::uint8_t> speech_header(const SpeechHeaderSpec& spec) {
+  Writer w;
+  const std::size_t e = spec.entry_count.value_or(static_cast<std::uint8_t>(spec.entries.size()));
+  w.u16_le(spec.kind).u16_le(spec.key);
+  w.u8(static_cast<std::uint8_t>((spec.once ? 0x80 : 0) | (spec.columns & 0x0F)));
+  w.u8(static_cast<std::uint8_t>(e)).u8(static_cast<std::uint8_t>(spec.ring.size())).fill(3);
+  w.u16_le(spec.grid_rows);
+  for (const auto& [line, columns] : spec.entries) {
+    w.u16_be(line);
+    for (std::size_t c = 0; c < spec.columns; ++c) w.u8(c < columns.size() ? columns[c] : 0);
+  }
+  w.align(4);
+  for (const std::uint32_t m : spec.masks) w.u32_le(m);
+  if (spec.once) {
+    w.u8(spec.parts);
+    for (std::size_t b = 0; b < (e + 7) / 8; ++b) {
+      std::uint8_t byte = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        const std::size_t i = b * 8 + k;
+        if (i < spec.available.size() && spec.available[i]) byte = static_cast<std::uint8_t>(byte | 1u << k);
+      }
+      w.u8(byte);
+    }
+  }
+  if (!spec.ring.empty()) w.u8(spec.ring_position).raw(spec.ring);
+  if (spec.grid_rows >= 1 && spec.grid_rows <= 0xFFFE) {
+    const std::size_t cells = e * spec.grid_rows;
+    for (std::size_t b = 0; b < (cells + 7) / 8; ++b) {
+      std::uint8_t byte = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        const std::size_t i = b * 8 + k;
+        if (i < spec.grid.size() && spec.grid[i]) byte = static_cast<std::uint8_t>(byte | 1u << k);
+      }
+      w.u8(byte);
+    }
+  }
+  return w.bytes();
+}
+
+std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventSpec>& events) {
+  Writer w;
+  w.fill(16).u32_le(static_cast<std::uint32_t>(events.size())).fill(4);
+  const std::size_t slots = w.size();
+  w.fill(2 * events.size());
+  w.align(4);
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    const SpeechEventSpec& ev = events[k];
+    const std::size_t at = w.size();
+    const auto word = static_cast<std::uint16_t>(at / 4);
+    w.bytes()[slots + 2 * k] = static_cast<std::uint8_t>(word);
+    w.bytes()[slots + 2 * k + 1] = static_cast<std::uint8_t>(word >> 8);
+    w.u16_le(ev.id).u16_le(ev.lifetime).u16_le(ev.priority);
+    w.u8(static_cast<std::uint8_t>(ev.branches.size()));
+    w.u8(static_cast<std::uint8_t>(ev.predicates.size() << 4 | (ev.low_nibble & 0x0F)));
+    w.u8(static_cast<std::uint8_t>(ev.repeat_limit))
+        .u8(static_cast<std::uint8_t>(ev.chance))
+        .u8(ev.byte10)
+        .u8(0);
+    const std::size_t positions = w.size();
+    w.fill(2 * ev.branches.size()).align(4);
+    for (const std::uint8_t p : ev.predicates) w.u8(0).u8(p).u8(0);
+    w.align(4);
+    for (std::size_t b = 0; b < ev.branches.size(); ++b) {
+      const SpeechBranchSpec& br = ev.branches[b];
+      const auto m = static_cast<std::uint16_t>(w.size() / 4 - word);
+      w.bytes()[positions + 2 * b] = static_cast<std::uint8_t>(m);
+      w.bytes()[positions + 2 * b + 1] = static_cast<std::uint8_t>(m >> 8);
+      w.u8(br.weight_code).u8(br.chance).u8(br.byte2).u8(br.byte3).u8(br.byte4).u8(br.byte5).fill(2);
+      w.u8(static_cast<std::uint8_t>(3 + br.masks.size())).fill(3);  // the descriptor right behind
+      for (const std::uint32_t mask : br.masks) w.u32_le(mask);
+      w.u16_le(br.kind).u8(br.key_word).u8(br.mode).u8(static_cast<std::uint8_t>(br.columns.size())).fill(3);
+      w.raw(br.columns).fill(12 - std::min<std::size_t>(br.columns.size(), 12));
+      for (const std::uint32_t bits : br.column_bits) w.u32_le(bits);
+    }
+  }
+  return w.bytes();
+}
+
 }  // namespace kovo_testkit

@@ -1,6 +1,7 @@
 // Builders of the console game's sound data for tests: PT patch headers, SCHl streams with data
 // chunks of XA frames, XA and VAG frames made from chosen codes, bare BNKl banks, ABK files with
-// their sound-script programs, stream tables and banks, AEM event maps and TRVx music maps.
+// their sound-script programs, stream tables and banks, AEM event maps and TRVx music maps, speech
+// headers and speech event tables.
 #pragma once
 
 #include <array>
@@ -193,5 +194,53 @@ std::vector<std::uint8_t> trvx_map(const TrvxMap& map);
 constexpr std::uint32_t trvx_router(std::uint16_t target, std::uint8_t flags) {
   return std::uint32_t{target} << 16 | std::uint32_t{flags} << 8;
 }
+
+// A speech header: kind, key, the entries (line number, column bytes; every entry has `columns`
+// bytes, cut or padded with 0), the column masks, the once flag with parts and availability
+// bits (entry i: available[i], false past the list), the ring (position byte and slots), the grid
+// rows and bits (row x E + entry). `entry_count` overrides E.
+struct SpeechHeaderSpec {
+  std::uint16_t kind = 0;
+  std::uint16_t key = 0;
+  std::uint8_t columns = 0;
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> entries{};
+  std::vector<std::uint32_t> masks{};
+  bool once = false;
+  std::uint8_t parts = 0;
+  std::vector<bool> available{};
+  std::uint8_t ring_position = 0;
+  std::vector<std::uint8_t> ring{};
+  std::uint16_t grid_rows = 0;
+  std::vector<bool> grid{};
+  std::optional<std::uint8_t> entry_count{};
+};
+std::vector<std::uint8_t> speech_header(const SpeechHeaderSpec& spec);
+
+// A speech event table with one index slot per event, in order. Each event's record is followed by
+// its predicates, then each branch with its masks and, right behind it, its descriptor. The raw
+// bytes the reader checks can be set to bad values.
+struct SpeechBranchSpec {
+  std::uint8_t weight_code = 1;
+  std::uint8_t chance = 100;
+  std::uint8_t byte2 = 0, byte3 = 0, byte4 = 4, byte5 = 0;
+  std::vector<std::uint32_t> masks{};  // one per predicate of the event
+  std::uint16_t kind = 0;
+  std::uint8_t key_word = 0;
+  std::uint8_t mode = 0;
+  std::vector<std::uint8_t> columns{};
+  std::vector<std::uint32_t> column_bits{};
+};
+struct SpeechEventSpec {
+  std::uint16_t id = 0;
+  std::uint16_t lifetime = 0;
+  std::uint16_t priority = 0;
+  std::int8_t repeat_limit = 0;
+  std::int8_t chance = 100;
+  std::uint8_t low_nibble = 0;  // byte 7's low nibble
+  std::uint8_t byte10 = 0;
+  std::vector<std::uint8_t> predicates{};  // the packet words
+  std::vector<SpeechBranchSpec> branches{};
+};
+std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventSpec>& events);
 
 }  // namespace kovo_testkit

@@ -17,6 +17,7 @@
 #include "kovo_audio/patch.hpp"
 #include "kovo_audio/path.hpp"
 #include "kovo_audio/schl.hpp"
+#include "kovo_audio/speech/banks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,12 @@ TEST(FuzzSeeds, EverySeedIsReadWhole) {
        [](const Bytes& b) {
          return kovo_audio::music::songs(std::string(b.begin(), b.end())).empty() ? std::string("no songs")
                                                                                   : std::string();
+       }},
+      {"speech",
+       [](const Bytes& b) {
+         auto t = kovo_audio::speech::HeaderTable::parse(b, 0);
+         if (!t) return t.error().message();
+         return t->headers.empty() ? std::string("no banks") : std::string();
        }},
       {"adpcm", [](const Bytes& b) { return b.size() > 6 ? std::string() : std::string("too short"); }},
   };
