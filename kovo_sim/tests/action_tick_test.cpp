@@ -202,6 +202,22 @@ INSTANTIATE_TEST_SUITE_P(
         DunkCase{"FullRatingFourFingers", 1.0f, DunkStyle::Advanced, std::nullopt, 0xF0, 97, true, 1}),
     [](const ::testing::TestParamInfo<DunkCase>& info) { return info.param.name; });
 
+TEST(ActionStep, ATrailingSidesDunkGetsTheCatchUpBonus) {
+  // Four fingers at 50 points make 55 in 100; trailing 0 to 20 in a game to 21 late adds 20.
+  for (const std::uint32_t other : {0u, 20u}) {
+    World w = dunk_world(70);
+    w.rules.goal = 0;
+    w.goal_scores = {0, other};
+    auto& p = w.players[0];
+    p.ratings[2] = 0.5f;
+    p.action_buttons = 0xF0;
+    p.action.get_if<Dunking>()->style = DunkStyle::Advanced;
+    tick::Tick t = tick_of(w);
+    tick::action_step(w, 0, t);
+    EXPECT_EQ(w.ball.last_shot_made, other == 20) << other;
+  }
+}
+
 TEST(ActionStep, ADunkLeavesTheHandsWithinTheRimsReachAndAboveTheRim) {
   World w = dunk_world(0);
   w.players[0].ratings[2] = 1.0f;
