@@ -1,14 +1,18 @@
 #include "testkit/primary_disc.hpp"
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 
 #include "kovo_assets/anim.hpp"
 #include "kovo_assets/player.hpp"
+#include "kovo_net/disc/steps.hpp"
 #include "testkit/anim_writer.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/console_code.hpp"
+#include "testkit/elf_writer.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/model_writer.hpp"
@@ -26,6 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Archive entries of the stock players' looks.
 constexpr std::size_t kEntries = 1024;
+constexpr std::size_t kStagedScripts = 70;
 constexpr std::size_t kShortsEntry = 1014;
 constexpr std::size_t kTeams = 10;
 constexpr std::size_t kFirstAccessorySheet = 945;
@@ -49,10 +54,11 @@ void base_clip(AnimBankBuilder& bank, const std::string& name, std::uint16_t fra
                  constant_states(frames, 0));
 }
 
-std::array<Bytes, 6> animation_banks(std::uint32_t walk_states) {
+std::array<Bytes, 6> animation_banks(const SampleDiscSetup& setup) {
   std::vector<AnimBankBuilder> b;
   for (const char* name : {"ANIBIG", "ANIBGB", "ANIBIN", "ANIBOUT", "ANIBFE", "ANIFIG"}) b.emplace_back(name);
-  b[0].animation("walk", {rotation_frames(4, 0.1f)}, still_translation(4), constant_states(4, walk_states));
+  b[0].animation("walk", {rotation_frames(4, 0.1f)}, still_translation(4),
+                 constant_states(4, setup.walk_states));
   b[0].animation("finish_dunk", {rotation_frames(6, 0.05f)},
                  key_translation({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {3, 6, 9}, {4, 8, 12}, {5, 10, 15}}),
                  constant_states(6, 0x8));
@@ -63,7 +69,13 @@ std::array<Bytes, 6> animation_banks(std::uint32_t walk_states) {
   base_clip(b[0], "jumpshot_r_3", 10, 0.03f);
   base_clip(b[0], "celeb01_FINAL", 5, 0.02f);
   base_clip(b[0], "OUTRO_GENERIC_1_1_L", 3, 0.04f);
-  b[1].animation("walk", {rotation_frames(5, 0.3f)}, still_translation(5), constant_states(5, 0x8));
+  AnimChannel later_walk = rotation_frames(5, 0.3f);
+  if (setup.later_walk_undecodable) {
+    auto& raw = std::get<RawPoseChannel>(later_walk);
+    raw.copy = raw.signature;
+    raw.copy->front() += 1;
+  }
+  b[1].animation("walk", {later_walk}, still_translation(5), constant_states(5, 0x8));
   b[1].animation("trick_spin", {rotation_frames(3, 0.1f)}, still_translation(3), constant_states(3, 0x8));
   b[1].animation("trick_spin_left", {rotation_frames(3, 0.1f)}, still_translation(3),
                  constant_states(3, 0x4));
@@ -72,6 +84,12 @@ std::array<Bytes, 6> animation_banks(std::uint32_t walk_states) {
   b[2].animation("dribble_stand_flair_5_r", {rotation_frames(2, 0.1f)}, still_translation(2),
                  constant_states(2, 0xC));
   base_clip(b[2], "1footjoglayup01_notrans_l", 31, 0.01f);
+  if (setup.rootless_clip) {
+    b[2].animation("rootless", {rotation_frames(3, 0.1f)},
+                   OtherChannel{.type = 99, .tag = 0, .body = {0, 0, 0, 0}}, constant_states(3, 0x8));
+  }
+  if (setup.stateless_clip)
+    b[2].animation("stateless", {rotation_frames(3, 0.1f)}, still_translation(3), std::nullopt);
   for (std::size_t k = 3; k < b.size(); ++k) {
     b[k].animation("orphan_" + std::to_string(k), {rotation_frames(2, 0.1f)}, still_translation(2),
                    constant_states(2, 0));
@@ -81,13 +99,111 @@ std::array<Bytes, 6> animation_banks(std::uint32_t walk_states) {
   return out;
 }
 
-Bytes main_executable() {
+// Rows the gait records name: the walk and its mirrored record.
+constexpr std::array<std::uint16_t, 2> kNamedRows = {0, 1};
+constexpr std::uint32_t kStagedNames = 0x416858;
+constexpr std::uint32_t kStagedNameTexts = 0x416B00;
+constexpr std::uint32_t kRegionScripts = 0x3DB110;
+constexpr std::uint32_t kRegionRows = 0x3D2790;
+
+std::uint32_t script_size(const StagedScript& s) { return static_cast<std::uint32_t>(s.build().size()); }
+
+// The gait block: 108 records over the walk's rows, the row table and the row classes.
+void add_gaits(ElfBuilder& b) {
+  std::vector<GaitCall> calls;
+  for (int n = 0; n < 108; ++n) {
+    calls.push_back({kNamedRows[static_cast<std::size_t>(n) % kNamedRows.size()],
+                     kNamedRows[static_cast<std::size_t>(n + 1) % kNamedRows.size()], agreeing_numerator(n)});
+  }
+  std::vector<std::uint32_t> rows;
+  for (std::uint32_t i = 0; i < 158; ++i) rows.push_back(kNamedRows[i % kNamedRows.size()]);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> classes;
+  for (std::uint32_t i = 0; i < 144; ++i) classes.emplace_back(kNamedRows[i % kNamedRows.size()], i % 5);
+  add_gait_code(b, calls, rows, classes);
+}
+
+// The staged tables: the scripts' names and offsets, region row 1 playing scripts 0, 1 and 0,
+// 206 region rows of 320 entries, and 108 loop constructors (the first on the walk records).
+void add_staged_tables(ElfBuilder& b, const std::vector<StagedScript>& scripts) {
+  b.zero_segment(0x416000, 0x1000).zero_segment(0x3D2000, 0x5000);
+  std::vector<std::uint32_t> offsets;
+  std::uint32_t at = 0;
+  for (const auto& s : scripts) {
+    offsets.push_back(at);
+    at += script_size(s);
+  }
+  for (std::uint32_t i = 0; i < offsets.size(); ++i) {
+    b.put_u32(kStagedNames + 8 * i, kStagedNameTexts + 16 * i).put_u32(kStagedNames + 8 * i + 4, offsets[i]);
+    b.put_cstr(kStagedNameTexts + 16 * i, fmt::format("brevanto_{:02}", i));
+  }
+  for (std::uint32_t r = 0; r < 13; ++r) {
+    for (std::uint32_t c = 0; c < 4; ++c) {
+      const bool played = r == 1 && c < 3 && offsets.size() > 1;
+      b.put_u32(kRegionScripts + 32 * r + 8 * c, played ? offsets[c == 1 ? 1 : 0] : 0xFFFFFFFF);
+    }
+  }
+  for (std::uint32_t r = 0; r < 206; ++r) {
+    const auto region = static_cast<std::uint8_t>(r % 13);
+    const std::uint32_t row = kRegionRows + 6 * r;
+    b.put_u8(row, 255).put_u8(row + 1, region).put_u8(row + 2, 65).put_u8(row + 3, region);
+  }
+  std::vector<StagedLoopCall> loops = {{0, 1, 2.5f}};
+  for (int n = 1; n < 108; ++n) {
+    loops.push_back({static_cast<std::uint16_t>(900 + n), static_cast<std::uint16_t>(1143 - n),
+                     0.5f * static_cast<float>(n + 1)});
+  }
+  add_staged_loop_code(b, loops);
+}
+
+// Every disc animation the shipped step programs name: row headers' quoted names and the clip
+// values of steps and template uses (`clip=`, `alt=`), without record numbers and parameters.
+std::set<std::string> step_program_clips() {
+  std::set<std::string> names;
+  const std::string_view text = kovo_net::disc::steps::shipped_text();
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line = line.substr(0, i);
+        break;
+      }
+    }
+    if (const auto open = line.find('"'); open != std::string_view::npos) {
+      const auto close = line.find('"', open + 1);
+      if (close != std::string_view::npos) names.emplace(line.substr(open + 1, close - open - 1));
+    }
+    for (const std::string_view key : {std::string_view(" clip="), std::string_view(" alt=")}) {
+      for (std::size_t k = line.find(key); k != std::string_view::npos; k = line.find(key, k + 1)) {
+        const std::size_t from = k + key.size();
+        const std::string_view value = line.substr(from, line.find_first_of(" \t", from) - from);
+        if (!value.empty() && value.front() != '$' && value.front() != '#' && value != "keep")
+          names.emplace(value);
+      }
+    }
+  }
+  return names;
+}
+
+Bytes main_executable(const std::vector<StagedScript>& scripts) {
   ScriptsExeBuilder exe;
   exe.animation(0, "walk")
       .animation(1, "walk", true)
       .animation(2, "trick_spin")
       .animation(3, "trick_spin_left");
+  exe.animation(4, "rootless").animation(6, "stateless");
   exe.animation(5, "dribble_stand_flair_5_r").animation(7, "nowhere").animation(900, "finish_dunk");
+  // Records 10 on: the step programs' animations not named above (most have no clip on the disc).
+  std::uint32_t record = 10;
+  for (const std::string& name : step_program_clips()) {
+    if (name == "walk" || name == "trick_spin" || name == "trick_spin_left" ||
+        name == "dribble_stand_flair_5_r" || name == "nowhere" || name == "finish_dunk" ||
+        name == "rootless" || name == "stateless")
+      continue;
+    exe.animation(record++, name);
+  }
   const std::uint32_t spin = exe.script("spin", Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
   exe.trick(0, {.script = spin});
   const std::uint32_t fin =
@@ -98,7 +214,10 @@ Bytes main_executable() {
   const std::uint32_t slam = exe.script("slam", Bytecode().blend(900, 0, 2).step(6).end());
   exe.dunk({.script = slam, .slot = 0});
   exe.slot(0, 0, 0).slot(1, 0, 0);
-  return exe.build();
+  ElfBuilder b = exe.elf();
+  add_gaits(b);
+  add_staged_tables(b, scripts);
+  return b.build();
 }
 
 // A sheet of one picture per (name, rgba), each `width` x `height`; alphas as the disc stores
@@ -395,10 +514,13 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
     disc.database.players.cell(static_cast<std::size_t>(record), 14, static_cast<std::int16_t>(portrait));
   }
 
-  disc.executable = main_executable();
+  // The console's bank holds 70 scripts: those of the set-up, then scripts of no records.
+  std::vector<StagedScript> scripts = setup.scripts;
+  while (scripts.size() < kStagedScripts) scripts.emplace_back(0, 1);
+  disc.executable = main_executable(scripts);
   disc.skeleton = player_skeleton();
-  disc.banks = animation_banks(setup.walk_states);
-  disc.staged_bank = kovo_testkit::staged_bank(setup.scripts);
+  disc.banks = animation_banks(setup);
+  disc.staged_bank = kovo_testkit::staged_bank(scripts);
   disc.player_archive = sample_player_archive(16, disc.skeleton);
   disc.shared_archive = BigWriter()
                             .add("flare.ssh", one_picture_sheet("flar", 9))
@@ -441,7 +563,7 @@ std::size_t SamplePrimaryDisc::add_stock_player(std::string_view first, std::str
 void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/SKPX_408.73", executable);
   for (std::size_t i = 0; i < banks.size(); ++i) image.add_file(kovo_assets::anim::kBankPaths[i], banks[i]);
-  image.add_file("/SCRIPTS/SCRIPTS.BIN", staged_bank);
+  if (!staged_bank.empty()) image.add_file("/SCRIPTS/SCRIPTS.BIN", staged_bank);
   database.add_to(image);
   image.add_file("/XF/XF000002", player_archive);
   image.add_file("/XF/XF000003", shared_archive);

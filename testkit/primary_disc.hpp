@@ -3,10 +3,15 @@
 // image, or add files through `builder()` (a later file of the same path wins).
 //
 //   /SKPX_408.73          the main executable: animation records, move scripts, a trick and a
-//                         finisher (below)
+//                         finisher (below), the gait block of 108 records over the walk's rows
+//                         0 and 1 (testkit/console_code.hpp), and the staged tables:
+//                         names and offsets of the 70 scripts, region row 1 playing scripts 0, 1
+//                         and 0 (no other row plays any), 206 region rows of regions r mod 13,
+//                         108 loop constructors, the first on records 0 and 1 at 2.5
 //   /ANIM/*.BIN           the six animation banks (below)
-//   /SCRIPTS/SCRIPTS.BIN  a staged script bank of two scripts (the executable holds no staged
-//                         tables, so the checked script bank read of the disc fails)
+//   /SCRIPTS/SCRIPTS.BIN  the staged script bank: the set-up's scripts (two by default), then
+//                         scripts of no records up to 70; the disc data reads whole
+//                         (kovo_net::disc::Disc::read)
 //   /DATABASE/*.ADF       the sample database (db_tables.hpp) with one more full team:
 //                         team 0 Harbor Gulls (players 0..2), team 1 Created Team (player 3, too
 //                         few to play), team 2 Summit Owls (players 4..6)
@@ -35,7 +40,9 @@
 //                         entry empty
 //
 // Animation records (index: name): 0 walk, 1 walk (linked), 2 trick_spin, 3 trick_spin_left,
-// 5 dribble_stand_flair_5_r, 7 nowhere (no clip on the disc), 900 finish_dunk.
+// 4 rootless, 5 dribble_stand_flair_5_r, 6 stateless (4 and 6 without a clip unless the set-up
+// asks), 7 nowhere (no clip on the disc), 900 finish_dunk; from 10 on, one record per further
+// animation the shipped step programs name (kovo_net/disc/steps.hpp), in name order.
 // Move scripts: layup row 0 "glide" (walk, then walk mirrored), dunk slot 0 "slam" (finish_dunk),
 // trick row 0 "spin" (trick_spin, with trick_spin_left after 0xF8), a finisher of 900 "fin";
 // slot tables: layup column 0 row 0, dunk column 0 row 0; the chosen-move table all row 0.
@@ -100,7 +107,13 @@ struct ActorLayout {
 struct SampleDiscSetup {
   std::vector<StagedScript> scripts = standard_staged_scripts();
   std::uint32_t walk_states = 0x4;  // the state word of ANIBIG's walk
-  std::int16_t player_cell = 17;    // a value cell of player 0 (column 5)
+  // ANIBGB's later copy of walk fails to decode (the two copies of its rotation signature differ).
+  bool later_walk_undecodable = false;
+  // ANIBIN gains "rootless" (record 4; its "_t" record holds no translation channel, so it has no
+  // root motion) or "stateless" (record 6; no state words, which the clip set refuses).
+  bool rootless_clip = false;
+  bool stateless_clip = false;
+  std::int16_t player_cell = 17;  // a value cell of player 0 (column 5)
 
   [[nodiscard]] static std::vector<StagedScript> standard_staged_scripts();
 };
@@ -129,7 +142,8 @@ struct SamplePrimaryDisc {
   // Records from 16 on need a larger player archive (sample_player_archive).
   std::size_t add_stock_player(std::string_view first, std::string_view last, std::int16_t portrait);
 
-  // The disc's files added to an image being built.
+  // The disc's files added to an image being built; an empty `staged_bank` leaves
+  // /SCRIPTS/SCRIPTS.BIN out.
   void add_to(IsoBuilder& image) const;
   [[nodiscard]] IsoBuilder builder() const;
   [[nodiscard]] std::vector<std::uint8_t> image() const;

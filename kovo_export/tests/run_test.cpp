@@ -122,7 +122,9 @@ TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
   EXPECT_EQ(characters[12]["model"], "models/vexo2/12.glb");
   EXPECT_EQ(catalog["animationSets"].size(), 13u);
   EXPECT_EQ(catalog["clips"]["WALK_CYCLE_NOBALL_01_3"]["file"], "anims/vexo2/base.glb");
-  EXPECT_EQ(catalog["clips"]["walk"]["file"], "anims/vexo2/moves.glb");
+  // The disc's gait records name the walk's records, so it is a base clip; the trick is a move.
+  EXPECT_EQ(catalog["clips"]["walk"]["file"], "anims/vexo2/base.glb");
+  EXPECT_EQ(catalog["clips"]["trick_spin"]["file"], "anims/vexo2/moves.glb");
   EXPECT_EQ(catalog["clips"]["orphan_5"]["file"], "anims/vexo2/anifig.glb");
   EXPECT_EQ(catalog["characters"][12]["baseTotal"], 9 * 40 + (16 + 24) * 9 / 2 + 9 * 12);
   EXPECT_EQ(catalog["rules"]["ratingTotalCap"], 9 * 40 + (16 + 24) * 9 / 2 + 9 * 12);

@@ -117,7 +117,7 @@ TEST_F(DiscBuild, DigestIsTheSha256OfTheLabelledSections) {
   const std::string printed = run("sha256sum '" + path.string() + "'");
   ASSERT_GE(printed.size(), 64u) << "sha256sum gave: " << printed;
   EXPECT_EQ(hex(d.digest), printed.substr(0, 64));
-  EXPECT_EQ(hex(d.digest), "716acddbdfaafaefb865b20e2513a081c8f298ef10f78ba396607003352523a8");
+  EXPECT_EQ(hex(d.digest), "e194935bf962482d874f4a04a79b238e7a515823b3c8e188e2dd4c213a33b3ee");
 }
 
 TEST_F(DiscBuild, SameDiscGivesTheSameDigest) {
@@ -184,7 +184,7 @@ TEST_F(DiscBuild, BadStepProgramsFailTheBuildWithTheLoadersMessage) {
 // --- Failures ---------------------------------------------------------------------------------
 
 TEST_F(DiscBuild, StagedConfigurationFailureKeepsItsOwnMessage) {
-  sources.bank.region_scripts[4][3] = 9;  // only two scripts on this disc
+  sources.bank.region_scripts[4][3] = 70;  // the disc holds 70 scripts
   const auto d = Disc::build(sources.sources());
   ASSERT_FALSE(d.has_value());
   EXPECT_EQ(d.error(), "missing staged script");
@@ -260,23 +260,25 @@ TEST(TableBytes, TableWithoutRecordsIsItsHeader) {
 
 TEST_F(DiscBuild, PosesKeepTheEarliestBankAndFollowTheRecords) {
   const auto& p = *sources.poses;
-  // ANIBIG: finish_dunk, walk (orphan is named by no record); ANIBGB: trick_spin_left, then
-  // trick_spin (a bank lists its animations in the order of their rotation records' names, and
-  // "trick_spin_left_r" sorts before "trick_spin_r"; its walk comes too late); ANIBIN: the flair.
-  ASSERT_EQ(p.clips().size(), 5u);
-  EXPECT_EQ(p.clips()[1].frames.size(), 4u);  // ANIBIG's walk, not ANIBGB's five frames
-  EXPECT_EQ(p.clips()[0].root.size(), 6u);
-  EXPECT_NEAR(p.clips()[0].root[5][2], 15.0f * 0.32573292f, 0.01f);
-  EXPECT_EQ(p.clips()[1].states, std::vector<std::uint32_t>(4, 0x4));
+  // ANIBIG: OUTRO_GENERIC_1_1_L, celeb01_FINAL, createplayer_stand, finish_dunk, jumpshot_r_3,
+  // walk (the four base clips the step programs name; orphan and the cycles are named by no
+  // record); ANIBGB: trick_spin_left, then trick_spin (a bank lists its animations in the order
+  // of their rotation records' names, and "trick_spin_left_r" sorts before "trick_spin_r"; its
+  // walk comes too late); ANIBIN: the flair.
+  ASSERT_EQ(p.clips().size(), 9u);
+  EXPECT_EQ(p.clips()[5].frames.size(), 4u);  // ANIBIG's walk, not ANIBGB's five frames
+  EXPECT_EQ(p.clips()[3].root.size(), 6u);
+  EXPECT_NEAR(p.clips()[3].root[5][2], 15.0f * 0.32573292f, 0.01f);
+  EXPECT_EQ(p.clips()[5].states, std::vector<std::uint32_t>(4, 0x4));
 
   const auto& index = p.index();
   ASSERT_EQ(index.size(), 1144u);
-  EXPECT_EQ(index[0], (kovo_sim::body::pose::IndexEntry{1, false}));
-  EXPECT_EQ(index[1], (kovo_sim::body::pose::IndexEntry{1, true}));
-  EXPECT_EQ(index[2], (kovo_sim::body::pose::IndexEntry{3, false}));
-  EXPECT_EQ(index[3], (kovo_sim::body::pose::IndexEntry{2, false}));
-  EXPECT_EQ(index[5], (kovo_sim::body::pose::IndexEntry{4, false}));
-  EXPECT_EQ(index[900], (kovo_sim::body::pose::IndexEntry{0, false}));
+  EXPECT_EQ(index[0], (kovo_sim::body::pose::IndexEntry{5, false}));
+  EXPECT_EQ(index[1], (kovo_sim::body::pose::IndexEntry{5, true}));
+  EXPECT_EQ(index[2], (kovo_sim::body::pose::IndexEntry{7, false}));
+  EXPECT_EQ(index[3], (kovo_sim::body::pose::IndexEntry{6, false}));
+  EXPECT_EQ(index[5], (kovo_sim::body::pose::IndexEntry{8, false}));
+  EXPECT_EQ(index[900], (kovo_sim::body::pose::IndexEntry{3, false}));
   EXPECT_FALSE(index[7].has_value());
   EXPECT_FALSE(index[4].has_value());
 }

@@ -1,0 +1,117 @@
+// kovo-server on the sample disc, on 127.0.0.1 only: the start lines in order, the port the
+// system chose, a match browser answered, and SIGTERM ending it with exit code 0; and the two
+// failures that come after the disc data (the socket, a roster folder).
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kovo_assets/db/roster_mod.hpp"
+#include "kovo_assets/roster_share.hpp"
+#include "kovo_net/disc.hpp"
+#include "kovo_net/netplay/browser.hpp"
+#include "kovo_net/netplay/transport.hpp"
+#include "testkit/primary_disc.hpp"
+#include "testkit/program.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace netplay = kovo_net::netplay;
+
+class ServingProgram : public testing::Test {
+ protected:
+  kovo_testkit::TempDir dir;
+  kovo_testkit::SamplePrimaryDisc disc = kovo_testkit::SamplePrimaryDisc::make();
+  std::string image = disc.write(dir.path() / "disc.iso").string();
+
+  std::string digest() const {
+    auto iso = disc.open();
+    auto read = kovo_net::disc::Disc::read(iso);
+    if (!read) throw std::runtime_error(read.error().to_string());
+    return kovo_assets::roster_share::hex(read->digest);
+  }
+
+  // A roster mod: the disc's two tables with one player's cell changed, at `relative`.
+  std::string roster_mod(const std::string& folder, const std::string& relative, std::int16_t value) const {
+    auto players = disc.database.players;
+    players.cell(1, 5, value);
+    const auto p = players.bytes();
+    const auto t = disc.database.teams.bytes();
+    dir.write(folder + "/" + relative + "xdbplyr.adf", p);
+    dir.write(folder + "/" + relative + "xdbteam.adf", t);
+    return (dir.path() / folder).string();
+  }
+};
+
+TEST_F(ServingProgram, StartsListensAnswersAndStopsOnSigterm) {
+  const std::string first = roster_mod("first", "", 41);
+  const std::string second = roster_mod("second", "database/", 42);
+  kovo_testkit::Running server(KOVO_PROGRAM, {"--vexo2", image, "--roster-db", first, "--roster-db", second,
+                                              "--bind", "127.0.0.1", "--port", "0"});
+  std::vector<std::string> lines;
+  for (int i = 0; i < 4; ++i) {
+    auto line = server.line(20s);
+    ASSERT_TRUE(line) << "line " << i;
+    lines.push_back(*line);
+  }
+  const auto id = [](const std::string& folder) {
+    const auto dir = kovo_assets::db::find_roster_dir(folder);
+    return kovo_assets::roster_share::hex(*kovo_assets::db::roster_mod_id(*dir));
+  };
+  EXPECT_NE(id(first), id(second));
+  EXPECT_EQ(lines[0], "accepting rosters built on roster mod " + id(first));
+  EXPECT_EQ(lines[1], "accepting rosters built on roster mod " + id(second));
+  EXPECT_EQ(lines[2], "refereeing on the disc at " + image + " (data " + digest() + ")");
+  const std::string listening = "[00:00:00] kovo-server listening on udp 127.0.0.1:";
+  ASSERT_EQ(lines[3].rfind(listening, 0), 0u) << lines[3];
+  const int port = std::stoi(lines[3].substr(listening.size()));
+  ASSERT_GT(port, 0);
+
+  // A match browser is challenged, then answered with an empty list.
+  auto socket = netplay::transport::UdpTransport::bind("127.0.0.1:0");
+  ASSERT_TRUE(socket);
+  netplay::browser::Browser browser(std::move(*socket),
+                                    netplay::Address::loopback_v4(static_cast<std::uint16_t>(port)));
+  const auto start = std::chrono::steady_clock::now();
+  while (!browser.answered() && std::chrono::steady_clock::now() - start < 10s) {
+    browser.update(std::chrono::duration_cast<netplay::Time>(std::chrono::steady_clock::now() - start));
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(browser.answered());
+  EXPECT_TRUE(browser.list().empty());
+
+  server.signal(SIGTERM);
+  const auto ran = server.finish();
+  EXPECT_EQ(ran.exit, 0);
+  EXPECT_EQ(ran.err, "");
+  ASSERT_EQ(ran.out.size() > 0, true);
+  EXPECT_NE(ran.out.find("] kovo-server stopping on SIGTERM\n"), std::string::npos) << ran.out;
+}
+
+TEST_F(ServingProgram, APortInUseIsRefusedWithTheSystemsReason) {
+  auto taken = netplay::transport::UdpTransport::bind("127.0.0.1:0");
+  ASSERT_TRUE(taken);
+  const std::string port = std::to_string((*taken)->local().port());
+  const auto ran = kovo_testkit::run(KOVO_PROGRAM, {"--vexo2", image, "--bind", "127.0.0.1", "--port", port});
+  EXPECT_EQ(ran.exit, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "kovo-server: cannot listen on 127.0.0.1:" + port + ": " +
+                         std::make_error_code(std::errc::address_in_use).message() + "\n");
+}
+
+TEST_F(ServingProgram, ARosterFolderWithoutAPlayerTableIsRefusedAsTyped) {
+  dir.write("empty/readme.txt", std::vector<std::uint8_t>{'x'});
+  const std::string typed = (dir.path() / "empty").string() + "/";
+  const auto ran = kovo_testkit::run(
+      KOVO_PROGRAM, {"--vexo2", image, "--bind", "127.0.0.1", "--port", "0", "--roster-db", typed});
+  EXPECT_EQ(ran.exit, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err,
+            "kovo-server: --roster-db " + typed + ": no xdbplyr.adf there or in its database folders\n");
+}
+
+}  // namespace
