@@ -35,6 +35,7 @@
 //   (0..2), 4 u8 P columns (<= 4), 8 P column words (<= 19); 20 P x u32 column bit sets.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -48,6 +49,7 @@
 #include "kovo_assets/error.hpp"
 #include "kovo_audio/clip.hpp"
 #include "kovo_audio/schl.hpp"
+#include "kovo_audio/speech/selector.hpp"
 
 namespace kovo_assets::iso {
 class Iso;
@@ -57,6 +59,21 @@ namespace kovo_audio::speech {
 
 using kovo_assets::Result;
 using Bytes = std::span<const std::uint8_t>;
+
+// The 20 words that describe a game event to the speech: word 0's low half names the event, the
+// others are parameters the branches' predicates and the banks' columns test bit by bit.
+using Packet = std::array<std::uint32_t, 20>;
+
+// A line chosen for a packet: the branch taken, the bank (its index in its table and its id), the
+// entry and where the entry's line starts in the bank's data file.
+struct Choice {
+  std::size_t branch = 0;
+  std::size_t bank = 0;
+  std::size_t entry = 0;
+  std::uint32_t line_offset = 0;
+  std::uint16_t bank_id = 0;
+  friend bool operator==(const Choice&, const Choice&) = default;
+};
 
 // The bytes [start, start + count) of `data`, or "speech data outside its file".
 [[nodiscard]] Result<Bytes> bytes(Bytes data, std::size_t start, std::size_t count);
@@ -104,6 +121,9 @@ struct HeaderTable {
   [[nodiscard]] static Result<HeaderTable> parse(Bytes container, std::uint16_t base);
   // Makes share n mod parts of every once-only bank available, and no other entry of it.
   void partition(std::uint32_t n);
+  // Records that the chosen entry plays: a once-only entry is used up, and the bank's ring
+  // remembers it. A choice of a bank outside the table changes nothing.
+  void commit(const Choice& choice);
   friend bool operator==(const HeaderTable&, const HeaderTable&) = default;
 };
 
@@ -131,6 +151,15 @@ struct SpeechEvent {
   // The event `id` of an event table: the first index slot whose record holds it. Only the slots
   // that lie inside the table are visited, whatever count the table declares.
   [[nodiscard]] static Result<SpeechEvent> parse(Bytes table, std::uint16_t id);
+
+  // The order the branches are tried in: those with a weight in a weighted random order without
+  // repeats, then the weightless ones in file order.
+  [[nodiscard]] std::vector<std::size_t> order(PlayerSelectorRandom& selector) const;
+  // The line of `table` that answers `packet`: the first branch in `order` that passes its chance,
+  // its predicates and its bank's masks and has a candidate entry; none when no branch does, or
+  // when the draw of the position fails.
+  [[nodiscard]] std::optional<Choice> choose(const Packet& packet, const HeaderTable& table,
+                                             PlayerSelectorRandom& selector) const;
   friend bool operator==(const SpeechEvent&, const SpeechEvent&) = default;
 };
 
@@ -145,6 +174,13 @@ inline constexpr std::uint16_t kPlayerEvent = 0x2000;
 inline constexpr std::uint16_t kOrdinaryLines = 0x2002;
 inline constexpr std::uint16_t kShotLines = 0x2003;
 
+// A commentary line: the bank's data file and the choice.
+struct CommentaryChoice {
+  std::string dat;
+  Choice choice;
+  friend bool operator==(const CommentaryChoice&, const CommentaryChoice&) = default;
+};
+
 struct Commentary {
   std::vector<kovo_assets::big::BigEntry> archive;  // the index of /SPEECH/SPCHDATS.BIG
   HeaderTable headers;                              // ids after the players' banks
@@ -154,6 +190,13 @@ struct Commentary {
   // archive's index; a line's data is read when it is first played.
   [[nodiscard]] static Result<Commentary> open(kovo_assets::iso::Iso& disc);
   void partition(std::uint32_t n) { headers.partition(n); }
+
+  // The event `id`, or none.
+  [[nodiscard]] const SpeechEvent* event(std::uint16_t id) const;
+  // A line for the event named by the low half of packet word 0, or none.
+  [[nodiscard]] std::optional<CommentaryChoice> choose(const Packet& packet,
+                                                       PlayerSelectorRandom& selector) const;
+  void commit(const Choice& choice) { headers.commit(choice); }
 };
 
 // One entry of a player bank.
@@ -166,6 +209,28 @@ struct PlayerLine {
 };
 static_assert(sizeof(PlayerLine) == 8);
 
+// A player's request to speak: the masks the players' event tests and his bank voice.
+struct PlayerRequest {
+  std::array<std::uint32_t, 2> masks{};
+  std::uint32_t third_mask = 0;
+  std::uint16_t voice = 0;
+
+  // Word 0 names the players' event (0x2000, with 0x0100 in its high half), word 1 the voice,
+  // words 2 to 4 the masks; the rest are 0.
+  [[nodiscard]] Packet packet() const;
+};
+
+// A player's line: the entry, the choice, its line of the players' sound bank, the bank's id, and
+// whether the bank holds shot lines.
+struct PlayerLineChoice {
+  std::size_t entry = 0;
+  Choice choice;
+  std::uint16_t line = 0;
+  std::uint16_t bank_id = 0;
+  bool shot = false;
+  friend bool operator==(const PlayerLineChoice&, const PlayerLineChoice&) = default;
+};
+
 struct PlayerSpeech {
   HeaderTable headers;
   std::optional<SpeechEvent> event;
@@ -174,6 +239,12 @@ struct PlayerSpeech {
 
   // The players' speech of a disc, or the first error met (nothing is kept then).
   [[nodiscard]] static Result<PlayerSpeech> load(kovo_assets::iso::Iso& disc);
+
+  // A line for the request from the player event and banks, when the chosen entry has a line of
+  // the players' sound bank; else none.
+  [[nodiscard]] std::optional<PlayerLineChoice> select_request(const PlayerRequest& request,
+                                                               PlayerSelectorRandom& selector) const;
+  void commit(const Choice& choice) { headers.commit(choice); }
 };
 
 // The spoken lines of one bank: its data file and the SCHl streams in it.
