@@ -60,6 +60,10 @@ struct Tick {
   // this tick (whether or not the order was carried out).
   std::array<std::uint32_t, kMaxPlayers> presses{};
   std::array<bool, kMaxPlayers> ordered{};
+
+  // Per player: the move stick word the rest of his turn walks by, his tick input's unless the
+  // free ball's phase steers a pass receiver toward his spot or holds him still for the catch.
+  std::array<std::uint16_t, kMaxPlayers> stick{};
 };
 
 // The phases of a tick, free functions over the world, a player and the tick, in the order
