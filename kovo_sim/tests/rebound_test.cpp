@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "kovo_sim/tests/pose_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
@@ -344,6 +345,113 @@ TEST(ReboundFacing, FaceRowsTurnTowardTheBallOnlyByTenStepsOrMore) {
   c = w.choose_rebound_jump(0);
   EXPECT_EQ(c.word, 769);
 }
+
+// --- Starting the jump ---------------------------------------------------------------------------
+
+// The start makes the choice's one draw and installs what it drew, for every situation.
+TEST_P(ReboundChoice, StartInstallsTheDrawnJump) {
+  const ChoiceCase& c = GetParam();
+  World w = two_player_world();
+  w.possession = 0;
+  w.ball.position = c.ball;
+  w.ball.velocity = {0.0f, c.rise, 0.0f};
+  w.ball.airborne = c.rise != 0.0f || c.ball[1] > w.ball.radius;
+  w.ball.under_rim = c.under_rim;
+  Player& p = w.players[0];
+  p.team = c.team;
+  p.position = c.at;
+  p.facing = c.facing;
+  p.height = c.height;
+  p.gait.clip = 65;
+  p.gait.phase = 2.5f;
+
+  World chooser = w;
+  const JumpChoice choice = chooser.choose_rebound_jump(0);
+  rng::Rng expected = w.generator;
+  (void)expected.next_u32();
+  w.start_rebound_jump(0);
+  EXPECT_EQ(w.generator, expected);  // exactly one draw
+
+  const auto& action = w.players[0].action;
+  if (c.situation == 6) {
+    const auto* jumping = action.get_if<body::player::Jumping>();
+    ASSERT_NE(jumping, nullptr);
+    ASSERT_TRUE(jumping->block.has_value());
+    EXPECT_EQ(jumping->block->script, choice.row == 15 ? 14 : 13);
+    EXPECT_EQ(jumping->block->tick, 0xFFFF);
+    EXPECT_FALSE(jumping->block->turbo);
+    EXPECT_EQ(jumping->elapsed, 0.0f);
+    EXPECT_FALSE(jumping->high);
+    return;
+  }
+  const auto* jump = action.get_if<body::player::ReboundJump>();
+  ASSERT_NE(jump, nullptr);
+  EXPECT_EQ(jump->script, choice.row);
+  EXPECT_EQ(jump->branch, choice.branch);
+  EXPECT_EQ(jump->word, choice.word);
+  EXPECT_EQ(jump->tick, 0);
+  EXPECT_EQ(jump->end, choice.row == 16 ? 59 : 65535);
+  EXPECT_FALSE(jump->up);
+  EXPECT_EQ(jump->vy, 0.0f);
+  EXPECT_EQ(jump->airtime, 0);
+  EXPECT_EQ(jump->from, (body::ClipRef{body::ClipAt{65, 2.5f}}));  // no poses: the frame as it is
+}
+
+struct FromCase {
+  const char* name;
+  bool stand;
+  std::optional<std::uint16_t> record;  // the stand's first clock
+  bool fading;                          // the stand's fade selects its second clock
+  std::optional<std::uint16_t> to_record;
+  body::ClipAt from;
+};
+void PrintTo(const FromCase& c, std::ostream* os) { *os << c.name; }
+
+class ReboundFrom : public testing::TestWithParam<FromCase> {};
+
+// The pose a jump starts from: the stand's playing clock, else the gait channel; the frame wrapped
+// into the clip's frames when the poses know it (clip 1 has ten frames, clip 65 one).
+TEST_P(ReboundFrom, ComesFromTheStandsPlayingClockOrTheGait) {
+  const FromCase& c = GetParam();
+  World w = two_player_world();
+  auto b = pose_fixture::standard_builder();
+  b.play(65, pose_fixture::kStand);
+  w.poses = std::make_shared<const body::pose::Poses>(b.build());
+  w.ball.position = {5.0f, kRadius, 0.0f};  // at rest ahead of him: situation 2, row 8
+  Player& p = w.players[0];
+  p.position = {0.0f, 0.0f};
+  p.facing = kFaceX;
+  p.gait.clip = 65;
+  p.gait.phase = 3.25f;
+  if (c.stand) {
+    body::player::Stand stand;
+    stand.run.record = c.record;
+    stand.run.frame = 13.5f;
+    if (c.fading || c.to_record) {
+      body::trick::Span span;
+      span.blend = c.fading;
+      span.to = 4;
+      span.to_record = c.to_record;
+      stand.run.span = span;
+    }
+    p.stand = stand;
+  }
+  w.start_rebound_jump(0);
+  const auto* jump = w.players[0].action.get_if<body::player::ReboundJump>();
+  ASSERT_NE(jump, nullptr);
+  EXPECT_EQ(jump->from, body::ClipRef{c.from});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ReboundFrom,
+    testing::Values(
+        FromCase{"no_stand_gait", false, std::nullopt, false, std::nullopt, {65, 0.25f}},
+        FromCase{"stand_first_clock", true, std::uint16_t{1}, false, std::nullopt, {1, 3.5f}},
+        FromCase{"stand_without_clock", true, std::nullopt, false, std::nullopt, {65, 0.25f}},
+        FromCase{"fading_second_clock", true, std::uint16_t{1}, true, std::uint16_t{2}, {2, 4.0f}},
+        FromCase{"fading_without_second_clock", true, std::uint16_t{1}, true, std::nullopt, {65, 0.25f}},
+        FromCase{"second_clock_not_selected", true, std::uint16_t{1}, false, std::uint16_t{2}, {1, 3.5f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kovo_sim::body::rebound

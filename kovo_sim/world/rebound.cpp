@@ -122,6 +122,35 @@ body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   return out;
 }
 
+void World::start_rebound_jump(std::size_t i) {
+  const body::rebound::JumpChoice choice = choose_rebound_jump(i);
+  if (choice.situation == 6) {
+    // A ball dropping into the hoop: he goes up to block it instead.
+    body::player::Jumping jump;
+    jump.block = new_block_jump(i, choice.block_kind, false);
+    players[i].action = jump;
+    return;
+  }
+
+  // The pose he jumps from: what his stand's playing clock shows, else his gait channel.
+  auto [frame, clip] = gait_frame(i);
+  if (poses != nullptr) {
+    if (const std::size_t n = poses->frame_count(clip); n > 0) {
+      const auto length = static_cast<float>(n);
+      frame = std::fmod(frame, length);
+      if (frame < 0.0f) frame += length;
+    }
+  }
+
+  body::player::ReboundJump jump;
+  jump.script = choice.row;
+  jump.end = choice.row == 16 ? std::uint16_t{body::rebound::kReboundScripts[16].landing_ticks} : 65535;
+  jump.branch = choice.branch;
+  jump.from = body::ClipAt{clip, frame};
+  jump.word = choice.word;
+  players[i].action = jump;
+}
+
 std::optional<body::rebound::ReboundClock> World::rebound_clock(std::span<const body::player::Player> players,
                                                                 std::size_t i) {
   check_player(players, i);

@@ -625,6 +625,10 @@ class World {
   // The choice a rebound start makes for player i (body::rebound::JumpChoice): one draw of the
   // generator, whatever the situation.
   [[nodiscard]] body::rebound::JumpChoice choose_rebound_jump(std::size_t i);
+  // Player i jumps for the ball (the block button's rebound): the choice above, then a block jump
+  // of its kind for a ball dropping into the hoop, else the rebound jump it drew, jumping from the
+  // clip and frame he shows (his stand's playing clock, else his gait channel).
+  void start_rebound_jump(std::size_t i);
   // What player i's rebound jump shows this tick; none unless his action is `ReboundJump`. A
   // pure function of the action's fields and the rebound script table.
   [[nodiscard]] static std::optional<body::rebound::ReboundClock> rebound_clock(
