@@ -408,19 +408,41 @@ TEST(ActionTurn, ASwipeDrawsOnceWhenItsPoseExistsShownOrNot) {
 }
 
 TEST(ActionTurn, ASwipeUnderHisOwnBasketNeverReaches) {
-  // Player 1 (team 1) beside the baseline by the rim of hoop 1, the ball at his hands: while his
-  // side has the possession he draws nothing; otherwise the swipe goes on and draws.
-  for (const std::size_t possession : {1u, 0u}) {
-    World w = swiping(-37.5f, 1.0f, 8, true);
-    w.possession = possession;
-    w.ball.position = {-37.5f, 3.0f, 1.5f};
-    w.players[0].position = {-37.0f, 2.0f};
+  // Player 1 (team 1) swipes at the ball at his hands beside the baseline by the rim of hoop 0,
+  // the one team 0 attacks: under his own basket he draws nothing and the ball stays; with the
+  // possession the other way the rim is far, and the swipe goes on and draws. So does a stand that
+  // throws him back (kind 48 for its first 9 ticks, 49, 50) bar it.
+  struct Case {
+    const char* name;
+    std::array<float, 2> at;
+    std::size_t possession;
+    std::optional<std::uint8_t> stand;
+    std::int16_t stand_tick;
+    bool barred;
+  };
+  for (const Case c : {Case{"beside the rim", {37.5f, 1.0f}, 0, std::nullopt, 0, true},
+                       Case{"behind the baseline wide", {38.5f, 4.0f}, 0, std::nullopt, 0, true},
+                       Case{"possession the other way", {37.5f, 1.0f}, 1, std::nullopt, 0, false},
+                       Case{"in front of the rim", {36.0f, 1.0f}, 0, std::nullopt, 0, false},
+                       Case{"stand 49", {0.0f, 0.0f}, 0, std::uint8_t{49}, 20, true},
+                       Case{"stand 48 early", {0.0f, 0.0f}, 0, std::uint8_t{48}, 8, true},
+                       Case{"stand 48 late", {0.0f, 0.0f}, 0, std::uint8_t{48}, 9, false}}) {
+    World w = swiping(c.at[0], c.at[1], 8, true);
+    w.possession = c.possession;
+    w.ball.position = {c.at[0], 3.0f, c.at[1] + 0.5f};
+    w.players[0].position = {c.at[0] - 0.5f, c.at[1] + 1.0f};
+    if (c.stand) {
+      kovo_sim::body::player::Stand s;
+      s.script = *c.stand;
+      s.run.tick = c.stand_tick;
+      w.players[1].stand = s;
+    }
     const kovo_sim::rng::Rng before = w.generator;
     tick::Tick t = tick_of(w);
     tick::action_turn(w, 1, t);
-    EXPECT_EQ(draws::between(before, w.generator) > 0, possession == 0) << possession;
-    if (possession == 1) {
-      EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{0});
+    EXPECT_EQ(draws::between(before, w.generator) == 0, c.barred) << c.name;
+    if (c.barred) {
+      EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{0}) << c.name;
     }
   }
 }

@@ -65,7 +65,7 @@ constexpr std::uint8_t kTipKindLow = 14;
 constexpr std::uint8_t kTipKindHigh = 15;
 constexpr float kClearOutCrowd = 5.0f;
 
-// A dunker's hard swipe and the steal contact read his gait byte: 0 standing.
+// A swipe is hard while its swiper moves: his speed and his gait byte (0 standing) not 0.
 bool moving(const Player& p) { return p.speed != 0.0f && p.locomotion != 0; }
 
 bool holds(const World& w, std::size_t i) { return w.ball.holder() == i; }
@@ -279,12 +279,16 @@ body::swipe::Swipe* swipe_of(Player& p) {
 
 // Under his own basket, a swipe never reaches: near the baseline beside the rim, within 4.5 ft of
 // the attacked rim; nor while his stand throws him back (kinds 49 and 50, 48 for its first 9 ticks).
+// The console tests the swiper's end of the court against the hoop it numbers by his side, which is
+// the hoop his side defends; by this world's numbering (team t attacks hoop t) that is the other
+// team's hoop. Read with our numbering the test could never hold beside the distance to the
+// attacked rim, and the rule would be lost.
 bool swipe_barred(const World& w, const Player& p) {
   const float x = p.position[0];
   const float z = p.position[1];
-  const std::size_t side = p.team == 1 ? 1 : 0;
+  const std::size_t defended = p.team == 1 ? 0 : 1;
   const std::size_t attacked = w.possession == 1 ? 1 : 0;
-  const bool own_end = (x >= 0.0f) == (w.hoops[side].centre[0] >= 0.0f);
+  const bool own_end = (x >= 0.0f) == (w.hoops[defended].centre[0] >= 0.0f);
   const float ax = std::fabs(x);
   const float az = std::fabs(z);
   const bool zone = (ax > 37.0f && az <= 2.0f) || (ax > 38.0f && az <= 10.0f);
