@@ -114,4 +114,17 @@ TEST_F(ServingProgram, ARosterFolderWithoutAPlayerTableIsRefusedAsTyped) {
             "kovo-server: --roster-db " + typed + ": no xdbplyr.adf there or in its database folders\n");
 }
 
+TEST_F(ServingProgram, TheExecutableIsCheckedAgainstTheSupportedDigestWhenOneIsSet) {
+  const std::string wrong(64, '0');
+  auto ran = kovo_testkit::run(KOVO_PROGRAM, {"--vexo2", image}, {{"KOVO_EXE_SHA256", wrong}});
+  EXPECT_EQ(ran.exit, 1);
+  EXPECT_EQ(ran.err,
+            "kovo-server: --vexo2 " + image +
+                ": unexpected data: ordinary gait data requires the recovered US SKPX_408.73 executable\n");
+  ran = kovo_testkit::run(KOVO_PROGRAM, {"--vexo2", image}, {{"KOVO_EXE_SHA256", "abc"}});
+  EXPECT_EQ(ran.exit, 1);
+  EXPECT_EQ(ran.err, "kovo-server: --vexo2 " + image +
+                         ": unexpected data: KOVO_EXE_SHA256 must be 64 hexadecimal digits\n");
+}
+
 }  // namespace
