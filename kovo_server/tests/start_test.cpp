@@ -17,7 +17,8 @@ TEST(MatchDisc, CarriesTheDiscsFingerprintAndRefusesWorldsWithTheReason) {
   EXPECT_EQ(data->fingerprint(), disc->digest);
   const auto world = data->read_world(std::vector<std::uint8_t>(16, 0));
   ASSERT_FALSE(world);
-  EXPECT_EQ(world.error(), "this server cannot play matches yet: the match world does not step in this build");
+  EXPECT_EQ(world.error(),
+            "this server cannot play matches yet: the match world does not step in this build");
 }
 
 }  // namespace
