@@ -82,6 +82,7 @@ void BM_ActionTurnsOfSixPlayers(benchmark::State& state) {
   tick::Tick t;
   t.count = 6;
   t.inputs[3].set_words(256, 64);
+  t.stick[3] = t.inputs[3].move_word;
   t.inputs[0].buttons = input::button::kShoot;
   const kovo_testkit::Meter meter;
   for (auto _ : state) {

@@ -137,6 +137,19 @@ TEST(ActionStep, AReleaseWithoutTheBallDoesNothing) {
   }
 }
 
+TEST(ActionStep, HeWalksByTheMoveStickOfHisTurn) {
+  // His tick input pushes the stick full ahead; the stick of his turn (a receiver held for his
+  // catch) does not.
+  for (const bool steered : {false, true}) {
+    World w = three(0.0f, 0.0f);
+    tick::Tick t = tick_of(w);
+    t.inputs[0].set_words(512, 64);
+    t.stick[0] = steered ? 0 : t.inputs[0].move_word;
+    for (int k = 0; k < 10; ++k) tick::action_step(w, 0, t);
+    EXPECT_EQ(w.players[0].speed == 0.0f, steered) << steered;
+  }
+}
+
 // A dunk whose draw, taken mod 100, is `roll`.
 World dunk_world(std::uint32_t roll) {
   World w = three(34.0f, 0.0f);

@@ -542,7 +542,10 @@ void action_step(World& w, std::size_t i, Tick& t) {
   const bool after_rebound =
       rebound != nullptr && rebound->script != kTipKindLow && rebound->script != kTipKindHigh;
   const std::array<float, 2> from = p.position;
-  const input::Input& input = t.inputs[i];
+  // He walks by the move stick of his turn (a pass receiver's is steered or held); the rest of
+  // the input is his tick input.
+  input::Input input = t.inputs[i];
+  input.move_word = t.stick[i];
 
   const StepOutcome out = p.step(*w.steps, input, holds(w, i), body::player::FaceLock{});
   switch (out.kind) {

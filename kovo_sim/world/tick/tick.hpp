@@ -87,12 +87,13 @@ void head_look(World& w, std::size_t i, Tick& t);
 
 // --- The action step and its releases; counters, scoops, catch turns, swipes, rebound catches and the shot
 // gate ---
-// Player i's action advanced one tick (Player::step on his tick input) and what it released: a jump
-// shot's call and launch (`Shot`), a dunk's odds, one draw, `Slam` and its launch at the rim (a
-// lay-up dunk is laid in instead, without a draw), a lay-in, or the empty-handed swipe's steal
-// contact (one draw whenever an opponent holds the ball). A release whose player no longer holds
-// the ball does nothing. Then World::contain from where he stood, and the clear-out of a rebounder
-// who landed with the ball among two or more opponents. Needs the step tables.
+// Player i's action advanced one tick (Player::step on his tick input with the move stick of his
+// turn, `stick`) and what it released: a jump shot's call and launch (`Shot`), a dunk's odds, one
+// draw, `Slam` and its launch at the rim (a lay-up dunk is laid in instead, without a draw), a
+// lay-in, or the empty-handed swipe's steal contact (one draw whenever an opponent holds the ball).
+// A release whose player no longer holds the ball does nothing. Then World::contain from where he
+// stood, and the clear-out of a rebounder who landed with the ball among two or more opponents.
+// Needs the step tables.
 void action_step(World& w, std::size_t i, Tick& t);
 // The part of player i's turn from his counter stance to his flight, in this order: World::counter_tick;
 // a scoop's run and its take of the ball within reach; the open catch's drift; a steal swipe's reach
