@@ -18,6 +18,7 @@
 #include "kovo_game/options.hpp"
 #include "kovo_game/original_save.hpp"
 #include "kovo_game/pads.hpp"
+#include "kovo_game/portraits.hpp"
 #include "kovo_game/roster.hpp"
 #include "kovo_game/script.hpp"
 #include "kovo_game/session.hpp"
@@ -302,8 +303,10 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, squeak::SqueakPlugin{},
                   pads::PadsPlugin{}, options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
-  // 24.5: the court sun, there from the first frame on, before any match is loaded.
+  // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
+  // front end's start-up readers.
   app.add_systems(engine::Startup, kovo_render::app::spawn_sun);
+  app.add_systems(engine::Startup, portraits::start);
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});
