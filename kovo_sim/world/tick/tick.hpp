@@ -77,6 +77,21 @@ struct Tick {
 
 // --- Block tests, the free ball, and rebound and block jumps in the air ---
 
+// A blocker in a started block jump whose hands meet the ball: the refusals behind the board, under
+// his own rim and against a special shot coming down; a clean hit of a hand (or of an arm in the
+// sweep) takes, knocks or misses the ball by the block's rules; anything less glances off him.
+// At most one draw for a late block, then two face turns and a discarded draw between them.
+void block_test(World& w, std::size_t i, Tick& t);
+// Player i's stick for the rest of his turn (`Tick::stick`), a diver's contact with the ball, and
+// his touch of a ball nobody holds: a take at the hands, a pick-up, a scoop, a catch, a knock or a
+// late deflection of a pass. At most one draw of its own (the dive's steal or the deflection).
+void free_ball(World& w, std::size_t i, Tick& t);
+// A rebound or block jump in the air: the turn toward its aim (at most 46/1024 a tick), the re-aim
+// at its aim tick (a rebound's search over the ball's forecast, a block's aim at the holder or the
+// ball, with the pump-fake bite), a block jump's tick, and its height and court position carried by
+// its clip's root. One face turn's draw at a re-aim, after a discarded one for a block.
+void aloft(World& w, std::size_t i, Tick& t);
+
 // --- On foot: celebrations, guarding a post-up, button stands, locomotion and gait; the stand tick ---
 
 // --- Tricks and their self toss; the head look ---
