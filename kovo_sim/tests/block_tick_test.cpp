@@ -22,6 +22,7 @@ using body::block::Jump;
 using body::player::Jumping;
 using body_world_fixture::Spot;
 
+constexpr std::uint16_t kCatchClip = 460;       // kind 10's, a row that catches
 constexpr std::uint16_t kBlockClip = 440;       // kind 0's clip for branch 0
 constexpr std::uint32_t kRightAndReach = 0x48;  // hand 1 (bit 8) and a reach bit
 
@@ -33,7 +34,8 @@ body::pose::Poses reaching_poses() {
     clip.root.push_back({0.0f, 3.0f, 0.0f});
     clip.states.push_back(kRightAndReach);
   }
-  b.play(kBlockClip, b.add(clip));
+  const std::uint16_t n = b.add(clip);
+  b.play(kBlockClip, n).play(kCatchClip, n);
   return b.build();
 }
 
@@ -59,18 +61,18 @@ World blocking_world(std::array<float, 2> at = {0.0f, 5.0f}, std::size_t team = 
 }
 
 // Where the blocker's right hand meets the ball this tick.
-std::array<float, 3> hand_of(const World& w) {
+std::array<float, 3> hand_of(const World& w, std::uint16_t clip) {
   const body::player::Player& p = w.players[0];
   const Jump& jump = *p.action.get_if<Jumping>()->block;
   const auto scales = World::scales_of(p);
   const auto pose = jump.pose(*w.poses, scales, World::placement_of(p));
-  return body::pose::hand_point(*pose, kBlockClip, kovo_base::sat_cast<std::int32_t>(jump.frame()), 1, scales,
-                                0.0f, false);
+  return body::pose::hand_point(*pose, clip, kovo_base::sat_cast<std::int32_t>(jump.frame()), 1, scales, 0.0f,
+                                false);
 }
 
 // The ball `gap` feet from the hand, out away from the blocker's body, not moving.
-void ball_beside_hand(World& w, float gap) {
-  const auto h = hand_of(w);
+void ball_beside_hand(World& w, float gap, std::uint16_t clip = kBlockClip) {
+  const auto h = hand_of(w, clip);
   const auto& at = w.players[0].position;
   const float dx = h[0] - at[0];
   const float dz = h[2] - at[1];
@@ -251,6 +253,17 @@ TEST(BlockTest, ShotRightOverTheHoopCannotBeBlocked) {
   const World before = w;
   test_block(w);
   EXPECT_EQ(w, before);
+}
+
+TEST(BlockTest, CatchingRowTakesTheBallOnACleanHit) {
+  World w = blocking_world();
+  w.players[0].action.get_if<Jumping>()->block->script = 10;  // a row that catches
+  ball_beside_hand(w, 0.0f, 460);
+  test_block(w);
+  EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{0});
+  ASSERT_FALSE(w.events.empty());
+  EXPECT_TRUE(std::holds_alternative<event::Pickup>(w.events.back()));
+  EXPECT_EQ(w.players[0].face_time, 120);
 }
 
 }  // namespace

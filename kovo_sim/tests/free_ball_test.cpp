@@ -278,5 +278,23 @@ TEST(FreeBallTouch, NobodyTouchesDuringTheTossWaitOrASmallRestart) {
   }
 }
 
+TEST(FreeBallTouch, HeldCatchTakesTheBallAtHisBodyAndKeepsOpponentsOff) {
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "his catch holds the ball: taken at the hands" : "no catch: picked up");
+    World w = three_players();
+    w.ball.position = bone_of(w, 1, 0);
+    if (held) {
+      w.catching = Catching{};
+      w.catching->player = 1;
+      w.catching->flags = {false, true};
+    }
+    touch(w, 1);
+    EXPECT_EQ(w.ball.holder(), std::optional<std::size_t>{1});
+    EXPECT_FALSE(w.catching.has_value());
+    EXPECT_EQ(w.players[0].catch_wait, held ? 20 : 0);
+    EXPECT_EQ(w.players[2].catch_wait, 0);  // his team-mate is not kept off
+  }
+}
+
 }  // namespace
 }  // namespace kovo_sim
