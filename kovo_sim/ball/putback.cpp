@@ -197,4 +197,13 @@ std::uint32_t longest_reach() noexcept {
   return most;
 }
 
+std::array<float, 2> toward(float hx, float hz, const std::array<float, 2>& at, float reach) {
+  const float dx = at[0] - hx;
+  const float dz = at[1] - hz;
+  const float d = kovo_base::vec::planar_length(dx, dz);
+  if (d <= 1e-6f) return {hx + reach, hz};
+  const float inv = 1.0f / d;
+  return {hx + reach * dx * inv, hz + reach * dz * inv};
+}
+
 }  // namespace kovo_sim::ball::putback

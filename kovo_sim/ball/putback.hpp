@@ -51,4 +51,8 @@ inline constexpr std::uint32_t kTwoHanded = 0x706;
 // The largest forecast tick any check asks for: a check tick plus both lead ticks.
 [[nodiscard]] std::uint32_t longest_reach() noexcept;
 
+// Where a dunk or lay-up at a hoop aims: the point `reach` feet from the hoop's court point (hx, hz)
+// toward the player at `at`, or straight along +x when he stands on that point.
+[[nodiscard]] std::array<float, 2> toward(float hx, float hz, const std::array<float, 2>& at, float reach);
+
 }  // namespace kovo_sim::ball::putback

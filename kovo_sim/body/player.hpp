@@ -393,6 +393,9 @@ struct Player {
   // Set by the steps of his running move, cleared when his action is None; the stored player has
   // no place for it yet.
   bool move_busy = false;
+  // 1 while his chosen gait record shows clip 704, the holder's post-up gait (set by the gait choice,
+  // cleared once he is in a move); the stored player has no place for it yet.
+  std::uint8_t clip704_gait = 0;
   bool operator==(const Player& o) const { return fields::equal(*this, o); }
 
   // INTERIM: the snapshot stores the first six fields only; a player read back is a new player
@@ -443,6 +446,7 @@ struct Player {
     v(field("aim_point", &Player::aim_point), Unstored{});
     v(field("script_limit", &Player::script_limit), Unstored{});
     v(field("move_busy", &Player::move_busy), Unstored{});
+    v(field("clip704_gait", &Player::clip704_gait), Unstored{});
   }
 
   // A player of team 0 at centre court facing +z, every other field as a new player has it.
@@ -489,6 +493,13 @@ struct NativeTricks {
   // missing); two buttons 5..10 (0x10+0x20, 0x10+0x40, 0x10+0x80, 0x20+0x40, 0x20+0x80,
   // 0x40+0x80); fewer than two none.
   [[nodiscard]] static std::optional<std::uint8_t> slot(std::uint8_t chord) noexcept;
+
+  // Each slot's fixed level, and the trick each slot plays for a player without equipped tricks.
+  static constexpr std::array<std::uint8_t, 11> kLevels{4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+  static constexpr std::array<std::uint16_t, 11> kDefaultTricks{20, 17, 19, 22, 12, 16, 56, 57, 63, 66, 69};
+  // Slot `slot` (0..10) of player p: his equipped record there, else the slot's default trick at its
+  // level, not equipped. A slot past 10 is a broken invariant.
+  [[nodiscard]] static TrickIdentity of(const Player& p, std::uint8_t slot);
 };
 
 // A trick's length in seconds, for the trick id in the word's high 16 bits: max(length, 0) / 60.

@@ -583,4 +583,11 @@ std::optional<std::uint8_t> NativeTricks::slot(std::uint8_t chord) noexcept {
   return s;
 }
 
+TrickIdentity NativeTricks::of(const Player& p, std::uint8_t slot) {
+  if (slot >= kLevels.size())
+    throw kovo_base::Panic(fmt::format("trick slot {} out of range (11 slots)", slot));
+  if (p.native_tricks) return (*p.native_tricks)[slot];
+  return TrickIdentity{slot, kDefaultTricks[slot], kLevels[slot], std::nullopt};
+}
+
 }  // namespace kovo_sim::body::player

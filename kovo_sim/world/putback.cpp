@@ -21,6 +21,7 @@ namespace kovo_sim {
 
 namespace {
 
+using ball::putback::toward;
 using kovo_base::vec::planar_distance;
 using Vec3 = std::array<float, 3>;
 
@@ -32,16 +33,6 @@ const body::timing_tables::MoveRow& row_at(std::uint8_t id) {
   const auto* row = body::timing::move_row(id);
   if (row == nullptr) throw kovo_base::Panic(fmt::format("move row {} out of range", id));
   return *row;
-}
-
-// The point `reach` feet from (hx, hz) toward the player, or straight along +x when he stands on it.
-std::array<float, 2> toward(float hx, float hz, const std::array<float, 2>& p, float reach) {
-  const float dx = p[0] - hx;
-  const float dz = p[1] - hz;
-  const float d = kovo_base::vec::planar_length(dx, dz);
-  if (d <= 1e-6f) return {hx + reach, hz};
-  const float inv = 1.0f / d;
-  return {hx + reach * dx * inv, hz + reach * dz * inv};
 }
 
 Vec3 mirrored(const Vec3& v, std::size_t side) { return side == 1 ? Vec3{-v[0], v[1], v[2]} : v; }

@@ -84,10 +84,7 @@ Result<void> script_clock(const body::trick::Run& run, std::optional<std::size_t
   return {};
 }
 
-// The fixed level of each native trick slot, and each steal swipe's length in ticks.
-constexpr std::array<std::uint8_t, 11> kSlotLevels{4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
-// The built-in native trick slots' scripts, none of them equipped.
-constexpr std::array<std::uint16_t, 11> kSlotScripts{20, 17, 19, 22, 12, 16, 56, 57, 63, 66, 69};
+// Each steal swipe's length in ticks.
 constexpr std::array<std::uint16_t, 5> kSwipeLengths{22, 27, 25, 27, 35};
 constexpr std::size_t kScoopSteps = 9;
 
@@ -533,7 +530,7 @@ class Checker {
       for (std::size_t k = 0; k < 11; ++k) {
         const body::player::TrickIdentity& t = (*p.native_tricks)[k];
         if (t.slot != k) return invalid("native trick slot order");
-        if (t.level != kSlotLevels[k]) return invalid("native trick slot level");
+        if (t.level != body::player::NativeTricks::kLevels[k]) return invalid("native trick slot level");
         if (t.script > 74) return invalid("native trick script");
         if (t.equipped_row && (*t.equipped_row < 54 || *t.equipped_row > 92))
           return invalid("native trick equipped row");
@@ -567,10 +564,7 @@ class Checker {
   // own, the built-in table) holds it.
   static bool latched_slot_fits(const body::player::TrickIdentity& id, const body::player::Player& p) {
     if (id.slot >= 11) return false;
-    const body::player::TrickIdentity slot =
-        p.native_tricks
-            ? (*p.native_tricks)[id.slot]
-            : body::player::TrickIdentity{id.slot, kSlotScripts[id.slot], kSlotLevels[id.slot], std::nullopt};
+    const body::player::TrickIdentity slot = body::player::NativeTricks::of(p, id.slot);
     return slot.slot == id.slot && slot.script == id.script && slot.level == id.level &&
            slot.equipped_row == id.equipped_row;
   }
