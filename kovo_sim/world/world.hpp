@@ -72,6 +72,9 @@ struct GaitProfile;
 namespace disc {
 struct Data;
 }
+namespace tick {
+struct Tick;
+}
 
 // One hoop: centre (x, height, z) and rim radius, feet.
 struct Hoop {
@@ -1429,6 +1432,14 @@ class World {
   // One 1/60 s step of the match with one input per player. Built with the tick's phases; declared
   // here so that the records above are read the way the tick reads them.
   void step(std::span<const input::Input> inputs);
+
+  // ===== Buttons (world/buttons.cpp) ================================================================
+  // Player i's buttons of this tick start at most one move: a shot, dunk or lay-up, a pass, a
+  // trick, a clear-out, a special move, a steal swipe or counter, a block or rebound jump, a dive,
+  // an alley-oop leap or a strategy call. Reads his input, his new presses and his order flag from
+  // `tick`, and his previous aim stick from `last_inputs`. Each start makes the draws its move
+  // names. Nothing happens for an index past the players.
+  void buttons(std::size_t i, const tick::Tick& tick);
 
   // ===== Snapshots (world/snapshot.cpp; the byte form: kovo_sim/snapshot/snapshot.hpp) ==============
   // The world's snapshot bytes; never fails and never changes the world.
