@@ -34,6 +34,8 @@ struct Tick {
   // event list being empty) and the holder's action bits (block::holder_bits; 0 without a holder).
   std::uint32_t start_situation = 0;
   std::uint32_t start_holder_bits = 0;
+  // Who held the ball when the tick began (none for a ball not held).
+  std::optional<std::size_t> start_holder;
 
   // The side pads of the tick (World::side_pads_of), stored into the world at its end.
   std::array<std::optional<input::Input>, 2> pads{};
