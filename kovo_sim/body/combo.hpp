@@ -89,6 +89,7 @@ struct Chain {
   std::uint32_t pass_air = 0;  // 0: the last pass left from the floor; 1 or 2 from the air
   bool pending = false;        // a play was entered; the ball's take-over reads and clears it
   bool clear = false;          // set by basket scoring; the next tick start empties the slots
+  bool pump_fake = false;      // set when a shot turns into a pump fake; a bite on it enters play 13
 
   // Matches the newest linked plays against patterns first .. first + count - 1 at tick `now`
   // (the world tick + 1): the first pattern, in table order, that fits the newest play's kind and

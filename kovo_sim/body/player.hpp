@@ -367,6 +367,11 @@ struct Player {
   bool press_latch = false;
   std::uint16_t press_window = 0;
   std::uint16_t cooldown = 0;
+  // A trick of his that is to end in a fumble: the flag and the ticks before the ball comes loose.
+  bool fumble = false;
+  std::uint16_t fumble_delay = 0;
+  // 1 while a scorer waits to celebrate until he is back on the floor.
+  std::uint8_t celebrate_grounded = 0;
   std::uint8_t tick_flag = 0;
   std::optional<Stand> stand;
   std::uint16_t timer = 0;
@@ -427,6 +432,9 @@ struct Player {
     v(field("press_latch", &Player::press_latch), Unstored{});
     v(field("press_window", &Player::press_window), Unstored{});
     v(field("cooldown", &Player::cooldown), Unstored{});
+    v(field("fumble", &Player::fumble), Unstored{});
+    v(field("fumble_delay", &Player::fumble_delay), Unstored{});
+    v(field("celebrate_grounded", &Player::celebrate_grounded), Unstored{});
     v(field("tick_flag", &Player::tick_flag), Unstored{});
     v(field("stand", &Player::stand), Unstored{});
     v(field("timer", &Player::timer), Unstored{});

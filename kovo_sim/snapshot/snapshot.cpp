@@ -637,8 +637,8 @@ Result<rules::stats::Stats> stats_in(Reader& r) {
 }
 
 // --- Combo chain -------------------------------------------------------------------------------
-// The chain's five flags: pending, clear, then three the world does not keep (written clear,
-// checked as flags and dropped on reading).
+// The chain's five flags: pending, clear, the pump-fake flag, then two the world does not keep
+// (written clear, checked as flags and dropped on reading).
 void combo_out(Writer& w, const body::combo::Chain& c) {
   for (const body::combo::Slot& s : c.slots) {
     w.zz(s.kind);
@@ -654,7 +654,7 @@ void combo_out(Writer& w, const body::combo::Chain& c) {
   w.zz(as_i32(c.pass_air));
   w.flag(c.pending);
   w.flag(c.clear);
-  w.flag(false);
+  w.flag(c.pump_fake);
   w.flag(false);
   w.flag(false);
 }
@@ -678,7 +678,8 @@ Result<body::combo::Chain> combo_in(Reader& r) {
   c.pass_air = as_u32(pass_air);
   KOVO_TRY(c.pending, r.flag());
   KOVO_TRY(c.clear, r.flag());
-  for (int k = 0; k < 3; ++k) {
+  KOVO_TRY(c.pump_fake, r.flag());
+  for (int k = 0; k < 2; ++k) {
     KOVO_TRY_VOID(r.flag());
   }
   return c;

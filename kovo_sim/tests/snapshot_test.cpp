@@ -478,6 +478,13 @@ void expect_full_round_trip(const World& w) {
   EXPECT_EQ(back->checksum(), w.checksum());
 }
 
+TEST(WorldSnapshotTest, TheChainsPumpFakeFlagIsItsThirdFlag) {
+  World w = full_world();
+  w.combo.pump_fake = true;
+  EXPECT_NE(w.checksum(), full_world().checksum());
+  expect_full_round_trip(w);
+}
+
 TEST(WorldSnapshotTest, FullRecordsRoundTrip) {
   for (const World& w : {full_world(), waiting_world()}) {
     expect_full_round_trip(w);
