@@ -1,6 +1,7 @@
 // The special-move meter in the world: its fill rule with the catch-up cap and the full-meter
 // hold, direct setting, the pocket and cancel buttons and the per-match fill weights.
 #include <cmath>
+#include <utility>
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
@@ -84,6 +85,25 @@ void World::fill_meter(std::size_t team, float amount) {
     return;
   }
   store(r, f < 0.0f ? 0.0f : f);
+}
+
+void World::meter_tick(std::size_t team) {
+  check_team(team);
+  rules::kovo::TeamRecord& r = teams[team];
+  if (r.hold == 0) {
+    if (r.meter > 49999) {
+      r.hold = kHoldTicks - 1;
+    } else {
+      store(r, kovo_base::max_number(0.0f, meter_value(r) + r.fill_weight * -1.3888888f * r.second_weight));
+    }
+    return;
+  }
+  if (--r.hold != 0) return;
+  r.meter = 0;
+  r.meter_fraction = 0.0f;
+  const std::uint8_t level = std::exchange(r.level, 0);
+  events.push_back(event::MeterDropped{team});
+  stats.add_team(team, level != 0 ? 20 : 18, 1);
 }
 
 void World::set_meter(std::size_t team, float value) {

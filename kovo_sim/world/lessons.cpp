@@ -74,23 +74,6 @@ void World::settle_presses(std::span<const input::Input> inputs) {
   for (std::size_t t = 0; t < 2; ++t) side_pads[t] = pads[t].value_or(input::Input{});
 }
 
-std::array<std::optional<input::Input>, 2> World::side_pads_of(std::span<const body::player::Player> players,
-                                                               std::span<const input::Input> inputs) {
-  std::array<std::optional<input::Input>, 2> pads{};
-  for (std::size_t t = 0; t < 2; ++t) {
-    std::size_t count = 0;
-    std::optional<std::size_t> only;
-    for (std::size_t i = 0; i < players.size(); ++i) {
-      if ((players[i].team == 0 ? 0u : 1u) != t) continue;
-      if (i < inputs.size() && inputs[i].is_computer()) continue;
-      ++count;
-      only = i;
-    }
-    if (count == 1 && *only < inputs.size()) pads[t] = inputs[*only];
-  }
-  return pads;
-}
-
 // --- The world as the lessons see it --------------------------------------------------------------
 
 std::uint8_t World::front_kind(std::size_t player) const {

@@ -2,31 +2,47 @@
 // players' copies of their pools' values.
 #include "kovo_sim/rules/turbo.hpp"
 
-#include <vector>
+#include <array>
+#include <span>
 
+#include "base/panic.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim {
 
 namespace {
 
-std::vector<std::uint8_t> sides_of(const World& w) {
-  std::vector<std::uint8_t> sides(w.players.size());
-  for (std::size_t k = 0; k < w.players.size(); ++k) sides[k] = w.players[k].team == 0 ? 0 : 1;
-  return sides;
+// Every player's side, in fixed storage: the turbo operations run several times a tick and must
+// not allocate. A world holds at most 64 players.
+struct Sides {
+  std::array<std::uint8_t, snapshot::kMaxPlayers> side{};
+  std::size_t count = 0;
+  [[nodiscard]] std::span<const std::uint8_t> view() const { return std::span(side).first(count); }
+};
+
+Sides sides_of(const World& w) {
+  if (w.players.size() > snapshot::kMaxPlayers) {
+    throw kovo_base::Panic(fmt::format("{} players, more than a world holds", w.players.size()));
+  }
+  Sides s;
+  s.count = w.players.size();
+  for (std::size_t k = 0; k < s.count; ++k) s.side[k] = w.players[k].team == 0 ? 0 : 1;
+  return s;
 }
 
 std::size_t pool_of(const World& w, std::size_t player) {
   w.check_player(player);
-  return rules::turbo::pool_index(player, sides_of(w), w.person);
+  return rules::turbo::pool_index(player, sides_of(w).view(), w.person);
 }
 
 }  // namespace
 
 void World::sync_turbo() {
-  const auto sides = sides_of(*this);
+  const Sides sides = sides_of(*this);
   for (std::size_t k = 0; k < players.size(); ++k)
-    players[k].turbo = turbo_pools[rules::turbo::pool_index(k, sides, person)];
+    players[k].turbo = turbo_pools[rules::turbo::pool_index(k, sides.view(), person)];
 }
 
 rules::turbo::PoolValue World::turbo_of(std::size_t player) const {

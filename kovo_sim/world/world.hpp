@@ -420,6 +420,19 @@ class ReactionLengths {
   std::shared_ptr<const body::steps::StepTables> tables_;
 };
 
+// The lists of the AI's view of a tick (World::step lends them to the tick's frame and takes them
+// back, so that a tick allocates nothing for them once they have grown). They are rebuilt on every
+// tick the AI runs, so they are no part of the world: compares equal always and copies empty.
+class FrameStore {
+ public:
+  FrameStore() = default;
+  FrameStore(const FrameStore&) noexcept {}
+  FrameStore& operator=(const FrameStore&) noexcept { return *this; }
+  bool operator==(const FrameStore&) const noexcept { return true; }
+
+  ai::Frame frame;
+};
+
 class World;
 
 // The World's snapshot items that are more than one field in one encoding (world/snapshot.cpp);
@@ -574,6 +587,8 @@ class World {
   mutable body::held::ReplayMemo replays;
   // The reaction lengths measured before (world/reactions.cpp). Not part of the world either.
   mutable ReactionLengths reaction_lengths;
+  // The lists of the AI's view of a tick, lent to every tick so that their storage is reused.
+  FrameStore frame_store;
 
   // --- Words of the console's world record that nothing reads yet ---
   // The console's world record holds these beside the fields above; what it keeps in them is not
@@ -716,6 +731,10 @@ class World {
   // `value` 1 makes `factor` the progress of the fill weights. Both are kept as the story weight.
   // A computer team facing a person's team is capped in easy games only.
   void configure_meter_fill(std::uint16_t flags, std::int32_t value, float factor);
+  // The meter of `team` between fills, once a tick of live play: a full meter with no hold starts
+  // its 1799-tick hold, an unfull one drains by 1.3888888 x both fill weights; a running hold
+  // counts down, and at 0 the unused meter drops (`MeterDropped`, counted by its level).
+  void meter_tick(std::size_t team);
 
   // Helpers of the operations above.
   [[nodiscard]] bool in_play() const;
@@ -1037,9 +1056,6 @@ class World {
   [[nodiscard]] const ai::pad::Pad* ai_pad(std::size_t player) const;
   // The defending side's man-to-man table: per defender slot the attacker he guards, -1 none.
   [[nodiscard]] const std::array<std::int32_t, 3>& defending_men() const;
-  // For each side, the input of its only player who is not computer-driven (none otherwise).
-  [[nodiscard]] static std::array<std::optional<input::Input>, 2> side_pads_of(
-      std::span<const body::player::Player> players, std::span<const input::Input> inputs);
 
   // The world as the lessons see it (see career::school::Court).
   [[nodiscard]] std::uint8_t front_kind(std::size_t player) const;
@@ -1073,6 +1089,31 @@ class World {
   // are summed, and only when the sum is exactly 1 is the flagged player given. The client's
   // controls follow it, so a person keeps steering whom the world hands him.
   [[nodiscard]] std::optional<std::size_t> person_on(std::size_t side) const;
+  // For each side, the input of its only player who has no input or a person's input (bit 15
+  // clear); none when the side has no such player, more than one, or he has no input.
+  [[nodiscard]] static std::array<std::optional<input::Input>, 2> side_pads_of(
+      std::span<const body::player::Player> players, std::span<const input::Input> inputs);
+  // The person of `from` now steers `to`: his flag moves over and the turbo copies follow. Nothing
+  // when from = to. An index past the flags stops.
+  void move_control(std::size_t from, std::size_t to);
+  // The team-mate that person-steered player i switches to with the pass button, none without one:
+  // the nearest to the attacked hoop, to the pass target or to the ball by the ball's situation,
+  // 20 ft added for one outside the person's view (`offscreen`: bit n for player n, n up to 7) and
+  // 3 ft for one who is down or diving; never a person's player.
+  [[nodiscard]] std::optional<std::size_t> switch_target_seen(std::size_t i, std::uint8_t offscreen) const;
+  // The switching pass of `side` over the tick's inputs: the pass button of its persons switches
+  // (never passes) on defence, and in the tip-off and before it is only dropped. The phase decides
+  // whether the pass runs at all (the tick's concern).
+  void switch_side(std::size_t side, std::span<input::Input> inputs);
+  // The offence's automatic hand-off: the only person of the phase's side takes over the computer
+  // team-mate who holds the ball or is about to catch it, his input moving with him.
+  void game_hand_off(std::span<input::Input> inputs);
+  // Whether the AI steers person-steered player i this tick: beyond an end line or 25 ft off the
+  // court's long axis, or the receiver of the pass under way. Always false for a computer player.
+  [[nodiscard]] bool pad_off(std::size_t i) const;
+  // After the switching: a side's stick latch lapses once the side no longer has exactly one
+  // person, for only a sole person is held by it.
+  void update_stick_latches();
 
   // ===== Opponents (world/opponents.cpp) =============================================================
   // The player of another team nearest to player i on the court plane: a later player wins only when
