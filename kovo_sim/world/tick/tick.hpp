@@ -12,6 +12,7 @@
 
 #include "kovo_sim/ai/frame.hpp"
 #include "kovo_sim/input.hpp"
+#include "kovo_sim/rules/game_phase.hpp"
 
 namespace kovo_sim {
 class World;
@@ -72,6 +73,65 @@ struct Tick {
 // World::step runs them.
 
 // --- The tick's small steps and its end ---
+// The small steps (world/tick/step.cpp), in the order the tick runs them:
+// The combo chain at the tick's start: the newest play's span grows while the play lasts (a staged
+// move, a shot in the air, a holder shooting or in a trick, a pass in some ticks), the last combo
+// is forgotten outside a staged move, and a chain that basket scoring marked is emptied.
+void combo_tick_start(World& w, const Tick& t);
+// The receiver of the pass winding up or in the air, recorded with the sticks of his previous
+// input when he is new; none without such a pass.
+void freeze_receiver(World& w);
+// Fills `t.computer` and `t.pad_off` from the tick's inputs and the world.
+void mark_players(World& w, Tick& t);
+// Whether the AI's team step runs: the restart drive, a computer input or a pad off.
+[[nodiscard]] bool ai_wanted(const World& w, const Tick& t);
+// The AI's team step: the frame, the tracking and both coaches on a generator copy that is written
+// back, then a restart hand-over the coaches asked for.
+void ai_team_step(World& w, Tick& t);
+// Player i's fumble, once his trick's delay has run out in live play (the reaction draw, then two
+// for the ball's flight); true when he fumbled and his buttons are skipped this tick.
+bool fumble(World& w, std::size_t i);
+// A person's turbo button pressed again within 10 ticks of its release adds the dive press to
+// `t.presses[i]`; the release ticks are kept in `turbo_taps`.
+void turbo_double_tap(World& w, Tick& t, std::size_t i);
+// Whether player i's buttons change his turbo pool this tick, kept in `turbo_owner`.
+void turbo_owner(World& w, std::size_t i);
+// The owner's per-tick turbo change, with the buttons of his tick input.
+void turbo_tick(World& w, const Tick& t, std::size_t i);
+// In lesson 16 a computer player loses the dive press while the ball is loose off no rebound.
+void lesson_dive(World& w, Tick& t, std::size_t i);
+// A pass winding up whose passer's action ended re-enters his pass row at the wind-up's frame.
+void resume_windup(World& w);
+// While the set-up word asks for it, every turbo pool stays full.
+void setup_turbo(World& w);
+// The shot-in-the-air note and the assister's credit running out.
+void assist_tick(World& w);
+// The end of player i's turn: his touch cooldown and knock timer fall by one, not below 0.
+void end_turn_timers(World& w, std::size_t i);
+
+// The tick's end (world/tick/end.cpp):
+// Acts on the game phase's result: the back-court note, the inbound's end with its inbounder, the
+// scorer's celebration mark, and at the match's end the scorer's celebration (held back while he
+// still leaps in his dunk) and one losing player's dejection (one draw).
+void phase_results(World& w, const rules::game_phase::PhaseResult& result);
+// The rest of a tick whose player i started a staged move with his buttons: his turn's end, the AI
+// drive of the players after him in the order (from `next`), the inputs and pads kept, the staged
+// scene's tick and the special-move task; the tick counter rises.
+void staged_break_out(World& w, Tick& t, std::size_t i, std::size_t next);
+// The shot clock's wait, violation, turnover and run-down.
+void shot_clock_tick(World& w);
+// Every player's live-play tick counter.
+void time_counters(World& w);
+// Defenders who jumped at the holder's pump fake: a bite scores for the faking side (play 13, a
+// meter fill, trick points); the fake count and tick.
+void pump_fake_bites(World& w);
+// Both meters between fills, in live play after the back court was reached.
+void meters(World& w);
+// A computer player who got the ball takes over his side's only person unless the latch holds him.
+void control_hand_over(World& w, const Tick& t);
+// The shot clock, counters, bites, meters and hand-over in that order, then the pads are kept and
+// the tick counter rises.
+void tick_end(World& w, Tick& t);
 
 // --- Pass wind-ups, pass-out throws, pass receivers and catches ---
 

@@ -1,0 +1,267 @@
+// The tick's small steps, those that belong to no phase of their own: the combo chain at the
+// tick's start, the frozen receiver, the AI's team step, the fumble, the turbo double tap and the
+// turbo owners, lesson 16's dive, the wind-up's resume, the set-up word's turbo and the assist.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <variant>
+
+#include "base/num.hpp"
+#include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/drive.hpp"
+#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/rules/turbo.hpp"
+#include "kovo_sim/world/tick/tick.hpp"
+#include "kovo_sim/world/world.hpp"
+
+namespace kovo_sim::tick {
+
+namespace {
+
+using body::player::Player;
+
+std::size_t side_of(const Player& p) { return p.team == 0 ? 0 : 1; }
+
+bool is_person(const World& w, std::size_t i) { return i < w.person.size() && w.person[i] != 0; }
+
+// The turbo buttons in their order in `turbo_taps`.
+constexpr std::array<std::uint16_t, 4> kTurboButtons{input::button::kTurbo1, input::button::kTurbo2,
+                                                     input::button::kTurbo3, input::button::kTurbo4};
+// A turbo button pressed again within this many ticks of its release is a double tap.
+constexpr std::uint64_t kDoubleTap = 10;
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+}  // namespace
+
+// --- The tick's start -----------------------------------------------------------------------------
+
+void combo_tick_start(World& w, const Tick& t) {
+  std::uint32_t h = t.start_holder_bits;
+  if (t.start_holder) {
+    const auto* trick = w.player_at(*t.start_holder).action.get_if<body::player::Trick>();
+    if (trick != nullptr && trick->id.script != 75) h |= 0x400;  // 75: the clear-out
+  }
+  const std::uint32_t s = t.start_situation;
+  const bool staged = w.staged_running();
+  body::combo::Chain& c = w.combo;
+  body::combo::Slot& newest = c.slots[5];
+  if (newest.kind >= 0) {
+    const bool sparse = (w.tick & 0x11) != 0x11;
+    if (staged || s == 5 || s == 6 || (h & 0x8088) != 0 || (sparse && (s == 4 || (h & 0x400) != 0))) {
+      newest.span = kovo_base::wrapping_add(newest.span, 1);
+    }
+  }
+  if (staged) return;
+  c.pattern = -1;
+  c.bonus = 0;
+  if (c.clear) {
+    c.clear = false;
+    c.slots.fill(body::combo::Slot{-1, -1, 0, -1, 0});
+  }
+}
+
+void freeze_receiver(World& w) {
+  std::optional<std::size_t> receiver;
+  if (w.pass_windup && w.ball.holder() == w.pass_windup->passer) {
+    receiver = w.pass_windup->receiver;
+  } else if (std::holds_alternative<ball::Pass>(w.ball.state) && w.ball.pass) {
+    receiver = w.ball.pass->receiver;
+  }
+  if (!receiver) {
+    w.frozen_receiver.reset();
+    return;
+  }
+  if (w.frozen_receiver && w.frozen_receiver->player == *receiver) return;
+  w.check_player(*receiver);
+  const input::Input before = *receiver < w.last_inputs.size() ? w.last_inputs[*receiver] : input::Input{};
+  w.frozen_receiver = FrozenReceiver{*receiver, before.move_word, before.aim_word};
+}
+
+void mark_players(World& w, Tick& t) {
+  for (std::size_t i = 0; i < t.count; ++i) {
+    t.computer[i] = t.inputs[i].is_computer();
+    t.pad_off[i] = w.pad_off(i);
+  }
+}
+
+bool ai_wanted(const World& w, const Tick& t) {
+  if (w.restart == 1 && w.players.size() == 6 && !w.restart_hold) return true;
+  for (std::size_t i = 0; i < t.count; ++i) {
+    if (t.computer[i] || t.pad_off[i]) return true;
+  }
+  return false;
+}
+
+void ai_team_step(World& w, Tick& t) {
+  const std::size_t n = t.count;
+  ai::Frame& f = t.frame;
+  f.computer.resize(n);
+  f.pad_off.resize(n);
+  f.inputs.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    f.computer[i] = t.computer[i] ? 1 : 0;
+    f.pad_off[i] = t.pad_off[i] ? 1 : 0;
+    f.inputs[i] = t.inputs[i];
+  }
+  f.restart_drive = w.restart == 1 && n == 6 && !w.restart_hold;
+  f.person_team = t.team_has_person;
+  t.ai_ran = true;
+
+  // The AI's state leaves the world while the coaches run on it (moving it allocates nothing).
+  w.fit_brains();
+  ai::State state = std::move(w.ai);
+  w.ai = ai::State{};
+  rng::Rng draws = w.generator;
+  ai::track(state.game, w, f.computer);
+  ai::Ctx ctx = f.ctx(w, draws, state);
+  for (std::size_t team = 0; team < 2; ++team) ai::team::update(ctx, state.coaches, state.brains, team);
+  state.game = ctx.game;
+  w.generator = draws;
+  w.ai = std::move(state);
+  w.hand_over_restart();
+}
+
+// --- The player loop ------------------------------------------------------------------------------
+
+bool fumble(World& w, std::size_t i) {
+  w.check_player(i);
+  Player& p = w.players[i];
+  if (p.fumble_delay > 0) --p.fumble_delay;
+  if (w.restart != 0) return false;
+  if (side_of(p) != (w.possession != 0 ? 1u : 0u)) {
+    p.fumble = false;
+    return false;
+  }
+  if (!p.fumble || p.fumble_delay != 0) return false;
+  p.fumble = false;
+  if (w.ball.holder() != i) return false;
+
+  // A player already falling out of his trick's move keeps that fall.
+  const auto channel = w.channel(i);
+  const std::optional<std::uint16_t> clip = channel ? channel->clip : std::nullopt;
+  if (!(clip && ((*clip >= 262 && *clip <= 265) || *clip == 188 || *clip == 189))) {
+    const std::uint32_t d = w.generator.next_u32() % 100;
+    const std::uint8_t kind = d >= 75 ? 48 : d >= 50 ? 51 : d >= 25 ? 49 : 52;
+    w.begin_reaction_by(i, kind, 0);
+    w.reaction_tick(i);
+  }
+
+  const std::uint32_t d1 = w.generator.next_u32();
+  const std::uint32_t d2 = w.generator.next_u32();
+  const auto a = static_cast<std::uint32_t>(
+                     body::angle::unmasked_steps_of_radians(w.players[i].facing + body::angle::kPi)) -
+                 (d1 & 0xFF);
+  ball::Ball& b = w.ball;
+  b.state = ball::Loose{};
+  b.shot.reset();
+  b.pass.reset();
+  b.rebound = false;
+  b.touched = false;
+  b.velocity = {body::angle::cos1024((a + 896) & 1023) * -0.35f * 60.0f, 7.5f,
+                body::angle::cos1024((a + 128) & 1023) * -0.35f * 60.0f};
+  b.flight_time = {};
+  b.spin_axis = {0.0f, 1.0f, 0.0f};
+  b.spin = body::angle::uniform(d2) * 0.075f + 0.075f;
+  b.airborne = true;
+
+  constexpr std::uint16_t kFumbleWait = 60;
+  if (const auto o = w.nearest_opponent(i)) w.players[*o].catch_wait = kFumbleWait;
+  w.players[i].catch_wait = kFumbleWait;
+  return true;
+}
+
+void turbo_double_tap(World& w, Tick& t, std::size_t i) {
+  w.check_player(i);
+  if (i >= w.turbo_taps.size()) return;
+  std::array<std::uint64_t, 4>& taps = w.turbo_taps[i];
+  const std::uint16_t now = t.inputs[i].buttons;
+  const std::uint16_t before = i < w.last_inputs.size() ? w.last_inputs[i].buttons : 0;
+  if (t.inputs[i].is_computer()) return;
+  for (std::size_t k = 0; k < kTurboButtons.size(); ++k) {
+    const std::uint16_t b = kTurboButtons[k];
+    if ((before & b) != 0 && (now & b) == 0) {
+      taps[k] = w.tick;
+    } else if ((t.presses[i] & b) != 0 && taps[k] != kNever && w.tick - taps[k] < kDoubleTap) {
+      t.presses[i] |= input::button::kDive;
+    }
+  }
+}
+
+void turbo_owner(World& w, std::size_t i) {
+  w.check_player(i);
+  if (i >= w.turbo_owner.size()) return;
+  const std::size_t side = side_of(w.players[i]);
+  bool person_team = false;
+  for (std::size_t k = 0; k < w.players.size(); ++k) {
+    if (side_of(w.players[k]) == side && is_person(w, k)) person_team = true;
+  }
+  std::uint8_t& owner = w.turbo_owner[i];
+  if (person_team) {
+    owner = is_person(w, i) ? 1 : 0;
+    return;
+  }
+  if (const auto h = w.ball.holder()) {
+    const std::size_t possession = w.possession != 0 ? 1 : 0;
+    if (side == possession) {
+      owner = *h == i ? 1 : 0;
+    } else {
+      const Player& holder = w.player_at(*h);
+      owner = side_of(holder) != side && w.place_in_team(*h) == w.place_in_team(i) ? 1 : 0;
+    }
+    return;
+  }
+  if (std::holds_alternative<ball::Pass>(w.ball.state) && w.ball.pass) {
+    const ball::PassFlight& p = *w.ball.pass;
+    const bool pass_out =
+        std::holds_alternative<ball::ToPlayer>(p.target) || std::holds_alternative<ball::ToHoop>(p.target);
+    if (pass_out && p.thrower == p.receiver) owner = 0;
+  }
+}
+
+void turbo_tick(World& w, const Tick& t, std::size_t i) {
+  if (i >= w.turbo_owner.size() || w.turbo_owner[i] == 0) return;
+  rules::turbo::tick(w.turbo_pools, w.turbo_of(i).pool, t.inputs[i].buttons,
+                     static_cast<std::int32_t>(w.phase.state));
+  w.sync_turbo();
+}
+
+void lesson_dive(World& w, Tick& t, std::size_t i) {
+  if (!w.lesson.on || w.lesson.kind != 16 || is_person(w, i)) return;
+  if (std::holds_alternative<ball::Loose>(w.ball.state) && !w.ball.rebound && w.toss.state != 2) {
+    t.presses[i] &= static_cast<std::uint32_t>(~input::button::kDive);
+  }
+}
+
+// --- After the player loop ------------------------------------------------------------------------
+
+void resume_windup(World& w) {
+  if (!w.pass_windup) return;
+  const PassWindup& wind = *w.pass_windup;
+  w.check_player(wind.passer);
+  Player& p = w.players[wind.passer];
+  if (!p.action.is_none()) return;
+  const std::uint8_t release = body::timing::pass_row_at(wind.row).release;
+  const auto frame = static_cast<std::uint16_t>(std::int32_t{release} - std::int32_t{wind.tick} + 1);
+  p.action = body::player::Passing{0.0f, wind.row, frame};
+}
+
+void setup_turbo(World& w) {
+  if ((w.rules.setup_word & 0xFF) == 0) return;
+  rules::turbo::refill(w.turbo_pools);
+  w.sync_turbo();
+}
+
+void assist_tick(World& w) {
+  if (std::holds_alternative<ball::Shot>(w.ball.state)) w.stats.shot_up = true;
+  if (!w.ball.holder() || !w.assister) return;
+  if (w.assister->timer < 2) {
+    w.assister.reset();
+  } else {
+    --w.assister->timer;
+  }
+}
+
+}  // namespace kovo_sim::tick
