@@ -129,12 +129,20 @@ bool busy(const M& m, std::size_t i) {
   return (m.bits(i) & kBusy) != 0;
 }
 
-// The first three players of `team` in player order.
+// Up to three players, kept in place: the referee allocates nothing once a lesson runs.
+struct Three {
+  std::array<std::size_t, 3> players{};
+  std::size_t count = 0;
+  [[nodiscard]] const std::size_t* begin() const { return players.data(); }
+  [[nodiscard]] const std::size_t* end() const { return players.data() + count; }
+};
+
+// The first three players of `team` in player order (`of_team`), or of the other team.
 template <Match M>
-std::vector<std::size_t> first_three(const M& m, std::size_t team, bool of_team) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < m.player_count() && out.size() < 3; ++i) {
-    if ((m.team(i) == team) == of_team) out.push_back(i);
+Three first_three(const M& m, std::size_t team, bool of_team) {
+  Three out;
+  for (std::size_t i = 0; i < m.player_count() && out.count < 3; ++i) {
+    if ((m.team(i) == team) == of_team) out.players[out.count++] = i;
   }
   return out;
 }
@@ -318,6 +326,7 @@ struct Active {
 
 // One per lessons match, owned by the match driver.
 struct Run {
+  static constexpr std::size_t kMostPosts = 4;
   std::optional<Active> active;
   std::vector<Post> posts;      // this call's requests
   std::uint8_t pages_seen = 0;  // bit k: page 26 + k seen; set by the driver before each call
@@ -401,6 +410,7 @@ std::uint8_t Run::advance(std::size_t lesson, const Before& before, const M& m) 
     fresh.fadeaway.assign(m.player_count(), false);
     fresh.kind = lesson;
     active = std::move(fresh);
+    posts.reserve(kMostPosts);  // one call posts at most a shot-clock reset and one more request
   }
   Active& a = *active;
   if (a.fadeaway.size() < m.player_count()) a.fadeaway.resize(m.player_count(), false);

@@ -1,11 +1,15 @@
 // Lessons, settled presses and the AI drive, and the world's answers to the lesson rules.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <variant>
 
 #include "base/panic.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/ai/drive.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/career/school.hpp"
+#include "kovo_sim/world/lesson_view.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -142,5 +146,132 @@ float World::between(std::size_t a, std::size_t b) const {
   check_player(b);
   return kovo_base::vec::planar_distance(players[a].position, players[b].position);
 }
+
+// --- The referee's view -----------------------------------------------------------------------------
+//
+// The codes the lesson rules test by number, and the World field each comes from:
+//
+// | code                | values                                       | from                           |
+// |---------------------|----------------------------------------------|--------------------------------|
+// | action code         | 3 None 4 Shooting 5 Dunking 6 Layup          | the kind of `players[i].action`|
+// |                     | 7 PumpFake 8 Passing 9 Stealing 10 Jumping   | (kActionCodes, in the order of |
+// |                     | 11 Trick 12 Stumbling 13 Dive 14 Scoop       | player::ActionValue)           |
+// |                     | 15 TipJump 16 ReboundJump                    |                                |
+// | action 10, code 1   | 1 a block jump, 2 a plain hop                | `Jumping::block` there or not  |
+// | action 10, code 2   | the block jump's kind 0..14 (2 the turbo     | `Jumping::block->script`       |
+// |                     | block), 255 for a plain hop                  |                                |
+// | jump-shot move      | 0..35; 15 and 16 are the two fadeaways       | `Shooting::script`             |
+// | the shot's fade     | the fade-away flag                           | `Shooting::fade`               |
+// | flight kind         | -1 no pass record; else the route: 0 to the  | `ball.pass`: the index of its  |
+// |                     | receiver, 1 the glass, 2 a head pass-out's   | `target` (ball::PassTarget),   |
+// |                     | toss, 3 a board pass-out's; the second leg   | with `thrower` and `receiver`  |
+// |                     | of either keeps both players and is route 0  |                                |
+// | native ball state   | 1 loose (not off a rebound), 5 a clean shot  | World::native_ball_state       |
+// | inbound pending     | the restart countdown runs                   | `restart` == 1                 |
+// | staged              | a special-move sequence runs                 | `staged.sequence`              |
+// | trick id            | 5, 20, 21, 24 of the `Trick` event           | the trick's script row         |
+// | front kind          | 1, 2                                         | World::front_kind (AI act kind)|
+// | attacked hoop       | hoop 0 while team 0 has the ball, else 1     | `hoops[target_hoop(possession)]`|
+//
+// Every player in the World's list is on the court: the World keeps no benched players.
+
+namespace {
+
+namespace player = body::player;
+
+// The action codes by the action's kind, in the order of player::ActionValue.
+constexpr std::array<std::uint8_t, std::variant_size_v<player::ActionValue>> kActionCodes{
+    3,   // None
+    4,   // Shooting
+    5,   // Dunking
+    6,   // Layup
+    7,   // PumpFake
+    8,   // Passing
+    9,   // Stealing
+    10,  // Jumping
+    11,  // Trick
+    12,  // Stumbling
+    13,  // Dive
+    14,  // Scoop
+    15,  // TipJump
+    16,  // ReboundJump
+};
+constexpr std::uint8_t kBlockJump = 1;
+constexpr std::uint8_t kPlainHop = 2;
+constexpr std::uint8_t kNoJumpKind = 255;
+
+}  // namespace
+
+bool LessonView::person(std::size_t i) const {
+  w_.check_player(i);
+  return i < w_.person.size() && w_.person[i] != 0;
+}
+
+std::size_t LessonView::team(std::size_t i) const { return w_.player_at(i).team == 0 ? 0 : 1; }
+
+bool LessonView::inbound_pending() const { return w_.restart == 1; }
+
+std::uint8_t LessonView::phase_state() const {
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(w_.phase.state, 255));
+}
+
+career::school::Flight LessonView::flight() const {
+  if (!w_.ball.pass) return career::school::Flight{};
+  const ball::PassFlight& pass = *w_.ball.pass;
+  return career::school::Flight{static_cast<std::int64_t>(pass.target.index()), pass.thrower, pass.receiver};
+}
+
+std::uint8_t LessonView::native_ball_state() const {
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(w_.native_ball_state(), 255));
+}
+
+std::optional<float> LessonView::shot_clock() const {
+  if (w_.rules.shot_clock_on == 0) return std::nullopt;
+  return w_.shot_clock;
+}
+
+float LessonView::meter(std::size_t team) const {
+  const rules::kovo::TeamRecord& t = w_.teams[team == 0 ? 0 : 1];
+  return static_cast<float>(t.meter) + t.meter_fraction;
+}
+
+float LessonView::turbo(std::size_t pool) const {
+  if (pool >= w_.turbo_pools.size())
+    throw kovo_base::Panic(fmt::format("turbo pool {} out of range (6 pools)", pool));
+  return w_.turbo_pools[pool];
+}
+
+career::school::Action LessonView::action(std::size_t i) const {
+  const player::Action& a = w_.player_at(i).action;
+  career::school::Action out;
+  out.code = kActionCodes[a.index()];
+  if (const auto* jump = a.get_if<player::Jumping>()) {
+    out.sub1 = jump->block ? kBlockJump : kPlainHop;
+    out.sub2 = jump->block ? jump->block->script : kNoJumpKind;
+  } else if (const auto* shot = a.get_if<player::Shooting>()) {
+    out.jump_shot = true;
+    out.fade = shot->fade;
+    out.jump_move = shot->script;
+  } else if (a.get_if<player::Dunking>() != nullptr) {
+    out.dunk = true;
+  }
+  return out;
+}
+
+bool LessonView::on_court(std::size_t i) const {
+  w_.check_player(i);
+  return true;
+}
+
+std::array<float, 2> LessonView::at(std::size_t i) const { return w_.player_at(i).position; }
+
+std::array<float, 2> LessonView::hoop() const {
+  const Hoop& h = w_.hoops[target_hoop(w_.possession)];
+  return {h.centre[0], h.centre[2]};
+}
+
+bool LessonView::advanced_move(std::size_t i) const { return w_.advanced_move(i).first; }
+
+bool LessonView::can_dunk(std::size_t i) const { return w_.dunk_on(i, true) == 2; }
 
 }  // namespace kovo_sim
