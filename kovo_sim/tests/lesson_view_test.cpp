@@ -147,11 +147,8 @@ TEST(LessonView, PassOutsSecondLegsPassLessonsEighteenAndNineteen) {
     bool passes;
   };
   const std::vector<Case> cases{
-      {18, ball::ToPlayer{1}, true},
-      {18, ball::ToHoop{0}, false},
-      {19, ball::ToHoop{0}, true},
-      {19, ball::ToPlayer{1}, false},
-      {18, ball::ToReceiver{}, false},
+      {18, ball::ToPlayer{1}, true},  {18, ball::ToHoop{0}, false},    {19, ball::ToHoop{0}, true},
+      {19, ball::ToPlayer{1}, false}, {18, ball::ToReceiver{}, false},
   };
   for (const Case& c : cases) {
     World w = world();
