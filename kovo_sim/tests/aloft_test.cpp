@@ -12,6 +12,7 @@
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
+#include "testkit/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,22 @@ TEST(Aloft, BlockClipCarriesHisHeightAndCourtPosition) {
     EXPECT_NEAR(p.position[0], c.moves ? 0.25f * frames * r : 0.0f, 1e-5f);
     EXPECT_NEAR(p.position[1], c.moves ? 0.5f * frames * r : 0.0f, 1e-5f);
   }
+}
+
+TEST(Aloft, ReaimsAllocateNothing) {
+  World w = jumping_world();
+  w.ball.position = {0.0f, 14.0f, 0.0f};
+  w.ball.airborne = true;
+  World block = w;
+  rebound(w, 0, 8);
+  Jump& j = block_jump(block, 0, 0);
+  j.tick = static_cast<std::uint16_t>(body::block::takeoff(j) - 1);
+  const kovo_testkit::Meter meter;
+  fly(w);
+  fly(block);
+  EXPECT_EQ(meter.count(), 0u);
+  EXPECT_TRUE(w.players[0].action.get_if<ReboundJump>()->up);
+  EXPECT_TRUE(block.players[0].action.get_if<Jumping>()->block->up);
 }
 
 }  // namespace

@@ -11,29 +11,16 @@
 #include "base/panic.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/forecast.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
 
 namespace kovo_sim {
 
-namespace {
-
-constexpr float kTick = 0.016666668f;
-
-}  // namespace
-
 std::vector<body::rebound::PathPoint> World::ball_path(std::size_t ticks) const {
-  ball::Ball copy = ball;
-  const std::array<std::array<float, 3>, 2> centres{hoops[0].centre, hoops[1].centre};
-  const ball::StepOptions options{false, 1.0f, true, false, staged.start.has_value()};
-  std::vector<body::rebound::PathPoint> path;
-  path.reserve(ticks);
-  for (std::size_t t = 0; t < ticks; ++t) {
-    copy.step(centres, options);
-    const auto& v = copy.velocity;
-    path.push_back(body::rebound::PathPoint{copy.position, {v[0] * kTick, v[1] * kTick, v[2] * kTick}});
-  }
+  std::vector<body::rebound::PathPoint> path(ticks);
+  body::rebound::forecast(ball, {hoops[0].centre, hoops[1].centre}, staged.start.has_value(), path);
   return path;
 }
 

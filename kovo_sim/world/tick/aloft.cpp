@@ -14,6 +14,7 @@
 #include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/block.hpp"
+#include "kovo_sim/body/forecast.hpp"
 #include "kovo_sim/body/jump.hpp"
 #include "kovo_sim/body/rebound.hpp"
 #include "kovo_sim/body/timing.hpp"
@@ -39,6 +40,20 @@ constexpr std::int32_t kMaxTurn = 46;
 constexpr float kSlowest = 0.15f;           // the gentlest take-off a rebound jump aims with
 constexpr float kSlowestBlock = 0.212132f;  // and a block jump
 constexpr std::uint16_t kStandingCatch = 16;
+// The longest forecast a jump reads: its highest take-off speed (6 ft of rise) lasts 33 ticks.
+constexpr std::size_t kLongestForecast = 64;
+
+// The ball's next `ticks` ticks written into `buffer`, without allocating.
+std::span<const body::rebound::PathPoint> ball_ahead(
+    const World& w, std::size_t ticks, std::array<body::rebound::PathPoint, kLongestForecast>& buffer) {
+  if (ticks > buffer.size()) {
+    throw kovo_base::Panic(
+        fmt::format("a jump's forecast of {} ticks is longer than {}", ticks, buffer.size()));
+  }
+  const std::span<body::rebound::PathPoint> path(buffer.data(), ticks);
+  body::rebound::forecast(w.ball, {w.hoops[0].centre, w.hoops[1].centre}, w.staged.start.has_value(), path);
+  return path;
+}
 
 // Turns his facing toward `word` (1024ths) by at most 46 steps, the shorter way.
 void turn_toward(Player& p, std::int32_t word) {
@@ -154,7 +169,8 @@ void reaim_rebound(World& w, std::size_t i) {
       kovo_base::clamp_number(static_cast<float>(rating_points(p.ratings[3])) / 99.0f, 0.0f, 1.0f);
   const float vmax = std::sqrt((4.0f * skill + 2.0f) * 2.0f * kGravity);
   const std::int32_t top = kovo_base::sat_cast<std::int32_t>(vmax / kGravity);
-  const auto path = w.ball_path(static_cast<std::size_t>(std::max(top, 0)) + 1);
+  std::array<body::rebound::PathPoint, kLongestForecast> buffer;
+  const auto path = ball_ahead(w, static_cast<std::size_t>(std::max(top, 0)) + 1, buffer);
   const ReboundAim aim = search_rebound(path, reach, vmax);
   const std::uint8_t landing = body::timing::airtime(aim.v, p.height);
 
@@ -232,7 +248,8 @@ void reaim_block(World& w, std::size_t i) {
     in.horizon = horizon;
     in.floor = 0.0f;
     in.strict = c == 5;
-    aim = body::block::aim(in, w.ball_path(static_cast<std::size_t>(horizon)));
+    std::array<body::rebound::PathPoint, kLongestForecast> buffer;
+    aim = body::block::aim(in, ball_ahead(w, static_cast<std::size_t>(horizon), buffer));
   }
   const std::uint8_t landing = body::timing::airtime(aim.vy, p.height);
 
