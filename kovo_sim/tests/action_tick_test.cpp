@@ -617,6 +617,7 @@ TEST(ActionTurn, TheShotGateTurnsAReleasedShootButtonIntoAPumpFake) {
     EXPECT_EQ(events_of<event::PumpFake>(w).size(), c.fake ? 1u : 0u) << c.name;
     EXPECT_EQ(w.stats.fake_pending, c.fake) << c.name;
     EXPECT_EQ(w.teams[0].changed && w.teams[1].changed, c.fake) << c.name;
+    EXPECT_EQ(w.combo.pump_fake, c.fake) << c.name;
     if (c.fake) {
       EXPECT_EQ(fake->script, 0);
       EXPECT_EQ(fake->tick, 27);

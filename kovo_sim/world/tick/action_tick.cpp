@@ -521,8 +521,9 @@ void shot_gate(World& w, std::size_t i, const input::Input& input) {
   fake.tick = s->tick;
   p.action = fake;
   p.height = 0.0f;
-  // What a defender's bite on the fake earns: both teams' bonus flags (the team record's
-  // `changed` slot) and the award to the holder, settled at the tick's end.
+  // What a defender's bite on the fake earns: a play in the combo chain, both teams' bonus flags
+  // (the team record's `changed` slot) and the award to the holder, settled at the tick's end.
+  w.combo.pump_fake = true;
   w.teams[0].changed = true;
   w.teams[1].changed = true;
   w.stats.fake_pending = true;
