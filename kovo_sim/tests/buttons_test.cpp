@@ -608,5 +608,111 @@ TEST(BusyPress, TheOrderFlagStopsTheMidAirLayup) {
   EXPECT_TRUE(is<body::player::Dunking>(w.players[0]));
 }
 
+TEST(BlockPress, ABlockPressJumpsAtTheHeldBallUnlessATurboBlockLacksHalfAPool) {
+  struct Case {
+    const char* name;
+    std::uint16_t turbos;
+    float pool;
+    bool jumps;
+  };
+  const Case cases[] = {
+      {"an ordinary block", 0, 1.0f, true},
+      {"a turbo block with half a pool", button::kTurbo1 | button::kTurbo2, 0.5f, true},
+      {"a turbo block with 0.4", button::kTurbo1 | button::kTurbo2, 0.4f, false},
+  };
+  for (const Case& c : cases) {
+    World w = defence_court();
+    w.players[1].position = {2.0f, 0.0f};
+    w.ball.position = {2.0f, 3.0f, 0.0f};
+    w.turbo_pools[w.place_in_team(0) + 3] = c.pool;
+    w.sync_turbo();
+    press(w, 0, button::kBlock, c.turbos);
+    const auto* j = w.players[0].action.get_if<body::player::Jumping>();
+    EXPECT_EQ(j != nullptr && j->block.has_value(), c.jumps) << c.name;
+    if (c.jumps) {
+      const auto* e = only_event<event::Jump>(w);
+      ASSERT_NE(e, nullptr) << c.name;
+      EXPECT_TRUE(e->block) << c.name;
+    } else {
+      EXPECT_TRUE(w.players[0].action.is_none()) << c.name;
+      EXPECT_NE(only_event<event::NoTurbo>(w), nullptr) << c.name;
+    }
+  }
+}
+
+TEST(BusyPress, APassOutOfAMoveKeepsTheMoveOnlyWhenNoPassWindsUp) {
+  for (const bool mate : {true, false}) {
+    std::vector<Spot> spots{{0, 20.0f, 0.0f, kEast}, {1, -20.0f, 0.0f}};
+    if (mate) spots.push_back({0, 28.0f, 6.0f, kEast});
+    World w = court(spots);
+    w.ball.state = ball::Held{0};
+    w.ball.position = {20.0f, 3.0f, 0.0f};
+    body::player::Dunking d;
+    d.row = plain_dunk_row();
+    w.players[0].action = d;
+    press(w, 0, button::kPass);
+    const bool wound_up = w.pass_windup && w.pass_windup->passer == 0;
+    EXPECT_EQ(wound_up || !w.ball.holder(), mate) << mate;
+    EXPECT_EQ(is<body::player::Dunking>(w.players[0]), !mate) << mate;
+  }
+}
+
+TEST(BusyPress, APocketPressInAMoveBanksTheMeterOnlyWithoutATurbo) {
+  for (const bool turbo : {false, true}) {
+    World w = court({{0, 20.0f, 0.0f, kEast}, {1, -20.0f, 0.0f}});
+    w.ball.state = ball::Held{0};
+    w.rules.game_flags[2] = 1;
+    w.teams[0].meter = 50000;
+    w.players[0].action = body::player::Dunking{};
+    press(w, 0, button::kPocket, turbo ? button::kTurbo1 : 0);
+    EXPECT_EQ(w.teams[0].level, turbo ? 0 : 1) << turbo;
+    EXPECT_EQ(only_event<event::Pocket>(w) != nullptr, !turbo) << turbo;
+  }
+}
+
+TEST(BlockPress, ALooseBallOrATouchedShotIsARebound) {
+  struct Case {
+    const char* name;
+    void (*change)(World&);
+    bool rebound;
+  };
+  const Case cases[] = {
+      {"a loose ball", [](World& w) { w.ball.state = ball::Loose{}; }, true},
+      {"a loose ball of the opening toss",
+       [](World& w) {
+         w.ball.state = ball::Loose{};
+         w.toss.state = 2;
+       },
+       false},
+      {"a touched shot",
+       [](World& w) {
+         w.ball.state = ball::Shot{};
+         w.ball.touched = true;
+       },
+       true},
+      {"an untouched shot", [](World& w) { w.ball.state = ball::Shot{}; }, false},
+  };
+  for (const Case& c : cases) {
+    World w = defence_court();
+    w.ball.position = {2.0f, 10.0f, 0.0f};
+    c.change(w);
+    const rng::Rng before = w.generator;
+    press(w, 0, button::kBlock);
+    const auto* e = only_event<event::Jump>(w);
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->block, !c.rebound) << c.name;
+    if (c.rebound) {
+      // The rebound start draws its choice once.
+      EXPECT_EQ(draws::between(before, w.generator), 1u) << c.name;
+      EXPECT_TRUE(is<body::player::ReboundJump>(w.players[0]) || is<body::player::Jumping>(w.players[0]))
+          << c.name;
+    } else {
+      const auto* j = w.players[0].action.get_if<body::player::Jumping>();
+      ASSERT_NE(j, nullptr) << c.name;
+      EXPECT_TRUE(j->block.has_value()) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kovo_sim

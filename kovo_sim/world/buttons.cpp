@@ -331,13 +331,15 @@ void block_or_rebound(World& w, std::size_t i, const Press& pr) {
   } else if (std::holds_alternative<ball::Shot>(w.ball.state)) {
     rebound = w.ball.touched;
   }
-  // A rebound jump needs World::start_rebound_jump, which the world does not have yet: no jump.
-  if (rebound) return;
-  const std::optional<body::block::Jump> jump = w.start_block_jump(i, pr.turbos);
-  if (!jump) return;
-  body::player::Jumping jumping;
-  jumping.block = *jump;
-  w.players[i].action = jumping;
+  if (rebound) {
+    w.start_rebound_jump(i);
+  } else {
+    const std::optional<body::block::Jump> jump = w.start_block_jump(i, pr.turbos);
+    if (!jump) return;
+    body::player::Jumping jumping;
+    jumping.block = *jump;
+    w.players[i].action = jumping;
+  }
   w.events.push_back(event::Jump{i, !rebound});
 }
 
