@@ -714,5 +714,153 @@ TEST(BlockPress, ALooseBallOrATouchedShotIsARebound) {
   }
 }
 
+TEST(LeapPress, APersonsShootPressOutOfRangeJumpsTowardTheBallsPath) {
+  struct Case {
+    const char* name;
+    bool receiver;
+    std::uint8_t phase;
+    bool jumps;
+  };
+  const Case cases[] = {
+      {"out of dunk range in live play", false, 4, true},
+      {"the pass's receiver", true, 4, false},
+      {"a restart phase", false, 6, false},
+  };
+  for (const Case& c : cases) {
+    World w = oop_court();
+    w.players[0].position = {5.0f, 0.0f};
+    w.phase.state = c.phase;
+    if (c.receiver) {
+      w.ball.state = ball::Pass{};
+      w.ball.pass = ball::PassFlight{};
+      w.ball.pass->thrower = 1;
+      w.ball.pass->receiver = 0;
+    }
+    press(w, 0, button::kShoot, button::kTurbo1);
+    const auto* s = w.players[0].action.get_if<body::player::Stumbling>();
+    EXPECT_EQ(s != nullptr, c.jumps) << c.name;
+    if (s != nullptr) {
+      ASSERT_TRUE(s->reaction.has_value());
+      EXPECT_TRUE(s->reaction->script == 85 || s->reaction->script == 86) << c.name;
+    }
+  }
+}
+
+TEST(StealPress, BehindAHolderWhoFacesAwayTheSwipeIsKind4) {
+  // Player 0 stands 3 ft behind the holder (player 1), both facing +x.
+  World w = defence_court();
+  w.players[0].facing = kEast;
+  w.players[1].position = {3.0f, 0.0f};
+  w.players[1].facing = kEast;
+  w.ball.position = {3.0f, 3.0f, 0.0f};
+  press(w, 0, button::kSteal);
+  const auto* s = w.players[0].action.get_if<body::player::Stealing>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->swipe.has_value());
+  EXPECT_EQ(s->swipe->script, 4);
+  EXPECT_EQ(s->swipe->record, 399);
+}
+
+TEST(StealPress, InFrontOfTheHolderTheBallsHeightPicksTheSwipe) {
+  World probe = defence_court();
+  const auto local = probe.poses->local(body::pose::clip_arg(body_world_fixture::kStanding, 0.0f, true));
+  ASSERT_TRUE(local.has_value());
+  const float h = local->root[1];
+  struct Case {
+    float ball;
+    std::uint8_t kind;  // 9: by a draw, 0 or 1
+  };
+  const Case cases[] = {{h, 3}, {h + 1.5f, 3}, {h + 1.6f, 2}, {h - 1.6f, 9}};
+  for (const Case& c : cases) {
+    World w = defence_court();
+    w.players[0].facing = kEast;
+    w.players[1].position = {3.0f, 0.0f};
+    w.players[1].facing = -kEast;  // facing the swiper
+    w.ball.position = {3.0f, c.ball, 0.0f};
+    const rng::Rng before = w.generator;
+    press(w, 0, button::kSteal);
+    const auto* s = w.players[0].action.get_if<body::player::Stealing>();
+    ASSERT_NE(s, nullptr) << c.ball;
+    ASSERT_TRUE(s->swipe.has_value()) << c.ball;
+    if (c.kind == 9) {
+      EXPECT_LE(s->swipe->script, 1) << c.ball;
+      EXPECT_EQ(draws::between(before, w.generator), 1u) << c.ball;
+    } else {
+      EXPECT_EQ(s->swipe->script, c.kind) << c.ball;
+      EXPECT_EQ(draws::between(before, w.generator), 0u) << c.ball;
+    }
+  }
+}
+
+TEST(HolderPress, InDunkRangeTheShotPressStartsThePressesMove) {
+  World w = holder_court(31.0f);
+  press(w, 0, button::kShoot);
+  const Player& p = w.players[0];
+  if (const auto* d = p.action.get_if<body::player::Dunking>()) {
+    const auto* e = only_event<event::Dunk>(w);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->hoop, 0u);
+    EXPECT_LT(d->row, 99);
+    EXPECT_NEAR(d->to[0], kHoopX - 1.2f, 1e-5f);
+  } else if (const auto* l = p.action.get_if<body::player::Layup>()) {
+    EXPECT_NE(only_event<event::Layup>(w), nullptr);
+    EXPECT_LT(l->row, 99);
+    EXPECT_NEAR(l->to[0], kHoopX - 1.8f, 1e-5f);
+  } else {
+    EXPECT_TRUE(is<body::player::Shooting>(p));
+    EXPECT_TRUE(w.events.empty());
+  }
+}
+
+TEST(HolderPress, APocketPressBanksAFullMeter) {
+  World w = holder_court(10.0f);
+  w.teams[0].meter = 50000;
+  press(w, 0, button::kPocket);
+  EXPECT_EQ(w.teams[0].level, 1);
+  EXPECT_NE(only_event<event::Pocket>(w), nullptr);
+}
+
+TEST(BusyPress, APassOutOfAShotOnlyBeforeItsGate) {
+  for (const bool past_gate : {false, true}) {
+    World w = court({{0, 20.0f, 0.0f, kEast}, {1, -20.0f, 0.0f}, {0, 28.0f, 6.0f, kEast}});
+    w.ball.state = ball::Held{0};
+    w.ball.position = {20.0f, 3.0f, 0.0f};
+    w.players[0].start_shot(0, {kHoopX, 0.0f}, 0, false, 18);
+    auto* s = w.players[0].action.get_if<body::player::Shooting>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(s->gate, 3);
+    s->tick = past_gate ? static_cast<std::uint16_t>(s->gate + 2) : 3;  // frame = tick - 1
+    press(w, 0, button::kPass);
+    const bool passed = (w.pass_windup && w.pass_windup->passer == 0) || !w.ball.holder();
+    EXPECT_EQ(passed, !past_gate) << past_gate;
+    EXPECT_EQ(is<body::player::Shooting>(w.players[0]), past_gate) << past_gate;
+  }
+}
+
+TEST(BusyPress, AReboundJumperLaysUpInTheAirOnlyInHisHalfAndUp) {
+  struct Case {
+    const char* name;
+    float x;
+    float height;
+    bool computer;
+    bool lays_up;
+  };
+  const Case cases[] = {
+      {"in his half and up", kHoopX - 4.0f, 1.5f, false, true},
+      {"too low", kHoopX - 4.0f, 1.0f, false, false},
+      {"a computer beyond 33 ft", kHoopX - 3.0f, 1.5f, true, false},
+      {"a computer within 33 ft", 33.0f, 1.5f, true, true},
+      {"farther than 10 ft", kHoopX - 11.0f, 1.5f, false, false},
+  };
+  for (const Case& c : cases) {
+    World w = court({{0, c.x, 0.0f, kEast}, {1, -20.0f, 0.0f}});
+    w.ball.state = ball::Held{0};
+    w.players[0].action = body::player::ReboundJump{};
+    w.players[0].height = c.height;
+    press(w, 0, button::kShoot, c.computer ? button::kComputer : 0);
+    EXPECT_EQ(is<body::player::Layup>(w.players[0]), c.lays_up) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kovo_sim
