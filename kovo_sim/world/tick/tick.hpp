@@ -67,6 +67,15 @@ struct Tick {
   // Per player: the move stick word the rest of his turn walks by, his tick input's unless the
   // free ball's phase steers a pass receiver toward his spot or holds him still for the catch.
   std::array<std::uint16_t, kMaxPlayers> stick{};
+
+  // Per player: his input with the move stick his locomotion reads this turn (a pass receiver
+  // steered toward the pass's spot or held still, else his tick input unchanged), and the input his
+  // walking uses this turn (that stick, or zero while his stand or post-up holds him back).
+  std::array<input::Input, kMaxPlayers> effective{};
+  std::array<input::Input, kMaxPlayers> walking{};
+  // Per player: the id of the trick he was running when his locomotion began (none when he was not
+  // in a trick); the trick step keeps it only when his run finishes on this tick.
+  std::array<std::optional<std::uint16_t>, kMaxPlayers> trick_note{};
 };
 
 // The phases of a tick, free functions over the world, a player and the tick, in the order
