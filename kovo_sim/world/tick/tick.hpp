@@ -166,6 +166,13 @@ void aloft(World& w, std::size_t i, Tick& t);
 // --- On foot: celebrations, guarding a post-up, button stands, locomotion and gait; the stand tick ---
 
 // --- Tricks and their self toss; the head look ---
+// One tick of player i's trick, nothing unless he is in `Trick`: the trick's steps, his drift or
+// his walk (on `walking`), his turn toward the trick's facing, the clip's root motion (without poses
+// the trick's own offsets spread over its length), the court bounds, the facing from the pose, the
+// end of the trick, the self toss of the tossing tricks and the score of a finished trick. Then,
+// whatever his action, his reaction tick (World::reaction_tick). Keeps his `trick_note` only when
+// his trick finished this tick. No draw of its own.
+void trick_tick(World& w, std::size_t i, Tick& t);
 // Player i's head look (his `head_look`): reset while the game phase is 0, 8 or 9; otherwise the
 // ball and his state bits may move his attention to another node, or the look's timer runs out, and
 // a new look kind is chosen: two draws (three for the kind that picks a team-mate).
