@@ -862,5 +862,30 @@ TEST(BusyPress, AReboundJumperLaysUpInTheAirOnlyInHisHalfAndUp) {
   }
 }
 
+TEST(TrickPress, TheTrickSetsHisFumbleFlagInLesson16AndByTheFumbleChance) {
+  struct Case {
+    const char* name;
+    bool lesson16;
+    std::uint16_t slot_chord;  // 0: a drawn trick, else the chord naming slot 0 (level 4)
+    float rating;
+    bool fumbles;
+  };
+  const Case cases[] = {
+      {"a drawn trick outside lesson 16", false, 0, 0.5f, false},
+      {"a drawn trick in lesson 16", true, 0, 0.5f, true},
+      {"a level-4 trick with trick rating 0", false, button::kTurbos, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    World w = trick_court(30.0f);
+    if (c.lesson16) w.lesson = Lesson{true, 16, 0};
+    w.players[0].fumble = true;  // cleared by a trick outside lesson 16
+    w.players[0].fumble_delay = 7;
+    w.players[0].ratings[6] = c.rating;
+    press(w, 0, button::kSteal, c.slot_chord);
+    EXPECT_EQ(w.players[0].fumble, c.fumbles) << c.name;
+    EXPECT_EQ(w.players[0].fumble_delay, c.fumbles ? 30 : 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kovo_sim

@@ -553,8 +553,8 @@ void regular_trick(World& w, std::size_t i, const Press& pr, const std::optional
   {
     Player& p = w.players[i];
     const bool lesson16 = w.lesson.on && w.lesson.kind == 16;
-    p.press_latch = lesson16;
-    p.press_window = lesson16 ? 30 : 0;
+    p.fumble = lesson16;
+    p.fumble_delay = lesson16 ? 30 : 0;
   }
   const Player& p = w.players[i];
   const auto heading = static_cast<std::int32_t>(w.wanted_facing(i, stick_of(pr.input.move_word)));
@@ -596,8 +596,8 @@ void regular_trick(World& w, std::size_t i, const Press& pr, const std::optional
     const std::uint32_t c = body::trick::fumble_chance(angle::rating_points(p.ratings[6]), id.level);
     if (w.generator.next_u32() % 100 < c) {
       Player& q = w.players[i];
-      q.press_latch = true;
-      q.press_window = 30;
+      q.fumble = true;
+      q.fumble_delay = 30;
     }
   }
 
