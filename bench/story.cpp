@@ -1,8 +1,14 @@
-// The story save on a full story: ten created ballers, ten careers with six brackets each, 32
+// The story save on a full story, a career game's results and the lesson referee's call per tick.
+// The save on a full story: ten created ballers, ten careers with six brackets each, 32
 // users and every score table full. The client writes it after each match and reads it at start.
 #include "kovo_sim/career/story.hpp"
 
+#include <array>
 #include <string>
+#include <vector>
+
+#include "kovo_sim/career/referee.hpp"
+#include "kovo_sim/world/lesson_view.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -71,5 +77,52 @@ void StorySanitize(benchmark::State& state) {
   }
 }
 BENCHMARK(StorySanitize);
+
+// One career game of a running tournament: event 5's four-crew double knock-out, its first game
+// won, recorded with everything `play` does after it.
+void StoryPlayTournamentGame(benchmark::State& state) {
+  story::Story s;
+  (void)s.start_career(0, 234);
+  s.tournaments_won = 1u << 3;  // event 5 opens once event 3 is won
+  story::Outcome won;
+  won.won = true;
+  won.difficulty = 1;
+  won.trick_points = 1200000;
+  won.level1 = 2;
+  for (auto _ : state) {
+    state.PauseTiming();
+    story::Story copy = s;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(copy.play(5, won));
+  }
+}
+BENCHMARK(StoryPlayTournamentGame);
+
+// The lesson referee's call after one tick of a six-player lesson match with ten events.
+void RefereeAdvance(benchmark::State& state) {
+  std::vector<kovo_sim::body::player::Player> players;
+  for (std::size_t i = 0; i < 6; ++i)
+    players.emplace_back(i < 3 ? 0 : 1, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 3.0f},
+                         0.0f);
+  kovo_sim::World w(kovo_sim::Hoop::native(), std::move(players), kovo_sim::rules::Rules{}, 3);
+  w.person = {1, 0, 0, 0, 0, 0};
+  w.restart = 0;
+  w.phase.state = 4;
+  w.phase.side = 0;
+  w.ball.state = kovo_sim::ball::Held{1};
+  namespace event = kovo_sim::event;
+  const auto kick = kovo_sim::ball::passing::PassStyle::Kick;
+  w.events = {event::Pass{1, 2, kick}, event::Catch{2},          event::Dunk{2, 0}, event::Pickup{2},
+              event::Block{4, 2},      event::Trick{2, 0, 7, 0}, event::Combo{},    event::Rebound{2},
+              event::PumpFake{2},      event::Launched{}};
+  school::Run run;
+  const std::size_t lesson = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    const school::Before before{kovo_sim::LessonView(w)};
+    w.tick += 1;
+    benchmark::DoNotOptimize(run.advance(lesson, before, kovo_sim::LessonView(w)));
+  }
+}
+BENCHMARK(RefereeAdvance)->Arg(18)->Arg(22)->Arg(12);
 
 }  // namespace

@@ -171,7 +171,7 @@ std::vector<Notice> Story::play(std::size_t event, const Outcome& outcome) {
       static_cast<std::uint32_t>(std::clamp<std::int32_t>(row.target, 0, 255));
   switch (row.kind) {
     case EventKind::Pickup: {
-      game += 2;
+      game = saturating_add(game, 2);
       if (outcome.won) {
         const std::int32_t missing = std::max<std::int32_t>(row.target - event_points[event], 0);
         progress = static_cast<std::uint32_t>(std::min<std::int32_t>(missing, row.step));
@@ -188,7 +188,7 @@ std::vector<Notice> Story::play(std::size_t event, const Outcome& outcome) {
       }
       const auto next = b.current();
       if (!b.won() && !next) {
-        game += 6;
+        game = saturating_add(game, 6);
         notices.emplace_back(notice::KnockedOut{});
       } else if (next) {
         notices.emplace_back(notice::NextRound{b.shape, static_cast<std::uint8_t>(next->round)});
@@ -196,7 +196,7 @@ std::vector<Notice> Story::play(std::size_t event, const Outcome& outcome) {
       forfeit(event);
       brackets.push_back(EventBracket{static_cast<std::uint8_t>(event), b});
       if (b.won()) {
-        game += 6;
+        game = saturating_add(game, 6);
         if (((tournaments_won >> event) & 1u) == 0) {
           clear_event(event, notices);
           progress = full_progress;
@@ -206,7 +206,7 @@ std::vector<Notice> Story::play(std::size_t event, const Outcome& outcome) {
       break;
     }
     case EventKind::Challenge: {
-      game += 2;
+      game = saturating_add(game, 2);
       const std::size_t bit = event == 10 ? 6 : event - 11;
       if (outcome.won && ((special_cleared >> bit) & 1u) == 0) {
         clear_event(event, notices);

@@ -47,11 +47,17 @@ TEST(Play, APickUpWinThatReachesTheTargetPaysTheCourtAndClears) {
 }
 
 TEST(Play, TrickPointTiersPayTheFirstMinimumReached) {
-  const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases{
-      {1, 25},        {249999, 25},   {250000, 50},      {500000, 75},   {750000, 100},
-      {1000000, 125}, {1000001, 150}, {1250001, 175},    {2000000, 225}, {2750001, 350},
-      {3000000, 350}, {3000001, 500}, {0xFFFFFFFF, 500},
+  // Each tier's minimum and the points one below it.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> tiers{
+      {3000001, 500}, {2750001, 350}, {2500001, 300}, {2250001, 275}, {2000001, 250},
+      {1750001, 225}, {1500001, 200}, {1250001, 175}, {1000001, 150}, {1000000, 125},
+      {750000, 100},  {500000, 75},   {250000, 50},   {1, 25},
   };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> cases{{0xFFFFFFFF, 500}};
+  for (std::size_t k = 0; k < tiers.size(); ++k) {
+    cases.push_back(tiers[k]);
+    if (k + 1 < tiers.size()) cases.emplace_back(tiers[k].first - 1, tiers[k + 1].second);
+  }
   for (const auto& [trick_points, pay] : cases) {
     Story s = with_star();
     Outcome o = lost();
@@ -246,6 +252,36 @@ TEST(Play, OffersTheCrewUpdateForANewFaceOrAWonTournament) {
   EXPECT_FALSE(s.offers_update(0, true, {}));
   EXPECT_FALSE(s.offers_update(17, true, newcomer));
   EXPECT_FALSE(s.offers_update(2, true, newcomer));  // tournaments ask their bracket
+}
+
+// Event 5 is a four-crew double knock-out: the first round, then the winners' game, then the final.
+TEST(Play, ADoubleKnockOutTakesTheUserRoundByRound) {
+  Story s = with_star();
+  s.tournaments_won = 1u << 3;
+  const Notices first = s.play(5, won());
+  EXPECT_NE(std::find(first.begin(), first.end(), Notice(notice::NextRound{2, 1})), first.end());
+  const Notices second = s.play(5, won());
+  EXPECT_NE(std::find(second.begin(), second.end(), Notice(notice::NextRound{2, 3})), second.end());
+  EXPECT_EQ(s.game, 0u);
+  const Notices final_game = s.play(5, won());
+  EXPECT_NE(std::find(final_game.begin(), final_game.end(), Notice(notice::RivalJoins{149})),
+            final_game.end());
+  EXPECT_EQ(s.game, 6u);
+  EXPECT_TRUE(s.cleared(5));
+}
+
+TEST(Play, CountersStopAtTheirTop) {
+  Story s = with_star();
+  s.game = 0xFFFFFFFE;
+  s.wins = 0xFFFFFFFF;
+  s.play(0, won());
+  EXPECT_EQ(s.game, 0xFFFFFFFFu);
+  EXPECT_EQ(s.wins, 0xFFFFFFFFu);
+  s.losses = 0xFFFFFFFF;
+  s.game = 0xFFFFFFFC;
+  s.play(2, lost());  // knocked out: six more
+  EXPECT_EQ(s.losses, 0xFFFFFFFFu);
+  EXPECT_EQ(s.game, 0xFFFFFFFFu);
 }
 
 TEST(Play, EventsPastSixteenAreOurBug) {
