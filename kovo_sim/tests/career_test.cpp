@@ -76,8 +76,7 @@ TEST(Career, WinningEveryGameClearsEveryEventWithEachUnlockOnce) {
   EXPECT_EQ(keys(tally.rivals), (std::set<std::uint16_t>{145, 146, 147, 148, 149, 150, 158}));
   EXPECT_EQ(keys(tally.teams), (std::set<std::uint16_t>{40, 41, 42, 43, 44, 45, 46}));
   EXPECT_EQ(keys(tally.jerseys), (std::set<std::uint16_t>{65, 66, 67, 68, 69, 70}));
-  EXPECT_EQ(keys(tally.moves),
-            (std::set<std::uint16_t>{45, 78, 8, 79, 81, 39, 42, 82, 46, 9, 80, 43}));
+  EXPECT_EQ(keys(tally.moves), (std::set<std::uint16_t>{45, 78, 8, 79, 81, 39, 42, 82, 46, 9, 80, 43}));
   EXPECT_TRUE(tally.cards.empty());  // the top trophy's card needs the lessons and the league too
   // Every event but the first, open from the start, is announced once when it opens.
   std::set<std::uint16_t> later;

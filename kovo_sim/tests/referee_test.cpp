@@ -387,6 +387,150 @@ TEST(Referee, WithoutAPersonNothingHappens) {
   EXPECT_TRUE(run.posts.empty());
 }
 
+// Each event rule for the lessons it names and for lessons it does not; `call` runs one tick.
+TEST(Referee, EventRulesDecideOnlyTheirLessons) {
+  struct Case {
+    std::size_t lesson;
+    std::vector<Event> events;
+    std::uint8_t outcome;
+    std::int32_t side = -1;                 // the side in possession
+    std::optional<Action> person_action{};  // player 0's action
+  };
+  Action blocking;
+  blocking.code = 10;
+  blocking.sub1 = 1;
+  blocking.sub2 = 2;
+  Action plain_block = blocking;
+  plain_block.sub2 = 0;
+  Action diving;
+  diving.code = 13;
+  const std::vector<Case> cases{
+      {8, {event::RimOut{}}, 0},
+      {25, {event::RimOut{}}, 0},
+      {0, {event::RimOut{}}, 2},
+      {9, {event::Block{0, 3}}, 1},
+      {9, {event::Block{1, 3}}, 2},  // not the person's block
+      {11, {event::Block{0, 3}}, 1, -1, blocking},
+      {11, {event::Block{0, 3}}, 2, -1, plain_block},
+      {3, {event::Block{0, 3}}, 2},
+      {8, {event::Steal{0, 3, false}}, 1},
+      {25, {event::Steal{0, 3, false}}, 0},
+      {0, {event::Steal{0, 3, false}}, 2},
+      {3, {event::ShotClockViolation{0}}, 0},
+      {6, {event::Trick{0, 0, 7, 0}}, 1, 0},
+      {6, {event::Trick{0, 0, 7, 0}}, 2, -1},  // only while his side has the ball
+      {20, {event::Trick{0, 0, 21, 0}}, 1, 0},
+      {20, {event::Trick{0, 0, 7, 0}}, 2, 0},
+      {1, {event::Trick{0, 0, 5, 0}}, 2, 0},
+      {8, {event::Counter{3, 0}}, 1},
+      {10, {event::Counter{0, 3}}, 1},
+      {10, {event::Counter{1, 3}}, 2},
+      {25, {event::Counter{3, 0}}, 0},
+      {0, {event::Counter{3, 0}}, 2},
+      {14, {event::MeterDropped{0}}, 0},
+      {23, {event::MeterDropped{0}}, 0},
+      {24, {event::MeterDropped{0}}, 0},
+      {25, {event::MeterDropped{0}}, 0},
+      {3, {event::MeterDropped{0}}, 2},
+      {12, {event::PumpFakeBite{4}}, 1, 0},
+      {12, {event::PumpFakeBite{4}}, 2, -1},
+      {13, {event::PumpFakeBite{4}}, 2, 0},
+      {15, {event::Pick{1, 4}}, 1, 0},
+      {14, {event::Pick{1, 4}}, 2, 0},
+      {16, {event::Pickup{0}}, 1, -1, diving},
+      {16, {event::Pickup{0}}, 2},
+      {16, {event::Pickup{3}}, 2, -1, diving},  // an opponent's take
+      {15, {event::Pickup{0}}, 2, 0, diving},
+      {16, {event::Catch{0}}, 1, -1, diving},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    Fake f;
+    f.in_possession = c.side;
+    if (c.person_action) f.actions[0] = *c.person_action;
+    LessonRun run;
+    call(run, c.lesson, f, c.events);
+    EXPECT_EQ(run.active->outcome, c.outcome) << "case " << k << " lesson " << c.lesson;
+  }
+
+  // Lesson 16: a take within 7 ticks of the person leaving the floor off the ball.
+  for (const auto& [wait, passes] : {std::pair{5, true}, std::pair{7, false}}) {
+    Fake f;
+    f.in_possession = -1;
+    LessonRun run;
+    f.actions[0] = diving;
+    call(run, 16, f);
+    f.actions[0] = Action{};
+    for (int n = 1; n < wait; ++n) call(run, 16, f);
+    call(run, 16, f, {event::Pickup{0}});
+    EXPECT_EQ(run.active->outcome, passes ? 1 : 2) << wait;
+  }
+}
+
+// Page 28 is due when the running clock, cut to whole seconds and taken modulo 60, shows 9.
+TEST(Referee, TheShotClockPageReadsTheClockInWholeSecondsModuloSixty) {
+  const std::vector<std::pair<std::optional<float>, bool>> clocks{
+      {9.99f, true}, {69.5f, true}, {-51.0f, true}, {10.0f, false}, {std::nullopt, false}};
+  for (const auto& [clock, due] : clocks) {
+    Fake f;
+    f.clock = clock;
+    Active a;
+    a.live = true;
+    a.kind = 2;
+    EXPECT_EQ(a.page(f, 0), due ? std::optional<std::uint8_t>{28} : std::nullopt) << clock.value_or(-1.0f);
+    EXPECT_EQ(a.clock_page, due);
+  }
+  // Seen already, a lesson without it, or a clean shot in the air: not due.
+  Fake f;
+  f.clock = 9.5f;
+  Active a;
+  a.live = true;
+  a.kind = 2;
+  EXPECT_EQ(a.page(f, 4), std::nullopt);
+  a.kind = 4;
+  EXPECT_EQ(a.page(f, 0), std::nullopt);
+  a.kind = 13;
+  f.native = 5;
+  EXPECT_EQ(a.page(f, 0), std::nullopt);
+}
+
+// The person stands near the holder: not rebounding, within 10 ft and at most 85/1024 of a turn
+// off the holder's heading from the attacked hoop, along the shorter arc.
+TEST(LessonReady, NearTheHolderAroundTheHoop) {
+  // A point `r` feet out from the hoop at the origin whose heading from it is `steps` 1024ths of a
+  // turn: headings round half up, and a negative turn (past 512) cuts toward zero.
+  const auto around = [](int steps, float r) {
+    const float turn =
+        steps > 512 ? static_cast<float>(steps - 1024) - 0.75f : static_cast<float>(steps) + 0.25f;
+    const float a = turn * 6.2831855f / 1024.0f;
+    return std::array<float, 2>{r * std::sin(a), r * std::cos(a)};
+  };
+  struct Case {
+    int holder, person;
+    bool near;
+  };
+  const std::vector<Case> cases{{100, 185, true}, {100, 186, false}, {1020, 81, true}, {1020, 82, false}};
+  for (const Case& c : cases) {
+    Fake f;
+    f.hoop_at = {0.0f, 0.0f};
+    f.spots[1] = around(c.holder, 12.0f);
+    f.spots[0] = around(c.person, 9.0f);
+    EXPECT_EQ(hoop_heading(f.spots[1][0], f.spots[1][1], 0.0f, 0.0f), static_cast<std::uint32_t>(c.holder));
+    EXPECT_EQ(hoop_heading(f.spots[0][0], f.spots[0][1], 0.0f, 0.0f), static_cast<std::uint32_t>(c.person));
+    ASSERT_LT(f.between(0, 1), 10.0f);
+    EXPECT_EQ(near_holder(f, 1, 0), c.near) << c.holder << " " << c.person;
+  }
+  Fake f;
+  f.spots[1] = {0.0f, 30.0f};
+  f.spots[0] = {0.0f, 25.0f};
+  EXPECT_TRUE(near_holder(f, 1, 0));
+  f.state_bits[0] = 0x100;  // rebounding
+  EXPECT_FALSE(near_holder(f, 1, 0));
+  f.state_bits[0] = 0;
+  f.spots[0] = {0.0f, 20.0f};  // 10 ft away
+  EXPECT_FALSE(near_holder(f, 1, 0));
+}
+
 TEST(LessonReady, EachLessonsSituation) {
   Fake base;
   base.held = 0;
