@@ -7,6 +7,7 @@
 #include "base/panic.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
+#include "testkit/alloc_meter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,10 @@ TEST(OpponentsTest, HolderDefenderFollowsTheMatchupsElseThePlaceInTeam) {
   // Nobody on the other side.
   World alone = world_of({{0, 0, 0}, {0, 1, 0}});
   EXPECT_EQ(alone.holder_defender(1), std::nullopt);
+  // The tick asks it for the head look and the contacts: it allocates nothing.
+  const kovo_testkit::Meter meter;
+  EXPECT_EQ(w.holder_defender(1), std::optional<std::size_t>(3));
+  EXPECT_EQ(meter.count(), 0u);
 }
 
 // --- Stands and box-outs -----------------------------------------------------------------------

@@ -22,18 +22,21 @@ std::optional<std::size_t> World::nearest_opponent(std::span<const body::player:
 
 std::optional<std::size_t> World::holder_defender(std::size_t a) const {
   check_player(a);
-  std::vector<std::size_t> opponents;
-  for (std::size_t k = 0; k < players.size(); ++k) {
-    if (players[k].team != players[a].team) opponents.push_back(k);
-  }
+  // The opponent at place `e` among a's opponents, in player order (counted without a list: this
+  // runs inside the tick, which allocates nothing).
+  const auto opponent = [&](std::size_t e) -> std::optional<std::size_t> {
+    for (std::size_t k = 0; k < players.size(); ++k) {
+      if (players[k].team != players[a].team && e-- == 0) return k;
+    }
+    return std::nullopt;
+  };
   const std::size_t defending = players[a].team == 0 ? 1 : 0;
   for (std::size_t e = 0; e < 3; ++e) {
     const std::int32_t man = ai.man(defending, e);
-    if (man >= 0 && static_cast<std::size_t>(man) == a && e < opponents.size()) return opponents[e];
+    if (man < 0 || static_cast<std::size_t>(man) != a) continue;
+    if (const auto o = opponent(e)) return o;
   }
-  const std::size_t slot = std::min<std::size_t>(place_in_team(a), 2);
-  if (slot < opponents.size()) return opponents[slot];
-  return std::nullopt;
+  return opponent(std::min<std::size_t>(place_in_team(a), 2));
 }
 
 }  // namespace kovo_sim
