@@ -3,7 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <system_error>
 #include <utility>
+
+#include "engine/log.hpp"
+#include "kovo_game/args.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/story/save.hpp"
 
 namespace kovo_game::card {
 
@@ -46,6 +52,226 @@ void to_pc(std::vector<std::string>& lines) {
   for (const auto& [line, text] : kPcWording) {
     if (line < lines.size()) lines[line] = text;
   }
+}
+
+}  // namespace kovo_game::card
+
+namespace kovo_game::card {
+
+namespace {
+
+struct StepInfo {
+  std::string_view name;
+  std::uint32_t number;
+};
+constexpr std::array<StepInfo, 14> kSteps{{{"Checking", 1},
+                                           {"Saving", 2},
+                                           {"Loading", 3},
+                                           {"NoData", 9},
+                                           {"Saved", 10},
+                                           {"Loaded", 11},
+                                           {"CreateFile", 14},
+                                           {"SaveAgain", 15},
+                                           {"LoadAsk", 16},
+                                           {"Overwrite", 19},
+                                           {"SaveAsk", 21},
+                                           {"SaveFailed", 22},
+                                           {"LoadFailed", 23},
+                                           {"Deleted", 211}}};
+
+constexpr std::string_view kMemcard = "memcard_ps2.txt";
+
+void replace_all(std::string& s, std::string_view from, std::string_view to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+    s.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+Holds holds_of(const std::filesystem::path& path) {
+  const auto bytes = story::read_save_file(path);
+  if (!bytes) {
+    return bytes.error().cause() == std::errc::no_such_file_or_directory ? Holds::Missing : Holds::Unreadable;
+  }
+  return kovo_sim::career::story::Story::read(*bytes) ? Holds::Readable : Holds::Unreadable;
+}
+
+std::string_view name(Shows s) { return kSteps[static_cast<std::size_t>(s)].name; }
+std::uint32_t dialog_number(Shows s) { return kSteps[static_cast<std::size_t>(s)].number; }
+bool is_question(Shows s) { return s >= Shows::CreateFile && s <= Shows::LoadFailed; }
+
+void Flow::show(Shows s) {
+  if (pace::ORIGINAL.load()) {
+    switch (s) {
+      case Shows::Checking:
+        hold =
+            (holds != Holds::Missing && task == kSaveAsking) || (task == kSave && !auto_save) ? 3.43 : 2.08;
+        break;
+      case Shows::Saving:
+        hold = holds == Holds::Missing ? 4.42 : shows == Shows::Overwrite ? 3.12 : 4.41;
+        break;
+      case Shows::Loading:
+        hold = task == kLoadAtBoot ? 3.1 : 3.12;
+        break;
+      default:
+        hold = 2.02;
+        break;
+    }
+  } else {
+    hold = s == Shows::Checking || s == Shows::Saving || s == Shows::Loading ? 0.4 : 1.0;
+  }
+  shows = s;
+  elapsed = 0.0;
+  cursor = s == Shows::SaveAgain || s == Shows::SaveAsk ? 0 : 1;
+  engine::log::debug("card", "memory card: dialog {} ({})", dialog_number(s), name(s));
+}
+
+Shows Flow::checked() const {
+  const bool missing = holds == Holds::Missing;
+  switch (task) {
+    case kLoadAtBoot:
+      return missing ? Shows::NoData : Shows::Loading;
+    case kLoadFromMenu:
+      return missing ? Shows::NoData : Shows::LoadAsk;
+    case kSave:
+      if (auto_save) return missing ? Shows::SaveAgain : Shows::Saving;
+      [[fallthrough]];
+    default:
+      return missing ? Shows::CreateFile : Shows::Overwrite;
+  }
+}
+
+void Flow::keys(const Presses& presses, double dt) {
+  if (is_question(shows)) {
+    const int d = (presses.down ? 1 : 0) - (presses.up ? 1 : 0);
+    if (d != 0) {
+      // The cursor is unsigned and d may be -1: the sum is taken signed.
+      if (action == kNoAction) cursor = static_cast<std::int64_t>(cursor) + d > 0 ? 1 : 0;
+      return;
+    }
+    if (!presses.confirm || state != kRunning || action != kNoAction) return;
+    const bool yes = cursor == 0;
+    switch (shows) {
+      case Shows::CreateFile:
+      case Shows::Overwrite:
+        show(yes ? Shows::Saving : Shows::SaveAgain);
+        break;
+      case Shows::SaveAgain:
+        if (yes) {
+          show(holds == Holds::Missing ? Shows::CreateFile : Shows::Overwrite);
+        } else {
+          state = kFinished;
+        }
+        break;
+      case Shows::LoadAsk:
+        yes ? show(Shows::Loading) : void(state = kFinished);
+        break;
+      case Shows::SaveAsk:
+        yes ? show(Shows::Checking) : void(state = kFinished);
+        break;
+      case Shows::SaveFailed:
+        if (yes) {
+          auto_save = false;
+          show(Shows::Checking);
+        } else {
+          state = kFinished;
+        }
+        break;
+      case Shows::LoadFailed:
+        action = kNewStory;
+        yes ? show(Shows::Checking) : void(state = kFinished);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  if (state != kRunning || action != kNoAction) return;
+  elapsed += dt;
+  if (elapsed < hold) return;
+  switch (shows) {
+    case Shows::Checking:
+      show(checked());
+      break;
+    case Shows::Saving:
+      action = kWrite;
+      break;
+    case Shows::Loading:
+      action = kRead;
+      break;
+    default:
+      state = kFinished;
+      break;
+  }
+}
+
+std::string message(Shows s, const look::Look* look) {
+  const auto disc = [&](std::string_view file, std::size_t id, std::string_view fallback) {
+    if (look != nullptr) {
+      if (auto text = look->text(file, id)) return *text;
+    }
+    return std::string(fallback);
+  };
+  switch (s) {
+    case Shows::Checking:
+      return "Checking for saved data\\non this PC...";
+    case Shows::Saving:
+      return "Saving to PC...";
+    case Shows::Loading:
+      return "Loading from PC...";
+    case Shows::NoData:
+      return "No game data\\nfound on this PC.";
+    case Shows::Saved:
+      return disc(kMemcard, 21, "Save successful.");
+    case Shows::Loaded:
+      return disc(kMemcard, 22, "Load successful.");
+    case Shows::CreateFile:
+      return "Create a new file for\\nsaved game data\\non this PC?\\n\\nFile size: %2dKB";
+    case Shows::SaveAgain:
+    case Shows::SaveAsk:
+      return "Save game data\\nto this PC?";
+    case Shows::LoadAsk:
+      return "Load game data\\nfrom this PC?\\nAll unsaved data will\\nbe overwritten.";
+    case Shows::Overwrite:
+      return "Overwrite the existing\\ngame data\\non this PC?";
+    case Shows::SaveFailed:
+      return disc(kMemcard, 44, "Save failed.\\n\\nRetry?");
+    case Shows::LoadFailed:
+      return disc(kMemcard, 45, "Load failed.\\n\\nRetry?");
+    case Shows::Deleted:
+      return disc("delete.txt", 6, "Delete successful.");
+  }
+  return {};
+}
+
+std::array<std::string, 2> answers(const look::Look* look) {
+  const auto disc = [&](std::size_t id, std::string_view fallback) {
+    if (look != nullptr) {
+      if (auto text = look->text(kMemcard, id)) return *text;
+    }
+    return std::string(fallback);
+  };
+  return {disc(5, "YES"), disc(6, "NO")};
+}
+
+std::string fill(std::string_view text) {
+  std::string s(text);
+  replace_all(s, "%1s", "1");
+  replace_all(s, "%2s", "1");
+  replace_all(s, "%2d", thousands(103));
+  replace_all(s, "%3d", thousands(8000));
+  return s;
+}
+
+std::string thousands(std::uint32_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k != 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
 }
 
 }  // namespace kovo_game::card

@@ -13,6 +13,7 @@
 #include "kovo_assets/gc_discs.hpp"
 #include "kovo_game/ambience.hpp"
 #include "kovo_game/ballers.hpp"
+#include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/movie.hpp"
 #include "kovo_game/options.hpp"
@@ -299,6 +300,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(save));
   app.insert_resource(std::move(names));
   app.insert_resource(story::Running{});
+  app.insert_resource(card::Card{});  // closed until an owner opens a save dialog
   app.init_state(screen);
   app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, squeak::SqueakPlugin{},
                   pads::PadsPlugin{}, options::OptionsPlugin{});

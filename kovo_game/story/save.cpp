@@ -18,24 +18,6 @@ namespace {
 
 // The whole of a regular file; a folder, a device or a file that cannot be opened is an error
 // with the system's text.
-kovo_assets::Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec) return kovo_assets::fail(Error(ec));
-  if (fs::is_directory(st)) return kovo_assets::fail(Error(std::make_error_code(std::errc::is_a_directory)));
-  if (!fs::is_regular_file(st)) return kovo_assets::fail(Error::io("not a regular file"));
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) return kovo_assets::fail(Error(ec));
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return kovo_assets::fail(Error(std::make_error_code(static_cast<std::errc>(errno ? errno : EACCES))));
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(
-      static_cast<std::size_t>(std::min<std::uintmax_t>(size, std::numeric_limits<std::size_t>::max())));
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return kovo_assets::fail(Error::io("the file could not be read to its end"));
-  return bytes;
-}
 
 bool anything_at(const fs::path& path) {
   std::error_code ec;
@@ -66,7 +48,7 @@ kovo_assets::Result<Kept> keep_copy(const fs::path& save, std::string_view suffi
   if (n > kMostCopies) return kovo_assets::fail(Error::io("too many earlier copies"));
   if (reuse_same && n > 1) {
     const fs::path newest = numbered(save, suffix, n - 1);
-    const auto held = read_file(newest);
+    const auto held = read_save_file(newest);
     if (held && std::equal(held->begin(), held->end(), bytes.begin(), bytes.end()))
       return Kept{newest, false};
   }
@@ -82,6 +64,25 @@ void create_folder_of(const fs::path& path) {
 }
 
 }  // namespace
+
+kovo_assets::Result<std::vector<std::uint8_t>> read_save_file(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec) return kovo_assets::fail(Error(ec));
+  if (fs::is_directory(st)) return kovo_assets::fail(Error(std::make_error_code(std::errc::is_a_directory)));
+  if (!fs::is_regular_file(st)) return kovo_assets::fail(Error::io("not a regular file"));
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return kovo_assets::fail(Error(ec));
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return kovo_assets::fail(Error(std::make_error_code(static_cast<std::errc>(errno ? errno : EACCES))));
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(
+      static_cast<std::size_t>(std::min<std::uintmax_t>(size, std::numeric_limits<std::size_t>::max())));
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return kovo_assets::fail(Error::io("the file could not be read to its end"));
+  return bytes;
+}
 
 kovo_assets::Result<void> write_whole_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   return kovo_assets::user_files::write_file_atomically(path, bytes);
@@ -105,7 +106,7 @@ std::optional<fs::path> adopt_earlier_save(const fs::path& save, std::span<const
       fs::create_directories(save.parent_path(), ec);
       if (ec) return std::nullopt;
     }
-    const auto bytes = read_file(candidate);
+    const auto bytes = read_save_file(candidate);
     if (!bytes || !write_whole_file(save, *bytes)) return std::nullopt;
     return candidate;
   }
@@ -121,7 +122,7 @@ Save Save::load(const fs::path& path, std::ostream& log, FileWriter write) {
   s.write_ = write;
   if (anything_at(path)) {
     std::string reason;
-    const auto bytes = read_file(path);
+    const auto bytes = read_save_file(path);
     if (!bytes) {
       reason = bytes.error().message();
     } else if (auto decoded = kovo_sim::career::story::decode(*bytes); !decoded) {

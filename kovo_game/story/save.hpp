@@ -41,6 +41,10 @@ inline constexpr std::string_view kSaveName = "kovo_save.dat";
 [[nodiscard]] std::optional<std::filesystem::path> adopt_earlier_save(
     const std::filesystem::path& save, std::span<const std::filesystem::path> candidates);
 
+// The whole save file: an i/o error (with its system cause, "no such file" for a missing one) for
+// anything that is not a regular file that can be read.
+[[nodiscard]] kovo_assets::Result<std::vector<std::uint8_t>> read_save_file(
+    const std::filesystem::path& path);
 // How files are written; tests replace it to make a write fail.
 using FileWriter = kovo_assets::Result<void> (*)(const std::filesystem::path&, std::span<const std::uint8_t>);
 [[nodiscard]] kovo_assets::Result<void> write_whole_file(const std::filesystem::path& path,
