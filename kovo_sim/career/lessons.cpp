@@ -22,6 +22,14 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
+std::uint8_t pages_seen(const records::SchoolProgress& block) {
+  std::uint8_t seen = 0;
+  for (std::size_t k = 0; k < block.pages.size() && k < 8; ++k) {
+    if ((block.pages[k] & 8u) != 0) seen = static_cast<std::uint8_t>(seen | (1u << k));
+  }
+  return seen;
+}
+
 records::SchoolProgress Story::school_progress() const {
   records::SchoolProgress out = school;
   for (std::size_t i = 0; i < records::kLessons; ++i) {

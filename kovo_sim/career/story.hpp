@@ -530,6 +530,10 @@ struct Story : CareerFields {
   std::size_t sanitize(std::size_t player_count, std::size_t team_count, std::size_t move_count);
 };
 
+// The instruction pages a lesson block has seen, as the lesson referee's seen word (Run::pages_seen):
+// bit k is set when page byte k (page 26 + k) has bit 3.
+[[nodiscard]] std::uint8_t pages_seen(const records::SchoolProgress& block);
+
 // What a read passed over or brought up to date.
 struct Decoded {
   Story story;

@@ -117,5 +117,12 @@ TEST(Lessons, SwitchingUsersStoresTheOutgoingBlockFirst) {
   EXPECT_TRUE(s.records.users[1].school.lessons[6] == 4);
 }
 
+TEST(Lessons, TheSeenPagesAreThePageBytesWithBitThree) {
+  records::SchoolProgress block;
+  EXPECT_EQ(pages_seen(block), 0);
+  block.pages = {8, 0, 12, 7, 8, 0, 255};
+  EXPECT_EQ(pages_seen(block), 0b1010101);
+}
+
 }  // namespace
 }  // namespace kovo_sim::career::story
