@@ -107,6 +107,21 @@ TEST(League, ALossLocksTheRegionUntilItsBossIsBeaten) {
   EXPECT_EQ(s.league_region, 0x1244);
 }
 
+// Without a state word (no region started) games still count, and no word appears.
+TEST(League, AnAbsentStateWordStaysAbsent) {
+  Story s;
+  for (const bool won : {true, false}) {
+    s.play_league(0, 0, result(won));
+    EXPECT_FALSE(s.league_region.has_value());
+  }
+  EXPECT_TRUE(s.league_done(0, 0));
+  EXPECT_EQ(s.regions_done, 1u);
+  win_games(s, 0);
+  (void)s.play_league(0, 6, result(true));
+  EXPECT_FALSE(s.league_region.has_value());
+  EXPECT_EQ(s.regions_cleared, 1u);
+}
+
 TEST(League, TheGameThatCompletesTheLeaguePaysTheCompletionToo) {
   Story s;
   for (std::size_t r = 0; r < kRegions; ++r) win_games(s, r);

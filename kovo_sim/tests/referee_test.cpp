@@ -531,6 +531,11 @@ TEST(LessonReady, NearTheHolderAroundTheHoop) {
   EXPECT_FALSE(near_holder(f, 1, 0));
 }
 
+// Every opponent of team 0 far from the hoop and from everyone.
+void opponents_away(Fake& f) {
+  for (std::size_t i = 3; i < 6; ++i) f.spots[i] = {0.0f, -40.0f};
+}
+
 TEST(LessonReady, EachLessonsSituation) {
   Fake base;
   base.held = 0;
@@ -626,6 +631,143 @@ TEST(LessonReady, EachLessonsSituation) {
        [](Fake& f) {
          f.meters[1] = 50000.0f;
          f.pad_word = kCancel;
+       },
+       false},
+      // Trick bits and the 30 ticks of lessons 0, 17 and 22; the 13 ft of lesson 4.
+      {0, [](Fake& f) { f.now = 200; }, true},
+      {17, [](Fake& f) { f.now = 200; }, true},
+      {22,
+       [](Fake& f) {
+         f.now = 200;
+         f.state_bits[0] = 0x400;
+       },
+       false},
+      {0, [](Fake&) {}, false},  // 29 ticks
+      {4, [](Fake&) {}, true},
+      {4,
+       [](Fake& f) {
+         f.spots[0] = {0.0f, 20.0f};
+       },
+       false},
+      // Defence lessons: the other side's player 3 holds the ball, the person is near him.
+      {8,
+       [](Fake& f) {
+         f.held = 3;
+         f.spots[0] = {0.0f, 25.0f};
+       },
+       true},
+      {8,
+       [](Fake& f) {
+         f.held = 3;
+         f.state_bits[3] = 0x400;
+       },
+       false},
+      {10, [](Fake& f) { f.held = 3; }, true},
+      {10,
+       [](Fake& f) {
+         f.held = 3;
+         f.state_bits[3] = 0x10;  // busy
+       },
+       false},
+      {9,
+       [](Fake& f) {
+         f.held = 3;
+         f.state_bits[3] = 0x8;  // shooting
+         f.spots[0] = {0.0f, 35.0f};
+       },
+       true},
+      {11,
+       [](Fake& f) {
+         f.held = 3;
+         f.state_bits[3] = 0x2008;
+         f.spots[0] = {0.0f, 35.0f};
+         f.downs[0] = true;
+       },
+       false},
+      {11,
+       [](Fake& f) {
+         f.held = 3;
+         f.spots[0] = {0.0f, 35.0f};
+       },
+       false},  // not shooting
+      // Opponents away, then one placed: nearer the hoop within 8 for the dunk, 6 for lesson 18.
+      {12,
+       [](Fake& f) {
+         opponents_away(f);
+         f.dunks[0] = true;
+         f.spots[3] = {0.0f, 35.0f};
+       },
+       true},
+      {12,
+       [](Fake& f) {
+         opponents_away(f);
+         f.dunks[0] = true;
+         f.spots[3] = {0.0f, 35.0f};
+         f.actions[3].code = 13;
+       },
+       false},
+      {12,
+       [](Fake& f) {
+         opponents_away(f);
+         f.spots[3] = {0.0f, 35.0f};
+       },
+       false},  // no dunk from there
+      {15,
+       [](Fake& f) {
+         f.spots[0] = {0.0f, 10.0f};
+       },
+       true},
+      {15,
+       [](Fake& f) {
+         f.spots[0] = {0.0f, 10.0f};
+         f.fronts[1] = 2;
+       },
+       false},
+      {18,
+       [](Fake& f) {
+         opponents_away(f);
+         f.spots[3] = {0.0f, 35.0f};
+         f.pools[3] = 0.5f;
+       },
+       true},
+      {18,
+       [](Fake& f) {
+         opponents_away(f);
+         f.spots[3] = {0.0f, 25.0f};  // farther from the hoop than the holder
+         f.pools[3] = 0.5f;
+       },
+       false},
+      {18,
+       [](Fake& f) {
+         opponents_away(f);
+         f.spots[3] = {0.0f, 35.0f};
+         f.pools[3] = 0.3f;  // turbo must be above 0.3
+       },
+       false},
+      {19,
+       [](Fake& f) {
+         opponents_away(f);
+         f.spots[3] = {0.0f, 25.0f};
+         f.pools[3] = 0.5f;
+       },
+       true},
+      {19,
+       [](Fake& f) {
+         opponents_away(f);
+         f.spots[3] = {0.0f, 20.0f};  // 10 ft off
+         f.pools[3] = 0.5f;
+       },
+       false},
+      {20,
+       [](Fake& f) {
+         f.now = 200;
+         f.pools[3] = 0.5f;
+       },
+       true},
+      {20,
+       [](Fake& f) {
+         f.now = 200;
+         f.pools[0] = 0.5f;  // the other team's first pool
        },
        false},
       {26, [](Fake&) {}, false},
