@@ -12,6 +12,7 @@
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/body/rebound.hpp"
+#include "kovo_sim/body/speed_class.hpp"
 #include "kovo_sim/body/timing.hpp"
 
 #include <fmt/format.h>
@@ -53,20 +54,6 @@ std::array<float, 2> stick_axes(std::uint16_t word) {
   const auto x = static_cast<std::int8_t>(word & 0xFF);
   const auto y = static_cast<std::int8_t>(word >> 8);
   return {static_cast<float>(x) / 127.0f, static_cast<float>(y) / 127.0f};
-}
-
-// The stick bands of each speed class: (jog from, run from).
-std::array<std::int32_t, 2> class_band(std::int32_t class_bits) {
-  switch (class_bits) {
-    case 0x1000:
-      return {40, 59};
-    case 0x800:
-      return {39, 61};
-    case 0x400:
-      return {41, 60};
-    default:
-      return {40, 60};
-  }
 }
 
 }  // namespace
@@ -446,8 +433,8 @@ void Player::walk(const input::Input& input, bool holding, const FaceLock& lock,
   const bool boost = (input.buttons & 0x00F0) != 0 && turbo > 0.0f;
 
   // Speed class with hysteresis; the bands of the class he was in decide.
-  const auto [lo, hi] = class_band(gait.class_bits);
-  gait.class_bits = m < 16 ? 0 : m >= hi ? 0x1000 : m >= lo ? 0x800 : 0x400;
+  const std::int32_t hi = body::speed_class::band(gait.class_bits)[1];
+  gait.class_bits = body::speed_class::of(gait.class_bits, m);
 
   const std::uint32_t r = kovo_base::sat_cast<std::uint32_t>(kovo_base::round_half_away(99.0f * ratings[7]));
   const float s = kovo_base::min_number(static_cast<float>(r) / 99.0f, 1.0f);

@@ -401,6 +401,9 @@ struct Player {
   // 1 while his chosen gait record shows clip 704, the holder's post-up gait (set by the gait choice,
   // cleared once he is in a move); the stored player has no place for it yet.
   std::uint8_t clip704_gait = 0;
+  // The console's attribute byte of a player; bit 0x8 marks him idle (a holder standing idle takes
+  // stand 10). Nothing in the match sets it. The stored player has no place for it yet.
+  std::uint8_t attributes = 0;
   bool operator==(const Player& o) const { return fields::equal(*this, o); }
 
   // INTERIM: the snapshot stores the first six fields only; a player read back is a new player
@@ -455,6 +458,7 @@ struct Player {
     v(field("script_limit", &Player::script_limit), Unstored{});
     v(field("move_busy", &Player::move_busy), Unstored{});
     v(field("clip704_gait", &Player::clip704_gait), Unstored{});
+    v(field("attributes", &Player::attributes), Unstored{});
   }
 
   // A player of team 0 at centre court facing +z, every other field as a new player has it.

@@ -65,7 +65,8 @@ struct Tick {
   std::array<bool, kMaxPlayers> ordered{};
 
   // Per player: the move stick word the rest of his turn walks by, his tick input's unless the
-  // free ball's phase steers a pass receiver toward his spot or holds him still for the catch.
+  // free ball's phase steers a pass receiver toward his spot or holds him still for the catch; his
+  // legs then zero it while his stand or post-up holds him back.
   std::array<std::uint16_t, kMaxPlayers> stick{};
 
   // Per player: his input with the move stick his locomotion reads this turn (a pass receiver
@@ -164,6 +165,21 @@ void free_ball(World& w, std::size_t i, Tick& t);
 void aloft(World& w, std::size_t i, Tick& t);
 
 // --- On foot: celebrations, guarding a post-up, button stands, locomotion and gait; the stand tick ---
+
+// Player i before his legs move: a celebration that waited for him to land, the note of the trick he
+// runs (and his post-up gait flag cleared while he is busy), a post-up defender circling the holder
+// to stay between him and the hoop, the stands his buttons ask for (47, 51 and 4), and his walk flag
+// of a restart. Draws nothing but the celebration's own draw.
+void before_legs(World& w, std::size_t i, Tick& t);
+// Player i's legs this tick, from his move stick of the turn (`stick`): the guarding requests of a placed
+// defender, the holder's dribble moves and post-up turns (stands 34 to 39), the gait that shows his request
+// (the gait choice's draws), the stand he keeps, loses or gets when he stops (one draw for most idle
+// picks), his face timer (two draws when it runs out), and his walking stick: `stick` becomes 0
+// while his stand or post-up holds him back, or while he holds the ball with his stick ignored.
+void legs(World& w, std::size_t i, Tick& t);
+// One tick of player i's stand, when he has one: its run steps on the stand programs' own random
+// source (never the match generator), with its turns, plants and root motion, and its end.
+void stand_tick(World& w, std::size_t i, Tick& t);
 
 // --- Tricks and their self toss; the head look ---
 // One tick of player i's trick, nothing unless he is in `Trick`: the trick's steps, his drift or
