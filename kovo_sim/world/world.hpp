@@ -345,10 +345,10 @@ struct Catching {
   std::uint8_t row = 0;  // 0..38
   body::trick::Run run;
   body::ClipRef from;
-  bool turned = false;
+  bool on_floor = false;  // the catcher stood on the floor when the record was made
   std::array<float, 2> drift{};
   std::optional<std::int32_t> value;
-  std::array<bool, 2> flags{};
+  std::array<bool, 2> flags{};  // [0] waiting: the catch has not started; [1] the catch holds the ball
   std::optional<LowerClip> lower;
   bool operator==(const Catching& o) const { return fields::equal(*this, o); }
 
@@ -360,7 +360,7 @@ struct Catching {
     v(field("row", &Catching::row), Byte{});
     v(field("run", &Catching::run), Sec{});
     v(field("from", &Catching::from), Sec{});
-    v(field("turned", &Catching::turned), Flag{});
+    v(field("on_floor", &Catching::on_floor), Flag{});
     v(field("drift", &Catching::drift), F32{});
     v(field("value", &Catching::value), OptZz{});
     v(field("flags", &Catching::flags), Each<Flag>{});

@@ -63,6 +63,9 @@ struct Tick {
   // this tick (whether or not the order was carried out).
   std::array<std::uint32_t, kMaxPlayers> presses{};
   std::array<bool, kMaxPlayers> ordered{};
+  // Per player: his catch started this tick and took its first step, so its continuation later in
+  // his turn does not step it again.
+  std::array<bool, kMaxPlayers> catch_stepped{};
 
   // Per player: the move stick word the rest of his turn walks by, his tick input's unless the
   // free ball's phase steers a pass receiver toward his spot or holds him still for the catch; his
