@@ -7,6 +7,7 @@
 #include "base/num.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/body/pass_outs.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -32,9 +33,6 @@ bool in_wedge(std::array<float, 2> p, float hx) {
   const bool half = hx >= 0.0f ? p[0] >= 0.0f : p[0] < 0.0f;
   return ax < 35.0f && half && (az < 3.0f || 38.0f - ax >= (az - 3.0f) * wedge_slope());
 }
-
-// The release tick of the pass-outs to oneself (rows 83..90).
-constexpr std::array<std::uint8_t, 8> kSelfRelease{20, 20, 14, 32, 20, 15, 21, 24};
 
 std::int32_t passing_rating(const body::player::Player& p) {
   return std::clamp(kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(p.ratings[6] * 99.0f)), 0,
@@ -219,8 +217,8 @@ void World::special_pass_press(std::size_t i, std::size_t n, const std::array<fl
   players[i].action = body::player::Passing{0.0f, row, 0};
 
   std::uint8_t release = 0;
-  if (row >= 83 && row <= 90) {
-    release = kSelfRelease[row - 83];
+  if (const body::timing::PassOutRow* out_row = body::timing::pass_out_row(row)) {
+    release = out_row->release;
   } else {
     release = body::timing::pass_row_at(row).release;
     if (release == 0) release = 1;

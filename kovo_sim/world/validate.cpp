@@ -11,6 +11,7 @@
 
 #include "base/error.hpp"
 #include "kovo_sim/body/gait_select.hpp"
+#include "kovo_sim/body/pass_outs.hpp"
 #include "kovo_sim/body/steps.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -66,10 +67,6 @@ template <std::size_t N>
 std::span<const float> as_span(const std::array<float, N>& a) {
   return std::span<const float>(a);
 }
-
-// The wind-up limits of the head and board pass rows 83..90 when the passer passes to himself:
-// their table rows carry no wind-up of their own.
-constexpr std::array<std::uint8_t, 8> kSelfPassWindups{20, 20, 14, 32, 20, 15, 21, 24};
 
 // A script run against its program's length: the step (none while the world holds no step
 // tables, as a world read back before install), the frame and the fade.
@@ -376,9 +373,11 @@ class Checker {
       if (!player(pw->passer) || !player(pw->receiver)) return invalid("player reference");
       KOVO_TRY_VOID(validation::floats(pw->aim, "pass aim spot"));
       if (pw->row >= kPassRows) return invalid("pass windup row");
-      const bool self_row = pw->passer == pw->receiver && pw->row >= 83 && pw->row <= 90;
+      // The head and board pass-out rows tossed to oneself carry no wind-up in the pass table.
+      const body::timing::PassOutRow* self_row =
+          pw->passer == pw->receiver ? body::timing::pass_out_row(pw->row) : nullptr;
       const std::uint8_t limit =
-          self_row ? kSelfPassWindups[pw->row - 83] : body::timing::pass_rows()[pw->row].release;
+          self_row != nullptr ? self_row->release : body::timing::pass_rows()[pw->row].release;
       if (pw->tick < 1 || pw->tick > limit) return invalid("pass windup");
     }
     if (const auto& c = w_.catch_) {
