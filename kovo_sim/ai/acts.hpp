@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 
 #include "kovo_sim/ai/words.hpp"
@@ -327,6 +328,11 @@ struct Shoot {
     return std::tuple{&Shoot::done,     &Shoot::waiting,  &Shoot::fired,   &Shoot::pull_up,
                       &Shoot::baseline, &Shoot::may_pass, &Shoot::step_in, &Shoot::first_look};
   }
+  // A shot for holder p: he pulls up at once unless he is the player nearest the rim (or one draw
+  // in four says so), may bail out to a pass by a percent draw on the skill scale, and steps in
+  // when he is just inside the arc and a good long shooter. One or two draws; none for the pull-up
+  // in the shooting lessons.
+  [[nodiscard]] static Shoot make(Ctx& ctx, std::size_t p);
   bool operator==(const Shoot&) const = default;
 };
 struct Pass {
@@ -337,6 +343,8 @@ struct Pass {
   static constexpr auto words() {
     return std::tuple{&Pass::target, &Pass::face_first, &Pass::tapped, &Pass::delay};
   }
+  // A pass to `target` (none: -1) after a delay of 6 to 8 held ticks, from one draw.
+  [[nodiscard]] static Pass make(Ctx& ctx, std::optional<std::size_t> target);
   bool operator==(const Pass&) const = default;
 };
 struct Drive {
@@ -433,6 +441,9 @@ struct TrickPass {
   static constexpr auto words() {
     return std::tuple{&TrickPass::target, &TrickPass::delay, &TrickPass::reaching, &TrickPass::fired};
   }
+  // A trick pass out of a move, with no receiver set, after a delay of 6 to 8 held ticks from one
+  // draw.
+  [[nodiscard]] static TrickPass new_out(Ctx& ctx);
   bool operator==(const TrickPass&) const = default;
 };
 struct LessonHold {

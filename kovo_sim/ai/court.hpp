@@ -138,6 +138,8 @@ struct Ctx {
   [[nodiscard]] bool long_shot_now() const;
   // A pass in flight with its record thrown by a player to himself, or one wound up so.
   [[nodiscard]] bool self_pass() const;
+  // The kind of the lesson the world plays; none outside the lessons.
+  [[nodiscard]] std::optional<std::uint8_t> lesson_kind() const;
 
   // --- Distances and headings ---
   [[nodiscard]] float between(std::size_t a, std::size_t b) const;

@@ -1,4 +1,5 @@
-// The offensive readings of the court the pass press needs: the busy test and the open lane.
+// The offensive readings of the court the pass press needs (the busy test and the open lane), and
+// the shooting and passing acts as their creators start them.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,58 @@ using body::player::Jumping;
 using body::player::Layup;
 using body::player::PumpFake;
 using body::player::Shooting;
+
+namespace {
+
+// A percent draw against t: the draw's remainder by 100 lies below t.
+bool percent(Ctx& ctx, std::int32_t t) { return static_cast<std::int32_t>(ctx.rand() % 100) < t; }
+
+// The skill scale's value for p's team over (a, b, c, d), rounded to a whole number.
+std::int32_t skill_points(const Ctx& ctx, std::size_t p, float a, float b, float c, float d) {
+  return kovo_base::sat_cast<std::int32_t>(skill::value(ctx, ctx.team(p), a, b, c, d) + 0.5f);
+}
+
+// The delay of a pass press: 6 to 8 held ticks from one draw.
+std::int32_t press_delay(Ctx& ctx) { return static_cast<std::int32_t>(ctx.rand() % 3) + 6; }
+
+}  // namespace
+
+// --- The acts' creators ---------------------------------------------------------------------------
+
+offence::Shoot offence::Shoot::make(Ctx& ctx, std::size_t p) {
+  Shoot s;
+  s.pull_up = true;
+  s.baseline = true;
+  s.first_look = true;
+  // The shooting lessons always pull up.
+  const auto lesson = ctx.lesson_kind();
+  if (!(lesson && (*lesson == 9 || *lesson == 11))) {
+    if (ctx.nearest_to_rim() == p) {
+      s.pull_up = false;
+    } else {
+      s.pull_up = ctx.rand() % 4 != 0;
+    }
+  }
+  s.may_pass = percent(ctx, skill_points(ctx, p, 40.0f, 50.0f, 50.0f, 100.0f));
+  s.step_in = std::fabs(ctx.position(p)[1]) < 22.5f && ctx.hoop_dist(p) < 24.25f &&
+              body::angle::rating_points(ctx.player(p).ratings[1]) >= 50;
+  return s;
+}
+
+offence::Pass offence::Pass::make(Ctx& ctx, std::optional<std::size_t> target) {
+  Pass pass;
+  pass.delay = press_delay(ctx);
+  pass.target = target ? static_cast<std::int32_t>(*target) : -1;
+  return pass;
+}
+
+offence::TrickPass offence::TrickPass::new_out(Ctx& ctx) {
+  TrickPass pass;
+  pass.delay = press_delay(ctx);
+  return pass;
+}
+
+// --- Readings of the court ------------------------------------------------------------------------
 
 bool offence::busy(const Ctx& ctx, std::size_t p) {
   const body::player::Action& a = ctx.action(p);

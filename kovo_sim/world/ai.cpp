@@ -101,6 +101,11 @@ bool Ctx::self_pass() const {
   return world.pass_windup && world.pass_windup->passer == world.pass_windup->receiver;
 }
 
+std::optional<std::uint8_t> Ctx::lesson_kind() const {
+  if (!world.lesson.on) return std::nullopt;
+  return world.lesson.kind;
+}
+
 float Ctx::between(std::size_t a, std::size_t b) const { return planar(position(a), position(b)); }
 float Ctx::hoop_dist(std::size_t p) const { return planar(position(p), attacked_hoop()); }
 std::int32_t Ctx::hoop_angle(std::size_t p) const {

@@ -1,0 +1,125 @@
+// The shooting and passing acts as their creators start them: the fields each sets and the draws
+// each makes, on the court view of a small world.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/tests/body_world_fixture.hpp"
+#include "kovo_sim/tests/draws.hpp"
+#include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kovo_sim::ai {
+namespace {
+
+// Team 0 attacks the hoop at x = 36.75: player 0 stands 6.75 ft from it, 1 at mid-court, and
+// opponent 2 in his own half.
+World court() {
+  World w = body_world_fixture::world_of({{0, 30.0f, 0.0f}, {0, 0.0f, 0.0f}, {1, -10.0f, 0.0f}});
+  w.possession = 0;
+  w.fit_brains();
+  return w;
+}
+
+Frame frame_of(const World& w) {
+  Frame f;
+  f.computer.assign(w.players.size(), 1);
+  f.pad_off.assign(w.players.size(), 0);
+  f.inputs.assign(w.players.size(), input::Input{});
+  return f;
+}
+
+TEST(ShootAct, PullsUpUnlessNearestTheRimOrADrawSaysNo) {
+  struct Case {
+    const char* name;
+    std::size_t p;
+    std::optional<std::uint8_t> lesson;
+    bool draws_pull_up;
+    bool pull_up;  // when it draws none
+  };
+  for (const Case& c :
+       {Case{"nearest the rim", 0, std::nullopt, false, false},
+        Case{"anyone else", 1, std::nullopt, true, false}, Case{"a shooting lesson (9)", 1, 9, false, true},
+        Case{"a shooting lesson (11)", 0, 11, false, true}, Case{"another lesson", 1, 5, true, false}}) {
+    SCOPED_TRACE(c.name);
+    World w = court();
+    if (c.lesson) w.lesson = Lesson{true, *c.lesson, 0};
+    const Frame f = frame_of(w);
+    rng::Rng draws = w.generator;
+    Ctx ctx = f.ctx(w, draws, w.ai);
+    const offence::Shoot s = offence::Shoot::make(ctx, c.p);
+
+    rng::Rng replay = w.generator;
+    bool pull_up = c.pull_up;
+    if (c.draws_pull_up) pull_up = replay.next_u32() % 4 != 0;
+    const float skill = skill::value(ctx, 0, 40.0f, 50.0f, 50.0f, 100.0f);
+    const bool may_pass =
+        static_cast<std::int32_t>(replay.next_u32() % 100) < static_cast<std::int32_t>(skill + 0.5f);
+    EXPECT_EQ(replay, draws);
+    EXPECT_EQ(s.pull_up, pull_up);
+    EXPECT_EQ(s.may_pass, may_pass);
+    EXPECT_FALSE(s.done || s.waiting || s.fired);
+    EXPECT_TRUE(s.baseline && s.first_look);
+  }
+}
+
+TEST(ShootAct, StepsInJustInsideTheArcWithALongShooter) {
+  struct Case {
+    const char* name;
+    float x;
+    float z;
+    float long_range;
+    bool step_in;
+  };
+  for (const Case& c :
+       {Case{"near the hoop", 30.0f, 0.0f, 0.5f, true},
+        Case{"a rating short of 50", 30.0f, 0.0f, 0.49f, false},
+        Case{"out on the side", 30.0f, 22.5f, 0.5f, false}, Case{"at 24.25 ft", 12.5f, 0.0f, 0.5f, false},
+        Case{"just inside 24.25 ft", 12.51f, 0.0f, 0.5f, true}}) {
+    SCOPED_TRACE(c.name);
+    World w = court();
+    w.players[1].position = {c.x, c.z};
+    w.players[1].ratings[1] = c.long_range;
+    const Frame f = frame_of(w);
+    rng::Rng draws = w.generator;
+    Ctx ctx = f.ctx(w, draws, w.ai);
+    EXPECT_EQ(offence::Shoot::make(ctx, 1).step_in, c.step_in);
+  }
+}
+
+TEST(PassActs, APassOrTrickPassWaitsSixToEightTicksFromOneDraw) {
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    World w = court();
+    w.generator = rng::Rng(seed);
+    const Frame f = frame_of(w);
+    const std::int32_t delay = static_cast<std::int32_t>(rng::Rng(seed).next_u32() % 3) + 6;
+    rng::Rng one = rng::Rng(seed);
+    (void)one.next_u32();
+
+    rng::Rng a = w.generator;
+    Ctx ctx_a = f.ctx(w, a, w.ai);
+    const offence::Pass to_two = offence::Pass::make(ctx_a, 2);
+    EXPECT_EQ(a, one);
+    EXPECT_EQ(to_two.target, 2);
+    EXPECT_EQ(to_two.delay, delay);
+    EXPECT_FALSE(to_two.face_first || to_two.tapped);
+
+    rng::Rng b = w.generator;
+    Ctx ctx_b = f.ctx(w, b, w.ai);
+    EXPECT_EQ(offence::Pass::make(ctx_b, std::nullopt).target, -1);
+
+    rng::Rng c = w.generator;
+    Ctx ctx_c = f.ctx(w, c, w.ai);
+    const offence::TrickPass out = offence::TrickPass::new_out(ctx_c);
+    EXPECT_EQ(c, one);
+    EXPECT_EQ(out.target, -1);
+    EXPECT_EQ(out.delay, delay);
+    EXPECT_FALSE(out.reaching || out.fired);
+  }
+}
+
+}  // namespace
+}  // namespace kovo_sim::ai
