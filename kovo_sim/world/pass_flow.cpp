@@ -294,6 +294,7 @@ std::uint8_t World::launch(std::size_t i, std::size_t n, std::uint8_t style, Pas
       c.player = n;
       c.row = *row;
       c.flags[0] = true;  // waiting for the ball
+      c.on_floor = r.height <= 0.0f;
       catching = c;
     } else {
       catching.reset();

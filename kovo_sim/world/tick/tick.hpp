@@ -147,8 +147,32 @@ void control_hand_over(World& w, const Tick& t);
 void tick_end(World& w, Tick& t);
 
 // --- Pass wind-ups, pass-out throws, pass receivers and catches ---
+// Player i's wind-up, when he is its passer: dropped once he lost the ball; he shows his throwing
+// move's frames as it counts down; at its end the ball goes as a pass to the receiver or, for a
+// pass-out row tossed to himself with his pass-out recorded, off the guard's head or the board.
+// Draws what the launch or the board look draws. A pass row past the table is an index error.
+void release_windup(World& w, std::size_t i, Tick& t);
+// The receiver of a pass in flight (or winding up) turns to the ball and stops once his run is
+// over: a waiting catch with his lead (a pass in flight) or the spot run's receiver mark (a
+// wind-up). Never while he leaps for an alley-oop or walks his post-up gait.
+void turn_receiver(World& w, std::size_t i, Tick& t);
+// His waiting catch starts once the ball is within his lead and he stands on the floor: his catch
+// row's move begins, he turns to the ball (one draw) and takes the first catch step. A catch whose
+// pass is gone, or whose catcher left action None, is dropped.
+void start_catch(World& w, std::size_t i, Tick& t);
+// A started catch takes its step, unless it started this tick; the same drop as above.
+void continue_catch(World& w, std::size_t i, Tick& t);
+// The thrower of a pass-out is held in his move until his toss has played out, then for the row's
+// hold ticks, and goes back to action None.
+void count_down_passout(World& w, std::size_t i, Tick& t);
 
 // --- Orders to a computer-controlled ball holder ---
+// A person's shoot and pass presses while a computer team-mate holds the ball order him to shoot,
+// to pass back, or (two turbos held) to throw a trick pass; each order carried out replaces the
+// holder's queue with its act, drawing on a copy of the generator that is written back. Notes the
+// order in `t.ordered`. The side's only person flicking his aim stick without an order clears the
+// side's stick latch.
+void order_holder(World& w, std::size_t i, Tick& t);
 
 // --- Block tests, the free ball, and rebound and block jumps in the air ---
 
