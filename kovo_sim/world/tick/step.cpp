@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <utility>
 #include <variant>
 
 #include "base/num.hpp"
+#include "base/panic.hpp"
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/drive.hpp"
 #include "kovo_sim/body/angle.hpp"
@@ -16,6 +18,8 @@
 #include "kovo_sim/rules/turbo.hpp"
 #include "kovo_sim/world/tick/tick.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_sim::tick {
 
@@ -265,3 +269,204 @@ void assist_tick(World& w) {
 }
 
 }  // namespace kovo_sim::tick
+
+namespace kovo_sim {
+
+// --- The tick --------------------------------------------------------------------------------------
+
+namespace {
+
+// Lends the world's AI frame lists to the tick and takes them back however the tick ends.
+class FrameLoan {
+ public:
+  FrameLoan(World& w, tick::Tick& t) : w_(w), t_(t) { std::swap(t_.frame, w_.frame_store.frame); }
+  FrameLoan(const FrameLoan&) = delete;
+  FrameLoan& operator=(const FrameLoan&) = delete;
+  ~FrameLoan() { std::swap(t_.frame, w_.frame_store.frame); }
+
+ private:
+  World& w_;
+  tick::Tick& t_;
+};
+
+void keep_inputs(World& w, const tick::Tick& t, bool computer_as_zero) {
+  for (std::size_t k = 0; k < w.last_inputs.size(); ++k) {
+    const input::Input& in = k < t.count ? t.inputs[k] : input::Input{};
+    w.last_inputs[k] = computer_as_zero && in.is_computer() ? input::Input{} : in;
+  }
+}
+
+// The players in visiting order: the shuffled order of a six-player match, else the last first.
+void visiting_order(const World& w, tick::Tick& t) {
+  for (std::size_t k = 0; k < t.count; ++k) {
+    t.order[k] = t.count == 6 ? w.update_order[k] : static_cast<std::uint8_t>(t.count - 1 - k);
+  }
+}
+
+std::size_t side_of(const body::player::Player& p) { return p.team == 0 ? 0 : 1; }
+
+}  // namespace
+
+void World::step(std::span<const input::Input> inputs) {
+  // 1.
+  if (!poses) throw kovo_base::Panic("a match can't play without the disc's animations (World::install)");
+  if (players.size() > tick::kMaxPlayers) {
+    throw kovo_base::Panic(fmt::format("{} players, more than a world holds", players.size()));
+  }
+  events.clear();
+  const bool over_at_start = restart == 2;
+  tick::Tick t;
+  t.count = players.size();
+  FrameLoan loan(*this, t);
+  for (std::size_t k = 0; k < t.count; ++k) {
+    t.has_input[k] = k < inputs.size();
+    t.inputs[k] = t.has_input[k] ? inputs[k] : input::Input{};
+  }
+  t.start_holder = ball.holder();
+  t.start_holder_bits = t.start_holder ? holder_bits_of(*t.start_holder) : 0;
+  t.start_situation = ball_situation(false);
+
+  // 2, 3.
+  tick::combo_tick_start(*this, t);
+  t.pads = side_pads_of(players, inputs);
+
+  // 4. A staged special move replaces the tick.
+  promote_staged();
+  if (staged.sequence) {
+    game_hand_off(std::span(t.inputs).first(t.count));
+    step_staged();
+    step_brevanto_task();
+    keep_inputs(*this, t, true);
+    side_pads = t.pads;
+    ++tick;
+    return;
+  }
+
+  // 5, 6.
+  start_phase();
+  for (std::size_t i = 0; i < t.count && i < person.size(); ++i) {
+    person[i] = i >= inputs.size() || !inputs[i].is_computer() ? 1 : 0;
+  }
+  sync_turbo();
+
+  // 7. Control switching.
+  const std::span<input::Input> tick_inputs = std::span(t.inputs).first(t.count);
+  const bool live = phase.state == 2 || phase.state == 3;
+  if (!(phase.side == 0 && !live)) switch_side(0, tick_inputs);
+  if (!(phase.side == 1 && !live)) switch_side(1, tick_inputs);
+  game_hand_off(tick_inputs);
+  update_stick_latches();
+
+  // 8 to 10.
+  tick::freeze_receiver(*this);
+  tick::mark_players(*this, t);
+  for (std::size_t i = 0; i < t.count; ++i) {
+    if (!t.computer[i]) t.team_has_person[side_of(players[i])] = true;
+  }
+  if (tick::ai_wanted(*this, t)) tick::ai_team_step(*this, t);
+  visiting_order(*this, t);
+
+  // 11 and 12 exclude each other.
+  if (restart == 1) {
+    count_down_restart();
+  } else if (restart == 0 && toss.state == 1) {
+    if (t.ai_ran) {
+      for (std::size_t k = 0; k < t.count; ++k) {
+        if (const auto in = ai_player(t.frame, t.order[k])) t.inputs[t.order[k]] = *in;
+      }
+    }
+    keep_inputs(*this, t, false);
+    side_pads = t.pads;
+    if (toss_wait()) {
+      ++tick;
+      return;
+    }
+  }
+
+  // 13, 14.
+  if (!positions_at_tick_start) positions_at_tick_start.emplace();
+  positions_at_tick_start->resize(t.count);
+  for (std::size_t k = 0; k < t.count; ++k) {
+    (*positions_at_tick_start)[k] = players[k].position;
+    t.positions_at_start[k] = players[k].position;
+  }
+  ball_at_tick_start = ball.position;
+  t.ball_at_start = ball.position;
+  const auto offset = held_offset();
+
+  // 15. The players' turns.
+  for (std::size_t k = 0; k < t.count; ++k) {
+    const std::size_t i = t.order[k];
+    tick::freeze_receiver(*this);
+    if (t.ai_ran) {
+      if (const auto in = ai_player(t.frame, i)) t.inputs[i] = *in;
+    }
+    const std::uint16_t held_before = i < last_inputs.size() ? last_inputs[i].buttons : 0;
+    t.presses[i] = t.inputs[i].buttons & static_cast<std::uint16_t>(~held_before);
+    tick::release_windup(*this, i, t);
+    if (toss.state == 2 && std::holds_alternative<ball::Loose>(ball.state)) {
+      toss_roll(i, static_cast<std::uint16_t>(t.presses[i]));
+      toss_jump(i);
+      if (const auto hand = tip_jump_tick(i)) (void)tip_pass(i, *hand);
+    }
+    tick::turbo_double_tap(*this, t, i);
+    tick::turbo_owner(*this, i);
+    tick::turbo_tick(*this, t, i);
+    tick::order_holder(*this, i, t);
+    tick::lesson_dive(*this, t, i);
+    const bool fumbled = tick::fumble(*this, i);
+    const bool pending = staged.start.has_value();
+    if (!fumbled) {
+      if (restart == 0) {
+        buttons(i, t);
+      } else if ((t.presses[i] & input::button::kPass) != 0 && restart == 1 && t.count == 6 &&
+                 !restart_hold && ball.holder() == i && players[i].action.is_none()) {
+        pass_button(i, t.inputs[i], false, t.positions_at_start);
+      }
+      if (staged.sequence || (!pending && staged.start)) {
+        tick::staged_break_out(*this, t, i, k + 1);
+        return;
+      }
+    }
+    tick::block_test(*this, i, t);
+    tick::turn_receiver(*this, i, t);
+    tick::start_catch(*this, i, t);
+    tick::free_ball(*this, i, t);
+    t.effective[i] = t.inputs[i];
+    t.effective[i].move_word = t.stick[i];
+    tick::continue_catch(*this, i, t);
+    tick::count_down_passout(*this, i, t);
+    tick::aloft(*this, i, t);
+    tick::before_legs(*this, i, t);
+    tick::legs(*this, i, t);
+    t.walking[i] = t.inputs[i];
+    t.walking[i].move_word = t.stick[i];
+    tick::trick_tick(*this, i, t);  // ends with his reaction tick
+    tick::stand_tick(*this, i, t);
+    tick::action_turn(*this, i, t);
+    tick::head_look(*this, i, t);
+    last_inputs[i] = t.inputs[i];
+    tick::end_turn_timers(*this, i);
+  }
+
+  // 16 to 22.
+  tick::resume_windup(*this);
+  rims[0].update();
+  rims[1].update();
+  (void)step_contacts(std::span(t.positions_at_start).first(t.count));
+  tick::setup_turbo(*this);
+  tick::assist_tick(*this);
+  const std::array<float, 3> before = ball.position;
+  step_ball(offset);
+  for (std::size_t a = 0; a < 3; ++a) ball_delta[a] = ball.position[a] - before[a];
+  step_brevanto_task();
+
+  // 23, 24.
+  bool basket = false;
+  for (const Event& e : events) basket = basket || std::holds_alternative<event::Score>(e);
+  const rules::game_phase::PhaseResult result = phase.update(phase_context(basket, over_at_start));
+  tick::phase_results(*this, result);
+  tick::tick_end(*this, t);
+}
+
+}  // namespace kovo_sim
