@@ -1,6 +1,6 @@
-// World::step of the six-player fixture world in live play: computer seats and pseudo-random
-// sticks and presses, after the opening toss. Per tick: the time and the heap allocations (0 once
-// the world has warmed up).
+// World::step of the six-player fixture world in live play: six person seats pressing
+// pseudo-random sticks and buttons (shots, passes, dives, jumps), from the opening toss on. Per
+// tick: the time and the heap allocations (0 once the world has warmed up).
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +21,7 @@ struct Inputs {
   const std::vector<input::Input>& next() {
     for (input::Input& i : in) {
       i.set_words(draw() & 0x3FF, static_cast<std::int32_t>(draw() % 91));
-      i.buttons = static_cast<std::uint16_t>((draw() & 0x0FFF) | input::button::kComputer);
+      i.buttons = static_cast<std::uint16_t>(draw() & 0x0FFF);
     }
     return in;
   }
@@ -40,7 +40,7 @@ void BM_WorldStepLivePlay(benchmark::State& state) {
                                              {1, 15.0f, 12.0f}});
   w.start_opening_toss();
   Inputs inputs;
-  for (int k = 0; k < 600; ++k) w.step(inputs.next());  // through the toss into play
+  for (int k = 0; k < 600; ++k) w.step(inputs.next());  // through the toss into play, warmed up
   const World start = w;
   std::uint64_t ticks = 0;
   std::uint64_t allocations = 0;

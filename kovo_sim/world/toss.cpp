@@ -25,9 +25,13 @@ bool team_has_person(const World& w, std::size_t team) {
   return false;
 }
 
+// Whether no player before `player` is on his team (looked up in place: the toss runs every tick).
 bool first_of_team(const World& w, std::size_t player) {
-  const auto m = w.team_members(w.players[player].team);
-  return !m.empty() && m.front() == player;
+  const std::size_t team = w.players[player].team;
+  for (std::size_t i = 0; i < player; ++i) {
+    if (w.players[i].team == team) return false;
+  }
+  return true;
 }
 
 body::pose::Scales body_scales(const body::player::Player& p) {
