@@ -14,32 +14,9 @@ namespace {
 
 using namespace kovo_sim;
 
-struct Inputs {
-  std::uint32_t seed = 2002;
-  std::vector<input::Input> in = std::vector<input::Input>(6);
-
-  const std::vector<input::Input>& next() {
-    for (input::Input& i : in) {
-      i.set_words(draw() & 0x3FF, static_cast<std::int32_t>(draw() % 91));
-      i.buttons = static_cast<std::uint16_t>(draw() & 0x0FFF);
-    }
-    return in;
-  }
-  std::uint32_t draw() {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-  }
-};
-
 void BM_WorldStepLivePlay(benchmark::State& state) {
-  World w = body_world_fixture::posed_world({{0, -20.0f, 5.0f},
-                                             {0, -10.0f, -5.0f},
-                                             {0, -15.0f, 12.0f},
-                                             {1, 20.0f, 5.0f},
-                                             {1, 10.0f, -5.0f},
-                                             {1, 15.0f, 12.0f}});
-  w.start_opening_toss();
-  Inputs inputs;
+  World w = body_world_fixture::six_at_the_toss();
+  body_world_fixture::RandomPresses inputs{2002, false};
   for (int k = 0; k < 600; ++k) w.step(inputs.next());  // through the toss into play, warmed up
   const World start = w;
   std::uint64_t ticks = 0;

@@ -347,38 +347,39 @@ std::vector<std::uint8_t> trvx_map(const TrvxMap& map) {
   return w.bytes();
 }
 
-std::vector<std::uint8_t> speech_header(const SpeechHeaderSpec& spec) {
+std::vector<std::uint8_t> speech_header(const SpeechHeaderLayout& layout) {
   Writer w;
-  const std::size_t e = spec.entry_count.value_or(static_cast<std::uint8_t>(spec.entries.size()));
-  w.u16_le(spec.kind).u16_le(spec.key);
-  w.u8(static_cast<std::uint8_t>((spec.once ? 0x80 : 0) | (spec.columns & 0x0F)));
-  w.u8(static_cast<std::uint8_t>(e)).u8(static_cast<std::uint8_t>(spec.ring.size())).fill(3);
-  w.u16_le(spec.grid_rows);
-  for (const auto& [line, columns] : spec.entries) {
+  const std::size_t e = layout.entry_count.value_or(static_cast<std::uint8_t>(layout.entries.size()));
+  w.u16_le(layout.kind).u16_le(layout.key);
+  w.u8(static_cast<std::uint8_t>((layout.once ? 0x80 : 0) | (layout.columns & 0x0F)));
+  w.u8(static_cast<std::uint8_t>(e)).u8(static_cast<std::uint8_t>(layout.ring.size())).fill(3);
+  w.u16_le(layout.grid_rows);
+  for (const auto& [line, columns] : layout.entries) {
     w.u16_be(line);
-    for (std::size_t c = 0; c < spec.columns; ++c) w.u8(c < columns.size() ? columns[c] : 0);
+    for (std::size_t c = 0; c < layout.columns; ++c) w.u8(c < columns.size() ? columns[c] : 0);
   }
   w.align(4);
-  for (const std::uint32_t m : spec.masks) w.u32_le(m);
-  if (spec.once) {
-    w.u8(spec.parts);
+  for (const std::uint32_t m : layout.masks) w.u32_le(m);
+  if (layout.once) {
+    w.u8(layout.parts);
     for (std::size_t b = 0; b < (e + 7) / 8; ++b) {
       std::uint8_t byte = 0;
       for (std::size_t k = 0; k < 8; ++k) {
         const std::size_t i = b * 8 + k;
-        if (i < spec.available.size() && spec.available[i]) byte = static_cast<std::uint8_t>(byte | 1u << k);
+        if (i < layout.available.size() && layout.available[i])
+          byte = static_cast<std::uint8_t>(byte | 1u << k);
       }
       w.u8(byte);
     }
   }
-  if (!spec.ring.empty()) w.u8(spec.ring_position).raw(spec.ring);
-  if (spec.grid_rows >= 1 && spec.grid_rows <= 0xFFFE) {
-    const std::size_t cells = e * spec.grid_rows;
+  if (!layout.ring.empty()) w.u8(layout.ring_position).raw(layout.ring);
+  if (layout.grid_rows >= 1 && layout.grid_rows <= 0xFFFE) {
+    const std::size_t cells = e * layout.grid_rows;
     for (std::size_t b = 0; b < (cells + 7) / 8; ++b) {
       std::uint8_t byte = 0;
       for (std::size_t k = 0; k < 8; ++k) {
         const std::size_t i = b * 8 + k;
-        if (i < spec.grid.size() && spec.grid[i]) byte = static_cast<std::uint8_t>(byte | 1u << k);
+        if (i < layout.grid.size() && layout.grid[i]) byte = static_cast<std::uint8_t>(byte | 1u << k);
       }
       w.u8(byte);
     }
@@ -386,14 +387,14 @@ std::vector<std::uint8_t> speech_header(const SpeechHeaderSpec& spec) {
   return w.bytes();
 }
 
-std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventSpec>& events) {
+std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventLayout>& events) {
   Writer w;
   w.fill(16).u32_le(static_cast<std::uint32_t>(events.size())).fill(4);
   const std::size_t slots = w.size();
   w.fill(2 * events.size());
   w.align(4);
   for (std::size_t k = 0; k < events.size(); ++k) {
-    const SpeechEventSpec& ev = events[k];
+    const SpeechEventLayout& ev = events[k];
     const std::size_t at = w.size();
     const auto word = static_cast<std::uint16_t>(at / 4);
     w.bytes()[slots + 2 * k] = static_cast<std::uint8_t>(word);
@@ -410,7 +411,7 @@ std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventSpec>& even
     for (const std::uint8_t p : ev.predicates) w.u8(0).u8(p).u8(0);
     w.align(4);
     for (std::size_t b = 0; b < ev.branches.size(); ++b) {
-      const SpeechBranchSpec& br = ev.branches[b];
+      const SpeechBranchLayout& br = ev.branches[b];
       const auto m = static_cast<std::uint16_t>(w.size() / 4 - word);
       w.bytes()[positions + 2 * b] = static_cast<std::uint8_t>(m);
       w.bytes()[positions + 2 * b + 1] = static_cast<std::uint8_t>(m >> 8);

@@ -199,7 +199,7 @@ constexpr std::uint32_t trvx_router(std::uint16_t target, std::uint8_t flags) {
 // bytes, cut or padded with 0), the column masks, the once flag with parts and availability
 // bits (entry i: available[i], false past the list), the ring (position byte and slots), the grid
 // rows and bits (row x E + entry). `entry_count` overrides E.
-struct SpeechHeaderSpec {
+struct SpeechHeaderLayout {
   std::uint16_t kind = 0;
   std::uint16_t key = 0;
   std::uint8_t columns = 0;
@@ -214,12 +214,12 @@ struct SpeechHeaderSpec {
   std::vector<bool> grid{};
   std::optional<std::uint8_t> entry_count{};
 };
-std::vector<std::uint8_t> speech_header(const SpeechHeaderSpec& spec);
+std::vector<std::uint8_t> speech_header(const SpeechHeaderLayout& layout);
 
 // A speech event table with one index slot per event, in order. Each event's record is followed by
 // its predicates, then each branch with its masks and, right behind it, its descriptor. The raw
 // bytes the reader checks can be set to bad values.
-struct SpeechBranchSpec {
+struct SpeechBranchLayout {
   std::uint8_t weight_code = 1;
   std::uint8_t chance = 100;
   std::uint8_t byte2 = 0, byte3 = 0, byte4 = 4, byte5 = 0;
@@ -230,7 +230,7 @@ struct SpeechBranchSpec {
   std::vector<std::uint8_t> columns{};
   std::vector<std::uint32_t> column_bits{};
 };
-struct SpeechEventSpec {
+struct SpeechEventLayout {
   std::uint16_t id = 0;
   std::uint16_t lifetime = 0;
   std::uint16_t priority = 0;
@@ -239,8 +239,8 @@ struct SpeechEventSpec {
   std::uint8_t low_nibble = 0;  // byte 7's low nibble
   std::uint8_t byte10 = 0;
   std::vector<std::uint8_t> predicates{};  // the packet words
-  std::vector<SpeechBranchSpec> branches{};
+  std::vector<SpeechBranchLayout> branches{};
 };
-std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventSpec>& events);
+std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventLayout>& events);
 
 }  // namespace kovo_testkit

@@ -19,9 +19,9 @@
 namespace kovo_audio::speech {
 namespace {
 
-using kovo_testkit::SpeechBranchSpec;
-using kovo_testkit::SpeechEventSpec;
-using kovo_testkit::SpeechHeaderSpec;
+using kovo_testkit::SpeechBranchLayout;
+using kovo_testkit::SpeechEventLayout;
+using kovo_testkit::SpeechHeaderLayout;
 using Data = std::vector<std::uint8_t>;
 
 constexpr std::string_view kOutside = "speech data outside its file";
@@ -32,8 +32,8 @@ std::string error_of(const Result<T>& r) {
 }
 
 // Three entries of two columns, once-only in two parts, a ring of two and a grid of two rows.
-SpeechHeaderSpec full_spec() {
-  SpeechHeaderSpec s;
+SpeechHeaderLayout full_spec() {
+  SpeechHeaderLayout s;
   s.kind = 0x2002;
   s.key = 7;
   s.columns = 2;
@@ -76,7 +76,7 @@ TEST(SpeechHeader, ReadsEveryField) {
 
 TEST(SpeechHeader, Shapes) {
   // No columns: two-byte entries, no masks, empty column bytes; all available without bit 7.
-  SpeechHeaderSpec plain;
+  SpeechHeaderLayout plain;
   plain.entries = {{1, {}}, {2, {}}};
   auto h = parsed(kovo_testkit::speech_header(plain));
   ASSERT_TRUE(h.has_value());
@@ -87,7 +87,7 @@ TEST(SpeechHeader, Shapes) {
   EXPECT_TRUE(h->grid.empty());
 
   // No entries with bit 7 still needs the parts byte.
-  SpeechHeaderSpec empty_once;
+  SpeechHeaderLayout empty_once;
   empty_once.once = true;
   empty_once.parts = 3;
   Data bytes = kovo_testkit::speech_header(empty_once);
@@ -98,11 +98,11 @@ TEST(SpeechHeader, Shapes) {
 
   // Grid rows 0 and 0xFFFF give no grid; one row reads ceil(E / 8) bytes.
   for (const std::uint16_t rows : {std::uint16_t{0}, std::uint16_t{0xFFFF}}) {
-    SpeechHeaderSpec s = plain;
+    SpeechHeaderLayout s = plain;
     s.grid_rows = rows;
     EXPECT_TRUE(parsed(kovo_testkit::speech_header(s))->grid.empty());
   }
-  SpeechHeaderSpec one_row = plain;
+  SpeechHeaderLayout one_row = plain;
   one_row.entries.resize(9, {5, {}});
   one_row.grid_rows = 1;
   one_row.grid.assign(9, false);
@@ -119,18 +119,18 @@ TEST(SpeechHeader, EveryCutIsOutsideItsFile) {
     EXPECT_EQ(error_of(SpeechHeader::parse("x", cut, 0)), kOutside) << n << " bytes";
   }
   // More entries declared than fit.
-  SpeechHeaderSpec s;
+  SpeechHeaderLayout s;
   s.entries = {{1, {}}};
   s.entry_count = 200;
   EXPECT_EQ(error_of(SpeechHeader::parse("x", kovo_testkit::speech_header(s), 0)), kOutside);
 }
 
 TEST(SpeechHeader, BankNotInItsFirstStateIsSkipped) {
-  SpeechHeaderSpec moved = full_spec();
+  SpeechHeaderLayout moved = full_spec();
   moved.ring_position = 1;
-  SpeechHeaderSpec used = full_spec();
+  SpeechHeaderLayout used = full_spec();
   used.ring = {0xFF, 2};
-  for (const SpeechHeaderSpec& s : {moved, used}) {
+  for (const SpeechHeaderLayout& s : {moved, used}) {
     auto h = SpeechHeader::parse("x", kovo_testkit::speech_header(s), 0);
     ASSERT_TRUE(h) << error_of(h);
     EXPECT_FALSE(h->has_value());
@@ -149,7 +149,7 @@ TEST(SpeechHeader, DataFileName) {
 }
 
 TEST(HeaderTable, IdsInOrderOfAcceptance) {
-  SpeechHeaderSpec skipped = full_spec();
+  SpeechHeaderLayout skipped = full_spec();
   skipped.ring_position = 1;
   const Data container = kovo_testkit::c0fb_container({{"A.hdr", kovo_testkit::speech_header(full_spec())},
                                                        {"B.hdr", kovo_testkit::speech_header(skipped)},
@@ -173,7 +173,7 @@ TEST(HeaderTable, IdsInOrderOfAcceptance) {
 }
 
 TEST(HeaderTable, MembersSharingOneLargeHeaderAreCapped) {
-  SpeechHeaderSpec big;
+  SpeechHeaderLayout big;
   big.entries.assign(255, {1, {}});
   const Data header = kovo_testkit::speech_header(big);
   // Few members over one header are read; hundreds stop at 8 times the container's length.
@@ -185,12 +185,12 @@ TEST(HeaderTable, MembersSharingOneLargeHeaderAreCapped) {
 }
 
 TEST(HeaderTable, PartitionCutsOnceOnlyBanksIntoShares) {
-  SpeechHeaderSpec once;
+  SpeechHeaderLayout once;
   once.entries.assign(10, {1, {}});
   once.once = true;
   once.parts = 3;
   once.available.assign(10, true);
-  SpeechHeaderSpec always = once;
+  SpeechHeaderLayout always = once;
   always.once = false;
   const Data container = kovo_testkit::c0fb_container(
       {{"once", kovo_testkit::speech_header(once)}, {"always", kovo_testkit::speech_header(always)}});
@@ -211,15 +211,15 @@ TEST(HeaderTable, PartitionCutsOnceOnlyBanksIntoShares) {
 }
 
 // An event of two predicates and two branches.
-SpeechEventSpec full_event(std::uint16_t id = 0x12) {
-  SpeechEventSpec e;
+SpeechEventLayout full_event(std::uint16_t id = 0x12) {
+  SpeechEventLayout e;
   e.id = id;
   e.lifetime = 300;
   e.priority = 7;
   e.repeat_limit = 2;
   e.chance = -5;
   e.predicates = {3, 19};
-  SpeechBranchSpec a;
+  SpeechBranchLayout a;
   a.weight_code = 0x45;
   a.chance = 60;
   a.byte2 = 0x0F;
@@ -230,7 +230,7 @@ SpeechEventSpec full_event(std::uint16_t id = 0x12) {
   a.mode = 2;
   a.columns = {0, 5, 19};
   a.column_bits = {0xF, 0xF0, 0xF00};
-  SpeechBranchSpec b;
+  SpeechBranchLayout b;
   b.weight_code = 0x20;
   b.byte4 = 7;
   b.masks = {0, 0};
@@ -262,9 +262,9 @@ TEST(SpeechEvent, ReadsEveryField) {
   EXPECT_TRUE(ev->branches[1].columns.empty());
 
   // No predicates: no masks.
-  SpeechEventSpec bare;
+  SpeechEventLayout bare;
   bare.id = 4;
-  bare.branches = {SpeechBranchSpec{}};
+  bare.branches = {SpeechBranchLayout{}};
   auto b = SpeechEvent::parse(kovo_testkit::speech_events({bare}), 4);
   ASSERT_TRUE(b) << error_of(b);
   EXPECT_TRUE(b->predicates.empty());
@@ -280,35 +280,35 @@ TEST(SpeechEvent, BranchWeights) {
 TEST(SpeechEvent, FormatErrors) {
   struct Case {
     const char* name;
-    void (*change)(SpeechEventSpec&);
+    void (*change)(SpeechEventLayout&);
     const char* message;
   };
   const Case cases[] = {
-      {"low nibble", [](SpeechEventSpec& e) { e.low_nibble = 1; }, "unsupported speech event 0x12 root"},
-      {"byte 10", [](SpeechEventSpec& e) { e.byte10 = 1; }, "unsupported speech event 0x12 root"},
-      {"predicate word", [](SpeechEventSpec& e) { e.predicates[1] = 20; },
+      {"low nibble", [](SpeechEventLayout& e) { e.low_nibble = 1; }, "unsupported speech event 0x12 root"},
+      {"byte 10", [](SpeechEventLayout& e) { e.byte10 = 1; }, "unsupported speech event 0x12 root"},
+      {"predicate word", [](SpeechEventLayout& e) { e.predicates[1] = 20; },
        "unsupported speech event 0x12 predicates"},
-      {"bytes 2 and 3", [](SpeechEventSpec& e) { e.branches[1].byte2 = e.branches[1].byte3 = 1; },
+      {"bytes 2 and 3", [](SpeechEventLayout& e) { e.branches[1].byte2 = e.branches[1].byte3 = 1; },
        "unsupported speech event 0x12 branch 1"},
-      {"byte 4", [](SpeechEventSpec& e) { e.branches[1].byte4 = 5; },
+      {"byte 4", [](SpeechEventLayout& e) { e.branches[1].byte4 = 5; },
        "unsupported speech event 0x12 branch 1"},
-      {"byte 5", [](SpeechEventSpec& e) { e.branches[0].byte5 = 1; },
+      {"byte 5", [](SpeechEventLayout& e) { e.branches[0].byte5 = 1; },
        "unsupported speech event 0x12 branch 0"},
       {"five columns",
-       [](SpeechEventSpec& e) {
+       [](SpeechEventLayout& e) {
          e.branches[0].columns.assign(5, 1);
          e.branches[0].column_bits.assign(5, 0);
        },
        "unsupported speech event 0x12 descriptor 0"},
-      {"mode", [](SpeechEventSpec& e) { e.branches[0].mode = 3; },
+      {"mode", [](SpeechEventLayout& e) { e.branches[0].mode = 3; },
        "unsupported speech event 0x12 descriptor 0"},
-      {"key word", [](SpeechEventSpec& e) { e.branches[1].key_word = 20; },
+      {"key word", [](SpeechEventLayout& e) { e.branches[1].key_word = 20; },
        "unsupported speech event 0x12 descriptor 1"},
-      {"column word", [](SpeechEventSpec& e) { e.branches[0].columns[2] = 20; },
+      {"column word", [](SpeechEventLayout& e) { e.branches[0].columns[2] = 20; },
        "unsupported speech event 0x12 descriptor 0"},
   };
   for (const Case& c : cases) {
-    SpeechEventSpec e = full_event();
+    SpeechEventLayout e = full_event();
     c.change(e);
     EXPECT_EQ(error_of(SpeechEvent::parse(kovo_testkit::speech_events({e}), 0x12)), c.message) << c.name;
   }
@@ -323,9 +323,9 @@ TEST(SpeechEvent, FormatErrors) {
 
 TEST(SpeechEvent, IndexSlots) {
   // Two slots with one id: the first wins.
-  SpeechEventSpec first = full_event();
+  SpeechEventLayout first = full_event();
   first.lifetime = 1;
-  SpeechEventSpec second = full_event();
+  SpeechEventLayout second = full_event();
   second.lifetime = 2;
   auto ev = SpeechEvent::parse(kovo_testkit::speech_events({first, second}), 0x12);
   ASSERT_TRUE(ev) << error_of(ev);
@@ -356,17 +356,17 @@ struct SpeechDisc {
   Data data_archive;
 
   SpeechDisc() {
-    SpeechHeaderSpec ordinary;
+    SpeechHeaderLayout ordinary;
     ordinary.kind = kOrdinaryLines;
     ordinary.key = 1;
     ordinary.columns = 2;
     ordinary.entries = {{0, {4, 5}}, {57, {6, 7}}, {58, {8, 9}}};
     ordinary.masks = {1, 2};
-    SpeechHeaderSpec shots = ordinary;
+    SpeechHeaderLayout shots = ordinary;
     shots.kind = kShotLines;
     shots.columns = 1;
     shots.masks = {1};
-    SpeechHeaderSpec other;
+    SpeechHeaderLayout other;
     other.kind = 0x2002;
     other.key = 150;
     other.entries = {{0, {}}};
@@ -375,7 +375,7 @@ struct SpeechDisc {
                                                    {"P150.hdr", kovo_testkit::speech_header(other)}});
     commentary_headers =
         kovo_testkit::c0fb_container({{"PBP.hdr", kovo_testkit::speech_header(full_spec())}});
-    std::vector<SpeechEventSpec> events;
+    std::vector<SpeechEventLayout> events;
     for (const std::uint16_t id : kCommentaryEvents) events.push_back(full_event(id));
     commentary_events = kovo_testkit::speech_events(events);
     player_events = kovo_testkit::speech_events({full_event(kPlayerEvent)});
@@ -412,7 +412,7 @@ TEST(Commentary, OpensFromTheDisc) {
 
   // All or nothing: one missing event, or one missing file, leaves no commentary.
   SpeechDisc without = disc;
-  std::vector<SpeechEventSpec> events;
+  std::vector<SpeechEventLayout> events;
   for (const std::uint16_t id : kCommentaryEvents) {
     if (id != 18) events.push_back(full_event(id));
   }

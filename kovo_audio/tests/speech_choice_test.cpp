@@ -14,20 +14,20 @@
 namespace kovo_audio::speech {
 namespace {
 
-using kovo_testkit::SpeechBranchSpec;
-using kovo_testkit::SpeechEventSpec;
-using kovo_testkit::SpeechHeaderSpec;
+using kovo_testkit::SpeechBranchLayout;
+using kovo_testkit::SpeechEventLayout;
+using kovo_testkit::SpeechHeaderLayout;
 
-SpeechEvent event_of(const SpeechEventSpec& spec) {
-  auto ev = SpeechEvent::parse(kovo_testkit::speech_events({spec}), spec.id);
+SpeechEvent event_of(const SpeechEventLayout& layout) {
+  auto ev = SpeechEvent::parse(kovo_testkit::speech_events({layout}), layout.id);
   EXPECT_TRUE(ev) << ev.error().message();
   return *ev;
 }
 
-HeaderTable table_of(const std::vector<SpeechHeaderSpec>& specs, std::uint16_t base = 0) {
+HeaderTable table_of(const std::vector<SpeechHeaderLayout>& layouts, std::uint16_t base = 0) {
   std::vector<kovo_testkit::Member> members;
-  for (std::size_t k = 0; k < specs.size(); ++k) {
-    members.push_back({"B" + std::to_string(k) + ".hdr", kovo_testkit::speech_header(specs[k])});
+  for (std::size_t k = 0; k < layouts.size(); ++k) {
+    members.push_back({"B" + std::to_string(k) + ".hdr", kovo_testkit::speech_header(layouts[k])});
   }
   auto t = HeaderTable::parse(kovo_testkit::c0fb_container(members), base);
   EXPECT_TRUE(t) << t.error().message();
@@ -35,29 +35,29 @@ HeaderTable table_of(const std::vector<SpeechHeaderSpec>& specs, std::uint16_t b
 }
 
 // A bank of `n` entries of kind 5 (line numbers 1, 2, ...), no columns.
-SpeechHeaderSpec bank(std::size_t n, std::uint16_t kind = 5) {
-  SpeechHeaderSpec s;
+SpeechHeaderLayout bank(std::size_t n, std::uint16_t kind = 5) {
+  SpeechHeaderLayout s;
   s.kind = kind;
   for (std::size_t e = 0; e < n; ++e) s.entries.push_back({static_cast<std::uint16_t>(e + 1), {}});
   return s;
 }
 
-SpeechBranchSpec branch(std::uint8_t weight_code = 1, std::uint16_t kind = 5) {
-  SpeechBranchSpec b;
+SpeechBranchLayout branch(std::uint8_t weight_code = 1, std::uint16_t kind = 5) {
+  SpeechBranchLayout b;
   b.weight_code = weight_code;
   b.kind = kind;
   return b;
 }
 
-SpeechEventSpec one_branch(SpeechBranchSpec b) {
-  SpeechEventSpec e;
+SpeechEventLayout one_branch(SpeechBranchLayout b) {
+  SpeechEventLayout e;
   e.branches = {std::move(b)};
   return e;
 }
 
 TEST(SpeechChoice, BranchOrder) {
   // Weightless branches only: file order, and no draw.
-  SpeechEventSpec flat;
+  SpeechEventLayout flat;
   flat.branches = {branch(0), branch(0), branch(0x20)};
   PlayerSelectorRandom sel(1);
   const PlayerSelectorRandom before = sel;
@@ -67,7 +67,7 @@ TEST(SpeechChoice, BranchOrder) {
   // Weighted ones first, each once, one draw each, weightless ones after; weights 1 and 3 put the
   // heavier first about three times in four
   // over a run of draws.
-  SpeechEventSpec weighted;
+  SpeechEventLayout weighted;
   weighted.branches = {branch(1), branch(0), branch(3)};
   const SpeechEvent ev = event_of(weighted);
   std::size_t heavy_first = 0;
@@ -108,10 +108,10 @@ TEST(SpeechChoice, ChanceAndPredicates) {
       {"no masks", 100, {2, 3}, {}, false},
   };
   for (const Case& c : cases) {
-    SpeechBranchSpec b = branch();
+    SpeechBranchLayout b = branch();
     b.chance = c.chance;
     b.masks = c.masks;
-    SpeechEventSpec e = one_branch(b);
+    SpeechEventLayout e = one_branch(b);
     e.predicates = c.predicates;
     for (std::uint32_t seed = 0; seed < 20; ++seed) {
       PlayerSelectorRandom sel(seed);
@@ -123,9 +123,9 @@ TEST(SpeechChoice, ChanceAndPredicates) {
 }
 
 TEST(SpeechChoice, BanksByMode) {
-  SpeechHeaderSpec a = bank(2);
+  SpeechHeaderLayout a = bank(2);
   a.key = 7;
-  SpeechHeaderSpec b = bank(3);
+  SpeechHeaderLayout b = bank(3);
   b.key = 9;
   b.grid_rows = 2;
   b.grid = {false, false, false, false, false, true};  // row 1: entry 2 only
@@ -135,16 +135,16 @@ TEST(SpeechChoice, BanksByMode) {
   packet[6] = 1;        // grid row 1
   packet[7] = 2;        // past b's rows
 
-  SpeechBranchSpec by_kind = branch();
-  SpeechBranchSpec by_key = branch();
+  SpeechBranchLayout by_kind = branch();
+  SpeechBranchLayout by_key = branch();
   by_key.mode = 1;
   by_key.key_word = 5;
-  SpeechBranchSpec by_row = branch();
+  SpeechBranchLayout by_row = branch();
   by_row.mode = 2;
   by_row.key_word = 6;
-  SpeechBranchSpec past_rows = by_row;
+  SpeechBranchLayout past_rows = by_row;
   past_rows.key_word = 7;
-  SpeechBranchSpec other_kind = branch(1, 6);
+  SpeechBranchLayout other_kind = branch(1, 6);
 
   PlayerSelectorRandom sel(3);
   auto c = event_of(one_branch(by_kind)).choose(packet, table, sel);
@@ -166,7 +166,7 @@ TEST(SpeechChoice, BanksByMode) {
   EXPECT_FALSE(event_of(one_branch(other_kind)).choose(packet, table, sel));
 
   // A skipped branch hands over to the next one.
-  SpeechEventSpec two;
+  SpeechEventLayout two;
   two.branches = {other_kind, by_key};
   c = event_of(two).choose(packet, table, sel);
   ASSERT_TRUE(c);
@@ -174,12 +174,12 @@ TEST(SpeechChoice, BanksByMode) {
 }
 
 TEST(SpeechChoice, ColumnsTestTheEntriesAndTheBank) {
-  SpeechHeaderSpec h = bank(0);
+  SpeechHeaderLayout h = bank(0);
   h.columns = 1;
   h.masks = {0x2};
   h.entries = {{1, {3}}, {2, {4}}, {3, {40}}};
   const HeaderTable table = table_of({h});
-  SpeechBranchSpec b = branch();
+  SpeechBranchLayout b = branch();
   b.columns = {9};
   b.column_bits = {0x18};  // column bytes 3 and 4
   Packet packet{};
@@ -196,7 +196,7 @@ TEST(SpeechChoice, ColumnsTestTheEntriesAndTheBank) {
 }
 
 TEST(SpeechChoice, RecentRingAndCommits) {
-  SpeechHeaderSpec h = bank(3);
+  SpeechHeaderLayout h = bank(3);
   h.ring = {0xFF, 0xFF, 0xFF};
   HeaderTable table = table_of({h});
   const SpeechEvent ev = event_of(one_branch(branch()));
@@ -217,7 +217,7 @@ TEST(SpeechChoice, RecentRingAndCommits) {
   EXPECT_EQ(table.headers[0].recent_position, 0);
 
   // A once-only entry is used up; a bank with no ring and no once flag keeps everything.
-  SpeechHeaderSpec once = bank(2);
+  SpeechHeaderLayout once = bank(2);
   once.once = true;
   once.parts = 1;
   once.available = {true, true};
@@ -267,7 +267,7 @@ TEST(SpeechChoice, CommentaryAndPlayerLines) {
   Commentary c;
   c.headers = table_of({bank(2)});
   c.headers.headers[0].name = "PBP_Clone.hdr";
-  SpeechEventSpec e = one_branch(branch());
+  SpeechEventLayout e = one_branch(branch());
   e.id = 12;
   c.events.emplace(12, event_of(e));
   PlayerSelectorRandom sel(1);
@@ -293,12 +293,12 @@ TEST(SpeechChoice, CommentaryAndPlayerLines) {
   // Voice 1's ordinary bank: entry 0 is line 3258; a shot bank of voice 1 has no known lines.
   PlayerSpeech players;
   EXPECT_FALSE(players.select_request(request, sel));  // no player event
-  SpeechHeaderSpec ordinary = bank(1, kOrdinaryLines);
+  SpeechHeaderLayout ordinary = bank(1, kOrdinaryLines);
   ordinary.key = 1;
   ordinary.entries = {{0, {}}};
   players.headers = table_of({ordinary});
   players.lines[1] = {PlayerLine{3258, 0, 0xFF, 0xFF}};
-  SpeechEventSpec pe = one_branch(branch(1, kOrdinaryLines));
+  SpeechEventLayout pe = one_branch(branch(1, kOrdinaryLines));
   pe.id = kPlayerEvent;
   players.event = event_of(pe);
   const auto line = players.select_request(request, sel);

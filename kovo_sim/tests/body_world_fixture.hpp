@@ -55,4 +55,36 @@ inline World posed_world(
   return w;
 }
 
+// Two teams of three in their halves, posed, with the opening toss started.
+inline World six_at_the_toss() {
+  World w = posed_world({{0, -20.0f, 5.0f},
+                         {0, -10.0f, -5.0f},
+                         {0, -15.0f, 12.0f},
+                         {1, 20.0f, 5.0f},
+                         {1, 10.0f, -5.0f},
+                         {1, 15.0f, 12.0f}});
+  w.start_opening_toss();
+  return w;
+}
+
+// Six inputs of pseudo-random sticks and presses a tick, person-driven or computer-marked.
+struct RandomPresses {
+  std::uint32_t seed = 0;
+  bool computer = false;
+  std::vector<kovo_sim::input::Input> in = std::vector<kovo_sim::input::Input>(6);
+
+  const std::vector<kovo_sim::input::Input>& next() {
+    for (kovo_sim::input::Input& i : in) {
+      i.set_words(draw() & 0x3FF, static_cast<std::int32_t>(draw() % 91));
+      i.buttons = static_cast<std::uint16_t>(draw() & 0x0FFF);
+      if (computer) i.buttons |= kovo_sim::input::button::kComputer;
+    }
+    return in;
+  }
+  std::uint32_t draw() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  }
+};
+
 }  // namespace body_world_fixture

@@ -9,13 +9,7 @@
 namespace kovo_sim {
 namespace {
 TEST(WorldStep, TheTossWaitEndsEachTickEarlyAndEqualWorldsStayEqual) {
-  World w = body_world_fixture::posed_world({{0, -20.0f, 5.0f},
-                                             {0, -10.0f, -5.0f},
-                                             {0, -15.0f, 12.0f},
-                                             {1, 20.0f, 5.0f},
-                                             {1, 10.0f, -5.0f},
-                                             {1, 15.0f, 12.0f}});
-  w.start_opening_toss();
+  World w = body_world_fixture::six_at_the_toss();
   std::vector<input::Input> in(4);
   const rng::Rng g = w.generator;
   for (int k = 0; k < 117; ++k) w.step(in);
@@ -38,26 +32,11 @@ TEST(WorldStep, TheTossWaitEndsEachTickEarlyAndEqualWorldsStayEqual) {
 TEST(WorldStep, EqualWorldsStayEqualUnderRandomInputs) {
   for (const bool computer : {false, true}) {
     SCOPED_TRACE(computer ? "computer seats" : "person seats");
-    World w = body_world_fixture::posed_world({{0, -20.0f, 5.0f},
-                                               {0, -10.0f, -5.0f},
-                                               {0, -15.0f, 12.0f},
-                                               {1, 20.0f, 5.0f},
-                                               {1, 10.0f, -5.0f},
-                                               {1, 15.0f, 12.0f}});
-    w.start_opening_toss();
-    std::uint32_t seed = 12345;
-    const auto next = [&seed] {
-      seed = seed * 1664525u + 1013904223u;
-      return seed >> 8;
-    };
-    std::vector<input::Input> in(6);
+    World w = body_world_fixture::six_at_the_toss();
+    body_world_fixture::RandomPresses presses{12345, computer};
     std::optional<World> copy;
     for (int k = 0; k < 600; ++k) {
-      for (input::Input& i : in) {
-        i.set_words(next() & 0x3FF, static_cast<std::int32_t>(next() % 91));
-        i.buttons = static_cast<std::uint16_t>(next() & 0x0FFF);
-        if (computer) i.buttons |= input::button::kComputer;
-      }
+      const std::vector<input::Input>& in = presses.next();
       if (k == 300) copy = w;
       w.step(in);
       if (copy) {

@@ -76,7 +76,7 @@ std::span<const Step> body::trick::Reacting::steps(const body::steps::StepTables
   return tables.program(Table::Reaction, kind);
 }
 
-// --- Shared pieces ---------------------------------------------------------------------------------
+// --- Shared helpers --------------------------------------------------------------------------------
 
 namespace {
 
