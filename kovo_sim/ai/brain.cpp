@@ -2,6 +2,7 @@
 // and updated, in a fixed order that fixes the order of every AI draw.
 #include "kovo_sim/ai/brain.hpp"
 
+#include <concepts>
 #include <utility>
 
 #include "kovo_sim/ai/court.hpp"
@@ -28,11 +29,28 @@ bool goto_stops(const Act& act) {
   return std::visit([](const auto& a) { return stops_pad(a); }, act);
 }
 
-void enter(Act& act, Ctx& ctx, std::size_t p) {
+// An act's own steps, where its module gives them: `enter(ctx, brain, p)` when its node starts,
+// `update(ctx, brain, p)` each run it is not done, and `done(ctx, brain, p, age)`, which may act.
+template <class A>
+concept OwnEnter = requires(A& a, Ctx& ctx, Brain& brain, std::size_t p) {
+  a.enter(ctx, brain, p);
+};
+template <class A>
+concept OwnUpdate = requires(A& a, Ctx& ctx, Brain& brain, std::size_t p) {
+  a.update(ctx, brain, p);
+};
+template <class A>
+concept OwnDone = requires(A& a, Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) {
+  { a.done(ctx, brain, p, age) } -> std::same_as<bool>;
+};
+
+void enter(Act& act, Ctx& ctx, Brain& brain, std::size_t p) {
   std::visit(
       [&](auto& a) {
         using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, offence::Pass>) {
+        if constexpr (OwnEnter<A>) {
+          a.enter(ctx, brain, p);
+        } else if constexpr (std::is_same_v<A, offence::Pass>) {
           // Turn toward the receiver first when passing from far out over a long way.
           if (a.target >= 0 && ctx.hoop_dist(p) > 19.0f) {
             a.face_first = ctx.between(p, static_cast<std::size_t>(a.target)) >= 15.0f;
@@ -70,7 +88,7 @@ void update(Act& act, Ctx& ctx, Brain& brain, std::size_t p) {
           // Nothing: the stick stays as it was, the buttons as the run cleared them.
         } else if constexpr (std::is_same_v<A, offball::Pause> || std::is_same_v<A, TransitionWait>) {
           brain.stop(ctx, p);
-        } else if constexpr (std::is_same_v<A, offball::Goto>) {
+        } else if constexpr (OwnUpdate<A>) {
           a.update(ctx, brain, p);
         } else {
           not_built("this behaviour's update step");
@@ -115,17 +133,18 @@ void Brain::clear(const Ctx& ctx, std::size_t p) {
 
 // --- Done tests -------------------------------------------------------------------------------------------
 
-bool done(const Act& act, const Ctx& ctx, const Brain& brain, std::size_t p, std::uint16_t age) {
-  (void)brain;
+bool done(Act& act, Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) {
   const bool holds = ctx.holds(p);
   const bool held = ctx.holder().has_value();
   const bool attacking = ctx.team(p) == ctx.attacking();
   return std::visit(
-      [&](const auto& a) -> bool {
+      [&](auto& a) -> bool {
         using A = std::decay_t<decltype(a)>;
         using namespace offence;
-        if constexpr (std::is_same_v<A, CarrierPause> || std::is_same_v<A, KeepAway> ||
-                      std::is_same_v<A, TrickPass>) {
+        if constexpr (OwnDone<A>) {
+          return a.done(ctx, brain, p, age);
+        } else if constexpr (std::is_same_v<A, CarrierPause> || std::is_same_v<A, KeepAway> ||
+                             std::is_same_v<A, TrickPass>) {
           return !holds;
         } else if constexpr (std::is_same_v<A, Shoot> || std::is_same_v<A, Drive> ||
                              std::is_same_v<A, Feeder>) {
@@ -211,10 +230,15 @@ void run_player(Ctx& ctx, Brain& brain, std::size_t p) {
 
   if (!brain.nodes.empty()) {
     // 4. A started front node found done is dropped; the next one runs in its place.
-    Node& front = brain.nodes.front();
-    if (front.started && done(front.act, ctx, brain, p, front.age)) {
-      if (goto_stops(front.act)) brain.stop(ctx, p);
-      brain.nodes.erase(brain.nodes.begin());
+    // The test runs on a copy: a test that queues nodes may move the queue's storage.
+    if (brain.nodes.front().started) {
+      Node front = brain.nodes.front();
+      if (done(front.act, ctx, brain, p, front.age)) {
+        if (goto_stops(front.act)) brain.stop(ctx, p);
+        brain.nodes.erase(brain.nodes.begin());
+      } else {
+        brain.nodes.front() = std::move(front);
+      }
     }
   }
 
@@ -225,7 +249,7 @@ void run_player(Ctx& ctx, Brain& brain, std::size_t p) {
     if (!node.started) {
       node.started = true;
       node.age = 0;
-      enter(node.act, ctx, p);
+      enter(node.act, ctx, brain, p);
     }
     // 7. A node found done here is not updated, but stays queued: the next run asks again.
     if (done(node.act, ctx, brain, p, node.age)) {

@@ -204,8 +204,9 @@ void track(Game& game, const World& world, std::span<const std::uint8_t> seats);
 
 // Runs one tick of player p's Brain: its front act is entered, asked whether it is done and updated.
 void run_player(Ctx& ctx, Brain& brain, std::size_t p);
-// The done test of a queued act; `age` is the node's age before this tick's update.
-[[nodiscard]] bool done(const Act& act, const Ctx& ctx, const Brain& brain, std::size_t p, std::uint16_t age);
+// The done test of a queued act; `age` is the node's age before this tick's update. Some acts' tests
+// act as well (they press, draw and queue further nodes at the back of `brain`).
+[[nodiscard]] bool done(Act& act, Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age);
 
 namespace skill {
 // How well the computer plays: four values a..d from the weakest to the strongest side of the scale,
