@@ -1,5 +1,7 @@
 // The offensive readings of the court the pass press needs (the busy test and the open lane), and
 // the shooting and passing acts as their creators start them.
+#include "kovo_sim/ai/offence.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
