@@ -9,6 +9,7 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/pad.hpp"
 #include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 namespace kovo_sim::ai {
 namespace {
 
+using ai_court_fixture::computers;
+using ai_court_fixture::View;
 using body::player::Player;
 
 // Six players standing in a row across mid-court, team 0 first; player k at (x[k], z[k]).
@@ -29,24 +32,6 @@ World world_at(const std::vector<Point>& spots) {
 }
 
 World spread() { return world_at({{-10, -20}, {-10, 0}, {-10, 20}, {10, -20}, {10, 0}, {10, 20}}); }
-
-// A frame with every player a computer seat.
-Frame computers(std::size_t n) {
-  Frame f;
-  f.computer.assign(n, 1);
-  f.pad_off.assign(n, 0);
-  f.inputs.assign(n, input::Input{});
-  return f;
-}
-
-// A view over a world, its own frame and generator.
-struct View {
-  explicit View(const World& w) : world(w), frame(computers(w.players.size())), draws(w.generator) {}
-  Ctx ctx() { return frame.ctx(world, draws, world.ai); }
-  const World& world;
-  Frame frame;
-  rng::Rng draws;
-};
 
 // --- The queue and the run -----------------------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/state.hpp"
-#include "kovo_sim/tests/body_world_fixture.hpp"
+#include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -17,20 +17,7 @@ namespace {
 
 // Team 0 attacks the hoop at x = 36.75: player 0 stands 6.75 ft from it, 1 at mid-court, and
 // opponent 2 in his own half.
-World court() {
-  World w = body_world_fixture::world_of({{0, 30.0f, 0.0f}, {0, 0.0f, 0.0f}, {1, -10.0f, 0.0f}});
-  w.possession = 0;
-  w.fit_brains();
-  return w;
-}
-
-Frame frame_of(const World& w) {
-  Frame f;
-  f.computer.assign(w.players.size(), 1);
-  f.pad_off.assign(w.players.size(), 0);
-  f.inputs.assign(w.players.size(), input::Input{});
-  return f;
-}
+World court() { return ai_court_fixture::court({{0, 30.0f, 0.0f}, {0, 0.0f, 0.0f}, {1, -10.0f, 0.0f}}); }
 
 TEST(ShootAct, PullsUpUnlessNearestTheRimOrADrawSaysNo) {
   struct Case {
@@ -47,7 +34,7 @@ TEST(ShootAct, PullsUpUnlessNearestTheRimOrADrawSaysNo) {
     SCOPED_TRACE(c.name);
     World w = court();
     if (c.lesson) w.lesson = Lesson{true, *c.lesson, 0};
-    const Frame f = frame_of(w);
+    const Frame f = ai_court_fixture::computers(w.players.size());
     rng::Rng draws = w.generator;
     Ctx ctx = f.ctx(w, draws, w.ai);
     const offence::Shoot s = offence::Shoot::make(ctx, c.p);
@@ -83,7 +70,7 @@ TEST(ShootAct, StepsInJustInsideTheArcWithALongShooter) {
     World w = court();
     w.players[1].position = {c.x, c.z};
     w.players[1].ratings[1] = c.long_range;
-    const Frame f = frame_of(w);
+    const Frame f = ai_court_fixture::computers(w.players.size());
     rng::Rng draws = w.generator;
     Ctx ctx = f.ctx(w, draws, w.ai);
     EXPECT_EQ(offence::Shoot::make(ctx, 1).step_in, c.step_in);
@@ -94,7 +81,7 @@ TEST(PassActs, APassOrTrickPassWaitsSixToEightTicksFromOneDraw) {
   for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
     World w = court();
     w.generator = rng::Rng(seed);
-    const Frame f = frame_of(w);
+    const Frame f = ai_court_fixture::computers(w.players.size());
     const std::int32_t delay = static_cast<std::int32_t>(rng::Rng(seed).next_u32() % 3) + 6;
     rng::Rng one = rng::Rng(seed);
     (void)one.next_u32();
