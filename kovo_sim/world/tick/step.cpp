@@ -99,6 +99,12 @@ bool ai_wanted(const World& w, const Tick& t) {
   return false;
 }
 
+void visiting_order(const World& w, Tick& t) {
+  for (std::size_t k = 0; k < t.count; ++k) {
+    t.order[k] = t.count == 6 ? w.update_order[k] : static_cast<std::uint8_t>(t.count - 1 - k);
+  }
+}
+
 void ai_team_step(World& w, Tick& t) {
   const std::size_t n = t.count;
   ai::Frame& f = t.frame;
@@ -296,13 +302,6 @@ void keep_inputs(World& w, const tick::Tick& t, bool computer_as_zero) {
   }
 }
 
-// The players in visiting order: the shuffled order of a six-player match, else the last first.
-void visiting_order(const World& w, tick::Tick& t) {
-  for (std::size_t k = 0; k < t.count; ++k) {
-    t.order[k] = t.count == 6 ? w.update_order[k] : static_cast<std::uint8_t>(t.count - 1 - k);
-  }
-}
-
 std::size_t side_of(const body::player::Player& p) { return p.team == 0 ? 0 : 1; }
 
 }  // namespace
@@ -364,7 +363,7 @@ void World::step(std::span<const input::Input> inputs) {
     if (!t.computer[i]) t.team_has_person[side_of(players[i])] = true;
   }
   if (tick::ai_wanted(*this, t)) tick::ai_team_step(*this, t);
-  visiting_order(*this, t);
+  tick::visiting_order(*this, t);
 
   // 11 and 12 exclude each other.
   if (restart == 1) {

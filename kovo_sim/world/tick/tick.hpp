@@ -98,6 +98,8 @@ void freeze_receiver(World& w);
 void mark_players(World& w, Tick& t);
 // Whether the AI's team step runs: the restart drive, a computer input or a pad off.
 [[nodiscard]] bool ai_wanted(const World& w, const Tick& t);
+// Fills `t.order` for `t.count` players: the world's shuffled order of six, else the last first.
+void visiting_order(const World& w, Tick& t);
 // The AI's team step: the frame, the tracking and both coaches on a generator copy that is written
 // back, then a restart hand-over the coaches asked for.
 void ai_team_step(World& w, Tick& t);
