@@ -126,6 +126,16 @@ struct Ctx {
   [[nodiscard]] std::optional<std::size_t> ball_player() const;
   // The receiver of a pass in flight with its pass record.
   [[nodiscard]] std::optional<std::size_t> receiver() const;
+  // The ball is in a pass, with or without its pass record.
+  [[nodiscard]] bool in_pass() const;
+  // The ball's floor point (x, z).
+  [[nodiscard]] Point ball_point() const;
+  // Whether p may dunk from where he stands: 2 dunk, 0 in range but no dunk, 1 out of range; with
+  // `standing_start` a player standing still takes no running dunk.
+  [[nodiscard]] std::uint8_t dunk_on(std::size_t p, bool standing_start) const;
+  // The bits that describe p's action as a ball holder's (shot 0x8, lay-up 0x2008, dunk 0x80,
+  // leaping dunk 0x8000).
+  [[nodiscard]] std::uint32_t holder_bits(std::size_t p) const;
   // The game phase's countdown word (the throw-in waits while it runs).
   [[nodiscard]] std::int32_t phase_countdown() const;
   // The match difficulty 0..2, whether its goal is points, the optional meter-fill weight and a

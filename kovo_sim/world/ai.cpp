@@ -71,6 +71,12 @@ std::optional<std::size_t> Ctx::ball_player() const {
   if (const auto h = holder()) return h;
   return receiver();
 }
+bool Ctx::in_pass() const { return std::holds_alternative<ball::Pass>(world.ball.state); }
+Point Ctx::ball_point() const { return {world.ball.position[0], world.ball.position[2]}; }
+std::uint8_t Ctx::dunk_on(std::size_t p, bool standing_start) const {
+  return world.dunk_on(p, standing_start);
+}
+std::uint32_t Ctx::holder_bits(std::size_t p) const { return world.holder_bits_of(p); }
 bool Ctx::jumping(std::size_t p) const {
   const auto& a = action(p);
   return a.get_if<body::player::Jumping>() != nullptr || a.get_if<body::player::ReboundJump>() != nullptr;
