@@ -150,6 +150,8 @@ struct Ctx {
   [[nodiscard]] bool self_pass() const;
   // The kind of the lesson the world plays; none outside the lessons.
   [[nodiscard]] std::optional<std::uint8_t> lesson_kind() const;
+  // The rules play special moves and the team's special-move meter is full.
+  [[nodiscard]] bool meter_full(std::size_t team) const;
 
   // --- Distances and headings ---
   [[nodiscard]] float between(std::size_t a, std::size_t b) const;

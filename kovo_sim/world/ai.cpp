@@ -111,6 +111,9 @@ std::optional<std::uint8_t> Ctx::lesson_kind() const {
   if (!world.lesson.on) return std::nullopt;
   return world.lesson.kind;
 }
+bool Ctx::meter_full(std::size_t t) const {
+  return world.rules.game_flags[2] != 0 && world.teams[t].meter >= rules::kovo::kMeterCapacity;
+}
 
 float Ctx::between(std::size_t a, std::size_t b) const { return planar(position(a), position(b)); }
 float Ctx::hoop_dist(std::size_t p) const { return planar(position(p), attacked_hoop()); }
