@@ -313,6 +313,9 @@ struct CarrierPause {
                       &CarrierPause::back_ticks, &CarrierPause::waiting, &CarrierPause::look_timer,
                       &CarrierPause::backing};
   }
+  // Sets the anchor `advance` feet from the carrier toward his own hoop (the hoop itself when that
+  // is nearer), kept `margin` feet inside the court's edges.
+  void enter(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const CarrierPause&) const = default;
 };
 struct Shoot {
@@ -365,6 +368,13 @@ struct Drive {
                       &Drive::avoid,   &Drive::may_pass,  &Drive::big_dunk, &Drive::aim,
                       &Drive::patient, &Drive::defender,  &Drive::post_up,  &Drive::pump};
   }
+  // A drive at p's own hoop, aimed just in front of the rim; one draw, which decides `may_pass`.
+  [[nodiscard]] static Drive make(Ctx& ctx, std::size_t p);
+  // The same drive in patient mode: it first waits for its defender and attacks him.
+  [[nodiscard]] static Drive make_patient(Ctx& ctx, std::size_t p);
+  // The decision range (one draw), or the hand-over to a post-up in the paint without a full
+  // meter (no draw); then the big-dunk roll (one draw, and one more for a middling dunker).
+  void enter(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Drive&) const = default;
 };
 struct Iso {
@@ -413,6 +423,9 @@ struct PostUp {
                       &PostUp::wait,  &PostUp::faked,   &PostUp::heading,  &PostUp::inside,
                       &PostUp::avoid, &PostUp::refresh, &PostUp::may_pass, &PostUp::pump};
   }
+  // A post-up with its reach (6 to 10.9 ft) and reserve (10 to 11.9) from three draws, the third
+  // unused.
+  [[nodiscard]] static PostUp make(Ctx& ctx);
   bool operator==(const PostUp&) const = default;
 };
 struct Feeder {
