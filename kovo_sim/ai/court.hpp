@@ -152,6 +152,40 @@ struct Ctx {
   [[nodiscard]] std::optional<std::uint8_t> lesson_kind() const;
   // The rules play special moves and the team's special-move meter is full.
   [[nodiscard]] bool meter_full(std::size_t team) const;
+  // The lesson's short-restart flag (its value byte set); false outside the lessons.
+  [[nodiscard]] bool lesson_flag() const;
+  // The ball's centre (x, height, z) in feet and its velocity in feet per second.
+  [[nodiscard]] std::array<float, 3> ball_position() const;
+  [[nodiscard]] std::array<float, 3> ball_velocity() const;
+  // The shooter and the special-move level of the ball's shot record; none without one.
+  [[nodiscard]] std::optional<std::size_t> shooter() const;
+  [[nodiscard]] std::uint8_t shot_level() const;
+  // The rules: dunks only; the special-move meters count; a team's meter (full at 50000); a special
+  // move's task runs.
+  [[nodiscard]] bool dunks_only() const;
+  [[nodiscard]] bool meters_on() const;
+  [[nodiscard]] std::uint32_t meter(std::size_t team) const;
+  [[nodiscard]] bool special_task() const;
+  // The match goal (0 points, 1 trick points, 2 special-move level) and its detail (for goal 2 the
+  // deciding level); a team has a pocketed meter; a basket of `kind` and special-move `level` by
+  // `team` would end the match now.
+  [[nodiscard]] std::uint8_t goal() const;
+  [[nodiscard]] std::uint8_t goal_detail() const;
+  [[nodiscard]] bool level_flag(std::size_t team) const;
+  [[nodiscard]] bool basket_would_win(std::size_t team, std::uint8_t kind, std::uint8_t level) const;
+  // A pass is winding up.
+  [[nodiscard]] bool pass_winding_up() const;
+  // The shot clock's remaining seconds, none without a shot clock; whether it is full (true
+  // without one).
+  [[nodiscard]] std::optional<float> shot_clock() const;
+  [[nodiscard]] bool shot_clock_full() const;
+  // The opening toss waits for its throw.
+  [[nodiscard]] bool toss_waiting() const;
+  // A restart counts down (the dead ball), and the world's dead-ball hand-over flag.
+  [[nodiscard]] bool dead_ball() const;
+  [[nodiscard]] bool dead_ball_flag() const;
+  // The fill 0..1 of a team's first turbo pool (pool 3 for team 0, pool 0 for team 1).
+  [[nodiscard]] float turbo_pool(std::size_t team) const;
 
   // --- Distances and headings ---
   [[nodiscard]] float between(std::size_t a, std::size_t b) const;

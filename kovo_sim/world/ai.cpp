@@ -114,6 +114,37 @@ std::optional<std::uint8_t> Ctx::lesson_kind() const {
 bool Ctx::meter_full(std::size_t t) const {
   return world.rules.game_flags[2] != 0 && world.teams[t].meter >= rules::kovo::kMeterCapacity;
 }
+bool Ctx::lesson_flag() const { return world.lesson.on && world.lesson.value != 0; }
+std::array<float, 3> Ctx::ball_position() const { return world.ball.position; }
+std::array<float, 3> Ctx::ball_velocity() const { return world.ball.velocity; }
+std::optional<std::size_t> Ctx::shooter() const {
+  if (!world.ball.shot) return std::nullopt;
+  return world.ball.shot->shooter;
+}
+std::uint8_t Ctx::shot_level() const { return world.ball.shot ? world.ball.shot->level : 0; }
+bool Ctx::dunks_only() const { return world.rules.game_flags[0] != 0; }
+bool Ctx::meters_on() const { return world.rules.game_flags[2] != 0; }
+std::uint32_t Ctx::meter(std::size_t t) const { return world.teams[t == 0 ? 0 : 1].meter; }
+bool Ctx::special_task() const { return world.brevanto_task.has_value(); }
+std::uint8_t Ctx::goal() const { return world.rules.goal; }
+std::uint8_t Ctx::goal_detail() const { return world.rules.goal_detail; }
+bool Ctx::level_flag(std::size_t t) const { return world.teams[t == 0 ? 0 : 1].level != 0; }
+bool Ctx::basket_would_win(std::size_t t, std::uint8_t kind, std::uint8_t level) const {
+  return world.basket_would_win(t, kind, level);
+}
+bool Ctx::pass_winding_up() const { return world.pass_windup.has_value(); }
+std::optional<float> Ctx::shot_clock() const {
+  if (!(world.rules.shot_clock_seconds > 0.0f)) return std::nullopt;
+  return world.shot_clock;
+}
+bool Ctx::shot_clock_full() const {
+  const auto left = shot_clock();
+  return !left || *left == world.rules.shot_clock_seconds;
+}
+bool Ctx::toss_waiting() const { return world.toss.state == 1; }
+bool Ctx::dead_ball() const { return world.restart == 1; }
+bool Ctx::dead_ball_flag() const { return world.dead_ball; }
+float Ctx::turbo_pool(std::size_t t) const { return world.turbo_pools[t == 0 ? 3 : 0]; }
 
 float Ctx::between(std::size_t a, std::size_t b) const { return planar(position(a), position(b)); }
 float Ctx::hoop_dist(std::size_t p) const { return planar(position(p), attacked_hoop()); }
