@@ -530,6 +530,9 @@ struct ThrowInbound {
                       &ThrowInbound::arrived,  &ThrowInbound::wait,   &ThrowInbound::faced,
                       &ThrowInbound::speed,    &ThrowInbound::toggle, &ThrowInbound::started};
   }
+  // Walks to the spot, turns to the face point, and once everyone is ready and the phase countdown
+  // is out waits `wait` ticks, then presses the throw-in pass to the receiver every other tick.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const ThrowInbound&) const = default;
 };
 struct InboundPos {
@@ -544,6 +547,11 @@ struct InboundPos {
     return std::tuple{&InboundPos::radius,  &InboundPos::spot,  &InboundPos::face, &InboundPos::thrower,
                       &InboundPos::arrived, &InboundPos::speed, &InboundPos::faced};
   }
+  // Walks to the spot and turns to the face point; ready within the radius (when above 2 ft) or
+  // once turned.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // Done once he has arrived, does not hold the ball and the restart may go.
+  bool done(Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age);
   bool operator==(const InboundPos&) const = default;
 };
 }  // namespace inbound

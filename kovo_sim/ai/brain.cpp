@@ -201,7 +201,7 @@ bool done(Act& act, Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) {
         } else if constexpr (std::is_same_v<A, LessonHold>) {
           return false;
         } else {
-          // The follower, the cuts, the post pause, the picks and the inbound position.
+          // The follower, the cuts, the post pause and the picks.
           not_built("this behaviour's done test");
         }
       },

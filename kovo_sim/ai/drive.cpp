@@ -5,9 +5,4 @@ namespace kovo_sim::ai {
 void team::decide(Ctx&, Brain&, std::size_t) {}
 void team::update(Ctx&, std::array<Coach, 2>&, std::span<Brain>, std::size_t) {}
 
-namespace inbound {
-void start_offence(State&, Restart&, SpotRun&, std::size_t) {}
-void start_defence(State&, Restart&, SpotRun&, std::size_t) {}
-}  // namespace inbound
-
 }  // namespace kovo_sim::ai

@@ -258,7 +258,8 @@ input::Input pad::to_input(const Ctx& ctx, std::size_t p, const Pad& pad) {
   if ((b & 0x2000) && modifiers == 0) out |= 0x0020;
   if ((b & 0x40000) && held <= 1) out |= 0x0030;
   if (b & 0x80) out |= 0x0001;
-  if (b & 0x100) out |= 0x0002;
+  // The throw-in press passes as the pass button does; the stick stays as it is.
+  if (b & (0x1 | 0x100)) out |= 0x0002;
   if (b & (0x10 | 0x200 | 0x800000)) out |= 0x0004;
   if (b & (0x1000 | 0x100000)) out |= 0x0008;
   if (b & 0x800) out |= 0x0100;

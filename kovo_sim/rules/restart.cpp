@@ -9,6 +9,7 @@
 #include "base/panic.hpp"
 #include "base/vec.hpp"
 #include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/rules/restart_radius.hpp"
 
 #include <fmt/format.h>
 
@@ -19,7 +20,7 @@ namespace {
 struct Spot {
   float x;
   float z;
-  float w;  // carried with the table; the spot geometry does not read it
+  float w;  // the ready radius of the spot (the spot geometry does not read it)
 };
 using Row = std::array<Spot, 3>;
 
@@ -93,6 +94,11 @@ RestartSpot spot_at(std::size_t kind, const std::array<std::size_t, 3>& slots, s
   s.facing_point = {face[0], 0.0f, face[1], 1.0f};
   s.angle = body::angle::console_steps_of_direction(at[0] - face[0], at[1] - face[1]);
   return s;
+}
+
+float radius(std::size_t kind, bool offence, std::size_t slot) {
+  if (slot > 2) throw kovo_base::Panic(fmt::format("restart slot {} out of range (3 slots)", slot));
+  return (offence ? kOffence : kDefence)[std::min<std::size_t>(kind, 5)][slot].w;
 }
 
 RestartSpot spot(const Plan& plan, std::size_t restarting_team, std::size_t team, std::size_t player,

@@ -307,23 +307,40 @@ TEST(Formation, EveryPlayerStandsOnHisSpotFacingItsPoint) {
   w.players[2].action = body::player::Passing{};
   w.players[2].height = 2.0f;
   w.ai.coaches[0].ai_seen = {true, false, true};
+  w.ball.position = {40.0f, 1.0f, 3.0f};  // nearest team 1's third player
   const ai::State kept = w.ai;
+  const rng::Rng kept_generator = w.generator;
   const std::size_t inbounder = w.place_formation(1);
 
-  EXPECT_EQ(inbounder, 3u);
   EXPECT_EQ(w.restart, 1u);
   EXPECT_EQ(w.restart_clock, 20.0f);
   EXPECT_EQ(w.restart_team, 1u);
   EXPECT_EQ(w.possession, 1u);
   EXPECT_EQ(w.phase.state, 6u);
-  EXPECT_EQ(w.ai, kept);
+
+  // The inbound start planned the restart with its one draw (the throw-in's wait); of the AI state
+  // only that plan is kept.
+  const ai::inbound::Restart& plan = w.ai.game.restart;
+  EXPECT_EQ(plan.slots[0], 2);
+  EXPECT_EQ(inbounder, 5u);
+  EXPECT_EQ(plan.kind, 0);  // no shot clock: the far end line competes, and is nearest
+  EXPECT_TRUE(plan.planned);
+  ai::State expected = kept;
+  expected.game.restart = plan;
+  EXPECT_EQ(w.ai, expected);
+  rng::Rng replay = kept_generator;
+  (void)replay.next_u32();
+  EXPECT_EQ(w.generator, replay);
 
   const Feet feet = w.restart_feet();
   EXPECT_EQ(feet[1][1], 8.0f);
   EXPECT_EQ(feet[0][0], 10.2011f / 1.5694f);
+  const std::array<std::size_t, 3> slots{static_cast<std::size_t>(plan.slots[0]),
+                                         static_cast<std::size_t>(plan.slots[1]),
+                                         static_cast<std::size_t>(plan.slots[2])};
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    const RestartSpot s = rules::restart::spot_at(0, {0, 0, 0}, 1, i / 3, i % 3, feet);
+    const RestartSpot s = rules::restart::spot({0, slots}, 1, i / 3, i % 3, feet);
     const body::player::Player& p = w.players[i];
     EXPECT_EQ(p.position, (std::array<float, 2>{s.position[0], s.position[2]}));
     EXPECT_EQ(p.facing, body::angle::facing_of_steps(s.angle));
@@ -333,8 +350,8 @@ TEST(Formation, EveryPlayerStandsOnHisSpotFacingItsPoint) {
     EXPECT_EQ(p.height, 0.0f);
     EXPECT_TRUE(p.action.is_none());
   }
-  // A new player stands 6.5 ft tall: his end-line spot is 0.625 ft further out.
-  EXPECT_EQ(w.players[3].position, (std::array<float, 2>{47.625f, 16.0f}));
+  // The inbounder, a new player 6.5 ft tall, stands 0.625 ft further out than the end-line spot.
+  EXPECT_EQ(w.players[5].position, (std::array<float, 2>{47.625f, 16.0f}));
 }
 
 TEST(Formation, KeepsARunningCountdownForTheSameTeam) {

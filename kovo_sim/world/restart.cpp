@@ -8,7 +8,8 @@
 #include <variant>
 
 #include "base/num.hpp"
-#include "kovo_sim/ai/drive.hpp"
+#include "kovo_sim/ai/frame.hpp"
+#include "kovo_sim/ai/inbound.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -108,10 +109,28 @@ std::size_t World::place_formation(std::size_t team) {
     restart_team = team;
   }
 
-  // The formation is set up on a fresh AI state; the match's own AI state is kept as it was.
+  // The inbound starts run on a fresh AI state with one Brain per player, every player without a
+  // person a computer seat; their draws are the match's. Of their work the match's own AI state
+  // keeps only the restart plan the players are placed by.
   ai::State fresh;
-  ai::inbound::start_offence(fresh, ai.game.restart, spot_run, team);
-  ai::inbound::start_defence(fresh, ai.game.restart, spot_run, team);
+  fresh.brains.resize(players.size());
+  ai::Frame frame;
+  frame.computer.resize(players.size());
+  frame.pad_off.assign(players.size(), 0);
+  frame.inputs.assign(players.size(), input::Input{});
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const bool by_person = i < person.size() && person[i] != 0;
+    frame.computer[i] = by_person ? 0 : 1;
+    if (by_person) frame.person_team[players[i].team == 0 ? 0 : 1] = true;
+  }
+  rng::Rng draws = generator;
+  {
+    ai::Ctx ctx = frame.ctx(*this, draws, fresh);
+    ai::inbound::start_offence(ctx, fresh.brains, team);
+    ai::inbound::start_defence(ctx, fresh.brains, team);
+    ai.game.restart = ctx.game.restart;
+  }
+  generator = draws;
 
   const auto values = restart_plan_values();
   const rules::restart::Plan plan{values[0], {values[1], values[2], values[3]}};
