@@ -348,6 +348,9 @@ struct Pass {
   }
   // A pass to `target` (none: -1) after a delay of 6 to 8 held ticks, from one draw.
   [[nodiscard]] static Pass make(Ctx& ctx, std::optional<std::size_t> target);
+  // Turns toward a far receiver first, waits out the delay in live play, then taps the aimed pass
+  // on every other tick.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Pass&) const = default;
 };
 struct Drive {
@@ -454,6 +457,9 @@ struct TrickPass {
   static constexpr auto words() {
     return std::tuple{&TrickPass::target, &TrickPass::delay, &TrickPass::reaching, &TrickPass::fired};
   }
+  // A trick pass to `target`, past a reaching defender when `reaching`, after a delay of 6 to 8
+  // held ticks from one draw.
+  [[nodiscard]] static TrickPass make(Ctx& ctx, std::size_t target, bool reaching);
   // A trick pass out of a move, with no receiver set, after a delay of 6 to 8 held ticks from one
   // draw.
   [[nodiscard]] static TrickPass new_out(Ctx& ctx);
@@ -462,11 +468,15 @@ struct TrickPass {
 struct LessonHold {
   bool toggle = false;
   static constexpr auto words() { return std::tuple{&LessonHold::toggle}; }
+  // The juke press with its chord on every other tick.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const LessonHold&) const = default;
 };
 struct LessonJuke {
   std::int32_t until = 0;
   static constexpr auto words() { return std::tuple{&LessonJuke::until}; }
+  // Turns toward the nearest opponent in front of him (else his own hoop) and jukes.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const LessonJuke&) const = default;
 };
 }  // namespace offence

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/pad.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
@@ -105,7 +106,82 @@ TEST(PassActs, APassOrTrickPassWaitsSixToEightTicksFromOneDraw) {
     EXPECT_EQ(out.target, -1);
     EXPECT_EQ(out.delay, delay);
     EXPECT_FALSE(out.reaching || out.fired);
+
+    rng::Rng d = w.generator;
+    Ctx ctx_d = f.ctx(w, d, w.ai);
+    const offence::TrickPass past = offence::TrickPass::make(ctx_d, 1, true);
+    EXPECT_EQ(d, one);
+    EXPECT_EQ(past.target, 1);
+    EXPECT_EQ(past.delay, delay);
+    EXPECT_TRUE(past.reaching);
+    EXPECT_FALSE(past.fired);
   }
+}
+
+// The pad after one update of `act` by player 0 in `phase` with the ball held `held` ticks; the
+// run clears the buttons and the aim before every update.
+template <class A>
+pad::Pad after_update(World& w, A& act, std::int32_t phase, std::int32_t held) {
+  ai_court_fixture::View v(w);
+  Ctx ctx = v.ctx();
+  ctx.game.phase = phase;
+  ctx.game.held_ticks = held;
+  Brain& brain = w.ai.brains[0];
+  brain.pad.buttons = 0;
+  brain.pad.aim_at = -1;
+  act.update(ctx, brain, 0);
+  return brain.pad;
+}
+
+TEST(PassAct, WaitsOutItsDelayInLivePlayThenTapsOnAlternateTicks) {
+  World w = court();
+  w.ball.state = ball::Held{0};
+  offence::Pass pass{.target = 1, .face_first = false, .tapped = false, .delay = 6};
+  EXPECT_EQ(after_update(w, pass, 4, 6).buttons, 0u);
+  struct Tick {
+    std::int32_t held;
+    bool pressed;
+  };
+  for (const Tick& t : {Tick{7, true}, Tick{8, false}, Tick{9, true}, Tick{10, false}}) {
+    SCOPED_TRACE(t.held);
+    const pad::Pad pad = after_update(w, pass, 4, t.held);
+    EXPECT_EQ(pad.buttons, t.pressed ? 0x100u : 0u);
+    EXPECT_EQ(pad.aim_at, t.pressed ? 1 : -1);
+    EXPECT_EQ(pad.magnitude, 0);
+  }
+  // Outside live play it presses at once.
+  offence::Pass at_once{.target = 1, .face_first = false, .tapped = false, .delay = 8};
+  EXPECT_EQ(after_update(w, at_once, 6, 0).buttons, 0x100u);
+}
+
+TEST(PassAct, TurnsTowardAFarReceiverBeforeThePress) {
+  World w = court();
+  w.ball.state = ball::Held{0};
+  offence::Pass pass{.target = 2, .face_first = true, .tapped = false, .delay = 6};
+  const pad::Pad turned = after_update(w, pass, 6, 20);
+  EXPECT_EQ(turned.buttons, 0u);
+  EXPECT_FALSE(pass.face_first);
+  EXPECT_EQ(after_update(w, pass, 6, 21).buttons, 0x100u);
+}
+
+TEST(LessonHold, PressesTheJukeOnEveryOtherTick) {
+  World w = court();
+  w.ball.state = ball::Held{0};
+  offence::LessonHold hold;
+  for (int tick = 0; tick < 6; ++tick) {
+    SCOPED_TRACE(tick);
+    EXPECT_EQ((after_update(w, hold, 4, 20).buttons & 0x10u) != 0, tick % 2 == 0);
+  }
+}
+
+TEST(LessonJuke, FacesTheManInFrontAndJukes) {
+  World w = court();
+  w.ball.state = ball::Held{0};
+  offence::LessonJuke juke{.until = 30};
+  const pad::Pad pad = after_update(w, juke, 4, 20);
+  EXPECT_NE(pad.buttons & 0x10u, 0u);
+  // Player 0 stands nearer the hoop than his nearest opponent: he turns toward his own hoop's centre.
+  EXPECT_EQ(static_cast<std::int32_t>(pad.angle), court::heading_of(30.0f - 36.75f, 0.0f));
 }
 
 }  // namespace
