@@ -153,7 +153,8 @@ TEST(Openness, ADefenderIsCoveredAndAManWithNobodyStandingNearIsFree) {
 
 TEST(PassTarget, TakesTheOpenestTeamMateInsideTheLineElseTheNearest) {
   // Holder 0; team-mates 1 (open, 20 ft out) and 2 (32 ft out, too far); defender 3 beside 1.
-  World w = court({{0, 10.0f, 0.0f}, {0, kHoopX - 20.0f, 15.0f}, {0, kHoopX - 32.0f, -5.0f}, {1, 15.0f, 14.0f}});
+  World w =
+      court({{0, 10.0f, 0.0f}, {0, kHoopX - 20.0f, 15.0f}, {0, kHoopX - 32.0f, -5.0f}, {1, 15.0f, 14.0f}});
   w.ball.state = ball::Held{0};
   {
     View v(w);
@@ -266,15 +267,20 @@ TEST(ShouldJuke, JukesACloseDefenderUnlessTheClockOrHisStateSaysNo) {
   };
   for (const Case& c : {
            Case{"a close defender", [](World&, Ctx&) {}, true},
-           Case{"3.9 s on the clock", [](World& w, Ctx&) { w.shot_clock = 3.9f; }, false},
-           Case{"4 s on the clock", [](World& w, Ctx&) { w.shot_clock = 4.0f; }, true},
-           Case{"a clock that is off", [](World& w, Ctx&) { w.rules.shot_clock_on = 0, w.shot_clock = 1.0f; }, true},
-           Case{"a person plays his team", [](World&, Ctx& ctx) { ctx.person_team[0] = 1; }, false},
-           Case{"the ball just caught", [](World&, Ctx& ctx) { ctx.game.held_ticks = 4; }, false},
-           Case{"no turbo", [](World& w, Ctx&) { w.players[0].turbo = 0.2f; }, false},
-           Case{"in the air", [](World& w, Ctx&) { w.players[0].height = 0.5f; }, false},
-           Case{"a hold state with its top bit", [](World& w, Ctx&) { w.players[0].hold_state = 255; }, false},
-           Case{"the defender far off", [](World& w, Ctx&) { w.players[1].position = {0.0f, 20.0f}; }, false},
+           Case{"3.9 s on the clock", [](World&w, Ctx&) { w.shot_clock = 3.9f; }, false},
+           Case{"4 s on the clock", [](World&w, Ctx&) { w.shot_clock = 4.0f; }, true},
+           Case{"a clock that is off", [](World&w, Ctx&) { w.rules.shot_clock_on = 0, w.shot_clock = 1.0f; },
+                true},
+           Case{"a person plays his team", [](World&, Ctx&ctx) { ctx.person_team[0] = 1; }, false},
+           Case{"the ball just caught", [](World&, Ctx&ctx) { ctx.game.held_ticks = 4; }, false},
+           Case{"no turbo", [](World&w, Ctx&) { w.players[0].turbo = 0.2f; }, false},
+           Case{"in the air", [](World&w, Ctx&) { w.players[0].height = 0.5f; }, false},
+           Case{"a hold state with its top bit", [](World&w, Ctx&) { w.players[0].hold_state = 255; }, false},
+           Case{"the defender far off",
+                [](World&w, Ctx&) {
+                  w.players[1].position = {0.0f, 20.0f};
+                },
+                false},
        }) {
     SCOPED_TRACE(c.name);
     World w = juke_court();
@@ -353,12 +359,18 @@ TEST(ShouldPass, PassesOverAJumpingDefenderInFront) {
     void (*change)(World&);
     bool pass;
   };
-  for (const Case& c : {Case{"a jumping defender in front", [](World&) {}, true},
-                        Case{"a special-move shot", [](World& w) { w.players[0].action = body::player::Shooting{.brevanto = 1}; }, false},
-                        Case{"on the floor", [](World& w) { w.players[0].height = 0.5f; }, false},
-                        Case{"the defender stands", [](World& w) { w.players[1].action = body::player::None{}; }, false},
-                        Case{"the defender behind him", [](World& w) { w.players[1].position = {kHoopX - 18.0f, 0.0f}; }, false},
-                        Case{"the ball above the defender", [](World& w) { w.ball.position[1] = 30.0f; }, false}}) {
+  for (const Case& c :
+       {Case{"a jumping defender in front", [](World&) {}, true},
+        Case{"a special-move shot",
+             [](World& w) { w.players[0].action = body::player::Shooting{.brevanto = 1}; }, false},
+        Case{"on the floor", [](World& w) { w.players[0].height = 0.5f; }, false},
+        Case{"the defender stands", [](World& w) { w.players[1].action = body::player::None{}; }, false},
+        Case{"the defender behind him",
+             [](World& w) {
+               w.players[1].position = {kHoopX - 18.0f, 0.0f};
+             },
+             false},
+        Case{"the ball above the defender", [](World& w) { w.ball.position[1] = 30.0f; }, false}}) {
     SCOPED_TRACE(c.name);
     World w = make();
     c.change(w);
