@@ -1,10 +1,13 @@
 // The AI runtime: six computer players each walking a Goto among the others (so avoidance steers
-// every tick), per tick in ns with its heap allocations per tick (0 after warm-up); and the AI
-// state's blob, encode and decode of a full state (six Brains of 64 nodes), in bytes per second.
+// every tick), per tick in ns with its heap allocations per tick (0 after warm-up); the AI
+// state's blob, encode and decode of a full state (six Brains of 64 nodes), in bytes per second;
+// and the offensive court readings, per call on a half-court set.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/alloc_meter.hpp"
@@ -127,5 +130,87 @@ void BM_DecodeFullState(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob.size()));
 }
 BENCHMARK(BM_DecodeFullState);
+
+// --- The court readings, per call -------------------------------------------------------------------
+
+// A half-court set: team 0's holder 20 ft out with his man in front, two team-mates on the wings,
+// the other two defenders between them and the hoop; good trick and dunk ratings, so that `build`
+// forms chords.
+World half_court() {
+  std::vector<body::player::Player> ps;
+  const std::array<std::array<float, 2>, 6> at{
+      {{16.75f, 0.0f}, {22.0f, 18.0f}, {22.0f, -18.0f}, {20.0f, 1.0f}, {26.0f, 12.0f}, {28.0f, -10.0f}}};
+  for (std::size_t i = 0; i < 6; ++i) ps.emplace_back(i < 3 ? 0 : 1, at[i], 0.0f);
+  World w(Hoop::native(), std::move(ps), rules::Rules{}, 5);
+  w.fit_brains();
+  w.possession = 0;
+  w.ball.state = ball::Held{0};
+  w.players[0].ratings[2] = 0.9f;
+  w.players[0].ratings[6] = 0.9f;
+  return w;
+}
+
+// Runs `call(ctx, player)` once an iteration, over the three attackers in turn.
+template <class F>
+void per_call(benchmark::State& state, F call) {
+  World w = half_court();
+  ai::Frame frame;
+  frame.computer.assign(6, 1);
+  frame.pad_off.assign(6, 0);
+  frame.inputs.assign(6, input::Input{});
+  rng::Rng draws = w.generator;
+  ai::Ctx ctx = frame.ctx(w, draws, w.ai);
+  std::size_t p = 0;
+  for (auto _ : state) {
+    call(ctx, w.ai.brains[p], p);
+    p = p == 2 ? 0 : p + 1;
+  }
+}
+
+void BM_Openness(benchmark::State& state) {
+  per_call(state, [](ai::Ctx& ctx, ai::Brain&, std::size_t p) {
+    benchmark::DoNotOptimize(ai::offence::openness(ctx, p));
+  });
+}
+BENCHMARK(BM_Openness);
+
+void BM_PathOpenIgnoring(benchmark::State& state) {
+  per_call(state, [](ai::Ctx& ctx, ai::Brain&, std::size_t p) {
+    benchmark::DoNotOptimize(ai::offence::path_open_ignoring(ctx, p, std::array<std::int32_t, 3>{0, 1, 2}));
+  });
+}
+BENCHMARK(BM_PathOpenIgnoring);
+
+void BM_Quality(benchmark::State& state) {
+  per_call(state, [](ai::Ctx& ctx, ai::Brain&, std::size_t p) {
+    benchmark::DoNotOptimize(ai::offence::quality(ctx, p));
+  });
+}
+BENCHMARK(BM_Quality);
+
+void BM_SpotIn(benchmark::State& state) {
+  std::uint32_t zone = 0;
+  per_call(state, [&](ai::Ctx& ctx, ai::Brain&, std::size_t p) {
+    benchmark::DoNotOptimize(ai::offence::spot_in(ctx, p, zone, false));
+    zone = zone == 6 ? 0 : zone + 1;
+  });
+}
+BENCHMARK(BM_SpotIn);
+
+void BM_ShouldJuke(benchmark::State& state) {
+  per_call(state, [](ai::Ctx& ctx, ai::Brain&, std::size_t p) {
+    ctx.game.held_ticks = 30;
+    benchmark::DoNotOptimize(ai::offence::should_juke(ctx, p, {36.75f, 0.0f}));
+  });
+}
+BENCHMARK(BM_ShouldJuke);
+
+void BM_BuildWithChords(benchmark::State& state) {
+  per_call(state, [](ai::Ctx& ctx, ai::Brain& brain, std::size_t p) {
+    brain.pad.buttons = 0;
+    benchmark::DoNotOptimize(ai::offence::build(ctx, brain, p, 0x90));
+  });
+}
+BENCHMARK(BM_BuildWithChords);
 
 }  // namespace
