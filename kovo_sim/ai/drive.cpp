@@ -2,7 +2,7 @@
 
 namespace kovo_sim::ai {
 
-void team::decide(Ctx&, Brain&, std::size_t) {}
-void team::update(Ctx&, std::array<Coach, 2>&, std::span<Brain>, std::size_t) {}
+void drive::decide(Ctx&, Brain&, std::size_t) {}
+void drive::update(Ctx&, std::array<team::Coach, 2>&, std::span<Brain>, std::size_t) {}
 
 }  // namespace kovo_sim::ai

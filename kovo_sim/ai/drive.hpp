@@ -1,5 +1,7 @@
-// The team tactics as the runtime calls them. Until the tactics are in, a player with nothing
-// queued stays idle and the coaches' tick does nothing. Nothing here draws from the generator.
+// The team tactics as the runtime calls them. The team coach (kovo_sim/ai/team.hpp) hands out acts
+// whose steps are not all written yet (the fast break's, the defence's, ...), and running one stops
+// the match; until they are, the runtime calls these instead: a player with nothing queued stays
+// idle and the coaches' tick does nothing. Nothing here draws from the generator.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +12,11 @@
 
 namespace kovo_sim::ai {
 
-namespace team {
+namespace drive {
 // Gives a player whose queue is empty his default act; for now it leaves the queue empty.
 void decide(Ctx& ctx, Brain& brain, std::size_t player);
 // One side's tactics for one tick, before the players run; for now nothing.
-void update(Ctx& ctx, std::array<Coach, 2>& coaches, std::span<Brain> brains, std::size_t team);
-}  // namespace team
+void update(Ctx& ctx, std::array<team::Coach, 2>& coaches, std::span<Brain> brains, std::size_t team);
+}  // namespace drive
 
 }  // namespace kovo_sim::ai

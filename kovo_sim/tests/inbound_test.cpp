@@ -328,7 +328,9 @@ TEST(ThrowIn, WaitsThenPressesTheThrowInPassOnAlternateTicks) {
     brain.pad.aim_at = -1;
     act.update(ctx, brain, 3);
     pressed.push_back((brain.pad.buttons & 0x1) != 0);
-    if (pressed.back()) EXPECT_EQ(brain.pad.aim_at, 4);
+    if (pressed.back()) {
+      EXPECT_EQ(brain.pad.aim_at, 4);
+    }
   }
   EXPECT_EQ(pressed, (std::vector<bool>{false, false, true, false, true, false}));
 
