@@ -14,17 +14,8 @@ namespace kovo_sim::ai {
 
 namespace {
 
-template <class A>
-bool front_is(const Brain& b) {
-  return !b.nodes.empty() && std::holds_alternative<A>(b.nodes.front().act);
-}
-
-// The team's catch-up value 0..6, 0 without a cell.
-float catch_up_of(const Ctx& ctx, std::size_t team) {
-  const auto cell = ctx.catch_up(team);
-  if (!cell) return 0.0f;
-  return static_cast<float>(skill::catch_up_value(ctx.points_goal(), cell->first, cell->second));
-}
+using strategy::catch_up;
+using strategy::front_is;
 
 // The difficulty the computer plays at against the other team: the match's when a person plays
 // it, else 1.
@@ -43,7 +34,7 @@ std::pair<float, float> fast_break_marks(const Ctx& ctx, std::size_t team) {
   }};
   const std::int32_t d = std::clamp(level_of(ctx, team), 0, 2);
   const Row& row = kRows[static_cast<std::size_t>(d)];
-  const float g = catch_up_of(ctx, team) / 6.0f;
+  const float g = catch_up(ctx, team) / 6.0f;
   const std::optional<float> weight = ctx.meter_weight();
   const float c = weight ? *weight : (d == 0 ? 0.0f : 0.5f);
   const float low = (1.0f - g) * (row.m * (1.0f - c) + row.o * c) + g * (row.l * c + row.r * (1.0f - c));
@@ -78,13 +69,8 @@ constexpr std::array<std::uint8_t, 93> kTrailing = [] {
   return out;
 }();
 
-// The shot clock's whole seconds kept in 0..59; 24 without a shot clock.
-std::int64_t clock_seconds(const Ctx& ctx) {
-  const std::optional<float> left = ctx.shot_clock();
-  if (!left) return 24;
-  const std::int64_t s = kovo_base::sat_cast<std::int64_t>(*left);
-  return ((s % 60) + 60) % 60;
-}
+// The shot clock's whole seconds; 24 without a shot clock.
+std::int64_t seconds_left(const Ctx& ctx) { return strategy::clock_seconds(ctx).value_or(24); }
 
 std::int32_t ticks_of(float v) { return kovo_base::sat_cast<std::int32_t>(60.0f * v); }
 
@@ -115,7 +101,7 @@ void start_half_court(Ctx& ctx, team::Coach& coach, std::size_t team) {
 
   const bool person = ctx.person_team[team == 0 ? 1 : 0] != 0;
   const std::int32_t h = std::clamp(level_of(ctx, team), 0, 2);
-  const float k = catch_up_of(ctx, team) / 6.0f;
+  const float k = catch_up(ctx, team) / 6.0f;
   const std::optional<float> weight = ctx.meter_weight();
   const float half = weight ? *weight : (h == 0 ? 0.0f : 0.5f);
   float v = 0.15f;
@@ -176,7 +162,7 @@ bool lesson_step(Ctx& ctx, playbook::Playbook& book, std::span<Brain> brains, st
   if (!who && ctx.in_pass()) who = ctx.receiver();
   const bool counts = who.has_value() && ctx.team(*who) == team;
   const std::size_t t = counts ? *who : 0;
-  const bool clock_ok = !ctx.shot_clock() || clock_seconds(ctx) >= 5;
+  const bool clock_ok = !ctx.shot_clock() || seconds_left(ctx) >= 5;
   const bool held = counts && ctx.holds(t);
   const auto juking = [&](std::size_t p) { return offence::juking(ctx.world, brains[p].pad.buttons, p); };
 
@@ -226,7 +212,7 @@ bool keep_away(Ctx& ctx, const playbook::Playbook& book, std::span<Brain> brains
   if (!chase && !deciding) return false;
   const std::int64_t limit =
       kovo_base::sat_cast<std::int32_t>(skill::value(ctx, team, 24.0f, 16.0f, 16.0f, 10.0f) + 0.5f);
-  if (clock_seconds(ctx) <= limit) return false;
+  if (seconds_left(ctx) <= limit) return false;
   const std::optional<std::size_t> h = ctx.holder();
   const Players squad = ctx.squad(team);
   if (!h) return true;
@@ -314,6 +300,19 @@ float planar(Point a, Point b) {
 }
 
 }  // namespace
+
+float strategy::catch_up(const Ctx& ctx, std::size_t team) {
+  const auto cell = ctx.catch_up(team);
+  if (!cell) return 0.0f;
+  return static_cast<float>(skill::catch_up_value(ctx.points_goal(), cell->first, cell->second));
+}
+
+std::optional<std::int64_t> strategy::clock_seconds(const Ctx& ctx) {
+  const std::optional<float> left = ctx.shot_clock();
+  if (!left) return std::nullopt;
+  const std::int64_t s = kovo_base::sat_cast<std::int64_t>(*left);
+  return ((s % 60) + 60) % 60;
+}
 
 void strategy::start(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std::size_t team) {
   const Players squad = ctx.squad(team);

@@ -6,14 +6,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
+#include <variant>
 
 #include "kovo_sim/ai/brain.hpp"
 #include "kovo_sim/ai/coach.hpp"
 #include "kovo_sim/ai/court.hpp"
 
 namespace kovo_sim::ai::strategy {
+
+// The team's catch-up value 0..6 (0 without a catch-up cell), and the shot clock's whole seconds
+// kept in 0..59 (none without a shot clock): what the strategies blend and count by.
+[[nodiscard]] float catch_up(const Ctx& ctx, std::size_t team);
+[[nodiscard]] std::optional<std::int64_t> clock_seconds(const Ctx& ctx);
+// The front act of a Brain is an `A`.
+template <class A>
+[[nodiscard]] bool front_is(const Brain& b) {
+  return !b.nodes.empty() && std::holds_alternative<A>(b.nodes.front().act);
+}
 
 // Once, when the team's strategy has become `coach.strategy`.
 void start(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std::size_t team);

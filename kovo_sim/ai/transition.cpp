@@ -26,11 +26,6 @@ constexpr std::array<std::uint8_t, 81> kLanes{
     1, 2, 0, 1, 2, 0, 1, 0, 2,  // LH 2, LA 2
 };
 
-template <class A>
-bool front_is(const Brain& b) {
-  return !b.nodes.empty() && std::holds_alternative<A>(b.nodes.front().act);
-}
-
 float planar(Point a, Point b) {
   const float dx = a[0] - b[0];
   const float dz = a[1] - b[1];
@@ -41,23 +36,8 @@ bool percent(Ctx& ctx, std::int64_t chance) { return static_cast<std::int64_t>(c
 
 std::int32_t round_percent(float v) { return kovo_base::sat_cast<std::int32_t>(v + 0.5f); }
 
-// The team's catch-up value 0..6, 0 without a cell.
-float catch_up_of(const Ctx& ctx, std::size_t team) {
-  const auto cell = ctx.catch_up(team);
-  if (!cell) return 0.0f;
-  return static_cast<float>(skill::catch_up_value(ctx.points_goal(), cell->first, cell->second));
-}
-
 // The two other slots of a holder's slot.
 constexpr std::array<std::array<std::size_t, 2>, 3> kOthers{{{1, 2}, {0, 2}, {0, 1}}};
-
-// The whole seconds left on the shot clock, kept in 0..59.
-std::optional<std::int64_t> clock_seconds(const Ctx& ctx) {
-  const std::optional<float> left = ctx.shot_clock();
-  if (!left) return std::nullopt;
-  const std::int64_t s = kovo_base::sat_cast<std::int64_t>(*left);
-  return ((s % 60) + 60) % 60;
-}
 
 // The box-out wish of the shooting team: a percent chance on the skill scale.
 std::int64_t box_out_chance(const Ctx& ctx, std::size_t team) {
@@ -68,7 +48,7 @@ std::int64_t box_out_chance(const Ctx& ctx, std::size_t team) {
       {{2.5f, 18.75f, 0.0f, 0.0f}, {7.5f, 56.25f, 3.125f, 23.4375f}, {10.0f, 75.0f, 6.25f, 46.875f}}};
   const std::int32_t d = ctx.person_team[team == 0 ? 1 : 0] != 0 ? std::clamp(ctx.difficulty(), 0, 2) : 1;
   const Row& r = kRows[static_cast<std::size_t>(d)];
-  const float w = catch_up_of(ctx, team);
+  const float w = catch_up(ctx, team);
   const std::optional<float> weight = ctx.meter_weight();
   const float f = weight ? *weight : (d == 0 ? 0.0f : 0.5f);
   const float chance =
