@@ -24,7 +24,9 @@ void BM_WorldStepLivePlay(benchmark::State& state) {
   for (auto _ : state) {
     if (w.tick >= start.tick + 3000) {
       state.PauseTiming();
+      // A copied world's lists hold only what they hold: let the event list grow again unmetered.
       w = start;
+      w.events.reserve(64);
       state.ResumeTiming();
     }
     const auto& in = inputs.next();

@@ -81,7 +81,7 @@ struct PathPoint {
 // draw of the world's generator, whatever the situation), and for a jump (every situation but 6,
 // which becomes a block jump of `block_kind` 13 or 14) the branch and the facing word.
 struct JumpChoice {
-  std::vector<PathPoint> path;
+  std::array<PathPoint, 30> path{};
   std::uint8_t situation = 0;
   std::uint8_t row = 0;
   std::uint8_t block_kind = 0;  // situation 6 only

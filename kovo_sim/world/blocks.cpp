@@ -62,9 +62,8 @@ std::optional<Jump> World::start_block_jump(std::size_t i, std::uint32_t mode) {
         static_cast<std::int32_t>(body::angle::steps_of_facing(h.facing)) - bearing(p.position, h.position);
     s.octant = ((static_cast<std::uint32_t>(off & 0x3FF) ^ 512u) + 64u) >> 7 & 7u;
   } else {
-    const auto path = ball_path(28);
-    if (path.size() < 28)
-      throw kovo_base::Panic(fmt::format("ball forecast of {} ticks, 28 read", path.size()));
+    std::array<body::rebound::PathPoint, 28> path;
+    ball_path(path);
     target = path[27].position;
   }
   s.jumper = p.position;
@@ -105,9 +104,8 @@ Jump World::new_block_jump(std::size_t i, std::uint8_t kind, bool turbo) {
   if (row.flag != 0) {
     j.branch = p.position[1] * static_cast<float>(sign_of_x(hoops[target_hoop(p.team)])) < 0.0f;
   } else if (row.clips[0] != row.clips[1]) {
-    const auto path = ball_path(15);
-    if (path.size() < 15)
-      throw kovo_base::Panic(fmt::format("ball forecast of {} ticks, 15 read", path.size()));
+    std::array<body::rebound::PathPoint, 15> path;
+    ball_path(path);
     j.branch =
         body::block::forecast_branch(bearing({path[14].position[0], path[14].position[2]}, p.position) - v);
   }

@@ -182,7 +182,8 @@ bool off_ball_shot(World& w, std::size_t i) {
   if (pass_receiver(w) == i) return false;
   const Player& p = w.players[i];
   if (p.height != 0.0f || w.phase.state < 2 || w.phase.state > 5) return false;
-  const std::vector<body::rebound::PathPoint> path = w.ball_path(30);
+  std::array<body::rebound::PathPoint, 30> path;
+  w.ball_path(path);
   const std::array<float, 2> h = court_point(w.hoops[target_hoop(p.team)]);
   const std::int32_t heading =
       static_cast<std::int32_t>(angle::steps_of_direction(p.position[0] - h[0], p.position[1] - h[1]));
@@ -197,10 +198,9 @@ bool dive(World& w, std::size_t i, const Press& pr) {
   if ((w.holder_bits_of(i) & 0x9388) != 0 || !std::holds_alternative<ball::Loose>(w.ball.state) ||
       w.toss.state == 2 || w.ball.rebound || p.height != 0.0f || w.phase.state == 6)
     return false;
-  const std::vector<body::rebound::PathPoint> path = w.ball_path(40);
-  const std::array<float, 2> target =
-      path.empty() ? std::array<float, 2>{w.ball.position[0], w.ball.position[2]}
-                   : std::array<float, 2>{path.back().position[0], path.back().position[2]};
+  std::array<body::rebound::PathPoint, 40> path;
+  w.ball_path(path);
+  const std::array<float, 2> target{path.back().position[0], path.back().position[2]};
   const float d = kovo_base::vec::planar_distance(p.position, target);
   const float size = kovo_base::max_number(p.reach / 1.5694f, 4.0f);
   const float r = p.team == w.possession ? 6.5f * World::scales_of(p)[0] : size;

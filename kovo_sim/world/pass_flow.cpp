@@ -555,23 +555,27 @@ void World::tip_pass_launch(std::size_t passer, std::size_t receiver) {
 
 // --- The pass press -------------------------------------------------------------------------------
 
-std::vector<std::size_t> World::lined_up(std::size_t team,
-                                         std::span<const std::array<float, 2>> positions) const {
+Players World::lined_up(std::size_t team, std::span<const std::array<float, 2>> positions) const {
   const auto at = [&](std::size_t k) { return k < positions.size() ? positions[k] : players[k].position; };
   const std::array<float, 3>& h = hoops[target_hoop(possession)].centre;
-  std::vector<std::size_t> order = team_members(team);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const float da = planar_distance(at(a)[0], at(a)[1], h[0], h[2]);
-    const float db = planar_distance(at(b)[0], at(b)[1], h[0], h[2]);
-    return std::strong_order(da, db) < 0;
-  });
+  const auto distance = [&](std::size_t k) { return planar_distance(at(k)[0], at(k)[1], h[0], h[2]); };
+  Players order = team_members(team);
+  // An insertion sort: equal distances keep the world's order.
+  std::uint8_t* list = order.begin();
+  for (std::size_t n = 1; n < order.size(); ++n) {
+    const std::uint8_t k = list[n];
+    const float d = distance(k);
+    std::size_t m = n;
+    for (; m > 0 && std::strong_order(d, distance(list[m - 1])) < 0; --m) list[m] = list[m - 1];
+    list[m] = k;
+  }
   return order;
 }
 
 std::optional<std::size_t> World::leaper_target(std::size_t i, std::int32_t margin) const {
   const std::size_t team = players[i].team;
-  const std::vector<std::size_t> mates = team_members(team);
-  std::vector<std::size_t> leapers;
+  const Players mates = team_members(team);
+  Players leapers;
   for (const std::size_t j : mates) {
     if (j != i && leaps(j) && players[j].height > 0.0f) leapers.push_back(j);
   }
@@ -694,7 +698,7 @@ void World::pass_button(std::size_t i, const input::Input& input, bool aim_flick
     target = *leaper;
   } else {
     const std::array<float, 3>& h = hoops[target_hoop(possession)].centre;
-    const std::vector<std::size_t> line = lined_up(players[i].team, positions);
+    const Players line = lined_up(players[i].team, positions);
     std::optional<std::size_t> nearest_hoop;
     if (!line.empty())
       nearest_hoop = line[0] != i ? line[0] : (line.size() > 1 ? std::optional(line[1]) : std::nullopt);

@@ -2,8 +2,10 @@
 // the shot of a player behind or beside the board, and the put-back dunk of a rebound.
 #include "kovo_sim/ball/putback.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <span>
 
 #include "base/math.hpp"
 #include "base/num.hpp"
@@ -20,6 +22,9 @@
 namespace kovo_sim {
 
 namespace {
+
+// The most ticks of the ball's forecast a put-back reach test reads.
+constexpr std::uint32_t kForecastTicks = 64;
 
 using ball::putback::toward;
 using kovo_base::vec::planar_distance;
@@ -231,7 +236,14 @@ std::vector<World::PutbackCandidate> World::putback_candidates(std::size_t playe
   };
 
   // The forecast does not depend on its length: one path serves every reach test.
-  const std::vector<body::rebound::PathPoint> path = ball_path(ball::putback::longest_reach());
+  std::array<body::rebound::PathPoint, kForecastTicks> forecast;
+  const std::uint32_t reach = ball::putback::longest_reach();
+  if (reach > kForecastTicks) {
+    throw kovo_base::Panic(
+        fmt::format("put-back reach of {} ticks, more than the {} forecast", reach, kForecastTicks));
+  }
+  const std::span<const body::rebound::PathPoint> path(forecast.data(), reach);
+  ball_path(std::span(forecast.data(), reach));
   const float touch = kovo_base::max_number(ball.radius, 1.5f);
   const Vec3 base{p.position[0], p.height, p.position[1]};
   const auto& table = ball::putback::candidates();

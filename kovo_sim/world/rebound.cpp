@@ -20,14 +20,18 @@ namespace kovo_sim {
 
 std::vector<body::rebound::PathPoint> World::ball_path(std::size_t ticks) const {
   std::vector<body::rebound::PathPoint> path(ticks);
-  body::rebound::forecast(ball, {hoops[0].centre, hoops[1].centre}, staged.start.has_value(), path);
+  ball_path(path);
   return path;
+}
+
+void World::ball_path(std::span<body::rebound::PathPoint> out) const {
+  body::rebound::forecast(ball, {hoops[0].centre, hoops[1].centre}, staged.start.has_value(), out);
 }
 
 body::rebound::JumpChoice World::choose_rebound_jump(std::size_t i) {
   check_player(i);
   body::rebound::JumpChoice out;
-  out.path = ball_path(30);
+  ball_path(out.path);
   const auto& path = out.path;
   const body::player::Player& p = players[i];
   const float x = p.position[0];

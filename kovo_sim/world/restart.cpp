@@ -100,7 +100,7 @@ rules::restart::Feet World::restart_feet() const {
 }
 
 std::size_t World::place_formation(std::size_t team) {
-  const std::array<std::vector<std::size_t>, 2> sides{team_members(0), team_members(1)};
+  const std::array<Players, 2> sides{team_members(0), team_members(1)};
   if (sides[0].size() >= 3 && sides[1].size() >= 3) {
     if (!(restart == 1 && restart_team == team)) start_restart(team);
     restart_hold = false;
@@ -145,7 +145,7 @@ std::size_t World::place_formation(std::size_t team) {
   const auto& restarting = sides[restart_team == 0 ? 0 : 1];
   const std::size_t slot = plan.slots[0];
   if (slot < restarting.size()) return restarting[slot];
-  return restarting.empty() ? 0 : restarting.front();
+  return restarting.empty() ? 0 : restarting[0];
 }
 
 void World::snap_formation(std::size_t team) {

@@ -107,8 +107,8 @@ std::size_t World::place_in_team(std::size_t player) const {
   return place;
 }
 
-std::vector<std::size_t> World::team_members(std::size_t team) const {
-  std::vector<std::size_t> out;
+Players World::team_members(std::size_t team) const {
+  Players out;
   for (std::size_t i = 0; i < players.size(); ++i) {
     if (players[i].team == team) out.push_back(i);
   }

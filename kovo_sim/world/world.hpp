@@ -49,6 +49,7 @@
 #include "kovo_sim/event.hpp"
 #include "kovo_sim/fields.hpp"
 #include "kovo_sim/input.hpp"
+#include "kovo_sim/players.hpp"
 #include "kovo_sim/rng.hpp"
 #include "kovo_sim/rules/game_phase.hpp"
 #include "kovo_sim/rules/kovo.hpp"
@@ -623,7 +624,7 @@ class World {
     return players[i];
   }
   // The players of a team, in player order.
-  [[nodiscard]] std::vector<std::size_t> team_members(std::size_t team) const;
+  [[nodiscard]] Players team_members(std::size_t team) const;
   // A player's place in his team (0 for its first player), counted in player order.
   [[nodiscard]] std::size_t place_in_team(std::size_t player) const;
 
@@ -640,6 +641,9 @@ class World {
   // through the hoop keeps the copy's `under_rim`; no rim while a staged start is pending). The
   // world is not changed.
   [[nodiscard]] std::vector<body::rebound::PathPoint> ball_path(std::size_t ticks) const;
+  // The same into a caller's buffer, one tick per entry: for the tick's steps, which must not
+  // allocate.
+  void ball_path(std::span<body::rebound::PathPoint> out) const;
   // The choice a rebound start makes for player i (body::rebound::JumpChoice): one draw of the
   // generator, whatever the situation.
   [[nodiscard]] body::rebound::JumpChoice choose_rebound_jump(std::size_t i);
@@ -915,8 +919,7 @@ class World {
   [[nodiscard]] std::optional<std::size_t> leaper_target(std::size_t i, std::int32_t margin) const;
   // The players of `team` by their distance to the attacked hoop, nearest first (a stable sort
   // under the total order of floats).
-  [[nodiscard]] std::vector<std::size_t> lined_up(std::size_t team,
-                                                  std::span<const std::array<float, 2>> positions) const;
+  [[nodiscard]] Players lined_up(std::size_t team, std::span<const std::array<float, 2>> positions) const;
   // Where a pass from i to n is aimed, the receiver's running time to it (the largest finite
   // float, with the speed's sign, for a receiver standing still) and whether he must be led.
   [[nodiscard]] ball::passing::PassAim pass_aim(std::size_t i, std::size_t n) const;
