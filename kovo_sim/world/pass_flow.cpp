@@ -24,6 +24,22 @@ namespace kovo_sim {
 
 namespace {
 
+// Where every player stands now: the positions a pass launched at once reads.
+struct Standing {
+  std::array<std::array<float, 2>, kMaxPlayers> at{};
+  std::size_t count = 0;
+  operator std::span<const std::array<float, 2>>() const { return {at.data(), count}; }
+};
+
+Standing standing_positions(const std::vector<body::player::Player>& players) {
+  if (players.size() > kMaxPlayers) {
+    throw kovo_base::Panic(fmt::format("{} players, more than a world holds", players.size()));
+  }
+  Standing out;
+  for (const body::player::Player& q : players) out.at[out.count++] = q.position;
+  return out;
+}
+
 using ball::passing::PassAim;
 using ball::passing::PassStyle;
 using body::angle::facing_of_steps;
@@ -142,10 +158,7 @@ void World::wind_up(std::size_t i, std::size_t n, std::uint8_t style, const inpu
     w.value = aim.ticks;
     pass_windup = w;
   } else {
-    std::vector<std::array<float, 2>> positions;
-    positions.reserve(players.size());
-    for (const body::player::Player& q : players) positions.push_back(q.position);
-    style = launch(i, n, style, aim, positions, PassRelease{});
+    style = launch(i, n, style, aim, standing_positions(players), PassRelease{});
   }
 
   combo.pass_air = players[i].height > 0.0f ? 1u + holder_flag : 0u;
@@ -547,10 +560,8 @@ void World::board_look(std::size_t i, std::size_t a) {
 // The tip-off's pass: aimed at the receiver and thrown at once from where everyone stands.
 void World::tip_pass_launch(std::size_t passer, std::size_t receiver) {
   PassAim aim = pass_aim(passer, receiver);
-  std::vector<std::array<float, 2>> positions;
-  positions.reserve(players.size());
-  for (const body::player::Player& q : players) positions.push_back(q.position);
-  (void)launch(passer, receiver, static_cast<std::uint8_t>(PassStyle::Normal), aim, positions, PassRelease{});
+  (void)launch(passer, receiver, static_cast<std::uint8_t>(PassStyle::Normal), aim,
+               standing_positions(players), PassRelease{});
 }
 
 // --- The pass press -------------------------------------------------------------------------------
