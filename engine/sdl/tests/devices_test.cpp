@@ -1,5 +1,6 @@
 // The devices headless: SDL's events become keyboard messages, a virtual game controller
 // becomes a gamepad entity, the audio device pulls from the mixer, closing the window exits.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -193,6 +194,9 @@ TEST(Devices, AudioDevicePullsARegisteredSourceThroughTheMixer) {
   constexpr std::size_t kWanted = 9600;  // a tenth of a second of stereo
   mixer->set_tap([&](std::span<const float> block) {
     std::lock_guard lock(mutex);
+    // Blocks of silence pulled before the source was registered are not kept: on a loaded machine
+    // there can be many of them.
+    if (pulled.empty() && std::all_of(block.begin(), block.end(), [](float v) { return v == 0.0f; })) return;
     if (pulled.size() < kWanted) pulled.insert(pulled.end(), block.begin(), block.end());
     if (pulled.size() >= kWanted) enough.notify_all();
   });
