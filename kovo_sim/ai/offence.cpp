@@ -75,12 +75,15 @@ bool sure_thing(const World& world, std::size_t p) {
          world.teams[team_of(world, p)].meter >= rules::kovo::kMeterCapacity;
 }
 
-// The shot clock runs and shows fewer than `seconds` whole seconds (modulo 60).
-bool clock_below(const World& world, std::int32_t seconds) {
+}  // namespace
+
+bool offence::clock_below(const World& world, std::int32_t seconds) {
   if (world.rules.shot_clock_on == 0) return false;
   const std::int32_t whole = kovo_base::rem_euclid(kovo_base::sat_cast<std::int32_t>(world.shot_clock), 60);
   return whole < seconds;
 }
+
+namespace {
 
 bool shooting_lesson(const Ctx& ctx) {
   const auto lesson = ctx.lesson_kind();
@@ -516,11 +519,7 @@ Point offence::paint_spot(Ctx& ctx, std::size_t p, std::uint32_t zone, bool near
 
 // --- The juke and the bail-outs -------------------------------------------------------------------
 
-namespace {
-
-// The combo chain names p's team, the ball is on his own hoop's side of the centre line and a
-// combo number's latest play was made less than 120 ticks ago.
-bool fresh_combo(const Ctx& ctx, std::size_t p) {
+bool offence::fresh_combo(const Ctx& ctx, std::size_t p) {
   const World& w = ctx.world;
   if (w.combo.side != ctx.team(p)) return false;
   if ((w.ball.position[0] >= 0.0f) != (ctx.hoop(ctx.team(p))[0] >= 0.0f)) return false;
@@ -535,8 +534,6 @@ bool fresh_combo(const Ctx& ctx, std::size_t p) {
   }
   return false;
 }
-
-}  // namespace
 
 bool offence::should_juke(const Ctx& ctx, std::size_t p, Point target) {
   const World& w = ctx.world;

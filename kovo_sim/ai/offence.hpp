@@ -45,6 +45,11 @@ Point spot_in(Ctx& ctx, std::size_t p, std::uint32_t zone, bool long_range);
 bool long_spot(const World& world, rng::Rng& generator, std::size_t p);
 // `spot_in` for the perimeter zones; a point in the paint for zones 5 and 6 (draws).
 Point paint_spot(Ctx& ctx, std::size_t p, std::uint32_t zone, bool near);
+// The shot clock runs and shows fewer than `seconds` whole seconds (modulo 60).
+[[nodiscard]] bool clock_below(const World& world, std::int32_t seconds);
+// The combo chain names p's team, the ball is on his own hoop's side of the centre line and a
+// combo number's latest play was made less than 120 ticks ago.
+[[nodiscard]] bool fresh_combo(const Ctx& ctx, std::size_t p);
 // Whether the ball carrier p, heading for `target`, should juke.
 [[nodiscard]] bool should_juke(const Ctx& ctx, std::size_t p, Point target);
 // Whether p, already in a shot or a dunk, should pass instead.
