@@ -316,6 +316,15 @@ struct CarrierPause {
   // Sets the anchor `advance` feet from the carrier toward his own hoop (the hoop itself when that
   // is nearer), kept `margin` feet inside the court's edges.
   void enter(Ctx& ctx, Brain& brain, std::size_t p);
+  // One tick: near the hoop a new side step every tick; else waiting out an early shot, walking to
+  // the side step, a back-in spell, or reading the defence (juke, side step, back in, face the
+  // hoop, now and then an early jump shot).
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // A side step `margin` feet from the anchor, away from the nearest opponent; one draw.
+  void choose_step(Ctx& ctx, std::size_t p);
+  // Whether the carrier backs in toward the hoop this tick (he has room: the nearest opponent
+  // more than 11 ft away, until he comes to 9 ft); steers him when he does.
+  bool back_in(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const CarrierPause&) const = default;
 };
 struct Shoot {
@@ -378,6 +387,9 @@ struct Drive {
   // The decision range (one draw), or the hand-over to a post-up in the paint without a full
   // meter (no draw); then the big-dunk roll (one draw, and one more for a middling dunker).
   void enter(Ctx& ctx, Brain& brain, std::size_t p);
+  // One tick: the post-up hand-over, the patient wait, the approach with its lane checks every
+  // seventh tick, and the finish (a dunk or lay-up press, a pass out or a pumped shoot press).
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Drive&) const = default;
 };
 struct Iso {
@@ -396,6 +408,13 @@ struct Iso {
     return std::tuple{&Iso::shot,  &Iso::engage, &Iso::hold,     &Iso::juke,     &Iso::retreat, &Iso::margin,
                       &Iso::probe, &Iso::rest,   &Iso::outbound, &Iso::defender, &Iso::spot};
   }
+  // A defender to engage is at hand: the nearest standing opponent, in the half p attacks, within
+  // 15 ft.
+  [[nodiscard]] static bool near(const Ctx& ctx, std::size_t p);
+  // A 60-tick retreat beyond the arc by a drawn margin, toward a new spot in p's sector.
+  void relocate(Ctx& ctx, std::size_t p);
+  // One tick: rest, engage, retreat, probe, or weigh the shot from outside.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Iso&) const = default;
 };
 struct KeepAway {
@@ -406,6 +425,9 @@ struct KeepAway {
   static constexpr auto words() {
     return std::tuple{&KeepAway::spot, &KeepAway::juke, &KeepAway::cycle, &KeepAway::wait};
   }
+  // One tick: run to the spot (juking a close defender on every other chance), stand there for a
+  // wait from the skill scale, then until an opponent comes within 10 ft and a new spot is drawn.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const KeepAway&) const = default;
 };
 struct PostUp {
@@ -429,6 +451,17 @@ struct PostUp {
   // A post-up with its reach (6 to 10.9 ft) and reserve (10 to 11.9) from three draws, the third
   // unused.
   [[nodiscard]] static PostUp make(Ctx& ctx);
+  // The wait in the paint (12 to 35 ticks from a draw unless he holds the ball with an open lane or
+  // a good look) and whether he is inside already.
+  void enter(Ctx& ctx, Brain& brain, std::size_t p);
+  // The avoidance for moving in: 0, 1 or 2 (one draw, and a juke press when one is called for).
+  [[nodiscard]] static std::int32_t avoid_mode(Ctx& ctx, Brain& brain, std::size_t p);
+  // The post move's heading: at the rim, or turned round a close defender (draws).
+  void choose_move(Ctx& ctx, std::size_t p);
+  // One tick: move into the paint, wait (a pump fake at its end now and then), move in to `reach`,
+  // then pass out or make a post move and decide each tick between a pass, a pump, a shot or a
+  // hand-over to a drive.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const PostUp&) const = default;
 };
 struct Feeder {
@@ -447,6 +480,12 @@ struct Feeder {
                       &Feeder::spot,     &Feeder::to_spot,      &Feeder::ready_ticks, &Feeder::done,
                       &Feeder::pause,    &Feeder::pause_entered};
   }
+  // A feeder p for receiver n: the spot beside the receiver's (a sector of the kind's) from
+  // `spot_in`, with its draws.
+  [[nodiscard]] static Feeder make(Ctx& ctx, std::size_t p, std::size_t n, std::int32_t kind, bool near);
+  // One tick: count the receiver's ready ticks and pass when he has stood ready long enough; walk
+  // to the spot, then hold the ball with the pause.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Feeder&) const = default;
 };
 struct TrickPass {

@@ -61,8 +61,6 @@ void enter(Act& act, Ctx& ctx, Brain& brain, std::size_t p) {
           not_built("the goal tend's enter step");
         } else if constexpr (std::is_same_v<A, picks::SetPick>) {
           not_built("the pick's enter step");
-        } else if constexpr (std::is_same_v<A, offence::PostUp>) {
-          not_built("the post-up's enter step");
         }
       },
       act);
