@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <tuple>
 
 #include "kovo_sim/ai/words.hpp"
@@ -154,6 +155,15 @@ struct LooseBall {
     return std::tuple{&LooseBall::mode,      &LooseBall::may_dive,   &LooseBall::wait,
                       &LooseBall::committed, &LooseBall::jump_latch, &LooseBall::stall};
   }
+  // Chases the ball: runs (or dives) at a low ball, settles under a high one and jumps for it, and
+  // counts the ticks a ball lies unplayed.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // Whether p may jump for a high ball: an opponent is within 15 ft, and no team-mate within 10 ft
+  // is up or in a rebound jump.
+  [[nodiscard]] static bool jump_clear(const Ctx& ctx, std::size_t p);
+  // Whether p, chasing at speed class `speed`, dives for the ball: a low loose ball 6 to 14 ft away
+  // on the court that an opponent contests and no team-mate is nearer to.
+  [[nodiscard]] static bool dives(bool may_dive, const Ctx& ctx, std::size_t p, std::int32_t speed);
   bool operator==(const LooseBall&) const = default;
 };
 struct PrepareRebound {
@@ -167,6 +177,12 @@ struct PrepareRebound {
     return std::tuple{&PrepareRebound::spot,    &PrepareRebound::speed, &PrepareRebound::done,
                       &PrepareRebound::settled, &PrepareRebound::wait,  &PrepareRebound::jump_timer};
   }
+  // A rebound position at `spot`, approached at `speed`: two draws, the start wait (6..23 ticks)
+  // then the jump timer (0..17).
+  [[nodiscard]] static PrepareRebound make(Ctx& ctx, Point spot, std::int32_t speed);
+  // Walks to the spot and stands; the team's man nearest the rim jumps at a falling ball off the
+  // rim (one draw for his next jump).
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const PrepareRebound&) const = default;
 };
 struct DriftUpCourt {
@@ -176,6 +192,10 @@ struct DriftUpCourt {
   static constexpr auto words() {
     return std::tuple{&DriftUpCourt::done, &DriftUpCourt::delay, &DriftUpCourt::hold};
   }
+  // A drift that stands for 12..23 ticks first: one draw.
+  [[nodiscard]] static DriftUpCourt make(Ctx& ctx);
+  // Stands, then drifts toward the far hoop, faster while he is ahead or an opponent is.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const DriftUpCourt&) const = default;
 };
 struct Rebound {
@@ -187,6 +207,13 @@ struct Rebound {
   static constexpr auto words() {
     return std::tuple{&Rebound::done, &Rebound::mode, &Rebound::spot, &Rebound::jump_latch, &Rebound::wait};
   }
+  // Player p's go at the ball in the air: where it will come down to the top of his jump and when
+  // he goes for it. None, without a draw, when the ball will already be below his reach; otherwise
+  // one draw for the reaction time.
+  [[nodiscard]] static std::optional<Rebound> make(Ctx& ctx, std::size_t p);
+  // Walks to the spot until his moment, then jumps at the ball, or hands over to a loose-ball chase
+  // when he is too far, crowded or behind the board.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Rebound&) const = default;
 };
 struct GoalTend {
@@ -197,6 +224,9 @@ struct GoalTend {
   static constexpr auto words() {
     return std::tuple{&GoalTend::done, &GoalTend::spot, &GoalTend::settled, &GoalTend::wait};
   }
+  // Picks the spot 2 to 6.9 ft out from the attacked hoop toward the ball (one draw) and, for a
+  // moving ball, the ticks until it arrives (a second draw).
+  void enter(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const GoalTend&) const = default;
 };
 struct BoxOut {
@@ -210,6 +240,9 @@ struct BoxOut {
     return std::tuple{&BoxOut::target,    &BoxOut::ticks,   &BoxOut::speed,
                       &BoxOut::far_ticks, &BoxOut::engaged, &BoxOut::face_hoop};
   }
+  // Chooses an opponent camped near the hoop every 12 ticks, runs at him and, once there, turns to
+  // the hoop and holds.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const BoxOut&) const = default;
 };
 // One side's loose-ball scramble: per slot 0 none, 1 and 2 chasing at that class, 3 the main chaser.
@@ -217,6 +250,11 @@ struct Scramble {
   std::array<std::int32_t, 3> slots{};
   std::int32_t ticks = 0;
   static constexpr auto words() { return std::tuple{&Scramble::slots, &Scramble::ticks}; }
+  // A new scramble for `team`: its players' queues are emptied (outside their own runs).
+  void start(Ctx& ctx, std::span<Brain> brains, std::size_t team);
+  // One tick: the free player nearest the ball chases it, and for the first six ticks the others
+  // are sent after it too. True once the team's further placement is due (from the seventh tick).
+  bool update(Ctx& ctx, std::span<Brain> brains, std::size_t team);
   bool operator==(const Scramble&) const = default;
 };
 }  // namespace loose

@@ -239,6 +239,11 @@ namespace skill {
                           float b, float c, float d);
 // The catch-up value 0..6 of a score difference and stage (6: far behind).
 [[nodiscard]] std::int32_t catch_up_value(bool points_goal, std::int64_t difference, std::uint64_t stage);
+// The level 0..2 the computer plays team `team` at: the difficulty when a person plays the other
+// team, else 1.
+[[nodiscard]] std::int32_t level(const Ctx& ctx, std::size_t team);
+// Team `team`'s catch-up value 0..6; 0 while it has no catch-up cell.
+[[nodiscard]] std::int32_t catch_up(const Ctx& ctx, std::size_t team);
 }  // namespace skill
 
 namespace offence {

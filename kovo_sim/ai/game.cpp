@@ -89,12 +89,18 @@ float skill::blend(std::int32_t level, std::int32_t catch_up, std::optional<floa
   return u * (w * r0 + (1.0f - w) * r2) + (1.0f - u) * (w * r1 + (1.0f - w) * r3);
 }
 
-float skill::value(const Ctx& ctx, std::size_t team, float a, float b, float c, float d) {
+std::int32_t skill::level(const Ctx& ctx, std::size_t team) {
   const std::size_t other = team == 0 ? 1 : 0;
-  const std::int32_t level = ctx.person_team[other] == 1 ? ctx.difficulty() : 1;
+  return ctx.person_team[other] == 1 ? ctx.difficulty() : 1;
+}
+
+std::int32_t skill::catch_up(const Ctx& ctx, std::size_t team) {
   const auto cell = ctx.catch_up(team);
-  const std::int32_t u = cell ? catch_up_value(ctx.points_goal(), cell->first, cell->second) : 0;
-  return blend(level, u, ctx.meter_weight(), a, b, c, d);
+  return cell ? catch_up_value(ctx.points_goal(), cell->first, cell->second) : 0;
+}
+
+float skill::value(const Ctx& ctx, std::size_t team, float a, float b, float c, float d) {
+  return blend(level(ctx, team), catch_up(ctx, team), ctx.meter_weight(), a, b, c, d);
 }
 
 void Ctx::deal_rebound_spots() {
