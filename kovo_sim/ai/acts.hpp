@@ -77,11 +77,15 @@ struct PerimPause {
   std::int32_t duration = 0;
   bool face = false;
   static constexpr auto words() { return std::tuple{&PerimPause::duration, &PerimPause::face}; }
+  // Turns to face his own hoop once, then stands; the pause runs out twice as fast while a person
+  // plays on his side and his lane to the hoop is open.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const PerimPause&) const = default;
 };
 }  // namespace offball
 
 namespace moves {
+// The ball carrier dribbles to `target`, sprinting, with a juke now and then.
 struct CarrierMove {
   Point target{};
   bool arrived = false;
@@ -91,6 +95,7 @@ struct CarrierMove {
   }
   bool operator==(const CarrierMove&) const = default;
 };
+// Trails a leaping team-mate to the rim and takes off when the leader starts to come down.
 struct Follower {
   std::int32_t leader = -1;
   bool fired = false;
@@ -98,8 +103,14 @@ struct Follower {
   static constexpr auto words() {
     return std::tuple{&Follower::leader, &Follower::fired, &Follower::approach};
   }
+  // Runs to the rim; there stands, and queues his own leap once the leader falls.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // Over when the leader is gone, no longer in a leap play or falling from high up, or the leap is
+  // queued.
+  bool done(Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) const;
   bool operator==(const Follower&) const = default;
 };
+// Jumps for an alley-oop or a dunk and, in the air with the ball, passes to a leaping team-mate.
 struct Leaper {
   bool no_pass = false;
   bool finished = false;
@@ -110,11 +121,18 @@ struct Leaper {
     return std::tuple{&Leaper::no_pass, &Leaper::finished, &Leaper::leapt, &Leaper::approach,
                       &Leaper::toggle};
   }
+  // Passes on in the air, runs to the rim, and presses the jump on every other tick while it can
+  // dunk from there; gives up on its second update when it never got up.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Leaper&) const = default;
 };
 }  // namespace moves
 
 namespace fastbreak {
+// The update of `Outlet`: sprints straight along the court toward the end of his own hoop, with no
+// turbo press.
+void outlet(Ctx& ctx, Brain& brain, std::size_t p);
+
 struct FastBreak {
   bool done = false;
   Point target{};

@@ -80,6 +80,8 @@ void update(Act& act, Ctx& ctx, Brain& brain, std::size_t p) {
           // Nothing: the stick stays as it was, the buttons as the run cleared them.
         } else if constexpr (std::is_same_v<A, offball::Pause> || std::is_same_v<A, TransitionWait>) {
           brain.stop(ctx, p);
+        } else if constexpr (std::is_same_v<A, Outlet>) {
+          fastbreak::outlet(ctx, brain, p);
         } else if constexpr (OwnUpdate<A>) {
           a.update(ctx, brain, p);
         } else {
@@ -197,7 +199,7 @@ bool done(Act& act, Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) {
         } else if constexpr (std::is_same_v<A, LessonHold>) {
           return false;
         } else {
-          // The follower, the cuts, the post pause and the picks.
+          // The cuts, the post pause and the picks.
           not_built("this behaviour's done test");
         }
       },
