@@ -93,6 +93,10 @@ struct CarrierMove {
   static constexpr auto words() {
     return std::tuple{&CarrierMove::target, &CarrierMove::arrived, &CarrierMove::delay};
   }
+  // A run to a spot in court zone `zone` (beyond the arc when `long_range`), the first juke check
+  // 0 to 29 ticks away: one draw, then those of the spot.
+  [[nodiscard]] static CarrierMove make(Ctx& ctx, std::size_t p, std::uint32_t zone, bool long_range);
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const CarrierMove&) const = default;
 };
 // Trails a leaping team-mate to the rim and takes off when the leader starts to come down.
@@ -146,6 +150,8 @@ struct FastBreak {
     return std::tuple{&FastBreak::done, &FastBreak::target, &FastBreak::lane_mode,   &FastBreak::retarget,
                       &FastBreak::walk, &FastBreak::jog,    &FastBreak::sprint_hold, &FastBreak::juke};
   }
+  // Runs the lane to the front court, then peels off to a spot; paced against the ball carrier.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const FastBreak&) const = default;
 };
 struct OpenLooseBall {
@@ -157,6 +163,12 @@ struct OpenLooseBall {
     return std::tuple{&OpenLooseBall::done, &OpenLooseBall::spot, &OpenLooseBall::waiting,
                       &OpenLooseBall::wait};
   }
+  // Runs to the spot, waits there 24 to 35 ticks and looks for another; goes for the ball when it
+  // comes within 15 ft.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // A spot near the hoop on the weak side that no team-mate is heading for (draws those of the
+  // spot); where p stands when it lies within 5 ft.
+  void respot(Ctx& ctx, std::size_t p);
   bool operator==(const OpenLooseBall&) const = default;
 };
 }  // namespace fastbreak

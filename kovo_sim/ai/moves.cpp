@@ -12,6 +12,12 @@ namespace kovo_sim::ai {
 
 namespace {
 
+float distance(Point a, Point b) {
+  const float dx = a[0] - b[0];
+  const float dz = a[1] - b[1];
+  return std::sqrt(dx * dx + dz * dz);
+}
+
 // The centre of the hoop p's team attacks.
 Point own_hoop(const Ctx& ctx, std::size_t p) { return ctx.hoop(ctx.team(p)); }
 
@@ -35,6 +41,48 @@ void offball::PerimPause::update(Ctx& ctx, Brain& brain, std::size_t p) {
   if (ctx.person_team[ctx.team(p)] == 1 && offence::path_open_ignoring(ctx, p, std::nullopt)) {
     duration = kovo_base::wrapping_sub(duration, 1);
   }
+}
+
+// --- The carrier's run ----------------------------------------------------------------------------
+
+moves::CarrierMove moves::CarrierMove::make(Ctx& ctx, std::size_t p, std::uint32_t zone, bool long_range) {
+  CarrierMove m;
+  const std::uint32_t r = ctx.rand();
+  m.target = offence::spot_in(ctx, p, zone, long_range);
+  m.delay = static_cast<std::int32_t>(r % 30);
+  return m;
+}
+
+void moves::CarrierMove::update(Ctx& ctx, Brain& brain, std::size_t p) {
+  // 1.
+  if (distance(ctx.position(p), target) < 1.5f) {
+    arrived = true;
+    brain.stop(ctx, p);
+    return;
+  }
+  // 2. Juking: the next check waits half a second to a second; the stick keeps its heading.
+  if (offence::juking(ctx.world, brain.pad.buttons, p)) {
+    const std::uint32_t r = ctx.rand();
+    delay = static_cast<std::int32_t>(r % 30) + 30;
+    return;
+  }
+  if (delay > 0) {
+    // 3.
+    delay = kovo_base::wrapping_sub(delay, 1);
+  } else if (offence::should_juke(ctx, p, target)) {
+    // 4.
+    const auto g =
+        kovo_base::sat_cast<std::int32_t>(skill::value(ctx, ctx.team(p), 0.0f, 20.0f, 40.0f, 80.0f) + 0.5f);
+    const std::uint32_t r = ctx.rand();
+    if (static_cast<std::int64_t>(r % 100) < g) {
+      offence::build(ctx, brain, p, 0x10);
+      brain.move_to(ctx, p, target, 3, 0);
+      return;
+    }
+  }
+  // 5.
+  brain.sprint(ctx, p);
+  brain.move_to(ctx, p, target, 3, 2);
 }
 
 // --- The leap plays -----------------------------------------------------------------------------

@@ -5,7 +5,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/num.hpp"
 #include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/offence.hpp"
+#include "kovo_sim/ai/pad.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
@@ -115,6 +118,116 @@ TEST(PerimPause, TurnsToHisHoopOnceThenStands) {
   EXPECT_FALSE(std::get<offball::PerimPause>(b.nodes.front().act).face);
   run(w, b, 0, 1);
   EXPECT_EQ(b.pad.magnitude, 0);
+}
+
+// --- The carrier's run ---------------------------------------------------------------------------
+
+TEST(CarrierMove, MakeDrawsTheJukeDelayFirstThenTheSpot) {
+  for (const std::uint32_t zone : {1u, 2u, 5u}) {
+    for (const bool long_range : {false, true}) {
+      SCOPED_TRACE(zone * 2 + long_range);
+      World w = wing();
+      View v(w);
+      Ctx ctx = v.ctx();
+      const moves::CarrierMove m = moves::CarrierMove::make(ctx, 1, zone, long_range);
+
+      rng::Rng replay = w.generator;
+      const std::uint32_t r = replay.next_u32();
+      View spot_view(w);
+      spot_view.draws = replay;
+      Ctx spot_ctx = spot_view.ctx();
+      const Point spot = offence::spot_in(spot_ctx, 1, zone, long_range);
+      EXPECT_EQ(m.target, spot);
+      EXPECT_EQ(m.delay, static_cast<std::int32_t>(r % 30));
+      EXPECT_FALSE(m.arrived);
+      EXPECT_EQ(v.draws, spot_view.draws);
+    }
+  }
+}
+
+// The holder 1 on the wing, 15 ft from the hoop, a defender 3 ft in front of him in his lane.
+World pressed() {
+  World w = wing();
+  w.players[1].position = {22.0f, 5.0f};
+  w.players[3].position = {25.0f, 5.0f};
+  w.players[1].turbo = 1.0f;
+  w.players[1].hold_state = 0;
+  w.ai.game.holder = 1;
+  w.ai.game.held_ticks = 30;
+  return w;
+}
+
+TEST(CarrierMove, ArrivesWithinOneAndAHalfFeet) {
+  World w = pressed();
+  Brain b;
+  b.pad.magnitude = 64;
+  b.push(moves::CarrierMove{{23.4f, 5.0f}, false, 0});
+  b.push(kBehind);
+  run(w, b, 1, 1);
+  EXPECT_TRUE(std::get<moves::CarrierMove>(b.nodes.front().act).arrived);
+  EXPECT_EQ(b.pad.magnitude, 0);
+  run(w, b, 1, 1);
+  EXPECT_TRUE(front_is<offball::Pause>(b));
+}
+
+TEST(CarrierMove, AJukeUnderWayPutsTheNextCheckHalfASecondToASecondAway) {
+  World w = pressed();
+  body::player::Trick juke;
+  juke.id.script = 3;
+  w.players[1].action = juke;
+  Brain b;
+  b.pad = {0, 300, 58, -1};
+  b.push(moves::CarrierMove{{0.0f, 20.0f}, false, 0});
+  const rng::Rng before = w.generator;
+  run(w, b, 1, 1);
+  rng::Rng replay = before;
+  const std::uint32_t r = replay.next_u32();
+  EXPECT_EQ(w.generator, replay);
+  EXPECT_EQ(std::get<moves::CarrierMove>(b.nodes.front().act).delay, static_cast<std::int32_t>(r % 30) + 30);
+  EXPECT_EQ(b.pad, (pad::Pad{0, 300, 58, -1}));  // the stick as it was
+}
+
+TEST(CarrierMove, SprintsWhileTheDelayRunsAndJukesOnAHitOfTheSkillDraw) {
+  const Point to{0.0f, 20.0f};
+  {
+    SCOPED_TRACE("the delay running");
+    World w = pressed();
+    Brain b;
+    b.motion.speed_since = -100;
+    b.push(moves::CarrierMove{to, false, 5});
+    const rng::Rng before = w.generator;
+    run(w, b, 1, 1);
+    EXPECT_EQ(w.generator, before);
+    EXPECT_EQ(std::get<moves::CarrierMove>(b.nodes.front().act).delay, 4);
+    EXPECT_EQ(b.pad.buttons, 0x2000u);
+    EXPECT_EQ(b.pad.magnitude, 64);
+  }
+  World base = pressed();
+  View v(base);
+  Ctx ctx = v.ctx();
+  ASSERT_TRUE(offence::should_juke(ctx, 1, to));
+  const auto g = kovo_base::sat_cast<std::int32_t>(skill::value(ctx, 0, 0.0f, 20.0f, 40.0f, 80.0f) + 0.5f);
+  for (const bool hit : {false, true}) {
+    SCOPED_TRACE(hit ? "a hit" : "a miss");
+    World w = pressed();
+    const auto seeded = draws::seeded(
+        [&](rng::Rng& r) { return (static_cast<std::int32_t>(r.next_u32() % 100) < g) == hit; });
+    ASSERT_TRUE(seeded);
+    w.generator = *seeded;
+    Brain b;
+    b.motion.speed_since = -100;
+    b.push(moves::CarrierMove{to, false, 0});
+    const rng::Rng before = w.generator;
+    run(w, b, 1, 1);
+    if (hit) {
+      EXPECT_NE(b.pad.buttons & 0x10, 0u);  // the juke press
+      EXPECT_GE(draws::between(before, w.generator), 1u);
+    } else {
+      EXPECT_EQ(b.pad.buttons, 0x2000u);
+      EXPECT_EQ(draws::between(before, w.generator), 1u);
+    }
+    EXPECT_EQ(b.pad.magnitude, 64);
+  }
 }
 
 // --- The follower ----------------------------------------------------------------------------------
