@@ -293,6 +293,9 @@ namespace spots {
 // The point on the way from the hoop centre `hoop` toward `at`, at most 7 ft from the hoop: where
 // a pass should lead a receiver cutting to the rim.
 [[nodiscard]] Point near_rim(Point at, Point hoop);
+// Whether an opponent of p stands less than `radius` from him and nearer the attacked hoop than
+// p's own distance plus `slack`.
+[[nodiscard]] bool defended(const Ctx& ctx, std::size_t p, float radius, float slack);
 
 struct PerimPlayer {
   bool called = false;
