@@ -297,15 +297,22 @@ namespace spots {
 // p's own distance plus `slack`.
 [[nodiscard]] bool defended(const Ctx& ctx, std::size_t p, float radius, float slack);
 
+// The perimeter player's decision, taken once by the zones of himself, the ball carrier and the
+// third man: a cut, a pause on the perimeter or nothing. Two or three draws.
 struct PerimPlayer {
   bool called = false;
   bool finished = false;
   static constexpr auto words() { return std::tuple{&PerimPlayer::called, &PerimPlayer::finished}; }
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const PerimPlayer&) const = default;
 };
+// The post player's decision: hold the paint, cross the lane, step out or cut.
 struct PostPlayer {
   bool finished = false;
   static constexpr auto words() { return std::tuple{&PostPlayer::finished}; }
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // The choice next to the carrier or in his zone; whether an act was queued.
+  static bool near(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const PostPlayer&) const = default;
 };
 // The shape of a cut, one word 0..3.
@@ -331,6 +338,13 @@ struct CutMove {
                       &CutMove::spot,   &CutMove::finished, &CutMove::inside,        &CutMove::turn,
                       &CutMove::radius, &CutMove::mid,      &CutMove::start_heading, &CutMove::run_heading};
   }
+  // A cut of p to a spot in `sector` (the draws of the spot's choice).
+  [[nodiscard]] static CutMove make(Ctx& ctx, std::size_t p, Cut cut, std::uint32_t sector, bool long_range,
+                                    bool repeat);
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // Over at the spot (queuing a pause on the perimeter, one draw), when a defender closes on the
+  // ball after 42 ticks (queuing a pause and, with `repeat`, the cut again) or once p has the ball.
+  bool done(Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age);
   // Where a receiver at `at` wants the pass, his team attacking the hoop centred at `hoop`.
   [[nodiscard]] Point pass_target(Point at, Point hoop) const;
   bool operator==(const CutMove&) const = default;
@@ -346,6 +360,9 @@ struct PostCut {
     return std::tuple{&PostCut::zone, &PostCut::near,        &PostCut::repeat,
                       &PostCut::spot, &PostCut::speed_class, &PostCut::finished};
   }
+  // A cut of p to a spot in the paint (the draws of the spot's choice).
+  [[nodiscard]] static PostCut make(Ctx& ctx, std::size_t p, std::uint32_t zone, bool near, bool repeat);
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   [[nodiscard]] Point pass_target(Point at, Point hoop) const;
   bool operator==(const PostCut&) const = default;
 };
@@ -360,6 +377,8 @@ struct PostPause {
     return std::tuple{&PostPause::duration, &PostPause::finished, &PostPause::watch,
                       &PostPause::still,    &PostPause::mark,     &PostPause::press_timer};
   }
+  // A hold of the post spot just reached: 222 to 353 ticks from one draw, watching for a pick call.
+  [[nodiscard]] static PostPause make(Ctx& ctx);
   bool operator==(const PostPause&) const = default;
 };
 }  // namespace spots
