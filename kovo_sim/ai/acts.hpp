@@ -718,12 +718,27 @@ struct SetPick {
                       &SetPick::by_court_side, &SetPick::set,       &SetPick::release,
                       &SetPick::hold,          &SetPick::shove};
   }
+  // A screen for `user` (none: -1), who should hold the ball when it starts; `by_court_side` takes
+  // the screen's side from the user's half of the court. No draw.
+  [[nodiscard]] static SetPick make(std::optional<std::size_t> user, bool by_court_side);
+  // Finds the user's defender and the screen's side (also the Brain's `pick_side`), or ends at once.
+  void enter(Ctx& ctx, Brain& brain, std::size_t p);
+  // Runs to the spot beside the defender, holds, shoves and rolls.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // The end of every update: the user's crossing, his release from the defender and `pick_flag`.
+  void tail(const Ctx& ctx, Brain& brain, std::size_t p, std::size_t u, std::size_t d);
+  // Never during a shove or a braced reaction; the user clear, inside or near the rim, the time
+  // limit or the defender far out end it.
+  [[nodiscard]] bool done(Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) const;
   bool operator==(const SetPick&) const = default;
 };
 struct Roll {
   bool finished = false;
   std::int32_t turn = 0;
   static constexpr auto words() { return std::tuple{&Roll::finished, &Roll::turn}; }
+  // The roll after a screen set on `side` of the defender: it bends from a quarter turn off the
+  // line to the rim. No draw.
+  [[nodiscard]] static Roll make(std::int32_t side);
   bool operator==(const Roll&) const = default;
 };
 struct RunPick {
@@ -749,6 +764,10 @@ struct RunPick {
                       &RunPick::side,     &RunPick::passing,  &RunPick::speed_class, &RunPick::slow,
                       &RunPick::to_rim,   &RunPick::shooting, &RunPick::pause,       &RunPick::pause_entered};
   }
+  // The holder's run off `screener`'s screen from `spot`, the play aiming at `focus` (-1 none) and
+  // curling out to the arc when `round`: he walks to the spot and holds the ball (a carrier pause
+  // with margin 7) until the screen stands. No draw.
+  [[nodiscard]] static RunPick make(Point spot, std::int32_t screener, std::int32_t focus, bool round);
   bool operator==(const RunPick&) const = default;
 };
 struct PickOffBall {
@@ -762,6 +781,10 @@ struct PickOffBall {
     return std::tuple{&PickOffBall::user,        &PickOffBall::finished, &PickOffBall::defender,
                       &PickOffBall::speed_class, &PickOffBall::hold,     &PickOffBall::late};
   }
+  // A screen on the defender of `user`, a team-mate cutting without the ball. No draw.
+  [[nodiscard]] static PickOffBall make(const Ctx& ctx, std::size_t user);
+  // Runs to the spot beside the defender, holds, and shoves him on the last tick.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const PickOffBall&) const = default;
 };
 }  // namespace picks

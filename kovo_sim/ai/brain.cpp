@@ -57,8 +57,6 @@ void enter(Act& act, Ctx& ctx, Brain& brain, std::size_t p) {
           } else {
             a.face_first = false;
           }
-        } else if constexpr (std::is_same_v<A, picks::SetPick>) {
-          not_built("the pick's enter step");
         }
       },
       act);

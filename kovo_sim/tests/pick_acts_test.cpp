@@ -1,0 +1,475 @@
+// Screens: who guards whom, the pick acts as their creators start them, and the screener's pick run
+// tick by tick through the AI's run on a small court.
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/picks.hpp"
+#include "kovo_sim/ai/plays.hpp"
+#include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/tests/ai_court_fixture.hpp"
+#include "kovo_sim/tests/draws.hpp"
+#include "kovo_sim/world/world.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kovo_sim::ai {
+namespace {
+
+using ai_court_fixture::View;
+using picks::PickOffBall;
+using picks::Roll;
+using picks::RunPick;
+using picks::SetPick;
+
+constexpr std::uint32_t kBrace = 0x400000;
+constexpr std::uint32_t kShove = 0x4000000;
+
+float planar(Point a, Point b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+// --- Who guards whom --------------------------------------------------------------------------------------
+
+TEST(PlaysDefender, TheFirstOpponentMarkingHimElseTheManInHisSlot) {
+  struct Case {
+    const char* name;
+    std::vector<ai_court_fixture::Spot> spots;
+    std::array<std::int32_t, 3> marks;  // team 1's table
+    std::size_t p;
+    std::optional<std::size_t> defender;
+  };
+  const std::vector<ai_court_fixture::Spot> six{{0, 0, -10}, {0, 0, 0}, {0, 0, 10},
+                                                {1, 5, -10}, {1, 5, 0}, {1, 5, 10}};
+  for (const Case& c : {
+           Case{"nobody marks: the same slot", six, {-1, -1, -1}, 1, 4},
+           Case{"a mark names him", six, {-1, -1, 1}, 1, 5},
+           Case{"two marks: the first in player order", six, {-1, 0, 0}, 0, 4},
+           Case{"marks of others: the same slot", six, {2, 0, 1}, 2, 3},
+           Case{"no opponent in his slot", {{0, 0, 0}, {0, 0, 5}, {1, 5, 0}}, {-1, -1, -1}, 1, std::nullopt},
+           Case{"a third team-mate against two",
+                {{1, 5, 0}, {0, 0, 0}, {0, 0, 5}, {1, 5, 5}, {0, 0, 9}},
+                {-1, -1, -1},
+                4,
+                std::nullopt},
+       }) {
+    SCOPED_TRACE(c.name);
+    World w = ai_court_fixture::court(c.spots);
+    View v(w);
+    Ctx ctx = v.ctx();
+    ctx.coaches[1].marks = c.marks;
+    EXPECT_EQ(plays::defender(ctx, c.p), c.defender);
+  }
+}
+
+// --- The acts as their creators start them ---------------------------------------------------------------
+
+TEST(PickActs, StartValuesWithoutADraw) {
+  World w = ai_court_fixture::court({{0, 0, 0}, {0, 5, 0}, {1, 8, 0}, {1, 8, 5}});
+  View v(w);
+  Ctx ctx = v.ctx();
+
+  const SetPick a = SetPick::make(1, true);
+  EXPECT_EQ(a.user, 1);
+  EXPECT_EQ(a.defender, -1);
+  EXPECT_EQ(a.speed_class, 3);
+  EXPECT_TRUE(a.by_court_side);
+  SetPick plain = a;
+  plain.user = -1;
+  plain.by_court_side = false;
+  EXPECT_EQ(SetPick::make(std::nullopt, false), plain);
+  EXPECT_EQ(plain, (SetPick{-1, -1, 3, false, {0, 0}, 0, false, 0, 0, false, false, 0, 0, 0}));
+
+  EXPECT_EQ(Roll::make(1).turn, -256);
+  EXPECT_EQ(Roll::make(7).turn, -256);
+  EXPECT_EQ(Roll::make(0).turn, 256);
+  EXPECT_EQ(Roll::make(-1), (Roll{false, 256}));
+
+  const RunPick r = RunPick::make({12.5f, -3.0f}, 1, 0, true);
+  RunPick want;
+  want.screener = 1;
+  want.round = true;
+  want.focus = 0;
+  want.spot = {12.5f, -3.0f};
+  want.to_spot = true;
+  want.wait = true;
+  want.speed_class = 2;
+  want.slow = 9;
+  want.pause = offence::CarrierPause{0.0f, false, 7.0f, {0, 0}, {0, 0}, false, 0, false, 0, false};
+  EXPECT_EQ(r, want);
+
+  // Player 1's defender is the opponent in his slot; player 0's team-mates have none in slot 2.
+  EXPECT_EQ(PickOffBall::make(ctx, 1), (PickOffBall{1, false, 3, 3, 0, 0}));
+  ctx.coaches[1].marks = {1, -1, -1};
+  EXPECT_EQ(PickOffBall::make(ctx, 1).defender, 2);
+  World three = ai_court_fixture::court({{0, 0, 0}, {0, 5, 0}, {0, 5, 5}, {1, 8, 0}});
+  View v3(three);
+  Ctx ctx3 = v3.ctx();
+  EXPECT_EQ(PickOffBall::make(ctx3, 2).defender, -1);
+
+  EXPECT_EQ(draws::between(w.generator, v.draws), 0u);
+  EXPECT_EQ(draws::between(three.generator, v3.draws), 0u);
+}
+
+// --- Readings ---------------------------------------------------------------------------------------------
+
+TEST(PickReadings, FacingTheRimWithin171AndTheCircleRoundTheHoop) {
+  // Team 0 attacks the hoop at x = 36.75; player 0 stands straight out from it along -x.
+  World w = ai_court_fixture::court({{0, 10.0f, 0.0f}, {1, -10.0f, 0.0f}});
+  View v(w);
+  const Ctx base = v.ctx();
+  const std::int32_t out = base.angle_to_hoop(0);  // the heading from the hoop out to him
+  for (const auto& [turn, facing] : std::vector<std::pair<std::int32_t, bool>>{
+           {0, true}, {171, true}, {-171, true}, {172, false}, {-172, false}, {512, false}}) {
+    SCOPED_TRACE(turn);
+    World t = w;
+    const auto h = static_cast<std::uint32_t>(out + turn + 1024) & 1023;
+    t.players[0].facing = body::angle::facing_of_steps(h);
+    View tv(t);
+    const Ctx ctx = tv.ctx();
+    ASSERT_EQ(ctx.facing_heading(0), static_cast<std::int32_t>(h));
+    EXPECT_EQ(picks::facing_rim(ctx, 0), facing);
+  }
+
+  const Point hoop = base.attacked_hoop();
+  const std::int32_t a = base.hoop_angle(0);
+  for (const std::int32_t side : {1, -1}) {
+    const Point q = picks::round_rim(base, 0, a + 28 * side);
+    EXPECT_NEAR(planar(q, hoop), 26.75f, 1e-4f);
+    // 28/1024 of a turn round from the direction in which he stands, on the side's side.
+    const std::int32_t seen = court::heading_of(hoop[0] - q[0], hoop[1] - q[1]);
+    EXPECT_EQ(court::wrap(seen - a), 28 * side);
+  }
+  // The other team's circle is round its own hoop.
+  World t1 = ai_court_fixture::court({{0, 10.0f, 0.0f}, {1, -10.0f, 0.0f}});
+  View v1(t1);
+  const Ctx c1 = v1.ctx();
+  EXPECT_NEAR(planar(picks::round_rim(c1, 1, 0), c1.hoop(1)), 26.75f, 1e-4f);
+}
+
+// --- The screener's pick ----------------------------------------------------------------------------------
+
+// Team 0 attacks the hoop at x = 36.75. The holder 1 stands 26.75 ft out, his defender 4 (same
+// slot) 4 ft in front of him; the screener 0 starts a little to the +z side.
+World pick_court(Point screener = {12.0f, 4.0f}) {
+  World w = ai_court_fixture::court({{0, screener[0], screener[1]},
+                                     {0, 10.0f, 0.0f},
+                                     {0, -10.0f, 20.0f},
+                                     {1, 0.0f, -20.0f},
+                                     {1, 14.0f, 0.0f},
+                                     {1, -10.0f, -20.0f}});
+  w.ball.state = ball::Held{1};
+  return w;
+}
+
+// The screen spot for defender d on side s: as far from the rim as he is, 20/1024 round from him.
+Point screen_spot(const World& w, std::size_t d, std::int32_t side) {
+  View v(w);
+  const Ctx ctx = v.ctx();
+  const Point hoop = ctx.attacked_hoop();
+  const Point k = court::direction(ctx.hoop_angle(d) + 20 * side);
+  const float r = ctx.hoop_dist(d);
+  return {hoop[0] + r * k[0], r * k[1]};
+}
+
+// One run of player p's Brain on a fresh view; the world's tick moves on.
+void run(World& w, std::size_t p) {
+  View v(w);
+  Ctx ctx = v.ctx();
+  run_player(ctx, w.ai.brains[p], p);
+  w.generator = v.draws;
+  w.tick += 1;
+}
+
+const SetPick& front_pick(const World& w) { return std::get<SetPick>(w.ai.brains[0].nodes.front().act); }
+
+TEST(SetPickAct, AUserWithoutTheBallEndsItBeforeAnyUpdate) {
+  World w = pick_court();
+  w.ball.state = ball::Held{2};
+  w.ai.brains[0].push(SetPick::make(1, false));
+  run(w, 0);
+  const Node& n = w.ai.brains[0].nodes.front();
+  EXPECT_TRUE(n.started);
+  EXPECT_EQ(n.age, 0);  // never updated
+  EXPECT_TRUE(std::get<SetPick>(n.act).finished);
+  EXPECT_EQ(w.ai.brains[0].pick_side, 0);
+  run(w, 0);
+  EXPECT_TRUE(w.ai.brains[0].nodes.empty());
+}
+
+TEST(SetPickAct, EnterFindsTheDefenderTheSideAndTheTimeLimit) {
+  struct Case {
+    const char* name;
+    Point screener;
+    bool by_court_side;
+    float user_z;
+    std::size_t attacking;
+    std::int32_t side;
+    std::int32_t time_limit;
+  };
+  for (const Case& c : {
+           Case{"round the hoop, +z of the user", {12.0f, 4.0f}, false, 0.0f, 0, 1, 66},
+           Case{"round the hoop, -z of the user", {12.0f, -4.0f}, false, 0.0f, 0, -1, 66},
+           Case{"15 ft away: 30 ticks more", {10.0f, 15.0f}, false, 0.0f, 0, 1, 96},
+           Case{"by court side, +z, hoop at +x", {12.0f, 4.0f}, true, 3.0f, 0, -1, 66},
+           Case{"by court side, z 0, hoop at +x", {12.0f, 4.0f}, true, 0.0f, 0, -1, 66},
+           Case{"by court side, -z, hoop at +x", {12.0f, 4.0f}, true, -3.0f, 0, 1, 66},
+       }) {
+    SCOPED_TRACE(c.name);
+    World w = pick_court(c.screener);
+    w.players[1].position = {10.0f, c.user_z};
+    w.possession = c.attacking;
+    View v(w);
+    Ctx ctx = v.ctx();
+    Brain& b = w.ai.brains[0];
+    SetPick s = SetPick::make(1, c.by_court_side);
+    s.enter(ctx, b, 0);
+    EXPECT_FALSE(s.finished);
+    EXPECT_EQ(s.defender, 4);
+    EXPECT_EQ(s.side, c.side);
+    EXPECT_EQ(b.pick_side, c.side);
+    EXPECT_EQ(s.spot, (Point{10.0f, c.user_z}));
+    EXPECT_EQ(s.time_limit, c.time_limit);
+  }
+  // Team 1 holding the ball attacks the hoop at -x: the court sides swap.
+  World w =
+      ai_court_fixture::court({{1, -12.0f, 4.0f}, {1, -10.0f, 3.0f}, {0, 10.0f, 0.0f}, {0, -14.0f, 0.0f}}, 1);
+  w.ball.state = ball::Held{1};
+  View v(w);
+  Ctx ctx = v.ctx();
+  SetPick s = SetPick::make(1, true);
+  s.enter(ctx, w.ai.brains[0], 0);
+  EXPECT_EQ(s.defender, 3);
+  EXPECT_EQ(s.side, 1);
+}
+
+TEST(SetPickAct, ArrivingAtTheSpotHoldsFifteenTicksThenShovesOrRolls) {
+  for (const bool near : {true, false}) {
+    SCOPED_TRACE(near ? "the defender within 4.5 ft: shove" : "the defender gone: roll");
+    World w = pick_court();
+    w.players[0].position = screen_spot(w, 4, 1);
+    const rng::Rng start = w.generator;
+    w.ai.brains[0].push(SetPick::make(1, false));
+    run(w, 0);  // arrives: the hold starts
+    ASSERT_EQ(front_pick(w).hold, 15);
+    EXPECT_EQ(front_pick(w).side, 1);
+    EXPECT_EQ(front_pick(w).roll_wait, 1);
+    EXPECT_TRUE(front_pick(w).close);
+    for (int t = 1; t <= 14; ++t) {
+      SCOPED_TRACE(t);
+      run(w, 0);
+      const Brain& b = w.ai.brains[0];
+      EXPECT_EQ(front_pick(w).hold, 15 - t);
+      EXPECT_EQ((b.pad.buttons & kBrace) != 0, t <= 12);
+      if (t <= 12) EXPECT_EQ(b.pad.magnitude, 0);
+    }
+    if (!near) w.players[4].position = {19.0f, 0.0f};  // 4.5 ft on from the spot ... and more
+    const float gap = planar(w.players[0].position, w.players[4].position);
+    ASSERT_EQ(gap <= 4.5f, near);
+    run(w, 0);  // the 15th
+    const Brain& b = w.ai.brains[0];
+    if (near) {
+      EXPECT_EQ(front_pick(w).shove, 5);
+      EXPECT_NE(b.pad.buttons & kShove, 0u);
+      EXPECT_EQ(b.nodes.size(), 1u);
+      // Five ticks of shove, then the roll on the tick after.
+      for (int t = 4; t >= 0; --t) {
+        run(w, 0);
+        EXPECT_EQ(front_pick(w).shove, t);
+        EXPECT_EQ(front_pick(w).roll_wait, 1);
+      }
+      run(w, 0);
+    }
+    ASSERT_EQ(b.nodes.size(), 2u);
+    EXPECT_TRUE(front_pick(w).finished);
+    EXPECT_EQ(std::get<Roll>(b.nodes.back().act), Roll::make(1));
+    EXPECT_EQ(draws::between(start, w.generator), 0u);
+  }
+}
+
+TEST(SetPickAct, ADefenderSlippingRoundRunsTheHoldDownTwiceAsFast) {
+  World w = pick_court();
+  w.players[0].position = screen_spot(w, 4, 1);
+  w.ai.brains[0].push(SetPick::make(1, false));
+  run(w, 0);
+  ASSERT_EQ(front_pick(w).hold, 15);
+  w.players[4].position = {14.0f, 5.0f};  // round the rim past the screener, still within 4.5 ft
+  for (const std::int32_t hold : {13, 11, 9, 7, 5, 3, 1}) {
+    run(w, 0);
+    EXPECT_EQ(front_pick(w).hold, hold);
+  }
+}
+
+TEST(SetPickAct, AFallenDefenderEndsTheScreenWithARoll) {
+  for (const auto& [screener, turn] :
+       std::vector<std::pair<Point, std::int32_t>>{{{12.0f, 4.0f}, -256}, {{12.0f, -4.0f}, 256}}) {
+    World w = pick_court(screener);
+    w.ai.brains[0].push(SetPick::make(1, false));
+    run(w, 0);
+    w.players[4].action = body::player::Stumbling{};
+    run(w, 0);
+    const Brain& b = w.ai.brains[0];
+    ASSERT_EQ(b.nodes.size(), 2u);
+    EXPECT_TRUE(front_pick(w).finished);
+    EXPECT_EQ(std::get<Roll>(b.nodes.back().act).turn, turn);
+  }
+}
+
+TEST(SetPickAct, RunningToTheSpotSprintsUntilNearThenJogs) {
+  World w = pick_court({-5.0f, 10.0f});
+  w.ai.brains[0].push(SetPick::make(1, false));
+  run(w, 0);
+  EXPECT_NE(w.ai.brains[0].pad.buttons & 0x2000, 0u);
+  EXPECT_EQ(front_pick(w).speed_class, 3);
+  EXPECT_EQ(front_pick(w).hold, 0);
+  const Point s = screen_spot(w, 4, front_pick(w).side);
+  w.players[0].position = {s[0] - 5.0f, s[1]};  // 5 ft off: within 5.5
+  run(w, 0);
+  EXPECT_EQ(w.ai.brains[0].pad.buttons & 0x2000, 0u);
+  EXPECT_EQ(front_pick(w).speed_class, 2);
+}
+
+TEST(SetPickAct, TheUserGettingClearSetsThePickFlagAndEndsSixTicksLater) {
+  World w = pick_court({-5.0f, 10.0f});
+  w.ai.brains[0].push(SetPick::make(1, false));
+  run(w, 0);
+  EXPECT_FALSE(w.ai.brains[0].pick_flag);
+  w.players[1].position = {14.0f, 21.0f};  // 21 ft from his defender, 21.1 from his spot
+  View v(w);
+  Ctx ctx = v.ctx();
+  SetPick s = front_pick(w);
+  Brain& b = w.ai.brains[0];
+  s.update(ctx, b, 0);
+  EXPECT_EQ(s.release, 6);
+  EXPECT_TRUE(b.pick_flag);
+  for (int t = 5; t >= 0; --t) {
+    EXPECT_FALSE(s.finished);
+    s.update(ctx, b, 0);
+    EXPECT_EQ(s.release, t);
+  }
+  EXPECT_TRUE(s.finished);
+}
+
+TEST(SetPickAct, DoneTests) {
+  struct Case {
+    const char* name;
+    SetPick pick;
+    Point user;
+    Point screener;
+    Point defender;
+    bool braced;
+    std::uint16_t age;
+    bool done;
+  };
+  SetPick base = SetPick::make(1, false);
+  base.defender = 4;
+  base.spot = {10.0f, 0.0f};
+  base.time_limit = 66;
+  SetPick shoving = base;
+  shoving.shove = 3;
+  SetPick rolling = base;
+  rolling.roll_wait = 4;
+  SetPick finished = base;
+  finished.finished = true;
+  SetPick nobody = base;
+  nobody.user = 9;
+  SetPick no_defender = base;
+  no_defender.defender = -1;
+  const Point user{10.0f, 0.0f};
+  const Point screener{14.0f, 3.0f};
+  const Point defender{14.0f, 0.0f};
+  for (const Case& c : {
+           Case{"a plain screen", base, user, screener, defender, false, 10, false},
+           Case{"finished", finished, user, screener, defender, false, 10, true},
+           Case{"no user", nobody, user, screener, defender, false, 10, true},
+           Case{"the user 21 ft on", base, {10.0f, 21.0f}, screener, defender, false, 10, true},
+           Case{"the user 21 ft on during the shove",
+                shoving,
+                {10.0f, 21.0f},
+                screener,
+                defender,
+                false,
+                10,
+                false},
+           Case{"the user 21 ft on while braced", base, {10.0f, 21.0f}, screener, defender, true, 10, false},
+           Case{"the user 21 ft on with a roll due",
+                rolling,
+                {10.0f, 21.0f},
+                screener,
+                defender,
+                false,
+                10,
+                false},
+           Case{"the user inside the arc past the screener",
+                base,
+                {14.0f, 0.0f},
+                {10.0f, 3.0f},
+                defender,
+                false,
+                10,
+                true},
+           Case{"the user inside the arc, the screener level",
+                base,
+                {14.0f, 0.0f},
+                {15.0f, 3.0f},
+                defender,
+                false,
+                10,
+                false},
+           Case{"the user near the rim", base, {24.0f, 0.0f}, {26.0f, 1.0f}, defender, false, 10, true},
+           Case{"past the time limit", base, user, screener, defender, false, 67, true},
+           Case{"at the time limit", base, user, screener, defender, false, 66, false},
+           Case{"past the time limit with a roll due", rolling, user, screener, defender, false, 67, false},
+           Case{"no defender", no_defender, user, screener, defender, false, 10, true},
+           Case{"the defender out past 33.75 ft", base, user, screener, {2.9f, 0.0f}, false, 10, true},
+           Case{"the defender at 33.75 ft", base, user, screener, {3.0f, 0.0f}, false, 10, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    World w = pick_court(c.screener);
+    w.players[1].position = c.user;
+    w.players[4].position = c.defender;
+    if (c.braced) {
+      body::trick::Reacting r;
+      r.run.record = 651;
+      w.players[0].action = body::player::Stumbling{0.0f, 0.0f, r};
+    }
+    View v(w);
+    Ctx ctx = v.ctx();
+    EXPECT_EQ(c.pick.done(ctx, w.ai.brains[0], 0, c.age), c.done);
+  }
+}
+
+TEST(SetPickAct, ABracedReactionCountsByTheRecordItShows) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint16_t> record;
+    std::optional<std::uint16_t> blending_to;
+    bool braced;
+  };
+  for (const Case& c :
+       {Case{"650", 650, std::nullopt, true}, Case{"652", 652, std::nullopt, true},
+        Case{"653", 653, std::nullopt, false}, Case{"no record", std::nullopt, std::nullopt, false},
+        Case{"blending into 650", 12, 650, true}, Case{"blending out of 650", 650, 12, false}}) {
+    SCOPED_TRACE(c.name);
+    World w = pick_court();
+    w.players[1].position = {10.0f, 21.0f};  // the user has moved on: done unless braced
+    body::trick::Reacting r;
+    r.run.record = c.record;
+    if (c.blending_to) r.run.span = body::trick::Span{true, 4, 1, 1.0f, 0, c.blending_to, 4};
+    w.players[0].action = body::player::Stumbling{0.0f, 0.0f, r};
+    View v(w);
+    Ctx ctx = v.ctx();
+    SetPick s = SetPick::make(1, false);
+    s.defender = 4;
+    s.spot = {10.0f, 0.0f};
+    EXPECT_EQ(s.done(ctx, w.ai.brains[0], 0, 1), !c.braced);
+    // An update while braced keeps the roll one tick away.
+    s.update(ctx, w.ai.brains[0], 0);
+    EXPECT_EQ(s.roll_wait == 1, c.braced);
+  }
+}
+
+}  // namespace
+}  // namespace kovo_sim::ai
