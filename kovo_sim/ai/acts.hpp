@@ -639,6 +639,14 @@ struct Defense {
   std::int32_t press_wait = 0;
   bool press = false;
   std::int32_t intercept_wait = 0;
+
+  // A new act for player p, its reaction delay from his team's skill (no draw).
+  [[nodiscard]] static Defense make(const Ctx& ctx, std::size_t p);
+  // My man is stalling with the ball: he has stood long enough, or hardly moved in his back court.
+  [[nodiscard]] bool standing(const Ctx& ctx, std::size_t p) const;
+  // Whether p can still reach attacker a for a block (two draws once past its first tests).
+  [[nodiscard]] static bool can_reach(Ctx& ctx, std::size_t p, std::size_t a);
+
   static constexpr auto words() {
     return std::tuple{
         &Defense::man,           &Defense::second,     &Defense::repick,      &Defense::pace,

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <tuple>
 
 #include "kovo_sim/ai/acts.hpp"
@@ -26,6 +28,15 @@ struct DefenseCoach {
   std::int32_t screen_wait = 0;
   std::int32_t screened = -1;
   std::int32_t beaten = -1;
+
+  // Gives the first three players of `team` a fresh defence act each and the slot-for-slot
+  // matchups (kovo_sim/ai/defence_coach.cpp). No draw.
+  void start(Ctx& ctx, std::span<Brain> brains, std::size_t team);
+  // Gives slot i the ball's attacker, or makes him slot i's second.
+  void switch_(const Ctx& ctx, std::size_t team, std::size_t i);
+  // The player of `team` who guards attacker a, if any.
+  [[nodiscard]] std::optional<std::size_t> defender_of(const Ctx& ctx, std::size_t team, std::size_t a) const;
+
   static constexpr auto words() {
     return std::tuple{&DefenseCoach::men,        &DefenseCoach::seconds,     &DefenseCoach::marks,
                       &DefenseCoach::hold,       &DefenseCoach::lane_ticks,  &DefenseCoach::turbo_marks,

@@ -201,6 +201,9 @@ struct Ctx {
   [[nodiscard]] std::int32_t open_frames(std::size_t p) const;
   [[nodiscard]] std::int32_t rating(std::size_t p, std::uint32_t kind) const;
   [[nodiscard]] std::int32_t strength_class(std::size_t p) const;
+  // p's stick of the previous tick as a magnitude 0..64 (64 x its length / 127, to the nearest whole
+  // number); none for a player without a previous input.
+  [[nodiscard]] std::optional<std::int32_t> last_stick(std::size_t p) const;
   [[nodiscard]] bool down(std::size_t p) const;
   [[nodiscard]] bool dunking(std::size_t p) const;
   [[nodiscard]] bool laying_up(std::size_t p) const;

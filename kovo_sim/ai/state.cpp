@@ -74,6 +74,8 @@ bool act_sound(const Act& act, std::size_t n) {
           return ok(a.thrower);
         } else if constexpr (std::is_same_v<A, offence::CarrierPause>) {
           return pause_sound(a);
+        } else if constexpr (std::is_same_v<A, defence::Defense>) {
+          return ok(a.man) && ok(a.second) && ok(a.judged);
         } else {
           return true;
         }

@@ -304,12 +304,15 @@ std::int32_t Ctx::rating(std::size_t p, std::uint32_t kind) const {
   if (kind > 9) return 0;
   return body::angle::rating_points(player(p).ratings[kEntries[kind]]);
 }
-std::int32_t Ctx::strength_class(std::size_t p) const {
-  if (p >= world.last_inputs.size()) return 0;
+std::optional<std::int32_t> Ctx::last_stick(std::size_t p) const {
+  if (p >= world.last_inputs.size()) return std::nullopt;
   const std::uint16_t word = world.last_inputs[p].move_word;
   const float x = static_cast<float>(static_cast<std::int8_t>(word & 0xFF)) / 127.0f;
   const float y = static_cast<float>(static_cast<std::int8_t>(word >> 8)) / 127.0f;
-  const auto m = kovo_base::sat_cast<std::int32_t>(std::round(std::sqrt(x * x + y * y) * 64.0f));
+  return kovo_base::sat_cast<std::int32_t>(std::round(std::sqrt(x * x + y * y) * 64.0f));
+}
+std::int32_t Ctx::strength_class(std::size_t p) const {
+  const std::int32_t m = last_stick(p).value_or(0);
   if (m >= 60) return 3;
   if (m >= 40) return 2;
   if (m >= 16) return 1;
