@@ -9,6 +9,7 @@
 
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/alloc_meter.hpp"
 
@@ -76,6 +77,66 @@ void BM_SixGotoPlayers(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(ticks));
 }
 BENCHMARK(BM_SixGotoPlayers);
+
+// Three attackers wandering in the front court, the ball passed round them, against three computer
+// defenders: the defence coach's tick and the three defenders' runs, per tick, with the heap
+// allocations per tick (0 after warm-up).
+void BM_ManToManDefence(benchmark::State& state) {
+  std::vector<body::player::Player> ps;
+  const float s = Hoop::native()[target_hoop(0)].centre[0] < 0.0f ? -1.0f : 1.0f;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const float z = static_cast<float>(i % 3) * 12.0f - 12.0f;
+    ps.emplace_back(i < 3 ? 0 : 1, std::array<float, 2>{s * (i < 3 ? 12.0f : 20.0f), z}, 0.0f);
+  }
+  World w(Hoop::native(), std::move(ps), rules::Rules{}, 5);
+  w.fit_brains();
+  w.possession = 0;
+  w.ball.state = ball::Held{0};
+  ai::Frame frame;
+  frame.computer.assign(6, 1);
+  frame.pad_off.assign(6, 0);
+  frame.inputs.assign(6, input::Input{});
+  for (auto& b : w.ai.brains) b.nodes.reserve(ai::kMaxNodes);
+  {
+    rng::Rng draws = w.generator;
+    ai::Ctx ctx = frame.ctx(w, draws, w.ai);
+    w.ai.coaches[1].defence.start(ctx, w.ai.brains, 1);
+    w.generator = draws;
+  }
+  std::uint64_t t = 0;
+  const auto tick = [&] {
+    // The attackers move on a fixed loop; the ball changes hands every 40 ticks.
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto a = static_cast<std::uint32_t>((t * 5 + i * 341) % 1024);
+      w.players[i].position = {
+          s * (18.0f + 8.0f * body::angle::cos1024(a)),
+          14.0f * body::angle::cos1024((a + 256) & 1023) + static_cast<float>(i) * 4.0f - 4.0f};
+    }
+    w.ball.state = ball::Held{static_cast<std::size_t>((t / 40) % 3)};
+    {
+      rng::Rng draws = w.generator;
+      ai::Ctx ctx = frame.ctx(w, draws, w.ai);
+      w.ai.coaches[1].defence.update(ctx, 1);
+      w.generator = draws;
+    }
+    for (std::size_t k = 3; k < 6; ++k) {
+      const auto in = w.ai_player(frame, k);
+      w.players[k].walk(*in, false, body::player::FaceLock{}, 1.0f);
+    }
+    ++w.tick;
+    ++t;
+  };
+  for (int k = 0; k < 60; ++k) tick();  // warm-up
+  const kovo_testkit::Meter meter;
+  std::uint64_t ticks = 0;
+  for (auto _ : state) {
+    tick();
+    ++ticks;
+  }
+  state.counters["allocs/tick"] =
+      benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(ticks));
+}
+BENCHMARK(BM_ManToManDefence);
 
 ai::State full_state() {
   ai::State s;

@@ -642,10 +642,22 @@ struct Defense {
 
   // A new act for player p, its reaction delay from his team's skill (no draw).
   [[nodiscard]] static Defense make(const Ctx& ctx, std::size_t p);
+  // One tick of man-to-man defence for p: rolls, press, man pick, counter, block, intercept, steal
+  // and positioning (kovo_sim/ai/defence_act.cpp).
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   // My man is stalling with the ball: he has stood long enough, or hardly moved in his back court.
   [[nodiscard]] bool standing(const Ctx& ctx, std::size_t p) const;
   // Whether p can still reach attacker a for a block (two draws once past its first tests).
   [[nodiscard]] static bool can_reach(Ctx& ctx, std::size_t p, std::size_t a);
+  // The counter steal against a juke; true when it pressed (the update stops).
+  bool counter(Ctx& ctx, Brain& brain, std::size_t p);
+  // The look at the passing lane (it restarts the look's countdown); true when p jumps into it
+  // (one roll once the flight's tests pass).
+  bool intercept(Ctx& ctx, std::size_t p);
+  // The floor point p should stand on to guard `man`; may cut the pending reaction delay.
+  [[nodiscard]] Point spot(const Ctx& ctx, std::size_t p, std::size_t man);
+  // The positioning step: target, speed class with hysteresis and reaction, then turn or steer.
+  void move(Ctx& ctx, Brain& brain, std::size_t p);
 
   static constexpr auto words() {
     return std::tuple{

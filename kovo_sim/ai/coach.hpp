@@ -32,6 +32,8 @@ struct DefenseCoach {
   // Gives the first three players of `team` a fresh defence act each and the slot-for-slot
   // matchups (kovo_sim/ai/defence_coach.cpp). No draw.
   void start(Ctx& ctx, std::span<Brain> brains, std::size_t team);
+  // The tick's matchups, switches and help of `team`, published into the view. No draw.
+  void update(Ctx& ctx, std::size_t team);
   // Gives slot i the ball's attacker, or makes him slot i's second.
   void switch_(const Ctx& ctx, std::size_t team, std::size_t i);
   // The player of `team` who guards attacker a, if any.

@@ -29,6 +29,14 @@ std::optional<std::size_t> player_at(const Ctx& ctx, std::int32_t v) {
   return static_cast<std::size_t>(v);
 }
 
+// p's position in `squad` capped at 2, or 0 when he is not in it.
+std::size_t slot_in(const Players& squad, std::size_t p) {
+  for (std::size_t k = 0; k < squad.size(); ++k) {
+    if (squad[k] == p) return std::min<std::size_t>(k, 2);
+  }
+  return 0;
+}
+
 }  // namespace
 
 void DefenseCoach::start(Ctx& ctx, std::span<Brain> brains, std::size_t team) {
@@ -48,6 +56,132 @@ void DefenseCoach::start(Ctx& ctx, std::span<Brain> brains, std::size_t team) {
   beaten = -1;
   const auto c = static_cast<std::size_t>(std::clamp(catch_up_of(ctx, team), 0, 6));
   turbo_marks = {kLowMarks[c], kHighMarks[c]};
+}
+
+void DefenseCoach::update(Ctx& ctx, std::size_t team) {
+  const auto c = static_cast<std::size_t>(std::clamp(catch_up_of(ctx, team), 0, 6));
+  const auto skill = [&](float a, float b, float cc, float d) {
+    return skill::value(ctx, team, a, b, cc, d);
+  };
+  seconds = {-1, -1, -1};
+  men = marks;
+
+  // Steps up to the end; a return is a jump to the end.
+  const auto assign = [&] {
+    const auto idle = [&] {
+      lane_ticks = 0;
+      beaten = -1;
+      screen_wait = 0;
+    };
+    // The pass hold freezes the matchups while a pass is on its way.
+    if (hold != 0) {
+      beaten = -1;
+      hold = kovo_base::wrapping_sub(hold, 1);
+      if (hold > 0) return idle();
+    } else if (ctx.game.situation == 4 && ctx.game.situation_ticks < 5) {
+      std::int32_t w = kHoldTicks[c];
+      if (const auto target = ctx.ball_player()) {
+        const float pace = skill(0.73f, 0.85f, 0.85f, 1.06f);
+        w = std::min(w, kovo_base::sat_cast<std::int32_t>(ctx.hoop_dist(*target) / pace));
+      }
+      hold = std::max(0, w - ctx.game.situation_ticks);
+      if (hold > 0) return idle();
+    }
+
+    const Players d = ctx.squad(team);
+    const std::optional<std::size_t> attacker = ctx.ball_player();
+    if (!attacker) {
+      lane_ticks = 0;
+      beaten = -1;
+      return;
+    }
+    const std::size_t t = *attacker;
+    const float t_hoop = ctx.hoop_dist(t);
+    const std::optional<std::size_t> f = defender_of(ctx, team, t);
+
+    // A beaten guard who is up again and better placed takes his man back.
+    bool took_back = false;
+    if (const auto e = player_at(ctx, beaten); e && !ctx.down(*e) && f) {
+      if (ctx.between(*f, t) > ctx.between(*e, t) &&
+          (t_hoop >= ctx.hoop_dist(*e) || ctx.hoop_dist(*f) > t_hoop)) {
+        switch_(ctx, team, slot_in(d, *e));
+        took_back = true;
+      }
+    }
+
+    // Help on an open lane: the nearest guard who is placed to help takes the attacker.
+    if (!took_back) {
+      const bool open = offence::path_open_ignoring(ctx, t, men) || offence::openness(ctx, t) == 7;
+      if (!open) {
+        if (beaten >= 0) lane_ticks = 0;
+      } else {
+        lane_ticks = kovo_base::wrapping_add(lane_ticks, 1);
+        if (lane_ticks > ticks_of(skill(1.15f, 1.0f, 0.317f, 0.1667f))) {
+          std::optional<std::size_t> chosen;
+          float nearest = 100.0f;
+          for (std::size_t j = 0; j < d.size() && j < 3; ++j) {
+            const std::size_t p = d[j];
+            if (ctx.down(p)) continue;
+            const float h = ctx.hoop_dist(p);
+            const bool candidate =
+                t_hoop < 6.0f || h < t_hoop + 3.0f || (h < t_hoop + 7.0f && ctx.strength_class(t) <= 1);
+            if (!candidate) continue;
+            const float e = ctx.between(p, t);
+            if (e < nearest) {
+              nearest = e;
+              chosen = j;
+            }
+          }
+          if (chosen && men[*chosen] != index_of(t)) switch_(ctx, team, *chosen);
+        }
+      }
+    }
+
+    // The defender a person plays takes the attacker once he is out beyond him.
+    if (ctx.person_team[team] != 0) {
+      const auto n = ctx.nth_opponent(t, 0, false);
+      if (n && !ctx.computer_seat(*n) && !ctx.down(*n)) {
+        const std::size_t j = slot_in(d, *n);
+        if (men[j] != index_of(t) && t_hoop > 10.0f && t_hoop > ctx.hoop_dist(*n)) switch_(ctx, team, j);
+      }
+    }
+
+    // The defender of a screener also helps on the ball.
+    const std::optional<std::size_t> g = defender_of(ctx, team, t);
+    if (!g) return;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto v = player_at(ctx, men[i]);
+      if (!v || *v == t || seconds[i] != -1 || !ctx.computer_seat(*v)) continue;
+      if (*v >= ctx.brain_count || ctx.brains[*v].front_kind != 1) continue;
+      if (ctx.between(*v, *g) < 7.0f) seconds[i] = index_of(t);
+    }
+  };
+  assign();
+
+  // The end: the matchups last, a person's double-team call doubles the holder for this tick only,
+  // and the view gets the tables.
+  marks = men;
+  if (call_timer > 0) {
+    --call_timer;
+    if (const auto h = ctx.holder()) {
+      const Players d = ctx.squad(team);
+      std::optional<std::size_t> nearest;
+      float best = 0.0f;
+      for (std::size_t s = 0; s < d.size() && s < 3; ++s) {
+        if (men[s] == index_of(*h)) continue;
+        const float e = ctx.between(d[s], *h);
+        if (!nearest || e < best) {
+          nearest = s;
+          best = e;
+        }
+      }
+      if (nearest) men[*nearest] = index_of(*h);
+    }
+  }
+  CoachView& view = ctx.coaches[team == 0 ? 0 : 1];
+  view.men = men;
+  view.seconds = seconds;
+  view.marks = marks;
 }
 
 void DefenseCoach::switch_(const Ctx& ctx, std::size_t team, std::size_t i) {

@@ -414,6 +414,557 @@ TEST(DefenseStanding, NeedsTheSkillDelayOrAFullRingInTheBackCourt) {
   EXPECT_FALSE(d.standing(lc, 4));
 }
 
+// --- The coach's tick
+// ---------------------------------------------------------------------------------------
+
+TEST(DefenseCoachUpdate, APassHoldsTheMatchupsForTheReceiversRunLessTheTicksGone) {
+  World w = three_on_three();
+  const float s = up(w);
+  const float hx = hoop_x(w, 0);
+  // Team 1 far ahead (catch-up value 0), the hardest level against a person, full weight: the
+  // pace S(0.73, 0.85, 0.85, 1.06) is 0.85.
+  w.goal_scores = {0, 20};
+  w.rules.difficulty = rules::Difficulty::Hard;
+  w.story_weight = StoryWeight{1, 1.0f};
+  w.players[1].position = {hx - s * 30.0f, 0.0f};
+  w.ball.state = ball::Pass{};
+  w.ball.pass = ball::PassFlight{};
+  w.ball.pass->thrower = 0;
+  w.ball.pass->receiver = 1;
+  for (const std::int32_t gone : {0, 2, 4}) {
+    View v(w);
+    v.frame.person_team = {true, false};
+    Ctx ctx = v.ctx();
+    ASSERT_EQ(catch_up_of(ctx, 1), 0);
+    ASSERT_EQ(skill::value(ctx, 1, 0.73f, 0.85f, 0.85f, 1.06f), 0.85f);
+    ctx.game.situation = 4;
+    ctx.game.situation_ticks = gone;
+    DefenseCoach c;
+    c.marks = {2, 1, 0};
+    c.beaten = 1;
+    c.lane_ticks = 5;
+    c.update(ctx, 1);
+    EXPECT_EQ(c.hold, 35 - gone) << gone;
+    EXPECT_EQ(c.beaten, -1);
+    EXPECT_EQ(c.lane_ticks, 0);
+    EXPECT_EQ(c.men, c.marks);
+    EXPECT_EQ(ctx.coaches[1].men, (std::array<std::int32_t, 3>{2, 1, 0}));
+    EXPECT_EQ(ctx.coaches[1].marks, (std::array<std::int32_t, 3>{2, 1, 0}));
+  }
+  // A pass that has been on its way 5 ticks starts no hold; a running hold counts down.
+  View v(w);
+  Ctx ctx = v.ctx();
+  ctx.game.situation = 4;
+  ctx.game.situation_ticks = 5;
+  DefenseCoach c;
+  c.marks = {0, 1, 2};
+  c.update(ctx, 1);
+  EXPECT_EQ(c.hold, 0);
+  c.hold = 2;
+  c.update(ctx, 1);
+  EXPECT_EQ(c.hold, 1);
+}
+
+TEST(DefenseCoachUpdate, APostingHolderKeepsAGuardWhoIsCloseAndDefendingThePost) {
+  for (const auto& [gap, kept] : std::vector<std::pair<float, bool>>{{5.1f, true}, {5.3f, false}}) {
+    World w = three_on_three();
+    const float s = up(w);
+    const float hx = hoop_x(w, 0);
+    w.players[1].position = {hx - s * 12.0f, 0.0f};
+    w.players[1].gait.clip = 704;  // a post-up
+    w.players[4].position = {hx - s * (12.0f - gap), 0.0f};
+    w.players[4].gait.clip = 398;  // defending the post
+    hold(w, 1);
+    View v(w);
+    Ctx ctx = v.ctx();
+    ASSERT_TRUE(ctx.posting_up(1));
+    ASSERT_TRUE(ctx.post_defending(4));
+    DefenseCoach c;
+    c.men = {0, 1, 2};
+    c.marks = c.men;
+    c.switch_(ctx, 1, 0);
+    EXPECT_EQ(c.men[1], kept ? 1 : 0) << gap;
+    EXPECT_EQ(c.men[0], kept ? 0 : 1) << gap;
+  }
+}
+
+TEST(DefenseCoachUpdate, APersonsDefenderTakesTheAttackerOutBeyondTenFeet) {
+  for (const auto& [out, taken] : std::vector<std::pair<float, bool>>{{14.0f, true}, {9.0f, false}}) {
+    World w = three_on_three();
+    const float s = up(w);
+    const float hx = hoop_x(w, 0);
+    // Holder 2 with person-played defender 3 his nearest opponent, nearer the hoop.
+    w.players[2].position = {hx - s * out, 6.0f};
+    w.players[3].position = {hx - s * (out - 2.0f), 6.0f};
+    hold(w, 2);
+    View v(w);
+    v.frame.computer[3] = 0;
+    v.frame.person_team = {false, true};
+    Ctx ctx = v.ctx();
+    DefenseCoach c;
+    c.marks = {0, 1, 2};
+    c.update(ctx, 1);
+    EXPECT_EQ(c.marks[0] == 2, taken) << out;
+  }
+}
+
+TEST(DefenseCoachUpdate, ADoubleTeamCallDoublesTheHolderForTheTickOnly) {
+  World w = three_on_three();
+  const float s = up(w);
+  w.players[1].position = {s * 10.0f, 0.0f};
+  w.players[5].position = {s * 12.0f, 1.0f};  // slot 2 is nearer the holder than slot 0
+  hold(w, 1);
+  View v(w);
+  Ctx ctx = v.ctx();
+  DefenseCoach c;
+  c.marks = {0, 1, 2};
+  c.call_timer = 3;
+  c.update(ctx, 1);
+  EXPECT_EQ(c.call_timer, 2);
+  EXPECT_EQ(c.men, (std::array<std::int32_t, 3>{0, 1, 1}));
+  EXPECT_EQ(c.marks, (std::array<std::int32_t, 3>{0, 1, 2}));
+  EXPECT_EQ(ctx.coaches[1].men, c.men);
+  EXPECT_EQ(ctx.coaches[1].marks, c.marks);
+  EXPECT_EQ(ctx.coaches[1].seconds, c.seconds);
+}
+
+TEST(DefenseCoachUpdate, TheDefenderOfAScreenerHelpsOnTheBall) {
+  World w = three_on_three();
+  const float s = up(w);
+  w.players[1].position = {s * 10.0f, 0.0f};
+  w.players[4].position = {s * 12.0f, 0.0f};
+  w.players[0].position = {s * 12.0f, 4.0f};  // the screener, 4 ft from the ball's defender
+  hold(w, 1);
+  w.ai.brains[0].push(picks::SetPick{});
+  View v(w);
+  Ctx ctx = v.ctx();
+  ASSERT_EQ(ctx.brains[0].front_kind, 1);
+  DefenseCoach c;
+  c.marks = {0, 1, 2};
+  c.update(ctx, 1);
+  EXPECT_EQ(c.seconds, (std::array<std::int32_t, 3>{1, -1, -1}));
+  EXPECT_EQ(ctx.coaches[1].seconds, c.seconds);
+}
+
+TEST(DefenseCoachUpdate, MakesNoDrawOverAMovingCourt) {
+  World w = three_on_three();
+  const rng::Rng before = w.generator;
+  DefenseCoach c;
+  c.marks = {0, 1, 2};
+  for (std::uint32_t t = 0; t < 1000; ++t) {
+    // The six players wander on a fixed pattern; the ball goes from hand to hand and flies.
+    for (std::size_t p = 0; p < 6; ++p) {
+      const float a = static_cast<float>((t * 7 + p * 131) % 1024);
+      w.players[p].position = {30.0f * body::angle::cos1024(static_cast<std::uint32_t>(a)),
+                               20.0f * body::angle::cos1024((static_cast<std::uint32_t>(a) + 256) & 1023)};
+    }
+    if (t % 50 < 30) {
+      hold(w, (t / 50) % 3);
+      w.ball.pass.reset();
+    } else {
+      w.ball.state = ball::Pass{};
+      w.ball.pass = ball::PassFlight{};
+      w.ball.pass->receiver = (t / 50 + 1) % 3;
+    }
+    View v(w);
+    v.frame.person_team = {false, t % 200 < 100};
+    Ctx ctx = v.ctx();
+    ctx.game.situation = t % 50 < 30 ? 3 : 4;
+    ctx.game.situation_ticks = static_cast<std::int32_t>(t % 50 < 30 ? t % 50 : t % 50 - 30);
+    if (t % 300 == 0) c.call_timer = 120;
+    c.update(ctx, 1);
+    ASSERT_TRUE(v.draws == before) << t;
+    for (const auto* table : {&c.men, &c.seconds, &c.marks}) {
+      for (const std::int32_t e : *table) ASSERT_TRUE(e >= -1 && e < 6);
+    }
+  }
+}
+
+// --- The act's tick
+// -----------------------------------------------------------------------------------------
+
+// Draws one update of `d` takes, on a fresh view of `w` (with the coach tables given).
+std::size_t update_draws(World& w, Defense& d, Brain& b, std::size_t me, std::array<std::int32_t, 3> men) {
+  View v(w);
+  Ctx ctx = v.ctx();
+  ctx.coaches[ctx.team(me)].men = men;
+  const rng::Rng before = v.draws;
+  d.update(ctx, b, me);
+  w.generator = v.draws;
+  return draws::between(before, v.draws);
+}
+
+TEST(DefenseUpdate, WithNoManInTheTablesHeStandsAndReadsThemAgainEachTick) {
+  World w = three_on_three();
+  View v0(w);
+  Ctx c0 = v0.ctx();
+  Defense d = Defense::make(c0, 4);
+  Brain b;
+  b.pad.magnitude = 40;
+  // The first update rolls the traits (two draws) and stops at the pick.
+  EXPECT_EQ(update_draws(w, d, b, 4, {0, -1, 2}), 2u);
+  EXPECT_EQ(d.man, -1);
+  EXPECT_EQ(d.repick, 1);
+  EXPECT_EQ(b.pad.magnitude, 0);
+  b.pad.magnitude = 40;
+  EXPECT_EQ(update_draws(w, d, b, 4, {0, 9, 2}), 0u);  // out of range
+  EXPECT_EQ(d.man, -1);
+  EXPECT_EQ(b.pad.magnitude, 0);
+  update_draws(w, d, b, 4, {0, 1, 2});
+  EXPECT_EQ(d.man, 1);
+  EXPECT_EQ(d.second, -1);
+  EXPECT_EQ(d.repick, 1);  // the same slot: read again next tick
+  update_draws(w, d, b, 4, {0, 2, 1});
+  EXPECT_EQ(d.man, 2);
+  View v(w);
+  Ctx ctx = v.ctx();
+  EXPECT_EQ(d.repick, ticks_of(skill::value(ctx, 1, 0.25f, 0.2f, 0.14f, 0.1f)));
+}
+
+TEST(DefenseUpdate, RollsItsTraitsOnTheFirstUpdateAndEvery181Ticks) {
+  World w = three_on_three();
+  w.lesson = Lesson{true, 1, 0};  // no counter, block or steal looks
+  View v0(w);
+  Ctx c0 = v0.ctx();
+  Defense d = Defense::make(c0, 4);
+  Brain b;
+  std::vector<std::size_t> rolled;
+  for (std::size_t u = 1; u <= 400; ++u) {
+    const std::size_t n = update_draws(w, d, b, 4, {0, 1, 2});
+    ASSERT_TRUE(n == 0 || n == 2) << u;
+    if (n == 2) rolled.push_back(u);
+  }
+  EXPECT_EQ(rolled, (std::vector<std::size_t>{1, 182, 363}));
+  EXPECT_EQ(d.reroll_wait, 180 - (400 - 363));
+}
+
+TEST(DefenseUpdate, ThePlainStealReachIsDrawnEveryTickAndItsChanceEvery13th) {
+  World w = three_on_three();
+  const float s = up(w);
+  // Holder 1 with his back to defender 4, who stands 3 ft nearer the hoop: no counter look.
+  w.players[1].position = {s * 10.0f, 0.0f};
+  w.players[4].position = {s * 13.0f, 0.0f};
+  hold(w, 1);
+  {
+    View v(w);
+    Ctx ctx = v.ctx();
+    w.players[1].facing = body::angle::facing_of_steps(static_cast<std::uint32_t>((ctx.angle_between(4, 1))));
+  }
+  View v0(w);
+  Ctx c0 = v0.ctx();
+  ASSERT_FALSE(in_front(c0, 4));
+  Defense d = Defense::make(c0, 4);
+  d.counter_wait = 1000;
+  Brain b;
+  std::vector<std::size_t> counts;
+  for (std::size_t u = 1; u <= 27; ++u) {
+    counts.push_back(update_draws(w, d, b, 4, {0, 1, 2}));
+    if ((b.pad.buttons & 0x200) != 0) break;  // a steal went off
+  }
+  ASSERT_GE(counts.size(), 13u);
+  EXPECT_EQ(counts[0], 3u);  // the traits and the reach
+  for (std::size_t u = 2; u <= counts.size(); ++u) {
+    EXPECT_EQ(counts[u - 1], u % 13 == 0 ? 2u : 1u) << u;
+  }
+}
+
+TEST(DefenseCounter, LooksEveryEighthTickAndLaterAfterAJukeOrAPassOut) {
+  World w = three_on_three();
+  const float s = up(w);
+  w.players[1].position = {s * 10.0f, 0.0f};
+  w.players[4].position = {s * 13.0f, 0.0f};
+  hold(w, 1);
+  {
+    View v(w);
+    Ctx ctx = v.ctx();
+    w.players[1].facing = body::angle::facing_of_steps(static_cast<std::uint32_t>(ctx.angle_between(1, 4)));
+  }
+  struct Case {
+    const char* name;
+    body::player::Action action;  // the holder's
+    std::int32_t special_look;    // the defender named by a special pass + 1, 0 none
+    std::int32_t wait;            // counter_wait afterwards
+  };
+  body::player::Trick juke{};
+  body::player::Trick blend{};
+  blend.play.run.span = body::trick::Span{};
+  blend.play.run.span->blend = true;
+  const std::vector<Case> cases{
+      {"standing holder", body::player::None{}, 0, 7},
+      {"juke", juke, 0, 60},
+      {"blending juke", blend, 0, 0},
+      {"pass-out at me", body::player::None{}, 5, 60},
+  };
+  for (const Case& k : cases) {
+    w.players[1].action = k.action;
+    View v(w);
+    Ctx ctx = v.ctx();
+    ASSERT_TRUE(in_front(ctx, 4)) << k.name;
+    if (k.special_look != 0) {
+      ctx.game.special_passer = 2;
+      ctx.game.special_look = k.special_look;
+    }
+    Defense d;
+    d.counter_wait = 0;
+    Brain b;
+    const rng::Rng before = v.draws;
+    d.counter(ctx, b, 4);
+    EXPECT_EQ(d.counter_wait, k.wait) << k.name;
+    EXPECT_EQ(draws::between(before, v.draws), 2u) << k.name;  // the reach and the chance
+  }
+  // Counting down, and with no one in front, no draw.
+  w.players[1].action = body::player::None{};
+  View v(w);
+  Ctx ctx = v.ctx();
+  Defense d;
+  d.counter_wait = 3;
+  Brain b;
+  const rng::Rng before = v.draws;
+  EXPECT_FALSE(d.counter(ctx, b, 4));
+  EXPECT_EQ(d.counter_wait, 2);
+  d.counter_wait = 0;
+  EXPECT_FALSE(d.counter(ctx, b, 3));
+  EXPECT_EQ(d.counter_wait, 7);
+  EXPECT_EQ(draws::between(before, v.draws), 0u);
+}
+
+TEST(DefenseUpdate, AFullMeterOfTheOtherTeamSkipsTheBlockWaitDraw) {
+  for (const bool full : {false, true}) {
+    World w = three_on_three();
+    const float s = up(w);
+    w.players[1].position = {s * 10.0f, 0.0f};
+    w.players[4].position = {s * 13.0f, 0.0f};
+    w.players[1].action = body::player::Shooting{};
+    hold(w, 1);
+    if (full) {
+      w.rules.game_flags[2] = 1;
+      w.teams[0].meter = rules::kovo::kMeterCapacity;
+    }
+    View v0(w);
+    Ctx c0 = v0.ctx();
+    Defense d = Defense::make(c0, 4);
+    d.man = 1;
+    d.repick = 100;
+    d.reroll_wait = 100;
+    d.press_wait = 100;
+    d.counter_wait = 100;
+    d.steal_wait = 100;
+    d.block_wait = 7;
+    Brain b;
+    // The judgement's rolls (and the wait draw without a full meter), then the steal's reach.
+    EXPECT_EQ(update_draws(w, d, b, 4, {0, 1, 2}), full ? 3u : 4u) << full;
+    EXPECT_FALSE(d.judge_ready);
+    EXPECT_EQ(d.judged, 1);
+    EXPECT_NE(d.block_move, d.late_block);
+    EXPECT_TRUE(full ? d.block_wait == 0 : d.block_wait >= 0 && d.block_wait < 3) << d.block_wait;
+  }
+}
+
+TEST(DefenseUpdate, AnEarlyBlockGoesOffOnTheFirstAirTickWithATurbo) {
+  World w = three_on_three();
+  const float s = up(w);
+  w.players[1].position = {s * 10.0f, 0.0f};
+  w.players[4].position = {s * 13.0f, 0.0f};
+  w.players[1].action = body::player::Shooting{};
+  w.players[1].height = 0.5f;
+  hold(w, 1);
+  View v0(w);
+  Ctx c0 = v0.ctx();
+  Defense d = Defense::make(c0, 4);
+  d.man = 1;
+  d.repick = 100;
+  d.reroll_wait = 100;
+  d.counter_wait = 100;
+  d.judge_ready = false;
+  d.judged = 1;
+  d.block_move = true;
+  d.block_wait = 0;
+  Brain b;
+  // can_reach's two draws.
+  EXPECT_EQ(update_draws(w, d, b, 4, {0, 1, 2}), 2u);
+  EXPECT_EQ(b.pad.buttons, 0x1000u | 0x2000u);
+  EXPECT_FALSE(d.block_move);
+}
+
+TEST(DefenseUpdate, ALateBlockLeftOverWatchesTheShotForOneTick) {
+  World w = three_on_three();
+  const float s = up(w);
+  w.players[1].position = {s * 10.0f, 0.0f};
+  w.players[4].position = {s * 13.0f, 0.0f};
+  w.ball.state = ball::Shot{};
+  View v0(w);
+  Ctx c0 = v0.ctx();
+  Defense d = Defense::make(c0, 4);
+  d.man = 1;
+  d.repick = 100;
+  d.reroll_wait = 100;
+  d.counter_wait = 100;
+  d.judge_ready = false;
+  d.judged = 1;
+  d.late_block = true;
+  Brain b;
+  EXPECT_EQ(update_draws(w, d, b, 4, {0, 1, 2}), 2u);
+  EXPECT_NE(b.pad.buttons & 0x1000u, 0u);
+  EXPECT_TRUE(d.judge_ready);
+  EXPECT_FALSE(d.late_block);
+  // The next tick there is nothing left to watch: the steal's reach is the only draw.
+  b.pad.buttons = 0;
+  EXPECT_EQ(update_draws(w, d, b, 4, {0, 1, 2}), 1u);
+  EXPECT_EQ(b.pad.buttons & 0x1000u, 0u);
+}
+
+TEST(DefenseIntercept, JumpsOnlyALaneBetweenTenAnd22FeetAheadOfTheFlight) {
+  struct Case {
+    float x, z;  // the defender
+    bool rolls;
+  };
+  const std::vector<Case> cases{
+      {15.0f, 1.0f, true},    // on the line, half way
+      {10.0f, 0.0f, false},   // 10 ft from the ball
+      {22.0f, 0.0f, false},   // 22 ft
+      {-15.0f, 0.0f, false},  // behind the flight
+      {15.0f, 6.0f, false},   // 6 ft off the line
+  };
+  for (const Case& k : cases) {
+    World w = three_on_three();
+    w.ball.state = ball::Pass{};
+    w.ball.pass = ball::PassFlight{};
+    w.ball.pass->receiver = 2;
+    w.ball.position = {0.0f, 5.0f, 0.0f};
+    w.ball.velocity = {30.0f, 0.0f, 0.0f};
+    w.ball.flight_time[0] = 1.0f;
+    w.passout = Passout{};
+    w.passout->released = true;
+    w.players[4].position = {k.x, k.z};
+    for (const std::size_t q : {3, 5}) w.players[q].position = {-40.0f, 20.0f};
+    View v(w);
+    Ctx ctx = v.ctx();
+    Defense d;
+    const rng::Rng before = v.draws;
+    d.intercept(ctx, 4);
+    EXPECT_EQ(d.intercept_wait, 5);
+    EXPECT_EQ(draws::between(before, v.draws), k.rolls ? 1u : 0u) << k.x << " " << k.z;
+  }
+}
+
+// --- Where he stands
+// ----------------------------------------------------------------------------------------
+
+// The gap of a spot: how far it lies from the man toward the defended hoop.
+float gap_of(const Ctx& ctx, Point spot, std::size_t man, std::size_t me) {
+  const Point h = ctx.hoop(ctx.team(me) == 0 ? 1 : 0);
+  const Point at = ctx.position(man);
+  const float l = floor_distance(at, h);
+  return ((spot[0] - at[0]) * (h[0] - at[0]) + (spot[1] - at[1]) * (h[1] - at[1])) / l;
+}
+
+TEST(DefenseSpot, TheGapTableByDistanceAndAngleClass) {
+  struct Case {
+    const char* name;
+    float l;         // the man's distance to the hoop
+    bool holds;      // he holds the ball (the angle rule: class 2 with me between him and the hoop)
+    std::size_t me;  // 4 is no big man, 3 is the team's best
+    float gap;
+  };
+  const std::vector<Case> cases{
+      {"beyond 42 ft, class 1", 45.0f, false, 4, 20.0f},
+      {"beyond 42 ft, class 2", 45.0f, true, 4, 15.0f},
+      {"24.5 ft, class 1", 24.5f, false, 4, 9.0f},
+      {"24.5 ft, class 2", 24.5f, true, 4, 3.75f},
+      {"24.5 ft, the big man's room", 24.5f, false, 3, 14.0f},
+      {"5 ft", 5.0f, false, 4, 3.5f},
+      {"below 1 ft: L = 1, capped by his distance", 0.5f, false, 4, 0.25f},
+  };
+  for (const Case& k : cases) {
+    World w = three_on_three();
+    const float s = up(w);
+    const float hx = hoop_x(w, 0);
+    w.players[1].position = {hx - s * k.l, 0.0f};
+    w.players[k.me].position = {hx - s * (k.l - 2.0f), 0.0f};
+    for (const std::size_t q : {3, 4, 5}) {
+      if (q != k.me) w.players[q].position = {-s * 40.0f, 25.0f};
+    }
+    if (k.holds) hold(w, 1);
+    View v(w);
+    Ctx ctx = v.ctx();
+    Defense d;
+    const Point p = d.spot(ctx, k.me, 1);
+    EXPECT_NEAR(gap_of(ctx, p, 1, k.me), k.gap, 1e-4f) << k.name;
+  }
+}
+
+TEST(DefenseSpot, AWaryDefenderGivesFiveFeetMoreRoomAgainstAScreenAndIsNotCapped) {
+  World w = three_on_three();
+  const float s = up(w);
+  const float hx = hoop_x(w, 0);
+  w.players[1].position = {hx - s * 24.5f, 0.0f};
+  w.players[4].position = {hx - s * 22.5f, 0.0f};
+  w.players[0].position = {hx - s * 22.5f, 6.0f};  // screener 6 ft from me
+  hold(w, 1);
+  w.ai.brains[0].push(picks::SetPick{});
+  View v(w);
+  Ctx ctx = v.ctx();
+  Defense d;
+  const float plain = gap_of(ctx, d.spot(ctx, 4, 1), 1, 4);
+  d.wary = true;
+  EXPECT_NEAR(gap_of(ctx, d.spot(ctx, 4, 1), 1, 4), plain - 5.0f, 1e-4f);
+  // Not for a person's screener.
+  v.frame.computer[0] = 0;
+  Ctx person = v.ctx();
+  EXPECT_NEAR(gap_of(person, d.spot(person, 4, 1), 1, 4), plain, 1e-4f);
+}
+
+TEST(DefenseMove, ARaiseWaitsForTheReactionOneClassAtATimeAboveTwo) {
+  World w = three_on_three();
+  const float s = up(w);
+  w.players[1].position = {s * 10.0f, 0.0f};
+  w.players[4].position = {-s * 20.0f, 0.0f};  // far from his spot
+  hold(w, 1);
+  View v(w);
+  Ctx ctx = v.ctx();
+  Defense d = Defense::make(ctx, 4);
+  ASSERT_GT(d.reaction, 1);
+  d.man = 1;
+  Brain b;
+  d.move(ctx, b, 4);
+  EXPECT_EQ(d.pace, 2);  // from 0 at most 2, at once: the delay had run out
+  EXPECT_EQ(d.pace_wait, 0);
+  for (std::int32_t t = 1; t < d.reaction; ++t) {
+    d.move(ctx, b, 4);
+    ASSERT_EQ(d.pace, 2) << t;
+  }
+  d.move(ctx, b, 4);
+  EXPECT_EQ(d.pace, 3);
+  EXPECT_NE(b.pad.buttons & 0x2000u, 0u);
+}
+
+TEST(DefenseMove, OnArrivalHeFacesHisManAndDoesNotSteer) {
+  World w = three_on_three();
+  const float s = up(w);
+  hold(w, 1);
+  View v0(w);
+  Ctx c0 = v0.ctx();
+  Defense d = Defense::make(c0, 4);
+  d.man = 1;
+  const Point spot = d.spot(c0, 4, 1);
+  w.players[4].position = spot;
+  w.players[4].facing = body::angle::facing_of_steps(0);  // facing along +z, away from the man
+  View v(w);
+  Ctx ctx = v.ctx();
+  d.pace = 1;
+  Brain b;
+  d.move(ctx, b, 4);
+  EXPECT_EQ(d.pace, 0);
+  EXPECT_EQ(b.pad.magnitude, 38);
+  EXPECT_EQ(static_cast<std::int32_t>(b.pad.angle), ctx.angle_between(4, 1));
+  (void)s;
+  // Already in class 0, standing goal-side within 3.1 ft of the spot with his man still: he stays.
+  Brain still;
+  d.move(ctx, still, 4);
+  EXPECT_EQ(d.pace, 0);
+  EXPECT_EQ(still.pad.magnitude, 0);
+}
+
 // --- The stored act
 // -----------------------------------------------------------------------------------------
 
