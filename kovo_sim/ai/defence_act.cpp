@@ -56,14 +56,8 @@ bool quiet_lesson(std::uint8_t kind) {
   }
 }
 
-
-
 // The reach of a steal try: s less a hundredth part of a draw's remainder by 150, plus a half.
 float reach_of(float s, std::uint32_t r) { return s - static_cast<float>(r % 150) / 100.0f + 0.5f; }
-
-
-
-
 
 bool juking(const Ctx& ctx, std::size_t p) { return offence::juking(ctx.world, last_pad(ctx, p), p); }
 
@@ -114,8 +108,8 @@ bool Defense::counter(Ctx& ctx, Brain& brain, std::size_t me) {
       } else {
         const std::int64_t b = percent_of(skill(-13.0f, -17.0f, 40.0f, 50.0f));
         const std::int32_t gap = std::min(50, std::max(0, ctx.rating(me, 6) - ctx.rating(holder, 7)));
-        const auto j = kovo_base::sat_cast<std::int32_t>(static_cast<float>(gap) *
-                                                          skill(-0.25f, -0.3333f, 0.75f, 1.0f));
+        const auto j =
+            kovo_base::sat_cast<std::int32_t>(static_cast<float>(gap) * skill(-0.25f, -0.3333f, 0.75f, 1.0f));
         c = std::max<std::int64_t>(0, b + j);
         counter_wait = 60;
       }
@@ -343,7 +337,9 @@ bool Defense::intercept(Ctx& ctx, std::size_t me) {
   const float dot = qb[0] * mb[0] + qb[1] * mb[1];
   if (up_near_ball(ctx, ctx.team(me)) != 0 || !ctx.in_pass()) return false;
   const float mb_len = floor_distance(m, b);
-  if (!(mb_len < 22.0f) || !(floor_distance(b, q) > floor_distance(m, q)) || !(mb_len > 10.0f) || !(dot > 0.0f)) return false;
+  if (!(mb_len < 22.0f) || !(floor_distance(b, q) > floor_distance(m, q)) || !(mb_len > 10.0f) ||
+      !(dot > 0.0f))
+    return false;
   const float along = dot / (qb[0] * qb[0] + qb[1] * qb[1]);
   const float ox = mb[0] - along * qb[0];
   const float oz = mb[1] - along * qb[1];
@@ -351,7 +347,8 @@ bool Defense::intercept(Ctx& ctx, std::size_t me) {
   return roll(ctx, percent_of(skill::value(ctx, ctx.team(me), 0.0f, 5.0f, 50.0f, 100.0f)));
 }
 
-// --- Positioning ----------------------------------------------------------------------------------------------
+// --- Positioning
+// ----------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -469,7 +466,8 @@ Point Defense::spot(const Ctx& ctx, std::size_t me, std::size_t guarded) {
       if (!holds) {
         wide = pass && k >= 0.2f ? 6.8f : d;
       } else if (juke) {
-        if (static_cast<std::int64_t>(reaction) - pace_wait > 6) pace_wait = kovo_base::wrapping_sub(reaction, 6);
+        if (static_cast<std::int64_t>(reaction) - pace_wait > 6)
+          pace_wait = kovo_base::wrapping_sub(reaction, 6);
         wide = 11.0f;
       } else if (deep) {
         if (him.speed != 0.0f && k >= 0.2f && him.locomotion != 0) {
@@ -489,7 +487,8 @@ Point Defense::spot(const Ctx& ctx, std::size_t me, std::size_t guarded) {
     const Players theirs = ctx.squad(ctx.team(guarded));
     for (std::size_t k = 0; k < theirs.size() && k < 3; ++k) {
       const std::size_t q = theirs[k];
-      if (q == guarded || !ctx.computer_seat(q) || q >= ctx.brain_count || ctx.brains[q].front_kind != 1) continue;
+      if (q == guarded || !ctx.computer_seat(q) || q >= ctx.brain_count || ctx.brains[q].front_kind != 1)
+        continue;
       if (ctx.between(q, me) < 10.0f) {
         d -= 5.0f;
         capped = false;
@@ -505,9 +504,9 @@ Point Defense::spot(const Ctx& ctx, std::size_t me, std::size_t guarded) {
 
 void Defense::move(Ctx& ctx, Brain& brain, std::size_t me) {
   const std::size_t guarded = static_cast<std::size_t>(man);
-  const std::optional<std::size_t> helped =
-      second >= 0 && static_cast<std::size_t>(second) < ctx.players() ? std::optional(static_cast<std::size_t>(second))
-                                                                       : std::nullopt;
+  const std::optional<std::size_t> helped = second >= 0 && static_cast<std::size_t>(second) < ctx.players()
+                                                ? std::optional(static_cast<std::size_t>(second))
+                                                : std::nullopt;
 
   // 1. The target: my man's spot, pulled toward the second attacker's by the other's distance.
   Point target = spot(ctx, me, guarded);
@@ -542,7 +541,8 @@ void Defense::move(Ctx& ctx, Brain& brain, std::size_t me) {
   const float side = up_sign(ctx, ctx.team(guarded));
   if (helped && d > 1.6f * k) {
     x = d / 2.0f;
-  } else if (d <= 3.1f && pace == 0 && ctx.hoop_dist(guarded) > ctx.hoop_dist(me) && stick_still(ctx, guarded)) {
+  } else if (d <= 3.1f && pace == 0 && ctx.hoop_dist(guarded) > ctx.hoop_dist(me) &&
+             stick_still(ctx, guarded)) {
     x = 0.0f;
   } else if (ctx.holds(guarded) || ctx.receiver() == guarded) {
     x = d;
@@ -566,7 +566,8 @@ void Defense::move(Ctx& ctx, Brain& brain, std::size_t me) {
     reacting = pace_wait < reaction;
   }
   // 7. Holding a post-up close.
-  if (ctx.posting_up(guarded) && ctx.holds(guarded) && ctx.post_defending(me) && ctx.between(me, guarded) < 4.0f) {
+  if (ctx.posting_up(guarded) && ctx.holds(guarded) && ctx.post_defending(me) &&
+      ctx.between(me, guarded) < 4.0f) {
     wanted = 0;
   }
   // 8. Hysteresis: a lower class at once, a higher one a step at a time after the reaction delay.

@@ -494,8 +494,8 @@ TEST(DefenseCoachUpdate, APersonsDefenderTakesTheAttackerOutBeyondTenFeet) {
     const float s = up(w);
     const float hx = hoop_x(w, 0);
     // Holder 2 with person-played defender 3 his nearest opponent, nearer the hoop.
-    w.players[2].position = {hx - s * out, 6.0f};
-    w.players[3].position = {hx - s * (out - 2.0f), 6.0f};
+    w.players[2].position = {hx - s * out, 0.0f};
+    w.players[3].position = {hx - s * (out - 2.0f), 0.0f};
     hold(w, 2);
     View v(w);
     v.frame.computer[3] = 0;
