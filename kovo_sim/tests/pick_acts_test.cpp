@@ -66,6 +66,40 @@ TEST(PlaysDefender, TheFirstOpponentMarkingHimElseTheManInHisSlot) {
 
 // --- The acts as their creators start them ---------------------------------------------------------------
 
+// Whether a holder may pass: only the holder, never while juking, passing or already pressing a
+// pass, always from beyond 38.75 ft, and nearer when his shot is worse than the threshold.
+TEST(PlaysCanPassNow, TheHolderFarOutOrWithAWorseShotThanTheThreshold) {
+  struct Case {
+    const char* name;
+    float x;  // team 0 attacks the hoop at x = 36.75
+    bool holds;
+    std::uint32_t buttons;
+    bool front_pass;
+    std::int32_t threshold;
+    bool expected;
+  };
+  for (const Case& c : {
+           Case{"39 ft out", -2.25f, true, 0, false, 0, true},
+           Case{"not the holder", -2.25f, false, 0, false, 8, false},
+           Case{"a pass pressed", -2.25f, true, 0x100, false, 8, false},
+           Case{"a pass queued", -2.25f, true, 0, true, 8, false},
+           Case{"open under the hoop, threshold 0", 30.0f, true, 0, false, 0, false},
+           Case{"open under the hoop, threshold 8", 30.0f, true, 0, false, 8, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    World w = ai_court_fixture::court({{0, c.x, 0.0f}, {0, 0.0f, 10.0f}, {1, -30.0f, 0.0f}});
+    if (c.holds) w.ball.state = ball::Held{0};
+    View v(w);
+    Ctx ctx = v.ctx();
+    Brain b;
+    b.pad.buttons = c.buttons;
+    if (c.front_pass) b.push(offence::Pass{});
+    EXPECT_EQ(plays::can_pass_now(ctx, b, 0, c.threshold), c.expected);
+    const std::vector<Brain> brains(3, b);
+    EXPECT_EQ(plays::can_pass(ctx, brains, 0, c.threshold), c.expected);
+  }
+}
+
 TEST(PickActs, StartValuesWithoutADraw) {
   World w = ai_court_fixture::court({{0, 0, 0}, {0, 5, 0}, {1, 8, 0}, {1, 8, 5}});
   View v(w);
