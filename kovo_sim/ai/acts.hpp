@@ -589,6 +589,9 @@ struct TrickPass {
   // A trick pass to `target`, past a reaching defender when `reaching`, after a delay of 6 to 8
   // held ticks from one draw.
   [[nodiscard]] static TrickPass make(Ctx& ctx, std::size_t target, bool reaching);
+  // After the delay, one press of pass and special move together: out of the move with no
+  // receiver, past a reaching defender, or off the board behind the hoop (the aim point is drawn).
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   // A trick pass out of a move, with no receiver set, after a delay of 6 to 8 held ticks from one
   // draw.
   [[nodiscard]] static TrickPass new_out(Ctx& ctx);

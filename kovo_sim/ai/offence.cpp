@@ -10,6 +10,7 @@
 
 #include "base/num.hpp"
 #include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -776,6 +777,65 @@ std::uint32_t offence::build(Ctx& ctx, Brain& brain, std::size_t p, std::uint32_
   b |= brain.pad.buttons;
   brain.pad.buttons = b;
   return b;
+}
+
+void offence::TrickPass::update(Ctx& ctx, Brain& brain, std::size_t p) {
+  if (fired || ctx.catching(p) || ctx.game.held_ticks <= delay) return;
+  brain.stop(ctx, p);
+  if (target < 0) {
+    // Out of the move: the stick points from the hoop through the thrower.
+    const std::int32_t h = ctx.angle_to_hoop(p);
+    brain.pad.buttons |= 0x40100;
+    brain.pad.angle = static_cast<std::uint32_t>(h);
+    brain.pad.magnitude = 64;
+    brain.pad.aim_at = -1;
+    brain.motion.history.fill(h);
+    fired = true;
+    return;
+  }
+  Game& game = ctx.game;
+  if (reaching) {
+    brain.pad.buttons |= 0x40100;
+    const std::optional<std::size_t> guard = plays::defender(ctx, p);
+    game.special_passer = static_cast<std::int32_t>(p) + 1;
+    game.special_look = guard ? static_cast<std::int32_t>(*guard) + 1 : 0;
+    game.special_point = {0.0f, 0.0f, 0.0f};
+    brain.pad.aim_at = target;
+    fired = true;
+    return;
+  }
+  // Off the plane behind the hoop: a skilled thrower aims where the receiver's mirror image is seen
+  // through the board, high on it; anyone else somewhere on the board.
+  const World& w = ctx.world;
+  const float m = side_of(w, p);
+  const float r = w.ball.radius;
+  const float plane = m * (38.0f - r);
+  const Point at = ctx.position(p);
+  const Point q =
+      static_cast<std::size_t>(target) < ctx.players() ? ctx.position(static_cast<std::size_t>(target)) : at;
+  constexpr float kHalf = 2147483648.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  const std::uint32_t skill = ctx.rand();
+  if (static_cast<std::int32_t>(skill % 80) < points(ctx.player(p), 6)) {
+    const float x3 = q[0] + ((38.0f - r) - m * q[0]) * m * 2.3333335f;
+    const float t = (plane - at[0]) / (x3 - at[0]);
+    // A thrower level with the image gives no finite t: the clamp takes a NaN to its lower bound.
+    z = kovo_base::clamp_number(q[1] * t + at[1] * (1.0f - t), -3.0f, 3.0f);
+    const std::uint32_t e = ctx.rand() & 0x7fffffffu;
+    y = 15.0f + ((-static_cast<float>(e) / kHalf) * 0.4f) * 3.5f;
+  } else {
+    const std::uint32_t e1 = ctx.rand();
+    const std::uint32_t e2 = ctx.rand();
+    y = 11.5f - r + (r + 1.4f) * static_cast<float>(e2 & 0x7fffffffu) / kHalf;
+    z = -3.0f - r + (r + 3.0f) * 2.0f * static_cast<float>(e1 & 0x7fffffffu) / kHalf;
+  }
+  brain.pad.buttons |= 0x40100;
+  game.special_passer = static_cast<std::int32_t>(p) + 1;
+  game.special_look = 0;
+  game.special_point = {plane, y, z};
+  brain.pad.aim_at = target;
+  fired = true;
 }
 
 }  // namespace kovo_sim::ai

@@ -184,5 +184,83 @@ TEST(LessonJuke, FacesTheManInFrontAndJukes) {
   EXPECT_EQ(static_cast<std::int32_t>(pad.angle), court::heading_of(30.0f - 36.75f, 0.0f));
 }
 
+TEST(TrickPassAct, WithoutATargetPressesOutOfTheMoveAndAsksNothing) {
+  World w = court();
+  w.ball.state = ball::Held{0};
+  ai_court_fixture::View v(w);
+  Ctx ctx = v.ctx();
+  ctx.game.held_ticks = 9;
+  offence::TrickPass pass{.target = -1, .delay = 8, .reaching = false, .fired = false};
+  Brain& brain = w.ai.brains[0];
+  pass.update(ctx, brain, 0);
+  EXPECT_TRUE(pass.fired);
+  EXPECT_EQ(brain.pad.buttons, 0x40100u);
+  EXPECT_EQ(brain.pad.magnitude, 64);
+  EXPECT_EQ(brain.pad.aim_at, -1);
+  EXPECT_EQ(static_cast<std::int32_t>(brain.pad.angle), ctx.angle_to_hoop(0));
+  EXPECT_EQ(ctx.game.special_passer, 0);
+  EXPECT_EQ(v.draws, w.generator);
+}
+
+TEST(TrickPassAct, WaitsForItsDelay) {
+  World w = court();
+  w.ball.state = ball::Held{0};
+  ai_court_fixture::View v(w);
+  Ctx ctx = v.ctx();
+  ctx.game.held_ticks = 8;
+  offence::TrickPass pass{.target = 1, .delay = 8, .reaching = false, .fired = false};
+  pass.update(ctx, w.ai.brains[0], 0);
+  EXPECT_FALSE(pass.fired);
+  EXPECT_EQ(w.ai.brains[0].pad.buttons, 0u);
+}
+
+TEST(TrickPassAct, BanksOffThePlaneBehindTheHoop) {
+  struct Case {
+    const char* name;
+    float trick;  // the thrower's trick rating
+    Point thrower;
+    Point receiver;
+  };
+  const float back = 38.0f - ball::kRadius;
+  for (const Case& c : {Case{"skilled", 1.0f, {20.0f, 10.0f}, {30.0f, -5.0f}},
+                        Case{"skilled, level with the image", 1.0f, {back, 2.0f}, {back, 2.0f}},
+                        Case{"unskilled", 0.0f, {20.0f, 10.0f}, {30.0f, -5.0f}}}) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(c.name);
+      World w = ai_court_fixture::court(
+          {{0, c.thrower[0], c.thrower[1]}, {0, c.receiver[0], c.receiver[1]}, {1, -10.0f, 0.0f}});
+      w.generator = rng::Rng(seed);
+      w.ball.state = ball::Held{0};
+      w.players[0].ratings[6] = c.trick;
+      ai_court_fixture::View v(w);
+      Ctx ctx = v.ctx();
+      ctx.game.held_ticks = 20;
+      offence::TrickPass pass{.target = 1, .delay = 8, .reaching = false, .fired = false};
+      Brain& brain = w.ai.brains[0];
+      pass.update(ctx, brain, 0);
+      EXPECT_TRUE(pass.fired);
+      EXPECT_EQ(brain.pad.buttons, 0x40100u);
+      EXPECT_EQ(brain.pad.aim_at, 1);
+      EXPECT_EQ(ctx.game.special_passer, 1);
+      EXPECT_EQ(ctx.game.special_look, 0);
+      EXPECT_EQ(draws::between(w.generator, v.draws), c.trick > 0.0f ? 2u : 3u);
+      const std::array<float, 3> aim = ctx.game.special_point;
+      EXPECT_EQ(aim[0], back);
+      EXPECT_FALSE(std::isnan(aim[1]) || std::isnan(aim[2]));
+      if (c.trick > 0.0f) {
+        EXPECT_GT(aim[1], 13.6f);
+        EXPECT_LE(aim[1], 15.0f);
+        EXPECT_LE(std::fabs(aim[2]), 3.0f);
+        if (c.thrower == c.receiver) EXPECT_EQ(aim[2], -3.0f);
+      } else {
+        EXPECT_GE(aim[1], 11.5f - ball::kRadius);
+        EXPECT_LT(aim[1], 12.9f);
+        EXPECT_GE(aim[2], -3.0f - ball::kRadius);
+        EXPECT_LT(aim[2], 3.0f + ball::kRadius);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kovo_sim::ai
