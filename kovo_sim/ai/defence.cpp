@@ -39,11 +39,6 @@ bool up_for_block(const Ctx& ctx, std::size_t p) {
 // --- Readings
 // -----------------------------------------------------------------------------------------------
 
-std::int32_t catch_up_of(const Ctx& ctx, std::size_t team) {
-  const auto cell = ctx.catch_up(team);
-  return cell ? skill::catch_up_value(ctx.points_goal(), cell->first, cell->second) : 0;
-}
-
 bool in_front(const Ctx& ctx, std::size_t p) {
   const auto h = ctx.holder();
   if (!h || ctx.team(*h) == ctx.team(p)) return false;

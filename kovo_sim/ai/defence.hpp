@@ -30,8 +30,6 @@ struct PassOut {
 // computer seat whose last pad pressed block).
 [[nodiscard]] std::int32_t up_near_ball(const Ctx& ctx, std::size_t team);
 
-// The catch-up value 0..6 of `team`, 0 without a catch-up cell.
-[[nodiscard]] std::int32_t catch_up_of(const Ctx& ctx, std::size_t team);
 // The percent of a skill value, trunc(v + 0.5), and its ticks, trunc(60 v); saturating, NaN 0.
 [[nodiscard]] inline std::int32_t percent_of(float v) { return kovo_base::sat_cast<std::int32_t>(v + 0.5f); }
 [[nodiscard]] inline std::int32_t ticks_of(float v) { return kovo_base::sat_cast<std::int32_t>(60.0f * v); }

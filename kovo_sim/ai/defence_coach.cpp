@@ -54,12 +54,12 @@ void DefenseCoach::start(Ctx& ctx, std::span<Brain> brains, std::size_t team) {
   call_timer = 0;
   screen_wait = 0;
   beaten = -1;
-  const auto c = static_cast<std::size_t>(std::clamp(catch_up_of(ctx, team), 0, 6));
+  const auto c = static_cast<std::size_t>(std::clamp(skill::catch_up(ctx, team), 0, 6));
   turbo_marks = {kLowMarks[c], kHighMarks[c]};
 }
 
 void DefenseCoach::update(Ctx& ctx, std::size_t team) {
-  const auto c = static_cast<std::size_t>(std::clamp(catch_up_of(ctx, team), 0, 6));
+  const auto c = static_cast<std::size_t>(std::clamp(skill::catch_up(ctx, team), 0, 6));
   const auto skill = [&](float a, float b, float cc, float d) {
     return skill::value(ctx, team, a, b, cc, d);
   };

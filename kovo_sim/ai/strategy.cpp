@@ -302,9 +302,7 @@ float planar(Point a, Point b) {
 }  // namespace
 
 float strategy::catch_up(const Ctx& ctx, std::size_t team) {
-  const auto cell = ctx.catch_up(team);
-  if (!cell) return 0.0f;
-  return static_cast<float>(skill::catch_up_value(ctx.points_goal(), cell->first, cell->second));
+  return static_cast<float>(skill::catch_up(ctx, team));
 }
 
 std::optional<std::int64_t> strategy::clock_seconds(const Ctx& ctx) {

@@ -114,7 +114,7 @@ TEST(DefenseCoachStart, TurboMarksFollowTheCatchUpValue) {
     std::vector<Brain> brains(6);
     DefenseCoach c;
     c.start(ctx, brains, 1);
-    const std::int32_t u = catch_up_of(ctx, 1);
+    const std::int32_t u = skill::catch_up(ctx, 1);
     ASSERT_GE(u, 0);
     ASSERT_LE(u, 6);
     seen_low = seen_low || u == 0;
@@ -435,7 +435,7 @@ TEST(DefenseCoachUpdate, APassHoldsTheMatchupsForTheReceiversRunLessTheTicksGone
     View v(w);
     v.frame.person_team = {true, false};
     Ctx ctx = v.ctx();
-    ASSERT_EQ(catch_up_of(ctx, 1), 0);
+    ASSERT_EQ(skill::catch_up(ctx, 1), 0);
     ASSERT_EQ(skill::value(ctx, 1, 0.73f, 0.85f, 0.85f, 1.06f), 0.85f);
     ctx.game.situation = 4;
     ctx.game.situation_ticks = gone;
