@@ -698,3 +698,86 @@ TEST(ActionTurn, AnOpenCatchDriftsAndTurnsTowardItsCatchFacing) {
 }  // namespace turn
 
 }  // namespace
+
+// The hand a holder carries the ball in after his action step: a trick's row list at the frame
+// its run shows (the last byte once the frame passes the end), the hand clip's list while he
+// dribbles two-handed, the standing flair list, and nothing in any other action. Byte 1 puts the
+// ball in hand 2, byte 2 in hand 1; 0 and 3 leave it. (The action step restarts a standing
+// player's locomotion frame at 0, and a walker's frame moves on: those lists are read at 0 or
+// hold one byte throughout.)
+TEST(ActionTurn, TheBallHandFollowsTricksDribblesAndTheFlair) {
+  using kovo_sim::body::gait_select::GaitConfig;
+  using kovo_sim::body::player::Trick;
+  enum class Doing { Trick, TrickBlending, TrickEnded, Dribble, Stand, Passing };
+  struct Case {
+    const char* name;
+    Doing doing;
+    std::uint16_t trick_id;
+    float frame;  // the trick's shown frame
+    bool holder;
+    std::uint8_t side_before;
+    std::uint8_t side_after;
+  };
+  const Case cases[] = {
+      {"in a trick, byte 2 at frame 2", Doing::Trick, 7, 2.7f, true, 2, 1},
+      {"in a trick past its list, the last byte (0)", Doing::Trick, 7, 40.0f, true, 2, 2},
+      {"in a trick at frame 1, byte 1", Doing::Trick, 7, 1.0f, true, 1, 2},
+      {"a fading trick reads the fade's target frame", Doing::TrickBlending, 7, 0.0f, true, 1, 2},
+      {"a trick without a row reads nothing", Doing::Trick, 8, 1.0f, true, 1, 1},
+      {"a trick ended this tick, at its last frame", Doing::TrickEnded, 7, 2.0f, true, 2, 1},
+      {"not the holder", Doing::Trick, 7, 2.0f, false, 2, 2},
+      {"dribbling two-handed: the hand clip's list", Doing::Dribble, 0, 0.0f, true, 1, 2},
+      {"standing: the flair list", Doing::Stand, 0, 0.0f, true, 1, 2},
+      {"any other action reads nothing", Doing::Passing, 0, 0.0f, true, 1, 1},
+  };
+  GaitConfig g;
+  g.row_hands.push_back({6, {std::vector<std::uint8_t>{1, 1, 1}, std::vector<std::uint8_t>{2}}});
+  g.row_hands.push_back({7, {std::vector<std::uint8_t>{0, 1, 2, 0}, std::vector<std::uint8_t>{1, 1, 1, 1}}});
+  g.record_hands.push_back({65, {1, 1, 1, 1}});  // the first hand clip
+  g.flair_hands = {1, 2, 2, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w = three(10.0f, 0.0f);
+    w.gait = std::make_shared<const GaitConfig>(g);
+    w.ball.state = ball::Held{c.holder ? 0u : 1u};
+    tick::Tick t = tick_of(w);
+    auto& p = w.players[0];
+    p.gait.side = c.side_before;
+    Trick trick;
+    trick.id.script = c.trick_id;
+    trick.play.run.record = 100;
+    trick.play.run.frame = c.frame;
+    switch (c.doing) {
+      case Doing::TrickBlending:
+        // Fading into frame 1 of record 101.
+        trick.play.run.span = kovo_sim::body::trick::Span{true, 4, 1, 0.0f, 1, 101, 0};
+        p.action = trick;
+        break;
+      case Doing::Trick:
+        p.action = trick;
+        break;
+      case Doing::TrickEnded:
+        t.trick_note[0] = c.trick_id;
+        t.trick_frame[0] = c.frame;
+        break;
+      case Doing::Dribble:
+        t.inputs[0].set_words(512, 64);
+        t.stick[0] = t.inputs[0].move_word;
+        t.walking[0] = t.inputs[0];
+        p.gait.moving = true;
+        p.gait.class_bits = 0x400;
+        p.gait.holding = 1;
+        break;
+      case Doing::Stand:
+        break;
+      case Doing::Passing: {
+        kovo_sim::body::player::Passing pass;
+        pass.row = 61;
+        p.action = pass;
+        break;
+      }
+    }
+    tick::action_turn(w, 0, t);
+    EXPECT_EQ(w.players[0].gait.side, c.side_after);
+  }
+}

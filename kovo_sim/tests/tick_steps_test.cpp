@@ -341,7 +341,9 @@ TEST(SetupTurbo, TheFirstByteOfTheSetUpWordKeepsEveryPoolFull) {
     w.turbo_pools = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
     tick::setup_turbo(w);
     EXPECT_EQ(w.turbo_pools[0], word == 1 ? 1.0f : 0.5f);
-    if (word == 1) EXPECT_EQ(w.players[0].turbo, 1.0f);
+    if (word == 1) {
+      EXPECT_EQ(w.players[0].turbo, 1.0f);
+    }
   }
 }
 

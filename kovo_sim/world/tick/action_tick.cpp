@@ -475,13 +475,34 @@ std::optional<std::uint8_t> hand_at(std::span<const std::uint8_t> hands, std::in
   return hands[static_cast<std::size_t>(std::max(frame, 0)) % hands.size()];
 }
 
-void ball_hand(World& w, std::size_t i) {
+// A trick's hand bytes run with its clip and stop on the last one once the frame passes the end.
+// The trick programs carry no follow link, so a trick reads the first of its row's two lists.
+std::optional<std::uint8_t> trick_hand(const body::gait_select::GaitConfig& g, std::uint16_t id,
+                                       float frame) {
+  for (const body::gait_select::RowHands& r : g.row_hands) {
+    if (r.row != id) continue;
+    const std::vector<std::uint8_t>& hands = r.hands[0];
+    if (hands.empty()) return std::nullopt;
+    const auto at = static_cast<std::size_t>(std::max(kovo_base::sat_cast<std::int32_t>(frame), 0));
+    return hands[std::min(at, hands.size() - 1)];
+  }
+  return std::nullopt;
+}
+
+void ball_hand(World& w, std::size_t i, const Tick& t) {
   Player& p = w.players[i];
   if (!p.gait.moving || p.gait.class_bits == 0) p.gait.holding = 0;
-  if (!w.gait || !holds(w, i) || !p.action.is_none()) return;
+  if (!w.gait || !holds(w, i)) return;
   const body::gait_select::GaitConfig& g = *w.gait;
   std::optional<std::uint8_t> hand;
-  if (p.gait.moving) {
+  const auto* trick = p.action.get_if<body::player::Trick>();
+  if (t.trick_note[i] && trick == nullptr) {
+    hand = trick_hand(g, *t.trick_note[i], t.trick_frame[i]);
+  } else if (trick != nullptr) {
+    hand = trick_hand(g, trick->id.script, trick->play.run.shown().frame);
+  } else if (!p.action.is_none()) {
+    return;
+  } else if (p.gait.moving) {
     if (p.gait.holding == 0) return;
     const std::uint16_t clip = p.gait.clips[p.gait.side == 2 ? 1 : 0];
     for (const body::gait_select::RecordHands& r : g.record_hands) {
@@ -586,7 +607,7 @@ void action_turn(World& w, std::size_t i, Tick& t) {
   action_step(w, i, t);
   catch_turn(w, i, facing);
   rebound_catch(w, i);
-  ball_hand(w, i);
+  ball_hand(w, i, t);
   shot_gate(w, i, t.inputs[i]);
   const std::array<float, 2> from = w.players[i].position;
   w.flight_tick(i, flight_target(w.players[i]));

@@ -431,8 +431,6 @@ void World::step(std::span<const input::Input> inputs) {
     tick::turn_receiver(*this, i, t);
     tick::start_catch(*this, i, t);
     tick::free_ball(*this, i, t);
-    t.effective[i] = t.inputs[i];
-    t.effective[i].move_word = t.stick[i];
     tick::continue_catch(*this, i, t);
     tick::count_down_passout(*this, i, t);
     tick::aloft(*this, i, t);

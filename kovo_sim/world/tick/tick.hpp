@@ -72,14 +72,13 @@ struct Tick {
   // legs then zero it while his stand or post-up holds him back.
   std::array<std::uint16_t, kMaxPlayers> stick{};
 
-  // Per player: his input with the move stick his locomotion reads this turn (a pass receiver
-  // steered toward the pass's spot or held still, else his tick input unchanged), and the input his
-  // walking uses this turn (that stick, or zero while his stand or post-up holds him back).
-  std::array<input::Input, kMaxPlayers> effective{};
+  // Per player: the input his walking uses this turn, his tick input with the stick above.
   std::array<input::Input, kMaxPlayers> walking{};
   // Per player: the id of the trick he was running when his locomotion began (none when he was not
-  // in a trick); the trick step keeps it only when his run finishes on this tick.
+  // in a trick); the trick step keeps it only when his run finishes on this tick, and then notes
+  // the frame the run showed after its last step (what his ball hand reads).
   std::array<std::optional<std::uint16_t>, kMaxPlayers> trick_note{};
+  std::array<float, kMaxPlayers> trick_frame{};
 };
 
 // The phases of a tick, free functions over the world, a player and the tick, in the order

@@ -146,7 +146,7 @@ void score(World& w, std::size_t i, const body::player::Trick& trick) {
 }
 
 // One tick of a trick: everything but the reaction tick that follows it.
-bool run(World& w, std::size_t i, const Tick& t, body::player::Trick trick) {
+bool run(World& w, std::size_t i, Tick& t, body::player::Trick trick) {
   const body::steps::StepTables& tables = tables_of(w);
   Player& p = w.players[i];
   const std::uint16_t id = trick.id.script;
@@ -184,6 +184,7 @@ bool run(World& w, std::size_t i, const Tick& t, body::player::Trick trick) {
 
   const bool done = play.run.done;
   if (done) {
+    t.trick_frame[i] = play.run.shown().frame;
     p.action = body::player::None{};
   } else {
     p.action = trick;
