@@ -11,6 +11,7 @@
 #include "kovo_assets/roster_share.hpp"
 #include "kovo_net/netplay/roster.hpp"
 #include "kovo_net/netplay/server.hpp"
+#include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_net/netplay/transport.hpp"
 #include "kovo_server/log.hpp"
 #include "kovo_server/options.hpp"
@@ -46,28 +47,6 @@ std::shared_ptr<spdlog::logger> output() {
   logger->flush_on(spdlog::level::trace);
   return logger;
 }
-
-// The match worlds are the simulation's; until its tick steps a world, every set-up a client
-// proposes is refused with this reason and no match is created.
-constexpr const char* kNoWorlds =
-    "this server cannot play matches yet: the match world does not step in this build";
-
-class MatchDisc final : public netplay::DiscData {
- public:
-  explicit MatchDisc(std::shared_ptr<const kovo_net::disc::Disc> disc) : disc_(std::move(disc)) {}
-
-  const netplay::Fingerprint& fingerprint() const override { return disc_->digest; }
-  tl::expected<std::unique_ptr<netplay::MatchWorld>, std::string> read_world(
-      std::span<const std::uint8_t>) const override {
-    return tl::unexpected(std::string(kNoWorlds));
-  }
-  tl::expected<void, std::string> install(netplay::MatchWorld&) const override {
-    return tl::unexpected(std::string(kNoWorlds));
-  }
-
- private:
-  std::shared_ptr<const kovo_net::disc::Disc> disc_;
-};
 
 struct Loaded {
   std::shared_ptr<const kovo_net::disc::Disc> disc;
@@ -106,7 +85,7 @@ tl::expected<netplay::roster::ModTables, std::string> roster_mod(const std::stri
 }  // namespace
 
 std::shared_ptr<const netplay::DiscData> match_disc(std::shared_ptr<const kovo_net::disc::Disc> disc) {
-  return std::make_shared<const MatchDisc>(std::move(disc));
+  return std::make_shared<const netplay::SimDisc>(std::move(disc));
 }
 
 int main(std::span<const std::string_view> args) {

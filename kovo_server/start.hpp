@@ -30,7 +30,8 @@ namespace kovo_server {
 // The program: the arguments after its name; gives the exit code.
 [[nodiscard]] int main(std::span<const std::string_view> args);
 
-// The disc data the server referees on, as the netplay library reads it.
+// The disc data the server referees on, as the netplay library reads it: the simulation's
+// worlds installed with `disc`.
 [[nodiscard]] std::shared_ptr<const kovo_net::netplay::DiscData> match_disc(
     std::shared_ptr<const kovo_net::disc::Disc> disc);
 

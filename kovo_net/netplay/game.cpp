@@ -5,6 +5,7 @@
 
 #include "base/error.hpp"
 #include "kovo_net/netplay/protocol.hpp"
+#include "kovo_sim/ai/pad.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
 
 namespace kovo_net::netplay::game {
@@ -24,11 +25,7 @@ bool held_by_other(const std::array<Seat, kSeats>& seats, std::size_t self, std:
 
 }  // namespace
 
-Input ai_input() noexcept {
-  Input in;
-  in.buttons = kovo_sim::input::button::kComputer;
-  return in;
-}
+Input ai_input() { return kovo_sim::ai::input(); }
 
 Match::Match(OwnedWorld world, const std::array<std::uint8_t, kSeats>& seat_teams)
     : world_(std::move(world)) {

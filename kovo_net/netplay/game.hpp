@@ -39,7 +39,7 @@ struct Seat {
 };
 
 // The input of a world player that no seat drives.
-[[nodiscard]] Input ai_input() noexcept;
+[[nodiscard]] Input ai_input();
 
 class Match {
  public:

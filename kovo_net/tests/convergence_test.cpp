@@ -1,5 +1,6 @@
 // Clients against the server on the in-process network, through clean, lossy, partitioned, late
 // and drifted phases: after each, every checksum a client sent equals the server's for its tick.
+// On the test world and on the simulation's world over the sample disc.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -9,8 +10,10 @@
 
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
+#include "kovo_net/netplay/sim_world.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/netsim.hpp"
+#include "testkit/sim_match.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -60,10 +63,35 @@ struct Person {
   std::uint64_t max_lead = 0;
 };
 
-class Convergence : public ::testing::TestWithParam<std::size_t> {
+// The world a run plays on: its disc data, the set-up the first person creates the match with, a
+// change to a confirmed match's world that its checksum shows, and whether a world read back from
+// a State steps as the server's does. The simulation's snapshot stores six fields of each player
+// so far, so its late-join and drift phases (each ends in a State) wait for the whole record.
+struct Worlds {
+  const char* name;
+  std::shared_ptr<const DiscData> (*disc)();
+  MatchSetup (*setup)();
+  void (*drift)(MatchWorld&);
+  bool resyncs;
+};
+
+const Worlds kTiny{"Tiny", [] { return std::shared_ptr<const DiscData>(std::make_shared<TinyDisc>()); },
+                   [] { return kovo_testkit::tiny_setup(0x5EED); },
+                   [](MatchWorld& w) { dynamic_cast<TinyWorld&>(w).mix ^= 0x40; }, true};
+const Worlds kSim{"Sim", [] { return std::shared_ptr<const DiscData>(kovo_testkit::sample_sim_disc()); },
+                  [] { return kovo_testkit::sim_setup(0x5EED); },
+                  [](MatchWorld& w) { dynamic_cast<SimWorld&>(w).world().players[2].position[0] += 0.25f; },
+                  false};
+
+struct Run {
+  std::size_t first;  // people at the start
+  const Worlds* worlds;
+};
+
+class Convergence : public ::testing::TestWithParam<Run> {
  protected:
-  Network net{0xC0FFEE + GetParam()};
-  std::shared_ptr<TinyDisc> disc = std::make_shared<TinyDisc>();
+  Network net{0xC0FFEE + GetParam().first};
+  std::shared_ptr<const DiscData> disc = GetParam().worlds->disc();
   const Address ref_at = Address::loopback_v4(7375);
   std::optional<server::Server> srv;
   std::map<std::uint64_t, std::uint64_t> log;  // every checksum the server's match had
@@ -93,7 +121,7 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
     Person p;
     p.at = Address::loopback_v4(static_cast<std::uint16_t>(41000 + k));
     std::optional<MatchSetup> create;
-    if (k == 0) create = kovo_testkit::tiny_setup(0x5EED);
+    if (k == 0) create = GetParam().worlds->setup();
     auto made = Client::make(
         net.endpoint(p.at), ref_at,
         Join{"M", {{fmt::format("P{}", k), std::nullopt}}, std::move(create), disc->fingerprint(), {}},
@@ -192,7 +220,7 @@ class Convergence : public ::testing::TestWithParam<std::size_t> {
 };
 
 TEST_P(Convergence, EveryPhaseEndsInAgreement) {
-  const std::size_t first = GetParam();
+  const std::size_t first = GetParam().first;
   for (std::size_t k = 0; k < first; ++k) join(k);
   run(500ms);
   ASSERT_EQ(srv->hosts().at("M").remotes.size(), first);
@@ -227,6 +255,7 @@ TEST_P(Convergence, EveryPhaseEndsInAgreement) {
   run(2s);
   expect_agreement("partition");
   EXPECT_EQ(states_to(0), states_before);
+  if (!GetParam().worlds->resyncs) return;
 
   // A late joiner, well past the 600-tick window (the match is over 20 s old): a State, then
   // agreement.
@@ -241,15 +270,17 @@ TEST_P(Convergence, EveryPhaseEndsInAgreement) {
 
   // One person's confirmed match drifts: Resynced, then agreement.
   const std::uint64_t drifts_before = drift_states();
-  auto& drifted = dynamic_cast<TinyWorld&>(people[1].client->session()->confirmed.world());
-  drifted.mix ^= 0x40;
+  GetParam().worlds->drift(people[1].client->session()->confirmed.world());
   run(2s);
   EXPECT_GT(drift_states(), drifts_before);
   ASSERT_TRUE(people[1].resynced);
   expect_agreement("drift");
 }
 
-INSTANTIATE_TEST_SUITE_P(People, Convergence, ::testing::Values(2, 5),
-                         [](const auto& info) { return fmt::format("Start{}", info.param); });
+INSTANTIATE_TEST_SUITE_P(People, Convergence,
+                         ::testing::Values(Run{2, &kTiny}, Run{5, &kTiny}, Run{2, &kSim}, Run{5, &kSim}),
+                         [](const auto& info) {
+                           return fmt::format("{}Start{}", info.param.worlds->name, info.param.first);
+                         });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // kovo-server on the sample disc, on 127.0.0.1 only: the start lines in order, the port the
-// system chose, a match browser answered, and SIGTERM ending it with exit code 0; and the two
-// failures that come after the disc data (the socket, a roster folder).
+// system chose, a match browser answered, and SIGTERM ending it with exit code 0; a match a
+// library client creates, joins and plays until the server stops; and the two failures that
+// come after the disc data (the socket, a roster folder).
 #include <csignal>
 #include <optional>
 #include <string>
@@ -10,9 +11,11 @@
 #include "kovo_assets/roster_share.hpp"
 #include "kovo_net/disc.hpp"
 #include "kovo_net/netplay/browser.hpp"
+#include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/transport.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/program.hpp"
+#include "testkit/sim_match.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,13 @@ class ServingProgram : public testing::Test {
     auto read = kovo_net::disc::Disc::read(iso);
     if (!read) throw std::runtime_error(read.error().to_string());
     return kovo_assets::roster_share::hex(read->digest);
+  }
+
+  // The port of the listening line, 0 when the line is not one.
+  static int listening_port(const std::string& line) {
+    const std::string listening = "[00:00:00] kovo-server listening on udp 127.0.0.1:";
+    if (line.rfind(listening, 0) != 0) return 0;
+    return std::stoi(line.substr(listening.size()));
   }
 
   // A roster mod: the disc's two tables with one player's cell changed, at `relative`.
@@ -66,10 +76,8 @@ TEST_F(ServingProgram, StartsListensAnswersAndStopsOnSigterm) {
   EXPECT_EQ(lines[0], "accepting rosters built on roster mod " + id(first));
   EXPECT_EQ(lines[1], "accepting rosters built on roster mod " + id(second));
   EXPECT_EQ(lines[2], "refereeing on the disc at " + image + " (data " + digest() + ")");
-  const std::string listening = "[00:00:00] kovo-server listening on udp 127.0.0.1:";
-  ASSERT_EQ(lines[3].rfind(listening, 0), 0u) << lines[3];
-  const int port = std::stoi(lines[3].substr(listening.size()));
-  ASSERT_GT(port, 0);
+  const int port = listening_port(lines[3]);
+  ASSERT_GT(port, 0) << lines[3];
 
   // A match browser is challenged, then answered with an empty list.
   auto socket = netplay::transport::UdpTransport::bind("127.0.0.1:0");
@@ -90,6 +98,72 @@ TEST_F(ServingProgram, StartsListensAnswersAndStopsOnSigterm) {
   EXPECT_EQ(ran.err, "");
   ASSERT_EQ(ran.out.size() > 0, true);
   EXPECT_NE(ran.out.find("] kovo-server stopping on SIGTERM\n"), std::string::npos) << ran.out;
+}
+
+TEST_F(ServingProgram, RefereesAMatchALibraryClientCreatesUntilItStops) {
+  kovo_testkit::Running server(KOVO_PROGRAM, {"--vexo2", image, "--bind", "127.0.0.1", "--port", "0"});
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2; ++i) {
+    auto line = server.line(20s);
+    ASSERT_TRUE(line) << "line " << i;
+    lines.push_back(*line);
+  }
+  const int port = listening_port(lines[1]);
+  ASSERT_GT(port, 0) << lines[1];
+
+  auto socket = netplay::transport::UdpTransport::bind("127.0.0.1:0");
+  ASSERT_TRUE(socket);
+  const std::string me = (*socket)->local().to_string();
+  const auto disc_data = kovo_testkit::sample_sim_disc();
+  netplay::protocol::Join join{
+      "M", {{"Ana", std::nullopt}}, kovo_testkit::sim_setup(5), disc_data->fingerprint(), {}};
+  auto made = netplay::client::Client::make(std::move(*socket),
+                                            netplay::Address::loopback_v4(static_cast<std::uint16_t>(port)),
+                                            std::move(join), netplay::client::ClientSettings{}, disc_data);
+  ASSERT_TRUE(made);
+  netplay::client::Client& client = *made;
+
+  // Until the match runs and its client has confirmed 120 ticks, or 20 s have passed.
+  std::vector<netplay::client::ClientEvent> events;
+  const auto start = std::chrono::steady_clock::now();
+  const auto now = [&] {
+    return std::chrono::duration_cast<netplay::Time>(std::chrono::steady_clock::now() - start);
+  };
+  const auto pump = [&] {
+    for (auto& e : client.update(now())) events.push_back(std::move(e));
+    for (std::uint32_t n = client.ticks_due_fixed(); n > 0; --n) {
+      netplay::Input pad;
+      pad.move_word = static_cast<std::uint16_t>(client.session()->predicted.tick() * 37);
+      for (const std::uint8_t seat : client.seats()) client.add_local_input(seat, pad);
+      (void)client.advance();
+    }
+    if (auto line = server.line(2ms)) lines.push_back(*line);
+  };
+  while (now() < 20s && (client.session() == nullptr || client.session()->confirmed.tick() < 120)) {
+    if (client.state() == netplay::client::ClientState::InLobby) client.set_ready(true);
+    pump();
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_EQ(client.state(), netplay::client::ClientState::Playing);
+  ASSERT_GE(client.session()->confirmed.tick(), 120u);
+
+  server.signal(SIGTERM);
+  const auto closing = now();
+  while (now() - closing < 5s && client.state() != netplay::client::ClientState::Ended) pump();
+  EXPECT_TRUE(std::find(events.begin(), events.end(),
+                        netplay::client::ClientEvent{netplay::client::Closed{
+                            netplay::protocol::CloseReason::Shutdown}}) != events.end());
+  const auto ran = server.finish();
+  EXPECT_EQ(ran.exit, 0);
+  EXPECT_EQ(ran.err, "");
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  out += ran.out;
+  EXPECT_NE(out.find("] match \"M\" created\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("] " + me + " joined \"M\" as 1P\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("] match \"M\" started\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("fault"), std::string::npos) << out;
+  EXPECT_NE(out.find("] kovo-server stopping on SIGTERM\n"), std::string::npos) << out;
 }
 
 TEST_F(ServingProgram, APortInUseIsRefusedWithTheSystemsReason) {
