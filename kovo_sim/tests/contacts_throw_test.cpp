@@ -75,6 +75,26 @@ TEST(TrickThrow, AFallCostsThreeDrawsAStumbleTwo) {
   }
 }
 
+TEST(TrickThrow, AClearOutShovesInsteadOfThrowingLikeATrick) {
+  // The same pair and a draw that would make a trick's throw a fall: the clear-out's armed steps
+  // shove, so it never lands a trick throw.
+  World w = facing_pair();
+  w.players[0].ratings[6] = 1.0f;
+  w.start_clearout(0);
+  auto* t = w.players[0].action.get_if<body::player::Trick>();
+  ASSERT_NE(t, nullptr);
+  t->play.knock = true;
+  t->play.run.record = 100;
+  const auto g = draws::seeded([&](rng::Rng& r) { return r.next_u32() % 100 == 0; });
+  ASSERT_TRUE(g.has_value());
+  w.generator = *g;
+  w.step_contacts({});
+  const auto* after = w.players[0].action.get_if<body::player::Trick>();
+  ASSERT_NE(after, nullptr);
+  EXPECT_FALSE(after->play.landed);
+  EXPECT_FALSE(after->play.victim.has_value());
+}
+
 TEST(Shove, ATargetWhoWinsTheRollPicksByTheSecondDrawsLowBits) {
   for (std::uint32_t seed = 0; seed < 12; ++seed) {
     World w = facing_pair();

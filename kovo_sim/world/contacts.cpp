@@ -43,7 +43,7 @@ bool no_throw(std::optional<std::uint16_t> clip) {
   return clip && std::find(kNoThrowClips.begin(), kNoThrowClips.end(), *clip) != kNoThrowClips.end();
 }
 
-constexpr std::uint8_t kClearout = 75;  // the trick row of the clear-out
+constexpr std::uint16_t kClearout = 75;  // the trick id of the clear-out
 
 // Box-out links and flags, as the stands keep them; busy hands beside them.
 constexpr std::size_t kBoxing = 0, kBoxedBy = 1;
@@ -95,7 +95,7 @@ bool busy_hands(const Player& p) { return p.body_flags[kBusy] != 0; }
 const body::player::Trick* trick_of(const Player& p) { return p.action.get_if<body::player::Trick>(); }
 bool in_trick_not_clearout(const Player& p) {
   const auto* t = trick_of(p);
-  return t != nullptr && t->play.row != kClearout;
+  return t != nullptr && t->id.script != kClearout;
 }
 bool shooting_leaping_or_laying(const Player& p) {
   return is_a<body::player::Shooting>(p) || is_a<body::player::Dunking>(p) || is_a<body::player::Layup>(p);
@@ -293,7 +293,7 @@ void trick_contacts(World& w, PoseCache& poses) {
     for (std::size_t l = 0; l < n; ++l) {
       if (l == v) continue;
       if (const auto* t = trick_of(w.players[v]); t != nullptr && t->play.knock) {
-        if (t->play.row == kClearout) {
+        if (t->id.script == kClearout) {
           if (shove(w, poses, v, l, kArmSet))
             w.players[v].action.get_if<body::player::Trick>()->play.knock = false;
         } else {
@@ -484,7 +484,7 @@ bool counter_steal(World& w, std::size_t P, std::size_t Q) {
   const Player& pq = w.players[Q];
   const auto* stance = armed_counter(pp);
   const auto* t = trick_of(pq);
-  if (stance == nullptr || stance->script > 1 || t == nullptr || t->play.row == kClearout ||
+  if (stance == nullptr || stance->script > 1 || t == nullptr || t->id.script == kClearout ||
       second_shown(t->play.run))
     return false;
   if (w.ball.holder() != Q || !w.faces_within(P, Q, 192)) return false;
