@@ -324,8 +324,8 @@ std::optional<Size> Element::size() const {
   return Size{static_cast<std::uint16_t>(it->second), static_cast<std::uint16_t>(it->second >> 16)};
 }
 
-std::optional<std::uint32_t> Element::colour() const {
-  auto it = props.find(10);
+std::optional<std::uint32_t> Element::colour(std::uint16_t property) const {
+  auto it = props.find(property);
   if (it == props.end()) return std::nullopt;
   const std::uint32_t v = it->second;
   return (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);

@@ -146,9 +146,10 @@ struct Element {
 
   [[nodiscard]] std::optional<Position> position() const;  // property 3
   [[nodiscard]] std::optional<Size> size() const;          // property 4
-  // Property 10 as 0xAABBGGRR (red in the lowest byte); the console stores red and blue the other
+  // A colour property (10, the text colour, unless another is named; the title colours are 23
+  // and 24) as 0xAABBGGRR (red in the lowest byte); the console stores red and blue the other
   // way round.
-  [[nodiscard]] std::optional<std::uint32_t> colour() const;
+  [[nodiscard]] std::optional<std::uint32_t> colour(std::uint16_t property = 10) const;
   // The non-zero text ids of properties 14-20 in id order, else those of 56-63.
   [[nodiscard]] std::vector<std::uint16_t> texts() const;
 

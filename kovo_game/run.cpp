@@ -12,9 +12,12 @@
 #include "kovo_assets/gc_character/settings.hpp"
 #include "kovo_assets/gc_discs.hpp"
 #include "kovo_game/ambience.hpp"
+#include "kovo_game/art.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/movie.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/original_save.hpp"
@@ -300,15 +303,18 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(save));
   app.insert_resource(std::move(names));
   app.insert_resource(story::Running{});
-  app.insert_resource(card::Card{});  // closed until an owner opens a save dialog
+  // Closed until an owner opens a save dialog; the labels' cache starts empty. The menus insert
+  // them too, so whoever comes first keeps them.
+  app.insert_resource_if_absent(card::Card{});
+  app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
   app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, squeak::SqueakPlugin{},
                   pads::PadsPlugin{}, options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers.
-  app.add_systems(engine::Startup, kovo_render::app::spawn_sun);
-  app.add_systems(engine::Startup, portraits::start);
+  app.add_systems(engine::Startup,
+                  engine::group(kovo_render::app::spawn_sun, art::start, look::start, portraits::start));
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});
