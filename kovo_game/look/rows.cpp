@@ -127,6 +127,25 @@ std::optional<std::size_t> button_icon(std::uint32_t code) {
   return kIcons[code];
 }
 
+void title(std::vector<Piece>& pieces, hud::Writer& writer, std::size_t font, std::string_view text, float x,
+           float y, std::uint64_t colours, std::uint32_t align) {
+  const std::size_t first = pieces.size();
+  const hud::Rgba thin = hud::bytes(static_cast<std::uint32_t>(colours));
+  const hud::Rgba thick = hud::bytes(static_cast<std::uint32_t>(colours >> 32));
+  hud::TextStyle style;
+  style.outline = 1;
+  style.font = font;
+  style.outline_dx = style.outline_dy = 3.5f;
+  style.outline_colour = style.colour = thick;
+  const auto alignment = static_cast<std::uint8_t>(align);
+  writer.text(pieces, text, style, alignment, x, y, 1.0f);
+  style.outline_dx = style.outline_dy = 1.3f;
+  style.outline_colour = thin;
+  style.colour = hud::bytes(kTitleFill);
+  writer.text(pieces, text, style, alignment, x, y, 1.0f);
+  for (std::size_t k = first; k < pieces.size(); ++k) pieces[k].group = kTitleGroup;
+}
+
 void legend(std::vector<Piece>& pieces, Labels& labels, const Look& look,
             engine::Assets<engine::Image>& images, const Element& element, const TextSource& texts) {
   const auto at = element.position();

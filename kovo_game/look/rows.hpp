@@ -15,6 +15,7 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "kovo_assets/font.hpp"
+#include "kovo_game/hud/writer.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
@@ -28,6 +29,7 @@ inline constexpr std::uint32_t kRowColour = 0xFFBEA088;
 inline constexpr std::uint32_t kSelectedRowColour = 0xFF00ACFB;
 inline constexpr std::uint32_t kLegendColour = 0xFFB9A898;
 inline constexpr std::uint32_t kBarLabelColour = 0xFFDF9483;
+inline constexpr std::uint32_t kTitleFill = 0xFFBBDCDC;
 
 // Where one text row of a screen goes.
 struct RowSpot {
@@ -51,6 +53,13 @@ void screen_row(std::vector<Piece>& pieces, std::vector<Piece>& marks, Labels& l
 
 // The selected row's opacity (0-255) at `pulse`: 255 down to 125 and back over 52 frames.
 [[nodiscard]] std::uint32_t pulse_alpha(std::uint64_t pulse);
+
+// A screen title: the text drawn twice with the text writer, first with a thick outline (3.5
+// units) in the high 32 bits' colour, filled alike, then with a thin one (1.3 units) in the low
+// 32 bits' colour over the title fill. `align` is the writer's alignment. Every piece made is a
+// title piece.
+void title(std::vector<Piece>& pieces, hud::Writer& writer, std::size_t font, std::string_view text, float x,
+           float y, std::uint64_t colours, std::uint32_t align);
 
 using TextSource = std::function<std::optional<std::string>(std::uint16_t id)>;
 
