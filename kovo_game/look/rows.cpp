@@ -34,7 +34,9 @@ const std::array<RowTable, 9>& row_tables() {
   return tables;
 }
 
-std::optional<std::uint32_t> prop(const Element& e, std::uint16_t id) {
+}  // namespace
+
+std::optional<std::uint32_t> property(const Element& e, std::uint16_t id) {
   const auto found = e.props.find(id);
   if (found == e.props.end()) return std::nullopt;
   return found->second;
@@ -47,8 +49,6 @@ std::uint8_t h_align_of(std::uint8_t align) {
 
 std::uint8_t v_align_of(std::uint8_t align) { return (align >> 2) & 3u; }
 
-}  // namespace
-
 std::optional<std::vector<std::optional<RowSpot>>> screen_rows(const Layout& layout) {
   const auto& tables = row_tables();
   const auto table = std::find_if(tables.begin(), tables.end(),
@@ -56,9 +56,9 @@ std::optional<std::vector<std::optional<RowSpot>>> screen_rows(const Layout& lay
   if (table == tables.end()) return std::nullopt;
   std::vector<std::pair<std::uint32_t, glm::vec2>> markers;
   for (const Element& e : layout.elements) {
-    const auto order = prop(e, 34);
+    const auto order = property(e, 34);
     const auto at = e.position();
-    if (e.kind == 10 && prop(e, 33) == table->group && at && order) {
+    if (e.kind == 10 && property(e, 33) == table->group && at && order) {
       markers.push_back({*order, {float(at->x), float(at->y) + table->shift}});
     }
   }
@@ -75,7 +75,7 @@ std::optional<std::vector<std::optional<RowSpot>>> screen_rows(const Layout& lay
       return e.kind == 19 && static_cast<std::uint32_t>(e.id) == t;
     });
     if (text != layout.elements.end()) {
-      rows.push_back(RowSpot{markers[k].second, prop(*text, 13).value_or(4), v_align_of(text->align),
+      rows.push_back(RowSpot{markers[k].second, property(*text, 13).value_or(4), v_align_of(text->align),
                              h_align_of(text->align)});
     } else if ((layout.class_ == 97 && t == 11) || (layout.class_ == 3 && t == 31)) {
       // Two rows the console placed without a text element of their own.
@@ -150,9 +150,9 @@ void legend(std::vector<Piece>& pieces, Labels& labels, const Look& look,
             engine::Assets<engine::Image>& images, const Element& element, const TextSource& texts) {
   const auto at = element.position();
   if (!look.buttons || !at) return;
-  const std::size_t font = prop(element, 13).value_or(0);
+  const std::size_t font = property(element, 13).value_or(0);
   if (font >= look.fonts.size()) return;
-  const auto stored = prop(element, 10);
+  const auto stored = property(element, 10);
   const std::uint32_t colour = !stored || *stored == 0xFFFFFFFFu ? kLegendColour : *element.colour();
   struct Item {
     std::string text;
@@ -160,9 +160,9 @@ void legend(std::vector<Piece>& pieces, Labels& labels, const Look& look,
   };
   std::vector<Item> items;
   for (std::uint16_t i = 0; i < 4; ++i) {
-    const auto id = prop(element, 56 + i);
+    const auto id = property(element, 56 + i);
     if (!id || *id == 0) break;
-    const auto icon = button_icon(prop(element, 60 + i).value_or(0));
+    const auto icon = button_icon(property(element, 60 + i).value_or(0));
     auto text = texts(static_cast<std::uint16_t>(*id));
     if (!text || !icon || *icon >= look.buttons->icons.size()) continue;
     items.push_back({std::move(*text), look.buttons->icons[*icon]});
@@ -225,7 +225,7 @@ void legends(std::vector<Piece>& pieces, Labels& labels, const Look& look,
     Element moved = e;
     for (const std::uint16_t first : {std::uint16_t{56}, std::uint16_t{60}}) {
       for (std::uint16_t to = first + 3; to > first; --to) {
-        const auto from = prop(e, to - 1);
+        const auto from = property(e, to - 1);
         if (from) {
           moved.props[to] = *from;
         } else {

@@ -31,6 +31,14 @@ inline constexpr std::uint32_t kLegendColour = 0xFFB9A898;
 inline constexpr std::uint32_t kBarLabelColour = 0xFFDF9483;
 inline constexpr std::uint32_t kTitleFill = 0xFFBBDCDC;
 
+// A layout element's property, none when it has none.
+[[nodiscard]] std::optional<std::uint32_t> property(const kovo_assets::font::Element& element,
+                                                    std::uint16_t id);
+// The alignments of an element's alignment byte: bits 0-1 horizontal (1 centred, 2 right, else
+// left: 0), bits 2-3 vertical (0 top, 1 centred, 2 bottom).
+[[nodiscard]] std::uint8_t h_align_of(std::uint8_t align);
+[[nodiscard]] std::uint8_t v_align_of(std::uint8_t align);
+
 // Where one text row of a screen goes.
 struct RowSpot {
   glm::vec2 at{0.0f};

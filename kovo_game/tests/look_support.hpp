@@ -17,8 +17,8 @@
 namespace kovo_game_test {
 
 // One block font of capitals, digits and signs: every glyph a full 4 x 6 block, advance 5; the
-// line advance 8 and the line 6 high.
-inline std::vector<std::uint8_t> block_font() {
+// line advance 8 and the line 6 high unless asked otherwise.
+inline std::vector<std::uint8_t> block_font(std::uint32_t line_height = 8, std::uint8_t text_height = 6) {
   kovo_testkit::FontContents f;
   f.texture_width = 4;
   f.texture_height = 6;
@@ -27,8 +27,8 @@ inline std::vector<std::uint8_t> block_font() {
     f.glyphs.push_back({static_cast<std::uint16_t>(c), std::uint8_t(c == ' ' ? 0 : 4),
                         std::uint8_t(c == ' ' ? 0 : 6), 0, 0, 5, 0, 0});
   }
-  f.line_height = 8;
-  f.text_height = 6;
+  f.line_height = line_height;
+  f.text_height = text_height;
   return kovo_testkit::fnts_font(f);
 }
 
