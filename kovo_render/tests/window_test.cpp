@@ -77,6 +77,10 @@ IsoSearch in(const fs::path& working, std::optional<fs::path> program = std::nul
   return IsoSearch{std::nullopt, working, std::move(program)};
 }
 
+// A folder eight levels inside a temporary one: the search climbs at most seven folders above
+// where it starts, so a disc image lying in the system's temporary folder is never met.
+fs::path deep(const TempDir& dir) { return dir.path() / "1" / "2" / "3" / "4" / "5" / "6" / "7" / "8"; }
+
 TEST(IsTheGame, NeedsAnIsoImageHoldingTheExecutable) {
   TempDir dir;
   EXPECT_TRUE(kovo_render::app::is_the_game(game_disc(dir.path() / "a.iso")));
@@ -86,11 +90,12 @@ TEST(IsTheGame, NeedsAnIsoImageHoldingTheExecutable) {
 }
 
 TEST(FindIso, TakesKovoIsoUnchecked) {
-  TempDir dir;
-  game_disc(dir.path() / "game.iso");
-  IsoSearch where = in(dir.path());
-  where.kovo_iso = (dir.path() / "missing.iso").string();
-  EXPECT_EQ(kovo_render::app::find_iso(where).value(), dir.path() / "missing.iso");
+  TempDir tmp;
+  const fs::path dir = deep(tmp);
+  game_disc(dir / "game.iso");
+  IsoSearch where = in(dir);
+  where.kovo_iso = (dir / "missing.iso").string();
+  EXPECT_EQ(kovo_render::app::find_iso(where).value(), dir / "missing.iso");
 }
 
 TEST(FindIso, ReadsKovoIsoWhenSetAndNotEmpty) {
@@ -106,29 +111,32 @@ TEST(FindIso, ReadsKovoIsoWhenSetAndNotEmpty) {
 }
 
 TEST(FindIso, TakesAGameIsoUntestedBeforeAnyRealDisc) {
-  TempDir dir;
-  other_disc(dir.path() / "game.iso");
-  game_disc(dir.path() / "a" / "b" / "real.iso");
+  TempDir tmp;
+  const fs::path dir = deep(tmp);
+  other_disc(dir / "game.iso");
+  game_disc(dir / "a" / "b" / "real.iso");
   // Even the working folder's own real disc loses to a game.iso two folders up.
-  EXPECT_EQ(kovo_render::app::find_iso(in(dir.path() / "a" / "b")).value(), dir.path() / "game.iso");
+  EXPECT_EQ(kovo_render::app::find_iso(in(dir / "a" / "b")).value(), dir / "game.iso");
 }
 
 TEST(FindIso, TriesImagesInByteOrderOfTheirPaths) {
-  TempDir dir;
-  game_disc(dir.path() / "b.iso");
-  game_disc(dir.path() / "A.ISO");
-  EXPECT_EQ(kovo_render::app::find_iso(in(dir.path())).value(), dir.path() / "A.ISO");
-  other_disc(dir.path() / "A.ISO");
-  EXPECT_EQ(kovo_render::app::find_iso(in(dir.path())).value(), dir.path() / "b.iso");
+  TempDir tmp;
+  const fs::path dir = deep(tmp);
+  game_disc(dir / "b.iso");
+  game_disc(dir / "A.ISO");
+  EXPECT_EQ(kovo_render::app::find_iso(in(dir)).value(), dir / "A.ISO");
+  other_disc(dir / "A.ISO");
+  EXPECT_EQ(kovo_render::app::find_iso(in(dir)).value(), dir / "b.iso");
 }
 
 TEST(FindIso, SearchesTheProgramsFoldersAfterTheWorkingOnes) {
-  TempDir dir;
-  fs::create_directories(dir.path() / "work");
-  game_disc(dir.path() / "install" / "disc.iSo");
-  const auto found = kovo_render::app::find_iso(in(dir.path() / "work", dir.path() / "install" / "bin"));
+  TempDir tmp;
+  const fs::path dir = deep(tmp);
+  fs::create_directories(dir / "work");
+  game_disc(dir / "install" / "disc.iSo");
+  const auto found = kovo_render::app::find_iso(in(dir / "work", dir / "install" / "bin"));
   ASSERT_TRUE(found) << found.error();
-  EXPECT_EQ(*found, dir.path() / "install" / "disc.iSo");
+  EXPECT_EQ(*found, dir / "install" / "disc.iSo");
 }
 
 TEST(FindIso, SearchesEachFolderOnceAndAtMostSevenAbove) {
@@ -142,9 +150,10 @@ TEST(FindIso, SearchesEachFolderOnceAndAtMostSevenAbove) {
 }
 
 TEST(FindIso, FailsWithTheMessageWhenNothingIsTheDisc) {
-  TempDir dir;
-  other_disc(dir.path() / "other.iso");
-  const auto found = kovo_render::app::find_iso(in(dir.path() / "missing"));
+  TempDir tmp;
+  const fs::path dir = deep(tmp);
+  other_disc(dir / "other.iso");
+  const auto found = kovo_render::app::find_iso(in(dir / "missing"));
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error().to_string(), kovo_render::app::kNotFound);
 }
