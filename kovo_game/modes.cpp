@@ -1,5 +1,7 @@
 #include "kovo_game/modes.hpp"
 
+#include "kovo_net/match.hpp"
+
 namespace kovo_game {
 
 using kovo_sim::rules::Rules;
@@ -48,12 +50,6 @@ Rules with_mode(Rules rules, std::size_t mode) {
   return rules;
 }
 
-Rules default_rules() {
-  Rules rules;
-  rules.shot_clock_on = 1;
-  rules.shot_clock_seconds = 24.0f;
-  rules.difficulty = kovo_sim::rules::Difficulty::Medium;
-  return with_mode(rules, 0);
-}
+Rules default_rules() { return kovo_net::match::normal_rules(); }
 
 }  // namespace kovo_game

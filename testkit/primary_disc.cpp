@@ -509,6 +509,27 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   add_team(disc.database.teams, "SUM", "Summit", "Owls",
            {first, static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(first + 2), -1, -1, -1});
   disc.database.players.cell(0, 5, setup.player_cell);
+  // Two full teams that can play a match: every player of Harbor Gulls and Summit Owls gets a
+  // height, a weight and the ratings left unset above (record fields 8, 9 and 16..25).
+  struct Body {
+    std::size_t record;
+    std::int16_t height, weight;
+    std::array<std::int16_t, 9> ratings;  // fields 17..25
+  };
+  const std::size_t owls = static_cast<std::size_t>(first);
+  for (const Body& b : {Body{0, 78, 210, {55, 62, 58, 70, 66, 72, 60, 64, 68}},
+                        Body{1, 80, 240, {40, 45, 80, 75, 50, 55, 70, 48, 52}},
+                        Body{2, 70, 160, {75, 70, 50, 55, 80, 85, 78, 82, 74}},
+                        Body{owls, 72, 180, {70, 65, 55, 60, 75, 80, 72, 76, 70}},
+                        Body{owls + 1, 80, 220, {45, 50, 78, 72, 55, 60, 66, 50, 58}},
+                        Body{owls + 2, 76, 195, {60, 60, 65, 68, 70, 70, 65, 70, 66}}}) {
+    disc.database.players.cell(b.record, 8, b.height).cell(b.record, 9, b.weight);
+    for (std::size_t k = 0; k < b.ratings.size(); ++k)
+      disc.database.players.cell(b.record, 17 + k, b.ratings[k]);
+  }
+  for (const auto& [record, rating] : {std::pair<std::size_t, std::int16_t>{1, 50}, {2, 65}}) {
+    disc.database.players.cell(record, 16, rating);
+  }
   for (const auto& [record, portrait] :
        {std::pair{0, 0}, std::pair{2, 1}, std::pair{4, 2}, std::pair{5, 9}}) {
     disc.database.players.cell(static_cast<std::size_t>(record), 14, static_cast<std::int16_t>(portrait));

@@ -14,7 +14,9 @@
 //                         (kovo_net::disc::Disc::read)
 //   /DATABASE/*.ADF       the sample database (db_tables.hpp) with one more full team:
 //                         team 0 Harbor Gulls (players 0..2), team 1 Created Team (player 3, too
-//                         few to play), team 2 Summit Owls (players 4..6)
+//                         few to play), team 2 Summit Owls (players 4..6); the six players of
+//                         the two full teams have heights, weights and all ten ratings, so that
+//                         a match between them plays (kovo_net/match.hpp)
 //   /XF/XF000002          the player archive: dressed stock players and the player skeleton
 //   /XF/XF000003          the shared court archive: "flare.ssh" and the ball of letter a
 //                         ("bala.o", "bala.ssh")

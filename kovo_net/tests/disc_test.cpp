@@ -117,7 +117,7 @@ TEST_F(DiscBuild, DigestIsTheSha256OfTheLabelledSections) {
   const std::string printed = run("sha256sum '" + path.string() + "'");
   ASSERT_GE(printed.size(), 64u) << "sha256sum gave: " << printed;
   EXPECT_EQ(hex(d.digest), printed.substr(0, 64));
-  EXPECT_EQ(hex(d.digest), "e194935bf962482d874f4a04a79b238e7a515823b3c8e188e2dd4c213a33b3ee");
+  EXPECT_EQ(hex(d.digest), "74b1e7b8466215bdea4f7ee6faad6758f218a104d236d7063525e2c9c775b378");
 }
 
 TEST_F(DiscBuild, SameDiscGivesTheSameDigest) {

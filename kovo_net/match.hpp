@@ -1,0 +1,70 @@
+// The match world every program builds alike from the disc data and a plan: the client's match
+// loading, the server and the self-play harness call `match::world`, so that a plan played by
+// any of them starts from the same bits. It holds only what a world needs: no looks, cheats,
+// story or draw assets (the client adds those around it).
+//
+// The world, in this order:
+//   1. the plan checked against the disc's tables;
+//   2. the six players, home's three then away's, each from his record (match::player) with his
+//      gait profile (match::gait_profile) and his body scale (the native body scale's first
+//      component, 1.0 when the record has none);
+//   3. World::from_generator on the native hoops with the plan's rules and rng::Rng(seed);
+//   4. the opening toss started;
+//   5. the match values (the profiles, the body scales, width ratios 1.0) and the disc data
+//      installed;
+//   6. the meter fill of two computer teams (both person flags off, no story weight).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/error.hpp"
+#include "kovo_assets/db/records.hpp"
+#include "kovo_net/disc.hpp"
+#include "kovo_net/setup.hpp"
+#include "kovo_sim/body/gait_select.hpp"
+#include "kovo_sim/body/player.hpp"
+#include "kovo_sim/rules/rules.hpp"
+#include "kovo_sim/world/world.hpp"
+
+namespace kovo_net::match {
+
+// The normal game: a 24 s shot clock, first to 21 points by two, the game type's flags 0 1 1 1,
+// difficulty medium: what a match is played with when nobody chose other rules.
+[[nodiscard]] kovo_sim::rules::Rules normal_rules();
+
+// Who plays whom, by what rules, with which dice.
+struct Plan {
+  std::array<std::size_t, 2> teams{};                   // home, away: indexes of the team table
+  std::array<std::array<std::size_t, 3>, 2> players{};  // player records, home's three first
+  kovo_sim::rules::Rules rules = normal_rules();
+  std::uint32_t seed = 2002;  // the match generator's seed
+
+  // The first three roster players of each team, the normal rules and seed 2002; "team {} has
+  // fewer than three players" or "no team {} in this disc's database" (its index) otherwise.
+  [[nodiscard]] static kovo_base::Result<Plan> make(const disc::DiscTables& tables, std::size_t home,
+                                                    std::size_t away);
+};
+
+// Record `record` as world player `slot` (0..2) of side `side` (0 home, 1 away): on his starting
+// spot (x, z) = (-12 d, 9 (slot - 1)) facing 1.57 d, d = +1 for home and -1 for away, with the
+// record's eleven rating meters (no bonuses; the eleventh is his reach), his weight (below 2: 1)
+// and, when the record has a native body scale, his body scales: the body's first two components
+// and the head's first (1.0 without a head scale).
+[[nodiscard]] kovo_sim::body::player::Player player(const kovo_assets::db::Player& record, std::size_t side,
+                                                    std::size_t slot);
+
+// The gait profile of record `record` (his index in the player table `index`): family 4 at 240 lb
+// or more, else 1 for a man and 2 for a woman; the record's index; quickness = rating meter 6 of
+// `meters` x 99 to the nearest integer (NaN 0, saturating).
+[[nodiscard]] kovo_sim::body::gait_select::GaitProfile gait_profile(const kovo_assets::db::Player& record,
+                                                                    std::size_t index,
+                                                                    const setup::Ratings& meters);
+
+// The plan's world, ready for its first step (the steps above). Fails with "The match references
+// a team or player outside this disc's database." before building anything, or with the
+// install's text.
+[[nodiscard]] kovo_base::Result<kovo_sim::World> world(const disc::Disc& disc, const Plan& plan);
+
+}  // namespace kovo_net::match

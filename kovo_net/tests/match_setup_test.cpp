@@ -1,0 +1,184 @@
+// The match world from the disc data and a plan: the plan's checks, the players' records as world
+// players and gait profiles, and the world read whole from the sample disc.
+#include <cmath>
+#include <vector>
+
+#include "kovo_net/match.hpp"
+#include "kovo_net/tests/disc_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kovo_assets::db::Player;
+using kovo_net::match::gait_profile;
+using kovo_net::match::Plan;
+using kovo_net_test::value_of;
+
+// The sample disc read whole, as a user's disc is: Harbor Gulls (team 0, players 0..2) against
+// Summit Owls (team 2, players 4..6).
+const kovo_net::disc::Disc& sample_disc() {
+  static const kovo_net::disc::Disc disc = [] {
+    auto iso = kovo_net_test::SyntheticDisc().open();
+    return value_of(kovo_net::disc::Disc::read(iso));
+  }();
+  return disc;
+}
+
+Plan sample_plan() { return value_of(Plan::make(sample_disc().tables, 0, 2)); }
+
+TEST(MatchPlan, TakesTheFirstThreeOfEachRosterWithTheNormalRules) {
+  const Plan plan = sample_plan();
+  EXPECT_EQ(plan.teams, (std::array<std::size_t, 2>{0, 2}));
+  EXPECT_EQ(plan.players[0], (std::array<std::size_t, 3>{0, 1, 2}));
+  EXPECT_EQ(plan.players[1], (std::array<std::size_t, 3>{4, 5, 6}));
+  EXPECT_EQ(plan.seed, 2002u);
+  const auto& r = plan.rules;
+  EXPECT_EQ(r.shot_clock_on, 1u);
+  EXPECT_EQ(r.shot_clock_seconds, 24.0f);
+  EXPECT_EQ(r.goal, 0);
+  EXPECT_EQ(r.goal_detail, 0);
+  EXPECT_EQ(r.target, 21);
+  EXPECT_EQ(r.margin, 2u);
+  EXPECT_EQ(r.start_a, (std::array<std::uint32_t, 2>{0, 0}));
+  EXPECT_EQ(r.game_flags, (std::array<std::uint8_t, 4>{0, 1, 1, 1}));
+  EXPECT_EQ(r.setup_word, 0u);  // no unlimited turbo
+  EXPECT_EQ(r.difficulty, kovo_sim::rules::Difficulty::Medium);
+}
+
+TEST(MatchPlan, RefusesAShortRosterAndATeamPastTheTable) {
+  const auto& tables = sample_disc().tables;
+  const auto created = Plan::make(tables, 0, 1);  // the created team has one player
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error(), "team 1 has fewer than three players");
+  const auto past = Plan::make(tables, tables.teams.size(), 0);
+  ASSERT_FALSE(past);
+  EXPECT_EQ(past.error(), fmt::format("no team {} in this disc's database", tables.teams.size()));
+}
+
+TEST(MatchWorld, RefusesAPlanOutsideTheDatabase) {
+  const auto& tables = sample_disc().tables;
+  struct Case {
+    const char* name;
+    bool team;  // else a player
+    std::size_t side, slot;
+  };
+  for (const Case& c : std::vector<Case>{{"away player past the table", false, 1, 2},
+                                         {"home player past the table", false, 0, 0},
+                                         {"away team past the table", true, 1, 0}}) {
+    Plan plan = sample_plan();
+    if (c.team) {
+      plan.teams[c.side] = tables.teams.size();
+    } else {
+      plan.players[c.side][c.slot] = tables.players.size();
+    }
+    const auto world = kovo_net::match::world(sample_disc(), plan);
+    ASSERT_FALSE(world) << c.name;
+    EXPECT_EQ(world.error(), "The match references a team or player outside this disc's database.") << c.name;
+  }
+}
+
+TEST(MatchWorld, PutsTheSixPlayersOnTheirSpotsWithTheDiscDataAndTheTossWaiting) {
+  const auto world = kovo_net::match::world(sample_disc(), sample_plan());
+  ASSERT_TRUE(world) << world.error();
+  const auto& w = *world;
+  ASSERT_EQ(w.players.size(), 6u);
+  EXPECT_EQ(w.rules, sample_plan().rules);
+  EXPECT_EQ(w.toss.state, 1);
+  EXPECT_TRUE(w.poses && w.steps && w.gait && w.staged_config);
+  ASSERT_EQ(w.gait->profiles.size(), 6u);
+  ASSERT_EQ(w.staged_config->scales.size(), 6u);
+  const auto& records = sample_disc().tables.players;
+  const std::array<std::size_t, 6> order{0, 1, 2, 4, 5, 6};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const auto& record = records[order[i]];
+    const auto meters = kovo_net::setup::ratings(record, {});
+    EXPECT_EQ(w.players[i].team, i < 3 ? 0u : 1u) << i;
+    EXPECT_EQ(w.players[i].ratings[8], meters[8]) << i;
+    EXPECT_EQ(w.players[i].reach, meters[10]) << i;
+    EXPECT_EQ(w.gait->profiles[i], gait_profile(record, order[i], meters)) << i;
+    const auto body = record.native_body_scale();
+    EXPECT_EQ(w.staged_config->scales[i], body ? (*body)[0] : 1.0f) << i;
+    EXPECT_EQ(w.staged_config->width_ratios[i], 1.0f) << i;
+  }
+  // Dario Vents and Okonkwo are stock builds with a model size: their world bodies carry it.
+  for (std::size_t i : {0, 1}) {
+    const auto body = records[i].native_body_scale();
+    ASSERT_TRUE(body && w.players[i].body_scales) << i;
+    EXPECT_EQ((*w.players[i].body_scales)[0], (*body)[0]);
+    EXPECT_EQ((*w.players[i].body_scales)[1], (*body)[1]);
+    EXPECT_EQ((*w.players[i].body_scales)[2], (*records[i].native_head_scale())[0]);
+  }
+}
+
+TEST(MatchWorld, TheSamePlanGivesTheSameWorldAndAnotherSeedAnother) {
+  const auto a = kovo_net::match::world(sample_disc(), sample_plan());
+  const auto b = kovo_net::match::world(sample_disc(), sample_plan());
+  ASSERT_TRUE(a && b);
+  // Each install joins its own gait table and staged configuration: equal data, other copies.
+  ASSERT_EQ(*a->gait, *b->gait);
+  ASSERT_EQ(*a->staged_config, *b->staged_config);
+  kovo_sim::World shared = *b;
+  shared.gait = a->gait;
+  shared.staged_config = a->staged_config;
+  EXPECT_EQ(kovo_sim::diff(*a, shared), std::nullopt);
+  EXPECT_EQ(a->checksum(), b->checksum());
+  Plan other = sample_plan();
+  other.seed = 2003;
+  const auto c = kovo_net::match::world(sample_disc(), other);
+  ASSERT_TRUE(c);
+  EXPECT_NE(a->checksum(), c->checksum());
+}
+
+TEST(MatchPlayer, StandsOnHisSideFacingTheCentreWithHisMeters) {
+  Player record;
+  const std::array<std::int16_t, 10> values{9, 18, 27, 36, 45, 54, 63, 72, 81, 90};
+  std::copy(values.begin(), values.end(), record.ratings.begin());
+  record.heightIn = 78;
+  record.weightLb = 0;  // below 2: one pound
+  struct Case {
+    std::size_t side, slot;
+    std::array<float, 2> at;
+    float facing;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 0, {-12.0f, -9.0f}, 1.57f}, {0, 2, {-12.0f, 9.0f}, 1.57f}, {1, 1, {12.0f, 0.0f}, -1.57f}}) {
+    const auto p = kovo_net::match::player(record, c.side, c.slot);
+    EXPECT_EQ(p.team, c.side);
+    EXPECT_EQ(p.position, c.at) << c.side << " " << c.slot;
+    EXPECT_EQ(p.facing, c.facing);
+    EXPECT_EQ(p.course, c.facing);
+    EXPECT_EQ(p.weight, 1u);
+    EXPECT_EQ(p.ratings[4], 54.0f / 99.0f);  // r5 comes before r4
+    EXPECT_EQ(p.ratings[8], 45.0f / 99.0f);
+    EXPECT_EQ(p.reach, 78.0f / 12.0f * 1.33f * 1.18f);
+    EXPECT_FALSE(p.body_scales);  // the record names no model
+  }
+}
+
+TEST(GaitProfile, TakesTheFamilyFromWeightAndSexAndTheQuicknessFromMeterSix) {
+  struct Case {
+    std::int16_t weight;
+    bool female;
+    float meter6;
+    std::uint32_t family;
+    std::int32_t quickness;
+  };
+  for (const Case& c : std::vector<Case>{{239, false, 0.5f, 1, 50},  // 49.5 rounds away from zero
+                                         {239, true, 0.0f, 2, 0},
+                                         {240, true, 1.0f, 4, 99},
+                                         {300, false, 0.25f, 4, 25},  // 24.75
+                                         {100, false, NAN, 1, 0}}) {
+    Player record;
+    record.weightLb = c.weight;
+    record.female = c.female;
+    kovo_net::setup::Ratings meters{};
+    meters[6] = c.meter6;
+    const auto g = gait_profile(record, 12, meters);
+    EXPECT_EQ(g.category, c.family) << c.weight;
+    EXPECT_EQ(g.identity, 12);
+    EXPECT_EQ(g.handles, c.quickness) << c.meter6;
+  }
+}
+
+}  // namespace
