@@ -58,7 +58,7 @@ float atan2(float y, float x) noexcept {
     if (y < 0.0f) return -kHalfPi;
     return y;
   }
-  const float a = atan(y / x);
+  const float a = console::atan(y / x);
   if (x < 0.0f) return y > 0.0f ? a + kPi : a - kPi;
   return a;
 }

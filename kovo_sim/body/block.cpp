@@ -299,8 +299,8 @@ BlockTarget holder_target(const HolderView& view, std::array<float, 2> jumper, s
 
   // The point 3 ft from the holder toward the hoop.
   const float phi = radians(heading(hoop, view.holder));
-  const float offset_x = -(sin(phi) * 3.0f);
-  const float offset_z = -(cos(phi) * 3.0f);
+  const float offset_x = -(kovo_base::math::sin(phi) * 3.0f);
+  const float offset_z = -(kovo_base::math::cos(phi) * 3.0f);
 
   if ((view.bits & kMotion) != 0) {
     out.drift_limit = w * 0.75f;
@@ -357,8 +357,8 @@ BlockTarget holder_target(const HolderView& view, std::array<float, 2> jumper, s
     } else {
       // 3 ft from the jumper toward the holder.
       const float psi = radians(heading(view.holder, jumper));
-      out.x = jumper[0] - sin(psi) * 3.0f;
-      out.z = jumper[1] - cos(psi) * 3.0f;
+      out.x = jumper[0] - kovo_base::math::sin(psi) * 3.0f;
+      out.z = jumper[1] - kovo_base::math::cos(psi) * 3.0f;
       out.drift_limit = w;
     }
   }

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Plays one whole computer-against-computer match of the synthetic match disc on six builds of
+# kovo-selfplay (g++ and clang++, unoptimised, optimised, and optimised for this machine, which
+# lets the compiler use its fused multiply-add that the packages' -ffp-contract=off must keep
+# out), and the snapshot round trip in both -O2 builds, and fails unless the eight match hashes
+# agree: every peer and the server must step the same bits.
+#
+# The hash line is taken whatever a run's exit status: a match that stops (a broken invariant, a
+# round trip that changes the world) stops at the same tick with the same hash in every build when
+# the builds agree, which is what this check is for; whether the match was played (exit 0) is
+# printed beside each hash. The two round trips must agree with each other, and with the six
+# builds unless the round trip itself stopped the run (a snapshot that does not yet hold the
+# whole world), which is then printed. So are the simulation's paths that still stop as not
+# built.
+#
+# Each build is a CMake build of the kovo-selfplay target only (and what it links), in
+# build/selfplay/<name>, through ccache when it is there. SELFPLAY_JOBS sets the build jobs
+# (default: the processor count), SELFPLAY_TICKS the match length (default 36000).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# Cached objects keyed relative to the checkout, so that a later checkout elsewhere reuses them.
+export CCACHE_BASEDIR=$root
+jobs=${SELFPLAY_JOBS:-$(nproc)}
+ticks=${SELFPLAY_TICKS:-36000}
+bash "$root/scripts/install-deps.sh"  # both compilers; nothing when they are there
+
+# name, compiler, flags
+builds=(
+  "gcc-O0 g++ -O0"
+  "gcc-O2 g++ -O2"
+  "gcc-O3-native g++ -O3 -march=native"
+  "clang-O0 clang++ -O0"
+  "clang-O2 clang++ -O2"
+  "clang-O3-native clang++ -O3 -march=native"
+)
+
+declare -A hashes=()
+declare -A played=()
+runs=()
+
+play() {  # run name, program, options...
+  local name=$1 program=$2
+  shift 2
+  local out status=0
+  out=$("$program" --ticks "$ticks" "$@" 2>"$root/build/selfplay/$name.err") || status=$?
+  local hash
+  hash=$(sed -n -E 's/^hash ([0-9a-f]{16})$/\1/p' <<<"$out")
+  if [[ -z "$hash" ]]; then
+    echo "selfplay-check: $name printed no hash (exit $status):" >&2
+    cat "$root/build/selfplay/$name.err" >&2
+    exit 1
+  fi
+  hashes[$name]=$hash
+  if [[ $status -eq 0 ]]; then
+    played[$name]="played"
+  else
+    played[$name]="not played: $(tail -n 1 "$root/build/selfplay/$name.err")"
+  fi
+  runs+=("$name")
+}
+
+mkdir -p "$root/build/selfplay"
+for b in "${builds[@]}"; do
+  read -r name compiler flags <<<"$b"
+  if ! command -v "$compiler" >/dev/null 2>&1; then
+    echo "selfplay-check: $compiler is not installed" >&2
+    exit 1
+  fi
+  dir="$root/build/selfplay/$name"
+  started=$SECONDS
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Selfplay -DCMAKE_CXX_COMPILER="$compiler" \
+    -DCMAKE_CXX_FLAGS_SELFPLAY="$flags" -DCMAKE_C_FLAGS_SELFPLAY="$flags" -DKOVO_BENCH=OFF >/dev/null
+  cmake --build "$dir" --target kovo-selfplay -j "$jobs" >"$dir.build.log" 2>&1 || {
+    tail -n 40 "$dir.build.log" >&2
+    echo "selfplay-check: the $name build failed" >&2
+    exit 1
+  }
+  built=$((SECONDS - started))
+  play "$name" "$dir/tools/selfplay/kovo-selfplay"
+  echo "selfplay-check: built $name in ${built}s, played in $((SECONDS - started - built))s"
+  if [[ $name == *-O2 ]]; then
+    play "$name-round-trip" "$dir/tools/selfplay/kovo-selfplay" --round-trip
+  fi
+done
+
+first=${hashes[gcc-O0]}
+status=0
+for name in "${runs[@]}"; do
+  printf 'selfplay-check: %-26s %s  %s\n' "$name" "${hashes[$name]}" "${played[$name]}"
+done
+for b in "${builds[@]}"; do
+  read -r name _ <<<"$b"
+  [[ ${hashes[$name]} == "$first" ]] || status=1
+done
+if [[ $status -ne 0 ]]; then
+  echo "selfplay-check: the builds disagree on the match's bits" >&2
+  exit 1
+fi
+# The round trips: both builds alike, and the hash of the match played straight on unless the
+# round trip itself stopped the run, which both builds must then report alike.
+gcc_trip=gcc-O2-round-trip
+clang_trip=clang-O2-round-trip
+if [[ ${hashes[$gcc_trip]} != "${hashes[$clang_trip]}" || ${played[$gcc_trip]} != "${played[$clang_trip]}" ]]; then
+  echo "selfplay-check: the two round trips disagree" >&2
+  exit 1
+fi
+if [[ ${hashes[$gcc_trip]} != "$first" ]]; then
+  if ! grep -q "round trip changes\|does not read back\|does not take the disc data" "$root/build/selfplay/$gcc_trip.err"; then
+    echo "selfplay-check: the round trip plays another match than the builds" >&2
+    exit 1
+  fi
+  echo "selfplay-check: the snapshot round trip stops the match: $(tail -n 1 "$root/build/selfplay/$gcc_trip.err")"
+fi
+# The placeholders that stop the simulation where a part is missing: listed while any is left.
+if refusals=$(grep -rn --include='*.cpp' --include='*.hpp' -e "is not built" -e "not built in this version" \
+  "$root/kovo_sim" | grep -v "/tests/"); then
+  echo "selfplay-check: the simulation still has paths that stop as not built:"
+  sed 's/^/  /' <<<"$refusals"
+fi
+if [[ ${played[gcc-O0]} == played ]]; then
+  echo "selfplay-check: the builds agree; the match played"
+else
+  echo "selfplay-check: the builds agree; the match was not played (${played[gcc-O0]})"
+fi
