@@ -1,14 +1,17 @@
 // Netplay costs: encode plus decode of the two pad-traffic messages at their busiest, splitting
-// and reassembling a long snapshot message, and on the tiny test world a rollback of 8 ticks and
-// a match's copy with its checksum.
+// and reassembling a long snapshot message and a real match's State, and on the tiny test world
+// and on the simulation's world over the sample disc a rollback of 8 ticks and a match's copy
+// with its checksum.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kovo_net/netplay/game.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/session.hpp"
 #include "testkit/net_world.hpp"
+#include "testkit/sim_match.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -75,10 +78,10 @@ void FramesSixSeats64Frames(benchmark::State& state) {
 }
 BENCHMARK(FramesSixSeats64Frames);
 
-void SplitAndReassembleState(benchmark::State& state) {
+// One State message of `snapshot` split into datagrams, each decoded and reassembled, and the
+// whole decoded again.
+void split_and_reassemble(benchmark::State& state, const std::vector<std::uint8_t>& snapshot) {
   const NoWorlds disc;
-  std::vector<std::uint8_t> snapshot(static_cast<std::size_t>(state.range(0)));
-  for (std::size_t i = 0; i < snapshot.size(); ++i) snapshot[i] = static_cast<std::uint8_t>(i * 131);
   const protocol::Message message{protocol::State{600, snapshot}};
   const Address from = Address::loopback_v4(7375);
   std::uint16_t id = 0;
@@ -97,16 +100,52 @@ void SplitAndReassembleState(benchmark::State& state) {
     auto back = protocol::Message::decode(*whole, disc);
     benchmark::DoNotOptimize(back);
   }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(snapshot.size()));
+}
+
+void SplitAndReassembleState(benchmark::State& state) {
+  std::vector<std::uint8_t> snapshot(static_cast<std::size_t>(state.range(0)));
+  for (std::size_t i = 0; i < snapshot.size(); ++i) snapshot[i] = static_cast<std::uint8_t>(i * 131);
+  split_and_reassemble(state, snapshot);
 }
 BENCHMARK(SplitAndReassembleState)->Arg(20000)->Arg(150000);
 
-// The rollback of a session 8 ticks ahead whose next confirmed frame differs from its guess: the
-// session's copy (timed with it), the confirmed match copied into the prediction and 8 steps.
-void RollbackEightTicksTiny(benchmark::State& state) {
+// The tiny world's match, installed.
+game::Match tiny_match() {
   auto world = std::make_unique<kovo_testkit::TinyWorld>(3);
   world->installed = true;
-  session::Session base(game::Match(OwnedWorld(std::move(world)), {0, 0, 0, 1, 1, 1}), {0}, {30, 2, 120});
+  return game::Match(OwnedWorld(std::move(world)), {0, 0, 0, 1, 1, 1});
+}
+
+// The simulation's match over the sample disc, 600 ticks in with two seats playing; none when the
+// sample disc's world does not install.
+std::optional<game::Match> sim_match() {
+  const auto disc = kovo_testkit::sample_sim_disc();
+  auto setup = kovo_testkit::sim_setup(3);
+  OwnedWorld world = setup.world;
+  if (!disc->install(*world)) return std::nullopt;
+  game::Match m(std::move(world), setup.seat_teams);
+  for (std::size_t k = 0; k < 600; ++k) {
+    game::Frame f;
+    f.seats[0] = changing(k / 15, 0);
+    f.seats[3] = changing(k / 15, 3);
+    m.step(f);
+  }
+  return m;
+}
+
+void SplitAndReassembleSimState(benchmark::State& state) {
+  const auto m = sim_match();
+  if (!m) return state.SkipWithError("the sample disc's world does not install");
+  state.counters["snapshot_bytes"] = static_cast<double>(m->to_snapshot().size());
+  split_and_reassemble(state, m->to_snapshot());
+}
+BENCHMARK(SplitAndReassembleSimState);
+
+// The rollback of a session 8 ticks ahead whose next confirmed frame differs from its guess: the
+// session's copy (timed with it), the confirmed match copied into the prediction and 8 steps.
+void rollback_eight_ticks(benchmark::State& state, game::Match match) {
+  session::Session base(std::move(match), {0}, {30, 2, 120});
   for (int k = 0; k < 8; ++k) (void)base.advance();
   game::Frame differs;
   differs.seats[0] = Input{};
@@ -123,17 +162,33 @@ void RollbackEightTicksTiny(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(RollbackEightTicksTiny);
 
-void MatchCopyAndChecksumTiny(benchmark::State& state) {
-  auto world = std::make_unique<kovo_testkit::TinyWorld>(3);
-  world->installed = true;
-  game::Match m(OwnedWorld(std::move(world)), {0, 0, 0, 1, 1, 1});
+void copy_and_checksum(benchmark::State& state, const game::Match& m) {
   for (auto _ : state) {
     game::Match copy = m;
     benchmark::DoNotOptimize(copy.checksum());
   }
 }
+
+void RollbackEightTicksTiny(benchmark::State& state) { rollback_eight_ticks(state, tiny_match()); }
+BENCHMARK(RollbackEightTicksTiny);
+
+void MatchCopyAndChecksumTiny(benchmark::State& state) { copy_and_checksum(state, tiny_match()); }
 BENCHMARK(MatchCopyAndChecksumTiny);
+
+// Target: at most 0.3 ms a rollback.
+void RollbackEightTicksSim(benchmark::State& state) {
+  auto m = sim_match();
+  if (!m) return state.SkipWithError("the sample disc's world does not install");
+  rollback_eight_ticks(state, std::move(*m));
+}
+BENCHMARK(RollbackEightTicksSim)->Unit(benchmark::kMicrosecond);
+
+void MatchCopyAndChecksumSim(benchmark::State& state) {
+  const auto m = sim_match();
+  if (!m) return state.SkipWithError("the sample disc's world does not install");
+  copy_and_checksum(state, *m);
+}
+BENCHMARK(MatchCopyAndChecksumSim)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

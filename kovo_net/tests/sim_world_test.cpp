@@ -5,13 +5,18 @@
 #include "kovo_net/netplay/sim_world.hpp"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/panic.hpp"
 #include "kovo_net/netplay/game.hpp"
+#include "kovo_net/netplay/protocol.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "testkit/net_world.hpp"
@@ -52,8 +57,14 @@ class Sim : public ::testing::Test {
  protected:
   std::shared_ptr<const SimDisc> disc = kovo_testkit::sample_sim_disc();
 
+  // The match world as a peer reads it: without the disc data.
+  static kovo_sim::World uninstalled(std::uint32_t seed) {
+    auto w = kovo_sim::World::from_snapshot(kovo_testkit::sim_world(seed).to_snapshot());
+    if (!w) throw std::runtime_error(w.error().to_string());
+    return std::move(*w);
+  }
   OwnedWorld installed(std::uint32_t seed = 7) {
-    OwnedWorld w(std::make_unique<SimWorld>(kovo_testkit::sim_world(seed)));
+    OwnedWorld w(std::make_unique<SimWorld>(uninstalled(seed)));
     const auto done = disc->install(*w);
     EXPECT_TRUE(done) << done.error();
     return w;
@@ -144,7 +155,7 @@ TEST_F(Sim, InstallRefusesATestWorldAndAWorldThatDoesNotFit) {
   ASSERT_FALSE(other);
   EXPECT_EQ(other.error(), "not a simulation world");
 
-  kovo_sim::World unfit = kovo_testkit::sim_world(7);
+  kovo_sim::World unfit = uninstalled(7);
   unfit.set_match_values({{1, 0, 50}}, std::vector<float>(6, 1.0f), std::vector<float>(6, 1.0f));
   SimWorld w(std::move(unfit));
   const auto refused = disc->install(w);
@@ -153,7 +164,7 @@ TEST_F(Sim, InstallRefusesATestWorldAndAWorldThatDoesNotFit) {
 }
 
 TEST_F(Sim, AWorldWithoutItsDiscDataStopsAtItsFirstStep) {
-  SimWorld w(kovo_testkit::sim_world(7));
+  SimWorld w(uninstalled(7));
   const std::vector<Input> in(6);
   try {
     w.step(in);
@@ -273,6 +284,29 @@ TEST_F(Sim, TheGameIsOverInTheEndOfGameState) {
   EXPECT_FALSE(m.world().game_over());
   sim(m).world().restart = 2;
   EXPECT_TRUE(m.world().game_over());
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the seed of the set-up step fuzz target (kovo_net/fuzz/corpus/netplay_setup_step/): the
+// sample disc's set-up, then 60 ticks of two seats' pads. Run it by hand when the world's
+// snapshot changes.
+TEST(FuzzSeeds, DISABLED_WriteTheSetUpStepSeed) {
+  const char* root = std::getenv("KOVO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  wire::Writer w;
+  protocol::setup(w, kovo_testkit::sim_setup(9));
+  for (std::uint64_t t = 0; t < 60; ++t) {
+    w.u8(0x09);  // seats 0 and 3
+    protocol::record(w, pad(0, t));
+    protocol::record(w, pad(3, t));
+  }
+  const auto path = std::filesystem::path(root) / "kovo_net/fuzz/corpus/netplay_setup_step/two_seats.bin";
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(w.data().data()), static_cast<std::streamsize>(w.data().size()));
+  ASSERT_TRUE(out.good()) << path;
 }
 
 }  // namespace
