@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "kovo_net/netplay/roster.hpp"
+
 namespace kovo_net::netplay {
 
 namespace replay = kovo_sim::replay;
@@ -67,6 +69,13 @@ tl::expected<void, std::string> SimDisc::install(MatchWorld& world) const {
   if (auto installed = disc_->install(sim->world()); !installed)
     return tl::unexpected(installed.error().to_string());
   return {};
+}
+
+std::optional<RosterRefusal> SimDisc::check_roster(const protocol::MatchSetup& setup,
+                                                   const roster::Known& known) const {
+  const auto checked = roster::check_setup(setup, known);
+  if (checked) return std::nullopt;
+  return RosterRefusal{checked.error().missing_mod.has_value(), checked.error().reasons()};
 }
 
 }  // namespace kovo_net::netplay

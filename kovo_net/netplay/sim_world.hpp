@@ -9,7 +9,8 @@
 //   scene is re-run as a replay (replays_busy); the replays are at rest when none is shown,
 //   armed, scheduled or waiting in the special-move task.
 // SimDisc: the shared `disc::Disc`; its digest is the fingerprint, a peer's world is read with
-//   World::from_snapshot (fresh replays, no disc data) and install joins the disc data with it.
+//   World::from_snapshot (fresh replays, no disc data), install joins the disc data with it, and
+//   a set-up's roster is judged by roster::check_setup.
 #pragma once
 
 #include <memory>
@@ -77,6 +78,9 @@ class SimDisc final : public DiscData {
       std::span<const std::uint8_t> bytes) const override;
   // Fails for a world that is not a SimWorld, and with World::install's text.
   tl::expected<void, std::string> install(MatchWorld& world) const override;
+  // roster::check_setup's refusal, with its reasons.
+  std::optional<RosterRefusal> check_roster(const protocol::MatchSetup& setup,
+                                            const roster::Known& known) const override;
 
  private:
   std::shared_ptr<const kovo_net::disc::Disc> disc_;

@@ -115,8 +115,13 @@ TEST_F(ServingProgram, RefereesAMatchALibraryClientCreatesUntilItStops) {
   ASSERT_TRUE(socket);
   const std::string me = (*socket)->local().to_string();
   const auto disc_data = kovo_testkit::sample_sim_disc();
-  netplay::protocol::Join join{
-      "M", {{"Ana", std::nullopt}}, kovo_testkit::sim_setup(5), disc_data->fingerprint(), {}};
+  // The sample disc's match world does not pass the roster check against its own records (the
+  // away team's records have no model height, and the match world's width ratios are all 1); as
+  // created players (slots 234..239) the six are judged by the rules for players without a
+  // record, which it passes.
+  auto setup = kovo_testkit::sim_setup(5);
+  setup.players = {234, 235, 236, 237, 238, 239};
+  netplay::protocol::Join join{"M", {{"Ana", std::nullopt}}, std::move(setup), disc_data->fingerprint(), {}};
   auto made = netplay::client::Client::make(std::move(*socket),
                                             netplay::Address::loopback_v4(static_cast<std::uint16_t>(port)),
                                             std::move(join), netplay::client::ClientSettings{}, disc_data);
