@@ -14,6 +14,7 @@
 #include "testkit/console_code.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/font_writer.hpp"
+#include "testkit/front_end_disc.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/scripts_writer.hpp"
@@ -589,15 +590,22 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/XF/XF000002", player_archive);
   image.add_file("/XF/XF000003", shared_archive);
   image.add_file("/FE/XAPORTS.BIN", portraits);
-  image.add_file("/LOCALE/XLOC_FE.EUS", c0fb_container(front_end_texts));
+  // The small front end's files in the order its images have always had.
+  if (!full_front_end) image.add_file("/LOCALE/XLOC_FE.EUS", c0fb_container(front_end_texts));
   image.add_file("/LOCALE/XLOC_GM.EUS", c0fb_container(game_texts));
-  image.add_file("/FE/XAFEBG.BIN", backdrops);
-  image.add_file("/FE/XFONTSEN.BIN", fonts);
-  image.add_file("/FE/XACOMMON.BIN", common);
-  image.add_file("/FE/XAFESCRN.BIN", screens);
-  image.add_file("/FE/XATEAMS.BIN", team_logos);
-  image.add_file("/FE/HUD.SSH", hud);
-  image.add_file("/FE/XLAY_FE.BIN", layouts);
+  if (full_front_end) {
+    for (const auto& [path, bytes] : FrontEndDisc::full().files) {
+      if (path != "/FE/XAPORTS.BIN" && path != "/XF/XF000003") image.add_file(path, bytes);
+    }
+  } else {
+    image.add_file("/FE/XAFEBG.BIN", backdrops);
+    image.add_file("/FE/XFONTSEN.BIN", fonts);
+    image.add_file("/FE/XACOMMON.BIN", common);
+    image.add_file("/FE/XAFESCRN.BIN", screens);
+    image.add_file("/FE/XATEAMS.BIN", team_logos);
+    image.add_file("/FE/HUD.SSH", hud);
+    image.add_file("/FE/XLAY_FE.BIN", layouts);
+  }
   image.add_file("/XF/XF000001", parts_archive);
 }
 

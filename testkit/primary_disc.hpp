@@ -137,6 +137,9 @@ struct SamplePrimaryDisc {
   std::vector<Member> front_end_texts;
   std::vector<Member> game_texts;
   std::vector<std::uint8_t> backdrops, fonts, common, screens, team_logos, hud, layouts, parts_archive;
+  // Writes the test kit's full front end (FrontEndDisc::full, testkit/front_end_disc.hpp) in place
+  // of the small one above; the portraits and the shared archive stay this disc's own.
+  bool full_front_end = false;
 
   [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});
 

@@ -1,6 +1,5 @@
 #include "kovo_game/art.hpp"
 
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,6 +7,7 @@
 #include "engine/log.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -22,24 +22,7 @@ using kovo_game_test::sheet;
 using kovo_testkit::SshEntry;
 
 using Colour = std::array<std::uint8_t, 4>;
-
-// A direct-colour picture whose pixel (x, y) is `at(x, y)` (alphas as stored: 128 is opaque).
-SshEntry direct(std::string name, std::uint16_t w, std::uint16_t h, const std::function<Colour(int, int)>& at,
-                const std::vector<std::array<std::int32_t, 4>>& frames = {}) {
-  std::vector<std::uint8_t> pixels;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const Colour c = at(x, y);
-      pixels.insert(pixels.end(), c.begin(), c.end());
-    }
-  }
-  SshEntry e{std::move(name), {kovo_testkit::ssh_picture(5, w, h, pixels)}};
-  std::vector<std::pair<std::int32_t, std::int32_t>> corners;
-  for (const auto& [x, y, fw, fh] : frames)
-    corners.insert(corners.end(), {{x, y}, {x + fw, y}, {x + fw, y + fh}, {x, y + fh}});
-  if (!corners.empty()) e.records.push_back(kovo_testkit::ssh_corners(corners));
-  return e;
-}
+using kovo_game_test::direct;
 
 std::vector<std::uint8_t> one_sheet(std::vector<SshEntry> entries) {
   return kovo_testkit::ssh_sheet(entries);
@@ -262,8 +245,9 @@ TEST(Crop, CutsToThePictureAndStartsWhereAsked) {
     EXPECT_EQ(out.rgba.size(), std::size_t{c.out_w} * c.out_h * 4);
     EXPECT_EQ(out.name, "pict");
     EXPECT_FALSE(out.indices.has_value());
-    if (out.width > 0 && out.height > 0)
+    if (out.width > 0 && out.height > 0) {
       EXPECT_EQ(pixel(out, 0, 0), (Colour{std::uint8_t(c.x), std::uint8_t(c.y), 0, 255}));
+    }
   }
   // Pixel data shorter than the picture's size gives an empty picture.
   source.rgba.resize(100);
@@ -338,6 +322,30 @@ TEST(Backdrops, OneForEachGroupOfThreeSheets) {
     EXPECT_EQ(b.width, 320u);
     EXPECT_EQ(b.height, 240u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample primary disc with the full front end: the look and the art read every part of it.
+TEST(SampleDiscFrontEnd, GivesEveryPartOfTheLookAndTheArt) {
+  auto disc = kovo_testkit::SamplePrimaryDisc::make();
+  disc.full_front_end = true;
+  auto iso = disc.open();
+  engine::Assets<engine::Image> images;
+  const auto look = kovo_game::look::make(iso, images);
+  ASSERT_TRUE(look.has_value());
+  EXPECT_EQ(look->fonts.size(), 7u);
+  EXPECT_EQ(look->layouts.size(), 8u);
+  EXPECT_TRUE(look->buttons && look->slider && look->bar_parts && look->caps && look->prematch &&
+              look->prematch->replay);
+  EXPECT_EQ(look->texts.at("memcard_ps2.txt").size(), 59u);
+  const Art art = make(iso, images);
+  EXPECT_EQ(art.backdrops.size(), 3u);
+  EXPECT_EQ(art.badges.size(), 6u);
+  EXPECT_TRUE(art.hud && art.reward && art.loading && art.school && art.dialog_piece && art.dialog_panel);
+  EXPECT_EQ(art.courts.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// Front-end pages built with the layout builder from a small synthetic disc, shown through slot
+// nodes in a headless window and read back pixel by pixel. Each screenshot is also written to the
+// test's working folder (look_*.png) to be looked at.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/screenshot.hpp"
+#include "engine/sdl/tests/headless.hpp"
+#include "kovo_game/look/build.hpp"
+#include "kovo_game/look/layers.hpp"
+#include "testkit/front_end_disc.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_game::look;
+using Rgb = std::array<int, 3>;
+
+constexpr Rgb kClear = {30, 60, 90};
+// The test kit's full front end: its bullets, its row star, and fonts of glyphs 6 x 10 advancing
+// 8 with lines 22 apart.
+constexpr Rgb kGreen = {0, 200, 0};     // the plain bullet
+constexpr Rgb kBlue = {0, 0, 230};      // the marked bullet
+constexpr Rgb kYellow = {240, 220, 0};  // the row star
+constexpr float kIndent = 100.0f;
+constexpr float kAdvance = 22.0f;  // every font's line advance: P = 19
+constexpr float kP = 19.0f;
+
+class PageShot : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    engine_sdl_test::add_devices(app, 640.0f * scale(), 480.0f * scale());
+    app.insert_resource(engine::ClearColor{engine::Color::srgb_u8(kClear[0], kClear[1], kClear[2])});
+    app.world().spawn(engine::Camera{}, engine::Camera2d{});
+    auto iso = kovo_testkit::FrontEndDisc::full().open();
+    auto made = make(iso, images());
+    ASSERT_TRUE(made.has_value());
+    look = std::move(*made);
+  }
+  float scale() const { return static_cast<float>(GetParam()); }
+  engine::Assets<engine::Image>& images() { return app.world().resource<engine::Assets<engine::Image>>(); }
+
+  engine::Image shoot(const Spec& spec, const std::string& name) {
+    const std::vector<Piece> pieces = build(spec, look, labels, images());
+    engine::Commands commands(app.world());
+    SlotNodes nodes(app.world());
+    show(commands, nodes, pieces, kovo_game::Screen::Menu);
+    app.world().flush();
+    auto shot = std::make_shared<engine::Image>();
+    app.world().spawn(engine::Screenshot::primary_window().then(
+        [shot](engine::World&, const engine::Image& s) { *shot = s; }));
+    app.update();
+    const auto file =
+        std::filesystem::current_path() / ("look_" + name + "_x" + std::to_string(GetParam()) + ".png");
+    (void)engine::write_png(file, *shot);
+    return *shot;
+  }
+
+  // The pixel at (x, y) of the 640 x 480 screen.
+  Rgb at(const engine::Image& shot, float x, float y) const {
+    const std::uint8_t* p =
+        shot.pixel(static_cast<std::uint32_t>(x * scale()), static_cast<std::uint32_t>(y * scale()));
+    return {p[0], p[1], p[2]};
+  }
+  // The colour in the middle of the first run of ink of column x below y (within `depth` units).
+  std::optional<Rgb> ink(const engine::Image& shot, float x, float y, float depth = kAdvance) const {
+    const auto sx = static_cast<std::uint32_t>(x * scale());
+    const auto top = static_cast<std::uint32_t>(y * scale()),
+               bottom = static_cast<std::uint32_t>((y + depth) * scale());
+    std::optional<std::uint32_t> first, last;
+    for (std::uint32_t row = top; row < bottom && row < shot.height; ++row) {
+      const std::uint8_t* p = shot.pixel(sx, row);
+      const bool inked = Rgb{p[0], p[1], p[2]} != kClear;
+      if (inked && !first) first = row;
+      if (inked) last = row;
+      if (!inked && first) break;
+    }
+    if (!first) return std::nullopt;
+    const std::uint8_t* p = shot.pixel(sx, (*first + *last) / 2);
+    return Rgb{p[0], p[1], p[2]};
+  }
+  static void expect_near(const Rgb& got, const Rgb& want, const std::string& what, int tolerance = 3) {
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(got[c], want[c], tolerance)
+          << what << " channel " << c << ": " << got[0] << "," << got[1] << "," << got[2];
+  }
+  // Whether any pixel of the screen rectangle differs from the clear colour.
+  bool any_ink(const engine::Image& shot, float x0, float y0, float x1, float y1) const {
+    for (auto y = static_cast<std::uint32_t>(y0 * scale()); y < static_cast<std::uint32_t>(y1 * scale()); ++y)
+      for (auto x = static_cast<std::uint32_t>(x0 * scale()); x < static_cast<std::uint32_t>(x1 * scale());
+           ++x) {
+        const std::uint8_t* p = shot.pixel(x, y);
+        if (Rgb{p[0], p[1], p[2]} != kClear) return true;
+      }
+    return false;
+  }
+
+  engine::App app;
+  Look look;
+  Labels labels;
+};
+
+TEST_P(PageShot, AListPage) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back("ROW " + std::to_string(i) + "  " + std::to_string(100 + i));
+  rows[12] =
+      "SPEED  \x01"
+      "7/10";
+  const std::string help = "MOVE WITH THE PAD\n" + std::string(80, 'H');
+  Spec spec;
+  spec.kind = kind::List{};
+  spec.title = "OPTIONS";
+  spec.rows = rows;
+  spec.help = help;
+  const std::string footer = "BACK " + std::string(80, 'F');
+  spec.footer = footer;
+  spec.cursor = 10;
+  spec.indent = kIndent;
+  const engine::Image shot = shoot(spec, "list");
+  ASSERT_EQ(shot.width, static_cast<std::uint32_t>(640 * scale()));
+  // Rows 3 to 16 are on view; the cursor row (10) is the eighth, its bullet marked.
+  for (int k = 0; k < 14; ++k) {
+    const float y = 108 + k * kP + kP / 2;
+    expect_near(at(shot, kIndent - 22, y), k == 7 ? kBlue : kGreen, "bullet " + std::to_string(k));
+  }
+  for (int k = 0; k < 14; ++k) {
+    if (k + 3 == 12) continue;  // the slider row
+    const auto got = ink(shot, kIndent + 2, 108 + k * kP);
+    ASSERT_TRUE(got.has_value()) << "row " << k + 3;
+    expect_near(*got, k == 7 ? Rgb{255, 255, 255} : Rgb{0xDC, 0xDC, 0xBB}, "row " + std::to_string(k + 3));
+  }
+  // Both "..." marks, and nothing of the help or the footer right of the margin.
+  EXPECT_TRUE(ink(shot, kIndent + 2, 90).has_value());
+  EXPECT_TRUE(ink(shot, kIndent + 2, 374).has_value());
+  EXPECT_TRUE(any_ink(shot, 600, 400, 628, 480));
+  EXPECT_FALSE(any_ink(shot, 629, 380, 640, 480));
+}
+
+TEST_P(PageShot, TheStartScreen) {
+  Spec spec;
+  spec.kind = kind::TitleScreen{};
+  spec.pulse = 26;
+  const engine::Image shot = shoot(spec, "title");
+  // "PRESS START": 11 advances of 8, centred on 320, its top at 338 - 5.
+  const float w = 88;
+  const auto got = ink(shot, 320 - w / 2 + 2, 330, 16);
+  ASSERT_TRUE(got.has_value());
+  const double a = 125.0 / 255.0;
+  const Rgb prompt = {0xFB, 0xAC, 0x00};
+  Rgb want;
+  for (int c = 0; c < 3; ++c) want[c] = static_cast<int>(std::lround(prompt[c] * a + kClear[c] * (1 - a)));
+  expect_near(*got, want, "prompt at alpha 125");
+  // The stars inside their spans: the 4 x 3 star at 1.35 times its size around y 338.
+  const float star = 4 * 1.35f;
+  expect_near(at(shot, 320 - w / 2 - 12 - star / 2, 338), kYellow, "left star");
+  expect_near(at(shot, 320 + w / 2 + 10 + star / 2, 338), kYellow, "right star");
+  EXPECT_EQ(at(shot, 320 - w / 2 - 12 - star - 2, 338), kClear);
+  EXPECT_EQ(at(shot, 320 - w / 2 - 12 + 1, 338), kClear);
+  EXPECT_EQ(at(shot, 320 + w / 2 + 10 + star + 2, 338), kClear);
+}
+
+TEST_P(PageShot, ANumberedLayoutPage) {
+  const std::vector<std::string> rows = {"ONE", "TWO", "THREE", "FOUR", "FIVE"};
+  Spec spec;
+  spec.kind = kind::Numbered{20};
+  spec.rows = rows;
+  spec.cursor = 0;
+  const engine::Image shot = shoot(spec, "numbered");
+  // On the elements at 100, 130 and 160, then one line advance apart below the last.
+  for (const float y : {100.0f, 130.0f, 160.0f, 182.0f, 204.0f}) {
+    EXPECT_TRUE(ink(shot, 202, y).has_value()) << y;
+    expect_near(at(shot, 160, y + 0.45f * kAdvance), y == 100.0f ? kBlue : kGreen,
+                "bullet at " + std::to_string(y));
+  }
+  EXPECT_FALSE(ink(shot, 202, 226).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PageShot, testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Window640" : "Window1280"; });
+
+}  // namespace

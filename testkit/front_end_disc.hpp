@@ -1,0 +1,78 @@
+// A synthetic front end for the client's drawing kit: fonts, screen layouts, texts and the
+// front-end sheets and art archives, each file replaceable or left out.
+//
+// `basic()` is the small front end of the look's own tests. `full()` holds every file the look,
+// the front-end art and the portraits read:
+//   fonts            seven copies of one readable font of capitals, digits and signs (3 x 5
+//                    glyphs drawn twice as large, advance 8, lines 22 apart, 10 high)
+//   /FE/XACOMMON.BIN four sheets; sheet 0 has seven pictures of 32 x 8 with eight 4 x 3 frames
+//                    each at (4 f, 0): picture 1 yellow (240, 220, 0; the row star), picture 5
+//                    green (0, 200, 0) in frame 0 (the bullet) and blue (0, 0, 230) in frame 2
+//                    (the marked bullet), the rest grey; sheet 1 the button atlas of 20 frames;
+//                    sheet 2 the slider and bar picture; sheet 3 the loading strip
+//   /FE/XAFESCRN.BIN three sheets (18, 1 and 2 pictures); /FE/XPAL_FE.BIN sheets of 4, 5 and 6
+//                    palettes; /FE/REPLAY.SSH 162 x 238; /FE/OFFIND.SSH the badge strip;
+//                    /FE/HUD.SSH; /FE/XACOURTS.BIN; /FE/XAFEBG.BIN seven sheets; /FE/XAFEBGEX.BIN
+//                    twelve sheets; /FE/XATEAMS.BIN; /FE/XAPORTS.BIN; /XF/XF000003 with
+//                    "onscr2.ssh"
+//   layouts          numbered 3, 5, 11, 20, 56, 61, 97 and 104 (20: row texts at x 200, y 100,
+//                    130 and 160)
+//   texts            "memcard_ps2.txt" of 59 lines, "titlescreen_ps2.txt" ("PRESS START",
+//                    "KOVO"), "main_help.txt" (seven lines) and "delete.txt"
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kovo_assets/iso.hpp"
+#include "testkit/iso_writer.hpp"
+#include "testkit/ssh_writer.hpp"
+
+namespace kovo_testkit {
+
+// One block font of capitals, digits and signs: every glyph a full 4 x 6 block, advance 5; the
+// line advance 8 and the line 6 high unless asked otherwise.
+[[nodiscard]] std::vector<std::uint8_t> block_font(std::uint32_t line_height = 8,
+                                                   std::uint8_t text_height = 6);
+// The readable font of `full()`.
+[[nodiscard]] std::vector<std::uint8_t> readable_font();
+
+// An 8-bit palettised picture of w x h whose index at (x, y) is (x + y) % 4 and colour i of its
+// palette is (60 i, 0, 0) with alpha `alpha` (stored, 128 = opaque), followed by `frames`
+// (x, y, width, height each).
+[[nodiscard]] SshEntry palettised(std::string name, std::uint16_t w, std::uint16_t h,
+                                  const std::vector<std::array<std::int32_t, 4>>& frames,
+                                  std::uint8_t alpha = 128);
+// A direct-colour picture whose pixel (x, y) is `at(x, y)` (alphas as stored: 128 is opaque).
+[[nodiscard]] SshEntry direct(std::string name, std::uint16_t w, std::uint16_t h,
+                              const std::function<std::array<std::uint8_t, 4>(int, int)>& at,
+                              const std::vector<std::array<std::int32_t, 4>>& frames = {});
+// `count` frames of 4 x 3 pixels at (f % 4, 0).
+[[nodiscard]] std::vector<std::array<std::int32_t, 4>> small_frames(std::size_t count);
+// A sheet of `pictures` pictures of 16 x 16, each with `frames` small frames.
+[[nodiscard]] std::vector<std::uint8_t> sheet(std::size_t pictures, std::size_t frames);
+// A sheet holding only `count` stand-alone palettes.
+[[nodiscard]] std::vector<std::uint8_t> palette_sheet(std::size_t count);
+// A C0FB container of the members, named m0, m1, ...
+[[nodiscard]] std::vector<std::uint8_t> archive(const std::vector<std::vector<std::uint8_t>>& members);
+// The slider sheet: picture 0 of 200 x 70 with five valid frames, for the bars and the slider.
+[[nodiscard]] std::vector<std::uint8_t> slider_sheet(
+    std::vector<std::array<std::int32_t, 4>> frames = {
+        {0, 0, 20, 10}, {20, 0, 40, 10}, {0, 20, 10, 10}, {10, 20, 60, 10}, {0, 30, 100, 16}});
+
+struct FrontEndDisc {
+  std::map<std::string, std::vector<std::uint8_t>> files;  // by disc path
+
+  [[nodiscard]] static FrontEndDisc basic();
+  [[nodiscard]] static FrontEndDisc full();
+
+  void add_to(IsoBuilder& image) const;
+  // The image opened from memory; throws std::runtime_error when it does not open.
+  [[nodiscard]] kovo_assets::iso::Iso open() const;
+};
+
+}  // namespace kovo_testkit
