@@ -91,6 +91,45 @@ struct Play {
     return std::tuple{&Play::kind, &Play::age,   &Play::featured, &Play::handler,
                       &Play::post, &Play::perim, &Play::ended,    &Play::memo};
   }
+
+  // --- The play's life (kovo_sim/ai/plays_begin.cpp) ---
+  // A fresh play of `kind` for `team`, with its first orders given at once (their draws in a fixed
+  // order). Any kind is taken; one above 15 gives no orders and is over at once.
+  [[nodiscard]] static Play begin(Ctx& ctx, std::span<Brain> brains, std::size_t team, std::int32_t kind,
+                                  std::optional<std::size_t> featured);
+  // One tick: unless the play is over, its update and one more tick of age.
+  void run(Ctx& ctx, std::span<Brain> brains, std::size_t team);
+  // Whether the play is over; the limits compare the age from before this tick's update.
+  [[nodiscard]] bool done(const Ctx& ctx, std::span<const Brain> brains, std::size_t team) const;
+  // Whether a caller may take an opportunity now: 0 a pass, 1 the holder's own shot or drive, 3 a
+  // post cut, 4 an alley-oop (2 is answered too).
+  [[nodiscard]] bool allows(const Ctx& ctx, std::size_t team, std::int32_t opportunity) const;
+  // The play's own logic for one tick (kovo_sim/ai/plays_update.cpp).
+  void update(Ctx& ctx, std::span<Brain> brains, std::size_t team);
+
+  // --- Steps several kinds share (kovo_sim/ai/plays_steps.cpp) ---
+  // A screen for the handler by the team-mate the court suggests, the handler's run off it.
+  void set_screen(Ctx& ctx, std::span<Brain> brains);
+  // The cutter's cut by the table of his band and the handler's sector ahead; nearer than 20 ft
+  // only on the first call.
+  void cutter_cut(Ctx& ctx, std::span<Brain> brains, bool first);
+  // A pass to `receiver`, who cuts to the top; `other` becomes the post man.
+  void hand_off_ball(Ctx& ctx, std::span<Brain> brains, std::size_t receiver, std::size_t other);
+  // A pass to `receiver`, who cuts to the top beyond the arc; `other` (or none) becomes the post man.
+  void hand_off(Ctx& ctx, std::span<Brain> brains, std::optional<std::size_t> receiver,
+                std::optional<std::size_t> other);
+  // The kick-out pass to the featured man or the better open shooter; whether it was ordered.
+  bool kick_to_shooter(Ctx& ctx, std::span<Brain> brains, std::size_t team);
+  // The handler drives or isolates, unless he already does or a pass or shot comes first.
+  void pull_up(Ctx& ctx, std::span<Brain> brains);
+  // The handler dribbles to the top and holds there.
+  void go_to_top(Ctx& ctx, std::span<Brain> brains);
+  // The penetration set-up: the handler to the top, a cutter to the corner, a poster to the paint.
+  void pen_setup(Ctx& ctx, std::span<Brain> brains);
+  // Whether p suits a hand-off from the handler: not the featured man, open enough, at the top or
+  // on the handler's side of the court.
+  [[nodiscard]] static bool fit(const Ctx& ctx, std::int32_t featured, std::int32_t handler, std::size_t p);
+
   bool operator==(const Play&) const = default;
 };
 }  // namespace plays
