@@ -1,6 +1,7 @@
-// The server's cost per tick: 64 tiny-world matches of six seats each on the in-process network,
-// every seat's peer sending its Inputs every tick, one Server::update per tick stepping all 64
-// and confirming frames to all 384 peers, for 1200 ticks; and an update with nothing hosted.
+// The server's cost per tick: 64 matches of six seats each on the in-process network, every
+// seat's peer sending its Inputs every tick, one Server::update per tick stepping all 64 and
+// confirming frames to all 384 peers, for 1200 ticks, on the tiny world and on the simulation's
+// world over the sample disc; and an update with nothing hosted.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "kovo_net/netplay/server.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/netsim.hpp"
+#include "testkit/sim_match.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -29,9 +31,9 @@ void send(Bot& b, const Address& to, const protocol::Message& m, std::uint16_t i
   for (const auto& d : *ds) b.end->send(to, d);
 }
 
-void BM_ServerSixtyFourMatches(benchmark::State& state) {
+void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData> disc,
+                        protocol::MatchSetup (*setup)(std::size_t match)) {
   Network net(9);
-  auto disc = std::make_shared<kovo_testkit::TinyDisc>();
   const Address at = Address::loopback_v4(7375);
   server::ServerConfig config;
   config.secret = server::Secret{};
@@ -42,7 +44,7 @@ void BM_ServerSixtyFourMatches(benchmark::State& state) {
       Bot b{Address::loopback_v4(static_cast<std::uint16_t>(20000 + m * 6 + k)), nullptr};
       b.end = net.endpoint(b.at);
       std::optional<protocol::MatchSetup> create;
-      if (k == 0) create = kovo_testkit::tiny_setup(m);
+      if (k == 0) create = setup(m);
       protocol::Join j{"match " + std::to_string(m),
                        {{"p", std::nullopt}},
                        std::move(create),
@@ -82,7 +84,18 @@ void BM_ServerSixtyFourMatches(benchmark::State& state) {
   state.counters["matches"] = static_cast<double>(srv.hosts().size());
   state.counters["ticks"] = static_cast<double>(srv.hosts().begin()->second.game.tick());
 }
+
+void BM_ServerSixtyFourMatches(benchmark::State& state) {
+  sixty_four_matches(state, std::make_shared<kovo_testkit::TinyDisc>(),
+                     [](std::size_t m) { return kovo_testkit::tiny_setup(m); });
+}
 BENCHMARK(BM_ServerSixtyFourMatches)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+void BM_ServerSixtyFourSimMatches(benchmark::State& state) {
+  sixty_four_matches(state, kovo_testkit::sample_sim_disc(),
+                     [](std::size_t m) { return kovo_testkit::sim_setup(static_cast<std::uint32_t>(m)); });
+}
+BENCHMARK(BM_ServerSixtyFourSimMatches)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 void BM_ServerIdleUpdate(benchmark::State& state) {
   Network net(2);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "base/num.hpp"
 #include "kovo_assets/db/models.hpp"
@@ -30,13 +31,26 @@ constexpr std::size_t kTrickSlots = 11;
 constexpr std::uint8_t kTrickList = 2;
 constexpr std::uint8_t kEmptySlot = 255;
 
-// The shortest fixed-notation text that reads back to `v` (never an exponent).
-std::string num(float v) {
+// A value that is no number prints as such in every text.
+std::optional<std::string> no_number(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  return std::nullopt;
+}
+
+// The shortest fixed-notation text that reads back to `v` (never an exponent).
+std::string num(float v) {
+  if (auto none = no_number(v)) return *none;
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, r.ptr);
+}
+
+// A rating on the record's scale (x 99) with one decimal.
+std::string rating_text(float fraction) {
+  const float v = fraction * 99.0f;
+  if (auto none = no_number(v)) return *none;
+  return fmt::format("{:.1f}", v);
 }
 
 struct Rating {
@@ -196,8 +210,8 @@ std::vector<std::string> check_world(const kovo_sim::World& world, std::span<con
         const float expected = kovo_base::clamp_number(static_cast<float>(v) / 99.0f, 0.0f, 1.0f);
         const float seen = p.ratings[rating.world];
         if (!(std::fabs(seen - expected) <= 0.00001f)) {
-          out.push_back(fmt::format("{}: {} {:.1f} in the world, the record's {}", label, rating.name,
-                                    seen * 99.0f, v));
+          out.push_back(fmt::format("{}: {} {} in the world, the record's {}", label, rating.name,
+                                    rating_text(seen), v));
         }
       }
       const float reach = static_cast<float>(r->heightIn) / 12.0f * 1.33f * 1.18f;

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
              {kP0 + ": shots 72.3 in the world, the record's 50"}},
         Case{"ANaNRating",
              [](Fixture& f) { f.world.players[0].ratings[5] = kNaN; },
-             {kP0 + ": steals nan in the world, the record's 56"}},
+             {kP0 + ": steals NaN in the world, the record's 56"}},
         Case{"ThreesAllZeroAreNotCompared",
              [](Fixture& f) {
                for (auto& p : f.world.players) p.ratings[1] = 0.0f;
@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
              },
              {"world player 0 (record 234): ratings total 369, over the cap of 861",
               "world player 0 (record 234): reach NaN is outside a 63..90 in player's"}},
+        Case{"ATinyReachPrintsWithoutAnExponent",
+             [](Fixture& f) {
+               f.setup.players[0] = 234;
+               f.world.players[0].reach = 1e-7f;
+             },
+             {"world player 0 (record 234): reach 0.0000001 is outside a 63..90 in player's"}},
         Case{"StagedScalesAllAtHalf",
              [](Fixture& f) {
                for (std::size_t i = 0; i < 6; ++i) f.staged().scales[i] = record_scale(f.recs[i]) * 0.5f;
