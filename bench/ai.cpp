@@ -1,12 +1,13 @@
 // The AI runtime: six computer players each walking a Goto among the others (so avoidance steers
 // every tick), per tick in ns with its heap allocations per tick (0 after warm-up); the AI
 // state's blob, encode and decode of a full state (six Brains of 64 nodes), in bytes per second;
-// and the offensive court readings, per call on a half-court set.
+// and the offensive court readings, per call on a half-court set; a running set play's tick.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "kovo_sim/ai/coach.hpp"
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/body/angle.hpp"
@@ -18,6 +19,15 @@
 namespace {
 
 using namespace kovo_sim;
+
+// A frame with six computer seats and no input.
+ai::Frame six_computers() {
+  ai::Frame frame;
+  frame.computer.assign(6, 1);
+  frame.pad_off.assign(6, 0);
+  frame.inputs.assign(6, input::Input{});
+  return frame;
+}
 
 // Six players in two facing rows, each sent to the far side through the others.
 World crossing() {
@@ -41,10 +51,7 @@ void send(World& w) {
 
 void BM_SixGotoPlayers(benchmark::State& state) {
   World w = crossing();
-  ai::Frame frame;
-  frame.computer.assign(6, 1);
-  frame.pad_off.assign(6, 0);
-  frame.inputs.assign(6, input::Input{});
+  const ai::Frame frame = six_computers();
   for (auto& b : w.ai.brains) b.nodes.reserve(ai::kMaxNodes);
   send(w);
   const World start = w;
@@ -92,10 +99,7 @@ void BM_ManToManDefence(benchmark::State& state) {
   w.fit_brains();
   w.possession = 0;
   w.ball.state = ball::Held{0};
-  ai::Frame frame;
-  frame.computer.assign(6, 1);
-  frame.pad_off.assign(6, 0);
-  frame.inputs.assign(6, input::Input{});
+  const ai::Frame frame = six_computers();
   for (auto& b : w.ai.brains) b.nodes.reserve(ai::kMaxNodes);
   {
     rng::Rng draws = w.generator;
@@ -137,6 +141,56 @@ void BM_ManToManDefence(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(ticks));
 }
 BENCHMARK(BM_ManToManDefence);
+
+// A running set play's tick, `Play::run`, per call: kind 13 (post and cut) and kind 6 (the screen)
+// on a half-court set, the play begun afresh whenever it is over; heap allocations per call.
+void BM_SetPlayRun(benchmark::State& state) {
+  const auto kind = static_cast<std::int32_t>(state.range(0));
+  std::vector<body::player::Player> ps;
+  const float s = Hoop::native()[target_hoop(0)].centre[0] < 0.0f ? -1.0f : 1.0f;
+  const std::array<std::array<float, 2>, 6> at{
+      {{12.0f, 4.0f}, {24.0f, -14.0f}, {16.0f, 18.0f}, {18.0f, 3.0f}, {29.0f, -11.0f}, {21.0f, 15.0f}}};
+  for (std::size_t i = 0; i < 6; ++i)
+    ps.emplace_back(i < 3 ? 0 : 1, std::array<float, 2>{s * at[i][0], at[i][1]}, 0.0f);
+  World w(Hoop::native(), std::move(ps), rules::Rules{}, 5);
+  w.fit_brains();
+  w.possession = 0;
+  w.ball.state = ball::Held{0};
+  w.players[0].ratings[6] = 0.8f;
+  for (std::size_t i = 0; i < 3; ++i) w.ai.brains[i].style = static_cast<std::uint8_t>(i + 1);
+  const ai::Frame frame = six_computers();
+  for (auto& b : w.ai.brains) b.nodes.reserve(ai::kMaxNodes);
+  rng::Rng draws = w.generator;
+  ai::plays::Play play;
+  {
+    ai::Ctx ctx = frame.ctx(w, draws, w.ai);
+    play = ai::plays::Play::begin(ctx, w.ai.brains, 0, kind, std::nullopt);
+  }
+  const ai::plays::Play start = play;
+  const std::vector<ai::Brain> begun = w.ai.brains;
+  ai::Ctx ctx = frame.ctx(w, draws, w.ai);
+  const auto restart = [&] {
+    play = start;
+    for (std::size_t i = 0; i < 6; ++i)
+      w.ai.brains[i].nodes.assign(begun[i].nodes.begin(), begun[i].nodes.end());
+  };
+  for (int k = 0; k < 30; ++k) play.run(ctx, w.ai.brains, 0);  // warm-up
+  restart();
+  const kovo_testkit::Meter meter;
+  std::uint64_t calls = 0;
+  for (auto _ : state) {
+    play.run(ctx, w.ai.brains, 0);
+    ++calls;
+    if (play.done(ctx, w.ai.brains, 0) || play.age > 400) {
+      state.PauseTiming();
+      restart();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["allocs/call"] =
+      benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(calls));
+}
+BENCHMARK(BM_SetPlayRun)->Arg(13)->Arg(6);
 
 ai::State full_state() {
   ai::State s;
@@ -215,10 +269,7 @@ World half_court() {
 template <class F>
 void per_call(benchmark::State& state, F call) {
   World w = half_court();
-  ai::Frame frame;
-  frame.computer.assign(6, 1);
-  frame.pad_off.assign(6, 0);
-  frame.inputs.assign(6, input::Input{});
+  const ai::Frame frame = six_computers();
   rng::Rng draws = w.generator;
   ai::Ctx ctx = frame.ctx(w, draws, w.ai);
   std::size_t p = 0;

@@ -914,6 +914,69 @@ TEST(DefenseSpot, AWaryDefenderGivesFiveFeetMoreRoomAgainstAScreenAndIsNotCapped
   EXPECT_NEAR(gap_of(person, d.spot(person, 4, 1), 1, 4), plain, 1e-4f);
 }
 
+TEST(DefenseSpot, ASharpDefenderGivesAJukingHolderElevenFeetAndReactsSooner) {
+  struct Case {
+    const char* name;
+    bool sharp;
+    std::uint32_t buttons;  // the holder's last pad: 0x10 with turbo left is a juke
+    float gap;
+    std::int32_t pace_wait;
+  };
+  for (const Case& c : {Case{"not sharp", false, 0x10, 3.75f, 0}, Case{"sharp, no juke", true, 0, 6.8f, 0},
+                        Case{"sharp against a juke", true, 0x10, 11.0f, 14}}) {
+    World w = three_on_three();
+    const float s = up(w);
+    const float hx = hoop_x(w, 0);
+    w.players[1].position = {hx - s * 24.5f, 0.0f};
+    w.players[4].position = {hx - s * 22.5f, 0.0f};
+    for (const std::size_t q : {0, 2, 5}) w.players[q].position = {-s * 40.0f, q < 3 ? 25.0f : -25.0f};
+    w.players[3].position = {hx - s * 3.0f, -20.0f};  // nearest the rim: no rim pair of me and my man
+    hold(w, 1);
+    w.ai.brains[1].pad.buttons = c.buttons;
+    View v(w);
+    Ctx ctx = v.ctx();
+    Defense d;
+    d.sharp = c.sharp;
+    d.reaction = 20;
+    d.pace_wait = 0;
+    EXPECT_NEAR(gap_of(ctx, d.spot(ctx, 4, 1), 1, 4), c.gap, 1e-4f) << c.name;
+    EXPECT_EQ(d.pace_wait, c.pace_wait) << c.name;
+  }
+}
+
+TEST(DefenseMove, ASpotAStillPlayerHoldsCountsAsReached) {
+  // The man 10 ft from the hoop without the ball, I stand 3.4 ft beside my spot: I should run,
+  // unless a still player stands on the spot within 3.5 ft of me.
+  for (const bool occupied : {false, true}) {
+    World w = three_on_three();
+    const float s = up(w);
+    const float hx = hoop_x(w, 0);
+    w.players[1].position = {hx - s * 10.0f, 0.0f};
+    for (const std::size_t q : {2, 3, 5}) w.players[q].position = {-s * 40.0f, q < 3 ? 25.0f : -25.0f};
+    hold(w, 0);
+    View v0(w);
+    Ctx c0 = v0.ctx();
+    Defense d = Defense::make(c0, 4);
+    d.man = 1;
+    w.players[4].position = {hx - s * 8.0f, 0.0f};
+    const Point spot = [&] {
+      View v(w);
+      Ctx ctx = v.ctx();
+      return d.spot(ctx, 4, 1);
+    }();
+    w.players[4].position = {spot[0], spot[1] + 3.4f};
+    if (occupied) w.players[5].position = spot;
+    View v(w);
+    Ctx ctx = v.ctx();
+    ASSERT_NEAR(floor_distance(d.spot(ctx, 4, 1), ctx.position(4)), 3.4f, 1e-3f);
+    d.pace = 0;
+    d.pace_wait = d.reaction;
+    Brain b;
+    d.move(ctx, b, 4);
+    EXPECT_EQ(d.pace, occupied ? 0 : 2) << occupied;
+  }
+}
+
 TEST(DefenseMove, ARaiseWaitsForTheReactionOneClassAtATimeAboveTwo) {
   World w = three_on_three();
   const float s = up(w);

@@ -546,5 +546,206 @@ TEST(PlaysCourtTests, PostingBehindTheCentreLineDoubleTeamsAndTheKindsNobodySuit
   }
 }
 
+// --- The per-tick scripts ---------------------------------------------------------------------------------
+
+// One update of the play on a fresh view of `w`; the world's generator takes the view's draws.
+void step(World& w, Play& play, std::size_t team = 0) {
+  View v(w);
+  Ctx ctx = v.ctx();
+  play.update(ctx, brains_of(w), team);
+  w.generator = v.draws;
+}
+
+TEST(PlayUpdate, AFeedCutReceiverDrivesOutOfHisPauseByThe61stTickOrFromThe10thWithAnOpenLane) {
+  struct Case {
+    const char* name;
+    std::int32_t kind;
+    std::int32_t may_drive;  // memo[8]
+    float defender_x;        // his defender in the lane at x 30, or far away
+    std::int32_t drive_at;   // the pause tick of the drive
+  };
+  for (const Case& c :
+       {Case{"kind 2, lane shut", 2, 0, 30.0f, 61}, Case{"kind 2, lane open", 2, 0, -30.0f, 10},
+        Case{"kind 3 with the drive flag, lane open", 3, 1, -30.0f, 10}}) {
+    SCOPED_TRACE(c.name);
+    World w = half_court({{0, 0.0f, 10.0f},
+                          {0, 25.0f, 0.0f},
+                          {0, 10.0f, 20.0f},
+                          {1, -30.0f, 20.0f},
+                          {1, c.defender_x, 0.0f},
+                          {1, -30.0f, -20.0f}});
+    w.ball.state = ball::Held{1};
+    w.ai.brains[1].push(offence::CarrierPause{});
+    Play play;
+    play.kind = c.kind;
+    play.handler = 0;
+    play.memo = {c.kind == 3 ? 1 : 0, 1, 0, 2, 1, 1, 3, 1, c.may_drive, 0};  // caught, spaced
+    std::int32_t drove = 0;
+    for (std::int32_t tick = 2; tick <= 70 && drove == 0; ++tick) {
+      step(w, play);
+      ASSERT_EQ(play.memo[7], tick);
+      if (front<offence::Drive>(w, 1) != nullptr) drove = tick;
+    }
+    EXPECT_EQ(drove, c.drive_at);
+  }
+}
+
+TEST(PlayUpdate, AFinishingReceiver31FtOutIsolatesOnThe10thPauseTick) {
+  World w = half_court({{0, 0.0f, 10.0f},
+                        {0, 5.75f, 0.0f},
+                        {0, 10.0f, 20.0f},
+                        {1, -30.0f, 20.0f},
+                        {1, -30.0f, 0.0f},
+                        {1, -30.0f, -20.0f}});
+  w.ball.state = ball::Held{1};
+  w.ai.brains[1].push(offence::CarrierPause{});
+  Play play;
+  play.kind = 3;
+  play.handler = 0;
+  play.memo = {1, 1, 0, 2, 1, 1, 3, 1, 0, 0};
+  for (std::int32_t tick = 2; tick <= 9; ++tick) step(w, play);
+  EXPECT_NE(front<offence::CarrierPause>(w, 1), nullptr);
+  step(w, play);
+  EXPECT_EQ(play.memo[7], 10);
+  ASSERT_NE(front<offence::Iso>(w, 1), nullptr);
+  EXPECT_EQ(front<offence::Iso>(w, 1)->defender, -1);
+}
+
+TEST(PlayUpdate, ACutterPlayPassesToTheFeaturedManInside32FtAfter177Ticks) {
+  // The handler 41.75 ft out may always pass; the featured cutter stands 25 ft out.
+  World w = half_court({{0, -5.0f, 0.0f},
+                        {0, 11.75f, 0.0f},
+                        {0, 10.0f, 20.0f},
+                        {1, -30.0f, 20.0f},
+                        {1, -30.0f, 0.0f},
+                        {1, -30.0f, -20.0f}});
+  Play play;
+  play.kind = 5;
+  play.handler = 0;
+  play.featured = 1;
+  play.memo[0] = 1;
+  play.memo[1] = 2;
+  play.age = 177;
+  step(w, play);
+  EXPECT_TRUE(w.ai.brains[0].nodes.empty());
+  play.age = 178;
+  step(w, play);
+  ASSERT_NE(front<offence::Pass>(w, 0), nullptr);
+  EXPECT_EQ(front<offence::Pass>(w, 0)->target, 1);
+}
+
+TEST(PlayUpdate, TheScreenIsSetWhenBothSticksRestedFor25TicksAwayFromTheirZones) {
+  World w = half_court();
+  Play play;
+  play.kind = 6;
+  play.handler = 0;
+  play.memo = {0, 1, 2, -1, 0, 0, 1, 0, 0, 0};  // target zones where neither stands
+  for (std::int32_t tick = 1; tick <= 24; ++tick) step(w, play);
+  EXPECT_EQ(play.memo[7], 24);
+  EXPECT_EQ(play.memo[4], 0);
+  EXPECT_TRUE(w.ai.brains[1].nodes.empty());
+  step(w, play);
+  EXPECT_EQ(play.memo[4], 1);
+  const auto* pick = front<picks::SetPick>(w, 1);
+  ASSERT_NE(pick, nullptr);
+  EXPECT_EQ(*pick, picks::SetPick::make(0, false));
+  ASSERT_NE(front<spots::PerimPlayer>(w, 2), nullptr);
+  EXPECT_FALSE(play.ended);
+  // Once a pick is over the play ends.
+  w.ai.brains[1].pick_flag = true;
+  step(w, play);
+  EXPECT_TRUE(play.ended);
+}
+
+TEST(PlayUpdate, TheKickOutWaitsByTheHandlersRatingsAndNotAtTheEndOfTheShotClock) {
+  struct Case {
+    const char* name;
+    std::int32_t handle;                // rating 1
+    std::int32_t shooting;              // rating 7
+    std::optional<float> clock;         // the shot clock's seconds, none without one
+    std::optional<std::int32_t> limit;  // none: no kick-out within 300 ticks
+  };
+  for (const Case& c : {Case{"both 50", 50, 50, std::nullopt, 240}, Case{"both 0", 0, 0, std::nullopt, 90},
+                        Case{"rating 1 of 15", 15, 50, std::nullopt, 178},
+                        Case{"three seconds on the shot clock", 50, 50, 3.0f, std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    // The handler 26.75 ft out; both team-mates up-court and open for the kick.
+    World w = half_court({{0, 10.0f, 0.0f},
+                          {0, 20.0f, -20.0f},
+                          {0, 20.0f, 20.0f},
+                          {1, -30.0f, 20.0f},
+                          {1, -30.0f, 0.0f},
+                          {1, -30.0f, -20.0f}});
+    rate(w, 0, 1, c.handle);
+    rate(w, 0, 7, c.shooting);
+    rate(w, 0, 2, 0);  // no driver: the pull-up isolates and the limit stays
+    if (c.clock) {
+      w.rules.shot_clock_on = 1;
+      w.shot_clock = *c.clock;
+    }
+    Play play;
+    play.kind = 10;
+    play.handler = 0;
+    play.post = 1;
+    play.perim = 2;
+    play.memo[0] = -1;
+    std::optional<std::int32_t> kicked;
+    for (std::int32_t tick = 1; tick <= 300 && !kicked; ++tick) {
+      step(w, play);
+      if (play.memo[1] != 0) kicked = play.memo[2] - 1;
+    }
+    EXPECT_EQ(kicked, c.limit);
+    if (!c.limit) {
+      EXPECT_EQ(front<offence::Pass>(w, 0), nullptr);
+      continue;
+    }
+    ASSERT_NE(front<offence::Pass>(w, 0), nullptr);
+    EXPECT_EQ(front<offence::Pass>(w, 0)->target, play.memo[0]);
+  }
+}
+
+TEST(PlayUpdate, TheLobIsAbandonedByDrawFromFarOutOrWithTheThrowerDown) {
+  struct Case {
+    const char* name;
+    float thrower_x;
+    bool down;
+    std::uint32_t remainder;  // of the one draw
+  };
+  for (const Case& c : {Case{"30 ft out, remainder 9", 6.75f, false, 9},
+                        Case{"the thrower down, remainder 89", 20.0f, true, 89}}) {
+    SCOPED_TRACE(c.name);
+    World w = half_court({{0, c.thrower_x, 0.0f},
+                          {0, 30.0f, 5.0f},
+                          {0, 10.0f, 20.0f},
+                          {1, -30.0f, 20.0f},
+                          {1, -30.0f, 0.0f},
+                          {1, -30.0f, -20.0f}});
+    if (c.down) w.players[0].action = body::player::Stumbling{};
+    w.players[1].height = 6.0f;
+    w.ai.brains[1].push(moves::Leaper{});
+    const auto g = draws::seeded([&](rng::Rng& r) { return r.next_u32() % 100 == c.remainder; });
+    ASSERT_TRUE(g);
+    w.generator = *g;
+    Play play;
+    play.kind = 15;
+    play.handler = 0;
+    play.featured = 1;
+    play.memo[1] = std::bit_cast<std::int32_t>(5.0f);
+    step(w, play);
+    EXPECT_TRUE(play.ended);
+    EXPECT_EQ(play.memo[0], 1);
+    EXPECT_EQ(draws::between(*g, w.generator), 1u);
+    EXPECT_TRUE(w.ai.brains[0].nodes.empty());
+  }
+  // A leaper who left his leap with no pass coming ends the play.
+  World w = half_court();
+  Play play;
+  play.kind = 15;
+  play.handler = 0;
+  play.featured = 1;
+  step(w, play);
+  EXPECT_TRUE(play.ended);
+}
+
 }  // namespace
 }  // namespace kovo_sim::ai
