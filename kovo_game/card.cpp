@@ -1,6 +1,8 @@
 #include "kovo_game/card.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 #include <system_error>
@@ -9,6 +11,7 @@
 #include "engine/log.hpp"
 #include "kovo_game/args.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/rows.hpp"
 #include "kovo_game/story/save.hpp"
 
 namespace kovo_game::card {
@@ -272,6 +275,105 @@ std::string thousands(std::uint32_t n) {
     out += digits[k];
   }
   return out;
+}
+
+namespace {
+
+// A message's lines: a backslash and n, or a line feed, breaks a line.
+std::vector<std::string> message_lines(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == 'n') {
+      lines.emplace_back();
+      ++k;
+    } else if (text[k] == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += text[k];
+    }
+  }
+  return lines;
+}
+
+struct Block {
+  std::vector<std::string> lines;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+Block block_of(std::string_view text, const kovo_assets::font::Font& font) {
+  Block b{message_lines(text)};
+  for (const std::string& line : b.lines) b.width = std::max(b.width, static_cast<float>(font.measure(line)));
+  b.height = static_cast<float>(font.text_height) +
+             static_cast<float>(font.line_height) * static_cast<float>(b.lines.size() - 1);
+  return b;
+}
+
+constexpr std::size_t kBoxFont = 2;
+
+}  // namespace
+
+std::vector<look::Piece> box_pieces(const look::Look& look, const boards::Gm& gm, look::Labels& labels,
+                                    engine::Assets<engine::Image>& images, boards::Panels& panels,
+                                    std::string_view message, std::optional<std::string_view> second,
+                                    const std::vector<std::string>& rows, std::uint64_t cursor, float fade,
+                                    std::uint64_t frame) {
+  std::vector<look::Piece> out;
+  if (look.fonts.size() <= kBoxFont) return out;
+  const kovo_assets::font::Font& font = look.fonts[kBoxFont];
+  const Block first = block_of(message, font);
+  const Block more = second ? block_of(*second, font) : Block{};
+  float w = std::max(first.width, more.width) + 100.0f;
+  float h = 30.0f * static_cast<float>(rows.size()) + first.height + more.height + 100.0f;
+  if (h < 0.75f * w) {
+    h = 0.75f * w;
+  } else {
+    w = 1.33f * h;
+  }
+  const float left = 320.0f - w / 2, top = 240.0f - h / 2, bottom = 240.0f + h / 2;
+  if (fade > 0.0f) {
+    look::Piece layer;
+    layer.rect = {0, 0, 640, 480};
+    layer.image = gm.white;
+    layer.tint = engine::Color::srgba(0, 0, 0, 1.0f - std::pow(1.0f - std::min(fade, 1.0f), 2.2f));
+    out.push_back(std::move(layer));
+  }
+  out.push_back(panels.get_inked({left, top, w, h}, 255, boards::kCommonInk, gm, images));
+  const float step = static_cast<float>(font.line_height);
+  const auto lines = [&](const Block& b, float y) {
+    for (std::size_t k = 0; k < b.lines.size(); ++k) {
+      if (auto p = labels.text(look, images, kBoxFont, b.lines[k], 320.0f, y + static_cast<float>(k) * step,
+                               0xFFFFFFFF, std::nullopt, 1)) {
+        out.push_back(std::move(*p));
+      }
+    }
+  };
+  lines(first, top + 35.0f);
+  if (second) lines(more, top + 35.0f + first.height + 25.0f);
+  std::vector<look::Piece> marks;
+  for (std::size_t i = 0; i < rows.size() && i < 2; ++i) {
+    const float y = rows.size() >= 2 && i == 0 ? bottom - 95.0f : bottom - 65.0f;
+    const look::RowSpot spot{{320.0f, y}, kBoxFont, 0, 1};
+    look::screen_row(out, marks, labels, look, images, spot, rows[i], i == cursor, false, frame);
+  }
+  return out;
+}
+
+std::vector<look::Piece> pieces(const look::Look& look, const boards::Gm& gm, look::Labels& labels,
+                                engine::Assets<engine::Image>& images, boards::Panels& panels, float fade,
+                                const Flow& flow, std::uint64_t frame) {
+  const std::string text = fill(message(flow.shows, &look));
+  const bool busy =
+      flow.shows == Shows::Checking || flow.shows == Shows::Saving || flow.shows == Shows::Loading;
+  const std::string second = busy ? fill(kDoNotClose) : std::string();
+  std::vector<std::string> rows;
+  if (is_question(flow.shows)) {
+    const auto both = answers(&look);
+    rows.assign(both.begin(), both.end());
+  }
+  return box_pieces(look, gm, labels, images, panels, text,
+                    busy ? std::optional<std::string_view>(second) : std::nullopt, rows, flow.cursor, fade,
+                    frame);
 }
 
 }  // namespace kovo_game::card

@@ -22,9 +22,13 @@
 #include <string_view>
 #include <vector>
 
-namespace kovo_game::look {
-struct Look;
-}
+#include "engine/asset.hpp"
+#include "engine/render.hpp"
+#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/layers.hpp"
+#include "kovo_game/look/look.hpp"
 
 namespace kovo_game::card {
 
@@ -110,6 +114,26 @@ inline constexpr std::string_view kDoNotClose = "Do not close the game\nwhile it
 [[nodiscard]] std::string fill(std::string_view text);
 // n in decimal with a comma before every group of three digits from the right.
 [[nodiscard]] std::string thousands(std::uint32_t n);
+
+// --- The message box ---
+
+// The message box of the current step: the step's message with its placeholders filled, the
+// "do not close" line under Checking, Saving and Loading, and the answer rows of a question.
+[[nodiscard]] std::vector<look::Piece> pieces(const look::Look& look, const boards::Gm& gm,
+                                              look::Labels& labels, engine::Assets<engine::Image>& images,
+                                              boards::Panels& panels, float fade, const Flow& flow,
+                                              std::uint64_t frame);
+// The front end's message box, in font 2 centred on the screen: when `fade` is above 0 a black
+// layer over the whole screen first, then the inked panel, the message lines, the second
+// message's lines and the answer rows (at most two; the row `cursor` selected). The box is 100
+// units wider than the widest line and at least 4:3. Lines break at backslash and n and at line
+// feeds. Nothing with fewer than three fonts.
+[[nodiscard]] std::vector<look::Piece> box_pieces(const look::Look& look, const boards::Gm& gm,
+                                                  look::Labels& labels, engine::Assets<engine::Image>& images,
+                                                  boards::Panels& panels, std::string_view message,
+                                                  std::optional<std::string_view> second,
+                                                  const std::vector<std::string>& rows, std::uint64_t cursor,
+                                                  float fade, std::uint64_t frame);
 
 // Rewrites, in place, the lines of "memcard_ps2.txt" (line i = string id i) that speak of the
 // memory card with their PC wording; every other line keeps the disc's text, and lines past the

@@ -1,6 +1,7 @@
 // Front-end pages built with the layout builder from a small synthetic disc, shown through slot
 // nodes in a headless window and read back pixel by pixel. Each screenshot is also written to the
 // test's working folder (look_*.png) to be looked at.
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +9,9 @@
 
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
+#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/card.hpp"
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "testkit/front_end_disc.hpp"
@@ -44,7 +48,9 @@ class PageShot : public testing::TestWithParam<int> {
   engine::Assets<engine::Image>& images() { return app.world().resource<engine::Assets<engine::Image>>(); }
 
   engine::Image shoot(const Spec& spec, const std::string& name) {
-    const std::vector<Piece> pieces = build(spec, look, labels, images());
+    return show_and_shoot(build(spec, look, labels, images()), name);
+  }
+  engine::Image show_and_shoot(const std::vector<Piece>& pieces, const std::string& name) {
     engine::Commands commands(app.world());
     SlotNodes nodes(app.world());
     show(commands, nodes, pieces, kovo_game::Screen::Menu);
@@ -176,6 +182,51 @@ TEST_P(PageShot, ANumberedLayoutPage) {
                 "bullet at " + std::to_string(y));
   }
   EXPECT_FALSE(ink(shot, 202, 226).has_value());
+}
+
+TEST_P(PageShot, TheSaveDialogOverTheListPage) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back("ROW " + std::to_string(i));
+  Spec spec;
+  spec.kind = kind::List{};
+  spec.rows = rows;
+  spec.cursor = 10;
+  spec.indent = kIndent;
+  std::vector<Piece> pieces = build(spec, look, labels, images());
+  kovo_game::boards::Gm gm;
+  gm.white = images().add(engine::Image::filled(1, 1, 255, 255, 255));
+  kovo_game::boards::Panels panels;
+  kovo_game::card::Flow flow;
+  flow.show(kovo_game::card::Shows::Overwrite);
+  const auto dialog = kovo_game::card::pieces(look, gm, labels, images(), panels, 0.5f, flow, 0);
+  pieces.insert(pieces.end(), dialog.begin(), dialog.end());
+  const engine::Image shot = show_and_shoot(pieces, "dialog");
+  // Outside the panel the page is seen through a black layer at alpha 1 - 0.5^2.2: at 0.218 of
+  // its value.
+  const double kept = std::pow(0.5, 2.2);
+  Rgb dimmed;
+  for (int c = 0; c < 3; ++c) dimmed[c] = static_cast<int>(std::lround(kClear[c] * kept));
+  expect_near(at(shot, 10, 10), dimmed, "the dimmed clear colour");
+  Rgb green_dimmed;
+  for (int c = 0; c < 3; ++c) green_dimmed[c] = static_cast<int>(std::lround(kGreen[c] * kept));
+  expect_near(at(shot, kIndent - 22, 108 + kP / 2), green_dimmed, "a dimmed bullet");
+  // The message lines are centred on 320: their ink spans as far left of it as right.
+  for (const Piece& p : dialog) {
+    if (p.image == dialog[0].image || p.image == dialog[1].image) continue;
+    EXPECT_FLOAT_EQ((p.rect.min_x + p.rect.max_x) / 2, 320.0f);
+  }
+  const auto row_ink = [&](float y) {
+    float left = 640, right = 0;
+    for (float x = 0; x < 640; x += 0.5f) {
+      const Rgb c = at(shot, x, y);
+      if (c[0] > 200 && c[1] > 200 && c[2] > 200) left = std::min(left, x), right = std::max(right, x);
+    }
+    return std::pair{left, right};
+  };
+  const Piece& line = dialog[2];
+  const auto [left, right] = row_ink(line.rect.min_y + 1);
+  ASSERT_LT(left, right);
+  EXPECT_NEAR((left + right) / 2, 320.0f, 2.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PageShot, testing::Values(1, 2),
