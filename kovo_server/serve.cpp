@@ -35,7 +35,8 @@ void install_signal_handlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, const Sink& out) {
+void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, const Sink& out,
+          const Watch& watch) {
   const auto since = [&] {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
   };
@@ -44,6 +45,7 @@ void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, co
   while (g_stop.load() == 0) {
     const auto now = since();
     for (const auto& event : server.update(now)) out(log::line(now, log::describe(event)));
+    if (watch) watch(server, now, since());
     if (now - summed_at >= kDroppedEvery) {
       const auto& d = server.dropped();
       const std::uint64_t undecodable = d.undecodable - counted.undecodable;

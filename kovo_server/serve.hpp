@@ -16,6 +16,10 @@ namespace kovo_server::serve {
 
 using Clock = std::chrono::steady_clock;
 using Sink = std::function<void(std::string_view line)>;
+// Called on the serving thread after every update with the server, the time the update was given
+// and the time it ended (both since the loop's start).
+using Watch = std::function<void(const kovo_net::netplay::server::Server& server,
+                                 kovo_net::netplay::Time given, kovo_net::netplay::Time ended)>;
 
 // 0 while serving, else the number of the signal that asked the server to stop.
 [[nodiscard]] std::atomic<int>& stop_signal();
@@ -27,7 +31,9 @@ inline constexpr auto kDroppedEvery = std::chrono::minutes(1);
 // Until stop_signal is set: one Server::update on the time since `start`, one log line per event
 // (log::describe), at most once a minute a line of the datagrams dropped in that minute when any
 // were, then a 1 ms sleep. Then Server::shutdown and "kovo-server stopping on SIGTERM" (or
-// SIGINT). Every line goes to `out` with its time prefix.
-void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, const Sink& out);
+// SIGINT). Every line goes to `out` with its time prefix. `watch`, when given, sees the server
+// after each update (the lines of the update are out first).
+void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, const Sink& out,
+          const Watch& watch = {});
 
 }  // namespace kovo_server::serve

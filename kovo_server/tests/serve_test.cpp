@@ -68,4 +68,61 @@ TEST(ServeLoop, LogsEventsAndStopsOnSigtermAfterClosingItsPeers) {
   EXPECT_TRUE(server.hosts().empty());
 }
 
+// The watch sees the server after each update, the update's lines already out, on times that
+// never go back; here it stops the loop once a match is hosted.
+TEST(ServeLoop, WatchSeesEveryUpdateAfterItsLines) {
+  auto disc = std::make_shared<kovo_testkit::TinyDisc>();
+  auto bound = transport::UdpTransport::bind("127.0.0.1:0");
+  ASSERT_TRUE(bound);
+  const Address at = (*bound)->local();
+  sv::Server server(std::move(*bound), sv::ServerConfig{}, disc);
+
+  std::mutex lock;
+  std::vector<std::string> lines;
+  std::size_t updates = 0;
+  std::size_t lines_when_hosted = 0;
+  bool ordered = true;
+  Time last{};
+  const auto out = [&](std::string_view l) {
+    std::lock_guard g(lock);
+    lines.emplace_back(l);
+  };
+  const auto watch = [&](const sv::Server& s, Time given, Time ended) {
+    std::lock_guard g(lock);
+    ++updates;
+    ordered = ordered && last <= given && given <= ended;
+    last = ended;
+    if (!s.hosts().empty() && lines_when_hosted == 0) {
+      lines_when_hosted = lines.size();
+      kovo_server::serve::stop_signal().store(SIGTERM);
+    }
+  };
+  kovo_server::serve::stop_signal().store(0);
+  std::thread serving(
+      [&] { kovo_server::serve::loop(server, kovo_server::serve::Clock::now(), out, watch); });
+
+  auto socket = transport::UdpTransport::bind("127.0.0.1:0");
+  ASSERT_TRUE(socket);
+  protocol::Join join{"Quay", {{"Ana", std::nullopt}}, kovo_testkit::tiny_setup(4), disc->fingerprint(), {}};
+  auto made = client::Client::make(std::move(*socket), at, std::move(join), client::ClientSettings{}, disc);
+  ASSERT_TRUE(made);
+  client::Client c = std::move(*made);
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto now = [&] { return std::chrono::duration_cast<Time>(std::chrono::steady_clock::now() - t0); };
+  for (int i = 0; i < 400 && kovo_server::serve::stop_signal().load() == 0; ++i) {
+    (void)c.update(now());
+    std::this_thread::sleep_for(5ms);
+  }
+  kovo_server::serve::stop_signal().store(SIGTERM);
+  serving.join();
+
+  EXPECT_TRUE(ordered);
+  EXPECT_GT(updates, 1u);
+  // The match's lines came out in the update that made it, before the watch saw it.
+  ASSERT_EQ(lines_when_hosted, 2u);
+  EXPECT_TRUE(lines[0].ends_with("] match \"Quay\" created")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with(" joined \"Quay\" as 1P")) << lines[1];
+  EXPECT_TRUE(lines.back().ends_with("] kovo-server stopping on SIGTERM")) << lines.back();
+}
+
 }  // namespace
