@@ -15,6 +15,7 @@
 #include "kovo_server/log.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/netsim.hpp"
+#include "testkit/stranger_noise.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -190,23 +191,9 @@ TEST_F(FaultRun, FaultsCloseTheirOwnMatchOnlyAndEveryOtherMatchAgrees) {
   const Address gone = silent.at;
   auto garbage_end = net.endpoint(garbage);
   auto flood_end = net.endpoint(flood);
-  std::uint64_t noise = 0x9E3779B97F4A7C15ull;
-  const auto next = [&noise] {
-    noise ^= noise << 13;
-    noise ^= noise >> 7;
-    noise ^= noise << 17;
-    return noise;
-  };
-  for (int i = 0; i < 200; ++i) {
-    std::vector<std::uint8_t> junk(next() % 80);
-    for (auto& b : junk) b = static_cast<std::uint8_t>(next());
-    garbage_end->send(at, junk);
-  }
-  for (int i = 0; i < 100000; ++i) {
-    std::vector<std::uint8_t> junk(12);
-    for (auto& b : junk) b = static_cast<std::uint8_t>(next());
-    flood_end->send(at, junk);
-  }
+  kovo_testkit::StrangerNoise noise;
+  for (int i = 0; i < 200; ++i) garbage_end->send(at, noise.garbage());
+  for (int i = 0; i < 100000; ++i) flood_end->send(at, noise.flood());
   run(6s);
   EXPECT_EQ(lines_with(gone.to_string() + " timed out of \"M0\""), 1u);
   ASSERT_TRUE(sent_to.contains(gone));
