@@ -257,6 +257,10 @@ struct GoalTend {
   // Picks the spot 2 to 6.9 ft out from the attacked hoop toward the ball (one draw) and, for a
   // moving ball, the ticks until it arrives (a second draw).
   void enter(Ctx& ctx, Brain& brain, std::size_t p);
+  // Counts the wait down and walks to the spot; once there, stands. When the ball is due within 21
+  // ticks and he is within 5 ft, the act ends, pressing for the ball while it is still 11 or more
+  // ticks off.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const GoalTend&) const = default;
 };
 struct BoxOut {
@@ -379,6 +383,13 @@ struct PostPause {
   }
   // A hold of the post spot just reached: 222 to 353 ticks from one draw, watching for a pick call.
   [[nodiscard]] static PostPause make(Ctx& ctx);
+  // Over when its time is out, the third man heads into the paint (unless p is a post player), or
+  // the carrier is gone, near or in p's zone.
+  [[nodiscard]] bool done(Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) const;
+  // Faces the ball and leans on his man while a defender stands between him and the rim; flashes
+  // across the lane when the carrier stands still on the far wing, calls for an off-ball screen from
+  // the third man running at him, or asks the holder for a pick and roll.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const PostPause&) const = default;
 };
 }  // namespace spots
@@ -435,6 +446,10 @@ struct Shoot {
   // when he is just inside the arc and a good long shooter. One or two draws; none for the pull-up
   // in the shooting lessons.
   [[nodiscard]] static Shoot make(Ctx& ctx, std::size_t p);
+  // One tick of the shot: along the baseline first, then the pull-up, the step back to the arc, a
+  // late look at a close defender, a rare early shot, a bail-out pass, and the shot itself (a dunk
+  // the rules turn into a pass becomes a drive).
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Shoot&) const = default;
 };
 struct Pass {
@@ -762,6 +777,9 @@ struct Roll {
   // The roll after a screen set on `side` of the defender: it bends from a quarter turn off the
   // line to the rim. No draw.
   [[nodiscard]] static Roll make(std::int32_t side);
+  // Waits for a pass to him, drives once he has the ball, and otherwise bends in toward the rim
+  // (turbo on) while `turn` runs down by 5 a tick, then runs straight at it.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const Roll&) const = default;
 };
 struct RunPick {
@@ -791,6 +809,9 @@ struct RunPick {
   // curling out to the arc when `round`: he walks to the spot and holds the ball (a carrier pause
   // with margin 7) until the screen stands. No draw.
   [[nodiscard]] static RunPick make(Point spot, std::int32_t screener, std::int32_t focus, bool round);
+  // To the spot, the wait with the ball, the run past the screener; then the shot from the arc, the
+  // pass back to the screener, or the drive.
+  void update(Ctx& ctx, Brain& brain, std::size_t p);
   bool operator==(const RunPick&) const = default;
 };
 struct PickOffBall {
@@ -808,6 +829,11 @@ struct PickOffBall {
   [[nodiscard]] static PickOffBall make(const Ctx& ctx, std::size_t user);
   // Runs to the spot beside the defender, holds, and shoves him on the last tick.
   void update(Ctx& ctx, Brain& brain, std::size_t p);
+  // Whether the screen is over: the user or the defender gone, 300 ticks, the tenth ask that finds
+  // him more than 5 ft from a defender he does not hold, the defender 40 ft off, or the holder near
+  // the rim. Every ask that finds it over queues the follow-up (a perimeter decision, or a post cut
+  // by one draw) again.
+  bool done(Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age);
   bool operator==(const PickOffBall&) const = default;
 };
 }  // namespace picks

@@ -7,7 +7,6 @@
 
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/drive.hpp"
-#include "kovo_sim/not_built.hpp"
 
 namespace kovo_sim::ai {
 
@@ -15,6 +14,10 @@ namespace {
 
 // The restart plan's four slot-ready flags, throw flag and go flag, with the phase countdown run out.
 bool restart_go(const Ctx& ctx) { return ctx.phase_countdown() == 0 && ctx.game.restart.all_ready(); }
+
+// False for every act: a compile-time stop for an act that has no step where one is due.
+template <class A>
+inline constexpr bool kNoStep = false;
 
 template <class A>
 bool stops_pad(const A& act) {
@@ -83,7 +86,7 @@ void update(Act& act, Ctx& ctx, Brain& brain, std::size_t p) {
         } else if constexpr (OwnUpdate<A>) {
           a.update(ctx, brain, p);
         } else {
-          not_built("this behaviour's update step");
+          static_assert(kNoStep<A>, "every act has an update step");
         }
       },
       act);
@@ -197,8 +200,7 @@ bool done(Act& act, Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) {
         } else if constexpr (std::is_same_v<A, LessonHold>) {
           return false;
         } else {
-          // The cuts, the post pause and the picks.
-          not_built("this behaviour's done test");
+          static_assert(kNoStep<A>, "every act has a done test");
         }
       },
       act);

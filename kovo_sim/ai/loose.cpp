@@ -13,6 +13,7 @@
 #include "base/num.hpp"
 #include "kovo_sim/ai/acts.hpp"
 #include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -408,6 +409,23 @@ void loose::GoalTend::enter(Ctx& ctx, Brain&, std::size_t) {
     wait = kovo_base::wrapping_sub(kovo_base::wrapping_add(t, 2), late);
   } else {
     wait = 0;
+  }
+}
+
+void loose::GoalTend::update(Ctx& ctx, Brain& brain, std::size_t p) {
+  const std::int32_t w = wait;
+  const float d = distance(ctx.position(p), spot);
+  wait = kovo_base::wrapping_sub(w, 1);
+  // The ball is due: while it is still some ticks off he presses for it (0x1000 brings turbo).
+  if (w <= 21 && d < 5.0f) {
+    if (wait >= 11) (void)offence::build(ctx, brain, p, 0x1000);
+    done = true;
+  }
+  if (d < 1.5f) {
+    brain.stop(ctx, p);
+    settled = true;
+  } else if (!settled) {
+    brain.move_to(ctx, p, spot, 3, 1);
   }
 }
 

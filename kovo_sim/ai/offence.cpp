@@ -235,6 +235,92 @@ void offence::LessonJuke::update(Ctx& ctx, Brain& brain, std::size_t p) {
   (void)build(ctx, brain, p, 0x10);
 }
 
+void offence::Shoot::update(Ctx& ctx, Brain& brain, std::size_t p) {
+  const World& w = ctx.world;
+  if (juking(w, brain.pad.buttons, p)) {
+    waiting = false;
+    baseline = true;
+    return;
+  }
+  if (baseline && on_baseline(w, p, -2.0f, 80.0f)) {
+    brain.steer(ctx, p, off_baseline(w, p), 3, 1, std::nullopt);
+    return;
+  }
+  baseline = false;
+  if (waiting) {
+    if (!busy(ctx, p)) waiting = false;
+    return;
+  }
+  const bool lesson = shooting_lesson(ctx);
+  if (pull_up) {
+    const bool look = brain.pad.magnitude < 16 ? lesson : (quality(ctx, p) >= 6 || lesson);
+    if (look) {
+      pull_up = false;
+      brain.stop(ctx, p);
+      return;
+    }
+  }
+  const float d = ctx.hoop_dist(p);
+  if (step_in) {
+    // Back out to the arc while nobody stands close.
+    bool keep = !clock_below(w, 3) && !busy(ctx, p) && std::fabs(ctx.position(p)[1]) < 22.5f &&
+                !(d < 20.75f) && d < 24.25f;
+    for (const std::size_t o : ctx.by_distance(p)) {
+      if (!keep) break;
+      if (ctx.team(o) != ctx.team(p) && !ctx.down(o) && ctx.between(p, o) < 14.0f) keep = false;
+    }
+    if (keep) {
+      brain.steer(ctx, p, ctx.hoop_angle(p), 3, 1, std::nullopt);
+      return;
+    }
+    step_in = false;
+  }
+  const bool look = first_look;
+  first_look = false;
+  if (look && clock_below(w, 5) && d > 14.0f) {
+    // Late in the clock a defender close in front is turned to first.
+    const std::optional<std::size_t> o = ctx.nth_opponent(p, 0, true);
+    if (o && ctx.between(p, *o) < 15.0f && ctx.hoop_dist(*o) < d + 1.0f &&
+        ball::shooting::evaluate_contest_angle(contest_view(w, p, *o), size_of(ctx.player(p)), d) != 0) {
+      if (const std::optional<std::size_t> again = ctx.nth_opponent(p, 0, true))
+        brain.face(ctx.angle_between(p, *again), 3);
+      return;
+    }
+  }
+  if (!lesson && !fired && can_act(ctx, p) && ctx.player(p).hold_state != 1 && quality(ctx, p) <= 4) {
+    const std::uint32_t early = ctx.rand();
+    if (early % 16 == 0) {
+      waiting = true;
+      fired = true;
+      brain.stop(ctx, p);
+      brain.pad.buttons |= 0x80;
+      return;
+    }
+  }
+  if (ctx.person_team[ctx.team(p)] == 0 && should_pass(ctx, p, !may_pass)) {
+    done = true;
+    const std::optional<std::size_t> to = pass_target(ctx, p);
+    brain.push(Pass::make(ctx, to));
+    return;
+  }
+  if (!can_act(ctx, p)) return;
+  if (mode_pass(w, ctx.generator, p)) {
+    if (!dunk_close(ctx, p)) {
+      done = true;
+      brain.push(Drive::make(ctx, p));
+      return;
+    }
+    (void)build(ctx, brain, p, 0x80);
+  } else {
+    (void)build(ctx, brain, p, 0x80);
+    if (d >= 14.0f) return;
+    if (!percent(ctx, skill_points(ctx, p, 0.0f, 50.0f, 100.0f, 100.0f))) return;
+  }
+  const std::int32_t h = ctx.angle_to_hoop(p);
+  brain.face(h, 1);
+  brain.steer(ctx, p, h, 3, 1, std::nullopt);
+}
+
 // --- Readings of the court ------------------------------------------------------------------------
 
 bool offence::busy(const Ctx& ctx, std::size_t p) {
@@ -607,6 +693,45 @@ bool offence::should_pass(Ctx& ctx, std::size_t p, bool flag) {
   }
   if (ball[1] >= top_of(ctx, *o) + 1.0f) return false;
   return std::abs(court::wrap(ctx.angle_to_hoop(p) - ctx.angle_between(p, *o))) < 156;
+}
+
+std::uint8_t offence::trick_pass_out(Ctx& ctx, Brain& brain, std::size_t p, bool flag) {
+  const body::player::Player& me = ctx.player(p);
+  if (!plays::can_pass_now(ctx, brain, p, 6)) return 2;
+  if (me.height > 0.0f) return 2;
+  const std::int32_t k = points(me, 6);
+  if (k < 70) return 2;
+  if (!(me.turbo > 0.2f)) return 2;
+  if (!flag) {
+    const std::optional<std::size_t> guard = plays::defender(ctx, p);
+    if (guard && brain.pad.magnitude <= 15 && ctx.between(p, *guard) <= 12.0f) {
+      // A defender close in front who stands still or only reaches: the pass goes past him.
+      if (ctx.between(p, *guard) <= 4.0f) return 2;
+      if (k < 60) return 2;
+      const body::player::Player& g = ctx.player(*guard);
+      const auto* steal = g.action.get_if<Stealing>();
+      if ((g.speed == 0.0f || g.locomotion == 0) && !(steal != nullptr && steal->counter)) {
+        return percent(ctx, skill_points(ctx, p, 5.0f, 5.0f, 25.0f, 25.0f)) ? 1 : 2;
+      }
+      return 2;
+    }
+    const std::int32_t d = court::wrap(
+        kovo_base::wrapping_sub(ctx.angle_to_hoop(p), static_cast<std::int32_t>(brain.pad.angle)));
+    if (d < -256 || d > 256) return 2;
+  }
+  const Point at = me.position;
+  const float ax = std::fabs(at[0]);
+  const float az = std::fabs(at[1]);
+  if (!(ax < 35.0f) || (at[0] < 0.0f) != (ctx.hoop(ctx.team(p))[0] < 0.0f)) return 2;
+  if (az >= 3.0f && 38.0f - ax < (az - 3.0f) * 0.36397025f) return 2;
+  std::int32_t threshold = 0;
+  if (flag) {
+    threshold = skill_points(ctx, p, 0.0f, 20.0f, 40.0f, 60.0f);
+  } else {
+    if (!(ax < 29.0f) || !(az < 8.0f)) return 2;
+    threshold = skill_points(ctx, p, 5.0f, 5.0f, 25.0f, 25.0f);
+  }
+  return percent(ctx, threshold) ? 0 : 2;
 }
 
 bool offence::dunk_blocked(const Ctx& ctx, std::size_t p) {

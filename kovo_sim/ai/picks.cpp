@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/num.hpp"
+#include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/plays.hpp"
 
 namespace kovo_sim::ai {
@@ -244,6 +245,138 @@ bool picks::SetPick::done(Ctx& ctx, Brain& /*brain*/, std::size_t p, std::uint16
   return ctx.hoop_dist(static_cast<std::size_t>(defender)) > 33.75f;
 }
 
+// --- The roll ---------------------------------------------------------------------------------------------
+
+void picks::Roll::update(Ctx& ctx, Brain& brain, std::size_t p) {
+  if (ctx.receiver() == p) {
+    // The pass to him is in the air: wait for it.
+    brain.stop(ctx, p);
+    return;
+  }
+  const std::optional<std::size_t> h = ctx.holder();
+  if (h == p) {
+    finished = true;
+    brain.push(offence::Drive::make(ctx, p));
+  } else if (h) {
+    if (turn != 0) {
+      // Bend in from across the line to the rim.
+      const auto a = static_cast<std::uint32_t>(ctx.hoop_angle(p));
+      const auto along = static_cast<std::int32_t>((a + 512u - static_cast<std::uint32_t>(turn)) & 1023u);
+      brain.steer(ctx, p, along, 3, 1, std::nullopt);
+      brain.pad.buttons |= kTurbo;
+      turn = turn > 0 ? std::max(turn - 5, 0) : std::min(turn + 5, 0);
+    } else {
+      brain.move_to(ctx, p, ctx.hoop(ctx.team(p)), 3, 1);
+    }
+  } else {
+    finished = true;
+  }
+}
+
+// --- The holder's run off the screen ----------------------------------------------------------------------
+
+void picks::RunPick::update(Ctx& ctx, Brain& brain, std::size_t p) {
+  if (!is_player(ctx, screener)) {
+    finished = true;
+    return;
+  }
+  const auto s = static_cast<std::size_t>(screener);
+  const Point at = ctx.position(p);
+  if (to_spot) {
+    brain.move_to(ctx, p, spot, 3, 2);
+    to_spot = distance(at, spot) > 1.4f;
+    return;
+  }
+  const bool picking = s < ctx.brain_count && ctx.brains[s].front_kind == 1;
+  if (wait) {
+    if (!pause_entered) {
+      pause_entered = true;
+      pause.enter(ctx, brain, p);
+    }
+    pause.update(ctx, brain, p);
+    if (picking) {
+      side = ctx.brains[s].pick_side;
+      if (ctx.between(p, s) < 8.0f) {
+        wait = false;
+      } else if (const std::optional<std::size_t> d = plays::defender(ctx, p);
+                 d && ctx.between(s, *d) < 4.5f) {
+        wait = false;
+      }
+    }
+    return;
+  }
+  if (!run_begun) {
+    std::int32_t c = 3;
+    if (slow >= 1) {
+      slow -= 1;
+      c = speed_of(speed_class);
+    } else {
+      speed_class = 3;
+    }
+    // Past the screener, 1 ft farther from the rim, 14/1024 of a turn round on the screen's side.
+    const std::int32_t a = ctx.hoop_angle(s);
+    const Point t = round_hoop(ctx, p, turned(a, 14, side), ctx.hoop_dist(s) + 1.0f);
+    brain.move_to(ctx, p, t, c, 1);
+    const std::int32_t g = a < ctx.hoop_angle(p) ? 1 : -1;
+    if (picking && g != side) return;
+    run_begun = true;
+    if (round) {
+      to_rim = true;
+      spot = round_rim(ctx, p, turned(ctx.hoop_angle(p), 28, side));
+    }
+    return;
+  }
+  if (to_rim) {
+    if (distance(at, spot) < 1.4f) {
+      to_rim = false;
+      brain.stop(ctx, p);
+      if (offence::can_act(ctx, p) && offence::quality(ctx, p) > 4) {
+        shooting = true;
+      } else {
+        brain.pick_flag = true;
+        finished = true;
+      }
+    } else {
+      brain.move_to(ctx, p, spot, 3, 1);
+    }
+    return;
+  }
+  if (shooting) {
+    brain.stop(ctx, p);
+    (void)offence::build(ctx, brain, p, 0x80);
+    return;
+  }
+  // The screener's openness he needs for the pass: more when the play aims at the holder, less
+  // when it aims at the screener.
+  std::int32_t t1 = 6;
+  std::int32_t t2 = 5;
+  if (focus == static_cast<std::int32_t>(p)) {
+    t1 = 7;
+    t2 = 6;
+  } else if (focus == screener) {
+    t1 = 5;
+    t2 = 4;
+  }
+  bool pass = false;
+  if (plays::can_pass_now(ctx, brain, p, 6)) {
+    if (passing) {
+      pass = true;
+    } else if (offence::openness(ctx, p) <= 4 && facing_rim(ctx, s)) {
+      const std::int32_t open = offence::openness(ctx, s);
+      pass = open >= t1 || (open >= t2 && !offence::path_open_ignoring(ctx, p, std::nullopt));
+    }
+  }
+  if (pass) {
+    passing = true;
+    brain.pad.buttons |= 0x100;
+    brain.pad.aim_at = screener;
+  } else if (ctx.hoop_dist(p) < 16.0f) {
+    finished = true;
+    brain.push(offence::Drive::make(ctx, p));
+  }
+  brain.move_to(ctx, p, ctx.hoop(ctx.team(p)), 3, 2);
+}
+
 // --- The off-ball screen ----------------------------------------------------------------------------------
 
 void picks::PickOffBall::update(Ctx& ctx, Brain& brain, std::size_t p) {
@@ -281,6 +414,41 @@ void picks::PickOffBall::update(Ctx& ctx, Brain& brain, std::size_t p) {
   } else {
     brain.move_to(ctx, p, s, speed_of(speed_class), 0);
   }
+}
+
+bool picks::PickOffBall::done(Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) {
+  // Every ask runs the whole test, follow-up included: the run asks a started act twice, so a
+  // screen that gives up on the second ask queues its follow-up again on the next run's first.
+  if (!finished) {
+    bool end = !is_player(ctx, user) || age >= 300 || !is_player(ctx, defender);
+    if (!end) {
+      const float far = ctx.between(p, static_cast<std::size_t>(defender));
+      if (hold == 0 && far > 5.0f) {
+        late = wrapping_add(late, 1);
+        end = late > 9;
+      }
+      if (!end) end = far > 40.0f;
+    }
+    if (!end) {
+      const std::optional<std::size_t> h = ctx.holder();
+      if (!h) return false;
+      finished = ctx.hoop_dist(*h) < 13.0f;
+      if (!finished) return false;
+    }
+    finished = true;
+  }
+  if (!is_player(ctx, user)) return true;
+  const auto u = static_cast<std::size_t>(user);
+  if (const std::optional<std::size_t> t = ctx.third_of(p, u); t && ctx.zone_ahead(*t) >= 5) {
+    brain.push(spots::PerimPlayer{true, false});
+    return true;
+  }
+  const float c = ctx.hoop(ctx.team(p))[0] >= 0.0f ? 1.0f : -1.0f;
+  const Point ahead = ctx.heading_for(u);
+  const std::uint32_t r = ctx.rand();
+  const std::uint32_t zone = c * ctx.position(p)[1] > c * ahead[1] ? 6 : 5;
+  brain.push(spots::PostCut::make(ctx, p, zone, r % 4 != 0, false));
+  return true;
 }
 
 }  // namespace kovo_sim::ai

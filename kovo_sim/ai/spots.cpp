@@ -4,6 +4,7 @@
 // Court frames: a player's mirror sign c is +1 when the hoop his team attacks lies at x >= 0, else
 // -1; (c x, c z) puts that hoop at (36.75, 0). Two points lie on the same side when their raw z are
 // both >= 0 or both < 0. A player is deep when his x is within 8 ft of the hoop centre's.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "base/num.hpp"
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/offence.hpp"
+#include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/spot_tables.hpp"
 #include "kovo_sim/body/angle.hpp"
 
@@ -265,6 +267,157 @@ PostPause PostPause::make(Ctx& ctx) {
   m.duration = 222 + static_cast<std::int32_t>(d % 132);
   m.watch = true;
   return m;
+}
+
+namespace {
+
+// Whether p may start leaning on his man: no team-mate near him or leaning already, the holder out
+// on the perimeter and on his side, p facing him with a defender between him and the rim.
+bool may_press(const Ctx& ctx, std::size_t p, std::size_t h) {
+  for (const std::size_t q : ctx.squad(ctx.team(p))) {
+    if (q == p) continue;
+    if (ctx.between(p, q) < 12.0f) return false;
+    if (q != h && ctx.player(q).body_flags[1] != 0) return false;
+  }
+  const float reach = ctx.hoop_dist(h);
+  if (!(reach > 18.75f && reach < 35.75f)) return false;
+  const Point at = ctx.position(p);
+  const Point there = ctx.position(h);
+  if (!(std::fabs(there[1]) <= 3.0f || same_side(there, at))) return false;
+  if (turn_between(ctx.angle_between(p, h), ctx.facing_heading(p)) > 113) return false;
+  if (lane_open(ctx, p)) return false;
+  if (!defended(ctx, p, 5.5f, 0.0f)) return false;
+  if (!deep(at)) return std::fabs(there[0]) <= 27.75f;
+  std::int32_t g = ctx.hoop_angle(h);
+  if (ctx.hoop(ctx.team(h))[0] < 0.0f) g = 1024 - g;
+  return g < 171 || g > 341;
+}
+
+// The lean on his man: once started it repeats while the timer is high or a defender is on p; the
+// timer counts down only while his second body flag is set.
+void press(PostPause& pause, Ctx& ctx, Brain& brain, std::size_t p) {
+  const std::optional<std::size_t> h = ctx.holder();
+  if (!h) {
+    pause.press_timer = 0;
+    return;
+  }
+  const std::int32_t s = pause.press_timer;
+  const bool held = s >= 1 && (defended(ctx, p, 6.5f, 1.0f) || s > 48);
+  if (!held && !may_press(ctx, p, *h)) {
+    pause.press_timer = 0;
+    return;
+  }
+  brain.pad.buttons |= 0x800000;
+  if (ctx.player(p).body_flags[1] != 0) {
+    if (s > 0) pause.press_timer = s - 1;
+  } else {
+    pause.press_timer = 60;
+  }
+}
+
+}  // namespace
+
+bool PostPause::done(Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) const {
+  if (finished || static_cast<std::int32_t>(age) >= duration) return true;
+  // Only a post player stays while the third man heads into the paint.
+  if (brain.style != 2) {
+    const std::optional<std::size_t> t = ctx.third_man(p);
+    if (t) {
+      const std::int32_t z = ctx.zone_ahead(*t);
+      if (z == 5 || z == 6) return true;
+    }
+  }
+  const std::optional<std::size_t> r = ctx.ball_player();
+  if (!r) return true;
+  if (ctx.between(p, *r) <= 10.0f) return true;
+  return ctx.zone(*r) == ctx.zone(p);
+}
+
+void PostPause::update(Ctx& ctx, Brain& brain, std::size_t p) {
+  const Point at = ctx.position(p);
+  const std::int32_t facing = ctx.facing_heading(p);
+  const std::optional<std::size_t> r = ctx.ball_player();
+
+  // Face the ball; only standing square to it does he lean on his man.
+  const std::int32_t y = r ? ctx.angle_between(p, *r) : facing;
+  if (turn_between(y, facing) >= 128) {
+    brain.face(y, 1);
+  } else {
+    brain.stop(ctx, p);
+    press(*this, ctx, brain, p);
+  }
+
+  const std::optional<std::size_t> h = ctx.holder();
+  if (watch && brain.front_age > 131) {
+    if (!h) {
+      watch = false;
+    } else {
+      const std::int32_t z = ctx.zone(*h);
+      if (z == 2 || z >= 5 || !same_side(ctx.position(*h), at)) watch = false;
+    }
+  }
+
+  // A carrier standing still on the far wing draws a flash across the lane.
+  if (!r) {
+    still = 0;
+  } else {
+    const std::int32_t z = ctx.zone(*r);
+    const Point there = ctx.position(*r);
+    if (z <= 4 && !same_side(there, at)) {
+      if (z == 2) {
+        still = 0;
+      } else if (still == 0) {
+        still = 1;
+        mark = there;
+      } else if (length(there, mark) >= 5.0f) {
+        still = 0;
+      } else {
+        still = wrapping_add(still, 1);
+        if (still > 65) {
+          const std::uint32_t half = z <= 1 ? 5 : 6;
+          const std::optional<std::size_t> t = ctx.third_man(p);
+          finished = true;
+          if (t && ctx.zone_at(*t, ctx.heading_for(*t)) == static_cast<std::int32_t>(half)) return;
+          brain.push(PostCut::make(ctx, p, half, z == 1 || z == 3, false));
+          return;
+        }
+      }
+    } else {
+      still = 0;
+    }
+  }
+
+  // The screen calls, which the pick-and-roll lesson leaves to the pupil.
+  if (ctx.lesson_kind() != std::optional<std::uint8_t>{15}) {
+    const std::optional<std::size_t> t = ctx.third_man(p);
+    if (h && t) {
+      const Point tp = ctx.position(*t);
+      const bool boxed = std::fabs(tp[0]) < 27.0f && std::fabs(tp[1]) < 12.0f;
+      const std::array<float, 2> v = ctx.player(*t).velocity();
+      if (!boxed && ctx.between(*t, p) <= 15.0f && (v[0] != 0.0f || v[1] != 0.0f)) {
+        const std::int32_t m = court::heading_of(-v[0], -v[1]);
+        const std::int32_t k = ctx.angle_between(*t, p);
+        if (turn_between(k, m) < 217 && (!same_side(ctx.position(*h), at) || ctx.zone(*h) == 2)) {
+          brain.push(picks::PickOffBall::make(ctx, *t));
+          finished = true;
+          return;
+        }
+      }
+    }
+    if (watch && brain.front_age >= 150 && h && ctx.hoop_dist(*h) < 35.75f) {
+      const std::optional<std::size_t> d = plays::defender(ctx, *h);
+      if (d && ctx.between(*h, *d) <= 15.0f) {
+        brain.push(picks::SetPick::make(*h, true));
+        finished = true;
+        return;
+      }
+    }
+  }
+
+  // Against a person the post is given up sooner while the lane stays open.
+  if (!deep(at) && ctx.person_team[ctx.team(p)] == 1 && lane_open(ctx, p)) {
+    duration = kovo_base::wrapping_sub(duration, 1);
+  }
 }
 
 // --- PerimPlayer ------------------------------------------------------------------------------------

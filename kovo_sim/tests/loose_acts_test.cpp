@@ -399,6 +399,43 @@ TEST(GoalTend, EntersAtASpotTowardTheBallAndTimesItsArrival) {
   }
 }
 
+TEST(GoalTend, PressesForTheBallWhenItIsDueAndHeIsNear) {
+  struct Case {
+    const char* name;
+    std::int32_t wait;
+    float off;  // his distance from the spot
+    bool settled;
+    bool done;
+    bool presses;
+    bool steers;
+  };
+  for (const Case& c : {Case{"21 ticks off, 3 ft out", 21, 3.0f, false, true, true, true},
+                        Case{"12 ticks off", 12, 3.0f, false, true, true, true},
+                        Case{"11 ticks off", 11, 3.0f, false, true, false, true},
+                        Case{"22 ticks off", 22, 3.0f, false, false, false, true},
+                        Case{"5 ft out", 21, 5.0f, false, false, false, true},
+                        Case{"on the spot", 30, 1.0f, false, false, false, false},
+                        Case{"settled, then pushed 3 ft off", 30, 3.0f, true, false, false, false}}) {
+    SCOPED_TRACE(c.name);
+    World w = court();
+    View v(w);
+    Ctx ctx = v.ctx();
+    Brain b = fresh();
+    loose::GoalTend act;
+    act.spot = {30.0f - c.off, 0.0f};
+    act.wait = c.wait;
+    act.settled = c.settled;
+    step(act, ctx, b, 0, 1);
+    EXPECT_EQ(act.wait, c.wait - 1);
+    EXPECT_EQ(act.done, c.done);
+    // 0x1000 brings one turbo with it and draws nothing.
+    EXPECT_EQ(b.pad.buttons, c.presses ? 0x3000u : 0u);
+    EXPECT_EQ(act.settled, c.settled || c.off < 1.5f);
+    EXPECT_EQ(b.pad.magnitude > 0, c.steers);
+    EXPECT_EQ(v.draws, w.generator);
+  }
+}
+
 TEST(BoxOut, ChoosesOnItsFirstUpdateWithoutSteering) {
   World w = ai_court_fixture::court({{0, 20.0f, 0.0f}, {1, 33.0f, 2.0f}, {1, 31.0f, -3.0f}});
   w.ball.position = {34.0f, 13.0f, 0.0f};

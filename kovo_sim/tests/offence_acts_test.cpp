@@ -2,10 +2,13 @@
 // each makes, on the court view of a small world.
 #include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/pad.hpp"
+#include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
 #include "kovo_sim/tests/draws.hpp"
@@ -257,6 +260,248 @@ TEST(TrickPassAct, BanksOffThePlaneBehindTheHoop) {
         EXPECT_LT(aim[1], 12.9f);
         EXPECT_GE(aim[2], -3.0f - ball::kRadius);
         EXPECT_LT(aim[2], 3.0f + ball::kRadius);
+      }
+    }
+  }
+}
+
+// --- The shot's steps --------------------------------------------------------------------------------
+
+// One Shoot update by player 0 in live play, on a view whose draws are written back to the world.
+struct ShootRun {
+  pad::Pad pad;
+  std::size_t draws = 0;
+  std::vector<Node> queued;
+};
+ShootRun shoot_once(World& w, offence::Shoot& shoot) {
+  ai_court_fixture::View v(w);
+  Ctx ctx = v.ctx();
+  ctx.game.phase = 4;
+  Brain& brain = w.ai.brains[0];
+  // A stop ten ticks back lets the stick speed up at once.
+  brain.stop(ctx, 0);
+  brain.pad.buttons = 0;
+  shoot.update(ctx, brain, 0);
+  ShootRun out{brain.pad, draws::between(w.generator, v.draws), brain.nodes};
+  w.generator = v.draws;
+  return out;
+}
+
+TEST(ShootAct, WaitsWhileTheShooterIsBusyEvenWithAPassOpen) {
+  World w = court();
+  w.ball.state = ball::Held{0};
+  w.players[0].action = body::player::Shooting{};
+  offence::Shoot shoot{.waiting = true, .may_pass = true};
+  const ShootRun busy = shoot_once(w, shoot);
+  EXPECT_EQ(busy.pad.buttons, 0u);
+  EXPECT_EQ(busy.draws, 0u);
+  EXPECT_TRUE(busy.queued.empty());
+  EXPECT_TRUE(shoot.waiting);
+  w.players[0].action = body::player::None{};
+  const ShootRun free = shoot_once(w, shoot);
+  EXPECT_EQ(free.pad.buttons, 0u);
+  EXPECT_EQ(free.draws, 0u);
+  EXPECT_FALSE(shoot.waiting);
+}
+
+TEST(ShootAct, OnTheBaselineMovesAlongItBeforeAnyOtherStep) {
+  struct Case {
+    const char* name;
+    Point at;  // team 0 attacks the hoop at (36.75, 0)
+    bool along;
+  };
+  for (const Case& c : {Case{"behind the baseline, facing along it", {41.0f, 10.0f}, true},
+                        Case{"within 8 ft of the hoop", {36.0f, 5.0f}, true},
+                        Case{"past 34.75 ft but in front of the hoop", {35.0f, 20.0f}, false},
+                        Case{"out on the floor", {20.0f, 10.0f}, false}}) {
+    SCOPED_TRACE(c.name);
+    World w = ai_court_fixture::court({{0, c.at[0], c.at[1]}, {1, -10.0f, 0.0f}});
+    w.ball.state = ball::Held{0};
+    w.players[0].action = body::player::Shooting{};
+    offence::Shoot shoot{.waiting = true, .baseline = true};
+    const ShootRun run = shoot_once(w, shoot);
+    // Along the baseline: the stick moves and the wait is not even looked at.
+    EXPECT_EQ(shoot.baseline, c.along);
+    EXPECT_EQ(run.pad.magnitude > 0, c.along);
+    EXPECT_TRUE(shoot.waiting);
+  }
+}
+
+TEST(ShootAct, ARareEarlyShotForAPoorLook) {
+  // 30 ft out: a poor look, and one draw in sixteen shoots at once.
+  World w = ai_court_fixture::court({{0, 6.75f, 0.0f}, {1, 8.75f, 0.0f}});
+  w.ball.state = ball::Held{0};
+  {
+    ai_court_fixture::View v(w);
+    ASSERT_LE(offence::quality(v.ctx(), 0), 4);
+  }
+  for (const bool hit : {true, false}) {
+    SCOPED_TRACE(hit ? "a hit" : "a miss");
+    const auto g = draws::seeded([&](rng::Rng& r) { return (r.next_u32() % 16 == 0) == hit; });
+    ASSERT_TRUE(g);
+    w.generator = *g;
+    offence::Shoot shoot;
+    const ShootRun run = shoot_once(w, shoot);
+    EXPECT_EQ(shoot.waiting && shoot.fired, hit);
+    if (hit) {
+      EXPECT_EQ(run.pad.buttons, 0x80u);
+      EXPECT_EQ(run.pad.magnitude, 0);
+      EXPECT_EQ(run.draws, 1u);
+    }
+  }
+  // Fired once, never again: no draw for it.
+  offence::Shoot again{.fired = true};
+  w.generator = rng::Rng(7);
+  World copy = w;
+  ai_court_fixture::View v(copy);
+  Ctx ctx = v.ctx();
+  Brain b = copy.ai.brains[0];
+  (void)offence::build(ctx, b, 0, 0x80);
+  EXPECT_EQ(shoot_once(w, again).draws, draws::between(copy.generator, v.draws));
+}
+
+TEST(ShootAct, ADunkTheRulesTurnIntoAPassBecomesADriveOutsideDunkingRange) {
+  // 16.75 ft out: beyond the 14 ft of a close dunk.
+  World w = ai_court_fixture::court({{0, 20.0f, 0.0f}, {0, 0.0f, 0.0f}, {1, -10.0f, 0.0f}});
+  w.ball.state = ball::Held{0};
+  w.rules.game_flags[0] = 1;  // dunks only: on a points goal every shot would be a pass
+  World replay = w;
+  ai_court_fixture::View v(replay);
+  Ctx ctx = v.ctx();
+  const offence::Drive drive = offence::Drive::make(ctx, 0);
+  offence::Shoot shoot{.fired = true};
+  const ShootRun run = shoot_once(w, shoot);
+  EXPECT_TRUE(shoot.done);
+  ASSERT_EQ(run.queued.size(), 1u);
+  EXPECT_EQ(std::get<offence::Drive>(run.queued[0].act), drive);
+  EXPECT_EQ(run.pad.buttons, 0u);
+  EXPECT_EQ(w.generator, v.draws);
+}
+
+TEST(ShootAct, InsideFourteenFeetADrawSendsHimAtTheRim) {
+  struct Case {
+    const char* name;
+    Point at;
+    bool drawn;  // the extra percent draw after the shoot press
+  };
+  for (const Case& c : {Case{"13 ft out", {23.75f, 0.0f}, true}, Case{"14 ft out", {22.75f, 0.0f}, false}}) {
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+      SCOPED_TRACE(c.name);
+      World w = ai_court_fixture::court({{0, c.at[0], c.at[1]}, {1, -10.0f, 0.0f}});
+      w.ball.state = ball::Held{0};
+      w.generator = rng::Rng(seed);
+      // The press alone, on a copy: its chord and its draws.
+      World copy = w;
+      ai_court_fixture::View v(copy);
+      Ctx ctx = v.ctx();
+      Brain b = copy.ai.brains[0];
+      const std::uint32_t press = offence::build(ctx, b, 0, 0x80);
+      rng::Rng after_press = v.draws;
+      const bool at_rim =
+          c.drawn && static_cast<std::int32_t>(after_press.next_u32() % 100) <
+                         static_cast<std::int32_t>(skill::value(ctx, 0, 0.0f, 50.0f, 100.0f, 100.0f) + 0.5f);
+
+      offence::Shoot shoot{.fired = true};
+      const ShootRun run = shoot_once(w, shoot);
+      EXPECT_EQ(run.pad.buttons, press);
+      EXPECT_EQ(run.draws, draws::between(copy.generator, v.draws) + (c.drawn ? 1u : 0u));
+      EXPECT_EQ(run.pad.magnitude > 0, at_rim);
+      EXPECT_FALSE(shoot.done);
+    }
+  }
+}
+
+TEST(ShootAct, StepsBackToTheArcUntilADefenderComesClose) {
+  struct Case {
+    const char* name;
+    Point defender;
+    bool steps;
+  };
+  for (const Case& c :
+       {Case{"nobody near", {-10.0f, 0.0f}, true}, Case{"a defender 12 ft off", {26.0f, 0.0f}, false},
+        Case{"a defender down 12 ft off", {26.0f, 0.0f}, true}}) {
+    SCOPED_TRACE(c.name);
+    World w = ai_court_fixture::court({{0, 14.0f, 0.0f}, {1, c.defender[0], c.defender[1]}});
+    w.ball.state = ball::Held{0};
+    if (c.steps && c.defender[0] > 0.0f) w.players[1].action = body::player::Dive{};
+    offence::Shoot shoot{.fired = true, .step_in = true};
+    const ShootRun run = shoot_once(w, shoot);
+    EXPECT_EQ(shoot.step_in, c.steps);
+    if (c.steps) {
+      // Steered straight away from the hoop, nothing pressed.
+      EXPECT_EQ(run.pad.buttons, 0u);
+      EXPECT_GT(run.pad.magnitude, 0);
+      EXPECT_EQ(run.draws, 0u);
+    }
+  }
+}
+
+// --- The trick pass out of a move ------------------------------------------------------------------------
+
+TEST(TrickPassOut, OnlyASkilledFreshHolderNearTheHoopByOneDraw) {
+  struct Case {
+    const char* name;
+    Point at;
+    bool flag;
+    float trick;
+    Point defender;
+    std::uint32_t defender_speed;  // 0: standing
+    std::int32_t stick;            // pad heading offset from the heading to the hoop
+    std::uint8_t hit;              // the answer when the draw hits; 2: no draw at all
+  };
+  const Point far{-30.0f, 20.0f};
+  for (const Case& c : {
+           Case{"near the hoop, out of a move", {30.0f, 2.0f}, true, 0.8f, far, 0, 0, 0},
+           Case{"a trick rating below 70", {30.0f, 2.0f}, true, 0.69f, far, 0, 0, 2},
+           Case{"on the other half", {-30.0f, 2.0f}, true, 0.8f, far, 0, 0, 2},
+           Case{"35 ft out in x", {35.0f, 2.0f}, true, 0.8f, far, 0, 0, 2},
+           Case{"wide of the board's sight line", {34.0f, 15.0f}, true, 0.8f, far, 0, 0, 2},
+           Case{"just inside the sight line", {34.0f, 12.0f}, true, 0.8f, far, 0, 0, 0},
+           Case{"near the hoop without the flag", {30.0f, 2.0f}, false, 0.8f, far, 0, 0, 2},
+           Case{"heading for the hoop", {25.0f, 2.0f}, false, 0.8f, far, 0, 0, 0},
+           Case{"stick turned away from the hoop", {25.0f, 2.0f}, false, 0.8f, far, 0, 300, 2},
+           Case{"too wide without the flag", {25.0f, 8.0f}, false, 0.8f, far, 0, 0, 2},
+           Case{"a still defender 6 ft off", {20.0f, 2.0f}, false, 0.8f, {26.0f, 2.0f}, 0, 0, 1},
+           Case{"a running defender 6 ft off", {20.0f, 2.0f}, false, 0.8f, {26.0f, 2.0f}, 2, 0, 2},
+           Case{"a defender 4 ft off", {20.0f, 2.0f}, false, 0.8f, {24.0f, 2.0f}, 0, 0, 2},
+       }) {
+    SCOPED_TRACE(c.name);
+    World w = ai_court_fixture::court(
+        {{0, c.at[0], c.at[1]}, {0, 0.0f, -20.0f}, {1, c.defender[0], c.defender[1]}});
+    w.ball.state = ball::Held{0};
+    w.players[0].ratings[6] = c.trick;
+    // Poor shooters: his shot is never good enough to keep the ball.
+    for (std::size_t e : {0u, 1u, 2u}) w.players[0].ratings[e] = 0.0f;
+    if (c.defender_speed != 0) {
+      w.players[2].speed = 10.0f;
+      w.players[2].locomotion = 2;
+    }
+    for (const bool hit : {true, false}) {
+      SCOPED_TRACE(hit ? "hit" : "miss");
+      ai_court_fixture::View probe(w);
+      Ctx pc = probe.ctx();
+      const bool reaching = c.hit == 1;
+      const std::int32_t t =
+          c.flag && !reaching
+              ? static_cast<std::int32_t>(skill::value(pc, 0, 0.0f, 20.0f, 40.0f, 60.0f) + 0.5f)
+              : static_cast<std::int32_t>(skill::value(pc, 0, 5.0f, 5.0f, 25.0f, 25.0f) + 0.5f);
+      ASSERT_GT(t, 0);
+      const auto g = draws::seeded(
+          [&](rng::Rng& r) { return (static_cast<std::int32_t>(r.next_u32() % 100) < t) == hit; });
+      ASSERT_TRUE(g);
+      w.generator = *g;
+      ai_court_fixture::View v(w);
+      Ctx ctx = v.ctx();
+      Brain brain = w.ai.brains[0];
+      brain.pad.angle = static_cast<std::uint32_t>((ctx.angle_to_hoop(0) + c.stick) & 1023);
+      ASSERT_TRUE(plays::can_pass_now(ctx, brain, 0, 6));
+      const std::uint8_t out = offence::trick_pass_out(ctx, brain, 0, c.flag);
+      if (c.hit == 2) {
+        EXPECT_EQ(out, 2);
+        EXPECT_EQ(v.draws, w.generator);
+      } else {
+        EXPECT_EQ(out, static_cast<std::uint8_t>(hit ? c.hit : 2));
+        EXPECT_EQ(draws::between(w.generator, v.draws), 1u);
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kovo_sim/ai/court.hpp"
+#include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/picks.hpp"
 #include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/state.hpp"
@@ -503,6 +504,415 @@ TEST(SetPickAct, ABracedReactionCountsByTheRecordItShows) {
     s.update(ctx, w.ai.brains[0], 0);
     EXPECT_EQ(s.roll_wait == 1, c.braced);
   }
+}
+
+// --- The roll ---------------------------------------------------------------------------------------------
+
+TEST(RollAct, BendsInAtTheRimWhileAnotherHoldsTheBall) {
+  struct Case {
+    const char* name;
+    std::int32_t turn;
+    std::int32_t after;
+    bool turbo;
+  };
+  for (const Case& c :
+       {Case{"a quarter turn off", 256, 251, true}, Case{"the other way", -256, -251, true},
+        Case{"nearly straight", 3, 0, true}, Case{"nearly straight, the other way", -4, 0, true},
+        Case{"straight at the rim", 0, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    World w = pick_court({20.0f, 6.0f});
+    View v(w);
+    Ctx ctx = v.ctx();
+    Brain& b = w.ai.brains[0];
+    b.motion.speed_since = -100;
+    Roll r{false, c.turn};
+    r.update(ctx, b, 0);
+    EXPECT_FALSE(r.finished);
+    EXPECT_EQ(r.turn, c.after);
+    EXPECT_EQ((b.pad.buttons & 0x2000) != 0, c.turbo);
+    EXPECT_GT(b.pad.magnitude, 0);
+    EXPECT_EQ(draws::between(w.generator, v.draws), 0u);
+  }
+}
+
+TEST(RollAct, CatchingTheBallTurnsTheRollIntoADrive) {
+  World w = pick_court({20.0f, 6.0f});
+  w.ai.brains[0].push(Roll::make(1));
+  run(w, 0);
+  // A pass in the air to him: he waits for it.
+  w.ball.state = ball::Pass{};
+  w.ball.pass = ball::PassFlight{};
+  w.ball.pass->thrower = 1;
+  w.ball.pass->receiver = 0;
+  run(w, 0);
+  EXPECT_EQ(w.ai.brains[0].pad.magnitude, 0);
+  EXPECT_EQ(w.ai.brains[0].nodes.size(), 1u);
+  // He has it: one draw for the drive that follows.
+  w.ball.state = ball::Held{0};
+  w.ball.pass.reset();
+  const rng::Rng before = w.generator;
+  View expect(w);
+  Ctx ectx = expect.ctx();
+  const offence::Drive drive = offence::Drive::make(ectx, 0);
+  run(w, 0);
+  const Brain& b = w.ai.brains[0];
+  ASSERT_EQ(b.nodes.size(), 2u);
+  EXPECT_TRUE(std::get<Roll>(b.nodes.front().act).finished);
+  EXPECT_EQ(std::get<offence::Drive>(b.nodes.back().act), drive);
+  EXPECT_EQ(w.generator, expect.draws);
+  EXPECT_EQ(draws::between(before, w.generator), 1u);
+}
+
+TEST(RollAct, EndsWhenTheBallIsLooseAndAfterNinetyTicks) {
+  World w = pick_court({20.0f, 6.0f});
+  w.ball.state = ball::Loose{};
+  View v(w);
+  Ctx ctx = v.ctx();
+  Roll r = Roll::make(1);
+  r.update(ctx, w.ai.brains[0], 0);
+  EXPECT_TRUE(r.finished);
+  Act a = Roll::make(1);
+  EXPECT_FALSE(done(a, ctx, w.ai.brains[0], 0, 90));
+  EXPECT_TRUE(done(a, ctx, w.ai.brains[0], 0, 91));
+}
+
+// --- The holder's run off the screen ----------------------------------------------------------------------
+
+// The holder 1 off a screen by 0, his run begun: what he does next.
+RunPick running(std::int32_t focus) {
+  RunPick r = RunPick::make({10.0f, 0.0f}, 0, focus, false);
+  r.to_spot = false;
+  r.wait = false;
+  r.run_begun = true;
+  return r;
+}
+
+TEST(RunPickAct, WalksToItsSpotThenWaitsWithTheBallUntilTheScreenStands) {
+  World w = pick_court({0.0f, 20.0f});
+  RunPick r = RunPick::make({10.0f, 1.3f}, 0, -1, false);
+  Brain& b = w.ai.brains[1];
+  b.motion.speed_since = -100;
+  {
+    View v(w);
+    Ctx ctx = v.ctx();
+    r.update(ctx, b, 1);
+  }
+  EXPECT_FALSE(r.to_spot);  // 1.3 ft from the spot
+  EXPECT_FALSE(r.pause_entered);
+  // Waiting: the carrier pause is entered once; the screener is not picking yet.
+  {
+    View v(w);
+    Ctx ctx = v.ctx();
+    r.update(ctx, b, 1);
+  }
+  EXPECT_TRUE(r.pause_entered);
+  EXPECT_TRUE(r.wait);
+  const Point anchor = r.pause.anchor;
+  // The screener runs his pick (front kind 1) from 8 ft away: the wait goes on, the side is his.
+  w.ai.brains[0].push(SetPick::make(1, false));
+  w.ai.brains[0].pick_side = -1;
+  w.players[0].position = {10.0f, 8.0f};
+  {
+    View v(w);
+    Ctx ctx = v.ctx();
+    ASSERT_EQ(ctx.brains[0].front_kind, 1);
+    r.update(ctx, b, 1);
+  }
+  EXPECT_TRUE(r.wait);
+  EXPECT_EQ(r.side, -1);
+  EXPECT_EQ(r.pause.anchor, anchor);
+  w.players[0].position = {10.0f, 7.9f};
+  View v(w);
+  Ctx ctx = v.ctx();
+  r.update(ctx, b, 1);
+  EXPECT_FALSE(r.wait);
+}
+
+TEST(RunPickAct, TheScreenersOpennessHeNeedsDependsOnWhomThePlayAimsAt) {
+  // The holder 1 is covered; the screener 0 stands off the lane facing the rim, his man out to the
+  // side at a distance that makes him open 4, 5, 6 or 7; the lane for the holder open or closed.
+  struct Want {
+    std::int32_t open;
+    bool lane_open;
+  };
+  for (const Want& want : {Want{4, false}, Want{5, true}, Want{5, false}, Want{6, true}, Want{7, true}}) {
+    SCOPED_TRACE(testing::Message() << "screener open " << want.open
+                                    << (want.lane_open ? ", lane open" : ", lane closed"));
+    std::optional<World> found;
+    for (float gap = 0.5f; gap < 22.0f && !found; gap += 0.25f) {
+      // The holder at (14, 0); his man 2.5 ft in front of him, or 2.5 ft behind to leave the lane.
+      World w = ai_court_fixture::court({{0, 28.0f, 10.0f},
+                                         {0, 14.0f, 0.0f},
+                                         {0, -10.0f, 20.0f},
+                                         {1, 28.0f, 10.0f + gap},
+                                         {1, want.lane_open ? 11.5f : 16.5f, 0.0f},
+                                         {1, -10.0f, -20.0f}});
+      w.ball.state = ball::Held{1};
+      {
+        View v(w);
+        w.players[0].facing =
+            body::angle::facing_of_steps(static_cast<std::uint32_t>(v.ctx().angle_to_hoop(0)));
+      }
+      View v(w);
+      const Ctx ctx = v.ctx();
+      if (offence::openness(ctx, 0) == want.open &&
+          offence::path_open_ignoring(ctx, 1, std::nullopt) == want.lane_open) {
+        ASSERT_LE(offence::openness(ctx, 1), 4);
+        ASSERT_TRUE(picks::facing_rim(ctx, 0));
+        ASSERT_TRUE(plays::can_pass_now(ctx, w.ai.brains[1], 1, 6));
+        found = w;
+      }
+    }
+    ASSERT_TRUE(found) << "no court for it";
+    struct Focus {
+      const char* name;
+      std::int32_t focus;
+      std::int32_t t1;
+      std::int32_t t2;
+    };
+    for (const Focus& f : {Focus{"on the holder", 1, 7, 6}, Focus{"on the screener", 0, 5, 4},
+                           Focus{"on the third man", 2, 6, 5}, Focus{"on nobody", -1, 6, 5}}) {
+      SCOPED_TRACE(f.name);
+      World w = *found;
+      View v(w);
+      Ctx ctx = v.ctx();
+      RunPick r = running(f.focus);
+      Brain& b = w.ai.brains[1];
+      b.pad.aim_at = -1;
+      r.update(ctx, b, 1);
+      const bool pass = want.open >= f.t1 || (want.open >= f.t2 && !want.lane_open);
+      EXPECT_EQ(r.passing, pass);
+      EXPECT_EQ((b.pad.buttons & 0x100) != 0, pass);
+      EXPECT_EQ(b.pad.aim_at, pass ? 0 : -1);
+      // 22.75 ft out: no drive without the pass either.
+      EXPECT_FALSE(r.finished);
+      EXPECT_TRUE(b.nodes.empty());
+      EXPECT_EQ(v.draws, w.generator);
+    }
+  }
+}
+
+TEST(RunPickAct, InsideSixteenFeetWithoutAPassItDrives) {
+  World w =
+      ai_court_fixture::court({{0, -10.0f, 20.0f}, {0, 22.0f, 0.0f}, {1, -20.0f, 0.0f}, {1, 24.0f, 0.0f}});
+  w.ball.state = ball::Held{1};
+  World replay = w;
+  View rv(replay);
+  Ctx rc = rv.ctx();
+  const offence::Drive drive = offence::Drive::make(rc, 1);
+  View v(w);
+  Ctx ctx = v.ctx();
+  RunPick r = running(-1);
+  Brain& b = w.ai.brains[1];
+  r.update(ctx, b, 1);
+  EXPECT_TRUE(r.finished);
+  ASSERT_EQ(b.nodes.size(), 1u);
+  EXPECT_EQ(std::get<offence::Drive>(b.nodes[0].act), drive);
+  EXPECT_EQ(v.draws, rv.draws);
+}
+
+TEST(RunPickAct, TheSpotRoundTheArcWithoutAShotEndsItWithThePickFlag) {
+  struct Case {
+    const char* name;
+    float shot;  // the holder's shot ratings
+    Point defender;
+    bool shoots;
+  };
+  for (const Case& c : {Case{"a poor shooter closely guarded", 0.0f, {12.0f, 1.0f}, false},
+                        Case{"a good shooter left alone", 1.0f, {-20.0f, 10.0f}, true}}) {
+    SCOPED_TRACE(c.name);
+    World w = ai_court_fixture::court(
+        {{0, -10.0f, 20.0f}, {0, 10.0f, 1.0f}, {1, -20.0f, 0.0f}, {1, c.defender[0], c.defender[1]}});
+    w.ball.state = ball::Held{1};
+    for (std::size_t e : {0u, 1u, 2u}) w.players[1].ratings[e] = c.shot;
+    View v(w);
+    Ctx ctx = v.ctx();
+    EXPECT_EQ(offence::quality(ctx, 1) > 4, c.shoots);
+    RunPick r = running(-1);
+    r.to_rim = true;
+    r.spot = {10.0f, 0.0f};
+    Brain& b = w.ai.brains[1];
+    r.update(ctx, b, 1);
+    EXPECT_FALSE(r.to_rim);
+    EXPECT_EQ(r.shooting, c.shoots);
+    EXPECT_EQ(r.finished, !c.shoots);
+    EXPECT_EQ(b.pick_flag, !c.shoots);
+    EXPECT_EQ(b.pad.magnitude, 0);
+  }
+}
+
+// --- The off-ball screen ----------------------------------------------------------------------------------
+
+// The pick court with the cutter 1 facing +x (toward the hoop) and the ball with 2, far out; the
+// screener 0 comes from the paint.
+World off_ball_court(Point screener) {
+  World w = pick_court(screener);
+  w.players[1].facing = body::angle::facing_of_steps(768);
+  w.ball.state = ball::Held{2};
+  return w;
+}
+
+const PickOffBall& front_off_ball(const World& w) {
+  return std::get<PickOffBall>(w.ai.brains[0].nodes.front().act);
+}
+
+TEST(PickOffBallAct, RunsToTheSpotBesideTheDefenderThenHoldsTwelveTicks) {
+  World w = off_ball_court({30.0f, 0.0f});
+  {
+    View v(w);
+    Ctx ctx = v.ctx();
+    w.ai.brains[0].push(PickOffBall::make(ctx, 1));
+  }
+  // The spot: 2.5 ft from the defender along the cutter's facing turned 1/8 of the way toward the
+  // defender, who is straight ahead of him.
+  View v(w);
+  const Ctx ctx = v.ctx();
+  const Point along = court::direction(ctx.facing_heading(1));
+  const Point s{14.0f + 2.5f * along[0], 2.5f * along[1]};
+  run(w, 0);
+  EXPECT_EQ(front_off_ball(w).speed_class, 3);
+  EXPECT_EQ(front_off_ball(w).hold, 0);
+  w.players[0].position = {s[0], s[1] + 4.9f};
+  run(w, 0);
+  EXPECT_EQ(front_off_ball(w).speed_class, 2);
+  EXPECT_EQ(front_off_ball(w).hold, 0);
+  w.players[0].position = {s[0], s[1] + 1.3f};
+  run(w, 0);
+  ASSERT_EQ(front_off_ball(w).hold, 12);
+  for (std::int32_t hold = 11; hold >= 1; --hold) {
+    SCOPED_TRACE(hold);
+    run(w, 0);
+    const Brain& b = w.ai.brains[0];
+    EXPECT_EQ(front_off_ball(w).hold, hold);
+    EXPECT_EQ((b.pad.buttons & kBrace) != 0, hold >= 2);
+    EXPECT_EQ(b.pad.buttons & kShove, 0u);
+  }
+  run(w, 0);
+  EXPECT_TRUE(front_off_ball(w).finished);
+  EXPECT_NE(w.ai.brains[0].pad.buttons & kShove, 0u);  // the defender within 4.5 ft
+}
+
+TEST(PickOffBallAct, DoneTestsAndTheirFollowUps) {
+  struct Case {
+    const char* name;
+    Point screener;
+    std::int32_t defender;
+    std::uint16_t age;
+    std::optional<std::size_t> holder;  // the ball loose when none
+    Point third;                        // where the third man 2 stands
+    bool done;
+    std::int32_t late;
+    bool perimeter;  // the follow-up: a perimeter decision, else a post cut
+  };
+  const Point out{-10.0f, 20.0f};
+  const Point paint{30.0f, -5.0f};
+  for (const Case& c : {
+           Case{"holding near his man", {15.0f, 2.0f}, 4, 10, 2, out, false, 0, false},
+           Case{"the ball loose", {15.0f, 2.0f}, 4, 10, std::nullopt, out, false, 0, false},
+           Case{"after 300 ticks", {15.0f, 2.0f}, 4, 300, 2, out, true, 0, false},
+           Case{"no defender", {15.0f, 2.0f}, -1, 10, 2, out, true, 0, false},
+           Case{"the defender over 40 ft off", {-27.0f, 0.0f}, 4, 10, 2, out, true, 1, false},
+           Case{"the holder inside 13 ft", {15.0f, 2.0f}, 4, 10, 2, paint, true, 0, true},
+           Case{
+               "after 300 ticks, the third man in the paint", {15.0f, 2.0f}, 4, 300, 1, paint, true, 0, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    World w = off_ball_court(c.screener);
+    w.players[2].position = c.third;
+    if (c.holder) {
+      w.ball.state = ball::Held{*c.holder};
+    } else {
+      w.ball.state = ball::Loose{};
+    }
+    View v(w);
+    Ctx ctx = v.ctx();
+    PickOffBall s = PickOffBall::make(ctx, 1);
+    s.defender = c.defender;
+    Brain b;
+    const bool got = s.done(ctx, b, 0, c.age);
+    EXPECT_EQ(got, c.done);
+    EXPECT_EQ(s.finished, c.done);
+    EXPECT_EQ(s.late, c.late);
+    if (!c.done) {
+      EXPECT_TRUE(b.nodes.empty());
+      EXPECT_EQ(v.draws, w.generator);
+      continue;
+    }
+    ASSERT_EQ(b.nodes.size(), 1u);
+    if (c.perimeter) {
+      EXPECT_EQ(std::get<spots::PerimPlayer>(b.nodes[0].act), (spots::PerimPlayer{true, false}));
+      EXPECT_EQ(v.draws, w.generator);
+    } else {
+      // One draw for `near`, then the post cut's own: to the half of the paint on the screener's side
+      // of the cutter.
+      View replay(w);
+      Ctx rc = replay.ctx();
+      const std::uint32_t r = rc.rand();
+      const std::uint32_t zone = c.screener[1] > 0.0f ? 6 : 5;
+      EXPECT_EQ(std::get<spots::PostCut>(b.nodes[0].act),
+                spots::PostCut::make(rc, 0, zone, r % 4 != 0, false));
+      EXPECT_EQ(replay.draws, v.draws);
+    }
+  }
+}
+
+TEST(PickOffBallAct, GivesUpOnTheTenthAskThatFindsHimFarFromHisMan) {
+  World w = off_ball_court({20.0f, 0.0f});  // 6 ft from the defender
+  View v(w);
+  Ctx ctx = v.ctx();
+  PickOffBall s = PickOffBall::make(ctx, 1);
+  Brain b;
+  for (std::int32_t ask = 1; ask <= 9; ++ask) {
+    SCOPED_TRACE(ask);
+    EXPECT_FALSE(s.done(ctx, b, 0, 1));
+    EXPECT_EQ(s.late, ask);
+  }
+  EXPECT_TRUE(s.done(ctx, b, 0, 1));
+  EXPECT_TRUE(s.finished);
+  EXPECT_EQ(b.nodes.size(), 1u);
+  // Holding his screen he is never late.
+  PickOffBall holding = PickOffBall::make(ctx, 1);
+  holding.hold = 5;
+  EXPECT_FALSE(holding.done(ctx, b, 0, 1));
+  EXPECT_EQ(holding.late, 0);
+}
+
+TEST(PickOffBallAct, PassingNineOnTheSecondAskOfARunQueuesTwoFollowUpsOverTwoRuns) {
+  World w = off_ball_court({20.0f, 0.0f});  // 6 ft from the defender
+  PickOffBall s;
+  {
+    View v(w);
+    s = PickOffBall::make(v.ctx(), 1);
+  }
+  s.late = 8;
+  Brain& b = w.ai.brains[0];
+  b.nodes.push_back(Node{s, 3, true});
+  rng::Rng replay = w.generator;
+
+  // First run: the first ask counts 9, the second 10 and queues the follow-up; the screen stays.
+  run(w, 0);
+  ASSERT_EQ(b.nodes.size(), 2u);
+  EXPECT_TRUE(std::get<PickOffBall>(b.nodes[0].act).finished);
+  EXPECT_EQ(std::get<PickOffBall>(b.nodes[0].act).late, 10);
+  EXPECT_EQ(b.nodes[0].age, 3);  // not updated
+  // Second run: the first ask queues a second follow-up with its own draw and drops the screen.
+  run(w, 0);
+  ASSERT_EQ(b.nodes.size(), 2u);
+  ASSERT_NE(std::get_if<spots::PostCut>(&b.nodes[0].act), nullptr);
+  ASSERT_NE(std::get_if<spots::PostCut>(&b.nodes[1].act), nullptr);
+  EXPECT_TRUE(b.nodes[0].started);
+  EXPECT_FALSE(b.nodes[1].started);
+
+  View rv(w);
+  Ctx rc = rv.ctx();
+  rc.generator = replay;
+  const std::uint32_t r1 = rc.rand();
+  const spots::PostCut first = spots::PostCut::make(rc, 0, 5, r1 % 4 != 0, false);
+  const std::uint32_t r2 = rc.rand();
+  const spots::PostCut second = spots::PostCut::make(rc, 0, 5, r2 % 4 != 0, false);
+  EXPECT_EQ(std::get<spots::PostCut>(b.nodes[0].act).spot, first.spot);
+  EXPECT_EQ(std::get<spots::PostCut>(b.nodes[1].act), second);
+  EXPECT_EQ(rc.generator, w.generator);
 }
 
 }  // namespace

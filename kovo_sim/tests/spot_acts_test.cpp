@@ -654,5 +654,191 @@ TEST(PostPlayer, NextToTheCarrierItTakesTheNearChoice) {
   EXPECT_EQ(b.pad.magnitude, 0);
 }
 
+// --- The post pause ------------------------------------------------------------------------------------
+
+// Player 0 holding the post in zone 5, his team-mates 1 (the carrier) and 2, and opponents 3..5.
+World post_hold(Point carrier, Point third) {
+  World w = ai_court_fixture::court({{0, 30.0f, -4.0f},
+                                     {0, carrier[0], carrier[1]},
+                                     {0, third[0], third[1]},
+                                     {1, -30.0f, -10.0f},
+                                     {1, carrier[0] + 2.0f, carrier[1] + 2.0f},
+                                     {1, -30.0f, 10.0f}});
+  w.ball.state = ball::Held{1};
+  return w;
+}
+
+TEST(PostPause, ACarrierStandingStillOnTheFarWingDrawsAFlashOnThe66thTick) {
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "the third man heads there" : "free");
+    // The carrier in corner 4: the flash goes to paint half 6, unless the third man is in it.
+    World w = post_hold({30.0f, 20.0f}, taken ? Point{32.0f, 6.0f} : Point{-10.0f, -20.0f});
+    View v(w);
+    Ctx ctx = v.ctx();
+    ASSERT_EQ(ctx.zone(1), 4);
+    PostPause act;
+    act.duration = 300;
+    act.watch = true;
+    Brain b = ready();
+    for (std::uint16_t age = 1; age <= 65; ++age) {
+      b.front_age = age;
+      act.update(ctx, b, 0);
+    }
+    EXPECT_EQ(act.still, 65);
+    EXPECT_EQ(act.mark, (Point{30.0f, 20.0f}));
+    EXPECT_FALSE(act.finished);
+    EXPECT_TRUE(b.nodes.empty());
+    b.front_age = 66;
+    act.update(ctx, b, 0);
+    EXPECT_TRUE(act.finished);
+    View replay(w);
+    Ctx rc = replay.ctx();
+    if (taken) {
+      EXPECT_TRUE(b.nodes.empty());
+    } else {
+      EXPECT_EQ(act_at<PostCut>(b, 0), PostCut::make(rc, 0, 6, false, false));
+    }
+    EXPECT_EQ(replay.draws, v.draws);
+  }
+}
+
+TEST(PostPause, TheStillCountStartsAgainWhenTheCarrierMovesOrComesOver) {
+  struct Case {
+    const char* name;
+    Point moved;  // where the carrier stands on the second tick
+    std::int32_t still;
+  };
+  for (const Case& c : {Case{"still", {30.0f, 20.0f}, 2}, Case{"4.9 ft on", {25.1f, 20.0f}, 2},
+                        Case{"5 ft on", {25.0f, 20.0f}, 0}, Case{"over to his side", {30.0f, -20.0f}, 0}}) {
+    SCOPED_TRACE(c.name);
+    World w = post_hold({30.0f, 20.0f}, {-10.0f, -20.0f});
+    PostPause act;
+    act.duration = 300;
+    Brain b = ready();
+    {
+      View v(w);
+      Ctx ctx = v.ctx();
+      act.update(ctx, b, 0);
+    }
+    w.players[1].position = c.moved;
+    View v(w);
+    Ctx ctx = v.ctx();
+    act.update(ctx, b, 0);
+    EXPECT_EQ(act.still, c.still);
+  }
+}
+
+TEST(PostPause, ALeanOnHisManStartsOnlyWithNobodyNearThenRepeatsWhileTheTimerIsHigh) {
+  // The post 0 deep at (30, -4) facing the carrier 1 in the corner on his side; opponent 4 stands
+  // between him and the rim.
+  World w = ai_court_fixture::court({{0, 30.0f, -4.0f},
+                                     {0, 30.0f, -24.0f},
+                                     {0, 25.0f, -4.0f},
+                                     {1, -30.0f, -10.0f},
+                                     {1, 33.0f, -2.0f},
+                                     {1, -30.0f, 10.0f}});
+  w.ball.state = ball::Held{1};
+  w.players[0].facing = body::angle::facing_of_steps(0);
+  PostPause act;
+  act.duration = 300;
+  Brain b = ready();
+  const auto tick = [&] {
+    View v(w);
+    Ctx ctx = v.ctx();
+    b.pad.buttons = 0;
+    b.front_age = 1;
+    act.update(ctx, b, 0);
+    return (b.pad.buttons & 0x800000) != 0;
+  };
+  // A team-mate 5 ft away: no lean.
+  EXPECT_FALSE(tick());
+  EXPECT_EQ(act.press_timer, 0);
+  // Nobody near: the lean starts, and the timer stands at 60 while his second body flag is clear.
+  w.players[2].position = {-10.0f, 20.0f};
+  {
+    View v(w);
+    ASSERT_FALSE(offence::path_open_ignoring(v.ctx(), 0, std::nullopt));
+  }
+  EXPECT_TRUE(tick());
+  EXPECT_EQ(act.press_timer, 60);
+  EXPECT_TRUE(tick());
+  EXPECT_EQ(act.press_timer, 60);
+  // The team-mate back near and the defender gone: the lean repeats untested while the timer,
+  // counting down with the body flag set, is above 48.
+  w.players[2].position = {25.0f, -4.0f};
+  w.players[4].position = {-20.0f, 0.0f};
+  w.players[0].body_flags[1] = 1;
+  for (std::int32_t timer = 59; timer >= 48; --timer) {
+    SCOPED_TRACE(timer);
+    EXPECT_TRUE(tick());
+    EXPECT_EQ(act.press_timer, timer);
+  }
+  EXPECT_FALSE(tick());
+  EXPECT_EQ(act.press_timer, 0);
+}
+
+TEST(PostPause, TheScreenCallsAreLeftToThePupilInThePickAndRollLesson) {
+  struct Case {
+    const char* name;
+    bool lesson;
+    bool screen;  // the third man runs at him with the carrier on the far side, else a pick call
+  };
+  for (const Case& c :
+       {Case{"off-ball screen", false, true}, Case{"pick and roll", false, false},
+        Case{"off-ball screen, lesson", true, true}, Case{"pick and roll, lesson", true, false}}) {
+    SCOPED_TRACE(c.name);
+    World w =
+        c.screen ? post_hold({20.0f, 15.0f}, {28.0f, 8.0f}) : post_hold({20.0f, -15.0f}, {-10.0f, 20.0f});
+    if (c.screen) {
+      w.players[2].speed = 5.0f;
+      w.players[2].course = std::atan2(30.0f - 28.0f, -4.0f - 8.0f);
+    }
+    if (c.lesson) w.lesson = Lesson{true, 15, 0};
+    View v(w);
+    Ctx ctx = v.ctx();
+    PostPause act;
+    act.duration = 300;
+    act.watch = true;
+    Brain b = ready();
+    b.front_age = 150;
+    act.update(ctx, b, 0);
+    EXPECT_EQ(act.finished, !c.lesson);
+    if (c.lesson) {
+      EXPECT_TRUE(b.nodes.empty());
+    } else if (c.screen) {
+      EXPECT_EQ(act_at<picks::PickOffBall>(b, 0), picks::PickOffBall::make(ctx, 2));
+    } else {
+      EXPECT_EQ(act_at<picks::SetPick>(b, 0), picks::SetPick::make(1, true));
+    }
+    EXPECT_EQ(drawn(v), 0u);
+  }
+}
+
+TEST(PostPause, DoneWhenItsTimeRunsOutOrTheCarrierComesNear) {
+  struct Case {
+    const char* name;
+    Point carrier;
+    std::uint8_t style;
+    std::uint16_t age;
+    bool done;
+  };
+  for (const Case& c :
+       {Case{"a post player, the carrier far, the third man in the paint", {20.0f, 15.0f}, 2, 10, false},
+        Case{"its time out", {20.0f, 15.0f}, 2, 300, true},
+        Case{"the carrier within 10 ft", {25.0f, -10.0f}, 2, 10, true},
+        Case{"the carrier in his zone", {36.75f, -15.5f}, 2, 10, true},
+        Case{"not a post player, third man in the paint", {20.0f, 15.0f}, 0, 10, true}}) {
+    SCOPED_TRACE(c.name);
+    World w = post_hold(c.carrier, {32.0f, 6.0f});
+    View v(w);
+    Ctx ctx = v.ctx();
+    PostPause act;
+    act.duration = 300;
+    Brain b;
+    b.style = c.style;
+    EXPECT_EQ(act.done(ctx, b, 0, c.age), c.done);
+  }
+}
+
 }  // namespace
 }  // namespace kovo_sim::ai
