@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "kovo_sim/ai/court.hpp"
-#include "kovo_sim/ai/drive.hpp"
+#include "kovo_sim/ai/team.hpp"
 
 namespace kovo_sim::ai {
 
@@ -219,7 +219,7 @@ void run_player(Ctx& ctx, Brain& brain, std::size_t p) {
     brain.last_buttons = 0;
   brain.last_run = tick;
   // 3. An idle player gets his default act.
-  if (brain.nodes.empty()) drive::decide(ctx, brain, p);
+  if (brain.nodes.empty()) team::decide(ctx, brain, p);
   brain.running = true;
 
   if (!brain.nodes.empty()) {

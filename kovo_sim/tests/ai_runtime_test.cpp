@@ -82,6 +82,8 @@ TEST(Run, EmptyQueueKeepsTheStickAndClearsButtonsAndAim) {
   World w = spread();
   View v(w);
   Ctx ctx = v.ctx();
+  // In the half-court offence an idle attacker gets no act and keeps his stick.
+  ctx.game.phase = 5;
   Brain b;
   b.pad = {0x80, 300, 38, 2};
   run_player(ctx, b, 1);

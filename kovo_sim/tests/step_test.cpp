@@ -90,7 +90,12 @@ TEST(WorldStep, AShortInputListLeavesTheRestWithTheZeroInput) {
                                                {1, 20.0f, 5.0f},
                                                {1, 10.0f, -5.0f},
                                                {1, 15.0f, 12.0f}});
-    if (toss) w.start_opening_toss();
+    if (toss) {
+      w.start_opening_toss();
+    } else {
+      // Live play: no restart drives players 4 and 5.
+      w.restart = 0;
+    }
     input::Input pressed;
     pressed.buttons = input::button::kPass;
     w.last_inputs[4] = pressed;

@@ -7,8 +7,8 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/ai/court.hpp"
-#include "kovo_sim/ai/drive.hpp"
 #include "kovo_sim/ai/pad.hpp"
+#include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 

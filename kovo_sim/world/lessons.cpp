@@ -6,7 +6,7 @@
 
 #include "base/panic.hpp"
 #include "base/vec.hpp"
-#include "kovo_sim/ai/drive.hpp"
+#include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/body/leap.hpp"
 #include "kovo_sim/career/school.hpp"
 #include "kovo_sim/world/lesson_view.hpp"

@@ -12,7 +12,8 @@
 #include "base/num.hpp"
 #include "base/panic.hpp"
 #include "kovo_sim/ai/court.hpp"
-#include "kovo_sim/ai/drive.hpp"
+#include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/ai/team.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/rules/turbo.hpp"
@@ -127,7 +128,7 @@ void ai_team_step(World& w, Tick& t) {
   rng::Rng draws = w.generator;
   ai::track(state.game, w, f.computer);
   ai::Ctx ctx = f.ctx(w, draws, state);
-  for (std::size_t team = 0; team < 2; ++team) ai::drive::update(ctx, state.coaches, state.brains, team);
+  for (std::size_t team = 0; team < 2; ++team) ai::team::update(ctx, state.coaches, state.brains, team);
   state.game = ctx.game;
   w.generator = draws;
   w.ai = std::move(state);
