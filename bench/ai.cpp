@@ -1,7 +1,9 @@
 // The AI runtime: six computer players each walking a Goto among the others (so avoidance steers
-// every tick), per tick in ns with its heap allocations per tick (0 after warm-up); the AI
+// every tick), and the six computer players of the determinism test's scene, per tick in ns with
+// their heap allocations per tick (0 after warm-up); the AI
 // state's blob, encode and decode of a full state (six Brains of 64 nodes), in bytes per second;
 // and the offensive court readings, per call on a half-court set; a running set play's tick.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/tests/ai_scene.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/alloc_meter.hpp"
 
@@ -191,6 +194,46 @@ void BM_SetPlayRun(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(calls));
 }
 BENCHMARK(BM_SetPlayRun)->Arg(13)->Arg(6);
+
+// The determinism test's scene (kovo_sim/tests/ai_scene.hpp): six computer players in a half-court
+// set, a screen, then a loose-ball chase. The time is that of the six `ai_player` calls of a tick
+// alone; the allocations per tick count those calls too (0 after warm-up).
+void BM_SceneSixPlayers(benchmark::State& state) {
+  const disc::Data disc = ai_scene::data();
+  const ai::Frame frame = ai_court_fixture::computers(6);
+  const World start = ai_scene::scene(disc);
+  World w = start;
+  ai_scene::reserve(w);
+  for (int t = 0; t < 20; ++t) ai_scene::step(w, frame);  // warm-up
+  std::optional<kovo_testkit::Meter> meter;
+  meter.emplace();
+  std::size_t allocations = 0;
+  std::uint64_t ticks = 0;
+  for (auto _ : state) {
+    if (w.tick == 300) {
+      // The scene again from the start: a copy that allocates, outside the count.
+      allocations += meter->count();
+      meter.reset();
+      w = start;
+      ai_scene::reserve(w);
+      for (int t = 0; t < 20; ++t) ai_scene::step(w, frame);
+      meter.emplace();
+    }
+    std::chrono::steady_clock::duration spent{};
+    ai_scene::step(w, frame, [&](std::size_t p) {
+      const auto begin = std::chrono::steady_clock::now();
+      std::optional<input::Input> in = w.ai_player(frame, p);
+      spent += std::chrono::steady_clock::now() - begin;
+      return in;
+    });
+    state.SetIterationTime(std::chrono::duration<double>(spent).count());
+    ++ticks;
+  }
+  allocations += meter->count();
+  state.counters["allocs/tick"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(ticks));
+}
+BENCHMARK(BM_SceneSixPlayers)->UseManualTime();
 
 ai::State full_state() {
   ai::State s;

@@ -254,7 +254,9 @@ TEST(TrickPassAct, BanksOffThePlaneBehindTheHoop) {
         EXPECT_GT(aim[1], 13.6f);
         EXPECT_LE(aim[1], 15.0f);
         EXPECT_LE(std::fabs(aim[2]), 3.0f);
-        if (c.thrower == c.receiver) EXPECT_EQ(aim[2], -3.0f);
+        if (c.thrower == c.receiver) {
+          EXPECT_EQ(aim[2], -3.0f);
+        }
       } else {
         EXPECT_GE(aim[1], 11.5f - ball::kRadius);
         EXPECT_LT(aim[1], 12.9f);
