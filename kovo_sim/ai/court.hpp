@@ -140,6 +140,8 @@ struct Ctx {
   // move's task runs.
   [[nodiscard]] bool dunks_only() const;
   [[nodiscard]] bool meters_on() const;
+  // The rules' meter-pocketing flag (the game type's fourth flag).
+  [[nodiscard]] bool meters() const;
   [[nodiscard]] std::uint32_t meter(std::size_t team) const;
   [[nodiscard]] bool special_task() const;
   // The match goal (0 points, 1 trick points, 2 special-move level) and its detail (for goal 2 the
@@ -149,6 +151,18 @@ struct Ctx {
   [[nodiscard]] std::uint8_t goal_detail() const;
   [[nodiscard]] bool level_flag(std::size_t team) const;
   [[nodiscard]] bool basket_would_win(std::size_t team, std::uint8_t kind, std::uint8_t level) const;
+  // The goal's target (points or trick points); a team's scoreboard score, its trick-point total,
+  // its scores at its last two meter fills (previous, current) and its full meter's hold ticks.
+  [[nodiscard]] std::int64_t goal_target() const;
+  [[nodiscard]] std::int64_t score(std::size_t team) const;
+  [[nodiscard]] std::int64_t trick_points(std::size_t team) const;
+  [[nodiscard]] std::pair<std::int64_t, std::int64_t> meter_marks(std::size_t team) const;
+  [[nodiscard]] std::uint32_t meter_hold(std::size_t team) const;
+  // The special-move level of the ball in play, 0 for none.
+  [[nodiscard]] std::uint8_t special_ball() const;
+  // The box score's star weights of up to three `players` of `team` with their `weights`; the rest 0.
+  [[nodiscard]] std::array<float, 3> star_weights(std::size_t team, std::span<const std::size_t> players,
+                                                  std::span<const std::int32_t> weights) const;
   // A pass is winding up.
   [[nodiscard]] bool pass_winding_up() const;
   // The shot clock's remaining seconds, none without a shot clock; whether it is full (true

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <variant>
+#include <vector>
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
@@ -124,6 +125,7 @@ std::optional<std::size_t> Ctx::shooter() const {
 std::uint8_t Ctx::shot_level() const { return world.ball.shot ? world.ball.shot->level : 0; }
 bool Ctx::dunks_only() const { return world.rules.game_flags[0] != 0; }
 bool Ctx::meters_on() const { return world.rules.game_flags[2] != 0; }
+bool Ctx::meters() const { return world.rules.game_flags[3] != 0; }
 std::uint32_t Ctx::meter(std::size_t t) const { return world.teams[t == 0 ? 0 : 1].meter; }
 bool Ctx::special_task() const { return world.brevanto_task.has_value(); }
 std::uint8_t Ctx::goal() const { return world.rules.goal; }
@@ -131,6 +133,22 @@ std::uint8_t Ctx::goal_detail() const { return world.rules.goal_detail; }
 bool Ctx::level_flag(std::size_t t) const { return world.teams[t == 0 ? 0 : 1].level != 0; }
 bool Ctx::basket_would_win(std::size_t t, std::uint8_t kind, std::uint8_t level) const {
   return world.basket_would_win(t, kind, level);
+}
+std::int64_t Ctx::goal_target() const { return world.rules.target; }
+std::int64_t Ctx::score(std::size_t t) const { return world.goal_scores[t == 0 ? 0 : 1]; }
+std::int64_t Ctx::trick_points(std::size_t t) const { return world.stats.team(t == 0 ? 0 : 1, 11); }
+std::pair<std::int64_t, std::int64_t> Ctx::meter_marks(std::size_t t) const {
+  const rules::stats::MeterMarks& m = world.stats.meter_marks[t == 0 ? 0 : 1];
+  return {m.previous, m.current};
+}
+std::uint32_t Ctx::meter_hold(std::size_t t) const { return world.teams[t == 0 ? 0 : 1].hold; }
+std::uint8_t Ctx::special_ball() const { return world.brevanto_ball(); }
+std::array<float, 3> Ctx::star_weights(std::size_t t, std::span<const std::size_t> players,
+                                       std::span<const std::int32_t> weights) const {
+  std::array<float, 3> out{};
+  const std::vector<float> w = world.stats.star_weights(t, players, weights);
+  for (std::size_t k = 0; k < w.size() && k < out.size(); ++k) out[k] = w[k];
+  return out;
 }
 bool Ctx::pass_winding_up() const { return world.pass_windup.has_value(); }
 std::optional<float> Ctx::shot_clock() const {
