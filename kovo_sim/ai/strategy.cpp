@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <variant>
 
 #include "base/num.hpp"
 #include "kovo_sim/ai/inbound.hpp"
 #include "kovo_sim/ai/offence.hpp"
+#include "kovo_sim/ai/playbook.hpp"
+#include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/transition.hpp"
 
 namespace kovo_sim::ai {
@@ -97,7 +100,7 @@ void start_half_court(Ctx& ctx, team::Coach& coach, std::size_t team) {
   b.call_lock = 0;
   b.lesson_ticks = 0;
   b.guarded_ticks = 0;
-  b.target = -1;
+  b.target = playbook::star_of(ctx, team);
 
   const bool person = ctx.person_team[team == 0 ? 1 : 0] != 0;
   const std::int32_t h = std::clamp(level_of(ctx, team), 0, 2);
@@ -185,9 +188,15 @@ bool lesson_step(Ctx& ctx, playbook::Playbook& book, std::span<Brain> brains, st
   }
   if (n == 9 || n == 11) {
     if (!(held && clock_ok) || !(d > 12.0f && d < 30.75f)) return false;
-    const bool shooting =
-        ctx.computer_seat(t) && ((b.last_buttons & 0x80) != 0 || front_is<offence::Shoot>(b));
-    if (!(offence::busy(ctx, t) || shooting || b.front_kind() == 16)) {
+    const auto shooting = [&] {
+      return ctx.computer_seat(t) && ((b.last_buttons & 0x80) != 0 || front_is<offence::Shoot>(b));
+    };
+    const bool rebounding = ctx.action(t).get_if<body::player::ReboundJump>() != nullptr;
+    if (!(rebounding || ctx.catching(t) || offence::busy(ctx, t) || juking(t) || shooting())) {
+      playbook::lesson_hold(ctx, book, brains, team, t);
+    }
+    // The guarded counter may have ordered the shot.
+    if (!(offence::busy(ctx, t) || shooting() || b.front_kind() == 16)) {
       brains[t].replace(ctx, t, offball::Pause{1800});
     }
     empty_play(book);
@@ -231,6 +240,48 @@ bool keep_away(Ctx& ctx, const playbook::Playbook& book, std::span<Brain> brains
   return true;
 }
 
+// How good a shot the holder waits for (first look, retry) with `seconds` left on the clock.
+std::pair<std::int32_t, std::int32_t> urgency(std::int64_t seconds) {
+  if (seconds <= 2) return {5, 3};
+  if (seconds <= 6) return {5, 5};
+  if (seconds <= 8) return {6, 5};
+  if (seconds <= 15) return {6, 6};
+  return {7, 6};
+}
+
+// The team-mate a person's moving ball holder would want a pick from, when a pick may be called.
+std::optional<std::size_t> pick_mate(const Ctx& ctx, const playbook::Playbook& book,
+                                     std::span<const Brain> brains, std::size_t team) {
+  const std::optional<std::size_t> held = plays::holder(ctx, team);
+  if (!held) return std::nullopt;
+  const std::size_t h = *held;
+  const Players squad = ctx.squad(team);
+  const std::size_t n = std::min<std::size_t>(squad.size(), 3);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Brain& b = brains[squad[k]];
+    if (squad[k] != h && (front_is<picks::SetPick>(b) || front_is<picks::Roll>(b))) return std::nullopt;
+  }
+  if (book.pick_wait != 0 || ctx.lesson_kind() == std::optional<std::uint8_t>{15}) return std::nullopt;
+  const std::optional<std::size_t> guard = plays::defender(ctx, h);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t c = squad[k];
+    if (c == h || book.call_lock != 0) continue;
+    const float dx = ctx.up_court(c) - 36.75f;
+    const float dz = ctx.across(c);
+    if (!(std::sqrt(dx * dx + dz * dz) > 16.0f) || !(ctx.hoop_dist(c) <= 33.75f)) continue;
+    if (!(ctx.player(h).speed > 0.0f) || ctx.computer_seat(h) || !guard ||
+        !(ctx.hoop_dist(*guard) <= 33.75f)) {
+      continue;
+    }
+    if (ctx.zone(h) > 4) continue;
+    if (!(ctx.hoop_dist(c) <= ctx.hoop_dist(h) + 2.0f) || !(ctx.between(h, c) <= 15.0f)) continue;
+    if (std::abs(court::wrap(ctx.angle_between(h, c) - ctx.facing_heading(h))) > 398) continue;
+    if (!(ctx.between(c, *guard) <= 15.0f)) continue;
+    return c;
+  }
+  return std::nullopt;
+}
+
 // The half-court step, on a copy of the playbook written back at the end.
 void half_court(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std::size_t team) {
   playbook::Playbook book = coach.playbook;
@@ -267,6 +318,9 @@ void half_court(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std::size
         }
       }
     }
+    playbook::post_cut_check(ctx, book, brains, team);
+    playbook::oop_check(ctx, book, brains, team);
+    if (const auto c = pick_mate(ctx, book, brains, team)) playbook::pick_call(ctx, book, brains, team, *c);
     done();
     return;
   }
@@ -277,11 +331,61 @@ void half_court(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std::size
     return;
   }
 
+  // 6. Pocket or cancel the special-move meter.
+  {
+    const std::optional<std::size_t> h = plays::holder(ctx, team);
+    if (playbook::pocket_check(ctx, team)) {
+      if (h) brains[*h].replace(ctx, *h, PocketTap{});
+      done();
+      return;
+    }
+    if (playbook::cancel_check(ctx, team)) {
+      empty_play(book);
+      if (h) brains[*h].replace(ctx, *h, CancelTap{});
+      done();
+      return;
+    }
+  }
+
   // 7. Keep-away.
   if (keep_away(ctx, book, brains, team)) {
     done();
     return;
   }
+
+  // 8.1 Choosing the set play.
+  const bool drive_only = !ctx.points_goal() || ctx.dunks_only();
+  const auto over = [&] {
+    if (book.play.done(ctx, brains, team)) return true;
+    const std::optional<std::size_t> handler = plays::holder(ctx, team);
+    return handler && front_is<offence::CarrierPause>(brains[*handler]) && ctx.hoop_dist(*handler) < 12.0f;
+  };
+  if (book.play.kind != -1) {
+    book.last_kind = book.play.kind;
+    if (over()) {
+      book.target = -1;
+      playbook::select(ctx, book, brains, team, drive_only);
+    }
+  } else {
+    playbook::select(ctx, book, brains, team, drive_only);
+  }
+
+  // 8.2 Advancing it.
+  if (book.play.kind != -1) {
+    book.play.run(ctx, brains, team);
+    if (over()) {
+      empty_play(book);
+      book.target = -1;
+    }
+  }
+
+  // 8.3 The urgency pair.
+  auto [first, second] = urgency(seconds_left(ctx));
+  if (ctx.meters_on() && ctx.meter(team) <= 49999 && ctx.meter(team == 0 ? 1 : 0) > 49999) {
+    first = 7;
+    second = 6;
+  }
+  if (book.human_easy) second -= 2;
 
   // 8.4 The shot and retry waits.
   if (book.shot_wait <= 0) {
@@ -290,6 +394,9 @@ void half_court(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std::size
     --book.shot_wait;
   }
   if (book.retry_wait > 0) --book.retry_wait;
+
+  // 8.5 The holder.
+  playbook::decide_holder(ctx, book, brains, team, first, second, drive_only);
   done();
 }
 
@@ -318,6 +425,9 @@ void strategy::start(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std:
     case 1:
       for (const std::size_t p : squad) brains[p].push(PhaseWait{});
       return;
+    case 2:
+      coach.scramble.start(ctx, brains, team);
+      return;
     case 3:
       start_rebound(coach.rebound, ctx, brains, team);
       return;
@@ -334,6 +444,9 @@ void strategy::start(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std:
     case 9:
       for (const std::size_t p : squad) brains[p].clear(ctx, p);
       return;
+    case 10:
+      coach.defence.start(ctx, brains, team);
+      return;
     case 13:
       coach.rebound.mode = 3;
       return;
@@ -347,6 +460,9 @@ void strategy::start(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std:
 
 void strategy::update(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std::size_t team) {
   switch (coach.strategy) {
+    case 2:
+      if (coach.scramble.update(ctx, brains, team)) scramble_tail(ctx, brains, team, coach.rethink);
+      return;
     case 3:
       run_rebound(coach.rebound, ctx, brains, team, coach.rethink);
       return;
@@ -361,6 +477,9 @@ void strategy::update(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std
       return;
     case 6:
       inbound::update_offence(ctx, brains, team);
+      return;
+    case 10:
+      coach.defence.update(ctx, team);
       return;
     case 16:
       inbound::update_defence(ctx, brains, team);
@@ -400,6 +519,7 @@ void strategy::call(Ctx& ctx, team::Coach& coach, std::span<Brain> brains, std::
       if (book.call_lock == 0) {
         const std::optional<std::size_t> mate = ctx.nth_teammate(*h, 0);
         book.screener = mate ? static_cast<std::int32_t>(*mate) : -1;
+        if (mate) playbook::pick_call(ctx, book, brains, team, *mate);
       }
     } else {
       book.call_lock = 36;
@@ -444,9 +564,15 @@ void strategy::scramble_tail(Ctx& ctx, std::span<Brain> brains, std::size_t team
     const bool sent = p == third || (planar(at, ball) > 15.0f && planar(at, aim) > 15.0f);
     if (!sent || !ctx.computer_seat(p)) continue;
     if (!ours) {
-      if (!front_is<defence::Defense>(b)) b.replace(ctx, p, defence::Defense{});
-    } else if (ctx.up_court(p) < 0.0f) {
-      if (!front_is<Outlet>(b)) b.replace(ctx, p, Outlet{});
+      if (!front_is<defence::Defense>(b)) b.replace(ctx, p, defence::Defense::make(ctx, p));
+    } else if (ctx.up_court(p) >= 0.0f) {
+      if (!front_is<fastbreak::OpenLooseBall>(b)) {
+        fastbreak::OpenLooseBall open;
+        open.respot(ctx, p);
+        b.replace(ctx, p, open);
+      }
+    } else if (!front_is<Outlet>(b)) {
+      b.replace(ctx, p, Outlet{});
     }
   }
 }

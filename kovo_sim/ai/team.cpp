@@ -146,7 +146,7 @@ void team::decide(Ctx& ctx, Brain& brain, std::size_t p) {
   switch (ctx.game.phase) {
     case 5:
       if (!attacking) {
-        brain.push(defence::Defense{});
+        brain.push(defence::Defense::make(ctx, p));
       } else if (brain.style == 1) {
         brain.push(offence::CarrierPause{0.0f, true, 9.0f});
       } else if (brain.style == 2) {
@@ -157,7 +157,7 @@ void team::decide(Ctx& ctx, Brain& brain, std::size_t p) {
       return;
     case 4:
       if (!attacking) {
-        brain.push(defence::Defense{});
+        brain.push(defence::Defense::make(ctx, p));
       } else {
         brain.push(fastbreak::FastBreak{});
       }
@@ -165,7 +165,7 @@ void team::decide(Ctx& ctx, Brain& brain, std::size_t p) {
     case 3:
       if (ctx.game.situation != 0) {
         ctx.deal_rebound_spots();
-        brain.push(loose::PrepareRebound{ctx.game.rebound_spots[std::min<std::size_t>(p, 5)], 2});
+        brain.push(loose::PrepareRebound::make(ctx, ctx.game.rebound_spots[std::min<std::size_t>(p, 5)], 2));
       } else {
         brain.push(loose::LooseBall{1, true});
       }

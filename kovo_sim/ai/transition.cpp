@@ -7,6 +7,7 @@
 
 #include "base/num.hpp"
 #include "kovo_sim/ai/offence.hpp"
+#include "kovo_sim/ai/playbook.hpp"
 #include "kovo_sim/ai/strategy.hpp"
 
 namespace kovo_sim::ai::strategy {
@@ -174,6 +175,14 @@ void run_fast_break(FastBreakCoach& coach, Ctx& ctx, std::span<Brain> brains, st
   const std::optional<std::size_t> held = ctx.holder();
   if (!held || ctx.team(*held) != team) return;
   const std::size_t hp = *held;
+  if (playbook::pocket_check(ctx, team)) {
+    brains[hp].replace(ctx, hp, PocketTap{});
+    return;
+  }
+  if (playbook::cancel_check(ctx, team)) {
+    brains[hp].replace(ctx, hp, CancelTap{});
+    return;
+  }
   if (!coach.shot_done) {
     const auto seconds = clock_seconds(ctx);
     if (seconds && *seconds <= 1) {
@@ -290,7 +299,8 @@ void prepare(ReboundCoach& coach, Ctx& ctx, std::span<Brain> brains, std::size_t
     if (!decided) speed = (ctx.rand() & 1) != 0 ? 2 : 3;
   }
   if (ctx.computer_seat(*c)) {
-    brains[*c].push(loose::PrepareRebound{ctx.game.rebound_spots[std::min<std::size_t>(*c, 5)], speed});
+    brains[*c].push(
+        loose::PrepareRebound::make(ctx, ctx.game.rebound_spots[std::min<std::size_t>(*c, 5)], speed));
   }
   coach.chosen[k] = static_cast<std::int32_t>(ctx.slot(*c));
 }
@@ -309,7 +319,7 @@ void start_rebound(ReboundCoach& coach, Ctx& ctx, std::span<Brain> brains, std::
     if (ctx.attacking() != team && ctx.hoop_dist(p) < 18.0f) {
       prepare(coach, ctx, brains, team, 2);
     } else if (ctx.computer_seat(p)) {
-      brains[p].push(loose::DriftUpCourt{});
+      brains[p].push(loose::DriftUpCourt::make(ctx));
     }
   }
 
@@ -398,9 +408,29 @@ void base(ReboundCoach& coach, Ctx& ctx, std::span<Brain> brains, std::size_t te
   }
   if (code != 0) return;
 
-  // The ball is off the rim. The rebounders near where it comes down (`landing_point`) go up for it
-  // with the rebound act's creator, which is not written yet.
+  // The ball is off the rim: the players near where it comes down, and those by the rim on the side
+  // it is heading, go up for it; the nearest to its landing point gets a second look.
   coach.landed = true;
+  const Point fall = landing_point(ctx.ball_position(), ctx.ball_velocity());
+  const bool ahead = ctx.ball_velocity()[2] >= 0.0f;
+  const Point rim = ctx.attacked_hoop();
+  const auto go_up = [&](std::size_t q) {
+    const std::optional<loose::Rebound> act = loose::Rebound::make(ctx, q);
+    if (act && ctx.computer_seat(q)) brains[q].replace(ctx, q, *act);
+  };
+  std::optional<std::size_t> nearest;
+  float best = 100.0f;
+  for (const std::size_t q : ctx.squad(team)) {
+    const Point at = ctx.position(q);
+    const bool by_rim = planar(at, rim) < 8.0f && (at[1] >= 0.0f) == ahead;
+    if (planar(at, fall) < 10.0f || by_rim) go_up(q);
+    const float d = planar(at, fall);
+    if (d < best) {
+      best = d;
+      nearest = q;
+    }
+  }
+  if (nearest) go_up(*nearest);
 }
 
 }  // namespace kovo_sim::ai::strategy

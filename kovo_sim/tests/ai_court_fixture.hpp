@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <variant>
 #include <vector>
 
 #include "kovo_sim/ai/court.hpp"
@@ -24,6 +25,26 @@ inline World court(const std::vector<Spot>& spots, std::size_t attacking = 0) {
   w.possession = attacking;
   w.fit_brains();
   return w;
+}
+
+// Team 0 (players 0..2) holds the ball with player 0 in its front court (it attacks the hoop at
+// x = 36.75); team 1 (players 3..5) stands between them and the hoop.
+inline World half_court() {
+  World w = court({{0, 15.0f, -12.0f},
+                   {0, 25.0f, 0.0f},
+                   {0, 15.0f, 12.0f},
+                   {1, 20.0f, -8.0f},
+                   {1, 30.0f, 0.0f},
+                   {1, 20.0f, 8.0f}},
+                  0);
+  w.ball.state = kovo_sim::ball::Held{0};
+  return w;
+}
+
+// The front act of a Brain when it is an `A`.
+template <class A>
+const A* front_act(const ai::Brain& b) {
+  return b.nodes.empty() ? nullptr : std::get_if<A>(&b.nodes.front().act);
 }
 
 // A frame with every player a computer seat and no input.

@@ -15,20 +15,8 @@
 namespace kovo_sim::ai {
 namespace {
 
+using ai_court_fixture::half_court;
 using ai_court_fixture::View;
-
-// Team 0 (players 0..2) holds the ball in its front court (it attacks the hoop at x = 36.75).
-World half_court() {
-  World w = ai_court_fixture::court({{0, 15.0f, -12.0f},
-                                     {0, 25.0f, 0.0f},
-                                     {0, 15.0f, 12.0f},
-                                     {1, 20.0f, -8.0f},
-                                     {1, 30.0f, 0.0f},
-                                     {1, 20.0f, 8.0f}},
-                                    0);
-  w.ball.state = ball::Held{0};
-  return w;
-}
 
 TEST(HalfCourtStart, DrawsByTheGoalAndTheOpponent) {
   struct Case {
