@@ -11,7 +11,9 @@
 
 #include "kovo_sim/ai/coach.hpp"
 #include "kovo_sim/ai/offence.hpp"
+#include "kovo_sim/ai/playbook.hpp"
 #include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/ai/team.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/tests/ai_scene.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -367,5 +369,81 @@ void BM_BuildWithChords(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_BuildWithChords);
+
+// Both team coaches in the half court (team 0 holding, a set play chosen and run against the man
+// defence) and the six computer players' runs, per tick, with the heap allocations per tick (0
+// after warm-up); and the playbook's choice of a set play alone, per call.
+World coached_half_court() {
+  std::vector<body::player::Player> ps;
+  const std::array<std::array<float, 2>, 6> at{
+      {{16.75f, 0.0f}, {22.0f, 16.0f}, {28.0f, -7.0f}, {30.0f, 6.0f}, {34.0f, 14.0f}, {34.0f, -12.0f}}};
+  for (std::size_t i = 0; i < 6; ++i) ps.emplace_back(i < 3 ? 0 : 1, at[i], 0.0f);
+  World w(Hoop::native(), std::move(ps), rules::Rules{}, 5);
+  w.fit_brains();
+  w.possession = 0;
+  w.restart = 0;
+  w.phase.state = 5;
+  w.phase.side = 0;
+  w.ball.state = ball::Held{0};
+  for (auto& b : w.ai.brains) b.nodes.reserve(ai::kMaxNodes);
+  return w;
+}
+
+void coach_tick(World& w, const ai::Frame& frame) {
+  ai::track(w.ai.game, w, frame.computer);
+  rng::Rng draws = w.generator;
+  ai::Ctx ctx = frame.ctx(w, draws, w.ai);
+  for (std::size_t team = 0; team < 2; ++team) ai::team::update(ctx, w.ai.coaches, w.ai.brains, team);
+  w.ai.game = ctx.game;
+  w.generator = draws;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::size_t p = w.update_order[k];
+    const auto in = w.ai_player(frame, p);
+    w.players[p].walk(*in, false, body::player::FaceLock{}, 1.0f);
+  }
+  ++w.tick;
+}
+
+void BM_CoachedHalfCourt(benchmark::State& state) {
+  World w = coached_half_court();
+  const ai::Frame frame = six_computers();
+  const World start = w;
+  for (int t = 0; t < 60; ++t) coach_tick(w, frame);  // warm-up
+  const kovo_testkit::Meter meter;
+  std::uint64_t ticks = 0;
+  for (auto _ : state) {
+    coach_tick(w, frame);
+    ++ticks;
+    if (ticks % 240 == 0) {
+      // Back to the start without a copy that allocates: the players return, the ball to 0.
+      state.PauseTiming();
+      for (std::size_t i = 0; i < 6; ++i) w.players[i].position = start.players[i].position;
+      w.ball.state = ball::Held{0};
+      state.ResumeTiming();
+    }
+  }
+  state.counters["allocs/tick"] =
+      benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(ticks));
+}
+BENCHMARK(BM_CoachedHalfCourt);
+
+void BM_PlaybookSelect(benchmark::State& state) {
+  World w = coached_half_court();
+  const ai::Frame frame = six_computers();
+  w.ai.brains[0].style = 1;
+  w.ai.brains[1].style = 2;
+  w.ai.brains[2].style = 3;
+  rng::Rng draws = w.generator;
+  ai::Ctx ctx = frame.ctx(w, draws, w.ai);
+  std::vector<ai::Brain> brains = w.ai.brains;
+  for (auto& b : brains) b.nodes.reserve(ai::kMaxNodes);
+  ai::playbook::Playbook book;
+  for (auto _ : state) {
+    book.play = ai::plays::Play{};
+    ai::playbook::select(ctx, book, brains, 0, false);
+    benchmark::DoNotOptimize(book.play.kind);
+  }
+}
+BENCHMARK(BM_PlaybookSelect);
 
 }  // namespace
