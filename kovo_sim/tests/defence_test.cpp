@@ -668,6 +668,51 @@ TEST(DefenseUpdate, ThePlainStealReachIsDrawnEveryTickAndItsChanceEvery13th) {
   }
 }
 
+TEST(DefenseUpdate, AStealChanceOfAPersonsTeamHasNoRatingBonus) {
+  // As above: the chance is rolled on the 13th update, the 16th draw. A draw between the plain
+  // chance and the plain chance plus the defender's rating bonus (99 / 16 = 6) steals for a
+  // computer team only.
+  World w = three_on_three();
+  const float s = up(w);
+  w.players[1].position = {s * 10.0f, 0.0f};
+  w.players[4].position = {s * 13.0f, 0.0f};
+  w.players[4].ratings[5] = 1.0f;  // rating kind 6: 99
+  hold(w, 1);
+  {
+    View v(w);
+    Ctx ctx = v.ctx();
+    w.players[1].facing = body::angle::facing_of_steps(static_cast<std::uint32_t>((ctx.angle_between(4, 1))));
+  }
+  View v0(w);
+  Ctx c0 = v0.ctx();
+  ASSERT_FALSE(in_front(c0, 4));
+  const std::int64_t plain = percent_of(skill::value(c0, 1, 0.0f, 0.0f, 8.0f, 16.0f));
+  const auto g = draws::seeded([&](rng::Rng& r) {
+    for (int k = 0; k < 15; ++k) (void)r.next_u32();
+    const auto rest = static_cast<std::int64_t>(r.next_u32() % 100);
+    return rest >= plain && rest < plain + 6;
+  });
+  ASSERT_TRUE(g);
+  for (const bool person : {false, true}) {
+    World t = w;
+    t.generator = *g;
+    Defense d = Defense::make(c0, 4);
+    d.counter_wait = 1000;
+    Brain b;
+    for (std::size_t u = 1; u <= 13; ++u) {
+      b.pad.buttons = 0;
+      View v(t);
+      v.frame.person_team = {false, person};
+      Ctx ctx = v.ctx();
+      ctx.coaches[1].men = {0, 1, 2};
+      d.update(ctx, b, 4);
+      t.generator = v.draws;
+    }
+    EXPECT_EQ(draws::between(*g, t.generator), 16u);
+    EXPECT_EQ((b.pad.buttons & 0x200) != 0, !person) << person;
+  }
+}
+
 TEST(DefenseCounter, LooksEveryEighthTickAndLaterAfterAJukeOrAPassOut) {
   World w = three_on_three();
   const float s = up(w);
