@@ -8,7 +8,6 @@
 #include "kovo_sim/ai/offence.hpp"
 #include "kovo_sim/ai/plays.hpp"
 #include "kovo_sim/ai/plays_orders.hpp"
-#include "kovo_sim/not_built.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_sim::ai::plays {
@@ -513,9 +512,14 @@ void Play::update(Ctx& ctx, std::span<Brain> brains, std::size_t team) {
           return;
         }
       }
-      // The throw itself: a plain pass unless a trick pass out is on, which waits on the trick
-      // pass-out reading.
-      not_built("the alley-oop's throw");
+      Brain& hb = orders::brain(brains, *h);
+      const std::uint8_t code = offence::trick_pass_out(ctx, hb, *h, true);
+      if (code == 2) {
+        give(ctx, brains, *h, offence::Pass::make(ctx, *g));
+      } else {
+        give(ctx, brains, *h, offence::TrickPass::make(ctx, *g, code == 1));
+      }
+      return;
     }
     default:
       return;

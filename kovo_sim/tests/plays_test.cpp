@@ -710,9 +710,11 @@ TEST(PlayUpdate, TheLobIsAbandonedByDrawFromFarOutOrWithTheThrowerDown) {
     float thrower_x;
     bool down;
     std::uint32_t remainder;  // of the one draw
+    bool abandoned;
   };
-  for (const Case& c : {Case{"30 ft out, remainder 9", 6.75f, false, 9},
-                        Case{"the thrower down, remainder 89", 20.0f, true, 89}}) {
+  for (const Case& c : {Case{"30 ft out, remainder 9", 6.75f, false, 9, true},
+                        Case{"30 ft out, remainder 10: thrown", 6.75f, false, 10, false},
+                        Case{"the thrower down, remainder 89", 20.0f, true, 89, true}}) {
     SCOPED_TRACE(c.name);
     World w = half_court({{0, c.thrower_x, 0.0f},
                           {0, 30.0f, 5.0f},
@@ -732,10 +734,18 @@ TEST(PlayUpdate, TheLobIsAbandonedByDrawFromFarOutOrWithTheThrowerDown) {
     play.featured = 1;
     play.memo[1] = std::bit_cast<std::int32_t>(5.0f);
     step(w, play);
-    EXPECT_TRUE(play.ended);
+    EXPECT_EQ(play.ended, c.abandoned);
     EXPECT_EQ(play.memo[0], 1);
-    EXPECT_EQ(draws::between(*g, w.generator), 1u);
-    EXPECT_TRUE(w.ai.brains[0].nodes.empty());
+    if (c.abandoned) {
+      EXPECT_EQ(draws::between(*g, w.generator), 1u);
+      EXPECT_TRUE(w.ai.brains[0].nodes.empty());
+      continue;
+    }
+    // No trick pass out here: a plain pass to the leaper, thrown once only.
+    ASSERT_NE(front<offence::Pass>(w, 0), nullptr);
+    EXPECT_EQ(front<offence::Pass>(w, 0)->target, 1);
+    step(w, play);
+    EXPECT_EQ(w.ai.brains[0].nodes.size(), 1u);
   }
   // A leaper who left his leap with no pass coming ends the play.
   World w = half_court();
