@@ -27,18 +27,18 @@ const bool kQuiet = [] {
   return true;
 }();
 
-struct Page {
+struct ListPage {
   engine::World world;
   engine::Assets<engine::Image> images;
   Look look;
   Labels labels;
   std::vector<std::string> rows;
   std::string help = "MOVE WITH THE PAD\nPRESS A TO CHOOSE";
-  Spec spec;
+  kovo_game::look::Page screen;
 
   bool ok = false;
 
-  Page() {
+  ListPage() {
     auto iso = kovo_testkit::FrontEndDisc::full().open();
     auto made = make(iso, images);
     if (!made) return;
@@ -48,18 +48,18 @@ struct Page {
     rows[12] =
         "SPEED  \x01"
         "7/10";
-    spec.kind = kind::List{};
-    spec.title = "OPTIONS";
-    spec.rows = rows;
-    spec.help = help;
-    spec.footer = "BACK";
-    spec.cursor = 10;
-    spec.indent = 100;
+    screen.kind = kind::List{};
+    screen.title = "OPTIONS";
+    screen.rows = rows;
+    screen.help = help;
+    screen.footer = "BACK";
+    screen.cursor = 10;
+    screen.indent = 100;
   }
   // The page and the legend at the foot of layout 5.
   std::size_t frame() {
-    std::vector<Piece> pieces = build(spec, look, labels, images);
-    legends(pieces, labels, look, images, look.layouts[1], spec.title);
+    std::vector<Piece> pieces = build(screen, look, labels, images);
+    legends(pieces, labels, look, images, look.layouts[1], screen.title);
     engine::Commands commands(world);
     SlotNodes nodes(world);
     show(commands, nodes, pieces, kovo_game::Screen::Menu);
@@ -69,7 +69,7 @@ struct Page {
 };
 
 void BM_ListPageFrame(benchmark::State& state) {
-  Page page;
+  ListPage page;
   if (!page.ok) return state.SkipWithError("the synthetic disc gave no look");
   page.frame();  // the label cache and the nodes warm
   const std::size_t nodes = page.world.entity_count();
@@ -79,7 +79,7 @@ void BM_ListPageFrame(benchmark::State& state) {
 BENCHMARK(BM_ListPageFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_LabelMiss(benchmark::State& state) {
-  Page page;
+  ListPage page;
   if (!page.ok) return state.SkipWithError("the synthetic disc gave no look");
   const std::string line = "THIRTY CHARACTERS OF TEXT HERE";
   for (auto _ : state) {

@@ -59,7 +59,7 @@ struct Spot {
 
 // The working lists of one build.
 struct Frame {
-  const Spec& spec;
+  const Page& page;
   const Look& look;
   Labels& labels;
   engine::Assets<engine::Image>& images;
@@ -119,24 +119,24 @@ void title(Frame& f) {
   }
   glm::vec2 at{60, 42};
   if (element && element->position()) at = at_of(*element->position());
-  std::uint32_t thin = f.spec.alt_title ? kAltTitleThin : kTitleThin;
-  std::uint32_t thick = f.spec.alt_title ? kAltTitleThick : kTitleThick;
+  std::uint32_t thin = f.page.alt_title ? kAltTitleThin : kTitleThin;
+  std::uint32_t thick = f.page.alt_title ? kAltTitleThick : kTitleThick;
   if (element) {
     const auto p23 = element->colour(23), p24 = element->colour(24);
     if (p23 && p24) thin = *p23, thick = *p24;
   }
-  if (f.spec.title.empty()) return;
+  if (f.page.title.empty()) return;
   const float room = 640.0f - at.x - 20.0f;
   const std::size_t n = f.look.fonts.size();
   std::size_t font = 2;
   for (const std::size_t candidate : {6u, 5u, 4u}) {
-    if (n > candidate && static_cast<float>(f.look.fonts[candidate].measure(f.spec.title)) <= room) {
+    if (n > candidate && static_cast<float>(f.look.fonts[candidate].measure(f.page.title)) <= room) {
       font = candidate;
       break;
     }
   }
   hud::Writer writer{f.labels, f.look, f.images};
-  look::title(f.pieces, writer, font, f.spec.title, at.x, at.y, std::uint64_t{thick} << 32 | thin,
+  look::title(f.pieces, writer, font, f.page.title, at.x, at.y, std::uint64_t{thick} << 32 | thin,
               element ? element->align : 0);
 }
 
@@ -156,7 +156,7 @@ void title_screen(Frame& f, const kind::TitleScreen& k) {
     const auto w = static_cast<float>(font.measure(prompt));
     const auto l = static_cast<float>(font.text_height);
     if (auto piece = f.text(2, prompt, 320, 338 - l / 2, kPromptColour, std::nullopt, 1)) {
-      piece->tint = engine::Color::srgba(1, 1, 1, static_cast<float>(pulse_alpha(f.spec.pulse)) / 255.0f);
+      piece->tint = engine::Color::srgba(1, 1, 1, static_cast<float>(pulse_alpha(f.page.pulse)) / 255.0f);
       f.pieces.push_back(std::move(*piece));
     }
     if (!k.loading_demo) {
@@ -208,17 +208,17 @@ std::size_t whole(float q) {
 
 void table(Frame& f, bool notice) {
   std::vector<std::vector<std::string>> rows;
-  for (const std::string& row : f.spec.rows) {
+  for (const std::string& row : f.page.rows) {
     std::vector<std::string> cols;
     for (auto& [start, text] : columns(row)) cols.push_back(std::move(text));
     rows.push_back(std::move(cols));
   }
-  const float indent = f.spec.indent;
+  const float indent = f.page.indent;
   const Table t = choose_font(rows, f.look, 640.0f - indent - 16.0f);
   const float p = kovo_base::round_half_away(static_cast<float>(f.look.fonts[t.font].line_height) * 0.86f);
   const std::size_t v = std::max<std::size_t>(whole(kTableHeight / p), 1);
   const std::size_t n = rows.size();
-  const std::size_t cursor = f.spec.cursor;
+  const std::size_t cursor = f.page.cursor;
   const std::size_t from_cursor = cursor > v / 2 ? cursor - v / 2 : 0;
   const std::size_t first = std::min(from_cursor, n > v ? n - v : 0);
   const std::uint32_t colour = notice ? kNoticeColour : kListRowColour;
@@ -311,7 +311,7 @@ void row_elements(Frame& f, std::uint32_t number) {
   }
   if (elements.empty()) return;
   const auto first_at = elements.front()->position();
-  for (std::size_t i = 0; i < f.spec.rows.size(); ++i) {
+  for (std::size_t i = 0; i < f.page.rows.size(); ++i) {
     const bool beyond = i >= elements.size();
     const Element& e = *elements[beyond ? elements.size() - 1 : i];
     const std::size_t font = property(e, 13).value_or(kRowFont);
@@ -343,9 +343,9 @@ void row_elements(Frame& f, std::uint32_t number) {
         }
       }
     }
-    const bool selected = i == f.spec.cursor;
+    const bool selected = i == f.page.cursor;
     const std::uint32_t colour = selected ? kMarkedRowColour : e.colour().value_or(kListRowColour);
-    f.push(f.text(font, f.spec.rows[i], at.x, at.y, colour, std::nullopt, h_align_of(e.align)));
+    f.push(f.text(font, f.page.rows[i], at.x, at.y, colour, std::nullopt, h_align_of(e.align)));
     const float bullet_x = marker_at ? static_cast<float>(marker_at->x) : at.x - kNumberedBullet;
     f.spots.push_back({{bullet_x, at.y + kBulletDrop * step}, selected});
   }
@@ -355,18 +355,18 @@ void numbered(Frame& f, std::uint32_t number) {
   if (f.layout) {
     if (const auto table = screen_rows(*f.layout)) {
       const bool starred = number != 39 && number != 97;
-      for (std::size_t i = 0; i < f.spec.rows.size() && i < table->size(); ++i) {
+      for (std::size_t i = 0; i < f.page.rows.size() && i < table->size(); ++i) {
         if (!(*table)[i]) continue;
-        screen_row(f.pieces, f.marks, f.labels, f.look, f.images, *(*table)[i], f.spec.rows[i],
-                   i == f.spec.cursor, starred, f.spec.pulse);
+        screen_row(f.pieces, f.marks, f.labels, f.look, f.images, *(*table)[i], f.page.rows[i],
+                   i == f.page.cursor, starred, f.page.pulse);
       }
-      legends(f.pieces, f.labels, f.look, f.images, *f.layout, f.spec.title);
+      legends(f.pieces, f.labels, f.look, f.images, *f.layout, f.page.title);
       return;
     }
   }
   if (number == 61 || number == 79 || !f.layout) return;
   if (one_of(kLegendsOnly, number)) {
-    legends(f.pieces, f.labels, f.look, f.images, *f.layout, f.spec.title);
+    legends(f.pieces, f.labels, f.look, f.images, *f.layout, f.page.title);
     return;
   }
   row_elements(f, number);
@@ -375,10 +375,10 @@ void numbered(Frame& f, std::uint32_t number) {
 void indexed(Frame& f) {
   if (!f.layout || f.look.fonts.size() <= kRowFont) return;
   const float step = static_cast<float>(f.look.fonts[kRowFont].line_height);
-  const auto spots = entry_spots(*f.layout, f.look, f.spec.rows.size());
+  const auto spots = entry_spots(*f.layout, f.look, f.page.rows.size());
   for (std::size_t i = 0; i < spots.size(); ++i) {
-    const bool selected = i == f.spec.cursor;
-    f.push(f.text(kRowFont, f.spec.rows[i], spots[i].x, spots[i].y,
+    const bool selected = i == f.page.cursor;
+    f.push(f.text(kRowFont, f.page.rows[i], spots[i].x, spots[i].y,
                   selected ? kMarkedRowColour : kListRowColour));
     f.spots.push_back({{spots[i].x - kIndexedBullet, spots[i].y + kBulletDrop * step}, selected});
   }
@@ -397,7 +397,7 @@ void squeeze_right(std::vector<Piece>& pieces, std::size_t from) {
 }
 
 bool draws_footer(const Frame& f) {
-  if (const auto* n = std::get_if<kind::Numbered>(&f.spec.kind); n && one_of(kNoFooter, n->number))
+  if (const auto* n = std::get_if<kind::Numbered>(&f.page.kind); n && one_of(kNoFooter, n->number))
     return false;
   return !(f.layout && screen_rows(*f.layout));
 }
@@ -405,15 +405,15 @@ bool draws_footer(const Frame& f) {
 void foot(Frame& f) {
   const std::size_t from = f.pieces.size();
   float footer_y = 446.0f;
-  if (!f.spec.help.empty() && f.look.fonts.size() >= 2) {
+  if (!f.page.help.empty() && f.look.fonts.size() >= 2) {
     const Element* anchor = f.first_of_kind(5);
     glm::vec2 at{kFootLeft, 420};
     if (anchor && anchor->position()) at = at_of(*anchor->position());
     std::vector<std::string_view> lines;
     for (std::size_t start = 0;;) {
-      const std::size_t end = f.spec.help.find('\n', start);
+      const std::size_t end = f.page.help.find('\n', start);
       std::string_view line =
-          f.spec.help.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+          f.page.help.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
       if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
       lines.push_back(line);
       if (end == std::string_view::npos) break;
@@ -430,8 +430,8 @@ void foot(Frame& f) {
     }
     footer_y = std::max(top + height, 444.0f) + 2.0f;
   }
-  if (!f.spec.footer.empty() && draws_footer(f))
-    f.push(f.text(0, f.spec.footer, kFootLeft, footer_y, kFooterColour));
+  if (!f.page.footer.empty() && draws_footer(f))
+    f.push(f.text(0, f.page.footer, kFootLeft, footer_y, kFooterColour));
   squeeze_right(f.pieces, from);
 }
 
@@ -445,12 +445,12 @@ void bullets(Frame& f) {
   }
 }
 
-const Layout* layout_of(const Spec& spec, const Look& look) {
-  if (const auto* n = std::get_if<kind::Numbered>(&spec.kind)) {
+const Layout* layout_of(const Page& page, const Look& look) {
+  if (const auto* n = std::get_if<kind::Numbered>(&page.kind)) {
     for (const Layout& l : look.layouts)
       if (l.class_ >= 0 && static_cast<std::uint32_t>(l.class_) == n->number) return &l;
   }
-  if (const auto* i = std::get_if<kind::Indexed>(&spec.kind); i && i->index < look.layouts.size()) {
+  if (const auto* i = std::get_if<kind::Indexed>(&page.kind); i && i->index < look.layouts.size()) {
     return &look.layouts[i->index];
   }
   return nullptr;
@@ -538,18 +538,18 @@ std::vector<glm::vec2> entry_spots(const Layout& layout, const Look& look, std::
   return out;
 }
 
-std::vector<Piece> build(const Spec& spec, const Look& look, Labels& labels,
+std::vector<Piece> build(const Page& page, const Look& look, Labels& labels,
                          engine::Assets<engine::Image>& images) {
   labels.tidy();
   if (look.fonts.empty()) return {};
-  Frame f{spec, look, labels, images, layout_of(spec, look), {}, {}, {}};
+  Frame f{page, look, labels, images, layout_of(page, look), {}, {}, {}};
   caps(f);
   title(f);
-  if (const auto* k = std::get_if<kind::TitleScreen>(&spec.kind)) title_screen(f, *k);
-  if (std::holds_alternative<kind::List>(spec.kind)) table(f, false);
-  if (std::holds_alternative<kind::Notice>(spec.kind)) table(f, true);
-  if (const auto* k = std::get_if<kind::Numbered>(&spec.kind)) numbered(f, k->number);
-  if (std::holds_alternative<kind::Indexed>(spec.kind)) indexed(f);
+  if (const auto* k = std::get_if<kind::TitleScreen>(&page.kind)) title_screen(f, *k);
+  if (std::holds_alternative<kind::List>(page.kind)) table(f, false);
+  if (std::holds_alternative<kind::Notice>(page.kind)) table(f, true);
+  if (const auto* k = std::get_if<kind::Numbered>(&page.kind)) numbered(f, k->number);
+  if (std::holds_alternative<kind::Indexed>(page.kind)) indexed(f);
   foot(f);
   f.pieces.insert(f.pieces.end(), f.marks.begin(), f.marks.end());
   bullets(f);

@@ -1,4 +1,4 @@
-// The screen layout builder: one front-end screen described by a `Spec` becomes the flat list of
+// The screen layout builder: one front-end screen described by a `Page` becomes the flat list of
 // pieces it shows this frame. The common frame of every menu page, the online lobby (layout 11)
 // and the lobby's status table: the capped bars of the page's disc layout, the page title, the
 // body (the start screen, the rows of a disc layout, or a scrolling text table), the help block,
@@ -53,7 +53,7 @@ using Kind = std::variant<kind::TitleScreen, kind::Indexed, kind::Numbered, kind
 inline constexpr std::size_t kNoCursor = std::numeric_limits<std::size_t>::max();
 
 // Built by the caller each frame; it borrows the caller's texts.
-struct Spec {
+struct Page {
   Kind kind = kind::List{};
   std::string_view title;             // also the page name of the legends; empty: no title
   std::span<const std::string> rows;  // for List and Notice each row is split into columns
@@ -82,7 +82,7 @@ inline constexpr std::uint32_t kFooterColour = 0xFFB9A898;
 inline constexpr std::string_view kProgramVersion = "0.1";
 
 // The pieces of one screen, in drawing order (later pieces on top). Without fonts: none.
-[[nodiscard]] std::vector<Piece> build(const Spec& spec, const Look& look, Labels& labels,
+[[nodiscard]] std::vector<Piece> build(const Page& page, const Look& look, Labels& labels,
                                        engine::Assets<engine::Image>& images);
 
 // The about page's notice: four lines of our own, in font 1 (font 0 with fewer than two fonts).

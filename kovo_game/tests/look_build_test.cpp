@@ -53,7 +53,7 @@ class BuildTest : public testing::Test {
     return images.add(std::move(i));
   }
 
-  std::vector<Piece> build_of(const Spec& spec) { return build(spec, look, labels, images); }
+  std::vector<Piece> build_of(const Page& page) { return build(page, look, labels, images); }
 
   // The label cache's key of a piece's picture; none for a picture that is no label.
   std::optional<Key> key_of(const Piece& p) const {
@@ -89,11 +89,11 @@ class BuildTest : public testing::Test {
 TEST_F(BuildTest, AListKeepsTheCursorRowInTheMiddle) {
   // Line advance 22: P = 19 (22 x 0.86 = 18.92), V = 14 rows on view.
   const auto rows = numbered_rows(20);
-  Spec spec;
-  spec.rows = rows;
-  spec.indent = 100;
-  spec.cursor = 10;
-  const auto pieces = build_of(spec);
+  Page page;
+  page.rows = rows;
+  page.indent = 100;
+  page.cursor = 10;
+  const auto pieces = build_of(page);
   EXPECT_TRUE(labelled(pieces, "ROW 2").empty());
   EXPECT_TRUE(labelled(pieces, "ROW 17").empty());
   ASSERT_EQ(labelled(pieces, "ROW 3").size(), 1u);
@@ -118,15 +118,15 @@ TEST_F(BuildTest, AListKeepsTheCursorRowInTheMiddle) {
 
 TEST_F(BuildTest, TheFirstAndTheLastRowsOnView) {
   const auto rows = numbered_rows(20);
-  Spec spec;
-  spec.rows = rows;
-  spec.cursor = 0;
-  auto pieces = build_of(spec);
+  Page page;
+  page.rows = rows;
+  page.cursor = 0;
+  auto pieces = build_of(page);
   EXPECT_EQ(labelled(pieces, "...").size(), 1u);
   EXPECT_EQ(labelled(pieces, "...")[0].rect.min_y, 374.0f);
   EXPECT_EQ(labelled(pieces, "ROW 0")[0].rect.min_y, 108.0f);
-  spec.cursor = kNoCursor;  // no selection: the last rows
-  pieces = build_of(spec);
+  page.cursor = kNoCursor;  // no selection: the last rows
+  pieces = build_of(page);
   EXPECT_TRUE(labelled(pieces, "ROW 5").empty());
   EXPECT_EQ(labelled(pieces, "ROW 6")[0].rect.min_y, 108.0f);
   EXPECT_EQ(labelled(pieces, "...").size(), 1u);
@@ -136,18 +136,18 @@ TEST_F(BuildTest, TheFirstAndTheLastRowsOnView) {
 
 TEST_F(BuildTest, ANoticeMarksOnlyItsLastRow) {
   const auto rows = numbered_rows(3);
-  Spec spec;
-  spec.kind = kind::Notice{};
-  spec.rows = rows;
-  spec.cursor = 2;
-  auto pieces = build_of(spec);
+  Page page;
+  page.kind = kind::Notice{};
+  page.rows = rows;
+  page.cursor = 2;
+  auto pieces = build_of(page);
   EXPECT_EQ(key_of(labelled(pieces, "ROW 2")[0])->colour, kMarkedRowColour);
   EXPECT_EQ(key_of(labelled(pieces, "ROW 0")[0])->colour, kNoticeColour);
   auto bullets = bullets_of(pieces);
   ASSERT_EQ(bullets.size(), 1u);
   EXPECT_EQ(bullets[0].image, look.bullet_marked);
-  spec.cursor = 1;
-  pieces = build_of(spec);
+  page.cursor = 1;
+  pieces = build_of(page);
   for (const char* row : {"ROW 0", "ROW 1", "ROW 2"})
     EXPECT_EQ(key_of(labelled(pieces, row)[0])->colour, kNoticeColour);
   bullets = bullets_of(pieces);
@@ -163,21 +163,21 @@ TEST_F(BuildTest, ColumnsStartAGapAfterTheWidestColumnBefore) {
   EXPECT_EQ(measure_table({}, look.fonts[0]).width, 0.0f);
   // Drawn, both rows' second columns start there.
   const std::vector<std::string> rows = {"NAME  10", "LONGER NAME  9"};
-  Spec spec;
-  spec.rows = rows;
-  spec.indent = 92;
-  const auto pieces = build_of(spec);
+  Page page;
+  page.rows = rows;
+  page.indent = 92;
+  const auto pieces = build_of(page);
   EXPECT_EQ(placed_x(labelled(pieces, "10")[0]), 92 + m.starts[1]);
   EXPECT_EQ(placed_x(labelled(pieces, "9")[0]), 92 + m.starts[1]);
 }
 
 TEST_F(BuildTest, ATableTooWideForFontZeroIsSqueezedAroundTheIndent) {
   std::vector<std::string> rows(20, std::string(120, 'W'));  // 600 units wide in every font
-  Spec spec;
-  spec.rows = rows;
-  spec.indent = 92;
-  spec.cursor = 10;
-  const auto pieces = build_of(spec);
+  Page page;
+  page.rows = rows;
+  page.indent = 92;
+  page.cursor = 10;
+  const auto pieces = build_of(page);
   const auto drawn = labelled(pieces, rows[0]);
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(key_of(drawn[0])->font, 0u);
@@ -221,10 +221,10 @@ TEST_F(BuildTest, SliderCodesDrawASliderAndAnythingElseAsText) {
       "7/10",
       "SPEED  \x01"
       "7/300"};
-  Spec spec;
-  spec.rows = rows;
-  spec.indent = 92;
-  const auto pieces = build_of(spec);
+  Page page;
+  page.rows = rows;
+  page.indent = 92;
+  const auto pieces = build_of(page);
   std::vector<Piece> slider;
   for (const Piece& p : pieces)
     if (p.image == s.image) slider.push_back(p);
@@ -244,11 +244,11 @@ TEST_F(BuildTest, HelpBottomAlignedAndTheFooterBelowIt) {
   layout.class_ = 20;
   layout.elements = {element(0, 20, {}), element(5, 1, {{3, at(58, 430)}}, 2 << 2)};
   look.layouts = {layout};
-  Spec spec;
-  spec.kind = kind::Numbered{20};
-  spec.help = "ONE\r\nTWO\nTHREE";
-  spec.footer = "FOOT";
-  const auto pieces = build_of(spec);
+  Page page;
+  page.kind = kind::Numbered{20};
+  page.help = "ONE\r\nTWO\nTHREE";
+  page.footer = "FOOT";
+  const auto pieces = build_of(page);
   ASSERT_EQ(labelled(pieces, "ONE").size(), 1u);
   EXPECT_EQ(labelled(pieces, "ONE")[0].rect.min_y, 430.0f - 3 * 22);
   EXPECT_EQ(labelled(pieces, "THREE")[0].rect.min_y, 430.0f - 22);
@@ -258,10 +258,10 @@ TEST_F(BuildTest, HelpBottomAlignedAndTheFooterBelowIt) {
 
 TEST_F(BuildTest, HelpAndFooterPastTheRightMarginAreSqueezed) {
   const std::string long_help(128, 'H');  // from 58: ends at 58 - 4 + 648
-  Spec spec;
-  spec.help = long_help;
-  spec.footer = "FOOT";
-  const auto pieces = build_of(spec);
+  Page page;
+  page.help = long_help;
+  page.footer = "FOOT";
+  const auto pieces = build_of(page);
   const auto help = labelled(pieces, long_help);
   ASSERT_EQ(help.size(), 1u);
   EXPECT_EQ(help[0].rect.max_x, 628.0f);
@@ -275,15 +275,15 @@ TEST_F(BuildTest, HelpAndFooterPastTheRightMarginAreSqueezed) {
 TEST_F(BuildTest, TheTitleFallsBackToFontTwoAndTakesTheLayoutsColours) {
   fonts({8, 8, 8, 8, 8, 8, 8});
   const std::string wide(113, 'T');  // 565 units: more than 640 - 60 - 20
-  Spec spec;
-  spec.title = wide;
-  auto pieces = build_of(spec);
+  Page page;
+  page.title = wide;
+  auto pieces = build_of(page);
   ASSERT_FALSE(pieces.empty());
   for (const Piece& p : pieces) EXPECT_TRUE(p.title());
   EXPECT_EQ(key_of(pieces[0])->font, 2u);
   EXPECT_EQ(key_of(pieces[0])->colour, kTitleThick);
-  spec.title = "TITLE";
-  pieces = build_of(spec);
+  page.title = "TITLE";
+  pieces = build_of(page);
   EXPECT_EQ(key_of(pieces[0])->font, 6u);
   // A title element's colours 23 and 24 are stored with red and blue exchanged.
   Layout layout;
@@ -291,15 +291,15 @@ TEST_F(BuildTest, TheTitleFallsBackToFontTwoAndTakesTheLayoutsColours) {
   layout.elements = {element(0, 20, {}),
                      element(35, 2, {{3, at(100, 50)}, {23, 0xFF112233}, {24, 0xFF445566}})};
   look.layouts = {layout};
-  spec.kind = kind::Numbered{20};
-  pieces = build_of(spec);
+  page.kind = kind::Numbered{20};
+  pieces = build_of(page);
   EXPECT_EQ(key_of(pieces[0])->colour, 0xFF665544u);
   EXPECT_EQ(key_of(pieces[9])->colour, 0xFF332211u);
   EXPECT_EQ(key_of(pieces[17])->colour, 0xFFBBDCDCu);
   EXPECT_EQ(placed_x(pieces[8]), 100.0f);
-  spec.kind = kind::List{};
-  spec.alt_title = true;
-  pieces = build_of(spec);
+  page.kind = kind::List{};
+  page.alt_title = true;
+  pieces = build_of(page);
   EXPECT_EQ(key_of(pieces[0])->colour, kAltTitleThick);
 }
 
@@ -311,9 +311,9 @@ TEST_F(BuildTest, CappedBarsNeedRoomForTheirMiddle) {
     layout.elements = {element(0, 61, {}),
                        element(31, 1, {{3, at(100, 200)}, {4, at(std::uint16_t(width), 30)}})};
     look.layouts = {layout};
-    Spec spec;
-    spec.kind = kind::Numbered{61};
-    const auto pieces = build_of(spec);
+    Page page;
+    page.kind = kind::Numbered{61};
+    const auto pieces = build_of(page);
     ASSERT_EQ(pieces.size(), count) << width;
     if (count == 0) continue;
     EXPECT_EQ(pieces[0].rect, (Rect{100, 200, 112, 209}));
@@ -325,10 +325,10 @@ TEST_F(BuildTest, CappedBarsNeedRoomForTheirMiddle) {
 
 TEST_F(BuildTest, TheStartScreenPromptPulsesBetweenItsStars) {
   look.texts["titlescreen_ps2.txt"] = {"PRESS START", "SECOND"};
-  Spec spec;
-  spec.kind = kind::TitleScreen{};
-  spec.pulse = 26;
-  auto pieces = build_of(spec);
+  Page page;
+  page.kind = kind::TitleScreen{};
+  page.pulse = 26;
+  auto pieces = build_of(page);
   const auto prompt = labelled(pieces, "PRESS START");
   ASSERT_EQ(prompt.size(), 1u);
   EXPECT_FLOAT_EQ(prompt[0].tint.a, 125.0f / 255.0f);
@@ -344,27 +344,27 @@ TEST_F(BuildTest, TheStartScreenPromptPulsesBetweenItsStars) {
   const auto second = labelled(pieces, "SECOND");
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(key_of(second[0])->shadow, (Shadow{0xFF000000, 0xFF000000}));
-  spec.pulse = 52;
-  EXPECT_FLOAT_EQ(labelled(build_of(spec), "PRESS START")[0].tint.a, 1.0f);
+  page.pulse = 52;
+  EXPECT_FLOAT_EQ(labelled(build_of(page), "PRESS START")[0].tint.a, 1.0f);
   // Without the text file the fixed prompt, and the loading demo's without stars.
   look.texts.clear();
-  spec.kind = kind::TitleScreen{true};
-  pieces = build_of(spec);
+  page.kind = kind::TitleScreen{true};
+  pieces = build_of(page);
   EXPECT_EQ(labelled(pieces, "Loading Demo...").size(), 1u);
   for (const Piece& p : pieces) EXPECT_NE(p.image, look.row_star);
   // With fewer than three fonts: no prompt and no stars.
   fonts({22, 22});
-  spec.kind = kind::TitleScreen{};
-  EXPECT_TRUE(build_of(spec).empty());
+  page.kind = kind::TitleScreen{};
+  EXPECT_TRUE(build_of(page).empty());
 }
 
 TEST_F(BuildTest, WithoutFontsNothingIsBuilt) {
   look.fonts.clear();
   const auto rows = numbered_rows(3);
-  Spec spec;
-  spec.rows = rows;
-  spec.title = "TITLE";
-  EXPECT_TRUE(build_of(spec).empty());
+  Page page;
+  page.rows = rows;
+  page.title = "TITLE";
+  EXPECT_TRUE(build_of(page).empty());
   EXPECT_TRUE(notes(labels, look, images).empty());
 }
 
@@ -395,11 +395,11 @@ TEST_F(BuildTest, NumberedRowsSitOnTheElementsAndContinueBelowThem) {
   look.layouts = {three_rows()};
   for (const std::size_t count : {5u, 12u}) {
     const auto rows = numbered_rows(count);
-    Spec spec;
-    spec.kind = kind::Numbered{20};
-    spec.rows = rows;
-    spec.cursor = 1;
-    const auto pieces = build_of(spec);
+    Page page;
+    page.kind = kind::Numbered{20};
+    page.rows = rows;
+    page.cursor = 1;
+    const auto pieces = build_of(page);
     const auto row = [&](std::size_t i) {
       const auto p = labelled(pieces, rows[i]);
       return p.empty() ? glm::vec2(-1, -1) : glm::vec2(placed_x(p[0]), p[0].rect.min_y);
@@ -429,10 +429,10 @@ TEST_F(BuildTest, MarkersPlaceRowsBeyondTheElementsAndMoveBullets) {
   layout.elements.push_back(element(10, 51, {{3, at(75, 111)}, {34, 1}}));
   look.layouts = {layout};
   const auto rows = numbered_rows(4);
-  Spec spec;
-  spec.kind = kind::Numbered{20};
-  spec.rows = rows;
-  const auto pieces = build_of(spec);
+  Page page;
+  page.kind = kind::Numbered{20};
+  page.rows = rows;
+  const auto pieces = build_of(page);
   const auto r3 = labelled(pieces, "ROW 3");
   ASSERT_EQ(r3.size(), 1u);
   EXPECT_EQ(placed_x(r3[0]), 100.0f);
@@ -453,12 +453,12 @@ TEST_F(BuildTest, ARowTableDrawsItsRowsAndLegendsAndNoFooter) {
                      element(19, 15, {{13, 1}})};
   look.layouts = {layout};
   const std::vector<std::string> rows = {"FIRST", "SECOND"};
-  Spec spec;
-  spec.kind = kind::Numbered{5};
-  spec.rows = rows;
-  spec.cursor = 0;
-  spec.footer = "FOOT";
-  const auto pieces = build_of(spec);
+  Page page;
+  page.kind = kind::Numbered{5};
+  page.rows = rows;
+  page.cursor = 0;
+  page.footer = "FOOT";
+  const auto pieces = build_of(page);
   const auto first = labelled(pieces, "FIRST");
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(placed_x(first[0]), 300.0f);
@@ -474,12 +474,12 @@ TEST_F(BuildTest, ARowTableDrawsItsRowsAndLegendsAndNoFooter) {
 TEST_F(BuildTest, NumberSixtyOneDrawsNoBodyButTheFrame) {
   look.layouts = {three_rows(61)};
   const auto rows = numbered_rows(3);
-  Spec spec;
-  spec.kind = kind::Numbered{61};
-  spec.rows = rows;
-  spec.help = "HELP";
-  spec.footer = "FOOT";
-  const auto pieces = build_of(spec);
+  Page page;
+  page.kind = kind::Numbered{61};
+  page.rows = rows;
+  page.help = "HELP";
+  page.footer = "FOOT";
+  const auto pieces = build_of(page);
   EXPECT_TRUE(labelled(pieces, "ROW 0").empty());
   EXPECT_TRUE(bullets_of(pieces).empty());
   EXPECT_EQ(labelled(pieces, "HELP").size(), 1u);
@@ -498,11 +498,11 @@ TEST_F(BuildTest, IndexedRowsAreSpacedEvenlyAboveTheFoot) {
   EXPECT_FLOAT_EQ(spots[5].y, 120 + 5 * (414.0f - 22 - 120) / 5);
   EXPECT_EQ(entry_spots(layout, look, 2)[1], glm::vec2(150, 200));
   const auto rows = numbered_rows(6);
-  Spec spec;
-  spec.kind = kind::Indexed{1};
-  spec.rows = rows;
-  spec.cursor = 2;
-  const auto pieces = build_of(spec);
+  Page page;
+  page.kind = kind::Indexed{1};
+  page.rows = rows;
+  page.cursor = 2;
+  const auto pieces = build_of(page);
   EXPECT_EQ(key_of(labelled(pieces, "ROW 2")[0])->colour, kMarkedRowColour);
   EXPECT_EQ(key_of(labelled(pieces, "ROW 2")[0])->font, 4u);
   const auto bullets = bullets_of(pieces);

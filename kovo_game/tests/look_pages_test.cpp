@@ -47,8 +47,8 @@ class PageShot : public testing::TestWithParam<int> {
   float scale() const { return static_cast<float>(GetParam()); }
   engine::Assets<engine::Image>& images() { return app.world().resource<engine::Assets<engine::Image>>(); }
 
-  engine::Image shoot(const Spec& spec, const std::string& name) {
-    return show_and_shoot(build(spec, look, labels, images()), name);
+  engine::Image shoot(const Page& page, const std::string& name) {
+    return show_and_shoot(build(page, look, labels, images()), name);
   }
   engine::Image show_and_shoot(const std::vector<Piece>& pieces, const std::string& name) {
     engine::Commands commands(app.world());
@@ -116,16 +116,16 @@ TEST_P(PageShot, AListPage) {
       "SPEED  \x01"
       "7/10";
   const std::string help = "MOVE WITH THE PAD\n" + std::string(80, 'H');
-  Spec spec;
-  spec.kind = kind::List{};
-  spec.title = "OPTIONS";
-  spec.rows = rows;
-  spec.help = help;
+  Page page;
+  page.kind = kind::List{};
+  page.title = "OPTIONS";
+  page.rows = rows;
+  page.help = help;
   const std::string footer = "BACK " + std::string(80, 'F');
-  spec.footer = footer;
-  spec.cursor = 10;
-  spec.indent = kIndent;
-  const engine::Image shot = shoot(spec, "list");
+  page.footer = footer;
+  page.cursor = 10;
+  page.indent = kIndent;
+  const engine::Image shot = shoot(page, "list");
   ASSERT_EQ(shot.width, static_cast<std::uint32_t>(640 * scale()));
   // Rows 3 to 16 are on view; the cursor row (10) is the eighth, its bullet marked.
   for (int k = 0; k < 14; ++k) {
@@ -146,10 +146,10 @@ TEST_P(PageShot, AListPage) {
 }
 
 TEST_P(PageShot, TheStartScreen) {
-  Spec spec;
-  spec.kind = kind::TitleScreen{};
-  spec.pulse = 26;
-  const engine::Image shot = shoot(spec, "title");
+  Page page;
+  page.kind = kind::TitleScreen{};
+  page.pulse = 26;
+  const engine::Image shot = shoot(page, "title");
   // "PRESS START": 11 advances of 8, centred on 320, its top at 338 - 5.
   const float w = 88;
   const auto got = ink(shot, 320 - w / 2 + 2, 330, 16);
@@ -170,11 +170,11 @@ TEST_P(PageShot, TheStartScreen) {
 
 TEST_P(PageShot, ANumberedLayoutPage) {
   const std::vector<std::string> rows = {"ONE", "TWO", "THREE", "FOUR", "FIVE"};
-  Spec spec;
-  spec.kind = kind::Numbered{20};
-  spec.rows = rows;
-  spec.cursor = 0;
-  const engine::Image shot = shoot(spec, "numbered");
+  Page page;
+  page.kind = kind::Numbered{20};
+  page.rows = rows;
+  page.cursor = 0;
+  const engine::Image shot = shoot(page, "numbered");
   // On the elements at 100, 130 and 160, then one line advance apart below the last.
   for (const float y : {100.0f, 130.0f, 160.0f, 182.0f, 204.0f}) {
     EXPECT_TRUE(ink(shot, 202, y).has_value()) << y;
@@ -187,12 +187,12 @@ TEST_P(PageShot, ANumberedLayoutPage) {
 TEST_P(PageShot, TheSaveDialogOverTheListPage) {
   std::vector<std::string> rows;
   for (int i = 0; i < 20; ++i) rows.push_back("ROW " + std::to_string(i));
-  Spec spec;
-  spec.kind = kind::List{};
-  spec.rows = rows;
-  spec.cursor = 10;
-  spec.indent = kIndent;
-  std::vector<Piece> pieces = build(spec, look, labels, images());
+  Page page;
+  page.kind = kind::List{};
+  page.rows = rows;
+  page.cursor = 10;
+  page.indent = kIndent;
+  std::vector<Piece> pieces = build(page, look, labels, images());
   kovo_game::boards::Gm gm;
   gm.white = images().add(engine::Image::filled(1, 1, 255, 255, 255));
   kovo_game::boards::Panels panels;
