@@ -184,6 +184,13 @@ struct GaitChannel {
     std::uint16_t clip = 0;
     float phase = 0.0f;
     bool operator==(const Previous&) const = default;
+    template <class V>
+    static void fields(V& v) {
+      using namespace snapshot::code;
+      using fields::field;
+      v(field("clip", &Previous::clip), UvAtMost{0xFFFF, "invalid gait row"});
+      v(field("phase", &Previous::phase), F32{});
+    }
   };
   std::optional<Previous> previous;     // what showed before the last clip change
   std::optional<std::uint16_t> record;  // the gait record in use
@@ -212,6 +219,35 @@ struct GaitChannel {
   };
   std::optional<Continue> continue_clip;
   bool operator==(const GaitChannel&) const = default;
+
+  // Stored in this order, which is not the declared one: the clip and its phase, the frame, the
+  // frame step, the blend count, the two flags (`holding`, `moving`), the facing, the gait class
+  // (as a 32-bit family word), the record, the two clips, the three speeds, the hand bytes and
+  // the previous clip (the blend's source). `continue_clip` goes with the player's extras.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("clip", &GaitChannel::clip), UvAtMost{0xFFFF, "invalid gait row"});
+    v(field("phase", &GaitChannel::phase), F32{});
+    v(field("frame", &GaitChannel::frame), Zz{});
+    v(field("frame_step", &GaitChannel::frame_step), F32{});
+    v(field("blend", &GaitChannel::blend), Zz{});
+    v(field("holding", &GaitChannel::holding), Flag{});
+    v(field("moving", &GaitChannel::moving), Flag{});
+    v(field("facing1024", &GaitChannel::facing1024), Zz{});
+    v(field("class_bits", &GaitChannel::class_bits), WordUv{"invalid gait family"});
+    v(field("record", &GaitChannel::record),
+      Opt<UvAtMost>{"bad gait record flag {}", {0xFFFF, "invalid gait record"}});
+    v(field("clips", &GaitChannel::clips), Each<UvAtMost>{{0xFFFF, "invalid gait row"}});
+    v(field("stride", &GaitChannel::stride), F32{});
+    v(field("low", &GaitChannel::low), F32{});
+    v(field("high", &GaitChannel::high), F32{});
+    v(field("side", &GaitChannel::side), Byte{});
+    v(field("mark", &GaitChannel::mark), Byte{});
+    v(field("previous", &GaitChannel::previous), Opt<Rec>{"bad gait blend flag {}"});
+    v(field("continue_clip", &GaitChannel::continue_clip), Unstored{});
+  }
 };
 
 // Airstate. `Player::begin_flight` resets it; the flight step gives the later fields their use.
@@ -237,7 +273,8 @@ struct Flight {
   std::uint16_t leap_elapsed = 0;
   bool operator==(const Flight& o) const { return fields::equal(*this, o); }
 
-  // Not stored yet: it comes with the full player record.
+  // The player record stores the flight with a codec of its own (snapshot::flight_in), whose order
+  // splits `tail`; the leap fields go with the player's extras. The list serves equality.
   template <class V>
   static void fields(V& v) {
     using fields::field;
@@ -277,6 +314,15 @@ struct Stand {
     float x = 0.0f;
     float z = 0.0f;
     bool operator==(const Plant&) const = default;
+    template <class V>
+    static void fields(V& v) {
+      using namespace snapshot::code;
+      using fields::field;
+      v(field("a", &Plant::a), Byte{});
+      v(field("b", &Plant::b), Byte{});
+      v(field("x", &Plant::x), F32{});
+      v(field("z", &Plant::z), F32{});
+    }
   };
   // The stand's kind, as its starter names it (27..33 the box-out stands).
   std::uint8_t script = 0;  // stand script, below 59
@@ -289,6 +335,15 @@ struct Stand {
   // The value and block carried from one stand to the next.
   std::optional<Plant> plant;
   bool operator==(const Stand&) const = default;
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("script", &Stand::script), Byte{});
+    v(field("run", &Stand::run), Sec{});
+    v(field("from", &Stand::from), Sec{});
+    v(field("plant", &Stand::plant), Opt<Rec>{"bad plant flag {}"});
+  }
 
   // The stand's two script clocks, a view of its run: the first plays the clip the run shows, the
   // second the clip its fade goes to; `second` selects the second while the fade runs.
@@ -311,8 +366,25 @@ struct HeadLook {
   std::uint8_t bits = 0;   // at most 7
   std::uint8_t picks = 0;  // below 16
   std::optional<std::uint8_t> player;
+  // No aim is look-aim kind 0: a present aim never has kind 0.
   std::optional<Aim> aim;
   bool operator==(const HeadLook&) const = default;
+
+  // Stored in this order: the two bytes, the target, the value, the player, the look word, the
+  // aim and the serial.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("bits", &HeadLook::bits), Byte{});
+    v(field("picks", &HeadLook::picks), Byte{});
+    v(field("target", &HeadLook::target), Zz{});
+    v(field("value", &HeadLook::value), Zz{});
+    v(field("player", &HeadLook::player), OptByte{});
+    v(field("word", &HeadLook::word), UvAtMost{0xFFFFFFFF, "invalid look bits"});
+    v(field("aim", &HeadLook::aim), Sec{});
+    v(field("serial", &HeadLook::serial), UvAtMost{0xFFFF, "invalid look picks"});
+  }
 };
 
 // The entry of a scripted move (World::begin_script): the pose the player showed when the move
@@ -324,6 +396,16 @@ struct ChannelStart {
   std::uint8_t hand = 0;    // 1: the ball hand was the second hand
   std::uint8_t mirror = 0;  // 1: the move plays mirrored (he stood on his mirror side)
   bool operator==(const ChannelStart&) const = default;
+  // Stored script first.
+  template <class V>
+  static void fields(V& v) {
+    using namespace snapshot::code;
+    using fields::field;
+    v(field("script", &ChannelStart::script), UvAtMost{0xFFFFFFFF, "invalid channel script"});
+    v(field("from", &ChannelStart::from), Sec{});
+    v(field("hand", &ChannelStart::hand), Flag{});
+    v(field("mirror", &ChannelStart::mirror), Flag{});
+  }
 };
 
 // The world step's facing lock, as the body step sees it.
@@ -342,7 +424,8 @@ struct StepOutcome {
 };
 
 // --- The player ---------------------------------------------------------------------------------
-// Fields in declaration order (the snapshot writes them in this order).
+// The fields the player record stores come first, in its order; the extras after them are kept by
+// the world snapshot's per-player extras.
 struct Player {
   std::size_t team = 0;
   std::array<float, 10> ratings{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
@@ -364,14 +447,11 @@ struct Player {
   std::optional<std::array<float, 3>> body_scales;  // the first is the stride scale
   float rise = 0.0f;                                // height gained in the last body step
   std::uint16_t catch_wait = 0;
-  bool press_latch = false;
-  std::uint16_t press_window = 0;
-  std::uint16_t cooldown = 0;
   // A trick of his that is to end in a fumble: the flag and the ticks before the ball comes loose.
   bool fumble = false;
   std::uint16_t fumble_delay = 0;
-  // 1 while a scorer waits to celebrate until he is back on the floor.
-  std::uint8_t celebrate_grounded = 0;
+  std::uint16_t cooldown = 0;
+  // 1 while a celebration waits for him (started once he stands on the floor in a dead ball).
   std::uint8_t tick_flag = 0;
   std::optional<Stand> stand;
   std::uint16_t timer = 0;
@@ -392,22 +472,25 @@ struct Player {
   Flight flight;
   std::uint8_t flight_mark = 0;  // the hanging byte: 1 while he hangs on a rim
   std::array<float, 3> aim_point{};
-  // The frame limit of his script replays (0xFFFF none): a landing tick a flight asks for. The
-  // stored player has no place for it yet.
+
+  // --- Extras ---
+  bool press_latch = false;
+  std::uint16_t press_window = 0;
+  // 1 once a basket's celebration is due for him as the last scorer.
+  std::uint8_t celebrate_grounded = 0;
+  // The frame limit of his script replays (0xFFFF none): a landing tick a flight asks for.
   std::uint16_t script_limit = 0xFFFF;
-  // Set by the steps of his running move, cleared when his action is None; the stored player has
-  // no place for it yet.
+  // Set by the steps of his running move, cleared when his action is None.
   bool move_busy = false;
   // 1 while his chosen gait record shows clip 704, the holder's post-up gait (set by the gait choice,
-  // cleared once he is in a move); the stored player has no place for it yet.
+  // cleared once he is in a move).
   std::uint8_t clip704_gait = 0;
   // The console's attribute byte of a player; bit 0x8 marks him idle (a holder standing idle takes
-  // stand 10). Nothing in the match sets it. The stored player has no place for it yet.
+  // stand 10). Nothing in the match sets it.
   std::uint8_t attributes = 0;
   bool operator==(const Player& o) const { return fields::equal(*this, o); }
 
-  // INTERIM: the snapshot stores the first six fields only; a player read back is a new player
-  // standing there with those values (snapshot/player.cpp). The full record replaces this.
+  // The player record: the stored fields in order, then the extras.
   template <class V>
   static void fields(V& v) {
     using namespace snapshot::code;
@@ -418,43 +501,44 @@ struct Player {
     v(field("position", &Player::position), F32{});
     v(field("facing", &Player::facing), F32{});
     v(field("speed", &Player::speed), F32{});
-    v(field("locomotion", &Player::locomotion), Unstored{});
-    v(field("action", &Player::action), Unstored{});
-    v(field("action_buttons", &Player::action_buttons), Unstored{});
-    v(field("native_tricks", &Player::native_tricks), Unstored{});
-    v(field("native_dunks", &Player::native_dunks), Unstored{});
-    v(field("height", &Player::height), Unstored{});
-    v(field("turbo", &Player::turbo), Unstored{});
-    v(field("gait", &Player::gait), Unstored{});
-    v(field("pass_kind", &Player::pass_kind), Unstored{});
-    v(field("received_flight", &Player::received_flight), Unstored{});
-    v(field("weight", &Player::weight), Unstored{});
-    v(field("body_scales", &Player::body_scales), Unstored{});
-    v(field("rise", &Player::rise), Unstored{});
-    v(field("catch_wait", &Player::catch_wait), Unstored{});
+    v(field("locomotion", &Player::locomotion), ByteIn{0, 3, "bad gait {}"});
+    v(field("action", &Player::action), Sec{});
+    v(field("action_buttons", &Player::action_buttons), UvAtMost{0xFFFF, "invalid action buttons"});
+    v(field("native_tricks", &Player::native_tricks), Opt<Each<Sec>>{"bad native trick slots flag {}"});
+    v(field("native_dunks", &Player::native_dunks),
+      Opt<UvAtMost>{"bad dunk slots flag {}", {0xFFFF, "invalid dunk slots"}});
+    v(field("height", &Player::height), F32{});
+    v(field("turbo", &Player::turbo), F32{});
+    v(field("gait", &Player::gait), Rec{});
+    v(field("pass_kind", &Player::pass_kind), UvAtMost{0xFFFFFFFF, "invalid pass_kind"});
+    v(field("received_flight", &Player::received_flight), Zz{});
+    v(field("weight", &Player::weight), UvAtMost{0xFFFF, "invalid weight"});
+    v(field("body_scales", &Player::body_scales), Opt<F32>{"bad body flag {}"});
+    v(field("rise", &Player::rise), F32{});
+    v(field("catch_wait", &Player::catch_wait), UvAtMost{0xFFFF, "invalid bar"});
+    v(field("fumble", &Player::fumble), Flag{});
+    v(field("fumble_delay", &Player::fumble_delay), UvAtMost{0xFFFF, "invalid fumble"});
+    v(field("cooldown", &Player::cooldown), UvAtMost{0xFFFF, "invalid cooldown"});
+    v(field("tick_flag", &Player::tick_flag), Flag{});
+    v(field("stand", &Player::stand), Opt<Rec>{"bad stand flag {}"});
+    v(field("timer", &Player::timer), UvAtMost{0xFFFF, "invalid stand count"});
+    v(field("body_flags", &Player::body_flags), Each<Flag>{});
+    v(field("box_out", &Player::box_out), Each<OptByte>{});
+    v(field("face_time", &Player::face_time), Zz{});
+    v(field("head_look", &Player::head_look), Rec{});
+    v(field("move_mark", &Player::move_mark), Flag{});
+    v(field("hold_state", &Player::hold_state), Byte{});
+    v(field("channel_start", &Player::channel_start), Opt<Rec>{"bad channel start flag {}"});
+    v(field("course", &Player::course), F32{});
+    v(field("heading", &Player::heading), F32{});
+    v(field("lock_state", &Player::lock_state), Each<Iv>{});
+    v(field("facing_history", &Player::facing_history), Each<Zz>{});
+    v(field("flight", &Player::flight), Sec{});
+    v(field("flight_mark", &Player::flight_mark), Flag{});
+    v(field("aim_point", &Player::aim_point), F32{});
     v(field("press_latch", &Player::press_latch), Unstored{});
     v(field("press_window", &Player::press_window), Unstored{});
-    v(field("cooldown", &Player::cooldown), Unstored{});
-    v(field("fumble", &Player::fumble), Unstored{});
-    v(field("fumble_delay", &Player::fumble_delay), Unstored{});
     v(field("celebrate_grounded", &Player::celebrate_grounded), Unstored{});
-    v(field("tick_flag", &Player::tick_flag), Unstored{});
-    v(field("stand", &Player::stand), Unstored{});
-    v(field("timer", &Player::timer), Unstored{});
-    v(field("body_flags", &Player::body_flags), Unstored{});
-    v(field("box_out", &Player::box_out), Unstored{});
-    v(field("face_time", &Player::face_time), Unstored{});
-    v(field("head_look", &Player::head_look), Unstored{});
-    v(field("move_mark", &Player::move_mark), Unstored{});
-    v(field("hold_state", &Player::hold_state), Unstored{});
-    v(field("channel_start", &Player::channel_start), Unstored{});
-    v(field("course", &Player::course), Unstored{});
-    v(field("heading", &Player::heading), Unstored{});
-    v(field("lock_state", &Player::lock_state), Unstored{});
-    v(field("facing_history", &Player::facing_history), Unstored{});
-    v(field("flight", &Player::flight), Unstored{});
-    v(field("flight_mark", &Player::flight_mark), Unstored{});
-    v(field("aim_point", &Player::aim_point), Unstored{});
     v(field("script_limit", &Player::script_limit), Unstored{});
     v(field("move_busy", &Player::move_busy), Unstored{});
     v(field("clip704_gait", &Player::clip704_gait), Unstored{});

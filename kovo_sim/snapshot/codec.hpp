@@ -258,6 +258,27 @@ struct Zz {
   }
 };
 
+// zz of a signed 64-bit field; any value reads back.
+struct Iv {
+  void write(Writer& w, std::int64_t v) const { w.zz(v); }
+  Result<void> read(Reader& r, std::int64_t& v) const {
+    KOVO_TRY(v, r.iv());
+    return {};
+  }
+};
+
+// An optional byte as one byte, 255 for none: any other byte is present (a present 255 reads back
+// as none).
+struct OptByte {
+  void write(Writer& w, const std::optional<std::uint8_t>& v) const { w.byte(v.value_or(0xFF)); }
+  Result<void> read(Reader& r, std::optional<std::uint8_t>& v) const {
+    KOVO_TRY(const std::uint8_t b, r.u8());
+    v.reset();
+    if (b != 0xFF) v = b;
+    return {};
+  }
+};
+
 // zz of a signed 16-bit field, read back as its low 16 bits with no range test.
 struct ZzLow16 {
   void write(Writer& w, std::int16_t v) const { w.zz(v); }

@@ -1,29 +1,566 @@
-// The player record of the world snapshot.
-//
-// INTERIM: only the record's first six fields are stored (team, ratings, reach, position, facing,
-// speed: Player::fields); reading rebuilds the player as a new player standing there with those
-// values. The full record (action, gait channel, stand, head look, flight and the rest) replaces
-// this.
+// The player record of the world snapshot and the move records it embeds: the action, the trick
+// identity, the flight, the look aim and the move records of the action kinds. The player's own
+// fields, his gait channel, stand, head look and channel start are walked through their field
+// lists (body/player.hpp); the records here have codecs of their own.
+#include <limits>
+
 #include "kovo_sim/snapshot/snapshot.hpp"
 
 namespace kovo_sim::snapshot {
 
-void player(Writer& w, const body::player::Player& p) { write_fields(w, p); }
+namespace {
 
-Result<body::player::Player> player_in(Reader& r) {
-  body::player::Player p;
-  KOVO_TRY_VOID(read_fields(r, p));
-  // A new player moves and turns the way he faces.
-  p.course = p.facing;
-  p.heading = p.facing;
+using namespace body::player;
+
+// A uv of a 16-bit field: above 65535 `message`.
+Result<std::uint16_t> u16_in(Reader& r, std::string_view message) {
+  std::uint16_t v = 0;
+  KOVO_TRY_VOID(code::UvAtMost{0xFFFF, message}.read(r, v));
+  return v;
+}
+
+// A uv of a 16-bit field kept as its low 16 bits (the writer never writes more).
+Result<std::uint16_t> low16_in(Reader& r) {
+  KOVO_TRY(const std::uint64_t v, r.uv());
+  return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+
+// An optional u8 as one byte: 0 none, value + 1.
+void plus_one_out(Writer& w, const std::optional<std::uint8_t>& v) {
+  w.byte(v.has_value() ? static_cast<std::uint8_t>(*v + 1) : 0);
+}
+Result<std::optional<std::uint8_t>> plus_one_in(Reader& r) {
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  if (b == 0) return std::optional<std::uint8_t>{};
+  return std::optional<std::uint8_t>{static_cast<std::uint8_t>(b - 1)};
+}
+
+// --- The move records of the action kinds ---
+
+void swipe_out(Writer& w, const body::swipe::Swipe& s) {
+  w.byte(s.script);
+  w.uv(s.record);
+  clip_out(w, s.from);
+  w.uv(s.tick);
+  w.flag(s.tested);
+}
+Result<body::swipe::Swipe> swipe_in(Reader& r) {
+  body::swipe::Swipe s;
+  KOVO_TRY(s.script, r.u8());
+  KOVO_TRY(s.record, u16_in(r, "invalid swipe record"));
+  KOVO_TRY(s.from, inline_clip_in(r, "bad swipe clip flag {}", "invalid swipe clip"));
+  KOVO_TRY(s.tick, u16_in(r, "invalid swipe tick"));
+  KOVO_TRY(s.tested, r.flag());
+  return s;
+}
+
+void stance_out(Writer& w, const body::counter::Stance& s) {
+  w.byte(s.script);
+  run_out(w, s.run);
+  clip_out(w, s.from);
+  w.zz(s.word);
+}
+Result<body::counter::Stance> stance_in(Reader& r) {
+  body::counter::Stance s;
+  KOVO_TRY(s.script, r.u8());
+  KOVO_TRY(s.run, run_in(r));
+  KOVO_TRY(s.from, clip_in(r));
+  KOVO_TRY(const std::int64_t word, r.iv());
+  if (word < std::numeric_limits<std::int32_t>::min() || word > std::numeric_limits<std::int32_t>::max()) {
+    return refuse("invalid stance facing");
+  }
+  s.word = static_cast<std::int32_t>(word);
+  return s;
+}
+
+void block_out(Writer& w, const body::block::Jump& j) {
+  w.byte(j.script);
+  w.flag(j.branch);
+  clip_out(w, j.from);
+  w.uv(j.tick);
+  w.zz(j.word);
+  w.f(j.vy);
+  w.f2(j.drift);
+  w.flag(j.up);
+  w.byte(j.meet);
+  w.uv(j.airtime);
+  w.uv(j.flown);
+  w.flag(j.turbo);
+}
+Result<body::block::Jump> block_in(Reader& r) {
+  body::block::Jump j;
+  KOVO_TRY(j.script, r.u8());
+  KOVO_TRY(j.branch, r.flag());
+  KOVO_TRY(j.from, inline_clip_in(r, "bad block clip flag {}", "invalid block clip"));
+  KOVO_TRY(j.tick, u16_in(r, "invalid block tick"));
+  KOVO_TRY(j.word, r.i32());
+  KOVO_TRY(j.vy, r.f());
+  KOVO_TRY(j.drift, r.f2());
+  KOVO_TRY(j.up, r.flag());
+  KOVO_TRY(j.meet, r.u8());
+  KOVO_TRY(j.airtime, u16_in(r, "invalid block airtime"));
+  KOVO_TRY(j.flown, u16_in(r, "invalid block flight"));
+  KOVO_TRY(j.turbo, r.flag());
+  return j;
+}
+
+// The record holds the play's fields up to `from`; `knock`, `landed` and `victim` go with the
+// player's extras.
+void play_out(Writer& w, const body::trick::Play& p) {
+  run_out(w, p.run);
+  w.f2(p.drift);
+  w.zz(p.word);
+  w.byte(p.row);
+  w.byte(p.window);
+  plus_one_out(w, p.faked);
+  clip_out(w, p.from);
+}
+Result<body::trick::Play> play_in(Reader& r) {
+  body::trick::Play p;
+  KOVO_TRY(p.run, run_in(r));
+  KOVO_TRY(p.drift, r.f2());
+  KOVO_TRY(p.word, r.i32());
+  KOVO_TRY(p.row, r.u8());
+  KOVO_TRY(p.window, r.u8());
+  KOVO_TRY(p.faked, plus_one_in(r));
+  KOVO_TRY(p.from, clip_in(r));
   return p;
 }
 
-void put(Writer& w, const body::player::Player& p) { player(w, p); }
+// `shove` goes with the player's extras.
+void reacting_out(Writer& w, const body::trick::Reacting& x) {
+  w.byte(x.script);
+  run_out(w, x.run);
+  clip_out(w, x.from);
+  w.f2(x.drift);
+  w.f(x.vy);
+  w.flag(x.up);
+  w.byte(x.window);
+}
+Result<body::trick::Reacting> reacting_in(Reader& r) {
+  body::trick::Reacting x;
+  KOVO_TRY(x.script, r.u8());
+  KOVO_TRY(x.run, run_in(r));
+  KOVO_TRY(x.from, clip_in(r));
+  KOVO_TRY(x.drift, r.f2());
+  KOVO_TRY(x.vy, r.f());
+  KOVO_TRY(x.up, r.flag());
+  KOVO_TRY(x.window, r.u8());
+  return x;
+}
 
-Result<void> take(Reader& r, body::player::Player& p) {
-  KOVO_TRY(p, player_in(r));
+void scooping_out(Writer& w, const body::touch::Scooping& s) {
+  run_out(w, s.run);
+  clip_out(w, s.from);
+  w.zz(s.facing);
+}
+Result<body::touch::Scooping> scooping_in(Reader& r) {
+  body::touch::Scooping s;
+  KOVO_TRY(s.run, run_in(r));
+  KOVO_TRY(s.from, clip_in(r));
+  KOVO_TRY(s.facing, r.i32());
+  return s;
+}
+
+// An optional record behind a tag byte.
+template <class T, class Out>
+void optional_out(Writer& w, const std::optional<T>& v, Out out) {
+  w.flag(v.has_value());
+  if (v) out(w, *v);
+}
+template <class T, class In>
+Result<std::optional<T>> optional_in(Reader& r, std::string_view flag, In in) {
+  KOVO_TRY(const bool present, r.tag(flag));
+  if (!present) return std::optional<T>{};
+  KOVO_TRY(T v, in(r));
+  return std::optional<T>{std::move(v)};
+}
+
+// --- The action kinds ---
+// The tag of each kind, by its place in Action.
+constexpr std::array<std::uint8_t, 14> kActionTags{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 14, 12, 13};
+
+// The hoop, elapsed time and the two points that dunks and lay-ups begin with.
+template <class A>
+void approach_out(Writer& w, const A& a) {
+  w.uv(a.hoop);
+  w.f(a.elapsed);
+  w.f2(a.from);
+  w.f2(a.to);
+}
+template <class A>
+Result<void> approach_in(Reader& r, A& a) {
+  KOVO_TRY(a.hoop, r.index());
+  KOVO_TRY(a.elapsed, r.f());
+  KOVO_TRY(a.from, r.f2());
+  KOVO_TRY(a.to, r.f2());
   return {};
+}
+
+struct ActionOut {
+  Writer& w;
+  void operator()(const None&) const {}
+  void operator()(const Shooting& a) const {
+    w.uv(a.hoop);
+    w.f(a.elapsed);
+    w.byte(a.brevanto);
+    w.flag(a.fade);
+    w.uv(a.tick);
+    for (const std::uint8_t b : {a.script, a.release, a.check, a.end, a.gate, a.latest, a.stall}) w.byte(b);
+  }
+  void operator()(const Dunking& a) const {
+    approach_out(w, a);
+    w.byte(static_cast<std::uint8_t>(a.style));
+    w.flag(a.layup);
+    w.uv(a.tick);
+    w.byte(a.release);
+    w.byte(a.end);
+    w.byte(a.row);
+    hang_out(w, a.hang);
+  }
+  void operator()(const Layup& a) const {
+    approach_out(w, a);
+    w.uv(a.tick);
+    w.byte(a.release);
+    w.byte(a.end);
+    w.byte(a.row);
+  }
+  void operator()(const PumpFake& a) const {
+    w.f(a.elapsed);
+    w.byte(a.script);
+    w.uv(a.tick);
+  }
+  void operator()(const Passing& a) const {
+    w.f(a.elapsed);
+    w.byte(a.row);
+    w.uv(a.tick);
+  }
+  void operator()(const Stealing& a) const {
+    w.f(a.elapsed);
+    w.flag(a.counter);
+    optional_out(w, a.swipe, swipe_out);
+    optional_out(w, a.stance, stance_out);
+  }
+  void operator()(const Jumping& a) const {
+    w.f(a.elapsed);
+    w.flag(a.high);
+    optional_out(w, a.block, block_out);
+  }
+  void operator()(const Trick& a) const {
+    trick_identity_out(w, a.id);
+    play_out(w, a.play);
+  }
+  void operator()(const Stumbling& a) const {
+    w.f(a.elapsed);
+    w.f(a.duration);
+    optional_out(w, a.reaction, reacting_out);
+  }
+  void operator()(const Dive& a) const {
+    w.byte(a.script);
+    w.uv(a.tick);
+  }
+  void operator()(const Scoop& a) const { scooping_out(w, a.play); }
+  void operator()(const TipJump& a) const {
+    w.byte(a.script);
+    w.uv(a.tick);
+    w.f(a.vy);
+    w.f2(a.drift);
+    w.flag(a.up);
+  }
+  void operator()(const ReboundJump& a) const {
+    w.byte(a.script);
+    w.uv(a.tick);
+    w.f(a.vy);
+    w.f2(a.drift);
+    w.flag(a.up);
+    w.byte(a.meet);
+    w.uv(a.end);
+    w.flag(a.barred);
+    w.flag(a.branch);
+    clip_out(w, a.from);
+    w.uv(a.airtime);
+    w.zz(a.word);
+  }
+};
+
+Result<Action> kind_in(Reader& r, std::uint8_t tag) {
+  switch (tag) {
+    case 0:
+      return Action{None{}};
+    case 1: {
+      Shooting a;
+      KOVO_TRY(a.hoop, r.index());
+      KOVO_TRY(a.elapsed, r.f());
+      KOVO_TRY(a.brevanto, r.u8());
+      KOVO_TRY(a.fade, r.flag());
+      KOVO_TRY(a.tick, low16_in(r));
+      for (std::uint8_t* b : {&a.script, &a.release, &a.check, &a.end, &a.gate, &a.latest, &a.stall}) {
+        KOVO_TRY(*b, r.u8());
+      }
+      return Action{a};
+    }
+    case 2: {
+      Dunking a;
+      KOVO_TRY_VOID(approach_in(r, a));
+      KOVO_TRY(const std::uint8_t style, r.u8());
+      KOVO_TRY(a.style, dunk_style_in(style));
+      KOVO_TRY(a.layup, r.flag());
+      KOVO_TRY(a.tick, low16_in(r));
+      KOVO_TRY(a.release, r.u8());
+      KOVO_TRY(a.end, r.u8());
+      KOVO_TRY(a.row, r.u8());
+      KOVO_TRY(a.hang, hang_in(r));
+      return Action{a};
+    }
+    case 3: {
+      Layup a;
+      KOVO_TRY_VOID(approach_in(r, a));
+      KOVO_TRY(a.tick, low16_in(r));
+      KOVO_TRY(a.release, r.u8());
+      KOVO_TRY(a.end, r.u8());
+      KOVO_TRY(a.row, r.u8());
+      return Action{a};
+    }
+    case 4: {
+      PumpFake a;
+      KOVO_TRY(a.elapsed, r.f());
+      KOVO_TRY(a.script, r.u8());
+      KOVO_TRY(a.tick, low16_in(r));
+      return Action{a};
+    }
+    case 5: {
+      Passing a;
+      KOVO_TRY(a.elapsed, r.f());
+      KOVO_TRY(a.row, r.u8());
+      KOVO_TRY(a.tick, low16_in(r));
+      return Action{a};
+    }
+    case 6: {
+      Stealing a;
+      KOVO_TRY(a.elapsed, r.f());
+      KOVO_TRY(a.counter, r.flag());
+      KOVO_TRY(a.swipe, optional_in<body::swipe::Swipe>(r, "bad swipe flag {}", swipe_in));
+      KOVO_TRY(a.stance, optional_in<body::counter::Stance>(r, "bad stance flag {}", stance_in));
+      return Action{a};
+    }
+    case 7: {
+      Jumping a;
+      KOVO_TRY(a.elapsed, r.f());
+      KOVO_TRY(a.high, r.flag());
+      KOVO_TRY(a.block, optional_in<body::block::Jump>(r, "bad block flag {}", block_in));
+      return Action{a};
+    }
+    case 8: {
+      Trick a;
+      KOVO_TRY(a.id, trick_identity_in(r));
+      KOVO_TRY(a.play, play_in(r));
+      return Action{a};
+    }
+    case 9: {
+      Stumbling a;
+      KOVO_TRY(a.elapsed, r.f());
+      KOVO_TRY(a.duration, r.f());
+      KOVO_TRY(a.reaction, optional_in<body::trick::Reacting>(r, "bad reaction flag {}", reacting_in));
+      return Action{a};
+    }
+    case 11: {
+      Dive a;
+      KOVO_TRY(a.script, r.u8());
+      KOVO_TRY(a.tick, u16_in(r, "invalid dive tick"));
+      return Action{a};
+    }
+    case 12: {
+      TipJump a;
+      KOVO_TRY(a.script, r.u8());
+      KOVO_TRY(a.tick, u16_in(r, "tip jump tick out of range"));
+      KOVO_TRY(a.vy, r.f());
+      KOVO_TRY(a.drift, r.f2());
+      KOVO_TRY(a.up, r.tag("bad tip jump flag {}"));
+      return Action{a};
+    }
+    case 13: {
+      ReboundJump a;
+      KOVO_TRY(a.script, r.u8());
+      KOVO_TRY(a.tick, low16_in(r));
+      KOVO_TRY(a.vy, r.f());
+      KOVO_TRY(a.drift, r.f2());
+      KOVO_TRY(a.up, r.flag());
+      KOVO_TRY(a.meet, r.u8());
+      KOVO_TRY(a.end, low16_in(r));
+      KOVO_TRY(a.barred, r.flag());
+      KOVO_TRY(a.branch, r.flag());
+      KOVO_TRY(a.from, inline_clip_in(r, "bad rebound clip flag {}", "invalid rebound clip"));
+      KOVO_TRY(a.airtime, u16_in(r, "invalid rebound airtime"));
+      KOVO_TRY(a.word, r.i32());
+      return Action{a};
+    }
+    case 14: {
+      Scoop a;
+      KOVO_TRY(a.play, scooping_in(r));
+      return Action{a};
+    }
+    default:
+      return refuse("bad action {}", tag);
+  }
+}
+
+}  // namespace
+
+// --- Trick identity, dunk style, action ---
+
+void trick_identity_out(Writer& w, TrickIdentity id) {
+  w.byte(id.slot);
+  w.uv(id.script);
+  w.byte(id.level);
+  plus_one_out(w, id.equipped_row);
+}
+
+Result<TrickIdentity> trick_identity_in(Reader& r) {
+  TrickIdentity id;
+  KOVO_TRY(id.slot, r.u8());
+  KOVO_TRY(id.script, u16_in(r, "invalid trick script"));
+  KOVO_TRY(id.level, r.u8());
+  KOVO_TRY(id.equipped_row, plus_one_in(r));
+  return id;
+}
+
+Result<DunkStyle> dunk_style_in(std::uint8_t byte) {
+  if (byte > 2) return refuse("bad dunk style {}", byte);
+  return static_cast<DunkStyle>(byte);
+}
+
+void action_out(Writer& w, const Action& action) {
+  w.byte(kActionTags[action.index()]);
+  std::visit(ActionOut{w}, static_cast<const ActionValue&>(action));
+}
+
+Result<Action> action_in(Reader& r) {
+  KOVO_TRY(const std::uint8_t tag, r.u8());
+  return kind_in(r, tag);
+}
+
+// --- Flight ---
+// The record's order against Flight's fields: the velocity, the flags word, the landing counter
+// (`mark`), the second vector, the script, the value, the two plant bytes, the third vector,
+// tail[0], the drag, tail[1..4], the two counts and tail[5] as the closing flag.
+
+void flight_out(Writer& w, const Flight& f) {
+  w.f3(f.velocity);
+  w.uv(f.word);
+  w.zz(f.mark);
+  w.f3(f.second);
+  w.uv(f.script);
+  w.zz(f.value);
+  w.byte(f.bytes[0]);
+  w.byte(f.bytes[1]);
+  w.f3(f.third);
+  w.byte(f.tail[0]);
+  w.f(f.scalar);
+  for (std::size_t k = 1; k <= 4; ++k) w.byte(f.tail[k]);
+  w.uv(f.counts[0]);
+  w.uv(f.counts[1]);
+  w.byte(f.tail[5]);
+}
+
+Result<Flight> flight_in(Reader& r) {
+  Flight f;
+  KOVO_TRY(f.velocity, r.f3());
+  KOVO_TRY_VOID(code::UvAtMost{0xFFFFFFFF, "invalid flight flags"}.read(r, f.word));
+  KOVO_TRY(const std::int32_t landing, r.i32());
+  if (landing < std::numeric_limits<std::int16_t>::min() ||
+      landing > std::numeric_limits<std::int16_t>::max()) {
+    return refuse("invalid landing");
+  }
+  f.mark = static_cast<std::int16_t>(landing);
+  KOVO_TRY(f.second, r.f3());
+  KOVO_TRY_VOID(code::UvAtMost{0xFFFFFFFF, "invalid flight script"}.read(r, f.script));
+  KOVO_TRY(f.value, r.i32());
+  KOVO_TRY(f.bytes[0], r.u8());
+  KOVO_TRY(f.bytes[1], r.u8());
+  KOVO_TRY(f.third, r.f3());
+  KOVO_TRY(f.tail[0], r.u8());
+  KOVO_TRY(f.scalar, r.f());
+  for (std::size_t k = 1; k <= 4; ++k) {
+    KOVO_TRY(f.tail[k], r.u8());
+  }
+  KOVO_TRY(f.counts[0], u16_in(r, "invalid flight airtime"));
+  KOVO_TRY(f.counts[1], u16_in(r, "invalid flight updates aloft"));
+  KOVO_TRY_VOID(code::Flag{}.read(r, f.tail[5]));
+  return f;
+}
+
+// --- Look aim ---
+
+void look_aim_out(Writer& w, const std::optional<HeadLook::Aim>& aim) {
+  if (!aim) {
+    w.byte(0);
+    return;
+  }
+  w.byte(aim->kind);
+  switch (aim->kind) {
+    case 1:
+      w.byte(aim->value);
+      break;
+    case 2:
+      w.flag(aim->value != 0);
+      break;
+    case 3:
+      w.f3(aim->point);
+      break;
+    default:
+      break;
+  }
+}
+
+Result<std::optional<HeadLook::Aim>> look_aim_in(Reader& r) {
+  KOVO_TRY(const std::uint8_t kind, r.u8());
+  if (kind > 5) return refuse("bad look aim {}", kind);
+  if (kind == 0) return std::optional<HeadLook::Aim>{};
+  HeadLook::Aim aim;
+  aim.kind = kind;
+  if (kind == 1) {
+    KOVO_TRY(aim.value, r.u8());
+  } else if (kind == 2) {
+    KOVO_TRY_VOID(code::Flag{}.read(r, aim.value));
+  } else if (kind == 3) {
+    KOVO_TRY(aim.point, r.f3());
+  }
+  return std::optional<HeadLook::Aim>{aim};
+}
+
+// --- The player ---
+
+void player(Writer& w, const Player& p) { write_fields(w, p); }
+
+Result<Player> player_in(Reader& r) {
+  Player p;
+  KOVO_TRY_VOID(read_fields(r, p));
+  return p;
+}
+
+Result<GaitChannel> gait_channel_in(Reader& r) {
+  GaitChannel g;
+  KOVO_TRY_VOID(read_fields(r, g));
+  return g;
+}
+
+Result<std::optional<std::array<TrickIdentity, 11>>> native_tricks_in(Reader& r) {
+  std::optional<std::array<TrickIdentity, 11>> slots;
+  KOVO_TRY_VOID(code::Opt<code::Each<code::Sec>>{"bad native trick slots flag {}"}.read(r, slots));
+  return slots;
+}
+
+void put(Writer& w, const Player& p) { player(w, p); }
+Result<void> take(Reader& r, Player& p) { return detail::take_with(r, p, player_in); }
+void put(Writer& w, const Action& action) { action_out(w, action); }
+Result<void> take(Reader& r, Action& action) { return detail::take_with(r, action, action_in); }
+void put(Writer& w, const Flight& flight) { flight_out(w, flight); }
+Result<void> take(Reader& r, Flight& flight) { return detail::take_with(r, flight, flight_in); }
+void put(Writer& w, const TrickIdentity& id) { trick_identity_out(w, id); }
+Result<void> take(Reader& r, TrickIdentity& id) { return detail::take_with(r, id, trick_identity_in); }
+void put(Writer& w, const std::optional<HeadLook::Aim>& aim) { look_aim_out(w, aim); }
+Result<void> take(Reader& r, std::optional<HeadLook::Aim>& aim) {
+  return detail::take_with(r, aim, look_aim_in);
 }
 
 }  // namespace kovo_sim::snapshot

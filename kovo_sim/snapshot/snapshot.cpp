@@ -213,13 +213,24 @@ void clip_out(Writer& w, const body::ClipRef& clip) {
   }
 }
 
-Result<body::ClipRef> clip_in(Reader& r) {
-  KOVO_TRY(const bool present, r.tag("bad clip flag {}"));
+Result<body::ClipRef> clip_in(Reader& r) { return inline_clip_in(r, "bad clip flag {}", "invalid clip"); }
+
+Result<body::ClipRef> inline_clip_in(Reader& r, std::string_view flag, std::string_view invalid) {
+  KOVO_TRY(const bool present, r.tag(flag));
   if (!present) return body::ClipRef{};
   body::ClipAt at;
-  KOVO_TRY(at.clip, u16_checked(r, "invalid clip"));
+  KOVO_TRY(at.clip, u16_checked(r, invalid));
   KOVO_TRY(at.frame, r.f());
   return body::ClipRef{at};
+}
+
+void hang_out(Writer& w, const std::optional<bool>& h) { w.byte(!h.has_value() ? 0 : (*h ? 2 : 1)); }
+
+Result<std::optional<bool>> hang_in(Reader& r) {
+  KOVO_TRY(const std::uint8_t b, r.u8());
+  if (b > 2) return refuse("bad hang flag {}", b);
+  if (b == 0) return std::optional<bool>{};
+  return std::optional<bool>{b == 2};
 }
 
 namespace {
@@ -240,15 +251,6 @@ Result<std::optional<std::pair<std::uint8_t, std::uint8_t>>> byte_pair_in(Reader
   KOVO_TRY(const std::uint8_t b, r.u8());
   out.emplace(a, b);
   return out;
-}
-
-// An optional bool as one byte: 0 absent, 1 false, 2 true.
-void hang_out(Writer& w, const std::optional<bool>& h) { w.byte(!h.has_value() ? 0 : (*h ? 2 : 1)); }
-Result<std::optional<bool>> hang_in(Reader& r) {
-  KOVO_TRY(const std::uint8_t b, r.u8());
-  if (b > 2) return refuse("bad hang flag {}", b);
-  if (b == 0) return std::optional<bool>{};
-  return std::optional<bool>{b == 2};
 }
 
 constexpr std::string_view kScriptRecord = "script record out of range";

@@ -98,6 +98,12 @@ void run_out(Writer& w, const body::trick::Run& run);
 [[nodiscard]] Result<body::trick::Run> run_in(Reader& r);
 void clip_out(Writer& w, const body::ClipRef& clip);
 [[nodiscard]] Result<body::ClipRef> clip_in(Reader& r);
+// The same shape read inline by a move record, with that record's two messages.
+[[nodiscard]] Result<body::ClipRef> inline_clip_in(Reader& r, std::string_view flag,
+                                                   std::string_view invalid);
+// An optional bool as one byte: 0 absent, 1 false, 2 true; "bad hang flag {}" above 2.
+void hang_out(Writer& w, const std::optional<bool>& hang);
+[[nodiscard]] Result<std::optional<bool>> hang_in(Reader& r);
 // The pass style byte: 0 Normal .. 5 Oop; "bad pass style {}" above 5.
 [[nodiscard]] Result<ball::passing::PassStyle> pass_style_in(std::uint8_t byte);
 
@@ -113,18 +119,38 @@ void variety_out(Writer& w, const brevanto::Variety& variety);
 [[nodiscard]] std::vector<std::uint8_t> sequence_bytes(const brevanto::Sequence& sequence);
 [[nodiscard]] Result<brevanto::Sequence> sequence_in(Reader& r);
 
-// --- The player record -------------------------------------------------------------------------
-// INTERIM: until the full player record lands, `player` writes only its first six fields (team,
-// ratings, reach, position, facing, speed) and `player_in` rebuilds the rest as a new player
-// standing there. A world whose players have moved, acted or changed any other field does not
-// survive a round trip yet.
+// --- The player record and its move records ------------------------------------------------------
+// The player record: Player::fields in order (the stored fields, without the extras).
 void player(Writer& w, const body::player::Player& p);
 [[nodiscard]] Result<body::player::Player> player_in(Reader& r);
+[[nodiscard]] Result<body::player::GaitChannel> gait_channel_in(Reader& r);
+// Kind byte 0 none, 1 a byte, 2 a flag, 3 three f32, 4 and 5 nothing; "bad look aim {}" above 5.
+void look_aim_out(Writer& w, const std::optional<body::player::HeadLook::Aim>& aim);
+[[nodiscard]] Result<std::optional<body::player::HeadLook::Aim>> look_aim_in(Reader& r);
+[[nodiscard]] Result<std::optional<std::array<body::player::TrickIdentity, 11>>> native_tricks_in(Reader& r);
+// Slot byte, uv script, level byte, equipped row + 1 (0 none; a row of 255 reads back as none).
+void trick_identity_out(Writer& w, body::player::TrickIdentity id);
+[[nodiscard]] Result<body::player::TrickIdentity> trick_identity_in(Reader& r);
+// The dunk style byte: 0 Normal, 1 Advanced, 2 Putback; "bad dunk style {}" above 2.
+[[nodiscard]] Result<body::player::DunkStyle> dunk_style_in(std::uint8_t byte);
+// A tag byte (the snapshot's own code of the kind, 10 never used), then the kind's fields.
+void action_out(Writer& w, const body::player::Action& action);
+[[nodiscard]] Result<body::player::Action> action_in(Reader& r);
+void flight_out(Writer& w, const body::player::Flight& flight);
+[[nodiscard]] Result<body::player::Flight> flight_in(Reader& r);
 
 // --- The sections as field lists store them (code::Sec) ----------------------------------------
 // put writes a value with its section codec, take reads it into a value.
 void put(Writer& w, const body::player::Player& p);
 [[nodiscard]] Result<void> take(Reader& r, body::player::Player& p);
+void put(Writer& w, const body::player::Action& action);
+[[nodiscard]] Result<void> take(Reader& r, body::player::Action& action);
+void put(Writer& w, const body::player::Flight& flight);
+[[nodiscard]] Result<void> take(Reader& r, body::player::Flight& flight);
+void put(Writer& w, const body::player::TrickIdentity& id);
+[[nodiscard]] Result<void> take(Reader& r, body::player::TrickIdentity& id);
+void put(Writer& w, const std::optional<body::player::HeadLook::Aim>& aim);
+[[nodiscard]] Result<void> take(Reader& r, std::optional<body::player::HeadLook::Aim>& aim);
 void put(Writer& w, const ball::BallState& state);
 [[nodiscard]] Result<void> take(Reader& r, ball::BallState& state);
 void put(Writer& w, const ball::PassTarget& target);

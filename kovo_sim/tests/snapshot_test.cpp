@@ -534,10 +534,10 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   worlds.push_back(teams);
   worlds.push_back(waiting_world());
 
-  const std::uint64_t want[] = {0xcb883119caedddf4ull, 0xe66ceddfad7b40feull, 0x715d67942777ff19ull,
-                                0xb9c49c95e08089e0ull, 0xc989a7cf23e8b183ull, 0x18bfecc2b1b7949bull,
-                                0x12cbb989de7a1978ull, 0x27764a25665c062aull, 0x12237861f92e88f6ull,
-                                0x52a271d91ab6b3cfull, 0x43197550ea4322a0ull};
+  const std::uint64_t want[] = {0xcb883119caedddf4ull, 0x3a8f15e22fdeab24ull, 0x14de389bd8fb3f73ull,
+                                0x2b120a4e4ed1aae6ull, 0xbd56a6efa66e427dull, 0x2a45c1060a14ce7dull,
+                                0x51b013fcb385a9e6ull, 0xb803f8ab2d11b130ull, 0x62d51197cd06e9c0ull,
+                                0x78ca15ffea110629ull, 0x7eb1f8e83c606b7eull};
   ASSERT_EQ(worlds.size(), std::size(want));
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     EXPECT_EQ(worlds[k].checksum(), want[k])

@@ -1,0 +1,661 @@
+// The player record and the move records it embeds: round trips of a player in every action kind,
+// and the readers' edges as bytes written out by hand.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "kovo_sim/snapshot/snapshot.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kovo_sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using body::player::Action;
+using body::player::Player;
+using snapshot::Reader;
+using snapshot::Writer;
+
+// A record's bytes split around one named field of its list: the fields before it and after it.
+template <class R>
+struct Split {
+  const R& record;
+  std::string_view name;
+  Writer before;
+  Writer after;
+  bool seen = false;
+  template <class F, class C>
+  void operator()(const F& f, const C& c) {
+    if constexpr (!std::is_same_v<C, snapshot::code::Unstored>) {
+      if (f.name == name) {
+        seen = true;
+        return;
+      }
+      c.write(seen ? after : before, f.of(record));
+    }
+  }
+};
+
+// The bytes of `record` with field `name` written as `field`.
+template <class R>
+Bytes with_field(const R& record, std::string_view name, const Bytes& field) {
+  Split<R> s{record, name, {}, {}};
+  R::fields(s);
+  EXPECT_TRUE(s.seen) << name;
+  Bytes out = s.before.bytes();
+  out.insert(out.end(), field.begin(), field.end());
+  out.insert(out.end(), s.after.bytes().begin(), s.after.bytes().end());
+  return out;
+}
+
+// The bytes that field `name` of `record` is written as.
+template <class R>
+Bytes field_bytes(const R& record, std::string_view name) {
+  Split<R> s{record, name, {}, {}};
+  R::fields(s);
+  Writer whole;
+  snapshot::write_fields(whole, record);
+  const Bytes& all = whole.bytes();
+  return Bytes(all.begin() + static_cast<std::ptrdiff_t>(s.before.bytes().size()),
+               all.end() - static_cast<std::ptrdiff_t>(s.after.bytes().size()));
+}
+
+Bytes uv(std::uint64_t v) {
+  Writer w;
+  w.uv(v);
+  return w.bytes();
+}
+Bytes zz(std::int64_t v) {
+  Writer w;
+  w.zz(v);
+  return w.bytes();
+}
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+template <class T, class In>
+std::string error_of(In in, const Bytes& bytes) {
+  Reader r(bytes);
+  const auto got = in(r);
+  return got ? std::string("(read fine)") : got.error().to_string();
+}
+
+kovo_base::Result<Player> whole_player_in(Reader& r) {
+  auto p = snapshot::player_in(r);
+  if (p && r.remaining() != 0) return snapshot::refuse("{} bytes left", r.remaining());
+  return p;
+}
+
+std::string player_error(const Bytes& bytes) { return error_of<Player>(whole_player_in, bytes); }
+
+Player player_from(const Bytes& bytes) {
+  Reader r(bytes);
+  auto p = whole_player_in(r);
+  EXPECT_TRUE(p) << p.error();
+  return p ? *p : Player{};
+}
+
+Bytes bytes_of(const Player& p) {
+  Writer w;
+  snapshot::player(w, p);
+  return w.bytes();
+}
+
+void expect_round_trip(const Player& p) {
+  const Bytes first = bytes_of(p);
+  const Player back = player_from(first);
+  EXPECT_EQ(back, p) << fields::diff(back, p).value_or("");
+  EXPECT_EQ(bytes_of(back), first);
+}
+
+body::trick::Run busy_run() {
+  body::trick::Run run;
+  run.pc = 7;
+  run.count = -128;
+  run.tick = 32767;
+  run.record = 65535;
+  run.frame = -0.0f;
+  run.int_frame = -32768;
+  run.span = body::trick::Span{true, 65535, 65535, 0.25f, 9, 0, 3};
+  run.landing = 12;
+  run.flight = 4;
+  run.left = run.handed = run.side = run.done = true;
+  run.land_at = 40;
+  run.join = std::pair<std::uint8_t, std::uint8_t>{1, 255};
+  run.outer = std::pair<std::uint8_t, std::uint8_t>{0, 7};
+  run.hang = true;
+  run.asked = true;
+  run.before = 3;
+  return run;
+}
+
+// One action of every kind, each with every optional part present.
+std::vector<Action> every_action() {
+  using namespace body::player;
+  const body::ClipRef clip = body::ClipAt{65535, 2.5f};
+  Shooting shot{1, 0.5f, 2, true, 65535, 35, 1, 2, 3, 4, 5, 6};
+  Dunking dunk{1, 0.75f, {1, 2}, {3, 4}, DunkStyle::Putback, true, 300, 7, 8, 137, true};
+  Layup layup{0, 0.25f, {-1, -2}, {-3, -4}, 17, 9, 10, 11};
+  PumpFake fake{0.125f, 35, 9};
+  Passing pass{1.5f, 92, 14};
+  Stealing steal{0.5f, true, body::swipe::Swipe{4, 65535, clip, 65535, true},
+                 body::counter::Stance{3, busy_run(), clip, std::numeric_limits<std::int32_t>::min()}};
+  body::block::Jump jump{14, true, clip, 65535, -5, 0.3f, {0.1f, -0.1f}, true, 6, 65535, 65535, true};
+  Jumping jumping{0.2f, true, jump};
+  Trick trick;
+  trick.id = TrickIdentity{10, 65535, 2, 254};
+  trick.play.run = busy_run();
+  trick.play.drift = {0.5f, 0.25f};
+  trick.play.word = std::numeric_limits<std::int32_t>::max();
+  trick.play.row = 200;
+  trick.play.window = 3;
+  trick.play.faked = 254;
+  trick.play.from = clip;
+  body::trick::Reacting reacting;
+  reacting.script = 86;
+  reacting.run = busy_run();
+  reacting.from = clip;
+  reacting.drift = {1, 2};
+  reacting.vy = 0.5f;
+  reacting.up = true;
+  reacting.window = 5;
+  Stumbling stumble{0.5f, 1.25f, reacting};
+  Dive dive{1, 65535};
+  Scoop scoop{body::touch::Scooping{busy_run(), clip, -1024}};
+  TipJump tip{2, 65535, 0.4f, {0.1f, 0.2f}, true};
+  ReboundJump rebound{16, 65535, 0.4f, {0.1f, 0.2f}, true, 9, 65535, true, true, clip, 65535, -3};
+  return {Action{None{}}, Action{shot},  Action{dunk},    Action{layup},  Action{fake},
+          Action{pass},   Action{steal}, Action{jumping}, Action{trick},  Action{stumble},
+          Action{dive},   Action{scoop}, Action{tip},     Action{rebound}};
+}
+
+// A player with a non-default value in every stored field.
+Player busy_player() {
+  Player p(1, {12.5f, -3.25f}, 1.5f);
+  p.ratings[3] = 0.0f;
+  p.ratings[9] = 1.0f;
+  p.reach = 11.0f;
+  p.speed = 21.0f;
+  p.locomotion = 3;
+  p.action_buttons = 65535;
+  std::array<body::player::TrickIdentity, 11> slots{};
+  for (std::uint8_t k = 0; k < 11; ++k) slots[k] = {k, static_cast<std::uint16_t>(60 + k), 2, std::nullopt};
+  slots[4].equipped_row = 54;
+  p.native_tricks = slots;
+  p.native_dunks = 0x7FF;
+  p.height = 2.5f;
+  p.turbo = 0.25f;
+  p.gait.previous = body::player::GaitChannel::Previous{65535, 3.5f};
+  p.gait.record = 65535;
+  p.gait.phase = 4.5f;
+  p.gait.frame = 4;
+  p.gait.frame_step = 0.5f;
+  p.gait.blend = 6;
+  p.gait.facing1024 = 1023;
+  p.gait.class_bits = 0x1000;
+  p.gait.clips = {700, 701};
+  p.gait.stride = 0.6f;
+  p.gait.low = 0.1f;
+  p.gait.high = 0.4f;
+  p.gait.clip = 704;
+  p.gait.holding = 1;
+  p.gait.moving = true;
+  p.gait.side = 1;
+  p.gait.mark = 1;
+  p.pass_kind = 0xFFFFFFFF;
+  p.received_flight = -1;
+  p.weight = 65535;
+  p.body_scales = std::array<float, 3>{1.1f, 0.9f, 1.0f};
+  p.rise = 0.125f;
+  p.catch_wait = 65535;
+  p.fumble = true;
+  p.fumble_delay = 30;
+  p.cooldown = 65535;
+  p.tick_flag = 1;
+  p.stand = body::player::Stand{58, busy_run(), body::ClipAt{3, 1.5f},
+                                body::player::Stand::Plant{1, 2, 0.5f, -0.5f}};
+  p.timer = 65535;
+  p.body_flags = {1, 0, 1, 1};
+  p.box_out = {std::uint8_t{254}, std::uint8_t{0}};
+  p.face_time = std::numeric_limits<std::int32_t>::max();
+  p.head_look.bits = 7;
+  p.head_look.picks = 15;
+  p.head_look.target = 5;
+  p.head_look.value = -9;
+  p.head_look.player = 4;
+  p.head_look.word = 0xFFFFFFFF;
+  p.head_look.aim = body::player::HeadLook::Aim{3, 0, {36.75f, 11.956775f, 0.0f}};
+  p.head_look.serial = 65535;
+  p.move_mark = 1;
+  p.hold_state = 255;
+  p.channel_start = body::player::ChannelStart{body::ClipAt{9, 0.5f}, 0xFFFFFFFF, 1, 1};
+  p.course = -1.0f;
+  p.heading = 2.0f;
+  p.lock_state = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), 5, -5};
+  p.facing_history = {1, -2, 3, std::numeric_limits<std::int32_t>::min(), 5, 6, 7};
+  p.flight.velocity = {0.1f, 0.2f, 0.3f};
+  p.flight.word = 0xFFFFFFFF;
+  p.flight.mark = -32768;
+  p.flight.second = {1, 2, 3};
+  p.flight.script = 0xFFFFFFFF;
+  p.flight.value = -7;
+  p.flight.bytes = {1, 2};
+  p.flight.third = {4, 5, 6};
+  p.flight.scalar = 0.75f;
+  p.flight.counts = {65535, 65534};
+  p.flight.tail = {9, 8, 7, 6, 5, 1};
+  p.flight_mark = 1;
+  p.aim_point = {7.0f, 8.0f, 9.0f};
+  return p;
+}
+
+TEST(PlayerRecordTest, NewAndBusyPlayersRoundTripInEveryActionKind) {
+  expect_round_trip(Player{});
+  expect_round_trip(Player(1, {3.0f, 4.0f}, -2.0f));
+  const std::vector<Action> actions = every_action();
+  ASSERT_EQ(actions.size(), std::variant_size_v<body::player::ActionValue>);
+  for (std::size_t k = 0; k < actions.size(); ++k) {
+    SCOPED_TRACE(k);
+    Player p = busy_player();
+    p.action = actions[k];
+    expect_round_trip(p);
+  }
+}
+
+TEST(PlayerRecordTest, AbsentPartsAreSingleBytes) {
+  const Player p;
+  for (std::string_view name : {"stand", "channel_start", "native_tricks", "native_dunks", "body_scales"}) {
+    EXPECT_EQ(field_bytes(p, name), Bytes{0}) << name;
+  }
+  EXPECT_EQ(field_bytes(p, "action"), Bytes{0});
+  EXPECT_EQ(field_bytes(p, "box_out"), (Bytes{255, 255}));
+  Player q;
+  q.received_flight = -1;
+  EXPECT_EQ(field_bytes(q, "received_flight"), Bytes{1});
+  // A present stand writes its script, run, clip and plant tag.
+  q.stand = body::player::Stand{};
+  Writer run;
+  snapshot::run_out(run, body::trick::Run{});
+  EXPECT_EQ(field_bytes(q, "stand"), cat({{1, 0}, run.bytes(), {0, 0}}));
+}
+
+// One field of the player record given as bytes: what reads back, or the message.
+struct PlayerCase {
+  std::string_view field;
+  Bytes bytes;
+  std::string error;  // empty: reads back
+};
+
+TEST(PlayerRecordTest, FieldWidthsAndTags) {
+  const std::uint64_t u32_top = 0xFFFFFFFFull;
+  const std::vector<PlayerCase> cases{
+      {"locomotion", {3}, ""},
+      {"locomotion", {4}, "bad gait 4"},
+      {"action_buttons", uv(65535), ""},
+      {"action_buttons", uv(65536), "invalid action buttons"},
+      {"weight", uv(65535), ""},
+      {"weight", uv(65536), "invalid weight"},
+      {"catch_wait", uv(65536), "invalid bar"},
+      {"fumble_delay", uv(65536), "invalid fumble"},
+      {"cooldown", uv(65536), "invalid cooldown"},
+      {"timer", uv(65535), ""},
+      {"timer", uv(65536), "invalid stand count"},
+      {"pass_kind", uv(u32_top), ""},
+      {"pass_kind", uv(u32_top + 1), "invalid pass_kind"},
+      {"native_tricks", {2}, "bad native trick slots flag 2"},
+      {"native_dunks", cat({{1}, uv(65535)}), ""},
+      {"native_dunks", cat({{1}, uv(65536)}), "invalid dunk slots"},
+      {"native_dunks", {2}, "bad dunk slots flag 2"},
+      {"body_scales", {2}, "bad body flag 2"},
+      {"stand", {2}, "bad stand flag 2"},
+      {"channel_start", {2}, "bad channel start flag 2"},
+      {"channel_start", cat({{1}, uv(u32_top), {0, 1, 0}}), ""},
+      {"channel_start", cat({{1}, uv(u32_top + 1)}), "invalid channel script"},
+      {"fumble", {2}, "bad flag 2"},
+      {"received_flight", zz(std::int64_t{1} << 31), "value out of range"},
+      {"face_time", zz(std::int64_t{1} << 31), "value out of range"},
+      {"facing_history", cat({zz(-(std::int64_t{1} << 31) - 1), Bytes(6, 0)}), "value out of range"},
+      {"lock_state", cat({zz(std::numeric_limits<std::int64_t>::min()), zz(0), zz(0), zz(0)}), ""},
+  };
+  const Player base;
+  for (const PlayerCase& c : cases) {
+    SCOPED_TRACE(std::string(c.field));
+    const Bytes bytes = with_field(base, c.field, c.bytes);
+    if (c.error.empty()) {
+      const Player back = player_from(bytes);
+      EXPECT_EQ(bytes_of(back), bytes);
+    } else {
+      EXPECT_EQ(player_error(bytes), c.error);
+    }
+  }
+}
+
+TEST(PlayerRecordTest, OptionalBytesTake255AsNone) {
+  const Player base;
+  const Player partners = player_from(with_field(base, "box_out", {254, 0}));
+  EXPECT_EQ(partners.box_out[0], std::optional<std::uint8_t>{254});
+  EXPECT_EQ(partners.box_out[1], std::optional<std::uint8_t>{0});
+  Player look = base;
+  look.head_look.player = 255;  // no faithful form: reads back as none
+  EXPECT_EQ(player_from(bytes_of(look)).head_look.player, std::nullopt);
+}
+
+// One field of the gait channel or head look given as bytes.
+template <class R, class In>
+void expect_cases(const R& base, In in, const std::vector<PlayerCase>& cases) {
+  for (const PlayerCase& c : cases) {
+    SCOPED_TRACE(std::string(c.field));
+    const Bytes bytes = with_field(base, c.field, c.bytes);
+    Reader r(bytes);
+    const auto got = in(r);
+    if (c.error.empty()) {
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(r.remaining(), 0u);
+      Writer again;
+      snapshot::write_fields(again, *got);
+      EXPECT_EQ(again.bytes(), bytes);
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().to_string(), c.error);
+    }
+  }
+}
+
+TEST(PlayerRecordTest, GaitChannelEdges) {
+  const std::uint64_t u32_top = 0xFFFFFFFFull;
+  expect_cases(body::player::GaitChannel{}, snapshot::gait_channel_in,
+               {
+                   {"clip", uv(65535), ""},
+                   {"clip", uv(65536), "invalid gait row"},
+                   {"clips", cat({uv(65535), uv(65536)}), "invalid gait row"},
+                   {"class_bits", uv(u32_top), ""},
+                   {"class_bits", uv(u32_top + 1), "invalid gait family"},
+                   {"record", {2}, "bad gait record flag 2"},
+                   {"record", cat({{1}, uv(65535)}), ""},
+                   {"record", cat({{1}, uv(65536)}), "invalid gait record"},
+                   {"previous", {2}, "bad gait blend flag 2"},
+                   {"previous", cat({{1}, uv(65536)}), "invalid gait row"},
+                   {"holding", {2}, "bad flag 2"},
+               });
+}
+
+kovo_base::Result<body::player::HeadLook> head_look_in(Reader& r) {
+  body::player::HeadLook look;
+  KOVO_TRY_VOID(snapshot::read_fields(r, look));
+  return look;
+}
+
+TEST(PlayerRecordTest, HeadLookAndLookAimEdges) {
+  const std::uint64_t u32_top = 0xFFFFFFFFull;
+  const std::array<std::uint8_t, 4> f1{0, 0, 0x80, 0x3F};  // 1.0f
+  expect_cases(body::player::HeadLook{}, head_look_in,
+               {
+                   {"word", uv(u32_top), ""},
+                   {"word", uv(u32_top + 1), "invalid look bits"},
+                   {"serial", uv(65535), ""},
+                   {"serial", uv(65536), "invalid look picks"},
+                   {"aim", {1, 200}, ""},
+                   {"aim", {2, 1}, ""},
+                   {"aim", {2, 2}, "bad flag 2"},
+                   {"aim", cat({{3}, Bytes(f1.begin(), f1.end()), Bytes(8, 0)}), ""},
+                   {"aim", {4}, ""},
+                   {"aim", {5}, ""},
+                   {"aim", {6}, "bad look aim 6"},
+                   {"target", zz(-1), ""},
+               });
+  // Kind 0 is no aim.
+  const Bytes none{0};
+  Reader r(none);
+  EXPECT_EQ(snapshot::look_aim_in(r).value(), std::nullopt);
+}
+
+// --- The action record ---
+
+Bytes action_bytes(const Action& a) {
+  Writer w;
+  snapshot::action_out(w, a);
+  return w.bytes();
+}
+
+std::string action_error(const Bytes& bytes) { return error_of<Action>(snapshot::action_in, bytes); }
+
+Action action_from(const Bytes& bytes) {
+  Reader r(bytes);
+  auto a = snapshot::action_in(r);
+  EXPECT_TRUE(a) << a.error();
+  EXPECT_EQ(r.remaining(), 0u);
+  return a ? *a : Action{};
+}
+
+TEST(ActionRecordTest, TagsAreTheSnapshotsOwnCodes) {
+  // Declared order None .. ReboundJump; Dive, Scoop, TipJump and ReboundJump skip tag 10.
+  const std::vector<Action> actions = every_action();
+  const std::array<std::uint8_t, 14> tags{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 14, 12, 13};
+  for (std::size_t k = 0; k < actions.size(); ++k) {
+    const Bytes b = action_bytes(actions[k]);
+    EXPECT_EQ(b[0], tags[k]) << k;
+    EXPECT_EQ(action_from(b), actions[k]) << k;
+  }
+  EXPECT_EQ(action_bytes(Action{}), Bytes{0});
+  EXPECT_EQ(action_error({10}), "bad action 10");
+  EXPECT_EQ(action_error({15}), "bad action 15");
+  // A shot written out whole: tag, uv hoop, elapsed, level, fade, uv tick, seven script bytes.
+  const Action shot{body::player::Shooting{1, 1.0f, 2, true, 300, 3, 4, 5, 6, 7, 8, 9}};
+  EXPECT_EQ(action_bytes(shot), (Bytes{1, 1, 0, 0, 0x80, 0x3F, 2, 1, 0xAC, 0x02, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// The action's bytes with the uv written for the marker value `mark` replaced by `with`.
+Bytes replaced(const Action& a, std::uint64_t mark, const Bytes& with) {
+  Bytes b = action_bytes(a);
+  const Bytes m = uv(mark);
+  const auto at = std::search(b.begin(), b.end(), m.begin(), m.end());
+  EXPECT_NE(at, b.end());
+  const auto pos = at - b.begin();
+  b.erase(at, at + static_cast<std::ptrdiff_t>(m.size()));
+  b.insert(b.begin() + pos, with.begin(), with.end());
+  return b;
+}
+
+// A tick of 0x1234 marks the field in each kind; kinds keeping its low 16 bits read 65536 as 0
+// and 65537 as 1, kinds checking it refuse 65536.
+TEST(ActionRecordTest, TicksKeptAsLow16BitsOrChecked) {
+  using namespace body::player;
+  constexpr std::uint16_t kMark = 0x1234;
+  Shooting shot;
+  shot.tick = kMark;
+  Dunking dunk;
+  dunk.tick = kMark;
+  Layup layup;
+  layup.tick = kMark;
+  PumpFake fake;
+  fake.tick = kMark;
+  Passing pass;
+  pass.tick = kMark;
+  ReboundJump rebound;
+  rebound.tick = kMark;
+  for (const Action& a :
+       {Action{shot}, Action{dunk}, Action{layup}, Action{fake}, Action{pass}, Action{rebound}}) {
+    SCOPED_TRACE(a.index());
+    Action zero = a;
+    Action one = a;
+    std::visit(
+        [](auto& k) {
+          if constexpr (requires { k.tick; }) k.tick = 0;
+        },
+        static_cast<ActionValue&>(zero));
+    std::visit(
+        [](auto& k) {
+          if constexpr (requires { k.tick; }) k.tick = 1;
+        },
+        static_cast<ActionValue&>(one));
+    EXPECT_EQ(action_from(replaced(a, kMark, uv(65536))), zero);
+    EXPECT_EQ(action_from(replaced(a, kMark, uv(65537))), one);
+  }
+  Dive dive;
+  dive.tick = kMark;
+  TipJump tip;
+  tip.tick = kMark;
+  Stealing steal;
+  steal.swipe = body::swipe::Swipe{};
+  steal.swipe->tick = kMark;
+  Jumping jump;
+  jump.block = body::block::Jump{};
+  jump.block->tick = kMark;
+  const std::vector<std::pair<Action, std::string>> checked{
+      {Action{dive}, "invalid dive tick"},
+      {Action{tip}, "tip jump tick out of range"},
+      {Action{steal}, "invalid swipe tick"},
+      {Action{jump}, "invalid block tick"},
+  };
+  for (const auto& [a, message] : checked) {
+    EXPECT_EQ(action_error(replaced(a, kMark, uv(65535))), "(read fine)") << message;
+    EXPECT_EQ(action_error(replaced(a, kMark, uv(65536))), message);
+  }
+}
+
+TEST(ActionRecordTest, FieldEdges) {
+  using namespace body::player;
+  // Every byte below is the first of its record after the tag.
+  const Bytes f0(4, 0);
+  const Bytes p0 = cat({f0, f0});
+  struct Case {
+    std::string_view what;
+    Bytes bytes;
+    std::string error;
+  };
+  Writer run;
+  snapshot::run_out(run, body::trick::Run{});
+  const Bytes run0 = run.bytes();
+  const std::vector<Case> cases{
+      // Dunk: hoop, elapsed, from, to, style, layup, tick, release, end, row, hang.
+      {"dunk style 2", cat({{2, 0}, f0, p0, p0, {2, 0, 0, 0, 0, 0, 0}}), ""},
+      {"dunk style 3", cat({{2, 0}, f0, p0, p0, {3}}), "bad dunk style 3"},
+      {"hang 2 is true", cat({{2, 0}, f0, p0, p0, {0, 0, 0, 0, 0, 0, 2}}), ""},
+      {"hang 3", cat({{2, 0}, f0, p0, p0, {0, 0, 0, 0, 0, 0, 3}}), "bad hang flag 3"},
+      // Tip jump: script, tick, vy, drift, up.
+      {"tip up 2", cat({{12, 0, 0}, f0, p0, {2}}), "bad tip jump flag 2"},
+      // Rebound jump: script, tick, vy, drift, up.
+      {"rebound up 2", cat({{13, 0, 0}, f0, p0, {2}}), "bad flag 2"},
+      {"rebound clip flag", cat({{13, 0, 0}, f0, p0, {0, 0, 0, 0, 0, 2}}), "bad rebound clip flag 2"},
+      {"rebound clip", cat({{13, 0, 0}, f0, p0, {0, 0, 0, 0, 0, 1}, uv(65536)}), "invalid rebound clip"},
+      {"rebound airtime", cat({{13, 0, 0}, f0, p0, {0, 0, 0, 0, 0, 0}, uv(65536)}),
+       "invalid rebound airtime"},
+      // Stealing: elapsed, counter, swipe tag, swipe (script, record, clip ...), stance tag.
+      {"swipe flag", cat({{6}, f0, {0, 2}}), "bad swipe flag 2"},
+      {"swipe record", cat({{6}, f0, {0, 1, 0}, uv(65536)}), "invalid swipe record"},
+      {"swipe clip flag", cat({{6}, f0, {0, 1, 0, 0, 2}}), "bad swipe clip flag 2"},
+      {"swipe clip", cat({{6}, f0, {0, 1, 0, 0, 1}, uv(65536)}), "invalid swipe clip"},
+      {"stance flag", cat({{6}, f0, {0, 0, 2}}), "bad stance flag 2"},
+      {"stance facing 2^31", cat({{6}, f0, {0, 0, 1, 0}, run0, {0}, zz(std::int64_t{1} << 31)}),
+       "invalid stance facing"},
+      {"stance facing -2^31", cat({{6}, f0, {0, 0, 1, 0}, run0, {0}, zz(-(std::int64_t{1} << 31))}), ""},
+      // Jumping: elapsed, high, block tag, block (script, branch, clip ...).
+      {"block flag", cat({{7}, f0, {0, 2}}), "bad block flag 2"},
+      {"block clip flag", cat({{7}, f0, {0, 1, 0, 0, 2}}), "bad block clip flag 2"},
+      {"block clip", cat({{7}, f0, {0, 1, 0, 0, 1}, uv(65536)}), "invalid block clip"},
+      {"block airtime", cat({{7}, f0, {0, 1, 0, 0, 0, 0, 0}, f0, p0, {0, 0}, uv(65536)}),
+       "invalid block airtime"},
+      {"block flight", cat({{7}, f0, {0, 1, 0, 0, 0, 0, 0}, f0, p0, {0, 0, 0}, uv(65536)}),
+       "invalid block flight"},
+      // Trick: identity (slot, script, level, row), play (run, drift, word ...).
+      {"trick script", cat({{8, 0}, uv(65536)}), "invalid trick script"},
+      {"play word 2^31", cat({{8, 0, 0, 0, 0}, run0, p0, zz(std::int64_t{1} << 31)}), "value out of range"},
+      // Stumbling: elapsed, duration, reaction tag.
+      {"reaction flag", cat({{9}, f0, f0, {2}}), "bad reaction flag 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(action_error(c.bytes), c.error.empty() ? "(read fine)" : c.error) << c.what;
+  }
+  const Action hung = action_from(cat({{2, 0}, f0, p0, p0, {0, 0, 0, 0, 0, 0, 2}}));
+  EXPECT_EQ(hung.get_if<Dunking>()->hang, std::optional<bool>{true});
+  const Action putback = action_from(cat({{2, 0}, f0, p0, p0, {2, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(putback.get_if<Dunking>()->style, DunkStyle::Putback);
+}
+
+TEST(TrickIdentityRecordTest, RowsAndFakesOf255HaveNoFaithfulForm) {
+  for (const std::uint8_t row : {0, 54, 254}) {
+    Writer w;
+    snapshot::trick_identity_out(w, {1, 20, 3, row});
+    EXPECT_EQ(w.bytes(), (Bytes{1, 20, 3, static_cast<std::uint8_t>(row + 1)}));
+    Reader r(w.bytes());
+    EXPECT_EQ(snapshot::trick_identity_in(r)->equipped_row, std::optional<std::uint8_t>{row});
+  }
+  Writer w;
+  snapshot::trick_identity_out(w, {1, 20, 3, 255});
+  EXPECT_EQ(w.bytes(), (Bytes{1, 20, 3, 0}));
+  Reader r(w.bytes());
+  EXPECT_EQ(snapshot::trick_identity_in(r)->equipped_row, std::nullopt);
+
+  body::player::Trick trick;
+  trick.play.faked = 255;
+  const Action back = action_from(action_bytes(Action{trick}));
+  EXPECT_EQ(back.get_if<body::player::Trick>()->play.faked, std::nullopt);
+}
+
+// --- Flight and trick-run records ---
+
+TEST(FlightRecordTest, LandingAndWidths) {
+  body::player::Flight f;
+  Writer w;
+  snapshot::flight_out(w, f);
+  // Velocity (12 bytes), flags 0, then the landing -1 as the single byte 1.
+  EXPECT_EQ(w.bytes()[12], 0);
+  EXPECT_EQ(w.bytes()[13], 1);
+  const Bytes head(w.bytes().begin(), w.bytes().begin() + 13);
+  const auto error = [&](const Bytes& rest) {
+    return error_of<body::player::Flight>(snapshot::flight_in, cat({head, rest}));
+  };
+  const Bytes v0(12, 0);
+  EXPECT_EQ(error(zz(32768)), "invalid landing");
+  EXPECT_EQ(error(zz(std::int64_t{1} << 31)), "value out of range");
+  EXPECT_EQ(error(cat({zz(-32768), v0, uv(0xFFFFFFFFull + 1)})), "invalid flight script");
+  const Bytes to_counts = cat({zz(-1), v0, {0, 0, 0, 0}, v0, {0}, Bytes(4, 0), {0, 0, 0, 0}});
+  EXPECT_EQ(error(cat({to_counts, uv(65536)})), "invalid flight airtime");
+  EXPECT_EQ(error(cat({to_counts, {0}, uv(65536)})), "invalid flight updates aloft");
+  EXPECT_EQ(error(cat({to_counts, {0, 0, 2}})), "bad flag 2");
+  EXPECT_EQ(error(cat({to_counts, {0, 0, 1}})), "(read fine)");
+  const Bytes big_flags = cat({Bytes(12, 0), uv(0xFFFFFFFFull + 1)});
+  EXPECT_EQ((error_of<body::player::Flight>(snapshot::flight_in, big_flags)), "invalid flight flags");
+}
+
+TEST(RunRecordTest, CountsClocksAndOptionalRecords) {
+  Writer w;
+  snapshot::run_out(w, body::trick::Run{});
+  const Bytes fresh = w.bytes();  // pc, count, tick, record, ...
+  const auto with = [&](std::size_t at, std::size_t len, const Bytes& bytes) {
+    Bytes b = fresh;
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + len));
+    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+    return error_of<body::trick::Run>(snapshot::run_in, b);
+  };
+  EXPECT_EQ(with(1, 1, zz(-128)), "(read fine)");
+  EXPECT_EQ(with(1, 1, zz(127)), "(read fine)");
+  EXPECT_EQ(with(1, 1, zz(128)), "script count out of range");
+  EXPECT_EQ(with(1, 1, zz(std::int64_t{1} << 31)), "value out of range");
+  EXPECT_EQ(with(2, 1, zz(-32768)), "(read fine)");
+  EXPECT_EQ(with(2, 1, zz(32768)), "script clock out of range");
+  EXPECT_EQ(with(3, 1, uv(65536)), "(read fine)");
+  EXPECT_EQ(with(3, 1, uv(65537)), "script record out of range");
+  body::trick::Run top;
+  top.record = 65535;
+  Writer t;
+  snapshot::run_out(t, top);
+  EXPECT_EQ(Bytes(t.bytes().begin() + 3, t.bytes().begin() + 6), uv(65536));
+  Reader r(t.bytes());
+  EXPECT_EQ(snapshot::run_in(r)->record, std::optional<std::uint16_t>{65535});
+  // The outer pair's tag fails with the join's text: pc .. land_at, join 0, outer 2.
+  const std::size_t outer_at = fresh.size() - 4;  // outer, hang, asked, before
+  EXPECT_EQ(with(outer_at, 1, {2}), "bad join flag 2");
+}
+
+}  // namespace
+}  // namespace kovo_sim
