@@ -451,7 +451,8 @@ struct Player {
   bool fumble = false;
   std::uint16_t fumble_delay = 0;
   std::uint16_t cooldown = 0;
-  // 1 while a celebration waits for him (started once he stands on the floor in a dead ball).
+  // 1 while a basket's celebration waits for him as the last scorer: set at the tick's end, started
+  // and cleared once he stands on the floor in a dead ball.
   std::uint8_t tick_flag = 0;
   std::optional<Stand> stand;
   std::uint16_t timer = 0;
@@ -476,8 +477,6 @@ struct Player {
   // --- Extras ---
   bool press_latch = false;
   std::uint16_t press_window = 0;
-  // 1 once a basket's celebration is due for him as the last scorer.
-  std::uint8_t celebrate_grounded = 0;
   // The frame limit of his script replays (0xFFFF none): a landing tick a flight asks for.
   std::uint16_t script_limit = 0xFFFF;
   // Set by the steps of his running move, cleared when his action is None.
@@ -538,7 +537,6 @@ struct Player {
     v(field("aim_point", &Player::aim_point), F32{});
     v(field("press_latch", &Player::press_latch), Unstored{});
     v(field("press_window", &Player::press_window), Unstored{});
-    v(field("celebrate_grounded", &Player::celebrate_grounded), Unstored{});
     v(field("script_limit", &Player::script_limit), Unstored{});
     v(field("move_busy", &Player::move_busy), Unstored{});
     v(field("clip704_gait", &Player::clip704_gait), Unstored{});

@@ -86,6 +86,22 @@ TEST(BeforeLegs, ACelebrationWaitsForTheFloorAndForALiveReactionToEnd) {
   EXPECT_EQ(live.players[0].tick_flag, 1);
 }
 
+// The mark the tick's end leaves on the last scorer is the one the player loop reads: the scorer
+// celebrates once he is down in the dead ball.
+TEST(BeforeLegs, TheLastScorerMarkedAtTheTicksEndCelebratesOnTheFloor) {
+  World w = posed_world({{0, 10.0f, 0.0f}, {1, -10.0f, 0.0f}});
+  w.last_scorer = 1;
+  tick::phase_results(w, rules::game_phase::PhaseResult{.celebrate = true});
+  w.phase.state = 6;
+  tick::Tick t = tick_of(w);
+  tick::before_legs(w, 1, t);
+  EXPECT_EQ(w.players[1].tick_flag, 0);
+  const auto* s = w.players[1].action.get_if<body::player::Stumbling>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->reaction);
+  EXPECT_TRUE(w.players[0].action.is_none());
+}
+
 TEST(BeforeLegs, NotesTheTrickAndClearsThePostUpGaitOfABusyPlayer) {
   World w = posed_world({{0, 10.0f, 0.0f}});
   w.players[0].clip704_gait = 1;

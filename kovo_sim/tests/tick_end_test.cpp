@@ -94,7 +94,7 @@ TEST(PhaseResults, TheBackCourtAndTheCelebrationMark) {
   w.last_scorer = 2;
   tick::phase_results(w, PhaseResult{.celebrate = true, .back_court = true});
   EXPECT_EQ(w.restart_seen, 2);
-  EXPECT_EQ(w.players[2].celebrate_grounded, 1);
+  EXPECT_EQ(w.players[2].tick_flag, 1);
   EXPECT_TRUE(w.events.empty());
 }
 

@@ -229,7 +229,7 @@ void phase_results(World& w, const rules::game_phase::PhaseResult& result) {
   if (result.restart_done && w.restart == 1) w.finish_restart();
   if (result.celebrate && w.last_scorer) {
     w.check_player(*w.last_scorer);
-    w.players[*w.last_scorer].celebrate_grounded = 1;
+    w.players[*w.last_scorer].tick_flag = 1;
   }
   if (result.over_entered && w.restart == 2) {
     if (const auto scorer = w.last_scorer) {
