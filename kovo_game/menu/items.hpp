@@ -1,0 +1,49 @@
+// The item labels of the top page: the rows its cursor moves over, in row order. Navigation
+// wraps and clamps the cursor by their count; the plain drawing shows them. An empty list means
+// the page manages its own rows.
+//
+// Pages whose rows come from the views of the career, created-player, created-team, team grid,
+// soundtrack and online screens list nothing until those views exist.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kovo_game/audio.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/options.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+#include "kovo_game/users.hpp"
+
+namespace kovo_game::menu {
+
+// What the labels are read from.
+struct ItemSources {
+  const Menus& menus;
+  const setup::Disc& disc;
+  const setup::MatchSetup& setup;
+  const story::Save& save;
+  const options::Options& options;
+  const audio::AudioSettings& volumes;
+  bool vibration = true;
+};
+
+[[nodiscard]] std::vector<std::string> items(const Page& page, const ItemSources& from);
+
+// The saved user names seat `seat` may choose: every saved name but the other seats' names.
+[[nodiscard]] std::vector<std::string> saved_names(const story::Save& save, const setup::MatchSetup& setup,
+                                                   std::size_t seat);
+
+// The four seat columns of ChooseSides (by controller) and of the other pages (by seat).
+[[nodiscard]] std::array<users::Column, 4> user_columns(const Menus& menus, const setup::MatchSetup& setup,
+                                                        const story::Save& save);
+
+// A court row: the court's name padded to 20 characters, a space and its second line.
+[[nodiscard]] std::string court_row(const kovo_assets::db::Court& court);
+// A listed online match: both texts (read lossily, cut to 32 characters), the people and state.
+[[nodiscard]] std::string match_row(const kovo_net::netplay::protocol::MatchInfo& match);
+
+}  // namespace kovo_game::menu

@@ -1,0 +1,260 @@
+// The front end's state: the page stack and the working state of the pages, one engine resource.
+//
+// The stack holds (page, cursor) entries, the top last, and is never empty: at start it is
+// (Title, 0) alone, Back never pops the last entry, and a reader that finds it empty throws
+// kovo_base::Panic("never empty"). Pages never call each other; they leave requests here (the
+// page to open after a match, a save dialog to run, a movie queue, a name being typed, record
+// repairs) for a later system of the menu chain to carry out.
+//
+// Code outside the front end changes the menus only through the operations below: the results
+// screen sets `return_page` and calls `offer_update`, the online lobby calls `begin_online_pick`
+// and `mirror_side`, a page that changed saved data calls `save_to_card` or `card_work`, the
+// attract demo reads `busy` and calls `reset_to_title`, and the audio front end takes
+// `pending_sound`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kovo_game/cheats.hpp"
+#include "kovo_game/choose.hpp"
+#include "kovo_game/controls.hpp"
+#include "kovo_game/menu/page.hpp"
+#include "kovo_game/online.hpp"
+#include "kovo_game/options.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+#include "kovo_net/netplay/protocol.hpp"
+
+namespace kovo_game::menu {
+
+struct Entry {
+  Page page;
+  std::uint64_t cursor = 0;  // the item under the cursor
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+using Stack = std::vector<Entry>;
+
+// The top entry; throws kovo_base::Panic("never empty") on an empty stack.
+[[nodiscard]] const Entry& top(const Stack& stack);
+[[nodiscard]] Entry& top(Stack& stack);
+// The entry beneath a dialog on top; none when the top is no dialog or stands alone.
+[[nodiscard]] std::optional<Entry> under_dialog(const Stack& stack);
+
+// Card job kinds: the save a page asks for after changing the game data, Save and Load on the
+// game data page, and the save after a deletion.
+namespace job {
+inline constexpr std::uint8_t kSaveChanges = 1, kSave = 2, kLoad = 3, kSaveAfterDelete = 4;
+}
+
+// A save, load or delete dialog to run, with the stack to show again after it.
+struct CardJob {
+  std::uint8_t kind = job::kSaveChanges;
+  Stack stack;
+  friend bool operator==(const CardJob&, const CardJob&) = default;
+};
+
+// The Update Team offer of a finished city-event match.
+struct UpdateTeam {
+  std::vector<std::uint16_t> players;  // the candidates
+  std::uint64_t event = 0;             // the city event 0..16 whose match made the offer
+  std::uint64_t position = 0;          // the chosen crew position
+  std::optional<std::uint16_t> player;
+  std::uint32_t word = 0;
+  friend bool operator==(const UpdateTeam&, const UpdateTeam&) = default;
+};
+
+// The cheat entry of each device (a resource of its own); callers walk it in the order of
+// Menus::devices.
+struct CheatEntries {
+  std::vector<std::pair<controls::Device, cheats::EntryState>> entries;
+
+  [[nodiscard]] cheats::EntryState& of(const controls::Device& device);
+  void clear() { entries.clear(); }
+  friend bool operator==(const CheatEntries&, const CheatEntries&) = default;
+};
+
+// The move editor's working state; reset the same way whenever the editor opens.
+struct MovesState {
+  static constexpr std::uint8_t kNoAnswer = 255;
+  std::uint64_t slot_scroll = 0;
+  std::uint64_t list_scroll = 0;
+  // The answer of the last selection: 0 may buy, 1 not enough points, 2 not available, 255 none.
+  std::uint8_t answer = kNoAnswer;
+  std::uint16_t answer_move = 0;
+  std::uint32_t answer_price = 0;
+  bool preview = false;
+  std::uint16_t preview_move = 0;
+  bool commit_on_leave = false;
+  friend bool operator==(const MovesState&, const MovesState&) = default;
+};
+
+// One seat's state on the name-entry page.
+struct NameEntry {
+  static constexpr std::uint8_t kChoosing = 0, kBrowsing = 1, kTyping = 2, kNamed = 3, kNoName = 4,
+                                kReady = 5;
+  std::uint8_t state = kChoosing;
+  std::uint8_t row = 1;  // choosing: 1 the name row, 0 the no-name row
+  std::uint64_t list_cursor = 0;
+  std::uint64_t list_scroll = 0;
+  friend bool operator==(const NameEntry&, const NameEntry&) = default;
+};
+
+// The sides an online team pick plays from this client, and whether it also chooses the court.
+struct OnlineSides {
+  std::vector<std::uint64_t> sides;
+  std::uint8_t court = 0;
+  friend bool operator==(const OnlineSides&, const OnlineSides&) = default;
+};
+
+// A run of consecutive entries of the film-room movie table.
+struct MovieRun {
+  std::uint64_t start = 0;
+  std::uint64_t length = 0;
+  friend bool operator==(const MovieRun&, const MovieRun&) = default;
+};
+
+// The players asking to join the crew.
+struct JoinState {
+  std::vector<std::uint32_t> players;
+  std::uint64_t position = 0;
+  std::uint8_t flags = 0;
+  friend bool operator==(const JoinState&, const JoinState&) = default;
+};
+
+// The reward-card page's view.
+struct RewardsView {
+  bool viewing = false;  // a card is shown full size
+  std::uint64_t card = 0;
+  std::uint64_t tab = 0;  // 0..5
+  std::uint64_t row = 0;  // 0..1
+  std::uint64_t column = 0;
+  std::uint64_t first_row = 0;
+  std::uint64_t info = 0;  // tab 5's info position 0..3
+  bool back = false;       // the back side is shown
+  friend bool operator==(const RewardsView&, const RewardsView&) = default;
+};
+
+// A remote side's choice in an online team pick.
+struct RemoteChoice {
+  std::uint64_t side = 0;
+  std::uint64_t team = 0;
+  std::vector<std::uint64_t> picks;  // player ids
+};
+
+struct Menus {
+  // Page stack and dialogs.
+  Stack stack{Entry{Page(PageKind::Title), 0}};
+  Stack frame_start_stack;  // the stack as navigation found it this frame
+  std::optional<CardJob> card_job;
+  std::optional<Stack> card_return;         // the live stack, put aside while a card dialog runs
+  std::optional<Page> return_page;          // opened when the front end is entered after a match
+  std::optional<std::uint64_t> ask_dialog;  // the select question's row: 0 Yes, 1 No
+  std::array<std::uint64_t, 2> ask_dialog_kind{};
+  bool help_held = false;
+  // A menu sound for the audio front end to play and clear.
+  std::optional<std::uint16_t> pending_sound;
+
+  // Devices.
+  std::vector<controls::Device> devices{controls::Device::keyboard()};  // keyboard, then every pad
+  std::vector<controls::Device> joined_devices;
+  std::uint8_t button_style = 0;  // of the device used last; 0 the keyboard
+
+  // Match set-up pages.
+  std::array<choose::Picker, 2> pickers{};  // the away picker first: side s is slot 1 - s
+  std::uint8_t career_pick = 0;             // 0 pick-up game, 1 league match, 2 city event
+  std::array<std::uint64_t, 2> team_scroll{};
+  std::uint64_t random_court_counter = 0;
+  std::optional<std::uint64_t> random_court;
+  std::optional<OnlineSides> online_sides;
+
+  // Career, created players and teams.
+  std::optional<UpdateTeam> update;
+  MovesState moves_state;
+  std::uint64_t layout_player = 0;  // 0..3
+  std::uint8_t layout_focus = 0;    // 0 Offense, 1 Defense, 2 Advanced
+  std::uint8_t wizard_step = 0;
+  std::vector<NameEntry> name_entries;
+  std::optional<std::uint64_t> typing_seat;
+  std::string typed_name;
+  bool league_after_names = false;
+  bool school_after_names = false;
+  bool game_data_stored = false;
+  // The crew team's texts typed on the crew page.
+  std::string crew_hometown;
+  std::string crew_name;
+
+  // Online pages.
+  std::vector<kovo_net::netplay::protocol::MatchInfo> matches;
+  bool online_setup = false;
+  std::uint8_t online_players = 6;
+  bool no_matches = false;
+  std::optional<online::OnlineArgs> online_start;
+  bool pick_finished = false;
+
+  // Working state of single pages.
+  bool premade_for_my_team = false;
+  std::optional<std::uint64_t> pending_career_slot;
+  JoinState join;
+  std::optional<MovieRun> movie_queue;
+  RewardsView rewards;
+  bool rewards_bought = false;
+  std::uint64_t editor_tab = 0;  // 0..4
+  std::uint64_t editor_scroll = 0;
+  std::uint64_t step8_scroll = 0;
+  std::optional<options::Options> options_snapshot;
+  std::uint64_t options_scroll = 0;
+  std::optional<options::Options> trax_snapshot;
+  std::uint64_t trax_scroll = 0;
+  std::optional<std::uint64_t> restore_player;
+  bool refresh_teams = false;
+  bool post_commit = false;
+  float transition_delay = 0.0f;
+  std::optional<bool> linked_override;
+
+  // -- The stack -------------------------------------------------------------------------------
+  [[nodiscard]] const Entry& top() const { return menu::top(stack); }
+  [[nodiscard]] Entry& top() { return menu::top(stack); }
+
+  // -- Requests from pages and from outside ------------------------------------------------------
+  // Queues the save of changed game data with the stack as this frame began, so the dialog
+  // returns to the pages seen when the save was asked for; a queued job is replaced.
+  void save_to_card();
+  // Queues card job `kind` with the current stack.
+  void card_work(std::uint8_t kind);
+  // The results screen's Update Team offer for city event `event`: replaces any offer and opens
+  // UpdateTeam (stage 0) when the front end is next entered.
+  void offer_update(std::uint64_t event, std::vector<std::uint16_t> players);
+  // Resets the stack for an online team pick to Title, MainMenu, OnlineMenu and the first page of
+  // the pick: ChooseTeam for the first side played here, or ChooseCourt (row 6) for none. The
+  // sides are this client's own; a side other than 0 or 1 throws kovo_base::Panic.
+  void begin_online_pick(OnlineSides sides, const setup::MatchSetup& setup, const setup::Disc& disc,
+                         const story::Save& save);
+  // Writes the other client's choice into the set-up. The choice comes from the network: a side
+  // other than 0 or 1 changes nothing and logs one warning.
+  void mirror_side(const RemoteChoice& choice, setup::MatchSetup& setup, const setup::Disc& disc,
+                   const story::Story& story);
+
+  // -- The attract demo --------------------------------------------------------------------------
+  // The exit question is open or help is held.
+  [[nodiscard]] bool busy() const { return ask_dialog.has_value() || help_held; }
+  // Back to the title page alone with no question or help open, the move editor's answer cleared
+  // and the random court's counter at 0.
+  void reset_to_title();
+};
+
+// The locked-player test of a mirrored pick: ids 158..183 unless the story unlocked them.
+[[nodiscard]] bool mirror_locked(const story::Story& story, std::uint64_t player);
+
+// The front end's one notice line, shown on the help line; confirming on any page empties it.
+struct Message {
+  std::string text;
+  friend bool operator==(const Message&, const Message&) = default;
+};
+
+}  // namespace kovo_game::menu
