@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/latin1.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,30 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(kovo_base::equal_ignoring_ascii_case("roster.ros", "roster.ro"));
   EXPECT_FALSE(kovo_base::equal_ignoring_ascii_case("\xC3\xA9", "\xC3\x89"));
   EXPECT_FALSE(kovo_base::equal_ignoring_ascii_case("@", "`"));  // one apart from 'A' and 'a'
+}
+
+TEST(Latin1Upper, CapitalisesTheLatin1LettersAndLeavesTheRest) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"Bronx Bombers 3", "BRONX BOMBERS 3"},
+      {"\xC3\xA0\xC3\xA9\xC3\xBE", "\xC3\x80\xC3\x89\xC3\x9E"},  // à é þ -> À É Þ
+      {"\xC3\xB7", "\xC3\xB7"},                                  // ÷ stays
+      {"Stra\xC3\x9F"
+       "e",
+       "STRASSE"},                                                       // ß -> SS
+      {"\xC3\xBF", "\xC5\xB8"},                                          // ÿ -> Ÿ
+      {"\xC2\xB5", "\xCE\x9C"},                                          // µ -> Μ
+      {"\xC3\x80\xC2\xA0\xE2\x82\xAC", "\xC3\x80\xC2\xA0\xE2\x82\xAC"},  // capitals, NBSP, € stay
+      {"\xC3\x9F\xC3\x9F", "SSSS"},
+      {"a\xFF"
+       "b\xC3",
+       "A\xFF"
+       "B\xC3"},  // bytes that are not UTF-8 stay
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kovo_base::latin1_upper(c.in), c.out) << kovo_base::debug_quote(c.in);
 }
 
 struct LossyCase {

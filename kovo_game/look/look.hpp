@@ -115,6 +115,13 @@ struct Caps {
   glm::vec2 size{0.0f};  // of the first
 };
 
+// The arrows beside a selected text: a left and a right picture of one size.
+struct Arrows {
+  ImageHandle left;
+  ImageHandle right;
+  glm::vec2 size{0.0f};
+};
+
 struct Look {
   std::vector<kovo_assets::font::Font> fonts;  // archive order; layouts name fonts by index
   std::optional<kovo_assets::font::Font> system_font;
@@ -130,6 +137,7 @@ struct Look {
   std::optional<std::array<ImageHandle, 2>> icon_pair;
   std::optional<ImageHandle> tint_shape;  // white with the frame's alpha, for tinting
   std::optional<PrematchArt> prematch;
+  std::optional<Arrows> arrows;  // none until the build cuts them from the disc
   glm::vec2 bullet_size{0.0f};
   glm::vec2 bullet_marked_size{0.0f};
   glm::vec2 row_star_size{0.0f};

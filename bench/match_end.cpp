@@ -1,0 +1,75 @@
+// The end of a match and the in-match dialogs: compiling every channel program of the sample
+// disc's executable (once at start: milliseconds), wrapping a 500-character text and building a
+// five-row dialog box with a warm label cache (per frame: microseconds).
+#include <string>
+#include <vector>
+
+#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/channel_programs.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/pause/dialog.hpp"
+#include "testkit/font_writer.hpp"
+#include "testkit/front_end_disc.hpp"
+#include "testkit/primary_disc.hpp"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_CompileChannelPrograms(benchmark::State& state) {
+  const auto disc = kovo_testkit::SamplePrimaryDisc::make();
+  std::size_t programs = 0;
+  for (auto _ : state) {
+    auto compiled = kovo_game::channel::Programs::compile(disc.executable);
+    if (!compiled) {
+      state.SkipWithError(compiled.error().to_string().c_str());
+      return;
+    }
+    programs = 0;
+    for (const auto& kind : compiled->kinds) programs += kind.size();
+    benchmark::DoNotOptimize(compiled);
+  }
+  state.counters["programs"] = static_cast<double>(programs);
+}
+BENCHMARK(BM_CompileChannelPrograms)->Unit(benchmark::kMillisecond);
+
+struct Drawing {
+  kovo_game::look::Look look;
+  kovo_game::boards::Gm gm;
+  kovo_game::look::Labels labels;
+  kovo_game::boards::Panels panels;
+  engine::Assets<engine::Image> images;
+
+  Drawing() {
+    auto font = kovo_assets::font::parse(kovo_testkit::block_font());
+    look.fonts = {*font, *font, *font};
+    gm.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+  }
+};
+
+void BM_Wrap500(benchmark::State& state) {
+  Drawing d;
+  std::string text;
+  while (text.size() < 500) text += "THE BALL GOES UP AND THE CROWD ROARS ";
+  text.resize(500);
+  for (auto _ : state) benchmark::DoNotOptimize(kovo_game::pause::wrap(d.look, text, 300.0f));
+}
+BENCHMARK(BM_Wrap500)->Unit(benchmark::kMicrosecond);
+
+void BM_DialogFiveRows(benchmark::State& state) {
+  Drawing d;
+  kovo_game::pause::Dialog dialog;
+  dialog.title = "QUIT THE MATCH?\\nYOUR PROGRESS IS KEPT";
+  dialog.rows = {"CONTINUE", "RESTART", "CONTROLS", "MUSIC", "QUIT"};
+  dialog.font = 2;
+  dialog.dim = 0.66f;
+  for (auto _ : state) {
+    ++dialog.frames;
+    benchmark::DoNotOptimize(kovo_game::pause::dialog(d.look, d.gm, d.labels, d.images, d.panels, dialog));
+    d.labels.tidy();
+  }
+}
+BENCHMARK(BM_DialogFiveRows)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
