@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/num.hpp"
+#include "kovo_assets/db/models.hpp"
 #include "kovo_sim/rng.hpp"
 
 namespace kovo_net::match {
@@ -74,6 +75,16 @@ kovo_sim::body::gait_select::GaitProfile gait_profile(const db::Player& record, 
   return profile;
 }
 
+float staged_scale(const db::Player& record) {
+  const float s = db::model_scale_mul(static_cast<float>(record.modelHeightIn), 1.2f) / 78.0f;
+  return s > 0.0f ? s : 1.0f;
+}
+
+float width_ratio(const db::Player& record) {
+  const auto body = record.native_body_scale();
+  return body && (*body)[1] > (*body)[0] && (*body)[0] > 0.0f ? (*body)[1] / (*body)[0] : 1.0f;
+}
+
 Result<kovo_sim::World> world(const disc::Disc& disc, const Plan& plan) {
   const auto& records = disc.tables.players;
   const bool inside =
@@ -88,21 +99,22 @@ Result<kovo_sim::World> world(const disc::Disc& disc, const Plan& plan) {
   std::vector<kovo_sim::body::player::Player> players;
   std::vector<kovo_sim::body::gait_select::GaitProfile> profiles;
   std::vector<float> scales;
+  std::vector<float> ratios;
   for (std::size_t side = 0; side < 2; ++side) {
     for (std::size_t slot = 0; slot < kSlots; ++slot) {
       const std::size_t n = plan.players[side][slot];
       const auto& record = records[n];
       players.push_back(player(record, side, slot));
       profiles.push_back(gait_profile(record, n, setup::ratings(record, setup::Bonuses{})));
-      const auto body = record.native_body_scale();
-      scales.push_back(body ? (*body)[0] : 1.0f);
+      scales.push_back(staged_scale(record));
+      ratios.push_back(width_ratio(record));
     }
   }
 
   auto w = kovo_sim::World::from_generator(kovo_sim::Hoop::native(), std::move(players), plan.rules,
                                            kovo_sim::rng::Rng(plan.seed));
   w.start_opening_toss();
-  w.set_match_values(std::move(profiles), std::move(scales), std::vector<float>(2 * kSlots, 1.0f));
+  w.set_match_values(std::move(profiles), std::move(scales), std::move(ratios));
   if (auto installed = disc.install(w); !installed) return fail(installed.error());
   w.configure_meter_fill(0x0000, 0, 0.0f);
   return w;

@@ -6,11 +6,11 @@
 // The world, in this order:
 //   1. the plan checked against the disc's tables;
 //   2. the six players, home's three then away's, each from his record (match::player) with his
-//      gait profile (match::gait_profile) and his body scale (the native body scale's first
-//      component, 1.0 when the record has none);
+//      gait profile (match::gait_profile), his staged scale (match::staged_scale) and his width
+//      ratio (match::width_ratio);
 //   3. World::from_generator on the native hoops with the plan's rules and rng::Rng(seed);
 //   4. the opening toss started;
-//   5. the match values (the profiles, the body scales, width ratios 1.0) and the disc data
+//   5. the match values (the profiles, the staged scales and width ratios) and the disc data
 //      installed;
 //   6. the meter fill of two computer teams (both person flags off, no story weight).
 #pragma once
@@ -61,6 +61,14 @@ struct Plan {
 [[nodiscard]] kovo_sim::body::gait_select::GaitProfile gait_profile(const kovo_assets::db::Player& record,
                                                                     std::size_t index,
                                                                     const setup::Ratings& meters);
+
+// The scale a staged scene draws record `record` at: his model height x 1.2 / 78 (the console's
+// product, as his native body scale has it), 1.0 for a record of no model height. The server's
+// roster check holds a world to these values.
+[[nodiscard]] float staged_scale(const kovo_assets::db::Player& record);
+// His hips' and shoulders' width against his general scale: the native body scale's second
+// component over its first when that is above 1, else 1.0 (also without a native body scale).
+[[nodiscard]] float width_ratio(const kovo_assets::db::Player& record);
 
 // The plan's world, ready for its first step (the steps above). Fails with "The match references
 // a team or player outside this disc's database." before building anything, or with the

@@ -10,8 +10,7 @@
 # the builds agree, which is what this check is for; whether the match was played (exit 0) is
 # printed beside each hash. The two round trips must agree with each other, and with the six
 # builds unless the round trip itself stopped the run (a snapshot that does not yet hold the
-# whole world), which is then printed. So are the simulation's paths that still stop as not
-# built.
+# whole world), which is then printed.
 #
 # Each build is a CMake build of the kovo-selfplay target only (and what it links), in
 # build/selfplay/<name>, through ccache when it is there. SELFPLAY_JOBS sets the build jobs
@@ -110,12 +109,6 @@ if [[ ${hashes[$gcc_trip]} != "$first" ]]; then
     exit 1
   fi
   echo "selfplay-check: the snapshot round trip stops the match: $(tail -n 1 "$root/build/selfplay/$gcc_trip.err")"
-fi
-# The placeholders that stop the simulation where a part is missing: listed while any is left.
-if refusals=$(grep -rn --include='*.cpp' --include='*.hpp' -e "is not built" -e "not built in this version" \
-  "$root/kovo_sim" | grep -v "/tests/"); then
-  echo "selfplay-check: the simulation still has paths that stop as not built:"
-  sed 's/^/  /' <<<"$refusals"
 fi
 if [[ ${played[gcc-O0]} == played ]]; then
   echo "selfplay-check: the builds agree; the match played"

@@ -53,9 +53,30 @@ void add_gait_code(ElfBuilder& b, std::span<const GaitCall> calls, std::span<con
   std::vector<std::uint32_t> block = {
       jal(kFrameRateFunction), nop(),           lwc1(1, 0x28, v0), lui(s0, 0x004C),
       addiu(s0, s0, -0x7870),  lui(at, 0x3DCC), mtc1(at, 3)};
+  const auto word = [&](Reg reg, std::uint32_t v) {
+    block.insert(block.end(), {lui(reg, static_cast<std::uint16_t>(v >> 16)),
+                               ori(reg, reg, static_cast<std::uint16_t>(v & 0xFFFF))});
+  };
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const GaitCall& c = calls[i];
     const auto n = static_cast<std::uint16_t>(i);
+    if (c.values) {
+      const GaitValues& v = *c.values;
+      block.insert(block.end(), {lui(a1, 0x0047), ori(a1, a1, static_cast<std::uint16_t>(16 * n)),
+                                 addiu(a2, zero, static_cast<std::int16_t>(c.row_a)),
+                                 addiu(a3, zero, static_cast<std::int16_t>(c.row_b))});
+      word(t0, v.category);
+      word(t1, static_cast<std::uint32_t>(v.identity));
+      word(t2, static_cast<std::uint32_t>(v.handles));
+      word(t3, v.flags);
+      for (const auto& [reg, value] :
+           {std::pair{12, v.stride}, std::pair{13, v.low}, std::pair{14, v.high}}) {
+        word(at, std::bit_cast<std::uint32_t>(value));
+        block.push_back(mtc1(at, static_cast<std::uint32_t>(reg)));
+      }
+      block.insert(block.end(), {jal(kConstructor), daddu(a0, s0, zero), addiu(s0, s0, 40)});
+      continue;
+    }
     block.insert(
         block.end(),
         {lui(a1, 0x0047), ori(a1, a1, static_cast<std::uint16_t>(16 * n)),

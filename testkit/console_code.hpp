@@ -7,7 +7,8 @@
 //                        record (0x4B8790) and f3 = 0.1; per call, the program 0x470000 + 16n,
 //                        the two animation rows, t0 n, t1 0x8000 | n, t2 (0x1234 + n) << 16,
 //                        t3 -1 - n, f14 the numerator, f12 numerator / 60 and f13 f12 x f3, then
-//                        s0 moves on by 40; the block's last word raises the "gaits ready" flag
+//                        s0 moves on by 40 (a call with its values given loads them as they are);
+//                        the block's last word raises the "gaits ready" flag
 //   0x32C124..0x32F0BF   the staged loop constructors: rows in a2 and a3, the root distance in
 //                        f12, one call each
 //   0x3D9290, 0x43F0E8   the gait row table (158 rows) and row classes (144 x {row, class})
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -26,10 +28,23 @@
 
 namespace kovo_testkit {
 
+// A gait record's fields written as they are: lui/ori into t0..t3 and, through at and mtc1, the
+// floats' bits into f12..f14, in place of the numerator's arithmetic.
+struct GaitValues {
+  std::uint32_t category = 0;  // t0
+  std::int32_t identity = 0;   // t1
+  std::int32_t handles = 0;    // t2
+  std::uint32_t flags = 0;     // t3
+  float stride = 0;            // f12
+  float low = 0;               // f13
+  float high = 0;              // f14
+};
+
 struct GaitCall {
   std::uint16_t row_a = 0;
   std::uint16_t row_b = 0;
   int numerator = 90;
+  std::optional<GaitValues> values;  // when set, these and no numerator
 };
 
 struct StagedLoopCall {

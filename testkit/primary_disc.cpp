@@ -55,6 +55,73 @@ void base_clip(AnimBankBuilder& bank, const std::string& name, std::uint16_t fra
                  constant_states(frames, 0));
 }
 
+// Every disc animation the shipped step programs name: row headers' quoted names and the clip
+// values of steps and template uses (`clip=`, `alt=`), without record numbers and parameters.
+std::set<std::string> step_program_clips() {
+  std::set<std::string> names;
+  const std::string_view text = kovo_net::disc::steps::shipped_text();
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line = line.substr(0, i);
+        break;
+      }
+    }
+    if (const auto open = line.find('"'); open != std::string_view::npos) {
+      const auto close = line.find('"', open + 1);
+      if (close != std::string_view::npos) names.emplace(line.substr(open + 1, close - open - 1));
+    }
+    for (const std::string_view key : {std::string_view(" clip="), std::string_view(" alt=")}) {
+      for (std::size_t k = line.find(key); k != std::string_view::npos; k = line.find(key, k + 1)) {
+        const std::size_t from = k + key.size();
+        const std::string_view value = line.substr(from, line.find_first_of(" \t", from) - from);
+        if (!value.empty() && value.front() != '$' && value.front() != '#' && value != "keep")
+          names.emplace(value);
+      }
+    }
+  }
+  return names;
+}
+
+constexpr std::uint32_t kAnimationRecords = 1144;
+
+// The executable's animation records by index: 0 to 7 and 900 as the header says, from 10 on the
+// step programs' further animations in name order, and with `whole_match` every record left up to
+// the last a name of its own.
+std::map<std::uint32_t, std::string> animation_names(bool whole_match) {
+  std::map<std::uint32_t, std::string> names = {{0, "walk"},         {1, "walk"},
+                                                {2, "trick_spin"},   {3, "trick_spin_left"},
+                                                {4, "rootless"},     {5, "dribble_stand_flair_5_r"},
+                                                {6, "stateless"},    {7, "nowhere"},
+                                                {900, "finish_dunk"}};
+  std::set<std::string> named;
+  for (const auto& [record, name] : names) named.insert(name);
+  std::uint32_t record = 10;
+  for (const std::string& name : step_program_clips()) {
+    if (named.contains(name)) continue;
+    while (names.contains(record)) ++record;
+    names.emplace(record++, name);
+  }
+  if (whole_match) {
+    for (std::uint32_t r = 0; r < kAnimationRecords; ++r) {
+      if (!names.contains(r)) names.emplace(r, fmt::format("match_{:04}", r));
+    }
+  }
+  return names;
+}
+
+// The clip of record `record` on the match disc (see the header).
+void add_match_clip(AnimBankBuilder& bank, std::uint32_t record, const std::string& name) {
+  (void)record;
+  constexpr std::uint16_t kFrames = 40;
+  bank.animation(name, {rotation_frames(kFrames, 0.01f)}, still_translation(kFrames),
+                 constant_states(kFrames, 0x4));
+}
+
 std::array<Bytes, 6> animation_banks(const SampleDiscSetup& setup) {
   std::vector<AnimBankBuilder> b;
   for (const char* name : {"ANIBIG", "ANIBGB", "ANIBIN", "ANIBOUT", "ANIBFE", "ANIFIG"}) b.emplace_back(name);
@@ -96,7 +163,18 @@ std::array<Bytes, 6> animation_banks(const SampleDiscSetup& setup) {
                    constant_states(2, 0));
   }
   std::array<Bytes, 6> out;
-  for (std::size_t k = 0; k < b.size(); ++k) out[k] = b[k].build().bytes;
+  std::set<std::string> held;
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    if (setup.whole_match && k + 1 == b.size()) {
+      for (const auto& [record, name] : animation_names(true)) {
+        if (!held.contains(name)) add_match_clip(b[k], record, name);
+        held.insert(name);
+      }
+    }
+    BuiltBank built = b[k].build();
+    for (const auto& [name, offset] : built.records) held.insert(name);
+    out[k] = std::move(built.bytes);
+  }
   return out;
 }
 
@@ -109,12 +187,15 @@ constexpr std::uint32_t kRegionRows = 0x3D2790;
 
 std::uint32_t script_size(const StagedScript& s) { return static_cast<std::uint32_t>(s.build().size()); }
 
-// The gait block: 108 records over the walk's rows, the row table and the row classes.
-void add_gaits(ElfBuilder& b) {
+// The gait block: 108 records over the walk's rows, the row table and the row classes. The match
+// disc's records are gaits a player can run in: open to every body, identity and handling level,
+// offering every situation, at 6 to 18 feet a second over a 4 ft loop.
+void add_gaits(ElfBuilder& b, bool whole_match) {
   std::vector<GaitCall> calls;
   for (int n = 0; n < 108; ++n) {
     calls.push_back({kNamedRows[static_cast<std::size_t>(n) % kNamedRows.size()],
                      kNamedRows[static_cast<std::size_t>(n + 1) % kNamedRows.size()], agreeing_numerator(n)});
+    if (whole_match) calls.back().values = GaitValues{0x7, 0, -1, 0x7FFB, 4.0f, 0.1f, 0.3f};
   }
   std::vector<std::uint32_t> rows;
   for (std::uint32_t i = 0; i < 158; ++i) rows.push_back(kNamedRows[i % kNamedRows.size()]);
@@ -156,55 +237,9 @@ void add_staged_tables(ElfBuilder& b, const std::vector<StagedScript>& scripts) 
   add_staged_loop_code(b, loops);
 }
 
-// Every disc animation the shipped step programs name: row headers' quoted names and the clip
-// values of steps and template uses (`clip=`, `alt=`), without record numbers and parameters.
-std::set<std::string> step_program_clips() {
-  std::set<std::string> names;
-  const std::string_view text = kovo_net::disc::steps::shipped_text();
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
-        line = line.substr(0, i);
-        break;
-      }
-    }
-    if (const auto open = line.find('"'); open != std::string_view::npos) {
-      const auto close = line.find('"', open + 1);
-      if (close != std::string_view::npos) names.emplace(line.substr(open + 1, close - open - 1));
-    }
-    for (const std::string_view key : {std::string_view(" clip="), std::string_view(" alt=")}) {
-      for (std::size_t k = line.find(key); k != std::string_view::npos; k = line.find(key, k + 1)) {
-        const std::size_t from = k + key.size();
-        const std::string_view value = line.substr(from, line.find_first_of(" \t", from) - from);
-        if (!value.empty() && value.front() != '$' && value.front() != '#' && value != "keep")
-          names.emplace(value);
-      }
-    }
-  }
-  return names;
-}
-
-Bytes main_executable(const std::vector<StagedScript>& scripts) {
+Bytes main_executable(const std::vector<StagedScript>& scripts, bool whole_match) {
   ScriptsExeBuilder exe;
-  exe.animation(0, "walk")
-      .animation(1, "walk", true)
-      .animation(2, "trick_spin")
-      .animation(3, "trick_spin_left");
-  exe.animation(4, "rootless").animation(6, "stateless");
-  exe.animation(5, "dribble_stand_flair_5_r").animation(7, "nowhere").animation(900, "finish_dunk");
-  // Records 10 on: the step programs' animations not named above (most have no clip on the disc).
-  std::uint32_t record = 10;
-  for (const std::string& name : step_program_clips()) {
-    if (name == "walk" || name == "trick_spin" || name == "trick_spin_left" ||
-        name == "dribble_stand_flair_5_r" || name == "nowhere" || name == "finish_dunk" ||
-        name == "rootless" || name == "stateless")
-      continue;
-    exe.animation(record++, name);
-  }
+  for (const auto& [record, name] : animation_names(whole_match)) exe.animation(record, name, record == 1);
   const std::uint32_t spin = exe.script("spin", Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
   exe.trick(0, {.script = spin});
   const std::uint32_t fin =
@@ -216,7 +251,7 @@ Bytes main_executable(const std::vector<StagedScript>& scripts) {
   exe.dunk({.script = slam, .slot = 0});
   exe.slot(0, 0, 0).slot(1, 0, 0);
   ElfBuilder b = exe.elf();
-  add_gaits(b);
+  add_gaits(b, whole_match);
   add_staged_tables(b, scripts);
   return b.build();
 }
@@ -525,6 +560,9 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
                         Body{owls + 1, 80, 220, {45, 50, 78, 72, 55, 60, 66, 50, 58}},
                         Body{owls + 2, 76, 195, {60, 60, 65, 68, 70, 70, 65, 70, 66}}}) {
     disc.database.players.cell(b.record, 8, b.height).cell(b.record, 9, b.weight);
+    // The match disc's Summit Owls are modelled at their own size, as the Gulls already are.
+    if (setup.whole_match && b.record >= owls)
+      disc.database.players.cell(b.record, 10, b.height).cell(b.record, 11, b.weight);
     for (std::size_t k = 0; k < b.ratings.size(); ++k)
       disc.database.players.cell(b.record, 17 + k, b.ratings[k]);
   }
@@ -539,7 +577,7 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   // The console's bank holds 70 scripts: those of the set-up, then scripts of no records.
   std::vector<StagedScript> scripts = setup.scripts;
   while (scripts.size() < kStagedScripts) scripts.emplace_back(0, 1);
-  disc.executable = main_executable(scripts);
+  disc.executable = main_executable(scripts, setup.whole_match);
   disc.skeleton = player_skeleton();
   disc.banks = animation_banks(setup);
   disc.staged_bank = kovo_testkit::staged_bank(scripts);
@@ -568,6 +606,12 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   disc.layouts = layout_archive();
   disc.parts_archive = parts_sheets();
   return disc;
+}
+
+SampleDiscSetup MatchDisc::setup() {
+  SampleDiscSetup setup;
+  setup.whole_match = true;
+  return setup;
 }
 
 std::size_t SamplePrimaryDisc::add_stock_player(std::string_view first, std::string_view last,

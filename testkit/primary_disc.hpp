@@ -116,6 +116,8 @@ struct SampleDiscSetup {
   bool rootless_clip = false;
   bool stateless_clip = false;
   std::int16_t player_cell = 17;  // a value cell of player 0 (column 5)
+  // Every one of the executable's 1144 animation records named, and every name a clip (MatchDisc).
+  bool whole_match = false;
 
   [[nodiscard]] static std::vector<StagedScript> standard_staged_scripts();
 };
@@ -156,6 +158,25 @@ struct SamplePrimaryDisc {
   std::filesystem::path write(const std::filesystem::path& path) const;
   // The image opened from memory; throws std::runtime_error when it does not open.
   [[nodiscard]] kovo_assets::iso::Iso open() const;
+};
+
+// The sample disc on which a whole match of two computer teams plays (Harbor Gulls against Summit
+// Owls). It differs from the sample disc in three things:
+//   - every animation record 0 to 1143 names an animation (from 10 on the step programs' own,
+//     then "match_NNNN" for record NNNN), and every name the banks lack is a clip in ANIFIG, so
+//     any clip number the simulation plays samples: the tip-off jumps (380, 382, 384), the stand
+//     (65), the catch (565) and the rest. Those clips are 40 frames of three turning bones (root,
+//     left hand, right hand) over a still root, with the state word 0x4 (one ball-hand bit and no
+//     other) on every frame;
+//   - its 108 gaits are open to every body, identity and handling level and offer every
+//     situation, at 6 to 18 feet a second over a 4 ft loop (the sample disc's own records carry
+//     the reader's test arithmetic, hundreds of feet a tick);
+//   - the Summit Owls have model heights and weights (their own), so their staged scales and body
+//     scales come from their records as the Gulls' do.
+// The exporter's sample disc is left as it is.
+struct MatchDisc {
+  [[nodiscard]] static SampleDiscSetup setup();
+  [[nodiscard]] static SamplePrimaryDisc make() { return SamplePrimaryDisc::make(setup()); }
 };
 
 }  // namespace kovo_testkit

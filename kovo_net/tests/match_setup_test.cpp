@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "kovo_net/match.hpp"
+#include "kovo_net/netplay/protocol.hpp"
+#include "kovo_net/netplay/roster.hpp"
+#include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_net/tests/disc_fixture.hpp"
+#include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +101,8 @@ TEST(MatchWorld, PutsTheSixPlayersOnTheirSpotsWithTheDiscDataAndTheTossWaiting) 
     EXPECT_EQ(w.players[i].ratings[8], meters[8]) << i;
     EXPECT_EQ(w.players[i].reach, meters[10]) << i;
     EXPECT_EQ(w.gait->profiles[i], gait_profile(record, order[i], meters)) << i;
-    const auto body = record.native_body_scale();
-    EXPECT_EQ(w.staged_config->scales[i], body ? (*body)[0] : 1.0f) << i;
-    EXPECT_EQ(w.staged_config->width_ratios[i], 1.0f) << i;
+    EXPECT_EQ(w.staged_config->scales[i], kovo_net::match::staged_scale(record)) << i;
+    EXPECT_EQ(w.staged_config->width_ratios[i], kovo_net::match::width_ratio(record)) << i;
   }
   // Dario Vents and Okonkwo are stock builds with a model size: their world bodies carry it.
   for (std::size_t i : {0, 1}) {
@@ -108,6 +111,45 @@ TEST(MatchWorld, PutsTheSixPlayersOnTheirSpotsWithTheDiscDataAndTheTossWaiting) 
     EXPECT_EQ((*w.players[i].body_scales)[0], (*body)[0]);
     EXPECT_EQ((*w.players[i].body_scales)[1], (*body)[1]);
     EXPECT_EQ((*w.players[i].body_scales)[2], (*records[i].native_head_scale())[0]);
+  }
+}
+
+// The staged body values of the sample disc's players: the Gulls' stock builds by their model size
+// (Luz Marin slight, so wider than her scale), the Owls without a model height at 1.0.
+TEST(MatchWorld, StagesEachPlayerAtHisModelsScaleAndWidth) {
+  const auto& records = sample_disc().tables.players;
+  struct Case {
+    std::size_t record;
+    float scale, ratio;
+  };
+  for (const Case& c : std::vector<Case>{{0, 78.0f * 1.2f / 78.0f, 1.000558f},
+                                         {1, 80.0f * 1.2f / 78.0f, 1.0f},  // 0.99: not wider
+                                         {2, 70.0f * 1.2f / 78.0f, 1.2424716f},
+                                         {4, 1.0f, 1.0f}}) {
+    EXPECT_FLOAT_EQ(kovo_net::match::staged_scale(records[c.record]), c.scale) << c.record;
+    EXPECT_FLOAT_EQ(kovo_net::match::width_ratio(records[c.record]), c.ratio) << c.record;
+  }
+}
+
+// The server takes the self-play match of the match disc's own records: its world carries every
+// value the roster check holds against them.
+TEST(MatchWorld, PassesTheServersRosterCheckOfTheDiscsOwnRecords) {
+  auto iso = kovo_testkit::MatchDisc::make().open();
+  const auto disc = value_of(kovo_net::disc::Disc::read(iso));
+  for (const std::uint32_t seed : {2002u, 7u}) {
+    Plan plan = value_of(Plan::make(disc.tables, 0, 2));
+    plan.seed = seed;
+    kovo_net::netplay::protocol::MatchSetup setup;
+    setup.teams = {0, 2};
+    setup.players = {0, 1, 2, 4, 5, 6};
+    setup.seat_teams = {0, 0, 0, 1, 1, 1};
+    setup.seed = seed;
+    setup.world = kovo_net::netplay::OwnedWorld(
+        std::make_unique<kovo_net::netplay::SimWorld>(value_of(kovo_net::match::world(disc, plan))));
+    kovo_net::netplay::roster::Known known;
+    known.disc = disc.tables;
+    const auto checked = kovo_net::netplay::roster::check_setup(setup, known);
+    EXPECT_TRUE(checked) << seed << ": " << fmt::format("{}", fmt::join(checked.error().reasons(), "; "));
   }
 }
 

@@ -237,7 +237,7 @@ Result<kovo_net::disc::Disc> read_disc(const std::optional<std::filesystem::path
     return kovo_net::disc::Disc::read(*image);
   }
   auto image = kovo_assets::iso::Iso::open(
-      kovo_assets::iso::ImageReader::from_bytes(kovo_testkit::SamplePrimaryDisc::make().image()));
+      kovo_assets::iso::ImageReader::from_bytes(kovo_testkit::MatchDisc::make().image()));
   if (!image) return fail(image.error());
   return kovo_net::disc::Disc::read(*image);
 }

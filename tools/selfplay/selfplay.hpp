@@ -144,7 +144,7 @@ struct Outcome {
 // over none"), then "event <Kind> <count>" for every kind in kind order, one per line.
 [[nodiscard]] std::string report(const Match& match, const Outcome& outcome);
 
-// The disc data of the synthetic match disc (testkit's sample primary disc) or of a disc image.
+// The disc data of the synthetic match disc (testkit's MatchDisc) or of a disc image.
 [[nodiscard]] Result<kovo_net::disc::Disc> read_disc(const std::optional<std::filesystem::path>& iso);
 // The first two teams of the table that have three players each, as the plan's sides.
 [[nodiscard]] Result<kovo_net::match::Plan> first_two_teams(const kovo_net::disc::DiscTables& tables,

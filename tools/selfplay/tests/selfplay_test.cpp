@@ -34,6 +34,25 @@ Match new_match(Match::Settings settings = {}) {
   return std::move(*match);
 }
 
+// The match disc plays every clip a match asks for, and its gaits run at a player's pace for any
+// player.
+TEST(MatchDisc, SamplesEveryAnimationRecordAndOffersGaitsToEveryPlayer) {
+  const auto& data = *match_disc().data;
+  ASSERT_TRUE(data.poses);
+  for (std::uint16_t clip = 0; clip < 1144; ++clip) {
+    ASSERT_TRUE(data.poses->entry(clip)) << clip;
+    EXPECT_GE(data.poses->frame_count(clip), 2u) << clip;
+  }
+  ASSERT_EQ(data.gait.records.size(), 108u);
+  for (const auto& r : data.gait.records) {
+    EXPECT_TRUE(r.low > 0.0f && r.low < r.high && r.high * 60.0f <= 20.0f) << r.low << " " << r.high;
+    for (const kovo_sim::body::gait_select::GaitProfile profile :
+         {kovo_sim::body::gait_select::GaitProfile{1, 7, 0}, {2, 0, 99}, {4, 3, 50}}) {
+      EXPECT_TRUE(kovo_sim::body::gait_select::fits(r, 0x7FFB, profile));
+    }
+  }
+}
+
 // What one loop step left behind, compared between runs.
 struct Step {
   std::uint64_t tick = 0;
@@ -147,14 +166,42 @@ TEST(SelfPlay, TheRoundTripHoldsEveryTickOrStopsAtTheFirstChangedField) {
   }
 }
 
+// The computer teams play the whole match: both score, the ball goes from side to side, and no
+// restart outlives its countdown (20 s with six players).
+TEST(SelfPlay, AFixedSeedMatchOf20000TicksIsPlayedByBothTeams) {
+  Match match = new_match();
+  std::size_t possessions = 0;
+  std::size_t last_possession = match.world().possession;
+  std::uint64_t restart_ticks = 0;
+  std::uint64_t longest_restart = 0;
+  std::uint64_t overdue = 0;  // ticks of a restart whose countdown has run out
+  const Outcome outcome = kovo_selfplay::run(match, 20000, [&](const Match& m) {
+    if (!m.stepped()) return;  // a replay plays while the world rests
+    const World& w = m.world();
+    if (w.possession != last_possession) ++possessions;
+    last_possession = w.possession;
+    restart_ticks = w.restart == 1 ? restart_ticks + 1 : 0;
+    longest_restart = std::max(longest_restart, restart_ticks);
+    if (w.restart == 1 && w.restart_clock <= 0.0f) ++overdue;
+  });
+  ASSERT_TRUE(outcome.played) << outcome.failure.value_or("");
+  EXPECT_EQ(outcome.ticks, 20000u);
+  EXPECT_GT(match.world().goal_scores[0], 0);
+  EXPECT_GT(match.world().goal_scores[1], 0);
+  EXPECT_GE(possessions, 10u);
+  EXPECT_EQ(overdue, 0u) << "the longest restart lasted " << longest_restart << " ticks";
+  const auto count = [&](auto kind) { return match.tally().events[kovo_sim::Event(kind).kind()]; };
+  EXPECT_GT(count(kovo_sim::event::Inbound{}), 0u);
+  EXPECT_GT(count(kovo_sim::event::Catch{}), 0u);
+}
+
 TEST(SelfPlay, PeopleWhoPressNothingDoNotPlayAMatch) {
   Match match = new_match({Seats::Idle, false, true});
   const Outcome outcome = kovo_selfplay::run(match, 3000);
   EXPECT_EQ(outcome.ticks, 3000u);
   EXPECT_FALSE(outcome.played);
-  ASSERT_TRUE(outcome.failure);
-  EXPECT_TRUE(outcome.failure->starts_with("the match was not played: no Score, no Pass, no Shot"))
-      << *outcome.failure;
+  // Only the tip-off's own pass is thrown.
+  EXPECT_EQ(outcome.failure, "the match was not played: no Score, no Shot, the ball never changed hands");
 }
 
 TEST(SelfPlayPlayedCheck, NamesEverythingAMatchLacked) {
