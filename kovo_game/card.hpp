@@ -101,6 +101,7 @@ struct Flow {
 // The resource that carries the dialog; closed until an owner opens one.
 struct Card {
   Flow flow;
+  bool closed_this_frame = false;  // the owner closed a finished dialog in this frame
 };
 
 // The message of a step: the disc's line where the step has one and the look holds it, else the

@@ -18,6 +18,7 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/movie.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/original_save.hpp"
@@ -309,7 +310,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
   app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, squeak::SqueakPlugin{},
-                  pads::PadsPlugin{}, options::OptionsPlugin{});
+                  pads::PadsPlugin{}, options::OptionsPlugin{}, menu::MenuPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers.
@@ -334,9 +335,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
   add_scripted_run(app, args);
   engine::log::info(
       "start",
-      "starting at the {} screen; the boot screen, menus, attract demo, screen transitions, match, "
-      "music, ball effects, trails and online play are not built yet, so the window shows only "
-      "the clear colour",
+      "starting at the {} screen; the boot screen, menu navigation, attract demo, screen transitions, "
+      "match, music, ball effects, trails and online play are not built yet: the menus show their "
+      "title page and stay there",
       debug_name(screen));
 
   // 25.

@@ -6,6 +6,7 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
+#include "kovo_game/menu/menus.hpp"
 
 #include <fmt/format.h>
 
@@ -263,15 +264,34 @@ Step edit(Typing& t, Target target, const FrameInput& input) {
   return Step{outcome, kind};
 }
 
-void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav>,
-               engine::Query<const engine::Gamepad&>, engine::MessageReader<engine::KeyboardInput> keys) {
+void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
+               engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
+               engine::OptResMut<menu::Menus> menus) {
   typing->finished = 0;
-  keys.clear();
-  if (typing->kind == kNoEntry) return;
-  // Every typed text belongs to a screen that owns it: the created-baller and team editors and the
-  // menus. None of those screens exists in this program yet, so an entry has no text to edit and
-  // is dropped at once, as an entry for a baller nobody edits is.
-  typing->kind = kNoEntry;
+  if (typing->kind == kNoEntry) {
+    keys.clear();
+    return;
+  }
+  // The menus own the user name and the crew page's two texts; the created-baller and team
+  // editors, which own the others, are not part of this program yet, so their entries are
+  // dropped at once, as an entry for a baller nobody edits is.
+  std::string* text = nullptr;
+  if (menus) {
+    if (typing->kind == 6) text = &menus->typed_name;
+    if (typing->kind == 7) text = &menus->crew_hometown;
+    if (typing->kind == 8) text = &menus->crew_name;
+  }
+  if (text == nullptr) {
+    keys.clear();
+    typing->kind = kNoEntry;
+    return;
+  }
+  FrameInput input;
+  input.first = nav->first;
+  for (const engine::Gamepad& pad : pads)
+    for (engine::GamepadButton b : pad.buttons.get_just_pressed()) input.pad_presses.push_back(b);
+  for (const engine::KeyboardInput& k : keys.read()) input.keys.push_back(k);
+  (void)edit(*typing, Target{text, false, nullptr}, input);
 }
 
 void show_keyboard(

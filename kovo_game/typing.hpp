@@ -31,6 +31,10 @@
 #include "engine/ui.hpp"
 #include "kovo_game/pads.hpp"
 
+namespace kovo_game::menu {
+struct Menus;
+}
+
 namespace kovo_game::typing {
 
 inline constexpr std::uint8_t kNoEntry = 255;
@@ -107,8 +111,11 @@ struct Step {
 Step edit(Typing& typing, Target target, const FrameInput& input);
 
 // The systems (the menus register them).
+// Kinds 6, 7 and 8 edit the menus' typed user name, crew hometown and crew name; entries of the
+// other kinds are dropped at once while their owners are not part of the program.
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
-               engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys);
+               engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
+               engine::OptResMut<menu::Menus> menus);
 void show_keyboard(
     engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::Commands commands,
     engine::Query<engine::Entity, const engine::TextNode&, engine::With<KeyboardPanel>> panels);

@@ -124,6 +124,7 @@ struct JoinState {
   std::vector<std::uint32_t> players;
   std::uint64_t position = 0;
   std::uint8_t flags = 0;
+  bool joined = false;  // a player joined: the created teams are applied again
   friend bool operator==(const JoinState&, const JoinState&) = default;
 };
 
@@ -138,6 +139,14 @@ struct RewardsView {
   std::uint64_t info = 0;  // tab 5's info position 0..3
   bool back = false;       // the back side is shown
   friend bool operator==(const RewardsView&, const RewardsView&) = default;
+};
+
+// What storing a created team changed in the story: the team it replaced at `index`, or none
+// when it was appended there. A failed save after the store puts it back.
+struct CommittedTeam {
+  std::size_t index = 0;
+  std::optional<kovo_sim::career::story::CreatedTeam> replaced;
+  friend bool operator==(const CommittedTeam&, const CommittedTeam&) = default;
 };
 
 // A remote side's choice in an online team pick.
@@ -213,7 +222,9 @@ struct Menus {
   std::uint64_t trax_scroll = 0;
   std::optional<std::uint64_t> restore_player;
   bool refresh_teams = false;
-  bool post_commit = false;
+  bool post_commit = false;                     // a created team was stored and its save queued
+  std::optional<CommittedTeam> committed_team;  // what that store changed
+  bool roster_return = false;                   // the team wizard was stepped back to its roster
   float transition_delay = 0.0f;
   std::optional<bool> linked_override;
 

@@ -42,11 +42,9 @@ std::optional<kovo_assets::db::Card> viewable_at(std::span<const kovo_assets::db
 }  // namespace
 
 std::uint8_t tournament_shape(const story::Story& story, std::uint64_t event) {
-  for (const auto& running : story.brackets)
-    if (running.event == event) return running.bracket.shape;
   if (event >= career::EVENTS.size())
     throw kovo_base::Panic("city event index out of range: " + std::to_string(event));
-  return static_cast<std::uint8_t>(std::min(2 * career::EVENTS[event].bracket, 4));
+  return story.tournament(event).shape;
 }
 
 std::optional<std::uint16_t> screen_of(const Page& page, std::uint8_t pick_kind, const story::Story& story) {

@@ -103,15 +103,17 @@ TEST(MenuScreens, CityEventsAndTournamentsFollowTheStory) {
     const auto kind = static_cast<std::uint16_t>(career::EVENTS[e].kind);
     EXPECT_EQ(screen_of(Page::city_event(e), 0, story), 49 + kind) << e;
   }
-  // A running bracket decides; without one the event's fresh bracket does.
+  // The bracket the story plays now decides: a running one while it is undecided.
   story.brackets.push_back(career::EventBracket{2, kovo_sim::career::bracket::Bracket(2, false, 40, 1)});
-  EXPECT_EQ(screen_of(Page::tournament(2), 0, story), 89);
-  story.brackets[0].bracket.shape = 4;
-  EXPECT_EQ(screen_of(Page::tournament(2), 0, story), 94);
-  story.brackets[0].bracket.shape = 1;
-  EXPECT_EQ(screen_of(Page::tournament(2), 0, story), 88);
-  const std::uint8_t fresh = std::min(2 * career::EVENTS[3].bracket, 4);
-  EXPECT_EQ(tournament_shape(story, 3), fresh);
+  const std::vector<std::pair<std::uint8_t, std::uint16_t>> shapes{
+      {0, 88}, {1, 88}, {2, 89}, {3, 94}, {4, 94}};
+  for (auto [shape, screen] : shapes) {
+    story.brackets[0].bracket = kovo_sim::career::bracket::Bracket(shape, false, 40, 1);
+    ASSERT_EQ(story.tournament(2).shape, shape);
+    EXPECT_EQ(screen_of(Page::tournament(2), 0, story), screen) << int{shape};
+  }
+  EXPECT_EQ(tournament_shape(story, 3), story.tournament(3).shape);
+  EXPECT_THROW((void)tournament_shape(story, 17), kovo_base::Panic);
 }
 
 TEST(MenuScreens, HelpClassesFollowTheirTable) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kovo_game/menu/menus.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,36 @@ TEST(TypeText, DropsEveryEntryWhileNoScreenOwnsItsText) {
   app.update();
   EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
   EXPECT_EQ(app.world().resource<Typing>().finished, 0);
+}
+
+TEST(TypeText, TheMenusOwnTheUserNameAndTheCrewTexts) {
+  engine::App app;
+  kovo_game_test::core_app(app, 0.01);
+  app.insert_resource(kovo_game::pads::PadNav{});
+  app.insert_resource(Typing{});
+  app.insert_resource(kovo_game::menu::Menus{});
+  app.add_systems(engine::Update, type_text);
+  auto type = [&](std::uint8_t kind, const char* text) {
+    app.world().resource_mut<Typing>().kind = kind;
+    auto& messages = app.world().resource_mut<engine::Messages<engine::KeyboardInput>>();
+    for (const char* c = text; *c != 0; ++c) {
+      engine::KeyboardInput k;
+      k.logical_key = engine::Key::character(std::string(1, *c));
+      messages.write(k);
+    }
+    engine::KeyboardInput enter;
+    enter.logical_key = engine::Key::of(engine::NamedKey::Enter);
+    messages.write(enter);
+    app.update();
+    EXPECT_EQ(app.world().resource<Typing>().finished, 1);
+  };
+  type(6, "ann");
+  type(7, "rome");
+  type(8, "lions");
+  const auto& menus = app.world().resource<kovo_game::menu::Menus>();
+  EXPECT_EQ(menus.typed_name, "ANN");
+  EXPECT_EQ(menus.crew_hometown, "ROME");
+  EXPECT_EQ(menus.crew_name, "LIONS");
 }
 
 TEST(ShowKeyboard, ShowsWhileAnEntryIsOpenAndAPadWasUsedLast) {

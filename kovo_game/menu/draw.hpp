@@ -1,0 +1,81 @@
+// Drawing the top page every frame while the Screen is Menu.
+//
+// With the disc's front-end look loaded, the page is laid out by the look (look::build) from the
+// page's layout class, title, rows, help line and key hint; the loop movie's current frame goes
+// under everything, and the save dialog over everything while it runs. Without the look the page
+// is plain text in the three text nodes of the menu plugin: the title, the rows (at most 14, the
+// cursor's marked "> ") with the notice line and the exit question, and the key hint. Either way
+// the background node shows the page's backdrop, full strength with the look and dimmed without.
+//
+// `draw` reads the menus and never changes them; it writes only display nodes, the label cache,
+// the image store and its own page timer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ecs.hpp"
+#include "kovo_game/look/build.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/pads.hpp"
+
+namespace kovo_game::menu {
+
+// The backdrop number of a page (an index into the art's backdrops).
+[[nodiscard]] std::size_t backdrop_of(const Page& page, const Menus& menus, const story::Story& story);
+// The key hint of a top page; empty for the pages that show none.
+[[nodiscard]] std::string key_hint(const Page& page, bool typing, std::uint8_t style);
+// The page's title as drawn without the look (City and LeagueRegion by their index, HighScores
+// from score.txt's line 12 when the disc has it; emptied while a reward card is shown large).
+[[nodiscard]] std::string plain_title(const Page& page, const Menus& menus, const setup::Disc& disc);
+// The title with the look: the disc's text for the page when it has one, else the plain title.
+// `base` is the page under a dialog (BallerAsk takes its title).
+[[nodiscard]] std::string disc_title(const Page& page, const Page& base, const Menus& menus,
+                                     const setup::Disc& disc, const look::Look& look);
+// The first labels of the pages whose labels the disc names, replaced where it has the text.
+void disc_labels(const Page& page, const look::Look& look, std::vector<std::string>& labels);
+// A help text from the disc: a backslash and n followed by a space, and then any other backslash
+// and n, become one line break.
+[[nodiscard]] std::string line_breaks(std::string_view text);
+
+// What the help line says.
+struct HelpSources {
+  const Menus& menus;
+  const setup::MatchSetup& setup;
+  const options::Options& options;
+  const look::Look* look = nullptr;  // none: only our own texts
+  std::string_view message;
+};
+[[nodiscard]] std::string help_line(const Entry& top, const Entry& base, const HelpSources& from);
+
+// The layout request of the look: kind 0 the title page, 2 a layout class, 3 none, 4 Controls.
+struct Layout {
+  std::uint8_t kind = 3;
+  std::uint16_t number = 0;  // the class of kind 2
+};
+[[nodiscard]] Layout layout_of(const Page& base, const story::Story& story);
+// Whether the look lays the top page's rows out itself (pages that draw their own take none).
+[[nodiscard]] bool look_draws_rows(const Page& top);
+
+// The plain text body: the rows in a window of 14 around the cursor, the title page's name line,
+// the notice and the exit question.
+[[nodiscard]] std::string plain_body(const Entry& top, std::span<const std::string> labels,
+                                     std::string_view message, std::optional<std::uint64_t> exit_question);
+
+// When the top page first showed; frames since then at 60 a second.
+struct PageTimer {
+  std::optional<Page> page;
+  double since = 0.0;
+  // Restarts on another page (another page's data counts); gives the frames shown.
+  std::uint64_t frames(const Page& top, double now);
+};
+
+// The system.
+void draw(engine::World& world, engine::Local<PageTimer> timer);
+
+}  // namespace kovo_game::menu

@@ -1,0 +1,183 @@
+#include "kovo_game/menu/plugin.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/render.hpp"
+#include "engine/state.hpp"
+#include "engine/ui.hpp"
+#include "kovo_game/card.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/save_data.hpp"
+#include "kovo_game/menu/screens.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/typing.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_game::menu {
+
+namespace {
+
+using K = PageKind;
+namespace career = kovo_sim::career::story;
+
+// The page transitions' systems, which the menu chain runs ahead of.
+constexpr engine::SystemSet kTransitionSystems{"transition::TransitionSystems"};
+
+bool is_tournament_event(std::uint64_t event) {
+  return event == 2 || event == 3 || event == 5 || event == 7 || event == 8 || event == 9;
+}
+
+}  // namespace
+
+Stack entered_stack(Stack stack, std::optional<Page> return_page, const std::optional<UpdateTeam>& update,
+                    bool online_pick) {
+  if (top(stack).page.is(K::Title) || online_pick) return stack;
+  if (stack.size() > 2) stack.resize(2);
+  if (!return_page) return stack;
+  const Page r = *return_page;
+  auto push = [&](Page page, std::uint64_t cursor) { stack.push_back(Entry{page, cursor}); };
+
+  std::optional<std::uint64_t> event;
+  if (r.is(K::UpdateTeam) && update) event = update->event;
+  if (r.is(K::Tournament)) event = r.first;
+  const bool congratulated_career = r.is(K::Congratulations) && r.first == 1;
+  if (r.is(K::CityMap) || r.is(K::City) || r.is(K::UpdateTeam) || r.is(K::Tournament) ||
+      congratulated_career) {
+    push(Page(K::PlayIt), 2);
+    push(Page(K::Difficulty), 2);
+    push(Page(K::ChooseBaller), 0);
+    if (!r.is(K::CityMap)) push(Page(K::CityMap), 0);
+  }
+  if (r.is(K::Congratulations) && r.first == 0) push(Page(K::LeagueChallenge), 0);
+  if (event && *event < career::EVENTS.size()) {
+    const std::uint8_t city = career::city_of(*event);
+    const std::vector<std::uint8_t> events = career::city_events(city);
+    const auto at = std::find(events.begin(), events.end(), static_cast<std::uint8_t>(*event));
+    push(Page::city(city), at == events.end() ? 0 : static_cast<std::uint64_t>(at - events.begin()));
+    if (r.is(K::UpdateTeam) && is_tournament_event(*event)) push(Page::tournament(*event), 0);
+  }
+  push(r, r.is(K::PlayIt) ? 3 : 0);
+  return stack;
+}
+
+std::optional<std::string> film_room_path(const Menus& menus, const setup::Disc& disc,
+                                          const story::Story& story) {
+  const Page& page = menus.top().page;
+  switch (page.kind) {
+    case K::EditMoves:
+    case K::MoveList:
+    case K::MoveAsk:
+    case K::MoveGallery: {
+      const MovesState& m = menus.moves_state;
+      if (!m.preview || m.preview_move >= disc.moves.size()) return std::nullopt;
+      // The move record's movie number; a negative one plays the film room's stand-in.
+      const std::int16_t n = disc.moves[m.preview_move].column2;
+      if (n < 0) return std::string("/MOVIES/FILMROOM/TEMP.NFX");
+      return fmt::format("/MOVIES/FILMROOM/XMT00{:02}.NFX", n);
+    }
+    case K::Rewards:
+    case K::RewardAsk:
+    case K::DevelopmentAsk: {
+      static constexpr std::array<std::string_view, 4> kTrophies{
+          "/MOVIES/XLP0012.NFX", "/MOVIES/XLP0014.NFX", "/MOVIES/XLP0013.NFX", "/MOVIES/XLP0015.NFX"};
+      const std::uint32_t trophies = story.trophies();
+      if (menus.rewards.tab == 5) {
+        const std::uint64_t i = std::min<std::uint64_t>(menus.rewards.info, 3);
+        if (((trophies >> (8 * i)) & 0xFF) == 0) return std::nullopt;
+        return std::string(kTrophies[i]);
+      }
+      if ((trophies & 0x01010101u) != 0) return std::string("/MOVIES/XLP0009.NFX");
+      return std::nullopt;
+    }
+    default: {
+      const auto screen = screen_of(page, menus.career_pick, story);
+      if (!screen) return std::nullopt;
+      const auto loop = screen_loop(*screen);
+      if (!loop) return std::nullopt;
+      return std::string(loop->path);
+    }
+  }
+}
+
+void spawn_menu(engine::Commands commands, engine::ResMut<Menus> menus) {
+  std::optional<Page> back = std::exchange(menus->return_page, std::nullopt);
+  if (top(menus->stack).page.is(K::Title) || menus->online_sides) {
+    menus->return_page = back;  // kept for an entry that takes it
+  }
+  menus->stack = entered_stack(std::move(menus->stack), back, menus->update, menus->online_sides.has_value());
+
+  const engine::DespawnOnExit<Screen> on_exit{Screen::Menu};
+  engine::Camera camera;
+  camera.clear =
+      engine::ClearConfig::custom(engine::Color::srgb(kMenuClear[0], kMenuClear[1], kMenuClear[2]));
+  commands.spawn(camera, engine::Camera2d{}, on_exit);
+  // The plain texts, 40 pixels in from the window's edges: the title, the body under it with a
+  // 24 pixel gap, and the key hint.
+  engine::TextNode title;
+  title.size = 44.0f;
+  title.color = engine::Color::srgb(1.0f, 0.82f, 0.25f);
+  commands.spawn(engine::Node{engine::Val::px(40), engine::Val::px(40), engine::Val::automatic(),
+                              engine::Val::automatic()},
+                 title, TitleText{}, on_exit);
+  engine::TextNode body;
+  body.size = 24.0f;
+  commands.spawn(engine::Node{engine::Val::px(40), engine::Val::px(108), engine::Val::automatic(),
+                              engine::Val::automatic()},
+                 body, BodyText{}, on_exit);
+  engine::TextNode hint;
+  hint.size = 18.0f;
+  hint.color = engine::Color::srgb(0.6f, 0.6f, 0.65f);
+  commands.spawn(engine::Node{engine::Val::px(40), engine::Val::percent(90), engine::Val::automatic(),
+                              engine::Val::automatic()},
+                 hint, HintText{}, on_exit);
+}
+
+void menu_bg(engine::Commands commands, engine::OptRes<art::Art> art,
+             engine::Query<engine::Entity, engine::With<MenuBg>> bg) {
+  if (!art || !bg.empty()) return;
+  const auto& set = art->backdrops;
+  engine::Handle<engine::Image> image = set.size() >= 19 ? set[18]
+                                        : !set.empty()   ? set[0]
+                                                         : engine::Handle<engine::Image>{};
+  commands.spawn(engine::Node::full(),
+                 engine::ImageNode(
+                     image, engine::Color::srgba(kPlainTint[0], kPlainTint[1], kPlainTint[2], kPlainTint[3])),
+                 MenuBg{}, engine::DespawnOnExit<Screen>{Screen::Menu});
+}
+
+void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Settings> cheats,
+                          engine::Local<bool> was_home) {
+  const bool at_home = top(menus->stack).page.is(K::MainMenu);
+  if (at_home && !*was_home) cheats->words.fill(0);
+  *was_home = at_home;
+}
+
+void moves_panel(engine::Res<Menus> menus, engine::Res<setup::Disc> disc, engine::Res<story::Save> save,
+                 engine::ResMut<movie::FilmRoom> room) {
+  std::optional<std::string> path = film_room_path(*menus, *disc, save->story);
+  // An unchanged page leaves the movie playing.
+  if (room.bypass_change_detection().wanted != path) room->wanted = std::move(path);
+}
+
+void MenuPlugin::build(engine::App& app) {
+  app.insert_resource_if_absent(Menus{});
+  app.insert_resource_if_absent(card::Card{});
+  app.insert_resource_if_absent(CheatEntries{});
+  app.insert_resource_if_absent(cheats::Settings{});
+  app.insert_resource_if_absent(Message{});
+  app.insert_resource_if_absent(typing::Typing{});
+  app.insert_resource_if_absent(look::Labels{});
+  app.insert_resource_if_absent(movie::FilmRoom{});
+  app.add_systems(engine::OnEnter(Screen::Menu), spawn_menu);
+  app.add_systems(engine::Startup, apply_settings);
+  app.add_systems(engine::Update,
+                  engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home,
+                                card_menu, card_hold, reload_data, restore_records, moves_panel, draw)
+                      .before(kTransitionSystems)
+                      .run_if(engine::in_state(Screen::Menu)));
+}
+
+}  // namespace kovo_game::menu

@@ -1,0 +1,69 @@
+// The menu plugin: owns the front end while the Screen is Menu.
+//
+// It creates the menu resources (each only when absent, so whatever the start-up inserted
+// stays), builds the menu's camera and plain text nodes on entering the Menu screen (rebuilding
+// the stack for the page a finished match returns to), puts the saved settings into the live
+// resources once after start-up, and runs the menu chain in Update while the Screen is Menu, in
+// this order:
+//   menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home, card_menu,
+//   card_hold, reload_data, restore_records, moves_panel, draw
+// ahead of the page transitions. The chain's other places (the name commit, the attract demo's
+// idleness, navigation, the editors' commits, the reward card, the screen watcher and the baller
+// preview) belong to the screens that own them and join it as those are built.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/app.hpp"
+#include "engine/ecs.hpp"
+#include "engine/query.hpp"
+#include "engine/system.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/cheats.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/movie.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+
+namespace kovo_game::menu {
+
+// Markers: the full-screen background picture and the three plain text nodes.
+struct MenuBg {};
+struct TitleText {};
+struct BodyText {};
+struct HintText {};
+
+// The clear colour of the menu camera and the plain nodes' look.
+inline constexpr float kMenuClear[3] = {0.04f, 0.04f, 0.07f};
+// The background's tint in plain mode, as the art loads it.
+inline constexpr float kPlainTint[4] = {0.55f, 0.55f, 0.62f, 0.5f};
+
+// The stack on entering the Menu screen: kept while the title page is on top or an online pick
+// runs; otherwise cut to its first two entries and, when a finished match left a page to return
+// to, rebuilt as the road to it.
+[[nodiscard]] Stack entered_stack(Stack stack, std::optional<Page> return_page,
+                                  const std::optional<UpdateTeam>& update, bool online_pick);
+
+// The film-room movie the top page plays: a move's clip on the move pages while a preview is
+// asked for, a trophy's clip or the rewards loop on the reward pages, else the loop movie of the
+// page's screen.
+[[nodiscard]] std::optional<std::string> film_room_path(const Menus& menus, const setup::Disc& disc,
+                                                        const story::Story& story);
+
+// -- The systems ------------------------------------------------------------------------------
+void spawn_menu(engine::Commands commands, engine::ResMut<Menus> menus);
+void menu_bg(engine::Commands commands, engine::OptRes<art::Art> art,
+             engine::Query<engine::Entity, engine::With<MenuBg>> bg);
+// Every cheat off when the main menu comes on top (once per arrival).
+void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Settings> cheats,
+                          engine::Local<bool> was_home);
+void moves_panel(engine::Res<Menus> menus, engine::Res<setup::Disc> disc, engine::Res<story::Save> save,
+                 engine::ResMut<movie::FilmRoom> room);
+
+struct MenuPlugin {
+  void build(engine::App& app);
+};
+
+}  // namespace kovo_game::menu

@@ -1,0 +1,229 @@
+#include <string>
+#include <vector>
+
+#include "engine/app.hpp"
+#include "engine/ui.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/tests/menu_support.hpp"
+#include "kovo_game/tests/support.hpp"
+#include "kovo_game/typing.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_game::menu;
+using K = PageKind;
+using kovo_game_test::plain;
+using Labels = std::vector<std::string>;
+
+Labels numbered(std::size_t n) {
+  Labels out;
+  for (std::size_t i = 0; i < n; ++i) out.push_back("row " + std::to_string(i));
+  return out;
+}
+
+std::string rows(std::size_t first, std::size_t last, std::size_t cursor) {
+  std::string out;
+  for (std::size_t i = first; i <= last; ++i) {
+    if (i > first) out += '\n';
+    out += (i == cursor ? "> row " : "  row ") + std::to_string(i);
+  }
+  return out;
+}
+
+TEST(MenuPlain, FourteenRowsShowAroundTheCursor) {
+  const Labels twenty = numbered(20);
+  EXPECT_EQ(plain_body(Entry{plain(K::Options), 19}, twenty, "", std::nullopt), rows(6, 19, 19));
+  EXPECT_EQ(plain_body(Entry{plain(K::Options), 3}, twenty, "", std::nullopt), rows(0, 13, 3));
+  EXPECT_EQ(plain_body(Entry{plain(K::Options), 10}, twenty, "", std::nullopt), rows(3, 16, 10));
+  EXPECT_EQ(plain_body(Entry{plain(K::Options), 1}, numbered(3), "", std::nullopt), rows(0, 2, 1));
+  EXPECT_EQ(plain_body(Entry{plain(K::Options), 0}, Labels{}, "", std::nullopt), "");
+}
+
+TEST(MenuPlain, ControlsAndCreditsMarkOnlyTheirLastRow) {
+  for (const K kind : {K::Controls, K::Credits}) {
+    EXPECT_EQ(plain_body(Entry{plain(kind), 0}, numbered(3), "", std::nullopt), rows(0, 2, 99));
+    EXPECT_EQ(plain_body(Entry{plain(kind), 2}, numbered(3), "", std::nullopt), rows(0, 2, 2));
+  }
+}
+
+TEST(MenuPlain, TheTitleNoticeAndExitQuestionFollowTheRows) {
+  EXPECT_EQ(plain_body(Entry{plain(K::Title), 0}, Labels{"Press Start"}, "", std::nullopt),
+            "Zentho Marlo\n\n> Press Start");
+  EXPECT_EQ(plain_body(Entry{plain(K::MainMenu), 0}, Labels{"Play It"}, "Saved.", 1),
+            "> Play It\n\nSaved.\n\nExit to Main Menu?\n  Yes\n> No");
+}
+
+TEST(MenuDrawHelp, DiscBreaksBecomeOneLineBreak) {
+  EXPECT_EQ(line_breaks("one\\n two\\nthree"), "one\ntwo\nthree");
+  EXPECT_EQ(line_breaks("end\\n"), "end\n");
+  EXPECT_EQ(line_breaks("a\\\\n b"), "a\\\nb");
+}
+
+struct HelpRig {
+  Menus menus;
+  kovo_game::setup::MatchSetup setup;
+  kovo_game::options::Options options;
+  std::string help(const Entry& top, std::string_view message = "") {
+    const Entry base = under_dialog(menus.stack).value_or(top);
+    return help_line(top, base, HelpSources{menus, setup, options, nullptr, message});
+  }
+};
+
+TEST(MenuDrawHelp, AMessageWinsAndOurOwnLinesFillIn) {
+  HelpRig rig;
+  EXPECT_EQ(rig.help(Entry{plain(K::MainMenu), 6}, "Welcome, ANN"), "Welcome, ANN");
+  EXPECT_EQ(rig.help(Entry{plain(K::MainMenu), 6}), "Play people over the network.");
+  EXPECT_EQ(rig.help(Entry{plain(K::CityMap), 0}), "Select City.");
+  EXPECT_EQ(rig.help(Entry{plain(K::ChooseSides), 0}),
+            "Each controller: Left to Away, Right to Home. Nobody: the computer plays.");
+  EXPECT_EQ(rig.help(Entry{Page::edit_moves(0), 0}), "");
+  EXPECT_EQ(rig.help(Entry{plain(K::ControllerLayout), 0}),
+            kovo_game::options::layout_help(0, kovo_game::pads::ButtonStyle::Keyboard));
+  rig.options.bytes[0] = 9;  // a layout past the last reads as the last
+  EXPECT_EQ(rig.help(Entry{plain(K::ControllerLayout), 0}),
+            kovo_game::options::layout_help(2, kovo_game::pads::ButtonStyle::Keyboard));
+}
+
+TEST(MenuDrawTitles, OwnTitlesByPageAndItsIndex) {
+  Menus menus;
+  auto disc = kovo_game_test::empty_disc();
+  EXPECT_EQ(plain_title(plain(K::Title), menus, disc), "");
+  EXPECT_EQ(plain_title(plain(K::MainMenu), menus, disc), "Main Menu");
+  EXPECT_EQ(plain_title(Page::city(2), menus, disc), "Chicago");
+  EXPECT_EQ(plain_title(Page::league_region(4), menus, disc), "South East");
+  EXPECT_EQ(plain_title(plain(K::HighScores), menus, disc), "High Scores");
+  disc.pages.score = std::vector<std::string>(13, "x");
+  disc.pages.score[12] = "Top Ballers";
+  EXPECT_EQ(plain_title(plain(K::HighScores), menus, disc), "Top Ballers");
+  EXPECT_EQ(plain_title(plain(K::Rewards), menus, disc), "Rewards");
+  menus.rewards.viewing = true;
+  EXPECT_EQ(plain_title(plain(K::Rewards), menus, disc), "");
+  EXPECT_THROW((void)plain_title(Page::city(6), menus, disc), kovo_base::Panic);
+}
+
+TEST(MenuDrawTitles, TheDiscsTitleReplacesOursAndAQuestionTakesItsPages) {
+  Menus menus;
+  const auto disc = kovo_game_test::empty_disc();
+  kovo_game::look::Look look;
+  look.texts["mainmenu.txt"] = {"MAIN MENU", "PLAY IT!"};
+  look.texts["createplyr.txt"] = {"a", "b", "c", "NEW BALLER"};
+  EXPECT_EQ(disc_title(plain(K::MainMenu), plain(K::MainMenu), menus, disc, look), "MAIN MENU");
+  EXPECT_EQ(disc_title(plain(K::PlayIt), plain(K::PlayIt), menus, disc, look), "Play It");  // no playit.txt
+  EXPECT_EQ(disc_title(Page::baller_ask(0), Page::baller_wizard(0, 2), menus, disc, look), "NEW BALLER");
+  EXPECT_EQ(disc_title(Page::baller_ask(0), Page::baller_ask(0), menus, disc, look), "Create Baller");
+  Labels labels{"Play It", "My Team"};
+  disc_labels(plain(K::MainMenu), look, labels);
+  EXPECT_EQ(labels, (Labels{"PLAY IT!", "My Team"}));
+}
+
+TEST(MenuDrawPages, BackdropsHintsAndLayoutsByPage) {
+  Menus menus;
+  const kovo_game::story::Story story;
+  EXPECT_EQ(backdrop_of(plain(K::Title), menus, story), 27u);
+  EXPECT_EQ(backdrop_of(plain(K::MainMenu), menus, story), 18u);
+  EXPECT_EQ(backdrop_of(Page::congratulations(0), menus, story), 20u);
+  EXPECT_EQ(backdrop_of(Page::congratulations(1), menus, story), 16u);
+  EXPECT_EQ(backdrop_of(plain(K::Options), menus, story), 28u);
+  EXPECT_EQ(backdrop_of(plain(K::Rewards), menus, story), 21u);
+  menus.rewards.viewing = true;
+  EXPECT_EQ(backdrop_of(plain(K::Rewards), menus, story), 22u);
+  EXPECT_EQ(backdrop_of(plain(K::YourTeam), menus, story), 5u);
+
+  EXPECT_EQ(key_hint(plain(K::Options), false, 0), "");
+  EXPECT_EQ(key_hint(plain(K::MainMenu), false, 1),
+            kovo_game::pads::menu_keys(kovo_game::pads::ButtonStyle::Xbox, false));
+  EXPECT_EQ(key_hint(plain(K::PcSettings), false, 0),
+            kovo_game::pads::menu_keys(kovo_game::pads::ButtonStyle::Keyboard, true));
+  EXPECT_EQ(key_hint(plain(K::MainMenu), true, 0), "Type the name   Backspace delete   Enter done");
+  EXPECT_EQ(key_hint(plain(K::MainMenu), true, 2),
+            kovo_game::typing::pad_keys(kovo_game::pads::ButtonStyle::PlayStation));
+
+  const std::vector<std::pair<Page, Layout>> layouts{
+      {plain(K::Title), {0, 0}},        {plain(K::Controls), {4, 0}},
+      {plain(K::MainMenu), {2, 3}},     {plain(K::ChooseSides), {2, 11}},
+      {Page::city_event(0), {2, 49}},   {Page::congratulations(2), {2, 60}},
+      {plain(K::YourTeam), {3, 0}},     {Page::baller_editor(0), {2, 79}},
+      {plain(K::Difficulty), {2, 105}},
+  };
+  for (const auto& [page, layout] : layouts) {
+    const Layout got = layout_of(page, story);
+    EXPECT_EQ(got.kind, layout.kind) << name(page.kind);
+    EXPECT_EQ(got.number, layout.number) << name(page.kind);
+  }
+  EXPECT_TRUE(look_draws_rows(plain(K::MainMenu)));
+  EXPECT_FALSE(look_draws_rows(plain(K::Options)));
+}
+
+TEST(MenuDrawTimer, AnotherPageOrItsDataRestartsTheCount) {
+  PageTimer timer;
+  EXPECT_EQ(timer.frames(Page::city(2), 10.0), 0u);
+  EXPECT_EQ(timer.frames(Page::city(2), 10.5), 30u);
+  EXPECT_EQ(timer.frames(Page::city(3), 11.0), 0u);
+  EXPECT_EQ(timer.frames(Page::city(3), 12.0), 60u);
+  EXPECT_EQ(timer.frames(Page::city(3), 5.0), 0u);  // a clock behind the start counts as none
+}
+
+// The draw system in plain mode over a world with the menu's nodes.
+struct DrawRig {
+  engine::App app;
+  DrawRig() {
+    kovo_game_test::core_app(app, 0.01);
+    app.insert_resource(Menus{});
+    app.insert_resource(kovo_game_test::empty_disc());
+    app.insert_resource(kovo_game::setup::MatchSetup{});
+    app.insert_resource(kovo_game::story::Save{});
+    app.insert_resource(engine::Assets<engine::Image>{});
+    app.insert_resource(kovo_game::look::Labels{});
+    app.init_state(kovo_game::Screen::Menu);
+    app.add_systems(engine::OnEnter(kovo_game::Screen::Menu), spawn_menu);
+    app.add_systems(engine::Update, engine::chain(menu_bg, draw));
+  }
+  template <class Marker>
+  std::string text() {
+    std::string out;
+    engine::Query<const engine::TextNode&, engine::With<Marker>>(app.world())
+        .each([&](const engine::TextNode& node) { out = node.text; });
+    return out;
+  }
+};
+
+TEST(MenuDrawSystem, PlainModeWritesTheTextNodes) {
+  DrawRig rig;
+  auto& menus = rig.app.world().resource_mut<Menus>();
+  menus.stack.push_back(Entry{plain(K::MainMenu), 1});
+  rig.app.update();
+  EXPECT_EQ(rig.text<TitleText>(), "Main Menu");
+  EXPECT_EQ(rig.text<BodyText>(),
+            "  Play It\n> My Team\n  Rewards\n  Options\n  High Scores\n  Inside Vexo. 2");
+  EXPECT_EQ(rig.text<HintText>(), kovo_game::pads::menu_keys(kovo_game::pads::ButtonStyle::Keyboard, false));
+}
+
+TEST(MenuDrawSystem, TheBackdropFollowsThePageAndFallsBackToPictureZero) {
+  DrawRig rig;
+  kovo_game::art::Art art;
+  auto& images = rig.app.world().resource_mut<engine::Assets<engine::Image>>();
+  for (int i = 0; i < 20; ++i)
+    art.backdrops.push_back(images.add(engine::Image::filled(1, 1, static_cast<std::uint8_t>(i), 0, 0, 255)));
+  const auto backdrops = art.backdrops;
+  rig.app.world().insert_resource(std::move(art));
+  auto bg = [&] {
+    std::optional<engine::ImageNode> out;
+    engine::Query<const engine::ImageNode&, engine::With<MenuBg>>(rig.app.world())
+        .each([&](const engine::ImageNode& node) { out = node; });
+    return out;
+  };
+  rig.app.update();  // the title page: backdrop 27 is past the set
+  rig.app.update();
+  ASSERT_TRUE(bg());
+  EXPECT_EQ(bg()->image, backdrops[0]);
+  EXPECT_EQ(bg()->color, engine::Color::srgba(0.55f, 0.55f, 0.62f, 0.5f));
+  rig.app.world().resource_mut<Menus>().stack.push_back(Entry{plain(K::MainMenu), 0});
+  rig.app.update();
+  EXPECT_EQ(bg()->image, backdrops[18]);
+}
+
+}  // namespace
