@@ -6,6 +6,7 @@
 
 #include "base/math.hpp"
 #include "kovo_sim/body/angle.hpp"
+#include "kovo_sim/rules/shot_clock.hpp"
 #include "kovo_sim/tests/pose_fixture.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -367,6 +368,21 @@ TEST(TipPass, TipsTheBallToTheThirdPlayerInFortyTicks) {
   EXPECT_EQ(w.events.back(), Event(event::Catch{mates[2]}));
   EXPECT_EQ(w.toss.state, 0);
   EXPECT_EQ(w.assister, std::optional<Assister>(Assister{0, 120}));
+}
+
+// A tip whose receiver has left the spot falls loose when it arrives: the toss is over and the
+// ball is loose, so the teams go for it.
+TEST(TipPass, ATipNobodyCatchesEndsTheTossWithALooseBall) {
+  World w = thrown(60);
+  w.tip_off.winner = 0;
+  w.players[0].action = body::player::TipJump{};
+  const auto mates = w.team_members(0);
+  ASSERT_TRUE(w.tip_pass(0, w.ball.position));
+  w.players[mates[2]].position[1] += 12.0f;
+  for (int t = 1; t <= 40; ++t) w.step_ball(std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<ball::Loose>(w.ball.state));
+  EXPECT_EQ(w.toss.state, 0);
+  EXPECT_EQ(w.ball_situation(false), rules::shot_clock::kLooseBall);
 }
 
 }  // namespace

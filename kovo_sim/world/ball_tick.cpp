@@ -412,7 +412,9 @@ void World::step_ball(const std::optional<std::pair<std::size_t, std::array<floa
         restore();
         throw;
       }
-    } else if (toss.state == 2 && ball.holder()) {
+    } else if (toss.state == 2 && (ball.holder() || std::holds_alternative<ball::Loose>(ball.state))) {
+      // Caught, or the tip's pass fell loose: the toss is over either way, and a ball nobody
+      // caught is a loose ball like any other (not the toss still in the air).
       toss.state = 0;
     }
     return;

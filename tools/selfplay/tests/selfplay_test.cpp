@@ -167,32 +167,39 @@ TEST(SelfPlay, TheRoundTripHoldsEveryTickOrStopsAtTheFirstChangedField) {
 }
 
 // The computer teams play the whole match: both score, the ball goes from side to side, and no
-// restart outlives its countdown (20 s with six players).
-TEST(SelfPlay, AFixedSeedMatchOf20000TicksIsPlayedByBothTeams) {
-  Match match = new_match();
-  std::size_t possessions = 0;
-  std::size_t last_possession = match.world().possession;
-  std::uint64_t restart_ticks = 0;
-  std::uint64_t longest_restart = 0;
-  std::uint64_t overdue = 0;  // ticks of a restart whose countdown has run out
-  const Outcome outcome = kovo_selfplay::run(match, 20000, [&](const Match& m) {
-    if (!m.stepped()) return;  // a replay plays while the world rests
-    const World& w = m.world();
-    if (w.possession != last_possession) ++possessions;
-    last_possession = w.possession;
-    restart_ticks = w.restart == 1 ? restart_ticks + 1 : 0;
-    longest_restart = std::max(longest_restart, restart_ticks);
-    if (w.restart == 1 && w.restart_clock <= 0.0f) ++overdue;
-  });
-  ASSERT_TRUE(outcome.played) << outcome.failure.value_or("");
-  EXPECT_EQ(outcome.ticks, 20000u);
-  EXPECT_GT(match.world().goal_scores[0], 0);
-  EXPECT_GT(match.world().goal_scores[1], 0);
-  EXPECT_GE(possessions, 10u);
-  EXPECT_EQ(overdue, 0u) << "the longest restart lasted " << longest_restart << " ticks";
-  const auto count = [&](auto kind) { return match.tally().events[kovo_sim::Event(kind).kind()]; };
-  EXPECT_GT(count(kovo_sim::event::Inbound{}), 0u);
-  EXPECT_GT(count(kovo_sim::event::Catch{}), 0u);
+// restart outlives its countdown (20 s with six players). In the match of seed 4 the tip's pass
+// misses its receiver and falls loose.
+TEST(SelfPlay, FixedSeedMatchesOf20000TicksArePlayedByBothTeams) {
+  for (const std::uint32_t seed : {2002u, 4u}) {
+    const auto plan = kovo_selfplay::first_two_teams(match_disc().tables, seed);
+    ASSERT_TRUE(plan) << plan.error();
+    auto started = Match::start(match_disc(), *plan, {});
+    ASSERT_TRUE(started) << started.error();
+    Match& match = *started;
+    std::size_t possessions = 0;
+    std::size_t last_possession = match.world().possession;
+    std::uint64_t restart_ticks = 0;
+    std::uint64_t longest_restart = 0;
+    std::uint64_t overdue = 0;  // ticks of a restart whose countdown has run out
+    const Outcome outcome = kovo_selfplay::run(match, 20000, [&](const Match& m) {
+      if (!m.stepped()) return;  // a replay plays while the world rests
+      const World& w = m.world();
+      if (w.possession != last_possession) ++possessions;
+      last_possession = w.possession;
+      restart_ticks = w.restart == 1 ? restart_ticks + 1 : 0;
+      longest_restart = std::max(longest_restart, restart_ticks);
+      if (w.restart == 1 && w.restart_clock <= 0.0f) ++overdue;
+    });
+    ASSERT_TRUE(outcome.played) << seed << ": " << outcome.failure.value_or("");
+    EXPECT_EQ(outcome.ticks, 20000u) << seed;
+    EXPECT_GT(match.world().goal_scores[0], 0u) << seed;
+    EXPECT_GT(match.world().goal_scores[1], 0u) << seed;
+    EXPECT_GE(possessions, 10u) << seed;
+    EXPECT_EQ(overdue, 0u) << seed << ": the longest restart lasted " << longest_restart << " ticks";
+    const auto count = [&](auto kind) { return match.tally().events[kovo_sim::Event(kind).kind()]; };
+    EXPECT_GT(count(kovo_sim::event::Inbound{}), 0u) << seed;
+    EXPECT_GT(count(kovo_sim::event::Catch{}), 0u) << seed;
+  }
 }
 
 TEST(SelfPlay, PeopleWhoPressNothingDoNotPlayAMatch) {
