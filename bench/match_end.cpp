@@ -1,12 +1,14 @@
 // The end of a match and the in-match dialogs: compiling every channel program of the sample
-// disc's executable (once at start: milliseconds), wrapping a 500-character text and building a
-// five-row dialog box with a warm label cache (per frame: microseconds).
+// disc's executable (once at start: milliseconds), wrapping a 500-character text, building a
+// five-row dialog box with a warm label cache and laying out the result pages of six players
+// (per frame: microseconds).
 #include <string>
 #include <vector>
 
 #include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/panels.hpp"
 #include "kovo_game/channel_programs.hpp"
+#include "kovo_game/game/postgame.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/pause/dialog.hpp"
 #include "testkit/font_writer.hpp"
@@ -71,5 +73,23 @@ void BM_DialogFiveRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DialogFiveRows)->Unit(benchmark::kMicrosecond);
+
+void BM_PostgamePagesSixPlayers(benchmark::State& state) {
+  std::vector<kovo_sim::body::player::Player> players;
+  for (std::size_t i = 0; i < 6; ++i)
+    players.emplace_back(i / 3, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 0.0f}, 0.0f);
+  kovo_sim::rules::Rules rules;
+  rules.target = 21;
+  const kovo_sim::World world(kovo_sim::Hoop::native(), std::move(players), rules, 11);
+  kovo_game::game::Stats stats = kovo_game::game::Stats::make(6);
+  stats.points = {10, 4, 10, 2, 0, 8};
+  stats.trick_points = {100, 2500, 0, 0, 0, 75000};
+  const std::vector<std::string> names{"Ana Ruiz", "Bo", "Cy", "Dee", "Ed", "Flo"};
+  const std::vector<std::string> notices{"Reward Points: 100", "+2 progress points"};
+  const kovo_game::setup::TeamNames sides{{{{"Harbor", "Gulls"}, {"Summit", "Owls"}}}};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(kovo_game::game::postgame_pages(world, stats, names, sides, 0, notices));
+}
+BENCHMARK(BM_PostgamePagesSixPlayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -33,6 +33,34 @@ struct Sim {
   explicit Sim(kovo_sim::World w) : world(std::move(w)) {}
 };
 
+// The client's box score of a match, one entry per world player in each column: the
+// simulation's per-player counters (a negative one shown as 0) and two of the client's own.
+struct Stats {
+  std::vector<std::uint32_t> points;          // counter 0
+  std::vector<std::uint32_t> dunks;           // 1, dunks made
+  std::vector<std::uint32_t> alley_oops;      // 2
+  std::vector<std::uint32_t> rebounds;        // 4
+  std::vector<std::uint32_t> steals;          // 5
+  std::vector<std::uint32_t> blocks;          // 6
+  std::vector<std::uint32_t> two_pointers;    // 8, long-range baskets made
+  std::vector<std::uint32_t> trick_points;    // 11
+  std::vector<std::uint32_t> level1;          // 12, level-1 special-move baskets
+  std::vector<std::uint32_t> level2;          // 13, level-2 special-move baskets
+  std::vector<std::uint32_t> special_passes;  // passes of style Kick, Zarozo or Glass thrown
+  std::vector<std::uint32_t> fakeouts;        // tricks that broke a defender
+
+  // Every column zeroed for `players` players.
+  [[nodiscard]] static Stats make(std::size_t players) {
+    const std::vector<std::uint32_t> zero(players, 0);
+    return {zero, zero, zero, zero, zero, zero, zero, zero, zero, zero, zero, zero};
+  }
+};
+
+// Set when the house-rules dialog before a rematch is accepted: the next load is a rematch.
+struct Rematch {
+  bool rematch = false;
+};
+
 // The last stepped tick's events; `replaying` while the replay tape plays back.
 struct TickEvents {
   std::vector<kovo_sim::Event> events;

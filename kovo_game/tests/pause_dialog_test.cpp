@@ -9,6 +9,7 @@
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +19,11 @@ namespace pause = kovo_game::pause;
 using kovo_game::look::Piece;
 using kovo_game::look::Rect;
 
-// Glyphs 8 units wide that advance 8, lines 16 high and 20 apart; the space inks nothing.
-kovo_assets::font::Font fake_font() {
-  kovo_assets::font::Font f;
-  f.texture_width = 8;
-  f.texture_height = 16;
-  f.pixels.assign(8 * 16, 255);
-  f.line_height = 20;
-  f.text_height = 16;
-  for (char c : std::string(" ABCDEFGHIJKLMNOPQRSTUVWXYZ/")) {
-    const bool space = c == ' ';
-    f.glyphs[static_cast<std::uint8_t>(c)] = {
-        std::uint8_t(space ? 0 : 8), std::uint8_t(space ? 0 : 16), 0, 0, 8, 0, 0};
-  }
-  return f;
-}
-
-class PauseDrawing : public testing::Test {
+class PauseDrawing : public testing::Test, protected kovo_game_test::InMatchDrawing {
  protected:
   void SetUp() override {
-    look.fonts = {fake_font(), fake_font(), fake_font()};
+    look.fonts = {kovo_game_test::eight_wide_font(), kovo_game_test::eight_wide_font(),
+                  kovo_game_test::eight_wide_font()};
     gm.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
     look.row_star = images.add(engine::Image::filled(2, 2, 255, 255, 0));
     look.row_star_size = {2.0f, 2.0f};
@@ -71,12 +57,6 @@ class PauseDrawing : public testing::Test {
       if (auto t = text_of(p)) out.push_back(*t);
     return out;
   }
-
-  kovo_game::look::Look look;
-  kovo_game::boards::Gm gm;
-  kovo_game::look::Labels labels;
-  kovo_game::boards::Panels panels;
-  engine::Assets<engine::Image> images;
 };
 
 // The panel reaches 16 units beyond the box left, right and below and 33 above.

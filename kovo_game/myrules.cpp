@@ -1,0 +1,233 @@
+#include "kovo_game/myrules.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace kovo_game::myrules {
+
+namespace {
+
+using kovo_sim::rules::Rules;
+
+constexpr std::uint32_t kTrickMode = 1, kLeagueMode = 4, kMeterMode = 6, kLastMode = 7;
+constexpr std::uint32_t kTrickLow = 100000, kTrickHigh = 10000000, kMillion = 1000000;
+
+struct ModeRules {
+  std::array<std::uint8_t, 4> flags;  // dunks only, B, C, Brevantos allowed
+  std::uint8_t scoring = 0;
+};
+
+constexpr std::array<ModeRules, 8> kModes{{
+    {{0, 1, 1, 1}, 0},
+    {{0, 1, 1, 1}, 0},
+    {{1, 1, 1, 1}, 0},
+    {{0, 1, 1, 0}, 0},
+    {{0, 1, 1, 1}, 1},
+    {{0, 1, 1, 1}, 2},
+    {{0, 1, 1, 1}, 0},
+    {{0, 0, 0, 1}, 0},
+}};
+
+const ModeRules& rules_of(std::uint32_t mode) { return kModes[std::min(mode, kLastMode)]; }
+
+std::uint32_t target_from(std::int32_t target) { return target < 0 ? 0 : static_cast<std::uint32_t>(target); }
+std::int32_t target_to(std::uint32_t target) {
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(target, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
+  return a > std::numeric_limits<std::uint32_t>::max() - b ? std::numeric_limits<std::uint32_t>::max()
+                                                           : a + b;
+}
+std::uint32_t saturating_sub(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
+
+}  // namespace
+
+std::uint32_t mode_of(const Rules& rules) {
+  const bool dunks = rules.game_flags[0] != 0, b = rules.game_flags[1] != 0,
+             brevantos = rules.game_flags[3] != 0;
+  const std::uint8_t goal = rules.goal, scoring = rules.game_mode;
+  const bool plain = !dunks && brevantos && scoring == 0;
+  if (goal == 0 && plain && !b) return 7;
+  if (goal == 2 && plain && b) return 6;
+  if (goal == 0 && !dunks && b && brevantos && scoring == 2) return 5;
+  if (goal == 0 && !dunks && b && brevantos && scoring == 1) return 4;
+  if (goal == 0 && !dunks && b && !brevantos && scoring == 0) return 3;
+  if (goal == 0 && dunks && b && brevantos && scoring == 0) return 2;
+  if (goal == 1 && plain && b) return 1;
+  return 0;
+}
+
+Edit Edit::from_rules(const Rules& rules) {
+  Edit e;
+  e.mode = mode_of(rules);
+  if (rules.shot_clock_on == 0) {
+    e.clock = 0;
+  } else if (rules.shot_clock_seconds == 12.0f) {
+    e.clock = 1;
+  } else if (rules.shot_clock_seconds == 48.0f) {
+    e.clock = 3;
+  } else {
+    e.clock = 2;
+  }
+  e.play_to = 21;
+  e.trick_target = kTrickLow;
+  if (rules.goal == 0) e.play_to = target_from(rules.target);
+  if (rules.goal == 1) e.trick_target = target_from(rules.target);
+  if (rules.goal == 2) e.level_two = rules.goal_detail >= 2;
+  const std::uint32_t points = std::max(rules.start_a[0], rules.start_a[1]);
+  if (e.mode == kMeterMode) {
+    e.meter_spot = points;
+  } else {
+    e.spot = points;
+  }
+  e.trick_spot = std::max(rules.start_b[0], rules.start_b[1]);
+  e.spot_home = rules.start_a[1] == 0 && rules.start_b[1] == 0;
+  return e;
+}
+
+void Edit::apply(Rules& rules) const {
+  const ModeRules& m = rules_of(mode);
+  rules.game_flags = m.flags;
+  rules.game_mode = m.scoring;
+  switch (kind()) {
+    case Kind::TrickPoints:
+      rules.goal = 1;
+      rules.goal_detail = 1;
+      rules.target = target_to(trick_target);
+      break;
+    case Kind::Meter:
+      rules.goal = 2;
+      rules.goal_detail = level_two ? 2 : 1;
+      rules.target = 2;
+      break;
+    case Kind::Points:
+      rules.goal = 0;
+      rules.goal_detail = 0;
+      rules.target = target_to(play_to);
+      break;
+  }
+  static constexpr std::array<float, 4> kSeconds{0.0f, 12.0f, 24.0f, 48.0f};
+  const std::uint32_t c = std::min<std::uint32_t>(clock, 3);
+  rules.shot_clock_on = c == 0 ? 0 : 1;
+  rules.shot_clock_seconds = kSeconds[c];
+  rules.margin = 2;
+  rules.start_a = {};
+  rules.start_b = {};
+  auto& pair = kind() == Kind::TrickPoints ? rules.start_b : rules.start_a;
+  pair[spot_home ? 0 : 1] = head_start();
+}
+
+Kind Edit::kind() const {
+  if (mode == kTrickMode) return Kind::TrickPoints;
+  if (mode == kMeterMode) return Kind::Meter;
+  return Kind::Points;
+}
+
+std::uint32_t Edit::target() const {
+  switch (kind()) {
+    case Kind::TrickPoints:
+      return trick_target;
+    case Kind::Meter:
+      return level_two ? 200 : 100;
+    case Kind::Points:
+      break;
+  }
+  return play_to;
+}
+
+std::uint32_t Edit::head_start() const {
+  switch (kind()) {
+    case Kind::TrickPoints:
+      return trick_spot;
+    case Kind::Meter:
+      return meter_spot;
+    case Kind::Points:
+      break;
+  }
+  return spot;
+}
+
+namespace {
+
+// The head start's step at `value`, growing or shrinking.
+std::uint32_t spot_step(const Edit& e, std::uint32_t value, bool growing) {
+  switch (e.kind()) {
+    case Kind::Points:
+      return 1;
+    case Kind::Meter:
+      return 10;
+    case Kind::TrickPoints:
+      break;
+  }
+  if (e.fine_steps && (value < kTrickLow || (value == kTrickLow && !growing))) return 25000;
+  if (value < kMillion || (value == kMillion && !growing)) return 50000;
+  return 100000;
+}
+
+std::uint32_t& head_start_of(Edit& e) {
+  switch (e.kind()) {
+    case Kind::TrickPoints:
+      return e.trick_spot;
+    case Kind::Meter:
+      return e.meter_spot;
+    case Kind::Points:
+      break;
+  }
+  return e.spot;
+}
+
+// The target into its limits, then the head start below it.
+void check_target(Edit& e) {
+  if (e.kind() == Kind::Points)
+    e.play_to = std::clamp<std::uint32_t>(e.play_to, e.mode == kLeagueMode ? 2 : 1, 50);
+  if (e.kind() == Kind::TrickPoints) e.trick_target = std::clamp(e.trick_target, kTrickLow, kTrickHigh);
+  std::uint32_t& spot = head_start_of(e);
+  const std::uint32_t target = e.target();
+  if (spot >= target) spot = saturating_sub(target, spot_step(e, spot, true));
+}
+
+// One step of a row; `up` is a right press.
+void step(Edit& e, std::uint32_t row, bool up) {
+  switch (row) {
+    case 0:
+      e.mode = up ? (e.mode >= kLastMode ? 0 : e.mode + 1)
+                  : (e.mode == 0 ? kLastMode : std::min(e.mode, kLastMode + 1) - 1);
+      break;
+    case 1:
+      if (e.kind() == Kind::Points) {
+        e.play_to = up ? saturating_add(e.play_to, 1) : saturating_sub(e.play_to, 1);
+      } else if (e.kind() == Kind::TrickPoints) {
+        e.trick_target = up ? saturating_add(e.trick_target, e.trick_target < kMillion ? 50000 : 100000)
+                            : saturating_sub(e.trick_target, e.trick_target <= kMillion ? 50000 : 100000);
+      } else {
+        e.level_two = !e.level_two;
+      }
+      break;
+    case 2: {
+      std::uint32_t& spot = head_start_of(e);
+      // The head start is a slider from the away side (left) to the home side (right).
+      if (spot == 0 && e.spot_home != up) e.spot_home = up;
+      const bool grows = e.spot_home == up;
+      spot = grows ? saturating_add(spot, spot_step(e, spot, true))
+                   : saturating_sub(spot, spot_step(e, spot, false));
+      break;
+    }
+    case 3:
+      e.clock = up ? (e.clock >= 3 ? 0 : e.clock + 1)
+                   : (e.clock == 0 ? 3 : std::min<std::uint32_t>(e.clock, 4) - 1);
+      break;
+    default:
+      return;
+  }
+  if (row <= 2) check_target(e);
+  (up ? e.flash_right : e.flash_left) = 10;
+}
+
+}  // namespace
+
+void Edit::left(std::uint32_t row) { step(*this, row, false); }
+void Edit::right(std::uint32_t row) { step(*this, row, true); }
+
+}  // namespace kovo_game::myrules

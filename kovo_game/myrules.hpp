@@ -1,0 +1,61 @@
+// The house rules ("My Rules") of the next match as the players edit them: the game mode, the
+// target that wins, a head start for one side and the shot clock; read from the set-up's match
+// rules, stepped row by row within each row's limits and written back.
+//
+//   mode  name                    kind          rule flags (dunks only, B, C, Brevantos)  scoring
+//   0     Normal                  points        0 1 1 1                                  0
+//   1     Trick Point Challenge   trick points  0 1 1 1                                  0
+//   2     Dunks Only              points        1 1 1 1                                  0
+//   3     No Brevantos            points        0 1 1 0                                  0
+//   4     League Scoring          points        0 1 1 1                                  1
+//   5     Old School Scoring      points        0 1 1 1                                  2
+//   6     Brevanto Wins           meter level   0 1 1 1                                  0
+//   7     Back To Basics          points        0 0 0 1                                  0
+#pragma once
+
+#include <cstdint>
+
+#include "kovo_sim/rules/rules.hpp"
+
+namespace kovo_game::myrules {
+
+// Which target and head start a mode plays for.
+enum class Kind : std::uint8_t { Points = 0, TrickPoints = 1, Meter = 2 };
+
+struct Edit {
+  std::uint32_t mode = 0;               // 0..7
+  std::uint32_t clock = 2;              // shot clock: 0 off, 1 12 s, 2 24 s, 3 48 s
+  std::uint32_t play_to = 21;           // points that win (point modes)
+  std::uint32_t trick_target = 100000;  // trick points that win (Trick Point Challenge)
+  std::uint32_t spot = 0;               // head start in points
+  std::uint32_t trick_spot = 0;         // head start in trick points
+  std::uint32_t meter_spot = 0;         // head start in percent of the special-move meter
+  std::int8_t flash_left = -1;          // 10 after a left press, counted down by the page
+  std::int8_t flash_right = -1;
+  bool level_two = false;   // Brevanto Wins is won by a level-2 special move
+  bool spot_home = false;   // the head start is the home side's (right column), else the away side's
+  bool fine_steps = false;  // trick-point head starts step by 25,000 below 100,000
+
+  friend bool operator==(const Edit&, const Edit&) = default;
+
+  // The edit of a rule set; no limit is applied.
+  [[nodiscard]] static Edit from_rules(const kovo_sim::rules::Rules& rules);
+  // Writes the mode's flags, goal, shot clock, margin 2 and the one head start into `rules`;
+  // the other fields stay.
+  void apply(kovo_sim::rules::Rules& rules) const;
+  // One step on row 0 (game mode), 1 (target), 2 (head start) or 3 (shot clock); any other row
+  // does nothing.
+  void left(std::uint32_t row);
+  void right(std::uint32_t row);
+
+  [[nodiscard]] Kind kind() const;
+  // The target and head start of the current kind (the meter's target is 100 or 200).
+  [[nodiscard]] std::uint32_t target() const;
+  [[nodiscard]] std::uint32_t head_start() const;
+};
+
+// The My Rules game mode of a rule set: the first of modes 7, 6, 5, 4, 3, 2, 1 whose goal and
+// flags it has, else 0.
+[[nodiscard]] std::uint32_t mode_of(const kovo_sim::rules::Rules& rules);
+
+}  // namespace kovo_game::myrules
