@@ -15,6 +15,7 @@
 #include "kovo_game/card.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
+#include "kovo_game/menu/draw_pages.hpp"
 #include "kovo_game/menu/items.hpp"
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/menu/screens.hpp"
@@ -656,6 +657,9 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   drawn = look::build(request, *look, labels_cache, images);
   if (auto frame = movie_frame(menus, save.story, world.find_resource<movie::FilmRoom>()))
     drawn.insert(drawn.begin(), *frame);
+  page_blocks(drawn, top, base,
+              PageSources{*look, labels_cache, images, world.find_resource<art::Art>(), menus, disc, setup,
+                          save.story, opts, volumes != nullptr ? *volumes : kNoVolumes, shown});
 
   // The save dialog over everything, when the inked panels are there to draw it.
   const auto* card = world.find_resource<card::Card>();

@@ -301,6 +301,66 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   }
 }
 
+// The title page of the menus in a screenshot of the whole window.
+struct TitleShot {
+  std::vector<std::uint8_t> png;
+  std::optional<engine::Image> picture;
+};
+
+TitleShot menu_screenshot(const kovo_testkit::SamplePrimaryDisc& sample, const TempDir& dir) {
+  const fs::path disc = sample.write(dir.path() / "disc.iso");
+  const Outcome r =
+      run({.args = {"--iso", disc.string(), "--menu", "--screenshot", "title.png", "--at-real", "--at", "2"},
+           .folder = dir.path(),
+           .opens_window = true});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::ifstream in(dir.path() / "title.png", std::ios::binary);
+  TitleShot shot{{std::istreambuf_iterator<char>(in), {}}, std::nullopt};
+  auto picture = engine::read_png(shot.png);
+  if (picture) shot.picture = std::move(*picture);
+  return shot;
+}
+
+TEST(Program, TheMenusShowTheDiscsTitlePage) {
+  TempDir dir;
+  auto sample = kovo_testkit::SamplePrimaryDisc::make();
+  sample.full_front_end = true;
+  const TitleShot shot = menu_screenshot(sample, dir);
+  ASSERT_TRUE(shot.picture);
+  const engine::Image& p = *shot.picture;
+  // The blinking prompt sits around y 338 of 480: some pixel of that band carries its orange
+  // (251, 172, 0) at the pulse's strength; none of the rest of the band is lit.
+  const auto y = static_cast<std::uint32_t>(338.0 / 480.0 * p.height);
+  bool prompt = false;
+  for (std::uint32_t dy = 0; dy < 6 && !prompt; ++dy) {
+    for (std::uint32_t x = 0; x < p.width; ++x) {
+      const std::uint8_t* c = p.pixel(x, y - 3 + dy);
+      if (c[0] > 100 && c[0] > c[1] && c[1] > c[2] + 40) prompt = true;
+    }
+  }
+  EXPECT_TRUE(prompt);
+}
+
+TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
+  TempDir dir;
+  const TitleShot shot = menu_screenshot(kovo_testkit::SamplePrimaryDisc::make(), dir);
+  ASSERT_TRUE(shot.picture);
+  const engine::Image& p = *shot.picture;
+  // The bottom left corner is the menu camera's clear colour (0.04, 0.04, 0.07), and the plain
+  // lines are white text on the left.
+  const std::uint8_t* corner = p.pixel(4, p.height - 4);
+  EXPECT_LE(std::abs(corner[0] - 10), 2);
+  EXPECT_LE(std::abs(corner[1] - 10), 2);
+  EXPECT_LE(std::abs(corner[2] - 18), 2);
+  bool white = false;
+  for (std::uint32_t y = 0; y < p.height && !white; ++y)
+    for (std::uint32_t x = 0; x < p.width / 2 && !white; ++x) {
+      const std::uint8_t* c = p.pixel(x, y);
+      white = c[0] > 200 && c[1] > 200 && c[2] > 200;
+    }
+  EXPECT_TRUE(white);
+}
+
 TEST(Program, AFailedWriteSaysSoAndExitsOne) {
   TempDir dir;
   const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");

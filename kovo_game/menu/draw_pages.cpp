@@ -1,0 +1,154 @@
+#include "kovo_game/menu/draw_pages.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "kovo_game/look/tabs.hpp"
+#include "kovo_game/options_view.hpp"
+
+namespace kovo_game::menu {
+
+namespace {
+
+using K = PageKind;
+
+// The seven skills with their ratings' places.
+constexpr std::array<std::pair<std::string_view, std::size_t>, 7> kSkills{{{"Shots", 0},
+                                                                           {"Dunks", 2},
+                                                                           {"Power", 4},
+                                                                           {"Blocks", 5},
+                                                                           {"Steals", 6},
+                                                                           {"Handles", 7},
+                                                                           {"Rebounds", 3}}};
+
+// options.txt's label line of each option row.
+constexpr std::array<std::size_t, 15> kOptionLines{6, 18, 17, 5, 11, 9, 10, 8, 7, 13, 16, 14, 15, 12, 19};
+constexpr std::size_t kOptionRows = 15, kOptionsShown = 8;
+constexpr std::uint16_t kOptionsLayout = 40;
+
+std::string text_or(const look::Look& look, std::string_view file, std::size_t line,
+                    std::string_view fallback) {
+  if (auto t = look.text(file, line)) return *t;
+  return std::string(fallback);
+}
+
+void push(std::vector<look::Piece>& out, std::optional<look::Piece> p) {
+  if (p) out.push_back(std::move(*p));
+}
+
+// A picture of `size` centred on (x, y).
+look::Piece centred(const look::ImageHandle& image, glm::vec2 size, float x, float y) {
+  look::Piece p;
+  p.image = image;
+  p.rect = look::Rect{x - size.x / 2, y - size.y / 2, x + size.x / 2, y + size.y / 2};
+  return p;
+}
+
+void your_team(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  const auto items = crew_bars(from.story, from.disc, &from.look, top.cursor);
+  if (items.empty()) return;
+  std::vector<look::Piece> bars =
+      look::bars(from.look, from.labels, from.images, items, 362.0f, 100.0f, 190.0f);
+  out.insert(out.end(), bars.begin(), bars.end());
+}
+
+void options_list(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  const look::Look& look = from.look;
+  const std::uint64_t cursor = base.cursor;
+  const float half = look.fonts.size() >= 3 ? static_cast<float>(look.fonts[2].text_height) / 2.0f : 14.0f;
+  for (const OptionRow& r : option_rows(look, from.menus.options_scroll)) {
+    const bool selected = r.row == cursor;
+    const std::uint32_t colour = selected ? highlight(from.shown) : kNameColour;
+    const std::string label = text_or(look, "options.txt", kOptionLines[r.row], "Option");
+    push(out, from.labels.text(look, from.images, 2, label, r.label.x, r.label.y, colour, std::nullopt, 0));
+    const auto value = options::value(r.row, from.options, from.volumes,
+                                      static_cast<std::uint8_t>(from.setup.rules.difficulty));
+    if (!value) continue;
+    const float vx = r.value.x, vy = r.value.y;
+    if (const auto* level = std::get_if<std::uint8_t>(&*value)) {
+      if (!look.slider) continue;
+      const look::NativeSlider& s = *look.slider;
+      const bool lit = selected && s.sprites23.has_value();
+      const engine::PixelRect& end = lit ? s.sprites23->first : s.sprite0;
+      const engine::PixelRect& middle = lit ? s.sprites23->second : s.sprite1;
+      const glm::vec2 box = s.sprite4.max - s.sprite4.min;
+      look::native_slider_in(out, s, *level, 10, end, middle, vx - box.x / 2, vy + 10 - box.y / 2);
+      continue;  // a slider has no arrows
+    }
+    const auto& text = std::get<options::Text>(*value);
+    const std::string shown = text_or(look, "options.txt", text.line, text.english);
+    push(out, from.labels.text(look, from.images, 2, shown, vx, vy, colour, std::nullopt, 1));
+    if (selected && look.arrows) {
+      out.push_back(centred(look.arrows->left, look.arrows->size, vx - 117, vy + half));
+      out.push_back(centred(look.arrows->right, look.arrows->size, vx + 117, vy + half));
+    }
+  }
+}
+
+void court_confirm(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.art != nullptr && from.art->dialog_piece) {
+    const auto& picture = *from.art->dialog_piece;
+    look::Piece p;
+    p.image = picture.image;
+    p.rect = look::Rect{112, 94, 112 + picture.size.x * 1.85f, 94 + picture.size.y * 1.85f};
+    out.push_back(p);
+  }
+  const std::array<std::pair<std::uint16_t, std::string_view>, 2> rows{
+      {{0x0D06, "Play Game"}, {0x0D03, "My Rules"}}};
+  std::vector<look::Piece> marks;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string text = from.look.text_id(rows[i].first).value_or(std::string(rows[i].second));
+    const look::RowSpot spot{{402.0f, i == 0 ? 298.0f : 332.0f}, 2, 1, 1};
+    look::screen_row(out, marks, from.labels, from.look, from.images, spot, text, top.cursor == i, false,
+                     from.shown);
+  }
+  out.insert(out.end(), marks.begin(), marks.end());
+}
+
+}  // namespace
+
+std::uint32_t highlight(std::uint64_t shown) { return look::pulse_alpha(shown) << 24 | 172u << 8 | 251u; }
+
+std::uint8_t bar_level(std::int16_t rating) {
+  return static_cast<std::uint8_t>((std::clamp<int>(rating, 0, 99) + 5) / 10);
+}
+
+std::vector<look::BarItem> crew_bars(const story::Story& story, const setup::Disc& disc,
+                                     const look::Look* look, std::uint64_t row) {
+  if (row >= story.crew.size()) return {};
+  const std::uint16_t player = story.crew[row];
+  if (player >= disc.players.size()) return {};
+  const auto& ratings = disc.players[player].ratings;
+  std::vector<look::BarItem> out;
+  for (std::size_t i = 0; i < kSkills.size(); ++i) {
+    std::optional<std::string> label = look != nullptr ? look->text("common.txt", 10 + i) : std::nullopt;
+    out.push_back({label.value_or(std::string(kSkills[i].first)), bar_level(ratings[kSkills[i].second])});
+  }
+  return out;
+}
+
+std::vector<OptionRow> option_rows(const look::Look& look, std::uint64_t scroll) {
+  const auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
+                                   [](const auto& l) { return l.class_ == kOptionsLayout; });
+  if (layout == look.layouts.end()) return {};
+  auto nodes = options_view::nodes(layout->elements);
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<OptionRow> out;
+  for (std::uint64_t r = scroll; r < kOptionRows && r - scroll < kOptionsShown; ++r) {
+    const std::uint64_t pair = r - scroll;
+    if (2 * pair + 1 >= nodes.size()) break;
+    out.push_back({static_cast<std::size_t>(r), nodes[2 * pair].second, nodes[2 * pair + 1].second});
+  }
+  return out;
+}
+
+void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                 const PageSources& from) {
+  if (top.page.is(K::YourTeam)) your_team(out, top, from);
+  if (base.page.is(K::Options)) options_list(out, base, from);
+  if (top.page.is(K::CourtConfirm)) court_confirm(out, top, from);
+}
+
+}  // namespace kovo_game::menu

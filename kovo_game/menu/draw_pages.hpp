@@ -1,0 +1,64 @@
+// What single pages add to the look's frame: the crew's rating bars on YourTeam, the options
+// list with its values, arrows and volume sliders, and the court confirmation's picture and rows.
+//
+// The other pages' own drawing (team grids, player pickers, the court picker, house rules, the
+// career, league and bracket pages, the created-baller and move editors, reward cards, records,
+// soundtrack, the controller diagram, the created-team pages and every question box) comes from
+// their screens' views and is added as those views are built; until then those pages show the
+// frame's title, rows, help line and key hint.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/asset.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/audio.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/look/rows.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/options.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+
+namespace kovo_game::menu {
+
+// Colours, red in the lowest byte.
+inline constexpr std::uint32_t kNameColour = 0xFFBEA088;  // 136, 160, 190
+// The highlight (251, 172, 0) at the pulse's alpha for `shown` frames.
+[[nodiscard]] std::uint32_t highlight(std::uint64_t shown);
+
+// A rating as lit pips out of ten: (clamp(r, 0, 99) + 5) / 10.
+[[nodiscard]] std::uint8_t bar_level(std::int16_t rating);
+// The seven skill bars of crew member `row` (none past the crew or the player table).
+[[nodiscard]] std::vector<look::BarItem> crew_bars(const story::Story& story, const setup::Disc& disc,
+                                                   const look::Look* look, std::uint64_t row);
+
+// The options list's rows shown from `scroll`: at most eight, each at a pair of the options
+// layout's row nodes.
+struct OptionRow {
+  std::size_t row = 0;
+  kovo_assets::font::Position label;
+  kovo_assets::font::Position value;
+};
+[[nodiscard]] std::vector<OptionRow> option_rows(const look::Look& look, std::uint64_t scroll);
+
+struct PageSources {
+  const look::Look& look;
+  look::Labels& labels;
+  engine::Assets<engine::Image>& images;
+  const art::Art* art = nullptr;
+  const Menus& menus;
+  const setup::Disc& disc;
+  const setup::MatchSetup& setup;
+  const story::Story& story;
+  const options::Options& options;
+  const audio::AudioSettings& volumes;
+  std::uint64_t shown = 0;
+};
+
+// Appends the top page's own drawing to `out`.
+void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);
+
+}  // namespace kovo_game::menu
