@@ -9,6 +9,7 @@
 #include "kovo_game/boards/panels.hpp"
 #include "kovo_game/channel_programs.hpp"
 #include "kovo_game/game/postgame.hpp"
+#include "kovo_game/game/results.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/pause/dialog.hpp"
 #include "testkit/font_writer.hpp"
@@ -74,13 +75,18 @@ void BM_DialogFiveRows(benchmark::State& state) {
 }
 BENCHMARK(BM_DialogFiveRows)->Unit(benchmark::kMicrosecond);
 
-void BM_PostgamePagesSixPlayers(benchmark::State& state) {
+// Three players a side on the court.
+kovo_sim::World six_players() {
   std::vector<kovo_sim::body::player::Player> players;
   for (std::size_t i = 0; i < 6; ++i)
     players.emplace_back(i / 3, std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 0.0f}, 0.0f);
   kovo_sim::rules::Rules rules;
   rules.target = 21;
-  const kovo_sim::World world(kovo_sim::Hoop::native(), std::move(players), rules, 11);
+  return kovo_sim::World(kovo_sim::Hoop::native(), std::move(players), rules, 11);
+}
+
+void BM_PostgamePagesSixPlayers(benchmark::State& state) {
+  const kovo_sim::World world = six_players();
   kovo_game::game::Stats stats = kovo_game::game::Stats::make(6);
   stats.points = {10, 4, 10, 2, 0, 8};
   stats.trick_points = {100, 2500, 0, 0, 0, 75000};
@@ -91,5 +97,24 @@ void BM_PostgamePagesSixPlayers(benchmark::State& state) {
     benchmark::DoNotOptimize(kovo_game::game::postgame_pages(world, stats, names, sides, 0, notices));
 }
 BENCHMARK(BM_PostgamePagesSixPlayers)->Unit(benchmark::kMicrosecond);
+
+// A settled frame of the text presentation: the pages rebuilt, the rows, the page shown and joined.
+void BM_ResultsFrame(benchmark::State& state) {
+  const kovo_sim::World world = six_players();
+  const kovo_game::game::Stats stats = kovo_game::game::Stats::make(6);
+  const std::vector<std::string> names{"Ana Ruiz", "Bo", "Cy", "Dee", "Ed", "Flo"};
+  const std::vector<std::string> notices{"Reward Points: 100"};
+  const kovo_game::setup::TeamNames sides{{{{"Harbor", "Gulls"}, {"Summit", "Owls"}}}};
+  std::uint64_t page = 0;
+  for (auto _ : state) {
+    const auto pages = kovo_game::game::postgame_pages(world, stats, names, sides, 0, notices);
+    const auto rows = kovo_game::game::end_rows(true, false, false);
+    const auto lines = kovo_game::game::page_lines(pages, page++ % 5, "Gulls", rows, 1, false, "Enter");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_ResultsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

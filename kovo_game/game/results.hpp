@@ -1,15 +1,22 @@
-// The end of a match: the lesson names of its result line, the disc tables its boss-move rewards
-// read, and the rows of the pause menu's quit question.
+// The end of a match: settling it once into the story (the lines, board notices and extra texts,
+// the page to go back to), the result pages and end menu after it, the lesson names and the disc
+// tables the settling reads, and the rows of the pause menu's quit question.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "kovo_assets/db/records.hpp"
 #include "kovo_game/boards/gm.hpp"
+#include "kovo_game/menu/page.hpp"
+#include "kovo_game/story/running.hpp"
+#include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::game {
 
@@ -54,5 +61,132 @@ inline constexpr std::array<std::uint16_t, 25> kPlayerCards{165, 164, 162, 163, 
 // game, 5 career event): game texts 2 and 3, and for a quick match (kind & 6 == 2) the third row
 // of pause.txt line 14. A missing text is an empty row.
 [[nodiscard]] std::vector<std::string> quit_rows(const boards::Gm& gm, std::uint8_t kind);
+
+// --- Settling a finished match into the story ---
+
+// The user's side of the finished match as the story counts it.
+struct Summary {
+  std::uint32_t score = 0;  // the side's trick points (team counter 11, at least 0)
+  std::uint8_t level1 = 0;  // level-1 special moves (team counter 12, 0..255)
+  std::uint8_t level2 = 0;
+  std::uint8_t difficulty = 0;
+  bool won = false;
+};
+
+// The match handed to the boards planner.
+struct BoardsReport {
+  std::optional<std::uint16_t> first_player;  // of the story's team list
+  std::optional<std::int16_t> nickname;       // the story's nickname number when not negative
+  std::uint8_t kind = 0;                      // 0 quick match, 1 league game, 2 career event, 3 lesson
+  std::uint32_t number = 0;                   // the event, region or lesson; 0 without context
+  std::vector<kovo_sim::career::story::Notice> notices;
+  std::vector<std::string> extra_texts;
+  std::int8_t reputation = 0;  // -1 fewer, 0 as many, 1 more reputation points than before
+};
+
+// The outcome of a lesson attempt: none, passed or failed.
+struct LessonPassed {
+  struct Passed {
+    std::uint64_t lesson = 0;
+  };
+  struct Failed {
+    std::uint64_t lesson = 0;
+  };
+  std::variant<std::monostate, Passed, Failed> outcome;
+};
+
+// The calls of the settling that belong to the post-match rewards, the records and the career's
+// texts, so the settling reads as one function over its inputs.
+struct Rewards {
+  std::function<std::optional<kovo_sim::career::story::Notice>(kovo_sim::career::story::Story&,
+                                                               std::uint8_t event)>
+      event_court;
+  std::function<std::string(kovo_sim::career::story::Story&)> give_nickname;
+  std::function<std::string(kovo_sim::career::story::Story&, std::uint8_t milestone)> grant_milestone;
+  std::function<std::string(std::uint8_t event)> unlocked_line;
+  std::function<std::vector<kovo_sim::career::story::Notice>(
+      kovo_sim::career::story::Story&, std::uint8_t region, std::uint8_t game, const Summary&)>
+      play_league;
+  std::function<void(kovo_sim::career::story::Story&, std::uint8_t region)> grant_league_region;
+  std::function<std::vector<std::uint16_t>(kovo_sim::career::story::Story&)> pickup_rewards;
+  std::function<std::string(const kovo_assets::db::Card&)> card_name;
+  std::function<void(kovo_sim::career::story::Story&, std::uint8_t winner)> record_match;
+  std::function<std::vector<kovo_sim::career::story::Notice>(kovo_sim::career::story::Story&,
+                                                             std::uint8_t winner, bool lesson, bool quick)>
+      game_milestones;
+  std::function<std::vector<kovo_sim::career::story::Notice>(kovo_sim::career::story::Story&)>
+      lesson_completion;
+  std::function<std::string(std::uint16_t player)> player_name;
+  std::function<std::optional<std::string>(const kovo_sim::career::story::Story&)> nickname_of;
+};
+
+// Whether the boards show a story notice of a career event or league game (kinds below 12, 14 and
+// 15); the others reach them as extra texts.
+[[nodiscard]] bool on_boards(const kovo_sim::career::story::Notice& notice);
+// The line of such a notice: a milestone's from granting its card; a career event's nickname and
+// unlocked event from their own texts; every other from `describe_notice`.
+[[nodiscard]] std::string notice_line(const kovo_sim::career::story::Notice& notice,
+                                      kovo_sim::career::story::Story& story, const Rewards& rewards,
+                                      bool career_event);
+
+// What the settling leaves for the pages and the boards.
+struct Settled {
+  std::vector<std::string> lines;  // the notice lines of the match
+  BoardsReport report;
+  std::optional<menu::Page> after_match;                     // none: the menus' default page
+  std::optional<std::array<std::uint16_t, 3>> update_offer;  // the home side's players, for the crew update
+  bool rematch_offered = false;
+};
+
+// The settling's inputs besides the story.
+struct Finish {
+  Summary summary;
+  std::uint8_t winner = 0;               // 0 or 1
+  std::vector<std::uint8_t> seat_sides;  // of the people playing
+  std::array<std::uint16_t, 3> home_players{};
+  bool computer_only = false;
+  bool online = false;
+};
+
+// Settles a finished match once: takes the running context and the lesson outcome, plays the
+// match into the story and gathers the notices' lines, the boards' notices and texts, the page to
+// return to and the update offer. A career event of 17 or more, a lesson above 25 or a winner other
+// than 0 or 1 is a broken invariant.
+[[nodiscard]] Settled settle(kovo_sim::career::story::Story& story, story::Running& running,
+                             LessonPassed& lesson, const Finish& finish,
+                             const std::vector<kovo_assets::db::Card>& cards, const Rewards& rewards);
+
+// --- The result pages and the end menu ---
+
+// The hold after the final whistle, one frame of `frame_seconds` of virtual time: frames spent in
+// the rematch dialog or while a replay plays do not count. Answers whether 2.5 s have passed.
+[[nodiscard]] bool hold(float& finished, float frame_seconds, bool dialog_open, bool replay_busy);
+
+// The end menu's rows: "REMATCH" and the three ways back after an offline quick match; "CONTINUE"
+// and "REMATCH" online while a rematch can be asked for; else "CONTINUE" alone.
+[[nodiscard]] std::vector<std::string> end_rows(bool rematch_offered, bool online, bool in_match);
+
+// The page at `page` of `pages` text pages, or the menu page past them, with the help line at the
+// foot: "Press <confirm> to continue   (k of P + 1)".
+[[nodiscard]] std::vector<std::string> page_lines(const std::vector<std::vector<std::string>>& pages,
+                                                  std::uint64_t page, std::string_view winner_name,
+                                                  const std::vector<std::string>& rows, std::uint64_t cursor,
+                                                  bool waiting, std::string_view confirm_name);
+
+// What a confirmed row asks for.
+enum class EndChoice : std::uint8_t { None, Return, RematchDialog, OnlineRematch };
+
+struct EndKeys {
+  bool up = false;
+  bool down = false;
+  bool confirm = false;
+};
+
+// The keys of one frame over `count` result pages and the menu rows: a confirm on a result page
+// only turns it; on the menu page up and down wrap the cursor (1, 2 or 4 rows) and a confirm
+// answers the row's choice, setting `after_match` for the rows that say where to go back to.
+[[nodiscard]] EndChoice end_keys(std::uint64_t& page, std::uint64_t& cursor, std::size_t count,
+                                 const std::vector<std::string>& rows, bool online, const EndKeys& keys,
+                                 std::optional<menu::Page>& after_match);
 
 }  // namespace kovo_game::game
