@@ -8,9 +8,10 @@
 # The hash line is taken whatever a run's exit status: a match that stops (a broken invariant, a
 # round trip that changes the world) stops at the same tick with the same hash in every build when
 # the builds agree, which is what this check is for; whether the match was played (exit 0) is
-# printed beside each hash. The two round trips must agree with each other, and with the six
-# builds unless the round trip itself stopped the run (a snapshot that does not yet hold the
-# whole world), which is then printed.
+# printed beside each hash, and the check fails when the builds agree on a match that was not
+# played. The two round trips must agree with each other, and with the six builds unless the
+# round trip itself stopped the run (a snapshot that does not yet hold the whole world), which is
+# then printed.
 #
 # Each build is a CMake build of the kovo-selfplay target only (and what it links), in
 # build/selfplay/<name>, through ccache when it is there. SELFPLAY_JOBS sets the build jobs
@@ -113,5 +114,6 @@ fi
 if [[ ${played[gcc-O0]} == played ]]; then
   echo "selfplay-check: the builds agree; the match played"
 else
-  echo "selfplay-check: the builds agree; the match was not played (${played[gcc-O0]})"
+  echo "selfplay-check: the builds agree, but the match was not played (${played[gcc-O0]})" >&2
+  exit 1
 fi
