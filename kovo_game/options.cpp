@@ -180,11 +180,17 @@ void apply(engine::World& world) {
   const Options& o = *options;
   audio::MONO = o.bytes[byte::SOUND_MODE] == 0;
   if (auto* sounds = world.find_resource<audio::Sounds>()) {
-    audio::Sounds next = *sounds;
-    std::copy_n(o.bytes.begin() + byte::kSoundtrack, 4, next.soundtrack.begin());
-    next.soundtrack_flag_a = o.bytes[byte::SOUNDTRACK_FLAG_A];
-    next.soundtrack_flag_b = o.bytes[byte::SOUNDTRACK_FLAG_B];
-    if (next != *sounds) world.resource_mut<audio::Sounds>() = next;
+    // The mask is stored little-endian; byte 23 is the in-order switch, byte 25 the path music's.
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < 4; ++i) mask |= std::uint32_t{o.bytes[byte::kSoundtrack + i]} << (8 * i);
+    const bool in_order = o.bytes[byte::SOUNDTRACK_FLAG_A] != 0;
+    const bool path_music = o.bytes[byte::SOUNDTRACK_FLAG_B] != 0;
+    if (sounds->song_mask != mask || sounds->in_order != in_order || sounds->path_music != path_music) {
+      audio::Sounds& s = world.resource_mut<audio::Sounds>();
+      s.song_mask = mask;
+      s.in_order = in_order;
+      s.path_music = path_music;
+    }
   }
   // Full screen covers the monitor the window is on; one kept on another monitor comes back.
   const engine::WindowMode wanted =

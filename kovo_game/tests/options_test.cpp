@@ -178,13 +178,15 @@ TEST(Apply, SetsMonoTheSoundtrackAndTheWindowModeOnlyWhenItDiffers) {
   auto& o = rig.app.world().resource<Options>();
   o.bytes[byte::SOUND_MODE] = 0;
   o.bytes[byte::kSoundtrack + 1] = 0x0A;
+  o.bytes[byte::SOUNDTRACK_FLAG_A] = 1;
   o.bytes[byte::SOUNDTRACK_FLAG_B] = 0;
   o.bytes[byte::DISPLAY] = 1;
   rig.app.update();
   EXPECT_TRUE(kovo_game::audio::MONO);
   const auto& sounds = rig.app.world().resource<kovo_game::audio::Sounds>();
-  EXPECT_EQ(sounds.soundtrack, (std::array<std::uint8_t, 4>{0, 0x0A, 0, 0}));
-  EXPECT_EQ(sounds.soundtrack_flag_b, 0);
+  EXPECT_EQ(sounds.song_mask, 0x0A00u);
+  EXPECT_TRUE(sounds.in_order);
+  EXPECT_FALSE(sounds.path_music);
   auto window = [&]() -> engine::Window& {
     return engine::Query<engine::Window&, engine::With<engine::PrimaryWindow>>(rig.app.world()).single();
   };
