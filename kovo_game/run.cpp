@@ -13,6 +13,7 @@
 #include "kovo_assets/gc_discs.hpp"
 #include "kovo_game/ambience.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/audio/plugin.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
@@ -309,8 +310,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource_if_absent(card::Card{});
   app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
-  app.add_plugins(movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, squeak::SqueakPlugin{},
-                  pads::PadsPlugin{}, options::OptionsPlugin{}, menu::MenuPlugin{});
+  app.add_plugins(audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
+                  squeak::SqueakPlugin{}, pads::PadsPlugin{}, options::OptionsPlugin{}, menu::MenuPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers.

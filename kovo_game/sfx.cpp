@@ -10,6 +10,7 @@
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/audio/menu_music.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup.hpp"
@@ -1130,15 +1131,6 @@ PlayerSounds player_sounds(const std::vector<kovo_assets::db::Player>& table,
 
 namespace {
 
-bool same_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) {
-             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
 using Cameras = engine::Query<const engine::GlobalTransform&, engine::With<view::SidelineCamera>>;
 
 // The sideline camera's global matrix when exactly one exists.
@@ -1202,13 +1194,7 @@ void start_match(engine::Commands commands, engine::ResMut<setup::Disc> disc,
                  engine::OptRes<audio::AudioSettings> settings) {
   // A running lesson plays the default court's sounds; the lesson record is not part of the
   // client yet, so every court is looked up.
-  std::optional<std::size_t> position;
-  for (std::size_t i = 0; i < disc->courts.size(); ++i) {
-    if (same_ascii_case(disc->courts[i].archive, setup->court)) {
-      position = i;
-      break;
-    }
-  }
+  const std::optional<std::size_t> position = audio::court_position(disc->courts, setup->court);
   const audio::AudioSettings s = settings_or_default(settings);
   const std::vector<BankFiles> banks = match_banks(court_sounds(position));
   auto made = Effects::with_banks(disc->iso, "/SFX/GAME_EVT.AEM", banks, setup->seed, s.effects, s.speech,
@@ -1286,7 +1272,7 @@ void run_scripts(engine::OptResMut<Effects> fx, engine::OptRes<game::Paused> pau
 void SfxPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(audio::AudioSettings{});
   app.add_audio_source<SfxBus>();
-  app.add_systems(engine::Startup, load_menu_sfx);
+  app.add_systems(engine::Startup, engine::system(load_menu_sfx).after(audio::load_front_end));
   app.add_systems(engine::OnEnter(Screen::Menu), start_menu_sfx);
   app.add_systems(engine::OnEnter(Screen::Returning), start_return_sfx);
   app.add_systems(engine::Update,
@@ -1294,9 +1280,10 @@ void SfxPlugin::build(engine::App& app) {
                       .run_if(engine::in_state(Screen::Menu) || engine::in_state(Screen::Returning)));
   app.add_systems(engine::OnEnter(Screen::Playing), start_match);
   app.add_systems(engine::OnExit(Screen::Playing), end_match);
-  app.add_systems(
-      engine::FixedUpdate,
-      engine::system(fire_events_system).after(game::SimStep).run_if(engine::in_state(Screen::Playing)));
+  app.add_systems(engine::FixedUpdate, engine::system(fire_events_system)
+                                           .in_set(MatchEvents)
+                                           .after(game::SimStep)
+                                           .run_if(engine::in_state(Screen::Playing)));
   app.add_systems(engine::PostUpdate, engine::system(floor_contacts_system)
                                           .after(engine::TransformPropagate)
                                           .run_if(engine::in_state(Screen::Playing)));

@@ -333,6 +333,9 @@ struct MatchView {
 // Turns one step of the match into sound events: the crowd switch, the staged move's sound
 // commands, the replay loop, the step's events, the shot-clock calls and ball bounces.
 void fire_events(Effects& fx, const MatchView& view);
+// The fixed-step system that runs `fire_events`: the match's sound cues run before it and the
+// commentary service after it.
+inline constexpr engine::SystemSet MatchEvents{"sfx::MatchEvents"};
 
 // ---- Floor contacts -------------------------------------------------------------------------
 

@@ -21,15 +21,6 @@ std::uint32_t lcg(std::uint32_t& x) {
   return x & 2147483647u;
 }
 
-bool same_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 void spawn_menu_song(engine::Commands& commands, engine::Assets<Streamed>& streamed_songs, Streamed song,
                      std::uint8_t music_step) {
   song.looping = false;
@@ -114,7 +105,7 @@ std::optional<std::pair<kovo_audio::music::Song, std::uint32_t>> Sounds::path_so
 std::optional<std::size_t> court_position(const std::vector<kovo_assets::db::Court>& courts,
                                           std::string_view key) {
   for (std::size_t i = 0; i < courts.size(); ++i) {
-    if (same_ascii_case(courts[i].archive, key)) return i;
+    if (kovo_base::ascii_lower(courts[i].archive) == kovo_base::ascii_lower(key)) return i;
   }
   return std::nullopt;
 }

@@ -96,9 +96,10 @@ void apply_to(const Settings& settings, const LiveSettings& live) {
   if (live.volumes != nullptr) *live.volumes = audio::AudioSettings{b[8], b[9], b[10]};
   if (live.pads != nullptr) live.pads->vibration = b[15] != 0;
   if (live.sounds != nullptr) {
-    live.sounds->soundtrack = {b[4], b[5], b[6], b[7]};
-    live.sounds->soundtrack_flag_a = b[23];
-    live.sounds->soundtrack_flag_b = b[25];
+    live.sounds->song_mask = std::uint32_t{b[4]} | std::uint32_t{b[5]} << 8 | std::uint32_t{b[6]} << 16 |
+                             std::uint32_t{b[7]} << 24;
+    live.sounds->in_order = b[23] != 0;
+    live.sounds->path_music = b[25] != 0;
   }
 }
 

@@ -26,10 +26,10 @@ TEST(MenuSettings, WithoutASavedRecordTheDefaultsApply) {
   EXPECT_EQ(options.bytes, kovo_game::options::kDefaults);
   EXPECT_EQ(volumes, (kovo_game::audio::AudioSettings{10, 10, 10}));
   EXPECT_TRUE(pads.vibration);
-  EXPECT_TRUE(options.on(17));                                                          // autosave
-  EXPECT_EQ(sounds.soundtrack, (std::array<std::uint8_t, 4>{0x00, 0x08, 0x00, 0x00}));  // 2048
-  EXPECT_EQ(sounds.soundtrack_flag_a, 0);
-  EXPECT_EQ(sounds.soundtrack_flag_b, 1);
+  EXPECT_TRUE(options.on(17));  // autosave
+  EXPECT_EQ(sounds.song_mask, 2048u);
+  EXPECT_FALSE(sounds.in_order);
+  EXPECT_TRUE(sounds.path_music);
 }
 
 TEST(MenuSettings, TheRecordsBytesFollowTheOptionsPages) {

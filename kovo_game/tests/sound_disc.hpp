@@ -26,12 +26,13 @@ namespace sound_disc {
 
 using Data = std::vector<std::uint8_t>;
 
-// The commentary bank "PBP.hdr" holds lines 1, 2 and 3 of kind 5; every commentary event has one
-// branch choosing from kind 5 with full chance.
+// The commentary bank "PBP.hdr" holds lines 4, 8 and 12 of kind 5 and a ring of two; every commentary event
+// has one branch choosing from kind 5 with full chance.
 inline Data commentary_headers() {
   kovo_testkit::SpeechHeaderLayout bank;
   bank.kind = 5;
-  bank.entries = {{1, {}}, {2, {}}, {3, {}}};
+  bank.entries = {{4, {}}, {8, {}}, {12, {}}};
+  bank.ring = {0xFF, 0xFF};
   return kovo_testkit::c0fb_container({{"PBP.hdr", kovo_testkit::speech_header(bank)}});
 }
 
@@ -47,11 +48,11 @@ inline kovo_testkit::SpeechEventLayout commentary_event(std::uint16_t id, std::i
   return e;
 }
 
-// The bank's data file: a 1000-sample mono stream at 256 x n for n = 1..3.
+// The bank's data file: a 1008-sample mono stream at 1024 x n for n = 1..3.
 inline Data commentary_data() {
-  Data out(256, 0);
+  Data out;
   for (std::uint32_t n = 1; n <= 3; ++n) {
-    out.resize(256 * n, 0);
+    out.resize(1024 * n, 0);
     const Data line = kovo_testkit::schl_stream(22050, 1, 36, 36, n);
     out.insert(out.end(), line.begin(), line.end());
   }
@@ -93,7 +94,10 @@ struct SoundDisc {
     EXPECT_TRUE(iso) << iso.error();
     return std::move(*iso);
   }
-  kovo_game::setup::Disc disc() const { return kovo_game::setup::Disc{iso()}; }
+  kovo_game::setup::Disc disc() const {
+    kovo_game::setup::Disc d{iso(), {}, {}, {}, {}, {}, {}, {}, {}};
+    return d;
+  }
 };
 
 // Captures the log while it lives.

@@ -1,0 +1,164 @@
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/app.hpp"
+#include "engine/audio.hpp"
+#include "engine/query.hpp"
+#include "engine/state.hpp"
+#include "engine/time.hpp"
+#include "kovo_audio/speech/requests.hpp"
+#include "kovo_game/audio.hpp"
+#include "kovo_game/audio/commentary.hpp"
+#include "kovo_game/audio/menu_music.hpp"
+#include "kovo_game/audio/plugin.hpp"
+#include "kovo_game/audio/speech_manager.hpp"
+#include "kovo_game/audio/volume.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/tests/sound_disc.hpp"
+#include "kovo_game/tests/support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kovo_game::Screen;
+using kovo_game::audio::CommentaryVoice;
+using kovo_game::audio::Part;
+using kovo_game::audio::SpeechManager;
+
+// Looping sounds of the music, an effect and a commentary line, with the pause handling.
+struct PauseApp {
+  engine::App app;
+  engine::Entity music, effect, voice;
+  explicit PauseApp(bool loaded, bool path_music = true) {
+    app.insert_resource(engine::TimeUpdate::manual(engine::seconds(0.02)));
+    app.add_plugin(engine::AudioPlugin{});
+    app.init_state(Screen::Playing);
+    kovo_game::audio::Sounds sounds;
+    sounds.path_music = path_music;
+    app.insert_resource(std::move(sounds));
+    SpeechManager m;
+    m.loaded = loaded;
+    app.insert_resource(std::move(m));
+    app.insert_resource(kovo_game::game::Paused{});
+    app.insert_resource(kovo_game::game::Sim{kovo_game_test::six_player_world()});
+    app.add_systems(engine::Update, kovo_game::audio::pause_audio);
+    engine::World& w = app.world();
+    const auto sound = w.resource_mut<engine::Assets<engine::PcmSound>>().add(
+        engine::PcmSound{std::make_shared<const std::vector<std::int16_t>>(480, 1000), 48000, 1});
+    const auto player = [&] { return engine::PcmPlayer{sound, engine::PlaybackSettings::loop()}; };
+    music = w.spawn(player(), Part::Music);
+    effect = w.spawn(player(), Part::Bus);
+    voice = w.spawn(player(), Part::Speech, CommentaryVoice{});
+    app.update();
+  }
+  const engine::AudioSink* sink(engine::Entity e) { return app.world().get<engine::AudioSink>(e); }
+  void pause(bool p) {
+    app.world().resource_mut<kovo_game::game::Paused>().frozen = p;
+    app.update();
+  }
+  SpeechManager& manager() { return app.world().resource_mut<SpeechManager>(); }
+};
+
+TEST(PauseAudio, APauseHoldsTheEffectsMutesTheLineAndAResumeDropsIt) {
+  PauseApp a(true);
+  a.pause(true);
+  EXPECT_TRUE(a.sink(a.effect)->is_paused());
+  EXPECT_FALSE(a.sink(a.music)->is_paused());  // music plays on under the pause menu
+  EXPECT_EQ(a.sink(a.voice)->volume(), 0.0f);
+  EXPECT_FALSE(a.sink(a.voice)->is_paused());
+  EXPECT_TRUE(a.manager().held);
+  // A second pause without a resume changes nothing.
+  a.sink(a.effect)->play();
+  a.pause(true);
+  EXPECT_FALSE(a.sink(a.effect)->is_paused());
+  a.pause(false);
+  EXPECT_FALSE(a.sink(a.effect)->is_paused());
+  EXPECT_FALSE(a.app.world().alive(a.voice));
+  EXPECT_FALSE(a.manager().held);
+}
+
+TEST(PauseAudio, WithoutCommentaryOnlyTheEffectsPauseAndAFullMeterKeepsTheLineMuted) {
+  PauseApp a(false);
+  a.pause(true);
+  EXPECT_TRUE(a.sink(a.effect)->is_paused());
+  EXPECT_EQ(a.sink(a.voice)->volume(), 1.0f);
+  EXPECT_FALSE(a.sink(a.voice)->is_paused());
+  a.pause(false);
+  EXPECT_TRUE(a.app.world().alive(a.voice));
+
+  PauseApp full(true);
+  full.app.world().resource_mut<kovo_game::game::Sim>().world.teams[1].meter = 50000;
+  full.pause(true);
+  full.pause(false);
+  EXPECT_TRUE(full.app.world().alive(full.voice));
+  EXPECT_EQ(full.sink(full.voice)->volume(), 0.0f);
+  EXPECT_TRUE(full.manager().held);
+  EXPECT_FALSE(full.sink(full.effect)->is_paused());
+
+  // With path music off the line is not muted by the pause.
+  PauseApp playlist(true, false);
+  playlist.pause(true);
+  EXPECT_EQ(playlist.sink(playlist.voice)->volume(), 1.0f);
+  EXPECT_FALSE(playlist.manager().held);
+}
+
+// The plugin on the sample sound disc: start-up, a menu song, then a match with its path song's
+// fallback, a commentary line served in the fixed step and the speech clock before the match step.
+TEST(AudioPlugin, RunsTheMenusAndAMatchWithItsCommentary) {
+  sound_disc::SoundDisc disc;
+  disc.files["/MUSIC/SONG1/MAIN.MUS"] = kovo_testkit::schl_stream(32000, 1, 40, 8, 5);
+  engine::App app;
+  app.insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 60)));
+  app.insert_resource(engine::FixedTime::from_hz(60.0));
+  app.add_plugin(engine::AudioPlugin{});
+  app.init_state(Screen::Boot);
+  app.insert_resource(disc.disc());
+  app.insert_resource(kovo_game::setup::MatchSetup{});
+  app.insert_resource(kovo_game::game::Sim{kovo_game_test::six_player_world()});
+  std::vector<std::uint32_t> clock_at_step;
+  app.add_systems(engine::FixedUpdate, engine::system([&](engine::Res<SpeechManager> m) {
+                                         clock_at_step.push_back(m->clock);
+                                       }).in_set(kovo_game::game::SimStep));
+  app.add_plugin(kovo_game::audio::AudioPlugin{});
+  engine::World& w = app.world();
+  w.resource_mut<kovo_game::audio::Sounds>().path_music = true;
+  app.update();
+  EXPECT_FALSE(w.resource<SpeechManager>().open);
+  EXPECT_EQ(w.resource<kovo_game::audio::Sounds>().songs.size(), 1u);
+  w.resource_mut<kovo_game::audio::Sounds>().path_index = 1;  // the disc lists one path song
+
+  w.resource_mut<engine::NextState<Screen>>().set(Screen::Menu);
+  app.update();
+  using MenuSongs = engine::Query<const engine::AudioSink&, engine::With<kovo_game::audio::MenuSong>>;
+  ASSERT_EQ(MenuSongs(w).count(), 1u);
+  MenuSongs(w).each([](const engine::AudioSink& sink) { EXPECT_FLOAT_EQ(sink.volume(), 1.0f); });
+
+  w.resource_mut<engine::NextState<Screen>>().set(Screen::Playing);
+  app.update();
+  EXPECT_EQ(MenuSongs(w).count(), 0u);
+  EXPECT_TRUE(w.resource<SpeechManager>().open);
+  using MatchSongs = engine::Query<const engine::AudioSink&, engine::With<kovo_game::audio::MatchSong>>;
+  ASSERT_EQ(MatchSongs(w).count(), 1u);  // the song's map is missing: its main stream loops
+  MatchSongs(w).each([](const engine::AudioSink& sink) { EXPECT_FLOAT_EQ(sink.volume(), 0.55f); });
+
+  // A commentary request is served in the next fixed step and the music ducks under the line.
+  SpeechManager& m = w.resource_mut<SpeechManager>();
+  const auto& sounds = w.resource<kovo_game::audio::Sounds>();
+  const std::array<std::uint32_t, 0> none{};
+  ASSERT_TRUE(m.middleware.post(*sounds.commentary->event(12), kovo_audio::speech::kCommentaryChannel,
+                                m.clock, kovo_audio::speech::words_packet(12, none)));
+  for (int k = 0; k < 10; ++k) app.update();
+  using Voices = engine::Query<engine::Entity, engine::With<CommentaryVoice>>;
+  EXPECT_EQ(Voices(w).count(), 1u);
+  EXPECT_FLOAT_EQ(w.resource<kovo_game::audio::MusicDuck>().level, 63.0f / 98);
+  MatchSongs(w).each([](const engine::AudioSink& sink) { EXPECT_FLOAT_EQ(sink.volume(), 0.55f * 63 / 98); });
+  // The speech clock runs before the match step.
+  ASSERT_GE(clock_at_step.size(), 10u);
+  for (std::size_t k = 0; k < clock_at_step.size(); ++k)
+    EXPECT_EQ(clock_at_step[k], static_cast<std::uint32_t>((k + 1) * 100 / 60)) << k;
+}
+
+}  // namespace
