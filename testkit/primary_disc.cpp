@@ -608,6 +608,33 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   return disc;
 }
 
+std::array<std::uint8_t, 3> sample_backdrop_colour(std::size_t backdrop) {
+  const auto b = static_cast<std::uint8_t>(backdrop % kSampleBackdrops);
+  return {static_cast<std::uint8_t>(20 + 8 * b), static_cast<std::uint8_t>(230 - 7 * b),
+          static_cast<std::uint8_t>((90 + 37 * b) % 256)};
+}
+
+namespace {
+
+// /FE/XAFEBG.BIN of the full front end: per backdrop a sheet of one 8-bit picture of the whole
+// screen in its colour, then two sheets without pictures (a backdrop takes three sheets).
+Bytes sample_backdrops() {
+  const Bytes indices(std::size_t{320} * 240, 0);
+  std::vector<Member> members;
+  for (std::size_t b = 0; b < kSampleBackdrops; ++b) {
+    const auto [r, g, bl] = sample_backdrop_colour(b);
+    const std::vector<std::vector<std::uint8_t>> colours(256, {r, g, bl, 128});
+    const std::string name = "g" + std::to_string(b);
+    members.push_back(
+        {name + "a", ssh_sheet({{"back", {ssh_picture(2, 320, 240, indices), ssh_palette(colours)}}})});
+    members.push_back({name + "b", ssh_sheet({})});
+    members.push_back({name + "c", ssh_sheet({})});
+  }
+  return c0fb_container(members);
+}
+
+}  // namespace
+
 SampleDiscSetup MatchDisc::setup() {
   SampleDiscSetup setup;
   setup.whole_match = true;
@@ -639,7 +666,11 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/LOCALE/XLOC_GM.EUS", c0fb_container(game_texts));
   if (full_front_end) {
     for (const auto& [path, bytes] : FrontEndDisc::full().files) {
-      if (path != "/FE/XAPORTS.BIN" && path != "/XF/XF000003") image.add_file(path, bytes);
+      if (path == "/FE/XAFEBG.BIN") {
+        image.add_file(path, sample_backdrops());
+      } else if (path != "/FE/XAPORTS.BIN" && path != "/XF/XF000003") {
+        image.add_file(path, bytes);
+      }
     }
   } else {
     image.add_file("/FE/XAFEBG.BIN", backdrops);

@@ -127,6 +127,11 @@ struct SampleDiscSetup {
 [[nodiscard]] std::vector<std::uint8_t> sample_player_archive(
     std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton);
 
+// The backdrops of the sample disc's full front end: kSampleBackdrops pictures of the whole
+// 320 x 240 screen, backdrop b of the one opaque colour sample_backdrop_colour(b), each distinct.
+inline constexpr std::size_t kSampleBackdrops = 28;
+[[nodiscard]] std::array<std::uint8_t, 3> sample_backdrop_colour(std::size_t backdrop);
+
 struct SamplePrimaryDisc {
   SampleDatabase database;
   std::vector<std::uint8_t> executable;
@@ -140,7 +145,8 @@ struct SamplePrimaryDisc {
   std::vector<Member> game_texts;
   std::vector<std::uint8_t> backdrops, fonts, common, screens, team_logos, hud, layouts, parts_archive;
   // Writes the test kit's full front end (FrontEndDisc::full, testkit/front_end_disc.hpp) in place
-  // of the small one above; the portraits and the shared archive stay this disc's own.
+  // of the small one above, with the kSampleBackdrops solid backdrops for its /FE/XAFEBG.BIN; the
+  // portraits and the shared archive stay this disc's own.
   bool full_front_end = false;
 
   [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});

@@ -142,10 +142,11 @@ void menu_bg(engine::Commands commands, engine::OptRes<art::Art> art,
   engine::Handle<engine::Image> image = set.size() >= 19 ? set[18]
                                         : !set.empty()   ? set[0]
                                                          : engine::Handle<engine::Image>{};
+  // Under every other node: it comes after the plain texts, which it would otherwise cover.
   commands.spawn(engine::Node::full(),
                  engine::ImageNode(
                      image, engine::Color::srgba(kPlainTint[0], kPlainTint[1], kPlainTint[2], kPlainTint[3])),
-                 MenuBg{}, engine::DespawnOnExit<Screen>{Screen::Menu});
+                 engine::GlobalZIndex{-1}, MenuBg{}, engine::DespawnOnExit<Screen>{Screen::Menu});
 }
 
 void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Settings> cheats,

@@ -342,7 +342,18 @@ TEST(SampleDiscFrontEnd, GivesEveryPartOfTheLookAndTheArt) {
               look->prematch->replay);
   EXPECT_EQ(look->texts.at("memcard_ps2.txt").size(), 59u);
   const Art art = make(iso, images);
-  EXPECT_EQ(art.backdrops.size(), 3u);
+  ASSERT_EQ(art.backdrops.size(), kovo_testkit::kSampleBackdrops);
+  for (std::size_t b = 0; b < art.backdrops.size(); ++b) {
+    const engine::Image* picture = images.get(art.backdrops[b]);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->width, 320u);
+    const auto [r, g, bl] = kovo_testkit::sample_backdrop_colour(b);
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{319u, 239u}, std::pair{160u, 120u}}) {
+      const std::uint8_t* p = picture->pixel(x, y);
+      EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{r, g, bl, 255}))
+          << "backdrop " << b << " at " << x << "," << y;
+    }
+  }
   EXPECT_EQ(art.badges.size(), 6u);
   EXPECT_TRUE(art.hud && art.reward && art.loading && art.school && art.dialog_piece && art.dialog_panel);
   EXPECT_EQ(art.courts.size(), 1u);

@@ -1,4 +1,5 @@
 // kovo-game itself, run as a player would run it, headless.
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -339,6 +340,12 @@ TEST(Program, TheMenusShowTheDiscsTitlePage) {
     }
   }
   EXPECT_TRUE(prompt);
+  // Behind the page's pieces the title page's own backdrop, 27, at full strength.
+  const auto [r, g, b] = kovo_testkit::sample_backdrop_colour(27);
+  for (const auto& [x, yy] : {std::pair{2u, 2u}, std::pair{p.width - 3, p.height - 3}}) {
+    const std::uint8_t* c = p.pixel(x, yy);
+    EXPECT_EQ((std::array<int, 3>{c[0], c[1], c[2]}), (std::array<int, 3>{r, g, b})) << x << "," << yy;
+  }
 }
 
 TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
