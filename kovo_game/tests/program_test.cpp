@@ -340,9 +340,10 @@ TEST(Program, TheMenusShowTheDiscsTitlePage) {
     }
   }
   EXPECT_TRUE(prompt);
-  // Behind the page's pieces the title page's own backdrop, 27, at full strength.
+  // Behind the page's pieces the title page's own backdrop, 27, at full strength: at the top and
+  // the foot of the middle column, inside the 4:3 screen whatever the window's shape.
   const auto [r, g, b] = kovo_testkit::sample_backdrop_colour(27);
-  for (const auto& [x, yy] : {std::pair{2u, 2u}, std::pair{p.width - 3, p.height - 3}}) {
+  for (const auto& [x, yy] : {std::pair{p.width / 2, 2u}, std::pair{p.width / 2, p.height - 3}}) {
     const std::uint8_t* c = p.pixel(x, yy);
     EXPECT_EQ((std::array<int, 3>{c[0], c[1], c[2]}), (std::array<int, 3>{r, g, b})) << x << "," << yy;
   }
