@@ -9,6 +9,7 @@
 #include "engine/transform.hpp"
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
+#include "kovo_audio/speech/requests.hpp"
 #include "kovo_game/audio.hpp"
 #include "kovo_game/audio/menu_music.hpp"
 #include "kovo_game/game.hpp"
@@ -486,15 +487,19 @@ void Effects::set_volumes(std::uint8_t effects, std::uint8_t speech) {
   }
 }
 
-void Effects::say_masks(std::size_t player, std::array<std::uint32_t, 2> masks, std::uint32_t third,
-                        std::int32_t pan, std::int32_t distance) {
-  // The players' lines go through the speech manager, which this client does not have yet:
-  // without it nobody speaks.
-  (void)player;
-  (void)masks;
-  (void)third;
-  (void)pan;
-  (void)distance;
+void Effects::say_masks(audio::SpeechManager* speech, std::size_t player, std::array<std::uint32_t, 2> masks,
+                        std::uint32_t third, std::int32_t pan, std::int32_t distance) {
+  if (speech == nullptr || cue) return;
+  const std::uint16_t voice = player < voices.size() && voices[player] ? *voices[player] : 0;
+  if (!speech->open || speech->held || !speech->player_speech.event) return;
+  const kovo_audio::speech::SpeechEvent event = *speech->player_speech.event;
+  speech->player_target =
+      audio::PlayerTarget{player, static_cast<std::uint32_t>(pan), static_cast<std::uint32_t>(distance)};
+  kovo_audio::speech::PlayerRequest request;
+  request.masks = masks;
+  request.third_mask = third;
+  request.voice = voice;
+  speech->middleware.post(event, kovo_audio::speech::kPlayerChannel, speech->clock, request.packet());
 }
 
 void Effects::warn_dropped_sends() {
@@ -594,7 +599,7 @@ struct Match {
   void say(std::size_t p, std::uint32_t a, std::uint32_t b, std::uint32_t c) const {
     if (view.replaying) return;  // the replay tape's steps speak no lines
     const Pos at = P(p);
-    fx.say_masks(p, {a, b}, c, at.first, at.second);
+    fx.say_masks(view.speech, p, {a, b}, c, at.first, at.second);
   }
   const std::uint8_t* signature(std::size_t p) const {
     return p < fx.signatures.size() ? &fx.signatures[p] : nullptr;
@@ -1090,6 +1095,7 @@ std::vector<BankFiles> match_banks(const CourtSounds& court) {
 PlayerSounds player_sounds(const std::vector<kovo_assets::db::Player>& table,
                            const std::array<std::array<std::size_t, 3>, 2>& players) {
   PlayerSounds out;
+  std::vector<std::uint16_t> taken;  // the voices earlier players of the match speak with
   for (const auto& side : players) {
     for (const std::size_t record : side) {
       std::int32_t build = 0;
@@ -1121,8 +1127,15 @@ PlayerSounds player_sounds(const std::vector<kovo_assets::db::Player>& table,
         }
       }
       out.builds.push_back(build);
-      // The players' voices come from the speech tables, which this client does not read yet.
-      out.voices.push_back(std::nullopt);
+      std::optional<std::uint16_t> voice;
+      if (record < table.size()) {
+        const kovo_audio::speech::Voice v = kovo_audio::speech::player_voice(table[record].cells, taken);
+        if (v.free) {
+          taken.push_back(v.voice);
+          voice = v.bank_voice;
+        }
+      }
+      out.voices.push_back(voice);
       out.signatures.push_back(signature);
     }
   }
@@ -1226,12 +1239,12 @@ void end_match(engine::Commands commands, engine::OptResMut<Effects> fx) {
 
 void fire_events_system(engine::OptResMut<Effects> fx, engine::OptRes<game::Sim> sim,
                         engine::OptRes<game::TickEvents> events, engine::OptRes<game::Replay> replay,
-                        Cameras cameras) {
+                        Cameras cameras, engine::OptResMut<audio::SpeechManager> speech) {
   if (!fx || !sim) return;
   const auto camera = sideline_camera(cameras);
   if (!camera) return;
-  // The staged timelines, the intro and the speech manager are not part of the client yet: no
-  // staged sounds, no intro loop, nobody speaks.
+  // The staged timelines and the intro are not part of the client yet: no staged sounds, no
+  // intro loop.
   const MatchView view{
       sim->world,
       events ? std::span<const kovo_sim::Event>(events->events) : std::span<const kovo_sim::Event>(),
@@ -1240,7 +1253,8 @@ void fire_events_system(engine::OptResMut<Effects> fx, engine::OptRes<game::Sim>
       replay ? replay->mode : 0,
       nullptr,
       std::nullopt,
-      *camera};
+      *camera,
+      speech ? &*speech : nullptr};
   fire_events(*fx, view);
 }
 

@@ -33,6 +33,7 @@
 #include "kovo_audio/aems/engine.hpp"
 #include "kovo_audio/bank.hpp"
 #include "kovo_audio/schl.hpp"
+#include "kovo_game/audio/speech_manager.hpp"
 #include "kovo_sim/event.hpp"
 
 #include <glm/glm.hpp>
@@ -275,10 +276,11 @@ struct Effects {
   std::pair<bool, std::uint32_t> fire(std::initializer_list<std::int32_t> args) {
     return fire(std::span<const std::int32_t>(args.begin(), args.size()));
   }
-  // Lets player `player` speak with the request masks. Without a speech manager nobody speaks,
-  // and nobody speaks while a staged special move is being sounded.
-  void say_masks(std::size_t player, std::array<std::uint32_t, 2> masks, std::uint32_t third,
-                 std::int32_t pan, std::int32_t distance);
+  // Lets player `player` speak with the request masks: his request goes on the players' channel
+  // of `speech`, and he becomes the player target. Without a speech manager nobody speaks, nor
+  // while a staged special move is being sounded or speech is closed or held.
+  void say_masks(audio::SpeechManager* speech, std::size_t player, std::array<std::uint32_t, 2> masks,
+                 std::uint32_t third, std::int32_t pan, std::int32_t distance);
 
   [[nodiscard]] Link link() { return Link(banks, *bus, voice_table, next_voice); }
 
@@ -328,6 +330,7 @@ struct MatchView {
   const StagedTimelines* staged = nullptr;  // none: no staged sounds
   std::optional<IntroView> intro;
   const glm::mat4& camera;
+  audio::SpeechManager* speech = nullptr;  // none: nobody speaks
 };
 
 // Turns one step of the match into sound events: the crowd switch, the staged move's sound

@@ -5,6 +5,7 @@
 #include "engine/state.hpp"
 #include "kovo_game/audio/commentary.hpp"
 #include "kovo_game/audio/menu_music.hpp"
+#include "kovo_game/audio/menu_sounds.hpp"
 #include "kovo_game/audio/next_song.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/sfx.hpp"
@@ -85,6 +86,7 @@ void AudioPlugin::build(engine::App& app) {
   app.add_systems(engine::Startup, load_front_end);
   app.add_systems(engine::FixedUpdate, engine::system(speech_clock).before(game::SimStep));
   app.add_systems(engine::OnEnter(Screen::Menu), first_menu_song);
+  app.add_systems(engine::Update, engine::system(menu_sounds).run_if(engine::in_state(Screen::Menu)));
   app.add_systems(engine::Update, engine::system(rotate_menu_music).run_if(engine::in_state(Screen::Menu)));
   app.insert_resource_if_absent(Preview{});
   app.add_systems(engine::Update, engine::system(preview_menu_song).run_if(engine::in_state(Screen::Menu)));

@@ -252,7 +252,7 @@ TEST(Effects, TheCourtChoosesItsBanks) {
   EXPECT_EQ(banks[8].stream, "/SPEECH/SPCH_PLY.AST");
 }
 
-TEST(Effects, PlayerRecordsGiveBuildsAndSignatures) {
+TEST(Effects, PlayerRecordsGiveBuildsVoicesAndSignatures) {
   std::vector<kovo_assets::db::Player> table(4);
   table[0].weightLb = 201;
   table[1].weightLb = 200;
@@ -264,7 +264,8 @@ TEST(Effects, PlayerRecordsGiveBuildsAndSignatures) {
   const auto s = kovo_game::sfx::player_sounds(table, players);
   EXPECT_EQ(s.builds, (std::vector<std::int32_t>{1, 0, 2, 0, 0, 1}));
   EXPECT_EQ(s.signatures, (std::vector<std::uint8_t>{0, 0x10, 0, 0x08, 0, 0}));
-  EXPECT_EQ(s.voices.size(), 6u);
+  // Records without fields speak in the last class's voices, each player taking the next free one.
+  EXPECT_EQ(s.voices, (std::vector<std::optional<std::uint16_t>>{10, 11, 12, 5, std::nullopt, 6}));
 }
 
 // ---- Sound positions ----------------------------------------------------------------------------
@@ -720,5 +721,46 @@ TEST(SfxPlugin, TheFrontEndAndTheMatchGetTheirEnginesAndBusPlayers) {
 }
 
 }  // namespace plugin
+
+TEST(Effects, APlayerSpeaksThroughTheSpeechManagerWhenSpeechIsOpen) {
+  struct Case {
+    const char* name;
+    bool open, held, event, staged;
+    bool posted;
+  };
+  for (const Case c :
+       {Case{"open", true, false, true, false, true}, Case{"closed", false, false, true, false, false},
+        Case{"held", true, true, true, false, false},
+        Case{"no players' event", true, false, false, false, false},
+        Case{"a staged move sounds", true, false, true, true, false}}) {
+    Effects fx = make_effects();
+    fx.voices = {std::nullopt, 7};
+    if (c.staged) fx.cue = std::pair<std::size_t, std::uint32_t>{0, 0};
+    kovo_game::audio::SpeechManager speech;
+    speech.open = c.open;
+    speech.held = c.held;
+    if (c.event) {
+      kovo_audio::speech::SpeechEvent event;
+      event.chance = 100;
+      speech.player_speech.event = event;
+    }
+    speech.clock = 33;
+    fx.say_masks(&speech, 1, {0x11, 0x22}, 0x33, 500, 60);
+    const auto request = speech.middleware.queue.service(kovo_audio::speech::kPlayerChannel, 33);
+    ASSERT_EQ(request.has_value(), c.posted) << c.name;
+    if (!c.posted) {
+      EXPECT_FALSE(speech.player_target) << c.name;
+      continue;
+    }
+    EXPECT_EQ(speech.player_target, (kovo_game::audio::PlayerTarget{1, 500, 60}));
+    EXPECT_EQ(request->packet[0], 0x01002000u);
+    EXPECT_EQ(request->packet[1], 7u);  // his voice
+    EXPECT_EQ(request->packet[2], 0x11u);
+    EXPECT_EQ(request->packet[3], 0x22u);
+    EXPECT_EQ(request->packet[4], 0x33u);
+  }
+  Effects fx = make_effects();
+  fx.say_masks(nullptr, 0, {1, 2}, 3, 0, 0);  // without a speech manager nobody speaks
+}
 
 }  // namespace
