@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace kovo_sim::fields {
@@ -73,6 +74,22 @@ concept Listed = requires(detail::Probe& p) {
 // --- Equality -----------------------------------------------------------------------------------
 
 namespace detail {
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+// Shared records (disc data, match configurations) are equal when they hold equal values, so
+// that a world given the same data again equals the one it came from.
+template <class T>
+[[nodiscard]] bool same(const T& a, const T& b) {
+  if constexpr (IsShared<T>::value) {
+    return a == b || (a != nullptr && b != nullptr && *a == *b);
+  } else {
+    return a == b;
+  }
+}
+
 template <class R>
 struct Equal {
   const R& a;
@@ -80,11 +97,11 @@ struct Equal {
   bool same = true;
   template <class F, class C>
   void operator()(const F& f, const C&) {
-    if (same && !(f.of(a) == f.of(b))) same = false;
+    if (same && !detail::same(f.of(a), f.of(b))) same = false;
   }
   template <class C, class... F>
   void joint(const C&, const F&... f) {
-    ((same = same && f.of(a) == f.of(b)), ...);
+    ((same = same && detail::same(f.of(a), f.of(b))), ...);
   }
 };
 }  // namespace detail
@@ -153,7 +170,7 @@ std::optional<std::string> difference(const T& a, const T& b) {
     if (a.has_value() != b.has_value()) return std::string();
     return std::nullopt;
   } else {
-    if (a == b) return std::nullopt;
+    if (same(a, b)) return std::nullopt;
     return std::string();
   }
 }
@@ -162,7 +179,7 @@ std::optional<std::string> difference(const T& a, const T& b) {
 
 // The path of the first listed field in which a and b differ, such as "players[3].flight.tick":
 // record fields joined by '.', list elements by "[i]", down to the innermost listed record; none
-// when every field is equal. A shared pointer differs when it points elsewhere.
+// when every field is equal. Shared records differ when their values differ.
 template <Listed R>
 [[nodiscard]] std::optional<std::string> diff(const R& a, const R& b) {
   auto d = detail::difference(a, b);

@@ -216,6 +216,13 @@ struct GaitChannel {
     std::uint16_t clip = 0;
     float phase = 0.0f;
     bool operator==(const Continue&) const = default;
+    template <class V>
+    static void fields(V& v) {
+      using namespace snapshot::code;
+      using fields::field;
+      v(field("clip", &Continue::clip), UvAtMost{0xFFFF, "invalid gait row"});
+      v(field("phase", &Continue::phase), F32{});
+    }
   };
   std::optional<Continue> continue_clip;
   bool operator==(const GaitChannel&) const = default;
@@ -246,7 +253,7 @@ struct GaitChannel {
     v(field("side", &GaitChannel::side), Byte{});
     v(field("mark", &GaitChannel::mark), Byte{});
     v(field("previous", &GaitChannel::previous), Opt<Rec>{"bad gait blend flag {}"});
-    v(field("continue_clip", &GaitChannel::continue_clip), Unstored{});
+    v(field("continue_clip", &GaitChannel::continue_clip), Extra<Opt<Rec>>{{"bad gait blend flag {}"}});
   }
 };
 
@@ -274,7 +281,8 @@ struct Flight {
   bool operator==(const Flight& o) const { return fields::equal(*this, o); }
 
   // The player record stores the flight with a codec of its own (snapshot::flight_in), whose order
-  // splits `tail`; the leap fields go with the player's extras. The list serves equality.
+  // splits `tail`: the fields marked unstored here are stored there. The leap fields go with the
+  // player's extras.
   template <class V>
   static void fields(V& v) {
     using fields::field;
@@ -290,12 +298,16 @@ struct Flight {
     v(field("bytes", &Flight::bytes), Unstored{});
     v(field("counts", &Flight::counts), Unstored{});
     v(field("tail", &Flight::tail), Unstored{});
-    v(field("leap_contact", &Flight::leap_contact), Unstored{});
-    v(field("leap_shove", &Flight::leap_shove), Unstored{});
-    v(field("knock_mask", &Flight::knock_mask), Unstored{});
-    v(field("knocks", &Flight::knocks), Unstored{});
-    v(field("leap_frames", &Flight::leap_frames), Unstored{});
-    v(field("leap_elapsed", &Flight::leap_elapsed), Unstored{});
+    using snapshot::code::Byte;
+    using snapshot::code::Extra;
+    using snapshot::code::Flag;
+    using snapshot::code::UvAtMost;
+    v(field("leap_contact", &Flight::leap_contact), Extra<Flag>{});
+    v(field("leap_shove", &Flight::leap_shove), Extra<Flag>{});
+    v(field("knock_mask", &Flight::knock_mask), Extra<Byte>{});
+    v(field("knocks", &Flight::knocks), Extra<Byte>{});
+    v(field("leap_frames", &Flight::leap_frames), Extra<UvAtMost>{{0xFFFF, snapshot::kOutOfRange}});
+    v(field("leap_elapsed", &Flight::leap_elapsed), Extra<UvAtMost>{{0xFFFF, snapshot::kOutOfRange}});
   }
 };
 
@@ -474,7 +486,7 @@ struct Player {
   std::uint8_t flight_mark = 0;  // the hanging byte: 1 while he hangs on a rim
   std::array<float, 3> aim_point{};
 
-  // --- Extras ---
+  // --- Extras (the world snapshot's item 62) ---
   bool press_latch = false;
   std::uint16_t press_window = 0;
   // The frame limit of his script replays (0xFFFF none): a landing tick a flight asks for.
@@ -535,12 +547,12 @@ struct Player {
     v(field("flight", &Player::flight), Sec{});
     v(field("flight_mark", &Player::flight_mark), Flag{});
     v(field("aim_point", &Player::aim_point), F32{});
-    v(field("press_latch", &Player::press_latch), Unstored{});
-    v(field("press_window", &Player::press_window), Unstored{});
-    v(field("script_limit", &Player::script_limit), Unstored{});
-    v(field("move_busy", &Player::move_busy), Unstored{});
-    v(field("clip704_gait", &Player::clip704_gait), Unstored{});
-    v(field("attributes", &Player::attributes), Unstored{});
+    v(field("press_latch", &Player::press_latch), Extra<Flag>{});
+    v(field("press_window", &Player::press_window), Extra<UvAtMost>{{0xFFFF, snapshot::kOutOfRange}});
+    v(field("script_limit", &Player::script_limit), Extra<UvAtMost>{{0xFFFF, snapshot::kOutOfRange}});
+    v(field("move_busy", &Player::move_busy), Extra<Flag>{});
+    v(field("clip704_gait", &Player::clip704_gait), Extra<Byte>{});
+    v(field("attributes", &Player::attributes), Extra<Byte>{});
   }
 
   // A player of team 0 at centre court facing +z, every other field as a new player has it.

@@ -25,7 +25,7 @@ struct PhaseContext {
   float ball_x = 0.0f;
   float ball_y = 0.0f;
   bool restart_ready = false;    // the AI's inbound is ready to end the restart
-  bool back_court_seen = false;  // `restart_seen` is 2
+  bool back_court_seen = false;  // `meter_clock` is 2
   bool over_at_start = false;    // the restart state was 2 when the tick began
   bool ready_for_over = false;   // the ball allows entering the match-over state
   bool staged = false;           // a staged special move runs

@@ -143,11 +143,28 @@ class Reader {
 // write_fields writes every stored field of a listed record in list order; read_fields reads them
 // into `record` and stops at the first failure. A codec is an object with write(Writer&, const T&)
 // and read(Reader&, T&) -> Result<void>; a joint codec takes several fields; a codec whose read
-// also takes the record (after the reader) sees the fields read before it.
+// also takes the record (after the reader) sees the fields read before it. write_extras and
+// read_extras walk the same list over the fields marked code::Extra only.
 
 namespace code {
 struct Unstored {};
+// A field kept by the world's item of extras (item 62) with `codec`, not in its record's place.
+template <class C>
+struct Extra {
+  C codec{};
+};
 }  // namespace code
+
+namespace detail {
+template <class C>
+struct IsExtra : std::false_type {};
+template <class C>
+struct IsExtra<code::Extra<C>> : std::true_type {};
+}  // namespace detail
+
+// Whether a field with codec C is written in its record's own place.
+template <class C>
+inline constexpr bool kInRecord = !std::is_same_v<C, code::Unstored> && !detail::IsExtra<C>::value;
 
 template <fields::Listed R>
 void write_fields(Writer& w, const R& record);
@@ -156,21 +173,36 @@ template <fields::Listed R>
 
 namespace detail {
 
-template <class R>
+// A walk over a record's own places, or over its extras only (with the codecs they wrap).
+enum class Part { Record, Extras };
+
+template <Part P, class C>
+inline constexpr bool kWalked = P == Part::Record ? kInRecord<C> : IsExtra<C>::value;
+
+template <Part P, class C>
+const auto& codec_of(const C& c) {
+  if constexpr (P == Part::Extras) {
+    return c.codec;
+  } else {
+    return c;
+  }
+}
+
+template <class R, Part P = Part::Record>
 struct WriteFields {
   Writer& w;
   const R& record;
   template <class F, class C>
   void operator()(const F& f, const C& c) {
-    if constexpr (!std::is_same_v<C, code::Unstored>) c.write(w, f.of(record));
+    if constexpr (kWalked<P, C>) codec_of<P>(c).write(w, f.of(record));
   }
   template <class C, class... F>
   void joint(const C& c, const F&... f) {
-    c.write(w, f.of(record)...);
+    if constexpr (kWalked<P, C>) codec_of<P>(c).write(w, f.of(record)...);
   }
 };
 
-template <class R>
+template <class R, Part P = Part::Record>
 struct ReadFields {
   Reader& r;
   R& record;
@@ -180,17 +212,20 @@ struct ReadFields {
   }
   template <class F, class C>
   void operator()(const F& f, const C& c) {
-    if constexpr (!std::is_same_v<C, code::Unstored>) {
-      if (!error) keep(c.read(r, f.of(record)));
+    if constexpr (kWalked<P, C>) {
+      if (!error) keep(codec_of<P>(c).read(r, f.of(record)));
     }
   }
   template <class C, class... F>
   void joint(const C& c, const F&... f) {
-    if (error) return;
-    if constexpr (requires { c.read(r, record, f.of(record)...); }) {
-      keep(c.read(r, record, f.of(record)...));
-    } else {
-      keep(c.read(r, f.of(record)...));
+    if constexpr (kWalked<P, C>) {
+      if (error) return;
+      const auto& codec = codec_of<P>(c);
+      if constexpr (requires { codec.read(r, record, f.of(record)...); }) {
+        keep(codec.read(r, record, f.of(record)...));
+      } else {
+        keep(codec.read(r, f.of(record)...));
+      }
     }
   }
 };
@@ -206,6 +241,22 @@ void write_fields(Writer& w, const R& record) {
 template <fields::Listed R>
 Result<void> read_fields(Reader& r, R& record) {
   detail::ReadFields<R> v{r, record, std::nullopt};
+  R::fields(v);
+  if (v.error) return fail(std::move(*v.error));
+  return {};
+}
+
+// The fields a record keeps among the extras (code::Extra), in list order; nothing of its own
+// records' extras.
+template <fields::Listed R>
+void write_extras(Writer& w, const R& record) {
+  detail::WriteFields<R, detail::Part::Extras> v{w, record};
+  R::fields(v);
+}
+
+template <fields::Listed R>
+Result<void> read_extras(Reader& r, R& record) {
+  detail::ReadFields<R, detail::Part::Extras> v{r, record, std::nullopt};
   R::fields(v);
   if (v.error) return fail(std::move(*v.error));
   return {};

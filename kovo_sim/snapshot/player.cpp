@@ -528,6 +528,35 @@ Result<std::optional<HeadLook::Aim>> look_aim_in(Reader& r) {
   return std::optional<HeadLook::Aim>{aim};
 }
 
+// --- The player's extras ---
+
+void player_extras_out(Writer& w, const Player& p) {
+  write_extras(w, p);
+  write_extras(w, p.gait);
+  write_extras(w, p.flight);
+  if (const auto* trick = p.action.get_if<Trick>()) {
+    w.flag(trick->play.knock);
+    w.flag(trick->play.landed);
+    code::OptByte{}.write(w, trick->play.victim);
+  } else if (const auto* stumble = p.action.get_if<Stumbling>(); stumble && stumble->reaction) {
+    w.flag(stumble->reaction->shove);
+  }
+}
+
+Result<void> player_extras_in(Reader& r, Player& p) {
+  KOVO_TRY_VOID(read_extras(r, p));
+  KOVO_TRY_VOID(read_extras(r, p.gait));
+  KOVO_TRY_VOID(read_extras(r, p.flight));
+  if (auto* trick = p.action.get_if<Trick>()) {
+    KOVO_TRY(trick->play.knock, r.flag());
+    KOVO_TRY(trick->play.landed, r.flag());
+    KOVO_TRY_VOID(code::OptByte{}.read(r, trick->play.victim));
+  } else if (auto* stumble = p.action.get_if<Stumbling>(); stumble && stumble->reaction) {
+    KOVO_TRY(stumble->reaction->shove, r.flag());
+  }
+  return {};
+}
+
 // --- The player ---
 
 void player(Writer& w, const Player& p) { write_fields(w, p); }

@@ -5,8 +5,8 @@
 // Layout (all multi-byte values little-endian; no padding, no item tags, no overall length):
 //   offset  size  content
 //   0       2     "KW"
-//   2       1     version 95
-//   3       rest  the world's 61 items back to back (World::to_snapshot lists them)
+//   2       1     version 96 (95 was the layout without item 62)
+//   3       rest  the world's 62 items back to back (World::to_snapshot lists them)
 //
 // The encodings of the items and the rules of the readers: kovo_sim/snapshot/codec.hpp. Records
 // that declare a field list (kovo_sim/fields.hpp) are written and read through it; the sections
@@ -42,7 +42,7 @@
 namespace kovo_sim::snapshot {
 
 inline constexpr std::array<std::uint8_t, 2> kMagic{'K', 'W'};
-inline constexpr std::uint8_t kVersion = 95;
+inline constexpr std::uint8_t kVersion = 96;
 
 // Fixed maxima of the lists a snapshot holds.
 inline constexpr std::size_t kMaxPlayers = 64;
@@ -138,6 +138,10 @@ void action_out(Writer& w, const body::player::Action& action);
 [[nodiscard]] Result<body::player::Action> action_in(Reader& r);
 void flight_out(Writer& w, const body::player::Flight& flight);
 [[nodiscard]] Result<body::player::Flight> flight_in(Reader& r);
+// A player's extras (item 62): his own, his gait channel's and flight's, and his action's (a
+// trick's knock flags and victim, a reaction's shove flag).
+void player_extras_out(Writer& w, const body::player::Player& p);
+[[nodiscard]] Result<void> player_extras_in(Reader& r, body::player::Player& p);
 
 // --- The sections as field lists store them (code::Sec) ----------------------------------------
 // put writes a value with its section codec, take reads it into a value.

@@ -129,7 +129,7 @@ TEST(ChannelTest, SourcesComeInOrderTrickOverCatchOverScriptOverBase) {
   w.players[0].action = body::player::Action{};
   // A catch hold replays its row from the hold's start.
   w.tick = 10;
-  w.catch_ = CatchRecord{0, 20, 0, 0, 9, {}, {}};
+  w.catch_ = CatchRecord{0, 20, 0, 0, 9};
   EXPECT_EQ(w.channel(0)->clip, std::optional<std::uint16_t>(pose_fixture::kDribble));
   w.tick = 20;
   EXPECT_TRUE(w.channel(0)->gait);
@@ -171,7 +171,7 @@ TEST(ChannelTest, ACatchHoldTakesTheEntryOnlyWhenItWasBegunForTheCatchingMove) {
                    {sf::blend(pose_fixture::kDribble, 0, 4, pose_fixture::kRamp), sf::loop(11, 1.0f)}}});
   World w = posed_world({{0, 0, 0}}, body_world_fixture::poses(), tables);
   w.tick = 10;
-  w.catch_ = CatchRecord{0, 20, 5, 0, 9, {}, {}};
+  w.catch_ = CatchRecord{0, 20, 5, 0, 9};
   const std::uint32_t script = body::timing::catch_row_at(5).script;
   const ClipRef base = ClipAt{body_world_fixture::kStanding, 0.0f};
   struct Case {

@@ -323,7 +323,7 @@ TEST(HandsTest, StateBitsByAction) {
   w.players[0].action = body::player::Action{};
   w.ball.state = ball::Held{0};
   w.tick = 5;
-  w.catch_ = CatchRecord{0, 6, 0, 0, 0, {}, {}};
+  w.catch_ = CatchRecord{0, 6, 0, 0, 0};
   EXPECT_EQ(w.actor_state_bits(0), 0x200u);
   w.tick = 6;
   EXPECT_EQ(w.actor_state_bits(0), 0u);

@@ -208,7 +208,7 @@ TEST(StartRestart, CountsDownByTheNumberOfPlayers) {
   EXPECT_EQ(four.possession, 1u);
   EXPECT_EQ(four.phase.state, 6u);
   EXPECT_EQ(four.phase.side, 1);
-  EXPECT_EQ(four.restart_seen, 1);
+  EXPECT_EQ(four.meter_clock, 1);
 }
 
 TEST(StartRestart, KnocksTheDefendersBallLooseClearsTheShotAndRefillsTurbo) {

@@ -41,7 +41,7 @@ TEST(LaunchLesson, SetsPersonsCoachesAndTheRestartThenHandsTheBallOver) {
   w.phase.post_basket = 100;
   const std::vector<input::Input> inputs{kComputer, buttons(0x1), kComputer, kComputer};
   w.launch_lesson(7, 1, 42, inputs);
-  EXPECT_EQ(w.lesson, (Lesson{true, 7, 42}));
+  EXPECT_EQ(w.lesson, (Lesson{true, 7, 1}));                        // the value is kept as the page-due flag
   EXPECT_EQ(w.person, (std::vector<std::uint8_t>{0, 1, 0, 0, 1}));  // player 4 has no input
   EXPECT_EQ(w.ai.coaches[0].ai_seen, (std::array<bool, 3>{true, false, true}));
   EXPECT_EQ(w.ai.coaches[1].ai_seen, (std::array<bool, 3>{true, false, true}));  // slot 2 is empty
@@ -49,7 +49,7 @@ TEST(LaunchLesson, SetsPersonsCoachesAndTheRestartThenHandsTheBallOver) {
   EXPECT_EQ(w.possession, 1u);
   EXPECT_EQ(w.phase.side, 1);
   EXPECT_EQ(w.phase.post_basket, 0);
-  EXPECT_EQ(w.restart_seen, 1);
+  EXPECT_EQ(w.meter_clock, 1);
   // Team 1's player nearest hoop 0's end inbounds from behind it with the ball.
   EXPECT_EQ(w.restart, 0u);
   EXPECT_EQ(w.players[4].position, (std::array<float, 2>{43.0f, 4.0f}));

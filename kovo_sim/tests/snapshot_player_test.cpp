@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kovo_sim/snapshot/snapshot.hpp"
+#include "kovo_sim/tests/rich_world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ struct Split {
   bool seen = false;
   template <class F, class C>
   void operator()(const F& f, const C& c) {
-    if constexpr (!std::is_same_v<C, snapshot::code::Unstored>) {
+    if constexpr (snapshot::kInRecord<C>) {
       if (f.name == name) {
         seen = true;
         return;
@@ -117,146 +118,8 @@ void expect_round_trip(const Player& p) {
   EXPECT_EQ(bytes_of(back), first);
 }
 
-body::trick::Run busy_run() {
-  body::trick::Run run;
-  run.pc = 7;
-  run.count = -128;
-  run.tick = 32767;
-  run.record = 65535;
-  run.frame = -0.0f;
-  run.int_frame = -32768;
-  run.span = body::trick::Span{true, 65535, 65535, 0.25f, 9, 0, 3};
-  run.landing = 12;
-  run.flight = 4;
-  run.left = run.handed = run.side = run.done = true;
-  run.land_at = 40;
-  run.join = std::pair<std::uint8_t, std::uint8_t>{1, 255};
-  run.outer = std::pair<std::uint8_t, std::uint8_t>{0, 7};
-  run.hang = true;
-  run.asked = true;
-  run.before = 3;
-  return run;
-}
-
-// One action of every kind, each with every optional part present.
-std::vector<Action> every_action() {
-  using namespace body::player;
-  const body::ClipRef clip = body::ClipAt{65535, 2.5f};
-  Shooting shot{1, 0.5f, 2, true, 65535, 35, 1, 2, 3, 4, 5, 6};
-  Dunking dunk{1, 0.75f, {1, 2}, {3, 4}, DunkStyle::Putback, true, 300, 7, 8, 137, true};
-  Layup layup{0, 0.25f, {-1, -2}, {-3, -4}, 17, 9, 10, 11};
-  PumpFake fake{0.125f, 35, 9};
-  Passing pass{1.5f, 92, 14};
-  Stealing steal{0.5f, true, body::swipe::Swipe{4, 65535, clip, 65535, true},
-                 body::counter::Stance{3, busy_run(), clip, std::numeric_limits<std::int32_t>::min()}};
-  body::block::Jump jump{14, true, clip, 65535, -5, 0.3f, {0.1f, -0.1f}, true, 6, 65535, 65535, true};
-  Jumping jumping{0.2f, true, jump};
-  Trick trick;
-  trick.id = TrickIdentity{10, 65535, 2, 254};
-  trick.play.run = busy_run();
-  trick.play.drift = {0.5f, 0.25f};
-  trick.play.word = std::numeric_limits<std::int32_t>::max();
-  trick.play.row = 200;
-  trick.play.window = 3;
-  trick.play.faked = 254;
-  trick.play.from = clip;
-  body::trick::Reacting reacting;
-  reacting.script = 86;
-  reacting.run = busy_run();
-  reacting.from = clip;
-  reacting.drift = {1, 2};
-  reacting.vy = 0.5f;
-  reacting.up = true;
-  reacting.window = 5;
-  Stumbling stumble{0.5f, 1.25f, reacting};
-  Dive dive{1, 65535};
-  Scoop scoop{body::touch::Scooping{busy_run(), clip, -1024}};
-  TipJump tip{2, 65535, 0.4f, {0.1f, 0.2f}, true};
-  ReboundJump rebound{16, 65535, 0.4f, {0.1f, 0.2f}, true, 9, 65535, true, true, clip, 65535, -3};
-  return {Action{None{}}, Action{shot},  Action{dunk},    Action{layup},  Action{fake},
-          Action{pass},   Action{steal}, Action{jumping}, Action{trick},  Action{stumble},
-          Action{dive},   Action{scoop}, Action{tip},     Action{rebound}};
-}
-
-// A player with a non-default value in every stored field.
-Player busy_player() {
-  Player p(1, {12.5f, -3.25f}, 1.5f);
-  p.ratings[3] = 0.0f;
-  p.ratings[9] = 1.0f;
-  p.reach = 11.0f;
-  p.speed = 21.0f;
-  p.locomotion = 3;
-  p.action_buttons = 65535;
-  std::array<body::player::TrickIdentity, 11> slots{};
-  for (std::uint8_t k = 0; k < 11; ++k) slots[k] = {k, static_cast<std::uint16_t>(60 + k), 2, std::nullopt};
-  slots[4].equipped_row = 54;
-  p.native_tricks = slots;
-  p.native_dunks = 0x7FF;
-  p.height = 2.5f;
-  p.turbo = 0.25f;
-  p.gait.previous = body::player::GaitChannel::Previous{65535, 3.5f};
-  p.gait.record = 65535;
-  p.gait.phase = 4.5f;
-  p.gait.frame = 4;
-  p.gait.frame_step = 0.5f;
-  p.gait.blend = 6;
-  p.gait.facing1024 = 1023;
-  p.gait.class_bits = 0x1000;
-  p.gait.clips = {700, 701};
-  p.gait.stride = 0.6f;
-  p.gait.low = 0.1f;
-  p.gait.high = 0.4f;
-  p.gait.clip = 704;
-  p.gait.holding = 1;
-  p.gait.moving = true;
-  p.gait.side = 1;
-  p.gait.mark = 1;
-  p.pass_kind = 0xFFFFFFFF;
-  p.received_flight = -1;
-  p.weight = 65535;
-  p.body_scales = std::array<float, 3>{1.1f, 0.9f, 1.0f};
-  p.rise = 0.125f;
-  p.catch_wait = 65535;
-  p.fumble = true;
-  p.fumble_delay = 30;
-  p.cooldown = 65535;
-  p.tick_flag = 1;
-  p.stand = body::player::Stand{58, busy_run(), body::ClipAt{3, 1.5f},
-                                body::player::Stand::Plant{1, 2, 0.5f, -0.5f}};
-  p.timer = 65535;
-  p.body_flags = {1, 0, 1, 1};
-  p.box_out = {std::uint8_t{254}, std::uint8_t{0}};
-  p.face_time = std::numeric_limits<std::int32_t>::max();
-  p.head_look.bits = 7;
-  p.head_look.picks = 15;
-  p.head_look.target = 5;
-  p.head_look.value = -9;
-  p.head_look.player = 4;
-  p.head_look.word = 0xFFFFFFFF;
-  p.head_look.aim = body::player::HeadLook::Aim{3, 0, {36.75f, 11.956775f, 0.0f}};
-  p.head_look.serial = 65535;
-  p.move_mark = 1;
-  p.hold_state = 255;
-  p.channel_start = body::player::ChannelStart{body::ClipAt{9, 0.5f}, 0xFFFFFFFF, 1, 1};
-  p.course = -1.0f;
-  p.heading = 2.0f;
-  p.lock_state = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), 5, -5};
-  p.facing_history = {1, -2, 3, std::numeric_limits<std::int32_t>::min(), 5, 6, 7};
-  p.flight.velocity = {0.1f, 0.2f, 0.3f};
-  p.flight.word = 0xFFFFFFFF;
-  p.flight.mark = -32768;
-  p.flight.second = {1, 2, 3};
-  p.flight.script = 0xFFFFFFFF;
-  p.flight.value = -7;
-  p.flight.bytes = {1, 2};
-  p.flight.third = {4, 5, 6};
-  p.flight.scalar = 0.75f;
-  p.flight.counts = {65535, 65534};
-  p.flight.tail = {9, 8, 7, 6, 5, 1};
-  p.flight_mark = 1;
-  p.aim_point = {7.0f, 8.0f, 9.0f};
-  return p;
-}
+using rich::busy_player;
+using rich::every_action;
 
 TEST(PlayerRecordTest, NewAndBusyPlayersRoundTripInEveryActionKind) {
   expect_round_trip(Player{});

@@ -178,8 +178,10 @@ TEST(WorldSnapshotTest, HeaderFailures) {
   EXPECT_EQ(read_error({'K', 'W'}), "world snapshot cut short");
   EXPECT_EQ(read_error({'K', 'X'}), "not a world snapshot");
   EXPECT_EQ(read_error({'W', 'K', 95}), "not a world snapshot");
-  EXPECT_EQ(read_error({'K', 'W', 94}), "world snapshot version 94, expected 95");
-  EXPECT_EQ(read_error({'K', 'W', 95}), "world snapshot cut short");
+  EXPECT_EQ(read_error({'K', 'W', 94}), "world snapshot version 94, expected 96");
+  // 95 is the layout before item 62.
+  EXPECT_EQ(read_error({'K', 'W', 95}), "world snapshot version 95, expected 96");
+  EXPECT_EQ(read_error({'K', 'W', 96}), "world snapshot cut short");
 }
 
 // --- The world ---------------------------------------------------------------------------------
@@ -192,7 +194,7 @@ TEST_P(WorldRoundTrip, WriteReadWriteGivesTheSameBytes) {
   ASSERT_GE(first.size(), 3u);
   EXPECT_EQ(first[0], 'K');
   EXPECT_EQ(first[1], 'W');
-  EXPECT_EQ(first[2], 95);
+  EXPECT_EQ(first[2], 96);
   EXPECT_EQ(w.to_snapshot(), first);
   auto back = World::from_snapshot(first);
   ASSERT_TRUE(back.has_value()) << back.error();
@@ -202,6 +204,7 @@ TEST_P(WorldRoundTrip, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(back->players.size(), GetParam());
   EXPECT_EQ(back->generator, w.generator);
   EXPECT_EQ(back->poses, nullptr);
+  EXPECT_TRUE(*back == w) << diff(*back, w).value_or("(no field named)");
 }
 
 TEST_P(WorldRoundTrip, EveryCutFailsAsCutShort) {
@@ -229,9 +232,11 @@ TEST(WorldSnapshotTest, EmptyWorldWritesZeroCounts) {
   EXPECT_EQ(bytes[3], 0);
   EXPECT_EQ(bytes[36], 0);
   // The end: the last full turbo pool, no turbo-owner pairs, two clear side-pad flags, two zero
-  // packed pads, then four absent tags (frozen receiver, tables, task, staged start).
+  // packed pads, four absent tags (frozen receiver, tables, task, staged start), then item 62:
+  // restart hold, the story word 0 and weight, four tick flags, the goal detail, set-up word and
+  // byte, the pass bonus and no players.
   Bytes tail{0x00, 0x00, 0x80, 0x3F};
-  tail.resize(tail.size() + 2 + 16 + 4, 0);
+  tail.resize(tail.size() + 2 + 16 + 4 + 1 + 5 + 4 + 3 + 1 + 1, 0);
   ASSERT_GT(bytes.size(), tail.size());
   EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
 }
@@ -378,7 +383,7 @@ World full_world() {
   w.player_pair = std::array<std::size_t, 2>{3, 4};
   w.stick_latch = {true, false};
   w.pass_windup = PassWindup{1, 2, ball::passing::PassStyle::Oop, {1.5f, -2.0f}, 4, 92, 1, 0.25f};
-  w.catch_ = CatchRecord{3, 500, 38, 7, 450, {}, {}};
+  w.catch_ = CatchRecord{3, 500, 38, 7, 450};
   w.turbo_taps[2] = {1, 2, 3, 4};
   w.last_inputs[1] = input::Input{0x1111, 0x2222, 0x8003, 512, 9};
   auto gait = std::make_shared<body::gait_select::GaitConfig>();
@@ -422,7 +427,7 @@ World full_world() {
   w.frozen_receiver = FrozenReceiver{2, 0xBEEF, 0x0102};
   w.control_tables =
       ControlTables{{{1.0f, 2.0f}, {3.0f, 4.0f}, {}, {}, {}, {0.5f, -0.5f}}, {5.0f, 6.0f, 7.0f}};
-  w.brevanto_task = BrevantoTask{60, 1, 3, {}};
+  w.brevanto_task = BrevantoTask{60, 1, 3};
   auto staged_config = std::make_shared<brevanto::Config>();
   staged_config->scales = {1.0f, 1.1f, 0.9f, 1.0f, 1.0f, 1.2f};
   staged_config->width_ratios = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.5f};
@@ -476,6 +481,7 @@ void expect_full_round_trip(const World& w) {
   EXPECT_EQ(back->staged_config->width_ratios, staged_config->width_ratios);
   EXPECT_TRUE(back->staged_config->plans.empty());
   EXPECT_EQ(back->checksum(), w.checksum());
+  EXPECT_TRUE(*back == w) << diff(*back, w).value_or("(no field named)");
 }
 
 TEST(WorldSnapshotTest, TheChainsPumpFakeFlagIsItsThirdFlag) {
@@ -534,10 +540,10 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   worlds.push_back(teams);
   worlds.push_back(waiting_world());
 
-  const std::uint64_t want[] = {0xcb883119caedddf4ull, 0x3a8f15e22fdeab24ull, 0x14de389bd8fb3f73ull,
-                                0x2b120a4e4ed1aae6ull, 0xbd56a6efa66e427dull, 0x2a45c1060a14ce7dull,
-                                0x51b013fcb385a9e6ull, 0xb803f8ab2d11b130ull, 0x62d51197cd06e9c0ull,
-                                0x78ca15ffea110629ull, 0x7eb1f8e83c606b7eull};
+  const std::uint64_t want[] = {0x2a08f81ef2b5b279ull, 0x8926f769a32f366dull, 0xccfb6aecb0c4326full,
+                                0x682a70f3eff5bc26ull, 0x6caa429efcb0c849ull, 0x719d5a08f658d20dull,
+                                0x3cc2f2136d47eba0ull, 0xa8e225b11e09899cull, 0x1fc1288f65c90664ull,
+                                0x406b649ebc62d917ull, 0x8e3db20477489920ull};
   ASSERT_EQ(worlds.size(), std::size(want));
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     EXPECT_EQ(worlds[k].checksum(), want[k])

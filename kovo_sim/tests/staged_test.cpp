@@ -40,7 +40,7 @@ TEST(BrevantoTask, CountsDownShorterWhileTheHolderDunks) {
     World w = world();
     w.ball.state = ball::Held{4};
     if (dunking) w.players[4].action = body::player::Dunking{};
-    w.brevanto_task = BrevantoTask{0, 1, 0, {7, 9}};
+    w.brevanto_task = BrevantoTask{0, 1, 0};
     w.teams[1].starter = 1;
     w.teams[1].meter = 50000;
     w.teams[1].meter_fraction = 0.5f;
@@ -58,7 +58,7 @@ TEST(BrevantoTask, CountsDownShorterWhileTheHolderDunks) {
 
 TEST(BrevantoTask, WaitsForTheSceneAndItsStart) {
   World w = world();
-  w.brevanto_task = BrevantoTask{0, 0, 0, {}};
+  w.brevanto_task = BrevantoTask{0, 0, 0};
   w.staged.start = brevanto::Sequence{};
   w.staged.wait = 2;
   w.step_brevanto_task();
@@ -72,7 +72,7 @@ TEST(BrevantoTask, WaitsForTheSceneAndItsStart) {
   w.step_brevanto_task();
   EXPECT_FALSE(w.brevanto_task);
   // An unknown mode ends at once; no task, nothing.
-  w.brevanto_task = BrevantoTask{0, 5, 0, {}};
+  w.brevanto_task = BrevantoTask{0, 5, 0};
   w.step_brevanto_task();
   EXPECT_FALSE(w.brevanto_task);
   const World idle = w;
@@ -387,7 +387,7 @@ TEST(StagedShot, AFinishAtTheRimReleasesOverTheRimAtTheBallsSpeed) {
   };
   for (const Case k : {Case{{0.0f, 0.0f, 0.0f}, 0.24444444f}, Case{{0.18f, 0.0f, 0.24f}, 0.3f},
                        Case{{0.3f, 0.0f, 0.4f}, 0.4888889f}}) {
-    w.ball_delta = k.moved;
+    w.ball.moved = k.moved;
     const auto shot = w.staged_shot(cue);
     ASSERT_TRUE(shot);
     EXPECT_TRUE(shot->rim);
@@ -496,7 +496,7 @@ TEST(StepStaged, ALooseBallTakesTheOrdinaryBallStep) {
   EXPECT_EQ(w.ball.position, plain.ball.position);
   EXPECT_EQ(w.ball.velocity, plain.ball.velocity);
   EXPECT_LT(w.ball.position[1], 6.0f);
-  EXPECT_EQ(w.ball_delta, kovo_base::vec::sub(w.ball.position, std::array<float, 3>{20.0f, 6.0f, 10.0f}));
+  EXPECT_EQ(w.ball.moved, kovo_base::vec::sub(w.ball.position, std::array<float, 3>{20.0f, 6.0f, 10.0f}));
 }
 
 TEST(StepStaged, AShotCueLaunchesAMadeSpecialMoveShot) {

@@ -93,7 +93,7 @@ TEST(PhaseResults, TheBackCourtAndTheCelebrationMark) {
   World w = six();
   w.last_scorer = 2;
   tick::phase_results(w, PhaseResult{.celebrate = true, .back_court = true});
-  EXPECT_EQ(w.restart_seen, 2);
+  EXPECT_EQ(w.meter_clock, 2);
   EXPECT_EQ(w.players[2].tick_flag, 1);
   EXPECT_TRUE(w.events.empty());
 }
@@ -426,7 +426,7 @@ TEST(Meters, AFullMeterDropsWhenItsHoldRunsOut) {
   for (const Case& c : {Case{"full with hold 0", false, 0, 1799}, Case{"filled", true, 1, 1800}}) {
     World w = six();
     w.rules.goal = 1;
-    w.restart_seen = 2;
+    w.meter_clock = 2;
     w.teams[1].level = c.level;
     if (c.fill) {
       w.fill_meter(1, 60000.0f);
@@ -449,7 +449,7 @@ TEST(Meters, AFullMeterDropsWhenItsHoldRunsOut) {
 TEST(Meters, AMeterDrainsByItsWeightsOnlyInLivePlay) {
   World w = six();
   w.rules.goal = 1;
-  w.restart_seen = 2;
+  w.meter_clock = 2;
   w.teams[0].meter = 1000;
   w.teams[0].fill_weight = 0.5f;
   w.teams[0].second_weight = 2.0f;
@@ -460,7 +460,7 @@ TEST(Meters, AMeterDrainsByItsWeightsOnlyInLivePlay) {
   EXPECT_EQ(w.teams[0].meter, 998u);
   EXPECT_EQ(w.teams[0].meter_fraction, x - 998.0f);
   EXPECT_EQ(w.teams[1].meter, 1000u);
-  w.restart_seen = 1;
+  w.meter_clock = 1;
   tick::meters(w);
   EXPECT_EQ(w.teams[0].meter, 998u);
 }

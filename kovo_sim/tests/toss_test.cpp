@@ -94,7 +94,7 @@ TEST(OpeningToss, SetUpPutsThreePerTeamOnTheTossSpotsFacingTheCentre) {
   EXPECT_EQ(w.possession, 0u);
   EXPECT_EQ(w.shot_clock, 24.0f);
   EXPECT_EQ(w.toss, (Toss{1, 118}));
-  EXPECT_EQ(w.tip_off, (TipOff{{-1, -1}, -1, {false, false}, true}));
+  EXPECT_EQ(w.tip_off, (TipOff{{-1, -1}, -1, {false, false}}));
 }
 
 TEST(OpeningToss, TwoPlayerTeamsUseTwoSpots) {

@@ -124,11 +124,11 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
        }},
       {"brevanto task wait",
        [](World& w) {
-         w.brevanto_task = BrevantoTask{61, 1, 0, {}};
+         w.brevanto_task = BrevantoTask{61, 1, 0};
        }},
       {"brevanto task state",
        [](World& w) {
-         w.brevanto_task = BrevantoTask{0, 2, 0, {}};
+         w.brevanto_task = BrevantoTask{0, 2, 0};
        }},
       {"turbo bar range", [](World& w) { w.turbo_pools[0] = 1.5f; }},
       {"turbo owners and people", [](World& w) { w.person.pop_back(); }},
@@ -332,12 +332,12 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
       {"catch start",
        [](World& w) {
          w.tick = 10;
-         w.catch_ = CatchRecord{1, 138, 3, 0, 11, {}, {}};
+         w.catch_ = CatchRecord{1, 138, 3, 0, 11};
        }},
       {"catch hold",
        [](World& w) {
          w.tick = 10;
-         w.catch_ = CatchRecord{1, 139, 3, 0, 10, {}, {}};
+         w.catch_ = CatchRecord{1, 139, 3, 0, 10};
        }},
       {"player reference", [](World& w) { w.last_scorer = 6; }},
       {"event count", [](World& w) { w.events.assign(257, event::RimOut{}); }},

@@ -440,11 +440,10 @@ void special_move(World& w, std::size_t i, const Press& pr) {
   w.events.push_back(event::Brevanto{i, n});
   if (n == 2 && w.staged_config) {
     const bool started = w.request_staged(i);
-    if (!w.brevanto_task)
-      w.brevanto_task = BrevantoTask{0, static_cast<std::uint8_t>(started ? 0 : 1), 0, {}};
+    if (!w.brevanto_task) w.brevanto_task = BrevantoTask{0, static_cast<std::uint8_t>(started ? 0 : 1), 0};
     if (started) return;
   }
-  if (!w.brevanto_task) w.brevanto_task = BrevantoTask{0, 1, 0, {}};
+  if (!w.brevanto_task) w.brevanto_task = BrevantoTask{0, 1, 0};
   const std::size_t hoop = target_hoop(t);
   const bool long_range = w.is_long_range(w.players[i].position, hoop);
   start_jump_shot(w, i, w.shot_script(i, pr.held(), long_range, true, false), n);

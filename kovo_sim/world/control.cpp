@@ -96,13 +96,13 @@ std::optional<std::size_t> World::switch_target_seen(std::size_t i, std::uint8_t
   const std::size_t side = side_of(players[i]);
 
   // Distances are taken where everybody stood when the tick began, while that record fits.
-  const bool recorded = positions_at_tick_start.has_value() && positions_at_tick_start->size() == n;
+  const bool recorded = control_tables.has_value() && control_tables->points.size() == n;
   const auto at = [&](std::size_t k) -> std::array<float, 2> {
     check_player(k);
-    return recorded ? (*positions_at_tick_start)[k] : players[k].position;
+    return recorded ? control_tables->points[k] : players[k].position;
   };
   const std::array<float, 2> ball_point =
-      recorded ? std::array<float, 2>{ball_at_tick_start[0], ball_at_tick_start[2]}
+      recorded ? std::array<float, 2>{control_tables->tail[0], control_tables->tail[2]}
                : std::array<float, 2>{ball.position[0], ball.position[2]};
 
   bool hoop_mode = false;

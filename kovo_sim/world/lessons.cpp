@@ -23,7 +23,7 @@ static_assert(career::school::Court<World>);
 void World::launch_lesson(std::uint8_t kind, std::size_t team, std::uint8_t value,
                           std::span<const input::Input> inputs) {
   if (team > 1) throw kovo_base::Panic(fmt::format("team index {} out of range (2 teams)", team));
-  lesson = Lesson{true, kind, value};
+  lesson = Lesson{true, kind, static_cast<std::uint8_t>(value != 0 ? 1 : 0)};
 
   if (!inputs.empty()) {
     for (std::size_t i = 0; i < players.size(); ++i) {

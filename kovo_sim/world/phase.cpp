@@ -53,7 +53,7 @@ rules::game_phase::PhaseContext World::phase_context(bool basket_this_tick, bool
   c.ball_y = ball.position[1];
   c.restart_ready = restart == 1 && players.size() == 6 && !restart_hold && phase.post_basket == 0 &&
                     ai.game.restart.all_ready();
-  c.back_court_seen = restart_seen == 2;
+  c.back_court_seen = meter_clock == 2;
   c.over_at_start = over_at_start;
   c.ready_for_over = ready_for_over(c.situation);
   c.staged = staged.sequence.has_value();

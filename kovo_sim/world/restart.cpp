@@ -30,7 +30,7 @@ void World::start_restart(std::size_t team) {
   restart_team = team;
 
   ai.game.restart.ready = {};
-  restart_seen = 1;
+  meter_clock = 1;
   stats.shot_up = false;  // no shot is in the air once a restart begins
 
   if (const auto holder = ball.holder(); holder.has_value() && player_at(*holder).team != team) {

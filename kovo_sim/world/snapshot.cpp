@@ -1,4 +1,4 @@
-// The world's snapshot: the 61 items in their fixed order (World::fields lists them), the reader's
+// The world's snapshot: the 62 items in their fixed order (World::fields lists them), the reader's
 // checks, the checksum.
 //
 //  #  item                      written as
@@ -65,6 +65,33 @@
 // 59  control tables            tag; count (<= 64) f32x2, then f32x3
 // 60  special-move task         tag; mode byte, state byte, zz wait
 // 61  staged start              tag; blob (<= 1024) "BVQ", wait byte
+// 62  extras                    the world's fields the items above have no place for, then a
+//                               count (the players) and each player's extras:
+//       restart hold              flag
+//       restart clock             f32, outside restart state 1
+//       restart team              uv, in restart state 0
+//       story weight              while item 34 holds none: uv word (not 1), f32 weight
+//       possession changed        byte
+//       holder flag               byte
+//       fresh press               flag
+//       dribble falling           byte
+//       rules                     goal detail byte (goal 0, 1) or target zz (goal 2), uv set-up
+//                                 word, set-up byte (item 6 keeps the rest)
+//       box score pass bonus      flag
+//       held anchor bits          uv, while item 53 holds an anchor
+//       players                   count, then per player: press latch flag, press window uv,
+//                                 script limit uv, move busy flag, clip 704 byte, attribute
+//                                 byte, the gait channel's carried clip (tag; uv clip, f32), the
+//                                 flight's leap contact and shove flags, knock mask and count
+//                                 bytes, leap frames and elapsed uv; a trick's knock and landed
+//                                 flags and victim byte (255 none), a reaction's shove flag
+//
+// Where the World's fields live besides their items: `meter_clock` (45) is the restart's
+// back-court mark, `control_tables` (59) the tick's start positions and ball point, the ball's
+// `moved` (5) its last tick's movement, `first_pass` (38) the toss set-up's mark, item 28's third
+// flag the chain's pump-fake flag, `libc_word` (41) the stands' random source and `celebrated` (40)
+// the deferred celebration. The team record's last flag (9) is `changed`: the teams keep no
+// pump-fake flag of their own (the box score's `fake_pending`, 46, is that award's flag).
 #include "kovo_sim/snapshot/snapshot.hpp"
 
 #include <algorithm>
@@ -155,7 +182,7 @@ void LessonItem::write(Writer& w, const Lesson& lesson) const {
     w.byte(0);
     return;
   }
-  w.byte(static_cast<std::uint8_t>(lesson.value < 2 ? lesson.value + 1 : 255));
+  w.byte(lesson.value != 0 ? 2 : 1);
   w.byte(lesson.kind);
 }
 
@@ -273,6 +300,78 @@ Result<void> StagedStart::read(Reader& r, std::optional<brevanto::Sequence>& sta
   return {};
 }
 
+void RestartRest::write(Writer& w, const std::uint32_t& state, const float& clock,
+                        const std::size_t& team) const {
+  if (state != 1) w.f(clock);
+  if (state == 0) w.uv(team);
+}
+
+Result<void> RestartRest::read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const {
+  if (state != 1) {
+    KOVO_TRY(clock, r.f());
+  }
+  if (state == 0) {
+    KOVO_TRY(team, r.index());
+  }
+  return {};
+}
+
+void StoryWeightRest::write(Writer& w, const StoryWeight& weight) const {
+  if (weight.word == 1) return;
+  w.uv(weight.word);
+  w.f(weight.weight);
+}
+
+Result<void> StoryWeightRest::read(Reader& r, StoryWeight& weight) const {
+  if (weight.word == 1) return {};
+  KOVO_TRY(weight.word, r.u32());
+  if (weight.word == 1) return refuse("bad scenario word");
+  KOVO_TRY(weight.weight, r.f());
+  return {};
+}
+
+void RulesRest::write(Writer& w, const rules::Rules& rules) const {
+  if (rules.goal == 2) {
+    w.zz(rules.target);
+  } else {
+    w.byte(rules.goal_detail);
+  }
+  w.uv(rules.setup_word);
+  w.byte(rules.setup_byte);
+}
+
+Result<void> RulesRest::read(Reader& r, rules::Rules& rules) const {
+  if (rules.goal == 2) {
+    KOVO_TRY(rules.target, r.i32());
+  } else {
+    KOVO_TRY(rules.goal_detail, r.u8());
+  }
+  KOVO_TRY(rules.setup_word, r.u32());
+  KOVO_TRY(rules.setup_byte, r.u8());
+  return {};
+}
+
+void AnchorRest::write(Writer& w, const std::optional<HeldAnchor>& anchor) const {
+  if (anchor) snapshot::write_extras(w, *anchor);
+}
+
+Result<void> AnchorRest::read(Reader& r, std::optional<HeldAnchor>& anchor) const {
+  if (anchor) return snapshot::read_extras(r, *anchor);
+  return {};
+}
+
+void PlayerExtras::write(Writer& w, const std::vector<body::player::Player>& players) const {
+  w.uv(players.size());
+  for (const body::player::Player& p : players) snapshot::player_extras_out(w, p);
+}
+
+Result<void> PlayerExtras::read(Reader& r, std::vector<body::player::Player>& players) const {
+  KOVO_TRY(const std::size_t n, r.len(snapshot::kMaxPlayers));
+  if (n != players.size()) return refuse("per-player lists differ in length");
+  for (body::player::Player& p : players) KOVO_TRY_VOID(snapshot::player_extras_in(r, p));
+  return {};
+}
+
 }  // namespace items
 
 std::vector<std::uint8_t> World::to_snapshot() const {
@@ -280,6 +379,7 @@ std::vector<std::uint8_t> World::to_snapshot() const {
   w.raw(snapshot::kMagic);
   w.byte(snapshot::kVersion);
   snapshot::write_fields(w, *this);
+  snapshot::write_extras(w, *this);
   return std::move(w).take();
 }
 
@@ -298,6 +398,7 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   // Every stored field is read over this blank world; the others keep a new world's values.
   World w(std::array<Hoop, 2>{}, {}, rules::Rules{}, 0);
   KOVO_TRY_VOID(snapshot::read_fields(r, w));
+  KOVO_TRY_VOID(snapshot::read_extras(r, w));
   if (r.remaining() != 0) return refuse("{} bytes left over", r.remaining());
   if (w.turbo_taps.size() != w.players.size() || w.last_inputs.size() != w.players.size()) {
     return refuse("per-player lists differ in length");

@@ -267,7 +267,7 @@ std::optional<World::StagedShot> World::staged_shot(const brevanto::BallCue& cue
     const bool word =
         cue.payload[8] != 0 || cue.payload[9] != 0 || cue.payload[10] != 0 || cue.payload[11] != 0;
     shot.kind = word ? 3 : 0;
-    shot.speed = kovo_base::clamp_number(kovo_base::vec::length(ball_delta), 0.24444444f, 0.4888889f);
+    shot.speed = kovo_base::clamp_number(kovo_base::vec::length(ball.moved), 0.24444444f, 0.4888889f);
   } else {
     const std::uint32_t kind = cue.shot_kind();
     shot.kind = kind <= 5 ? static_cast<std::uint8_t>(kind) : 0;
@@ -528,7 +528,7 @@ void World::step_staged() {
     }
   }
 
-  ball_delta = kovo_base::vec::sub(ball.position, before);
+  ball.moved = kovo_base::vec::sub(ball.position, before);
   if (!staged.sequence) return;
 
   // The end of the tick.

@@ -102,14 +102,13 @@ void World::start_opening_toss() {
   ball.clean_bounce = false;
   ball.rebound = false;
   ball.touched = false;
-  ball_delta = {};
 
   restart = 0;
   phase = rules::game_phase::GamePhase{1, -1, 0, 0, 0, 0};
   possession = 0;
   shot_clock = rules.shot_clock_on != 0 ? rules.shot_clock_seconds : 0.0f;
   toss = Toss{1, 118};
-  tip_off = TipOff{{-1, -1}, -1, {false, false}, true};
+  tip_off = TipOff{{-1, -1}, -1, {false, false}};
   first_pass = true;  // the tip's pass flies 40 ticks
 }
 

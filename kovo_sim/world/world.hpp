@@ -110,7 +110,6 @@ struct TipOff {
   std::array<std::int32_t, 2> rolls{-1, -1};  // -1 or 1..20
   std::int32_t winner = -1;                   // -1, 0 or 3
   std::array<bool, 2> jumped{};
-  bool set_up = false;  // set by the toss set-up
   bool operator==(const TipOff& o) const { return fields::equal(*this, o); }
 
   // The three words as 32-bit words, then the jumps as tags.
@@ -121,7 +120,6 @@ struct TipOff {
     v(field("rolls", &TipOff::rolls), Each<WordUv>{{"tip word out of range"}});
     v(field("winner", &TipOff::winner), WordUv{"tip word out of range"});
     v(field("jumped", &TipOff::jumped), Each<TagFlag>{{"bad tip flag {}"}});
-    v(field("set_up", &TipOff::set_up), Unstored{});
   }
 };
 
@@ -213,8 +211,6 @@ struct CatchRecord {
   std::uint8_t row = 0;     // catch row, at most 38
   std::uint8_t flight = 0;  // the planned flight ticks (at most 255): the catch hold's fade length
   std::uint64_t start = 0;
-  std::array<float, 2> drift{};  // feet per tick
-  std::optional<float> frame;    // clip frame
   bool operator==(const CatchRecord& o) const { return fields::equal(*this, o); }
 
   template <class V>
@@ -226,8 +222,6 @@ struct CatchRecord {
     v(field("row", &CatchRecord::row), Byte{});
     v(field("flight", &CatchRecord::flight), Byte{});
     v(field("start", &CatchRecord::start), Uv{});
-    v(field("drift", &CatchRecord::drift), Unstored{});
-    v(field("frame", &CatchRecord::frame), Unstored{});
   }
 };
 
@@ -278,7 +272,7 @@ struct Contacts {
 
 // The held-ball anchor player and his anchor point.
 // `point` is the ball's offset in the holder's own frame (across, up, along); `bits` the hand
-// bits (0x4, 0x8) of the pose the anchor was taken from, which the stored form has no place for.
+// bits (0x4, 0x8) of the pose the anchor was taken from, kept among the snapshot's extras.
 struct HeldAnchor {
   std::size_t player = 0;
   std::array<float, 3> point{};
@@ -291,7 +285,7 @@ struct HeldAnchor {
     using fields::field;
     v(field("player", &HeldAnchor::player), Uv{});
     v(field("point", &HeldAnchor::point), F32{});
-    v(field("bits", &HeldAnchor::bits), Unstored{});
+    v(field("bits", &HeldAnchor::bits), Extra<Uv>{});
   }
 };
 
@@ -310,7 +304,6 @@ struct BrevantoTask {
   std::uint32_t wait = 0;  // ticks
   std::uint8_t mode = 0;   // 0 wait for the staged scene to end, 1 count down
   std::uint8_t state = 0;  // 0..3
-  std::array<std::uint8_t, 2> kept{};
   bool operator==(const BrevantoTask& o) const { return fields::equal(*this, o); }
 
   template <class V>
@@ -320,7 +313,6 @@ struct BrevantoTask {
     v(field("mode", &BrevantoTask::mode), Byte{});
     v(field("state", &BrevantoTask::state), Byte{});
     v(field("wait", &BrevantoTask::wait), WordZz{"bad brevanto task count"});
-    v(field("kept", &BrevantoTask::kept), Unstored{});
   }
 };
 
@@ -496,6 +488,33 @@ struct StagedStart {
   [[nodiscard]] Result<void> read(Reader& r, std::optional<brevanto::Sequence>& start,
                                   std::uint8_t& wait) const;
 };
+// Item 62's parts. The restart clock outside restart state 1 (f32) and the team in state 0 (uv).
+struct RestartRest {
+  void write(Writer& w, const std::uint32_t& state, const float& clock, const std::size_t& team) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::uint32_t& state, float& clock, std::size_t& team) const;
+};
+// The story weight's word (not 1: "bad scenario word") and weight while item 34 holds neither.
+struct StoryWeightRest {
+  void write(Writer& w, const StoryWeight& weight) const;
+  [[nodiscard]] Result<void> read(Reader& r, StoryWeight& weight) const;
+};
+// The rules' values the rules section has no place for: the goal detail outside goal 2 (byte),
+// the target in goal 2 (zz), the set-up word (uv) and byte.
+struct RulesRest {
+  void write(Writer& w, const rules::Rules& rules) const;
+  [[nodiscard]] Result<void> read(Reader& r, rules::Rules& rules) const;
+};
+// The held anchor's extras while there is one.
+struct AnchorRest {
+  void write(Writer& w, const std::optional<HeldAnchor>& anchor) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::optional<HeldAnchor>& anchor) const;
+};
+// A count that must be the player count ("per-player lists differ in length"), then each
+// player's extras.
+struct PlayerExtras {
+  void write(Writer& w, const std::vector<body::player::Player>& players) const;
+  [[nodiscard]] Result<void> read(Reader& r, std::vector<body::player::Player>& players) const;
+};
 }  // namespace items
 
 class World {
@@ -522,9 +541,6 @@ class World {
   std::array<ball::rim::Rim, 2> rims{};
   std::array<ball::rim::Rig, 2> rim_rigs{};
   std::size_t possession = 0;
-  std::array<float, 3> ball_at_tick_start{};
-  std::optional<std::vector<std::array<float, 2>>> positions_at_tick_start;
-  std::array<float, 3> ball_delta{};
   std::uint8_t possession_changed = 0;  // set by taking the ball on a change, cleared by a pass press
   std::uint8_t holder_flag = 0;         // set by taking the ball
   bool fresh_press = false;             // after a change a person holder shoots only on a new press
@@ -544,7 +560,6 @@ class World {
   float restart_clock = 1.0f;    // seconds
   std::size_t restart_team = 0;  // state 1: who inbounds; state 2: the winner
   bool restart_hold = false;
-  std::uint8_t restart_seen = 0;
   bool dead_ball = false;  // the dead-ball hand-over flag; the simulation only clears it
   Toss toss;
   TipOff tip_off;
@@ -575,8 +590,10 @@ class World {
   std::vector<std::uint8_t> pump_fake_watch;  // one per player
   std::int32_t pump_fake_tick = 0;
   std::int32_t pump_fake_count = 0;
-  std::uint8_t meter_clock = 0;  // below 3
+  // 1 after a restart, 2 once the play reached the back court since (the meters fill only then).
+  std::uint8_t meter_clock = 0;
   std::uint8_t last_trick_script = 0;
+  // Where every player and the ball stood when this tick began (the tick records it).
   std::optional<ControlTables> control_tables;
   Staged staged;
   std::optional<BrevantoTask> brevanto_task;
@@ -1510,7 +1527,7 @@ class World {
 
  public:
   // ===== The field list ==============================================================================
-  // Every field once, in the order the snapshot stores its 61 items (world/snapshot.cpp gives the
+  // Every field once, in the order the snapshot stores its 62 items (world/snapshot.cpp gives the
   // item table); the fields the snapshot does not store come last. The snapshot's writer and
   // reader, `operator==` and `fields::diff` walk this list.
   template <class V>
@@ -1585,19 +1602,21 @@ class World {
     v(field("brevanto_task", &World::brevanto_task), Opt<Rec>{"bad brevanto task flag {}"});     // 60
     v.joint(items::StagedStart{}, field("staged.start", &World::staged, &Staged::start),
             field("staged.wait", &World::staged, &Staged::wait));  // 61
-    // Not in the snapshot: the disc's poses come back with World::install, the rest are per-tick
-    // records and restart bookkeeping that the tick sets before it reads them.
+    // 62: what the items above have no place for, then each player's extras.
+    v(field("restart_hold", &World::restart_hold), Extra<Flag>{});
+    v.joint(Extra<items::RestartRest>{}, field("restart", &World::restart),
+            field("restart_clock", &World::restart_clock), field("restart_team", &World::restart_team));
+    v(field("story_weight", &World::story_weight), Extra<items::StoryWeightRest>{});
+    v(field("possession_changed", &World::possession_changed), Extra<Byte>{});
+    v(field("holder_flag", &World::holder_flag), Extra<Byte>{});
+    v(field("fresh_press", &World::fresh_press), Extra<Flag>{});
+    v(field("dribble_falling", &World::dribble_falling), Extra<Byte>{});
+    v(field("rules", &World::rules), Extra<items::RulesRest>{});
+    v(field("stats.pass_bonus", &World::stats, &rules::stats::Stats::pass_bonus), Extra<Flag>{});
+    v(field("held_anchor", &World::held_anchor), Extra<items::AnchorRest>{});
+    v(field("players", &World::players), Extra<items::PlayerExtras>{});
+    // Not in the snapshot: the disc's poses come back with World::install.
     v(field("poses", &World::poses), Unstored{});
-    v(field("ball_at_tick_start", &World::ball_at_tick_start), Unstored{});
-    v(field("positions_at_tick_start", &World::positions_at_tick_start), Unstored{});
-    v(field("ball_delta", &World::ball_delta), Unstored{});
-    v(field("possession_changed", &World::possession_changed), Unstored{});
-    v(field("holder_flag", &World::holder_flag), Unstored{});
-    v(field("fresh_press", &World::fresh_press), Unstored{});
-    v(field("restart_hold", &World::restart_hold), Unstored{});
-    v(field("restart_seen", &World::restart_seen), Unstored{});
-    // Held-ball bookkeeping the stored form has no place for yet.
-    v(field("dribble_falling", &World::dribble_falling), Unstored{});
   }
 };
 

@@ -158,7 +158,7 @@ void release_dunk(World& w, std::size_t i, std::size_t hoop) {
   const bool fast = dunking != nullptr && (dunking->style == body::player::DunkStyle::Putback ||
                                            (row != nullptr && row->dunk_code() == kFastBallCode));
   const float speed =
-      fast ? kFastDunk : kovo_base::clamp_number(kovo_base::vec::length(w.ball_delta), kSlowDunk, kFastDunk);
+      fast ? kFastDunk : kovo_base::clamp_number(kovo_base::vec::length(w.ball.moved), kSlowDunk, kFastDunk);
 
   ball::shooting::ShotCall call;
   call.kind = made ? 0 : 3;
@@ -200,8 +200,8 @@ void steal_contact(World& w, std::size_t i) {
 // stood when the tick began.
 bool crowded(const World& w, std::size_t i) {
   const auto at = [&](std::size_t k) {
-    const auto& start = w.positions_at_tick_start;
-    return start && k < start->size() ? (*start)[k] : w.players[k].position;
+    const auto& start = w.control_tables;
+    return start && k < start->points.size() ? start->points[k] : w.players[k].position;
   };
   const std::array<float, 2> me = at(i);
   std::size_t near = 0;

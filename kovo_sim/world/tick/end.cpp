@@ -225,7 +225,7 @@ void end_turn_timers(World& w, std::size_t i) {
 // --- The phase's result ---------------------------------------------------------------------------
 
 void phase_results(World& w, const rules::game_phase::PhaseResult& result) {
-  if (result.back_court) w.restart_seen = 2;
+  if (result.back_court) w.meter_clock = 2;
   if (result.restart_done && w.restart == 1) w.finish_restart();
   if (result.celebrate && w.last_scorer) {
     w.check_player(*w.last_scorer);
@@ -327,7 +327,7 @@ void pump_fake_bites(World& w) {
 }
 
 void meters(World& w) {
-  if (w.restart != 0 || w.toss.state != 0 || w.restart_seen != 2 || !w.meter_fills()) return;
+  if (w.restart != 0 || w.toss.state != 0 || w.meter_clock != 2 || !w.meter_fills()) return;
   for (std::size_t side = 0; side < 2; ++side) {
     if (w.teams[side].starter == 0) w.meter_tick(side);
   }

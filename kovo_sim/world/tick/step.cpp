@@ -384,13 +384,13 @@ void World::step(std::span<const input::Input> inputs) {
   }
 
   // 13, 14.
-  if (!positions_at_tick_start) positions_at_tick_start.emplace();
-  positions_at_tick_start->resize(t.count);
+  if (!control_tables) control_tables.emplace();
+  control_tables->points.resize(t.count);
   for (std::size_t k = 0; k < t.count; ++k) {
-    (*positions_at_tick_start)[k] = players[k].position;
+    control_tables->points[k] = players[k].position;
     t.positions_at_start[k] = players[k].position;
   }
-  ball_at_tick_start = ball.position;
+  control_tables->tail = ball.position;
   t.ball_at_start = ball.position;
   const auto offset = held_offset();
 
@@ -456,7 +456,7 @@ void World::step(std::span<const input::Input> inputs) {
   tick::assist_tick(*this);
   const std::array<float, 3> before = ball.position;
   step_ball(offset);
-  for (std::size_t a = 0; a < 3; ++a) ball_delta[a] = ball.position[a] - before[a];
+  for (std::size_t a = 0; a < 3; ++a) ball.moved[a] = ball.position[a] - before[a];
   step_brevanto_task();
 
   // 23, 24.
