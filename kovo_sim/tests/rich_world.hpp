@@ -208,6 +208,11 @@ inline World rich_world(std::size_t kind) {
     p.box_out = {std::uint8_t{static_cast<std::uint8_t>((i + 1) % 6)}, std::nullopt};
     p.head_look.player = static_cast<std::uint8_t>((i + 2) % 6);
     p.action = actions[(kind + i) % actions.size()];
+    // The facings a world keeps in 1024ths (every action's own edge values are the player
+    // record's tests).
+    if (auto* steal = p.action.get_if<body::player::Stealing>(); steal && steal->stance)
+      steal->stance->word = 1023;
+    if (auto* rebound = p.action.get_if<body::player::ReboundJump>()) rebound->word = 1023;
     w.players[i] = p;
   }
   w.tick = 123456789;

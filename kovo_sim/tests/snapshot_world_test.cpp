@@ -230,5 +230,26 @@ TEST(WorldSnapshotExtrasTest, AWorldReadBackAndInstalledAgainEqualsTheOriginal) 
   EXPECT_EQ(back->checksum(), w.checksum());
 }
 
+// What only the disc data can judge waits for it: a world read back passes the gait-record and
+// step-count checks, and fails them once the disc data is installed.
+TEST(WorldSnapshotExtrasTest, TheDiscsChecksWaitForItsData) {
+  const std::vector<Change> cases{
+      {"gait record index", [](World& w) { w.players[2].gait.record = 1; }},
+      {"script step", [](World& w) { w.players[2].stand->run.pc = 8; }},
+  };
+  for (const Change& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w = rich::rich_world(0);
+    for (body::player::Player& p : w.players) p.gait.record = 0;
+    c.apply(w);
+    auto back = World::from_snapshot(w.to_snapshot());
+    ASSERT_TRUE(back) << back.error();
+    const auto installed = back->install(disc_data());
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().to_string(),
+              "the disc's data doesn't fit the match: invalid world field: " + c.what);
+  }
+}
+
 }  // namespace
 }  // namespace kovo_sim

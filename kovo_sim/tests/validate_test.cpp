@@ -62,6 +62,15 @@ body::player::Action stealing(std::uint8_t script, std::uint16_t tick) {
   return s;
 }
 
+// A counter stance of script 0 facing `word`, with no swipe.
+body::player::Action standing_counter(std::int32_t word) {
+  body::player::Stealing s;
+  s.counter = true;
+  s.stance = body::counter::Stance{};
+  s.stance->word = word;
+  return s;
+}
+
 // A scoop whose run `set` changes: its program has 9 steps with or without the disc's tables.
 body::player::Action scooping(const std::function<void(body::trick::Run&)>& set) {
   body::player::Scoop s;
@@ -212,6 +221,7 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
       {"ratings", [](World& w) { w.players[2].ratings[4] = 1.0000001f; }},
       {"positive reach", [](World& w) { w.players[2].reach = 0.0f; }},
       {"turbo range", [](World& w) { w.players[2].turbo = 1.5f; }},
+      {"player movement/turbo", [](World& w) { w.players[2].height = kNaN; }},
       {"player gait channel frame step", [](World& w) { w.players[2].gait.frame_step = 0.0f; }},
       {"", [](World& w) { w.players[1].received_flight = 65535; }},
       {"player received flight", [](World& w) { w.players[1].received_flight = 65536; }},
@@ -228,6 +238,8 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
          w.players[0].action = act<body::player::Stealing>([](auto& a) { a.counter = true; });
        }},
       {"", [](World& w) { w.players[0].action = stealing(4, 40); }},
+      {"counter stance facing", [](World& w) { w.players[0].action = standing_counter(1024); }},
+      {"", [](World& w) { w.players[0].action = standing_counter(1023); }},
       {"swipe script and tick", [](World& w) { w.players[0].action = stealing(4, 41); }},
       {"script step",
        [](World& w) { w.players[0].action = scooping([](body::trick::Run& r) { r.pc = 10; }); }},
@@ -266,6 +278,20 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
          body::player::Trick t;
          t.id = {0, 20, 4, std::uint8_t{60}};
          w.players[0].action = t;
+       }},
+      // The defender a trick threw travels as one byte: he must be a player.
+      {"trick victim",
+       [](World& w) {
+         body::player::Trick t;
+         t.id = {255, 3, 1, std::nullopt};
+         t.play.victim = 6;
+         w.players[0].action = t;
+       }},
+      {"rebound jump facing",
+       [](World& w) { w.players[0].action = act<body::player::ReboundJump>([](auto& a) { a.word = -1; }); }},
+      {"",
+       [](World& w) {
+         w.players[0].action = act<body::player::ReboundJump>([](auto& a) { a.word = 1023; });
        }},
       {"dive script",
        [](World& w) { w.players[0].action = act<body::player::Dive>([](auto& a) { a.script = 2; }); }},

@@ -539,7 +539,7 @@ class Checker {
     KOVO_TRY_VOID(floats(std::span<const float>(&p.reach, 1), "reach"));
     if (!(p.reach > 0.0f)) return invalid("positive reach");
     KOVO_TRY_VOID(floats(p.position, "player position"));
-    const std::array<float, 3> movement{p.facing, p.speed, p.turbo};
+    const std::array<float, 4> movement{p.facing, p.speed, p.height, p.turbo};
     KOVO_TRY_VOID(floats(movement, "player movement/turbo"));
     if (!unit(p.turbo)) return invalid("turbo range");
     const std::array<float, 2> channel{p.gait.phase, p.gait.frame_step};
@@ -592,6 +592,7 @@ class Checker {
       } else if (const auto& c = st->stance) {
         if (c->script > 3) return invalid("counter stance script");
         KOVO_TRY_VOID(script_clock(c->run, steps(body::steps::Table::Counter, c->script)));
+        if (static_cast<std::uint32_t>(c->word) > 1023) return invalid("counter stance facing");
         KOVO_TRY_VOID(clip_frame(c->from, "counter stance clip frame"));
       }
     } else if (const auto* j = a.get_if<Jumping>()) {
@@ -608,6 +609,8 @@ class Checker {
       KOVO_TRY_VOID(script_clock(t->play.run, steps(body::steps::Table::Trick, t->id.script)));
       KOVO_TRY_VOID(floats(t->play.drift, "trick drift"));
       if (!player(t->play.faked)) return invalid("faked defender");
+      // The defender a trick threw travels as a byte (255 none): he must be a player.
+      if (!player(t->play.victim)) return invalid("trick victim");
       KOVO_TRY_VOID(clip_frame(t->play.from, "trick clip frame"));
     } else if (const auto* s = a.get_if<Stumbling>()) {
       KOVO_TRY_VOID(floats(std::span<const float>(&s->duration, 1), "stumble duration"));
@@ -630,6 +633,7 @@ class Checker {
       KOVO_TRY_VOID(floats(v, "tip jump"));
     } else if (const auto* rj = a.get_if<ReboundJump>()) {
       if (rj->script > 16) return invalid("rebound jump script");
+      if (static_cast<std::uint32_t>(rj->word) > 1023) return invalid("rebound jump facing");
       const std::array<float, 3> v{rj->vy, rj->drift[0], rj->drift[1]};
       KOVO_TRY_VOID(floats(v, "rebound jump"));
       KOVO_TRY_VOID(clip_frame(rj->from, "rebound jump clip"));
