@@ -122,6 +122,8 @@ TEST(OpeningToss, WaitsOneHundredSeventeenTicksThenThrowsWithThreeDraws) {
   EXPECT_EQ(std::bit_cast<std::uint32_t>(w.ball.spin), 0x3D567751u);
   EXPECT_FALSE(w.toss_wait());  // tossed: nothing more to wait for
   EXPECT_EQ(draws_between(before, w.generator), 3);
+  // The thrown toss keeps no countdown: its stored record has no place for one.
+  EXPECT_EQ(w.toss, (Toss{2, 0}));
 }
 
 // Under the ball's own flight the toss peaks at 20 ft and comes down on the centre spot.

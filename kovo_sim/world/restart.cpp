@@ -74,7 +74,7 @@ void World::count_down_restart() {
 void World::finish_restart() {
   if (restart != 1) return;
   restart = 0;
-  toss.state = 0;
+  toss = Toss{};
   std::size_t who = 0;
   if (std::holds_alternative<ball::Pass>(ball.state) && ball.pass.has_value()) {
     who = ball.pass->thrower;

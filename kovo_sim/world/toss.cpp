@@ -119,7 +119,7 @@ bool World::toss_wait() {
     return true;
   }
   throw_toss();
-  toss.state = 2;
+  toss = Toss{2, 0};  // the countdown means something only while the toss waits
   return false;
 }
 
