@@ -2,11 +2,13 @@
 // every tick), and the six computer players of the determinism test's scene, per tick in ns with
 // their heap allocations per tick (0 after warm-up); the AI
 // state's blob, encode and decode of a full state (six Brains of 64 nodes), in bytes per second;
-// and the offensive court readings, per call on a half-court set; a running set play's tick.
+// and the offensive court readings, per call on a half-court set; a running set play's tick; and
+// one whole AI tick of six computer seats over five scripted court states.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "kovo_sim/ai/coach.hpp"
@@ -370,62 +372,210 @@ void BM_BuildWithChords(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildWithChords);
 
-// Both team coaches in the half court (team 0 holding, a set play chosen and run against the man
-// defence) and the six computer players' runs, per tick, with the heap allocations per tick (0
-// after warm-up); and the playbook's choice of a set play alone, per call.
-World coached_half_court() {
+// One AI tick of a 3-on-3 with six computer seats (the Brain check and the team pass of
+// `World::ai_team_step`, then the six `ai_player` calls in the six-slot order), the players moved by
+// `Player::walk` and a ball in flight or rolling moved by its physics between ticks, over five
+// scripted court states: a throw-in, a fast break, a set play in the half court against the man
+// defence, a shot in the air and a loose-ball scramble; each in ns per tick with its heap
+// allocations per tick (any after the 60-tick warm-up fails the benchmark), their mean, and the two
+// team coaches' `team::update` alone; and the playbook's choice of a set play alone, per call.
+enum Scene : std::int64_t { kThrowIn, kFastBreak, kSetPlay, kShotUp, kScramble, kScenes };
+
+const char* const kSceneNames[kScenes] = {"throw-in", "fast break", "set play", "shot in the air",
+                                          "loose-ball scramble"};
+
+// Team 0 (players 0..2) attacks the hoop on side `s` of the court.
+float attack_side() { return Hoop::native()[target_hoop(0)].centre[0] < 0.0f ? -1.0f : 1.0f; }
+
+World scene_court(const std::array<std::array<float, 2>, 6>& at, std::uint32_t phase, std::int32_t side) {
+  const float s = attack_side();
   std::vector<body::player::Player> ps;
-  const std::array<std::array<float, 2>, 6> at{
-      {{16.75f, 0.0f}, {22.0f, 16.0f}, {28.0f, -7.0f}, {30.0f, 6.0f}, {34.0f, 14.0f}, {34.0f, -12.0f}}};
-  for (std::size_t i = 0; i < 6; ++i) ps.emplace_back(i < 3 ? 0 : 1, at[i], 0.0f);
+  for (std::size_t i = 0; i < 6; ++i)
+    ps.emplace_back(i < 3 ? 0 : 1, std::array<float, 2>{s * at[i][0], at[i][1]}, 0.0f);
   World w(Hoop::native(), std::move(ps), rules::Rules{}, 5);
   w.fit_brains();
-  w.possession = 0;
+  w.possession = side == 1 ? 1 : 0;
   w.restart = 0;
-  w.phase.state = 5;
-  w.phase.side = 0;
-  w.ball.state = ball::Held{0};
+  w.phase.state = phase;
+  w.phase.side = side;
   for (auto& b : w.ai.brains) b.nodes.reserve(ai::kMaxNodes);
   return w;
 }
 
-void coach_tick(World& w, const ai::Frame& frame) {
-  ai::track(w.ai.game, w, frame.computer);
-  rng::Rng draws = w.generator;
-  ai::Ctx ctx = frame.ctx(w, draws, w.ai);
-  for (std::size_t team = 0; team < 2; ++team) ai::team::update(ctx, w.ai.coaches, w.ai.brains, team);
-  w.ai.game = ctx.game;
-  w.generator = draws;
+World coached_half_court() {
+  World w = scene_court(
+      {{{16.75f, 0.0f}, {22.0f, 16.0f}, {28.0f, -7.0f}, {30.0f, 6.0f}, {34.0f, 14.0f}, {34.0f, -12.0f}}}, 5,
+      0);
+  w.ball.state = ball::Held{0};
+  return w;
+}
+
+World scene(Scene k) {
+  const float s = attack_side();
+  switch (k) {
+    case kThrowIn: {
+      // Team 1 throws in from the side line in its back court after a basket.
+      World w = scene_court(
+          {{{20.0f, 4.0f}, {28.0f, -10.0f}, {10.0f, 12.0f}, {8.0f, 27.0f}, {-4.0f, 6.0f}, {24.0f, -2.0f}}}, 6,
+          1);
+      w.restart = 1;
+      w.restart_clock = 1000.0f;
+      w.restart_team = 1;
+      w.ball.state = ball::Held{3};
+      w.ball.carry(w.players[3]);
+      return w;
+    }
+    case kFastBreak: {
+      // Team 0's carrier leaves its own end with two lanes filling and the defence running back.
+      World w = scene_court({{{-30.0f, 0.0f},
+                              {-24.0f, 18.0f},
+                              {-26.0f, -18.0f},
+                              {-20.0f, 4.0f},
+                              {-12.0f, -10.0f},
+                              {2.0f, 8.0f}}},
+                            4, 0);
+      w.ball.state = ball::Held{0};
+      w.ball.carry(w.players[0]);
+      return w;
+    }
+    case kSetPlay:
+      return coached_half_court();
+    case kShotUp: {
+      // Player 0's shot from 20 ft on its way up; everyone else waits under the hoop.
+      World w = scene_court(
+          {{{16.75f, 0.0f}, {30.0f, 12.0f}, {26.0f, -14.0f}, {19.0f, 2.0f}, {32.0f, 6.0f}, {30.0f, -8.0f}}},
+          3, 0);
+      w.ball.state = ball::Shot{};
+      w.ball.shot = ball::ShotFlight{};
+      w.ball.shot->hoop = target_hoop(0);
+      w.ball.position = {s * 17.5f, 8.0f, 0.0f};
+      w.ball.velocity = {s * 16.0f, 20.0f, 0.0f};
+      w.ball.airborne = true;
+      return w;
+    }
+    case kScramble:
+    default: {
+      // A loose ball rolling across the free-throw line between all six.
+      World w = scene_court(
+          {{{12.0f, 6.0f}, {24.0f, -14.0f}, {4.0f, -4.0f}, {18.0f, 2.0f}, {28.0f, 10.0f}, {8.0f, 12.0f}}}, 2,
+          -1);
+      w.ball.state = ball::Loose{};
+      w.ball.position = {s * 14.0f, ball::kRadius, -6.0f};
+      w.ball.velocity = {s * 3.0f, 0.0f, 5.0f};
+      return w;
+    }
+  }
+}
+
+// The scene as it was at its start, put back without a copy that allocates.
+struct SceneStart {
+  explicit SceneStart(const World& w) : ball(w.ball) {
+    for (std::size_t i = 0; i < 6; ++i) at[i] = w.players[i].position;
+  }
+  void restore(World& w) const {
+    for (std::size_t i = 0; i < 6; ++i) w.players[i].position = at[i];
+    w.ball = ball;
+  }
+  std::array<std::array<float, 2>, 6> at{};
+  ball::Ball ball;
+};
+
+std::array<std::array<float, 3>, 2> hoop_centres(const World& w) {
+  return {w.hoops[0].centre, w.hoops[1].centre};
+}
+
+// The players' runs after the team pass, and their walks; a ball nobody holds flies or rolls on.
+void run_players(World& w, const ai::Frame& frame) {
   for (std::size_t k = 0; k < 6; ++k) {
     const std::size_t p = w.update_order[k];
     const auto in = w.ai_player(frame, p);
     w.players[p].walk(*in, false, body::player::FaceLock{}, 1.0f);
   }
+  if (!std::holds_alternative<ball::Held>(w.ball.state)) (void)w.ball.step(hoop_centres(w), {});
   ++w.tick;
 }
 
-void BM_CoachedHalfCourt(benchmark::State& state) {
-  World w = coached_half_court();
-  const ai::Frame frame = six_computers();
-  const World start = w;
-  for (int t = 0; t < 60; ++t) coach_tick(w, frame);  // warm-up
-  const kovo_testkit::Meter meter;
-  std::uint64_t ticks = 0;
-  for (auto _ : state) {
-    coach_tick(w, frame);
-    ++ticks;
-    if (ticks % 240 == 0) {
-      // Back to the start without a copy that allocates: the players return, the ball to 0.
-      state.PauseTiming();
-      for (std::size_t i = 0; i < 6; ++i) w.players[i].position = start.players[i].position;
-      w.ball.state = ball::Held{0};
-      state.ResumeTiming();
-    }
-  }
-  state.counters["allocs/tick"] =
-      benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(ticks));
+void ai_tick(World& w, const ai::Frame& frame) {
+  w.ai_team_step(frame);
+  run_players(w, frame);
 }
-BENCHMARK(BM_CoachedHalfCourt);
+
+// A scene warmed up and ready to be timed, back at its start every 240 ticks. `allocations` counts
+// what its ticks allocate while a meter runs (the benchmark's own bookkeeping left out).
+struct TimedScene {
+  explicit TimedScene(Scene k) : w(scene(k)), start(w) {
+    for (int t = 0; t < 60; ++t) ai_tick(w, frame);
+  }
+  void tick(const kovo_testkit::Meter& meter) {
+    const std::size_t before = meter.count();
+    ai_tick(w, frame);
+    if (++ticks % 240 == 0) start.restore(w);
+    allocations += meter.count() - before;
+  }
+  World w;
+  SceneStart start;
+  ai::Frame frame = six_computers();
+  std::uint64_t ticks = 0;
+  std::size_t allocations = 0;
+};
+
+void report_allocations(benchmark::State& state, std::size_t allocations, std::uint64_t ticks) {
+  state.counters["allocs/tick"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(ticks));
+  if (allocations != 0) state.SkipWithError("the AI tick allocated after its warm-up");
+}
+
+void BM_AiTick(benchmark::State& state) {
+  const auto k = static_cast<Scene>(state.range(0));
+  state.SetLabel(kSceneNames[k]);
+  TimedScene scene(k);
+  const kovo_testkit::Meter meter;
+  for (auto _ : state) scene.tick(meter);
+  report_allocations(state, scene.allocations, scene.ticks);
+}
+BENCHMARK(BM_AiTick)->DenseRange(kThrowIn, kScramble);
+
+// The five scenes in turn, one tick of each per five iterations: the time per iteration is their mean.
+void BM_AiTickMean(benchmark::State& state) {
+  std::vector<TimedScene> scenes;
+  scenes.reserve(kScenes);
+  for (std::int64_t k = 0; k < kScenes; ++k) scenes.emplace_back(static_cast<Scene>(k));
+  std::uint64_t ticks = 0;
+  const kovo_testkit::Meter meter;
+  for (auto _ : state) scenes[ticks++ % kScenes].tick(meter);
+  std::size_t allocations = 0;
+  for (const TimedScene& s : scenes) allocations += s.allocations;
+  report_allocations(state, allocations, ticks);
+}
+BENCHMARK(BM_AiTickMean);
+
+// Both teams' `team::update` of a tick alone, on the court view the team pass builds; the rest of
+// the tick runs untimed, so the court moves on as in `BM_AiTick`.
+void BM_TeamUpdate(benchmark::State& state) {
+  const auto k = static_cast<Scene>(state.range(0));
+  state.SetLabel(kSceneNames[k]);
+  TimedScene scene(k);
+  World& w = scene.w;
+  std::size_t allocations = 0;
+  const kovo_testkit::Meter meter;
+  for (auto _ : state) {
+    const std::size_t before = meter.count();
+    ai::track(w.ai.game, w, scene.frame.computer);
+    rng::Rng draws = w.generator;
+    ai::Ctx ctx = scene.frame.ctx(w, draws, w.ai);
+    const auto begin = std::chrono::steady_clock::now();
+    ai::team::update(ctx, w.ai.coaches, w.ai.brains, 0);
+    ai::team::update(ctx, w.ai.coaches, w.ai.brains, 1);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    w.ai.game = ctx.game;
+    w.generator = draws;
+    run_players(w, scene.frame);
+    if (++scene.ticks % 240 == 0) scene.start.restore(w);
+    allocations += meter.count() - before;
+  }
+  report_allocations(state, allocations, scene.ticks);
+}
+BENCHMARK(BM_TeamUpdate)->DenseRange(kThrowIn, kScramble)->UseManualTime();
 
 void BM_PlaybookSelect(benchmark::State& state) {
   World w = coached_half_court();

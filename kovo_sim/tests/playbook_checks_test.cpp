@@ -199,6 +199,75 @@ TEST(PassCheck, NoOneOpenEnoughRedrawsTheWait) {
             kovo_base::sat_cast<std::int32_t>(60.0f * skill::value(ctx, 0, 0.3f, 0.0f, 0.0f, 0.0f)));
 }
 
+// The holder at (15, 0) with his man at his shoulder; team-mates 1 and 2 on the wings at (26, +-14)
+// (mirrored when `mirror`), each with a defender `gap` ft farther out along the court, both open for
+// 40 ticks already.
+World wings(float gap, bool mirror = false) {
+  const float z = mirror ? -14.0f : 14.0f;
+  World w = ai_court_fixture::court({{0, 15.0f, 0.0f},
+                                     {0, 26.0f, z},
+                                     {0, 26.0f, -z},
+                                     {1, 16.5f, 0.0f},
+                                     {1, 26.0f + gap, z},
+                                     {1, 26.0f + gap, -z}},
+                                    0);
+  w.ball.state = ball::Held{0};
+  w.ball.carry(w.players[0]);
+  w.ai.coaches[0].open_ticks = {40, 40, 40};
+  return w;
+}
+
+TEST(PassCheck, OfTwoEquallyOpenTeamMatesTheFirstInWorldOrderGetsThePass) {
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror);
+    World w = wings(13.0f, mirror);
+    View v(w);
+    Ctx ctx = v.ctx();
+    ASSERT_EQ(offence::openness(ctx, 1), offence::openness(ctx, 2));
+    ASSERT_GT(offence::openness(ctx, 1), 5);
+    std::vector<Brain> brains = w.ai.brains;
+    playbook::Playbook book;
+    book.play.kind = 6;
+    playbook::pass_check(ctx, book, brains, 0);
+    const auto* pass = front_act<offence::Pass>(brains[0]);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->target, 1);
+    EXPECT_EQ(book.pass_wait, 60);
+    EXPECT_EQ(book.play, plays::Play{});
+  }
+}
+
+TEST(PassCheck, APassWantsOpennessAboveFive) {
+  struct Case {
+    float gap;
+    std::int32_t openness;
+    bool pass;
+  };
+  for (const Case& c : {Case{10.0f, 5, false}, Case{13.0f, 6, true}}) {
+    SCOPED_TRACE(c.openness);
+    World w = wings(c.gap);
+    View v(w);
+    Ctx ctx = v.ctx();
+    ASSERT_EQ(offence::openness(ctx, 1), c.openness);
+    ASSERT_EQ(offence::openness(ctx, 2), c.openness);
+    std::vector<Brain> brains = w.ai.brains;
+    playbook::Playbook book;
+    book.play.kind = 6;
+    playbook::pass_check(ctx, book, brains, 0);
+    EXPECT_EQ(front_act<offence::Pass>(brains[0]) != nullptr, c.pass);
+    if (c.pass) {
+      EXPECT_EQ(book.pass_wait, 60);
+      EXPECT_EQ(book.play.kind, -1);
+    } else {
+      // The wait is redrawn from the skill curve, 60 x S(0.3, 0, 0, 0), and the play goes on.
+      EXPECT_TRUE(brains[0].nodes.empty());
+      EXPECT_EQ(book.pass_wait,
+                kovo_base::sat_cast<std::int32_t>(60.0f * skill::value(ctx, 0, 0.3f, 0.0f, 0.0f, 0.0f)));
+      EXPECT_EQ(book.play.kind, 6);
+    }
+  }
+}
+
 // --- Post cuts and lobs ------------------------------------------------------------------------------
 
 TEST(PostCutCheck, APersonsTeamNeverSendsTwoToOneSide) {

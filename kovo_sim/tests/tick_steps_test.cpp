@@ -167,7 +167,8 @@ TEST(AiTeamStep, FillsTheFrameFitsTheBrainsAndHandsTheRestartBallOver) {
   tick::mark_players(w, t);
   t.team_has_person = {false, true};
   w.ai.game.restart.stolen = 3;
-  tick::ai_team_step(w, t);
+  tick::ai_frame(w, t);
+  w.ai_team_step(t.frame);
   EXPECT_TRUE(t.ai_ran);
   EXPECT_EQ(t.frame.computer, std::vector<std::uint8_t>(6, 1));
   EXPECT_EQ(t.frame.inputs.size(), 6u);

@@ -2,6 +2,7 @@
 // Brains' count, the runs of the computer players and the requests their memory leaves behind.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/pad.hpp"
 #include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/ai/team.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -510,6 +512,21 @@ void World::hand_over_restart() {
   ball.rebound = false;
   ball.touched = false;
   take_ball(static_cast<std::size_t>(q - 1));
+}
+
+void World::ai_team_step(const ai::Frame& frame) {
+  // The AI's state leaves the world while the coaches run on it (moving it allocates nothing).
+  fit_brains();
+  ai::State state = std::move(ai);
+  ai = ai::State{};
+  rng::Rng draws = generator;
+  ai::track(state.game, *this, frame.computer);
+  ai::Ctx ctx = frame.ctx(*this, draws, state);
+  for (std::size_t team = 0; team < 2; ++team) ai::team::update(ctx, state.coaches, state.brains, team);
+  state.game = ctx.game;
+  generator = draws;
+  ai = std::move(state);
+  hand_over_restart();
 }
 
 std::optional<input::Input> World::ai_player(const ai::Frame& frame, std::size_t i) {

@@ -1065,6 +1065,10 @@ class World {
                      std::span<const input::Input> inputs);
   // The given inputs become the previous inputs (held buttons are not new presses next tick).
   void settle_presses(std::span<const input::Input> inputs);
+  // The AI's team step of a tick over `frame`: one Brain per player, the game memory's tracking,
+  // `team::update` for team 0 and then team 1 on a copy of the generator that is written back
+  // (their draws are match draws), then the restart hand-over the coaches asked for.
+  void ai_team_step(const ai::Frame& frame);
   // Runs one computer-driven player's behaviour and returns his input; none for a person who
   // steers his player himself.
   std::optional<input::Input> ai_player(const ai::Frame& frame, std::size_t player);

@@ -1,5 +1,5 @@
 // The tick's small steps, those that belong to no phase of their own: the combo chain at the
-// tick's start, the frozen receiver, the AI's team step, the fumble, the turbo double tap and the
+// tick's start, the frozen receiver, the AI's frame, the fumble, the turbo double tap and the
 // turbo owners, lesson 16's dive, the wind-up's resume, the set-up word's turbo and the assist.
 #include <algorithm>
 #include <array>
@@ -11,9 +11,6 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_sim/ai/court.hpp"
-#include "kovo_sim/ai/state.hpp"
-#include "kovo_sim/ai/team.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/rules/turbo.hpp"
@@ -106,7 +103,7 @@ void visiting_order(const World& w, Tick& t) {
   }
 }
 
-void ai_team_step(World& w, Tick& t) {
+void ai_frame(const World& w, Tick& t) {
   const std::size_t n = t.count;
   ai::Frame& f = t.frame;
   f.computer.resize(n);
@@ -120,19 +117,6 @@ void ai_team_step(World& w, Tick& t) {
   f.restart_drive = w.restart == 1 && n == 6 && !w.restart_hold;
   f.person_team = t.team_has_person;
   t.ai_ran = true;
-
-  // The AI's state leaves the world while the coaches run on it (moving it allocates nothing).
-  w.fit_brains();
-  ai::State state = std::move(w.ai);
-  w.ai = ai::State{};
-  rng::Rng draws = w.generator;
-  ai::track(state.game, w, f.computer);
-  ai::Ctx ctx = f.ctx(w, draws, state);
-  for (std::size_t team = 0; team < 2; ++team) ai::team::update(ctx, state.coaches, state.brains, team);
-  state.game = ctx.game;
-  w.generator = draws;
-  w.ai = std::move(state);
-  w.hand_over_restart();
 }
 
 // --- The player loop ------------------------------------------------------------------------------
@@ -363,7 +347,10 @@ void World::step(std::span<const input::Input> inputs) {
   for (std::size_t i = 0; i < t.count; ++i) {
     if (!t.computer[i]) t.team_has_person[side_of(players[i])] = true;
   }
-  if (tick::ai_wanted(*this, t)) tick::ai_team_step(*this, t);
+  if (tick::ai_wanted(*this, t)) {
+    tick::ai_frame(*this, t);
+    ai_team_step(t.frame);
+  }
   tick::visiting_order(*this, t);
 
   // 11 and 12 exclude each other.

@@ -99,9 +99,9 @@ void mark_players(World& w, Tick& t);
 [[nodiscard]] bool ai_wanted(const World& w, const Tick& t);
 // Fills `t.order` for `t.count` players: the world's shuffled order of six, else the last first.
 void visiting_order(const World& w, Tick& t);
-// The AI's team step: the frame, the tracking and both coaches on a generator copy that is written
-// back, then a restart hand-over the coaches asked for.
-void ai_team_step(World& w, Tick& t);
+// The AI's frame of this tick (the computer marks, pads off, inputs, the restart drive and the teams
+// with a person) for World::ai_team_step; marks the AI as run.
+void ai_frame(const World& w, Tick& t);
 // Player i's fumble, once his trick's delay has run out in live play (the reaction draw, then two
 // for the ball's flight); true when he fumbled and his buttons are skipped this tick.
 bool fumble(World& w, std::size_t i);
