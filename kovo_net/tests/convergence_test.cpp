@@ -63,25 +63,23 @@ struct Person {
   std::uint64_t max_lead = 0;
 };
 
-// The world a run plays on: its disc data, the set-up the first person creates the match with, a
-// change to a confirmed match's world that its checksum shows, and whether a world read back from
-// a State steps as the server's does. The simulation's snapshot stores six fields of each player
-// so far, so its late-join and drift phases (each ends in a State) wait for the whole record.
+// The world a run plays on: its disc data, the set-up the first person creates the match with and
+// a change to a confirmed match's world that its checksum shows from then on. The simulation's
+// drift is one extra draw of the world's generator: a nudged player could be put back on his spot
+// by a restart that begins the next tick, and the drift would heal before any checksum shows it.
 struct Worlds {
   const char* name;
   std::shared_ptr<const DiscData> (*disc)();
   MatchSetup (*setup)();
   void (*drift)(MatchWorld&);
-  bool resyncs;
 };
 
 const Worlds kTiny{"Tiny", [] { return std::shared_ptr<const DiscData>(std::make_shared<TinyDisc>()); },
                    [] { return kovo_testkit::tiny_setup(0x5EED); },
-                   [](MatchWorld& w) { dynamic_cast<TinyWorld&>(w).mix ^= 0x40; }, true};
+                   [](MatchWorld& w) { dynamic_cast<TinyWorld&>(w).mix ^= 0x40; }};
 const Worlds kSim{"Sim", [] { return std::shared_ptr<const DiscData>(kovo_testkit::sample_sim_disc()); },
                   [] { return kovo_testkit::sim_setup(0x5EED); },
-                  [](MatchWorld& w) { dynamic_cast<SimWorld&>(w).world().players[2].position[0] += 0.25f; },
-                  false};
+                  [](MatchWorld& w) { (void)dynamic_cast<SimWorld&>(w).world().generator.next_u32(); }};
 
 struct Run {
   std::size_t first;  // people at the start
@@ -255,7 +253,6 @@ TEST_P(Convergence, EveryPhaseEndsInAgreement) {
   run(2s);
   expect_agreement("partition");
   EXPECT_EQ(states_to(0), states_before);
-  if (!GetParam().worlds->resyncs) return;
 
   // A late joiner, well past the 600-tick window (the match is over 20 s old): a State, then
   // agreement.

@@ -93,10 +93,9 @@ TEST_F(Sim, AMatchReadBackFromItsSnapshotHasItsChecksum) {
   EXPECT_EQ(m.world().tick(), 600u);
 }
 
-// The world snapshot stores six fields of each player so far (a read-back player is a new player
-// standing there), so a read-back world parts from the original within a few hundred ticks; this
-// runs once the snapshot carries the whole player record.
-TEST_F(Sim, DISABLED_APeersReadBackMatchStepsInStepWithTheOriginal) {
+// A peer that reads the match back from its snapshot and installs the disc data steps on in step:
+// the worlds stay equal field by field, and the first field that parts is named.
+TEST_F(Sim, APeersReadBackMatchStepsInStepWithTheOriginal) {
   Match m = match();
   for (std::uint64_t t = 0; t < 600; ++t) {
     m.step(frame_at(m.tick()));
@@ -110,6 +109,7 @@ TEST_F(Sim, DISABLED_APeersReadBackMatchStepsInStepWithTheOriginal) {
       const Frame f = frame_at(a.tick());
       a.step(f);
       back->step(f);
+      ASSERT_EQ(kovo_sim::diff(sim(*back).world(), sim(a).world()), std::nullopt) << "at tick " << a.tick();
       ASSERT_EQ(back->checksum(), a.checksum()) << "first differs at tick " << a.tick();
     }
   }
