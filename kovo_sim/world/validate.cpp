@@ -2,6 +2,7 @@
 // order and stopped at the first that fails. A world read from a snapshot runs it before anything
 // indexes with its values, and install runs it again once the disc data is joined.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -482,11 +483,99 @@ class Checker {
     const auto& hold = found->hold;
     if (s->freeze != 0 && !(hold && hold->frame == s->frame && s->freeze <= hold->ticks))
       return invalid("staged freeze");
+    KOVO_TRY_VOID(native_clocks(*s, *found));
     if (s->resume) {
       const bool clocked =
           std::any_of(s->clocks.begin(), s->clocks.end(), [](const auto& c) { return c.has_value(); });
       if (!hold || hold->frame != s->frame || hold->ticks != s->freeze || !clocked)
         return invalid("native resume lifecycle");
+    }
+    return {};
+  }
+
+  // The running sequence's native clocks against its plan's actor tracks: each clock plays the
+  // role's newest started track, or blends into it from an earlier one, as
+  // Sequence::update_native_clocks leaves it after a tick.
+  static Result<void> native_clocks(const brevanto::Sequence& s, const brevanto::SequencePlan& plan) {
+    using brevanto::ActorTrack;
+    using brevanto::NativeClock;
+    const std::vector<ActorTrack>& tracks = plan.actors;
+    // The newest track (in plan order) of a role started by a frame.
+    const auto newest = [&](std::size_t role, std::uint32_t by) -> std::optional<std::size_t> {
+      std::optional<std::size_t> found;
+      for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].role == role && tracks[i].start <= by) found = i;
+      }
+      return found;
+    };
+    // The clock last updated: every clock is updated in the same tick.
+    std::optional<std::uint32_t> reference;
+    for (const std::optional<NativeClock>& c : s.clocks) {
+      if (c && (!reference || c->manager_tick > *reference)) reference = c->manager_tick;
+    }
+    if (!reference && s.frame >= 1) reference = s.frame - 1;
+
+    for (std::size_t k = 0; k < s.clocks.size(); ++k) {
+      if (reference) {
+        const std::optional<std::size_t> due = newest(k, *reference);
+        if (due && tracks[*due].native && !s.clocks[k]) return invalid("native clock missing processed role");
+      }
+      if (!s.clocks[k]) continue;
+      const NativeClock& c = *s.clocks[k];
+      if (!c.valid()) return invalid("native clock scalar domains");
+      if (c.manager_tick != *reference) return invalid("native clocks disagree on manager tick");
+      if (c.incoming_track >= tracks.size()) return fail(Error::text("native clock track outside plan"));
+      if (c.current_track >= tracks.size())
+        return fail(Error::text("native current clock track outside plan"));
+      const ActorTrack& incoming = tracks[c.incoming_track];
+      const ActorTrack& current = tracks[c.current_track];
+      if (incoming.role != k || current.role != k) return invalid("native clock role");
+      if (!incoming.native || !current.native) return invalid("native clock metadata");
+      const brevanto::NativePlayback& in = *incoming.native;
+      const brevanto::NativePlayback& from = *current.native;
+      // A hand-over blends only into a playback that is neither the role's first nor held.
+      if (c.blend > 0 && (!c.active || in.first_in_slot || in.held()))
+        return invalid("native clock blend policy");
+      if (c.incoming_track != c.current_track && !(current.start < incoming.start))
+        return invalid("native clock current source precedes incoming track");
+      // A looping clip wraps below its frame count; any other stops at its last frame. The frame
+      // counts are 16-bit, so a count of 0 has 65535 as its last frame.
+      const auto last = [](const brevanto::NativePlayback& p) {
+        return static_cast<float>(static_cast<std::uint16_t>(p.frames - 1u));
+      };
+      const auto within = [&](float v, const brevanto::NativePlayback& p) {
+        return p.cycle() ? v < static_cast<float>(p.frames) : v <= last(p);
+      };
+      if (!within(c.phase, from) || !within(c.shown, from)) return invalid("native clock current clip phase");
+      const std::uint32_t start_frame =
+          static_cast<std::uint32_t>(static_cast<std::uint16_t>(in.frames - 1u)) * in.start_fraction() / 256;
+      const float start_phase = in.cycle() ? 0.0f : static_cast<float>(start_frame);
+      if (std::bit_cast<std::uint32_t>(c.next_phase) != std::bit_cast<std::uint32_t>(start_phase) ||
+          !(c.final_phase <= last(in)))
+        return invalid("native clock incoming clip phase");
+      if (newest(k, c.manager_tick) != std::optional<std::size_t>(c.incoming_track))
+        return invalid("native clock latest source track");
+      // The counter as the console keeps it, a 32-bit word: all ones is an endless loop.
+      const auto counter = static_cast<std::uint32_t>(c.duration_counter);
+      if (c.blend > 0) {
+        if (counter != c.blend) return invalid("native clock duration counter");
+      } else if (in.cycle()) {
+        if (counter != std::numeric_limits<std::uint32_t>::max() || !c.active)
+          return invalid("native clock duration counter");
+      } else {
+        const std::uint64_t limit =
+            in.first_in_slot ? incoming.ticks : (incoming.ticks > 6 ? incoming.ticks - 6 : 0);
+        const std::uint64_t most =
+            std::min<std::uint64_t>(limit + (c.active ? 0 : 1), std::numeric_limits<std::uint32_t>::max());
+        if (counter > most) return invalid("native clock duration counter");
+      }
+      if (c.manager_tick > s.frame || incoming.start > c.manager_tick)
+        return invalid("native clock manager tick");
+      const std::uint32_t after =
+          c.manager_tick == std::numeric_limits<std::uint32_t>::max() ? c.manager_tick : c.manager_tick + 1;
+      if (c.manager_tick != s.frame && after != s.frame) return invalid("native clock update order");
+      if ((c.blend > 0) != (c.incoming_track != c.current_track))
+        return invalid("native clock blend identity");
     }
     return {};
   }
