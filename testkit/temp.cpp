@@ -1,5 +1,6 @@
 #include "testkit/temp.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -31,6 +32,14 @@ std::filesystem::path TempDir::write(std::string_view relative, std::span<const 
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   if (!out) throw std::runtime_error("cannot write " + full.string());
   return full;
+}
+
+std::optional<std::filesystem::path> shot_path(std::string_view name) {
+  const char* dir = std::getenv("KOVO_TEST_SHOTS");
+  if (dir == nullptr || *dir == '\0') return std::nullopt;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return std::filesystem::path(dir) / name;
 }
 
 }  // namespace kovo_testkit

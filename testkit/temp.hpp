@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -22,5 +23,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Where a test saves a picture for a person to look at: `name` in the folder that the environment
+// variable KOVO_TEST_SHOTS names, or nothing when it is unset, so that test runs leave no files in
+// the folder they run from.
+std::optional<std::filesystem::path> shot_path(std::string_view name);
 
 }  // namespace kovo_testkit

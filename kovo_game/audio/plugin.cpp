@@ -4,6 +4,7 @@
 
 #include "engine/state.hpp"
 #include "kovo_game/audio/commentary.hpp"
+#include "kovo_game/audio/match_sounds.hpp"
 #include "kovo_game/audio/menu_music.hpp"
 #include "kovo_game/audio/menu_sounds.hpp"
 #include "kovo_game/audio/next_song.hpp"
@@ -92,6 +93,8 @@ void AudioPlugin::build(engine::App& app) {
   app.add_systems(engine::Update, engine::system(preview_menu_song).run_if(engine::in_state(Screen::Menu)));
   app.add_systems(engine::OnEnter(Screen::Playing), match_audio);
   const auto playing = engine::in_state(Screen::Playing);
+  app.add_systems(engine::FixedUpdate,
+                  engine::system(match_sounds).after(game::SimStep).before(sfx::MatchEvents).run_if(playing));
   app.add_systems(
       engine::FixedUpdate,
       engine::system(speech_service).after(game::SimStep).after(sfx::MatchEvents).run_if(playing));

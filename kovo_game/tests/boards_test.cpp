@@ -10,6 +10,7 @@
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/locale_writer.hpp"
+#include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -136,7 +137,9 @@ TEST_F(PanelsTest, APanelToLookAt) {
   const auto piece = get({100, 100, 240, 120});
   const engine::Image* image = images.get(piece.image);
   ASSERT_NE(image, nullptr);
-  EXPECT_TRUE(engine::write_png(std::filesystem::current_path() / "boards_panel.png", *image).has_value());
+  const kovo_testkit::TempDir dir;
+  EXPECT_TRUE(engine::write_png(dir.path() / "boards_panel.png", *image).has_value());
+  if (const auto file = kovo_testkit::shot_path("boards_panel.png")) (void)engine::write_png(*file, *image);
 }
 
 // --- The game side's data ---

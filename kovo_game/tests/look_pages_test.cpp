@@ -15,6 +15,7 @@
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "testkit/front_end_disc.hpp"
+#include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,9 @@ class PageShot : public testing::TestWithParam<int> {
     app.world().spawn(engine::Screenshot::primary_window().then(
         [shot](engine::World&, const engine::Image& s) { *shot = s; }));
     app.update();
-    const auto file =
-        std::filesystem::current_path() / ("look_" + name + "_x" + std::to_string(GetParam()) + ".png");
-    (void)engine::write_png(file, *shot);
+    if (const auto file =
+            kovo_testkit::shot_path("look_" + name + "_x" + std::to_string(GetParam()) + ".png"))
+      (void)engine::write_png(*file, *shot);
     return *shot;
   }
 

@@ -19,6 +19,7 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
 #include "testkit/primary_disc.hpp"
+#include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ class MenuShot : public testing::Test {
     app.world().spawn(engine::Screenshot::primary_window().then(
         [shot](engine::World&, const engine::Image& s) { *shot = s; }));
     app.update();
-    (void)engine::write_png(std::filesystem::current_path() / ("menu_" + name + ".png"), *shot);
+    if (const auto file = kovo_testkit::shot_path("menu_" + name + ".png"))
+      (void)engine::write_png(*file, *shot);
     return *shot;
   }
   static Rgb at(const engine::Image& shot, std::uint32_t x, std::uint32_t y) {

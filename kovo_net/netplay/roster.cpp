@@ -9,6 +9,7 @@
 #include "base/num.hpp"
 #include "kovo_assets/db/models.hpp"
 #include "kovo_assets/roster_rules.hpp"
+#include "kovo_net/match.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_sim/body/gait_select.hpp"
@@ -75,10 +76,6 @@ std::int64_t points(float fraction) {
   return kovo_base::sat_cast<std::int64_t>(kovo_base::round_half_away(fraction * 99.0f));
 }
 
-float record_scale(const db::Player& r) {
-  return db::model_scale_mul(static_cast<float>(r.modelHeightIn), 1.2f) / 78.0f;
-}
-
 std::string profile_text(const kovo_sim::body::gait_select::GaitProfile& p) {
   return fmt::format("GaitProfile {{ category: {}, identity: {}, handles: {} }}", p.category, p.identity,
                      p.handles);
@@ -100,7 +97,7 @@ void staged_problems(const kovo_sim::World& world, std::span<const db::Player* c
   float f = 1.0f;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (records[i] == nullptr) continue;
-    if (scales[i] == record_scale(*records[i]) * 0.5f) f = 0.5f;
+    if (scales[i] == kovo_net::match::staged_scale(*records[i]) * 0.5f) f = 0.5f;
     break;
   }
   const std::size_t n = std::min(records.size(), numbers.size());
@@ -109,14 +106,12 @@ void staged_problems(const kovo_sim::World& world, std::span<const db::Player* c
     const float s = scales[i];
     const float w = ratios[i];
     if (const db::Player* r = records[i]) {
-      const float expected = record_scale(*r) * f;
+      const float expected = kovo_net::match::staged_scale(*r) * f;
       if (!same_bits(s, expected)) {
         out.push_back(fmt::format("{}: staged scale {}, the record's {} (a {} in model)", label, num(s),
                                   num(expected), r->modelHeightIn));
       }
-      const auto body = r->native_body_scale();
-      const float ratio =
-          body && (*body)[1] > (*body)[0] && (*body)[0] > 0.0f ? (*body)[1] / (*body)[0] : 1.0f;
+      const float ratio = kovo_net::match::width_ratio(*r);
       if (!same_bits(w, ratio))
         out.push_back(fmt::format("{}: staged width ratio {}, the record's {}", label, num(w), num(ratio)));
     } else {
