@@ -17,6 +17,7 @@
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/hud/systems.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/plugin.hpp"
@@ -328,6 +329,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
     app.insert_resource(aid);
   }
   if (args.widescreen) app.insert_resource(options::PictureOverride{*args.widescreen});
+  if (args.play_by_play) app.insert_resource(hud::PlayByPlay{});
   if (args.events) {
     auto log = game::EventLog::create(*args.events);
     if (!log) return failure("--events " + args.events->string() + ": " + log.error().message());

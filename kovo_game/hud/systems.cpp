@@ -1,0 +1,123 @@
+#include "kovo_game/hud/systems.hpp"
+
+#include <span>
+#include <vector>
+
+#include "engine/asset.hpp"
+#include "engine/render.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/audio.hpp"
+#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/controls.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/hud/art.hpp"
+#include "kovo_game/hud/draw.hpp"
+#include "kovo_game/hud/state.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/layers.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/options.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/running.hpp"
+
+namespace kovo_game::hud {
+
+namespace {
+
+bool option_on(const options::Options* o, std::size_t byte) { return o == nullptr || o->on(byte); }
+
+bool no_hud(const setup::MatchCheats* cheats) { return cheats != nullptr && cheats->words[kNoHudCheat] == 1; }
+
+bool lesson_running(const story::Running* r) { return r != nullptr && r->lesson(); }
+
+}  // namespace
+
+void step(engine::World& world) {
+  auto* state = world.find_resource<HudState>();
+  const auto* sim = world.find_resource<game::Sim>();
+  const auto* controls = world.find_resource<controls::Control>();
+  if (state == nullptr || sim == nullptr || controls == nullptr) return;
+  const auto* ticks = world.find_resource<game::TickEvents>();
+  const auto* setup = world.find_resource<setup::MatchSetup>();
+  const auto* disc = world.find_resource<setup::Disc>();
+  const auto* sounds = world.find_resource<audio::Sounds>();
+
+  StepInputs in;
+  in.events = ticks != nullptr ? std::span<const kovo_sim::Event>(ticks->events)
+                               : std::span<const kovo_sim::Event>(sim->world.events);
+  in.replayed = ticks != nullptr && ticks->replaying;
+  in.no_people = controls->demo;
+  for (const auto& seat : controls->seats) in.seat_sides.push_back(seat.side);
+  if (setup != nullptr && disc != nullptr) {
+    for (std::size_t t = 0; t < 2; ++t) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t record = setup->players[t][k];
+        if (record < disc->players.size())
+          in.players[t][k] = disc->players[record].firstName + " " + disc->players[record].lastName;
+      }
+    }
+  }
+  in.names = world.find_resource<Names>();
+  in.gm = world.find_resource<boards::Gm>();
+  if (sounds != nullptr && sounds->now_playing) {
+    const auto& song = *sounds->now_playing;
+    in.song = {song.name, song.first, song.second, song.third};
+  }
+  const auto* options = world.find_resource<options::Options>();
+  in.help_on = option_on(options, kHelpOption);
+  in.song_on = option_on(options, kSongOption);
+  in.lesson = lesson_running(world.find_resource<story::Running>());
+  hud::step(*state, sim->world, in);
+  world.set_resource_changed<HudState>();
+}
+
+void draw(engine::World& world) {
+  const auto* look = world.find_resource<look::Look>();
+  const auto* art = world.find_resource<art::Art>();
+  if (look == nullptr || art == nullptr) return;
+  engine::Commands commands(world);
+  look::SlotNodes slots(world);
+  const auto hide = [&] { look::show(commands, slots, {}, Screen::Playing, kLayer); };
+
+  // The post-match boards and the lessons menu hide it too once they keep resources of their own.
+  const auto* paused = world.find_resource<game::Paused>();
+  if (no_hud(world.find_resource<setup::MatchCheats>()) || (paused != nullptr && paused->open)) return hide();
+  if (!art->hud) return;
+
+  const auto* state = world.find_resource<HudState>();
+  const auto* sim = world.find_resource<game::Sim>();
+  const auto* controls = world.find_resource<controls::Control>();
+  const auto* setup = world.find_resource<setup::MatchSetup>();
+  const auto* disc = world.find_resource<setup::Disc>();
+  if (state == nullptr || sim == nullptr || controls == nullptr || setup == nullptr || disc == nullptr)
+    return;
+
+  auto& labels = world.resource<look::Labels>();
+  auto& images = world.resource<engine::Assets<engine::Image>>();
+  labels.tidy();
+  const auto* replay = world.find_resource<game::Replay>();
+  FrameInputs in{*state,
+                 sim->world,
+                 *controls,
+                 setup->court,
+                 setup->teams[0],
+                 setup->teams[1],
+                 disc->courts,
+                 disc->teams,
+                 world.find_resource<HudArt>(),
+                 *art->hud,
+                 art->hud_tints,
+                 world.find_resource<boards::Gm>(),
+                 sim->play_line,
+                 replay != nullptr && replay->playing,
+                 option_on(world.find_resource<options::Options>(), kHelpOption),
+                 world.find_resource<PlayByPlay>() != nullptr,
+                 lesson_running(world.find_resource<story::Running>())};
+  Writer writer{labels, *look, images};
+  std::vector<look::Piece> pieces;
+  frame(pieces, writer, in);
+  look::show(commands, slots, pieces, Screen::Playing, kLayer);
+}
+
+}  // namespace kovo_game::hud

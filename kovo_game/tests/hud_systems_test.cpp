@@ -1,0 +1,100 @@
+#include <vector>
+
+#include "engine/state.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/controls.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/hud/draw.hpp"
+#include "kovo_game/hud/state.hpp"
+#include "kovo_game/hud/systems.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/tests/look_support.hpp"
+#include "kovo_game/tests/support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kovo_game::look::Slot;
+
+class HudSystems : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto font = kovo_assets::font::parse(kovo_game_test::block_font());
+    ASSERT_TRUE(font.has_value());
+    kovo_game::look::Look look;
+    look.fonts.assign(12, *font);
+    world.insert_resource(std::move(look));
+    auto& images = world.insert_resource(engine::Assets<engine::Image>{});
+    kovo_game::art::Art art;
+    art.hud = images.add(engine::Image::filled(256, 256, 9, 9, 9));
+    page = images.add(engine::Image::filled(2, 2, 1, 1, 1));
+    world.insert_resource(std::move(art));
+    world.insert_resource(kovo_game::look::Labels{});
+    world.insert_resource(kovo_game::hud::HudState{});
+    world.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
+    world.insert_resource(kovo_game::controls::Control{});
+    world.insert_resource(kovo_game::setup::MatchSetup{});
+    world.insert_resource(
+        kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    world.insert_resource(kovo_game::setup::MatchCheats{});
+    // A page's piece on layer 0, which the HUD must leave alone.
+    kovo_game::look::Piece piece;
+    piece.rect = {0, 0, 10, 10};
+    piece.image = page;
+    engine::Commands commands(world);
+    kovo_game::look::SlotNodes nodes(world);
+    kovo_game::look::show(commands, nodes, std::vector{piece}, kovo_game::Screen::Playing, 0);
+    world.flush();
+  }
+  // Shown nodes per layer (0 and 4).
+  std::array<std::size_t, 2> shown() {
+    std::array<std::size_t, 2> n{};
+    engine::Query<const Slot&, const engine::Visibility&>(world).each(
+        [&](const Slot& s, const engine::Visibility& v) {
+          if (v != engine::Visibility::Hidden) ++n[s.layer == 0 ? 0 : 1];
+        });
+    return n;
+  }
+  void draw() {
+    kovo_game::hud::draw(world);
+    world.flush();
+  }
+
+  engine::World world;
+  engine::Handle<engine::Image> page;
+};
+
+TEST_F(HudSystems, TheHudDrawsOnItsLayerAndHidesOnlyThatLayer) {
+  draw();
+  const auto first = shown();
+  EXPECT_EQ(first[0], 1u);
+  EXPECT_GT(first[1], 20u) << "the scoreboard's pieces";
+  world.insert_resource(kovo_game::game::Paused{});
+  world.resource<kovo_game::game::Paused>().open = true;
+  draw();
+  EXPECT_EQ(shown(), (std::array<std::size_t, 2>{1, 0}))
+      << "the pause hides the HUD, not the pause's own layer";
+  world.resource<kovo_game::game::Paused>().open = false;
+  draw();
+  EXPECT_EQ(shown()[1], first[1]);
+  world.resource<kovo_game::setup::MatchCheats>().words[kovo_game::hud::kNoHudCheat] = 1;
+  draw();
+  EXPECT_EQ(shown()[1], 0u) << "the no-HUD cheat empties the HUD's nodes every frame";
+}
+
+TEST_F(HudSystems, TheStepReadsTheTickEvents) {
+  world.insert_resource(kovo_game::game::TickEvents{{kovo_sim::event::Steal{4, 0, false}}, false});
+  kovo_game::hud::step(world);
+  const auto& state = world.resource<kovo_game::hud::HudState>();
+  EXPECT_EQ(state.popups[0][0].name_ticks, 89);
+  EXPECT_EQ(state.popups[0][0].points, "1000");
+  // Replayed events are not applied.
+  world.resource<kovo_game::game::Sim>().world.tick += 1;
+  world.insert_resource(kovo_game::game::TickEvents{{kovo_sim::event::Steal{1, 3, false}}, true});
+  kovo_game::hud::step(world);
+  EXPECT_EQ(state.popups[1][0].name_ticks, 0);
+}
+
+}  // namespace
