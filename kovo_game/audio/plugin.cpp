@@ -8,6 +8,7 @@
 #include "kovo_game/audio/menu_music.hpp"
 #include "kovo_game/audio/menu_sounds.hpp"
 #include "kovo_game/audio/next_song.hpp"
+#include "kovo_game/audio/song_cues.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/sfx.hpp"
 
@@ -98,7 +99,9 @@ void AudioPlugin::build(engine::App& app) {
   app.add_systems(
       engine::FixedUpdate,
       engine::system(speech_service).after(game::SimStep).after(sfx::MatchEvents).run_if(playing));
-  app.add_systems(engine::FixedUpdate, engine::system(next_song).after(game::SimStep).run_if(playing));
+  app.add_systems(engine::FixedUpdate, engine::system(song::cues).after(game::SimStep).run_if(playing));
+  app.add_systems(engine::FixedUpdate,
+                  engine::system(next_song).after(game::SimStep).after(song::cues).run_if(playing));
   app.add_systems(engine::FixedUpdate,
                   engine::system(playlist_music).after(game::SimStep).after(next_song).run_if(playing));
   app.add_systems(engine::Update, pause_audio);
