@@ -67,53 +67,79 @@ void Writer::u64_le(std::uint64_t v) {
   for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// The primitives read straight from the bytes: a snapshot holds thousands of them, and each one
+// is a bounds test and a load on its way to success. The failures keep the texts of the layers
+// they would have come from (a float that is cut short is a cut-short take of four bytes).
+
+namespace {
+
+// The uv's failure, off the path of the values that read.
+[[gnu::noinline]] tl::unexpected<Error> uv_failure(kovo_base::varint::Status status) {
+  return refuse(status == kovo_base::varint::Status::TooLong ? kVarintTooLong : kCutShort);
+}
+
+// A uv as its status and value. Most stored numbers are small: one byte below 0x80 is the whole
+// varint.
+kovo_base::varint::Read uv_at(std::span<const std::uint8_t> bytes, std::size_t& position) noexcept {
+  if (position < bytes.size() && bytes[position] < 0x80) {
+    return {kovo_base::varint::Status::Ok, std::uint64_t{bytes[position++]}};
+  }
+  return kovo_base::varint::get_uv(bytes, position);
+}
+
+std::uint32_t le32(const std::uint8_t* b) noexcept {
+  return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+         std::uint32_t{b[3]} << 24;
+}
+
+}  // namespace
+
 Result<std::uint8_t> Reader::u8() {
   if (position_ >= bytes_.size()) return refuse(kCutShort);
   return bytes_[position_++];
 }
 
 Result<bool> Reader::flag() {
-  KOVO_TRY(const std::uint8_t b, u8());
+  if (position_ >= bytes_.size()) return refuse(kCutShort);
+  const std::uint8_t b = bytes_[position_++];
   if (b > 1) return refuse("bad flag {}", b);
   return b == 1;
 }
 
 Result<bool> Reader::tag(std::string_view pattern) {
-  KOVO_TRY(const std::uint8_t b, u8());
+  if (position_ >= bytes_.size()) return refuse(kCutShort);
+  const std::uint8_t b = bytes_[position_++];
   if (b > 1) return refuse_with(pattern, b);
   return b == 1;
 }
 
 Result<bool> Reader::any_tag() {
-  KOVO_TRY(const std::uint8_t b, u8());
-  return b != 0;
+  if (position_ >= bytes_.size()) return refuse(kCutShort);
+  return bytes_[position_++] != 0;
 }
 
 Result<std::size_t> Reader::index() {
-  KOVO_TRY(const std::uint64_t v, uv());
-  return static_cast<std::size_t>(v);
+  const auto read = uv_at(bytes_, position_);
+  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
+  return static_cast<std::size_t>(read.value);
 }
 
 Result<std::uint64_t> Reader::uv() {
-  const auto read = kovo_base::varint::get_uv(bytes_, position_);
-  switch (read.status) {
-    case kovo_base::varint::Status::Ok:
-      return read.value;
-    case kovo_base::varint::Status::Short:
-      return refuse(kCutShort);
-    case kovo_base::varint::Status::TooLong:
-      return refuse(kVarintTooLong);
-  }
-  return refuse(kCutShort);  // not reached
+  const auto read = uv_at(bytes_, position_);
+  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
+  return read.value;
 }
 
 Result<std::int64_t> Reader::iv() {
-  KOVO_TRY(const std::uint64_t u, uv());
-  return kovo_base::varint::unzigzag(u);
+  const auto read = uv_at(bytes_, position_);
+  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
+  return kovo_base::varint::unzigzag(read.value);
 }
 
 Result<std::int32_t> Reader::i32() {
-  KOVO_TRY(const std::int64_t v, iv());
+  const auto read = uv_at(bytes_, position_);
+  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
+  const std::int64_t v = kovo_base::varint::unzigzag(read.value);
   if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
     return refuse(kOutOfRange);
   }
@@ -121,15 +147,17 @@ Result<std::int32_t> Reader::i32() {
 }
 
 Result<std::uint32_t> Reader::u32() {
-  KOVO_TRY(const std::uint64_t v, uv());
-  if (v > std::numeric_limits<std::uint32_t>::max()) return refuse(kOutOfRange);
-  return static_cast<std::uint32_t>(v);
+  const auto read = uv_at(bytes_, position_);
+  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
+  if (read.value > std::numeric_limits<std::uint32_t>::max()) return refuse(kOutOfRange);
+  return static_cast<std::uint32_t>(read.value);
 }
 
 Result<std::size_t> Reader::len(std::size_t max) {
-  KOVO_TRY(const std::uint64_t n, uv());
-  if (n > max) return refuse("list of {}, more than {}", n, max);
-  return static_cast<std::size_t>(n);
+  const auto read = uv_at(bytes_, position_);
+  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
+  if (read.value > max) return refuse("list of {}, more than {}", read.value, max);
+  return static_cast<std::size_t>(read.value);
 }
 
 Result<std::span<const std::uint8_t>> Reader::take(std::size_t n) {
@@ -140,14 +168,17 @@ Result<std::span<const std::uint8_t>> Reader::take(std::size_t n) {
 }
 
 Result<std::uint16_t> Reader::u16_le() {
-  KOVO_TRY(const auto b, take(2));
+  if (remaining() < 2) return refuse(kCutShort);
+  const std::uint8_t* b = bytes_.data() + position_;
+  position_ += 2;
   return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
 
 Result<std::uint32_t> Reader::u32_le() {
-  KOVO_TRY(const auto b, take(4));
-  return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-         std::uint32_t{b[3]} << 24;
+  if (remaining() < 4) return refuse(kCutShort);
+  const std::uint32_t v = le32(bytes_.data() + position_);
+  position_ += 4;
+  return v;
 }
 
 Result<float> Reader::f() {
@@ -156,17 +187,22 @@ Result<float> Reader::f() {
 }
 
 Result<std::array<float, 2>> Reader::f2() {
+  if (remaining() < 8) return refuse(kCutShort);
   std::array<float, 2> v{};
-  KOVO_TRY(v[0], f());
-  KOVO_TRY(v[1], f());
+  for (float& x : v) {
+    x = std::bit_cast<float>(le32(bytes_.data() + position_));
+    position_ += 4;
+  }
   return v;
 }
 
 Result<std::array<float, 3>> Reader::f3() {
+  if (remaining() < 12) return refuse(kCutShort);
   std::array<float, 3> v{};
-  KOVO_TRY(v[0], f());
-  KOVO_TRY(v[1], f());
-  KOVO_TRY(v[2], f());
+  for (float& x : v) {
+    x = std::bit_cast<float>(le32(bytes_.data() + position_));
+    position_ += 4;
+  }
   return v;
 }
 

@@ -395,8 +395,11 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
     return refuse("world snapshot version {}, expected {}", bytes[2], snapshot::kVersion);
   }
   snapshot::Reader r(bytes, 3);
-  // Every stored field is read over this blank world; the others keep a new world's values.
-  World w(std::array<Hoop, 2>{}, {}, rules::Rules{}, 0);
+  // Every stored field is read over this blank world; the others keep a new world's values. It is
+  // made in the result itself: a world is large, and a move would copy most of it.
+  Result<World> out(tl::in_place, std::array<Hoop, 2>{}, std::vector<body::player::Player>{}, rules::Rules{},
+                    0u);
+  World& w = *out;
   KOVO_TRY_VOID(snapshot::read_fields(r, w));
   KOVO_TRY_VOID(snapshot::read_extras(r, w));
   if (r.remaining() != 0) return refuse("{} bytes left over", r.remaining());
@@ -404,7 +407,7 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
     return refuse("per-player lists differ in length");
   }
   KOVO_TRY_VOID(w.validate());
-  return w;
+  return out;
 }
 
 }  // namespace kovo_sim
