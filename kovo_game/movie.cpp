@@ -9,6 +9,7 @@
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/transition.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "kovo_video/nfx.hpp"
 
@@ -273,9 +274,10 @@ void film_room(engine::ResMut<FilmRoom> room, engine::ResMut<setup::Disc> disc,
 
 void MoviePlugin::build(engine::App& app) {
   app.insert_resource_if_absent(FilmRoom{});
-  // The menus' movies also wait while a screen transition's own clip plays; until transitions
-  // exist, the Menu state alone decides.
-  app.add_systems(engine::Update, engine::system(film_room).run_if(engine::in_state(Screen::Menu)));
+  // The menus' movies wait while a screen transition's own clips load and play.
+  app.add_systems(
+      engine::Update,
+      engine::system(film_room).run_if(engine::in_state(Screen::Menu)).run_if(transition::loop_runs));
   app.add_systems(engine::OnExit(Screen::Menu), [](engine::ResMut<FilmRoom> room) { *room = FilmRoom{}; });
 }
 

@@ -35,6 +35,7 @@
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/teams.hpp"
+#include "kovo_game/transition.hpp"
 #include "kovo_render/app/screenshot.hpp"
 #include "kovo_render/app/sun.hpp"
 #include "kovo_render/app/window.hpp"
@@ -311,8 +312,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource_if_absent(card::Card{});
   app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
-  app.add_plugins(audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
-                  squeak::SqueakPlugin{}, pads::PadsPlugin{}, options::OptionsPlugin{}, menu::MenuPlugin{});
+  app.add_plugins(menu::MenuPlugin{}, transition::TransitionPlugin{}, audio::AudioPlugin{},
+                  movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, squeak::SqueakPlugin{},
+                  pads::PadsPlugin{}, options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers.
@@ -338,7 +340,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   add_scripted_run(app, args);
   engine::log::info(
       "start",
-      "starting at the {} screen; the boot screen, menu navigation, attract demo, screen transitions, "
+      "starting at the {} screen; the boot screen, menu navigation, attract demo, "
       "match, music, ball effects, trails and online play are not built yet: the menus show their "
       "title page and stay there",
       debug_name(screen));

@@ -26,13 +26,13 @@ std::optional<engine::Key> announced(KeyCode code) {
 
 }  // namespace
 
-void replay_keys(engine::Res<engine::RealTime> real, engine::ResMut<ScriptedKeys> script,
-                 engine::ResMut<engine::ButtonInput<KeyCode>> keys, engine::Local<HeldKeys> held,
-                 engine::MessageWriter<engine::KeyboardInput> messages,
+void replay_keys(engine::Res<engine::RealTime> real, engine::OptRes<transition::Transition> transition,
+                 engine::ResMut<ScriptedKeys> script, engine::ResMut<engine::ButtonInput<KeyCode>> keys,
+                 engine::Local<HeldKeys> held, engine::MessageWriter<engine::KeyboardInput> messages,
                  engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows) {
-  // The idle clock stands still while a screen transition plays; none runs yet, so it is the
-  // real clock whether or not --keys-real asked for it.
-  const auto now = static_cast<float>(real->elapsed_secs_f64());
+  // The idle clock stands still while a screen transition plays.
+  const double seconds = script->real || !transition ? real->elapsed_secs_f64() : transition->idle_seconds;
+  const auto now = static_cast<float>(seconds);
   std::erase_if(*held, [&](const std::pair<KeyCode, float>& h) {
     if (h.second > now) return false;
     keys->release(h.first);
@@ -75,34 +75,47 @@ void match_clock(engine::OptRes<game::Sim> sim, engine::ResMut<app::ScreenshotCl
   clock->seconds = sim ? static_cast<float>(static_cast<double>(sim->world.tick) / 60.0) : 0.0f;
 }
 
-void transition_clock(engine::Res<engine::RealTime> real, engine::ResMut<app::ScreenshotClock> clock) {
+void transition_clock(engine::Res<transition::Transition> transition,
+                      engine::ResMut<app::ScreenshotClock> clock) {
   clock->running = true;
-  clock->seconds = static_cast<float>(real->elapsed_secs_f64());
+  clock->seconds = static_cast<float>(transition->idle_seconds);
 }
 
-void nth_transition_clock(engine::ResMut<app::ScreenshotClock> clock) {
-  // No screen transition has begun yet, so no count of them is ever reached.
-  clock->running = false;
+void nth_transition_clock(std::uint64_t n, double now, const transition::Transition& transition,
+                          app::ScreenshotClock& clock) {
+  clock.running = n != 0 && n <= transition.starts.size();
+  if (clock.running) clock.seconds = static_cast<float>(now - transition.starts[n - 1]);
 }
 
 void add_scripted_run(engine::App& application, const GameArgs& args) {
   if (!args.keys.empty()) {
     application.insert_resource(ScriptedKeys{{args.keys.begin(), args.keys.end()}, args.keys_real});
-    application.add_systems(engine::PreUpdate, engine::system(replay_keys).after(engine::InputSystems));
+    application.add_systems(
+        engine::PreUpdate,
+        engine::system(replay_keys).after(engine::InputSystems).before(transition::queue_presses));
   }
   if (!args.screenshot) return;
   const PictureClock clock = picture_clock(args);
   if (clock != PictureClock::Real) application.insert_resource_if_absent(app::ScreenshotClock{});
   auto before_shots = [](auto system) { return engine::system(system).before(app::ScreenshotSystems); };
+  // The transition's clocks read this update's change.
+  auto after_change = [](auto system) {
+    return engine::system(system).after(transition::TransitionSystems).before(app::ScreenshotSystems);
+  };
   switch (clock) {
     case PictureClock::Match:
       application.add_systems(engine::Update, before_shots(match_clock));
       break;
     case PictureClock::NthTransition:
-      application.add_systems(engine::Update, before_shots(nth_transition_clock));
+      application.add_systems(engine::Update, after_change([n = *args.at_transition](
+                                                               engine::Res<engine::RealTime> real,
+                                                               engine::Res<transition::Transition> transition,
+                                                               engine::ResMut<app::ScreenshotClock> clock) {
+                                nth_transition_clock(n, real->elapsed_secs_f64(), *transition, *clock);
+                              }));
       break;
     case PictureClock::Transition:
-      application.add_systems(engine::Update, before_shots(transition_clock));
+      application.add_systems(engine::Update, after_change(transition_clock));
       break;
     case PictureClock::Real:
       break;

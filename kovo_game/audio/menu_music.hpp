@@ -23,6 +23,7 @@
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/song.hpp"
+#include "kovo_game/transition.hpp"
 
 namespace kovo_game::audio {
 
@@ -57,15 +58,16 @@ void menu_music(engine::Commands& commands, kovo_assets::iso::Iso& disc, Sounds&
 
 using MenuSongs = engine::Query<engine::Entity, const engine::AudioSink*, engine::With<MenuSong>>;
 
-// On entering Menu: a new front-end song.
+// On entering Menu: a new front-end song, unless a screen change's clip holds the music.
 void first_menu_song(engine::Commands commands, engine::ResMut<setup::Disc> disc,
                      engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<Streamed>> streamed_songs,
-                     engine::OptRes<AudioSettings> settings);
-// Every menu frame: held music stops; a song that ended (or none playing) is followed by the next.
+                     engine::OptRes<AudioSettings> settings, engine::OptRes<transition::Transition> change);
+// Every menu frame: held music stops (the cue, or a screen change's clip); a song that ended (or
+// none playing) is followed by the next.
 void rotate_menu_music(engine::Commands commands, engine::ResMut<setup::Disc> disc,
                        engine::ResMut<Sounds> sounds, engine::ResMut<engine::Assets<Streamed>> streamed_songs,
                        engine::OptRes<AudioSettings> settings, engine::OptRes<MenuSongCue> cue,
-                       MenuSongs songs);
+                       engine::OptRes<transition::Transition> change, MenuSongs songs);
 // Every menu frame: a preview request replaces the menu song with the asked-for song; one whose
 // file does not load is dropped and the menu song plays on.
 void preview_menu_song(engine::Commands commands, engine::ResMut<setup::Disc> disc,

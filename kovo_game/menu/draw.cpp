@@ -21,6 +21,7 @@
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/movie.hpp"
 #include "kovo_game/run.hpp"
+#include "kovo_game/transition.hpp"
 #include "kovo_game/typing.hpp"
 
 #include <fmt/format.h>
@@ -669,6 +670,11 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
     std::vector<look::Piece> box =
         card::pieces(*look, *gm, labels_cache, images, *panels, 0.0f, card->flow, shown);
     drawn.insert(drawn.end(), box.begin(), box.end());
+  }
+  // The arriving page settles and moves in; the page as drawn is what a change slides away.
+  if (auto* change = world.find_resource<transition::Transition>()) {
+    change->arrive(drawn, now);
+    change->keep(drawn);
   }
   look::show(commands, slots, drawn, Screen::Menu);
   write_text<TitleText>(world, "");

@@ -12,6 +12,7 @@
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/run.hpp"
+#include "kovo_game/transition.hpp"
 #include "kovo_game/typing.hpp"
 
 #include <fmt/format.h>
@@ -22,9 +23,6 @@ namespace {
 
 using K = PageKind;
 namespace career = kovo_sim::career::story;
-
-// The page transitions' systems, which the menu chain runs ahead of.
-constexpr engine::SystemSet kTransitionSystems{"transition::TransitionSystems"};
 
 bool is_tournament_event(std::uint64_t event) {
   return event == 2 || event == 3 || event == 5 || event == 7 || event == 8 || event == 9;
@@ -176,8 +174,9 @@ void MenuPlugin::build(engine::App& app) {
   app.add_systems(engine::Startup, apply_settings);
   app.add_systems(engine::Update,
                   engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home,
-                                card_menu, card_hold, reload_data, restore_records, moves_panel, draw)
-                      .before(kTransitionSystems)
+                                card_menu, card_hold, reload_data, restore_records, moves_panel,
+                                engine::system(draw).run_if(transition::draws))
+                      .before(transition::TransitionSystems)
                       .run_if(engine::in_state(Screen::Menu)));
 }
 

@@ -212,4 +212,41 @@ TEST(Speed, OnlyASpeedOtherThanOneAddsTheSystem) {
   }
 }
 
+TEST(ReplayKeys, KeysWaitOnTheIdleClockUnlessTheyRunOnTheRealOne) {
+  for (const bool real : {false, true}) {
+    engine::App app;
+    core_app(app, 0.5);
+    auto keys = kovo_game::parse_keys("1:enter");
+    app.insert_resource(kovo_game::ScriptedKeys{{keys->begin(), keys->end()}, real});
+    app.insert_resource(kovo_game::transition::Transition{});
+    app.add_systems(engine::PreUpdate, engine::system(kovo_game::replay_keys).after(engine::InputSystems));
+    auto& change = app.world().resource_mut<kovo_game::transition::Transition>();
+    change.idle_seconds = 0.5;  // a change held the idle clock back
+    app.update();
+    app.update();  // real second 1
+    const auto& state = app.world().resource<engine::ButtonInput<KeyCode>>();
+    EXPECT_EQ(state.just_pressed(KeyCode::Enter), real) << real;
+    change.idle_seconds = 1.0;
+    app.update();
+    EXPECT_EQ(app.world().resource<kovo_game::ScriptedKeys>().keys.empty(), true) << real;
+  }
+}
+
+TEST(PictureClocks, TheNthChangeStartsTheClock) {
+  kovo_game::transition::Transition change;
+  kovo_render::app::ScreenshotClock clock;
+  kovo_game::nth_transition_clock(1, 5.0, change, clock);
+  EXPECT_FALSE(clock.running);
+  change.starts = {2.0, 4.5};
+  kovo_game::nth_transition_clock(2, 5.0, change, clock);
+  EXPECT_TRUE(clock.running);
+  EXPECT_EQ(clock.seconds, 0.5f);
+  kovo_game::nth_transition_clock(1, 5.0, change, clock);
+  EXPECT_EQ(clock.seconds, 3.0f);
+  for (const std::uint64_t n : {0, 3}) {
+    kovo_game::nth_transition_clock(n, 5.0, change, clock);
+    EXPECT_FALSE(clock.running) << n;
+  }
+}
+
 }  // namespace
