@@ -75,10 +75,10 @@ void match_clock(engine::OptRes<game::Sim> sim, engine::ResMut<app::ScreenshotCl
   clock->seconds = sim ? static_cast<float>(static_cast<double>(sim->world.tick) / 60.0) : 0.0f;
 }
 
-void transition_clock(engine::Res<transition::Transition> transition,
+void transition_clock(engine::Res<engine::RealTime> real, engine::OptRes<transition::Transition> transition,
                       engine::ResMut<app::ScreenshotClock> clock) {
   clock->running = true;
-  clock->seconds = static_cast<float>(transition->idle_seconds);
+  clock->seconds = static_cast<float>(transition ? transition->idle_seconds : real->elapsed_secs_f64());
 }
 
 void nth_transition_clock(std::uint64_t n, double now, const transition::Transition& transition,
@@ -107,12 +107,17 @@ void add_scripted_run(engine::App& application, const GameArgs& args) {
       application.add_systems(engine::Update, before_shots(match_clock));
       break;
     case PictureClock::NthTransition:
-      application.add_systems(engine::Update, after_change([n = *args.at_transition](
-                                                               engine::Res<engine::RealTime> real,
-                                                               engine::Res<transition::Transition> transition,
-                                                               engine::ResMut<app::ScreenshotClock> clock) {
-                                nth_transition_clock(n, real->elapsed_secs_f64(), *transition, *clock);
-                              }));
+      application.add_systems(
+          engine::Update,
+          after_change([n = *args.at_transition](engine::Res<engine::RealTime> real,
+                                                 engine::OptRes<transition::Transition> transition,
+                                                 engine::ResMut<app::ScreenshotClock> clock) {
+            if (!transition) {
+              clock->running = false;
+              return;
+            }
+            nth_transition_clock(n, real->elapsed_secs_f64(), *transition, *clock);
+          }));
       break;
     case PictureClock::Transition:
       application.add_systems(engine::Update, after_change(transition_clock));

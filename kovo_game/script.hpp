@@ -60,7 +60,8 @@ enum class PictureClock : std::uint8_t { Match, NthTransition, Transition, Real 
 [[nodiscard]] PictureClock picture_clock(const GameArgs& args);
 
 void match_clock(engine::OptRes<game::Sim> sim, engine::ResMut<kovo_render::app::ScreenshotClock> clock);
-void transition_clock(engine::Res<transition::Transition> transition,
+// The idle clock; the real clock when there is no transition resource.
+void transition_clock(engine::Res<engine::RealTime> real, engine::OptRes<transition::Transition> transition,
                       engine::ResMut<kovo_render::app::ScreenshotClock> clock);
 // Real seconds `now` minus the start of the `n`th change (from 1); no time before it has begun.
 void nth_transition_clock(std::uint64_t n, double now, const transition::Transition& transition,
