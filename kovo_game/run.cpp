@@ -18,6 +18,8 @@
 #include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/hud/systems.hpp"
+#include "kovo_game/loading.hpp"
+#include "kovo_game/loading_view.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/plugin.hpp"
@@ -283,8 +285,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   // 18 to 20: teams, set-up and dice.
   KOVO_TRY(setup::MatchSetup match, match_setup_for(args, disc, save.story.settings));
   session::Session session = dice_for(args);
-  // The loading cards take the first draw; they are not shown yet, but the dice go on from it.
-  (void)session.draw();
+  // The loading cards take the first draw: the run's first card is a random one.
+  const std::uint32_t first_card = session.draw();
 
   // 21, 22.
   if (args.level2_at) return failure("--level2-at: the School's game is not built yet");
@@ -303,7 +305,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(host_check));
   app.insert_resource(setup::DiscPath{image});
   app.insert_resource(std::move(match));
+  app.insert_resource(loading_view::Waits{!args.quick});
   app.insert_resource(std::move(session));
+  app.insert_resource(loading::LoadingCards::start(first_card));
   app.insert_resource(std::move(save));
   app.insert_resource(std::move(names));
   app.insert_resource(story::Running{});
