@@ -28,6 +28,7 @@ constexpr std::uint16_t kPlain = 2;   // role 3 from frame 10, no native clip
 constexpr std::uint16_t kLater = 3;   // role 3 from frame 25: a delayed start, no blend
 constexpr std::uint16_t kBlend = 4;   // role 0 from frame 28: blends in from kFirst
 constexpr std::uint16_t kFuture = 5;  // role 0 from frame 60: blends in from kBlend
+// Role 4 plays a short first clip (track 6) until frame 50, then a track without one (7).
 
 brevanto::Config config() {
   brevanto::Config c = brevanto_fixture::valid_config();
@@ -47,7 +48,10 @@ brevanto::Config config() {
   blend.native = playback(40, 200, false);
   brevanto::ActorTrack future = track(0, 60, 4.0f, 3.0f);
   future.native = playback(48, 256, false);
-  p.actors = {first, loop, track(3, 10, -1.0f, 0.0f), later, blend, future};
+  brevanto::ActorTrack short_clip = track(4, 0, -3.0f, 2.0f);
+  short_clip.native = playback(12, 256, true);
+  p.actors = {first,  loop,       track(3, 10, -1.0f, 0.0f), later, blend,
+              future, short_clip, track(4, 50, -3.0f, 4.0f)};
   return c;
 }
 
@@ -87,7 +91,7 @@ TEST(StagedClockCheck, EveryTickOfASceneWithBlendsLoopsAndAHoldPasses) {
   World w = started();
   ASSERT_TRUE(w.staged_config->validate());
   EXPECT_EQ(message(w), "");  // frame 0, no clock yet: nothing is due
-  std::size_t blending = 0, resumed = 0, ticks = 0;
+  std::size_t blending = 0, resumed = 0, ticks = 0, left = 0;
   while (w.staged.sequence && ticks < 500) {
     w.step_staged();
     ++ticks;
@@ -96,9 +100,11 @@ TEST(StagedClockCheck, EveryTickOfASceneWithBlendsLoopsAndAHoldPasses) {
     ASSERT_EQ(message(w), "") << "frame " << s.frame << " freeze " << s.freeze;
     if (s.clocks[0] && s.clocks[0]->blend > 0) ++blending;
     if (s.resume) ++resumed;
+    if (s.frame > 50 && !s.clocks[4]) ++left;
   }
   EXPECT_EQ(blending, 12u);  // two hand-overs of six ticks
   EXPECT_EQ(resumed, 1u);
+  EXPECT_GT(left, 0u);  // role 4's plain track took its clock away
   EXPECT_GT(ticks, 100u);
 }
 
@@ -172,7 +178,7 @@ TEST(StagedClockCheck, TrackIndicesPastThePlanGiveBareMessages) {
   World current = w;
   clock(current, 0).current_track = tracks;
   EXPECT_EQ(message(current), "native current clock track outside plan");
-  clock(current, 0).current_track = tracks - 1;
+  clock(current, 0).current_track = kFuture;
   EXPECT_EQ(message(current), "invalid world field: native clock current source precedes incoming track");
 }
 
