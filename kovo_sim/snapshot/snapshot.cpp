@@ -78,13 +78,20 @@ namespace {
   return refuse(status == kovo_base::varint::Status::TooLong ? kVarintTooLong : kCutShort);
 }
 
+// A uv of more than one byte, or one cut short, off the path of the one-byte values.
+[[gnu::noinline]] kovo_base::varint::Read long_uv(std::span<const std::uint8_t> bytes,
+                                                  std::size_t& position) noexcept {
+  return kovo_base::varint::get_uv(bytes, position);
+}
+
 // A uv as its status and value. Most stored numbers are small: one byte below 0x80 is the whole
 // varint.
-kovo_base::varint::Read uv_at(std::span<const std::uint8_t> bytes, std::size_t& position) noexcept {
+[[gnu::always_inline]] inline kovo_base::varint::Read uv_at(std::span<const std::uint8_t> bytes,
+                                                            std::size_t& position) noexcept {
   if (position < bytes.size() && bytes[position] < 0x80) {
     return {kovo_base::varint::Status::Ok, std::uint64_t{bytes[position++]}};
   }
-  return kovo_base::varint::get_uv(bytes, position);
+  return long_uv(bytes, position);
 }
 
 std::uint32_t le32(const std::uint8_t* b) noexcept {
