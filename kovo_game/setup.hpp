@@ -135,6 +135,12 @@ struct MouthJoint {
   std::size_t index = 0;
 };
 
+// The carrying hand's bone of the player skeleton; also the bone taken for a hand a rig is too
+// short to have.
+struct HandJoint {
+  std::size_t index = 0;
+};
+
 // What the match scene draws besides the players' figures, read while the match loads and
 // replaced by every load.
 struct Scene {
