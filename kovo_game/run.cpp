@@ -37,6 +37,7 @@
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/teams.hpp"
+#include "kovo_game/trails.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_render/app/screenshot.hpp"
 #include "kovo_render/app/sun.hpp"
@@ -317,8 +318,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
   app.add_plugins(menu::MenuPlugin{}, transition::TransitionPlugin{}, audio::AudioPlugin{},
-                  movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, squeak::SqueakPlugin{},
-                  pads::PadsPlugin{}, options::OptionsPlugin{});
+                  movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, trails::TrailsPlugin{},
+                  squeak::SqueakPlugin{}, pads::PadsPlugin{}, options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers.
@@ -345,7 +346,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   engine::log::info(
       "start",
       "starting at the {} screen; the boot screen, menu navigation, attract demo, "
-      "match, music, ball effects, trails and online play are not built yet: the menus show their "
+      "match, music, ball effects and online play are not built yet: the menus show their "
       "title page and stay there",
       debug_name(screen));
 
