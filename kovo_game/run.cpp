@@ -343,12 +343,11 @@ kovo_base::Result<void> run(const GameArgs& args) {
     app.insert_resource(std::move(*log));
   }
   add_scripted_run(app, args);
-  engine::log::info(
-      "start",
-      "starting at the {} screen; the boot screen, menu navigation, attract demo, "
-      "match, music, ball effects and online play are not built yet: the menus show their "
-      "title page and stay there",
-      debug_name(screen));
+  engine::log::info("start",
+                    "starting at the {} screen; the boot screen, menu navigation, attract demo, "
+                    "match, music, ball effects and online play are not built yet: the menus show their "
+                    "title page and stay there",
+                    debug_name(screen));
 
   // 25.
   const int code = app.run();
