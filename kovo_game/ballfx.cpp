@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "base/num.hpp"
 #include "kovo_game/effect_rng.hpp"
@@ -97,6 +98,104 @@ void tick_sparks(BallFx& fx, std::span<SparkSlot> sparks, glm::vec3 ball, const 
     }
     slot.scale = std::max(s.size, 0.0f);
   }
+}
+
+namespace {
+
+void join(Band& b, std::uint32_t k) {
+  b.indices.insert(b.indices.end(), {2 * k - 2, 2 * k - 1, 2 * k, 2 * k - 1, 2 * k + 1, 2 * k});
+}
+
+}  // namespace
+
+engine::Mesh strip(Band band) {
+  if (band.indices.empty()) {
+    band.positions.assign(3, glm::vec3(0.0f));
+    band.uvs.assign(3, glm::vec2(0.0f));
+    band.colours.assign(3, glm::vec4(0.0f));
+    band.indices = {0, 1, 2};
+  }
+  engine::Mesh mesh;
+  mesh.set_positions(std::move(band.positions));
+  mesh.set_uvs(std::move(band.uvs));
+  mesh.set_colors(std::move(band.colours));
+  mesh.set_indices(std::move(band.indices));
+  return mesh;
+}
+
+engine::Mesh streamer(const std::vector<std::pair<glm::vec3, glm::vec3>>& points, glm::vec3 eye,
+                      float phase) {
+  Band b;
+  float s = 0.0f;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& [p, r] = points[i];
+    if (i > 0) s += glm::length(p - points[i - 1].first);
+    const float o = s / 6.25f;
+    const float t = std::min(o, 1.0f);
+    const float w = (1.0f - t) * 0.2f * std::sin(t * 9.424778f);
+    glm::vec3 side = glm::cross(r, p - eye);
+    const float inverse = 1.0f / glm::length(side);
+    side = std::isfinite(inverse) && inverse > 0.0f ? side * inverse : glm::vec3(0.0f, 1.0f, 0.0f);
+    const float h = (1.25f * t + 0.25f) * 0.5f;
+    const glm::vec4 colour{1.0f, 1.0f, 1.0f, (1.0f - t) * 0.5f};
+    b.positions.push_back(p + side * (h + w));
+    b.positions.push_back(p + side * (w - h));
+    b.uvs.push_back({o + phase, 0.0f});
+    b.uvs.push_back({o + phase, 1.0f});
+    b.colours.push_back(colour);
+    b.colours.push_back(colour);
+    if (i > 0) join(b, static_cast<std::uint32_t>(i));
+    if (t >= 1.0f) break;
+  }
+  return strip(std::move(b));
+}
+
+engine::Mesh trail_band(const std::vector<glm::vec3>& points) {
+  Band b;
+  const std::size_t m = points.size();
+  const glm::vec3 up{0.0f, 0.46875f, 0.0f};
+  for (std::size_t i = 0; i < m; ++i) {
+    const float t = m > 1 ? static_cast<float>(i) / static_cast<float>(m - 1) : 0.0f;
+    const glm::vec4 colour{kTrailColour, (1.0f - t) * 0.78125f};
+    b.positions.push_back(points[i] + up);
+    b.positions.push_back(points[i] - up);
+    b.uvs.push_back({t, 0.0f});
+    b.uvs.push_back({t, 1.0f});
+    b.colours.push_back(colour);
+    b.colours.push_back(colour);
+    if (i > 0) join(b, static_cast<std::uint32_t>(i));
+  }
+  return strip(std::move(b));
+}
+
+bool fancy_pass(const kovo_sim::World& world, const std::vector<std::uint8_t>& pass_styles, bool replay) {
+  if (replay || !std::holds_alternative<kovo_sim::ball::Pass>(world.ball.state) || !world.ball.pass)
+    return false;
+  const auto& pass = *world.ball.pass;
+  if (pass.thrower < pass_styles.size()) {
+    const std::uint8_t style = pass_styles[pass.thrower];
+    if (style >= 2 && style <= 4) return true;
+  }
+  return pass.receiver < world.players.size() && world.steps &&
+         world.players[pass.receiver].leaping(*world.steps);
+}
+
+void record(Streamer& streamer, glm::vec3 ball, const Motion& motion) {
+  if (glm::length(motion.d) > 0.0001f) {
+    streamer.points.insert(streamer.points.begin(), {ball, motion.unit.value_or(glm::vec3(0.0f))});
+    if (streamer.points.size() > 40) streamer.points.resize(40);
+  }
+  const float f = streamer.phase + 1.0f / 36.0f;
+  streamer.phase = f - std::trunc(f);
+}
+
+void record(Trail& trail, glm::vec3 ball, bool fancy) {
+  if (!fancy) {
+    trail.points.clear();
+    return;
+  }
+  trail.points.insert(trail.points.begin(), ball);
+  if (trail.points.size() > 12) trail.points.resize(12);
 }
 
 }  // namespace kovo_game::ballfx

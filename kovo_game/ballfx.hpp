@@ -1,4 +1,4 @@
-// The ball's sparks: while the side in possession has a full special-move meter the ball sheds
+// The ball's sparks and ribbons: while the side in possession has a full special-move meter the ball sheds
 // small blue-white sparks, and during a special move bright white ones. A fixed pool of 30
 // sparks is driven in effect ticks of 1/60 s turned from frame time; each spark lives 15 ticks,
 // shrinks as it flies and blinks off for one tick now and then. The draws come from the ball
@@ -11,7 +11,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
+#include "engine/mesh.hpp"
+
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -71,5 +76,50 @@ struct Motion {
 // `colour`.
 void tick_sparks(BallFx& fx, std::span<SparkSlot> sparks, glm::vec3 ball, const Motion& motion,
                  std::uint32_t quota, glm::vec4 colour);
+
+// --- The ball's ribbons ---------------------------------------------------------------------
+// The pass trail (an upright band through the ball's last positions while a kick, trick or glass
+// pass flies, or a pass to a receiver in the air) and the special-move streamer (a band facing
+// the camera that widens, wiggles and fades along the ball's path, its texture scrolling).
+
+// Ball positions, newest first, at most 12.
+struct Trail {
+  std::vector<glm::vec3> points;
+};
+// Ball positions with the unit direction of the ball's move in that tick, newest first, at most
+// 40; `phase` scrolls the texture, in [0, 1).
+struct Streamer {
+  std::vector<std::pair<glm::vec3, glm::vec3>> points;
+  float phase = 0.0f;
+};
+
+// The trail's colour, linear, before its per-vertex alpha.
+inline constexpr glm::vec3 kTrailColour{0.39215687f, 0.6627451f, 0.9607843f};
+
+// A ribbon's lists: two vertices a point, the edge with v = 0 first, consecutive points joined
+// by two triangles.
+struct Band {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec2> uvs;
+  std::vector<glm::vec4> colours;
+  std::vector<std::uint32_t> indices;
+};
+// The mesh of a band; an empty band gives one degenerate triangle, so the mesh is never empty.
+[[nodiscard]] engine::Mesh strip(Band band);
+// The streamer's band seen from `eye`: it ends at the first point 6.25 ft of path from the ball.
+[[nodiscard]] engine::Mesh streamer(const std::vector<std::pair<glm::vec3, glm::vec3>>& points, glm::vec3 eye,
+                                    float phase);
+// The trail's band: 0.9375 ft high, from alpha 0.78125 at the newest point to nothing at the
+// oldest.
+[[nodiscard]] engine::Mesh trail_band(const std::vector<glm::vec3>& points);
+
+// Whether a fancy pass flies: outside replays, a pass in flight whose passer threw a kick, trick
+// or glass pass, or whose receiver is in the air.
+[[nodiscard]] bool fancy_pass(const kovo_sim::World& world, const std::vector<std::uint8_t>& pass_styles,
+                              bool replay);
+// One tick's recording: the streamer takes the ball when it moved and scrolls; the trail takes
+// it while a fancy pass flies and is emptied otherwise.
+void record(Streamer& streamer, glm::vec3 ball, const Motion& motion);
+void record(Trail& trail, glm::vec3 ball, bool fancy);
 
 }  // namespace kovo_game::ballfx

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "kovo_game/effect_rng.hpp"
 #include "kovo_game/tests/support.hpp"
@@ -132,6 +134,92 @@ TEST(BallFxSparks, AStartedSparkDrawsInOrderAndDriftsBack) {
   EXPECT_GE(one[0].spark.twinkle, 5u);
   EXPECT_LE(one[0].spark.twinkle, 10u);
   EXPECT_FLOAT_EQ(one[0].scale, 0.15f - 1.0f / 120.0f);
+}
+
+TEST(BallRibbons, AnEmptyBandIsOneDegenerateTriangle) {
+  const engine::Mesh m = strip({});
+  EXPECT_EQ(m.positions().size(), 3u);
+  EXPECT_EQ(m.indices(), (std::optional<std::vector<std::uint32_t>>{{0, 1, 2}}));
+  EXPECT_EQ(m.colors()[0], glm::vec4(0.0f));
+  const engine::Mesh none = streamer({}, glm::vec3(0.0f), 0.0f);
+  EXPECT_EQ(none.positions().size(), 3u);
+  EXPECT_EQ(trail_band({glm::vec3(1.0f)}).triangle_count(), 1u) << "one point: still the placeholder";
+}
+
+TEST(BallRibbons, TheStreamerEndsAtSixAndAQuarterFeetOfPath) {
+  std::vector<std::pair<glm::vec3, glm::vec3>> points;
+  for (int i = 0; i < 40; ++i)
+    points.push_back({glm::vec3(0.2f * static_cast<float>(i), 3, 0), glm::vec3(-1, 0, 0)});
+  const engine::Mesh m = streamer(points, glm::vec3(0, 3, 20), 0.25f);
+  ASSERT_EQ(m.positions().size(), 2u * 33u) << "points 0 to 32";
+  EXPECT_EQ(m.triangle_count(), 2u * 32u);
+  // At the ball: half-width 0.125, no wiggle, alpha 0.5, u = the phase.
+  EXPECT_NEAR(glm::length(m.positions()[0] - m.positions()[1]), 0.25f, 1e-5f);
+  EXPECT_FLOAT_EQ(m.colors()[0].a, 0.5f);
+  EXPECT_FLOAT_EQ(m.uvs()[0].x, 0.25f);
+  EXPECT_FLOAT_EQ(m.uvs()[1].y, 1.0f);
+  EXPECT_FLOAT_EQ(m.colors().back().a, 0.0f);
+  // The side is R x (P - eye): here +y or -y, so the band stands upright across the path.
+  EXPECT_NEAR(std::abs(m.positions()[0].y - 3.0f), 0.125f, 1e-5f);
+  // A direction along the view ray falls back to an upright side.
+  const engine::Mesh head_on =
+      streamer({{glm::vec3(0, 3, 0), glm::vec3(0, 0, 1)}, {glm::vec3(0, 3, -1), glm::vec3(0, 0, 1)}},
+               glm::vec3(0, 3, 10), 0.0f);
+  EXPECT_NEAR(head_on.positions()[0].y, 3.125f, 1e-5f);
+}
+
+TEST(BallRibbons, TheTrailFadesFromTheNewestPoint) {
+  const engine::Mesh m = trail_band({glm::vec3(1, 2, 3), glm::vec3(2, 2, 3), glm::vec3(3, 2, 3)});
+  ASSERT_EQ(m.positions().size(), 6u);
+  EXPECT_EQ(m.positions()[0], glm::vec3(1, 2.46875f, 3));
+  EXPECT_EQ(m.positions()[1], glm::vec3(1, 1.53125f, 3));
+  EXPECT_FLOAT_EQ(m.colors()[0].a, 0.78125f);
+  EXPECT_FLOAT_EQ(m.colors()[2].a, 0.78125f / 2.0f);
+  EXPECT_FLOAT_EQ(m.colors()[4].a, 0.0f);
+  EXPECT_FLOAT_EQ(m.colors()[0].r, 100.0f / 255.0f);
+  EXPECT_EQ(m.uvs()[4], glm::vec2(1, 0));
+  EXPECT_EQ(*m.indices(), (std::vector<std::uint32_t>{0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4}));
+}
+
+TEST(BallRibbons, RecordingTheStreamerAndTheTrail) {
+  Streamer s;
+  record(s, {0, 3, 0}, Motion{});
+  EXPECT_TRUE(s.points.empty()) << "a ball standing still adds nothing";
+  EXPECT_FLOAT_EQ(s.phase, 1.0f / 36.0f);
+  Motion m;
+  m.d = {0.5f, 0, 0};
+  m.unit = glm::vec3(1, 0, 0);
+  for (int i = 0; i < 50; ++i) record(s, {static_cast<float>(i), 3, 0}, m);
+  EXPECT_EQ(s.points.size(), 40u);
+  EXPECT_EQ(s.points[0].first, glm::vec3(49, 3, 0));
+  EXPECT_TRUE(s.phase >= 0.0f && s.phase < 1.0f);
+
+  Trail t;
+  for (int i = 0; i < 15; ++i) record(t, {static_cast<float>(i), 3, 0}, true);
+  EXPECT_EQ(t.points.size(), 12u);
+  EXPECT_EQ(t.points[0], glm::vec3(14, 3, 0));
+  record(t, {0, 0, 0}, false);
+  EXPECT_TRUE(t.points.empty());
+}
+
+TEST(BallRibbons, FancyPassesAreKickTrickAndGlassPasses) {
+  kovo_sim::World w = kovo_game_test::six_player_world();
+  std::vector<std::uint8_t> styles(6, 0);
+  EXPECT_FALSE(fancy_pass(w, styles, false)) << "no pass in flight";
+  w.ball.state = kovo_sim::ball::Pass{};
+  w.ball.pass = kovo_sim::ball::PassFlight{};
+  w.ball.pass->thrower = 1;
+  w.ball.pass->receiver = 2;
+  EXPECT_FALSE(fancy_pass(w, styles, false)) << "a normal pass to a standing receiver";
+  for (std::uint8_t style : {2, 3, 4}) {
+    styles[1] = style;
+    EXPECT_TRUE(fancy_pass(w, styles, false)) << int(style);
+    EXPECT_FALSE(fancy_pass(w, styles, true)) << "never during a replay";
+  }
+  styles[1] = 5;
+  EXPECT_FALSE(fancy_pass(w, styles, false));
+  w.ball.pass->thrower = 40;
+  EXPECT_FALSE(fancy_pass(w, styles, false)) << "a passer outside the list";
 }
 
 }  // namespace
