@@ -1,9 +1,23 @@
-// The pictures of the loading view, cut from the front end's common sheets at start-up.
+// The loading screen: its record, the pictures of its spinner and dial (cut from the front end's
+// common sheets at start-up), its caption lines and the pieces of each stage.
+//
+// Stages 0 and 1 draw the picture, the spinner, the dial, the tip card's heading or a pick-up or
+// return picture's feature texts, and the caption; stage 2 the art picture and the controls
+// chart; stage 3 the art picture, the school's programme line and its instructor. The tip text,
+// the feature lines with button combinations and the "Continue" prompts are not drawn yet.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/asset.hpp"
+#include "engine/render.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/story/running.hpp"
 
 namespace kovo_game::loading_view {
 
@@ -20,5 +34,52 @@ struct LoadingArt {
   look::Picture common0_t1_f6;        // sheet 0, picture 1, frame 6
   look::Picture common0_t1_f5;        // sheet 0, picture 1, frame 5
 };
+
+// What the loading screen shows and how far it has got (an engine resource), filled by the match
+// flow as a load starts.
+struct LoadingScreen {
+  std::string mode_text;    // the controller page's first caption line: the game mode
+  std::string second_text;  // its second: the difficulty, or a lesson's instructor
+  std::optional<engine::Handle<engine::Image>> picture;  // the full-screen picture of stages 0 and 1
+  double shown_at = 0.0;                                 // real seconds at which the screen was filled
+  bool pair = false;          // the picture is a pick-up or return picture, of slot `slot`
+  std::uint8_t slot = 0;      // 0 to 3 pick-up (entry 26 + slot), 4 to 7 return
+  bool tip = false;           // a tip card shows
+  std::uint8_t tip_card = 0;  // 0 to 19
+  std::uint8_t stage = 0;     // 0 loading, 1 loaded and waiting, 2 controller page, 3 school introduction
+  bool defence = false;       // the controller page shows its second side
+  bool school = false;        // a school introduction follows the controller page
+  bool demo = false;          // the attract demo's load
+  std::uint8_t layout = 0;    // the controller layout shown
+};
+
+// The screen layout class of the loading screen.
+inline constexpr std::int32_t kLayoutClass = 44;
+
+// "Game Mode : ..." for the story context and the match's game mode (0 to 7).
+[[nodiscard]] std::string mode_line(const look::Look& look, const story::Running& running,
+                                    std::uint8_t game_mode);
+// "Difficulty Level : ..." for the set-up's difficulty byte (its line is difficulty + 21 in 8 bits).
+[[nodiscard]] std::string difficulty_line(const look::Look& look, std::uint8_t difficulty);
+// A lesson's second caption line: "setchallenge.txt" line 56, else "Instructor : " and the name
+// of "load.txt" line 7 on one line, else "Instructor : Head Coach".
+[[nodiscard]] std::string instructor_line(const look::Look& look);
+// The instructor's name of the school introduction (element 20): "load.txt" line 7, else
+// "Head\nCoach"; backslash-n pairs become line breaks.
+[[nodiscard]] std::string instructor_name(const look::Look& look);
+
+// What a confirming press does in a stage: the stage that follows, or none when the match starts.
+struct NextStage {
+  std::uint8_t stage = 0;
+  bool defence = false;
+};
+[[nodiscard]] std::optional<NextStage> next_stage(const LoadingScreen& screen, bool help_on);
+
+// The pieces of the screen's current stage appended to `pieces`. `art_picture` is the art's
+// picture for stages 2 and 3; `elapsed` the milliseconds since `shown_at`.
+void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
+            engine::Assets<engine::Image>& images, const LoadingArt* art,
+            const std::optional<engine::Handle<engine::Image>>& art_picture, double elapsed,
+            const LoadingScreen& screen);
 
 }  // namespace kovo_game::loading_view

@@ -1,0 +1,247 @@
+#include "kovo_game/loading_view.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "base/text.hpp"
+#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/pause/dialog.hpp"
+
+namespace kovo_game::loading_view {
+
+namespace {
+
+constexpr float kSpinnerX = 110.0f;
+constexpr float kSpinnerY = 334.0f;
+constexpr double kSpinnerFrameMs = 52.0;
+constexpr std::uint64_t kSpinnerTurn = 19;
+constexpr double kDotMs = 2200.0;
+constexpr std::uint32_t kDots = 12;
+
+std::string text_or(const look::Look& look, std::string_view file, std::size_t line,
+                    std::string_view fallback) {
+  if (auto t = look.text(file, line)) return *t;
+  return std::string(fallback);
+}
+
+std::string line_breaks(std::string_view text, std::string_view with) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += with;
+      ++i;
+    } else if (text[i] == '\n') {
+      out += with;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+hud::TextStyle heading_style() {
+  hud::TextStyle s;
+  s.font = 6;
+  s.colour = hud::bytes(0xFFD7F4F6u);
+  s.outline = 1;
+  s.outline_colour = hud::bytes(0xFF350602u);
+  s.outline_dx = 2.5f;
+  s.outline_dy = 2.5f;
+  s.shadow = 1;
+  s.shadow_colour = hud::bytes(0xFF350602u);
+  s.shadow_dx = 2.5f;
+  s.shadow_dy = 2.5f;
+  return s;
+}
+
+hud::TextStyle caption_style() {
+  hud::TextStyle s;
+  s.font = 5;
+  s.colour = hud::bytes(0xFF3FD0FFu);
+  s.outline = 1;
+  s.outline_colour = hud::bytes(0xFF540901u);
+  s.outline_dx = 3.5f;
+  s.outline_dy = 3.5f;
+  s.scale = 0.9f;
+  return s;
+}
+
+hud::TextStyle plain_style(std::uint64_t font, float scale = 1.0f) {
+  hud::TextStyle s;
+  s.font = font;
+  s.colour = hud::bytes(0xFFC0E2E1u);
+  s.scale = scale;
+  return s;
+}
+
+// The first element of the loading screen's layout with that id and a kind other than 0.
+const kovo_assets::font::Element* element(const look::Look& look, std::int32_t id) {
+  for (const auto& layout : look.layouts) {
+    if (layout.class_ != kLayoutClass) continue;
+    for (const auto& e : layout.elements)
+      if (e.id == id && e.kind != 0) return &e;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+std::optional<kovo_assets::font::Position> position_of(const look::Look& look, std::int32_t id) {
+  const auto* e = element(look, id);
+  return e != nullptr ? e->position() : std::nullopt;
+}
+
+look::Piece whole_plane(const engine::Handle<engine::Image>& image) {
+  look::Piece p;
+  p.rect = look::Rect{0.0f, 0.0f, 640.0f, 480.0f};
+  p.image = image;
+  p.group = 2;
+  return p;
+}
+
+look::Piece at_own_size(const look::Picture& picture, float x, float y) {
+  look::Piece p;
+  p.rect = look::Rect{x, y, x + picture.size.x, y + picture.size.y};
+  p.image = picture.image;
+  p.group = 2;
+  return p;
+}
+
+void spinner_and_dial(std::vector<look::Piece>& pieces, const LoadingArt& art, double elapsed,
+                      std::uint8_t stage) {
+  const double ms = std::max(elapsed, 0.0);
+  const auto frame = static_cast<std::uint64_t>(std::floor(ms / kSpinnerFrameMs)) % kSpinnerTurn;
+  if (frame < art.sheet3.size()) pieces.push_back(at_own_size(art.sheet3[frame], kSpinnerX, kSpinnerY));
+  const std::uint32_t reached =
+      stage == 1 ? kDots : static_cast<std::uint32_t>(std::min<double>(kDots, std::floor(ms / kDotMs) + 1.0));
+  for (std::uint32_t i = 0; i < kDots; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / kDots;
+    const float x = 127.5f + 45.0f * static_cast<float>(std::sin(a));
+    const float y = 350.0f - 45.0f * static_cast<float>(std::cos(a));
+    pieces.push_back(at_own_size(i < reached ? art.common0_t1_f5 : art.common0_t1_f6, x, y));
+  }
+}
+
+// The pair pictures' titles and bodies in "whatsnew.txt", by slot.
+constexpr std::array<std::size_t, 8> kFeatureTitle = {5, 8, 9, 10, 6, 7, 12, 11};
+
+void feature_texts(std::vector<look::Piece>& pieces, hud::Writer& writer, const LoadingScreen& screen) {
+  const std::uint8_t s = std::min<std::uint8_t>(screen.slot, 7);
+  const std::string title = writer.look.text("whatsnew.txt", kFeatureTitle[s]).value_or("");
+  writer.text(pieces, title, heading_style(), 5, 321.0f, 63.0f, 1.0f);
+  if (s >= 4) {
+    const std::size_t line = s == 4 ? 15 : s == 6 ? 14 : 13;
+    const std::string body = line_breaks(writer.look.text("whatsnew.txt", line).value_or(""), "\n");
+    writer.text(pieces, body, plain_style(2), 4, s == 6 ? 325.0f : 335.0f, 385.0f, 1.0f);
+  }
+}
+
+std::uint64_t font_of(const kovo_assets::font::Element& e, std::uint64_t fallback) {
+  const auto it = e.props.find(13);
+  return it != e.props.end() ? it->second : fallback;
+}
+
+// The school introduction's programme line (element 23) and instructor (element 20).
+void school_texts(std::vector<look::Piece>& pieces, hud::Writer& writer) {
+  const look::Look& look = writer.look;
+  if (const auto* e = element(look, 23); e != nullptr && e->position()) {
+    hud::TextStyle s;
+    s.font = font_of(*e, 3);
+    s.colour = hud::bytes(e->colour().value_or(0xFFD7F4F6u));
+    const std::string text = line_breaks(text_or(look, "load.txt", 10, "Kovo School\\n Featuring"), "\n");
+    writer.text(pieces, text, s, e->align, e->position()->x, e->position()->y, 1.0f);
+  }
+  if (const auto* e = element(look, 20); e != nullptr && e->position()) {
+    hud::TextStyle s;
+    s.font = font_of(*e, 6);
+    s.colour = hud::bytes(0xFF3FD0FFu);
+    s.outline = 1;
+    s.outline_colour = hud::bytes(0xFF350704u);
+    s.outline_dx = 3.5f;
+    s.outline_dy = 3.5f;
+    writer.text(pieces, instructor_name(look), s, e->align, e->position()->x, e->position()->y, 1.0f);
+  }
+}
+
+}  // namespace
+
+std::string mode_line(const look::Look& look, const story::Running& running, std::uint8_t game_mode) {
+  constexpr std::string_view kFile = "setchallenge.txt";
+  if (running.context) {
+    if (std::holds_alternative<story::CareerEvent>(*running.context))
+      return text_or(look, kFile, 59, "Game Mode : Ru D Uverid");
+    if (std::holds_alternative<story::LeagueGame>(*running.context))
+      return text_or(look, kFile, 58, "Game Mode : League Challenge");
+    return text_or(look, kFile, 55, "Game Mode : Kovo School");
+  }
+  if (game_mode >= 1 && game_mode <= 7)
+    return text_or(look, kFile, 1, "Game Mode") + " : " + text_or(look, kFile, game_mode + 6u, "Pick Up");
+  return text_or(look, kFile, 57, "Game Mode : Pick Up");
+}
+
+std::string difficulty_line(const look::Look& look, std::uint8_t difficulty) {
+  const auto line = static_cast<std::uint8_t>(difficulty + 21);  // the console adds in 8 bits
+  return text_or(look, "load.txt", 11, "Difficulty Level") + " : " +
+         text_or(look, "options.txt", line, "Got Game (Basic)");
+}
+
+std::string instructor_line(const look::Look& look) {
+  if (auto line = look.text("setchallenge.txt", 56)) return *line;
+  if (auto name = look.text("load.txt", 7))
+    return "Instructor : " + std::string(kovo_base::trim(line_breaks(*name, " ")));
+  return "Instructor : Head Coach";
+}
+
+std::string instructor_name(const look::Look& look) {
+  return line_breaks(text_or(look, "load.txt", 7, "Head\\nCoach"), "\n");
+}
+
+std::optional<NextStage> next_stage(const LoadingScreen& screen, bool help_on) {
+  switch (screen.stage) {
+    case 1:
+      if (help_on) return NextStage{2, false};
+      if (screen.school) return NextStage{3, false};
+      return std::nullopt;
+    case 2:
+      if (!screen.defence) return NextStage{2, true};
+      if (screen.school) return NextStage{3, true};
+      return std::nullopt;
+    case 3:
+      return std::nullopt;
+    default:
+      return NextStage{screen.stage, screen.defence};  // still loading: the press does nothing
+  }
+}
+
+void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
+            engine::Assets<engine::Image>& images, const LoadingArt* art,
+            const std::optional<engine::Handle<engine::Image>>& art_picture, double elapsed,
+            const LoadingScreen& screen) {
+  hud::Writer writer{labels, look, images};
+  if (screen.stage == 2) {
+    if (art_picture) pieces.push_back(whole_plane(*art_picture));
+    pause::controller_rows(pieces, look, labels, images, screen.layout, screen.defence, 70.0f, 90.0f);
+    return;
+  }
+  if (screen.stage == 3) {
+    if (art_picture) pieces.push_back(whole_plane(*art_picture));
+    school_texts(pieces, writer);
+    return;
+  }
+  if (screen.picture) pieces.push_back(whole_plane(*screen.picture));
+  if (art != nullptr) spinner_and_dial(pieces, *art, elapsed, screen.stage);
+  if (screen.tip) {
+    writer.text(pieces, text_or(look, "load.txt", 2, "Kovo Tips"), heading_style(), 5, 321.0f, 73.0f, 1.0f);
+  } else if (screen.pair) {
+    feature_texts(pieces, writer, screen);
+  }
+  if (const auto at = position_of(look, 25)) {
+    if (screen.demo) {
+      writer.text(pieces, text_or(look, "load.txt", 6, "Loading Demo"), caption_style(), 5, 292.0f, 375.0f,
+                  1.0f);
+    } else {
+      writer.text(pieces, text_or(look, "load.txt", 0, "Loading"), caption_style(), 5, at->x, at->y, 1.0f);
+    }
+  }
+}
+
+}  // namespace kovo_game::loading_view

@@ -1,0 +1,155 @@
+// The loading screen's caption lines, its press table and the pieces of its loading stages.
+#include "kovo_game/loading_view.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_game::loading_view;
+using kovo_game::look::Look;
+
+Look with_texts(std::map<std::string, std::vector<std::string>> texts) {
+  Look look;
+  look.texts = std::move(texts);
+  return look;
+}
+
+std::vector<std::string> numbered(std::string_view name, std::size_t n) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < n; ++i) lines.push_back(std::string(name) + " " + std::to_string(i));
+  return lines;
+}
+
+TEST(LoadingViewTexts, ModeLineByStoryContextAndGameMode) {
+  const Look bare;
+  const Look disc = with_texts({{"setchallenge.txt", numbered("sc", 60)}});
+  kovo_game::story::Running none;
+  EXPECT_EQ(mode_line(bare, none, 3), "Game Mode : Pick Up");
+  EXPECT_EQ(mode_line(disc, none, 3), "sc 1 : sc 9");
+  EXPECT_EQ(mode_line(bare, none, 0), "Game Mode : Pick Up");
+  EXPECT_EQ(mode_line(disc, none, 8), "sc 57");
+  kovo_game::story::Running event{kovo_game::story::CareerEvent{2}};
+  kovo_game::story::Running league{kovo_game::story::LeagueGame{1, 0}};
+  kovo_game::story::Running lesson{kovo_game::story::Lesson{4}};
+  EXPECT_EQ(mode_line(bare, event, 1), "Game Mode : Ru D Uverid");
+  EXPECT_EQ(mode_line(disc, event, 1), "sc 59");
+  EXPECT_EQ(mode_line(bare, league, 1), "Game Mode : League Challenge");
+  EXPECT_EQ(mode_line(disc, lesson, 1), "sc 55");
+}
+
+TEST(LoadingViewTexts, DifficultyLineAddsTwentyOneInEightBits) {
+  EXPECT_EQ(difficulty_line(Look{}, 2), "Difficulty Level : Got Game (Basic)");
+  const Look disc = with_texts({{"load.txt", numbered("load", 12)}, {"options.txt", numbered("opt", 30)}});
+  EXPECT_EQ(difficulty_line(disc, 240), "load 11 : opt 5");
+  EXPECT_EQ(difficulty_line(disc, 2), "load 11 : opt 23");
+}
+
+TEST(LoadingViewTexts, TheInstructorComesFromTheDiscThenANeutralTitle) {
+  std::vector<std::string> load = numbered("load", 12);
+  load[7] = "  Coach\\nRiley ";
+  std::vector<std::string> challenge = numbered("sc", 60);
+  EXPECT_EQ(instructor_line(with_texts({{"setchallenge.txt", challenge}, {"load.txt", load}})), "sc 56");
+  EXPECT_EQ(instructor_line(with_texts({{"load.txt", load}})), "Instructor : Coach Riley");
+  EXPECT_EQ(instructor_name(with_texts({{"load.txt", load}})), "  Coach\nRiley ");
+  EXPECT_EQ(instructor_line(Look{}), "Instructor : Head Coach");
+  EXPECT_EQ(instructor_name(Look{}), "Head\nCoach");
+}
+
+TEST(LoadingViewStages, ConfirmingPressesFollowHelpAndTheLesson) {
+  struct Case {
+    std::uint8_t stage;
+    bool defence, school, help;
+    std::optional<std::pair<std::uint8_t, bool>> next;  // none: the match starts
+  };
+  const std::vector<Case> cases = {
+      {1, false, false, true, std::pair<std::uint8_t, bool>{2, false}},
+      {1, false, true, false, std::pair<std::uint8_t, bool>{3, false}},
+      {1, false, false, false, std::nullopt},
+      {2, false, false, true, std::pair<std::uint8_t, bool>{2, true}},
+      {2, true, true, true, std::pair<std::uint8_t, bool>{3, true}},
+      {2, true, false, true, std::nullopt},
+      {3, false, true, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    LoadingScreen screen;
+    screen.stage = c.stage;
+    screen.defence = c.defence;
+    screen.school = c.school;
+    const auto next = next_stage(screen, c.help);
+    ASSERT_EQ(next.has_value(), c.next.has_value()) << int{c.stage};
+    if (next) {
+      EXPECT_EQ(next->stage, c.next->first);
+      EXPECT_EQ(next->defence, c.next->second);
+    }
+  }
+}
+
+// The art with `frames` spinner frames, each its index plus one wide.
+LoadingArt art(std::size_t frames) {
+  engine::Assets<engine::Image> images;
+  LoadingArt a;
+  for (std::size_t i = 0; i < frames; ++i) {
+    a.sheet3.push_back(kovo_game::look::Picture{images.add(engine::Image::filled(1, 1, 0, 0, 0)),
+                                                {static_cast<float>(i + 1), 20.0f}});
+  }
+  a.common0_t1_f6 = {images.add(engine::Image::filled(1, 1, 0, 0, 0)), {8.0f, 8.0f}};
+  a.common0_t1_f5 = {images.add(engine::Image::filled(1, 1, 255, 255, 255)), {9.0f, 9.0f}};
+  return a;
+}
+
+struct Drawn {
+  std::optional<float> spinner_width;  // of the spinner frame drawn
+  int dots_on = 0;
+  std::vector<kovo_game::look::Rect> dots;
+};
+
+Drawn draw(const LoadingArt& a, double elapsed, std::uint8_t stage = 0) {
+  Look look;
+  kovo_game::look::Labels labels;
+  engine::Assets<engine::Image> images;
+  LoadingScreen screen;
+  screen.stage = stage;
+  std::vector<kovo_game::look::Piece> out;
+  pieces(out, look, labels, images, &a, std::nullopt, elapsed, screen);
+  Drawn d;
+  for (const auto& p : out) {
+    if (p.rect.min_x == 110.0f && p.rect.min_y == 334.0f) {
+      d.spinner_width = p.rect.max_x - p.rect.min_x;
+    } else {
+      d.dots.push_back(p.rect);
+      if (p.image == a.common0_t1_f5.image) ++d.dots_on;
+    }
+  }
+  return d;
+}
+
+TEST(LoadingViewPieces, TheDialFillsEveryTwoPointTwoSecondsAndTheSpinnerTurns) {
+  const LoadingArt full = art(19);
+  EXPECT_EQ(draw(full, 0.0).dots_on, 1);
+  EXPECT_EQ(draw(full, 0.0).spinner_width, 1.0f);
+  EXPECT_EQ(draw(full, 2200.0).dots_on, 2);
+  EXPECT_EQ(draw(full, 24199.0).dots_on, 11);
+  EXPECT_EQ(draw(full, 24200.0).dots_on, 12);
+  EXPECT_EQ(draw(full, 0.0, 1).dots_on, 12);
+  EXPECT_EQ(draw(full, -50.0).dots_on, 1);
+  EXPECT_EQ(draw(full, 987.0).spinner_width, 19.0f);
+  EXPECT_EQ(draw(full, 988.0).spinner_width, 1.0f);
+  EXPECT_EQ(draw(full, 1040.0).spinner_width, 2.0f);
+  // Ten frames: nothing during frames 10 to 18 of a turn.
+  const LoadingArt short_turn = art(10);
+  EXPECT_FALSE(draw(short_turn, 520.0).spinner_width);
+  EXPECT_EQ(draw(short_turn, 988.0).spinner_width, 1.0f);
+  // Dot 0 at the top, dot 3 a quarter turn clockwise.
+  const Drawn d = draw(full, 0.0);
+  ASSERT_EQ(d.dots.size(), 12u);
+  EXPECT_FLOAT_EQ(d.dots[0].min_x, 127.5f);
+  EXPECT_FLOAT_EQ(d.dots[0].min_y, 305.0f);
+  EXPECT_NEAR(d.dots[3].min_x, 172.5f, 1e-4);
+  EXPECT_NEAR(d.dots[3].min_y, 350.0f, 1e-4);
+}
+
+}  // namespace
