@@ -15,6 +15,7 @@
 #include "kovo_game/art.hpp"
 #include "kovo_game/audio/plugin.hpp"
 #include "kovo_game/ballers.hpp"
+#include "kovo_game/boot.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/hud/systems.hpp"
@@ -317,9 +318,10 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource_if_absent(card::Card{});
   app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
-  app.add_plugins(menu::MenuPlugin{}, transition::TransitionPlugin{}, audio::AudioPlugin{},
-                  movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, trails::TrailsPlugin{},
-                  squeak::SqueakPlugin{}, pads::PadsPlugin{}, options::OptionsPlugin{});
+  app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, transition::TransitionPlugin{},
+                  audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
+                  trails::TrailsPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
+                  options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers.
@@ -344,9 +346,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   add_scripted_run(app, args);
   engine::log::info("start",
-                    "starting at the {} screen; the boot screen, menu navigation, attract demo, "
-                    "match, music, ball effects and online play are not built yet: the menus show their "
-                    "title page and stay there",
+                    "starting at the {} screen; menu navigation, the attract demo, the match, ball effects "
+                    "and online play are not built yet: after the boot screen the menus show their title "
+                    "page and stay there",
                     debug_name(screen));
 
   // 25.
