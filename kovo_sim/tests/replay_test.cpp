@@ -612,7 +612,8 @@ Bytes f32_bytes(float v) {
 TEST(ReplaysEncodingTest, DecodeRefusesEachFault) {
   // Offsets in the fresh state's bytes.
   constexpr std::size_t kObjects = 4, kState = 5, kPending = 6, kSpeed = 7, kPosition = 31, kShown = 35,
-                        kDelay = 40, kArmed = 41, kPost = 46, kOffer = 54, kMode = 55, kFlags = 56,
+                        kDelay = 40, kArmed = 41, kTarget = 11, kRampFrom = 15, kRampLen = 19, kRampStep = 23,
+                        kLength = 42, kGuard = 50, kPost = 46, kOffer = 54, kMode = 55, kFlags = 56,
                         kKind = 60, kBrevanto = 102, kTeam = 103, kTask = 106, kStaged = 108;
   struct Case {
     const char* name;
@@ -650,6 +651,21 @@ TEST(ReplaysEncodingTest, DecodeRefusesEachFault) {
   camera[kStaged + 6] = 10;
   Bytes speed = staged;
   speed[kStaged + 7] = 151;
+  Bytes before_zero = staged;  // a previous clock below 0
+  const Bytes minus_one = f32_bytes(-1.0f);
+  std::copy(minus_one.begin(), minus_one.end(), before_zero.begin() + kStaged + 8);
+  Bytes backwards = staged;  // a clock behind its previous clock
+  const Bytes one = f32_bytes(1.0f);
+  std::copy(one.begin(), one.end(), backwards.begin() + kStaged + 8);
+  // A delay of `ticks` and `rewind`, inserted after the fresh state's delay byte.
+  const auto delayed = [&](std::uint32_t ticks, std::uint32_t rewind) {
+    Bytes b = fresh_with(kDelay, std::array<std::uint8_t, 1>{1});
+    const Bytes v{static_cast<std::uint8_t>(ticks),  static_cast<std::uint8_t>(ticks >> 8),  0, 0,
+                  static_cast<std::uint8_t>(rewind), static_cast<std::uint8_t>(rewind >> 8), 0, 0};
+    b.insert(b.begin() + kDelay + 1, v.begin(), v.end());
+    return b;
+  };
+  EXPECT_TRUE(Replays::decode(delayed(1024, 4096)));
   staged[kStaged + 2] = 1;
   Bytes longer = Replays{}.encode();
   longer.push_back(0);
@@ -674,6 +690,19 @@ TEST(ReplaysEncodingTest, DecodeRefusesEachFault) {
       {"delay 2", fresh_with(kDelay, b2), "replays: bad delay"},
       {"armed 2", fresh_with(kArmed, b2), "replays: bad flag"},
       {"post 55", fresh_with(kPost, b55), "replays: bad manager"},
+      {"target 4.0001", fresh_with(kTarget, f32_bytes(4.0001f)), "replays: bad manager"},
+      {"ramp start -0.5", fresh_with(kRampFrom, f32_bytes(-0.5f)), "replays: bad manager"},
+      {"ramp length 1025", fresh_with(kRampLen, std::array<std::uint8_t, 2>{0x01, 0x04}),
+       "replays: bad manager"},
+      {"ramp step past its length", fresh_with(kRampStep, std::array<std::uint8_t, 1>{1}),
+       "replays: bad manager"},
+      {"requested length 301", fresh_with(kLength, std::array<std::uint8_t, 2>{0x2D, 0x01}),
+       "replays: bad manager"},
+      {"guard 61", fresh_with(kGuard, std::array<std::uint8_t, 1>{61}), "replays: bad manager"},
+      {"delay of 1025 ticks", delayed(1025, 0), "replays: bad manager"},
+      {"delay rewinding 4097", delayed(0, 4097), "replays: bad manager"},
+      {"staged previous clock below 0", before_zero, "replays: bad staged replay"},
+      {"staged clock behind its previous", backwards, "replays: bad staged replay"},
       {"offer 2", fresh_with(kOffer, b2), "replays: bad manager"},
       {"mode 3", fresh_with(kMode, b3), "replays: bad manager"},
       {"one-tick flag 2", fresh_with(kFlags + 2, b2), "replays: bad flag"},

@@ -251,7 +251,12 @@ inline World rich_world(std::size_t kind) {
   c.value = 12;
   c.lower = Catching::LowerClip{65535, 1.0f, 0.5f};
   w.catching = c;
-  w.passout = Passout{0, 2, 5, {1, 2, 3}, Passout::Hand{{4, 5, 6}, -7}, true, 255};
+  // A head pass-out's tail counts down only while its passer tosses on a head or board row: it
+  // is kept where player 0 is passing.
+  auto* toss = w.players[0].action.get_if<body::player::Passing>();
+  if (toss != nullptr) toss->row = 85;
+  w.passout = Passout{0, 2, 5, {1, 2, 3}, Passout::Hand{{4, 5, 6}, -7}, true, std::nullopt};
+  if (toss != nullptr) w.passout->countdown = 255;
   w.held_anchor = HeldAnchor{3, {0.5f, 0.25f, 0.125f}, 0x4};
   w.brevanto_task = BrevantoTask{60, 1, 3};
   w.ball.moved = {0.125f, -0.5f, 0.25f};

@@ -420,6 +420,8 @@ World full_world() {
   w.catching = c;
   w.spot_run.receiver = 1;
   w.spot_run.steer = ai::SpotRun::Steer{1, 1023, 64};
+  // The tail of a head pass-out counts while its passer tosses on a head or board row.
+  w.players[0].action = body::player::Passing{0.5f, 85, 3};
   w.passout = Passout{0, 2, 5, {1, 2, 3}, Passout::Hand{{4, 5, 6}, -7}, true, 255};
   w.held_anchor = HeldAnchor{3, {0.5f, 0.25f, 0.125f}};
   w.turbo_owner[4] = 1;
@@ -540,10 +542,10 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   worlds.push_back(teams);
   worlds.push_back(waiting_world());
 
-  const std::uint64_t want[] = {0x2a08f81ef2b5b279ull, 0x8926f769a32f366dull, 0xccfb6aecb0c4326full,
-                                0x682a70f3eff5bc26ull, 0x6caa429efcb0c849ull, 0x719d5a08f658d20dull,
-                                0x3cc2f2136d47eba0ull, 0xa8e225b11e09899cull, 0x1fc1288f65c90664ull,
-                                0x406b649ebc62d917ull, 0x8e3db20477489920ull};
+  const std::uint64_t want[] = {0x2a08f81ef2b5b279ull, 0x8926f769a32f366dull, 0x6879b6067234c7e5ull,
+                                0xaed8731b138025f0ull, 0x647f03e18e77ec47ull, 0xc767b2715afa0543ull,
+                                0xe070f802c4f81acaull, 0x73cffcba86b0c7eeull, 0x71996ce5577c2feaull,
+                                0x4ce371cf3a86ab71ull, 0x0407988b86cfb1d2ull};
   ASSERT_EQ(worlds.size(), std::size(want));
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     EXPECT_EQ(worlds[k].checksum(), want[k])

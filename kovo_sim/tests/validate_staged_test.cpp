@@ -160,6 +160,39 @@ TEST(StagedClockCheck, EachChangeNamesTheCheckItBreaks) {
       {"native clock manager tick", [](World& w) { w.staged.sequence->frame = 29; }},
       {"native clock update order", [](World& w) { w.staged.sequence->frame = 32; }},
       {"native clock blend identity", [](World& w) { clock(w, 0).current_track = kBlend; }},
+      // The sequence against its plan (91 frames to its end frame 90, hold at frame 40 for 30 ticks,
+      // rerun 30..90).
+      {"staged frame", [](World& w) { w.staged.sequence->frame = 91; }},
+      {"staged freeze", [](World& w) { w.staged.sequence->freeze = 1; }},
+      {"native resume lifecycle", [](World& w) { w.staged.sequence->resume = true; }},
+      {"",
+       [](World& w) {
+         w.events = {event::BrevantoFrame{5, 90, false}};
+       }},
+      {"staged event plan",
+       [](World& w) {
+         w.events = {event::BrevantoFrame{5, 91, false}};
+       }},
+      {"staged event plan",
+       [](World& w) {
+         w.events = {event::BrevantoFrame{6, 0, false}};
+       }},
+      {"",
+       [](World& w) {
+         w.events = {event::StagedRerun{5, false, 30, 60, 100, 0}};
+       }},
+      {"staged replay event plan",
+       [](World& w) {
+         w.events = {event::StagedRerun{5, false, 31, 60, 100, 0}};
+       }},
+      {"staged replay event plan",
+       [](World& w) {
+         w.events = {event::StagedRerun{5, false, 30, 61, 100, 0}};
+       }},
+      {"staged replay event plan",
+       [](World& w) {
+         w.events = {event::StagedRerun{6, false, 30, 60, 100, 0}};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

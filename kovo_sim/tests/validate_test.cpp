@@ -84,6 +84,28 @@ body::player::Action trick(std::uint8_t slot, std::uint16_t script, std::uint8_t
   return t;
 }
 
+Catching& catching(World& w) {
+  w.catching = Catching{};
+  return *w.catching;
+}
+
+// A released pass-out of `kind` thrown by player 0; a head pass-out's defender is player 3.
+Passout& passout(World& w, std::uint8_t kind) {
+  w.passout = Passout{};
+  w.passout->kind = kind;
+  w.passout->released = true;
+  if (kind == 2) w.passout->target = 3;
+  return *w.passout;
+}
+
+// A stumble with a reaction that `set` changes.
+body::player::Action reacting(const std::function<void(body::trick::Reacting&)>& set) {
+  body::player::Stumbling s;
+  s.reaction = body::trick::Reacting{};
+  set(*s.reaction);
+  return s;
+}
+
 struct Case {
   const char* name;  // the check's name; empty: the world passes
   std::function<void(World&)> change;
@@ -397,6 +419,260 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
        [](World& w) {
          w.events = {event::BrevantoFrame{70, 0, false}};
        }},
+      // The catch in progress, the pass-out, the spot run and the held anchor.
+      {"catching player", [](World& w) { catching(w).player = 6; }},
+      {"catching row", [](World& w) { catching(w).row = 39; }},
+      {"", [](World& w) { catching(w).row = 38; }},
+      {"catching drift", [](World& w) { catching(w).drift[1] = kInf; }},
+      {"catching clip frame", [](World& w) { catching(w).from = body::ClipAt{0, kNaN}; }},
+      {"passout passer", [](World& w) { passout(w, 1).passer = 6; }},
+      {"passout point", [](World& w) { passout(w, 1).point[0] = kNaN; }},
+      {"passout hand", [](World& w) { passout(w, 1).hand = Passout::Hand{{kInf, 0.0f, 0.0f}, 0}; }},
+      {"board passout defender", [](World& w) { passout(w, 1).target = 3; }},
+      {"", [](World& w) { passout(w, 2); }},
+      {"head passout lifecycle", [](World& w) { passout(w, 2).target.reset(); }},
+      {"head passout lifecycle", [](World& w) { passout(w, 2).target = 6; }},
+      {"head passout lifecycle", [](World& w) { passout(w, 2).target = 1; }},
+      {"head passout lifecycle", [](World& w) { passout(w, 2).released = false; }},
+      {"",
+       [](World& w) {
+         passout(w, 2).released = false;
+         w.pass_windup = PassWindup{0, 1, ball::passing::PassStyle::Zarozo, {}, 1, 10, 0, 0.0f};
+       }},
+      {"head passout lifecycle",
+       [](World& w) {
+         passout(w, 2).released = false;
+         w.pass_windup = PassWindup{0, 1, ball::passing::PassStyle::Normal, {}, 1, 10, 0, 0.0f};
+       }},
+      // A counting tail needs its passer in a head or board toss.
+      {"head passout lifecycle", [](World& w) { passout(w, 2).countdown = 5; }},
+      {"head passout lifecycle",
+       [](World& w) {
+         passout(w, 2).countdown = 5;
+         w.players[0].action = act<body::player::Passing>([](auto& a) { a.row = 82; });
+       }},
+      {"",
+       [](World& w) {
+         passout(w, 2).countdown = 5;
+         w.players[0].action = act<body::player::Passing>([](auto& a) { a.row = 90; });
+       }},
+      {"spot run spot", [](World& w) { w.spot_run.spot[0] = kNaN; }},
+      {"", [](World& w) { w.spot_run.steer = ai::SpotRun::Steer{5, 1023, 64}; }},
+      {"spot run steer", [](World& w) { w.spot_run.steer = ai::SpotRun::Steer{5, 1024, 64}; }},
+      {"spot run steer", [](World& w) { w.spot_run.steer = ai::SpotRun::Steer{5, 0, -1}; }},
+      {"spot run steer", [](World& w) { w.spot_run.steer = ai::SpotRun::Steer{6, 0, 0}; }},
+      {"held anchor", [](World& w) { w.held_anchor = HeldAnchor{0, {0.0f, kNaN, 0.0f}, 0}; }},
+      {"control tables", [](World& w) { w.control_tables = ControlTables{{{}, {}, {}, {}, {}}, {}}; }},
+      {"", [](World& w) { w.control_tables = ControlTables{std::vector<std::array<float, 2>>(6), {}}; }},
+      {"control tables",
+       [](World& w) {
+         w.control_tables = ControlTables{std::vector<std::array<float, 2>>(6), {0.0f, 0.0f, kInf}};
+       }},
+      // Combos, the assist, the gait configuration.
+      {"combo extra", [](World& w) { w.combo.slots[0].extra = -2; }},
+      {"combo side", [](World& w) { w.combo.side = 2; }},
+      {"assister", [](World& w) { w.assister = Assister{6, 0}; }},
+      {"", [](World& w) { w.gait = std::make_shared<body::gait_select::GaitConfig>(); }},
+      {"gait profile count",
+       [](World& w) {
+         auto g = std::make_shared<body::gait_select::GaitConfig>();
+         g->profiles.resize(65);
+         w.gait = g;
+       }},
+      {"live ball hand",
+       [](World& w) {
+         w.gait = std::make_shared<body::gait_select::GaitConfig>();
+         w.players[4].gait.side = 3;
+       }},
+      {"live ball hand",
+       [](World& w) {
+         w.gait = std::make_shared<body::gait_select::GaitConfig>();
+         w.players[4].gait.mark = 2;
+       }},
+      // A running or pending staged scene (no plans: a world read back).
+      {"staged start frame",
+       [](World& w) {
+         w.staged_config = std::make_shared<brevanto::Config>();
+         w.staged.start = brevanto::Sequence{};
+         w.staged.wait = 1;
+         w.staged.start->frame = 1;
+       }},
+      {"staged start without its plan",
+       [](World& w) {
+         w.staged.start = brevanto::Sequence{};
+         w.staged.wait = 1;
+       }},
+      {"staged script",
+       [](World& w) {
+         run_staged(w, 2);
+         w.staged.sequence->script = 70;
+       }},
+      {"staged team",
+       [](World& w) {
+         run_staged(w, 2);
+         w.staged.sequence->team = 2;
+       }},
+      {"staged actor",
+       [](World& w) {
+         run_staged(w, 2);
+         w.staged.sequence->actors[4] = 6;
+       }},
+      // The hoops and the shot clock.
+      {"shot clock", [](World& w) { w.shot_clock = kNaN; }},
+      {"hoop position", [](World& w) { w.hoops[0].centre[1] = 2000000.0f; }},
+      {"rim radius", [](World& w) { w.hoops[1].radius = kInf; }},
+      // A player's own fields.
+      {"player rise", [](World& w) { w.players[1].rise = kNaN; }},
+      {"player flight", [](World& w) { w.players[1].flight.velocity[0] = kInf; }},
+      {"player aim point", [](World& w) { w.players[1].aim_point[2] = kNaN; }},
+      {"channel start frame",
+       [](World& w) { w.players[1].channel_start = body::player::ChannelStart{body::ClipAt{3, kInf}}; }},
+      {"player course", [](World& w) { w.players[1].heading = kNaN; }},
+      {"stand script",
+       [](World& w) {
+         w.players[1].stand = body::player::Stand{};
+         w.players[1].stand->script = 59;
+       }},
+      {"script frame",
+       [](World& w) {
+         w.players[1].stand = body::player::Stand{};
+         w.players[1].stand->run.frame = kInf;
+       }},
+      {"body scales", [](World& w) { w.players[5].body_scales = std::array<float, 3>{1.0f, kNaN, 1.0f}; }},
+      {"native trick slot order",
+       [](World& w) {
+         w.players[4].native_tricks = default_tricks();
+         (*w.players[4].native_tricks)[2].slot = 3;
+       }},
+      {"native trick script",
+       [](World& w) {
+         w.players[4].native_tricks = default_tricks();
+         (*w.players[4].native_tricks)[5].script = 75;
+       }},
+      {"reach", [](World& w) { w.players[2].reach = kInf; }},
+      {"player position", [](World& w) { w.players[2].position[1] = kNaN; }},
+      {"player gait channel", [](World& w) { w.players[2].gait.phase = kInf; }},
+      {"player gait channel phase", [](World& w) { w.players[2].gait.phase = -0.5f; }},
+      {"player gait channel blend counter", [](World& w) { w.players[2].gait.blend = -1; }},
+      // Each action kind's own checks.
+      {"action elapsed",
+       [](World& w) { w.players[0].action = act<body::player::Shooting>([](auto& a) { a.elapsed = kInf; }); }},
+      {"action elapsed range",
+       [](World& w) { w.players[0].action = act<body::player::Shooting>([](auto& a) { a.elapsed = -1.0f; }); }},
+      {"hoop reference",
+       [](World& w) { w.players[0].action = act<body::player::Shooting>([](auto& a) { a.hoop = 2; }); }},
+      {"shooting brevanto level",
+       [](World& w) { w.players[0].action = act<body::player::Shooting>([](auto& a) { a.brevanto = 3; }); }},
+      {"action origin",
+       [](World& w) { w.players[0].action = act<body::player::Dunking>([](auto& a) { a.from[0] = kNaN; }); }},
+      {"action target",
+       [](World& w) { w.players[0].action = act<body::player::Layup>([](auto& a) { a.to[1] = kInf; }); }},
+      {"pump fake script",
+       [](World& w) { w.players[0].action = act<body::player::PumpFake>([](auto& a) { a.script = 36; }); }},
+      {"counter stance script",
+       [](World& w) {
+         body::player::Stealing s;
+         s.counter = true;
+         s.stance = body::counter::Stance{};
+         s.stance->script = 4;
+         w.players[0].action = s;
+       }},
+      {"block jump script",
+       [](World& w) {
+         body::player::Jumping j;
+         j.block = body::block::Jump{};
+         j.block->script = 15;
+         w.players[0].action = j;
+       }},
+      {"block jump",
+       [](World& w) {
+         body::player::Jumping j;
+         j.block = body::block::Jump{};
+         j.block->drift[1] = kNaN;
+         w.players[0].action = j;
+       }},
+      {"trick script", [](World& w) { w.players[0].action = trick(255, 76, 1); }},
+      {"trick value class", [](World& w) { w.players[0].action = trick(255, 3, 5); }},
+      {"trick drift",
+       [](World& w) {
+         body::player::Trick t;
+         t.id = {255, 3, 1, std::nullopt};
+         t.play.drift[0] = kNaN;
+         w.players[0].action = t;
+       }},
+      {"faked defender",
+       [](World& w) {
+         body::player::Trick t;
+         t.id = {255, 3, 1, std::nullopt};
+         t.play.faked = 6;
+         w.players[0].action = t;
+       }},
+      {"stumble duration",
+       [](World& w) { w.players[0].action = act<body::player::Stumbling>([](auto& a) { a.duration = kNaN; }); }},
+      {"stumble duration range",
+       [](World& w) { w.players[0].action = act<body::player::Stumbling>([](auto& a) { a.duration = -1.0f; }); }},
+      {"reaction script", [](World& w) { w.players[0].action = reacting([](auto& r) { r.script = 87; }); }},
+      {"", [](World& w) { w.players[0].action = reacting([](auto& r) { r.script = 86; }); }},
+      {"reaction drift", [](World& w) { w.players[0].action = reacting([](auto& r) { r.drift[0] = kInf; }); }},
+      {"reaction rise", [](World& w) { w.players[0].action = reacting([](auto& r) { r.vy = kNaN; }); }},
+      {"tip jump script",
+       [](World& w) { w.players[0].action = act<body::player::TipJump>([](auto& a) { a.script = 3; }); }},
+      {"tip jump", [](World& w) { w.players[0].action = act<body::player::TipJump>([](auto& a) { a.vy = kNaN; }); }},
+      {"rebound jump script",
+       [](World& w) { w.players[0].action = act<body::player::ReboundJump>([](auto& a) { a.script = 17; }); }},
+      {"rebound jump",
+       [](World& w) { w.players[0].action = act<body::player::ReboundJump>([](auto& a) { a.drift[1] = kInf; }); }},
+      // The ball.
+      {"court ceiling", [](World& w) { w.ball.ceiling = kNaN; }},
+      {"touched flag", [](World& w) { w.ball.touched = true; }},
+      {"ball position", [](World& w) { w.ball.position[1] = kInf; }},
+      {"ball velocity", [](World& w) { w.ball.velocity[0] = kNaN; }},
+      {"ball flight time", [](World& w) { w.ball.flight_time[2] = 2000000.0f; }},
+      {"ball spin axis", [](World& w) { w.ball.spin_axis[0] = kNaN; }},
+      {"ball spin", [](World& w) { w.ball.spin = kInf; }},
+      {"shot brevanto level",
+       [](World& w) {
+         w.ball.state = ball::Shot{};
+         w.ball.shot = ball::ShotFlight{};
+         w.ball.shot->level = 3;
+       }},
+      {"pass release tick",
+       [](World& w) {
+         w.ball.state = ball::Pass{};
+         w.ball.pass = ball::PassFlight{};
+         w.ball.pass->release_tick = w.tick + 1;
+       }},
+      // The rules, the team meters, the phase.
+      {"rules shot clock",
+       [](World& w) {
+         w.rules.shot_clock_on = 1;
+         w.rules.shot_clock_seconds = kInf;
+       }},
+      {"rules shot clock range",
+       [](World& w) {
+         w.rules.shot_clock_on = 1;
+         w.rules.shot_clock_seconds = 0.0f;
+       }},
+      {"team meter scalars", [](World& w) { w.teams[0].fill_weight = kNaN; }},
+      {"", [](World& w) { w.teams[0].meter_fraction = 0.0f; }},
+      {"meter fill range", [](World& w) { w.teams[1].second_weight = -1.0f; }},
+      {"meter hold range", [](World& w) { w.teams[1].hold = 1801; }},
+      {"combo multiplier", [](World& w) { w.teams[1].combo_multiplier = 7; }},
+      {"meter possession", [](World& w) { w.teams[0].meter_possession = 2; }},
+      {"dead ball time",
+       [](World& w) {
+         w.restart = 1;
+         w.restart_team = 0;
+         w.restart_clock = kNaN;
+       }},
+      {"game phase", [](World& w) { w.phase.state = 7; }},
+      // The pass wind-up and the catch.
+      {"pass aim spot", [](World& w) { w.pass_windup = PassWindup{0, 1, {}, {kNaN, 0.0f}, 1, 10, 0, 0.0f}; }},
+      {"catch row", [](World& w) { w.catch_ = CatchRecord{1, 0, 39, 0, 0}; }},
+      // The tick's events.
+      {"event trick script", [](World& w) { w.events = {event::Trick{0, 2, 76, {}}}; }},
+      {"player reference", [](World& w) { w.events = {event::Trick{0, 2, 75, std::size_t{6}}}; }},
+      {"", [](World& w) { w.events = {event::Trick{0, 2, 75, std::size_t{5}}}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -198,7 +198,11 @@ class Checker {
         const bool hand_ok = !po->hand || po->released;
         const bool windup_ok = po->released || (w_.pass_windup && w_.pass_windup->passer == po->passer &&
                                                 w_.pass_windup->style == ball::passing::PassStyle::Zarozo);
-        if (!defender_ok || !hand_ok || !windup_ok) return invalid("head passout lifecycle");
+        // A head pass-out's tail counts down only while its passer plays a head or board toss.
+        const auto* passing = w_.players[po->passer].action.get_if<body::player::Passing>();
+        const bool tail_ok =
+            !po->countdown || (passing != nullptr && passing->row >= 83 && passing->row <= 90);
+        if (!defender_ok || !hand_ok || !windup_ok || !tail_ok) return invalid("head passout lifecycle");
       }
     }
     const ai::SpotRun& run = w_.spot_run;
@@ -443,6 +447,7 @@ class Checker {
     if (const auto* t = e.get_if<event::Trick>()) {
       KOVO_TRY_VOID(validation::level(t->level, 1, 5, "event trick level"));
       if (t->script > 75) return invalid("event trick script");
+      if (t->fakeout && !player(*t->fakeout)) return invalid("player reference");
     }
     if (const auto* b = e.get_if<event::Brevanto>())
       KOVO_TRY_VOID(validation::level(b->level, 1, 2, "event brevanto level"));
