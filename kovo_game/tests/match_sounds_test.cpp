@@ -144,6 +144,15 @@ TEST(MatchCues, EveryFifthStealOrCounterAndEveryThirdViolationArePlain) {
   EXPECT_EQ(later.back(), words(13));
 }
 
+TEST(MatchCues, AJumpShotAndADunkOfAPlayerWhoIsNotCreated) {
+  Match m;
+  m.records[0].id = 147;  // one of the numbers the first dunker word names
+  EXPECT_EQ(m.packets({score(0, 0, kovo_sim::rules::kovo::Basket::kJumper)}),
+            (std::vector<speech::Packet>{speech::Packet{12, 1, 0, 5, 2}}));
+  EXPECT_EQ(m.packets({score(0, 0, kovo_sim::rules::kovo::Basket::kDunk)}),
+            (std::vector<speech::Packet>{speech::Packet{1, 1, 1, 0, 0, 5, 0, 2}}));
+}
+
 TEST(MatchCues, TheScoreLineEveryFourthBasketOfAPointsGame) {
   Match m;
   m.world.goal_scores = {4, 2};
