@@ -5,10 +5,24 @@
 #include <variant>
 
 #include "base/num.hpp"
+#include "engine/material.hpp"
+#include "engine/query.hpp"
+#include "engine/state.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
 #include "kovo_game/effect_rng.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/options.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/view.hpp"
+#include "kovo_game/view/sync_ball.hpp"
+#include "kovo_render/convert.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
 
 namespace kovo_game::ballfx {
 
@@ -196,6 +210,175 @@ void record(Trail& trail, glm::vec3 ball, bool fancy) {
   }
   trail.points.insert(trail.points.begin(), ball);
   if (trail.points.size() > 12) trail.points.resize(12);
+}
+
+namespace {
+
+bool effects(engine::OptRes<options::Options> o) { return options::effects_on(o.get()); }
+bool running(engine::OptRes<game::Paused> paused) { return !(paused && paused->frozen); }
+
+engine::StandardMaterial material(engine::Handle<engine::Image> texture, engine::AlphaMode mode) {
+  engine::StandardMaterial m;
+  m.base_color = engine::LinearColor::white();
+  m.base_color_texture = std::move(texture);
+  m.alpha_mode = mode;
+  m.unlit = true;
+  m.cull_mode = engine::CullMode::None;
+  return m;
+}
+
+engine::Handle<engine::Image> image_of(engine::Assets<engine::Image>& images,
+                                       const std::optional<kovo_assets::ssh::Texture>& texture) {
+  if (!texture) return {};
+  return images.add(kovo_render::convert::image(*texture));
+}
+
+// The camera's rotation and eye from its world transform; the identity and the origin without
+// exactly one match camera.
+std::pair<glm::quat, glm::vec3> camera(engine::World& world) {
+  std::vector<glm::mat4> found;
+  engine::Query<const engine::GlobalTransform&, engine::With<view::SidelineCamera>>(world).each(
+      [&](const engine::GlobalTransform& g) { found.push_back(g.matrix); });
+  if (found.size() != 1) return {glm::quat(1, 0, 0, 0), glm::vec3(0.0f)};
+  const glm::mat4& m = found[0];
+  glm::mat3 r(m);
+  for (int c = 0; c < 3; ++c) {
+    const float len = glm::length(r[c]);
+    if (len > 0.0f) r[c] /= len;
+  }
+  return {glm::normalize(glm::quat_cast(r)), glm::vec3(m[3])};
+}
+
+void show_if(engine::Visibility& v, bool shown) {
+  const engine::Visibility want = shown ? engine::Visibility::Inherited : engine::Visibility::Hidden;
+  if (v != want) v = want;
+}
+
+void replace(engine::Assets<engine::Mesh>* meshes, const engine::Handle<engine::Mesh>& handle,
+             engine::Mesh mesh) {
+  if (meshes == nullptr) return;
+  if (engine::Mesh* m = meshes->get_mut(handle)) *m = std::move(mesh);
+}
+
+}  // namespace
+
+void spawn(engine::World& world) {
+  auto& fx = world.insert_resource_if_absent(BallFx{});
+  fx = BallFx{std::nullopt, 0.0f, kSeed};
+  auto* images = world.find_resource<engine::Assets<engine::Image>>();
+  auto* meshes = world.find_resource<engine::Assets<engine::Mesh>>();
+  auto* materials = world.find_resource<engine::Assets<engine::StandardMaterial>>();
+  if (images == nullptr || meshes == nullptr || materials == nullptr) return;
+  const auto* scene = world.find_resource<setup::Scene>();
+  engine::Handle<engine::Image> spark, motion, flag;
+  if (scene != nullptr) {
+    spark = image_of(*images, scene->ambience.spark);
+    motion = image_of(*images, scene->ambience.motion);
+    flag = image_of(*images, scene->ambience.flag);
+  }
+  const auto square = meshes->add(engine::Mesh::rectangle({1.0f, 1.0f}));
+  engine::Commands commands(world);
+  const engine::DespawnOnExit<Screen> with_the_match{Screen::Playing};
+  for (std::size_t i = 0; i < kSparks; ++i) {
+    commands.spawn(engine::DrawMesh{square},
+                   engine::DrawMaterial<engine::StandardMaterial>{
+                       materials->add(material(spark, engine::AlphaMode::Add))},
+                   engine::Transform{}, engine::Visibility::Hidden, Spark{}, with_the_match);
+  }
+  const auto trail_material = materials->add(material(motion, engine::AlphaMode::Blend));
+  const auto streamer_material = materials->add(material(flag, engine::AlphaMode::Blend));
+  commands.spawn(engine::DrawMesh{meshes->add(streamer({}, glm::vec3(0.0f), 0.0f))},
+                 engine::DrawMaterial<engine::StandardMaterial>{streamer_material}, engine::Transform{},
+                 engine::Visibility::Hidden, Streamer{}, engine::NoFrustumCulling{}, with_the_match);
+  commands.spawn(engine::DrawMesh{meshes->add(strip({}))},
+                 engine::DrawMaterial<engine::StandardMaterial>{trail_material}, engine::Transform{},
+                 engine::Visibility::Hidden, Trail{}, engine::NoFrustumCulling{}, with_the_match);
+}
+
+void step(engine::World& world) {
+  auto* fx = world.find_resource<BallFx>();
+  const auto* time = world.find_resource<engine::RealTime>();
+  const auto* sim = world.find_resource<game::Sim>();
+  if (fx == nullptr || time == nullptr || sim == nullptr) return;
+  const std::uint32_t n = ticks(*fx, time->delta_secs());
+
+  std::vector<glm::vec3> balls;
+  engine::Query<const engine::Transform&, engine::With<view::BallView>, engine::Without<Spark>>(world).each(
+      [&](const engine::Transform& t) { balls.push_back(t.translation); });
+  if (balls.size() != 1) return;
+  const glm::vec3 ball = balls[0];
+  const auto* replay_state = world.find_resource<game::Replay>();
+  const bool replay = replay_state != nullptr && replay_state->playing;
+  const std::uint8_t lvl = level(sim->world, replay);
+  const auto [rotation, eye] = camera(world);
+  auto* materials = world.find_resource<engine::Assets<engine::StandardMaterial>>();
+  auto* meshes = world.find_resource<engine::Assets<engine::Mesh>>();
+
+  if (n > 0) {
+    struct Entity {
+      Spark* spark;
+      engine::Transform* transform;
+      engine::Visibility* visibility;
+      const engine::Handle<engine::StandardMaterial>* material;
+    };
+    std::vector<Entity> entities;
+    engine::Query<Spark&, engine::Transform&, engine::Visibility&,
+                  const engine::DrawMaterial<engine::StandardMaterial>&>(world)
+        .each([&](Spark& s, engine::Transform& t, engine::Visibility& v,
+                  const engine::DrawMaterial<engine::StandardMaterial>& m) {
+          entities.push_back({&s, &t, &v, &m.material});
+        });
+    std::vector<SparkSlot> slots(entities.size());
+    const bool fancy = fancy_pass(sim->world, sim->pass_styles, replay);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const Motion motion = move(*fx, ball);
+      for (std::size_t i = 0; i < entities.size(); ++i)
+        slots[i] = {*entities[i].spark, entities[i].transform->translation, 0.0f,
+                    *entities[i].visibility != engine::Visibility::Hidden, std::nullopt};
+      tick_sparks(*fx, slots, ball, motion, lvl >= 1 ? 2 : 0, lvl == 2 ? kLevel2Colour : kLevel1Colour);
+      for (std::size_t i = 0; i < entities.size(); ++i) {
+        const SparkSlot& s = slots[i];
+        *entities[i].spark = s.spark;
+        entities[i].transform->translation = s.translation;
+        entities[i].transform->rotation = rotation;
+        entities[i].transform->scale = glm::vec3(s.scale);
+        show_if(*entities[i].visibility, s.shown);
+        if (s.new_colour && materials != nullptr) {
+          if (auto* m = materials->get_mut(*entities[i].material))
+            m->base_color =
+                engine::LinearColor::rgba(s.new_colour->r, s.new_colour->g, s.new_colour->b, s.new_colour->a);
+        }
+      }
+      engine::Query<Streamer&>(world).each([&](Streamer& s) { record(s, ball, motion); });
+      engine::Query<Trail&>(world).each([&](Trail& t) { record(t, ball, fancy); });
+    }
+  }
+
+  const auto* cheats = world.find_resource<setup::MatchCheats>();
+  const bool always = cheats != nullptr && cheats->words[6] == 1;
+  engine::Query<const Streamer&, const engine::DrawMesh&, engine::Visibility&>(world).each(
+      [&](const Streamer& s, const engine::DrawMesh& mesh, engine::Visibility& v) {
+        if (replay) return show_if(v, false);
+        const bool shown = (lvl == 2 || always) && s.points.size() >= 2;
+        show_if(v, shown);
+        if (shown) replace(meshes, mesh.mesh, streamer(s.points, eye, s.phase));
+      });
+  engine::Query<const Trail&, const engine::DrawMesh&, engine::Visibility&>(world).each(
+      [&](const Trail& t, const engine::DrawMesh& mesh, engine::Visibility& v) {
+        const bool shown = t.points.size() >= 2;
+        show_if(v, shown);
+        if (shown) replace(meshes, mesh.mesh, trail_band(t.points));
+      });
+}
+
+void BallFxPlugin::build(engine::App& app) {
+  app.insert_resource_if_absent(BallFx{});
+  app.add_systems(engine::OnEnter(Screen::Playing), engine::system(spawn).run_if(effects));
+  app.add_systems(engine::Update, engine::system(step)
+                                      .after(view::sync_ball)
+                                      .run_if(engine::in_state(Screen::Playing))
+                                      .run_if(running)
+                                      .run_if(effects));
 }
 
 }  // namespace kovo_game::ballfx

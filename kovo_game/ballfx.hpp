@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app.hpp"
+#include "engine/ecs.hpp"
 #include "engine/mesh.hpp"
 
 #include <glm/vec2.hpp>
@@ -121,5 +123,16 @@ struct Band {
 // it while a fancy pass flies and is emptied otherwise.
 void record(Streamer& streamer, glm::vec3 ball, const Motion& motion);
 void record(Trail& trail, glm::vec3 ball, bool fancy);
+
+// --- The systems --------------------------------------------------------------------------------
+// `spawn` on entering Playing with the effects on: the generator reseeded, 30 hidden sparks, the
+// streamer and the trail. `step` every frame after the ball's sync, while Playing, not paused and
+// with the effects on: the frame's ticks of sparks and recording, then the ribbons' meshes.
+void spawn(engine::World& world);
+void step(engine::World& world);
+
+struct BallFxPlugin {
+  void build(engine::App& app);
+};
 
 }  // namespace kovo_game::ballfx

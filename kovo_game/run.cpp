@@ -15,6 +15,7 @@
 #include "kovo_game/art.hpp"
 #include "kovo_game/audio/plugin.hpp"
 #include "kovo_game/ballers.hpp"
+#include "kovo_game/ballfx.hpp"
 #include "kovo_game/boot.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
@@ -320,7 +321,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.init_state(screen);
   app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, transition::TransitionPlugin{},
                   audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
-                  trails::TrailsPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
+                  trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
                   options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
@@ -346,7 +347,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   add_scripted_run(app, args);
   engine::log::info("start",
-                    "starting at the {} screen; menu navigation, the attract demo, the match, ball effects "
+                    "starting at the {} screen; menu navigation, the attract demo, the match "
                     "and online play are not built yet: after the boot screen the menus show their title "
                     "page and stay there",
                     debug_name(screen));

@@ -5,8 +5,17 @@
 #include <optional>
 #include <vector>
 
+#include "engine/material.hpp"
+#include "engine/mesh.hpp"
+#include "engine/query.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
 #include "kovo_game/effect_rng.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/setup.hpp"
 #include "kovo_game/tests/support.hpp"
+#include "kovo_game/view.hpp"
+#include "kovo_game/view/sync_ball.hpp"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +229,91 @@ TEST(BallRibbons, FancyPassesAreKickTrickAndGlassPasses) {
   EXPECT_FALSE(fancy_pass(w, styles, false));
   w.ball.pass->thrower = 40;
   EXPECT_FALSE(fancy_pass(w, styles, false)) << "a passer outside the list";
+}
+
+// A match scene: the ball at (0, 3, 0) marked for the view, the sideline camera, the effects
+// spawned.
+class BallFxScene : public testing::Test {
+ protected:
+  void SetUp() override {
+    world.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
+    world.insert_resource(engine::RealTime{});
+    world.insert_resource(engine::Assets<engine::Image>{});
+    world.insert_resource(engine::Assets<engine::Mesh>{});
+    world.insert_resource(engine::Assets<engine::StandardMaterial>{});
+    world.insert_resource(kovo_game::setup::MatchCheats{});
+    ball = world.spawn(engine::Transform::from_translation({0, 3, 0}), kovo_game::view::BallView{});
+    engine::GlobalTransform eye;
+    eye.matrix[3] = glm::vec4(0, 10, 40, 1);
+    world.spawn(eye, kovo_game::view::SidelineCamera{});
+    spawn(world);
+    world.flush();
+    auto& w = world.resource<kovo_game::game::Sim>().world;
+    w.restart = 0;
+    w.possession = 0;
+    w.teams[0].meter = 50000;
+  }
+  void frame(double seconds) {
+    world.resource<engine::RealTime>().advance(engine::seconds(seconds));
+    step(world);
+    world.flush();
+  }
+  std::size_t flying() {
+    std::size_t n = 0;
+    engine::Query<const Spark&>(world).each([&](const Spark& s) { n += s.life > 0 ? 1 : 0; });
+    return n;
+  }
+  engine::World world;
+  engine::Entity ball;
+};
+
+TEST_F(BallFxScene, AFullMeterShedsSparksInTheLevelsColour) {
+  std::size_t sparks = 0;
+  engine::Query<const Spark&, const engine::Visibility&>(world).each(
+      [&](const Spark&, const engine::Visibility& v) {
+        ++sparks;
+        EXPECT_EQ(v, engine::Visibility::Hidden);
+      });
+  EXPECT_EQ(sparks, 30u);
+  EXPECT_EQ(world.resource<BallFx>().rng, kSeed);
+  frame(1.0 / 60.0 + 1e-6);
+  EXPECT_EQ(flying(), 2u);
+  std::size_t blue = 0;
+  const auto& materials = world.resource<engine::Assets<engine::StandardMaterial>>();
+  engine::Query<const Spark&, const engine::DrawMaterial<engine::StandardMaterial>&>(world).each(
+      [&](const Spark& s, const engine::DrawMaterial<engine::StandardMaterial>& m) {
+        if (s.life > 0) {
+          EXPECT_FLOAT_EQ(materials.get(m.material)->base_color.b, 1.484375f);
+          ++blue;
+        }
+      });
+  EXPECT_EQ(blue, 2u);
+  // A 10 s frame runs four ticks: 2 more sparks each.
+  frame(10.0);
+  EXPECT_EQ(flying(), 10u);
+  // No ball marked: nothing moves.
+  world.despawn(ball);
+  frame(1.0 / 30.0);
+  EXPECT_EQ(flying(), 10u);
+}
+
+TEST_F(BallFxScene, TheStreamerShowsDuringASpecialMoveAndHidesInReplays) {
+  auto& w = world.resource<kovo_game::game::Sim>().world;
+  w.staged.sequence = kovo_sim::brevanto::Sequence{};
+  const auto streamer_visible = [&] {
+    engine::Visibility out = engine::Visibility::Visible;
+    engine::Query<const Streamer&, const engine::Visibility&>(world).each(
+        [&](const Streamer&, const engine::Visibility& v) { out = v; });
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) {
+    world.get_mut<engine::Transform>(ball)->translation.x += 0.5f;
+    frame(1.0 / 60.0 + 1e-6);
+  }
+  EXPECT_EQ(streamer_visible(), engine::Visibility::Inherited);
+  world.insert_resource(kovo_game::game::Replay{true, 0});
+  frame(1.0 / 60.0 + 1e-6);
+  EXPECT_EQ(streamer_visible(), engine::Visibility::Hidden);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kovo_game/tests/support.hpp"
+#include "kovo_game/view/indicators.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,8 @@ namespace {
 
 using namespace kovo_game::view;
 
-// The bracketed gauge the plain HUD is given: n of `width` hashes, the rest dashes.
-std::string gauge(float fill, std::uint32_t width) {
-  const float f = std::isnan(fill) ? 0.0f : std::fmin(std::fmax(fill, 0.0f), 1.0f);
-  const auto n = static_cast<std::uint32_t>(std::lround(f * static_cast<float>(width)));
-  return "[" + std::string(n, '#') + std::string(width - n, '-') + "]";
-}
+// The match view's bracketed text gauge.
+constexpr Bar gauge = kovo_game::view::bar;
 
 kovo_game::controls::Seat seat(std::size_t person, std::size_t player) {
   kovo_game::controls::Seat s;

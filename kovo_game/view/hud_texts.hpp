@@ -16,7 +16,7 @@ class World;
 
 namespace kovo_game::view {
 
-using Bar = std::string (*)(float fill, std::uint32_t width);
+using Bar = std::string (*)(float fill, std::size_t width);
 
 // "   shot clock " and the seconds left rounded up, while the ball is live under a shot clock;
 // else empty. Never "-0".
