@@ -18,6 +18,7 @@
 #include "kovo_game/ballfx.hpp"
 #include "kovo_game/boot.hpp"
 #include "kovo_game/card.hpp"
+#include "kovo_game/credits.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/hud/systems.hpp"
 #include "kovo_game/loading.hpp"
@@ -319,6 +320,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource_if_absent(card::Card{});
   app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
+  app.add_plugin(credits::CreditsPlugin{});
   app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, transition::TransitionPlugin{},
                   audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
                   trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},

@@ -662,6 +662,10 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
               PageSources{*look, labels_cache, images, world.find_resource<art::Art>(), menus, disc, setup,
                           save.story, opts, volumes != nullptr ? *volumes : kNoVolumes, shown});
 
+  if (top.page.is(K::CreditsRoll) && menus.credits) {
+    std::vector<look::Piece> roll = menus.credits->pieces(labels_cache, *look, images, std::nullopt);
+    drawn.insert(drawn.end(), roll.begin(), roll.end());
+  }
   // The save dialog over everything, when the inked panels are there to draw it.
   const auto* card = world.find_resource<card::Card>();
   const auto* gm = world.find_resource<boards::Gm>();

@@ -24,6 +24,7 @@
 #include "kovo_game/cheats.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/controls.hpp"
+#include "kovo_game/credits.hpp"
 #include "kovo_game/menu/page.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
@@ -226,6 +227,7 @@ struct Menus {
   std::optional<CommittedTeam> committed_team;  // what that store changed
   bool roster_return = false;                   // the team wizard was stepped back to its roster
   float transition_delay = 0.0f;
+  std::optional<credits::Roll> credits;  // while the credits page is on top
   std::optional<bool> linked_override;
 
   // -- The stack -------------------------------------------------------------------------------
