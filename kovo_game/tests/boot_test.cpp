@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/app.hpp"
+#include "kovo_game/pads.hpp"
+#include "kovo_game/tests/menu_support.hpp"
+#include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -123,6 +127,50 @@ TEST(BootDialog, AnswersWriteCheckOrStartAfresh) {
   EXPECT_TRUE(kovo_game::boot::settle(c, save));
   EXPECT_EQ(c.flow.state, card::kClosed);
   EXPECT_TRUE(c.closed_this_frame);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BootScreen, WithoutAPictureTheDialogFollowsTheHoldAndItsEndChangesToTheTitle) {
+  kovo_testkit::TempDir dir;
+  engine::App app;
+  kovo_game_test::core_app(app, 0.25);
+  app.insert_resource(kovo_game_test::empty_disc());  // no /xldscrn.bin
+  kovo_game::story::Save save;
+  save.path = dir.path() / "kovo_save.dat";
+  app.insert_resource(std::move(save));
+  app.insert_resource(kovo_game::pads::PadNav{});
+  app.insert_resource(engine::Assets<engine::Image>{});
+  app.init_state(kovo_game::Screen::Boot);
+  app.add_plugin(kovo_game::boot::BootPlugin{});
+  app.update();
+  const auto& boot = app.world().resource<kovo_game::boot::Boot>();
+  EXPECT_FALSE(boot.picture);
+  EXPECT_EQ(boot.holds, card::Holds::Missing);
+  auto flow = [&]() -> card::Flow& { return app.world().resource_mut<card::Card>().flow; };
+  EXPECT_EQ(flow().state, card::kClosed);
+  while (!boot.dialog_started && app.world().resource<engine::RealTime>().elapsed_secs_f64() < 3.0)
+    app.update();
+  ASSERT_TRUE(boot.dialog_started);
+  EXPECT_GE(app.world().resource<engine::RealTime>().elapsed_secs_f64() - boot.start, 1.0);
+  EXPECT_EQ(flow().state, card::kRunning);
+  EXPECT_EQ(flow().task, card::kLoadAtBoot);
+  EXPECT_EQ(flow().holds, card::Holds::Missing);
+  // The dialog's end: the change from the boot screen to the title page, and the menus.
+  flow().state = card::kFinished;
+  app.update();
+  const auto& change = app.world().resource<kovo_game::transition::Transition>();
+  const auto* leaving = std::get_if<kovo_game::transition::phase::Leaving>(&change.phase);
+  ASSERT_NE(leaving, nullptr);
+  EXPECT_EQ(leaving->change.from, 4);
+  EXPECT_EQ(leaving->change.to, 99);
+  EXPECT_FALSE(leaving->change.clips);
+  EXPECT_FALSE(leaving->change.next_screen);
+  EXPECT_EQ(change.starts.size(), 1u);
+  app.update();
+  EXPECT_EQ(app.world().resource<engine::State<kovo_game::Screen>>().get(), kovo_game::Screen::Menu);
 }
 
 }  // namespace
