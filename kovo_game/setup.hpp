@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,15 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kovo_assets/clip.hpp"
 #include "kovo_assets/court.hpp"
 #include "kovo_assets/courtfx.hpp"
 #include "kovo_assets/crowd.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/qwml/model.hpp"
+#include "kovo_assets/scripts/move_scripts.hpp"
+#include "kovo_assets/timeline.hpp"
 #include "kovo_game/ambience.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_net/setup.hpp"
@@ -139,6 +143,29 @@ struct MouthJoint {
 // short to have.
 struct HandJoint {
   std::size_t index = 0;
+};
+
+// The clips a match shows, read at start: every disc clip, the move scripts (the trick lookup),
+// for each simulation clip id the disc clip's name with its mirror flag, and the staged script bank
+// with its timelines.
+struct ClipName {
+  std::string name;
+  bool mirror = false;
+};
+struct GameClips {
+  kovo_assets::clip::Clips clips;
+  kovo_assets::scripts::MoveScripts move_scripts;
+  std::vector<std::optional<ClipName>> names;
+  kovo_assets::timeline::ScriptBank bank;
+
+  // The clip of that name; null when the disc has none.
+  [[nodiscard]] std::shared_ptr<const kovo_assets::clip::Clip> get(std::string_view name) const {
+    return clips.get(name);
+  }
+  // The name entry of simulation clip `id`; null when it has none.
+  [[nodiscard]] const ClipName* name_of(std::size_t id) const {
+    return id < names.size() && names[id] ? &*names[id] : nullptr;
+  }
 };
 
 // What the match scene draws besides the players' figures, read while the match loads and
