@@ -100,6 +100,15 @@ TEST(ServeLoop, WatchSeesEveryUpdateAfterItsLines) {
   kovo_server::serve::stop_signal().store(0);
   std::thread serving(
       [&] { kovo_server::serve::loop(server, kovo_server::serve::Clock::now(), out, watch); });
+  // The join goes out only after the loop's first update, so that the match is hosted in a later
+  // one however slowly the machine starts the thread.
+  for (int i = 0; i < 400; ++i) {
+    {
+      std::lock_guard g(lock);
+      if (updates > 0) break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
 
   auto socket = transport::UdpTransport::bind("127.0.0.1:0");
   ASSERT_TRUE(socket);
