@@ -51,17 +51,25 @@ Result<Plan> Plan::make(const disc::DiscTables& tables, std::size_t home, std::s
 }
 
 kovo_sim::body::player::Player player(const db::Player& record, std::size_t side, std::size_t slot) {
+  return player(record, side, slot, PlayerPlan{});
+}
+
+kovo_sim::body::player::Player player(const db::Player& record, std::size_t side, std::size_t slot,
+                                      const PlayerPlan& own) {
   const float d = side == 0 ? 1.0f : -1.0f;
   const kovo_sim::body::player::Player placed(side, {-12.0f * d, 9.0f * (static_cast<float>(slot) - 1.0f)},
                                               1.57f * d);
   auto p = placed.with_weight(record.weightLb < 2 ? 1 : static_cast<std::uint16_t>(record.weightLb));
-  const setup::Ratings meters = setup::ratings(record, setup::Bonuses{});
+  const setup::Ratings meters = own.meters ? *own.meters : setup::ratings(record, setup::Bonuses{});
   std::copy_n(meters.begin(), p.ratings.size(), p.ratings.begin());
   p.reach = meters[10];
   if (const auto body = record.native_body_scale()) {
     const auto head = record.native_head_scale();
-    p.body_scales = std::array<float, 3>{(*body)[0], (*body)[1], head ? (*head)[0] : 1.0f};
+    p.body_scales = std::array<float, 3>{(*body)[0] * own.body_factor, (*body)[1] * own.body_factor,
+                                         (head ? (*head)[0] : 1.0f) * own.head_factor};
   }
+  p.native_tricks = own.tricks;
+  p.native_dunks = own.dunks;
   return p;
 }
 
@@ -103,20 +111,32 @@ Result<kovo_sim::World> world(const disc::Disc& disc, const Plan& plan) {
   for (std::size_t side = 0; side < 2; ++side) {
     for (std::size_t slot = 0; slot < kSlots; ++slot) {
       const std::size_t n = plan.players[side][slot];
-      const auto& record = records[n];
-      players.push_back(player(record, side, slot));
-      profiles.push_back(gait_profile(record, n, setup::ratings(record, setup::Bonuses{})));
-      scales.push_back(staged_scale(record));
-      ratios.push_back(width_ratio(record));
+      const PlayerPlan& own = plan.own[side][slot];
+      const auto& record = own.record ? *own.record : records[n];
+      players.push_back(player(record, side, slot, own));
+      profiles.push_back(
+          own.gait
+              ? *own.gait
+              : gait_profile(record, n, own.meters ? *own.meters : setup::ratings(record, setup::Bonuses{})));
+      scales.push_back(own.staged_scale ? *own.staged_scale : staged_scale(record));
+      ratios.push_back(own.width_ratio ? *own.width_ratio : width_ratio(record));
     }
   }
 
   auto w = kovo_sim::World::from_generator(kovo_sim::Hoop::native(), std::move(players), plan.rules,
-                                           kovo_sim::rng::Rng(plan.seed));
-  w.start_opening_toss();
+                                           plan.generator ? *plan.generator : kovo_sim::rng::Rng(plan.seed));
+  if (plan.rim_rigs) w.rim_rigs = *plan.rim_rigs;
+  w.ball.radius = plan.ball_radius;
+  w.ball.ceiling = plan.ceiling;
+  if (w.players.size() == 6) w.start_opening_toss();
   w.set_match_values(std::move(profiles), std::move(scales), std::move(ratios));
   if (auto installed = disc.install(w); !installed) return fail(installed.error());
-  w.configure_meter_fill(0x0000, 0, 0.0f);
+  w.configure_meter_fill(plan.person_flags, plan.meter_weight ? 1 : 0, plan.meter_weight.value_or(0.0f));
+  if (plan.full_meters) {
+    w.teams[0].level = *plan.full_meters;
+    w.set_meter(0, 50000.0f);
+    w.stats = kovo_sim::rules::stats::Stats(w.players.size());
+  }
   return w;
 }
 

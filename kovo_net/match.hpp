@@ -7,24 +7,34 @@
 //   1. the plan checked against the disc's tables;
 //   2. the six players, home's three then away's, each from his record (match::player) with his
 //      gait profile (match::gait_profile), his staged scale (match::staged_scale) and his width
-//      ratio (match::width_ratio);
-//   3. World::from_generator on the native hoops with the plan's rules and rng::Rng(seed);
-//   4. the opening toss started;
-//   5. the match values (the profiles, the staged scales and width ratios) and the disc data
+//      ratio (match::width_ratio), or what the player's part of the plan gives in their place;
+//   3. World::from_generator on the native hoops with the plan's rules and its generator
+//      (rng::Rng(seed) unless the plan brings one);
+//   4. the rim rigs, the players' trick slots and dunk masks, the ball's radius and the ceiling;
+//   5. the opening toss started, when there are six players;
+//   6. the match values (the profiles, the staged scales and width ratios) and the disc data
 //      installed;
-//   6. the meter fill of two computer teams (both person flags off, no story weight).
+//   7. the meter fill of the plan's person flags and story weight (two computer teams, no
+//      weight, unless the plan says otherwise);
+//   8. with full meters: home's ready level, a full home meter and fresh statistics.
+// Every part of the plan the client adds defaults to what a match of two computer teams plays
+// with (self-play and the server leave them so).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "base/error.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_net/disc.hpp"
 #include "kovo_net/setup.hpp"
+#include "kovo_sim/ball/ball.hpp"
+#include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/body/player.hpp"
+#include "kovo_sim/rng.hpp"
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -34,12 +44,36 @@ namespace kovo_net::match {
 // difficulty medium: what a match is played with when nobody chose other rules.
 [[nodiscard]] kovo_sim::rules::Rules normal_rules();
 
+// What one player of a plan may bring besides his record index. Each value left at its default
+// takes what his record gives.
+struct PlayerPlan {
+  std::optional<kovo_assets::db::Player> record;  // the record as dressed (created player, edits)
+  std::optional<setup::Ratings> meters;           // the rating meters (bonuses, cheats)
+  std::optional<kovo_sim::body::gait_select::GaitProfile> gait;
+  float body_factor = 1.0f;  // times the native body scale's two components
+  float head_factor = 1.0f;  // times the native head scale
+  std::optional<float> staged_scale;
+  std::optional<float> width_ratio;
+  std::optional<std::array<kovo_sim::body::player::TrickIdentity, 11>> tricks;  // native trick slots
+  std::optional<std::uint16_t> dunks;                                           // the advanced-dunk mask
+};
+
 // Who plays whom, by what rules, with which dice.
 struct Plan {
   std::array<std::size_t, 2> teams{};                   // home, away: indexes of the team table
   std::array<std::array<std::size_t, 3>, 2> players{};  // player records, home's three first
   kovo_sim::rules::Rules rules = normal_rules();
   std::uint32_t seed = 2002;  // the match generator's seed
+
+  // What the client brings; the defaults are a match of two computer teams.
+  std::optional<kovo_sim::rng::Rng> generator;                      // none: rng::Rng(seed)
+  std::array<std::array<PlayerPlan, 3>, 2> own{};                   // per player, like `players`
+  std::optional<std::array<kovo_sim::ball::rim::Rig, 2>> rim_rigs;  // none: the world's own
+  float ball_radius = kovo_sim::ball::kRadius;
+  float ceiling = -1.0f;                    // none
+  std::uint16_t person_flags = 0;           // low byte home, high byte away: a person plays that side
+  std::optional<float> meter_weight;        // the story's weight of the meter fill
+  std::optional<std::uint8_t> full_meters;  // home's ready level (1 level 2, 0 level 1)
 
   // The first three roster players of each team, the normal rules and seed 2002; "team {} has
   // fewer than three players" or "no team {} in this disc's database" (its index) otherwise.
@@ -54,6 +88,10 @@ struct Plan {
 // and the head's first (1.0 without a head scale).
 [[nodiscard]] kovo_sim::body::player::Player player(const kovo_assets::db::Player& record, std::size_t side,
                                                     std::size_t slot);
+// The same with what the player's part of a plan brings: his meters in place of the record's,
+// his body scales times the two factors, his trick slots and dunk mask.
+[[nodiscard]] kovo_sim::body::player::Player player(const kovo_assets::db::Player& record, std::size_t side,
+                                                    std::size_t slot, const PlayerPlan& own);
 
 // The gait profile of record `record` (his index in the player table `index`): family 4 at 240 lb
 // or more, else 1 for a man and 2 for a woman; the record's index; quickness = rating meter 6 of

@@ -172,6 +172,74 @@ TEST(MatchWorld, TheSamePlanGivesTheSameWorldAndAnotherSeedAnother) {
   EXPECT_NE(a->checksum(), c->checksum());
 }
 
+// What the client brings lands in the world; every part it leaves at its default keeps the world
+// of two computer teams.
+TEST(MatchWorld, TakesWhatTheClientBringsInPlaceOfTheDefaults) {
+  const auto plain = kovo_net::match::world(sample_disc(), sample_plan());
+  ASSERT_TRUE(plain) << plain.error();
+  Plan plan = sample_plan();
+  plan.generator = kovo_sim::rng::Rng(2002);  // the dice's copy of the default seed changes nothing
+  const auto same = kovo_net::match::world(sample_disc(), plan);
+  ASSERT_TRUE(same) << same.error();
+  EXPECT_EQ(plain->checksum(), same->checksum());
+
+  plan.generator = kovo_sim::rng::Rng(99);
+  kovo_sim::ball::rim::Rig rig;
+  rig.offsets[1] = {9.488515f, 0.0f, 0.0f};
+  plan.rim_rigs = std::array<kovo_sim::ball::rim::Rig, 2>{rig, kovo_sim::ball::rim::Rig{}};
+  plan.ball_radius = 0.45f;
+  plan.ceiling = 25.58f;
+  plan.person_flags = 0x0001;
+  plan.meter_weight = 0.5f;
+  plan.full_meters = 1;
+  auto& own = plan.own[0][0];
+  own.meters = kovo_net::setup::Ratings{};
+  own.meters->fill(0.25f);
+  own.body_factor = 0.5f;
+  own.head_factor = 1.5f;
+  own.staged_scale = 0.75f;
+  own.width_ratio = 1.25f;
+  own.gait = kovo_sim::body::gait_select::GaitProfile{4, 77, 9};
+  std::array<kovo_sim::body::player::TrickIdentity, 11> tricks{};
+  for (std::uint8_t k = 0; k < tricks.size(); ++k) {
+    tricks[k] = {k, 0, kovo_sim::body::player::NativeTricks::kLevels[k], std::nullopt};
+  }
+  tricks[3].script = 5;
+  own.tricks = tricks;
+  own.dunks = 0x404;
+  const auto world = kovo_net::match::world(sample_disc(), plan);
+  ASSERT_TRUE(world) << world.error();
+  const auto& w = *world;
+  const auto& p = w.players[0];
+  EXPECT_EQ(w.rim_rigs[0], rig);
+  EXPECT_EQ(w.rim_rigs[1], kovo_sim::ball::rim::Rig{});
+  EXPECT_EQ(w.ball.radius, 0.45f);
+  EXPECT_EQ(w.ball.ceiling, 25.58f);
+  EXPECT_EQ(p.ratings[0], 0.25f);
+  EXPECT_EQ(p.reach, 0.25f);
+  const auto& record = sample_disc().tables.players[0];
+  const auto body = *record.native_body_scale();
+  ASSERT_TRUE(p.body_scales);
+  EXPECT_EQ(*p.body_scales,
+            (std::array<float, 3>{body[0] * 0.5f, body[1] * 0.5f, (*record.native_head_scale())[0] * 1.5f}));
+  EXPECT_EQ(p.native_tricks, own.tricks);
+  EXPECT_EQ(p.native_dunks, std::optional<std::uint16_t>(0x404));
+  EXPECT_FALSE(w.players[1].native_tricks);
+  EXPECT_EQ(w.gait->profiles[0], *own.gait);
+  EXPECT_EQ(w.staged_config->scales[0], 0.75f);
+  EXPECT_EQ(w.staged_config->width_ratios[0], 1.25f);
+  EXPECT_EQ(w.staged_config->scales[1], kovo_net::match::staged_scale(sample_disc().tables.players[1]));
+  EXPECT_EQ(w.teams[0].own, 1);  // a person plays home
+  EXPECT_EQ(w.teams[1].own, 0);
+  EXPECT_EQ(w.story_weight.word, 1u);
+  EXPECT_EQ(w.story_weight.weight, 0.5f);
+  EXPECT_EQ(w.teams[0].level, 1);  // full meters: level 2 ready for home only
+  EXPECT_EQ(w.teams[0].meter, 50000u);
+  EXPECT_EQ(w.teams[1].meter, 0u);
+  EXPECT_EQ(w.stats, kovo_sim::rules::stats::Stats(6));  // filling the meter counted nothing
+  EXPECT_NE(w.generator, plain->generator);
+}
+
 TEST(MatchPlayer, StandsOnHisSideFacingTheCentreWithHisMeters) {
   Player record;
   const std::array<std::int16_t, 10> values{9, 18, 27, 36, 45, 54, 63, 72, 81, 90};
