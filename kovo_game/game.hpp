@@ -2,6 +2,7 @@
 // inputs, the last tick's events, the events log, the pause state and the replay flags.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,20 @@ struct Stats {
 // Set when the house-rules dialog before a rematch is accepted: the next load is a rematch.
 struct Rematch {
   bool rematch = false;
+};
+
+// Seconds since the final whistle; 0 until the match is over, and again when its scene spawns.
+struct Finished {
+  float seconds = 0.0f;
+};
+
+// What the way back to the menus needs from the match: the options as they were when it started
+// (the whole 26-byte record), whether something in it asks for a save, and whether the save is
+// offered now.
+struct AfterGame {
+  std::array<std::uint8_t, 26> options{};
+  bool save_needed = false;
+  bool offer_save = false;
 };
 
 // The last stepped tick's events; `replaying` while the replay tape plays back.

@@ -168,6 +168,11 @@ struct GameClips {
   }
 };
 
+// The display name of each World player's record, in World player order.
+struct PlayerNames {
+  std::vector<std::string> names;
+};
+
 // What the match scene draws besides the players' figures, read while the match loads and
 // replaced by every load.
 struct Scene {

@@ -587,6 +587,7 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
                             .add("bala.o", ball_model())
                             .add("bala.ssh", one_picture_sheet("ball", 200))
                             .build();
+  disc.court_archive = sample_court_archive("pier01");
   disc.portraits = portrait_sheets();
   disc.front_end_texts = {{"poster.txt", locl_table({"Tonight", "The Pier"})},
                           {"score.txt", locl_table({"Home", "Away"})}};
@@ -641,6 +642,42 @@ SampleDiscSetup MatchDisc::setup() {
   return setup;
 }
 
+std::vector<kovo_assets::qwml::Bone> sample_hoop_skeleton(bool far) {
+  std::vector<kovo_assets::qwml::Bone> bones(6);
+  const float end = far ? 2.0f : 1.0f;
+  for (std::size_t i = 0; i < bones.size(); ++i) {
+    auto& bone = bones[i];
+    if (i > 0) bone.parent = i - 1;
+    const float f = static_cast<float>(i);
+    bone.rotation = {0.0f, 0.0f, 0.125f * f * end, 1.0f};
+    bone.translation = {f + end, 0.5f * f, 0.25f * end};
+  }
+  return bones;
+}
+
+std::vector<std::uint8_t> sample_court_archive(std::string_view id) {
+  const auto hoop = [](const std::string& name) {
+    StaticBatch strip;
+    for (int i = 0; i < 3; ++i) {
+      strip.positions.push_back({static_cast<float>(i), static_cast<float>(i % 2), 0});
+      strip.uvs.push_back({0, 0});
+      strip.colours.push_back({128, 128, 128, 128});
+    }
+    ModelBuilder m(name);
+    m.microcode = {"static"};
+    m.piece("rim", "hoop").payloads = {static_batch_stream(strip)};
+    return m.build().bytes;
+  };
+  const std::string near = std::string(id) + "d";
+  const std::string far = std::string(id) + "b";
+  return BigWriter()
+      .add(near + ".o", hoop(near))
+      .add(far + ".o", hoop(far))
+      .add(near + "s.o", skeleton_object(sample_hoop_skeleton(false), near + "s").bytes)
+      .add(far + "s.o", skeleton_object(sample_hoop_skeleton(true), far + "s").bytes)
+      .build();
+}
+
 std::size_t SamplePrimaryDisc::add_stock_player(std::string_view first, std::string_view last,
                                                 std::int16_t portrait) {
   const std::size_t record = kovo_testkit::add_player(database.players, first, last, "");
@@ -660,6 +697,7 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   database.add_to(image);
   image.add_file("/XF/XF000002", player_archive);
   image.add_file("/XF/XF000003", shared_archive);
+  if (!court_archive.empty()) image.add_file("/XF/PIER01.VIV", court_archive);
   image.add_file("/FE/XAPORTS.BIN", portraits);
   // The small front end's files in the order its images have always had.
   if (!full_front_end) image.add_file("/LOCALE/XLOC_FE.EUS", c0fb_container(front_end_texts));

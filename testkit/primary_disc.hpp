@@ -20,6 +20,9 @@
 //   /XF/XF000002          the player archive: dressed stock players and the player skeleton
 //   /XF/XF000003          the shared court archive: "flare.ssh" and the ball of letter a
 //                         ("bala.o", "bala.ssh")
+//   /XF/PIER01.VIV        the court of the court table's first row: its two hoop models
+//                         ("pier01d", "pier01b", whose rims stand within 0.25 of the fixed
+//                         hoops) and their rigs ("pier01ds", "pier01bs": sample_hoop_skeleton)
 //   /FE/XAPORTS.BIN       the portrait sheets
 //   /LOCALE/XLOC_FE.EUS   front-end texts: "poster.txt", "score.txt"
 //   /LOCALE/XLOC_GM.EUS   game texts: "common.txt"
@@ -76,6 +79,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "kovo_assets/iso.hpp"
@@ -127,6 +131,13 @@ struct SampleDiscSetup {
 [[nodiscard]] std::vector<std::uint8_t> sample_player_archive(
     std::size_t records, const std::vector<kovo_assets::qwml::Bone>& skeleton);
 
+// A hoop rig of six bones, each hanging under the one before, with rest values that differ per
+// bone and per end (`far`: the "b" end).
+[[nodiscard]] std::vector<kovo_assets::qwml::Bone> sample_hoop_skeleton(bool far);
+// A court archive of court `id` (lower case): the two hoop models "<id>d" and "<id>b" and their
+// rigs "<id>ds" and "<id>bs".
+[[nodiscard]] std::vector<std::uint8_t> sample_court_archive(std::string_view id);
+
 // The backdrops of the sample disc's full front end: kSampleBackdrops pictures of the whole
 // 320 x 240 screen, backdrop b of the one opaque colour sample_backdrop_colour(b), each distinct.
 inline constexpr std::size_t kSampleBackdrops = 28;
@@ -140,6 +151,7 @@ struct SamplePrimaryDisc {
   std::vector<std::uint8_t> staged_bank;
   std::vector<std::uint8_t> player_archive;
   std::vector<std::uint8_t> shared_archive;
+  std::vector<std::uint8_t> court_archive;  // /XF/PIER01.VIV; empty leaves it out
   std::vector<std::uint8_t> portraits;
   std::vector<Member> front_end_texts;
   std::vector<Member> game_texts;
