@@ -44,19 +44,20 @@ std::uint32_t basket_code(std::uint32_t k) {
 
 class Cues {
  public:
-  Cues(const CueMatch& match, SpeechManager& manager, story::Save* save)
+  Cues(const CueMatch& match, SpeechManager& manager, story::Save* save, std::vector<Cue>& out)
       : m_(match),
         mgr_(manager),
         save_(save),
+        out_(out),
         special_(match.world.staged.sequence.has_value()),
         length_(length_word(match.world.rules)),
         switches_{match.world.teams[0].own != 0, match.world.teams[1].own != 0} {}
 
-  std::vector<Cue> run() {
+  void run() {
+    out_.clear();
     opening();
     for (const kovo_sim::Event& e : m_.events)
       std::visit([&](const auto& v) { on(v); }, static_cast<const kovo_sim::EventValue&>(e));
-    return std::move(out_);
   }
 
  private:
@@ -256,10 +257,10 @@ class Cues {
   const CueMatch& m_;
   SpeechManager& mgr_;
   story::Save* save_;
+  std::vector<Cue>& out_;
   bool special_;
   std::uint32_t length_;
   std::array<bool, 2> switches_;
-  std::vector<Cue> out_;
 };
 
 }  // namespace
@@ -278,8 +279,8 @@ std::uint32_t length_word(const kovo_sim::rules::Rules& rules) {
   return 16;
 }
 
-std::vector<Cue> match_cues(const CueMatch& match, SpeechManager& manager, story::Save* save) {
-  return Cues(match, manager, save).run();
+void match_cues(const CueMatch& match, SpeechManager& manager, story::Save* save, std::vector<Cue>& out) {
+  Cues(match, manager, save, out).run();
 }
 
 void post_cues(std::span<const Cue> cues, SpeechManager& manager, const speech::Commentary& commentary,
@@ -296,7 +297,8 @@ void post_cues(std::span<const Cue> cues, SpeechManager& manager, const speech::
 void match_sounds(engine::ResMut<setup::Disc> disc, engine::Res<Sounds> sounds,
                   engine::ResMut<SpeechManager> manager, engine::OptRes<game::Sim> sim,
                   engine::OptRes<game::TickEvents> events, engine::Res<setup::MatchSetup> setup,
-                  engine::OptRes<story::Running> running, engine::OptResMut<story::Save> save) {
+                  engine::OptRes<story::Running> running, engine::OptResMut<story::Save> save,
+                  engine::Local<std::vector<Cue>> cues) {
   if (!sim || !events || events->replaying) return;
   const kovo_sim::World& world = sim->world;
   const bool story = running && running->context && running->context->index() == 0;
@@ -304,9 +306,9 @@ void match_sounds(engine::ResMut<setup::Disc> disc, engine::Res<Sounds> sounds,
   const CueMatch match{world,           events->events,    disc->players,
                        disc->nicknames, setup->players,    court_position(disc->courts, setup->court),
                        story,           sounds->path_music};
-  const std::vector<Cue> cues = match_cues(match, *manager, save ? &*save : nullptr);
+  match_cues(match, *manager, save ? &*save : nullptr, *cues);
   if (sounds->commentary)
-    post_cues(cues, *manager, *sounds->commentary, lesson, sounds->path_music,
+    post_cues(*cues, *manager, *sounds->commentary, lesson, sounds->path_music,
               world.staged.sequence.has_value());
 }
 

@@ -52,10 +52,10 @@ struct CueMatch {
 // The length word of the rules: 2 outside a points game, else by the play-to target.
 [[nodiscard]] std::uint32_t length_word(const kovo_sim::rules::Rules& rules);
 
-// The step's requests in order, with the manager's counts and match flags brought up to date.
-// A nickname line clears the save's nickname flag and stores the save; without a save there are
-// none.
-[[nodiscard]] std::vector<Cue> match_cues(const CueMatch& match, SpeechManager& manager, story::Save* save);
+// The step's requests in order, into `out` (emptied first, its storage kept), with the manager's
+// counts and match flags brought up to date. A nickname line clears the save's nickname flag and
+// stores the save; without a save there are none.
+void match_cues(const CueMatch& match, SpeechManager& manager, story::Save* save, std::vector<Cue>& out);
 
 // Posts the requests that pass: never in a lesson, only while requests are open and the match has
 // path music, during a staged special move only forced ones, and only those whose event the disc's
@@ -68,6 +68,7 @@ void post_cues(std::span<const Cue> cues, SpeechManager& manager,
 void match_sounds(engine::ResMut<setup::Disc> disc, engine::Res<Sounds> sounds,
                   engine::ResMut<SpeechManager> manager, engine::OptRes<game::Sim> sim,
                   engine::OptRes<game::TickEvents> events, engine::Res<setup::MatchSetup> setup,
-                  engine::OptRes<story::Running> running, engine::OptResMut<story::Save> save);
+                  engine::OptRes<story::Running> running, engine::OptResMut<story::Save> save,
+                  engine::Local<std::vector<Cue>> cues);
 
 }  // namespace kovo_game::audio

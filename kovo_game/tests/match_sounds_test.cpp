@@ -58,7 +58,9 @@ struct Match {
   std::vector<Cue> run(std::vector<Event> events) {
     const audio::CueMatch m{world, events, records,   nicknames, {{{0, 1, 2}, {3, 4, 5}}},
                             court, story,  path_music};
-    return audio::match_cues(m, manager, &save);
+    std::vector<Cue> cues{Cue{}};  // what was there before goes
+    audio::match_cues(m, manager, &save, cues);
+    return cues;
   }
   std::vector<speech::Packet> packets(std::vector<Event> events) {
     std::vector<speech::Packet> out;

@@ -1,0 +1,169 @@
+// The match music's and commentary's costs: the path song's mix on the audio thread (a track-0
+// segment streamed from the main file, frames per second and allocations once playing), one fixed
+// step of the match's commentary cues with ten events turned into requests and posted, and one
+// step of the song's cues over the same events (allocations per step: 0 once the buffers have
+// grown).
+#include "kovo_audio/music.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/log.hpp"
+#include "kovo_assets/iso.hpp"
+#include "kovo_game/audio/match_sounds.hpp"
+#include "kovo_game/audio/song_cues.hpp"
+#include "kovo_game/song.hpp"
+#include "kovo_sim/world/world.hpp"
+#include "testkit/alloc_meter.hpp"
+#include "testkit/iso_writer.hpp"
+#include "testkit/sound_writer.hpp"
+
+#include <benchmark/benchmark.h>
+#include <spdlog/sinks/null_sink.h>
+
+namespace {
+
+using namespace kovo_game;
+namespace ev = kovo_sim::event;
+
+const bool kQuiet = [] {
+  engine::log::set_sink(std::make_shared<spdlog::sinks::null_sink_mt>());
+  return true;
+}();
+
+// A song of one track: node 0 plays a two-second segment of the main file in four beats and loops
+// to itself; node 1 is a segment no stream starts at.
+std::optional<std::pair<song::PathSong, song::MusicLink>> looping_song() {
+  kovo_testkit::TrvxMap m;
+  m.per_track = 3;
+  m.nodes = {kovo_testkit::TrvxNode{1, 0, false, 0, 4, 1, {{0, 127, 0}}}, kovo_testkit::TrvxNode{2}};
+  m.events = {0, 1, 2};
+  m.routers = {kovo_testkit::trvx_router(0, 0), kovo_testkit::trvx_router(1, 0x40),
+               kovo_testkit::trvx_router(1, 0)};
+  m.transitions = {{}};
+  m.segments = {{{0, 2000}, {100, 500}}};
+  kovo_testkit::IsoBuilder b;
+  b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(m));
+  b.add_file("/MUSIC/SONG1/MAIN.MUS", kovo_testkit::schl_stream(32000, 1, 64000, 4096));
+  auto disc = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
+  if (!disc) return std::nullopt;
+  return song::load(*disc, kovo_audio::music::Song{"song1", 1, "", "", ""}, 5);
+}
+
+// Ten seconds of the song at 32000 Hz, after its first second.
+void BM_PathSourceMix(benchmark::State& state) {
+  auto made = looping_song();
+  if (!made) {
+    state.SkipWithError("the song did not load");
+    return;
+  }
+  std::vector<float> out(2 * 32000 * 10);
+  std::uint64_t allocations = 0;
+  bool streaming = false;
+  for (auto _ : state) {
+    made->second.inbox->commands = {song::Command::of(0)};  // each new source starts from event 0
+    song::PathSource source(made->first);
+    std::vector<float> first(2 * 32000);
+    (void)source.read(first);
+    const kovo_testkit::Meter meter;
+    benchmark::DoNotOptimize(source.read(out));
+    allocations += meter.count();
+    streaming = source.lanes()[0].active && source.lanes()[0].content == song::Lane::Content::Reader;
+  }
+  if (!streaming) state.SkipWithError("the song's track 0 is not streaming");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 32000 * 10);
+  state.counters["allocs/10s"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PathSourceMix)->Unit(benchmark::kMillisecond);
+
+kovo_sim::World match_world() {
+  std::vector<kovo_sim::body::player::Player> ps;
+  for (int i = 0; i < 6; ++i)
+    ps.emplace_back(static_cast<std::size_t>(i / 3),
+                    std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 0.0f}, 0.0f);
+  kovo_sim::rules::Rules rules;
+  rules.target = 21;
+  kovo_sim::World w =
+      kovo_sim::World::from_generator(kovo_sim::Hoop::native(), std::move(ps), rules, kovo_sim::rng::Rng(11));
+  w.restart = 0;
+  w.tick = 5000;
+  w.goal_scores = {14, 12};
+  w.teams[0].own = 1;
+  return w;
+}
+
+std::vector<kovo_sim::Event> ten_events() {
+  using B = kovo_sim::rules::kovo::Basket;
+  return {kovo_sim::Event{ev::Shot{0, 0, 2}},
+          kovo_sim::Event{ev::Score{0, 0, 2, B{B::kJumper, 0, 0}}},
+          kovo_sim::Event{ev::Steal{3, 0, false}},
+          kovo_sim::Event{ev::Block{1, 4}},
+          kovo_sim::Event{ev::RimOut{}},
+          kovo_sim::Event{ev::Rebound{2}},
+          kovo_sim::Event{ev::Trick{4, 5, 0, {}, 0}},
+          kovo_sim::Event{ev::Counter{0, 3}},
+          kovo_sim::Event{ev::Slam{5, 0}},
+          kovo_sim::Event{ev::ShotClockViolation{1}}};
+}
+
+void BM_MatchSoundsStep(benchmark::State& state) {
+  const kovo_sim::World world = match_world();
+  const std::vector<kovo_sim::Event> events = ten_events();
+  std::vector<kovo_assets::db::Player> records(6);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records[i].id = static_cast<std::int16_t>(140 + i);
+    records[i].cells = {records[i].id, 0, 0, 0, 0, 0, 0};
+  }
+  const std::vector<kovo_assets::db::Nickname> nicknames(3);
+  kovo_audio::speech::Commentary commentary;
+  for (const std::uint16_t id : {0, 4, 8, 12, 13, 14, 17, 19}) {
+    kovo_audio::speech::SpeechEvent e;
+    e.id = id;
+    e.chance = 99;
+    e.priority = 3;
+    commentary.events[id] = e;
+  }
+  audio::SpeechManager manager;
+  manager.open = true;
+  manager.opened = 1;
+  std::vector<audio::Cue> cues;
+  const audio::CueMatch match{world, events, records, nicknames, {{{0, 1, 2}, {3, 4, 5}}}, 2, false, true};
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    manager.middleware.clear();
+    const kovo_testkit::Meter meter;
+    audio::match_cues(match, manager, nullptr, cues);
+    audio::post_cues(cues, manager, commentary, false, true, false);
+    allocations += meter.count();
+    benchmark::DoNotOptimize(manager.middleware.queue.slots);
+  }
+  state.counters["cues"] = static_cast<double>(cues.size());
+  state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MatchSoundsStep)->Unit(benchmark::kMicrosecond);
+
+void BM_SongCuesStep(benchmark::State& state) {
+  kovo_sim::World world = match_world();
+  std::vector<kovo_sim::Event> events = ten_events();
+  events.push_back(kovo_sim::Event{ev::Brevanto{1, 2}});
+  events.push_back(kovo_sim::Event{ev::Pocket{0}});
+  song::MusicLink link;
+  link.started = true;
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    link.inbox->commands.clear();
+    link.theme = true;
+    link.last_trick = -1e9;
+    const kovo_testkit::Meter meter;
+    song::cue_tick(link, world, events, 0.0, true);
+    allocations += meter.count();
+  }
+  state.counters["commands"] = static_cast<double>(link.inbox->commands.size());
+  state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SongCuesStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
