@@ -365,6 +365,7 @@ Result<Clips> Clips::load_all(iso::Iso& disc) {
       decoded += clip_bytes(clip);
       if (decoded > allowed) return fail(Error::format("clips decode to more than {} bytes", allowed));
       table.clips_.emplace(name, std::make_shared<const Clip>(std::move(clip)));
+      table.order_.push_back(name);
     }
   }
   for (const std::string& name : names) {
@@ -381,6 +382,7 @@ std::shared_ptr<const Clip> Clips::get(std::string_view name) const {
 
 void Clips::insert(std::shared_ptr<const Clip> clip) {
   std::string name = clip->name;
+  if (!clips_.contains(name)) order_.push_back(name);
   clips_[std::move(name)] = std::move(clip);
 }
 

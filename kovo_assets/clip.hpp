@@ -122,11 +122,16 @@ class Clips {
     return clips_;
   }
   [[nodiscard]] std::size_t size() const { return clips_.size(); }
+  // Every name once, in the order the clips were decoded: bank by bank in kBankPaths order, each
+  // bank in its own order (then names inserted later). The poses number their clips in it.
+  [[nodiscard]] const std::vector<std::string>& load_order() const { return order_; }
 
+  // Adds the clip, or replaces the one of that name in its place.
   void insert(std::shared_ptr<const Clip> clip);
 
  private:
   std::map<std::string, std::shared_ptr<const Clip>, std::less<>> clips_;
+  std::vector<std::string> order_;
 };
 
 }  // namespace kovo_assets::clip

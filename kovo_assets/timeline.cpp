@@ -627,7 +627,7 @@ Result<ScriptBank> ScriptBank::parse(bytes::Bytes scripts, bytes::Bytes executab
 }
 
 Result<ScriptBank> ScriptBank::read(iso::Iso& image) {
-  KOVO_TRY(const std::vector<std::uint8_t> scripts, image.read("/SCRIPTS/SCRIPTS.BIN"));
+  KOVO_TRY(const std::vector<std::uint8_t> scripts, image.read(kScriptsPath));
   KOVO_TRY(const std::vector<std::uint8_t> executable, image.read("/SKPX_408.73"));
   return parse(scripts, executable);
 }

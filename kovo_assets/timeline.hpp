@@ -273,6 +273,8 @@ inline constexpr std::size_t kRegionRows = 206;
 inline constexpr std::size_t kRegionRowLength = 320;
 inline constexpr std::size_t kLoopDistances = 108;
 
+inline constexpr const char* kScriptsPath = "/SCRIPTS/SCRIPTS.BIN";
+
 struct ScriptBank {
   std::vector<Timeline> timelines;                                        // 70, in file order
   std::vector<Animation> animations;                                      // 1144

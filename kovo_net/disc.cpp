@@ -46,6 +46,38 @@ void feed_section(const Sink& sink, std::string_view label, std::span<const std:
 
 Error animations_error(const Error& e) { return Error::text("the disc's animations: " + e.to_string()); }
 
+// The record index over the clips and the skeleton's bones into the pose set.
+Result<pose::Poses> assemble(const std::vector<kovo_assets::timeline::Animation>& records,
+                             std::vector<pose::ClipData> clips,
+                             const std::map<std::string, std::uint16_t, std::less<>>& index_of,
+                             std::span<const kovo_assets::qwml::Bone> skeleton) {
+  pose::Index index;
+  index.reserve(records.size());
+  for (const auto& r : records) {
+    const auto found = r.name ? index_of.find(*r.name) : index_of.end();
+    if (found == index_of.end()) {
+      index.push_back(std::nullopt);
+    } else {
+      index.push_back(pose::IndexEntry{found->second, r.linked});
+    }
+  }
+
+  std::vector<pose::SkeletonBone> bones;
+  bones.reserve(skeleton.size());
+  for (const auto& b : skeleton) {
+    pose::SkeletonBone bone;
+    bone.translation = b.translation;
+    bone.rotation = b.rotation;
+    // A parent past a byte can never come before its bone: 255 keeps the refusal.
+    if (b.parent) bone.parent = static_cast<std::uint8_t>(std::min<std::size_t>(*b.parent, 255));
+    bones.push_back(bone);
+  }
+
+  auto made = pose::Poses::make(bones, std::move(clips), std::move(index));
+  if (!made) return fail(Error::text("the disc's player skeleton lacks its 22 bones"));
+  return std::move(*made);
+}
+
 }  // namespace
 
 // --- Tables -----------------------------------------------------------------------------------
@@ -141,18 +173,21 @@ Result<Disc> Disc::build(const Sources& s) {
 }
 
 Result<Disc> Disc::read(kovo_assets::iso::Iso& image) {
-  auto made = poses(image);
+  // The executable is read once and every reader of it takes the same bytes; the banks are
+  // decoded once, into the clip set, from which the poses take their clips.
+  KOVO_TRY(const std::vector<std::uint8_t> executable, image.read(kExecutable));
+  KOVO_TRY(const kovo_assets::qwml::Skeleton skeleton, pose_skeleton(image));
+  KOVO_TRY(const kovo_assets::clip::Clips clips, kovo_assets::clip::Clips::load_all(image));
+  auto made = poses(executable, clips, skeleton.bones);
   if (!made) return fail(made.error());
   const auto shared = std::make_shared<const pose::Poses>(std::move(*made));
-  // Read again whole: the staged hand tracks need every bone, not only the first 22.
-  KOVO_TRY(const kovo_assets::qwml::Skeleton skeleton, kovo_assets::player::skeleton(image));
-  KOVO_TRY(const kovo_assets::clip::Clips clips, kovo_assets::clip::Clips::load_all(image));
-  KOVO_TRY(const kovo_assets::timeline::ScriptBank bank, kovo_assets::timeline::ScriptBank::read(image));
+  KOVO_TRY(const std::vector<std::uint8_t> scripts, image.read(kovo_assets::timeline::kScriptsPath));
+  KOVO_TRY(const kovo_assets::timeline::ScriptBank bank,
+           kovo_assets::timeline::ScriptBank::parse(scripts, executable));
   KOVO_TRY(const kovo_assets::scripts::MoveScripts move_scripts,
-           kovo_assets::scripts::MoveScripts::read(image));
+           kovo_assets::scripts::MoveScripts::from_executable(executable));
   KOVO_TRY(const std::optional<kovo_assets::gait::Digest> supported,
            kovo_assets::gait::supported_digest_from_env());
-  KOVO_TRY(const std::vector<std::uint8_t> executable, image.read(kExecutable));
   KOVO_TRY(const kovo_assets::gait::GaitData gait,
            kovo_assets::gait::GaitData::from_executable(executable, supported));
   KOVO_TRY(const db::Table players, db::Table::read(image, "/DATABASE/XDBPLYR.ADF"));
@@ -165,10 +200,15 @@ Result<void> Disc::install(kovo_sim::World& world) const { return world.install(
 
 // --- Poses ------------------------------------------------------------------------------------
 
-Result<pose::Poses> poses(kovo_assets::iso::Iso& disc) {
+Result<kovo_assets::qwml::Skeleton> pose_skeleton(kovo_assets::iso::Iso& disc) {
   auto skeleton = kovo_assets::player::skeleton(disc);
   if (!skeleton) return fail(animations_error(skeleton.error()));
-  return poses(disc, skeleton->bones);
+  return std::move(*skeleton);
+}
+
+Result<pose::Poses> poses(kovo_assets::iso::Iso& disc) {
+  KOVO_TRY(const kovo_assets::qwml::Skeleton skeleton, pose_skeleton(disc));
+  return poses(disc, skeleton.bones);
 }
 
 Result<pose::Poses> poses(kovo_assets::iso::Iso& disc, std::span<const kovo_assets::qwml::Bone> skeleton) {
@@ -224,32 +264,41 @@ Result<pose::Poses> poses(kovo_assets::iso::Iso& disc, std::span<const kovo_asse
       clips.push_back(std::move(clip));
     }
   }
+  return assemble(records, std::move(clips), index_of, skeleton);
+}
 
-  pose::Index index;
-  index.reserve(records.size());
-  for (const auto& r : records) {
-    const auto found = r.name ? index_of.find(*r.name) : index_of.end();
-    if (found == index_of.end()) {
-      index.push_back(std::nullopt);
-    } else {
-      index.push_back(pose::IndexEntry{found->second, r.linked});
+Result<pose::Poses> poses(kovo_assets::bytes::Bytes executable, const kovo_assets::clip::Clips& decoded,
+                          std::span<const kovo_assets::qwml::Bone> skeleton) {
+  auto records = kovo_assets::timeline::animation_records(executable);
+  if (!records) return fail(animations_error(records.error()));
+  std::set<std::string, std::less<>> named;
+  for (const auto& r : *records) {
+    if (r.name) named.insert(*r.name);
+  }
+
+  // The clip set holds each name once, from the first bank that has it, in bank order: the same
+  // clips in the same order as read from the banks above.
+  constexpr std::size_t kMaxClips = 0x10000;
+  std::vector<pose::ClipData> clips;
+  std::map<std::string, std::uint16_t, std::less<>> index_of;
+  for (const std::string& name : decoded.load_order()) {
+    if (!named.contains(name) || clips.size() >= kMaxClips) continue;
+    const std::shared_ptr<const kovo_assets::clip::Clip> from = decoded.get(name);
+    if (!from) continue;
+    pose::ClipData clip;
+    clip.bones = from->rotations.bones;
+    clip.frames = from->rotations.frames;
+    clip.shortest = from->source == kovo_assets::clip::RotationSource::NativeRaw ? 1 : 0;
+    if (from->root_track) {
+      clip.root.reserve(from->root_track->size());
+      for (const auto& p : *from->root_track)
+        clip.root.push_back({p[0] * kRootUnit, p[1] * kRootUnit, p[2] * kRootUnit});
     }
+    clip.states = from->states;
+    index_of.emplace(name, static_cast<std::uint16_t>(clips.size()));
+    clips.push_back(std::move(clip));
   }
-
-  std::vector<pose::SkeletonBone> bones;
-  bones.reserve(skeleton.size());
-  for (const auto& b : skeleton) {
-    pose::SkeletonBone bone;
-    bone.translation = b.translation;
-    bone.rotation = b.rotation;
-    // A parent past a byte can never come before its bone: 255 keeps the refusal.
-    if (b.parent) bone.parent = static_cast<std::uint8_t>(std::min<std::size_t>(*b.parent, 255));
-    bones.push_back(bone);
-  }
-
-  auto made = pose::Poses::make(bones, std::move(clips), std::move(index));
-  if (!made) return fail(Error::text("the disc's player skeleton lacks its 22 bones"));
-  return std::move(*made);
+  return assemble(*records, std::move(clips), index_of, skeleton);
 }
 
 }  // namespace kovo_net::disc

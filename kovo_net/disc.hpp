@@ -36,6 +36,7 @@
 #include "kovo_assets/gait.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/qwml/bone.hpp"
+#include "kovo_assets/qwml/model.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "kovo_net/disc/steps.hpp"
@@ -87,11 +88,12 @@ class Disc {
   [[nodiscard]] static Result<Disc> build(const Sources& sources);
 
   // Everything `build` takes, read from the user's disc image, then `build`. Reads in this order
-  // and stops at the first failure: the poses (poses() and its texts), the player skeleton, the
-  // clip set, the staged script bank, the move scripts, the gait data (checked against
-  // KOVO_EXE_SHA256 when it is set), the player and team tables. Every failure but the poses'
-  // is the reader's error unchanged. The image is only read from; nothing read survives a
-  // failure.
+  // and stops at the first failure: the executable, the player skeleton (its error after "the
+  // disc's animations: "), the clip set, the poses over those (poses() below and its texts), the
+  // staged script bank, the move scripts, the gait data (checked against KOVO_EXE_SHA256 when it
+  // is set), the player and team tables. The executable is read once and the banks decoded once.
+  // Every other failure is the reader's error unchanged. The image is only read from; nothing
+  // read survives a failure.
   [[nodiscard]] static Result<Disc> read(kovo_assets::iso::Iso& image);
 
   // World::install with the shared data; call it after World::set_match_values and before the
@@ -121,6 +123,15 @@ using Sink = std::function<void(std::span<const std::uint8_t>)>;
 [[nodiscard]] Result<kovo_sim::body::pose::Poses> poses(kovo_assets::iso::Iso& disc);
 // The same with the skeleton already read.
 [[nodiscard]] Result<kovo_sim::body::pose::Poses> poses(kovo_assets::iso::Iso& disc,
+                                                        std::span<const kovo_assets::qwml::Bone> skeleton);
+// The player skeleton as the poses read it: its error after "the disc's animations: ".
+[[nodiscard]] Result<kovo_assets::qwml::Skeleton> pose_skeleton(kovo_assets::iso::Iso& disc);
+// The same from what a reader of the whole disc holds anyway: the executable's bytes (for its
+// animation records), the decoded clip set (its clips in load order, which is the banks' order)
+// and the skeleton. Equal to the poses read from the banks whenever the clip set loads. Fails
+// with "the disc's animations: " and the records' error, or the skeleton's text above.
+[[nodiscard]] Result<kovo_sim::body::pose::Poses> poses(kovo_assets::bytes::Bytes executable,
+                                                        const kovo_assets::clip::Clips& clips,
                                                         std::span<const kovo_assets::qwml::Bone> skeleton);
 
 }  // namespace kovo_net::disc

@@ -79,6 +79,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -122,9 +123,18 @@ struct SampleDiscSetup {
   std::int16_t player_cell = 17;  // a value cell of player 0 (column 5)
   // Every one of the executable's 1144 animation records named, and every name a clip (MatchDisc).
   bool whole_match = false;
+  // The clips the client asks for by name at start (sample_game_clips()) and the referee's four,
+  // each a base clip in the last bank (ANIFIG) unless an earlier bank, or a match clip, already has
+  // it. Off, the disc's poses stay those the disc-data tests describe; the match disc has them.
+  bool game_clips = false;
+  // Names left out of those (a disc that lacks a clip the client needs; an earlier bank's copy stays).
+  std::vector<std::string> without_clips;
 
   [[nodiscard]] static std::vector<StagedScript> standard_staged_scripts();
 };
+
+// The disc animations the client plays by name: its required clips, then the referee's four.
+[[nodiscard]] std::vector<std::string> sample_game_clips();
 
 // The player archive /XF/XF000002 for stock players of records 0 to `records` - 1 on teams 0 to
 // 9, with the skeleton at entry 941 and every body but that of build 2.
@@ -179,7 +189,7 @@ struct SamplePrimaryDisc {
 };
 
 // The sample disc on which a whole match of two computer teams plays (Harbor Gulls against Summit
-// Owls). It differs from the sample disc in three things:
+// Owls). It differs from the sample disc in four things:
 //   - every animation record 0 to 1143 names an animation (from 10 on the step programs' own,
 //     then "match_NNNN" for record NNNN), and every name the banks lack is a clip in ANIFIG, so
 //     any clip number the simulation plays samples: the tip-off jumps (380, 382, 384), the stand
@@ -190,7 +200,9 @@ struct SamplePrimaryDisc {
 //     situation, at 6 to 18 feet a second over a 4 ft loop (the sample disc's own records carry
 //     the reader's test arithmetic, hundreds of feet a tick);
 //   - the Summit Owls have model heights and weights (their own), so their staged scales and body
-//     scales come from their records as the Gulls' do.
+//     scales come from their records as the Gulls' do;
+//   - it carries the clips the client asks for by name (SampleDiscSetup::game_clips), which only
+//     add clips that no record names.
 // The exporter's sample disc is left as it is.
 struct MatchDisc {
   [[nodiscard]] static SampleDiscSetup setup();

@@ -137,3 +137,41 @@ TEST(DiscRead, AnImageWithoutTheStagedScriptsNamesTheirPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The poses taken from the decoded clip set are the poses read from the banks, clip for clip and
+// in the same numbering, on each shape of the sample disc.
+TEST(DiscPosesFromClips, EqualThePosesReadFromTheBanks) {
+  DiscLayout rootless;
+  rootless.rootless_clip = true;
+  DiscLayout later_walk;
+  later_walk.later_walk_undecodable = true;
+  DiscLayout bare;
+  bare.game_clips = false;
+  for (const DiscLayout& layout :
+       {DiscLayout{}, rootless, later_walk, bare, kovo_testkit::MatchDisc::setup()}) {
+    const SyntheticDisc disc(layout);
+    auto iso = disc.open();
+    const auto from_banks = value_of(kovo_net::disc::poses(iso));
+    const auto executable = value_of(iso.read("/SKPX_408.73"));
+    const auto clips = value_of(ka::clip::Clips::load_all(iso));
+    const auto skeleton = value_of(kovo_net::disc::pose_skeleton(iso));
+    const auto from_clips = value_of(kovo_net::disc::poses(executable, clips, skeleton.bones));
+    EXPECT_EQ(from_clips, from_banks);
+    EXPECT_EQ(from_clips.clips().size(), from_banks.clips().size());
+  }
+}
+
+TEST(DiscPosesFromClips, AnExecutableWithoutRecordsIsTheAnimationsError) {
+  const SyntheticDisc disc;
+  auto iso = disc.open();
+  const auto clips = value_of(ka::clip::Clips::load_all(iso));
+  const auto skeleton = value_of(kovo_net::disc::pose_skeleton(iso));
+  const std::vector<std::uint8_t> junk{1, 2, 3, 4};
+  const auto p = kovo_net::disc::poses(junk, clips, skeleton.bones);
+  ASSERT_FALSE(p);
+  EXPECT_EQ(p.error().message().rfind("the disc's animations: ", 0), 0u) << p.error();
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The motion data read at start: the sample disc loads whole, with the disc data's fingerprint
+// that kovo_net reads from the same image; an executable of another build stops the load before
+// the banks are touched; a missing required clip is named after everything else has loaded; the
+// required list itself; a lookup outside it.
+#include "kovo_game/setup/clips.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/panic.hpp"
+#include "kovo_game/clip.hpp"
+#include "kovo_net/disc.hpp"
+#include "testkit/elf_writer.hpp"
+#include "testkit/primary_disc.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kovo_game::setup::GameClips;
+using kovo_game::setup::load_clips;
+
+// The sample disc with the clips the client plays by name.
+kovo_testkit::SamplePrimaryDisc client_disc(kovo_testkit::SampleDiscSetup setup = {}) {
+  setup.game_clips = true;
+  return kovo_testkit::SamplePrimaryDisc::make(setup);
+}
+
+kovo_assets::iso::Iso open(const kovo_testkit::IsoBuilder& builder) {
+  return kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(builder.build().bytes))
+      .value();
+}
+
+TEST(LoadClips, AnExecutableOfAnotherBuildFailsAtTheMoveScriptsBeforeAnyBankIsRead) {
+  const auto sample = client_disc();
+  kovo_testkit::IsoBuilder image = sample.builder();
+  kovo_testkit::ElfBuilder other;
+  other.zero_segment(0x100000, 0x1000);
+  const std::vector<std::uint8_t> executable = other.build();
+  image.add_file("/SKPX_408.73", executable);
+  // A bank that cannot be read: had the clips been decoded, this would be the error.
+  image.add_file("/ANIM/ANIBIG.BIN", std::vector<std::uint8_t>{1, 2, 3});
+  auto iso = open(image);
+
+  const auto loaded = load_clips(iso);
+  ASSERT_FALSE(loaded);
+  const auto expected = kovo_assets::scripts::MoveScripts::from_executable(executable);
+  ASSERT_FALSE(expected);
+  EXPECT_EQ(loaded.error(), expected.error());
+}
+
+TEST(LoadClips, AMissingStagedBankIsTheReadersError) {
+  auto sample = client_disc();
+  sample.staged_bank.clear();  // leaves /SCRIPTS/SCRIPTS.BIN out
+  auto iso = sample.open();
+  const auto loaded = load_clips(iso);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "not found: /SCRIPTS/SCRIPTS.BIN");
+}
+
+TEST(RequiredClips, HoldEightyTwoNamesInOrderWithTheirRepeats) {
+  const auto all = kovo_game::clip::all();
+  ASSERT_EQ(all.size(), 82u);
+  EXPECT_EQ(all.front(), "createplayer_stand");
+  EXPECT_EQ(all[16], "rebound_l_1");
+  EXPECT_EQ(all[33], "diveforball_notrans");
+  // The dribble groups: 1 and 2 whole, 3 and 5 without their standing crossover.
+  EXPECT_EQ(all[34], "jogdribxover02_fin_r_switch");
+  EXPECT_EQ(all[42], "standdrib360spinthrulegs_l");
+  EXPECT_EQ(all[44], "jogdribxover07_killer2_r");
+  EXPECT_EQ(all[45], "STANDDRIB_KICKTHRULEGS_4_R");
+  EXPECT_EQ(all[49], "standdrib360spinthrulegs_l");
+  EXPECT_EQ(all[50], "standdribflair_jumpballxover_l");
+  EXPECT_EQ(all[51], "STANDDRIB_KICKTHRULEGS_4_R");
+  EXPECT_EQ(all[52], "celeb01_FINAL");
+  EXPECT_EQ(all[73], "OUTRO_GENERIC_1_1_L");
+  EXPECT_EQ(all.back(), "standfallbackward_notrans");
+
+  // Repeats stay: group 5 names three moves of groups 3 and 4 again.
+  for (const std::string_view name :
+       {"standdrib360spinthrulegs_l", "standdribflair_jumpballxover_l", "STANDDRIB_KICKTHRULEGS_4_R"}) {
+    EXPECT_EQ(std::count(all.begin(), all.end(), name), 2) << name;
+  }
+  std::vector<std::string_view> distinct(all.begin(), all.end());
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(distinct.size(), 79u);
+  EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](std::string_view n) { return n.empty(); }));
+
+  // The test kit's disc carries each of them.
+  const std::vector<std::string> on_disc = kovo_testkit::sample_game_clips();
+  for (const std::string_view name : all)
+    EXPECT_NE(std::find(on_disc.begin(), on_disc.end(), name), on_disc.end()) << name;
+}
+
+TEST(GameClipsGet, GivesARequiredClipAndPanicsForAnyOtherName) {
+  GameClips clips;
+  for (const char* name : {"rebound_l_1", "walk"}) {
+    kovo_assets::clip::Clip clip;
+    clip.name = name;
+    clips.clips.insert(std::make_shared<const kovo_assets::clip::Clip>(std::move(clip)));
+  }
+  const auto rebound = clips.get("rebound_l_1");
+  ASSERT_TRUE(rebound);
+  EXPECT_EQ(rebound, clips.clips.get("rebound_l_1"));
+
+  // "walk" is on the disc but not required, the referee's clip is not checked at start, and a
+  // required name the set lacks was never loaded: each is a caller's bug.
+  for (const std::string_view name : {"walk", "stndrlx_cradle", "", "REBOUND_L_1", "jumpshot_r_3"}) {
+    try {
+      (void)clips.get(name);
+      ADD_FAILURE() << "no panic for " << name;
+    } catch (const kovo_base::Panic& p) {
+      EXPECT_STREQ(p.what(), "loaded at start") << name;
+    }
+  }
+}
+
+}  // namespace
