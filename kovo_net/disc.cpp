@@ -175,8 +175,10 @@ Result<Disc> Disc::build(const Sources& s) {
 Result<Disc> Disc::read(kovo_assets::iso::Iso& image) {
   // The executable is read once and every reader of it takes the same bytes; the banks are
   // decoded once, into the clip set, from which the poses take their clips.
-  KOVO_TRY(const std::vector<std::uint8_t> executable, image.read(kExecutable));
   KOVO_TRY(const kovo_assets::qwml::Skeleton skeleton, pose_skeleton(image));
+  auto read_executable = image.read(kExecutable);
+  if (!read_executable) return fail(animations_error(read_executable.error()));
+  const std::vector<std::uint8_t> executable = std::move(*read_executable);
   KOVO_TRY(const kovo_assets::clip::Clips clips, kovo_assets::clip::Clips::load_all(image));
   auto made = poses(executable, clips, skeleton.bones);
   if (!made) return fail(made.error());

@@ -88,8 +88,8 @@ class Disc {
   [[nodiscard]] static Result<Disc> build(const Sources& sources);
 
   // Everything `build` takes, read from the user's disc image, then `build`. Reads in this order
-  // and stops at the first failure: the executable, the player skeleton (its error after "the
-  // disc's animations: "), the clip set, the poses over those (poses() below and its texts), the
+  // and stops at the first failure: the player skeleton and the executable (their errors after
+  // "the disc's animations: "), the clip set, the poses over those (poses() below and its texts), the
   // staged script bank, the move scripts, the gait data (checked against KOVO_EXE_SHA256 when it
   // is set), the player and team tables. The executable is read once and the banks decoded once.
   // Every other failure is the reader's error unchanged. The image is only read from; nothing
