@@ -335,7 +335,99 @@ void add_staged_tables(ElfBuilder& b, const std::vector<StagedScript>& scripts) 
   add_staged_loop_code(b, loops);
 }
 
-Bytes main_executable(const std::vector<StagedScript>& scripts, bool whole_match) {
+// The idle programs the client reads at start (kovo_assets/ordinary.hpp): the two fixed programs
+// and one program per gait record, each playing the walk or its mirror, registered with the move
+// scripts, and the idle initialiser's words with rows 1100..1104 at rate 1.5 (0.75 and 2.0 for
+// records 1 and 2).
+constexpr std::uint32_t kSecondFixed = 0x4574E2;
+constexpr std::uint32_t kFirstFixed = 0x4574FA;
+constexpr std::uint32_t kFixedEnd = 0x457500;
+constexpr std::uint32_t kGaitPrograms = 0x470000;
+constexpr std::uint32_t kIdleBase = 0x178A60;
+constexpr std::uint32_t kIdleEnd = 0x178E20;
+
+void register_idle_programs(ScriptsExeBuilder& exe) {
+  exe.registry_entry(kSecondFixed, "walk_fixed_b").registry_entry(kFirstFixed, "walk_fixed_a");
+  exe.registry_entry(kFixedEnd, "fixed_end");
+  for (std::uint32_t n = 0; n < 108; ++n)
+    exe.registry_entry(kGaitPrograms + 16 * n, fmt::format("gait_{}", n));
+  exe.registry_entry(kGaitPrograms + 16 * 108, "gait_end");
+}
+
+void add_idle_programs(ElfBuilder& b) {
+  b.zero_segment(kSecondFixed, kFixedEnd - kSecondFixed);
+  b.put_bytes(kSecondFixed, std::vector<std::uint8_t>(Bytecode().blend(0, 0, 4).end()));
+  b.put_bytes(kFirstFixed, std::vector<std::uint8_t>(Bytecode().step(2).end()));
+  b.zero_segment(kGaitPrograms, 16 * 108);
+  for (std::uint32_t n = 0; n < 108; ++n)
+    b.put_bytes(kGaitPrograms + 16 * n,
+                std::vector<std::uint8_t>(Bytecode().blend(kNamedRows[n % kNamedRows.size()], 0, 4).end()));
+
+  // The initialiser: literals as lui + mtc1, the table base 0x4C1228 and its pointer walk, then
+  // per record its row, the frame-rate call, the rate and the 8-byte copy.
+  b.zero_segment(kIdleBase, kIdleEnd - kIdleBase);
+  const auto literal = [&](std::uint32_t at, std::uint32_t reg, std::uint32_t fpr, std::uint16_t high) {
+    b.put_u32(at, 0x3C000000 | (reg << 16) | high).put_u32(at + 4, 0x44800000 | (reg << 16) | (fpr << 11));
+  };
+  literal(0x178A64, 16, 23, 0x3FC0);  // 1.5, shared
+  literal(0x178B9C, 17, 22, 0x4270);  // 60.0, the frame rate
+  literal(0x178D00, 18, 1, 0x3F40);   // 0.75, record 1
+  literal(0x178D54, 19, 1, 0x4000);   // 2.0, record 2
+  b.put_u32(0x178BC0, 0x3C05004C).put_u32(0x178BC8, 0x24A51228);
+  b.put_u32(0x178CBC, 0x3C02004C).put_u32(0x178CD0, 0x24491228);
+  const std::array<std::pair<std::uint32_t, std::uint32_t>, 17> walk = {{
+      {0x178BD0, 0xAFA50914},
+      {0x178BF4, 0x8FA60914},
+      {0x178C04, 0x24C60008},
+      {0x178C10, 0xAFA60914},
+      {0x178D34, 0x8FA30914},
+      {0x178D40, 0x24630008},
+      {0x178D48, 0xAFA30914},
+      {0x178D88, 0x8FA40914},
+      {0x178D94, 0x24840008},
+      {0x178D9C, 0xAFA40914},
+      {0x178DD4, 0x8FA40914},
+      {0x178DE0, 0x24840008},
+      {0x178DE8, 0xAFA40914},
+      {0x178D10, 0x8FA30914},
+      {0x178D64, 0x8FA70914},
+      {0x178DA8, 0x8FA70914},
+      {0x178DF0, 0x8FA50914},
+  }};
+  for (const auto& [at, word] : walk) b.put_u32(at, word);
+  struct Idle {
+    std::uint32_t r, s, c, l, d, m, w, f, x, y, z, t, p;
+  };
+  constexpr std::array<Idle, 5> idles = {{
+      {0x178CA8, 0x178CB0, 0x178CAC, 0x178CB4, 0x178CC4, 0x178CC8, 0x178CCC, 23, 0x178CD4, 0x178CDC, 0x178CE0,
+       3, 9},
+      {0x178CEC, 0x178CF4, 0x178CF0, 0x178CF8, 0x178D0C, 0x178D18, 0x178D1C, 1, 0x178D20, 0x178D28, 0x178D30,
+       7, 3},
+      {0x178D38, 0x178D3C, 0x178D44, 0x178D4C, 0x178D60, 0x178D6C, 0x178D70, 1, 0x178D74, 0x178D7C, 0x178D84,
+       8, 7},
+      {0x178D8C, 0x178D90, 0x178D98, 0x178DA0, 0x178DB0, 0x178DB8, 0x178DBC, 23, 0x178DC0, 0x178DC8, 0x178DD0,
+       8, 7},
+      {0x178DD8, 0x178DDC, 0x178DE4, 0x178DEC, 0x178DF4, 0x178DF8, 0x178DFC, 23, 0x178E00, 0x178E08, 0x178E10,
+       6, 5},
+  }};
+  for (std::uint32_t k = 0; k < idles.size(); ++k) {
+    const Idle& i = idles[k];
+    const std::uint32_t rt = 8 + k;                          // t0..t4
+    b.put_u32(i.r, 0x24000000 | (rt << 16) | (1100 + k));    // addiu rt, zero, row
+    b.put_u32(i.s, 0xAFA00000 | (rt << 16));                 // sw rt, 0(sp)
+    b.put_u32(i.c, 0x0C0C3E94);                              // jal 0x30FA50
+    b.put_u32(i.l, 0xC4400028);                              // lwc1 f0, 0x28(v0)
+    b.put_u32(i.d, 0x46160003);                              // div.s f0, f0, f22
+    b.put_u32(i.m, 0x46000002 | (i.f << 16));                // mul.s f0, f0, f<f>
+    b.put_u32(i.w, 0xE7A00004);                              // swc1 f0, 4(sp)
+    b.put_u32(i.x, (i.t << 16) | 0x6BA00007);                // ldl t, 7(sp)
+    b.put_u32(i.x + 4, (i.t << 16) | 0x6FA00000);            // ldr t, 0(sp)
+    b.put_u32(i.y, (i.t << 16) | (i.p << 21) | 0xB0000007);  // sdl t, 7(p)
+    b.put_u32(i.z, (i.t << 16) | (i.p << 21) | 0xB4000000);  // sdr t, 0(p)
+  }
+}
+
+Bytes main_executable(const std::vector<StagedScript>& scripts, bool whole_match, bool idle_programs) {
   ScriptsExeBuilder exe;
   for (const auto& [record, name] : animation_names(whole_match)) exe.animation(record, name, record == 1);
   const std::uint32_t spin = exe.script("spin", Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
@@ -348,7 +440,9 @@ Bytes main_executable(const std::vector<StagedScript>& scripts, bool whole_match
   const std::uint32_t slam = exe.script("slam", Bytecode().blend(900, 0, 2).step(6).end());
   exe.dunk({.script = slam, .slot = 0});
   exe.slot(0, 0, 0).slot(1, 0, 0);
+  if (idle_programs) register_idle_programs(exe);
   ElfBuilder b = exe.elf();
+  if (idle_programs) add_idle_programs(b);
   add_gaits(b, whole_match);
   add_staged_tables(b, scripts);
   return b.build();
@@ -675,7 +769,7 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   // The console's bank holds 70 scripts: those of the set-up, then scripts of no records.
   std::vector<StagedScript> scripts = setup.scripts;
   while (scripts.size() < kStagedScripts) scripts.emplace_back(0, 1);
-  disc.executable = main_executable(scripts, setup.whole_match);
+  disc.executable = main_executable(scripts, setup.whole_match, setup.idle_programs);
   disc.skeleton = player_skeleton();
   disc.banks = animation_banks(setup);
   disc.staged_bank = kovo_testkit::staged_bank(scripts);
@@ -738,6 +832,7 @@ SampleDiscSetup MatchDisc::setup() {
   SampleDiscSetup setup;
   setup.whole_match = true;
   setup.game_clips = true;
+  setup.idle_programs = true;
   return setup;
 }
 

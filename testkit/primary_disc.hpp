@@ -127,6 +127,10 @@ struct SampleDiscSetup {
   // each a base clip in the last bank (ANIFIG) unless an earlier bank, or a match clip, already has
   // it. Off, the disc's poses stay those the disc-data tests describe; the match disc has them.
   bool game_clips = false;
+  // The executable's idle programs (kovo_assets/ordinary.hpp), which the client reads at start:
+  // the two fixed programs, one per gait record and the idle initialiser. Off, the executable
+  // stays the one the disc-data tests describe; the match disc has them.
+  bool idle_programs = false;
   // Names left out of those (a disc that lacks a clip the client needs; an earlier bank's copy stays).
   std::vector<std::string> without_clips;
 
@@ -201,8 +205,8 @@ struct SamplePrimaryDisc {
 //     the reader's test arithmetic, hundreds of feet a tick);
 //   - the Summit Owls have model heights and weights (their own), so their staged scales and body
 //     scales come from their records as the Gulls' do;
-//   - it carries the clips the client asks for by name (SampleDiscSetup::game_clips), which only
-//     add clips that no record names.
+//   - it carries what the client reads at start besides (SampleDiscSetup::game_clips and
+//     idle_programs): clips that no record names and the executable's idle programs.
 // The exporter's sample disc is left as it is.
 struct MatchDisc {
   [[nodiscard]] static SampleDiscSetup setup();

@@ -23,15 +23,56 @@ namespace {
 using kovo_game::setup::GameClips;
 using kovo_game::setup::load_clips;
 
-// The sample disc with the clips the client plays by name.
+// The sample disc with what the client reads at start: the clips it plays by name, the idle programs.
 kovo_testkit::SamplePrimaryDisc client_disc(kovo_testkit::SampleDiscSetup setup = {}) {
   setup.game_clips = true;
+  setup.idle_programs = true;
   return kovo_testkit::SamplePrimaryDisc::make(setup);
 }
 
 kovo_assets::iso::Iso open(const kovo_testkit::IsoBuilder& builder) {
   return kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(builder.build().bytes))
       .value();
+}
+
+TEST(LoadClips, TheSampleDiscLoadsWithTheFingerprintOfTheNetplayRead) {
+  const auto sample = client_disc();
+  auto iso = sample.open();
+  const auto loaded = load_clips(iso);
+  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded->disc);
+  ASSERT_TRUE(loaded->disc->data);
+
+  auto again = sample.open();
+  const auto read = kovo_net::disc::Disc::read(again);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(loaded->disc->digest, read->digest);
+  EXPECT_EQ(loaded->disc->tables, read->tables);
+  EXPECT_EQ(*loaded->disc->data->poses, *read->data->poses);
+
+  // The handles are the clip set's own: nothing was decoded twice.
+  for (const std::string_view name : kovo_game::clip::all()) {
+    const auto clip = loaded->get(name);
+    ASSERT_TRUE(clip) << name;
+    EXPECT_EQ(clip, loaded->clips.get(name)) << name;
+    EXPECT_EQ(clip->name, name);
+  }
+  EXPECT_EQ(loaded->bank.animations.size(), kovo_assets::timeline::kAnimations);
+  EXPECT_FALSE(loaded->gait.records.empty());
+}
+
+TEST(LoadClips, AMissingRequiredClipIsNamedAfterEveryOtherStepLoaded) {
+  kovo_testkit::SampleDiscSetup setup;
+  setup.without_clips = {"rebound_l_1"};
+  const auto sample = client_disc(setup);
+  auto iso = sample.open();
+  const auto loaded = load_clips(iso);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "required gameplay clip \"rebound_l_1\" is missing");
+
+  // Everything before the check reads from this disc.
+  auto again = sample.open();
+  EXPECT_TRUE(kovo_net::disc::Disc::read(again));
 }
 
 TEST(LoadClips, AnExecutableOfAnotherBuildFailsAtTheMoveScriptsBeforeAnyBankIsRead) {
