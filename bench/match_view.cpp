@@ -10,6 +10,7 @@
 #include "kovo_game/head_turn.hpp"
 #include "kovo_game/referee.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"
 #include "kovo_game/view/console_math.hpp"

@@ -145,29 +145,6 @@ struct HandJoint {
   std::size_t index = 0;
 };
 
-// The clips a match shows, read at start: every disc clip, the move scripts (the trick lookup),
-// for each simulation clip id the disc clip's name with its mirror flag, and the staged script bank
-// with its timelines.
-struct ClipName {
-  std::string name;
-  bool mirror = false;
-};
-struct GameClips {
-  kovo_assets::clip::Clips clips;
-  kovo_assets::scripts::MoveScripts move_scripts;
-  std::vector<std::optional<ClipName>> names;
-  kovo_assets::timeline::ScriptBank bank;
-
-  // The clip of that name; null when the disc has none.
-  [[nodiscard]] std::shared_ptr<const kovo_assets::clip::Clip> get(std::string_view name) const {
-    return clips.get(name);
-  }
-  // The name entry of simulation clip `id`; null when it has none.
-  [[nodiscard]] const ClipName* name_of(std::size_t id) const {
-    return id < names.size() && names[id] ? &*names[id] : nullptr;
-  }
-};
-
 // The display name of each World player's record, in World player order.
 struct PlayerNames {
   std::vector<std::string> names;

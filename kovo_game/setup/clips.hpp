@@ -3,8 +3,12 @@
 // netplay disc data with its fingerprint and the compiled channel programs.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.hpp"
 #include "kovo_assets/clip.hpp"
@@ -18,6 +22,12 @@
 
 namespace kovo_game::setup {
 
+// The disc clip a simulation clip id shows, and whether it plays mirrored.
+struct ClipName {
+  std::string name;
+  bool mirror = false;
+};
+
 // Engine resource, built once by the start-up and read-only afterwards. Matches share its clips
 // and its disc data by handle; nothing is copied out of it.
 struct GameClips {
@@ -28,10 +38,19 @@ struct GameClips {
   kovo_assets::clip::Clips clips;                    // every decoded clip, by disc animation name
   std::shared_ptr<const kovo_net::disc::Disc> disc;  // what every match world installs
   channel::Programs programs;                        // the compiled channel playback programs
+  std::vector<std::optional<ClipName>> names;        // per simulation clip id, the disc clip it shows
 
   // The clip of one of the required names (clip::all), which the load checked. Any other name
   // is a bug in the caller: it throws kovo_base::Panic("loaded at start").
   [[nodiscard]] std::shared_ptr<const kovo_assets::clip::Clip> get(std::string_view name) const;
+  // Any clip of the disc by name (a staged pose's, a move's); null when the disc has none.
+  [[nodiscard]] std::shared_ptr<const kovo_assets::clip::Clip> find(std::string_view name) const {
+    return clips.get(name);
+  }
+  // The name entry of simulation clip `id`; null when it has none.
+  [[nodiscard]] const ClipName* name_of(std::size_t id) const {
+    return id < names.size() && names[id] ? &*names[id] : nullptr;
+  }
 };
 
 // Reads all of it from the open disc image, in this order, and stops at the first failure with

@@ -6,6 +6,7 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/head_turn.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"
 #include "kovo_game/view/indicators.hpp"

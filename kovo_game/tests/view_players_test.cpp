@@ -4,6 +4,7 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/sync_players.hpp"
 #include "kovo_render/animation.hpp"

@@ -10,6 +10,7 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/indicators.hpp"
 #include "kovo_game/view/staging.hpp"
@@ -60,7 +61,7 @@ std::optional<std::size_t> holder_of(const kovo_sim::World& w) {
 
 // A fixed clip, or null with one warning per missing name.
 ClipRef fetch_fixed(engine::World& world, const setup::GameClips& clips, std::string_view name) {
-  ClipRef c = clips.get(name);
+  ClipRef c = clips.find(name);
   if (!c) {
     auto& missing = world.init_resource<MissingClips>().names;
     if (missing.find(name) == missing.end()) {
@@ -198,7 +199,7 @@ void sync_players(engine::World& world) {
         t->translation = glm::vec3(pose->position[0], pose->position[1], pose->position[2]);
         t->rotation = facing_rotation(pose->heading);
       }
-      const ClipRef clip = clips->get(pose->clip);
+      const ClipRef clip = clips->find(pose->clip);
       if (!clip) continue;
       const bool loops = pose->loop == StagingPose::kLoops;
       animator.play_with_mirror_and_heading(clip, loops, true, pose->mirror != 0, pose->heading, kFade);
@@ -217,7 +218,7 @@ void sync_players(engine::World& world) {
 
     if (const auto a = action_clip(w, i, sim->pass_styles, *clips)) {
       bool mirror = a->mirror;
-      ClipRef clip = a->fallback ? clips->get(a->name) : fetch_fixed(world, *clips, a->name);
+      ClipRef clip = a->fallback ? clips->find(a->name) : fetch_fixed(world, *clips, a->name);
       if (!clip && a->fallback) {
         clip = fetch_fixed(world, *clips, *a->fallback);
         mirror = false;
@@ -242,7 +243,7 @@ void sync_players(engine::World& world) {
     if (cycle && p.gait.record) {
       const std::uint16_t id = p.gait.side == 2 ? p.gait.clips[1] : p.gait.clips[0];
       if (const setup::ClipName* n = clips->name_of(id)) {
-        if ((clip = clips->get(n->name))) mirror = n->mirror;
+        if ((clip = clips->find(n->name))) mirror = n->mirror;
       }
     }
     if (!clip) clip = fetch_fixed(world, *clips, locomotion_clip(w, i));
