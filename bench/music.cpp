@@ -16,6 +16,7 @@
 #include "kovo_game/audio/match_sounds.hpp"
 #include "kovo_game/audio/song_cues.hpp"
 #include "kovo_game/song.hpp"
+#include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/iso_writer.hpp"
@@ -80,14 +81,7 @@ void BM_PathSourceMix(benchmark::State& state) {
 BENCHMARK(BM_PathSourceMix)->Unit(benchmark::kMillisecond);
 
 kovo_sim::World match_world() {
-  std::vector<kovo_sim::body::player::Player> ps;
-  for (int i = 0; i < 6; ++i)
-    ps.emplace_back(static_cast<std::size_t>(i / 3),
-                    std::array<float, 2>{static_cast<float>(i) * 4.0f - 10.0f, 0.0f}, 0.0f);
-  kovo_sim::rules::Rules rules;
-  rules.target = 21;
-  kovo_sim::World w =
-      kovo_sim::World::from_generator(kovo_sim::Hoop::native(), std::move(ps), rules, kovo_sim::rng::Rng(11));
+  kovo_sim::World w = kovo_game_test::six_player_world();
   w.restart = 0;
   w.tick = 5000;
   w.goal_scores = {14, 12};
