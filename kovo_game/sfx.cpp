@@ -596,10 +596,25 @@ struct Match {
     return held != nullptr && held->holder == p ? 1 : 0;
   }
   std::int32_t build(std::size_t p) const { return p < fx.builds.size() ? fx.builds[p] : 0; }
+  // The speech manager, none on a step played by the replay tape: those steps speak no lines and
+  // neither hold nor release the commentary.
+  audio::SpeechManager* speech() const { return view.replaying ? nullptr : view.speech; }
   void say(std::size_t p, std::uint32_t a, std::uint32_t b, std::uint32_t c) const {
-    if (view.replaying) return;  // the replay tape's steps speak no lines
     const Pos at = P(p);
-    fx.say_masks(view.speech, p, {a, b}, c, at.first, at.second);
+    fx.say_masks(speech(), p, {a, b}, c, at.first, at.second);
+  }
+  // Holds the commentary: the queued lines go and nothing new is accepted until a release.
+  void hold() const {
+    if (audio::SpeechManager* s = speech()) {
+      s->middleware.clear();
+      s->held = true;
+    }
+  }
+  void release() const {
+    if (audio::SpeechManager* s = speech()) {
+      s->middleware.clear();
+      s->held = false;
+    }
   }
   const std::uint8_t* signature(std::size_t p) const {
     return p < fx.signatures.size() ? &fx.signatures[p] : nullptr;
@@ -728,7 +743,14 @@ void replay_loop(Match& m) {
   } else {
     fx.stop_loop(35);
   }
-  // Holding the commentary around the replay needs the speech manager.
+  // The commentary is held through the replay (unless a staged move holds it already) and let go
+  // after it with what it had queued meanwhile.
+  if (m.w.staged.sequence) return;
+  if (on) {
+    m.hold();
+  } else if (audio::SpeechManager* s = m.speech()) {
+    s->held = false;
+  }
 }
 
 // A special player's own sound for a trick or a dunk.
@@ -822,7 +844,11 @@ void event_sounds(Match& m, const Event& event) {
         } else if constexpr (std::is_same_v<E, ev::RimOut>) {
           const Pos hoop = m.H(w.ball.position[0] >= 0.0f ? 0 : 1);
           m.fire({67, hoop.first, 1000});
-          // The shooter's lines after a rim-out need the speech manager's last shot.
+          if (const audio::SpeechManager* s = m.speech(); s != nullptr && s->last_shot_kind != 255) {
+            const auto shooter = static_cast<std::size_t>(s->last_shooter);
+            m.say(shooter, 0x4000, 2, 2);
+            m.say(shooter, 16, 0, 1);
+          }
         } else if constexpr (std::is_same_v<E, ev::Block>) {
           const Pos p = m.P(e.player);
           m.fire({57, p.first, p.second, 1000, m.holds(e.player)});
@@ -837,6 +863,7 @@ void event_sounds(Match& m, const Event& event) {
           if (w.toss.state == 2 && !fx.first_pass) {
             fx.first_pass = true;
             m.fire({37});
+            if (audio::SpeechManager* s = m.speech()) s->may_interrupt = false;
           }
         } else if constexpr (std::is_same_v<E, ev::Catch> || std::is_same_v<E, ev::Goaltend>) {
           const Pos p = m.P(e.player);
@@ -851,7 +878,16 @@ void event_sounds(Match& m, const Event& event) {
           const Pos p = m.P(e.player);
           m.fire({58, p.first, p.second});
           m.fire({39, m.lead(e.player)});
-          // Who speaks after a rebound takes turns through the speech manager's counter.
+          // Every other rebound the rebounder's teammate speaks instead of him.
+          if (audio::SpeechManager* s = m.speech()) {
+            const std::uint32_t n = s->rebound_counter;
+            s->rebound_counter = n + 1;
+            if ((n & 1) != 0) {
+              m.say(teammate(w, e.player), 2, 0, 1);
+            } else {
+              m.say(e.player, 1, 0, 1);
+            }
+          }
         } else if constexpr (std::is_same_v<E, ev::ShotClockViolation>) {
           m.fire({77, Match::side(e.team), 11});
           const std::int32_t k = fx.violations;
@@ -887,12 +923,17 @@ void event_sounds(Match& m, const Event& event) {
           m.fire({77, Match::side(e.team), v});
           const std::array<std::int32_t, 1> args{34};
           fx.start_loop(args);
+          m.hold();
+        } else if constexpr (std::is_same_v<E, ev::MeterDropped>) {
+          if (w.teams[e.team == 0 ? 0 : 1].meter <= 49999) m.release();
         } else if constexpr (std::is_same_v<E, ev::Pocket>) {
           m.fire({77, Match::side(e.team), 16});
           fx.stop_loop(34);
+          if (w.teams[e.team == 0 ? 0 : 1].meter <= 49999) m.release();
         } else if constexpr (std::is_same_v<E, ev::Cancel>) {
           m.fire({61, 1});
           fx.stop_loop(34);
+          m.release();
         } else if constexpr (std::is_same_v<E, ev::Brevanto>) {
           m.fire({76, 1});
           const std::array<std::int32_t, 2> args{33, 0};
@@ -939,7 +980,7 @@ void event_sounds(Match& m, const Event& event) {
           m.fire({80, p.first, p.second, m.build(e.player)});
           m.fire({77, m.side_of(e.player), 4});
         }
-        // MeterDropped only releases the commentary; the other kinds make no sound.
+        // The other kinds make no sound.
       },
       static_cast<const kovo_sim::EventValue&>(event));
 }

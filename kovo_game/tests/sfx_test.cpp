@@ -2,6 +2,7 @@
 // positions, the match's events turned into sound events and the floor contacts.
 #include "kovo_game/sfx.hpp"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -318,8 +319,8 @@ struct Events : testing::Test {
   }
   Fired step(std::vector<kovo_sim::Event> events, bool replaying = false) {
     fired.clear();
-    const kovo_game::sfx::MatchView view{world,       events,  replaying,    replay_playing,
-                                         replay_mode, &staged, std::nullopt, camera};
+    const kovo_game::sfx::MatchView view{world,   events,       replaying, replay_playing, replay_mode,
+                                         &staged, std::nullopt, camera,    speech};
     kovo_game::sfx::fire_events(fx, view);
     return fired;
   }
@@ -330,6 +331,7 @@ struct Events : testing::Test {
   std::uint32_t replay_mode = 0;
   kovo_game::sfx::StagedTimelines staged;
   glm::mat4 camera{1.0f};
+  kovo_game::audio::SpeechManager* speech = nullptr;
 };
 
 TEST_F(Events, BasketsSoundByTheirKind) {
@@ -761,6 +763,118 @@ TEST(Effects, APlayerSpeaksThroughTheSpeechManagerWhenSpeechIsOpen) {
   }
   Effects fx = make_effects();
   fx.say_masks(nullptr, 0, {1, 2}, 3, 0, 0);  // without a speech manager nobody speaks
+}
+
+// ---- Match speech -------------------------------------------------------------------------------
+
+// The match's events with a speech manager that takes every player's line: what was posted on the
+// players' channel (the masks of each queued packet, in slot order) and how the commentary is held.
+struct Speech : Events {
+  Speech() {
+    manager.open = true;
+    kovo_audio::speech::SpeechEvent event;
+    event.chance = 100;
+    manager.player_speech.event = event;
+    speech = &manager;
+  }
+  // The masks (a, b, c) of every queued players' request.
+  std::vector<std::array<std::uint32_t, 3>> posted() const {
+    std::vector<std::array<std::uint32_t, 3>> out;
+    for (const auto& r : manager.middleware.queue.slots) {
+      if (r && r->channel == kovo_audio::speech::kPlayerChannel)
+        out.push_back({r->packet[2], r->packet[3], r->packet[4]});
+    }
+    return out;
+  }
+  std::size_t target() const { return static_cast<std::size_t>(manager.player_target.value().player); }
+  kovo_game::audio::SpeechManager manager;
+};
+
+TEST_F(Speech, ReboundsTakeTurnsBetweenTheRebounderAndHisTeammate) {
+  step({ev::Rebound{1}});
+  EXPECT_EQ(posted(), (std::vector<std::array<std::uint32_t, 3>>{{1, 0, 1}}));
+  EXPECT_EQ(target(), 1u);
+  step({ev::Rebound{1}});  // the second: player 1's teammate is the third of team 0
+  EXPECT_EQ(target(), 2u);
+  EXPECT_EQ(posted().back(), (std::array<std::uint32_t, 3>{2, 0, 1}));
+  EXPECT_EQ(manager.rebound_counter, 2u);
+  // A step of the replay tape neither speaks nor counts.
+  step({ev::Rebound{4}}, true);
+  EXPECT_EQ(manager.rebound_counter, 2u);
+  EXPECT_EQ(target(), 2u);
+  // The counter wraps and keeps its turns.
+  manager.rebound_counter = 0xFFFFFFFFu;
+  step({ev::Rebound{4}});
+  EXPECT_EQ(manager.rebound_counter, 0u);
+  EXPECT_EQ(target(), 5u);  // odd: 4's teammate
+}
+
+TEST_F(Speech, ARimOutLetsTheLastShooterSpeakTwice) {
+  step({ev::RimOut{}});  // no shot recorded yet
+  EXPECT_TRUE(posted().empty());
+  manager.last_shot_kind = 0;
+  manager.last_shooter = 4;
+  step({ev::RimOut{}});
+  EXPECT_EQ(posted(), (std::vector<std::array<std::uint32_t, 3>>{{0x4000, 2, 2}, {16, 0, 1}}));
+  EXPECT_EQ(target(), 4u);
+}
+
+TEST_F(Speech, SpecialMovesAndReplaysHoldTheCommentary) {
+  const auto queued = [&] {
+    return std::count_if(manager.middleware.queue.slots.begin(), manager.middleware.queue.slots.end(),
+                         [](const auto& r) { return r.has_value(); });
+  };
+  step({ev::Shot{1}});
+  ASSERT_EQ(queued(), 1);
+  // A full meter holds the commentary and empties the queue; held, nobody speaks.
+  step({ev::BrevantoReady{0}});
+  EXPECT_TRUE(manager.held);
+  EXPECT_EQ(queued(), 0);
+  step({ev::Shot{1}});
+  EXPECT_EQ(queued(), 0);
+  // A meter dropped or pocketed while still full keeps the hold; below a full meter it goes.
+  world.teams[0].meter = 50000;
+  step({ev::MeterDropped{0}, ev::Pocket{0}});
+  EXPECT_TRUE(manager.held);
+  world.teams[0].meter = 49999;
+  step({ev::MeterDropped{0}});
+  EXPECT_FALSE(manager.held);
+  step({ev::BrevantoReady{1}});
+  world.teams[1].meter = 0;
+  step({ev::Pocket{1}});
+  EXPECT_FALSE(manager.held);
+  step({ev::BrevantoReady{1}});
+  world.teams[1].meter = 60000;
+  step({ev::Cancel{1}});  // a cancel always lets go
+  EXPECT_FALSE(manager.held);
+  // The replay tape's own steps change nothing.
+  step({ev::BrevantoReady{0}}, true);
+  EXPECT_FALSE(manager.held);
+
+  // A replay holds it; its end lets go and keeps what was queued meanwhile.
+  step({ev::Shot{1}});
+  replay_playing = true;
+  replay_mode = 1;
+  step({});
+  EXPECT_TRUE(manager.held);
+  EXPECT_EQ(queued(), 0);
+  manager.held = false;  // a line queued during the replay
+  step({ev::Shot{1}});
+  manager.held = true;
+  replay_playing = false;
+  step({});
+  EXPECT_FALSE(manager.held);
+  EXPECT_EQ(queued(), 1);
+}
+
+TEST_F(Speech, TheFirstPassOfTheMatchEndsTheOpeningsInterruptions) {
+  manager.may_interrupt = true;
+  world.toss.state = 2;
+  step({ev::Pass{0, 1}});
+  EXPECT_FALSE(manager.may_interrupt);
+  manager.may_interrupt = true;
+  step({ev::Pass{1, 2}});  // only the first
+  EXPECT_TRUE(manager.may_interrupt);
 }
 
 }  // namespace
