@@ -13,6 +13,8 @@
 #include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/panels.hpp"
 #include "kovo_game/card.hpp"
+#include "kovo_game/exit_ask.hpp"
+#include "kovo_game/help_view.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
@@ -679,6 +681,20 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   if (auto* change = world.find_resource<transition::Transition>()) {
     change->arrive(drawn, now);
     change->keep(drawn);
+  }
+  // The exit question and the held help page go over the page, outside any change.
+  if (gm != nullptr && panels != nullptr) {
+    if (menus.ask_dialog) {
+      std::vector<look::Piece> ask = exit_ask::pieces(*look, *gm, labels_cache, images, *panels,
+                                                      static_cast<std::size_t>(*menus.ask_dialog), shown);
+      drawn.insert(drawn.end(), ask.begin(), ask.end());
+    }
+    if (menus.help_held) {
+      if (const auto help = screen_class(top.page, menus, save.story, disc.cards)) {
+        std::vector<look::Piece> box = help_view::pieces(*look, *gm, labels_cache, images, *panels, *help);
+        drawn.insert(drawn.end(), box.begin(), box.end());
+      }
+    }
   }
   look::show(commands, slots, drawn, Screen::Menu);
   write_text<TitleText>(world, "");

@@ -1,0 +1,71 @@
+#include "kovo_game/join_view.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+#include "kovo_game/score_view.hpp"
+
+namespace kovo_game::join_view {
+
+namespace {
+
+// Crew teams are the disc teams 0 to 28.
+constexpr std::uint64_t kLastCrewTeam = 28;
+constexpr std::size_t kFirstCreatedPlayer = 234;
+
+std::string without_trailing_space(std::string text) {
+  const std::string_view kept = kovo_base::trim(text);
+  const std::size_t end = static_cast<std::size_t>(kept.data() - text.data()) + kept.size();
+  text.resize(kept.empty() ? 0 : end);
+  return text;
+}
+
+std::string line_breaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::size_t> joiners(const std::vector<kovo_assets::db::Team>& teams, const story::Story& story) {
+  std::vector<std::size_t> out;
+  if (!story.league_held || *story.league_held >= teams.size()) return out;
+  for (std::size_t player : teams[*story.league_held].players) {
+    const bool created = std::any_of(story.ballers.begin(), story.ballers.end(), [&](const auto& baller) {
+      return kFirstCreatedPlayer + baller.slot == player;
+    });
+    if (created) out.push_back(player);
+  }
+  return out;
+}
+
+std::string question(const look::Look& look, const std::vector<kovo_assets::db::Team>& teams,
+                     const std::vector<kovo_assets::db::Player>& players, const story::Story& story,
+                     std::size_t player, std::uint64_t slot) {
+  if (slot > kLastCrewTeam || slot >= teams.size()) return {};
+  const std::string team(kovo_base::trim(teams[slot].full_name()));
+  const std::string name = player < players.size() ? players[player].name() : std::string();
+  std::string text;
+  if (story.sixth_man(static_cast<std::uint16_t>(slot))) {
+    text = score_view::fill(
+        look.text("common_fe.txt", 21)
+            .value_or("%1S already contains a 6th Man. Would you like %2S to make a replacement?\n"),
+        {{"%1S", team}, {"%2S", name}});
+  } else {
+    text = score_view::fill(
+        look.text("common_fe.txt", 20).value_or("Are you sure you would like \n%1S\n to join %2S? "),
+        {{"%1S", name}, {"%2S", team}});
+  }
+  return without_trailing_space(line_breaks(text));
+}
+
+}  // namespace kovo_game::join_view
