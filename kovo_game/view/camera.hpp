@@ -13,6 +13,7 @@
 
 #include "engine/ecs.hpp"
 #include "engine/transform.hpp"
+#include "kovo_game/view/camera_context.hpp"
 #include "kovo_game/view/camera_manager.hpp"
 #include "kovo_game/view/console_math.hpp"
 
@@ -127,14 +128,37 @@ struct ActiveCamera {
 [[nodiscard]] glm::quat follow_rotation(const glm::vec3& eye, const glm::vec3& target, float roll,
                                         const glm::quat& current);
 
+// --- Directing the shot ---------------------------------------------------------------------------
+// One fixed tick of the match camera: the world as it changed since the last tick, the inbound
+// watch, the staged camera coming and going, the tick's events, the opening toss, replays and the
+// watches on shooters and dunkers, the opening shot, the delayed courtside shot and a new row
+// decide the helper; the helper then gives the pose, published only while it is finite (the last
+// eye, target, lens and roll stay otherwise). Every random choice comes from the camera's own
+// generators, so two cameras fed alike choose the same shots.
+void direct_shot(ActiveCamera& camera, const CameraContext& context);
+// The row for the options' camera byte: 1, 2, 3, 4, 5 give rows 1, 2, 3, 0, 5; anything else (and
+// no options) row 0; a league game with at least two seats is always row 5.
+[[nodiscard]] std::uint64_t camera_row(const options::Options* options, bool league_game, std::size_t seats);
+// The camera's match cheat word, not yet named by any cheat: the camera reads it as clear.
+inline constexpr std::optional<std::size_t> kCameraCheatWord = std::nullopt;
+
 // --- Systems ---------------------------------------------------------------------------------------
 // A fresh ActiveCamera, the sideline camera (vertical field of view pi/4, near 0.5, far 5000, at
 // (0, 24, -52) looking along (0, -21, 52)) and the HUD's flat camera below it; both go when the
 // screen leaves Playing. Returns the flat camera.
 engine::Entity spawn_camera(engine::Commands& commands);
+// Builds the tick's camera context from the match (the world, its events, the court, the figures'
+// bones, the seats, the staged camera) and directs the shot; nothing without a match world or an
+// ActiveCamera.
+void step_camera(engine::World& world);
 // Copies the pose of a finite ActiveCamera onto the sideline camera.
 void follow_camera(engine::World& world);
 // Hides the scenery on the side the camera stands (and the crowd's parts named for it).
 void cull_scenery(engine::World& world);
 
 }  // namespace kovo_game::view
+
+namespace kovo_game::game {
+// The match camera's fixed step: view::step_camera while the game is not paused.
+void camera_step(engine::World& world);
+}  // namespace kovo_game::game

@@ -15,6 +15,7 @@
 #include <optional>
 #include <variant>
 
+#include "kovo_game/view/camera_context.hpp"
 #include "kovo_game/view/console_math.hpp"
 #include "kovo_game/view/row_camera.hpp"
 
@@ -30,12 +31,6 @@ struct Pose {
 };
 
 enum class CameraHelperKind : std::uint8_t { Staged, Row, Positioned, Blend };
-
-// What a camera frames: play as it goes (the holder, else the ball), a player, or a fixed point.
-struct DefaultFocus {
-  bool operator==(const DefaultFocus&) const = default;
-};
-using Focus = std::variant<DefaultFocus, std::size_t, Vec3>;
 
 struct Blend {
   bool frozen = false;  // the from pose is a stored pose rather than a live helper's
@@ -78,13 +73,28 @@ struct CameraManager {
   bool reset = false;           // the next positioned tick aims straight at the target
   std::uint8_t correcting = 0;  // 0 at rest, 1 tracking, 2 steering back from a hard zone
   CameraSourceState source{.bounce_watch = false};
+  SourceKey source_key;  // the positioned source's previous sample
 
   std::optional<Blend> blend;
   NativeCameraState row;
+  Focus row_focus = DefaultFocus{};  // what the row camera frames
+  CameraSourceState row_source;      // its smoothed focus, watching for bounces
+  SourceKey row_key;
   NativeWideRandom random;
   std::uint8_t courtside_variant = 0;  // 0 wide, 1 tight
   std::optional<StagedPose> staged;
   CameraHelperKind helper = CameraHelperKind::Row;
+
+  // One tick of the row camera in row `row_option` for a side attacking along `direction` (+1, -1,
+  // or 0 without a side): the focus sampled and smoothed, the frame input built from the world
+  // (`release_distance` the camera's), the row's height and lens, and the frame; a row state not
+  // yet placed is placed and stepped to rest first. Returns the row camera's pose.
+  Pose step_row(const CameraContext& context, std::uint32_t row_option, float direction,
+                float release_distance);
+  // One tick of the positioned camera: the focus sampled and smoothed, the framed point raised
+  // by the body points, the lead, the lens toward the frame height and the turn that keeps the
+  // target inside its bands. A reset tick aims straight at the target with the lens it wants.
+  Pose step_positioned(const CameraContext& context);
 
   // A new courtside shot on the positioned camera: a frame height and a spot along the near side
   // line from four draws, on the other side of centre court from the last one; on a court of kind

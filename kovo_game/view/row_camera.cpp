@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+
+#include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::view {
 
@@ -22,28 +25,78 @@ constexpr std::array<RowWords, 6> kRows{{
 
 float sign_of(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 
-// The angle up toward d: positive looks up.
+float wrap(float a) { return wrap_angle(a); }
+
+// The base rows a player shows while the camera follows a special shot's run-up.
+bool special_row(std::uint16_t row) { return row == 46 || row == 47 || (row >= 174 && row <= 177); }
+
+Vec3 minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+}  // namespace
+
 float elevation(const Vec3& d) {
   const float h2 = d[0] * d[0] + d[2] * d[2];
   if (h2 == 0.0f) return 1.5707964f * sign_of(d[1]);
   return native_camera_atan(d[1] / std::sqrt(h2));
 }
 
-// Into -pi..pi; an angle that is no number or infinite stays as it is (it could never get there).
-float wrap(float a) {
+float wrap_angle(float a) {
+  // The console's loops never end on an infinite angle; such an angle is left as it is.
   if (!std::isfinite(a)) return a;
   while (a > kPi) a -= kTurn;
   while (a < -kPi) a += kTurn;
   return a;
 }
 
-Vec3 minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
-}  // namespace
-
 const RowWords& row_words(std::uint32_t row) { return kRows[row < kRows.size() ? row : 0]; }
 
 // --- The focus ----------------------------------------------------------------------------------------
+
+CameraSourceSample CameraSourceSample::for_focus(const kovo_sim::World& world, const Focus& focus) {
+  namespace ball = kovo_sim::ball;
+  CameraSourceSample s;
+  // The court's floor is the camera's floor reference.
+  s.floor = 0.0f;
+  if (std::holds_alternative<ball::Shot>(world.ball.state)) {
+    s.ball_code = 5;
+  } else if (std::holds_alternative<ball::Pass>(world.ball.state)) {
+    s.ball_code = 4;
+  }
+  const auto player = [&](std::size_t i) {
+    if (i >= world.players.size()) return;
+    const auto& p = world.players[i];
+    s.has_actor = 1;
+    s.actor = i;
+    s.position = {p.position[0], p.height, p.position[1]};
+    s.motion = world.actor_motion(i);
+    s.airborne = (world.actor_state_bits(i) & 0x7ffdcu) != 0;
+    s.special =
+        p.action.get_if<kovo_sim::body::player::None>() != nullptr && special_row(world.channel_row(i));
+  };
+  if (const auto* i = std::get_if<std::size_t>(&focus)) {
+    player(*i);
+  } else if (const auto* at = std::get_if<Vec3>(&focus)) {
+    s.position = *at;
+  } else if (world.toss.state == 1) {
+    s.has_actor = 1;
+    s.actor = std::numeric_limits<std::uint64_t>::max();
+  } else {
+    if (const auto* held = std::get_if<ball::Held>(&world.ball.state)) {
+      player(held->holder);
+    } else {
+      s.position = world.ball.position;
+      const auto& v = world.ball.velocity;
+      s.motion = {v[0] / 60.0f, v[1] / 60.0f, v[2] / 60.0f};
+      s.is_ball = true;
+    }
+    if (world.toss.state != 0) {
+      // The camera watches centre court through the opening toss.
+      s.position[0] = 0.0f;
+      s.position[2] = 0.0f;
+    }
+  }
+  return s;
+}
 
 float CameraSourceState::update(const CameraSourceSample& sample, bool reset, SourceKey& previous) {
   Vec3 at = sample.position;
@@ -145,6 +198,10 @@ std::uint32_t NativeCameraState::zones(const Vec3& point, const ScreenZones& zs,
     const Framing up = view_of({point[0], add(point[1], lift), point[2]});
     if (up.valid) top = up.y;
   }
+  return zone_bits(base, top, zs);
+}
+
+std::uint32_t zone_bits(const Framing& base, float top, const ScreenZones& zs) {
   if (!base.valid) return zone::kUnprojectable;
   const float sx = base.x;
   const float bottom = base.y;

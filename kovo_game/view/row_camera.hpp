@@ -13,11 +13,30 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <variant>
 
 #include "kovo_game/view/console_math.hpp"
 
+namespace kovo_sim {
+class World;
+}
+
 namespace kovo_game::view {
+
+// What a camera frames: play as it goes (the holder, else the ball), a player, or a fixed point.
+struct DefaultFocus {
+  bool operator==(const DefaultFocus&) const = default;
+};
+using Focus = std::variant<DefaultFocus, std::size_t, Vec3>;
+[[nodiscard]] inline bool is_default(const Focus& f) { return std::holds_alternative<DefaultFocus>(f); }
+
+// The angle up toward d (positive looks up): the console's arctangent of the rise over the run,
+// +-pi/2 straight up or down, 0 for no direction.
+[[nodiscard]] float elevation(const Vec3& d);
+// Into -pi..pi by whole turns; an angle that is no number or infinite stays as it is.
+[[nodiscard]] float wrap_angle(float a);
 
 // One row of the camera distance table. The eye's x stays within +-x_limit; the x target leads the
 // play by `lead` in the attack direction; the eye's z target is z_scale x focus z / 26.5 plus z_base,
@@ -35,6 +54,9 @@ struct RowWords {
 struct ScreenZones {
   std::int32_t left, left_soft, right, right_soft, top, top_soft, bottom, bottom_soft;
 };
+
+// The zone bits of a point seen at `base` (its own projection) with `top` its top's screen y.
+[[nodiscard]] std::uint32_t zone_bits(const Framing& base, float top, const ScreenZones& zones);
 
 // Zone bits of a point.
 namespace zone {
@@ -76,12 +98,18 @@ struct CameraSourceSample {
   bool airborne = false;
   bool special = false;
   std::uint8_t ball_code = 0;  // 5 the ball in flight, 4 its state 2, else 0
+
+  // The focus as the world shows it now. The default focus follows the holder, else the ball,
+  // and watches centre court during the opening toss (an actor of all ones while it waits); a
+  // player past the list gives an empty sample.
+  [[nodiscard]] static CameraSourceSample for_focus(const kovo_sim::World& world, const Focus& focus);
 };
 
 // The sample's actor as the caller keeps it from an earlier sample.
 struct SourceKey {
   std::uint64_t has_actor = 0;
   std::uint64_t actor = 0;
+  bool operator==(const SourceKey&) const = default;
 };
 
 // The smoothed focus.
