@@ -1,6 +1,7 @@
 // The match view's cost: the camera's float-unit operations and projection per call, the row
-// camera's placement from rest (it runs inside one fixed tick) and a frame of the view chain with
-// the head turning over six figures, the ball, a referee, rings and court draw groups.
+// camera's placement from rest (it runs inside one fixed tick), a frame of the view chain with
+// the head turning over six figures, the ball, a referee, rings and court draw groups, and one
+// fixed tick of the camera step on the row camera and on a positioned shot.
 #include <memory>
 #include <string>
 
@@ -104,9 +105,13 @@ engine::Entity figure(engine::World& w, std::optional<std::size_t> index, float 
   return root;
 }
 
-// One frame of the view chain and the head turning, the world stepping a tick each frame.
-void BM_ViewFrame(benchmark::State& state) {
-  engine::World w;
+// Six figures, a referee, the ball, the rings, the court draw groups and the two cameras over a
+// six-player world with the ball held; returns the world.
+struct SceneAssets {
+  engine::Assets<engine::Mesh> meshes;
+  engine::Assets<engine::StandardMaterial> materials;
+};
+kovo_sim::World& match_scene(engine::World& w, SceneAssets& assets) {
   std::vector<kovo_sim::body::player::Player> ps;
   for (int i = 0; i < 6; ++i) {
     ps.emplace_back(static_cast<std::size_t>(i / 3),
@@ -132,9 +137,7 @@ void BM_ViewFrame(benchmark::State& state) {
   w.insert_resource(std::move(control));
   engine::Commands commands(w);
   view::spawn_camera(commands);
-  engine::Assets<engine::Mesh> meshes;
-  engine::Assets<engine::StandardMaterial> materials;
-  view::spawn_indicator(commands, meshes, materials);
+  view::spawn_indicator(commands, assets.meshes, assets.materials);
   w.flush();
   for (std::size_t i = 0; i < 6; ++i) figure(w, i, static_cast<float>(i) * 4.0f - 10.0f);
   figure(w, std::nullopt, 0.0f);
@@ -147,6 +150,14 @@ void BM_ViewFrame(benchmark::State& state) {
   world.players[2].locomotion = 2;
   world.players[0].head_look.aim = kovo_sim::body::player::HeadLook::Aim{2, 0, {}};
   world.players[0].head_look.serial = 1;
+  return world;
+}
+
+// One frame of the view chain and the head turning, the world stepping a tick each frame.
+void BM_ViewFrame(benchmark::State& state) {
+  engine::World w;
+  SceneAssets assets;
+  auto& world = match_scene(w, assets);
 
   auto frame = [&] {
     ++world.tick;
@@ -166,5 +177,29 @@ void BM_ViewFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(meter.count()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMicrosecond);
+
+// One fixed tick of the camera step over the same scene: argument 0 on the row camera, 1 on a
+// positioned courtside shot; the world advances a tick each time.
+void BM_StepCamera(benchmark::State& state) {
+  engine::World w;
+  SceneAssets assets;
+  auto& world = match_scene(w, assets);
+  auto& cam = w.resource<view::ActiveCamera>();
+  cam.opening_pending = 0;
+  view::step_camera(w);
+  if (state.range(0) == 1) cam.manager.select_courtside(false, 0, view::DefaultFocus{});
+  auto tick = [&] {
+    ++world.tick;
+    world.players[1].position[0] += 0.01f;
+    view::step_camera(w);
+  };
+  tick();
+  const kovo_testkit::Meter meter;
+  for (auto _ : state) tick();
+  state.counters["allocs_per_tick"] =
+      benchmark::Counter(static_cast<double>(meter.count()), benchmark::Counter::kAvgIterations);
+  state.SetLabel(cam.helper == view::CameraHelperKind::Row ? "row" : "positioned");
+}
+BENCHMARK(BM_StepCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
