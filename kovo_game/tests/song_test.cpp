@@ -8,6 +8,7 @@
 #include "engine/log.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_audio/music.hpp"
+#include "kovo_game/tests/sound_disc.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/sound_writer.hpp"
 
@@ -18,9 +19,6 @@ namespace {
 
 using kovo_game::song::Command;
 using kovo_game::song::MusicLink;
-using kovo_testkit::trvx_router;
-using kovo_testkit::TrvxMap;
-using kovo_testkit::TrvxNode;
 
 TEST(ToStereo, ResamplesLinearlyAndHoldsTheLastFrame) {
   // A mono ramp of 1000 a frame from 22050 to 32000 Hz: five frames at t = j x 22050 / 32000,
@@ -53,20 +51,6 @@ kovo_assets::iso::Iso iso_of(const kovo_testkit::IsoBuilder& b) {
   return std::move(*iso);
 }
 
-// One track: node 0 plays segment 0 (2000 ms in four beats) and loops to itself, node 1 plays
-// segment 1 (a position no stream starts at). Event 0 goes to node 0, event 1 to node 1 at the
-// next beat, event 2 to node 1 at the segment's end.
-TrvxMap beat_song() {
-  TrvxMap m;
-  m.per_track = 3;
-  m.nodes = {TrvxNode{1, 0, false, 0, 4, 1, {{0, 127, 0}}}, TrvxNode{2}};
-  m.events = {0, 1, 2};
-  m.routers = {trvx_router(0, 0), trvx_router(1, 0x40), trvx_router(1, 0)};
-  m.transitions = {{}};
-  m.segments = {{{0, 2000}, {100, 500}}};
-  return m;
-}
-
 class PathSongs : public ::testing::Test {
  protected:
   void SetUp() override { engine::log::set_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(log)); }
@@ -76,7 +60,7 @@ class PathSongs : public ::testing::Test {
 
   std::pair<kovo_game::song::PathSong, MusicLink> loaded(std::uint32_t rate = 32000) {
     kovo_testkit::IsoBuilder b;
-    b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(beat_song()));
+    b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(sound_disc::beat_song()));
     b.add_file("/MUSIC/SONG1/MAIN.MUS", kovo_testkit::schl_stream(rate, 1, 4, 2));
     auto disc = iso_of(b);
     auto made = kovo_game::song::load(disc, song, 5);
@@ -142,7 +126,7 @@ TEST_F(PathSongs, AHeldInboxIsSkippedUntilTheNextPoll) {
 
 TEST_F(PathSongs, MissingFilesAndUnplayableRatesGiveNoSong) {
   kovo_testkit::IsoBuilder b;
-  b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(beat_song()));
+  b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(sound_disc::beat_song()));
   b.add_file("/MUSIC/SONG1/MAIN.MUS", kovo_testkit::schl_stream(4000000000u, 1, 4, 2));
   b.add_file("/MUSIC/SONG2/SONG2.MPF", std::string_view("TRVx"));
   auto disc = iso_of(b);
