@@ -417,6 +417,132 @@ TEST(CameraShots, WatchesFireOnlyOnTicksTheWorldAdvanced) {
   EXPECT_EQ(m.cam.pending_watch, 0u);
 }
 
+TEST(CameraShots, TheEventsOfATickChooseTheirShots) {
+  enum class Want { Row, Positioned, Blend };
+  struct Case {
+    const char* name;
+    kovo_sim::Event event;
+    bool nobody;
+    CameraHelperKind before;
+    Want helper;
+    std::optional<Focus> focus;  // of the helper after the tick
+    float shake;
+  };
+  const std::vector<Case> table{
+      {"violation by the holder's team", ev::ShotClockViolation{0}, false, CameraHelperKind::Row,
+       Want::Positioned, Focus{std::size_t{1}}, 0.0f},
+      {"violation by the other team", ev::ShotClockViolation{1}, false, CameraHelperKind::Row,
+       Want::Positioned, Focus{DefaultFocus{}}, 0.0f},
+      {"inbound returns the row camera", ev::Inbound{3}, false, CameraHelperKind::Positioned, Want::Row,
+       Focus{DefaultFocus{}}, 0.0f},
+      {"inbound without people reframes play", ev::Inbound{3}, true, CameraHelperKind::Positioned,
+       Want::Positioned, Focus{DefaultFocus{}}, 0.0f},
+      {"special move blends to a tight spot", ev::Brevanto{1, 1}, false, CameraHelperKind::Row, Want::Blend,
+       std::nullopt, 0.0f},
+      {"special move without people cuts", ev::Brevanto{1, 1}, true, CameraHelperKind::Row, Want::Positioned,
+       Focus{DefaultFocus{}}, 0.0f},
+      {"cancel shakes", ev::Cancel{0}, false, CameraHelperKind::Row, Want::Row, std::nullopt, 0.5f},
+      {"pocket shakes the row camera", ev::Pocket{0}, false, CameraHelperKind::Row, Want::Row, std::nullopt,
+       0.5f},
+  };
+  for (const Case& c : table) {
+    Match m;
+    m.cam.opening_pending = 0;
+    m.no_people = c.nobody;
+    m.world.ball.state = ball::Held{1};
+    m.tick();
+    if (c.before == CameraHelperKind::Positioned) {
+      m.cam.manager.select_courtside(false, 0, std::size_t{4});
+      m.cam.shot_pending = 1;
+    }
+    m.events.push_back(c.event);
+    m.tick();
+    const auto kind = c.helper == Want::Row          ? CameraHelperKind::Row
+                      : c.helper == Want::Positioned ? CameraHelperKind::Positioned
+                                                     : CameraHelperKind::Blend;
+    EXPECT_EQ(m.cam.helper, kind) << c.name;
+    if (c.focus) {
+      const Focus& f =
+          kind == CameraHelperKind::Row ? m.cam.manager.row_focus : m.cam.manager.positioned_focus;
+      EXPECT_EQ(f, *c.focus) << c.name;
+    }
+    if (c.shake > 0.0f) {
+      EXPECT_EQ(m.cam.manager.row.shake.amplitude, c.shake) << c.name;
+    }
+    if (c.event.get_if<ev::Inbound>()) {
+      EXPECT_EQ(m.cam.shot_pending, 0) << c.name;
+    }
+    if (c.event.get_if<ev::Brevanto>()) {
+      EXPECT_EQ(m.cam.courtside_variant, 1) << c.name;
+      EXPECT_LE(m.cam.manager.frame_height, 5.0f) << c.name;
+      if (kind == CameraHelperKind::Blend) {
+        EXPECT_EQ(m.cam.manager.blend->to_kind, CameraHelperKind::Positioned);
+        EXPECT_EQ(m.cam.manager.blend->ticks_left, 29u);
+      }
+    }
+  }
+  // A level-2 special move the world stages itself only waits for its staged camera.
+  Match staged;
+  staged.cam.opening_pending = 0;
+  staged.tick();
+  staged.world.staged.sequence = kovo_sim::brevanto::Sequence{};
+  staged.events.push_back(ev::Brevanto{1, 2});
+  staged.tick();
+  EXPECT_EQ(staged.cam.special_cut, 1);
+  EXPECT_EQ(staged.cam.courtside_variant, 0);
+  EXPECT_EQ(staged.cam.helper, CameraHelperKind::Row);
+}
+
+TEST(CameraShots, AnInboundToAPersonsSideCutsToTheInboundShotOnce) {
+  Match m;
+  m.cam.opening_pending = 0;
+  m.persons[0] = 1;
+  m.world.possession = 0;
+  m.tick();
+  m.tick();  // a live tick stores the restart plan
+  m.world.restart = 1;
+  m.tick();
+  EXPECT_EQ(m.cam.inbound_watch, 1);
+  const auto plan = m.world.restart_plan_values();
+  const std::size_t inbounder = static_cast<std::size_t>(std::min<std::uint64_t>(plan[1], 2));
+  const std::size_t watched = static_cast<std::size_t>(std::min<std::uint64_t>(plan[2], 2));
+  m.world.ball.state = ball::Held{inbounder};
+  m.tick();
+  EXPECT_EQ(m.cam.helper, CameraHelperKind::Row);
+  m.tick();
+  kovo_sim::rules::restart::Feet feet{};
+  for (auto& team : feet) team = {6.5f, 6.5f, 6.5f};
+  for (std::size_t k = 0; k < 3; ++k) feet[0][k] = m.world.players[k].reach / 1.5694f;
+  const std::array<std::size_t, 3> slots{m.cam.restart_plan[1], m.cam.restart_plan[2], m.cam.restart_plan[3]};
+  const auto spot =
+      kovo_sim::rules::restart::spot_at(static_cast<std::size_t>(plan[0]), slots, 0, 0, 0, feet);
+  const float x = spot.position[0], z = spot.position[2];
+  // The plan of a fresh world puts the inbounder's spot inside the side lines.
+  ASSERT_LT(std::fabs(z), 26.5f);
+  ASSERT_EQ(m.cam.helper, CameraHelperKind::Positioned);
+  EXPECT_EQ(m.cam.manager.eye, (Vec3{x > 0 ? x + 7.5f : x - 7.5f, 12.0f, x > 0 ? z - 3.0f : z + 3.0f}));
+  EXPECT_EQ(m.cam.manager.frame_height, 6.75f);
+  EXPECT_EQ(m.cam.manager.positioned_focus, (Focus{watched}));
+  EXPECT_TRUE(m.cam.inbound_reacted);
+  // Only once per watch; and not for a side nobody plays.
+  m.cam.manager.helper = CameraHelperKind::Row;
+  m.tick();
+  m.tick();
+  EXPECT_EQ(m.cam.helper, CameraHelperKind::Row);
+
+  Match computer;
+  computer.cam.opening_pending = 0;
+  computer.tick();
+  computer.tick();
+  computer.world.restart = 1;
+  computer.tick();
+  computer.world.ball.state = ball::Held{inbounder};
+  computer.tick();
+  computer.tick();
+  EXPECT_EQ(computer.cam.helper, CameraHelperKind::Row);
+  EXPECT_TRUE(computer.cam.inbound_reacted);
+}
+
 TEST(CameraShots, TwoCamerasFedAlikeChooseTheSameShots) {
   Match a, b;
   a.no_people = b.no_people = true;
