@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/bounded_work.hpp"
 #include "testkit/sound_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -221,7 +222,9 @@ TEST(PathMap, ListsAndSegmentsSharingBytesAreCapped) {
     const std::uint32_t v = k == 0 ? end : (k % 2 == 0 ? end : 0);
     for (int i = 0; i < 4; ++i) b[56 + 4 * k + i] = static_cast<std::uint8_t>(v >> (8 * i));
   }
-  EXPECT_EQ(message_of(b), "TRVx: tables larger than the file");
+  const auto run = kovo_testkit::measure(b.size(), [&] { return message_of(b); });
+  kovo_testkit::expect_bounded_work(run, "4000 lists over the whole file");
+  EXPECT_EQ(run.result, "TRVx: tables larger than the file");
 }
 
 }  // namespace

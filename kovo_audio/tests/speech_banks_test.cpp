@@ -10,6 +10,7 @@
 #include "kovo_audio/speech/banks.hpp"
 #include "kovo_audio/speech_lookup.hpp"
 #include "testkit/big_writer.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/sound_writer.hpp"
@@ -180,8 +181,11 @@ TEST(HeaderTable, MembersSharingOneLargeHeaderAreCapped) {
   auto few = HeaderTable::parse(kovo_testkit::c0fb_sharing(8, header), 0);
   ASSERT_TRUE(few) << error_of(few);
   EXPECT_EQ(few->headers.size(), 8u);
-  EXPECT_EQ(error_of(HeaderTable::parse(kovo_testkit::c0fb_sharing(2000, header), 0)),
-            "speech headers larger than their file");
+  const Data shared = kovo_testkit::c0fb_sharing(2000, header);
+  const auto run = kovo_testkit::measure(shared.size(), [&] { return HeaderTable::parse(shared, 0); });
+  kovo_testkit::expect_bounded_work(run, "2000 members over one header");
+  ASSERT_TRUE(run.result);
+  EXPECT_EQ(error_of(*run.result), "speech headers larger than their file");
 }
 
 TEST(HeaderTable, PartitionCutsOnceOnlyBanksIntoShares) {
@@ -343,7 +347,10 @@ TEST(SpeechEvent, IndexSlots) {
   Data huge(26, 0);
   huge[16] = huge[17] = huge[18] = huge[19] = 0xFF;
   huge[24] = 0xFF;
-  EXPECT_EQ(error_of(SpeechEvent::parse(huge, 3)), "unsupported speech event 0x3: no root");
+  const auto run = kovo_testkit::measure(huge.size(), [&] { return SpeechEvent::parse(huge, 3); });
+  kovo_testkit::expect_bounded_work(run, "2^32 - 1 slots in 26 bytes");
+  ASSERT_TRUE(run.result);
+  EXPECT_EQ(error_of(*run.result), "unsupported speech event 0x3: no root");
 }
 
 // A disc with the five speech files: two player banks (voice 1's ordinary lines and its shot

@@ -9,6 +9,7 @@
 #include "kovo_assets/iso.hpp"
 #include "kovo_audio/music.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/sound_writer.hpp"
 
@@ -130,7 +131,11 @@ TEST_F(PathSongs, MissingFilesAndUnplayableRatesGiveNoSong) {
   b.add_file("/MUSIC/SONG1/MAIN.MUS", kovo_testkit::schl_stream(4000000000u, 1, 4, 2));
   b.add_file("/MUSIC/SONG2/SONG2.MPF", std::string_view("TRVx"));
   auto disc = iso_of(b);
-  EXPECT_FALSE(kovo_game::song::load(disc, song, 1));
+  // A stream at 4e9 Hz is refused before anything is resampled for it.
+  const auto run =
+      kovo_testkit::measure(4096, [&] { return kovo_game::song::load(disc, song, 1).has_value(); });
+  kovo_testkit::expect_bounded_work(run, "a main stream at 4e9 Hz");
+  EXPECT_EQ(run.result, false);
   EXPECT_NE(log.str().find("/MUSIC/SONG1/MAIN.MUS: sample rate 4000000000 not playable"), std::string::npos)
       << log.str();
   EXPECT_FALSE(kovo_game::song::load(disc, kovo_audio::music::Song{"song2", 2, "", "", ""}, 1));
