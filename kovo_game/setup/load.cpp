@@ -11,10 +11,12 @@
 #include "engine/log.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/cheats.hpp"
+#include "kovo_game/clip.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/net_looks.hpp"
 #include "kovo_game/session.hpp"
+#include "kovo_game/setup/clips.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_net/match.hpp"
@@ -416,6 +418,20 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
   world.insert_resource(Scene{std::move(scene.court), std::move(figures), std::move(scene.court_fx),
                               std::move(scene.ambience), std::move(scene.referee), std::move(scene.crowd)});
   return {};
+}
+
+Result<void> load_match(engine::World& world) {
+  const auto* clips = world.find_resource<GameClips>();
+  if (clips == nullptr) return load_match(world, ClipData{});
+  // The clip tables are read-only for the whole run, so the calls may keep a reference to them.
+  const ClipData data{clips->disc.get(),
+                      [clips](const clip::PlayerMoves& moves, const Disc& disc, std::size_t player) {
+                        return clip::resolved_trick_slots(*clips, moves, disc, player);
+                      },
+                      [clips](const clip::PlayerMoves& moves, const Disc& disc, std::size_t player) {
+                        return clip::advanced_dunk_slots(*clips, moves, disc, player);
+                      }};
+  return load_match(world, data);
 }
 
 }  // namespace kovo_game::setup

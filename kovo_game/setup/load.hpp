@@ -167,5 +167,10 @@ struct ClipData {
 // missing. A failure inserts none of them; the swapped ball, the story's record edits and the
 // dice's changes stay.
 [[nodiscard]] kovo_base::Result<void> load_match(engine::World& world, const ClipData& clips);
+// The same with the clip tables the start-up read (setup::GameClips): their disc data, and each
+// player's trick slots and dunk mask from his move lists (clip::resolved_trick_slots,
+// clip::advanced_dunk_slots). Without GameClips it fails with "The disc's animations are not
+// loaded."
+[[nodiscard]] kovo_base::Result<void> load_match(engine::World& world);
 
 }  // namespace kovo_game::setup
