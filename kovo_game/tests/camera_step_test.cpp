@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
+#include "engine/transform.hpp"
+#include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/options.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/running.hpp"
+#include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -582,6 +587,74 @@ TEST(CameraStepSystem, DirectsOnlyWhileTheGameIsNotPaused) {
   EXPECT_TRUE(cam.last.recorded());
   EXPECT_EQ(cam.helper, CameraHelperKind::Positioned);
   EXPECT_EQ(cam.eye, (Vec3{-4.1f, 0.5f, -15.0f}));
+}
+
+// A match world, a fresh camera past its opening shot and the figure of player 1 with a rig
+// whose head bone (21) and chest bone (10) stand where the test puts them.
+struct SystemRig {
+  engine::World world;
+  SystemRig() {
+    world.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
+    ActiveCamera cam;
+    cam.opening_pending = 0;
+    world.insert_resource(cam);
+    const engine::Entity root = world.spawn(engine::Transform{}, engine::GlobalTransform{}, SimPlayer{1});
+    kovo_render::animation::Rig rig;
+    for (std::size_t b = 0; b < 22; ++b) {
+      engine::GlobalTransform g;
+      const glm::vec3 at = b == 21   ? glm::vec3(-6.0f, 6.0f, 0.25f)
+                           : b == 10 ? glm::vec3(-6.0f, 4.5f, 0.0f)
+                                     : glm::vec3(0);
+      g.matrix[3] = glm::vec4(at, 1.0f);
+      rig.bones.push_back(world.spawn(g));
+    }
+    world.insert(root, rig);
+  }
+  ActiveCamera& cam() { return world.resource_mut<ActiveCamera>(); }
+};
+
+TEST(CameraStepSystem, TheFiguresBonesFrameThePositionedShot) {
+  SystemRig r;
+  r.cam().manager.select_courtside(false, 0, std::size_t{1});
+  r.cam().manager.frame_height = 4.0f;
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().manager.target, (Vec3{-6.0f, 6.0f, 0.25f}));
+  r.cam().manager.frame_height = 19.0f;
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().manager.target, (Vec3{-6.0f, 4.5f, 0.0f}));
+}
+
+TEST(CameraStepSystem, ReadsTheEventsSeatsOptionsAndStory) {
+  for (const bool demo : {false, true}) {
+    SystemRig r;
+    step_camera(r.world);
+    kovo_game::controls::Control control;
+    control.demo = demo;
+    control.seats.emplace_back();
+    r.world.insert_resource(std::move(control));
+    kovo_game::game::TickEvents events;
+    events.events.push_back(ev::Brevanto{1, 1});
+    r.world.insert_resource(std::move(events));
+    ++r.world.resource_mut<kovo_game::game::Sim>().world.tick;
+    step_camera(r.world);
+    EXPECT_EQ(r.cam().helper, demo ? CameraHelperKind::Positioned : CameraHelperKind::Blend) << demo;
+    EXPECT_EQ(r.cam().courtside_variant, 1);
+  }
+  SystemRig r;
+  kovo_game::options::Options o;
+  o.bytes[14] = 2;
+  r.world.insert_resource(o);
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().row_option, 2u);
+  EXPECT_EQ(r.cam().manager.row.y, 22.0f);
+  kovo_game::story::Running league;
+  league.context = kovo_game::story::LeagueGame{};
+  r.world.insert_resource(league);
+  kovo_game::setup::MatchSetup setup;
+  setup.seats.resize(2);
+  r.world.insert_resource(std::move(setup));
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().row_option, 5u);
 }
 
 }  // namespace
