@@ -13,6 +13,7 @@
 #include "kovo_assets/gc_discs.hpp"
 #include "kovo_game/ambience.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/attract.hpp"
 #include "kovo_game/audio/plugin.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/ballfx.hpp"
@@ -321,9 +322,10 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
   app.add_plugin(credits::CreditsPlugin{});
-  app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, transition::TransitionPlugin{},
-                  audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
-                  trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
+  app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, attract::AttractPlugin{},
+                  transition::TransitionPlugin{}, audio::AudioPlugin{}, movie::MoviePlugin{},
+                  sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, trails::TrailsPlugin{},
+                  ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
                   options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
@@ -342,6 +344,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   if (args.widescreen) app.insert_resource(options::PictureOverride{*args.widescreen});
   if (args.play_by_play) app.insert_resource(hud::PlayByPlay{});
+  if (args.demo_delay) app.insert_resource(attract::DelayOverride{*args.demo_delay});
   if (args.events) {
     auto log = game::EventLog::create(*args.events);
     if (!log) return failure("--events " + args.events->string() + ": " + log.error().message());
@@ -349,7 +352,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   add_scripted_run(app, args);
   engine::log::info("start",
-                    "starting at the {} screen; menu navigation, the attract demo, the match "
+                    "starting at the {} screen; menu navigation, the match "
                     "and online play are not built yet: after the boot screen the menus show their title "
                     "page and stay there",
                     debug_name(screen));

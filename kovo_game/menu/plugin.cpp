@@ -6,6 +6,7 @@
 #include "engine/render.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
+#include "kovo_game/attract.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/menu/draw.hpp"
@@ -174,8 +175,8 @@ void MenuPlugin::build(engine::App& app) {
   app.add_systems(engine::Startup, apply_settings);
   app.add_systems(engine::Update,
                   engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home,
-                                card_menu, card_hold, reload_data, restore_records, moves_panel,
-                                engine::system(draw).run_if(transition::draws))
+                                card_menu, attract::idle, card_hold, reload_data, restore_records,
+                                moves_panel, engine::system(draw).run_if(transition::draws))
                       .before(transition::TransitionSystems)
                       .run_if(engine::in_state(Screen::Menu)));
 }
