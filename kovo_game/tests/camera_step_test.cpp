@@ -7,10 +7,13 @@
 
 #include "engine/ecs.hpp"
 #include "engine/transform.hpp"
+#include "kovo_assets/timeline.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/intro.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"
@@ -319,7 +322,7 @@ TEST(CameraShots, TheStagedCameraCutsInAndItsEndBlendsOrCutsBack) {
     EXPECT_EQ(m.cam.helper, CameraHelperKind::Staged);
     EXPECT_EQ(m.cam.eye, (Vec3{1, 2, 3}));
     EXPECT_EQ(m.cam.target, (Vec3{4, 5, 6}));
-    EXPECT_EQ(m.cam.lens, CameraLens::scalar(std::tan((90.0f * 0.017453292f) * 0.5f)));
+    EXPECT_EQ(m.cam.lens, CameraLens::scalar(staged_lens(90.0f, 0.33f)));
     EXPECT_EQ(m.cam.roll, 90.0f * 0.017453292f);
     // An unset field of view is a lens of 1; one out of range keeps the last lens.
     m.staged->fov_degrees = 0.0f;
@@ -655,6 +658,51 @@ TEST(CameraStepSystem, ReadsTheEventsSeatsOptionsAndStory) {
   r.world.insert_resource(std::move(setup));
   step_camera(r.world);
   EXPECT_EQ(r.cam().row_option, 5u);
+}
+
+TEST(CameraStepSystem, TheIntrosStagedCameraFramesItsAttachedActor) {
+  struct Case {
+    std::uint8_t attached;
+    std::uint8_t bone;
+    std::size_t timeline;
+  };
+  for (const Case c : {Case{1, 1, 0}, Case{1, 0, 0}, Case{0, 1, 0}, Case{1, 1, 1}}) {
+    SystemRig r;
+    kovo_assets::timeline::Camera shot;
+    shot.values = {1.0f, 5.0f, -20.0f, 0.0f, 1.0f, 0.0f, 60.0f, 180.0f};
+    shot.word_32 = 0;  // role slot 0
+    shot.byte_35 = c.attached;
+    shot.bytes_37 = {c.bone, 0, 0};
+    kovo_assets::timeline::Timeline timeline;
+    timeline.frames = 100;
+    timeline.records.push_back({kovo_assets::timeline::Kind::Camera, 0, 0, shot});
+    kovo_game::setup::GameClips clips;
+    clips.bank.timelines.push_back(timeline);
+    r.world.insert_resource(std::move(clips));
+    kovo_game::intro::MatchIntro intro;
+    intro.current = kovo_game::intro::Part{};
+    intro.current->binding[0] = 1;
+    intro.current->timeline = c.timeline;
+    intro.clock = 10.0f;
+    r.world.insert_resource(std::move(intro));
+    step_camera(r.world);
+    const ActiveCamera& cam = r.cam();
+    if (c.timeline != 0) {
+      // No such timeline: no staged camera.
+      EXPECT_EQ(cam.helper, CameraHelperKind::Row);
+      continue;
+    }
+    ASSERT_EQ(cam.helper, CameraHelperKind::Staged);
+    EXPECT_EQ(cam.eye, (Vec3{1.0f, 5.0f, -20.0f}));
+    EXPECT_EQ(cam.lens, CameraLens::scalar(staged_lens(60.0f, 0.33f)));
+    EXPECT_NEAR(cam.lens.value, 0.57735f, 1e-6f);
+    EXPECT_EQ(cam.roll, 0.0f);
+    // Player 1's figure stands at the origin, his head bone 6 ft up, his root bone at the floor.
+    const Vec3 at{0.0f, c.bone == 1 ? 6.0f : 0.0f, 0.0f};
+    const Vec3 want =
+        c.attached != 0 ? attached_target(cam.eye, {0.0f, 1.0f, 0.0f}, at) : Vec3{0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(cam.target, want) << int{c.attached} << int{c.bone};
+  }
 }
 
 }  // namespace
