@@ -56,6 +56,7 @@ void spawn_scene(engine::Commands commands, engine::Res<setup::Scene> scene, eng
   commands.insert_resource(Paused{});
   commands.insert_resource(Finished{});
   commands.insert_resource(Replay{});
+  commands.insert_resource(referee::Referee{});
   commands.insert_resource(LessonPassed{});
   commands.insert_resource(school::LessonRun{});
 

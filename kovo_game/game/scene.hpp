@@ -38,13 +38,12 @@ inline constexpr float kBallModelRadius = 0.375f;
 inline constexpr std::string_view kNetTexture = "net1";
 
 // ---- Entering Playing ---------------------------------------------------------------------------
-// Resets the match-side records (no pause, no result, no replay, no lesson outcome, a fresh lesson
-// run), then spawns: the court; each scene player i with view::SimPlayer{i} on the start clip;
-// the referee (when the scene has one), hidden, on his first clip, or without a clip and with
-// one warning when the disc lacks it; the ball at the court origin scaled to the world's ball,
-// with its rigid shadow, its net collider and view::BallView; the crowd (when there is one); a
-// net at each hoop's centre with the court's "net1" picture (grey without); the indicator and the
-// camera.
+// Resets the match-side records (no pause, no result, no replay, the referee at rest, no lesson
+// outcome, a fresh lesson run), then spawns: the court; each scene player i with view::SimPlayer{i} on the
+// start clip; the referee (when the scene has one), hidden, on his first clip, or without a clip and with one
+// warning when the disc lacks it; the ball at the court origin scaled to the world's ball, with its rigid
+// shadow, its net collider and view::BallView; the crowd (when there is one); a net at each hoop's centre
+// with the court's "net1" picture (grey without); the indicator and the camera.
 void spawn_scene(engine::Commands commands, engine::Res<setup::Scene> scene, engine::Res<setup::Disc> disc,
                  engine::Res<setup::GameClips> clips, engine::ResMut<engine::Assets<engine::Mesh>> meshes,
                  engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,

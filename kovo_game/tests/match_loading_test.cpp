@@ -24,6 +24,7 @@
 #include "kovo_game/setup/load.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/tests/support.hpp"
+#include "kovo_game/transition.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
@@ -397,6 +398,62 @@ TEST(ReturnAfterTheLoad, ChangedOptionsOpenTheSaveCardThatStoresTheSave) {
     }
     EXPECT_TRUE(back) << auto_save;
     EXPECT_TRUE(std::filesystem::exists(a.folder + "/kovo_save.dat")) << auto_save;
+  }
+}
+
+TEST(LeaveReturn, TurnsTheRequestForTheMenusIntoAPageTransition) {
+  using kovo_game::menu::Page;
+  using kovo_game::menu::PageKind;
+  namespace transition = kovo_game::transition;
+  struct Case {
+    const char* name;
+    std::optional<Page> back;  // Menus::return_page; none: the page the match started from
+    std::uint16_t screen;
+    bool movie;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"the page it started from", std::nullopt, 3, true},
+                         {"the Play It page", Page(PageKind::PlayIt), 5, true},
+                         {"the league's congratulations", Page::congratulations(0), 59, false},
+                         {"the career's congratulations", Page::congratulations(1), 60, false},
+                         {"Update Team", Page::update_team(0), 96, false}}) {
+    engine::World world;
+    world.insert_resource(engine::RealTime{});
+    engine::NextState<Screen> next;
+    next.set(Screen::Menu);
+    world.insert_resource(next);
+    kovo_game::menu::Menus menus;
+    menus.stack.push_back({Page(PageKind::MainMenu), 0});
+    menus.return_page = c.back;
+    world.insert_resource(std::move(menus));
+    world.insert_resource(transition::Transition{});
+    game::leave_return(world);
+    EXPECT_FALSE(world.resource<engine::NextState<Screen>>().pending()) << c.name;
+    const auto* leaving =
+        std::get_if<transition::phase::Leaving>(&world.resource<transition::Transition>().phase);
+    ASSERT_NE(leaving, nullptr) << c.name;
+    EXPECT_EQ(leaving->change.from, 47) << c.name;
+    EXPECT_EQ(leaving->change.to, c.screen) << c.name;
+    EXPECT_EQ(leaving->change.next_screen, Screen::Menu) << c.name;
+    EXPECT_EQ(leaving->change.clips.has_value(), !c.movie) << c.name;
+  }
+}
+
+TEST(LeaveReturn, WaitsForTheRequestAndForARunningTransition) {
+  namespace transition = kovo_game::transition;
+  for (const bool requested : {false, true}) {
+    engine::World world;
+    world.insert_resource(engine::RealTime{});
+    engine::NextState<Screen> next;
+    if (requested) next.set(Screen::Menu);
+    world.insert_resource(next);
+    world.insert_resource(kovo_game::menu::Menus{});
+    transition::Transition busy;
+    if (requested) busy.phase = transition::phase::Arriving{};
+    world.insert_resource(std::move(busy));
+    game::leave_return(world);
+    EXPECT_EQ(world.resource<engine::NextState<Screen>>().pending().has_value(), requested);
+    EXPECT_EQ(world.resource<transition::Transition>().phase.index(), requested ? 4u : 0u);
   }
 }
 

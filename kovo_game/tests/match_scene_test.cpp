@@ -265,6 +265,10 @@ struct SceneApp {
     world.insert_resource(game::Finished{3.5f});
     world.insert_resource(game::Replay{true, 2});
     world.insert_resource(game::LessonPassed{game::LessonPassed::Passed{4}});
+    kovo_game::referee::Referee referee_state;
+    referee_state.active = true;
+    referee_state.stepped_tick = 40;
+    world.insert_resource(referee_state);
 
     app.init_state(Screen::Loading);
     app.add_systems(engine::OnEnter(Screen::Playing), engine::chain(game::spawn_scene, game::spawn_overlays));
@@ -297,6 +301,7 @@ TEST(SpawnScene, ResetsTheMatchRecordsAndSpawnsEveryFigure) {
   EXPECT_EQ(w.resource<game::Replay>().mode, 0u);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(w.resource<game::LessonPassed>().outcome));
   EXPECT_TRUE(w.has_resource<kovo_game::school::LessonRun>());
+  EXPECT_EQ(w.resource<kovo_game::referee::Referee>(), kovo_game::referee::Referee{});
 
   // Six players in world order, each on the start clip from its first frame.
   std::vector<std::size_t> order;
