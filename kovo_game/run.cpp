@@ -22,6 +22,7 @@
 #include "kovo_game/credits.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/hud/systems.hpp"
+#include "kovo_game/intro.hpp"
 #include "kovo_game/loading.hpp"
 #include "kovo_game/loading_view.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -201,6 +202,18 @@ Screen initial_screen(const GameArgs& args) {
   return args.screenshot ? Screen::Menu : Screen::Boot;
 }
 
+bool intro_enabled(const GameArgs& args) {
+  switch (args.intro) {
+    case Intro::On:
+      return true;
+    case Intro::Off:
+      return false;
+    case Intro::NotGiven:
+      break;
+  }
+  return !args.scripted();
+}
+
 kovo_base::Result<void> run(const GameArgs& args) {
   // 1, 2: the disc image.
   fs::path image;
@@ -344,6 +357,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   if (args.widescreen) app.insert_resource(options::PictureOverride{*args.widescreen});
   if (args.play_by_play) app.insert_resource(hud::PlayByPlay{});
+  app.insert_resource(intro::Enabled{intro_enabled(args)});
   if (args.demo_delay) app.insert_resource(attract::DelayOverride{*args.demo_delay});
   if (args.events) {
     auto log = game::EventLog::create(*args.events);

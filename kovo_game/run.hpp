@@ -51,6 +51,10 @@ enum class Screen : std::uint8_t { Boot, Menu, Loading, Lobby, Playing, Returnin
 // --screenshot run and Boot otherwise.
 [[nodiscard]] Screen initial_screen(const GameArgs& args);
 
+// Whether a match plays its intro before the toss: as --intro or --no-intro says, else only for a
+// run that is not scripted.
+[[nodiscard]] bool intro_enabled(const GameArgs& args);
+
 namespace session {
 struct Session;
 }

@@ -47,6 +47,24 @@ TEST(InitialScreen, FollowsOnlineMatchKeysAndIntroOptions) {
   EXPECT_EQ(kovo_game::debug_name(Screen::Returning), "Returning");
 }
 
+TEST(IntroEnabled, AsAskedElseOnlyForARunThatIsNotScripted) {
+  struct Case {
+    Args args;
+    bool on;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, true},
+           {{"--no-intro"}, false},
+           {{"--quick"}, true},
+           {{"--keys", "1:a"}, false},
+           {{"--screenshot", "s.png"}, false},
+           {{"--keys", "1:a", "--intro"}, true},
+           {{"--screenshot", "s.png", "--intro"}, true},
+       }) {
+    EXPECT_EQ(kovo_game::intro_enabled(parsed(c.args)), c.on) << testing::PrintToString(c.args);
+  }
+}
+
 TEST(Dice, SeedOrFixedForScriptedRunsElseTheClock) {
   EXPECT_EQ(kovo_game::dice_for(parsed({"--seed", "5", "--keys", "1:a"})).seed, 5u);
   EXPECT_EQ(kovo_game::dice_for(parsed({"--keys", "1:a"})).seed, 2002u);
