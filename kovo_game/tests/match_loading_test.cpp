@@ -260,6 +260,19 @@ TEST(SpawnLoading, FillsTheScreenForTheLoadKind) {
   EXPECT_EQ(a.world().resource<loading::LoadingCards>().cycle, 1u);
 }
 
+TEST(SpawnLoading, PickUpLoadsAlternateACardAndAPickUpPicture) {
+  LoadingApp a(0.25, false);
+  std::vector<std::pair<bool, std::uint8_t>> shown;  // (pick-up picture, its slot)
+  for (int load = 0; load < 4; ++load) {
+    ASSERT_EQ(a.frames_to_request(), 3u);
+    const auto& screen = a.world().resource<LoadingScreen>();
+    shown.emplace_back(screen.pair, screen.slot);
+    a.app.update();  // back in the menus
+  }
+  EXPECT_EQ(shown,
+            (std::vector<std::pair<bool, std::uint8_t>>{{false, 0}, {true, 0}, {false, 0}, {true, 1}}));
+}
+
 // ---- Presses ------------------------------------------------------------------------------------
 
 TEST(LoadingKeys, EachPressMovesTheScreenOn) {
@@ -399,6 +412,24 @@ TEST(ReturnAfterTheLoad, ChangedOptionsOpenTheSaveCardThatStoresTheSave) {
     EXPECT_TRUE(back) << auto_save;
     EXPECT_TRUE(std::filesystem::exists(a.folder + "/kovo_save.dat")) << auto_save;
   }
+}
+
+TEST(SpawnReturn, ANewlyUnlockedCardShowsItsArtAndTakesOneDraw) {
+  ReturnApp a("ANewlyUnlockedCardShowsItsArtAndTakesOneDraw");
+  auto disc = setup::Disc::read(flow_disc().sample.open());
+  ASSERT_TRUE(disc);
+  disc->cards = {{1, 5, 3, 0, 0, 0}, {2, 5, 25, 0, 0, 0}, {3, 4, 1, 0, 0, 0}};
+  a.world().insert_resource(std::move(*disc));
+  a.world().insert_resource(kovo_game::session::Session::fixed(9));
+  EXPECT_EQ(game::unlocked_cards(a.world().resource<setup::Disc>().cards, {}), 1u << 3);
+  a.world().resource<engine::NextState<Screen>>().set(Screen::Returning);
+  a.app.update();
+  const auto& screen = a.world().resource<LoadingScreen>();
+  EXPECT_TRUE(screen.tip);
+  EXPECT_EQ(screen.tip_card, 3);
+  auto dice = kovo_game::session::Session::fixed(9);
+  (void)dice.draw();
+  EXPECT_EQ(a.world().resource<kovo_game::session::Session>().rng, dice.rng);
 }
 
 TEST(LeaveReturn, TurnsTheRequestForTheMenusIntoAPageTransition) {
