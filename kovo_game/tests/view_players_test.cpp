@@ -1,16 +1,19 @@
 #include <cmath>
 #include <memory>
 
+#include "kovo_game/clip.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/setup/clips.hpp"
+#include "kovo_game/setup/load.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/sync_players.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <gtest/gtest.h>
 
+#include "menu_support.hpp"
 #include "support.hpp"
 
 namespace {
@@ -288,6 +291,81 @@ TEST(ViewPlayers, AnIntroPartHidesThePlayersItDoesNotPose) {
   EXPECT_EQ(f.animator(4).time, 10.0f);
   EXPECT_EQ(f.animator(4).speed, 0.0f);
   EXPECT_TRUE(f.animator(4).in_place);
+}
+
+// The channel mappings come before the action table: a swipe whose clip the list names shows
+// at the swipe's frame, driven only by the simulation; a scripted move whose program has ended
+// shows the player's locomotion, not his action's clip.
+TEST(ViewPlayers, ChannelMappingsComeFirstAndAnEndedProgramGoesToLocomotion) {
+  Figures f;
+  auto& w = f.world();
+  w.ball.state = kovo_sim::ball::Loose{};
+  auto& clips = f.clips();
+  const std::uint16_t record = kovo_sim::body::swipe::kRows[0].records[0];
+  clips.bank.animations[record] = {"swipe_low_r", true};
+  player::Stealing steal;
+  steal.swipe.emplace();
+  steal.swipe->script = 0;
+  steal.swipe->record = record;
+  steal.swipe->tick = 7;
+  w.players[0].action = steal;
+
+  const std::uint32_t shot = kovo_sim::body::timing::shot_row(0).script;
+  clips.programs.kinds[0][shot] = kovo_assets::playback::Program{{kovo_assets::playback::End{}}, shot};
+  player::Shooting shooting;
+  shooting.tick = 5;
+  w.players[1].action = shooting;
+
+  sync_players(f.w);
+  EXPECT_EQ(f.playing(0), "swipe_low_r");
+  EXPECT_TRUE(f.animator(0).mirror);
+  EXPECT_EQ(f.animator(0).time, steal.swipe->clip_frame());
+  EXPECT_EQ(f.animator(0).speed, 0.0f);
+  EXPECT_FALSE(f.animator(0).looping);
+  EXPECT_EQ(f.playing(1), "STANDRELAX_ANTICIPATION_01_2");
+
+  clips.programs.kinds[0].clear();  // no program: the action table's clip
+  sync_players(f.w);
+  EXPECT_EQ(f.playing(1), "jumpshot_r_3");
+}
+
+// With the match's move lists and the disc, a plain jump shot and a dunk show the player's own
+// move's clip, with the fixed clip behind it.
+TEST(ViewPlayersTable, AShotAndADunkShowThePlayersOwnMove) {
+  Figures f;
+  auto& w = f.world();
+  auto& clips = f.clips();
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  kovo_game::clip::PlayerMoves moves;
+  moves.players.assign(6, {});
+  auto& scripts = clips.move_scripts;
+  scripts.slots[0].assign(6, 0);
+  scripts.slots[1].assign(11, 0);
+  scripts.layups.resize(1);
+  scripts.layups[0].animations = {"own_shot"};
+  scripts.dunks.resize(1);
+  scripts.dunks[0].resize(1);
+  scripts.dunks[0][0].animations = {"own_dunk"};
+  clips.clips.insert(clip_of("own_shot", 30));
+  clips.clips.insert(clip_of("own_dunk", 30));
+
+  w.players[0].action = player::Shooting{};
+  const auto shot = action_clip(w, 0, {}, clips, &moves, &disc);
+  EXPECT_EQ(shot->name, "own_shot");
+  EXPECT_EQ(shot->fallback, "jumpshot_r_3");
+  player::Dunking dunk;
+  dunk.row = 3;
+  w.players[0].action = dunk;
+  const auto own = action_clip(w, 0, {}, clips, &moves, &disc);
+  EXPECT_EQ(own->name, "own_dunk");
+  EXPECT_EQ(own->fallback, "dunk_1hnd_r_1");
+  EXPECT_EQ(action_clip(w, 0, {}, clips)->name, "dunk_1hnd_r_1");  // without the move lists
+  scripts.dunks[0][0].animations = {"not_on_disc"};
+  EXPECT_EQ(action_clip(w, 0, {}, clips, &moves, &disc)->name, "dunk_1hnd_r_1");
+  player::Shooting fade;
+  fade.fade = true;
+  w.players[0].action = fade;
+  EXPECT_EQ(action_clip(w, 0, {}, clips, &moves, &disc)->name, "jumpshot_fade_r_2");
 }
 
 }  // namespace

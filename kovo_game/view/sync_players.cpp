@@ -7,10 +7,13 @@
 #include "base/num.hpp"
 #include "engine/log.hpp"
 #include "engine/transform.hpp"
+#include "kovo_game/channel.hpp"
+#include "kovo_game/clip.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/setup/clips.hpp"
+#include "kovo_game/setup/load.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/indicators.hpp"
 #include "kovo_game/view/staging.hpp"
@@ -72,6 +75,24 @@ ClipRef fetch_fixed(engine::World& world, const setup::GameClips& clips, std::st
   return c;
 }
 
+// What the channel mappings show for player i, in their order: his swipe, his block jump, his
+// running trick or stand, the simulation's channel, then his scripted move's program, which may
+// also answer that it has ended (the player's locomotion shows) or that it does not apply.
+channel::ProgramShown shown_by_channel(const kovo_sim::World& w, std::size_t i,
+                                       const setup::GameClips& clips) {
+  const player::Player& p = w.players[i];
+  std::optional<channel::Shown> s;
+  if (const auto* steal = p.action.get_if<player::Stealing>(); steal != nullptr && steal->swipe)
+    s = channel::swipe_shown(clips, *steal->swipe);
+  if (const auto* jump = p.action.get_if<player::Jumping>(); !s && jump != nullptr && jump->block)
+    s = channel::block_shown(clips, *jump->block);
+  if (!s) s = channel::script_or_stand_shown(clips, p.action, p.stand);
+  if (!s) s = channel::sim_shown(clips, w, i);
+  if (s) return std::move(*s);
+  if (const auto key = channel::scripted(w, i)) return channel::shown(clips, *key, p.gait.mark == 1);
+  return channel::NoProgram{};
+}
+
 float wrapped(float time, std::size_t frames) {
   if (frames == 0) return 0.0f;
   return kovo_base::rem_euclid(time, static_cast<float>(frames));
@@ -81,11 +102,22 @@ float wrapped(float time, std::size_t frames) {
 
 std::optional<ActionClip> action_clip(const kovo_sim::World& w, std::size_t i,
                                       const std::vector<std::uint8_t>& pass_styles,
-                                      const setup::GameClips& clips) {
+                                      const setup::GameClips& clips, const clip::PlayerMoves* moves,
+                                      const setup::Disc* disc) {
   const player::Player& p = w.players[i];
   const player::Action& a = p.action;
+  // The clip of the player's own move slot, with the fixed clip behind it. The move row (or the
+  // shot's row) varies the pick between a script's clips, the same for the whole move.
+  const auto own_move = [&](std::uint8_t kind, std::uint32_t variety, std::string_view fallback) {
+    if (moves != nullptr && disc != nullptr) {
+      if (const auto pick = clip::move_selection(clips, *moves, *disc, i, kind, p.action_buttons, variety))
+        return ActionClip{std::string(pick->name), pick->mirrored, 1.0f, std::nullopt, std::string(fallback)};
+    }
+    return fixed(fallback, 1.0f);
+  };
   if (const auto* s = a.get_if<player::Shooting>()) {
-    if (s->brevanto == 0) return fixed(s->fade ? "jumpshot_fade_r_2" : "jumpshot_r_3", 1.0f);
+    if (s->brevanto == 0)
+      return s->fade ? fixed("jumpshot_fade_r_2", 1.0f) : own_move(0, s->script, "jumpshot_r_3");
     if (s->brevanto == 1) {
       return fixed(
           w.is_long_range(p.position, s->hoop) ? "BVSHOTLVL1_LONG_RANGE_5_R" : "BVSHOTLVL1_SHORT_RANGE_3_R",
@@ -95,7 +127,7 @@ std::optional<ActionClip> action_clip(const kovo_sim::World& w, std::size_t i,
   }
   if (const auto* d = a.get_if<player::Dunking>()) {
     if (d->style == player::DunkStyle::Putback) return fixed("DNK_PUTBACK_ONEHAND_01_4_R", 1.5f, 1.1f);
-    return fixed("dunk_1hnd_r_1", 1.0f);
+    return own_move(1, d->row, "dunk_1hnd_r_1");
   }
   if (a.get_if<player::Layup>() != nullptr) return fixed("1footjoglayup01_notrans_l", 1.0f);
   if (a.get_if<player::PumpFake>() != nullptr) return fixed("STANDDRIB_FAKEPULLUP_2_L", 1.0f);
@@ -173,6 +205,8 @@ void sync_players(engine::World& world) {
   const auto* clips = world.find_resource<setup::GameClips>();
   if (sim == nullptr || clips == nullptr) return;
   const kovo_sim::World& w = sim->world;
+  const auto* moves = world.find_resource<clip::PlayerMoves>();
+  const auto* disc = world.find_resource<setup::Disc>();
   const std::optional<Staging> staged = staging(w, world.find_resource<intro::MatchIntro>());
   const bool hide = hidden_after_match(w);
 
@@ -216,7 +250,15 @@ void sync_players(engine::World& world) {
     }
     if (t != nullptr) t->rotation = facing_rotation(p.facing);
 
-    if (const auto a = action_clip(w, i, sim->pass_styles, *clips)) {
+    // The channel mappings, the first that shows a clip.
+    const channel::ProgramShown mapped = shown_by_channel(w, i, *clips);
+    if (const auto* shown = std::get_if<channel::Shown>(&mapped)) {
+      channel::apply(animator, *shown, p.facing);
+      continue;
+    }
+    const bool ended = std::holds_alternative<channel::Ended>(mapped);
+
+    if (const auto a = ended ? std::nullopt : action_clip(w, i, sim->pass_styles, *clips, moves, disc)) {
       bool mirror = a->mirror;
       ClipRef clip = a->fallback ? clips->find(a->name) : fetch_fixed(world, *clips, a->name);
       if (!clip && a->fallback) {

@@ -3,8 +3,10 @@
 // view chain.
 //
 // A figure shows a staged pose while a special move or the intro poses his player; otherwise the
-// clip of his action from the action table, or his locomotion: stands, or the walking and running
-// cycles kept in step with the simulation's gait phase.
+// first clip the channel mappings give (a swipe, a block jump, his running trick or stand, the
+// simulation's own channel, his scripted move's program), else the clip of his action from the
+// action table, or his locomotion: stands, or the walking and running cycles kept in step with
+// the simulation's gait phase. A scripted move whose program has ended goes to his locomotion.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +25,11 @@ namespace kovo_sim {
 class World;
 }
 namespace kovo_game::setup {
+struct Disc;
 struct GameClips;
+}  // namespace kovo_game::setup
+namespace kovo_game::clip {
+struct PlayerMoves;
 }
 
 namespace kovo_game::view {
@@ -42,9 +48,13 @@ struct ActionClip {
 
 // The action table's clip for player i; none for actions that leave it to his locomotion.
 // `pass_styles` per player (a style past the six, or a player past the list, throws style 0).
+// With the match's move lists and the disc, a plain jump shot and a dunk show the clip of the
+// player's own move slot (clip::move_selection) when the disc has one.
 [[nodiscard]] std::optional<ActionClip> action_clip(const kovo_sim::World& world, std::size_t i,
                                                     const std::vector<std::uint8_t>& pass_styles,
-                                                    const setup::GameClips& clips);
+                                                    const setup::GameClips& clips,
+                                                    const clip::PlayerMoves* moves = nullptr,
+                                                    const setup::Disc* disc = nullptr);
 // The locomotion clip name of player i: the holder's or the others' stand or cycle.
 [[nodiscard]] std::string_view locomotion_clip(const kovo_sim::World& world, std::size_t i);
 // The outro clip of player i (i modulo 5).
