@@ -914,6 +914,18 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
     image.add_file("/FE/XLAY_FE.BIN", layouts);
   }
   image.add_file("/XF/XF000001", parts_archive);
+  if (!boot_picture.empty()) image.add_file("/xldscrn.bin", boot_picture);
+  if (!autoexec.empty()) image.add_file("/CSCRIPTS/AUTOEXEC.CFG", std::string_view(autoexec));
+}
+
+SamplePrimaryDisc& SamplePrimaryDisc::with_shell(double demo_delay) {
+  const auto [r, g, b] = kSampleBootColour;
+  boot_picture = ssh_sheet({direct("boot", 512, 256, [&](int, int) {
+    return std::array<std::uint8_t, 4>{r, g, b, 128};
+  })});
+  autoexec =
+      fmt::format("// start-up settings\nset_volume 80\ndemo_delay {} // seconds on the title\n", demo_delay);
+  return *this;
 }
 
 IsoBuilder SamplePrimaryDisc::builder() const {

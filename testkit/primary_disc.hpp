@@ -38,6 +38,8 @@
 //   /FE/XLAY_FE.BIN       layouts of class 3 (texts of "poster.txt", one past its end, one past
 //                         the text files), class 61 (then an element without properties), and
 //                         none (4294967295: kinds 2 and 3)
+//   /xldscrn.bin, /CSCRIPTS/AUTOEXEC.CFG  the boot picture and the script configuration, with
+//                         with_shell() only
 //   /XF/XF000001          the created players' parts: 886 entries, sheets only at 84 (male top
 //                         0), 252 (male bottoms 0), 426 and 514 (hair 0 of each body, 514 with
 //                         "hair" second), 650 (facial hair 0, no "berd"), 881 (shoes 15); 196
@@ -157,6 +159,9 @@ struct SampleDiscSetup {
 inline constexpr std::size_t kSampleBackdrops = 28;
 [[nodiscard]] std::array<std::uint8_t, 3> sample_backdrop_colour(std::size_t backdrop);
 
+// The one colour of the sample boot picture.
+inline constexpr std::array<std::uint8_t, 3> kSampleBootColour{200, 40, 90};
+
 struct SamplePrimaryDisc {
   SampleDatabase database;
   std::vector<std::uint8_t> executable;
@@ -174,8 +179,15 @@ struct SamplePrimaryDisc {
   // of the small one above, with the kSampleBackdrops solid backdrops for its /FE/XAFEBG.BIN; the
   // portraits and the shared archive stay this disc's own.
   bool full_front_end = false;
+  // The shell's own files, each left out while empty (SamplePrimaryDisc::with_shell fills them):
+  // the boot picture /xldscrn.bin and the script configuration /CSCRIPTS/AUTOEXEC.CFG.
+  std::vector<std::uint8_t> boot_picture;
+  std::string autoexec;
 
   [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});
+  // The shell's files: a boot picture of 512 x 256 pixels of kSampleBootColour (the boot screen
+  // shows its 320 x 240 corner) and a configuration whose demo delay is `demo_delay` seconds.
+  SamplePrimaryDisc& with_shell(double demo_delay = 90.0);
 
   // A stock player of team 0 wearing no accessory, with portrait `portrait`; gives his record.
   // Records from 16 on need a larger player archive (sample_player_archive).

@@ -13,6 +13,7 @@
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/iso_writer.hpp"
+#include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,24 @@ TEST(DemoDelay, TheLastCountingLineOfTheConfiguration) {
   for (const Case& c : cases) EXPECT_EQ(attract::delay_of(c.text), c.delay) << c.text;
 }
 
-// Runs Startup once with the configuration `config` on the disc (none: no file).
-double started_delay(std::optional<std::string> config, std::optional<double> given) {
-  kovo_testkit::IsoBuilder b;
-  if (config) b.add_file("/CSCRIPTS/AUTOEXEC.CFG", *config);
-  auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
-  EXPECT_TRUE(iso);
+// Runs Startup once on the disc image.
+double started_delay(kovo_assets::iso::Iso iso, std::optional<double> given) {
   engine::App app;
   kovo_game_test::core_app(app, 0.25);
-  app.insert_resource(kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}});
+  app.insert_resource(kovo_game::setup::Disc{std::move(iso), {}, {}, {}, {}, {}, {}, {}, {}});
   if (given) app.insert_resource(attract::DelayOverride{*given});
   app.init_state(kovo_game::Screen::Boot);
   app.add_plugin(attract::AttractPlugin{});
   app.update();
   return app.world().resource<attract::Idle>().delay;
+}
+// The same with the configuration `config` on the disc (none: no file).
+double started_delay(std::optional<std::string> config, std::optional<double> given) {
+  kovo_testkit::IsoBuilder b;
+  if (config) b.add_file("/CSCRIPTS/AUTOEXEC.CFG", *config);
+  auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
+  EXPECT_TRUE(iso);
+  return started_delay(std::move(*iso), given);
 }
 
 TEST(DemoDelay, StartupReadsTheDiscUnlessTheCommandLineGivesIt) {
@@ -73,6 +78,9 @@ TEST(DemoDelay, StartupReadsTheDiscUnlessTheCommandLineGivesIt) {
   EXPECT_EQ(started_delay("demo_delay 45\n", 10.0), 10.0);
   EXPECT_EQ(started_delay(std::nullopt, std::nullopt), 90.0);
   EXPECT_EQ(started_delay("demo_delay -5\n", std::nullopt), 90.0);
+  // The sample disc's configuration, comments and other settings around its line.
+  EXPECT_EQ(started_delay(kovo_testkit::SamplePrimaryDisc::make().with_shell(12.5).open(), std::nullopt),
+            12.5);
 }
 
 // The loop driven frame by frame: a disc of six teams and ten courts, the player's own set-up.

@@ -369,6 +369,45 @@ TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
   EXPECT_TRUE(white);
 }
 
+TEST(Program, TheBootScreenShowsTheDiscsBootPictureWithItsBar) {
+  TempDir dir;
+  auto sample = kovo_testkit::SamplePrimaryDisc::make();
+  sample.with_shell();
+  const fs::path disc = sample.write(dir.path() / "disc.iso");
+  const Outcome r = run({.args = {"--iso", disc.string(), "--menu", "--intro", "--screenshot", "boot.png",
+                                  "--at-real", "--at", "0.5"},
+                         .folder = dir.path(),
+                         .opens_window = true});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("starting at the Boot screen"), std::string::npos) << r.err;
+  std::ifstream in(dir.path() / "boot.png", std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const auto picture = engine::read_png(bytes);
+  ASSERT_TRUE(picture) << picture.error();
+  const engine::Image& p = *picture;
+  const auto at = [&](double x, double y) {
+    const std::uint8_t* c = p.pixel(static_cast<std::uint32_t>(x / 640.0 * p.width),
+                                    static_cast<std::uint32_t>(y / 480.0 * p.height));
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  };
+  // The picture fills the screen between y 16 and 464; above it the screen stays dark.
+  const auto [br, bg, bb] = kovo_testkit::kSampleBootColour;
+  for (const auto& [x, y] : {std::pair{320.0, 240.0}, std::pair{40.0, 40.0}, std::pair{600.0, 440.0}}) {
+    const auto c = at(x, y);
+    EXPECT_LE(std::abs(c[0] - br) + std::abs(c[1] - bg) + std::abs(c[2] - bb), 6) << x << "," << y;
+  }
+  const auto top = at(320.0, 4.0);
+  EXPECT_GT(std::abs(top[0] - br) + std::abs(top[1] - bg) + std::abs(top[2] - bb), 60);
+  // Half way through the one-second hold the bar, orange (253, 184, 19), has grown about 23 units
+  // from x 226 on the band at y 396..403.
+  bool bar = false;
+  for (double y = 396.0; y < 403.0 && !bar; y += 0.5) {
+    const auto c = at(232.0, y);
+    bar = std::abs(c[0] - 253) + std::abs(c[1] - 184) + std::abs(c[2] - 19) <= 12;
+  }
+  EXPECT_TRUE(bar);
+}
+
 TEST(Program, AFailedWriteSaysSoAndExitsOne) {
   TempDir dir;
   const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
