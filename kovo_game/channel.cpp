@@ -20,8 +20,6 @@ namespace timing = kovo_sim::body::timing;
 using Pose = kovo_sim::body::ClipRef;
 
 constexpr std::uint32_t kNoPassRow = 255;
-// The fade length of a fade the shown blend drives: it never ends by itself.
-constexpr float kDrivenFade = std::numeric_limits<float>::max();
 
 ProgramKey key(std::uint32_t script, std::int32_t frame, std::uint8_t kind,
                std::optional<std::uint32_t> landing = std::nullopt) {

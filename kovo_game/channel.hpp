@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -147,6 +148,9 @@ using ProgramShown = std::variant<Shown, NoProgram, Ended>;
                                              std::size_t player);
 
 // ---- Applying it ---------------------------------------------------------------------------------
+// The fade length apply gives a fade the shown blend drives: it never ends by itself.
+inline constexpr float kDrivenFade = std::numeric_limits<float>::max();
+
 // Puts a shown clip on a figure's animator (heading: the player's facing, radians). A new clip or
 // mirror restarts, not looping and in place; while the blend's progress is below 1 the fade is
 // driven from outside (its length is endless, its progress set here, its from pose replaced by the

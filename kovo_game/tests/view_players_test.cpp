@@ -214,6 +214,39 @@ TEST(ViewPlayers, ACycleTakesTheGaitChannelsClipFromTheTable) {
   EXPECT_EQ(f.playing(2), "STANDRELAX_ANTICIPATION_01_2");
 }
 
+TEST(ViewPlayers, ANewCycleFadesInOverTheCycleShownBefore) {
+  Figures f;
+  auto& w = f.world();
+  f.clips().names[130] = kovo_game::setup::ClipName{"RUN_CYCLE_WBALL_01_4_R", true};
+  f.clips().names[131] = kovo_game::setup::ClipName{"WALK_CYCLE_NOBALL_01_3", false};
+  auto& p = w.players[2];
+  p.locomotion = 2;
+  p.gait.record = 1;
+  p.gait.clips = {130, 130};
+  p.gait.phase = 33.0f;
+  p.gait.blend = 4;
+  p.gait.previous = kovo_sim::body::player::GaitChannel::Previous{131, 31.5f};
+  sync_players(f.w);
+  const auto& a = f.animator(2);
+  EXPECT_EQ(f.playing(2), "RUN_CYCLE_WBALL_01_4_R");
+  EXPECT_TRUE(a.mirror);
+  EXPECT_EQ(a.time, 3.0f);  // the phase wrapped into the 30 frames
+  EXPECT_EQ(a.speed, 0.0f);
+  EXPECT_TRUE(a.looping);
+  EXPECT_FALSE(a.in_place);
+  ASSERT_TRUE(a.fade);
+  EXPECT_EQ(a.fade->clip->name, "WALK_CYCLE_NOBALL_01_3");
+  EXPECT_FALSE(a.fade->mirror);
+  EXPECT_EQ(a.fade->time, 1.5f);
+  EXPECT_EQ(a.fade->progress, 0.5f);  // (7 - 4) / 6
+
+  p.gait.blend = 0;  // the fade is over, though no frame saw its last tick: the plain cycle
+  sync_players(f.w);
+  EXPECT_EQ(f.playing(2), "RUN_CYCLE_WBALL_01_4_R");
+  EXPECT_EQ(f.animator(2).speed, 0.0f);
+  EXPECT_FALSE(f.animator(2).fade);
+}
+
 TEST(ViewPlayers, AnActionClipRestartsOnlyWhileTheActionIsNew) {
   Figures f;
   auto& w = f.world();

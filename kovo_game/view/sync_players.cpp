@@ -257,6 +257,8 @@ void sync_players(engine::World& world) {
       continue;
     }
     const bool ended = std::holds_alternative<channel::Ended>(mapped);
+    // A fade the channel drove ends with it, even when frames skipped past its last tick.
+    if (animator.fade && animator.fade_seconds == channel::kDrivenFade) animator.clear_fade();
 
     if (const auto a = ended ? std::nullopt : action_clip(w, i, sim->pass_styles, *clips, moves, disc)) {
       bool mirror = a->mirror;
@@ -286,6 +288,24 @@ void sync_players(engine::World& world) {
       const std::uint16_t id = p.gait.side == 2 ? p.gait.clips[1] : p.gait.clips[0];
       if (const setup::ClipName* n = clips->name_of(id)) {
         if ((clip = clips->find(n->name))) mirror = n->mirror;
+      }
+    }
+    // Six ticks after a change of cycle the new one fades in over the one shown before, as the
+    // simulation blends them.
+    if (clip && p.gait.blend >= 1 && p.gait.blend <= 6 && p.gait.previous) {
+      const setup::ClipName* before = clips->name_of(p.gait.previous->clip);
+      if (const ClipRef from = before != nullptr ? clips->find(before->name) : nullptr) {
+        channel::Shown s;
+        s.clip = clip;
+        s.mirrored = mirror;
+        s.frame = wrapped(p.gait.phase, clip->frame_count());
+        s.blend = channel::ShownBlend{channel::ClipEntry{from, before->mirror},
+                                      wrapped(p.gait.previous->phase, from->frame_count()),
+                                      static_cast<float>(7 - p.gait.blend) / 6.0f};
+        channel::apply(animator, s, p.facing);
+        animator.looping = true;
+        animator.in_place = false;
+        continue;
       }
     }
     if (!clip) clip = fetch_fixed(world, *clips, locomotion_clip(w, i));
