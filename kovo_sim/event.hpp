@@ -14,7 +14,9 @@
 #include <string_view>
 #include <variant>
 
+#include "kovo_sim/ball/ball.hpp"
 #include "kovo_sim/ball/passing.hpp"
+#include "kovo_sim/body/player.hpp"
 #include "kovo_sim/rules/kovo.hpp"
 
 namespace kovo_sim {
@@ -519,5 +521,12 @@ inline constexpr std::size_t kEventKinds = std::variant_size_v<EventValue>;
 
 // The text form: the kind name, then `{ name: value, ... }` when the kind has fields.
 [[nodiscard]] std::string to_string(const Event& event);
+// The same form for the ball's state (`Held { holder: 2 }`, `Loose`) and for a player's action
+// with every field of its variant, nested records included (`Dive { script: 1, tick: 12 }`).
+// Floats print in their shortest round-trip form, optionals as `Some(..)` or `None`.
+[[nodiscard]] std::string to_string(const ball::BallState& state);
+[[nodiscard]] std::string to_string(const body::player::Action& action);
+// A dunk style's variant name: "Normal", "Advanced" or "Putback".
+[[nodiscard]] std::string_view name(body::player::DunkStyle style);
 
 }  // namespace kovo_sim

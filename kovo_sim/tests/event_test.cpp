@@ -60,5 +60,47 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.event.name()) + std::to_string(info.index);
     });
 
+TEST(StateText, BallStatesPrintTheirNameAndTheHolder) {
+  EXPECT_EQ(to_string(ball::BallState{ball::Held{2}}), "Held { holder: 2 }");
+  EXPECT_EQ(to_string(ball::BallState{ball::Shot{}}), "Shot");
+  EXPECT_EQ(to_string(ball::BallState{ball::Pass{}}), "Pass");
+  EXPECT_EQ(to_string(ball::BallState{ball::Loose{}}), "Loose");
+}
+
+TEST(StateText, ActionsPrintEveryFieldNestedRecordsIncluded) {
+  namespace p = body::player;
+  EXPECT_EQ(to_string(p::Action{}), "None");
+  EXPECT_EQ(to_string(p::Action{p::Dive{1, 12}}), "Dive { script: 1, tick: 12 }");
+  p::Passing pass;
+  pass.elapsed = 0.1f;
+  pass.row = 255;
+  EXPECT_EQ(to_string(p::Action{pass}), "Passing { elapsed: 0.1, row: 255, tick: 0 }");
+  p::Dunking dunk;
+  dunk.from = {1.5f, -2.0f};
+  dunk.style = p::DunkStyle::Advanced;
+  dunk.row = 40;
+  dunk.hang = true;
+  EXPECT_EQ(
+      to_string(p::Action{dunk}),
+      "Dunking { hoop: 0, elapsed: 0, from: [1.5, -2], to: [0, 0], style: Advanced, layup: false, tick: 0, "
+      "release: 0, end: 0, row: 40, hang: Some(true) }");
+  p::Stealing steal;
+  steal.swipe = body::swipe::Swipe{3, 7, body::ClipAt{12, 2.5f}, 4, true};
+  EXPECT_EQ(to_string(p::Action{steal}),
+            "Stealing { elapsed: 0, counter: false, swipe: Some(Swipe { script: 3, record: 7, from: "
+            "Some(ClipAt { clip: 12, frame: 2.5 }), tick: 4, tested: true }), stance: None }");
+  p::Trick trick;
+  trick.play.run.join = std::pair<std::uint8_t, std::uint8_t>{2, 9};
+  const std::string text = to_string(p::Action{trick});
+  EXPECT_EQ(
+      text.rfind("Trick { id: TrickIdentity { slot: 0, script: 0, level: 0, equipped_row: None }, play: "
+                 "Play { run: Run { pc: 0, count: 1, tick: -1, ",
+                 0),
+      0u)
+      << text;
+  EXPECT_NE(text.find("join: Some((2, 9))"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), " }");
+}
+
 }  // namespace
 }  // namespace kovo_sim
