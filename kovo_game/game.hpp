@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/error.hpp"
@@ -82,16 +82,46 @@ struct TickEvents {
   bool replaying = false;
 };
 
-// The --events log: one line per record, "<tick>\t<record>".
+// The file behind the events log: an 8 KiB buffer in front of a descriptor opened for writing.
+// Moves only; the descriptor is closed (after a last flush) with the writer.
+class LogWriter {
+ public:
+  static constexpr std::size_t kBuffer = 8 * 1024;
+  LogWriter() = default;
+  explicit LogWriter(int fd);
+  LogWriter(LogWriter&& other) noexcept;
+  LogWriter& operator=(LogWriter&& other) noexcept;
+  LogWriter(const LogWriter&) = delete;
+  LogWriter& operator=(const LogWriter&) = delete;
+  ~LogWriter();
+
+  [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+  // Appends to the buffer, writing it out whenever it fills. The first failing write is returned;
+  // the bytes it could not write are dropped, so a later write starts afresh.
+  std::error_code write(std::string_view text);
+  // Writes out what the buffer holds.
+  std::error_code flush();
+
+ private:
+  void close();
+  int fd_ = -1;
+  std::vector<char> buffer_;
+};
+
+// The --events log: one line per record, "<tick>\t<record>\n", where the tick is the world's
+// update count less one (0 at 0), so the first stepped tick is 0.
 struct EventLog {
-  std::optional<kovo_sim::ball::BallState> last_ball;
-  std::unique_ptr<std::ofstream> writer;  // behind an 8 KiB buffer
-  std::unique_ptr<char[]> buffer;
+  std::optional<kovo_sim::ball::BallState> last_ball;  // the ball state last written
+  LogWriter writer;
   std::vector<std::string> last_actions;  // per player, the last action text written
 
-  // Creates (or empties) the file; the failure is the system's text.
+  // Creates or empties the file (permission bits 0666 before the umask); the failure is the
+  // system's text.
   [[nodiscard]] static kovo_base::Result<EventLog> create(const std::filesystem::path& path);
-  void line(std::uint64_t tick, std::string_view record);
+  // Appends one record for update count `count` to the buffer.
+  std::error_code line(std::uint64_t count, std::string_view record);
+  // A spoken commentary line: one record at the world's update count, flushed at once.
+  std::error_code audio(const Sim& sim, std::string_view text);
 };
 
 // The pause state of a match. A notice (`message`) replaces the menu while set.

@@ -96,10 +96,8 @@ float duck_target(std::uint8_t music_step) {
 }
 
 void log_audio(game::EventLog& log, const game::Sim& sim, std::string_view text) {
-  if (!log.writer) return;
-  const std::uint64_t count = sim.world.tick;
-  log.line(count == 0 ? 0 : count - 1, text);
-  log.writer->flush();
+  // A line the log cannot take is lost; the commentary goes on.
+  (void)log.audio(sim, text);
 }
 
 bool play_commentary(CommentaryContext& c, const speech::CommentaryChoice& choice, std::uint16_t event,
