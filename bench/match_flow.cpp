@@ -1,12 +1,13 @@
 // The client's match flow. `step_sim`: one fixed tick of the offline driver (the step system run
 // through an engine schedule with every resource it reads, no events log) against `World::step`
 // alone on the same world and inputs; the difference is what the driver adds per tick. Both count
-// their heap allocations per tick (0 once warmed up, but for ticks whose events make a
-// play-by-play line).
+// their heap allocations per tick: the world's step none once warmed up, the driver one for each
+// play-by-play line it makes (these random presses dive for the ball most ticks).
 #include <cstdint>
 #include <vector>
 
 #include "engine/app.hpp"
+#include "engine/log.hpp"
 #include "engine/schedule.hpp"
 #include "kovo_game/game/step.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
@@ -51,6 +52,8 @@ void BM_WorldStepAlone(benchmark::State& state) {
 BENCHMARK(BM_WorldStepAlone);
 
 void BM_StepSim(benchmark::State& state) {
+  // The play-by-play lines go to the engine's log at info; the figure is the step's, not stderr's.
+  engine::log::set_level("kovo_game::game", engine::log::Level::Warn);
   body_world_fixture::RandomPresses inputs{2002, false};
   const kovo_sim::World start = warm_world(inputs);
   engine::App app;
@@ -87,6 +90,7 @@ void BM_StepSim(benchmark::State& state) {
     ++ticks;
   }
   state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
+  engine::log::reset_levels();
 }
 BENCHMARK(BM_StepSim);
 
