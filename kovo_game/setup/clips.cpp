@@ -60,11 +60,19 @@ kovo_base::Result<GameClips> load_clips(ka::iso::Iso& iso) {
   KOVO_TRY(ka::ordinary::OrdinaryPrograms ordinary,
            ka::ordinary::OrdinaryPrograms::from_executable(executable, supported));
 
+  // The clip-name table: a simulation clip id is an animation record, which names its disc clip
+  // and whether it plays mirrored (the same reading the poses' index makes).
+  std::vector<std::optional<ClipName>> names;
+  names.reserve(bank.animations.size());
+  for (const ka::timeline::Animation& a : bank.animations) {
+    names.push_back(a.name ? std::optional<ClipName>(ClipName{*a.name, a.linked}) : std::nullopt);
+  }
+
   // 11.
-  GameClips loaded{std::move(bank),    std::move(move_scripts),
-                   std::move(gait),    std::move(ordinary),
-                   std::move(clips),   std::make_shared<const kovo_net::disc::Disc>(std::move(disc)),
-                   std::move(programs)};
+  GameClips loaded{std::move(bank),     std::move(move_scripts),
+                   std::move(gait),     std::move(ordinary),
+                   std::move(clips),    std::make_shared<const kovo_net::disc::Disc>(std::move(disc)),
+                   std::move(programs), std::move(names)};
 
   // 12: every name the match code plays.
   for (const std::string_view name : clip::all()) {

@@ -59,6 +59,26 @@ TEST(LoadClips, TheSampleDiscLoadsWithTheFingerprintOfTheNetplayRead) {
   }
   EXPECT_EQ(loaded->bank.animations.size(), kovo_assets::timeline::kAnimations);
   EXPECT_FALSE(loaded->gait.records.empty());
+
+  // Each simulation clip id shows the clip its animation record names, mirrored when it is
+  // linked: the same entries as the poses' index.
+  ASSERT_EQ(loaded->names.size(), loaded->bank.animations.size());
+  const auto& poses = *loaded->disc->data->poses;
+  std::size_t named = 0;
+  for (std::size_t id = 0; id < loaded->names.size(); ++id) {
+    const auto& record = loaded->bank.animations[id];
+    const kovo_game::setup::ClipName* entry = loaded->name_of(id);
+    ASSERT_EQ(entry != nullptr, record.name.has_value()) << id;
+    if (entry == nullptr) continue;
+    ++named;
+    EXPECT_EQ(entry->name, *record.name) << id;
+    EXPECT_EQ(entry->mirror, record.linked) << id;
+    if (const auto pose = poses.entry(static_cast<std::uint16_t>(id))) {
+      EXPECT_EQ(pose->mirrored, entry->mirror) << id;
+      EXPECT_TRUE(loaded->find(entry->name)) << id;
+    }
+  }
+  EXPECT_GT(named, 0u);
 }
 
 TEST(LoadClips, AMissingRequiredClipIsNamedAfterEveryOtherStepLoaded) {
