@@ -919,8 +919,8 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
 }
 
 SamplePrimaryDisc& SamplePrimaryDisc::with_shell(double demo_delay) {
-  const auto [r, g, b] = kSampleBootColour;
-  boot_picture = ssh_sheet({direct("boot", 512, 256, [&](int, int) {
+  boot_picture = ssh_sheet({direct("boot", 512, 256, [](int, int) {
+    const auto [r, g, b] = kSampleBootColour;
     return std::array<std::uint8_t, 4>{r, g, b, 128};
   })});
   autoexec =
