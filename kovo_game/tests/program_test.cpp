@@ -370,6 +370,11 @@ TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
 }
 
 TEST(Program, TheBootScreenShowsTheDiscsBootPictureWithItsBar) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The boot hold runs on the real clock and the shot is taken half a second in: a sanitized
+  // start takes longer than that before its first frame, so the shot would show the start.
+  GTEST_SKIP() << "real-clock boot timing under the sanitizer";
+#endif
   TempDir dir;
   auto sample = kovo_testkit::SamplePrimaryDisc::make();
   sample.with_shell();
