@@ -37,6 +37,7 @@
 #include "kovo_game/script.hpp"
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
 #include "kovo_game/sfx.hpp"
 #include "kovo_game/squeak.hpp"
 #include "kovo_game/story/running.hpp"
@@ -268,6 +269,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
     if (args.convert_save) return {};
   }
 
+  // 10: the motion data every match plays from, read once.
+  KOVO_TRY(setup::GameClips clips, setup::load_clips(disc.iso));
+
   // 11: the random names of the created-player screens.
   ballers::Names names = ballers::Names::load(disc.iso);
 
@@ -322,6 +326,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(original));
   app.insert_resource(std::move(host_check));
   app.insert_resource(setup::DiscPath{image});
+  app.insert_resource(std::move(clips));
   app.insert_resource(std::move(match));
   app.insert_resource(loading_view::Waits{!args.quick});
   app.insert_resource(std::move(session));

@@ -36,6 +36,14 @@ using kovo_testkit::TempDir;
 
 constexpr std::string_view kHostWarning = "roster: not for hosting online: ";
 
+// The sample disc with the motion data the start reads: the clips played by name and the idle
+// programs.
+kovo_testkit::SamplePrimaryDisc client_disc(kovo_testkit::SampleDiscSetup setup = {}) {
+  setup.game_clips = true;
+  setup.idle_programs = true;
+  return kovo_testkit::SamplePrimaryDisc::make(setup);
+}
+
 fs::path built_program() { return fs::read_symlink("/proc/self/exe").parent_path() / "kovo-game"; }
 
 struct Outcome {
@@ -164,7 +172,7 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
       .add_file("/SKPX_408.73", std::string_view("exe"))
       .build()
       .write(dir.path() / "bare.iso");
-  auto sample = kovo_testkit::SamplePrimaryDisc::make();
+  auto sample = client_disc();
   const fs::path disc = sample.write(dir.path() / "disc.iso");
   std::ofstream(dir.path() / "created.json") << R"({"players": [{"character": "created:0", "slot": 0}]})";
   struct Case {
@@ -194,9 +202,34 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
   }
 }
 
+// The motion data is read after the save's import and before the teams are picked: a disc whose
+// banks lack a clip the match plays by name stops the start there, before the roster checks speak.
+TEST(Program, AStartStopsOnMotionDataItCannotReadAndGoesOnWithIt) {
+  TempDir dir;
+  const fs::path lacking = client_disc({.without_clips = {"rebound_l_1"}}).write(dir.path() / "lacking.iso");
+  const fs::path bare = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "bare.iso");
+  const fs::path whole = client_disc().write(dir.path() / "whole.iso");
+  const Outcome missing = run({.args = {"--iso", lacking.string()}, .folder = dir.path()});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "error: required gameplay clip \"rebound_l_1\" is missing\n");
+  // Without the idle programs the executable's reader says what it lacks, alone.
+  const Outcome no_idle =
+      run({.args = {"--iso", bare.string(), "--teams", "Gulls,Nobody"}, .folder = dir.path()});
+  EXPECT_EQ(no_idle.exit_code, 1);
+  EXPECT_TRUE(no_idle.err.starts_with("error: ")) << no_idle.err;
+  EXPECT_EQ(no_idle.err.find("no team called"), std::string::npos) << no_idle.err;
+  EXPECT_EQ(std::count(no_idle.err.begin(), no_idle.err.end(), '\n'), 1) << no_idle.err;
+  // With it the start goes on to the teams.
+  const Outcome read =
+      run({.args = {"--iso", whole.string(), "--teams", "Gulls,Nobody"}, .folder = dir.path()});
+  EXPECT_EQ(read.exit_code, 1);
+  EXPECT_TRUE(read.err.starts_with(std::string(kHostWarning))) << read.err;
+  EXPECT_TRUE(read.err.ends_with("error: no team called \"Nobody\" with three players\n")) << read.err;
+}
+
 TEST(Program, RegistersTheGameCubeDiscsThirdTitleFirstAndWarnsOfOnesItCannotUse) {
   TempDir dir;
-  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
   kovo_testkit::V3DiscBuilder third;
   third.look(1, "Body", "Stock", "mod:stock");
   third.player({.id = 1, .last = "Kt_ONE", .looks = {{30, 1}}});
@@ -263,7 +296,7 @@ TEST(Program, WithNoDiscAnywhereSaysWhereToPutIt) {
 
 TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
   TempDir dir;
-  const auto sample = kovo_testkit::SamplePrimaryDisc::make();
+  const auto sample = client_disc();
   const fs::path disc = sample.write(dir.path() / "disc.iso");
   // A roster mod of the disc's own player table, and a roster file on top of it.
   fs::create_directories(dir.path() / "mod" / "database");
@@ -324,7 +357,7 @@ TitleShot menu_screenshot(const kovo_testkit::SamplePrimaryDisc& sample, const T
 
 TEST(Program, TheMenusShowTheDiscsTitlePage) {
   TempDir dir;
-  auto sample = kovo_testkit::SamplePrimaryDisc::make();
+  auto sample = client_disc();
   sample.full_front_end = true;
   const TitleShot shot = menu_screenshot(sample, dir);
   ASSERT_TRUE(shot.picture);
@@ -351,7 +384,7 @@ TEST(Program, TheMenusShowTheDiscsTitlePage) {
 
 TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
   TempDir dir;
-  const TitleShot shot = menu_screenshot(kovo_testkit::SamplePrimaryDisc::make(), dir);
+  const TitleShot shot = menu_screenshot(client_disc(), dir);
   ASSERT_TRUE(shot.picture);
   const engine::Image& p = *shot.picture;
   // The bottom left corner is the menu camera's clear colour (0.04, 0.04, 0.07), and the plain
@@ -415,7 +448,7 @@ TEST(Program, TheBootScreenShowsTheDiscsBootPictureWithItsBar) {
 
 TEST(Program, AFailedWriteSaysSoAndExitsOne) {
   TempDir dir;
-  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
   const Outcome r =
       run({.args = {"--iso", disc.string(), "--screenshot", "missing/out.png", "--at-real", "--at", "0.2"},
            .folder = dir.path(),
@@ -430,7 +463,7 @@ TEST(Program, AFailedWriteSaysSoAndExitsOne) {
 // game cannot read is kept aside before a fresh story starts. Both are said on the error stream.
 TEST(Program, BringsOverAnEarlierSaveAndKeepsOneItCannotRead) {
   TempDir dir;
-  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
   const fs::path home = dir.path() / "home";
   fs::create_directories(home / "Documents");
   fs::create_directories(dir.path() / "work");
@@ -454,7 +487,7 @@ TEST(Program, BringsOverAnEarlierSaveAndKeepsOneItCannotRead) {
 // --convert-save the program ends there. A save already in place is never replaced.
 TEST(Program, ConvertsAConsoleSaveIntoANewSaveAndEnds) {
   TempDir dir;
-  const fs::path disc = kovo_testkit::SamplePrimaryDisc::make().write(dir.path() / "disc.iso");
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
   const std::vector<std::uint8_t> console = kovo_testkit::gci_save({.seed = 0});
   std::ofstream(dir.path() / "card.gci", std::ios::binary)
       .write(reinterpret_cast<const char*>(console.data()), static_cast<std::streamsize>(console.size()));
