@@ -51,7 +51,7 @@ std::vector<std::size_t> Schedule::add_config(Systems& s, const std::vector<std:
   std::vector<std::size_t> previous;
   for (auto& item : s.items_) {
     std::vector<std::size_t> ids = add_config(item, sets);
-    if (s.chained_) {
+    if (s.chained_ && !ids.empty()) {
       for (std::size_t a : previous) {
         nodes_[a].flush_after = true;
         for (std::size_t b : ids) chain_edges_.emplace_back(a, b);
@@ -137,6 +137,22 @@ std::vector<std::string> Schedule::order() {
   if (dirty_) build();
   std::vector<std::string> out;
   for (std::size_t i : order_) out.push_back(nodes_[i].system->name);
+  return out;
+}
+
+std::vector<ListedSystem> Schedule::listing() {
+  if (dirty_) build();
+  std::vector<ListedSystem> out;
+  for (std::size_t i : order_) {
+    const Node& node = nodes_[i];
+    ListedSystem listed{node.system->name, {}, {}, {}};
+    for (std::size_t s : node.sets) {
+      for (const Condition& c : sets_[s].conditions) listed.collective.push_back(c.name());
+      if (!sets_[s].name.empty()) listed.sets.push_back(sets_[s].name);
+    }
+    for (const Condition& c : node.conditions) listed.own.push_back(c.name());
+    out.push_back(std::move(listed));
+  }
   return out;
 }
 

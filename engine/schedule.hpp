@@ -11,7 +11,8 @@
 // Ordering rules.
 // - A chain runs its items one after another in the order given; the commands of each item are
 //   applied before the next one starts. An item of a chain may itself be a group: every system
-//   of the group runs before every system of the next item.
+//   of the group runs before every system of the next item. An item without systems (an empty
+//   group) leaves the chain unbroken: the items on both sides of it still run in order.
 // - `before(x)` / `after(x)` order against a system set or a system function. A set or function
 //   that has no systems in this schedule (its plugin is absent) is ignored.
 // - Everything else keeps registration order: among systems free to run, the one added first
@@ -202,6 +203,15 @@ class SetConfig {
 };
 
 // -- The schedule ------------------------------------------------------------------------------
+// One system as its schedule holds it, for checking a registration against its plan.
+struct ListedSystem {
+  std::string name;
+  std::vector<std::string> collective;  // conditions of the enclosing groups and sets, outermost first
+  std::vector<std::string> own;         // the system's own conditions, in the order given
+  std::vector<std::string> sets;        // the named sets it is in, outermost first
+  friend bool operator==(const ListedSystem&, const ListedSystem&) = default;
+};
+
 class Schedule {
  public:
   void add(Systems systems);
@@ -210,6 +220,8 @@ class Schedule {
   std::size_t size() const { return nodes_.size(); }
   // System names in run order (works out the order if needed).
   std::vector<std::string> order();
+  // Every system in run order with its conditions (by name) and named sets.
+  std::vector<ListedSystem> listing();
 
  private:
   struct Node {

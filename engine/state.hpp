@@ -14,7 +14,9 @@
 // frame's transition step, after Startup.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
@@ -58,13 +60,27 @@ struct DespawnOnExit {
   S value;
 };
 
-// True while State<S> exists and holds `value`.
+namespace detail {
+// A state value as a listing shows it: the `debug_name(value)` found beside the state's type when
+// it has one, else its number.
+template <class S>
+std::string state_value_name(S value) {
+  if constexpr (requires { debug_name(value); }) {
+    return std::string(debug_name(value));
+  } else {
+    return std::to_string(static_cast<std::int64_t>(value));
+  }
+}
+}  // namespace detail
+
+// True while State<S> exists and holds `value`; named "in_state(<value>)".
 template <class S>
 Condition in_state(S value) {
-  return [value](const World& w) {
-    auto* s = w.find_resource<State<S>>();
-    return s != nullptr && s->get() == value;
-  };
+  return Condition([value](const World& w) {
+           auto* s = w.find_resource<State<S>>();
+           return s != nullptr && s->get() == value;
+         })
+      .named("in_state(" + detail::state_value_name(value) + ")");
 }
 
 }  // namespace engine

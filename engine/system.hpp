@@ -353,20 +353,35 @@ class Condition {
   }
   bool operator()(World& w) const { return eval_(w); }
 
+  // The name a schedule's listing shows ("condition" unless named; combinations name their parts).
+  const std::string& name() const { return name_; }
+  Condition& named(std::string name) & {
+    name_ = std::move(name);
+    return *this;
+  }
+  Condition&& named(std::string name) && { return std::move(named(std::move(name))); }
+
   friend Condition operator!(Condition c) {
-    return Condition(Raw{}, [c = std::move(c)](World& w) { return !c(w); });
+    std::string name = "!" + c.name_;
+    return Condition(Raw{}, std::move(name), [c = std::move(c)](World& w) { return !c(w); });
   }
   friend Condition operator&&(Condition a, Condition b) {
-    return Condition(Raw{}, [a = std::move(a), b = std::move(b)](World& w) { return a(w) && b(w); });
+    std::string name = a.name_ + " && " + b.name_;
+    return Condition(Raw{}, std::move(name),
+                     [a = std::move(a), b = std::move(b)](World& w) { return a(w) && b(w); });
   }
   friend Condition operator||(Condition a, Condition b) {
-    return Condition(Raw{}, [a = std::move(a), b = std::move(b)](World& w) { return a(w) || b(w); });
+    std::string name = a.name_ + " || " + b.name_;
+    return Condition(Raw{}, std::move(name),
+                     [a = std::move(a), b = std::move(b)](World& w) { return a(w) || b(w); });
   }
 
  private:
   struct Raw {};
-  Condition(Raw, std::function<bool(World&)> f) : eval_(std::move(f)) {}
+  Condition(Raw, std::string name, std::function<bool(World&)> f)
+      : eval_(std::move(f)), name_(std::move(name)) {}
   std::function<bool(World&)> eval_;
+  std::string name_ = "condition";
 };
 
 inline Condition not_(Condition c) { return !std::move(c); }

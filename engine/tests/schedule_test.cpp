@@ -210,4 +210,54 @@ TEST(Schedule, MissingResourceNamesTheType) {
   }
 }
 
+std::string_view debug_name(Mode m) { return m == Mode::A ? "A" : "B"; }
+enum class Level : std::uint8_t { Low, High };  // no debug name: listed by number
+
+inline constexpr SystemSet kStep{"test::Step"};
+
+// The listing gives each system in run order with the names of the conditions that gate it: the
+// groups' and sets' (outermost first) apart from its own, and the named sets it is in.
+TEST(Schedule, ListsEverySystemInRunOrderWithItsConditionsAndSets) {
+  TestApp app;
+  app.init_state(Mode::A);
+  const Condition online = resource_exists<Online>().named("online");
+  const Condition quiet = Condition([](const World&) { return true; }).named("quiet");
+  app.configure_sets(Update, SetConfig(kStep).run_if(quiet));
+  app.add_systems(Update, system(note("late")).named("late").after(kStep));
+  app.add_systems(Update, chain(system(note("inputs")).named("inputs").run_if(!online),
+                                group(system(note("step")).named("step").run_if(!online),
+                                      system(note("net")).named("net").run_if(online))
+                                    .in_set(kStep),
+                                system(note("after")).named("after"))
+                              .run_if(in_state(Mode::A))
+                              .run_if(in_state(Level::High)));
+  app.add_systems(Update, system(note("plain")).named("plain").run_if(online || !online));
+  const std::vector<ListedSystem> listed = app.schedule(Update).listing();
+  const std::vector<std::string> gate = {"in_state(A)", "in_state(1)"};
+  const std::vector<std::string> set_gate = {"in_state(A)", "in_state(1)", "quiet"};
+  EXPECT_EQ(listed, (std::vector<ListedSystem>{
+                        {"inputs", gate, {"!online"}, {}},
+                        {"step", set_gate, {"!online"}, {"test::Step"}},
+                        {"net", set_gate, {"online"}, {"test::Step"}},
+                        {"late", {"quiet"}, {}, {}},
+                        {"after", gate, {}, {}},
+                        {"plain", {}, {"online || !online"}, {}},
+                    }));
+  EXPECT_EQ(app.schedule(PostUpdate).listing(), std::vector<ListedSystem>{});
+}
+
+// A chain keeps its order across an item that has no systems (a group whose members are not
+// registered yet), so the systems on both sides of it still run one after the other.
+void first_of_three(ResMut<Log> log) { log->lines.push_back("first"); }
+
+TEST(Schedule, AnEmptyItemLeavesAChainUnbroken) {
+  TestApp app;
+  app.add_systems(Update,
+                  chain(system(note("second")).after(first_of_three), group().in_set(kStep), note("third")));
+  app.add_systems(Update, first_of_three);
+  app.update();
+  // Unchained, "third" would run first: it is free from the start and registered before "first".
+  EXPECT_EQ(app.world().resource<Log>().lines, (std::vector<std::string>{"first", "second", "third"}));
+}
+
 }  // namespace
