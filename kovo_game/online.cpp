@@ -19,4 +19,6 @@ OnlineArgs OnlineArgs::make() {
   return args;
 }
 
+bool is_online(const engine::World& world) { return world.has_resource<Online>(); }
+
 }  // namespace kovo_game::online

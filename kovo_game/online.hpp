@@ -1,10 +1,17 @@
 // What online play is asked to do: the arguments of hosting or joining, as the command line or the
-// Online menu leave them for the online front end.
+// Online menu leave them for the online front end; and the resource of an online match.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "engine/ecs.hpp"
+
+namespace kovo_net::netplay::client {
+class Client;
+}
 
 namespace kovo_game::online {
 
@@ -28,5 +35,15 @@ struct OnlineArgs {
 
   friend bool operator==(const OnlineArgs&, const OnlineArgs&) = default;
 };
+
+// Present only while an online match runs: the local netplay client with its state and running
+// match, and whether a rematch was asked for (set by the results once the request went out).
+struct Online {
+  std::shared_ptr<kovo_net::netplay::client::Client> client;  // none until the client is up
+  std::uint8_t rematch_requested = 0;
+};
+
+// Run condition: an online match runs (Online exists).
+[[nodiscard]] bool is_online(const engine::World& world);
 
 }  // namespace kovo_game::online

@@ -21,6 +21,7 @@
 #include "kovo_game/card.hpp"
 #include "kovo_game/credits.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/game/plugin.hpp"
 #include "kovo_game/hud/systems.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/loading.hpp"
@@ -341,8 +342,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.init_state(screen);
   app.add_plugin(credits::CreditsPlugin{});
   app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, attract::AttractPlugin{},
-                  transition::TransitionPlugin{}, audio::AudioPlugin{}, movie::MoviePlugin{},
-                  sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, trails::TrailsPlugin{},
+                  transition::TransitionPlugin{}, game::GamePlugin{}, audio::AudioPlugin{},
+                  movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, trails::TrailsPlugin{},
                   ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
                   options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);

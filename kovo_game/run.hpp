@@ -29,7 +29,8 @@
 //   21     --level2-at fails ("--level2-at: the School's game is not built yet")
 //   22     online options fail ("online play is not built yet")
 //   23-25  the first Screen, the application (the render plugin beside the engine's default plugins,
-//          the court ambience after the sound effects, the court sun spawned at Startup), the run
+//          the game plugin between the screen transitions and the audio, the court ambience after
+//          the sound effects, the court sun spawned at Startup), the run
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,329 @@
+// The game plugin: where every match system runs, under which conditions and in which order, as
+// the schedules list it; which fixed-step systems stop while the match is online, paused or in its
+// intro; the resources it leaves alone when they are there first; and the resets of every entry
+// to a match.
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/transform.hpp"
+#include "kovo_game/controls.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/game/plugin.hpp"
+#include "kovo_game/game/results.hpp"
+#include "kovo_game/hud/state.hpp"
+#include "kovo_game/intro.hpp"
+#include "kovo_game/loading.hpp"
+#include "kovo_game/loading_view.hpp"
+#include "kovo_game/online.hpp"
+#include "kovo_game/options.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/screen_fx.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_render/crowd.hpp"
+#include "kovo_render/plugin.hpp"
+#include "testkit/front_end_disc.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support.hpp"
+
+namespace engine {
+void PrintTo(const ListedSystem& s, std::ostream* os) {
+  auto list = [&](const std::vector<std::string>& v) {
+    *os << "[";
+    for (const std::string& x : v) *os << x << (&x == &v.back() ? "" : ", ");
+    *os << "]";
+  };
+  *os << s.name << " collective ";
+  list(s.collective);
+  *os << " own ";
+  list(s.own);
+  *os << " sets ";
+  list(s.sets);
+}
+}  // namespace engine
+
+namespace {
+
+using engine::ListedSystem;
+using kovo_game::Screen;
+namespace game = kovo_game::game;
+
+// The systems the plugin names (the renderer's own carry their signatures, the engine's its own
+// names).
+std::vector<ListedSystem> named_in(engine::App& app, engine::ScheduleLabel schedule) {
+  std::vector<ListedSystem> out;
+  for (ListedSystem& s : app.schedule(schedule).listing()) {
+    if (s.name.find(' ') == std::string::npos && !s.name.starts_with("engine::")) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// Where a system runs in its schedule, by a part of its name.
+std::size_t place(engine::App& app, engine::ScheduleLabel schedule, const std::string& part) {
+  const std::vector<std::string> order = app.schedule(schedule).order();
+  const auto at = std::find_if(order.begin(), order.end(),
+                               [&](const std::string& n) { return n.find(part) != std::string::npos; });
+  EXPECT_NE(at, order.end()) << part;
+  return static_cast<std::size_t>(at - order.begin());
+}
+
+// The client's app around the plugin, on a manual clock of one fixed tick a frame; the match
+// itself (world, seats, crowd queue) is inserted by the test when it enters Playing.
+struct PluginApp {
+  engine::App app;
+
+  explicit PluginApp(void (*before)(engine::App&) = nullptr) {
+    kovo_game_test::core_app(app, 1.0 / 60.0);
+    app.insert_resource(engine::FixedTime::from_hz(60.0));
+    app.add_plugin(engine::TransformPlugin{});
+    app.add_plugin(kovo_render::KovoRenderPlugin{});
+    app.init_asset<engine::Image>();
+    app.insert_resource(
+        kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    app.init_state(Screen::Menu);
+    if (before) before(app);
+    app.add_plugin(game::GamePlugin{});
+  }
+
+  engine::World& world() { return app.world(); }
+  template <class T>
+  T& get() {
+    return app.world().resource<T>();
+  }
+  void enter(Screen screen) {
+    get<engine::NextState<Screen>>().set(screen);
+    app.update();
+  }
+  // A match of two computer teams, not yet stepped, with one crowd reaction queued.
+  void load_match() {
+    world().insert_resource(game::Sim(kovo_game_test::six_player_world()));
+    world().insert_resource(kovo_game::controls::Control::make({}, true, get<game::Sim>().world));
+    get<kovo_render::crowd::CrowdReactions>().queue = {kovo_render::crowd::Reaction{0.5f, 1}};
+  }
+};
+
+// --- The registration ----------------------------------------------------------------------------
+
+TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
+  PluginApp p;
+  engine::App& app = p.app;
+  const std::vector<std::string> playing = {"in_state(Playing)"};
+  const std::vector<std::string> stepping = {"in_state(Playing)", "game::not_paused"};
+  const std::vector<std::string> ticking = {"in_state(Playing)", "game::not_paused", "intro::finished"};
+  EXPECT_EQ(named_in(app, engine::Startup), (std::vector<ListedSystem>{{"hud::start", {}, {}, {}}}));
+  EXPECT_EQ(named_in(app, engine::OnEnter(Screen::Playing)),
+            (std::vector<ListedSystem>{
+                {"view::hide_near_side", {}, {}, {}},
+                {"view::spawn_hud", {}, {}, {}},
+                {"game::reset_hud", {}, {}, {}},
+                {"game::reset_screen_fx", {}, {}, {}},
+                {"game::after_game_from_options", {}, {}, {}},
+                {"head_turn::reset_turns", {}, {}, {}},
+            }));
+  EXPECT_EQ(named_in(app, engine::FixedUpdate),
+            (std::vector<ListedSystem>{
+                {"controls::fill_inputs", ticking, {"!online::is_online"}, {}},
+                {"hud::step", stepping, {}, {}},
+                {"screen_fx::step", {}, stepping, {}},
+                {"kovo_render::crowd::step", {}, stepping, {}},
+            }));
+  EXPECT_EQ(named_in(app, engine::Update), (std::vector<ListedSystem>{
+                                               {"screen_fx::show", {}, {}, {}},
+                                               {"controls::read", playing, {}, {}},
+                                               {"view::sync_players", playing, {}, {}},
+                                               {"view::sync_hands", playing, {}, {}},
+                                               {"view::sync_ball", playing, {}, {}},
+                                               {"view::sync_indicator", playing, {}, {}},
+                                               {"view::follow_camera", playing, {}, {}},
+                                               {"view::cull_scenery", playing, {}, {}},
+                                               {"view::update_hud", playing, {}, {}},
+                                               {"hud::draw", playing, {}, {}},
+                                           }));
+  EXPECT_EQ(named_in(app, engine::PostUpdate),
+            (std::vector<ListedSystem>{{"head_turn::turn_heads", {}, playing, {}}}));
+  // The heads turn on the posed skeletons, before the bones' transforms propagate.
+  const std::string pose = "animation::Animator&, const kovo_render::animation::Rig&";
+  EXPECT_LT(place(app, engine::PostUpdate, pose), place(app, engine::PostUpdate, "head_turn::turn_heads"));
+  EXPECT_LT(place(app, engine::PostUpdate, "head_turn::turn_heads"),
+            place(app, engine::PostUpdate, "propagate_transforms"));
+  EXPECT_TRUE(named_in(app, engine::PreUpdate).empty());
+  EXPECT_TRUE(named_in(app, engine::OnEnter(Screen::Loading)).empty());
+  EXPECT_TRUE(named_in(app, engine::OnExit(Screen::Playing)).empty());
+}
+
+TEST(GamePlugin, TheNotPausedConditionReadsOnlyTheFrozenFlag) {
+  engine::World world;
+  EXPECT_TRUE(game::not_paused(world));
+  game::Paused paused;
+  paused.open = true;  // the pause screen up while the match still steps
+  world.insert_resource(paused);
+  EXPECT_TRUE(game::not_paused(world));
+  world.resource<game::Paused>().frozen = true;
+  EXPECT_FALSE(game::not_paused(world));
+  // The camera's row gets the same condition.
+  engine::App app;
+  app.add_systems(engine::FixedUpdate, game::camera_step(engine::system([] {}).named("view::step_camera")));
+  EXPECT_EQ(app.schedule(engine::FixedUpdate).listing(),
+            (std::vector<ListedSystem>{{"view::step_camera", {}, {"game::not_paused"}, {}}}));
+}
+
+// --- The fixed tick ------------------------------------------------------------------------------
+
+// What one frame of Playing ran of the fixed tick.
+struct Ran {
+  bool inputs = false;   // controls::fill_inputs
+  bool crowd = false;    // kovo_render::crowd::step took the queued reaction
+  bool effects = false;  // screen_fx::step
+  friend bool operator==(const Ran&, const Ran&) = default;
+};
+
+struct TickCase {
+  const char* name;
+  void (*set)(PluginApp&);
+  Ran ran;
+};
+
+class FixedTick : public testing::TestWithParam<TickCase> {};
+
+TEST_P(FixedTick, RunsTheSystemsThatTheMatchsStateAllows) {
+  PluginApp p;
+  p.app.update();
+  p.load_match();
+  GetParam().set(p);
+  p.enter(Screen::Playing);
+  ASSERT_EQ(p.get<engine::State<Screen>>().get(), Screen::Playing);
+  const Ran ran{!p.get<game::Sim>().inputs.empty(), p.get<kovo_render::crowd::CrowdReactions>().queue.empty(),
+                p.get<kovo_game::screen_fx::ScreenFx>().steps > 0};
+  EXPECT_EQ(ran, GetParam().ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GamePlugin, FixedTick,
+    testing::Values(
+        TickCase{"Offline", [](PluginApp&) {}, {true, true, true}},
+        // Online the netplay step hands in the inputs itself.
+        TickCase{"Online",
+                 [](PluginApp& p) { p.world().insert_resource(kovo_game::online::Online{}); },
+                 {false, true, true}},
+        TickCase{"Frozen", [](PluginApp& p) { p.get<game::Paused>().frozen = true; }, {false, false, false}},
+        // The pause screen open over a match that still steps.
+        TickCase{
+            "PauseScreenOnly", [](PluginApp& p) { p.get<game::Paused>().open = true; }, {true, true, true}},
+        // While the intro plays only the match's own tick waits.
+        TickCase{"IntroPlaying",
+                 [](PluginApp& p) {
+                   kovo_game::intro::MatchIntro intro;
+                   intro.current = kovo_game::intro::Part{};
+                   p.world().insert_resource(intro);
+                 },
+                 {false, true, true}},
+        TickCase{"IntroOver",
+                 [](PluginApp& p) { p.world().insert_resource(kovo_game::intro::MatchIntro{}); },
+                 {true, true, true}}),
+    [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
+
+TEST(GamePlugin, NothingOfTheMatchTicksOutsidePlaying) {
+  PluginApp p;
+  p.load_match();
+  for (int frame = 0; frame < 3; ++frame) p.app.update();
+  EXPECT_TRUE(p.get<game::Sim>().inputs.empty());
+  EXPECT_EQ(p.get<kovo_render::crowd::CrowdReactions>().queue.size(), 1u);
+  EXPECT_EQ(p.get<kovo_game::screen_fx::ScreenFx>().steps, 0u);
+}
+
+// While the match is frozen its last tick's events stay for the HUD, sound and crowd to read.
+TEST(GamePlugin, AFrozenMatchKeepsTheLastTicksEvents) {
+  PluginApp p;
+  p.app.update();
+  p.load_match();
+  p.get<game::Paused>().frozen = true;
+  p.get<game::TickEvents>().events = {kovo_sim::Event{}};
+  p.enter(Screen::Playing);
+  for (int frame = 0; frame < 3; ++frame) p.app.update();
+  EXPECT_EQ(p.get<game::TickEvents>().events.size(), 1u);
+  EXPECT_TRUE(p.get<game::Sim>().inputs.empty());
+}
+
+// --- Resources -----------------------------------------------------------------------------------
+
+void inserted_first(engine::App& app) {
+  game::Paused paused;
+  paused.row = 3;
+  app.insert_resource(paused);
+  app.insert_resource(kovo_game::loading::LoadingCards::start(7));
+  app.insert_resource(kovo_game::loading_view::Waits{false});
+  app.insert_resource(game::Rematch{true});
+  kovo_game::screen_fx::ScreenFx fx;
+  fx.steps = 41;
+  app.insert_resource(fx);
+}
+
+TEST(GamePlugin, KeepsTheResourcesTheStartUpInsertedAndAddsTheRest) {
+  PluginApp fresh;
+  EXPECT_EQ(fresh.get<game::Paused>().row, 0u);
+  EXPECT_EQ(fresh.get<kovo_game::loading::LoadingCards>().cycle, 0u);
+  EXPECT_EQ(fresh.get<kovo_game::screen_fx::ScreenFx>().steps, 0u);
+  EXPECT_FALSE(fresh.get<game::Rematch>().rematch);
+  EXPECT_TRUE(fresh.get<game::TickEvents>().events.empty());
+  for (const bool present :
+       {fresh.world().has_resource<game::Finished>(), fresh.world().has_resource<game::Replay>(),
+        fresh.world().has_resource<game::LessonPassed>(), fresh.world().has_resource<game::AfterGame>(),
+        fresh.world().has_resource<kovo_game::hud::HudState>(),
+        fresh.world().has_resource<kovo_game::loading::Mode>()}) {
+    EXPECT_TRUE(present);
+  }
+
+  PluginApp kept(inserted_first);
+  EXPECT_EQ(kept.get<game::Paused>().row, 3u);
+  EXPECT_EQ(kept.get<kovo_game::loading::LoadingCards>().cycle,
+            kovo_game::loading::LoadingCards::start(7).cycle);
+  EXPECT_NE(kept.get<kovo_game::loading::LoadingCards>().cycle, 0u);
+  EXPECT_FALSE(kept.get<kovo_game::loading_view::Waits>().wait);
+  EXPECT_TRUE(kept.get<game::Rematch>().rematch);
+  EXPECT_EQ(kept.get<kovo_game::screen_fx::ScreenFx>().steps, 41u);
+}
+
+// --- Entering a match ----------------------------------------------------------------------------
+
+// Every match starts from a fresh HUD and fresh screen effects, and the way back compares the
+// options with what they were when this match started.
+TEST(GamePlugin, EachEntryToPlayingResetsTheHudTheEffectsAndTheAfterGameSnapshot) {
+  PluginApp p;
+  p.world().insert_resource(kovo_game::options::Options{});
+  p.app.update();
+  p.load_match();
+  p.get<game::Paused>().frozen = true;  // no tick moves what the entry reset
+  for (int match = 0; match < 2; ++match) {
+    p.get<kovo_game::hud::HudState>().trick_points = {5, 9};
+    p.get<kovo_game::screen_fx::ScreenFx>().steps = 77;
+    p.get<kovo_game::screen_fx::ScreenFx>().start_flash();
+    p.get<kovo_game::options::Options>().bytes[kovo_game::options::byte::kDifficulty] =
+        static_cast<std::uint8_t>(match + 1);
+    p.get<game::AfterGame>().save_needed = true;
+    p.enter(Screen::Playing);
+    EXPECT_EQ(p.get<kovo_game::hud::HudState>().trick_points, (std::array<std::uint32_t, 2>{0, 0})) << match;
+    EXPECT_EQ(p.get<kovo_game::screen_fx::ScreenFx>().steps, 0u) << match;
+    EXPECT_EQ(p.get<kovo_game::screen_fx::ScreenFx>().flash.shown,
+              kovo_game::screen_fx::ScreenFx{}.flash.shown)
+        << match;
+    EXPECT_EQ(p.get<game::AfterGame>().options, p.get<kovo_game::options::Options>().bytes) << match;
+    EXPECT_EQ(p.get<game::AfterGame>().options[kovo_game::options::byte::kDifficulty], match + 1) << match;
+    EXPECT_FALSE(p.get<game::AfterGame>().save_needed) << match;
+    p.enter(Screen::Menu);
+  }
+}
+
+TEST(GamePlugin, WithoutOptionsTheSnapshotIsTheDefaultRecord) {
+  PluginApp p;
+  p.app.update();
+  p.load_match();
+  p.get<game::AfterGame>().options.fill(9);
+  p.get<game::Paused>().frozen = true;
+  p.enter(Screen::Playing);
+  EXPECT_EQ(p.get<game::AfterGame>().options, kovo_game::options::kDefaults);
+}
+
+}  // namespace
