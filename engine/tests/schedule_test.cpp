@@ -239,7 +239,7 @@ TEST(Schedule, ListsEverySystemInRunOrderWithItsConditionsAndSets) {
                         {"inputs", gate, {"!online"}, {}},
                         {"step", set_gate, {"!online"}, {"test::Step"}},
                         {"net", set_gate, {"online"}, {"test::Step"}},
-                        {"late", {"quiet"}, {}, {}},
+                        {"late", {}, {}, {}},  // after the set, not in it
                         {"after", gate, {}, {}},
                         {"plain", {}, {"online || !online"}, {}},
                     }));

@@ -135,11 +135,13 @@ void GamePlugin::build(engine::App& app) {
                       .run_if(playing())
                       .run_if(match_steps()));
 
-  // 17 to 19: the screen effects; their step after tape::step, their show in every state.
+  // 17 to 19: the screen effects; their step after tape::step.
   app.insert_resource_if_absent(screen_fx::ScreenFx{});
   app.add_systems(engine::FixedUpdate,
                   named(screen_fx::step, "screen_fx::step").run_if(playing()).run_if(match_steps()));
-  app.add_systems(engine::Update, named(screen_fx::show, "screen_fx::show"));
+  // The show only while a match plays: elsewhere its plain frame copy would dim the menus' own
+  // pictures, which no match effect is meant to touch.
+  app.add_systems(engine::Update, named(screen_fx::show, "screen_fx::show").run_if(playing()));
 
   // 20: the crowd's animation, after game::crowd_reactions.
   app.add_systems(

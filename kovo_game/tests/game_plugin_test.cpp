@@ -131,7 +131,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"kovo_render::crowd::step", {}, stepping, {}},
             }));
   EXPECT_EQ(named_in(app, engine::Update), (std::vector<ListedSystem>{
-                                               {"screen_fx::show", {}, {}, {}},
+                                               {"screen_fx::show", {}, playing, {}},
                                                {"controls::read", playing, {}, {}},
                                                {"view::sync_players", playing, {}, {}},
                                                {"view::sync_hands", playing, {}, {}},
