@@ -409,7 +409,7 @@ TEST(Program, TheBootScreenShowsTheDiscsBootPictureWithItsBar) {
   GTEST_SKIP() << "real-clock boot timing under the sanitizer";
 #endif
   TempDir dir;
-  auto sample = kovo_testkit::SamplePrimaryDisc::make();
+  auto sample = client_disc();
   sample.with_shell();
   const fs::path disc = sample.write(dir.path() / "disc.iso");
   const Outcome r = run({.args = {"--iso", disc.string(), "--menu", "--intro", "--screenshot", "boot.png",
