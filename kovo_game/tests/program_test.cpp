@@ -412,8 +412,10 @@ TEST(Program, TheBootScreenShowsTheDiscsBootPictureWithItsBar) {
   auto sample = client_disc();
   sample.with_shell();
   const fs::path disc = sample.write(dir.path() / "disc.iso");
-  const Outcome r = run({.args = {"--iso", disc.string(), "--menu", "--intro", "--screenshot", "boot.png",
-                                  "--at-real", "--at", "0.5"},
+  // The console's own boot time (13.62 s) holds the picture long enough that a slow start on a
+  // busy machine still finds it; eight seconds in, the bar is well grown.
+  const Outcome r = run({.args = {"--iso", disc.string(), "--menu", "--intro", "--original-load-times",
+                                  "--screenshot", "boot.png", "--at-real", "--at", "8"},
                          .folder = dir.path(),
                          .opens_window = true});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -436,8 +438,8 @@ TEST(Program, TheBootScreenShowsTheDiscsBootPictureWithItsBar) {
   }
   const auto top = at(320.0, 4.0);
   EXPECT_GT(std::abs(top[0] - br) + std::abs(top[1] - bg) + std::abs(top[2] - bb), 60);
-  // Half way through the one-second hold the bar, orange (253, 184, 19), has grown about 23 units
-  // from x 226 on the band at y 396..403.
+  // At 800 console hundredths the bar, orange (253, 184, 19), has grown about 32 units from x 226
+  // on the band at y 396..403.
   bool bar = false;
   for (double y = 396.0; y < 403.0 && !bar; y += 0.5) {
     const auto c = at(232.0, y);
