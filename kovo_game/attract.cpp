@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "engine/log.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/lineup.hpp"
 #include "kovo_game/modes.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_sim/rng.hpp"
@@ -26,7 +27,6 @@ constexpr std::string_view kTitleLastClip = "xmt0015.nfx";
 constexpr std::array<std::uint32_t, 11> kCourtOfCard{0, 1, 6, 3, 4, 5, 2, 7, 8, 9, 10};
 constexpr std::uint32_t kCourts = 10;
 constexpr std::uint32_t kTeams = 28;
-constexpr std::size_t kRoster = 3;
 
 using Word = std::u32string;
 
@@ -113,14 +113,13 @@ class Dice {
 };
 
 // The computer's three of a side. The run's dice are seeded anew for a side nobody plays, as
-// for any computer side; the side plays its roster's first three.
-void computer_three(TurnParams& turn, std::size_t side) {
+// for any computer side; the line-up draws on a copy of their seed, so the dice go on as they were.
+void computer_three(TurnParams& turn, const lineup::Book& book, std::size_t side) {
   if (turn.session != nullptr) turn.session->team_set(turn.setup, side);
-  const auto& teams = turn.disc.teams;
-  const std::size_t team = turn.setup.teams[side];
-  if (team >= teams.size()) return;
-  const auto& roster = teams[team].players;
-  for (std::size_t k = 0; k < kRoster && k < roster.size(); ++k) turn.setup.players[side][k] = roster[k];
+  std::uint32_t seed = turn.session != nullptr ? turn.session->seed : turn.setup.seed;
+  const lineup::PickUp pool{
+      [&](std::size_t p) { return lineup::unlocked(turn.disc.players, turn.save.story, p); }};
+  turn.setup.players[side] = lineup::choose(book, pool, turn.setup.teams[side], {}, std::nullopt, seed);
 }
 
 std::uint32_t draw_court(Idle& idle, Dice& dice, const TurnParams& turn) {
@@ -141,13 +140,14 @@ void draw_teams(Dice& dice, TurnParams& turn) {
   const std::size_t count = turn.disc.teams.size();
   if (count == 0) return;
   const auto teams = static_cast<std::uint32_t>(std::min<std::size_t>(count, kTeams));
+  const lineup::Book book = lineup::Book::of(turn.disc);
   turn.setup.teams[1] = dice.draw() % teams;
-  computer_three(turn, 1);
+  computer_three(turn, book, 1);
   turn.setup.teams[0] = dice.draw() % teams;
-  computer_three(turn, 0);
+  computer_three(turn, book, 0);
   for (std::uint32_t n = 0; n < kDraws && turn.setup.teams[0] == turn.setup.teams[1]; ++n) {
     turn.setup.teams[0] = dice.draw() % teams;
-    computer_three(turn, 0);
+    computer_three(turn, book, 0);
   }
 }
 

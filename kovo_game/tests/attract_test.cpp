@@ -250,6 +250,7 @@ TEST_F(Loop, TheDemoTakesDemoRulesAndKeepsThePlayersSetUpFieldForField) {
   ASSERT_TRUE(idle.last_court);
   EXPECT_EQ(setup.court, "CRT" + std::to_string(*idle.last_court));
   EXPECT_NE(setup.teams[0], setup.teams[1]);
+  // The computer's line-up of a league team is its roster's first three.
   for (std::size_t side = 0; side < 2; ++side)
     for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(setup.players[side][k], 10 * setup.teams[side] + k);
   EXPECT_FALSE(running.context);
@@ -274,6 +275,23 @@ TEST_F(Loop, TheDemoTakesDemoRulesAndKeepsThePlayersSetUpFieldForField) {
   EXPECT_EQ(setup.computer_only, mine.computer_only);
   EXPECT_EQ(setup.demo, mine.demo);
   EXPECT_EQ(setup.online, mine.online);
+}
+
+TEST_F(Loop, ATeamOfTwoPlaysPlayerZeroAsItsThirdNotThePlayersOwnThird) {
+  for (auto& team : disc.teams) team.players.resize(2);
+  dice = kovo_game::session::Session::fixed(9);
+  const std::uint32_t seed = dice->seed;
+  on_main_page();
+  frame(0.0);
+  frame(30.0);
+  ASSERT_EQ(frame(34.0), attract::Turn::Demo);
+  for (std::size_t side = 0; side < 2; ++side) {
+    EXPECT_EQ(setup.players[side][0], 10 * setup.teams[side]);
+    EXPECT_EQ(setup.players[side][1], 10 * setup.teams[side] + 1);
+    EXPECT_EQ(setup.players[side][2], 0u);
+  }
+  // The line-up draws on a copy: a fixed seed is never re-seeded, and stays.
+  EXPECT_EQ(dice->seed, seed);
 }
 
 TEST_F(Loop, DemoThenTitleThenDemoAndTheTitlesSongCue) {
