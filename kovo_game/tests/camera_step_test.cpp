@@ -15,6 +15,7 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_game/setup/clips.hpp"
 #include "kovo_game/story/running.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -703,6 +704,107 @@ TEST(CameraStepSystem, TheIntrosStagedCameraFramesItsAttachedActor) {
         c.attached != 0 ? attached_target(cam.eye, {0.0f, 1.0f, 0.0f}, at) : Vec3{0.0f, 1.0f, 0.0f};
     EXPECT_EQ(cam.target, want) << int{c.attached} << int{c.bone};
   }
+}
+
+// A timeline whose one camera record shows from frame 0 for camera choice `camera`.
+kovo_assets::timeline::Timeline one_shot_timeline(Vec3 eye) {
+  kovo_assets::timeline::Camera shot;
+  shot.values = {eye[0], eye[1], eye[2], 0.0f, 1.0f, 0.0f, 60.0f, 180.0f};
+  kovo_assets::timeline::Timeline timeline;
+  timeline.frames = 100;
+  timeline.records.push_back({kovo_assets::timeline::Kind::Camera, 0, 0, shot});
+  return timeline;
+}
+
+TEST(CameraStagedSource, TheTapesRerunComesBeforeTheStagingOfTheWorldAndIntro) {
+  using kovo_sim::replay::StagedReplay;
+  const kovo_sim::World w = kovo_game_test::six_player_world();
+  kovo_game::intro::MatchIntro intro;
+  intro.current = kovo_game::intro::Part{};
+  intro.current->binding[2] = 4;
+  intro.current->timeline = 5;
+  intro.clock = 12.0f;
+  kovo_game::tape::Tape tape;
+  EXPECT_FALSE(staged_source(nullptr, w, nullptr)) << "neither staged nor re-run";
+  EXPECT_FALSE(staged_source(&tape, w, nullptr)) << "a tape without a re-run";
+
+  const auto from_intro = staged_source(&tape, w, &intro);
+  ASSERT_TRUE(from_intro);
+  EXPECT_EQ(from_intro->timeline, 5u);
+  EXPECT_EQ(from_intro->time, 12.0f);
+  EXPECT_EQ(from_intro->actors[2], std::optional<std::size_t>(4));
+
+  StagedReplay rerun;
+  rerun.script = 3;
+  rerun.clock = 42.5f;
+  rerun.camera = 2;
+  rerun.mirrored = true;
+  tape.staged = rerun;
+  for (const kovo_game::intro::MatchIntro* in : {static_cast<const kovo_game::intro::MatchIntro*>(nullptr),
+                                                 static_cast<const kovo_game::intro::MatchIntro*>(&intro)}) {
+    const auto s = staged_source(&tape, w, in);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->timeline, 3u);
+    EXPECT_EQ(s->time, 42.5f);
+    EXPECT_EQ(s->camera, 2u);
+    EXPECT_TRUE(s->mirrored);
+    // The roles are bound as the shown world's staging binds them.
+    EXPECT_EQ(s->actors[2], in != nullptr ? std::optional<std::size_t>(4) : std::nullopt);
+  }
+  tape.staged->phase = StagedReplay::Phase::Finished;
+  EXPECT_EQ(staged_source(&tape, w, &intro), from_intro) << "a finished re-run shows nothing more";
+}
+
+TEST(CameraStepSystem, TheTapesRerunShowsItsStagedCameraUntilItFinishes) {
+  SystemRig r;
+  kovo_game::setup::GameClips clips;
+  for (int i = 0; i < 4; ++i) clips.bank.timelines.push_back(one_shot_timeline({float(i), 7.0f, -25.0f}));
+  r.world.insert_resource(std::move(clips));
+  step_camera(r.world);
+  ASSERT_EQ(r.cam().helper, CameraHelperKind::Row);
+
+  kovo_game::tape::Tape tape;
+  tape.staged = kovo_sim::replay::StagedReplay{};
+  tape.staged->script = 3;
+  tape.staged->clock = 20.0f;
+  r.world.insert_resource(std::move(tape));
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().helper, CameraHelperKind::Staged);
+  EXPECT_EQ(r.cam().eye, (Vec3{3.0f, 7.0f, -25.0f}));
+
+  r.world.resource_mut<kovo_game::tape::Tape>().staged->script = 9;  // past the timelines
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().helper, CameraHelperKind::Row) << "no such timeline: no staged camera";
+
+  r.world.resource_mut<kovo_game::tape::Tape>().staged->script = 1;
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().eye, (Vec3{1.0f, 7.0f, -25.0f}));
+  r.world.resource_mut<kovo_game::tape::Tape>().staged->phase =
+      kovo_sim::replay::StagedReplay::Phase::Finished;
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().helper, CameraHelperKind::Row);
+}
+
+TEST(CameraStepSystem, TheReplayTasksDoneByteEndsTheSpecialMovesCamera) {
+  for (const bool done : {false, true}) {
+    SystemRig r;
+    step_camera(r.world);
+    r.cam().manager.courtside_variant = 1;
+    kovo_game::tape::BrevantoTask task;
+    task.task = kovo_sim::replay::BrevantoTask{};
+    task.task->done = done;
+    r.world.insert_resource(std::move(task));
+    step_camera(r.world);
+    EXPECT_EQ(r.cam().courtside_variant, done ? 0 : 1) << done;
+    EXPECT_EQ(r.cam().helper, done ? CameraHelperKind::Blend : CameraHelperKind::Row) << done;
+  }
+  // A task resource without a task reads as not done.
+  SystemRig r;
+  step_camera(r.world);
+  r.cam().manager.courtside_variant = 1;
+  r.world.insert_resource(kovo_game::tape::BrevantoTask{});
+  step_camera(r.world);
+  EXPECT_EQ(r.cam().courtside_variant, 1);
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ namespace kovo_game::options {
 struct Options;
 struct PictureOverride;
 }  // namespace kovo_game::options
+namespace kovo_game::intro {
+struct MatchIntro;
+}
+namespace kovo_game::tape {
+struct Tape;
+}
 
 namespace kovo_game::view {
 
@@ -112,6 +118,21 @@ struct ActiveCamera {
 // straight above `at` (no horizontal distance) turns nothing, and the sine's argument is kept in
 // -1..1, so the result is finite whenever the inputs are.
 [[nodiscard]] Vec3 attached_target(const Vec3& eye, const Vec3& t, const Vec3& at);
+// Where this tick's staged camera is read: the timeline (a staged plan id), the time in frames, the
+// camera choice and the mirror flag, with the players bound to the plan's actor roles.
+struct StagedSource {
+  std::uint64_t timeline = 0;
+  float time = 0.0f;
+  std::uint8_t camera = 0;
+  bool mirrored = false;
+  std::array<std::optional<std::size_t>, 7> actors{};
+  bool operator==(const StagedSource&) const = default;
+};
+// While the tape re-runs a recorded special move, its replay clock (script, clock, camera,
+// mirror), the roles bound as the shown world's staging binds them; otherwise the staging of the
+// world and the intro; none outside both.
+[[nodiscard]] std::optional<StagedSource> staged_source(const tape::Tape* tape, const kovo_sim::World& world,
+                                                        const intro::MatchIntro* intro);
 // Field of view 0 gives 1; 1..180 degrees the tangent of its half; anything else keeps `last`.
 [[nodiscard]] float staged_lens(float fov_degrees, float last);
 // Degrees with 180 upright, as radians with 0 upright.

@@ -16,6 +16,7 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_game/setup/clips.hpp"
 #include "kovo_game/story/running.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"
 #include "kovo_game/view/staging.hpp"
@@ -639,10 +640,11 @@ std::optional<StagedView> staged_view(engine::World& world, const kovo_sim::Worl
                                       const std::vector<Figure>& figures) {
   const auto* clips = world.find_resource<setup::GameClips>();
   if (clips == nullptr) return std::nullopt;
-  const auto staging_now = staging(w, world.find_resource<intro::MatchIntro>());
-  if (!staging_now || staging_now->timeline >= clips->bank.timelines.size()) return std::nullopt;
-  const auto& timeline = clips->bank.timelines[staging_now->timeline];
-  const auto record = timeline.camera(staging_now->camera_time, staging_now->mirrored, staging_now->camera);
+  const auto source =
+      staged_source(world.find_resource<tape::Tape>(), w, world.find_resource<intro::MatchIntro>());
+  if (!source || source->timeline >= clips->bank.timelines.size()) return std::nullopt;
+  const auto& timeline = clips->bank.timelines[source->timeline];
+  const auto record = timeline.camera(source->time, source->mirrored, source->camera);
   if (!record) return std::nullopt;
   StagedView v;
   v.eye = staged_eye(*record);
@@ -657,8 +659,8 @@ std::optional<StagedView> staged_view(engine::World& world, const kovo_sim::Worl
       engine::Query<engine::Entity, engine::With<BallView>>(world).each(
           [&](engine::Entity e) { ball = world_position(world, e); });
       if (ball) at = {ball->x, ball->y, ball->z};
-    } else if (slot < 7 && staging_now->actors[static_cast<std::size_t>(slot)]) {
-      const std::size_t i = *staging_now->actors[static_cast<std::size_t>(slot)];
+    } else if (slot < 7 && source->actors[static_cast<std::size_t>(slot)]) {
+      const std::size_t i = *source->actors[static_cast<std::size_t>(slot)];
       for (const Figure& f : figures) {
         if (f.index != i) continue;
         const glm::vec3 root = world_position(world, f.root);
@@ -676,6 +678,20 @@ std::optional<StagedView> staged_view(engine::World& world, const kovo_sim::Worl
 }
 
 }  // namespace
+
+std::optional<StagedSource> staged_source(const tape::Tape* tape, const kovo_sim::World& world,
+                                          const intro::MatchIntro* intro) {
+  const std::optional<Staging> now = staging(world, intro);
+  if (tape != nullptr && tape->staged &&
+      tape->staged->phase == kovo_sim::replay::StagedReplay::Phase::Running) {
+    const kovo_sim::replay::StagedReplay& r = *tape->staged;
+    StagedSource s{r.script, r.clock, r.camera, r.mirrored, {}};
+    if (now) s.actors = now->actors;
+    return s;
+  }
+  if (!now) return std::nullopt;
+  return StagedSource{now->timeline, now->camera_time, now->camera, now->mirrored, now->actors};
+}
 
 void direct_shot(ActiveCamera& camera, const CameraContext& context) {
   if (context.world == nullptr) return;
@@ -759,6 +775,8 @@ void step_camera(engine::World& world) {
   ctx.intro_active = intro != nullptr && intro->current.has_value();
   const auto* replay = world.find_resource<game::Replay>();
   ctx.replay_showing = replay != nullptr && replay->playing;
+  if (const auto* task = world.find_resource<tape::BrevantoTask>(); task != nullptr && task->task)
+    ctx.task_flag = task->task->done ? 1 : 0;
   if (const auto* cheats = world.find_resource<setup::MatchCheats>(); cheats != nullptr && kCameraCheatWord) {
     ctx.cheat = *kCameraCheatWord < cheats->words.size() && cheats->words[*kCameraCheatWord] == 1;
   }
