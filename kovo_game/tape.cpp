@@ -3,15 +3,75 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/log.hpp"
 #include "engine/query.hpp"
+#include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/options.hpp"
+#include "kovo_game/story/running.hpp"
 #include "kovo_game/view.hpp"
 
 namespace kovo_game::tape {
 
 namespace {
 
+namespace replay = kovo_sim::replay;
+
 bool key_before(std::uint64_t tick, const Frame& f) { return tick < f.key(); }
+
+// Without options the replays run on their default setting, "Automatic".
+constexpr std::uint8_t kDefaultReplays = 1;
+
+bool clock_idle(const Tape& tape) {
+  return !tape.staged || tape.staged->phase != replay::StagedReplay::Phase::Running;
+}
+
+// The world of the first frame of the slot pair being shown, when both frames are on the tape.
+const kovo_sim::World* shown_world(const Tape& tape) {
+  const auto shown = tape.manager.shown_slots();
+  if (!shown) return nullptr;
+  const Frame* a = tape.exact(shown->slot.tick);
+  if (a == nullptr || tape.exact(shown->next.tick) == nullptr) return nullptr;
+  return &a->world;
+}
+
+// The key of the frame a replay shows first: the tape's frame at the shown slot.
+std::uint64_t first_shown_key(const Tape& tape) {
+  const auto shown = tape.manager.shown_slots();
+  if (!shown) return 0;
+  const Frame* f = tape.frame(shown->slot.tick);
+  return f != nullptr ? f->key() : shown->slot.tick;
+}
+
+// While a replay plays the live world waits in the stash and game::Sim shows the recorded world
+// of the slot pair being shown (left as it is when a frame of the pair is missing). When none
+// plays, a stashed world goes back.
+void play_back(Tape& tape, game::Sim& sim, bool ended) {
+  if (tape.manager.state == replay::State::Playing) {
+    if (!tape.stash) tape.stash = sim.world;
+    if (const kovo_sim::World* w = shown_world(tape)) sim.world = *w;
+    return;
+  }
+  if (ended) engine::log::info("tape", "replay over: mode {}", tape.manager.mode);
+  // The stash is taken back whenever no replay plays, not only on the tick that ends one: a
+  // replay cut off without its end (the manager replaced under it) must not leave the match
+  // showing a recorded world for good.
+  if (tape.stash) {
+    sim.world = std::move(*tape.stash);
+    tape.stash.reset();
+  }
+}
+
+// game::Replay follows the manager, marked changed only when it does change.
+void mirror(const Tape& tape, engine::World& world) {
+  auto* out = world.find_resource<game::Replay>();
+  if (out == nullptr) return;
+  game::Replay now{false, out->mode};
+  if (tape.manager.state == replay::State::Playing) now = {true, tape.manager.mode};
+  if (out->playing == now.playing && out->mode == now.mode) return;
+  *out = now;
+  world.set_resource_changed<game::Replay>();
+}
 
 }  // namespace
 
@@ -58,6 +118,62 @@ std::optional<Frame> record(engine::World& world) {
     f.poses[index] = std::move(pose);
   }
   return f;
+}
+
+std::vector<replay::Press> presses(const controls::Control& control, const kovo_sim::World& world,
+                                   std::vector<std::uint16_t>& previous) {
+  std::vector<replay::Press> out;
+  if (previous.size() < control.seats.size()) previous.resize(control.seats.size(), 0);
+  for (std::size_t i = 0; i < control.seats.size(); ++i) {
+    const controls::Seat& seat = control.seats[i];
+    const std::uint16_t now = seat.input.buttons;
+    const auto pressed = static_cast<std::uint16_t>(now & ~previous[i]);
+    previous[i] = now;
+    if (control.demo) continue;
+    const auto& rival = world.teams[seat.side == 0 ? 1 : 0];
+    out.push_back(replay::Press{seat.side, pressed, rival.own != 0});
+  }
+  return out;
+}
+
+void step(engine::World& world, engine::Local<Seen> seen) {
+  if (!world.has_resource<game::Sim>()) return;
+  game::Sim* sim = &world.resource_mut<game::Sim>();
+  Tape& tape = world.resource_mut<Tape>();
+  Director& director = world.resource_mut<Director>();
+  BrevantoTask& task = world.resource_mut<BrevantoTask>();
+  game::TickEvents& events = world.resource_mut<game::TickEvents>();
+
+  // 1. The replay logic reads a tick's events once, and only the live match's.
+  const bool observe =
+      sim->world.tick != seen->tick && tape.manager.state != replay::State::Playing && clock_idle(tape);
+  // 2. The setting goes into the live world every step.
+  const auto* options = world.find_resource<options::Options>();
+  const std::uint8_t mode = options != nullptr ? options->bytes[options::byte::REPLAYS] : kDefaultReplays;
+  kovo_sim::World& live = tape.stash ? *tape.stash : sim->world;
+  live.state_byte = mode;
+  // 3. The seats' new presses.
+  std::vector<replay::Press> pressed;
+  if (const auto* control = world.find_resource<controls::Control>())
+    pressed = presses(*control, live, seen->buttons);
+  // 4. One tick of the replay logic.
+  const auto* running = world.find_resource<story::Running>();
+  const bool lesson = running != nullptr && running->lesson();
+  if (!task.task) task.task.emplace();
+  replay::update(tape.manager, director.director, *task.task, tape.staged, live, events.events, observe,
+                 pressed, mode, lesson);
+  // 5. The frame the manager recorded.
+  if (tape.manager.recorded) {
+    if (auto f = record(world)) tape.draw(std::move(*f));
+  }
+  // 6. to 8.
+  if (tape.manager.started)
+    engine::log::info("tape", "replay: mode {} at {} from tick {}", tape.manager.mode, tape.manager.position,
+                      first_shown_key(tape));
+  play_back(tape, *sim, tape.manager.ended);
+  // 9.
+  seen->tick = sim->world.tick;
+  mirror(tape, world);
 }
 
 void pose_bones(engine::World& world) {

@@ -3,8 +3,11 @@
 // simulation's replay manager decides when a replay runs and which stretch it shows; the tape
 // covers exactly the stretch the manager can still show, at most ten seconds.
 //
-// During a replay the recorded bones replace the posed ones (`pose_bones`, PostUpdate, after the
-// skeletons are posed and before the heads turn).
+// `step` runs in the fixed step after the crowd's reactions: it hands the tick to the replay logic,
+// records the frame the manager asks for, and while a replay plays keeps the live world aside and
+// shows the recorded one in game::Sim, putting the live world back when the replay ends. During a
+// replay the recorded bones replace the posed ones (`pose_bones`, PostUpdate, after the skeletons
+// are posed and before the heads turn).
 #pragma once
 
 #include <cstddef>
@@ -14,12 +17,17 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
+#include "engine/system.hpp"
 #include "engine/transform.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <glm/gtc/quaternion.hpp>
+
+namespace kovo_game::controls {
+struct Control;
+}
 
 namespace kovo_game::tape {
 
@@ -73,6 +81,31 @@ struct BrevantoTask {
 // The world of game::Sim as it stands with the pose of every player figure whose index lies in
 // the world's player list; none without a match.
 [[nodiscard]] std::optional<Frame> record(engine::World& world);
+
+// --- The fixed step --------------------------------------------------------------------------------
+
+// What the step keeps between ticks: the world tick it saw last and each seat's button word of
+// the previous step, by seat position.
+struct Seen {
+  std::optional<std::uint64_t> tick;
+  std::vector<std::uint16_t> buttons;
+};
+
+// The seats' presses of this step, in seat order: the seat's side, the buttons down now that were
+// not down at the previous step, and whether the other side's team record has its own flag set.
+// `previous` takes this step's words (growing with zeros for new seats).
+// A demo's seats press nothing.
+[[nodiscard]] std::vector<kovo_sim::replay::Press> presses(const controls::Control& control,
+                                                           const kovo_sim::World& world,
+                                                           std::vector<std::uint16_t>& previous);
+
+// FixedUpdate, after game::crowd_reactions. Offline: the replay setting (options byte 12, 1 without
+// options) goes into the live world and the replay logic, which sees the tick's events only when
+// the world moved on since the last step and nothing is being replayed; a recorded frame goes on
+// the tape; while a replay plays the live world waits in the stash and game::Sim shows the frame
+// of the slot being shown; when it ends the stash goes back. Afterwards game::Replay mirrors the
+// manager. Nothing without a match.
+void step(engine::World& world, engine::Local<Seen> seen);
 
 // PostUpdate: while the manager shows a slot pair whose frames are both on the tape, every player
 // figure with a rig takes the recorded bones of the first frame blended toward the second by the

@@ -1,14 +1,27 @@
 #include "kovo_game/tape.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "engine/app.hpp"
 #include "engine/ecs.hpp"
+#include "engine/log.hpp"
+#include "engine/schedule.hpp"
+#include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/game/step.hpp"
+#include "kovo_game/options.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
+#include "kovo_sim/tests/body_world_fixture.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
 
 namespace {
 
@@ -209,6 +222,238 @@ TEST(TapePoseBones, NothingWithoutATapeAPairOrBothFrames) {
     EXPECT_EQ(s.bone(0).translation, glm::vec3(0.0f)) << c;
     EXPECT_EQ(s.bone(0).rotation, glm::quat(1, 0, 0, 0)) << c;
   }
+}
+
+// --- The fixed step over a match at the opening toss -------------------------------------------
+
+namespace ev = kovo_sim::event;
+namespace replay = kovo_sim::replay;
+using kovo_game::game::Sim;
+using kovo_game::game::TickEvents;
+
+// Events the test adds to the next stepped tick's, as the world's own would come.
+struct Extra {
+  std::vector<kovo_sim::Event> events;
+};
+void add_extra(engine::ResMut<TickEvents> events, engine::ResMut<Extra> extra) {
+  if (!events->replaying)
+    events->events.insert(events->events.end(), extra->events.begin(), extra->events.end());
+  extra->events.clear();
+}
+
+// The offline step and the tape's step after it, on six players at the toss steered by the
+// computer, one person seated on side 0.
+struct Match {
+  engine::App app;
+  std::ostringstream log;
+
+  explicit Match(std::optional<std::uint8_t> replays, bool with_step = true) {
+    engine::log::set_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
+    Sim sim{body_world_fixture::six_at_the_toss()};
+    sim.inputs.assign(6, kovo_game::controls::kComputer);
+    sim.pass_styles.assign(6, 0);
+    kovo_game::controls::Control control = kovo_game::controls::Control::make({}, false, sim.world);
+    app.insert_resource(std::move(sim));
+    app.insert_resource(std::move(control));
+    app.insert_resource(TickEvents{});
+    app.insert_resource(kovo_game::game::Stats::make(6));
+    app.insert_resource(kovo_game::story::Running{});
+    app.insert_resource(kovo_game::story::Save{});
+    app.insert_resource(kovo_game::game::LessonPassed{});
+    app.insert_resource(kovo_game::school::LessonRun{});
+    app.insert_resource(kovo_game::setup::MatchSetup{});
+    app.insert_resource(kovo_game::setup::PlayerNames{{"Ana", "Bo", "Cy", "Di", "Ed", "Flo"}});
+    app.insert_resource(kovo_game::setup::TeamNames{{{{"Home", "Hawks"}, {"Away", "Owls"}}}});
+    app.insert_resource(Tape{});
+    app.insert_resource(kovo_game::tape::Director{});
+    app.insert_resource(kovo_game::tape::BrevantoTask{});
+    app.insert_resource(kovo_game::game::Replay{});
+    if (replays) {
+      kovo_game::options::Options o;
+      o.bytes[kovo_game::options::byte::REPLAYS] = *replays;
+      app.insert_resource(o);
+    }
+    app.insert_resource(Extra{});
+    if (with_step) {
+      app.add_systems(engine::FixedUpdate,
+                      engine::chain(kovo_game::game::step_sim, add_extra, kovo_game::tape::step));
+    } else {
+      app.add_systems(engine::FixedUpdate, engine::chain(add_extra, kovo_game::tape::step));
+    }
+  }
+  ~Match() { engine::log::set_sink(nullptr); }
+
+  void step() { app.run_schedule(engine::FixedUpdate); }
+  Sim& sim() { return app.world().resource_mut<Sim>(); }
+  Tape& tape() { return app.world().resource_mut<Tape>(); }
+  const kovo_game::game::Replay& mirrored() { return app.world().resource<kovo_game::game::Replay>(); }
+  kovo_game::controls::Seat& seat() {
+    return app.world().resource_mut<kovo_game::controls::Control>().seats[0];
+  }
+  bool playing() { return tape().manager.state == replay::State::Playing; }
+  // Steps until a replay plays, at most `limit` ticks; whether one did.
+  bool step_until_playing(int limit) {
+    for (int i = 0; i < limit && !playing(); ++i) step();
+    return playing();
+  }
+  // A basket this tick with the replay dice's draw.
+  void score(std::uint32_t draw, kovo_sim::rules::kovo::Basket basket) {
+    app.world().resource<Extra>().events = {kovo_sim::Event(ev::Score{0, 1, 2, basket}),
+                                            kovo_sim::Event(ev::ReplayRoll{draw})};
+  }
+};
+
+TEST(TapeStep, AReplayShowsRecordedTicksAndPutsTheLiveWorldBackBitForBit) {
+  Match m(std::nullopt);
+  for (int i = 0; i < 40; ++i) m.step();
+  ASSERT_FALSE(m.tape().frames.empty());
+  EXPECT_EQ(m.tape().frames.back().key(), m.sim().world.tick);
+  EXPECT_TRUE(m.tape().frames.back().world == m.sim().world);  // each recorded frame is the world as stepped
+
+  m.score(5, kovo_sim::rules::kovo::Basket::dunk(false));  // a dunk rolled under the chance: replayed
+  m.step();
+  ASSERT_TRUE(m.step_until_playing(100));
+  EXPECT_NE(m.log.str().find("INFO tape: replay: mode 1 at "), std::string::npos) << m.log.str();
+  ASSERT_TRUE(m.tape().stash);
+  const kovo_sim::World live = *m.tape().stash;
+  const std::uint64_t live_tick = live.tick;
+  EXPECT_EQ(m.mirrored().playing, true);
+  EXPECT_EQ(m.mirrored().mode, 1u);
+
+  std::vector<std::uint64_t> shown;
+  for (int i = 0; i < 400 && m.playing(); ++i) {
+    const auto slots = m.tape().manager.shown_slots();
+    ASSERT_TRUE(slots);
+    const Frame* f = m.tape().exact(slots->slot.tick);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(m.sim().world == f->world) << "the shown world is the recorded one";
+    shown.push_back(m.sim().world.tick);
+    m.step();
+    EXPECT_TRUE(m.app.world().resource<TickEvents>().replaying || !m.playing());
+  }
+  ASSERT_FALSE(m.playing());
+  ASSERT_GT(shown.size(), 10u);
+  EXPECT_LT(shown.front(), live_tick);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_GT(shown.back(), shown.front());
+
+  // Over: the live world as it was stashed, the stash empty, the mirror cleared, the match goes on.
+  EXPECT_FALSE(m.tape().stash);
+  EXPECT_EQ(m.sim().world.checksum(), live.checksum());
+  EXPECT_TRUE(m.sim().world == live);
+  EXPECT_FALSE(m.mirrored().playing);
+  EXPECT_EQ(m.mirrored().mode, 1u);
+  EXPECT_NE(m.log.str().find("INFO tape: replay over: mode 1"), std::string::npos) << m.log.str();
+  m.step();
+  EXPECT_EQ(m.sim().world.tick, live_tick + 1);
+  EXPECT_EQ(m.tape().frames.back().key(), live_tick + 1);
+}
+
+struct ModeCase {
+  const char* name;
+  std::optional<std::uint8_t> option;
+  std::uint32_t draw;
+  kovo_sim::rules::kovo::Basket basket;
+  bool replayed;
+};
+
+class TapeStepModes : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(TapeStepModes, TheOptionDecidesWhichBasketsAreReplayed) {
+  const ModeCase& c = GetParam();
+  Match m(c.option);
+  for (int i = 0; i < 30; ++i) m.step();
+  const std::uint8_t mode = c.option.value_or(1);
+  EXPECT_EQ(m.sim().world.state_byte, mode);
+  EXPECT_EQ(m.tape().manager.mode, mode);
+  m.score(c.draw, c.basket);
+  m.step();
+  EXPECT_EQ(m.step_until_playing(200), c.replayed);
+  if (c.replayed) {
+    EXPECT_EQ(m.mirrored().mode, mode);
+  } else {
+    EXPECT_FALSE(m.tape().stash);
+    EXPECT_FALSE(m.mirrored().playing);
+  }
+}
+
+using kovo_sim::rules::kovo::Basket;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TapeStepModes,
+    testing::Values(ModeCase{"NoOptionsIsAutomatic", std::nullopt, 5, Basket::dunk(false), true},
+                    ModeCase{"AutomaticSkipsADrawOverTheChance", 1, 50, Basket::dunk(false), false},
+                    ModeCase{"AlwaysReplaysEveryRolledScore", 0, 50, Basket::layup(), true},
+                    ModeCase{"ManualWaitsForARequest", 2, 5, Basket::dunk(false), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TapeStep, ManualModeReplaysOnTheSeatsRequestPress) {
+  Match m(2);
+  for (int i = 0; i < 30; ++i) m.step();
+  m.score(5, Basket::dunk(false));
+  m.step();
+  EXPECT_FALSE(m.step_until_playing(80));
+  EXPECT_TRUE(m.tape().manager.armed);
+  m.seat().input.buttons = replay::kRequestBit;  // pressed this step
+  m.step();
+  EXPECT_TRUE(m.playing());
+  EXPECT_TRUE(m.mirrored().playing);
+  EXPECT_EQ(m.mirrored().mode, 2u);
+}
+
+TEST(TapeStep, AHeldButtonIsNoNewPress) {
+  Match m(2);
+  for (int i = 0; i < 30; ++i) m.step();
+  m.seat().input.buttons = replay::kRequestBit;  // held from before the offer
+  m.step();
+  m.score(5, Basket::dunk(false));
+  m.step();
+  EXPECT_FALSE(m.step_until_playing(80));
+  m.seat().input.buttons = 0;
+  m.step();
+  m.seat().input.buttons = replay::kRequestBit;
+  m.step();
+  EXPECT_TRUE(m.playing());
+}
+
+TEST(TapeStep, ATickIsObservedOnce) {
+  Match m(0, false);  // the world does not step
+  m.score(5, Basket::dunk(false));
+  m.step();
+  EXPECT_TRUE(m.tape().manager.delay) << "the first look at the tick schedules the replay";
+  m.tape().manager.delay.reset();
+  m.score(5, Basket::dunk(false));
+  m.step();
+  EXPECT_FALSE(m.tape().manager.delay) << "the same tick again is not observed";
+}
+
+TEST(TapeStep, NothingWithoutAMatch) {
+  engine::App app;
+  app.insert_resource(Tape{});
+  app.add_systems(engine::FixedUpdate, kovo_game::tape::step);
+  app.run_schedule(engine::FixedUpdate);
+  EXPECT_TRUE(app.world().resource<Tape>().frames.empty());
+}
+
+TEST(TapePresses, NewBitsBySeatWithTheOtherTeamsFlag) {
+  kovo_sim::World w = base_world();
+  kovo_game::controls::Control c;
+  c.seats.resize(2);
+  c.seats[0].side = 0;
+  c.seats[1].side = 1;
+  c.seats[0].input.buttons = 0x0006;
+  c.seats[1].input.buttons = 0x0004;
+  w.teams[1].own = 1;                           // read for side 0
+  std::vector<std::uint16_t> previous{0x0002};  // the second seat is new: his word counts as 0
+  auto p = kovo_game::tape::presses(c, w, previous);
+  EXPECT_EQ(p, (std::vector<replay::Press>{{0, 0x0004, true}, {1, 0x0004, false}}));
+  EXPECT_EQ(previous, (std::vector<std::uint16_t>{0x0006, 0x0004}));
+  p = kovo_game::tape::presses(c, w, previous);
+  EXPECT_EQ(p, (std::vector<replay::Press>{{0, 0, true}, {1, 0, false}}));
+
+  c.demo = true;  // nobody steers in a demo
+  c.seats[0].input.buttons = 0x0001;
+  EXPECT_TRUE(kovo_game::tape::presses(c, w, previous).empty());
+  EXPECT_EQ(previous[0], 0x0001);
 }
 
 }  // namespace
