@@ -3,6 +3,7 @@
 #include "engine/transform.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/game/loading.hpp"
 #include "kovo_game/game/results.hpp"
 #include "kovo_game/head_turn.hpp"
 #include "kovo_game/hud/art.hpp"
@@ -17,6 +18,7 @@
 #include "kovo_game/run.hpp"
 #include "kovo_game/school.hpp"
 #include "kovo_game/screen_fx.hpp"
+#include "kovo_game/transition.hpp"
 #include "kovo_game/view/camera.hpp"
 #include "kovo_game/view/hud_nodes.hpp"
 #include "kovo_game/view/indicators.hpp"
@@ -40,6 +42,10 @@ engine::Condition playing() { return engine::in_state(Screen::Playing); }
 engine::Condition match_steps() { return engine::Condition(not_paused).named("game::not_paused"); }
 engine::Condition online() { return engine::Condition(online::is_online).named("online::is_online"); }
 engine::Condition intro_finished() { return engine::Condition(intro::finished).named("intro::finished"); }
+engine::Condition transition_idle() { return engine::Condition(transition::idle).named("transition::idle"); }
+engine::Condition transition_draws() {
+  return engine::Condition(transition::draws).named("transition::draws");
+}
 
 }  // namespace
 
@@ -85,11 +91,21 @@ void GamePlugin::build(engine::App& app) {
   // 1: the HUD art, once.
   app.add_systems(engine::Startup, named(hud::start, "hud::start"));
 
-  // 2 to 5: the loading screen (game::spawn_loading on entering Loading; the chain
-  // game::load_after_a_frame, game::loading_keys, game::draw_loading in Loading) and the
-  // returning screen (game::spawn_return on entering Returning; the chain
-  // game::return_after_the_load, game::leave_return, game::draw_loading in Returning, before
-  // transition::TransitionSystems) register here.
+  // 2, 3: the loading screen, and the match load behind it.
+  app.add_systems(engine::OnEnter(Screen::Loading), named(spawn_loading, "game::spawn_loading"));
+  app.add_systems(engine::Update, engine::chain(named(load_after_a_frame, "game::load_after_a_frame"),
+                                                named(loading_keys, "game::loading_keys"),
+                                                named(draw_loading, "game::draw_loading"))
+                                      .run_if(engine::in_state(Screen::Loading)));
+  // 4, 5: the returning screen; it hands over to the menus before the transitions step.
+  app.add_systems(engine::OnEnter(Screen::Returning), named(spawn_return, "game::spawn_return"));
+  app.add_systems(
+      engine::Update,
+      engine::chain(named(return_after_the_load, "game::return_after_the_load").run_if(transition_idle()),
+                    named(leave_return, "game::leave_return"),
+                    named(draw_loading, "game::draw_loading").run_if(transition_draws()))
+          .before(transition::TransitionSystems)
+          .run_if(engine::in_state(Screen::Returning)));
 
   // 6: entering a match, in this order; the scene (game::spawn_scene) first, then its overlays
   // (game::spawn_overlays), the lesson menu (game::open_school_menu) and the intro (intro::start)

@@ -130,18 +130,27 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"screen_fx::step", {}, stepping, {}},
                 {"kovo_render::crowd::step", {}, stepping, {}},
             }));
-  EXPECT_EQ(named_in(app, engine::Update), (std::vector<ListedSystem>{
-                                               {"screen_fx::show", {}, playing, {}},
-                                               {"controls::read", playing, {}, {}},
-                                               {"view::sync_players", playing, {}, {}},
-                                               {"view::sync_hands", playing, {}, {}},
-                                               {"view::sync_ball", playing, {}, {}},
-                                               {"view::sync_indicator", playing, {}, {}},
-                                               {"view::follow_camera", playing, {}, {}},
-                                               {"view::cull_scenery", playing, {}, {}},
-                                               {"view::update_hud", playing, {}, {}},
-                                               {"hud::draw", playing, {}, {}},
-                                           }));
+  const std::vector<std::string> loading = {"in_state(Loading)"};
+  const std::vector<std::string> returning = {"in_state(Returning)"};
+  EXPECT_EQ(named_in(app, engine::Update),
+            (std::vector<ListedSystem>{
+                {"game::load_after_a_frame", loading, {}, {}},
+                {"game::loading_keys", loading, {}, {}},
+                {"game::draw_loading", loading, {}, {}},
+                {"game::return_after_the_load", returning, {"transition::idle"}, {}},
+                {"game::leave_return", returning, {}, {}},
+                {"game::draw_loading", returning, {"transition::draws"}, {}},
+                {"screen_fx::show", {}, playing, {}},
+                {"controls::read", playing, {}, {}},
+                {"view::sync_players", playing, {}, {}},
+                {"view::sync_hands", playing, {}, {}},
+                {"view::sync_ball", playing, {}, {}},
+                {"view::sync_indicator", playing, {}, {}},
+                {"view::follow_camera", playing, {}, {}},
+                {"view::cull_scenery", playing, {}, {}},
+                {"view::update_hud", playing, {}, {}},
+                {"hud::draw", playing, {}, {}},
+            }));
   EXPECT_EQ(named_in(app, engine::PostUpdate),
             (std::vector<ListedSystem>{{"head_turn::turn_heads", {}, playing, {}}}));
   // The heads turn on the posed skeletons, before the bones' transforms propagate.
@@ -150,7 +159,10 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
   EXPECT_LT(place(app, engine::PostUpdate, "head_turn::turn_heads"),
             place(app, engine::PostUpdate, "propagate_transforms"));
   EXPECT_TRUE(named_in(app, engine::PreUpdate).empty());
-  EXPECT_TRUE(named_in(app, engine::OnEnter(Screen::Loading)).empty());
+  EXPECT_EQ(named_in(app, engine::OnEnter(Screen::Loading)),
+            (std::vector<ListedSystem>{{"game::spawn_loading", {}, {}, {}}}));
+  EXPECT_EQ(named_in(app, engine::OnEnter(Screen::Returning)),
+            (std::vector<ListedSystem>{{"game::spawn_return", {}, {}, {}}}));
   EXPECT_TRUE(named_in(app, engine::OnExit(Screen::Playing)).empty());
 }
 

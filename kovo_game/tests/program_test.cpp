@@ -305,11 +305,14 @@ TEST(Program, OpensTheWindowAndSavesAPictureOfTheClearColour) {
       .write(reinterpret_cast<const char*>(players.data()), static_cast<std::streamsize>(players.size()));
   std::ofstream(dir.path() / "roster.json") << R"({"players": [{"character": "vexo2:1", "slot": 0}]})";
   fs::create_directories(dir.path() / "pack");  // an HD pack without pictures
-  const Outcome r =
-      run({.args = {"--iso", disc.string(), "--screenshot", "out.png", "--at-real", "--at", "0.5", "--hires",
-                    "pack", "--v3", "v3.iso", "--roster-db", "mod", "--roster", "roster.json"},
-           .folder = dir.path(),
-           .opens_window = true});
+  // A screenshot starts at the loading screen, which on this disc draws nothing over the clear
+  // colour. The console's load times hold it 1.2 s before the match loads, so the picture half a
+  // second in is still the loading screen's, however quickly the program starts.
+  const Outcome r = run({.args = {"--iso", disc.string(), "--screenshot", "out.png", "--at-real", "--at",
+                                  "0.5", "--hires", "pack", "--v3", "v3.iso", "--roster-db", "mod",
+                                  "--roster", "roster.json", "--original-load-times"},
+                         .folder = dir.path(),
+                         .opens_window = true});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "saved out.png\n");
   EXPECT_NE(r.err.find("\nhires: 0 of the pack's 0 images used\n"), std::string::npos) << r.err;
