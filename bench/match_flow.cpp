@@ -3,15 +3,30 @@
 // alone on the same world and inputs; the difference is what the driver adds per tick. Both count
 // their heap allocations per tick: the world's step none once warmed up, the driver one for each
 // play-by-play line it makes (these random presses dive for the ball most ticks).
+//
+// On the match disc of the test kit (three stock players a side on its first court): the motion
+// data the start-up reads once (`load_clips`, ms), one match load behind the loading screen
+// (`load_match`, ms), and the hoops following still rims each tick (`show_rims`, counting the
+// meshes it rewrites: none once the skins hold the rims' pose).
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/app.hpp"
+#include "engine/asset.hpp"
 #include "engine/log.hpp"
+#include "engine/material.hpp"
+#include "engine/mesh.hpp"
 #include "engine/schedule.hpp"
+#include "kovo_game/game/scene.hpp"
 #include "kovo_game/game/step.hpp"
+#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/setup/load.hpp"
+#include "kovo_render/court.hpp"
+#include "kovo_render/net.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "testkit/alloc_meter.hpp"
+#include "testkit/primary_disc.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -93,5 +108,115 @@ void BM_StepSim(benchmark::State& state) {
   engine::log::reset_levels();
 }
 BENCHMARK(BM_StepSim);
+
+// The match disc with one more stock player: record 1 has no body model, so the home side is
+// records 0, 2 and 7.
+const kovo_testkit::SamplePrimaryDisc& match_disc() {
+  static const kovo_testkit::SamplePrimaryDisc disc = [] {
+    auto s = kovo_testkit::MatchDisc::make();
+    s.add_stock_player("Ana", "Pell", 0);
+    return s;
+  }();
+  return disc;
+}
+
+setup::GameClips read_clips(kovo_assets::iso::Iso& iso) {
+  auto clips = setup::load_clips(iso);
+  if (!clips) throw std::runtime_error(clips.error().to_string());
+  return std::move(*clips);
+}
+
+void BM_LoadClips(benchmark::State& state) {
+  auto iso = match_disc().open();
+  for (auto _ : state) benchmark::DoNotOptimize(read_clips(iso));
+}
+BENCHMARK(BM_LoadClips)->Unit(benchmark::kMillisecond);
+
+// An engine world ready for a load: the disc's tables, a set-up on the first court and the
+// start-up's motion data.
+void ready_to_load(engine::World& world) {
+  auto iso = match_disc().open();
+  setup::GameClips clips = read_clips(iso);
+  auto disc = setup::Disc::read(match_disc().open());
+  if (!disc) throw std::runtime_error(disc.error().to_string());
+  auto s = setup::MatchSetup::make(disc->teams, 0, 2, "pier01");
+  s.players = {{{0, 2, 7}, {4, 5, 6}}};
+  world.insert_resource(std::move(*disc));
+  world.insert_resource(std::move(s));
+  world.insert_resource(std::move(clips));
+}
+
+void BM_LoadMatch(benchmark::State& state) {
+  engine::log::set_level("setup", engine::log::Level::Error);
+  engine::World world;
+  ready_to_load(world);
+  for (auto _ : state) {
+    const auto loaded = setup::load_match(world);
+    if (!loaded) {
+      state.SkipWithError(loaded.error().to_string().c_str());
+      break;
+    }
+  }
+  engine::log::reset_levels();
+}
+BENCHMARK(BM_LoadMatch)->Unit(benchmark::kMillisecond);
+
+void BM_ShowRims(benchmark::State& state) {
+  engine::log::set_level("setup", engine::log::Level::Error);
+  engine::App app;
+  app.init_asset<engine::Mesh>();
+  app.init_asset<engine::StandardMaterial>();
+  app.init_asset<engine::Image>();
+  engine::World& world = app.world();
+  ready_to_load(world);
+  if (const auto loaded = setup::load_match(world); !loaded) {
+    state.SkipWithError(loaded.error().to_string().c_str());
+    return;
+  }
+  // The court's figures as entering Playing spawns them. The test kit's hoop models carry no
+  // joints, so each hoop gets a skin of 512 vertices on all five rim nodes, and a net.
+  app.add_systems(engine::Startup, [](engine::Commands commands, engine::Res<setup::Scene> scene,
+                                      engine::ResMut<engine::Assets<engine::Mesh>> meshes,
+                                      engine::ResMut<engine::Assets<engine::StandardMaterial>> materials,
+                                      engine::ResMut<engine::Assets<engine::Image>> images) {
+    (void)kovo_render::court::spawn(commands, scene->court, *meshes, *materials, *images);
+    for (std::size_t hoop = 0; hoop < 2; ++hoop) {
+      kovo_render::court::HoopSkin skin;
+      skin.hoop = hoop;
+      for (std::size_t v = 0; v < 512; ++v) {
+        skin.positions.emplace_back(static_cast<float>(v % 16) * 0.1f, 10.0f,
+                                    static_cast<float>(v / 16) * 0.1f);
+        skin.joints.push_back({0, 1, 2, static_cast<std::uint16_t>(3 + v % 2)});
+        skin.weights.emplace_back(0.25f, 0.25f, 0.25f, 0.25f);
+      }
+      engine::Mesh mesh;
+      mesh.set_positions(skin.positions);
+      skin.mesh = meshes->add(std::move(mesh));
+      commands.spawn(std::move(skin));
+      kovo_render::net::Net net;
+      net.points[0] = glm::vec3(hoop == 0 ? -36.0f : 36.0f, 10.0f, 0.0f);
+      commands.spawn(std::move(net));
+    }
+  });
+  app.add_systems(engine::FixedUpdate, game::show_rims);
+  app.update();
+  std::size_t skins = 0;
+  engine::Query<const kovo_render::court::HoopSkin&>(world).each(
+      [&](const kovo_render::court::HoopSkin&) { ++skins; });
+  auto& meshes = world.resource<engine::Assets<engine::Mesh>>();
+  app.run_schedule(engine::FixedUpdate);
+  (void)meshes.take_events();
+  std::uint64_t uploads = 0;
+  std::uint64_t calls = 0;
+  for (auto _ : state) {
+    app.run_schedule(engine::FixedUpdate);
+    uploads += meshes.take_events().size();
+    ++calls;
+  }
+  state.counters["hoop_skins"] = static_cast<double>(skins);
+  state.counters["meshes_rewritten_per_tick"] = static_cast<double>(uploads) / static_cast<double>(calls);
+  engine::log::reset_levels();
+}
+BENCHMARK(BM_ShowRims);
 
 }  // namespace
