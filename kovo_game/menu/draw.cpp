@@ -22,6 +22,7 @@
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/movie.hpp"
+#include "kovo_game/portraits.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/typing.hpp"
@@ -660,9 +661,12 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   drawn = look::build(request, *look, labels_cache, images);
   if (auto frame = movie_frame(menus, save.story, world.find_resource<movie::FilmRoom>()))
     drawn.insert(drawn.begin(), *frame);
+  const auto* gm = world.find_resource<boards::Gm>();
   page_blocks(drawn, top, base,
               PageSources{*look, labels_cache, images, world.find_resource<art::Art>(), menus, disc, setup,
-                          save.story, opts, volumes != nullptr ? *volumes : kNoVolumes, shown});
+                          save.story, opts, volumes != nullptr ? *volumes : kNoVolumes, shown,
+                          world.find_resource<portraits::Portraits>(),
+                          gm != nullptr ? gm->white : look::ImageHandle{}});
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {
     std::vector<look::Piece> roll = menus.credits->pieces(labels_cache, *look, images, std::nullopt);
@@ -670,7 +674,6 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   }
   // The save dialog over everything, when the inked panels are there to draw it.
   const auto* card = world.find_resource<card::Card>();
-  const auto* gm = world.find_resource<boards::Gm>();
   auto* panels = world.find_resource<boards::Panels>();
   if (card != nullptr && card->flow.state == card::kRunning && gm != nullptr && panels != nullptr) {
     std::vector<look::Piece> box =

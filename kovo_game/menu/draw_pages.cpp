@@ -106,7 +106,87 @@ void court_confirm(std::vector<look::Piece>& out, const Entry& top, const PageSo
   out.insert(out.end(), marks.begin(), marks.end());
 }
 
+std::optional<std::uint64_t> first_seat_on(const setup::MatchSetup& setup, std::size_t side) {
+  for (std::size_t i = 0; i < setup.seats.size(); ++i)
+    if (setup.seats[i].side == side) return i;
+  return std::nullopt;
+}
+
+void choose_team(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.art == nullptr) return;
+  const auto grid = chooseteam::grid(from.disc, from.story);
+  const auto sides = team_sides(top.page.first, top.cursor, from.menus, from.setup);
+  const chooseteam::Context c{from.look, from.labels, from.images, *from.art, from.disc, from.white};
+  // The home side's panel on the right, the away side's on the left.
+  chooseteam::panel(out, c, grid, 1, text_or(from.look, "chooseteam.txt", 1, "HOME"), sides[0], from.shown);
+  chooseteam::panel(out, c, grid, 0, text_or(from.look, "chooseteam.txt", 0, "AWAY"), sides[1], from.shown);
+}
+
+void league_team(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.art == nullptr) return;
+  const auto grid = chooseteam::league_grid(from.disc, from.story.owned_cards);
+  chooseteam::Side side;
+  side.state = chooseteam::Side::State::Picking;
+  side.owner = 0;
+  side.cursor = top.cursor;
+  side.top = from.menus.team_scroll[0];
+  side.team = from.story.league_held.value_or(0);
+  const chooseteam::Context c{from.look, from.labels, from.images, *from.art, from.disc, from.white};
+  chooseteam::panel(out, c, grid, 0, text_or(from.look, "chooseteam.txt", 0, "AWAY"), side, from.shown);
+}
+
+void choose_players(std::vector<look::Piece>& out, const PageSources& from) {
+  const auto drawn =
+      choose::pieces(from.look, from.labels, from.images, from.portraits, from.disc,
+                     player_sides(from.menus, from.setup), from.menus.career_pick != 0, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
 }  // namespace
+
+std::uint64_t device_seat(const setup::MatchSetup& setup, const controls::Device& device) {
+  for (std::size_t i = 0; i < setup.seats.size(); ++i) {
+    const controls::Device& d = setup.seats[i].device;
+    if (device.is_pad() ? d == device : !d.is_pad()) return i;
+  }
+  return 0;
+}
+
+std::array<choose::Side, 2> player_sides(const Menus& menus, const setup::MatchSetup& setup) {
+  std::array<choose::Side, 2> out;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const choose::Picker& picker = menus.pickers[k];
+    choose::Side& side = out[k];
+    side.picker = &picker;
+    for (std::size_t i = 0; i < picker.devices.size(); ++i) {
+      const bool seated = i < picker.seats.size() && picker.seats[i].has_value();
+      side.persons.push_back(seated ? *picker.seats[i] : device_seat(setup, picker.devices[i]));
+    }
+    if (!side.persons.empty()) side.owner = side.persons[picker.turn < side.persons.size() ? picker.turn : 0];
+  }
+  return out;
+}
+
+std::array<chooseteam::Side, 2> team_sides(std::uint64_t picking, std::uint64_t cursor, const Menus& menus,
+                                           const setup::MatchSetup& setup) {
+  std::array<chooseteam::Side, 2> out;
+  for (std::size_t s = 0; s < 2; ++s) {
+    chooseteam::Side& side = out[s];
+    side.team = setup.teams[s];
+    side.owner = first_seat_on(setup, s);
+    if (s == picking) {
+      side.state = chooseteam::Side::State::Picking;
+      side.cursor = cursor;
+      side.top = menus.team_scroll[s];
+    } else if (s < picking) {
+      side.state = chooseteam::Side::State::Ready;
+    } else {
+      side.state = chooseteam::Side::State::Waiting;
+      side.owner.reset();
+    }
+  }
+  return out;
+}
 
 std::uint32_t highlight(std::uint64_t shown) { return look::pulse_alpha(shown) << 24 | 172u << 8 | 251u; }
 
@@ -149,6 +229,9 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::YourTeam)) your_team(out, top, from);
   if (base.page.is(K::Options)) options_list(out, base, from);
   if (top.page.is(K::CourtConfirm)) court_confirm(out, top, from);
+  if (top.page.is(K::ChooseTeam)) choose_team(out, top, from);
+  if (top.page.is(K::LeagueTeam)) league_team(out, top, from);
+  if (top.page.is(K::ChoosePlayers)) choose_players(out, from);
 }
 
 }  // namespace kovo_game::menu

@@ -1,11 +1,12 @@
 // What single pages add to the look's frame: the crew's rating bars on YourTeam, the options
-// list with its values, arrows and volume sliders, and the court confirmation's picture and rows.
+// list with its values, arrows and volume sliders, the court confirmation's picture and rows, the
+// team panels of ChooseTeam and LeagueTeam and the player pickers of ChoosePlayers.
 //
-// The other pages' own drawing (team grids, player pickers, the court picker, house rules, the
-// career, league and bracket pages, the created-baller and move editors, reward cards, records,
-// soundtrack, the controller diagram, the created-team pages and every question box) comes from
-// their screens' views and is added as those views are built; until then those pages show the
-// frame's title, rows, help line and key hint.
+// The other pages' own drawing (the court picker, house rules, the career, league and bracket
+// pages, the created-baller and move editors, reward cards, records, soundtrack, the controller
+// diagram, the created-team pages and every question box) comes from their screens' views and is
+// added as those views are built; until then those pages show the frame's title, rows, help line
+// and key hint.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "engine/asset.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/choose.hpp"
+#include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/rows.hpp"
@@ -56,7 +59,22 @@ struct PageSources {
   const options::Options& options;
   const audio::AudioSettings& volumes;
   std::uint64_t shown = 0;
+  portraits::Portraits* portraits = nullptr;  // the player portraits, when read
+  look::ImageHandle white;                    // a plain white picture for shades; empty: none
 };
+
+// The set-up seat a device plays: the first seat of that device (the keyboard's is the first
+// keyboard seat), 0 when it has none.
+[[nodiscard]] std::uint64_t device_seat(const setup::MatchSetup& setup, const controls::Device& device);
+// The choose-players page's two sides: picker 0 (the away side) on the left. A side's persons are
+// its seats' set-up seats (a seat the navigation has not filled in is its device's seat); the owner
+// is the person whose turn it is, none for a computer side.
+[[nodiscard]] std::array<choose::Side, 2> player_sides(const Menus& menus, const setup::MatchSetup& setup);
+// The choose-team page's two sides, home first, while set-up side `picking` chooses: the
+// choosing side on its cursor and scroll row, a side before it ready, a side after it waiting;
+// each shows the set-up's team and is owned by its first seat.
+[[nodiscard]] std::array<chooseteam::Side, 2> team_sides(std::uint64_t picking, std::uint64_t cursor,
+                                                         const Menus& menus, const setup::MatchSetup& setup);
 
 // Appends the top page's own drawing to `out`.
 void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);

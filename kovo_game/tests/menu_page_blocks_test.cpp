@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "kovo_game/menu/draw_pages.hpp"
+#include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 namespace {
 
 using namespace kovo_game::menu;
+using Strings = std::vector<std::string>;
 
 TEST(MenuPageBlocks, RatingsBecomeTenPipBars) {
   struct Case {
@@ -82,6 +84,123 @@ TEST(MenuPageBlocks, TheHighlightPulses) {
   EXPECT_EQ(highlight(27) >> 24, 130u);
   EXPECT_EQ(highlight(52) >> 24, 255u);
   EXPECT_EQ(highlight(0) & 0xFFFFFFu, 0x00ACFBu);
+}
+
+// --- The team and player pickers -----------------------------------------------------------------
+
+kovo_game::setup::MatchSetup seated_setup() {
+  using kovo_game::controls::Device;
+  kovo_game::setup::MatchSetup setup;
+  const Device pad = Device::of_pad(engine::Entity{4, 0});
+  setup.seats = {{pad, 1}, {Device::keyboard(), 0}, {Device::keyboard(), 1}};
+  setup.teams = {12, 20};
+  return setup;
+}
+
+TEST(MenuPageBlocks, ADevicePlaysItsFirstSeat) {
+  using kovo_game::controls::Device;
+  const auto setup = seated_setup();
+  EXPECT_EQ(device_seat(setup, Device::keyboard()), 1u);
+  EXPECT_EQ(device_seat(setup, Device::of_pad(engine::Entity{4, 0})), 0u);
+  EXPECT_EQ(device_seat(setup, Device::of_pad(engine::Entity{5, 0})), 0u);  // no seat
+  EXPECT_EQ(device_seat(kovo_game::setup::MatchSetup{}, Device::keyboard()), 0u);
+}
+
+TEST(MenuPageBlocks, PlayerSidesTakeTheirPersonsFromTheSeatsOrTheirDevices) {
+  using kovo_game::controls::Device;
+  const auto setup = seated_setup();
+  Menus menus;
+  menus.pickers[0].devices = {Device::keyboard(), Device::of_pad(engine::Entity{4, 0})};
+  menus.pickers[0].seats = {std::nullopt, std::nullopt};
+  menus.pickers[0].turn = 1;
+  auto sides = player_sides(menus, setup);
+  EXPECT_EQ(sides[0].persons, (std::vector<std::uint64_t>{1, 0}));
+  EXPECT_EQ(sides[0].owner, 0u);
+  EXPECT_EQ(sides[0].picker, &menus.pickers[0]);
+  EXPECT_TRUE(sides[1].persons.empty());
+  EXPECT_FALSE(sides[1].owner.has_value());
+  menus.pickers[0].seats = {2u, 3u};
+  menus.pickers[0].turn = 0;
+  sides = player_sides(menus, setup);
+  EXPECT_EQ(sides[0].persons, (std::vector<std::uint64_t>{2, 3}));
+  EXPECT_EQ(sides[0].owner, 2u);
+}
+
+TEST(MenuPageBlocks, TeamSidesAreReadyBeforeThePickingSideAndWaitingAfterIt) {
+  using kovo_game::chooseteam::Side;
+  const auto setup = seated_setup();
+  Menus menus;
+  menus.team_scroll = {4, 5};
+  auto sides = team_sides(1, 9, menus, setup);
+  EXPECT_EQ(sides[0], (Side{Side::State::Ready, 1u, 0, 0, 12}));
+  EXPECT_EQ(sides[1], (Side{Side::State::Picking, 0u, 9, 5, 20}));
+  sides = team_sides(0, 3, menus, setup);
+  EXPECT_EQ(sides[0], (Side{Side::State::Picking, 1u, 3, 4, 12}));
+  EXPECT_EQ(sides[1], (Side{Side::State::Waiting, std::nullopt, 0, 0, 20}));
+  // A side without seats has no owner.
+  auto computer = setup;
+  computer.seats.resize(1);
+  EXPECT_FALSE(team_sides(0, 0, menus, computer)[0].owner.has_value());
+}
+
+struct PickerBlocks : testing::Test, kovo_game_test::PickerDrawing {
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  kovo_game::setup::MatchSetup setup = seated_setup();
+  kovo_game::story::Story story;
+  kovo_game::options::Options options;
+  kovo_game::audio::AudioSettings volumes;
+  kovo_game::art::Art art;
+  Menus menus;
+  void SetUp() override {
+    fonts();
+    prematch();
+    disc.teams.resize(49);
+    disc.players.resize(40);
+    for (auto& t : disc.teams) t.players = {1, 2, 3};
+    art.logos.push_back(named("logo"));
+    kovo_assets::font::Layout layout;
+    layout.class_ = 29;
+    layout.elements = {kovo_game_test::element(60, 10, 10, {{4, 100u | 100u << 16}}),
+                       kovo_game_test::element(61, 330, 10, {{4, 100u | 100u << 16}})};
+    look.layouts = {layout};
+  }
+  Strings drawn(Page page, std::uint64_t cursor, const kovo_game::art::Art* with_art) {
+    std::vector<kovo_game::look::Piece> out;
+    const PageSources from{look,  labels,  images,  with_art, menus,   disc,          setup,
+                           story, options, volumes, 0,        nullptr, named("white")};
+    page_blocks(out, Entry{page, cursor}, Entry{page, cursor}, from);
+    return dump(out);
+  }
+};
+
+TEST_F(PickerBlocks, ChooseTeamDrawsTheHomePanelOnTheRightThenTheAwayPanel) {
+  const Strings all = drawn(Page::choose_team(0), 5, &art);
+  // Home picks on the right in seat 1's colour; away waits on the left, shaded.
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front(), "panel2 324,93 328,399");
+  EXPECT_EQ(kovo_game_test::with(all, "panel0").front(), "panel0 53,93 57,399");
+  EXPECT_EQ(kovo_game_test::with(all, "white"), Strings{"white 53,97 316,418 tint 0.000 0.780"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"HOME\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"AWAY\"").size(), 1u);
+  EXPECT_TRUE(drawn(Page::choose_team(0), 5, nullptr).empty());
+}
+
+TEST_F(PickerBlocks, LeagueTeamDrawsOnePickingPanel) {
+  story.league_held = 7;
+  const Strings all = drawn(Page(PageKind::LeagueTeam), 0, &art);
+  EXPECT_EQ(kovo_game_test::with(all, "panel1").size(), 4u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"AWAY\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "cursor").size(), 1u);
+}
+
+TEST_F(PickerBlocks, ChoosePlayersDrawsBothPickers) {
+  menus.pickers[0].tiles = {kovo_game::choose::Tile::available(1)};
+  menus.pickers[0].devices = {kovo_game::controls::Device::keyboard()};
+  const Strings all = drawn(Page(PageKind::ChoosePlayers), 0, nullptr);
+  // The away picker on the left in the keyboard seat's colour (seat 1: family 2), the computer
+  // picker uncoloured on the right.
+  EXPECT_EQ(kovo_game_test::with(all, "panel"), (Strings{"panel2 10,10 110,110", "panel0 330,10 430,110"}));
+  EXPECT_EQ(kovo_game_test::with(all, "cursor").size(), 1u);
 }
 
 }  // namespace
