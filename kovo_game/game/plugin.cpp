@@ -14,6 +14,7 @@
 #include "kovo_game/loading_view.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
+#include "kovo_game/referee.hpp"
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/school.hpp"
@@ -142,8 +143,14 @@ void GamePlugin::build(engine::App& app) {
                       .run_if(match_steps())
                       .run_if(intro_finished()));
 
-  // 14: view::step_camera through camera_step, after referee::step. 15: game::show_rims after
-  // SimStep and before kovo_render::net::step, in Playing (also while paused).
+  // 14: the match camera's tick, after the referee's; it also directs the intro's and the
+  // replays' staged cameras, so the intro does not stop it.
+  app.add_systems(
+      engine::FixedUpdate,
+      camera_step(named(view::step_camera, "view::step_camera").after(referee::step).run_if(playing())));
+
+  // 15: game::show_rims after SimStep and before kovo_render::net::step, in Playing (also while
+  // paused).
 
   // 16: the HUD's tick (with game::school_prompt_step beside it), after referee::step.
   app.add_systems(engine::FixedUpdate,

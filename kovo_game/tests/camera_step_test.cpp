@@ -5,11 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "engine/app.hpp"
 #include "engine/ecs.hpp"
 #include "engine/transform.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/game/plugin.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/setup.hpp"
@@ -577,17 +579,18 @@ TEST(CameraShots, TwoCamerasFedAlikeChooseTheSameShots) {
 }
 
 TEST(CameraStepSystem, DirectsOnlyWhileTheGameIsNotPaused) {
-  engine::World world;
-  world.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
-  world.insert_resource(ActiveCamera{});
+  engine::App app;
+  app.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
+  app.insert_resource(ActiveCamera{});
   kovo_game::game::Paused paused;
   paused.frozen = true;
-  world.insert_resource(paused);
-  kovo_game::game::camera_step(world);
-  EXPECT_FALSE(world.resource<ActiveCamera>().last.recorded());
-  world.resource_mut<kovo_game::game::Paused>().frozen = false;
-  kovo_game::game::camera_step(world);
-  const ActiveCamera& cam = world.resource<ActiveCamera>();
+  app.insert_resource(paused);
+  app.add_systems(engine::FixedUpdate, kovo_game::game::camera_step(engine::system(step_camera)));
+  app.run_schedule(engine::FixedUpdate);
+  EXPECT_FALSE(app.world().resource<ActiveCamera>().last.recorded());
+  app.world().resource_mut<kovo_game::game::Paused>().frozen = false;
+  app.run_schedule(engine::FixedUpdate);
+  const ActiveCamera& cam = app.world().resource<ActiveCamera>();
   EXPECT_TRUE(cam.last.recorded());
   EXPECT_EQ(cam.helper, CameraHelperKind::Positioned);
   EXPECT_EQ(cam.eye, (Vec3{-4.1f, 0.5f, -15.0f}));

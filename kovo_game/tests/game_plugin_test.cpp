@@ -126,6 +126,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
   EXPECT_EQ(named_in(app, engine::FixedUpdate),
             (std::vector<ListedSystem>{
                 {"controls::fill_inputs", ticking, {"!online::is_online"}, {}},
+                {"view::step_camera", {}, stepping, {}},
                 {"hud::step", stepping, {}, {}},
                 {"screen_fx::step", {}, stepping, {}},
                 {"kovo_render::crowd::step", {}, stepping, {}},

@@ -178,8 +178,3 @@ void follow_camera(engine::World& world);
 void cull_scenery(engine::World& world);
 
 }  // namespace kovo_game::view
-
-namespace kovo_game::game {
-// The match camera's fixed step: view::step_camera while the game is not paused.
-void camera_step(engine::World& world);
-}  // namespace kovo_game::game

@@ -785,13 +785,3 @@ void step_camera(engine::World& world) {
 }
 
 }  // namespace kovo_game::view
-
-namespace kovo_game::game {
-
-void camera_step(engine::World& world) {
-  const auto* paused = world.find_resource<Paused>();
-  if (paused != nullptr && paused->frozen) return;
-  view::step_camera(world);
-}
-
-}  // namespace kovo_game::game
