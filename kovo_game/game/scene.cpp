@@ -9,6 +9,7 @@
 #include "kovo_game/referee.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/sfx.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"
 #include "kovo_game/view/indicators.hpp"
@@ -52,10 +53,14 @@ void spawn_scene(engine::Commands commands, engine::Res<setup::Scene> scene, eng
                  engine::ResMut<engine::Assets<engine::Image>> images,
                  engine::ResMut<engine::Assets<engine::SkinnedMeshInverseBindposes>> inverse_bindposes,
                  engine::Res<Sim> sim) {
-  // 1. Every match starts unpaused, unfinished, without a replay or a lesson outcome.
+  // 1. Every match starts unpaused, unfinished, with an empty tape and no replay under way, and
+  // without a lesson outcome.
   commands.insert_resource(Paused{});
   commands.insert_resource(Finished{});
   commands.insert_resource(Replay{});
+  commands.insert_resource(tape::Tape{});
+  commands.insert_resource(tape::BrevantoTask{});
+  commands.insert_resource(tape::Director{});
   commands.insert_resource(referee::Referee{});
   commands.insert_resource(LessonPassed{});
   commands.insert_resource(school::LessonRun{});

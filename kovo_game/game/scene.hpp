@@ -38,7 +38,8 @@ inline constexpr float kBallModelRadius = 0.375f;
 inline constexpr std::string_view kNetTexture = "net1";
 
 // ---- Entering Playing ---------------------------------------------------------------------------
-// Resets the match-side records (no pause, no result, no replay, the referee at rest, no lesson
+// Resets the match-side records (no pause, no result, no replay, a new tape with its director and
+// no special-move replay task, the referee at rest, no lesson
 // outcome, a fresh lesson run), then spawns: the court; each scene player i with view::SimPlayer{i} on the
 // start clip; the referee (when the scene has one), hidden, on his first clip, or without a clip and with one
 // warning when the disc lacks it; the ball at the court origin scaled to the world's ball, with its rigid

@@ -16,6 +16,7 @@
 #include "kovo_game/referee.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup/load.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/sync_ball.hpp"
@@ -269,6 +270,18 @@ struct SceneApp {
     referee_state.active = true;
     referee_state.stepped_tick = 40;
     world.insert_resource(referee_state);
+    // The last match's tape, mid-replay.
+    kovo_game::tape::Tape tape;
+    tape.frames.push_back(kovo_game::tape::Frame{kovo_game_test::six_player_world(), {}});
+    tape.stash = kovo_game_test::six_player_world();
+    tape.manager.state = kovo_sim::replay::State::Playing;
+    tape.staged = kovo_sim::replay::StagedReplay{};
+    world.insert_resource(std::move(tape));
+    kovo_game::tape::Director director;
+    director.director.focus = 3;
+    director.director.shot_tick = 500;
+    world.insert_resource(director);
+    world.insert_resource(kovo_game::tape::BrevantoTask{kovo_sim::replay::BrevantoTask{}});
 
     app.init_state(Screen::Loading);
     app.add_systems(engine::OnEnter(Screen::Playing), engine::chain(game::spawn_scene, game::spawn_overlays));
@@ -302,6 +315,13 @@ TEST(SpawnScene, ResetsTheMatchRecordsAndSpawnsEveryFigure) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(w.resource<game::LessonPassed>().outcome));
   EXPECT_TRUE(w.has_resource<kovo_game::school::LessonRun>());
   EXPECT_EQ(w.resource<kovo_game::referee::Referee>(), kovo_game::referee::Referee{});
+  const auto& tape = w.resource<kovo_game::tape::Tape>();
+  EXPECT_TRUE(tape.frames.empty());
+  EXPECT_FALSE(tape.stash);
+  EXPECT_FALSE(tape.staged);
+  EXPECT_EQ(tape.manager, kovo_sim::replay::Manager{});
+  EXPECT_EQ(w.resource<kovo_game::tape::Director>().director, kovo_sim::replay::Director{});
+  EXPECT_FALSE(w.resource<kovo_game::tape::BrevantoTask>().task);
 
   // Six players in world order, each on the start clip from its first frame.
   std::vector<std::size_t> order;
