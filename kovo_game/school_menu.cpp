@@ -48,7 +48,41 @@ void LessonMenu::open_on(std::uint64_t lesson_number, std::uint32_t done) {
   }
   open = true;
   ticks = 0;
-  mark = ((done >> lesson()) & 1u) != 0 ? 2 : 0;
+  remark(done);
+  scroll_to_row();
+}
+
+std::optional<std::uint8_t> LessonMenu::key(std::uint32_t kind, std::int32_t delta, std::uint32_t done) {
+  if (kind == 0) {
+    if (mark == kPassed) {
+      mark = kAsking;
+      return std::nullopt;
+    }
+    return lesson();
+  }
+  if (kind == 1) {
+    if (mark == kAsking) mark = kPassed;
+    return std::nullopt;
+  }
+  if (mark == kAsking) return std::nullopt;
+  if (kind == 3) {
+    const auto last = static_cast<std::int64_t>(lesson_list(list).size()) - 1;
+    row =
+        static_cast<std::uint64_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(row) + delta, 0, last));
+    remark(done);
+    scroll_to_row();
+    return std::nullopt;
+  }
+  list = static_cast<std::uint64_t>((static_cast<std::int64_t>(list % 3) + delta % 3 + 3) % 3);
+  row = 0;
+  scroll = 0;
+  remark(done);
+  return std::nullopt;
+}
+
+void LessonMenu::remark(std::uint32_t done) { mark = ((done >> lesson()) & 1u) != 0 ? kPassed : 0; }
+
+void LessonMenu::scroll_to_row() {
   if (row < scroll) {
     scroll = row;
   } else if (row >= scroll + kVisibleRows) {

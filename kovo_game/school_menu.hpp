@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "kovo_game/look/look.hpp"
@@ -34,8 +35,20 @@ struct LessonMenu {
   // Opens the menu with the cursor on `lesson` (a number past 25 keeps the cursor), `ticks` 0, the
   // mark from `done` (bit i: lesson i passed) and the row scrolled into view.
   void open_on(std::uint64_t lesson, std::uint32_t done);
+  // One menu command over the passed lessons `done`: `kind` 0 confirm, 1 back, 3 a move of
+  // `delta` rows, any other a switch of `delta` lists. A passed lesson asks once (mark 1) before
+  // a second confirm starts it; back stops asking; while asking moves and switches are ignored.
+  // Moves clamp to the list, switches wrap around the three lists and start at the top. Answers
+  // the lesson to start.
+  std::optional<std::uint8_t> key(std::uint32_t kind, std::int32_t delta, std::uint32_t done);
   // The lesson under the cursor: entry min(row, length - 1) of the current list.
   [[nodiscard]] std::uint8_t lesson() const;
+
+  static constexpr std::uint8_t kAsking = 1, kPassed = 2;
+
+ private:
+  void remark(std::uint32_t done);
+  void scroll_to_row();
 };
 
 }  // namespace kovo_game::school_menu

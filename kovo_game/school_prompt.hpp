@@ -30,4 +30,9 @@ struct Page {
   friend bool operator==(const Page&, const Page&) = default;
 };
 
+// One fixed tick of both: a shown prompt fades by 4 in 8 bits (255 down to 3, then 255 again: a
+// 64-tick cycle); a shown page's phase timer, by the count before this tick: waiting 60 ticks,
+// then counting down 3, 2, 1 at 60 ticks each, then "go" until the count passes 240.
+void step(Prompt& prompt, Page& page);
+
 }  // namespace kovo_game::school_prompt

@@ -5,6 +5,7 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/loading.hpp"
 #include "kovo_game/game/results.hpp"
+#include "kovo_game/game/school.hpp"
 #include "kovo_game/head_turn.hpp"
 #include "kovo_game/hud/art.hpp"
 #include "kovo_game/hud/state.hpp"
@@ -18,6 +19,8 @@
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/school.hpp"
+#include "kovo_game/school_menu.hpp"
+#include "kovo_game/school_prompt.hpp"
 #include "kovo_game/screen_fx.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/view/camera.hpp"
@@ -71,14 +74,16 @@ void GamePlugin::build(engine::App& app) {
 
   // Resources 1 to 23, each kept when the start-up inserted it first. Not yet here, in their
   // places: tape::Tape, tape::BrevantoTask and tape::Director after Replay; referee::Referee
-  // before ActiveCamera; school_menu::LessonMenu, school_prompt::Prompt and school_prompt::Page
-  // after LessonRun; intro::Variety after TickEvents.
+  // before ActiveCamera; intro::Variety after TickEvents.
   app.insert_resource_if_absent(Paused{});
   app.insert_resource_if_absent(Finished{});
   app.insert_resource_if_absent(Replay{});
   app.insert_resource_if_absent(view::ActiveCamera{});
   app.insert_resource_if_absent(LessonPassed{});
   app.insert_resource_if_absent(school::LessonRun{});
+  app.insert_resource_if_absent(school_menu::LessonMenu{});
+  app.insert_resource_if_absent(school_prompt::Prompt{});
+  app.insert_resource_if_absent(school_prompt::Page{});
   app.insert_resource_if_absent(TickEvents{});
   app.insert_resource_if_absent(loading::LoadingCards{});
   app.insert_resource_if_absent(loading::Mode{});
@@ -114,7 +119,8 @@ void GamePlugin::build(engine::App& app) {
   app.add_systems(
       engine::OnEnter(Screen::Playing),
       engine::chain(named(view::hide_near_side, "view::hide_near_side"),
-                    named(view::spawn_hud, "view::spawn_hud"), named(reset_hud, "game::reset_hud"),
+                    named(view::spawn_hud, "view::spawn_hud"),
+                    named(open_school_menu, "game::open_school_menu"), named(reset_hud, "game::reset_hud"),
                     named(reset_screen_fx, "game::reset_screen_fx"),
                     named(after_game_from_options, "game::after_game_from_options")));
   // A new match turns no head from the last one's turns.
@@ -152,9 +158,10 @@ void GamePlugin::build(engine::App& app) {
   // 15: game::show_rims after SimStep and before kovo_render::net::step, in Playing (also while
   // paused).
 
-  // 16: the HUD's tick (with game::school_prompt_step beside it), after referee::step.
+  // 16: the HUD's tick and the lesson prompt's beside it, after referee::step.
   app.add_systems(engine::FixedUpdate,
-                  engine::group(named(static_cast<void (*)(engine::World&)>(hud::step), "hud::step"))
+                  engine::group(named(static_cast<void (*)(engine::World&)>(hud::step), "hud::step"),
+                                named(school_prompt_step, "game::school_prompt_step"))
                       .run_if(playing())
                       .run_if(match_steps()));
 
@@ -175,17 +182,20 @@ void GamePlugin::build(engine::App& app) {
   // after the controls, referee::sync third in the view chain, and after the HUD's draw
   // game::school_menu_keys and game::school_page_keys before game::pause, game::draw_pause and
   // game::draw_school_menu after it, and game::results.
-  app.add_systems(engine::Update,
-                  engine::group(named(controls::read, "controls::read"),
-                                engine::chain(named(view::sync_players, "view::sync_players"),
-                                              named(view::sync_hands, "view::sync_hands"),
-                                              named(view::sync_ball, "view::sync_ball"),
-                                              named(view::sync_indicator, "view::sync_indicator"),
-                                              named(view::follow_camera, "view::follow_camera"),
-                                              named(view::cull_scenery, "view::cull_scenery")),
-                                named(view::update_hud, "view::update_hud"),
-                                named(static_cast<void (*)(engine::World&)>(hud::draw), "hud::draw"))
-                      .run_if(playing()));
+  app.add_systems(
+      engine::Update,
+      engine::group(named(controls::read, "controls::read"),
+                    engine::chain(named(view::sync_players, "view::sync_players"),
+                                  named(view::sync_hands, "view::sync_hands"),
+                                  named(view::sync_ball, "view::sync_ball"),
+                                  named(view::sync_indicator, "view::sync_indicator"),
+                                  named(view::follow_camera, "view::follow_camera"),
+                                  named(view::cull_scenery, "view::cull_scenery")),
+                    named(view::update_hud, "view::update_hud"),
+                    engine::chain(named(static_cast<void (*)(engine::World&)>(hud::draw), "hud::draw"),
+                                  named(school_menu_keys, "game::school_menu_keys"),
+                                  named(school_page_keys, "game::school_page_keys")))
+          .run_if(playing()));
 }
 
 }  // namespace kovo_game::game

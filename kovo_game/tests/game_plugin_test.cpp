@@ -118,6 +118,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
             (std::vector<ListedSystem>{
                 {"view::hide_near_side", {}, {}, {}},
                 {"view::spawn_hud", {}, {}, {}},
+                {"game::open_school_menu", {}, {}, {}},
                 {"game::reset_hud", {}, {}, {}},
                 {"game::reset_screen_fx", {}, {}, {}},
                 {"game::after_game_from_options", {}, {}, {}},
@@ -128,6 +129,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"controls::fill_inputs", ticking, {"!online::is_online"}, {}},
                 {"view::step_camera", {}, stepping, {}},
                 {"hud::step", stepping, {}, {}},
+                {"game::school_prompt_step", stepping, {}, {}},
                 {"screen_fx::step", {}, stepping, {}},
                 {"kovo_render::crowd::step", {}, stepping, {}},
             }));
@@ -151,7 +153,13 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"view::cull_scenery", playing, {}, {}},
                 {"view::update_hud", playing, {}, {}},
                 {"hud::draw", playing, {}, {}},
+                {"game::school_menu_keys", playing, {}, {}},
+                {"game::school_page_keys", playing, {}, {}},
             }));
+  // The lessons' keys come after the HUD's draw.
+  EXPECT_LT(place(app, engine::Update, "hud::draw"), place(app, engine::Update, "game::school_menu_keys"));
+  EXPECT_LT(place(app, engine::Update, "game::school_menu_keys"),
+            place(app, engine::Update, "game::school_page_keys"));
   EXPECT_EQ(named_in(app, engine::PostUpdate),
             (std::vector<ListedSystem>{{"head_turn::turn_heads", {}, playing, {}}}));
   // The heads turn on the posed skeletons, before the bones' transforms propagate.
