@@ -4,6 +4,10 @@
 #include <array>
 #include <limits>
 
+#include "base/text.hpp"
+#include "kovo_game/controls.hpp"
+#include "kovo_game/look/look.hpp"
+
 namespace kovo_game::myrules {
 
 namespace {
@@ -229,5 +233,30 @@ void step(Edit& e, std::uint32_t row, bool up) {
 
 void Edit::left(std::uint32_t row) { step(*this, row, false); }
 void Edit::right(std::uint32_t row) { step(*this, row, true); }
+
+std::string side_names(const look::Look& look, std::span<const SeatName> people, std::size_t column,
+                       std::span<const controls::Person> seats) {
+  std::string out;
+  bool any = false;
+  for (const SeatName& person : people) {
+    if (person.seat >= seats.size()) continue;
+    const bool home = seats[person.seat].side == 0;
+    if (home != (column == 1)) continue;
+    if (any) out += '\n';
+    any = true;
+    if (person.name && !kovo_base::trim(*person.name).empty()) {
+      out += *person.name;
+      continue;
+    }
+    std::string unnamed = look.text_id(0x0E33).value_or("Player%1N");
+    const std::string number = std::to_string(person.seat + 1);
+    for (std::size_t at = unnamed.find("%1N"); at != std::string::npos;
+         at = unnamed.find("%1N", at + number.size()))
+      unnamed.replace(at, 3, number);
+    out += unnamed;
+  }
+  if (!any) return look.text_id(0x0E34).value_or("CPU");
+  return out;
+}
 
 }  // namespace kovo_game::myrules

@@ -13,9 +13,20 @@
 //   7     Back To Basics          points        0 0 0 1                                  0
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "kovo_sim/rules/rules.hpp"
+
+namespace kovo_game::look {
+struct Look;
+}
+namespace kovo_game::controls {
+struct Person;
+}
 
 namespace kovo_game::myrules {
 
@@ -57,5 +68,19 @@ struct Edit {
 // The My Rules game mode of a rule set: the first of modes 7, 6, 5, 4, 3, 2, 1 whose goal and
 // flags it has, else 0.
 [[nodiscard]] std::uint32_t mode_of(const kovo_sim::rules::Rules& rules);
+
+// One person of a match as the side texts see him: his seat number and the name typed for it.
+struct SeatName {
+  std::size_t seat = 0;
+  std::optional<std::string> name;
+};
+
+// The text over a column's head start: column 0 lists the people seated on the away side (a
+// seat side other than 0), column 1 those on the home side; a seat number past `seats` is left
+// out. Each gives his name when it is not blank, else "Player%1N" (setchallenge.txt, 51) with
+// the seat number + 1; the names are joined by newlines. Nobody in the column: "CPU"
+// (setchallenge.txt, 52).
+[[nodiscard]] std::string side_names(const look::Look& look, std::span<const SeatName> people,
+                                     std::size_t column, std::span<const controls::Person> seats);
 
 }  // namespace kovo_game::myrules

@@ -115,11 +115,13 @@ struct Caps {
   glm::vec2 size{0.0f};  // of the first
 };
 
-// The arrows beside a selected text: a left and a right picture of one size.
+// The arrows beside a selected text: a left and a right picture of one size; and the mark under
+// a list that goes on below its last shown row, at its own size.
 struct Arrows {
   ImageHandle left;
   ImageHandle right;
   glm::vec2 size{0.0f};
+  Picture more_below;
 };
 
 struct Look {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kovo_game/controls.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/modes.hpp"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,25 @@ TEST(HouseRules, ApplyWritesOneHeadStartInItsKindsPair) {
   EXPECT_EQ(rules.start_b, (std::array<std::uint32_t, 2>{50000, 0}));
   EXPECT_EQ(rules.shot_clock_on, 1u);
   EXPECT_EQ(rules.shot_clock_seconds, 12.0f);
+}
+
+TEST(SideNames, ColumnsListTheirSidesSeatsByNameOrNumber) {
+  using kovo_game::controls::Person;
+  using kovo_game::myrules::SeatName;
+  using kovo_game::myrules::side_names;
+  kovo_game::look::Look look;
+  const std::vector<Person> seats{{{}, 0}, {{}, 1}, {{}, 0}, {{}, 1}};
+  const std::vector<SeatName> people{{0, "Ann"}, {1, std::nullopt}, {2, " \t"}, {3, "Bo"}, {7, "Gone"}};
+  EXPECT_EQ(side_names(look, people, 1, seats), "Ann\nPlayer3");
+  EXPECT_EQ(side_names(look, people, 0, seats), "Player2\nBo");  // seat 7 is past the table
+  EXPECT_EQ(side_names(look, {}, 0, seats), "CPU");
+  // The disc's texts when it has them.
+  look.texts["setchallenge.txt"] = std::vector<std::string>(53, "");
+  look.texts["setchallenge.txt"][51] = "P%1N/%1N";
+  look.texts["setchallenge.txt"][52] = "COMPUTER";
+  EXPECT_EQ(side_names(look, people, 1, seats), "Ann\nP3/3");
+  const std::vector<SeatName> gone{{7, "Gone"}};
+  EXPECT_EQ(side_names(look, gone, 1, seats), "COMPUTER");
 }
 
 }  // namespace
