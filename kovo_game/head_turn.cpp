@@ -6,7 +6,9 @@
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
+#include "kovo_game/view/replay_frames.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -63,6 +65,8 @@ void reset_turns(engine::World& world) { world.insert_resource(Turns{}); }
 void turn_heads(engine::World& world) {
   const auto* sim = world.find_resource<game::Sim>();
   if (sim == nullptr) return;
+  // The tape poses the bones while a replay shows.
+  if (view::replay_showing(world.find_resource<tape::Tape>())) return;
   const kovo_sim::World& w = sim->world;
   Turns& turns = world.init_resource<Turns>();
 

@@ -11,6 +11,8 @@
 #include "kovo_game/intro.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/run.hpp"
+#include "kovo_game/tape.hpp"
+#include "kovo_game/view/replay_frames.hpp"
 #include "kovo_render/court.hpp"
 #include "kovo_render/crowd.hpp"
 #include "kovo_render/player.hpp"
@@ -84,17 +86,20 @@ bool wide_picture(const options::Options* options, const options::PictureOverrid
   return options != nullptr && options->on(options::byte::WIDESCREEN);
 }
 
-bool hidden_after_match(const kovo_sim::World& world) { return world.restart == 2; }
+bool hidden_after_match(const kovo_sim::World& world, const tape::Tape* tape) {
+  return world.restart == 2 && !replay_coming(tape);
+}
 
-bool people_shown(const kovo_sim::World& world, const intro::MatchIntro* intro) {
-  if (hidden_after_match(world) || world.staged_running()) return false;
+bool people_shown(const kovo_sim::World& world, const intro::MatchIntro* intro, const tape::Tape* tape) {
+  if (hidden_after_match(world, tape) || world.staged_running()) return false;
   return intro == nullptr || !intro->current.has_value();
 }
 
 void sync_hands(engine::World& world) {
   const auto* sim = world.find_resource<game::Sim>();
   if (sim == nullptr) return;
-  const kovo_sim::World& w = sim->world;
+  const auto shown = shown_frames(world.find_resource<tape::Tape>());
+  const kovo_sim::World& w = shown ? shown->first->world : sim->world;
   std::vector<std::pair<std::size_t, std::vector<engine::Entity>>> figures;
   engine::Query<const SimPlayer&, const engine::Children&>(world).each(
       [&](const SimPlayer& p, const engine::Children& c) { figures.emplace_back(p.index, c.entities); });
@@ -129,7 +134,8 @@ void sync_indicator(engine::World& world) {
   const auto* control = world.find_resource<controls::Control>();
   if (sim == nullptr || control == nullptr) return;
   const kovo_sim::World& w = sim->world;
-  const bool show = people_shown(w, world.find_resource<intro::MatchIntro>());
+  const bool show =
+      people_shown(w, world.find_resource<intro::MatchIntro>(), world.find_resource<tape::Tape>());
   const std::vector<controls::PersonView> people = control->people();
   auto player_of = [&](std::size_t person) -> const kovo_sim::body::player::Player* {
     for (const auto& p : people) {

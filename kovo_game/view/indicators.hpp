@@ -43,6 +43,9 @@ struct PictureOverride;
 namespace intro {
 struct MatchIntro;
 }
+namespace tape {
+struct Tape;
+}
 }  // namespace kovo_game
 namespace kovo_render::court {
 struct DrawGroup;
@@ -98,15 +101,17 @@ inline constexpr float kBadgeHeightFeet = 10.5f;
 // Whether the picture is wide: the override alone when present, else the options' wide switch.
 [[nodiscard]] bool wide_picture(const options::Options* options, const options::PictureOverride* picture);
 
-// The figures, ball and rings vanish once the match is over, unless a replay is to come.
-// (Without a replay tape, simply when the match is over.)
-[[nodiscard]] bool hidden_after_match(const kovo_sim::World& world);
+// The figures, ball and rings vanish once the match is over, unless the tape plays a replay or
+// has one asked to start. (Without a replay tape, simply when the match is over.)
+[[nodiscard]] bool hidden_after_match(const kovo_sim::World& world, const tape::Tape* tape);
 // Rings and badges show outside a special move and the intro's staged parts, while not hidden
 // after the match.
-[[nodiscard]] bool people_shown(const kovo_sim::World& world, const intro::MatchIntro* intro);
+[[nodiscard]] bool people_shown(const kovo_sim::World& world, const intro::MatchIntro* intro,
+                                const tape::Tape* tape);
 
 // --- Systems -------------------------------------------------------------------------------------
-// Every figure shows the two hand shapes the world gives its player.
+// Every figure shows the two hand shapes the world gives its player: the live world's, or during
+// a replay the world of the first frame shown.
 void sync_hands(engine::World& world);
 
 // The six rings, hidden, lying flat (turned -90 degrees about +x), each with its own unlit,

@@ -8,8 +8,10 @@
 #include "kovo_game/intro.hpp"
 #include "kovo_game/referee.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/indicators.hpp"
+#include "kovo_game/view/replay_frames.hpp"
 #include "kovo_game/view/staging.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -145,6 +147,18 @@ std::optional<glm::vec3> place(engine::World& world, const kovo_sim::World& w) {
   return dribbled(h->first.translation, phase);
 }
 
+// During a replay: a ball held in the first frame shown sits in its holder's replayed hand, by
+// the rules above over that frame's world; any other ball moves from the first frame's point
+// toward the second's. None outside a replay.
+std::optional<std::optional<glm::vec3>> replayed(engine::World& world, const tape::Tape* tape) {
+  const auto shown = shown_frames(tape);
+  if (!shown) return std::nullopt;
+  const kovo_sim::World& a = shown->first->world;
+  if (std::holds_alternative<kovo_sim::ball::Held>(a.ball.state)) return place(world, a);
+  const float s = shown->fraction;
+  return (1.0f - s) * point_of(a.ball.position) + s * point_of(shown->second->world.ball.position);
+}
+
 }  // namespace
 
 Hands hands_of(std::uint32_t state) {
@@ -205,9 +219,15 @@ void sync_ball(engine::World& world) {
   engine::Query<engine::Entity, engine::With<BallView>>(world).each(
       [&](engine::Entity e) { balls.push_back(e); });
   if (balls.empty()) return;
+  const auto* tape = world.find_resource<tape::Tape>();
   const engine::Visibility want =
-      hidden_after_match(w) ? engine::Visibility::Hidden : engine::Visibility::Inherited;
-  const std::optional<glm::vec3> at = place(world, w);
+      hidden_after_match(w, tape) ? engine::Visibility::Hidden : engine::Visibility::Inherited;
+  std::optional<glm::vec3> at;
+  if (auto r = replayed(world, tape)) {
+    at = *r;
+  } else {
+    at = place(world, w);
+  }
   for (engine::Entity e : balls) {
     const auto* now = world.get<engine::Visibility>(e);
     if (now == nullptr || *now != want) world.insert(e, want);

@@ -14,8 +14,10 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_game/setup/clips.hpp"
 #include "kovo_game/setup/load.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/indicators.hpp"
+#include "kovo_game/view/replay_frames.hpp"
 #include "kovo_game/view/staging.hpp"
 #include "kovo_net/disc/gait.hpp"
 #include "kovo_render/animation.hpp"
@@ -91,6 +93,36 @@ channel::ProgramShown shown_by_channel(const kovo_sim::World& w, std::size_t i,
   if (s) return std::move(*s);
   if (const auto key = channel::scripted(w, i)) return channel::shown(clips, *key, p.gait.mark == 1);
   return channel::NoProgram{};
+}
+
+void show(engine::World& world, engine::Entity e, engine::Visibility v) {
+  if (const auto* now = world.get<engine::Visibility>(e); now == nullptr || *now != v) world.insert(e, v);
+}
+
+// Every figure whose player the first frame recorded takes the recorded pose, blended toward
+// the second frame's (the first's where the second has none). The tape, not the engine's clock,
+// moves the clips during a replay.
+void pose_from_tape(engine::World& world, const std::vector<std::pair<engine::Entity, std::size_t>>& figures,
+                    const ShownFrames& shown) {
+  const float s = shown.fraction;
+  for (const auto& [e, i] : figures) {
+    const auto& firsts = shown.first->poses;
+    const auto& seconds = shown.second->poses;
+    if (i >= firsts.size() || !firsts[i]) continue;
+    const tape::Pose& a = *firsts[i];
+    const tape::Pose& b = i < seconds.size() && seconds[i] ? *seconds[i] : a;
+    show(world, e, engine::Visibility::Inherited);
+    if (engine::Transform* t = world.get_mut<engine::Transform>(e)) {
+      t->translation = (1.0f - s) * a.root_translation + s * b.root_translation;
+      t->rotation = kovo_render::animation::blend(a.root_rotation, b.root_rotation, s);
+    }
+    if (!a.animator) continue;
+    auto& animator = *world.get_mut<kovo_render::animation::Animator>(e);
+    animator = *a.animator;
+    animator.time = replay_clip_time(*a.animator, b.animator ? &*b.animator : nullptr, s);
+    animator.speed = 0.0f;
+    if (animator.fade) animator.fade->speed = 0.0f;
+  }
 }
 
 float wrapped(float time, std::size_t frames) {
@@ -198,6 +230,18 @@ float action_rate(std::size_t frames, const ActionClip& clip) {
   return kovo_base::clamp_number(static_cast<float>(frames) / 30.0f / *clip.seconds, 1.0f, clip.max_rate);
 }
 
+float replay_clip_time(const kovo_render::animation::Animator& first,
+                       const kovo_render::animation::Animator* second, float s) {
+  const float ta = first.time;
+  if (second == nullptr || second->clip != first.clip || second->mirror != first.mirror) return ta;
+  float tb = second->time;
+  if (first.looping && tb < ta) {
+    const std::size_t frames = first.clip ? first.clip->frame_count() : 0;
+    tb += static_cast<float>(std::max<std::size_t>(frames, 1));
+  }
+  return ta + (tb - ta) * s;
+}
+
 glm::quat facing_rotation(float facing) { return glm::angleAxis(facing + kPi, glm::vec3(0, 1, 0)); }
 
 void sync_players(engine::World& world) {
@@ -207,22 +251,23 @@ void sync_players(engine::World& world) {
   const kovo_sim::World& w = sim->world;
   const auto* moves = world.find_resource<clip::PlayerMoves>();
   const auto* disc = world.find_resource<setup::Disc>();
-  const std::optional<Staging> staged = staging(w, world.find_resource<intro::MatchIntro>());
-  const bool hide = hidden_after_match(w);
+  const auto* tape = world.find_resource<tape::Tape>();
 
   std::vector<std::pair<engine::Entity, std::size_t>> figures;
   engine::Query<engine::Entity, const SimPlayer&, engine::With<kovo_render::animation::Animator>>(world).each(
       [&](engine::Entity e, const SimPlayer& s) { figures.emplace_back(e, s.index); });
+  if (const auto shown = shown_frames(tape)) return pose_from_tape(world, figures, *shown);
+
+  const std::optional<Staging> staged = staging(w, world.find_resource<intro::MatchIntro>());
+  const bool hide = hidden_after_match(w, tape);
 
   for (const auto& [e, i] : figures) {
     if (i >= w.players.size()) continue;
     const player::Player& p = w.players[i];
     const std::optional<StagingPose> pose = staged ? staged->pose(i, clips->bank) : std::nullopt;
 
-    engine::Visibility shown = engine::Visibility::Inherited;
-    if (hide || (staged && staged->hide_others && !pose)) shown = engine::Visibility::Hidden;
-    if (const auto* now = world.get<engine::Visibility>(e); now == nullptr || *now != shown)
-      world.insert(e, shown);
+    const bool hidden = hide || (staged && staged->hide_others && !pose);
+    show(world, e, hidden ? engine::Visibility::Hidden : engine::Visibility::Inherited);
 
     engine::Transform* t = world.get_mut<engine::Transform>(e);
     auto& animator = *world.get_mut<kovo_render::animation::Animator>(e);

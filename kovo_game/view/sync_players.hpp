@@ -2,7 +2,9 @@
 // court point and facing, and playing the clip that shows what he does. The first system of the
 // view chain.
 //
-// A figure shows a staged pose while a special move or the intro poses his player; otherwise the
+// While an instant replay shows two recorded frames the tape poses every figure it recorded,
+// blended between the frames, and the live world shows nowhere. Otherwise a figure shows a staged
+// pose while a special move or the intro poses his player; otherwise the
 // first clip the channel mappings give (a swipe, a block jump, his running trick or stand, the
 // simulation's own channel, his scripted move's program), else the clip of his action from the
 // action table, or his locomotion: stands, or the walking and running cycles kept in step with
@@ -30,6 +32,9 @@ struct GameClips;
 }  // namespace kovo_game::setup
 namespace kovo_game::clip {
 struct PlayerMoves;
+}
+namespace kovo_render::animation {
+struct Animator;
 }
 
 namespace kovo_game::view {
@@ -61,6 +66,11 @@ struct ActionClip {
 [[nodiscard]] std::string_view outro_clip(std::size_t i);
 // An action clip's rate: frames / 30 / seconds clamped to 1 .. max_rate; 1 without seconds.
 [[nodiscard]] float action_rate(std::size_t frames, const ActionClip& clip);
+// The clip time a replay shows between the animators recorded in its two frames: the first's,
+// moved toward the second's by `s` when both play the same clip the same way round (a looping
+// clip that wrapped between the frames counts the second time one cycle on); else the first's.
+[[nodiscard]] float replay_clip_time(const kovo_render::animation::Animator& first,
+                                     const kovo_render::animation::Animator* second, float s);
 // A figure turned to facing f: f + pi about +y.
 [[nodiscard]] glm::quat facing_rotation(float facing);
 
