@@ -1,6 +1,7 @@
 // The match view's cost: the camera's float-unit operations and projection per call, the row
 // camera's placement from rest (it runs inside one fixed tick), a frame of the view chain with
-// the head turning over six figures, the ball, a referee, rings and court draw groups, and one
+// the head turning over six figures, the ball, a referee, rings, court draw groups and a crowd
+// rig, and one
 // fixed tick of the camera step on the row camera and on a positioned shot.
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "kovo_game/view/sync_players.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/court.hpp"
+#include "kovo_render/crowd.hpp"
 #include "testkit/alloc_meter.hpp"
 
 #include <benchmark/benchmark.h>
@@ -105,7 +107,7 @@ engine::Entity figure(engine::World& w, std::optional<std::size_t> index, float 
   return root;
 }
 
-// Six figures, a referee, the ball, the rings, the court draw groups and the two cameras over a
+// Six figures, a referee, the ball, the rings, the court draw groups, a crowd rig and the two cameras over a
 // six-player world with the ball held; returns the world.
 struct SceneAssets {
   engine::Assets<engine::Mesh> meshes;
@@ -144,6 +146,13 @@ kovo_sim::World& match_scene(engine::World& w, SceneAssets& assets) {
   w.spawn(engine::Transform{}, engine::Visibility::Inherited, view::BallView{});
   for (const char* name : {"aclefb", "bcritb", "cctopd", "dcbote", "floor", "hoops"}) {
     w.spawn(kovo_render::court::DrawGroup{name});
+  }
+  // The crowd's rig with its parts named for the sides they stand on.
+  const engine::Entity crowd = w.spawn(engine::Transform{}, kovo_render::crowd::CrowdRig{});
+  for (const char* name : {"seats_clef", "seats_crit", "seats_ctop", "seats_cbot", "banner"}) {
+    const engine::Entity part =
+        w.spawn(engine::Name{name}, engine::Transform{}, engine::Visibility::Inherited);
+    w.set_parent(part, crowd);
   }
   auto& world = w.resource<game::Sim>().world;
   world.ball.state = kovo_sim::ball::Held{1};
