@@ -5,7 +5,9 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/loading.hpp"
 #include "kovo_game/game/results.hpp"
+#include "kovo_game/game/scene.hpp"
 #include "kovo_game/game/school.hpp"
+#include "kovo_game/game/step.hpp"
 #include "kovo_game/head_turn.hpp"
 #include "kovo_game/hud/art.hpp"
 #include "kovo_game/hud/state.hpp"
@@ -22,6 +24,8 @@
 #include "kovo_game/school_menu.hpp"
 #include "kovo_game/school_prompt.hpp"
 #include "kovo_game/screen_fx.hpp"
+#include "kovo_game/smooth.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/view/camera.hpp"
 #include "kovo_game/view/hud_nodes.hpp"
@@ -30,6 +34,7 @@
 #include "kovo_game/view/sync_players.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/crowd.hpp"
+#include "kovo_render/net.hpp"
 
 namespace kovo_game::game {
 
@@ -72,12 +77,14 @@ void after_game_from_options(engine::OptRes<options::Options> options, engine::R
 void GamePlugin::build(engine::App& app) {
   // The post-match boards' plugin comes first once it exists.
 
-  // Resources 1 to 23, each kept when the start-up inserted it first. Not yet here, in their
-  // places: tape::Tape, tape::BrevantoTask and tape::Director after Replay; referee::Referee
-  // before ActiveCamera; intro::Variety after TickEvents.
+  // Resources 1 to 23, each kept when the start-up inserted it first.
   app.insert_resource_if_absent(Paused{});
   app.insert_resource_if_absent(Finished{});
   app.insert_resource_if_absent(Replay{});
+  app.insert_resource_if_absent(tape::Tape{});
+  app.insert_resource_if_absent(tape::BrevantoTask{});
+  app.insert_resource_if_absent(tape::Director{});
+  app.insert_resource_if_absent(referee::Referee{});
   app.insert_resource_if_absent(view::ActiveCamera{});
   app.insert_resource_if_absent(LessonPassed{});
   app.insert_resource_if_absent(school::LessonRun{});
@@ -85,6 +92,7 @@ void GamePlugin::build(engine::App& app) {
   app.insert_resource_if_absent(school_prompt::Prompt{});
   app.insert_resource_if_absent(school_prompt::Page{});
   app.insert_resource_if_absent(TickEvents{});
+  app.insert_resource_if_absent(intro::Variety{});
   app.insert_resource_if_absent(loading::LoadingCards{});
   app.insert_resource_if_absent(loading::Mode{});
   app.insert_resource_if_absent(loading_view::LoadingScreen{});
@@ -113,41 +121,55 @@ void GamePlugin::build(engine::App& app) {
           .before(transition::TransitionSystems)
           .run_if(engine::in_state(Screen::Returning)));
 
-  // 6: entering a match, in this order; the scene (game::spawn_scene) first, then its overlays
-  // (game::spawn_overlays), the lesson menu (game::open_school_menu) and the intro (intro::start)
-  // between the HUD's spawn and the resets.
+  // 6: entering a match, in this order.
   app.add_systems(
       engine::OnEnter(Screen::Playing),
-      engine::chain(named(view::hide_near_side, "view::hide_near_side"),
-                    named(view::spawn_hud, "view::spawn_hud"),
-                    named(open_school_menu, "game::open_school_menu"), named(reset_hud, "game::reset_hud"),
-                    named(reset_screen_fx, "game::reset_screen_fx"),
+      engine::chain(named(spawn_scene, "game::spawn_scene"),
+                    named(view::hide_near_side, "view::hide_near_side"),
+                    named(view::spawn_hud, "view::spawn_hud"), named(spawn_overlays, "game::spawn_overlays"),
+                    named(open_school_menu, "game::open_school_menu"), named(intro::start, "intro::start"),
+                    named(reset_hud, "game::reset_hud"), named(reset_screen_fx, "game::reset_screen_fx"),
                     named(after_game_from_options, "game::after_game_from_options")));
   // A new match turns no head from the last one's turns.
   app.add_systems(engine::OnEnter(Screen::Playing), named(head_turn::reset_turns, "head_turn::reset_turns"));
 
-  // 7: game::leave on leaving Playing. 8: tape::pose_bones in PostUpdate, after the skeletons'
-  // pose and before the transform propagation, in every state.
+  // 7: leaving a match.
+  app.add_systems(engine::OnExit(Screen::Playing), named(leave, "game::leave"));
+
+  // 8: a replay's recorded bones over the posed ones, in every state (nothing without a tape).
+  app.add_systems(engine::PostUpdate, named(tape::pose_bones, "tape::pose_bones")
+                                          .after(kovo_render::animation::pose_skeletons)
+                                          .before(engine::TransformPropagate));
 
   // 9: the heads, after the tape's pose.
   app.add_systems(engine::PostUpdate, named(head_turn::turn_heads, "head_turn::turn_heads")
-                                          .after(kovo_render::animation::pose_skeletons)
+                                          .after(tape::pose_bones)
                                           .before(engine::TransformPropagate)
                                           .run_if(playing()));
 
-  // 10 to 12: smooth::SmoothClock inserted; smooth::restore and smooth::track chained in
-  // PreUpdate; smooth::clock and smooth::blend chained in PostUpdate after the heads and before
-  // the transform propagation; all in Playing.
+  // 10 to 12: the smoothing between fixed ticks: the last tick's transforms put back and tracked
+  // before the frame, then blended toward them after the heads.
+  app.insert_resource_if_absent(smooth::SmoothClock{});
+  app.add_systems(engine::PreUpdate, engine::chain(named(smooth::restore, "smooth::restore"),
+                                                   named(smooth::track, "smooth::track"))
+                                         .run_if(playing()));
+  app.add_systems(engine::PostUpdate,
+                  engine::chain(named(smooth::clock, "smooth::clock"), named(smooth::blend, "smooth::blend"))
+                      .after(head_turn::turn_heads)
+                      .before(engine::TransformPropagate)
+                      .run_if(playing()));
 
   // 13: one tick of the match: the inputs, the step (the set SimStep: game::step_sim while not
-  // online, online::net_step while online), then game::crowd_reactions, tape::step and
-  // referee::step.
-  app.add_systems(engine::FixedUpdate,
-                  engine::chain(named(controls::fill_inputs, "controls::fill_inputs").run_if(!online()),
-                                engine::group().in_set(SimStep))
-                      .run_if(playing())
-                      .run_if(match_steps())
-                      .run_if(intro_finished()));
+  // online; online::net_step takes its place online), then the crowd's reactions, tape::step
+  // (between them) and the referee.
+  app.add_systems(
+      engine::FixedUpdate,
+      engine::chain(named(controls::fill_inputs, "controls::fill_inputs").run_if(!online()),
+                    engine::group(named(step_sim, "game::step_sim").run_if(!online())).in_set(SimStep),
+                    named(crowd_reactions, "game::crowd_reactions"), named(referee::step, "referee::step"))
+          .run_if(playing())
+          .run_if(match_steps())
+          .run_if(intro_finished()));
 
   // 14: the match camera's tick, after the referee's; it also directs the intro's and the
   // replays' staged cameras, so the intro does not stop it.
@@ -155,13 +177,16 @@ void GamePlugin::build(engine::App& app) {
       engine::FixedUpdate,
       camera_step(named(view::step_camera, "view::step_camera").after(referee::step).run_if(playing())));
 
-  // 15: game::show_rims after SimStep and before kovo_render::net::step, in Playing (also while
-  // paused).
+  // 15: the rims and nets, also while paused.
+  app.add_systems(
+      engine::FixedUpdate,
+      named(show_rims, "game::show_rims").after(SimStep).before(kovo_render::net::step).run_if(playing()));
 
   // 16: the HUD's tick and the lesson prompt's beside it, after referee::step.
   app.add_systems(engine::FixedUpdate,
                   engine::group(named(static_cast<void (*)(engine::World&)>(hud::step), "hud::step"),
                                 named(school_prompt_step, "game::school_prompt_step"))
+                      .after(referee::step)
                       .run_if(playing())
                       .run_if(match_steps()));
 
@@ -173,28 +198,29 @@ void GamePlugin::build(engine::App& app) {
   // pictures, which no match effect is meant to touch.
   app.add_systems(engine::Update, named(screen_fx::show, "screen_fx::show").run_if(playing()));
 
-  // 20: the crowd's animation, after game::crowd_reactions.
-  app.add_systems(
-      engine::FixedUpdate,
-      named(kovo_render::crowd::step, "kovo_render::crowd::step").run_if(playing()).run_if(match_steps()));
+  // 20: the crowd's animation.
+  app.add_systems(engine::FixedUpdate, named(kovo_render::crowd::step, "kovo_render::crowd::step")
+                                           .after(crowd_reactions)
+                                           .run_if(playing())
+                                           .run_if(match_steps()));
 
-  // 21: every frame of the match. Only the view chain is ordered inside the group; intro::step
-  // after the controls, referee::sync third in the view chain, and after the HUD's draw
-  // game::school_menu_keys and game::school_page_keys before game::pause, game::draw_pause and
-  // game::draw_school_menu after it, and game::results.
+  // 21: every frame of the match. Only the view chain is ordered inside the group; after the
+  // HUD's draw game::school_menu_keys and game::school_page_keys before game::pause,
+  // game::draw_pause and game::draw_school_menu after it, and game::results.
   app.add_systems(
       engine::Update,
-      engine::group(named(controls::read, "controls::read"),
-                    engine::chain(named(view::sync_players, "view::sync_players"),
-                                  named(view::sync_hands, "view::sync_hands"),
-                                  named(view::sync_ball, "view::sync_ball"),
-                                  named(view::sync_indicator, "view::sync_indicator"),
-                                  named(view::follow_camera, "view::follow_camera"),
-                                  named(view::cull_scenery, "view::cull_scenery")),
-                    named(view::update_hud, "view::update_hud"),
-                    engine::chain(named(static_cast<void (*)(engine::World&)>(hud::draw), "hud::draw"),
-                                  named(school_menu_keys, "game::school_menu_keys"),
-                                  named(school_page_keys, "game::school_page_keys")))
+      engine::group(
+          named(controls::read, "controls::read"), named(intro::step, "intro::step"),
+          engine::chain(named(view::sync_players, "view::sync_players"),
+                        named(view::sync_hands, "view::sync_hands"), named(referee::sync, "referee::sync"),
+                        named(view::sync_ball, "view::sync_ball"),
+                        named(view::sync_indicator, "view::sync_indicator"),
+                        named(view::follow_camera, "view::follow_camera"),
+                        named(view::cull_scenery, "view::cull_scenery")),
+          named(view::update_hud, "view::update_hud"),
+          engine::chain(named(static_cast<void (*)(engine::World&)>(hud::draw), "hud::draw"),
+                        named(school_menu_keys, "game::school_menu_keys"),
+                        named(school_page_keys, "game::school_page_keys")))
           .run_if(playing()));
 }
 

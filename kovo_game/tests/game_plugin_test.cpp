@@ -12,6 +12,7 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/plugin.hpp"
 #include "kovo_game/game/results.hpp"
+#include "kovo_game/game/scene.hpp"
 #include "kovo_game/hud/state.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/loading.hpp"
@@ -21,8 +22,12 @@
 #include "kovo_game/run.hpp"
 #include "kovo_game/screen_fx.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/story/running.hpp"
+#include "kovo_game/story/save.hpp"
 #include "kovo_render/crowd.hpp"
 #include "kovo_render/plugin.hpp"
+#include "kovo_sim/tests/body_world_fixture.hpp"
 #include "testkit/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
@@ -81,6 +86,9 @@ struct PluginApp {
     app.add_plugin(engine::TransformPlugin{});
     app.add_plugin(kovo_render::KovoRenderPlugin{});
     app.init_asset<engine::Image>();
+    app.init_asset<engine::Mesh>();
+    app.init_asset<engine::StandardMaterial>();
+    app.init_asset<engine::SkinnedMeshInverseBindposes>();
     app.insert_resource(
         kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
     app.init_state(Screen::Menu);
@@ -97,11 +105,36 @@ struct PluginApp {
     get<engine::NextState<Screen>>().set(screen);
     app.update();
   }
-  // A match of two computer teams, not yet stepped, with one crowd reaction queued.
+  // Six players at the opening toss on an empty scene, not yet stepped.
   void load_match() {
-    world().insert_resource(game::Sim(kovo_game_test::six_player_world()));
+    world().insert_resource(game::Sim(body_world_fixture::six_at_the_toss()));
     world().insert_resource(kovo_game::controls::Control::make({}, true, get<game::Sim>().world));
+    world().insert_resource(kovo_game::setup::Scene{});
+    // What the load leaves for the fixed step beside the world.
+    world().insert_resource(game::Stats::make(6));
+    world().insert_resource(kovo_game::story::Running{});
+    world().insert_resource(kovo_game::story::Save{});
+    world().insert_resource(kovo_game::setup::MatchSetup{});
+    world().insert_resource(kovo_game::setup::PlayerNames{{"A", "B", "C", "D", "E", "F"}});
+    world().insert_resource(kovo_game::setup::TeamNames{});
+    // The players' first clip is all the scene spawn takes from the clips.
+    kovo_game::setup::GameClips clips;
+    auto start = std::make_shared<kovo_assets::clip::Clip>();
+    start->name = std::string(game::kPlayerStartClip);
+    clips.clips.insert(std::move(start));
+    world().insert_resource(std::move(clips));
+  }
+  // Forgets what the frames so far ran and queues one crowd reaction.
+  void clear_marks() {
+    get<game::Sim>().inputs.clear();
     get<kovo_render::crowd::CrowdReactions>().queue = {kovo_render::crowd::Reaction{0.5f, 1}};
+    get<kovo_game::screen_fx::ScreenFx>().steps = 0;
+  }
+  // Enters `screen` in a frame that runs no fixed tick.
+  void enter_without_tick(Screen screen) {
+    world().insert_resource(engine::TimeUpdate::manual(engine::seconds(0.0)));
+    enter(screen);
+    world().insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 60.0)));
   }
 };
 
@@ -116,9 +149,12 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
   EXPECT_EQ(named_in(app, engine::Startup), (std::vector<ListedSystem>{{"hud::start", {}, {}, {}}}));
   EXPECT_EQ(named_in(app, engine::OnEnter(Screen::Playing)),
             (std::vector<ListedSystem>{
+                {"game::spawn_scene", {}, {}, {}},
                 {"view::hide_near_side", {}, {}, {}},
                 {"view::spawn_hud", {}, {}, {}},
+                {"game::spawn_overlays", {}, {}, {}},
                 {"game::open_school_menu", {}, {}, {}},
+                {"intro::start", {}, {}, {}},
                 {"game::reset_hud", {}, {}, {}},
                 {"game::reset_screen_fx", {}, {}, {}},
                 {"game::after_game_from_options", {}, {}, {}},
@@ -127,7 +163,11 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
   EXPECT_EQ(named_in(app, engine::FixedUpdate),
             (std::vector<ListedSystem>{
                 {"controls::fill_inputs", ticking, {"!online::is_online"}, {}},
+                {"game::step_sim", ticking, {"!online::is_online"}, {"game::SimStep"}},
+                {"game::crowd_reactions", ticking, {}, {}},
+                {"referee::step", ticking, {}, {}},
                 {"view::step_camera", {}, stepping, {}},
+                {"game::show_rims", {}, playing, {}},
                 {"hud::step", stepping, {}, {}},
                 {"game::school_prompt_step", stepping, {}, {}},
                 {"screen_fx::step", {}, stepping, {}},
@@ -145,8 +185,10 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"game::draw_loading", returning, {"transition::draws"}, {}},
                 {"screen_fx::show", {}, playing, {}},
                 {"controls::read", playing, {}, {}},
+                {"intro::step", playing, {}, {}},
                 {"view::sync_players", playing, {}, {}},
                 {"view::sync_hands", playing, {}, {}},
+                {"referee::sync", playing, {}, {}},
                 {"view::sync_ball", playing, {}, {}},
                 {"view::sync_indicator", playing, {}, {}},
                 {"view::follow_camera", playing, {}, {}},
@@ -160,19 +202,34 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
   EXPECT_LT(place(app, engine::Update, "hud::draw"), place(app, engine::Update, "game::school_menu_keys"));
   EXPECT_LT(place(app, engine::Update, "game::school_menu_keys"),
             place(app, engine::Update, "game::school_page_keys"));
-  EXPECT_EQ(named_in(app, engine::PostUpdate),
-            (std::vector<ListedSystem>{{"head_turn::turn_heads", {}, playing, {}}}));
-  // The heads turn on the posed skeletons, before the bones' transforms propagate.
+  EXPECT_EQ(named_in(app, engine::PostUpdate), (std::vector<ListedSystem>{
+                                                   {"tape::pose_bones", {}, {}, {}},
+                                                   {"head_turn::turn_heads", {}, playing, {}},
+                                                   {"smooth::clock", playing, {}, {}},
+                                                   {"smooth::blend", playing, {}, {}},
+                                               }));
+  // The tape's bones go over the posed skeletons, the heads turn on them and the smoothing blends
+  // the result, all before the bones' transforms propagate.
   const std::string pose = "animation::Animator&, const kovo_render::animation::Rig&";
-  EXPECT_LT(place(app, engine::PostUpdate, pose), place(app, engine::PostUpdate, "head_turn::turn_heads"));
+  EXPECT_LT(place(app, engine::PostUpdate, pose), place(app, engine::PostUpdate, "tape::pose_bones"));
+  EXPECT_LT(place(app, engine::PostUpdate, "tape::pose_bones"),
+            place(app, engine::PostUpdate, "head_turn::turn_heads"));
   EXPECT_LT(place(app, engine::PostUpdate, "head_turn::turn_heads"),
+            place(app, engine::PostUpdate, "smooth::clock"));
+  EXPECT_LT(place(app, engine::PostUpdate, "smooth::blend"),
             place(app, engine::PostUpdate, "propagate_transforms"));
-  EXPECT_TRUE(named_in(app, engine::PreUpdate).empty());
+  EXPECT_EQ(named_in(app, engine::PreUpdate), (std::vector<ListedSystem>{
+                                                  {"smooth::restore", playing, {}, {}},
+                                                  {"smooth::track", playing, {}, {}},
+                                              }));
   EXPECT_EQ(named_in(app, engine::OnEnter(Screen::Loading)),
             (std::vector<ListedSystem>{{"game::spawn_loading", {}, {}, {}}}));
   EXPECT_EQ(named_in(app, engine::OnEnter(Screen::Returning)),
             (std::vector<ListedSystem>{{"game::spawn_return", {}, {}, {}}}));
-  EXPECT_TRUE(named_in(app, engine::OnExit(Screen::Playing)).empty());
+  EXPECT_EQ(named_in(app, engine::OnExit(Screen::Playing)),
+            (std::vector<ListedSystem>{{"game::leave", {}, {}, {}}}));
+  // The rims are posed before the nets hang from them.
+  EXPECT_LT(place(app, engine::FixedUpdate, "game::show_rims"), place(app, engine::FixedUpdate, "net::Net&"));
 }
 
 TEST(GamePlugin, TheNotPausedConditionReadsOnlyTheFrozenFlag) {
@@ -196,6 +253,7 @@ TEST(GamePlugin, TheNotPausedConditionReadsOnlyTheFrozenFlag) {
 // What one frame of Playing ran of the fixed tick.
 struct Ran {
   bool inputs = false;   // controls::fill_inputs
+  bool stepped = false;  // game::step_sim moved the world on a tick
   bool crowd = false;    // kovo_render::crowd::step took the queued reaction
   bool effects = false;  // screen_fx::step
   friend bool operator==(const Ran&, const Ran&) = default;
@@ -213,42 +271,49 @@ TEST_P(FixedTick, RunsTheSystemsThatTheMatchsStateAllows) {
   PluginApp p;
   p.app.update();
   p.load_match();
-  GetParam().set(p);
   p.enter(Screen::Playing);
   ASSERT_EQ(p.get<engine::State<Screen>>().get(), Screen::Playing);
-  const Ran ran{!p.get<game::Sim>().inputs.empty(), p.get<kovo_render::crowd::CrowdReactions>().queue.empty(),
+  p.clear_marks();
+  GetParam().set(p);
+  const std::uint64_t tick = p.get<game::Sim>().world.tick;
+  p.app.update();
+  const Ran ran{!p.get<game::Sim>().inputs.empty(), p.get<game::Sim>().world.tick > tick,
+                p.get<kovo_render::crowd::CrowdReactions>().queue.empty(),
                 p.get<kovo_game::screen_fx::ScreenFx>().steps > 0};
   EXPECT_EQ(ran, GetParam().ran);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GamePlugin, FixedTick,
-    testing::Values(
-        TickCase{"Offline", [](PluginApp&) {}, {true, true, true}},
-        // Online the netplay step hands in the inputs itself.
-        TickCase{"Online",
-                 [](PluginApp& p) { p.world().insert_resource(kovo_game::online::Online{}); },
-                 {false, true, true}},
-        TickCase{"Frozen", [](PluginApp& p) { p.get<game::Paused>().frozen = true; }, {false, false, false}},
-        // The pause screen open over a match that still steps.
-        TickCase{
-            "PauseScreenOnly", [](PluginApp& p) { p.get<game::Paused>().open = true; }, {true, true, true}},
-        // While the intro plays only the match's own tick waits.
-        TickCase{"IntroPlaying",
-                 [](PluginApp& p) {
-                   kovo_game::intro::MatchIntro intro;
-                   intro.current = kovo_game::intro::Part{};
-                   p.world().insert_resource(intro);
-                 },
-                 {false, true, true}},
-        TickCase{"IntroOver",
-                 [](PluginApp& p) { p.world().insert_resource(kovo_game::intro::MatchIntro{}); },
-                 {true, true, true}}),
+    testing::Values(TickCase{"Offline", [](PluginApp&) {}, {true, true, true, true}},
+                    // Online the netplay step hands in the inputs itself.
+                    TickCase{"Online",
+                             [](PluginApp& p) { p.world().insert_resource(kovo_game::online::Online{}); },
+                             {false, false, true, true}},
+                    TickCase{"Frozen",
+                             [](PluginApp& p) { p.get<game::Paused>().frozen = true; },
+                             {false, false, false, false}},
+                    // The pause screen open over a match that still steps.
+                    TickCase{"PauseScreenOnly",
+                             [](PluginApp& p) { p.get<game::Paused>().open = true; },
+                             {true, true, true, true}},
+                    // While the intro plays only the match's own tick waits.
+                    TickCase{"IntroPlaying",
+                             [](PluginApp& p) {
+                               kovo_game::intro::MatchIntro intro;
+                               intro.current = kovo_game::intro::Part{};
+                               p.world().insert_resource(intro);
+                             },
+                             {false, false, true, true}},
+                    TickCase{"IntroOver",
+                             [](PluginApp& p) { p.world().insert_resource(kovo_game::intro::MatchIntro{}); },
+                             {true, true, true, true}}),
     [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
 
 TEST(GamePlugin, NothingOfTheMatchTicksOutsidePlaying) {
   PluginApp p;
   p.load_match();
+  p.clear_marks();
   for (int frame = 0; frame < 3; ++frame) p.app.update();
   EXPECT_TRUE(p.get<game::Sim>().inputs.empty());
   EXPECT_EQ(p.get<kovo_render::crowd::CrowdReactions>().queue.size(), 1u);
@@ -260,9 +325,10 @@ TEST(GamePlugin, AFrozenMatchKeepsTheLastTicksEvents) {
   PluginApp p;
   p.app.update();
   p.load_match();
+  p.enter(Screen::Playing);
+  p.clear_marks();
   p.get<game::Paused>().frozen = true;
   p.get<game::TickEvents>().events = {kovo_sim::Event{}};
-  p.enter(Screen::Playing);
   for (int frame = 0; frame < 3; ++frame) p.app.update();
   EXPECT_EQ(p.get<game::TickEvents>().events.size(), 1u);
   EXPECT_TRUE(p.get<game::Sim>().inputs.empty());
@@ -316,7 +382,6 @@ TEST(GamePlugin, EachEntryToPlayingResetsTheHudTheEffectsAndTheAfterGameSnapshot
   p.world().insert_resource(kovo_game::options::Options{});
   p.app.update();
   p.load_match();
-  p.get<game::Paused>().frozen = true;  // no tick moves what the entry reset
   for (int match = 0; match < 2; ++match) {
     p.get<kovo_game::hud::HudState>().trick_points = {5, 9};
     p.get<kovo_game::screen_fx::ScreenFx>().steps = 77;
@@ -324,7 +389,7 @@ TEST(GamePlugin, EachEntryToPlayingResetsTheHudTheEffectsAndTheAfterGameSnapshot
     p.get<kovo_game::options::Options>().bytes[kovo_game::options::byte::kDifficulty] =
         static_cast<std::uint8_t>(match + 1);
     p.get<game::AfterGame>().save_needed = true;
-    p.enter(Screen::Playing);
+    p.enter_without_tick(Screen::Playing);  // no tick moves what the entry reset
     EXPECT_EQ(p.get<kovo_game::hud::HudState>().trick_points, (std::array<std::uint32_t, 2>{0, 0})) << match;
     EXPECT_EQ(p.get<kovo_game::screen_fx::ScreenFx>().steps, 0u) << match;
     EXPECT_EQ(p.get<kovo_game::screen_fx::ScreenFx>().flash.shown,
@@ -342,8 +407,7 @@ TEST(GamePlugin, WithoutOptionsTheSnapshotIsTheDefaultRecord) {
   p.app.update();
   p.load_match();
   p.get<game::AfterGame>().options.fill(9);
-  p.get<game::Paused>().frozen = true;
-  p.enter(Screen::Playing);
+  p.enter_without_tick(Screen::Playing);
   EXPECT_EQ(p.get<game::AfterGame>().options, kovo_game::options::kDefaults);
 }
 
