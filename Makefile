@@ -12,7 +12,10 @@ FUZZ_KEEP_CORPUS ?=
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build/sanitize
-CMAKE_FLAGS += -DKOVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKOVO_BENCH=OFF
+# Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build and
+# its links are much lighter than with full debug information.
+CMAKE_FLAGS += -DKOVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKOVO_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DCMAKE_C_FLAGS_DEBUG=-g1
 else
 BUILD_DIR ?= build/release
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
