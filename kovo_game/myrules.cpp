@@ -5,8 +5,11 @@
 #include <limits>
 
 #include "base/text.hpp"
+#include "kovo_game/card.hpp"
 #include "kovo_game/controls.hpp"
-#include "kovo_game/look/look.hpp"
+#include "kovo_game/modes.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_game::myrules {
 
@@ -107,8 +110,9 @@ void Edit::apply(Rules& rules) const {
       rules.target = 2;
       break;
     case Kind::Points:
+      // A points goal carries the shot-clock option, as every other maker of rules writes it.
       rules.goal = 0;
-      rules.goal_detail = 0;
+      rules.goal_detail = static_cast<std::uint8_t>(std::min<std::uint32_t>(clock, 3));
       rules.target = target_to(play_to);
       break;
   }
@@ -234,6 +238,103 @@ void step(Edit& e, std::uint32_t row, bool up) {
 void Edit::left(std::uint32_t row) { step(*this, row, false); }
 void Edit::right(std::uint32_t row) { step(*this, row, true); }
 
+std::uint16_t Edit::help_id(std::uint32_t row) const {
+  switch (row) {
+    case 0:
+      return text_id(mode < kLastMode ? static_cast<std::uint16_t>(21 + mode) : 60);
+    case 1:
+      return text_id(mode == kTrickMode ? 31 : mode == kMeterMode ? 30 : 29);
+    case 2:
+      return text_id(mode == kTrickMode ? 33 : mode == kMeterMode ? 34 : 32);
+    case 3:
+      return text_id(35);
+    default:
+      return text_id(37);
+  }
+}
+
+// -- The page ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint32_t kHighlight = 0xFF00ACFB;  // (251, 172, 0)
+constexpr std::uint32_t kPlain = 0xFFBEA088;      // (136, 160, 190)
+constexpr std::size_t kValueFont = 2, kSideFont = 1;
+constexpr float kValueX = 408.0f;
+constexpr std::array<float, 4> kRowY{110.0f, 174.0f, 0.0f, 320.0f};  // row 2 has its own columns
+// The arrows' rows: the left arrow's y, then the right arrow's.
+constexpr std::array<std::array<float, 2>, 4> kArrowY{{{110, 113}, {174, 177}, {255, 258}, {320, 323}}};
+constexpr float kLeftArrowX = 254.0f, kRightArrowX = 554.0f;
+constexpr std::array<std::string_view, 4> kClocks{"Off", "12 seconds", "24 seconds", "48 seconds"};
+
+std::string line(const look::Look* look, std::uint16_t n, std::string_view fallback) {
+  if (look != nullptr)
+    if (auto t = look->text_id(text_id(n))) return *t;
+  return std::string(fallback);
+}
+
+// A line break is a real one or, as the disc's texts write it, a backslash and an n.
+std::vector<std::string> lines_of(std::string_view text) {
+  std::vector<std::string> out(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      out.emplace_back();
+    } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out.emplace_back();
+      ++i;
+    } else {
+      out.back() += text[i];
+    }
+  }
+  return out;
+}
+
+std::uint32_t minimum_target(const Edit& e) {
+  if (e.kind() == Kind::TrickPoints) return kTrickLow;
+  return e.mode == kLeagueMode ? 2 : 1;
+}
+std::uint32_t maximum_target(const Edit& e) { return e.kind() == Kind::TrickPoints ? kTrickHigh : 50; }
+
+std::string head_start_text(const look::Look* look, const Edit& e, std::uint32_t value) {
+  if (e.kind() != Kind::Meter) return fmt::format("{} {}", card::thousands(value), line(look, 48, "pts"));
+  if (value < 100) return fmt::format("{} %", value);
+  if (value == 100) return line(look, 47, "BV1");
+  return fmt::format("BV1 + {} %", value - 100);
+}
+
+// The arrow's opacity after a press: the counter runs 10 down to 0, brightening the arrow.
+float arrow_opacity(std::int8_t flash) {
+  if (flash < 0) return 1.0f;
+  return static_cast<float>(255 - (10 * flash) % 256) / 255.0f;
+}
+
+// Which arrows the cursor's row shows: left, right.
+std::array<bool, 2> arrows_of(const Edit& e, std::uint32_t row) {
+  switch (row) {
+    case 0:
+    case 3:
+      return {true, true};
+    case 1:
+      if (e.kind() == Kind::Meter) return {true, true};
+      return {e.target() > minimum_target(e), e.target() < maximum_target(e)};
+    case 2: {
+      const std::uint32_t spot = e.head_start();
+      if (e.kind() != Kind::Meter && e.target() == 1 && spot == 0) return {false, false};
+      const bool can_grow = saturating_add(spot, spot_step(e, spot, true)) < e.target();
+      return e.spot_home ? std::array<bool, 2>{true, can_grow} : std::array<bool, 2>{can_grow, true};
+    }
+    default:
+      return {false, false};
+  }
+}
+
+}  // namespace
+
+std::string mode_name(const look::Look* look, std::uint32_t mode) {
+  const std::uint32_t m = std::min(mode, kLastMode);
+  return line(look, static_cast<std::uint16_t>(6 + m), kModeNames[m]);
+}
+
 std::string side_names(const look::Look& look, std::span<const SeatName> people, std::size_t column,
                        std::span<const controls::Person> seats) {
   std::string out;
@@ -256,6 +357,61 @@ std::string side_names(const look::Look& look, std::span<const SeatName> people,
     out += unnamed;
   }
   if (!any) return look.text_id(0x0E34).value_or("CPU");
+  return out;
+}
+
+std::vector<look::Piece> pieces(const look::Look* look, look::Labels& labels,
+                                engine::Assets<engine::Image>& images, const Edit& e, std::string_view away,
+                                std::string_view home, std::uint32_t cursor) {
+  std::vector<look::Piece> out;
+  if (look == nullptr) return out;
+  const auto colour = [&](std::uint32_t row) { return row == cursor ? kHighlight : kPlain; };
+  const float half =
+      look->fonts.size() > kValueFont ? static_cast<float>(look->fonts[kValueFont].text_height) / 2.0f : 0.0f;
+  const auto put = [&](std::size_t font, std::string_view text, float x, float y, std::uint32_t rgba,
+                       std::uint8_t align) {
+    if (auto p = labels.text(*look, images, font, text, x, y, rgba, std::nullopt, align)) out.push_back(*p);
+  };
+  // 1. The mode, 2. the target, 3. the shot clock: centred on their points.
+  put(kValueFont, mode_name(look, e.mode), kValueX, kRowY[0] - half, colour(0), 1);
+  std::string target;
+  if (e.kind() == Kind::Meter) {
+    target = e.level_two ? line(look, 40, "Level 2 Brevanto") : line(look, 39, "Level 1 Brevanto");
+  } else {
+    target = fmt::format("{} {}", card::thousands(e.target()), line(look, 49, "Points"));
+  }
+  put(kValueFont, target, kValueX, kRowY[1] - half, colour(1), 1);
+  const std::uint32_t c = std::min<std::uint32_t>(e.clock, 3);
+  put(kValueFont, line(look, static_cast<std::uint16_t>(14 + c), kClocks[c]), kValueX, kRowY[3] - half,
+      colour(3), 1);
+  // 4. The head start: the two sides' texts over their values.
+  const float spacing =
+      look->fonts.size() > kSideFont ? static_cast<float>(look->fonts[kSideFont].line_height) : 24.0f;
+  const auto side = [&](std::string_view text, float x, std::uint8_t align) {
+    const auto rows = lines_of(text);
+    const float base = rows.size() == 1 ? 244.0f : 226.0f;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      put(kSideFont, rows[i], x, base + static_cast<float>(i) * spacing, kPlain, align);
+  };
+  side(away, 403.0f, 2);
+  side(home, 418.0f, 0);
+  const std::uint32_t spot = e.head_start();
+  put(kSideFont, head_start_text(look, e, e.spot_home ? 0 : spot), 398.0f, 271.0f, colour(2), 2);
+  put(kSideFont, head_start_text(look, e, e.spot_home ? spot : 0), 418.0f, 271.0f, colour(2), 0);
+  // 5. The arrows of the cursor's row.
+  if (cursor < kArrowY.size() && look->arrows) {
+    const auto shown = arrows_of(e, cursor);
+    const glm::vec2 size = look->arrows->size;
+    const auto arrow = [&](const look::ImageHandle& image, float x, float y, std::int8_t flash) {
+      look::Piece p;
+      p.rect = {x, y, x + size.x, y + size.y};
+      p.image = image;
+      p.tint = engine::Color::srgba(1.0f, 1.0f, 1.0f, arrow_opacity(flash));
+      out.push_back(p);
+    };
+    if (shown[0]) arrow(look->arrows->left, kLeftArrowX, kArrowY[cursor][0], e.flash_left);
+    if (shown[1]) arrow(look->arrows->right, kRightArrowX, kArrowY[cursor][1], e.flash_right);
+  }
   return out;
 }
 

@@ -18,15 +18,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/asset.hpp"
+#include "engine/render.hpp"
+#include "kovo_game/controls.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_sim/rules/rules.hpp"
-
-namespace kovo_game::look {
-struct Look;
-}
-namespace kovo_game::controls {
-struct Person;
-}
 
 namespace kovo_game::myrules {
 
@@ -59,6 +59,9 @@ struct Edit {
   void left(std::uint32_t row);
   void right(std::uint32_t row);
 
+  // The help line of a row, a text id of "setchallenge.txt".
+  [[nodiscard]] std::uint16_t help_id(std::uint32_t row) const;
+
   [[nodiscard]] Kind kind() const;
   // The target and head start of the current kind (the meter's target is 100 or 200).
   [[nodiscard]] std::uint32_t target() const;
@@ -68,6 +71,17 @@ struct Edit {
 // The My Rules game mode of a rule set: the first of modes 7, 6, 5, 4, 3, 2, 1 whose goal and
 // flags it has, else 0.
 [[nodiscard]] std::uint32_t mode_of(const kovo_sim::rules::Rules& rules);
+
+// -- The My Rules page --------------------------------------------------------------------------
+//
+// Its texts are lines of "setchallenge.txt", the front end's text file 14; each has an English
+// fallback for a disc without the line.
+
+inline constexpr std::uint16_t kTextFile = 14;
+[[nodiscard]] constexpr std::uint16_t text_id(std::uint16_t line) { return kTextFile * 256 + line; }
+
+// The mode's name: "Normal" .. "Back To Basics"; a mode above 7 reads as 7.
+[[nodiscard]] std::string mode_name(const look::Look* look, std::uint32_t mode);
 
 // One person of a match as the side texts see him: his seat number and the name typed for it.
 struct SeatName {
@@ -82,5 +96,13 @@ struct SeatName {
 // (setchallenge.txt, 52).
 [[nodiscard]] std::string side_names(const look::Look& look, std::span<const SeatName> people,
                                      std::size_t column, std::span<const controls::Person> seats);
+
+// The value pieces of the page (mode, target, the two columns of the head start, shot clock) and
+// the arrows of the cursor's row; the row texts themselves are the page's items. `away` and
+// `home` are the columns' side texts. Nothing without a look.
+[[nodiscard]] std::vector<look::Piece> pieces(const look::Look* look, look::Labels& labels,
+                                              engine::Assets<engine::Image>& images, const Edit& edit,
+                                              std::string_view away, std::string_view home,
+                                              std::uint32_t cursor);
 
 }  // namespace kovo_game::myrules

@@ -50,7 +50,10 @@ TEST(RematchRules, TheOpeningPressIsNotSeenAndASecondAcceptsTheRulesUnchanged) {
   EXPECT_FALSE(rules.dialog.has_value());
   EXPECT_TRUE(rematch.rematch);
   EXPECT_EQ(next.pending(), kovo_game::Screen::Loading);
-  EXPECT_EQ(setup.rules, before);
+  // Unchanged but for the points goal's detail, which now carries the 24-second clock's option.
+  kovo_sim::rules::Rules expected = before;
+  expected.goal_detail = 2;
+  EXPECT_EQ(setup.rules, expected);
 }
 
 TEST(RematchRules, TheCursorWrapsAndTheFirstPressedKeyActs) {
