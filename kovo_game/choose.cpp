@@ -288,8 +288,8 @@ std::optional<glm::vec2> position(const Element& e) {
 }
 
 void frame(std::vector<look::Piece>& pieces, std::span<const Element> elements, const Art& art,
-           std::span<const std::uint32_t> panel_ids, std::uint64_t colour, std::uint32_t tab_id,
-           std::uint32_t corner_id) {
+           std::span<const std::uint32_t> panel_ids, std::uint64_t colour,
+           std::optional<std::uint32_t> tab_id, std::optional<std::uint32_t> corner_id) {
   if (colour > 4) throw kovo_base::Panic(fmt::format("frame colour {} past the five of a family", colour));
   for (const std::uint32_t id : panel_ids) {
     const Element* e = element(elements, id);
@@ -300,8 +300,9 @@ void frame(std::vector<look::Piece>& pieces, std::span<const Element> elements, 
     const glm::vec2 extent = size ? glm::vec2(size->width, size->height) : glm::vec2(0.0f);
     add(pieces, art.panels[colour], at->x, at->y, at->x + extent.x, at->y + extent.y);
   }
-  const auto at_size = [&](std::uint32_t id, const look::ImageHandle& image, glm::vec2 size) {
-    const Element* e = element(elements, id);
+  const auto at_size = [&](std::optional<std::uint32_t> id, const look::ImageHandle& image, glm::vec2 size) {
+    if (!id) return;
+    const Element* e = element(elements, *id);
     if (!e) return;
     if (const auto at = position(*e)) add(pieces, image, at->x, at->y, at->x + size.x, at->y + size.y);
   };

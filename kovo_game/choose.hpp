@@ -167,10 +167,11 @@ void tile_pieces(std::vector<look::Piece>& pieces, engine::Assets<engine::Image>
 [[nodiscard]] float pulse(std::uint64_t tick);
 
 // A side's seat-coloured frame: each panel element's rectangle, the tab and the corner, in the
-// family image of `colour` (0 to 4; above 4 throws kovo_base::Panic).
+// family image of `colour` (0 to 4; above 4 throws kovo_base::Panic). A page without a tab or a
+// corner passes none.
 void frame(std::vector<look::Piece>& pieces, std::span<const kovo_assets::font::Element> elements,
            const Art& art, std::span<const std::uint32_t> panel_ids, std::uint64_t colour,
-           std::uint32_t tab_id, std::uint32_t corner_id);
+           std::optional<std::uint32_t> tab_id, std::optional<std::uint32_t> corner_id);
 
 // The readout of `tile`: its names and size line at the first four line elements, its seven skill
 // bars at the other seven and the skill labels at `label_ids`. The hidden player reads "?" with

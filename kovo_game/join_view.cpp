@@ -68,4 +68,53 @@ std::string question(const look::Look& look, const std::vector<kovo_assets::db::
   return without_trailing_space(line_breaks(text));
 }
 
+namespace {
+constexpr std::uint32_t kNameColour = 0xFF00ACFB;
+constexpr std::uint32_t kLabelColour = 0xFFBBDCDC;
+constexpr std::size_t kFont = 2;
+constexpr std::size_t kShownMembers = 5;
+}  // namespace
+
+std::vector<look::Piece> pieces(const chooseteam::Context& c, std::optional<std::size_t> joiner,
+                                std::uint64_t cursor, std::uint64_t tick) {
+  std::vector<look::Piece> out;
+  const auto cells = chooseteam::join_grid();
+  std::optional<std::uint64_t> team;
+  if (cursor < cells.size() && cells[cursor].is_team()) team = cells[cursor].team;
+
+  chooseteam::Side side;
+  side.state = chooseteam::Side::State::Picking;
+  side.owner = 0;
+  side.cursor = cursor;
+  const std::uint64_t row = cursor / chooseteam::kRowCells;
+  side.top = row > 0 ? row - 1 : 0;
+  side.team = team.value_or(0);
+  chooseteam::panel(out, c, cells, 1, "", side, tick);
+
+  const auto text = [&](std::string_view words, float x, float y, std::uint32_t colour) {
+    if (auto p = c.labels.text(c.look, c.images, kFont, words, x, y, colour, std::nullopt, 0))
+      out.push_back(std::move(*p));
+  };
+  if (joiner && *joiner < c.disc.players.size()) {
+    const auto& p = c.disc.players[*joiner];
+    const bool one_name = kovo_base::trim(p.lastName).empty();
+    const std::array<std::string_view, 3> lines =
+        one_name ? std::array<std::string_view, 3>{"", p.firstName, ""}
+                 : std::array<std::string_view, 3>{p.firstName, p.lastName, ""};
+    for (std::size_t i = 0; i < lines.size(); ++i) text(lines[i], 66, 110.0f + 21.0f * float(i), kNameColour);
+  }
+  text(c.look.text("common_fe.txt", 22).value_or("Joins:"), 67, 204, kLabelColour);
+  if (team && *team < c.disc.teams.size()) {
+    const float spacing = c.look.fonts.size() >= 3 ? float(c.look.fonts[2].line_height) : 27.0f;
+    std::size_t shown = 0;
+    for (const std::size_t id : c.disc.teams[*team].players) {
+      if (shown == kShownMembers) break;
+      if (id >= c.disc.players.size()) continue;
+      text(c.disc.players[id].name(), 67, 231 + float(shown) * spacing, kNameColour);
+      ++shown;
+    }
+  }
+  return out;
+}
+
 }  // namespace kovo_game::join_view

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
+#include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/story/save.hpp"
 
@@ -25,5 +26,13 @@ namespace kovo_game::join_view {
 [[nodiscard]] std::string question(const look::Look& look, const std::vector<kovo_assets::db::Team>& teams,
                                    const std::vector<kovo_assets::db::Player>& players,
                                    const story::Story& story, std::size_t player, std::uint64_t slot);
+
+// The page's pieces: the crew teams' grid as a team panel on the right with the team in slot
+// `cursor`, the joining player's names (his first name alone on the middle line when he has no
+// last name), "Joins:" and up to five members of the slot's team. `joiner` is a player record,
+// none when nobody joins; `tick` the page's age in sixtieths of a second.
+[[nodiscard]] std::vector<look::Piece> pieces(const chooseteam::Context& context,
+                                              std::optional<std::size_t> joiner, std::uint64_t cursor,
+                                              std::uint64_t tick);
 
 }  // namespace kovo_game::join_view
