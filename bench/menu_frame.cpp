@@ -3,7 +3,10 @@
 // high scores, the options, the player pick and a list of 20 rows (the network's match list).
 // Per frame: the time (target under 1 ms), the heap allocations, and the text images rendered
 // after the first frame (0 on a page that does not change). The clock moves a 60th of a second a
-// frame, so the highlight pulses as it does on screen.
+// frame, so the highlight pulses as it does on screen. Beside them, the pickers' pages built per
+// frame with a warm label cache over the synthetic front end: the choose-players page (a seated
+// side picking, a finished computer side whose readout runs through its picks) and the
+// choose-team page's two panels, with the label-cache misses after the warm-up (target 0).
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +16,8 @@
 #include "engine/log.hpp"
 #include "engine/window.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/choose.hpp"
+#include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/draw.hpp"
@@ -20,6 +25,7 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
 #include "testkit/alloc_meter.hpp"
+#include "testkit/front_end_disc.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <benchmark/benchmark.h>
@@ -112,5 +118,106 @@ BENCHMARK_CAPTURE(BM_MenuFrame, HighScores, K::HighScores)->Unit(benchmark::kMic
 BENCHMARK_CAPTURE(BM_MenuFrame, Options, K::Options)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MenuFrame, ChoosePlayers, K::ChoosePlayers)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MenuFrame, ListOf20, K::Matches)->Unit(benchmark::kMicrosecond);
+
+kovo_assets::font::Element element(std::uint32_t id, std::uint16_t x, std::uint16_t y) {
+  kovo_assets::font::Element e;
+  e.id = static_cast<std::int32_t>(id);
+  e.kind = 2;
+  e.props[3] = std::uint32_t{x} | std::uint32_t{y} << 16;
+  e.props[4] = 40u | 40u << 16;
+  return e;
+}
+
+struct PickerPages {
+  engine::Assets<engine::Image> images;
+  look::Look look;
+  look::Labels labels;
+  art::Art art;
+  std::optional<setup::Disc> disc;
+  choose::Picker seated, computer;
+  std::vector<chooseteam::Cell> grid;
+  std::uint64_t tick = 0;
+  bool ok = false;
+
+  PickerPages() {
+    auto iso = kovo_testkit::FrontEndDisc::full().open();
+    auto made = look::make(iso, images);
+    if (!made || !made->prematch) return;
+    look = std::move(*made);
+    art = art::make(iso, images);
+    // The choose-players layout: every element either side reads, spread over the screen.
+    kovo_assets::font::Layout layout;
+    layout.class_ = 29;
+    for (std::uint32_t id = 0; id < 64; ++id)
+      layout.elements.push_back(
+          element(id, static_cast<std::uint16_t>(10 * id), static_cast<std::uint16_t>(5 * id)));
+    look.layouts.push_back(std::move(layout));
+    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    disc->players.resize(40);
+    for (std::size_t id = 0; id < disc->players.size(); ++id) {
+      auto& p = disc->players[id];
+      p.firstName = "FIRST" + std::to_string(id);
+      p.lastName = "LAST" + std::to_string(id);
+      p.heightIn = static_cast<std::int16_t>(70 + id % 12);
+      p.weightLb = static_cast<std::int16_t>(180 + id);
+      p.ratings.fill(static_cast<std::int16_t>(10 * (id % 10)));
+    }
+    disc->teams.resize(49);
+    for (auto& t : disc->teams) {
+      t.city = "CITY";
+      t.nickname = "TEAM";
+      t.players = {1, 2, 3, 4, 5};
+    }
+    for (std::uint64_t id = 1; id <= 9; ++id) seated.tiles.push_back(choose::Tile::available(id));
+    seated.tiles[7] = choose::Tile::locked(8);
+    seated.devices = {controls::Device::keyboard(), controls::Device::keyboard()};
+    seated.seats = {0u, 1u};
+    seated.picks = {0, 3};
+    seated.cursor = 4;
+    seated.scroll = 1;
+    for (std::uint64_t id = 20; id <= 25; ++id) computer.tiles.push_back(choose::Tile::available(id));
+    computer.picks = {1, 2, 5};
+    computer.cursor = 5;
+    computer.done = true;
+    grid = chooseteam::grid(*disc, kovo_sim::career::story::Story{});
+    ok = true;
+  }
+
+  std::size_t players_frame() {
+    const std::array<choose::Side, 2> sides{choose::Side{0u, {0, 1}, &seated},
+                                            choose::Side{std::nullopt, {}, &computer}};
+    const auto pieces = choose::pieces(look, labels, images, nullptr, *disc, sides, false, tick++);
+    return pieces.size();
+  }
+  std::size_t team_frame() {
+    std::vector<look::Piece> pieces;
+    const chooseteam::Context c{look, labels, images, art, *disc, {}};
+    chooseteam::Side picking{chooseteam::Side::State::Picking, 0u, 9, 1, 3};
+    chooseteam::Side waiting{chooseteam::Side::State::Waiting, std::nullopt, 0, 0, 7};
+    chooseteam::panel(pieces, c, grid, 1, "HOME", picking, tick);
+    chooseteam::panel(pieces, c, grid, 0, "AWAY", waiting, tick++);
+    return pieces.size();
+  }
+};
+
+template <class Frame>
+void run(benchmark::State& state, Frame frame) {
+  PickerPages pages;
+  if (!pages.ok) return state.SkipWithError("the synthetic disc gave no pre-match art");
+  // Long enough for the computer side's readout to have shown each of its picks.
+  for (int i = 0; i < 240; ++i) frame(pages);
+  const std::size_t cached = pages.labels.cache.size();
+  for (auto _ : state) benchmark::DoNotOptimize(frame(pages));
+  state.counters["label_misses"] = static_cast<double>(pages.labels.cache.size() - cached);
+}
+
+void BM_ChoosePlayersPage(benchmark::State& state) {
+  run(state, [](PickerPages& p) { return p.players_frame(); });
+}
+void BM_ChooseTeamPanelsTwice(benchmark::State& state) {
+  run(state, [](PickerPages& p) { return p.team_frame(); });
+}
+BENCHMARK(BM_ChoosePlayersPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChooseTeamPanelsTwice)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/options_view.hpp"
+#include "kovo_game/update_view.hpp"
 
 namespace kovo_game::menu {
 
@@ -135,6 +136,16 @@ void league_team(std::vector<look::Piece>& out, const Entry& top, const PageSour
   chooseteam::panel(out, c, grid, 0, text_or(from.look, "chooseteam.txt", 0, "AWAY"), side, from.shown);
 }
 
+void update_team(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  static const std::vector<std::uint16_t> kNone;
+  const auto& offer = from.menus.update;
+  const update_view::View view{from.story.crew, offer ? offer->players : kNone,
+                               offer ? offer->player : std::nullopt, top.page.byte(), top.cursor};
+  const auto drawn =
+      update_view::pieces(from.look, from.labels, from.images, from.portraits, from.disc, view, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
 void choose_players(std::vector<look::Piece>& out, const PageSources& from) {
   const auto drawn =
       choose::pieces(from.look, from.labels, from.images, from.portraits, from.disc,
@@ -232,6 +243,7 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::ChooseTeam)) choose_team(out, top, from);
   if (top.page.is(K::LeagueTeam)) league_team(out, top, from);
   if (top.page.is(K::ChoosePlayers)) choose_players(out, from);
+  if (top.page.is(K::UpdateTeam)) update_team(out, top, from);
 }
 
 }  // namespace kovo_game::menu

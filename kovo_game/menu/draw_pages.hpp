@@ -1,6 +1,7 @@
 // What single pages add to the look's frame: the crew's rating bars on YourTeam, the options
 // list with its values, arrows and volume sliders, the court confirmation's picture and rows, the
-// team panels of ChooseTeam and LeagueTeam and the player pickers of ChoosePlayers.
+// team panels of ChooseTeam and LeagueTeam, the player pickers of ChoosePlayers and the crew and
+// candidates of UpdateTeam (its question box is drawn with the other dialogs).
 //
 // The other pages' own drawing (the court picker, house rules, the career, league and bracket
 // pages, the created-baller and move editors, reward cards, records, soundtrack, the controller

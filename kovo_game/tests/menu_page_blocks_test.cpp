@@ -203,4 +203,22 @@ TEST_F(PickerBlocks, ChoosePlayersDrawsBothPickers) {
   EXPECT_EQ(kovo_game_test::with(all, "cursor").size(), 1u);
 }
 
+TEST_F(PickerBlocks, UpdateTeamDrawsTheCrewAndTheOffersCandidates) {
+  kovo_assets::font::Layout layout;
+  layout.class_ = 96;
+  layout.elements = {kovo_game_test::element(53, 10, 10, {{4, 100u | 50u << 16}}),
+                     kovo_game_test::element(54, 330, 10, {{4, 100u | 50u << 16}, {8, 0}})};
+  look.layouts.push_back(layout);
+  story.crew = {234, 5};
+  menus.update = UpdateTeam{{7, 8, 9}, 3, 0, std::nullopt, 0};
+  // Stage 1 picks a candidate: the cursor is on the right.
+  const Strings all = drawn(Page::update_team(1), 2, nullptr);
+  EXPECT_EQ(kovo_game_test::with(all, "panel"), (Strings{"panel0 10,10 110,60", "panel1 330,10 430,60"}));
+  EXPECT_EQ(kovo_game_test::with(all, "cursor"), Strings{"cursor 429,243 485,293"});
+  EXPECT_EQ(kovo_game_test::with(all, "overlay").size(), 10u);
+  menus.update.reset();
+  EXPECT_EQ(kovo_game_test::with(drawn(Page::update_team(2), 1, nullptr), "cursor"),
+            Strings{"cursor 139,195 195,245"});
+}
+
 }  // namespace
