@@ -1,0 +1,236 @@
+// A whole match's road through the client, headless: from the menus into Loading, the load,
+// Playing with its scene on screen for ten seconds of fixed ticks, then Returning and back to the
+// menus through the page transition. The app is the client's own plugins on the match disc, with
+// the motion data the start-up reads.
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "engine/screenshot.hpp"
+#include "engine/sdl/tests/headless.hpp"
+#include "engine/state.hpp"
+#include "kovo_game/controls.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/game/loading.hpp"
+#include "kovo_game/game/plugin.hpp"
+#include "kovo_game/game/scene.hpp"
+#include "kovo_game/game/step.hpp"
+#include "kovo_game/intro.hpp"
+#include "kovo_game/loading_view.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/referee.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/session.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/story/running.hpp"
+#include "kovo_game/story/save.hpp"
+#include "kovo_game/tape.hpp"
+#include "kovo_game/transition.hpp"
+#include "kovo_game/view.hpp"
+#include "kovo_game/view/sync_ball.hpp"
+#include "kovo_render/plugin.hpp"
+#include "kovo_render/shadow.hpp"
+#include "testkit/primary_disc.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace game = kovo_game::game;
+namespace setup = kovo_game::setup;
+using kovo_game::Screen;
+
+// The match disc with one more stock player: record 1 has no body model, so the home side plays
+// records 0, 2 and 7.
+struct FlowDisc {
+  kovo_testkit::SamplePrimaryDisc sample = [] {
+    auto s = kovo_testkit::MatchDisc::make();
+    s.add_stock_player("Ana", "Pell", 0);
+    return s;
+  }();
+  setup::GameClips clips = [this] {
+    auto iso = sample.open();
+    auto c = setup::load_clips(iso);
+    if (!c) throw std::runtime_error(c.error().to_string());
+    return std::move(*c);
+  }();
+};
+
+const FlowDisc& flow_disc() {
+  static const FlowDisc disc;
+  return disc;
+}
+
+// Adds `systems` to `schedule` unless the schedule already lists a system called `name`: the rows
+// of the match that the game plugin does not place yet.
+void ensure(engine::App& app, engine::ScheduleLabel schedule, const std::string& name,
+            engine::Systems systems) {
+  for (const engine::ListedSystem& s : app.schedule(schedule).listing())
+    if (s.name == name) return;
+  app.add_systems(schedule, std::move(systems));
+}
+
+template <class F>
+engine::Systems named(F f, const char* name) {
+  return engine::system(f).named(name);
+}
+
+// The client's app in the menus: a headless 320 x 240 window, the renderer, the transitions and
+// the game plugin, one fixed tick per frame of 1/60 s, the disc, a set-up and the motion data.
+struct FlowApp {
+  engine::App app;
+
+  FlowApp() {
+    engine_sdl_test::add_devices(app, 320.0f, 240.0f);
+    app.insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 60.0)));
+    app.insert_resource(engine::FixedTime::from_hz(60.0));
+    app.add_plugin(kovo_render::KovoRenderPlugin{});
+    app.insert_resource(
+        engine::ClearColor{engine::Color::srgb(kovo_game::kClearR, kovo_game::kClearG, kovo_game::kClearB)});
+    auto disc = setup::Disc::read(flow_disc().sample.open());
+    if (!disc) throw std::runtime_error(disc.error().to_string());
+    auto s = setup::MatchSetup::make(disc->teams, 0, 2, "pier01");
+    s.players = {{{0, 2, 7}, {4, 5, 6}}};
+    s.computer_only = true;
+    app.insert_resource(std::move(*disc));
+    app.insert_resource(std::move(s));
+    app.insert_resource(setup::GameClips(flow_disc().clips));
+    app.insert_resource(kovo_game::loading_view::Waits{false});
+    app.insert_resource(kovo_game::intro::Enabled{false});
+    app.insert_resource(kovo_game::session::Session::fixed(9));
+    app.insert_resource(kovo_game::story::Running{});
+    app.insert_resource(kovo_game::story::Save{});
+    kovo_game::menu::Menus menus;
+    menus.stack = {{kovo_game::menu::Page(kovo_game::menu::PageKind::MainMenu), 0}};
+    menus.return_page = kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt);
+    app.insert_resource(std::move(menus));
+    app.init_state(Screen::Menu);
+    app.add_plugin(kovo_game::transition::TransitionPlugin{});
+    app.insert_resource(kovo_game::tape::Tape{});
+    app.insert_resource(kovo_game::tape::BrevantoTask{});
+    app.insert_resource(kovo_game::tape::Director{});
+    app.insert_resource(kovo_game::referee::Referee{});
+    app.add_plugin(game::GamePlugin{});
+    const engine::Condition playing = engine::in_state(Screen::Playing);
+    ensure(app, engine::OnEnter(Screen::Playing), "game::spawn_scene",
+           engine::chain(named(game::spawn_scene, "game::spawn_scene"),
+                         named(game::spawn_overlays, "game::spawn_overlays")));
+    ensure(app, engine::OnExit(Screen::Playing), "game::leave", named(game::leave, "game::leave"));
+    ensure(app, engine::FixedUpdate, "game::step_sim",
+           engine::chain(named(game::step_sim, "game::step_sim").in_set(game::SimStep),
+                         named(game::crowd_reactions, "game::crowd_reactions"),
+                         named(kovo_game::tape::step, "tape::step"),
+                         named(kovo_game::referee::step, "referee::step"))
+               .run_if(playing));
+    ensure(app, engine::FixedUpdate, "game::show_rims",
+           named(game::show_rims, "game::show_rims").after(game::SimStep).run_if(playing));
+    app.update();
+  }
+
+  engine::World& world() { return app.world(); }
+  Screen state() { return world().resource<engine::State<Screen>>().get(); }
+  // Updates until the state is `want`, at most `frames` frames; gives the frames it took.
+  std::optional<std::size_t> until(Screen want, std::size_t frames) {
+    for (std::size_t f = 1; f <= frames; ++f) {
+      app.update();
+      if (state() == want) return f;
+    }
+    return std::nullopt;
+  }
+  template <class T>
+  std::size_t count() {
+    std::size_t n = 0;
+    engine::Query<const T&>(world()).each([&](const T&) { ++n; });
+    return n;
+  }
+  engine::Image shoot() {
+    auto shot = std::make_shared<engine::Image>();
+    world().spawn(engine::Screenshot::primary_window().then(
+        [shot](engine::World&, const engine::Image& s) { *shot = s; }));
+    app.update();
+    app.update();
+    return *shot;
+  }
+};
+
+TEST(MatchFlow, LoadsPlaysTenSecondsAndGoesBackToTheMenus) {
+  FlowApp a;
+  ASSERT_EQ(a.state(), Screen::Menu);
+  EXPECT_FALSE(a.world().has_resource<game::Sim>());
+
+  // Into the match: the loading screen holds 0.3 s, loads, and plays (the screen waits for no
+  // press).
+  a.world().resource<engine::NextState<Screen>>().set(Screen::Loading);
+  ASSERT_TRUE(a.until(Screen::Loading, 2));
+  ASSERT_TRUE(a.until(Screen::Playing, 60)) << kovo_game::debug_name(a.state());
+  for (const bool present :
+       {a.world().has_resource<game::Sim>(), a.world().has_resource<game::Stats>(),
+        a.world().has_resource<setup::Scene>(), a.world().has_resource<setup::PlayerNames>(),
+        a.world().has_resource<setup::TeamNames>(), a.world().has_resource<setup::MatchCheats>(),
+        a.world().has_resource<kovo_game::controls::Control>()})
+    EXPECT_TRUE(present);
+  const auto& names = a.world().resource<setup::PlayerNames>().names;
+  ASSERT_EQ(names.size(), 6u);
+  const auto& sim = a.world().resource<game::Sim>();
+  EXPECT_EQ(sim.world.players.size(), 6u);
+  EXPECT_EQ(sim.inputs.size(), 6u);
+
+  // The scene: six players in world order, one ball, the court's figures, two nets, the camera.
+  std::set<std::size_t> indexes;
+  engine::Query<const kovo_game::view::SimPlayer&>(a.world()).each(
+      [&](const kovo_game::view::SimPlayer& p) { indexes.insert(p.index); });
+  EXPECT_EQ(indexes, (std::set<std::size_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(a.count<kovo_game::view::BallView>(), 1u);
+  EXPECT_EQ(a.count<kovo_render::net::Net>(), 2u);
+  EXPECT_EQ(a.count<game::ResultsText>(), 1u);
+  EXPECT_EQ(a.count<kovo_game::view::SidelineCamera>(), 1u);
+  const std::size_t spawned = a.world().entity_count();
+  EXPECT_GT(spawned, 20u);
+
+  // Ten seconds of the match: 600 fixed ticks, one a frame.
+  const std::uint64_t start = a.world().resource<game::Sim>().world.tick;
+  for (int f = 0; f < 600; ++f) a.app.update();
+  EXPECT_EQ(a.world().resource<game::Sim>().world.tick, start + 600);
+  EXPECT_EQ(a.state(), Screen::Playing);
+
+  // On screen through the match camera: the court, the players and the ball, not one colour.
+  const engine::Image shot = a.shoot();
+  ASSERT_EQ(shot.width, 320u);
+  std::set<std::tuple<int, int, int>> colours;
+  for (std::uint32_t y = 0; y < shot.height; y += 4)
+    for (std::uint32_t x = 0; x < shot.width; x += 4) {
+      const std::uint8_t* p = shot.pixel(x, y);
+      colours.emplace(p[0], p[1], p[2]);
+    }
+  EXPECT_GT(colours.size(), 8u);
+  if (const auto file = kovo_testkit::shot_path("match_flow.png")) (void)engine::write_png(*file, shot);
+
+  // Out of the match: the return screen holds 0.6 s, then the page transition to the page the
+  // match asked for brings the menus back.
+  a.world().resource<engine::NextState<Screen>>().set(Screen::Returning);
+  ASSERT_TRUE(a.until(Screen::Returning, 2));
+  EXPECT_EQ(a.count<kovo_game::view::SimPlayer>(), 0u);
+  EXPECT_EQ(a.count<kovo_game::view::BallView>(), 0u);
+  EXPECT_EQ(a.count<kovo_render::net::Net>(), 0u);
+  EXPECT_EQ(a.count<kovo_game::view::SidelineCamera>(), 0u);
+  // The run's dice took the world's generator back when the match was left.
+  EXPECT_EQ(a.world().resource<kovo_game::session::Session>().rng,
+            a.world().resource<game::Sim>().world.generator);
+  std::optional<std::uint16_t> to;
+  for (std::size_t f = 0; f < 600 && a.state() != Screen::Menu; ++f) {
+    a.app.update();
+    const auto& phase = a.world().resource<kovo_game::transition::Transition>().phase;
+    if (const auto* leaving = std::get_if<kovo_game::transition::phase::Leaving>(&phase))
+      to = leaving->change.to;
+  }
+  ASSERT_EQ(a.state(), Screen::Menu);
+  EXPECT_EQ(to, std::optional<std::uint16_t>(5)) << "the Play It page's screen";
+  EXPECT_LT(a.world().entity_count(), spawned);
+}
+
+}  // namespace
