@@ -1,17 +1,25 @@
 // A whole match's road through the client, headless: from the menus into Loading, the load,
 // Playing with its scene on screen for ten seconds of fixed ticks, then Returning and back to the
-// menus through the page transition. The app is the client's own plugins on the match disc, with
-// the motion data the start-up reads.
+// menus through the page transition; and the framed match (the full front end, the HUD, trails and
+// ball effects) pictured over its first two baskets. The app is the client's own
+// plugins on the match disc, with the motion data the start-up reads; the pictures are written
+// for a person to look at when KOVO_TEST_SHOTS names a folder.
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/ballfx.hpp"
+#include "kovo_game/card.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/loading.hpp"
@@ -20,6 +28,8 @@
 #include "kovo_game/game/step.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/loading_view.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/referee.hpp"
 #include "kovo_game/run.hpp"
@@ -29,6 +39,7 @@
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/tape.hpp"
+#include "kovo_game/trails.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/sync_ball.hpp"
@@ -48,6 +59,7 @@ using kovo_game::Screen;
 // The match disc with one more stock player: record 1 has no body model, so the home side plays
 // records 0, 2 and 7.
 struct FlowDisc {
+  explicit FlowDisc(bool full_front_end = false) { sample.full_front_end = full_front_end; }
   kovo_testkit::SamplePrimaryDisc sample = [] {
     auto s = kovo_testkit::MatchDisc::make();
     s.add_stock_player("Ana", "Pell", 0);
@@ -85,21 +97,23 @@ engine::Systems named(F f, const char* name) {
 struct FlowApp {
   engine::App app;
 
-  FlowApp() {
+  // `framed`: with the start-up's readers of the front end and the HUD, and the trails and the
+  // ball's effects, as the client frames a match.
+  explicit FlowApp(const FlowDisc& from = flow_disc(), bool framed = false) {
     engine_sdl_test::add_devices(app, 320.0f, 240.0f);
     app.insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 60.0)));
     app.insert_resource(engine::FixedTime::from_hz(60.0));
     app.add_plugin(kovo_render::KovoRenderPlugin{});
     app.insert_resource(
         engine::ClearColor{engine::Color::srgb(kovo_game::kClearR, kovo_game::kClearG, kovo_game::kClearB)});
-    auto disc = setup::Disc::read(flow_disc().sample.open());
+    auto disc = setup::Disc::read(from.sample.open());
     if (!disc) throw std::runtime_error(disc.error().to_string());
     auto s = setup::MatchSetup::make(disc->teams, 0, 2, "pier01");
     s.players = {{{0, 2, 7}, {4, 5, 6}}};
     s.computer_only = true;
     app.insert_resource(std::move(*disc));
     app.insert_resource(std::move(s));
-    app.insert_resource(setup::GameClips(flow_disc().clips));
+    app.insert_resource(setup::GameClips(from.clips));
     app.insert_resource(kovo_game::loading_view::Waits{false});
     app.insert_resource(kovo_game::intro::Enabled{false});
     app.insert_resource(kovo_game::session::Session::fixed(9));
@@ -115,6 +129,12 @@ struct FlowApp {
     app.insert_resource(kovo_game::tape::BrevantoTask{});
     app.insert_resource(kovo_game::tape::Director{});
     app.insert_resource(kovo_game::referee::Referee{});
+    if (framed) {
+      app.insert_resource(kovo_game::look::Labels{});
+      app.insert_resource(kovo_game::card::Card{});
+      app.add_systems(engine::Startup, engine::group(kovo_game::art::start, kovo_game::look::start));
+      app.add_plugins(kovo_game::trails::TrailsPlugin{}, kovo_game::ballfx::BallFxPlugin{});
+    }
     app.add_plugin(game::GamePlugin{});
     const engine::Condition playing = engine::in_state(Screen::Playing);
     ensure(app, engine::OnEnter(Screen::Playing), "game::spawn_scene",
@@ -148,12 +168,13 @@ struct FlowApp {
     engine::Query<const T&>(world()).each([&](const T&) { ++n; });
     return n;
   }
-  engine::Image shoot() {
+  engine::Image shoot(const std::string& name) {
     auto shot = std::make_shared<engine::Image>();
     world().spawn(engine::Screenshot::primary_window().then(
         [shot](engine::World&, const engine::Image& s) { *shot = s; }));
     app.update();
     app.update();
+    if (const auto file = kovo_testkit::shot_path(name)) (void)engine::write_png(*file, *shot);
     return *shot;
   }
 };
@@ -199,7 +220,7 @@ TEST(MatchFlow, LoadsPlaysTenSecondsAndGoesBackToTheMenus) {
   EXPECT_EQ(a.state(), Screen::Playing);
 
   // On screen through the match camera: the court, the players and the ball, not one colour.
-  const engine::Image shot = a.shoot();
+  const engine::Image shot = a.shoot("match_flow.png");
   ASSERT_EQ(shot.width, 320u);
   std::set<std::tuple<int, int, int>> colours;
   for (std::uint32_t y = 0; y < shot.height; y += 4)
@@ -208,7 +229,6 @@ TEST(MatchFlow, LoadsPlaysTenSecondsAndGoesBackToTheMenus) {
       colours.emplace(p[0], p[1], p[2]);
     }
   EXPECT_GT(colours.size(), 8u);
-  if (const auto file = kovo_testkit::shot_path("match_flow.png")) (void)engine::write_png(*file, shot);
 
   // Out of the match: the return screen holds 0.6 s, then the page transition to the page the
   // match asked for brings the menus back.
@@ -231,6 +251,63 @@ TEST(MatchFlow, LoadsPlaysTenSecondsAndGoesBackToTheMenus) {
   ASSERT_EQ(a.state(), Screen::Menu);
   EXPECT_EQ(to, std::optional<std::uint16_t>(5)) << "the Play It page's screen";
   EXPECT_LT(a.world().entity_count(), spawned);
+}
+
+// ---- A match on screen --------------------------------------------------------------------------
+
+// The match disc with the full front end (the HUD's pictures, the replay art, readable fonts).
+const FlowDisc& framed_disc() {
+  static const FlowDisc disc(true);
+  return disc;
+}
+
+// Where the pictures differ inside a rectangle of the 320 x 240 window.
+std::size_t differing(const engine::Image& a, const engine::Image& b, std::uint32_t x0, std::uint32_t y0,
+                      std::uint32_t x1, std::uint32_t y1) {
+  std::size_t n = 0;
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = x0; x < x1; ++x)
+      if (!std::equal(a.pixel(x, y), a.pixel(x, y) + 3, b.pixel(x, y))) ++n;
+  return n;
+}
+
+bool scoreboard_shows(const engine::Image& p) {
+  // The HUD picture's red panels across the top, left and right of the middle.
+  for (const std::uint32_t x : {75u, 240u}) {
+    const std::uint8_t* c = p.pixel(x, 27);
+    if (c[0] <= 100 || c[1] + c[2] >= 100) return false;
+  }
+  return true;
+}
+
+TEST(MatchFlow, TheFramedMatchShowsTheScoreboardOverItsBaskets) {
+  FlowApp a(framed_disc(), true);
+  a.world().resource<engine::NextState<Screen>>().set(Screen::Loading);
+  ASSERT_TRUE(a.until(Screen::Playing, 80));
+
+  // A picture on the tick of the first basket and half a second on, and one on the second.
+  std::vector<engine::Image> shots;
+  std::optional<std::size_t> first;
+  std::size_t frame = 0;
+  for (; frame < 4000 && shots.size() < 3; ++frame) {
+    a.app.update();
+    bool scored = false;
+    for (const auto& e : a.world().resource<game::TickEvents>().events)
+      scored = scored || std::holds_alternative<kovo_sim::event::Score>(e);
+    if (scored && !first) {
+      first = frame;
+      shots.push_back(a.shoot("framed_basket_1.png"));
+    } else if (first && frame == *first + 30) {
+      shots.push_back(a.shoot("framed_basket_1_later.png"));
+    } else if (scored && first && frame > *first + 30) {
+      shots.push_back(a.shoot("framed_basket_2.png"));
+    }
+  }
+  ASSERT_EQ(shots.size(), 3u) << "two baskets not reached in " << frame << " frames";
+  for (const engine::Image& p : shots) EXPECT_TRUE(scoreboard_shows(p));
+  // The two sides' points read out under the panels have moved on by the second basket.
+  EXPECT_GT(differing(shots[0], shots[2], 44, 34, 72, 42) + differing(shots[0], shots[2], 244, 34, 274, 42),
+            0u);
 }
 
 }  // namespace
