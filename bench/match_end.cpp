@@ -1,17 +1,25 @@
 // The end of a match and the in-match dialogs: compiling every channel program of the sample
 // disc's executable (once at start: milliseconds), wrapping a 500-character text, building a
 // five-row dialog box with a warm label cache and laying out the result pages of six players
-// (per frame: microseconds).
+// (per frame: microseconds), and a settled frame of the results system.
 #include <string>
 #include <vector>
 
+#include "engine/input.hpp"
+#include "engine/state.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
+#include "engine/ui.hpp"
 #include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/panels.hpp"
 #include "kovo_game/channel_programs.hpp"
 #include "kovo_game/game/postgame.hpp"
 #include "kovo_game/game/results.hpp"
+#include "kovo_game/game/scene.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/setup.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/primary_disc.hpp"
@@ -116,5 +124,33 @@ void BM_ResultsFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResultsFrame)->Unit(benchmark::kMicrosecond);
+
+// A settled frame of game::results itself, over a world that holds what a finished quick match
+// leaves: the pages rebuilt, the end menu's rows, the text node written and the keys read.
+void BM_ResultsSystemFrame(benchmark::State& state) {
+  engine::World world;
+  auto& sim = world.insert_resource(kovo_game::game::Sim(six_players()));
+  sim.world.restart = 2;
+  kovo_game::setup::MatchSetup setup;
+  setup.seats.push_back({kovo_game::controls::Device::keyboard(), 0});
+  world.insert_resource(std::move(setup));
+  world.insert_resource(kovo_game::setup::TeamNames{{{{"Harbor", "Gulls"}, {"Summit", "Owls"}}}});
+  world.insert_resource(kovo_game::setup::PlayerNames{{"Ana Ruiz", "Bo", "Cy", "Dee", "Ed", "Flo"}});
+  world.insert_resource(kovo_game::game::Stats::make(6));
+  world.insert_resource(engine::ButtonInput<engine::KeyCode>{});
+  world.insert_resource(engine::NextState<kovo_game::Screen>{});
+  world.insert_resource(engine::RealTime{});
+  auto& clock = world.insert_resource(engine::VirtualTime{});
+  world.spawn(engine::TextNode{}, engine::Visibility::Hidden, kovo_game::game::ResultsText{});
+  kovo_game::game::ResultsState results;
+  clock.advance_from_real(engine::seconds(0.25));
+  for (int i = 0; i < 12; ++i)
+    kovo_game::game::results(world, engine::Local<kovo_game::game::ResultsState>(results));
+  for (auto _ : state) {
+    kovo_game::game::results(world, engine::Local<kovo_game::game::ResultsState>(results));
+    benchmark::DoNotOptimize(results.page);
+  }
+}
+BENCHMARK(BM_ResultsSystemFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kovo_game/game/plugin.hpp"
 
 #include "engine/transform.hpp"
+#include "kovo_game/boards/post_game.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/loading.hpp"
@@ -75,7 +76,10 @@ void after_game_from_options(engine::OptRes<options::Options> options, engine::R
 }
 
 void GamePlugin::build(engine::App& app) {
-  // The post-match boards' plugin comes first once it exists.
+  // The post-match boards' plugin comes first once it exists; until then the boards' resource is
+  // inserted here, and the settling's outside calls stay empty until the rewards fill them.
+  app.insert_resource_if_absent(boards::PostGame{});
+  app.insert_resource_if_absent(SettleCalls{});
 
   // Resources 1 to 23, each kept when the start-up inserted it first.
   app.insert_resource_if_absent(Paused{});
@@ -220,7 +224,7 @@ void GamePlugin::build(engine::App& app) {
           named(view::update_hud, "view::update_hud"),
           engine::chain(named(static_cast<void (*)(engine::World&)>(hud::draw), "hud::draw"),
                         named(school_menu_keys, "game::school_menu_keys"),
-                        named(school_page_keys, "game::school_page_keys")))
+                        named(school_page_keys, "game::school_page_keys"), named(results, "game::results")))
           .run_if(playing()));
 }
 

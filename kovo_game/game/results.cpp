@@ -5,7 +5,25 @@
 
 #include "base/latin1.hpp"
 #include "base/panic.hpp"
+#include "engine/query.hpp"
+#include "engine/state.hpp"
+#include "engine/time.hpp"
+#include "engine/ui.hpp"
+#include "kovo_game/args.hpp"
+#include "kovo_game/attract.hpp"
+#include "kovo_game/game.hpp"
 #include "kovo_game/game/postgame.hpp"
+#include "kovo_game/game/scene.hpp"
+#include "kovo_game/menu/input.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/online.hpp"
+#include "kovo_game/rematch_rules.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/school.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+#include "kovo_game/tape.hpp"
+#include "kovo_net/netplay/client.hpp"
 
 #include <fmt/format.h>
 
@@ -86,9 +104,11 @@ bool on_boards(const Notice& notice) {
 
 std::string notice_line(const Notice& notice, career::Story& story, const Rewards& rewards,
                         bool career_event) {
-  if (notice.index() == kMilestone) return rewards.grant_milestone(story, milestone_of(notice));
-  if (career_event && notice.index() == kNickname) return rewards.give_nickname(story);
-  if (career_event && notice.index() == kEventUnlocked)
+  if (notice.index() == kMilestone && rewards.grant_milestone)
+    return rewards.grant_milestone(story, milestone_of(notice));
+  if (career_event && notice.index() == kNickname && rewards.give_nickname)
+    return rewards.give_nickname(story);
+  if (career_event && notice.index() == kEventUnlocked && rewards.unlocked_line)
     return rewards.unlocked_line(std::get<career::notice::EventUnlocked>(notice).event);
   return describe_notice(notice, story);
 }
@@ -111,7 +131,8 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
     const std::uint8_t e = std::get<story::CareerEvent>(*context).event;
     if (e >= kEventCount) throw kovo_base::Panic(fmt::format("career event {} is past event 16", e));
     std::vector<Notice> notices = story.play(e, outcome);
-    if (auto court = rewards.event_court(story, e)) notices.insert(notices.begin(), std::move(*court));
+    if (auto court = rewards.event_court ? rewards.event_court(story, e) : std::nullopt)
+      notices.insert(notices.begin(), std::move(*court));
     for (Notice& n : notices) {
       std::string line = notice_line(n, story, rewards, true);
       l.add_story_notice(std::move(n), std::move(line));
@@ -129,9 +150,11 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
   } else if (context && std::holds_alternative<story::LeagueGame>(*context)) {
     const auto [region, game] = std::get<story::LeagueGame>(*context);
     const bool complete_before = story.complete_league();
-    std::vector<Notice> notices = rewards.play_league(story, region, game, finish.summary);
+    std::vector<Notice> notices = rewards.play_league
+                                      ? rewards.play_league(story, region, game, finish.summary)
+                                      : story.play_league(region, game, outcome);
     for (const Notice& n : notices) {
-      if (n.index() == kCourtUnlocked) {
+      if (n.index() == kCourtUnlocked && rewards.grant_league_region) {
         rewards.grant_league_region(story, region);
         break;
       }
@@ -162,11 +185,13 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
       if (!context && !finish.computer_only && !finish.online && users_won) {
         const std::uint32_t points = story.win_pickup(finish.summary.difficulty);
         l.notices.emplace_back(career::notice::RewardPoints{points});
-        for (const std::uint16_t id : rewards.pickup_rewards(story)) {
+        const std::vector<std::uint16_t> ids =
+            rewards.pickup_rewards ? rewards.pickup_rewards(story) : std::vector<std::uint16_t>();
+        for (const std::uint16_t id : ids) {
           const kovo_assets::db::Card* card = card_row(cards, id);
           if (card == nullptr) continue;
           if (card->group == 0) l.notices.emplace_back(career::notice::CardUnlocked{id});
-          l.lines.push_back("Unlocked: " + rewards.card_name(*card));
+          l.lines.push_back("Unlocked: " + (rewards.card_name ? rewards.card_name(*card) : std::string()));
         }
         l.lines.push_back(fmt::format("+{} Reward Points ({} total)", points, story.reward_points));
       }
@@ -175,10 +200,12 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
   const bool lesson_outcome = out.report.kind == 3;
 
   // Records, then the milestones the match earned.
-  if (!lesson_context && std::holds_alternative<std::monostate>(lesson.outcome))
+  if (!lesson_context && std::holds_alternative<std::monostate>(lesson.outcome) && rewards.record_match)
     rewards.record_match(story, finish.winner);
-  std::vector<Notice> milestones = rewards.game_milestones(story, finish.winner, lesson_context, !context);
-  if (lesson_context) {
+  std::vector<Notice> milestones =
+      rewards.game_milestones ? rewards.game_milestones(story, finish.winner, lesson_context, !context)
+                              : std::vector<Notice>();
+  if (lesson_context && rewards.lesson_completion) {
     std::vector<Notice> more = rewards.lesson_completion(story);
     milestones.insert(milestones.end(), std::make_move_iterator(more.begin()),
                       std::make_move_iterator(more.end()));
@@ -188,15 +215,18 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
       std::string line = describe_notice(n, story);
       l.add_board_notice(std::move(n), std::move(line));
     } else if (n.index() == kMilestone) {
-      std::string line = rewards.grant_milestone(story, milestone_of(n));
+      std::string line = notice_line(n, story, rewards, false);
       l.add_board_notice(std::move(n), std::move(line));
     }
   }
 
   if (!legend_before && story.legend_complete()) {
     out.after_match = menu::Page::congratulations(1);
-    const std::string name = story.crew.empty() ? std::string() : rewards.player_name(story.crew.front());
-    story.records.legend({name, rewards.nickname_of(story).value_or(""), story.wins, story.losses});
+    const std::string name =
+        story.crew.empty() || !rewards.player_name ? std::string() : rewards.player_name(story.crew.front());
+    const std::string nickname =
+        rewards.nickname_of ? rewards.nickname_of(story).value_or("") : std::string();
+    story.records.legend({name, nickname, story.wins, story.losses});
     std::string line = fmt::format("KOVO LEGEND: {} in {} games", name, story.game);
     l.extra.push_back(line);
     l.lines.push_back(std::move(line));
@@ -300,6 +330,257 @@ EndChoice end_keys(std::uint64_t& page, std::uint64_t& cursor, std::size_t count
     return EndChoice::RematchDialog;
   }
   return EndChoice::Return;
+}
+
+// ---- The engine system -------------------------------------------------------------------------
+
+Summary summary_of(const kovo_sim::World& world, std::size_t side, std::uint8_t difficulty) {
+  const auto counter = [&](std::size_t k) { return world.stats.team(side, k); };
+  Summary s;
+  s.score = static_cast<std::uint32_t>(std::max(counter(11), 0));
+  s.level1 = static_cast<std::uint8_t>(std::clamp(counter(12), 0, 255));
+  s.level2 = static_cast<std::uint8_t>(std::clamp(counter(13), 0, 255));
+  s.difficulty = difficulty;
+  s.won = world.restart_team == side;
+  return s;
+}
+
+bool tape_busy(const tape::Tape& tape) {
+  const auto& m = tape.manager;
+  return m.state == kovo_sim::replay::State::Playing || m.delay.has_value() ||
+         m.pending == kovo_sim::replay::Command::Start;
+}
+
+std::string_view confirm_name(std::uint8_t style) {
+  switch (style) {
+    case 0:
+      return "Enter";
+    case 1:
+      return "A";
+    case 2:
+      return "Cross";
+    default:
+      return "";
+  }
+}
+
+namespace {
+
+constexpr std::uint32_t kMatchOver = 2;  // the world's restart state once the match is over
+constexpr double kDemoEnd = 0.3, kDemoEndOriginal = 0.97;
+
+template <class T>
+T& resource_or_default(engine::World& world) {
+  if (auto* r = world.find_resource<T>()) return *r;
+  return world.insert_resource(T{});
+}
+
+void request(engine::World& world, Screen screen) {
+  if (auto* next = world.find_resource<engine::NextState<Screen>>()) next->set(screen);
+}
+
+// Whether the online client may ask for a rematch now: in the match's state with a match.
+bool online_in_match(const online::Online* online) {
+  return online != nullptr && online->client &&
+         online->client->state() == kovo_net::netplay::client::ClientState::Playing &&
+         online->client->session() != nullptr;
+}
+
+// The match's inputs to the settling, read from the set-up, the disc and the world.
+Finish finish_of(const kovo_sim::World& world, const setup::MatchSetup& setup, const setup::Disc* disc,
+                 std::size_t user_side) {
+  Finish f;
+  f.summary = summary_of(world, user_side, static_cast<std::uint8_t>(setup.rules.difficulty));
+  if (world.restart_team > 1)
+    throw kovo_base::Panic(fmt::format("the winning side {} is neither 0 nor 1", world.restart_team));
+  f.winner = static_cast<std::uint8_t>(world.restart_team);
+  for (const auto& person : setup.seats) f.seat_sides.push_back(static_cast<std::uint8_t>(person.side));
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t record = setup.players[0][k];
+    f.home_players[k] = disc != nullptr && record < disc->players.size()
+                            ? static_cast<std::uint16_t>(disc->players[record].id)
+                            : static_cast<std::uint16_t>(record);
+  }
+  f.computer_only = setup.computer_only;
+  f.online = setup.online;
+  return f;
+}
+
+// The calls the client makes itself where the resource leaves them empty: the lessons' completion
+// rewards for the bound lessons user and the names of the disc's players.
+Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const setup::Disc* disc) {
+  if (!rewards.lesson_completion) {
+    rewards.lesson_completion = [&setup](kovo_sim::career::story::Story& story) {
+      return school::bind_for_setup(story, setup) ? story.school_completion_rewards()
+                                                  : std::vector<kovo_sim::career::story::Notice>();
+    };
+  }
+  if (!rewards.player_name && disc != nullptr) {
+    rewards.player_name = [disc](std::uint16_t id) {
+      for (const auto& p : disc->players)
+        if (static_cast<std::uint16_t>(p.id) == id) return p.firstName + " " + p.lastName;
+      return std::string();
+    };
+  }
+  return rewards;
+}
+
+// Settles the finished match into the save once: the story, the boards and the page to go back to.
+void settle_match(engine::World& world, ResultsState& st, const kovo_sim::World& match) {
+  resource_or_default<AfterGame>(world).save_needed = true;
+  const auto& setup = world.resource<setup::MatchSetup>();
+  const auto* disc = world.find_resource<setup::Disc>();
+  auto& running = resource_or_default<story::Running>(world);
+  auto& save = resource_or_default<story::Save>(world);
+  auto& lesson = resource_or_default<LessonPassed>(world);
+  const SettleCalls& calls = resource_or_default<SettleCalls>(world);
+
+  const bool career = running.context && !std::holds_alternative<story::Lesson>(*running.context);
+  const Finish finish = finish_of(match, setup, disc, career ? 1 : 0);
+  const std::vector<kovo_assets::db::Card> no_cards;
+  Settled settled = settle(save.story, running, lesson, finish, disc != nullptr ? disc->cards : no_cards,
+                           with_own_calls(calls.rewards, setup, disc));
+  save.store();
+
+  st.page = 0;
+  st.cursor = 0;
+  st.rematch_offered = settled.rematch_offered;
+  if (auto* menus = world.find_resource<menu::Menus>()) {
+    menus->return_page = settled.after_match;
+    if (settled.update_offer) {
+      const auto& ids = *settled.update_offer;
+      const auto& report = settled.report;
+      menus->offer_update(report.number, std::vector<std::uint16_t>(ids.begin(), ids.end()));
+    }
+  }
+  std::vector<boards::Board> planned;
+  if (calls.plan && disc != nullptr)
+    planned = calls.plan(settled.report, *disc, world.find_resource<look::Look>(),
+                         world.find_resource<boards::Gm>());
+  world.resource_mut<boards::PostGame>().boards = std::move(planned);
+  st.settled = std::move(settled.lines);
+}
+
+// The menu keys of this frame.
+EndKeys keys_of(engine::World& world) {
+  menu::MenuInput::Lock lock;
+  const auto* keys = world.find_resource<engine::ButtonInput<engine::KeyCode>>();
+  const auto* nav = world.find_resource<pads::PadNav>();
+  const engine::ButtonInput<engine::KeyCode> no_keys;
+  const pads::PadNav no_steps;
+  const menu::MenuInput input(keys != nullptr ? *keys : no_keys, menu::MenuInput::Pads(world),
+                              nav != nullptr ? *nav : no_steps, lock);
+  return {input.up(), input.down(), input.confirm()};
+}
+
+// Shows the current page, the boards' or the text node's, and carries out this frame's keys.
+void show_and_keys(engine::World& world, ResultsState& st, const kovo_sim::World& match) {
+  const auto& setup = world.resource<setup::MatchSetup>();
+  auto& post = resource_or_default<boards::PostGame>(world);
+  const bool boards_shown = !post.boards.empty();
+  const auto& names = resource_or_default<setup::PlayerNames>(world);
+  const auto& sides = resource_or_default<setup::TeamNames>(world);
+  const auto& stats = resource_or_default<Stats>(world);
+  const std::uint8_t winner = static_cast<std::uint8_t>(match.restart_team);
+
+  std::vector<std::vector<std::string>> pages;
+  if (!boards_shown) pages = postgame_pages(match, stats, names.names, sides, winner, *st.settled);
+  const std::size_t count = boards_shown ? post.boards.size() : pages.size();
+
+  auto* online = world.find_resource<online::Online>();
+  const bool in_match = online_in_match(online);
+  const bool waiting = online != nullptr && online->rematch_requested != 0;
+  const std::vector<std::string> rows = end_rows(st.rematch_offered, setup.online, in_match);
+
+  if (boards_shown) {
+    auto& p = world.resource_mut<boards::PostGame>();
+    p.current = st.page;
+    p.menu = st.page >= count ? rows : std::vector<std::string>();
+    p.cursor = st.cursor;
+    p.waiting = setup.online && waiting;
+    engine::Query<engine::Visibility&, engine::With<ResultsText>>(world).each(
+        [](engine::Visibility& v) { v = engine::Visibility::Hidden; });
+  } else {
+    const auto* menus = world.find_resource<menu::Menus>();
+    const std::uint8_t style = menus != nullptr ? menus->button_style : 0;
+    // A text page has as many pages as the text; past them the menu page names the winner.
+    const std::vector<std::string> lines =
+        page_lines(pages, st.page, winner <= 1 ? std::string_view(sides.sides[winner].second) : "", rows,
+                   st.cursor, setup.online && waiting, confirm_name(style));
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) text += '\n';
+      text += lines[i];
+    }
+    engine::Query<engine::TextNode&, engine::Visibility&, engine::With<ResultsText>>(world).each(
+        [&](engine::TextNode& node, engine::Visibility& v) {
+          if (node.text != text) node.text = text;
+          v = engine::Visibility::Visible;
+        });
+  }
+
+  auto* menus = world.find_resource<menu::Menus>();
+  std::optional<menu::Page> after = menus != nullptr ? menus->return_page : std::nullopt;
+  const EndChoice choice = end_keys(st.page, st.cursor, count, rows, setup.online, keys_of(world), after);
+  switch (choice) {
+    case EndChoice::None:
+      return;
+    case EndChoice::Return:
+      if (menus != nullptr) menus->return_page = after;
+      request(world, Screen::Returning);
+      return;
+    case EndChoice::OnlineRematch:
+      if (online != nullptr && online->client && online->client->request_rematch())
+        online->rematch_requested = 1;
+      return;
+    case EndChoice::RematchDialog:
+      if (menus != nullptr) menus->return_page = after;
+      resource_or_default<rematch_rules::RematchRules>(world).dialog =
+          rematch_rules::RulesDialog::make(setup.rules);
+      return;
+  }
+}
+
+}  // namespace
+
+void results(engine::World& world, engine::Local<ResultsState> state) {
+  ResultsState& st = *state;
+  const auto* sim = world.find_resource<Sim>();
+  if (sim == nullptr || world.find_resource<setup::MatchSetup>() == nullptr) return;
+  const kovo_sim::World& match = sim->world;
+  if (match.restart != kMatchOver) return;
+
+  auto& post = resource_or_default<boards::PostGame>(world);
+  const auto* rematch = world.find_resource<rematch_rules::RematchRules>();
+  if (rematch != nullptr && rematch->dialog) {
+    world.resource_mut<boards::PostGame>().menu.clear();
+    return;
+  }
+  const auto* tape = world.find_resource<tape::Tape>();
+  if (tape != nullptr && tape_busy(*tape)) return;
+
+  if (auto* before = world.find_resource<attract::Before>()) {
+    world.set_resource_changed<attract::Before>();
+    if (world.resource<setup::MatchSetup>().demo) {
+      const double now = world.resource<engine::RealTime>().elapsed_secs_f64();
+      if (!before->ending) before->ending = now;
+      if (now - *before->ending >= (pace::ORIGINAL ? kDemoEndOriginal : kDemoEnd))
+        request(world, Screen::Returning);
+      return;
+    }
+  }
+
+  auto& finished = resource_or_default<Finished>(world);
+  const float frame = world.resource<engine::VirtualTime>().delta_secs();
+  if (!hold(finished.seconds, frame, false, false)) {
+    st.settled.reset();
+    st.page = 0;
+    st.cursor = 0;
+    if (!post.boards.empty()) world.resource_mut<boards::PostGame>() = boards::PostGame{};
+    return;
+  }
+  if (!st.settled) settle_match(world, st, match);
+  show_and_keys(world, st, match);
 }
 
 }  // namespace kovo_game::game

@@ -12,11 +12,24 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ecs.hpp"
+#include "engine/system.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/post_game.hpp"
 #include "kovo_game/menu/page.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_sim/career/story.hpp"
+
+namespace kovo_game::look {
+struct Look;
+}
+namespace kovo_game::setup {
+struct Disc;
+}
+namespace kovo_game::tape {
+struct Tape;
+}
 
 namespace kovo_game::game {
 
@@ -96,7 +109,9 @@ struct LessonPassed {
 };
 
 // The calls of the settling that belong to the post-match rewards, the records and the career's
-// texts, so the settling reads as one function over its inputs.
+// texts, so the settling reads as one function over its inputs. A call left empty is not made: a
+// notice's line then comes from `describe_notice`, a league game plays straight into the story's
+// league, and nothing is granted, recorded or named by it.
 struct Rewards {
   std::function<std::optional<kovo_sim::career::story::Notice>(kovo_sim::career::story::Story&,
                                                                std::uint8_t event)>
@@ -188,5 +203,40 @@ struct EndKeys {
 [[nodiscard]] EndChoice end_keys(std::uint64_t& page, std::uint64_t& cursor, std::size_t count,
                                  const std::vector<std::string>& rows, bool online, const EndKeys& keys,
                                  std::optional<menu::Page>& after_match);
+
+// --- The engine system ---
+
+// The settling's outside calls, an engine resource: the rewards, records and career texts, and
+// the boards planner (none, or no boards planned: the results show their own text pages).
+struct SettleCalls {
+  Rewards rewards;
+  std::function<std::vector<boards::Board>(const BoardsReport&, const setup::Disc&, const look::Look*,
+                                           const boards::Gm*)>
+      plan;
+};
+
+// What the results keep from frame to frame; it outlives a match and is cleared during the next
+// match's hold, so each match settles once.
+struct ResultsState {
+  std::optional<std::vector<std::string>> settled;  // the notice lines, once settled
+  std::uint64_t page = 0;
+  std::uint64_t cursor = 0;
+  bool rematch_offered = false;
+};
+
+// The user's side of a finished match (side 1 in a career event or league game, else side 0) as
+// the story counts it: team counters 11, 12 and 13, and whether that side won.
+[[nodiscard]] Summary summary_of(const kovo_sim::World& world, std::size_t side, std::uint8_t difficulty);
+// Whether the tape holds the results back: a replay plays, waits for its start or is asked for.
+[[nodiscard]] bool tape_busy(const tape::Tape& tape);
+// The confirm button's name in a menu button style: "Enter", "A", "Cross", or empty for a fourth.
+[[nodiscard]] std::string_view confirm_name(std::uint8_t style);
+
+// Update, in Playing: after the final whistle and the 2.5 s hold (outside replays and the rematch
+// dialog), settles the match once, then shows the result pages (the boards, or the text node when
+// no boards were planned) and the end menu, and carries out its rows: back to the menus, the
+// rematch dialog, or an online rematch request. A demo match settles nothing and goes back to the
+// menus 0.3 s (0.97 s at the console's pace) of real time after the whistle.
+void results(engine::World& world, engine::Local<ResultsState> state);
 
 }  // namespace kovo_game::game

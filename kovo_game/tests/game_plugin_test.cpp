@@ -197,11 +197,14 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"hud::draw", playing, {}, {}},
                 {"game::school_menu_keys", playing, {}, {}},
                 {"game::school_page_keys", playing, {}, {}},
+                {"game::results", playing, {}, {}},
             }));
-  // The lessons' keys come after the HUD's draw.
+  // The lessons' keys and the results come after the HUD's draw, in that order.
   EXPECT_LT(place(app, engine::Update, "hud::draw"), place(app, engine::Update, "game::school_menu_keys"));
   EXPECT_LT(place(app, engine::Update, "game::school_menu_keys"),
             place(app, engine::Update, "game::school_page_keys"));
+  EXPECT_LT(place(app, engine::Update, "game::school_page_keys"),
+            place(app, engine::Update, "game::results"));
   EXPECT_EQ(named_in(app, engine::PostUpdate), (std::vector<ListedSystem>{
                                                    {"tape::pose_bones", {}, {}, {}},
                                                    {"head_turn::turn_heads", {}, playing, {}},
