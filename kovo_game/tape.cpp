@@ -7,9 +7,14 @@
 #include "engine/query.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
+#include "kovo_game/setup.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/view.hpp"
+#include "kovo_net/netplay/client.hpp"
+#include "kovo_net/netplay/session.hpp"
+#include "kovo_net/netplay/sim_world.hpp"
 
 namespace kovo_game::tape {
 
@@ -60,6 +65,20 @@ void play_back(Tape& tape, game::Sim& sim, bool ended) {
     sim.world = std::move(*tape.stash);
     tape.stash.reset();
   }
+}
+
+// The netplay match on screen in an online match: the client's predicted one, while it plays a
+// match of the simulation's worlds; none offline.
+const kovo_net::netplay::game::Match* online_match(const engine::World& world) {
+  const auto* setup = world.find_resource<setup::MatchSetup>();
+  const auto* online = world.find_resource<online::Online>();
+  if (setup == nullptr || !setup->online || online == nullptr || !online->client) return nullptr;
+  const kovo_net::netplay::client::Client& client = *online->client;
+  if (client.state() != kovo_net::netplay::client::ClientState::Playing || client.session() == nullptr)
+    return nullptr;
+  const kovo_net::netplay::game::Match& match = client.session()->predicted;
+  if (dynamic_cast<const kovo_net::netplay::SimWorld*>(&match.world()) == nullptr) return nullptr;
+  return &match;
 }
 
 // game::Replay follows the manager, marked changed only when it does change.
@@ -136,8 +155,36 @@ std::vector<replay::Press> presses(const controls::Control& control, const kovo_
   return out;
 }
 
+void follow(engine::World& world, Seen& seen, const replay::Replays& replays, std::uint64_t match_tick) {
+  if (!world.has_resource<game::Sim>()) return;
+  game::Sim* sim = &world.resource_mut<game::Sim>();
+  Tape& tape = world.resource_mut<Tape>();
+  const bool was_playing = tape.manager.state == replay::State::Playing;
+  tape.manager = replays.manager;
+  world.resource_mut<Director>().director = replays.director;
+  world.resource_mut<BrevantoTask>().task = replays.task;
+  tape.staged = replays.staged;
+  const bool playing = tape.manager.state == replay::State::Playing;
+  // Nothing stashed: game::Sim holds the live world. The match may step several ticks, or none,
+  // in one fixed step, so its own flags are not read; the tick and the state tell.
+  if (!tape.stash && sim->world.tick != seen.tick) {
+    if (auto f = record(world)) tape.draw(std::move(*f));
+  }
+  if (playing && !was_playing)
+    engine::log::info("tape", "replay: mode {} at {} from tick {} (match tick {})", tape.manager.mode,
+                      tape.manager.position, first_shown_key(tape), match_tick);
+  play_back(tape, *sim, was_playing && !playing);
+  seen.tick = sim->world.tick;
+  mirror(tape, world);
+}
+
 void step(engine::World& world, engine::Local<Seen> seen) {
   if (!world.has_resource<game::Sim>()) return;
+  if (const auto* match = online_match(world)) {
+    const auto& sim_world = dynamic_cast<const kovo_net::netplay::SimWorld&>(match->world());
+    follow(world, *seen, sim_world.replays(), match->tick());
+    return;
+  }
   game::Sim* sim = &world.resource_mut<game::Sim>();
   Tape& tape = world.resource_mut<Tape>();
   Director& director = world.resource_mut<Director>();

@@ -99,12 +99,20 @@ struct Seen {
                                                            const kovo_sim::World& world,
                                                            std::vector<std::uint16_t>& previous);
 
-// FixedUpdate, after game::crowd_reactions. Offline: the replay setting (options byte 12, 1 without
-// options) goes into the live world and the replay logic, which sees the tick's events only when
-// the world moved on since the last step and nothing is being replayed; a recorded frame goes on
-// the tape; while a replay plays the live world waits in the stash and game::Sim shows the frame
-// of the slot being shown; when it ends the stash goes back. Afterwards game::Replay mirrors the
-// manager. Nothing without a match.
+// An online match: the netplay match runs the replay logic itself, and the tape takes its manager,
+// director, special-move task and replay clock as they stand after its update (`match_tick` is
+// the netplay match's tick, for the log). A frame is recorded whenever the world in game::Sim is
+// the live one at a tick not seen before; the replay plays back as offline.
+void follow(engine::World& world, Seen& seen, const kovo_sim::replay::Replays& replays,
+            std::uint64_t match_tick);
+
+// FixedUpdate, after game::crowd_reactions. Online (the set-up's online flag with a netplay
+// client playing a match) the tape follows that match's replays. Offline: the replay setting (options byte
+// 12, 1 without options) goes into the live world and the replay logic, which sees the tick's events only
+// when the world moved on since the last step and nothing is being replayed; a recorded frame goes on the
+// tape; while a replay plays the live world waits in the stash and game::Sim shows the frame of the slot
+// being shown; when it ends the stash goes back. Afterwards game::Replay mirrors the manager. Nothing without
+// a match.
 void step(engine::World& world, engine::Local<Seen> seen);
 
 // PostUpdate: while the manager shows a slot pair whose frames are both on the tape, every player

@@ -15,11 +15,13 @@
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/step.hpp"
+#include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
@@ -454,6 +456,81 @@ TEST(TapePresses, NewBitsBySeatWithTheOtherTeamsFlag) {
   c.seats[0].input.buttons = 0x0001;
   EXPECT_TRUE(kovo_game::tape::presses(c, w, previous).empty());
   EXPECT_EQ(previous[0], 0x0001);
+}
+
+// --- Online: the netplay match runs the replays ---------------------------------------------------
+
+// The netplay match's side of a tick: its world steps unless a replay plays, its replays update
+// (every rolled score replayed), and game::Sim gets its world, as the online step hands it on.
+struct NetMatch {
+  kovo_sim::World world = body_world_fixture::six_at_the_toss();
+  replay::Replays replays;
+  std::uint64_t tick = 0;
+  std::vector<kovo_sim::Event> extra;
+
+  void step() {
+    const bool stepped = replays.manager.state != replay::State::Playing && !replays.staged;
+    std::vector<kovo_sim::Event> events;
+    if (stepped) {
+      world.step(std::vector<kovo_sim::input::Input>(6, kovo_game::controls::kComputer));
+      events = std::move(world.events);
+      world.events.clear();
+      events.insert(events.end(), extra.begin(), extra.end());
+      extra.clear();
+      ++tick;
+    }
+    replays.update(world, events, stepped, {}, 0, false);
+  }
+};
+
+TEST(TapeFollow, TheNetplayMatchsReplayPlaysBackOnTheTape) {
+  Match m(std::nullopt, false);
+  NetMatch net;
+  kovo_game::tape::Seen seen;
+  auto tick = [&] {
+    net.step();
+    m.sim().world = net.world;
+    kovo_game::tape::follow(m.app.world(), seen, net.replays, net.tick);
+    EXPECT_TRUE(m.tape().manager == net.replays.manager);
+  };
+  for (int i = 0; i < 30; ++i) tick();
+  EXPECT_EQ(m.tape().frames.size(), 30u);
+  EXPECT_EQ(m.tape().frames.back().key(), net.world.tick);
+  net.extra = {kovo_sim::Event(ev::Score{0, 1, 2, Basket::layup()}), kovo_sim::Event(ev::ReplayRoll{70})};
+  for (int i = 0; i < 100 && !m.playing(); ++i) tick();
+  ASSERT_TRUE(m.playing());
+  EXPECT_NE(m.log.str().find(fmt::format("(match tick {})", net.tick)), std::string::npos) << m.log.str();
+  EXPECT_TRUE(m.mirrored().playing);
+  EXPECT_EQ(m.mirrored().mode, 0u);
+  const kovo_sim::World live = net.world;
+  int shown = 0;
+  for (int i = 0; i < 400 && m.playing(); ++i) {
+    const auto slots = m.tape().manager.shown_slots();
+    ASSERT_TRUE(slots);
+    ASSERT_NE(m.tape().exact(slots->slot.tick), nullptr);
+    EXPECT_TRUE(m.sim().world == m.tape().exact(slots->slot.tick)->world);
+    EXPECT_LT(m.sim().world.tick, live.tick);
+    ++shown;
+    tick();
+  }
+  ASSERT_FALSE(m.playing());
+  EXPECT_GT(shown, 10);
+  EXPECT_FALSE(m.tape().stash);
+  EXPECT_TRUE(m.sim().world == live);
+  EXPECT_EQ(m.sim().world.checksum(), live.checksum());
+  EXPECT_FALSE(m.mirrored().playing);
+  EXPECT_NE(m.log.str().find("replay over: mode 0"), std::string::npos);
+  tick();
+  EXPECT_EQ(m.tape().frames.back().key(), net.world.tick);
+}
+
+TEST(TapeStep, AnOnlineSetUpWithoutAPlayingClientStepsOffline) {
+  Match m(std::nullopt);
+  m.app.world().resource<kovo_game::setup::MatchSetup>().online = true;
+  m.app.world().insert_resource(kovo_game::online::Online{});
+  for (int i = 0; i < 3; ++i) m.step();
+  EXPECT_EQ(m.tape().manager.ring.size(), 3u);  // its own manager recorded each tick
+  EXPECT_EQ(m.tape().frames.size(), 3u);
 }
 
 }  // namespace
