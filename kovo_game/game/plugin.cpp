@@ -170,7 +170,8 @@ void GamePlugin::build(engine::App& app) {
       engine::FixedUpdate,
       engine::chain(named(controls::fill_inputs, "controls::fill_inputs").run_if(!online()),
                     engine::group(named(step_sim, "game::step_sim").run_if(!online())).in_set(SimStep),
-                    named(crowd_reactions, "game::crowd_reactions"), named(referee::step, "referee::step"))
+                    named(crowd_reactions, "game::crowd_reactions"), named(tape::step, "tape::step"),
+                    named(referee::step, "referee::step"))
           .run_if(playing())
           .run_if(match_steps())
           .run_if(intro_finished()));
@@ -196,8 +197,9 @@ void GamePlugin::build(engine::App& app) {
 
   // 17 to 19: the screen effects; their step after tape::step.
   app.insert_resource_if_absent(screen_fx::ScreenFx{});
-  app.add_systems(engine::FixedUpdate,
-                  named(screen_fx::step, "screen_fx::step").run_if(playing()).run_if(match_steps()));
+  app.add_systems(
+      engine::FixedUpdate,
+      named(screen_fx::step, "screen_fx::step").after(tape::step).run_if(playing()).run_if(match_steps()));
   // The show only while a match plays: elsewhere its plain frame copy would dim the menus' own
   // pictures, which no match effect is meant to touch.
   app.add_systems(engine::Update, named(screen_fx::show, "screen_fx::show").run_if(playing()));

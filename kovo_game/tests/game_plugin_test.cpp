@@ -25,6 +25,7 @@
 #include "kovo_game/setup/clips.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_render/crowd.hpp"
 #include "kovo_render/plugin.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
@@ -165,6 +166,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"controls::fill_inputs", ticking, {"!online::is_online"}, {}},
                 {"game::step_sim", ticking, {"!online::is_online"}, {"game::SimStep"}},
                 {"game::crowd_reactions", ticking, {}, {}},
+                {"tape::step", ticking, {}, {}},
                 {"referee::step", ticking, {}, {}},
                 {"view::step_camera", {}, stepping, {}},
                 {"game::show_rims", {}, playing, {}},
@@ -217,6 +219,8 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
   EXPECT_LT(place(app, engine::PostUpdate, pose), place(app, engine::PostUpdate, "tape::pose_bones"));
   EXPECT_LT(place(app, engine::PostUpdate, "tape::pose_bones"),
             place(app, engine::PostUpdate, "head_turn::turn_heads"));
+  EXPECT_LT(place(app, engine::FixedUpdate, "tape::step"),
+            place(app, engine::FixedUpdate, "screen_fx::step"));
   EXPECT_LT(place(app, engine::PostUpdate, "head_turn::turn_heads"),
             place(app, engine::PostUpdate, "smooth::clock"));
   EXPECT_LT(place(app, engine::PostUpdate, "smooth::blend"),
@@ -360,6 +364,9 @@ TEST(GamePlugin, KeepsTheResourcesTheStartUpInsertedAndAddsTheRest) {
   EXPECT_TRUE(fresh.get<game::TickEvents>().events.empty());
   for (const bool present :
        {fresh.world().has_resource<game::Finished>(), fresh.world().has_resource<game::Replay>(),
+        fresh.world().has_resource<kovo_game::tape::Tape>(),
+        fresh.world().has_resource<kovo_game::tape::BrevantoTask>(),
+        fresh.world().has_resource<kovo_game::tape::Director>(),
         fresh.world().has_resource<game::LessonPassed>(), fresh.world().has_resource<game::AfterGame>(),
         fresh.world().has_resource<kovo_game::hud::HudState>(),
         fresh.world().has_resource<kovo_game::loading::Mode>()}) {
