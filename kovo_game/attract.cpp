@@ -12,6 +12,7 @@
 #include "engine/state.hpp"
 #include "kovo_game/lineup.hpp"
 #include "kovo_game/modes.hpp"
+#include "kovo_game/rewards.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_sim/rng.hpp"
 
@@ -23,8 +24,6 @@ constexpr std::string_view kConfigPath = "/CSCRIPTS/AUTOEXEC.CFG";
 constexpr std::u32string_view kKeyword = U"demo_delay";
 // The title sequence's last clip: the menu song waits for it.
 constexpr std::string_view kTitleLastClip = "xmt0015.nfx";
-// The court a court card's value (0..10) stands for: values 2 and 6 are exchanged.
-constexpr std::array<std::uint32_t, 11> kCourtOfCard{0, 1, 6, 3, 4, 5, 2, 7, 8, 9, 10};
 constexpr std::uint32_t kCourts = 10;
 constexpr std::uint32_t kTeams = 28;
 
@@ -213,14 +212,7 @@ std::optional<double> delay_of(std::string_view config) {
 // -- The demo ---------------------------------------------------------------------------------
 
 bool court_open(const setup::Disc& disc, const story::Story& story, std::uint32_t c) {
-  for (const auto& card : disc.cards) {
-    if (card.group != 2 || card.column2 < 0 || card.column2 > 10) continue;
-    if (kCourtOfCard[static_cast<std::size_t>(card.column2)] != c) continue;
-    if (card.unlock == 0) return true;
-    return std::find(story.owned_cards.begin(), story.owned_cards.end(),
-                     static_cast<std::uint16_t>(card.id)) != story.owned_cards.end();
-  }
-  return true;
+  return rewards::court_unlocked(story, disc, c);
 }
 
 void start_demo(Idle& idle, menu::Menus& menus, transition::Transition& change, std::uint16_t from,

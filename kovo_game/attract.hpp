@@ -80,8 +80,7 @@ struct DelayOverride {
 // "//" on is a comment. None when no line counts.
 [[nodiscard]] std::optional<double> delay_of(std::string_view config);
 
-// Whether court `c` (0..9) may be played: the first court card (group 2) whose value maps to
-// `c` is free or owned; a court without a card is open.
+// Whether court `c` (0..9) may be played: the rewards' open-court rule.
 [[nodiscard]] bool court_open(const setup::Disc& disc, const story::Story& story, std::uint32_t c);
 
 // What starting a demo changes besides the loop's own state.
