@@ -372,9 +372,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   add_scripted_run(app, args);
   engine::log::info("start",
-                    "starting at the {} screen; menu navigation, the match "
-                    "and online play are not built yet: after the boot screen the menus show their title "
-                    "page and stay there",
+                    "starting at the {} screen; menu navigation and online play are not built yet: "
+                    "after the boot screen the menus show their title page and stay there (--quick "
+                    "plays a match of the command line's teams)",
                     debug_name(screen));
 
   // 25.
