@@ -18,6 +18,7 @@
 #include "kovo_game/loading_view.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
+#include "kovo_game/pause/pause.hpp"
 #include "kovo_game/referee.hpp"
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
@@ -226,7 +227,8 @@ void GamePlugin::build(engine::App& app) {
           named(view::update_hud, "view::update_hud"),
           engine::chain(named(static_cast<void (*)(engine::World&)>(hud::draw), "hud::draw"),
                         named(school_menu_keys, "game::school_menu_keys"),
-                        named(school_page_keys, "game::school_page_keys"), named(results, "game::results")))
+                        named(school_page_keys, "game::school_page_keys"), named(game::pause, "game::pause"),
+                        named(game::draw_pause, "game::draw_pause"), named(results, "game::results")))
           .run_if(playing()));
 }
 

@@ -15,6 +15,7 @@
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/myrules.hpp"
+#include "kovo_game/online.hpp"
 #include "kovo_game/pause/dialog.hpp"
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
@@ -270,8 +271,6 @@ void go_to(engine::World& world, Screen screen) {
   if (auto* next = world.find_resource<engine::NextState<Screen>>()) next->set(screen);
 }
 
-bool is_online(const setup::MatchSetup* setup) { return setup != nullptr && setup->online; }
-
 bool match_over(const engine::World& world) {
   const auto* sim = world.find_resource<Sim>();
   return sim != nullptr && sim->world.restart == 2;
@@ -297,7 +296,7 @@ bool rules_frame(engine::World& world, Paused& paused, const menu::MenuInput& in
   if (setup != nullptr && rematch != nullptr && next != nullptr)
     rematch_rules::keys(*rules, *setup, *rematch, *next, rematch_rules::keys_of(input));
   paused.open = rules->dialog.has_value();
-  paused.frozen = !is_online(setup);
+  paused.frozen = !online::is_online(world);
   set_time_paused(world, true);
   return true;
 }
@@ -385,7 +384,7 @@ void pause(engine::World& world) {
   c.kind = kind_in(world);
   c.over = match_over(world);
   c.hidden = hidden_in(world);
-  c.online = is_online(setup);
+  c.online = online::is_online(world);
   c.seated = pause::seated(input.paused_by(), control, c.online, c.kind);
   c.songs = sounds != nullptr ? std::min<std::size_t>(sounds->songs.size(), 20) : 0;
   c.seat = pause::edited_seat(control);
@@ -445,7 +444,7 @@ void draw_pause(engine::World& world, engine::Local<boards::Panels> panels) {
   } else if (paused->message) {
     out = question(*look, *gm, *labels, *images, *panels, std::string(*paused->message),
                    {gm->text(kNoticeStay), gm->text(kNoticeLeave)}, *paused, 0.0f);
-  } else if (is_online(setup)) {
+  } else if (online::is_online(world)) {
     out = question(*look, *gm, *labels, *images, *panels, "", {"Keep Playing", "Leave Match"}, *paused, 0.0f);
   } else {
     const auto* options = world.find_resource<options::Options>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/transform.hpp"
+#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/plugin.hpp"
@@ -17,8 +18,11 @@
 #include "kovo_game/intro.hpp"
 #include "kovo_game/loading.hpp"
 #include "kovo_game/loading_view.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
+#include "kovo_game/pause/pieces.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/screen_fx.hpp"
 #include "kovo_game/setup.hpp"
@@ -26,6 +30,7 @@
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/tape.hpp"
+#include "kovo_game/tests/look_support.hpp"
 #include "kovo_render/crowd.hpp"
 #include "kovo_render/plugin.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
@@ -199,14 +204,17 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"hud::draw", playing, {}, {}},
                 {"game::school_menu_keys", playing, {}, {}},
                 {"game::school_page_keys", playing, {}, {}},
+                {"game::pause", playing, {}, {}},
+                {"game::draw_pause", playing, {}, {}},
                 {"game::results", playing, {}, {}},
             }));
   // The lessons' keys and the results come after the HUD's draw, in that order.
   EXPECT_LT(place(app, engine::Update, "hud::draw"), place(app, engine::Update, "game::school_menu_keys"));
   EXPECT_LT(place(app, engine::Update, "game::school_menu_keys"),
             place(app, engine::Update, "game::school_page_keys"));
-  EXPECT_LT(place(app, engine::Update, "game::school_page_keys"),
-            place(app, engine::Update, "game::results"));
+  EXPECT_LT(place(app, engine::Update, "game::school_page_keys"), place(app, engine::Update, "game::pause"));
+  EXPECT_LT(place(app, engine::Update, "game::pause"), place(app, engine::Update, "game::draw_pause"));
+  EXPECT_LT(place(app, engine::Update, "game::draw_pause"), place(app, engine::Update, "game::results"));
   EXPECT_EQ(named_in(app, engine::PostUpdate), (std::vector<ListedSystem>{
                                                    {"tape::pose_bones", {}, {}, {}},
                                                    {"head_turn::turn_heads", {}, playing, {}},
@@ -297,8 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TickCase{"Online",
                              [](PluginApp& p) { p.world().insert_resource(kovo_game::online::Online{}); },
                              {false, false, true, true}},
+                    // The pause open offline: the pause keeps the match frozen every frame.
                     TickCase{"Frozen",
-                             [](PluginApp& p) { p.get<game::Paused>().frozen = true; },
+                             [](PluginApp& p) {
+                               p.get<game::Paused>().frozen = true;
+                               p.get<game::Paused>().open = true;
+                             },
                              {false, false, false, false}},
                     // The pause screen open over a match that still steps.
                     TickCase{"PauseScreenOnly",
@@ -335,6 +347,7 @@ TEST(GamePlugin, AFrozenMatchKeepsTheLastTicksEvents) {
   p.enter(Screen::Playing);
   p.clear_marks();
   p.get<game::Paused>().frozen = true;
+  p.get<game::Paused>().open = true;  // the pause keeps it frozen
   p.get<game::TickEvents>().events = {kovo_sim::Event{}};
   for (int frame = 0; frame < 3; ++frame) p.app.update();
   EXPECT_EQ(p.get<game::TickEvents>().events.size(), 1u);
@@ -419,6 +432,103 @@ TEST(GamePlugin, WithoutOptionsTheSnapshotIsTheDefaultRecord) {
   p.get<game::AfterGame>().options.fill(9);
   p.enter_without_tick(Screen::Playing);
   EXPECT_EQ(p.get<game::AfterGame>().options, kovo_game::options::kDefaults);
+}
+
+// --- The pause -----------------------------------------------------------------------------------
+
+// A key pressed in the frame, after the input step has forgotten the last frame's presses.
+struct Press {
+  std::optional<engine::KeyCode> key;
+};
+void press_after_input(engine::ResMut<Press> p, engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys) {
+  if (p->key) {
+    keys->release(*p->key);  // nobody lets go of a scripted key: a second press is a new one
+    keys->press(*p->key);
+  }
+  p->key.reset();
+}
+void with_press(engine::App& app) {
+  app.insert_resource(Press{});
+  app.add_systems(engine::PreUpdate, engine::system(press_after_input).after(engine::InputSystems));
+}
+
+// The look and game texts the pause draws with: three fonts and a layout numbered 0 with a panel.
+void pause_look(PluginApp& p) {
+  kovo_game::look::Look look;
+  look.fonts = {kovo_game_test::eight_wide_font(), kovo_game_test::eight_wide_font(),
+                kovo_game_test::eight_wide_font()};
+  kovo_game::boards::Gm gm;
+  auto& images = p.get<engine::Assets<engine::Image>>();
+  gm.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+  kovo_assets::font::Layout layout;
+  layout.class_ = 0;
+  kovo_assets::font::Element panel;
+  panel.kind = 28;
+  panel.props[3] = 61u | 70u << 16;
+  layout.elements = {kovo_assets::font::Element{}, panel};
+  gm.layouts = {layout};
+  p.world().insert_resource(std::move(look));
+  p.world().insert_resource(std::move(gm));
+  p.world().insert_resource(kovo_game::look::Labels{});
+}
+
+// The visible pause nodes' frames, in slot order.
+std::vector<engine::Node> pause_frames(engine::World& world) {
+  std::vector<std::pair<std::uint32_t, engine::Node>> slots;
+  engine::Query<const kovo_game::pause::PauseSlot&, const engine::Node&, const engine::Visibility&>(world)
+      .each([&](const kovo_game::pause::PauseSlot& s, const engine::Node& n, const engine::Visibility& v) {
+        if (v != engine::Visibility::Hidden) slots.push_back({s.slot, n});
+      });
+  std::sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<engine::Node> out;
+  for (const auto& [slot, node] : slots) out.push_back(node);
+  return out;
+}
+
+// Escape stops the match until it is pressed again, and the pause screen shows over the match
+// when the look is there to draw it; without the look the keys work alike and nothing shows.
+TEST(GamePlugin, ThePauseKeyFreezesTheMatchAndShowsThePauseScreen) {
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "with the look" : "without the look");
+    PluginApp p(with_press);
+    if (drawn) pause_look(p);
+    p.app.update();
+    p.load_match();
+    p.enter(Screen::Playing);
+    p.app.update();
+    const auto steps = p.get<kovo_game::screen_fx::ScreenFx>().steps;
+    EXPECT_GT(steps, 0u);
+    EXPECT_TRUE(pause_frames(p.world()).empty());
+
+    p.get<Press>().key = engine::KeyCode::Escape;
+    p.app.update();
+    ASSERT_TRUE(p.get<game::Paused>().open);
+    EXPECT_TRUE(p.get<game::Paused>().frozen);
+    EXPECT_TRUE(p.get<engine::VirtualTime>().is_paused());
+    const auto at_pause = p.get<kovo_game::screen_fx::ScreenFx>().steps;
+    for (int frame = 0; frame < 3; ++frame) p.app.update();
+    EXPECT_EQ(p.get<kovo_game::screen_fx::ScreenFx>().steps, at_pause);
+    const std::vector<engine::Node> frames = pause_frames(p.world());
+    if (drawn) {
+      // The panel first, at the layout's spot grown by the panel's rim.
+      ASSERT_FALSE(frames.empty());
+      const engine::Node panel = engine::Node::frame(61 - 16, 70 - 33, 61 + 518 + 16, 70 + 349 + 16);
+      EXPECT_EQ(frames[0].left, panel.left);
+      EXPECT_EQ(frames[0].top, panel.top);
+      EXPECT_EQ(frames[0].width, panel.width);
+      EXPECT_EQ(frames[0].height, panel.height);
+    } else {
+      EXPECT_TRUE(frames.empty());
+    }
+
+    p.get<Press>().key = engine::KeyCode::Escape;
+    p.app.update();
+    EXPECT_FALSE(p.get<game::Paused>().open);
+    EXPECT_FALSE(p.get<engine::VirtualTime>().is_paused());
+    p.app.update();
+    EXPECT_GT(p.get<kovo_game::screen_fx::ScreenFx>().steps, at_pause);
+    EXPECT_TRUE(pause_frames(p.world()).empty());
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kovo_game/attract.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/myrules.hpp"
+#include "kovo_game/online.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/pause/pause.hpp"
 #include "kovo_game/rematch_rules.hpp"
@@ -493,7 +494,7 @@ TEST_F(PauseSystem, PausingStopsVirtualTimeAndClosingStoresTheSettings) {
 }
 
 TEST_F(PauseSystem, OnlineClosingStoresNothingAndTimeRuns) {
-  world.resource_mut<kovo_game::setup::MatchSetup>().online = true;
+  world.insert_resource(kovo_game::online::Online{});
   frame({engine::KeyCode::Escape});
   EXPECT_TRUE(paused().open);
   EXPECT_FALSE(paused().frozen);
