@@ -114,6 +114,18 @@ Reader::Reader(Stream stream, std::shared_ptr<const std::vector<std::uint8_t>> b
   cursor_ = stream_.data;
 }
 
+void Reader::restart(const Stream& stream, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                     bool repeat) {
+  owner_ = std::move(bytes);
+  bytes_ = owner_ ? Bytes(*owner_) : Bytes{};
+  stream_ = stream;
+  stream_.end = std::min(stream_.end, bytes_.size());
+  cursor_ = stream_.data;
+  buffer_.clear();
+  pos_ = 0;
+  repeat_ = repeat;
+}
+
 Reader::Reader(Stream stream, Bytes bytes) : bytes_(bytes), stream_(std::move(stream)) {
   stream_.end = std::min(stream_.end, bytes_.size());
   cursor_ = stream_.data;

@@ -74,6 +74,9 @@ class Reader {
     if (!read(sample)) return std::nullopt;
     return sample;
   }
+  // Starts over on `stream` of `bytes` as a new reader would, keeping the decode buffer (and the
+  // nodes of the patch's tags), so a player that cues its streams again allocates nothing.
+  void restart(const Stream& stream, std::shared_ptr<const std::vector<std::uint8_t>> bytes, bool repeat);
   // Up to `out.size()` next samples into `out`: fewer only once the stream has ended.
   std::size_t read(std::span<std::int16_t> out);
   // The same as `next`, for a caller's loop over many samples: false once the stream has ended.

@@ -89,7 +89,12 @@ PathSource::PathSource(const PathSong& song)
   if (!song_.inbox) song_.inbox = std::make_shared<Inbox>();
 }
 
-void PathSource::empty_lane(Lane& lane) { lane = Lane{}; }
+// The lane's reader outlives the emptying, so a lane cued again restarts it in its own buffer.
+void PathSource::empty_lane(Lane& lane) {
+  std::optional<kovo_audio::schl::Reader> reader = std::move(lane.reader);
+  lane = Lane{};
+  lane.reader = std::move(reader);
+}
 
 void PathSource::cue(std::size_t t) {
   if (t >= lanes_.size()) return;
@@ -108,7 +113,11 @@ void PathSource::cue(std::size_t t) {
     if (streams == nullptr || index >= streams->size() || !(*streams)[index]) return;
     const kovo_audio::schl::Stream& stream = *(*streams)[index];
     lane.content = Lane::Content::Reader;
-    lane.reader.emplace(stream, song_.main, false);
+    if (lane.reader) {
+      lane.reader->restart(stream, song_.main, false);
+    } else {
+      lane.reader.emplace(stream, song_.main, false);
+    }
     lane.channels = stream.patch.channels;
   } else {
     lane.content = Lane::Content::Clips;

@@ -141,6 +141,24 @@ std::vector<std::uint8_t> schl_stream(std::uint32_t rate, std::uint16_t channels
   return w.bytes();
 }
 
+std::vector<std::uint8_t> level_bank(std::size_t clips, std::uint32_t rate, std::size_t frames) {
+  const std::size_t whole = (frames + 27) / 28;
+  std::array<std::int8_t, 28> ones{};
+  ones.fill(1);
+  std::vector<std::optional<BankSound>> slots;
+  for (std::size_t k = 0; k < clips && k < 12; ++k) {
+    BankSound s;
+    s.tags = {{0x84, rate}, {0x85, static_cast<std::uint32_t>(28 * whole)}};
+    // A code of 1 decodes to 4096 >> shift, with no prediction at predictor 0.
+    const std::vector<std::uint8_t> frame = vag_frame(0, static_cast<std::uint8_t>(11 - k), 0, ones);
+    std::vector<std::uint8_t> data;
+    for (std::size_t f = 0; f < whole; ++f) data.insert(data.end(), frame.begin(), frame.end());
+    s.channels = {std::move(data)};
+    slots.push_back(std::move(s));
+  }
+  return bnkl_bank(slots);
+}
+
 std::vector<std::uint8_t> bnkl_bank(std::span<const std::optional<BankSound>> slots) {
   // The headers first with placeholder offsets, to learn where the data starts.
   auto headers = [&](std::size_t data_at) {
@@ -345,6 +363,28 @@ std::vector<std::uint8_t> trvx_map(const TrvxMap& map) {
   for (std::size_t t = 0; t < map.tracks && t < map.segments.size(); ++t)
     for (const auto& [position, length] : map.segments[t]) w.u32_le(position).u32_le(length);
   return w.bytes();
+}
+
+TrvxMap beat_song(std::uint8_t clip_tracks) {
+  constexpr std::uint8_t kNone = 0xFF;  // an event no router serves
+  TrvxMap m;
+  m.tracks = static_cast<std::uint8_t>(1 + clip_tracks);
+  m.per_track = 3;
+  m.nodes = {TrvxNode{1, 0, false, 0, 4, 1, {{0, 127, 0}}}, TrvxNode{2}};
+  m.events = {0, 1, 2};
+  m.routers = {trvx_router(0, 0), trvx_router(1, 0x40), trvx_router(1, 0)};
+  m.transitions = {{}};
+  m.segments = {{{0, 2000}, {100, 500}}};
+  for (std::uint16_t t = 1; t <= clip_tracks; ++t) {
+    const auto node = static_cast<std::uint16_t>(t + 1);
+    // Segments are numbered over all tracks: track t's one segment is number t + 1.
+    m.nodes.push_back(TrvxNode{static_cast<std::uint16_t>(t + 2), 0, false, 0, 2, 2, {{0, 127, node}}});
+    m.events.insert(m.events.end(), {static_cast<std::uint8_t>(m.routers.size()), kNone, kNone});
+    m.routers.push_back(trvx_router(node, 0));
+    const std::uint32_t first = t == 1 ? 0 : 4u * (t - 2u);
+    m.segments.push_back({{first, 1000}});
+  }
+  return m;
 }
 
 std::vector<std::uint8_t> speech_header(const SpeechHeaderLayout& layout) {

@@ -91,6 +91,9 @@ struct BankSound {
 // A bare BNKl bank: "BNKl", the slot count at 6, the offset table at 20 (0 for an empty slot),
 // the PT headers in slot order, then every channel's data.
 std::vector<std::uint8_t> bnkl_bank(std::span<const std::optional<BankSound>> slots);
+// A bare BNKl bank of `clips` (up to 12) mono VAG sounds at `rate` Hz, each `frames` frames (rounded
+// up to whole 28-sample frames) of one level: sound k holds the sample 2^(k + 1) throughout.
+std::vector<std::uint8_t> level_bank(std::size_t clips, std::uint32_t rate, std::size_t frames);
 
 // Sound-script programs of an ABK file.
 struct AbkLink {
@@ -194,6 +197,14 @@ std::vector<std::uint8_t> trvx_map(const TrvxMap& map);
 constexpr std::uint32_t trvx_router(std::uint16_t target, std::uint8_t flags) {
   return std::uint32_t{target} << 16 | std::uint32_t{flags} << 8;
 }
+
+// A path song's map. Track 0: node 0 plays segment 0 (2000 ms from the main file's first byte, in
+// four beats) and loops to itself; node 1 plays segment 1 (at byte 400, where no stream starts).
+// Event 0 sends track 0 to node 0, event 1 to node 1 at the next beat, event 2 to node 1 at the
+// segment's end. Each of `clip_tracks` further tracks t (1, 2, ...) has node t + 1, which event 0
+// sends it to: a 1000 ms segment of four clips, looping; track 1 plays clips 0 to 3 of its bank
+// (WHOOSH), track t from 2 on clips 4 x (t - 2) to 4 x (t - 2) + 3 of its bank (TRICKS).
+TrvxMap beat_song(std::uint8_t clip_tracks = 0);
 
 // A speech header: kind, key, the entries (line number, column bytes; every entry has `columns`
 // bytes, cut or padded with 0), the column masks, the once flag with parts and availability

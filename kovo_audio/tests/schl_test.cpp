@@ -199,6 +199,32 @@ TEST(SchlReader, RepeatWrapsToTheFirstSampleAndAnEmptyStreamEnds) {
   EXPECT_EQ(read_all(stops, 10), (std::vector<std::int16_t>{1, 2}));
 }
 
+TEST(SchlReader, ARestartReadsAsANewReaderAndAllocatesNothing) {
+  SchlWriter w;
+  w.header(pt_xa_header(22050, 1, 56));
+  const SchlChannel a[] = {channel({literal_frame({1, 2})})};
+  const SchlChannel b[] = {channel({literal_frame({3})})};
+  w.data(2, a).data(1, b).end();
+  const auto bytes = shared(w.bytes());
+  const auto s = schl::Stream::at(w.bytes(), 0);
+  schl::Reader reader(*s, bytes, false);
+  EXPECT_EQ(read_all(reader, 2), (std::vector<std::int16_t>{1, 2}));
+  {
+    const kovo_testkit::Meter meter;
+    reader.restart(*s, bytes, false);
+    std::int16_t first = 0;
+    ASSERT_TRUE(reader.read(first));  // the first chunk decodes into the kept buffer
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(meter.count(), 0u);
+  }
+  EXPECT_EQ(read_all(reader), (std::vector<std::int16_t>{2, 3}));
+  // On another stream, repeating: that stream's samples over and over.
+  SchlWriter other;
+  other.header(pt_xa_header(22050, 1, 56)).data(1, b).end();
+  reader.restart(*schl::Stream::at(other.bytes(), 0), shared(other.bytes()), true);
+  EXPECT_EQ(read_all(reader, 3), (std::vector<std::int16_t>{3, 3, 3}));
+}
+
 TEST(SchlReader, AReadOfManySamplesGivesTheSameSamplesAcrossChunksAndWrapsAndStopsShortAtTheEnd) {
   SchlWriter w;
   w.header(pt_xa_header(22050, 1, 56));

@@ -80,7 +80,7 @@ Outcome run(Audio audio) {
   const sound_disc::SoundDisc sounds_disc = [] {
     sound_disc::SoundDisc d;
     d.files["/MUSIC/SONG1/MAIN.MUS"] = kovo_testkit::schl_stream(32000, 1, 40, 8, 5);
-    d.files["/MUSIC/SONG1/SONG1.MPF"] = kovo_testkit::trvx_map(sound_disc::beat_song());
+    d.files["/MUSIC/SONG1/SONG1.MPF"] = kovo_testkit::trvx_map(kovo_testkit::beat_song());
     return d;
   }();
   auto release_late = std::make_shared<std::atomic<bool>>(false);

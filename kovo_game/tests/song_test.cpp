@@ -9,6 +9,7 @@
 #include "kovo_assets/iso.hpp"
 #include "kovo_audio/music.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/bounded_work.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/sound_writer.hpp"
@@ -61,7 +62,7 @@ class PathSongs : public ::testing::Test {
 
   std::pair<kovo_game::song::PathSong, MusicLink> loaded(std::uint32_t rate = 32000) {
     kovo_testkit::IsoBuilder b;
-    b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(sound_disc::beat_song()));
+    b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(kovo_testkit::beat_song()));
     b.add_file("/MUSIC/SONG1/MAIN.MUS", kovo_testkit::schl_stream(rate, 1, 4, 2));
     auto disc = iso_of(b);
     auto made = kovo_game::song::load(disc, song, 5);
@@ -125,9 +126,65 @@ TEST_F(PathSongs, AHeldInboxIsSkippedUntilTheNextPoll) {
   EXPECT_EQ(source.read(block), block.size());
 }
 
+TEST_F(PathSongs, ALaneCuedAgainStartsItsStreamOverWithoutAllocating) {
+  auto [path_song, link] = loaded();
+  kovo_game::song::PathSource source(path_song);
+  std::vector<float> first(2 * 8), again(2 * 8), between(2 * (64000 - 8));
+  ASSERT_EQ(source.read(first), first.size());  // event 0: node 0, its reader's buffer grown
+  ASSERT_EQ(source.lanes()[0].content, kovo_game::song::Lane::Content::Reader);
+  {
+    const kovo_testkit::Meter meter;
+    ASSERT_EQ(source.read(between), between.size());
+    // Frame 64000 ends the segment: node 0 loops to itself and its stream starts over.
+    ASSERT_EQ(source.read(again), again.size());
+    EXPECT_EQ(meter.count(), 0u);
+  }
+  EXPECT_EQ(source.lanes()[0].count, 8u);
+  EXPECT_EQ(again, first);
+  EXPECT_NE(first, std::vector<float>(first.size(), 0.0f));
+}
+
+TEST_F(PathSongs, ClipTracksPlayTheirRunsBackToBackOverTheStreamedTrack) {
+  const auto main = kovo_testkit::schl_stream(32000, 1, 4, 2);
+  kovo_testkit::IsoBuilder b;
+  b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(kovo_testkit::beat_song(3)));
+  b.add_file("/MUSIC/SONG1/MAIN.MUS", main);
+  b.add_file("/MUSIC/SONG1/WHOOSH.MUS", kovo_testkit::level_bank(4, 32000, 112));
+  b.add_file("/MUSIC/SONG1/TRICKS.MUS", kovo_testkit::level_bank(8, 32000, 112));
+  b.add_file("/MUSIC/SONG2/SONG2.MPF", kovo_testkit::trvx_map(kovo_testkit::beat_song()));
+  b.add_file("/MUSIC/SONG2/MAIN.MUS", main);
+  auto disc = iso_of(b);
+  auto with_clips = kovo_game::song::load(disc, song, 5);
+  auto stream_only = kovo_game::song::load(disc, kovo_audio::music::Song{"song2", 2, "", "", ""}, 5);
+  ASSERT_TRUE(with_clips && stream_only) << log.str();
+  kovo_game::song::PathSource source(with_clips->first), plain(stream_only->first);
+  std::vector<float> mixed(2 * 32200), streamed(2 * 32200);
+  ASSERT_EQ(source.read(mixed), mixed.size());
+  ASSERT_EQ(plain.read(streamed), streamed.size());
+  using Content = kovo_game::song::Lane::Content;
+  ASSERT_EQ(source.lanes().size(), 4u);
+  EXPECT_EQ(source.lanes()[0].content, Content::Reader);
+  for (std::size_t t = 1; t < 4; ++t) {
+    EXPECT_EQ(source.lanes()[t].content, Content::Clips) << t;
+    EXPECT_EQ(source.lanes()[t].period, 8000u) << t;
+  }
+  // Clip k of each run plays for its 112 frames: whoosh k, tricks k and tricks k + 4 together,
+  // 2^(k+1) + 2^(k+1) + 2^(k+5); after the four clips the run is silent until frame 32000, where
+  // the tracks loop to their runs' first clips.
+  const auto clips_at = [](std::size_t j) {
+    const std::size_t at = j % 32000;
+    if (at >= 4 * 112) return 0.0f;
+    return static_cast<float>(18u << (at / 112 + 1)) / 32768.0f;
+  };
+  for (const std::size_t j : {0u, 111u, 112u, 300u, 447u, 448u, 31999u, 32000u, 32113u}) {
+    EXPECT_FLOAT_EQ(mixed[2 * j] - streamed[2 * j], clips_at(j)) << j;
+    EXPECT_FLOAT_EQ(mixed[2 * j + 1] - streamed[2 * j + 1], clips_at(j)) << j;
+  }
+}
+
 TEST_F(PathSongs, MissingFilesAndUnplayableRatesGiveNoSong) {
   kovo_testkit::IsoBuilder b;
-  b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(sound_disc::beat_song()));
+  b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(kovo_testkit::beat_song()));
   b.add_file("/MUSIC/SONG1/MAIN.MUS", kovo_testkit::schl_stream(4000000000u, 1, 4, 2));
   b.add_file("/MUSIC/SONG2/SONG2.MPF", std::string_view("TRVx"));
   auto disc = iso_of(b);

@@ -67,21 +67,6 @@ inline Data player_headers() {
   return kovo_testkit::c0fb_container({{"P1.hdr", kovo_testkit::speech_header(voice)}});
 }
 
-// One track: node 0 plays segment 0 (2000 ms in four beats) and loops to itself, node 1 plays
-// segment 1 (a position no stream starts at). Event 0 goes to node 0, event 1 to node 1 at the
-// next beat, event 2 to node 1 at the segment's end.
-inline kovo_testkit::TrvxMap beat_song() {
-  kovo_testkit::TrvxMap m;
-  m.per_track = 3;
-  m.nodes = {kovo_testkit::TrvxNode{1, 0, false, 0, 4, 1, {{0, 127, 0}}}, kovo_testkit::TrvxNode{2}};
-  m.events = {0, 1, 2};
-  m.routers = {kovo_testkit::trvx_router(0, 0), kovo_testkit::trvx_router(1, 0x40),
-               kovo_testkit::trvx_router(1, 0)};
-  m.transitions = {{}};
-  m.segments = {{{0, 2000}, {100, 500}}};
-  return m;
-}
-
 struct SoundDisc {
   std::map<std::string, Data> files;
 
