@@ -1,8 +1,8 @@
 // The match music's and commentary's costs: the path song's mix on the audio thread (a track-0
-// segment streamed from the main file, frames per second and allocations once playing), one fixed
-// step of the match's commentary cues with ten events turned into requests and posted, and one
-// step of the song's cues over the same events (allocations per step: 0 once the buffers have
-// grown).
+// segment streamed from the main file and three tracks of clip runs; frames per second, and
+// allocations once playing: none, also when a segment is cued again), one fixed step of the
+// match's commentary cues with ten events turned into requests and posted, and one step of the
+// song's cues over the same events (allocations per step: 0 once the buffers have grown).
 #include "kovo_audio/music.hpp"
 
 #include <cstdint>
@@ -35,26 +35,22 @@ const bool kQuiet = [] {
   return true;
 }();
 
-// A song of one track: node 0 plays a two-second segment of the main file in four beats and loops
-// to itself; node 1 is a segment no stream starts at.
+// A song of four tracks: track 0 streams a two-second segment of the main file in four beats,
+// looping; tracks 1 to 3 loop one-second runs of four quarter-second clips (WHOOSH's for track 1,
+// TRICKS' for the others), resampled from 22050 Hz at load.
 std::optional<std::pair<song::PathSong, song::MusicLink>> looping_song() {
-  kovo_testkit::TrvxMap m;
-  m.per_track = 3;
-  m.nodes = {kovo_testkit::TrvxNode{1, 0, false, 0, 4, 1, {{0, 127, 0}}}, kovo_testkit::TrvxNode{2}};
-  m.events = {0, 1, 2};
-  m.routers = {kovo_testkit::trvx_router(0, 0), kovo_testkit::trvx_router(1, 0x40),
-               kovo_testkit::trvx_router(1, 0)};
-  m.transitions = {{}};
-  m.segments = {{{0, 2000}, {100, 500}}};
   kovo_testkit::IsoBuilder b;
-  b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(m));
+  b.add_file("/MUSIC/SONG1/SONG1.MPF", kovo_testkit::trvx_map(kovo_testkit::beat_song(3)));
   b.add_file("/MUSIC/SONG1/MAIN.MUS", kovo_testkit::schl_stream(32000, 1, 64000, 4096));
+  b.add_file("/MUSIC/SONG1/WHOOSH.MUS", kovo_testkit::level_bank(4, 22050, 5512));
+  b.add_file("/MUSIC/SONG1/TRICKS.MUS", kovo_testkit::level_bank(8, 22050, 5512));
   auto disc = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
   if (!disc) return std::nullopt;
   return song::load(*disc, kovo_audio::music::Song{"song1", 1, "", "", ""}, 5);
 }
 
-// Ten seconds of the song at 32000 Hz, after its first second.
+// Ten seconds of the song at 32000 Hz, after its first second: track 0 is cued again five times,
+// each clip track ten times.
 void BM_PathSourceMix(benchmark::State& state) {
   auto made = looping_song();
   if (!made) {
@@ -63,7 +59,7 @@ void BM_PathSourceMix(benchmark::State& state) {
   }
   std::vector<float> out(2 * 32000 * 10);
   std::uint64_t allocations = 0;
-  bool streaming = false;
+  bool playing = false;
   for (auto _ : state) {
     made->second.inbox->commands = {song::Command::of(0)};  // each new source starts from event 0
     song::PathSource source(made->first);
@@ -72,9 +68,12 @@ void BM_PathSourceMix(benchmark::State& state) {
     const kovo_testkit::Meter meter;
     benchmark::DoNotOptimize(source.read(out));
     allocations += meter.count();
-    streaming = source.lanes()[0].active && source.lanes()[0].content == song::Lane::Content::Reader;
+    const auto& lanes = source.lanes();
+    playing = lanes.size() == 4 && lanes[0].active && lanes[0].content == song::Lane::Content::Reader;
+    for (std::size_t t = 1; t < lanes.size(); ++t)
+      playing = playing && lanes[t].active && lanes[t].content == song::Lane::Content::Clips;
   }
-  if (!streaming) state.SkipWithError("the song's track 0 is not streaming");
+  if (!playing) state.SkipWithError("the song's four tracks are not all playing");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 32000 * 10);
   state.counters["allocs/10s"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
