@@ -19,6 +19,7 @@
 #include "testkit/locale_writer.hpp"
 #include "testkit/model_writer.hpp"
 #include "testkit/scripts_writer.hpp"
+#include "testkit/sound_writer.hpp"
 #include "testkit/ssh_writer.hpp"
 #include "testkit/writer.hpp"
 
@@ -916,6 +917,7 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/XF/XF000001", parts_archive);
   if (!boot_picture.empty()) image.add_file("/xldscrn.bin", boot_picture);
   if (!autoexec.empty()) image.add_file("/CSCRIPTS/AUTOEXEC.CFG", std::string_view(autoexec));
+  for (const auto& [path, bytes] : audio) image.add_file(path, bytes);
 }
 
 SamplePrimaryDisc& SamplePrimaryDisc::with_shell(double demo_delay) {
@@ -925,6 +927,22 @@ SamplePrimaryDisc& SamplePrimaryDisc::with_shell(double demo_delay) {
   })});
   autoexec =
       fmt::format("// start-up settings\nset_volume 80\ndemo_delay {} // seconds on the title\n", demo_delay);
+  return *this;
+}
+
+SamplePrimaryDisc& SamplePrimaryDisc::with_audio() {
+  audio = sample_speech_files();
+  // Lines of 0.2 s, so that the music is down under a line before it ends.
+  audio["/SPEECH/SPCHDATS.BIG"] = BigWriter().add("PBP.dat", sample_commentary_data(5000)).build();
+  audio["/SFX/FE_MOD.ABK"] = level_bank(4, 22050, 28 * 40);
+  for (std::uint32_t k = 1; k <= 9; ++k)
+    audio[fmt::format("/MUSIC/FE_MUSIC/FE_SONG{}.ASF", k)] = schl_stream(22050, 1, 197, 50, k);
+  const std::string list = "// the path songs\npathsong song1 1 \"First\" \"Band\" \"\"\r\n";
+  audio["/CSCRIPTS/PATHSONG.CFG"] = std::vector<std::uint8_t>(list.begin(), list.end());
+  audio["/MUSIC/SONG1/SONG1.MPF"] = trvx_map(beat_song(3));
+  audio["/MUSIC/SONG1/MAIN.MUS"] = schl_stream(32000, 1, 2286, 254, 11);
+  audio["/MUSIC/SONG1/WHOOSH.MUS"] = level_bank(4, 22050, 5512);
+  audio["/MUSIC/SONG1/TRICKS.MUS"] = level_bank(8, 22050, 5512);
   return *this;
 }
 

@@ -40,6 +40,8 @@
 //                         none (4294967295: kinds 2 and 3)
 //   /xldscrn.bin, /CSCRIPTS/AUTOEXEC.CFG  the boot picture and the script configuration, with
 //                         with_shell() only
+//   /SFX, /MUSIC, /SPEECH, /CSCRIPTS/PATHSONG.CFG  the menu sounds, songs and speech, with
+//                         with_audio() only
 //   /XF/XF000001          the created players' parts: 886 entries, sheets only at 84 (male top
 //                         0), 252 (male bottoms 0), 426 and 514 (hair 0 of each body, 514 with
 //                         "hair" second), 650 (facial hair 0, no "berd"), 881 (shoes 15); 196
@@ -81,6 +83,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,11 +186,20 @@ struct SamplePrimaryDisc {
   // the boot picture /xldscrn.bin and the script configuration /CSCRIPTS/AUTOEXEC.CFG.
   std::vector<std::uint8_t> boot_picture;
   std::string autoexec;
+  // The audio's files by path, left out while empty (SamplePrimaryDisc::with_audio fills them).
+  std::map<std::string, std::vector<std::uint8_t>> audio;
 
   [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});
   // The shell's files: a boot picture of 512 x 256 pixels of kSampleBootColour (the boot screen
   // shows its 320 x 240 corner) and a configuration whose demo delay is `demo_delay` seconds.
   SamplePrimaryDisc& with_shell(double demo_delay = 90.0);
+  // The files the audio reads at start and in a match: the menu sounds /SFX/FE_MOD.ABK (four
+  // sounds of level_bank), nine front-end songs /MUSIC/FE_MUSIC/FE_SONG1.ASF .. FE_SONG9.ASF
+  // (quarter-second XA streams at 22050 Hz), the song list /CSCRIPTS/PATHSONG.CFG naming one path
+  // song, "song1", and its folder /MUSIC/SONG1/ (the map beat_song(3), two seconds of main stream
+  // at 32000 Hz, WHOOSH.MUS and TRICKS.MUS of level_bank's quarter-second clips at 22050 Hz), and
+  // the five speech files of sample_speech_files, their lines at 5000 Hz (0.2 s each).
+  SamplePrimaryDisc& with_audio();
 
   // A stock player of team 0 wearing no accessory, with portrait `portrait`; gives his record.
   // Records from 16 on need a larger player archive (sample_player_archive).

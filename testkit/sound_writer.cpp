@@ -1,6 +1,10 @@
 #include "testkit/sound_writer.hpp"
 
 #include <algorithm>
+#include <cmath>
+
+#include "testkit/big_writer.hpp"
+#include "testkit/locale_writer.hpp"
 
 namespace kovo_testkit {
 
@@ -462,6 +466,69 @@ std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventLayout>& ev
       w.raw(br.columns).fill(12 - std::min<std::size_t>(br.columns.size(), 12));
       for (const std::uint32_t bits : br.column_bits) w.u32_le(bits);
     }
+  }
+  return w.bytes();
+}
+
+SpeechEventLayout sample_speech_event(std::uint16_t id, std::int8_t repeat_limit) {
+  SpeechEventLayout e;
+  e.id = id;
+  e.priority = 5;
+  e.chance = 100;
+  e.repeat_limit = repeat_limit;
+  SpeechBranchLayout b;
+  b.kind = 5;
+  e.branches = {b};
+  return e;
+}
+
+std::vector<std::uint8_t> sample_commentary_headers() {
+  SpeechHeaderLayout bank;
+  bank.kind = 5;
+  bank.entries = {{4, {}}, {8, {}}, {12, {}}};
+  bank.ring = {0xFF, 0xFF};
+  return c0fb_container({{"PBP.hdr", speech_header(bank)}});
+}
+
+std::vector<std::uint8_t> sample_commentary_data(std::uint32_t rate) {
+  std::vector<std::uint8_t> out;
+  for (std::uint32_t n = 1; n <= 3; ++n) {
+    out.resize(1024 * n, 0);
+    const std::vector<std::uint8_t> line = schl_stream(rate, 1, 36, 36, n);
+    out.insert(out.end(), line.begin(), line.end());
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> sample_player_headers() {
+  SpeechHeaderLayout voice;
+  voice.kind = kSampleOrdinaryLines;
+  voice.key = 1;
+  voice.entries = {{0, {}}, {57, {}}};
+  return c0fb_container({{"P1.hdr", speech_header(voice)}});
+}
+
+std::map<std::string, std::vector<std::uint8_t>> sample_speech_files() {
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  files["/SPEECH/PLYRHDRS.BIG"] = sample_player_headers();
+  files["/SPEECH/SPCHHDRS.BIG"] = sample_commentary_headers();
+  std::vector<SpeechEventLayout> events;
+  for (const std::uint16_t id : kSampleCommentaryEvents) events.push_back(sample_speech_event(id));
+  files["/SPEECH/COMNTARY.EVT"] = speech_events(events);
+  files["/SPEECH/PLAYERS.EVT"] = speech_events({sample_speech_event(kSamplePlayerEvent)});
+  files["/SPEECH/SPCHDATS.BIG"] = BigWriter().add("PBP.dat", sample_commentary_data()).build();
+  return files;
+}
+
+std::vector<std::uint8_t> wav_file(std::span<const float> stereo, std::uint32_t rate) {
+  const auto bytes = static_cast<std::uint32_t>(stereo.size() / 2 * 4);
+  Writer w;
+  w.text("RIFF").u32_le(36 + bytes).text("WAVE");
+  w.text("fmt ").u32_le(16).u16_le(1).u16_le(2).u32_le(rate).u32_le(rate * 4).u16_le(4).u16_le(16);
+  w.text("data").u32_le(bytes);
+  for (std::size_t i = 0; i < stereo.size() / 2 * 2; ++i) {
+    const float x = std::clamp(stereo[i], -1.0f, 1.0f);
+    w.u16_le(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(x * 32767.0f))));
   }
   return w.bytes();
 }

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -253,5 +255,27 @@ struct SpeechEventLayout {
   std::vector<SpeechBranchLayout> branches{};
 };
 std::vector<std::uint8_t> speech_events(const std::vector<SpeechEventLayout>& events);
+
+// A small speech set as the game's five speech files hold it. The commentary bank "PBP.hdr" holds
+// lines 4, 8 and 12 of kind 5 and a ring of two; its data file "PBP.dat" holds, at 1024 x n for
+// n = 1..3, a 1008-sample mono stream at 22050 Hz. Every commentary event the game reads
+// (kSampleCommentaryEvents) has one branch choosing from kind 5 at full chance, priority 5; the
+// players' table holds the players' one event (kSamplePlayerEvent), and their headers one voice
+// "P1.hdr" of ordinary lines (kind kSampleOrdinaryLines, key 1) with lines 0 and 57.
+inline constexpr std::uint16_t kSampleCommentaryEvents[] = {0,  1,  2,  3,  4,  6,  8, 11,
+                                                            12, 13, 14, 15, 17, 18, 19};
+inline constexpr std::uint16_t kSamplePlayerEvent = 0x2000;
+inline constexpr std::uint16_t kSampleOrdinaryLines = 0x2002;
+SpeechEventLayout sample_speech_event(std::uint16_t id, std::int8_t repeat_limit = 0);
+std::vector<std::uint8_t> sample_commentary_headers();
+// The data file's streams are at `rate` Hz (22050: 46 ms a line).
+std::vector<std::uint8_t> sample_commentary_data(std::uint32_t rate = 22050);
+std::vector<std::uint8_t> sample_player_headers();
+// "/SPEECH/PLYRHDRS.BIG", "/SPEECH/SPCHHDRS.BIG", "/SPEECH/COMNTARY.EVT", "/SPEECH/PLAYERS.EVT" and
+// "/SPEECH/SPCHDATS.BIG" of that set, by path.
+std::map<std::string, std::vector<std::uint8_t>> sample_speech_files();
+
+// A 16-bit PCM WAV file of interleaved stereo floats (-1..1, clamped) at `rate` Hz.
+std::vector<std::uint8_t> wav_file(std::span<const float> stereo, std::uint32_t rate);
 
 }  // namespace kovo_testkit

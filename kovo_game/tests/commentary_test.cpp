@@ -147,7 +147,7 @@ TEST(CommentaryService, ARepeatLimitDropsTheThirdRequestInARowOfOneEvent) {
   SoundDisc disc;
   std::vector<kovo_testkit::SpeechEventLayout> events;
   for (const std::uint16_t id : speech::kCommentaryEvents)
-    events.push_back(sound_disc::commentary_event(id, id == 12 ? 2 : 0));
+    events.push_back(kovo_testkit::sample_speech_event(id, id == 12 ? 2 : 0));
   disc.files["/SPEECH/COMNTARY.EVT"] = kovo_testkit::speech_events(events);
   ServiceApp s(disc);
   const speech::Run runs[] = {{true, 12, 1}, {true, 12, 2}, {true, 12, 2}, {true, 8, 1}, {true, 12, 1}};
