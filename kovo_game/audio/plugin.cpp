@@ -14,6 +14,16 @@
 
 namespace kovo_game::audio {
 
+namespace {
+
+// A system under its qualified name, as the schedules' listings show it.
+template <class F>
+engine::Systems named(F f, const char* name) {
+  return engine::system(f).named(name);
+}
+
+}  // namespace
+
 void match_audio(engine::Commands commands, engine::ResMut<setup::Disc> disc, engine::ResMut<Sounds> sounds,
                  engine::ResMut<SpeechManager> manager,
                  engine::ResMut<engine::Assets<Streamed>> streamed_songs,
@@ -85,28 +95,34 @@ void AudioPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(MusicDuck{});
   app.insert_resource_if_absent(MenuSongCue{});
   app.insert_resource_if_absent(SongLoader{});
-  app.add_systems(engine::Startup, load_front_end);
-  app.add_systems(engine::FixedUpdate, engine::system(speech_clock).before(game::SimStep));
-  app.add_systems(engine::OnEnter(Screen::Menu), first_menu_song);
-  app.add_systems(engine::Update, engine::system(menu_sounds).run_if(engine::in_state(Screen::Menu)));
-  app.add_systems(engine::Update, engine::system(rotate_menu_music).run_if(engine::in_state(Screen::Menu)));
+  app.add_systems(engine::Startup, named(load_front_end, "audio::load_front_end"));
+  app.add_systems(engine::FixedUpdate, named(speech_clock, "audio::speech_clock").before(game::SimStep));
+  app.add_systems(engine::OnEnter(Screen::Menu), named(first_menu_song, "audio::first_menu_song"));
+  const auto menu = engine::in_state(Screen::Menu);
+  app.add_systems(engine::Update, named(menu_sounds, "audio::menu_sounds").run_if(menu));
+  app.add_systems(engine::Update, named(rotate_menu_music, "audio::rotate_menu_music").run_if(menu));
   app.insert_resource_if_absent(Preview{});
-  app.add_systems(engine::Update, engine::system(preview_menu_song).run_if(engine::in_state(Screen::Menu)));
-  app.add_systems(engine::OnEnter(Screen::Playing), match_audio);
+  app.add_systems(engine::Update, named(preview_menu_song, "audio::preview_menu_song").run_if(menu));
+  app.add_systems(engine::OnEnter(Screen::Playing), named(match_audio, "audio::match_audio"));
   const auto playing = engine::in_state(Screen::Playing);
-  app.add_systems(engine::FixedUpdate,
-                  engine::system(match_sounds).after(game::SimStep).before(sfx::MatchEvents).run_if(playing));
+  app.add_systems(engine::FixedUpdate, named(match_sounds, "audio::match_sounds")
+                                           .after(game::SimStep)
+                                           .before(sfx::MatchEvents)
+                                           .run_if(playing));
+  app.add_systems(engine::FixedUpdate, named(speech_service, "audio::speech_service")
+                                           .after(game::SimStep)
+                                           .after(sfx::MatchEvents)
+                                           .run_if(playing));
+  app.add_systems(engine::FixedUpdate, named(song::cues, "song::cues").after(game::SimStep).run_if(playing));
   app.add_systems(
       engine::FixedUpdate,
-      engine::system(speech_service).after(game::SimStep).after(sfx::MatchEvents).run_if(playing));
-  app.add_systems(engine::FixedUpdate, engine::system(song::cues).after(game::SimStep).run_if(playing));
-  app.add_systems(engine::FixedUpdate,
-                  engine::system(next_song).after(game::SimStep).after(song::cues).run_if(playing));
-  app.add_systems(engine::FixedUpdate,
-                  engine::system(playlist_music).after(game::SimStep).after(next_song).run_if(playing));
-  app.add_systems(engine::Update, pause_audio);
-  app.add_systems(engine::Update, apply_volumes);
-  app.add_systems(engine::Update, engine::system(duck_music).run_if(playing));
+      named(next_song, "audio::next_song").after(game::SimStep).after(song::cues).run_if(playing));
+  app.add_systems(
+      engine::FixedUpdate,
+      named(playlist_music, "audio::playlist_music").after(game::SimStep).after(next_song).run_if(playing));
+  app.add_systems(engine::Update, named(pause_audio, "audio::pause_audio"));
+  app.add_systems(engine::Update, named(apply_volumes, "audio::apply_volumes"));
+  app.add_systems(engine::Update, named(duck_music, "audio::duck_music").run_if(playing));
 }
 
 }  // namespace kovo_game::audio

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/app.hpp"
@@ -7,6 +9,7 @@
 #include "engine/query.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
+#include "engine/transform.hpp"
 #include "kovo_audio/speech/requests.hpp"
 #include "kovo_game/audio.hpp"
 #include "kovo_game/audio/commentary.hpp"
@@ -15,9 +18,12 @@
 #include "kovo_game/audio/speech_manager.hpp"
 #include "kovo_game/audio/volume.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/game/plugin.hpp"
 #include "kovo_game/run.hpp"
+#include "kovo_game/sfx.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_game/tests/support.hpp"
+#include "kovo_render/plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +165,51 @@ TEST(AudioPlugin, RunsTheMenusAndAMatchWithItsCommentary) {
   ASSERT_GE(clock_at_step.size(), 10u);
   for (std::size_t k = 0; k < clock_at_step.size(); ++k)
     EXPECT_EQ(clock_at_step[k], static_cast<std::uint32_t>((k + 1) * 100 / 60)) << k;
+}
+
+// The client's fixed step with the game's, the audio's and the effects' plugins, as the schedule
+// lists it: the speech clock before the match step; after it the match's cues, the effects'
+// events and the commentary service, and the music's cues, rotation and playlist, in Playing.
+TEST(AudioPlugin, OneFixedStepRunsTheSpeechClockBeforeTheMatchStepAndTheCuesAfterIt) {
+  engine::App app;
+  kovo_game_test::core_app(app, 1.0 / 60.0);
+  app.insert_resource(engine::FixedTime::from_hz(60.0));
+  app.add_plugin(engine::TransformPlugin{});
+  app.add_plugin(kovo_render::KovoRenderPlugin{});
+  app.add_plugin(engine::AudioPlugin{});
+  app.init_state(Screen::Menu);
+  // The match step's own system, should the game plugin leave the set empty.
+  app.add_systems(engine::FixedUpdate,
+                  engine::system([] {}).named("test::match_step").in_set(kovo_game::game::SimStep));
+  app.add_plugins(kovo_game::game::GamePlugin{}, kovo_game::audio::AudioPlugin{},
+                  kovo_game::sfx::SfxPlugin{});
+  const std::vector<engine::ListedSystem> fixed = app.schedule(engine::FixedUpdate).listing();
+  const auto at = [&](const std::string& name) {
+    const auto it = std::find_if(fixed.begin(), fixed.end(), [&](const auto& s) { return s.name == name; });
+    EXPECT_NE(it, fixed.end()) << name;
+    return static_cast<std::size_t>(it - fixed.begin());
+  };
+  const auto in_set = [&](const std::string& set) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+      if (std::find(fixed[i].sets.begin(), fixed[i].sets.end(), set) != fixed[i].sets.end()) out.push_back(i);
+    return out;
+  };
+  const std::vector<std::size_t> step = in_set("game::SimStep"), events = in_set("sfx::MatchEvents");
+  ASSERT_FALSE(step.empty());
+  ASSERT_EQ(events.size(), 1u);  // the effects' sound events of the match
+  EXPECT_LT(at("audio::speech_clock"), step.front());
+  EXPECT_GT(at("audio::match_sounds"), step.back());
+  EXPECT_LT(at("audio::match_sounds"), events.front());
+  EXPECT_GT(at("audio::speech_service"), events.front());
+  EXPECT_GT(at("song::cues"), step.back());
+  EXPECT_LT(at("song::cues"), at("audio::next_song"));
+  EXPECT_LT(at("audio::next_song"), at("audio::playlist_music"));
+  // The clock runs in every screen; the rest only while a match plays.
+  EXPECT_EQ(fixed[at("audio::speech_clock")], (engine::ListedSystem{"audio::speech_clock", {}, {}, {}}));
+  for (const char* name : {"audio::match_sounds", "audio::speech_service", "song::cues", "audio::next_song",
+                           "audio::playlist_music"})
+    EXPECT_EQ(fixed[at(name)], (engine::ListedSystem{name, {}, {"in_state(Playing)"}, {}})) << name;
 }
 
 }  // namespace
