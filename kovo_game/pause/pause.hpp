@@ -25,7 +25,7 @@
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/pads.hpp"
-#include "kovo_game/pause/pieces.hpp"
+#include "kovo_game/pause/screen.hpp"
 #include "kovo_game/story/running.hpp"
 
 namespace kovo_game::pause {

@@ -22,7 +22,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
-#include "kovo_game/pause/pieces.hpp"
+#include "kovo_game/pause/screen.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/screen_fx.hpp"
 #include "kovo_game/setup.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_game/pause/pieces.hpp"
+#include "kovo_game/pause/screen.hpp"
 
 #include <algorithm>
 #include <optional>

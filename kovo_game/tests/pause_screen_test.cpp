@@ -9,7 +9,7 @@
 #include "engine/ui.hpp"
 #include "kovo_audio/music.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pause/pieces.hpp"
+#include "kovo_game/pause/screen.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/story/trax.hpp"
 #include "kovo_game/tests/look_support.hpp"
