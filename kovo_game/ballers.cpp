@@ -91,6 +91,16 @@ std::uint8_t skill_rating(std::size_t skill, std::uint8_t level) {
   return ratings[std::min<std::size_t>(level, ratings.size() - 1)];
 }
 
+bool max_skills(const CreatedBaller& baller) {
+  bool top = false;
+  for (std::size_t k = 0; k < baller.skills.size(); ++k) {
+    const std::uint8_t level = skill_level(k, baller.skills[k]);
+    if (level < 5) return false;
+    top = top || level == 6;
+  }
+  return top;
+}
+
 void apply(kovo_assets::db::Player& record, const CreatedBaller& b) {
   const Writer w{record};
   record.firstName = b.first_name;

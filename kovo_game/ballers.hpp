@@ -26,6 +26,8 @@ inline constexpr std::size_t kFirstRecord = 234;
 // (Shots 9, 30, 50, 70, 80, 90, 98; the others 0, 20, 40, 60, 80, 90, 98). Levels past 6 are 6.
 [[nodiscard]] std::uint8_t skill_level(std::size_t skill, std::uint8_t rating);
 [[nodiscard]] std::uint8_t skill_rating(std::size_t skill, std::uint8_t level);
+// Every skill at level 5 or 6 and at least one at the top level 6.
+[[nodiscard]] bool max_skills(const CreatedBaller& baller);
 
 // Writes the baller into his roster record: names, body, looks (a hair style of 0xFF is none, -1;
 // a female baller has no facial hair), the outfit (colour x 16384 + outfit id, kept as its 16-bit

@@ -4,6 +4,8 @@
 
 #include "engine/window.hpp"
 #include "kovo_game/pads.hpp"
+#include "kovo_game/story/trax.hpp"
+#include "kovo_game/switched_songs.hpp"
 
 #include <fmt/format.h>
 
@@ -265,6 +267,21 @@ void letterbox(engine::World& world) {
   }
 }
 
+void follow_switched_songs(engine::OptResMut<story::Save> save, engine::OptResMut<Options> options,
+                           engine::OptResMut<audio::Sounds> sounds) {
+  if (!save || !options) return;
+  const std::uint32_t marked = save.bypass_change_detection()->story.story_flags;
+  if (marked == 0) return;
+  Options& o = *options;
+  story::set_song_mask(o, story::song_mask(o) & ~marked);
+  save->story.story_flags = 0;
+  if (sounds) {
+    sounds->song_mask = story::song_mask(o);
+    sounds->in_order = o.bytes[byte::SOUNDTRACK_FLAG_A] != 0;
+    sounds->path_music = o.bytes[byte::SOUNDTRACK_FLAG_B] != 0;
+  }
+}
+
 void spawn_bars(engine::Commands commands) {
   commands.spawn(engine::Camera(kBarsOrder), engine::Camera2d{}, BarsCamera{});
 }
@@ -274,6 +291,7 @@ void OptionsPlugin::build(engine::App& app) {
   app.add_systems(engine::Startup, spawn_bars);
   app.add_systems(engine::Update, engine::system(apply).run_if(engine::resource_changed<Options>()));
   app.add_systems(engine::Update, letterbox);
+  app.add_systems(engine::Update, follow_switched_songs);
 }
 
 }  // namespace kovo_game::options

@@ -17,6 +17,7 @@
 #include "kovo_game/audio/plugin.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/ballfx.hpp"
+#include "kovo_game/boards/boards.hpp"
 #include "kovo_game/boot.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/credits.hpp"
@@ -35,6 +36,7 @@
 #include "kovo_game/pads.hpp"
 #include "kovo_game/portraits.hpp"
 #include "kovo_game/roster.hpp"
+#include "kovo_game/school.hpp"
 #include "kovo_game/script.hpp"
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup.hpp"
@@ -311,8 +313,11 @@ kovo_base::Result<void> run(const GameArgs& args) {
   // The loading cards take the first draw: the run's first card is a random one.
   const std::uint32_t first_card = session.draw();
 
-  // 21, 22.
-  if (args.level2_at) return failure("--level2-at: the School's game is not built yet");
+  // 21: the School's game.
+  if (args.level2_at) {
+    KOVO_TRY_VOID(school::prepare(disc, match));
+  }
+  // 22.
   if (args.online) return failure("online play is not built yet");
 
   // 23, 24: the application.
@@ -342,9 +347,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.init_state(screen);
   app.add_plugin(credits::CreditsPlugin{});
   app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, attract::AttractPlugin{},
-                  transition::TransitionPlugin{}, game::GamePlugin{}, audio::AudioPlugin{},
-                  movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{}, trails::TrailsPlugin{},
-                  ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
+                  transition::TransitionPlugin{}, boards::BoardsPlugin{}, game::GamePlugin{},
+                  audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
+                  trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
                   options::OptionsPlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the

@@ -1,5 +1,6 @@
 // The post-match boards of the match just finished, with the end menu drawn after them: the pages
-// the boards planner made and what the results feed the drawing each frame.
+// the boards planner made and what the results feed the drawing each frame; what a finished match
+// hands to the planner; and one player's line of counters.
 #pragma once
 
 #include <array>
@@ -10,7 +11,35 @@
 #include <variant>
 #include <vector>
 
+#include "kovo_sim/career/story.hpp"
+
 namespace kovo_game::boards {
+
+// What a finished match hands to the boards planner.
+struct Report {
+  std::optional<std::uint16_t> own_player;  // first of the story's team list; none when it is empty
+  std::optional<std::uint16_t> nickname;    // the career player's nickname, when the story gave one
+  std::uint8_t mode = 0;                    // 0 ordinary match, 1 league game, 2 career event, 3 lesson
+  // The city event (0..16) of a career event; a league game keeps its region here and a lesson
+  // its number, for the results' own use.
+  std::uint32_t event = 0;
+  std::vector<kovo_sim::career::story::Notice> notices;  // in the order they arose
+  std::vector<std::string> lines;                        // shown on boards of their own
+  std::int8_t reputation_change = 0;                     // +1 rose, -1 fell, 0 as before
+  friend bool operator==(const Report&, const Report&) = default;
+};
+
+// One player's line of counters on the boards, in this order; taken from the match statistics by
+// the player's index in the world (a column too short for the index reads 0).
+struct Line6 {
+  std::uint32_t points = 0;
+  std::uint32_t dunks = 0;
+  std::uint32_t blocks = 0;
+  std::uint32_t steals = 0;
+  std::uint32_t rebounds = 0;
+  std::uint32_t trick_points = 0;
+  friend bool operator==(const Line6&, const Line6&) = default;
+};
 
 // One entry of a hook-ups page.
 struct Item {

@@ -14,6 +14,7 @@
 #include "kovo_game/boards/panels.hpp"
 #include "kovo_game/boot.hpp"
 #include "kovo_game/card.hpp"
+#include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/loading.hpp"
 #include "kovo_game/loading_view.hpp"
@@ -27,8 +28,10 @@
 #include "kovo_game/options.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/run.hpp"
+#include "kovo_game/school.hpp"
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup/load.hpp"
+#include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/transition.hpp"
 
@@ -64,6 +67,19 @@ std::optional<menu::Page> return_page(const engine::World& world) {
   if (menus == nullptr) return std::nullopt;
   if (menus->return_page) return menus->return_page;
   return menus->top().page;
+}
+
+// A lesson's match starts on its lesson, for the first seat's player, with the pages already seen.
+void stage_lesson(engine::World& world) {
+  const auto* running = world.find_resource<story::Running>();
+  auto* sim = world.find_resource<Sim>();
+  if (running == nullptr || !running->lesson() || sim == nullptr) return;
+  const auto* control = world.find_resource<controls::Control>();
+  const std::size_t player =
+      control != nullptr && !control->seats.empty() ? control->seats.front().player : 0;
+  const auto* save = world.find_resource<story::Save>();
+  const std::uint8_t seen = save != nullptr ? school::pages_seen(save->story) : 0;
+  school::stage_world(sim->world, std::get<story::Lesson>(*running->context).lesson, player, seen, {});
 }
 
 }  // namespace
@@ -193,6 +209,8 @@ void load_after_a_frame(engine::World& world, engine::Local<LoadClock> clock) {
     request(world, Screen::Menu);
     return;
   }
+
+  stage_lesson(world);
 
   // The online front end answers for an online match by its set-up; it waits in the lobby.
   const auto& setup = world.resource<setup::MatchSetup>();

@@ -1,7 +1,6 @@
 #include "kovo_game/game/plugin.hpp"
 
 #include "engine/transform.hpp"
-#include "kovo_game/boards/post_game.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/loading.hpp"
@@ -77,9 +76,8 @@ void after_game_from_options(engine::OptRes<options::Options> options, engine::R
 }
 
 void GamePlugin::build(engine::App& app) {
-  // The post-match boards' plugin comes first once it exists; until then the boards' resource is
-  // inserted here, and the settling's outside calls stay empty until the rewards fill them.
-  app.insert_resource_if_absent(boards::PostGame{});
+  // The boards' resource is the boards plugin's; the settling's outside calls stay empty until the
+  // rewards fill them.
   app.insert_resource_if_absent(SettleCalls{});
 
   // Resources 1 to 23, each kept when the start-up inserted it first.
@@ -228,7 +226,8 @@ void GamePlugin::build(engine::App& app) {
           engine::chain(named(static_cast<void (*)(engine::World&)>(hud::draw), "hud::draw"),
                         named(school_menu_keys, "game::school_menu_keys"),
                         named(school_page_keys, "game::school_page_keys"), named(game::pause, "game::pause"),
-                        named(game::draw_pause, "game::draw_pause"), named(results, "game::results")))
+                        named(game::draw_pause, "game::draw_pause"),
+                        named(draw_school_menu, "game::draw_school_menu"), named(results, "game::results")))
           .run_if(playing()));
 }
 

@@ -14,10 +14,12 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/postgame.hpp"
 #include "kovo_game/game/scene.hpp"
+#include "kovo_game/highscores.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/rematch_rules.hpp"
+#include "kovo_game/rewards.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/school.hpp"
 #include "kovo_game/setup.hpp"
@@ -145,8 +147,8 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
     }
     if (story.offers_update(e, finish.summary.won, finish.home_players))
       out.update_offer = finish.home_players;
-    out.report.kind = 2;
-    out.report.number = e;
+    out.report.mode = 2;
+    out.report.event = e;
   } else if (context && std::holds_alternative<story::LeagueGame>(*context)) {
     const auto [region, game] = std::get<story::LeagueGame>(*context);
     const bool complete_before = story.complete_league();
@@ -165,19 +167,19 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
     }
     out.after_match = !complete_before && story.complete_league() ? menu::Page::congratulations(0)
                                                                   : menu::Page::league_region(region);
-    out.report.kind = 1;
-    out.report.number = region;
+    out.report.mode = 1;
+    out.report.event = region;
   } else {
-    if (lesson_context) out.report.number = std::get<story::Lesson>(*context).lesson;
+    if (lesson_context) out.report.event = std::get<story::Lesson>(*context).lesson;
     const auto taken = std::exchange(lesson.outcome, std::monostate{});
     if (const auto* passed = std::get_if<LessonPassed::Passed>(&taken)) {
       l.lines.push_back(fmt::format("LESSON COMPLETE: {}", lesson_name(passed->lesson)));
       out.after_match = menu::Page(menu::PageKind::PlayIt);
-      out.report.kind = 3;
+      out.report.mode = 3;
     } else if (std::holds_alternative<LessonPassed::Failed>(taken)) {
       l.lines.emplace_back("Lesson incomplete. Try again.");
       out.after_match = menu::Page(menu::PageKind::PlayIt);
-      out.report.kind = 3;
+      out.report.mode = 3;
     } else {
       std::vector<std::uint8_t> sides = finish.seat_sides;
       if (sides.empty()) sides.push_back(0);
@@ -197,7 +199,7 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
       }
     }
   }
-  const bool lesson_outcome = out.report.kind == 3;
+  const bool lesson_outcome = out.report.mode == 3;
 
   // Records, then the milestones the match earned.
   if (!lesson_context && std::holds_alternative<std::monostate>(lesson.outcome) && rewards.record_match)
@@ -254,14 +256,14 @@ Settled settle(career::Story& story, story::Running& running, LessonPassed& less
   }
   if (lesson_outcome) l.extra = l.lines;
 
-  if (!story.crew.empty()) out.report.first_player = story.crew.front();
+  if (!story.crew.empty()) out.report.own_player = story.crew.front();
   if (story.has_nickname && story.nickname <= 0x7FFF)
-    out.report.nickname = static_cast<std::int16_t>(story.nickname);
+    out.report.nickname = static_cast<std::uint16_t>(story.nickname);
   out.report.notices = std::move(l.notices);
-  out.report.extra_texts = std::move(l.extra);
-  out.report.reputation = story.reputation < reputation_before   ? -1
-                          : story.reputation > reputation_before ? 1
-                                                                 : 0;
+  out.report.lines = std::move(l.extra);
+  out.report.reputation_change = story.reputation < reputation_before   ? -1
+                                 : story.reputation > reputation_before ? 1
+                                                                        : 0;
   out.lines = std::move(l.lines);
   return out;
 }
@@ -407,15 +409,54 @@ Finish finish_of(const kovo_sim::World& world, const setup::MatchSetup& setup, c
 }
 
 // The calls the client makes itself where the resource leaves them empty: the lessons' completion
-// rewards for the bound lessons user and the names of the disc's players.
-Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const setup::Disc* disc) {
+// rewards for the bound lessons user, the high scores and match milestones of the finished match,
+// and with a disc its reward grants, card names and the names of its players.
+Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const setup::Disc* disc,
+                       const kovo_sim::World& match, const Stats& stats) {
+  using kovo_sim::career::story::Story;
   if (!rewards.lesson_completion) {
-    rewards.lesson_completion = [&setup](kovo_sim::career::story::Story& story) {
+    rewards.lesson_completion = [&setup](Story& story) {
       return school::bind_for_setup(story, setup) ? story.school_completion_rewards()
                                                   : std::vector<kovo_sim::career::story::Notice>();
     };
   }
-  if (!rewards.player_name && disc != nullptr) {
+  if (!rewards.record_match) {
+    rewards.record_match = [&](Story& story, std::uint8_t winner) {
+      highscores::record_match(story, match, stats, setup, winner);
+    };
+  }
+  if (!rewards.game_milestones) {
+    rewards.game_milestones = [&](Story& story, std::uint8_t winner, bool lesson, bool quick) {
+      return kovo_game::rewards::game_milestones(story, match, stats, setup, winner, lesson, quick);
+    };
+  }
+  if (disc == nullptr) return rewards;
+  if (!rewards.event_court) {
+    rewards.event_court = [disc](Story& story, std::uint8_t event) {
+      return kovo_game::rewards::grant_event_court(story, disc->cards, event);
+    };
+  }
+  if (!rewards.grant_milestone) {
+    rewards.grant_milestone = [disc](Story& story, std::uint8_t milestone) {
+      return kovo_game::rewards::grant_milestone(story, *disc, milestone);
+    };
+  }
+  if (!rewards.grant_league_region) {
+    rewards.grant_league_region = [disc](Story& story, std::uint8_t region) {
+      kovo_game::rewards::grant_league_region(story, *disc, region);
+    };
+  }
+  if (!rewards.pickup_rewards) {
+    rewards.pickup_rewards = [disc](Story& story) {
+      return kovo_game::rewards::pickup_rewards(story, disc->cards);
+    };
+  }
+  if (!rewards.card_name) {
+    rewards.card_name = [disc](const kovo_assets::db::Card& card) {
+      return kovo_game::rewards::card_name(disc->pages.poster, card);
+    };
+  }
+  if (!rewards.player_name) {
     rewards.player_name = [disc](std::uint16_t id) {
       for (const auto& p : disc->players)
         if (static_cast<std::uint16_t>(p.id) == id) return p.firstName + " " + p.lastName;
@@ -428,6 +469,7 @@ Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const se
 // Settles the finished match into the save once: the story, the boards and the page to go back to.
 void settle_match(engine::World& world, ResultsState& st, const kovo_sim::World& match) {
   resource_or_default<AfterGame>(world).save_needed = true;
+  const auto& stats = resource_or_default<Stats>(world);
   const auto& setup = world.resource<setup::MatchSetup>();
   const auto* disc = world.find_resource<setup::Disc>();
   auto& running = resource_or_default<story::Running>(world);
@@ -439,7 +481,7 @@ void settle_match(engine::World& world, ResultsState& st, const kovo_sim::World&
   const Finish finish = finish_of(match, setup, disc, career ? 1 : 0);
   const std::vector<kovo_assets::db::Card> no_cards;
   Settled settled = settle(save.story, running, lesson, finish, disc != nullptr ? disc->cards : no_cards,
-                           with_own_calls(calls.rewards, setup, disc));
+                           with_own_calls(calls.rewards, setup, disc, match, stats));
   save.store();
 
   st.page = 0;
@@ -450,7 +492,7 @@ void settle_match(engine::World& world, ResultsState& st, const kovo_sim::World&
     if (settled.update_offer) {
       const auto& ids = *settled.update_offer;
       const auto& report = settled.report;
-      menus->offer_update(report.number, std::vector<std::uint16_t>(ids.begin(), ids.end()));
+      menus->offer_update(report.event, std::vector<std::uint16_t>(ids.begin(), ids.end()));
     }
   }
   std::vector<boards::Board> planned;

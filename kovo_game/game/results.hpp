@@ -87,15 +87,7 @@ struct Summary {
 };
 
 // The match handed to the boards planner.
-struct BoardsReport {
-  std::optional<std::uint16_t> first_player;  // of the story's team list
-  std::optional<std::int16_t> nickname;       // the story's nickname number when not negative
-  std::uint8_t kind = 0;                      // 0 quick match, 1 league game, 2 career event, 3 lesson
-  std::uint32_t number = 0;                   // the event, region or lesson; 0 without context
-  std::vector<kovo_sim::career::story::Notice> notices;
-  std::vector<std::string> extra_texts;
-  std::int8_t reputation = 0;  // -1 fewer, 0 as many, 1 more reputation points than before
-};
+using BoardsReport = boards::Report;
 
 // The outcome of a lesson attempt: none, passed or failed.
 struct LessonPassed {
@@ -207,7 +199,10 @@ struct EndKeys {
 // --- The engine system ---
 
 // The settling's outside calls, an engine resource: the rewards, records and career texts, and
-// the boards planner (none, or no boards planned: the results show their own text pages).
+// the boards planner (none, or no boards planned: the results show their own text pages). A
+// rewards call left empty is made by the results themselves: the high scores and match milestones
+// always, and with a disc the event, region, pick-up and milestone grants and the card and player
+// names.
 struct SettleCalls {
   Rewards rewards;
   std::function<std::vector<boards::Board>(const BoardsReport&, const setup::Disc&, const look::Look*,

@@ -5,17 +5,21 @@
 
 #include "base/panic.hpp"
 #include "engine/input.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/results.hpp"
 #include "kovo_game/game/step.hpp"
+#include "kovo_game/hud/art.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/school.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
-#include "kovo_sim/career/school.hpp"
 
 #include <fmt/format.h>
 
@@ -74,11 +78,8 @@ void start_lesson(engine::World& world, std::uint8_t lesson) {
   const auto* control = world.find_resource<controls::Control>();
   std::optional<std::size_t> first;
   if (control != nullptr && !control->seats.empty()) first = control->seats.front().player;
-  const std::size_t side = lesson_side(lesson, first, sim.world);
-  const std::uint8_t seen = kovo_sim::career::story::pages_seen(story.school);
-  const std::optional<std::uint8_t> due = kovo_sim::career::school::page_due(lesson, seen);
   const std::vector<kovo_sim::input::Input> inputs = sim.inputs;
-  sim.world.launch_lesson(lesson, side, due.value_or(0), inputs);
+  school::stage_world(sim.world, lesson, first.value_or(0), school::pages_seen(story), inputs);
   sim.world.settle_presses(inputs);
 
   resource_or_default<LessonPassed>(world) = LessonPassed{};
@@ -157,6 +158,49 @@ void school_page_keys(engine::World& world) {
   // The confirm must not act in the match's next tick.
   const std::vector<kovo_sim::input::Input> held = sim->inputs;
   sim->world.settle_presses(held);
+}
+
+school_prompt::PageArt page_art(const engine::World& world) {
+  school_prompt::PageArt out;
+  if (const auto* a = world.find_resource<art::Art>()) {
+    out.hud = a->hud;
+    out.marker = a->onscreen;
+  }
+  const auto* hud_art = world.find_resource<hud::HudArt>();
+  const auto* setup = world.find_resource<setup::MatchSetup>();
+  const auto* disc = world.find_resource<setup::Disc>();
+  if (hud_art == nullptr || setup == nullptr || disc == nullptr || setup->teams[1] >= disc->teams.size())
+    return out;
+  const std::int16_t index = disc->teams[setup->teams[1]].column10;
+  if (index < 0 || static_cast<std::size_t>(index) >= hud_art->teams.size()) return out;
+  out.badge = hud_art->teams[static_cast<std::size_t>(index)][1];
+  return out;
+}
+
+void draw_school_menu(engine::World& world, engine::Local<boards::Panels> panels) {
+  engine::Commands commands(world);
+  school_menu::SlotNodes nodes(world);
+  std::vector<look::Piece> out;
+  const auto* look = world.find_resource<look::Look>();
+  const auto* gm = world.find_resource<boards::Gm>();
+  auto* labels = world.find_resource<look::Labels>();
+  auto* images = world.find_resource<engine::Assets<engine::Image>>();
+  const auto* page = world.find_resource<school_prompt::Page>();
+  const auto* menu = world.find_resource<school_menu::LessonMenu>();
+  if (look != nullptr && gm != nullptr && labels != nullptr && images != nullptr && !paused(world)) {
+    if (page != nullptr && page->shown) {
+      labels->tidy();
+      out = school_prompt::page_pieces(*look, *gm, *labels, *images, *panels, *page, page_art(world));
+    } else if (menu != nullptr && menu->open) {
+      labels->tidy();
+      const auto* a = world.find_resource<art::Art>();
+      const auto* save = world.find_resource<story::Save>();
+      out = school_menu::pieces(*look, *gm, *labels, *images, *panels,
+                                a != nullptr && a->school ? &*a->school : nullptr, *menu,
+                                save != nullptr ? save->story.school_completed : 0);
+    }
+  }
+  school_menu::show(commands, nodes, out);
 }
 
 void school_prompt_step(engine::World& world) {

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "engine/ecs.hpp"
+#include "engine/system.hpp"
+#include "kovo_game/boards/panels.hpp"
 #include "kovo_game/school_menu.hpp"
 #include "kovo_game/school_prompt.hpp"
 
@@ -48,5 +50,13 @@ void school_menu_keys(engine::World& world);
 void school_page_keys(engine::World& world);
 // FixedUpdate beside the HUD's step: school_prompt::step.
 void school_prompt_step(engine::World& world);
+
+// The page art an instruction page draws: the away team's HUD badge (by the HUD picture number of
+// its team record), the HUD sheet and the target marker's three on-screen pictures.
+[[nodiscard]] school_prompt::PageArt page_art(const engine::World& world);
+// Update, after the pause: with the pause closed, the shown instruction page, else the open
+// lessons menu; nothing without the look or the game texts. The menu's nodes show what was drawn
+// (an empty list hides them).
+void draw_school_menu(engine::World& world, engine::Local<boards::Panels> panels);
 
 }  // namespace kovo_game::game

@@ -12,6 +12,8 @@
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/screens.hpp"
+#include "kovo_game/rewards.hpp"
+#include "kovo_game/rewards_view.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/typing.hpp"
@@ -171,8 +173,12 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(typing::Typing{});
   app.insert_resource_if_absent(look::Labels{});
   app.insert_resource_if_absent(movie::FilmRoom{});
+  app.insert_resource_if_absent(rewards_view::BigCard{});
+  app.insert_resource_if_absent(rewards_view::Turn{});
   app.add_systems(engine::OnEnter(Screen::Menu), spawn_menu);
   app.add_systems(engine::Startup, apply_settings);
+  // Any screen: it waits for the disc, then repairs the save's legend cards once.
+  app.add_systems(engine::Update, rewards::repair_card_unlocks);
   app.add_systems(engine::Update,
                   engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home,
                                 card_menu, attract::idle, card_hold, reload_data, restore_records,

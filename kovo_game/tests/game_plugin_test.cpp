@@ -206,6 +206,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
                 {"game::school_page_keys", playing, {}, {}},
                 {"game::pause", playing, {}, {}},
                 {"game::draw_pause", playing, {}, {}},
+                {"game::draw_school_menu", playing, {}, {}},
                 {"game::results", playing, {}, {}},
             }));
   // The lessons' keys and the results come after the HUD's draw, in that order.
@@ -215,6 +216,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
   EXPECT_LT(place(app, engine::Update, "game::school_page_keys"), place(app, engine::Update, "game::pause"));
   EXPECT_LT(place(app, engine::Update, "game::pause"), place(app, engine::Update, "game::draw_pause"));
   EXPECT_LT(place(app, engine::Update, "game::draw_pause"), place(app, engine::Update, "game::results"));
+  EXPECT_LT(place(app, engine::Update, "game::pause"), place(app, engine::Update, "game::draw_school_menu"));
   EXPECT_EQ(named_in(app, engine::PostUpdate), (std::vector<ListedSystem>{
                                                    {"tape::pose_bones", {}, {}, {}},
                                                    {"head_turn::turn_heads", {}, playing, {}},

@@ -14,7 +14,9 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/results.hpp"
 #include "kovo_game/game/scene.hpp"
+#include "kovo_game/highscores.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/myrules.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
@@ -150,6 +152,37 @@ TEST(Results, HoldTwoAndAHalfSecondsThenSettleOnceAndPageToTheMenu) {
   EXPECT_EQ(f.menus().return_page, std::optional<Page>(Page::choose_team(0)));
 }
 
+TEST(Results, AWonQuickMatchGrantsRecordsAndEarnsWhatTheRewardsRulesSay) {
+  Finished f;
+  kovo_game::setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+  kovo_assets::db::Card pickup;
+  pickup.id = 60;
+  pickup.group = 3;
+  pickup.unlock = 100;
+  pickup.column5 = 1;  // granted from the first pick-up win
+  disc.cards = {pickup};
+  f.world.insert_resource(std::move(disc));
+  auto& setup = f.world.resource<kovo_game::setup::MatchSetup>();
+  auto& story = f.world.resource<kovo_game::story::Save>().story;
+  ASSERT_FALSE(kovo_game::highscores::name_seat(story, setup, 0, "Ann"));
+  f.settle();
+
+  EXPECT_EQ(story.owned_cards, (std::vector<std::uint16_t>{60, 49}));  // the pick-up card, milestone 3's
+  ASSERT_EQ(story.records.users.size(), 1u);
+  EXPECT_EQ(story.records.users[0].wins, 1u);
+  EXPECT_EQ(story.records.tables[0].size(), 1u);
+  // The computer made no block: milestone 3; the game mode is marked as played.
+  EXPECT_EQ(story.milestones, 1u << 3);
+  EXPECT_EQ(story.feats, 1u << kovo_game::myrules::mode_of(setup.rules));
+  std::string pages;
+  for (int i = 0; i < 6; ++i) {
+    pages += f.text();
+    f.press(KeyCode::Enter);
+  }
+  EXPECT_TRUE(has(pages, "Unlocked: Reward #60")) << pages;
+  EXPECT_TRUE(has(pages, "KOVO MILESTONE #4: you've unlocked the throwback jersey of ")) << pages;
+}
+
 TEST(Results, BackAndPauseKeysDoNothingOnTheEndMenu) {
   Finished f;
   f.settle();
@@ -218,7 +251,7 @@ TEST(Results, BoardPagesCarryNoRowsAndTheTextNodeStaysHidden) {
       kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
   f.settle();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].kind, 0);
+  EXPECT_EQ(reports[0].mode, 0);
   ASSERT_FALSE(reports[0].notices.empty());  // the pick-up's reward points
   EXPECT_EQ(f.post().boards.size(), 2u);
   for (std::uint64_t page = 0; page < 2; ++page) {

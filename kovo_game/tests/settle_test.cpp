@@ -83,10 +83,10 @@ TEST(Settle, ACareerEventPutsTheCourtFirstAndGoesBackToItsCity) {
   EXPECT_EQ(out.lines[3], "+2 progress points");
   EXPECT_EQ(out.report.notices.front(), career::Notice{notice::CourtUnlocked{4}});
   EXPECT_EQ(out.report.notices.size(), 5u);  // every kind below 12 and the breakdown
-  EXPECT_TRUE(out.report.extra_texts.empty());
-  EXPECT_EQ(out.report.kind, 2);
-  EXPECT_EQ(out.report.first_player, 234);
-  EXPECT_EQ(out.report.reputation, 1);
+  EXPECT_TRUE(out.report.lines.empty());
+  EXPECT_EQ(out.report.mode, 2);
+  EXPECT_EQ(out.report.own_player, 234);
+  EXPECT_EQ(out.report.reputation_change, 1);
   EXPECT_EQ(out.after_match, Page::city(career::city_of(0)));
   EXPECT_FALSE(out.rematch_offered);
   EXPECT_EQ(s.fake.records, 1);
@@ -164,9 +164,9 @@ TEST(Settle, ALeagueGameGrantsItsRegionOnceAndItsBossMove) {
                                                  "On to the Semis", "Boss move unlocked: 41"}));
   EXPECT_EQ(out.report.notices, (Notices{notice::CourtUnlocked{7}, notice::Milestone{3},
                                          notice::CourtUnlocked{8}, notice::BossMove{41}}));
-  EXPECT_EQ(out.report.extra_texts, (std::vector<std::string>{"On to the Semis"}));
-  EXPECT_EQ(out.report.kind, 1);
-  EXPECT_EQ(out.report.number, 2u);
+  EXPECT_EQ(out.report.lines, (std::vector<std::string>{"On to the Semis"}));
+  EXPECT_EQ(out.report.mode, 1);
+  EXPECT_EQ(out.report.event, 2u);
   EXPECT_EQ(out.after_match, Page::league_region(2));
 }
 
@@ -202,7 +202,7 @@ TEST(Settle, CompletingTheLegendCareerOverridesThePageAndNamesTheLegend) {
   const game::Settled out = game::settle(s.story, s.running, s.lesson, s.finish, s.cards, rewards);
   EXPECT_EQ(out.after_match, Page::congratulations(1));
   EXPECT_EQ(out.lines.back(), "KOVO LEGEND: BALLER 240 in 41 games");
-  EXPECT_EQ(out.report.extra_texts.back(), "KOVO LEGEND: BALLER 240 in 41 games");
+  EXPECT_EQ(out.report.lines.back(), "KOVO LEGEND: BALLER 240 in 41 games");
   ASSERT_FALSE(s.story.records.legends.empty());
   EXPECT_EQ(s.story.records.legends.front().name, "BALLER 240");
 }
@@ -220,8 +220,8 @@ TEST(Settle, ALessonOutcomeIsItsOnlyLine) {
     s.lesson = c.outcome;
     const game::Settled out = s.settle();
     EXPECT_EQ(out.lines, std::vector<std::string>{c.line});
-    EXPECT_EQ(out.report.extra_texts, out.lines);
-    EXPECT_EQ(out.report.kind, 3);
+    EXPECT_EQ(out.report.lines, out.lines);
+    EXPECT_EQ(out.report.mode, 3);
     EXPECT_EQ(out.after_match, Page(PageKind::PlayIt));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(s.lesson.outcome));
     EXPECT_EQ(s.fake.records, 0);
@@ -259,7 +259,7 @@ TEST(Settle, APickUpWonByASeatsSidePaysItsRewards) {
     const game::Settled out = s.settle();
     EXPECT_EQ(s.fake.records, 1) << c.name;
     EXPECT_EQ(out.rematch_offered, !c.online) << c.name;
-    EXPECT_EQ(out.report.kind, 0) << c.name;
+    EXPECT_EQ(out.report.mode, 0) << c.name;
     EXPECT_FALSE(out.after_match.has_value()) << c.name;
     if (!c.paid) {
       EXPECT_TRUE(out.lines.empty()) << c.name;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "kovo_sim/career/story.hpp"
+#include "kovo_sim/career/unlocks.hpp"
 
 namespace kovo_sim::career::story {
 
@@ -22,7 +23,7 @@ Credit* credit_of(std::vector<Credit>& credits, std::uint16_t player) {
 
 constexpr std::array<std::uint32_t, 3> kPickupReward{50, 100, 150};
 constexpr std::uint16_t kFirstUnlockedTeam = 29;
-// The rewards shop's card of kind 1 and id 10 switches one soundtrack song off.
+// Court 10's card switches one soundtrack song off.
 constexpr std::uint32_t kSongSwitchBit = 0x800;
 
 }  // namespace
@@ -85,11 +86,15 @@ bool Story::buy(std::uint16_t card, std::uint32_t price, std::uint16_t kind, std
   if (kind == 0) {
     unlock_player(id);
   } else if (kind == 1 && id == 10) {
-    if (!settings) settings = records::Settings{};
-    settings->song_bits &= ~kSongSwitchBit;
-    story_flags |= kSongSwitchBit;
+    open_court_ten(*this);
   }
   return true;
+}
+
+void open_court_ten(Story& story) {
+  if (!story.settings) story.settings = records::Settings{};
+  story.settings->song_bits &= ~kSongSwitchBit;
+  story.story_flags |= kSongSwitchBit;
 }
 
 void Story::unlock_player(std::uint16_t player) {

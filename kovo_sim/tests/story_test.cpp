@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "kovo_sim/career/unlocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,21 @@ TEST(Points, RewardPointsBuyCardsOnce) {
   EXPECT_EQ(s.story_flags, 0x800u);
   EXPECT_TRUE(s.buy(21, 10, 1, 11));
   EXPECT_EQ(s.owned_cards, (Ids{12, 20, 21}));
+}
+
+TEST(Points, OpeningCourtTenSwitchesOnlyItsSongOffInKeptSettings) {
+  Story s;
+  s.settings = kovo_sim::career::records::Settings{};
+  s.settings->song_bits = 0xFFFFFFFFu;
+  s.settings->level = 2;
+  s.story_flags = 0x1u;
+  open_court_ten(s);
+  EXPECT_EQ(s.settings->song_bits, 0xFFFFF7FFu);
+  EXPECT_EQ(s.settings->level, 2);
+  EXPECT_EQ(s.story_flags, 0x801u);
+  open_court_ten(s);
+  EXPECT_EQ(s.settings->song_bits, 0xFFFFF7FFu);
+  EXPECT_EQ(s.story_flags, 0x801u);
 }
 
 TEST(Points, UnlockingKeepsPlayersSortedAndAppendsTeam29Once) {

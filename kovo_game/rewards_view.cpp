@@ -1,0 +1,160 @@
+#include "kovo_game/rewards_view.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "kovo_game/rewards.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_game::rewards_view {
+
+namespace {
+
+using kovo_assets::db::Card;
+
+constexpr std::string_view kPoster = "poster.txt";
+constexpr std::string_view kCommon = "common.txt";
+// The poster line of each tab's label, which is also the kind word of its cards.
+constexpr std::array<std::size_t, 6> kGroupLabels{10, 9, 11, 12, 13, 16};
+// The first poster line of each tab's for-sale help, by card index.
+constexpr std::array<std::size_t, 5> kSaleHelp{135, 144, 124, 170, 195};
+
+std::string poster(const look::Look& look, std::size_t line, std::string_view fallback = "") {
+  return look.text(kPoster, line).value_or(std::string(fallback));
+}
+
+bool owns(const story::Story& story, const Card& c) {
+  const auto id = static_cast<std::uint16_t>(c.id);
+  return std::find(story.owned_cards.begin(), story.owned_cards.end(), id) != story.owned_cards.end();
+}
+bool open(const story::Story& story, const Card& c) { return rewards::price(c) == 0 || owns(story, c); }
+
+// Replaces the first `key` in `text` by `with`.
+void put(std::string& text, std::string_view key, std::string_view with) {
+  if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), with);
+}
+
+// The card under the grid cursor; none past its tab's list.
+std::optional<Card> under_cursor(const setup::Disc& disc, const menu::RewardsView& cursor) {
+  const std::vector<Card> list = cards(disc.cards, cursor.tab);
+  const std::size_t i = cursor_index(cursor);
+  if (i >= list.size()) return std::nullopt;
+  return list[i];
+}
+
+}  // namespace
+
+std::vector<Card> cards(std::span<const Card> table, std::size_t group) {
+  std::vector<Card> out;
+  if (group >= kTrophyTab) return out;
+  for (const Card& c : table) {
+    if (rewards::kind(c) == static_cast<std::int16_t>(group) && rewards::price(c) >= 0) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Card> viewable(std::span<const Card> table, const story::Story& story) {
+  std::vector<Card> out;
+  for (const Card& c : table) {
+    const std::int16_t k = rewards::kind(c);
+    if (k >= 0 && k <= 4 && rewards::price(c) >= 0 && open(story, c)) out.push_back(c);
+  }
+  return out;
+}
+
+std::size_t per_row(std::size_t group) { return group <= 1 ? 4 : group <= 4 ? 3 : 1; }
+
+std::size_t cursor_index(const menu::RewardsView& cursor) {
+  return static_cast<std::size_t>((cursor.first_row + cursor.row) * per_row(cursor.tab) + cursor.column);
+}
+
+std::string grouped(std::int32_t n) {
+  // The magnitude in 64 bits, so the most negative value has one too.
+  const std::int64_t wide = n;
+  const std::string digits = std::to_string(wide < 0 ? -wide : wide);
+  std::string out = n < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::vector<std::string> Ask::rows(const look::Look& look) const {
+  if (kind == Kind::NotEnough) return {look.text(kCommon, 20).value_or("Continue")};
+  return {look.text(kCommon, 2).value_or("Yes"), look.text(kCommon, 3).value_or("No")};
+}
+
+std::optional<Ask> ask(const look::Look& look, const story::Story& story, const setup::Disc& disc,
+                       const menu::RewardsView& cursor) {
+  const std::optional<Card> card = under_cursor(disc, cursor);
+  if (!card || open(story, *card)) return std::nullopt;
+  const std::string number = std::to_string(cursor_index(cursor) + 1);
+  std::string title;
+  if (card->id == 34 || card->id == 45) {
+    title = poster(look, 7, "Reward #%1d");
+    put(title, "%1d", number);
+  } else {
+    title = poster(look, 5, "Reward #%1d %2s %3s");
+    const std::int16_t k = rewards::kind(*card);
+    const std::string word =
+        k >= 0 && k <= 5 ? poster(look, kGroupLabels[static_cast<std::size_t>(k)]) : std::string();
+    put(title, "%1d", number);
+    put(title, "%2s", word);
+    put(title, "%3s", rewards::card_name(disc.pages.poster, *card));
+  }
+  const std::int16_t price = rewards::price(*card);
+  if (story.reward_points < static_cast<std::uint32_t>(price)) {
+    std::string text = poster(look, 8, "You do not possess enough Reward Points to unlock %1s.");
+    put(text, "%1s", title);
+    return Ask{Ask::Kind::NotEnough, std::move(text), 0};
+  }
+  std::string text = poster(look, 4, "Use %1N Reward Points to Unlock %2s?");
+  put(text, "%1N", grouped(price));
+  put(text, "%2s", title);
+  return Ask{Ask::Kind::Buy, std::move(text), static_cast<std::uint16_t>(card->id)};
+}
+
+std::string help(const look::Look& look, const story::Story& story, const setup::Disc& disc,
+                 const menu::RewardsView& cursor) {
+  if (cursor.viewing) {
+    const std::vector<Card> shown = viewable(disc.cards, story);
+    if (cursor.card >= shown.size()) return {};
+    const Card& c = shown[static_cast<std::size_t>(cursor.card)];
+    switch (rewards::kind(c)) {
+      case 2:
+        return poster(look, 27);
+      case 3:
+        return poster(look, 30);
+      case 4:
+        return poster(look, 31);
+      case 0:
+        if (rewards::value(c) == 2) return poster(look, 29);  // the five-player legend team
+        return poster(look, 28);
+      default:
+        return poster(look, 28);
+    }
+  }
+  if (cursor.tab == kTrophyTab) {
+    const std::size_t t = static_cast<std::size_t>(std::min<std::uint64_t>(cursor.info, 3));
+    const bool held = ((story.trophies() >> (8 * t)) & 0xFF) != 0;
+    return poster(look, held ? 200 + t : 37 + t);
+  }
+  const std::optional<Card> card = under_cursor(disc, cursor);
+  if (!card) return {};
+  if (open(story, *card)) return poster(look, 32);
+  if (cursor.tab >= kSaleHelp.size()) return {};
+  std::string text = poster(look, kSaleHelp[static_cast<std::size_t>(cursor.tab)] + cursor_index(cursor));
+  put(text, "%1N", grouped(rewards::price(*card)));
+  return text;
+}
+
+std::uint16_t cursor_frame(const story::Story& story, const setup::Disc& disc,
+                           const menu::RewardsView& cursor) {
+  const std::optional<Card> card = under_cursor(disc, cursor);
+  return card && open(story, *card) ? kCursorOpen : kCursorForSale;
+}
+
+}  // namespace kovo_game::rewards_view

@@ -1,0 +1,84 @@
+// The reward cards page's rules: the cards of each tab, the cards the big-card view can show, the
+// purchase question and its answers, the help line, the cursor frame and the number grouping of
+// its point amounts. Pure functions over the story, the disc's card table, the page cursor
+// (menu::RewardsView) and the front-end texts; nothing here changes the story.
+//
+// Tabs (groups): 0..4 hold the cards of CardKind 0..4 whose price is 0 or more, in table order;
+// 5 is the trophies. A grid row holds 4 cards in tabs 0 and 1, 3 in tabs 2..4, 1 past tab 4. The
+// card under the cursor is (first_row + row) x per-row + column of its tab's list. A free or owned
+// card is open; a priced card not owned is for sale.
+//
+// Texts are lines of "poster.txt" (lines from 0) and "common.txt"; each falls back to the English
+// quoted here when the disc lacks it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kovo_assets/db/records.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+
+namespace kovo_game::rewards_view {
+
+inline constexpr std::size_t kTrophyTab = 5;
+// The sheet frames of the grid cursor, pictures of the rewards layout: open card, card for sale
+// (also past the tab's list).
+inline constexpr std::uint16_t kCursorForSale = 2321;
+inline constexpr std::uint16_t kCursorOpen = 2322;
+
+// The enlarged card of the big-card view (none until one is shown) and its turn: 0 facing, the
+// picture narrowing until 1, when it is turned away. Engine resources.
+struct BigCard {
+  std::optional<look::ImageHandle> image;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+struct Turn {
+  float progress = 0.0f;
+};
+
+// The tab's cards; empty past tab 4.
+[[nodiscard]] std::vector<kovo_assets::db::Card> cards(std::span<const kovo_assets::db::Card> table,
+                                                       std::size_t group);
+// The cards the big-card view shows: of kinds 0..4, price 0 or more, free or owned, in table order.
+[[nodiscard]] std::vector<kovo_assets::db::Card> viewable(std::span<const kovo_assets::db::Card> table,
+                                                          const story::Story& story);
+// Cards per grid row of a tab.
+[[nodiscard]] std::size_t per_row(std::size_t group);
+// The index of the card under the cursor in its tab's list (it may be past the list).
+[[nodiscard]] std::size_t cursor_index(const menu::RewardsView& cursor);
+// A number with "," before every third digit from the right: 1000 "1,000", -1000 "-1,000".
+[[nodiscard]] std::string grouped(std::int32_t n);
+
+// A question the page asks when a card is confirmed.
+struct Ask {
+  enum class Kind : std::uint8_t { Buy, NotEnough };
+  Kind kind = Kind::Buy;
+  std::string text;
+  std::uint16_t card = 0;  // the card to buy (Buy)
+
+  // Buy: "Yes", "No" (common lines 2, 3); NotEnough: "Continue" (common line 20).
+  [[nodiscard]] std::vector<std::string> rows(const look::Look& look) const;
+  friend bool operator==(const Ask&, const Ask&) = default;
+};
+
+// The question for the card under the cursor: none when the cursor is past the tab's list or the
+// card is free or owned; NotEnough when the story's reward points are below its price; else Buy.
+[[nodiscard]] std::optional<Ask> ask(const look::Look& look, const story::Story& story,
+                                     const setup::Disc& disc, const menu::RewardsView& cursor);
+// The page's help line (empty when its line is missing): the big card's kind line, the trophy's
+// line, or the grid card's: open 32, for sale its tab's line with the grouped price.
+[[nodiscard]] std::string help(const look::Look& look, const story::Story& story, const setup::Disc& disc,
+                               const menu::RewardsView& cursor);
+// The grid cursor's sheet frame: kCursorOpen over an open card, else kCursorForSale.
+[[nodiscard]] std::uint16_t cursor_frame(const story::Story& story, const setup::Disc& disc,
+                                         const menu::RewardsView& cursor);
+
+}  // namespace kovo_game::rewards_view
