@@ -8,6 +8,7 @@
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_game/map_view.hpp"
+#include "kovo_game/story/select.hpp"
 #include "kovo_sim/career/story.hpp"
 
 #include <fmt/format.h>
@@ -344,7 +345,7 @@ std::vector<std::string> completed_items(const Story& story, const setup::Disc& 
   out.push_back(
       fmt::format("Reputation Level:  {}", kLevelsUpper[std::min<std::size_t>(story.reputation_level(), 5)]));
   std::size_t challenges = 0;
-  for (std::size_t e = 10; e <= 16; ++e) challenges += story.cleared(e) ? 1 : 0;
+  for (std::uint8_t e : challenge_events(0, career::kEventsCount)) challenges += story.cleared(e) ? 1 : 0;
   out.push_back(fmt::format("Kovo Challenges:  {} / 7 COMPLETE", challenges));
   out.emplace_back("Continue");
   return out;
