@@ -223,7 +223,8 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
     if (court < art.courts.size() && art.courts[court] && art.courts[court]->large)
       page.picture(*art.courts[court]->large, s->second, kPictureHalf);
   }
-  if (const auto title = page.place(kTitle, name)) {
+  const auto title = page.place(kTitle, name);
+  if (title && look.bullet) {
     const glm::vec2 half = look.bullet_size / 2.0f;
     page.picture(look.bullet, {title->right + kBulletGap, title->middle()}, half);
     page.picture(look.bullet, {title->left - kBulletGap, title->middle()}, half);

@@ -123,6 +123,12 @@ TEST_F(EventIntro, AWideTitleKeepsItsBulletsOutside) {
   EXPECT_EQ(with(all, "bullet"), (Strings{"bullet 735,44 745,52", "bullet -105,44 -95,52"}));
 }
 
+TEST_F(EventIntro, NoBulletArtNoBullets) {
+  look.bullet = {};
+  EXPECT_TRUE(with(drawn(0), "bullet").empty());
+  EXPECT_EQ(with(drawn(0), "\"COURT0"), Strings{"\"COURT0\" f1 FFD7F4F6 296,40 to 344"});
+}
+
 TEST(EventIntroWrap, BreaksWordsAndLines) {
   const auto font = kovo_game_test::eight_wide_font();
   struct Case {
