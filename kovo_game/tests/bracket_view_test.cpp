@@ -603,17 +603,17 @@ TEST_F(ScreenArtStart, PlatesAreTheCutAndItsFourRecolours) {
 }
 
 TEST_F(ScreenArtStart, MissingPicturesLeaveTheirPartsOut) {
-  screen.resize(7);
-  screen.erase(screen.begin() + 2);  // 0000, 0001, 0003, ..., no 0002, no 0007, no 000c
+  // Three pictures, 0000, 0001 and 0003: no 0002, 0007 or 000c, and 0003 is never reached.
+  screen = {picture("0000", 4, 4), picture("0001", 5, 5), picture("0003", 6, 6)};
   disc.files["/FE/XAFEBGEX.BIN"] = kovo_game_test::archive(
       std::vector<std::vector<std::uint8_t>>(7, kovo_testkit::ssh_sheet({picture("b")})));
   disc.files.erase("/FE/XACOMMON.BIN");
   const auto art = made();
   ASSERT_TRUE(art);
-  ASSERT_EQ(art->numbered.size(), 6u);
-  EXPECT_TRUE(art->numbered[0] && art->numbered[1]);
-  EXPECT_FALSE(art->numbered[2]);  // the engine's default picture; 0003 sits at index 2 of the sheet
-  EXPECT_TRUE(art->numbered[3]);
+  ASSERT_EQ(art->numbered.size(), 3u);
+  EXPECT_EQ(image(art->numbered[0]).width, 4u);
+  EXPECT_EQ(image(art->numbered[1]).width, 5u);
+  EXPECT_FALSE(art->numbered[2]);  // the engine's default picture
   EXPECT_TRUE(art->plates.empty());
   EXPECT_TRUE(art->banners.empty());
   EXPECT_FALSE(art->common);
