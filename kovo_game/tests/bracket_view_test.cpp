@@ -14,6 +14,7 @@
 #include "base/panic.hpp"
 #include "engine/log.hpp"
 #include "kovo_assets/fe.hpp"
+#include "kovo_game/menu/screens.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "testkit/ssh_writer.hpp"
@@ -481,6 +482,17 @@ TEST(CareerBrackets, TheShownBracketStaysAsItEnded) {
   EXPECT_NE(story.tournament(3), done);
   EXPECT_EQ(bv::shown(story, 2), story.tournament(2));
   EXPECT_THROW((void)bv::shown(story, 17), kovo_base::Panic);
+}
+
+TEST(CareerBrackets, TheMenuTakesTheShapeOfTheShownBracket) {
+  kovo_game::story::Story story;
+  const std::uint8_t fresh_shape = story.tournament(3).shape;
+  Bracket done(fresh_shape == 0 ? 3 : 0, false, 0, 9);
+  while (!done.decided(0)) done.record(0, 1);  // the user is out
+  story.brackets = {{3, done}};
+  ASSERT_EQ(story.tournament(3).shape, fresh_shape);
+  EXPECT_EQ(kovo_game::menu::tournament_shape(story, 3), done.shape);
+  EXPECT_THROW((void)kovo_game::menu::tournament_shape(story, 17), kovo_base::Panic);
 }
 
 // --- Screen art --------------------------------------------------------------------------------
