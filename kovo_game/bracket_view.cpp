@@ -13,6 +13,7 @@
 #include "kovo_game/choose.hpp"
 #include "kovo_game/look/picture.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/map_view.hpp"
 #include "kovo_render/convert.hpp"
 #include "kovo_sim/career/story.hpp"
 
@@ -422,9 +423,16 @@ std::vector<look::Piece> page_pieces(const menu::Page& page, std::uint64_t curso
                                      look::Labels& labels, engine::Assets<engine::Image>& images,
                                      const ScreenArt& art, const story::Story& story,
                                      const setup::Disc& disc) {
-  if (page.kind == menu::PageKind::Tournament)
-    return bracket_page(page.first, cursor, look, labels, images, art, story, disc);
-  return {};
+  switch (page.kind) {
+    case menu::PageKind::Tournament:
+      return bracket_page(page.first, cursor, look, labels, images, art, story, disc);
+    case menu::PageKind::CityMap:
+      return map_view::map(look, labels, images, art, story, disc, cursor);
+    case menu::PageKind::City:
+      return map_view::city(look, labels, images, art, story, disc, page.first, cursor);
+    default:
+      return {};
+  }
 }
 
 // --- Helpers ---

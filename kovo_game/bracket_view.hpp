@@ -114,9 +114,10 @@ inline constexpr std::array<PathPicture, 5> PATH_PICTURES{{
 
 struct ScreenArt;
 
-// The pieces of a career page: the tournament bracket page of the page's event (the map and
-// city pages have their own drawers in map_view); any other page gives none. `cursor` is the
-// page's row. Empty without the bracket's layout or with fewer than three numbered pictures.
+// The pieces of a career page: the tournament bracket page of the page's event, the career map
+// (map_view::map) or the page's city (map_view::city); any other page gives none. `cursor` is the
+// page's row. A bracket page is empty without its layout or with fewer than three numbered
+// pictures.
 [[nodiscard]] std::vector<look::Piece> page_pieces(const menu::Page& page, std::uint64_t cursor,
                                                    const look::Look& look, look::Labels& labels,
                                                    engine::Assets<engine::Image>& images,

@@ -370,6 +370,17 @@ TEST_F(CareerPage, TheLegendShowsTitlePromptAndButtons) {
   EXPECT_EQ(with(all, "\"CITIES\" f1 FF332211 30,20").size(), 1u);
 }
 
+TEST_F(CareerPage, TheCareerPageDrawerHandsTheMapAndCityPagesHere) {
+  open_all();
+  namespace menu = kovo_game::menu;
+  const auto drawn = [&](const menu::Page& page, std::uint64_t cursor) {
+    return full(kovo_game::bracket_view::page_pieces(page, cursor, look, labels, images, art, story, disc));
+  };
+  EXPECT_EQ(drawn(kovo_game_test::plain(menu::PageKind::CityMap), 2), map(2));
+  EXPECT_EQ(drawn(menu::Page::city(3), 1), city(3, 1));
+  EXPECT_NE(city(3, 1), city(4, 1));
+}
+
 TEST_F(CareerPage, AnUnchangedCityPageRendersNoNewLabel) {
   const Strings first = city(0, 2);
   const std::size_t cached = labels.cache.size(), stored = images.len();
