@@ -22,6 +22,7 @@
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/setup.hpp"
@@ -290,5 +291,70 @@ void BM_BracketPageShapeOne(benchmark::State& state) {
   state.counters["label_misses"] = static_cast<double>(page.labels.cache.size() - cached);
 }
 BENCHMARK(BM_BracketPageShapeOne)->Unit(benchmark::kMicrosecond);
+
+// The New York page of a career half way through its city: a layout 56 holding the boxes, the
+// five row anchors, the readout and legend elements and three buttons, with every picture the page
+// cuts from.
+struct CityPage {
+  engine::Assets<engine::Image> images;
+  look::Look look;
+  look::Labels labels;
+  bracket_view::ScreenArt art;
+  std::optional<setup::Disc> disc;
+  story::Story story;
+  bool ok = false;
+
+  CityPage() {
+    auto iso = kovo_testkit::FrontEndDisc::full().open();
+    auto made = look::make(iso, images);
+    if (!made) return;
+    look = std::move(*made);
+    kovo_assets::font::Layout layout;
+    layout.class_ = map_view::kLayout;
+    for (std::uint32_t k = 0; k < 5; ++k)
+      layout.elements.push_back(element(21 + k, 300, static_cast<std::uint16_t>(100 + 60 * k)));
+    for (std::uint32_t id : {9, 10, 11, 12, 20, 33, 34, 42, 43, 44, 45})
+      layout.elements.push_back(element(id, static_cast<std::uint16_t>(10 * id), 400));
+    for (std::uint32_t b = 0; b < 3; ++b) {
+      auto e = element(90 + b, static_cast<std::uint16_t>(500 + 40 * b), 450);
+      e.kind = 29;
+      e.props[9] = b;
+      layout.elements.push_back(std::move(e));
+    }
+    look.layouts.push_back(std::move(layout));
+    for (int n = 0; n < 16; ++n)
+      art.numbered.push_back(images.add(engine::Image::filled(256, 128, 200, 200, 200)));
+    art.banners = {images.add(engine::Image::filled(33, 136, 200, 200, 200)),
+                   images.add(engine::Image::filled(33, 137, 200, 200, 200))};
+    art.common = images.add(engine::Image::filled(64, 64, 255, 255, 0));
+    art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+    art.mark = engine::PixelRect{{0, 0}, {100, 12}};
+    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    disc->courts.resize(11);
+    for (auto& c : disc->courts) c.name = "THE CAGE";
+    disc->players.resize(240);
+    disc->players[234].firstName = "ZED";
+    disc->players[234].lastName = "ONE";
+    story.crew = {234};
+    story.event_points[0] = 15;
+    story.event_points[4] = 20;
+    story.wins = 7;
+    story.losses = 2;
+    story.reputation = 25;
+    ok = true;
+  }
+
+  std::size_t frame() { return map_view::city(look, labels, images, art, story, *disc, 0, 1).size(); }
+};
+
+void BM_CityPageNewYork(benchmark::State& state) {
+  CityPage page;
+  if (!page.ok) return state.SkipWithError("the synthetic disc gave no look");
+  if (page.frame() == 0) return state.SkipWithError("the city page drew nothing");
+  const std::size_t cached = page.labels.cache.size();
+  for (auto _ : state) benchmark::DoNotOptimize(page.frame());
+  state.counters["label_misses"] = static_cast<double>(page.labels.cache.size() - cached);
+}
+BENCHMARK(BM_CityPageNewYork)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
