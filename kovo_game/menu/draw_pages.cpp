@@ -4,8 +4,10 @@
 #include <array>
 #include <string>
 
+#include "kovo_game/careers.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/options_view.hpp"
+#include "kovo_game/region_view.hpp"
 #include "kovo_game/update_view.hpp"
 
 namespace kovo_game::menu {
@@ -153,6 +155,34 @@ void choose_players(std::vector<look::Piece>& out, const PageSources& from) {
   out.insert(out.end(), drawn.begin(), drawn.end());
 }
 
+void career_page(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.career_art == nullptr) return;
+  const auto drawn = bracket_view::page_pieces(top.page, top.cursor, from.look, from.labels, from.images,
+                                               *from.career_art, from.story, from.disc);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The career slots for ChooseBaller, the created-baller slots for CreateABaller, with the base
+// page's cursor.
+void slot_list(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  const auto slots = base.page.is(K::CreateABaller) ? careers::baller_slots(from.story, from.disc.players)
+                                                    : careers::slots(from.story, from.disc.players);
+  const auto drawn =
+      careers::pieces(from.look, from.labels, from.images, slots, base.cursor, from.shown, std::nullopt);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// LeagueChallenge shows the region under its cursor (at most 4) with no game selected;
+// LeagueRegion its own region with the cursor on a game.
+void league_region(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.art == nullptr) return;
+  const bool games = top.page.is(K::LeagueRegion);
+  const auto info = region_view::info(from.story, games, games ? top.page.first : top.cursor, top.cursor);
+  const auto drawn =
+      region_view::pieces(from.look, from.labels, from.images, *from.art, from.disc, info, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
 }  // namespace
 
 std::uint64_t device_seat(const setup::MatchSetup& setup, const controls::Device& device) {
@@ -244,6 +274,10 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::LeagueTeam)) league_team(out, top, from);
   if (top.page.is(K::ChoosePlayers)) choose_players(out, from);
   if (top.page.is(K::UpdateTeam)) update_team(out, top, from);
+  if (top.page.is(K::CityMap) || top.page.is(K::City) || top.page.is(K::Tournament))
+    career_page(out, top, from);
+  if (base.page.is(K::ChooseBaller) || base.page.is(K::CreateABaller)) slot_list(out, base, from);
+  if (top.page.is(K::LeagueChallenge) || top.page.is(K::LeagueRegion)) league_region(out, top, from);
 }
 
 }  // namespace kovo_game::menu

@@ -158,6 +158,23 @@ TEST(MenuDrawPages, BackdropsHintsAndLayoutsByPage) {
   EXPECT_FALSE(look_draws_rows(plain(K::Options)));
 }
 
+TEST(MenuDrawPages, TheCareerPagesDrawTheirOwnRowsWhileTheirPicturesAreLoaded) {
+  kovo_game::story::Story story;
+  for (const Page& page : {plain(K::CityMap), Page::city(2), Page::tournament(3)}) {
+    EXPECT_TRUE(look_draws_rows(page)) << name(page.kind);
+    EXPECT_FALSE(look_draws_rows(page, true)) << name(page.kind);
+  }
+  // The tournament's class follows the shown bracket's shape.
+  story.brackets = {{3, kovo_sim::career::bracket::Bracket(2, false, 0, 9)}};
+  EXPECT_EQ(layout_of(Page::tournament(3), story).kind, 3);
+  const Layout with_art = layout_of(Page::tournament(3), story, true);
+  EXPECT_EQ(with_art.kind, 2);
+  EXPECT_EQ(with_art.number, 89);
+  story.brackets = {{3, kovo_sim::career::bracket::Bracket(4, false, 0, 9)}};
+  EXPECT_EQ(layout_of(Page::tournament(3), story, true).number, 94);
+  EXPECT_EQ(layout_of(plain(K::CityMap), story, true).number, 56);
+}
+
 TEST(MenuDrawTimer, AnotherPageOrItsDataRestartsTheCount) {
   PageTimer timer;
   EXPECT_EQ(timer.frames(Page::city(2), 10.0), 0u);
