@@ -5,6 +5,7 @@
 #include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
 #include "kovo_game/region_view.hpp"
+#include "kovo_game/story/trax.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
@@ -341,6 +342,41 @@ TEST_F(CareerBlocks, TheLeaguePagesShowTheirRegion) {
             dump(rv::pieces(look, labels, images, art, disc, rv::info(story, true, 2, 4), 7)));
   EXPECT_NE(drawn(Entry{region, 4}), challenge);
   EXPECT_TRUE(drawn(Entry{region, 4}, false).empty());
+}
+
+TEST_F(CareerBlocks, TheSoundtrackListShowsFiveRowsWithValuesArrowsAndScrollMarks) {
+  kovo_game::look::Arrows arrows;
+  arrows.left = named("left");
+  arrows.right = named("right");
+  arrows.size = {10, 12};
+  arrows.more_below = picture("more", 16, 8);
+  look.arrows = arrows;
+  options.bytes[25] = 1;  // the interactive music: songs one by one
+  options.bytes[23] = 0;
+  kovo_game::story::set_song_mask(options, 1u << 1);  // the second song off
+  const std::string lit = fmt::format("{:08X}", highlight(7));
+  Strings all = drawn(Entry{Page(PageKind::Trax), 1});
+  // Rows 0 to 4: the experience switch, then songs; values right-aligned at 510, centred on the row.
+  EXPECT_EQ(kovo_game_test::with(all, "\"Music Experience\""),
+            Strings{"\"Music Experience\" f2 FFBEA088 92,120 to 220"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"Interactive\""),
+            Strings{"\"Interactive\" f2 FFBEA088 422,120 to 510"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"Song\"").size(), 4u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Song\" f2 " + lit + " 92,172").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"On\" f2 " + lit + " 494,172").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Off\" f2 FFBEA088 486,224").size(), 1u);
+  // The cursor's arrows stand off the wider of "On" and "Off" (24); more rows lie below.
+  EXPECT_EQ(kovo_game_test::with(all, "left"), Strings{"left 463,174 473,186"});
+  EXPECT_EQ(kovo_game_test::with(all, "right"), Strings{"right 525,174 535,186"});
+  EXPECT_EQ(kovo_game_test::with(all, "more"), Strings{"more 70,362 86,370"});
+  // Scrolled to the end: the last five rows, the mark above only, the rotation and the way out.
+  menus.trax_scroll = 13;
+  all = drawn(Entry{Page(PageKind::Trax), 17});
+  EXPECT_EQ(kovo_game_test::with(all, "more"), Strings{"more 70,101 86,109"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"Song Rotation\" f2 FFBEA088 92,276").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Random\" f2 FFBEA088").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Exit\" f2 " + lit + " 92,328").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "left").empty());  // the way out has no value
 }
 
 }  // namespace
