@@ -120,13 +120,14 @@ void draw(engine::Commands commands, engine::Res<PostGame> post, engine::OptRes<
           engine::OptRes<setup::MatchSetup> setup, engine::OptRes<setup::Disc> disc,
           engine::OptResMut<portraits::Portraits> portraits, engine::Local<DrawState> state,
           BoardNodes nodes) {
+  // The portraits' cache fills as the boards ask for pictures; no reader takes that for a change.
   const Match match{sim.get(),
                     stats.get(),
                     setup.get(),
                     names.get(),
                     disc.get(),
                     art.get(),
-                    portraits ? portraits.get() : nullptr};
+                    portraits.bypass_change_detection()};
   const std::vector<look::Piece> pieces =
       frame_pieces(*post, look.get(), gm.get(), *labels, *images, match, *state);
   show(commands, nodes, pieces);
