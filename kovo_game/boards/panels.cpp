@@ -35,8 +35,8 @@ float within(float v, float hi) {
 // through it, so it rounds by hand: v - trunc(v) is exact below 2^23, and the library's round is
 // a call per component.
 std::uint8_t byte(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
+  v = v > 0.0f ? v : 0.0f;  // NaN too
+  v = v < 255.0f ? v : 255.0f;
   const auto whole = static_cast<std::uint32_t>(v);
   return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
 }
