@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/look/rows.hpp"
 #include "kovo_game/rewards.hpp"
 
 #include <fmt/format.h>
@@ -155,6 +157,40 @@ std::uint16_t cursor_frame(const story::Story& story, const setup::Disc& disc,
                            const menu::RewardsView& cursor) {
   const std::optional<Card> card = under_cursor(disc, cursor);
   return card && open(story, *card) ? kCursorOpen : kCursorForSale;
+}
+
+std::vector<look::Piece> recipient_pieces(const look::Look& look, const boards::Gm& gm, look::Labels& labels,
+                                          engine::Assets<engine::Image>& images, boards::Panels& panels,
+                                          std::span<const std::string> names, std::size_t selected,
+                                          std::uint64_t pulse) {
+  constexpr std::size_t kFont = 2;
+  std::vector<look::Piece> out;
+  out.push_back(panels.get_inked(kRecipientBox, kRecipientAlpha, boards::kCommonInk, gm, images));
+
+  std::string title = names.empty()
+                          ? poster(look, 23)
+                          : poster(look, 22, "Which Created Baller will\\nreceive these development points?");
+  for (std::size_t at = title.find("\\n"); at != std::string::npos; at = title.find("\\n", at + 1))
+    title.replace(at, 2, "\n");
+  hud::TextStyle style;
+  style.font = kFont;
+  style.colour = hud::bytes(kRecipientTitle);
+  hud::Writer writer{labels, look, images};
+  writer.text(out, title, style, 1, 320.0f, 76.0f, 1.0f);
+
+  std::vector<look::Piece> marks;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const look::RowSpot spot{{320.0f, 170.0f + 30.0f * static_cast<float>(i)}, kFont, 1, 1};
+    look::screen_row(out, marks, labels, look, images, spot, fmt::format("{}. {}", i + 1, names[i]),
+                     i == selected, true, pulse);
+  }
+  out.insert(out.end(), std::make_move_iterator(marks.begin()), std::make_move_iterator(marks.end()));
+
+  kovo_assets::font::Element legend;
+  legend.kind = 34;
+  legend.props = {{3, 0x01920140u}, {13, 1u}, {56, 5u}, {57, 0x1003u}, {60, 1u}, {61, 0u}};
+  look::legend(out, labels, look, images, legend, [&look](std::uint16_t id) { return look.text_id(id); });
+  return out;
 }
 
 }  // namespace kovo_game::rewards_view

@@ -19,7 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset.hpp"
+#include "engine/render.hpp"
 #include "kovo_assets/db/records.hpp"
+#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/setup.hpp"
@@ -80,5 +86,20 @@ struct Ask {
 // The grid cursor's sheet frame: kCursorOpen over an open card, else kCursorForSale.
 [[nodiscard]] std::uint16_t cursor_frame(const story::Story& story, const setup::Disc& disc,
                                          const menu::RewardsView& cursor);
+
+// --- The development points' recipient page ---
+
+// The page's panel: a dialog's content box over the screen's middle.
+inline constexpr boards::Box kRecipientBox{72.0f, 80.0f, 496.0f, 346.0f};
+inline constexpr std::uint8_t kRecipientAlpha = 255;
+inline constexpr std::uint32_t kRecipientTitle = 0xFFBBDCDC;  // packed ff bb dc dc, as the writer takes it
+
+// The page that asks which created baller gets bought development points: its inked panel, the
+// question (poster line 22; line 23 when no baller can take them) centred at (320, 76), one row
+// "i. name" per baller from y 170, 30 apart, the `selected` one highlighted (`pulse` drives it),
+// and the page's button legend.
+[[nodiscard]] std::vector<look::Piece> recipient_pieces(
+    const look::Look& look, const boards::Gm& gm, look::Labels& labels, engine::Assets<engine::Image>& images,
+    boards::Panels& panels, std::span<const std::string> names, std::size_t selected, std::uint64_t pulse);
 
 }  // namespace kovo_game::rewards_view

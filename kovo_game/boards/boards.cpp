@@ -1,8 +1,15 @@
 #include "kovo_game/boards/boards.hpp"
 
 #include "engine/state.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/boards/draw.hpp"
 #include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/plan.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/game/results.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/portraits.hpp"
 #include "kovo_game/run.hpp"
 
 namespace kovo_game::boards {
@@ -17,8 +24,23 @@ std::uint32_t at(const std::vector<std::uint32_t>& column, std::size_t i) {
 
 void BoardsPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(PostGame{});
+  app.insert_resource_if_absent(look::Labels{});
   app.add_systems(engine::Startup, engine::system(start).named("boards::start"));
   app.add_systems(engine::OnEnter(Screen::Playing), engine::system(clear).named("boards::clear"));
+  // After the results, which turn the pages and fill the end menu of this frame.
+  app.add_systems(engine::Update, engine::chain(engine::system(draw).named("boards::draw"),
+                                                engine::system(star).named("boards::star"))
+                                      .after(game::results)
+                                      .run_if(engine::in_state(Screen::Playing)));
+  // The results ask the boards which pages a finished match gets.
+  app.insert_resource_if_absent(game::SettleCalls{});
+  auto& calls = app.world().resource<game::SettleCalls>();
+  if (!calls.plan) calls.plan = plan_for_results;
+}
+
+std::vector<Board> plan_for_results(const Report& report, const setup::Disc& disc, const look::Look* look,
+                                    const Gm* gm) {
+  return plan(report, disc, look != nullptr ? &look->fonts : nullptr, gm);
 }
 
 void clear(engine::ResMut<PostGame> post) { *post = PostGame{}; }

@@ -13,20 +13,29 @@
 #include "engine/app.hpp"
 #include "engine/system.hpp"
 #include "kovo_assets/font.hpp"
+#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/post_game.hpp"
 
 namespace kovo_game::game {
 struct Stats;
+}
+namespace kovo_game::look {
+struct Look;
 }
 
 namespace kovo_game::boards {
 
 // Registers, in this order: `PostGame` with its default value (unless one is there already);
 // `start` in Startup, which reads `Gm`; `clear` on entering Screen::Playing; and the drawing of
-// the boards and of the star player, every frame of Screen::Playing.
+// the boards and of the star player, every frame of Screen::Playing after the results. It also
+// hands the results (`game::SettleCalls::plan`, unless set already) the boards' planner.
 struct BoardsPlugin {
   void build(engine::App& app);
 };
+
+// The results' planner: `plan` over the look's fonts (none without the look).
+[[nodiscard]] std::vector<Board> plan_for_results(const Report& report, const setup::Disc& disc,
+                                                  const look::Look* look, const Gm* gm);
 
 // On entering a match: no board of an earlier match is left to show.
 void clear(engine::ResMut<PostGame> post);

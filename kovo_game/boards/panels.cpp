@@ -31,9 +31,14 @@ float within(float v, float hi) {
   return std::min(v, hi);
 }
 
+// round(v) half away from zero, clamped to 0..255 (NaN to 0). Every pixel's four components go
+// through it, so it rounds by hand: v - trunc(v) is exact below 2^23, and the library's round is
+// a call per component.
 std::uint8_t byte(float v) {
-  return static_cast<std::uint8_t>(
-      std::clamp(kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(v)), 0, 255));
+  v = v > 0.0f ? v : 0.0f;  // NaN too
+  v = v < 255.0f ? v : 255.0f;
+  const auto whole = static_cast<std::uint32_t>(v);
+  return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
 }
 
 class Canvas {
@@ -47,6 +52,7 @@ class Canvas {
   void layer(const std::array<float, 3>& colour, float strength, float x0, float y0, float x1, float y1,
              Inside inside) {
     const auto first_col = column(x0), last_col = column(x1), first_row = row(y0), last_row = row(y1);
+    const bool black = colour[0] == 0.0f && colour[1] == 0.0f && colour[2] == 0.0f;
     for (std::int64_t j = first_row; j <= last_row; ++j) {
       for (std::int64_t i = first_col; i <= last_col; ++i) {
         int hits = 0;
@@ -61,6 +67,12 @@ class Canvas {
         const float s = 0.25f * static_cast<float>(hits) * strength;
         float* p = &px_[(static_cast<std::size_t>(j) * w_ + static_cast<std::size_t>(i)) * 4];
         const float a = s + p[3] * (1.0f - s);
+        // Black over black stays 0 (0 divided by the alpha): the body, most of the pixels, skips
+        // the divisions.
+        if (black && p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) {
+          p[3] = a;
+          continue;
+        }
         for (int c = 0; c < 3; ++c)
           p[c] = (colour[c] * s + p[c] * p[3] * (1.0f - s)) / std::max(a, 0.000001f);
         p[3] = a;

@@ -5,6 +5,8 @@
 #include "kovo_game/boards/boards.hpp"
 #include "kovo_game/boards/gm.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/game/results.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/tests/support.hpp"
@@ -137,6 +139,37 @@ TEST_F(BoardsApp, AnEarlierPostGameIsKept) {
   app.insert_resource(earlier);
   start(game_disc());
   EXPECT_EQ(post().menu, earlier.menu);
+}
+
+TEST_F(BoardsApp, TheResultsPlanTheirBoardsThroughThePlugin) {
+  start(game_disc());
+  const auto& calls = app.world().resource<kovo_game::game::SettleCalls>();
+  ASSERT_TRUE(calls.plan);
+  const auto& disc = app.world().resource<kovo_game::setup::Disc>();
+  const Gm* gm = app.world().find_resource<Gm>();
+  ASSERT_NE(gm, nullptr);
+  Report pickup;
+  pickup.notices = {kovo_sim::career::story::notice::RewardPoints{100}};
+  kovo_game::look::Look look;
+  const auto boards = calls.plan(pickup, disc, &look, gm);
+  ASSERT_EQ(boards.size(), 3u);  // the teams, the top ballers and one page of hook-ups
+  EXPECT_TRUE(std::holds_alternative<board::Items>(boards[2]));
+  // Without the look (its fonts) or the game data the results show their own text pages.
+  EXPECT_TRUE(calls.plan(pickup, disc, nullptr, gm).empty());
+  EXPECT_TRUE(calls.plan(pickup, disc, &look, nullptr).empty());
+}
+
+TEST_F(BoardsApp, AnEarlierPlannerIsKept) {
+  kovo_game::game::SettleCalls calls;
+  calls.plan = [](const Report&, const kovo_game::setup::Disc&, const kovo_game::look::Look*, const Gm*) {
+    return std::vector<Board>{board::Lines{{"MINE"}}};
+  };
+  app.insert_resource(std::move(calls));
+  start(game_disc());
+  const auto boards = app.world().resource<kovo_game::game::SettleCalls>().plan(
+      Report{}, app.world().resource<kovo_game::setup::Disc>(), nullptr, nullptr);
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(std::get<board::Lines>(boards[0]).lines, std::vector<std::string>{"MINE"});
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/attract.hpp"
+#include "kovo_game/boards/boards.hpp"
 #include "kovo_game/boards/post_game.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/results.hpp"
 #include "kovo_game/game/scene.hpp"
 #include "kovo_game/highscores.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/myrules.hpp"
 #include "kovo_game/online.hpp"
@@ -269,6 +271,25 @@ TEST(Results, BoardPagesCarryNoRowsAndTheTextNodeStaysHidden) {
   EXPECT_EQ(f.post().cursor, 1u);
   EXPECT_FALSE(f.post().waiting);
   EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST(Results, AFinishedPickupShowsTheBoardsPlanned) {
+  Finished f;
+  f.world.resource<game::SettleCalls>().plan = kovo_game::boards::plan_for_results;
+  f.world.insert_resource(
+      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+  f.world.insert_resource(kovo_game::look::Look{});
+  f.world.insert_resource(kovo_game::boards::Gm{});
+  f.settle();
+  // The teams, the top ballers and the hook-ups' page of the pick-up's reward points first, with
+  // no text page.
+  const auto& boards = f.post().boards;
+  ASSERT_GE(boards.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<kovo_game::boards::board::Teams>(boards[0]));
+  EXPECT_TRUE(std::holds_alternative<kovo_game::boards::board::TopBallers>(boards[1]));
+  EXPECT_TRUE(std::holds_alternative<kovo_game::boards::board::Items>(boards[2]));
+  EXPECT_FALSE(f.shown());
+  EXPECT_EQ(f.post().current, 0u);
 }
 
 TEST(Results, AReplayAtTheWhistleDelaysTheHold) {

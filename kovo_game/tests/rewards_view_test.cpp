@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <fmt/format.h>
@@ -176,6 +177,63 @@ TEST_F(RewardsPage, HelpLinesFollowTheModeTabAndCard) {
   EXPECT_EQ(view::help(look, story, disc, RewardsView{false, 0, 5, 0, 0, 0, 0, false}), "P200");
   EXPECT_EQ(view::help(look, story, disc, RewardsView{false, 0, 5, 0, 0, 0, 1, false}), "P201");
   EXPECT_EQ(view::help(look, story, disc, RewardsView{false, 0, 5, 0, 0, 0, 2, false}), "P39");
+}
+
+// --- The recipient page ---
+
+class RecipientPage : public testing::Test, protected kovo_game_test::InMatchDrawing {
+ protected:
+  void SetUp() override {
+    look = texts();
+    look.fonts.assign(3, kovo_game_test::eight_wide_font());
+    look.texts["poster.txt"][22] = "WHO GETS THEM";
+    look.texts["poster.txt"][23] = "NOBODY CAN";
+    gm.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+  }
+  // The texts shown, in drawing order, with their pens' y.
+  std::vector<std::pair<std::string, float>> shown(const std::vector<kovo_game::look::Piece>& pieces) const {
+    std::vector<std::pair<std::string, float>> out;
+    for (const auto& p : pieces)
+      for (const auto& [key, drawn] : labels.cache)
+        if (drawn.image == p.image) out.emplace_back(key.text, p.rect.min_y + drawn.origin.y);
+    return out;
+  }
+};
+
+TEST_F(RecipientPage, AQuestionAndARowPerBaller) {
+  const std::vector<std::string> names{"ANA", "BO"};
+  const auto pieces = view::recipient_pieces(look, gm, labels, images, panels, names, 1, 0);
+  ASSERT_FALSE(pieces.empty());
+  const auto panel =
+      panels.get_inked(view::kRecipientBox, view::kRecipientAlpha, kovo_game::boards::kCommonInk, gm, images);
+  EXPECT_EQ(pieces[0].image, panel.image);
+  const auto texts = shown(pieces);
+  std::vector<std::string> words;
+  for (const auto& [text, y] : texts) words.push_back(text);
+  EXPECT_NE(std::find(words.begin(), words.end(), "WHO GETS THEM"), words.end());
+  const auto row = [&](const std::string& text) {
+    const auto at = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == text; });
+    return at == texts.end() ? -1.0f : at->second;
+  };
+  // Rows centred on 170 and 200: 16 high, their tops 8 above.
+  EXPECT_FLOAT_EQ(row("1. ANA"), 162.0f);
+  EXPECT_FLOAT_EQ(row("2. BO"), 192.0f);
+}
+
+TEST_F(RecipientPage, WithoutBallersItSaysSoAndHasNoRows) {
+  const auto texts = shown(view::recipient_pieces(look, gm, labels, images, panels, {}, 0, 0));
+  std::vector<std::string> words;
+  for (const auto& [text, y] : texts) words.push_back(text);
+  EXPECT_NE(std::find(words.begin(), words.end(), "NOBODY CAN"), words.end());
+  EXPECT_EQ(std::find(words.begin(), words.end(), "WHO GETS THEM"), words.end());
+  for (const auto& w : words) EXPECT_EQ(w.find(". "), std::string::npos) << w;
+  // Without the disc's line the question falls back, broken in two lines.
+  look.texts["poster.txt"].resize(20);
+  const std::vector<std::string> one{"ANA"};
+  const auto fallback = shown(view::recipient_pieces(look, gm, labels, images, panels, one, 0, 0));
+  std::vector<std::string> lines;
+  for (const auto& [text, y] : fallback) lines.push_back(text);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Which Created Baller will"), lines.end());
 }
 
 }  // namespace
