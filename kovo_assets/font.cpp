@@ -400,6 +400,12 @@ Result<Layout> layout(bytes::Bytes member) {
   return read_layout(member, budget);
 }
 
+const Layout* find_class(std::span<const Layout> layouts, std::int32_t class_) {
+  for (const Layout& l : layouts)
+    if (l.class_ == class_) return &l;
+  return nullptr;
+}
+
 Result<std::vector<Layout>> layouts_in(bytes::Bytes container) {
   // The records read for all members together, a shared member counted once per member, may
   // number at most the container's bytes, as one member's may number at most its own.

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -162,6 +163,9 @@ struct Layout {
 
   friend bool operator==(const Layout&, const Layout&) = default;
 };
+
+// The first layout of class `class_` in `layouts`; none without one.
+[[nodiscard]] const Layout* find_class(std::span<const Layout> layouts, std::int32_t class_);
 
 // Failures: the byte readers' messages for a field or record cut short, and "layout property
 // records {} too many for {} bytes" when elements share property lists so often that the

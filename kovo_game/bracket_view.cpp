@@ -333,10 +333,8 @@ std::vector<look::Piece> bracket_page(std::size_t event, std::uint64_t cursor, c
   const Plan plan = bracket_view::plan(bracket);
   const Names names{look, disc, user_name(story, disc), lowest_cpu(bracket)};
 
-  const auto layout = std::find_if(look.layouts.begin(), look.layouts.end(), [&](const auto& l) {
-    return l.class_ == static_cast<std::int32_t>(plan.layout);
-  });
-  if (layout == look.layouts.end() || art.numbered.size() < 3) return {};
+  const auto layout = kovo_assets::font::find_class(look.layouts, static_cast<std::int32_t>(plan.layout));
+  if (layout == nullptr || art.numbered.size() < 3) return {};
   const Roles& roles = roles_of(plan.layout);
   std::vector<look::Piece> out;
   Page page{look, labels, images, layout->elements, roles.texts, out};

@@ -84,9 +84,8 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                 engine::Assets<engine::Image>& images, std::span<const Slot> slot_rows,
                                 std::uint64_t cursor, std::uint64_t pulse,
                                 const std::optional<look::Picture>& slot_picture) {
-  const auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
-                                   [](const auto& l) { return l.class_ == kLayout; });
-  if (layout == look.layouts.end()) return {};
+  const auto layout = kovo_assets::font::find_class(look.layouts, kLayout);
+  if (layout == nullptr) return {};
   const std::span<const Element> elements = layout->elements;
   const auto anchors = nodes(elements);
   std::vector<look::Piece> out, marks;

@@ -54,11 +54,6 @@ std::size_t font_of(const Element& e, std::size_t absent) {
   return it == e.props.end() ? absent : it->second;
 }
 
-std::string text_or(const look::Look& look, std::string_view file, std::size_t line,
-                    std::string_view fallback) {
-  return look.text(file, line).value_or(std::string(fallback));
-}
-
 const kovo_assets::db::Player* record_of(const setup::Disc& disc, const Tile& tile) {
   if (!tile.has_player() || tile.player >= disc.players.size()) return nullptr;
   return &disc.players[tile.player];
@@ -360,7 +355,7 @@ void readout(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
     std::optional<std::string> text;
     if (const auto id = e->props.find(14); id != e->props.end())
       text = look.text_id(static_cast<std::uint16_t>(id->second));
-    if (!text) text = text_or(look, "common.txt", 10 + k, kSkillNames[k]);
+    if (!text) text = look.text_or("common.txt", 10 + k, kSkillNames[k]);
     place(pieces, labels, look, images, font_of(*e, 0), *text, at->x, at->y,
           e->colour().value_or(kReadoutPlain), e->align);
   }
@@ -516,7 +511,7 @@ void side_pieces(std::vector<look::Piece>& out, const look::Look& look, look::La
   if (!seated) return;
   if (finished) {
     const float x = lay.x0 + 35, y = 3 * cell.y + 73;
-    place(out, labels, look, images, 6, text_or(look, "common_fe.txt", 10, "Ready"), x, y, kLight, 5);
+    place(out, labels, look, images, 6, look.text_or("common_fe.txt", 10, "Ready"), x, y, kLight, 5);
     if (confirm && !picker.done) {
       const float d = look.fonts.size() >= 7 ? float(look.fonts[6].text_height) + 4 : 34.0f;
       const look::TextSource texts = [&look](std::uint16_t id) { return look.text_id(id); };
@@ -538,9 +533,8 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                 std::uint64_t tick) {
   std::vector<look::Piece> out;
   if (!look.prematch) return out;
-  const auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
-                                   [](const auto& l) { return l.class_ == kPlayersLayout; });
-  if (layout == look.layouts.end()) return out;
+  const auto layout = kovo_assets::font::find_class(look.layouts, kPlayersLayout);
+  if (layout == nullptr) return out;
   const Art art = art_of(*look.prematch);
   for (std::size_t s = 0; s < 2; ++s)
     side_pieces(out, look, labels, images, portraits, disc, layout->elements, art, s, sides[s], confirm,

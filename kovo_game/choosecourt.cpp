@@ -45,12 +45,6 @@ std::size_t picture_of(const story::Story& story, const setup::Disc& disc, std::
   return row;
 }
 
-std::string text_or(const look::Look& look, std::string_view file, std::size_t line,
-                    std::string_view fallback) {
-  if (auto t = look.text(file, line)) return *t;
-  return std::string(fallback);
-}
-
 // The cursor's opacity over the page's 52-frame pulse.
 float pulse(std::uint64_t frames) {
   const auto t = static_cast<float>(frames % 52);
@@ -116,8 +110,8 @@ std::vector<look::Piece> pieces(const look::Look* look, look::Labels& labels, co
     if (const auto* image = tile_of(picture_of(story, disc, row)))
       out.push_back(picture(*image, {x, y, x + kTileWidth, y + kTileHeight}));
     if (locked(row))
-      text(kLockFont, text_or(*look, "common_fe.txt", 43, "Locked"), x + 69, y + 52, kLockColour,
-           kBlackShadow, 2);
+      text(kLockFont, look->text_or("common_fe.txt", 43, "Locked"), x + 69, y + 52, kLockColour, kBlackShadow,
+           2);
   }
   // 2. The cursor.
   if (cursor < kTiles.size() && look->prematch) {
@@ -136,7 +130,7 @@ std::vector<look::Piece> pieces(const look::Look* look, look::Labels& labels, co
   std::optional<std::string> title;
   const kovo_assets::db::Court* court = nullptr;
   if (on_random) {
-    title = text_or(*look, "choosecrt.txt", 8, "Random Select");
+    title = look->text_or("choosecrt.txt", 8, "Random Select");
   } else if (shown && *shown == kLastCourtRow && locked(*shown)) {
     title = "?????";
   } else if (shown && *shown < disc.courts.size()) {
@@ -170,7 +164,7 @@ std::vector<look::Piece> pieces(const look::Look* look, look::Labels& labels, co
       shown_locked ? engine::Color::srgb_u8(145, 69, 162) : engine::Color::srgb_u8(59, 173, 192);
   for (const look::Rect& r : kBars) out.push_back(picture(drawing.white, r, bar));
   if (shown_locked)
-    text(kLockedFont, text_or(*look, "choosecrt.txt", 7, "Locked"), 450,
+    text(kLockedFont, look->text_or("choosecrt.txt", 7, "Locked"), 450,
          382 - half_height(*look, kLockedFont, 0.0f), kTitleColour, std::nullopt, 1);
   return out;
 }

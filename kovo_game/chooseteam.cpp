@@ -92,10 +92,6 @@ void label(std::vector<look::Piece>& pieces, const Context& c, std::size_t font,
     pieces.push_back(std::move(*p));
 }
 
-std::string text_or(const look::Look& look, std::size_t line, std::string_view fallback) {
-  return look.text("common_fe.txt", line).value_or(std::string(fallback));
-}
-
 std::optional<std::int16_t> logo_of(const setup::Disc& disc, std::uint64_t team) {
   if (team >= disc.teams.size() || disc.teams[team].column10 < 0) return std::nullopt;
   return disc.teams[team].column10;
@@ -277,7 +273,8 @@ void panel(std::vector<look::Piece>& pieces, const Context& c, std::span<const C
   const float h1 = half_height(c.look, 1, 9.0f);
   for (std::size_t k = 0; k < 3; ++k) {
     choose::bar(pieces, art, levels[k], at.meter[k], 231);
-    label(pieces, c, 1, text_or(c.look, kLines[k], kNames[k]), at.meter_label[k], 266 - h1, kMeterLabel);
+    label(pieces, c, 1, c.look.text_or("common_fe.txt", kLines[k], kNames[k]), at.meter_label[k], 266 - h1,
+          kMeterLabel);
   }
 
   const std::uint64_t first = window_row(cells, state);
@@ -291,8 +288,8 @@ void panel(std::vector<look::Piece>& pieces, const Context& c, std::span<const C
       break;
     }
     case Side::State::Ready:
-      label(pieces, c, 6, text_or(c.look, 10, "Ready"), at.ready, 345 - half_height(c.look, 6, 15.0f),
-            kLight);
+      label(pieces, c, 6, c.look.text_or("common_fe.txt", 10, "Ready"), at.ready,
+            345 - half_height(c.look, 6, 15.0f), kLight);
       break;
     case Side::State::Waiting:
       add(pieces, c.white, at.shade, 97, at.shade + 263, 418, engine::Color::srgba(0, 0, 0, 0.78048f));

@@ -210,10 +210,9 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
   if (event > kLastEvent) return out;
   const career::EventRow& row = career::EVENTS[event];
   const auto kind = static_cast<std::size_t>(row.kind);
-  const auto layout = std::find_if(look.layouts.begin(), look.layouts.end(), [&](const auto& l) {
-    return l.class_ == static_cast<std::int32_t>(kFirstLayout + kind);
-  });
-  if (layout == look.layouts.end()) return out;
+  const auto layout =
+      kovo_assets::font::find_class(look.layouts, static_cast<std::int32_t>(kFirstLayout + kind));
+  if (layout == nullptr) return out;
   Page page{look, labels, images, *layout, out};
   const std::size_t court = row.court;
   const kovo_assets::db::Court* record = court < disc.courts.size() ? &disc.courts[court] : nullptr;

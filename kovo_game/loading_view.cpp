@@ -18,12 +18,6 @@ constexpr std::uint64_t kSpinnerTurn = 19;
 constexpr double kDotMs = 2200.0;
 constexpr std::uint32_t kDots = 12;
 
-std::string text_or(const look::Look& look, std::string_view file, std::size_t line,
-                    std::string_view fallback) {
-  if (auto t = look.text(file, line)) return *t;
-  return std::string(fallback);
-}
-
 std::string line_breaks(std::string_view text, std::string_view with) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -147,7 +141,7 @@ void school_texts(std::vector<look::Piece>& pieces, hud::Writer& writer) {
     hud::TextStyle s;
     s.font = font_of(*e, 3);
     s.colour = hud::bytes(e->colour().value_or(0xFFD7F4F6u));
-    const std::string text = line_breaks(text_or(look, "load.txt", 10, "Kovo School\\n Featuring"), "\n");
+    const std::string text = line_breaks(look.text_or("load.txt", 10, "Kovo School\\n Featuring"), "\n");
     writer.text(pieces, text, s, e->align, e->position()->x, e->position()->y, 1.0f);
   }
   if (const auto* e = element(look, 20); e != nullptr && e->position()) {
@@ -168,20 +162,20 @@ std::string mode_line(const look::Look& look, const story::Running& running, std
   constexpr std::string_view kFile = "setchallenge.txt";
   if (running.context) {
     if (std::holds_alternative<story::CareerEvent>(*running.context))
-      return text_or(look, kFile, 59, "Game Mode : Ru D Uverid");
+      return look.text_or(kFile, 59, "Game Mode : Ru D Uverid");
     if (std::holds_alternative<story::LeagueGame>(*running.context))
-      return text_or(look, kFile, 58, "Game Mode : League Challenge");
-    return text_or(look, kFile, 55, "Game Mode : Kovo School");
+      return look.text_or(kFile, 58, "Game Mode : League Challenge");
+    return look.text_or(kFile, 55, "Game Mode : Kovo School");
   }
   if (game_mode >= 1 && game_mode <= 7)
-    return text_or(look, kFile, 1, "Game Mode") + " : " + text_or(look, kFile, game_mode + 6u, "Pick Up");
-  return text_or(look, kFile, 57, "Game Mode : Pick Up");
+    return look.text_or(kFile, 1, "Game Mode") + " : " + look.text_or(kFile, game_mode + 6u, "Pick Up");
+  return look.text_or(kFile, 57, "Game Mode : Pick Up");
 }
 
 std::string difficulty_line(const look::Look& look, std::uint8_t difficulty) {
   const auto line = static_cast<std::uint8_t>(difficulty + 21);  // the console adds in 8 bits
-  return text_or(look, "load.txt", 11, "Difficulty Level") + " : " +
-         text_or(look, "options.txt", line, "Got Game (Basic)");
+  return look.text_or("load.txt", 11, "Difficulty Level") + " : " +
+         look.text_or("options.txt", line, "Got Game (Basic)");
 }
 
 std::string instructor_line(const look::Look& look) {
@@ -192,7 +186,7 @@ std::string instructor_line(const look::Look& look) {
 }
 
 std::string instructor_name(const look::Look& look) {
-  return line_breaks(text_or(look, "load.txt", 7, "Head\\nCoach"), "\n");
+  return line_breaks(look.text_or("load.txt", 7, "Head\\nCoach"), "\n");
 }
 
 std::optional<NextStage> next_stage(const LoadingScreen& screen, bool help_on) {
@@ -230,16 +224,16 @@ void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labe
   if (screen.picture) pieces.push_back(whole_plane(*screen.picture));
   if (art != nullptr) spinner_and_dial(pieces, *art, elapsed, screen.stage);
   if (screen.tip) {
-    writer.text(pieces, text_or(look, "load.txt", 2, "Kovo Tips"), heading_style(), 5, 321.0f, 73.0f, 1.0f);
+    writer.text(pieces, look.text_or("load.txt", 2, "Kovo Tips"), heading_style(), 5, 321.0f, 73.0f, 1.0f);
   } else if (screen.pair) {
     feature_texts(pieces, writer, screen);
   }
   if (const auto at = position_of(look, 25)) {
     if (screen.demo) {
-      writer.text(pieces, text_or(look, "load.txt", 6, "Loading Demo"), caption_style(), 5, 292.0f, 375.0f,
+      writer.text(pieces, look.text_or("load.txt", 6, "Loading Demo"), caption_style(), 5, 292.0f, 375.0f,
                   1.0f);
     } else {
-      writer.text(pieces, text_or(look, "load.txt", 0, "Loading"), caption_style(), 5, at->x, at->y, 1.0f);
+      writer.text(pieces, look.text_or("load.txt", 0, "Loading"), caption_style(), 5, at->x, at->y, 1.0f);
     }
   }
 }

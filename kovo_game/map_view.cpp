@@ -67,9 +67,7 @@ const look::ImageHandle* numbered(const bracket_view::ScreenArt& art, std::size_
 }
 
 const kovo_assets::font::Layout* layout_56(const look::Look& look) {
-  const auto it = std::find_if(look.layouts.begin(), look.layouts.end(),
-                               [](const auto& l) { return l.class_ == kLayout; });
-  return it == look.layouts.end() ? nullptr : &*it;
+  return kovo_assets::font::find_class(look.layouts, kLayout);
 }
 
 std::size_t font_of(const Element& e, std::size_t fallback) {

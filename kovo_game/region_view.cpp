@@ -111,9 +111,8 @@ RegionInfo info(const story::Story& story, bool games_page, std::uint64_t region
 std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                 engine::Assets<engine::Image>& images, const art::Art& art,
                                 const setup::Disc& disc, const RegionInfo& info, std::uint64_t ticks) {
-  const auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
-                                   [](const auto& l) { return l.class_ == kLayout; });
-  if (layout == look.layouts.end() || !look.prematch) return {};
+  const auto layout = kovo_assets::font::find_class(look.layouts, kLayout);
+  if (layout == nullptr || !look.prematch) return {};
   const Pictures pics = pictures_of(*look.prematch);
   std::vector<look::Piece> out;
   Page page{look, labels, images, layout->elements, out};

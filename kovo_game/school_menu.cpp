@@ -31,11 +31,7 @@ constexpr float kDescriptionWidth = 253.0f;
 constexpr std::uint32_t kDim = 127;  // of 255: the rows off the cursor
 constexpr glm::vec2 kBoxSize{24.0f, 24.0f};
 
-const Layout* page_layout(const boards::Gm& gm) {
-  const auto at =
-      std::find_if(gm.layouts.begin(), gm.layouts.end(), [](const Layout& l) { return l.class_ == kLayout; });
-  return at == gm.layouts.end() ? nullptr : &*at;
-}
+const Layout* page_layout(const boards::Gm& gm) { return kovo_assets::font::find_class(gm.layouts, kLayout); }
 
 // Element `id` of the layout where it can be drawn: not the header, and placed.
 const Element* element(const Layout& layout, std::uint32_t id) {

@@ -50,9 +50,8 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                 engine::Assets<engine::Image>& images, portraits::Portraits* portraits,
                                 const setup::Disc& disc, const View& view, std::uint64_t tick) {
   std::vector<look::Piece> out;
-  const auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
-                                   [](const auto& l) { return l.class_ == kLayout; });
-  if (layout == look.layouts.end() || !look.prematch) return out;
+  const auto layout = kovo_assets::font::find_class(look.layouts, kLayout);
+  if (layout == nullptr || !look.prematch) return out;
   const auto& elements = layout->elements;
   const choose::Art art = choose::art_of(*look.prematch);
   const glm::vec2 cell = art.overlay_small.size;

@@ -208,10 +208,8 @@ Room hookups_room(std::span<const kovo_assets::font::Font> fonts, const Gm& gm, 
   const float advance = fonts.size() >= 3 ? static_cast<float>(fonts[2].line_height) : 20.0f;
   const float t = static_cast<float>(lines_of(title).size()) * advance;
   float y100 = 0.0f, y101 = 0.0f;
-  const auto layout =
-      std::find_if(gm.layouts.begin(), gm.layouts.end(),
-                   [screen](const kovo_assets::font::Layout& l) { return l.class_ == screen; });
-  if (layout != gm.layouts.end()) {
+  const auto layout = kovo_assets::font::find_class(gm.layouts, screen);
+  if (layout != nullptr) {
     const auto y_of = [&layout](std::int32_t id) {
       const auto e = std::find_if(layout->elements.begin(), layout->elements.end(),
                                   [id](const kovo_assets::font::Element& el) { return el.id == id; });

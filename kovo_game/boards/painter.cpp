@@ -50,10 +50,8 @@ void Painter::text(std::size_t font, std::string_view text, std::uint32_t colour
 }
 
 void Painter::layout(std::int32_t screen, const Fills& fills, Panels& panels, bool suppress) {
-  const auto layout =
-      std::find_if(gm.layouts.begin(), gm.layouts.end(),
-                   [screen](const kovo_assets::font::Layout& l) { return l.class_ == screen; });
-  if (layout == gm.layouts.end()) return;
+  const auto layout = kovo_assets::font::find_class(gm.layouts, screen);
+  if (layout == nullptr) return;
   for (auto e = layout->elements.rbegin(); e != layout->elements.rend(); ++e) {
     if (fill_of<fill::Blank>(fills, *e) != nullptr) continue;
     const auto at = e->position();

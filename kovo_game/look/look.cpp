@@ -125,6 +125,10 @@ std::optional<std::string> Look::text(std::string_view file, std::size_t index) 
   return found->second[index];
 }
 
+std::string Look::text_or(std::string_view file, std::size_t index, std::string_view fallback) const {
+  return text(file, index).value_or(std::string(fallback));
+}
+
 std::optional<std::string> Look::text_id(std::uint16_t id) const {
   if (id > 0x1DFF) return std::nullopt;
   return text_full(id);

@@ -148,6 +148,9 @@ struct Look {
   // A text id is a file number (high byte, an entry of `kTextFiles`) and a line (low byte).
   // Line `index` of the text file named `file` exactly; none without such a file or line.
   [[nodiscard]] std::optional<std::string> text(std::string_view file, std::size_t index) const;
+  // The same line, or `fallback` without it.
+  [[nodiscard]] std::string text_or(std::string_view file, std::size_t index,
+                                    std::string_view fallback) const;
   // Ids of files 0 to 29 only: none above 0x1DFF.
   [[nodiscard]] std::optional<std::string> text_id(std::uint16_t id) const;
   // Ids of the whole file table: none above 0x64FF.

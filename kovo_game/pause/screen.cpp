@@ -231,9 +231,8 @@ std::vector<look::Piece> pieces(const look::Look& look, const boards::Gm& gm, lo
                                 engine::Assets<engine::Image>& images, boards::Panels& panels,
                                 const View& view) {
   std::vector<look::Piece> out;
-  const auto layout = std::find_if(gm.layouts.begin(), gm.layouts.end(),
-                                   [](const kovo_assets::font::Layout& l) { return l.class_ == 0; });
-  if (layout == gm.layouts.end()) return out;
+  const auto layout = kovo_assets::font::find_class(gm.layouts, 0);
+  if (layout == nullptr) return out;
   layout_art(out, look, gm, labels, images, panels, *layout, view.page);
   if (view.page == 1) {
     controller_page(out, look, gm, labels, images, view);
