@@ -5,9 +5,11 @@
 #include <string>
 
 #include "kovo_game/careers.hpp"
+#include "kovo_game/completed_view.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/options_view.hpp"
 #include "kovo_game/region_view.hpp"
+#include "kovo_game/story/rows.hpp"
 #include "kovo_game/story/trax.hpp"
 #include "kovo_game/trax_view.hpp"
 #include "kovo_game/update_view.hpp"
@@ -33,12 +35,6 @@ constexpr std::size_t kOptionRows = 15, kOptionsShown = 8;
 constexpr std::uint16_t kOptionsLayout = 40;
 // The soundtrack switches' bytes of the options.
 constexpr std::size_t kRotationByte = 23, kExperienceByte = 25;
-
-std::string text_or(const look::Look& look, std::string_view file, std::size_t line,
-                    std::string_view fallback) {
-  if (auto t = look.text(file, line)) return *t;
-  return std::string(fallback);
-}
 
 void push(std::vector<look::Piece>& out, std::optional<look::Piece> p) {
   if (p) out.push_back(std::move(*p));
@@ -67,7 +63,7 @@ void options_list(std::vector<look::Piece>& out, const Entry& base, const PageSo
   for (const OptionRow& r : option_rows(look, from.menus.options_scroll)) {
     const bool selected = r.row == cursor;
     const std::uint32_t colour = selected ? highlight(from.shown) : kNameColour;
-    const std::string label = text_or(look, "options.txt", kOptionLines[r.row], "Option");
+    const std::string label = look.text_or("options.txt", kOptionLines[r.row], "Option");
     push(out, from.labels.text(look, from.images, 2, label, r.label.x, r.label.y, colour, std::nullopt, 0));
     const auto value = options::value(r.row, from.options, from.volumes,
                                       static_cast<std::uint8_t>(from.setup.rules.difficulty));
@@ -84,7 +80,7 @@ void options_list(std::vector<look::Piece>& out, const Entry& base, const PageSo
       continue;  // a slider has no arrows
     }
     const auto& text = std::get<options::Text>(*value);
-    const std::string shown = text_or(look, "options.txt", text.line, text.english);
+    const std::string shown = look.text_or("options.txt", text.line, text.english);
     push(out, from.labels.text(look, from.images, 2, shown, vx, vy, colour, std::nullopt, 1));
     if (selected && look.arrows) {
       out.push_back(centred(look.arrows->left, look.arrows->size, vx - 117, vy + half));
@@ -125,8 +121,8 @@ void choose_team(std::vector<look::Piece>& out, const Entry& top, const PageSour
   const auto sides = team_sides(top.page.first, top.cursor, from.menus, from.setup);
   const chooseteam::Context c{from.look, from.labels, from.images, *from.art, from.disc, from.white};
   // The home side's panel on the right, the away side's on the left.
-  chooseteam::panel(out, c, grid, 1, text_or(from.look, "chooseteam.txt", 1, "HOME"), sides[0], from.shown);
-  chooseteam::panel(out, c, grid, 0, text_or(from.look, "chooseteam.txt", 0, "AWAY"), sides[1], from.shown);
+  chooseteam::panel(out, c, grid, 1, from.look.text_or("chooseteam.txt", 1, "HOME"), sides[0], from.shown);
+  chooseteam::panel(out, c, grid, 0, from.look.text_or("chooseteam.txt", 0, "AWAY"), sides[1], from.shown);
 }
 
 void league_team(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
@@ -139,7 +135,7 @@ void league_team(std::vector<look::Piece>& out, const Entry& top, const PageSour
   side.top = from.menus.team_scroll[0];
   side.team = from.story.league_held.value_or(0);
   const chooseteam::Context c{from.look, from.labels, from.images, *from.art, from.disc, from.white};
-  chooseteam::panel(out, c, grid, 0, text_or(from.look, "chooseteam.txt", 0, "AWAY"), side, from.shown);
+  chooseteam::panel(out, c, grid, 0, from.look.text_or("chooseteam.txt", 0, "AWAY"), side, from.shown);
 }
 
 void update_team(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
@@ -210,27 +206,27 @@ void soundtrack(std::vector<look::Piece>& out, const Entry& base, const PageSour
     std::optional<std::pair<std::string, std::string>> values;  // (shown, the other)
     switch (row.kind) {
       case Kind::Experience: {
-        label = text_or(look, "bigradio.txt", 2, "Music Experience");
-        std::string playlist = text_or(look, "bigradio.txt", 8, "Playlist");
-        std::string interactive = text_or(look, "bigradio.txt", 9, "Interactive");
+        label = look.text_or("bigradio.txt", 2, "Music Experience");
+        std::string playlist = look.text_or("bigradio.txt", 8, "Playlist");
+        std::string interactive = look.text_or("bigradio.txt", 9, "Interactive");
         values = experience ? std::pair{interactive, playlist} : std::pair{playlist, interactive};
         break;
       }
       case Kind::Song: {
-        label = text_or(look, "bigradio.txt", row.label, "Song");
-        std::string on = text_or(look, "common.txt", 17, "On"), off = text_or(look, "common.txt", 18, "Off");
+        label = look.text_or("bigradio.txt", row.label, "Song");
+        std::string on = look.text_or("common.txt", 17, "On"), off = look.text_or("common.txt", 18, "Off");
         values = ((mask >> row.bit) & 1u) != 0 ? std::pair{off, on} : std::pair{on, off};
         break;
       }
       case Kind::Rotation: {
-        label = text_or(look, "bigradio.txt", 3, "Song Rotation");
-        std::string sequential = text_or(look, "bigradio.txt", 7, "Sequential");
-        std::string random = text_or(look, "bigradio.txt", 6, "Random");
+        label = look.text_or("bigradio.txt", 3, "Song Rotation");
+        std::string sequential = look.text_or("bigradio.txt", 7, "Sequential");
+        std::string random = look.text_or("bigradio.txt", 6, "Random");
         values = rotation ? std::pair{sequential, random} : std::pair{random, sequential};
         break;
       }
       case Kind::Exit:
-        label = text_or(look, "common.txt", 19, "Exit");
+        label = look.text_or("common.txt", 19, "Exit");
         break;
     }
     if (!fonts) continue;
@@ -266,6 +262,88 @@ void soundtrack(std::vector<look::Piece>& out, const Entry& base, const PageSour
     out.push_back(up);
   }
   if (scroll + kShown < rows.size()) out.push_back(centred(more.image, more.size, 78.0f, 366.0f));
+}
+
+// The completion page: the league's (page number 0) or the career's closing words.
+struct Closing {
+  std::int32_t layout;
+  std::string_view file;
+};
+constexpr Closing kLeagueClosing{59, "qvdtcend.txt"}, kCareerClosing{60, "bealegendend.txt"};
+constexpr std::uint8_t kTextElement = 4;
+constexpr std::uint32_t kCityEvents = 16;  // events 0 to 16 but the special event 10
+constexpr std::size_t kSpecialEvent = 10, kLastEvent = 16;
+
+std::uint8_t text_file_number(std::string_view file) {
+  const auto at = std::find(look::kTextFiles.begin(), look::kTextFiles.end(), file);
+  return static_cast<std::uint8_t>(at - look::kTextFiles.begin());
+}
+
+// A form's "%1d" and "%2d" replaced by the numbers.
+std::string numbered(std::string_view form, std::uint64_t first, std::uint64_t second = 0) {
+  return story::replace_all(story::replace_all(form, "%1d", std::to_string(first)), "%2d",
+                            std::to_string(second));
+}
+
+// The layout's fixed words come from the closing text; a text element whose words are a value's
+// form ("%1d Reward Points") shows that value instead. The text elements without words of their
+// own show, in table order, the crew leader's first and last names and, after a career, the name
+// of his reputation. Every element of kinds 2 and 3 holds a star.
+void congratulations(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  const bool league = top.page.first == 0;
+  const Closing closing = league ? kLeagueClosing : kCareerClosing;
+  const look::Look& look = from.look;
+  const auto* layout = kovo_assets::font::find_class(look.layouts, closing.layout);
+  if (layout == nullptr) return;
+  const story::Story& story = from.story;
+
+  std::vector<std::pair<std::uint8_t, std::string>> values;  // (line of the form, the text)
+  std::vector<std::string> names(2);
+  if (!story.crew.empty() && story.crew.front() < from.disc.players.size()) {
+    const auto& leader = from.disc.players[story.crew.front()];
+    names = {leader.firstName, leader.lastName};
+  }
+  if (league) {
+    const auto difficulty =
+        std::min<std::uint64_t>(static_cast<std::uint8_t>(from.setup.rules.difficulty), 2);
+    values.emplace_back(
+        2, numbered(look.text_or(closing.file, 2, "%1d Reward Points"), 1000 + 500 * difficulty));
+  } else {
+    std::uint64_t cleared = 0;
+    for (std::size_t event = 0; event <= kLastEvent; ++event)
+      if (event != kSpecialEvent && story.cleared(event)) ++cleared;
+    values.emplace_back(7, numbered(look.text_or(closing.file, 7, "%1d - %2d"), story.wins, story.losses));
+    values.emplace_back(9,
+                        numbered(look.text_or(closing.file, 9, "%1d / %2d COMPLETE"), cleared, kCityEvents));
+    const std::size_t level = std::clamp<std::size_t>(story.reputation_level(), 1, 5);
+    names.push_back(look.text_or("reputation.txt", level, "ROOKIE"));
+  }
+
+  const std::uint8_t file_number = text_file_number(closing.file);
+  std::vector<kovo_assets::font::Element> fixed;
+  std::vector<std::pair<const kovo_assets::font::Element*, const std::string*>> written;
+  std::vector<const kovo_assets::font::Element*> starred;
+  std::size_t next_name = 0;
+  for (const auto& e : layout->elements) {
+    if (e.kind == 2 || e.kind == 3) starred.push_back(&e);
+    if (e.kind != kTextElement) continue;
+    const std::vector<std::uint16_t> ids = e.texts();
+    if (ids.empty()) {
+      if (next_name < names.size()) written.emplace_back(&e, &names[next_name++]);
+      continue;
+    }
+    const auto value = std::find_if(values.begin(), values.end(), [&](const auto& v) {
+      return ids.front() == (std::uint16_t{file_number} << 8 | v.first);
+    });
+    if (value == values.end())
+      fixed.push_back(e);
+    else
+      written.emplace_back(&e, &value->second);
+  }
+  completed_view::static_words(out, from.labels, look, from.images, fixed, closing.file, file_number);
+  for (const auto& [e, text] : written) completed_view::write(out, from.labels, look, from.images, *e, *text);
+  for (const auto* e : starred)
+    if (const auto at = e->position()) completed_view::star(out, look, float(at->x), float(at->y));
 }
 
 }  // namespace
@@ -335,9 +413,8 @@ std::vector<look::BarItem> crew_bars(const story::Story& story, const setup::Dis
 }
 
 std::vector<OptionRow> option_rows(const look::Look& look, std::uint64_t scroll) {
-  const auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
-                                   [](const auto& l) { return l.class_ == kOptionsLayout; });
-  if (layout == look.layouts.end()) return {};
+  const auto layout = kovo_assets::font::find_class(look.layouts, kOptionsLayout);
+  if (layout == nullptr) return {};
   auto nodes = options_view::nodes(layout->elements);
   std::stable_sort(nodes.begin(), nodes.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -364,6 +441,7 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (base.page.is(K::ChooseBaller) || base.page.is(K::CreateABaller)) slot_list(out, base, from);
   if (top.page.is(K::LeagueChallenge) || top.page.is(K::LeagueRegion)) league_region(out, top, from);
   if (base.page.is(K::Trax)) soundtrack(out, base, from);
+  if (top.page.is(K::Congratulations)) congratulations(out, top, from);
 }
 
 }  // namespace kovo_game::menu

@@ -379,4 +379,70 @@ TEST_F(CareerBlocks, TheSoundtrackListShowsFiveRowsWithValuesArrowsAndScrollMark
   EXPECT_TRUE(kovo_game_test::with(all, "left").empty());  // the way out has no value
 }
 
+// The completion pages: their closing words, the values in place of their forms, the leader's
+// names and reputation in the empty text elements, and a star on every kind 2 and 3 element.
+TEST_F(CareerBlocks, TheCompletionPagesShowTheRecordTheLeaderAndStars) {
+  using kovo_game_test::element;
+  constexpr std::uint32_t kLeague = 0x1E00, kCareer = 0x1F00;  // qvdtcend.txt, bealegendend.txt
+  look.layouts.push_back(
+      layout(59, {element(1, 100, 40, {{14, kLeague}}, 4), element(2, 100, 80, {{14, kLeague | 2}}, 4),
+                  element(3, 300, 80, {}, 4), element(4, 300, 120, {}, 4), element(5, 300, 160, {}, 4),
+                  element(6, 400, 300, {}, 2)}));
+  look.layouts.push_back(layout(
+      60, {element(1, 100, 40, {{14, kCareer}}, 4), element(2, 100, 80, {{14, kCareer | 7}}, 4),
+           element(3, 100, 120, {{14, kCareer | 9}}, 4), element(4, 300, 80, {}, 4),
+           element(5, 300, 120, {}, 4), element(6, 300, 160, {}, 4), element(7, 0, 0, {{14, 0x0000}}, 4),
+           element(8, 400, 300, {}, 2), element(9, 420, 300, {}, 3), element(10, 440, 300, {}, 1)}));
+  look.texts["qvdtcend.txt"] = {"LEAGUE\\n CHAMPIONS"};
+  look.texts["bealegendend.txt"] = {"A LEGEND", "", "", "", "", "", "", "%1d W %2d L"};
+  look.texts["reputation.txt"] = {"R0", "R1", "R2", "R3"};
+  look.row_star = named("star");
+  look.row_star_size = {10, 10};
+  story.wins = 12;
+  story.losses = 3;
+  story.tournaments_won = 1u << 2 | 1u << 3;
+  story.special_cleared = 1u << 6 | 1u;  // events 10 (not counted) and 11
+  story.reputation = 40;                 // level 3
+  setup.rules.difficulty = kovo_sim::rules::Difficulty::Hard;
+
+  const Strings career = drawn(Entry{Page::congratulations(1), 0});
+  const auto line = [&](const Strings& all, const std::string& text) {
+    const Strings found = kovo_game_test::with(all, "\"" + text + "\"");
+    return found.size() == 1 ? found.front().substr(found.front().find(' ', text.size() + 2) + 1) : "";
+  };
+  // The fixed words, the values in their forms' elements, the names and reputation, the stars.
+  EXPECT_EQ(career,
+            (Strings{"\"A LEGEND\" f2 FFBBDCDC 100,40 to 164", "\"12 W 3 L\" f2 FFBBDCDC 100,80 to 164",
+                     "\"3 / 16 COMPLETE\" f2 FFBBDCDC 100,120 to 220",  // no line 9: the English form
+                     "\"ZED\" f2 FFBBDCDC 300,80 to 324", "\"ONE\" f2 FFBBDCDC 300,120 to 324",
+                     "\"R3\" f2 FFBBDCDC 300,160 to 316", "star 395,295 405,305", "star 415,295 425,305"}));
+  EXPECT_TRUE(kovo_game_test::with(career, "\"%").empty());  // no form is shown as it stands
+
+  // A fresh career's leader has no reputation: the lowest name, or ROOKIE without the text.
+  story.reputation = -20;
+  EXPECT_NE(line(drawn(Entry{Page::congratulations(1), 0}), "R1"), "");
+  look.texts.erase("reputation.txt");
+  EXPECT_NE(line(drawn(Entry{Page::congratulations(1), 0}), "ROOKIE"), "");
+
+  // The league: its reward points by difficulty, its two lines of words, the names, no reputation.
+  for (const auto& [difficulty, points] : {std::pair{kovo_sim::rules::Difficulty::Easy, "1000"},
+                                           std::pair{kovo_sim::rules::Difficulty::Medium, "1500"},
+                                           std::pair{kovo_sim::rules::Difficulty::Hard, "2000"}}) {
+    setup.rules.difficulty = difficulty;
+    const Strings league = drawn(Entry{Page::congratulations(0), 0});
+    EXPECT_NE(line(league, std::string(points) + " Reward Points"), "") << points;
+    EXPECT_NE(line(league, "LEAGUE"), "");
+    EXPECT_NE(line(league, "CHAMPIONS"), "");
+    EXPECT_NE(line(league, "ONE"), "");
+    EXPECT_TRUE(kovo_game_test::with(league, "\"ROOKIE\"").empty());
+    EXPECT_EQ(kovo_game_test::with(league, "star").size(), 1u);
+  }
+
+  // Without a crew the names are empty; without the layout the page adds nothing.
+  story.crew.clear();
+  EXPECT_TRUE(kovo_game_test::with(drawn(Entry{Page::congratulations(0), 0}), "\"ZED\"").empty());
+  look.layouts.pop_back();
+  EXPECT_TRUE(drawn(Entry{Page::congratulations(1), 0}).empty());
+}
+
 }  // namespace
