@@ -163,6 +163,12 @@ TEST_F(RewardsKeys, BuyingOnYesStoresAndLeavingAsksForOneSave) {
   EXPECT_EQ(save.story.reward_points, 700u);
   EXPECT_TRUE(menus.rewards_bought);
   EXPECT_FALSE(menus.card_job);
+  // The bought card is owned now: confirm views it (cards 1..10, then 20 and 21 of tab 1).
+  key(KeyCode::Enter);
+  EXPECT_TRUE(menus.rewards.viewing);
+  EXPECT_EQ(menus.rewards.card, 10u);
+  key(KeyCode::Enter);
+  EXPECT_FALSE(menus.rewards.viewing);
   // The pad's right face button does not leave the grid; Start does.
   send(in.button({GamepadButton::East}));
   EXPECT_EQ(menus.top().page.kind, PageKind::Rewards);
@@ -194,6 +200,16 @@ TEST_F(RewardsKeys, ADevelopmentCardWithNobodyToReceiveItBuysNothing) {
   key(KeyCode::Enter);
   key(KeyCode::Enter);
   EXPECT_EQ(menus.top().page, Page::development_ask(30));
+
+  // Viewing a free development card, confirm asks for the recipient and the card stays in view.
+  menus.stack.pop_back();
+  disc.cards.push_back(card(31, 4, 0));
+  menus.rewards.column = 1;
+  key(KeyCode::Enter);
+  ASSERT_TRUE(menus.rewards.viewing);
+  key(KeyCode::Enter);
+  EXPECT_EQ(menus.top().page, Page::development_ask(31));
+  EXPECT_TRUE(menus.rewards.viewing);
 }
 
 }  // namespace
