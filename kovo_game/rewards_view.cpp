@@ -72,6 +72,12 @@ std::size_t cursor_index(const menu::RewardsView& cursor) {
   return static_cast<std::size_t>((cursor.first_row + cursor.row) * per_row(cursor.tab) + cursor.column);
 }
 
+bool has_back(const Card& card) {
+  const std::int16_t kind = rewards::kind(card);
+  const std::int16_t subject = card.column4;
+  return (kind == 0 || kind == 1) && (subject == 103 || (subject >= 1 && subject <= 30) || subject >= 66);
+}
+
 std::string grouped(std::int32_t n) {
   // The magnitude in 64 bits, so the most negative value has one too.
   const std::int64_t wide = n;

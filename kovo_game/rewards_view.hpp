@@ -28,6 +28,7 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/rewards_view/ask.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
 
@@ -62,18 +63,9 @@ struct Turn {
 [[nodiscard]] std::size_t cursor_index(const menu::RewardsView& cursor);
 // A number with "," before every third digit from the right: 1000 "1,000", -1000 "-1,000".
 [[nodiscard]] std::string grouped(std::int32_t n);
-
-// A question the page asks when a card is confirmed.
-struct Ask {
-  enum class Kind : std::uint8_t { Buy, NotEnough };
-  Kind kind = Kind::Buy;
-  std::string text;
-  std::uint16_t card = 0;  // the card to buy (Buy)
-
-  // Buy: "Yes", "No" (common lines 2, 3); NotEnough: "Continue" (common line 20).
-  [[nodiscard]] std::vector<std::string> rows(const look::Look& look) const;
-  friend bool operator==(const Ask&, const Ask&) = default;
-};
+// Whether a card has a back side to turn to: kinds 0 and 1 whose subject (the record's fifth
+// field) is 103, 1 to 30, or 66 and above.
+[[nodiscard]] bool has_back(const kovo_assets::db::Card& card);
 
 // The question for the card under the cursor: none when the cursor is past the tab's list or the
 // card is free or owned; NotEnough when the story's reward points are below its price; else Buy.

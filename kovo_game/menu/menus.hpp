@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "kovo_game/cab_view/ask.hpp"
 #include "kovo_game/cheats.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/controls.hpp"
@@ -28,6 +29,7 @@
 #include "kovo_game/menu/page.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
+#include "kovo_game/rewards_view/ask.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_net/netplay/protocol.hpp"
@@ -214,7 +216,9 @@ struct Menus {
   std::optional<MovieRun> movie_queue;
   RewardsView rewards;
   bool rewards_bought = false;
-  std::uint64_t editor_tab = 0;  // 0..4
+  std::optional<rewards_view::Ask> reward_ask;  // the question of RewardAsk
+  std::optional<cab_view::CabAsk> baller_ask;   // the question of BallerAsk
+  std::uint64_t editor_tab = 0;                 // 0..4
   std::uint64_t editor_scroll = 0;
   std::uint64_t step8_scroll = 0;
   std::optional<options::Options> options_snapshot;
