@@ -34,12 +34,11 @@ struct CabAsk {
     friend bool operator==(const LeaveEdit&, const LeaveEdit&) = default;
   };
 
-  std::variant<Leave, CannotAfford, Buy, CannotAffordItem, LeaveEdit> question;
+  std::variant<Leave, CannotAfford, Buy, CannotAffordItem, LeaveEdit> ask;
 
   // The yes/no questions; the two notices have the one row "Continue".
   [[nodiscard]] bool two_choices() const {
-    return !std::holds_alternative<CannotAfford>(question) &&
-           !std::holds_alternative<CannotAffordItem>(question);
+    return !std::holds_alternative<CannotAfford>(ask) && !std::holds_alternative<CannotAffordItem>(ask);
   }
   friend bool operator==(const CabAsk&, const CabAsk&) = default;
 };

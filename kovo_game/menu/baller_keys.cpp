@@ -212,7 +212,7 @@ void cab_ask_keys(const MenuInput& input, Menus& menus, ballers::Editing& editin
   const bool yes = confirmed && two && top.cursor == 0;
   detail::pop(menus.stack);
   if (!yes) return;
-  if (const auto* leave = std::get_if<cab_view::CabAsk::Leave>(&question.question)) {
+  if (const auto* leave = std::get_if<cab_view::CabAsk::Leave>(&question.ask)) {
     editing.budget.reset();
     menus.pending_career_slot.reset();
     detail::pop(menus.stack);
@@ -225,10 +225,10 @@ void cab_ask_keys(const MenuInput& input, Menus& menus, ballers::Editing& editin
     } else {
       editing.baller.reset();
     }
-  } else if (std::holds_alternative<cab_view::CabAsk::Buy>(question.question)) {
+  } else if (std::holds_alternative<cab_view::CabAsk::Buy>(question.ask)) {
     (void)ballers::edit_buy(editing,
                             static_cast<std::uint8_t>(std::min<std::uint64_t>(menus.editor_tab, 255)));
-  } else if (std::holds_alternative<cab_view::CabAsk::LeaveEdit>(question.question)) {
+  } else if (std::holds_alternative<cab_view::CabAsk::LeaveEdit>(question.ask)) {
     commit_and_leave(menus, editing, save, message);
   }
 }

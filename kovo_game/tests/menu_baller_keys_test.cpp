@@ -143,7 +143,7 @@ TEST_F(BallerKeys, BuyAsksOnlyForPricedClothesOrShoes) {
   ASSERT_EQ(menus.top().page, Page::baller_ask(0));
   EXPECT_EQ(menus.top().cursor, 1u);
   ASSERT_TRUE(menus.baller_ask);
-  const auto* buy = std::get_if<CabAsk::Buy>(&menus.baller_ask->question);
+  const auto* buy = std::get_if<CabAsk::Buy>(&menus.baller_ask->ask);
   ASSERT_NE(buy, nullptr);
   EXPECT_EQ(buy->price, 50u);
   EXPECT_EQ(buy->item, "Style");
@@ -166,7 +166,7 @@ TEST_F(BallerKeys, BuyAsksOnlyForPricedClothesOrShoes) {
   editing.budget = 0;
   editor(in.press({KeyCode::Space}), &look);
   ASSERT_TRUE(menus.baller_ask);
-  EXPECT_TRUE(std::holds_alternative<CabAsk::CannotAffordItem>(menus.baller_ask->question));
+  EXPECT_TRUE(std::holds_alternative<CabAsk::CannotAffordItem>(menus.baller_ask->ask));
   EXPECT_EQ(menus.top().cursor, 0u);
   answer(in.press({KeyCode::ArrowDown}));
   EXPECT_EQ(menus.top().cursor, 0u);
@@ -180,7 +180,7 @@ TEST_F(BallerKeys, LeavingCommitsOnYesOrShowsWhyNot) {
   editing.skills_spent = 300;  // overspent
   editor(in.press({KeyCode::Enter}));
   ASSERT_TRUE(menus.baller_ask);
-  EXPECT_TRUE(std::holds_alternative<CabAsk::LeaveEdit>(menus.baller_ask->question));
+  EXPECT_TRUE(std::holds_alternative<CabAsk::LeaveEdit>(menus.baller_ask->ask));
   EXPECT_EQ(menus.top().cursor, 1u);
   answer(in.press({KeyCode::ArrowUp}));
   answer(in.press({KeyCode::Enter}));
@@ -231,7 +231,7 @@ TEST_F(BallerKeys, TheLeaveQuestionBacksUpToThePremadeBrowser) {
   menus.pending_career_slot = 4;
   wizard(in.press({KeyCode::Escape}));
   ASSERT_TRUE(menus.baller_ask);
-  EXPECT_EQ(menus.baller_ask->question, (decltype(menus.baller_ask->question){CabAsk::Leave{true}}));
+  EXPECT_EQ(menus.baller_ask->ask, (decltype(menus.baller_ask->ask){CabAsk::Leave{true}}));
   EXPECT_EQ(menus.top().cursor, 1u);
   answer(in.press({KeyCode::ArrowUp}));
   answer(in.press({KeyCode::Enter}));
@@ -245,7 +245,7 @@ TEST_F(BallerKeys, TheLeaveQuestionBacksUpToThePremadeBrowser) {
   menus.stack.resize(3);
   open_wizard(false);
   wizard(in.button({GamepadButton::East}));
-  EXPECT_EQ(menus.baller_ask->question, (decltype(menus.baller_ask->question){CabAsk::Leave{false}}));
+  EXPECT_EQ(menus.baller_ask->ask, (decltype(menus.baller_ask->ask){CabAsk::Leave{false}}));
   answer(in.press({KeyCode::ArrowUp}));
   answer(in.press({KeyCode::Space}));
   EXPECT_EQ(menus.top().page.kind, PageKind::CreateABaller);
@@ -296,7 +296,7 @@ TEST_F(BallerKeys, GoingOnFromStepsZeroAndFourChecksThePoints) {
     ASSERT_EQ(menus.top().page, Page::baller_ask(1));
     EXPECT_EQ(menus.stack[menus.stack.size() - 2].page, Page::baller_wizard(1, from));
     EXPECT_EQ(menus.top().cursor, 0u);
-    EXPECT_TRUE(std::holds_alternative<CabAsk::CannotAfford>(menus.baller_ask->question));
+    EXPECT_TRUE(std::holds_alternative<CabAsk::CannotAfford>(menus.baller_ask->ask));
   }
   menus.stack.resize(3);
   open_wizard(false, 1);
