@@ -6,11 +6,14 @@
 #include "engine/material.hpp"
 #include "engine/mesh.hpp"
 #include "engine/query.hpp"
+#include "engine/screenshot.hpp"
+#include "engine/sdl/tests/headless.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/ballers/preview.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/setup/clips.hpp"
 #include "kovo_render/animation.hpp"
+#include "kovo_render/tests/clips.hpp"
 #include "testkit/front_end_disc.hpp"
 
 #include <gtest/gtest.h>
@@ -173,6 +176,80 @@ TEST(BallerPreview, ATableOf234RecordsShowsNothing) {
   short_table.world.resource<Editing>().baller = baller();
   short_table.run();
   EXPECT_EQ(short_table.loads, 1);
+}
+
+// A white square around the hips (model space y 3 to 5), bound to the root bone of the standard
+// skeleton; listed so that it faces the camera once the model is turned half a turn.
+kovo_render::player::PlayerAssets square_figure() {
+  kovo_render::player::PlayerAssets a;
+  a.name = "square";
+  a.skeleton = kovo_render_test::standard_skeleton();
+  kovo_assets::qwml::Mesh m;
+  m.positions = {{1, 3, 0}, {-1, 3, 0}, {-1, 5, 0}, {1, 5, 0}};
+  m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  m.colours.assign(4, {0x80, 0x80, 0x80, 0x80});
+  m.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+  m.joints.assign(4, {0, 0, 0, 0});
+  m.weights.assign(4, {1, 0, 0, 0});
+  m.texture = "skin";
+  kovo_assets::qwml::Model model;
+  model.name = "body";
+  model.meshes = {m};
+  a.models = {model};
+  kovo_assets::ssh::Texture skin;
+  skin.name = "skin";
+  skin.width = 2;
+  skin.height = 2;
+  for (int i = 0; i < 4; ++i) skin.rgba.insert(skin.rgba.end(), {255, 255, 255, 255});
+  a.textures = {{"skin", skin}};
+  return a;
+}
+
+TEST(BallerPreviewPixels, TheImageShowsTheModelOnATransparentBackground) {
+  engine::App app;
+  engine_sdl_test::add_devices(app, 640, 480);
+  app.insert_resource(engine::ClearColor{engine::Color::srgb(1.0f, 0.0f, 0.0f)});
+  app.insert_resource(engine::AmbientLight{engine::Color::white(), 400.0f});
+  engine::World& world = app.world();
+  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+  disc.players.resize(240);
+  world.insert_resource(std::move(disc));
+  setup::GameClips clips;
+  for (const std::string_view name : {kStandClip, kLookClip}) {
+    auto clip = std::make_shared<kovo_assets::clip::Clip>();
+    clip->name = std::string(name);
+    clips.clips.insert(std::move(clip));
+  }
+  world.insert_resource(std::move(clips));
+  world.insert_resource(menu::Menus{});
+  Editing editing;
+  editing.baller = baller();
+  world.insert_resource(std::move(editing));
+  world.insert_resource(Preview{});
+  world.insert_resource(PreviewLoader{[](kovo_assets::iso::Iso&, const kovo_render::player::Choice&) {
+    return kovo_assets::Result<kovo_render::player::PlayerAssets>(square_figure());
+  }});
+  app.add_systems(engine::Update, preview);
+  app.update();
+  auto picture = std::make_shared<engine::Image>();
+  world.spawn(engine::Screenshot::primary_window().then(
+      [picture](engine::World&, const engine::Image& s) { *picture = s; }));
+  app.update();
+  app.update();
+  ASSERT_TRUE(picture->valid());
+  ASSERT_EQ(picture->width, 640u);
+  // The node covers (66, 134)-(265, 406); inside its corner the window's red shows through.
+  const std::uint8_t* corner = picture->pixel(70, 138);
+  EXPECT_EQ(corner[0], 255);
+  EXPECT_EQ(corner[1], 0);
+  EXPECT_EQ(corner[2], 0);
+  // The square lies at the middle of the picture, lit and opaque.
+  const std::uint8_t* model = picture->pixel(165, 270);
+  EXPECT_GT(model[1], 60);
+  EXPECT_GT(model[2], 60);
+  // Outside the node the window is red too, and no model is drawn there.
+  const std::uint8_t* outside = picture->pixel(400, 270);
+  EXPECT_EQ(outside[1], 0);
 }
 
 }  // namespace
