@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "engine/material.hpp"
+#include "engine/mesh.hpp"
+#include "kovo_game/ballers/preview.hpp"
 #include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/cab_view/header.hpp"
 #include "kovo_game/cab_view/values.hpp"
+#include "kovo_game/setup/clips.hpp"
+#include "testkit/alloc_meter.hpp"
 #include "testkit/front_end_disc.hpp"
 
 #include <benchmark/benchmark.h>
@@ -81,9 +86,8 @@ struct SkillsPage {
   std::size_t frame() {
     const cab_view::Values values = cab_view::wizard_values(look, layout, view, portraits, images);
     auto pieces = cab_view::panel_pieces(look, labels, images, art, plain, layout, values);
-    static constexpr cab_view::LegendOverride kEditor[] = {{16, 19, 4, 0.0f, false}};
     cab_view::header(pieces, look, labels, images, layout, std::nullopt, true, true, cab_view::kEditorHeader,
-                     kEditor);
+                     cab_view::kEditorLegends);
     labels.tidy();
     return pieces.size();
   }
@@ -99,5 +103,49 @@ void BM_EditorSkillsFrame(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(page.frame());
 }
 BENCHMARK(BM_EditorSkillsFrame)->Unit(benchmark::kMicrosecond);
+
+// The preview's run on a frame whose baller has not changed: the framing is checked and nothing
+// is rebuilt (it should take microseconds and allocate nothing).
+void BM_PreviewUnchanged(benchmark::State& state) {
+  engine::World world;
+  world.insert_resource(engine::Assets<engine::Image>{});
+  world.insert_resource(engine::Assets<engine::Mesh>{});
+  world.insert_resource(engine::Assets<engine::StandardMaterial>{});
+  world.insert_resource(engine::Assets<engine::SkinnedMeshInverseBindposes>{});
+  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+  disc.players.resize(240);
+  world.insert_resource(std::move(disc));
+  setup::GameClips clips;
+  for (const std::string_view name : {ballers::kStandClip, ballers::kLookClip}) {
+    auto clip = std::make_shared<kovo_assets::clip::Clip>();
+    clip->name = std::string(name);
+    clips.clips.insert(std::move(clip));
+  }
+  world.insert_resource(std::move(clips));
+  world.insert_resource(menu::Menus{});
+  ballers::Editing editing;
+  editing.baller = ballers::CreatedBaller{};
+  editing.baller->first_name = "A NAME LONGER THAN A SHORT STRING";
+  editing.baller->layups = {0, 1, 2, 3, 4, 5};
+  world.insert_resource(std::move(editing));
+  world.insert_resource(ballers::Preview{});
+  world.insert_resource(
+      ballers::PreviewLoader{[](kovo_assets::iso::Iso&, const kovo_render::player::Choice&) {
+        kovo_render::player::PlayerAssets a;
+        a.models.emplace_back();
+        return kovo_assets::Result<kovo_render::player::PlayerAssets>(std::move(a));
+      }});
+  ballers::preview(world);
+  world.flush();
+  ballers::preview(world);
+  std::size_t allocations = 0;
+  {
+    const kovo_testkit::Meter meter;
+    for (auto _ : state) ballers::preview(world);
+    allocations = meter.count();
+  }
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PreviewUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -174,14 +174,6 @@ glm::vec3 camera_position(Framing framing, float head) {
 
 std::string_view idle_clip(Framing framing) { return framing == Framing::Head ? kLookClip : kStandClip; }
 
-CreatedBaller look_key(const CreatedBaller& baller) {
-  CreatedBaller key = baller;
-  key.layups.clear();
-  key.dunks.clear();
-  key.tricks.clear();
-  return key;
-}
-
 void preview(engine::World& world) {
   auto* state = world.find_resource<Preview>();
   const auto* menus = world.find_resource<menu::Menus>();
@@ -191,14 +183,23 @@ void preview(engine::World& world) {
   const Framing now = framing(menus->stack, menus->editor_tab);
   follow_framing(world, *state, now);
 
-  std::optional<CreatedBaller> key;
-  if (editing->baller) key = look_key(*editing->baller);
-  if (key == state->shown) return;
+  if (editing->baller) {
+    state->key = *editing->baller;  // assigned over the last frame's, so its space is reused
+    state->key.layups.clear();
+    state->key.dunks.clear();
+    state->key.tricks.clear();
+    if (state->shown == state->key) return;
+  } else if (!state->shown) {
+    return;
+  }
   despawn_all(world);
-  state->shown = key;
   state->spawned = false;
-  if (!key) return;
-  build(world, *state, *key, editing->extras, now);
+  if (!editing->baller) {
+    state->shown.reset();
+    return;
+  }
+  state->shown = state->key;
+  build(world, *state, state->key, editing->extras, now);
 }
 
 }  // namespace kovo_game::ballers

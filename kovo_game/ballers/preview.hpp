@@ -45,6 +45,9 @@ struct Preview {
   float head_offset = 0.0f;  // the head joint's height above the hips at rest
   // Copied onto the image node every run; the menus hide it while a move film shows.
   engine::Visibility image_visibility = engine::Visibility::Inherited;
+  // The edited baller's looks of this frame, kept so that the per-frame comparison reuses its
+  // space instead of allocating.
+  CreatedBaller key;
 };
 
 // On every entity of the preview: its camera, its model (every part of it) and its image node.
@@ -67,8 +70,6 @@ enum class Framing : std::uint8_t { Full, Upper, Head };
 // Where the camera stands for a framing; `head` is the head's height for the close-up.
 [[nodiscard]] glm::vec3 camera_position(Framing framing, float head);
 [[nodiscard]] std::string_view idle_clip(Framing framing);
-// The baller as far as his looks go: his move lists emptied.
-[[nodiscard]] CreatedBaller look_key(const CreatedBaller& baller);
 
 // The preview system (the menus' Update). Reads `Editing`, `menu::Menus`, `setup::Disc` and
 // `setup::GameClips`; without the menus or the disc it does nothing.

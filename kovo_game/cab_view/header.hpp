@@ -42,6 +42,17 @@ struct LegendOverride {
   bool single = false;
 };
 
+// The legend replacements of the baller editor, the move editor's two steps and its catalogue
+// (text ids 19 and 5 are lines of "common.txt", 0x3601 line 1 of "editplyr_moves.txt").
+inline constexpr LegendOverride kEditorLegends[] = {{16, 19, 4, 0.0f, false}};
+inline constexpr LegendOverride kMovesStep1Legends[] = {{16, 19, 4, -3.0f, false}};
+inline constexpr LegendOverride kMovesStep2Legends[] = {{16, 5, 1, 0.0f, false}};
+inline constexpr LegendOverride kCatalogueLegends[] = {{16, 19, 1, 0.0f, true}, {15, 0x3601, 0, 0.0f, false}};
+
+// The creation wizard's shoulder tabs at step 0..8: back from every step but the first, on up to
+// step 5 (the name and icon steps end the wizard).
+[[nodiscard]] constexpr std::pair<bool, bool> wizard_tabs(std::uint8_t step) { return {step != 0, step < 6}; }
+
 // Appends the header. `layout` is the page's own layout; `name` is shown at its kind-10 element 21.
 // Without the header layout in the look only the name is drawn.
 void header(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,

@@ -96,7 +96,12 @@ TEST(CabHeader, NameLegendsTabsAndGlyphs) {
   ASSERT_TRUE(right_glyph.source);
   EXPECT_EQ(right_glyph.source->min.x, 48.0f);
 
-  // No element 21: no name. Wizard step 0 has no left tab, steps 6 to 8 no right tab.
+  // Wizard step 0 has no left tab, steps 6 to 8 no right tab.
+  EXPECT_EQ(wizard_tabs(0), (std::pair{false, true}));
+  EXPECT_EQ(wizard_tabs(5), (std::pair{true, true}));
+  EXPECT_EQ(wizard_tabs(6), (std::pair{true, false}));
+  EXPECT_EQ(wizard_tabs(8), (std::pair{true, false}));
+  // No element 21: no name.
   EXPECT_EQ(kit.draw({}, "AL BEE", false, true).size(), 8u + 2u);
   const auto last_step = kit.draw({}, std::nullopt, true, false);
   EXPECT_EQ(count_of(last_step, kit.look.panel_bullets->bullets[3]), 0u);
@@ -117,7 +122,7 @@ TEST(CabHeader, OverridesReplaceTheFirstEntryAndMayStandAlone) {
   auto pieces = kit.draw({}, std::nullopt, false, false, kWizardHeader, {single});
   ASSERT_EQ(pieces.size(), 2u);
   ASSERT_TRUE(pieces[0].source);
-  EXPECT_EQ(pieces[0].source->min.x, 16.0f);                      // button 1 is icon 2
+  EXPECT_EQ(pieces[0].source->min.x, 16.0f);                             // button 1 is icon 2
   EXPECT_EQ(pieces[1].rect.max_x - pieces[1].rect.min_x, 24.0f + 8.0f);  // "NEW" and its margins
   const float top = pieces[0].rect.min_y;
 
