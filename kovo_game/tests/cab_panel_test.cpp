@@ -358,5 +358,35 @@ TEST(CabValues, BodyStepMarksTheHeightRowAndItsPicture) {
     EXPECT_NE(std::find(v.hidden.begin(), v.hidden.end(), id), v.hidden.end()) << id;
 }
 
+TEST(CabValues, IconStepScrollsToTheChosenIcon) {
+  look::Look look;
+  engine::Assets<engine::Image> images;
+  portraits::Portraits portraits;  // no archive: the portraits are skipped
+  look.icon_slot = look::IconSlot{images.add(engine::Image::filled(1, 1, 1, 1, 1)),
+                                  images.add(engine::Image::filled(1, 1, 2, 2, 2)),
+                                  {40, 30}};
+  WizardView view;
+  view.baller = female_baller();
+  view.baller.icon = 9;  // read as 6
+  view.step = 8;
+  const Elements layout = rows_layout(3, 44, 400);
+  Values v = wizard_values(look, layout, view, portraits, images);
+  // Icons 4..6 shown: the last slot is the chosen one.
+  ASSERT_EQ(v.images.size(), 6u);
+  EXPECT_EQ(v.images[4].brightness, 1.0f);
+  EXPECT_EQ(v.images[0].brightness, 159.0f / 255.0f);
+  EXPECT_EQ(v.images[4].rect, (look::Rect{80, 25, 120, 55}));
+  EXPECT_NE(std::find(v.hidden.begin(), v.hidden.end(), 7u), v.hidden.end());
+  EXPECT_EQ(std::find(v.hidden.begin(), v.hidden.end(), 6u), v.hidden.end());
+  EXPECT_NE(std::find(v.hidden.begin(), v.hidden.end(), 11u), v.hidden.end());
+  // From the top with icon 0 chosen: the first shown is 0, its bright slot first.
+  view.baller.icon = 0;
+  view.icon_top = 2;
+  v = wizard_values(look, layout, view, portraits, images);
+  EXPECT_EQ(v.images[0].brightness, 1.0f);
+  EXPECT_NE(std::find(v.hidden.begin(), v.hidden.end(), 6u), v.hidden.end());
+  EXPECT_EQ(std::find(v.hidden.begin(), v.hidden.end(), 7u), v.hidden.end());
+}
+
 }  // namespace
 }  // namespace kovo_game::cab_view
