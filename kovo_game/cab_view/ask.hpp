@@ -4,7 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
+
+namespace kovo_game::look {
+struct Look;
+}
 
 namespace kovo_game::cab_view {
 
@@ -41,6 +47,11 @@ struct CabAsk {
     return !std::holds_alternative<CannotAfford>(ask) && !std::holds_alternative<CannotAffordItem>(ask);
   }
   friend bool operator==(const CabAsk&, const CabAsk&) = default;
+
+  // The question and the width to wrap it to; 0 keeps its own line breaks.
+  [[nodiscard]] std::pair<std::string, float> words(const look::Look& look) const;
+  // The answer rows: yes and no, or continue.
+  [[nodiscard]] std::vector<std::string> rows(const look::Look& look) const;
 };
 
 }  // namespace kovo_game::cab_view

@@ -4,6 +4,7 @@
 
 #include "base/text.hpp"
 #include "kovo_game/ballers/rows.hpp"
+#include "kovo_game/look/rows.hpp"
 
 namespace kovo_game::cab_view {
 
@@ -104,6 +105,34 @@ Options list(const look::Look& look, const CreatedBaller& baller, std::uint8_t k
 Options shoe_list(const look::Look& look, const CreatedBaller& baller) {
   return Options{lines(look, "editplyr_shoes.txt", 2, 20, "Style"),
                  kovo_sim::career::cab::shoe_row(baller.shoes)};
+}
+
+std::vector<std::uint32_t> list_rows(const std::vector<kovo_assets::font::Element>& layout,
+                                     std::uint32_t group) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> found;  // (property 34, id)
+  for (const auto& e : layout)
+    if (e.kind == 10 && look::property(e, 33) == group)
+      found.emplace_back(look::property(e, 34).value_or(0), static_cast<std::uint32_t>(e.id));
+  std::stable_sort(found.begin(), found.end());
+  std::vector<std::uint32_t> out;
+  out.reserve(found.size());
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+std::vector<SkillSpot> skills_rows(const std::vector<kovo_assets::font::Element>& layout) {
+  std::vector<SkillSpot> out;
+  for (const auto& e : layout) {
+    if (e.kind != 10 || look::property(e, 33) != 20u) continue;
+    const std::uint32_t at = look::property(e, 3).value_or(0);
+    out.emplace_back(look::property(e, 34).value_or(0), static_cast<std::uint32_t>(e.id),
+                     static_cast<std::int16_t>(at & 0xFFFF));
+  }
+  return out;
+}
+
+std::string name_panel(const look::Look& look, std::size_t line, std::string_view fallback) {
+  return look.text("createplyr_name.txt", line).value_or(std::string(fallback));
 }
 
 }  // namespace kovo_game::cab_view

@@ -22,8 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "kovo_assets/font.hpp"
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/look/look.hpp"
 
@@ -51,5 +53,19 @@ struct Options {
 // The names of an outfit list for `build` (capped at 5).
 [[nodiscard]] std::vector<std::string> outfit_names(const look::Look& look, std::size_t build,
                                                     const std::vector<std::uint8_t>& outfits);
+
+// --- Layout rows ---------------------------------------------------------------------------------
+
+// The ids of the layout's kind-10 elements whose property 33 is `group`, ordered by property 34
+// (0 without it) and then id.
+[[nodiscard]] std::vector<std::uint32_t> list_rows(const std::vector<kovo_assets::font::Element>& layout,
+                                                   std::uint32_t group);
+// The skill section's elements (kind 10, property 33 of 20) as (property 34 or 0, id, x or 0), in
+// layout order.
+using SkillSpot = std::tuple<std::uint32_t, std::uint32_t, std::int32_t>;
+[[nodiscard]] std::vector<SkillSpot> skills_rows(const std::vector<kovo_assets::font::Element>& layout);
+
+// Line `line` of "createplyr_name.txt", else the fallback.
+[[nodiscard]] std::string name_panel(const look::Look& look, std::size_t line, std::string_view fallback);
 
 }  // namespace kovo_game::cab_view

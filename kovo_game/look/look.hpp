@@ -124,6 +124,26 @@ struct Arrows {
   Picture more_below{};
 };
 
+// The created-player panel's four bullets (0 and 1 of one size, 2 and 3 of another) and its level
+// meter: a background and a full one, fills for level 0, levels 1 to 5 and the top level.
+struct PanelBullets {
+  std::array<ImageHandle, 4> bullets;
+  glm::vec2 small_size{0.0f};  // bullets 0 and 1
+  glm::vec2 large_size{0.0f};  // bullets 2 and 3
+  ImageHandle meter;
+  ImageHandle meter_full;
+  std::array<ImageHandle, 7> fills;  // level 0, 1..5, the top level
+  glm::vec2 meter_size{0.0f};
+  glm::vec2 fill_size{0.0f};
+};
+
+// The background and frame of a created player's icon slot, one size.
+struct IconSlot {
+  ImageHandle background;
+  ImageHandle frame;
+  glm::vec2 size{0.0f};
+};
+
 struct Look {
   std::vector<kovo_assets::font::Font> fonts;  // archive order; layouts name fonts by index
   std::optional<kovo_assets::font::Font> system_font;
@@ -139,7 +159,9 @@ struct Look {
   std::optional<std::array<ImageHandle, 2>> icon_pair;
   std::optional<ImageHandle> tint_shape;  // white with the frame's alpha, for tinting
   std::optional<PrematchArt> prematch;
-  std::optional<Arrows> arrows;  // none until the build cuts them from the disc
+  std::optional<Arrows> arrows;               // none until the build cuts them from the disc
+  std::optional<PanelBullets> panel_bullets;  // none until the build cuts them from the disc
+  std::optional<IconSlot> icon_slot;          // none until the build cuts them from the disc
   glm::vec2 bullet_size{0.0f};
   glm::vec2 bullet_marked_size{0.0f};
   glm::vec2 row_star_size{0.0f};
