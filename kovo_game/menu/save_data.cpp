@@ -37,6 +37,7 @@ void step_back_team(Menus& menus, story::Story& story) {
     }
   }
   menus.committed_team.reset();
+  if (!menus.team_picks.empty()) menus.team_picks.pop_back();
   menus.wizard_step = 1;
   menus.roster_return = true;
 }

@@ -168,6 +168,7 @@ TEST(MenuCardDialog, AFailedSaveAfterStoringATeamStepsTheWizardBackAndTheStoryWi
       rig.menus.committed_team = CommittedTeam{1, std::nullopt};
     }
     rig.menus.post_commit = true;
+    rig.menus.team_picks = {11, 12, 13, 14, 15};
     const Stack shown{Entry{plain(PageKind::Title), 0}, Entry{plain(PageKind::TeamWizard), 0}};
     rig.menus.stack = shown;
     rig.menus.card_return = Stack{Entry{plain(PageKind::Title), 0}, Entry{plain(PageKind::CreatedTeams), 0}};
@@ -178,6 +179,7 @@ TEST(MenuCardDialog, AFailedSaveAfterStoringATeamStepsTheWizardBackAndTheStoryWi
     EXPECT_EQ(rig.menus.wizard_step, 1);
     EXPECT_TRUE(rig.menus.roster_return);
     EXPECT_FALSE(rig.menus.post_commit);
+    EXPECT_EQ(rig.menus.team_picks, (std::vector<std::uint64_t>{11, 12, 13, 14}));  // the fifth taken back
     EXPECT_EQ(rig.save.story.created_teams, std::vector<kovo_sim::career::story::CreatedTeam>{before});
   }
 }
