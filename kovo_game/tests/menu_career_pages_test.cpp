@@ -166,6 +166,41 @@ TEST(CareerPages, APremadeCareerGetsWhatIsLeftOfTheBudgetAfterItsCharges) {
   EXPECT_EQ(rig.menus.stack[rig.menus.stack.size() - 2].page.kind, PageKind::CityMap);
 }
 
+TEST(CareerPages, TheWizardsYesStartsThePendingCareerOrCreatesAMyTeamBaller) {
+  for (const bool career : {true, false}) {
+    Rig rig;
+    rig.editing.budget = 1500;
+    rig.editing.baller = kovo_game::ballers::make(6, rig.disc.players[234]);
+    if (career) rig.menus.pending_career_slot = 2;
+    rig.open(Page::baller_wizard(6, 8), 0);
+    rig.open(Page::baller_wizard_ask(6), 0);
+    rig.menus.frame_start_stack = rig.menus.stack;
+    rig.press({KeyCode::Enter});
+    ASSERT_EQ(rig.save.story.ballers.size(), 1u) << rig.message.text;
+    EXPECT_FALSE(rig.menus.pending_career_slot);
+    EXPECT_TRUE(rig.menus.card_job);
+    if (career) {
+      EXPECT_EQ(rig.save.story.active_career, 2);
+      EXPECT_EQ(rig.save.story.crew, std::vector<std::uint16_t>{240});
+      EXPECT_EQ(rig.top().page.kind, PageKind::CareerTeam);
+      EXPECT_EQ(rig.menus.stack[3].page.kind, PageKind::CityMap);  // the wizard went
+    } else {
+      EXPECT_EQ(rig.message.text, "Baller created");
+      EXPECT_EQ(rig.top().page.kind, PageKind::PlayIt);
+    }
+  }
+  Rig rig;  // more spent than he has: the commit's refusal, nothing else
+  rig.editing.budget = 0;
+  rig.editing.baller = kovo_game::ballers::make(6, rig.disc.players[234]);
+  rig.editing.skills_spent = 10;
+  rig.open(Page::baller_wizard(6, 8), 0);
+  rig.open(Page::baller_wizard_ask(6), 0);
+  rig.press({KeyCode::Enter});
+  EXPECT_EQ(rig.message.text, "You do not have enough development points to unlock this item.");
+  EXPECT_TRUE(rig.save.story.ballers.empty());
+  EXPECT_EQ(rig.top().page, Page::baller_wizard(6, 8));
+}
+
 TEST(CareerPages, YourTeamWithThreeRefusesEveryChange) {
   Rig rig;
   rig.save.story.crew = {240, 12, 13};
