@@ -269,6 +269,8 @@ bool reload(engine::World& world) {
     setup->rules.difficulty = difficulty_of(settings.level);
     setup->teams = {0, 1};
   }
+  // A created team being edited belonged to the story that was replaced.
+  if (auto* editing = world.find_resource<teams::TeamEditing>()) *editing = teams::TeamEditing{};
   return true;
 }
 

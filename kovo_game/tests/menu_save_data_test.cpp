@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "kovo_game/menu/save_data.hpp"
+#include "kovo_game/teams.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
@@ -236,9 +237,14 @@ TEST(MenuReload, AValidSaveReplacesTheStoryTablesAndSettings) {
   s.toggle = 0;
   stored.settings = s;
   rig.write_save(stored.write());
+  kovo_game::teams::TeamEditing editing;
+  editing.team = kovo_sim::career::story::CreatedTeam{"Rome", "Lions", {}, 29};
+  editing.slot = 3;
+  rig.world.insert_resource(editing);
   ASSERT_TRUE(reload(rig.world));
   const auto& save = rig.world.resource<kovo_game::story::Save>();
   EXPECT_EQ(save.story.reward_points, 99u);
+  EXPECT_EQ(rig.world.resource<kovo_game::teams::TeamEditing>(), kovo_game::teams::TeamEditing{});
   EXPECT_EQ(rig.world.resource<kovo_game::audio::AudioSettings>(),
             (kovo_game::audio::AudioSettings{1, 2, 3}));
   EXPECT_FALSE(rig.world.resource<kovo_game::pads::PadSettings>().vibration);
