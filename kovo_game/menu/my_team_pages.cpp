@@ -46,7 +46,7 @@ struct Work {
 void new_team(Work& w) {
   if (w.calls.team_presets) w.calls.team_presets();
   w.teams.team =
-      w.calls.new_team ? w.calls.new_team() : kovo_sim::career::story::CreatedTeam{"NEW YORK", "BALLERS"};
+      w.calls.new_team ? w.calls.new_team() : kovo_sim::career::story::CreatedTeam{"New York", "Ballers"};
   w.teams.slot = w.story().created_teams.size();
   reset_team_wizard(w.menus);
   w.push(Page(K::TeamWizard));
