@@ -3,12 +3,26 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::teams {
+
+// The created team being edited on the created-team pages (an engine resource).
+struct TeamEditing {
+  std::vector<std::string> cities;                           // the choices the city field steps through
+  std::vector<std::string> names;                            // the choices the name field steps through
+  std::optional<kovo_sim::career::story::CreatedTeam> team;  // none while nothing is edited
+  // Where the edited team goes when stored: an existing team's index, or the count for a new one.
+  std::size_t slot = 0;
+  std::size_t pick_slot = 0;   // the roster slot 0..4 that ChooseAPlayer fills
+  bool apply_pending = false;  // the created teams are to be put into the team table again
+  friend bool operator==(const TeamEditing&, const TeamEditing&) = default;
+};
 
 // Rewrites the team table from the story; calling it again gives the same table.
 //   1. The table is cut back to the disc's own `own_teams` teams.

@@ -25,7 +25,9 @@
 #include "kovo_game/cheats.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/controls.hpp"
+#include "kovo_game/create_team.hpp"
 #include "kovo_game/credits.hpp"
+#include "kovo_game/game_data.hpp"
 #include "kovo_game/menu/page.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
@@ -122,10 +124,15 @@ struct MovieRun {
   friend bool operator==(const MovieRun&, const MovieRun&) = default;
 };
 
-// The players asking to join the crew.
+// The players asking to join the crew, and the grid of crew teams they are placed in: 32 cells,
+// four to a row, cells 0..28 the teams' slots and 29..31 empty; two rows are shown at a time.
 struct JoinState {
   std::vector<std::uint32_t> players;
-  std::uint64_t position = 0;
+  std::uint64_t position = 0;             // the player being answered
+  std::optional<std::uint64_t> question;  // the open join question's row: 0 Yes, 1 No
+  std::uint64_t cursor = 0;               // the grid cell 0..31
+  std::uint64_t first_row = 0;            // the grid's first visible row
+  bool notice = false;                    // a notice is shown; confirm clears it
   std::uint8_t flags = 0;
   bool joined = false;  // a player joined: the created teams are applied again
   friend bool operator==(const JoinState&, const JoinState&) = default;
@@ -150,6 +157,15 @@ struct CommittedTeam {
   std::size_t index = 0;
   std::optional<kovo_sim::career::story::CreatedTeam> replaced;
   friend bool operator==(const CommittedTeam&, const CommittedTeam&) = default;
+};
+
+// A team builder's grid window: five players to a row, two rows shown from `scroll`; `row` is
+// 0 or 1 within the window.
+struct BuilderGrid {
+  std::uint64_t scroll = 0;
+  std::uint64_t column = 0;
+  std::uint64_t row = 0;
+  friend bool operator==(const BuilderGrid&, const BuilderGrid&) = default;
 };
 
 // A remote side's choice in an online team pick.
@@ -197,9 +213,26 @@ struct Menus {
   bool league_after_names = false;
   bool school_after_names = false;
   bool game_data_stored = false;
-  // The crew team's texts typed on the crew page.
+  std::optional<game_data::Ask> delete_ask;  // the question of DeleteAsk
+  // The hometown and team name typed on the two team builders (the crew page and the
+  // create-a-team wizard).
   std::string crew_hometown;
   std::string crew_name;
+  // The crew page: the shuffled local players (built once, kept for later visits), the two
+  // mates picked, the grid and the crew as the page shows it.
+  std::vector<std::uint64_t> local_pool;
+  std::vector<std::uint64_t> crew_picks;
+  BuilderGrid crew_grid;
+  std::vector<std::uint16_t> page_crew;
+  // The create-a-team wizard: the five players picked, the category shown and its grid.
+  std::vector<std::uint64_t> team_picks;
+  std::uint64_t category = 0;
+  BuilderGrid team_grid;
+  // Both builders: the logo choice 0..9, the row of the cancel or save question, and the save
+  // question in progress.
+  std::uint64_t logo_choice = 0;
+  std::uint64_t question_row = 0;
+  create_team::CardAsk card_ask;
 
   // Online pages.
   std::vector<kovo_net::netplay::protocol::MatchInfo> matches;

@@ -15,6 +15,7 @@
 #include "kovo_game/rewards.hpp"
 #include "kovo_game/rewards_view.hpp"
 #include "kovo_game/run.hpp"
+#include "kovo_game/teams.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/typing.hpp"
 
@@ -175,6 +176,7 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(movie::FilmRoom{});
   app.insert_resource_if_absent(rewards_view::BigCard{});
   app.insert_resource_if_absent(rewards_view::Turn{});
+  app.insert_resource_if_absent(teams::TeamEditing{});
   app.add_systems(engine::OnEnter(Screen::Menu), spawn_menu);
   app.add_systems(engine::Startup, apply_settings);
   // Any screen: it waits for the disc, then repairs the save's legend cards once.

@@ -37,6 +37,7 @@ void step_back_team(Menus& menus, story::Story& story) {
     }
   }
   menus.committed_team.reset();
+  if (!menus.team_picks.empty()) menus.team_picks.pop_back();
   menus.wizard_step = 1;
   menus.roster_return = true;
 }
@@ -268,6 +269,8 @@ bool reload(engine::World& world) {
     setup->rules.difficulty = difficulty_of(settings.level);
     setup->teams = {0, 1};
   }
+  // A created team being edited belonged to the story that was replaced.
+  if (auto* editing = world.find_resource<teams::TeamEditing>()) *editing = teams::TeamEditing{};
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "kovo_game/menu/save_data.hpp"
+#include "kovo_game/teams.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
@@ -168,6 +169,7 @@ TEST(MenuCardDialog, AFailedSaveAfterStoringATeamStepsTheWizardBackAndTheStoryWi
       rig.menus.committed_team = CommittedTeam{1, std::nullopt};
     }
     rig.menus.post_commit = true;
+    rig.menus.team_picks = {11, 12, 13, 14, 15};
     const Stack shown{Entry{plain(PageKind::Title), 0}, Entry{plain(PageKind::TeamWizard), 0}};
     rig.menus.stack = shown;
     rig.menus.card_return = Stack{Entry{plain(PageKind::Title), 0}, Entry{plain(PageKind::CreatedTeams), 0}};
@@ -178,6 +180,7 @@ TEST(MenuCardDialog, AFailedSaveAfterStoringATeamStepsTheWizardBackAndTheStoryWi
     EXPECT_EQ(rig.menus.wizard_step, 1);
     EXPECT_TRUE(rig.menus.roster_return);
     EXPECT_FALSE(rig.menus.post_commit);
+    EXPECT_EQ(rig.menus.team_picks, (std::vector<std::uint64_t>{11, 12, 13, 14}));  // the fifth taken back
     EXPECT_EQ(rig.save.story.created_teams, std::vector<kovo_sim::career::story::CreatedTeam>{before});
   }
 }
@@ -234,9 +237,14 @@ TEST(MenuReload, AValidSaveReplacesTheStoryTablesAndSettings) {
   s.toggle = 0;
   stored.settings = s;
   rig.write_save(stored.write());
+  kovo_game::teams::TeamEditing editing;
+  editing.team = kovo_sim::career::story::CreatedTeam{"Rome", "Lions", {}, 29};
+  editing.slot = 3;
+  rig.world.insert_resource(editing);
   ASSERT_TRUE(reload(rig.world));
   const auto& save = rig.world.resource<kovo_game::story::Save>();
   EXPECT_EQ(save.story.reward_points, 99u);
+  EXPECT_EQ(rig.world.resource<kovo_game::teams::TeamEditing>(), kovo_game::teams::TeamEditing{});
   EXPECT_EQ(rig.world.resource<kovo_game::audio::AudioSettings>(),
             (kovo_game::audio::AudioSettings{1, 2, 3}));
   EXPECT_FALSE(rig.world.resource<kovo_game::pads::PadSettings>().vibration);
