@@ -31,6 +31,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/movie.hpp"
+#include "kovo_game/online/plugin.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/original_save.hpp"
 #include "kovo_game/pads.hpp"
@@ -350,7 +351,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
                   transition::TransitionPlugin{}, boards::BoardsPlugin{}, game::GamePlugin{},
                   audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
                   trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
-                  options::OptionsPlugin{});
+                  options::OptionsPlugin{}, online::OnlinePlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers.
