@@ -109,9 +109,9 @@ Bytes byte_runs(std::size_t size) {
 
 struct Case {
   Bytes plain;
-  Bytes packed;                                     // kovo's stream
-  Bytes deflated;                                   // the same plaintext as raw DEFLATE
-  std::function<std::size_t(const Bytes&)> decode;  // bytes decoded, 0 on failure
+  Bytes packed{};                                     // kovo's stream
+  Bytes deflated{};                                   // the same plaintext as raw DEFLATE
+  std::function<std::size_t(const Bytes&)> decode{};  // bytes decoded, 0 on failure
 };
 
 Case refpack_case(Bytes data) {

@@ -6,7 +6,8 @@
 // frame, so the highlight pulses as it does on screen. Beside them, the pickers' pages built per
 // frame with a warm label cache over the synthetic front end: the choose-players page (a seated
 // side picking, a finished computer side whose readout runs through its picks) and the
-// choose-team page's two panels, with the label-cache misses after the warm-up (target 0).
+// choose-team page's two panels, with the label-cache misses after the warm-up (target 0); and the
+// tournament bracket page of a sixteen-crew bracket one round in (target well under 1 ms).
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,10 +17,12 @@
 #include "engine/log.hpp"
 #include "engine/window.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/bracket_view.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/setup.hpp"
@@ -219,5 +222,139 @@ void BM_ChooseTeamPanelsTwice(benchmark::State& state) {
 }
 BENCHMARK(BM_ChoosePlayersPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChooseTeamPanelsTwice)->Unit(benchmark::kMicrosecond);
+
+// A sixteen-crew bracket after its first round, the user through, over a layout 88 holding every
+// element the page reads (names, plates, marks, headings, title, buttons) and a text for each.
+struct BracketPage {
+  engine::Assets<engine::Image> images;
+  look::Look look;
+  look::Labels labels;
+  bracket_view::ScreenArt art;
+  std::optional<setup::Disc> disc;
+  story::Story story;
+  bool ok = false;
+
+  BracketPage() {
+    auto iso = kovo_testkit::FrontEndDisc::full().open();
+    auto made = look::make(iso, images);
+    if (!made) return;
+    look = std::move(*made);
+    kovo_assets::font::Layout layout;
+    layout.class_ = 88;
+    for (std::uint32_t r = 0; r < 4; ++r)
+      for (std::uint32_t k = 0; k < 8; ++k)
+        for (std::uint32_t side = 0; side < 2; ++side) {
+          const std::uint32_t e = (r + 1) * 100 + 10 + 10 * k + side;
+          layout.elements.push_back(
+              element(e, static_cast<std::uint16_t>(20 + 150 * r), static_cast<std::uint16_t>(20 + 50 * k)));
+          layout.elements.push_back(element(e + 1000, static_cast<std::uint16_t>(20 + 150 * r),
+                                            static_cast<std::uint16_t>(20 + 50 * k)));
+          layout.elements.push_back(element(510 + 100 * r + 10 * k + side,
+                                            static_cast<std::uint16_t>(150 * r),
+                                            static_cast<std::uint16_t>(50 * k)));
+        }
+    for (std::uint32_t id : {20, 21, 22, 23, 24, 33, 41, 42, 43, 44, 45, 46, 47}) {
+      auto e = element(id, static_cast<std::uint16_t>(12 * id), 450);
+      e.props[14] = 0x2000u | (id % 8);
+      layout.elements.push_back(std::move(e));
+    }
+    look.layouts.push_back(std::move(layout));
+    look.texts["singleko.txt"] = {"FIRST ROUND", "SECOND ROUND", "SEMI\\nFINALS", "FINAL",
+                                  "CHAMPION",    "TOURNAMENT",   "PLAY",          "BACK"};
+    for (int n = 0; n < 3; ++n)
+      art.numbered.push_back(images.add(engine::Image::filled(256, 128, 200, 200, 200)));
+    for (int n = 0; n < 5; ++n) art.plates.push_back(images.add(engine::Image::filled(125, 32, 60, 70, 150)));
+    art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    disc->teams.resize(30);
+    for (auto& t : disc->teams) t.nickname = "BALLERS";
+    story.crew_team.name = "THE CREW";
+    kovo_sim::career::bracket::Bracket b(1, true, 12, 500);
+    b.record(0, 0);
+    b.play_out(0);
+    story.brackets.push_back({4, b});
+    ok = true;
+  }
+
+  std::size_t frame() {
+    return bracket_view::page_pieces(menu::Page::tournament(4), 0, look, labels, images, art, story, *disc)
+        .size();
+  }
+};
+
+void BM_BracketPageShapeOne(benchmark::State& state) {
+  BracketPage page;
+  if (!page.ok) return state.SkipWithError("the synthetic disc gave no look");
+  if (page.frame() == 0) return state.SkipWithError("the bracket page drew nothing");
+  const std::size_t cached = page.labels.cache.size();
+  for (auto _ : state) benchmark::DoNotOptimize(page.frame());
+  state.counters["label_misses"] = static_cast<double>(page.labels.cache.size() - cached);
+}
+BENCHMARK(BM_BracketPageShapeOne)->Unit(benchmark::kMicrosecond);
+
+// The New York page of a career half way through its city: a layout 56 holding the boxes, the
+// five row anchors, the readout and legend elements and three buttons, with every picture the page
+// cuts from.
+struct CityPage {
+  engine::Assets<engine::Image> images;
+  look::Look look;
+  look::Labels labels;
+  bracket_view::ScreenArt art;
+  std::optional<setup::Disc> disc;
+  story::Story story;
+  bool ok = false;
+
+  CityPage() {
+    auto iso = kovo_testkit::FrontEndDisc::full().open();
+    auto made = look::make(iso, images);
+    if (!made) return;
+    look = std::move(*made);
+    kovo_assets::font::Layout layout;
+    layout.class_ = map_view::kLayout;
+    for (std::uint32_t k = 0; k < 5; ++k)
+      layout.elements.push_back(element(21 + k, 300, static_cast<std::uint16_t>(100 + 60 * k)));
+    for (std::uint32_t id : {9, 10, 11, 12, 20, 33, 34, 42, 43, 44, 45})
+      layout.elements.push_back(element(id, static_cast<std::uint16_t>(10 * id), 400));
+    for (std::uint32_t b = 0; b < 3; ++b) {
+      auto e = element(90 + b, static_cast<std::uint16_t>(500 + 40 * b), 450);
+      e.kind = 29;
+      e.props[9] = b;
+      layout.elements.push_back(std::move(e));
+    }
+    look.layouts.push_back(std::move(layout));
+    for (int n = 0; n < 16; ++n)
+      art.numbered.push_back(images.add(engine::Image::filled(256, 128, 200, 200, 200)));
+    art.banners = {images.add(engine::Image::filled(33, 136, 200, 200, 200)),
+                   images.add(engine::Image::filled(33, 137, 200, 200, 200))};
+    art.common = images.add(engine::Image::filled(64, 64, 255, 255, 0));
+    art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+    art.mark = engine::PixelRect{{0, 0}, {100, 12}};
+    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    disc->courts.resize(11);
+    for (auto& c : disc->courts) c.name = "THE CAGE";
+    disc->players.resize(240);
+    disc->players[234].firstName = "ZED";
+    disc->players[234].lastName = "ONE";
+    story.crew = {234};
+    story.event_points[0] = 15;
+    story.event_points[4] = 20;
+    story.wins = 7;
+    story.losses = 2;
+    story.reputation = 25;
+    ok = true;
+  }
+
+  std::size_t frame() { return map_view::city(look, labels, images, art, story, *disc, 0, 1).size(); }
+};
+
+void BM_CityPageNewYork(benchmark::State& state) {
+  CityPage page;
+  if (!page.ok) return state.SkipWithError("the synthetic disc gave no look");
+  if (page.frame() == 0) return state.SkipWithError("the city page drew nothing");
+  const std::size_t cached = page.labels.cache.size();
+  for (auto _ : state) benchmark::DoNotOptimize(page.frame());
+  state.counters["label_misses"] = static_cast<double>(page.labels.cache.size() - cached);
+}
+BENCHMARK(BM_CityPageNewYork)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

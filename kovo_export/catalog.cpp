@@ -33,8 +33,6 @@ Value cells(const Player& p, std::size_t first, std::size_t count) {
   return out;
 }
 
-Value range(std::int64_t low, std::int64_t high) { return Value::array({low, high}); }
-
 std::string id(std::size_t position) { return fmt::format("vexo2:{}", position); }
 
 const std::vector<kovo_assets::scripts::MoveScript>* script_table(const kovo_assets::scripts::MoveScripts& s,

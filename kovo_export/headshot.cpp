@@ -94,7 +94,8 @@ void draw_mesh(Canvas& canvas, const Frame& frame, const Mesh& mesh, const Textu
           if (texel >= texture->rgba.size() / 4) continue;
           const std::size_t at = 4 * static_cast<std::size_t>(texel);
           if (texture->rgba[at + 3] < kCutOut) continue;
-          colour = {texture->rgba[at], texture->rgba[at + 1], texture->rgba[at + 2]};
+          colour = {static_cast<float>(texture->rgba[at]), static_cast<float>(texture->rgba[at + 1]),
+                    static_cast<float>(texture->rgba[at + 2])};
         }
         canvas.depth[pixel] = z;
         std::uint8_t* out = &canvas.rgba[4 * pixel];

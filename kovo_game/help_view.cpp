@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/num.hpp"
+#include "kovo_game/hud/state.hpp"
 #include "kovo_game/hud/writer.hpp"
 
 namespace kovo_game::help_view {
@@ -98,16 +99,7 @@ std::vector<std::size_t> frames_of(std::uint8_t button) {
 std::vector<std::string> wrap(const look::Look& look, std::size_t font, std::string_view text, float width) {
   if (font >= look.fonts.size()) return {std::string(text)};
   const auto& f = look.fonts[font];
-  std::string plain;
-  plain.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      plain += '\n';
-      ++i;
-    } else {
-      plain += text[i];
-    }
-  }
+  const std::string plain = hud::unescape(text);
   std::vector<std::string> out;
   std::size_t start = 0;
   while (true) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.hpp"
+#include "kovo_game/hud/state.hpp"
 #include "kovo_game/score_view.hpp"
 
 namespace kovo_game::join_view {
@@ -18,20 +19,6 @@ std::string without_trailing_space(std::string text) {
   const std::size_t end = static_cast<std::size_t>(kept.data() - text.data()) + kept.size();
   text.resize(kept.empty() ? 0 : end);
   return text;
-}
-
-std::string line_breaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -65,7 +52,7 @@ std::string question(const look::Look& look, const std::vector<kovo_assets::db::
         look.text("common_fe.txt", 20).value_or("Are you sure you would like \n%1S\n to join %2S? "),
         {{"%1S", name}, {"%2S", team}});
   }
-  return without_trailing_space(line_breaks(text));
+  return without_trailing_space(hud::unescape(text));
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "kovo_game/ballfx.hpp"
 #include "kovo_game/boards/boards.hpp"
 #include "kovo_game/boot.hpp"
+#include "kovo_game/bracket_view.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/credits.hpp"
 #include "kovo_game/game.hpp"
@@ -354,9 +355,9 @@ kovo_base::Result<void> run(const GameArgs& args) {
                   options::OptionsPlugin{}, online::OnlinePlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
-  // front end's start-up readers.
-  app.add_systems(engine::Startup,
-                  engine::group(kovo_render::app::spawn_sun, art::start, look::start, portraits::start));
+  // front end's start-up readers (the bracket page's screen art among them).
+  app.add_systems(engine::Startup, engine::group(kovo_render::app::spawn_sun, art::start, look::start,
+                                                 bracket_view::start, portraits::start));
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kovo_game/hud/pictures.hpp"
+#include "kovo_game/hud/state.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/school_menu.hpp"
 
@@ -49,20 +50,6 @@ PageTexts texts_of(std::uint8_t page) {
     default:
       return {};
   }
-}
-
-std::string with_breaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 hud::TextStyle style(std::size_t font, std::uint32_t colour, float scale, bool shadow) {
@@ -162,16 +149,16 @@ void meter_mock_up(std::vector<look::Piece>& out, hud::Writer& writer, const loo
 void continue_line(std::vector<look::Piece>& out, hud::Writer& writer, const look::Look& look,
                    const boards::Gm& gm) {
   const auto& frames = look.buttons->icons;
-  const std::optional<engine::PixelRect> frame =
-      frames.size() > kContinueGlyph ? std::optional(frames[kContinueGlyph]) : std::nullopt;
-  const glm::vec2 size = frame ? frame->max - frame->min : glm::vec2{0.0f};
+  const bool has_frame = frames.size() > kContinueGlyph;
+  const engine::PixelRect frame = has_frame ? frames[kContinueGlyph] : engine::PixelRect{};
+  const glm::vec2 size = has_frame ? frame.max - frame.min : glm::vec2{0.0f};
   const std::string text = gm.text(kContinue);
   const float tw = width_of(look, kBodyFont, text) * kContinueScale;
   const float left = kContinueX - (size.x + 6.0f + tw) / 2.0f;
   look::Piece p;
   p.rect = {left, kContinueY - size.y / 2.0f, left + size.x, kContinueY + size.y / 2.0f};
   p.image = look.buttons->image;
-  p.source = frame.value_or(engine::PixelRect{});
+  p.source = frame;
   out.push_back(std::move(p));
   writer.text(out, text, style(kBodyFont, kContinueColour, kContinueScale, false), kLeftMiddle,
               left + size.x + 6.0f, kContinueY, 1.0f);
@@ -210,7 +197,7 @@ void Prompt::draw(hud::Writer& writer, std::vector<look::Piece>& pieces, const b
   const float o = static_cast<float>(fade) / 255.0f;
   const hud::TextStyle s = style(kTextFont, kCream, 1.0f, true);
   const auto text = [gm](std::uint16_t id) {
-    return gm != nullptr ? with_breaks(gm->text(id)) : std::string();
+    return gm != nullptr ? hud::unescape(gm->text(id)) : std::string();
   };
   const bool three_fonts = writer.look.fonts.size() >= 3;
   if (goal_shown) writer.text(pieces, text(goal_line), s, kLeftMiddle, 56, 334, o);
@@ -227,7 +214,7 @@ void Prompt::draw(hud::Writer& writer, std::vector<look::Piece>& pieces, const b
 }
 
 std::string wrap(const kovo_assets::font::Font& font, std::string_view text, float width) {
-  const std::string broken = with_breaks(text);
+  const std::string broken = hud::unescape(text);
   std::string out;
   std::size_t start = 0;
   while (true) {

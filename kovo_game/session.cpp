@@ -44,10 +44,14 @@ void Session::team_set(const setup::MatchSetup& setup, std::size_t side) {
     if (!setup.seats.empty() && person_on_side) return;
     if (setup.seats.empty() && side == 0) return;
   }
+  reseed();
+}
+
+void Session::reseed() {
   if (!start) return;
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *start);
-  seed = static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms.count()) / 10);
+  seed = static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms.count()) / 2 / 5);
   rng = kovo_sim::rng::Rng(seed);
 }
 

@@ -34,6 +34,9 @@ struct Session {
   // online, never with a fixed seed), the dice are seeded again from the hundredths of a second
   // since boot.
   void team_set(const setup::MatchSetup& setup, std::size_t side);
+  // Seeds the dice again from the hundredths of a second since boot (the elapsed milliseconds
+  // halved, then divided by 5, cut to 32 bits); nothing without a boot moment.
+  void reseed();
 };
 
 // The boot seed for `unix_seconds` of the wall clock (negative: before 1970).

@@ -44,7 +44,7 @@ struct GaitCall {
   std::uint16_t row_a = 0;
   std::uint16_t row_b = 0;
   int numerator = 90;
-  std::optional<GaitValues> values;  // when set, these and no numerator
+  std::optional<GaitValues> values{};  // when set, these and no numerator
 };
 
 struct StagedLoopCall {

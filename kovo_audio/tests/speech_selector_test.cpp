@@ -16,7 +16,7 @@ TEST(PlayerSelectorRandom, SeedZeroStartsAtTheConstantsAndDrawsTheKnownSequence)
   EXPECT_EQ(r.words, (std::array<std::uint32_t, 6>{0xF22D0E56u, 0x883126E9u, 0xC624DD2Fu, 0x0702C49Cu,
                                                    0x9E353F7Du, 0x6FDF3B64u}));
   PlayerSelectorRandom p(0);
-  for (const auto [draw, percent] :
+  for (const auto& [draw, percent] :
        {std::pair{0x559Au, 33u}, std::pair{0x274Eu, 15u}, std::pair{0xE827u, 90u}}) {
     EXPECT_EQ(r.step(), draw);
     EXPECT_EQ(p.percent(), percent);

@@ -280,7 +280,9 @@ TEST_F(ExportProgramRun, EveryPngDecodesAndTheUiManifestKeepsItsKeyOrder) {
                                       "logos", "kit", "accessories", "named"}));
   EXPECT_EQ(catalog()["ui"], "ui/manifest.json");
   for (const auto& [key, value] : manifest["named"].items()) {
-    if (value.contains("file")) EXPECT_TRUE(fs::exists(out_ / value["file"].get<std::string>())) << key;
+    if (value.contains("file")) {
+      EXPECT_TRUE(fs::exists(out_ / value["file"].get<std::string>())) << key;
+    }
   }
 }
 

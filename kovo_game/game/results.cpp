@@ -23,6 +23,7 @@
 #include "kovo_game/run.hpp"
 #include "kovo_game/school.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/story/prepare.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_net/netplay/client.hpp"
@@ -409,8 +410,9 @@ Finish finish_of(const kovo_sim::World& world, const setup::MatchSetup& setup, c
 }
 
 // The calls the client makes itself where the resource leaves them empty: the lessons' completion
-// rewards for the bound lessons user, the high scores and match milestones of the finished match,
-// and with a disc its reward grants, card names and the names of its players.
+// rewards for the bound lessons user, the league result for the records user it counts for, the
+// high scores and match milestones of the finished match, and with a disc its reward grants, card
+// names, the names of its players and the crew leader's nickname.
 Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const setup::Disc* disc,
                        const kovo_sim::World& match, const Stats& stats) {
   using kovo_sim::career::story::Story;
@@ -418,6 +420,12 @@ Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const se
     rewards.lesson_completion = [&setup](Story& story) {
       return school::bind_for_setup(story, setup) ? story.school_completion_rewards()
                                                   : std::vector<kovo_sim::career::story::Notice>();
+    };
+  }
+  if (!rewards.play_league) {
+    rewards.play_league = [&setup](Story& story, std::uint8_t region, std::uint8_t game, const Summary& s) {
+      const kovo_sim::career::story::Outcome outcome{s.score, s.level1, s.level2, s.difficulty, s.won};
+      return story::play_league_for_setup(story, setup, region, game, outcome);
     };
   }
   if (!rewards.record_match) {
@@ -456,6 +464,10 @@ Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const se
       return kovo_game::rewards::card_name(disc->pages.poster, card);
     };
   }
+  if (!rewards.give_nickname)
+    rewards.give_nickname = [disc](Story& story) { return story::give_nickname(story, *disc); };
+  if (!rewards.nickname_of)
+    rewards.nickname_of = [disc](const Story& story) { return story::nickname_of(story, *disc); };
   if (!rewards.player_name) {
     rewards.player_name = [disc](std::uint16_t id) {
       for (const auto& p : disc->players)

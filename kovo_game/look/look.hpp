@@ -121,7 +121,7 @@ struct Arrows {
   ImageHandle left;
   ImageHandle right;
   glm::vec2 size{0.0f};
-  Picture more_below;
+  Picture more_below{};
 };
 
 struct Look {

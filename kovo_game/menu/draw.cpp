@@ -12,6 +12,7 @@
 #include "kovo_game/audio.hpp"
 #include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/panels.hpp"
+#include "kovo_game/bracket_view.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/exit_ask.hpp"
 #include "kovo_game/help_view.hpp"
@@ -359,6 +360,7 @@ std::string help_line(const Entry& top, const Entry& base, const HelpSources& fr
     return options::layout_help(std::min<std::uint8_t>(layout, 2), style_of(menus.button_style));
   }
   if (one_of(kind, {K::EditMoves, K::MoveList, K::MoveAsk, K::CityEvent, K::BallerEditor})) return "";
+  if (kind == K::Tournament && from.career_art) return "";
   if (kind == K::CityMap) {
     if (from.look != nullptr)
       if (auto t = from.look->text_id(0x1C0A)) return *t;
@@ -387,8 +389,7 @@ std::string help_line(const Entry& top, const Entry& base, const HelpSources& fr
   return std::string(own_help(e.page.tag(), e.cursor));
 }
 
-Layout layout_of(const Page& base, const story::Story& story) {
-  (void)story;
+Layout layout_of(const Page& base, const story::Story& story, bool career_art) {
   switch (base.kind) {
     case K::Title:
       return {0, 0};
@@ -471,14 +472,18 @@ Layout layout_of(const Page& base, const story::Story& story) {
       return {2, 104};
     case K::Difficulty:
       return {2, 105};
-    // The tournament's class needs the map and bracket pictures, which this program does not
-    // load yet: without them it has none.
+    // The tournament's class follows its bracket's shape; without the map and bracket pictures
+    // it has none.
+    case K::Tournament:
+      if (!career_art) return {3, 0};
+      return {2, static_cast<std::uint16_t>(bracket_view::layout_of(tournament_shape(story, base.first)))};
     default:
       return {3, 0};
   }
 }
 
-bool look_draws_rows(const Page& top) {
+bool look_draws_rows(const Page& top, bool career_art) {
+  if (career_art && one_of(top.kind, {K::CityMap, K::City, K::Tournament})) return false;
   return !one_of(top.kind, {K::ChooseSides,  K::ChooseTeam,      K::ChoosePlayers,    K::ChooseCourt,
                             K::CourtConfirm, K::ChooseBaller,    K::CareerSlot,       K::PremadeBaller,
                             K::PremadeAsk,   K::CareerTeam,      K::UpdateTeam,       K::Rewards,
@@ -634,16 +639,18 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
 
   const std::string title = disc_title(top.page, base.page, menus, disc, *look);
   disc_labels(top.page, *look, labels);
-  const std::string help = help_line(top, base, HelpSources{menus, setup, opts, look, notice});
+  const auto* career_art = world.find_resource<bracket_view::ScreenArt>();
+  const std::string help =
+      help_line(top, base, HelpSources{menus, setup, opts, look, notice, career_art != nullptr});
   std::vector<std::string> rows;
   if (top.page.is(K::RulesCancelAsk)) {
     rows = items(Page(K::MyRules), sources);
   } else if (base.page.is(K::GameData)) {
     rows = items(Page(K::GameData), sources);
-  } else if (look_draws_rows(top.page)) {
+  } else if (look_draws_rows(top.page, career_art != nullptr)) {
     rows = labels;
   }
-  const Layout layout = layout_of(base.page, save.story);
+  const Layout layout = layout_of(base.page, save.story, career_art != nullptr);
   look::Page request;
   request.kind = look_kind(layout, false);
   request.title = title;
@@ -666,7 +673,7 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
               PageSources{*look, labels_cache, images, world.find_resource<art::Art>(), menus, disc, setup,
                           save.story, opts, volumes != nullptr ? *volumes : kNoVolumes, shown,
                           world.find_resource<portraits::Portraits>(),
-                          gm != nullptr ? gm->white : look::ImageHandle{}});
+                          gm != nullptr ? gm->white : look::ImageHandle{}, career_art});
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {
     std::vector<look::Piece> roll = menus.credits->pieces(labels_cache, *look, images, std::nullopt);

@@ -50,17 +50,21 @@ struct HelpSources {
   const options::Options& options;
   const look::Look* look = nullptr;  // none: only our own texts
   std::string_view message;
+  bool career_art = false;  // the map and bracket pictures are loaded
 };
 [[nodiscard]] std::string help_line(const Entry& top, const Entry& base, const HelpSources& from);
 
 // The layout request of the look: kind 0 the title page, 2 a layout class, 3 none, 4 Controls.
+// `career_art`: the map and bracket pictures are loaded (the tournament's class needs them).
 struct Layout {
   std::uint8_t kind = 3;
   std::uint16_t number = 0;  // the class of kind 2
 };
-[[nodiscard]] Layout layout_of(const Page& base, const story::Story& story);
-// Whether the look lays the top page's rows out itself (pages that draw their own take none).
-[[nodiscard]] bool look_draws_rows(const Page& top);
+[[nodiscard]] Layout layout_of(const Page& base, const story::Story& story, bool career_art = false);
+// Whether the look lays the top page's rows out itself (pages that draw their own take none; the
+// career map, city and tournament pages draw their own while the map and bracket pictures are
+// loaded).
+[[nodiscard]] bool look_draws_rows(const Page& top, bool career_art = false);
 
 // The plain text body: the rows in a window of 14 around the cursor, the title page's name line,
 // the notice and the exit question.

@@ -4,8 +4,12 @@
 #include <array>
 #include <string>
 
+#include "kovo_game/careers.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/options_view.hpp"
+#include "kovo_game/region_view.hpp"
+#include "kovo_game/story/trax.hpp"
+#include "kovo_game/trax_view.hpp"
 #include "kovo_game/update_view.hpp"
 
 namespace kovo_game::menu {
@@ -27,6 +31,8 @@ constexpr std::array<std::pair<std::string_view, std::size_t>, 7> kSkills{{{"Sho
 constexpr std::array<std::size_t, 15> kOptionLines{6, 18, 17, 5, 11, 9, 10, 8, 7, 13, 16, 14, 15, 12, 19};
 constexpr std::size_t kOptionRows = 15, kOptionsShown = 8;
 constexpr std::uint16_t kOptionsLayout = 40;
+// The soundtrack switches' bytes of the options.
+constexpr std::size_t kRotationByte = 23, kExperienceByte = 25;
 
 std::string text_or(const look::Look& look, std::string_view file, std::size_t line,
                     std::string_view fallback) {
@@ -153,6 +159,115 @@ void choose_players(std::vector<look::Piece>& out, const PageSources& from) {
   out.insert(out.end(), drawn.begin(), drawn.end());
 }
 
+void career_page(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.career_art == nullptr) return;
+  const auto drawn = bracket_view::page_pieces(top.page, top.cursor, from.look, from.labels, from.images,
+                                               *from.career_art, from.story, from.disc);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The career slots for ChooseBaller, the created-baller slots for CreateABaller, with the base
+// page's cursor.
+void slot_list(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  const auto slots = base.page.is(K::CreateABaller) ? careers::baller_slots(from.story, from.disc.players)
+                                                    : careers::slots(from.story, from.disc.players);
+  const auto drawn =
+      careers::pieces(from.look, from.labels, from.images, slots, base.cursor, from.shown, std::nullopt);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// LeagueChallenge shows the region under its cursor (at most 4) with no game selected;
+// LeagueRegion its own region with the cursor on a game.
+void league_region(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.art == nullptr) return;
+  const bool games = top.page.is(K::LeagueRegion);
+  const auto info = region_view::info(from.story, games, games ? top.page.first : top.cursor, top.cursor);
+  const auto drawn =
+      region_view::pieces(from.look, from.labels, from.images, *from.art, from.disc, info, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The soundtrack list: five rows from the scroll, each a label (a block of lines centred on the
+// row), a value on the right with arrows on the cursor's row, and the scroll marks.
+void soundtrack(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  using Kind = trax_view::Row::Kind;
+  constexpr std::size_t kFont = 2, kShown = 5;
+  const look::Look& look = from.look;
+  const bool experience = from.options.bytes[kExperienceByte] != 0;
+  const bool rotation = from.options.bytes[kRotationByte] != 0;
+  const std::uint32_t mask = story::song_mask(from.options);
+  const std::vector<trax_view::Row> rows = trax_view::rows(experience);
+  const std::uint64_t scroll = from.menus.trax_scroll;
+  const bool fonts = look.fonts.size() > kFont;
+  const float line = fonts ? static_cast<float>(look.fonts[kFont].line_height) : 0.0f;
+  const float half = fonts ? static_cast<float>(look.fonts[kFont].text_height) / 2.0f : 0.0f;
+  for (std::uint64_t r = scroll; r < rows.size() && r < scroll + kShown; ++r) {
+    const trax_view::Row& row = rows[r];
+    const float y = 128.0f + 52.0f * static_cast<float>(r - scroll);
+    const bool selected = r == base.cursor;
+    const std::uint32_t colour = selected ? highlight(from.shown) : kNameColour;
+    std::string label;
+    std::optional<std::pair<std::string, std::string>> values;  // (shown, the other)
+    switch (row.kind) {
+      case Kind::Experience: {
+        label = text_or(look, "bigradio.txt", 2, "Music Experience");
+        std::string playlist = text_or(look, "bigradio.txt", 8, "Playlist");
+        std::string interactive = text_or(look, "bigradio.txt", 9, "Interactive");
+        values = experience ? std::pair{interactive, playlist} : std::pair{playlist, interactive};
+        break;
+      }
+      case Kind::Song: {
+        label = text_or(look, "bigradio.txt", row.label, "Song");
+        std::string on = text_or(look, "common.txt", 17, "On"), off = text_or(look, "common.txt", 18, "Off");
+        values = ((mask >> row.bit) & 1u) != 0 ? std::pair{off, on} : std::pair{on, off};
+        break;
+      }
+      case Kind::Rotation: {
+        label = text_or(look, "bigradio.txt", 3, "Song Rotation");
+        std::string sequential = text_or(look, "bigradio.txt", 7, "Sequential");
+        std::string random = text_or(look, "bigradio.txt", 6, "Random");
+        values = rotation ? std::pair{sequential, random} : std::pair{random, sequential};
+        break;
+      }
+      case Kind::Exit:
+        label = text_or(look, "common.txt", 19, "Exit");
+        break;
+    }
+    if (!fonts) continue;
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = label;;) {
+      const std::size_t cut = rest.find("\\n");
+      lines.push_back(rest.substr(0, cut));
+      if (cut == std::string_view::npos) break;
+      rest.remove_prefix(cut + 2);
+    }
+    const float middle = static_cast<float>(lines.size() - 1) / 2.0f;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      push(out,
+           from.labels.text(look, from.images, kFont, lines[k], 92.0f,
+                            y + (static_cast<float>(k) - middle) * line - half, colour, std::nullopt, 0));
+    if (!values) continue;
+    push(out, from.labels.text(look, from.images, kFont, values->first, 510.0f, y - half, colour,
+                               std::nullopt, 2));
+    if (selected && look.arrows) {
+      const auto& font = look.fonts[kFont];
+      const float w = static_cast<float>(
+          std::max({std::int32_t{0}, font.measure(values->first), font.measure(values->second)}));
+      out.push_back(centred(look.arrows->left, look.arrows->size, 510.0f - w - 18.0f, y));
+      out.push_back(centred(look.arrows->right, look.arrows->size, 530.0f, y));
+    }
+  }
+  if (!look.arrows) return;
+  // The up mark is the down mark turned over.
+  const look::Picture& more = look.arrows->more_below;
+  if (scroll > 0) {
+    look::Piece up = centred(more.image, more.size, 78.0f, 105.0f);
+    up.flip_y = true;
+    out.push_back(up);
+  }
+  if (scroll + kShown < rows.size()) out.push_back(centred(more.image, more.size, 78.0f, 366.0f));
+}
+
 }  // namespace
 
 std::uint64_t device_seat(const setup::MatchSetup& setup, const controls::Device& device) {
@@ -244,6 +359,11 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::LeagueTeam)) league_team(out, top, from);
   if (top.page.is(K::ChoosePlayers)) choose_players(out, from);
   if (top.page.is(K::UpdateTeam)) update_team(out, top, from);
+  if (top.page.is(K::CityMap) || top.page.is(K::City) || top.page.is(K::Tournament))
+    career_page(out, top, from);
+  if (base.page.is(K::ChooseBaller) || base.page.is(K::CreateABaller)) slot_list(out, base, from);
+  if (top.page.is(K::LeagueChallenge) || top.page.is(K::LeagueRegion)) league_region(out, top, from);
+  if (base.page.is(K::Trax)) soundtrack(out, base, from);
 }
 
 }  // namespace kovo_game::menu

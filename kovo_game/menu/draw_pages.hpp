@@ -3,11 +3,14 @@
 // team panels of ChooseTeam and LeagueTeam, the player pickers of ChoosePlayers and the crew and
 // candidates of UpdateTeam (its question box is drawn with the other dialogs).
 //
-// The other pages' own drawing (the court picker, house rules, the career, league and bracket
-// pages, the created-baller and move editors, reward cards, records, soundtrack, the controller
-// diagram, the created-team pages and every question box) comes from their screens' views and is
-// added as those views are built; until then those pages show the frame's title, rows, help line
-// and key hint.
+// The career map, city and tournament pages (while the map and bracket pictures are loaded), the
+// career and created-baller slot lists and the League Challenge's region pages are drawn by their
+// career views.
+//
+// The other pages' own drawing (the court picker, house rules, the created-baller and move
+// editors, reward cards, records, soundtrack, the controller diagram, the created-team pages and
+// every question box) comes from their screens' views and is added as those views are built; until
+// then those pages show the frame's title, rows, help line and key hint.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include "engine/asset.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/bracket_view.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -60,8 +64,9 @@ struct PageSources {
   const options::Options& options;
   const audio::AudioSettings& volumes;
   std::uint64_t shown = 0;
-  portraits::Portraits* portraits = nullptr;  // the player portraits, when read
-  look::ImageHandle white;                    // a plain white picture for shades; empty: none
+  portraits::Portraits* portraits = nullptr;            // the player portraits, when read
+  look::ImageHandle white;                              // a plain white picture for shades; empty: none
+  const bracket_view::ScreenArt* career_art = nullptr;  // the map and bracket pictures, when cut
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/panic.hpp"
+#include "kovo_game/bracket_view.hpp"
 #include "kovo_game/menu/menus.hpp"
 
 namespace kovo_game::menu {
@@ -42,9 +43,7 @@ std::optional<kovo_assets::db::Card> viewable_at(std::span<const kovo_assets::db
 }  // namespace
 
 std::uint8_t tournament_shape(const story::Story& story, std::uint64_t event) {
-  if (event >= career::EVENTS.size())
-    throw kovo_base::Panic("city event index out of range: " + std::to_string(event));
-  return story.tournament(event).shape;
+  return bracket_view::shown(story, static_cast<std::size_t>(event)).shape;
 }
 
 std::optional<std::uint16_t> screen_of(const Page& page, std::uint8_t pick_kind, const story::Story& story) {

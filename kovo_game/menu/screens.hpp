@@ -50,7 +50,8 @@ struct DiscText {
 // Our own help line, used where the disc has none; empty when there is none either.
 [[nodiscard]] std::string_view own_help(std::uint8_t page_tag, std::uint64_t cursor);
 
-// The bracket shape of an event's tournament as the story plays it now.
+// The bracket shape of the tournament the event's bracket page shows (bracket_view::shown;
+// kovo_base::Panic for an event of 17 or more).
 [[nodiscard]] std::uint8_t tournament_shape(const story::Story& story, std::uint64_t event);
 
 }  // namespace kovo_game::menu

@@ -8,6 +8,7 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
+#include "kovo_game/hud/state.hpp"
 #include "kovo_game/look/rows.hpp"
 
 namespace kovo_game::pause {
@@ -16,21 +17,6 @@ namespace {
 
 // Titles, wrapping and the chart's reach need the third font.
 constexpr std::size_t kFont2 = 2;
-
-// Backslash-n pairs as line breaks.
-std::string with_breaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 // Split at every newline; a trailing newline gives a last empty part, an empty text one empty part.
 std::vector<std::string_view> parts(std::string_view text) {
@@ -147,7 +133,7 @@ std::vector<look::Piece> dialog(const look::Look& look, const boards::Gm& gm, lo
   if (look.fonts.size() <= kFont2) return out;
   const kovo_assets::font::Font& title_font = look.fonts[kFont2];
 
-  const std::string title = with_breaks(d.title);
+  const std::string title = hud::unescape(d.title);
   std::vector<std::string_view> lines;
   if (!title.empty()) lines = parts(title);
   const auto g = static_cast<float>(title_font.line_height);
@@ -206,7 +192,7 @@ std::vector<look::Piece> dialog(const look::Look& look, const boards::Gm& gm, lo
 std::string wrap(const look::Look& look, std::string_view text, float width) {
   if (!(width > 0.0f) || look.fonts.size() <= kFont2) return std::string(text);
   const kovo_assets::font::Font& font = look.fonts[kFont2];
-  const std::string broken = with_breaks(text);
+  const std::string broken = hud::unescape(text);
   std::string out;
   out.reserve(broken.size() + 16);
   bool first_line = true;

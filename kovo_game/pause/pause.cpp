@@ -377,7 +377,6 @@ void pause(engine::World& world) {
   if (rules_frame(world, *paused, input)) return;
   if (demo_frame(world, input)) return;
 
-  const auto* setup = world.find_resource<setup::MatchSetup>();
   const auto* control = world.find_resource<controls::Control>();
   const auto* sounds = world.find_resource<audio::Sounds>();
   pause::Context c;

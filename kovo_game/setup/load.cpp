@@ -17,6 +17,7 @@
 #include "kovo_game/net_looks.hpp"
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup/clips.hpp"
+#include "kovo_game/story/prepare.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_net/match.hpp"
@@ -291,17 +292,20 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
   const std::vector<kovo_sim::career::story::SixthMan> sixth =
       story ? story->sixth_men : std::vector<kovo_sim::career::story::SixthMan>{};
 
-  // 5 and 6. The running career and the story's edits of the crew leader's record. The story's
-  // own meter weight and ball letter are the career's (its match preparation); the ball letter
-  // here is the cheats', which is the story's for every match but a league exception.
+  // 5 and 6. The running career and the story's edits of the crew leader's record, which the
+  // meter weight then reads; without a save the ball letter is the cheats' plain one.
   if (story && !crew.empty() && crew[0] < disc.players.size() &&
       disc.players[crew[0]].team == static_cast<std::int16_t>(kCreatedType)) {
     db::Player& leader = disc.players[crew[0]];
     put_field(leader, kReputationField, story->reputation);
     put_field(leader, kNicknameField, story->has_nickname ? static_cast<std::int16_t>(story->nickname) : -1);
   }
-  const std::optional<float> meter_weight;
-  const char letter = ball_letter(words[kCheatBall]);
+  const auto* running_ = world.find_resource<story::Running>();
+  const story::Running running = running_ != nullptr ? *running_ : story::Running{};
+  const std::optional<float> meter_weight =
+      story ? story::meter_weight(running, *story, disc, setup) : std::nullopt;
+  const char letter =
+      story ? story::match_ball_suffix(MatchCheats{words}, running, *story) : ball_letter(words[kCheatBall]);
 
   // 7. Trick slots and dunk masks.
   std::array<std::optional<TrickSlots>, 6> tricks{};

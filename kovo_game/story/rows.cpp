@@ -8,6 +8,8 @@
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_game/map_view.hpp"
+#include "kovo_game/rewards.hpp"
+#include "kovo_game/story/select.hpp"
 #include "kovo_sim/career/story.hpp"
 
 #include <fmt/format.h>
@@ -344,7 +346,7 @@ std::vector<std::string> completed_items(const Story& story, const setup::Disc& 
   out.push_back(
       fmt::format("Reputation Level:  {}", kLevelsUpper[std::min<std::size_t>(story.reputation_level(), 5)]));
   std::size_t challenges = 0;
-  for (std::size_t e = 10; e <= 16; ++e) challenges += story.cleared(e) ? 1 : 0;
+  for (std::uint8_t e : challenge_events(0, career::kEventsCount)) challenges += story.cleared(e) ? 1 : 0;
   out.push_back(fmt::format("Kovo Challenges:  {} / 7 COMPLETE", challenges));
   out.emplace_back("Continue");
   return out;
@@ -376,6 +378,59 @@ std::vector<std::string> league_match_items(const Story& story, std::size_t regi
         fmt::format("{} {}{}", story.league_done(region, g) ? "[x]" : "[ ]", team_name(disc, team), suffix));
   }
   return out;
+}
+
+// --- Reward cards ---
+
+RewardBuy reward_buy(Story& story, const setup::Disc& disc, rewards::CardKind kind, std::size_t row) {
+  using rewards::CardKind;
+  const RewardBuy back{false, "Back"};
+  if (row == 0) return back;
+  const kovo_assets::db::Card* card = nullptr;
+  std::size_t n = 0;
+  for (const kovo_assets::db::Card& c : disc.cards) {
+    if (rewards::kind(c) != static_cast<std::int16_t>(kind) || rewards::price(c) < 0) continue;
+    if (++n == row) {
+      card = &c;
+      break;
+    }
+  }
+  if (card == nullptr) return back;
+  const auto id = static_cast<std::uint16_t>(card->id);
+  const auto price = static_cast<std::uint32_t>(rewards::price(*card));
+  const std::int16_t value = rewards::value(*card);
+  const RewardBuy too_poor{
+      false, fmt::format("needs {} Reward Points; the player has {}", price, story.reward_points)};
+
+  if (kind == CardKind::DevelopmentPoints) {
+    const auto amount = static_cast<std::uint32_t>(std::max<std::int16_t>(value, 0));
+    if (!story.spend_reward_points(price, amount)) return too_poor;
+    return {true, fmt::format("+{} development points", value)};
+  }
+  // What the card stands for: a player (0), a court (1) or its value (2).
+  std::uint16_t stands_for = 2;
+  auto target = static_cast<std::uint16_t>(value);
+  std::span<const std::uint16_t> team;
+  if (kind == CardKind::KovoLegend && value >= 0 && value < std::ssize(rewards::LEGEND_TEAM_PLAYERS)) {
+    team = rewards::LEGEND_TEAM_PLAYERS[static_cast<std::size_t>(value)];
+    stands_for = 0;
+    target = team.front();
+  } else if (kind == CardKind::Legend && value >= 0 && value < std::ssize(rewards::LEGEND_PLAYERS)) {
+    stands_for = 0;
+    target = rewards::LEGEND_PLAYERS[static_cast<std::size_t>(value)];
+  } else if (kind == CardKind::Court && value >= 0 && value < std::ssize(rewards::COURT_OF_CARD)) {
+    stands_for = 1;
+    target = rewards::COURT_OF_CARD[static_cast<std::size_t>(value)];
+  }
+  if (!story.buy(id, price, stands_for, target)) {
+    const bool owned =
+        std::find(story.owned_cards.begin(), story.owned_cards.end(), id) != story.owned_cards.end();
+    return owned ? RewardBuy{false, "Already owned"} : too_poor;
+  }
+  for (std::size_t k = 1; k < team.size(); ++k) story.unlock_player(team[k]);
+  const std::string name = kind == CardKind::Cheat ? rewards::cheat_info(disc, *card)
+                                                   : rewards::card_name(disc.pages.poster, *card);
+  return {true, "Unlocked: " + name};
 }
 
 }  // namespace kovo_game::story

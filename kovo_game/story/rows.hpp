@@ -23,6 +23,10 @@
 #include "kovo_game/story/save.hpp"
 #include "kovo_sim/career/bracket.hpp"
 
+namespace kovo_game::rewards {
+enum class CardKind : std::uint8_t;
+}
+
 namespace kovo_game::story {
 
 // --- Word lists ---
@@ -119,5 +123,22 @@ using Lines = std::function<std::optional<std::string>(std::size_t line)>;
 // region 4.
 [[nodiscard]] std::vector<std::string> league_match_items(const Story& story, std::size_t region,
                                                           const setup::Disc& disc);
+
+// --- Reward cards ---
+
+// What a reward purchase answered: the text to show, and whether the card was bought.
+struct RewardBuy {
+  bool bought = false;
+  std::string text;
+  friend bool operator==(const RewardBuy&, const RewardBuy&) = default;
+};
+
+// Buys the card on row `row` of the reward page of `kind`: row n (from 1) is the n-th card of
+// that kind in table order whose price is 0 or more. A development-points card pays its price for
+// its amount ("+200 development points"); any other card is bought once with Story::buy, a
+// legend team's card unlocking its whole team ("Unlocked: " and the card's name). Refusals: "Back"
+// for row 0 or past the cards, "Already owned", "needs {price} Reward Points; the player has {n}".
+[[nodiscard]] RewardBuy reward_buy(Story& story, const setup::Disc& disc, rewards::CardKind kind,
+                                   std::size_t row);
 
 }  // namespace kovo_game::story

@@ -26,6 +26,13 @@ struct Lesson {
 struct Running {
   std::optional<std::variant<CareerEvent, LeagueGame, Lesson>> context;
   [[nodiscard]] bool lesson() const { return context && std::holds_alternative<Lesson>(*context); }
+  // The context when it is of that kind; null otherwise.
+  [[nodiscard]] const CareerEvent* event() const {
+    return context ? std::get_if<CareerEvent>(&*context) : nullptr;
+  }
+  [[nodiscard]] const LeagueGame* league() const {
+    return context ? std::get_if<LeagueGame>(&*context) : nullptr;
+  }
   friend bool operator==(const Running&, const Running&) = default;
 };
 

@@ -56,7 +56,9 @@ TEST_F(Courts, TheFirstCourtCardOfACourtDecides) {
   for (const Case c : {Case{2, false}, Case{6, true}, Case{10, false}, Case{4, false}, Case{11, true},
                        Case{0, true}, Case{3, true}}) {
     EXPECT_EQ(choosecourt::open(story, disc, c.row), c.open) << c.row;
-    if (c.row < 11) EXPECT_EQ(rewards::court_unlocked(story, disc, c.row), c.open) << c.row;
+    if (c.row < 11) {
+      EXPECT_EQ(rewards::court_unlocked(story, disc, c.row), c.open) << c.row;
+    }
   }
   story.owned_cards = {20, 23};
   EXPECT_TRUE(choosecourt::open(story, disc, 2));
@@ -181,7 +183,9 @@ TEST_F(CourtPage, TilesLockMarksAndCursor) {
       {"LOCKED", 0xFF978483, 147 + 69 - 48 - 3, 332 + 52}};
   EXPECT_EQ(marks, expected);
   for (const auto& [key, drawn] : labels.cache)
-    if (key.text == "LOCKED") EXPECT_EQ(key.shadow, (kovo_game::look::Shadow{0xFF000000, 0xFF000000}));
+    if (key.text == "LOCKED") {
+      EXPECT_EQ(key.shadow, (kovo_game::look::Shadow{0xFF000000, 0xFF000000}));
+    }
 
   const Piece* frame = find(pieces, cursor);
   ASSERT_NE(frame, nullptr);
@@ -280,7 +284,9 @@ TEST_F(CourtPage, TheTitlesRuleOnBothSidesAndFallbacks) {
   EXPECT_TRUE(random_select);
   pieces = page(7, std::nullopt);
   for (const Piece& p : pieces)
-    if (auto l = label(p)) EXPECT_NE(std::get<1>(*l), kTitle) << std::get<0>(*l);
+    if (auto l = label(p)) {
+      EXPECT_NE(std::get<1>(*l), kTitle) << std::get<0>(*l);
+    }
   EXPECT_TRUE(choosecourt::pieces(nullptr, labels, *drawing, art, disc, 4, std::nullopt, story, 0).empty());
 }
 

@@ -4,8 +4,11 @@
 #include "engine/app.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/bracket_view.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/typing.hpp"
@@ -158,6 +161,23 @@ TEST(MenuDrawPages, BackdropsHintsAndLayoutsByPage) {
   EXPECT_FALSE(look_draws_rows(plain(K::Options)));
 }
 
+TEST(MenuDrawPages, TheCareerPagesDrawTheirOwnRowsWhileTheirPicturesAreLoaded) {
+  kovo_game::story::Story story;
+  for (const Page& page : {plain(K::CityMap), Page::city(2), Page::tournament(3)}) {
+    EXPECT_TRUE(look_draws_rows(page)) << name(page.kind);
+    EXPECT_FALSE(look_draws_rows(page, true)) << name(page.kind);
+  }
+  // The tournament's class follows the shown bracket's shape.
+  story.brackets = {{3, kovo_sim::career::bracket::Bracket(2, false, 0, 9)}};
+  EXPECT_EQ(layout_of(Page::tournament(3), story).kind, 3);
+  const Layout with_art = layout_of(Page::tournament(3), story, true);
+  EXPECT_EQ(with_art.kind, 2);
+  EXPECT_EQ(with_art.number, 89);
+  story.brackets = {{3, kovo_sim::career::bracket::Bracket(4, false, 0, 9)}};
+  EXPECT_EQ(layout_of(Page::tournament(3), story, true).number, 94);
+  EXPECT_EQ(layout_of(plain(K::CityMap), story, true).number, 56);
+}
+
 TEST(MenuDrawTimer, AnotherPageOrItsDataRestartsTheCount) {
   PageTimer timer;
   EXPECT_EQ(timer.frames(Page::city(2), 10.0), 0u);
@@ -224,6 +244,50 @@ TEST(MenuDrawSystem, TheBackdropFollowsThePageAndFallsBackToPictureZero) {
   rig.app.world().resource_mut<Menus>().stack.push_back(Entry{plain(K::MainMenu), 0});
   rig.app.update();
   EXPECT_EQ(bg()->image, backdrops[18]);
+}
+
+// With the look and the screen art, the map and city pages are the career page drawer's pieces:
+// the shown nodes carry its pictures (a lock for every city but New York, New York's landmark).
+TEST(MenuDrawSystem, TheCareerMapAndCityPagesShowTheScreenArt) {
+  DrawRig rig;
+  auto& world = rig.app.world();
+  auto& images = world.resource_mut<engine::Assets<engine::Image>>();
+  kovo_game::bracket_view::ScreenArt art;
+  for (int n = 0; n < 16; ++n) art.numbered.push_back(images.add(engine::Image::filled(1, 1, 255, 255, 255)));
+  art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+  const auto lock = art.numbered[14], new_york = art.numbered[15];
+  world.insert_resource(std::move(art));
+  kovo_game::look::Look look;
+  look.fonts.assign(3, kovo_game_test::eight_wide_font());
+  kovo_assets::font::Layout layout;
+  layout.class_ = 56;
+  for (std::uint32_t c = 0; c < 6; ++c) {
+    kovo_assets::font::Element e;
+    e.id = static_cast<std::int32_t>(c + 1);
+    e.kind = 2;
+    e.props[3] = (100 + 60 * c) | 300u << 16;
+    layout.elements.push_back(e);
+  }
+  look.layouts = {layout};
+  world.insert_resource(std::move(look));
+  const auto shown = [&](const engine::Handle<engine::Image>& image) {
+    std::size_t n = 0;
+    engine::Query<const kovo_game::look::Slot&, const engine::ImageNode&, const engine::Visibility&>(world)
+        .each([&](const kovo_game::look::Slot&, const engine::ImageNode& node, const engine::Visibility& v) {
+          if (v != engine::Visibility::Hidden && node.image == image) ++n;
+        });
+    return n;
+  };
+  world.resource_mut<Menus>().stack.push_back(Entry{plain(K::CityMap), 0});
+  rig.app.update();
+  rig.app.update();
+  EXPECT_EQ(shown(lock), 5u);
+  EXPECT_EQ(shown(new_york), 3u);  // the picture, the marker and the pointer
+  world.resource_mut<Menus>().stack.push_back(Entry{Page::city(0), 0});
+  rig.app.update();
+  rig.app.update();
+  EXPECT_EQ(shown(lock), 0u);
+  EXPECT_EQ(shown(new_york), 3u);  // the big landmark
 }
 
 }  // namespace

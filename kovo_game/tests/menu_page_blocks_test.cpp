@@ -1,6 +1,11 @@
 #include <vector>
 
+#include "kovo_game/bracket_view.hpp"
+#include "kovo_game/careers.hpp"
+#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
+#include "kovo_game/region_view.hpp"
+#include "kovo_game/story/trax.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
@@ -219,6 +224,159 @@ TEST_F(PickerBlocks, UpdateTeamDrawsTheCrewAndTheOffersCandidates) {
   menus.update.reset();
   EXPECT_EQ(kovo_game_test::with(drawn(Page::update_team(2), 1, nullptr), "cursor"),
             Strings{"cursor 139,195 195,245"});
+}
+
+// The career views' pages: each draws what its career view draws, and nothing without its art.
+struct CareerBlocks : testing::Test, kovo_game_test::PickerDrawing {
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  kovo_game::setup::MatchSetup setup;
+  kovo_game::story::Story story;
+  kovo_game::options::Options options;
+  kovo_game::audio::AudioSettings volumes;
+  kovo_game::art::Art art;
+  kovo_game::bracket_view::ScreenArt screen;
+  Menus menus;
+
+  static kovo_assets::font::Layout layout(std::int32_t number,
+                                          std::vector<kovo_assets::font::Element> elements) {
+    kovo_assets::font::Layout l;
+    l.class_ = number;
+    l.elements = std::move(elements);
+    return l;
+  }
+  static kovo_assets::font::Element anchor(std::uint32_t number, std::int16_t y) {
+    return kovo_game_test::element(0, 100, y, {{33, 70}, {34, number}}, 10);
+  }
+
+  void SetUp() override {
+    fonts();
+    prematch();
+    using kovo_game_test::element;
+    look.layouts = {
+        layout(56, {element(1, 100, 300), element(2, 200, 300), element(21, 300, 100), element(12, 20, 380)}),
+        layout(88, {element(110, 110, 1), element(111, 111, 1), element(20, 20, 4, {{14, 0x2000}})}),
+        layout(54,
+               {anchor(0, 100), anchor(1, 120), anchor(2, 140), anchor(3, 160), anchor(4, 180),
+                anchor(5, 200), element(0, 0, 0, {}, 19), element(1, 0, 0, {}, 19), element(10, 0, 0, {}, 19),
+                element(11, 0, 0, {}, 19), element(20, 0, 0, {}, 19), element(21, 0, 0, {}, 19)}),
+        layout(kovo_game::region_view::kLayout, {element(15, 40, 100), element(14, 200, 150)}),
+    };
+    look.texts["singleko.txt"] = {"FIRST ROUND"};
+    for (int n = 0; n < 16; ++n) screen.numbered.push_back(named(fmt::format("n{}", n)));
+    screen.white = named("white");
+    disc.players.resize(240);
+    disc.players[234].firstName = "ZED";
+    disc.players[234].lastName = "ONE";
+    disc.teams.resize(36);
+    disc.courts.resize(11);
+    for (std::size_t c = 0; c < disc.courts.size(); ++c) disc.courts[c].name = fmt::format("COURT{}", c);
+    for (std::size_t t = 0; t < 36; ++t) art.logos.push_back(named(fmt::format("logo{}", t)));
+    art.team_piece.resize(36);
+    story.crew = {234};
+    story.ballers.push_back({});
+    story.ballers.back().slot = 0;
+  }
+  Strings drawn(const Entry& top, const Entry& base, bool with_art = true) {
+    std::vector<kovo_game::look::Piece> out;
+    const PageSources from{look,
+                           labels,
+                           images,
+                           with_art ? &art : nullptr,
+                           menus,
+                           disc,
+                           setup,
+                           story,
+                           options,
+                           volumes,
+                           7,
+                           nullptr,
+                           named("white"),
+                           with_art ? &screen : nullptr};
+    page_blocks(out, top, base, from);
+    return dump(out);
+  }
+  Strings drawn(const Entry& top, bool with_art = true) { return drawn(top, top, with_art); }
+};
+
+TEST_F(CareerBlocks, TheMapCityAndBracketPagesAreTheCareerPageDrawersPieces) {
+  for (const Entry& top :
+       {Entry{Page(PageKind::CityMap), 0}, Entry{Page::city(0), 1}, Entry{Page::tournament(2), 0}}) {
+    const Strings want = dump(kovo_game::bracket_view::page_pieces(top.page, top.cursor, look, labels, images,
+                                                                   screen, story, disc));
+    ASSERT_FALSE(want.empty()) << name(top.page.kind);
+    EXPECT_EQ(drawn(top), want) << name(top.page.kind);
+    EXPECT_TRUE(drawn(top, false).empty()) << name(top.page.kind);
+  }
+  // The map's pieces are map_view's: New York's landmark and Philly's lock.
+  const Strings map = drawn(Entry{Page(PageKind::CityMap), 0});
+  EXPECT_EQ(kovo_game_test::with(map, "n14 200,300"), Strings{"n14 200,300 219,319"});
+  EXPECT_EQ(kovo_game_test::with(map, "\"Win-Loss\"").size(), 1u);
+}
+
+TEST_F(CareerBlocks, TheSlotPagesListCareersOrCreatedBallersUnderTheBaseCursor) {
+  const Entry careers{Page(PageKind::ChooseBaller), 1};
+  const auto career_rows = kovo_game::careers::slots(story, disc.players);
+  const Strings want =
+      dump(kovo_game::careers::pieces(look, labels, images, career_rows, 1, 7, std::nullopt));
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(drawn(careers), want);
+  // A slot dialog over the list keeps the list under it.
+  EXPECT_EQ(drawn(Entry{Page::career_slot(1), 0}, careers), want);
+  const Entry ballers{Page(PageKind::CreateABaller), 0};
+  const auto baller_rows = kovo_game::careers::baller_slots(story, disc.players);
+  const Strings created =
+      dump(kovo_game::careers::pieces(look, labels, images, baller_rows, 0, 7, std::nullopt));
+  EXPECT_EQ(drawn(ballers), created);
+  EXPECT_EQ(kovo_game_test::with(created, "\"ZED ONE\"").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(drawn(careers), "\"ZED ONE\"").empty());
+}
+
+TEST_F(CareerBlocks, TheLeaguePagesShowTheirRegion) {
+  namespace rv = kovo_game::region_view;
+  // LeagueChallenge: the region under the cursor, no game; LeagueRegion: its region, its game.
+  const Strings challenge = drawn(Entry{Page(PageKind::LeagueChallenge), 3});
+  EXPECT_EQ(challenge, dump(rv::pieces(look, labels, images, art, disc, rv::info(story, false, 3, 0), 7)));
+  ASSERT_FALSE(challenge.empty());
+  const Page region = Page::league_region(2);
+  EXPECT_EQ(drawn(Entry{region, 4}),
+            dump(rv::pieces(look, labels, images, art, disc, rv::info(story, true, 2, 4), 7)));
+  EXPECT_NE(drawn(Entry{region, 4}), challenge);
+  EXPECT_TRUE(drawn(Entry{region, 4}, false).empty());
+}
+
+TEST_F(CareerBlocks, TheSoundtrackListShowsFiveRowsWithValuesArrowsAndScrollMarks) {
+  kovo_game::look::Arrows arrows;
+  arrows.left = named("left");
+  arrows.right = named("right");
+  arrows.size = {10, 12};
+  arrows.more_below = picture("more", 16, 8);
+  look.arrows = arrows;
+  options.bytes[25] = 1;  // the interactive music: songs one by one
+  options.bytes[23] = 0;
+  kovo_game::story::set_song_mask(options, 1u << 1);  // the second song off
+  const std::string lit = fmt::format("{:08X}", highlight(7));
+  Strings all = drawn(Entry{Page(PageKind::Trax), 1});
+  // Rows 0 to 4: the experience switch, then songs; values right-aligned at 510, centred on the row.
+  EXPECT_EQ(kovo_game_test::with(all, "\"Music Experience\""),
+            Strings{"\"Music Experience\" f2 FFBEA088 92,120 to 220"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"Interactive\""),
+            Strings{"\"Interactive\" f2 FFBEA088 422,120 to 510"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"Song\"").size(), 4u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Song\" f2 " + lit + " 92,172").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"On\" f2 " + lit + " 494,172").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Off\" f2 FFBEA088 486,224").size(), 1u);
+  // The cursor's arrows stand off the wider of "On" and "Off" (24); more rows lie below.
+  EXPECT_EQ(kovo_game_test::with(all, "left"), Strings{"left 463,174 473,186"});
+  EXPECT_EQ(kovo_game_test::with(all, "right"), Strings{"right 525,174 535,186"});
+  EXPECT_EQ(kovo_game_test::with(all, "more"), Strings{"more 70,362 86,370"});
+  // Scrolled to the end: the last five rows, the mark above only, the rotation and the way out.
+  menus.trax_scroll = 13;
+  all = drawn(Entry{Page(PageKind::Trax), 17});
+  EXPECT_EQ(kovo_game_test::with(all, "more"), Strings{"more 70,101 86,109"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"Song Rotation\" f2 FFBEA088 92,276").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Random\" f2 FFBEA088").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Exit\" f2 " + lit + " 92,328").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "left").empty());  // the way out has no value
 }
 
 }  // namespace

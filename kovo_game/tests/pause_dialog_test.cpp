@@ -236,7 +236,8 @@ TEST_F(PauseDrawing, LineIconAndArrowsPlaceTheirPieces) {
   look.buttons = kovo_game::look::ButtonAtlas{images.add(engine::Image::filled(1, 1, 0, 0, 0)), {}};
   look.arrows = kovo_game::look::Arrows{images.add(engine::Image::filled(1, 1, 0, 0, 0)),
                                         images.add(engine::Image::filled(1, 1, 0, 0, 0)),
-                                        {10.0f, 12.0f}};
+                                        {10.0f, 12.0f},
+                                        {}};
   pause::icon(pieces, look, {{97, 85}, {128, 106}}, 50.0f, 50.0f, 42.0f);
   pause::arrows(pieces, look, 100.0f, 50.0f, 40.0f);
   ASSERT_EQ(pieces.size(), 4u);

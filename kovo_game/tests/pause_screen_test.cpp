@@ -268,8 +268,11 @@ TEST_F(PausePages, TheListShowsLabelsValuesAndTheLayoutArt) {
   EXPECT_EQ(shown[0].rect, (Rect{61 - 16, 70 - 33, 61 + 518 + 16, 70 + 349 + 16}));
   EXPECT_EQ(shown[1].what, "PAUSED");
   EXPECT_EQ(shown[1].colour, pause::kTitleDefault);
-  for (const auto& [key, drawn] : labels.cache)
-    if (key.text == "PAUSED") EXPECT_EQ(key.shadow, pause::kTitleShadow);
+  for (const auto& [key, drawn] : labels.cache) {
+    if (key.text == "PAUSED") {
+      EXPECT_EQ(key.shadow, pause::kTitleShadow);
+    }
+  }
 
   // Labels left-aligned at x 125, centred on their row's line.
   const std::pair<std::string, float> rows[] = {
@@ -371,8 +374,11 @@ TEST_F(PausePages, TheControllerPageDrawsItsLinesChartAndLegend) {
   EXPECT_EQ(word->colour, pause::kLegendWord);
   EXPECT_FLOAT_EQ(mid_y(word->rect), 413.0f);
   // "Vibration" is 9 glyphs of 8: the word's pen starts at 449 + 72 + 6.
-  for (const auto& [key, drawn] : labels.cache)
-    if (key.text == "OFF") EXPECT_FLOAT_EQ(word->rect.min_x + drawn.origin.x, 527.0f);
+  for (const auto& [key, drawn] : labels.cache) {
+    if (key.text == "OFF") {
+      EXPECT_FLOAT_EQ(word->rect.min_x + drawn.origin.x, 527.0f);
+    }
+  }
   // The chart of layout B: its texts are there.
   EXPECT_NE(find(shown, "Shoot"), nullptr);
 }

@@ -1,5 +1,6 @@
 // The career pages' plain-text rows: city events and their help, intro titles and unlock notices,
 // crew and team-update rows, a tournament's list and the completion and league lists.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "kovo_game/rewards.hpp"
 #include "kovo_game/story/rows.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
@@ -222,6 +224,60 @@ TEST_F(Rows, LeagueListsCountTheOwnTeamAsBeaten) {
   disc.teams.resize(30);
   EXPECT_EQ(story::league_match_items(s, 4, disc).back(),
             "[x] Team 35 (locked until every regional league team is beaten)");
+}
+
+// Cards: a legend team's card not for sale (price -1), then the five-player team's (value 2) for
+// 500 points, a development-points card of 200 for 300 points.
+struct RewardBuys : Rows {
+  void SetUp() override {
+    Rows::SetUp();
+    disc.cards = {{39, 0, 0, -1, 0, 0}, {41, 0, 2, 500, 0, 0}, {60, 4, 200, 300, 0, 0}};
+    disc.pages.poster.assign(60, "");
+    disc.pages.poster[54] = "THE FIVE";
+  }
+  story::RewardBuy buy(kovo_game::rewards::CardKind kind, std::size_t row) {
+    return story::reward_buy(s, disc, kind, row);
+  }
+};
+
+TEST_F(RewardBuys, RowZeroAndRowsPastTheCardsGoBack) {
+  using kovo_game::rewards::CardKind;
+  EXPECT_EQ(buy(CardKind::KovoLegend, 0), (story::RewardBuy{false, "Back"}));
+  EXPECT_EQ(buy(CardKind::KovoLegend, 2), (story::RewardBuy{false, "Back"}));  // the free card is not counted
+  EXPECT_EQ(buy(CardKind::Cheat, 1), (story::RewardBuy{false, "Back"}));
+}
+
+TEST_F(RewardBuys, TooPoorNamesThePriceAndThePoints) {
+  using kovo_game::rewards::CardKind;
+  s.reward_points = 100;
+  const story::Story before = s;
+  EXPECT_EQ(buy(CardKind::KovoLegend, 1),
+            (story::RewardBuy{false, "needs 500 Reward Points; the player has 100"}));
+  EXPECT_EQ(buy(CardKind::DevelopmentPoints, 1),
+            (story::RewardBuy{false, "needs 300 Reward Points; the player has 100"}));
+  EXPECT_EQ(s, before);
+}
+
+TEST_F(RewardBuys, ALegendTeamIsBoughtOnceAndUnlocksTheWholeTeam) {
+  using kovo_game::rewards::CardKind;
+  s.reward_points = 1200;
+  EXPECT_EQ(buy(CardKind::KovoLegend, 1), (story::RewardBuy{true, "Unlocked: THE FIVE"}));
+  EXPECT_EQ(s.reward_points, 700u);
+  EXPECT_EQ(s.owned_cards, (std::vector<std::uint16_t>{41}));
+  for (std::uint16_t p : {153, 154, 155, 156, 157})
+    EXPECT_TRUE(std::find(s.unlocked_players.begin(), s.unlocked_players.end(), p) !=
+                s.unlocked_players.end())
+        << p;
+  EXPECT_EQ(buy(CardKind::KovoLegend, 1), (story::RewardBuy{false, "Already owned"}));
+  EXPECT_EQ(s.reward_points, 700u);
+}
+
+TEST_F(RewardBuys, DevelopmentPointsAreBoughtForTheirPrice) {
+  using kovo_game::rewards::CardKind;
+  s.reward_points = 300;
+  EXPECT_EQ(buy(CardKind::DevelopmentPoints, 1), (story::RewardBuy{true, "+200 development points"}));
+  EXPECT_EQ(s.reward_points, 0u);
+  EXPECT_EQ(s.development_points, 200u);
 }
 
 }  // namespace

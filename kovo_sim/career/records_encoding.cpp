@@ -190,7 +190,7 @@ kovo_base::Result<void> read_league(Reader& r, std::vector<User>& users) {
     u.league_wins = *wins;
     u.regions_cleared = *cleared;
     u.regions_done = *done;
-    for (const auto [value, field] :
+    for (const auto& [value, field] :
          {std::pair{*held, &u.league_held}, std::pair{*region, &u.league_region}}) {
       if (value == kAbsent) {
         *field = std::nullopt;

@@ -84,16 +84,16 @@ struct Reading {
     std::uint8_t flag = 0;
     std::uint16_t mask = 0;
   };
-  std::optional<NicknameCalls> nkpn;
+  std::optional<NicknameCalls> nkpn{};
   struct WardEntry {
     std::uint8_t slot = 0;
     cab::Wardrobe words{};
   };
-  std::optional<std::vector<WardEntry>> ward;
-  std::map<std::uint8_t, std::vector<std::uint8_t>> unlocked;      // the last entry per slot
-  std::optional<std::vector<std::array<std::uint8_t, 2>>> icons;   // (slot, icon)
-  std::array<std::optional<CrewTeam>, kCareerSlots> crew_teams{};  // the last entry per slot
-  std::bitset<65536> credited;
+  std::optional<std::vector<WardEntry>> ward{};
+  std::map<std::uint8_t, std::vector<std::uint8_t>> unlocked{};     // the last entry per slot
+  std::optional<std::vector<std::array<std::uint8_t, 2>>> icons{};  // (slot, icon)
+  std::array<std::optional<CrewTeam>, kCareerSlots> crew_teams{};   // the last entry per slot
+  std::bitset<65536> credited{};
 };
 
 // Section readers: inline sections read their records from the save's cursor, chunks their body.

@@ -52,4 +52,20 @@ float league_weight(std::uint8_t kind, bool flag, std::size_t n) noexcept {
   return kByCount[std::min<std::size_t>(n, 5)];
 }
 
+float career_weight(std::uint8_t level, std::uint8_t tier, std::optional<BracketRound> game,
+                    bool strong) noexcept {
+  const float by_level = static_cast<float>(level) / 6.0f * 0.25f;
+  const float by_tier = static_cast<float>(tier) / 6.0f * 0.5f;
+  float weight = 0.0f;
+  if (game) {
+    weight = by_level + by_tier;
+    if (game->rounds != 0)
+      weight = weight + static_cast<float>(game->round) / static_cast<float>(game->rounds) * 0.25f;
+  } else {
+    weight = by_tier + by_level;
+  }
+  if (strong) weight = weight + 0.25f;
+  return kovo_base::min_number(weight, 1.0f);
+}
+
 }  // namespace kovo_sim::rules::meter

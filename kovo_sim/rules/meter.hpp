@@ -28,4 +28,18 @@ namespace kovo_sim::rules::meter {
 // count n, 0, 0.25, 0.5, 0.6, 0.65 and 0.7 from n = 5 on.
 [[nodiscard]] float league_weight(std::uint8_t kind, bool flag, std::size_t n) noexcept;
 
+// A career game of a tournament: the round it is played in (from 0) of the bracket's rounds.
+struct BracketRound {
+  std::size_t round = 0;
+  std::size_t rounds = 1;
+};
+
+// A city event's meter weight, in single precision in this order, from the crew leader's
+// reputation level and the event's tier (both out of 6): in a tournament game
+// (level / 6 x 0.25 + tier / 6 x 0.5) + round / rounds x 0.25, else tier / 6 x 0.5 +
+// level / 6 x 0.25; then 0.25 more against a strong opponent; at most 1. A bracket of no rounds
+// adds nothing for its round.
+[[nodiscard]] float career_weight(std::uint8_t level, std::uint8_t tier, std::optional<BracketRound> game,
+                                  bool strong) noexcept;
+
 }  // namespace kovo_sim::rules::meter

@@ -1,6 +1,5 @@
 #include "kovo_sim/body/head.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -24,8 +23,6 @@ Quat about(int axis, float a) {
 void expect_near(const Quat& got, const Quat& want, float tol) {
   for (std::size_t c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tol) << "component " << c;
 }
-
-std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 TEST(HeadDirection, UnitVectorOrUpWhenThePointsMeet) {
   const Vec3 d = direction({1.0f, 2.0f, 3.0f}, {4.0f, 6.0f, 3.0f});

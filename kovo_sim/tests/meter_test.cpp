@@ -69,5 +69,27 @@ TEST(MeterWeights, LeagueWeightByFlagAndCount) {
   for (std::size_t n = 0; n < 8; ++n) EXPECT_EQ(league_weight(1, false, n), by_count[n]) << n;
 }
 
+TEST(MeterWeights, CareerWeightInSinglePrecisionInItsOrder) {
+  struct Case {
+    const char* name;
+    std::uint8_t level, tier;
+    std::optional<BracketRound> game;
+    bool strong;
+    float weight;
+  };
+  const Case cases[] = {
+      // Event 9's tier 4 without a bracket game, reputation level 0: 4/6 x 0.5.
+      {"tier 4", 0, 4, std::nullopt, false, 0.33333334f},
+      // 0.33333334f + 0.25f is exactly halfway between 0.58333331f and 0.58333337f and rounds to
+      // the even one; the sum taken in double and rounded once would give 0.58333331f.
+      {"tier 4 against a strong team", 0, 4, std::nullopt, true, 0.58333337f},
+      // (2/6 x 0.25 + 1/6 x 0.5) + 1/4 x 0.25; summed the other way round it is 0.229166687.
+      {"level 2, tier 1, round 1 of 4", 2, 1, BracketRound{1, 4}, false, 0.229166672f},
+      {"capped", 6, 6, BracketRound{1, 2}, true, 1.0f},
+      {"a bracket of no rounds", 0, 4, BracketRound{0, 0}, false, 0.33333334f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(career_weight(c.level, c.tier, c.game, c.strong), c.weight) << c.name;
+}
+
 }  // namespace
 }  // namespace kovo_sim::rules::meter

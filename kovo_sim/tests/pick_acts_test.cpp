@@ -298,7 +298,9 @@ TEST(SetPickAct, ArrivingAtTheSpotHoldsFifteenTicksThenShovesOrRolls) {
       const Brain& b = w.ai.brains[0];
       EXPECT_EQ(front_pick(w).hold, 15 - t);
       EXPECT_EQ((b.pad.buttons & kBrace) != 0, t <= 12);
-      if (t <= 12) EXPECT_EQ(b.pad.magnitude, 0);
+      if (t <= 12) {
+        EXPECT_EQ(b.pad.magnitude, 0);
+      }
     }
     if (!near) w.players[4].position = {19.0f, 0.0f};  // 4.5 ft on from the spot ... and more
     const float gap = planar(w.players[0].position, w.players[4].position);

@@ -85,7 +85,9 @@ TEST(PlayList, RestrictedKindsOnlyAndTheExtraThrees) {
     if (plays::suits(ctx, 0, 3, 1)) {
       EXPECT_EQ(count(list, 3), easy_person ? 1u : 3u);
     }
-    if (plays::suits(ctx, 0, 7, 1)) EXPECT_EQ(count(list, 7), 2u);
+    if (plays::suits(ctx, 0, 7, 1)) {
+      EXPECT_EQ(count(list, 7), 2u);
+    }
   }
 }
 
@@ -143,7 +145,9 @@ TEST(PenetrateNow, AloneInTheFrontCourt) {
     const bool path = offence::path_open_ignoring(ctx, 0, std::nullopt);
     const bool drive = playbook::penetrate_now(ctx, -1, false, 0, 0);
     EXPECT_EQ(draws::between(w.generator, v.draws), 1u);
-    if (!path) EXPECT_FALSE(drive);
+    if (!path) {
+      EXPECT_FALSE(drive);
+    }
   }
 }
 

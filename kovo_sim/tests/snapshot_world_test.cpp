@@ -34,7 +34,9 @@ void expect_back_equal(const World& w) {
   auto back = World::from_snapshot(first);
   ASSERT_TRUE(back) << back.error();
   EXPECT_TRUE(*back == w) << diff(*back, w).value_or("(no field named)");
-  if (w.gait) EXPECT_NE(back->gait, w.gait);
+  if (w.gait) {
+    EXPECT_NE(back->gait, w.gait);
+  }
   EXPECT_EQ(back->to_snapshot(), first);
 }
 
