@@ -5,10 +5,13 @@
 #include "engine/log.hpp"
 #include "engine/message.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/art.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/net_looks.hpp"
 #include "kovo_game/online/form.hpp"
+#include "kovo_game/online/lobby.hpp"
 #include "kovo_game/roster.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup.hpp"
@@ -184,6 +187,24 @@ void start_from_menu(engine::World& world) {
   }
 }
 
+void spawn_lobby(engine::World& world) {
+  engine::Camera camera;
+  camera.clear = engine::ClearConfig::custom(engine::Color::srgb(0.04f, 0.04f, 0.07f));
+  engine::Commands commands(world);
+  commands.spawn(std::move(camera), engine::Camera2d{}, engine::DespawnOnExit<Screen>{Screen::Lobby});
+  const auto* art = world.find_resource<art::Art>();
+  if (art == nullptr) return;
+  // The seat page's backdrop for a game that picks, the plain one otherwise.
+  const auto* online = world.find_resource<Online>();
+  const std::size_t wanted = online != nullptr && online->picks ? 13 : 28;
+  look::Piece backdrop;
+  backdrop.rect = {0.0f, 0.0f, 640.0f, 480.0f};
+  if (!art->backdrops.empty()) backdrop.image = art->backdrops[wanted < art->backdrops.size() ? wanted : 0];
+  const std::vector<look::Piece> pieces{backdrop};
+  look::SlotNodes slots(world);
+  look::show(commands, slots, pieces, Screen::Lobby, 0);
+}
+
 void pump(engine::World& world) {
   auto& online = world.resource_mut<Online>();
   const netplay::Time now = online.now();
@@ -297,15 +318,18 @@ void OnlinePlugin::build(engine::App& app) {
   app.world().insert_resource_if_absent(OnlineForm{});
   const auto menu = engine::in_state(Screen::Menu);
   app.add_systems(engine::OnEnter(Screen::Menu), named(go_offline, "online::go_offline"));
+  app.add_systems(engine::OnEnter(Screen::Lobby), named(spawn_lobby, "online::spawn_lobby"));
   app.add_systems(
       engine::Update,
       engine::group(named(browse, "online::browse"), named(find_lan, "online::find_lan")).run_if(menu));
   app.add_systems(engine::Update, named(start_from_menu, "online::start_from_menu").run_if(menu));
+  app.add_systems(engine::Update, named(back_to_lobby, "online::back_to_lobby").run_if(menu));
   app.add_systems(engine::Last, named(leave_on_exit, "online::leave_on_exit").run_if(online_on()));
   app.add_systems(
       engine::Update,
       engine::chain(
           named(pump, "online::pump").run_if(online_on()),
+          named(lobby, "online::lobby").run_if(engine::in_state(Screen::Lobby)),
           named(watch, "online::watch").run_if(engine::in_state(Screen::Playing)).run_if(online_on())));
 }
 

@@ -27,6 +27,7 @@ struct OnlinePlugin {
 
 // The systems (see build for their schedules).
 void start_from_menu(engine::World& world);
+void spawn_lobby(engine::World& world);
 void pump(engine::World& world);
 void watch(engine::World& world);
 void go_offline(engine::World& world);
