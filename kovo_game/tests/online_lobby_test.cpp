@@ -63,12 +63,12 @@ struct Rig {
   std::uint16_t next_port = 42100;
   bool bind_fails = false;
 
-  explicit Rig(bool with_creator = true) {
+  explicit Rig(bool with_creator = true, std::vector<np::protocol::Joiner> joiners = {{"Cy", 0}}) {
     server.emplace(net.endpoint(kServer), np::server::ServerConfig{}, disc);
     if (with_creator) {
       np::protocol::Join join;
       join.name = "kovo";
-      join.joiners = {{"Cy", 0}};
+      join.joiners = std::move(joiners);
       join.create = kovo_testkit::tiny_setup(5);
       join.disc = disc->fingerprint();
       auto made = client::Client::make(net.endpoint(Address::loopback_v4(42000)), kServer, join,
@@ -267,6 +267,70 @@ TEST(OnlineLobby, ChoosingASideSendsItAndConfirmNeedsASeat) {
   rig.frame(keys(false, false, false, true));
   EXPECT_EQ(rig.next(), Screen::Menu);
   EXPECT_EQ(rig.notice(), "");
+}
+
+// The other game's blob says its sides are chosen.
+void other_chose(Rig& rig) { rig.creator->set_pick(kovo_game::lobby::encode(LobbyStage::SideChosen, {})); }
+
+bool blob_of(Rig& rig, const std::string& name, std::uint8_t stage) {
+  const auto& seats = rig.game().client->lobby();
+  return std::any_of(seats.begin(), seats.end(), [&](const auto& s) {
+    return s.name == name && kovo_game::lobby::decode(s.pick).stage == stage;
+  });
+}
+
+TEST(OnlineLobby, AGameWithNothingToPickGoesStraightToPicked) {
+  // The other game holds the away side's lowest seat too: this game picks nothing.
+  Rig rig(true, {{"Cy", 0}, {"Di", 1}});
+  rig.join_as("Bo", false);
+  ASSERT_TRUE(rig.until([&] { return rig.game().client && rig.game().client->lobby().size() == 3; }));
+  other_chose(rig);
+  rig.frame(keys(false, false, true, false));
+  EXPECT_EQ(rig.game().stage, LobbyStage::SideChosen);
+  ASSERT_TRUE(rig.until([&] { return rig.game().stage == LobbyStage::Picked; }));
+  EXPECT_TRUE(rig.game().duties.sides.empty());
+  EXPECT_FALSE(rig.next());  // no visit to the menus
+  ASSERT_TRUE(rig.until([&] { return blob_of(rig, "Bo", 3); }));
+}
+
+TEST(OnlineLobby, APickingGameOpensTheMenusAndPublishesItsPicksOnceDone) {
+  Rig rig;
+  rig.join_as("Bo", false);
+  ASSERT_TRUE(rig.until([&] { return rig.game().client && rig.game().client->lobby().size() == 2; }));
+  other_chose(rig);
+  rig.frame(keys(false, false, true, false));
+  ASSERT_TRUE(rig.until([&] { return rig.game().stage == LobbyStage::Picking; }));
+  EXPECT_EQ(rig.game().duties.sides, (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(rig.next(), Screen::Menu);
+  const auto& setup = rig.world.resource<kovo_game::setup::MatchSetup>();
+  ASSERT_EQ(setup.seats.size(), 1u);
+  EXPECT_EQ(setup.seats[0].side, 1u);
+  auto& menus = rig.world.resource_mut<kovo_game::menu::Menus>();
+  EXPECT_TRUE(menus.online_sides);
+
+  // The menus' pick ends: back to the lobby, which publishes the away side's picks.
+  rig.world.resource_mut<kovo_game::setup::MatchSetup>().teams[1] = 4;
+  rig.world.resource_mut<kovo_game::setup::MatchSetup>().players[1] = {16, 17, 18};
+  menus.pick_finished = true;
+  rig.world.resource_mut<engine::NextState<Screen>>() = engine::NextState<Screen>{};
+  online::back_to_lobby(rig.world);
+  EXPECT_EQ(rig.next(), Screen::Lobby);
+  rig.frame();
+  EXPECT_EQ(rig.game().stage, LobbyStage::Picked);
+  EXPECT_FALSE(menus.pick_finished);
+  EXPECT_FALSE(menus.online_sides);
+  ASSERT_TRUE(rig.until([&] {
+    const auto& seats = rig.game().client->lobby();
+    return std::any_of(seats.begin(), seats.end(), [](const auto& s) {
+      const auto blob = kovo_game::lobby::decode(s.pick);
+      return s.name == "Bo" && blob.stage == 3 && blob.picks.size() == 1 && blob.picks[0].side == 1 &&
+             blob.picks[0].team == 4 && blob.picks[0].players == std::array<std::size_t, 3>{16, 17, 18};
+    });
+  }));
+  // Back in Picked does nothing.
+  rig.frame(keys(false, false, false, true));
+  EXPECT_EQ(rig.game().stage, LobbyStage::Picked);
+  EXPECT_NE(rig.next(), Screen::Menu);
 }
 
 TEST(OnlineLobby, BackInTheAgreedPhaseLeavesEvenWhileReady) {
