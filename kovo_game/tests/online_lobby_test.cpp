@@ -396,7 +396,7 @@ struct HostRig {
   std::optional<client::Client> friend_;  // a second game, joining the away side
   std::uint16_t next_port = 42200;
 
-  HostRig() {
+  explicit HostRig(bool ready_switch = true) {
     world.insert_resource(engine::NextState<Screen>{});
     online::Outside outside;
     outside.beacon_to = Address::loopback_v4(1);
@@ -415,12 +415,13 @@ struct HostRig {
     // The match disc's roster may not host online (too few records): this game plays the disc's
     // own tables unchecked, and the server checks the world alone.
     world.insert_resource(kovo_game::roster::Original{});
+    world.insert_resource(kovo_game::menu::Menus{});
 
     online::OnlineArgs args;
     args.name = "Ada";
     args.host = 7375;
     args.side = 0;
-    args.ready = true;
+    args.ready = ready_switch;
     args.bot = true;
     auto made = online::Online::make(args, &world.resource<kovo_game::roster::Original>(), disc, outside);
     if (!made) throw std::runtime_error(made.error());
@@ -448,7 +449,7 @@ struct HostRig {
     friend_.emplace(std::move(*made));
   }
 
-  void frame() {
+  void frame(const online::LobbyKeys& pressed = {}) {
     net.advance(1ms);
     auto& o = game();
     (void)o.server->update(net.now());
@@ -460,7 +461,7 @@ struct HostRig {
     if (o.client) {
       for (auto& e : o.client->update(net.now())) o.events.push_back(std::move(e));
     }
-    online::lobby_with(world, {});
+    online::lobby_with(world, pressed);
     world.flush();
   }
   template <class F>
@@ -510,6 +511,56 @@ TEST(OnlineLobbyHost, CreatesInstallsWithoutReloadingAndStartsOnceAFriendIsReady
   ASSERT_TRUE(rig.until([&] { return rig.next() == Screen::Playing; }));
   EXPECT_EQ(rig.game().client->state(), client::ClientState::Playing);
   ASSERT_TRUE(rig.friend_);
+  if (auto t = rig.game().shut()) t->join();
+}
+
+TEST(OnlineLobbyHost, APickingCreatorComposesLoadsProposesAndPlays) {
+  HostRig rig(false);
+  rig.frame();
+  ASSERT_TRUE(rig.game().client);
+  ASSERT_TRUE(rig.until([&] { return rig.game().client->state() == client::ClientState::InLobby; }));
+  rig.frame(keys(false, true, true, false));  // home, confirmed
+  EXPECT_EQ(rig.game().stage, LobbyStage::SideChosen);
+  // Alone, this game picks its own side and, as the creator, the empty one.
+  ASSERT_TRUE(rig.until([&] { return rig.game().stage == LobbyStage::Picking; }));
+  EXPECT_EQ(rig.game().duties.sides, (std::vector<std::uint8_t>{0, 1}));
+  EXPECT_TRUE(rig.game().duties.creator);
+  EXPECT_EQ(rig.next(), Screen::Menu);
+
+  // The menus pick another away line-up and finish.
+  rig.world.resource_mut<kovo_game::setup::MatchSetup>().players[1] = {6, 5, 4};
+  rig.world.resource_mut<kovo_game::menu::Menus>().pick_finished = true;
+  rig.world.resource_mut<engine::NextState<Screen>>() = engine::NextState<Screen>{};
+  online::back_to_lobby(rig.world);
+  EXPECT_EQ(rig.next(), Screen::Lobby);
+  rig.world.resource_mut<engine::NextState<Screen>>() = engine::NextState<Screen>{};
+
+  // Once the server lists this game's final picks, the creator composes and loads the match.
+  ASSERT_TRUE(rig.until([&] { return rig.game().stage == LobbyStage::LoadingMatch; }));
+  EXPECT_EQ(rig.next(), Screen::Loading);
+  const auto& setup = rig.world.resource<kovo_game::setup::MatchSetup>();
+  EXPECT_EQ(setup.players[1], (std::array<std::size_t, 3>{6, 5, 4}));
+  EXPECT_TRUE(setup.seats.empty());
+  rig.frame();
+  EXPECT_EQ(rig.game().stage, LobbyStage::LoadingMatch);  // waits for the load
+
+  // The match loader runs and comes back to the lobby.
+  const auto loaded = kovo_game::setup::load_match(
+      rig.world, kovo_game::setup::ClipData{host_disc().data.get(), nullptr, nullptr});
+  ASSERT_TRUE(loaded) << loaded.error().to_string();
+  rig.world.flush();
+  ASSERT_TRUE(online::mark_loaded(rig.world));
+  rig.world.resource_mut<engine::NextState<Screen>>() = engine::NextState<Screen>{};
+  rig.frame();
+  EXPECT_EQ(rig.game().stage, LobbyStage::Proposed);
+  ASSERT_TRUE(rig.game().proposal);
+  EXPECT_EQ(rig.game().proposal->players, (std::vector<std::uint16_t>{0, 2, 7, 6, 5, 4}));
+
+  // The server takes the proposal: installed here without another load, ready, and playing.
+  ASSERT_TRUE(rig.until([&] { return rig.game().installed; }));
+  EXPECT_NE(rig.next(), Screen::Loading);
+  EXPECT_TRUE(rig.game().ready);
+  ASSERT_TRUE(rig.until([&] { return rig.next() == Screen::Playing; }));
   if (auto t = rig.game().shut()) t->join();
 }
 
