@@ -146,6 +146,19 @@ kovo_base::Result<void> reload(setup::Disc& disc) {
 
 // --- Online ---
 
+kovo_base::Result<void> play_shared(setup::Disc& disc, const Original& original,
+                                    const kovo_net::netplay::protocol::MatchSetup& setup) {
+  if (!original.known) return install_match_roster(disc, original, std::nullopt);
+  auto checked = kovo_net::netplay::roster::check_setup(setup, *original.known);
+  if (!checked) {
+    const auto reasons = checked.error().reasons();
+    std::string joined;
+    for (const auto& r : reasons) joined += (joined.empty() ? "" : "; ") + r;
+    return failure("The match's roster breaks the online rules: " + joined);
+  }
+  return install_match_roster(disc, original, *checked);
+}
+
 std::map<std::size_t, std::size_t> roster_sources(const roster_edits::RosterFile& file) {
   std::map<std::size_t, std::size_t> out;
   const auto records = file.records();

@@ -100,6 +100,10 @@ struct HostCheck {
 [[nodiscard]] kovo_base::Result<void> install_match_roster(
     setup::Disc& disc, const Original& original,
     const std::optional<kovo_assets::roster_share::MatchRoster>& accepted);
+// A received match's roster checked against the trusted rosters and installed as the shared
+// roster (play_shared); "The match's roster breaks the online rules: " and the reasons otherwise.
+[[nodiscard]] kovo_base::Result<void> play_shared(setup::Disc& disc, const Original& original,
+                                                  const kovo_net::netplay::protocol::MatchSetup& setup);
 // Back to the local roster: the match's roster removed and the tables reloaded. Nothing happens
 // without one.
 [[nodiscard]] kovo_base::Result<void> drop_match_roster(setup::Disc& disc);

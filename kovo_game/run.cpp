@@ -33,6 +33,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/movie.hpp"
+#include "kovo_game/online/plugin.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/original_save.hpp"
 #include "kovo_game/pads.hpp"
@@ -50,6 +51,7 @@
 #include "kovo_game/teams.hpp"
 #include "kovo_game/trails.hpp"
 #include "kovo_game/transition.hpp"
+#include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_render/app/screenshot.hpp"
 #include "kovo_render/app/sun.hpp"
 #include "kovo_render/app/window.hpp"
@@ -319,8 +321,18 @@ kovo_base::Result<void> run(const GameArgs& args) {
   if (args.level2_at) {
     KOVO_TRY_VOID(school::prepare(disc, match));
   }
-  // 22.
-  if (args.online) return failure("online play is not built yet");
+  // 22: online play, hosting or joining from the command line.
+  std::optional<online::Online> going_online;
+  if (args.online) {
+    if ((args.online->host || args.online->create) && host_check.refusal) return failure(*host_check.refusal);
+    if (!clips.disc) return failure("The disc's animations are not loaded.");
+    auto made = online::Online::make(*args.online, &original,
+                                     std::make_shared<kovo_net::netplay::SimDisc>(clips.disc));
+    if (!made) return failure(made.error());
+    match.online = true;
+    match.seats.clear();
+    going_online = std::move(*made);
+  }
 
   // 23, 24: the application.
   const Screen screen = initial_screen(args);
@@ -342,6 +354,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource(std::move(save));
   app.insert_resource(std::move(names));
   app.insert_resource(story::Running{});
+  if (going_online) app.insert_resource(std::move(*going_online));
   // Closed until an owner opens a save dialog; the labels' cache starts empty. The menus insert
   // them too, so whoever comes first keeps them.
   app.insert_resource_if_absent(card::Card{});
@@ -352,7 +365,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
                   transition::TransitionPlugin{}, boards::BoardsPlugin{}, game::GamePlugin{},
                   audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
                   trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
-                  options::OptionsPlugin{});
+                  options::OptionsPlugin{}, online::OnlinePlugin{});
   app.add_systems(engine::Last, report_hires_warnings);
   // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
   // front end's start-up readers (the bracket page's screen art and the create-a-player editor's
@@ -380,7 +393,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   add_scripted_run(app, args);
   engine::log::info("start",
-                    "starting at the {} screen; menu navigation and online play are not built yet: "
+                    "starting at the {} screen; menu navigation is not built yet: "
                     "after the boot screen the menus show their title page and stay there (--quick "
                     "plays a match of the command line's teams)",
                     debug_name(screen));

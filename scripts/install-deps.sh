@@ -13,6 +13,8 @@ packages=(
   # devices: window, input, audio, OpenGL, PNG, system font; sample-rate conversion
   libsdl2-dev libepoxy-dev libspng-dev libxxhash-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsamplerate0-dev
+  # online hosting: router port mapping
+  libminiupnpc-dev
   # the launcher's interface: Dear ImGui, whose libimgui.a carries the SDL2 and OpenGL 3 back ends
   libimgui-dev
   # headless drawing (SDL_VIDEODRIVER=offscreen): SDL opens EGL (libegl1) with Mesa's vendor

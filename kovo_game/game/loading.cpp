@@ -25,6 +25,7 @@
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/modes.hpp"
+#include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/run.hpp"
@@ -212,9 +213,10 @@ void load_after_a_frame(engine::World& world, engine::Local<LoadClock> clock) {
 
   stage_lesson(world);
 
-  // The online front end answers for an online match by its set-up; it waits in the lobby.
+  // The online front end records what was loaded; an online match waits in the lobby.
+  const bool marked = online::mark_loaded(world);
   const auto& setup = world.resource<setup::MatchSetup>();
-  const bool online = setup.online;
+  const bool online = marked || setup.online;
   const Screen next = online ? Screen::Lobby : Screen::Playing;
   const auto* waits = world.find_resource<loading_view::Waits>();
   const bool wait = waits != nullptr && waits->wait && !setup.demo && !online && !again;

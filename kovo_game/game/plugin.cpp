@@ -16,6 +16,7 @@
 #include "kovo_game/loading.hpp"
 #include "kovo_game/loading_view.hpp"
 #include "kovo_game/online.hpp"
+#include "kovo_game/online/net_step.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/pause/pause.hpp"
 #include "kovo_game/referee.hpp"
@@ -165,15 +166,16 @@ void GamePlugin::build(engine::App& app) {
   // 13: one tick of the match: the inputs, the step (the set SimStep: game::step_sim while not
   // online; online::net_step takes its place online), then the crowd's reactions, tape::step
   // (between them) and the referee.
-  app.add_systems(
-      engine::FixedUpdate,
-      engine::chain(named(controls::fill_inputs, "controls::fill_inputs").run_if(!online()),
-                    engine::group(named(step_sim, "game::step_sim").run_if(!online())).in_set(SimStep),
-                    named(crowd_reactions, "game::crowd_reactions"), named(tape::step, "tape::step"),
-                    named(referee::step, "referee::step"))
-          .run_if(playing())
-          .run_if(match_steps())
-          .run_if(intro_finished()));
+  app.add_systems(engine::FixedUpdate,
+                  engine::chain(named(controls::fill_inputs, "controls::fill_inputs").run_if(!online()),
+                                engine::group(named(step_sim, "game::step_sim").run_if(!online()),
+                                              named(online::net_step, "online::net_step").run_if(online()))
+                                    .in_set(SimStep),
+                                named(crowd_reactions, "game::crowd_reactions"),
+                                named(tape::step, "tape::step"), named(referee::step, "referee::step"))
+                      .run_if(playing())
+                      .run_if(match_steps())
+                      .run_if(intro_finished()));
 
   // 14: the match camera's tick, after the referee's; it also directs the intro's and the
   // replays' staged cameras, so the intro does not stop it.

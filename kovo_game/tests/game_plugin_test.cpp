@@ -170,6 +170,7 @@ TEST(GamePlugin, ListsEveryMatchSystemWithItsConditionsInTheRowsOrder) {
             (std::vector<ListedSystem>{
                 {"controls::fill_inputs", ticking, {"!online::is_online"}, {}},
                 {"game::step_sim", ticking, {"!online::is_online"}, {"game::SimStep"}},
+                {"online::net_step", ticking, {"online::is_online"}, {"game::SimStep"}},
                 {"game::crowd_reactions", ticking, {}, {}},
                 {"tape::step", ticking, {}, {}},
                 {"referee::step", ticking, {}, {}},

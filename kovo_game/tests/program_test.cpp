@@ -189,7 +189,6 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
            {{"--iso", disc.string(), "--roster", "r.json"}, "error: r.json: No such file or directory"},
            {{"--iso", disc.string(), "--roster", "created.json"}, "error: no create-a-player record"},
            {{"--iso", disc.string(), "--convert-save"}, "error: --convert-save needs --import-save"},
-           {{"--iso", disc.string(), "--host"}, "error: online play is not built yet"},
        }) {
     const Outcome r = run({.args = c.args, .folder = dir.path()});
     EXPECT_EQ(r.exit_code, c.starts.starts_with("error: ") ? 1 : 2) << c.starts;
@@ -200,6 +199,12 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
     EXPECT_TRUE(err.starts_with(c.starts)) << r.err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.err;
   }
+  // Hosting with a roster that may not host stops with the host check's refusal.
+  const Outcome host = run({.args = {"--iso", disc.string(), "--host", "--port", "0"}, .folder = dir.path()});
+  EXPECT_EQ(host.exit_code, 1);
+  ASSERT_TRUE(host.err.starts_with(kHostWarning)) << host.err;
+  const std::string refusal = host.err.substr(kHostWarning.size(), host.err.find('\n') - kHostWarning.size());
+  EXPECT_EQ(host.err.substr(host.err.find('\n') + 1), "error: " + refusal + "\n");
 }
 
 // The motion data is read after the save's import and before the teams are picked: a disc whose

@@ -1,0 +1,124 @@
+#include <thread>
+#include <vector>
+
+#include "engine/ecs.hpp"
+#include "engine/state.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/online.hpp"
+#include "kovo_game/online/form.hpp"
+#include "kovo_game/online/plugin.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_net/netplay/code.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace online = kovo_game::online;
+namespace client = kovo_net::netplay::client;
+using kovo_game::Screen;
+using kovo_net::netplay::Address;
+using kovo_net::netplay::protocol::CloseReason;
+
+struct WatchWorld {
+  engine::World world;
+  WatchWorld() {
+    world.insert_resource(engine::NextState<Screen>{});
+    world.insert_resource(online::Online{});
+  }
+  std::optional<Screen> next() const { return world.resource<engine::NextState<Screen>>().pending(); }
+  std::string notice() const {
+    const auto* m = world.find_resource<kovo_game::menu::Message>();
+    return m ? m->text : "";
+  }
+};
+
+TEST(OnlineWatch, TheLastClosingNoticeStandsAndSendsToTheMenus) {
+  WatchWorld w;
+  w.world.resource_mut<online::Online>().events = {client::Closed{CloseReason::Shutdown},
+                                                   client::Closed{CloseReason::Fault}};
+  online::watch(w.world);
+  EXPECT_EQ(w.notice(), "This match stopped because of an internal error. Other matches remain available.");
+  EXPECT_EQ(w.next(), Screen::Menu);
+  EXPECT_TRUE(w.world.resource<online::Online>().events.empty());
+
+  WatchWorld t;
+  t.world.resource_mut<online::Online>().events = {client::TimedOut{}};
+  online::watch(t.world);
+  EXPECT_EQ(t.notice(), "Lost the connection to the server.");
+  EXPECT_EQ(online::close_notice(CloseReason::Over), "The match is over.");
+  EXPECT_EQ(online::close_notice(CloseReason::TimedOut), "The server stopped hearing from this game.");
+  EXPECT_EQ(online::close_notice(CloseReason::Shutdown), "The server shut down.");
+}
+
+TEST(OnlineWatch, ARestartGoesBackToTheLobbyWithItsFlagsCleared) {
+  WatchWorld w;
+  auto& o = w.world.resource_mut<online::Online>();
+  o.installed = true;
+  o.rematch_requested = 1;
+  o.events = {client::Resynced{12}, client::Restarted{2}};
+  online::watch(w.world);
+  EXPECT_EQ(w.next(), Screen::Lobby);
+  EXPECT_FALSE(w.world.resource<online::Online>().installed);
+  EXPECT_EQ(w.world.resource<online::Online>().rematch_requested, 0);
+  EXPECT_EQ(w.notice(), "");
+}
+
+TEST(OnlineLan, ListsOnlyMatchesOfThisVersionWithRoom) {
+  const auto beacon = [](std::uint8_t version, std::uint8_t people, std::uint8_t capacity) {
+    kovo_net::netplay::lan::Beacon b;
+    b.version = version;
+    b.people = people;
+    b.capacity = capacity;
+    return b;
+  };
+  const std::uint8_t v = kovo_net::netplay::protocol::kVersion;
+  std::vector<std::pair<Address, kovo_net::netplay::lan::Beacon>> heard{
+      {Address::loopback_v4(1), beacon(v, 1, 2)},
+      {Address::loopback_v4(2), beacon(v, 2, 2)},
+      {Address::loopback_v4(3), beacon(23, 1, 6)},
+      {Address::loopback_v4(4), beacon(v, 5, 6)},
+  };
+  const auto kept = online::joinable(heard);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].first.port(), 1);
+  EXPECT_EQ(kept[1].first.port(), 4);
+}
+
+TEST(OnlineLan, TheBeaconNamesSomeoneAndCarriesACodeOnlyOnceTheProbeAnswered) {
+  online::Online o;
+  o.join.name = "kovo";
+  o.host_port = 7400;
+  o.players = 2;
+  auto b = online::beacon_of(o);
+  EXPECT_EQ(b.host, "Someone");
+  EXPECT_EQ(b.code, "");
+  EXPECT_EQ(b.port, 7400);
+  EXPECT_EQ(b.capacity, 2);
+  EXPECT_EQ(b.version, kovo_net::netplay::protocol::kVersion);
+  o.join.joiners.push_back({"Ada", std::nullopt});
+  EXPECT_EQ(online::beacon_of(o).host, "Ada");
+}
+
+TEST(OnlineLan, LeavingTheOnlinePageFreesTheFindersPort) {
+  engine::World world;
+  online::Outside outside;
+  outside.beacon_port = 0;  // the system's choice, on this machine only
+  world.insert_resource(outside);
+  world.insert_resource(online::LanFinder{});
+  world.insert_resource(online::OnlineForm{});
+  kovo_game::menu::Menus menus;
+  menus.stack = {{kovo_game::menu::Page(kovo_game::menu::PageKind::OnlineMenu), 0}};
+  world.insert_resource(std::move(menus));
+  online::find_lan(world);
+  ASSERT_TRUE(world.resource<online::LanFinder>().finder);
+  const std::uint16_t port = world.resource<online::LanFinder>().finder->port();
+  world.resource_mut<kovo_game::menu::Menus>().stack = {
+      {kovo_game::menu::Page(kovo_game::menu::PageKind::Title), 0}};
+  online::find_lan(world);
+  EXPECT_FALSE(world.resource<online::LanFinder>().finder);
+  EXPECT_TRUE(kovo_net::netplay::lan::Finder::make(port));
+}
+
+}  // namespace
