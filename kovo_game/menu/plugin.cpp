@@ -10,6 +10,7 @@
 #include "kovo_game/card.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/navigate.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/rewards.hpp"
@@ -175,16 +176,28 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(movie::FilmRoom{});
   app.insert_resource_if_absent(rewards_view::BigCard{});
   app.insert_resource_if_absent(rewards_view::Turn{});
+  // What navigation edits; the start-up's own values, inserted before, stay.
+  app.insert_resource_if_absent(ballers::Editing{});
+  app.insert_resource_if_absent(story::Running{});
+  app.insert_resource_if_absent(setup::MatchSetup{});
+  app.insert_resource_if_absent(audio::AudioSettings{});
+  app.insert_resource_if_absent(pads::PadSettings{});
+  app.insert_resource_if_absent(options::Options{});
   app.add_systems(engine::OnEnter(Screen::Menu), spawn_menu);
   app.add_systems(engine::Startup, apply_settings);
   // Any screen: it waits for the disc, then repairs the save's legend cards once.
   app.add_systems(engine::Update, rewards::repair_card_unlocks);
-  app.add_systems(engine::Update,
-                  engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home,
-                                card_menu, attract::idle, card_hold, reload_data, restore_records,
-                                moves_panel, engine::system(draw).run_if(transition::draws))
-                      .before(transition::TransitionSystems)
-                      .run_if(engine::in_state(Screen::Menu)));
+  app.add_systems(
+      engine::Update,
+      engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home, card_menu,
+                    attract::idle,
+                    engine::system(navigate)
+                        .run_if(transition::idle)
+                        .run_if(static_cast<bool (*)(const engine::World&)>(attract::takes_presses)),
+                    card_hold, reload_data, restore_records, moves_panel,
+                    engine::system(draw).run_if(transition::draws))
+          .before(transition::TransitionSystems)
+          .run_if(engine::in_state(Screen::Menu)));
 }
 
 }  // namespace kovo_game::menu

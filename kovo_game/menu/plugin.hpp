@@ -6,6 +6,7 @@
 // resources once after start-up, and runs the menu chain in Update while the Screen is Menu, in
 // this order:
 //   menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home, card_menu,
+//   attract::idle, navigate (while no transition plays and the demo lets presses through),
 //   card_hold, reload_data, restore_records, moves_panel, draw
 // ahead of the page transitions. The chain's other places (the name commit, the attract demo's
 // idleness, navigation, the editors' commits, the reward card, the screen watcher and the baller
