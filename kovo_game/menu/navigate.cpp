@@ -347,11 +347,8 @@ void navigate_frame(Nav& nav, const card::Card& card) {
     }
   } else if (page.is(K::LeagueRegion)) {
     if (h != 0 || v != 0) {
-      const std::size_t count = item_count(nav);
-      if (count > 0) {
-        Entry& top = menus.top();
-        top.cursor = region_view::step(top.cursor, h, v, count - 1);
-      }
+      Entry& top = menus.top();
+      top.cursor = region_view::step(top.cursor, h, v, league_games(page.first) - 1);
       return;
     }
   }

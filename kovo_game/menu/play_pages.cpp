@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/panic.hpp"
 #include "kovo_game/choosecourt.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/rows.hpp"
@@ -90,6 +91,12 @@ std::uint64_t random_team(std::uint64_t cursor, std::uint32_t word) {
 
 std::uint32_t random_court_seed(std::uint64_t counter, std::uint32_t word) {
   return static_cast<std::uint32_t>(counter * kGolden) ^ word;
+}
+
+std::uint64_t league_games(std::uint64_t region) {
+  namespace career = kovo_sim::career::story;
+  if (region >= career::kRegions) throw kovo_base::Panic("a league region is 0 to 4");
+  return std::uint64_t{career::REGIONS[region].length} + 1;
 }
 
 std::uint8_t difficulty_of_row(std::uint64_t row) {
@@ -394,8 +401,8 @@ bool play_confirm(Nav& nav, const controls::Device& device) {
       if (top.cursor < 5) push(Page::league_region(top.cursor));
       return true;
     case K::LeagueRegion: {
-      const std::uint64_t region = std::min<std::uint64_t>(top.page.first, 4);
-      if (top.cursor >= item_count(nav)) return true;
+      const std::uint64_t region = top.page.first;
+      if (top.cursor >= league_games(region)) return true;
       if (nav.save.story.league_done(region, top.cursor)) {
         nav.message.text = "Won. On to the next";
         return true;

@@ -20,6 +20,8 @@ namespace kovo_game::menu {
 [[nodiscard]] std::uint8_t difficulty_of_row(std::uint64_t row);
 [[nodiscard]] std::uint64_t row_of_difficulty(std::uint8_t difficulty);
 
+// The games of league region `region` (0..4): its regular games and the boss game.
+[[nodiscard]] std::uint64_t league_games(std::uint64_t region);
 // ChooseSides: joins, side steps, then confirm (names) or back. Always ends the frame.
 void sides_frame(Nav& nav);
 // EnterNames' cheat entry for every device; true when any device's press was taken by it.

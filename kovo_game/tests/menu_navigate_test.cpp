@@ -498,6 +498,100 @@ TEST(MenuRoads, APickUpGameFromTheTitleToLoading) {
   EXPECT_EQ(rig.setup.teams, (std::array<std::size_t, 2>{home, away}));
 }
 
+// The same road with a pad alone: the D-pad, South to confirm and East to back.
+TEST(MenuRoads, APickUpGameByPad) {
+  Rig rig;
+  const engine::Entity pad = rig.pad();
+  const auto south = [&] { rig.press(pad, GamepadButton::South); };
+  rig.press(pad, GamepadButton::Start);  // the title takes Enter or Start
+  ASSERT_EQ(rig.top(), at(plain(K::MainMenu)));
+  south();
+  south();
+  ASSERT_EQ(rig.top().page, plain(K::Difficulty));
+  rig.pad_step(pad, {0, -1});  // down: easy
+  south();
+  EXPECT_EQ(rig.setup.rules.difficulty, kovo_sim::rules::Difficulty::Easy);
+  ASSERT_EQ(rig.top().page, plain(K::ChooseSides));
+  EXPECT_EQ(rig.menus.joined_devices, (std::vector<Device>{Device::of_pad(pad)}));
+  rig.pad_step(pad, {-1, 0});  // left: away
+  ASSERT_EQ(rig.setup.seats, (std::vector<Person>{{Device::of_pad(pad), 1}}));
+  south();
+  ASSERT_EQ(rig.top().page, plain(K::EnterNames));
+  rig.pad_step(pad, {0, -1});
+  south();  // no name
+  south();  // ready
+  south();  // on
+  ASSERT_EQ(rig.top().page, Page::choose_team(0));
+  rig.pad_step(pad, {1, 0});
+  south();  // home: team 1, the computer's
+  for (std::size_t p : rig.setup.players[0]) EXPECT_EQ(p / 5, 1u);
+  ASSERT_EQ(rig.top().page, Page::choose_team(1));
+  south();  // away: team 0
+  ASSERT_EQ(rig.top().page, plain(K::ChoosePlayers));
+  rig.press(pad, GamepadButton::East);  // nothing picked: backs out
+  ASSERT_EQ(rig.top().page, Page::choose_team(1));
+  south();
+  for (int i = 0; i < 3; ++i) south();
+  ASSERT_EQ(rig.top(), at(plain(K::ChooseCourt), 6));
+  for (std::size_t p : rig.setup.players[1]) EXPECT_EQ(p / 5, 0u);
+  south();
+  south();  // Play Game
+  EXPECT_EQ(rig.next.pending(), kovo_game::Screen::Loading);
+  EXPECT_EQ(rig.setup.teams, (std::array<std::size_t, 2>{1, 0}));
+}
+
+TEST(MenuNavigate, TheLineUpAndBindingsPagesHaveOpeners) {
+  Rig rig;
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::CityMap), 2)};
+  rig.key(KeyCode::KeyE);
+  EXPECT_EQ(rig.top(), at(plain(K::YourTeam)));
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::Options)), at(plain(K::ControllerLayout))};
+  rig.key(KeyCode::KeyO);
+  EXPECT_EQ(rig.top(), at(plain(K::Controls)));
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.top(), at(plain(K::ControllerLayout)));
+  const engine::Entity pad = rig.pad();
+  rig.press(pad, GamepadButton::East);  // the pad's right face button is the second action here
+  EXPECT_EQ(rig.top(), at(plain(K::Controls)));
+  rig.press(pad, GamepadButton::North);  // the top face button still backs
+  EXPECT_EQ(rig.top(), at(plain(K::ControllerLayout)));
+}
+
+TEST(MenuPickers, NameSeatsWalkTheirStates) {
+  Rig rig;
+  rig.setup.seats = {{Device::keyboard(), 0}};
+  rig.save.story.records.users.push_back({});
+  rig.save.story.records.users.back().name = "ANN";
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::MainMenu))};
+  begin_names(rig.menus, rig.setup);
+  const auto state = [&] { return rig.menus.name_entries[0].state; };
+  rig.key(KeyCode::Enter);  // the name row: the saved names
+  EXPECT_EQ(state(), NameEntry::kBrowsing);
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);  // ANN
+  EXPECT_EQ(state(), NameEntry::kNamed);
+  EXPECT_EQ(rig.setup.user_names[0], "ANN");
+  rig.key(KeyCode::Escape);  // the name goes again
+  EXPECT_EQ(state(), NameEntry::kChoosing);
+  EXPECT_EQ(rig.setup.user_names[0], std::nullopt);
+  rig.key(KeyCode::Enter);
+  rig.key(KeyCode::Enter);  // row 0 of the list: a new name is typed
+  EXPECT_EQ(state(), NameEntry::kTyping);
+  EXPECT_EQ(rig.typing.kind, 6);
+  EXPECT_EQ(rig.menus.typing_seat, 0u);
+  rig.typing.kind = kovo_game::typing::kNoEntry;
+  rig.menus.name_entries[0].state = NameEntry::kNoName;
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(state(), NameEntry::kReady);
+  rig.key(KeyCode::Escape);
+  EXPECT_EQ(state(), NameEntry::kNoName);
+  rig.menus.name_entries[0] = NameEntry{};
+  rig.cheats.words[3] = 2;
+  rig.key(KeyCode::Escape);  // back from choosing leaves the page and switches the cheats off
+  EXPECT_EQ(rig.top().page, plain(K::MainMenu));
+  EXPECT_EQ(rig.cheats.words[3], 0u);
+}
+
 TEST(MenuRoads, ALessonFromThePlayMenu) {
   Rig rig;
   rig.menus.stack = {at(plain(K::Title)), at(plain(K::MainMenu)), at(plain(K::PlayIt), 3)};
