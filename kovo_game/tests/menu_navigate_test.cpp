@@ -592,6 +592,56 @@ TEST(MenuPickers, NameSeatsWalkTheirStates) {
   EXPECT_EQ(rig.cheats.words[3], 0u);
 }
 
+TEST(MenuRoads, ALeagueMatchFromThePlayMenu) {
+  Rig rig;
+  rig.setup.seats = {{Device::keyboard(), 0}};
+  rig.setup.user_names = {std::string("ANN")};
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::MainMenu)), at(plain(K::PlayIt), 1)};
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(plain(K::Difficulty), 1));
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top().page, plain(K::EnterNames));
+  // The one user keeps the name his controller had, on the away side.
+  ASSERT_EQ(rig.setup.seats, (std::vector<Person>{{Device::keyboard(), 1}}));
+  EXPECT_EQ(rig.setup.user_names[0], "ANN");
+  EXPECT_TRUE(rig.menus.league_after_names);
+  rig.menus.name_entries[0].state = NameEntry::kNamed;
+  rig.key(KeyCode::Enter);
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(plain(K::LeagueTeam)));
+  rig.key(KeyCode::ArrowRight);
+  rig.key(KeyCode::Enter);  // team 1
+  EXPECT_EQ(rig.save.story.league_held, 1);
+  ASSERT_EQ(rig.top(), at(plain(K::LeagueChallenge)));
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(Page::league_region(0)));
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top().page, plain(K::ChoosePlayers)) << rig.message.text;
+  EXPECT_EQ(rig.menus.career_pick, 1);
+  ASSERT_TRUE(rig.running.league());
+  EXPECT_EQ(rig.setup.teams[1], 1u);
+  for (int i = 0; i < 4; ++i) rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.next.pending(), kovo_game::Screen::Loading);
+  EXPECT_EQ(rig.setup.players[1], (std::array<std::size_t, 3>{5, 6, 7}));
+  EXPECT_EQ(rig.setup.court, "C7");
+}
+
+TEST(MenuStarts, LeavingADecidedTournamentShowsTheOfferFirst) {
+  Menus menus;
+  menus.stack = {at(plain(K::Title)), at(plain(K::CityMap)), at(Page::tournament(2))};
+  menus.frame_start_stack = menus.stack;
+  menus.update = UpdateTeam{};
+  leave_bracket(menus);
+  EXPECT_EQ(menus.top(), at(Page::update_team(0)));
+  EXPECT_FALSE(menus.card_job);
+  menus.update.reset();
+  menus.stack.back() = at(Page::tournament(2));
+  leave_bracket(menus);
+  EXPECT_EQ(menus.top(), at(plain(K::CityMap)));
+  ASSERT_TRUE(menus.card_job);
+  EXPECT_EQ(menus.card_job->stack.size(), 3u);
+}
+
 TEST(MenuRoads, ALessonFromThePlayMenu) {
   Rig rig;
   rig.menus.stack = {at(plain(K::Title)), at(plain(K::MainMenu)), at(plain(K::PlayIt), 3)};
