@@ -713,6 +713,21 @@ TEST(MenuPickers, AStoryPickFinishesOnTheConfirmAfterTheThirdPick) {
   for (std::size_t p : rig.setup.players[1]) EXPECT_EQ(p / 5, 8u);
 }
 
+TEST(MenuPickers, ACityEventPickKeepsTheCareerPlayer) {
+  Rig rig;
+  rig.setup.teams = {36, 37};
+  rig.setup.players = {{{180, 181, 182}, {100, 101, 102}}};
+  const std::vector<std::uint16_t> crew{100, 101, 102, 103};
+  begin_story_players(rig.menus, rig.disc.teams, rig.setup, crew, 2);
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::City)), at(plain(K::ChoosePlayers))};
+  rig.running.context = kovo_game::story::CareerEvent{0};
+  EXPECT_EQ(rig.menus.pickers[0].picks, (std::vector<std::uint64_t>{0}));
+  rig.key(KeyCode::Escape);  // the career player stays: nothing to take back, so the pick is left
+  EXPECT_EQ(rig.top().page, plain(K::City));
+  EXPECT_FALSE(rig.running.context);
+  EXPECT_EQ(rig.menus.pickers[0].picks, (std::vector<std::uint64_t>{0}));
+}
+
 TEST(MenuPickers, APadOnlyStoryPickWorks) {
   Rig rig;
   const engine::Entity pad = rig.pad();
