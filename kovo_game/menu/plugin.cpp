@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text.hpp"
 #include "engine/render.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/attract.hpp"
 #include "kovo_game/card.hpp"
+#include "kovo_game/highscores.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/navigate.hpp"
@@ -151,6 +153,35 @@ void menu_bg(engine::Commands commands, engine::OptRes<art::Art> art,
                  engine::GlobalZIndex{-1}, MenuBg{}, engine::DespawnOnExit<Screen>{Screen::Menu});
 }
 
+std::string default_user_name(const look::Look* look, std::size_t seat) {
+  std::string name = look != nullptr ? look->text("entername.txt", 45).value_or("PLAYER%1d") : "PLAYER%1d";
+  const std::size_t at = name.find("%1d");
+  if (at != std::string::npos) name.replace(at, 3, std::to_string(seat + 1));
+  return name;
+}
+
+void commit_name(engine::Res<typing::Typing> typing, engine::OptRes<look::Look> look,
+                 engine::ResMut<Menus> menus, engine::ResMut<story::Save> save,
+                 engine::ResMut<setup::MatchSetup> setup, engine::ResMut<Message> message) {
+  if (typing->finished == 0 || !menus.bypass_change_detection().typing_seat) return;
+  const std::size_t seat = *std::exchange(menus->typing_seat, std::nullopt);
+  std::string text = std::exchange(menus->typed_name, std::string());
+  if (kovo_base::trim(text).empty()) text = default_user_name(look ? look.get() : nullptr, seat);
+  std::uint8_t state = NameEntry::kNamed;
+  if (auto refused = highscores::name_seat(save->story, *setup, seat, text)) {
+    message->text = *refused;
+    state = NameEntry::kChoosing;
+  } else {
+    (void)save->story.trophy_rewards();
+    message->text = "Welcome, " + std::string(kovo_base::trim(text));
+  }
+  if (seat < menus->name_entries.size()) {
+    NameEntry entry;
+    entry.state = state;
+    menus->name_entries[seat] = entry;
+  }
+}
+
 void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Settings> cheats,
                           engine::Local<bool> was_home) {
   const bool at_home = top(menus->stack).page.is(K::MainMenu);
@@ -189,8 +220,8 @@ void MenuPlugin::build(engine::App& app) {
   app.add_systems(engine::Update, rewards::repair_card_unlocks);
   app.add_systems(
       engine::Update,
-      engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home, card_menu,
-                    attract::idle,
+      engine::chain(menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home,
+                    card_menu, attract::idle,
                     engine::system(navigate)
                         .run_if(transition::idle)
                         .run_if(static_cast<bool (*)(const engine::World&)>(attract::takes_presses)),
