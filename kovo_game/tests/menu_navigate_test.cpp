@@ -333,6 +333,20 @@ TEST(MenuExitToMain, CutsTheStackAfterTheFirstMainMenuAndSetsTheDelay) {
   EXPECT_EQ(rig.menus.stack, (Stack{at(plain(K::Title)), at(plain(K::MainMenu))}));
 }
 
+TEST(MenuExitToMain, ARefusedBallerCommitSaysWhyAndTheWayBackGoesOn) {
+  Rig rig;
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::MainMenu)), at(Page::baller_editor(0))};
+  rig.editing.baller = kovo_sim::career::story::CreatedBaller{};
+  rig.editing.budget = 0;
+  rig.editing.items_spent = 500;  // more than the budget holds
+  exit_to_main(ExitAsk{4, 80}, rig.menus, rig.save, rig.options, rig.volumes, rig.setup.rules.difficulty,
+               rig.editing, rig.running, rig.cheats, rig.message);
+  EXPECT_FALSE(rig.message.text.empty());
+  EXPECT_TRUE(rig.save.story.ballers.empty());
+  EXPECT_FALSE(rig.editing.baller);
+  EXPECT_EQ(rig.menus.stack.size(), 2u);
+}
+
 // --- Seats and the lock -------------------------------------------------------------------------------
 
 TEST(MenuNavigate, ASeatWhosePadIsGoneIsDroppedAndTheLockFollowsTheFirstSeat) {
@@ -657,6 +671,32 @@ TEST(MenuRoads, ALessonFromThePlayMenu) {
   EXPECT_TRUE(rig.running.lesson()) << rig.message.text;
   EXPECT_EQ(rig.next.pending(), kovo_game::Screen::Loading);
   EXPECT_EQ(rig.setup.teams, (std::array<std::size_t, 2>{16, 11}));
+}
+
+TEST(MenuRoads, ALessonRefusedByTheDiscSaysWhyAndStays) {
+  Rig rig;
+  rig.disc.teams.resize(12);
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::MainMenu)), at(plain(K::PlayIt), 3),
+                     at(plain(K::School))};
+  rig.frame();
+  EXPECT_EQ(rig.message.text, "the School's teams are missing");
+  EXPECT_FALSE(rig.running.context);
+  EXPECT_FALSE(rig.next.pending());
+  EXPECT_EQ(rig.top(), at(plain(K::PlayIt), 3));
+}
+
+TEST(MenuRoads, AnOnlineTeamPickGoesToThePlayersAndFinishesWithoutTheCourt) {
+  Rig rig;
+  rig.menus.online_sides = OnlineSides{{1}, 0};
+  rig.setup.seats = {{Device::keyboard(), 1}};
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::MainMenu)), at(plain(K::OnlineMenu))};
+  push_choose_team(rig.menus, rig.disc, rig.save.story, 2, 1);
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top().page, plain(K::ChoosePlayers));
+  EXPECT_EQ(rig.setup.teams[1], 2u);
+  for (int i = 0; i < 3; ++i) rig.key(KeyCode::Enter);
+  EXPECT_TRUE(rig.menus.pick_finished);
+  EXPECT_EQ(rig.top().page, plain(K::ChoosePlayers));
 }
 
 // --- Starts and pickers ------------------------------------------------------------------------------
