@@ -418,9 +418,16 @@ bool play_confirm(Nav& nav, const controls::Device& device) {
     case K::Controls:
       if (menus.stack.size() > 1) menus.stack.pop_back();
       return true;
-    case K::OnlineMenu:
     case K::Matches:
-      // Dispatch point: the online form's rows and the match browser's list.
+      // The last row leaves the list.
+      if (top.cursor + 1 == item_count(nav)) {
+        if (menus.stack.size() > 1) menus.stack.pop_back();
+        return true;
+      }
+      // Dispatch point: a listed match starts from the online form's arguments for it.
+      return true;
+    case K::OnlineMenu:
+      // Dispatch point: the online form's rows (start, LAN match, typed fields, values, browse).
       return true;
     default:
       return false;

@@ -447,6 +447,17 @@ TEST(MenuPlayPages, TheRandomCourtIsDrawnEveryFifteenthFrameOnItsRowOnly) {
   EXPECT_EQ(rig.setup.court, "C" + std::to_string(row));
 }
 
+TEST(MenuPlayPages, TheMatchListsLastRowLeavesIt) {
+  Rig rig;
+  rig.menus.matches.resize(2);
+  rig.menus.stack = {at(plain(K::Title)), at(plain(K::OnlineMenu)), at(plain(K::Matches), 1)};
+  rig.key(KeyCode::Enter);  // a listed match stays
+  EXPECT_EQ(rig.top().page, plain(K::Matches));
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.top().page, plain(K::OnlineMenu));
+}
+
 TEST(MenuPlayPages, ALeagueGameWonAlreadyIsRefused) {
   Rig rig;
   rig.save.story.league_wins = 1;  // region 0, game 0
