@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
+#include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/menu/navigate.hpp"
 #include "kovo_game/menu/pickers.hpp"
@@ -445,6 +446,29 @@ TEST(MenuPlayPages, TheRandomCourtIsDrawnEveryFifteenthFrameOnItsRowOnly) {
   rig.key(KeyCode::Enter);
   EXPECT_EQ(rig.top().page, plain(K::CourtConfirm));
   EXPECT_EQ(rig.setup.court, "C" + std::to_string(row));
+}
+
+TEST(MenuPlayPages, TheTeamGridKeepsItsCursorAtItsEdgesAndScrollsTwoRows) {
+  Rig rig;
+  rig.menus.stack = {at(plain(K::Title)), at(Page::choose_team(0), 7)};
+  rig.key(KeyCode::ArrowRight);  // the last column
+  EXPECT_EQ(rig.top().cursor, 7u);
+  rig.menus.top().cursor = 4;
+  rig.key(KeyCode::ArrowLeft);  // the first column
+  EXPECT_EQ(rig.top().cursor, 4u);
+  for (int i = 0; i < 3; ++i) rig.key(KeyCode::ArrowDown);
+  EXPECT_EQ(rig.top().cursor, 16u);
+  EXPECT_EQ(rig.menus.team_scroll[0], 3u);  // the cursor's row is the second of the two shown
+  rig.key(KeyCode::ArrowUp);
+  EXPECT_EQ(rig.menus.team_scroll[0], 3u);
+  rig.key(KeyCode::ArrowUp);
+  EXPECT_EQ(rig.top().cursor, 8u);
+  EXPECT_EQ(rig.menus.team_scroll[0], 2u);
+  // The last row: down keeps the cursor.
+  const std::size_t cells = kovo_game::chooseteam::grid(rig.disc, rig.save.story).size();
+  rig.menus.top().cursor = cells - 4;
+  rig.key(KeyCode::ArrowDown);
+  EXPECT_EQ(rig.top().cursor, cells - 4);
 }
 
 TEST(MenuPlayPages, TheMatchListsLastRowLeavesIt) {
