@@ -291,4 +291,109 @@ std::vector<Piece> bars(const Look& look, Labels& labels, engine::Assets<engine:
   return out;
 }
 
+namespace {
+
+std::optional<std::uint32_t> spot_group(const kovo_assets::font::Layout& layout, std::uint64_t count) {
+  switch (layout.class_) {
+    case 3:
+      return 19;
+    case 5:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+      return 0;
+    case 6:
+      return 5;
+    case 39:
+      return 38;
+    case 97:
+      return 9;
+    default:
+      break;
+  }
+  // The group most spots of the page's items carry, in first-met order on a tie.
+  std::vector<std::pair<std::uint32_t, std::size_t>> tally;
+  for (const Element& e : layout.elements) {
+    if (e.kind != 10) continue;
+    const auto item = property(e, 34);
+    const auto group = property(e, 33);
+    if (!item || !group || *item >= count) continue;
+    auto at = std::find_if(tally.begin(), tally.end(), [&](const auto& t) { return t.first == *group; });
+    if (at == tally.end()) {
+      tally.emplace_back(*group, 1);
+    } else {
+      ++at->second;
+    }
+  }
+  std::optional<std::uint32_t> best;
+  std::size_t most = 0;
+  for (const auto& [group, n] : tally) {
+    if (n > most) {
+      best = group;
+      most = n;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> screen_step_filtered(const kovo_assets::font::Layout& layout,
+                                                  std::uint64_t cursor, std::uint64_t count, int direction,
+                                                  const ItemFilter& filter) {
+  if (cursor >= count) return std::nullopt;
+  std::uint16_t kind_id = 0;
+  switch (direction) {
+    case kStepUp:
+      kind_id = 25;
+      break;
+    case kStepDown:
+      kind_id = 27;
+      break;
+    case kStepLeft:
+      kind_id = 29;
+      break;
+    case kStepRight:
+      kind_id = 31;
+      break;
+    default:
+      return std::nullopt;
+  }
+  const auto group = spot_group(layout, count);
+  if (!group) return std::nullopt;
+  const auto in_group = [&](const Element& e) { return e.kind == 10 && property(e, 33) == *group; };
+  const Element* spot = nullptr;
+  for (const Element& e : layout.elements) {
+    if (in_group(e) && property(e, 34) == cursor) {
+      spot = &e;
+      break;
+    }
+  }
+  if (spot == nullptr) return std::nullopt;
+  // Each refused item is passed through at most once: a layout that links them in a ring keeps
+  // the cursor instead of walking it for ever.
+  std::vector<std::uint32_t> refused;
+  for (;;) {
+    const std::uint32_t link = property(*spot, kind_id).value_or(0);
+    if (link == 1) return std::nullopt;
+    if (link != 2) return cursor;
+    const std::uint32_t target = property(*spot, static_cast<std::uint16_t>(kind_id + 1)).value_or(0);
+    const Element* next = nullptr;
+    for (const Element& e : layout.elements) {
+      if (in_group(e) && static_cast<std::uint32_t>(e.id) == target) {
+        next = &e;
+        break;
+      }
+    }
+    if (next == nullptr) return cursor;
+    const std::optional<std::uint32_t> item = property(*next, 34);
+    if (!item) return cursor;
+    if (filter(*item)) return *item;
+    if (std::find(refused.begin(), refused.end(), *item) != refused.end()) return cursor;
+    refused.push_back(*item);
+    spot = next;
+  }
+}
+
 }  // namespace kovo_game::look

@@ -100,4 +100,26 @@ struct BarItem {
 [[nodiscard]] std::vector<Piece> bars(const Look& look, Labels& labels, engine::Assets<engine::Image>& images,
                                       const std::vector<BarItem>& items, float x, float y, float width);
 
+// --- Cursor steps over a layout's item spots ---------------------------------------------------
+
+// The directions of a layout step: up, down, left and right.
+inline constexpr int kStepUp = -1, kStepDown = 1, kStepLeft = 2, kStepRight = 3;
+
+// Which items a layout step may land on.
+using ItemFilter = std::function<bool(std::uint64_t item)>;
+
+// The item a cursor moves to in `direction` over the item spots (elements of kind 10) of a screen
+// layout: the spot of the screen's item group (property 33) whose item (property 34) is the
+// cursor, then its link kind and target for the direction (up 25/26, down 27/28, left 29/30,
+// right 31/32). Link kind 1 gives none (the caller steps by one, wrapping); a kind other than 1
+// and 2, or a target spot missing from the group, keeps the cursor. A target whose item the
+// filter refuses is passed through by its own link the same way; coming round to one refused
+// already keeps the cursor. None as well for a cursor not below `count`, or when the group has no
+// spot for the cursor. The group is fixed for screens 3 (19), 5 and 102 to 105 (0), 6 (5), 39 (38)
+// and 97 (9); any other screen takes the value the most spots with an item below `count` carry
+// (the first one met on a tie).
+[[nodiscard]] std::optional<std::uint64_t> screen_step_filtered(const kovo_assets::font::Layout& layout,
+                                                                std::uint64_t cursor, std::uint64_t count,
+                                                                int direction, const ItemFilter& filter);
+
 }  // namespace kovo_game::look

@@ -76,4 +76,62 @@ bool MenuInput::any_press() const {
   return d.x != 0 || d.y != 0;
 }
 
+bool MenuInput::pressed_on(const controls::Device& device, std::span<const engine::KeyCode> keys,
+                           std::span<const engine::GamepadButton> buttons) const {
+  if (lock_->has_value() && **lock_ != device) return false;
+  if (!device.is_pad()) {
+    for (engine::KeyCode k : keys)
+      if (keys_->just_pressed(k)) return true;
+    return false;
+  }
+  auto pad = pads_.get(device.pad);
+  if (!pad) return false;
+  for (engine::GamepadButton b : buttons)
+    if (std::get<1>(*pad).just_pressed(b)) return true;
+  return false;
+}
+
+bool MenuInput::held_on(const controls::Device& device, std::span<const engine::KeyCode> keys,
+                        std::span<const engine::GamepadButton> buttons) const {
+  if (lock_->has_value() && **lock_ != device) return false;
+  if (!device.is_pad()) {
+    for (engine::KeyCode k : keys)
+      if (keys_->pressed(k)) return true;
+    return false;
+  }
+  auto pad = pads_.get(device.pad);
+  if (!pad) return false;
+  for (engine::GamepadButton b : buttons)
+    if (std::get<1>(*pad).pressed(b)) return true;
+  return false;
+}
+
+pads::Direction MenuInput::step_of(const controls::Device& device) const {
+  if (lock_->has_value() && **lock_ != device) return {};
+  if (device.is_pad()) return nav_->of(device.pad);
+  const auto pressed = [&](std::span<const engine::KeyCode> set) {
+    for (engine::KeyCode k : set)
+      if (keys_->just_pressed(k)) return 1;
+    return 0;
+  };
+  return pads::Direction{static_cast<std::int8_t>(pressed(keys::kRight) - pressed(keys::kLeft)),
+                         static_cast<std::int8_t>(pressed(keys::kUp) - pressed(keys::kDown))};
+}
+
+bool MenuInput::key_held(std::span<const engine::KeyCode> keys) const {
+  if (!keyboard_counts()) return false;
+  for (engine::KeyCode k : keys)
+    if (keys_->pressed(k)) return true;
+  return false;
+}
+
+std::vector<engine::Entity> MenuInput::pad_entities() const {
+  std::vector<engine::Entity> out;
+  for (auto [entity, pad] : pads_) {
+    (void)pad;
+    out.push_back(entity);
+  }
+  return out;
+}
+
 }  // namespace kovo_game::menu

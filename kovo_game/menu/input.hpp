@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/input.hpp"
 #include "engine/query.hpp"
@@ -85,6 +86,21 @@ class MenuInput {
   [[nodiscard]] std::optional<controls::Device> paused_by() const;
   // Any key, any button of a counting gamepad, or a navigation step in use.
   [[nodiscard]] bool any_press() const;
+
+  // -- One device's own presses (the pages where every controller acts for itself) --------------
+  // Each answers false (or no step) when the lock names another device, and for a pad that is
+  // gone. For the keyboard only `keys` count, for a pad only `buttons`.
+  [[nodiscard]] bool pressed_on(const controls::Device& device, std::span<const engine::KeyCode> keys,
+                                std::span<const engine::GamepadButton> buttons) const;
+  [[nodiscard]] bool held_on(const controls::Device& device, std::span<const engine::KeyCode> keys,
+                             std::span<const engine::GamepadButton> buttons) const;
+  // The device's step this frame: for the keyboard the arrows and W, S, A, D just pressed (right
+  // minus left, up minus down), for a pad its navigation step; y up.
+  [[nodiscard]] pads::Direction step_of(const controls::Device& device) const;
+  // Whether the keyboard counts and one of `keys` is held.
+  [[nodiscard]] bool key_held(std::span<const engine::KeyCode> keys) const;
+  // The connected gamepads, in the engine's query order.
+  [[nodiscard]] std::vector<engine::Entity> pad_entities() const;
 
   // The convenience sets.
   [[nodiscard]] bool confirm() const { return any(keys::kConfirm, keys::kConfirmPad); }

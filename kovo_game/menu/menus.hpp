@@ -29,6 +29,7 @@
 #include "kovo_game/credits.hpp"
 #include "kovo_game/game_data.hpp"
 #include "kovo_game/menu/page.hpp"
+#include "kovo_game/myrules.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/rewards_view/ask.hpp"
@@ -200,9 +201,13 @@ struct Menus {
   std::uint64_t random_court_counter = 0;
   std::optional<std::uint64_t> random_court;
   std::optional<OnlineSides> online_sides;
+  // The house rules being edited on MyRules and the rules they started from.
+  myrules::Edit rules_edit = myrules::Edit::from_rules(kovo_sim::rules::Rules{});
+  std::optional<kovo_sim::rules::Rules> rules_backup;
 
   // Career, created players and teams.
   std::optional<UpdateTeam> update;
+  std::optional<game_data::Ask> delete_ask;  // the question of DeleteAsk
   MovesState moves_state;
   std::uint64_t layout_player = 0;  // 0..3
   std::uint8_t layout_focus = 0;    // 0 Offense, 1 Defense, 2 Advanced

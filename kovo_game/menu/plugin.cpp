@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text.hpp"
 #include "engine/render.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/attract.hpp"
 #include "kovo_game/card.hpp"
+#include "kovo_game/highscores.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/navigate.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/rewards.hpp"
@@ -151,6 +154,35 @@ void menu_bg(engine::Commands commands, engine::OptRes<art::Art> art,
                  engine::GlobalZIndex{-1}, MenuBg{}, engine::DespawnOnExit<Screen>{Screen::Menu});
 }
 
+std::string default_user_name(const look::Look* look, std::size_t seat) {
+  std::string name = look != nullptr ? look->text("entername.txt", 45).value_or("PLAYER%1d") : "PLAYER%1d";
+  const std::size_t at = name.find("%1d");
+  if (at != std::string::npos) name.replace(at, 3, std::to_string(seat + 1));
+  return name;
+}
+
+void commit_name(engine::Res<typing::Typing> typing, engine::OptRes<look::Look> look,
+                 engine::ResMut<Menus> menus, engine::ResMut<story::Save> save,
+                 engine::ResMut<setup::MatchSetup> setup, engine::ResMut<Message> message) {
+  if (typing->finished == 0 || !menus.bypass_change_detection().typing_seat) return;
+  const std::size_t seat = *std::exchange(menus->typing_seat, std::nullopt);
+  std::string text = std::exchange(menus->typed_name, std::string());
+  if (kovo_base::trim(text).empty()) text = default_user_name(look ? look.get() : nullptr, seat);
+  std::uint8_t state = NameEntry::kNamed;
+  if (auto refused = highscores::name_seat(save->story, *setup, seat, text)) {
+    message->text = *refused;
+    state = NameEntry::kChoosing;
+  } else {
+    (void)save->story.trophy_rewards();
+    message->text = "Welcome, " + std::string(kovo_base::trim(text));
+  }
+  if (seat < menus->name_entries.size()) {
+    NameEntry entry;
+    entry.state = state;
+    menus->name_entries[seat] = entry;
+  }
+}
+
 void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Settings> cheats,
                           engine::Local<bool> was_home) {
   const bool at_home = top(menus->stack).page.is(K::MainMenu);
@@ -177,16 +209,28 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(rewards_view::BigCard{});
   app.insert_resource_if_absent(rewards_view::Turn{});
   app.insert_resource_if_absent(teams::TeamEditing{});
+  // What navigation edits; the start-up's own values, inserted before, stay.
+  app.insert_resource_if_absent(ballers::Editing{});
+  app.insert_resource_if_absent(story::Running{});
+  app.insert_resource_if_absent(setup::MatchSetup{});
+  app.insert_resource_if_absent(audio::AudioSettings{});
+  app.insert_resource_if_absent(pads::PadSettings{});
+  app.insert_resource_if_absent(options::Options{});
   app.add_systems(engine::OnEnter(Screen::Menu), spawn_menu);
   app.add_systems(engine::Startup, apply_settings);
   // Any screen: it waits for the disc, then repairs the save's legend cards once.
   app.add_systems(engine::Update, rewards::repair_card_unlocks);
-  app.add_systems(engine::Update,
-                  engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home,
-                                card_menu, attract::idle, card_hold, reload_data, restore_records,
-                                moves_panel, engine::system(draw).run_if(transition::draws))
-                      .before(transition::TransitionSystems)
-                      .run_if(engine::in_state(Screen::Menu)));
+  app.add_systems(
+      engine::Update,
+      engine::chain(menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home,
+                    card_menu, attract::idle,
+                    engine::system(navigate)
+                        .run_if(transition::idle)
+                        .run_if(static_cast<bool (*)(const engine::World&)>(attract::takes_presses)),
+                    card_hold, reload_data, restore_records, moves_panel,
+                    engine::system(draw).run_if(transition::draws))
+          .before(transition::TransitionSystems)
+          .run_if(engine::in_state(Screen::Menu)));
 }
 
 }  // namespace kovo_game::menu

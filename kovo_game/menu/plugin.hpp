@@ -5,11 +5,12 @@
 // the stack for the page a finished match returns to), puts the saved settings into the live
 // resources once after start-up, and runs the menu chain in Update while the Screen is Menu, in
 // this order:
-//   menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home, card_menu,
+//   menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home, card_menu,
+//   attract::idle, navigate (while no transition plays and the demo lets presses through),
 //   card_hold, reload_data, restore_records, moves_panel, draw
-// ahead of the page transitions. The chain's other places (the name commit, the attract demo's
-// idleness, navigation, the editors' commits, the reward card, the screen watcher and the baller
-// preview) belong to the screens that own them and join it as those are built.
+// ahead of the page transitions. The chain's other places (the editors' commits, the reward card,
+// the screen watcher and the baller preview) belong to the screens that own them and join it as
+// those are built.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,12 @@
 #include "engine/system.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/cheats.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/movie.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/typing.hpp"
 
 namespace kovo_game::menu {
 
@@ -56,6 +59,15 @@ inline constexpr float kPlainTint[4] = {0.55f, 0.55f, 0.62f, 0.5f};
 void spawn_menu(engine::Commands commands, engine::ResMut<Menus> menus);
 void menu_bg(engine::Commands commands, engine::OptRes<art::Art> art,
              engine::Query<engine::Entity, engine::With<MenuBg>> bg);
+// The user name of a seat typed empty: the disc's name template, else "PLAYER%1d", with the seat
+// number + 1.
+[[nodiscard]] std::string default_user_name(const look::Look* look, std::size_t seat);
+// In the frame a typed user name was finished: the name (or the seat's default for an empty one)
+// joins the save's users and takes the seat, with "Welcome, " and the name on the message line;
+// a refused one leaves its text there and the seat choosing again.
+void commit_name(engine::Res<typing::Typing> typing, engine::OptRes<look::Look> look,
+                 engine::ResMut<Menus> menus, engine::ResMut<story::Save> save,
+                 engine::ResMut<setup::MatchSetup> setup, engine::ResMut<Message> message);
 // Every cheat off when the main menu comes on top (once per arrival).
 void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Settings> cheats,
                           engine::Local<bool> was_home);

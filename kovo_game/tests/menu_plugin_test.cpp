@@ -143,3 +143,44 @@ TEST(MenuFilmRoom, AnUnchangedPageDoesNotRestartTheMovie) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuNameCommit, ATypedNameJoinsTheUsersAndTakesTheSeat) {
+  engine::App app;
+  kovo_game_test::core_app(app, 0.01);
+  Menus menus;
+  menus.typing_seat = 0;
+  menus.typed_name = " ZED ";
+  menus.name_entries.resize(2);
+  menus.name_entries[0].state = NameEntry::kTyping;
+  app.insert_resource(menus);
+  kovo_game::setup::MatchSetup setup;
+  setup.seats = {{kovo_game::controls::Device::keyboard(), 0}, {kovo_game::controls::Device::keyboard(), 1}};
+  app.insert_resource(setup);
+  app.insert_resource(kovo_game::story::Save{});
+  app.insert_resource(Message{});
+  kovo_game::typing::Typing typing;
+  typing.finished = 1;
+  app.insert_resource(typing);
+  app.add_systems(engine::Update, commit_name);
+  app.update();
+  const auto& m = app.world().resource<Menus>();
+  EXPECT_EQ(m.typing_seat, std::nullopt);
+  EXPECT_EQ(m.name_entries[0].state, NameEntry::kNamed);
+  EXPECT_EQ(app.world().resource<Message>().text, "Welcome, ZED");
+  ASSERT_EQ(app.world().resource<kovo_game::setup::MatchSetup>().user_names.size(), 2u);
+  EXPECT_EQ(app.world().resource<kovo_game::setup::MatchSetup>().user_names[0], "ZED");
+  // The same name again is refused and the seat chooses again; an empty one takes the default.
+  auto& again = app.world().resource_mut<Menus>();
+  again.typing_seat = 1;
+  again.typed_name = "zed";
+  app.update();
+  EXPECT_EQ(app.world().resource<Message>().text, "The name already exists.");
+  EXPECT_EQ(app.world().resource<Menus>().name_entries[1].state, NameEntry::kChoosing);
+  app.world().resource_mut<Menus>().typing_seat = 1;
+  app.update();
+  EXPECT_EQ(app.world().resource<Message>().text, "Welcome, PLAYER2");
+}
+
+}  // namespace

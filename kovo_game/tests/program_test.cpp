@@ -18,6 +18,7 @@
 
 #include "engine/screenshot.hpp"
 #include "kovo_game/args.hpp"
+#include "kovo_game/menu/draw.hpp"
 #include "kovo_render/app/window.hpp"
 #include "testkit/gc_title_writer.hpp"
 #include "testkit/iso_writer.hpp"
@@ -388,6 +389,32 @@ TEST(Program, TheMenusShowTheDiscsTitlePage) {
     const std::uint8_t* c = p.pixel(x, yy);
     EXPECT_EQ((std::array<int, 3>{c[0], c[1], c[2]}), (std::array<int, 3>{r, g, b})) << x << "," << yy;
   }
+}
+
+// Scripted keys walk the menus: two confirms lead from the title through the main menu to the
+// play menu, whose own backdrop shows behind its pieces.
+TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
+  TempDir dir;
+  auto sample = client_disc();
+  sample.full_front_end = true;
+  const fs::path disc = sample.write(dir.path() / "disc.iso");
+  const Outcome r = run({.args = {"--iso", disc.string(), "--menu", "--keys", "1:enter,2:enter",
+                                  "--screenshot", "walk.png", "--at", "3.5"},
+                         .folder = dir.path(),
+                         .opens_window = true});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::ifstream in(dir.path() / "walk.png", std::ios::binary);
+  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+  auto picture = engine::read_png(png);
+  ASSERT_TRUE(picture);
+  const kovo_game::menu::Menus menus;
+  const kovo_game::story::Story story;
+  const std::size_t backdrop =
+      kovo_game::menu::backdrop_of(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt), menus, story);
+  ASSERT_NE(backdrop, 27u);  // not the title page's
+  const auto [cr, cg, cb] = kovo_testkit::sample_backdrop_colour(backdrop);
+  const std::uint8_t* c = picture->pixel(picture->width / 2, 2);
+  EXPECT_EQ((std::array<int, 3>{c[0], c[1], c[2]}), (std::array<int, 3>{cr, cg, cb}));
 }
 
 TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
