@@ -218,7 +218,6 @@ struct Menus {
   bool league_after_names = false;
   bool school_after_names = false;
   bool game_data_stored = false;
-  std::optional<game_data::Ask> delete_ask;  // the question of DeleteAsk
   // The hometown and team name typed on the two team builders (the crew page and the
   // create-a-team wizard).
   std::string crew_hometown;
