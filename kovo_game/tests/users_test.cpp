@@ -204,8 +204,13 @@ TEST(UserColumns, SideRowsMoveToTheChosenSide) {
   EXPECT_EQ(with(dumps, "down"), (std::vector<std::string>{"down 114.5,306 130.5,316"}));
   const auto rows = d.labels_drawn();
   EXPECT_EQ(with(rows, "\"AWAY\"").size(), 3u);
-  // The chosen row is lit; the other two AWAY rows sit at Y + 90.
-  EXPECT_NE(with(rows, "\"AWAY\" f2 FF00ACFB").size() + with(dumps, "\"AWAY\" f2 FF00ACFB").size(), 0u);
+  // Undecided: AWAY at Y + 90 and HOME at Y + 230; the chosen side's row moves 18 down and is lit.
+  EXPECT_EQ(with(rows, "\"AWAY\""), (std::vector<std::string>{"\"AWAY\" f2 FFBEA088 106.5,203 to 138.5",
+                                                              "\"AWAY\" f2 FF00ACFB 238.5,221 to 270.5",
+                                                              "\"AWAY\" f2 FFBEA088 370.5,203 to 402.5"}));
+  EXPECT_EQ(with(rows, "\"HOME\""), (std::vector<std::string>{"\"HOME\" f2 FFBEA088 106.5,343 to 138.5",
+                                                              "\"HOME\" f2 FFBEA088 238.5,343 to 270.5",
+                                                              "\"HOME\" f2 FF00ACFB 370.5,361 to 402.5"}));
 }
 
 TEST(UserColumns, NamesListFromItsTopEntry) {
