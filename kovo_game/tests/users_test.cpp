@@ -275,4 +275,31 @@ TEST(UserColumns, UserRecordsWithTheirPrompt) {
   EXPECT_EQ(e.labels_drawn(), (std::vector<std::string>{"\"Continue\" f0 FFBEA088 96.2,397.6 to 160.2"}));
 }
 
+TEST(UserColumns, AskNameReadyAndNamelessColumns) {
+  UserPage d;
+  Column ask = of(Kind::Choosing);
+  ask.row = 0;  // the no-name row
+  Column ready = of(Kind::Ready);
+  ready.side = 1;
+  ready.all_ready = true;
+  Column waiting = of(Kind::Ready);
+  waiting.side = 0;
+  d.draw({ask, ready, waiting, of(Kind::NoName)}, users::places(std::vector<std::uint64_t>{0, 1, 2, 3}), {},
+         true, 0);
+  const auto texts = d.labels_drawn();
+  EXPECT_EQ(with(texts, "\"No\""), (std::vector<std::string>{"\"No\" f3 FF00ACFB 114.5,298 to 130.5"}));
+  EXPECT_EQ(with(texts, "\"Yes\""), (std::vector<std::string>{"\"Yes\" f3 FFBEA088 110.5,264 to 134.5"}));
+  EXPECT_EQ(with(texts, "\"AWAY\""), (std::vector<std::string>{"\"AWAY\" f2 FF00ACFB 238.5,189 to 270.5"}));
+  EXPECT_EQ(with(texts, "\"HOME\""), (std::vector<std::string>{"\"HOME\" f2 FF00ACFB 370.5,189 to 402.5"}));
+  EXPECT_EQ(with(texts, "\"Ready\" f5").size(), 2u);
+  // The prompt follows a ready seat only when asked for, and always follows a nameless one.
+  EXPECT_EQ(with(texts, "\"Continue\""),
+            (std::vector<std::string>{"\"Continue\" f0 FFBEA088 228.2,397.6 to 292.2",
+                                      "\"Continue\" f0 FFBEA088 492.2,397.6 to 556.2"}));
+  EXPECT_EQ(with(texts, "\"No Name\""),
+            (std::vector<std::string>{"\"No Name\" f2 FFBBDCDC 490.5,158 to 546.5"}));
+  EXPECT_EQ(with(texts, "\"Entered\"").size(), 1u);
+  EXPECT_EQ(with(texts, "\"be saved.\"").size(), 1u);
+}
+
 }  // namespace
