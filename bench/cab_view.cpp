@@ -1,5 +1,7 @@
 // The create-a-player editor's skills section per frame with a warm label cache: its values, the
-// panel's pieces and the header (it should stay well under 1 ms).
+// panel's pieces and the header (it should stay well under 1 ms); the move editor's slot page and
+// the user page's four seat columns likewise, with the label-cache misses after the first frame
+// (the target is 0).
 #include <memory>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/cab_view/header.hpp"
 #include "kovo_game/cab_view/values.hpp"
+#include "kovo_game/edit_moves.hpp"
 #include "kovo_game/setup/clips.hpp"
+#include "kovo_game/users.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/front_end_disc.hpp"
 
@@ -147,5 +151,110 @@ void BM_PreviewUnchanged(benchmark::State& state) {
   state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PreviewUnchanged)->Unit(benchmark::kMicrosecond);
+
+// A look from the synthetic front end, with a glyph sheet and a plain image.
+struct PageLook {
+  engine::Assets<engine::Image> images;
+  look::Look look;
+  look::Labels labels;
+  look::ImageHandle plain;
+  bool ok = false;
+
+  PageLook() {
+    auto iso = kovo_testkit::FrontEndDisc::full().open();
+    auto made = look::make(iso, images);
+    if (!made) return;
+    ok = true;
+    look = std::move(*made);
+    plain = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+    look::ButtonAtlas sheet{plain, {}};
+    for (int i = 0; i < 20; ++i)
+      sheet.icons.push_back({glm::vec2(16.0f * i, 0.0f), glm::vec2(16.0f * i + 16.0f, 16.0f)});
+    look.buttons = sheet;
+  }
+};
+
+void BM_MoveEditorFrame(benchmark::State& state) {
+  PageLook page;
+  if (!page.ok) {
+    state.SkipWithError("the synthetic front end did not load");
+    return;
+  }
+  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+  for (std::size_t m = 0; m < 93; ++m) {
+    kovo_assets::db::Move move;
+    move.name = "MOVE NUMBER " + std::to_string(m);
+    move.column2 = m < 10 ? 0 : m <= 53 ? 1 : 2;
+    move.column4 = 250;
+    disc.moves.push_back(move);
+  }
+  const story::Story story;
+  ballers::CreatedBaller baller;
+  baller.layups = {0, 1, 2, 3, 4, 5};
+  baller.dunks = {49, 26, 27, 48, 28, 10, 11, 12, 13, 14, 15};
+  const std::array<std::uint64_t, 2> scroll{};
+  const edit_moves::View view{false, 1, edit_moves::GROUPS[0], disc, story, baller, scroll, 1, 2000, false};
+  cab_view::Elements layout;
+  for (std::int32_t r = 0; r < 3; ++r) {
+    layout.push_back(el(21 + 2 * r, 10, {{3, at(60, 160 + 78 * r)}}));
+    layout.push_back(el(22 + 2 * r, 10, {{3, at(320, 190 + 78 * r)}}));
+  }
+  layout.push_back(el(152, 19, {{13, 1}}));
+  layout.push_back(el(143, 10, {{3, at(190, 100)}}));
+  layout.push_back(el(360, 4, {{13, 2}}));
+  const cab_view::CabArt art;
+  const auto frame = [&] {
+    const cab_view::Values values = edit_moves::values(page.look, view);
+    auto [under, over] = edit_moves::extra(page.look, page.labels, page.images, page.plain, layout, view);
+    auto pieces =
+        cab_view::panel_pieces(page.look, page.labels, page.images, art, page.plain, layout, values);
+    page.labels.tidy();
+    return under.size() + pieces.size() + over.size();
+  };
+  frame();
+  const std::size_t cached = page.labels.cache.size();
+  for (auto _ : state) benchmark::DoNotOptimize(frame());
+  state.counters["label misses"] = static_cast<double>(page.labels.cache.size() - cached);
+}
+BENCHMARK(BM_MoveEditorFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_UserPageFrame(benchmark::State& state) {
+  PageLook page;
+  if (!page.ok) {
+    state.SkipWithError("the synthetic front end did not load");
+    return;
+  }
+  users::Art art;
+  art.plain = page.plain;
+  kovo_sim::career::records::User user;
+  user.name = "ANN";
+  user.wins = 12;
+  user.losses = 5;
+  user.totals = {123456, 20000, 30, 4, 5, 6};
+  const std::vector<kovo_sim::career::records::User> records{user};
+  std::vector<users::Column> columns(4);
+  columns[0].kind = users::Column::Kind::Named;
+  columns[1].kind = users::Column::Kind::Typing;
+  columns[1].text = "BOB";
+  columns[2].kind = users::Column::Kind::Browsing;
+  columns[2].names = {"ANN", "BOB", "CY", "DEE"};
+  columns[3].kind = users::Column::Kind::Ready;
+  columns[3].side = 1;
+  columns[3].all_ready = true;
+  const std::vector<std::uint64_t> seats{0, 1, 2, 3};
+  const std::vector<users::Place> places = users::places(seats);
+  std::vector<look::Piece> pieces;
+  const auto frame = [&] {
+    pieces.clear();
+    users::pieces_in(pieces, page.look, page.labels, page.images, art, columns, places, records, true, 2, 0);
+    page.labels.tidy();
+    return pieces.size();
+  };
+  frame();
+  const std::size_t cached = page.labels.cache.size();
+  for (auto _ : state) benchmark::DoNotOptimize(frame());
+  state.counters["label misses"] = static_cast<double>(page.labels.cache.size() - cached);
+}
+BENCHMARK(BM_UserPageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,9 +16,17 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/asset.hpp"
+#include "engine/render.hpp"
 #include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/cab_view/panel.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/layers.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
 
@@ -98,6 +106,13 @@ struct Ask {
   std::uint8_t move = 0;
   std::uint32_t price = 0;
   friend bool operator==(const Ask&, const Ask&) = default;
+
+  // The question's text ("editplyr.txt" lines 4, 6 and 22, with the price and the move's name put
+  // in) and the width it is wrapped to.
+  [[nodiscard]] static std::pair<std::string, float> words(const Ask& ask, const look::Look& look,
+                                                           const setup::Disc& disc);
+  // The answer rows: Yes and No for Unlock, Continue otherwise ("common.txt").
+  [[nodiscard]] static std::vector<std::string> rows(Kind kind, const look::Look& look);
 };
 
 [[nodiscard]] Standing standing(const setup::Disc& disc, const story::Story& story,
@@ -124,5 +139,79 @@ bool assign(const setup::Disc& disc, ballers::Editing& editing, const Group& gro
 // Buys and places a move after a yes: its price goes into the edit's move spending.
 bool buy(const setup::Disc& disc, const story::Story& story, ballers::Editing& editing, const Group& group,
          std::uint64_t slot, std::uint8_t move);
+
+// --- The editor's page ---------------------------------------------------------------------------
+//
+// The three editor pages (step 1 picks a slot, step 2 a new move, the catalogue previews moves)
+// draw on layout screen 85 with the created-baller panel: `values` fills the panel, `extra` adds
+// what the panel cannot draw (veils over the slot rows not under the cursor, each slot's button
+// combination, the shoulder glyphs, the group's title, the catalogue's backdrop). Step 1 shows
+// three slot rows at a time, the other pages seven move rows.
+
+// What the page drawing hands the page.
+struct View {
+  bool picking = false;  // step 2 and the catalogue
+  std::uint64_t cursor = 0;
+  Group group;
+  const setup::Disc& disc;
+  const story::Story& story;
+  const CreatedBaller& baller;                 // an empty baller on the catalogue when none is edited
+  const std::array<std::uint64_t, 2>& scroll;  // the slot list's and the move list's first rows
+  std::uint64_t slot = 0;                      // step 1: under the cursor; step 2: being replaced
+  std::int64_t points = 0;                     // ballers::points_left
+  bool browsing = false;                       // the catalogue
+};
+
+[[nodiscard]] cab_view::Values values(const look::Look& look, const View& view);
+
+// The pieces drawn before the panel (first) and after it (second).
+[[nodiscard]] std::pair<std::vector<look::Piece>, std::vector<look::Piece>> extra(
+    const look::Look& look, look::Labels& labels, engine::Assets<engine::Image>& images,
+    const look::ImageHandle& plain, const cab_view::Elements& layout, const View& view);
+
+// --- Button combinations ---
+//
+// A combination is a set of pad button bits, drawn as glyphs of the look's button sheet joined by
+// "+". Each row of COMBO_ICONS whose mask shares a bit with the set gives its frame, in table order.
+
+struct ComboIcon {
+  std::uint32_t mask = 0;
+  std::uint64_t frame = 0;
+};
+inline constexpr std::array<ComboIcon, 12> COMBO_ICONS{{
+    {0x00800, 14},
+    {0x04000, 5},
+    {0x08000, 8},
+    {0x10000, 6},
+    {0x20000, 7},
+    {0x00004, 16},
+    {0x00008, 17},
+    {0x00010, 1},
+    {0x00080, 0},
+    {0x00100, 3},
+    {0x00200, 1},
+    {0x01000, 2},
+}};
+
+// The buttons of each slot, added to the family's base button (0x10 tricks, 0x80 dunks and
+// layups): the layup slots take the six pairs of the four shoulder bits; the dunk and trick slots
+// all four, the four triples, then the six pairs.
+struct SlotButtons {
+  std::array<std::uint32_t, 6> layups;
+  std::array<std::uint32_t, 11> others;
+};
+inline constexpr SlotButtons SLOT_BUTTONS{
+    {0x0C000, 0x14000, 0x24000, 0x18000, 0x28000, 0x30000},
+    {0x3C000, 0x1C000, 0x2C000, 0x34000, 0x38000, 0x0C000, 0x14000, 0x24000, 0x18000, 0x28000, 0x30000},
+};
+// The whole combination of slot `slot` of a group's family; past the table the base button alone.
+[[nodiscard]] std::uint32_t slot_combo(std::uint64_t family, std::uint64_t slot);
+
+[[nodiscard]] std::vector<std::uint64_t> combo_frames(std::uint32_t bits);
+// The width `combo` draws; 0 without the button sheet or a second font.
+[[nodiscard]] float combo_width(const look::Look& look, std::uint32_t bits);
+// Appends a combination ending at x and centred on y, its glyphs at `brightness`.
+void combo(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
+           engine::Assets<engine::Image>& images, std::uint32_t bits, float x, float y, float brightness);
 
 }  // namespace kovo_game::edit_moves

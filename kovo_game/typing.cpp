@@ -7,6 +7,7 @@
 #include "base/num.hpp"
 #include "base/text.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/users.hpp"
 
 #include <fmt/format.h>
 
@@ -26,16 +27,18 @@ const std::vector<Row>& keyboard_a() {
   };
   return rows;
 }
+// The name keyboard the user page draws, then the created-baller editor's RANDOM key.
 const std::vector<Row>& keyboard_b() {
-  static const std::vector<Row> rows = {
-      {"A", "B", "C", "D", "E", "F"},
-      {"G", "H", "I", "J", "K", "L"},
-      {"M", "N", "O", "P", "Q", "R"},
-      {"S", "T", "U", "V", "W", "X"},
-      {"Y", "Z", "SPC", "DEL"},
-      {"DONE"},
-      {"RANDOM"},
-  };
+  static const std::vector<Row> rows = [] {
+    std::vector<Row> out;
+    for (const auto& keys : users::KEYS) {
+      Row& row = out.emplace_back();
+      for (std::string_view key : keys)
+        if (!key.empty()) row.push_back(key);
+    }
+    out.push_back({"RANDOM"});
+    return out;
+  }();
   return rows;
 }
 const std::vector<Row>& keyboard_c() {
