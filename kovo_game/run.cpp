@@ -392,11 +392,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
     app.insert_resource(std::move(*log));
   }
   add_scripted_run(app, args);
-  engine::log::info("start",
-                    "starting at the {} screen; menu navigation is not built yet: "
-                    "after the boot screen the menus show their title page and stay there (--quick "
-                    "plays a match of the command line's teams)",
-                    debug_name(screen));
+  engine::log::info("start", "starting at the {} screen", debug_name(screen));
 
   // 25.
   const int code = app.run();
