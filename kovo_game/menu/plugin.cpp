@@ -181,12 +181,12 @@ void MenuPlugin::build(engine::App& app) {
   app.add_systems(engine::Startup, apply_settings);
   // Any screen: it waits for the disc, then repairs the save's legend cards once.
   app.add_systems(engine::Update, rewards::repair_card_unlocks);
-  app.add_systems(engine::Update,
-                  engine::chain(menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home,
-                                card_menu, attract::idle, card_hold, reload_data, restore_records,
-                                moves_panel, engine::system(draw).run_if(transition::draws))
-                      .before(transition::TransitionSystems)
-                      .run_if(engine::in_state(Screen::Menu)));
+  app.add_systems(engine::Update, engine::chain(menu_bg, typing::type_text, typing::show_keyboard,
+                                                reset_cheats_at_home, card_menu, attract::idle, card_hold,
+                                                reload_data, restore_records, teams::apply_commit,
+                                                moves_panel, engine::system(draw).run_if(transition::draws))
+                                      .before(transition::TransitionSystems)
+                                      .run_if(engine::in_state(Screen::Menu)));
 }
 
 }  // namespace kovo_game::menu

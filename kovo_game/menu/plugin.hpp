@@ -6,9 +6,9 @@
 // resources once after start-up, and runs the menu chain in Update while the Screen is Menu, in
 // this order:
 //   menu_bg, typing::type_text, typing::show_keyboard, reset_cheats_at_home, card_menu,
-//   card_hold, reload_data, restore_records, moves_panel, draw
+//   card_hold, reload_data, restore_records, teams::apply_commit, moves_panel, draw
 // ahead of the page transitions. The chain's other places (the name commit, the attract demo's
-// idleness, navigation, the editors' commits, the reward card, the screen watcher and the baller
+// idleness, navigation, the baller commit, the reward card, the screen watcher and the baller
 // preview) belong to the screens that own them and join it as those are built.
 #pragma once
 
