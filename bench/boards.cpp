@@ -98,7 +98,7 @@ Layout board_screen(std::int32_t number) {
 kovo_game::setup::Disc empty_disc() {
   kovo_testkit::IsoBuilder b;
   auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
-  return kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}};
+  return kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}, {}};
 }
 
 struct Match {

@@ -116,7 +116,7 @@ void BM_PreviewUnchanged(benchmark::State& state) {
   world.insert_resource(engine::Assets<engine::Mesh>{});
   world.insert_resource(engine::Assets<engine::StandardMaterial>{});
   world.insert_resource(engine::Assets<engine::SkinnedMeshInverseBindposes>{});
-  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}};
   disc.players.resize(240);
   world.insert_resource(std::move(disc));
   setup::GameClips clips;

@@ -78,7 +78,7 @@ void PrepareTournamentGame(benchmark::State& state) {
     state.SkipWithError("no image");
     return;
   }
-  kovo_game::setup::Disc disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}};
+  kovo_game::setup::Disc disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}, {}};
   disc.players.resize(244);
   for (std::size_t p = 0; p < disc.players.size(); ++p) {
     auto& r = disc.players[p];

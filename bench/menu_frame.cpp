@@ -155,7 +155,7 @@ struct PickerPages {
       layout.elements.push_back(
           element(id, static_cast<std::uint16_t>(10 * id), static_cast<std::uint16_t>(5 * id)));
     look.layouts.push_back(std::move(layout));
-    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     disc->players.resize(40);
     for (std::size_t id = 0; id < disc->players.size(); ++id) {
       auto& p = disc->players[id];
@@ -265,7 +265,7 @@ struct BracketPage {
       art.numbered.push_back(images.add(engine::Image::filled(256, 128, 200, 200, 200)));
     for (int n = 0; n < 5; ++n) art.plates.push_back(images.add(engine::Image::filled(125, 32, 60, 70, 150)));
     art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
-    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     disc->teams.resize(30);
     for (auto& t : disc->teams) t.nickname = "BALLERS";
     story.crew_team.name = "THE CREW";
@@ -329,7 +329,7 @@ struct CityPage {
     art.common = images.add(engine::Image::filled(64, 64, 255, 255, 0));
     art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
     art.mark = engine::PixelRect{{0, 0}, {100, 12}};
-    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     disc->courts.resize(11);
     for (auto& c : disc->courts) c.name = "THE CAGE";
     disc->players.resize(240);

@@ -141,6 +141,7 @@ kovo_base::Result<void> reload(setup::Disc& disc) {
   auto teams = db::teams(disc.iso);
   if (!teams) return shown(teams.error());
   disc.teams = std::move(*teams);
+  disc.own_teams.reset();  // the disc's (or the mod's) own teams only
   return {};
 }
 
@@ -253,7 +254,7 @@ kovo_base::Result<void> leave_shared(setup::Disc& disc, const kovo_sim::career::
   KOVO_TRY_VOID(drop_match_roster(disc));
   ballers::apply_all(disc.players, story);
   // The reload gave the disc's (or the mod's) own teams, with the roster file's edits.
-  teams::apply_all(disc.teams, disc.teams.size(), story);
+  teams::apply_all(disc, story);
   return {};
 }
 

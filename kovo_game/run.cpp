@@ -304,7 +304,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
     say("save: dropped " + std::to_string(dropped) + " entries that point past the disc's tables");
   }
   ballers::apply_all(disc.players, save.story);
-  teams::apply_all(disc.teams, disc.teams.size(), save.story);
+  teams::apply_all(disc, save.story);
 
   // 16, 17: the roster this run started from and whether it may host online.
   KOVO_TRY(roster::Original original, roster::Original::read(disc));

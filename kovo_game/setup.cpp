@@ -82,7 +82,8 @@ kovo_base::Result<Disc> Disc::read(kovo_assets::iso::Iso iso) {
               std::move(*courts),
               std::move(*cards),
               std::move(*ball),
-              std::move(pages)};
+              std::move(pages),
+              std::nullopt};
 }
 
 kovo_base::Result<std::size_t> Disc::find_team(const std::vector<db::Team>& teams, std::string_view name) {

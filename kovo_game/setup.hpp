@@ -75,6 +75,10 @@ struct Disc {
   std::vector<kovo_assets::db::Card> cards;
   std::pair<kovo_assets::qwml::Model, kovo_assets::court::Textures> ball;  // letter a at start
   Pages pages;
+  // How many of `teams` are the disc's own, set when the story's created teams were appended
+  // after them (teams::apply_all); none while the table holds the disc's teams only. Reading the
+  // team table again resets it.
+  std::optional<std::size_t> own_teams;
 
   // Reads, in order: the team table, the front-end texts, the move table, the game texts, the
   // nickname table, the player table, the court table, the card table and the ball. A failure

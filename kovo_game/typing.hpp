@@ -34,6 +34,9 @@
 namespace kovo_game::menu {
 struct Menus;
 }
+namespace kovo_game::teams {
+struct TeamEditing;
+}
 
 namespace kovo_game::typing {
 
@@ -111,11 +114,12 @@ struct Step {
 Step edit(Typing& typing, Target target, const FrameInput& input);
 
 // The systems (the menus register them).
-// Kinds 6, 7 and 8 edit the menus' typed user name, crew hometown and crew name; entries of the
-// other kinds are dropped at once while their owners are not part of the program.
+// Kinds 2 and 3 edit the city and name of the created team being edited; 6, 7 and 8 the menus'
+// typed user name, crew hometown and crew name; entries of the other kinds (and of 2 and 3 while
+// no team is edited) are dropped at once while their owners are not part of the program.
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
-               engine::OptResMut<menu::Menus> menus);
+               engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team);
 void show_keyboard(
     engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::Commands commands,
     engine::Query<engine::Entity, const engine::TextNode&, engine::With<KeyboardPanel>> panels);

@@ -42,11 +42,17 @@ struct Work {
   void queue(std::uint64_t start, std::uint64_t length) { menus.movie_queue = MovieRun{start, length}; }
 };
 
+// The city and name choices of the edited team, from the disc's own teams.
+void refresh_presets(Work& w) {
+  teams::Presets presets = teams::presets(w.disc);
+  w.teams.cities = std::move(presets.cities);
+  w.teams.names = std::move(presets.names);
+}
+
 // A new created team to edit, at the end of the list, and the wizard from its start.
 void new_team(Work& w) {
-  if (w.calls.team_presets) w.calls.team_presets();
-  w.teams.team =
-      w.calls.new_team ? w.calls.new_team() : kovo_sim::career::story::CreatedTeam{"New York", "Ballers"};
+  refresh_presets(w);
+  w.teams.team = teams::new_team(w.disc.players, w.story(), "New York", "Ballers");
   w.teams.slot = w.story().created_teams.size();
   reset_team_wizard(w.menus);
   w.push(Page(K::TeamWizard));
@@ -81,7 +87,7 @@ void created_teams(Work& w, const Entry& entry) {
   if (row < created.size()) {
     w.teams.team = created[row];
     w.teams.slot = row;
-    if (w.calls.team_presets) w.calls.team_presets();
+    refresh_presets(w);
     w.push(Page::team_editor(row));
   } else if (row == created.size() && created.size() < kMostCreatedTeams) {
     new_team(w);
@@ -106,8 +112,7 @@ void team_editor(Work& w, const Entry& entry) {
     case 7: {
       const std::size_t slot = row - 3;
       w.teams.pick_slot = slot;
-      const std::vector<std::uint16_t> pool =
-          w.calls.team_pool ? w.calls.team_pool() : std::vector<std::uint16_t>{};
+      const std::vector<std::uint16_t> pool = teams::everyone(w.disc.players, w.story());
       std::uint64_t cursor = 0;
       if (w.teams.team) {
         const auto at = std::find(pool.begin(), pool.end(), w.teams.team->roster[slot]);
@@ -117,14 +122,12 @@ void team_editor(Work& w, const Entry& entry) {
       return;
     }
     case 8: {
-      const std::optional<std::string> refused = w.calls.team_commit
-                                                     ? w.calls.team_commit()
-                                                     : std::optional<std::string>("The team was not stored.");
-      if (refused) {
+      if (const std::optional<std::string> refused = teams::commit(w.teams, w.story())) {
         w.message.text = *refused;
         return;
       }
       w.save.store();
+      w.teams.apply_pending = true;
       w.pop();
       w.message.text = "Team saved";
       return;
@@ -371,8 +374,8 @@ bool my_team_pages(const MenuInput& input, Menus& menus, story::Save& save, cons
     if (input.up() && top.cursor > 0) --top.cursor;
     if (input.down() && top.cursor + 1 < kBallerRows) ++top.cursor;
   }
-  if (entry.page.is(K::TeamEditor) && direction != 0 && calls.team_adjust)
-    calls.team_adjust(entry.cursor, direction);
+  if (entry.page.is(K::TeamEditor) && direction != 0)
+    teams::adjust(team_editing, entry.cursor, direction, disc.players, save.story);
   if (entry.page.is(K::PcSettings) || entry.page.is(K::ControllerLayout)) {
     if (confirm) message.text.clear();
     if (entry.page.is(K::PcSettings)) {
@@ -403,9 +406,9 @@ bool my_team_pages(const MenuInput& input, Menus& menus, story::Save& save, cons
       team_editor(w, now);
       break;
     case K::ChooseAPlayer: {
-      const std::vector<std::uint16_t> pool =
-          calls.team_pool ? calls.team_pool() : std::vector<std::uint16_t>{};
-      if (now.cursor < pool.size() && calls.team_pick) calls.team_pick(pool[now.cursor]);
+      const std::vector<std::uint16_t> pool = teams::everyone(disc.players, save.story);
+      if (now.cursor < pool.size() && team_editing.team)
+        teams::pick(team_editing.team->roster, team_editing.pick_slot, pool[now.cursor]);
       w.pop();
       break;
     }

@@ -1,5 +1,5 @@
 // What the career and My Team pages ask of the page actions that live beside them: the match
-// starts and the created-player editor's openers, the created-team model and the options page.
+// starts and the created-player editor's openers and the options page.
 //
 // Navigation fills one PageCalls each frame with calls over the resources it holds and hands it
 // to the page functions, so a page action stays a plain function over what it is given. A call
@@ -33,13 +33,6 @@ struct PageCalls {
   std::function<void(std::uint64_t side)> push_choose_team;
   // The options page: the PC settings are kept (compared, and saved when changed).
   std::function<void()> keep_options;
-  // The created-team model.
-  std::function<void()> team_presets;  // refreshes the city and name choices of the edited team
-  std::function<kovo_sim::career::story::CreatedTeam()> new_team;     // "New York" "Ballers"
-  std::function<std::vector<std::uint16_t>()> team_pool;              // everyone a roster slot offers
-  std::function<void(std::uint64_t row, int direction)> team_adjust;  // steps a TeamEditor row
-  std::function<void(std::uint16_t player)> team_pick;                // into the remembered slot
-  std::function<std::optional<std::string>()> team_commit;            // a refusal, or none when stored
 };
 
 }  // namespace kovo_game::menu

@@ -227,7 +227,7 @@ void MenuPlugin::build(engine::App& app) {
                     engine::system(navigate)
                         .run_if(transition::idle)
                         .run_if(static_cast<bool (*)(const engine::World&)>(attract::takes_presses)),
-                    card_hold, reload_data, restore_records, moves_panel,
+                    card_hold, reload_data, restore_records, teams::apply_commit, moves_panel,
                     engine::system(draw).run_if(transition::draws))
           .before(transition::TransitionSystems)
           .run_if(engine::in_state(Screen::Menu)));

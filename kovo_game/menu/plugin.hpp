@@ -7,7 +7,7 @@
 // this order:
 //   menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home, card_menu,
 //   attract::idle, navigate (while no transition plays and the demo lets presses through),
-//   card_hold, reload_data, restore_records, moves_panel, draw
+//   card_hold, reload_data, restore_records, teams::apply_commit, moves_panel, draw
 // ahead of the page transitions. The chain's other places (the editors' commits, the reward card,
 // the screen watcher and the baller preview) belong to the screens that own them and join it as
 // those are built.

@@ -246,16 +246,14 @@ bool reload(engine::World& world) {
   if (!players) return fail("Could not load players: " + players.error().to_string());
 
   // The table holds the disc's own teams and then the created teams of the story in use.
-  const std::size_t created = save.story.created_teams.size();
-  const std::size_t own_teams =
-      disc.teams.size() >= created ? disc.teams.size() - created : disc.teams.size();
+  const std::size_t own_teams = teams::own_teams(disc);
   const std::size_t moves = disc.moves.empty() ? 256 : disc.moves.size();
   story::Story story = std::move(*read);
   (void)story.sanitize(players->size(), own_teams, moves);
   (void)story.trophy_rewards();
   disc.players = std::move(*players);
   ballers::apply_all(disc.players, story);
-  teams::apply_all(disc.teams, own_teams, story);
+  teams::apply_all(disc, story);
 
   const Settings settings = story.settings.value_or(Settings{});
   save.story = std::move(story);
@@ -282,9 +280,6 @@ void reload_data(engine::World& world) {
 
 void restore_records(engine::ResMut<Menus> menus, engine::ResMut<setup::Disc> disc,
                      engine::Res<story::Save> save) {
-  const std::size_t created = save->story.created_teams.size();
-  const std::size_t own_teams =
-      disc->teams.size() >= created ? disc->teams.size() - created : disc->teams.size();
   if (menus->restore_player) {
     const std::uint64_t player = *menus->restore_player;
     menus->restore_player.reset();
@@ -293,11 +288,11 @@ void restore_records(engine::ResMut<Menus> menus, engine::ResMut<setup::Disc> di
       if (auto original = kovo_assets::db::players(disc->iso); original && player < original->size())
         disc->players[player] = (*original)[player];
     }
-    teams::apply_all(disc->teams, own_teams, save->story);
+    teams::apply_all(*disc, save->story);
   }
   if (menus->join.joined) {
     menus->join.joined = false;
-    teams::apply_all(disc->teams, own_teams, save->story);
+    teams::apply_all(*disc, save->story);
   }
 }
 

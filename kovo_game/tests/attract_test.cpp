@@ -57,7 +57,7 @@ TEST(DemoDelay, TheLastCountingLineOfTheConfiguration) {
 double started_delay(kovo_assets::iso::Iso iso, std::optional<double> given) {
   engine::App app;
   kovo_game_test::core_app(app, 0.25);
-  app.insert_resource(kovo_game::setup::Disc{std::move(iso), {}, {}, {}, {}, {}, {}, {}, {}});
+  app.insert_resource(kovo_game::setup::Disc{std::move(iso), {}, {}, {}, {}, {}, {}, {}, {}, {}});
   if (given) app.insert_resource(attract::DelayOverride{*given});
   app.init_state(kovo_game::Screen::Boot);
   app.add_plugin(attract::AttractPlugin{});

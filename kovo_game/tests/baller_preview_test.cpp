@@ -63,7 +63,7 @@ struct Scene {
     world.insert_resource(engine::Assets<engine::Mesh>{});
     world.insert_resource(engine::Assets<engine::StandardMaterial>{});
     world.insert_resource(engine::Assets<engine::SkinnedMeshInverseBindposes>{});
-    setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+    setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}};
     disc.players.resize(records);
     world.insert_resource(std::move(disc));
     setup::GameClips clips;
@@ -211,7 +211,7 @@ TEST(BallerPreviewPixels, TheImageShowsTheModelOnATransparentBackground) {
   app.insert_resource(engine::ClearColor{engine::Color::srgb(1.0f, 0.0f, 0.0f)});
   app.insert_resource(engine::AmbientLight{engine::Color::white(), 400.0f});
   engine::World& world = app.world();
-  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}};
   disc.players.resize(240);
   world.insert_resource(std::move(disc));
   setup::GameClips clips;

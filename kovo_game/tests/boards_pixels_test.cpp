@@ -41,7 +41,7 @@ TEST(BoardShot, TheVeilDarkensTheMatchBehindTheBoard) {
   app.insert_resource(kovo_game::setup::MatchSetup{});
   app.insert_resource(kovo_game::setup::TeamNames{});
   app.insert_resource(
-      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
   boards::PostGame post;
   post.boards = {boards::board::Lines{{"GAME OVER"}}};
   app.insert_resource(post);

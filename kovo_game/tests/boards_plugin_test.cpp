@@ -84,7 +84,7 @@ class BoardsApp : public testing::Test {
   void start(const kovo_testkit::FrontEndDisc& disc) {
     kovo_game_test::core_app(app, 1.0 / 60);
     app.insert_resource(engine::Assets<engine::Image>{});
-    app.insert_resource(kovo_game::setup::Disc{disc.open(), {}, {}, {}, {}, {}, {}, {}, {}});
+    app.insert_resource(kovo_game::setup::Disc{disc.open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     app.init_state(Screen::Loading);
     app.add_plugin(BoardsPlugin{});
     app.update();

@@ -46,7 +46,6 @@ struct Rig {
       called.push_back("push_choose_team " + std::to_string(side));
     };
     calls.keep_options = [this]() { called.push_back("keep_options"); };
-    calls.new_team = []() { return CreatedTeam{"New York", "Ballers", {}, 0}; };
   }
 
   void open(Page page, std::uint64_t cursor) { menus.stack.push_back(Entry{page, cursor}); }
@@ -153,34 +152,44 @@ TEST(MyTeamPages, TeamEditorRowNineRemovesOnlyAStoredTeam) {
 
 TEST(MyTeamPages, TeamEditorTypesStoresAndPicksThroughTheTeamModel) {
   Rig rig;
-  std::optional<std::string> refusal = "There are already 10 existing Created Teams.";
-  std::vector<std::uint16_t> picked;
-  rig.calls.team_commit = [&]() { return refusal; };
-  rig.calls.team_pool = []() { return std::vector<std::uint16_t>{5, 7, 9}; };
-  rig.calls.team_pick = [&](std::uint16_t p) { picked.push_back(p); };
-  rig.teams.team = team("A", "B", {0, 9, 0, 0, 0});
+  rig.disc.players.resize(12);  // league players 0..11
+  for (std::size_t p = 0; p < rig.disc.players.size(); ++p) rig.disc.players[p].index = p;
+  for (int i = 0; i < 10; ++i) rig.save.story.created_teams.push_back(team("C" + std::to_string(i), "N"));
+  rig.teams.team = team("A", "B", {0, 9, 1, 2, 3});
+  rig.teams.slot = 10;  // an eleventh team
   rig.open(Page(PageKind::CreatedTeams), 0);
-  rig.open(Page::team_editor(0), 1);
+  rig.open(Page::team_editor(10), 1);
   rig.press({KeyCode::Enter});
   EXPECT_EQ(rig.typing.kind, 3);
   rig.menus.top().cursor = 4;  // roster slot 1, now player 9
   rig.press({KeyCode::Enter});
   EXPECT_EQ(rig.top().page.kind, PageKind::ChooseAPlayer);
-  EXPECT_EQ(rig.top().cursor, 2u);
+  EXPECT_EQ(rig.top().cursor, 9u);
   EXPECT_EQ(rig.teams.pick_slot, 1u);
-  rig.menus.top().cursor = 1;
+  rig.menus.top().cursor = 7;
   rig.press({KeyCode::Enter});
-  EXPECT_EQ(picked, std::vector<std::uint16_t>{7});
+  EXPECT_EQ(rig.teams.team->roster, (std::array<std::uint16_t, 5>{0, 7, 1, 2, 3}));
   EXPECT_EQ(rig.top().page.kind, PageKind::TeamEditor);
+
+  rig.menus.top().cursor = 3;  // right on slot 0 passes over the players who hold a slot
+  rig.press({KeyCode::ArrowRight});
+  EXPECT_EQ(rig.teams.team->roster[0], 4u);
 
   rig.menus.top().cursor = 8;
   rig.press({KeyCode::Enter});
   EXPECT_EQ(rig.message.text, "There are already 10 existing Created Teams.");
   EXPECT_EQ(rig.top().page.kind, PageKind::TeamEditor);
-  refusal.reset();
+  EXPECT_TRUE(rig.teams.team);
+  EXPECT_FALSE(rig.teams.apply_pending);
+  rig.save.story.created_teams.pop_back();
+  rig.teams.slot = 9;
   rig.press({KeyCode::Enter});
   EXPECT_EQ(rig.message.text, "Team saved");
   EXPECT_EQ(rig.top().page.kind, PageKind::CreatedTeams);
+  EXPECT_FALSE(rig.teams.team);
+  EXPECT_TRUE(rig.teams.apply_pending);
+  ASSERT_EQ(rig.save.story.created_teams.size(), 10u);
+  EXPECT_EQ(rig.save.story.created_teams[9].city, "A");
 }
 
 TEST(MyTeamPages, DeletingABallerOnACreatedTeamNamesTheTeamsAndDeletesNothing) {

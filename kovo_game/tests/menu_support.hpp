@@ -16,7 +16,7 @@ inline kovo_game::setup::Disc empty_disc() {
   kovo_testkit::IsoBuilder b;
   auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
   EXPECT_TRUE(iso);
-  return kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}};
+  return kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}, {}};
 }
 
 // A page of any kind with its data words 0, for tables that walk the kinds.

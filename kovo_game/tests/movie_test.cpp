@@ -391,7 +391,7 @@ kovo_game::setup::Disc disc_with(std::vector<std::pair<std::string, Bytes>> file
   for (auto& [path, bytes] : files) b.add_file(path, std::move(bytes));
   auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
   EXPECT_TRUE(iso);
-  return kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}};
+  return kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}, {}};
 }
 
 TEST(TransitionClip, OpensTheUpperCaseFileUnderMoviesAndItsSoundReachesTheMixerThroughAPlayer) {

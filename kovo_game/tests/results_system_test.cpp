@@ -156,7 +156,7 @@ TEST(Results, HoldTwoAndAHalfSecondsThenSettleOnceAndPageToTheMenu) {
 
 TEST(Results, AWonQuickMatchGrantsRecordsAndEarnsWhatTheRewardsRulesSay) {
   Finished f;
-  kovo_game::setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+  kovo_game::setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}};
   kovo_assets::db::Card pickup;
   pickup.id = 60;
   pickup.group = 3;
@@ -223,7 +223,7 @@ TEST(Results, ARematchOpensTheHouseRulesDialogWhichThenOwnsTheScreen) {
     return std::vector<kovo_game::boards::Board>{kovo_game::boards::board::Teams{}};
   };
   f.world.insert_resource(
-      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
   f.settle();
   f.press(KeyCode::Enter);
   EXPECT_EQ(f.post().menu.size(), 4u);
@@ -250,7 +250,7 @@ TEST(Results, BoardPagesCarryNoRowsAndTheTextNodeStaysHidden) {
                                                      kovo_game::boards::board::TopBallers{}};
       };
   f.world.insert_resource(
-      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
   f.settle();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].mode, 0);
@@ -277,7 +277,7 @@ TEST(Results, AFinishedPickupShowsTheBoardsPlanned) {
   Finished f;
   f.world.resource<game::SettleCalls>().plan = kovo_game::boards::plan_for_results;
   f.world.insert_resource(
-      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}});
+      kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
   f.world.insert_resource(kovo_game::look::Look{});
   f.world.insert_resource(kovo_game::boards::Gm{});
   f.settle();

@@ -676,7 +676,7 @@ TEST(SfxPlugin, TheFrontEndAndTheMatchGetTheirEnginesAndBusPlayers) {
   b.add_file("/SFX/SFX_COUR.ABK", kovo_testkit::abk_file(loop_program()));
   engine::App app;
   app.insert_resource(engine::TimeUpdate::manual(engine::seconds(0.025)));
-  app.insert_resource(kovo_game::setup::Disc{iso_of(b), {}, {}, {}, {}, {}, {}, {}, {}});
+  app.insert_resource(kovo_game::setup::Disc{iso_of(b), {}, {}, {}, {}, {}, {}, {}, {}, {}});
   app.insert_resource(kovo_game::setup::MatchSetup{});
   app.init_state(Screen::Menu);
   app.add_plugin(kovo_game::sfx::SfxPlugin{});

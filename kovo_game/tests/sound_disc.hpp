@@ -45,7 +45,7 @@ struct SoundDisc {
     return std::move(*iso);
   }
   kovo_game::setup::Disc disc() const {
-    kovo_game::setup::Disc d{iso(), {}, {}, {}, {}, {}, {}, {}, {}};
+    kovo_game::setup::Disc d{iso(), {}, {}, {}, {}, {}, {}, {}, {}, {}};
     return d;
   }
 };

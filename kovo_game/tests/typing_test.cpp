@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/teams.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>
@@ -192,12 +193,15 @@ TEST(TypeText, DropsEveryEntryWhileNoScreenOwnsItsText) {
   EXPECT_EQ(app.world().resource<Typing>().finished, 0);
 }
 
-TEST(TypeText, TheMenusOwnTheUserNameAndTheCrewTexts) {
+TEST(TypeText, TheMenusOwnTheUserNameAndTheCrewTextsAndTheTeamEditorItsTeamsNames) {
   engine::App app;
   kovo_game_test::core_app(app, 0.01);
   app.insert_resource(kovo_game::pads::PadNav{});
   app.insert_resource(Typing{});
   app.insert_resource(kovo_game::menu::Menus{});
+  kovo_game::teams::TeamEditing editing;
+  editing.team = kovo_sim::career::story::CreatedTeam{"New York", "Ballers", {}, 41};
+  app.insert_resource(editing);
   app.add_systems(engine::Update, type_text);
   auto type = [&](std::uint8_t kind, const char* text) {
     app.world().resource_mut<Typing>().kind = kind;
@@ -216,10 +220,21 @@ TEST(TypeText, TheMenusOwnTheUserNameAndTheCrewTexts) {
   type(6, "ann");
   type(7, "rome");
   type(8, "lions");
+  // The team's texts start from what the team holds; these keep their case.
+  type(2, "!");
+  type(3, "s");
   const auto& menus = app.world().resource<kovo_game::menu::Menus>();
   EXPECT_EQ(menus.typed_name, "ANN");
   EXPECT_EQ(menus.crew_hometown, "ROME");
   EXPECT_EQ(menus.crew_name, "LIONS");
+  const auto& team = *app.world().resource<kovo_game::teams::TeamEditing>().team;
+  EXPECT_EQ(team.city, "New York!");
+  EXPECT_EQ(team.name, "Ballerss");
+  // With no team under edit a team entry is dropped.
+  app.world().resource<kovo_game::teams::TeamEditing>().team.reset();
+  app.world().resource<Typing>().kind = 2;
+  app.update();
+  EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
 }
 
 TEST(ShowKeyboard, ShowsWhileAnEntryIsOpenAndAPadWasUsedLast) {
