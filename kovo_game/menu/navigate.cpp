@@ -245,36 +245,11 @@ void city_map_left_right(Nav& nav, int direction) {
 // resources.
 PageCalls page_calls(Nav& nav) {
   PageCalls calls;
-  calls.career_star_slot = [&nav]() -> std::optional<std::uint64_t> {
-    if (const auto slot = career_star_slot(nav.save.story)) return *slot;
-    return std::nullopt;
-  };
-  calls.edit_star = [&nav]() {
-    edit_star(nav.editing, nav.save.story, nav.disc.players, nav.menus, nav.message);
-  };
-  calls.open_baller = [&nav](std::uint64_t identity) {
-    (void)open_baller(identity, nav.editing, nav.save.story, nav.disc.players, nav.menus);
-  };
-  calls.open_moves = [&nav](bool commit_on_leave) { open_moves(nav.menus, commit_on_leave); };
-  calls.start_wizard = [&nav](std::uint64_t slot, bool female) {
-    start_wizard(slot, female, nav.editing, nav.disc.players, nav.menus);
-  };
-  calls.show_premade = [&nav](std::uint64_t premade) {
-    show_premade(nav.editing, nav.disc.players, premade);
-  };
   calls.start_event = [&nav](std::uint64_t event, controls::Device device) {
     start_event(event, device, nav.save, nav.disc, nav.session, nav.setup, nav.running, nav.message);
   };
   calls.begin_story_players = [&nav](std::uint8_t kind) {
     begin_story_players(nav.menus, nav.disc.teams, nav.setup, nav.save.story.crew, kind);
-  };
-  calls.tournament_over = [&nav](std::uint64_t event) {
-    return tournament_over(nav.save.story.brackets, event);
-  };
-  calls.leave_bracket = [&nav]() { leave_bracket(nav.menus); };
-  calls.push_choose_team = [&nav](std::uint64_t side) {
-    push_choose_team(nav.menus, nav.disc, nav.save.story, nav.setup.teams[std::min<std::uint64_t>(side, 1)],
-                     side);
   };
   calls.keep_options = [&nav]() {
     keep_options(nav.save, nav.options, nav.volumes, nav.pads, nav.setup.rules.difficulty);
