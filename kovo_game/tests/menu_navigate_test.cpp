@@ -8,6 +8,7 @@
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/game_data.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/navigate.hpp"
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/play_pages.hpp"
@@ -973,6 +974,39 @@ TEST(MenuNavigateHandlers, SettingsPagesTakeLeftAndRightAndTheirBackRules) {
   rig.key(KeyCode::Escape);
   EXPECT_FALSE(rig.menus.delete_ask);
   EXPECT_EQ(rig.top(), at(plain(K::DeleteList)));
+}
+
+TEST(MenuNavigateHandlers, TheMapsLeftAndRightPassOverClosedCities) {
+  Rig rig;
+  // Points enough for the cities behind points; those behind a cleared event stay closed.
+  for (auto& points : rig.save.story.event_points) points = 200;
+  std::vector<std::uint32_t> open, closed;
+  for (std::uint32_t row = 0; row < 6; ++row)
+    (kovo_game::map_view::row_available(rig.save.story, row) ? open : closed).push_back(row);
+  ASSERT_GE(open.size(), 2u);
+  ASSERT_FALSE(closed.empty());
+  // The map's rows linked left to right in a ring: the first open city, the closed ones, the rest.
+  std::vector<std::uint32_t> ring{open.front()};
+  ring.insert(ring.end(), closed.begin(), closed.end());
+  ring.insert(ring.end(), open.begin() + 1, open.end());
+  font::Layout layout;
+  layout.class_ = 56;
+  for (std::size_t k = 0; k < 6; ++k) {
+    font::Element e;
+    e.kind = 10;
+    e.id = static_cast<std::int32_t>(100 + ring[k]);
+    e.props = {{33, 4}, {34, ring[k]},
+               {31, 2}, {32, 100 + ring[(k + 1) % 6]},
+               {29, 2}, {30, 100 + ring[(k + 5) % 6]}};
+    layout.elements.push_back(e);
+  }
+  rig.look.emplace();
+  rig.look->layouts.push_back(layout);
+  rig.menus.stack = {kHome, at(plain(K::CityMap), open.front())};
+  rig.key(KeyCode::ArrowRight);
+  EXPECT_EQ(rig.top().cursor, open[1]);
+  rig.key(KeyCode::ArrowLeft);
+  EXPECT_EQ(rig.top().cursor, open.front());
 }
 
 }  // namespace handlers
