@@ -9,6 +9,8 @@
 #include "kovo_game/join_view.hpp"
 #include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/builders.hpp"
+#include "kovo_game/menu/page_keys.hpp"
+#include "kovo_game/menu/starts.hpp"
 #include "kovo_game/story/rows.hpp"
 #include "kovo_game/update_view.hpp"
 
@@ -68,7 +70,8 @@ struct Work {
 };
 
 std::optional<std::uint64_t> star_slot(const Work& w) {
-  return w.calls.career_star_slot ? w.calls.career_star_slot() : std::nullopt;
+  if (const auto slot = career_star_slot(w.save.story)) return *slot;
+  return std::nullopt;
 }
 
 // The map with the crew page over it when the crew is short: the crew is picked first.
@@ -112,10 +115,10 @@ void career_slot(Work& w, const Entry& entry) {
     if (row == 0 || row == 1) {
       const auto star = star_slot(w);
       if (!star) return w.refuse("No room for another baller.");
-      if (w.calls.start_wizard) w.calls.start_wizard(*star, row == 1);
+      start_wizard(*star, row == 1, w.editing, w.disc.players, w.menus);
       w.menus.pending_career_slot = slot;
     } else if (row == 2) {
-      if (w.calls.show_premade) w.calls.show_premade(0);
+      show_premade(w.editing, w.disc.players, 0);
       w.push(Page::premade_baller(slot));
     }
     return;
@@ -124,8 +127,8 @@ void career_slot(Work& w, const Entry& entry) {
   (void)w.story().switch_career(slot);
   w.save.store();
   if (row == 0) return open_career(w);
-  if (w.calls.edit_star) w.calls.edit_star();
-  if (row == 2 && w.menus.top().page.is(K::BallerEditor) && w.calls.open_moves) w.calls.open_moves(true);
+  edit_star(w.editing, w.story(), w.disc.players, w.menus, w.message);
+  if (row == 2 && w.menus.top().page.is(K::BallerEditor)) open_moves(w.menus, true);
 }
 
 void premade_ask(Work& w, const Entry& entry) {
@@ -145,7 +148,7 @@ void premade_ask(Work& w, const Entry& entry) {
   baller.wardrobe = baller.worn_wardrobe();
 
   if (row == 1) {  // "EDIT": the wizard on that baller
-    if (w.calls.start_wizard) w.calls.start_wizard(*identity, baller.female);
+    start_wizard(*identity, baller.female, w.editing, w.disc.players, w.menus);
     w.editing.baller = baller;
     if (!w.menus.premade_for_my_team) w.menus.pending_career_slot = slot;
     return;
@@ -274,10 +277,7 @@ void congratulations(Work& w, const Entry& entry) {
 
 void tournament(Work& w, const Entry& entry, const Frame& f) {
   const std::uint64_t event = entry.page.first;
-  if (w.calls.tournament_over && w.calls.tournament_over(event)) {
-    if (w.calls.leave_bracket) w.calls.leave_bracket();
-    return;
-  }
+  if (tournament_over(w.story().brackets, event)) return leave_bracket(w.menus);
   switch (entry.cursor) {
     case 0:
       return start_event(w, event, f);
@@ -324,7 +324,7 @@ bool move(Work& w, const Frame& f) {
         top.cursor = kovo_base::rem_euclid<std::int64_t>(
             static_cast<std::int64_t>(top.cursor % kPremades) + f.shoulder,
             static_cast<std::int64_t>(kPremades));
-        if (w.calls.show_premade) w.calls.show_premade(top.cursor);
+        show_premade(w.editing, w.disc.players, top.cursor);
         return true;
       }
       return false;

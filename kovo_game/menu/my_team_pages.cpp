@@ -5,7 +5,9 @@
 #include "base/num.hpp"
 #include "kovo_game/create_team.hpp"
 #include "kovo_game/menu/builders.hpp"
+#include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/menu/questions.hpp"
+#include "kovo_game/menu/starts.hpp"
 #include "kovo_game/rewards.hpp"
 #include "kovo_game/story/rows.hpp"
 
@@ -67,18 +69,18 @@ void baller_slot(Work& w, const Entry& entry) {
       std::any_of(ballers.begin(), ballers.end(), [&](const auto& b) { return b.slot == slot; });
   if (!used) {
     if (row == 0 || row == 1) {
-      if (w.calls.start_wizard) w.calls.start_wizard(slot, row == 1);
+      start_wizard(slot, row == 1, w.editing, w.disc.players, w.menus);
       w.menus.pending_career_slot.reset();
     } else if (row == 2) {
-      if (w.calls.show_premade) w.calls.show_premade(0);
+      show_premade(w.editing, w.disc.players, 0);
       w.menus.premade_for_my_team = true;
       w.push(Page::premade_baller(slot));
     }
     return;
   }
   if (row > 1) return;
-  if (w.calls.open_baller) w.calls.open_baller(slot);
-  if (row == 1 && w.menus.top().page.is(K::BallerEditor) && w.calls.open_moves) w.calls.open_moves(true);
+  (void)open_baller(slot, w.editing, w.story(), w.disc.players, w.menus);
+  if (row == 1 && w.menus.top().page.is(K::BallerEditor)) open_moves(w.menus, true);
 }
 
 void created_teams(Work& w, const Entry& entry) {
@@ -272,7 +274,7 @@ void pc_settings(Work& w, const Entry& entry, int direction, bool confirm) {
       w.setup.seats.clear();
       w.setup.user_names.clear();
       w.setup.computer_only = true;
-      if (w.calls.push_choose_team) w.calls.push_choose_team(0);
+      push_choose_team(w.menus, w.disc, w.story(), w.setup.teams[0], 0);
       return;
     case 6:
       return w.push(Page(K::CreatedTeams));

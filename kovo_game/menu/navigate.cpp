@@ -6,9 +6,16 @@
 #include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/help_view.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/map_view.hpp"
+#include "kovo_game/menu/builders.hpp"
+#include "kovo_game/menu/career_pages.hpp"
 #include "kovo_game/menu/items.hpp"
+#include "kovo_game/menu/my_team_pages.hpp"
+#include "kovo_game/menu/page_calls.hpp"
+#include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/play_pages.hpp"
+#include "kovo_game/menu/questions.hpp"
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/menu/starts.hpp"
 #include "kovo_game/region_view.hpp"
@@ -131,14 +138,14 @@ void back_rules(Nav& nav) {
       }
       break;
     case K::PcSettings:
-      // Dispatch point: the options' keeping of the PC settings (keep_options) runs here.
+      keep_options(nav.save, nav.options, nav.volumes, nav.pads, nav.setup.rules.difficulty);
       break;
     case K::PremadeBaller:
       nav.editing.baller.reset();
       menus.premade_for_my_team = false;
       break;
     case K::TeamEditor:
-      // Dispatch point: the edited created team is dropped here once its editing state exists.
+      nav.team_editing.team.reset();
       break;
     case K::GameData:
       if (menus.game_data_stored) {
@@ -172,10 +179,6 @@ void back_rules(Nav& nav) {
       }
       nav.message.text.clear();
       return;
-    case K::DeleteAsk:
-      menus.delete_ask.reset();
-      pop(menus);
-      return;
     default:
       break;
   }
@@ -194,6 +197,7 @@ bool own_grid(const Page& page) {
     case K::City:
     case K::LeagueTeam:
     case K::CreateABaller:
+    case K::PremadeBaller:  // the shoulders step it; up and down do nothing
       return true;
     case K::UpdateTeam:
       return page.byte() == 1 || page.byte() == 2;
@@ -220,6 +224,91 @@ void list_step(Nav& nav, std::size_t count, bool up, bool down) {
   if (up) to = step(look::kStepUp);
   if (down) to = step(look::kStepDown);
   top.cursor = to;
+}
+
+// CityMap's left and right follow the map's layout, admitting only the cities open so far.
+void city_map_left_right(Nav& nav, int direction) {
+  if (nav.look == nullptr) return;
+  const auto& layouts = nav.look->layouts;
+  const auto layout =
+      std::find_if(layouts.begin(), layouts.end(), [](const auto& l) { return l.class_ == 56; });
+  if (layout == layouts.end()) return;
+  Entry& top = nav.menus.top();
+  const story::Story& story = nav.save.story;
+  const auto to = look::screen_step_filtered(*layout, top.cursor, 6, direction, [&story](std::uint64_t row) {
+    return map_view::row_available(story, row);
+  });
+  if (to) top.cursor = *to;
+}
+
+// What the career and My Team pages ask of the actions that live beside them, over this frame's
+// resources.
+PageCalls page_calls(Nav& nav) {
+  PageCalls calls;
+  calls.start_event = [&nav](std::uint64_t event, controls::Device device) {
+    start_event(event, device, nav.save, nav.disc, nav.session, nav.setup, nav.running, nav.message);
+  };
+  calls.begin_story_players = [&nav](std::uint8_t kind) {
+    begin_story_players(nav.menus, nav.disc.teams, nav.setup, nav.save.story.crew, kind);
+  };
+  calls.keep_options = [&nav]() {
+    keep_options(nav.save, nav.options, nav.volumes, nav.pads, nav.setup.rules.difficulty);
+  };
+  return calls;
+}
+
+// The pages whose keys belong to a handler of their own; false for the others.
+bool handler_keys(Nav& nav, const Page& page) {
+  const MenuInput& in = nav.input;
+  Menus& menus = nav.menus;
+  switch (page.kind) {
+    case K::Rewards:
+    case K::RewardAsk:
+      rewards_keys(in, menus, nav.save, nav.disc, nav.look, nav.message);
+      return true;
+    case K::EditMoves:
+    case K::MoveList:
+    case K::MoveAsk:
+    case K::MoveGallery:
+      moves_keys(in, menus, nav.editing, nav.save, nav.disc, nav.message);
+      return true;
+    case K::OptionsCancelAsk:
+    case K::Options:
+      options_keys(in, menus, nav.save, nav.options, nav.volumes, nav.pads, nav.setup);
+      return true;
+    case K::Trax:
+    case K::TraxAsk: {
+      static const audio::Sounds kNoSounds{};
+      trax_keys(in, menus, nav.options, nav.sounds != nullptr ? *nav.sounds : kNoSounds, nav.preview);
+      return true;
+    }
+    case K::Credits:
+    case K::CreditsRoll:
+      credits_keys(in, menus);
+      return true;
+    case K::BallerEditor:
+      editor_keys(in, menus, nav.editing, nav.save, nav.message, nav.look);
+      return true;
+    case K::BallerWizard:
+      wizard_keys(in, menus, nav.editing, nav.save.story, nav.typing, nav.message, nav.look, page.first,
+                  static_cast<std::uint8_t>(std::min<std::uint64_t>(page.second, 8)));
+      return true;
+    case K::BallerAsk:
+      cab_ask_keys(in, menus, nav.editing, nav.save, nav.disc.players, nav.message);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool career_frame(Nav& nav) {
+  return career_pages(nav.input, nav.menus, nav.save, nav.disc, nav.running, nav.editing, nav.message,
+                      nav.session, page_calls(nav));
+}
+
+bool my_team_frame(Nav& nav) {
+  return my_team_pages(nav.input, nav.menus, nav.save, nav.disc, nav.setup, nav.options, nav.pads,
+                       nav.editing, nav.team_editing, nav.typing, nav.message, page_calls(nav));
 }
 
 }  // namespace
@@ -307,7 +396,7 @@ void navigate_frame(Nav& nav, const card::Card& card) {
       }
       break;
     case K::JoinTeam:
-      // Dispatch point: the join page's keys (join_keys).
+      join_keys(in, menus, nav.save);
       return;
     case K::School:
       pop(menus);
@@ -324,8 +413,10 @@ void navigate_frame(Nav& nav, const card::Card& card) {
       sides_frame(nav);
       return;
     case K::CareerTeam:
+      crew_navigate(in, menus, nav.save, nav.typing, nav.look);
+      return;
     case K::TeamWizard:
-      // Dispatch point: the crew and created-team builders (crew_navigate, team_navigate).
+      team_navigate(in, menus, nav.team_editing, nav.save, nav.disc, nav.typing, nav.look);
       return;
     default:
       break;
@@ -387,7 +478,7 @@ void navigate_frame(Nav& nav, const card::Card& card) {
     case K::CityMap:
     case K::City:
       if (in.any(keys::kSecond, kSecondPad)) {
-        // Dispatch point: the running career's star opens for editing (edit_star).
+        edit_star(nav.editing, nav.save.story, nav.disc.players, menus, nav.message);
         return;
       }
       // Nothing opened the line-up page: E or the right shoulder does, unused here.
@@ -405,7 +496,7 @@ void navigate_frame(Nav& nav, const card::Card& card) {
       break;
     case K::PremadeBaller:
       if (in.shoulder() != 0) {
-        // Dispatch point: the premade browser's shoulder steps.
+        career_frame(nav);
         return;
       }
       break;
@@ -413,37 +504,14 @@ void navigate_frame(Nav& nav, const card::Card& card) {
       if (high_scores(nav)) return;
       break;
     case K::DeleteAsk:
-      if (up || down) {
-        // Dispatch point: the deletion question's rows.
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  // Step 16: the pages with key handlers of their own.
-  switch (page.kind) {
-    case K::Rewards:
-    case K::RewardAsk:
-    case K::EditMoves:
-    case K::MoveList:
-    case K::MoveAsk:
-    case K::MoveGallery:
-    case K::OptionsCancelAsk:
-    case K::Options:
-    case K::Trax:
-    case K::TraxAsk:
-    case K::Credits:
-    case K::CreditsRoll:
-    case K::BallerEditor:
-    case K::BallerWizard:
-    case K::BallerAsk:
-      // Dispatch point: rewards_keys, moves_keys, options_keys, trax_keys, credits_keys,
-      // editor_keys, wizard_keys, cab_ask_keys.
+      // Its rows, back and confirm are all the question's own.
+      my_team_frame(nav);
       return;
     default:
       break;
   }
+  // Step 16: the pages with key handlers of their own.
+  if (handler_keys(nav, page)) return;
   // Step 17.
   if (in.back()) {
     back_rules(nav);
@@ -453,10 +521,17 @@ void navigate_frame(Nav& nav, const card::Card& card) {
   play_every_frame(nav);
   if (!own_grid(page)) {
     list_step(nav, count, up, down);
-  } else if (!team_grid_move(nav, h, v) && (h != 0 || v != 0)) {
-    // Dispatch point: the career grids (ChooseBaller, City, CreateABaller, UpdateTeam 1 and 2).
+  } else {
+    // The career and My Team grids are moved by their pages below.
+    (void)team_grid_move(nav, h, v);
   }
-  if (left != right) play_left_right(nav, right ? 1 : -1);
+  if (left != right) {
+    if (page.is(K::CityMap)) {
+      city_map_left_right(nav, right ? look::kStepRight : look::kStepLeft);
+    } else {
+      play_left_right(nav, right ? 1 : -1);
+    }
+  }
   if (page.is(K::Title)) {
     if (in.any(kTitleKeys, kTitlePad)) {
       nav.message.text.clear();
@@ -464,20 +539,28 @@ void navigate_frame(Nav& nav, const card::Card& card) {
     }
     return;
   }
-  // Step 19.
+  // Step 19. The career and My Team pages also move their own grids and take left and right every
+  // frame, so they are called whether or not confirm was pressed.
+  if (is_career_page(page.kind)) {
+    career_frame(nav);
+    return;
+  }
+  if (is_my_team_page(page.kind)) {
+    my_team_frame(nav);
+    return;
+  }
   const auto device = in.confirmed_by();
   if (!device) return;
   nav.message.text.clear();
-  if (play_confirm(nav, *device)) return;
-  // Dispatch point: the confirm of the career, My Team, rewards, game data and extras pages.
+  (void)play_confirm(nav, *device);
 }
 
 void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup::MatchSetup> setup,
               engine::Res<setup::Disc> disc, engine::ResMut<story::Save> save,
               engine::ResMut<story::Running> running, engine::ResMut<Message> message,
               engine::ResMut<engine::NextState<Screen>> next, engine::MessageWriter<engine::AppExit> exit,
-              SettingsGroup settings, engine::ResMut<ballers::Editing> editing, CheatGroup cheats,
-              TypingGroup typing, engine::OptRes<look::Look> look, engine::Res<card::Card> card,
+              SettingsGroup settings, EditingGroup editing, CheatGroup cheats, TypingGroup typing,
+              engine::OptRes<look::Look> look, engine::Res<card::Card> card,
               engine::OptRes<pads::PadNav> pad_nav) {
   // Step 1: nothing while a name is typed or the save dialog runs.
   const typing::Typing& t = typing.typing.bypass_change_detection();
@@ -504,14 +587,17 @@ void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup
           *settings.volumes,
           *settings.pads,
           *settings.options,
-          *editing,
+          *editing.ballers,
+          *editing.teams,
+          *settings.preview,
           *cheats.entries,
           *cheats.cheats,
           *typing.typing,
           &typing.commands,
           typing.session ? typing.session.get() : nullptr,
           look ? look.get() : nullptr,
-          pad_nav ? pad_nav.get() : nullptr};
+          pad_nav ? pad_nav.get() : nullptr,
+          settings.sounds ? settings.sounds.get() : nullptr};
   navigate_frame(nav, *card);
 }
 
@@ -590,7 +676,7 @@ void exit_to_main(const ExitAsk& ask, Menus& menus, story::Save& save, options::
   editing.budget.reset();
   menus.pending_career_slot.reset();
   menus.premade_for_my_team = false;
-  // Dispatch point: the created-baller question is dropped here once it is kept in Menus.
+  menus.baller_ask.reset();
   menus.moves_state.preview = false;
   menus.options_snapshot.reset();
   menus.options_scroll = 0;

@@ -21,6 +21,7 @@
 #include "engine/state.hpp"
 #include "engine/system.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/audio/menu_music.hpp"
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/card.hpp"
@@ -35,6 +36,7 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/teams.hpp"
 #include "kovo_game/typing.hpp"
 
 namespace kovo_game::menu {
@@ -47,12 +49,18 @@ struct SettingsGroup {
   engine::ResMut<pads::PadSettings> pads;
   engine::ResMut<options::Options> options;
   engine::OptRes<audio::Sounds> sounds;
+  engine::ResMut<audio::Preview> preview;
 };
 // The random names of the baller pages and the cheats.
 struct CheatGroup {
   engine::OptRes<ballers::Names> names;
   engine::ResMut<CheatEntries> entries;
   engine::ResMut<cheats::Settings> cheats;
+};
+// The created players and teams being edited.
+struct EditingGroup {
+  engine::ResMut<ballers::Editing> ballers;
+  engine::ResMut<teams::TeamEditing> teams;
 };
 // On-screen typing, the command queue and the run's dice.
 struct TypingGroup {
@@ -76,6 +84,8 @@ struct Nav {
   pads::PadSettings& pads;
   options::Options& options;
   ballers::Editing& editing;
+  teams::TeamEditing& team_editing;
+  audio::Preview& preview;
   CheatEntries& cheat_entries;
   cheats::Settings& cheats;
   typing::Typing& typing;
@@ -83,6 +93,7 @@ struct Nav {
   session::Session* session = nullptr;
   const look::Look* look = nullptr;
   const pads::PadNav* pad_nav = nullptr;
+  const audio::Sounds* sounds = nullptr;
 };
 
 // The system. The pad lock lives in its MenuInput.
@@ -90,8 +101,8 @@ void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup
               engine::Res<setup::Disc> disc, engine::ResMut<story::Save> save,
               engine::ResMut<story::Running> running, engine::ResMut<Message> message,
               engine::ResMut<engine::NextState<Screen>> next, engine::MessageWriter<engine::AppExit> exit,
-              SettingsGroup settings, engine::ResMut<ballers::Editing> editing, CheatGroup cheats,
-              TypingGroup typing, engine::OptRes<look::Look> look, engine::Res<card::Card> card,
+              SettingsGroup settings, EditingGroup editing, CheatGroup cheats, TypingGroup typing,
+              engine::OptRes<look::Look> look, engine::Res<card::Card> card,
               engine::OptRes<pads::PadNav> pad_nav);
 
 // One frame from step 2 on (the guards passed); open for the tests that drive pages directly.
@@ -142,7 +153,8 @@ struct engine::SystemParam<kovo_game::menu::SettingsGroup> {
     return {SystemParam<ResMut<kovo_game::audio::AudioSettings>>::fetch(s, c),
             SystemParam<ResMut<kovo_game::pads::PadSettings>>::fetch(s, c),
             SystemParam<ResMut<kovo_game::options::Options>>::fetch(s, c),
-            SystemParam<OptRes<kovo_game::audio::Sounds>>::fetch(s, c)};
+            SystemParam<OptRes<kovo_game::audio::Sounds>>::fetch(s, c),
+            SystemParam<ResMut<kovo_game::audio::Preview>>::fetch(s, c)};
   }
 };
 template <>
@@ -153,6 +165,15 @@ struct engine::SystemParam<kovo_game::menu::CheatGroup> {
     return {SystemParam<OptRes<kovo_game::ballers::Names>>::fetch(s, c),
             SystemParam<ResMut<kovo_game::menu::CheatEntries>>::fetch(s, c),
             SystemParam<ResMut<kovo_game::cheats::Settings>>::fetch(s, c)};
+  }
+};
+template <>
+struct engine::SystemParam<kovo_game::menu::EditingGroup> {
+  using State = NoState;
+  static constexpr bool exclusive = false;
+  static kovo_game::menu::EditingGroup fetch(State& s, SystemContext& c) {
+    return {SystemParam<ResMut<kovo_game::ballers::Editing>>::fetch(s, c),
+            SystemParam<ResMut<kovo_game::teams::TeamEditing>>::fetch(s, c)};
   }
 };
 template <>

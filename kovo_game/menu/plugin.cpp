@@ -214,6 +214,7 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(story::Running{});
   app.insert_resource_if_absent(setup::MatchSetup{});
   app.insert_resource_if_absent(audio::AudioSettings{});
+  app.insert_resource_if_absent(audio::Preview{});
   app.insert_resource_if_absent(pads::PadSettings{});
   app.insert_resource_if_absent(options::Options{});
   app.add_systems(engine::OnEnter(Screen::Menu), spawn_menu);

@@ -41,23 +41,6 @@ struct Rig {
     for (std::size_t i = 0; i < 240; ++i) disc.players.push_back(record(i, "P" + std::to_string(i), "LAST"));
     menus.stack = {Entry{Page(PageKind::Title), 0}, Entry{Page(PageKind::MainMenu), 0},
                    Entry{Page(PageKind::PlayIt), 2}};
-    calls.career_star_slot = [this]() -> std::optional<std::uint64_t> {
-      called.push_back("career_star_slot");
-      return star;
-    };
-    calls.start_wizard = [this](std::uint64_t slot, bool female) {
-      called.push_back("start_wizard " + std::to_string(slot) + (female ? " female" : " male"));
-    };
-    calls.show_premade = [this](std::uint64_t premade) {
-      called.push_back("show_premade " + std::to_string(premade));
-    };
-    calls.edit_star = [this]() {
-      called.push_back("edit_star");
-      menus.stack.push_back(Entry{Page::baller_editor(6), 0});
-    };
-    calls.open_moves = [this](bool commit) {
-      called.push_back(commit ? "open_moves true" : "open_moves false");
-    };
     calls.start_event = [this](std::uint64_t event, kovo_game::controls::Device) {
       called.push_back("start_event " + std::to_string(event));
       running.context = kovo_game::story::CareerEvent{static_cast<std::uint8_t>(event)};
@@ -65,12 +48,7 @@ struct Rig {
     calls.begin_story_players = [this](std::uint8_t kind) {
       called.push_back("begin_story_players " + std::to_string(kind));
     };
-    calls.tournament_over = [this](std::uint64_t) { return over; };
-    calls.leave_bracket = [this]() { called.push_back("leave_bracket"); };
   }
-
-  std::optional<std::uint64_t> star = 6;
-  bool over = false;
 
   void open(Page page, std::uint64_t cursor) { menus.stack.push_back(Entry{page, cursor}); }
   bool press(std::initializer_list<KeyCode> codes) {
@@ -97,16 +75,22 @@ TEST(CareerPages, ContinueCareerWithACrewOfTwoOpensTheCrewPageOverTheMap) {
 
 TEST(CareerPages, CareerSlotRowsCallTheirOpeners) {
   {
-    Rig rig;  // an empty slot: the wizard for a free identity
+    Rig rig;  // an empty slot: the wizard for the first free identity, over the page under the dialog
     rig.open(Page::career_slot(2), 1);
     rig.press({KeyCode::Enter});
-    EXPECT_EQ(rig.called, (std::vector<std::string>{"career_star_slot", "start_wizard 6 female"}));
+    EXPECT_EQ(rig.top().page, Page::baller_wizard(6, 0));
+    EXPECT_EQ(rig.menus.stack[rig.menus.stack.size() - 2].page.kind, PageKind::PlayIt);
+    ASSERT_TRUE(rig.editing.baller);
+    EXPECT_TRUE(rig.editing.baller->female);
     EXPECT_EQ(rig.menus.pending_career_slot, 2u);
-    EXPECT_EQ(rig.top().page.kind, PageKind::PlayIt);  // the dialog went
   }
   {
-    Rig rig;
-    rig.star = std::nullopt;
+    Rig rig;  // every identity taken
+    for (std::uint8_t slot = 0; slot < 10; ++slot) {
+      kovo_sim::career::story::CreatedBaller baller;
+      baller.slot = slot;
+      rig.save.story.ballers.push_back(baller);
+    }
     rig.open(Page::career_slot(2), 0);
     rig.press({KeyCode::Enter});
     EXPECT_EQ(rig.message.text, "No room for another baller.");
@@ -116,15 +100,17 @@ TEST(CareerPages, CareerSlotRowsCallTheirOpeners) {
     Rig rig;
     rig.open(Page::career_slot(2), 2);
     rig.press({KeyCode::Enter});
-    EXPECT_EQ(rig.called, std::vector<std::string>{"show_premade 0"});
+    EXPECT_TRUE(rig.editing.baller);  // the first premade, shown at once
     EXPECT_EQ(rig.top().page, Page::premade_baller(2));
   }
   {
     Rig rig;  // a used slot's "Edit Moves": the editor, then the moves over it
-    rig.save.story.start_career(4, 240);
+    rig.save.story.start_career(4, 234);
     rig.open(Page::career_slot(4), 2);
     rig.press({KeyCode::Enter});
-    EXPECT_EQ(rig.called, (std::vector<std::string>{"edit_star", "open_moves true"}));
+    ASSERT_GE(rig.menus.stack.size(), 2u);
+    EXPECT_EQ(rig.menus.stack[rig.menus.stack.size() - 2].page.kind, PageKind::BallerEditor);
+    EXPECT_EQ(rig.top().page, Page::edit_moves(0));
   }
 }
 
@@ -137,7 +123,7 @@ TEST(CareerPages, ThePremadeBrowserWrapsOnTheShoulders) {
   EXPECT_EQ(rig.top().cursor, 0u);
   rig.press({KeyCode::ArrowDown});  // swallowed
   EXPECT_EQ(rig.top().cursor, 0u);
-  EXPECT_EQ(rig.called, (std::vector<std::string>{"show_premade 5", "show_premade 0"}));
+  EXPECT_TRUE(rig.editing.baller);
   rig.press({KeyCode::Enter});
   EXPECT_EQ(rig.top().page, Page::premade_ask(1));
   EXPECT_EQ(rig.top().cursor, 2u);  // on "CANCEL"
@@ -325,11 +311,16 @@ TEST(CareerPages, EventsAndTournamentsStartThroughTheMatchStarts) {
     EXPECT_EQ(rig.top().page.kind, PageKind::PlayIt);
   }
   {
-    Rig rig;
-    rig.over = true;
+    Rig rig;  // a tournament the user is out of: the offer waiting is shown instead of the next game
+    kovo_sim::career::bracket::Bracket lost(0, false, 40, 1);
+    for (int game = 0; game < 8; ++game) lost.record(0, 1);
+    ASSERT_TRUE(lost.out());
+    rig.save.story.brackets.push_back(kovo_sim::career::story::EventBracket{4, lost});
+    rig.menus.update = UpdateTeam{};
     rig.open(Page::tournament(4), 0);
     rig.press({KeyCode::Enter});
-    EXPECT_EQ(rig.called, std::vector<std::string>{"leave_bracket"});
+    EXPECT_TRUE(rig.called.empty());
+    EXPECT_EQ(rig.top(), (Entry{Page::update_team(0), 0}));
   }
 }
 

@@ -33,18 +33,6 @@ struct Rig {
 
   Rig() {
     menus.stack = {Entry{Page(PageKind::Title), 0}, Entry{Page(PageKind::MainMenu), 0}};
-    calls.start_wizard = [this](std::uint64_t slot, bool) {
-      called.push_back("start_wizard " + std::to_string(slot));
-    };
-    calls.show_premade = [this](std::uint64_t p) { called.push_back("show_premade " + std::to_string(p)); };
-    calls.open_baller = [this](std::uint64_t id) {
-      called.push_back("open_baller " + std::to_string(id));
-      menus.stack.push_back(Entry{Page::baller_editor(id), 0});
-    };
-    calls.open_moves = [this](bool) { called.push_back("open_moves"); };
-    calls.push_choose_team = [this](std::uint64_t side) {
-      called.push_back("push_choose_team " + std::to_string(side));
-    };
     calls.keep_options = [this]() { called.push_back("keep_options"); };
   }
 
@@ -80,25 +68,32 @@ TEST(MyTeamPages, CreateABallerRestsOnRowsSixToNineWhereConfirmDoesNothing) {
 
 TEST(MyTeamPages, BallerSlotOpensTheWizardThePremadesOrTheEditor) {
   Rig rig;
+  for (std::uint16_t p = 0; p < 240; ++p) {
+    kovo_assets::db::Player player;
+    player.index = p;
+    rig.disc.players.push_back(player);
+  }
   rig.save.story.ballers.push_back(CreatedBaller{});
   rig.save.story.ballers[0].slot = 1;
   rig.menus.pending_career_slot = 4;
   rig.open(Page::baller_slot(0), 0);
   rig.press({KeyCode::Enter});
-  EXPECT_EQ(rig.called, std::vector<std::string>{"start_wizard 0"});
+  EXPECT_EQ(rig.top().page, Page::baller_wizard(0, 0));
+  EXPECT_TRUE(rig.editing.baller);
   EXPECT_FALSE(rig.menus.pending_career_slot);
 
-  rig.called.clear();
+  rig.editing = {};
   rig.open(Page::baller_slot(0), 2);
   rig.press({KeyCode::Enter});
-  EXPECT_EQ(rig.called, std::vector<std::string>{"show_premade 0"});
+  EXPECT_TRUE(rig.editing.baller);
   EXPECT_TRUE(rig.menus.premade_for_my_team);
   EXPECT_EQ(rig.top().page, Page::premade_baller(0));
 
-  rig.called.clear();
+  // A stored baller's "Edit Moves": the editor, then the moves over it.
   rig.open(Page::baller_slot(1), 1);
   rig.press({KeyCode::Enter});
-  EXPECT_EQ(rig.called, (std::vector<std::string>{"open_baller 1", "open_moves"}));
+  EXPECT_EQ(rig.menus.stack[rig.menus.stack.size() - 2].page.kind, PageKind::BallerEditor);
+  EXPECT_EQ(rig.top().page, Page::edit_moves(0));
 }
 
 TEST(MyTeamPages, CreatedTeamsWithTenTeamsPopsOnTheCreateRow) {
@@ -333,7 +328,8 @@ TEST(MyTeamPages, PcSettingsWatchRowHandsBothSidesToTheComputer) {
   EXPECT_FALSE(rig.menus.online_setup);
   EXPECT_TRUE(rig.setup.seats.empty());
   EXPECT_TRUE(rig.setup.computer_only);
-  EXPECT_EQ(rig.called, std::vector<std::string>{"push_choose_team 0"});
+  EXPECT_EQ(rig.top().page, Page::choose_team(0));
+  rig.menus.stack.pop_back();
   rig.menus.top().cursor = 7;
   rig.press({KeyCode::Enter});
   EXPECT_EQ(rig.called.back(), "keep_options");

@@ -1,16 +1,21 @@
 // Navigation driven frame by frame over a disc of made-up tables: the list step, the layout step
 // over a synthetic layout, the back rules, the exit question, the lock and the roads from the
 // title to a match.
+#include <algorithm>
 #include <vector>
 
 #include "engine/ecs.hpp"
 #include "kovo_game/chooseteam.hpp"
+#include "kovo_game/game_data.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/navigate.hpp"
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/play_pages.hpp"
+#include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/starts.hpp"
 #include "kovo_game/tests/menu_support.hpp"
+#include "kovo_game/trax_view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,9 @@ struct Rig {
   kovo_game::pads::PadSettings pads;
   kovo_game::options::Options options;
   kovo_game::ballers::Editing editing;
+  kovo_game::teams::TeamEditing team_editing;
+  kovo_game::audio::Preview preview;
+  kovo_game::audio::Sounds sounds;
   CheatEntries cheat_entries;
   kovo_game::cheats::Settings cheats;
   kovo_game::typing::Typing typing;
@@ -97,26 +105,10 @@ struct Rig {
     } else {
       lock.reset();
     }
-    Nav nav{input,
-            menus,
-            setup,
-            disc,
-            save,
-            running,
-            message,
-            next,
-            nullptr,
-            volumes,
-            pads,
-            options,
-            editing,
-            cheat_entries,
-            cheats,
-            typing,
-            nullptr,
-            nullptr,
-            look ? &*look : nullptr,
-            &pad_nav};
+    Nav nav{input,    menus,         setup,   disc,   save,    running, message,
+            next,     nullptr,       volumes, pads,   options, editing, team_editing,
+            preview,  cheat_entries, cheats,  typing, nullptr, nullptr, look ? &*look : nullptr,
+            &pad_nav, &sounds};
     navigate_frame(nav, card);
   }
   void key(KeyCode k) { frame({k}); }
@@ -837,3 +829,184 @@ TEST(MenuPickers, TwoPadsOnOneSideTakeTurnsAndATakeBackReturnsTheTurn) {
 }
 
 }  // namespace
+
+// --- Pages with handlers of their own, reached through navigation ---------------------------------
+
+namespace handlers {
+
+const Entry kHome = at(plain(K::MainMenu));
+
+TEST(MenuNavigateHandlers, OptionsStepARowAndTheirCancelQuestionPutsItBack) {
+  Rig rig;
+  rig.menus.stack = {at(plain(K::Title)), kHome, at(plain(K::Options))};
+  const auto before =
+      kovo_game::menu::saved_settings(rig.options, rig.volumes, rig.pads, rig.setup.rules.difficulty);
+  rig.key(KeyCode::ArrowRight);
+  ASSERT_NE(kovo_game::menu::saved_settings(rig.options, rig.volumes, rig.pads, rig.setup.rules.difficulty),
+            before);
+  rig.key(KeyCode::Escape);  // changed: the question, on "No"
+  EXPECT_EQ(rig.top(), at(plain(K::OptionsCancelAsk), 1));
+  rig.key(KeyCode::ArrowUp);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.menus.stack, (Stack{at(plain(K::Title)), kHome}));
+  EXPECT_EQ(kovo_game::menu::saved_settings(rig.options, rig.volumes, rig.pads, rig.setup.rules.difficulty),
+            before);
+}
+
+TEST(MenuNavigateHandlers, TraxFlipsASongPreviewsAMenuSongAndAsksBeforeDroppingChanges) {
+  Rig rig;
+  rig.menus.stack = {kHome, at(plain(K::Options), 3)};
+  rig.options.bytes[kovo_game::options::byte::SOUNDTRACK_FLAG_B] =
+      0;  // the song groups, front-end songs among them
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(plain(K::Trax)));
+  const auto rows = kovo_game::trax_view::rows(false);
+  const auto song = std::find_if(rows.begin(), rows.end(), [](const auto& r) {
+    return r.kind == kovo_game::trax_view::Row::Kind::Song && r.bit == 21;
+  });
+  ASSERT_NE(song, rows.end());
+  rig.sounds.menu_songs = {"song0.adp", "song1.adp"};
+  rig.menus.top().cursor = static_cast<std::uint64_t>(song - rows.begin());
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.preview.path, std::optional<std::string>("song1.adp"));
+  const auto bytes = rig.options.bytes;
+  rig.key(KeyCode::ArrowLeft);
+  EXPECT_NE(rig.options.bytes, bytes);
+  rig.key(KeyCode::Escape);
+  EXPECT_EQ(rig.top(), at(plain(K::TraxAsk), 1));
+}
+
+TEST(MenuNavigateHandlers, RewardsStepTheirTabsAndTheTrophyInfo) {
+  Rig rig;
+  rig.menus.stack = {kHome, at(plain(K::Rewards))};
+  rig.key(KeyCode::KeyE);
+  EXPECT_EQ(rig.menus.rewards.tab, 1u);
+  rig.key(KeyCode::KeyQ);
+  rig.key(KeyCode::KeyQ);
+  EXPECT_EQ(rig.menus.rewards.tab, 5u);
+  rig.key(KeyCode::ArrowDown);
+  EXPECT_EQ(rig.menus.rewards.info, 1u);
+  EXPECT_EQ(rig.menus.stack.size(), 2u);
+}
+
+TEST(MenuNavigateHandlers, TheCareerSlotsOpenTheWizardAndThePremadeBrowser) {
+  Rig rig;
+  rig.menus.stack = {kHome, at(plain(K::ChooseBaller))};
+  rig.key(KeyCode::ArrowUp);  // its own grid: no wrap
+  EXPECT_EQ(rig.top().cursor, 0u);
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top().page, Page::career_slot(1));
+  // A new baller: the wizard for the first free identity, the career slot kept for later.
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.top().page, Page::baller_wizard(6, 0));
+  EXPECT_EQ(rig.menus.pending_career_slot, std::optional<std::uint64_t>(1));
+  ASSERT_TRUE(rig.editing.baller);
+
+  // A premade: shown at once, the shoulders step it, up and down do nothing, back drops it.
+  rig.editing = {};
+  rig.menus.stack = {kHome, at(plain(K::ChooseBaller), 1), at(Page::career_slot(1), 2)};
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(Page::premade_baller(1)));
+  ASSERT_TRUE(rig.editing.baller);
+  rig.key(KeyCode::KeyQ);
+  EXPECT_EQ(rig.top().cursor, 5u);
+  rig.key(KeyCode::ArrowDown);
+  EXPECT_EQ(rig.top().cursor, 5u);
+  rig.key(KeyCode::Escape);
+  EXPECT_FALSE(rig.editing.baller);
+  EXPECT_EQ(rig.top(), at(plain(K::ChooseBaller), 1));
+}
+
+TEST(MenuNavigateHandlers, TheMapsSecondButtonAsksForTheStarNotBack) {
+  Rig rig;
+  rig.menus.stack = {kHome, at(plain(K::CityMap))};
+  rig.key(KeyCode::KeyO);
+  EXPECT_EQ(rig.menus.stack.size(), 2u);
+  EXPECT_FALSE(rig.message.text.empty());
+}
+
+TEST(MenuNavigateHandlers, TheJoinGridMovesAndConfirmAsksOnNo) {
+  Rig rig;
+  rig.menus.stack = {kHome, at(plain(K::JoinTeam))};
+  rig.menus.join.players = {250};
+  rig.key(KeyCode::ArrowRight);
+  EXPECT_EQ(rig.menus.join.cursor, 1u);
+  rig.key(KeyCode::ArrowDown);
+  EXPECT_EQ(rig.menus.join.cursor, 5u);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.menus.join.question, std::optional<std::uint64_t>(1));
+  EXPECT_EQ(rig.menus.stack.size(), 2u);
+}
+
+TEST(MenuNavigateHandlers, SettingsPagesTakeLeftAndRightAndTheirBackRules) {
+  Rig rig;
+  rig.menus.stack = {kHome, at(plain(K::ControllerLayout))};
+  rig.key(KeyCode::ArrowLeft);
+  EXPECT_EQ(rig.menus.layout_player, 3u);
+  rig.key(KeyCode::ArrowRight);
+  rig.key(KeyCode::ArrowRight);
+  EXPECT_EQ(rig.menus.layout_player, 1u);
+
+  // PcSettings: a switch row flips with left or right; back keeps the live settings in the story.
+  rig.menus.stack = {kHome, at(plain(K::PcSettings), 2)};
+  const bool vibration = rig.pads.vibration;
+  rig.key(KeyCode::ArrowRight);
+  EXPECT_NE(rig.pads.vibration, vibration);
+  rig.volumes.music = 3;
+  rig.key(KeyCode::Escape);
+  EXPECT_EQ(rig.menus.stack, (Stack{kHome}));
+  EXPECT_EQ(rig.save.story.settings,
+            kovo_game::menu::saved_settings(rig.options, rig.volumes, rig.pads, rig.setup.rules.difficulty));
+
+  // TeamEditor: back drops the edited team.
+  rig.menus.stack = {kHome, at(Page::team_editor(0))};
+  rig.team_editing.team = kovo_sim::career::story::CreatedTeam{"A", "B", {}, 0};
+  rig.key(KeyCode::Escape);
+  EXPECT_FALSE(rig.team_editing.team);
+  EXPECT_EQ(rig.menus.stack, (Stack{kHome}));
+
+  // DeleteAsk: its rows and back are the question's.
+  rig.menus.stack = {kHome, at(plain(K::DeleteList)), at(plain(K::DeleteAsk))};
+  rig.menus.delete_ask = kovo_game::game_data::Ask{kovo_game::game_data::Ask::Confirmation{"X", 0}};
+  rig.key(KeyCode::ArrowDown);
+  EXPECT_EQ(rig.top().cursor, 1u);
+  rig.key(KeyCode::Escape);
+  EXPECT_FALSE(rig.menus.delete_ask);
+  EXPECT_EQ(rig.top(), at(plain(K::DeleteList)));
+}
+
+TEST(MenuNavigateHandlers, TheMapsLeftAndRightPassOverClosedCities) {
+  Rig rig;
+  // Points enough for the cities behind points; those behind a cleared event stay closed.
+  for (auto& points : rig.save.story.event_points) points = 200;
+  std::vector<std::uint32_t> open, closed;
+  for (std::uint32_t row = 0; row < 6; ++row)
+    (kovo_game::map_view::row_available(rig.save.story, row) ? open : closed).push_back(row);
+  ASSERT_GE(open.size(), 2u);
+  ASSERT_FALSE(closed.empty());
+  // The map's rows linked left to right in a ring: the first open city, the closed ones, the rest.
+  std::vector<std::uint32_t> ring{open.front()};
+  ring.insert(ring.end(), closed.begin(), closed.end());
+  ring.insert(ring.end(), open.begin() + 1, open.end());
+  font::Layout layout;
+  layout.class_ = 56;
+  for (std::size_t k = 0; k < 6; ++k) {
+    font::Element e;
+    e.kind = 10;
+    e.id = static_cast<std::int32_t>(100 + ring[k]);
+    e.props = {{33, 4}, {34, ring[k]},
+               {31, 2}, {32, 100 + ring[(k + 1) % 6]},
+               {29, 2}, {30, 100 + ring[(k + 5) % 6]}};
+    layout.elements.push_back(e);
+  }
+  rig.look.emplace();
+  rig.look->layouts.push_back(layout);
+  rig.menus.stack = {kHome, at(plain(K::CityMap), open.front())};
+  rig.key(KeyCode::ArrowRight);
+  EXPECT_EQ(rig.top().cursor, open[1]);
+  rig.key(KeyCode::ArrowLeft);
+  EXPECT_EQ(rig.top().cursor, open.front());
+}
+
+}  // namespace handlers
