@@ -180,7 +180,7 @@ void BM_MoveEditorFrame(benchmark::State& state) {
     state.SkipWithError("the synthetic front end did not load");
     return;
   }
-  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}};
+  setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (std::size_t m = 0; m < 93; ++m) {
     kovo_assets::db::Move move;
     move.name = "MOVE NUMBER " + std::to_string(m);
