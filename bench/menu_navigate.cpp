@@ -23,7 +23,7 @@ using K = menu::PageKind;
 setup::Disc bench_disc() {
   kovo_testkit::IsoBuilder b;
   auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
-  setup::Disc disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}};
+  setup::Disc disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (std::size_t t = 0; t < 48; ++t) {
     kovo_assets::db::Team team;
     team.index = t;
@@ -51,6 +51,8 @@ struct Rig {
   pads::PadSettings pads;
   options::Options options;
   ballers::Editing editing;
+  teams::TeamEditing team_editing;
+  audio::Preview preview;
   menu::CheatEntries cheat_entries;
   cheats::Settings cheats;
   typing::Typing typing;
@@ -60,9 +62,9 @@ struct Rig {
     keys = {};
     if (press) keys.press(engine::KeyCode::ArrowDown);
     menu::MenuInput input(keys, menu::MenuInput::Pads(world), pad_nav, lock);
-    menu::Nav nav{input,  menus,   setup,   disc,    save,    running, message,
-                  next,   nullptr, volumes, pads,    options, editing, cheat_entries,
-                  cheats, typing,  nullptr, nullptr, nullptr, &pad_nav};
+    menu::Nav nav{input,   menus,   setup,   disc,    save,    running,      message, next,
+                  nullptr, volumes, pads,    options, editing, team_editing, preview, cheat_entries,
+                  cheats,  typing,  nullptr, nullptr, nullptr, &pad_nav,     nullptr};
     menu::navigate_frame(nav, card);
   }
 };
