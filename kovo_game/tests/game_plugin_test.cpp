@@ -95,8 +95,8 @@ struct PluginApp {
     app.init_asset<engine::Mesh>();
     app.init_asset<engine::StandardMaterial>();
     app.init_asset<engine::SkinnedMeshInverseBindposes>();
-    app.insert_resource(
-        kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    app.insert_resource(kovo_game::setup::Disc{
+        kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     app.init_state(Screen::Menu);
     if (before) before(app);
     app.add_plugin(game::GamePlugin{});

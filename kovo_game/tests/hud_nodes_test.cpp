@@ -25,8 +25,8 @@ class HudNodes : public testing::Test {
   void SetUp() override {
     world.insert_resource(kovo_game::setup::MatchCheats{});
     world.insert_resource(kovo_game::setup::MatchSetup{});
-    world.insert_resource(
-        kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    world.insert_resource(kovo_game::setup::Disc{
+        kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     auto& images = world.insert_resource(engine::Assets<engine::Image>{});
     for (int i = 0; i < 7; ++i) art.badges.push_back(images.add(engine::Image::filled(2, 2, 1, 1, 1)));
   }

@@ -66,8 +66,8 @@ class HudShot : public testing::Test {
     app.insert_resource(kovo_game::game::Sim(std::move(world)));
     app.insert_resource(kovo_game::controls::Control{});
     app.insert_resource(kovo_game::setup::MatchSetup{});
-    app.insert_resource(
-        kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    app.insert_resource(kovo_game::setup::Disc{
+        kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     app.insert_resource(kovo_game::setup::MatchCheats{});
     app.init_state(kovo_game::Screen::Playing);
     engine::Camera camera;

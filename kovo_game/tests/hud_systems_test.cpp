@@ -36,8 +36,8 @@ class HudSystems : public testing::Test {
     world.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
     world.insert_resource(kovo_game::controls::Control{});
     world.insert_resource(kovo_game::setup::MatchSetup{});
-    world.insert_resource(
-        kovo_game::setup::Disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    world.insert_resource(kovo_game::setup::Disc{
+        kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     world.insert_resource(kovo_game::setup::MatchCheats{});
     // A page's piece on layer 0, which the HUD must leave alone.
     kovo_game::look::Piece piece;
