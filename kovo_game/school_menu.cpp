@@ -386,41 +386,15 @@ std::string wrap(std::span<const kovo_assets::font::Font> fonts, std::size_t fon
 
 // --- The nodes ---
 
-namespace {
-
-engine::Node frame_of(const look::Rect& r) { return engine::Node::frame(r.min_x, r.min_y, r.max_x, r.max_y); }
-
-void paint(engine::ImageNode& node, const look::Piece& piece) {
-  if (!(node.image == piece.image)) node.image = piece.image;
-  node.color = piece.tint;
-  node.rect = piece.source;
-  node.flip_x = piece.flip_x;
-  node.flip_y = piece.flip_y;
-}
-
-}  // namespace
-
 void show(engine::Commands& commands, SlotNodes& nodes, std::span<const look::Piece> pieces) {
-  const std::size_t n = pieces.size();
-  std::size_t next = 0;
-  nodes.each([&](const MenuSlot& slot, engine::ImageNode& image, engine::Node& node,
-                 engine::Visibility& visibility) {
-    if (slot.slot < n) {
-      paint(image, pieces[slot.slot]);
-      node = frame_of(pieces[slot.slot].rect);
-      visibility = engine::Visibility::Inherited;
-    } else {
-      visibility = engine::Visibility::Hidden;
-    }
-    next = std::max<std::size_t>(next, std::size_t{slot.slot} + 1);
-  });
-  for (std::size_t i = next; i < n; ++i) {
-    engine::ImageNode image;
-    paint(image, pieces[i]);
-    commands.spawn(std::move(image), frame_of(pieces[i].rect), engine::Visibility::Inherited,
-                   engine::GlobalZIndex{static_cast<std::int32_t>(300 + i)},
-                   MenuSlot{static_cast<std::uint32_t>(i)}, engine::DespawnOnExit<Screen>{Screen::Playing});
-  }
+  look::show_pool(
+      nodes, pieces, [](const MenuSlot& slot) { return std::optional<std::size_t>(slot.slot); },
+      [&](std::size_t i, engine::ImageNode image, engine::Node frame) {
+        commands.spawn(std::move(image), frame, engine::Visibility::Inherited,
+                       engine::GlobalZIndex{static_cast<std::int32_t>(300 + i)},
+                       MenuSlot{static_cast<std::uint32_t>(i)},
+                       engine::DespawnOnExit<Screen>{Screen::Playing});
+      });
 }
 
 }  // namespace kovo_game::school_menu

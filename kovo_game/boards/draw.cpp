@@ -44,17 +44,6 @@ std::int32_t stack_of(std::size_t slot) {
   return slot == 0 ? kBoardStack : kStarStack + static_cast<std::int32_t>(slot);
 }
 
-void paint(engine::ImageNode& node, const look::Piece& piece) {
-  // A new handle costs the asset store's bookkeeping; the same picture keeps its handle.
-  if (!(node.image == piece.image)) node.image = piece.image;
-  node.color = piece.tint;
-  node.rect = piece.source;
-  node.flip_x = piece.flip_x;
-  node.flip_y = piece.flip_y;
-}
-
-engine::Node frame_of(const look::Rect& r) { return engine::Node::frame(r.min_x, r.min_y, r.max_x, r.max_y); }
-
 engine::DespawnOnExit<Screen> with_the_match() { return engine::DespawnOnExit<Screen>{Screen::Playing}; }
 
 }  // namespace
@@ -91,26 +80,13 @@ std::vector<look::Piece> frame_pieces(const PostGame& post, const look::Look* lo
 }
 
 void show(engine::Commands& commands, BoardNodes& nodes, std::span<const look::Piece> pieces) {
-  const std::size_t n = pieces.size();
-  std::size_t next = 0;
-  nodes.each([&](const BoardSlot& slot, engine::ImageNode& image, engine::Node& node,
-                 engine::Visibility& visibility) {
-    if (slot.index < n) {
-      paint(image, pieces[slot.index]);
-      node = frame_of(pieces[slot.index].rect);
-      visibility = engine::Visibility::Inherited;
-    } else {
-      visibility = engine::Visibility::Hidden;
-    }
-    next = std::max<std::size_t>(next, std::size_t{slot.index} + 1);
-  });
-  for (std::size_t i = next; i < n; ++i) {
-    engine::ImageNode image;
-    paint(image, pieces[i]);
-    commands.spawn(std::move(image), frame_of(pieces[i].rect), engine::Visibility::Inherited,
-                   engine::GlobalZIndex{stack_of(i)}, BoardSlot{static_cast<std::uint32_t>(i)},
-                   with_the_match());
-  }
+  look::show_pool(
+      nodes, pieces, [](const BoardSlot& slot) { return std::optional<std::size_t>(slot.index); },
+      [&](std::size_t i, engine::ImageNode image, engine::Node frame) {
+        commands.spawn(std::move(image), frame, engine::Visibility::Inherited,
+                       engine::GlobalZIndex{stack_of(i)}, BoardSlot{static_cast<std::uint32_t>(i)},
+                       with_the_match());
+      });
 }
 
 void draw(engine::Commands commands, engine::Res<PostGame> post, engine::OptRes<look::Look> look,

@@ -9,9 +9,12 @@
 // the nodes are despawned when the screen they were made on is left.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "engine/asset.hpp"
 #include "engine/ecs.hpp"
@@ -47,6 +50,42 @@ struct Piece {
 
   [[nodiscard]] bool title() const { return group == kTitleGroup; }
 };
+
+// A piece node's picture, tint, crop and flips from its piece; the picture's handle is swapped
+// only when the piece names another picture (a swap costs asset bookkeeping).
+void paint(engine::ImageNode& node, const Piece& piece);
+// A node's frame over a piece's rectangle.
+[[nodiscard]] engine::Node frame_of(const Rect& r);
+
+// Brings a pool of piece nodes in line with `pieces`, for every pool of kept nodes (the pages'
+// layers, the pause screen, the lessons menu, the post-match boards). `nodes` queries the pool's
+// tag with the node's picture, frame and visibility; `index_of(tag)` gives a node's place in the
+// list, or none for a node of another pool. Node k shows piece k; nodes past the list are hidden
+// and kept; the missing ones, from the highest place seen on, are made by
+// `spawn(i, image, frame)`.
+template <class Nodes, class IndexOf, class Spawn>
+void show_pool(Nodes& nodes, std::span<const Piece> pieces, IndexOf index_of, Spawn spawn) {
+  const std::size_t n = pieces.size();
+  std::size_t next = 0;
+  nodes.each(
+      [&](const auto& tag, engine::ImageNode& image, engine::Node& node, engine::Visibility& visibility) {
+        const std::optional<std::size_t> k = index_of(tag);
+        if (!k) return;
+        if (*k < n) {
+          paint(image, pieces[*k]);
+          node = frame_of(pieces[*k].rect);
+          visibility = engine::Visibility::Inherited;
+        } else {
+          visibility = engine::Visibility::Hidden;
+        }
+        next = std::max(next, *k + 1);
+      });
+  for (std::size_t i = next; i < n; ++i) {
+    engine::ImageNode image;
+    paint(image, pieces[i]);
+    spawn(i, std::move(image), frame_of(pieces[i].rect));
+  }
+}
 
 // Marks a node made by `show`: its layer and its position in that layer's piece list.
 struct Slot {
