@@ -77,6 +77,40 @@ bool pick(std::vector<std::uint64_t>& picks, std::span<const std::uint64_t> list
   return true;
 }
 
+// The picking step both builders share: the grid moves over `pool`; a confirm picks and, with
+// `count` picked, goes on to the hometown; a back takes the last pick back or, with none, asks
+// whether to leave.
+void picking_step(Menus& menus, typing::Typing& typing, const look::Look* look, const Keys& k,
+                  std::vector<std::uint64_t>& picks, std::span<const std::uint64_t> pool, BuilderGrid& grid,
+                  std::size_t count, bool career) {
+  builder_grid_move(grid, pool.size(), k.h, k.v);
+  if (k.confirm) {
+    if (pick(picks, pool, grid, count) && picks.size() == count) {
+      menus.wizard_step = 2;
+      menus.crew_hometown = default_hometown(look, career);
+      typing.kind = kTypeHometown;
+    }
+  } else if (k.back) {
+    if (!picks.empty()) {
+      picks.pop_back();
+    } else {
+      menus.wizard_step = 5;
+      menus.question_row = kNo;
+    }
+  }
+}
+
+// Steps 2 and 3 of both builders: once the hometown is typed the name is, then the logo is chosen.
+void naming_step(Menus& menus, typing::Typing& typing, const look::Look* look, std::uint8_t step) {
+  if (step == 2) {
+    menus.wizard_step = 3;
+    menus.crew_name = default_name(look);
+    typing.kind = kTypeName;
+  } else {
+    menus.wizard_step = 4;
+  }
+}
+
 }  // namespace
 
 void builder_grid_move(BuilderGrid& grid, std::size_t count, int horizontal, int vertical) {
@@ -139,30 +173,11 @@ void crew_navigate(const MenuInput& input, Menus& menus, story::Save& save, typi
       if (k.confirm) menus.wizard_step = 1;
       return;
     case 1:
-      builder_grid_move(menus.crew_grid, menus.local_pool.size(), k.h, k.v);
-      if (k.confirm) {
-        if (pick(menus.crew_picks, menus.local_pool, menus.crew_grid, kMates) &&
-            menus.crew_picks.size() == kMates) {
-          menus.wizard_step = 2;
-          menus.crew_hometown = default_hometown(look, true);
-          typing.kind = kTypeHometown;
-        }
-      } else if (k.back) {
-        if (!menus.crew_picks.empty()) {
-          menus.crew_picks.pop_back();
-        } else {
-          menus.wizard_step = 5;
-          menus.question_row = kNo;
-        }
-      }
+      picking_step(menus, typing, look, k, menus.crew_picks, menus.local_pool, menus.crew_grid, kMates, true);
       return;
     case 2:
-      menus.wizard_step = 3;
-      menus.crew_name = default_name(look);
-      typing.kind = kTypeName;
-      return;
     case 3:
-      menus.wizard_step = 4;
+      naming_step(menus, typing, look, step);
       return;
     case 4: {
       if (k.h != 0 || k.v != 0) logo_move(menus.logo_choice, k.h, k.v);
@@ -279,32 +294,13 @@ void team_navigate(const MenuInput& input, Menus& menus, teams::TeamEditing& edi
         }
       }
       if (menus.category >= cats.size()) return;
-      const auto& players = cats[menus.category].players;
-      builder_grid_move(menus.team_grid, players.size(), k.h, k.v);
-      if (k.confirm) {
-        if (pick(menus.team_picks, players, menus.team_grid, kTeamPlayers) &&
-            menus.team_picks.size() == kTeamPlayers) {
-          menus.wizard_step = 2;
-          menus.crew_hometown = default_hometown(look, false);
-          typing.kind = kTypeHometown;
-        }
-      } else if (k.back) {
-        if (!menus.team_picks.empty()) {
-          menus.team_picks.pop_back();
-        } else {
-          menus.wizard_step = 5;
-          menus.question_row = kNo;
-        }
-      }
+      picking_step(menus, typing, look, k, menus.team_picks, cats[menus.category].players, menus.team_grid,
+                   kTeamPlayers, false);
       return;
     }
     case 2:
-      menus.wizard_step = 3;
-      menus.crew_name = default_name(look);
-      typing.kind = kTypeName;
-      return;
     case 3:
-      menus.wizard_step = 4;
+      naming_step(menus, typing, look, step);
       return;
     case 4:
       if (k.h != 0 || k.v != 0) {
