@@ -394,6 +394,11 @@ TEST(Program, TheMenusShowTheDiscsTitlePage) {
 // Scripted keys walk the menus: two confirms lead from the title through the main menu to the
 // play menu, whose own backdrop shows behind its pieces.
 TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The keys and the shot are timed on the front end's idle clock, which runs on real seconds: a
+  // sanitized build's frames are slow enough that the shot finds another page than the walk's.
+  GTEST_SKIP() << "idle-clock key timing under the sanitizer";
+#endif
   TempDir dir;
   auto sample = client_disc();
   sample.full_front_end = true;
