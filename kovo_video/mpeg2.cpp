@@ -634,7 +634,10 @@ Result<void> Decoder::sequence_header() {
     for (std::size_t i = 0; i < 64; ++i)
       non_intra[tables::kZigzag[i]] = static_cast<std::uint8_t>(reader_.read(8));
   }
-  if (w == 0 || h == 0 || w % 16 != 0 || h % 16 != 0) return fail("unsupported size {}x{}", w, h);
+  // Movies are decoded up to the standard's high level (1920 by 1152): the planes cost their
+  // area whatever the stream holds, so a few bytes declaring 4080 by 4080 are refused.
+  if (w == 0 || h == 0 || w % 16 != 0 || h % 16 != 0 || w > kLargestWidth || h > kLargestHeight)
+    return fail("unsupported size {}x{}", w, h);
   // The references keep the size they were decoded at; a stream that changes it midway is
   // refused rather than predicted across sizes.
   if (width_ != 0 && (w != width_ || h != height_)) {

@@ -158,6 +158,10 @@ struct ShortCode {
 };
 using ShortCodes = std::array<ShortCode, 1024>;
 
+// The largest picture a sequence header may declare (the standard's high level); larger sizes are
+// "unsupported size" like those that are not whole macroblocks.
+inline constexpr std::uint32_t kLargestWidth = 1920, kLargestHeight = 1152;
+
 class Decoder {
  public:
   // A decoder over `stream`, which must outlive it. Reads the first sequence header ("no sequence

@@ -171,6 +171,10 @@ TEST(Mpeg2Sequence, SizesAndFrameRates) {
   EXPECT_EQ(error_of({}), "no sequence header");
   EXPECT_EQ(error_of(W().sequence(720, 486).finish()), "unsupported size 720x486");
   EXPECT_EQ(error_of(W().sequence(0, 16).finish()), "unsupported size 0x16");
+  EXPECT_EQ(error_of(W().sequence(4080, 4080).finish()), "unsupported size 4080x4080");
+  EXPECT_EQ(error_of(W().sequence(1936, 16).finish()), "unsupported size 1936x16");
+  EXPECT_EQ(error_of(W().sequence(16, 1168).finish()), "unsupported size 16x1168");
+  EXPECT_TRUE(Decoder::make(W().sequence(1920, 1152).finish()));
   auto ok = Decoder::make(W().sequence(720, 480).finish());
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->width(), 720u);
@@ -738,16 +742,17 @@ TEST(Mpeg2Frame, ToRgbaMatchesThePlainFormulaOnEveryPixel) {
   }
 }
 
-// Hostile shapes: the largest picture a header can declare over a few bytes, a slice that skips
+// Hostile shapes: the largest picture a header may declare over a few bytes, a slice that skips
 // through the whole picture again and again, and extra bits that never end. A picture costs its
 // area whatever its bytes hold; everything else follows the bytes.
 TEST(Mpeg2Bounds, HostileShapes) {
-  const std::size_t largest = std::size_t{4080} * 4080 * 3 / 2;
+  const std::size_t largest =
+      std::size_t{kovo_video::mpeg2::kLargestWidth} * kovo_video::mpeg2::kLargestHeight * 3 / 2;
   std::vector<std::vector<std::uint8_t>> shapes;
   {
-    W w = sequence(4080, 4080);
+    W w = sequence(1920, 1152);
     w.picture(kI).coding({}).slice(1, 8).intra(1, {});
-    w.picture(kP).coding({}).slice(255 / 2, 8).predicted(1, Dir::Forward);
+    w.picture(kP).coding({}).slice(1152 / 32, 8).predicted(1, Dir::Forward);
     shapes.push_back(end(w));
   }
   {
