@@ -43,24 +43,37 @@ Element el(std::int32_t id, std::uint8_t kind, std::map<std::uint16_t, std::uint
   return e;
 }
 
-struct SkillsPage {
+// A look from the synthetic front end with a plain image and, unless told otherwise, a glyph sheet.
+struct PageLook {
   engine::Assets<engine::Image> images;
   look::Look look;
   look::Labels labels;
-  portraits::Portraits portraits;
-  cab_view::CabArt art;
   look::ImageHandle plain;
-  cab_view::Elements layout;
-  cab_view::WizardView view;
   bool ok = false;
 
-  SkillsPage() {
+  explicit PageLook(bool glyphs = true) {
     auto iso = kovo_testkit::FrontEndDisc::full().open();
     auto made = look::make(iso, images);
     if (!made) return;
     ok = true;
     look = std::move(*made);
     plain = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+    if (!glyphs) return;
+    look::ButtonAtlas sheet{plain, {}};
+    for (int i = 0; i < 20; ++i)
+      sheet.icons.push_back({glm::vec2(16.0f * i, 0.0f), glm::vec2(16.0f * i + 16.0f, 16.0f)});
+    look.buttons = sheet;
+  }
+};
+
+struct SkillsPage : PageLook {
+  portraits::Portraits portraits;
+  cab_view::CabArt art;
+  cab_view::Elements layout;
+  cab_view::WizardView view;
+
+  SkillsPage() : PageLook(false) {
+    if (!ok) return;
     // The panel's bullets and meters, so that every pass draws.
     look::PanelBullets kit;
     for (auto& b : kit.bullets) b = plain;
@@ -151,28 +164,6 @@ void BM_PreviewUnchanged(benchmark::State& state) {
   state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PreviewUnchanged)->Unit(benchmark::kMicrosecond);
-
-// A look from the synthetic front end, with a glyph sheet and a plain image.
-struct PageLook {
-  engine::Assets<engine::Image> images;
-  look::Look look;
-  look::Labels labels;
-  look::ImageHandle plain;
-  bool ok = false;
-
-  PageLook() {
-    auto iso = kovo_testkit::FrontEndDisc::full().open();
-    auto made = look::make(iso, images);
-    if (!made) return;
-    ok = true;
-    look = std::move(*made);
-    plain = images.add(engine::Image::filled(1, 1, 255, 255, 255));
-    look::ButtonAtlas sheet{plain, {}};
-    for (int i = 0; i < 20; ++i)
-      sheet.icons.push_back({glm::vec2(16.0f * i, 0.0f), glm::vec2(16.0f * i + 16.0f, 16.0f)});
-    look.buttons = sheet;
-  }
-};
 
 void BM_MoveEditorFrame(benchmark::State& state) {
   PageLook page;

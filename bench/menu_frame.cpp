@@ -223,9 +223,8 @@ void BM_ChooseTeamPanelsTwice(benchmark::State& state) {
 BENCHMARK(BM_ChoosePlayersPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChooseTeamPanelsTwice)->Unit(benchmark::kMicrosecond);
 
-// A sixteen-crew bracket after its first round, the user through, over a layout 88 holding every
-// element the page reads (names, plates, marks, headings, title, buttons) and a text for each.
-struct BracketPage {
+// A career page over the synthetic disc's look: the pictures it cuts from, the disc and the story.
+struct CareerPage {
   engine::Assets<engine::Image> images;
   look::Look look;
   look::Labels labels;
@@ -234,11 +233,26 @@ struct BracketPage {
   story::Story story;
   bool ok = false;
 
-  BracketPage() {
+  CareerPage() {
     auto iso = kovo_testkit::FrontEndDisc::full().open();
     auto made = look::make(iso, images);
     if (!made) return;
     look = std::move(*made);
+    art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
+    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    ok = true;
+  }
+  void numbered(int count) {
+    for (int n = 0; n < count; ++n)
+      art.numbered.push_back(images.add(engine::Image::filled(256, 128, 200, 200, 200)));
+  }
+};
+
+// A sixteen-crew bracket after its first round, the user through, over a layout 88 holding every
+// element the page reads (names, plates, marks, headings, title, buttons) and a text for each.
+struct BracketPage : CareerPage {
+  BracketPage() {
+    if (!ok) return;
     kovo_assets::font::Layout layout;
     layout.class_ = 88;
     for (std::uint32_t r = 0; r < 4; ++r)
@@ -261,11 +275,8 @@ struct BracketPage {
     look.layouts.push_back(std::move(layout));
     look.texts["singleko.txt"] = {"FIRST ROUND", "SECOND ROUND", "SEMI\\nFINALS", "FINAL",
                                   "CHAMPION",    "TOURNAMENT",   "PLAY",          "BACK"};
-    for (int n = 0; n < 3; ++n)
-      art.numbered.push_back(images.add(engine::Image::filled(256, 128, 200, 200, 200)));
+    numbered(3);
     for (int n = 0; n < 5; ++n) art.plates.push_back(images.add(engine::Image::filled(125, 32, 60, 70, 150)));
-    art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
-    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     disc->teams.resize(30);
     for (auto& t : disc->teams) t.nickname = "BALLERS";
     story.crew_team.name = "THE CREW";
@@ -273,7 +284,6 @@ struct BracketPage {
     b.record(0, 0);
     b.play_out(0);
     story.brackets.push_back({4, b});
-    ok = true;
   }
 
   std::size_t frame() {
@@ -282,33 +292,12 @@ struct BracketPage {
   }
 };
 
-void BM_BracketPageShapeOne(benchmark::State& state) {
-  BracketPage page;
-  if (!page.ok) return state.SkipWithError("the synthetic disc gave no look");
-  if (page.frame() == 0) return state.SkipWithError("the bracket page drew nothing");
-  const std::size_t cached = page.labels.cache.size();
-  for (auto _ : state) benchmark::DoNotOptimize(page.frame());
-  state.counters["label_misses"] = static_cast<double>(page.labels.cache.size() - cached);
-}
-BENCHMARK(BM_BracketPageShapeOne)->Unit(benchmark::kMicrosecond);
-
 // The New York page of a career half way through its city: a layout 56 holding the boxes, the
 // five row anchors, the readout and legend elements and three buttons, with every picture the page
 // cuts from.
-struct CityPage {
-  engine::Assets<engine::Image> images;
-  look::Look look;
-  look::Labels labels;
-  bracket_view::ScreenArt art;
-  std::optional<setup::Disc> disc;
-  story::Story story;
-  bool ok = false;
-
+struct CityPage : CareerPage {
   CityPage() {
-    auto iso = kovo_testkit::FrontEndDisc::full().open();
-    auto made = look::make(iso, images);
-    if (!made) return;
-    look = std::move(*made);
+    if (!ok) return;
     kovo_assets::font::Layout layout;
     layout.class_ = map_view::kLayout;
     for (std::uint32_t k = 0; k < 5; ++k)
@@ -322,14 +311,11 @@ struct CityPage {
       layout.elements.push_back(std::move(e));
     }
     look.layouts.push_back(std::move(layout));
-    for (int n = 0; n < 16; ++n)
-      art.numbered.push_back(images.add(engine::Image::filled(256, 128, 200, 200, 200)));
+    numbered(16);
     art.banners = {images.add(engine::Image::filled(33, 136, 200, 200, 200)),
                    images.add(engine::Image::filled(33, 137, 200, 200, 200))};
     art.common = images.add(engine::Image::filled(64, 64, 255, 255, 0));
-    art.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
     art.mark = engine::PixelRect{{0, 0}, {100, 12}};
-    disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     disc->courts.resize(11);
     for (auto& c : disc->courts) c.name = "THE CAGE";
     disc->players.resize(240);
@@ -341,19 +327,29 @@ struct CityPage {
     story.wins = 7;
     story.losses = 2;
     story.reputation = 25;
-    ok = true;
   }
 
   std::size_t frame() { return map_view::city(look, labels, images, art, story, *disc, 0, 1).size(); }
 };
 
-void BM_CityPageNewYork(benchmark::State& state) {
-  CityPage page;
+// One page's frame, again and again; counts the labels rendered anew after the first frame.
+template <class Page>
+void page_frames(benchmark::State& state, const char* nothing_drawn) {
+  Page page;
   if (!page.ok) return state.SkipWithError("the synthetic disc gave no look");
-  if (page.frame() == 0) return state.SkipWithError("the city page drew nothing");
+  if (page.frame() == 0) return state.SkipWithError(nothing_drawn);
   const std::size_t cached = page.labels.cache.size();
   for (auto _ : state) benchmark::DoNotOptimize(page.frame());
   state.counters["label_misses"] = static_cast<double>(page.labels.cache.size() - cached);
+}
+
+void BM_BracketPageShapeOne(benchmark::State& state) {
+  page_frames<BracketPage>(state, "the bracket page drew nothing");
+}
+BENCHMARK(BM_BracketPageShapeOne)->Unit(benchmark::kMicrosecond);
+
+void BM_CityPageNewYork(benchmark::State& state) {
+  page_frames<CityPage>(state, "the city page drew nothing");
 }
 BENCHMARK(BM_CityPageNewYork)->Unit(benchmark::kMicrosecond);
 

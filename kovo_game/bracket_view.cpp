@@ -228,17 +228,6 @@ constexpr float kGlyphHeight = 25;
 
 engine::PixelRect pixels(float x, float y, float w, float h) { return {{x, y}, {x + w, y + h}}; }
 
-void add(std::vector<look::Piece>& out, const ImageHandle& image, look::Rect rect,
-         std::optional<engine::PixelRect> source = std::nullopt,
-         engine::Color tint = engine::Color::white()) {
-  look::Piece p;
-  p.image = image;
-  p.rect = rect;
-  p.source = source;
-  p.tint = tint;
-  out.push_back(std::move(p));
-}
-
 struct Page {
   const look::Look& look;
   look::Labels& labels;
@@ -342,7 +331,7 @@ std::vector<look::Piece> bracket_page(std::size_t event, std::uint64_t cursor, c
   const auto plate = [&](std::uint32_t id, std::size_t state) {
     const auto p = page.at(id);
     if (p && state < art.plates.size())
-      add(out, art.plates[state], {p->x, p->y, p->x + kPlateWidth, p->y + kPlateHeight});
+      look::add_piece(out, art.plates[state], {p->x, p->y, p->x + kPlateWidth, p->y + kPlateHeight});
   };
 
   for (const std::uint32_t id : plan.lit) {
@@ -350,16 +339,16 @@ std::vector<look::Piece> bracket_page(std::size_t event, std::uint64_t cursor, c
       const auto line =
           std::find_if(PATH_LINES.begin(), PATH_LINES.end(), [&](const auto& l) { return l.piece == id; });
       if (line == PATH_LINES.end()) continue;
-      add(out, art.white,
-          {std::min(line->x0, line->x1) - kStroke, std::min(line->y0, line->y1) - kStroke,
-           std::max(line->x0, line->x1) + kStroke, std::max(line->y0, line->y1) + kStroke},
-          std::nullopt, kPathTint);
+      look::add_piece(out, art.white,
+                      {std::min(line->x0, line->x1) - kStroke, std::min(line->y0, line->y1) - kStroke,
+                       std::max(line->x0, line->x1) + kStroke, std::max(line->y0, line->y1) + kStroke},
+                      std::nullopt, kPathTint);
     } else {
       const auto pic = std::find_if(PATH_PICTURES.begin(), PATH_PICTURES.end(),
                                     [&](const auto& l) { return l.piece == id; });
       if (pic == PATH_PICTURES.end()) continue;
-      add(out, image2, {pic->x, pic->y, pic->x + pic->w, pic->y + pic->h},
-          pixels(pic->sx, pic->sy, pic->w, pic->h));
+      look::add_piece(out, image2, {pic->x, pic->y, pic->x + pic->w, pic->y + pic->h},
+                      pixels(pic->sx, pic->sy, pic->w, pic->h));
     }
   }
 
@@ -380,8 +369,8 @@ std::vector<look::Piece> bracket_page(std::size_t event, std::uint64_t cursor, c
   for (const auto& [id, lost] : plan.marks) {
     const auto p = page.at(id);
     if (!p) continue;
-    add(out, image2, {p->x, p->y, p->x + kMarkSize, p->y + kMarkSize},
-        pixels(lost ? 136 : 171, 7, kMarkSize, kMarkSize));
+    look::add_piece(out, image2, {p->x, p->y, p->x + kMarkSize, p->y + kMarkSize},
+                    pixels(lost ? 136 : 171, 7, kMarkSize, kMarkSize));
   }
 
   for (const auto& [id, state] : plan.headings) {
@@ -404,8 +393,9 @@ std::vector<look::Piece> bracket_page(std::size_t event, std::uint64_t cursor, c
     if (look.buttons && g) {
       const Glyph& glyph = kGlyphs[r];
       const float left = g->x - glyph.shift;
-      add(out, look.buttons->image, {left, g->y - kGlyphHeight / 2, left + glyph.w, g->y + kGlyphHeight / 2},
-          pixels(glyph.sx, kGlyphTop, glyph.w, kGlyphHeight));
+      look::add_piece(out, look.buttons->image,
+                      {left, g->y - kGlyphHeight / 2, left + glyph.w, g->y + kGlyphHeight / 2},
+                      pixels(glyph.sx, kGlyphTop, glyph.w, kGlyphHeight));
     }
     if (const auto line = page.line_of(*e))
       page.put(text_id, *line, 1, cursor == r ? kWhite : e->colour().value_or(kTitleColour), false);

@@ -33,22 +33,6 @@ bool contains(std::span<const std::uint64_t> list, std::uint64_t v) {
 
 engine::Color grey(float b, float a = 1.0f) { return engine::Color::srgba(b, b, b, a); }
 
-// A picture over a rectangle; nothing for a picture the art lacks.
-void add(std::vector<look::Piece>& pieces, const look::ImageHandle& image, float x0, float y0, float x1,
-         float y1, engine::Color tint = engine::Color::white()) {
-  if (!image) return;
-  look::Piece p;
-  p.image = image;
-  p.rect = {x0, y0, x1, y1};
-  p.tint = tint;
-  pieces.push_back(std::move(p));
-}
-
-void centred(std::vector<look::Piece>& pieces, const look::ImageHandle& image, glm::vec2 size, float x,
-             float y, engine::Color tint = engine::Color::white()) {
-  add(pieces, image, x - size.x / 2, y - size.y / 2, x + size.x / 2, y + size.y / 2, tint);
-}
-
 std::size_t font_of(const Element& e, std::size_t absent) {
   const auto it = e.props.find(13);
   return it == e.props.end() ? absent : it->second;
@@ -62,6 +46,16 @@ const kovo_assets::db::Player* record_of(const setup::Disc& disc, const Tile& ti
 bool hidden(const Tile& tile) { return tile.state == Tile::State::Locked && tile.player == kHiddenPlayer; }
 
 }  // namespace
+
+void add(std::vector<look::Piece>& pieces, const look::ImageHandle& image, float x0, float y0, float x1,
+         float y1, engine::Color tint) {
+  if (image) look::add_piece(pieces, image, {x0, y0, x1, y1}, tint);
+}
+
+void centred(std::vector<look::Piece>& pieces, const look::ImageHandle& image, glm::vec2 size, float x,
+             float y, engine::Color tint) {
+  if (image) look::add_piece(pieces, image, look::centred({x, y}, size), tint);
+}
 
 // --- Picks -----------------------------------------------------------------------------------
 

@@ -149,6 +149,13 @@ struct Art {
 // The rating each readout row reads: Shots, Dunks, Power, Blocks, Steals, Handles, Rebounds.
 inline constexpr std::array<std::size_t, 7> kSkillRatings{0, 2, 4, 5, 6, 7, 3};
 
+// A picture over (x0, y0)-(x1, y1), or one of `size` centred on (x, y); nothing for a picture the
+// art lacks.
+void add(std::vector<look::Piece>& pieces, const look::ImageHandle& image, float x0, float y0, float x1,
+         float y1, engine::Color tint = engine::Color::white());
+void centred(std::vector<look::Piece>& pieces, const look::ImageHandle& image, glm::vec2 size, float x,
+             float y, engine::Color tint = engine::Color::white());
+
 // The background group of a player record (0 to 11).
 [[nodiscard]] std::size_t group(const kovo_assets::db::Player& record);
 // The portrait a record shows.

@@ -51,14 +51,7 @@ float pulse(std::uint64_t frames) {
   return (t < 27.0f ? 255.0f - 5.0f * t : 5.0f * t - 5.0f) / 255.0f;
 }
 
-look::Piece picture(const look::ImageHandle& image, look::Rect rect,
-                    engine::Color tint = engine::Color::white()) {
-  look::Piece p;
-  p.rect = rect;
-  p.image = image;
-  p.tint = tint;
-  return p;
-}
+using look::picture;
 
 // Half of a font's glyph height, or `fallback` when the look lacks the font.
 float half_height(const look::Look& look, std::size_t font, float fallback) {

@@ -67,20 +67,8 @@ std::uint8_t rounded(float v) {
       std::clamp(kovo_base::sat_cast<std::int32_t>(kovo_base::round_half_away(v)), 0, 255));
 }
 
-void add(std::vector<look::Piece>& pieces, const look::ImageHandle& image, float x0, float y0, float x1,
-         float y1, engine::Color tint = engine::Color::white()) {
-  if (!image) return;
-  look::Piece p;
-  p.image = image;
-  p.rect = {x0, y0, x1, y1};
-  p.tint = tint;
-  pieces.push_back(std::move(p));
-}
-
-void centred(std::vector<look::Piece>& pieces, const look::ImageHandle& image, glm::vec2 size, float x,
-             float y, engine::Color tint = engine::Color::white()) {
-  add(pieces, image, x - size.x / 2, y - size.y / 2, x + size.x / 2, y + size.y / 2, tint);
-}
+using choose::add;
+using choose::centred;
 
 float half_height(const look::Look& look, std::size_t font, float absent) {
   return font < look.fonts.size() ? static_cast<float>(look.fonts[font].text_height) / 2 : absent;

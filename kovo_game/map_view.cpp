@@ -48,17 +48,6 @@ constexpr std::array<std::string_view, 6> kLevelNames{"REPUTATION", "ROOKIE",   
 
 engine::Color grey(float v) { return engine::Color::srgba(v, v, v, 1); }
 
-void add(std::vector<look::Piece>& out, const look::ImageHandle& image, look::Rect rect,
-         std::optional<engine::PixelRect> source = std::nullopt,
-         engine::Color tint = engine::Color::white()) {
-  look::Piece p;
-  p.image = image;
-  p.rect = rect;
-  p.source = source;
-  p.tint = tint;
-  out.push_back(std::move(p));
-}
-
 engine::PixelRect pixels(const Cut& c) { return {{c.x, c.y}, {c.x + c.w, c.y + c.h}}; }
 
 // Picture n of the screen sheet, when the sheet had that many.
@@ -186,7 +175,7 @@ std::vector<look::Piece> map(const look::Look& look, look::Labels& labels,
   if (art.backdrop) {
     const auto& [image, frame] = *art.backdrop;
     const glm::vec2 size = frame.max - frame.min;
-    add(out, image, {120, 113, 120 + size.x, 113 + size.y}, frame);
+    look::add_piece(out, image, {120, 113, 120 + size.x, 113 + size.y}, frame);
   }
   constexpr std::size_t kNone = ROW_CITIES.size();
   const std::size_t selected = cursor < ROW_CITIES.size() ? ROW_CITIES[cursor] : kNone;
@@ -198,7 +187,7 @@ std::vector<look::Piece> map(const look::Look& look, look::Labels& labels,
       landmark(out, art, city, selected == city, false, p->x, p->y);
       if (selected == city) description(w, elements, city);
     } else if (const auto* lock = numbered(art, 14)) {
-      add(out, *lock, {p->x, p->y, p->x + 19, p->y + 19}, pixels({218, 97, 19, 19}));
+      look::add_piece(out, *lock, {p->x, p->y, p->x + 19, p->y + 19}, pixels({218, 97, 19, 19}));
     }
   }
   readout(out, look, labels, images, art, elements, story, disc.players);
@@ -213,7 +202,7 @@ void landmark(std::vector<look::Piece>& pieces, const bracket_view::ScreenArt& a
   const float s = big ? 1.5f : 1.0f;
   const auto piece = [&](std::size_t image, const Cut& c, const Offset& o) {
     if (const auto* h = numbered(art, image))
-      add(pieces, *h, {x + o.dx, y + o.dy, x + o.dx + s * c.w, y + o.dy + s * c.h}, pixels(c));
+      look::add_piece(pieces, *h, {x + o.dx, y + o.dy, x + o.dx + s * c.w, y + o.dy + s * c.h}, pixels(c));
   };
   if (l.picture)
     piece(l.picture->image, big ? l.picture->big : l.picture->normal,
@@ -227,7 +216,7 @@ void landmark(std::vector<look::Piece>& pieces, const bracket_view::ScreenArt& a
     // The upright cut is drawn whole in the box of the flat one turned a quarter about its centre.
     const float cx = x + at.dx + s * cut.w / 2, cy = y + at.dy + s * cut.h / 2;
     const float half_w = s * cut.h / 2, half_h = s * cut.w / 2;
-    add(pieces, art.banners[variant], {cx - half_w, cy - half_h, cx + half_w, cy + half_h});
+    look::add_piece(pieces, art.banners[variant], {cx - half_w, cy - half_h, cx + half_w, cy + half_h});
   }
   if (selected) piece(l.pointer.image, l.pointer.cut, big ? l.pointer.big_at : l.pointer.normal_at);
 }
@@ -289,7 +278,8 @@ std::vector<look::Piece> city(const look::Look& look, look::Labels& labels,
     const auto p = choose::position(*e);
     const auto size = e->size();
     if (p && size)
-      add(out, art.white, {p->x, p->y, p->x + size->width, p->y + size->height}, std::nullopt, tint);
+      look::add_piece(out, art.white, {p->x, p->y, p->x + size->width, p->y + size->height}, std::nullopt,
+                      tint);
   };
   box(43, engine::Color::srgba(0, 0, 0, 0.7804803f));
   box(42, kBlue);
@@ -317,7 +307,7 @@ std::vector<look::Piece> city(const look::Look& look, look::Labels& labels,
     const bool row_open =
         std::any_of(slots.begin(), slots.end(), [&](auto s) { return s && story.open(*s); });
 
-    add(out, art.white, {x - 25, y + 28, x + 308, y + 32}, std::nullopt, kBlue);
+    look::add_piece(out, art.white, {x - 25, y + 28, x + 308, y + 32}, std::nullopt, kBlue);
     const std::uint8_t first = slots[0] ? *slots[0] : slots[1].value_or(0);
     const std::uint16_t court = career::EVENTS[first].court;
     if (court < disc.courts.size())
@@ -337,17 +327,17 @@ std::vector<look::Piece> city(const look::Look& look, look::Labels& labels,
       const float v = open && selected ? 1.0f : open != selected ? 127.0f / 255 : 63.0f / 255;
       const float X = x + (column == 0 ? 195.0f : 250.0f);
       if (image14 != nullptr) {
-        add(out, *image14, {X, y - 21, X + 50, y + 27}, pixels({202, 2, 50, 48}),
-            selected ? engine::Color::white() : grey(v));
+        look::add_piece(out, *image14, {X, y - 21, X + 50, y + 27}, pixels({202, 2, 50, 48}),
+                        selected ? engine::Color::white() : grey(v));
         const auto [cut, at] = kind_icon(event);
-        add(out, *image14, {X + at.dx, y + at.dy, X + at.dx + cut.w, y + at.dy + cut.h}, pixels(cut),
-            grey(v));
+        look::add_piece(out, *image14, {X + at.dx, y + at.dy, X + at.dx + cut.w, y + at.dy + cut.h},
+                        pixels(cut), grey(v));
         if (story.cleared(event))
-          add(out, *image14, {X + 8, y - 14, X + 41, y + 19}, pixels({211, 54, 33, 33}),
-              grey(std::max(v, 127.0f / 255)));
+          look::add_piece(out, *image14, {X + 8, y - 14, X + 41, y + 19}, pixels({211, 54, 33, 33}),
+                          grey(std::max(v, 127.0f / 255)));
       }
       if (selected && open && image0 != nullptr)
-        add(out, *image0, {X, y - 21, X + 50, y + 27}, pixels({2, 70, 55, 53}));
+        look::add_piece(out, *image0, {X, y - 21, X + 50, y + 27}, pixels({2, 70, 55, 53}));
     }
   }
   readout(out, look, labels, images, art, elements, story, disc.players);
@@ -388,7 +378,8 @@ void readout(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
        kNamesFont, kCream);
 
   const auto star = [&](float x, float y, bool lit, engine::Color tint) {
-    add(pieces, *art.common, {x, y, x + 20, y + 19}, pixels({20, lit ? 41.0f : 1.0f, 20, 19}), tint);
+    look::add_piece(pieces, *art.common, {x, y, x + 20, y + 19}, pixels({20, lit ? 41.0f : 1.0f, 20, 19}),
+                    tint);
   };
   if (art.common)
     for (const std::uint32_t id : {44u, 45u})
@@ -408,12 +399,13 @@ void readout(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
   if (const auto* frame = numbered(art, 7); frame != nullptr && art.mark) {
     // The frame is stretched to 200 units, whatever its width on the sheet.
     const float h = art.mark->max.y - art.mark->min.y;
-    add(pieces, *frame, {x, y + 22, x + 200, y + 22 + h}, *art.mark);
+    look::add_piece(pieces, *frame, {x, y + 22, x + 200, y + 22 + h}, *art.mark);
   }
   const auto over = static_cast<std::int16_t>(story.reputation - 11 * level);
   if (over > 0)
-    add(pieces, art.white, {x + 5, y + 27, x + 5 + 19.0f * std::min<std::int16_t>(over, 10), y + 30},
-        std::nullopt, engine::Color::srgba(1, 186.0f / 255, 0, 1));
+    look::add_piece(pieces, art.white,
+                    {x + 5, y + 27, x + 5 + 19.0f * std::min<std::int16_t>(over, 10), y + 30}, std::nullopt,
+                    engine::Color::srgba(1, 186.0f / 255, 0, 1));
 }
 
 void prompts(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
@@ -436,7 +428,8 @@ void prompts(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
     if (!p || !button || *button >= kButtonFrames.size() || kButtonFrames[*button] >= frames.size()) continue;
     const engine::PixelRect& frame = frames[kButtonFrames[*button]];
     const glm::vec2 half = (frame.max - frame.min) / 2.0f;
-    add(pieces, look.buttons->image, {p->x - half.x, p->y - half.y, p->x + half.x, p->y + half.y}, frame);
+    look::add_piece(pieces, look.buttons->image, {p->x - half.x, p->y - half.y, p->x + half.x, p->y + half.y},
+                    frame);
   }
 }
 

@@ -35,19 +35,6 @@ Pictures pictures_of(const look::PrematchArt& p) {
 
 engine::Color grey(float g) { return engine::Color::srgba(g, g, g, 1.0f); }
 
-void add(std::vector<look::Piece>& out, const look::ImageHandle& image, look::Rect rect,
-         engine::Color tint = engine::Color::white()) {
-  look::Piece p;
-  p.image = image;
-  p.rect = rect;
-  p.tint = tint;
-  out.push_back(std::move(p));
-}
-
-look::Rect centred(glm::vec2 at, glm::vec2 size) {
-  return {at.x - size.x / 2, at.y - size.y / 2, at.x + size.x / 2, at.y + size.y / 2};
-}
-
 // Each of red, green and blue taken to 127/255 of itself; alpha kept.
 std::uint32_t dimmed(std::uint32_t colour) {
   std::uint32_t out = colour & 0xFF000000u;
@@ -122,10 +109,11 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
 
   if (const auto p = page.at(14)) {
     if (info.court < art.courts.size() && art.courts[info.court] && art.courts[info.court]->large)
-      add(out, *art.courts[info.court]->large, {p->x - 124, p->y - 87, p->x + 124, p->y + 87}, grey(g1));
+      look::add_piece(out, *art.courts[info.court]->large, {p->x - 124, p->y - 87, p->x + 124, p->y + 87},
+                      grey(g1));
   }
-  add(out, pics.bullets.image, centred({76, 327}, pics.bullets.size), grey(g1));
-  add(out, pics.bullets.mirrored, centred({290, 327}, pics.bullets.size), grey(g1));
+  look::add_piece(out, pics.bullets.image, look::centred({76, 327}, pics.bullets.size), grey(g1));
+  look::add_piece(out, pics.bullets.mirrored, look::centred({290, 327}, pics.bullets.size), grey(g1));
 
   page.put_text(22, look.text(kTexts, info.region + 7).value_or(""), true);
   if (info.court < disc.courts.size()) page.put_text(26, disc.courts[info.court].name, true);
@@ -139,11 +127,11 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
   const auto panel = page.at(5);
   if (shown) {
     if (const look::Picture* logo = large_logo(art, disc, *shown); logo && panel)
-      add(out, logo->image, centred(*panel, logo->size));
+      look::add_piece(out, logo->image, look::centred(*panel, logo->size));
     if (*shown < disc.teams.size()) page.put_text(27, disc.teams[*shown].full_name(), true);
     levels = chooseteam::meters(disc, *shown);
   } else if (panel) {
-    add(out, pics.no_team.image, centred(*panel, pics.no_team.size), grey(0.15f));
+    look::add_piece(out, pics.no_team.image, look::centred(*panel, pics.no_team.size), grey(0.15f));
   }
 
   static constexpr std::array<std::uint32_t, 3> kMeters{9, 8, 10};
@@ -168,11 +156,11 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
     if (!p) continue;
     const look::Rect cell{p->x, p->y - kHalfLogo, p->x + 55, p->y + kHalfLogo};
     if (const auto n = logo_of(disc, info.opponents[r]); n && *n < art.logos.size())
-      add(out, art.logos[*n], cell, grey(g2));
+      look::add_piece(out, art.logos[*n], cell, grey(g2));
     if (r < info.done.size() && info.done[r]) {
       if (const auto c = page.at(34 + static_cast<std::uint32_t>(r)))
-        add(out, pics.win_check.image,
-            {c->x, c->y, c->x + pics.win_check.size.x, c->y + pics.win_check.size.y});
+        look::add_piece(out, pics.win_check.image,
+                        {c->x, c->y, c->x + pics.win_check.size.x, c->y + pics.win_check.size.y});
     }
     if (info.games_page && info.cursor == r) framed = cell;
   }
@@ -183,16 +171,17 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
     const look::Picture& picture = logo ? *logo : pics.hidden_boss;
     const glm::vec2 s = picture.size;
     const look::Rect boss{p->x, p->y - s.y / 2, p->x + s.x, p->y + s.y / 2};
-    add(out, picture.image, boss, grey(beaten && info.games_page ? 1.0f : kDim));
+    look::add_piece(out, picture.image, boss, grey(beaten && info.games_page ? 1.0f : kDim));
     if (beaten) {
-      if (const auto c = page.at(40)) add(out, pics.win_check.image, centred(*c, pics.win_check.size * 1.5f));
+      if (const auto c = page.at(40))
+        look::add_piece(out, pics.win_check.image, look::centred(*c, pics.win_check.size * 1.5f));
     }
     if (info.games_page && info.cursor == count) framed = boss;
   }
 
   if (framed && info.games_page)
-    add(out, pics.art.cursor, *framed,
-        engine::Color::srgba(1, 1, 1, float(look::pulse_alpha(ticks)) / 255.0f));
+    look::add_piece(out, pics.art.cursor, *framed,
+                    engine::Color::srgba(1, 1, 1, float(look::pulse_alpha(ticks)) / 255.0f));
   return out;
 }
 

@@ -73,15 +73,11 @@ void fill(std::vector<look::Piece>& out, const boards::Gm& gm, look::Rect rect, 
 
 void picture_at(std::vector<look::Piece>& out, const look::ImageHandle& image, glm::vec2 size, float x,
                 float y, engine::Color tint) {
-  look::Piece p;
-  p.rect = {x, y, x + size.x, y + size.y};
-  p.image = image;
-  p.tint = tint;
-  out.push_back(std::move(p));
+  look::add_piece(out, image, {x, y, x + size.x, y + size.y}, tint);
 }
 
 void centred(std::vector<look::Piece>& out, const look::ImageHandle& image, glm::vec2 size, glm::vec2 on) {
-  picture_at(out, image, size, on.x - size.x / 2.0f, on.y - size.y / 2.0f, engine::Color::white());
+  look::add_piece(out, image, look::centred(on, size));
 }
 
 std::string replace_first(std::string text, std::string_view marker, std::string_view with) {

@@ -22,11 +22,7 @@ engine::Color colour_of(std::uint32_t abgr) {
 
 look::Piece picture(const ImageHandle& image, float x0, float y0, float x1, float y1,
                     std::optional<engine::PixelRect> source) {
-  look::Piece p;
-  p.rect = {x0, y0, x1, y1};
-  p.image = image;
-  p.source = source;
-  return p;
+  return look::picture(image, {x0, y0, x1, y1}, engine::Color::white(), source);
 }
 
 template <class T>

@@ -25,12 +25,7 @@ const kovo_assets::font::Layout* look_layout(const look::Look& look, std::uint32
 
 void centred(std::vector<look::Piece>& pieces, const look::ImageHandle& image, std::pair<float, float> at,
              glm::vec2 size, std::optional<engine::PixelRect> source = std::nullopt) {
-  look::Piece p;
-  p.image = image;
-  p.rect = {at.first - size.x / 2.0f, at.second - size.y / 2.0f, at.first + size.x / 2.0f,
-            at.second + size.y / 2.0f};
-  p.source = source;
-  pieces.push_back(p);
+  look::add_piece(pieces, image, look::centred({at.first, at.second}, size), source);
 }
 
 std::optional<std::pair<float, float>> spot(const Elements& layout, std::uint32_t id, std::uint8_t kind) {

@@ -27,15 +27,6 @@ std::uint32_t id_of(const Element& e) { return static_cast<std::uint32_t>(e.id);
 
 std::uint64_t font_of(const Element& e) { return look::property(e, 13).value_or(1); }
 
-void push(std::vector<look::Piece>& out, const look::ImageHandle& image, look::Rect rect,
-          engine::Color tint = engine::Color::white()) {
-  look::Piece p;
-  p.image = image;
-  p.rect = rect;
-  p.tint = tint;
-  out.push_back(p);
-}
-
 // A picture of size (w, h) at (x, y), placed by an anchor byte.
 look::Rect anchored(float x, float y, glm::vec2 size, std::uint8_t anchor) {
   const std::uint8_t h = anchor & 3;
@@ -122,14 +113,14 @@ void element_pass(std::vector<look::Piece>& out, const look::Look& look, look::L
         // The halves are signed: a box of negative size covers the same area as its positive one.
         const float x1 = x + static_cast<float>(static_cast<std::int16_t>(*w & 0xFFFF));
         const float y1 = y + static_cast<float>(static_cast<std::int16_t>(*w >> 16));
-        push(out, plain, {std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1)},
-             colour_of(e.colour().value_or(0xFF000000)));
+        look::add_piece(out, plain, {std::min(x, x1), std::min(y, y1), std::max(x, x1), std::max(y, y1)},
+                        colour_of(e.colour().value_or(0xFF000000)));
         break;
       }
       case 3: {
         if (contains(values.hidden, id)) break;
         if (const auto p = spot_picture(look, art, values, id))
-          push(out, p->image, anchored(x, y, p->size, e.align));
+          look::add_piece(out, p->image, anchored(x, y, p->size, e.align));
         break;
       }
       case 4: {
@@ -159,9 +150,10 @@ void element_pass(std::vector<look::Piece>& out, const look::Look& look, look::L
 // A level meter with its top-left at (x, y).
 void meter(std::vector<look::Piece>& out, const look::PanelBullets& art, float x, float y,
            std::uint8_t level) {
-  push(out, level >= 6 ? art.meter_full : art.meter, {x, y, x + art.meter_size.x, y + art.meter_size.y});
+  look::add_piece(out, level >= 6 ? art.meter_full : art.meter,
+                  {x, y, x + art.meter_size.x, y + art.meter_size.y});
   const look::ImageHandle& fill = art.fills[std::min<std::size_t>(level, 6)];
-  push(out, fill, {x + 2.0f, y + 17.0f, x + 2.0f + art.fill_size.x, y + 17.0f + art.fill_size.y});
+  look::add_piece(out, fill, {x + 2.0f, y + 17.0f, x + 2.0f + art.fill_size.x, y + 17.0f + art.fill_size.y});
 }
 
 }  // namespace
@@ -194,13 +186,14 @@ std::vector<look::Piece> panel_pieces(const look::Look& look, look::Labels& labe
   for (const Shadow& s : values.shadows) {
     if (const auto at = spot(s.id, 10)) {
       const auto [x, y] = *at;
-      push(out, plain, {x, y, x + 19.0f, y + 24.0f},
-           engine::Color::srgb_u8(s.rgba[0] / 2, s.rgba[1] / 2, s.rgba[2] / 2, 255));
+      look::add_piece(out, plain, {x, y, x + 19.0f, y + 24.0f},
+                      engine::Color::srgb_u8(s.rgba[0] / 2, s.rgba[1] / 2, s.rgba[2] / 2, 255));
     }
   }
-  for (const Box& b : values.boxes) push(out, plain, b.rect, colour_of(b.colour));
+  for (const Box& b : values.boxes) look::add_piece(out, plain, b.rect, colour_of(b.colour));
   for (const FreeImage& i : values.images)
-    push(out, i.image, i.rect, engine::Color::srgba(i.brightness, i.brightness, i.brightness, 1.0f));
+    look::add_piece(out, i.image, i.rect,
+                    engine::Color::srgba(i.brightness, i.brightness, i.brightness, 1.0f));
   if (!look.panel_bullets) return out;
   const look::PanelBullets& kit = *look.panel_bullets;
 
@@ -211,8 +204,8 @@ std::vector<look::Piece> panel_pieces(const look::Look& look, look::Labels& labe
       const glm::vec2 size = kit.large_size;
       const float cx = at->first + b.dx;
       const float cy = at->second + b.dy;
-      push(out, kit.bullets[3],
-           {cx - size.x / 2.0f, cy - size.y / 2.0f, cx + size.x / 2.0f, cy + size.y / 2.0f});
+      look::add_piece(out, kit.bullets[3],
+                      {cx - size.x / 2.0f, cy - size.y / 2.0f, cx + size.x / 2.0f, cy + size.y / 2.0f});
     }
   }
   for (const auto& [id, level] : values.bars)

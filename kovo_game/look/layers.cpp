@@ -6,6 +6,30 @@
 
 namespace kovo_game::look {
 
+Piece picture(const engine::Handle<engine::Image>& image, Rect rect, engine::Color tint,
+              std::optional<engine::PixelRect> source) {
+  Piece p;
+  p.rect = rect;
+  p.image = image;
+  p.tint = tint;
+  p.source = source;
+  return p;
+}
+
+void add_piece(std::vector<Piece>& out, const engine::Handle<engine::Image>& image, Rect rect,
+               engine::Color tint) {
+  out.push_back(picture(image, rect, tint));
+}
+
+void add_piece(std::vector<Piece>& out, const engine::Handle<engine::Image>& image, Rect rect,
+               std::optional<engine::PixelRect> source, engine::Color tint) {
+  out.push_back(picture(image, rect, tint, source));
+}
+
+Rect centred(glm::vec2 at, glm::vec2 size) {
+  return {at.x - size.x / 2, at.y - size.y / 2, at.x + size.x / 2, at.y + size.y / 2};
+}
+
 engine::Node frame_of(const Rect& r) { return engine::Node::frame(r.min_x, r.min_y, r.max_x, r.max_y); }
 
 void paint(engine::ImageNode& node, const Piece& piece) {

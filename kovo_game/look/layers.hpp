@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "engine/asset.hpp"
 #include "engine/ecs.hpp"
@@ -23,6 +24,8 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/run.hpp"
+
+#include <glm/vec2.hpp>
 
 namespace kovo_game::look {
 
@@ -50,6 +53,18 @@ struct Piece {
 
   [[nodiscard]] bool title() const { return group == kTitleGroup; }
 };
+
+// A piece of `image` stretched over `rect` in `tint`, cut to `source` when given.
+[[nodiscard]] Piece picture(const engine::Handle<engine::Image>& image, Rect rect,
+                            engine::Color tint = engine::Color::white(),
+                            std::optional<engine::PixelRect> source = std::nullopt);
+// Appends such a piece.
+void add_piece(std::vector<Piece>& out, const engine::Handle<engine::Image>& image, Rect rect,
+               engine::Color tint = engine::Color::white());
+void add_piece(std::vector<Piece>& out, const engine::Handle<engine::Image>& image, Rect rect,
+               std::optional<engine::PixelRect> source, engine::Color tint = engine::Color::white());
+// The rectangle of `size` centred on `at`.
+[[nodiscard]] Rect centred(glm::vec2 at, glm::vec2 size);
 
 // A piece node's picture, tint, crop and flips from its piece; the picture's handle is swapped
 // only when the piece names another picture (a swap costs asset bookkeeping).

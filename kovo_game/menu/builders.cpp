@@ -17,18 +17,13 @@ constexpr std::size_t kMates = 2;
 constexpr std::size_t kTeamPlayers = 5;
 constexpr std::uint8_t kTypeHometown = 7, kTypeName = 8;
 
-std::string text_or(const look::Look* look, std::string_view file, std::size_t line,
-                    std::string_view fallback) {
-  if (look != nullptr) {
-    if (auto text = look->text(file, line)) return *text;
-  }
-  return std::string(fallback);
-}
-
 std::string default_hometown(const look::Look* look, bool career) {
-  return text_or(look, "createteam.txt", career ? 19 : 20, "NEW YORK");
+  const std::string_view fallback = "NEW YORK";
+  return look ? look->text_or("createteam.txt", career ? 19 : 20, fallback) : std::string(fallback);
 }
-std::string default_name(const look::Look* look) { return text_or(look, "createteam.txt", 21, "BALLERS"); }
+std::string default_name(const look::Look* look) {
+  return look ? look->text_or("createteam.txt", 21, "BALLERS") : std::string("BALLERS");
+}
 
 std::uint8_t logo_of(std::uint64_t choice) {
   return static_cast<std::uint8_t>(kFirstLogo + std::min<std::uint64_t>(choice, 9));
