@@ -2,6 +2,7 @@
 // are flat, distinct colours, so each piece of the scoreboard shows as its part's colour inside
 // its rectangle. The screenshot is also written for a person to look at (hud_*.png).
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,12 +12,14 @@
 #include "kovo_game/art.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/hud/draw.hpp"
 #include "kovo_game/hud/pictures.hpp"
 #include "kovo_game/hud/state.hpp"
 #include "kovo_game/hud/systems.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/temp.hpp"
@@ -112,6 +115,54 @@ TEST_F(HudShot, EachPartShowsItsColourAndTheMeterFollowsItsPoints) {
   const engine::Image full = shoot("full");
   EXPECT_EQ(at(full, 250, 51), kMeter);
   EXPECT_EQ(at(full, 266, 51), kPanel);
+}
+
+// The pixels of the window within `tolerance` of `colour`, inside the rectangle [x0, x1) x [y0, y1)
+// or, with `outside`, everywhere else.
+std::size_t coloured(const engine::Image& shot, kovo_game::hud::Rgba colour, std::array<std::uint32_t, 4> r,
+                     bool outside = false, int tolerance = 24) {
+  std::size_t n = 0;
+  for (std::uint32_t y = 0; y < shot.height; ++y)
+    for (std::uint32_t x = 0; x < shot.width; ++x) {
+      const bool in = x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
+      if (in == outside) continue;
+      const std::uint8_t* p = shot.pixel(x, y);
+      bool near = true;
+      for (std::size_t k = 0; k < 3; ++k) near = near && std::abs(int{p[k]} - int{colour[k]}) <= tolerance;
+      if (near) ++n;
+    }
+  return n;
+}
+
+// A resting pop-up (its name and its points in the middle, in the team's colour) and the two score
+// read-outs beside the score box, in the look's block font: their text's pixels inside their
+// rectangles and nowhere else.
+TEST_F(HudShot, ARestingPopupAndTheScoreReadOutsDrawTheirText) {
+  auto font = kovo_assets::font::parse(kovo_game_test::block_font());
+  ASSERT_TRUE(font.has_value());
+  app.world().resource_mut<kovo_game::look::Look>().fonts.assign(12, *font);
+  auto& state = app.world().resource_mut<kovo_game::hud::HudState>();
+  // Side 0 (team 1): placed 30 steps ago, the name resting at (320, 97), the points at (320, 122).
+  state.popups[0][0] = {"STEAL", "1000", kovo_game::hud::kOrange, 60, 45, true};
+  for (auto& g : state.scores) g = {12, 12, 0, 0.75f};
+  const engine::Image shot = shoot("popup");
+
+  const kovo_game::hud::Rgba orange = kovo_game::hud::kOrange;
+  const std::array<std::uint32_t, 4> name{290, 86, 350, 108}, points{290, 111, 350, 133};
+  EXPECT_GT(coloured(shot, orange, name), 60u) << "the name line";
+  EXPECT_GT(coloured(shot, orange, points), 40u) << "the points line";
+  EXPECT_EQ(coloured(shot, orange, {290, 86, 350, 133}, true), 0u) << "nothing of the pop-up elsewhere";
+
+  const kovo_game::hud::Rgba cream = kovo_game::hud::kTextCream;
+  const std::array<std::uint32_t, 4> left{262, 40, 308, 66}, right{327, 40, 373, 66};
+  EXPECT_GE(coloured(shot, cream, left), 15u) << "side 0's score";
+  EXPECT_GE(coloured(shot, cream, right), 15u) << "side 1's score";
+  EXPECT_EQ(coloured(shot, cream, {262, 40, 373, 66}, true), 0u) << "nothing of the scores elsewhere";
+  EXPECT_EQ(at(shot, 320, 300), (Rgb{0, 0, 0})) << "the match shows through";
+
+  // Once the pop-up has gone its colour is nowhere.
+  app.world().resource_mut<kovo_game::hud::HudState>().popups[0][0] = {};
+  EXPECT_EQ(coloured(shoot("no_popup"), orange, {0, 0, 0, 0}, true), 0u);
 }
 
 }  // namespace
