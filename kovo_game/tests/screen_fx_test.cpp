@@ -17,6 +17,7 @@
 #include "kovo_game/game.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
+#include "kovo_game/view/camera.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -149,9 +150,12 @@ class ScreenFxShow : public testing::Test {
   void SetUp() override {
     world.insert_resource(ScreenFx{});
     world.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
-    // The match's cameras: the sideline camera over the HUD's 2-D camera.
-    hud = world.spawn(engine::Camera(0));
-    match = world.spawn(engine::Camera(1), kovo_game::view::SidelineCamera{});
+    // The match's cameras as the scene spawns them: the sideline camera over the HUD's 2-D camera.
+    engine::Commands commands(world);
+    hud = kovo_game::view::spawn_camera(commands);
+    world.flush();
+    engine::Query<engine::Entity, engine::With<kovo_game::view::SidelineCamera>>(world).each(
+        [&](engine::Entity e) { match = e; });
   }
   void fixed() {
     kovo_game::screen_fx::step(world);
