@@ -321,6 +321,35 @@ TEST_F(BallFxScene, TheStreamerShowsDuringASpecialMoveAndHidesInReplays) {
   EXPECT_EQ(streamer_visible(), engine::Visibility::Hidden);
 }
 
+// A ribbon whose mesh has left the store is not rebuilt (nothing is added in its place), while its
+// visibility still follows the special move and the replay.
+TEST_F(BallFxScene, AMeshMissingFromTheStoreIsNotRebuiltButStillShowsAndHides) {
+  auto& w = world.resource<kovo_game::game::Sim>().world;
+  w.staged.sequence = kovo_sim::brevanto::Sequence{};
+  auto& meshes = world.resource<engine::Assets<engine::Mesh>>();
+  engine::AssetId<engine::Mesh> gone{};
+  engine::Query<const Streamer&, const engine::DrawMesh&>(world).each(
+      [&](const Streamer&, const engine::DrawMesh& m) { gone = m.mesh.id(); });
+  ASSERT_TRUE(meshes.remove(gone));
+  const std::size_t stored = meshes.len();
+  const auto visibility = [&] {
+    engine::Visibility out = engine::Visibility::Visible;
+    engine::Query<const Streamer&, const engine::Visibility&>(world).each(
+        [&](const Streamer&, const engine::Visibility& v) { out = v; });
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) {
+    world.get_mut<engine::Transform>(ball)->translation.x += 0.5f;
+    frame(1.0 / 60.0 + 1e-6);
+  }
+  EXPECT_EQ(visibility(), engine::Visibility::Inherited);
+  EXPECT_FALSE(meshes.contains(gone));
+  EXPECT_EQ(meshes.len(), stored);
+  world.insert_resource(kovo_game::game::Replay{true, 0});
+  frame(1.0 / 60.0 + 1e-6);
+  EXPECT_EQ(visibility(), engine::Visibility::Hidden);
+}
+
 // A special move's ball drawn in a headless window over a grey backdrop: it runs 6 ft along x while
 // it sheds its white sparks and draws its streamer. The sparks add light within a foot of the
 // ball's projection; the streamer lights its path behind the ball; being additive, nothing is ever
