@@ -47,6 +47,7 @@
 #include "kovo_game/trails.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/view.hpp"
+#include "kovo_game/view/camera.hpp"
 #include "kovo_game/view/sync_ball.hpp"
 #include "kovo_render/plugin.hpp"
 #include "kovo_render/shadow.hpp"
@@ -182,6 +183,25 @@ struct FlowApp {
   std::size_t count() {
     std::size_t n = 0;
     engine::Query<const T&>(world()).each([&](const T&) { ++n; });
+    return n;
+  }
+  // The players' figures whose feet the sideline camera shows inside the window.
+  std::size_t framed_players() {
+    const engine::Camera* camera = nullptr;
+    const engine::GlobalTransform* eye = nullptr;
+    engine::Query<const engine::Camera&, const engine::GlobalTransform&,
+                  engine::With<kovo_game::view::SidelineCamera>>(world())
+        .each([&](const engine::Camera& c, const engine::GlobalTransform& g) {
+          camera = &c;
+          eye = &g;
+        });
+    if (camera == nullptr) return 0;
+    std::size_t n = 0;
+    engine::Query<const kovo_game::view::SimPlayer&, const engine::GlobalTransform&>(world()).each(
+        [&](const kovo_game::view::SimPlayer&, const engine::GlobalTransform& g) {
+          const auto p = camera->world_to_viewport(*eye, glm::vec3(g.matrix[3]));
+          if (p && p->x >= 0 && p->y >= 0 && p->x < 320 && p->y < 240) ++n;
+        });
     return n;
   }
   engine::Image shoot(const std::string& name) {
@@ -334,7 +354,8 @@ TEST(MatchFlow, TheFramedMatchShowsTheScoreboardAPopUpAndTheReplayBanner) {
   ASSERT_TRUE(a.until(Screen::Playing, 80));
   const auto& hud = a.world().resource<kovo_game::hud::HudState>();
 
-  std::optional<engine::Image> basket, popup, sweep, landed, second;
+  std::optional<engine::Image> basket, popup, sweep, landed, second, framing;
+  std::size_t framed = 0;
   kovo_game::hud::Popup shown;
   bool replayed = false;
   std::size_t frame = 0;
@@ -349,6 +370,12 @@ TEST(MatchFlow, TheFramedMatchShowsTheScoreboardAPopUpAndTheReplayBanner) {
     for (const auto& side : hud.popups)
       for (const auto& slot : side)
         if (slot.name_ticks == 60 && overlay_named(slot.text)) resting = &slot;
+    // The row camera in play, four seconds in: it frames the players.
+    const auto& camera = a.world().resource<kovo_game::view::ActiveCamera>();
+    if (!framing && frame >= 240 && !playing && camera.helper == kovo_game::view::CameraHelperKind::Row) {
+      framing = a.shoot("framed_row_camera.png");
+      framed = a.framed_players();
+    }
     if (scored && !basket) {
       basket = a.shoot("framed_basket_1.png");
     } else if (resting != nullptr && !hud.covered && !popup) {
@@ -366,6 +393,8 @@ TEST(MatchFlow, TheFramedMatchShowsTheScoreboardAPopUpAndTheReplayBanner) {
   ASSERT_TRUE(popup) << "no named pop-up in " << frame << " frames";
   ASSERT_TRUE(sweep && landed) << "no replay banner in " << frame << " frames";
   ASSERT_TRUE(second) << "no basket after the replay in " << frame << " frames";
+  ASSERT_TRUE(framing) << "the row camera never directed the play";
+  EXPECT_GE(framed, 5u) << "the row camera frames the players";
   for (const engine::Image* p : {&*basket, &*popup, &*second}) EXPECT_TRUE(scoreboard_shows(*p));
 
   // The pop-up rests in the middle of the screen, its name (the disc's name of the play) above its
