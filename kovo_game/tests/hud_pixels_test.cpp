@@ -10,8 +10,10 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/state.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/banner.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/hud/art.hpp"
 #include "kovo_game/hud/draw.hpp"
 #include "kovo_game/hud/pictures.hpp"
 #include "kovo_game/hud/state.hpp"
@@ -163,6 +165,55 @@ TEST_F(HudShot, ARestingPopupAndTheScoreReadOutsDrawTheirText) {
   // Once the pop-up has gone its colour is nowhere.
   app.world().resource_mut<kovo_game::hud::HudState>().popups[0][0] = {};
   EXPECT_EQ(coloured(shoot("no_popup"), orange, {0, 0, 0, 0}, true), 0u);
+}
+
+// The replay banner of kind 1 from a synthetic replay sheet whose regions are flat colours: the
+// band samples blue, the stripe's red, the logo's green. At frame 20 both bands are in and the
+// stripes sweep the middle right; at frame 70 the stripes have gone and the logo has landed.
+TEST_F(HudShot, TheReplayBannersBandsAndStripesThenItsLandedLogo) {
+  constexpr Rgb kBand{20, 40, 220}, kStripe{210, 30, 30}, kLogo{30, 210, 60};
+  kovo_assets::ssh::Texture pic;
+  pic.width = 512;
+  pic.height = 256;
+  pic.rgba.resize(std::size_t{pic.width} * pic.height * 4);
+  for (std::uint32_t y = 0; y < pic.height; ++y)
+    for (std::uint32_t x = 0; x < pic.width; ++x) {
+      const Rgb c = y >= 142 && x < 174 ? kLogo : x >= 278 && y >= 190 ? kBand : kStripe;
+      std::uint8_t* px = &pic.rgba[(std::size_t{y} * pic.width + x) * 4];
+      for (std::size_t k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>(c[k]);
+      px[3] = 255;
+    }
+  kovo_assets::ssh::Sheet sheet;
+  sheet.textures.push_back(std::move(pic));
+  sheet.frames.emplace_back();
+  kovo_game::hud::HudArt art;
+  art.replay =
+      kovo_game::banner::ReplayArt::make(sheet, app.world().resource_mut<engine::Assets<engine::Image>>());
+  ASSERT_TRUE(art.replay);
+  app.insert_resource(std::move(art));
+  auto& state = app.world().resource_mut<kovo_game::hud::HudState>();
+  state.covered = true;
+  state.banner = {20, 1, 0};
+  const engine::Image sweep = shoot("banner_20");
+  // The bands: 0..79 and 402..480 once in; the stripes at x 386..626 and 623.. at frame 20.
+  EXPECT_EQ(at(sweep, 320, 40), kBand);
+  EXPECT_EQ(at(sweep, 10, 5), kBand);
+  EXPECT_EQ(at(sweep, 320, 440), kBand);
+  EXPECT_EQ(at(sweep, 630, 475), kBand);
+  EXPECT_EQ(at(sweep, 500, 240), kStripe);
+  EXPECT_EQ(at(sweep, 395, 100), kStripe);
+  EXPECT_EQ(at(sweep, 380, 240), (Rgb{0, 0, 0})) << "left of the stripes";
+  EXPECT_EQ(at(sweep, 200, 240), (Rgb{0, 0, 0}));
+
+  app.world().resource_mut<kovo_game::hud::HudState>().banner = {70, 1, 0};
+  const engine::Image landed = shoot("banner_70");
+  // The logo at frame 70: scale 0.525 from (472.3, 335.3), 91 x 59.
+  EXPECT_EQ(at(landed, 518, 365), kLogo);
+  EXPECT_EQ(at(landed, 480, 345), kLogo);
+  EXPECT_EQ(at(landed, 555, 388), kLogo);
+  EXPECT_EQ(at(landed, 465, 365), (Rgb{0, 0, 0})) << "left of the logo";
+  EXPECT_EQ(at(landed, 500, 240), (Rgb{0, 0, 0})) << "the stripes have gone";
+  EXPECT_EQ(at(landed, 320, 40), kBand);
 }
 
 }  // namespace
