@@ -94,6 +94,10 @@ void mirror(const Tape& tape, engine::World& world) {
 
 }  // namespace
 
+bool playing_back(const Tape& tape) {
+  return tape.manager.state == replay::State::Playing || !clock_idle(tape);
+}
+
 const Frame* Tape::frame(std::uint64_t tick) const {
   if (frames.empty()) return nullptr;
   const auto after = std::upper_bound(frames.begin(), frames.end(), tick, key_before);

@@ -78,6 +78,10 @@ struct BrevantoTask {
   std::optional<kovo_sim::replay::BrevantoTask> task;
 };
 
+// A replay plays back or a staged scene is re-run: the match does not step, and game::Sim shows a
+// recorded world or the re-run's.
+[[nodiscard]] bool playing_back(const Tape& tape);
+
 // The world of game::Sim as it stands with the pose of every player figure whose index lies in
 // the world's player list; none without a match.
 [[nodiscard]] std::optional<Frame> record(engine::World& world);

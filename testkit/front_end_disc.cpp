@@ -251,7 +251,7 @@ FrontEndDisc FrontEndDisc::basic() {
 
 FrontEndDisc FrontEndDisc::full() {
   FrontEndDisc d = basic();
-  d.files["/FE/XFONTSEN.BIN"] = archive(std::vector<Bytes>(7, readable_font()));
+  d.files["/FE/XFONTSEN.BIN"] = archive(std::vector<Bytes>(12, readable_font()));
   d.files["/FE/XLAY_FE.BIN"] = layouts();
   d.files["/LOCALE/XLOC_FE.EUS"] = texts();
   d.files["/FE/XACOMMON.BIN"] = archive({common_sheet(), sheet(3, 20), slider_sheet(), sheet(3, 1)});

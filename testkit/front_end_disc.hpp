@@ -3,7 +3,7 @@
 //
 // `basic()` is the small front end of the look's own tests. `full()` holds every file the look,
 // the front-end art and the portraits read:
-//   fonts            seven copies of one readable font of capitals, digits and signs (3 x 5
+//   fonts            twelve copies of one readable font of capitals, digits and signs (3 x 5
 //                    glyphs drawn twice as large, advance 8, lines 22 apart, 10 high)
 //   /FE/XACOMMON.BIN four sheets; sheet 0 has seven pictures of 32 x 8 with eight 4 x 3 frames
 //                    each at (4 f, 0): picture 1 yellow (240, 220, 0; the row star), picture 5

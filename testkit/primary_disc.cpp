@@ -897,6 +897,7 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   // The small front end's files in the order its images have always had.
   if (!full_front_end) image.add_file("/LOCALE/XLOC_FE.EUS", c0fb_container(front_end_texts));
   image.add_file("/LOCALE/XLOC_GM.EUS", c0fb_container(game_texts));
+  if (!game_layouts.empty()) image.add_file("/FE/XLAY_GM.BIN", game_layouts);
   if (full_front_end) {
     for (const auto& [path, bytes] : FrontEndDisc::full().files) {
       if (path == "/FE/XAFEBG.BIN") {
@@ -918,6 +919,25 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   if (!boot_picture.empty()) image.add_file("/xldscrn.bin", boot_picture);
   if (!autoexec.empty()) image.add_file("/CSCRIPTS/AUTOEXEC.CFG", std::string_view(autoexec));
   for (const auto& [path, bytes] : audio) image.add_file(path, bytes);
+}
+
+std::string sample_overlay(std::size_t line) {
+  static const std::map<std::size_t, std::string> named{
+      {3, "SPECIAL "},   {12, "MAX"},      {14, "FINISHED"},    {15, "COMBO"},         {19, "LONG SHOT"},
+      {20, "JUMP SHOT"}, {21, "PUT BACK"}, {26, "PICK"},        {27, "PUMP FAKE"},     {29, "DIVE"},
+      {30, "BLOCK"},     {31, "STEAL"},    {32, "REBOUND"},     {34, "COUNTER"},       {37, "POCKET"},
+      {38, "CANCEL"},    {47, "VERSUS"},   {50, "NOW PLAYING"}, {53, "INSTANT REPLAY"}};
+  const auto found = named.find(line);
+  return found != named.end() ? found->second : fmt::format("LINE {}", line);
+}
+
+SamplePrimaryDisc& SamplePrimaryDisc::with_match_texts() {
+  game_layouts = c0fb_container({{"m0", layout_member({{{{0, 7u << 12}}}})}});
+  std::vector<std::string> lines;
+  for (std::size_t n = 0; n < kSampleOverlays; ++n) lines.push_back(sample_overlay(n));
+  std::erase_if(game_texts, [](const Member& m) { return m.name == "overlays.txt"; });
+  game_texts.push_back({"overlays.txt", locl_table(lines)});
+  return *this;
 }
 
 SamplePrimaryDisc& SamplePrimaryDisc::with_shell(double demo_delay) {

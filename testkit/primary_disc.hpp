@@ -35,6 +35,7 @@
 //   /FE/XAFESCRN.BIN      one sheet of one picture
 //   /FE/XATEAMS.BIN       an 8 x 8 and a 64 x 64 picture; no picture; 16 x 8 and 8 x 16
 //   /FE/HUD.SSH           one picture (there is no /FE/OFFIND.SSH)
+//   /FE/XLAY_GM.BIN       the in-game layouts (one screen of class 7), with_match_texts() only
 //   /FE/XLAY_FE.BIN       layouts of class 3 (texts of "poster.txt", one past its end, one past
 //                         the text files), class 61 (then an element without properties), and
 //                         none (4294967295: kinds 2 and 3)
@@ -165,6 +166,11 @@ inline constexpr std::size_t kSampleBackdrops = 28;
 // The one colour of the sample boot picture.
 inline constexpr std::array<std::uint8_t, 3> kSampleBootColour{200, 40, 90};
 
+// The lines of the sample "overlays.txt": the pop-ups' names in capitals (line 20 "JUMP SHOT",
+// 31 "STEAL", 15 "COMBO", 53 the replay caption "INSTANT REPLAY"...), every other line "LINE n".
+inline constexpr std::size_t kSampleOverlays = 60;
+[[nodiscard]] std::string sample_overlay(std::size_t line);
+
 struct SamplePrimaryDisc {
   SampleDatabase database;
   std::vector<std::uint8_t> executable;
@@ -188,6 +194,9 @@ struct SamplePrimaryDisc {
   std::string autoexec;
   // The audio's files by path, left out while empty (SamplePrimaryDisc::with_audio fills them).
   std::map<std::string, std::vector<std::uint8_t>> audio;
+  // The in-game layouts /FE/XLAY_GM.BIN, left out while empty (with_match_texts fills them):
+  // without them the client keeps no game-side texts.
+  std::vector<std::uint8_t> game_layouts;
 
   [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});
   // The shell's files: a boot picture of 512 x 256 pixels of kSampleBootColour (the boot screen
@@ -200,6 +209,9 @@ struct SamplePrimaryDisc {
   // at 32000 Hz, WHOOSH.MUS and TRICKS.MUS of level_bank's quarter-second clips at 22050 Hz), and
   // the five speech files of sample_speech_files, their lines at 5000 Hz (0.2 s each).
   SamplePrimaryDisc& with_audio();
+  // What the match's HUD reads of the game side: the in-game layouts, so that the game texts are
+  // kept, and "overlays.txt" of kSampleOverlays lines, line n being sample_overlay(n).
+  SamplePrimaryDisc& with_match_texts();
 
   // A stock player of team 0 wearing no accessory, with portrait `portrait`; gives his record.
   // Records from 16 on need a larger player archive (sample_player_archive).

@@ -144,12 +144,6 @@ struct LineOf {
   }
 };
 
-// A replay plays back or a staged scene is re-run: the match does not step.
-bool replaying(const tape::Tape& tape) {
-  return tape.manager.state == kovo_sim::replay::State::Playing ||
-         (tape.staged && tape.staged->phase == kovo_sim::replay::StagedReplay::Phase::Running);
-}
-
 }  // namespace
 
 void show_prompt(school_prompt::Prompt& prompt, std::uint64_t lesson) {
@@ -312,7 +306,7 @@ void step_sim(engine::ResMut<Sim> sim_res, engine::ResMut<TickEvents> tick_event
   out.events.clear();
   if (menu && menu.bypass_change_detection()->open) return;
   if (page && page.bypass_change_detection()->shown) return;
-  if (tape && replaying(*tape)) {
+  if (tape && tape::playing_back(*tape)) {
     out.replaying = true;
     return;
   }

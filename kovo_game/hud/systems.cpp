@@ -1,5 +1,6 @@
 #include "kovo_game/hud/systems.hpp"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kovo_game/hud/art.hpp"
 #include "kovo_game/hud/draw.hpp"
 #include "kovo_game/hud/state.hpp"
+#include "kovo_game/intro.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
@@ -20,6 +22,7 @@
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/running.hpp"
+#include "kovo_game/tape.hpp"
 
 namespace kovo_game::hud {
 
@@ -30,6 +33,30 @@ bool option_on(const options::Options* o, std::size_t byte) { return o == nullpt
 bool no_hud(const setup::MatchCheats* cheats) { return cheats != nullptr && cheats->words[kNoHudCheat] == 1; }
 
 bool lesson_running(const story::Running* r) { return r != nullptr && r->lesson(); }
+
+// The world the HUD reads: the live match, which the tape keeps aside while a replay shows a
+// recorded one in game::Sim.
+const kovo_sim::World& live_world(const game::Sim& sim, const tape::Tape* tape) {
+  return tape != nullptr && tape->stash ? *tape->stash : sim.world;
+}
+
+// The replay manager's word on this update: its reason (5 and 7 are the special moves' own
+// replays, which bring their own banner), whether a replay started or ended, and whether the tape
+// plays back.
+std::optional<TapeSignals> tape_signals(const tape::Tape* tape) {
+  if (tape == nullptr) return std::nullopt;
+  const auto& m = tape->manager;
+  return TapeSignals{m.reason, m.started, m.ended, tape::playing_back(*tape)};
+}
+
+// The intro's current part. A part is told from the next by its timeline and by the parts still
+// queued behind it, which only ever shrink.
+std::optional<IntroPart> intro_part(const intro::MatchIntro* intro) {
+  if (intro == nullptr || !intro->current) return std::nullopt;
+  const std::uint64_t queued = intro->queue.size();
+  const std::uint64_t timeline = intro->current->timeline & 0xFFFF'FFFFu;
+  return IntroPart{(queued << 32) | timeline, intro->phase};
+}
 
 }  // namespace
 
@@ -60,6 +87,11 @@ void step(engine::World& world) {
   }
   in.names = world.find_resource<Names>();
   in.gm = world.find_resource<boards::Gm>();
+  const auto* tape = world.find_resource<tape::Tape>();
+  in.intro = intro_part(world.find_resource<intro::MatchIntro>());
+  in.tape = tape_signals(tape);
+  const auto* task = world.find_resource<tape::BrevantoTask>();
+  in.task_done = task != nullptr && task->task && task->task->done;
   if (sounds != nullptr && sounds->now_playing) {
     const auto& song = *sounds->now_playing;
     in.song = {song.name, song.first, song.second, song.third};
@@ -68,7 +100,7 @@ void step(engine::World& world) {
   in.help_on = option_on(options, kHelpOption);
   in.song_on = option_on(options, kSongOption);
   in.lesson = lesson_running(world.find_resource<story::Running>());
-  hud::step(*state, sim->world, in);
+  hud::step(*state, live_world(*sim, tape), in);
   world.set_resource_changed<HudState>();
 }
 
@@ -98,7 +130,7 @@ void draw(engine::World& world) {
   labels.tidy();
   const auto* replay = world.find_resource<game::Replay>();
   FrameInputs in{*state,
-                 sim->world,
+                 live_world(*sim, world.find_resource<tape::Tape>()),
                  *controls,
                  setup->court,
                  setup->teams[0],

@@ -1,7 +1,9 @@
 // The HUD's engine systems: thin readers of the match's resources around the plain functions of
 // state.hpp and draw.hpp.
 //
-// - `step` (FixedUpdate, after the referee's step) is the only writer of `HudState`.
+// - `step` (FixedUpdate, after the referee's step) is the only writer of `HudState`. It reads the
+//   live world (the one the replay tape keeps aside while a replay shows), the tape's replay
+//   signals, its special-move task and the intro's current part.
 // - `draw` (Update, after the view's sync and the plain HUD's texts) shows the frame's pieces on
 //   the HUD's layer, or an empty list while the HUD is hidden (the no-HUD cheat, the pause
 //   menu), which leaves the other layers' nodes alone.

@@ -336,7 +336,7 @@ TEST(SampleDiscFrontEnd, GivesEveryPartOfTheLookAndTheArt) {
   engine::Assets<engine::Image> images;
   const auto look = kovo_game::look::make(iso, images);
   ASSERT_TRUE(look.has_value());
-  EXPECT_EQ(look->fonts.size(), 7u);
+  EXPECT_EQ(look->fonts.size(), 12u);
   EXPECT_EQ(look->layouts.size(), 8u);
   EXPECT_TRUE(look->buttons && look->slider && look->bar_parts && look->caps && look->prematch &&
               look->prematch->replay);

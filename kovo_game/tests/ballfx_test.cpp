@@ -2,12 +2,16 @@
 
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/material.hpp"
 #include "engine/mesh.hpp"
 #include "engine/query.hpp"
+#include "engine/render.hpp"
+#include "engine/screenshot.hpp"
+#include "engine/sdl/tests/headless.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/effect_rng.hpp"
@@ -16,6 +20,7 @@
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/sync_ball.hpp"
+#include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +319,129 @@ TEST_F(BallFxScene, TheStreamerShowsDuringASpecialMoveAndHidesInReplays) {
   world.insert_resource(kovo_game::game::Replay{true, 0});
   frame(1.0 / 60.0 + 1e-6);
   EXPECT_EQ(streamer_visible(), engine::Visibility::Hidden);
+}
+
+// A ribbon whose mesh has left the store is not rebuilt (nothing is added in its place), while its
+// visibility still follows the special move and the replay.
+TEST_F(BallFxScene, AMeshMissingFromTheStoreIsNotRebuiltButStillShowsAndHides) {
+  auto& w = world.resource<kovo_game::game::Sim>().world;
+  w.staged.sequence = kovo_sim::brevanto::Sequence{};
+  auto& meshes = world.resource<engine::Assets<engine::Mesh>>();
+  engine::AssetId<engine::Mesh> gone{};
+  engine::Query<const Streamer&, const engine::DrawMesh&>(world).each(
+      [&](const Streamer&, const engine::DrawMesh& m) { gone = m.mesh.id(); });
+  ASSERT_TRUE(meshes.remove(gone));
+  const std::size_t stored = meshes.len();
+  const auto visibility = [&] {
+    engine::Visibility out = engine::Visibility::Visible;
+    engine::Query<const Streamer&, const engine::Visibility&>(world).each(
+        [&](const Streamer&, const engine::Visibility& v) { out = v; });
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) {
+    world.get_mut<engine::Transform>(ball)->translation.x += 0.5f;
+    frame(1.0 / 60.0 + 1e-6);
+  }
+  EXPECT_EQ(visibility(), engine::Visibility::Inherited);
+  EXPECT_FALSE(meshes.contains(gone));
+  EXPECT_EQ(meshes.len(), stored);
+  world.insert_resource(kovo_game::game::Replay{true, 0});
+  frame(1.0 / 60.0 + 1e-6);
+  EXPECT_EQ(visibility(), engine::Visibility::Hidden);
+}
+
+// A special move's ball drawn in a headless window over a grey backdrop: it runs 6 ft along x while
+// it sheds its white sparks and draws its streamer. The sparks add light within a foot of the
+// ball's projection; the streamer lights its path behind the ball; being additive, nothing is ever
+// darker than the backdrop. In a replay the streamer hides and the sparks burn out.
+TEST(BallFxPicture, ASpecialMovesBallShedsAdditiveSparksAndDrawsItsStreamer) {
+  constexpr std::uint32_t kW = 160, kH = 120;
+  constexpr int kBack = 60;
+  engine::App app;
+  engine_sdl_test::add_devices(app, kW, kH);
+  app.insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 60.0 + 1e-6)));
+  app.insert_resource(engine::ClearColor{engine::Color::srgb_u8(kBack, kBack, kBack)});
+  engine::World& world = app.world();
+  kovo_sim::World match = kovo_game_test::six_player_world();
+  match.restart = 0;
+  match.possession = 0;
+  match.staged.sequence = kovo_sim::brevanto::Sequence{};
+  world.insert_resource(kovo_game::game::Sim(std::move(match)));
+  world.insert_resource(kovo_game::setup::MatchCheats{});
+  const engine::Entity ball =
+      world.spawn(engine::Transform::from_translation({-3, 3, 0}), kovo_game::view::BallView{});
+  engine::Transform eye = engine::Transform::from_translation({0, 5, 15});
+  eye.look_at({0, 3, 0}, {0, 1, 0});
+  const engine::Entity camera =
+      world.spawn(engine::Camera(1), engine::Camera3d{}, eye, kovo_game::view::SidelineCamera{});
+  spawn(world);
+  world.flush();
+  app.add_systems(engine::Update, step);
+  for (int i = 0; i < 12; ++i) {
+    world.get_mut<engine::Transform>(ball)->translation.x += 0.5f;
+    app.update();
+  }
+  const auto shoot = [&](const char* name) {
+    auto shot = std::make_shared<engine::Image>();
+    world.spawn(engine::Screenshot::primary_window().then(
+        [shot](engine::World&, const engine::Image& s) { *shot = s; }));
+    app.update();
+    if (const auto file = kovo_testkit::shot_path(name)) (void)engine::write_png(*file, *shot);
+    return *shot;
+  };
+  const engine::Image moving = shoot("ballfx_special.png");
+  ASSERT_EQ(moving.width, kW);
+
+  const auto* cam = world.get<engine::Camera>(camera);
+  const auto* view = world.get<engine::GlobalTransform>(camera);
+  ASSERT_TRUE(cam != nullptr && view != nullptr);
+  const auto project = [&](glm::vec3 p) { return *cam->world_to_viewport(*view, p); };
+  const glm::vec3 at = world.get<engine::Transform>(ball)->translation;
+  const glm::vec2 centre = project(at);
+  const float foot = glm::length(project(at + glm::vec3(0, 1, 0)) - centre);
+  ASSERT_GT(foot, 4.0f);
+  const auto lit = [&](const engine::Image& p, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* c = p.pixel(x, y);
+    return c[0] + c[1] + c[2] > 3 * kBack + 45;
+  };
+  std::size_t near = 0, darker = 0;
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const std::uint8_t* c = moving.pixel(x, y);
+      if (c[0] < kBack - 2 || c[1] < kBack - 2 || c[2] < kBack - 2) ++darker;
+      const glm::vec2 d = glm::vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - centre;
+      if (glm::length(d) <= foot && lit(moving, x, y)) ++near;
+    }
+  EXPECT_GT(near, 4u) << "sparks within a foot of the ball";
+  EXPECT_EQ(darker, 0u) << "additive: nothing darker than the backdrop";
+
+  // The streamer along the path behind the ball, 2 to 5 ft back.
+  const auto path_lit = [&](const engine::Image& p) {
+    std::size_t n = 0;
+    for (float back = 2.0f; back <= 5.0f; back += 0.5f) {
+      const glm::vec2 q = project(at - glm::vec3(back, 0, 0));
+      bool any = false;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int x = static_cast<int>(q.x) + dx, y = static_cast<int>(q.y) + dy;
+          if (x >= 0 && y >= 0 && x < int{kW} && y < int{kH})
+            any = any || lit(p, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        }
+      n += any ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(path_lit(moving), 7u) << "the streamer along the ball's path";
+
+  // A replay hides the streamer and starts no spark; the last ones burn out in 15 ticks.
+  world.insert_resource(kovo_game::game::Replay{true, 0});
+  for (int i = 0; i < 20; ++i) app.update();
+  const engine::Image replay = shoot("ballfx_replay.png");
+  EXPECT_EQ(path_lit(replay), 0u);
+  std::size_t left = 0;
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) left += lit(replay, x, y) ? 1 : 0;
+  EXPECT_EQ(left, 0u);
 }
 
 }  // namespace

@@ -176,6 +176,13 @@ TEST_F(HudPictures, TurboBarsPlatesAndTheirUpperLayers) {
   const auto row2 = rows(four, 58, 70);
   ASSERT_EQ(row2.size(), 1u);
   EXPECT_EQ(row2[0].image, tints[0]);
+  // Slot 4 without its extra picture: the HUD picture's row 3, as slot 5 without its own.
+  tints.clear();
+  const auto bare = draw();
+  const auto bare3 = rows(bare, 164, 176);
+  ASSERT_EQ(bare3.size(), 1u);
+  EXPECT_EQ(bare3[0].image, hud);
+  EXPECT_TRUE(rows(bare, 58, 70).empty());
 }
 
 TEST_F(HudPictures, LogosFromTheTeamSheetsAndNoneForANegativeIndex) {

@@ -2,6 +2,7 @@
 // are flat, distinct colours, so each piece of the scoreboard shows as its part's colour inside
 // its rectangle. The screenshot is also written for a person to look at (hud_*.png).
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -9,14 +10,18 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/state.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/banner.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/hud/art.hpp"
+#include "kovo_game/hud/draw.hpp"
 #include "kovo_game/hud/pictures.hpp"
 #include "kovo_game/hud/state.hpp"
 #include "kovo_game/hud/systems.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/temp.hpp"
@@ -112,6 +117,103 @@ TEST_F(HudShot, EachPartShowsItsColourAndTheMeterFollowsItsPoints) {
   const engine::Image full = shoot("full");
   EXPECT_EQ(at(full, 250, 51), kMeter);
   EXPECT_EQ(at(full, 266, 51), kPanel);
+}
+
+// The pixels of the window within `tolerance` of `colour`, inside the rectangle [x0, x1) x [y0, y1)
+// or, with `outside`, everywhere else.
+std::size_t coloured(const engine::Image& shot, kovo_game::hud::Rgba colour, std::array<std::uint32_t, 4> r,
+                     bool outside = false, int tolerance = 24) {
+  std::size_t n = 0;
+  for (std::uint32_t y = 0; y < shot.height; ++y)
+    for (std::uint32_t x = 0; x < shot.width; ++x) {
+      const bool in = x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
+      if (in == outside) continue;
+      const std::uint8_t* p = shot.pixel(x, y);
+      bool near = true;
+      for (std::size_t k = 0; k < 3; ++k) near = near && std::abs(int{p[k]} - int{colour[k]}) <= tolerance;
+      if (near) ++n;
+    }
+  return n;
+}
+
+// A resting pop-up (its name and its points in the middle, in the team's colour) and the two score
+// read-outs beside the score box, in the look's block font: their text's pixels inside their
+// rectangles and nowhere else.
+TEST_F(HudShot, ARestingPopupAndTheScoreReadOutsDrawTheirText) {
+  auto font = kovo_assets::font::parse(kovo_game_test::block_font());
+  ASSERT_TRUE(font.has_value());
+  app.world().resource_mut<kovo_game::look::Look>().fonts.assign(12, *font);
+  auto& state = app.world().resource_mut<kovo_game::hud::HudState>();
+  // Side 0 (team 1): placed 30 steps ago, the name resting at (320, 97), the points at (320, 122).
+  state.popups[0][0] = {"STEAL", "1000", kovo_game::hud::kOrange, 60, 45, true};
+  for (auto& g : state.scores) g = {12, 12, 0, 0.75f};
+  const engine::Image shot = shoot("popup");
+
+  const kovo_game::hud::Rgba orange = kovo_game::hud::kOrange;
+  const std::array<std::uint32_t, 4> name{290, 86, 350, 108}, points{290, 111, 350, 133};
+  EXPECT_GT(coloured(shot, orange, name), 60u) << "the name line";
+  EXPECT_GT(coloured(shot, orange, points), 40u) << "the points line";
+  EXPECT_EQ(coloured(shot, orange, {290, 86, 350, 133}, true), 0u) << "nothing of the pop-up elsewhere";
+
+  const kovo_game::hud::Rgba cream = kovo_game::hud::kTextCream;
+  const std::array<std::uint32_t, 4> left{262, 40, 308, 66}, right{327, 40, 373, 66};
+  EXPECT_GE(coloured(shot, cream, left), 15u) << "side 0's score";
+  EXPECT_GE(coloured(shot, cream, right), 15u) << "side 1's score";
+  EXPECT_EQ(coloured(shot, cream, {262, 40, 373, 66}, true), 0u) << "nothing of the scores elsewhere";
+  EXPECT_EQ(at(shot, 320, 300), (Rgb{0, 0, 0})) << "the match shows through";
+
+  // Once the pop-up has gone its colour is nowhere.
+  app.world().resource_mut<kovo_game::hud::HudState>().popups[0][0] = {};
+  EXPECT_EQ(coloured(shoot("no_popup"), orange, {0, 0, 0, 0}, true), 0u);
+}
+
+// The replay banner of kind 1 from a synthetic replay sheet whose regions are flat colours: the
+// band samples blue, the stripe's red, the logo's green. At frame 20 both bands are in and the
+// stripes sweep the middle right; at frame 70 the stripes have gone and the logo has landed.
+TEST_F(HudShot, TheReplayBannersBandsAndStripesThenItsLandedLogo) {
+  constexpr Rgb kBand{20, 40, 220}, kStripe{210, 30, 30}, kLogo{30, 210, 60};
+  kovo_assets::ssh::Texture pic;
+  pic.width = 512;
+  pic.height = 256;
+  pic.rgba.resize(std::size_t{pic.width} * pic.height * 4);
+  for (std::uint32_t y = 0; y < pic.height; ++y)
+    for (std::uint32_t x = 0; x < pic.width; ++x) {
+      const Rgb c = y >= 142 && x < 174 ? kLogo : x >= 278 && y >= 190 ? kBand : kStripe;
+      std::uint8_t* px = &pic.rgba[(std::size_t{y} * pic.width + x) * 4];
+      for (std::size_t k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>(c[k]);
+      px[3] = 255;
+    }
+  kovo_assets::ssh::Sheet sheet;
+  sheet.textures.push_back(std::move(pic));
+  sheet.frames.emplace_back();
+  kovo_game::hud::HudArt art;
+  art.replay =
+      kovo_game::banner::ReplayArt::make(sheet, app.world().resource_mut<engine::Assets<engine::Image>>());
+  ASSERT_TRUE(art.replay);
+  app.insert_resource(std::move(art));
+  auto& state = app.world().resource_mut<kovo_game::hud::HudState>();
+  state.covered = true;
+  state.banner = {20, 1, 0};
+  const engine::Image sweep = shoot("banner_20");
+  // The bands: 0..79 and 402..480 once in; the stripes at x 386..626 and 623.. at frame 20.
+  EXPECT_EQ(at(sweep, 320, 40), kBand);
+  EXPECT_EQ(at(sweep, 10, 5), kBand);
+  EXPECT_EQ(at(sweep, 320, 440), kBand);
+  EXPECT_EQ(at(sweep, 630, 475), kBand);
+  EXPECT_EQ(at(sweep, 500, 240), kStripe);
+  EXPECT_EQ(at(sweep, 395, 100), kStripe);
+  EXPECT_EQ(at(sweep, 380, 240), (Rgb{0, 0, 0})) << "left of the stripes";
+  EXPECT_EQ(at(sweep, 200, 240), (Rgb{0, 0, 0}));
+
+  app.world().resource_mut<kovo_game::hud::HudState>().banner = {70, 1, 0};
+  const engine::Image landed = shoot("banner_70");
+  // The logo at frame 70: scale 0.525 from (472.3, 335.3), 91 x 59.
+  EXPECT_EQ(at(landed, 518, 365), kLogo);
+  EXPECT_EQ(at(landed, 480, 345), kLogo);
+  EXPECT_EQ(at(landed, 555, 388), kLogo);
+  EXPECT_EQ(at(landed, 465, 365), (Rgb{0, 0, 0})) << "left of the logo";
+  EXPECT_EQ(at(landed, 500, 240), (Rgb{0, 0, 0})) << "the stripes have gone";
+  EXPECT_EQ(at(landed, 320, 40), kBand);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "kovo_game/hud/draw.hpp"
 #include "kovo_game/hud/state.hpp"
 #include "kovo_game/hud/systems.hpp"
+#include "kovo_game/intro.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/tape.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
 
@@ -95,6 +97,86 @@ TEST_F(HudSystems, TheStepReadsTheTickEvents) {
   world.insert_resource(kovo_game::game::TickEvents{{kovo_sim::event::Steal{1, 3, false}}, true});
   kovo_game::hud::step(world);
   EXPECT_EQ(state.popups[1][0].name_ticks, 0);
+}
+
+// The replay banner and the covered HUD follow the replay tape's manager, the tape's special-move
+// task and the intro's parts; while a replay shows, the scores are read from the live world the
+// tape keeps aside, not from the recorded one on screen.
+TEST_F(HudSystems, TheStepFollowsTheTapeTheSpecialMoveTaskAndTheIntro) {
+  using kovo_game::tape::Tape;
+  namespace replay = kovo_sim::replay;
+  auto& state = world.resource<kovo_game::hud::HudState>();
+  auto& sim = world.resource<kovo_game::game::Sim>().world;
+  auto& tape = world.insert_resource(Tape{});
+  const auto tick = [&] {
+    kovo_game::hud::step(world);
+    ++sim.tick;
+  };
+
+  // A score replay starts: the banner opens and the HUD is covered.
+  tape.manager.reason = 2;
+  tape.manager.started = true;
+  tape.manager.state = replay::State::Playing;
+  tape.stash = sim;
+  tape.stash->goal_scores = {7, 3};
+  tick();
+  EXPECT_EQ(state.banner.kind, 1u);
+  EXPECT_EQ(state.banner.frame, 1u);
+  EXPECT_TRUE(state.covered);
+  tape.manager.started = false;
+  for (int i = 0; i < 40; ++i) tick();
+  EXPECT_EQ(state.banner.kind, 1u);
+  EXPECT_EQ(state.banner.frame, 41u);
+
+  // It ends: the banner leaves over 12 steps and the read-outs count the live world's scores.
+  tape.manager.ended = true;
+  tape.manager.state = replay::State::Recording;
+  tick();
+  EXPECT_EQ(state.banner.kind, 2u);
+  EXPECT_FALSE(state.covered);
+  EXPECT_EQ(state.scores[1].actual, 7u) << "team 0 on side 1, from the kept live world";
+  EXPECT_EQ(state.scores[0].actual, 3u);
+  tape.manager.ended = false;
+  tape.stash.reset();
+  for (int i = 0; i < 11; ++i) tick();
+  EXPECT_EQ(state.banner.kind, 0u);
+
+  // The special moves' own replays (reasons 5 and 7) bring no replay banner.
+  for (const std::uint32_t reason : {5u, 7u}) {
+    tape.manager.reason = reason;
+    tape.manager.started = true;
+    tick();
+    EXPECT_EQ(state.banner.kind, 0u) << reason;
+    EXPECT_FALSE(state.covered) << reason;
+  }
+  tape.manager.started = false;
+
+  // The tape's special-move task, done, uncovers the HUD and sends a shown banner away.
+  state.banner = {5, 4, 1};
+  state.covered = true;
+  auto& task = world.insert_resource(kovo_game::tape::BrevantoTask{replay::BrevantoTask{}});
+  task.task->done = true;
+  tick();
+  EXPECT_FALSE(state.covered);
+  EXPECT_EQ(state.banner.kind, 2u);
+  task.task->done = false;
+
+  // An intro part covers the HUD and puts up the court title; the intro's end uncovers it.
+  auto& intro = world.insert_resource(kovo_game::intro::MatchIntro{});
+  intro.current.emplace();
+  intro.queue.emplace_back();
+  tick();
+  EXPECT_TRUE(state.covered);
+  EXPECT_EQ(state.intro_parts, 1u);
+  EXPECT_EQ(state.place_card, std::optional<std::uint32_t>(1));
+  intro.current = intro.queue.front();
+  intro.queue.clear();
+  tick();
+  EXPECT_EQ(state.intro_parts, 2u) << "the next part, although it plays the same timeline";
+  intro.current.reset();
+  tick();
+  EXPECT_FALSE(state.covered);
+  EXPECT_FALSE(state.place_card);
 }
 
 }  // namespace

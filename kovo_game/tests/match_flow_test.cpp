@@ -6,6 +6,7 @@
 // for a person to look at when KOVO_TEST_SHOTS names a folder.
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,8 @@
 #include "engine/state.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/ballfx.hpp"
+#include "kovo_game/boards/boards.hpp"
+#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
@@ -26,11 +29,13 @@
 #include "kovo_game/game/plugin.hpp"
 #include "kovo_game/game/scene.hpp"
 #include "kovo_game/game/step.hpp"
+#include "kovo_game/hud/state.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/loading_view.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/options.hpp"
 #include "kovo_game/referee.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/session.hpp"
@@ -42,6 +47,7 @@
 #include "kovo_game/trails.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/view.hpp"
+#include "kovo_game/view/camera.hpp"
 #include "kovo_game/view/sync_ball.hpp"
 #include "kovo_render/plugin.hpp"
 #include "kovo_render/shadow.hpp"
@@ -59,7 +65,11 @@ using kovo_game::Screen;
 // The match disc with one more stock player: record 1 has no body model, so the home side plays
 // records 0, 2 and 7.
 struct FlowDisc {
-  explicit FlowDisc(bool full_front_end = false) { sample.full_front_end = full_front_end; }
+  // `framed`: with the full front end and the game side's texts, as the HUD draws from them.
+  explicit FlowDisc(bool framed = false) {
+    sample.full_front_end = framed;
+    if (framed) sample.with_match_texts();
+  }
   kovo_testkit::SamplePrimaryDisc sample = [] {
     auto s = kovo_testkit::MatchDisc::make();
     s.add_stock_player("Ana", "Pell", 0);
@@ -97,8 +107,9 @@ engine::Systems named(F f, const char* name) {
 struct FlowApp {
   engine::App app;
 
-  // `framed`: with the start-up's readers of the front end and the HUD, and the trails and the
-  // ball's effects, as the client frames a match.
+  // `framed`: with the start-up's readers of the front end, the game side's texts and the HUD, the
+  // trails and the ball's effects, as the client frames a match, and replays of every rolled
+  // basket.
   explicit FlowApp(const FlowDisc& from = flow_disc(), bool framed = false) {
     engine_sdl_test::add_devices(app, 320.0f, 240.0f);
     app.insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 60.0)));
@@ -110,7 +121,9 @@ struct FlowApp {
     if (!disc) throw std::runtime_error(disc.error().to_string());
     auto s = setup::MatchSetup::make(disc->teams, 0, 2, "pier01");
     s.players = {{{0, 2, 7}, {4, 5, 6}}};
-    s.computer_only = true;
+    // The framed match has a person at home, who presses nothing: a match of the computer alone
+    // is the attract demo, which shows neither the replay logo nor its caption.
+    s.computer_only = !framed;
     app.insert_resource(std::move(*disc));
     app.insert_resource(std::move(s));
     app.insert_resource(setup::GameClips(from.clips));
@@ -134,6 +147,10 @@ struct FlowApp {
       app.insert_resource(kovo_game::card::Card{});
       app.add_systems(engine::Startup, engine::group(kovo_game::art::start, kovo_game::look::start));
       app.add_plugins(kovo_game::trails::TrailsPlugin{}, kovo_game::ballfx::BallFxPlugin{});
+      app.add_plugin(kovo_game::boards::BoardsPlugin{});
+      kovo_game::options::Options options;
+      options.bytes[kovo_game::options::byte::REPLAYS] = 0;
+      app.insert_resource(options);
     }
     app.add_plugin(game::GamePlugin{});
     const engine::Condition playing = engine::in_state(Screen::Playing);
@@ -166,6 +183,25 @@ struct FlowApp {
   std::size_t count() {
     std::size_t n = 0;
     engine::Query<const T&>(world()).each([&](const T&) { ++n; });
+    return n;
+  }
+  // The players' figures whose feet the sideline camera shows inside the window.
+  std::size_t framed_players() {
+    const engine::Camera* camera = nullptr;
+    const engine::GlobalTransform* eye = nullptr;
+    engine::Query<const engine::Camera&, const engine::GlobalTransform&,
+                  engine::With<kovo_game::view::SidelineCamera>>(world())
+        .each([&](const engine::Camera& c, const engine::GlobalTransform& g) {
+          camera = &c;
+          eye = &g;
+        });
+    if (camera == nullptr) return 0;
+    std::size_t n = 0;
+    engine::Query<const kovo_game::view::SimPlayer&, const engine::GlobalTransform&>(world()).each(
+        [&](const kovo_game::view::SimPlayer&, const engine::GlobalTransform& g) {
+          const auto p = camera->world_to_viewport(*eye, glm::vec3(g.matrix[3]));
+          if (p && p->x >= 0 && p->y >= 0 && p->x < 320 && p->y < 240) ++n;
+        });
     return n;
   }
   engine::Image shoot(const std::string& name) {
@@ -255,7 +291,8 @@ TEST(MatchFlow, LoadsPlaysTenSecondsAndGoesBackToTheMenus) {
 
 // ---- A match on screen --------------------------------------------------------------------------
 
-// The match disc with the full front end (the HUD's pictures, the replay art, readable fonts).
+// The match disc with the full front end (the HUD's pictures, the replay art, readable fonts) and
+// the game side's texts (the pop-ups' names, the replay caption).
 const FlowDisc& framed_disc() {
   static const FlowDisc disc(true);
   return disc;
@@ -271,6 +308,17 @@ std::size_t differing(const engine::Image& a, const engine::Image& b, std::uint3
   return n;
 }
 
+// The pixels of a rectangle of the window for which `is` holds.
+template <class Is>
+std::size_t counted(const engine::Image& p, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                    std::uint32_t y1, Is is) {
+  std::size_t n = 0;
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = x0; x < x1; ++x)
+      if (is(p.pixel(x, y))) ++n;
+  return n;
+}
+
 bool scoreboard_shows(const engine::Image& p) {
   // The HUD picture's red panels across the top, left and right of the middle.
   for (const std::uint32_t x : {75u, 240u}) {
@@ -280,34 +328,110 @@ bool scoreboard_shows(const engine::Image& p) {
   return true;
 }
 
-TEST(MatchFlow, TheFramedMatchShowsTheScoreboardOverItsBaskets) {
+// The replay picture's palette is shades of red (60 i, 0, 0): the banner's bands, stripes and logo
+// show nothing else.
+bool replay_red(const std::uint8_t* c) { return c[1] < 8 && c[2] < 8; }
+
+// The HUD's pieces in the 640 x 480 screen units, halved in the 320 x 240 window.
+constexpr std::uint32_t window(float units) { return static_cast<std::uint32_t>(units / 2.0f); }
+
+// A pop-up name from the disc's "overlays.txt" (the move names of the executable are empty there).
+bool overlay_named(const std::string& text) {
+  for (std::size_t n = 0; n < kovo_testkit::kSampleOverlays; ++n)
+    if (text.starts_with(kovo_testkit::sample_overlay(n))) return true;
+  return false;
+}
+
+// A scripted match of two computer teams, replays on every rolled basket, pictured at chosen
+// moments: the first basket with the scoreboard, its pop-up resting half a second on, the replay
+// banner as its stripes sweep and once its logo has landed, and the second basket after the replay.
+TEST(MatchFlow, TheFramedMatchShowsTheScoreboardAPopUpAndTheReplayBanner) {
   FlowApp a(framed_disc(), true);
+  const auto* gm = a.world().find_resource<kovo_game::boards::Gm>();
+  ASSERT_NE(gm, nullptr) << "the start-up keeps the game side's texts";
+  EXPECT_EQ(kovo_game::hud::overlay(gm, 20), kovo_testkit::sample_overlay(20));
   a.world().resource<engine::NextState<Screen>>().set(Screen::Loading);
   ASSERT_TRUE(a.until(Screen::Playing, 80));
+  const auto& hud = a.world().resource<kovo_game::hud::HudState>();
 
-  // A picture on the tick of the first basket and half a second on, and one on the second.
-  std::vector<engine::Image> shots;
-  std::optional<std::size_t> first;
+  std::optional<engine::Image> basket, popup, sweep, landed, second, framing;
+  std::size_t framed = 0;
+  kovo_game::hud::Popup shown;
+  bool replayed = false;
   std::size_t frame = 0;
-  for (; frame < 4000 && shots.size() < 3; ++frame) {
+  for (; frame < 8000 && !(popup && second); ++frame) {
     a.app.update();
     bool scored = false;
     for (const auto& e : a.world().resource<game::TickEvents>().events)
       scored = scored || std::holds_alternative<kovo_sim::event::Score>(e);
-    if (scored && !first) {
-      first = frame;
-      shots.push_back(a.shoot("framed_basket_1.png"));
-    } else if (first && frame == *first + 30) {
-      shots.push_back(a.shoot("framed_basket_1_later.png"));
-    } else if (scored && first && frame > *first + 30) {
-      shots.push_back(a.shoot("framed_basket_2.png"));
+    const bool playing = a.world().resource<game::Replay>().playing;
+    // A named pop-up at rest, its points line up, half a second after it was placed.
+    const kovo_game::hud::Popup* resting = nullptr;
+    for (const auto& side : hud.popups)
+      for (const auto& slot : side)
+        if (slot.name_ticks == 60 && overlay_named(slot.text)) resting = &slot;
+    // The row camera in play, four seconds in: it frames the players.
+    const auto& camera = a.world().resource<kovo_game::view::ActiveCamera>();
+    if (!framing && frame >= 240 && !playing && camera.helper == kovo_game::view::CameraHelperKind::Row) {
+      framing = a.shoot("framed_row_camera.png");
+      framed = a.framed_players();
     }
+    if (scored && !basket) {
+      basket = a.shoot("framed_basket_1.png");
+    } else if (resting != nullptr && !hud.covered && !popup) {
+      shown = *resting;
+      popup = a.shoot("framed_popup.png");
+    } else if (playing && hud.banner.kind == 1 && hud.banner.frame == 19) {
+      sweep = a.shoot("framed_replay_banner.png");
+    } else if (playing && hud.banner.kind == 1 && hud.banner.frame == 69) {
+      landed = a.shoot("framed_replay_logo.png");
+    }
+    replayed = replayed || playing;
+    if (scored && replayed && !playing && !second) second = a.shoot("framed_basket_2.png");
   }
-  ASSERT_EQ(shots.size(), 3u) << "two baskets not reached in " << frame << " frames";
-  for (const engine::Image& p : shots) EXPECT_TRUE(scoreboard_shows(p));
+  ASSERT_TRUE(basket) << "no basket in " << frame << " frames";
+  ASSERT_TRUE(popup) << "no named pop-up in " << frame << " frames";
+  ASSERT_TRUE(sweep && landed) << "no replay banner in " << frame << " frames";
+  ASSERT_TRUE(second) << "no basket after the replay in " << frame << " frames";
+  ASSERT_TRUE(framing) << "the row camera never directed the play";
+  EXPECT_GE(framed, 5u) << "the row camera frames the players";
+  for (const engine::Image* p : {&*basket, &*popup, &*second}) EXPECT_TRUE(scoreboard_shows(*p));
+
+  // The pop-up rests in the middle of the screen, its name (the disc's name of the play) above its
+  // points, in its team's colour.
+  const auto team_colour = [&](const std::uint8_t* c) {
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::abs(int{c[k]} - int{shown.colour[k]}) > 40) return false;
+    return true;
+  };
+  const std::size_t resting = counted(*popup, window(200), window(86), window(440), window(140), team_colour);
+  EXPECT_GT(resting, 30u) << "the pop-up's lines";
+  EXPECT_LT(counted(*landed, window(200), window(86), window(440), window(140), team_colour), 3u)
+      << "the replay covers the pop-ups";
+
+  // The banner as its stripes sweep: both bands in, the stripes over the middle right.
+  const std::size_t top = counted(*sweep, 0, 0, 320, window(76), replay_red);
+  const std::size_t bottom = counted(*sweep, 0, window(406), 320, 240, replay_red);
+  EXPECT_GT(top, 320u * window(76) * 9 / 10) << "the top band";
+  EXPECT_GT(bottom, 320u * (240 - window(406)) * 9 / 10) << "the bottom band";
+  const std::uint32_t sx0 = window(430), sy0 = window(90), sx1 = window(630), sy1 = window(400);
+  EXPECT_GT(counted(*sweep, sx0, sy0, sx1, sy1, replay_red), (sx1 - sx0) * (sy1 - sy0) * 9 / 10)
+      << "the stripes";
+  EXPECT_LT(counted(*landed, sx0, sy0, window(470), window(330), replay_red), (window(470) - sx0) * 10)
+      << "the stripes have gone by the logo's landing";
+
+  // The logo landed right of the middle, the disc's caption in blue on the bottom band.
+  const std::uint32_t lx0 = window(480), ly0 = window(344), lx1 = window(556), ly1 = window(388);
+  EXPECT_GT(counted(*landed, lx0, ly0, lx1, ly1, replay_red), (lx1 - lx0) * (ly1 - ly0) * 9 / 10)
+      << "the logo";
+  const auto caption_blue = [](const std::uint8_t* c) { return c[2] > 120 && c[1] > 40 && c[0] < 100; };
+  EXPECT_GT(counted(*landed, window(440), window(406), window(600), window(436), caption_blue), 10u)
+      << "the replay caption";
+  EXPECT_EQ(counted(*sweep, window(440), window(406), window(600), window(436), caption_blue), 0u)
+      << "no caption before frame 61";
+
   // The two sides' points read out under the panels have moved on by the second basket.
-  EXPECT_GT(differing(shots[0], shots[2], 44, 34, 72, 42) + differing(shots[0], shots[2], 244, 34, 274, 42),
-            0u);
+  EXPECT_GT(differing(*basket, *second, 44, 34, 72, 42) + differing(*basket, *second, 244, 34, 274, 42), 0u);
 }
 
 }  // namespace

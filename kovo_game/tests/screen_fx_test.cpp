@@ -1,12 +1,24 @@
 #include "kovo_game/screen_fx.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/material.hpp"
+#include "engine/mesh.hpp"
 #include "engine/query.hpp"
 #include "engine/render.hpp"
+#include "engine/screenshot.hpp"
+#include "engine/sdl/tests/headless.hpp"
+#include "engine/transform.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
+#include "kovo_game/view/camera.hpp"
+#include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -138,9 +150,12 @@ class ScreenFxShow : public testing::Test {
   void SetUp() override {
     world.insert_resource(ScreenFx{});
     world.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
-    // The match's cameras: the sideline camera over the HUD's 2-D camera.
-    hud = world.spawn(engine::Camera(0));
-    match = world.spawn(engine::Camera(1), kovo_game::view::SidelineCamera{});
+    // The match's cameras as the scene spawns them: the sideline camera over the HUD's 2-D camera.
+    engine::Commands commands(world);
+    hud = kovo_game::view::spawn_camera(commands);
+    world.flush();
+    engine::Query<engine::Entity, engine::With<kovo_game::view::SidelineCamera>>(world).each(
+        [&](engine::Entity e) { match = e; });
   }
   void fixed() {
     kovo_game::screen_fx::step(world);
@@ -202,6 +217,85 @@ TEST(ScreenFxChosen, GreatestOrderThenGreatestEntityAmongWindowCameras) {
   EXPECT_EQ(kovo_game::screen_fx::chosen(views), b);
   const std::vector<CameraView> off = {{a, 4, true, false}, {b, 7, false, false}};
   EXPECT_EQ(kovo_game::screen_fx::chosen(off), a);
+}
+
+// A full meter's glow drawn over a flat grey scene through the match camera and read back: every
+// pixel is the grey lifted by the glow layer as the console adds it (mode 2 of (20, 30, 100, 50):
+// colour x alpha / 128, the stored alpha halved rounding up), then passed through the plain frame
+// copy the match camera keeps on every frame (x 127/128 toward the last picture, dithered in steps
+// of 8; on the first frame the last picture is the frame itself).
+TEST(ScreenFxScene, AFullMetersGlowLiftsEveryPixelOfTheScene) {
+  constexpr std::uint32_t kW = 64, kH = 48;
+  constexpr int kGrey = 128;
+  engine::App app;
+  engine_sdl_test::add_devices(app, kW, kH);
+  app.insert_resource(engine::ClearColor{engine::Color::black()});
+  app.add_plugin(kovo_render::screen_fx::ScreenFxPlugin{});
+  engine::World& world = app.world();
+  engine::Image grey = engine::Image::filled(kW, kH, kGrey, kGrey, kGrey);
+  grey.sampler.mag = engine::ImageSampler::Filter::Nearest;
+  grey.sampler.min = engine::ImageSampler::Filter::Nearest;
+  engine::StandardMaterial m;
+  m.unlit = true;
+  m.base_color_texture = world.resource<engine::Assets<engine::Image>>().add(std::move(grey));
+  auto material = world.resource<engine::Assets<engine::StandardMaterial>>().add(std::move(m));
+  auto mesh = world.resource<engine::Assets<engine::Mesh>>().add(
+      engine::Mesh::rectangle(glm::vec2(kW / 2.0f, kH / 2.0f)));
+  world.spawn(engine::DrawMesh{mesh}, engine::DrawMaterial<engine::StandardMaterial>{material},
+              engine::Transform{});
+  world.spawn(engine::Camera(1), engine::Camera3d{}, engine::Projection(engine::OrthographicProjection{}),
+              engine::Transform::from_translation({0, 0, 10}), kovo_game::view::SidelineCamera{});
+
+  kovo_sim::World match = kovo_game_test::six_player_world();
+  match.teams[0].meter = 50000;
+  world.insert_resource(kovo_game::game::Sim(std::move(match)));
+  world.insert_resource(kovo_game::game::TickEvents{{ev::BrevantoReady{0}}, false});
+  world.insert_resource(ScreenFx{});
+  kovo_game::screen_fx::step(world);
+  // The glow fades in over 30 steps, then holds.
+  world.insert_resource(kovo_game::game::TickEvents{});
+  for (int i = 0; i < 35; ++i) kovo_game::screen_fx::step(world);
+  const auto& layers = world.resource<ScreenFx>().layers;
+  ASSERT_EQ(layers.colour[0], (Colour{20, 30, 100, 50}));
+  ASSERT_FLOAT_EQ(layers.blend[0], 2.0f);
+  for (std::size_t k = 1; k < 4; ++k) ASSERT_FLOAT_EQ(layers.blend[k], 0.0f) << k;
+  app.add_systems(engine::Update, kovo_game::screen_fx::show);
+
+  auto shot = std::make_shared<engine::Image>();
+  world.spawn(engine::Screenshot::primary_window().then(
+      [shot](engine::World&, const engine::Image& s) { *shot = s; }));
+  app.update();
+  if (const auto file = kovo_testkit::shot_path("screen_fx_glow.png")) (void)engine::write_png(*file, *shot);
+  ASSERT_EQ(shot->width, kW);
+  ASSERT_EQ(shot->height, kH);
+  kovo_game::screen_fx::ScreenCopy copied{};
+  engine::Query<const kovo_game::screen_fx::ScreenCopy&>(world).each(
+      [&](const kovo_game::screen_fx::ScreenCopy& c) { copied = c; });
+  ASSERT_EQ(copied, kovo_game::screen_fx::kPlainCopy);
+  std::array<int, 3> lifted{};
+  const int alpha = (50 + 1) / 2;
+  for (std::size_t c = 0; c < 3; ++c) lifted[c] = kGrey + static_cast<int>(layers.colour[0][c]) * alpha / 128;
+  EXPECT_EQ(lifted, (std::array<int, 3>{131, 133, 147}));
+  constexpr int kDither[4][4] = {{0, -4, 1, -3}, {-2, 2, -1, 3}, {1, -3, 0, -4}, {-1, 3, -2, 2}};
+  const auto want = [&](std::uint32_t x, std::uint32_t y) {
+    std::array<int, 3> out{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double s = lifted[c];
+      const double m = std::min(std::floor(s * copied.colour / 128.0), 255.0);
+      const double v = std::clamp(std::floor((m - s) * copied.alpha / 128.0) + s, 0.0, 255.0);
+      out[c] = static_cast<int>(std::floor(std::clamp(v + kDither[y % 4][x % 4], 0.0, 255.0) / 8.0) * 8.0);
+    }
+    return out;
+  };
+  EXPECT_EQ(want(0, 0), (std::array<int, 3>{128, 128, 144}));
+  std::size_t wrong = 0;
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const std::uint8_t* p = shot->pixel(x, y);
+      if (std::array<int, 3>{p[0], p[1], p[2]} != want(x, y) && ++wrong <= 3)
+        ADD_FAILURE() << "(" << x << ", " << y << "): " << int{p[0]} << " " << int{p[1]} << " " << int{p[2]};
+    }
+  EXPECT_EQ(wrong, 0u);
 }
 
 }  // namespace

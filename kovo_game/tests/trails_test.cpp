@@ -2,17 +2,22 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/material.hpp"
 #include "engine/mesh.hpp"
 #include "engine/query.hpp"
+#include "engine/render.hpp"
+#include "engine/screenshot.hpp"
+#include "engine/sdl/tests/headless.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_render/animation.hpp"
+#include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +192,65 @@ TEST_F(TrailsSweep, AShortRigTakesNoSamplesForTheLimbsItLacks) {
   frame(0.034);  // two steps
   EXPECT_EQ(ribbon(0, 0).ribbon.samples.size(), 2u) << "bones 14 and 15";
   EXPECT_TRUE(ribbon(0, 1).ribbon.samples.empty()) << "bones 18 and 19 are missing";
+}
+
+// A dunking player in a combo of depth 5, drawn in a headless window through an orthographic
+// camera (one unit a pixel): his forearm and hand bones sweep upward, and the right arm's ribbon
+// shows red between them, over the black background.
+TEST(TrailsScene, ADunkersRibbonShowsRedBetweenForearmAndHand) {
+  constexpr std::uint32_t kW = 128, kH = 96;
+  engine::App app;
+  engine_sdl_test::add_devices(app, kW, kH);
+  app.insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 60.0)));
+  app.insert_resource(engine::ClearColor{engine::Color::black()});
+  engine::World& world = app.world();
+  auto sim = kovo_game::game::Sim(kovo_game_test::six_player_world());
+  combo(sim.world, 0, 5);
+  sim.world.players[0].action = player::Dunking{};
+  world.insert_resource(std::move(sim));
+  world.insert_resource(Clock{});
+  // The rig's bones stand off screen but for the right forearm (18) and hand (19), 40 apart.
+  kovo_render::animation::Rig rig;
+  for (int i = 0; i < 22; ++i) {
+    engine::GlobalTransform t;
+    t.matrix[3] = glm::vec4(-500.0f, 0.0f, 0.0f, 1.0f);
+    rig.bones.push_back(world.spawn(t));
+  }
+  rig.standard = true;
+  world.spawn(kovo_game::view::SimPlayer{0}, rig);
+  world.spawn(engine::Camera(1), engine::Camera3d{}, engine::Projection(engine::OrthographicProjection{}),
+              engine::Transform::from_translation({0, 0, 10}));
+  spawn_ribbons(world);
+  world.flush();
+  app.add_systems(engine::Update, sweep);
+  // Ten steps, the arm rising 4 a step from y = -20.
+  const auto place = [&](float y) {
+    world.get_mut<engine::GlobalTransform>(rig.bones[18])->matrix[3] = glm::vec4(-20.0f, y, 0.0f, 1.0f);
+    world.get_mut<engine::GlobalTransform>(rig.bones[19])->matrix[3] = glm::vec4(20.0f, y, 0.0f, 1.0f);
+  };
+  for (int i = 0; i < 10; ++i) {
+    place(-20.0f + 4.0f * static_cast<float>(i));
+    app.update();
+  }
+  auto shot = std::make_shared<engine::Image>();
+  world.spawn(engine::Screenshot::primary_window().then(
+      [shot](engine::World&, const engine::Image& s) { *shot = s; }));
+  app.update();
+  if (const auto file = kovo_testkit::shot_path("trails_dunk.png")) (void)engine::write_png(*file, *shot);
+  ASSERT_EQ(shot->width, kW);
+
+  // World (x, y) is window (64 + x, 48 - y): the band spans x -20..20 and y -20..16.
+  const auto red = [](const std::uint8_t* p) { return p[0] > 40 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; };
+  std::size_t inside = 0, outside = 0;
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const bool in = x >= 46 && x < 82 && y >= 34 && y < 66;
+      if (red(shot->pixel(x, y))) ++(in ? inside : outside);
+    }
+  EXPECT_GT(inside, 36u * 32u / 2) << "the ribbon between forearm and hand";
+  EXPECT_LT(outside, 200u) << "nothing far from the arm's path";
+  const std::uint8_t* beside = shot->pixel(10, 48);
+  EXPECT_EQ(int{beside[0]} + beside[1] + beside[2], 0) << "beside the arm the background";
 }
 
 }  // namespace

@@ -152,6 +152,11 @@ TEST(ViewBallSync, WithoutTheHoldersFigureTheBallIsAtTheWorldsPoint) {
   c.figure(1, 0, glm::vec3(0), glm::vec3(2, 3, 1));
   sync_ball(c.w);
   EXPECT_EQ(c.at(), glm::vec3(3, 2, 1));
+  // A holder past the world's players: the world's point too.
+  c.figure(1, 0, glm::vec3(0), glm::vec3(2, 3, 1));
+  w.ball.state = kovo_sim::ball::Held{9};
+  sync_ball(c.w);
+  EXPECT_EQ(c.at(), glm::vec3(3, 2, 1));
   w.ball.state = kovo_sim::ball::Loose{};
   w.ball.position = {5, 1, -1};
   sync_ball(c.w);

@@ -185,6 +185,16 @@ TEST(ViewIndicators, OnePersonGetsHisRingAndNoBadge) {
   for (engine::Entity b : p.badges) EXPECT_EQ(p.shown(b), engine::Visibility::Hidden);
 }
 
+// A seat naming a player past the world's list gets neither ring nor badge; the others keep theirs.
+TEST(ViewIndicators, APersonOnAPlayerPastTheListGetsNoRingNorBadge) {
+  People p({1, 9});
+  sync_indicator(p.w);
+  EXPECT_EQ(p.shown(p.ring(0)), engine::Visibility::Visible);
+  EXPECT_EQ(p.shown(p.badges[0]), engine::Visibility::Visible);
+  EXPECT_EQ(p.shown(p.ring(1)), engine::Visibility::Hidden);
+  EXPECT_EQ(p.shown(p.badges[1]), engine::Visibility::Hidden);
+}
+
 TEST(ViewIndicators, TwoPeopleGetBadgesStandingOnTheProjectedHeadPoint) {
   People p({1, 4});
   sync_indicator(p.w);
