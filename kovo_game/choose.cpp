@@ -230,8 +230,8 @@ std::size_t portrait_of(const kovo_assets::db::Player& r) {
 
 void tile_pieces(std::vector<look::Piece>& pieces, engine::Assets<engine::Image>& images,
                  portraits::Portraits* portraits, const Art& art, const setup::Disc& disc, const Tile& tile,
-                 bool large, float x, float y, float brightness) {
-  const engine::Color tint = grey(brightness);
+                 bool large, float x, float y, float brightness, float alpha) {
+  const engine::Color tint = grey(brightness, alpha);
   const look::Picture& overlay = large ? art.overlay_large : art.overlay_small;
   if (hidden(tile)) {
     centred(pieces, art.hidden.image, large ? art.overlay_large.size : art.hidden.size, x, y, tint);

@@ -154,12 +154,12 @@ inline constexpr std::array<std::size_t, 7> kSkillRatings{0, 2, 4, 5, 6, 7, 3};
 // The portrait a record shows.
 [[nodiscard]] std::size_t portrait_of(const kovo_assets::db::Player& record);
 
-// One tile centred at (x, y), every piece tinted grey `brightness`: the background of the
-// player's group, his portrait and the overlay frame; the hidden player shows only his
-// silhouette and the overlay. `large` takes the large sizes and lists.
+// One tile centred at (x, y), every piece tinted grey `brightness` at opacity `alpha`: the
+// background of the player's group, his portrait and the overlay frame; the hidden player shows
+// only his silhouette and the overlay. `large` takes the large sizes and lists.
 void tile_pieces(std::vector<look::Piece>& pieces, engine::Assets<engine::Image>& images,
                  portraits::Portraits* portraits, const Art& art, const setup::Disc& disc, const Tile& tile,
-                 bool large, float x, float y, float brightness);
+                 bool large, float x, float y, float brightness, float alpha = 1.0f);
 
 // The cursor frame centred at (x, y), a little larger than a tile, its alpha pulsing over 52 ticks.
 [[nodiscard]] look::Piece cursor_piece(const Art& art, std::uint64_t tick, float x, float y);
