@@ -613,7 +613,8 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
                             save,
                             opts,
                             volumes != nullptr ? *volumes : kNoVolumes,
-                            pad_settings == nullptr || pad_settings->vibration};
+                            pad_settings == nullptr || pad_settings->vibration,
+                            world.find_resource<teams::TeamEditing>()};
   std::vector<std::string> labels = items(top.page, sources);
   const auto* look = world.find_resource<look::Look>();
   set_background(world, top.page, menus, save.story, look != nullptr);
@@ -687,7 +688,7 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   sources_of_page.gm = gm;
   sources_of_page.panels = panels;
   sources_of_page.typing = typing;
-  sources_of_page.team_editing = world.find_resource<teams::TeamEditing>();
+  sources_of_page.team_editing = sources.team_editing;
   page_blocks(drawn, top, base, sources_of_page);
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {
