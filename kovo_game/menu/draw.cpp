@@ -689,6 +689,7 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   sources_of_page.panels = panels;
   sources_of_page.typing = typing;
   sources_of_page.team_editing = sources.team_editing;
+  sources_of_page.save = &save;
   page_blocks(drawn, top, base, sources_of_page);
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {

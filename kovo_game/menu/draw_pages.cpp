@@ -10,6 +10,7 @@
 #include "kovo_game/create_team.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/menu/builders.hpp"
+#include "kovo_game/menu/items.hpp"
 #include "kovo_game/options_view.hpp"
 #include "kovo_game/pause/dialog.hpp"
 #include "kovo_game/region_view.hpp"
@@ -17,6 +18,7 @@
 #include "kovo_game/story/trax.hpp"
 #include "kovo_game/trax_view.hpp"
 #include "kovo_game/update_view.hpp"
+#include "kovo_game/users.hpp"
 
 namespace kovo_game::menu {
 
@@ -350,6 +352,20 @@ void congratulations(std::vector<look::Piece>& out, const Entry& top, const Page
     if (const auto at = e->position()) completed_view::star(out, look, float(at->x), float(at->y));
 }
 
+// The seat columns of ChooseSides and EnterNames, the column under the cursor focused; a column
+// typing a name shows the keyboard's cursor.
+void user_setup(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.save == nullptr) return;
+  std::array<users::Column, 4> columns = user_columns(from.menus, from.setup, *from.save);
+  if (from.typing != nullptr)
+    for (users::Column& c : columns)
+      if (c.kind == users::Column::Kind::Typing) c.keys = {from.typing->row, from.typing->col};
+  static constexpr std::array<std::uint64_t, 4> kSeats{0, 1, 2, 3};
+  const std::vector<users::Place> places = users::places(kSeats);
+  users::pieces_in(out, from.look, from.labels, from.images, users::art_of(from.look, from.white), columns,
+                   places, from.save->story.records.users, true, top.cursor, from.shown);
+}
+
 // The view of a team builder's player-picking page: the crew page's local players with the career
 // player first, or the wizard's category under its shoulders (none past the categories).
 std::optional<create_team::TeamView> builder_view(const Page& page, const PageSources& from) {
@@ -532,6 +548,7 @@ std::vector<OptionRow> option_rows(const look::Look& look, std::uint64_t scroll)
 
 void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
                  const PageSources& from) {
+  if (top.page.is(K::ChooseSides) || top.page.is(K::EnterNames)) user_setup(out, top, from);
   if (top.page.is(K::YourTeam)) your_team(out, top, from);
   if (base.page.is(K::Options)) options_list(out, base, from);
   if (top.page.is(K::CourtConfirm)) court_confirm(out, top, from);

@@ -7,6 +7,8 @@
 // career and created-baller slot lists and the League Challenge's region pages are drawn by their
 // career views.
 //
+// The side choice and the name entry draw the seat columns at their four fixed places.
+//
 // The two team builders (the crew page and the create-a-team wizard) draw their player-picking page
 // and, over it, the panel or question of the wizard's step; the created-team editor shows the
 // edited team's logo.
@@ -79,6 +81,7 @@ struct PageSources {
   boards::Panels* panels = nullptr;                     // the inked panels' cache
   const typing::Typing* typing = nullptr;               // the on-screen keyboard's cursor
   const teams::TeamEditing* team_editing = nullptr;     // the created team being edited
+  const story::Save* save = nullptr;                    // the users' records of the seat pages
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first

@@ -544,3 +544,60 @@ TEST_F(BuilderBlocks, TheTeamEditorShowsTheEditedTeamsLogo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The side choice and the name entry: four seat columns at their fixed places.
+struct SeatBlocks : testing::Test, kovo_game_test::PickerDrawing {
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  kovo_game::setup::MatchSetup setup;
+  kovo_game::story::Save save;
+  kovo_game::options::Options options;
+  kovo_game::audio::AudioSettings volumes;
+  kovo_game::typing::Typing typing;
+  Menus menus;
+  void SetUp() override {
+    fonts();
+    look.fonts.push_back(kovo_game_test::eight_wide_font());  // font 7: the keyboard's keys
+    prematch();
+    for (int i = 0; i < 4; ++i)
+      look.prematch->common0_t2_f0.images.push_back(named(fmt::format("seat{}", i)));
+  }
+  Strings drawn(Page page, std::uint64_t cursor = 0) {
+    std::vector<kovo_game::look::Piece> out;
+    PageSources from{look,       labels,  images,  nullptr, menus,   disc,          setup,
+                     save.story, options, volumes, 0,       nullptr, named("white")};
+    from.save = &save;
+    from.typing = &typing;
+    menus.stack = {Entry{Page(PageKind::Title), 0}, Entry{page, cursor}};
+    page_blocks(out, menus.top(), menus.top(), from);
+    return dump(out);
+  }
+};
+
+TEST_F(SeatBlocks, EveryColumnWearsItsSeatsTagAtItsPlace) {
+  const Strings all = drawn(Page(PageKind::ChooseSides));
+  // The keyboard's column has not joined; the three without a controller are drawn at half strength.
+  EXPECT_EQ(kovo_game_test::with(all, "seat"),
+            (Strings{"seat0 75,113 135,127", "seat1 207,113 267,127 tint 1.000 0.500",
+                     "seat2 339,113 399,127 tint 1.000 0.500", "seat3 471,113 531,127 tint 1.000 0.500"}));
+}
+
+TEST_F(SeatBlocks, ATypingSeatShowsItsNameOnTheKeyboard) {
+  setup.seats = {{kovo_game::controls::Device::keyboard(), 0}};
+  setup.user_names = {std::nullopt};
+  menus.name_entries.resize(1);
+  menus.name_entries[0].state = NameEntry::kTyping;
+  menus.typing_seat = 0;
+  menus.typed_name = "AN";
+  typing.row = 1;
+  typing.col = 2;
+  const Strings all = drawn(Page(PageKind::EnterNames));
+  EXPECT_EQ(kovo_game_test::with(all, "\"AN\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "seat0").size(), 1u);
+  // The keyboard's cursor is the typing's: row 1, column 2 lights I.
+  EXPECT_EQ(kovo_game_test::with(all, "\"I\" f7 FF00ACFB").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"A\" f7 FFBEA088").size(), 1u);
+}
+
+}  // namespace
