@@ -65,6 +65,23 @@ bool hidden(const Tile& tile) { return tile.state == Tile::State::Locked && tile
 
 // --- Picks -----------------------------------------------------------------------------------
 
+std::vector<std::uint64_t> Picker::lineup() const {
+  std::vector<std::uint64_t> out;
+  for (const std::uint64_t at : picks)
+    if (at < tiles.size() && tiles[at].has_player()) out.push_back(tiles[at].player);
+  return out;
+}
+
+std::vector<std::uint64_t> Picker::computer(std::span<const std::size_t> players) const {
+  std::vector<std::uint64_t> out;
+  for (const std::size_t id : players) {
+    const auto at = std::find_if(tiles.begin(), tiles.end(),
+                                 [&](const Tile& t) { return t.has_player() && t.player == id; });
+    if (at != tiles.end()) out.push_back(static_cast<std::uint64_t>(at - tiles.begin()));
+  }
+  return out;
+}
+
 std::uint64_t scrolled(std::uint64_t scroll, std::uint64_t tile) {
   const std::uint64_t row = tile / 2;
   if (row < scroll) return row;

@@ -74,6 +74,12 @@ struct Picker {
   std::uint8_t pick(bool confirm);
   // Moves the cursor to `tile` and brings the visible rows to it.
   void move_to(std::uint64_t tile);
+  // The player numbers of the picks in pick order; a pick past the tiles or on an empty tile is
+  // skipped.
+  [[nodiscard]] std::vector<std::uint64_t> lineup() const;
+  // The tile positions of the computer's chosen players: each player's first player or locked
+  // tile; a player on no tile is dropped.
+  [[nodiscard]] std::vector<std::uint64_t> computer(std::span<const std::size_t> players) const;
 };
 
 // The first visible row once the cursor is on `tile`: a row above the window becomes the top, a
