@@ -20,6 +20,7 @@
 #include "kovo_game/bracket_view.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/chooseteam.hpp"
+#include "kovo_game/create_team.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/map_view.hpp"
@@ -139,6 +140,8 @@ struct PickerPages {
   std::optional<setup::Disc> disc;
   choose::Picker seated, computer;
   std::vector<chooseteam::Cell> grid;
+  boards::Gm gm;
+  boards::Panels panels;
   std::uint64_t tick = 0;
   bool ok = false;
 
@@ -154,7 +157,14 @@ struct PickerPages {
     for (std::uint32_t id = 0; id < 64; ++id)
       layout.elements.push_back(
           element(id, static_cast<std::uint16_t>(10 * id), static_cast<std::uint16_t>(5 * id)));
+    // The create-team layout alike.
+    layout = kovo_assets::font::Layout{};
+    layout.class_ = 53;
+    for (std::uint32_t id = 0; id < 40; ++id)
+      layout.elements.push_back(
+          element(id, static_cast<std::uint16_t>(15 * id), static_cast<std::uint16_t>(10 * id)));
     look.layouts.push_back(std::move(layout));
+    gm.white = images.add(engine::Image::filled(1, 1, 255, 255, 255));
     disc.emplace(setup::Disc{kovo_testkit::FrontEndDisc::full().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     disc->players.resize(40);
     for (std::size_t id = 0; id < disc->players.size(); ++id) {
@@ -201,6 +211,18 @@ struct PickerPages {
     chooseteam::panel(pieces, c, grid, 0, "AWAY", waiting, tick++);
     return pieces.size();
   }
+  // The wizard's page on a category of twelve with three picks, under its logo chooser.
+  std::size_t create_team_frame() {
+    create_team::TeamView view;
+    for (std::uint64_t id = 1; id <= 12; ++id) view.category.players.push_back(id);
+    view.category.row_names = {"ONE", "TWO", "THREE"};
+    view.category.title_line = 2;
+    view.picks = {2, 5, 9};
+    view.row = 1;
+    auto pieces = create_team::pieces(look, labels, images, nullptr, *disc, view, tick);
+    const auto panel = create_team::logo_pieces(look, gm, labels, images, panels, art, 5, tick++);
+    return pieces.size() + panel.size();
+  }
 };
 
 template <class Frame>
@@ -221,7 +243,11 @@ void BM_ChooseTeamPanelsTwice(benchmark::State& state) {
   run(state, [](PickerPages& p) { return p.team_frame(); });
 }
 BENCHMARK(BM_ChoosePlayersPage)->Unit(benchmark::kMicrosecond);
+void BM_CreateTeamPageWithLogoPanel(benchmark::State& state) {
+  run(state, [](PickerPages& p) { return p.create_team_frame(); });
+}
 BENCHMARK(BM_ChooseTeamPanelsTwice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateTeamPageWithLogoPanel)->Unit(benchmark::kMicrosecond);
 
 // A career page over the synthetic disc's look: the pictures it cuts from, the disc and the story.
 struct CareerPage {

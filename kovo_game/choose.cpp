@@ -59,6 +59,23 @@ void centred(std::vector<look::Piece>& pieces, const look::ImageHandle& image, g
 
 // --- Picks -----------------------------------------------------------------------------------
 
+std::vector<std::uint64_t> Picker::lineup() const {
+  std::vector<std::uint64_t> out;
+  for (const std::uint64_t at : picks)
+    if (at < tiles.size() && tiles[at].has_player()) out.push_back(tiles[at].player);
+  return out;
+}
+
+std::vector<std::uint64_t> Picker::computer(std::span<const std::size_t> players) const {
+  std::vector<std::uint64_t> out;
+  for (const std::size_t id : players) {
+    const auto at = std::find_if(tiles.begin(), tiles.end(),
+                                 [&](const Tile& t) { return t.has_player() && t.player == id; });
+    if (at != tiles.end()) out.push_back(static_cast<std::uint64_t>(at - tiles.begin()));
+  }
+  return out;
+}
+
 std::uint64_t scrolled(std::uint64_t scroll, std::uint64_t tile) {
   const std::uint64_t row = tile / 2;
   if (row < scroll) return row;
@@ -224,8 +241,8 @@ std::size_t portrait_of(const kovo_assets::db::Player& r) {
 
 void tile_pieces(std::vector<look::Piece>& pieces, engine::Assets<engine::Image>& images,
                  portraits::Portraits* portraits, const Art& art, const setup::Disc& disc, const Tile& tile,
-                 bool large, float x, float y, float brightness) {
-  const engine::Color tint = grey(brightness);
+                 bool large, float x, float y, float brightness, float alpha) {
+  const engine::Color tint = grey(brightness, alpha);
   const look::Picture& overlay = large ? art.overlay_large : art.overlay_small;
   if (hidden(tile)) {
     centred(pieces, art.hidden.image, large ? art.overlay_large.size : art.hidden.size, x, y, tint);

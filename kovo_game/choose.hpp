@@ -74,6 +74,12 @@ struct Picker {
   std::uint8_t pick(bool confirm);
   // Moves the cursor to `tile` and brings the visible rows to it.
   void move_to(std::uint64_t tile);
+  // The player numbers of the picks in pick order; a pick past the tiles or on an empty tile is
+  // skipped.
+  [[nodiscard]] std::vector<std::uint64_t> lineup() const;
+  // The tile positions of the computer's chosen players: each player's first player or locked
+  // tile; a player on no tile is dropped.
+  [[nodiscard]] std::vector<std::uint64_t> computer(std::span<const std::size_t> players) const;
 };
 
 // The first visible row once the cursor is on `tile`: a row above the window becomes the top, a
@@ -161,12 +167,12 @@ void centred(std::vector<look::Piece>& pieces, const look::ImageHandle& image, g
 // The portrait a record shows.
 [[nodiscard]] std::size_t portrait_of(const kovo_assets::db::Player& record);
 
-// One tile centred at (x, y), every piece tinted grey `brightness`: the background of the
-// player's group, his portrait and the overlay frame; the hidden player shows only his
-// silhouette and the overlay. `large` takes the large sizes and lists.
+// One tile centred at (x, y), every piece tinted grey `brightness` at opacity `alpha`: the
+// background of the player's group, his portrait and the overlay frame; the hidden player shows
+// only his silhouette and the overlay. `large` takes the large sizes and lists.
 void tile_pieces(std::vector<look::Piece>& pieces, engine::Assets<engine::Image>& images,
                  portraits::Portraits* portraits, const Art& art, const setup::Disc& disc, const Tile& tile,
-                 bool large, float x, float y, float brightness);
+                 bool large, float x, float y, float brightness, float alpha = 1.0f);
 
 // The cursor frame centred at (x, y), a little larger than a tile, its alpha pulsing over 52 ticks.
 [[nodiscard]] look::Piece cursor_piece(const Art& art, std::uint64_t tick, float x, float y);

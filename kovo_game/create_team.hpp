@@ -6,6 +6,10 @@
 // Disc texts are (text file, line) pairs read through the look, with the built-in fallback when
 // the look is absent or lacks the line. "\n" in a text is the two characters backslash and n, as
 // the disc's text files write a line break.
+//
+// The drawing of both builders: the player-picking page, laid out by the disc's create-team screen
+// (layout 53), and the panels of the wizard's other steps drawn over it (the welcome, the naming
+// keyboard and the logo chooser). All in 640 x 480 screen units; pieces come in drawing order.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +20,20 @@
 #include <variant>
 #include <vector>
 
+#include "engine/asset.hpp"
+#include "engine/render.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_sim/career/story.hpp"
+
+namespace kovo_game::portraits {
+struct Portraits;
+}
 
 namespace kovo_game::create_team {
 
@@ -77,5 +92,71 @@ struct CardAsk {
 
 // A created team's full name: the hometown, one space, the team name.
 [[nodiscard]] std::string full_name(const kovo_sim::career::story::CreatedTeam& team);
+
+// --- The player-picking page -----------------------------------------------------------------
+
+// What the page shows. The grid's visible slot k (0..9, two rows of five) holds the category's
+// player at scroll x 5 + k; the cursor is on the player at (scroll + row) x 5 + column.
+struct TeamView {
+  std::optional<std::uint64_t> fixed;  // the crew page's career player, shown dimmed first
+  Category category;
+  std::vector<std::uint64_t> picks;  // player ids in pick order
+  std::uint64_t scroll = 0;
+  std::uint64_t column = 0;
+  std::uint64_t row = 0;
+  bool crew = false;  // the crew page: two mates to pick and no shoulder hints
+};
+
+// The page from the elements of layout 53: the category title, the shoulder hints (not on the crew
+// page), the two visible rows' names, the ten grid tiles (a picked player dimmed), the pulsing
+// cursor, the scroll arrows, the roster strip, and the name, size and seven skill meters of the
+// player under the cursor, then the layout's own fixed texts. `shown` (the page's age in 1/60 s)
+// pulses the cursor. Empty without layout 53 or the pre-match art; a missing element leaves out
+// its piece.
+[[nodiscard]] std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
+                                              engine::Assets<engine::Image>& images,
+                                              portraits::Portraits* portraits, const setup::Disc& disc,
+                                              const TeamView& view, std::uint64_t shown);
+
+// Line i of `lines` in `font` at (x, y + i x the font's line advance, 20 without the font); `align`
+// 0 starts each line at x, 1 centres it, 2 ends it there. An empty line adds no piece.
+void place_lines(std::vector<look::Piece>& pieces, look::Labels& labels, const look::Look& look,
+                 engine::Assets<engine::Image>& images, std::size_t font, std::span<const std::string> lines,
+                 float x, float y, std::uint32_t colour, std::uint8_t align);
+
+// The size line of a height in inches: feet, an apostrophe, inches and a double quote (74 reads
+// 6'2"); and the weight line ("210 lbs").
+[[nodiscard]] std::string height_line(std::int16_t inches);
+[[nodiscard]] std::string weight_line(std::int16_t pounds);
+
+// --- The wizard's panels -----------------------------------------------------------------------
+// Each starts with a veil darkening the whole page, then an inked panel with its content. `gm`
+// gives the plain picture of the veil and the dividers, and what the panels are inked from. A look
+// of fewer than three fonts (the logo chooser: without the pre-match art) gives the veil alone.
+
+// The first step of a new crew: the welcome text wrapped at 420 units, "Continue" and "Welcome".
+[[nodiscard]] std::vector<look::Piece> welcome_pieces(const look::Look& look, const boards::Gm& gm,
+                                                      look::Labels& labels,
+                                                      engine::Assets<engine::Image>& images,
+                                                      boards::Panels& panels, std::uint64_t shown);
+
+// The hometown and team name steps: the prompt over a divider and the on-screen name keyboard with
+// the text typed so far and the keyboard's cursor (row, column). The panel is at least 170 to 470
+// wide and grows with a wider prompt.
+[[nodiscard]] std::vector<look::Piece> keyboard_pieces(const look::Look& look, const boards::Gm& gm,
+                                                       look::Labels& labels,
+                                                       engine::Assets<engine::Image>& images,
+                                                       boards::Panels& panels, std::string_view prompt,
+                                                       std::string_view typed, std::uint32_t row,
+                                                       std::uint32_t column);
+
+// The logo step: the large logo of the choice (0..9, team logo 29 + choice) over a divider and ten
+// cells of the small logos 29 to 38, two rows of five, the pulsing cursor over cell `choice`. A
+// missing large logo keeps the room of one 200 x 80.
+[[nodiscard]] std::vector<look::Piece> logo_pieces(const look::Look& look, const boards::Gm& gm,
+                                                   look::Labels& labels,
+                                                   engine::Assets<engine::Image>& images,
+                                                   boards::Panels& panels, const art::Art& art,
+                                                   std::uint64_t choice, std::uint64_t shown);
 
 }  // namespace kovo_game::create_team

@@ -362,6 +362,20 @@ void content(Drawing& d, const Column& col, const Place& at,
 
 }  // namespace
 
+Art art_of(const look::Look& look, look::ImageHandle plain) {
+  Art art;
+  art.plain = plain;
+  if (look.prematch) {
+    const auto& tags = look.prematch->common0_t2_f0.images;
+    if (tags.size() >= 4)
+      art.seat_tags = std::array<look::ImageHandle, 4>{tags[0], tags[1], tags[2], tags[3]};
+    art.arrows = look.prematch->common0_t0_f0;
+  }
+  if (look.tint_shape) art.tag = *look.tint_shape;
+  if (look.buttons) art.confirm = look.buttons->image;
+  return art;
+}
+
 void pieces_in(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
                engine::Assets<engine::Image>& images, const Art& art, std::span<const Column> columns,
                std::span<const Place> places, std::span<const kovo_sim::career::records::User> users,

@@ -121,6 +121,12 @@ struct Art {
   std::optional<look::ImageHandle> confirm;
 };
 
+// The column pictures the look holds: the four seat tags and the up and down arrows of the
+// pre-match art, the generic tag (the tag's shape in white, for tinting) and the pad button sheet
+// whose confirm button the prompt shows; `plain` is the white picture of the solid boxes. The look
+// cuts no side marker, so none is drawn.
+[[nodiscard]] Art art_of(const look::Look& look, look::ImageHandle plain);
+
 // Draws min(columns, places) columns, column i in place i, then the pulsing rows' markers. A
 // column is focused when `active` and its index is `focus`. A named column shows `users[user]`
 // (nothing of the user when the index is past the list). An empty column reads as a seat without

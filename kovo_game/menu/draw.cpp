@@ -613,7 +613,8 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
                             save,
                             opts,
                             volumes != nullptr ? *volumes : kNoVolumes,
-                            pad_settings == nullptr || pad_settings->vibration};
+                            pad_settings == nullptr || pad_settings->vibration,
+                            world.find_resource<teams::TeamEditing>()};
   std::vector<std::string> labels = items(top.page, sources);
   const auto* look = world.find_resource<look::Look>();
   set_background(world, top.page, menus, save.story, look != nullptr);
@@ -669,11 +670,27 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   if (auto frame = movie_frame(menus, save.story, world.find_resource<movie::FilmRoom>()))
     drawn.insert(drawn.begin(), *frame);
   const auto* gm = world.find_resource<boards::Gm>();
-  page_blocks(drawn, top, base,
-              PageSources{*look, labels_cache, images, world.find_resource<art::Art>(), menus, disc, setup,
-                          save.story, opts, volumes != nullptr ? *volumes : kNoVolumes, shown,
-                          world.find_resource<portraits::Portraits>(),
-                          gm != nullptr ? gm->white : look::ImageHandle{}, career_art});
+  auto* panels = world.find_resource<boards::Panels>();
+  PageSources sources_of_page{*look,
+                              labels_cache,
+                              images,
+                              world.find_resource<art::Art>(),
+                              menus,
+                              disc,
+                              setup,
+                              save.story,
+                              opts,
+                              volumes != nullptr ? *volumes : kNoVolumes,
+                              shown,
+                              world.find_resource<portraits::Portraits>(),
+                              gm != nullptr ? gm->white : look::ImageHandle{},
+                              career_art};
+  sources_of_page.gm = gm;
+  sources_of_page.panels = panels;
+  sources_of_page.typing = typing;
+  sources_of_page.team_editing = sources.team_editing;
+  sources_of_page.save = &save;
+  page_blocks(drawn, top, base, sources_of_page);
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {
     std::vector<look::Piece> roll = menus.credits->pieces(labels_cache, *look, images, std::nullopt);
@@ -681,7 +698,6 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   }
   // The save dialog over everything, when the inked panels are there to draw it.
   const auto* card = world.find_resource<card::Card>();
-  auto* panels = world.find_resource<boards::Panels>();
   if (card != nullptr && card->flow.state == card::kRunning && gm != nullptr && panels != nullptr) {
     std::vector<look::Piece> box =
         card::pieces(*look, *gm, labels_cache, images, *panels, 0.0f, card->flow, shown);

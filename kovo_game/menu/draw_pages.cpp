@@ -4,15 +4,21 @@
 #include <array>
 #include <string>
 
+#include "kovo_game/card.hpp"
 #include "kovo_game/careers.hpp"
 #include "kovo_game/completed_view.hpp"
+#include "kovo_game/create_team.hpp"
 #include "kovo_game/look/tabs.hpp"
+#include "kovo_game/menu/builders.hpp"
+#include "kovo_game/menu/items.hpp"
 #include "kovo_game/options_view.hpp"
+#include "kovo_game/pause/dialog.hpp"
 #include "kovo_game/region_view.hpp"
 #include "kovo_game/story/rows.hpp"
 #include "kovo_game/story/trax.hpp"
 #include "kovo_game/trax_view.hpp"
 #include "kovo_game/update_view.hpp"
+#include "kovo_game/users.hpp"
 
 namespace kovo_game::menu {
 
@@ -346,6 +352,119 @@ void congratulations(std::vector<look::Piece>& out, const Entry& top, const Page
     if (const auto at = e->position()) completed_view::star(out, look, float(at->x), float(at->y));
 }
 
+// The seat columns of ChooseSides and EnterNames, the column under the cursor focused; a column
+// typing a name shows the keyboard's cursor.
+void user_setup(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.save == nullptr) return;
+  std::array<users::Column, 4> columns = user_columns(from.menus, from.setup, *from.save);
+  if (from.typing != nullptr)
+    for (users::Column& c : columns)
+      if (c.kind == users::Column::Kind::Typing) c.keys = {from.typing->row, from.typing->col};
+  static constexpr std::array<std::uint64_t, 4> kSeats{0, 1, 2, 3};
+  const std::vector<users::Place> places = users::places(kSeats);
+  users::pieces_in(out, from.look, from.labels, from.images, users::art_of(from.look, from.white), columns,
+                   places, from.save->story.records.users, true, top.cursor, from.shown);
+}
+
+// The view of a team builder's player-picking page: the crew page's local players with the career
+// player first, or the wizard's category under its shoulders (none past the categories).
+std::optional<create_team::TeamView> builder_view(const Page& page, const PageSources& from) {
+  const Menus& menus = from.menus;
+  create_team::TeamView view;
+  const BuilderGrid* grid = nullptr;
+  if (page.is(K::CareerTeam)) {
+    view.category.players = menus.local_pool;
+    view.category.title_line = 6;
+    if (!from.story.crew.empty()) view.fixed = from.story.crew.front();
+    view.picks = menus.crew_picks;
+    view.crew = true;
+    grid = &menus.crew_grid;
+  } else {
+    std::vector<create_team::Category> categories = team_categories(from.disc, from.story);
+    if (menus.category >= categories.size()) return std::nullopt;
+    view.category = std::move(categories[menus.category]);
+    view.picks = menus.team_picks;
+    grid = &menus.team_grid;
+  }
+  view.scroll = grid->scroll;
+  view.column = grid->column;
+  view.row = grid->row;
+  return view;
+}
+
+// The panel of the builder's step over its page, drawn only with the dialog panels' art.
+void builder_panel(std::vector<look::Piece>& out, const Page& page, const PageSources& from) {
+  if (from.gm == nullptr || from.panels == nullptr) return;
+  const look::Look& look = from.look;
+  const boards::Gm& gm = *from.gm;
+  const Menus& menus = from.menus;
+  const std::uint32_t row = from.typing != nullptr ? from.typing->row : 0;
+  const std::uint32_t column = from.typing != nullptr ? from.typing->col : 0;
+  std::vector<look::Piece> panel;
+  switch (menus.wizard_step) {
+    case 0:
+      panel = create_team::welcome_pieces(look, gm, from.labels, from.images, *from.panels, from.shown);
+      break;
+    case 2:
+      panel = create_team::keyboard_pieces(look, gm, from.labels, from.images, *from.panels,
+                                           look.text_or("createteam.txt", 16, "Where's Your Team From?"),
+                                           menus.crew_hometown, row, column);
+      break;
+    case 3:
+      panel = create_team::keyboard_pieces(look, gm, from.labels, from.images, *from.panels,
+                                           look.text_or("createteam.txt", 17, "What's Your Team's Name?"),
+                                           menus.crew_name, row, column);
+      break;
+    case 4:
+      if (from.art != nullptr)
+        panel = create_team::logo_pieces(look, gm, from.labels, from.images, *from.panels, *from.art,
+                                         menus.logo_choice, from.shown);
+      break;
+    case 5:
+      if (const auto question = create_team::question(&look, 5, page.is(K::CareerTeam))) {
+        pause::Dialog d;
+        d.title = question->text;
+        d.rows = question->rows;
+        d.font = 2;
+        d.selected = static_cast<std::size_t>(menus.question_row);
+        d.frames = from.shown;
+        d.dim = 0.55f;
+        panel = pause::dialog(look, gm, from.labels, from.images, *from.panels, d);
+      }
+      break;
+    case 6: {
+      const std::string name = menus.crew_hometown + " " + menus.crew_name;
+      panel = card::box_pieces(look, gm, from.labels, from.images, *from.panels,
+                               menus.card_ask.words(&look, name), std::nullopt, menus.card_ask.rows(&look),
+                               menus.question_row, 0.61f, from.shown);
+      break;
+    }
+    default:
+      break;
+  }
+  out.insert(out.end(), panel.begin(), panel.end());
+}
+
+void team_builder(std::vector<look::Piece>& out, const Page& page, const PageSources& from) {
+  const auto view = builder_view(page, from);
+  if (!view) return;
+  const auto drawn =
+      create_team::pieces(from.look, from.labels, from.images, from.portraits, from.disc, *view, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+  builder_panel(out, page, from);
+}
+
+// The edited team's logo beside the editor's rows.
+void team_editor(std::vector<look::Piece>& out, const PageSources& from) {
+  if (from.team_editing == nullptr || !from.team_editing->team || from.art == nullptr) return;
+  const std::size_t logo = from.team_editing->team->logo;
+  if (logo >= from.art->logos.size() || !from.art->logos[logo]) return;
+  look::Piece p;
+  p.image = from.art->logos[logo];
+  p.rect = look::Rect{456, 120, 566, 226};
+  out.push_back(p);
+}
+
 }  // namespace
 
 std::uint64_t device_seat(const setup::MatchSetup& setup, const controls::Device& device) {
@@ -429,6 +548,7 @@ std::vector<OptionRow> option_rows(const look::Look& look, std::uint64_t scroll)
 
 void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
                  const PageSources& from) {
+  if (top.page.is(K::ChooseSides) || top.page.is(K::EnterNames)) user_setup(out, top, from);
   if (top.page.is(K::YourTeam)) your_team(out, top, from);
   if (base.page.is(K::Options)) options_list(out, base, from);
   if (top.page.is(K::CourtConfirm)) court_confirm(out, top, from);
@@ -442,6 +562,8 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::LeagueChallenge) || top.page.is(K::LeagueRegion)) league_region(out, top, from);
   if (base.page.is(K::Trax)) soundtrack(out, base, from);
   if (top.page.is(K::Congratulations)) congratulations(out, top, from);
+  if (top.page.is(K::CareerTeam) || top.page.is(K::TeamWizard)) team_builder(out, top.page, from);
+  if (top.page.is(K::TeamEditor)) team_editor(out, from);
 }
 
 }  // namespace kovo_game::menu

@@ -7,10 +7,16 @@
 // career and created-baller slot lists and the League Challenge's region pages are drawn by their
 // career views.
 //
+// The side choice and the name entry draw the seat columns at their four fixed places.
+//
+// The two team builders (the crew page and the create-a-team wizard) draw their player-picking page
+// and, over it, the panel or question of the wizard's step; the created-team editor shows the
+// edited team's logo.
+//
 // The other pages' own drawing (the court picker, house rules, the created-baller and move
-// editors, reward cards, records, soundtrack, the controller diagram, the created-team pages and
-// every question box) comes from their screens' views and is added as those views are built; until
-// then those pages show the frame's title, rows, help line and key hint.
+// editors, reward cards, records, soundtrack, the controller diagram and every other question box)
+// comes from their screens' views and is added as those views are built; until then those pages
+// show the frame's title, rows, help line and key hint.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +25,8 @@
 #include "engine/asset.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/panels.hpp"
 #include "kovo_game/bracket_view.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/chooseteam.hpp"
@@ -29,6 +37,8 @@
 #include "kovo_game/options.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/teams.hpp"
+#include "kovo_game/typing.hpp"
 
 namespace kovo_game::menu {
 
@@ -67,6 +77,11 @@ struct PageSources {
   portraits::Portraits* portraits = nullptr;            // the player portraits, when read
   look::ImageHandle white;                              // a plain white picture for shades; empty: none
   const bracket_view::ScreenArt* career_art = nullptr;  // the map and bracket pictures, when cut
+  const boards::Gm* gm = nullptr;                       // the dialog panels' art, when read
+  boards::Panels* panels = nullptr;                     // the inked panels' cache
+  const typing::Typing* typing = nullptr;               // the on-screen keyboard's cursor
+  const teams::TeamEditing* team_editing = nullptr;     // the created team being edited
+  const story::Save* save = nullptr;                    // the users' records of the seat pages
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first

@@ -161,6 +161,14 @@ std::vector<std::string> items(const Page& page, const ItemSources& from) {
       return controller_layout(from);
     case K::Matches:
       return matches(from.menus);
+    case K::CreatedTeams:
+      return teams::slot_items(story);
+    case K::TeamEditor:
+      if (from.team_editing == nullptr || !from.team_editing->team) return {};
+      return teams::rows(*from.team_editing->team, from.disc.players,
+                         page.first < story.created_teams.size());
+    case K::ChooseAPlayer:
+      return teams::pick_items(from.disc.players, from.disc.teams, story);
     case K::Controls: {
       Labels out =
           pads::controls(pads::CONTROL_ROWS,

@@ -2,7 +2,7 @@
 // wraps and clamps the cursor by their count; the plain drawing shows them. An empty list means
 // the page manages its own rows.
 //
-// Pages whose rows come from the views of the career, created-player, created-team, team grid,
+// Pages whose rows come from the views of the career, created-player, team grid,
 // soundtrack and online screens list nothing until those views exist.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "kovo_game/options.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/teams.hpp"
 #include "kovo_game/users.hpp"
 
 namespace kovo_game::menu {
@@ -29,6 +30,7 @@ struct ItemSources {
   const options::Options& options;
   const audio::AudioSettings& volumes;
   bool vibration = true;
+  const teams::TeamEditing* team_editing = nullptr;  // the created team being edited, when any
 };
 
 [[nodiscard]] std::vector<std::string> items(const Page& page, const ItemSources& from);

@@ -314,8 +314,8 @@ bool my_team_frame(Nav& nav) {
 }  // namespace
 
 std::size_t item_count(const Nav& nav) {
-  const ItemSources from{nav.menus,   nav.disc,    nav.setup,         nav.save,
-                         nav.options, nav.volumes, nav.pads.vibration};
+  const ItemSources from{nav.menus,   nav.disc,    nav.setup,          nav.save,
+                         nav.options, nav.volumes, nav.pads.vibration, &nav.team_editing};
   return items(nav.menus.top().page, from).size();
 }
 

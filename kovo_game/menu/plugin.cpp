@@ -8,6 +8,9 @@
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/attract.hpp"
+#include "kovo_game/ballers/preview.hpp"
+#include "kovo_game/ballers/prices.hpp"
+#include "kovo_game/ballers/rows.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/highscores.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -191,14 +194,22 @@ void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Setti
 }
 
 void moves_panel(engine::Res<Menus> menus, engine::Res<setup::Disc> disc, engine::Res<story::Save> save,
-                 engine::ResMut<movie::FilmRoom> room) {
+                 engine::ResMut<movie::FilmRoom> room, engine::OptResMut<ballers::Preview> preview) {
   std::optional<std::string> path = film_room_path(*menus, *disc, save->story);
   // An unchanged page leaves the movie playing.
   if (room.bypass_change_detection().wanted != path) room->wanted = std::move(path);
+  // The move pages show their film where the baller stands, so his model steps aside there.
+  if (!preview) return;
+  const Page& top = menus->top().page;
+  const bool film = top.is(K::EditMoves) || top.is(K::MoveList) || top.is(K::MoveAsk);
+  const engine::Visibility wanted = film ? engine::Visibility::Hidden : engine::Visibility::Inherited;
+  if (preview.bypass_change_detection()->image_visibility != wanted) preview->image_visibility = wanted;
 }
 
 void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(Menus{});
+  // Any screen: the reward outfits offered follow the save while a baller is edited.
+  app.add_systems(engine::Update, ballers::refresh_outfit_extras);
   app.insert_resource_if_absent(card::Card{});
   app.insert_resource_if_absent(CheatEntries{});
   app.insert_resource_if_absent(cheats::Settings{});
@@ -211,6 +222,7 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(teams::TeamEditing{});
   // What navigation edits; the start-up's own values, inserted before, stay.
   app.insert_resource_if_absent(ballers::Editing{});
+  app.insert_resource_if_absent(ballers::Preview{});
   app.insert_resource_if_absent(story::Running{});
   app.insert_resource_if_absent(setup::MatchSetup{});
   app.insert_resource_if_absent(audio::AudioSettings{});
@@ -228,8 +240,8 @@ void MenuPlugin::build(engine::App& app) {
                     engine::system(navigate)
                         .run_if(transition::idle)
                         .run_if(static_cast<bool (*)(const engine::World&)>(attract::takes_presses)),
-                    card_hold, reload_data, restore_records, teams::apply_commit, moves_panel,
-                    engine::system(draw).run_if(transition::draws))
+                    card_hold, reload_data, ballers::apply_commit, restore_records, teams::apply_commit,
+                    moves_panel, engine::system(draw).run_if(transition::draws), ballers::preview)
           .before(transition::TransitionSystems)
           .run_if(engine::in_state(Screen::Menu)));
 }

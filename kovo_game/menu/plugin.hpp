@@ -7,10 +7,11 @@
 // this order:
 //   menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home, card_menu,
 //   attract::idle, navigate (while no transition plays and the demo lets presses through),
-//   card_hold, reload_data, restore_records, teams::apply_commit, moves_panel, draw
-// ahead of the page transitions. The chain's other places (the editors' commits, the reward card,
-// the screen watcher and the baller preview) belong to the screens that own them and join it as
-// those are built.
+//   card_hold, reload_data, ballers::apply_commit, restore_records, teams::apply_commit,
+//   moves_panel, draw, ballers::preview
+// ahead of the page transitions. The chain's other places (the reward card and the screen watcher)
+// belong to the screens that own them and join it as those are built. On every screen it keeps the
+// edited baller's reward outfits up to date (ballers::refresh_outfit_extras).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,10 @@
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/typing.hpp"
+
+namespace kovo_game::ballers {
+struct Preview;
+}
 
 namespace kovo_game::menu {
 
@@ -71,8 +76,10 @@ void commit_name(engine::Res<typing::Typing> typing, engine::OptRes<look::Look> 
 // Every cheat off when the main menu comes on top (once per arrival).
 void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Settings> cheats,
                           engine::Local<bool> was_home);
+// The film-room movie the top page wants (written only when it changes) and, when the baller
+// preview exists, its picture hidden on the move pages that show the film in its place.
 void moves_panel(engine::Res<Menus> menus, engine::Res<setup::Disc> disc, engine::Res<story::Save> save,
-                 engine::ResMut<movie::FilmRoom> room);
+                 engine::ResMut<movie::FilmRoom> room, engine::OptResMut<ballers::Preview> preview);
 
 struct MenuPlugin {
   void build(engine::App& app);

@@ -73,6 +73,18 @@ Picker six() {
   return p;
 }
 
+TEST(PickerLineUp, PicksReadAsPlayersAndTheComputersChoicesAsTiles) {
+  Picker p;
+  p.tiles = {Tile::available(10), Tile::locked(11), Tile::empty(), Tile::available(10), Tile::available(12)};
+  p.picks = {4, 2, 9, 1};  // an empty tile and one past the tiles are skipped
+  EXPECT_EQ(p.lineup(), (std::vector<std::uint64_t>{12, 11}));
+  // The first tile showing each player, a locked one too; a player on no tile is dropped.
+  const std::vector<std::size_t> chosen{10, 99, 11, 12};
+  EXPECT_EQ(p.computer(chosen), (std::vector<std::uint64_t>{0, 1, 4}));
+  const std::vector<std::size_t> none{0};  // the empty tile's player number holds nobody
+  EXPECT_TRUE(p.computer(none).empty());
+}
+
 TEST(PickerPick, RefusesTilesThatCannotBePickedAndChangesNothing) {
   Picker p = six();
   p.tiles[2] = Tile::locked(3);

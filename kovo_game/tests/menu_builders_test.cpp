@@ -296,6 +296,56 @@ TEST(CreateTeamModel, LocalsTakeTheirLastTwoFromTheWomenAndAllWhenFewerThanTen) 
   EXPECT_EQ(small, (std::vector<std::uint64_t>{184, 186, 187, 188, 189}));
 }
 
+TEST(CreateTeamModel, LocalsDrawTheSamePoolAndStepsFromTheSameSeed) {
+  struct Case {
+    std::size_t records;
+    std::vector<std::uint64_t> women;
+    std::uint32_t seed;
+    std::vector<std::uint64_t> pool;
+    std::uint32_t after;  // 17 steps for the first, 10 for the second
+  };
+  const std::vector<Case> cases{{190, {187, 189}, 1, {188, 189, 184, 185, 187, 186}, 3791773014u},
+                                {186, {}, 7, {184, 185}, 2862681365u}};
+  for (const Case& c : cases) {
+    auto disc = disc_with_players(c.records);
+    for (auto& p : disc.players)
+      p.female = std::find(c.women.begin(), c.women.end(), p.index) != c.women.end();
+    std::uint32_t seed = c.seed;
+    EXPECT_EQ(kovo_game::create_team::locals(disc, seed, [](std::uint64_t) { return false; }), c.pool)
+        << c.seed;
+    EXPECT_EQ(seed, c.after) << c.seed;
+  }
+}
+
+TEST(CreateTeamModel, CategoriesTakeFiveOfEachLeagueTeamTheUnlockedLegendsAndTheBallers) {
+  auto disc = disc_with_players(240);
+  disc.teams.resize(20);
+  for (std::size_t t = 0; t < disc.teams.size(); ++t) {
+    disc.teams[t].city = "C" + std::to_string(t);
+    disc.teams[t].nickname = "N";
+    disc.teams[t].players = {t, t + 20, t + 40, t + 60, t + 80, t + 100};
+  }
+  disc.teams[3].players = {7, 8, 9};  // a short roster adds its three and nothing more
+  const std::vector<std::uint64_t> ballers{234, 236};
+  const auto unlocked = [](std::uint64_t p) { return p == 150 || p == 158 || p == 183; };
+  const auto cats = kovo_game::create_team::categories(disc, unlocked, ballers);
+  ASSERT_EQ(cats.size(), 4u);
+  EXPECT_EQ(cats[0].players.size(), 19u * 5 + 3);
+  EXPECT_EQ(std::vector<std::uint64_t>(cats[0].players.begin() + 10, cats[0].players.begin() + 18),
+            (std::vector<std::uint64_t>{2, 22, 42, 62, 82, 7, 8, 9}));
+  ASSERT_EQ(cats[0].row_names.size(), 20u);
+  EXPECT_EQ(cats[0].row_names[3], "C3 N");
+  EXPECT_EQ(cats[1].players, (std::vector<std::uint64_t>{150}));
+  EXPECT_EQ(cats[2].players, (std::vector<std::uint64_t>{158, 183}));
+  EXPECT_EQ(cats[3].players, ballers);
+  std::vector<std::uint64_t> titles;
+  for (const auto& c : cats) titles.push_back(c.title_line);
+  EXPECT_EQ(titles, (std::vector<std::uint64_t>{2, 4, 3, 5}));
+  // Nothing unlocked and no ballers: those three are empty.
+  const auto bare = kovo_game::create_team::categories(disc, [](std::uint64_t) { return false; }, {});
+  EXPECT_TRUE(bare[1].players.empty() && bare[2].players.empty() && bare[3].players.empty());
+}
+
 TEST(CreateTeamModel, NamesCompareExactly) {
   const std::vector<CreatedTeam> teams{CreatedTeam{"New York", "Ballers"}};
   EXPECT_EQ(std::get<CardAsk::Store>(CardAsk{}.answer(0, teams, "NEW YORK BALLERS")).index, std::nullopt);

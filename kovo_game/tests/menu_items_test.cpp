@@ -26,8 +26,10 @@ struct Rig {
   kovo_game::audio::AudioSettings volumes;
   bool vibration = true;
 
+  kovo_game::teams::TeamEditing team_editing;
+
   Labels of(const Page& page) {
-    return items(page, ItemSources{menus, disc, setup, save, options, volumes, vibration});
+    return items(page, ItemSources{menus, disc, setup, save, options, volumes, vibration, &team_editing});
   }
   void seat(Device device, std::size_t side, std::optional<std::string> name = std::nullopt) {
     setup.seats.push_back({device, side});
@@ -100,6 +102,32 @@ TEST(MenuItems, DeletionListsNameUsersTeamsAndNumberedBallers) {
   EXPECT_EQ(rig.of(Page::delete_list(0)), Labels{"AMY"});
   rig.save.story.created_teams.push_back({"Rome", "Lions", {}, 29});
   EXPECT_EQ(rig.of(Page::delete_list(1)), Labels{"Rome Lions"});
+}
+
+TEST(MenuItems, CreatedTeamPagesListTheTeamsTheEditedTeamsRowsAndThePlayerPool) {
+  Rig rig;
+  rig.disc.players.resize(3);
+  for (std::size_t p = 0; p < 3; ++p) {
+    rig.disc.players[p].index = p;
+    rig.disc.players[p].firstName = "P" + std::to_string(p);
+    rig.disc.players[p].heightIn = 74;
+  }
+  rig.save.story.created_teams.push_back({"Rome", "Lions", {}, 29});
+  EXPECT_EQ(rig.of(plain(K::CreatedTeams)), (Labels{"1. Rome Lions", "New Team", "Back"}));
+  // The editor lists nothing until a team is under edit; a stored team offers its deletion.
+  EXPECT_TRUE(rig.of(Page::team_editor(0)).empty());
+  rig.team_editing.team = kovo_sim::career::story::CreatedTeam{"Rome", "Lions", {1, 2, 0, 0, 7}, 29};
+  const Labels stored = rig.of(Page::team_editor(0));
+  ASSERT_EQ(stored.size(), 10u);
+  EXPECT_EQ(stored[0], "City  < Rome >");
+  EXPECT_EQ(stored[2], "Logo  < 30 of 50 >");
+  EXPECT_EQ(stored[3], "Player 1  < P1 >");
+  EXPECT_EQ(stored[7], "Player 5  < ? >");
+  EXPECT_EQ(stored[9], "Delete Team");
+  EXPECT_EQ(rig.of(Page::team_editor(1)).back(), "Save Team");  // a new team
+  EXPECT_EQ(
+      rig.of(plain(K::ChooseAPlayer)),
+      (Labels{"P0  6' 2\"  League Players", "P1  6' 2\"  League Players", "P2  6' 2\"  League Players"}));
 }
 
 TEST(MenuItems, MatchRowsShowStateAndCutServerTexts) {

@@ -446,3 +446,158 @@ TEST_F(CareerBlocks, TheCompletionPagesShowTheRecordTheLeaderAndStars) {
 }
 
 }  // namespace
+
+namespace {
+
+using kovo_game::menu::PageKind;
+
+// The team builders on a create-team layout of a title, one grid tile and one roster slot.
+struct BuilderBlocks : testing::Test, kovo_game_test::PickerDrawing {
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  kovo_game::setup::MatchSetup setup;
+  kovo_game::story::Story story;
+  kovo_game::options::Options options;
+  kovo_game::audio::AudioSettings volumes;
+  kovo_game::art::Art art;
+  kovo_game::boards::Gm gm;
+  kovo_game::boards::Panels panels;
+  kovo_game::teams::TeamEditing editing;
+  Menus menus;
+  void SetUp() override {
+    fonts();
+    prematch();
+    disc.players.resize(240);
+    disc.teams.resize(3);
+    for (auto& t : disc.teams) t.players = {1, 2, 3};
+    for (int i = 0; i < 40; ++i) art.logos.push_back(named(fmt::format("logo{}", i)));
+    gm.white = named("white");
+    kovo_assets::font::Layout layout;
+    layout.class_ = 53;
+    layout.elements = {kovo_game_test::element(34, 320, 40), kovo_game_test::element(10, 100, 130),
+                       kovo_game_test::element(20, 100, 400)};
+    look.layouts = {layout};
+    look.texts["createteam.txt"] = {"", "", "LEAGUE", "", "", "", "LOCALS"};
+    look.texts["createteam.txt"].resize(18);
+    look.texts["createteam.txt"][16] = "FROM";
+    look.texts["createteam.txt"][17] = "NAME";
+    look.texts["common.txt"] = {"", "", "YES", "NO"};
+    look.texts["delete.txt"].resize(11);
+    look.texts["delete.txt"][10] = "CREATE %1s";
+    menus.crew_hometown = "NY";
+    menus.crew_name = "BALLERS";
+  }
+  Strings drawn(Page page, bool dialogs = true) {
+    std::vector<kovo_game::look::Piece> out;
+    PageSources from{look,  labels,  images,  &art, menus,   disc,    setup,
+                     story, options, volumes, 0,    nullptr, gm.white};
+    if (dialogs) {
+      from.gm = &gm;
+      from.panels = &panels;
+    }
+    from.team_editing = &editing;
+    page_blocks(out, Entry{page, 0}, Entry{page, 0}, from);
+    return dump(out);
+  }
+};
+
+TEST_F(BuilderBlocks, TheWizardDrawsItsCategoryAndThePanelOfItsStep) {
+  menus.wizard_step = 1;
+  Strings all = drawn(Page(PageKind::TeamWizard));
+  EXPECT_EQ(kovo_game_test::with(all, "\"LEAGUE\"").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "white").empty());  // no panel while picking
+  // Each later step draws its panel over the page: the veil comes after the page's pieces.
+  const std::vector<std::pair<std::uint8_t, std::string>> steps{
+      {0, "\"Continue\""}, {2, "\"FROM\""}, {3, "\"NAME\""},
+      {4, "logo34"},       {5, "\"YES\""},  {6, "\"CREATE NY BALLERS\""}};
+  for (const auto& [step, shows] : steps) {
+    menus.wizard_step = step;
+    menus.logo_choice = 5;
+    all = drawn(Page(PageKind::TeamWizard));
+    EXPECT_EQ(kovo_game_test::with(all, "\"LEAGUE\"").size(), 1u) << int{step};
+    EXPECT_EQ(kovo_game_test::with(all, shows).size(), 1u) << int{step};
+    // Without the dialog panels' art the page shows alone.
+    EXPECT_TRUE(kovo_game_test::with(drawn(Page(PageKind::TeamWizard), false), shows).empty()) << int{step};
+  }
+  // A category past the list draws nothing at all.
+  menus.category = 9;
+  EXPECT_TRUE(drawn(Page(PageKind::TeamWizard)).empty());
+}
+
+TEST_F(BuilderBlocks, TheCrewPageShowsTheLocalPoolWithTheCareerPlayerFirst) {
+  menus.wizard_step = 1;
+  menus.local_pool = {200, 201};
+  story.crew = {234};
+  disc.players[234].portrait = 234;  // a created player's background, group 9
+  const Strings all = drawn(Page(PageKind::CareerTeam));
+  EXPECT_EQ(kovo_game_test::with(all, "\"LOCALS\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "BG").size(), 1u);  // the grid's first tile
+  EXPECT_EQ(kovo_game_test::with(all, "bg").front(), "bg9 75,378 125,422 tint 1.000 0.498");  // him, dimmed
+}
+
+TEST_F(BuilderBlocks, TheTeamEditorShowsTheEditedTeamsLogo) {
+  EXPECT_TRUE(drawn(Page::team_editor(0)).empty());
+  editing.team.emplace();
+  editing.team->logo = 3;
+  EXPECT_EQ(drawn(Page::team_editor(0)), Strings{"logo3 456,120 566,226"});
+  editing.team->logo = 45;  // past the art's logos
+  EXPECT_TRUE(drawn(Page::team_editor(0)).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The side choice and the name entry: four seat columns at their fixed places.
+struct SeatBlocks : testing::Test, kovo_game_test::PickerDrawing {
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  kovo_game::setup::MatchSetup setup;
+  kovo_game::story::Save save;
+  kovo_game::options::Options options;
+  kovo_game::audio::AudioSettings volumes;
+  kovo_game::typing::Typing typing;
+  Menus menus;
+  void SetUp() override {
+    fonts();
+    look.fonts.push_back(kovo_game_test::eight_wide_font());  // font 7: the keyboard's keys
+    prematch();
+    for (int i = 0; i < 4; ++i)
+      look.prematch->common0_t2_f0.images.push_back(named(fmt::format("seat{}", i)));
+  }
+  Strings drawn(Page page, std::uint64_t cursor = 0) {
+    std::vector<kovo_game::look::Piece> out;
+    PageSources from{look,       labels,  images,  nullptr, menus,   disc,          setup,
+                     save.story, options, volumes, 0,       nullptr, named("white")};
+    from.save = &save;
+    from.typing = &typing;
+    menus.stack = {Entry{Page(PageKind::Title), 0}, Entry{page, cursor}};
+    page_blocks(out, menus.top(), menus.top(), from);
+    return dump(out);
+  }
+};
+
+TEST_F(SeatBlocks, EveryColumnWearsItsSeatsTagAtItsPlace) {
+  const Strings all = drawn(Page(PageKind::ChooseSides));
+  // The keyboard's column has not joined; the three without a controller are drawn at half strength.
+  EXPECT_EQ(kovo_game_test::with(all, "seat"),
+            (Strings{"seat0 75,113 135,127", "seat1 207,113 267,127 tint 1.000 0.500",
+                     "seat2 339,113 399,127 tint 1.000 0.500", "seat3 471,113 531,127 tint 1.000 0.500"}));
+}
+
+TEST_F(SeatBlocks, ATypingSeatShowsItsNameOnTheKeyboard) {
+  setup.seats = {{kovo_game::controls::Device::keyboard(), 0}};
+  setup.user_names = {std::nullopt};
+  menus.name_entries.resize(1);
+  menus.name_entries[0].state = NameEntry::kTyping;
+  menus.typing_seat = 0;
+  menus.typed_name = "AN";
+  typing.row = 1;
+  typing.col = 2;
+  const Strings all = drawn(Page(PageKind::EnterNames));
+  EXPECT_EQ(kovo_game_test::with(all, "\"AN\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "seat0").size(), 1u);
+  // The keyboard's cursor is the typing's: row 1, column 2 lights I.
+  EXPECT_EQ(kovo_game_test::with(all, "\"I\" f7 FF00ACFB").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"A\" f7 FFBEA088").size(), 1u);
+}
+
+}  // namespace

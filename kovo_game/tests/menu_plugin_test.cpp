@@ -1,9 +1,17 @@
 #include <string>
 
 #include "engine/app.hpp"
+#include "engine/state.hpp"
+#include "kovo_game/attract.hpp"
+#include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/ballers/preview.hpp"
+#include "kovo_game/ballers/rows.hpp"
 #include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/pads.hpp"
+#include "kovo_game/run.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
+#include "kovo_game/transition.hpp"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +189,91 @@ TEST(MenuNameCommit, ATypedNameJoinsTheUsersAndTakesTheSeat) {
   app.world().resource_mut<Menus>().typing_seat = 1;
   app.update();
   EXPECT_EQ(app.world().resource<Message>().text, "Welcome, PLAYER2");
+}
+
+}  // namespace
+
+namespace {
+
+// The menu plugin in a running app, with the tables the baller systems read.
+struct MenuApp {
+  engine::App app;
+  MenuApp() {
+    kovo_game_test::core_app(app, 0.01);
+    auto disc = kovo_game_test::empty_disc();
+    disc.players.resize(240);
+    app.insert_resource(std::move(disc));
+    app.insert_resource(kovo_game::story::Save{});
+    app.insert_resource(kovo_game::pads::PadNav{});
+    app.init_state(kovo_game::Screen::Menu);
+    app.add_plugins(MenuPlugin{}, kovo_game::transition::TransitionPlugin{},
+                    kovo_game::attract::AttractPlugin{});
+  }
+  engine::World& world() { return app.world(); }
+  kovo_game::ballers::Editing& editing() { return world().resource_mut<kovo_game::ballers::Editing>(); }
+  kovo_game::ballers::Preview& preview() { return world().resource_mut<kovo_game::ballers::Preview>(); }
+};
+
+kovo_game::ballers::CreatedBaller named(std::string first, std::uint8_t slot) {
+  kovo_game::ballers::CreatedBaller b;
+  b.first_name = std::move(first);
+  b.slot = slot;
+  return b;
+}
+
+TEST(MenuPlugin, ACommittedBallerReachesHisRosterRecordOnTheNextFrame) {
+  MenuApp m;
+  m.app.update();
+  m.editing().to_apply = named("ZED", 2);
+  m.app.update();
+  EXPECT_FALSE(m.editing().to_apply);
+  EXPECT_EQ(m.world().resource<kovo_game::setup::Disc>().players[236].firstName, "ZED");
+}
+
+TEST(MenuPlugin, TheEditedBallersOutfitExtrasFollowTheSave) {
+  MenuApp m;
+  m.editing().baller = named("ZED", 0);
+  kovo_game::ballers::OutfitExtras stale;
+  stale.outfits = {99};
+  stale.event_cleared = true;
+  m.editing().extras = stale;
+  m.app.update();
+  const auto& extras = m.editing().extras;
+  EXPECT_NE(extras, stale);
+  EXPECT_EQ(extras, kovo_game::ballers::outfit_extras(*m.editing().baller,
+                                                      m.world().resource<kovo_game::story::Save>().story,
+                                                      m.world().resource<kovo_game::setup::Disc>().players,
+                                                      m.world().resource<kovo_game::setup::Disc>().cards));
+}
+
+TEST(MenuPlugin, ThePreviewDropsItsModelWhenNoEditIsOpen) {
+  MenuApp m;
+  m.preview().shown = named("ZED", 0);  // a model left from an edit that has closed
+  m.app.update();
+  EXPECT_FALSE(m.preview().shown);
+}
+
+// The move pages show the film where the baller stands; every other page shows him.
+TEST(MenuFilmRoom, TheBallerPreviewStepsAsideOnTheMovePages) {
+  engine::App app;
+  kovo_game_test::core_app(app, 0.01);
+  app.insert_resource(Menus{});
+  app.insert_resource(kovo_game_test::empty_disc());
+  app.insert_resource(kovo_game::story::Save{});
+  app.insert_resource(kovo_game::movie::FilmRoom{});
+  app.insert_resource(kovo_game::ballers::Preview{});
+  app.add_systems(engine::Update, moves_panel);
+  const std::vector<std::pair<Page, engine::Visibility>> cases{
+      {Page::edit_moves(1), engine::Visibility::Hidden},
+      {plain(K::MoveList), engine::Visibility::Hidden},
+      {plain(K::MoveAsk), engine::Visibility::Hidden},
+      {plain(K::MoveGallery), engine::Visibility::Inherited},
+      {plain(K::BallerEditor), engine::Visibility::Inherited}};
+  for (const auto& [page, shown] : cases) {
+    app.world().resource_mut<Menus>().stack = {at(plain(K::Title)), at(page)};
+    app.update();
+    EXPECT_EQ(app.world().resource<kovo_game::ballers::Preview>().image_visibility, shown) << int{page.tag()};
+  }
 }
 
 }  // namespace

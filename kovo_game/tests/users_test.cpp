@@ -106,10 +106,14 @@ TEST(NameKeyboard, TypingKeyboardIsTheUserPagesKeys) {
 }
 
 TEST(UserPlaces, FourFitFixedColumnsAndMoreShareTheWidth) {
-  const std::vector<std::uint64_t> two{0, 1};
-  EXPECT_EQ(users::places(two), (std::vector<users::Place>{{57, 113, 0, 131}, {189, 113, 1, 131}}));
-  const std::vector<std::uint64_t> four{0, 1, 2, 3};
-  EXPECT_EQ(users::places(four).back(), (users::Place{453, 113, 3, 131}));
+  // Up to four seats stand at fixed columns, whatever their entries.
+  const std::vector<users::Place> fixed{
+      {57, 113, 4, 131}, {189, 113, 7, 131}, {321, 113, 1, 131}, {453, 113, 2, 131}};
+  const std::vector<std::uint64_t> entries{4, 7, 1, 2};
+  for (std::size_t n = 1; n <= entries.size(); ++n)
+    EXPECT_EQ(users::places(std::span(entries).first(n)),
+              std::vector<users::Place>(fixed.begin(), fixed.begin() + static_cast<std::ptrdiff_t>(n)))
+        << n;
   const std::vector<std::uint64_t> six{0, 1, 2, 3, 4, 5};
   const auto p = users::places(six);
   std::vector<float> xs;
