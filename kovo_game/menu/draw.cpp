@@ -673,7 +673,9 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
               PageSources{*look, labels_cache, images, world.find_resource<art::Art>(), menus, disc, setup,
                           save.story, opts, volumes != nullptr ? *volumes : kNoVolumes, shown,
                           world.find_resource<portraits::Portraits>(),
-                          gm != nullptr ? gm->white : look::ImageHandle{}, career_art});
+                          gm != nullptr ? gm->white : look::ImageHandle{}, career_art,
+                          world.find_resource<ballers::Editing>(), world.find_resource<cab_view::CabArt>(),
+                          world.find_resource<typing::Typing>()});
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {
     std::vector<look::Piece> roll = menus.credits->pieces(labels_cache, *look, images, std::nullopt);

@@ -19,7 +19,9 @@
 #include "engine/asset.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/bracket_view.hpp"
+#include "kovo_game/cab_view/panel.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -29,6 +31,7 @@
 #include "kovo_game/options.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/typing.hpp"
 
 namespace kovo_game::menu {
 
@@ -67,6 +70,9 @@ struct PageSources {
   portraits::Portraits* portraits = nullptr;            // the player portraits, when read
   look::ImageHandle white;                              // a plain white picture for shades; empty: none
   const bracket_view::ScreenArt* career_art = nullptr;  // the map and bracket pictures, when cut
+  const ballers::Editing* editing = nullptr;            // the created baller being edited
+  const cab_view::CabArt* cab_art = nullptr;            // the created-baller pages' art, when cut
+  const typing::Typing* typing = nullptr;               // the entry being typed
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first

@@ -8,6 +8,9 @@
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/attract.hpp"
+#include "kovo_game/ballers/preview.hpp"
+#include "kovo_game/ballers/prices.hpp"
+#include "kovo_game/ballers/rows.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/highscores.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -211,6 +214,7 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(teams::TeamEditing{});
   // What navigation edits; the start-up's own values, inserted before, stay.
   app.insert_resource_if_absent(ballers::Editing{});
+  app.insert_resource_if_absent(ballers::Preview{});
   app.insert_resource_if_absent(story::Running{});
   app.insert_resource_if_absent(setup::MatchSetup{});
   app.insert_resource_if_absent(audio::AudioSettings{});
@@ -221,6 +225,7 @@ void MenuPlugin::build(engine::App& app) {
   app.add_systems(engine::Startup, apply_settings);
   // Any screen: it waits for the disc, then repairs the save's legend cards once.
   app.add_systems(engine::Update, rewards::repair_card_unlocks);
+  app.add_systems(engine::Update, ballers::refresh_outfit_extras);
   app.add_systems(
       engine::Update,
       engine::chain(menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home,
@@ -228,8 +233,8 @@ void MenuPlugin::build(engine::App& app) {
                     engine::system(navigate)
                         .run_if(transition::idle)
                         .run_if(static_cast<bool (*)(const engine::World&)>(attract::takes_presses)),
-                    card_hold, reload_data, restore_records, teams::apply_commit, moves_panel,
-                    engine::system(draw).run_if(transition::draws))
+                    card_hold, reload_data, ballers::apply_commit, restore_records, teams::apply_commit,
+                    moves_panel, engine::system(draw).run_if(transition::draws), ballers::preview)
           .before(transition::TransitionSystems)
           .run_if(engine::in_state(Screen::Menu)));
 }

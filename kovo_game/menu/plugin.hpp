@@ -7,10 +7,11 @@
 // this order:
 //   menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home, card_menu,
 //   attract::idle, navigate (while no transition plays and the demo lets presses through),
-//   card_hold, reload_data, restore_records, teams::apply_commit, moves_panel, draw
-// ahead of the page transitions. The chain's other places (the editors' commits, the reward card,
-// the screen watcher and the baller preview) belong to the screens that own them and join it as
-// those are built.
+//   card_hold, reload_data, ballers::apply_commit, restore_records, teams::apply_commit, moves_panel,
+//   draw, ballers::preview
+// ahead of the page transitions, and keeps the edited baller's outfit extras up to date
+// (ballers::refresh_outfit_extras, in Update). The chain's other places (the reward card and the
+// screen watcher) belong to the screens that own them and join it as those are built.
 #pragma once
 
 #include <cstdint>
