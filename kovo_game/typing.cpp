@@ -6,6 +6,8 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
+#include "kovo_game/ballers.hpp"
+#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_game/users.hpp"
@@ -270,27 +272,34 @@ Step edit(Typing& t, Target target, const FrameInput& input) {
 
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
-               engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team) {
+               engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team,
+               engine::OptResMut<ballers::Editing> editing, engine::OptRes<ballers::Names> names) {
   typing->finished = 0;
   if (typing->kind == kNoEntry) {
     keys.clear();
     return;
   }
   // The menus own the user name and the crew page's two texts, the created-team editor the city
-  // and name of the team it edits. The created-baller editor, which owns the others, is not part
-  // of this program yet, so its entries are dropped at once, as an entry for a baller nobody
-  // edits is, and so is a team entry while no team is edited.
-  std::string* text = nullptr;
+  // and name of the team it edits, and the created-baller editor the two names of the baller it
+  // edits. An entry whose text nobody edits is dropped at once.
+  Target target;
   if (team && team.bypass_change_detection()->team && (typing->kind == 2 || typing->kind == 3)) {
     auto& edited = *team->team;
-    text = typing->kind == 2 ? &edited.city : &edited.name;
+    target.text = typing->kind == 2 ? &edited.city : &edited.name;
   }
   if (menus) {
-    if (typing->kind == 6) text = &menus->typed_name;
-    if (typing->kind == 7) text = &menus->crew_hometown;
-    if (typing->kind == 8) text = &menus->crew_name;
+    if (typing->kind == 6) target.text = &menus->typed_name;
+    if (typing->kind == 7) target.text = &menus->crew_hometown;
+    if (typing->kind == 8) target.text = &menus->crew_name;
   }
-  if (text == nullptr) {
+  const bool baller_name = typing->kind <= 1 || typing->kind == 9 || typing->kind == 10;
+  if (baller_name && editing && editing.bypass_change_detection()->baller) {
+    auto& baller = *editing->baller;
+    target.text = typing->kind == 0 || typing->kind == 9 ? &baller.first_name : &baller.last_name;
+    target.female = baller.female;
+    if (names) target.names = names.get();
+  }
+  if (target.text == nullptr) {
     keys.clear();
     typing->kind = kNoEntry;
     return;
@@ -300,7 +309,20 @@ void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
   for (const engine::Gamepad& pad : pads)
     for (engine::GamepadButton b : pad.buttons.get_just_pressed()) input.pad_presses.push_back(b);
   for (const engine::KeyboardInput& k : keys.read()) input.keys.push_back(k);
-  (void)edit(*typing, Target{text, false, nullptr}, input);
+  const Step step = edit(*typing, target, input);
+  // The wizard's name page follows the entry: on to the last name, then to the icon; a cancel
+  // goes back a step.
+  if (!menus || (step.kind != 9 && step.kind != 10) || step.outcome == Outcome::Editing) return;
+  menu::Entry& top = menus->top();
+  if (!top.page.is(menu::PageKind::BallerWizard)) return;
+  std::uint64_t next = 0;
+  if (step.outcome == Outcome::Done) {
+    next = step.kind == 9 ? 7 : 8;
+  } else {
+    next = step.kind == 10 ? 6 : 5;
+  }
+  top.page = menu::Page::baller_wizard(top.page.first, next);
+  top.cursor = 0;
 }
 
 void show_keyboard(

@@ -37,6 +37,10 @@ struct Menus;
 namespace kovo_game::teams {
 struct TeamEditing;
 }
+namespace kovo_game::ballers {
+struct Editing;
+struct Names;
+}  // namespace kovo_game::ballers
 
 namespace kovo_game::typing {
 
@@ -115,11 +119,15 @@ Step edit(Typing& typing, Target target, const FrameInput& input);
 
 // The systems (the menus register them).
 // Kinds 2 and 3 edit the city and name of the created team being edited; 6, 7 and 8 the menus'
-// typed user name, crew hometown and crew name; entries of the other kinds (and of 2 and 3 while
-// no team is edited) are dropped at once while their owners are not part of the program.
+// typed user name, crew hometown and crew name; 0, 1, 9 and 10 the first and last name of the
+// created baller being edited, with the random names when they are loaded. Entries of 2 and 3
+// while no team is edited, and of the baller's kinds while none is, are dropped at once. When an
+// entry of kind 9 or 10 ends with the creation wizard on top, the wizard moves to its step 7
+// (the first name done), 8 (the last name done), 6 (the last name cancelled) or 5 (the first).
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
-               engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team);
+               engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team,
+               engine::OptResMut<ballers::Editing> editing, engine::OptRes<ballers::Names> names);
 void show_keyboard(
     engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::Commands commands,
     engine::Query<engine::Entity, const engine::TextNode&, engine::With<KeyboardPanel>> panels);

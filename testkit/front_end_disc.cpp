@@ -1,5 +1,6 @@
 #include "testkit/front_end_disc.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -48,13 +49,13 @@ Bytes strip_sheet() {
 }
 
 // Sheet 0 of XACOMMON: the row star, the bullets and grey pictures with eight frames each.
-Bytes common_sheet() {
+Bytes common_sheet(std::uint16_t star_width = 32, std::uint16_t star_height = 8) {
   std::vector<std::array<std::int32_t, 4>> frames;
   for (std::int32_t f = 0; f < 8; ++f) frames.push_back({4 * f, 0, 4, 3});
   std::vector<SshEntry> entries;
   for (int p = 0; p < 7; ++p) {
     entries.push_back(direct(
-        "p" + std::to_string(p), 32, 8,
+        "p" + std::to_string(p), p == 1 ? star_width : 32, p == 1 ? star_height : 8,
         [p](int x, int) -> Colour {
           if (p == 1) return {240, 220, 0, 128};
           if (p == 5 && x < 4) return {0, 200, 0, 128};
@@ -77,19 +78,22 @@ Bytes layout_numbered(std::int32_t number, std::vector<LayoutElement> elements) 
   return layout_member(elements);
 }
 
-Bytes layouts() {
+// With `linked`, every item spot's up and down links are of kind 1 (a step to the next item).
+Bytes layouts(const std::vector<Bytes>& more = {}, bool linked = false) {
   const auto row_text = [](std::int32_t id, std::uint16_t x, std::uint16_t y) {
     return LayoutElement{{{0, identity(id, 19)}, {3, point(x, y)}}};
   };
-  const auto marker = [](std::int32_t order, std::uint32_t group, std::uint16_t x, std::uint16_t y) {
-    return LayoutElement{
+  const auto marker = [linked](std::int32_t order, std::uint32_t group, std::uint16_t x, std::uint16_t y) {
+    LayoutElement e{
         {{0, identity(200 + order, 10)}, {3, point(x, y)}, {33, group}, {34, std::uint32_t(order)}}};
+    if (linked) e.props.insert(e.props.end(), {{25, 1}, {27, 1}});
+    return e;
   };
   const auto legend = [](std::uint16_t x, std::uint16_t y) {
     return LayoutElement{
         {{0, identity(90, 34, 2)}, {3, point(x, y)}, {56, 0x0001}, {60, 0}, {57, 0x0300}, {61, 1}}};
   };
-  return archive({
+  const std::vector<Bytes> base{
       layout_numbered(3, {marker(0, 19, 120, 140), marker(1, 19, 120, 170), row_text(0, 0, 0),
                           row_text(1, 0, 0), legend(60, 440)}),
       layout_numbered(5, {marker(0, 0, 320, 150), marker(1, 0, 320, 180), marker(2, 0, 320, 210),
@@ -103,13 +107,116 @@ Bytes layouts() {
       layout_numbered(97, {marker(0, 9, 200, 120), marker(1, 9, 200, 150), row_text(10, 0, 0),
                            LayoutElement{{{0, identity(5, 5, 2 << 2)}, {3, point(58, 430)}}}}),
       layout_numbered(104, {marker(0, 0, 320, 200), row_text(15, 0, 0), row_text(16, 0, 0)}),
-  });
+  };
+  // The first layout of a number is the one read: the extra ones come first, so that they take
+  // the place of those they share a number with.
+  std::vector<Bytes> members = more;
+  members.insert(members.end(), base.begin(), base.end());
+  return archive(members);
 }
 
-Bytes texts() {
+// The career's layouts: the league region (41), the event intros (49 to 51), the career slots
+// (54), the map and city pages (56) and the three brackets (88, 89, 94).
+std::vector<Bytes> career_layouts() {
+  const auto at = [](std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
+                     std::vector<std::pair<std::uint16_t, std::uint32_t>> more = {}, std::uint8_t align = 0) {
+    LayoutElement e{{{0, identity(id, kind, align)},
+                     {3, point(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y))}}};
+    e.props.insert(e.props.end(), more.begin(), more.end());
+    return e;
+  };
+  std::vector<Bytes> out;
+
+  std::vector<LayoutElement> region;
+  for (std::int32_t t = 0; t < 3; ++t) region.push_back(at(t, 19, 60, 60 + 26 * t, {{14, 0x0100u + t}}));
+  region.push_back(at(5, 3, 480, 200));
+  for (std::int32_t m = 8; m <= 10; ++m) region.push_back(at(m, 3, 400, 300 + 20 * (m - 8)));
+  for (std::int32_t r = 0; r < 6; ++r) {
+    region.push_back(at(15 + r, 3, 60, 160 + 44 * r));
+    region.push_back(at(34 + r, 3, 130, 150 + 44 * r));
+  }
+  region.push_back(at(27, 19, 480, 120, {}, 1));
+  out.push_back(layout_numbered(41, region));
+
+  // Title, body, court picture, progress, court line and extra line of each intro.
+  for (std::int32_t kind = 0; kind < 3; ++kind) {
+    out.push_back(layout_numbered(
+        49 + kind, {at(0, 19, 320, 50, {}, 1), at(1, 19, 360, 120, {{13, 1}}), at(2, 3, 180, 210),
+                    at(3, 19, 320, 400, {}, 1), at(4, 19, 320, 80, {}, 1), at(5, 19, 320, 430, {}, 1)}));
+  }
+
+  // Ten slot rows of number, name and state nodes, their styles and the empty rows' pictures.
+  std::vector<LayoutElement> slots;
+  for (std::int32_t i = 0; i < 10; ++i) {
+    const std::int32_t y = 84 + 36 * i;
+    for (std::int32_t part = 0; part < 3; ++part) {
+      slots.push_back(at(300 + 3 * i + part, 10, std::array{70, 120, 470}[part], y,
+                         {{33, 70}, {34, static_cast<std::uint32_t>(3 * i + part)}}));
+      slots.push_back(LayoutElement{{{0, identity(i + 10 * part, 19, 0)}, {13, 2}}});
+    }
+    slots.push_back(at(90 + i, 3, 560, y));
+  }
+  out.push_back(layout_numbered(54, slots));
+
+  // The map's city anchors, their descriptions (lines 40 + city of "mapscreen.txt"), the city
+  // page's five event rows and boxes, the readout and the legend.
+  std::vector<LayoutElement> map;
+  constexpr std::array<std::array<std::int32_t, 2>, 6> kCities{
+      {{470, 300}, {380, 250}, {290, 330}, {220, 240}, {160, 320}, {540, 360}}};
+  for (std::int32_t c = 0; c < 6; ++c) {
+    map.push_back(at(c + 1, 3, kCities[c][0], kCities[c][1]));
+    map.push_back(at(27 + c, 19, 60, 130, {{14, 0x1C28u + c}}));
+  }
+  for (std::int32_t k = 0; k < 5; ++k) map.push_back(at(21 + k, 3, 300, 110 + 66 * k));
+  map.push_back(at(43, 3, 262, 60, {{4, 360u | 370u << 16}}));
+  map.push_back(at(42, 3, 268, 66, {{4, 12u | 12u << 16}}));
+  map.push_back(at(10, 19, 40, 396));
+  map.push_back(at(11, 19, 40, 418));
+  map.push_back(at(12, 19, 40, 440));
+  map.push_back(at(9, 19, 180, 440));
+  map.push_back(at(44, 3, 180, 396));
+  map.push_back(at(45, 3, 200, 396));
+  map.push_back(at(20, 19, 380, 400));
+  map.push_back(at(33, 19, 40, 30));
+  map.push_back(at(34, 19, 440, 30));
+  map.push_back(at(95, 29, 600, 30, {{9, 5}}));
+  out.push_back(layout_numbered(56, map));
+
+  // A bracket: each game side's name element ((round + 1) * 100 + 10 + 10 game + side) and its
+  // plate (1000 more), the headings over the rounds, the layout's own roles and button glyphs.
+  const auto bracket = [&](std::int32_t number, std::vector<std::int32_t> headings,
+                           std::vector<std::int32_t> roles, std::vector<std::int32_t> glyphs) {
+    std::vector<LayoutElement> b;
+    for (std::int32_t r = 0; r < 4; ++r) {
+      const std::int32_t spacing = 84 << std::min(r, 2);
+      for (std::int32_t k = 0; k < 8; ++k)
+        for (std::int32_t side = 0; side < 2; ++side) {
+          const std::int32_t id = (r + 1) * 100 + 10 + 10 * k + side;
+          const std::int32_t x = 12 + 150 * r, y = std::min(64 + spacing * k + 36 * side, 440);
+          b.push_back(at(id + 1000, 3, x, y));
+          b.push_back(at(id, 19, x + 8, y + 10));
+        }
+    }
+    for (std::size_t h = 0; h < headings.size(); ++h)
+      b.push_back(at(headings[h], 19, 74 + 150 * static_cast<std::int32_t>(h), 52, {{14, 0x2000u + h}}, 1));
+    for (std::size_t r = 0; r < roles.size(); ++r)
+      b.push_back(at(roles[r], 19, 480, 250 + 26 * static_cast<std::int32_t>(r),
+                     {{14, 0x2010u + static_cast<std::uint32_t>(r)}}));
+    for (std::size_t g = 0; g < glyphs.size(); ++g)
+      b.push_back(
+          at(glyphs[g], 3, 460, 250 + 26 * static_cast<std::int32_t>(roles.size() - glyphs.size() + g)));
+    return layout_numbered(number, b);
+  };
+  out.push_back(bracket(88, {20, 21, 22, 23}, {47, 33, 24, 44, 43, 45}, {42, 41, 46}));
+  out.push_back(bracket(89, {28, 27, 22, 23, 20}, {29, 26, 36, 37, 35, 21, 25}, {34, 32, 33}));
+  out.push_back(bracket(94, {20, 21, 22, 23}, {25, 24, 3, 26, 33, 2, 34}, {1, 0, 35}));
+  return out;
+}
+
+Bytes texts(const std::vector<Member>& more = {}) {
   std::vector<std::string> memcard;
   for (int i = 0; i < 59; ++i) memcard.push_back("CARD LINE " + std::to_string(i));
-  return c0fb_container({
+  std::vector<Member> members{
       {"common.txt", locl_table({"BACK", "SELECT"})},
       {"mainmenu.txt", locl_table({"PLAY", "OPTIONS"})},
       {"main_help.txt",
@@ -117,20 +224,133 @@ Bytes texts() {
       {"delete.txt", locl_table({"DELETE?", "YES", "NO"})},
       {"memcard_ps2.txt", locl_table(memcard)},
       {"titlescreen_ps2.txt", locl_table({"PRESS START", "KOVO"})},
-  });
+  };
+  members.insert(members.end(), more.begin(), more.end());
+  return c0fb_container(members);
 }
 
-Bytes dialogs() {
+// Sheet 0 of XAFESCRN for the career pages: pictures named by their number in four hex digits,
+// each 256 x 128 of its one colour (sample_screen_colour) with 34 small frames, picture 7 with a
+// 35th, the reputation frame, along its foot.
+Bytes career_screen_sheet() {
+  std::vector<SshEntry> entries;
+  for (std::size_t n = 0; n < kCareerScreenPictures; ++n) {
+    auto frames = small_frames(34);
+    if (n == 7) {
+      // The editor's strip: frames 0 to 31 of 30 x 14 in rows of eight.
+      for (std::int32_t f = 0; f < 32; ++f) frames[f] = {32 * (f % 8), 16 * (f / 8), 30, 14};
+      frames.push_back({0, 112, 200, 10});
+    }
+    const auto [r, g, b] = sample_screen_colour(n);
+    char name[5];
+    std::snprintf(name, sizeof name, "%04zx", n);
+    entries.push_back(direct(
+        name, 256, 128,
+        [&](int, int) {
+          return Colour{r, g, b, 128};
+        },
+        frames));
+  }
+  return ssh_sheet(entries);
+}
+
+// The created-baller pages' layouts: the header (61, its shoulder tabs 158, 157, 155 and 156),
+// the premade page (63), the wizard's steps (65, 67 to 72) and the editor's (79 to 85). Each step
+// has the panel box (kind 2, id 1, green), the tabs 90 to 96, the texts (kind 4: 3 the total,
+// 8 and 12 the names, 13 the height, 17 the weight, 19 the item price, 2 and 10 the name panel's
+// titles), eight list rows (group 20), four pictures of group 44 and the styles 152, 160, 210 and
+// 220; the skills step (71, and the editor's 84) has seven rows of three spots instead of the list,
+// the name steps (72) the keyboard at picture 11.
+std::vector<Bytes> baller_layouts() {
+  const auto at = [](std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
+                     std::vector<std::pair<std::uint16_t, std::uint32_t>> more = {}) {
+    LayoutElement e{
+        {{0, identity(id, kind)}, {3, point(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y))}}};
+    e.props.insert(e.props.end(), more.begin(), more.end());
+    return e;
+  };
+  const auto panel = [&](std::int32_t number, bool skills, bool keys) {
+    std::vector<LayoutElement> p;
+    for (std::int32_t t = 0; t < 7; ++t) p.push_back(at(90 + t, 3, 300 + 40 * t, 70));
+    for (const auto& [id, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+             {8, 100}, {12, 120}, {13, 140}, {17, 160}, {2, 186}, {10, 206}, {3, 400}, {19, 420}})
+      p.push_back(at(id, 4, 320, y, {{13, 1}}));
+    if (skills) {
+      for (std::int32_t i = 0; i < 7; ++i)
+        for (std::int32_t part = 0; part < 3; ++part)
+          p.push_back(at(300 + 3 * i + part, 10, 320 + 100 * part, 230 + 24 * i,
+                         {{33, 20}, {34, static_cast<std::uint32_t>(i)}}));
+    } else {
+      for (std::int32_t k = 0; k < 8; ++k)
+        p.push_back(at(300 + k, 10, 330, 230 + 20 * k, {{33, 20}, {34, static_cast<std::uint32_t>(k)}}));
+    }
+    for (std::int32_t k = 0; k < 4; ++k)
+      p.push_back(at(340 + k, 10, 520, 240 + 36 * k, {{33, 44}, {34, static_cast<std::uint32_t>(k)}}));
+    for (const std::int32_t style : {152, 160, 210, 220})
+      p.push_back(LayoutElement{{{0, identity(style, 19)}, {13, 1}}});
+    if (keys) p.push_back(at(11, 3, 330, 240));
+    // Last, so that everything else lies over it.
+    p.push_back(at(1, 2, 296, 60, {{4, 320u | 380u << 16}, {10, 0xFF40C040u}}));
+    return layout_numbered(number, p);
+  };
+  std::vector<Bytes> out;
+  out.push_back(layout_numbered(
+      61, {LayoutElement{{{0, identity(1, 31)}, {3, point(40, 60)}, {4, point(300, 12)}}},
+           at(158, 37, 300, 36), at(157, 37, 330, 36), at(155, 37, 570, 36), at(156, 37, 600, 36)}));
+  out.push_back(panel(63, false, false));
+  for (const std::int32_t n : {65, 67, 68, 69, 70}) out.push_back(panel(n, false, false));
+  out.push_back(panel(71, true, false));
+  out.push_back(panel(72, false, true));
+  for (const std::int32_t n : {79, 80, 81, 82, 83}) out.push_back(panel(n, false, false));
+  out.push_back(panel(84, true, false));
+  out.push_back(panel(85, false, false));
+  return out;
+}
+
+// The career texts: the map's lines (the record, the progress, the modes, the city names and
+// at 40 the six descriptions) and the brackets' headings and roles.
+std::vector<Member> career_texts() {
+  std::vector<std::string> map(46, "");
+  map[2] = "PROGRESS %1d/%2d";
+  map[3] = "%1dW-%2dL";
+  map[4] = "NO GAMES";
+  map[19] = "PICK UP";
+  map[20] = "TOURNAMENT";
+  map[21] = "CHAMPIONSHIP";
+  map[22] = "CHALLENGE";
+  map[23] = "LEGENDS";
+  map[25] = "LOCKED";
+  const std::array<std::string, 6> cities{"NEW YORK", "CHICAGO", "PHILLY", "DETROIT", "OAKLAND", "ATLANTA"};
+  for (std::size_t c = 0; c < cities.size(); ++c) {
+    map[28 + c] = cities[c];
+    map[40 + c] = cities[c] + "\\nCOURTS";
+  }
+  std::vector<std::string> bracket;
+  for (int i = 0; i < 16; ++i) bracket.push_back("ROUND " + std::to_string(i + 1));
+  for (const char* role : {"CHAMPION", "BRACKET", "WINNER", "PLAY", "FORFEIT", "BACK", "DONE"})
+    bracket.push_back(role);
+  return {{"mapscreen.txt", locl_table(map)},
+          {"singleko.txt", locl_table(bracket)},
+          {"doubleko.txt", locl_table(bracket)},
+          {"bestof3.txt", locl_table(bracket)}};
+}
+
+std::vector<Bytes> dialog_sheets() {
   std::vector<Bytes> sheets(12, palette_sheet(1));
   sheets[3] = ssh_sheet({palettised("pnl", 400, 8, {})});
   sheets[6] = ssh_sheet({direct("pce", 10, 10, [](int x, int y) -> Colour {
     return x >= 2 && x <= 4 && y >= 3 && y <= 7 ? Colour{9, 9, 9, 128} : Colour{0, 0, 0, 0};
   })});
   for (const std::size_t s : {8u, 9u, 10u, 11u}) sheets[s] = sheet(1, 0);
-  return archive(sheets);
+  return sheets;
 }
 
 }  // namespace
+
+std::array<std::uint8_t, 3> sample_screen_colour(std::size_t n) {
+  return {static_cast<std::uint8_t>(30 + 12 * n), static_cast<std::uint8_t>(230 - 11 * n),
+          static_cast<std::uint8_t>(70 + 9 * n)};
+}
 
 Bytes block_font(std::uint32_t line_height, std::uint8_t text_height) {
   FontContents f;
@@ -262,9 +482,31 @@ FrontEndDisc FrontEndDisc::full() {
   d.files["/FE/HUD.SSH"] = ssh_sheet({palettised("hud", 32, 16, {})});
   d.files["/FE/XACOURTS.BIN"] =
       archive({ssh_sheet({palettised("crt", 128, 16, {{0, 0, 120, 16}, {0, 0, 50, 10}})})});
-  d.files["/FE/XAFEBGEX.BIN"] = dialogs();
+  d.files["/FE/XAFEBGEX.BIN"] = archive(dialog_sheets());
   d.files["/FE/XAPORTS.BIN"] = archive({sheet(1, 1), sheet(1, 0)});
   d.files["/XF/XF000003"] = BigWriter().add("onscr2.ssh", sheet(4, 0)).build();
+  return d;
+}
+
+FrontEndDisc FrontEndDisc::career() {
+  FrontEndDisc d = full();
+  std::vector<Bytes> extra = career_layouts();
+  for (Bytes& b : baller_layouts()) extra.push_back(std::move(b));
+  d.files["/FE/XLAY_FE.BIN"] = layouts(extra, true);
+  d.files["/LOCALE/XLOC_FE.EUS"] = texts(career_texts());
+  d.files["/FE/XAFESCRN.BIN"] = archive({career_screen_sheet(), sheet(1, 12), sheet(2, 1)});
+  // The stars: picture 1 of the common sheet large enough for both rows of its cut.
+  auto common = common_sheet(40, 60);
+  d.files["/FE/XACOMMON.BIN"] = archive({common, sheet(3, 20), slider_sheet(), sheet(3, 1)});
+  // The map: sheet 7 of the dialog pictures, one picture and its first frame.
+  std::vector<Bytes> sheets = dialog_sheets();
+  const auto [r, g, b] = kSampleMapColour;
+  sheets[7] = ssh_sheet({direct("map", 400, 250,
+                                [&](int, int) {
+                                  return Colour{r, g, b, 128};
+                                },
+                                {{0, 0, 400, 250}})});
+  d.files["/FE/XAFEBGEX.BIN"] = archive(sheets);
   return d;
 }
 

@@ -19,6 +19,26 @@
 //                    130 and 160)
 //   texts            "memcard_ps2.txt" of 59 lines, "titlescreen_ps2.txt" ("PRESS START",
 //                    "KOVO"), "main_help.txt" (seven lines) and "delete.txt"
+//
+// `career()` is `full()` with what the career pages read besides:
+//   layouts          41 (the league region), 49 to 51 (the event intros), 54 (ten career slot rows),
+//                    56 (six city anchors on the map, five event rows of a city from (300, 110)
+//                    66 apart, the boxes, the readout and the legend) and the brackets 88, 89, 94
+//                    (side s of game k in round r at element (r + 1) 100 + 10 + 10 k + s and its
+//                    plate 1000 further on, 150 r + 12 across), placed before full()'s 56; the
+//                    created-baller pages' 61 (the header's shoulder tabs), 63, 65, 67 to 72 and
+//                    79 to 85 (each a green panel box of 320 x 380 at (296, 60), the tabs, the
+//                    texts, eight list rows or the seven skill rows, four pictures and, on 72,
+//                    the keyboard); the item spots of full()'s layouts link up and down to the
+//                    next item
+//   texts            "mapscreen.txt" (city names at 28, descriptions at 40), "singleko.txt",
+//                    "doubleko.txt" and "bestof3.txt"
+//   /FE/XAFESCRN.BIN sheet 0: kCareerScreenPictures pictures named "0000", "0001"... of 256 x 128,
+//                    picture n of the one colour sample_screen_colour(n), with 34 small frames
+//                    (picture 7's first 32 are 30 x 14 in rows of eight, the editor's strip, and
+//                    a 35th of 200 x 10 at (0, 112) is the reputation frame)
+//   /FE/XACOMMON.BIN picture 1 of sheet 0 (the stars) 40 x 60
+//   /FE/XAFEBGEX.BIN sheet 7: the map, 400 x 250 of kSampleMapColour with one frame over it all
 #pragma once
 
 #include <array>
@@ -33,6 +53,10 @@
 #include "testkit/ssh_writer.hpp"
 
 namespace kovo_testkit {
+
+inline constexpr std::size_t kCareerScreenPictures = 18;
+[[nodiscard]] std::array<std::uint8_t, 3> sample_screen_colour(std::size_t picture);
+inline constexpr std::array<std::uint8_t, 3> kSampleMapColour{20, 96, 44};
 
 // One block font of capitals, digits and signs: every glyph a full 4 x 6 block, advance 5; the
 // line advance 8 and the line 6 high unless asked otherwise.
@@ -69,6 +93,7 @@ struct FrontEndDisc {
 
   [[nodiscard]] static FrontEndDisc basic();
   [[nodiscard]] static FrontEndDisc full();
+  [[nodiscard]] static FrontEndDisc career();
 
   void add_to(IsoBuilder& image) const;
   // The image opened from memory; throws std::runtime_error when it does not open.

@@ -899,7 +899,8 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/LOCALE/XLOC_GM.EUS", c0fb_container(game_texts));
   if (!game_layouts.empty()) image.add_file("/FE/XLAY_GM.BIN", game_layouts);
   if (full_front_end) {
-    for (const auto& [path, bytes] : FrontEndDisc::full().files) {
+    const FrontEndDisc front = career_front_end ? FrontEndDisc::career() : FrontEndDisc::full();
+    for (const auto& [path, bytes] : front.files) {
       if (path == "/FE/XAFEBG.BIN") {
         image.add_file(path, sample_backdrops());
       } else if (path != "/FE/XAPORTS.BIN" && path != "/XF/XF000003") {
@@ -963,6 +964,19 @@ SamplePrimaryDisc& SamplePrimaryDisc::with_audio() {
   audio["/MUSIC/SONG1/MAIN.MUS"] = schl_stream(32000, 1, 2286, 254, 11);
   audio["/MUSIC/SONG1/WHOOSH.MUS"] = level_bank(4, 22050, 5512);
   audio["/MUSIC/SONG1/TRICKS.MUS"] = level_bank(8, 22050, 5512);
+  return *this;
+}
+
+SamplePrimaryDisc& SamplePrimaryDisc::with_career() {
+  full_front_end = career_front_end = true;
+  constexpr std::size_t kFirstCreated = 234, kRecords = 244;
+  for (std::size_t r = database.players.records(); r < kRecords; ++r) {
+    if (r < kFirstCreated) {
+      (void)add_player(database.players, "Reserve", std::to_string(r), "");
+    } else {
+      (void)add_player(database.players, "New", "Player", "");
+    }
+  }
   return *this;
 }
 

@@ -188,6 +188,8 @@ struct SamplePrimaryDisc {
   // of the small one above, with the kSampleBackdrops solid backdrops for its /FE/XAFEBG.BIN; the
   // portraits and the shared archive stay this disc's own.
   bool full_front_end = false;
+  // With full_front_end, the career's front end (FrontEndDisc::career) in place of the full one.
+  bool career_front_end = false;
   // The shell's own files, each left out while empty (SamplePrimaryDisc::with_shell fills them):
   // the boot picture /xldscrn.bin and the script configuration /CSCRIPTS/AUTOEXEC.CFG.
   std::vector<std::uint8_t> boot_picture;
@@ -212,6 +214,11 @@ struct SamplePrimaryDisc {
   // What the match's HUD reads of the game side: the in-game layouts, so that the game texts are
   // kept, and "overlays.txt" of kSampleOverlays lines, line n being sample_overlay(n).
   SamplePrimaryDisc& with_match_texts();
+  // The career's disc: the career front end (FrontEndDisc::career, testkit/front_end_disc.hpp),
+  // and a player table filled up to the created players' places 234 to 243 (the ten identities a
+  // created baller may have), the records from 7 to 233 reserves ("Reserve" and their number)
+  // and 234 to 243 "New Player".
+  SamplePrimaryDisc& with_career();
 
   // A stock player of team 0 wearing no accessory, with portrait `portrait`; gives his record.
   // Records from 16 on need a larger player archive (sample_player_archive).

@@ -690,6 +690,8 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   sources_of_page.typing = typing;
   sources_of_page.team_editing = sources.team_editing;
   sources_of_page.save = &save;
+  sources_of_page.editing = world.find_resource<ballers::Editing>();
+  sources_of_page.cab_art = world.find_resource<cab_view::CabArt>();
   page_blocks(drawn, top, base, sources_of_page);
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {

@@ -4,6 +4,9 @@
 #include <array>
 #include <string>
 
+#include "kovo_game/ballers/prices.hpp"
+#include "kovo_game/cab_view/header.hpp"
+#include "kovo_game/cab_view/values.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/careers.hpp"
 #include "kovo_game/completed_view.hpp"
@@ -175,6 +178,46 @@ void slot_list(std::vector<look::Piece>& out, const Entry& base, const PageSourc
                                                     : careers::slots(from.story, from.disc.players);
   const auto drawn =
       careers::pieces(from.look, from.labels, from.images, slots, base.cursor, from.shown, std::nullopt);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The creation wizard's step (the base page's second number, at most 8) while a baller is being
+// made: the step's values over its layout screen's elements, the panel, the header with the
+// shoulder tabs and, on the two name steps, the keyboard titled with the name being typed.
+void baller_wizard(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  if (from.editing == nullptr || !from.editing->baller || from.cab_art == nullptr) return;
+  const ballers::Editing& editing = *from.editing;
+  const auto step = static_cast<std::uint8_t>(std::min<std::uint64_t>(base.page.second, 8));
+  const auto* layout = kovo_assets::font::find_class(
+      from.look.layouts, static_cast<std::int32_t>(cab_view::kWizardLayouts[step]));
+  if (layout == nullptr) return;
+  cab_view::WizardView view;
+  view.baller = *editing.baller;
+  view.extras = editing.extras;
+  view.skill_prices = ballers::skill_prices(*editing.baller);
+  view.item_price = ballers::item_price(editing, step);
+  view.total = ballers::points_left(editing, from.story);
+  view.top = from.menus.editor_scroll;
+  view.icon_top = from.menus.step8_scroll;
+  view.skill_row = editing.skill_row;
+  view.step = step;
+  portraits::Portraits none;
+  portraits::Portraits& portraits = from.portraits != nullptr ? *from.portraits : none;
+  const cab_view::Values values =
+      cab_view::wizard_values(from.look, layout->elements, view, portraits, from.images);
+  const look::ImageHandle plain =
+      from.white != look::ImageHandle{} || from.career_art == nullptr ? from.white : from.career_art->white;
+  std::vector<look::Piece> drawn = cab_view::panel_pieces(from.look, from.labels, from.images, *from.cab_art,
+                                                          plain, layout->elements, values);
+  const auto [back, on] = cab_view::wizard_tabs(step);
+  cab_view::header(drawn, from.look, from.labels, from.images, layout->elements, std::nullopt, back, on,
+                   cab_view::kWizardHeader, {});
+  if (step == 6 || step == 7) {
+    const std::string& name = step == 6 ? editing.baller->first_name : editing.baller->last_name;
+    const std::pair<std::uint32_t, std::uint32_t> cursor =
+        from.typing != nullptr ? std::pair{from.typing->row, from.typing->col} : std::pair{0u, 0u};
+    cab_view::keyboard(drawn, from.labels, from.images, from.look, layout->elements, name, cursor);
+  }
   out.insert(out.end(), drawn.begin(), drawn.end());
 }
 
@@ -559,6 +602,7 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::CityMap) || top.page.is(K::City) || top.page.is(K::Tournament))
     career_page(out, top, from);
   if (base.page.is(K::ChooseBaller) || base.page.is(K::CreateABaller)) slot_list(out, base, from);
+  if (base.page.is(K::BallerWizard)) baller_wizard(out, base, from);
   if (top.page.is(K::LeagueChallenge) || top.page.is(K::LeagueRegion)) league_region(out, top, from);
   if (base.page.is(K::Trax)) soundtrack(out, base, from);
   if (top.page.is(K::Congratulations)) congratulations(out, top, from);

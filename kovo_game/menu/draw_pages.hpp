@@ -25,9 +25,11 @@
 #include "engine/asset.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/audio.hpp"
+#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/panels.hpp"
 #include "kovo_game/bracket_view.hpp"
+#include "kovo_game/cab_view/panel.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -82,6 +84,8 @@ struct PageSources {
   const typing::Typing* typing = nullptr;               // the on-screen keyboard's cursor
   const teams::TeamEditing* team_editing = nullptr;     // the created team being edited
   const story::Save* save = nullptr;                    // the users' records of the seat pages
+  const ballers::Editing* editing = nullptr;            // the created baller being edited
+  const cab_view::CabArt* cab_art = nullptr;            // the created-baller pages' art, when cut
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first

@@ -208,8 +208,6 @@ void moves_panel(engine::Res<Menus> menus, engine::Res<setup::Disc> disc, engine
 
 void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(Menus{});
-  // Any screen: the reward outfits offered follow the save while a baller is edited.
-  app.add_systems(engine::Update, ballers::refresh_outfit_extras);
   app.insert_resource_if_absent(card::Card{});
   app.insert_resource_if_absent(CheatEntries{});
   app.insert_resource_if_absent(cheats::Settings{});
@@ -233,6 +231,8 @@ void MenuPlugin::build(engine::App& app) {
   app.add_systems(engine::Startup, apply_settings);
   // Any screen: it waits for the disc, then repairs the save's legend cards once.
   app.add_systems(engine::Update, rewards::repair_card_unlocks);
+  // Any screen: the reward outfits offered follow the save while a baller is edited.
+  app.add_systems(engine::Update, ballers::refresh_outfit_extras);
   app.add_systems(
       engine::Update,
       engine::chain(menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home,

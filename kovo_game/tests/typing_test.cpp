@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_game/tests/support.hpp"
@@ -233,6 +234,59 @@ TEST(TypeText, TheMenusOwnTheUserNameAndTheCrewTextsAndTheTeamEditorItsTeamsName
   // With no team under edit a team entry is dropped.
   app.world().resource<kovo_game::teams::TeamEditing>().team.reset();
   app.world().resource<Typing>().kind = 2;
+  app.update();
+  EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
+}
+
+// The wizard's name steps: the first name chains into the last, each end moves the wizard on,
+// a cancel of the last name goes back to the first and one of the first back to the skills.
+TEST(TypeText, TheWizardsNamesEditTheBallerAndMoveItsSteps) {
+  using kovo_game::menu::Page;
+  engine::App app;
+  kovo_game_test::core_app(app, 0.01);
+  app.insert_resource(kovo_game::pads::PadNav{});
+  app.insert_resource(Typing{});
+  kovo_game::menu::Menus menus;
+  menus.stack.push_back({Page::baller_wizard(3, 6), 0});
+  app.insert_resource(std::move(menus));
+  kovo_game::ballers::Editing editing;
+  editing.baller = kovo_sim::career::story::CreatedBaller{};
+  editing.baller->first_name = "PLAYER";
+  app.insert_resource(std::move(editing));
+  app.add_systems(engine::Update, type_text);
+  const auto press = [&](std::string_view keys) {
+    auto& messages = app.world().resource_mut<engine::Messages<engine::KeyboardInput>>();
+    for (const char c : keys) {
+      engine::KeyboardInput k;
+      k.logical_key = c == '\n'  ? engine::Key::of(engine::NamedKey::Enter)
+                      : c == '^' ? engine::Key::of(engine::NamedKey::Escape)
+                                 : engine::Key::character(std::string(1, c));
+      messages.write(k);
+    }
+    app.update();
+  };
+  const auto step = [&] { return app.world().resource<kovo_game::menu::Menus>().top().page; };
+  const auto& baller = *app.world().resource<kovo_game::ballers::Editing>().baller;
+  app.world().resource_mut<Typing>().kind = 9;
+  press("x\n");
+  EXPECT_EQ(baller.first_name, "PLAYERX");
+  EXPECT_EQ(app.world().resource<Typing>().kind, 10);
+  EXPECT_EQ(step(), Page::baller_wizard(3, 7));
+  press("^");  // back to the first name
+  EXPECT_EQ(app.world().resource<Typing>().kind, 9);
+  EXPECT_EQ(step(), Page::baller_wizard(3, 6));
+  press("\n");
+  press("ace\n");
+  EXPECT_EQ(baller.last_name, "ACE");
+  EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
+  EXPECT_EQ(step(), Page::baller_wizard(3, 8));
+  app.world().resource_mut<kovo_game::menu::Menus>().top().page = Page::baller_wizard(3, 6);
+  app.world().resource_mut<Typing>().kind = 9;
+  press("^");
+  EXPECT_EQ(step(), Page::baller_wizard(3, 5));
+  // With no baller under edit his entries are dropped.
+  app.world().resource_mut<kovo_game::ballers::Editing>().baller.reset();
+  app.world().resource_mut<Typing>().kind = 0;
   app.update();
   EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
 }
