@@ -162,7 +162,8 @@ tl::expected<Online, std::string> Online::make(const OnlineArgs& args, const ros
     if (!address) return tl::unexpected(address.error());
     online.server_addr = *address;
   }
-  online.started = std::chrono::steady_clock::now();
+  online.clock = outside.clock;
+  online.started = online.clock ? online.clock() : std::chrono::steady_clock::now();
   online.join.name = args.match_name;
   if (!args.watch) online.join.joiners.push_back({args.name, args.side});
   online.join.disc = disc->fingerprint();
@@ -190,7 +191,8 @@ std::optional<std::thread> Online::shut() {
 }
 
 netplay::Time Online::now() const {
-  return std::chrono::duration_cast<netplay::Time>(std::chrono::steady_clock::now() - started);
+  const auto at = clock ? clock() : std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<netplay::Time>(at - started);
 }
 
 tl::expected<MatchBrowser, std::string> MatchBrowser::make(std::string_view text, const Outside& outside) {
