@@ -1,4 +1,6 @@
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,7 +18,9 @@
 #include "kovo_net/netplay/sim_world.hpp"
 #include "testkit/netsim.hpp"
 #include "testkit/sim_match.hpp"
+#include "testkit/temp.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,6 +159,10 @@ TEST(NetStep, BeforeTheMatchRunsNothingIsDueAndTheWorldStays) {
 TEST(NetStep, DueTicksStepTheMatchAndHandOnTheirEventsInOrder) {
   RealMatch m(true);
   ASSERT_TRUE(m.start());
+  const kovo_testkit::TempDir dir;
+  auto log = kovo_game::game::EventLog::create(dir.path() / "events.txt");
+  ASSERT_TRUE(log);
+  m.world.insert_resource(std::move(*log));
   struct Step {
     std::uint64_t to, stepped;  // the tick reached and the ticks the prediction stepped itself
     std::vector<kovo_sim::Event> events;
@@ -189,6 +197,19 @@ TEST(NetStep, DueTicksStepTheMatchAndHandOnTheirEventsInOrder) {
   EXPECT_GT(compared, 200u);
   EXPECT_GT(with_events, 0u);
   EXPECT_GT(jumped, 0u);  // the stall's step
+
+  // The events log holds the confirmed ticks' events, each at its tick, in tick order.
+  const std::uint64_t confirmed = m.client().session()->confirmed.tick();
+  std::string want;
+  for (const auto& [tick, events] : m.referee) {
+    if (tick > confirmed) break;
+    for (const kovo_sim::Event& e : events) want += fmt::format("{}\t{}\n", tick - 1, kovo_sim::to_string(e));
+  }
+  m.world.remove_resource<kovo_game::game::EventLog>();
+  std::ifstream in(dir.path() / "events.txt");
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(want.empty());
+  EXPECT_TRUE(written.starts_with(want)) << written.substr(0, 400);
   // Alone in the match, nobody else plays a seat.
   EXPECT_TRUE(m.world.resource<kovo_game::controls::Control>().remotes.empty());
 }
