@@ -69,6 +69,12 @@ OnlineArgs OnlineArgs::make() {
 
 Outside Outside::product() {
   Outside outside;
+  // KOVO_BEACON=a.b.c.d:port aims the host's LAN beacon elsewhere than this network's broadcast
+  // address (another subnet's broadcast, or this machine's own for trying hosting out).
+  if (const char* beacon = std::getenv("KOVO_BEACON"); beacon != nullptr && *beacon != '\0') {
+    if (const auto to = Address::parse(beacon); to && to->family() == Address::Family::V4)
+      outside.beacon_to = *to;
+  }
   if (const char* stun = std::getenv("KOVO_STUN"); stun != nullptr && *stun != '\0') {
     const std::string_view text(stun);
     const auto colon = text.rfind(':');
