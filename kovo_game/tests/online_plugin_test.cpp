@@ -180,4 +180,34 @@ TEST(OnlineStart, FromTheMenusStartsForPeopleOrNamesWhyNot) {
   EXPECT_TRUE(now.demo);  // the run's own choice stays for the matches after
 }
 
+// Entering the menus ends online play, or was never in it; only the lobby's picks in the menus
+// keep it.
+TEST(OnlineOffline, EnteringTheMenusClearsTheOnlineFlagsUnlessTheLobbyIsPicking) {
+  engine::World world;
+  kovo_game::setup::MatchSetup setup;
+  setup.online = true;
+  world.insert_resource(setup);
+  online::OnlineForm form;
+  form.hosting = true;
+  world.insert_resource(form);
+  online::go_offline(world);  // no online play at all
+  EXPECT_FALSE(world.resource<kovo_game::setup::MatchSetup>().online);
+  EXPECT_FALSE(world.resource<online::OnlineForm>().hosting);
+
+  world.resource_mut<kovo_game::setup::MatchSetup>().online = true;
+  online::Online picking;
+  picking.stage = kovo_game::lobby::LobbyStage::Picking;
+  world.insert_resource(std::move(picking));
+  online::go_offline(world);
+  world.flush();
+  EXPECT_TRUE(online::is_online(world));
+  EXPECT_TRUE(world.resource<kovo_game::setup::MatchSetup>().online);
+
+  world.resource_mut<online::Online>().stage = kovo_game::lobby::LobbyStage::SideChosen;
+  online::go_offline(world);
+  world.flush();
+  EXPECT_FALSE(online::is_online(world));
+  EXPECT_FALSE(world.resource<kovo_game::setup::MatchSetup>().online);
+}
+
 }  // namespace
