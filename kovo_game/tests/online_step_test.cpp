@@ -181,7 +181,7 @@ TEST(NetStep, DueTicksStepTheMatchAndHandOnTheirEventsInOrder) {
   }
   m.pass(200);                                     // the referee catches up
   ASSERT_EQ(m.client().session()->rollbacks, 0u);  // alone in the match, every guess holds
-  std::size_t compared = 0, with_events = 0, jumped = 0;
+  std::size_t compared = 0, several = 0, with_events = 0, jumped = 0;
   for (const Step& s : steps) {
     if (s.to > m.referee.rbegin()->first) break;
     std::vector<kovo_sim::Event> want;
@@ -191,10 +191,12 @@ TEST(NetStep, DueTicksStepTheMatchAndHandOnTheirEventsInOrder) {
     }
     EXPECT_EQ(s.events, want) << "ticks " << s.to - s.stepped + 1 << " to " << s.to;
     ++compared;
+    if (s.stepped >= 2) ++several;
     if (!want.empty()) ++with_events;
     if (&s != &steps.front() && s.to - (&s - 1)->to > s.stepped) ++jumped;
   }
   EXPECT_GT(compared, 200u);
+  EXPECT_GT(several, 0u);  // the start's owed ticks, due in one step
   EXPECT_GT(with_events, 0u);
   EXPECT_GT(jumped, 0u);  // the stall's step
 
