@@ -69,6 +69,12 @@ OnlineArgs OnlineArgs::make() {
 
 Outside Outside::product() {
   Outside outside;
+  // KOVO_BEACON=a.b.c.d:port aims the host's LAN beacon elsewhere than this network's broadcast
+  // address (another subnet's broadcast, or this machine's own for trying hosting out).
+  if (const char* beacon = std::getenv("KOVO_BEACON"); beacon != nullptr && *beacon != '\0') {
+    if (const auto to = Address::parse(beacon); to && to->family() == Address::Family::V4)
+      outside.beacon_to = *to;
+  }
   if (const char* stun = std::getenv("KOVO_STUN"); stun != nullptr && *stun != '\0') {
     const std::string_view text(stun);
     const auto colon = text.rfind(':');
@@ -162,7 +168,8 @@ tl::expected<Online, std::string> Online::make(const OnlineArgs& args, const ros
     if (!address) return tl::unexpected(address.error());
     online.server_addr = *address;
   }
-  online.started = std::chrono::steady_clock::now();
+  online.clock = outside.clock;
+  online.started = online.clock ? online.clock() : std::chrono::steady_clock::now();
   online.join.name = args.match_name;
   if (!args.watch) online.join.joiners.push_back({args.name, args.side});
   online.join.disc = disc->fingerprint();
@@ -190,7 +197,8 @@ std::optional<std::thread> Online::shut() {
 }
 
 netplay::Time Online::now() const {
-  return std::chrono::duration_cast<netplay::Time>(std::chrono::steady_clock::now() - started);
+  const auto at = clock ? clock() : std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<netplay::Time>(at - started);
 }
 
 tl::expected<MatchBrowser, std::string> MatchBrowser::make(std::string_view text, const Outside& outside) {

@@ -53,6 +53,8 @@ using Bind = std::function<kovo_base::Result<Bound>(std::string_view host, std::
 // The system resolver: every address of `host`, or the system's error text.
 using Lookup = std::function<tl::expected<std::vector<Address>, std::string>(const std::string& host,
                                                                              std::uint16_t port)>;
+// The clock online play keeps its time by.
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
 struct Outside {
   Address beacon_to = Address::v4({255, 255, 255, 255}, netplay::lan::kBeaconPort);  // the announcer's
@@ -66,6 +68,7 @@ struct Outside {
   std::chrono::milliseconds stun_wait{1500};
   Bind bind;      // none: UDP sockets
   Lookup lookup;  // none: the system resolver
+  Clock clock;    // none: the steady clock
 
   // The product's: KOVO_STUN=host:port names another STUN server.
   [[nodiscard]] static Outside product();
@@ -120,6 +123,7 @@ struct Online {
   std::optional<Address> local_ip;  // this machine's address toward the internet
   lobby::LobbyStage stage = lobby::LobbyStage::ChoosingSide;
   std::uint8_t players = 6;
+  Clock clock;  // none: the steady clock
 
   // Hosting (which wins over a join target) binds the game port on every interface and runs the
   // server here; joining resolves the target. Errors: "cannot host on port {}: {}", "neither
@@ -133,6 +137,7 @@ struct Online {
   // router's mapping, if one was started. A second call does nothing more.
   [[nodiscard]] std::optional<std::thread> shut();
 
+  // The time elapsed since `started`.
   [[nodiscard]] netplay::Time now() const;
 };
 

@@ -331,6 +331,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
     if (!made) return failure(made.error());
     match.online = true;
     match.seats.clear();
+    match.computer_only = false;  // people play an online match, whatever --demo asked
     going_online = std::move(*made);
   }
 

@@ -97,6 +97,15 @@ void net_step(engine::World& world) {
   // The box score and the events log follow the confirmed ticks alone.
   auto confirmed = std::move(session->events);
   session->events.clear();
+  // The events log (--events) too: each confirmed tick's events at that tick, the same on every
+  // peer, where the prediction's would differ after a rollback.
+  if (auto* log = world.find_resource<game::EventLog>(); log != nullptr && !confirmed.empty()) {
+    for (const auto& entry : confirmed) {
+      for (const kovo_sim::Event& event : entry.events)
+        (void)log->line(entry.tick + 1, kovo_sim::to_string(event));
+    }
+    (void)log->writer.flush();
+  }
   auto* stats = world.find_resource<game::Stats>();
   const auto* players = world.find_resource<setup::PlayerNames>();
   const auto* teams = world.find_resource<setup::TeamNames>();

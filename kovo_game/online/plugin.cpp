@@ -184,6 +184,8 @@ void start_from_menu(engine::World& world) {
   if (auto* setup = world.find_resource<setup::MatchSetup>()) {
     setup->online = true;
     setup->seats.clear();
+    // A league match or a lesson left the computer playing every seat; online people play.
+    setup->computer_only = false;
   }
 }
 

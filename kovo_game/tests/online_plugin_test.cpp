@@ -8,8 +8,12 @@
 #include "kovo_game/online.hpp"
 #include "kovo_game/online/form.hpp"
 #include "kovo_game/online/plugin.hpp"
+#include "kovo_game/roster.hpp"
 #include "kovo_game/run.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/setup/clips.hpp"
 #include "kovo_net/netplay/code.hpp"
+#include "testkit/sim_match.hpp"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,91 @@ TEST(OnlineLan, LeavingTheOnlinePageFreesTheFindersPort) {
   online::find_lan(world);
   EXPECT_FALSE(world.resource<online::LanFinder>().finder);
   EXPECT_TRUE(kovo_net::netplay::lan::Finder::make(port));
+}
+
+// The Online page's request, taken once: refused by the host check or without the motion data,
+// or online play started for people, whatever a league match or a lesson left in the set-up.
+TEST(OnlineStart, FromTheMenusStartsForPeopleOrNamesWhyNot) {
+  engine::World world;
+  world.insert_resource(engine::NextState<Screen>{});
+  online::Outside outside;
+  outside.lookup = [](const std::string&,
+                      std::uint16_t port) -> tl::expected<std::vector<Address>, std::string> {
+    return std::vector<Address>{Address::loopback_v4(port)};
+  };
+  world.insert_resource(outside);
+  kovo_game::setup::MatchSetup setup;
+  setup.computer_only = true;
+  setup.demo = true;
+  setup.seats.push_back({kovo_game::controls::Device::keyboard(), 0});
+  world.insert_resource(setup);
+  world.insert_resource(kovo_game::menu::Menus{});
+  const auto ask = [&](online::OnlineArgs args) {
+    world.resource_mut<kovo_game::menu::Menus>().online_start = std::move(args);
+    online::start_from_menu(world);
+    world.flush();
+    EXPECT_FALSE(world.resource<kovo_game::menu::Menus>().online_start);  // used up
+  };
+  const auto notice = [&] {
+    const auto* m = world.find_resource<kovo_game::menu::Message>();
+    return m != nullptr ? m->text : std::string();
+  };
+  online::OnlineArgs joining;
+  joining.join = "127.0.0.1:9000";
+  online::OnlineArgs hosting;
+  hosting.host = 0;
+
+  world.insert_resource(kovo_game::roster::HostCheck{std::string("too few players")});
+  ask(hosting);
+  EXPECT_EQ(notice(), "too few players");
+  ask(joining);  // a joiner is not checked, but cannot play without the motion data
+  EXPECT_EQ(notice(), "The disc's animations are not loaded.");
+  EXPECT_FALSE(online::is_online(world));
+  EXPECT_FALSE(world.resource<kovo_game::setup::MatchSetup>().online);
+
+  kovo_game::setup::GameClips clips;
+  const auto sim = kovo_testkit::sample_sim_disc();
+  clips.disc = std::shared_ptr<const kovo_net::disc::Disc>(sim, &sim->disc());
+  world.insert_resource(std::move(clips));
+  ask(joining);
+  ASSERT_TRUE(online::is_online(world));
+  EXPECT_EQ(world.resource<online::Online>().server_addr, Address::loopback_v4(9000));
+  EXPECT_EQ(world.resource<engine::NextState<Screen>>().pending(), Screen::Lobby);
+  const auto& now = world.resource<kovo_game::setup::MatchSetup>();
+  EXPECT_TRUE(now.online);
+  EXPECT_TRUE(now.seats.empty());
+  EXPECT_FALSE(now.computer_only);
+  EXPECT_TRUE(now.demo);  // the run's own choice stays for the matches after
+}
+
+// Entering the menus ends online play, or was never in it; only the lobby's picks in the menus
+// keep it.
+TEST(OnlineOffline, EnteringTheMenusClearsTheOnlineFlagsUnlessTheLobbyIsPicking) {
+  engine::World world;
+  kovo_game::setup::MatchSetup setup;
+  setup.online = true;
+  world.insert_resource(setup);
+  online::OnlineForm form;
+  form.hosting = true;
+  world.insert_resource(form);
+  online::go_offline(world);  // no online play at all
+  EXPECT_FALSE(world.resource<kovo_game::setup::MatchSetup>().online);
+  EXPECT_FALSE(world.resource<online::OnlineForm>().hosting);
+
+  world.resource_mut<kovo_game::setup::MatchSetup>().online = true;
+  online::Online picking;
+  picking.stage = kovo_game::lobby::LobbyStage::Picking;
+  world.insert_resource(std::move(picking));
+  online::go_offline(world);
+  world.flush();
+  EXPECT_TRUE(online::is_online(world));
+  EXPECT_TRUE(world.resource<kovo_game::setup::MatchSetup>().online);
+
+  world.resource_mut<online::Online>().stage = kovo_game::lobby::LobbyStage::SideChosen;
+  online::go_offline(world);
+  world.flush();
+  EXPECT_FALSE(online::is_online(world));
+  EXPECT_FALSE(world.resource<kovo_game::setup::MatchSetup>().online);
 }
 
 }  // namespace

@@ -1,10 +1,26 @@
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/ecs.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/online.hpp"
+#include "kovo_game/online/lobby.hpp"
 #include "kovo_game/online/net_step.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_net/netplay/client.hpp"
+#include "kovo_net/netplay/server.hpp"
+#include "kovo_net/netplay/sim_world.hpp"
+#include "testkit/netsim.hpp"
+#include "testkit/sim_match.hpp"
+#include "testkit/temp.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +73,172 @@ TEST(NetStep, WithoutAClientOnlyClearsTheTicksEvents) {
   EXPECT_TRUE(world.resource<kovo_game::game::TickEvents>().events.empty());
   EXPECT_FALSE(world.resource<kovo_game::game::TickEvents>().replaying);
   EXPECT_EQ(world.resource<kovo_game::game::Sim>().world.tick, 41u);
+}
+
+// --- On the real simulation -----------------------------------------------------------------------
+
+namespace np = kovo_net::netplay;
+using namespace std::chrono_literals;
+
+// A server and this game's client on the in-process network (every address 127.0.0.1): the
+// client created the sample disc's match and holds seat 0; the computer plays the other five.
+// The referee's own events, tick by tick, are what every peer's match must show.
+struct RealMatch {
+  kovo_testkit::netsim::Network net{21};
+  std::shared_ptr<const np::SimDisc> disc = kovo_testkit::sample_sim_disc();
+  std::optional<np::server::Server> server;
+  engine::World world;
+  std::map<std::uint64_t, std::vector<kovo_sim::Event>> referee;  // tick: its events
+
+  bool ready = true;  // this game says it is ready once the server hands it the set-up
+
+  explicit RealMatch(bool bot) {
+    const np::Address at = np::Address::loopback_v4(7375);
+    server.emplace(net.endpoint(at), np::server::ServerConfig{}, disc);
+    np::protocol::Join join;
+    join.name = "kovo";
+    join.joiners = {{"Ada", std::uint8_t{0}}};
+    join.create = kovo_testkit::sim_setup(5);
+    join.disc = disc->fingerprint();
+    auto made = np::client::Client::make(net.endpoint(np::Address::loopback_v4(40001)), at, join,
+                                         online::client_settings(), disc);
+    if (!made) throw std::runtime_error("no client");
+    online::Online o;
+    o.client = std::make_shared<np::client::Client>(std::move(*made));
+    o.bot = bot;
+    world.insert_resource(std::move(o));
+    kovo_sim::World w = world_of_teams({0, 1});
+    w.tick = 41;
+    world.insert_resource(kovo_game::game::Sim(w));
+    world.insert_resource(kovo_game::game::TickEvents{});
+  }
+  np::client::Client& client() { return *world.resource<online::Online>().client; }
+  // `ms` milliseconds for the server and the client, a millisecond at a time, so that the
+  // referee steps at most one tick between looks.
+  void pass(int ms) {
+    for (int k = 0; k < ms; ++k) {
+      net.advance(1ms);
+      (void)server->update(net.now());
+      for (const auto& [name, host] : server->hosts()) {
+        const auto& match = host.game;
+        if (match.tick() > 0 && !referee.contains(match.tick()))
+          referee.emplace(match.tick(), match.world().events());
+      }
+      (void)client().update(net.now());
+      if (ready && client().state() == np::client::ClientState::InLobby && client().setup() &&
+          !client().ready())
+        client().set_ready(true);
+    }
+  }
+  bool start() {
+    for (int k = 0; k < 200 && client().state() != np::client::ClientState::Playing; ++k) pass(10);
+    if (client().session() == nullptr) return false;
+    const auto& w = dynamic_cast<const np::SimWorld&>(client().session()->predicted.world()).world();
+    world.insert_resource(online::control_for(client().seats(), client().setup()->seat_teams, w));
+    return true;
+  }
+  const kovo_sim::World& predicted() {
+    return dynamic_cast<const np::SimWorld&>(client().session()->predicted.world()).world();
+  }
+};
+
+TEST(NetStep, BeforeTheMatchRunsNothingIsDueAndTheWorldStays) {
+  RealMatch m(true);
+  m.ready = false;
+  m.pass(200);
+  ASSERT_EQ(m.client().state(), np::client::ClientState::InLobby);
+  m.world.resource_mut<kovo_game::game::TickEvents>().replaying = true;
+  online::net_step(m.world);
+  EXPECT_TRUE(m.world.resource<kovo_game::game::TickEvents>().events.empty());
+  EXPECT_FALSE(m.world.resource<kovo_game::game::TickEvents>().replaying);
+  EXPECT_EQ(m.world.resource<kovo_game::game::Sim>().world.tick, 41u);
+}
+
+// Each fixed step steps the client's match for the ticks due, shows its predicted world and hands
+// on the events of the ticks the prediction stepped, in order: the referee's.
+TEST(NetStep, DueTicksStepTheMatchAndHandOnTheirEventsInOrder) {
+  RealMatch m(true);
+  ASSERT_TRUE(m.start());
+  const kovo_testkit::TempDir dir;
+  auto log = kovo_game::game::EventLog::create(dir.path() / "events.txt");
+  ASSERT_TRUE(log);
+  m.world.insert_resource(std::move(*log));
+  struct Step {
+    std::uint64_t to, stepped;  // the tick reached and the ticks the prediction stepped itself
+    std::vector<kovo_sim::Event> events;
+  };
+  std::vector<Step> steps;
+  for (int k = 0; k < 240; ++k) {
+    // One fixed step of time a step, and once a stall of a third of a second (a slow frame), after
+    // which the prediction jumps to the confirmed match and steps on from there.
+    m.pass(k == 100 ? 333 : k % 3 == 0 ? 16 : 17);
+    const auto* session = m.client().session();
+    const std::uint64_t advances = session->advances;
+    online::net_step(m.world);
+    ASSERT_TRUE(m.world.resource<kovo_game::game::Sim>().world == m.predicted()) << "step " << k;
+    steps.push_back({session->predicted.tick(), session->advances - advances,
+                     m.world.resource<kovo_game::game::TickEvents>().events});
+  }
+  m.pass(200);                                     // the referee catches up
+  ASSERT_EQ(m.client().session()->rollbacks, 0u);  // alone in the match, every guess holds
+  std::size_t compared = 0, several = 0, with_events = 0, jumped = 0;
+  for (const Step& s : steps) {
+    if (s.to > m.referee.rbegin()->first) break;
+    std::vector<kovo_sim::Event> want;
+    for (std::uint64_t t = s.to - s.stepped + 1; t <= s.to; ++t) {
+      ASSERT_TRUE(m.referee.contains(t)) << t;
+      want.insert(want.end(), m.referee[t].begin(), m.referee[t].end());
+    }
+    EXPECT_EQ(s.events, want) << "ticks " << s.to - s.stepped + 1 << " to " << s.to;
+    ++compared;
+    if (s.stepped >= 2) ++several;
+    if (!want.empty()) ++with_events;
+    if (&s != &steps.front() && s.to - (&s - 1)->to > s.stepped) ++jumped;
+  }
+  EXPECT_GT(compared, 200u);
+  EXPECT_GT(several, 0u);  // the start's owed ticks, due in one step
+  EXPECT_GT(with_events, 0u);
+  EXPECT_GT(jumped, 0u);  // the stall's step
+
+  // The events log holds the confirmed ticks' events, each at its tick, in tick order.
+  const std::uint64_t confirmed = m.client().session()->confirmed.tick();
+  std::string want;
+  for (const auto& [tick, events] : m.referee) {
+    if (tick > confirmed) break;
+    for (const kovo_sim::Event& e : events) want += fmt::format("{}\t{}\n", tick - 1, kovo_sim::to_string(e));
+  }
+  m.world.remove_resource<kovo_game::game::EventLog>();
+  std::ifstream in(dir.path() / "events.txt");
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(want.empty());
+  EXPECT_TRUE(written.starts_with(want)) << written.substr(0, 400);
+  // Alone in the match, nobody else plays a seat.
+  EXPECT_TRUE(m.world.resource<kovo_game::controls::Control>().remotes.empty());
+}
+
+// What each local seat sends: the computer's neutral record for a bot whatever its devices say,
+// the seat's own record otherwise, and zeros for a seat Control does not hold.
+TEST(NetStep, SeatsSendTheBotsTheirOwnOrZeroRecords) {
+  for (const bool bot : {true, false}) {
+    RealMatch m(bot);
+    ASSERT_TRUE(m.start());
+    kovo_sim::input::Input pressed{};
+    pressed.buttons = 0x0003;
+    pressed.move_word = 0x0123;
+    m.world.resource_mut<kovo_game::controls::Control>().seats.at(0).input = pressed;
+    m.pass(50);
+    online::net_step(m.world);
+    const auto& history = m.client().session()->history;
+    ASSERT_FALSE(history.empty());
+    ASSERT_EQ(history.back().size(), 1u);
+    EXPECT_EQ(history.back()[0], np::protocol::on_wire(bot ? np::game::ai_input() : pressed)) << bot;
+
+    m.world.resource_mut<kovo_game::controls::Control>().seats.clear();
+    m.pass(50);
+    online::net_step(m.world);
+    EXPECT_EQ(m.client().session()->history.back()[0], np::protocol::on_wire(kovo_sim::input::Input{}))
+        << bot;
+  }
 }
 
 }  // namespace
