@@ -673,7 +673,8 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
               PageSources{*look, labels_cache, images, world.find_resource<art::Art>(), menus, disc, setup,
                           save.story, opts, volumes != nullptr ? *volumes : kNoVolumes, shown,
                           world.find_resource<portraits::Portraits>(),
-                          gm != nullptr ? gm->white : look::ImageHandle{}, career_art});
+                          gm != nullptr ? gm->white : look::ImageHandle{}, career_art,
+                          pad_settings == nullptr || pad_settings->vibration});
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {
     std::vector<look::Piece> roll = menus.credits->pieces(labels_cache, *look, images, std::nullopt);

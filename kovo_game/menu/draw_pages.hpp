@@ -7,8 +7,10 @@
 // career and created-baller slot lists and the League Challenge's region pages are drawn by their
 // career views.
 //
+// The controller page shows the pad diagram of the layout player's button layout.
+//
 // The other pages' own drawing (the court picker, house rules, the created-baller and move
-// editors, reward cards, records, soundtrack, the controller diagram, the created-team pages and
+// editors, reward cards, records, soundtrack, the created-team pages and
 // every question box) comes from their screens' views and is added as those views are built; until
 // then those pages show the frame's title, rows, help line and key hint.
 #pragma once
@@ -67,6 +69,7 @@ struct PageSources {
   portraits::Portraits* portraits = nullptr;            // the player portraits, when read
   look::ImageHandle white;                              // a plain white picture for shades; empty: none
   const bracket_view::ScreenArt* career_art = nullptr;  // the map and bracket pictures, when cut
+  bool vibration = true;                                // the pads' vibration switch
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first
