@@ -106,6 +106,23 @@ std::uint8_t Picker::pick(bool confirm) {
   return status::kPicked;
 }
 
+std::vector<std::uint64_t> Picker::lineup() const {
+  std::vector<std::uint64_t> out;
+  for (const std::uint64_t at : picks)
+    if (at < tiles.size() && tiles[at].has_player()) out.push_back(tiles[at].player);
+  return out;
+}
+
+std::vector<std::uint64_t> Picker::computer(std::span<const std::size_t> players) const {
+  std::vector<std::uint64_t> out;
+  for (const std::size_t id : players) {
+    const auto found = std::find_if(tiles.begin(), tiles.end(),
+                                    [&](const Tile& t) { return t.has_player() && t.player == id; });
+    if (found != tiles.end()) out.push_back(static_cast<std::uint64_t>(found - tiles.begin()));
+  }
+  return out;
+}
+
 std::vector<Tile> tiles(std::uint64_t team, std::span<const std::size_t> roster,
                         const std::array<std::uint64_t, 3>& three, bool open, std::uint8_t mode,
                         const LockedTest& locked) {

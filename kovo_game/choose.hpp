@@ -74,6 +74,13 @@ struct Picker {
   std::uint8_t pick(bool confirm);
   // Moves the cursor to `tile` and brings the visible rows to it.
   void move_to(std::uint64_t tile);
+
+  // The player records of the picks, in pick order; a pick past the tiles or on an empty cell is
+  // passed over.
+  [[nodiscard]] std::vector<std::uint64_t> lineup() const;
+  // The tile positions a computer side shows as its picks for its chosen `players`: each the
+  // first tile (open or locked) holding him, in the players' order; a player on no tile is dropped.
+  [[nodiscard]] std::vector<std::uint64_t> computer(std::span<const std::size_t> players) const;
 };
 
 // The first visible row once the cursor is on `tile`: a row above the window becomes the top, a

@@ -39,25 +39,10 @@ std::array<std::uint64_t, 3> three_of(const std::array<std::size_t, 3>& players)
   return {players[0], players[1], players[2]};
 }
 
-// The tile positions showing `players`, in order (a player not shown is passed over).
-std::vector<std::uint64_t> positions_of(const std::vector<Tile>& tiles,
-                                        std::span<const std::size_t> players) {
-  std::vector<std::uint64_t> out;
-  for (const std::size_t id : players) {
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-      if (tiles[i].has_player() && tiles[i].player == id) {
-        out.push_back(i);
-        break;
-      }
-    }
-  }
-  return out;
-}
-
 Picker computer_picker(std::vector<Tile> tiles, std::span<const std::size_t> three) {
   Picker p;
-  p.picks = positions_of(tiles, three);
   p.tiles = std::move(tiles);
+  p.picks = p.computer(three);
   p.cursor = p.picks.empty() ? 0 : p.picks.back();
   p.scroll = p.cursor < 6 ? 0 : p.cursor / 2 - 2;
   p.confirmed = true;
@@ -232,14 +217,11 @@ PickResult players_navigate(const MenuInput& input, Menus& menus, setup::MatchSe
   }
   if (backed_out) return PickResult::Back;
   if (!confirmed || !menus.pickers[0].done || !menus.pickers[1].done) return PickResult::Nothing;
+  // A side's picks become its three only when all three name players.
   const auto ids = [](const Picker& p) -> std::optional<std::array<std::size_t, 3>> {
-    if (p.picks.size() != 3) return std::nullopt;
-    std::array<std::size_t, 3> out{};
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (p.picks[i] >= p.tiles.size()) return std::nullopt;
-      out[i] = p.tiles[p.picks[i]].player;
-    }
-    return out;
+    const std::vector<std::uint64_t> lineup = p.lineup();
+    if (lineup.size() != 3) return std::nullopt;
+    return std::array<std::size_t, 3>{lineup[0], lineup[1], lineup[2]};
   };
   if (auto home = ids(menus.pickers[1])) setup.players[0] = *home;
   if (auto away = ids(menus.pickers[0])) setup.players[1] = *away;
