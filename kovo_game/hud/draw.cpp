@@ -5,6 +5,7 @@
 
 #include "kovo_game/boards/gm.hpp"
 #include "kovo_game/hud/pictures.hpp"
+#include "kovo_game/school_prompt.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -257,6 +258,7 @@ void frame(std::vector<look::Piece>& pieces, Writer& writer, const FrameInputs& 
       writer.text(pieces, shown, styles::score(colour, g.scale), 5, side == 0 ? 285.0f : 350.0f, 53 + yoff,
                   1);
     }
+    if (in.lesson && in.prompt != nullptr) in.prompt->draw(writer, pieces, in.gm);
     if (s.place_card) draw_place(pieces, in.court, in.courts, *s.place_card, writer.look, in.art);
     popups(pieces, writer, s);
     if (s.place_card) draw_court(pieces, in.court, in.courts, *s.place_card, writer);

@@ -26,6 +26,9 @@ class World;
 namespace kovo_game::boards {
 struct Gm;
 }
+namespace kovo_game::school_prompt {
+struct Prompt;
+}
 
 namespace kovo_game::hud {
 
@@ -81,10 +84,12 @@ struct FrameInputs {
   bool help_on = true;     // the on-screen help option
   bool play_by_play = false;
   bool lesson = false;
+  const school_prompt::Prompt* prompt = nullptr;  // the lesson prompt, drawn only in a lesson
 };
 
-// Appends the whole frame: the scoreboard, texts and pop-ups, or while covered only the court
-// title; then the banner, the replay marker and the demo notice.
+// Appends the whole frame: the scoreboard, texts and pop-ups (with the lesson prompt after the
+// scores during a lesson), or while covered only the court title; then the banner, the replay
+// marker and the demo notice.
 void frame(std::vector<look::Piece>& pieces, Writer& writer, const FrameInputs& in);
 
 // The court title and its place line, fading in over 20 frames of `counter`; nothing for a court

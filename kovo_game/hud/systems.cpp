@@ -9,6 +9,7 @@
 #include "kovo_game/art.hpp"
 #include "kovo_game/audio.hpp"
 #include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/post_game.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/hud/art.hpp"
@@ -20,6 +21,8 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/run.hpp"
+#include "kovo_game/school_menu.hpp"
+#include "kovo_game/school_prompt.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/tape.hpp"
@@ -112,9 +115,13 @@ void draw(engine::World& world) {
   look::SlotNodes slots(world);
   const auto hide = [&] { look::show(commands, slots, {}, Screen::Playing, kLayer); };
 
-  // The post-match boards and the lessons menu hide it too once they keep resources of their own.
+  // The post-match boards, the pause menu and the lessons menu each cover the match: no HUD under them.
   const auto* paused = world.find_resource<game::Paused>();
-  if (no_hud(world.find_resource<setup::MatchCheats>()) || (paused != nullptr && paused->open)) return hide();
+  const auto* post = world.find_resource<boards::PostGame>();
+  const auto* lessons = world.find_resource<school_menu::LessonMenu>();
+  if (no_hud(world.find_resource<setup::MatchCheats>()) || (post != nullptr && !post->boards.empty()) ||
+      (paused != nullptr && paused->open) || (lessons != nullptr && lessons->open))
+    return hide();
   if (!art->hud) return;
 
   const auto* state = world.find_resource<HudState>();
@@ -146,6 +153,7 @@ void draw(engine::World& world) {
                  option_on(world.find_resource<options::Options>(), kHelpOption),
                  world.find_resource<PlayByPlay>() != nullptr,
                  lesson_running(world.find_resource<story::Running>())};
+  in.prompt = world.find_resource<school_prompt::Prompt>();
   Writer writer{labels, *look, images};
   std::vector<look::Piece> pieces;
   frame(pieces, writer, in);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/panic.hpp"
 #include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/cab_view/header.hpp"
 #include "kovo_game/cab_view/values.hpp"
@@ -11,6 +12,7 @@
 #include "kovo_game/careers.hpp"
 #include "kovo_game/completed_view.hpp"
 #include "kovo_game/create_team.hpp"
+#include "kovo_game/diagram.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/items.hpp"
@@ -508,6 +510,16 @@ void team_editor(std::vector<look::Piece>& out, const PageSources& from) {
   out.push_back(p);
 }
 
+// The layout byte comes from the save unchecked: one past the last layout shows the last.
+void controller_layout(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  const std::uint64_t player = from.menus.layout_player;
+  if (player > 3) throw kovo_base::Panic("controller layout player out of range");
+  const std::uint8_t layout = std::min<std::uint8_t>(from.options.layout(player), 2);
+  std::vector<look::Piece> diagram = diagram::pieces(from.look, from.labels, from.images, layout, player,
+                                                     from.menus.layout_focus, top.cursor, from.vibration);
+  out.insert(out.end(), diagram.begin(), diagram.end());
+}
+
 }  // namespace
 
 std::uint64_t device_seat(const setup::MatchSetup& setup, const controls::Device& device) {
@@ -592,6 +604,7 @@ std::vector<OptionRow> option_rows(const look::Look& look, std::uint64_t scroll)
 void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
                  const PageSources& from) {
   if (top.page.is(K::ChooseSides) || top.page.is(K::EnterNames)) user_setup(out, top, from);
+  if (top.page.is(K::ControllerLayout)) controller_layout(out, top, from);
   if (top.page.is(K::YourTeam)) your_team(out, top, from);
   if (base.page.is(K::Options)) options_list(out, base, from);
   if (top.page.is(K::CourtConfirm)) court_confirm(out, top, from);

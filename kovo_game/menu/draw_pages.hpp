@@ -13,10 +13,12 @@
 // and, over it, the panel or question of the wizard's step; the created-team editor shows the
 // edited team's logo.
 //
+// The controller page shows the pad diagram of the layout player's button layout.
+//
 // The other pages' own drawing (the court picker, house rules, the created-baller and move
-// editors, reward cards, records, soundtrack, the controller diagram and every other question box)
-// comes from their screens' views and is added as those views are built; until then those pages
-// show the frame's title, rows, help line and key hint.
+// editors, reward cards, records, soundtrack and every other question box) comes from their
+// screens' views and is added as those views are built; until then those pages show the frame's
+// title, rows, help line and key hint.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +88,7 @@ struct PageSources {
   const story::Save* save = nullptr;                    // the users' records of the seat pages
   const ballers::Editing* editing = nullptr;            // the created baller being edited
   const cab_view::CabArt* cab_art = nullptr;            // the created-baller pages' art, when cut
+  bool vibration = true;                                // the pads' vibration switch
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first

@@ -217,6 +217,7 @@ PickResult players_navigate(const MenuInput& input, Menus& menus, setup::MatchSe
   }
   if (backed_out) return PickResult::Back;
   if (!confirmed || !menus.pickers[0].done || !menus.pickers[1].done) return PickResult::Nothing;
+  // A side's picks become its three only when all three name players.
   const auto ids = [](const Picker& p) -> std::optional<std::array<std::size_t, 3>> {
     const std::vector<std::uint64_t> three = p.lineup();
     if (p.picks.size() != 3 || three.size() != 3) return std::nullopt;

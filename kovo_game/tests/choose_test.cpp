@@ -164,6 +164,30 @@ TEST(PickerPick, TheTurnPassesOnlyBetweenTwoSeats) {
   EXPECT_EQ(shared.turn, 0u);
 }
 
+// Picks read as player records, and a computer side's three read back as tile positions. The
+// empty cell holds record 0 but never stands for player 0; player 10 shows twice.
+TEST(PickerLineUp, PicksAndPlayersMapThroughTheTiles) {
+  using Ids = std::vector<std::uint64_t>;
+  Picker p;
+  p.tiles = {Tile::available(10), Tile::locked(20),    Tile::empty(),
+             Tile::available(30), Tile::available(10), Tile::locked(40)};
+  struct Picks {
+    Ids picks, players;
+  };
+  for (const Picks& c : {Picks{{3, 0, 1}, {30, 10, 20}}, Picks{{2, 0}, {10}}, Picks{{9, 3}, {30}},
+                         Picks{{4, 5}, {10, 40}}, Picks{{}, {}}}) {
+    p.picks = c.picks;
+    EXPECT_EQ(p.lineup(), c.players) << testing::PrintToString(c.picks);
+  }
+  struct Three {
+    std::vector<std::size_t> players;
+    Ids positions;
+  };
+  for (const Three& c : {Three{{30, 10, 20}, {3, 0, 1}}, Three{{10, 40, 10}, {0, 5, 0}},
+                         Three{{0, 99, 30}, {3}}, Three{{}, {}}})
+    EXPECT_EQ(p.computer(c.players), c.positions) << testing::PrintToString(c.players);
+}
+
 TEST(PickerScroll, TheWindowOfThreeRowsFollowsTheCursor) {
   struct Case {
     std::uint64_t scroll, tile, next;

@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/hud/draw.hpp"
+#include "kovo_game/school_prompt.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
 
@@ -42,8 +44,10 @@ class HudFrame : public testing::Test {
     teams[1].column10 = -1;
   }
   FrameInputs inputs() {
-    return FrameInputs{state, world, controls, "ct1", 0,         1,    courts, teams, &art,
-                       hud,   {},    nullptr,  "",    replaying, help, false,  lesson};
+    FrameInputs in{state, world, controls, "ct1", 0,         1,    courts, teams, &art,
+                   hud,   {},    gm,       "",    replaying, help, false,  lesson};
+    in.prompt = prompt;
+    return in;
   }
   std::vector<Piece> draw() {
     std::vector<Piece> pieces;
@@ -59,12 +63,17 @@ class HudFrame : public testing::Test {
   }
   // Whether `needle` appears in `pieces` as a consecutive run.
   static bool contains(const std::vector<Piece>& pieces, const std::vector<Piece>& needle) {
-    if (needle.empty()) return false;
+    return at(pieces, needle) < pieces.size();
+  }
+  // Where the run `needle` starts in `pieces`; past the end when it is not there.
+  static std::size_t at(const std::vector<Piece>& pieces, const std::vector<Piece>& needle) {
+    if (needle.empty()) return pieces.size();
     const auto same = [](const Piece& a, const Piece& b) {
       return a.rect == b.rect && a.image == b.image && a.tint == b.tint &&
              a.source.has_value() == b.source.has_value();
     };
-    return std::search(pieces.begin(), pieces.end(), needle.begin(), needle.end(), same) != pieces.end();
+    return static_cast<std::size_t>(
+        std::search(pieces.begin(), pieces.end(), needle.begin(), needle.end(), same) - pieces.begin());
   }
 
   kovo_game::look::Look look;
@@ -81,6 +90,8 @@ class HudFrame : public testing::Test {
   bool replaying = false;
   bool help = true;
   bool lesson = false;
+  const kovo_game::boards::Gm* gm = nullptr;
+  const kovo_game::school_prompt::Prompt* prompt = nullptr;
 };
 
 TEST_F(HudFrame, ScoreReadOutsShowTheDifferenceWhileTheyMove) {
@@ -229,6 +240,45 @@ TEST_F(HudFrame, TheReplayMarkerWithAndWithoutTheButtonIcon) {
   controls.demo = true;
   help = true;
   EXPECT_TRUE(draw().empty()) << "the demo shows no marker";
+}
+
+// The lesson prompt goes over the scoreboard after the score read-outs and before the pop-ups,
+// only while a lesson runs and the scoreboard shows.
+TEST_F(HudFrame, TheLessonPromptShowsOverTheScoreboardOnlyInALesson) {
+  namespace styles = kovo_game::hud::styles;
+  kovo_game::boards::Gm texts;
+  texts.texts["school.txt"] = std::vector<std::string>(122, "");
+  texts.texts["school.txt"][110] = "PRESS";
+  texts.texts["school.txt"][121] = "GOAL";
+  gm = &texts;
+  look.buttons = kovo_game::look::ButtonAtlas{images.add(engine::Image::filled(32, 32, 1, 1, 1)),
+                                              {engine::PixelRect{{0, 0}, {13, 12}}}};
+  kovo_game::school_prompt::Prompt lesson_prompt;
+  lesson_prompt.shown = true;
+  lesson_prompt.goal_shown = true;
+  lesson_prompt.fade = 255;
+  lesson_prompt.goal_line = 0x5A79;
+  lesson_prompt.hint_line = 0x5A6E;
+  lesson_prompt.button = 0;
+  prompt = &lesson_prompt;
+  std::vector<Piece> want;
+  lesson_prompt.draw(writer, want, gm);
+  ASSERT_FALSE(want.empty());
+  const kovo_game::hud::Rgba c{1, 2, 3, 255};
+  state.popups[0][0] = {"DUNK", "0", c, 90, 30, true};
+
+  EXPECT_FALSE(contains(draw(), want)) << "no lesson";
+  lesson = true;
+  const auto pieces = draw();
+  const std::size_t shown = at(pieces, want);
+  ASSERT_LT(shown, pieces.size());
+  EXPECT_LT(at(pieces, text("0", styles::score(kovo_game::hud::kTextCream, 0.75f), 5, 350, 69)), shown);
+  EXPECT_LT(shown, at(pieces, text("DUNK", styles::popup(c, 3), 5, 53, 130)));
+  state.covered = true;
+  EXPECT_FALSE(contains(draw(), want)) << "a covered scoreboard hides it";
+  state.covered = false;
+  prompt = nullptr;
+  EXPECT_FALSE(contains(draw(), want));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/state.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/boards/post_game.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/hud/draw.hpp"
@@ -9,7 +10,10 @@
 #include "kovo_game/hud/systems.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/look/labels.hpp"
+#include "kovo_game/school_menu.hpp"
+#include "kovo_game/school_prompt.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/story/running.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
@@ -84,6 +88,50 @@ TEST_F(HudSystems, TheHudDrawsOnItsLayerAndHidesOnlyThatLayer) {
   world.resource<kovo_game::setup::MatchCheats>().words[kovo_game::hud::kNoHudCheat] = 1;
   draw();
   EXPECT_EQ(shown()[1], 0u) << "the no-HUD cheat empties the HUD's nodes every frame";
+}
+
+// A shown prompt adds its glyph to the HUD only while the running story context is a lesson; the
+// lessons menu and the post-match boards hide the whole HUD.
+TEST_F(HudSystems, ALessonAddsThePromptAndTheLessonsMenuOrTheBoardsHideTheHud) {
+  auto& images = world.resource<engine::Assets<engine::Image>>();
+  const auto sheet = images.add(engine::Image::filled(16, 16, 2, 2, 2));
+  world.resource<kovo_game::look::Look>().buttons =
+      kovo_game::look::ButtonAtlas{sheet, {engine::PixelRect{{0, 0}, {13, 12}}}};
+  const auto glyphs = [&] {
+    std::size_t n = 0;
+    engine::Query<const Slot&, const engine::ImageNode&, const engine::Visibility&>(world).each(
+        [&](const Slot& s, const engine::ImageNode& node, const engine::Visibility& v) {
+          if (s.layer == kovo_game::hud::kLayer && v != engine::Visibility::Hidden && node.image == sheet)
+            ++n;
+        });
+    return n;
+  };
+  auto& prompt = world.insert_resource(kovo_game::school_prompt::Prompt{});
+  prompt.shown = true;
+  prompt.fade = 255;
+  prompt.button = 0;
+  auto& running = world.insert_resource(kovo_game::story::Running{});
+  draw();
+  EXPECT_EQ(glyphs(), 0u) << "no lesson runs";
+  running.context = kovo_game::story::Lesson{4};
+  draw();
+  EXPECT_EQ(glyphs(), 1u);
+  prompt.shown = false;
+  draw();
+  EXPECT_EQ(glyphs(), 0u) << "a hidden prompt";
+  prompt.shown = true;
+
+  auto& lessons = world.insert_resource(kovo_game::school_menu::LessonMenu{});
+  lessons.open = true;
+  draw();
+  EXPECT_EQ(shown(), (std::array<std::size_t, 2>{1, 0})) << "the lessons menu covers the match";
+  lessons.open = false;
+  auto& post = world.insert_resource(kovo_game::boards::PostGame{});
+  draw();
+  EXPECT_EQ(glyphs(), 1u) << "no boards yet";
+  post.boards.emplace_back(kovo_game::boards::board::Teams{});
+  draw();
+  EXPECT_EQ(shown(), (std::array<std::size_t, 2>{1, 0})) << "the boards cover the match";
 }
 
 TEST_F(HudSystems, TheStepReadsTheTickEvents) {

@@ -2,6 +2,7 @@
 
 #include "kovo_game/bracket_view.hpp"
 #include "kovo_game/careers.hpp"
+#include "kovo_game/diagram.hpp"
 #include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
 #include "kovo_game/region_view.hpp"
@@ -224,6 +225,38 @@ TEST_F(PickerBlocks, UpdateTeamDrawsTheCrewAndTheOffersCandidates) {
   menus.update.reset();
   EXPECT_EQ(kovo_game_test::with(drawn(Page::update_team(2), 1, nullptr), "cursor"),
             Strings{"cursor 139,195 195,245"});
+}
+
+// The controller page is the diagram of the layout player's button layout, with the side shown,
+// the cursor row and the vibration switch.
+TEST_F(PickerBlocks, TheControllerPageDrawsTheLayoutPlayersDiagram) {
+  look.buttons = kovo_game::look::ButtonAtlas{named("sheet"), {}};
+  look.texts["contconfig.txt"] = std::vector<std::string>(12, "");
+  look.texts["contconfig.txt"][8] = "PLAYER %1N";
+  look.texts["contconfig.txt"][9] = "LAYOUT A";
+  look.texts["contconfig.txt"][10] = "LAYOUT B";
+  look.texts["contconfig.txt"][11] = "LAYOUT C";
+  menus.layout_player = 2;
+  menus.layout_focus = 2;
+  options.bytes[2] = 7;  // past the last layout, as a save may hold it: shown as the last
+  const auto drawn_with = [&](bool vibration) {
+    std::vector<kovo_game::look::Piece> out;
+    const PageSources from{look,    labels,  images, nullptr, menus,          disc,    setup,    story,
+                           options, volumes, 0,      nullptr, named("white"), nullptr, vibration};
+    const Entry top{Page(PageKind::ControllerLayout), 3};
+    page_blocks(out, top, top, from);
+    return dump(out);
+  };
+  const Strings all = drawn_with(false);
+  EXPECT_EQ(all, dump(kovo_game::diagram::pieces(look, labels, images, 2, 2, 2, 3, false)));
+  EXPECT_EQ(kovo_game_test::with(all, "sheet 80,180 336,436").size(), 1u) << "the pad picture";
+  EXPECT_EQ(kovo_game_test::with(all, "\"LAYOUT C\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"PLAYER 3\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Trick Counter\"").size(), 1u) << "the combinations";
+  EXPECT_EQ(kovo_game_test::with(all, "\"Vibration  OFF\" f2 FFFFFFFF").size(), 1u) << "the cursor row";
+  EXPECT_EQ(kovo_game_test::with(drawn_with(true), "\"Vibration  ON\"").size(), 1u);
+  menus.layout_player = 4;
+  EXPECT_THROW(drawn_with(true), kovo_base::Panic);
 }
 
 // The career views' pages: each draws what its career view draws, and nothing without its art.
