@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "kovo_game/story/save.hpp"
 #include "kovo_net/match.hpp"
 #include "kovo_render/shadow.hpp"
+#include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::setup {
@@ -100,14 +102,21 @@ std::array<Rig, 2> rim_rigs(std::array<char, 2> sides, const court::Court& court
   std::array<Rig, 2> rigs;
   for (std::size_t s = 0; s < 2; ++s) {
     const auto* skeleton = court.hoop_skeleton(std::string(id) + sides[s]);
-    if (skeleton == nullptr || !chained(*skeleton)) {
-      rigs[s] = built_in_rim_rig();
-      continue;
+    rigs[s] = built_in_rim_rig();
+    if (skeleton == nullptr || !chained(*skeleton)) continue;
+    // The rims' moves take the rest rotations for unit quaternions; a skeleton that breaks that
+    // (or stores no finite numbers) would throw a hanging dunker far off the rim.
+    Rig rig;
+    bool usable = true;
+    for (std::size_t i = 0; i < 4 && usable; ++i) {
+      const auto& bone = skeleton->bones[i + 1];
+      const auto rotation = kovo_sim::ball::rim::rest_rotation(bone.rotation);
+      const auto& t = bone.translation;
+      usable = rotation && std::isfinite(t[0]) && std::isfinite(t[1]) && std::isfinite(t[2]);
+      if (usable) rig.rotations[i] = *rotation;
+      rig.offsets[i] = t;
     }
-    for (std::size_t i = 0; i < 4; ++i) {
-      rigs[s].rotations[i] = skeleton->bones[i + 1].rotation;
-      rigs[s].offsets[i] = skeleton->bones[i + 1].translation;
-    }
+    if (usable) rigs[s] = rig;
   }
   return rigs;
 }

@@ -95,6 +95,9 @@ inline constexpr std::array<float, 3> kRimOffset{4.07f, 2.45f, 0.0f};
 // The rigs of the hoops of `sides` (the 'd' end, then the 'b' end): bones 1 to 4 of the court's
 // hoop skeleton `id` + side, when the skeleton has more than four bones and those four hang one
 // under the other from bone 0; the built-in rig for that side otherwise. `id` is lower case.
+// The bones' rest rotations go through rim::rest_rotation (a rotation far from unit length is
+// scaled to it); a bone whose rotation has no usable length or whose translation is not finite
+// gives that side the built-in rig as well.
 [[nodiscard]] std::array<kovo_sim::ball::rim::Rig, 2> rim_rigs(std::array<char, 2> sides,
                                                                const kovo_assets::court::Court& court,
                                                                std::string_view id);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "engine/log.hpp"
 #include "kovo_assets/big.hpp"
 #include "kovo_game/cheats.hpp"
@@ -16,6 +17,7 @@
 #include "kovo_game/story/save.hpp"
 #include "kovo_net/match.hpp"
 #include "kovo_render/shadow.hpp"
+#include "kovo_sim/input.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/model_writer.hpp"
@@ -104,10 +106,11 @@ court::Court court_with_rigs(std::vector<kovo_assets::qwml::Bone> near,
   return c;
 }
 
+// The rig of bones 1 to 4, their rest rotations as a rig keeps them (of unit length).
 Rig rig_of(const std::vector<kovo_assets::qwml::Bone>& bones) {
   Rig rig;
   for (std::size_t i = 0; i < 4; ++i) {
-    rig.rotations[i] = bones[i + 1].rotation;
+    rig.rotations[i] = *kovo_sim::ball::rim::rest_rotation(bones[i + 1].rotation);
     rig.offsets[i] = bones[i + 1].translation;
   }
   return rig;
@@ -133,6 +136,47 @@ TEST(RimRigs, TakeBonesOneToFourOfAChainedSkeletonPerSide) {
     const auto rigs = setup::rim_rigs({'d', 'b'}, court_with_rigs(c.near, c.far), "pier01");
     EXPECT_EQ(rigs[0], c.want_near) << c.name;
     EXPECT_EQ(rigs[1], c.want_far) << c.name;
+  }
+}
+
+// The test kit's hoop skeletons turn by rotations longer than unit length (up to twice). The rig
+// keeps each one's direction at unit length and the translations as stored; a skeleton whose
+// rotations or translations hold no usable numbers gives its side the built-in rig.
+TEST(RimRigs, ScaleLongRotationsToUnitLengthAndRefuseUnusableBones) {
+  const auto far = kovo_testkit::sample_hoop_skeleton(true);
+  const Rig taken = setup::rim_rigs({'d', 'b'}, court_with_rigs({}, far), "pier01")[1];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto& stored = far[i + 1].rotation;
+    const double length = std::sqrt(double(stored[2]) * stored[2] + double(stored[3]) * stored[3]);
+    ASSERT_GT(length, 1.01) << i;
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(taken.rotations[i][k], stored[k] / length, 1e-6) << i;
+    EXPECT_EQ(taken.offsets[i], far[i + 1].translation) << i;
+  }
+
+  // Unit rotations, the console's own, are kept bit for bit.
+  auto unit = far;
+  for (std::size_t i = 1; i <= 4; ++i) unit[i].rotation = setup::built_in_rim_rig().rotations[i - 1];
+  EXPECT_EQ(setup::rim_rigs({'d', 'b'}, court_with_rigs({}, unit), "pier01")[1].rotations,
+            setup::built_in_rim_rig().rotations);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::size_t bone;
+    kovo_base::vec::Quat rotation;
+    kovo_base::vec::Vec3 translation;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"a zero rotation", 2, {0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+                         {"a NaN rotation", 4, {0.0f, 0.0f, nan, 1.0f}, {1.0f, 0.0f, 0.0f}},
+                         {"a NaN translation", 1, {0.0f, 0.0f, 0.0f, 1.0f}, {nan, 0.0f, 0.0f}}}) {
+    auto broken = far;
+    broken[c.bone].rotation = c.rotation;
+    broken[c.bone].translation = c.translation;
+    const auto rigs = setup::rim_rigs(
+        {'d', 'b'}, court_with_rigs(kovo_testkit::sample_hoop_skeleton(false), broken), "pier01");
+    EXPECT_EQ(rigs[0], rig_of(kovo_testkit::sample_hoop_skeleton(false))) << c.name;
+    EXPECT_EQ(rigs[1], setup::built_in_rim_rig()) << c.name;
   }
 }
 
@@ -344,6 +388,38 @@ TEST(LoadMatch, LoadsTheMatchDiscsPlayersCourtAndWorld) {
   EXPECT_EQ(control.seats[0].player, 0u);
   // The staged scale of each player is his figure's.
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(w.staged_config->scales[i], scene.players[i].scale) << i;
+}
+
+// A computer-only match of the match disc (Gulls' records 0, 2 and 7 against the Owls' 4, 5 and
+// 6 on PIER01 with the court's own hoop skeletons and no dice but the set-up's seed), stepped
+// with every seat left to the computer. Its dunkers hang on the rims; a rim rig taken with the
+// skeleton's long rotations once carried a hanging dunker's hands yards off the rim, and with them
+// his body 146 ft below the floor, which stopped the match (seed 23 at tick 530).
+TEST(LoadMatch, DunkersHangingOnTheCourtsOwnRimsStayOverTheFloor) {
+  for (const std::uint32_t seed : {23u, 6u}) {
+    Fixture f;
+    f.match_setup().seed = seed;
+    f.match_setup().computer_only = true;
+    ASSERT_TRUE(f.load());
+    kovo_sim::World w = f.sim();
+    std::vector<kovo_sim::input::Input> inputs(6);
+    for (auto& in : inputs) in.buttons = kovo_sim::input::button::kComputer;
+    std::size_t hanging = 0;
+    try {
+      while (w.tick < 2500) {
+        w.step(inputs);
+        for (std::size_t i = 0; i < w.players.size(); ++i) {
+          const auto& p = w.players[i];
+          // The highest leap of the match disc's moves tops out under 20 ft.
+          ASSERT_TRUE(p.height >= 0.0f && p.height < 30.0f) << seed << " tick " << w.tick << " player " << i;
+          if (p.flight_mark == 1) ++hanging;
+        }
+      }
+    } catch (const kovo_base::Panic& e) {
+      FAIL() << seed << " tick " << w.tick << ": " << e.what();
+    }
+    EXPECT_GT(hanging, 0u) << seed << ": nobody hung on a rim";
+  }
 }
 
 TEST(LoadMatch, WithoutDiceEveryShortsPickIsZeroAndTwoLoadsGiveTheSameWorld) {

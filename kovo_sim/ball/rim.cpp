@@ -145,6 +145,17 @@ std::array<Move, 5> Rim::moves(const Rig& rig) const {
   return out;
 }
 
+std::optional<Quat> rest_rotation(const Quat& q) noexcept {
+  for (const float c : q) {
+    if (!std::isfinite(c)) return std::nullopt;
+  }
+  const float squared = ((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3];
+  if (std::fabs(squared - 1.0f) <= 0.001f) return q;
+  // Too short to tell a direction, or so long that the sum overflowed.
+  if (!(squared >= 1e-12f) || !std::isfinite(squared)) return std::nullopt;
+  return divide(q, std::sqrt(squared));
+}
+
 Move Move::to_court(std::size_t rim) const {
   if (rim > 1) throw kovo_base::Panic(fmt::format("rim index {} out of range (2 rims)", rim));
   // The rims' frames in the court: rim 1 is rim 0 turned half a turn about the vertical.

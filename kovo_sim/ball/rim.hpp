@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "base/vec.hpp"
 #include "kovo_sim/fields.hpp"
@@ -138,5 +139,13 @@ struct Rig {
   // rotations[i] and moved by node i's rotation applied to offset i.
   [[nodiscard]] std::array<Node, 5> pose(const std::array<Quat, 4>& rotations) const;
 };
+
+// A rest rotation for a rig taken from a disc's hoop skeleton. The moves undo a rest rotation by
+// its conjugate, which is its inverse only at unit length: a longer one scales every move (a
+// dunker hanging on the rim would be carried yards off it). The console's rigs are unit to
+// within their rounding (the built-in one to four digits), so a rotation whose squared length is
+// within 0.001 of 1 is kept as stored; any other is divided by its length. None for a rotation
+// with a component that is not finite or with no length to divide by.
+[[nodiscard]] std::optional<Quat> rest_rotation(const Quat& q) noexcept;
 
 }  // namespace kovo_sim::ball::rim

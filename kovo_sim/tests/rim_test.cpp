@@ -1,6 +1,9 @@
 #include "kovo_sim/ball/rim.hpp"
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "base/panic.hpp"
 
@@ -196,6 +199,63 @@ TEST(RimMoves, CourtFramesPlaceRimOneMirrored) {
   EXPECT_NEAR(b.rotation[2], -0.1f, 1e-7f);
   EXPECT_NEAR(b.rotation[3], 0.99498744f, 1e-7f);
   EXPECT_THROW((void)m.to_court(2), kovo_base::Panic);
+}
+
+// A hoop skeleton's rest rotations as a rig takes them: near-unit ones as stored, bit for bit;
+// longer or shorter ones scaled to unit length; none when there is no direction to keep.
+TEST(RimRig, RestRotationsKeepUnitLengthOrRefuse) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    Quat in;
+    std::optional<Quat> want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"unit", {0.0f, 0.0f, 0.6f, 0.8f}, Quat{0.0f, 0.0f, 0.6f, 0.8f}},
+           // The built-in rig's four-digit values are 2e-5 short of unit length.
+           {"four digits", {0.0f, 0.0f, 0.7059f, 0.7083f}, Quat{0.0f, 0.0f, 0.7059f, 0.7083f}},
+           {"0.0009 long", {0.0f, 0.0f, 0.0f, 1.00045f}, Quat{0.0f, 0.0f, 0.0f, 1.00045f}},
+           {"twice as long", {0.0f, 0.0f, 1.2f, 1.6f}, Quat{0.0f, 0.0f, 0.6f, 0.8f}},
+           {"a quarter long", {0.0f, 0.0f, 0.0f, 0.25f}, Quat{0.0f, 0.0f, 0.0f, 1.0f}},
+           {"zero", {0.0f, 0.0f, 0.0f, 0.0f}, std::nullopt},
+           {"underflowing", {0.0f, 1e-30f, 0.0f, 1e-30f}, std::nullopt},
+           {"overflowing", {0.0f, 0.0f, 1e30f, 1e30f}, std::nullopt},
+           {"NaN", {0.0f, 0.0f, nan, 1.0f}, std::nullopt},
+           {"infinite", {inf, 0.0f, 0.0f, 1.0f}, std::nullopt},
+       }) {
+    const auto got = rest_rotation(c.in);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
+    if (!got) continue;
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ((*got)[k], (*c.want)[k]) << c.name << " " << k;
+  }
+  // Kept means the very bits stored.
+  EXPECT_EQ(rest_rotation({0.0f, 0.0f, 0.7059f, 0.7083f}), (Quat{0.0f, 0.0f, 0.7059f, 0.7083f}));
+}
+
+// A point held on a resting rim (shaking, but not yet turned) stays where it is under a rig whose
+// long rotations went through rest_rotation, as under the built-in rig; taken as stored, those
+// rotations throw it many times its distance away.
+TEST(RimMoves, ARigOfScaledRotationsMovesLikeItsUnitRig) {
+  Rig unit;
+  Rig scaled = unit;
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (float& c : scaled.rotations[i]) c *= 1.0f + 0.25f * static_cast<float>(i + 1);
+  }
+  Rig taken = scaled;
+  for (Quat& q : taken.rotations) q = *rest_rotation(q);
+  Rim rim;
+  rim.shake_on = true;  // shaking, but still at rest this tick
+  const Vec3 held{1.0f, -2.0f, 0.5f};
+  const auto turned = [&](const Rig& rig) {
+    const Move m = rim.moves(rig)[4];
+    return kovo_base::vec::rotate(m.rotation, held);
+  };
+  EXPECT_GT(turned(scaled)[0], 10.0f);
+  for (std::size_t a = 0; a < 3; ++a) {
+    EXPECT_NEAR(turned(taken)[a], held[a], 1e-5f) << a;
+    EXPECT_NEAR(turned(unit)[a], held[a], 1e-3f) << a;
+  }
 }
 
 }  // namespace
