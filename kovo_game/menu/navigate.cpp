@@ -11,7 +11,6 @@
 #include "kovo_game/menu/career_pages.hpp"
 #include "kovo_game/menu/items.hpp"
 #include "kovo_game/menu/my_team_pages.hpp"
-#include "kovo_game/menu/page_calls.hpp"
 #include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/play_pages.hpp"
@@ -243,19 +242,6 @@ void city_map_left_right(Nav& nav, int direction) {
 
 // What the career and My Team pages ask of the actions that live beside them, over this frame's
 // resources.
-PageCalls page_calls(Nav& nav) {
-  PageCalls calls;
-  calls.start_event = [&nav](std::uint64_t event, controls::Device device) {
-    start_event(event, device, nav.save, nav.disc, nav.session, nav.setup, nav.running, nav.message);
-  };
-  calls.begin_story_players = [&nav](std::uint8_t kind) {
-    begin_story_players(nav.menus, nav.disc.teams, nav.setup, nav.save.story.crew, kind);
-  };
-  calls.keep_options = [&nav]() {
-    keep_options(nav.save, nav.options, nav.volumes, nav.pads, nav.setup.rules.difficulty);
-  };
-  return calls;
-}
 
 // The pages whose keys belong to a handler of their own; false for the others.
 bool handler_keys(Nav& nav, const Page& page) {
@@ -303,12 +289,12 @@ bool handler_keys(Nav& nav, const Page& page) {
 
 bool career_frame(Nav& nav) {
   return career_pages(nav.input, nav.menus, nav.save, nav.disc, nav.running, nav.editing, nav.message,
-                      nav.session, page_calls(nav));
+                      nav.setup, nav.session);
 }
 
 bool my_team_frame(Nav& nav) {
   return my_team_pages(nav.input, nav.menus, nav.save, nav.disc, nav.setup, nav.options, nav.pads,
-                       nav.editing, nav.team_editing, nav.typing, nav.message, page_calls(nav));
+                       nav.editing, nav.team_editing, nav.typing, nav.message, nav.volumes);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "kovo_game/menu/play_pages.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/starts.hpp"
+#include "kovo_game/session.hpp"
+#include "kovo_game/story/prepare.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/trax_view.hpp"
 
@@ -83,6 +85,7 @@ struct Rig {
   kovo_game::typing::Typing typing;
   kovo_game::card::Card card;
   std::optional<kovo_game::look::Look> look;
+  std::optional<kovo_game::session::Session> session;
 
   // One frame with `presses` (keys) just pressed and `held` held from before.
   void frame(std::initializer_list<KeyCode> presses = {}, std::initializer_list<KeyCode> held = {}) {
@@ -105,10 +108,29 @@ struct Rig {
     } else {
       lock.reset();
     }
-    Nav nav{input,    menus,         setup,   disc,   save,    running, message,
-            next,     nullptr,       volumes, pads,   options, editing, team_editing,
-            preview,  cheat_entries, cheats,  typing, nullptr, nullptr, look ? &*look : nullptr,
-            &pad_nav, &sounds};
+    Nav nav{input,
+            menus,
+            setup,
+            disc,
+            save,
+            running,
+            message,
+            next,
+            nullptr,
+            volumes,
+            pads,
+            options,
+            editing,
+            team_editing,
+            preview,
+            cheat_entries,
+            cheats,
+            typing,
+            nullptr,
+            session ? &*session : nullptr,
+            look ? &*look : nullptr,
+            &pad_nav,
+            &sounds};
     navigate_frame(nav, card);
   }
   void key(KeyCode k) { frame({k}); }
@@ -1007,6 +1029,39 @@ TEST(MenuNavigateHandlers, TheMapsLeftAndRightPassOverClosedCities) {
   EXPECT_EQ(rig.top().cursor, open[1]);
   rig.key(KeyCode::ArrowLeft);
   EXPECT_EQ(rig.top().cursor, open.front());
+}
+
+TEST(MenuNavigateHandlers, ACityEventIsPreparedWithTheRunsDiceAndOpensTheStoryPick) {
+  Rig rig;
+  rig.save.story.crew = {100, 101, 102};
+  rig.session = kovo_game::session::Session::fixed(5);
+  // What the story's preparation gives for these dice, for comparison.
+  kovo_game::setup::MatchSetup expected = rig.setup;
+  kovo_game::menu::seat_league_user(expected, Device::keyboard());
+  kovo_game::session::Session dice = kovo_game::session::Session::fixed(5);
+  ASSERT_TRUE(kovo_game::story::prepare(0, rig.save.story, rig.disc, expected, dice));
+
+  rig.menus.stack = {kHome, at(plain(K::CityMap)), at(Page::city(0)), at(Page::city_event(0))};
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(plain(K::ChoosePlayers)));
+  EXPECT_EQ(rig.running.context, (decltype(rig.running.context){kovo_game::story::CareerEvent{0}}));
+  EXPECT_EQ(rig.setup.seats, (std::vector<Person>{{Device::keyboard(), 1}}));
+  EXPECT_EQ(rig.setup.players, expected.players);
+  EXPECT_EQ(rig.session->draw(), dice.draw());  // the run's own dice were the ones used
+  // The story pick: the career player is picked already; two more and a confirm start the match.
+  EXPECT_EQ(rig.menus.pickers[0].picks, (std::vector<std::uint64_t>{0}));
+  for (int i = 0; i < 3 && !rig.next.pending(); ++i) rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.next.pending(), kovo_game::Screen::Loading);
+}
+
+TEST(MenuNavigateHandlers, PcSettingsKeepsTheLiveSettingsOnItsLastRow) {
+  Rig rig;
+  rig.menus.stack = {kHome, at(plain(K::PcSettings), 7)};
+  rig.volumes = {2, 3, 4};
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.menus.stack, (Stack{kHome}));
+  ASSERT_TRUE(rig.save.story.settings);
+  EXPECT_EQ(rig.save.story.settings->volumes, (std::array<std::uint8_t, 3>{2, 3, 4}));
 }
 
 }  // namespace handlers
