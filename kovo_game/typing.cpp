@@ -7,6 +7,7 @@
 #include "base/num.hpp"
 #include "base/text.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/online/form.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_game/users.hpp"
 
@@ -270,16 +271,17 @@ Step edit(Typing& t, Target target, const FrameInput& input) {
 
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
-               engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team) {
+               engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team,
+               engine::OptResMut<online::OnlineForm> form) {
   typing->finished = 0;
   if (typing->kind == kNoEntry) {
     keys.clear();
     return;
   }
-  // The menus own the user name and the crew page's two texts, the created-team editor the city
-  // and name of the team it edits. The created-baller editor, which owns the others, is not part
-  // of this program yet, so its entries are dropped at once, as an entry for a baller nobody
-  // edits is, and so is a team entry while no team is edited.
+  // The menus own the user name and the crew page's two texts, the online form its code and name,
+  // the created-team editor the city and name of the team it edits. The created-baller editor, which owns the
+  // others, is not part of this program yet, so its entries are dropped at once, as an entry for a baller
+  // nobody edits is, and so is a team entry while no team is edited.
   std::string* text = nullptr;
   if (team && team.bypass_change_detection()->team && (typing->kind == 2 || typing->kind == 3)) {
     auto& edited = *team->team;
@@ -289,6 +291,10 @@ void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
     if (typing->kind == 6) text = &menus->typed_name;
     if (typing->kind == 7) text = &menus->crew_hometown;
     if (typing->kind == 8) text = &menus->crew_name;
+  }
+  if (form) {
+    if (typing->kind == 4) text = &form->text;
+    if (typing->kind == 5) text = &form->name;
   }
   if (text == nullptr) {
     keys.clear();

@@ -613,7 +613,10 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
                             save,
                             opts,
                             volumes != nullptr ? *volumes : kNoVolumes,
-                            pad_settings == nullptr || pad_settings->vibration};
+                            pad_settings == nullptr || pad_settings->vibration,
+                            world.find_resource<ballers::Editing>(),
+                            world.find_resource<teams::TeamEditing>(),
+                            world.find_resource<online::OnlineForm>()};
   std::vector<std::string> labels = items(top.page, sources);
   const auto* look = world.find_resource<look::Look>();
   set_background(world, top.page, menus, save.story, look != nullptr);

@@ -146,6 +146,9 @@ void back_rules(Nav& nav) {
     case K::TeamEditor:
       nav.team_editing.team.reset();
       break;
+    case K::Matches:
+      leave_matches(nav);
+      return;
     case K::GameData:
       if (menus.game_data_stored) {
         menus.game_data_stored = false;
@@ -300,8 +303,8 @@ bool my_team_frame(Nav& nav) {
 }  // namespace
 
 std::size_t item_count(const Nav& nav) {
-  const ItemSources from{nav.menus,   nav.disc,    nav.setup,         nav.save,
-                         nav.options, nav.volumes, nav.pads.vibration};
+  const ItemSources from{nav.menus,   nav.disc,           nav.setup,    nav.save,          nav.options,
+                         nav.volumes, nav.pads.vibration, &nav.editing, &nav.team_editing, nav.online_form};
   return items(nav.menus.top().page, from).size();
 }
 
@@ -583,7 +586,9 @@ void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup
           typing.session ? typing.session.get() : nullptr,
           look ? look.get() : nullptr,
           pad_nav ? pad_nav.get() : nullptr,
-          settings.sounds ? settings.sounds.get() : nullptr};
+          settings.sounds ? settings.sounds.get() : nullptr,
+          typing.online_form ? typing.online_form.get() : nullptr,
+          typing.outside ? typing.outside.get() : nullptr};
   navigate_frame(nav, *card);
 }
 

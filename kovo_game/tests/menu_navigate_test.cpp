@@ -86,6 +86,8 @@ struct Rig {
   kovo_game::card::Card card;
   std::optional<kovo_game::look::Look> look;
   std::optional<kovo_game::session::Session> session;
+  std::optional<kovo_game::online::OnlineForm> form;
+  std::optional<engine::Commands> commands;
 
   // One frame with `presses` (keys) just pressed and `held` held from before.
   void frame(std::initializer_list<KeyCode> presses = {}, std::initializer_list<KeyCode> held = {}) {
@@ -130,8 +132,11 @@ struct Rig {
             session ? &*session : nullptr,
             look ? &*look : nullptr,
             &pad_nav,
-            &sounds};
+            &sounds,
+            form ? &*form : nullptr};
+    if (commands) nav.commands = &*commands;
     navigate_frame(nav, card);
+    world.flush();
   }
   void key(KeyCode k) { frame({k}); }
   engine::Entity pad() { return world.spawn(engine::Gamepad{}); }
@@ -1062,6 +1067,91 @@ TEST(MenuNavigateHandlers, PcSettingsKeepsTheLiveSettingsOnItsLastRow) {
   EXPECT_EQ(rig.menus.stack, (Stack{kHome}));
   ASSERT_TRUE(rig.save.story.settings);
   EXPECT_EQ(rig.save.story.settings->volumes, (std::array<std::uint8_t, 3>{2, 3, 4}));
+}
+
+TEST(MenuNavigateHandlers, TheOnlineFormHostsJoinsTypesAndAsksForTheServer) {
+  Rig rig;
+  rig.form.emplace();
+  rig.setup.seats = {{Device::keyboard(), 0}};
+  rig.setup.computer_only = true;
+  rig.menus.stack = {kHome, at(plain(K::OnlineMenu))};
+  // Host 1 vs 1.
+  rig.key(KeyCode::Enter);
+  ASSERT_TRUE(rig.menus.online_start);
+  EXPECT_EQ(rig.menus.online_start->host, std::optional<std::uint16_t>(kovo_game::online::kDefaultPort));
+  EXPECT_EQ(rig.menus.online_start->players, 2);
+  EXPECT_TRUE(rig.menus.online_setup);
+  EXPECT_TRUE(rig.setup.seats.empty());
+  EXPECT_FALSE(rig.setup.computer_only);
+  rig.menus.online_start.reset();
+
+  // Join With Code (row 2 without a match on the network): nothing typed opens the typing.
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::ArrowDown);
+  ASSERT_EQ(rig.top().cursor, 2u);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.typing.kind, kTypeJoinText);
+  EXPECT_FALSE(rig.menus.online_start);
+  rig.typing = {};
+  rig.form->text = " 127.0.0.1:7400 ";
+  rig.key(KeyCode::Enter);
+  ASSERT_TRUE(rig.menus.online_start);
+  EXPECT_EQ(rig.menus.online_start->join, std::optional<std::string>("127.0.0.1:7400"));
+  EXPECT_FALSE(rig.menus.online_start->host);
+  rig.menus.online_start.reset();
+  // Left or right on it types the code again.
+  rig.key(KeyCode::ArrowRight);
+  EXPECT_EQ(rig.typing.kind, kTypeJoinText);
+  rig.typing = {};
+
+  // Server Matches without an address says where to type it; the name row types the name.
+  rig.form->text.clear();
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.message.text, "Type the server's address under Join With Code first.");
+  EXPECT_EQ(rig.top(), at(plain(K::OnlineMenu), 3));
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.typing.kind, kTypeOnlineName);
+  rig.typing = {};
+  // Watch Only flips with confirm, left and right.
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_TRUE(rig.form->watch);
+  rig.key(KeyCode::ArrowLeft);
+  EXPECT_FALSE(rig.form->watch);
+}
+
+TEST(MenuNavigateHandlers, ServerMatchesOpensTheBrowserAndLeavingDropsIt) {
+  Rig rig;
+  rig.form.emplace();
+  rig.commands.emplace(rig.world);
+  rig.form->text = "127.0.0.1:7401";
+  rig.menus.stack = {kHome, at(plain(K::OnlineMenu), 3)};
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(plain(K::Matches))) << rig.message.text;
+  EXPECT_TRUE(rig.world.has_resource<kovo_game::online::MatchBrowser>());
+  EXPECT_EQ(rig.menus.matches.size(), 0u);
+
+  // A listed match is joined on that server by its name.
+  rig.menus.matches = {{"Sunday", "C1", 3, false, false}, {"Late", "C2", 6, true, false}};
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  ASSERT_TRUE(rig.menus.online_start);
+  EXPECT_EQ(rig.menus.online_start->match_name, "Late");
+  EXPECT_EQ(rig.menus.online_start->join, std::optional<std::string>("127.0.0.1:7401"));
+  // Back leaves the list and the browser goes with it; so does the last row.
+  rig.key(KeyCode::Escape);
+  EXPECT_EQ(rig.top(), at(plain(K::OnlineMenu), 3));
+  EXPECT_FALSE(rig.world.has_resource<kovo_game::online::MatchBrowser>());
+  rig.key(KeyCode::Enter);
+  ASSERT_TRUE(rig.world.has_resource<kovo_game::online::MatchBrowser>());
+  rig.menus.matches.clear();
+  rig.menus.top().cursor = 0;  // "Looking for matches...", "Back"
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.top(), at(plain(K::OnlineMenu), 3));
+  EXPECT_FALSE(rig.world.has_resource<kovo_game::online::MatchBrowser>());
 }
 
 }  // namespace handlers

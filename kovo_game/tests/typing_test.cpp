@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/online/form.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_game/tests/support.hpp"
 
