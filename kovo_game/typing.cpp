@@ -6,6 +6,8 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
+#include "kovo_game/ballers.hpp"
+#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/form.hpp"
 #include "kovo_game/teams.hpp"
@@ -272,17 +274,27 @@ Step edit(Typing& t, Target target, const FrameInput& input) {
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
                engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team,
-               engine::OptResMut<online::OnlineForm> form) {
+               engine::OptResMut<online::OnlineForm> form, engine::OptResMut<ballers::Editing> editing,
+               engine::OptRes<ballers::Names> names) {
   typing->finished = 0;
   if (typing->kind == kNoEntry) {
     keys.clear();
     return;
   }
   // The menus own the user name and the crew page's two texts, the online form its code and name,
-  // the created-team editor the city and name of the team it edits. The created-baller editor, which owns the
-  // others, is not part of this program yet, so its entries are dropped at once, as an entry for a baller
-  // nobody edits is, and so is a team entry while no team is edited.
+  // the created-team editor the city and name of the team it edits, the created-baller editor the
+  // baller's two names. An entry whose owner holds nothing (no baller or team edited) is dropped.
   std::string* text = nullptr;
+  bool female = false;
+  const RandomNames* random = nullptr;
+  const std::uint8_t kind = typing->kind;
+  if (editing && editing.bypass_change_detection()->baller &&
+      (kind == 0 || kind == 1 || kind == 9 || kind == 10)) {
+    auto& baller = *editing->baller;
+    text = kind == 0 || kind == 9 ? &baller.first_name : &baller.last_name;
+    female = baller.female;
+    if (names) random = names.get();
+  }
   if (team && team.bypass_change_detection()->team && (typing->kind == 2 || typing->kind == 3)) {
     auto& edited = *team->team;
     text = typing->kind == 2 ? &edited.city : &edited.name;
@@ -306,7 +318,16 @@ void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
   for (const engine::Gamepad& pad : pads)
     for (engine::GamepadButton b : pad.buttons.get_just_pressed()) input.pad_presses.push_back(b);
   for (const engine::KeyboardInput& k : keys.read()) input.keys.push_back(k);
-  (void)edit(*typing, Target{text, false, nullptr}, input);
+  const Step step = edit(*typing, Target{text, female, random}, input);
+  // The create-a-baller wizard's name steps: the entry moves the wizard on or back.
+  if (menus && (step.kind == 9 || step.kind == 10) && step.outcome != Outcome::Editing) {
+    menu::Entry& top = menus->top();
+    if (!top.page.is(menu::PageKind::BallerWizard)) return;
+    const bool done = step.outcome == Outcome::Done;
+    const std::uint8_t next = step.kind == 9 ? (done ? 7 : 5) : (done ? 8 : 6);
+    top.page = menu::Page::baller_wizard(top.page.first, next);
+    top.cursor = 0;
+  }
 }
 
 void show_keyboard(

@@ -40,6 +40,10 @@ struct TeamEditing;
 namespace kovo_game::online {
 struct OnlineForm;
 }
+namespace kovo_game::ballers {
+struct Editing;
+struct Names;
+}  // namespace kovo_game::ballers
 
 namespace kovo_game::typing {
 
@@ -117,14 +121,16 @@ struct Step {
 Step edit(Typing& typing, Target target, const FrameInput& input);
 
 // The systems (the menus register them).
-// Kinds 2 and 3 edit the city and name of the created team being edited; 4 and 5 the online
+// Kinds 0, 1, 9 and 10 edit the first and last name of the created baller being edited (9 and 10
+// with random names, and moving the create-a-baller wizard on or back when done or cancelled);
+// 2 and 3 the city and name of the created team being edited; 4 and 5 the online
 // form's typed code or address and its name; 6, 7 and 8 the menus' typed user name, crew hometown
-// and crew name; entries of the other kinds (and of 2 and 3 while
-// no team is edited) are dropped at once while their owners are not part of the program.
+// and crew name. An entry whose owner edits nothing (no baller or team open) is dropped at once.
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
                engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team,
-               engine::OptResMut<online::OnlineForm> form);
+               engine::OptResMut<online::OnlineForm> form, engine::OptResMut<ballers::Editing> editing,
+               engine::OptRes<ballers::Names> names);
 void show_keyboard(
     engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::Commands commands,
     engine::Query<engine::Entity, const engine::TextNode&, engine::With<KeyboardPanel>> panels);

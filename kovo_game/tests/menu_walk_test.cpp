@@ -15,6 +15,7 @@
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/credits.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
@@ -22,9 +23,11 @@
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/navigate.hpp"
 #include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/online/form.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/typing.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
@@ -122,11 +125,22 @@ struct Inject {
 };
 
 void inject(engine::ResMut<Inject> in, engine::ResMut<engine::ButtonInput<KeyCode>> keys,
-            engine::Query<engine::Entity, engine::Gamepad&> pads) {
+            engine::Query<engine::Entity, engine::Gamepad&> pads,
+            engine::MessageWriter<engine::KeyboardInput> typed,
+            engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows) {
   // Last frame's press is let go first, so the same press counts again.
   if (in->held_key) keys->release(*std::exchange(in->held_key, std::nullopt));
   if (in->key) {
     keys->press(*in->key);
+    // Typing reads the window's key messages: Enter and Escape finish or cancel it.
+    if (*in->key == KeyCode::Enter || *in->key == KeyCode::Escape) {
+      const auto logical =
+          engine::Key::of(*in->key == KeyCode::Enter ? engine::NamedKey::Enter : engine::NamedKey::Escape);
+      for (engine::Entity window : windows) {
+        typed.write(engine::KeyboardInput{*in->key, logical, engine::ButtonState::Pressed, false, window});
+        break;
+      }
+    }
     in->held_key = std::exchange(in->key, std::nullopt);
   }
   for (auto [entity, pad] : pads) {
@@ -212,6 +226,14 @@ class MenuWalk : public testing::Test {
       court.name = court.archive;
       disc->courts.push_back(court);
     }
+    // The premade ballers' records 234 to 239 after the disc's players.
+    for (std::size_t p = disc->players.size(); p < 240; ++p) {
+      kovo_assets::db::Player player = disc->players[p % disc->players.size()];
+      player.index = static_cast<std::uint16_t>(p);
+      player.id = static_cast<std::int16_t>(p);
+      if (p >= 234) player.team = kovo_assets::db::kCreatedPlayerTeam;
+      disc->players.push_back(player);
+    }
     // Teams enough for the league's opponents, each with five of the disc's players.
     for (std::size_t t = disc->teams.size(); t < 48; ++t) {
       kovo_assets::db::Team team;
@@ -224,6 +246,10 @@ class MenuWalk : public testing::Test {
     }
     app.insert_resource(std::move(*disc));
     app.insert_resource(fixture_save());
+    // The server the online page browses, typed in before.
+    kovo_game::online::OnlineForm form;
+    form.text = "127.0.0.1:7420";
+    app.insert_resource(std::move(form));
     app.insert_resource(Inject{});
     app.init_state(kovo_game::Screen::Menu);
     app.add_plugin(kovo_game::pads::PadsPlugin{});
@@ -285,7 +311,9 @@ class MenuWalk : public testing::Test {
     bool drawn = false;
     for (std::uint32_t y = 0; y < shot.height && !drawn; ++y)
       for (std::uint32_t x = 0; x < shot.width && !drawn; ++x) drawn = at(shot, x, y) != want;
-    if (pieces) EXPECT_TRUE(drawn) << where << ": nothing drawn over the backdrop";
+    if (pieces) {
+      EXPECT_TRUE(drawn) << where << ": nothing drawn over the backdrop";
+    }
   }
 
   void walk(const std::vector<Step>& road, std::optional<engine::Entity> pad, const std::string& road_name) {
@@ -295,9 +323,13 @@ class MenuWalk : public testing::Test {
       press(s.act, pad, s.passing ? 1 : 3);
       const Entry now = top();
       if (std::getenv("WALK_TRACE") != nullptr)
-        fprintf(stderr, "%s %zu: %s %llu\n", road_name.c_str(), i,
+        fprintf(stderr, "%s %zu: %s %llu (%llu %llu) typing %d baller %d msg %s\n", road_name.c_str(), i,
                 std::string(kovo_game::menu::name(now.page.kind)).c_str(),
-                static_cast<unsigned long long>(now.cursor));
+                static_cast<unsigned long long>(now.cursor), static_cast<unsigned long long>(now.page.first),
+                static_cast<unsigned long long>(now.page.second),
+                app.world().resource<kovo_game::typing::Typing>().kind,
+                (int)app.world().resource<kovo_game::ballers::Editing>().baller.has_value(),
+                app.world().resource<Message>().text.c_str());
       const std::string where =
           road_name + " step " + std::to_string(i) + " (" + std::string(kovo_game::menu::name(s.page)) + ")";
       ASSERT_EQ(now.page.kind, s.page) << where << ": on " << kovo_game::menu::name(now.page.kind)
@@ -319,6 +351,8 @@ struct Road {
   std::vector<Step> steps;
   // Where the road ends when it leaves the menus.
   std::optional<kovo_game::Screen> ends = std::nullopt;
+  // The road starts on the map of a running career with a full crew, as a continued career does.
+  bool on_the_map = false;
 };
 
 using A = Act;
@@ -400,6 +434,71 @@ const std::vector<Road> kRoads{
       {A::Up, K::MainMenu, 4},
       {A::Ok, K::HighScores, 1},
       {A::Back, K::MainMenu, 4}}},
+    {"career",
+     {{A::Start, K::MainMenu, 0},
+      {A::Ok, K::PlayIt, 0},
+      {A::Down, K::PlayIt, 1},
+      {A::Down, K::PlayIt, 2},
+      {A::Ok, K::Difficulty},
+      {A::Ok, K::ChooseBaller, 0},
+      {A::Ok, K::CareerSlot, 0},
+      {A::Down, K::CareerSlot, 1},
+      {A::Down, K::CareerSlot, 2},
+      {A::Ok, K::PremadeBaller, 0},
+      {A::PageRight, K::PremadeBaller, 1},
+      {A::Ok, K::PremadeAsk, 2},
+      {A::Up, K::PremadeAsk, 1},
+      {A::Up, K::PremadeAsk, 0},
+      {A::Ok, K::CareerTeam}}},
+    {"wizard", {{A::Start, K::MainMenu, 0},  {A::Ok, K::PlayIt, 0},          {A::Down, K::PlayIt, 1},
+                {A::Down, K::PlayIt, 2},     {A::Ok, K::Difficulty},         {A::Ok, K::ChooseBaller, 0},
+                {A::Ok, K::CareerSlot, 0},   {A::Ok, K::BallerWizard},       {A::Back, K::BallerAsk},
+                {A::Ok, K::BallerWizard},    {A::Ok, K::BallerWizard},       {A::Ok, K::BallerWizard},
+                {A::Ok, K::BallerWizard},    {A::Ok, K::BallerWizard},       {A::Ok, K::BallerWizard},
+                {A::Ok, K::BallerWizard},    {A::Start, K::BallerWizard},    {A::Start, K::BallerWizard},
+                {A::Ok, K::BallerWizardAsk}, {A::Up, K::BallerWizardAsk, 1}, {A::Up, K::BallerWizardAsk, 0}}},
+    {"my-team",
+     {{A::Start, K::MainMenu, 0},
+      {A::Down, K::MainMenu, 1},
+      {A::Ok, K::MyTeam, 0},
+      {A::Ok, K::CreateABaller, 0},
+      {A::Ok, K::BallerSlot, 0},
+      {A::Back, K::CreateABaller, 0},
+      {A::Back, K::MyTeam, 0},
+      {A::Down, K::MyTeam, 1},
+      {A::Ok, K::TeamWizard}}},
+    {"rewards",
+     {{A::Start, K::MainMenu, 0},
+      {A::Down, K::MainMenu, 1},
+      {A::Down, K::MainMenu, 2},
+      {A::Ok, K::Rewards},
+      {A::Back, K::MainMenu, 2, By::Keys},
+      {A::Start, K::MainMenu, 2, By::Pad}}},
+    {"city",
+     {{A::Ok, K::City, std::nullopt},
+      // The sample disc has no event intros: the page is its backdrop.
+      {A::Ok, K::CityEvent, std::nullopt, By::Both, false, false},
+      {A::Back, K::City},
+      {A::Back, K::CityMap},
+      {A::PageRight, K::YourTeam, 0},
+      {A::Back, K::CityMap}},
+     std::nullopt,
+     true},
+    {"settings", {{A::Start, K::MainMenu, 0},  {A::Up, K::MainMenu, 5},     {A::Up, K::MainMenu, 4},
+                  {A::Up, K::MainMenu, 3},     {A::Ok, K::Options, 0},      {A::Down, K::Options, 1},
+                  {A::Down, K::Options, 2},    {A::Down, K::Options, 3},    {A::Down, K::Options, 4},
+                  {A::Down, K::Options, 5},    {A::Down, K::Options, 6},    {A::Down, K::Options, 7},
+                  {A::Down, K::Options, 8},    {A::Down, K::Options, 9},    {A::Down, K::Options, 10},
+                  {A::Down, K::Options, 11},   {A::Down, K::Options, 12},   {A::Down, K::Options, 13},
+                  {A::Ok, K::PcSettings, 0},   {A::Down, K::PcSettings, 1}, {A::Down, K::PcSettings, 2},
+                  {A::Down, K::PcSettings, 3}, {A::Down, K::PcSettings, 4}, {A::Ok, K::OnlineMenu, 0},
+                  {A::Down, K::OnlineMenu, 1}, {A::Down, K::OnlineMenu, 2}, {A::Down, K::OnlineMenu, 3},
+                  {A::Ok, K::Matches, 0},      {A::Back, K::OnlineMenu, 3}, {A::Back, K::PcSettings, 4},
+                  {A::Down, K::PcSettings, 5}, {A::Down, K::PcSettings, 6}, {A::Ok, K::CreatedTeams, 0},
+                  {A::Ok, K::TeamEditor, 0},   {A::Down, K::TeamEditor, 1}, {A::Down, K::TeamEditor, 2},
+                  {A::Down, K::TeamEditor, 3}, {A::Ok, K::ChooseAPlayer},   {A::Back, K::TeamEditor, 3},
+                  {A::Back, K::CreatedTeams},  {A::Back, K::PcSettings, 6}, {A::Down, K::PcSettings, 7},
+                  {A::Ok, K::Options, 13}}},
     {"options",
      {{A::Start, K::MainMenu, 0},
       {A::Down, K::MainMenu, 1},
@@ -457,6 +556,15 @@ TEST_P(Roads, ReachTheirPages) {
   }
   ASSERT_EQ(top().page.kind, K::Title);
   check_picture("title");
+  if (road.on_the_map) {
+    auto& story = app.world().resource_mut<kovo_game::story::Save>().story;
+    (void)story.start_career(0, 100);
+    story.crew = {100, 101, 102};
+    app.world().resource_mut<Menus>().stack = {Entry{Page(K::Title), 0}, Entry{Page(K::MainMenu), 0},
+                                               Entry{Page(K::PlayIt), 2}, Entry{Page(K::ChooseBaller), 0},
+                                               Entry{Page(K::CityMap), 0}};
+    app.update();
+  }
   walk(road.steps, pad, road.name);
   if (road.ends) {
     for (int i = 0; i < 3; ++i) app.update();

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "kovo_game/ballers.hpp"
+#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/form.hpp"
 #include "kovo_game/teams.hpp"
@@ -236,6 +238,51 @@ TEST(TypeText, TheMenusOwnTheUserNameAndTheCrewTextsAndTheTeamEditorItsTeamsName
   app.world().resource<Typing>().kind = 2;
   app.update();
   EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
+}
+
+// The wizard's name steps: the first name's entry goes on to the last name's, done moves the
+// wizard to the step after, a cancel goes back a step.
+TEST(TypeText, TheBallerNamesMoveTheCreateABallerWizard) {
+  engine::App app;
+  kovo_game_test::core_app(app, 0.01);
+  app.insert_resource(kovo_game::pads::PadNav{});
+  app.insert_resource(Typing{});
+  kovo_game::menu::Menus menus;
+  menus.stack.push_back({kovo_game::menu::Page::baller_wizard(3, 6), 0});
+  app.insert_resource(std::move(menus));
+  kovo_game::ballers::Editing editing;
+  editing.baller.emplace();
+  editing.baller->first_name = "PLAYER";
+  app.insert_resource(std::move(editing));
+  app.add_systems(engine::Update, type_text);
+  auto press = [&](engine::NamedKey key, const char* text = "") {
+    auto& messages = app.world().resource_mut<engine::Messages<engine::KeyboardInput>>();
+    for (const char* c = text; *c != 0; ++c) {
+      engine::KeyboardInput k;
+      k.logical_key = engine::Key::character(std::string(1, *c));
+      messages.write(k);
+    }
+    engine::KeyboardInput k;
+    k.logical_key = engine::Key::of(key);
+    messages.write(k);
+    app.update();
+  };
+  const auto step = [&] { return app.world().resource<kovo_game::menu::Menus>().top().page; };
+  app.world().resource_mut<Typing>().kind = 9;
+  press(engine::NamedKey::Enter, "x");
+  EXPECT_EQ(step(), kovo_game::menu::Page::baller_wizard(3, 7));
+  EXPECT_EQ(app.world().resource<Typing>().kind, 10);
+  EXPECT_EQ(app.world().resource<kovo_game::ballers::Editing>().baller->first_name, "PLAYERX");
+  press(engine::NamedKey::Escape);  // the last name cancelled: back to the first
+  EXPECT_EQ(step(), kovo_game::menu::Page::baller_wizard(3, 6));
+  EXPECT_EQ(app.world().resource<Typing>().kind, 9);
+  press(engine::NamedKey::Escape);  // the first name cancelled: the step before
+  EXPECT_EQ(step(), kovo_game::menu::Page::baller_wizard(3, 5));
+  EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
+  app.world().resource_mut<Typing>().kind = 10;
+  press(engine::NamedKey::Enter, "lee");
+  EXPECT_EQ(step(), kovo_game::menu::Page::baller_wizard(3, 8));
+  EXPECT_EQ(app.world().resource<kovo_game::ballers::Editing>().baller->last_name, "LEE");
 }
 
 TEST(ShowKeyboard, ShowsWhileAnEntryIsOpenAndAPadWasUsedLast) {
