@@ -9,6 +9,7 @@
 #include "kovo_game/ballers.hpp"
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/online/form.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_game/users.hpp"
 
@@ -273,15 +274,16 @@ Step edit(Typing& t, Target target, const FrameInput& input) {
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
                engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team,
-               engine::OptResMut<ballers::Editing> editing, engine::OptRes<ballers::Names> names) {
+               engine::OptResMut<online::OnlineForm> form, engine::OptResMut<ballers::Editing> editing,
+               engine::OptRes<ballers::Names> names) {
   typing->finished = 0;
   if (typing->kind == kNoEntry) {
     keys.clear();
     return;
   }
   // The menus own the user name and the crew page's two texts, the created-team editor the city
-  // and name of the team it edits, and the created-baller editor the two names of the baller it
-  // edits. An entry whose text nobody edits is dropped at once.
+  // and name of the team it edits, the created-baller editor the two names of the baller it edits, and the
+  // online form its code or address and its name. An entry whose text nobody edits is dropped at once.
   Target target;
   if (team && team.bypass_change_detection()->team && (typing->kind == 2 || typing->kind == 3)) {
     auto& edited = *team->team;
@@ -298,6 +300,10 @@ void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
     target.text = typing->kind == 0 || typing->kind == 9 ? &baller.first_name : &baller.last_name;
     target.female = baller.female;
     if (names) target.names = names.get();
+  }
+  if (form) {
+    if (typing->kind == 4) target.text = &form->text;
+    if (typing->kind == 5) target.text = &form->name;
   }
   if (target.text == nullptr) {
     keys.clear();

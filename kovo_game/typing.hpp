@@ -37,6 +37,9 @@ struct Menus;
 namespace kovo_game::teams {
 struct TeamEditing;
 }
+namespace kovo_game::online {
+struct OnlineForm;
+}
 namespace kovo_game::ballers {
 struct Editing;
 struct Names;
@@ -118,16 +121,16 @@ struct Step {
 Step edit(Typing& typing, Target target, const FrameInput& input);
 
 // The systems (the menus register them).
-// Kinds 2 and 3 edit the city and name of the created team being edited; 6, 7 and 8 the menus'
-// typed user name, crew hometown and crew name; 0, 1, 9 and 10 the first and last name of the
-// created baller being edited, with the random names when they are loaded. Entries of 2 and 3
-// while no team is edited, and of the baller's kinds while none is, are dropped at once. When an
-// entry of kind 9 or 10 ends with the creation wizard on top, the wizard moves to its step 7
-// (the first name done), 8 (the last name done), 6 (the last name cancelled) or 5 (the first).
+// Kinds 0, 1, 9 and 10 edit the first and last name of the created baller being edited (9 and 10
+// with random names, and moving the create-a-baller wizard on or back when done or cancelled);
+// 2 and 3 the city and name of the created team being edited; 4 and 5 the online
+// form's typed code or address and its name; 6, 7 and 8 the menus' typed user name, crew hometown
+// and crew name. An entry whose owner edits nothing (no baller or team open) is dropped at once.
 void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::Query<const engine::Gamepad&> pads, engine::MessageReader<engine::KeyboardInput> keys,
                engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team,
-               engine::OptResMut<ballers::Editing> editing, engine::OptRes<ballers::Names> names);
+               engine::OptResMut<online::OnlineForm> form, engine::OptResMut<ballers::Editing> editing,
+               engine::OptRes<ballers::Names> names);
 void show_keyboard(
     engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::Commands commands,
     engine::Query<engine::Entity, const engine::TextNode&, engine::With<KeyboardPanel>> panels);

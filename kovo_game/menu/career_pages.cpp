@@ -10,6 +10,7 @@
 #include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/page_keys.hpp"
+#include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/starts.hpp"
 #include "kovo_game/story/rows.hpp"
 #include "kovo_game/update_view.hpp"
@@ -53,8 +54,8 @@ struct Work {
   story::Running& running;
   ballers::Editing& editing;
   Message& message;
-  const session::Session* session;
-  const PageCalls& calls;
+  setup::MatchSetup& setup;
+  session::Session* session;
 
   story::Story& story() { return save.story; }
   void refuse(std::string text) { message.text = std::move(text); }
@@ -86,12 +87,13 @@ void open_career(Work& w) {
 // After a city event or a tournament game was prepared: the story pick opens.
 void after_event_start(Work& w) {
   if (!w.running.context) return;
-  if (w.calls.begin_story_players) w.calls.begin_story_players(2);
+  begin_story_players(w.menus, w.disc.teams, w.setup, w.story().crew, 2);
   w.push(Page(K::ChoosePlayers));
 }
 
 void start_event(Work& w, std::uint64_t event, const Frame& f) {
-  if (w.calls.start_event) w.calls.start_event(event, f.device.value_or(controls::Device::keyboard()));
+  menu::start_event(event, f.device.value_or(controls::Device::keyboard()), w.save, w.disc, w.session,
+                    w.setup, w.running, w.message);
   after_event_start(w);
 }
 
@@ -359,9 +361,9 @@ std::uint64_t map_city(std::uint64_t row) { return kMapCities[std::min<std::uint
 
 bool career_pages(const MenuInput& input, Menus& menus, story::Save& save, const setup::Disc& disc,
                   story::Running& running, ballers::Editing& editing, Message& message,
-                  const session::Session* session, const PageCalls& calls) {
+                  setup::MatchSetup& setup, session::Session* session) {
   if (!is_career_page(menus.top().page.kind)) return false;
-  Work w{menus, save, disc, running, editing, message, session, calls};
+  Work w{menus, save, disc, running, editing, message, setup, session};
   const Frame f = read(input);
   if (move(w, f) || !f.confirm) return true;
   message.text.clear();

@@ -15,7 +15,6 @@
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/menu/page_calls.hpp"
 #include "kovo_game/session.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/running.hpp"
@@ -29,7 +28,7 @@ namespace kovo_game::menu {
 // One frame of the career page on top; false (and nothing done) when the top is no career page.
 bool career_pages(const MenuInput& input, Menus& menus, story::Save& save, const setup::Disc& disc,
                   story::Running& running, ballers::Editing& editing, Message& message,
-                  const session::Session* session, const PageCalls& calls);
+                  setup::MatchSetup& setup, session::Session* session);
 
 // The map's cursor rows stand for the cities 0, 2, 1, 3, 4, 5.
 [[nodiscard]] std::uint64_t map_city(std::uint64_t row);

@@ -16,6 +16,7 @@
 #include "kovo_game/card.hpp"
 #include "kovo_game/exit_ask.hpp"
 #include "kovo_game/help_view.hpp"
+#include "kovo_game/join_view.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
@@ -594,6 +595,27 @@ void set_background(engine::World& world, const Page& top, const Menus& menus, c
 
 }  // namespace
 
+std::optional<pause::Dialog> join_question(const look::Look& look, const setup::Disc& disc,
+                                           const story::Story& story, const JoinState& join,
+                                           std::uint64_t shown) {
+  pause::Dialog box;
+  box.frames = shown;
+  box.min_width = 350.0f;
+  if (join.notice) {
+    // The answered question: its box says so until confirm clears it.
+    box.rows = {look.text_or("common.txt", 20, "Continue")};
+    return box;
+  }
+  if (!join.question || join.position >= join.players.size()) return std::nullopt;
+  const std::string text =
+      join_view::question(look, disc.teams, disc.players, story, join.players[join.position], join.cursor);
+  if (text.empty()) return std::nullopt;
+  box.title = pause::wrap(look, text, 350.0f);
+  box.rows = {look.text_or("common.txt", 2, "Yes"), look.text_or("common.txt", 3, "No")};
+  box.selected = static_cast<std::size_t>(std::min<std::uint64_t>(*join.question, 1));
+  return box;
+}
+
 void draw(engine::World& world, engine::Local<PageTimer> timer) {
   const Menus& menus = world.resource<Menus>();
   const Entry& top = menus.top();
@@ -614,7 +636,9 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
                             opts,
                             volumes != nullptr ? *volumes : kNoVolumes,
                             pad_settings == nullptr || pad_settings->vibration,
-                            world.find_resource<teams::TeamEditing>()};
+                            world.find_resource<ballers::Editing>(),
+                            world.find_resource<teams::TeamEditing>(),
+                            world.find_resource<online::OnlineForm>()};
   std::vector<std::string> labels = items(top.page, sources);
   const auto* look = world.find_resource<look::Look>();
   set_background(world, top.page, menus, save.story, look != nullptr);
@@ -711,8 +735,15 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
     change->arrive(drawn, now);
     change->keep(drawn);
   }
-  // The exit question and the held help page go over the page, outside any change.
+  // The join question, the exit question and the held help page go over the page, outside any
+  // change.
   if (gm != nullptr && panels != nullptr) {
+    if (top.page.is(K::JoinTeam)) {
+      if (auto box = join_question(*look, disc, save.story, menus.join, shown)) {
+        std::vector<look::Piece> ask = pause::dialog(*look, *gm, labels_cache, images, *panels, *box);
+        drawn.insert(drawn.end(), ask.begin(), ask.end());
+      }
+    }
     if (menus.ask_dialog) {
       std::vector<look::Piece> ask = exit_ask::pieces(*look, *gm, labels_cache, images, *panels,
                                                       static_cast<std::size_t>(*menus.ask_dialog), shown);

@@ -23,6 +23,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/pads.hpp"
+#include "kovo_game/pause/dialog.hpp"
 
 namespace kovo_game::menu {
 
@@ -70,6 +71,13 @@ struct Layout {
 // the notice and the exit question.
 [[nodiscard]] std::string plain_body(const Entry& top, std::span<const std::string> labels,
                                      std::string_view message, std::optional<std::uint64_t> exit_question);
+
+// JoinTeam's box: the open join question for the player being answered and the team under the
+// grid cursor (wrapped to 350 units, "Yes" and "No"), or "Continue" while the answered question's
+// notice shows; none otherwise.
+[[nodiscard]] std::optional<pause::Dialog> join_question(const look::Look& look, const setup::Disc& disc,
+                                                         const story::Story& story, const JoinState& join,
+                                                         std::uint64_t shown);
 
 // When the top page first showed; frames since then at 60 a second.
 struct PageTimer {

@@ -13,6 +13,7 @@
 #include "kovo_game/completed_view.hpp"
 #include "kovo_game/create_team.hpp"
 #include "kovo_game/diagram.hpp"
+#include "kovo_game/join_view.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/items.hpp"
@@ -134,6 +135,19 @@ void choose_team(std::vector<look::Piece>& out, const Entry& top, const PageSour
   // The home side's panel on the right, the away side's on the left.
   chooseteam::panel(out, c, grid, 1, from.look.text_or("chooseteam.txt", 1, "HOME"), sides[0], from.shown);
   chooseteam::panel(out, c, grid, 0, from.look.text_or("chooseteam.txt", 0, "AWAY"), sides[1], from.shown);
+}
+
+// The join page: the crew teams' grid with the team under the grid cursor and the player whose
+// turn it is to be answered.
+void join_team(std::vector<look::Piece>& out, const PageSources& from) {
+  if (from.art == nullptr) return;
+  const JoinState& join = from.menus.join;
+  const std::optional<std::size_t> joiner = join.position < join.players.size()
+                                                ? std::optional<std::size_t>(join.players[join.position])
+                                                : std::nullopt;
+  const chooseteam::Context c{from.look, from.labels, from.images, *from.art, from.disc, from.white};
+  std::vector<look::Piece> pieces = join_view::pieces(c, joiner, join.cursor, from.shown);
+  out.insert(out.end(), pieces.begin(), pieces.end());
 }
 
 void league_team(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
@@ -621,6 +635,7 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::Congratulations)) congratulations(out, top, from);
   if (top.page.is(K::CareerTeam) || top.page.is(K::TeamWizard)) team_builder(out, top.page, from);
   if (top.page.is(K::TeamEditor)) team_editor(out, from);
+  if (top.page.is(K::JoinTeam)) join_team(out, from);
 }
 
 }  // namespace kovo_game::menu

@@ -1,7 +1,8 @@
 // What single pages add to the look's frame: the crew's rating bars on YourTeam, the options
 // list with its values, arrows and volume sliders, the court confirmation's picture and rows, the
 // team panels of ChooseTeam and LeagueTeam, the player pickers of ChoosePlayers and the crew and
-// candidates of UpdateTeam (its question box is drawn with the other dialogs).
+// candidates of UpdateTeam (its question box is drawn with the other dialogs) and the crew teams of
+// JoinTeam with the player asking to join.
 //
 // The career map, city and tournament pages (while the map and bracket pictures are loaded), the
 // career and created-baller slot lists and the League Challenge's region pages are drawn by their

@@ -5,7 +5,12 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_game/ballers/rows.hpp"
+#include "kovo_game/chooseteam.hpp"
 #include "kovo_game/pads.hpp"
+#include "kovo_game/rewards.hpp"
+#include "kovo_game/story/rows.hpp"
+#include "kovo_game/trax_view.hpp"
 
 #include <fmt/format.h>
 
@@ -70,6 +75,41 @@ Labels delete_list(std::uint64_t kind, const story::Story& story) {
     for (std::size_t k = 0; k < story.ballers.size(); ++k)
       out.push_back(fmt::format("{}.  {}", k + 1, baller_name(story.ballers[k])));
   }
+  return out;
+}
+
+// One label per grid cell: the full name of a team the disc holds, else nothing.
+Labels team_cells(std::span<const chooseteam::Cell> cells, const setup::Disc& disc) {
+  Labels out;
+  out.reserve(cells.size());
+  for (const chooseteam::Cell& cell : cells) {
+    const bool shown = cell.kind == chooseteam::Cell::Kind::Team && cell.team < disc.teams.size();
+    out.push_back(shown ? disc.teams[cell.team].full_name() : std::string());
+  }
+  return out;
+}
+
+Labels update_rows(const Page& page, const ItemSources& from) {
+  const auto& offer = from.menus.update;
+  const std::vector<std::uint16_t> none;
+  return story::update_items(page.byte(), offer ? offer->players : none, offer ? offer->player : std::nullopt,
+                             from.save.story, from.disc);
+}
+
+// The recipients of a development card by name. A recipient past the player table (the table
+// comes from the disc, roster mods and edits) keeps its row with an empty name, so the rows stay
+// on their recipients.
+Labels recipients(const ItemSources& from) {
+  Labels out;
+  for (const std::uint16_t id : rewards::development_recipients(from.save.story))
+    out.push_back(id < from.disc.players.size() ? from.disc.players[id].name() : std::string());
+  return out;
+}
+
+Labels trax_rows(const options::Options& options) {
+  Labels out;
+  for (const trax_view::Row& row : trax_view::rows(options.on(options::byte::SOUNDTRACK_FLAG_B)))
+    out.push_back(trax_view::debug_text(row));
   return out;
 }
 
@@ -161,6 +201,40 @@ std::vector<std::string> items(const Page& page, const ItemSources& from) {
       return controller_layout(from);
     case K::Matches:
       return matches(from.menus);
+    case K::ChooseTeam:
+      return team_cells(chooseteam::grid(from.disc, story), from.disc);
+    case K::LeagueTeam:
+      return team_cells(chooseteam::league_grid(from.disc, story.owned_cards), from.disc);
+    case K::YourTeam: {
+      Labels out = story::team_items(story.crew, 0, from.disc.players);
+      out.emplace_back("Back");
+      return out;
+    }
+    case K::City:
+      return story::city_items(story, from.disc, page.first);
+    case K::LeagueChallenge:
+      return story::league_region_items(story, from.disc);
+    case K::LeagueRegion:
+      return story::league_match_items(story, page.first, from.disc);
+    case K::Tournament:
+      return story::bracket_items(story, from.disc, page.first);
+    case K::Congratulations:
+      return story::completed_items(story, from.disc, page.first != 0,
+                                    static_cast<std::uint8_t>(from.setup.rules.difficulty));
+    case K::UpdateTeam:
+      return update_rows(page, from);
+    case K::DevelopmentAsk:
+      return recipients(from);
+    case K::CreateABaller:
+      return ballers::slot_items(from.disc.players, story);
+    case K::BallerEditor:
+      if (from.editing == nullptr || !from.editing->baller) return {};
+      return ballers::rows(*from.editing->baller, std::min<std::uint64_t>(from.editing->skill_row, 6),
+                           *from.editing);
+    case K::Trax:
+      return trax_rows(from.options);
+    case K::OnlineMenu:
+      return from.online_form != nullptr ? from.online_form->rows() : Labels{};
     case K::CreatedTeams:
       return teams::slot_items(story);
     case K::TeamEditor:

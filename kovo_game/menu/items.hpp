@@ -2,8 +2,8 @@
 // wraps and clamps the cursor by their count; the plain drawing shows them. An empty list means
 // the page manages its own rows.
 //
-// Pages whose rows come from the views of the career, created-player, team grid,
-// soundtrack and online screens list nothing until those views exist.
+// The pages whose rows come from an editor or a form read it when they are handed it, and list
+// nothing without it.
 #pragma once
 
 #include <array>
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "kovo_game/audio.hpp"
+#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/online/form.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
@@ -30,7 +32,9 @@ struct ItemSources {
   const options::Options& options;
   const audio::AudioSettings& volumes;
   bool vibration = true;
-  const teams::TeamEditing* team_editing = nullptr;  // the created team being edited, when any
+  const ballers::Editing* editing = nullptr;         // BallerEditor
+  const teams::TeamEditing* team_editing = nullptr;  // TeamEditor
+  const online::OnlineForm* online_form = nullptr;   // OnlineMenu
 };
 
 [[nodiscard]] std::vector<std::string> items(const Page& page, const ItemSources& from);

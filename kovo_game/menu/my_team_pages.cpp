@@ -34,7 +34,7 @@ struct Work {
   teams::TeamEditing& teams;
   typing::Typing& typing;
   Message& message;
-  const PageCalls& calls;
+  const audio::AudioSettings& volumes;
 
   story::Story& story() { return save.story; }
   void push(Page page, std::uint64_t cursor = 0) { menus.stack.push_back(Entry{page, cursor}); }
@@ -279,7 +279,7 @@ void pc_settings(Work& w, const Entry& entry, int direction, bool confirm) {
     case 6:
       return w.push(Page(K::CreatedTeams));
     case 7:
-      if (w.calls.keep_options) w.calls.keep_options();
+      keep_options(w.save, w.options, w.volumes, w.pads, w.setup.rules.difficulty);
       return w.pop();
     default:
       return;
@@ -360,10 +360,10 @@ std::optional<std::size_t> team_by_name(const story::Story& story, const std::st
 bool my_team_pages(const MenuInput& input, Menus& menus, story::Save& save, const setup::Disc& disc,
                    setup::MatchSetup& setup, options::Options& options, pads::PadSettings& pads,
                    ballers::Editing& editing, teams::TeamEditing& team_editing, typing::Typing& typing,
-                   Message& message, const PageCalls& calls) {
+                   Message& message, const audio::AudioSettings& volumes) {
   const Entry entry = menus.top();
   if (!is_my_team_page(entry.page.kind)) return false;
-  Work w{menus, save, disc, setup, options, pads, editing, team_editing, typing, message, calls};
+  Work w{menus, save, disc, setup, options, pads, editing, team_editing, typing, message, volumes};
   if (entry.page.is(K::DeleteAsk)) {
     delete_ask(w, input);
     return true;

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kovo_game/audio.hpp"
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/menu/page_calls.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/setup.hpp"
@@ -38,7 +38,7 @@ inline constexpr std::array<std::string_view, 8> kFilmRoom{"xmt0018.nfx", "xmt00
 bool my_team_pages(const MenuInput& input, Menus& menus, story::Save& save, const setup::Disc& disc,
                    setup::MatchSetup& setup, options::Options& options, pads::PadSettings& pads,
                    ballers::Editing& editing, teams::TeamEditing& team_editing, typing::Typing& typing,
-                   Message& message, const PageCalls& calls);
+                   Message& message, const audio::AudioSettings& volumes);
 
 // The names of the created teams whose rosters hold `player`, in story order.
 [[nodiscard]] std::vector<std::string> holders(const story::Story& story, std::uint16_t player);

@@ -11,7 +11,6 @@
 #include "kovo_game/menu/career_pages.hpp"
 #include "kovo_game/menu/items.hpp"
 #include "kovo_game/menu/my_team_pages.hpp"
-#include "kovo_game/menu/page_calls.hpp"
 #include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/play_pages.hpp"
@@ -147,6 +146,9 @@ void back_rules(Nav& nav) {
     case K::TeamEditor:
       nav.team_editing.team.reset();
       break;
+    case K::Matches:
+      leave_matches(nav);
+      return;
     case K::GameData:
       if (menus.game_data_stored) {
         menus.game_data_stored = false;
@@ -243,19 +245,6 @@ void city_map_left_right(Nav& nav, int direction) {
 
 // What the career and My Team pages ask of the actions that live beside them, over this frame's
 // resources.
-PageCalls page_calls(Nav& nav) {
-  PageCalls calls;
-  calls.start_event = [&nav](std::uint64_t event, controls::Device device) {
-    start_event(event, device, nav.save, nav.disc, nav.session, nav.setup, nav.running, nav.message);
-  };
-  calls.begin_story_players = [&nav](std::uint8_t kind) {
-    begin_story_players(nav.menus, nav.disc.teams, nav.setup, nav.save.story.crew, kind);
-  };
-  calls.keep_options = [&nav]() {
-    keep_options(nav.save, nav.options, nav.volumes, nav.pads, nav.setup.rules.difficulty);
-  };
-  return calls;
-}
 
 // The pages whose keys belong to a handler of their own; false for the others.
 bool handler_keys(Nav& nav, const Page& page) {
@@ -303,19 +292,19 @@ bool handler_keys(Nav& nav, const Page& page) {
 
 bool career_frame(Nav& nav) {
   return career_pages(nav.input, nav.menus, nav.save, nav.disc, nav.running, nav.editing, nav.message,
-                      nav.session, page_calls(nav));
+                      nav.setup, nav.session);
 }
 
 bool my_team_frame(Nav& nav) {
   return my_team_pages(nav.input, nav.menus, nav.save, nav.disc, nav.setup, nav.options, nav.pads,
-                       nav.editing, nav.team_editing, nav.typing, nav.message, page_calls(nav));
+                       nav.editing, nav.team_editing, nav.typing, nav.message, nav.volumes);
 }
 
 }  // namespace
 
 std::size_t item_count(const Nav& nav) {
-  const ItemSources from{nav.menus,   nav.disc,    nav.setup,          nav.save,
-                         nav.options, nav.volumes, nav.pads.vibration, &nav.team_editing};
+  const ItemSources from{nav.menus,   nav.disc,           nav.setup,    nav.save,          nav.options,
+                         nav.volumes, nav.pads.vibration, &nav.editing, &nav.team_editing, nav.online_form};
   return items(nav.menus.top().page, from).size();
 }
 
@@ -597,7 +586,9 @@ void navigate(MenuInput input, engine::ResMut<Menus> menus, engine::ResMut<setup
           typing.session ? typing.session.get() : nullptr,
           look ? look.get() : nullptr,
           pad_nav ? pad_nav.get() : nullptr,
-          settings.sounds ? settings.sounds.get() : nullptr};
+          settings.sounds ? settings.sounds.get() : nullptr,
+          typing.online_form ? typing.online_form.get() : nullptr,
+          typing.outside ? typing.outside.get() : nullptr};
   navigate_frame(nav, *card);
 }
 

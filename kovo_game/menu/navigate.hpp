@@ -29,6 +29,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/online/form.hpp"
 #include "kovo_game/options.hpp"
 #include "kovo_game/pads.hpp"
 #include "kovo_game/run.hpp"
@@ -62,11 +63,13 @@ struct EditingGroup {
   engine::ResMut<ballers::Editing> ballers;
   engine::ResMut<teams::TeamEditing> teams;
 };
-// On-screen typing, the command queue and the run's dice.
+// On-screen typing, the command queue, the run's dice and the online form.
 struct TypingGroup {
   engine::ResMut<typing::Typing> typing;
   engine::Commands commands;
   engine::OptResMut<session::Session> session;
+  engine::OptResMut<online::OnlineForm> online_form;
+  engine::OptRes<online::Outside> outside;
 };
 
 // Everything a frame of navigation works on, as plain references for the page actions.
@@ -94,6 +97,8 @@ struct Nav {
   const look::Look* look = nullptr;
   const pads::PadNav* pad_nav = nullptr;
   const audio::Sounds* sounds = nullptr;
+  online::OnlineForm* online_form = nullptr;
+  const online::Outside* outside = nullptr;  // none: the product's
 };
 
 // The system. The pad lock lives in its MenuInput.
@@ -182,6 +187,8 @@ struct engine::SystemParam<kovo_game::menu::TypingGroup> {
   static constexpr bool exclusive = false;
   static kovo_game::menu::TypingGroup fetch(State& s, SystemContext& c) {
     return {SystemParam<ResMut<kovo_game::typing::Typing>>::fetch(s, c), SystemParam<Commands>::fetch(s, c),
-            SystemParam<OptResMut<kovo_game::session::Session>>::fetch(s, c)};
+            SystemParam<OptResMut<kovo_game::session::Session>>::fetch(s, c),
+            SystemParam<OptResMut<kovo_game::online::OnlineForm>>::fetch(s, c),
+            SystemParam<OptRes<kovo_game::online::Outside>>::fetch(s, c)};
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/panic.hpp"
+#include "base/text.hpp"
 #include "kovo_game/choosecourt.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/look/rows.hpp"
@@ -254,6 +255,8 @@ void play_left_right(Nav& nav, int direction) {
     if (auto to =
             layout_step(nav.look, 33, top.cursor, count, direction > 0 ? look::kStepRight : look::kStepLeft))
       top.cursor = *to;
+  } else if (top.page.is(K::OnlineMenu)) {
+    online_left_right(nav, direction);
   } else if (top.page.is(K::MyRules)) {
     const auto row = static_cast<std::uint32_t>(std::min<std::uint64_t>(top.cursor, 0xFFFFFFFFu));
     if (direction > 0) {
@@ -262,6 +265,91 @@ void play_left_right(Nav& nav, int direction) {
       menus.rules_edit.left(row);
     }
   }
+}
+
+void online_left_right(Nav& nav, int direction) {
+  if (nav.online_form == nullptr) return;
+  const auto row = static_cast<std::size_t>(std::min<std::uint64_t>(nav.menus.top().cursor, 64));
+  // The code row has no values to step: left or right types the code again.
+  if (nav.online_form->row(row).kind == online::Row::Kind::Code) {
+    nav.typing = typing::Typing{};
+    nav.typing.kind = kTypeJoinText;
+    return;
+  }
+  nav.online_form->step(row, direction);
+}
+
+void online_confirm(Nav& nav, std::uint64_t cursor) {
+  if (nav.online_form == nullptr) return;
+  online::OnlineForm& form = *nav.online_form;
+  const std::size_t row_index = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, 64));
+  const online::Row row = form.row(row_index);
+  Menus& menus = nav.menus;
+  switch (row.kind) {
+    case online::Row::Kind::Host:
+      menus.online_setup = true;
+      nav.setup.seats.clear();
+      nav.setup.user_names.clear();
+      nav.setup.computer_only = false;
+      form.players = static_cast<std::uint8_t>(row.value);
+      menus.online_start = form.args(true);
+      return;
+    case online::Row::Kind::Lan:
+      if (auto args = form.args_lan(row.value)) {
+        menus.online_setup = true;
+        nav.setup.seats.clear();
+        nav.setup.user_names.clear();
+        nav.setup.computer_only = false;
+        menus.online_start = std::move(*args);
+      }
+      return;
+    case online::Row::Kind::Code:
+      // A typed code joins at once; an empty one opens the typing first.
+      if (!kovo_base::trim(form.text).empty()) {
+        menus.online_setup = true;
+        nav.setup.seats.clear();
+        nav.setup.user_names.clear();
+        nav.setup.computer_only = false;
+        menus.online_start = form.args(false);
+        return;
+      }
+      nav.typing = typing::Typing{};
+      nav.typing.kind = kTypeJoinText;
+      return;
+    case online::Row::Kind::Name:
+      nav.typing = typing::Typing{};
+      nav.typing.kind = kTypeOnlineName;
+      return;
+    case online::Row::Kind::Watch:
+      form.step(row_index, 1);
+      return;
+    case online::Row::Kind::Servers: {
+      const std::string address(kovo_base::trim(form.text));
+      if (address.empty()) {
+        nav.message.text = "Type the server's address under Join With Code first.";
+        return;
+      }
+      auto browser = online::MatchBrowser::make(
+          address, nav.outside != nullptr ? *nav.outside : online::Outside::product());
+      if (!browser) {
+        nav.message.text = browser.error();
+        return;
+      }
+      if (nav.commands != nullptr) nav.commands->insert_resource(std::move(*browser));
+      form.servers.clear();
+      form.answered = false;
+      menus.matches.clear();
+      menus.no_matches = false;
+      menus.stack.push_back(Entry{Page(K::Matches), 0});
+      return;
+    }
+  }
+}
+
+void leave_matches(Nav& nav) {
+  // The browser's socket goes with the page.
+  if (nav.commands != nullptr) nav.commands->remove_resource<online::MatchBrowser>();
+  if (nav.menus.stack.size() > 1) nav.menus.stack.pop_back();
 }
 
 bool high_scores(Nav& nav) {
@@ -419,15 +507,17 @@ bool play_confirm(Nav& nav, const controls::Device& device) {
       if (menus.stack.size() > 1) menus.stack.pop_back();
       return true;
     case K::Matches:
-      // The last row leaves the list.
-      if (top.cursor + 1 == item_count(nav)) {
-        if (menus.stack.size() > 1) menus.stack.pop_back();
-        return true;
+      // The last row leaves the list; a listed match is joined on the server being browsed.
+      if (top.cursor + 1 >= item_count(nav)) {
+        leave_matches(nav);
+      } else if (top.cursor < menus.matches.size() && nav.online_form != nullptr) {
+        online::OnlineArgs args = nav.online_form->args(false);
+        args.match_name = menus.matches[top.cursor].name;
+        menus.online_start = std::move(args);
       }
-      // Dispatch point: a listed match starts from the online form's arguments for it.
       return true;
     case K::OnlineMenu:
-      // Dispatch point: the online form's rows (start, LAN match, typed fields, values, browse).
+      online_confirm(nav, top.cursor);
       return true;
     default:
       return false;

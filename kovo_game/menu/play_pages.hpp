@@ -31,6 +31,17 @@ bool team_grid_move(Nav& nav, int h, int v);
 // Left or right alone on ChooseCourt and MyRules; the court's random row each frame.
 void play_left_right(Nav& nav, int direction);
 void play_every_frame(Nav& nav);
+// The online form's entries typed on the keyboard or a pad: the join code or server address, and
+// the name shown online.
+inline constexpr std::uint8_t kTypeJoinText = 4;
+inline constexpr std::uint8_t kTypeOnlineName = 5;
+// OnlineMenu: left and right step the form's value rows; confirm acts by the kind of the row
+// (host, join a match found on the network, type the code or join with it, type the name, flip
+// watching, browse the typed server's matches).
+void online_left_right(Nav& nav, int direction);
+void online_confirm(Nav& nav, std::uint64_t cursor);
+// Leaves Matches, dropping the match browser.
+void leave_matches(Nav& nav);
 // HighScores: shoulder and left/right step the tables, confirm or back pops it; true when on it.
 bool high_scores(Nav& nav);
 // The confirm of a play page; true when the top page is one of them.

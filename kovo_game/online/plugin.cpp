@@ -277,6 +277,11 @@ void browse(engine::World& world) {
   if (form == nullptr) return;
   form->servers = browser->browser->list();
   form->answered = browser->browser->answered();
+  // The Matches page lists what the server answered.
+  if (auto* menus = world.find_resource<menu::Menus>()) {
+    if (menus->matches != form->servers) menus->matches = form->servers;
+    menus->no_matches = form->answered && form->servers.empty();
+  }
 }
 
 void find_lan(engine::World& world) {

@@ -34,26 +34,18 @@ struct Rig {
   kovo_game::story::Running running;
   kovo_game::ballers::Editing editing;
   Message message;
-  PageCalls calls;
-  std::vector<std::string> called;
+  kovo_game::setup::MatchSetup setup;
 
   Rig() {
     for (std::size_t i = 0; i < 240; ++i) disc.players.push_back(record(i, "P" + std::to_string(i), "LAST"));
     menus.stack = {Entry{Page(PageKind::Title), 0}, Entry{Page(PageKind::MainMenu), 0},
                    Entry{Page(PageKind::PlayIt), 2}};
-    calls.start_event = [this](std::uint64_t event, kovo_game::controls::Device) {
-      called.push_back("start_event " + std::to_string(event));
-      running.context = kovo_game::story::CareerEvent{static_cast<std::uint8_t>(event)};
-    };
-    calls.begin_story_players = [this](std::uint8_t kind) {
-      called.push_back("begin_story_players " + std::to_string(kind));
-    };
   }
 
   void open(Page page, std::uint64_t cursor) { menus.stack.push_back(Entry{page, cursor}); }
   bool press(std::initializer_list<KeyCode> codes) {
     keys.next().press(codes);
-    return career_pages(keys.input(), menus, save, disc, running, editing, message, nullptr, calls);
+    return career_pages(keys.input(), menus, save, disc, running, editing, message, setup, nullptr);
   }
   Entry top() const { return menus.top(); }
 };
@@ -292,11 +284,13 @@ TEST(CareerPages, EventsAndTournamentsStartThroughTheMatchStarts) {
     rig.open(Page::city_event(2), 0);
     rig.press({KeyCode::Enter});
     EXPECT_EQ(rig.message.text, "Pick a crew of three first");
-    EXPECT_TRUE(rig.called.empty());
+    EXPECT_EQ(rig.top().page, Page::city_event(2));
+    rig.save.story.crew = {240, 12, 13};  // a full crew, but the disc has no court for the event
     rig.menus.top() = Entry{Page::city_event(0), 0};
     rig.press({KeyCode::Enter});
-    EXPECT_EQ(rig.called, (std::vector<std::string>{"start_event 0", "begin_story_players 2"}));
-    EXPECT_EQ(rig.top().page.kind, PageKind::ChoosePlayers);
+    EXPECT_FALSE(rig.message.text.empty());
+    EXPECT_FALSE(rig.running.context);
+    EXPECT_EQ(rig.top().page, Page::city_event(0));
   }
   {
     Rig rig;
@@ -319,7 +313,7 @@ TEST(CareerPages, EventsAndTournamentsStartThroughTheMatchStarts) {
     rig.menus.update = UpdateTeam{};
     rig.open(Page::tournament(4), 0);
     rig.press({KeyCode::Enter});
-    EXPECT_TRUE(rig.called.empty());
+    EXPECT_FALSE(rig.running.context);
     EXPECT_EQ(rig.top(), (Entry{Page::update_team(0), 0}));
   }
 }

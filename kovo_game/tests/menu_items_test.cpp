@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,15 @@ struct Rig {
   kovo_game::options::Options options;
   kovo_game::audio::AudioSettings volumes;
   bool vibration = true;
+  kovo_game::ballers::Editing editing;
+  kovo_game::teams::TeamEditing team_editing;
+  std::optional<kovo_game::online::OnlineForm> form;
 
   kovo_game::teams::TeamEditing team_editing;
 
   Labels of(const Page& page) {
-    return items(page, ItemSources{menus, disc, setup, save, options, volumes, vibration, &team_editing});
+    return items(page, ItemSources{menus, disc, setup, save, options, volumes, vibration, &editing,
+                                   &team_editing, form ? &*form : nullptr});
   }
   void seat(Device device, std::size_t side, std::optional<std::string> name = std::nullopt) {
     setup.seats.push_back({device, side});
@@ -244,6 +250,72 @@ TEST(MenuColumns, NameEntryFollowsTheSeatStates) {
   EXPECT_EQ(columns[1].kind, Column::Kind::Ready);
   EXPECT_EQ(columns[1].side, 1u);
   EXPECT_TRUE(columns[1].all_ready);
+}
+
+TEST(MenuItems, CreatedTeamPagesListTheTeamsTheEditedTeamAndThePool) {
+  Rig rig;
+  for (std::size_t p = 0; p < 4; ++p) {
+    kovo_assets::db::Player player;
+    player.index = p;
+    player.firstName = "P" + std::to_string(p);
+    player.lastName = "L";
+    player.heightIn = 74;
+    rig.disc.players.push_back(player);
+  }
+  rig.save.story.created_teams.push_back({"Oak", "Town", {0, 1, 2, 3, 0}, 4});
+  EXPECT_EQ(rig.of(plain(K::CreatedTeams)), (Labels{"1. Oak Town", "New Team", "Back"}));
+
+  // The editor lists nothing until a team is edited; "Delete Team" only for a stored one.
+  EXPECT_TRUE(rig.of(Page::team_editor(0)).empty());
+  rig.team_editing.team = rig.save.story.created_teams[0];
+  const Labels stored = rig.of(Page::team_editor(0));
+  const Labels fresh = rig.of(Page::team_editor(1));
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(stored.size(), fresh.size() + 1);
+  EXPECT_EQ(stored.back(), "Delete Team");
+  EXPECT_EQ(stored.front(), "City  < Oak >");
+
+  // The pool: one row a player of the four categories.
+  EXPECT_EQ(rig.of(plain(K::ChooseAPlayer)),
+            kovo_game::teams::pick_items(rig.disc.players, rig.disc.teams, rig.save.story));
+  EXPECT_FALSE(rig.of(plain(K::ChooseAPlayer)).empty());
+}
+
+TEST(MenuItems, ViewPagesReadTheirSources) {
+  Rig rig;
+  // The team grid: a cell past the disc's teams is an empty label.
+  kovo_assets::db::Team team;
+  team.city = "Brook";
+  team.nickname = "Lyn";
+  rig.disc.teams.push_back(team);
+  const Labels cells = rig.of(Page::choose_team(0));
+  ASSERT_FALSE(cells.empty());
+  EXPECT_NE(std::find(cells.begin(), cells.end(), team.full_name()), cells.end());
+  EXPECT_TRUE(std::all_of(cells.begin(), cells.end(),
+                          [&](const std::string& l) { return l.empty() || l == team.full_name(); }));
+  // The line-up ends with its way out; the editor and the form list nothing without their state.
+  EXPECT_EQ(rig.of(plain(K::YourTeam)), Labels{"Back"});
+  EXPECT_TRUE(rig.of(plain(K::BallerEditor)).empty());
+  EXPECT_TRUE(rig.of(plain(K::OnlineMenu)).empty());
+  rig.form.emplace();
+  EXPECT_EQ(rig.of(plain(K::OnlineMenu)), rig.form->rows());
+  EXPECT_EQ(rig.of(plain(K::OnlineMenu)).size(), 6u);
+  // The soundtrack: the experience row, the 15 songs or the 9 groups, rotation and exit.
+  EXPECT_EQ(rig.of(plain(K::Trax)).size(), 18u);
+  rig.options.bytes[kovo_game::options::byte::SOUNDTRACK_FLAG_B] = 0;
+  EXPECT_EQ(rig.of(plain(K::Trax)).size(), 12u);
+}
+
+TEST(MenuItems, ADevelopmentRecipientPastThePlayerTableKeepsAnEmptyRow) {
+  Rig rig;
+  kovo_assets::db::Player star;
+  star.index = 0;
+  star.firstName = "Ann";
+  star.lastName = "Lee";
+  rig.disc.players.push_back(star);
+  rig.save.story.crew = {0};
+  rig.save.story.ballers.push_back(kovo_sim::career::story::CreatedBaller{});  // player 234, past the table
+  EXPECT_EQ(rig.of(plain(K::DevelopmentAsk)), (Labels{star.name(), ""}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kovo_game/menu/my_team_pages.hpp"
+#include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/tests/menu_keys.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
@@ -28,19 +29,15 @@ struct Rig {
   kovo_game::teams::TeamEditing teams;
   kovo_game::typing::Typing typing;
   Message message;
-  PageCalls calls;
-  std::vector<std::string> called;
+  kovo_game::audio::AudioSettings volumes;
 
-  Rig() {
-    menus.stack = {Entry{Page(PageKind::Title), 0}, Entry{Page(PageKind::MainMenu), 0}};
-    calls.keep_options = [this]() { called.push_back("keep_options"); };
-  }
+  Rig() { menus.stack = {Entry{Page(PageKind::Title), 0}, Entry{Page(PageKind::MainMenu), 0}}; }
 
   void open(Page page, std::uint64_t cursor) { menus.stack.push_back(Entry{page, cursor}); }
   bool press(std::initializer_list<KeyCode> codes) {
     keys.next().press(codes);
     return my_team_pages(keys.input(), menus, save, disc, setup, options, pads, editing, teams, typing,
-                         message, calls);
+                         message, volumes);
   }
   Entry top() const { return menus.top(); }
 };
@@ -331,8 +328,12 @@ TEST(MyTeamPages, PcSettingsWatchRowHandsBothSidesToTheComputer) {
   EXPECT_EQ(rig.top().page, Page::choose_team(0));
   rig.menus.stack.pop_back();
   rig.menus.top().cursor = 7;
+  rig.volumes = {4, 5, 6};
   rig.press({KeyCode::Enter});
-  EXPECT_EQ(rig.called.back(), "keep_options");
+  // The live settings are kept in the story's record.
+  ASSERT_TRUE(rig.save.story.settings);
+  EXPECT_EQ(*rig.save.story.settings,
+            saved_settings(rig.options, rig.volumes, rig.pads, rig.setup.rules.difficulty));
   EXPECT_EQ(rig.top().page.kind, PageKind::MainMenu);
 }
 

@@ -14,6 +14,8 @@
 #include "kovo_game/menu/play_pages.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/starts.hpp"
+#include "kovo_game/session.hpp"
+#include "kovo_game/story/prepare.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/trax_view.hpp"
 
@@ -83,6 +85,9 @@ struct Rig {
   kovo_game::typing::Typing typing;
   kovo_game::card::Card card;
   std::optional<kovo_game::look::Look> look;
+  std::optional<kovo_game::session::Session> session;
+  std::optional<kovo_game::online::OnlineForm> form;
+  std::optional<engine::Commands> commands;
 
   // One frame with `presses` (keys) just pressed and `held` held from before.
   void frame(std::initializer_list<KeyCode> presses = {}, std::initializer_list<KeyCode> held = {}) {
@@ -105,11 +110,33 @@ struct Rig {
     } else {
       lock.reset();
     }
-    Nav nav{input,    menus,         setup,   disc,   save,    running, message,
-            next,     nullptr,       volumes, pads,   options, editing, team_editing,
-            preview,  cheat_entries, cheats,  typing, nullptr, nullptr, look ? &*look : nullptr,
-            &pad_nav, &sounds};
+    Nav nav{input,
+            menus,
+            setup,
+            disc,
+            save,
+            running,
+            message,
+            next,
+            nullptr,
+            volumes,
+            pads,
+            options,
+            editing,
+            team_editing,
+            preview,
+            cheat_entries,
+            cheats,
+            typing,
+            nullptr,
+            session ? &*session : nullptr,
+            look ? &*look : nullptr,
+            &pad_nav,
+            &sounds,
+            form ? &*form : nullptr};
+    if (commands) nav.commands = &*commands;
     navigate_frame(nav, card);
+    world.flush();
   }
   void key(KeyCode k) { frame({k}); }
   engine::Entity pad() { return world.spawn(engine::Gamepad{}); }
@@ -1007,6 +1034,124 @@ TEST(MenuNavigateHandlers, TheMapsLeftAndRightPassOverClosedCities) {
   EXPECT_EQ(rig.top().cursor, open[1]);
   rig.key(KeyCode::ArrowLeft);
   EXPECT_EQ(rig.top().cursor, open.front());
+}
+
+TEST(MenuNavigateHandlers, ACityEventIsPreparedWithTheRunsDiceAndOpensTheStoryPick) {
+  Rig rig;
+  rig.save.story.crew = {100, 101, 102};
+  rig.session = kovo_game::session::Session::fixed(5);
+  // What the story's preparation gives for these dice, for comparison.
+  kovo_game::setup::MatchSetup expected = rig.setup;
+  kovo_game::menu::seat_league_user(expected, Device::keyboard());
+  kovo_game::session::Session dice = kovo_game::session::Session::fixed(5);
+  ASSERT_TRUE(kovo_game::story::prepare(0, rig.save.story, rig.disc, expected, dice));
+
+  rig.menus.stack = {kHome, at(plain(K::CityMap)), at(Page::city(0)), at(Page::city_event(0))};
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(plain(K::ChoosePlayers)));
+  EXPECT_EQ(rig.running.context, (decltype(rig.running.context){kovo_game::story::CareerEvent{0}}));
+  EXPECT_EQ(rig.setup.seats, (std::vector<Person>{{Device::keyboard(), 1}}));
+  EXPECT_EQ(rig.setup.players, expected.players);
+  EXPECT_EQ(rig.session->draw(), dice.draw());  // the run's own dice were the ones used
+  // The story pick: the career player is picked already; two more and a confirm start the match.
+  EXPECT_EQ(rig.menus.pickers[0].picks, (std::vector<std::uint64_t>{0}));
+  for (int i = 0; i < 3 && !rig.next.pending(); ++i) rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.next.pending(), kovo_game::Screen::Loading);
+}
+
+TEST(MenuNavigateHandlers, PcSettingsKeepsTheLiveSettingsOnItsLastRow) {
+  Rig rig;
+  rig.menus.stack = {kHome, at(plain(K::PcSettings), 7)};
+  rig.volumes = {2, 3, 4};
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.menus.stack, (Stack{kHome}));
+  ASSERT_TRUE(rig.save.story.settings);
+  EXPECT_EQ(rig.save.story.settings->volumes, (std::array<std::uint8_t, 3>{2, 3, 4}));
+}
+
+TEST(MenuNavigateHandlers, TheOnlineFormHostsJoinsTypesAndAsksForTheServer) {
+  Rig rig;
+  rig.form.emplace();
+  rig.setup.seats = {{Device::keyboard(), 0}};
+  rig.setup.computer_only = true;
+  rig.menus.stack = {kHome, at(plain(K::OnlineMenu))};
+  // Host 1 vs 1.
+  rig.key(KeyCode::Enter);
+  ASSERT_TRUE(rig.menus.online_start);
+  EXPECT_EQ(rig.menus.online_start->host, std::optional<std::uint16_t>(kovo_game::online::kDefaultPort));
+  EXPECT_EQ(rig.menus.online_start->players, 2);
+  EXPECT_TRUE(rig.menus.online_setup);
+  EXPECT_TRUE(rig.setup.seats.empty());
+  EXPECT_FALSE(rig.setup.computer_only);
+  rig.menus.online_start.reset();
+
+  // Join With Code (row 2 without a match on the network): nothing typed opens the typing.
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::ArrowDown);
+  ASSERT_EQ(rig.top().cursor, 2u);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.typing.kind, kTypeJoinText);
+  EXPECT_FALSE(rig.menus.online_start);
+  rig.typing = {};
+  rig.form->text = " 127.0.0.1:7400 ";
+  rig.key(KeyCode::Enter);
+  ASSERT_TRUE(rig.menus.online_start);
+  EXPECT_EQ(rig.menus.online_start->join, std::optional<std::string>("127.0.0.1:7400"));
+  EXPECT_FALSE(rig.menus.online_start->host);
+  rig.menus.online_start.reset();
+  // Left or right on it types the code again.
+  rig.key(KeyCode::ArrowRight);
+  EXPECT_EQ(rig.typing.kind, kTypeJoinText);
+  rig.typing = {};
+
+  // Server Matches without an address says where to type it; the name row types the name.
+  rig.form->text.clear();
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.message.text, "Type the server's address under Join With Code first.");
+  EXPECT_EQ(rig.top(), at(plain(K::OnlineMenu), 3));
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.typing.kind, kTypeOnlineName);
+  rig.typing = {};
+  // Watch Only flips with confirm, left and right.
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_TRUE(rig.form->watch);
+  rig.key(KeyCode::ArrowLeft);
+  EXPECT_FALSE(rig.form->watch);
+}
+
+TEST(MenuNavigateHandlers, ServerMatchesOpensTheBrowserAndLeavingDropsIt) {
+  Rig rig;
+  rig.form.emplace();
+  rig.commands.emplace(rig.world);
+  rig.form->text = "127.0.0.1:7401";
+  rig.menus.stack = {kHome, at(plain(K::OnlineMenu), 3)};
+  rig.key(KeyCode::Enter);
+  ASSERT_EQ(rig.top(), at(plain(K::Matches))) << rig.message.text;
+  EXPECT_TRUE(rig.world.has_resource<kovo_game::online::MatchBrowser>());
+  EXPECT_EQ(rig.menus.matches.size(), 0u);
+
+  // A listed match is joined on that server by its name.
+  rig.menus.matches = {{"Sunday", "C1", 3, false, false}, {"Late", "C2", 6, true, false}};
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  ASSERT_TRUE(rig.menus.online_start);
+  EXPECT_EQ(rig.menus.online_start->match_name, "Late");
+  EXPECT_EQ(rig.menus.online_start->join, std::optional<std::string>("127.0.0.1:7401"));
+  // Back leaves the list and the browser goes with it; so does the last row.
+  rig.key(KeyCode::Escape);
+  EXPECT_EQ(rig.top(), at(plain(K::OnlineMenu), 3));
+  EXPECT_FALSE(rig.world.has_resource<kovo_game::online::MatchBrowser>());
+  rig.key(KeyCode::Enter);
+  ASSERT_TRUE(rig.world.has_resource<kovo_game::online::MatchBrowser>());
+  rig.menus.matches.clear();
+  rig.menus.top().cursor = 0;  // "Looking for matches...", "Back"
+  rig.key(KeyCode::ArrowDown);
+  rig.key(KeyCode::Enter);
+  EXPECT_EQ(rig.top(), at(plain(K::OnlineMenu), 3));
+  EXPECT_FALSE(rig.world.has_resource<kovo_game::online::MatchBrowser>());
 }
 
 }  // namespace handlers

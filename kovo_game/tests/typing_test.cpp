@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "kovo_game/ballers.hpp"
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/online/form.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_game/tests/support.hpp"
 

@@ -1,0 +1,585 @@
+// The front end walked in a headless window, press by press, once with the keyboard and once with
+// a pad alone: every press is followed by frames until the page settles, the top page and cursor
+// are checked, and a screenshot must show the page's backdrop where no piece covers it and the
+// page's own pieces somewhere over it.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/screenshot.hpp"
+#include "engine/sdl/tests/headless.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/credits.hpp"
+#include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/look/rows.hpp"
+#include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/navigate.hpp"
+#include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/online/form.hpp"
+#include "kovo_game/pads.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+#include "kovo_game/typing.hpp"
+#include "testkit/primary_disc.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_game::menu;
+using K = PageKind;
+using engine::GamepadButton;
+using engine::KeyCode;
+using Rgb = std::array<int, 3>;
+
+// What a press means, whichever device makes it.
+enum class Act : std::uint8_t {
+  Up,
+  Down,
+  Left,
+  Right,
+  Ok,
+  Start,
+  Back,
+  Second,
+  Select,
+  PageLeft,
+  PageRight,
+  Wait
+};
+
+KeyCode key_of(Act a) {
+  switch (a) {
+    case Act::Up:
+      return KeyCode::ArrowUp;
+    case Act::Down:
+      return KeyCode::ArrowDown;
+    case Act::Left:
+      return KeyCode::ArrowLeft;
+    case Act::Right:
+      return KeyCode::ArrowRight;
+    case Act::Ok:
+    case Act::Start:
+      return KeyCode::Enter;
+    case Act::Back:
+      return KeyCode::Escape;
+    case Act::Second:
+      return KeyCode::KeyO;
+    case Act::Select:
+      return KeyCode::KeyP;
+    case Act::PageLeft:
+      return KeyCode::KeyQ;
+    case Act::PageRight:
+      return KeyCode::KeyE;
+    case Act::Wait:
+      break;
+  }
+  return KeyCode::Enter;
+}
+
+GamepadButton button_of(Act a) {
+  switch (a) {
+    case Act::Up:
+      return GamepadButton::DPadUp;
+    case Act::Down:
+      return GamepadButton::DPadDown;
+    case Act::Left:
+      return GamepadButton::DPadLeft;
+    case Act::Right:
+      return GamepadButton::DPadRight;
+    case Act::Ok:
+      return GamepadButton::South;
+    case Act::Start:
+      return GamepadButton::Start;
+    case Act::Back:
+      return GamepadButton::North;
+    case Act::Second:
+      return GamepadButton::East;
+    case Act::Select:
+      return GamepadButton::Select;
+    case Act::PageLeft:
+      return GamepadButton::LeftShoulder;
+    case Act::PageRight:
+      return GamepadButton::RightShoulder;
+    case Act::Wait:
+      break;
+  }
+  return GamepadButton::South;
+}
+
+// The press of this frame, put in after the devices were read and before the pads' directions are.
+struct Inject {
+  std::optional<KeyCode> key;
+  std::optional<GamepadButton> button;
+  std::optional<engine::Entity> pad;
+  std::optional<KeyCode> held_key;
+  std::optional<GamepadButton> held_button;
+};
+
+void inject(engine::ResMut<Inject> in, engine::ResMut<engine::ButtonInput<KeyCode>> keys,
+            engine::Query<engine::Entity, engine::Gamepad&> pads,
+            engine::MessageWriter<engine::KeyboardInput> typed,
+            engine::Query<engine::Entity, engine::With<engine::PrimaryWindow>> windows) {
+  // Last frame's press is let go first, so the same press counts again.
+  if (in->held_key) keys->release(*std::exchange(in->held_key, std::nullopt));
+  if (in->key) {
+    keys->press(*in->key);
+    // Typing reads the window's key messages: Enter and Escape finish or cancel it.
+    if (*in->key == KeyCode::Enter || *in->key == KeyCode::Escape) {
+      const auto logical =
+          engine::Key::of(*in->key == KeyCode::Enter ? engine::NamedKey::Enter : engine::NamedKey::Escape);
+      for (engine::Entity window : windows) {
+        typed.write(engine::KeyboardInput{*in->key, logical, engine::ButtonState::Pressed, false, window});
+        break;
+      }
+    }
+    in->held_key = std::exchange(in->key, std::nullopt);
+  }
+  for (auto [entity, pad] : pads) {
+    if (!in->pad || entity != *in->pad) continue;
+    if (in->held_button) pad.buttons.release(*std::exchange(in->held_button, std::nullopt));
+    if (in->button) {
+      pad.buttons.press(*in->button);
+      in->held_button = std::exchange(in->button, std::nullopt);
+    }
+  }
+}
+
+// Which walk a step belongs to: some pages are driven differently by the keyboard and a pad.
+enum class By : std::uint8_t { Both, Keys, Pad };
+
+// One step of a road: a press and the page (and cursor, when given) on top after it. A page that
+// only passes (it acts on its first frame) is looked at after one frame, without a picture.
+struct Step {
+  Act act;
+  K page;
+  std::optional<std::uint64_t> cursor = std::nullopt;
+  By by = By::Both;
+  bool passing = false;
+  bool pieces = true;  // false: the page has nothing of its own on the sample disc
+};
+
+// The sample's layouts place their pages but link none of their rows: each list page's rows are
+// given spots that step by one, as the disc's own links mostly do.
+void link_rows(kovo_game::look::Look& look) {
+  const std::array<std::pair<std::int32_t, std::uint32_t>, 10> pages{
+      {{3, 19}, {5, 0}, {6, 5}, {97, 9}, {102, 0}, {103, 0}, {104, 0}, {55, 7}, {56, 7}, {33, 7}}};
+  for (const auto& [class_, group] : pages) {
+    auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
+                               [c = class_](const auto& l) { return l.class_ == c; });
+    if (layout == look.layouts.end()) {
+      look.layouts.emplace_back();
+      layout = look.layouts.end() - 1;
+      layout->class_ = class_;
+    }
+    for (std::uint32_t item = 0; item < 16; ++item) {
+      kovo_assets::font::Element spot;
+      spot.kind = 10;
+      spot.id = static_cast<std::int32_t>(1000 + item);
+      spot.props = {{33, group}, {34, item}, {25, 1}, {27, 1}};
+      // Before the layout's own spots, whose rows carry no links.
+      layout->elements.insert(layout->elements.begin() + item, spot);
+    }
+  }
+}
+
+// Two users, a created team.
+kovo_game::story::Save fixture_save() {
+  kovo_game::story::Save save;
+  for (const char* name : {"ANN", "BOB"}) {
+    kovo_sim::career::records::User user;
+    user.name = name;
+    save.story.records.users.push_back(user);
+  }
+  save.story.created_teams.push_back({"Oak", "Town", {0, 1, 2, 3, 4}, 3});
+  return save;
+}
+
+class MenuWalk : public testing::Test {
+ protected:
+  void SetUp() override {
+    engine_sdl_test::add_devices(app, 640.0f, 480.0f);
+    auto sample = kovo_testkit::SamplePrimaryDisc::make();
+    sample.full_front_end = true;
+    auto iso = sample.open();
+    auto& images = app.world().resource_mut<engine::Assets<engine::Image>>();
+    auto look = kovo_game::look::make(iso, images);
+    ASSERT_TRUE(look.has_value());
+    link_rows(*look);
+    app.insert_resource(std::move(*look));
+    app.insert_resource(kovo_game::art::make(iso, images));
+    auto disc = kovo_game::setup::Disc::read(std::move(iso));
+    ASSERT_TRUE(disc.has_value());
+    // Courts enough for the league's and the events' grounds.
+    while (disc->courts.size() < 12) {
+      kovo_assets::db::Court court;
+      court.index = disc->courts.size();
+      court.archive = "WALK" + std::to_string(court.index);
+      court.name = court.archive;
+      disc->courts.push_back(court);
+    }
+    // The premade ballers' records 234 to 239 after the disc's players.
+    for (std::size_t p = disc->players.size(); p < 240; ++p) {
+      kovo_assets::db::Player player = disc->players[p % disc->players.size()];
+      player.index = static_cast<std::uint16_t>(p);
+      player.id = static_cast<std::int16_t>(p);
+      if (p >= 234) player.team = kovo_assets::db::kCreatedPlayerTeam;
+      disc->players.push_back(player);
+    }
+    // Teams enough for the league's opponents, each with five of the disc's players.
+    for (std::size_t t = disc->teams.size(); t < 48; ++t) {
+      kovo_assets::db::Team team;
+      team.index = t;
+      team.city = "City" + std::to_string(t);
+      team.nickname = "Team" + std::to_string(t);
+      for (std::size_t k = 0; k < 5; ++k)
+        team.players.push_back((5 * t + k) % std::min<std::size_t>(disc->players.size(), 234));
+      disc->teams.push_back(team);
+    }
+    app.insert_resource(std::move(*disc));
+    app.insert_resource(fixture_save());
+    // The server the online page browses, typed in before.
+    kovo_game::online::OnlineForm form;
+    form.text = "127.0.0.1:7420";
+    app.insert_resource(std::move(form));
+    app.insert_resource(Inject{});
+    app.init_state(kovo_game::Screen::Menu);
+    app.add_plugin(kovo_game::pads::PadsPlugin{});
+    app.add_plugin(MenuPlugin{});
+    app.add_plugin(kovo_game::credits::CreditsPlugin{});
+    app.add_systems(engine::PreUpdate,
+                    engine::system(inject).after(engine::InputSystems).before(kovo_game::pads::NavSystems));
+    app.update();
+  }
+
+  Entry top() { return app.world().resource<Menus>().top(); }
+
+  void press(Act act, std::optional<engine::Entity> pad, int frames = 3) {
+    auto& in = app.world().resource_mut<Inject>();
+    if (act == Act::Wait) {
+      // Half a second without a press.
+      for (int i = 0; i < 30; ++i) app.update();
+      return;
+    }
+    if (pad) {
+      in.pad = pad;
+      in.button = button_of(act);
+    } else {
+      in.key = key_of(act);
+    }
+    // The press, its release and a frame for the page to settle.
+    for (int i = 0; i < frames; ++i) app.update();
+  }
+
+  engine::Image shoot() {
+    auto shot = std::make_shared<engine::Image>();
+    app.world().spawn(engine::Screenshot::primary_window().then(
+        [shot](engine::World&, const engine::Image& s) { *shot = s; }));
+    app.update();
+    return *shot;
+  }
+  static Rgb at(const engine::Image& shot, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = shot.pixel(x, y);
+    return {p[0], p[1], p[2]};
+  }
+
+  // The page's backdrop shows at one of the screen's edge points, and something is drawn over it.
+  void check_picture(const std::string& where, bool pieces = true) {
+    const Menus& menus = app.world().resource<Menus>();
+    const Entry page = menus.top();
+    std::size_t backdrop =
+        backdrop_of(page.page, menus, app.world().resource<kovo_game::story::Save>().story);
+    // A backdrop the disc does not have shows its first.
+    if (backdrop >= app.world().resource<kovo_game::art::Art>().backdrops.size()) backdrop = 0;
+    const auto [r, g, b] = kovo_testkit::sample_backdrop_colour(backdrop);
+    const Rgb want{r, g, b};
+    const engine::Image shot = shoot();
+    ASSERT_EQ(shot.width, 640u) << where;
+    bool backdrop_seen = false;
+    for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{637u, 2u}, std::pair{2u, 477u},
+                               std::pair{637u, 477u}, std::pair{320u, 2u}, std::pair{320u, 477u}})
+      backdrop_seen = backdrop_seen || at(shot, x, y) == want;
+    EXPECT_TRUE(backdrop_seen) << where << ": backdrop " << backdrop << " not shown";
+    bool drawn = false;
+    for (std::uint32_t y = 0; y < shot.height && !drawn; ++y)
+      for (std::uint32_t x = 0; x < shot.width && !drawn; ++x) drawn = at(shot, x, y) != want;
+    if (pieces) {
+      EXPECT_TRUE(drawn) << where << ": nothing drawn over the backdrop";
+    }
+  }
+
+  void walk(const std::vector<Step>& road, std::optional<engine::Entity> pad, const std::string& road_name) {
+    for (std::size_t i = 0; i < road.size(); ++i) {
+      const Step& s = road[i];
+      if (s.by == (pad ? By::Keys : By::Pad)) continue;
+      press(s.act, pad, s.passing ? 1 : 3);
+      const Entry now = top();
+      if (std::getenv("WALK_TRACE") != nullptr)
+        fprintf(stderr, "%s %zu: %s %llu (%llu %llu) typing %d baller %d msg %s\n", road_name.c_str(), i,
+                std::string(kovo_game::menu::name(now.page.kind)).c_str(),
+                static_cast<unsigned long long>(now.cursor), static_cast<unsigned long long>(now.page.first),
+                static_cast<unsigned long long>(now.page.second),
+                app.world().resource<kovo_game::typing::Typing>().kind,
+                (int)app.world().resource<kovo_game::ballers::Editing>().baller.has_value(),
+                app.world().resource<Message>().text.c_str());
+      const std::string where =
+          road_name + " step " + std::to_string(i) + " (" + std::string(kovo_game::menu::name(s.page)) + ")";
+      ASSERT_EQ(now.page.kind, s.page) << where << ": on " << kovo_game::menu::name(now.page.kind)
+                                       << " with \"" << app.world().resource<Message>().text << "\"";
+      if (s.cursor) {
+        EXPECT_EQ(now.cursor, *s.cursor) << where;
+      }
+      if (!s.passing) check_picture(where, s.pieces);
+      seen.push_back(s.page);
+    }
+  }
+
+  engine::App app;
+  std::vector<K> seen;
+};
+
+struct Road {
+  const char* name;
+  std::vector<Step> steps;
+  // Where the road ends when it leaves the menus.
+  std::optional<kovo_game::Screen> ends = std::nullopt;
+  // The road starts on the map of a running career with a full crew, as a continued career does.
+  bool on_the_map = false;
+};
+
+using A = Act;
+
+const std::vector<Road> kRoads{
+    {"pick-up",
+     {{A::Start, K::MainMenu, 0},
+      {A::Ok, K::PlayIt, 0},
+      {A::Ok, K::Difficulty, 1},
+      {A::Ok, K::ChooseSides},
+      {A::Right, K::ChooseSides, std::nullopt, By::Keys},
+      {A::Left, K::ChooseSides, std::nullopt, By::Pad},
+      {A::Ok, K::EnterNames},
+      {A::Down, K::EnterNames},
+      {A::Ok, K::EnterNames},
+      {A::Ok, K::EnterNames},
+      {A::Ok, K::ChooseTeam},
+      {A::Down, K::ChooseTeam, std::nullopt, By::Pad},
+      {A::Ok, K::ChooseTeam},
+      {A::Ok, K::ChoosePlayers},
+      {A::Ok, K::ChoosePlayers},
+      {A::Ok, K::ChoosePlayers},
+      {A::Ok, K::ChooseCourt},
+      {A::Up, K::ChooseCourt},
+      {A::Up, K::ChooseCourt},
+      {A::Up, K::ChooseCourt},
+      {A::Up, K::ChooseCourt},
+      {A::Up, K::ChooseCourt},
+      {A::Up, K::ChooseCourt},
+      {A::Ok, K::CourtConfirm},
+      {A::Down, K::CourtConfirm, 1},
+      {A::Ok, K::MyRules, 0},
+      {A::Back, K::RulesCancelAsk, 1},
+      {A::Ok, K::MyRules},
+      {A::Up, K::MyRules, 4},
+      {A::Ok, K::MyRules, std::nullopt, By::Both, true}},
+     kovo_game::Screen::Loading},
+    {"league",
+     {{A::Start, K::MainMenu, 0},
+      {A::Ok, K::PlayIt, 0},
+      {A::Down, K::PlayIt, 1},
+      {A::Ok, K::Difficulty},
+      {A::Ok, K::EnterNames},
+      {A::Down, K::EnterNames},
+      {A::Ok, K::EnterNames},
+      {A::Ok, K::EnterNames},
+      {A::Ok, K::LeagueTeam},
+      {A::Ok, K::LeagueChallenge},
+      {A::Ok, K::LeagueRegion},
+      {A::Ok, K::ChoosePlayers},
+      {A::Ok, K::ChoosePlayers},
+      {A::Ok, K::ChoosePlayers},
+      {A::Ok, K::ChoosePlayers},
+      {A::Ok, K::ChoosePlayers, std::nullopt, By::Both, true}},
+     kovo_game::Screen::Loading},
+    {"lesson",
+     {{A::Start, K::MainMenu, 0},
+      {A::Ok, K::PlayIt, 0},
+      {A::Up, K::PlayIt, 3},
+      {A::Ok, K::EnterNames},
+      {A::Down, K::EnterNames},
+      {A::Ok, K::EnterNames},
+      {A::Ok, K::EnterNames},
+      {A::Ok, K::School, std::nullopt, By::Both, true}},
+     kovo_game::Screen::Loading},
+    {"extras",
+     {{A::Start, K::MainMenu, 0},
+      {A::Up, K::MainMenu, 5},
+      {A::Ok, K::Extras, 0},
+      {A::Ok, K::WhatsNew, 0},
+      {A::Back, K::Extras, 0},
+      {A::Down, K::Extras, 1},
+      {A::Ok, K::MoveGallery},
+      {A::Back, K::Extras, 1},
+      {A::Down, K::Extras, 2},
+      {A::Ok, K::Spotlight, 0},
+      {A::Back, K::Extras, 2},
+      {A::Back, K::MainMenu, 5},
+      {A::Up, K::MainMenu, 4},
+      {A::Ok, K::HighScores, 1},
+      {A::Back, K::MainMenu, 4}}},
+    {"career",
+     {{A::Start, K::MainMenu, 0},
+      {A::Ok, K::PlayIt, 0},
+      {A::Down, K::PlayIt, 1},
+      {A::Down, K::PlayIt, 2},
+      {A::Ok, K::Difficulty},
+      {A::Ok, K::ChooseBaller, 0},
+      {A::Ok, K::CareerSlot, 0},
+      {A::Down, K::CareerSlot, 1},
+      {A::Down, K::CareerSlot, 2},
+      {A::Ok, K::PremadeBaller, 0},
+      {A::PageRight, K::PremadeBaller, 1},
+      {A::Ok, K::PremadeAsk, 2},
+      {A::Up, K::PremadeAsk, 1},
+      {A::Up, K::PremadeAsk, 0},
+      {A::Ok, K::CareerTeam}}},
+    {"wizard", {{A::Start, K::MainMenu, 0},  {A::Ok, K::PlayIt, 0},          {A::Down, K::PlayIt, 1},
+                {A::Down, K::PlayIt, 2},     {A::Ok, K::Difficulty},         {A::Ok, K::ChooseBaller, 0},
+                {A::Ok, K::CareerSlot, 0},   {A::Ok, K::BallerWizard},       {A::Back, K::BallerAsk},
+                {A::Ok, K::BallerWizard},    {A::Ok, K::BallerWizard},       {A::Ok, K::BallerWizard},
+                {A::Ok, K::BallerWizard},    {A::Ok, K::BallerWizard},       {A::Ok, K::BallerWizard},
+                {A::Ok, K::BallerWizard},    {A::Start, K::BallerWizard},    {A::Start, K::BallerWizard},
+                {A::Ok, K::BallerWizardAsk}, {A::Up, K::BallerWizardAsk, 1}, {A::Up, K::BallerWizardAsk, 0}}},
+    {"my-team",
+     {{A::Start, K::MainMenu, 0},
+      {A::Down, K::MainMenu, 1},
+      {A::Ok, K::MyTeam, 0},
+      {A::Ok, K::CreateABaller, 0},
+      {A::Ok, K::BallerSlot, 0},
+      {A::Back, K::CreateABaller, 0},
+      {A::Back, K::MyTeam, 0},
+      {A::Down, K::MyTeam, 1},
+      {A::Ok, K::TeamWizard}}},
+    {"rewards",
+     {{A::Start, K::MainMenu, 0},
+      {A::Down, K::MainMenu, 1},
+      {A::Down, K::MainMenu, 2},
+      {A::Ok, K::Rewards},
+      {A::Back, K::MainMenu, 2, By::Keys},
+      {A::Start, K::MainMenu, 2, By::Pad}}},
+    {"city",
+     {{A::Ok, K::City, std::nullopt},
+      // The sample disc has no event intros: the page is its backdrop.
+      {A::Ok, K::CityEvent, std::nullopt, By::Both, false, false},
+      {A::Back, K::City},
+      {A::Back, K::CityMap},
+      {A::PageRight, K::YourTeam, 0},
+      {A::Back, K::CityMap}},
+     std::nullopt,
+     true},
+    {"settings", {{A::Start, K::MainMenu, 0},  {A::Up, K::MainMenu, 5},     {A::Up, K::MainMenu, 4},
+                  {A::Up, K::MainMenu, 3},     {A::Ok, K::Options, 0},      {A::Down, K::Options, 1},
+                  {A::Down, K::Options, 2},    {A::Down, K::Options, 3},    {A::Down, K::Options, 4},
+                  {A::Down, K::Options, 5},    {A::Down, K::Options, 6},    {A::Down, K::Options, 7},
+                  {A::Down, K::Options, 8},    {A::Down, K::Options, 9},    {A::Down, K::Options, 10},
+                  {A::Down, K::Options, 11},   {A::Down, K::Options, 12},   {A::Down, K::Options, 13},
+                  {A::Ok, K::PcSettings, 0},   {A::Down, K::PcSettings, 1}, {A::Down, K::PcSettings, 2},
+                  {A::Down, K::PcSettings, 3}, {A::Down, K::PcSettings, 4}, {A::Ok, K::OnlineMenu, 0},
+                  {A::Down, K::OnlineMenu, 1}, {A::Down, K::OnlineMenu, 2}, {A::Down, K::OnlineMenu, 3},
+                  {A::Ok, K::Matches, 0},      {A::Back, K::OnlineMenu, 3}, {A::Back, K::PcSettings, 4},
+                  {A::Down, K::PcSettings, 5}, {A::Down, K::PcSettings, 6}, {A::Ok, K::CreatedTeams, 0},
+                  {A::Ok, K::TeamEditor, 0},   {A::Down, K::TeamEditor, 1}, {A::Down, K::TeamEditor, 2},
+                  {A::Down, K::TeamEditor, 3}, {A::Ok, K::ChooseAPlayer},   {A::Back, K::TeamEditor, 3},
+                  {A::Back, K::CreatedTeams},  {A::Back, K::PcSettings, 6}, {A::Down, K::PcSettings, 7},
+                  {A::Ok, K::Options, 13}}},
+    {"options",
+     {{A::Start, K::MainMenu, 0},
+      {A::Down, K::MainMenu, 1},
+      {A::Down, K::MainMenu, 2},
+      {A::Down, K::MainMenu, 3},
+      {A::Ok, K::Options, 0},
+      {A::Down, K::Options, 1},
+      {A::Ok, K::ControllerLayout},
+      {A::Second, K::Controls, 0},
+      {A::Ok, K::ControllerLayout},
+      {A::Back, K::Options, 1},
+      {A::Down, K::Options, 2},
+      {A::Ok, K::GameData, 0},
+      {A::Down, K::GameData, 1},
+      {A::Down, K::GameData, 2},
+      {A::Ok, K::DeleteList, 0},
+      {A::Ok, K::DeleteAsk},
+      {A::Back, K::DeleteList},
+      {A::Back, K::GameData, 2},
+      {A::Back, K::Options, 2},
+      {A::Down, K::Options, 3},
+      {A::Ok, K::Trax, 0},
+      {A::Down, K::Trax, 1},
+      {A::Right, K::Trax, 1},
+      {A::Back, K::TraxAsk, 1},
+      {A::Ok, K::Trax},
+      {A::Back, K::TraxAsk, 1},
+      {A::Up, K::TraxAsk, 0},
+      {A::Ok, K::Options, 3},
+      {A::Second, K::Credits},
+      // The sample disc has no credits to roll.
+      {A::Ok, K::CreditsRoll, std::nullopt, By::Both, false, false},
+      {A::Wait, K::CreditsRoll, std::nullopt, By::Both, false, false},
+      {A::Back, K::Options, 3},
+      {A::Up, K::Options, 2},
+      {A::Up, K::Options, 1},
+      {A::Up, K::Options, 0},
+      {A::Right, K::Options, 0},
+      {A::Back, K::OptionsCancelAsk, 1},
+      {A::Ok, K::Options, 0},
+      {A::Back, K::OptionsCancelAsk, 1},
+      {A::Up, K::OptionsCancelAsk, 0},
+      {A::Ok, K::MainMenu, 3}}},
+};
+
+class Roads : public MenuWalk, public testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
+
+TEST_P(Roads, ReachTheirPages) {
+  const auto [index, by_pad] = GetParam();
+  const Road& road = kRoads[index];
+  std::optional<engine::Entity> pad;
+  if (by_pad) {
+    pad = app.world().spawn(engine::Gamepad{});
+    app.update();
+  }
+  ASSERT_EQ(top().page.kind, K::Title);
+  check_picture("title");
+  if (road.on_the_map) {
+    auto& story = app.world().resource_mut<kovo_game::story::Save>().story;
+    (void)story.start_career(0, 100);
+    story.crew = {100, 101, 102};
+    app.world().resource_mut<Menus>().stack = {Entry{Page(K::Title), 0}, Entry{Page(K::MainMenu), 0},
+                                               Entry{Page(K::PlayIt), 2}, Entry{Page(K::ChooseBaller), 0},
+                                               Entry{Page(K::CityMap), 0}};
+    app.update();
+  }
+  walk(road.steps, pad, road.name);
+  if (road.ends) {
+    for (int i = 0; i < 3; ++i) app.update();
+    const auto* next = app.world().find_resource<engine::NextState<kovo_game::Screen>>();
+    const auto& state = app.world().resource<engine::State<kovo_game::Screen>>();
+    EXPECT_TRUE(state.get() == *road.ends || (next != nullptr && next->pending() == *road.ends)) << road.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, Roads,
+                         testing::Combine(testing::Range<std::size_t>(0, kRoads.size()), testing::Bool()),
+                         [](const auto& info) {
+                           std::string n = kRoads[std::get<0>(info.param)].name;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n + (std::get<1>(info.param) ? "_pad" : "_keys");
+                         });
+
+}  // namespace
