@@ -133,6 +133,9 @@ TEST(WorldValidateTest, EachFaultNamesItsCheck) {
       {"turbo bars", [](World& w) { w.turbo_pools[2] = kInf; }},
       {"rim", [](World& w) { w.rims[1].hang = kNaN; }},
       {"rim rig", [](World& w) { w.rim_rigs[0].offsets[1][2] = 2000000.0f; }},
+      {"rim rig", [](World& w) { w.rim_rigs[1].rotations[2] = {0.0f, 0.0f, 0.25f, 1.0f}; }},
+      {"rim rig", [](World& w) { w.rim_rigs[0].rotations[0] = {0.0f, 0.0f, 0.0f, 0.0f}; }},
+      {"", [](World& w) { w.rim_rigs[1].rotations[2] = {0.0f, 0.0f, 0.0f, 1.0004f}; }},
       {"staged start wait",
        [](World& w) {
          w.staged_config = std::make_shared<brevanto::Config>();

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "base/error.hpp"
+#include "kovo_sim/ball/rim.hpp"
 #include "kovo_sim/body/gait_select.hpp"
 #include "kovo_sim/body/pass_outs.hpp"
 #include "kovo_sim/body/steps.hpp"
@@ -138,7 +139,13 @@ class Checker {
     }
     for (const ball::rim::Rig& rig : w_.rim_rigs) {
       for (const auto& o : rig.offsets) KOVO_TRY_VOID(validation::floats(o, "rim rig"));
-      for (const auto& q : rig.rotations) KOVO_TRY_VOID(validation::floats(q, "rim rig"));
+      for (const auto& q : rig.rotations) {
+        KOVO_TRY_VOID(validation::floats(q, "rim rig"));
+        // The rims undo a rest rotation with its conjugate: one far from unit length would throw a
+        // dunker hanging on the rim off the court.
+        const auto kept = ball::rim::rest_rotation(q);
+        if (!kept || *kept != q) return invalid("rim rig");
+      }
     }
     return {};
   }
