@@ -31,8 +31,6 @@ struct Rig {
   kovo_game::teams::TeamEditing team_editing;
   std::optional<kovo_game::online::OnlineForm> form;
 
-  kovo_game::teams::TeamEditing team_editing;
-
   Labels of(const Page& page) {
     return items(page, ItemSources{menus, disc, setup, save, options, volumes, vibration, &editing,
                                    &team_editing, form ? &*form : nullptr});
