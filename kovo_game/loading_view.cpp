@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "base/text.hpp"
+#include "kovo_game/event_intro.hpp"
 #include "kovo_game/hud/writer.hpp"
 #include "kovo_game/pause/dialog.hpp"
 
@@ -156,7 +157,46 @@ void school_texts(std::vector<look::Piece>& pieces, hud::Writer& writer) {
   }
 }
 
+// The tip card's text box: element 27's font, width, place and colour, each with its default.
+void tip_text(std::vector<look::Piece>& pieces, hud::Writer& writer, const LoadingScreen& screen) {
+  const look::Look& look = writer.look;
+  const auto* e = element(look, 27);
+  hud::TextStyle s;
+  s.font = e != nullptr ? font_of(*e, 3) : 3;
+  s.colour = hud::bytes(e != nullptr ? e->colour(40).value_or(0xFF13B8FDu) : 0xFF13B8FDu);
+  const auto size = e != nullptr ? e->size() : std::nullopt;
+  const auto at = e != nullptr ? e->position() : std::nullopt;
+  const std::int32_t width = size ? size->width : 505;
+  const float x = at ? at->x : 318.0f;
+  const float y = at ? at->y : 198.0f;
+  if (s.font >= look.fonts.size()) return;
+  const auto line = look.text("kovotips.txt", std::size_t{screen.tip_card} + 1);
+  if (!line) return;
+  // Trailing white space goes; leading white space stays.
+  const std::string_view kept = kovo_base::trim(*line);
+  const std::string_view text =
+      kept.empty() ? std::string_view{}
+                   : std::string_view(*line).substr(0, kept.data() + kept.size() - line->data());
+  std::string joined;
+  for (const std::string& l : event_intro::wrap(look.fonts[s.font], text, width)) {
+    if (!joined.empty()) joined += '\n';
+    joined += l;
+  }
+  writer.text(pieces, joined, s, 5, x, y, 1.0f);
+}
+
 }  // namespace
+
+void tip_pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
+                engine::Assets<engine::Image>& images, const LoadingScreen& screen) {
+  hud::Writer writer{labels, look, images};
+  if (screen.tip) {
+    writer.text(pieces, look.text_or("load.txt", 2, "Kovo Tips"), heading_style(), 5, 321.0f, 73.0f, 1.0f);
+    tip_text(pieces, writer, screen);
+  } else if (screen.pair) {
+    feature_texts(pieces, writer, screen);
+  }
+}
 
 std::string mode_line(const look::Look& look, const story::Running& running, std::uint8_t game_mode) {
   constexpr std::string_view kFile = "setchallenge.txt";
@@ -223,11 +263,7 @@ void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labe
   }
   if (screen.picture) pieces.push_back(whole_plane(*screen.picture));
   if (art != nullptr) spinner_and_dial(pieces, *art, elapsed, screen.stage);
-  if (screen.tip) {
-    writer.text(pieces, look.text_or("load.txt", 2, "Kovo Tips"), heading_style(), 5, 321.0f, 73.0f, 1.0f);
-  } else if (screen.pair) {
-    feature_texts(pieces, writer, screen);
-  }
+  tip_pieces(pieces, look, labels, images, screen);
   if (const auto at = position_of(look, 25)) {
     if (screen.demo) {
       writer.text(pieces, look.text_or("load.txt", 6, "Loading Demo"), caption_style(), 5, 292.0f, 375.0f,

@@ -75,6 +75,12 @@ struct NextStage {
 };
 [[nodiscard]] std::optional<NextStage> next_stage(const LoadingScreen& screen, bool help_on);
 
+// The texts over the picture of stages 0 and 1: for a tip card the heading and the card's line of
+// "kovotips.txt" wrapped in element 27's box; for a pick-up or return picture its feature texts
+// of "whatsnew.txt" (a slot past 7 counts as 7). Missing lines draw nothing.
+void tip_pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
+                engine::Assets<engine::Image>& images, const LoadingScreen& screen);
+
 // The pieces of the screen's current stage appended to `pieces`. `art_picture` is the art's
 // picture for stages 2 and 3; `elapsed` the milliseconds since `shown_at`.
 void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
