@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "base/text.hpp"
+#include "kovo_game/choose.hpp"
+#include "kovo_game/edit_moves.hpp"
 #include "kovo_game/event_intro.hpp"
 #include "kovo_game/hud/writer.hpp"
 #include "kovo_game/pause/dialog.hpp"
@@ -116,6 +118,21 @@ void spinner_and_dial(std::vector<look::Piece>& pieces, const LoadingArt& art, d
   }
 }
 
+// Frame 3 of the button sheet (the confirming button) at its own size, centred on (x, y); nothing
+// without the sheet or that frame.
+void button_frame(std::vector<look::Piece>& pieces, const look::Look& look, float x, float y) {
+  if (!look.buttons || look.buttons->icons.size() < 4) return;
+  const engine::PixelRect& r = look.buttons->icons[3];
+  const float w = r.max.x - r.min.x;
+  const float h = r.max.y - r.min.y;
+  look::Piece p;
+  p.image = look.buttons->image;
+  p.source = r;
+  p.rect = look::Rect{x - w / 2.0f, y - h / 2.0f, x + w / 2.0f, y + h / 2.0f};
+  p.group = 2;
+  pieces.push_back(p);
+}
+
 // The pair pictures' titles and bodies in "whatsnew.txt", by slot.
 constexpr std::array<std::size_t, 8> kFeatureTitle = {5, 8, 9, 10, 6, 7, 12, 11};
 
@@ -123,6 +140,22 @@ void feature_texts(std::vector<look::Piece>& pieces, hud::Writer& writer, const 
   const std::uint8_t s = std::min<std::uint8_t>(screen.slot, 7);
   const std::string title = writer.look.text("whatsnew.txt", kFeatureTitle[s]).value_or("");
   writer.text(pieces, title, heading_style(), 5, 321.0f, 63.0f, 1.0f);
+  const auto line = [&](std::size_t n) { return writer.look.text("whatsnew.txt", n).value_or(""); };
+  // The pick-up pictures show a button combination, starting at x 335, and what it does after it.
+  const auto combo = [&](std::uint32_t bits, float y) {
+    const float w = edit_moves::combo_width(writer.look, bits);
+    edit_moves::combo(pieces, writer.look, writer.labels, writer.images, bits, 335.0f + w, y, 1.0f);
+    return w;
+  };
+  constexpr std::uint8_t kLeftMiddle = 4;
+  if (s == 0) {
+    writer.text(pieces, line(18), plain_style(3, 0.8f), kLeftMiddle, 335.0f, 365.0f, 1.0f);
+    const float w = combo(0x14000, 390.0f);
+    writer.text(pieces, line(17), plain_style(3, 0.8f), kLeftMiddle, 340.0f + w, 390.0f, 1.0f);
+  } else if (s <= 3) {
+    const float w = combo(s == 1 ? 0x800 : 0x14000, 370.0f);
+    writer.text(pieces, line(s == 3 ? 22 : 17), plain_style(3), kLeftMiddle, 340.0f + w, 370.0f, 1.0f);
+  }
   if (s >= 4) {
     const std::size_t line = s == 4 ? 15 : s == 6 ? 14 : 13;
     const std::string body = line_breaks(writer.look.text("whatsnew.txt", line).value_or(""), "\n");
@@ -271,6 +304,12 @@ void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labe
     } else {
       writer.text(pieces, look.text_or("load.txt", 0, "Loading"), caption_style(), 5, at->x, at->y, 1.0f);
     }
+  }
+  if (screen.stage == 1) {
+    if (const auto at = position_of(look, 0)) button_frame(pieces, look, at->x, at->y);
+    if (const auto at = position_of(look, 1))
+      choose::place(pieces, labels, look, images, 2, look.text_or("load.txt", 1, "Continue"), at->x, at->y,
+                    0xFFFFFFFFu, 0);
   }
 }
 

@@ -1,10 +1,12 @@
 // The loading screen: its record, the pictures of its spinner and dial (cut from the front end's
 // common sheets at start-up), its caption lines and the pieces of each stage.
 //
-// Stages 0 and 1 draw the picture, the spinner, the dial, the tip card's heading or a pick-up or
-// return picture's feature texts, and the caption; stage 2 the art picture and the controls
-// chart; stage 3 the art picture, the school's programme line and its instructor. The tip text,
-// the feature lines with button combinations and the "Continue" prompts are not drawn yet.
+// Stages 0 and 1 draw the picture, the spinner, the dial, the tip card (heading and tip) or a
+// pick-up or return picture's feature texts and button combinations, and the caption; stage 1
+// adds the confirming button and "Continue". Stage 2 draws the art picture and the controls
+// chart; stage 3 the art picture, the school's programme line and its instructor. The controller
+// page's heading, mode lines and prompt, and the school page's welcome and prompt are not drawn
+// yet.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kovo_game/edit_moves.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,69 @@ TEST(LoadingViewPieces, TheCaptionNeedsElementTwentyFiveAndTheDemoSaysSo) {
   EXPECT_EQ(drawn(text_look(7, {caption}, {}), screen), (Texts{{"Loading", 5}}));
   screen.demo = true;
   EXPECT_EQ(drawn(text_look(7, {element(26, {{3, 5}})}, {}), screen), Texts{});
+}
+
+// The look of text_look with a button sheet of 21 frames, frame i 10 + i wide and 12 high.
+Look with_buttons(Look look, engine::Assets<engine::Image>& images) {
+  kovo_game::look::ButtonAtlas atlas;
+  atlas.image = images.add(engine::Image::filled(64, 64, 255, 255, 255));
+  for (int i = 0; i < 21; ++i) atlas.icons.push_back({{0.0f, 0.0f}, {10.0f + static_cast<float>(i), 12.0f}});
+  look.buttons = atlas;
+  return look;
+}
+
+TEST(LoadingViewPieces, PickUpPicturesShowAButtonCombinationAndWhatItDoes) {
+  engine::Assets<engine::Image> images;
+  const Look look = with_buttons(text_look(7, {}, {{"whatsnew.txt", numbered("NEW", 23)}}), images);
+  ASSERT_GT(kovo_game::edit_moves::combo_width(look, 0x14000), 0.0f);
+  struct Case {
+    std::uint8_t slot;
+    Texts texts;
+  };
+  for (const Case& c : {Case{0, {{"NEW 5", 6}, {"NEW 18", 3}, {"NEW 17", 3}}},
+                        Case{1, {{"NEW 8", 6}, {"NEW 17", 3}}}, Case{3, {{"NEW 10", 6}, {"NEW 22", 3}}}}) {
+    LoadingScreen screen;
+    screen.pair = true;
+    screen.slot = c.slot;
+    kovo_game::look::Labels labels;
+    std::vector<kovo_game::look::Piece> out;
+    pieces(out, look, labels, images, nullptr, std::nullopt, 0.0, screen);
+    Texts drawn_texts;
+    for (const auto& t : texts_drawn(labels))
+      if (t.first.starts_with("NEW")) drawn_texts.insert(t);
+    EXPECT_EQ(drawn_texts, c.texts) << int{c.slot};
+    // The combination's buttons start at x 335.
+    float left = 640.0f;
+    for (const auto& p : out)
+      if (p.image == look.buttons->image) left = std::min(left, p.rect.min_x);
+    EXPECT_NEAR(left, 335.0f, 0.5f) << int{c.slot};
+  }
+}
+
+TEST(LoadingViewPieces, OnceLoadedTheConfirmingButtonAndContinueShowAtTheirElements) {
+  engine::Assets<engine::Image> images;
+  const Look look = with_buttons(
+      text_look(7, {element(0, {{3, 400u | (300u << 16)}}), element(1, {{3, 420u | (310u << 16)}})}, {}),
+      images);
+  LoadingScreen screen;
+  screen.stage = 1;
+  kovo_game::look::Labels labels;
+  std::vector<kovo_game::look::Piece> out;
+  pieces(out, look, labels, images, nullptr, std::nullopt, 0.0, screen);
+  EXPECT_EQ(texts_drawn(labels), (Texts{{"Continue", 2}}));
+  std::vector<kovo_game::look::Rect> frames;
+  for (const auto& p : out)
+    if (p.image == look.buttons->image) frames.push_back(p.rect);
+  // Frame 3 is 13 x 12, centred on element 0.
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].min_x, 400.0f - 6.5f);
+  EXPECT_EQ(frames[0].min_y, 300.0f - 6.0f);
+  // Still loading: neither.
+  screen.stage = 0;
+  kovo_game::look::Labels none;
+  out.clear();
+  pieces(out, look, none, images, nullptr, std::nullopt, 0.0, screen);
+  EXPECT_TRUE(texts_drawn(none).empty());
 }
 
 }  // namespace
