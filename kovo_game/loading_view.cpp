@@ -4,6 +4,9 @@
 #include <numbers>
 
 #include "base/text.hpp"
+#include "kovo_game/choose.hpp"
+#include "kovo_game/edit_moves.hpp"
+#include "kovo_game/event_intro.hpp"
 #include "kovo_game/hud/writer.hpp"
 #include "kovo_game/pause/dialog.hpp"
 
@@ -115,6 +118,21 @@ void spinner_and_dial(std::vector<look::Piece>& pieces, const LoadingArt& art, d
   }
 }
 
+// Frame 3 of the button sheet (the confirming button) at its own size, centred on (x, y); nothing
+// without the sheet or that frame.
+void button_frame(std::vector<look::Piece>& pieces, const look::Look& look, float x, float y) {
+  if (!look.buttons || look.buttons->icons.size() < 4) return;
+  const engine::PixelRect& r = look.buttons->icons[3];
+  const float w = r.max.x - r.min.x;
+  const float h = r.max.y - r.min.y;
+  look::Piece p;
+  p.image = look.buttons->image;
+  p.source = r;
+  p.rect = look::Rect{x - w / 2.0f, y - h / 2.0f, x + w / 2.0f, y + h / 2.0f};
+  p.group = 2;
+  pieces.push_back(p);
+}
+
 // The pair pictures' titles and bodies in "whatsnew.txt", by slot.
 constexpr std::array<std::size_t, 8> kFeatureTitle = {5, 8, 9, 10, 6, 7, 12, 11};
 
@@ -122,6 +140,22 @@ void feature_texts(std::vector<look::Piece>& pieces, hud::Writer& writer, const 
   const std::uint8_t s = std::min<std::uint8_t>(screen.slot, 7);
   const std::string title = writer.look.text("whatsnew.txt", kFeatureTitle[s]).value_or("");
   writer.text(pieces, title, heading_style(), 5, 321.0f, 63.0f, 1.0f);
+  const auto line = [&](std::size_t n) { return writer.look.text("whatsnew.txt", n).value_or(""); };
+  // The pick-up pictures show a button combination, starting at x 335, and what it does after it.
+  const auto combo = [&](std::uint32_t bits, float y) {
+    const float w = edit_moves::combo_width(writer.look, bits);
+    edit_moves::combo(pieces, writer.look, writer.labels, writer.images, bits, 335.0f + w, y, 1.0f);
+    return w;
+  };
+  constexpr std::uint8_t kLeftMiddle = 4;
+  if (s == 0) {
+    writer.text(pieces, line(18), plain_style(3, 0.8f), kLeftMiddle, 335.0f, 365.0f, 1.0f);
+    const float w = combo(0x14000, 390.0f);
+    writer.text(pieces, line(17), plain_style(3, 0.8f), kLeftMiddle, 340.0f + w, 390.0f, 1.0f);
+  } else if (s <= 3) {
+    const float w = combo(s == 1 ? 0x800 : 0x14000, 370.0f);
+    writer.text(pieces, line(s == 3 ? 22 : 17), plain_style(3), kLeftMiddle, 340.0f + w, 370.0f, 1.0f);
+  }
   if (s >= 4) {
     const std::size_t line = s == 4 ? 15 : s == 6 ? 14 : 13;
     const std::string body = line_breaks(writer.look.text("whatsnew.txt", line).value_or(""), "\n");
@@ -156,7 +190,46 @@ void school_texts(std::vector<look::Piece>& pieces, hud::Writer& writer) {
   }
 }
 
+// The tip card's text box: element 27's font, width, place and colour, each with its default.
+void tip_text(std::vector<look::Piece>& pieces, hud::Writer& writer, const LoadingScreen& screen) {
+  const look::Look& look = writer.look;
+  const auto* e = element(look, 27);
+  hud::TextStyle s;
+  s.font = e != nullptr ? font_of(*e, 3) : 3;
+  s.colour = hud::bytes(e != nullptr ? e->colour(40).value_or(0xFF13B8FDu) : 0xFF13B8FDu);
+  const auto size = e != nullptr ? e->size() : std::nullopt;
+  const auto at = e != nullptr ? e->position() : std::nullopt;
+  const std::int32_t width = size ? size->width : 505;
+  const float x = at ? at->x : 318.0f;
+  const float y = at ? at->y : 198.0f;
+  if (s.font >= look.fonts.size()) return;
+  const auto line = look.text("kovotips.txt", std::size_t{screen.tip_card} + 1);
+  if (!line) return;
+  // Trailing white space goes; leading white space stays.
+  const std::string_view kept = kovo_base::trim(*line);
+  const std::string_view text =
+      kept.empty() ? std::string_view{}
+                   : std::string_view(*line).substr(0, kept.data() + kept.size() - line->data());
+  std::string joined;
+  for (const std::string& l : event_intro::wrap(look.fonts[s.font], text, width)) {
+    if (!joined.empty()) joined += '\n';
+    joined += l;
+  }
+  writer.text(pieces, joined, s, 5, x, y, 1.0f);
+}
+
 }  // namespace
+
+void tip_pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
+                engine::Assets<engine::Image>& images, const LoadingScreen& screen) {
+  hud::Writer writer{labels, look, images};
+  if (screen.tip) {
+    writer.text(pieces, look.text_or("load.txt", 2, "Kovo Tips"), heading_style(), 5, 321.0f, 73.0f, 1.0f);
+    tip_text(pieces, writer, screen);
+  } else if (screen.pair) {
+    feature_texts(pieces, writer, screen);
+  }
+}
 
 std::string mode_line(const look::Look& look, const story::Running& running, std::uint8_t game_mode) {
   constexpr std::string_view kFile = "setchallenge.txt";
@@ -223,11 +296,7 @@ void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labe
   }
   if (screen.picture) pieces.push_back(whole_plane(*screen.picture));
   if (art != nullptr) spinner_and_dial(pieces, *art, elapsed, screen.stage);
-  if (screen.tip) {
-    writer.text(pieces, look.text_or("load.txt", 2, "Kovo Tips"), heading_style(), 5, 321.0f, 73.0f, 1.0f);
-  } else if (screen.pair) {
-    feature_texts(pieces, writer, screen);
-  }
+  tip_pieces(pieces, look, labels, images, screen);
   if (const auto at = position_of(look, 25)) {
     if (screen.demo) {
       writer.text(pieces, look.text_or("load.txt", 6, "Loading Demo"), caption_style(), 5, 292.0f, 375.0f,
@@ -235,6 +304,12 @@ void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labe
     } else {
       writer.text(pieces, look.text_or("load.txt", 0, "Loading"), caption_style(), 5, at->x, at->y, 1.0f);
     }
+  }
+  if (screen.stage == 1) {
+    if (const auto at = position_of(look, 0)) button_frame(pieces, look, at->x, at->y);
+    if (const auto at = position_of(look, 1))
+      choose::place(pieces, labels, look, images, 2, look.text_or("load.txt", 1, "Continue"), at->x, at->y,
+                    0xFFFFFFFFu, 0);
   }
 }
 

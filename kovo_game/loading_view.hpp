@@ -1,10 +1,12 @@
 // The loading screen: its record, the pictures of its spinner and dial (cut from the front end's
 // common sheets at start-up), its caption lines and the pieces of each stage.
 //
-// Stages 0 and 1 draw the picture, the spinner, the dial, the tip card's heading or a pick-up or
-// return picture's feature texts, and the caption; stage 2 the art picture and the controls
-// chart; stage 3 the art picture, the school's programme line and its instructor. The tip text,
-// the feature lines with button combinations and the "Continue" prompts are not drawn yet.
+// Stages 0 and 1 draw the picture, the spinner, the dial, the tip card (heading and tip) or a
+// pick-up or return picture's feature texts and button combinations, and the caption; stage 1
+// adds the confirming button and "Continue". Stage 2 draws the art picture and the controls
+// chart; stage 3 the art picture, the school's programme line and its instructor. The controller
+// page's heading, mode lines and prompt, and the school page's welcome and prompt are not drawn
+// yet.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +76,12 @@ struct NextStage {
   bool defence = false;
 };
 [[nodiscard]] std::optional<NextStage> next_stage(const LoadingScreen& screen, bool help_on);
+
+// The texts over the picture of stages 0 and 1: for a tip card the heading and the card's line of
+// "kovotips.txt" wrapped in element 27's box; for a pick-up or return picture its feature texts
+// of "whatsnew.txt" (a slot past 7 counts as 7). Missing lines draw nothing.
+void tip_pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
+                engine::Assets<engine::Image>& images, const LoadingScreen& screen);
 
 // The pieces of the screen's current stage appended to `pieces`. `art_picture` is the art's
 // picture for stages 2 and 3; `elapsed` the milliseconds since `shown_at`.

@@ -222,6 +222,20 @@ bool intro_enabled(const GameArgs& args) {
   return !args.scripted();
 }
 
+void add_client_plugins(engine::App& app) {
+  app.add_plugin(credits::CreditsPlugin{});
+  app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, attract::AttractPlugin{},
+                  transition::TransitionPlugin{}, boards::BoardsPlugin{}, game::GamePlugin{},
+                  audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
+                  trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
+                  options::OptionsPlugin{}, online::OnlinePlugin{});
+  // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
+  // front end's start-up readers (the bracket page's screen art and the create-a-player editor's
+  // art among them).
+  app.add_systems(engine::Startup, engine::group(kovo_render::app::spawn_sun, art::start, look::start,
+                                                 bracket_view::start, portraits::start, cab_view::start));
+}
+
 kovo_base::Result<void> run(const GameArgs& args) {
   // 1, 2: the disc image.
   fs::path image;
@@ -361,18 +375,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
   app.insert_resource_if_absent(card::Card{});
   app.insert_resource_if_absent(look::Labels{});
   app.init_state(screen);
-  app.add_plugin(credits::CreditsPlugin{});
-  app.add_plugins(boot::BootPlugin{}, menu::MenuPlugin{}, attract::AttractPlugin{},
-                  transition::TransitionPlugin{}, boards::BoardsPlugin{}, game::GamePlugin{},
-                  audio::AudioPlugin{}, movie::MoviePlugin{}, sfx::SfxPlugin{}, ambience::AmbiencePlugin{},
-                  trails::TrailsPlugin{}, ballfx::BallFxPlugin{}, squeak::SqueakPlugin{}, pads::PadsPlugin{},
-                  options::OptionsPlugin{}, online::OnlinePlugin{});
+  add_client_plugins(app);
   app.add_systems(engine::Last, report_hires_warnings);
-  // 24.5: the court sun, there from the first frame on, before any match is loaded, and the
-  // front end's start-up readers (the bracket page's screen art and the create-a-player editor's
-  // art among them).
-  app.add_systems(engine::Startup, engine::group(kovo_render::app::spawn_sun, art::start, look::start,
-                                                 bracket_view::start, portraits::start, cab_view::start));
   add_speed(app, args.speed);
   if (args.meters != Meters::None)
     app.insert_resource(setup::FullMeters{static_cast<std::uint8_t>(args.meters == Meters::Level2 ? 1 : 0)});

@@ -41,6 +41,10 @@
 #include "kovo_game/args.hpp"
 #include "kovo_sim/career/records.hpp"
 
+namespace engine {
+class App;
+}
+
 namespace kovo_game {
 
 // The top-level state almost every client system is tied to.
@@ -78,6 +82,11 @@ struct MatchSetup;
 
 // The clear colour of the window.
 inline constexpr float kClearR = 0.53f, kClearG = 0.70f, kClearB = 0.86f;
+
+// The client's subsystems in the start-up's order (step 24: the credits first, then the boot
+// screen, the menus, the attract loop and the screen transitions before the rest) and the
+// front end's start-up readers. The caller has inserted the resources and the first Screen.
+void add_client_plugins(engine::App& app);
 
 // Starts the game and returns once its window has closed; a failure is the text to show after
 // "error: ".

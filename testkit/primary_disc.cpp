@@ -18,6 +18,8 @@
 #include "testkit/front_end_disc.hpp"
 #include "testkit/locale_writer.hpp"
 #include "testkit/model_writer.hpp"
+#include "testkit/mpeg2_writer.hpp"
+#include "testkit/nfx_writer.hpp"
 #include "testkit/scripts_writer.hpp"
 #include "testkit/sound_writer.hpp"
 #include "testkit/ssh_writer.hpp"
@@ -919,6 +921,9 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   image.add_file("/XF/XF000001", parts_archive);
   if (!boot_picture.empty()) image.add_file("/xldscrn.bin", boot_picture);
   if (!autoexec.empty()) image.add_file("/CSCRIPTS/AUTOEXEC.CFG", std::string_view(autoexec));
+  if (!loading_pictures.empty()) image.add_file("/FE/XAFELOAD.BIN", loading_pictures);
+  if (!credits.empty()) image.add_file("/CREDITS/XCREDITS.BIN", credits);
+  for (const auto& [path, bytes] : movies) image.add_file(path, bytes);
   for (const auto& [path, bytes] : audio) image.add_file(path, bytes);
 }
 
@@ -941,6 +946,17 @@ SamplePrimaryDisc& SamplePrimaryDisc::with_match_texts() {
   return *this;
 }
 
+namespace {
+
+// ASCII text as the credits store it: UTF-16 little-endian after a byte-order mark.
+Bytes utf16_text(std::string_view text) {
+  Bytes out{0xFF, 0xFE};
+  for (const char c : text) out.insert(out.end(), {static_cast<std::uint8_t>(c), 0});
+  return out;
+}
+
+}  // namespace
+
 SamplePrimaryDisc& SamplePrimaryDisc::with_shell(double demo_delay) {
   boot_picture = ssh_sheet({direct("boot", 512, 256, [](int, int) {
     const auto [r, g, b] = kSampleBootColour;
@@ -948,7 +964,49 @@ SamplePrimaryDisc& SamplePrimaryDisc::with_shell(double demo_delay) {
   })});
   autoexec =
       fmt::format("// start-up settings\nset_volume 80\ndemo_delay {} // seconds on the title\n", demo_delay);
+  // One 4-bit tile a picture keeps the 47 pictures under a megabyte.
+  BigWriter pictures;
+  const Bytes indices(std::size_t{128} * 256 / 2, 0);
+  for (std::size_t e = 0; e < kSampleLoadingPictures; ++e) {
+    const auto [r, g, b] = sample_loading_colour(e);
+    const std::vector<std::vector<std::uint8_t>> colours(16, {r, g, b, 128});
+    pictures.add(fmt::format("LOAD{:02}.SSH", e),
+                 ssh_sheet({{"tile", {ssh_picture(1, 128, 256, indices), ssh_palette(colours)}}}));
+  }
+  loading_pictures = pictures.build();
+  std::vector<Member> texts;
+  for (std::size_t e = 0; e < 3; ++e)
+    texts.push_back({fmt::format("credits{}.txt", e), utf16_text(sample_credits(e))});
+  credits = c0fb_container(texts);
+  movies["/MOVIES/XMT0017.NFX"] = nfx_movie(sample_title_video(), {});
   return *this;
+}
+
+std::array<std::uint8_t, 3> sample_loading_colour(std::size_t entry) {
+  const auto e = static_cast<std::uint8_t>(entry % kSampleLoadingPictures);
+  return {static_cast<std::uint8_t>(250 - 5 * e), static_cast<std::uint8_t>(30 + 4 * e),
+          static_cast<std::uint8_t>((160 + 41 * e) % 256)};
+}
+
+std::string sample_credits(std::size_t entry) {
+  if (entry == 1) return "NOT THE CREDITS\r\n";
+  const std::string_view team = entry == 0 ? "KOVO STAFF" : "MORE STAFF";
+  return fmt::format("/T\t{}\r\n\r\n/L LEAD\tADA LANE\r\n/L ART\tBO RINS\r\n/L SOUND\tCY DORN\r\n", team);
+}
+
+std::vector<std::uint8_t> sample_title_video() {
+  Mpeg2Writer w;
+  w.sequence(32, 32, 3);
+  for (std::uint16_t k = 0; k < 30; ++k) {
+    w.picture(1, k).coding({});
+    for (std::uint8_t row = 0; row < 2; ++row) {
+      w.slice(static_cast<std::uint8_t>(row + 1), 8);
+      // The slice's predictors start at 128; the second macroblock repeats the first.
+      w.intra(1, {120 - 128, 0, 0, 0, 90 - 128, 180 - 128});
+      w.intra(1, {0, 0, 0, 0, 0, 0});
+    }
+  }
+  return w.sequence_end().finish();
 }
 
 SamplePrimaryDisc& SamplePrimaryDisc::with_audio() {

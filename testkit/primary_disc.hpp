@@ -39,8 +39,9 @@
 //   /FE/XLAY_FE.BIN       layouts of class 3 (texts of "poster.txt", one past its end, one past
 //                         the text files), class 61 (then an element without properties), and
 //                         none (4294967295: kinds 2 and 3)
-//   /xldscrn.bin, /CSCRIPTS/AUTOEXEC.CFG  the boot picture and the script configuration, with
-//                         with_shell() only
+//   /xldscrn.bin, /CSCRIPTS/AUTOEXEC.CFG, /FE/XAFELOAD.BIN, /CREDITS/XCREDITS.BIN,
+//   /MOVIES/XMT0017.NFX   the boot picture, the script configuration, the loading pictures, the
+//                         credits and the first clip of the title's intro, with with_shell() only
 //   /SFX, /MUSIC, /SPEECH, /CSCRIPTS/PATHSONG.CFG  the menu sounds, songs and speech, with
 //                         with_audio() only
 //   /XF/XF000001          the created players' parts: 886 entries, sheets only at 84 (male top
@@ -170,6 +171,20 @@ inline constexpr std::array<std::uint8_t, 3> kSampleBootColour{200, 40, 90};
 // 31 "STEAL", 15 "COMBO", 53 the replay caption "INSTANT REPLAY"...), every other line "LINE n".
 inline constexpr std::size_t kSampleOverlays = 60;
 [[nodiscard]] std::string sample_overlay(std::size_t line);
+// The loading pictures of with_shell(): every entry of /FE/XAFELOAD.BIN is a sheet of one 128 x
+// 256 tile of the one opaque colour sample_loading_colour(entry), which the composed picture shows
+// at its top left corner, (0, 0)-(128, 256) of the 640 x 480 screen; the rest stays black.
+inline constexpr std::size_t kSampleLoadingPictures = 47;
+[[nodiscard]] std::array<std::uint8_t, 3> sample_loading_colour(std::size_t entry);
+
+// The credits of with_shell(), entries 0 and 2 of /CREDITS/XCREDITS.BIN (entry 1 is another
+// text): a "/T" heading row, an empty row, then "/L" rows of a role and a name, in capitals.
+[[nodiscard]] std::string sample_credits(std::size_t entry);
+
+// The video of the first clip of the title's intro, "xmt0017.nfx", of with_shell(): 30 pictures of 32 x 32 at
+// 25 a second, every one of one colour (luma 120, blue difference 90, red difference 180). The
+// clip has no sound.
+[[nodiscard]] std::vector<std::uint8_t> sample_title_video();
 
 struct SamplePrimaryDisc {
   SampleDatabase database;
@@ -191,9 +206,14 @@ struct SamplePrimaryDisc {
   // With full_front_end, the career's front end (FrontEndDisc::career) in place of the full one.
   bool career_front_end = false;
   // The shell's own files, each left out while empty (SamplePrimaryDisc::with_shell fills them):
-  // the boot picture /xldscrn.bin and the script configuration /CSCRIPTS/AUTOEXEC.CFG.
+  // the boot picture /xldscrn.bin, the script configuration /CSCRIPTS/AUTOEXEC.CFG, the loading
+  // pictures /FE/XAFELOAD.BIN, the credits /CREDITS/XCREDITS.BIN and the screen changes' clips
+  // by disc path.
   std::vector<std::uint8_t> boot_picture;
   std::string autoexec;
+  std::vector<std::uint8_t> loading_pictures;
+  std::vector<std::uint8_t> credits;
+  std::map<std::string, std::vector<std::uint8_t>> movies;
   // The audio's files by path, left out while empty (SamplePrimaryDisc::with_audio fills them).
   std::map<std::string, std::vector<std::uint8_t>> audio;
   // The in-game layouts /FE/XLAY_GM.BIN, left out while empty (with_match_texts fills them):
@@ -202,7 +222,9 @@ struct SamplePrimaryDisc {
 
   [[nodiscard]] static SamplePrimaryDisc make(const SampleDiscSetup& setup = {});
   // The shell's files: a boot picture of 512 x 256 pixels of kSampleBootColour (the boot screen
-  // shows its 320 x 240 corner) and a configuration whose demo delay is `demo_delay` seconds.
+  // shows its 320 x 240 corner), a configuration whose demo delay is `demo_delay` seconds, the
+  // kSampleLoadingPictures loading pictures, the credits of sample_credits and the clip
+  // /MOVIES/XMT0017.NFX of sample_title_video (the other clips stay missing).
   SamplePrimaryDisc& with_shell(double demo_delay = 90.0);
   // The files the audio reads at start and in a match: the menu sounds /SFX/FE_MOD.ABK (four
   // sounds of level_bank), nine front-end songs /MUSIC/FE_MUSIC/FE_SONG1.ASF .. FE_SONG9.ASF

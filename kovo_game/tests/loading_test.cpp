@@ -2,14 +2,17 @@
 // with the test kit's BIG and SHPS writers on a test disc.
 #include "kovo_game/loading.hpp"
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "engine/screenshot.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_render/hires.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/ssh_writer.hpp"
+#include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,40 @@ TEST(LoadingPicture, ATileLargerThanItsPlaceIsClippedToTheCanvas) {
   kovo_assets::ssh::Texture broken = canvas;
   broken.rgba.pop_back();
   EXPECT_FALSE(kovo_game::loading::top(broken));
+}
+
+TEST(LoadingPicture, AnHdPackReplacesTheComposedPictureOfItsEntry) {
+  // The pack's three strips of entry 3 at twice the size: red, green and a blue one half as wide,
+  // joined to 640 x 512 and cut to the screen's 480 rows like the disc's own picture.
+  kovo_testkit::TempDir pack;
+  const auto strip = [&](const char* name, std::uint32_t w, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    ASSERT_TRUE(engine::write_png(pack.path() / name, engine::Image::filled(w, 512, r, g, b)));
+  };
+  strip("tex1_128x256_7649f3499671adac_6.png", 256, 250, 0, 0);
+  strip("tex1_128x256_5394b8fb66138d20_6.png", 256, 0, 250, 0);
+  strip("tex1_64x256_c1c54a59cd0fd8ba_6.png", 128, 0, 0, 250);
+  kovo_render::hires::detail::reset();
+  ASSERT_TRUE(kovo_render::hires::set_pack(pack.path()));
+  std::vector<std::vector<std::uint8_t>> members(5, sheet(10));
+  auto disc = disc_with(members);
+  engine::Assets<engine::Image> images;
+  const auto handle = kovo_game::loading::picture(disc, images, 3);
+  ASSERT_TRUE(handle);
+  const engine::Image& image = *images.get(*handle);
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  const auto rgb = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* c = at(image, x, y);
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  };
+  EXPECT_EQ(rgb(10, 10), (std::array<int, 3>{250, 0, 0}));
+  EXPECT_EQ(rgb(300, 479), (std::array<int, 3>{0, 250, 0}));
+  EXPECT_EQ(rgb(600, 200), (std::array<int, 3>{0, 0, 250}));
+  // An entry the pack does not cover keeps the disc's composition.
+  const auto own = kovo_game::loading::picture(disc, images, 2);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(at(*images.get(*own), 5, 9)[0], 10);
+  kovo_render::hires::detail::reset();
 }
 
 }  // namespace

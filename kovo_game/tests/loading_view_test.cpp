@@ -2,8 +2,13 @@
 #include "kovo_game/loading_view.hpp"
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "kovo_game/edit_moves.hpp"
+#include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +155,167 @@ TEST(LoadingViewPieces, TheDialFillsEveryTwoPointTwoSecondsAndTheSpinnerTurns) {
   EXPECT_FLOAT_EQ(d.dots[0].min_y, 305.0f);
   EXPECT_NEAR(d.dots[3].min_x, 172.5f, 1e-4);
   EXPECT_NEAR(d.dots[3].min_y, 350.0f, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+// The texts drawn, by font, as the label cache saw them.
+std::set<std::pair<std::string, std::size_t>> texts_drawn(const kovo_game::look::Labels& labels) {
+  std::set<std::pair<std::string, std::size_t>> out;
+  for (const auto& [key, drawn] : labels.cache) out.emplace(key.text, key.font);
+  return out;
+}
+
+// A look of `fonts` fonts, the loading screen's layout of `elements` and the texts given.
+Look text_look(std::size_t fonts, std::vector<kovo_assets::font::Element> elements,
+               std::map<std::string, std::vector<std::string>> texts) {
+  Look look = with_texts(std::move(texts));
+  for (std::size_t i = 0; i < fonts; ++i) look.fonts.push_back(kovo_game_test::eight_wide_font());
+  if (!elements.empty()) {
+    kovo_assets::font::Element head;
+    head.id = kLayoutClass;
+    elements.insert(elements.begin(), head);
+    look.layouts.push_back(kovo_assets::font::Layout{std::move(elements), kLayoutClass});
+  }
+  return look;
+}
+
+kovo_assets::font::Element element(std::int32_t id, std::map<std::uint16_t, std::uint32_t> props) {
+  kovo_assets::font::Element e;
+  e.id = id;
+  e.kind = 1;
+  e.props = std::move(props);
+  return e;
+}
+
+std::set<std::pair<std::string, std::size_t>> drawn(const Look& look, const LoadingScreen& screen) {
+  kovo_game::look::Labels labels;
+  engine::Assets<engine::Image> images;
+  std::vector<kovo_game::look::Piece> out;
+  pieces(out, look, labels, images, nullptr, std::nullopt, 0.0, screen);
+  return texts_drawn(labels);
+}
+
+using Texts = std::set<std::pair<std::string, std::size_t>>;
+
+TEST(LoadingViewPieces, ATipCardShowsItsLineWrappedInTheTextBox) {
+  std::vector<std::string> tips = numbered("TIP", 21);
+  tips[1] = "FIRST TIP WORDS  \t";
+  tips[20] = "LAST TIP";
+  LoadingScreen screen;
+  screen.tip = true;
+  // Element 27 gives a box 100 wide in font 2: the line breaks after "FIRST TIP" (72 wide).
+  const Look boxed = text_look(7, {element(27, {{4, 100}, {13, 2}})}, {{"kovotips.txt", tips}});
+  EXPECT_EQ(drawn(boxed, screen), (Texts{{"Kovo Tips", 6}, {"FIRST TIP", 2}, {"WORDS", 2}}));
+  // Without the layout: font 3 and the 505-wide box, one line; card 19 shows line 20.
+  const Look bare = text_look(7, {}, {{"kovotips.txt", tips}});
+  EXPECT_EQ(drawn(bare, screen), (Texts{{"Kovo Tips", 6}, {"FIRST TIP WORDS", 3}}));
+  screen.tip_card = 19;
+  EXPECT_EQ(drawn(bare, screen), (Texts{{"Kovo Tips", 6}, {"LAST TIP", 3}}));
+  // A missing line or a font the look lacks leaves the heading alone.
+  tips.resize(20);
+  EXPECT_EQ(drawn(text_look(7, {}, {{"kovotips.txt", tips}}), screen), (Texts{{"Kovo Tips", 6}}));
+  screen.tip_card = 0;
+  EXPECT_EQ(drawn(text_look(3, {}, {{"kovotips.txt", tips}}), screen), Texts{});
+}
+
+TEST(LoadingViewPieces, AReturnPicturePastSlotSevenShowsSlotSevensTexts) {
+  const Look look = text_look(7, {}, {{"whatsnew.txt", numbered("NEW", 20)}});
+  LoadingScreen screen;
+  screen.pair = true;
+  screen.slot = 9;
+  EXPECT_EQ(drawn(look, screen), (Texts{{"NEW 11", 6}, {"NEW 13", 2}}));
+  screen.slot = 6;
+  EXPECT_EQ(drawn(look, screen), (Texts{{"NEW 12", 6}, {"NEW 14", 2}}));
+}
+
+TEST(LoadingViewPieces, TheCaptionNeedsElementTwentyFiveAndTheDemoSaysSo) {
+  const auto caption = element(25, {{3, 100u | (200u << 16)}});
+  LoadingScreen screen;
+  screen.demo = true;
+  kovo_game::look::Labels labels;
+  engine::Assets<engine::Image> images;
+  std::vector<kovo_game::look::Piece> out;
+  EXPECT_EQ(drawn(text_look(7, {caption}, {}), screen), (Texts{{"Loading Demo", 5}}));
+  // The disc's line, centred on (292, 375) whatever the element's place: the text's own piece
+  // comes last.
+  const std::vector<std::string> load = {"LOADS", "", "", "", "", "", "DEMO LOADS"};
+  pieces(out, text_look(7, {caption}, {{"load.txt", load}}), labels, images, nullptr, std::nullopt, 0.0,
+         screen);
+  EXPECT_EQ(texts_drawn(labels), (Texts{{"DEMO LOADS", 5}}));
+  ASSERT_FALSE(out.empty());
+  const auto& r = out.back().rect;
+  EXPECT_NEAR((r.min_x + r.max_x) / 2.0f, 292.0f, 4.0f);
+  EXPECT_NEAR((r.min_y + r.max_y) / 2.0f, 375.0f, 4.0f);
+  screen.demo = false;
+  EXPECT_EQ(drawn(text_look(7, {caption}, {}), screen), (Texts{{"Loading", 5}}));
+  screen.demo = true;
+  EXPECT_EQ(drawn(text_look(7, {element(26, {{3, 5}})}, {}), screen), Texts{});
+}
+
+// The look of text_look with a button sheet of 21 frames, frame i 10 + i wide and 12 high.
+Look with_buttons(Look look, engine::Assets<engine::Image>& images) {
+  kovo_game::look::ButtonAtlas atlas;
+  atlas.image = images.add(engine::Image::filled(64, 64, 255, 255, 255));
+  for (int i = 0; i < 21; ++i) atlas.icons.push_back({{0.0f, 0.0f}, {10.0f + static_cast<float>(i), 12.0f}});
+  look.buttons = atlas;
+  return look;
+}
+
+TEST(LoadingViewPieces, PickUpPicturesShowAButtonCombinationAndWhatItDoes) {
+  engine::Assets<engine::Image> images;
+  const Look look = with_buttons(text_look(7, {}, {{"whatsnew.txt", numbered("NEW", 23)}}), images);
+  ASSERT_GT(kovo_game::edit_moves::combo_width(look, 0x14000), 0.0f);
+  struct Case {
+    std::uint8_t slot;
+    Texts texts;
+  };
+  for (const Case& c : {Case{0, {{"NEW 5", 6}, {"NEW 18", 3}, {"NEW 17", 3}}},
+                        Case{1, {{"NEW 8", 6}, {"NEW 17", 3}}}, Case{3, {{"NEW 10", 6}, {"NEW 22", 3}}}}) {
+    LoadingScreen screen;
+    screen.pair = true;
+    screen.slot = c.slot;
+    kovo_game::look::Labels labels;
+    std::vector<kovo_game::look::Piece> out;
+    pieces(out, look, labels, images, nullptr, std::nullopt, 0.0, screen);
+    Texts drawn_texts;
+    for (const auto& t : texts_drawn(labels))
+      if (t.first.starts_with("NEW")) drawn_texts.insert(t);
+    EXPECT_EQ(drawn_texts, c.texts) << int{c.slot};
+    // The combination's buttons start at x 335.
+    float left = 640.0f;
+    for (const auto& p : out)
+      if (p.image == look.buttons->image) left = std::min(left, p.rect.min_x);
+    EXPECT_NEAR(left, 335.0f, 0.5f) << int{c.slot};
+  }
+}
+
+TEST(LoadingViewPieces, OnceLoadedTheConfirmingButtonAndContinueShowAtTheirElements) {
+  engine::Assets<engine::Image> images;
+  const Look look = with_buttons(
+      text_look(7, {element(0, {{3, 400u | (300u << 16)}}), element(1, {{3, 420u | (310u << 16)}})}, {}),
+      images);
+  LoadingScreen screen;
+  screen.stage = 1;
+  kovo_game::look::Labels labels;
+  std::vector<kovo_game::look::Piece> out;
+  pieces(out, look, labels, images, nullptr, std::nullopt, 0.0, screen);
+  EXPECT_EQ(texts_drawn(labels), (Texts{{"Continue", 2}}));
+  std::vector<kovo_game::look::Rect> frames;
+  for (const auto& p : out)
+    if (p.image == look.buttons->image) frames.push_back(p.rect);
+  // Frame 3 is 13 x 12, centred on element 0.
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].min_x, 400.0f - 6.5f);
+  EXPECT_EQ(frames[0].min_y, 300.0f - 6.0f);
+  // Still loading: neither.
+  screen.stage = 0;
+  kovo_game::look::Labels none;
+  out.clear();
+  pieces(out, look, none, images, nullptr, std::nullopt, 0.0, screen);
+  EXPECT_TRUE(texts_drawn(none).empty());
 }
 
 }  // namespace
