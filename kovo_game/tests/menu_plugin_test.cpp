@@ -17,6 +17,8 @@
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/transition.hpp"
+#include "testkit/front_end_disc.hpp"
+#include "testkit/iso_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,76 @@ TEST(MenuRewardCard, AFlipSquashesTheCardEdgeOnAndTurnsItOverInNineFrames) {
   EXPECT_FALSE(front_only.turning);
   EXPECT_TRUE(asked);
   EXPECT_EQ(front_only.up, 0);
+}
+
+// The reward sheets on a disc: `fronts` and `backs` sheets of one 16 x 16 picture whose frame 0 is
+// 4 x 3.
+kovo_game::setup::Disc reward_disc(std::size_t fronts, std::size_t backs) {
+  kovo_testkit::IsoBuilder b;
+  b.add_file(kCardFronts, kovo_testkit::archive(std::vector(fronts, kovo_testkit::sheet(1, 1))));
+  b.add_file(kCardBacks, kovo_testkit::archive(std::vector(backs, kovo_testkit::sheet(1, 1))));
+  auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(b.build().bytes));
+  EXPECT_TRUE(iso);
+  return kovo_game::setup::Disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+}
+
+TEST(MenuRewardCard, TheViewedCardIsCutFromTheSheetsAndDroppedOffTheRewardPages) {
+  engine::App app;
+  kovo_game_test::core_app(app, 0.01);
+  app.init_asset<engine::Image>();
+  auto disc = reward_disc(50, 10);
+  // Free cards, so all are viewable: subject 70 (front 42, back 4), 20 (front 20, back 19 is past
+  // the backs) and 103 (front 73 is past the fronts).
+  disc.cards = {reward_card(0, 70), reward_card(1, 20), reward_card(0, 103)};
+  app.insert_resource(std::move(disc));
+  app.insert_resource(Menus{});
+  app.insert_resource(kovo_game::story::Save{});
+  app.insert_resource(rv::BigCard{});
+  app.insert_resource(rv::Turn{});
+  app.add_systems(engine::Update, reward_card_picture);
+  auto& menus = app.world().resource_mut<Menus>();
+  const auto& big = app.world().resource<rv::BigCard>();
+  const auto& turn = app.world().resource<rv::Turn>();
+  menus.stack = {at(plain(K::Title)), at(plain(K::Rewards))};
+  menus.rewards.viewing = true;
+  menus.rewards.card = 0;
+  app.update();
+  ASSERT_TRUE(big.card);
+  EXPECT_EQ(big.card->picture, 42u);
+  EXPECT_EQ(big.card->width, 4.0f);
+  EXPECT_EQ(big.card->height, 3.0f);
+  ASSERT_TRUE(turn.back);
+  EXPECT_EQ(turn.back->picture, 4u);
+  const auto image = big.card->image;
+  app.update();
+  EXPECT_EQ(big.card->image, image);  // the same card is not cut again
+
+  // Turning it over, then viewing the next card, which has no back on this disc.
+  menus.rewards.back = true;
+  for (int frame = 0; frame < 20 && menus.rewards.back; ++frame) app.update();
+  EXPECT_FALSE(menus.rewards.back);
+  EXPECT_EQ(turn.up, 1);
+  menus.rewards.card = 1;
+  app.update();
+  ASSERT_TRUE(big.card);
+  EXPECT_EQ(big.card->picture, 20u);
+  EXPECT_FALSE(turn.back);
+  EXPECT_EQ(turn.up, 0);  // a new card faces front
+  menus.rewards.card = 2;
+  app.update();
+  EXPECT_FALSE(big.card);  // its sheet is past the list
+  menus.rewards.card = 1;
+  app.update();
+  ASSERT_TRUE(big.card);
+  menus.rewards.card = 9;  // past the viewable cards
+  app.update();
+  EXPECT_FALSE(big.card);
+  menus.rewards.card = 0;
+  app.update();
+  ASSERT_TRUE(big.card);
+  menus.stack.pop_back();
+  app.update();
+  EXPECT_FALSE(big.card);
 }
 
 // The screen watcher over plain values.
