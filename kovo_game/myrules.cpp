@@ -335,6 +335,13 @@ std::string mode_name(const look::Look* look, std::uint32_t mode) {
   return line(look, static_cast<std::uint16_t>(6 + m), kModeNames[m]);
 }
 
+std::vector<SeatName> seated(std::span<const std::optional<std::string>> names, std::size_t seats) {
+  std::vector<SeatName> out;
+  out.reserve(seats);
+  for (std::size_t i = 0; i < seats; ++i) out.push_back({i, i < names.size() ? names[i] : std::nullopt});
+  return out;
+}
+
 std::string side_names(const look::Look& look, std::span<const SeatName> people, std::size_t column,
                        std::span<const controls::Person> seats) {
   std::string out;

@@ -89,6 +89,10 @@ struct SeatName {
   std::optional<std::string> name;
 };
 
+// The people of a match's first `seats` seats with the names typed for them (none past `names`).
+[[nodiscard]] std::vector<SeatName> seated(std::span<const std::optional<std::string>> names,
+                                           std::size_t seats);
+
 // The text over a column's head start: column 0 lists the people seated on the away side (a
 // seat side other than 0), column 1 those on the home side; a seat number past `seats` is left
 // out. Each gives his name when it is not blank, else "Player%1N" (setchallenge.txt, 51) with

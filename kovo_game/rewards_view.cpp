@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "kovo_game/hud/writer.hpp"
@@ -76,6 +77,47 @@ bool has_back(const Card& card) {
   const std::int16_t kind = rewards::kind(card);
   const std::int16_t subject = card.column4;
   return (kind == 0 || kind == 1) && (subject == 103 || (subject >= 1 && subject <= 30) || subject >= 66);
+}
+
+std::size_t front_picture(const Card& card) {
+  const auto kind = static_cast<std::uint16_t>(rewards::kind(card));
+  const std::int32_t subject = card.column4;
+  if (kind == 4) return 74;
+  if (subject == 103) return 73;
+  const std::int32_t n = subject < 68 ? subject : subject - 28;
+  return n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+std::optional<std::size_t> back_picture(const Card& card) {
+  const auto kind = static_cast<std::uint16_t>(rewards::kind(card));
+  if (kind != 0 && kind != 1) return std::nullopt;
+  const std::int32_t subject = card.column4;
+  const std::int32_t n = subject == 103 ? 34 : subject < 31 ? subject - 1 : subject - 66;
+  if (n < 0) return std::nullopt;
+  return static_cast<std::size_t>(n);
+}
+
+void step_turn(Turn& turn, bool& back_flag, double now) {
+  if (back_flag && turn.back && !turn.turning) {
+    turn.turning = true;
+    turn.started = now;
+  }
+  turn.shown = turn.up;
+  turn.squash = 0.0f;
+  if (!turn.turning) return;
+  const double elapsed = now > turn.started ? now - turn.started : 0.0;  // a clock stepped back counts as 0
+  const double k = std::floor(elapsed * 60.0);
+  if (k < 5.0) {
+    turn.squash = static_cast<float>(k) * 0.25f;
+  } else if (k <= 8.0) {
+    turn.squash = static_cast<float>(9.0 - k) * 0.25f;
+    turn.shown = static_cast<std::uint8_t>(1 - turn.up);
+  } else {
+    turn.up = static_cast<std::uint8_t>(1 - turn.up);
+    turn.shown = turn.up;
+    turn.turning = false;
+    back_flag = false;
+  }
 }
 
 std::string grouped(std::int32_t n) {

@@ -40,16 +40,40 @@ inline constexpr std::size_t kTrophyTab = 5;
 inline constexpr std::uint16_t kCursorForSale = 2321;
 inline constexpr std::uint16_t kCursorOpen = 2322;
 
-// The enlarged card of the big-card view (none until one is shown) and its turn: 0 facing, the
-// picture narrowing until 1, when it is turned away. Engine resources.
+// One side of the enlarged card: its picture, size in pixels and the sheet number it was cut from.
+struct CardPicture {
+  look::ImageHandle image;
+  float width = 0.0f;
+  float height = 0.0f;
+  std::size_t picture = 0;
+};
+// The enlarged card of the big-card view (none until one is shown) and its flip over to the back
+// and again: `squash` 0 face-on to 1 edge-on, `up` the side turned up and `shown` the side drawn
+// (0 front, 1 back). Engine resources.
 struct BigCard {
-  std::optional<look::ImageHandle> image;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
+  std::optional<CardPicture> card;
 };
 struct Turn {
-  float progress = 0.0f;
+  bool turning = false;
+  double started = 0.0;  // real seconds
+  std::optional<CardPicture> back;
+  float squash = 0.0f;
+  std::uint8_t up = 0;
+  std::uint8_t shown = 0;
 };
+
+// The sheet numbers of a card's enlarged front and back: the front 74 for kind 4, else 73 for
+// subject 103, the subject below 68, else the subject - 28 (0 when negative). Only kinds 0 and 1
+// have a back: 34 for subject 103, the subject - 1 below 31, else the subject - 66; none when
+// negative.
+[[nodiscard]] std::size_t front_picture(const kovo_assets::db::Card& card);
+[[nodiscard]] std::optional<std::size_t> back_picture(const kovo_assets::db::Card& card);
+
+// One frame of the card's flip at real time `now`. A set `back_flag` with a back picture and no
+// flip running starts one; a flip runs nine frames of 1/60 s, squashing the card edge-on over the
+// first four and back over the next four, the other side shown from the fifth; at the ninth the
+// side turned up changes, the flip stops and `back_flag` is cleared.
+void step_turn(Turn& turn, bool& back_flag, double now);
 
 // The tab's cards; empty past tab 4.
 [[nodiscard]] std::vector<kovo_assets::db::Card> cards(std::span<const kovo_assets::db::Card> table,

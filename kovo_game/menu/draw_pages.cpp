@@ -10,6 +10,7 @@
 #include "kovo_game/cab_view/values.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/careers.hpp"
+#include "kovo_game/choosecourt.hpp"
 #include "kovo_game/completed_view.hpp"
 #include "kovo_game/create_team.hpp"
 #include "kovo_game/diagram.hpp"
@@ -17,6 +18,7 @@
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/items.hpp"
+#include "kovo_game/myrules.hpp"
 #include "kovo_game/options_view.hpp"
 #include "kovo_game/pause/dialog.hpp"
 #include "kovo_game/region_view.hpp"
@@ -117,6 +119,79 @@ void court_confirm(std::vector<look::Piece>& out, const Entry& top, const PageSo
     const look::RowSpot spot{{402.0f, i == 0 ? 298.0f : 332.0f}, 2, 1, 1};
     look::screen_row(out, marks, from.labels, from.look, from.images, spot, text, top.cursor == i, false,
                      from.shown);
+  }
+  out.insert(out.end(), marks.begin(), marks.end());
+}
+
+// The court picker under its cursor, with the random court it shows.
+void choose_court(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  if (from.art == nullptr) return;
+  // The look holds no title rule picture, so the court's title is drawn without one.
+  const choosecourt::Drawing drawing{from.images, from.white, std::nullopt};
+  std::optional<std::size_t> random;
+  if (from.menus.random_court) random = static_cast<std::size_t>(*from.menus.random_court);
+  const auto drawn =
+      choosecourt::pieces(&from.look, from.labels, drawing, from.art->courts, from.disc,
+                          static_cast<std::size_t>(base.cursor), random, from.story, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The house rules' values and arrows, headed by the names of the people on each side.
+void my_rules(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  const auto people = myrules::seated(from.setup.user_names, from.setup.seats.size());
+  const std::string away = myrules::side_names(from.look, people, 0, from.setup.seats);
+  const std::string home = myrules::side_names(from.look, people, 1, from.setup.seats);
+  const auto drawn =
+      myrules::pieces(&from.look, from.labels, from.images, from.menus.rules_edit, away, home,
+                      static_cast<std::uint32_t>(std::min<std::uint64_t>(base.cursor, 0xFFFFFFFFu)));
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The question boxes the menus draw themselves: the page dimmed, then a light frame round a dark
+// panel; question lines 30 units apart.
+constexpr look::Rect kConfirmDim{-10.0f, -10.0f, 650.0f, 490.0f};
+constexpr look::Rect kConfirmOuter{156.0f, 94.0f, 488.0f, 364.0f};
+constexpr look::Rect kConfirmInner{159.0f, 97.0f, 485.0f, 361.0f};
+constexpr float kConfirmLineStep = 30.0f;
+
+void confirm_box(std::vector<look::Piece>& out, const look::ImageHandle& white) {
+  if (!white) return;
+  auto filled = [&](look::Rect r, engine::Color tint) {
+    look::Piece p;
+    p.image = white;
+    p.rect = r;
+    p.tint = tint;
+    out.push_back(p);
+  };
+  filled(kConfirmDim, engine::Color::srgba(0.0f, 0.0f, 0.0f, 0.5f));
+  filled(kConfirmOuter, engine::Color::srgba(0.86f, 0.86f, 0.73f, 1.0f));
+  filled(kConfirmInner, engine::Color::srgba(0.05f, 0.06f, 0.1f, 0.94f));
+}
+
+// Leaving the house rules: whether to drop the changes and go back to the court picker.
+void rules_cancel_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  confirm_box(out, from.white);
+  const std::string question =
+      from.look.text_id(0x0E14).value_or(std::string("Cancel Changes and\\nReturn to Choose Court?"));
+  std::vector<look::Piece> marks;
+  float y = 180.0f;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cut = question.find("\\n", start);
+    const std::string_view line =
+        std::string_view(question).substr(start, cut == std::string::npos ? cut : cut - start);
+    look::screen_row(out, marks, from.labels, from.look, from.images, look::RowSpot{{322.0f, y}, 2, 0, 1},
+                     line, false, false, from.shown);
+    if (cut == std::string::npos) break;
+    start = cut + 2;
+    y += kConfirmLineStep;
+  }
+  const std::array<std::string, 2> answers{from.look.text_or("common.txt", 2, "Yes"),
+                                           from.look.text_or("common.txt", 3, "No")};
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const look::RowSpot spot{{322.0f, i == 0 ? 246.0f : 276.0f}, 2, 0, 1};
+    look::screen_row(out, marks, from.labels, from.look, from.images, spot, answers[i], top.cursor == i,
+                     false, from.shown);
   }
   out.insert(out.end(), marks.begin(), marks.end());
 }
@@ -621,7 +696,10 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::ControllerLayout)) controller_layout(out, top, from);
   if (top.page.is(K::YourTeam)) your_team(out, top, from);
   if (base.page.is(K::Options)) options_list(out, base, from);
+  if (base.page.is(K::ChooseCourt)) choose_court(out, base, from);
   if (top.page.is(K::CourtConfirm)) court_confirm(out, top, from);
+  if (base.page.is(K::MyRules)) my_rules(out, base, from);
+  if (top.page.is(K::RulesCancelAsk)) rules_cancel_ask(out, top, from);
   if (top.page.is(K::ChooseTeam)) choose_team(out, top, from);
   if (top.page.is(K::LeagueTeam)) league_team(out, top, from);
   if (top.page.is(K::ChoosePlayers)) choose_players(out, from);

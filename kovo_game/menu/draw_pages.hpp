@@ -16,10 +16,13 @@
 //
 // The controller page shows the pad diagram of the layout player's button layout.
 //
-// The other pages' own drawing (the court picker, house rules, the created-baller and move
-// editors, reward cards, records, soundtrack and every other question box) comes from their
-// screens' views and is added as those views are built; until then those pages show the frame's
-// title, rows, help line and key hint.
+// The court picker draws its tiles and shown court (under its confirmation box too), the house rules
+// their values under the names of each side's people, and the question that drops the rules'
+// changes dims the page and asks in a box of its own.
+//
+// The other pages' own drawing (the created-baller and move editors, reward cards, records,
+// soundtrack and every other question box) comes from their screens' views and is added as those
+// views are built; until then those pages show the frame's title, rows, help line and key hint.
 #pragma once
 
 #include <cstdint>

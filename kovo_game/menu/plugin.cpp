@@ -4,9 +4,11 @@
 #include <array>
 
 #include "base/text.hpp"
+#include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
+#include "kovo_assets/fe.hpp"
 #include "kovo_game/attract.hpp"
 #include "kovo_game/ballers/preview.hpp"
 #include "kovo_game/ballers/prices.hpp"
@@ -14,7 +16,9 @@
 #include "kovo_game/card.hpp"
 #include "kovo_game/highscores.hpp"
 #include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/picture.hpp"
 #include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/my_team_pages.hpp"
 #include "kovo_game/menu/navigate.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/screens.hpp"
@@ -24,6 +28,7 @@
 #include "kovo_game/teams.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_game/typing.hpp"
+#include "kovo_render/convert.hpp"
 
 #include <fmt/format.h>
 
@@ -206,6 +211,166 @@ void moves_panel(engine::Res<Menus> menus, engine::Res<setup::Disc> disc, engine
   if (preview.bypass_change_detection()->image_visibility != wanted) preview->image_visibility = wanted;
 }
 
+namespace {
+
+bool on_reward_page(const Page& page) {
+  return page.is(K::Rewards) || page.is(K::RewardAsk) || page.is(K::DevelopmentAsk);
+}
+
+void clear_big_card(Menus& menus, rewards_view::BigCard& big, rewards_view::Turn& turn) {
+  turn = rewards_view::Turn{};
+  menus.rewards.back = false;
+  big.card.reset();
+}
+
+// Frame 0 of sheet `number`'s first picture as an engine image; none past the list or without one.
+std::optional<rewards_view::CardPicture> cut_card(
+    const std::optional<std::vector<kovo_assets::ssh::Sheet>>& sheets, std::size_t number,
+    engine::Assets<engine::Image>& images) {
+  if (!sheets || number >= sheets->size()) return std::nullopt;
+  const auto picture = look::sprite_crop((*sheets)[number], 0, 0);
+  if (!picture) return std::nullopt;
+  rewards_view::CardPicture out;
+  out.image = images.add(kovo_render::convert::image(*picture));
+  out.width = static_cast<float>(picture->width);
+  out.height = static_cast<float>(picture->height);
+  out.picture = number;
+  return out;
+}
+
+void read_sheets(std::optional<std::vector<kovo_assets::ssh::Sheet>>& cache, kovo_assets::iso::Iso& iso,
+                 std::string_view path) {
+  if (cache) return;
+  auto sheets = kovo_assets::fe::read(iso, path);
+  // A sheet file that cannot be read leaves the card unshown; the next rebuild tries again.
+  if (!sheets) {
+    engine::log::warn("menu", "reward cards: {}: {}", path, sheets.error().to_string());
+    return;
+  }
+  cache = std::move(*sheets);
+}
+
+}  // namespace
+
+void reward_card_picture(engine::ResMut<Menus> menus, engine::ResMut<setup::Disc> disc,
+                         engine::Res<story::Save> save, engine::Res<engine::RealTime> time,
+                         engine::ResMut<engine::Assets<engine::Image>> images,
+                         engine::ResMut<rewards_view::BigCard> big, engine::ResMut<rewards_view::Turn> turn,
+                         engine::Local<CardSheets> sheets) {
+  // Read through the bypass first, so that an unchanged frame marks nothing changed.
+  const Menus& seen = menus.bypass_change_detection();
+  const Page& page = seen.top().page;
+  if (on_reward_page(page)) {
+    std::optional<kovo_assets::db::Card> card;
+    if (seen.rewards.viewing) {
+      const auto viewable = rewards_view::viewable(disc.bypass_change_detection().cards, save->story);
+      if (seen.rewards.card < viewable.size()) card = viewable[static_cast<std::size_t>(seen.rewards.card)];
+    }
+    if (card) {
+      const std::size_t front = rewards_view::front_picture(*card);
+      const auto& shown = big.bypass_change_detection().card;
+      if (!shown || shown->picture != front) {
+        clear_big_card(*menus, *big, *turn);
+        kovo_assets::iso::Iso& iso = disc->iso;
+        read_sheets(sheets->fronts, iso, kCardFronts);
+        read_sheets(sheets->backs, iso, kCardBacks);
+        big->card = cut_card(sheets->fronts, front, *images);
+        if (const auto back = rewards_view::back_picture(*card))
+          turn->back = cut_card(sheets->backs, *back, *images);
+      }
+    } else if (big.bypass_change_detection().card) {
+      clear_big_card(*menus, *big, *turn);
+    }
+  } else {
+    sheets->fronts.reset();
+    sheets->backs.reset();
+    if (big.bypass_change_detection().card) clear_big_card(*menus, *big, *turn);
+  }
+  // The flip, whatever the page; written only while something moves or was asked for.
+  rewards_view::Turn next = turn.bypass_change_detection();
+  bool back = seen.rewards.back;
+  rewards_view::step_turn(next, back, time->elapsed_secs_f64());
+  const rewards_view::Turn& before = turn.bypass_change_detection();
+  if (next.turning != before.turning || next.started != before.started || next.squash != before.squash ||
+      next.up != before.up || next.shown != before.shown)
+    *turn = std::move(next);
+  if (back != seen.rewards.back) menus->rewards.back = back;
+}
+
+const Page& screen_page(const Stack& stack) {
+  const Entry& top_entry = top(stack);
+  if (stack.size() < 2) return top_entry.page;
+  static constexpr std::array kAsks{
+      K::CourtConfirm,     K::RulesCancelAsk, K::CareerSlot,      K::PremadeAsk, K::RewardAsk,
+      K::DevelopmentAsk,   K::BallerSlot,     K::BallerWizardAsk, K::BallerAsk,  K::MoveAsk,
+      K::OptionsCancelAsk, K::DeleteList,     K::DeleteAsk,       K::TraxAsk};
+  for (const K ask : kAsks)
+    if (top_entry.page.is(ask)) return stack[stack.size() - 2].page;
+  return top_entry.page;
+}
+
+bool linked_screens(std::uint16_t from, std::uint16_t to, bool back) {
+  static constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 6> kLinked{
+      {{3, 5}, {3, 6}, {3, 102}, {5, 105}, {102, 103}, {102, 104}}};
+  if (back) std::swap(from, to);
+  return std::find(kLinked.begin(), kLinked.end(), std::pair{from, to}) != kLinked.end();
+}
+
+void watch_screens(Menus& menus, const story::Story& story, ScreenRecord& record,
+                   transition::Transition& transition, engine::NextState<Screen>& next, double now) {
+  const Page page = screen_page(menus.stack);
+  const std::optional<std::uint16_t> n = screen_of(page, menus.career_pick, story);
+  const ScreenRecord before = record;
+  if (n) {
+    // Arriving afresh at the main menu or My Team puts the cursor on the first row.
+    const bool fresh = !before.seen || before.screen != *n;
+    if (fresh && ((*n == 6 && page.is(K::MyTeam)) || (*n == 3 && page.is(K::MainMenu))))
+      menus.stack.back().cursor = 0;
+    record = ScreenRecord{true, *n, menus.stack.size()};
+  }
+  if (!std::holds_alternative<transition::phase::Idle>(transition.phase)) return;
+  if (n && *n == 99) transition.title_seen = true;
+
+  transition::ScreenChange change;
+  change.alt_clip = menus.career_pick == 2;
+  if (n && next.pending() == Screen::Loading) {
+    next.reset();
+    change.from = *n;
+    change.to = 44;
+    change.next_screen = Screen::Loading;
+    transition.begin(std::move(change), now);
+    return;
+  }
+  if (const std::optional<MovieRun> queue = std::exchange(menus.movie_queue, std::nullopt)) {
+    if (!n) return;  // no screen to play them over
+    menus.stack.back().cursor = 0;
+    std::vector<std::string_view> clips;
+    for (std::uint64_t i = 0; i < queue->length && queue->start + i < kFilmRoom.size(); ++i)
+      clips.push_back(kFilmRoom[static_cast<std::size_t>(queue->start + i)]);
+    change.clips = std::move(clips);
+    change.from = *n;
+    change.to = *n;
+    transition.begin(std::move(change), now);
+    return;
+  }
+  if (!n || !before.seen || before.screen == *n) return;
+  change.from = before.screen;
+  change.to = *n;
+  change.back = menus.stack.size() < before.stack_length;
+  change.delay_ms = std::exchange(menus.transition_delay, 0.0f);
+  const std::optional<bool> linked = std::exchange(menus.linked_override, std::nullopt);
+  change.chime = linked.value_or(linked_screens(change.from, change.to, change.back));
+  transition.begin(std::move(change), now);
+}
+
+void watch(engine::ResMut<Menus> menus, engine::Res<story::Save> save, engine::Res<engine::RealTime> time,
+           engine::ResMut<ScreenRecord> record, engine::ResMut<transition::Transition> transition,
+           engine::ResMut<engine::NextState<Screen>> next) {
+  watch_screens(*menus, save->story, *record, *transition, *next, time->elapsed_secs_f64());
+}
+
+void forget_screen(engine::ResMut<ScreenRecord> record) { *record = ScreenRecord{}; }
+
 void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(Menus{});
   app.insert_resource_if_absent(card::Card{});
@@ -217,6 +382,9 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(movie::FilmRoom{});
   app.insert_resource_if_absent(rewards_view::BigCard{});
   app.insert_resource_if_absent(rewards_view::Turn{});
+  app.insert_resource_if_absent(ScreenRecord{});
+  app.insert_resource_if_absent(transition::Transition{});
+  app.init_asset<engine::Image>();
   app.insert_resource_if_absent(teams::TeamEditing{});
   // What navigation edits; the start-up's own values, inserted before, stay.
   app.insert_resource_if_absent(ballers::Editing{});
@@ -228,6 +396,7 @@ void MenuPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(pads::PadSettings{});
   app.insert_resource_if_absent(options::Options{});
   app.add_systems(engine::OnEnter(Screen::Menu), spawn_menu);
+  app.add_systems(engine::OnExit(Screen::Menu), forget_screen);
   app.add_systems(engine::Startup, apply_settings);
   // Any screen: it waits for the disc, then repairs the save's legend cards once.
   app.add_systems(engine::Update, rewards::repair_card_unlocks);
@@ -241,7 +410,8 @@ void MenuPlugin::build(engine::App& app) {
                         .run_if(transition::idle)
                         .run_if(static_cast<bool (*)(const engine::World&)>(attract::takes_presses)),
                     card_hold, reload_data, ballers::apply_commit, restore_records, teams::apply_commit,
-                    moves_panel, engine::system(draw).run_if(transition::draws), ballers::preview)
+                    moves_panel, reward_card_picture, watch, engine::system(draw).run_if(transition::draws),
+                    ballers::preview)
           .before(transition::TransitionSystems)
           .run_if(engine::in_state(Screen::Menu)));
 }

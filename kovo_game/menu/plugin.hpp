@@ -8,27 +8,35 @@
 //   menu_bg, typing::type_text, commit_name, typing::show_keyboard, reset_cheats_at_home, card_menu,
 //   attract::idle, navigate (while no transition plays and the demo lets presses through),
 //   card_hold, reload_data, ballers::apply_commit, restore_records, teams::apply_commit,
-//   moves_panel, draw, ballers::preview
-// ahead of the page transitions. The chain's other places (the reward card and the screen watcher)
-// belong to the screens that own them and join it as those are built. On every screen it keeps the
-// edited baller's reward outfits up to date (ballers::refresh_outfit_extras).
+//   moves_panel, reward_card_picture, watch, draw (while the transition lets the menus draw),
+//   ballers::preview
+// ahead of the page transitions; leaving the Menu screen forgets the watcher's screen. On every
+// screen it keeps the edited baller's reward outfits up to date (ballers::refresh_outfit_extras).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/app.hpp"
+#include "engine/asset.hpp"
 #include "engine/ecs.hpp"
 #include "engine/query.hpp"
+#include "engine/state.hpp"
 #include "engine/system.hpp"
+#include "engine/time.hpp"
+#include "kovo_assets/ssh.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/cheats.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/movie.hpp"
+#include "kovo_game/rewards_view.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/transition.hpp"
 #include "kovo_game/typing.hpp"
 
 namespace kovo_game::ballers {
@@ -80,6 +88,50 @@ void reset_cheats_at_home(engine::Res<Menus> menus, engine::ResMut<cheats::Setti
 // preview exists, its picture hidden on the move pages that show the film in its place.
 void moves_panel(engine::Res<Menus> menus, engine::Res<setup::Disc> disc, engine::Res<story::Save> save,
                  engine::ResMut<movie::FilmRoom> room, engine::OptResMut<ballers::Preview> preview);
+
+// The screen the menus showed last, as the screen watcher recorded it: whether one was recorded,
+// its screen number and the page stack's length then. Leaving the Menu screen clears it, so the
+// next visit's first screen starts no change from this visit's last.
+struct ScreenRecord {
+  bool seen = false;
+  std::uint16_t screen = 0;
+  std::size_t stack_length = 0;
+  friend bool operator==(const ScreenRecord&, const ScreenRecord&) = default;
+};
+
+// The reward card sheets the enlarged card is cut from, each read on first use while a reward
+// page is on top and dropped when another page comes on top.
+struct CardSheets {
+  std::optional<std::vector<kovo_assets::ssh::Sheet>> fronts;
+  std::optional<std::vector<kovo_assets::ssh::Sheet>> backs;
+};
+inline constexpr std::string_view kCardFronts = "/FE/XAFERWD.BIN";
+inline constexpr std::string_view kCardBacks = "/FE/XARWDBK.BIN";
+
+// The enlarged reward card of the reward pages: remade from the sheets when the viewed card
+// changes, dropped when no card is viewed or another page is on top; then its flip steps.
+void reward_card_picture(engine::ResMut<Menus> menus, engine::ResMut<setup::Disc> disc,
+                         engine::Res<story::Save> save, engine::Res<engine::RealTime> time,
+                         engine::ResMut<engine::Assets<engine::Image>> images,
+                         engine::ResMut<rewards_view::BigCard> big, engine::ResMut<rewards_view::Turn> turn,
+                         engine::Local<CardSheets> sheets);
+
+// The page whose screen counts for changes: the top page, or the page under a question box.
+[[nodiscard]] const Page& screen_page(const Stack& stack);
+// Whether a change between two screens is linked (one clip runs on into the other): the pairs
+// (3, 5), (3, 6), (3, 102), (5, 105), (102, 103) and (102, 104) forwards, or the other way round
+// going back.
+[[nodiscard]] bool linked_screens(std::uint16_t from, std::uint16_t to, bool back);
+// One frame of the screen watcher over plain values: records the screen on show, then, while no
+// change plays, begins the change its pages asked for: a pending switch to Loading (cancelled
+// here and made the change's end), the queued film-room movies, or a change of screen.
+void watch_screens(Menus& menus, const story::Story& story, ScreenRecord& record,
+                   transition::Transition& transition, engine::NextState<Screen>& next, double now);
+void watch(engine::ResMut<Menus> menus, engine::Res<story::Save> save, engine::Res<engine::RealTime> time,
+           engine::ResMut<ScreenRecord> record, engine::ResMut<transition::Transition> transition,
+           engine::ResMut<engine::NextState<Screen>> next);
+// On leaving the Menu screen.
+void forget_screen(engine::ResMut<ScreenRecord> record);
 
 struct MenuPlugin {
   void build(engine::App& app);

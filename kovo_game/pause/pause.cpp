@@ -423,8 +423,7 @@ void draw_pause(engine::World& world, engine::Local<boards::Panels> panels) {
     std::span<const controls::Person> seats;
     if (setup != nullptr) {
       seats = setup->seats;
-      for (std::size_t i = 0; i < setup->seats.size(); ++i)
-        people.push_back({i, i < setup->user_names.size() ? setup->user_names[i] : std::nullopt});
+      people = myrules::seated(setup->user_names, setup->seats.size());
     }
     const std::string away = myrules::side_names(*look, people, 0, seats);
     const std::string home = myrules::side_names(*look, people, 1, seats);

@@ -2,6 +2,7 @@
 
 #include "kovo_game/bracket_view.hpp"
 #include "kovo_game/careers.hpp"
+#include "kovo_game/choosecourt.hpp"
 #include "kovo_game/diagram.hpp"
 #include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/draw.hpp"
@@ -671,5 +672,114 @@ TEST_F(SeatBlocks, ATypingSeatShowsItsNameOnTheKeyboard) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->rows, Strings{"Continue"});
   }
+
+}  // namespace
+
+namespace {
+
+// The court picker, its confirmation, the house rules and their cancel question.
+struct CourtBlocks : testing::Test, kovo_game_test::PickerDrawing {
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  kovo_game::setup::MatchSetup setup;
+  kovo_game::story::Story story;
+  kovo_game::options::Options options;
+  kovo_game::audio::AudioSettings volumes;
+  kovo_game::art::Art art;
+  Menus menus;
+  kovo_game::look::ImageHandle white;
+  void SetUp() override {
+    fonts();
+    prematch();
+    white = named("white");
+    for (std::size_t n = 0; n < 14; ++n) {
+      kovo_game::art::CourtArt a;
+      a.small = named(fmt::format("small{}", n));
+      a.large = named(fmt::format("large{}", n));
+      art.courts.push_back(a);
+    }
+    art.dialog_piece = picture("dialog", 100, 40);
+    for (std::size_t c = 0; c < 11; ++c) {
+      kovo_assets::db::Court court;
+      court.name = fmt::format("COURT{}", c);
+      disc.courts.push_back(court);
+    }
+  }
+  Strings drawn(const Stack& stack, const kovo_game::art::Art* with_art) {
+    menus.stack = stack;
+    std::vector<kovo_game::look::Piece> out;
+    const PageSources from{look,  labels,  images,  with_art, menus,   disc, setup,
+                           story, options, volumes, 3,        nullptr, white};
+    page_blocks(out, menus.top(), under_dialog(menus.stack).value_or(menus.top()), from);
+    return dump(out);
+  }
+  Strings court_view(std::size_t cursor, std::optional<std::size_t> random) {
+    const kovo_game::choosecourt::Drawing drawing{images, white, std::nullopt};
+    return dump(
+        kovo_game::choosecourt::pieces(&look, labels, drawing, art.courts, disc, cursor, random, story, 3));
+  }
+};
+
+TEST_F(CourtBlocks, TheCourtPickerShowsItsViewUnderItsCursorAndUnderTheConfirmation) {
+  menus.random_court = 4;
+  const Entry court{Page(PageKind::ChooseCourt), kovo_game::choosecourt::kRandomRow};
+  const Strings picker = drawn({Entry{Page(PageKind::Title), 0}, court}, &art);
+  EXPECT_EQ(picker, court_view(kovo_game::choosecourt::kRandomRow, 4));
+  EXPECT_FALSE(kovo_game_test::with(picker, "large4").empty());  // Random Select shows its roll
+  EXPECT_TRUE(drawn({Entry{Page(PageKind::Title), 0}, court}, nullptr).empty());
+
+  // The confirmation box goes over the picker: the picker first, then the picture and two rows.
+  const Strings ask =
+      drawn({Entry{Page(PageKind::Title), 0}, court, Entry{Page(PageKind::CourtConfirm), 1}}, &art);
+  ASSERT_GT(ask.size(), picker.size());
+  EXPECT_EQ(Strings(ask.begin(), ask.begin() + static_cast<std::ptrdiff_t>(picker.size())), picker);
+  EXPECT_EQ(ask[picker.size()], "dialog 112,94 297,168");
+  EXPECT_EQ(kovo_game_test::with(ask, "\"Play Game\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(ask, "\"My Rules\"").size(), 1u);
+}
+
+TEST_F(CourtBlocks, TheHouseRulesNameEachSidesPeopleAndStayUnderTheCancelQuestion) {
+  using kovo_game::controls::Device;
+  setup.seats = {{Device::keyboard(), 1}, {Device::of_pad(engine::Entity{4, 0}), 0}};
+  setup.user_names = {std::string("ANN"), std::nullopt};
+  menus.rules_edit.mode = 2;
+  const Stack rules{Entry{Page(PageKind::Title), 0}, Entry{Page(PageKind::MyRules), 0}};
+  const Strings page = drawn(rules, nullptr);
+  EXPECT_EQ(kovo_game_test::with(page, "\"ANN\"").size(), 1u);      // the away side's
+  EXPECT_EQ(kovo_game_test::with(page, "\"Player2\"").size(), 1u);  // the home side's, unnamed
+  EXPECT_EQ(kovo_game_test::with(page, "\"Dunks Only\"").size(), 1u);
+
+  // The question: the page dimmed, a light frame round a dark panel, the fallback question split at
+  // its line break and centred, Yes and No with the cursor's row lit.
+  Stack asked = rules;
+  asked.push_back(Entry{Page(PageKind::RulesCancelAsk), 1});
+  const Strings ask = drawn(asked, nullptr);
+  ASSERT_GT(ask.size(), page.size());
+  EXPECT_EQ(Strings(ask.begin(), ask.begin() + static_cast<std::ptrdiff_t>(page.size())), page);
+  EXPECT_EQ(kovo_game_test::with(ask, "white"),
+            (Strings{"white -10,-10 650,490 tint 0.000 0.500", "white 156,94 488,364 tint 0.860 1.000",
+                     "white 159,97 485,361 tint 0.050 0.940"}));
+  const Strings first = kovo_game_test::with(ask, "\"Cancel Changes and\"");
+  const Strings second = kovo_game_test::with(ask, "\"Return to Choose Court?\"");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  const Strings yes = kovo_game_test::with(ask, "\"Yes\"");
+  const Strings no = kovo_game_test::with(ask, "\"No\"");
+  ASSERT_EQ(yes.size(), 1u);
+  ASSERT_EQ(no.size(), 1u);
+  // Centred on x 322, 30 apart from y 180; the lit row pulses (frame 3).
+  EXPECT_EQ(first[0], "\"Cancel Changes and\" f2 FFBEA088 250,180 to 394");
+  EXPECT_EQ(second[0], "\"Return to Choose Court?\" f2 FFBEA088 234,210 to 410");
+  EXPECT_EQ(yes[0], "\"Yes\" f2 FFBEA088 310,246 to 334");
+  EXPECT_EQ(no[0], "\"No\" f2 FF00ACFB 314,276 to 330 tint 1.000 0.941");
+
+  // A disc question and disc answers take the place of the fallbacks.
+  look.texts["setchallenge.txt"] = std::vector<std::string>(0x15, "");
+  look.texts["setchallenge.txt"][0x14] = "DROP\\nTHEM?";
+  look.texts["common.txt"] = {"", "", "SI", "NON"};
+  const Strings disc_ask = drawn(asked, nullptr);
+  EXPECT_EQ(kovo_game_test::with(disc_ask, "\"DROP\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(disc_ask, "\"THEM?\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(disc_ask, "\"NON\"").size(), 1u);
+}
 
 }  // namespace

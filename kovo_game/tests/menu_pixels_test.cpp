@@ -12,6 +12,7 @@
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "kovo_game/art.hpp"
+#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/draw.hpp"
@@ -133,6 +134,22 @@ TEST_F(MenuShot, WithoutArtTheClearColourAndTheTitleInItsColour) {
   for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{637u, 477u}, std::pair{600u, 60u}})
     EXPECT_EQ(at(shot, x, y), clear) << x << "," << y;
   EXPECT_TRUE(gold_title(shot));
+}
+
+// The question that drops the house rules' changes dims the whole page under its box: the corner
+// shows the rules page's own pixel at half strength.
+TEST_F(MenuShot, TheRulesCancelQuestionDarkensThePageBeneathIt) {
+  start(Front::Look);
+  kovo_game::boards::Gm gm;
+  gm.white = app.world().resource_mut<engine::Assets<engine::Image>>().add(
+      engine::Image::filled(1, 1, 255, 255, 255, 255));
+  app.insert_resource(std::move(gm));
+  push(K::MyRules);
+  const Rgb page = at(shoot("rules"), 2, 2);
+  push(K::RulesCancelAsk);
+  const Rgb asked = at(shoot("rules_cancel"), 2, 2);
+  EXPECT_NE(page, (Rgb{0, 0, 0}));
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(asked[c], page[c] / 2.0, 1.5) << "channel " << c;
 }
 
 }  // namespace
