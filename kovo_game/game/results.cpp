@@ -609,6 +609,11 @@ void results(engine::World& world, engine::Local<ResultsState> state) {
     world.resource_mut<boards::PostGame>().menu.clear();
     return;
   }
+  // Accepted: the match is being loaded again, and the frame's confirm was the dialog's.
+  if (const auto* again = world.find_resource<Rematch>(); again != nullptr && again->rematch) {
+    world.resource_mut<boards::PostGame>().menu.clear();
+    return;
+  }
   const auto* tape = world.find_resource<tape::Tape>();
   if (tape != nullptr && tape_busy(*tape)) return;
 

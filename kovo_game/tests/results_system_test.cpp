@@ -276,6 +276,14 @@ TEST(Results, ARematchOpensTheHouseRulesDialogWhichThenOwnsTheScreen) {
   EXPECT_FALSE(f.menus().return_page);
   f.press(KeyCode::ArrowDown);
   EXPECT_TRUE(f.post().menu.empty());
+
+  // The Enter that accepts the rules (the pause hands it to the dialog first, which closes and
+  // flags the rematch) is not also the end menu's: the dialog stays closed and the load goes on.
+  f.world.resource<kovo_game::rematch_rules::RematchRules>().dialog.reset();
+  f.world.insert_resource(game::Rematch{true});
+  f.frame(KeyCode::Enter);
+  EXPECT_FALSE(f.world.resource<kovo_game::rematch_rules::RematchRules>().dialog);
+  EXPECT_TRUE(f.post().menu.empty());
 }
 
 TEST(Results, BoardPagesCarryNoRowsAndTheTextNodeStaysHidden) {
