@@ -34,12 +34,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "base/error.hpp"
 #include "kovo_game/args.hpp"
 #include "kovo_sim/career/records.hpp"
+
+namespace engine {
+class App;
+}
 
 namespace kovo_game {
 
@@ -78,6 +83,10 @@ struct MatchSetup;
 
 // The clear colour of the window.
 inline constexpr float kClearR = 0.53f, kClearG = 0.70f, kClearB = 0.86f;
+
+// Steps 1 to 24: the application ready to run, or none when the run ends before its window
+// (--convert-save); a failure is the text to show after "error: ".
+[[nodiscard]] kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args);
 
 // Starts the game and returns once its window has closed; a failure is the text to show after
 // "error: ".
