@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -236,7 +237,7 @@ void add_client_plugins(engine::App& app) {
                                                  bracket_view::start, portraits::start, cab_view::start));
 }
 
-kovo_base::Result<void> run(const GameArgs& args) {
+kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   // 1, 2: the disc image.
   fs::path image;
   if (args.iso) {
@@ -287,7 +288,7 @@ kovo_base::Result<void> run(const GameArgs& args) {
     KOVO_TRY_VOID(imported.store_new(save_path));
     for (const std::string& line : imported.report) say("save import: " + line);
     say("Imported save written to " + save_path.string());
-    if (args.convert_save) return {};
+    if (args.convert_save) return std::unique_ptr<engine::App>();
   }
 
   // 10: the motion data every match plays from, read once.
@@ -351,7 +352,8 @@ kovo_base::Result<void> run(const GameArgs& args) {
 
   // 23, 24: the application.
   const Screen screen = initial_screen(args);
-  engine::App app;
+  auto made = std::make_unique<engine::App>();
+  engine::App& app = *made;
   app.add_plugin(engine::sdl::DefaultPlugins{kovo_render::app::window_plugin(kTitle)});
   app.add_plugin(kovo_render::KovoRenderPlugin{});
   app.insert_resource(engine::ClearColor{engine::Color::srgb(kClearR, kClearG, kClearB)});
@@ -398,10 +400,16 @@ kovo_base::Result<void> run(const GameArgs& args) {
   }
   add_scripted_run(app, args);
   engine::log::info("start", "starting at the {} screen", debug_name(screen));
+  return made;
+}
+
+kovo_base::Result<void> run(const GameArgs& args) {
+  KOVO_TRY(const std::unique_ptr<engine::App> app, assemble(args));
+  if (!app) return {};  // the run ended before the window
 
   // 25.
-  const int code = app.run();
-  if (const auto* plan = app.world().find_resource<kovo_render::app::ScreenshotPlan>();
+  const int code = app->run();
+  if (const auto* plan = app->world().find_resource<kovo_render::app::ScreenshotPlan>();
       plan && plan->failure) {
     return failure(*plan->failure);
   }

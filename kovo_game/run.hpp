@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -87,6 +88,9 @@ inline constexpr float kClearR = 0.53f, kClearG = 0.70f, kClearB = 0.86f;
 // screen, the menus, the attract loop and the screen transitions before the rest) and the
 // front end's start-up readers. The caller has inserted the resources and the first Screen.
 void add_client_plugins(engine::App& app);
+// Steps 1 to 24: the application ready to run, or none when the run ends before its window
+// (--convert-save); a failure is the text to show after "error: ".
+[[nodiscard]] kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args);
 
 // Starts the game and returns once its window has closed; a failure is the text to show after
 // "error: ".

@@ -24,6 +24,7 @@
 #include "kovo_game/school.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/prepare.hpp"
+#include "kovo_game/story/rows.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_net/netplay/client.hpp"
@@ -409,75 +410,6 @@ Finish finish_of(const kovo_sim::World& world, const setup::MatchSetup& setup, c
   return f;
 }
 
-// The calls the client makes itself where the resource leaves them empty: the lessons' completion
-// rewards for the bound lessons user, the league result for the records user it counts for, the
-// high scores and match milestones of the finished match, and with a disc its reward grants, card
-// names, the names of its players and the crew leader's nickname.
-Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const setup::Disc* disc,
-                       const kovo_sim::World& match, const Stats& stats) {
-  using kovo_sim::career::story::Story;
-  if (!rewards.lesson_completion) {
-    rewards.lesson_completion = [&setup](Story& story) {
-      return school::bind_for_setup(story, setup) ? story.school_completion_rewards()
-                                                  : std::vector<kovo_sim::career::story::Notice>();
-    };
-  }
-  if (!rewards.play_league) {
-    rewards.play_league = [&setup](Story& story, std::uint8_t region, std::uint8_t game, const Summary& s) {
-      const kovo_sim::career::story::Outcome outcome{s.score, s.level1, s.level2, s.difficulty, s.won};
-      return story::play_league_for_setup(story, setup, region, game, outcome);
-    };
-  }
-  if (!rewards.record_match) {
-    rewards.record_match = [&](Story& story, std::uint8_t winner) {
-      highscores::record_match(story, match, stats, setup, winner);
-    };
-  }
-  if (!rewards.game_milestones) {
-    rewards.game_milestones = [&](Story& story, std::uint8_t winner, bool lesson, bool quick) {
-      return kovo_game::rewards::game_milestones(story, match, stats, setup, winner, lesson, quick);
-    };
-  }
-  if (disc == nullptr) return rewards;
-  if (!rewards.event_court) {
-    rewards.event_court = [disc](Story& story, std::uint8_t event) {
-      return kovo_game::rewards::grant_event_court(story, disc->cards, event);
-    };
-  }
-  if (!rewards.grant_milestone) {
-    rewards.grant_milestone = [disc](Story& story, std::uint8_t milestone) {
-      return kovo_game::rewards::grant_milestone(story, *disc, milestone);
-    };
-  }
-  if (!rewards.grant_league_region) {
-    rewards.grant_league_region = [disc](Story& story, std::uint8_t region) {
-      kovo_game::rewards::grant_league_region(story, *disc, region);
-    };
-  }
-  if (!rewards.pickup_rewards) {
-    rewards.pickup_rewards = [disc](Story& story) {
-      return kovo_game::rewards::pickup_rewards(story, disc->cards);
-    };
-  }
-  if (!rewards.card_name) {
-    rewards.card_name = [disc](const kovo_assets::db::Card& card) {
-      return kovo_game::rewards::card_name(disc->pages.poster, card);
-    };
-  }
-  if (!rewards.give_nickname)
-    rewards.give_nickname = [disc](Story& story) { return story::give_nickname(story, *disc); };
-  if (!rewards.nickname_of)
-    rewards.nickname_of = [disc](const Story& story) { return story::nickname_of(story, *disc); };
-  if (!rewards.player_name) {
-    rewards.player_name = [disc](std::uint16_t id) {
-      for (const auto& p : disc->players)
-        if (static_cast<std::uint16_t>(p.id) == id) return p.firstName + " " + p.lastName;
-      return std::string();
-    };
-  }
-  return rewards;
-}
-
 // Settles the finished match into the save once: the story, the boards and the page to go back to.
 void settle_match(engine::World& world, ResultsState& st, const kovo_sim::World& match) {
   resource_or_default<AfterGame>(world).save_needed = true;
@@ -597,6 +529,73 @@ void show_and_keys(engine::World& world, ResultsState& st, const kovo_sim::World
 
 }  // namespace
 
+Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const setup::Disc* disc,
+                       const kovo_sim::World& match, const Stats& stats) {
+  using kovo_sim::career::story::Story;
+  if (!rewards.lesson_completion) {
+    rewards.lesson_completion = [&setup](Story& story) {
+      return school::bind_for_setup(story, setup) ? story.school_completion_rewards()
+                                                  : std::vector<kovo_sim::career::story::Notice>();
+    };
+  }
+  if (!rewards.play_league) {
+    rewards.play_league = [&setup](Story& story, std::uint8_t region, std::uint8_t game, const Summary& s) {
+      const kovo_sim::career::story::Outcome outcome{s.score, s.level1, s.level2, s.difficulty, s.won};
+      return story::play_league_for_setup(story, setup, region, game, outcome);
+    };
+  }
+  if (!rewards.record_match) {
+    rewards.record_match = [&](Story& story, std::uint8_t winner) {
+      highscores::record_match(story, match, stats, setup, winner);
+    };
+  }
+  if (!rewards.game_milestones) {
+    rewards.game_milestones = [&](Story& story, std::uint8_t winner, bool lesson, bool quick) {
+      return kovo_game::rewards::game_milestones(story, match, stats, setup, winner, lesson, quick);
+    };
+  }
+  if (disc == nullptr) return rewards;
+  if (!rewards.event_court) {
+    rewards.event_court = [disc](Story& story, std::uint8_t event) {
+      return kovo_game::rewards::grant_event_court(story, disc->cards, event);
+    };
+  }
+  if (!rewards.grant_milestone) {
+    rewards.grant_milestone = [disc](Story& story, std::uint8_t milestone) {
+      return kovo_game::rewards::grant_milestone(story, *disc, milestone);
+    };
+  }
+  if (!rewards.grant_league_region) {
+    rewards.grant_league_region = [disc](Story& story, std::uint8_t region) {
+      kovo_game::rewards::grant_league_region(story, *disc, region);
+    };
+  }
+  if (!rewards.pickup_rewards) {
+    rewards.pickup_rewards = [disc](Story& story) {
+      return kovo_game::rewards::pickup_rewards(story, disc->cards);
+    };
+  }
+  if (!rewards.card_name) {
+    rewards.card_name = [disc](const kovo_assets::db::Card& card) {
+      return kovo_game::rewards::card_name(disc->pages.poster, card);
+    };
+  }
+  if (!rewards.unlocked_line)
+    rewards.unlocked_line = [disc](std::uint8_t event) { return story::unlocked_line(*disc, event); };
+  if (!rewards.give_nickname)
+    rewards.give_nickname = [disc](Story& story) { return story::give_nickname(story, *disc); };
+  if (!rewards.nickname_of)
+    rewards.nickname_of = [disc](const Story& story) { return story::nickname_of(story, *disc); };
+  if (!rewards.player_name) {
+    rewards.player_name = [disc](std::uint16_t id) {
+      for (const auto& p : disc->players)
+        if (static_cast<std::uint16_t>(p.id) == id) return p.firstName + " " + p.lastName;
+      return std::string();
+    };
+  }
+  return rewards;
+}
+
 void results(engine::World& world, engine::Local<ResultsState> state) {
   ResultsState& st = *state;
   const auto* sim = world.find_resource<Sim>();
@@ -607,6 +606,11 @@ void results(engine::World& world, engine::Local<ResultsState> state) {
   auto& post = resource_or_default<boards::PostGame>(world);
   const auto* rematch = world.find_resource<rematch_rules::RematchRules>();
   if (rematch != nullptr && rematch->dialog) {
+    world.resource_mut<boards::PostGame>().menu.clear();
+    return;
+  }
+  // Accepted: the match is being loaded again, and the frame's confirm was the dialog's.
+  if (const auto* again = world.find_resource<Rematch>(); again != nullptr && again->rematch) {
     world.resource_mut<boards::PostGame>().menu.clear();
     return;
   }

@@ -26,6 +26,10 @@ struct Look;
 }
 namespace kovo_game::setup {
 struct Disc;
+struct MatchSetup;
+}  // namespace kovo_game::setup
+namespace kovo_game::game {
+struct Stats;
 }
 namespace kovo_game::tape {
 struct Tape;
@@ -209,6 +213,13 @@ struct SettleCalls {
                                            const boards::Gm*)>
       plan;
 };
+
+// The calls the client makes itself where `rewards` leaves them empty: the lessons' completion
+// rewards for the bound lessons user, the league result for the records user it counts for, the
+// high scores and match milestones of the finished match, and with a disc its reward grants, card
+// names, unlocked-event lines, the names of its players and the crew leader's nickname.
+[[nodiscard]] Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const setup::Disc* disc,
+                                     const kovo_sim::World& match, const Stats& stats);
 
 // What the results keep from frame to frame; it outlives a match and is cleared during the next
 // match's hold, so each match settles once.

@@ -222,6 +222,29 @@ std::optional<Texture> block(const Texture& picture, std::uint32_t x, std::uint3
   return out;
 }
 
+// A cut of a sheet and a second image of it mirrored, at the cut's size; none without the cut.
+std::optional<Mirrored> mirrored_cut(engine::Assets<engine::Image>& images, const Sheet& sheet, std::size_t t,
+                                     std::size_t f, void (*mirror)(Texture&)) {
+  auto c = sprite_crop(sheet, t, f);
+  if (!c) return std::nullopt;
+  Mirrored out;
+  out.image = image_of(images, *c);
+  out.size = size_of(*c);
+  mirror(*c);
+  out.mirrored = image_of(images, *c);
+  return out;
+}
+
+// The arrows of the common sheet's first picture: frame 1 points left, its mirror right (the
+// shoulder tabs use the same pair); frame 0 points up, and turned over it is the mark under a
+// list that goes on below. None without both frames.
+std::optional<Arrows> arrows(engine::Assets<engine::Image>& images, const Sheet& sheet0) {
+  auto side = mirrored_cut(images, sheet0, 0, 1, flip_horizontal);
+  auto up = mirrored_cut(images, sheet0, 0, 0, flip_vertical);
+  if (!side || !up) return std::nullopt;
+  return Arrows{side->image, side->mirrored, side->size, Picture{up->mirrored, up->size}};
+}
+
 // Builds the pre-match pictures; none as soon as a source or cut is missing.
 class Prematch {
  public:
@@ -294,12 +317,10 @@ class Prematch {
   }
 
   bool mirrored(std::size_t s, std::size_t t, std::size_t f, void (*mirror)(Texture&), Mirrored& out) {
-    auto c = cut(common_, s, t, f);
-    if (!c) return false;
-    out.image = image_of(images_, *c);
-    out.size = size_of(*c);
-    mirror(*c);
-    out.mirrored = image_of(images_, *c);
+    if (s >= common_.size()) return false;
+    auto m = mirrored_cut(images_, common_[s], t, f, mirror);
+    if (!m) return false;
+    out = std::move(*m);
     return true;
   }
 
@@ -433,6 +454,7 @@ std::optional<Look> make(kovo_assets::iso::Iso& iso, engine::Assets<engine::Imag
   look.prematch = Prematch(iso, images, *common).build();
   if (!look.prematch)
     engine::log::warn(kLogTarget, "pre-match art missing: User Setup and Choose Team keep plain pieces");
+  look.arrows = arrows(images, sheet0);
   const auto cap0 = sprite_crop(sheet0, 6, 6), cap1 = sprite_crop(sheet0, 6, 7);
   if (cap0 && cap1) look.caps = Caps{{image_of(images, *cap0), image_of(images, *cap1)}, size_of(*cap0)};
   if (common->size() >= 3) {

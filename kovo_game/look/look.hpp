@@ -159,7 +159,7 @@ struct Look {
   std::optional<std::array<ImageHandle, 2>> icon_pair;
   std::optional<ImageHandle> tint_shape;  // white with the frame's alpha, for tinting
   std::optional<PrematchArt> prematch;
-  std::optional<Arrows> arrows;               // none until the build cuts them from the disc
+  std::optional<Arrows> arrows;               // the common sheet's first picture, frames 1 and 0
   std::optional<PanelBullets> panel_bullets;  // none until the build cuts them from the disc
   std::optional<IconSlot> icon_slot;          // none until the build cuts them from the disc
   glm::vec2 bullet_size{0.0f};

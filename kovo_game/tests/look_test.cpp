@@ -15,6 +15,15 @@ namespace {
 using namespace kovo_game::look;
 using kovo_game_test::LookDisc;
 
+std::vector<std::uint8_t> sheet_without(std::size_t picture) {
+  std::vector<kovo_testkit::SshEntry> entries;
+  for (std::size_t p = 0; p < 7; ++p) {
+    entries.push_back(
+        kovo_game_test::palettised("p", 16, 16, kovo_game_test::small_frames(p == picture ? 0 : 8)));
+  }
+  return kovo_game_test::archive({kovo_testkit::ssh_sheet(entries)});
+}
+
 class LookStart : public testing::Test {
  protected:
   void SetUp() override { engine::log::set_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(log_)); }
@@ -84,6 +93,36 @@ TEST_F(LookStart, MirroredAndTurnedPrematchCuts) {
   EXPECT_EQ(art.common0_t2_f3.size, glm::vec2(3, 4));
 }
 
+TEST_F(LookStart, TheArrowsAreTheFirstPicturesFramesAndTheirMirrors) {
+  const auto look = make_from(disc);
+  ASSERT_TRUE(look && look->arrows);
+  const Arrows& a = *look->arrows;
+  EXPECT_EQ(a.size, glm::vec2(4, 3));
+  EXPECT_EQ(a.more_below.size, glm::vec2(4, 3));
+  // Frame 1, (1, 0, 4, 3): its row 0 holds 60, 120, 180, 0 red; the right arrow reads it backwards.
+  const auto* left = images.get(a.left);
+  const auto* right = images.get(a.right);
+  ASSERT_TRUE(left && right);
+  const std::uint8_t row[4] = {60, 120, 180, 0};
+  for (std::size_t x = 0; x < 4; ++x) {
+    EXPECT_EQ(left->rgba[4 * x], row[x]) << x;
+    EXPECT_EQ(right->rgba[4 * x], row[3 - x]) << x;
+  }
+  // Frame 0 turned over: the more-below mark's top row is the frame's bottom row.
+  const auto* up = images.get(look->prematch->common0_t0_f0.image);
+  const auto* more = images.get(a.more_below.image);
+  ASSERT_TRUE(up && more);
+  for (std::size_t y = 0; y < 3; ++y)
+    for (std::size_t x = 0; x < 4; ++x)
+      EXPECT_EQ(more->rgba[4 * (4 * y + x)], up->rgba[4 * (4 * (2 - y) + x)]) << x << "," << y;
+
+  // Without the arrow frames the rest of the look still stands.
+  disc.files["/FE/XACOMMON.BIN"] = sheet_without(0);
+  const auto bare = make_from(disc);
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_FALSE(bare->arrows.has_value());
+}
+
 TEST_F(LookStart, TextLookupsByFileAndId) {
   const auto look = make_from(disc);
   ASSERT_TRUE(look.has_value());
@@ -139,15 +178,6 @@ TEST_P(LookFailure, WarnsAndInsertsNothing) {
   }
   EXPECT_FALSE(make_from(disc).has_value());
   EXPECT_NE(log().find(f.warning), std::string::npos) << log();
-}
-
-std::vector<std::uint8_t> sheet_without(std::size_t picture) {
-  std::vector<kovo_testkit::SshEntry> entries;
-  for (std::size_t p = 0; p < 7; ++p) {
-    entries.push_back(
-        kovo_game_test::palettised("p", 16, 16, kovo_game_test::small_frames(p == picture ? 0 : 8)));
-  }
-  return kovo_game_test::archive({kovo_testkit::ssh_sheet(entries)});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
 #include "kovo_audio/music.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/pause/screen.hpp"
 #include "kovo_game/run.hpp"
@@ -422,6 +423,43 @@ TEST_F(PausePages, TheMusicWindowFollowsTheCursor) {
               c.more_below);
     EXPECT_EQ(find(shown, "MUSIC EXPERIENCE")->colour, c.track_row == 0 ? pause::kHighlight : pause::kPlain);
   }
+}
+
+TEST_F(PausePages, TheDiscsArrowsFlankTheLitLineAndMarkALongerSongList) {
+  kovo_game_test::LookDisc disc;
+  auto iso = disc.open();
+  const auto built = kovo_game::look::make(iso, images);
+  ASSERT_TRUE(built && built->arrows);
+  look.arrows = built->arrows;
+  const kovo_game::look::Arrows& a = *look.arrows;
+  const auto with = [](const std::vector<Piece>& pieces, const kovo_game::look::ImageHandle& image) {
+    std::vector<Rect> out;
+    for (const Piece& p : pieces)
+      if (p.image == image) out.push_back(p.rect);
+    return out;
+  };
+
+  // The controller page: the player line (row 0, "Player 1": 8 glyphs of 8 centred on 190) between the
+  // arrows, 14 units off each side, 4 x 3 centred on its line.
+  pause::View controller;
+  controller.page = 1;
+  const auto pad = draw(controller);
+  EXPECT_EQ(with(pad, a.left), (std::vector<Rect>{{190 - 32 - 14 - 4, 118.5f, 190 - 32 - 14, 121.5f}}));
+  EXPECT_EQ(with(pad, a.right), (std::vector<Rect>{{190 + 32 + 14, 118.5f, 190 + 32 + 14 + 4, 121.5f}}));
+
+  // The music page over eleven songs: the mode row's arrows and the more-below mark at (88, 377).
+  pause::View music;
+  music.page = 2;
+  music.trax.title = "MUSIC EXPERIENCE";
+  music.trax.mode = "PLAYLIST";
+  for (std::size_t i = 0; i < 11; ++i) music.trax.rows.push_back({"SONG", "BY", true});
+  const auto songs = draw(music);
+  EXPECT_EQ(with(songs, a.left).size(), 1u);
+  EXPECT_EQ(with(songs, a.right).size(), 1u);
+  EXPECT_EQ(with(songs, a.more_below.image), (std::vector<Rect>{{86, 375.5f, 90, 378.5f}}));
+  // At the end of the list nothing lies below.
+  music.track_row = 11;
+  EXPECT_TRUE(with(draw(music), a.more_below.image).empty());
 }
 
 TEST_F(PausePages, SongThreeReadsOffWhenItsBitIsSet) {

@@ -23,6 +23,7 @@
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup.hpp"
+#include "kovo_game/story/rows.hpp"
 #include "kovo_game/story/running.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/tape.hpp"
@@ -185,6 +186,44 @@ TEST(Results, AWonQuickMatchGrantsRecordsAndEarnsWhatTheRewardsRulesSay) {
   EXPECT_TRUE(has(pages, "KOVO MILESTONE #4: you've unlocked the throwback jersey of ")) << pages;
 }
 
+TEST(Results, TheClientMakesEveryCallTheResourceLeavesEmpty) {
+  Finished f;
+  kovo_game::setup::Disc disc{kovo_testkit::FrontEndDisc::basic().open(), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  const auto& setup = f.world.resource<kovo_game::setup::MatchSetup>();
+  const auto& match = f.world.resource<game::Sim>().world;
+  const auto& stats = f.world.resource<game::Stats>();
+  const game::Rewards with = game::with_own_calls({}, setup, &disc, match, stats);
+  const game::Rewards without = game::with_own_calls({}, setup, nullptr, match, stats);
+  struct Call {
+    const char* name;
+    bool with_disc, without_disc;
+  };
+  const Call calls[] = {
+      {"event_court", bool(with.event_court), bool(without.event_court)},
+      {"give_nickname", bool(with.give_nickname), bool(without.give_nickname)},
+      {"grant_milestone", bool(with.grant_milestone), bool(without.grant_milestone)},
+      {"unlocked_line", bool(with.unlocked_line), bool(without.unlocked_line)},
+      {"grant_league_region", bool(with.grant_league_region), bool(without.grant_league_region)},
+      {"pickup_rewards", bool(with.pickup_rewards), bool(without.pickup_rewards)},
+      {"card_name", bool(with.card_name), bool(without.card_name)},
+      {"player_name", bool(with.player_name), bool(without.player_name)},
+      {"nickname_of", bool(with.nickname_of), bool(without.nickname_of)},
+  };
+  for (const Call& c : calls) {
+    EXPECT_TRUE(c.with_disc) << c.name;
+    EXPECT_FALSE(c.without_disc) << c.name << ": it reads the disc";
+  }
+  // The calls over the match itself need no disc.
+  for (const game::Rewards* r : {&with, &without})
+    EXPECT_TRUE(r->record_match && r->game_milestones && r->lesson_completion && r->play_league);
+  // The unlocked event's line is the career texts' own.
+  EXPECT_EQ(with.unlocked_line(4), kovo_game::story::unlocked_line(disc, 4));
+  // A call the resource sets is kept.
+  game::Rewards given;
+  given.unlocked_line = [](std::uint8_t) { return std::string("OPEN"); };
+  EXPECT_EQ(game::with_own_calls(given, setup, &disc, match, stats).unlocked_line(4), "OPEN");
+}
+
 TEST(Results, BackAndPauseKeysDoNothingOnTheEndMenu) {
   Finished f;
   f.settle();
@@ -236,6 +275,14 @@ TEST(Results, ARematchOpensTheHouseRulesDialogWhichThenOwnsTheScreen) {
   EXPECT_FALSE(f.next());
   EXPECT_FALSE(f.menus().return_page);
   f.press(KeyCode::ArrowDown);
+  EXPECT_TRUE(f.post().menu.empty());
+
+  // The Enter that accepts the rules (the pause hands it to the dialog first, which closes and
+  // flags the rematch) is not also the end menu's: the dialog stays closed and the load goes on.
+  f.world.resource<kovo_game::rematch_rules::RematchRules>().dialog.reset();
+  f.world.insert_resource(game::Rematch{true});
+  f.frame(KeyCode::Enter);
+  EXPECT_FALSE(f.world.resource<kovo_game::rematch_rules::RematchRules>().dialog);
   EXPECT_TRUE(f.post().menu.empty());
 }
 

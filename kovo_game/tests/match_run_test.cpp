@@ -1,0 +1,401 @@
+// A whole scripted run of the client, in process and headless: the app the start-up assembles
+// from the command line, on the test kit's match disc, two computer sides playing to 3 with the
+// intro on and nobody seated, pictured at seven moments (the intro, play, a basket, the pause, a
+// replay, the first result page and the end menu), then the end menu's rematch with the target
+// raised in the house-rules dialog, which starts the next match under the new rules. The engine's
+// clock is manual: 1/15 s a frame, 1/60 s while a moment is being counted down to. The pictures
+// stay where KOVO_TEST_SHOTS points, else in the test's folder under match-run/, for a person to
+// look at.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/input.hpp"
+#include "engine/screenshot.hpp"
+#include "engine/sdl/tests/headless.hpp"
+#include "engine/state.hpp"
+#include "engine/ui.hpp"
+#include "kovo_game/args.hpp"
+#include "kovo_game/boards/post_game.hpp"
+#include "kovo_game/game.hpp"
+#include "kovo_game/game/results.hpp"
+#include "kovo_game/game/scene.hpp"
+#include "kovo_game/highscores.hpp"
+#include "kovo_game/hud/draw.hpp"
+#include "kovo_game/intro.hpp"
+#include "kovo_game/look/layers.hpp"
+#include "kovo_game/myrules.hpp"
+#include "kovo_game/rematch_rules.hpp"
+#include "kovo_game/run.hpp"
+#include "kovo_game/script.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+#include "kovo_game/tape.hpp"
+#include "kovo_game/transition.hpp"
+#include "kovo_render/app/screenshot.hpp"
+#include "testkit/font_writer.hpp"
+#include "testkit/front_end_disc.hpp"
+#include "testkit/iso_writer.hpp"
+#include "testkit/primary_disc.hpp"
+#include "testkit/temp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace game = kovo_game::game;
+using engine::KeyCode;
+using kovo_game::Screen;
+
+constexpr std::array<const char*, 7> kMoments{"intro",  "play",    "scored",  "pause",
+                                              "replay", "results", "end menu"};
+
+// The folder the pictures go to.
+fs::path shots_folder() {
+  if (const char* folder = std::getenv("KOVO_TEST_SHOTS"); folder != nullptr && *folder != '\0')
+    return fs::path(folder) / "match-run";
+  return fs::current_path() / "match-run";
+}
+
+// What the test's own system follows from frame to frame.
+struct Script {
+  std::size_t moment = 0;     // the next moment to picture
+  std::size_t countdown = 0;  // frames left to it; 0: not counting
+  bool counting = false;
+  std::int64_t points = 0;  // both sides' points last frame
+  std::uint64_t frames = 0;
+  std::uint64_t enter_at = 0;  // the frame of the next Enter on the result pages
+  std::shared_ptr<engine::Image> before_pause = std::make_shared<engine::Image>();  // the frame of the P
+};
+
+// The score region of the HUD: the nodes of its layer over the two sides' points (centred on
+// x 285 and 350 near the top), in 640 x 480 units.
+std::optional<kovo_game::look::Rect> score_region(engine::World& world) {
+  std::optional<kovo_game::look::Rect> out;
+  engine::Query<const kovo_game::look::Slot&, const engine::Node&, const engine::Visibility&>(world).each(
+      [&](const kovo_game::look::Slot& slot, const engine::Node& node, const engine::Visibility& v) {
+        if (slot.layer != kovo_game::hud::kLayer || v == engine::Visibility::Hidden) return;
+        const float x0 = node.left.value * 6.4f, y0 = node.top.value * 4.8f;
+        const float x1 = x0 + node.width.value * 6.4f, y1 = y0 + node.height.value * 4.8f;
+        const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        const bool over_points = (std::abs(cx - 285) < 24 || std::abs(cx - 350) < 24) && cy > 40 && cy < 90;
+        if (!over_points) return;
+        if (!out) out = kovo_game::look::Rect{x0, y0, x1, y1};
+        out->min_x = std::min(out->min_x, x0);
+        out->min_y = std::min(out->min_y, y0);
+        out->max_x = std::max(out->max_x, x1);
+        out->max_y = std::max(out->max_y, y1);
+      });
+  return out;
+}
+
+std::size_t colours(const engine::Image& p) {
+  std::set<std::tuple<int, int, int>> seen;
+  for (std::uint32_t y = 0; y < p.height; y += 2)
+    for (std::uint32_t x = 0; x < p.width; x += 2) {
+      const std::uint8_t* c = p.pixel(x, y);
+      seen.emplace(c[0], c[1], c[2]);
+    }
+  return seen.size();
+}
+
+std::size_t differing(const engine::Image& a, const engine::Image& b, const kovo_game::look::Rect& r) {
+  // 640 x 480 units on a 320 x 240 window: two units a pixel.
+  std::size_t n = 0;
+  const auto px = [](float v, std::uint32_t limit) {
+    return std::min<std::uint32_t>(limit, static_cast<std::uint32_t>(std::max(0.0f, v / 2.0f)));
+  };
+  for (std::uint32_t y = px(r.min_y, a.height); y < px(r.max_y + 1, a.height); ++y)
+    for (std::uint32_t x = px(r.min_x, a.width); x < px(r.max_x + 1, a.width); ++x)
+      if (!std::equal(a.pixel(x, y), a.pixel(x, y) + 3, b.pixel(x, y))) ++n;
+  return n;
+}
+
+void press(engine::World& world, KeyCode key) {
+  const double now = world.resource<engine::RealTime>().elapsed_secs_f64();
+  world.resource<kovo_game::ScriptedKeys>().keys.push_back({static_cast<float>(now), key, 0.0f});
+}
+
+bool end_menu_shown(engine::World& world) {
+  if (!world.resource<kovo_game::boards::PostGame>().menu.empty()) return true;
+  bool menu = false;
+  engine::Query<const engine::TextNode&, const engine::Visibility&, engine::With<game::ResultsText>>(world)
+      .each([&](const engine::TextNode& t, const engine::Visibility& v) {
+        menu = menu || (v == engine::Visibility::Visible && t.text.find("\n> ") != std::string::npos);
+      });
+  return menu;
+}
+
+bool result_page_shown(engine::World& world) {
+  if (!world.resource<kovo_game::boards::PostGame>().boards.empty()) return true;
+  bool shown = false;
+  engine::Query<const engine::Visibility&, engine::With<game::ResultsText>>(world).each(
+      [&](const engine::Visibility& v) { shown = shown || v == engine::Visibility::Visible; });
+  return shown;
+}
+
+// One frame of the script, in Update before the screenshots: finds the moments, counts down to
+// them at 1/60 s a frame, and sets the picture clock to 1000 + k at the k-th.
+void follow(engine::World& world, Script& s) {
+  ++s.frames;
+  auto& update = world.resource<engine::TimeUpdate>();
+  auto& clock = world.resource<kovo_render::app::ScreenshotClock>();
+  const auto shoot = [&] {
+    clock.running = true;
+    clock.seconds = 1000.0f + static_cast<float>(s.moment);
+    ++s.moment;
+    s.counting = false;
+  };
+  const auto count_down = [&](std::size_t frames) {
+    s.counting = true;
+    s.countdown = frames;
+  };
+  update = engine::TimeUpdate::manual(engine::seconds(s.counting ? 1.0 / 60.0 : 1.0 / 15.0));
+  if (s.moment >= kMoments.size()) return;
+  if (s.counting) {
+    if (s.countdown > 0 && --s.countdown == 0) {
+      const bool closes_pause = s.moment == 3;
+      shoot();
+      if (closes_pause) press(world, KeyCode::KeyP);
+    }
+    return;
+  }
+  const bool playing = world.resource<engine::State<Screen>>().get() == Screen::Playing;
+  const auto* sim = world.find_resource<game::Sim>();
+  if (!playing || sim == nullptr) return;
+  const auto& match = sim->world;
+  const std::int64_t points = std::int64_t{match.goal_scores[0]} + match.goal_scores[1];
+  const bool scored = points > s.points;
+  s.points = points;
+  switch (s.moment) {
+    case 0:
+      if (const auto* intro = world.find_resource<kovo_game::intro::MatchIntro>(); intro && intro->current)
+        shoot();
+      break;
+    case 1:
+      if (match.tick >= 240) shoot();
+      break;
+    case 2:
+      if (scored) count_down(20);
+      break;
+    case 3:
+      press(world, KeyCode::KeyP);
+      world.spawn(engine::Screenshot::primary_window().then(
+          [before = s.before_pause](engine::World&, const engine::Image& shot) { *before = shot; }));
+      count_down(10);
+      break;
+    case 4:
+      if (world.resource<kovo_game::tape::Tape>().manager.state == kovo_sim::replay::State::Playing)
+        count_down(30);
+      break;
+    case 5:
+      if (result_page_shown(world)) {
+        count_down(10);
+        s.enter_at = s.frames + 12;
+      }
+      break;
+    case 6:
+      if (end_menu_shown(world)) {
+        shoot();
+      } else if (s.frames >= s.enter_at) {
+        press(world, KeyCode::Enter);
+        s.enter_at = s.frames + 8;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The in-game layouts with the pause list's only: its number 0, the title and the panel.
+std::vector<std::uint8_t> pause_layouts() {
+  const auto id = [](std::uint32_t id, std::uint32_t kind) { return id << 12 | kind << 4; };
+  const auto at = [](std::uint32_t x, std::uint32_t y) { return y << 16 | x; };
+  return kovo_testkit::archive({kovo_testkit::layout_member({{{{0, id(0, 0)}}},
+                                                             {{{0, id(7, 35)}, {3, at(80, 40)}, {13, 2}}},
+                                                             {{{0, id(5, 28)}, {3, at(61, 70)}}}})});
+}
+
+// The client's app assembled from `words` (after the disc's and the save's options) as the start-up
+// does, in a 320 x 240 window, on the manual clock of 1/15 s a frame, with scripted keys that the
+// test queues on the real clock.
+struct RunApp {
+  kovo_testkit::TempDir dir;
+  fs::path save;
+  std::unique_ptr<engine::App> app;
+
+  explicit RunApp(std::vector<std::string> words) {
+    // Record 1 of the match disc has no body model: the home side plays records 0, 2 and 7.
+    auto sample = kovo_testkit::MatchDisc::make();
+    sample.add_stock_player("Ana", "Pell", 0);
+    sample.full_front_end = true;
+    auto builder = sample.builder();
+    builder.add_file("/FE/XLAY_GM.BIN", pause_layouts());
+    const fs::path image = dir.path() / "disc.iso";
+    builder.build().write(image);
+    save = dir.path() / "save.dat";
+    words.insert(words.begin(), {"--iso", image.string(), "--save", save.string()});
+    const auto args = kovo_game::parse_args(words);
+    if (!args) throw std::runtime_error(args.error());
+    engine_sdl_test::use_headless_drivers();
+    setenv("KOVO_WINDOW", "320x240", 1);
+    auto made = kovo_game::assemble(*args);
+    unsetenv("KOVO_WINDOW");
+    if (!made) throw std::runtime_error(made.error().to_string());
+    app = std::move(*made);
+    world().resource<kovo_game::setup::MatchSetup>().players = {{{0, 2, 7}, {4, 5, 6}}};
+    app->insert_resource(engine::TimeUpdate::manual(engine::seconds(1.0 / 15.0)));
+    app->insert_resource(kovo_game::ScriptedKeys{{}, true});
+    app->add_systems(engine::PreUpdate, engine::system(kovo_game::replay_keys)
+                                            .after(engine::InputSystems)
+                                            .before(kovo_game::transition::queue_presses));
+  }
+  engine::World& world() { return app->world(); }
+  Screen state() { return world().resource<engine::State<Screen>>().get(); }
+  // Presses `key` and lets `frames` frames show what it did.
+  void step(KeyCode key, int frames = 4) {
+    press(world(), key);
+    for (int f = 0; f < frames; ++f) app->update();
+  }
+  engine::Image shoot(const std::string& name) {
+    auto shot = std::make_shared<engine::Image>();
+    world().spawn(engine::Screenshot::primary_window().then(
+        [shot](engine::World&, const engine::Image& s) { *shot = s; }));
+    app->update();
+    app->update();
+    if (const auto file = kovo_testkit::shot_path(name)) (void)engine::write_png(*file, *shot);
+    return *shot;
+  }
+};
+
+TEST(MatchRun, AScriptedMatchPlaysToTheEndMenuAndARematchUnderNewRules) {
+  const fs::path folder = shots_folder();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder);
+  RunApp run({"--quick", "--intro", "--seed", "7", "--play-to", "3", "--screenshot",
+              (folder / "match.png").string(), "--at", "1000", "--every", "1", "--count", "7", "--at-real"});
+  engine::App& app = *run.app;
+  app.insert_resource(kovo_render::app::ScreenshotClock{});
+  auto script = std::make_shared<Script>();
+  app.add_systems(engine::Update, engine::system([script](engine::World& world) { follow(world, *script); })
+                                      .named("match_run::follow")
+                                      .before(kovo_render::app::ScreenshotSystems));
+
+  // The pictures, then the exit the screenshots ask for; at most 20 minutes of the game's clock.
+  std::optional<kovo_game::look::Rect> region_at_play;
+  std::size_t moment_seen = 0;
+  for (std::uint64_t f = 0; f < 20 * 60 * 15 && !app.exit_requested(); ++f) {
+    app.update();
+    if (script->moment > moment_seen) {
+      moment_seen = script->moment;
+      if (moment_seen == 2) region_at_play = score_region(app.world());
+    }
+  }
+  ASSERT_EQ(script->moment, kMoments.size()) << "never came: the " << kMoments[script->moment] << " moment";
+  // The last capture is written a frame or two after it is asked for.
+  for (int f = 0; f < 10; ++f) app.update();
+  const auto& plan = app.world().resource<kovo_render::app::ScreenshotPlan>();
+  ASSERT_FALSE(plan.failure) << *plan.failure;
+  EXPECT_EQ(plan.deliveries->saved, kMoments.size());
+
+  std::vector<engine::Image> shots;
+  for (std::size_t k = 0; k < kMoments.size(); ++k) {
+    std::ifstream in(kovo_render::app::series_name(folder / "match.png", k), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto read = engine::read_png(bytes);
+    ASSERT_TRUE(read.has_value()) << kMoments[k];
+    EXPECT_EQ(read->width, 320u) << kMoments[k];
+    EXPECT_GT(colours(*read), 4u) << "the " << kMoments[k] << " picture is one colour";
+    shots.push_back(std::move(*read));
+  }
+  ASSERT_TRUE(region_at_play.has_value()) << "no HUD nodes over the points";
+  EXPECT_GT(differing(shots[1], shots[2], *region_at_play), 0u) << "the points did not change on screen";
+  // The pause darkens the frozen match and draws its panel over it: against the frame of the
+  // press, most of the middle changes.
+  ASSERT_EQ(script->before_pause->width, 320u);
+  EXPECT_GT(differing(*script->before_pause, shots[3], {160, 120, 480, 360}), 160u * 120u / 2);
+
+  // The end menu's rematch: the house-rules dialog, the target one step up, accepted.
+  auto& world = app.world();
+  const std::int32_t target = world.resource<game::Sim>().world.rules.target;
+  const auto step = [&](KeyCode key) { run.step(key); };
+  step(KeyCode::Enter);
+  ASSERT_TRUE(world.resource<kovo_game::rematch_rules::RematchRules>().dialog.has_value());
+  step(KeyCode::ArrowDown);
+  step(KeyCode::ArrowRight);
+  step(KeyCode::ArrowUp);
+  step(KeyCode::Enter);
+  EXPECT_FALSE(world.resource<kovo_game::rematch_rules::RematchRules>().dialog.has_value());
+  EXPECT_GT(world.resource<kovo_game::setup::MatchSetup>().rules.target, target);
+  bool replayed = false;
+  for (int f = 0; f < 600 && !replayed; ++f) {
+    app.update();
+    const auto* sim = world.find_resource<game::Sim>();
+    replayed = world.resource<engine::State<Screen>>().get() == Screen::Playing && sim != nullptr &&
+               sim->world.restart != 2 && sim->world.rules.target > target;
+  }
+  EXPECT_TRUE(replayed) << "the rematch did not start under the new target";
+}
+
+// A pick-up match of the keyboard's named person against the computer, at four times the pace,
+// to 2: its boards page through with Enter, each pictured, to the end menu; the story then holds
+// the person's result, record rows and the match's mode among the feats.
+TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
+  RunApp run({"--quick", "--no-intro", "--play-to", "2", "--speed", "4", "--seed", "7"});
+  auto& world = run.world();
+  auto& setup = world.resource<kovo_game::setup::MatchSetup>();
+  if (setup.seats.empty()) setup.seats.push_back({kovo_game::controls::Device::keyboard(), 0});
+  auto& story = world.resource<kovo_game::story::Save>().story;
+  ASSERT_FALSE(kovo_game::highscores::name_seat(story, setup, 0, "Ann"));
+
+  bool ended = false;
+  for (int f = 0; f < 20 * 60 * 15 / 4 && !ended; ++f) {
+    run.app->update();
+    ended = run.state() == Screen::Playing && result_page_shown(world);
+  }
+  ASSERT_TRUE(ended) << "the match did not reach its result pages in 20 game minutes";
+  // The boards when the game's layouts plan them, else the results' own text pages.
+  std::vector<engine::Image> pages;
+  for (std::size_t k = 0; k < 12 && !end_menu_shown(world); ++k) {
+    for (int f = 0; f < 6; ++f) run.app->update();
+    pages.push_back(run.shoot("pickup_page_" + std::to_string(k) + ".png"));
+    EXPECT_GT(colours(pages.back()), 4u) << "page " << k;
+    if (k > 0) {
+      EXPECT_GT(differing(pages[k - 1], pages[k], {0, 0, 640, 480}), 0u) << "page " << k;
+    }
+    run.step(KeyCode::Enter, 2);
+  }
+  for (int f = 0; f < 6; ++f) run.app->update();
+  ASSERT_TRUE(end_menu_shown(world));
+  EXPECT_GE(pages.size(), 2u);
+  (void)run.shoot("pickup_end_menu.png");
+
+  // The person's record: one game, won or lost, in the record tables; the mode is a feat.
+  ASSERT_EQ(story.records.users.size(), 1u);
+  const auto& ann = story.records.users[0];
+  EXPECT_EQ(ann.name, "Ann");
+  EXPECT_EQ(ann.wins + ann.losses, 1u);
+  std::size_t rows = 0;
+  for (const auto& table : story.records.tables) rows += table.size();
+  EXPECT_GT(rows, 0u);
+  EXPECT_NE(story.feats & (1u << kovo_game::myrules::mode_of(setup.rules)), 0u);
+  if (ann.wins == 1) {
+    EXPECT_FALSE(story.owned_cards.empty()) << "a pick-up win pays its cards";
+  }
+}
+
+}  // namespace
