@@ -690,6 +690,8 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   sources_of_page.typing = typing;
   sources_of_page.team_editing = sources.team_editing;
   sources_of_page.save = &save;
+  sources_of_page.big_card = world.find_resource<rewards_view::BigCard>();
+  sources_of_page.turn = world.find_resource<rewards_view::Turn>();
   page_blocks(drawn, top, base, sources_of_page);
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {
