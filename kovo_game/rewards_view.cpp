@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string_view>
 
+#include "kovo_game/choose.hpp"
 #include "kovo_game/hud/writer.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/look/tabs.hpp"
 #include "kovo_game/rewards.hpp"
 
 #include <fmt/format.h>
@@ -47,7 +50,87 @@ std::optional<Card> under_cursor(const setup::Disc& disc, const menu::RewardsVie
   return list[i];
 }
 
+// The first element of `id` in the layout; none when it has no such element.
+const kovo_assets::font::Element* element_of(const kovo_assets::font::Layout& layout, std::int32_t id) {
+  for (const auto& e : layout.elements)
+    if (e.id == id && e.kind != 0) return &e;
+  return nullptr;
+}
+
+// A text in font 1 at an element, aligned by the element's anchor, in `colour` or, without one,
+// the element's own text colour (white when it has none).
+void text_at(std::vector<look::Piece>& out, look::Labels& labels, const look::Look& look,
+             engine::Assets<engine::Image>& images, const kovo_assets::font::Layout& layout, std::int32_t id,
+             std::string_view text, std::optional<std::uint32_t> colour = std::nullopt) {
+  const auto* e = element_of(layout, id);
+  const auto at = e != nullptr ? e->position() : std::nullopt;
+  if (!at) return;
+  choose::place(out, labels, look, images, 1, text, at->x, at->y,
+                colour.value_or(e->colour().value_or(0xFFFFFFFFu)), e->align);
+}
+
+std::string numbered(std::string text, std::uint64_t first, std::uint64_t second) {
+  put(text, "%1d", std::to_string(first));
+  put(text, "%2d", std::to_string(second));
+  return text;
+}
+
 }  // namespace
+
+std::optional<Shown> shown_card(const BigCard& big, const Turn& turn) {
+  if (!big.card) return std::nullopt;
+  Shown out{turn.shown == 1 && turn.back ? *turn.back : *big.card, std::clamp(turn.squash, 0.0f, 1.0f)};
+  return out;
+}
+
+std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
+                                engine::Assets<engine::Image>& images,
+                                const kovo_assets::font::Layout& layout, const story::Story& story,
+                                const setup::Disc& disc, const menu::RewardsView& view,
+                                const std::optional<Shown>& card, std::uint64_t pulse) {
+  std::vector<look::Piece> out;
+  const std::size_t tab = std::min<std::uint64_t>(view.tab, kTrophyTab);
+  text_at(out, labels, look, images, layout, kTitleElement, poster(look, kGroupLabels[tab]),
+          look::pulse_alpha(pulse) << 24 | 0x00ACFBu);
+  look::shoulder_tabs(out, look, layout, 3, 5, 4, 6);
+
+  if (view.viewing && card && card->progress < 1.0f) {
+    const CardPicture& p = card->picture;
+    const float w = p.width * kBigCardWidthScale * (1.0f - card->progress);
+    const float h = p.height * kBigCardHeightScale;
+    const float y = p.height <= p.width ? kBigCardLandscapeY : kBigCardPortraitY;
+    look::Piece piece;
+    piece.image = p.image;
+    piece.rect = look::Rect{kBigCardX - w / 2, y - h / 2, kBigCardX + w / 2, y + h / 2};
+    out.push_back(std::move(piece));
+  }
+
+  if (const auto* e = element_of(layout, kPointsElement); e != nullptr && e->position()) {
+    // The points follow the label, 9 units after its measured width, on the same line.
+    const std::string label = poster(look, 19);
+    text_at(out, labels, look, images, layout, kPointsElement, label, kPointsLabelColour);
+    const float width = look.fonts.size() > 1 ? static_cast<float>(look.fonts[1].measure(label)) : 0.0f;
+    const float x = static_cast<float>(e->position()->x) - ((e->align & 3) == 1   ? width / 2
+                                                            : (e->align & 3) == 2 ? width
+                                                                                  : 0.0f);
+    const auto points = static_cast<std::int32_t>(std::min<std::uint32_t>(story.reward_points, INT32_MAX));
+    choose::place(out, labels, look, images, 1, grouped(points), x + width + 9.0f, e->position()->y,
+                  kPointsColour, static_cast<std::uint8_t>(e->align & 0xC));
+  }
+
+  if (view.viewing) {
+    const std::size_t count = viewable(disc.cards, story).size();
+    if (const auto line = look.text(kPoster, 21))
+      text_at(out, labels, look, images, layout, kCounterElement, numbered(*line, view.card + 1, count));
+    if (const auto line = look.text(kPoster, 26))
+      text_at(out, labels, look, images, layout, kBigCardNoteElement, *line);
+  } else if (tab < kTrophyTab) {
+    if (const auto line = look.text(kPoster, 20))
+      text_at(out, labels, look, images, layout, kCounterElement,
+              numbered(*line, cursor_index(view) + 1, cards(disc.cards, tab).size()));
+  }
+  return out;
+}
 
 std::vector<Card> cards(std::span<const Card> table, std::size_t group) {
   std::vector<Card> out;

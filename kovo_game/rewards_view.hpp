@@ -22,6 +22,7 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "kovo_assets/db/records.hpp"
+#include "kovo_assets/font.hpp"
 #include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/panels.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -61,6 +62,16 @@ struct Turn {
   std::uint8_t up = 0;
   std::uint8_t shown = 0;
 };
+
+// The enlarged card as the page draws it: the side shown and how far the flip has squashed it,
+// 0 face-on to 1 edge-on.
+struct Shown {
+  CardPicture picture;
+  float progress = 0.0f;
+};
+// The side of the enlarged card to draw: the back while the flip shows it and it was cut, else
+// the front; none without a card.
+[[nodiscard]] std::optional<Shown> shown_card(const BigCard& big, const Turn& turn);
 
 // The sheet numbers of a card's enlarged front and back: the front 74 for kind 4, else 73 for
 // subject 103, the subject below 68, else the subject - 28 (0 when negative). Only kinds 0 and 1
@@ -102,6 +113,36 @@ void step_turn(Turn& turn, bool& back_flag, double now);
 // The grid cursor's sheet frame: kCursorOpen over an open card, else kCursorForSale.
 [[nodiscard]] std::uint16_t cursor_frame(const story::Story& story, const setup::Disc& disc,
                                          const menu::RewardsView& cursor);
+
+// --- The cards page ---
+
+// Where the page's texts and the enlarged card stand: the layout's elements by id.
+inline constexpr std::int32_t kTitleElement = 27;
+inline constexpr std::int32_t kPointsElement = 20;
+inline constexpr std::int32_t kCounterElement = 19;
+inline constexpr std::int32_t kBigCardNoteElement = 50;
+inline constexpr float kBigCardX = 322.0f;
+inline constexpr float kBigCardLandscapeY = 216.0f;
+inline constexpr float kBigCardPortraitY = 239.0f;
+inline constexpr float kBigCardWidthScale = 1.1399318f;
+inline constexpr float kBigCardHeightScale = 0.9818182f;
+inline constexpr std::uint32_t kPointsLabelColour = 0xFFD7F4F6;  // packed ff d7 f4 f6
+inline constexpr std::uint32_t kPointsColour = 0xFF00ACFB;       // packed ff 00 ac fb
+
+// The cards page over the rewards layout `layout`, in order: the tab's title at element 27 in
+// the pulsing highlight (`pulse` frames), the shoulder tabs, the enlarged card `card` while
+// `view` shows one (centred at x 322, y 216 for a landscape picture and 239 for a portrait one,
+// its width narrowed by the flip), the story's reward points at element 20 (poster line 19, then
+// the grouped points 9 units after it) and the counter at element 19: poster line 20 with the
+// card's number and the tab's count, or while a card is enlarged line 21 with its number among
+// the viewable cards, and line 26 at element 50. A text whose element or line is missing is left
+// out.
+[[nodiscard]] std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
+                                              engine::Assets<engine::Image>& images,
+                                              const kovo_assets::font::Layout& layout,
+                                              const story::Story& story, const setup::Disc& disc,
+                                              const menu::RewardsView& view, const std::optional<Shown>& card,
+                                              std::uint64_t pulse);
 
 // --- The development points' recipient page ---
 

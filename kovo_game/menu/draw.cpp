@@ -717,6 +717,8 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   sources_of_page.editing = world.find_resource<ballers::Editing>();
   sources_of_page.cab_art = world.find_resource<cab_view::CabArt>();
   sources_of_page.vibration = pad_settings == nullptr || pad_settings->vibration;
+  sources_of_page.big_card = world.find_resource<rewards_view::BigCard>();
+  sources_of_page.turn = world.find_resource<rewards_view::Turn>();
   page_blocks(drawn, top, base, sources_of_page);
 
   if (top.page.is(K::CreditsRoll) && menus.credits) {

@@ -22,6 +22,7 @@
 #include "kovo_game/options_view.hpp"
 #include "kovo_game/pause/dialog.hpp"
 #include "kovo_game/region_view.hpp"
+#include "kovo_game/rewards.hpp"
 #include "kovo_game/story/rows.hpp"
 #include "kovo_game/story/trax.hpp"
 #include "kovo_game/trax_view.hpp"
@@ -205,7 +206,7 @@ std::optional<std::uint64_t> first_seat_on(const setup::MatchSetup& setup, std::
 void choose_team(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
   if (from.art == nullptr) return;
   const auto grid = chooseteam::grid(from.disc, from.story);
-  const auto sides = team_sides(top.page.first, top.cursor, from.menus, from.setup);
+  const auto sides = team_sides(top.page.first, top.cursor, from.menus, from.setup, grid);
   const chooseteam::Context c{from.look, from.labels, from.images, *from.art, from.disc, from.white};
   // The home side's panel on the right, the away side's on the left.
   chooseteam::panel(out, c, grid, 1, from.look.text_or("chooseteam.txt", 1, "HOME"), sides[0], from.shown);
@@ -252,6 +253,55 @@ void choose_players(std::vector<look::Piece>& out, const PageSources& from) {
   const auto drawn =
       choose::pieces(from.look, from.labels, from.images, from.portraits, from.disc,
                      player_sides(from.menus, from.setup), from.menus.career_pick != 0, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The reward cards page under its questions: drawn with the front-end art, over the rewards layout.
+void reward_cards(std::vector<look::Piece>& out, const PageSources& from) {
+  constexpr std::int32_t kRewardsLayout = 20;
+  const auto* layout = kovo_assets::font::find_class(from.look.layouts, kRewardsLayout);
+  if (layout == nullptr || from.art == nullptr) return;
+  static const rewards_view::Turn kStill;
+  const std::optional<rewards_view::Shown> card =
+      from.big_card != nullptr
+          ? rewards_view::shown_card(*from.big_card, from.turn != nullptr ? *from.turn : kStill)
+          : std::nullopt;
+  const auto drawn = rewards_view::pieces(from.look, from.labels, from.images, *layout, from.story, from.disc,
+                                          from.menus.rewards, card, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The buy question over the cards page, while one is pending: its text wrapped to 265 units in a box
+// at least that wide.
+void reward_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  constexpr float kWidth = 265.0f;
+  if (from.gm == nullptr || from.panels == nullptr || !from.menus.reward_ask) return;
+  pause::Dialog d;
+  d.title = pause::wrap(from.look, from.menus.reward_ask->text, kWidth);
+  d.rows = from.menus.reward_ask->rows(from.look);
+  d.font = 2;
+  d.selected = static_cast<std::size_t>(top.cursor);
+  d.frames = from.shown;
+  d.dim = 0.55f;
+  d.min_width = kWidth;
+  const auto drawn = pause::dialog(from.look, *from.gm, from.labels, from.images, *from.panels, d);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The question of which created baller gets bought development points. The recipients come from
+// the story and their names from the disc's player table, which roster edits can shorten: a
+// number past it keeps its row with an empty name.
+void development_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.gm == nullptr || from.panels == nullptr) return;
+  std::vector<std::string> names;
+  for (const std::uint16_t player : rewards::development_recipients(from.story))
+    names.push_back(
+        player < from.disc.players.size()
+            ? careers::baller_name(from.disc.players[player].firstName, from.disc.players[player].lastName)
+            : std::string());
+  const auto drawn =
+      rewards_view::recipient_pieces(from.look, *from.gm, from.labels, from.images, *from.panels, names,
+                                     static_cast<std::size_t>(top.cursor), from.shown);
   out.insert(out.end(), drawn.begin(), drawn.end());
 }
 
@@ -635,21 +685,44 @@ std::array<choose::Side, 2> player_sides(const Menus& menus, const setup::MatchS
 }
 
 std::array<chooseteam::Side, 2> team_sides(std::uint64_t picking, std::uint64_t cursor, const Menus& menus,
-                                           const setup::MatchSetup& setup) {
+                                           const setup::MatchSetup& setup,
+                                           std::span<const chooseteam::Cell> grid) {
+  // The cell of the side's team in `cells`, else the first empty cell (0 when neither), and the
+  // grid row shown first with it: the cell's row less one from the third row on.
+  const auto place = [](chooseteam::Side& side, std::span<const chooseteam::Cell> cells) {
+    const auto at = [&](auto&& match) -> std::optional<std::uint64_t> {
+      for (std::size_t i = 0; i < cells.size(); ++i)
+        if (match(cells[i])) return i;
+      return std::nullopt;
+    };
+    const std::uint64_t team = side.team;
+    side.cursor = at([&](const chooseteam::Cell& c) {
+                    return c.is_team() && c.team == team;
+                  }).value_or(at([](const chooseteam::Cell& c) { return !c.is_team(); }).value_or(0));
+    side.top = side.cursor >= 2 * chooseteam::kRowCells ? side.cursor / chooseteam::kRowCells - 1 : 0;
+  };
   std::array<chooseteam::Side, 2> out;
   for (std::size_t s = 0; s < 2; ++s) {
     chooseteam::Side& side = out[s];
     side.team = setup.teams[s];
     side.owner = first_seat_on(setup, s);
+    const std::optional<TeamPick>& stored = menus.stored_picks[s];
     if (s == picking) {
       side.state = chooseteam::Side::State::Picking;
       side.cursor = cursor;
       side.top = menus.team_scroll[s];
+    } else if (stored && stored->finished) {
+      side.state = chooseteam::Side::State::Ready;
+      side.cursor = stored->cell;
+    } else if (stored) {
+      side.state = chooseteam::Side::State::Picking;
+      place(side, stored->cells);
     } else if (s < picking) {
       side.state = chooseteam::Side::State::Ready;
     } else {
       side.state = chooseteam::Side::State::Waiting;
       side.owner.reset();
+      place(side, grid);
     }
   }
   return out;
@@ -714,6 +787,9 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::CareerTeam) || top.page.is(K::TeamWizard)) team_builder(out, top.page, from);
   if (top.page.is(K::TeamEditor)) team_editor(out, from);
   if (top.page.is(K::JoinTeam)) join_team(out, from);
+  if (base.page.is(K::Rewards)) reward_cards(out, from);
+  if (top.page.is(K::RewardAsk)) reward_ask(out, top, from);
+  if (top.page.is(K::DevelopmentAsk)) development_ask(out, top, from);
 }
 
 }  // namespace kovo_game::menu

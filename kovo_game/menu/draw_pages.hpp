@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/asset.hpp"
@@ -43,6 +44,7 @@
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/options.hpp"
+#include "kovo_game/rewards_view.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/teams.hpp"
@@ -93,6 +95,8 @@ struct PageSources {
   const ballers::Editing* editing = nullptr;            // the created baller being edited
   const cab_view::CabArt* cab_art = nullptr;            // the created-baller pages' art, when cut
   bool vibration = true;                                // the pads' vibration switch
+  const rewards_view::BigCard* big_card = nullptr;      // the enlarged reward card, when cut
+  const rewards_view::Turn* turn = nullptr;             // its flip
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first
@@ -102,11 +106,16 @@ struct PageSources {
 // its seats' set-up seats (a seat the navigation has not filled in is its device's seat); the owner
 // is the person whose turn it is, none for a computer side.
 [[nodiscard]] std::array<choose::Side, 2> player_sides(const Menus& menus, const setup::MatchSetup& setup);
-// The choose-team page's two sides, home first, while set-up side `picking` chooses: the
-// choosing side on its cursor and scroll row, a side before it ready, a side after it waiting;
-// each shows the set-up's team and is owned by its first seat.
+// The choose-team page's two sides, home first, while set-up side `picking` chooses on `grid`:
+// the choosing side on its cursor and scroll row. The other side follows its stored pick when it
+// has one: a finished pick is ready on its cell; an unfinished one is still choosing, on the cell
+// of the set-up's team in the pick's own grid. Without a stored pick a side before the choosing
+// one is ready and a side after it waits, on its team's cell of `grid`. A side placed on a cell
+// shows the grid from the cell's row less one (from the first row for the first two rows). Each
+// side shows the set-up's team and is owned by its first seat (none while waiting).
 [[nodiscard]] std::array<chooseteam::Side, 2> team_sides(std::uint64_t picking, std::uint64_t cursor,
-                                                         const Menus& menus, const setup::MatchSetup& setup);
+                                                         const Menus& menus, const setup::MatchSetup& setup,
+                                                         std::span<const chooseteam::Cell> grid);
 
 // Appends the top page's own drawing to `out`.
 void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& base, const PageSources& from);

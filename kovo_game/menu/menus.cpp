@@ -53,6 +53,7 @@ void Menus::begin_online_pick(OnlineSides sides, const setup::MatchSetup& setup,
            Entry{Page(PageKind::OnlineMenu), 0}};
   const std::optional<std::uint64_t> first =
       sides.sides.empty() ? std::nullopt : std::optional<std::uint64_t>(sides.sides.front());
+  stored_picks = {};
   online_sides = std::move(sides);
   if (first) {
     if (*first > 1) throw kovo_base::Panic("online pick side out of range: " + std::to_string(*first));

@@ -24,6 +24,7 @@
 #include "kovo_game/cab_view/ask.hpp"
 #include "kovo_game/cheats.hpp"
 #include "kovo_game/choose.hpp"
+#include "kovo_game/chooseteam.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/create_team.hpp"
 #include "kovo_game/credits.hpp"
@@ -169,6 +170,15 @@ struct BuilderGrid {
   friend bool operator==(const BuilderGrid&, const BuilderGrid&) = default;
 };
 
+// A side's team pick as the online front end keeps it: the grid the pick is made on, the cell
+// chosen so far and whether the choice is final. ChooseTeam shows it on the other side's panel.
+struct TeamPick {
+  std::vector<chooseteam::Cell> cells;
+  std::uint64_t cell = 0;
+  bool finished = false;
+  friend bool operator==(const TeamPick&, const TeamPick&) = default;
+};
+
 // A remote side's choice in an online team pick.
 struct RemoteChoice {
   std::uint64_t side = 0;
@@ -201,6 +211,7 @@ struct Menus {
   std::uint64_t random_court_counter = 0;
   std::optional<std::uint64_t> random_court;
   std::optional<OnlineSides> online_sides;
+  std::array<std::optional<TeamPick>, 2> stored_picks{};  // per side, emptied for each online pick
   // The house rules being edited on MyRules and the rules they started from.
   myrules::Edit rules_edit = myrules::Edit::from_rules(kovo_sim::rules::Rules{});
   std::optional<kovo_sim::rules::Rules> rules_backup;

@@ -135,20 +135,69 @@ TEST(MenuPageBlocks, PlayerSidesTakeTheirPersonsFromTheSeatsOrTheirDevices) {
 }
 
 TEST(MenuPageBlocks, TeamSidesAreReadyBeforeThePickingSideAndWaitingAfterIt) {
+  using kovo_game::chooseteam::Cell;
   using kovo_game::chooseteam::Side;
   const auto setup = seated_setup();
   Menus menus;
   menus.team_scroll = {4, 5};
-  auto sides = team_sides(1, 9, menus, setup);
+  // Team 20 in cell 9 of the page's grid, the first empty cell 5.
+  std::vector<Cell> grid(12, Cell::of(1));
+  grid[5] = Cell::empty();
+  grid[9] = Cell::of(20);
+  auto sides = team_sides(1, 9, menus, setup, grid);
   EXPECT_EQ(sides[0], (Side{Side::State::Ready, 1u, 0, 0, 12}));
   EXPECT_EQ(sides[1], (Side{Side::State::Picking, 0u, 9, 5, 20}));
-  sides = team_sides(0, 3, menus, setup);
+  sides = team_sides(0, 3, menus, setup, grid);
   EXPECT_EQ(sides[0], (Side{Side::State::Picking, 1u, 3, 4, 12}));
-  EXPECT_EQ(sides[1], (Side{Side::State::Waiting, std::nullopt, 0, 0, 20}));
+  EXPECT_EQ(sides[1], (Side{Side::State::Waiting, std::nullopt, 9, 1, 20}));
+  // A waiting side whose team is not in the grid sits on the first empty cell.
+  grid[9] = Cell::of(2);
+  EXPECT_EQ(team_sides(0, 3, menus, setup, grid)[1], (Side{Side::State::Waiting, std::nullopt, 5, 0, 20}));
   // A side without seats has no owner.
   auto computer = setup;
   computer.seats.resize(1);
-  EXPECT_FALSE(team_sides(0, 0, menus, computer)[0].owner.has_value());
+  EXPECT_FALSE(team_sides(0, 0, menus, computer, grid)[0].owner.has_value());
+}
+
+TEST(MenuPageBlocks, TheOtherSideFollowsItsStoredPick) {
+  using kovo_game::chooseteam::Cell;
+  using kovo_game::chooseteam::Side;
+  const auto setup = seated_setup();  // home team 12, away team 20
+  const std::vector<Cell> grid(16, Cell::of(1));
+  struct Case {
+    std::size_t team_cell;  // where the away team stands in the stored grid; past it: absent
+    std::size_t empty_cell;
+    bool finished;
+    Side away;
+  };
+  const Case cases[] = {
+      {9, 12, false, {Side::State::Picking, 0u, 9, 1, 20}},
+      {7, 12, false, {Side::State::Picking, 0u, 7, 0, 20}},
+      {8, 12, false, {Side::State::Picking, 0u, 8, 1, 20}},
+      {99, 13, false, {Side::State::Picking, 0u, 13, 2, 20}},  // not in the grid: the first empty cell
+      {9, 12, true, {Side::State::Ready, 0u, 6, 0, 20}},       // finished: on the stored cell
+  };
+  for (const Case& c : cases) {
+    Menus menus;
+    menus.team_scroll = {4, 5};
+    TeamPick pick;
+    pick.cells.assign(16, Cell::of(3));
+    pick.cells[c.empty_cell] = Cell::empty();
+    if (c.team_cell < pick.cells.size()) pick.cells[c.team_cell] = Cell::of(20);
+    pick.cell = 6;
+    pick.finished = c.finished;
+    menus.stored_picks[1] = pick;
+    const auto sides = team_sides(0, 3, menus, setup, grid);
+    EXPECT_EQ(sides[0], (Side{Side::State::Picking, 1u, 3, 4, 12})) << c.team_cell;
+    EXPECT_EQ(sides[1], c.away) << c.team_cell;
+  }
+  // A finished home pick shows ready while the away side chooses.
+  Menus menus;
+  menus.stored_picks[0] = TeamPick{{}, 2, true};
+  EXPECT_EQ(team_sides(1, 0, menus, setup, grid)[0], (Side{Side::State::Ready, 1u, 2, 0, 12}));
+  // Each online pick starts without stored picks.
+  menus.begin_online_pick(OnlineSides{{1}, 0}, setup, kovo_game_test::empty_disc(), kovo_game::story::Save{});
+  EXPECT_FALSE(menus.stored_picks[0].has_value());
 }
 
 struct PickerBlocks : testing::Test, kovo_game_test::PickerDrawing {
@@ -260,6 +309,154 @@ TEST_F(PickerBlocks, TheControllerPageDrawsTheLayoutPlayersDiagram) {
   EXPECT_EQ(kovo_game_test::with(drawn_with(true), "\"Vibration  ON\"").size(), 1u);
   menus.layout_player = 4;
   EXPECT_THROW(drawn_with(true), kovo_base::Panic);
+}
+
+// The reward cards page: its texts at the rewards layout's elements and the enlarged card, drawn
+// from the front or, once the flip shows it, the back, narrowed as the flip turns it.
+struct RewardBlocks : PickerBlocks {
+  kovo_game::rewards_view::BigCard big;
+  kovo_game::rewards_view::Turn turn;
+  kovo_game::look::ImageHandle front, back;
+  kovo_game::boards::Gm gm;
+  kovo_game::boards::Panels panels;
+  void SetUp() override {
+    PickerBlocks::SetUp();
+    gm.white = named("white");
+    look.texts["common.txt"] = {"", "", "YES", "NO"};
+    kovo_assets::font::Layout layout;
+    layout.class_ = 20;
+    layout.elements = {kovo_game_test::element(27, 320, 40, {}, 2, 1), kovo_game_test::element(20, 100, 400),
+                       kovo_game_test::element(19, 500, 400), kovo_game_test::element(50, 300, 440)};
+    look.layouts = {layout};
+    std::vector<std::string> poster(30);
+    poster[9] = "Moves";
+    poster[10] = "Legends";
+    poster[19] = "POINTS";
+    poster[20] = "%1d of %2d";
+    poster[21] = "Card %1d/%2d";
+    poster[26] = "Turn";
+    look.texts["poster.txt"] = poster;
+    // Two free cards of kind 0 and a priced one of kind 1.
+    disc.cards = {kovo_assets::db::Card{1, 0, 0, 0, 0, 0}, kovo_assets::db::Card{2, 0, 0, 0, 0, 0},
+                  kovo_assets::db::Card{3, 1, 0, 500, 0, 0}};
+    story.reward_points = 12345;
+    front = named("front");
+    back = named("back");
+    big.card = kovo_game::rewards_view::CardPicture{front, 200.0f, 100.0f, 5};
+    turn.back = kovo_game::rewards_view::CardPicture{back, 100.0f, 200.0f, 4};
+  }
+  std::vector<kovo_game::look::Piece> pieces(PageKind top_kind, const kovo_game::art::Art* with_art) {
+    const Page top = top_kind == PageKind::DevelopmentAsk ? Page::development_ask(7) : Page(top_kind);
+    std::vector<kovo_game::look::Piece> out;
+    PageSources from{look,  labels,  images,  with_art, menus,   disc,          setup,
+                     story, options, volumes, 0,        nullptr, named("white")};
+    from.big_card = &big;
+    from.turn = &turn;
+    from.gm = &gm;
+    from.panels = &panels;
+    page_blocks(out, Entry{top, 0}, Entry{Page(PageKind::Rewards), 0}, from);
+    return out;
+  }
+  // The enlarged card's rectangle, when drawn.
+  std::optional<kovo_game::look::Rect> card_rect(const std::vector<kovo_game::look::Piece>& all,
+                                                 const kovo_game::look::ImageHandle& side) {
+    std::optional<kovo_game::look::Rect> out;
+    for (const auto& p : all)
+      if (p.image == side) {
+        EXPECT_FALSE(out.has_value()) << "drawn twice";
+        out = p.rect;
+      }
+    return out;
+  }
+};
+
+TEST_F(RewardBlocks, TheGridShowsTheTabTitleThePointsAndTheCounter) {
+  menus.rewards.tab = 0;
+  menus.rewards.column = 1;
+  const Strings all = dump(pieces(PageKind::Rewards, &art));
+  // The title centred on its element in the highlight at full strength; the points 9 units after
+  // their label (6 glyphs of 8), grouped.
+  EXPECT_EQ(kovo_game_test::with(all, "\"Legends\""), Strings{"\"Legends\" f1 FF00ACFB 292,40 to 348"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"POINTS\""), Strings{"\"POINTS\" f1 FFD7F4F6 100,400 to 148"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"12,345\""), Strings{"\"12,345\" f1 FF00ACFB 157,400 to 205"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"2 of 2\"").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "\"Turn\"").empty());
+  EXPECT_FALSE(card_rect(pieces(PageKind::Rewards, &art), front).has_value());  // not enlarged
+  // The buy question's page shows the same card page beneath it.
+  EXPECT_EQ(dump(pieces(PageKind::RewardAsk, &art)), all);
+  // Without the art or the rewards layout the page draws nothing of its own.
+  EXPECT_TRUE(pieces(PageKind::Rewards, nullptr).empty());
+  look.layouts[0].class_ = 21;
+  EXPECT_TRUE(pieces(PageKind::Rewards, &art).empty());
+}
+
+TEST_F(RewardBlocks, TheEnlargedCardNarrowsAsItTurnsAndShowsTheSideTurnedUp) {
+  menus.rewards.viewing = true;
+  menus.rewards.card = 1;
+  struct Case {
+    float squash;
+    std::uint8_t shown;
+    bool back_side;
+    float width, height, y;  // of the drawn card; width 0: none drawn
+  };
+  const float w = 200.0f * 1.1399318f, h = 100.0f * 0.9818182f;
+  const Case cases[] = {
+      {0.0f, 0, false, w, h, 216.0f},                                          // the landscape front face-on
+      {0.5f, 0, false, w / 2, h, 216.0f},                                      // half turned
+      {0.75f, 1, true, 100.0f * 1.1399318f / 4, 200.0f * 0.9818182f, 239.0f},  // the portrait back
+      {0.0f, 1, true, 100.0f * 1.1399318f, 200.0f * 0.9818182f, 239.0f},       // turned over
+      {1.0f, 0, false, 0.0f, 0.0f, 0.0f},                                      // edge-on: not drawn
+  };
+  for (const Case& c : cases) {
+    turn.squash = c.squash;
+    turn.shown = c.shown;
+    const auto all = pieces(PageKind::Rewards, &art);
+    const auto drawn = card_rect(all, c.back_side ? back : front);
+    EXPECT_FALSE(card_rect(all, c.back_side ? front : back).has_value()) << c.squash;
+    if (c.width == 0.0f) {
+      EXPECT_FALSE(drawn.has_value()) << c.squash;
+      continue;
+    }
+    ASSERT_TRUE(drawn.has_value()) << c.squash;
+    EXPECT_NEAR(drawn->min_x, 322.0f - c.width / 2, 1e-3) << c.squash;
+    EXPECT_NEAR(drawn->max_x, 322.0f + c.width / 2, 1e-3) << c.squash;
+    EXPECT_NEAR(drawn->min_y, c.y - c.height / 2, 1e-3) << c.squash;
+    EXPECT_NEAR(drawn->max_y, c.y + c.height / 2, 1e-3) << c.squash;
+  }
+  // A card without a back stays on its front when the flip shows the other side.
+  turn = {};
+  turn.shown = 1;
+  EXPECT_TRUE(card_rect(pieces(PageKind::Rewards, &art), front).has_value());
+  // The counter counts the viewable cards (the priced card is not owned) and the note shows.
+  const Strings all = dump(pieces(PageKind::DevelopmentAsk, &art));
+  EXPECT_EQ(kovo_game_test::with(all, "\"Card 2/2\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Turn\"").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "\"2 of 2\"").empty());
+  // Nothing cut yet: no card.
+  big.card.reset();
+  EXPECT_FALSE(card_rect(pieces(PageKind::Rewards, &art), front).has_value());
+}
+
+TEST_F(RewardBlocks, TheQuestionsAskOverTheCardsPage) {
+  // The buy question only while one is pending, its answers after the page's own pieces.
+  EXPECT_TRUE(kovo_game_test::with(dump(pieces(PageKind::RewardAsk, &art)), "\"YES\"").empty());
+  menus.reward_ask =
+      kovo_game::rewards_view::Ask{kovo_game::rewards_view::Ask::Kind::Buy, "Use 500 points?", 3};
+  Strings all = dump(pieces(PageKind::RewardAsk, &art));
+  ASSERT_EQ(kovo_game_test::with(all, "\"YES\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"NO\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Use 500 points?\"").size(), 1u);
+  EXPECT_EQ(all.front().rfind("\"Legends\"", 0), 0u);
+  // The recipients by name; one past the player table keeps its row with no name.
+  disc.players[5].firstName = "ANN";
+  disc.players[5].lastName = "LEE";
+  story.crew = {5};
+  all = dump(pieces(PageKind::DevelopmentAsk, &art));
+  EXPECT_EQ(kovo_game_test::with(all, "\"1. ANN LEE\"").size(), 1u);
+  story.crew = {300};
+  all = dump(pieces(PageKind::DevelopmentAsk, &art));
+  EXPECT_EQ(kovo_game_test::with(all, "\"1. \"").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "\"1. ANN").empty());
 }
 
 // The career views' pages: each draws what its career view draws, and nothing without its art.
