@@ -3,10 +3,10 @@
 //
 // Stages 0 and 1 draw the picture, the spinner, the dial, the tip card (heading and tip) or a
 // pick-up or return picture's feature texts and button combinations, and the caption; stage 1
-// adds the confirming button and "Continue". Stage 2 draws the art picture and the controls
-// chart; stage 3 the art picture, the school's programme line and its instructor. The controller
-// page's heading, mode lines and prompt, and the school page's welcome and prompt are not drawn
-// yet.
+// adds the confirming button and "Continue". Stage 2, the controller page, draws the art picture,
+// the side's heading between two ornaments, the pad picture, the controls chart and the mode and
+// second caption lines; stage 3, the school introduction, the art picture, the welcome label, the
+// school's programme line and its instructor. Both end with the confirming button and "Continue".
 #pragma once
 
 #include <cstdint>
