@@ -335,6 +335,13 @@ std::optional<NextStage> next_stage(const LoadingScreen& screen, bool help_on) {
   }
 }
 
+std::optional<engine::Handle<engine::Image>> art_picture(
+    const std::vector<engine::Handle<engine::Image>>& cards, std::uint8_t stage) {
+  if (cards.empty()) return std::nullopt;
+  const std::size_t wanted = stage == 3 ? 30 : 34;
+  return wanted < cards.size() ? cards[wanted] : cards.front();
+}
+
 void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
             engine::Assets<engine::Image>& images, const LoadingArt* art,
             const std::optional<engine::Handle<engine::Image>>& art_picture, double elapsed,

@@ -83,6 +83,12 @@ struct NextStage {
 void tip_pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
                 engine::Assets<engine::Image>& images, const LoadingScreen& screen);
 
+// The art picture of the controller and school pages from the front-end art's card pictures:
+// picture 30 for the school introduction (stage 3), else picture 34; the first picture when the
+// list is shorter, none when it is empty.
+[[nodiscard]] std::optional<engine::Handle<engine::Image>> art_picture(
+    const std::vector<engine::Handle<engine::Image>>& cards, std::uint8_t stage);
+
 // The pieces of the screen's current stage appended to `pieces`. `art_picture` is the art's
 // picture for stages 2 and 3; `elapsed` the milliseconds since `shown_at`.
 void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,

@@ -508,4 +508,16 @@ TEST(LoadingViewPieces, TheSchoolPageWelcomesInAnOutlinedLabelAndEndsWithTheProm
   EXPECT_EQ(drawn(page_look(images, {far_font}, {}), screen), (Texts{{"Continue", 1}}));
 }
 
+TEST(LoadingViewPieces, TheArtPictureIsCardThirtyForTheSchoolAndThirtyFourOtherwise) {
+  engine::Assets<engine::Image> images;
+  std::vector<engine::Handle<engine::Image>> cards;
+  for (int i = 0; i < 35; ++i) cards.push_back(images.add(engine::Image::filled(1, 1, 0, 0, 0)));
+  EXPECT_EQ(art_picture(cards, 3), cards[30]);
+  EXPECT_EQ(art_picture(cards, 2), cards[34]);
+  const std::vector<engine::Handle<engine::Image>> short_list(cards.begin(), cards.begin() + 34);
+  EXPECT_EQ(art_picture(short_list, 3), cards[30]);
+  EXPECT_EQ(art_picture(short_list, 2), cards[0]);
+  EXPECT_EQ(art_picture({}, 2), std::nullopt);
+}
+
 }  // namespace
