@@ -168,9 +168,64 @@ std::uint64_t font_of(const kovo_assets::font::Element& e, std::uint64_t fallbac
   return it != e.props.end() ? it->second : fallback;
 }
 
-// The school introduction's programme line (element 23) and instructor (element 20).
+// The confirming button centred on (490, 431) and "Continue" beside it, at the foot of the
+// controller and school pages.
+void continue_prompt(std::vector<look::Piece>& pieces, hud::Writer& writer) {
+  button_frame(pieces, writer.look, 490.0f, 431.0f);
+  choose::place(pieces, writer.labels, writer.look, writer.images, 1,
+                writer.look.text_or("load.txt", 1, "Continue"), 503.0f, 420.0f, 0xFFBBDCDCu, 0);
+}
+
+// The controller page: the side's heading between two ornaments, the pad picture, the chart of
+// the side's buttons and the match's two caption lines.
+void controller_page(std::vector<look::Piece>& pieces, hud::Writer& writer, const LoadingScreen& screen) {
+  const look::Look& look = writer.look;
+  constexpr float kHeadingX = 189.0f;
+  constexpr float kHeadingY = 136.0f;
+  const std::string heading = look.text_or("contconfig.txt", screen.defence ? 13 : 12, "Offense");
+  choose::place(pieces, writer.labels, look, writer.images, 2, heading, kHeadingX, kHeadingY, 0xFF00ACFBu, 5);
+  if (look.fonts.size() >= 3 && look.caps) {
+    const float t = static_cast<float>(look.fonts[2].measure(heading));
+    const look::Picture ornament{look.caps->images[0], look.caps->size};
+    const glm::vec2 half = ornament.size / 2.0f;
+    for (const float x : {kHeadingX - t / 2.0f - 15.0f, kHeadingX + t / 2.0f + 15.0f})
+      pieces.push_back(at_own_size(ornament, x - half.x, kHeadingY - half.y));
+  }
+  // The button sheet's picture is the pad drawing.
+  if (look.buttons) {
+    look::Piece pad;
+    pad.rect = look::Rect{68.0f, 121.0f, 324.0f, 419.0f};
+    pad.image = look.buttons->image;
+    pad.group = 2;
+    pieces.push_back(pad);
+  }
+  pause::controller_rows(pieces, look, writer.labels, writer.images, screen.layout, screen.defence, 70.0f,
+                         90.0f);
+  constexpr std::uint32_t kLineColour = 0xFF3FD0FFu;
+  constexpr std::uint8_t kLeftMiddle = 4;
+  if (const auto at = position_of(look, 11))
+    choose::place(pieces, writer.labels, look, writer.images, 3, screen.mode_text, at->x, at->y, kLineColour,
+                  kLeftMiddle);
+  if (const auto at = position_of(look, 15))
+    choose::place(pieces, writer.labels, look, writer.images, 2, screen.second_text, at->x, at->y,
+                  kLineColour, kLeftMiddle);
+  continue_prompt(pieces, writer);
+}
+
+// The school introduction: the welcome label (element 21), the programme line (element 23), the
+// instructor (element 20) and the prompt.
 void school_texts(std::vector<look::Piece>& pieces, hud::Writer& writer) {
   const look::Look& look = writer.look;
+  if (const auto* e = element(look, 21); e != nullptr && e->position()) {
+    const std::uint64_t font = font_of(*e, 6);
+    if (font < look.fonts.size()) {
+      const look::Shadow outline{e->colour(23).value_or(0xFF350704u), e->colour(24).value_or(0xFF9E493Eu)};
+      const float y = e->position()->y - static_cast<float>(look.fonts[font].text_height) / 2.0f;
+      if (auto p = writer.labels.text(look, writer.images, font, look.text_or("load.txt", 9, "Welcome"),
+                                      e->position()->x, y, e->colour().value_or(0xFFD7F4F6u), outline, 1))
+        pieces.push_back(std::move(*p));
+    }
+  }
   if (const auto* e = element(look, 23); e != nullptr && e->position()) {
     hud::TextStyle s;
     s.font = font_of(*e, 3);
@@ -188,6 +243,7 @@ void school_texts(std::vector<look::Piece>& pieces, hud::Writer& writer) {
     s.outline_dy = 3.5f;
     writer.text(pieces, instructor_name(look), s, e->align, e->position()->x, e->position()->y, 1.0f);
   }
+  continue_prompt(pieces, writer);
 }
 
 // The tip card's text box: element 27's font, width, place and colour, each with its default.
@@ -279,6 +335,13 @@ std::optional<NextStage> next_stage(const LoadingScreen& screen, bool help_on) {
   }
 }
 
+std::optional<engine::Handle<engine::Image>> art_picture(
+    const std::vector<engine::Handle<engine::Image>>& cards, std::uint8_t stage) {
+  if (cards.empty()) return std::nullopt;
+  const std::size_t wanted = stage == 3 ? 30 : 34;
+  return wanted < cards.size() ? cards[wanted] : cards.front();
+}
+
 void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
             engine::Assets<engine::Image>& images, const LoadingArt* art,
             const std::optional<engine::Handle<engine::Image>>& art_picture, double elapsed,
@@ -286,7 +349,7 @@ void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labe
   hud::Writer writer{labels, look, images};
   if (screen.stage == 2) {
     if (art_picture) pieces.push_back(whole_plane(*art_picture));
-    pause::controller_rows(pieces, look, labels, images, screen.layout, screen.defence, 70.0f, 90.0f);
+    controller_page(pieces, writer, screen);
     return;
   }
   if (screen.stage == 3) {

@@ -3,10 +3,10 @@
 //
 // Stages 0 and 1 draw the picture, the spinner, the dial, the tip card (heading and tip) or a
 // pick-up or return picture's feature texts and button combinations, and the caption; stage 1
-// adds the confirming button and "Continue". Stage 2 draws the art picture and the controls
-// chart; stage 3 the art picture, the school's programme line and its instructor. The controller
-// page's heading, mode lines and prompt, and the school page's welcome and prompt are not drawn
-// yet.
+// adds the confirming button and "Continue". Stage 2, the controller page, draws the art picture,
+// the side's heading between two ornaments, the pad picture, the controls chart and the mode and
+// second caption lines; stage 3, the school introduction, the art picture, the welcome label, the
+// school's programme line and its instructor. Both end with the confirming button and "Continue".
 #pragma once
 
 #include <cstdint>
@@ -82,6 +82,12 @@ struct NextStage {
 // of "whatsnew.txt" (a slot past 7 counts as 7). Missing lines draw nothing.
 void tip_pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,
                 engine::Assets<engine::Image>& images, const LoadingScreen& screen);
+
+// The art picture of the controller and school pages from the front-end art's card pictures:
+// picture 30 for the school introduction (stage 3), else picture 34; the first picture when the
+// list is shorter, none when it is empty.
+[[nodiscard]] std::optional<engine::Handle<engine::Image>> art_picture(
+    const std::vector<engine::Handle<engine::Image>>& cards, std::uint8_t stage);
 
 // The pieces of the screen's current stage appended to `pieces`. `art_picture` is the art's
 // picture for stages 2 and 3; `elapsed` the milliseconds since `shown_at`.

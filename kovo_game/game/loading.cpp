@@ -264,9 +264,11 @@ void draw_loading(engine::World& world) {
       screen != nullptr) {
     const auto* art = world.find_resource<art::Art>();
     const loading_view::LoadingArt* spinner = art != nullptr && art->loading ? &*art->loading : nullptr;
+    const auto art_picture =
+        art != nullptr ? loading_view::art_picture(art->cards, screen->stage) : std::nullopt;
     const double elapsed_ms = (now(world) - screen->shown_at) * 1000.0;
     loading_view::pieces(pieces, *look, *labels, world.resource<engine::Assets<engine::Image>>(), spinner,
-                         std::nullopt, elapsed_ms, *screen);
+                         art_picture, elapsed_ms, *screen);
   }
   engine::Commands commands(world);
   look::SlotNodes slots(world);

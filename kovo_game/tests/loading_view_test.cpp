@@ -318,4 +318,206 @@ TEST(LoadingViewPieces, OnceLoadedTheConfirmingButtonAndContinueShowAtTheirEleme
   EXPECT_TRUE(texts_drawn(none).empty());
 }
 
+// The piece of the label drawn for `key`, where the label cache placed it, with the pen's offset
+// inside its picture.
+struct Placed {
+  kovo_game::look::Rect rect;
+  glm::vec2 origin{0.0f};
+  glm::vec2 size{0.0f};
+};
+std::optional<Placed> placed(const kovo_game::look::Labels& labels,
+                             const std::vector<kovo_game::look::Piece>& out,
+                             const kovo_game::look::Key& key) {
+  const auto found = labels.cache.find(key);
+  if (found == labels.cache.end()) return std::nullopt;
+  for (const auto& p : out)
+    if (p.image == found->second.image) return Placed{p.rect, found->second.origin, found->second.size};
+  return std::nullopt;
+}
+
+std::vector<kovo_game::look::Rect> rects_of(const std::vector<kovo_game::look::Piece>& out,
+                                            const engine::Handle<engine::Image>& image) {
+  std::vector<kovo_game::look::Rect> rects;
+  for (const auto& p : out)
+    if (p.image == image) rects.push_back(p.rect);
+  return rects;
+}
+
+constexpr std::uint32_t at(std::uint32_t x, std::uint32_t y) { return x | (y << 16); }
+
+// A look of seven fonts with a button sheet, ornaments 10 x 6 and the loading layout's `elements`.
+Look page_look(engine::Assets<engine::Image>& images, std::vector<kovo_assets::font::Element> elements,
+               std::map<std::string, std::vector<std::string>> texts) {
+  Look look = with_buttons(text_look(7, std::move(elements), std::move(texts)), images);
+  look.caps = kovo_game::look::Caps{{images.add(engine::Image::filled(10, 6, 255, 0, 0)),
+                                     images.add(engine::Image::filled(10, 6, 0, 255, 0))},
+                                    {10.0f, 6.0f}};
+  return look;
+}
+
+TEST(LoadingViewPieces, TheControllerPageShowsTheSideBetweenOrnamentsThePadAndTheMatchLines) {
+  engine::Assets<engine::Image> images;
+  std::vector<std::string> sides = numbered("SIDE", 14);
+  sides[12] = "ATTACK";  // 48 wide in the test font
+  sides[13] = "DEFENCE";
+  const Look look = page_look(images, {element(11, {{3, at(300, 200)}}), element(15, {{3, at(300, 230)}})},
+                              {{"contconfig.txt", sides}});
+  const auto art_picture = images.add(engine::Image::filled(4, 4, 9, 9, 9));
+  LoadingScreen screen;
+  screen.stage = 2;
+  screen.mode_text = "GAME MODE";
+  screen.second_text = "LEVEL";
+  kovo_game::look::Labels labels;
+  std::vector<kovo_game::look::Piece> out;
+  pieces(out, look, labels, images, nullptr, art_picture, 0.0, screen);
+
+  // The art picture lies under everything, over the whole plane.
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front().image, art_picture);
+  EXPECT_EQ(out.front().rect.max_x, 640.0f);
+  EXPECT_EQ(out.front().rect.max_y, 480.0f);
+  Texts texts;
+  for (const auto& t : texts_drawn(labels))
+    if (t.first == "ATTACK" || t.first == "GAME MODE" || t.first == "LEVEL" || t.first == "Continue")
+      texts.insert(t);
+  EXPECT_EQ(texts, (Texts{{"ATTACK", 2}, {"GAME MODE", 3}, {"LEVEL", 2}, {"Continue", 1}}));
+
+  // The heading is centred on (189, 136); an ornament is centred 15 beyond each of its ends.
+  const auto heading = placed(labels, out, {"ATTACK", 2, 0xFF00ACFBu, std::nullopt});
+  ASSERT_TRUE(heading);
+  EXPECT_FLOAT_EQ(heading->rect.min_x + heading->origin.x, 189.0f - 24.0f);
+  const auto ornaments = rects_of(out, look.caps->images[0]);
+  ASSERT_EQ(ornaments.size(), 2u);
+  EXPECT_FLOAT_EQ((ornaments[0].min_x + ornaments[0].max_x) / 2.0f, 189.0f - 24.0f - 15.0f);
+  EXPECT_FLOAT_EQ((ornaments[1].min_x + ornaments[1].max_x) / 2.0f, 189.0f + 24.0f + 15.0f);
+  EXPECT_FLOAT_EQ(ornaments[0].min_y, 133.0f);
+  EXPECT_FLOAT_EQ(ornaments[0].max_y, 139.0f);
+
+  // The sheet's whole picture is the pad, over (68, 121)-(324, 419); its frame 3 is the
+  // confirming button centred on (490, 431).
+  bool pad = false;
+  bool button = false;
+  for (const auto& p : out) {
+    if (p.image != look.buttons->image) continue;
+    if (!p.source) {
+      pad = true;
+      EXPECT_EQ(p.rect.min_x, 68.0f);
+      EXPECT_EQ(p.rect.min_y, 121.0f);
+      EXPECT_EQ(p.rect.max_x, 324.0f);
+      EXPECT_EQ(p.rect.max_y, 419.0f);
+    } else if (p.source->max == look.buttons->icons[3].max && p.rect.min_x == 490.0f - 6.5f) {
+      button = true;
+      EXPECT_EQ(p.rect.min_y, 431.0f - 6.0f);
+    }
+  }
+  EXPECT_TRUE(pad);
+  EXPECT_TRUE(button);
+
+  // The caption lines start at their elements, in the middle of the line; "Continue" starts at
+  // (503, 420).
+  const auto mode = placed(labels, out, {"GAME MODE", 3, 0xFF3FD0FFu, std::nullopt});
+  const auto second = placed(labels, out, {"LEVEL", 2, 0xFF3FD0FFu, std::nullopt});
+  const auto prompt = placed(labels, out, {"Continue", 1, 0xFFBBDCDCu, std::nullopt});
+  ASSERT_TRUE(mode && second && prompt);
+  EXPECT_FLOAT_EQ(mode->rect.min_x + mode->origin.x, 300.0f);
+  EXPECT_FLOAT_EQ(second->rect.min_x + second->origin.x, 300.0f);
+  EXPECT_LT(mode->rect.min_y, 200.0f);
+  EXPECT_GT(mode->rect.max_y, 200.0f);
+  EXPECT_FLOAT_EQ(prompt->rect.min_x + prompt->origin.x, 503.0f);
+  EXPECT_FLOAT_EQ(prompt->rect.min_y + prompt->origin.y, 420.0f);
+}
+
+TEST(LoadingViewPieces, TheControllerPageLeavesOutWhatTheLookLacks) {
+  engine::Assets<engine::Image> images;
+  LoadingScreen screen;
+  screen.stage = 2;
+  screen.defence = true;
+  screen.mode_text = "GAME MODE";
+  // The second side's heading; without elements 11 and 15 no caption lines.
+  {
+    const Look look = page_look(images, {}, {{"contconfig.txt", numbered("SIDE", 14)}});
+    EXPECT_EQ(drawn(look, screen).count({"SIDE 13", 2}), 1u);
+    EXPECT_EQ(drawn(look, screen).count({"GAME MODE", 3}), 0u);
+  }
+  // Without the disc's line the heading is "Offense"; with fewer than three fonts there are no
+  // ornaments, and without ornaments or a sheet neither ornaments nor pad nor button.
+  Look bare = page_look(images, {}, {});
+  EXPECT_EQ(drawn(bare, screen).count({"Offense", 2}), 1u);
+  const auto count_of = [&](const Look& look, const engine::Handle<engine::Image>& image) {
+    kovo_game::look::Labels labels;
+    std::vector<kovo_game::look::Piece> out;
+    pieces(out, look, labels, images, nullptr, std::nullopt, 0.0, screen);
+    return rects_of(out, image).size();
+  };
+  const auto ornament = bare.caps->images[0];
+  EXPECT_EQ(count_of(bare, ornament), 2u);
+  Look two_fonts = bare;
+  two_fonts.fonts.resize(2);
+  EXPECT_EQ(count_of(two_fonts, ornament), 0u);
+  Look plain = bare;
+  const auto sheet = plain.buttons->image;
+  plain.buttons.reset();
+  plain.caps.reset();
+  EXPECT_EQ(count_of(plain, ornament), 0u);
+  EXPECT_EQ(count_of(plain, sheet), 0u);
+}
+
+TEST(LoadingViewPieces, TheSchoolPageWelcomesInAnOutlinedLabelAndEndsWithThePrompt) {
+  engine::Assets<engine::Image> images;
+  LoadingScreen screen;
+  screen.stage = 3;
+  // Element 21 in font 4 with its own colours, stored with red and blue exchanged.
+  const auto welcome =
+      element(21, {{3, at(320, 100)}, {13, 4}, {10, 0xFF102030u}, {23, 0xFF405060u}, {24, 0xFF708090u}});
+  std::vector<std::string> load = numbered("LOAD", 11);
+  load[9] = "HELLO";
+  {
+    const Look look = page_look(images, {welcome}, {{"load.txt", load}});
+    kovo_game::look::Labels labels;
+    std::vector<kovo_game::look::Piece> out;
+    pieces(out, look, labels, images, nullptr, std::nullopt, 0.0, screen);
+    const kovo_game::look::Key key{"HELLO", 4, 0xFF302010u,
+                                   kovo_game::look::Shadow{0xFF605040u, 0xFF908070u}};
+    const auto label = placed(labels, out, key);
+    ASSERT_TRUE(label);
+    // Centred on x 320, its line's top half the font's line height (16) above y 100.
+    EXPECT_FLOAT_EQ(label->rect.min_x + label->origin.x + (label->size.x - 2 * label->origin.x) / 2.0f,
+                    320.0f);
+    EXPECT_FLOAT_EQ(label->rect.min_y + label->origin.y, 92.0f);
+    // The prompt as on the controller page.
+    EXPECT_EQ(texts_drawn(labels).count({"LOAD 1", 1}), 1u);
+    bool button = false;
+    for (const auto& p : out)
+      button |= p.image == look.buttons->image && p.source && p.rect.min_x == 490.0f - 6.5f &&
+                p.rect.min_y == 431.0f - 6.0f;
+    EXPECT_TRUE(button);
+  }
+  // The built-in text, font and colours.
+  {
+    const Look look = page_look(images, {element(21, {{3, at(320, 100)}})}, {});
+    kovo_game::look::Labels labels;
+    std::vector<kovo_game::look::Piece> out;
+    pieces(out, look, labels, images, nullptr, std::nullopt, 0.0, screen);
+    EXPECT_TRUE(
+        placed(labels, out, {"Welcome", 6, 0xFFD7F4F6u, kovo_game::look::Shadow{0xFF350704u, 0xFF9E493Eu}}));
+    EXPECT_EQ(texts_drawn(labels).count({"Continue", 1}), 1u);
+  }
+  // No element 21, or a font the look lacks: no welcome.
+  EXPECT_EQ(drawn(page_look(images, {}, {}), screen).count({"Welcome", 6}), 0u);
+  const auto far_font = element(21, {{3, at(320, 100)}, {13, 7}});
+  EXPECT_EQ(drawn(page_look(images, {far_font}, {}), screen), (Texts{{"Continue", 1}}));
+}
+
+TEST(LoadingViewPieces, TheArtPictureIsCardThirtyForTheSchoolAndThirtyFourOtherwise) {
+  engine::Assets<engine::Image> images;
+  std::vector<engine::Handle<engine::Image>> cards;
+  for (int i = 0; i < 35; ++i) cards.push_back(images.add(engine::Image::filled(1, 1, 0, 0, 0)));
+  EXPECT_EQ(art_picture(cards, 3), cards[30]);
+  EXPECT_EQ(art_picture(cards, 2), cards[34]);
+  const std::vector<engine::Handle<engine::Image>> short_list(cards.begin(), cards.begin() + 34);
+  EXPECT_EQ(art_picture(short_list, 3), cards[30]);
+  EXPECT_EQ(art_picture(short_list, 2), cards[0]);
+  EXPECT_EQ(art_picture({}, 2), std::nullopt);
+}
+
 }  // namespace
