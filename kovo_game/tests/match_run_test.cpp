@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "engine/input.hpp"
@@ -220,13 +221,78 @@ void follow(engine::World& world, Script& s) {
   }
 }
 
-// The in-game layouts with the pause list's only: its number 0, the title and the panel.
-std::vector<std::uint8_t> pause_layouts() {
+// The board screens of the in-game layouts and the marker box each shows in its top-left
+// corner, of its own opaque colour (as stored: 0xAARRGGBB), so a picture says which board it is.
+struct BoardScreen {
+  std::int32_t screen;
+  std::uint32_t box;
+};
+constexpr std::array<BoardScreen, 7> kBoardScreens{{{52, 0xFF00FF00u},
+                                                    {37, 0xFF0000FFu},
+                                                    {38, 0xFFFF00FFu},
+                                                    {35, 0xFF00FFFFu},
+                                                    {34, 0xFFFF0000u},
+                                                    {36, 0xFFFFFF00u},
+                                                    {87, 0xFF808000u}}};
+constexpr kovo_game::look::Rect kBoxAt{10, 10, 50, 30};  // in 640 x 480 units
+
+// The board screen drawing `board`.
+std::int32_t screen_of(const kovo_game::boards::Board& board) {
+  namespace b = kovo_game::boards::board;
+  if (std::holds_alternative<b::Teams>(board)) return 52;
+  if (std::holds_alternative<b::TopBallers>(board)) return 37;
+  if (std::holds_alternative<b::Player>(board)) return 38;
+  if (std::holds_alternative<b::EventReward>(board)) return 35;
+  if (const auto* items = std::get_if<b::Items>(&board)) return 34 + 2 * items->style;
+  if (std::holds_alternative<b::Milestone>(board)) return 87;
+  if (std::holds_alternative<b::Nickname>(board)) return 95;
+  return 36;
+}
+
+// The in-game layouts: the pause list's (its number 0, the title and the panel) and the boards':
+// each a panel, its marker box and texts in the cells the boards fill (the sides' cities, scores,
+// trick points and box counts; the top ballers' names, points and portraits), with the hook-up
+// pages' two rule lines at y 100 and 400.
+std::vector<std::uint8_t> in_game_layouts() {
+  using kovo_testkit::LayoutElement;
   const auto id = [](std::uint32_t id, std::uint32_t kind) { return id << 12 | kind << 4; };
   const auto at = [](std::uint32_t x, std::uint32_t y) { return y << 16 | x; };
-  return kovo_testkit::archive({kovo_testkit::layout_member({{{{0, id(0, 0)}}},
-                                                             {{{0, id(7, 35)}, {3, at(80, 40)}, {13, 2}}},
-                                                             {{{0, id(5, 28)}, {3, at(61, 70)}}}})});
+  std::vector<std::vector<std::uint8_t>> members{
+      kovo_testkit::layout_member({{{{0, id(0, 0)}}},
+                                   {{{0, id(7, 35)}, {3, at(80, 40)}, {13, 2}}},
+                                   {{{0, id(5, 28)}, {3, at(61, 70)}}}})};
+  const auto texts = [&](std::vector<LayoutElement>& out, std::initializer_list<std::uint32_t> cells,
+                         std::uint32_t x) {
+    std::uint32_t y = 110;
+    for (const std::uint32_t cell : cells) {
+      out.push_back({{{0, id(cell, 4)}, {3, at(x, y)}, {13, 1}, {10, 0xFFFFFFFFu}}});
+      y += 26;
+    }
+  };
+  for (const BoardScreen& b : kBoardScreens) {
+    std::vector<LayoutElement> e{
+        {{{0, id(static_cast<std::uint32_t>(b.screen), 0)}}},
+        {{{0, id(40, 2)},
+          {3, at(static_cast<std::uint32_t>(kBoxAt.min_x), static_cast<std::uint32_t>(kBoxAt.min_y))},
+          {4, at(static_cast<std::uint32_t>(kBoxAt.max_x - kBoxAt.min_x),
+                 static_cast<std::uint32_t>(kBoxAt.max_y - kBoxAt.min_y))},
+          {10, b.box}}}};
+    if (b.screen == 52) {
+      texts(e, {2, 5, 11, 3, 1, 7, 6}, 180);
+      texts(e, {13, 16, 22, 14, 12, 18, 17}, 400);
+    } else if (b.screen == 37) {
+      texts(e, {3, 4, 2, 6}, 180);
+      texts(e, {11, 12, 10, 14}, 400);
+      e.push_back({{{0, id(5, 24)}, {3, at(140, 330)}}});
+      e.push_back({{{0, id(13, 24)}, {3, at(500, 330)}}});
+    } else if (b.screen == 34 || b.screen == 36) {
+      e.push_back({{{0, id(100, 1)}, {3, at(0, 100)}}});
+      e.push_back({{{0, id(101, 1)}, {3, at(0, 400)}}});
+    }
+    e.push_back({{{0, id(30, 28)}, {3, at(72, 67)}, {4, at(496, 346)}}});
+    members.push_back(kovo_testkit::layout_member(e));
+  }
+  return kovo_testkit::archive(members);
 }
 
 // The client's app assembled from `words` (after the disc's and the save's options) as the start-up
@@ -243,7 +309,7 @@ struct RunApp {
     sample.add_stock_player("Ana", "Pell", 0);
     sample.full_front_end = true;
     auto builder = sample.builder();
-    builder.add_file("/FE/XLAY_GM.BIN", pause_layouts());
+    builder.add_file("/FE/XLAY_GM.BIN", in_game_layouts());
     const fs::path image = dir.path() / "disc.iso";
     builder.build().write(image);
     save = dir.path() / "save.dat";
@@ -368,12 +434,37 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
     ended = run.state() == Screen::Playing && result_page_shown(world);
   }
   ASSERT_TRUE(ended) << "the match did not reach its result pages in 20 game minutes";
-  // The boards when the game's layouts plan them, else the results' own text pages.
+  // The boards the game's layouts plan: each page shows its screen's marker box, in the box's
+  // own colour over the veil.
+  const auto& post = world.resource<kovo_game::boards::PostGame>();
   std::vector<engine::Image> pages;
+  std::set<std::int32_t> screens;
   for (std::size_t k = 0; k < 12 && !end_menu_shown(world); ++k) {
     for (int f = 0; f < 6; ++f) run.app->update();
+    ASSERT_LT(post.current, post.boards.size()) << "page " << k;
+    const std::int32_t screen = screen_of(post.boards[post.current]);
     pages.push_back(run.shoot("pickup_page_" + std::to_string(k) + ".png"));
     EXPECT_GT(colours(pages.back()), 4u) << "page " << k;
+    const auto box = std::find_if(kBoardScreens.begin(), kBoardScreens.end(),
+                                  [screen](const BoardScreen& b) { return b.screen == screen; });
+    if (box != kBoardScreens.end()) {
+      screens.insert(screen);
+      const std::uint8_t* c = pages.back().pixel(static_cast<std::uint32_t>(kBoxAt.min_x + kBoxAt.max_x) / 4,
+                                                 static_cast<std::uint32_t>(kBoxAt.min_y + kBoxAt.max_y) / 4);
+      const std::array<int, 3> want{static_cast<int>(box->box >> 16 & 0xFF),
+                                    static_cast<int>(box->box >> 8 & 0xFF),
+                                    static_cast<int>(box->box & 0xFF)};
+      for (std::size_t ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(c[ch], want[ch], 8) << "page " << k << " screen " << screen;
+    }
+    // Inside the dark panel, the board's white texts: the cities and counts, the ballers' names.
+    std::size_t white = 0;
+    for (std::uint32_t y = 50; y < 200; ++y)
+      for (std::uint32_t x = 60; x < 260; ++x) {
+        const std::uint8_t* p = pages.back().pixel(x, y);
+        if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++white;
+      }
+    EXPECT_GT(white, 40u) << "page " << k;
     if (k > 0) {
       EXPECT_GT(differing(pages[k - 1], pages[k], {0, 0, 640, 480}), 0u) << "page " << k;
     }
@@ -382,6 +473,7 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   for (int f = 0; f < 6; ++f) run.app->update();
   ASSERT_TRUE(end_menu_shown(world));
   EXPECT_GE(pages.size(), 2u);
+  EXPECT_TRUE(screens.contains(52) && screens.contains(37)) << "no teams or top ballers board";
   (void)run.shoot("pickup_end_menu.png");
 
   // The person's record: one game, won or lost, in the record tables; the mode is a feat.
