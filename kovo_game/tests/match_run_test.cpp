@@ -37,6 +37,8 @@
 #include "kovo_game/hud/draw.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/look/layers.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/myrules.hpp"
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
@@ -421,12 +423,33 @@ TEST(MatchRun, AScriptedMatchPlaysToTheEndMenuAndARematchUnderNewRules) {
 // to 2: its boards page through with Enter, each pictured, to the end menu; the story then holds
 // the person's result, record rows and the match's mode among the feats.
 TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
-  RunApp run({"--quick", "--no-intro", "--play-to", "2", "--speed", "4", "--seed", "7"});
+  RunApp run({"--menu", "--no-intro", "--play-to", "2", "--speed", "4", "--seed", "7"});
   auto& world = run.world();
+  for (int f = 0; f < 60 && run.state() != Screen::Menu; ++f) run.app->update();
+  ASSERT_EQ(run.state(), Screen::Menu);
+  // The keyboard's person takes the home side and names himself on the names page, as the
+  // pick-up road from the sides page brings him there.
   auto& setup = world.resource<kovo_game::setup::MatchSetup>();
-  if (setup.seats.empty()) setup.seats.push_back({kovo_game::controls::Device::keyboard(), 0});
+  auto& menus = world.resource<kovo_game::menu::Menus>();
+  setup.seats = {{kovo_game::controls::Device::keyboard(), 0}};
+  kovo_game::menu::begin_names(menus, setup);
+  run.step(KeyCode::Enter);  // the name row: typing opens
+  for (const KeyCode key : {KeyCode::KeyA, KeyCode::KeyN, KeyCode::KeyN}) run.step(key);
+  run.step(KeyCode::Enter);  // done: the name is the seat's
+  ASSERT_EQ(setup.user_names.size(), 1u);
+  ASSERT_EQ(setup.user_names[0], std::optional<std::string>("ANN"));
   auto& story = world.resource<kovo_game::story::Save>().story;
-  ASSERT_FALSE(kovo_game::highscores::name_seat(story, setup, 0, "Ann"));
+  ASSERT_EQ(story.records.users.size(), 1u);
+  run.step(KeyCode::Enter);  // ready
+  run.step(KeyCode::Enter);  // all ready: on to the teams, which the run has chosen already
+  ASSERT_EQ(menus.top().page, kovo_game::menu::Page::choose_team(0));
+  world.resource<engine::NextState<Screen>>().set(Screen::Loading);
+  // The loading screen waits for a key once the match is ready.
+  for (int f = 0; f < 600 && run.state() != Screen::Playing; ++f) {
+    if (f % 10 == 9) press(world, KeyCode::Enter);
+    run.app->update();
+  }
+  ASSERT_EQ(run.state(), Screen::Playing);
 
   bool ended = false;
   for (int f = 0; f < 20 * 60 * 15 / 4 && !ended; ++f) {
@@ -479,7 +502,7 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   // The person's record: one game, won or lost, in the record tables; the mode is a feat.
   ASSERT_EQ(story.records.users.size(), 1u);
   const auto& ann = story.records.users[0];
-  EXPECT_EQ(ann.name, "Ann");
+  EXPECT_EQ(ann.name, "ANN");
   EXPECT_EQ(ann.wins + ann.losses, 1u);
   std::size_t rows = 0;
   for (const auto& table : story.records.tables) rows += table.size();
