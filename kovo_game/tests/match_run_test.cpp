@@ -30,6 +30,7 @@
 #include "engine/ui.hpp"
 #include "kovo_game/args.hpp"
 #include "kovo_game/boards/post_game.hpp"
+#include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/results.hpp"
 #include "kovo_game/game/scene.hpp"
@@ -511,6 +512,42 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   if (ann.wins == 1) {
     EXPECT_FALSE(story.owned_cards.empty()) << "a pick-up win pays its cards";
   }
+
+  // Back to the menus by the rewards page: the way back offers to store the story, on a save
+  // file not yet there by asking to create it (YES is a step up from the NO it opens on).
+  const std::vector<std::string> end_rows = post.menu;
+  const auto to_rewards = std::find(end_rows.begin(), end_rows.end(), "QUIT TO REWARDS");
+  ASSERT_NE(to_rewards, end_rows.end());
+  for (auto i = end_rows.begin(); i != to_rewards; ++i) run.step(KeyCode::ArrowDown, 2);
+  run.step(KeyCode::Enter, 2);
+  ASSERT_EQ(run.state(), Screen::Returning);
+  ASSERT_FALSE(fs::exists(run.save));
+  const auto& card = world.resource<kovo_game::card::Card>().flow;
+  bool asked = false;
+  // The screen change plays on the real clock: a bounded number of frames, however fast they go.
+  for (int f = 0; f < 50000 && run.state() != Screen::Menu; ++f) {
+    if (run.state() == Screen::Returning && card.state == kovo_game::card::kRunning && f % 15 == 14) {
+      const bool create = card.shows == kovo_game::card::Shows::CreateFile;
+      asked = asked || create;
+      press(world, create && card.cursor != 0 ? KeyCode::ArrowUp : KeyCode::Enter);
+    }
+    run.app->update();
+  }
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(run.state(), Screen::Menu);
+  for (int f = 0; f < 120 && !menus.top().page.is(kovo_game::menu::PageKind::Rewards); ++f) run.app->update();
+  ASSERT_TRUE(menus.top().page.is(kovo_game::menu::PageKind::Rewards));
+  const auto stored = kovo_game::story::Save::load(run.save);
+  EXPECT_FALSE(stored.unreadable_copy.has_value());
+  ASSERT_EQ(stored.story.records.users.size(), 1u);
+  EXPECT_EQ(stored.story.records.users[0], story.records.users[0]);
+  EXPECT_EQ(stored.story.records.tables, story.records.tables);
+  EXPECT_EQ(stored.story.owned_cards, story.owned_cards);
+  EXPECT_EQ(stored.story.reward_points, story.reward_points);
+  EXPECT_EQ(stored.story.pickup_wins, story.pickup_wins);
+  EXPECT_EQ(stored.story.milestones, story.milestones);
+  EXPECT_EQ(stored.story.feats, story.feats);
+  EXPECT_TRUE(stored.story == story);
 }
 
 }  // namespace
