@@ -42,6 +42,8 @@
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/myrules.hpp"
 #include "kovo_game/rematch_rules.hpp"
+#include "kovo_game/rewards.hpp"
+#include "kovo_game/rewards_view.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/script.hpp"
 #include "kovo_game/setup.hpp"
@@ -420,9 +422,11 @@ TEST(MatchRun, AScriptedMatchPlaysToTheEndMenuAndARematchUnderNewRules) {
   EXPECT_TRUE(replayed) << "the rematch did not start under the new target";
 }
 
-// A pick-up match of the keyboard's named person against the computer, at four times the pace,
-// to 2: its boards page through with Enter, each pictured, to the end menu; the story then holds
-// the person's result, record rows and the match's mode among the feats.
+// A pick-up match of the keyboard's person, named on the names page by typed keys, against the
+// computer, at four times the pace, to 2: its boards page through with Enter, each pictured, to
+// the end menu; the story then holds the person's result, record rows and the match's mode among
+// the feats. The end menu's way to the rewards page stores the save file, which reads back as the
+// story, and the rewards page's keys refuse a card the points do not cover and buy it once they do.
 TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   RunApp run({"--menu", "--no-intro", "--play-to", "2", "--speed", "4", "--seed", "7"});
   auto& world = run.world();
@@ -522,14 +526,14 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   run.step(KeyCode::Enter, 2);
   ASSERT_EQ(run.state(), Screen::Returning);
   ASSERT_FALSE(fs::exists(run.save));
-  const auto& card = world.resource<kovo_game::card::Card>().flow;
+  const auto& dialog = world.resource<kovo_game::card::Card>().flow;
   bool asked = false;
   // The screen change plays on the real clock: a bounded number of frames, however fast they go.
   for (int f = 0; f < 50000 && run.state() != Screen::Menu; ++f) {
-    if (run.state() == Screen::Returning && card.state == kovo_game::card::kRunning && f % 15 == 14) {
-      const bool create = card.shows == kovo_game::card::Shows::CreateFile;
+    if (run.state() == Screen::Returning && dialog.state == kovo_game::card::kRunning && f % 15 == 14) {
+      const bool create = dialog.shows == kovo_game::card::Shows::CreateFile;
       asked = asked || create;
-      press(world, create && card.cursor != 0 ? KeyCode::ArrowUp : KeyCode::Enter);
+      press(world, create && dialog.cursor != 0 ? KeyCode::ArrowUp : KeyCode::Enter);
     }
     run.app->update();
   }
@@ -548,6 +552,57 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   EXPECT_EQ(stored.story.milestones, story.milestones);
   EXPECT_EQ(stored.story.feats, story.feats);
   EXPECT_TRUE(stored.story == story);
+
+  // On the rewards page, by its keys: the first card for sale of the card tabs, one point short
+  // of its price, asks only to continue and changes nothing; with five points over, it is bought.
+  namespace rv = kovo_game::rewards_view;
+  const auto& disc = world.resource<kovo_game::setup::Disc>();
+  const auto for_sale = [&](std::size_t tab, std::int32_t above) -> std::optional<std::size_t> {
+    const auto cards = rv::cards(disc.cards, tab);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      const bool owned = std::find(story.owned_cards.begin(), story.owned_cards.end(),
+                                   static_cast<std::uint16_t>(cards[i].id)) != story.owned_cards.end();
+      if (!owned && kovo_game::rewards::price(cards[i]) > above) return i;
+    }
+    return std::nullopt;
+  };
+  const auto go_to = [&](std::size_t tab, std::size_t index) {
+    while (menus.rewards.tab != tab) run.step(KeyCode::KeyE, 2);
+    while (rv::cursor_index(menus.rewards) > 0) run.step(KeyCode::ArrowLeft, 2);
+    for (std::size_t i = 0; i < index; ++i) run.step(KeyCode::ArrowRight, 2);
+    ASSERT_EQ(rv::cursor_index(menus.rewards), index);
+  };
+  std::optional<std::pair<std::size_t, std::size_t>> sale;
+  for (std::size_t tab = 0; tab < rv::kTrophyTab && !sale; ++tab) {
+    if (tab == static_cast<std::size_t>(kovo_game::rewards::CardKind::DevelopmentPoints)) continue;
+    if (const auto i = for_sale(tab, 0)) sale = {{tab, *i}};
+  }
+  ASSERT_TRUE(sale.has_value()) << "the disc sells no card";
+  const kovo_assets::db::Card card = rv::cards(disc.cards, sale->first)[sale->second];
+  const auto price = static_cast<std::uint32_t>(kovo_game::rewards::price(card));
+  const auto ask_for = [&](rv::Ask::Kind kind) {
+    run.step(KeyCode::Enter, 2);
+    ASSERT_TRUE(menus.top().page.is(kovo_game::menu::PageKind::RewardAsk));
+    ASSERT_TRUE(menus.reward_ask.has_value());
+    EXPECT_EQ(menus.reward_ask->kind, kind);
+    EXPECT_EQ(menus.top().cursor, 0u);  // YES, or the one Continue
+    run.step(KeyCode::Enter, 2);
+    EXPECT_TRUE(menus.top().page.is(kovo_game::menu::PageKind::Rewards));
+  };
+  const auto owned = story.owned_cards;
+  story.reward_points = price - 1;
+  go_to(sale->first, sale->second);
+  ask_for(rv::Ask::Kind::NotEnough);
+  EXPECT_EQ(story.owned_cards, owned);
+  EXPECT_EQ(story.reward_points, price - 1);
+
+  story.reward_points = price + 5;
+  ask_for(rv::Ask::Kind::Buy);
+  EXPECT_NE(
+      std::find(story.owned_cards.begin(), story.owned_cards.end(), static_cast<std::uint16_t>(card.id)),
+      story.owned_cards.end());
+  EXPECT_EQ(story.owned_cards.size(), owned.size() + 1);
+  EXPECT_EQ(story.reward_points, 5u);
 }
 
 }  // namespace
