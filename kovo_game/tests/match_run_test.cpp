@@ -51,6 +51,7 @@
 #include "kovo_game/tape.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_render/app/screenshot.hpp"
+#include "testkit/db_tables.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/iso_writer.hpp"
@@ -313,6 +314,8 @@ struct RunApp {
     auto sample = kovo_testkit::MatchDisc::make();
     sample.add_stock_player("Ana", "Pell", 0);
     sample.full_front_end = true;
+    // A development-points card for sale beside the sample's cards: 25 points for 10.
+    kovo_testkit::add_card(sample.database.cards, {3, 4, 25, 10, 0, 0});
     auto builder = sample.builder();
     builder.add_file("/FE/XLAY_GM.BIN", in_game_layouts());
     const fs::path image = dir.path() / "disc.iso";
@@ -426,7 +429,8 @@ TEST(MatchRun, AScriptedMatchPlaysToTheEndMenuAndARematchUnderNewRules) {
 // computer, at four times the pace, to 2: its boards page through with Enter, each pictured, to
 // the end menu; the story then holds the person's result, record rows and the match's mode among
 // the feats. The end menu's way to the rewards page stores the save file, which reads back as the
-// story, and the rewards page's keys refuse a card the points do not cover and buy it once they do.
+// story, and the rewards page's keys refuse a card the points do not cover, buy it once they do,
+// and credit a bought development-points card to the baller chosen for it.
 TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   RunApp run({"--menu", "--no-intro", "--play-to", "2", "--speed", "4", "--seed", "7"});
   auto& world = run.world();
@@ -603,6 +607,33 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
       story.owned_cards.end());
   EXPECT_EQ(story.owned_cards.size(), owned.size() + 1);
   EXPECT_EQ(story.reward_points, 5u);
+
+  // A development-points card: bought, it asks which baller receives the points, and the one
+  // recipient, the crew's first (record 0 here), is credited them.
+  constexpr auto kDevelopment = static_cast<std::size_t>(kovo_game::rewards::CardKind::DevelopmentPoints);
+  const auto points_card = for_sale(kDevelopment, 0);
+  ASSERT_TRUE(points_card.has_value()) << "the disc sells no development points";
+  const kovo_assets::db::Card dp = rv::cards(disc.cards, kDevelopment)[*points_card];
+  const auto dp_price = static_cast<std::uint32_t>(kovo_game::rewards::price(dp));
+  story.crew = {0};
+  story.development_points = 0;
+  story.reward_points = dp_price + 1;
+  const auto credits = story.credits;
+  go_to(kDevelopment, *points_card);
+  run.step(KeyCode::Enter, 2);
+  ASSERT_TRUE(menus.reward_ask.has_value());
+  EXPECT_EQ(menus.reward_ask->kind, rv::Ask::Kind::Buy);
+  run.step(KeyCode::Enter, 2);
+  ASSERT_EQ(menus.top().page, kovo_game::menu::Page::development_ask(static_cast<std::uint16_t>(dp.id)));
+  EXPECT_EQ(story.reward_points, dp_price + 1);  // nothing spent before the recipient is chosen
+  run.step(KeyCode::Enter, 2);
+  EXPECT_EQ(story.reward_points, 1u);
+  ASSERT_EQ(story.credits.size(), credits.size() + 1);
+  const auto credit =
+      std::find_if(story.credits.begin(), story.credits.end(), [](const auto& c) { return c.player == 0; });
+  ASSERT_NE(credit, story.credits.end());
+  EXPECT_EQ(credit->points, static_cast<std::uint32_t>(kovo_game::rewards::value(dp)));
+  EXPECT_EQ(story.owned_cards.size(), owned.size() + 1);  // points are not a card kept
 }
 
 }  // namespace
