@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "engine/input.hpp"
@@ -29,6 +30,7 @@
 #include "engine/ui.hpp"
 #include "kovo_game/args.hpp"
 #include "kovo_game/boards/post_game.hpp"
+#include "kovo_game/card.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/results.hpp"
 #include "kovo_game/game/scene.hpp"
@@ -36,8 +38,12 @@
 #include "kovo_game/hud/draw.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/look/layers.hpp"
+#include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/myrules.hpp"
 #include "kovo_game/rematch_rules.hpp"
+#include "kovo_game/rewards.hpp"
+#include "kovo_game/rewards_view.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/script.hpp"
 #include "kovo_game/setup.hpp"
@@ -45,6 +51,7 @@
 #include "kovo_game/tape.hpp"
 #include "kovo_game/transition.hpp"
 #include "kovo_render/app/screenshot.hpp"
+#include "testkit/db_tables.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/iso_writer.hpp"
@@ -220,13 +227,78 @@ void follow(engine::World& world, Script& s) {
   }
 }
 
-// The in-game layouts with the pause list's only: its number 0, the title and the panel.
-std::vector<std::uint8_t> pause_layouts() {
+// The board screens of the in-game layouts and the marker box each shows in its top-left
+// corner, of its own opaque colour (as stored: 0xAARRGGBB), so a picture says which board it is.
+struct BoardScreen {
+  std::int32_t screen;
+  std::uint32_t box;
+};
+constexpr std::array<BoardScreen, 7> kBoardScreens{{{52, 0xFF00FF00u},
+                                                    {37, 0xFF0000FFu},
+                                                    {38, 0xFFFF00FFu},
+                                                    {35, 0xFF00FFFFu},
+                                                    {34, 0xFFFF0000u},
+                                                    {36, 0xFFFFFF00u},
+                                                    {87, 0xFF808000u}}};
+constexpr kovo_game::look::Rect kBoxAt{10, 10, 50, 30};  // in 640 x 480 units
+
+// The board screen drawing `board`.
+std::int32_t screen_of(const kovo_game::boards::Board& board) {
+  namespace b = kovo_game::boards::board;
+  if (std::holds_alternative<b::Teams>(board)) return 52;
+  if (std::holds_alternative<b::TopBallers>(board)) return 37;
+  if (std::holds_alternative<b::Player>(board)) return 38;
+  if (std::holds_alternative<b::EventReward>(board)) return 35;
+  if (const auto* items = std::get_if<b::Items>(&board)) return 34 + 2 * items->style;
+  if (std::holds_alternative<b::Milestone>(board)) return 87;
+  if (std::holds_alternative<b::Nickname>(board)) return 95;
+  return 36;
+}
+
+// The in-game layouts: the pause list's (its number 0, the title and the panel) and the boards':
+// each a panel, its marker box and texts in the cells the boards fill (the sides' cities, scores,
+// trick points and box counts; the top ballers' names, points and portraits), with the hook-up
+// pages' two rule lines at y 100 and 400.
+std::vector<std::uint8_t> in_game_layouts() {
+  using kovo_testkit::LayoutElement;
   const auto id = [](std::uint32_t id, std::uint32_t kind) { return id << 12 | kind << 4; };
   const auto at = [](std::uint32_t x, std::uint32_t y) { return y << 16 | x; };
-  return kovo_testkit::archive({kovo_testkit::layout_member({{{{0, id(0, 0)}}},
-                                                             {{{0, id(7, 35)}, {3, at(80, 40)}, {13, 2}}},
-                                                             {{{0, id(5, 28)}, {3, at(61, 70)}}}})});
+  std::vector<std::vector<std::uint8_t>> members{
+      kovo_testkit::layout_member({{{{0, id(0, 0)}}},
+                                   {{{0, id(7, 35)}, {3, at(80, 40)}, {13, 2}}},
+                                   {{{0, id(5, 28)}, {3, at(61, 70)}}}})};
+  const auto texts = [&](std::vector<LayoutElement>& out, std::initializer_list<std::uint32_t> cells,
+                         std::uint32_t x) {
+    std::uint32_t y = 110;
+    for (const std::uint32_t cell : cells) {
+      out.push_back({{{0, id(cell, 4)}, {3, at(x, y)}, {13, 1}, {10, 0xFFFFFFFFu}}});
+      y += 26;
+    }
+  };
+  for (const BoardScreen& b : kBoardScreens) {
+    std::vector<LayoutElement> e{
+        {{{0, id(static_cast<std::uint32_t>(b.screen), 0)}}},
+        {{{0, id(40, 2)},
+          {3, at(static_cast<std::uint32_t>(kBoxAt.min_x), static_cast<std::uint32_t>(kBoxAt.min_y))},
+          {4, at(static_cast<std::uint32_t>(kBoxAt.max_x - kBoxAt.min_x),
+                 static_cast<std::uint32_t>(kBoxAt.max_y - kBoxAt.min_y))},
+          {10, b.box}}}};
+    if (b.screen == 52) {
+      texts(e, {2, 5, 11, 3, 1, 7, 6}, 180);
+      texts(e, {13, 16, 22, 14, 12, 18, 17}, 400);
+    } else if (b.screen == 37) {
+      texts(e, {3, 4, 2, 6}, 180);
+      texts(e, {11, 12, 10, 14}, 400);
+      e.push_back({{{0, id(5, 24)}, {3, at(140, 330)}}});
+      e.push_back({{{0, id(13, 24)}, {3, at(500, 330)}}});
+    } else if (b.screen == 34 || b.screen == 36) {
+      e.push_back({{{0, id(100, 1)}, {3, at(0, 100)}}});
+      e.push_back({{{0, id(101, 1)}, {3, at(0, 400)}}});
+    }
+    e.push_back({{{0, id(30, 28)}, {3, at(72, 67)}, {4, at(496, 346)}}});
+    members.push_back(kovo_testkit::layout_member(e));
+  }
+  return kovo_testkit::archive(members);
 }
 
 // The client's app assembled from `words` (after the disc's and the save's options) as the start-up
@@ -242,8 +314,10 @@ struct RunApp {
     auto sample = kovo_testkit::MatchDisc::make();
     sample.add_stock_player("Ana", "Pell", 0);
     sample.full_front_end = true;
+    // A development-points card for sale beside the sample's cards: 25 points for 10.
+    kovo_testkit::add_card(sample.database.cards, {3, 4, 25, 10, 0, 0});
     auto builder = sample.builder();
-    builder.add_file("/FE/XLAY_GM.BIN", pause_layouts());
+    builder.add_file("/FE/XLAY_GM.BIN", in_game_layouts());
     const fs::path image = dir.path() / "disc.iso";
     builder.build().write(image);
     save = dir.path() / "save.dat";
@@ -351,16 +425,40 @@ TEST(MatchRun, AScriptedMatchPlaysToTheEndMenuAndARematchUnderNewRules) {
   EXPECT_TRUE(replayed) << "the rematch did not start under the new target";
 }
 
-// A pick-up match of the keyboard's named person against the computer, at four times the pace,
-// to 2: its boards page through with Enter, each pictured, to the end menu; the story then holds
-// the person's result, record rows and the match's mode among the feats.
+// A pick-up match of the keyboard's person, named on the names page by typed keys, against the
+// computer, at four times the pace, to 2: its boards page through with Enter, each pictured, to
+// the end menu; the story then holds the person's result, record rows and the match's mode among
+// the feats. The end menu's way to the rewards page stores the save file, which reads back as the
+// story, and the rewards page's keys refuse a card the points do not cover, buy it once they do,
+// and credit a bought development-points card to the baller chosen for it.
 TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
-  RunApp run({"--quick", "--no-intro", "--play-to", "2", "--speed", "4", "--seed", "7"});
+  RunApp run({"--menu", "--no-intro", "--play-to", "2", "--speed", "4", "--seed", "7"});
   auto& world = run.world();
+  for (int f = 0; f < 60 && run.state() != Screen::Menu; ++f) run.app->update();
+  ASSERT_EQ(run.state(), Screen::Menu);
+  // The keyboard's person takes the home side and names himself on the names page, as the
+  // pick-up road from the sides page brings him there.
   auto& setup = world.resource<kovo_game::setup::MatchSetup>();
-  if (setup.seats.empty()) setup.seats.push_back({kovo_game::controls::Device::keyboard(), 0});
+  auto& menus = world.resource<kovo_game::menu::Menus>();
+  setup.seats = {{kovo_game::controls::Device::keyboard(), 0}};
+  kovo_game::menu::begin_names(menus, setup);
+  run.step(KeyCode::Enter);  // the name row: typing opens
+  for (const KeyCode key : {KeyCode::KeyA, KeyCode::KeyN, KeyCode::KeyN}) run.step(key);
+  run.step(KeyCode::Enter);  // done: the name is the seat's
+  ASSERT_EQ(setup.user_names.size(), 1u);
+  ASSERT_EQ(setup.user_names[0], std::optional<std::string>("ANN"));
   auto& story = world.resource<kovo_game::story::Save>().story;
-  ASSERT_FALSE(kovo_game::highscores::name_seat(story, setup, 0, "Ann"));
+  ASSERT_EQ(story.records.users.size(), 1u);
+  run.step(KeyCode::Enter);  // ready
+  run.step(KeyCode::Enter);  // all ready: on to the teams, which the run has chosen already
+  ASSERT_EQ(menus.top().page, kovo_game::menu::Page::choose_team(0));
+  world.resource<engine::NextState<Screen>>().set(Screen::Loading);
+  // The loading screen waits for a key once the match is ready.
+  for (int f = 0; f < 600 && run.state() != Screen::Playing; ++f) {
+    if (f % 10 == 9) press(world, KeyCode::Enter);
+    run.app->update();
+  }
+  ASSERT_EQ(run.state(), Screen::Playing);
 
   bool ended = false;
   for (int f = 0; f < 20 * 60 * 15 / 4 && !ended; ++f) {
@@ -368,12 +466,37 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
     ended = run.state() == Screen::Playing && result_page_shown(world);
   }
   ASSERT_TRUE(ended) << "the match did not reach its result pages in 20 game minutes";
-  // The boards when the game's layouts plan them, else the results' own text pages.
+  // The boards the game's layouts plan: each page shows its screen's marker box, in the box's
+  // own colour over the veil.
+  const auto& post = world.resource<kovo_game::boards::PostGame>();
   std::vector<engine::Image> pages;
+  std::set<std::int32_t> screens;
   for (std::size_t k = 0; k < 12 && !end_menu_shown(world); ++k) {
     for (int f = 0; f < 6; ++f) run.app->update();
+    ASSERT_LT(post.current, post.boards.size()) << "page " << k;
+    const std::int32_t screen = screen_of(post.boards[post.current]);
     pages.push_back(run.shoot("pickup_page_" + std::to_string(k) + ".png"));
     EXPECT_GT(colours(pages.back()), 4u) << "page " << k;
+    const auto box = std::find_if(kBoardScreens.begin(), kBoardScreens.end(),
+                                  [screen](const BoardScreen& b) { return b.screen == screen; });
+    if (box != kBoardScreens.end()) {
+      screens.insert(screen);
+      const std::uint8_t* c = pages.back().pixel(static_cast<std::uint32_t>(kBoxAt.min_x + kBoxAt.max_x) / 4,
+                                                 static_cast<std::uint32_t>(kBoxAt.min_y + kBoxAt.max_y) / 4);
+      const std::array<int, 3> want{static_cast<int>(box->box >> 16 & 0xFF),
+                                    static_cast<int>(box->box >> 8 & 0xFF),
+                                    static_cast<int>(box->box & 0xFF)};
+      for (std::size_t ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(c[ch], want[ch], 8) << "page " << k << " screen " << screen;
+    }
+    // Inside the dark panel, the board's white texts: the cities and counts, the ballers' names.
+    std::size_t white = 0;
+    for (std::uint32_t y = 50; y < 200; ++y)
+      for (std::uint32_t x = 60; x < 260; ++x) {
+        const std::uint8_t* p = pages.back().pixel(x, y);
+        if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++white;
+      }
+    EXPECT_GT(white, 40u) << "page " << k;
     if (k > 0) {
       EXPECT_GT(differing(pages[k - 1], pages[k], {0, 0, 640, 480}), 0u) << "page " << k;
     }
@@ -382,12 +505,13 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   for (int f = 0; f < 6; ++f) run.app->update();
   ASSERT_TRUE(end_menu_shown(world));
   EXPECT_GE(pages.size(), 2u);
+  EXPECT_TRUE(screens.contains(52) && screens.contains(37)) << "no teams or top ballers board";
   (void)run.shoot("pickup_end_menu.png");
 
   // The person's record: one game, won or lost, in the record tables; the mode is a feat.
   ASSERT_EQ(story.records.users.size(), 1u);
   const auto& ann = story.records.users[0];
-  EXPECT_EQ(ann.name, "Ann");
+  EXPECT_EQ(ann.name, "ANN");
   EXPECT_EQ(ann.wins + ann.losses, 1u);
   std::size_t rows = 0;
   for (const auto& table : story.records.tables) rows += table.size();
@@ -396,6 +520,120 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
   if (ann.wins == 1) {
     EXPECT_FALSE(story.owned_cards.empty()) << "a pick-up win pays its cards";
   }
+
+  // Back to the menus by the rewards page: the way back offers to store the story, on a save
+  // file not yet there by asking to create it (YES is a step up from the NO it opens on).
+  const std::vector<std::string> end_rows = post.menu;
+  const auto to_rewards = std::find(end_rows.begin(), end_rows.end(), "QUIT TO REWARDS");
+  ASSERT_NE(to_rewards, end_rows.end());
+  for (auto i = end_rows.begin(); i != to_rewards; ++i) run.step(KeyCode::ArrowDown, 2);
+  run.step(KeyCode::Enter, 2);
+  ASSERT_EQ(run.state(), Screen::Returning);
+  ASSERT_FALSE(fs::exists(run.save));
+  const auto& dialog = world.resource<kovo_game::card::Card>().flow;
+  bool asked = false;
+  // The screen change plays on the real clock: a bounded number of frames, however fast they go.
+  for (int f = 0; f < 50000 && run.state() != Screen::Menu; ++f) {
+    if (run.state() == Screen::Returning && dialog.state == kovo_game::card::kRunning && f % 15 == 14) {
+      const bool create = dialog.shows == kovo_game::card::Shows::CreateFile;
+      asked = asked || create;
+      press(world, create && dialog.cursor != 0 ? KeyCode::ArrowUp : KeyCode::Enter);
+    }
+    run.app->update();
+  }
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(run.state(), Screen::Menu);
+  for (int f = 0; f < 120 && !menus.top().page.is(kovo_game::menu::PageKind::Rewards); ++f) run.app->update();
+  ASSERT_TRUE(menus.top().page.is(kovo_game::menu::PageKind::Rewards));
+  const auto stored = kovo_game::story::Save::load(run.save);
+  EXPECT_FALSE(stored.unreadable_copy.has_value());
+  ASSERT_EQ(stored.story.records.users.size(), 1u);
+  EXPECT_EQ(stored.story.records.users[0], story.records.users[0]);
+  EXPECT_EQ(stored.story.records.tables, story.records.tables);
+  EXPECT_EQ(stored.story.owned_cards, story.owned_cards);
+  EXPECT_EQ(stored.story.reward_points, story.reward_points);
+  EXPECT_EQ(stored.story.pickup_wins, story.pickup_wins);
+  EXPECT_EQ(stored.story.milestones, story.milestones);
+  EXPECT_EQ(stored.story.feats, story.feats);
+  EXPECT_TRUE(stored.story == story);
+
+  // On the rewards page, by its keys: the first card for sale of the card tabs, one point short
+  // of its price, asks only to continue and changes nothing; with five points over, it is bought.
+  namespace rv = kovo_game::rewards_view;
+  const auto& disc = world.resource<kovo_game::setup::Disc>();
+  const auto for_sale = [&](std::size_t tab, std::int32_t above) -> std::optional<std::size_t> {
+    const auto cards = rv::cards(disc.cards, tab);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      const bool owned = std::find(story.owned_cards.begin(), story.owned_cards.end(),
+                                   static_cast<std::uint16_t>(cards[i].id)) != story.owned_cards.end();
+      if (!owned && kovo_game::rewards::price(cards[i]) > above) return i;
+    }
+    return std::nullopt;
+  };
+  const auto go_to = [&](std::size_t tab, std::size_t index) {
+    while (menus.rewards.tab != tab) run.step(KeyCode::KeyE, 2);
+    while (rv::cursor_index(menus.rewards) > 0) run.step(KeyCode::ArrowLeft, 2);
+    for (std::size_t i = 0; i < index; ++i) run.step(KeyCode::ArrowRight, 2);
+    ASSERT_EQ(rv::cursor_index(menus.rewards), index);
+  };
+  std::optional<std::pair<std::size_t, std::size_t>> sale;
+  for (std::size_t tab = 0; tab < rv::kTrophyTab && !sale; ++tab) {
+    if (tab == static_cast<std::size_t>(kovo_game::rewards::CardKind::DevelopmentPoints)) continue;
+    if (const auto i = for_sale(tab, 0)) sale = {{tab, *i}};
+  }
+  ASSERT_TRUE(sale.has_value()) << "the disc sells no card";
+  const kovo_assets::db::Card card = rv::cards(disc.cards, sale->first)[sale->second];
+  const auto price = static_cast<std::uint32_t>(kovo_game::rewards::price(card));
+  const auto ask_for = [&](rv::Ask::Kind kind) {
+    run.step(KeyCode::Enter, 2);
+    ASSERT_TRUE(menus.top().page.is(kovo_game::menu::PageKind::RewardAsk));
+    ASSERT_TRUE(menus.reward_ask.has_value());
+    EXPECT_EQ(menus.reward_ask->kind, kind);
+    EXPECT_EQ(menus.top().cursor, 0u);  // YES, or the one Continue
+    run.step(KeyCode::Enter, 2);
+    EXPECT_TRUE(menus.top().page.is(kovo_game::menu::PageKind::Rewards));
+  };
+  const auto owned = story.owned_cards;
+  story.reward_points = price - 1;
+  go_to(sale->first, sale->second);
+  ask_for(rv::Ask::Kind::NotEnough);
+  EXPECT_EQ(story.owned_cards, owned);
+  EXPECT_EQ(story.reward_points, price - 1);
+
+  story.reward_points = price + 5;
+  ask_for(rv::Ask::Kind::Buy);
+  EXPECT_NE(
+      std::find(story.owned_cards.begin(), story.owned_cards.end(), static_cast<std::uint16_t>(card.id)),
+      story.owned_cards.end());
+  EXPECT_EQ(story.owned_cards.size(), owned.size() + 1);
+  EXPECT_EQ(story.reward_points, 5u);
+
+  // A development-points card: bought, it asks which baller receives the points, and the one
+  // recipient, the crew's first (record 0 here), is credited them.
+  constexpr auto kDevelopment = static_cast<std::size_t>(kovo_game::rewards::CardKind::DevelopmentPoints);
+  const auto points_card = for_sale(kDevelopment, 0);
+  ASSERT_TRUE(points_card.has_value()) << "the disc sells no development points";
+  const kovo_assets::db::Card dp = rv::cards(disc.cards, kDevelopment)[*points_card];
+  const auto dp_price = static_cast<std::uint32_t>(kovo_game::rewards::price(dp));
+  story.crew = {0};
+  story.development_points = 0;
+  story.reward_points = dp_price + 1;
+  const auto credits = story.credits;
+  go_to(kDevelopment, *points_card);
+  run.step(KeyCode::Enter, 2);
+  ASSERT_TRUE(menus.reward_ask.has_value());
+  EXPECT_EQ(menus.reward_ask->kind, rv::Ask::Kind::Buy);
+  run.step(KeyCode::Enter, 2);
+  ASSERT_EQ(menus.top().page, kovo_game::menu::Page::development_ask(static_cast<std::uint16_t>(dp.id)));
+  EXPECT_EQ(story.reward_points, dp_price + 1);  // nothing spent before the recipient is chosen
+  run.step(KeyCode::Enter, 2);
+  EXPECT_EQ(story.reward_points, 1u);
+  ASSERT_EQ(story.credits.size(), credits.size() + 1);
+  const auto credit =
+      std::find_if(story.credits.begin(), story.credits.end(), [](const auto& c) { return c.player == 0; });
+  ASSERT_NE(credit, story.credits.end());
+  EXPECT_EQ(credit->points, static_cast<std::uint32_t>(kovo_game::rewards::value(dp)));
+  EXPECT_EQ(story.owned_cards.size(), owned.size() + 1);  // points are not a card kept
 }
 
 }  // namespace
