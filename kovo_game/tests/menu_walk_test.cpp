@@ -416,7 +416,38 @@ struct Road {
   bool on_the_map = false;
   // The road starts where the menus come back after a match that left the world so.
   void (*after_match)(engine::World&) = nullptr;
+  // What the road leaves in the story.
+  void (*leaves)(const kovo_game::story::Story&) = nullptr;
 };
+
+// The crew of the premade career: his baller and the two mates picked.
+void crew_stored(const kovo_game::story::Story& story) {
+  EXPECT_EQ(story.crew.size(), 3u);
+  EXPECT_NE(story.crew_team.name, "");
+}
+
+// The created team of five under the default names, beside the fixture's.
+void team_stored(const kovo_game::story::Story& story) {
+  ASSERT_EQ(story.created_teams.size(), 2u);
+  EXPECT_EQ(story.created_teams[1].city + " " + story.created_teams[1].name, "NEW YORK BALLERS");
+  // Five different players, one from each tile of the grid's first row.
+  std::vector<std::uint16_t> roster(story.created_teams[1].roster.begin(),
+                                    story.created_teams[1].roster.end());
+  std::sort(roster.begin(), roster.end());
+  EXPECT_EQ(std::unique(roster.begin(), roster.end()), roster.end());
+}
+
+// The offer's first player takes the third place of the crew.
+void offer_taken(const kovo_game::story::Story& story) {
+  EXPECT_EQ(story.crew, (std::vector<std::uint16_t>{100, 101, 5}));
+}
+
+// The created baller joins the first team of the grid as its sixth man.
+void joiner_taken(const kovo_game::story::Story& story) {
+  ASSERT_EQ(story.sixth_men.size(), 1u);
+  EXPECT_EQ(story.sixth_men[0].team, 0u);
+  EXPECT_EQ(story.sixth_men[0].player, kovo_sim::career::story::kFirstCreatedPlayer);
+}
 
 // A running career with a full crew, left on the main menu for a match.
 void career_match(engine::World& world) {
@@ -545,7 +576,11 @@ const std::vector<Road> kRoads{
       {A::Start, K::CareerTeam},
       // The crew is stored: the save dialog shows over the page, which then closes.
       {A::Ok, K::CareerTeam},
-      {A::Save, K::CityMap}}},
+      {A::Save, K::CityMap}},
+     std::nullopt,
+     false,
+     nullptr,
+     crew_stored},
     {"wizard", {{A::Start, K::MainMenu, 0},  {A::Ok, K::PlayIt, 0},          {A::Down, K::PlayIt, 1},
                 {A::Down, K::PlayIt, 2},     {A::Ok, K::Difficulty},         {A::Ok, K::ChooseBaller, 0},
                 {A::Ok, K::CareerSlot, 0},   {A::Ok, K::BallerWizard},       {A::Back, K::BallerAsk},
@@ -600,7 +635,11 @@ const std::vector<Road> kRoads{
       {A::Ok, K::TeamWizard},
       // "YES": the team is stored; the save dialog shows over the page, which then closes.
       {A::Ok, K::TeamWizard},
-      {A::Save, K::MyTeam, 1}}},
+      {A::Save, K::MyTeam, 1}},
+     std::nullopt,
+     false,
+     nullptr,
+     team_stored},
     {"rewards",
      {{A::Start, K::MainMenu, 0},
       {A::Down, K::MainMenu, 1},
@@ -704,7 +743,8 @@ const std::vector<Road> kRoads{
       {A::Back, K::CityMap}},
      std::nullopt,
      false,
-     update_offered},
+     update_offered,
+     offer_taken},
     {"league-won",
      {{A::Wait, K::Congratulations, 0, By::Both, false, true, 0},
       {A::Ok, K::JoinTeam, 0},
@@ -717,7 +757,8 @@ const std::vector<Road> kRoads{
       {A::Save, K::MainMenu}},
      std::nullopt,
      false,
-     league_cleared},
+     league_cleared,
+     joiner_taken},
 };
 
 // Every page is on some road, walked by the keyboard and by a pad alike.
@@ -764,6 +805,7 @@ TEST_P(Roads, ReachTheirPages) {
     app.update();
   }
   walk(road.steps, pad, road.name);
+  if (road.leaves != nullptr) road.leaves(app.world().resource<kovo_game::story::Save>().story);
   if (road.ends) {
     for (int i = 0; i < 3; ++i) app.update();
     const auto* next = app.world().find_resource<engine::NextState<kovo_game::Screen>>();
