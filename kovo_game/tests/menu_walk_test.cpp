@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -317,6 +318,8 @@ class MenuWalk : public testing::Test {
         press(Act::Ok, pad);
       }
       EXPECT_FALSE(dialog()) << "the save dialog did not close";
+      EXPECT_TRUE(std::filesystem::exists(app.world().resource<kovo_game::story::Save>().path))
+          << "the save dialog wrote nothing";
       app.update();
       return;
     }
