@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "kovo_game/art.hpp"
 #include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/card.hpp"
 #include "kovo_game/credits.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
@@ -29,6 +31,7 @@
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/typing.hpp"
 #include "testkit/primary_disc.hpp"
+#include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +56,8 @@ enum class Act : std::uint8_t {
   Select,
   PageLeft,
   PageRight,
-  Wait
+  Wait,
+  Save  // every question of the save dialog answered yes until it closes
 };
 
 KeyCode key_of(Act a) {
@@ -80,6 +84,7 @@ KeyCode key_of(Act a) {
     case Act::PageRight:
       return KeyCode::KeyE;
     case Act::Wait:
+    case Act::Save:
       break;
   }
   return KeyCode::Enter;
@@ -110,6 +115,7 @@ GamepadButton button_of(Act a) {
     case Act::PageRight:
       return GamepadButton::RightShoulder;
     case Act::Wait:
+    case Act::Save:
       break;
   }
   return GamepadButton::South;
@@ -165,7 +171,13 @@ struct Step {
   By by = By::Both;
   bool passing = false;
   bool pieces = true;  // false: the page has nothing of its own on the sample disc
+  std::optional<std::uint64_t> data = std::nullopt;  // the page's first data word, when given
 };
+
+// A step onto UpdateTeam, whose stage is its data.
+Step stage(Act act, std::uint64_t stage, std::uint64_t cursor) {
+  return {act, PageKind::UpdateTeam, cursor, By::Both, false, true, stage};
+}
 
 // The sample's layouts place their pages but link none of their rows: each list page's rows are
 // given spots that step by one, as the disc's own links mostly do.
@@ -200,6 +212,17 @@ kovo_game::story::Save fixture_save() {
     save.story.records.users.push_back(user);
   }
   save.story.created_teams.push_back({"Oak", "Town", {0, 1, 2, 3, 4}, 3});
+  // A created baller in slot 0, points enough for a reward card and for what he wears.
+  kovo_sim::career::story::CreatedBaller baller;
+  baller.slot = 0;
+  baller.first_name = "CAL";
+  baller.last_name = "DEE";
+  baller.height_in = 75;
+  baller.weight_lb = 190;
+  baller.shoes = 1;
+  save.story.ballers.push_back(baller);
+  save.story.reward_points = 1000;
+  save.story.development_points = 5000;
   return save;
 }
 
@@ -244,8 +267,22 @@ class MenuWalk : public testing::Test {
         team.players.push_back((5 * t + k) % std::min<std::size_t>(disc->players.size(), 234));
       disc->teams.push_back(team);
     }
+    // Reward cards: a free one, a locked one for 300, an owned one and development points for 50.
+    for (const auto& [id, kind, price] : std::vector<std::array<std::int16_t, 3>>{
+             {{1, 0, 0}}, {{20, 1, 300}}, {{21, 1, 200}}, {{30, 4, 50}}}) {
+      kovo_assets::db::Card card;
+      card.id = id;
+      card.group = kind;
+      card.column2 = kind == 4 ? 200 : 0;
+      card.unlock = price;
+      disc->cards.push_back(card);
+    }
     app.insert_resource(std::move(*disc));
-    app.insert_resource(fixture_save());
+    kovo_game::story::Save save = fixture_save();
+    save.story.owned_cards.push_back(21);
+    // The save dialog writes here.
+    save.path = dir.path() / "save.dat";
+    app.insert_resource(std::move(save));
     // The server the online page browses, typed in before.
     kovo_game::online::OnlineForm form;
     form.text = "127.0.0.1:7420";
@@ -262,8 +299,30 @@ class MenuWalk : public testing::Test {
 
   Entry top() { return app.world().resource<Menus>().top(); }
 
+  bool dialog() {
+    return app.world().resource<kovo_game::card::Card>().flow.state != kovo_game::card::kClosed;
+  }
+
   void press(Act act, std::optional<engine::Entity> pad, int frames = 3) {
     auto& in = app.world().resource_mut<Inject>();
+    if (act == Act::Save) {
+      // The dialog's steps show for a while; each question is answered on its top row.
+      for (int answer = 0; answer < 8 && dialog(); ++answer) {
+        for (int f = 0;
+             f < 200 && dialog() &&
+             !kovo_game::card::is_question(app.world().resource<kovo_game::card::Card>().flow.shows);
+             ++f)
+          app.update();
+        if (!dialog()) break;
+        press(Act::Up, pad);
+        press(Act::Ok, pad);
+      }
+      EXPECT_FALSE(dialog()) << "the save dialog did not close";
+      EXPECT_TRUE(std::filesystem::exists(app.world().resource<kovo_game::story::Save>().path))
+          << "the save dialog wrote nothing";
+      app.update();
+      return;
+    }
     if (act == Act::Wait) {
       // Half a second without a press.
       for (int i = 0; i < 30; ++i) app.update();
@@ -323,10 +382,11 @@ class MenuWalk : public testing::Test {
       press(s.act, pad, s.passing ? 1 : 3);
       const Entry now = top();
       if (std::getenv("WALK_TRACE") != nullptr)
-        fprintf(stderr, "%s %zu: %s %llu (%llu %llu) typing %d baller %d msg %s\n", road_name.c_str(), i,
-                std::string(kovo_game::menu::name(now.page.kind)).c_str(),
+        fprintf(stderr, "%s %zu: %s %llu (%llu %llu) step %d row %d typing %d baller %d msg %s\n",
+                road_name.c_str(), i, std::string(kovo_game::menu::name(now.page.kind)).c_str(),
                 static_cast<unsigned long long>(now.cursor), static_cast<unsigned long long>(now.page.first),
-                static_cast<unsigned long long>(now.page.second),
+                static_cast<unsigned long long>(now.page.second), app.world().resource<Menus>().wizard_step,
+                (int)app.world().resource<Menus>().question_row,
                 app.world().resource<kovo_game::typing::Typing>().kind,
                 (int)app.world().resource<kovo_game::ballers::Editing>().baller.has_value(),
                 app.world().resource<Message>().text.c_str());
@@ -337,11 +397,15 @@ class MenuWalk : public testing::Test {
       if (s.cursor) {
         EXPECT_EQ(now.cursor, *s.cursor) << where;
       }
+      if (s.data) {
+        EXPECT_EQ(now.page.first, *s.data) << where;
+      }
       if (!s.passing) check_picture(where, s.pieces);
       seen.push_back(s.page);
     }
   }
 
+  kovo_testkit::TempDir dir;
   engine::App app;
   std::vector<K> seen;
 };
@@ -353,7 +417,63 @@ struct Road {
   std::optional<kovo_game::Screen> ends = std::nullopt;
   // The road starts on the map of a running career with a full crew, as a continued career does.
   bool on_the_map = false;
+  // The road starts where the menus come back after a match that left the world so.
+  void (*after_match)(engine::World&) = nullptr;
+  // What the road leaves in the story.
+  void (*leaves)(const kovo_game::story::Story&) = nullptr;
 };
+
+// The crew of the premade career: his baller and the two mates picked.
+void crew_stored(const kovo_game::story::Story& story) {
+  EXPECT_EQ(story.crew.size(), 3u);
+  EXPECT_NE(story.crew_team.name, "");
+}
+
+// The created team of five under the default names, beside the fixture's.
+void team_stored(const kovo_game::story::Story& story) {
+  ASSERT_EQ(story.created_teams.size(), 2u);
+  EXPECT_EQ(story.created_teams[1].city + " " + story.created_teams[1].name, "NEW YORK BALLERS");
+  // Five different players, one from each tile of the grid's first row.
+  std::vector<std::uint16_t> roster(story.created_teams[1].roster.begin(),
+                                    story.created_teams[1].roster.end());
+  std::sort(roster.begin(), roster.end());
+  EXPECT_EQ(std::unique(roster.begin(), roster.end()), roster.end());
+}
+
+// The offer's first player takes the third place of the crew.
+void offer_taken(const kovo_game::story::Story& story) {
+  EXPECT_EQ(story.crew, (std::vector<std::uint16_t>{100, 101, 5}));
+}
+
+// The created baller joins the first team of the grid as its sixth man.
+void joiner_taken(const kovo_game::story::Story& story) {
+  ASSERT_EQ(story.sixth_men.size(), 1u);
+  EXPECT_EQ(story.sixth_men[0].team, 0u);
+  EXPECT_EQ(story.sixth_men[0].player, kovo_sim::career::story::kFirstCreatedPlayer);
+}
+
+// A running career with a full crew, left on the main menu for a match.
+void career_match(engine::World& world) {
+  auto& story = world.resource_mut<kovo_game::story::Save>().story;
+  (void)story.start_career(0, 100);
+  story.crew = {100, 101, 102};
+  world.resource_mut<Menus>().stack = {Entry{Page(K::Title), 0}, Entry{Page(K::MainMenu), 0}};
+}
+
+// A game of New York's tournament (event 2) won, two players offered to the crew.
+void update_offered(engine::World& world) {
+  career_match(world);
+  world.resource_mut<Menus>().offer_update(2, {5, 6});
+}
+
+// The league cleared while holding team 40, on whose roster the created baller of slot 0 plays.
+void league_cleared(engine::World& world) {
+  career_match(world);
+  auto& disc = world.resource_mut<kovo_game::setup::Disc>();
+  disc.teams[40].players[0] = kovo_sim::career::story::kFirstCreatedPlayer;
+  world.resource_mut<kovo_game::story::Save>().story.league_held = 40;
+  world.resource_mut<Menus>().return_page = Page::congratulations(0);
+}
 
 using A = Act;
 
@@ -449,14 +569,29 @@ const std::vector<Road> kRoads{
       {A::Ok, K::PremadeAsk, 2},
       {A::Up, K::PremadeAsk, 1},
       {A::Up, K::PremadeAsk, 0},
-      {A::Ok, K::CareerTeam}}},
+      {A::Ok, K::CareerTeam},
+      // The crew: the intro, two mates, the hometown and name as they stand, the first logo.
+      {A::Ok, K::CareerTeam},
+      {A::Ok, K::CareerTeam},
+      {A::Right, K::CareerTeam},
+      {A::Ok, K::CareerTeam},
+      {A::Start, K::CareerTeam},
+      {A::Start, K::CareerTeam},
+      // The crew is stored: the save dialog shows over the page, which then closes.
+      {A::Ok, K::CareerTeam},
+      {A::Save, K::CityMap}},
+     std::nullopt,
+     false,
+     nullptr,
+     crew_stored},
     {"wizard", {{A::Start, K::MainMenu, 0},  {A::Ok, K::PlayIt, 0},          {A::Down, K::PlayIt, 1},
                 {A::Down, K::PlayIt, 2},     {A::Ok, K::Difficulty},         {A::Ok, K::ChooseBaller, 0},
                 {A::Ok, K::CareerSlot, 0},   {A::Ok, K::BallerWizard},       {A::Back, K::BallerAsk},
                 {A::Ok, K::BallerWizard},    {A::Ok, K::BallerWizard},       {A::Ok, K::BallerWizard},
                 {A::Ok, K::BallerWizard},    {A::Ok, K::BallerWizard},       {A::Ok, K::BallerWizard},
                 {A::Ok, K::BallerWizard},    {A::Start, K::BallerWizard},    {A::Start, K::BallerWizard},
-                {A::Ok, K::BallerWizardAsk}, {A::Up, K::BallerWizardAsk, 1}, {A::Up, K::BallerWizardAsk, 0}}},
+                {A::Ok, K::BallerWizardAsk}, {A::Up, K::BallerWizardAsk, 1}, {A::Up, K::BallerWizardAsk, 0},
+                {A::Ok, K::BallerWizardAsk}, {A::Save, K::CareerTeam}}},
     {"my-team",
      {{A::Start, K::MainMenu, 0},
       {A::Down, K::MainMenu, 1},
@@ -464,14 +599,61 @@ const std::vector<Road> kRoads{
       {A::Ok, K::CreateABaller, 0},
       {A::Ok, K::BallerSlot, 0},
       {A::Back, K::CreateABaller, 0},
+      // The created baller of slot 0: his editor, then his moves.
+      {A::Ok, K::BallerSlot, 0},
+      {A::Ok, K::BallerEditor},
+      {A::Start, K::BallerAsk, 1},
+      {A::Up, K::BallerAsk, 0},
+      // He is committed as he stands; the save dialog shows over the question.
+      {A::Ok, K::BallerAsk, 0},
+      {A::Save, K::CreateABaller, 0},
+      {A::Ok, K::BallerSlot, 0},
+      {A::Down, K::BallerSlot, 1},
+      {A::Ok, K::EditMoves, 0},
+      {A::Ok, K::MoveList, 0},
+      {A::Ok, K::MoveAsk},
+      {A::Back, K::MoveList},
+      {A::Back, K::EditMoves},
+      // The slots are left by Escape or the pad's Start; the baller is committed unchanged.
+      {A::Back, K::CreateABaller, 0, By::Keys},
+      {A::Start, K::CreateABaller, 0, By::Pad},
       {A::Back, K::MyTeam, 0},
       {A::Down, K::MyTeam, 1},
-      {A::Ok, K::TeamWizard}}},
+      {A::Ok, K::TeamWizard},
+      // Back with nothing picked asks whether to leave; "No" stays.
+      {A::Back, K::TeamWizard},
+      {A::Ok, K::TeamWizard},
+      // Five players, the hometown and name as they stand, the first logo, the save question.
+      {A::Ok, K::TeamWizard},
+      {A::Right, K::TeamWizard},
+      {A::Ok, K::TeamWizard},
+      {A::Right, K::TeamWizard},
+      {A::Ok, K::TeamWizard},
+      {A::Right, K::TeamWizard},
+      {A::Ok, K::TeamWizard},
+      {A::Right, K::TeamWizard},
+      {A::Ok, K::TeamWizard},
+      {A::Start, K::TeamWizard},
+      {A::Start, K::TeamWizard},
+      {A::Ok, K::TeamWizard},
+      // "YES": the team is stored; the save dialog shows over the page, which then closes.
+      {A::Ok, K::TeamWizard},
+      {A::Save, K::MyTeam, 1}},
+     std::nullopt,
+     false,
+     nullptr,
+     team_stored},
     {"rewards",
      {{A::Start, K::MainMenu, 0},
       {A::Down, K::MainMenu, 1},
       {A::Down, K::MainMenu, 2},
       {A::Ok, K::Rewards},
+      // The development-points tab, two to the left; its card is bought for a baller.
+      {A::PageLeft, K::Rewards},
+      {A::PageLeft, K::Rewards},
+      {A::Ok, K::RewardAsk, 0},
+      {A::Ok, K::DevelopmentAsk},
+      {A::Back, K::Rewards},
       {A::Back, K::MainMenu, 2, By::Keys},
       {A::Start, K::MainMenu, 2, By::Pad}}},
     {"city",
@@ -542,7 +724,59 @@ const std::vector<Road> kRoads{
       {A::Back, K::OptionsCancelAsk, 1},
       {A::Up, K::OptionsCancelAsk, 0},
       {A::Ok, K::MainMenu, 3}}},
+    {"after-match",
+     {{A::Wait, K::UpdateTeam, 0},
+      stage(A::Ok, 1, 0),
+      stage(A::Back, 4, 1),
+      stage(A::Up, 4, 0),
+      stage(A::Ok, 1, 0),
+      stage(A::Ok, 2, 0),
+      // The crew positions sit on a grid: down goes to the third.
+      stage(A::Down, 2, 2),
+      stage(A::Ok, 3, 1),
+      stage(A::Back, 2, 2),
+      stage(A::Ok, 3, 1),
+      stage(A::Up, 3, 0),
+      // He joins: the save dialog shows over the page, which then closes onto the bracket.
+      stage(A::Ok, 3, 0),
+      {A::Save, K::Tournament, 0, By::Both, false, true, 2},
+      {A::Down, K::Tournament, 1},
+      {A::Down, K::Tournament, 2},
+      {A::Ok, K::City, std::nullopt, By::Both, false, true, 0},
+      {A::Back, K::CityMap}},
+     std::nullopt,
+     false,
+     update_offered,
+     offer_taken},
+    {"league-won",
+     {{A::Wait, K::Congratulations, 0, By::Both, false, true, 0},
+      {A::Ok, K::JoinTeam, 0},
+      // The join question: "No" keeps the player waiting, "Yes" takes him.
+      {A::Ok, K::JoinTeam, 0},
+      {A::Ok, K::JoinTeam, 0},
+      {A::Ok, K::JoinTeam, 0},
+      {A::Up, K::JoinTeam, 0},
+      {A::Ok, K::JoinTeam, 0},
+      {A::Save, K::MainMenu}},
+     std::nullopt,
+     false,
+     league_cleared,
+     joiner_taken},
 };
+
+// Every page is on some road, walked by the keyboard and by a pad alike.
+TEST(Walk, RoadsReachEveryPage) {
+  for (const By device : {By::Keys, By::Pad}) {
+    std::array<bool, kPageKinds> reached{};
+    reached[static_cast<std::size_t>(K::Title)] = true;  // each road starts there
+    for (const Road& road : kRoads)
+      for (const Step& step : road.steps)
+        if (step.by == By::Both || step.by == device) reached[static_cast<std::size_t>(step.page)] = true;
+    for (std::size_t kind = 0; kind < kPageKinds; ++kind)
+      EXPECT_TRUE(reached[kind]) << kovo_game::menu::name(static_cast<K>(kind))
+                                 << (device == By::Keys ? " by keys" : " by pad");
+  }
+}
 
 class Roads : public MenuWalk, public testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
 
@@ -565,7 +799,16 @@ TEST_P(Roads, ReachTheirPages) {
                                                Entry{Page(K::CityMap), 0}};
     app.update();
   }
+  if (road.after_match != nullptr) {
+    road.after_match(app.world());
+    app.world().resource_mut<engine::NextState<kovo_game::Screen>>().set(kovo_game::Screen::Loading);
+    app.update();
+    app.world().resource_mut<engine::NextState<kovo_game::Screen>>().set(kovo_game::Screen::Menu);
+    app.update();
+    app.update();
+  }
   walk(road.steps, pad, road.name);
+  if (road.leaves != nullptr) road.leaves(app.world().resource<kovo_game::story::Save>().story);
   if (road.ends) {
     for (int i = 0; i < 3; ++i) app.update();
     const auto* next = app.world().find_resource<engine::NextState<kovo_game::Screen>>();
