@@ -716,6 +716,8 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   sources_of_page.save = &save;
   sources_of_page.editing = world.find_resource<ballers::Editing>();
   sources_of_page.cab_art = world.find_resource<cab_view::CabArt>();
+  if (const auto* room = world.find_resource<movie::FilmRoom>(); room != nullptr && room->current)
+    sources_of_page.film = room->current->second.image;
   sources_of_page.vibration = pad_settings == nullptr || pad_settings->vibration;
   sources_of_page.big_card = world.find_resource<rewards_view::BigCard>();
   sources_of_page.turn = world.find_resource<rewards_view::Turn>();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/panic.hpp"
+#include "base/text.hpp"
 #include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/cab_view/header.hpp"
 #include "kovo_game/cab_view/values.hpp"
@@ -14,6 +15,7 @@
 #include "kovo_game/completed_view.hpp"
 #include "kovo_game/create_team.hpp"
 #include "kovo_game/diagram.hpp"
+#include "kovo_game/edit_moves.hpp"
 #include "kovo_game/join_view.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/menu/builders.hpp"
@@ -322,6 +324,174 @@ void slot_list(std::vector<look::Piece>& out, const Entry& base, const PageSourc
   out.insert(out.end(), drawn.begin(), drawn.end());
 }
 
+// The plain white picture the created-baller panels tint their solid boxes from.
+look::ImageHandle plain_of(const PageSources& from) {
+  return from.white != look::ImageHandle{} || from.career_art == nullptr ? from.white
+                                                                         : from.career_art->white;
+}
+
+// A question box over a created-baller or move page, in font 2 over a 0.55 darkening; only while
+// the inked panels are there to draw it.
+void baller_question(std::vector<look::Piece>& out, const PageSources& from, std::string title,
+                     std::vector<std::string> rows, std::uint64_t cursor, float min_width = 0.0f) {
+  if (from.gm == nullptr || from.panels == nullptr) return;
+  pause::Dialog d;
+  d.title = std::move(title);
+  d.rows = std::move(rows);
+  d.font = 2;
+  d.selected = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, d.rows.size()));
+  d.frames = from.shown;
+  d.dim = 0.55f;
+  d.min_width = min_width;
+  const std::vector<look::Piece> box =
+      pause::dialog(from.look, *from.gm, from.labels, from.images, *from.panels, d);
+  out.insert(out.end(), box.begin(), box.end());
+}
+
+// "CREATE\n%1S?" with the name put in, and the three answers of the create questions.
+std::string create_question(const look::Look& look, std::string_view name) {
+  return story::replace_all(look.text_or("createplyr.txt", 14, "CREATE\\n%1S?"), "%1S", name);
+}
+std::vector<std::string> create_answers(const look::Look& look) {
+  return {look.text_or("createplyr.txt", 12, "YES"), look.text_or("createplyr.txt", 11, "EDIT"),
+          look.text_or("createplyr.txt", 13, "CANCEL")};
+}
+
+// The premade browser's baller: the cursor's premade (record 234 + cursor, the cursor taken round
+// the six premades as the browser steps it). Its name is upper-cased, empty without the record.
+constexpr std::size_t kFirstPremade = 234, kPremades = 6;
+constexpr std::int32_t kPremadeLayout = '?';
+
+std::string premade_name(const PageSources& from, std::uint64_t cursor) {
+  const std::size_t record = kFirstPremade + static_cast<std::size_t>(cursor % kPremades);
+  return record < from.disc.players.size() ? kovo_base::ascii_upper(from.disc.players[record].name())
+                                           : std::string();
+}
+
+void premade_baller(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  if (from.cab_art == nullptr) return;
+  const auto* layout = kovo_assets::font::find_class(from.look.layouts, kPremadeLayout);
+  if (layout == nullptr) return;
+  const std::size_t record = kFirstPremade + static_cast<std::size_t>(base.cursor % kPremades);
+  const cab_view::Values values = cab_view::premade_values(from.look, from.disc.players, record);
+  std::vector<look::Piece> drawn = cab_view::panel_pieces(from.look, from.labels, from.images, *from.cab_art,
+                                                          plain_of(from), layout->elements, values);
+  const std::string name = premade_name(from, base.cursor);
+  cab_view::header(drawn, from.look, from.labels, from.images, layout->elements, name, true, true,
+                   cab_view::kWizardHeader, {});
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+void premade_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
+                 const PageSources& from) {
+  baller_question(out, from, create_question(from.look, premade_name(from, base.cursor)),
+                  create_answers(from.look), top.cursor);
+}
+
+// The wizard's last question names the new baller as typed: first and last name, trimmed and
+// upper-cased.
+void wizard_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.editing == nullptr || !from.editing->baller) return;
+  const ballers::CreatedBaller& b = *from.editing->baller;
+  const std::string name = kovo_base::ascii_upper(kovo_base::trim(b.first_name + " " + b.last_name));
+  baller_question(out, from, create_question(from.look, name), create_answers(from.look), top.cursor);
+}
+
+// The baller editor's section (clothes, shoes, hair, facial hair, skills; at most 4) on layout
+// screen 80 + section. The clothes and shoes show what the worn choice costs, and the total what
+// is left before paying for it.
+void baller_editor(std::vector<look::Piece>& out, const PageSources& from) {
+  if (from.editing == nullptr || !from.editing->baller || from.cab_art == nullptr) return;
+  static constexpr std::array<std::uint8_t, 5> kSectionKinds{4, 4, 2, 3, 5};
+  const ballers::Editing& editing = *from.editing;
+  const auto section = static_cast<std::uint8_t>(std::min<std::uint64_t>(from.menus.editor_tab, 4));
+  const auto* layout = kovo_assets::font::find_class(from.look.layouts, 'P' + section);
+  if (layout == nullptr) return;
+  cab_view::WizardView view;
+  view.baller = *editing.baller;
+  view.extras = editing.extras;
+  view.skill_prices = ballers::skill_prices(*editing.baller);
+  view.item_price = section < 2 ? std::max<std::int64_t>(0, ballers::edit_price(editing, section)) : 0;
+  view.total = ballers::points_left(editing, from.story) + view.item_price;
+  view.top = from.menus.editor_scroll;
+  view.skill_row = editing.skill_row;
+  view.section = section;
+  view.step = kSectionKinds[section];
+  portraits::Portraits none;
+  portraits::Portraits& portraits = from.portraits != nullptr ? *from.portraits : none;
+  const cab_view::Values values =
+      cab_view::wizard_values(from.look, layout->elements, view, portraits, from.images);
+  std::vector<look::Piece> drawn = cab_view::panel_pieces(from.look, from.labels, from.images, *from.cab_art,
+                                                          plain_of(from), layout->elements, values);
+  cab_view::header(drawn, from.look, from.labels, from.images, layout->elements, std::nullopt, true, true,
+                   cab_view::kEditorHeader, cab_view::kEditorLegends);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The pending baller question, wrapped to its own width, which is also the box's least width.
+void baller_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (!from.menus.baller_ask) return;
+  const auto [text, width] = from.menus.baller_ask->words(from.look);
+  baller_question(out, from, pause::wrap(from.look, text, width), from.menus.baller_ask->rows(from.look),
+                  top.cursor, width);
+}
+
+// The move editor's two steps (while a baller is being edited) and the move catalogue, on layout
+// screen 85: the side pieces under and over the panel, the film room's frame in the film window,
+// and the header with the page's legends.
+constexpr std::int32_t kMovesLayout = 'U';
+constexpr look::Rect kFilmWindow{350, 110, 574, 254};
+
+void move_pages(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
+  const bool gallery = base.page.is(K::MoveGallery);
+  const bool edited = from.editing != nullptr && from.editing->baller;
+  if ((!gallery && !edited) || from.cab_art == nullptr) return;
+  const auto* layout = kovo_assets::font::find_class(from.look.layouts, kMovesLayout);
+  if (layout == nullptr) return;
+  static const ballers::CreatedBaller kNobody;
+  const MovesState& state = from.menus.moves_state;
+  const std::array<std::uint64_t, 2> scroll{state.slot_scroll, state.list_scroll};
+  const bool list = base.page.is(K::MoveList);
+  const std::uint64_t row = gallery ? 0 : list ? base.page.second : base.cursor;
+  const std::int64_t points = from.editing != nullptr ? ballers::points_left(*from.editing, from.story) : 0;
+  const edit_moves::View view{list || gallery, base.cursor, edit_moves::group(base.page.first),
+                              from.disc,       from.story,  edited ? *from.editing->baller : kNobody,
+                              scroll,          row,         points,
+                              gallery};
+  const cab_view::Values values = edit_moves::values(from.look, view);
+  const look::ImageHandle plain = plain_of(from);
+  auto [under, over] = edit_moves::extra(from.look, from.labels, from.images, plain, layout->elements, view);
+  out.insert(out.end(), under.begin(), under.end());
+  if (from.film != look::ImageHandle{}) {
+    look::Piece film;
+    film.image = from.film;
+    film.rect = kFilmWindow;
+    out.push_back(film);
+  }
+  std::vector<look::Piece> drawn = cab_view::panel_pieces(from.look, from.labels, from.images, *from.cab_art,
+                                                          plain, layout->elements, values);
+  drawn.insert(drawn.end(), over.begin(), over.end());
+  using Legends = std::span<const cab_view::LegendOverride>;
+  const Legends legends = gallery ? Legends(cab_view::kCatalogueLegends)
+                          : list  ? Legends(cab_view::kMovesStep2Legends)
+                                  : Legends(cab_view::kMovesStep1Legends);
+  cab_view::header(drawn, from.look, from.labels, from.images, layout->elements, std::nullopt, false, false,
+                   cab_view::kEditorHeader, legends);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The pending move question: buy the move, too few points, or locked. An answer the question
+// kinds do not hold shows no box.
+void move_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  const MovesState& state = from.menus.moves_state;
+  if (state.answer > static_cast<std::uint8_t>(edit_moves::Ask::Kind::Locked)) return;
+  const edit_moves::Ask ask{static_cast<edit_moves::Ask::Kind>(state.answer),
+                            static_cast<std::uint8_t>(state.answer_move), state.answer_price};
+  const auto [text, width] = edit_moves::Ask::words(ask, from.look, from.disc);
+  baller_question(out, from, pause::wrap(from.look, text, width), edit_moves::Ask::rows(ask.kind, from.look),
+                  top.cursor, width);
+}
+
 // The creation wizard's step (the base page's second number, at most 8) while a baller is being
 // made: the step's values over its layout screen's elements, the panel, the header with the
 // shoulder tabs and, on the two name steps, the keyboard titled with the name being typed.
@@ -346,10 +516,8 @@ void baller_wizard(std::vector<look::Piece>& out, const Entry& base, const PageS
   portraits::Portraits& portraits = from.portraits != nullptr ? *from.portraits : none;
   const cab_view::Values values =
       cab_view::wizard_values(from.look, layout->elements, view, portraits, from.images);
-  const look::ImageHandle plain =
-      from.white != look::ImageHandle{} || from.career_art == nullptr ? from.white : from.career_art->white;
   std::vector<look::Piece> drawn = cab_view::panel_pieces(from.look, from.labels, from.images, *from.cab_art,
-                                                          plain, layout->elements, values);
+                                                          plain_of(from), layout->elements, values);
   const auto [back, on] = cab_view::wizard_tabs(step);
   cab_view::header(drawn, from.look, from.labels, from.images, layout->elements, std::nullopt, back, on,
                    cab_view::kWizardHeader, {});
@@ -781,6 +949,14 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
     career_page(out, top, from);
   if (base.page.is(K::ChooseBaller) || base.page.is(K::CreateABaller)) slot_list(out, base, from);
   if (base.page.is(K::BallerWizard)) baller_wizard(out, base, from);
+  if (top.page.is(K::BallerWizardAsk)) wizard_ask(out, top, from);
+  if (base.page.is(K::PremadeBaller)) premade_baller(out, base, from);
+  if (top.page.is(K::PremadeAsk)) premade_ask(out, top, base, from);
+  if (base.page.is(K::BallerEditor)) baller_editor(out, from);
+  if (top.page.is(K::BallerAsk)) baller_ask(out, top, from);
+  if (base.page.is(K::EditMoves) || base.page.is(K::MoveList) || base.page.is(K::MoveGallery))
+    move_pages(out, base, from);
+  if (top.page.is(K::MoveAsk)) move_ask(out, top, from);
   if (top.page.is(K::LeagueChallenge) || top.page.is(K::LeagueRegion)) league_region(out, top, from);
   if (base.page.is(K::Trax)) soundtrack(out, base, from);
   if (top.page.is(K::Congratulations)) congratulations(out, top, from);

@@ -20,9 +20,14 @@
 // their values under the names of each side's people, and the question that drops the rules'
 // changes dims the page and asks in a box of its own.
 //
-// The other pages' own drawing (the created-baller and move editors, reward cards, records,
-// soundtrack and every other question box) comes from their screens' views and is added as those
-// views are built; until then those pages show the frame's title, rows, help line and key hint.
+// The created-baller pages (the premade browser, the creation wizard and the baller editor) fill
+// their layout screens with the edited or browsed baller's values under the header; their
+// questions (create this premade or this new baller, and the pending baller question) are boxes
+// over them. The move editor's pages and the move catalogue show their lists on layout screen 85
+// with the film room's frame in the film window, and the pending move question over them.
+//
+// The reward cards page shows its tab title, points and counter and the enlarged card with its
+// flip; the buy question and the development-points recipient page are boxes over it.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +99,7 @@ struct PageSources {
   const story::Save* save = nullptr;                    // the users' records of the seat pages
   const ballers::Editing* editing = nullptr;            // the created baller being edited
   const cab_view::CabArt* cab_art = nullptr;            // the created-baller pages' art, when cut
+  look::ImageHandle film{};                             // the film room's current frame; empty: none
   bool vibration = true;                                // the pads' vibration switch
   const rewards_view::BigCard* big_card = nullptr;      // the enlarged reward card, when cut
   const rewards_view::Turn* turn = nullptr;             // its flip
