@@ -6,7 +6,9 @@
 // frame, so the highlight pulses as it does on screen. Beside them, the pickers' pages built per
 // frame with a warm label cache over the synthetic front end: the choose-players page (a seated
 // side picking, a finished computer side whose readout runs through its picks) and the
-// choose-team page's two panels, with the label-cache misses after the warm-up (target 0); and the
+// choose-team page's two panels, the create-team page with its logo panel, the move editor's panel
+// values and the pieces around them, the seat columns of four users, the court picker and the
+// house rules, with the label-cache misses after the warm-up (target 0); and the
 // tournament bracket page of a sixteen-crew bracket one round in (target well under 1 ms).
 #include <memory>
 #include <string>
@@ -19,15 +21,20 @@
 #include "kovo_game/art.hpp"
 #include "kovo_game/bracket_view.hpp"
 #include "kovo_game/choose.hpp"
+#include "kovo_game/choosecourt.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/create_team.hpp"
+#include "kovo_game/edit_moves.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/modes.hpp"
+#include "kovo_game/myrules.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/users.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/primary_disc.hpp"
@@ -142,6 +149,17 @@ struct PickerPages {
   std::vector<chooseteam::Cell> grid;
   boards::Gm gm;
   boards::Panels panels;
+  look::ImageHandle white;
+  story::Story story;
+  kovo_sim::career::story::CreatedBaller baller;
+  std::array<std::uint64_t, 2> move_scroll{};
+  cab_view::Elements move_layout;
+  users::Art user_art;
+  std::vector<users::Column> columns;
+  std::vector<users::Place> places;
+  std::vector<kovo_sim::career::records::User> users;
+  std::unique_ptr<choosecourt::Drawing> court_drawing;
+  myrules::Edit rules;
   std::uint64_t tick = 0;
   bool ok = false;
 
@@ -157,6 +175,7 @@ struct PickerPages {
     for (std::uint32_t id = 0; id < 64; ++id)
       layout.elements.push_back(
           element(id, static_cast<std::uint16_t>(10 * id), static_cast<std::uint16_t>(5 * id)));
+    look.layouts.push_back(std::move(layout));
     // The create-team layout alike.
     layout = kovo_assets::font::Layout{};
     layout.class_ = 53;
@@ -193,7 +212,62 @@ struct PickerPages {
     computer.cursor = 5;
     computer.done = true;
     grid = chooseteam::grid(*disc, kovo_sim::career::story::Story{});
+    white = gm.white;
+    moves_page();
+    user_page();
+    court_drawing = std::make_unique<choosecourt::Drawing>(choosecourt::Drawing{images, white, std::nullopt});
+    for (std::size_t c = 0; c < 11; ++c) {
+      kovo_assets::db::Court court;
+      court.name = "COURT" + std::to_string(c);
+      court.label = "CITY" + std::to_string(c);
+      disc->courts.push_back(court);
+    }
+    rules = myrules::Edit::from_rules(default_rules());
     ok = true;
+  }
+  // Moves 0..92 over the three lists, each priced, and a baller holding a full set.
+  void moves_page() {
+    for (std::size_t m = 0; m < 93; ++m) {
+      kovo_assets::db::Move move;
+      move.index = m;
+      move.name = "MOVE" + std::to_string(m);
+      move.column2 = m < 10 ? 0 : m <= 53 ? 1 : 2;
+      const bool two = (m >= 10 && m <= 25) || (m >= 54 && m <= 67);
+      const bool three = (m >= 26 && m <= 48) || (m >= 68 && m <= 83);
+      move.column3 = m < 10 || two ? 2 : three ? 3 : 4;
+      move.column4 = 2500;
+      disc->moves.push_back(move);
+    }
+    baller.layups = {0, 1, 2, 3, 4, 5};
+    baller.dunks = {49, 26, 27, 48, 28, 10, 11, 12, 13, 14, 15};
+    baller.tricks = {89, 68, 69, 70, 71, 54, 55, 56, 57, 58, 59};
+    for (std::uint32_t id : {22u, 24u, 26u, 143u}) move_layout.push_back(element(id, 330, 100 + id));
+  }
+  // Four seats: one typing, one browsing the saved names, one named and one ready.
+  void user_page() {
+    user_art = users::art_of(look, white);
+    for (const char* name : {"ANN", "BOB", "CAT", "DEE", "EVE"}) {
+      kovo_sim::career::records::User user;
+      user.name = name;
+      user.wins = 12;
+      user.losses = 5;
+      users.push_back(user);
+    }
+    users::Column typing, browsing, named, ready;
+    typing.kind = users::Column::Kind::Typing;
+    typing.text = "ZE";
+    typing.keys = {2, 3};
+    browsing.kind = users::Column::Kind::Browsing;
+    for (const auto& u : users) browsing.names.push_back(u.name);
+    browsing.cursor = 3;
+    browsing.scroll = 1;
+    named.kind = users::Column::Kind::Named;
+    named.user = 2;
+    ready.kind = users::Column::Kind::Ready;
+    ready.side = 1;
+    columns = {typing, browsing, named, ready};
+    const std::vector<std::uint64_t> seats{0, 1, 2, 3};
+    places = users::places(seats);
   }
 
   std::size_t players_frame() {
@@ -223,6 +297,28 @@ struct PickerPages {
     const auto panel = create_team::logo_pieces(look, gm, labels, images, panels, art, 5, tick++);
     return pieces.size() + panel.size();
   }
+  // Step 1 of the move editor on the dunks' four slots, the cursor on the second.
+  std::size_t moves_frame() {
+    const edit_moves::View view{false, 1, edit_moves::GROUPS[1], *disc, story, baller, move_scroll, 1, 2000};
+    const cab_view::Values values = edit_moves::values(look, view);
+    auto [under, over] = edit_moves::extra(look, labels, images, white, move_layout, view);
+    ++tick;
+    return values.rows.size() + under.size() + over.size();
+  }
+  std::size_t users_frame() {
+    std::vector<look::Piece> pieces;
+    users::pieces_in(pieces, look, labels, images, user_art, columns, places, users, true, 1, tick++);
+    return pieces.size();
+  }
+  std::size_t court_frame() {
+    return choosecourt::pieces(&look, labels, *court_drawing, art.courts, *disc, 4, std::nullopt, story,
+                               tick++)
+        .size();
+  }
+  std::size_t rules_frame() {
+    ++tick;
+    return myrules::pieces(&look, labels, images, rules, "ANN", "CPU", 1).size();
+  }
 };
 
 template <class Frame>
@@ -232,8 +328,11 @@ void run(benchmark::State& state, Frame frame) {
   // Long enough for the computer side's readout to have shown each of its picks.
   for (int i = 0; i < 240; ++i) frame(pages);
   const std::size_t cached = pages.labels.cache.size();
-  for (auto _ : state) benchmark::DoNotOptimize(frame(pages));
+  std::size_t drawn = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(drawn = frame(pages));
   state.counters["label_misses"] = static_cast<double>(pages.labels.cache.size() - cached);
+  state.counters["pieces"] = static_cast<double>(drawn);
+  if (drawn == 0) state.SkipWithError("the page drew nothing");
 }
 
 void BM_ChoosePlayersPage(benchmark::State& state) {
@@ -248,6 +347,22 @@ void BM_CreateTeamPageWithLogoPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooseTeamPanelsTwice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateTeamPageWithLogoPanel)->Unit(benchmark::kMicrosecond);
+void BM_MoveEditorValuesAndExtra(benchmark::State& state) {
+  run(state, [](PickerPages& p) { return p.moves_frame(); });
+}
+void BM_UserColumnsOfFour(benchmark::State& state) {
+  run(state, [](PickerPages& p) { return p.users_frame(); });
+}
+void BM_ChooseCourtPage(benchmark::State& state) {
+  run(state, [](PickerPages& p) { return p.court_frame(); });
+}
+void BM_HouseRulesPage(benchmark::State& state) {
+  run(state, [](PickerPages& p) { return p.rules_frame(); });
+}
+BENCHMARK(BM_MoveEditorValuesAndExtra)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UserColumnsOfFour)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChooseCourtPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HouseRulesPage)->Unit(benchmark::kMicrosecond);
 
 // A career page over the synthetic disc's look: the pictures it cuts from, the disc and the story.
 struct CareerPage {

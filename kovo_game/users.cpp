@@ -301,7 +301,8 @@ void content(Drawing& d, const Column& col, const Place& at,
       } else {
         t = line(d.look, "entername_ps2.txt", 0,
                  "Insert an\\nanalog\\ncontroller\\ninto\\ncontroller\\nport %1s.");
-        t = story::replace_all(t, "%1s", line(d.look, "control_chk_ps2.txt", port + 2, "%1s"));
+        // A disc without the port names reads the port's number.
+        t = story::replace_all(t, "%1s", line(d.look, "control_chk_ps2.txt", port + 2, std::to_string(port)));
       }
       d.say(0, t, c - 1.0f, Y + 76.0f, kPlain);
       break;

@@ -131,6 +131,9 @@ void team_editor(Work& w, const Entry& entry) {
       w.save.store();
       w.teams.apply_pending = true;
       w.pop();
+      // Onto the card too, as the wizard's stored teams go: the file would otherwise keep the
+      // team only if something else asked for a save before the game was left.
+      w.menus.save_to_card();
       w.message.text = "Team saved";
       return;
     }
@@ -148,6 +151,7 @@ void team_editor(Work& w, const Entry& entry) {
       w.save.store();
       w.teams.team.reset();
       w.pop();
+      w.menus.save_to_card();
       w.message.text = "Team deleted";
       return;
     }

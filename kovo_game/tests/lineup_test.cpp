@@ -517,6 +517,12 @@ TEST(LineupStory, EventFifteenFieldsAWholeLeagueTeam) {
     EXPECT_EQ(in_story(b, story(15, {35}), 36, seed), team20);
     EXPECT_EQ(in_story(b, story(15, {35, 62}), 36, seed), team5);
   }
+  // Team 11 is tried first even as the weakest team of all.
+  Book weak = b;
+  for (std::size_t p = 1; p < 88; ++p)
+    if (p < 34 || p > 36) weak.cards[p] = card_of(1);
+  EXPECT_LT(lineup::strength(weak, 11), lineup::strength(weak, 0));
+  EXPECT_EQ(in_story(weak, story(15), 36, 4), team11);
   // Nobody qualifies: three empty slots.
   lineup::Career none = story(15);
   none.unlocked = [](std::size_t) { return false; };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kovo_game/ballers/prices.hpp"
+#include "kovo_game/clip.hpp"
 #include "kovo_game/edit_moves.hpp"
 #include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/tests/keys_support.hpp"
@@ -113,6 +114,27 @@ TEST(EditMoves, SelectAsksToBuyWhenThePointsCoverThePriceExactly) {
   // A move already in the list is refused.
   EXPECT_FALSE(em::assign(disc, editing, em::GROUPS[1], 2, 26));
   EXPECT_EQ(editing.baller->dunks.size(), 11u);
+}
+
+TEST(EditMoves, ARefusedPlacingStillLeavesTheListInItsSlotForm) {
+  const kovo_game::setup::Disc disc = disc_with_moves();
+  // A short dunk list out of slot order, as an old save may hold it.
+  const std::vector<std::uint8_t> stored{30, 10};
+  const std::vector<std::uint8_t> slotted = kovo_game::clip::native_move_slots(disc, 1, stored);
+  ASSERT_NE(slotted, stored);
+  struct Case {
+    std::uint64_t slot;
+    std::uint8_t move;
+  };
+  // A slot past the group's, and a move the list already holds.
+  for (const Case c : {Case{7, 31}, Case{0, 30}}) {
+    kovo_game::ballers::Editing editing;
+    editing.baller = baller();
+    editing.baller->dunks = stored;
+    EXPECT_FALSE(em::assign(disc, editing, em::GROUPS[1], c.slot, c.move)) << c.slot;
+    EXPECT_EQ(editing.baller->dunks, slotted) << c.slot;
+    EXPECT_TRUE(editing.baller->unlocked_moves.empty()) << c.slot;
+  }
 }
 
 class MovesKeys : public testing::Test {

@@ -130,6 +130,7 @@ TEST(MyTeamPages, TeamEditorRowNineRemovesOnlyAStoredTeam) {
   EXPECT_EQ(rig.save.story.created_teams.size(), 2u);
   EXPECT_FALSE(rig.teams.team);
   EXPECT_FALSE(rig.teams.apply_pending);
+  EXPECT_FALSE(rig.menus.card_job);
   EXPECT_EQ(rig.top().page.kind, PageKind::CreatedTeams);
 
   rig.teams.team = team("A", "B");
@@ -138,6 +139,7 @@ TEST(MyTeamPages, TeamEditorRowNineRemovesOnlyAStoredTeam) {
   ASSERT_EQ(rig.save.story.created_teams.size(), 1u);
   EXPECT_EQ(rig.save.story.created_teams[0].city, "C");
   EXPECT_TRUE(rig.teams.apply_pending);
+  EXPECT_TRUE(rig.menus.card_job);  // the removal goes onto the card
   EXPECT_EQ(rig.message.text, "Team deleted");
   EXPECT_EQ(rig.top().page.kind, PageKind::CreatedTeams);
 }
@@ -173,6 +175,7 @@ TEST(MyTeamPages, TeamEditorTypesStoresAndPicksThroughTheTeamModel) {
   EXPECT_EQ(rig.top().page.kind, PageKind::TeamEditor);
   EXPECT_TRUE(rig.teams.team);
   EXPECT_FALSE(rig.teams.apply_pending);
+  EXPECT_FALSE(rig.menus.card_job);
   rig.save.story.created_teams.pop_back();
   rig.teams.slot = 9;
   rig.press({KeyCode::Enter});
@@ -180,6 +183,7 @@ TEST(MyTeamPages, TeamEditorTypesStoresAndPicksThroughTheTeamModel) {
   EXPECT_EQ(rig.top().page.kind, PageKind::CreatedTeams);
   EXPECT_FALSE(rig.teams.team);
   EXPECT_TRUE(rig.teams.apply_pending);
+  EXPECT_TRUE(rig.menus.card_job);  // and the stored team onto the card
   ASSERT_EQ(rig.save.story.created_teams.size(), 10u);
   EXPECT_EQ(rig.save.story.created_teams[9].city, "A");
 }

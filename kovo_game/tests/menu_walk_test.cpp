@@ -29,6 +29,7 @@
 #include "kovo_game/pads.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/tests/walk_support.hpp"
 #include "kovo_game/typing.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
@@ -41,7 +42,6 @@ using namespace kovo_game::menu;
 using K = PageKind;
 using engine::GamepadButton;
 using engine::KeyCode;
-using Rgb = std::array<int, 3>;
 
 // What a press means, whichever device makes it.
 enum class Act : std::uint8_t {
@@ -179,30 +179,6 @@ Step stage(Act act, std::uint64_t stage, std::uint64_t cursor) {
   return {act, PageKind::UpdateTeam, cursor, By::Both, false, true, stage};
 }
 
-// The sample's layouts place their pages but link none of their rows: each list page's rows are
-// given spots that step by one, as the disc's own links mostly do.
-void link_rows(kovo_game::look::Look& look) {
-  const std::array<std::pair<std::int32_t, std::uint32_t>, 10> pages{
-      {{3, 19}, {5, 0}, {6, 5}, {97, 9}, {102, 0}, {103, 0}, {104, 0}, {55, 7}, {56, 7}, {33, 7}}};
-  for (const auto& [class_, group] : pages) {
-    auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
-                               [c = class_](const auto& l) { return l.class_ == c; });
-    if (layout == look.layouts.end()) {
-      look.layouts.emplace_back();
-      layout = look.layouts.end() - 1;
-      layout->class_ = class_;
-    }
-    for (std::uint32_t item = 0; item < 16; ++item) {
-      kovo_assets::font::Element spot;
-      spot.kind = 10;
-      spot.id = static_cast<std::int32_t>(1000 + item);
-      spot.props = {{33, group}, {34, item}, {25, 1}, {27, 1}};
-      // Before the layout's own spots, whose rows carry no links.
-      layout->elements.insert(layout->elements.begin() + item, spot);
-    }
-  }
-}
-
 // Two users, a created team.
 kovo_game::story::Save fixture_save() {
   kovo_game::story::Save save;
@@ -236,37 +212,12 @@ class MenuWalk : public testing::Test {
     auto& images = app.world().resource_mut<engine::Assets<engine::Image>>();
     auto look = kovo_game::look::make(iso, images);
     ASSERT_TRUE(look.has_value());
-    link_rows(*look);
+    kovo_game_test::link_rows(*look);
     app.insert_resource(std::move(*look));
     app.insert_resource(kovo_game::art::make(iso, images));
     auto disc = kovo_game::setup::Disc::read(std::move(iso));
     ASSERT_TRUE(disc.has_value());
-    // Courts enough for the league's and the events' grounds.
-    while (disc->courts.size() < 12) {
-      kovo_assets::db::Court court;
-      court.index = disc->courts.size();
-      court.archive = "WALK" + std::to_string(court.index);
-      court.name = court.archive;
-      disc->courts.push_back(court);
-    }
-    // The premade ballers' records 234 to 239 after the disc's players.
-    for (std::size_t p = disc->players.size(); p < 240; ++p) {
-      kovo_assets::db::Player player = disc->players[p % disc->players.size()];
-      player.index = static_cast<std::uint16_t>(p);
-      player.id = static_cast<std::int16_t>(p);
-      if (p >= 234) player.team = kovo_assets::db::kCreatedPlayerTeam;
-      disc->players.push_back(player);
-    }
-    // Teams enough for the league's opponents, each with five of the disc's players.
-    for (std::size_t t = disc->teams.size(); t < 48; ++t) {
-      kovo_assets::db::Team team;
-      team.index = t;
-      team.city = "City" + std::to_string(t);
-      team.nickname = "Team" + std::to_string(t);
-      for (std::size_t k = 0; k < 5; ++k)
-        team.players.push_back((5 * t + k) % std::min<std::size_t>(disc->players.size(), 234));
-      disc->teams.push_back(team);
-    }
+    kovo_game_test::grow_tables(*disc);
     // Reward cards: a free one, a locked one for 300, an owned one and development points for 50.
     for (const auto& [id, kind, price] : std::vector<std::array<std::int16_t, 3>>{
              {{1, 0, 0}}, {{20, 1, 300}}, {{21, 1, 200}}, {{30, 4, 50}}}) {
@@ -345,34 +296,9 @@ class MenuWalk : public testing::Test {
     app.update();
     return *shot;
   }
-  static Rgb at(const engine::Image& shot, std::uint32_t x, std::uint32_t y) {
-    const std::uint8_t* p = shot.pixel(x, y);
-    return {p[0], p[1], p[2]};
-  }
-
   // The page's backdrop shows at one of the screen's edge points, and something is drawn over it.
   void check_picture(const std::string& where, bool pieces = true) {
-    const Menus& menus = app.world().resource<Menus>();
-    const Entry page = menus.top();
-    std::size_t backdrop =
-        backdrop_of(page.page, menus, app.world().resource<kovo_game::story::Save>().story);
-    // A backdrop the disc does not have shows its first.
-    if (backdrop >= app.world().resource<kovo_game::art::Art>().backdrops.size()) backdrop = 0;
-    const auto [r, g, b] = kovo_testkit::sample_backdrop_colour(backdrop);
-    const Rgb want{r, g, b};
-    const engine::Image shot = shoot();
-    ASSERT_EQ(shot.width, 640u) << where;
-    bool backdrop_seen = false;
-    for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{637u, 2u}, std::pair{2u, 477u},
-                               std::pair{637u, 477u}, std::pair{320u, 2u}, std::pair{320u, 477u}})
-      backdrop_seen = backdrop_seen || at(shot, x, y) == want;
-    EXPECT_TRUE(backdrop_seen) << where << ": backdrop " << backdrop << " not shown";
-    bool drawn = false;
-    for (std::uint32_t y = 0; y < shot.height && !drawn; ++y)
-      for (std::uint32_t x = 0; x < shot.width && !drawn; ++x) drawn = at(shot, x, y) != want;
-    if (pieces) {
-      EXPECT_TRUE(drawn) << where << ": nothing drawn over the backdrop";
-    }
+    kovo_game_test::expect_page_drawn(app, shoot(), where, pieces);
   }
 
   void walk(const std::vector<Step>& road, std::optional<engine::Entity> pad, const std::string& road_name) {

@@ -178,6 +178,13 @@ TEST(UserColumns, NoPadNamesTheMultitapFromPortThree) {
   EXPECT_EQ(texts[5], "\"port TWO.\" f0 FFBEA088 89.5,289 to 153.5");
   EXPECT_EQ(texts[6], "\"Insert a\" f0 FFBEA088 221.5,189 to 285.5");
   EXPECT_EQ(texts.back(), "\"port 1.\" f0 FFBEA088 229.5,269 to 277.5");
+  // Without the port names the port's number stands in the line.
+  UserPage bare;
+  const std::vector<std::uint64_t> first{1};
+  bare.draw({of(Kind::Empty)}, users::places(first));
+  const auto lines = bare.labels_drawn();
+  EXPECT_EQ(with(lines, "\"port 2.\"").size(), 1u);
+  EXPECT_TRUE(with(lines, "%1s").empty());
 }
 
 TEST(UserColumns, HeaderFontFollowsTheColumnWidth) {

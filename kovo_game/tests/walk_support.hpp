@@ -1,0 +1,108 @@
+// Shared rigs of the headless front-end walks: the sample disc's full front end with its list
+// pages' rows linked, its tables grown to the league's size, and the check that a screenshot shows
+// the page on top.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "engine/app.hpp"
+#include "engine/screenshot.hpp"
+#include "kovo_game/art.hpp"
+#include "kovo_game/look/look.hpp"
+#include "kovo_game/menu/draw.hpp"
+#include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/setup.hpp"
+#include "kovo_game/story/save.hpp"
+#include "testkit/primary_disc.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kovo_game_test {
+
+// The sample's layouts place their pages but link none of their rows: each list page's rows are
+// given spots that step by one, as the disc's own links mostly do.
+inline void link_rows(kovo_game::look::Look& look) {
+  const std::array<std::pair<std::int32_t, std::uint32_t>, 10> pages{
+      {{3, 19}, {5, 0}, {6, 5}, {97, 9}, {102, 0}, {103, 0}, {104, 0}, {55, 7}, {56, 7}, {33, 7}}};
+  for (const auto& [class_, group] : pages) {
+    auto layout = std::find_if(look.layouts.begin(), look.layouts.end(),
+                               [c = class_](const auto& l) { return l.class_ == c; });
+    if (layout == look.layouts.end()) {
+      look.layouts.emplace_back();
+      layout = look.layouts.end() - 1;
+      layout->class_ = class_;
+    }
+    for (std::uint32_t item = 0; item < 16; ++item) {
+      kovo_assets::font::Element spot;
+      spot.kind = 10;
+      spot.id = static_cast<std::int32_t>(1000 + item);
+      spot.props = {{33, group}, {34, item}, {25, 1}, {27, 1}};
+      // Before the layout's own spots, whose rows carry no links.
+      layout->elements.insert(layout->elements.begin() + item, spot);
+    }
+  }
+}
+
+// The sample disc's tables grown to the league's: courts enough for the league's and the events'
+// grounds, the premade ballers' records 234 to 239 after the disc's players, and the disc's 49
+// teams (0 to 48), each with five of the disc's players.
+inline void grow_tables(kovo_game::setup::Disc& disc) {
+  while (disc.courts.size() < 12) {
+    kovo_assets::db::Court court;
+    court.index = disc.courts.size();
+    court.archive = "WALK" + std::to_string(court.index);
+    court.name = court.archive;
+    disc.courts.push_back(court);
+  }
+  for (std::size_t p = disc.players.size(); p < 240; ++p) {
+    kovo_assets::db::Player player = disc.players[p % disc.players.size()];
+    player.index = static_cast<std::uint16_t>(p);
+    player.id = static_cast<std::int16_t>(p);
+    if (p >= 234) player.team = kovo_assets::db::kCreatedPlayerTeam;
+    disc.players.push_back(player);
+  }
+  for (std::size_t t = disc.teams.size(); t < 49; ++t) {
+    kovo_assets::db::Team team;
+    team.index = t;
+    team.city = "City" + std::to_string(t);
+    team.nickname = "Team" + std::to_string(t);
+    for (std::size_t k = 0; k < 5; ++k)
+      team.players.push_back((5 * t + k) % std::min<std::size_t>(disc.players.size(), 234));
+    disc.teams.push_back(team);
+  }
+}
+
+// The screenshot shows the top page's backdrop at one of the screen's edge points and, when the
+// page has pieces of its own, something drawn over it somewhere.
+inline void expect_page_drawn(engine::App& app, const engine::Image& shot, const std::string& where,
+                              bool pieces = true) {
+  using Rgb = std::array<int, 3>;
+  const auto& menus = app.world().resource<kovo_game::menu::Menus>();
+  std::size_t backdrop = kovo_game::menu::backdrop_of(menus.top().page, menus,
+                                                      app.world().resource<kovo_game::story::Save>().story);
+  // A backdrop the disc does not have shows its first.
+  if (backdrop >= app.world().resource<kovo_game::art::Art>().backdrops.size()) backdrop = 0;
+  const auto [r, g, b] = kovo_testkit::sample_backdrop_colour(backdrop);
+  const Rgb want{r, g, b};
+  ASSERT_EQ(shot.width, 640u) << where;
+  const auto at = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = shot.pixel(x, y);
+    return Rgb{p[0], p[1], p[2]};
+  };
+  bool backdrop_seen = false;
+  for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{637u, 2u}, std::pair{2u, 477u},
+                             std::pair{637u, 477u}, std::pair{320u, 2u}, std::pair{320u, 477u}})
+    backdrop_seen = backdrop_seen || at(x, y) == want;
+  EXPECT_TRUE(backdrop_seen) << where << ": backdrop " << backdrop << " not shown";
+  if (!pieces) return;
+  bool drawn = false;
+  for (std::uint32_t y = 0; y < shot.height && !drawn; ++y)
+    for (std::uint32_t x = 0; x < shot.width && !drawn; ++x) drawn = at(x, y) != want;
+  EXPECT_TRUE(drawn) << where << ": nothing drawn over the backdrop";
+}
+
+}  // namespace kovo_game_test
