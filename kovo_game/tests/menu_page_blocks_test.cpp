@@ -242,8 +242,9 @@ TEST_F(PickerBlocks, TheControllerPageDrawsTheLayoutPlayersDiagram) {
   options.bytes[2] = 7;  // past the last layout, as a save may hold it: shown as the last
   const auto drawn_with = [&](bool vibration) {
     std::vector<kovo_game::look::Piece> out;
-    const PageSources from{look,    labels,  images, nullptr, menus,          disc,    setup,    story,
-                           options, volumes, 0,      nullptr, named("white"), nullptr, vibration};
+    PageSources from{look,  labels,  images,  nullptr, menus,   disc,          setup,
+                     story, options, volumes, 0,       nullptr, named("white")};
+    from.vibration = vibration;
     const Entry top{Page(PageKind::ControllerLayout), 3};
     page_blocks(out, top, top, from);
     return dump(out);
@@ -632,44 +633,46 @@ TEST_F(SeatBlocks, ATypingSeatShowsItsNameOnTheKeyboard) {
   // The keyboard's cursor is the typing's: row 1, column 2 lights I.
   EXPECT_EQ(kovo_game_test::with(all, "\"I\" f7 FF00ACFB").size(), 1u);
   EXPECT_EQ(kovo_game_test::with(all, "\"A\" f7 FFBEA088").size(), 1u);
-  TEST(MenuPageBlocks, TheJoinBoxAsksForThePlayerBeingAnsweredAndTheTeamUnderTheCursor) {
-    auto disc = kovo_game_test::empty_disc();
-    for (const char* nick : {"Bulls", "Hawks"}) {
-      kovo_assets::db::Team t;
-      t.city = "Town";
-      t.nickname = nick;
-      disc.teams.push_back(t);
-    }
-    for (const char* first : {"Ann", "Bob"}) {
-      kovo_assets::db::Player p;
-      p.index = disc.players.size();
-      p.firstName = first;
-      p.lastName = "Lee";
-      disc.players.push_back(p);
-    }
-    kovo_game::story::Story story;
-    kovo_game::look::Look look;  // no fonts: the text is not wrapped
-    JoinState join;
-    join.players = {0, 1};
-    join.position = 1;
-    join.cursor = 1;
-    EXPECT_FALSE(join_question(look, disc, story, join, 0));  // no question open
-    join.question = 1;
-    auto box = join_question(look, disc, story, join, 7);
-    ASSERT_TRUE(box);
-    EXPECT_NE(box->title.find(disc.players[1].name()), std::string::npos);
-    EXPECT_NE(box->title.find(disc.teams[1].full_name()), std::string::npos);
-    EXPECT_EQ(box->rows, (Strings{"Yes", "No"}));
-    EXPECT_EQ(box->selected, 1u);
-    EXPECT_EQ(box->frames, 7u);
-    EXPECT_EQ(box->min_width, 350.0f);
-    // A cell past the crew teams asks nothing; the answered question's notice reads "Continue".
-    join.cursor = 5;
-    EXPECT_FALSE(join_question(look, disc, story, join, 0));
-    join.notice = true;
-    box = join_question(look, disc, story, join, 0);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->rows, Strings{"Continue"});
+}
+
+TEST(MenuPageBlocks, TheJoinBoxAsksForThePlayerBeingAnsweredAndTheTeamUnderTheCursor) {
+  auto disc = kovo_game_test::empty_disc();
+  for (const char* nick : {"Bulls", "Hawks"}) {
+    kovo_assets::db::Team t;
+    t.city = "Town";
+    t.nickname = nick;
+    disc.teams.push_back(t);
   }
+  for (const char* first : {"Ann", "Bob"}) {
+    kovo_assets::db::Player p;
+    p.index = disc.players.size();
+    p.firstName = first;
+    p.lastName = "Lee";
+    disc.players.push_back(p);
+  }
+  kovo_game::story::Story story;
+  kovo_game::look::Look look;  // no fonts: the text is not wrapped
+  JoinState join;
+  join.players = {0, 1};
+  join.position = 1;
+  join.cursor = 1;
+  EXPECT_FALSE(join_question(look, disc, story, join, 0));  // no question open
+  join.question = 1;
+  auto box = join_question(look, disc, story, join, 7);
+  ASSERT_TRUE(box);
+  EXPECT_NE(box->title.find(disc.players[1].name()), std::string::npos);
+  EXPECT_NE(box->title.find(disc.teams[1].full_name()), std::string::npos);
+  EXPECT_EQ(box->rows, (Strings{"Yes", "No"}));
+  EXPECT_EQ(box->selected, 1u);
+  EXPECT_EQ(box->frames, 7u);
+  EXPECT_EQ(box->min_width, 350.0f);
+  // A cell past the crew teams asks nothing; the answered question's notice reads "Continue".
+  join.cursor = 5;
+  EXPECT_FALSE(join_question(look, disc, story, join, 0));
+  join.notice = true;
+  box = join_question(look, disc, story, join, 0);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->rows, Strings{"Continue"});
+}
 
 }  // namespace
