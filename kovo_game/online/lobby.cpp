@@ -6,6 +6,7 @@
 #include "base/text.hpp"
 #include "engine/log.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/cheats.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -343,11 +344,13 @@ void draw(engine::World& world) {
   const auto* look = world.find_resource<look::Look>();
   auto* labels = world.find_resource<look::Labels>();
   auto* images = world.find_resource<engine::Assets<engine::Image>>();
+  const auto* gm = world.find_resource<boards::Gm>();
   std::vector<look::Piece> pieces;
   const auto& online = world.resource<Online>();
   if (look != nullptr && labels != nullptr && images != nullptr && online.client) {
     if (online.picks)
-      pieces = lobby_page(online, online.client->lobby(), online.client->seats(), *look, *labels, *images);
+      pieces = lobby_page(online, online.client->lobby(), online.client->seats(), *look, *labels, *images,
+                          gm != nullptr ? gm->white : look::ImageHandle{});
     else
       pieces = text_pieces(text_page(online, world.find_resource<setup::Disc>()), *look, *labels, *images);
   }

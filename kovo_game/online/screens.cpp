@@ -173,7 +173,8 @@ std::string seat_status(const Online& online, std::span<const SeatEntry> seats, 
 
 std::vector<look::Piece> lobby_page(const Online& online, std::span<const SeatEntry> seats,
                                     std::span<const std::uint8_t> mine, const look::Look& look,
-                                    look::Labels& labels, engine::Assets<engine::Image>& images) {
+                                    look::Labels& labels, engine::Assets<engine::Image>& images,
+                                    look::ImageHandle plain) {
   const std::string title = look.text("entername.txt", 0).value_or("User Setup");
   const std::string status =
       seat_status(online, seats, online.client ? online.client->setup_version() : std::uint32_t{0});
@@ -186,25 +187,18 @@ std::vector<look::Piece> lobby_page(const Online& online, std::span<const SeatEn
   page.indent = 92.0f;
   auto pieces = look::build(page, look, labels, images);
 
-  // The seat columns: four across the screen, each with the seat's name and side, and where
-  // this game's own seats are.
+  // The seat columns, drawn as the local user page draws its own, focused on this game's first
+  // seat when it holds one.
   const auto list = sorted(seats);
   const auto columns = seat_columns(list);
-  const std::string home = look.text("entername.txt", 1).value_or("HOME");
-  const std::string away = look.text("entername.txt", 2).value_or("AWAY");
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const float x = 80.0f + 160.0f * static_cast<float>(i % 4);
-    const float y = 200.0f + 90.0f * static_cast<float>(i / 4);
-    const std::string name = list[i].name + (is_mine(list[i].seat, mine) ? " *" : "");
-    if (auto p = labels.text(look, images, 0, name, x, y, look::kListRowColour, std::nullopt, 1))
-      pieces.push_back(*p);
-    const bool chosen = columns[i].kind == users::Column::Kind::Ready;
-    const std::string side = fmt::format("{}{}", columns[i].side == 0 ? home : away,
-                                         chosen ? (columns[i].all_ready ? "" : " ...") : " ?");
-    if (auto p = labels.text(look, images, 0, side, x, y + 30.0f,
-                             chosen ? look::kMarkedRowColour : look::kNoticeColour, std::nullopt, 1))
-      pieces.push_back(*p);
-  }
+  std::vector<std::uint64_t> numbers;
+  numbers.reserve(list.size());
+  for (const auto& seat : list) numbers.push_back(seat.seat);
+  const auto places = users::places(numbers);
+  const auto own =
+      std::find_if(list.begin(), list.end(), [&](const auto& s) { return is_mine(s.seat, mine); });
+  users::pieces_in(pieces, look, labels, images, users::art_of(look, plain), columns, places, {},
+                   own != list.end(), static_cast<std::uint64_t>(own - list.begin()), 0);
   return pieces;
 }
 

@@ -49,11 +49,12 @@ using ProbeView = std::optional<std::optional<reach::Outcome>>;
 // The status text; `setup_version` is the client's.
 [[nodiscard]] std::string seat_status(const Online& online, std::span<const SeatEntry> seats,
                                       std::uint32_t setup_version);
-// The layout's pieces with the title, status and ping, then a line per column. None without fonts.
+// The layout's pieces with the title, status and ping, then the user page's seat columns (one place
+// per sorted seat, the first of `mine` focused); `plain` is the white picture of their boxes.
 [[nodiscard]] std::vector<look::Piece> lobby_page(const Online& online, std::span<const SeatEntry> seats,
                                                   std::span<const std::uint8_t> mine, const look::Look& look,
-                                                  look::Labels& labels,
-                                                  engine::Assets<engine::Image>& images);
+                                                  look::Labels& labels, engine::Assets<engine::Image>& images,
+                                                  look::ImageHandle plain = {});
 
 // --- The text page --------------------------------------------------------------------------------
 struct TextPage {

@@ -12,6 +12,8 @@
 #include "engine/state.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/look/layers.hpp"
+#include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/net_looks.hpp"
 #include "kovo_game/online.hpp"
@@ -22,6 +24,7 @@
 #include "kovo_game/run.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/setup/load.hpp"
+#include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_net/disc.hpp"
 #include "kovo_net/netplay/client.hpp"
@@ -177,6 +180,38 @@ TEST(OnlineLobby, AJoinerWithTheReadySwitchLoadsTheServersMatch) {
   });
   EXPECT_NE(theirs, page.body.end());
   EXPECT_EQ(page.status, "Loading the match...");
+}
+
+// The lobby's screen needs the front-end look: without it the lobby shows nothing, with it the
+// seat page appears, and once the look is gone again the page's nodes are hidden.
+TEST(OnlineLobby, TheLobbyScreenShowsNothingWithoutTheLook) {
+  Rig rig;
+  rig.world.insert_resource(kovo_game::look::Labels{});
+  rig.world.insert_resource(engine::Assets<engine::Image>{});
+  const auto shown = [&] {
+    std::size_t n = 0;
+    engine::Query<const kovo_game::look::Slot&, const engine::Visibility&>(rig.world).each(
+        [&](const kovo_game::look::Slot& slot, const engine::Visibility& v) {
+          if (slot.layer == 3 && v != engine::Visibility::Hidden) ++n;
+        });
+    return n;
+  };
+  rig.join_as("Bo", false);
+  ASSERT_TRUE(rig.until(
+      [&] { return rig.game().client && rig.game().client->state() == client::ClientState::InLobby; }));
+  rig.frame();
+  EXPECT_EQ(shown(), 0u);
+
+  kovo_game::look::Look look;
+  look.fonts.assign(8, kovo_game_test::eight_wide_font());
+  rig.world.insert_resource(std::move(look));
+  rig.frame();
+  EXPECT_GT(shown(), 0u);
+
+  rig.world.remove_resource<kovo_game::look::Look>();
+  rig.frame();
+  EXPECT_EQ(shown(), 0u);
+  if (auto t = rig.game().shut()) t->join();
 }
 
 TEST(OnlineLobby, RefusalsAndClosingsLeaveWithTheirNotices) {

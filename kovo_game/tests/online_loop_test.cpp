@@ -4,6 +4,7 @@
 // loads the match the server hands it. Both play with the computer's neutral input and the ready
 // switch, so no router probe runs. Every loop is bounded in frames and in wall time.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "engine/state.hpp"
 #include "engine/transform.hpp"
+#include "kovo_game/args.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/plugin.hpp"
@@ -52,28 +54,48 @@ using Steady = std::chrono::steady_clock;
 
 constexpr auto kTick = std::chrono::microseconds(16667);
 
-// The match disc with one more stock player (record 1 has no body model, so the home side plays
-// records 0, 2 and 7), its player table padded as the online roster rules want it, and the motion
-// data the start-up reads from it.
+// A match disc and the motion data the start-up reads from it.
 struct LoopDisc {
-  kovo_testkit::SamplePrimaryDisc sample = [] {
+  kovo_testkit::SamplePrimaryDisc sample;
+  setup::GameClips clips;
+
+  explicit LoopDisc(kovo_testkit::SamplePrimaryDisc disc)
+      : sample(std::move(disc)), clips(clips_of(sample)) {}
+  static setup::GameClips clips_of(const kovo_testkit::SamplePrimaryDisc& sample) {
+    auto iso = sample.open();
+    auto c = setup::load_clips(iso);
+    if (!c) throw std::runtime_error(c.error().to_string());
+    return std::move(*c);
+  }
+};
+
+// The match disc with one more stock player (record 1 has no body model, so the home side plays
+// records 0, 2 and 7), its player table padded as the online roster rules want it.
+const LoopDisc& loop_disc() {
+  static const LoopDisc disc([] {
     auto s = kovo_testkit::MatchDisc::make();
     const std::size_t ana = s.add_stock_player("Ana", "Pell", 0);
     // Her model as tall as she is shown, as the server's check of the match world wants it.
     s.database.players.cell(ana, 10, 77);
     return kovo_testkit::pad_for_online(s);
-  }();
-  setup::GameClips clips = [this] {
-    auto iso = sample.open();
-    auto c = setup::load_clips(iso);
-    if (!c) throw std::runtime_error(c.error().to_string());
-    return std::move(*c);
-  }();
-};
-
-const LoopDisc& loop_disc() {
-  static const LoopDisc disc;
+  }());
   return disc;
+}
+
+// The disc the two-process run plays on.
+const LoopDisc& program_disc() {
+  static const LoopDisc disc(kovo_testkit::online_match_disc());
+  return disc;
+}
+
+// The host's match: home team 0 against team 2 at pier01, the first basket winning, so that a
+// whole match and its rematch fit in a test.
+setup::MatchSetup first_basket(const setup::Disc& tables) {
+  auto s = setup::MatchSetup::make(tables.teams, 0, 2, "pier01");
+  s.players = {{{0, 2, 7}, {4, 5, 6}}};
+  s.rules.target = 1;
+  s.rules.margin = 1;
+  return s;
 }
 
 // The one clock both games keep online time by; the test moves it one tick a frame.
@@ -107,7 +129,10 @@ online::Outside loopback(const std::shared_ptr<SharedClock>& clock, const Addres
 struct Game {
   engine::App app;
 
-  Game(const online::OnlineArgs& args, const online::Outside& outside) {
+  using MakeSetup = std::function<setup::MatchSetup(const setup::Disc&)>;
+
+  Game(const online::OnlineArgs& args, const online::Outside& outside, const LoopDisc& disc = loop_disc(),
+       const MakeSetup& make_setup = first_basket) {
     kovo_game_test::core_app(app, 1.0 / 60.0);
     app.insert_resource(engine::FixedTime::from_hz(60.0));
     app.add_plugin(engine::TransformPlugin{});
@@ -116,14 +141,9 @@ struct Game {
     app.init_asset<engine::Mesh>();
     app.init_asset<engine::StandardMaterial>();
     app.init_asset<engine::SkinnedMeshInverseBindposes>();
-    const LoopDisc& disc = loop_disc();
     auto tables = setup::Disc::read(disc.sample.open());
     if (!tables) throw std::runtime_error(tables.error().to_string());
-    auto s = setup::MatchSetup::make(tables->teams, 0, 2, "pier01");
-    s.players = {{{0, 2, 7}, {4, 5, 6}}};
-    // The first basket wins, so that a whole match and its rematch fit in a test.
-    s.rules.target = 1;
-    s.rules.margin = 1;
+    auto s = make_setup(*tables);
     s.online = true;
     // The roster the start-up reads, which may host: the server and the creation check the
     // match's roster against it.
@@ -179,7 +199,11 @@ struct Loop {
   std::size_t tape_checked = 0, tape_differs = 0;
   Steady::time_point deadline = Steady::now() + std::chrono::minutes(3);
 
-  Loop() {
+  const LoopDisc* disc = &loop_disc();
+  Game::MakeSetup make_setup = first_basket;
+
+  explicit Loop(const LoopDisc& d = loop_disc(), Game::MakeSetup make = first_basket)
+      : disc(&d), make_setup(std::move(make)) {
     auto finder = np::lan::Finder::make(0);
     if (!finder) throw std::runtime_error(finder.error().to_string());
     lan.emplace(std::move(*finder));
@@ -191,7 +215,7 @@ struct Loop {
     hosting.side = 0;
     hosting.ready = true;
     hosting.bot = true;
-    host.emplace(hosting, outside);
+    host.emplace(hosting, outside, *disc, make_setup);
     outside_ = outside;
   }
 
@@ -203,7 +227,7 @@ struct Loop {
     joining.side = 1;
     joining.ready = true;
     joining.bot = true;
-    joiner.emplace(joining, outside_);
+    joiner.emplace(joining, outside_, *disc, make_setup);
   }
   online::Outside outside_;
 
@@ -356,6 +380,49 @@ TEST(OnlineLoop, AHostAndAJoinerPlayTheSameMatchTickByTickAndRestartItTogether) 
   EXPECT_EQ(joiner.online()->client->round(), 1u);
 
   // Leaving: the joiner's client says so, and the host's server lets every peer know.
+  if (auto removal = joiner.online()->shut()) removal->join();
+  if (auto removal = host.online()->shut()) removal->join();
+}
+
+// The match the program plays when started with --host and nothing else: the disc's first two
+// full teams at its first court, first to 21, seed 2002. Its opening once threw a hanging dunker
+// far below the floor; both games now play well past it and agree on every confirmed tick.
+TEST(OnlineLoop, TheProgramsDefaultMatchPlaysOnTogether) {
+  Loop loop(program_disc(), [](const setup::Disc& tables) {
+    auto s = kovo_game::match_setup_for(kovo_game::GameArgs{}, tables);
+    if (!s) throw std::runtime_error(s.error().to_string());
+    return std::move(*s);
+  });
+  Game& host = *loop.host;
+  const auto& rules = host.world().resource<setup::MatchSetup>().rules;
+  ASSERT_EQ(host.world().resource<setup::MatchSetup>().seed, 2002u);
+  ASSERT_EQ(rules.target, 21);
+  ASSERT_TRUE(loop.until(
+      [&] {
+        const auto* o = host.online();
+        return o != nullptr && o->client && o->client->state() == np::client::ClientState::InLobby;
+      },
+      600));
+  loop.join();
+  Game& joiner = *loop.joiner;
+  ASSERT_TRUE(loop.until(
+      [&] { return host.screen() == Screen::Playing && joiner.screen() == Screen::Playing; }, 3000));
+  const auto reached = [](Game& g, std::uint64_t tick) {
+    const auto* s = g.session();
+    return s != nullptr && s->confirmed.tick() >= tick;
+  };
+  const std::uint64_t start = host.session()->confirmed.tick();
+  ASSERT_TRUE(loop.until([&] { return reached(host, start + 1500) && reached(joiner, start + 1500); }, 2500))
+      << "host " << kovo_game::debug_name(host.screen()) << ", joiner "
+      << kovo_game::debug_name(joiner.screen()) << " after " << loop.frames << " frames";
+  EXPECT_EQ(host.screen(), Screen::Playing);
+  EXPECT_EQ(joiner.screen(), Screen::Playing);
+  EXPECT_FALSE(host.session()->confirmed.world().game_over());
+  for (const auto* other : {&loop.joiner_sums, &loop.referee_sums}) {
+    const auto [differs, compared] = Loop::first_difference(loop.host_sums, *other);
+    EXPECT_FALSE(differs) << "the checksums first differ at tick " << *differs;
+    EXPECT_GT(compared, 1000u);
+  }
   if (auto removal = joiner.online()->shut()) removal->join();
   if (auto removal = host.online()->shut()) removal->join();
 }

@@ -4,6 +4,8 @@
 #include "kovo_game/online.hpp"
 #include "kovo_game/online/pick.hpp"
 #include "kovo_game/online/screens.hpp"
+#include "kovo_game/tests/choose_support.hpp"
+#include "kovo_game/users.hpp"
 #include "kovo_net/netplay/code.hpp"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,48 @@ TEST(LobbyScreens, TheTextPageCountsSeatsAndNamesTheRealHostingPort) {
   online::Online j;
   EXPECT_EQ(online::text_page(j, nullptr).title, "Online Match");
   EXPECT_TRUE(online::text_page(j, nullptr).body.empty());
+}
+
+// The seat page is the layout of the user page with its status, then the user page's own seat
+// columns: one per seat in seat order, in the places of those seats, this game's first seat focused.
+TEST(LobbyScreens, TheSeatPageAddsTheUserPageColumnsAfterItsLayout) {
+  kovo_game_test::PickerDrawing d;
+  d.fonts();
+  d.look.fonts.push_back(kovo_game_test::eight_wide_font());
+  d.prematch();
+  const auto plain = d.named("plain");
+  online::Online o;
+  o.stage = LobbyStage::ChoosingSide;
+  const auto layout = d.dump(online::lobby_page(o, {}, {}, d.look, d.labels, d.images, plain));
+  ASSERT_FALSE(layout.empty());
+
+  const std::vector<SeatEntry> seats{seat(3, 1, "Cy", 1), seat(0, 0, "Ana", 0xFF), seat(1, 0, "Bo", 2)};
+  const std::vector<std::uint64_t> sorted_numbers{0, 1, 3};
+  const auto columns = online::seat_columns(seats);
+  const auto places = kovo_game::users::places(sorted_numbers);
+  struct Case {
+    std::vector<std::uint8_t> mine;
+    bool active;
+    std::uint64_t focus;
+  } cases[] = {{{3, 1}, true, 1}, {{3}, true, 2}, {{5}, false, 0}, {{}, false, 0}};
+  for (const auto& c : cases) {
+    std::vector<kovo_game::look::Piece> want;
+    kovo_game::users::pieces_in(want, d.look, d.labels, d.images, kovo_game::users::art_of(d.look, plain),
+                                columns, places, {}, c.active, c.focus, 0);
+    ASSERT_FALSE(want.empty());
+    auto expected = layout;
+    for (const auto& line : d.dump(want)) expected.push_back(line);
+    EXPECT_EQ(d.dump(online::lobby_page(o, seats, c.mine, d.look, d.labels, d.images, plain)), expected)
+        << "own seats " << c.mine.size();
+  }
+  // The columns read the seats' sides: the chosen away seat shows AWAY, the seat still choosing
+  // both sides.
+  const auto drawn =
+      kovo_game_test::with(d.dump(online::lobby_page(o, seats, {}, d.look, d.labels, d.images, plain)), "\"");
+  EXPECT_GE(std::count_if(drawn.begin(), drawn.end(), [](const auto& l) { return l.starts_with("\"AWAY"); }),
+            2);
+  EXPECT_GE(std::count_if(drawn.begin(), drawn.end(), [](const auto& l) { return l.starts_with("\"HOME"); }),
+            2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "engine/ecs.hpp"
 #include "kovo_game/game.hpp"
+#include "kovo_game/game/step.hpp"
 #include "kovo_game/online.hpp"
 #include "kovo_game/online/lobby.hpp"
 #include "kovo_game/online/net_step.hpp"
@@ -89,11 +91,17 @@ struct RealMatch {
   std::optional<np::server::Server> server;
   engine::World world;
   std::map<std::uint64_t, std::vector<kovo_sim::Event>> referee;  // tick: its events
+  const np::Address at = np::Address::loopback_v4(7375);
 
   bool ready = true;  // this game says it is ready once the server hands it the set-up
+  // Another game in the match, on the away side, which joins once the match exists and steps
+  // its own seat from `friend_input` every fixed step of its own.
+  bool with_friend = false;
+  std::optional<np::client::Client> friend_;
+  std::function<kovo_sim::input::Input(std::uint64_t)> friend_input;
+  int ms = 0;
 
-  explicit RealMatch(bool bot) {
-    const np::Address at = np::Address::loopback_v4(7375);
+  explicit RealMatch(bool bot, bool with_friend_ = false) : with_friend(with_friend_) {
     server.emplace(net.endpoint(at), np::server::ServerConfig{}, disc);
     np::protocol::Join join;
     join.name = "kovo";
@@ -113,10 +121,33 @@ struct RealMatch {
     world.insert_resource(kovo_game::game::TickEvents{});
   }
   np::client::Client& client() { return *world.resource<online::Online>().client; }
-  // `ms` milliseconds for the server and the client, a millisecond at a time, so that the
+  bool in_lobby(const np::client::Client& c) const { return c.state() == np::client::ClientState::InLobby; }
+  void make_friend() {
+    np::protocol::Join join;
+    join.name = "kovo";
+    join.joiners = {{"Bo", std::uint8_t{1}}};
+    join.disc = disc->fingerprint();
+    auto made = np::client::Client::make(net.endpoint(np::Address::loopback_v4(40002)), at, join,
+                                         online::client_settings(), disc);
+    if (!made) throw std::runtime_error("no friend");
+    friend_.emplace(std::move(*made));
+  }
+  // The friend's fixed step: 60 a second on the millisecond clock.
+  void step_friend() {
+    const bool due = ms * 60 / 1000 != (ms - 1) * 60 / 1000;
+    if (!friend_ || !due) return;
+    for (std::uint32_t n = friend_->ticks_due_fixed(); n > 0; --n) {
+      const auto* session = friend_->session();
+      const std::uint64_t tick = session != nullptr ? session->predicted.tick() : 0;
+      for (const std::uint8_t seat : friend_->seats()) friend_->add_local_input(seat, friend_input(tick));
+      (void)friend_->advance();
+    }
+  }
+  // `ms` milliseconds for the server and the clients, a millisecond at a time, so that the
   // referee steps at most one tick between looks.
-  void pass(int ms) {
-    for (int k = 0; k < ms; ++k) {
+  void pass(int n) {
+    for (int k = 0; k < n; ++k) {
+      ++ms;
       net.advance(1ms);
       (void)server->update(net.now());
       for (const auto& [name, host] : server->hosts()) {
@@ -125,8 +156,14 @@ struct RealMatch {
           referee.emplace(match.tick(), match.world().events());
       }
       (void)client().update(net.now());
-      if (ready && client().state() == np::client::ClientState::InLobby && client().setup() &&
-          !client().ready())
+      if (with_friend && !friend_ && in_lobby(client())) make_friend();
+      if (friend_) {
+        (void)friend_->update(net.now());
+        if (in_lobby(*friend_) && friend_->setup() && !friend_->ready()) friend_->set_ready(true);
+        step_friend();
+      }
+      const bool everyone = !with_friend || (friend_ && friend_->ready());
+      if (ready && everyone && in_lobby(client()) && client().setup() && !client().ready())
         client().set_ready(true);
     }
   }
@@ -139,6 +176,16 @@ struct RealMatch {
   }
   const kovo_sim::World& predicted() {
     return dynamic_cast<const np::SimWorld&>(client().session()->predicted.world()).world();
+  }
+  // The referee's events of ticks from..to, in order.
+  std::vector<kovo_sim::Event> referee_events(std::uint64_t from, std::uint64_t to) {
+    std::vector<kovo_sim::Event> out;
+    for (std::uint64_t t = from; t <= to; ++t) {
+      const auto found = referee.find(t);
+      if (found == referee.end()) throw std::runtime_error(fmt::format("the referee skipped tick {}", t));
+      out.insert(out.end(), found->second.begin(), found->second.end());
+    }
+    return out;
   }
 };
 
@@ -239,6 +286,98 @@ TEST(NetStep, SeatsSendTheBotsTheirOwnOrZeroRecords) {
     EXPECT_EQ(m.client().session()->history.back()[0], np::protocol::on_wire(kovo_sim::input::Input{}))
         << bot;
   }
+}
+
+// A slow frame owes the match three ticks: one fixed step advances the prediction by exactly
+// three, shows the world they reach and hands on the three ticks' events in order.
+TEST(NetStep, ThreeDueTicksAdvanceThreeTicksInOneStep) {
+  RealMatch m(true);
+  // A round trip of about 20 ms: the match starts two ticks owed, and one more is due each step.
+  m.net.set_faults({.latency = 10ms});
+  ASSERT_TRUE(m.start());
+  const std::uint64_t from = m.client().session()->predicted.tick();
+  const std::uint64_t advances = m.client().session()->advances;
+  online::net_step(m.world);
+  ASSERT_EQ(m.client().session()->advances - advances, 3u);
+  const std::uint64_t to = m.client().session()->predicted.tick();
+  ASSERT_EQ(to, from + 3);
+  EXPECT_TRUE(m.world.resource<kovo_game::game::Sim>().world == m.predicted());
+  const auto shown = m.world.resource<kovo_game::game::TickEvents>().events;
+  // The next step is one tick again.
+  m.pass(17);
+  online::net_step(m.world);
+  EXPECT_EQ(m.client().session()->predicted.tick(), to + 1);
+  m.pass(200);  // the referee steps past them
+  EXPECT_EQ(shown, m.referee_events(from + 1, to));
+}
+
+// Another game's inputs arrive late and differ from what was guessed for them, so the prediction
+// rolls back and steps those ticks again. The box score and the events log still take each
+// confirmed tick's events once, as the referee had them.
+TEST(NetStep, ConfirmedEventsReachTheBoxScoreOnceEachThroughRollbacks) {
+  RealMatch m(false, true);
+  m.friend_input = [](std::uint64_t tick) {
+    kovo_sim::input::Input in{};
+    // A new direction and buttons every few ticks: the guess of the last record keeps missing.
+    if (tick / 5 % 2 == 0) {
+      in.buttons = 0x0001;
+      in.move_word = 0x0123;
+    } else {
+      in.buttons = static_cast<std::uint16_t>(tick / 10 % 2 == 0 ? 0x0002 : 0x0000);
+      in.move_word = 0x0321;
+    }
+    return in;
+  };
+  m.net.set_link(np::Address::loopback_v4(40002), m.at, {.latency = 60ms});
+  ASSERT_TRUE(m.start());
+  ASSERT_TRUE(m.friend_);
+  ASSERT_EQ(m.friend_->state(), np::client::ClientState::Playing);
+  m.world.insert_resource(kovo_game::game::Stats::make(6));
+  m.world.insert_resource(kovo_game::setup::PlayerNames{std::vector<std::string>(6, "Player")});
+  m.world.insert_resource(kovo_game::setup::TeamNames{});
+  const kovo_testkit::TempDir dir;
+  auto log = kovo_game::game::EventLog::create(dir.path() / "events.txt");
+  ASSERT_TRUE(log);
+  m.world.insert_resource(std::move(*log));
+
+  for (int k = 0; k < 3600; ++k) {  // a game minute
+    m.pass(k % 3 == 0 ? 16 : 17);
+    // This game's own player runs about, shoots and passes.
+    kovo_sim::input::Input own{};
+    own.set_words(static_cast<std::uint32_t>(k * 7) & 0x3FF, 64);
+    own.buttons = static_cast<std::uint16_t>(k % 40 < 4    ? kovo_sim::input::button::kShoot
+                                             : k % 40 < 20 ? kovo_sim::input::button::kTurbo1
+                                             : k % 40 < 24 ? kovo_sim::input::button::kPass
+                                                           : 0);
+    m.world.resource_mut<kovo_game::controls::Control>().seats.at(0).input = own;
+    online::net_step(m.world);
+  }
+  const auto* session = m.client().session();
+  ASSERT_GT(session->rollbacks, 0u);
+  ASSERT_GT(session->resimulated, 0u);
+  // What the last step took: every tick confirmed until then.
+  const std::uint64_t confirmed = session->confirmed.tick();
+  ASSERT_GT(confirmed, 3000u);
+  ASSERT_LE(confirmed, m.referee.rbegin()->first);
+
+  std::string want;
+  kovo_game::game::Sim reference(m.predicted());
+  auto counted = kovo_game::game::Stats::make(6);
+  const auto& names = m.world.resource<kovo_game::setup::PlayerNames>();
+  const auto& teams = m.world.resource<kovo_game::setup::TeamNames>();
+  for (const auto& [tick, events] : m.referee) {
+    if (tick > confirmed) break;
+    for (const kovo_sim::Event& e : events) want += fmt::format("{}\t{}\n", tick - 1, kovo_sim::to_string(e));
+    kovo_game::game::note_events(reference, counted, events, names, teams);
+  }
+  m.world.remove_resource<kovo_game::game::EventLog>();
+  std::ifstream in(dir.path() / "events.txt");
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(want.empty());
+  EXPECT_EQ(written, want);
+  const auto& stats = m.world.resource<kovo_game::game::Stats>();
+  EXPECT_EQ(stats.special_passes, counted.special_passes);
+  EXPECT_EQ(stats.fakeouts, counted.fakeouts);
 }
 
 }  // namespace
