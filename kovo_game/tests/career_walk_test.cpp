@@ -22,6 +22,7 @@
 #include "kovo_game/script.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/tests/walk_support.hpp"
 #include "kovo_render/player.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/primary_disc.hpp"
@@ -59,6 +60,7 @@ class CareerWalk : public testing::Test {
     app.add_systems(engine::PreUpdate, engine::system(kovo_game::replay_keys).after(engine::InputSystems));
     app.init_state(kovo_game::Screen::Menu);
     app.add_plugin(MenuPlugin{});
+    app.add_plugin(kovo_game::transition::TransitionPlugin{});
     namespace g = kovo_game;
     app.add_systems(engine::Startup, engine::group(g::art::start, g::look::start, g::bracket_view::start,
                                                    g::portraits::start, g::cab_view::start));
@@ -70,6 +72,7 @@ class CareerWalk : public testing::Test {
   void key(KeyCode k) {
     app.world().resource_mut<kovo_game::ScriptedKeys>().keys.push_back({0.0f, k, 0.0f});
     for (int f = 0; f < 3; ++f) app.update();
+    kovo_game_test::settle(app);
   }
   [[nodiscard]] const Entry& top() { return app.world().resource<Menus>().top(); }
   engine::Image shoot(const std::string& name) {

@@ -242,6 +242,7 @@ class MenuWalk : public testing::Test {
     app.init_state(kovo_game::Screen::Menu);
     app.add_plugin(kovo_game::pads::PadsPlugin{});
     app.add_plugin(MenuPlugin{});
+    app.add_plugin(kovo_game::transition::TransitionPlugin{});
     app.add_plugin(kovo_game::credits::CreditsPlugin{});
     app.add_systems(engine::PreUpdate,
                     engine::system(inject).after(engine::InputSystems).before(kovo_game::pads::NavSystems));
@@ -285,8 +286,9 @@ class MenuWalk : public testing::Test {
     } else {
       in.key = key_of(act);
     }
-    // The press, its release and a frame for the page to settle.
+    // The press, its release and a frame for the page to settle, then the screen change it began.
     for (int i = 0; i < frames; ++i) app.update();
+    kovo_game_test::settle(app);
   }
 
   engine::Image shoot() {

@@ -70,12 +70,14 @@ class SetupWalk : public testing::Test {
     app.add_systems(engine::PreUpdate, engine::system(kovo_game::replay_keys).after(engine::InputSystems));
     app.init_state(kovo_game::Screen::Menu);
     app.add_plugin(MenuPlugin{});
+    app.add_plugin(kovo_game::transition::TransitionPlugin{});
     app.update();
   }
   // One scripted press, then frames enough for the page it opens to be drawn.
   void key(KeyCode k, int frames = 3) {
     app.world().resource_mut<kovo_game::ScriptedKeys>().keys.push_back({0.0f, k, 0.0f});
     for (int f = 0; f < frames; ++f) app.update();
+    kovo_game_test::settle(app);
   }
   void keys(std::initializer_list<KeyCode> ks) {
     for (KeyCode k : ks) key(k);

@@ -17,11 +17,19 @@
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
+#include "kovo_game/transition.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kovo_game_test {
+
+// The menus' screen changes play through the screen transitions as in the client (the walks add
+// the transition plugin); a walk lets each change end, within ten seconds of frames, before it
+// looks at the page or presses again.
+inline void settle(engine::App& app) {
+  for (int f = 0; f < 600 && !kovo_game::transition::idle(app.world()); ++f) app.update();
+}
 
 // The sample's layouts place their pages but link none of their rows: each list page's rows are
 // given spots that step by one, as the disc's own links mostly do.
