@@ -272,7 +272,9 @@ class MenuWalk : public testing::Test {
       EXPECT_FALSE(dialog()) << "the save dialog did not close";
       EXPECT_TRUE(std::filesystem::exists(app.world().resource<kovo_game::story::Save>().path))
           << "the save dialog wrote nothing";
+      // The dialog's closing may change the page: that change ends before the page is looked at.
       app.update();
+      kovo_game_test::settle(app);
       return;
     }
     if (act == Act::Wait) {
@@ -478,10 +480,12 @@ const std::vector<Road> kRoads{
       {A::Down, K::Extras, 2},
       {A::Ok, K::Spotlight, 0},
       {A::Back, K::Extras, 2},
-      {A::Back, K::MainMenu, 5},
+      // Back on the main menu afresh: the cursor starts on the first row.
+      {A::Back, K::MainMenu, 0},
+      {A::Up, K::MainMenu, 5},
       {A::Up, K::MainMenu, 4},
       {A::Ok, K::HighScores, 1},
-      {A::Back, K::MainMenu, 4}}},
+      {A::Back, K::MainMenu, 0}}},
     {"career",
      {{A::Start, K::MainMenu, 0},
       {A::Ok, K::PlayIt, 0},
@@ -566,7 +570,8 @@ const std::vector<Road> kRoads{
       {A::Ok, K::TeamWizard},
       // "YES": the team is stored; the save dialog shows over the page, which then closes.
       {A::Ok, K::TeamWizard},
-      {A::Save, K::MyTeam, 1}},
+      // Back on My Team afresh: the cursor starts on the first row.
+      {A::Save, K::MyTeam, 0}},
      std::nullopt,
      false,
      nullptr,
@@ -582,8 +587,8 @@ const std::vector<Road> kRoads{
       {A::Ok, K::RewardAsk, 0},
       {A::Ok, K::DevelopmentAsk},
       {A::Back, K::Rewards},
-      {A::Back, K::MainMenu, 2, By::Keys},
-      {A::Start, K::MainMenu, 2, By::Pad}}},
+      {A::Back, K::MainMenu, 0, By::Keys},
+      {A::Start, K::MainMenu, 0, By::Pad}}},
     {"city",
      {{A::Ok, K::City, std::nullopt},
       // The sample disc has no event intros: the page is its backdrop.
@@ -651,7 +656,7 @@ const std::vector<Road> kRoads{
       {A::Ok, K::Options, 0},
       {A::Back, K::OptionsCancelAsk, 1},
       {A::Up, K::OptionsCancelAsk, 0},
-      {A::Ok, K::MainMenu, 3}}},
+      {A::Ok, K::MainMenu, 0}}},
     {"after-match",
      {{A::Wait, K::UpdateTeam, 0},
       stage(A::Ok, 1, 0),
@@ -726,6 +731,7 @@ TEST_P(Roads, ReachTheirPages) {
                                                Entry{Page(K::PlayIt), 2}, Entry{Page(K::ChooseBaller), 0},
                                                Entry{Page(K::CityMap), 0}};
     app.update();
+    kovo_game_test::settle(app);
   }
   if (road.after_match != nullptr) {
     road.after_match(app.world());
@@ -734,11 +740,15 @@ TEST_P(Roads, ReachTheirPages) {
     app.world().resource_mut<engine::NextState<kovo_game::Screen>>().set(kovo_game::Screen::Menu);
     app.update();
     app.update();
+    kovo_game_test::settle(app);
   }
   walk(road.steps, pad, road.name);
   if (road.leaves != nullptr) road.leaves(app.world().resource<kovo_game::story::Save>().story);
   if (road.ends) {
+    // A page that acts on its first frame acts once its change has ended; the switch it asks for
+    // plays the change to the loading screen, which enters the next state when it ends.
     for (int i = 0; i < 3; ++i) app.update();
+    kovo_game_test::settle(app);
     const auto* next = app.world().find_resource<engine::NextState<kovo_game::Screen>>();
     const auto& state = app.world().resource<engine::State<kovo_game::Screen>>();
     EXPECT_TRUE(state.get() == *road.ends || (next != nullptr && next->pending() == *road.ends)) << road.name;

@@ -223,7 +223,9 @@ TEST_F(SetupWalk, APickUpGameFromTheSidesToTheHouseRules) {
   }
   const auto* next = app.world().find_resource<engine::NextState<kovo_game::Screen>>();
   ASSERT_NE(next, nullptr);
-  EXPECT_EQ(next->pending(), kovo_game::Screen::Loading);
+  // The switch plays the change to the loading screen, which enters Loading when it ends.
+  EXPECT_TRUE(app.world().resource<engine::State<kovo_game::Screen>>().get() == kovo_game::Screen::Loading ||
+              next->pending() == kovo_game::Screen::Loading);
 }
 
 // A created team opened on the created-team pages: its city typed anew, its logo stepped, its first
