@@ -4,8 +4,8 @@
 // replay, the first result page and the end menu), then the end menu's rematch with the target
 // raised in the house-rules dialog, which starts the next match under the new rules. The engine's
 // clock is manual: 1/15 s a frame, 1/60 s while a moment is being counted down to. The pictures
-// stay where KOVO_TEST_SHOTS points, else in the test's folder under match-run/, for a person to
-// look at.
+// stay where KOVO_TEST_SHOTS points, under match-run/, for a person to look at; without it they go
+// to a temporary folder removed at the end.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -70,11 +70,11 @@ using kovo_game::Screen;
 constexpr std::array<const char*, 7> kMoments{"intro",  "play",    "scored",  "pause",
                                               "replay", "results", "end menu"};
 
-// The folder the pictures go to.
-fs::path shots_folder() {
+// The folder the pictures go to: under KOVO_TEST_SHOTS when it is set, else under `scratch`.
+fs::path shots_folder(const fs::path& scratch) {
   if (const char* folder = std::getenv("KOVO_TEST_SHOTS"); folder != nullptr && *folder != '\0')
     return fs::path(folder) / "match-run";
-  return fs::current_path() / "match-run";
+  return scratch / "match-run";
 }
 
 // What the test's own system follows from frame to frame.
@@ -356,7 +356,8 @@ struct RunApp {
 };
 
 TEST(MatchRun, AScriptedMatchPlaysToTheEndMenuAndARematchUnderNewRules) {
-  const fs::path folder = shots_folder();
+  const kovo_testkit::TempDir scratch;
+  const fs::path folder = shots_folder(scratch.path());
   std::error_code ec;
   fs::remove_all(folder, ec);
   fs::create_directories(folder);
