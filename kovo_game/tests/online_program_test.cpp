@@ -41,6 +41,14 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL unloads the GL driver when a game quits, and what the driver still held then reads as
+// leaked: the windowed games are checked for memory errors only.
+const std::optional<std::string> kAsanOptions = "detect_leaks=0";
+#else
+const std::optional<std::string> kAsanOptions = std::nullopt;
+#endif
+
 TEST(OnlineProgram, AHostAndAJoinerProcessPlayTheSameMatch) {
   const kovo_testkit::TempDir dir;
   const fs::path disc = kovo_testkit::online_match_disc().write(dir.path() / "match.iso");
@@ -58,7 +66,8 @@ TEST(OnlineProgram, AHostAndAJoinerProcessPlayTheSameMatch) {
                                       {"KOVO_STUN", std::nullopt},
                                       {"KOVO_BEACON", "127.0.0.1:" + std::to_string(beacons->local().port())},
                                       {"SDL_VIDEODRIVER", "offscreen"},
-                                      {"SDL_AUDIODRIVER", "dummy"}};
+                                      {"SDL_AUDIODRIVER", "dummy"},
+                                      {"ASAN_OPTIONS", kAsanOptions}};
   const auto game = [&](const std::string& who, std::vector<std::string> role) {
     std::vector<std::string> args{"120",          built_program().string(),
                                   "--iso",        disc.string(),

@@ -156,7 +156,9 @@ Rgb rgb(const std::array<std::uint8_t, 3>& c) { return {c[0], c[1], c[2]}; }
 
 // The title clip's one colour as our decoder makes it.
 Rgb title_clip_colour() {
-  auto decoder = kovo_video::mpeg2::Decoder::make(kovo_testkit::sample_title_video());
+  // The decoder reads the stream in place: it must outlive the decoder.
+  const std::vector<std::uint8_t> video = kovo_testkit::sample_title_video();
+  auto decoder = kovo_video::mpeg2::Decoder::make(video);
   if (!decoder) throw std::runtime_error("the title clip does not decode");
   auto frame = decoder->next_frame();
   if (!frame || !*frame) throw std::runtime_error("the title clip has no picture");
