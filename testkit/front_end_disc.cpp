@@ -241,13 +241,13 @@ Bytes career_screen_sheet() {
       for (std::int32_t f = 0; f < 32; ++f) frames[f] = {32 * (f % 8), 16 * (f / 8), 30, 14};
       frames.push_back({0, 112, 200, 10});
     }
-    const auto [r, g, b] = sample_screen_colour(n);
+    const auto colour = sample_screen_colour(n);
     char name[5];
     std::snprintf(name, sizeof name, "%04zx", n);
     entries.push_back(direct(
         name, 256, 128,
         [&](int, int) {
-          return Colour{r, g, b, 128};
+          return Colour{colour[0], colour[1], colour[2], 128};
         },
         frames));
   }
@@ -500,10 +500,10 @@ FrontEndDisc FrontEndDisc::career() {
   d.files["/FE/XACOMMON.BIN"] = archive({common, sheet(3, 20), slider_sheet(), sheet(3, 1)});
   // The map: sheet 7 of the dialog pictures, one picture and its first frame.
   std::vector<Bytes> sheets = dialog_sheets();
-  const auto [r, g, b] = kSampleMapColour;
+  const auto map = kSampleMapColour;
   sheets[7] = ssh_sheet({direct("map", 400, 250,
                                 [&](int, int) {
-                                  return Colour{r, g, b, 128};
+                                  return Colour{map[0], map[1], map[2], 128};
                                 },
                                 {{0, 0, 400, 250}})});
   d.files["/FE/XAFEBGEX.BIN"] = archive(sheets);
