@@ -14,7 +14,8 @@
 # then printed.
 #
 # Each build is a CMake build of the kovo-selfplay target only (and what it links), in
-# build/selfplay/<name>, through ccache when it is there. SELFPLAY_JOBS sets the build jobs
+# build/selfplay/<name>, through ccache when it is there; each build's matches play while the next
+# one compiles. SELFPLAY_JOBS sets the build jobs
 # (default: the processor count), SELFPLAY_TICKS the match length (default 36000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,13 +39,24 @@ declare -A hashes=()
 declare -A played=()
 runs=()
 
-play() {  # run name, program, options...
+# Each match plays in the background while the next build compiles; `collect` reads its hash.
+launch() {  # run name, program, options...
   local name=$1 program=$2
   shift 2
-  local out status=0
-  out=$("$program" --ticks "$ticks" "$@" 2>"$root/build/selfplay/$name.err") || status=$?
-  local hash
-  hash=$(sed -n -E 's/^hash ([0-9a-f]{16})$/\1/p' <<<"$out")
+  (
+    status=0
+    "$program" --ticks "$ticks" "$@" >"$root/build/selfplay/$name.out" 2>"$root/build/selfplay/$name.err" ||
+      status=$?
+    echo "$status" >"$root/build/selfplay/$name.status"
+  ) &
+  runs+=("$name")
+}
+
+collect() {  # run name
+  local name=$1
+  local status hash
+  status=$(cat "$root/build/selfplay/$name.status")
+  hash=$(sed -n -E 's/^hash ([0-9a-f]{16})$/\1/p' "$root/build/selfplay/$name.out")
   if [[ -z "$hash" ]]; then
     echo "selfplay-check: $name printed no hash (exit $status):" >&2
     cat "$root/build/selfplay/$name.err" >&2
@@ -56,7 +68,6 @@ play() {  # run name, program, options...
   else
     played[$name]="not played: $(tail -n 1 "$root/build/selfplay/$name.err")"
   fi
-  runs+=("$name")
 }
 
 mkdir -p "$root/build/selfplay"
@@ -75,12 +86,17 @@ for b in "${builds[@]}"; do
     echo "selfplay-check: the $name build failed" >&2
     exit 1
   }
-  built=$((SECONDS - started))
-  play "$name" "$dir/tools/selfplay/kovo-selfplay"
-  echo "selfplay-check: built $name in ${built}s, played in $((SECONDS - started - built))s"
+  echo "selfplay-check: built $name in $((SECONDS - started))s"
+  launch "$name" "$dir/tools/selfplay/kovo-selfplay"
   if [[ $name == *-O2 ]]; then
-    play "$name-round-trip" "$dir/tools/selfplay/kovo-selfplay" --round-trip
+    launch "$name-round-trip" "$dir/tools/selfplay/kovo-selfplay" --round-trip
   fi
+done
+started=$SECONDS
+wait
+echo "selfplay-check: the matches ended $((SECONDS - started))s after the last build"
+for name in "${runs[@]}"; do
+  collect "$name"
 done
 
 first=${hashes[gcc-O0]}
