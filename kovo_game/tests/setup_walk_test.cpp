@@ -16,6 +16,8 @@
 #include "kovo_game/art.hpp"
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/ballers/prices.hpp"
+#include "kovo_game/boards/boards.hpp"
+#include "kovo_game/cab_view/art.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/edit_moves.hpp"
@@ -23,6 +25,7 @@
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/modes.hpp"
 #include "kovo_game/pads.hpp"
+#include "kovo_game/portraits.hpp"
 #include "kovo_game/script.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
@@ -44,7 +47,8 @@ class SetupWalk : public testing::Test {
   void start(kovo_game::story::Story story, std::vector<kovo_assets::db::Card> cards = {}) {
     engine_sdl_test::add_devices(app, 640.0f, 480.0f);
     auto sample = kovo_testkit::SamplePrimaryDisc::make();
-    sample.full_front_end = true;
+    sample.full_front_end = sample.career_front_end = true;
+    sample.with_match_texts();
     auto iso = sample.open();
     auto& images = app.world().resource_mut<engine::Assets<engine::Image>>();
     auto look = kovo_game::look::make(iso, images);
@@ -71,7 +75,12 @@ class SetupWalk : public testing::Test {
     app.init_state(kovo_game::Screen::Menu);
     app.add_plugin(MenuPlugin{});
     app.add_plugin(kovo_game::transition::TransitionPlugin{});
+    app.add_plugin(kovo_game::boards::BoardsPlugin{});
+    namespace g = kovo_game;
+    app.add_systems(engine::Startup, engine::group(g::portraits::start, g::cab_view::start));
     app.update();
+    ASSERT_NE(app.world().find_resource<kovo_game::boards::Gm>(), nullptr);
+    ASSERT_NE(app.world().find_resource<kovo_game::cab_view::CabArt>(), nullptr);
   }
   // One scripted press, then frames enough for the page it opens to be drawn.
   void key(KeyCode k, int frames = 3) {
@@ -91,7 +100,8 @@ class SetupWalk : public testing::Test {
   }
   [[nodiscard]] const std::string& message() { return app.world().resource<Message>().text; }
   // The page on top pictured: written out for a person to look at, and checked to show the page.
-  void shoot(const std::string& name, bool pieces = true) {
+  engine::Image shoot(const std::string& name,
+                      kovo_game_test::Backdrop seen = kovo_game_test::Backdrop::Plain) {
     auto shot = std::make_shared<engine::Image>();
     app.world().spawn(engine::Screenshot::primary_window().then(
         [shot](engine::World&, const engine::Image& s) { *shot = s; }));
@@ -99,7 +109,8 @@ class SetupWalk : public testing::Test {
     app.update();
     if (const auto file = kovo_testkit::shot_path("setup_" + name + ".png"))
       (void)engine::write_png(*file, *shot);
-    kovo_game_test::expect_page_drawn(app, *shot, name, pieces);
+    kovo_game_test::expect_page_drawn(app, *shot, name, true, seen);
+    return *shot;
   }
   // Answers yes to each question of the save dialog until the story is written.
   void answer_the_save_dialog() {
@@ -315,10 +326,10 @@ TEST_F(SetupWalk, AWizardTeamThenACareerCrew) {
   key(KeyCode::Enter);  // the name as it stands
   trace("named");
   keys({KeyCode::ArrowRight, KeyCode::ArrowRight});
-  shoot("wizard_logo");
+  shoot("wizard_logo", kovo_game_test::Backdrop::Veiled);
   key(KeyCode::Enter);
   trace("logo");
-  shoot("wizard_ask");
+  shoot("wizard_ask", kovo_game_test::Backdrop::Veiled);
   key(KeyCode::Enter);  // store it
   answer_the_save_dialog();
   trace("stored");
@@ -361,14 +372,15 @@ TEST_F(SetupWalk, AWizardTeamThenACareerCrew) {
   trace("premade");
   ASSERT_EQ(top().page, Page(K::CareerTeam));
   answer_the_save_dialog();
-  shoot("crew");
+  shoot("crew_welcome", kovo_game_test::Backdrop::Veiled);
   key(KeyCode::Enter);
+  shoot("crew");
   keys({KeyCode::Enter, KeyCode::ArrowRight, KeyCode::Enter});  // two mates
   trace("mates");
   key(KeyCode::Enter);  // the hometown
   key(KeyCode::Enter);  // the name
   key(KeyCode::ArrowRight);
-  shoot("crew_logo");
+  shoot("crew_logo", kovo_game_test::Backdrop::Veiled);
   key(KeyCode::Enter);
   trace("crew stored");
   answer_the_save_dialog();
@@ -450,7 +462,7 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
   shoot("moves_list");
   key(KeyCode::Enter);
   ASSERT_EQ(top().page.kind, K::MoveAsk);
-  shoot("moves_ask");
+  shoot("moves_ask", kovo_game_test::Backdrop::Veiled);
   keys({KeyCode::ArrowUp, KeyCode::Enter});  // yes
   ASSERT_EQ(top().page, Page::edit_moves(0));
   const std::vector<std::uint8_t> slots =
@@ -481,7 +493,7 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
   EXPECT_EQ(
       kovo_game::edit_moves::Ask::words(locked, app.world().resource<kovo_game::look::Look>(), disc()).first,
       "This move is currently locked.");
-  shoot("moves_locked");
+  shoot("moves_locked", kovo_game_test::Backdrop::Veiled);
   EXPECT_EQ(editing.moves_spent, 300);
 }
 
