@@ -5,7 +5,9 @@
 // draws; each page's screenshot must show the page (setup_*.png where KOVO_TEST_SHOTS names a
 // folder).
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +33,7 @@
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_game/tests/walk_support.hpp"
+#include "testkit/front_end_disc.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
 
@@ -137,6 +140,24 @@ class SetupWalk : public testing::Test {
   engine::App app;
 };
 
+using Rgb = std::array<int, 3>;
+
+Rgb at(const engine::Image& shot, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = shot.pixel(x, y);
+  return {p[0], p[1], p[2]};
+}
+// A test kit colour as drawn with the grey tint `brightness` (of 255), to within a unit's rounding.
+testing::AssertionResult drawn_as(const Rgb& seen, const std::array<std::uint8_t, 3>& colour,
+                                  int brightness = 255) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (std::abs(seen[k] - (colour[k] * brightness + 127) / 255) > 1)
+      return testing::AssertionFailure()
+             << "(" << seen[0] << ", " << seen[1] << ", " << seen[2] << ") is not (" << int{colour[0]} << ", "
+             << int{colour[1]} << ", " << int{colour[2]} << ") at " << brightness << "/255";
+  }
+  return testing::AssertionSuccess();
+}
+
 // A court card of `price` reward points opening court row `row` (the card's value maps to it).
 kovo_assets::db::Card court_card(std::int16_t id, std::int16_t value, std::int16_t price) {
   kovo_assets::db::Card c;
@@ -178,7 +199,21 @@ TEST_F(SetupWalk, APickUpGameFromTheSidesToTheHouseRules) {
   shoot("team_away");
   key(KeyCode::Enter);
   ASSERT_EQ(top().page, Page(K::ChoosePlayers));
-  shoot("players");
+  const engine::Image players = shoot("players");
+  // The away side's panels framed in the plain grey of a computer's side, the home side's (the
+  // keyboard's, seat 0) in the first side colour: their top and left strips.
+  for (const auto& [x, y] : {std::pair{150u, 85u}, std::pair{25u, 300u}})
+    EXPECT_TRUE(drawn_as(at(players, x, y), kovo_testkit::kSamplePanelColour)) << x << " " << y;
+  for (const auto& [x, y] : {std::pair{482u, 85u}, std::pair{357u, 300u}})
+    EXPECT_TRUE(drawn_as(at(players, x, y), kovo_testkit::sample_side_colour(0))) << x << " " << y;
+  // The home side's second tile, not yet picked nor under the cursor: its ring in the plain
+  // tiles' brightness of 159 at (498, 218), the player's portrait inside it.
+  const std::uint32_t ring = 498 - kovo_testkit::kSampleSmallTile[0] / 2 + 1;
+  EXPECT_TRUE(drawn_as(at(players, ring, 218), kovo_testkit::sample_screen_colour(6), 159));
+  const auto [br, bg, bb] = kovo_testkit::sample_backdrop_colour(backdrop_of(
+      top().page, app.world().resource<Menus>(), app.world().resource<kovo_game::story::Save>().story));
+  EXPECT_NE(at(players, 498, 218), (Rgb{br, bg, bb}));
+  EXPECT_NE(at(players, 498, 218), at(players, ring, 218));
   keys({KeyCode::Enter, KeyCode::Enter, KeyCode::Enter});
   ASSERT_EQ(top().page, Page(K::ChooseCourt));
   EXPECT_EQ(top().cursor, 6u);
@@ -314,7 +349,15 @@ TEST_F(SetupWalk, AWizardTeamThenACareerCrew) {
   ASSERT_EQ(top().page, Page(K::MyTeam));
   keys({KeyCode::ArrowDown, KeyCode::Enter});
   ASSERT_EQ(top().page, Page(K::TeamWizard));
-  shoot("wizard_league");
+  const engine::Image wizard = shoot("wizard_league");
+  // The first team's second player in the large tiles' row at (220, 144), his ring in the large
+  // rings' colour; the roster's first slot at (70, 320) still empty: the small ring round the
+  // plain background.
+  EXPECT_TRUE(drawn_as(at(wizard, 220 - kovo_testkit::kSampleLargeTile[0] / 2 + 1, 144),
+                       kovo_testkit::sample_screen_colour(5)));
+  EXPECT_TRUE(drawn_as(at(wizard, 70 - kovo_testkit::kSampleSmallTile[0] / 2 + 1, 320),
+                       kovo_testkit::sample_screen_colour(6)));
+  EXPECT_TRUE(drawn_as(at(wizard, 70, 320), kovo_testkit::sample_screen_colour(4)));
   keys({KeyCode::Enter, KeyCode::ArrowRight, KeyCode::Enter, KeyCode::ArrowRight, KeyCode::Enter});
   EXPECT_EQ(app.world().resource<Menus>().team_picks.size(), 3u);
   key(KeyCode::KeyE);  // past the empty category
@@ -446,7 +489,9 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
       if (at == 3) return text;
     return "(none)";
   };
-  shoot("moves_slots");
+  // The editor's green panel box of 320 x 380 at (296, 60), on the slots and on the move list.
+  const std::array<std::uint8_t, 3> green{64, 192, 64};
+  EXPECT_TRUE(drawn_as(at(shoot("moves_slots"), 606, 432), green));
   const auto list =
       kovo_game::edit_moves::pick_list(disc(), story(), *editing.baller, kovo_game::edit_moves::GROUPS[0]);
   const auto buyable = std::find_if(list.begin(), list.end(), [&](std::uint8_t m) {
@@ -459,7 +504,7 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
   ASSERT_EQ(top().page, Page::move_list(0, 0));
   for (auto i = list.begin(); i != buyable; ++i) key(KeyCode::ArrowDown);
   EXPECT_EQ(total_shown(), "Total: 2,000 DP");
-  shoot("moves_list");
+  EXPECT_TRUE(drawn_as(at(shoot("moves_list"), 606, 432), green));
   key(KeyCode::Enter);
   ASSERT_EQ(top().page.kind, K::MoveAsk);
   shoot("moves_ask", kovo_game_test::Backdrop::Veiled);
