@@ -48,12 +48,29 @@ Bytes strip_sheet() {
   })});
 }
 
-// Sheet 0 of XACOMMON: the row star, the bullets and grey pictures with eight frames each.
-Bytes common_sheet(std::uint16_t star_width = 32, std::uint16_t star_height = 8) {
+// Sheet 0 of XACOMMON: the row star, the bullets and grey pictures with eight frames each. With
+// `prematch`, what the pre-match pages cut besides: picture 2 (their panels, tabs and corners) is
+// of the same grey in a palette of its own, so that the palettes of XPAL_FE's sheet 0 recolour
+// it, and picture 1's frame 2 (the cursor frame that rings a team logo) covers the whole picture.
+Bytes common_sheet(std::uint16_t star_width = 32, std::uint16_t star_height = 8, bool prematch = false) {
   std::vector<std::array<std::int32_t, 4>> frames;
   for (std::int32_t f = 0; f < 8; ++f) frames.push_back({4 * f, 0, 4, 3});
+  const auto corners_of = [](const std::vector<std::array<std::int32_t, 4>>& rects) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> corners;
+    for (const auto& [x, y, w, h] : rects)
+      corners.insert(corners.end(), {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    return ssh_corners(corners);
+  };
   std::vector<SshEntry> entries;
   for (int p = 0; p < 7; ++p) {
+    if (p == 2 && prematch) {
+      const std::vector<std::vector<std::uint8_t>> grey(256, {90, 90, 90, 128});
+      entries.push_back(
+          {"p2", {ssh_picture(2, 32, 8, Bytes(32 * 8, 0)), ssh_palette(grey), corners_of(frames)}});
+      continue;
+    }
+    std::vector<std::array<std::int32_t, 4>> own = frames;
+    if (p == 1 && prematch) own[2] = {0, 0, star_width, star_height};
     entries.push_back(direct(
         "p" + std::to_string(p), p == 1 ? star_width : 32, p == 1 ? star_height : 8,
         [p](int x, int) -> Colour {
@@ -62,7 +79,7 @@ Bytes common_sheet(std::uint16_t star_width = 32, std::uint16_t star_height = 8)
           if (p == 5 && x >= 8 && x < 12) return {0, 0, 230, 128};
           return {90, 90, 90, 128};
         },
-        frames));
+        own));
   }
   return ssh_sheet(entries);
 }
@@ -241,15 +258,56 @@ Bytes career_screen_sheet() {
       for (std::int32_t f = 0; f < 32; ++f) frames[f] = {32 * (f % 8), 16 * (f / 8), 30, 14};
       frames.push_back({0, 112, 200, 10});
     }
+    // The player tiles: picture 4's frames 0 and 1 the small and the large background, pictures
+    // 6 and 5 their rings (frame 0), clear inside a border of kSampleTileBorder.
+    if (n == 4) frames[1] = {0, 40, kSampleLargeTile[0], kSampleLargeTile[1]};
+    if (n == 4 || n == 6) frames[0] = {0, 0, kSampleSmallTile[0], kSampleSmallTile[1]};
+    if (n == 5) frames[0] = {0, 0, kSampleLargeTile[0], kSampleLargeTile[1]};
     const auto colour = sample_screen_colour(n);
+    const std::array<std::int32_t, 2> ring = n == 5   ? kSampleLargeTile
+                                             : n == 6 ? kSampleSmallTile
+                                                      : std::array<std::int32_t, 2>{0, 0};
     char name[5];
     std::snprintf(name, sizeof name, "%04zx", n);
     entries.push_back(direct(
         name, 256, 128,
-        [&](int, int) {
+        [&](int x, int y) {
+          const std::int32_t b = kSampleTileBorder;
+          if (x >= b && x < ring[0] - b && y >= b && y < ring[1] - b) return Colour{0, 0, 0, 0};
           return Colour{colour[0], colour[1], colour[2], 128};
         },
         frames));
+  }
+  return ssh_sheet(entries);
+}
+
+// Sheet 1 of XAFESCRN for the pre-match pages: the skill meter's picture, frame 0 the plain
+// frame, 1 the highlighted one, 10 the empty fill and 11 the top level's fill, each its own colour.
+Bytes meter_sheet() {
+  std::vector<std::array<std::int32_t, 4>> frames = small_frames(12);
+  frames[0] = {0, 0, 120, 20};
+  frames[1] = {0, 20, 120, 20};
+  frames[10] = {0, 40, 116, 3};
+  frames[11] = {0, 44, 116, 3};
+  return ssh_sheet({direct(
+      "metr", 128, 48,
+      [](int, int y) -> Colour {
+        if (y < 20) return {70, 70, 110, 128};
+        if (y < 40) return {250, 200, 40, 128};
+        if (y < 44) return {30, 30, 30, 128};
+        return {250, 120, 0, 128};
+      },
+      frames)});
+}
+
+// Sheet 0 of XPAL_FE for the pre-match pages: palette p all of the one opaque colour
+// sample_side_colour(p).
+Bytes side_palettes() {
+  std::vector<SshEntry> entries;
+  for (std::size_t p = 0; p < 4; ++p) {
+    const auto [r, g, b] = sample_side_colour(p);
+    entries.push_back({"s" + std::to_string(p),
+                       {ssh_palette(std::vector<std::vector<std::uint8_t>>(256, {r, g, b, 128}))}});
   }
   return ssh_sheet(entries);
 }
@@ -307,6 +365,96 @@ std::vector<Bytes> baller_layouts() {
   return out;
 }
 
+// The pre-match pages' layouts, on the 640 x 480 screen:
+//   29, the choose-players page: for side s (0 away, 1 home) 332 s further right, four panel
+//      strips framing (24, 84)-(276, 464) with the tab at (146, 460) and the corner at (24, 84),
+//      the title at (150, 94), the readout's lines at (236, 112), (44, 112), (44, 132) and
+//      (44, 158), and the seven skill meters at (120, 318 + 20 k) under their labels at
+//      (44, 323 + 20 k); the page's grid itself stands at 118 (or 450) across, 218 down;
+//   53, the create-team page: the title at (320, 60), the shoulder tabs and their icons at 76
+//      down, the two rows' names at (40, 100) and (40, 190), the ten large tiles in two rows of
+//      five 100 apart from (120, 144) and (120, 234), the arrows at (600, 130) and (600, 250),
+//      the roster's five small tiles 56 apart from (70, 320), the player's names at (360, 290),
+//      his size right-aligned at (600, 290) and the seven meters, 120 x 20, in two columns from
+//      (360, 360), 140 across and 26 down.
+std::vector<Bytes> prematch_layouts() {
+  using Props = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
+  const auto at = [](std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y, Props more = {},
+                     std::uint8_t align = 0) {
+    LayoutElement e{{{0, identity(id, kind, align)},
+                     {3, point(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y))}}};
+    e.props.insert(e.props.end(), more.begin(), more.end());
+    return e;
+  };
+  const auto size = [](std::int32_t w, std::int32_t h) {
+    return std::pair<std::uint16_t, std::uint32_t>{
+        4, point(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h))};
+  };
+  struct Side {
+    std::array<std::int32_t, 4> panels;
+    std::int32_t tab, corner, title;
+    std::array<std::int32_t, 11> lines;
+    std::array<std::int32_t, 7> labels;
+  };
+  constexpr std::array<Side, 2> kSides{{
+      {{60, 31, 9, 0}, 16, 27, 11, {55, 62, 54, 53, 15, 7, 12, 6, 17, 8, 13}, {23, 19, 21, 18, 24, 20, 22}},
+      {{61, 36, 14, 1},
+       38,
+       49,
+       33,
+       {58, 63, 57, 56, 37, 29, 34, 28, 39, 30, 35},
+       {45, 41, 43, 40, 46, 42, 44}},
+  }};
+  std::vector<LayoutElement> players;
+  for (std::size_t s = 0; s < kSides.size(); ++s) {
+    const Side& side = kSides[s];
+    const std::int32_t dx = 332 * static_cast<std::int32_t>(s);
+    // Top, left, right and bottom strips.
+    constexpr std::array<std::array<std::int32_t, 4>, 4> kStrips{
+        {{24, 84, 252, 4}, {24, 84, 4, 380}, {272, 84, 4, 380}, {24, 460, 252, 4}}};
+    for (std::size_t k = 0; k < 4; ++k)
+      players.push_back(
+          at(side.panels[k], 3, kStrips[k][0] + dx, kStrips[k][1], {size(kStrips[k][2], kStrips[k][3])}));
+    players.push_back(at(side.tab, 3, 146 + dx, 460));
+    players.push_back(at(side.corner, 3, 24 + dx, 84));
+    players.push_back(at(side.title, 19, 150 + dx, 94, {}, 1));
+    constexpr std::array<std::array<std::int32_t, 2>, 4> kLines{
+        {{236, 112}, {44, 112}, {44, 132}, {44, 158}}};
+    for (std::size_t k = 0; k < 4; ++k)
+      players.push_back(at(side.lines[k], 19, kLines[k][0] + dx, kLines[k][1], {}, k == 0 ? 2 : 0));
+    for (std::int32_t k = 0; k < 7; ++k) {
+      players.push_back(at(side.lines[4 + k], 3, 120 + dx, 318 + 20 * k));
+      players.push_back(at(side.labels[k], 19, 44 + dx, 323 + 20 * k));
+    }
+  }
+
+  std::vector<LayoutElement> team{at(34, 19, 320, 60),        at(7, 3, 180, 76),
+                                  at(6, 3, 200, 76),          at(26, 3, 440, 76),
+                                  at(28, 3, 460, 76),         at(32, 19, 40, 100),
+                                  at(33, 19, 40, 190),        at(35, 3, 600, 130),
+                                  at(1, 3, 600, 250),         at(9, 19, 360, 290, {{13, 2}}),
+                                  at(30, 19, 600, 290, {}, 2)};
+  for (std::int32_t k = 0; k < 10; ++k)
+    team.push_back(at(10 + k, 3, 120 + 100 * (k % 5), 144 + 90 * (k / 5)));
+  for (std::int32_t j = 0; j < 5; ++j) team.push_back(at(20 + j, 3, 70 + 56 * j, 320));
+  constexpr std::array<std::int32_t, 7> kMeters{29, 2, 25, 0, 31, 3, 27};
+  for (std::int32_t k = 0; k < 7; ++k)
+    team.push_back(at(kMeters[k], 3, 360 + 140 * (k % 2), 360 + 26 * (k / 2), {size(120, 20)}));
+  return {layout_numbered(29, players), layout_numbered(53, team)};
+}
+
+// The career front end's team logos: sheet t of /FE/XATEAMS.BIN, for every team and created-team
+// logo up to kSampleTeamLogos, holds the large logo (an 8-bit 100 x 40 picture with one frame over
+// it all) and the small one (64 x 64), both of the one colour sample_logo_colour(t).
+Bytes team_logo_sheet(std::size_t t) {
+  const auto [r, g, b] = sample_logo_colour(t);
+  const std::vector<std::vector<std::uint8_t>> colours(256, {r, g, b, 128});
+  SshEntry large{"lgbg", {ssh_picture(2, 100, 40, Bytes(100 * 40, 0)), ssh_palette(colours)}};
+  large.records.push_back(ssh_corners({{0, 0}, {100, 0}, {100, 40}, {0, 40}}));
+  SshEntry small{"lg64", {ssh_picture(2, 64, 64, Bytes(64 * 64, 0)), ssh_palette(colours)}};
+  return ssh_sheet({large, small});
+}
+
 // The career texts: the map's lines (the record, the progress, the modes, the city names and
 // at 40 the six descriptions) and the brackets' headings and roles.
 std::vector<Member> career_texts() {
@@ -346,6 +494,16 @@ std::vector<Bytes> dialog_sheets() {
 }
 
 }  // namespace
+
+std::array<std::uint8_t, 3> sample_side_colour(std::size_t p) {
+  return {static_cast<std::uint8_t>(210 - 50 * (p % 4)), static_cast<std::uint8_t>(50 + 45 * (p % 4)),
+          static_cast<std::uint8_t>(40 + 55 * (p % 4))};
+}
+
+std::array<std::uint8_t, 3> sample_logo_colour(std::size_t t) {
+  return {static_cast<std::uint8_t>(40 + 5 * t), static_cast<std::uint8_t>(20 + 3 * t),
+          static_cast<std::uint8_t>(240 - 4 * t)};
+}
 
 std::array<std::uint8_t, 3> sample_screen_colour(std::size_t n) {
   return {static_cast<std::uint8_t>(30 + 12 * n), static_cast<std::uint8_t>(230 - 11 * n),
@@ -492,11 +650,17 @@ FrontEndDisc FrontEndDisc::career() {
   FrontEndDisc d = full();
   std::vector<Bytes> extra = career_layouts();
   for (Bytes& b : baller_layouts()) extra.push_back(std::move(b));
+  for (Bytes& b : prematch_layouts()) extra.push_back(std::move(b));
   d.files["/FE/XLAY_FE.BIN"] = layouts(extra, true);
   d.files["/LOCALE/XLOC_FE.EUS"] = texts(career_texts());
-  d.files["/FE/XAFESCRN.BIN"] = archive({career_screen_sheet(), sheet(1, 12), sheet(2, 1)});
-  // The stars: picture 1 of the common sheet large enough for both rows of its cut.
-  auto common = common_sheet(40, 60);
+  d.files["/FE/XAFESCRN.BIN"] = archive({career_screen_sheet(), meter_sheet(), sheet(2, 1)});
+  d.files["/FE/XPAL_FE.BIN"] = archive({side_palettes(), palette_sheet(5), palette_sheet(6)});
+  std::vector<Bytes> logos;
+  for (std::size_t t = 0; t < kSampleTeamLogos; ++t) logos.push_back(team_logo_sheet(t));
+  d.files["/FE/XATEAMS.BIN"] = archive(logos);
+  // The stars: picture 1 of the common sheet large enough for both rows of its cut, and as large
+  // as a team logo's cell.
+  auto common = common_sheet(64, 60, true);
   d.files["/FE/XACOMMON.BIN"] = archive({common, sheet(3, 20), slider_sheet(), sheet(3, 1)});
   // The map: sheet 7 of the dialog pictures, one picture and its first frame.
   std::vector<Bytes> sheets = dialog_sheets();

@@ -29,15 +29,27 @@
 //                    created-baller pages' 61 (the header's shoulder tabs), 63, 65, 67 to 72 and
 //                    79 to 85 (each a green panel box of 320 x 380 at (296, 60), the tabs, the
 //                    texts, eight list rows or the seven skill rows, four pictures and, on 72,
-//                    the keyboard); the item spots of full()'s layouts link up and down to the
-//                    next item
+//                    the keyboard); the pre-match pages' 29 (the choose-players page: each
+//                    side's framing panel strips, tab, corner, title, readout lines, meters and
+//                    their labels) and 53 (the create-team page: title, shoulder tabs, row names,
+//                    ten large tiles, arrows, the roster's five small tiles, the player's names
+//                    and size, seven meters); the item spots of full()'s layouts link up and
+//                    down to the next item
 //   texts            "mapscreen.txt" (city names at 28, descriptions at 40), "singleko.txt",
 //                    "doubleko.txt" and "bestof3.txt"
 //   /FE/XAFESCRN.BIN sheet 0: kCareerScreenPictures pictures named "0000", "0001"... of 256 x 128,
 //                    picture n of the one colour sample_screen_colour(n), with 34 small frames
 //                    (picture 7's first 32 are 30 x 14 in rows of eight, the editor's strip, and
-//                    a 35th of 200 x 10 at (0, 112) is the reputation frame)
-//   /FE/XACOMMON.BIN picture 1 of sheet 0 (the stars) 40 x 60
+//                    a 35th of 200 x 10 at (0, 112) is the reputation frame; the player tiles:
+//                    picture 4's frames 0 and 1 of kSampleSmallTile and kSampleLargeTile, the
+//                    rings of pictures 6 and 5 of those sizes, clear inside kSampleTileBorder);
+//                    sheet 1: the skill meter (frames 0 and 1 of 120 x 20, 10 and 11 of
+//                    116 x 3)
+//   /FE/XACOMMON.BIN picture 1 of sheet 0 (the stars) 64 x 60, its frame 2 (the logo cursor)
+//                    all of it; picture 2 kSamplePanelColour in a palette, for the recolours
+//   /FE/XPAL_FE.BIN  sheet 0: four palettes, palette p all sample_side_colour(p)
+//   /FE/XATEAMS.BIN  kSampleTeamLogos sheets, logo t a large 100 x 40 and a small 64 x 64 one
+//                    of sample_logo_colour(t)
 //   /FE/XAFEBGEX.BIN sheet 7: the map, 400 x 250 of kSampleMapColour with one frame over it all
 #pragma once
 
@@ -56,6 +68,19 @@ namespace kovo_testkit {
 
 inline constexpr std::size_t kCareerScreenPictures = 18;
 [[nodiscard]] std::array<std::uint8_t, 3> sample_screen_colour(std::size_t picture);
+// The career front end's player tiles (width, height) and the border of their rings.
+inline constexpr std::array<std::int32_t, 2> kSampleSmallTile{48, 36};
+inline constexpr std::array<std::int32_t, 2> kSampleLargeTile{60, 52};
+inline constexpr std::int32_t kSampleTileBorder = 3;
+// The grey of the pre-match panels, and the colour palette p of the career front end's
+// /FE/XPAL_FE.BIN sheet 0 recolours them to (side colour p + 1: the panels of a side the seat p
+// holds).
+inline constexpr std::array<std::uint8_t, 3> kSamplePanelColour{90, 90, 90};
+[[nodiscard]] std::array<std::uint8_t, 3> sample_side_colour(std::size_t palette);
+// The career front end's team logos, sheets 0 to kSampleTeamLogos - 1 of /FE/XATEAMS.BIN (the
+// created teams' ten are 29 to 38), logo t of the one colour sample_logo_colour(t).
+inline constexpr std::size_t kSampleTeamLogos = 39;
+[[nodiscard]] std::array<std::uint8_t, 3> sample_logo_colour(std::size_t logo);
 inline constexpr std::array<std::uint8_t, 3> kSampleMapColour{20, 96, 44};
 
 // One block font of capitals, digits and signs: every glyph a full 4 x 6 block, advance 5; the

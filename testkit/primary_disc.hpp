@@ -203,7 +203,8 @@ struct SamplePrimaryDisc {
   // of the small one above, with the kSampleBackdrops solid backdrops for its /FE/XAFEBG.BIN; the
   // portraits and the shared archive stay this disc's own.
   bool full_front_end = false;
-  // With full_front_end, the career's front end (FrontEndDisc::career) in place of the full one.
+  // With full_front_end, the career's front end (FrontEndDisc::career: the career pages' and the
+  // pre-match pages' layouts and art) in place of the full one.
   bool career_front_end = false;
   // The shell's own files, each left out while empty (SamplePrimaryDisc::with_shell fills them):
   // the boot picture /xldscrn.bin, the script configuration /CSCRIPTS/AUTOEXEC.CFG, the loading

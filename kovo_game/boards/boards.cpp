@@ -4,6 +4,7 @@
 #include "kovo_game/art.hpp"
 #include "kovo_game/boards/draw.hpp"
 #include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/panels.hpp"
 #include "kovo_game/boards/plan.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/results.hpp"
@@ -25,6 +26,9 @@ std::uint32_t at(const std::vector<std::uint32_t>& column, std::size_t i) {
 void BoardsPlugin::build(engine::App& app) {
   app.insert_resource_if_absent(PostGame{});
   app.insert_resource_if_absent(look::Labels{});
+  // One cache of inked panels for the menus' dialogs over their pages (the save dialog, the team
+  // builder's steps) and the boot screen's, which draw only while it is there.
+  app.insert_resource_if_absent(Panels{});
   app.add_systems(engine::Startup, engine::system(start).named("boards::start"));
   app.add_systems(engine::OnEnter(Screen::Playing), engine::system(clear).named("boards::clear"));
   // After the results, which turn the pages and fill the end menu of this frame.

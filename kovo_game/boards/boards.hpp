@@ -26,9 +26,10 @@ struct Look;
 namespace kovo_game::boards {
 
 // Registers, in this order: `PostGame` with its default value (unless one is there already);
-// `start` in Startup, which reads `Gm`; `clear` on entering Screen::Playing; and the drawing of
-// the boards and of the star player, every frame of Screen::Playing after the results. It also
-// hands the results (`game::SettleCalls::plan`, unless set already) the boards' planner.
+// the inked panels' cache `Panels` that the menus and the boot screen draw their dialogs with
+// (likewise); `start` in Startup, which reads `Gm`; `clear` on entering Screen::Playing; and the
+// drawing of the boards and of the star player, every frame of Screen::Playing after the results.
+// It also hands the results (`game::SettleCalls::plan`, unless set already) the boards' planner.
 struct BoardsPlugin {
   void build(engine::App& app);
 };

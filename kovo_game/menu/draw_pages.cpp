@@ -755,7 +755,10 @@ void builder_panel(std::vector<look::Piece>& out, const Page& page, const PageSo
   std::vector<look::Piece> panel;
   switch (menus.wizard_step) {
     case 0:
-      panel = create_team::welcome_pieces(look, gm, from.labels, from.images, *from.panels, from.shown);
+      // The welcome greets a new crew only: the team wizard starts on its picking step, which
+      // its keys already take step 0 for.
+      if (page.is(K::CareerTeam))
+        panel = create_team::welcome_pieces(look, gm, from.labels, from.images, *from.panels, from.shown);
       break;
     case 2:
       panel = create_team::keyboard_pieces(look, gm, from.labels, from.images, *from.panels,

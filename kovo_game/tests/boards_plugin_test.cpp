@@ -4,6 +4,7 @@
 #include "engine/state.hpp"
 #include "kovo_game/boards/boards.hpp"
 #include "kovo_game/boards/gm.hpp"
+#include "kovo_game/boards/panels.hpp"
 #include "kovo_game/game.hpp"
 #include "kovo_game/game/results.hpp"
 #include "kovo_game/look/look.hpp"
@@ -110,6 +111,8 @@ TEST_F(BoardsApp, StartsWithNoBoardsAndReadsTheGameDataAtStart) {
   const Gm* gm = app.world().find_resource<Gm>();
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(gm->text(0x5700), "FINAL");
+  // And the panels' cache that the menus ink their dialogs through.
+  EXPECT_NE(app.world().find_resource<Panels>(), nullptr);
 }
 
 TEST_F(BoardsApp, WithoutTheGameLayoutsThereIsNoGameData) {

@@ -740,8 +740,7 @@ TEST_F(BuilderBlocks, TheWizardDrawsItsCategoryAndThePanelOfItsStep) {
   EXPECT_TRUE(kovo_game_test::with(all, "white").empty());  // no panel while picking
   // Each later step draws its panel over the page: the veil comes after the page's pieces.
   const std::vector<std::pair<std::uint8_t, std::string>> steps{
-      {0, "\"Continue\""}, {2, "\"FROM\""}, {3, "\"NAME\""},
-      {4, "logo34"},       {5, "\"YES\""},  {6, "\"CREATE NY BALLERS\""}};
+      {2, "\"FROM\""}, {3, "\"NAME\""}, {4, "logo34"}, {5, "\"YES\""}, {6, "\"CREATE NY BALLERS\""}};
   for (const auto& [step, shows] : steps) {
     menus.wizard_step = step;
     menus.logo_choice = 5;
@@ -751,6 +750,13 @@ TEST_F(BuilderBlocks, TheWizardDrawsItsCategoryAndThePanelOfItsStep) {
     // Without the dialog panels' art the page shows alone.
     EXPECT_TRUE(kovo_game_test::with(drawn(Page(PageKind::TeamWizard), false), shows).empty()) << int{step};
   }
+  // Step 0 is a new crew's welcome: the wizard takes it for its picking step, with no panel.
+  menus.wizard_step = 0;
+  all = drawn(Page(PageKind::TeamWizard));
+  EXPECT_EQ(kovo_game_test::with(all, "\"LEAGUE\"").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "white").empty());
+  EXPECT_TRUE(kovo_game_test::with(all, "\"Continue\"").empty());
+  EXPECT_EQ(kovo_game_test::with(drawn(Page(PageKind::CareerTeam)), "\"Continue\"").size(), 1u);
   // A category past the list draws nothing at all.
   menus.category = 9;
   EXPECT_TRUE(drawn(Page(PageKind::TeamWizard)).empty());

@@ -5,7 +5,9 @@
 // draws; each page's screenshot must show the page (setup_*.png where KOVO_TEST_SHOTS names a
 // folder).
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,8 @@
 #include "kovo_game/art.hpp"
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/ballers/prices.hpp"
+#include "kovo_game/boards/boards.hpp"
+#include "kovo_game/cab_view/art.hpp"
 #include "kovo_game/card.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/edit_moves.hpp"
@@ -23,11 +27,13 @@
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/modes.hpp"
 #include "kovo_game/pads.hpp"
+#include "kovo_game/portraits.hpp"
 #include "kovo_game/script.hpp"
 #include "kovo_game/setup.hpp"
 #include "kovo_game/story/save.hpp"
 #include "kovo_game/teams.hpp"
 #include "kovo_game/tests/walk_support.hpp"
+#include "testkit/front_end_disc.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
 
@@ -44,7 +50,8 @@ class SetupWalk : public testing::Test {
   void start(kovo_game::story::Story story, std::vector<kovo_assets::db::Card> cards = {}) {
     engine_sdl_test::add_devices(app, 640.0f, 480.0f);
     auto sample = kovo_testkit::SamplePrimaryDisc::make();
-    sample.full_front_end = true;
+    sample.full_front_end = sample.career_front_end = true;
+    sample.with_match_texts();
     auto iso = sample.open();
     auto& images = app.world().resource_mut<engine::Assets<engine::Image>>();
     auto look = kovo_game::look::make(iso, images);
@@ -71,7 +78,12 @@ class SetupWalk : public testing::Test {
     app.init_state(kovo_game::Screen::Menu);
     app.add_plugin(MenuPlugin{});
     app.add_plugin(kovo_game::transition::TransitionPlugin{});
+    app.add_plugin(kovo_game::boards::BoardsPlugin{});
+    namespace g = kovo_game;
+    app.add_systems(engine::Startup, engine::group(g::portraits::start, g::cab_view::start));
     app.update();
+    ASSERT_NE(app.world().find_resource<kovo_game::boards::Gm>(), nullptr);
+    ASSERT_NE(app.world().find_resource<kovo_game::cab_view::CabArt>(), nullptr);
   }
   // One scripted press, then frames enough for the page it opens to be drawn.
   void key(KeyCode k, int frames = 3) {
@@ -91,7 +103,8 @@ class SetupWalk : public testing::Test {
   }
   [[nodiscard]] const std::string& message() { return app.world().resource<Message>().text; }
   // The page on top pictured: written out for a person to look at, and checked to show the page.
-  void shoot(const std::string& name, bool pieces = true) {
+  engine::Image shoot(const std::string& name,
+                      kovo_game_test::Backdrop seen = kovo_game_test::Backdrop::Plain) {
     auto shot = std::make_shared<engine::Image>();
     app.world().spawn(engine::Screenshot::primary_window().then(
         [shot](engine::World&, const engine::Image& s) { *shot = s; }));
@@ -99,7 +112,8 @@ class SetupWalk : public testing::Test {
     app.update();
     if (const auto file = kovo_testkit::shot_path("setup_" + name + ".png"))
       (void)engine::write_png(*file, *shot);
-    kovo_game_test::expect_page_drawn(app, *shot, name, pieces);
+    kovo_game_test::expect_page_drawn(app, *shot, name, true, seen);
+    return *shot;
   }
   // Answers yes to each question of the save dialog until the story is written.
   void answer_the_save_dialog() {
@@ -125,6 +139,24 @@ class SetupWalk : public testing::Test {
   kovo_testkit::TempDir dir;
   engine::App app;
 };
+
+using Rgb = std::array<int, 3>;
+
+Rgb at(const engine::Image& shot, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = shot.pixel(x, y);
+  return {p[0], p[1], p[2]};
+}
+// A test kit colour as drawn with the grey tint `brightness` (of 255), to within a unit's rounding.
+testing::AssertionResult drawn_as(const Rgb& seen, const std::array<std::uint8_t, 3>& colour,
+                                  int brightness = 255) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (std::abs(seen[k] - (colour[k] * brightness + 127) / 255) > 1)
+      return testing::AssertionFailure()
+             << "(" << seen[0] << ", " << seen[1] << ", " << seen[2] << ") is not (" << int{colour[0]} << ", "
+             << int{colour[1]} << ", " << int{colour[2]} << ") at " << brightness << "/255";
+  }
+  return testing::AssertionSuccess();
+}
 
 // A court card of `price` reward points opening court row `row` (the card's value maps to it).
 kovo_assets::db::Card court_card(std::int16_t id, std::int16_t value, std::int16_t price) {
@@ -167,7 +199,21 @@ TEST_F(SetupWalk, APickUpGameFromTheSidesToTheHouseRules) {
   shoot("team_away");
   key(KeyCode::Enter);
   ASSERT_EQ(top().page, Page(K::ChoosePlayers));
-  shoot("players");
+  const engine::Image players = shoot("players");
+  // The away side's panels framed in the plain grey of a computer's side, the home side's (the
+  // keyboard's, seat 0) in the first side colour: their top and left strips.
+  for (const auto& [x, y] : {std::pair{150u, 85u}, std::pair{25u, 300u}})
+    EXPECT_TRUE(drawn_as(at(players, x, y), kovo_testkit::kSamplePanelColour)) << x << " " << y;
+  for (const auto& [x, y] : {std::pair{482u, 85u}, std::pair{357u, 300u}})
+    EXPECT_TRUE(drawn_as(at(players, x, y), kovo_testkit::sample_side_colour(0))) << x << " " << y;
+  // The home side's second tile, not yet picked nor under the cursor: its ring in the plain
+  // tiles' brightness of 159 at (498, 218), the player's portrait inside it.
+  const std::uint32_t ring = 498 - kovo_testkit::kSampleSmallTile[0] / 2 + 1;
+  EXPECT_TRUE(drawn_as(at(players, ring, 218), kovo_testkit::sample_screen_colour(6), 159));
+  const auto [br, bg, bb] = kovo_testkit::sample_backdrop_colour(backdrop_of(
+      top().page, app.world().resource<Menus>(), app.world().resource<kovo_game::story::Save>().story));
+  EXPECT_NE(at(players, 498, 218), (Rgb{br, bg, bb}));
+  EXPECT_NE(at(players, 498, 218), at(players, ring, 218));
   keys({KeyCode::Enter, KeyCode::Enter, KeyCode::Enter});
   ASSERT_EQ(top().page, Page(K::ChooseCourt));
   EXPECT_EQ(top().cursor, 6u);
@@ -303,7 +349,15 @@ TEST_F(SetupWalk, AWizardTeamThenACareerCrew) {
   ASSERT_EQ(top().page, Page(K::MyTeam));
   keys({KeyCode::ArrowDown, KeyCode::Enter});
   ASSERT_EQ(top().page, Page(K::TeamWizard));
-  shoot("wizard_league");
+  const engine::Image wizard = shoot("wizard_league");
+  // The first team's second player in the large tiles' row at (220, 144), his ring in the large
+  // rings' colour; the roster's first slot at (70, 320) still empty: the small ring round the
+  // plain background.
+  EXPECT_TRUE(drawn_as(at(wizard, 220 - kovo_testkit::kSampleLargeTile[0] / 2 + 1, 144),
+                       kovo_testkit::sample_screen_colour(5)));
+  EXPECT_TRUE(drawn_as(at(wizard, 70 - kovo_testkit::kSampleSmallTile[0] / 2 + 1, 320),
+                       kovo_testkit::sample_screen_colour(6)));
+  EXPECT_TRUE(drawn_as(at(wizard, 70, 320), kovo_testkit::sample_screen_colour(4)));
   keys({KeyCode::Enter, KeyCode::ArrowRight, KeyCode::Enter, KeyCode::ArrowRight, KeyCode::Enter});
   EXPECT_EQ(app.world().resource<Menus>().team_picks.size(), 3u);
   key(KeyCode::KeyE);  // past the empty category
@@ -315,10 +369,10 @@ TEST_F(SetupWalk, AWizardTeamThenACareerCrew) {
   key(KeyCode::Enter);  // the name as it stands
   trace("named");
   keys({KeyCode::ArrowRight, KeyCode::ArrowRight});
-  shoot("wizard_logo");
+  shoot("wizard_logo", kovo_game_test::Backdrop::Veiled);
   key(KeyCode::Enter);
   trace("logo");
-  shoot("wizard_ask");
+  shoot("wizard_ask", kovo_game_test::Backdrop::Veiled);
   key(KeyCode::Enter);  // store it
   answer_the_save_dialog();
   trace("stored");
@@ -361,14 +415,15 @@ TEST_F(SetupWalk, AWizardTeamThenACareerCrew) {
   trace("premade");
   ASSERT_EQ(top().page, Page(K::CareerTeam));
   answer_the_save_dialog();
-  shoot("crew");
+  shoot("crew_welcome", kovo_game_test::Backdrop::Veiled);
   key(KeyCode::Enter);
+  shoot("crew");
   keys({KeyCode::Enter, KeyCode::ArrowRight, KeyCode::Enter});  // two mates
   trace("mates");
   key(KeyCode::Enter);  // the hometown
   key(KeyCode::Enter);  // the name
   key(KeyCode::ArrowRight);
-  shoot("crew_logo");
+  shoot("crew_logo", kovo_game_test::Backdrop::Veiled);
   key(KeyCode::Enter);
   trace("crew stored");
   answer_the_save_dialog();
@@ -434,7 +489,9 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
       if (at == 3) return text;
     return "(none)";
   };
-  shoot("moves_slots");
+  // The editor's green panel box of 320 x 380 at (296, 60), on the slots and on the move list.
+  const std::array<std::uint8_t, 3> green{64, 192, 64};
+  EXPECT_TRUE(drawn_as(at(shoot("moves_slots"), 606, 432), green));
   const auto list =
       kovo_game::edit_moves::pick_list(disc(), story(), *editing.baller, kovo_game::edit_moves::GROUPS[0]);
   const auto buyable = std::find_if(list.begin(), list.end(), [&](std::uint8_t m) {
@@ -447,10 +504,10 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
   ASSERT_EQ(top().page, Page::move_list(0, 0));
   for (auto i = list.begin(); i != buyable; ++i) key(KeyCode::ArrowDown);
   EXPECT_EQ(total_shown(), "Total: 2,000 DP");
-  shoot("moves_list");
+  EXPECT_TRUE(drawn_as(at(shoot("moves_list"), 606, 432), green));
   key(KeyCode::Enter);
   ASSERT_EQ(top().page.kind, K::MoveAsk);
-  shoot("moves_ask");
+  shoot("moves_ask", kovo_game_test::Backdrop::Veiled);
   keys({KeyCode::ArrowUp, KeyCode::Enter});  // yes
   ASSERT_EQ(top().page, Page::edit_moves(0));
   const std::vector<std::uint8_t> slots =
@@ -481,7 +538,7 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
   EXPECT_EQ(
       kovo_game::edit_moves::Ask::words(locked, app.world().resource<kovo_game::look::Look>(), disc()).first,
       "This move is currently locked.");
-  shoot("moves_locked");
+  shoot("moves_locked", kovo_game_test::Backdrop::Veiled);
   EXPECT_EQ(editing.moves_spent, 300);
 }
 

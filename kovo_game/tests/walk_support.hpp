@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -84,10 +86,15 @@ inline void grow_tables(kovo_game::setup::Disc& disc) {
   }
 }
 
-// The screenshot shows the top page's backdrop at one of the screen's edge points and, when the
-// page has pieces of its own, something drawn over it somewhere.
+// How the top page's backdrop shows at the screen's edges: as it is, or evenly darkened by the
+// veil a dialog lays over the whole page.
+enum class Backdrop { Plain, Veiled };
+
+// The screenshot shows the top page's backdrop (or, `Veiled`, the backdrop under a dialog's veil)
+// at one of the screen's edge points and, when the page has pieces of its own, something drawn
+// over it somewhere.
 inline void expect_page_drawn(engine::App& app, const engine::Image& shot, const std::string& where,
-                              bool pieces = true) {
+                              bool pieces = true, Backdrop seen = Backdrop::Plain) {
   using Rgb = std::array<int, 3>;
   const auto& menus = app.world().resource<kovo_game::menu::Menus>();
   std::size_t backdrop = kovo_game::menu::backdrop_of(menus.top().page, menus,
@@ -95,21 +102,35 @@ inline void expect_page_drawn(engine::App& app, const engine::Image& shot, const
   // A backdrop the disc does not have shows its first.
   if (backdrop >= app.world().resource<kovo_game::art::Art>().backdrops.size()) backdrop = 0;
   const auto [r, g, b] = kovo_testkit::sample_backdrop_colour(backdrop);
-  const Rgb want{r, g, b};
+  const Rgb plain{r, g, b};
   ASSERT_EQ(shot.width, 640u) << where;
   const auto at = [&](std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = shot.pixel(x, y);
     return Rgb{p[0], p[1], p[2]};
   };
-  bool backdrop_seen = false;
+  // Under a veil every channel keeps one share of the backdrop's, the share its brightest one
+  // shows: the page is darkened, not tinted or covered.
+  const auto veiled = [&](const Rgb& c) {
+    const std::size_t top =
+        static_cast<std::size_t>(std::max_element(plain.begin(), plain.end()) - plain.begin());
+    const double share = static_cast<double>(c[top]) / plain[top];
+    if (share <= 0.05 || share >= 0.6) return false;
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::abs(c[k] - plain[k] * share) > 2.0) return false;
+    return true;
+  };
+  std::optional<Rgb> want;
   for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{637u, 2u}, std::pair{2u, 477u},
-                             std::pair{637u, 477u}, std::pair{320u, 2u}, std::pair{320u, 477u}})
-    backdrop_seen = backdrop_seen || at(x, y) == want;
-  EXPECT_TRUE(backdrop_seen) << where << ": backdrop " << backdrop << " not shown";
+                             std::pair{637u, 477u}, std::pair{320u, 2u}, std::pair{320u, 477u}}) {
+    const Rgb c = at(x, y);
+    if (!want && (seen == Backdrop::Plain ? c == plain : veiled(c))) want = c;
+  }
+  ASSERT_TRUE(want.has_value()) << where << ": backdrop " << backdrop
+                                << (seen == Backdrop::Plain ? " not shown" : " not shown under a veil");
   if (!pieces) return;
   bool drawn = false;
   for (std::uint32_t y = 0; y < shot.height && !drawn; ++y)
-    for (std::uint32_t x = 0; x < shot.width && !drawn; ++x) drawn = at(x, y) != want;
+    for (std::uint32_t x = 0; x < shot.width && !drawn; ++x) drawn = at(x, y) != *want;
   EXPECT_TRUE(drawn) << where << ": nothing drawn over the backdrop";
 }
 
