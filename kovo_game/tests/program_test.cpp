@@ -422,6 +422,53 @@ TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
   EXPECT_EQ((std::array<int, 3>{c[0], c[1], c[2]}), (std::array<int, 3>{cr, cg, cb}));
 }
 
+// The pick-up game's set-up from the command line: the keyboard joins on the sides page, types a
+// name and confirms it, and the shot finds the team picker drawn over its own backdrop. The run
+// names its own save, which the walk leaves unwritten.
+TEST(Program, ScriptedKeysSetUpAPickUpGameAsFarAsTheTeams) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "idle-clock key timing under the sanitizer";
+#endif
+  TempDir dir;
+  auto sample = client_disc();
+  sample.full_front_end = true;
+  sample.career_front_end = true;
+  const fs::path disc = sample.write(dir.path() / "disc.iso");
+  // The title, the main menu, pick-up, the difficulty; the keyboard joins and takes the home
+  // side; the name typed and confirmed; the names page left.
+  const char* keys =
+      "1:enter,2:enter,3:enter,4:enter,5:enter,6:right,7:enter,8:enter,9:a,9.4:n,9.8:n,10.5:enter,"
+      "11.5:enter,12.5:enter";
+  const Outcome r = run({.args = {"--iso", disc.string(), "--menu", "--keys", keys, "--save", "walk.dat",
+                                  "--screenshot", "teams.png", "--at", "14.5"},
+                         .folder = dir.path(),
+                         .opens_window = true});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::ifstream in(dir.path() / "teams.png", std::ios::binary);
+  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+  auto picture = engine::read_png(png);
+  ASSERT_TRUE(picture);
+  if (const auto file = kovo_testkit::shot_path("program_teams.png"))
+    fs::copy_file(dir.path() / "teams.png", *file, fs::copy_options::overwrite_existing);
+  const kovo_game::menu::Menus menus;
+  const kovo_game::story::Story story;
+  const std::size_t backdrop =
+      kovo_game::menu::backdrop_of(kovo_game::menu::Page::choose_team(0), menus, story);
+  const auto [br, bg, bb] = kovo_testkit::sample_backdrop_colour(backdrop);
+  const std::array<int, 3> want{br, bg, bb};
+  const auto at = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* c = picture->pixel(x, y);
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  };
+  EXPECT_EQ(at(picture->width / 2, 2), want);
+  // The two team panels: over a tenth of the middle band is drawn over the backdrop.
+  std::uint32_t drawn = 0;
+  for (std::uint32_t x = 0; x < picture->width; ++x) drawn += at(x, picture->height / 2) != want ? 1 : 0;
+  EXPECT_GT(drawn, picture->width / 10);
+  // Nothing was saved on the way: a name is kept once the save dialog writes the records.
+  EXPECT_FALSE(fs::exists(dir.path() / "walk.dat"));
+}
+
 TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
   TempDir dir;
   const TitleShot shot = menu_screenshot(client_disc(), dir);
