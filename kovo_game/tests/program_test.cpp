@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
@@ -391,6 +392,29 @@ TEST(Program, TheMenusShowTheDiscsTitlePage) {
   }
 }
 
+// A run's picture, read back from the PNG it wrote (none when it wrote no readable one).
+std::optional<engine::Image> read_shot(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+  auto picture = engine::read_png(png);
+  if (!picture) return std::nullopt;
+  return std::move(*picture);
+}
+
+// The test kit's backdrop colour that a fresh start's menus show behind `page`.
+std::array<int, 3> backdrop_colour(const kovo_game::menu::Page& page) {
+  const kovo_game::menu::Menus menus;
+  const kovo_game::story::Story story;
+  const auto [r, g, b] =
+      kovo_testkit::sample_backdrop_colour(kovo_game::menu::backdrop_of(page, menus, story));
+  return {r, g, b};
+}
+
+std::array<int, 3> rgb_at(const engine::Image& picture, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* c = picture.pixel(x, y);
+  return {c[0], c[1], c[2]};
+}
+
 // Scripted keys walk the menus: two confirms lead from the title through the main menu to the
 // play menu, whose own backdrop shows behind its pieces.
 TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
@@ -408,18 +432,15 @@ TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
                          .folder = dir.path(),
                          .opens_window = true});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::ifstream in(dir.path() / "walk.png", std::ios::binary);
-  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
-  auto picture = engine::read_png(png);
+  const auto picture = read_shot(dir.path() / "walk.png");
   ASSERT_TRUE(picture);
   const kovo_game::menu::Menus menus;
   const kovo_game::story::Story story;
-  const std::size_t backdrop =
-      kovo_game::menu::backdrop_of(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt), menus, story);
-  ASSERT_NE(backdrop, 27u);  // not the title page's
-  const auto [cr, cg, cb] = kovo_testkit::sample_backdrop_colour(backdrop);
-  const std::uint8_t* c = picture->pixel(picture->width / 2, 2);
-  EXPECT_EQ((std::array<int, 3>{c[0], c[1], c[2]}), (std::array<int, 3>{cr, cg, cb}));
+  ASSERT_NE(
+      kovo_game::menu::backdrop_of(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt), menus, story),
+      27u);  // not the title page's
+  EXPECT_EQ(rgb_at(*picture, picture->width / 2, 2),
+            backdrop_colour(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt)));
 }
 
 // The pick-up game's set-up from the command line: the keyboard joins on the sides page, types a
@@ -444,26 +465,16 @@ TEST(Program, ScriptedKeysSetUpAPickUpGameAsFarAsTheTeams) {
                          .folder = dir.path(),
                          .opens_window = true});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::ifstream in(dir.path() / "teams.png", std::ios::binary);
-  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
-  auto picture = engine::read_png(png);
+  const auto picture = read_shot(dir.path() / "teams.png");
   ASSERT_TRUE(picture);
   if (const auto file = kovo_testkit::shot_path("program_teams.png"))
     fs::copy_file(dir.path() / "teams.png", *file, fs::copy_options::overwrite_existing);
-  const kovo_game::menu::Menus menus;
-  const kovo_game::story::Story story;
-  const std::size_t backdrop =
-      kovo_game::menu::backdrop_of(kovo_game::menu::Page::choose_team(0), menus, story);
-  const auto [br, bg, bb] = kovo_testkit::sample_backdrop_colour(backdrop);
-  const std::array<int, 3> want{br, bg, bb};
-  const auto at = [&](std::uint32_t x, std::uint32_t y) {
-    const std::uint8_t* c = picture->pixel(x, y);
-    return std::array<int, 3>{c[0], c[1], c[2]};
-  };
-  EXPECT_EQ(at(picture->width / 2, 2), want);
+  const std::array<int, 3> want = backdrop_colour(kovo_game::menu::Page::choose_team(0));
+  EXPECT_EQ(rgb_at(*picture, picture->width / 2, 2), want);
   // The two team panels: over a tenth of the middle band is drawn over the backdrop.
   std::uint32_t drawn = 0;
-  for (std::uint32_t x = 0; x < picture->width; ++x) drawn += at(x, picture->height / 2) != want ? 1 : 0;
+  for (std::uint32_t x = 0; x < picture->width; ++x)
+    drawn += rgb_at(*picture, x, picture->height / 2) != want ? 1 : 0;
   EXPECT_GT(drawn, picture->width / 10);
   // Nothing was saved on the way: a name is kept once the save dialog writes the records.
   EXPECT_FALSE(fs::exists(dir.path() / "walk.dat"));
