@@ -318,7 +318,11 @@ Bytes side_palettes() {
 // 8 and 12 the names, 13 the height, 17 the weight, 19 the item price, 2 and 10 the name panel's
 // titles), eight list rows (group 20), four pictures of group 44 and the styles 152, 160, 210 and
 // 220; the skills step (71, and the editor's 84) has seven rows of three spots instead of the list,
-// the name steps (72) the keyboard at picture 11.
+// the name steps (72) the keyboard at picture 11. The move editor (85) has besides its three slot
+// rows (spots 21, 23, 25 from (60, 157), 78 apart, each with its buttons' spot 40 further down),
+// its seven move rows (spots 441 to 453 from (330, 230), 20 apart, style 260), the pictures of the
+// list's more-above and more-below marks (460 at (330, 222), 461 at (330, 372)) and of the slot
+// page's group arrows (145 at (60, 110), 146 at (320, 110)).
 std::vector<Bytes> baller_layouts() {
   const auto at = [](std::int32_t id, std::uint8_t kind, std::int32_t x, std::int32_t y,
                      std::vector<std::pair<std::uint16_t, std::uint32_t>> more = {}) {
@@ -327,8 +331,19 @@ std::vector<Bytes> baller_layouts() {
     e.props.insert(e.props.end(), more.begin(), more.end());
     return e;
   };
-  const auto panel = [&](std::int32_t number, bool skills, bool keys) {
+  const auto panel = [&](std::int32_t number, bool skills, bool keys, bool moves = false) {
     std::vector<LayoutElement> p;
+    if (moves) {
+      for (std::int32_t k = 0; k < 3; ++k) {
+        p.push_back(at(21 + 2 * k, 10, 60, 157 + 78 * k));
+        p.push_back(at(22 + 2 * k, 10, 60, 197 + 78 * k));
+      }
+      for (std::int32_t k = 0; k < 7; ++k) p.push_back(at(441 + 2 * k, 10, 330, 230 + 20 * k));
+      p.push_back(LayoutElement{{{0, identity(260, 19)}, {13, 1}}});
+      for (const auto& [id, x, y] : std::vector<std::array<std::int32_t, 3>>{
+               {460, 330, 222}, {461, 330, 372}, {145, 60, 110}, {146, 320, 110}})
+        p.push_back(at(id, 3, x, y));
+    }
     for (std::int32_t t = 0; t < 7; ++t) p.push_back(at(90 + t, 3, 300 + 40 * t, 70));
     for (const auto& [id, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
              {8, 100}, {12, 120}, {13, 140}, {17, 160}, {2, 186}, {10, 206}, {3, 400}, {19, 420}})
@@ -361,7 +376,7 @@ std::vector<Bytes> baller_layouts() {
   out.push_back(panel(72, false, true));
   for (const std::int32_t n : {79, 80, 81, 82, 83}) out.push_back(panel(n, false, false));
   out.push_back(panel(84, true, false));
-  out.push_back(panel(85, false, false));
+  out.push_back(panel(85, false, false, true));
   return out;
 }
 

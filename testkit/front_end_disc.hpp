@@ -29,7 +29,8 @@
 //                    created-baller pages' 61 (the header's shoulder tabs), 63, 65, 67 to 72 and
 //                    79 to 85 (each a green panel box of 320 x 380 at (296, 60), the tabs, the
 //                    texts, eight list rows or the seven skill rows, four pictures and, on 72,
-//                    the keyboard); the pre-match pages' 29 (the choose-players page: each
+//                    the keyboard, on 85 the move editor's slot and move rows and its marks);
+//                    the pre-match pages' 29 (the choose-players page: each
 //                    side's framing panel strips, tab, corner, title, readout lines, meters and
 //                    their labels) and 53 (the create-team page: title, shoulder tabs, row names,
 //                    ten large tiles, arrows, the roster's five small tiles, the player's names

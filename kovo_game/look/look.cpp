@@ -383,6 +383,37 @@ std::optional<std::array<ImageHandle, 3>> bar_parts(engine::Assets<engine::Image
   return std::array{image_of(images, *track), image_of(images, *left), image_of(images, *right)};
 }
 
+// The created-player panel's bullets and level meter. The disc names no pictures of their own for
+// them, so the panel borrows cuts the look already holds:
+// - bullets 0 and 1 are the row bullet and the marked bullet, both at the row bullet's size (the
+//   panel has one small size, so a marked bullet of another size is drawn at the row bullet's);
+// - bullets 2 and 3 stand for the header's shoulder tabs, so they are the pair the other pages'
+//   shoulder tabs show: frame 1 of the common sheet's first picture (pointing left) and its mirror;
+// - the meter is the pre-match skill bar: frames 0 and 1 of the second screen sheet's first
+//   picture are its plain and its highlighted (top level) frame, frame 10 the empty fill, its five
+//   recolours levels 1 to 5 and frame 11 the top level's fill.
+// None without the pre-match art.
+std::optional<PanelBullets> panel_bullets(const Look& look) {
+  if (!look.prematch) return std::nullopt;
+  const PrematchArt& p = *look.prematch;
+  PanelBullets b;
+  b.bullets = {look.bullet, look.bullet_marked, p.common0_t0_f1.image, p.common0_t0_f1.mirrored};
+  b.small_size = look.bullet_size;
+  b.large_size = p.common0_t0_f1.size;
+  b.meter = p.screen1_t0[0];
+  b.meter_full = p.screen1_t0[1];
+  b.fills = {p.screen1_t0[2],
+             p.screen1_t0_f10_recolours[0],
+             p.screen1_t0_f10_recolours[1],
+             p.screen1_t0_f10_recolours[2],
+             p.screen1_t0_f10_recolours[3],
+             p.screen1_t0_f10_recolours[4],
+             p.screen1_t0[3]};
+  b.meter_size = p.screen1_t0_f0_size;
+  b.fill_size = p.screen1_t0_f10_size;
+  return b;
+}
+
 void warn_plain(std::string_view what) { engine::log::warn(kLogTarget, "{}; the plain text stays", what); }
 
 }  // namespace
@@ -454,6 +485,7 @@ std::optional<Look> make(kovo_assets::iso::Iso& iso, engine::Assets<engine::Imag
   look.prematch = Prematch(iso, images, *common).build();
   if (!look.prematch)
     engine::log::warn(kLogTarget, "pre-match art missing: User Setup and Choose Team keep plain pieces");
+  look.panel_bullets = panel_bullets(look);
   look.arrows = arrows(images, sheet0);
   const auto cap0 = sprite_crop(sheet0, 6, 6), cap1 = sprite_crop(sheet0, 6, 7);
   if (cap0 && cap1) look.caps = Caps{{image_of(images, *cap0), image_of(images, *cap1)}, size_of(*cap0)};

@@ -160,7 +160,7 @@ struct Look {
   std::optional<ImageHandle> tint_shape;  // white with the frame's alpha, for tinting
   std::optional<PrematchArt> prematch;
   std::optional<Arrows> arrows;               // the common sheet's first picture, frames 1 and 0
-  std::optional<PanelBullets> panel_bullets;  // none until the build cuts them from the disc
+  std::optional<PanelBullets> panel_bullets;  // none without the pre-match art
   std::optional<IconSlot> icon_slot;          // none until the build cuts them from the disc
   glm::vec2 bullet_size{0.0f};
   glm::vec2 bullet_marked_size{0.0f};

@@ -196,10 +196,23 @@ TEST_F(CareerWalk, TheWizardFromTheCareerSlotPageCommitsTheBaller) {
   for (std::uint32_t y = 134; y < 406; y += 2)
     for (std::uint32_t x = 66; x < 265; x += 2) model += at(body, x, y) != backdrop ? 1 : 0;
   EXPECT_GT(model, 50u);
+  // The step's list rows from (330, 230), 20 apart: the cursor's first row lit, the rest not.
+  const Rgb lit_row{251, 172, 0}, row{136, 160, 190};
+  EXPECT_GT(kovo_game_test::pixels_of(body, 330, 230, 400, 240, lit_row), 0u);
+  EXPECT_GT(kovo_game_test::pixels_of(body, 330, 250, 400, 310, row), 0u);
+  EXPECT_EQ(kovo_game_test::pixels_of(body, 330, 250, 400, 310, lit_row), 0u);
 
   // Body, face, hair, facial hair, clothes and skills; then the two names.
   for (std::uint64_t step = 0; step < 6; ++step) {
     ASSERT_EQ(top().page, Page::baller_wizard(6, step));
+    if (step == 5) {
+      // The skills step: each row's meter, the test kit's plain bar frame (70, 70, 110) with the
+      // level 0 fill (30, 30, 30) along its foot, the first at (420, 230).
+      const engine::Image skills = shoot("wizard_skills");
+      EXPECT_EQ(at(skills, 421, 235), (Rgb{70, 70, 110}));
+      EXPECT_EQ(at(skills, 430, 248), (Rgb{30, 30, 30}));
+      EXPECT_EQ(at(skills, 430, 252), green);
+    }
     key(KeyCode::Enter);
   }
   ASSERT_EQ(top().page, Page::baller_wizard(6, 6));

@@ -123,6 +123,49 @@ TEST_F(LookStart, TheArrowsAreTheFirstPicturesFramesAndTheirMirrors) {
   EXPECT_FALSE(bare->arrows.has_value());
 }
 
+TEST_F(LookStart, ThePanelBulletsAndMeterAreTheRowBulletsTheShoulderTabsAndThePrematchBar) {
+  const auto look = make_from(disc);
+  ASSERT_TRUE(look && look->prematch && look->panel_bullets);
+  const PrematchArt& art = *look->prematch;
+  const PanelBullets& b = *look->panel_bullets;
+  const std::array<ImageHandle, 4> bullets{look->bullet, look->bullet_marked, art.common0_t0_f1.image,
+                                           art.common0_t0_f1.mirrored};
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(b.bullets[k], bullets[k]) << k;
+  EXPECT_EQ(b.small_size, look->bullet_size);
+  EXPECT_EQ(b.large_size, art.common0_t0_f1.size);
+  EXPECT_EQ(b.meter, art.screen1_t0[0]);
+  EXPECT_EQ(b.meter_full, art.screen1_t0[1]);
+  // Level 0 the empty fill, 1 to 5 its recolours, the top level frame 11.
+  EXPECT_EQ(b.fills[0], art.screen1_t0[2]);
+  for (std::size_t level = 1; level <= 5; ++level)
+    EXPECT_EQ(b.fills[level], art.screen1_t0_f10_recolours[level - 1]) << level;
+  EXPECT_EQ(b.fills[6], art.screen1_t0[3]);
+  EXPECT_EQ(b.meter_size, art.screen1_t0_f0_size);
+  EXPECT_EQ(b.fill_size, art.screen1_t0_f10_size);
+}
+
+TEST_F(LookStart, TheCareerFrontEndsMeterTakesTheBarsSizesAndColours) {
+  const auto career = kovo_testkit::FrontEndDisc::career();
+  auto iso = career.open();
+  const auto look = make(iso, images);
+  ASSERT_TRUE(look && look->panel_bullets);
+  const PanelBullets& b = *look->panel_bullets;
+  EXPECT_EQ(b.meter_size, glm::vec2(120, 20));
+  EXPECT_EQ(b.fill_size, glm::vec2(116, 3));
+  // The bar sheet's rows: the plain frame blue-grey, the highlighted one gold, the empty fill dark,
+  // the top level's orange.
+  const std::array<std::pair<ImageHandle, std::array<std::uint8_t, 3>>, 4> rows{
+      {{b.meter, {70, 70, 110}},
+       {b.meter_full, {250, 200, 40}},
+       {b.fills[0], {30, 30, 30}},
+       {b.fills[6], {250, 120, 0}}}};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const auto* image = images.get(rows[k].first);
+    ASSERT_NE(image, nullptr) << k;
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(image->rgba[c], rows[k].second[c]) << k << " " << c;
+  }
+}
+
 TEST_F(LookStart, TextLookupsByFileAndId) {
   const auto look = make_from(disc);
   ASSERT_TRUE(look.has_value());
@@ -200,7 +243,8 @@ TEST_F(LookStart, OneCommonSheetLeavesTheOptionalPartsOut) {
   disc.files["/FE/XACOMMON.BIN"] = kovo_game_test::archive({kovo_game_test::sheet(7, 8)});
   const auto look = make_from(disc);
   ASSERT_TRUE(look.has_value());
-  EXPECT_FALSE(look->buttons || look->icon_pair || look->slider || look->bar_parts || look->prematch);
+  EXPECT_FALSE(look->buttons || look->icon_pair || look->slider || look->bar_parts || look->prematch ||
+               look->panel_bullets);
   EXPECT_TRUE(look->caps.has_value());
   EXPECT_NE(log().find("pre-match art missing: User Setup and Choose Team keep plain pieces"),
             std::string::npos);
@@ -213,6 +257,7 @@ TEST_F(LookStart, PrematchNeedsEverySource) {
     const auto look = make_from(d);
     ASSERT_TRUE(look.has_value());
     EXPECT_FALSE(look->prematch.has_value()) << path;
+    EXPECT_FALSE(look->panel_bullets.has_value()) << path;
   }
   // Palette sheet 1 with four palettes is one short.
   LookDisc d;

@@ -491,7 +491,15 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
   };
   // The editor's green panel box of 320 x 380 at (296, 60), on the slots and on the move list.
   const std::array<std::uint8_t, 3> green{64, 192, 64};
-  EXPECT_TRUE(drawn_as(at(shoot("moves_slots"), 606, 432), green));
+  const engine::Image slot_page = shoot("moves_slots");
+  EXPECT_TRUE(drawn_as(at(slot_page, 606, 432), green));
+  // The panel's row texts: the cursor's row in (251, 172, 0), the others in (136, 160, 190), a
+  // slot row off the cursor dimmed to 159/255 of that.
+  const Rgb lit_row{251, 172, 0}, row{136, 160, 190}, dimmed_row{84, 99, 118};
+  // The three slot rows from (60, 157), 78 apart, the cursor on the first.
+  EXPECT_GT(kovo_game_test::pixels_of(slot_page, 60, 157, 200, 170, lit_row), 0u);
+  EXPECT_GT(kovo_game_test::pixels_of(slot_page, 60, 235, 200, 330, dimmed_row), 0u);
+  EXPECT_EQ(kovo_game_test::pixels_of(slot_page, 60, 235, 200, 330, lit_row), 0u);
   const auto list =
       kovo_game::edit_moves::pick_list(disc(), story(), *editing.baller, kovo_game::edit_moves::GROUPS[0]);
   const auto buyable = std::find_if(list.begin(), list.end(), [&](std::uint8_t m) {
@@ -504,7 +512,21 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
   ASSERT_EQ(top().page, Page::move_list(0, 0));
   for (auto i = list.begin(); i != buyable; ++i) key(KeyCode::ArrowDown);
   EXPECT_EQ(total_shown(), "Total: 2,000 DP");
-  EXPECT_TRUE(drawn_as(at(shoot("moves_list"), 606, 432), green));
+  const engine::Image list_page = shoot("moves_list");
+  EXPECT_TRUE(drawn_as(at(list_page, 606, 432), green));
+  // The seven move rows from (330, 230), 20 apart, the cursor's lit and no other; the list goes
+  // on below them, so its more-below mark stands at (330, 372), and starts at its top, so the
+  // more-above mark at (330, 222) is not drawn.
+  const auto cursor = static_cast<std::uint32_t>(buyable - list.begin());
+  ASSERT_LT(cursor, 7u);
+  ASSERT_GT(list.size(), 7u);
+  const std::uint32_t lit_y = 230 + 20 * cursor;
+  const std::size_t lit = kovo_game_test::pixels_of(list_page, 330, lit_y, 630, lit_y + 10, lit_row);
+  EXPECT_GT(lit, 0u);
+  EXPECT_EQ(kovo_game_test::pixels_of(list_page, 330, 230, 630, 370, lit_row), lit);
+  EXPECT_GT(kovo_game_test::pixels_of(list_page, 330, 230, 630, 370, row), 0u);
+  EXPECT_FALSE(drawn_as(at(list_page, 331, 373), green));
+  EXPECT_TRUE(drawn_as(at(list_page, 331, 223), green));
   key(KeyCode::Enter);
   ASSERT_EQ(top().page.kind, K::MoveAsk);
   shoot("moves_ask", kovo_game_test::Backdrop::Veiled);

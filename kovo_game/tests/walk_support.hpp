@@ -134,4 +134,17 @@ inline void expect_page_drawn(engine::App& app, const engine::Image& shot, const
   EXPECT_TRUE(drawn) << where << ": nothing drawn over the backdrop";
 }
 
+// How many pixels of the screenshot's block from (x0, y0) to (x1, y1), the far edges left out,
+// are exactly `colour`.
+inline std::size_t pixels_of(const engine::Image& shot, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                             std::uint32_t y1, const std::array<int, 3>& colour) {
+  std::size_t n = 0;
+  for (std::uint32_t y = y0; y < std::min(y1, shot.height); ++y)
+    for (std::uint32_t x = x0; x < std::min(x1, shot.width); ++x) {
+      const std::uint8_t* p = shot.pixel(x, y);
+      n += std::array<int, 3>{p[0], p[1], p[2]} == colour ? 1 : 0;
+    }
+  return n;
+}
+
 }  // namespace kovo_game_test
