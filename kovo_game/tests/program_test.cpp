@@ -415,6 +415,26 @@ std::array<int, 3> rgb_at(const engine::Image& picture, std::uint32_t x, std::ui
   return {c[0], c[1], c[2]};
 }
 
+// The menus on `sample` with the full front end, walked by scripted keys and pictured `at` seconds
+// in (as "shot.png" in `dir`, kept as `name` where KOVO_TEST_SHOTS asks), with more options.
+struct MenuShot {
+  Outcome outcome;
+  std::optional<engine::Image> picture;
+};
+MenuShot menu_walk_shot(kovo_testkit::SamplePrimaryDisc sample, const TempDir& dir, const std::string& keys,
+                        const std::string& at, const std::string& name, std::vector<std::string> more = {}) {
+  sample.full_front_end = true;
+  const fs::path disc = sample.write(dir.path() / "disc.iso");
+  std::vector<std::string> args = {"--iso",        disc.string(), "--menu", "--keys", keys,
+                                   "--screenshot", "shot.png",    "--at",   at};
+  args.insert(args.end(), more.begin(), more.end());
+  MenuShot shot{run({.args = args, .folder = dir.path(), .opens_window = true}), std::nullopt};
+  shot.picture = read_shot(dir.path() / "shot.png");
+  if (const auto file = kovo_testkit::shot_path(name); file && shot.picture)
+    fs::copy_file(dir.path() / "shot.png", *file, fs::copy_options::overwrite_existing);
+  return shot;
+}
+
 // Scripted keys walk the menus: two confirms lead from the title through the main menu to the
 // play menu, whose own backdrop shows behind its pieces.
 TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
@@ -424,22 +444,16 @@ TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
   GTEST_SKIP() << "idle-clock key timing under the sanitizer";
 #endif
   TempDir dir;
-  auto sample = client_disc();
-  sample.full_front_end = true;
-  const fs::path disc = sample.write(dir.path() / "disc.iso");
-  const Outcome r = run({.args = {"--iso", disc.string(), "--menu", "--keys", "1:enter,2:enter",
-                                  "--screenshot", "walk.png", "--at", "3.5"},
-                         .folder = dir.path(),
-                         .opens_window = true});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto picture = read_shot(dir.path() / "walk.png");
-  ASSERT_TRUE(picture);
+  const MenuShot shot = menu_walk_shot(client_disc(), dir, "1:enter,2:enter", "3.5", "program_play.png");
+  ASSERT_EQ(shot.outcome.exit_code, 0) << shot.outcome.err;
+  ASSERT_TRUE(shot.picture);
+  const engine::Image& picture = *shot.picture;
   const kovo_game::menu::Menus menus;
   const kovo_game::story::Story story;
   ASSERT_NE(
       kovo_game::menu::backdrop_of(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt), menus, story),
       27u);  // not the title page's
-  EXPECT_EQ(rgb_at(*picture, picture->width / 2, 2),
+  EXPECT_EQ(rgb_at(picture, picture.width / 2, 2),
             backdrop_colour(kovo_game::menu::Page(kovo_game::menu::PageKind::PlayIt)));
 }
 
@@ -452,30 +466,24 @@ TEST(Program, ScriptedKeysSetUpAPickUpGameAsFarAsTheTeams) {
 #endif
   TempDir dir;
   auto sample = client_disc();
-  sample.full_front_end = true;
   sample.career_front_end = true;
-  const fs::path disc = sample.write(dir.path() / "disc.iso");
   // The title, the main menu, pick-up, the difficulty; the keyboard joins and takes the home
   // side; the name typed and confirmed; the names page left.
   const char* keys =
       "1:enter,2:enter,3:enter,4:enter,5:enter,6:right,7:enter,8:enter,9:a,9.4:n,9.8:n,10.5:enter,"
       "11.5:enter,12.5:enter";
-  const Outcome r = run({.args = {"--iso", disc.string(), "--menu", "--keys", keys, "--save", "walk.dat",
-                                  "--screenshot", "teams.png", "--at", "14.5"},
-                         .folder = dir.path(),
-                         .opens_window = true});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto picture = read_shot(dir.path() / "teams.png");
-  ASSERT_TRUE(picture);
-  if (const auto file = kovo_testkit::shot_path("program_teams.png"))
-    fs::copy_file(dir.path() / "teams.png", *file, fs::copy_options::overwrite_existing);
+  const MenuShot shot =
+      menu_walk_shot(sample, dir, keys, "14.5", "program_teams.png", {"--save", "walk.dat"});
+  ASSERT_EQ(shot.outcome.exit_code, 0) << shot.outcome.err;
+  ASSERT_TRUE(shot.picture);
+  const engine::Image& picture = *shot.picture;
   const std::array<int, 3> want = backdrop_colour(kovo_game::menu::Page::choose_team(0));
-  EXPECT_EQ(rgb_at(*picture, picture->width / 2, 2), want);
+  EXPECT_EQ(rgb_at(picture, picture.width / 2, 2), want);
   // The two team panels: over a tenth of the middle band is drawn over the backdrop.
   std::uint32_t drawn = 0;
-  for (std::uint32_t x = 0; x < picture->width; ++x)
-    drawn += rgb_at(*picture, x, picture->height / 2) != want ? 1 : 0;
-  EXPECT_GT(drawn, picture->width / 10);
+  for (std::uint32_t x = 0; x < picture.width; ++x)
+    drawn += rgb_at(picture, x, picture.height / 2) != want ? 1 : 0;
+  EXPECT_GT(drawn, picture.width / 10);
   // Nothing was saved on the way: a name is kept once the save dialog writes the records.
   EXPECT_FALSE(fs::exists(dir.path() / "walk.dat"));
 }
