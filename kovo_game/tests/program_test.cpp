@@ -20,6 +20,7 @@
 #include "engine/screenshot.hpp"
 #include "kovo_game/args.hpp"
 #include "kovo_game/menu/draw.hpp"
+#include "kovo_game/story/save.hpp"
 #include "kovo_render/app/window.hpp"
 #include "testkit/gc_title_writer.hpp"
 #include "testkit/iso_writer.hpp"
@@ -27,6 +28,7 @@
 #include "testkit/save_writer.hpp"
 #include "testkit/temp.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 extern char** environ;
@@ -486,6 +488,54 @@ TEST(Program, ScriptedKeysSetUpAPickUpGameAsFarAsTheTeams) {
   EXPECT_GT(drawn, picture.width / 10);
   // Nothing was saved on the way: a name is kept once the save dialog writes the records.
   EXPECT_FALSE(fs::exists(dir.path() / "walk.dat"));
+}
+
+// A created team edited from the command line: the save named on the command line holds the team;
+// the walk opens it from the settings, steps its logo, stores it and answers the save dialog, and
+// the file then holds the new logo.
+TEST(Program, ScriptedKeysEditACreatedTeamAndSaveIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "idle-clock key timing under the sanitizer";
+#endif
+  TempDir dir;
+  kovo_game::story::Save before;
+  before.path = dir.path() / "walk.dat";
+  before.story.created_teams.push_back({"Oak", "Town", {0, 1, 2, 3, 4}, 3});
+  before.store_now();
+  ASSERT_FALSE(before.last_write_error) << *before.last_write_error;
+  auto sample = client_disc();
+  sample.career_front_end = true;
+  // The title; the options (three rows up from the first); the settings (thirteen rows down);
+  // the created teams (six more); the team; the logo row stepped on; down to "Save Team"; then
+  // yes to the save dialog, which leaves the walk back on the settings.
+  std::string keys = "1:enter";
+  double t = 1.0;
+  const auto press = [&](const char* key, int times = 1, double gap = 0.4) {
+    for (int i = 0; i < times; ++i) keys += fmt::format(",{:.1f}:{}", t += gap, key);
+  };
+  press("up", 3);
+  press("enter", 1, 1.0);
+  press("down", 13);
+  press("enter", 1, 1.0);
+  press("down", 6);
+  press("enter", 1, 1.0);
+  press("enter", 1, 1.0);
+  press("down", 2, 1.0);
+  press("right", 1, 1.0);
+  press("down", 6);
+  press("enter", 1, 1.0);
+  press("up", 1, 4.0);
+  press("enter", 1, 1.0);
+  const MenuShot shot = menu_walk_shot(sample, dir, keys, fmt::format("{:.1f}", t + 2.0),
+                                       "program_team_saved.png", {"--save", "walk.dat"});
+  ASSERT_EQ(shot.outcome.exit_code, 0) << shot.outcome.err;
+  ASSERT_TRUE(shot.picture);
+  EXPECT_EQ(rgb_at(*shot.picture, shot.picture->width / 2, 2),
+            backdrop_colour(kovo_game::menu::Page(kovo_game::menu::PageKind::PcSettings)));
+  const kovo_game::story::Save after = kovo_game::story::Save::load(dir.path() / "walk.dat");
+  ASSERT_EQ(after.story.created_teams.size(), 1u);
+  EXPECT_EQ(after.story.created_teams[0].logo, 4u) << shot.outcome.err;
+  EXPECT_EQ(after.story.created_teams[0].roster, before.story.created_teams[0].roster);
 }
 
 TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
