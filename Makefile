@@ -10,6 +10,10 @@ FUZZ_JOBS ?=
 FUZZ_ONLY ?=
 FUZZ_KEEP_CORPUS ?=
 
+# The release and fuzz builds are optimised with line tables only (-g1): backtraces keep their
+# files and lines, and the compile takes about two thirds of the time full debug information takes.
+LINE_TABLES = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build/sanitize
 # Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build and
@@ -18,10 +22,7 @@ CMAKE_FLAGS += -DKOVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKOVO_BENCH=OFF -DCM
   -DCMAKE_C_FLAGS_DEBUG=-g1
 else
 BUILD_DIR ?= build/release
-# Optimised with line tables only (-g1): backtraces keep their files and lines, and the compile
-# takes about two thirds of the time full debug information takes (set CMAKE_FLAGS for -g).
-CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES)
 endif
 FUZZ_DIR ?= build/fuzz
 
@@ -44,7 +45,7 @@ bench: build
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DKOVO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+	  $(LINE_TABLES) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@FUZZ_JOBS="$(FUZZ_JOBS)" FUZZ_ONLY="$(FUZZ_ONLY)" FUZZ_KEEP_CORPUS="$(FUZZ_KEEP_CORPUS)" bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)

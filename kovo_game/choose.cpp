@@ -179,7 +179,8 @@ std::array<look::ImageHandle, 5> family(const look::FadedSet& set) {
 // waiting sign are single cuts of the screen sheet; the seat-coloured families are the three
 // faded sets of the common sheet (the quarter-turned one is the tab at a panel's foot); the bars
 // are picture 0 of the second screen sheet: frames 0 and 1 the plain and highlighted frame, frame
-// 10 the empty fill (its five recolours the levels 1 to 5) and frame 11 the top level's fill.
+// 10 the empty fill (its five recolours the levels 1 to 5) and frame 11 the top level's fill, in
+// level order.
 Art art_of(const look::PrematchArt& p) {
   Art a;
   a.backgrounds_small = p.screen0_t4_f0.images;
@@ -200,13 +201,7 @@ Art art_of(const look::PrematchArt& p) {
   a.check = p.screen0_t9_f0;
   a.bar_frames = {p.screen1_t0[0], p.screen1_t0[1]};
   a.bar_frame_size = p.screen1_t0_f0_size;
-  a.fills = {p.screen1_t0[2],
-             p.screen1_t0[3],
-             p.screen1_t0_f10_recolours[0],
-             p.screen1_t0_f10_recolours[1],
-             p.screen1_t0_f10_recolours[2],
-             p.screen1_t0_f10_recolours[3],
-             p.screen1_t0_f10_recolours[4]};
+  a.fills = look::skill_bar_fills(p);
   a.fill_size = p.screen1_t0_f10_size;
   a.arrow_up = p.common0_t0_f0.image;
   a.arrow_down = p.common0_t0_f0.mirrored;
@@ -329,8 +324,7 @@ std::array<std::string, 4> readout_lines(const setup::Disc& disc, const std::opt
 void bar(std::vector<look::Piece>& pieces, const Art& art, std::uint8_t level, float x, float y) {
   const glm::vec2 fs = art.bar_frame_size, ls = art.fill_size;
   add(pieces, art.bar_frames[level >= 6 ? 1 : 0], x, y, x + fs.x, y + fs.y);
-  const std::size_t fill = level == 0 ? 0 : level >= 6 ? 1 : 1 + level;
-  add(pieces, art.fills[fill], x + 2, y + 17, x + 2 + ls.x, y + 17 + ls.y);
+  add(pieces, art.fills[std::min<std::size_t>(level, 6)], x + 2, y + 17, x + 2 + ls.x, y + 17 + ls.y);
 }
 
 void readout(std::vector<look::Piece>& pieces, const look::Look& look, look::Labels& labels,

@@ -136,8 +136,7 @@ struct Art {
   look::Picture check;
   std::array<look::ImageHandle, 2> bar_frames;  // plain, and highlighted for the top level
   glm::vec2 bar_frame_size{0.0f};
-  // The empty fill, the top level's fill, then levels 1 to 5.
-  std::array<look::ImageHandle, 7> fills;
+  std::array<look::ImageHandle, 7> fills;  // by level: empty, levels 1 to 5, the top level
   glm::vec2 fill_size{0.0f};
   look::ImageHandle arrow_up;
   look::ImageHandle arrow_down;

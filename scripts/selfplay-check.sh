@@ -15,8 +15,8 @@
 #
 # Each build is a CMake build of the kovo-selfplay target only (and what it links), in
 # build/selfplay/<name>, through ccache when it is there; each build's matches play while the next
-# one compiles. SELFPLAY_JOBS sets the build jobs
-# (default: the processor count), SELFPLAY_TICKS the match length (default 36000).
+# one compiles. SELFPLAY_JOBS sets the build jobs (default: the processor count), SELFPLAY_TICKS
+# the match length (default 36000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Cached objects keyed relative to the checkout, so that a later checkout elsewhere reuses them.

@@ -390,8 +390,7 @@ std::optional<std::array<ImageHandle, 3>> bar_parts(engine::Assets<engine::Image
 // - bullets 2 and 3 stand for the header's shoulder tabs, so they are the pair the other pages'
 //   shoulder tabs show: frame 1 of the common sheet's first picture (pointing left) and its mirror;
 // - the meter is the pre-match skill bar: frames 0 and 1 of the second screen sheet's first
-//   picture are its plain and its highlighted (top level) frame, frame 10 the empty fill, its five
-//   recolours levels 1 to 5 and frame 11 the top level's fill.
+//   picture are its plain and its highlighted (top level) frame, with its fills by level.
 // None without the pre-match art.
 std::optional<PanelBullets> panel_bullets(const Look& look) {
   if (!look.prematch) return std::nullopt;
@@ -402,13 +401,7 @@ std::optional<PanelBullets> panel_bullets(const Look& look) {
   b.large_size = p.common0_t0_f1.size;
   b.meter = p.screen1_t0[0];
   b.meter_full = p.screen1_t0[1];
-  b.fills = {p.screen1_t0[2],
-             p.screen1_t0_f10_recolours[0],
-             p.screen1_t0_f10_recolours[1],
-             p.screen1_t0_f10_recolours[2],
-             p.screen1_t0_f10_recolours[3],
-             p.screen1_t0_f10_recolours[4],
-             p.screen1_t0[3]};
+  b.fills = skill_bar_fills(p);
   b.meter_size = p.screen1_t0_f0_size;
   b.fill_size = p.screen1_t0_f10_size;
   return b;
@@ -417,6 +410,11 @@ std::optional<PanelBullets> panel_bullets(const Look& look) {
 void warn_plain(std::string_view what) { engine::log::warn(kLogTarget, "{}; the plain text stays", what); }
 
 }  // namespace
+
+std::array<ImageHandle, 7> skill_bar_fills(const PrematchArt& art) {
+  const auto& levels = art.screen1_t0_f10_recolours;
+  return {art.screen1_t0[2], levels[0], levels[1], levels[2], levels[3], levels[4], art.screen1_t0[3]};
+}
 
 std::optional<Look> make(kovo_assets::iso::Iso& iso, engine::Assets<engine::Image>& images) {
   Look look;

@@ -96,6 +96,10 @@ struct PrematchArt {
   std::optional<Picture> replay;  // the 156 x 95 block at (6, 143) of the replay picture
 };
 
+// The pre-match skill bar's fills by level: frame 10 of the second screen sheet's first picture
+// (the empty fill, level 0), its five recolours (levels 1 to 5) and frame 11 (the top level).
+[[nodiscard]] std::array<ImageHandle, 7> skill_bar_fills(const PrematchArt& art);
+
 // Rectangles in picture pixels of the slider picture.
 struct NativeSlider {
   ImageHandle image;

@@ -35,7 +35,8 @@ namespace {
 using namespace kovo_game::menu;
 using K = PageKind;
 using engine::KeyCode;
-using Rgb = std::array<int, 3>;
+using kovo_game_test::Rgb;
+constexpr auto at = kovo_game_test::rgb_at;
 
 Rgb rgb(const std::array<std::uint8_t, 3>& c) { return {c[0], c[1], c[2]}; }
 
@@ -84,10 +85,6 @@ class CareerWalk : public testing::Test {
     if (const auto file = kovo_testkit::shot_path("career_" + name + ".png"))
       (void)engine::write_png(*file, *shot);
     return *shot;
-  }
-  static Rgb at(const engine::Image& shot, std::uint32_t x, std::uint32_t y) {
-    const std::uint8_t* p = shot.pixel(x, y);
-    return {p[0], p[1], p[2]};
   }
 
   kovo_testkit::TempDir dir;
@@ -197,7 +194,7 @@ TEST_F(CareerWalk, TheWizardFromTheCareerSlotPageCommitsTheBaller) {
     for (std::uint32_t x = 66; x < 265; x += 2) model += at(body, x, y) != backdrop ? 1 : 0;
   EXPECT_GT(model, 50u);
   // The step's list rows from (330, 230), 20 apart: the cursor's first row lit, the rest not.
-  const Rgb lit_row{251, 172, 0}, row{136, 160, 190};
+  const Rgb lit_row = kovo_game_test::kLitRow, row = kovo_game_test::kRow;
   EXPECT_GT(kovo_game_test::pixels_of(body, 330, 230, 400, 240, lit_row), 0u);
   EXPECT_GT(kovo_game_test::pixels_of(body, 330, 250, 400, 310, row), 0u);
   EXPECT_EQ(kovo_game_test::pixels_of(body, 330, 250, 400, 310, lit_row), 0u);

@@ -140,12 +140,8 @@ class SetupWalk : public testing::Test {
   engine::App app;
 };
 
-using Rgb = std::array<int, 3>;
-
-Rgb at(const engine::Image& shot, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* p = shot.pixel(x, y);
-  return {p[0], p[1], p[2]};
-}
+using kovo_game_test::Rgb;
+constexpr auto at = kovo_game_test::rgb_at;
 // A test kit colour as drawn with the grey tint `brightness` (of 255), to within a unit's rounding.
 testing::AssertionResult drawn_as(const Rgb& seen, const std::array<std::uint8_t, 3>& colour,
                                   int brightness = 255) {
@@ -495,7 +491,7 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
   EXPECT_TRUE(drawn_as(at(slot_page, 606, 432), green));
   // The panel's row texts: the cursor's row in (251, 172, 0), the others in (136, 160, 190), a
   // slot row off the cursor dimmed to 159/255 of that.
-  const Rgb lit_row{251, 172, 0}, row{136, 160, 190}, dimmed_row{84, 99, 118};
+  const Rgb lit_row = kovo_game_test::kLitRow, row = kovo_game_test::kRow, dimmed_row{84, 99, 118};
   // The three slot rows from (60, 157), 78 apart, the cursor on the first.
   EXPECT_GT(kovo_game_test::pixels_of(slot_page, 60, 157, 200, 170, lit_row), 0u);
   EXPECT_GT(kovo_game_test::pixels_of(slot_page, 60, 235, 200, 330, dimmed_row), 0u);

@@ -86,6 +86,17 @@ inline void grow_tables(kovo_game::setup::Disc& disc) {
   }
 }
 
+using Rgb = std::array<int, 3>;
+
+inline Rgb rgb_at(const engine::Image& shot, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = shot.pixel(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+// The created-player panel's row texts: the cursor's row, and the others.
+inline constexpr Rgb kLitRow{251, 172, 0};
+inline constexpr Rgb kRow{136, 160, 190};
+
 // How the top page's backdrop shows at the screen's edges: as it is, or evenly darkened by the
 // veil a dialog lays over the whole page.
 enum class Backdrop { Plain, Veiled };
@@ -95,7 +106,6 @@ enum class Backdrop { Plain, Veiled };
 // over it somewhere.
 inline void expect_page_drawn(engine::App& app, const engine::Image& shot, const std::string& where,
                               bool pieces = true, Backdrop seen = Backdrop::Plain) {
-  using Rgb = std::array<int, 3>;
   const auto& menus = app.world().resource<kovo_game::menu::Menus>();
   std::size_t backdrop = kovo_game::menu::backdrop_of(menus.top().page, menus,
                                                       app.world().resource<kovo_game::story::Save>().story);
@@ -104,10 +114,7 @@ inline void expect_page_drawn(engine::App& app, const engine::Image& shot, const
   const auto [r, g, b] = kovo_testkit::sample_backdrop_colour(backdrop);
   const Rgb plain{r, g, b};
   ASSERT_EQ(shot.width, 640u) << where;
-  const auto at = [&](std::uint32_t x, std::uint32_t y) {
-    const std::uint8_t* p = shot.pixel(x, y);
-    return Rgb{p[0], p[1], p[2]};
-  };
+  const auto at = [&](std::uint32_t x, std::uint32_t y) { return rgb_at(shot, x, y); };
   // Under a veil every channel keeps one share of the backdrop's, the share its brightest one
   // shows: the page is darkened, not tinted or covered.
   const auto veiled = [&](const Rgb& c) {
@@ -137,13 +144,10 @@ inline void expect_page_drawn(engine::App& app, const engine::Image& shot, const
 // How many pixels of the screenshot's block from (x0, y0) to (x1, y1), the far edges left out,
 // are exactly `colour`.
 inline std::size_t pixels_of(const engine::Image& shot, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
-                             std::uint32_t y1, const std::array<int, 3>& colour) {
+                             std::uint32_t y1, const Rgb& colour) {
   std::size_t n = 0;
   for (std::uint32_t y = y0; y < std::min(y1, shot.height); ++y)
-    for (std::uint32_t x = x0; x < std::min(x1, shot.width); ++x) {
-      const std::uint8_t* p = shot.pixel(x, y);
-      n += std::array<int, 3>{p[0], p[1], p[2]} == colour ? 1 : 0;
-    }
+    for (std::uint32_t x = x0; x < std::min(x1, shot.width); ++x) n += rgb_at(shot, x, y) == colour ? 1 : 0;
   return n;
 }
 
