@@ -1,5 +1,5 @@
 # kovo's front door. `make test` installs what is missing, builds and runs every test.
-.PHONY: all deps configure build test bench fuzz run clean format format-check
+.PHONY: all deps configure build test bench fuzz fuzz-targets fuzz-run run clean format format-check
 
 JOBS ?= $(shell nproc)
 ARGS ?=
@@ -16,10 +16,13 @@ LINE_TABLES = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAG
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build/sanitize
-# Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build and
-# its links are much lighter than with full debug information.
-CMAKE_FLAGS += -DKOVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKOVO_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCMAKE_C_FLAGS_DEBUG=-g1
+# AddressSanitizer and UndefinedBehaviorSanitizer under clang, which also builds the fuzz targets
+# beside the tests (`make fuzz-targets SANITIZE=1`): unoptimised, with line tables only (-g1), so
+# the reports keep their files and lines and the build and its links stay light; the libraries the
+# fuzz targets explore are optimised a little and carry the fuzzer's coverage (cmake/kovo.cmake).
+CMAKE_FLAGS += -DKOVO_SANITIZE=ON -DKOVO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DKOVO_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 else
 BUILD_DIR ?= build/release
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES)
@@ -43,11 +46,20 @@ test: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
 
+# The fuzz targets alone, in their own build (clang, optimised), then run for FUZZ_SECONDS each.
 fuzz: deps
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DKOVO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DKOVO_FUZZ=ON -DKOVO_FUZZ_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  $(LINE_TABLES) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_DIR=$(FUZZ_DIR)
+
+# The fuzz targets of the sanitizer build (SANITIZE=1), beside its tests.
+fuzz-targets: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kovo_fuzz_targets
+
+# Runs the fuzz targets already built in FUZZ_DIR (build/fuzz, or build/sanitize/fuzz).
+fuzz-run:
 	@FUZZ_JOBS="$(FUZZ_JOBS)" FUZZ_ONLY="$(FUZZ_ONLY)" FUZZ_KEEP_CORPUS="$(FUZZ_KEEP_CORPUS)" bash scripts/fuzz.sh $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
 
 run: build

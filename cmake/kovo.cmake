@@ -3,6 +3,12 @@
 #   <pkg>/**/*.cpp        the library (tests/, fuzz/ and bench/ excluded)
 #   <pkg>/tests/*.cpp     one test program per package, registered with CTest
 #   <pkg>/fuzz/*.cpp      one libFuzzer target per file (KOVO_FUZZ builds only)
+#
+# Under the sanitizers (KOVO_SANITIZE) every test program is registered with CTest as a few
+# shards, each one process running its share of the program's tests (gtest's own sharding) and
+# writing its results to <build>/test-results/<program>-<shard>.xml; a sanitized process takes
+# a second or more to start and to end with its leak check, which would otherwise be paid by every
+# test. Elsewhere CTest runs each test as its own process.
 
 # kovo_library(<target> [INTERFACE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...]
 #              [EXCLUDE <subfolder>...] [EXCLUDE_MAIN])
@@ -34,7 +40,7 @@ endfunction()
 # tests/*.cpp and the allocation meter's counting operator new; ENVIRONMENT adds variables to
 # every test's environment.
 function(kovo_tests package)
-  if(KOVO_FUZZ)
+  if(KOVO_FUZZ_ONLY)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
@@ -49,9 +55,40 @@ function(kovo_tests package)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "KOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   list(APPEND environment ${ARG_ENVIRONMENT})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "${environment}")
+  list(LENGTH sources files)
+  kovo_register_tests(${target} FILES ${files} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                      ENVIRONMENT ${environment})
+endfunction()
+
+# kovo_register_tests(<program> FILES <n> [WORKING_DIRECTORY <dir>] [ENVIRONMENT <VAR=value>...]
+#                     [PROPERTIES <name> <value>...]): the program's tests in CTest, one test each
+# or, under the sanitizers, one shard for every four test files (at most 32); FILES is the
+# number of the program's test files. PROPERTIES are set on every test or shard.
+function(kovo_register_tests target)
+  cmake_parse_arguments(ARG "" "FILES;WORKING_DIRECTORY" "ENVIRONMENT;PROPERTIES" ${ARGN})
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(NOT KOVO_SANITIZE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
+                         PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" ${ARG_PROPERTIES})
+    return()
+  endif()
+  math(EXPR shards "(${ARG_FILES} + 3) / 4")
+  if(shards GREATER 32)
+    set(shards 32)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${target}.shard${shard})
+    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+    # The results of the last run only: a shard's file is written anew each time.
+    set(results ${PROJECT_BINARY_DIR}/test-results/${target}-${shard}.xml)
+    # The programs with the most files start first, so that the run does not wait for them.
+    set_tests_properties(${name} PROPERTIES COST ${ARG_FILES}
+                         ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GTEST_OUTPUT=xml:${results}"
+                         ${ARG_PROPERTIES})
+  endforeach()
 endfunction()
 
 # kovo_program(<package> PROGRAM <name> [DEPS <targets>...] [TEST_DEPS <targets>...]): a program
@@ -81,6 +118,7 @@ function(kovo_fuzzers package)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  kovo_fuzzed_library(${package})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
@@ -88,8 +126,23 @@ function(kovo_fuzzers package)
     add_executable(${target} ${source} ${PROJECT_SOURCE_DIR}/testkit/meter/fuzz_budget.cpp)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer -Wl,--wrap=LLVMFuzzerTestOneInput)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+    # Beside the tests (the sanitizer build) the targets are built on their own, as kovo_fuzz_targets.
+    if(NOT KOVO_FUZZ_ONLY)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
     set_property(GLOBAL APPEND PROPERTY KOVO_FUZZ_TARGETS ${target})
   endforeach()
+endfunction()
+
+# kovo_fuzzed_library(<target>): a library the fuzz targets explore, in a KOVO_FUZZ build: compiled
+# with the fuzzer's coverage and, in the sanitizer build (whose other code is unoptimised, for its
+# compile time), optimised enough that a fuzz target runs its inputs at a useful speed.
+function(kovo_fuzzed_library target)
+  if(NOT KOVO_FUZZ OR NOT TARGET ${target})
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link $<$<BOOL:${KOVO_SANITIZE}>:-O1>)
 endfunction()

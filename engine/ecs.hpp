@@ -51,13 +51,30 @@ std::size_t type_index() {
   return index;
 }
 template <class T>
-constexpr std::string_view type_name() {
+constexpr std::string_view spelled_type_name() {
   std::string_view s = __PRETTY_FUNCTION__;
   auto start = s.find("T = ");
   if (start == std::string_view::npos) return s;
   start += 4;
   auto end = s.find_first_of(";]", start);
   return s.substr(start, end - start);
+}
+// A name as g++ spells it: clang++ writes a space before each `&` and `*` of a reference or
+// pointer ("const Rig &", "const char *"), g++ none ("const Rig&").
+inline std::string gcc_spacing(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ' ' && i + 1 < name.size() && (name[i + 1] == '&' || name[i + 1] == '*')) continue;
+    out += name[i];
+  }
+  return out;
+}
+// The type's name, spelled alike by both compilers: systems are named by their signatures, and
+// looked up and ordered by those names.
+template <class T>
+std::string type_name() {
+  return gcc_spacing(spelled_type_name<T>());
 }
 }  // namespace detail
 

@@ -108,7 +108,7 @@ class Systems {
     if constexpr (std::is_pointer_v<D> && std::is_function_v<std::remove_pointer_t<D>>) {
       fn_ = reinterpret_cast<const void*>(static_cast<D>(f));
     }
-    system_ = make_runnable<void>(static_cast<D>(f), std::string(detail::type_name<D>()));
+    system_ = make_runnable<void>(static_cast<D>(f), detail::type_name<D>());
   }
   static Systems make_group(std::vector<Systems> items, bool chained) {
     Systems s;

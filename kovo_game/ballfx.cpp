@@ -310,7 +310,8 @@ void step(engine::World& world) {
   const auto* replay_state = world.find_resource<game::Replay>();
   const bool replay = replay_state != nullptr && replay_state->playing;
   const std::uint8_t lvl = level(sim->world, replay);
-  const auto [rotation, eye] = camera(world);
+  const auto [rotation, camera_eye] = camera(world);
+  const auto eye = camera_eye;  // a structured binding is not captured by clang 14's lambdas
   auto* materials = world.find_resource<engine::Assets<engine::StandardMaterial>>();
   auto* meshes = world.find_resource<engine::Assets<engine::Mesh>>();
 

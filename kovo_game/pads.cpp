@@ -120,7 +120,8 @@ void nav(engine::Res<engine::RealTime> real, engine::ResMut<PadNav> nav,
   n.first = {};
   std::erase_if(n.held, [&](const PadNav::Held& h) { return !pads.contains(h.pad); });
   if (!keys->get_just_pressed().empty()) n.style = ButtonStyle::Keyboard;
-  for (auto [entity, pad] : pads) {
+  for (auto [pad_entity, pad] : pads) {
+    const engine::Entity entity = pad_entity;  // a structured binding is not captured by clang 14's lambdas
     auto it =
         std::find_if(n.held.begin(), n.held.end(), [&](const PadNav::Held& h) { return h.pad == entity; });
     if (it == n.held.end()) it = n.held.insert(n.held.end(), PadNav::Held{entity, {}, 0.0f});

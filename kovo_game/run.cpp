@@ -96,8 +96,9 @@ void report_hires_warnings() {
 // warns; its characters keep their stand-ins.
 void add_gamecube_discs(const GameArgs& args) {
   std::optional<kovo_base::Result<kovo_assets::gc_character::Settings>> settings;
-  for (const auto& [option, path] : {std::pair{"--v3", option_or_env(args.v3_disc, "KOVO_V3_GC")},
+  for (const auto& [option, disc] : {std::pair{"--v3", option_or_env(args.v3_disc, "KOVO_V3_GC")},
                                      std::pair{"--v1", option_or_env(args.v1_disc, "KOVO_V1_GC")}}) {
+    const auto& path = disc;  // a structured binding is not captured by clang 14's lambdas
     if (!path) continue;
     if (!settings) settings = kovo_assets::gc_character::Settings::from_env();
     const auto added = [&]() -> kovo_base::Result<kovo_assets::gc_discs::Added> {

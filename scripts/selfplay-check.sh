@@ -16,7 +16,9 @@
 # Each build is a CMake build of the kovo-selfplay target only (and what it links), in
 # build/selfplay/<name>, through ccache when it is there; each build's matches play while the next
 # one compiles. SELFPLAY_JOBS sets the build jobs (default: the processor count), SELFPLAY_TICKS
-# the match length (default 36000).
+# the match length (default 36000). SELFPLAY_GCC_O2_BUILD names a build folder already made by g++
+# at -O2 (the release build, -O2 -g1 -DNDEBUG: line tables and no asserts change no arithmetic)
+# whose kovo-selfplay serves as the gcc-O2 build, so that CI compiles those objects once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Cached objects keyed relative to the checkout, so that a later checkout elsewhere reuses them.
@@ -79,6 +81,26 @@ for b in "${builds[@]}"; do
   fi
   dir="$root/build/selfplay/$name"
   started=$SECONDS
+  if [[ $name == gcc-O2 && -n ${SELFPLAY_GCC_O2_BUILD:-} ]]; then
+    dir=$(cd "$SELFPLAY_GCC_O2_BUILD" && pwd)
+    cache="$dir/CMakeCache.txt"
+    type=$(sed -n -E 's/^CMAKE_BUILD_TYPE:[A-Z]+=(.*)$/\1/p' "$cache")
+    cxx=$(sed -n -E 's/^CMAKE_CXX_COMPILER:[A-Z]+=(.*)$/\1/p' "$cache")
+    type_flags=$(sed -n -E "s/^CMAKE_CXX_FLAGS_${type^^}:[A-Z]+=(.*)\$/\\1/p" "$cache")
+    if ! "$cxx" --version | grep -q -E 'g\+\+|GCC' || [[ " $type_flags " != *" -O2 "* ]]; then
+      echo "selfplay-check: $SELFPLAY_GCC_O2_BUILD is not a g++ -O2 build ($cxx, $type: $type_flags)" >&2
+      exit 1
+    fi
+    cmake --build "$dir" --target kovo-selfplay -j "$jobs" >"$root/build/selfplay/$name.build.log" 2>&1 || {
+      tail -n 40 "$root/build/selfplay/$name.build.log" >&2
+      echo "selfplay-check: the $name build failed" >&2
+      exit 1
+    }
+    echo "selfplay-check: $name is the build in $SELFPLAY_GCC_O2_BUILD ($type_flags)"
+    launch "$name" "$dir/tools/selfplay/kovo-selfplay"
+    launch "$name-round-trip" "$dir/tools/selfplay/kovo-selfplay" --round-trip
+    continue
+  fi
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Selfplay -DCMAKE_CXX_COMPILER="$compiler" \
     -DCMAKE_CXX_FLAGS_SELFPLAY="$flags" -DCMAKE_C_FLAGS_SELFPLAY="$flags" -DKOVO_BENCH=OFF >/dev/null
   cmake --build "$dir" --target kovo-selfplay -j "$jobs" >"$dir.build.log" 2>&1 || {

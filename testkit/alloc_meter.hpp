@@ -23,13 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVO_TESTKIT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVO_TESTKIT_SANITIZED 1
-#endif
-#endif
+#include "testkit/sanitized.hpp"
 
 namespace kovo_testkit {
 

@@ -257,7 +257,8 @@ TEST(RecordsBoundedWork, NarrowTablesAreRefusedBeforeTheListIsReserved) {
       {"courts", [](const Table& t) { return outcome(db::parse_courts(t)); }},
       {"nicknames", [](const Table& t) { return outcome(db::parse_nicknames(t)); }},
   };
-  for (const auto& [what, read] : readers) {
+  for (const auto& [what, reader] : readers) {
+    const auto& read = reader;  // a structured binding is not captured by clang 14's lambdas
     const auto run = kovo_testkit::measure(size, [&] { return read(table); });
     kovo_testkit::expect_bounded(run, what);
     EXPECT_LE(run.peak, 16 * size) << what;

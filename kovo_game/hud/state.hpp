@@ -145,14 +145,16 @@ struct StepInputs {
 };
 
 struct HudState {
-  std::array<std::array<Popup, 2>, 2> popups{};  // per side, two slots
-  std::array<std::uint32_t, 2> trick_points{};   // per team: the points of its last trick event
-  std::vector<std::uint64_t> trick_script;       // per world player: the script of his last trick
-  std::vector<std::uint64_t> dunk_name;          // per world player
-  std::vector<std::uint64_t> layup_name;         // per world player
-  std::vector<bool> putback;                     // per world player: his dunk is a put-back
-  std::optional<std::size_t> combo_team;         // placed a combo pop-up during this tick
-  std::optional<std::uint64_t> events_tick;      // the world tick whose events were applied last
+  // Per side, two slots; every member of a pop-up has its own initial value (and clang 14 cannot
+  // value-initialise this nested array).
+  std::array<std::array<Popup, 2>, 2> popups;
+  std::array<std::uint32_t, 2> trick_points{};  // per team: the points of its last trick event
+  std::vector<std::uint64_t> trick_script;      // per world player: the script of his last trick
+  std::vector<std::uint64_t> dunk_name;         // per world player
+  std::vector<std::uint64_t> layup_name;        // per world player
+  std::vector<bool> putback;                    // per world player: his dunk is a put-back
+  std::optional<std::size_t> combo_team;        // placed a combo pop-up during this tick
+  std::optional<std::uint64_t> events_tick;     // the world tick whose events were applied last
   std::optional<std::string> combo_line;
   std::uint32_t combo_line_ticks = 0;
   std::optional<Panel> panel;

@@ -18,6 +18,7 @@
 #include "kovo_net/netplay/transport.hpp"
 #include "testkit/online_roster.hpp"
 #include "testkit/program.hpp"
+#include "testkit/sanitized.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
 // SDL unloads the GL driver when a game quits, and what the driver still held then reads as
 // leaked: the windowed games are checked for memory errors only.
 const std::optional<std::string> kAsanOptions = "detect_leaks=0";

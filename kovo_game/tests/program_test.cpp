@@ -25,6 +25,7 @@
 #include "testkit/gc_title_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/primary_disc.hpp"
+#include "testkit/sanitized.hpp"
 #include "testkit/save_writer.hpp"
 #include "testkit/temp.hpp"
 
@@ -90,7 +91,7 @@ Outcome run(const Spawn& s) {
                          {"KOVO_V3_GC", ""},
                          {"KOVO_V1_GC", ""},
                          {"KOVO_V3_TEAM_NAMES", ""}});
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
     // SDL unloads the GL driver when the program quits, and what the driver still held then
     // reads as leaked: a run that opens the window is checked for memory errors only. Runs that
     // stop before the window stay leak-checked.
@@ -440,7 +441,7 @@ MenuShot menu_walk_shot(kovo_testkit::SamplePrimaryDisc sample, const TempDir& d
 // Scripted keys walk the menus: two confirms lead from the title through the main menu to the
 // play menu, whose own backdrop shows behind its pieces.
 TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
   // The keys and the shot are timed on the front end's idle clock, which runs on real seconds: a
   // sanitized build's frames are slow enough that the shot finds another page than the walk's.
   GTEST_SKIP() << "idle-clock key timing under the sanitizer";
@@ -463,7 +464,7 @@ TEST(Program, ScriptedKeysWalkFromTheTitleToThePlayMenu) {
 // name and confirms it, and the shot finds the team picker drawn over its own backdrop. The run
 // names its own save, which the walk leaves unwritten.
 TEST(Program, ScriptedKeysSetUpAPickUpGameAsFarAsTheTeams) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
   GTEST_SKIP() << "idle-clock key timing under the sanitizer";
 #endif
   TempDir dir;
@@ -494,7 +495,7 @@ TEST(Program, ScriptedKeysSetUpAPickUpGameAsFarAsTheTeams) {
 // the walk opens it from the settings, steps its logo, stores it and answers the save dialog, and
 // the file then holds the new logo.
 TEST(Program, ScriptedKeysEditACreatedTeamAndSaveIt) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
   GTEST_SKIP() << "idle-clock key timing under the sanitizer";
 #endif
   TempDir dir;
@@ -559,7 +560,7 @@ TEST(Program, WithoutTheFrontEndFilesTheMenusArePlainText) {
 }
 
 TEST(Program, TheBootScreenShowsTheDiscsBootPictureWithItsBar) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
   // The boot hold runs on the real clock and the shot is taken half a second in: a sanitized
   // start takes longer than that before its first frame, so the shot would show the start.
   GTEST_SKIP() << "real-clock boot timing under the sanitizer";

@@ -14,6 +14,7 @@
 
 #include "engine/screenshot.hpp"
 #include "kovo_launcher/tests/support.hpp"
+#include "testkit/sanitized.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ fs::path program() { return fs::read_symlink("/proc/self/exe").parent_path() / "
 
 // Runs the program with `environment` added to (or, with an empty value, removed from) ours.
 Outcome run(std::vector<std::pair<std::string, std::string>> environment) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
   // SDL unloads the GL driver when the program quits, and what the driver still held then reads
   // as leaked. The launcher's own code is leak-checked in process by the screen tests, which keep
   // the driver loaded; here the child is checked for memory errors only.

@@ -18,6 +18,7 @@
 
 #include "kovo_launcher/dialog.hpp"
 #include "testkit/iso_writer.hpp"
+#include "testkit/sanitized.hpp"
 
 namespace kovo_launcher_test {
 
@@ -128,7 +129,7 @@ class FakeDialog final : public kovo_launcher::dialog::FileDialog {
 inline void use_headless_drivers() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
   // SDL unloads the GL driver when it quits, and what the driver's globals still held then reads
   // as leaked. Kept loaded to the end of the process it stays reachable.
   static const bool pinned = [] {

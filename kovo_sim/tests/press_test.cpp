@@ -145,7 +145,9 @@ TEST(PressMove, SignatureAndLeapRowsNeverComeBack) {
       for (const float rating : {0.0f, 0.15f, 0.4f, 0.8f, 1.0f}) {
         for (const std::uint8_t hand : {1, 2}) {
           for (const std::uint16_t buttons : {0x00, 0x20, 0xF0}) {
-            World w = press_world(static_cast<std::uint32_t>(x * 13 + z * 3 + rating * 100));
+            // The seed wraps below zero, as a 64-bit conversion truncated to 32 bits does.
+            World w = press_world(
+                static_cast<std::uint32_t>(static_cast<std::int64_t>(x * 13 + z * 3 + rating * 100)));
             Player& p = w.players[0];
             p.position = {x, z};
             p.ratings[2] = rating;

@@ -385,6 +385,10 @@ std::vector<std::uint8_t> World::to_snapshot() const {
 
 std::uint64_t World::checksum() const { return snapshot::fnv1a64(to_snapshot()); }
 
+bool World::operator==(const World& o) const { return fields::equal(*this, o); }
+
+std::optional<std::string> diff(const World& a, const World& b) { return fields::diff(a, b); }
+
 Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   using snapshot::refuse;
   if (bytes.size() < 2) return refuse(snapshot::kCutShort);

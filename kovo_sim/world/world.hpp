@@ -1516,7 +1516,9 @@ class World {
   // 64-bit FNV-1a of the snapshot bytes, header included: what peers compare every tick.
   [[nodiscard]] std::uint64_t checksum() const;
 
-  bool operator==(const World& o) const { return fields::equal(*this, o); }
+  // Every listed field equal (world/snapshot.cpp): compiled once there, not in every file that
+  // sees the world, as the walk over the whole field list is heavy to compile.
+  bool operator==(const World& o) const;
 
  private:
   // Runs `change` on a copy of the world and keeps the copy only when `change` returns: an
@@ -1626,8 +1628,6 @@ class World {
 
 // The path of the first field in which two worlds differ ("players[3].flight.word"), none when they
 // are equal: what a replay or self-play check prints at the first tick whose checksum differs.
-[[nodiscard]] inline std::optional<std::string> diff(const World& a, const World& b) {
-  return fields::diff(a, b);
-}
+[[nodiscard]] std::optional<std::string> diff(const World& a, const World& b);
 
 }  // namespace kovo_sim

@@ -7,13 +7,14 @@
 
 #include "engine/app.hpp"
 #include "engine/sdl/devices.hpp"
+#include "testkit/sanitized.hpp"
 
 namespace engine_sdl_test {
 
 inline void use_headless_drivers() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KOVO_TESTKIT_SANITIZED)
   // SDL unloads the GL driver when it quits, and what the driver's globals still held then
   // reads as leaked to LeakSanitizer. Kept loaded to the end of the process, it is reachable
   // and needs no suppression; our own allocations are still checked.
