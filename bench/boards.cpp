@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/hookups.hpp"
 #include "kovo_game/boards/painter.hpp"
-#include "kovo_game/boards/panels.hpp"
 #include "kovo_game/boards/plan.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/iso_writer.hpp"

@@ -10,7 +10,7 @@
 #include "engine/input.hpp"
 #include "engine/render.hpp"
 #include "engine/window.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -1,6 +1,6 @@
 // Screen changes and loading screens per frame: a 200-piece page moved in by an arriving change
 // with the press queue, the loading screen's pieces, and one loading picture read and composed.
-#include "kovo_game/transition.hpp"
+#include "kovo_game/transitions/transition.hpp"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/text.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/data/story/save.hpp"
 
 #include <fmt/format.h>
 

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "engine/input.hpp"
-#include "kovo_game/modes.hpp"
-#include "kovo_game/online.hpp"
+#include "kovo_game/data/modes.hpp"
+#include "kovo_game/online/link/online.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
 #include <tl/expected.hpp>

@@ -10,9 +10,9 @@
 #include "base/text.hpp"
 #include "engine/log.hpp"
 #include "engine/state.hpp"
-#include "kovo_game/lineup.hpp"
-#include "kovo_game/modes.hpp"
-#include "kovo_game/rewards.hpp"
+#include "kovo_game/data/lineup.hpp"
+#include "kovo_game/data/modes.hpp"
+#include "kovo_game/data/rewards.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_sim/rng.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/num.hpp"
-#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/look/writer.hpp"
 #include "kovo_render/convert.hpp"
 
 namespace kovo_game::banner {

@@ -5,11 +5,11 @@
 
 #include "engine/render.hpp"
 #include "kovo_assets/fe.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "kovo_render/hires.hpp"
 
 namespace kovo_game::boot {

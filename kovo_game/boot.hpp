@@ -20,13 +20,13 @@
 #include "engine/time.hpp"
 #include "kovo_assets/ssh.hpp"
 #include "kovo_game/args.hpp"
-#include "kovo_game/card.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/look/card.hpp"
 #include "kovo_game/menu/input.hpp"
-#include "kovo_game/options.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/transition.hpp"
+#include "kovo_game/settings/options.hpp"
+#include "kovo_game/transitions/transition.hpp"
 
 namespace kovo_game::boot {
 

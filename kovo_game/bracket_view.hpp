@@ -25,12 +25,12 @@
 #include "engine/ui.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/ssh.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/page.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
 #include "kovo_sim/career/bracket.hpp"
 
 namespace kovo_game::bracket_view {

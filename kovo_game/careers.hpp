@@ -14,10 +14,10 @@
 #include "engine/asset.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/font.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/story/save.hpp"
 
 #include <glm/vec2.hpp>
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "base/num.hpp"
-#include "kovo_game/channel_programs.hpp"
-#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/data/channel_programs.hpp"
+#include "kovo_game/data/motion.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/world.hpp"

@@ -4,9 +4,9 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_game/ballers.hpp"
+#include "kovo_game/data/ballers.hpp"
+#include "kovo_game/look/portraits.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/portraits.hpp"
 
 #include <fmt/format.h>
 

@@ -20,10 +20,10 @@
 #include "engine/render.hpp"
 #include "kovo_assets/font.hpp"
 #include "kovo_game/controls.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
 
 #include <glm/vec2.hpp>
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "kovo_game/rewards.hpp"
+#include "kovo_game/data/rewards.hpp"
 
 namespace kovo_game::choosecourt {
 

@@ -13,11 +13,11 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
-#include "kovo_game/art.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::chooseteam {

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "base/num.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/options.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::controls {

@@ -33,8 +33,8 @@
 #include "engine/render.hpp"
 #include "engine/system.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/options.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_sim/input.hpp"
 

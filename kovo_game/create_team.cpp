@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "kovo_game/choose.hpp"
-#include "kovo_game/hud/writer.hpp"
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/look/writer.hpp"
 #include "kovo_game/users.hpp"
 
 #include <fmt/format.h>

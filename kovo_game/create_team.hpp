@@ -22,13 +22,13 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
-#include "kovo_game/art.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/art.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::portraits {

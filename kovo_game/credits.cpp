@@ -8,10 +8,10 @@
 #include "engine/log.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/transition.hpp"
+#include "kovo_game/transitions/transition.hpp"
 
 namespace kovo_game::credits {
 

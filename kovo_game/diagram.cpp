@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/look/dialog.hpp"
 
 namespace kovo_game::diagram {
 

@@ -7,7 +7,7 @@
 #include "base/text.hpp"
 #include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/choose.hpp"
-#include "kovo_game/clip.hpp"
+#include "kovo_game/data/clip.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/story/rows.hpp"
 #include "kovo_game/users.hpp"

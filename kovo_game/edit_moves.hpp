@@ -24,11 +24,11 @@
 #include "engine/render.hpp"
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/cab_view/panel.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
 
 namespace kovo_game::edit_moves {
 

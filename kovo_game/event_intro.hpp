@@ -25,12 +25,12 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "kovo_assets/font.hpp"
-#include "kovo_game/art.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
 
 namespace kovo_game::event_intro {
 

@@ -1,6 +1,6 @@
 #include "kovo_game/exit_ask.hpp"
 
-#include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/look/dialog.hpp"
 
 namespace kovo_game::exit_ask {
 

@@ -5,7 +5,7 @@
 
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/replay_frames.hpp"

@@ -5,7 +5,7 @@
 
 #include "base/num.hpp"
 #include "kovo_game/hud/state.hpp"
-#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/look/writer.hpp"
 
 namespace kovo_game::help_view {
 

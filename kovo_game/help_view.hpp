@@ -14,11 +14,11 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/panels.hpp"
 
 namespace kovo_game::help_view {
 

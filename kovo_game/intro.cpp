@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "engine/log.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/setup/clips.hpp"
-#include "kovo_game/story/running.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/motion.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
 #include "kovo_net/disc/staged.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -8,8 +8,8 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/chooseteam.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/story/save.hpp"
 
 namespace kovo_game::join_view {
 

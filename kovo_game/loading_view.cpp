@@ -7,8 +7,8 @@
 #include "kovo_game/choose.hpp"
 #include "kovo_game/edit_moves.hpp"
 #include "kovo_game/event_intro.hpp"
-#include "kovo_game/hud/writer.hpp"
-#include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/look/dialog.hpp"
+#include "kovo_game/look/writer.hpp"
 
 namespace kovo_game::loading_view {
 

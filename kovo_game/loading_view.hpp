@@ -16,10 +16,10 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
+#include "kovo_game/data/story/running.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/story/running.hpp"
 
 namespace kovo_game::loading_view {
 

@@ -22,11 +22,11 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/font.hpp"
 #include "kovo_game/bracket_view.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
 
 namespace kovo_game::map_view {
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "base/text.hpp"
-#include "kovo_game/card.hpp"
 #include "kovo_game/controls.hpp"
-#include "kovo_game/modes.hpp"
+#include "kovo_game/data/modes.hpp"
+#include "kovo_game/look/card.hpp"
 
 #include <fmt/format.h>
 

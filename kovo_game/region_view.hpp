@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "engine/asset.hpp"
-#include "kovo_game/art.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
 
 namespace kovo_game::region_view {
 

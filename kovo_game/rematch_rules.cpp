@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "kovo_game/card.hpp"
+#include "kovo_game/look/card.hpp"
 #include "kovo_game/look/rows.hpp"
 
 #include <fmt/format.h>

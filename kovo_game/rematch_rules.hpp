@@ -11,15 +11,15 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "engine/state.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/myrules.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
 
 namespace kovo_game::rematch_rules {
 

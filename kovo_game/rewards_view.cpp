@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "kovo_game/choose.hpp"
-#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/data/rewards.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/look/tabs.hpp"
-#include "kovo_game/rewards.hpp"
+#include "kovo_game/look/writer.hpp"
 
 #include <fmt/format.h>
 

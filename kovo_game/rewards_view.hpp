@@ -23,15 +23,15 @@
 #include "engine/render.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/font.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/rewards_view/ask.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
 
 namespace kovo_game::rewards_view {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/text.hpp"
-#include "kovo_game/hud/writer.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/look/writer.hpp"
 #include "kovo_game/run.hpp"
 
 namespace kovo_game::school_menu {

@@ -21,12 +21,12 @@
 
 #include "engine/asset.hpp"
 #include "kovo_assets/font.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
-#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/panels.hpp"
+#include "kovo_game/look/writer.hpp"
 
 namespace kovo_game::school_prompt {
 

@@ -7,7 +7,7 @@
 #include "base/num.hpp"
 #include "engine/query.hpp"
 #include "engine/render.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 
 namespace kovo_game {
 

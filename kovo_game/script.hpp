@@ -29,7 +29,7 @@
 #include "engine/time.hpp"
 #include "engine/window.hpp"
 #include "kovo_game/args.hpp"
-#include "kovo_game/transition.hpp"
+#include "kovo_game/transitions/transition.hpp"
 #include "kovo_render/app/screenshot.hpp"
 
 namespace kovo_game::game {

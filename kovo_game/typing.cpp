@@ -6,11 +6,11 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
-#include "kovo_game/ballers.hpp"
 #include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/data/ballers.hpp"
+#include "kovo_game/data/teams.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/form.hpp"
-#include "kovo_game/teams.hpp"
 #include "kovo_game/users.hpp"
 
 #include <fmt/format.h>

@@ -29,7 +29,7 @@
 #include "engine/input.hpp"
 #include "engine/system.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/pads.hpp"
+#include "kovo_game/input/pads.hpp"
 
 namespace kovo_game::menu {
 struct Menus;

@@ -9,10 +9,10 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
 
 namespace kovo_game::portraits {
 struct Portraits;

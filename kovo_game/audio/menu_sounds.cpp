@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_game/audio/volume.hpp"
+#include "kovo_game/sound/volume.hpp"
 
 namespace kovo_game::audio {
 

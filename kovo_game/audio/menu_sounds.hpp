@@ -12,11 +12,11 @@
 
 #include "engine/asset.hpp"
 #include "engine/system.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/audio/sources.hpp"
+#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/sfx.hpp"
+#include "kovo_game/sound/sfx.hpp"
+#include "kovo_game/sound/sources.hpp"
 
 namespace kovo_game::audio {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 
 namespace kovo_game::ballers {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_game/ballers.hpp"
+#include "kovo_game/data/ballers.hpp"
 
 namespace kovo_game::setup {
 struct Disc;

@@ -7,10 +7,10 @@
 #include "engine/query.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/ballers.hpp"
+#include "kovo_game/data/ballers.hpp"
+#include "kovo_game/data/motion.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/setup/clips.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <glm/gtc/matrix_inverse.hpp>

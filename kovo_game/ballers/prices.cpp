@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 
 namespace kovo_game::ballers {
 

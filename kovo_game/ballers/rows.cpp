@@ -5,7 +5,7 @@
 #include "base/panic.hpp"
 #include "kovo_assets/db/models.hpp"
 #include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 
 #include <fmt/format.h>
 

@@ -22,7 +22,7 @@
 
 #include "engine/system.hpp"
 #include "kovo_game/ballers/editing.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/data/story/save.hpp"
 
 namespace kovo_game::ballers {
 

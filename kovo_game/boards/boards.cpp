@@ -1,16 +1,16 @@
 #include "kovo_game/boards/boards.hpp"
 
 #include "engine/state.hpp"
-#include "kovo_game/art.hpp"
 #include "kovo_game/boards/draw.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
 #include "kovo_game/boards/plan.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/game/results.hpp"
+#include "kovo_game/look/art.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/portraits.hpp"
+#include "kovo_game/look/panels.hpp"
+#include "kovo_game/look/portraits.hpp"
 #include "kovo_game/run.hpp"
 
 namespace kovo_game::boards {

@@ -13,8 +13,8 @@
 #include "engine/app.hpp"
 #include "engine/system.hpp"
 #include "kovo_assets/font.hpp"
-#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/post_game.hpp"
+#include "kovo_game/look/gm.hpp"
 
 namespace kovo_game::game {
 struct Stats;

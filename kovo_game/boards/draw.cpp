@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "engine/state.hpp"
-#include "kovo_game/art.hpp"
 #include "kovo_game/boards/painter.hpp"
 #include "kovo_game/boards/plan.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/pause/dialog.hpp"
-#include "kovo_game/portraits.hpp"
-#include "kovo_game/rewards.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/rewards.hpp"
+#include "kovo_game/look/art.hpp"
+#include "kovo_game/look/dialog.hpp"
+#include "kovo_game/look/portraits.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/player.hpp"

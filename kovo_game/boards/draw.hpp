@@ -20,14 +20,14 @@
 #include "engine/system.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
 #include "kovo_game/boards/post_game.hpp"
+#include "kovo_game/data/motion.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/look/panels.hpp"
 
 namespace kovo_game::art {
 struct Art;

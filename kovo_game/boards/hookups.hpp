@@ -13,9 +13,9 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/font.hpp"
-#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/post_game.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/gm.hpp"
 
 namespace kovo_game::boards {
 

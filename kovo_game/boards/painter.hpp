@@ -15,11 +15,11 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/panels.hpp"
 
 namespace kovo_game::boards {
 

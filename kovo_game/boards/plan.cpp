@@ -5,11 +5,11 @@
 #include <bitset>
 
 #include "base/text.hpp"
-#include "kovo_game/art.hpp"
 #include "kovo_game/boards/boards.hpp"
 #include "kovo_game/boards/hookups.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/portraits.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/look/art.hpp"
+#include "kovo_game/look/portraits.hpp"
 
 namespace kovo_game::boards {
 

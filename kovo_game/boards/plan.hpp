@@ -11,11 +11,11 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/font.hpp"
-#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/painter.hpp"
-#include "kovo_game/boards/panels.hpp"
 #include "kovo_game/boards/post_game.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/gm.hpp"
+#include "kovo_game/look/panels.hpp"
 
 namespace kovo_game::art {
 struct Art;

@@ -10,7 +10,7 @@
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/ssh.hpp"
 #include "kovo_game/cab_view/panel.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 
 namespace kovo_game::cab_view {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "kovo_game/ballers.hpp"
 #include "kovo_game/cab_view/lists.hpp"
+#include "kovo_game/data/ballers.hpp"
 #include "kovo_game/story/rows.hpp"
 #include "kovo_game/users.hpp"
 #include "kovo_sim/career/cab.hpp"

@@ -20,7 +20,7 @@
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/cab_view/ask.hpp"
 #include "kovo_game/cab_view/panel.hpp"
-#include "kovo_game/portraits.hpp"
+#include "kovo_game/look/portraits.hpp"
 
 namespace kovo_game::cab_view {
 

@@ -15,9 +15,9 @@
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
 #include "kovo_assets/db/records.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
 #include "kovo_game/menu/page.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/running.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::game {

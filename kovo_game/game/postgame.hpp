@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kovo_game/game.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_sim/career/story.hpp"
 #include "kovo_sim/world/world.hpp"
 

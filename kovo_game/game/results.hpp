@@ -15,10 +15,10 @@
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/boards/post_game.hpp"
+#include "kovo_game/data/story/running.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/menu/page.hpp"
-#include "kovo_game/story/running.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::look {

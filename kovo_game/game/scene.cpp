@@ -8,7 +8,7 @@
 #include "engine/ui.hpp"
 #include "kovo_game/referee.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/sfx.hpp"
+#include "kovo_game/sound/sfx.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"

@@ -9,7 +9,7 @@
 
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "kovo_game/school_menu.hpp"
 #include "kovo_game/school_prompt.hpp"
 

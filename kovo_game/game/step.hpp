@@ -10,15 +10,15 @@
 #include <string>
 
 #include "engine/system.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/school.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/game/results.hpp"
 #include "kovo_game/hud/state.hpp"
-#include "kovo_game/school.hpp"
 #include "kovo_game/school_menu.hpp"
 #include "kovo_game/school_prompt.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/running.hpp"
-#include "kovo_game/story/save.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_sim/event.hpp"
 

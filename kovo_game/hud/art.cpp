@@ -6,7 +6,7 @@
 #include "engine/log.hpp"
 #include "kovo_assets/fe.hpp"
 #include "kovo_assets/overlays.hpp"
-#include "kovo_game/art.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_render/convert.hpp"
 
 namespace kovo_game::hud {

@@ -23,9 +23,9 @@
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/ssh.hpp"
 #include "kovo_game/banner.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/hud/state.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
 
 namespace kovo_game::hud {
 

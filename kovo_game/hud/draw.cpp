@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/hud/pictures.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/school_prompt.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -17,8 +17,8 @@
 #include "kovo_game/controls.hpp"
 #include "kovo_game/hud/art.hpp"
 #include "kovo_game/hud/state.hpp"
-#include "kovo_game/hud/writer.hpp"
 #include "kovo_game/look/layers.hpp"
+#include "kovo_game/look/writer.hpp"
 
 namespace kovo_sim {
 class World;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/num.hpp"
-#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>

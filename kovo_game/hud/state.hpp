@@ -25,7 +25,7 @@
 
 #include "kovo_assets/overlays.hpp"
 #include "kovo_game/banner.hpp"
-#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/look/writer.hpp"
 #include "kovo_sim/event.hpp"
 
 namespace kovo_sim {

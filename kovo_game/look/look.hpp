@@ -33,8 +33,8 @@
 #include "engine/system.hpp"
 #include "kovo_assets/font.hpp"
 #include "kovo_assets/ssh.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/layers.hpp"
-#include "kovo_game/setup.hpp"
 
 #include <glm/vec2.hpp>
 

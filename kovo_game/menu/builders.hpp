@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "kovo_game/create_team.hpp"
+#include "kovo_game/data/session.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/data/teams.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/session.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/teams.hpp"
 #include "kovo_game/typing.hpp"
 
 namespace kovo_game::menu {

@@ -7,8 +7,8 @@
 #include "base/text.hpp"
 #include "kovo_game/ballers/rows.hpp"
 #include "kovo_game/chooseteam.hpp"
-#include "kovo_game/pads.hpp"
-#include "kovo_game/rewards.hpp"
+#include "kovo_game/data/rewards.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/story/rows.hpp"
 #include "kovo_game/trax_view.hpp"
 

@@ -22,20 +22,20 @@
 #include <vector>
 
 #include "kovo_game/cab_view/ask.hpp"
-#include "kovo_game/cheats.hpp"
 #include "kovo_game/choose.hpp"
 #include "kovo_game/chooseteam.hpp"
 #include "kovo_game/controls.hpp"
 #include "kovo_game/create_team.hpp"
 #include "kovo_game/credits.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/game_data.hpp"
+#include "kovo_game/input/cheats.hpp"
 #include "kovo_game/menu/page.hpp"
 #include "kovo_game/myrules.hpp"
-#include "kovo_game/online.hpp"
-#include "kovo_game/options.hpp"
+#include "kovo_game/online/link/online.hpp"
 #include "kovo_game/rewards_view/ask.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 
 namespace kovo_game::menu {

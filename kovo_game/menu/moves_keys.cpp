@@ -5,7 +5,7 @@
 
 #include "base/num.hpp"
 #include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/clip.hpp"
+#include "kovo_game/data/clip.hpp"
 #include "kovo_game/edit_moves.hpp"
 #include "kovo_game/menu/page_keys.hpp"
 

@@ -4,11 +4,11 @@
 
 #include "base/num.hpp"
 #include "kovo_game/create_team.hpp"
+#include "kovo_game/data/rewards.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/menu/questions.hpp"
 #include "kovo_game/menu/starts.hpp"
-#include "kovo_game/rewards.hpp"
 #include "kovo_game/story/rows.hpp"
 
 namespace kovo_game::menu {

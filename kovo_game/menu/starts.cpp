@@ -4,9 +4,9 @@
 
 #include "base/panic.hpp"
 #include "kovo_game/chooseteam.hpp"
-#include "kovo_game/lineup.hpp"
-#include "kovo_game/school.hpp"
-#include "kovo_game/story/prepare.hpp"
+#include "kovo_game/data/lineup.hpp"
+#include "kovo_game/data/prepare.hpp"
+#include "kovo_game/data/school.hpp"
 
 namespace kovo_game::menu {
 

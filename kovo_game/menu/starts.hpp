@@ -11,11 +11,11 @@
 
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/controls.hpp"
+#include "kovo_game/data/session.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/session.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/running.hpp"
-#include "kovo_game/story/save.hpp"
 
 namespace kovo_game::menu {
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "kovo_game/online/args.hpp"
+#include "kovo_game/online/link/args.hpp"
 #include "kovo_net/netplay/address.hpp"
 #include "kovo_net/netplay/lan.hpp"
 #include "kovo_net/netplay/protocol.hpp"

@@ -14,7 +14,7 @@
 
 #include "engine/ecs.hpp"
 #include "kovo_game/controls.hpp"
-#include "kovo_game/online.hpp"
+#include "kovo_game/online/link/online.hpp"
 
 namespace kovo_game::online {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/game/step.hpp"
-#include "kovo_game/online.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/online/link/online.hpp"
 #include "kovo_net/netplay/game.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 

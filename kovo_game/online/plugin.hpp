@@ -9,7 +9,7 @@
 
 #include "engine/app.hpp"
 #include "engine/ecs.hpp"
-#include "kovo_game/online.hpp"
+#include "kovo_game/online/link/online.hpp"
 
 namespace kovo_game::online {
 

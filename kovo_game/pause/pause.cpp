@@ -11,17 +11,17 @@
 #include "engine/state.hpp"
 #include "engine/time.hpp"
 #include "kovo_game/args.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/game/results.hpp"
+#include "kovo_game/look/dialog.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/myrules.hpp"
-#include "kovo_game/online.hpp"
-#include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/online/link/online.hpp"
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/story/trax.hpp"
+#include "kovo_game/settings/trax.hpp"
 
 namespace kovo_game::pause {
 

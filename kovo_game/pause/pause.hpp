@@ -19,14 +19,14 @@
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
 #include "kovo_game/attract.hpp"
-#include "kovo_game/audio.hpp"
 #include "kovo_game/controls.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/data/story/running.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/menu/input.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/pads.hpp"
 #include "kovo_game/pause/screen.hpp"
-#include "kovo_game/story/running.hpp"
+#include "kovo_game/settings/options.hpp"
 
 namespace kovo_game::pause {
 

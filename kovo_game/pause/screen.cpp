@@ -6,11 +6,11 @@
 
 #include "base/num.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/look/tabs.hpp"
-#include "kovo_game/pause/dialog.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/story/trax.hpp"
+#include "kovo_game/settings/trax.hpp"
 
 namespace kovo_game::pause {
 

@@ -29,13 +29,13 @@
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "kovo_audio/music.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/options.hpp"
+#include "kovo_game/look/panels.hpp"
+#include "kovo_game/settings/options.hpp"
 
 namespace kovo_game::pause {
 

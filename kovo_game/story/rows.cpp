@@ -7,9 +7,9 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_game/data/rewards.hpp"
+#include "kovo_game/data/story/select.hpp"
 #include "kovo_game/map_view.hpp"
-#include "kovo_game/rewards.hpp"
-#include "kovo_game/story/select.hpp"
 #include "kovo_sim/career/story.hpp"
 
 #include <fmt/format.h>

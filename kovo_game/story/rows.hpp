@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_sim/career/bracket.hpp"
 
 namespace kovo_game::rewards {

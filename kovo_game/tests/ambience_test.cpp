@@ -8,10 +8,10 @@
 
 #include "engine/log.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/effect_rng.hpp"
-#include "kovo_game/game.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
 #include "testkit/big_writer.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/state.hpp"
-#include "kovo_game/modes.hpp"
+#include "kovo_game/data/modes.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/iso_writer.hpp"

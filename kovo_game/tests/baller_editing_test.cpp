@@ -4,7 +4,7 @@
 
 #include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "engine/app.hpp"
 #include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/ballers/rows.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

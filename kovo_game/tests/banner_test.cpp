@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/look/writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "kovo_game/pads.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"

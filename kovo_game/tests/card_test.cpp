@@ -1,4 +1,4 @@
-#include "kovo_game/card.hpp"
+#include "kovo_game/look/card.hpp"
 
 #include <array>
 #include <optional>

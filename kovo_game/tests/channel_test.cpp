@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/channel_programs.hpp"
-#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/data/channel_programs.hpp"
+#include "kovo_game/data/motion.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/portraits.hpp"
+#include "kovo_game/look/portraits.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "kovo_game/rewards.hpp"
+#include "kovo_game/data/rewards.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

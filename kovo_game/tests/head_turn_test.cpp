@@ -4,7 +4,7 @@
 
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_render/animation.hpp"
 

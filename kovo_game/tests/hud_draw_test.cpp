@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/boards/gm.hpp"
 #include "kovo_game/hud/draw.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/school_prompt.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"

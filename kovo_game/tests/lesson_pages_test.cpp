@@ -8,14 +8,14 @@
 #include "engine/ecs.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/diagram.hpp"
-#include "kovo_game/game.hpp"
 #include "kovo_game/game/school.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/school_menu.hpp"
 #include "kovo_game/school_prompt.hpp"
-#include "kovo_game/story/save.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

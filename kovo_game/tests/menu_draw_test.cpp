@@ -3,8 +3,8 @@
 
 #include "engine/app.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/art.hpp"
 #include "kovo_game/bracket_view.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"

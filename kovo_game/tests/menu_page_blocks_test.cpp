@@ -8,7 +8,7 @@
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
 #include "kovo_game/region_view.hpp"
-#include "kovo_game/story/trax.hpp"
+#include "kovo_game/settings/trax.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "kovo_game/controls.hpp"
+#include "kovo_game/data/modes.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/modes.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

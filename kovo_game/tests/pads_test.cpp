@@ -1,4 +1,4 @@
-#include "kovo_game/pads.hpp"
+#include "kovo_game/input/pads.hpp"
 
 #include <memory>
 #include <mutex>

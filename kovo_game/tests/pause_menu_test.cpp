@@ -8,17 +8,17 @@
 #include "engine/state.hpp"
 #include "engine/time.hpp"
 #include "kovo_game/attract.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/myrules.hpp"
-#include "kovo_game/online.hpp"
-#include "kovo_game/pads.hpp"
+#include "kovo_game/online/link/online.hpp"
 #include "kovo_game/pause/pause.hpp"
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/running.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/story/trax.hpp"
+#include "kovo_game/settings/trax.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/pause/screen.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/story/trax.hpp"
+#include "kovo_game/settings/trax.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

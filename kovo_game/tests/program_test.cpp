@@ -19,8 +19,8 @@
 
 #include "engine/screenshot.hpp"
 #include "kovo_game/args.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/draw.hpp"
-#include "kovo_game/story/save.hpp"
 #include "kovo_render/app/window.hpp"
 #include "testkit/gc_title_writer.hpp"
 #include "testkit/iso_writer.hpp"

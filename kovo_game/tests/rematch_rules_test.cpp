@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/modes.hpp"
-#include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/data/modes.hpp"
+#include "kovo_game/look/dialog.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/session.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/session.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>

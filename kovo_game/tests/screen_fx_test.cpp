@@ -14,7 +14,7 @@
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/camera.hpp"

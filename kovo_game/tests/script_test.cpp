@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"
 

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "engine/time.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/options.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/referee.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/sync_ball.hpp"
 #include "kovo_render/animation.hpp"

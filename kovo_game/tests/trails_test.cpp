@@ -13,7 +13,7 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_render/animation.hpp"

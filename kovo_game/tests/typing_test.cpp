@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/ballers.hpp"
 #include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/data/ballers.hpp"
+#include "kovo_game/data/teams.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/form.hpp"
-#include "kovo_game/teams.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 
 #include "engine/ecs.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/motion.hpp"
 #include "kovo_game/head_turn.hpp"
-#include "kovo_game/setup/clips.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/indicators.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "kovo_game/controls.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 
 namespace kovo_sim {
 class World;

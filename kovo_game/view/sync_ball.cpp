@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/num.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/intro.hpp"
 #include "kovo_game/referee.hpp"
-#include "kovo_game/setup.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_game/view.hpp"
 #include "kovo_game/view/indicators.hpp"
