@@ -23,9 +23,9 @@
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/typing.hpp"
 #include "kovo_game/sound/menu_music.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "kovo_game/typing.hpp"
 
 namespace kovo_game::attract {
 

@@ -4,11 +4,11 @@
 #include <numbers>
 
 #include "base/text.hpp"
-#include "kovo_game/choose.hpp"
-#include "kovo_game/edit_moves.hpp"
-#include "kovo_game/event_intro.hpp"
 #include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/writer.hpp"
+#include "kovo_game/pages/baller/edit_moves.hpp"
+#include "kovo_game/pages/career/event_intro.hpp"
+#include "kovo_game/pages/play/choose.hpp"
 
 namespace kovo_game::loading_view {
 

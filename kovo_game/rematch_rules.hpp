@@ -18,7 +18,7 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/panels.hpp"
 #include "kovo_game/menu/input.hpp"
-#include "kovo_game/myrules.hpp"
+#include "kovo_game/pages/play/myrules.hpp"
 #include "kovo_game/run.hpp"
 
 namespace kovo_game::rematch_rules {

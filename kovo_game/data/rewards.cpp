@@ -5,7 +5,7 @@
 
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/input/cheats.hpp"
-#include "kovo_game/myrules.hpp"
+#include "kovo_game/pages/play/myrules.hpp"
 #include "kovo_sim/career/unlocks.hpp"
 
 #include <fmt/format.h>

@@ -17,7 +17,7 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
-#include "kovo_game/menu/page.hpp"
+#include "kovo_game/pages/page.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::game {

@@ -23,9 +23,9 @@
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
+#include "kovo_game/pages/career/rows.hpp"
 #include "kovo_game/rematch_rules.hpp"
 #include "kovo_game/run.hpp"
-#include "kovo_game/story/rows.hpp"
 #include "kovo_game/tape.hpp"
 #include "kovo_net/netplay/client.hpp"
 

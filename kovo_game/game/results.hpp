@@ -18,7 +18,7 @@
 #include "kovo_game/boards/post_game.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/look/gm.hpp"
-#include "kovo_game/menu/page.hpp"
+#include "kovo_game/pages/page.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::look {

@@ -35,11 +35,6 @@
 #include <vector>
 
 #include "engine/asset.hpp"
-#include "kovo_game/ballers/editing.hpp"
-#include "kovo_game/bracket_view.hpp"
-#include "kovo_game/cab_view/panel.hpp"
-#include "kovo_game/choose.hpp"
-#include "kovo_game/chooseteam.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/save.hpp"
@@ -51,9 +46,14 @@
 #include "kovo_game/look/panels.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/rewards_view.hpp"
+#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
+#include "kovo_game/pages/baller/panel.hpp"
+#include "kovo_game/pages/career/bracket_view.hpp"
+#include "kovo_game/pages/play/choose.hpp"
+#include "kovo_game/pages/play/chooseteam.hpp"
+#include "kovo_game/pages/rewards/rewards_view.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_game/typing.hpp"
 
 namespace kovo_game::menu {
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/save.hpp"
@@ -21,8 +20,9 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_game/typing.hpp"
 
 namespace kovo_game::menu {
 

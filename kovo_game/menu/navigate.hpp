@@ -20,7 +20,6 @@
 #include "engine/message.hpp"
 #include "engine/state.hpp"
 #include "engine/system.hpp"
-#include "kovo_game/ballers/editing.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/setup.hpp"
@@ -34,11 +33,12 @@
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/online/form.hpp"
+#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
+#include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_game/sound/menu_music.hpp"
-#include "kovo_game/typing.hpp"
 
 namespace kovo_game::menu {
 

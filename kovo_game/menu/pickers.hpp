@@ -21,7 +21,7 @@
 #include "kovo_game/input/cheats.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/typing.hpp"
+#include "kovo_game/menu/typing.hpp"
 
 namespace kovo_game::menu {
 

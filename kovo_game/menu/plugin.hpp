@@ -34,10 +34,10 @@
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/rewards_view.hpp"
+#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/pages/rewards/rewards_view.hpp"
 #include "kovo_game/transitions/movie.hpp"
 #include "kovo_game/transitions/transition.hpp"
-#include "kovo_game/typing.hpp"
 
 namespace kovo_game::ballers {
 struct Preview;

@@ -14,7 +14,7 @@
 
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/menu/page.hpp"
+#include "kovo_game/pages/page.hpp"
 
 namespace kovo_game::menu {
 

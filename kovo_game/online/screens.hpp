@@ -21,7 +21,7 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/online/link/online.hpp"
-#include "kovo_game/users.hpp"
+#include "kovo_game/pages/play/users.hpp"
 
 namespace kovo_game::online {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/state.hpp"
-#include "kovo_game/audio/menu_sounds.hpp"
+#include "kovo_game/menu/menu_sounds.hpp"
 #include "kovo_game/run.hpp"
 #include "kovo_game/sound/commentary.hpp"
 #include "kovo_game/sound/match_sounds.hpp"

@@ -1,6 +1,6 @@
 // The player picker: its tile lists, picks and scrolling, label placement, and the tiles, cursor,
 // frames and readout it is drawn with.
-#include "kovo_game/choose.hpp"
+#include "kovo_game/pages/play/choose.hpp"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The court picker: which courts are open by their reward cards, the random court, and the page's
 // pieces.
-#include "kovo_game/choosecourt.hpp"
+#include "kovo_game/pages/play/choosecourt.hpp"
 
 #include <cmath>
 #include <memory>

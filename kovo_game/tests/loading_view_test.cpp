@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/edit_moves.hpp"
+#include "kovo_game/pages/baller/edit_moves.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

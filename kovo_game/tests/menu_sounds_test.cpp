@@ -1,4 +1,4 @@
-#include "kovo_game/audio/menu_sounds.hpp"
+#include "kovo_game/menu/menu_sounds.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "kovo_game/myrules.hpp"
+#include "kovo_game/pages/play/myrules.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 
 #include "engine/app.hpp"
 #include "kovo_game/data/ballers.hpp"
-#include "kovo_game/myrules.hpp"
+#include "kovo_game/pages/play/myrules.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <fmt/format.h>

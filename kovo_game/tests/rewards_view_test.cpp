@@ -1,6 +1,6 @@
 // The reward cards page's rules: tabs, viewable cards, number grouping, the purchase question,
 // the help line and the cursor frame.
-#include "kovo_game/rewards_view.hpp"
+#include "kovo_game/pages/rewards/rewards_view.hpp"
 
 #include <cstdint>
 #include <string>

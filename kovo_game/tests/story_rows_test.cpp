@@ -9,7 +9,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_game/data/rewards.hpp"
-#include "kovo_game/story/rows.hpp"
+#include "kovo_game/pages/career/rows.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>
