@@ -7,7 +7,7 @@
 #include "engine/app.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"
-#include "kovo_game/game/scene.hpp"
+#include "kovo_game/match/scene.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_render/court.hpp"
 #include "kovo_render/crowd.hpp"

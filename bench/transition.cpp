@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "kovo_game/loading.hpp"
-#include "kovo_game/loading_view.hpp"
+#include "kovo_game/match/loading_cards.hpp"
+#include "kovo_game/match/loading_view.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/ssh_writer.hpp"

@@ -2,7 +2,7 @@
 
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/game/school.hpp"
+#include "kovo_game/match/school.hpp"
 #include "kovo_sim/career/school.hpp"
 #include "kovo_sim/world/world.hpp"
 

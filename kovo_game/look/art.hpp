@@ -25,9 +25,9 @@
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/ssh.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/loading_view.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/school_menu.hpp"
+#include "kovo_game/match/lessons/school_menu.hpp"
+#include "kovo_game/match/loading_view.hpp"
 
 namespace kovo_game::art {
 

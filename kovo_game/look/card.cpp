@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "engine/log.hpp"
-#include "kovo_game/args.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/shell/args.hpp"
 
 namespace kovo_game::card {
 

@@ -8,8 +8,8 @@
 
 #include "base/num.hpp"
 #include "base/text.hpp"
-#include "kovo_game/hud/state.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/match/hud/state.hpp"
 
 namespace kovo_game::pause {
 

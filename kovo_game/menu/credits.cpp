@@ -10,7 +10,7 @@
 #include "engine/time.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/transitions/transition.hpp"
 
 namespace kovo_game::credits {

@@ -25,7 +25,7 @@
 #include "kovo_game/menu/typing.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
 #include "kovo_game/pages/career/join_view.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/transitions/movie.hpp"
 #include "kovo_game/transitions/transition.hpp"
 

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "base/num.hpp"
-#include "kovo_game/hud/state.hpp"
 #include "kovo_game/look/writer.hpp"
+#include "kovo_game/match/hud/state.hpp"
 
 namespace kovo_game::help_view {
 

@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_game/controls.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/input/cheats.hpp"
+#include "kovo_game/match/controls.hpp"
 #include "kovo_game/menu/credits.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/pages/baller/ask.hpp"

@@ -36,8 +36,8 @@
 #include "kovo_game/menu/typing.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
-#include "kovo_game/run.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/menu_music.hpp"
 
 namespace kovo_game::menu {

@@ -18,14 +18,14 @@
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/match/net_step.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/creation.hpp"
-#include "kovo_game/online/net_step.hpp"
 #include "kovo_game/online/plugin.hpp"
 #include "kovo_game/online/screens.hpp"
-#include "kovo_game/run.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 
 #include <fmt/format.h>

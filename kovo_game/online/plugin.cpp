@@ -16,7 +16,7 @@
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/lobby.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_net/netplay/code.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 

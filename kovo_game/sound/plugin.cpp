@@ -4,7 +4,7 @@
 
 #include "engine/state.hpp"
 #include "kovo_game/menu/menu_sounds.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/commentary.hpp"
 #include "kovo_game/sound/match_sounds.hpp"
 #include "kovo_game/sound/menu_music.hpp"

@@ -13,9 +13,9 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/menu_music.hpp"
-#include "kovo_game/view.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::sfx {

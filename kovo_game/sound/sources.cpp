@@ -6,7 +6,7 @@
 
 #include "engine/log.hpp"
 #include "kovo_game/data/sounds.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/volume.hpp"
 
 namespace kovo_game::audio {

@@ -15,7 +15,7 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "kovo_game/data/sounds.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 
 namespace kovo_game::audio {
 

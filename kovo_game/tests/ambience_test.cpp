@@ -1,4 +1,4 @@
-#include "kovo_game/ambience.hpp"
+#include "kovo_game/match/effects/ambience.hpp"
 
 #include <cmath>
 #include <memory>
@@ -10,10 +10,10 @@
 #include "engine/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/effect_rng.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/match/effects/effect_rng.hpp"
+#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/view.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/model_writer.hpp"

@@ -17,7 +17,7 @@
 #include "kovo_audio/speech/requests.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/sounds.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/next_song.hpp"
 #include "kovo_game/sound/plugin.hpp"
 #include "kovo_game/sound/song.hpp"

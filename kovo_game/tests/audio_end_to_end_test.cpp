@@ -19,7 +19,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/plugin.hpp"
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/speech_manager.hpp"

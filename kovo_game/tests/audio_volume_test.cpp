@@ -6,7 +6,7 @@
 #include "engine/audio.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/volume.hpp"
 
 #include <gtest/gtest.h>

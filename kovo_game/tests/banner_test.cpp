@@ -1,4 +1,4 @@
-#include "kovo_game/banner.hpp"
+#include "kovo_game/match/hud/banner.hpp"
 
 #include <set>
 #include <vector>

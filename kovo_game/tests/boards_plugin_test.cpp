@@ -2,14 +2,14 @@
 #include <vector>
 
 #include "engine/state.hpp"
-#include "kovo_game/boards/boards.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/game/results.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/match/boards/boards.hpp"
+#include "kovo_game/match/results.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/args.hpp"
+#include "kovo_game/shell/args.hpp"
 #include "kovo_sim/career/story.hpp"
 #include "testkit/temp.hpp"
 

@@ -21,7 +21,7 @@
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/pages/baller/art.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
-#include "kovo_game/script.hpp"
+#include "kovo_game/shell/script.hpp"
 #include "kovo_game/tests/walk_support.hpp"
 #include "kovo_render/player.hpp"
 #include "testkit/front_end_disc.hpp"

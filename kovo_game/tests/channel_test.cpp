@@ -2,7 +2,7 @@
 // with its blends, events and end, the direct mappings of block jumps, swipes, tricks and the
 // simulation's channel, and how a shown clip lands on a figure's animator. Programs, clips and
 // the clip list are written here.
-#include "kovo_game/channel.hpp"
+#include "kovo_game/match/court/channel.hpp"
 
 #include <memory>
 #include <string>

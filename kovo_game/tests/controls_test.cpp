@@ -1,4 +1,4 @@
-#include "kovo_game/controls.hpp"
+#include "kovo_game/match/controls.hpp"
 
 #include <cmath>
 #include <numbers>

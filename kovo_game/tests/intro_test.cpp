@@ -1,4 +1,4 @@
-#include "kovo_game/intro.hpp"
+#include "kovo_game/match/court/intro.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -10,12 +10,12 @@
 #include "engine/ui.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/game/school.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/match/lessons/school_menu.hpp"
+#include "kovo_game/match/lessons/school_prompt.hpp"
+#include "kovo_game/match/school.hpp"
 #include "kovo_game/pages/options/diagram.hpp"
-#include "kovo_game/run.hpp"
-#include "kovo_game/school_menu.hpp"
-#include "kovo_game/school_prompt.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The loading screen's caption lines, its press table and the pieces of its loading stages.
-#include "kovo_game/loading_view.hpp"
+#include "kovo_game/match/loading_view.hpp"
 
 #include <cmath>
 #include <map>

@@ -13,7 +13,7 @@
 #include "engine/ui.hpp"
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/mpeg2_writer.hpp"

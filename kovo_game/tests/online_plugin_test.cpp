@@ -11,7 +11,7 @@
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/plugin.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_net/netplay/code.hpp"
 #include "testkit/sim_match.hpp"
 

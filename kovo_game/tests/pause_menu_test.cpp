@@ -7,18 +7,18 @@
 #include "engine/input.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
-#include "kovo_game/attract.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/input/pads.hpp"
+#include "kovo_game/match/pause/pause.hpp"
+#include "kovo_game/match/pause/rematch_rules.hpp"
+#include "kovo_game/menu/attract.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/pages/play/myrules.hpp"
-#include "kovo_game/pause/pause.hpp"
-#include "kovo_game/rematch_rules.hpp"
-#include "kovo_game/run.hpp"
 #include "kovo_game/settings/trax.hpp"
+#include "kovo_game/shell/run.hpp"
 
 #include <gtest/gtest.h>
 

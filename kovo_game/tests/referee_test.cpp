@@ -1,4 +1,4 @@
-#include "kovo_game/referee.hpp"
+#include "kovo_game/match/court/referee.hpp"
 
 #include <cmath>
 #include <cstdint>

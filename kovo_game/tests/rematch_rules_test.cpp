@@ -1,4 +1,4 @@
-#include "kovo_game/rematch_rules.hpp"
+#include "kovo_game/match/pause/rematch_rules.hpp"
 
 #include <bit>
 #include <cstdint>

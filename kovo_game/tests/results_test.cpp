@@ -1,4 +1,4 @@
-#include "kovo_game/game/results.hpp"
+#include "kovo_game/match/results.hpp"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 
 #include <string>
 #include <vector>

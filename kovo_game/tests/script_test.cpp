@@ -1,4 +1,4 @@
-#include "kovo_game/script.hpp"
+#include "kovo_game/shell/script.hpp"
 
 #include <filesystem>
 #include <string>

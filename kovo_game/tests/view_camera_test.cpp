@@ -4,10 +4,10 @@
 #include "engine/render.hpp"
 #include "engine/state.hpp"
 #include "kovo_assets/timeline.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/match/view/camera.hpp"
+#include "kovo_game/match/view/view.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_game/view.hpp"
-#include "kovo_game/view/camera.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_render/court.hpp"
 #include "kovo_render/crowd.hpp"
 

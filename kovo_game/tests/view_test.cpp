@@ -1,4 +1,4 @@
-#include "kovo_game/view.hpp"
+#include "kovo_game/match/view/view.hpp"
 
 #include <bit>
 #include <cmath>

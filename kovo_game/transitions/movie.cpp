@@ -8,7 +8,7 @@
 #include "engine/log.hpp"
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/transitions/transition.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "kovo_video/nfx.hpp"

@@ -28,7 +28,7 @@
 #include "engine/schedule.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/look/layers.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/transitions/movie.hpp"
 
 namespace kovo_game::transition {

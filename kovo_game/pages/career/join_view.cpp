@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.hpp"
-#include "kovo_game/hud/state.hpp"
+#include "kovo_game/match/hud/state.hpp"
 #include "kovo_game/pages/career/score_view.hpp"
 
 namespace kovo_game::join_view {

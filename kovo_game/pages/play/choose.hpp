@@ -19,11 +19,11 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "kovo_assets/font.hpp"
-#include "kovo_game/controls.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/match/controls.hpp"
 
 #include <glm/vec2.hpp>
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "base/text.hpp"
-#include "kovo_game/controls.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/look/card.hpp"
+#include "kovo_game/match/controls.hpp"
 
 #include <fmt/format.h>
 

@@ -23,9 +23,9 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
-#include "kovo_game/controls.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/match/controls.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
 namespace kovo_game::myrules {
