@@ -11,7 +11,7 @@
 #include "engine/render.hpp"
 #include "engine/window.hpp"
 #include "kovo_game/data/match.hpp"
-#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <benchmark/benchmark.h>

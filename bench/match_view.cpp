@@ -7,10 +7,11 @@
 #include <string>
 
 #include "engine/transform.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/match/controls.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/referee.hpp"
 #include "kovo_game/match/head_turn.hpp"
 #include "kovo_game/match/view/camera.hpp"
@@ -19,7 +20,6 @@
 #include "kovo_game/match/view/row_camera.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/match/view/sync_players.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/court.hpp"
 #include "kovo_render/crowd.hpp"

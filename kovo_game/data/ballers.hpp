@@ -10,7 +10,7 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/locale.hpp"
-#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/data/random_names.hpp"
 #include "kovo_sim/career/story.hpp"
 
 namespace kovo_game::ballers {

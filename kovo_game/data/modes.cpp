@@ -52,4 +52,19 @@ Rules with_mode(Rules rules, std::size_t mode) {
 
 Rules default_rules() { return kovo_net::match::normal_rules(); }
 
+std::uint32_t mode_of(const Rules& rules) {
+  const bool dunks = rules.game_flags[0] != 0, b = rules.game_flags[1] != 0,
+             brevantos = rules.game_flags[3] != 0;
+  const std::uint8_t goal = rules.goal, scoring = rules.game_mode;
+  const bool plain = !dunks && brevantos && scoring == 0;
+  if (goal == 0 && plain && !b) return 7;
+  if (goal == 2 && plain && b) return 6;
+  if (goal == 0 && !dunks && b && brevantos && scoring == 2) return 5;
+  if (goal == 0 && !dunks && b && brevantos && scoring == 1) return 4;
+  if (goal == 0 && !dunks && b && !brevantos && scoring == 0) return 3;
+  if (goal == 0 && dunks && b && brevantos && scoring == 0) return 2;
+  if (goal == 1 && plain && b) return 1;
+  return 0;
+}
+
 }  // namespace kovo_game

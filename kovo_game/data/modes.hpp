@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "kovo_sim/rules/rules.hpp"
@@ -44,5 +45,8 @@ inline constexpr std::array<std::string_view, 8> kModeNames = {
 [[nodiscard]] kovo_sim::rules::Rules with_mode(kovo_sim::rules::Rules rules, std::size_t mode);
 // Normal with a 24 s shot clock, difficulty medium: the set-up's default rules.
 [[nodiscard]] kovo_sim::rules::Rules default_rules();
+// The My Rules game mode of a rule set: the first of modes 7, 6, 5, 4, 3, 2, 1 whose goal and
+// flags it has, else 0.
+[[nodiscard]] std::uint32_t mode_of(const kovo_sim::rules::Rules& rules);
 
 }  // namespace kovo_game

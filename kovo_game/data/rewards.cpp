@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "kovo_game/data/ballers.hpp"
-#include "kovo_game/input/cheats.hpp"
-#include "kovo_game/pages/play/myrules.hpp"
+#include "kovo_game/data/cheats.hpp"
+#include "kovo_game/data/modes.hpp"
 #include "kovo_sim/career/unlocks.hpp"
 
 #include <fmt/format.h>
@@ -292,7 +292,7 @@ std::vector<Notice> game_milestones(story::Story& story, const kovo_sim::World& 
     if (side_sum(stats.steals, t) >= 20) earn(13);
   }
 
-  if (free_play) story.feats |= static_cast<std::uint8_t>(1u << myrules::mode_of(setup.rules));
+  if (free_play) story.feats |= static_cast<std::uint8_t>(1u << mode_of(setup.rules));
   if (story.feats == 0xFF) earn(kAllModesMilestone);
   return found;
 }

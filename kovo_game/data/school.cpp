@@ -1,10 +1,12 @@
 #include "kovo_game/data/school.hpp"
 
+#include "base/panic.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/match/school.hpp"
 #include "kovo_sim/career/school.hpp"
 #include "kovo_sim/world/world.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_game::school {
 
@@ -15,6 +17,7 @@ using kovo_sim::career::story::Story;
 
 constexpr std::size_t kRoster = 3;
 constexpr std::size_t kAwaySide = 1;
+constexpr std::uint64_t kDive = 16;
 
 // The records user named by the set-up's first seat; none without a name or such a user.
 std::optional<std::size_t> first_seat_user(const Story& story, const setup::MatchSetup& setup) {
@@ -68,9 +71,20 @@ std::vector<kovo_sim::career::story::Notice> completion_rewards_for_setup(Story&
 
 std::uint8_t pages_seen(const Story& story) { return kovo_sim::career::story::pages_seen(story.school); }
 
+std::size_t lesson_side(std::uint64_t lesson, std::optional<std::size_t> first_seat_player,
+                        const kovo_sim::World& world) {
+  const std::size_t player = first_seat_player.value_or(0);
+  if (player >= world.players.size())
+    throw kovo_base::Panic(fmt::format("the first seat's player {} is past the world's {} players", player,
+                                       world.players.size()));
+  const std::size_t side = world.players[player].team == 0 ? 0 : 1;
+  const bool defence = (lesson >= 7 && lesson <= 11) || lesson == kDive;
+  return defence ? 1 - side : side;
+}
+
 void stage_world(kovo_sim::World& world, std::uint8_t lesson, std::size_t player, std::uint8_t seen,
                  std::span<const kovo_sim::input::Input> inputs) {
-  const std::size_t side = game::lesson_side(lesson, player, world);
+  const std::size_t side = lesson_side(lesson, player, world);
   const std::optional<std::uint8_t> due = kovo_sim::career::school::page_due(lesson, seen);
   world.launch_lesson(lesson, side, due.value_or(0), inputs);
 }

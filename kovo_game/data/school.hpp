@@ -7,7 +7,9 @@
 // to 99 at difficulty 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,6 +64,12 @@ void begin_for_setup(kovo_sim::career::story::Story& story, const setup::MatchSe
 [[nodiscard]] std::uint8_t pages_seen(const kovo_sim::career::story::Story& story);
 
 // --- The world ---
+
+// The side a picked lesson is played for: the first seat's player's side (player 0 without
+// seats), the other side for the defence lessons 7 to 11 and for lesson 16. A player past the
+// world's list is a broken invariant.
+[[nodiscard]] std::size_t lesson_side(std::uint64_t lesson, std::optional<std::size_t> first_seat_player,
+                                      const kovo_sim::World& world);
 
 // Starts lesson `lesson` in the running world for the side of world player `player` (the other
 // side for the defence lessons 7 to 11 and the dive, 16), with its instruction page when one is

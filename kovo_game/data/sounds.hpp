@@ -1,10 +1,9 @@
-// The audio front end's records that the shell and the menus write or read: the live volumes, the
-// mono switch, and `Sounds`, what the front end loaded from the disc with the state of the music
-// choice (the soundtrack switches are copied in from the options).
+// What the audio front end loaded from the disc at start-up and the state of the music choice:
+// `Sounds`, which the shell and the menus write or read (the soundtrack switches are copied in from
+// the options).
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,25 +17,6 @@
 #include "kovo_audio/speech/banks.hpp"
 
 namespace kovo_game::audio {
-
-// The live volume levels, 0..10 each.
-struct AudioSettings {
-  std::uint8_t music = 10;
-  std::uint8_t effects = 10;
-  std::uint8_t speech = 10;
-  friend bool operator==(const AudioSettings&, const AudioSettings&) = default;
-};
-
-// The volume group of a playing sound entity.
-enum class Part : std::uint8_t {
-  Music = 0,    // the music step's gain (55 per cent of it while a match plays)
-  Effects = 1,  // the effects step's gain
-  Speech = 2,   // the speech step's gain
-  Bus = 3,      // always 1: the sound-effects bus applies its own volumes
-};
-
-// While set, every two-channel sound plays as the average of its channels.
-inline std::atomic<bool> MONO{false};
 
 struct Pcm;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/log.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/data/screen.hpp"
 
 #include <fmt/format.h>
 

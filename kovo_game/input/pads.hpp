@@ -23,8 +23,8 @@
 #include "engine/input.hpp"
 #include "engine/system.hpp"
 #include "engine/time.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
-#include "kovo_game/match/controls.hpp"
 
 namespace kovo_game::pads {
 

@@ -214,7 +214,7 @@ class Builder {
     if (!common) return;
     const std::size_t m = common->size();
     if (m >= 4) {
-      loading_view::LoadingArt loading;
+      LoadingArt loading;
       const Sheet& strip = (*common)[3];
       for (std::size_t p = 0; p < strip.textures.size(); ++p) {
         if (auto c = cut(strip, p, 0)) loading.sheet3.push_back(std::move(*c));
@@ -230,7 +230,7 @@ class Builder {
     if (m >= 1) {
       auto f4 = cut((*common)[0], 6, 4);
       auto f5 = cut((*common)[0], 6, 5);
-      if (f4 && f5) art_.school = school_menu::SchoolArt{std::move(*f4), std::move(*f5)};
+      if (f4 && f5) art_.school = SchoolArt{std::move(*f4), std::move(*f5)};
     }
     if (screens && !screens->empty() && m >= 1) art_.reward = reward((*screens)[0], (*common)[0]);
   }

@@ -26,8 +26,6 @@
 #include "kovo_assets/ssh.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/match/lessons/school_menu.hpp"
-#include "kovo_game/match/loading_view.hpp"
 
 namespace kovo_game::art {
 
@@ -52,6 +50,20 @@ struct RewardArt {
   std::array<Picture, 7> pieces;
 };
 
+// The loading screen's spinner frames (`sheet3`), the dial dot not yet reached (`common0_t1_f6`)
+// and the one reached (`common0_t1_f5`).
+struct LoadingArt {
+  std::vector<Picture> sheet3;  // frame 0 of every picture of sheet 3 that has one
+  Picture common0_t1_f6;        // sheet 0, picture 1, frame 6
+  Picture common0_t1_f5;        // sheet 0, picture 1, frame 5
+};
+
+// The lessons menu's row box and passed mark.
+struct SchoolArt {
+  Picture common0_t6_f4;  // sheet 0, picture 6, frame 4: the row box
+  Picture common0_t6_f5;  // sheet 0, picture 6, frame 5: the passed mark
+};
+
 struct Art {
   std::vector<ImageHandle> backdrops;              // one per group of three sheets of XAFEBG
   std::vector<ImageHandle> logos;                  // one per team sheet with a picture
@@ -68,8 +80,8 @@ struct Art {
   std::optional<RewardArt> reward;
   std::vector<Picture> dialog_pictures;     // picture 0 of XAFEBGEX sheets 8 to 11, where present
   std::optional<ImageHandle> dialog_panel;  // at most 320 pixels wide
-  std::optional<loading_view::LoadingArt> loading;
-  std::optional<school_menu::SchoolArt> school;
+  std::optional<LoadingArt> loading;
+  std::optional<SchoolArt> school;
   std::optional<std::array<Picture, 3>> onscreen;  // pictures 0, 2 and 3 of "onscr2.ssh"
 };
 

@@ -12,7 +12,7 @@
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/shell/args.hpp"
+#include "kovo_game/settings/pace.hpp"
 
 namespace kovo_game::card {
 

@@ -9,7 +9,7 @@
 #include "base/num.hpp"
 #include "base/text.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/match/hud/state.hpp"
+#include "kovo_game/look/text.hpp"
 
 namespace kovo_game::pause {
 
@@ -133,7 +133,7 @@ std::vector<look::Piece> dialog(const look::Look& look, const boards::Gm& gm, lo
   if (look.fonts.size() <= kFont2) return out;
   const kovo_assets::font::Font& title_font = look.fonts[kFont2];
 
-  const std::string title = hud::unescape(d.title);
+  const std::string title = look::unescape(d.title);
   std::vector<std::string_view> lines;
   if (!title.empty()) lines = parts(title);
   const auto g = static_cast<float>(title_font.line_height);
@@ -192,7 +192,7 @@ std::vector<look::Piece> dialog(const look::Look& look, const boards::Gm& gm, lo
 std::string wrap(const look::Look& look, std::string_view text, float width) {
   if (!(width > 0.0f) || look.fonts.size() <= kFont2) return std::string(text);
   const kovo_assets::font::Font& font = look.fonts[kFont2];
-  const std::string broken = hud::unescape(text);
+  const std::string broken = look::unescape(text);
   std::string out;
   out.reserve(broken.size() + 16);
   bool first_line = true;

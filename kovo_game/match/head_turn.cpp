@@ -6,9 +6,9 @@
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/tape.hpp"
 #include "kovo_game/match/view/replay_frames.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -5,10 +5,10 @@
 
 #include "base/text.hpp"
 #include "kovo_game/look/dialog.hpp"
+#include "kovo_game/look/place.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/look/writer.hpp"
 #include "kovo_game/pages/baller/edit_moves.hpp"
-#include "kovo_game/pages/career/event_intro.hpp"
-#include "kovo_game/pages/play/choose.hpp"
 
 namespace kovo_game::loading_view {
 
@@ -172,8 +172,8 @@ std::uint64_t font_of(const kovo_assets::font::Element& e, std::uint64_t fallbac
 // controller and school pages.
 void continue_prompt(std::vector<look::Piece>& pieces, hud::Writer& writer) {
   button_frame(pieces, writer.look, 490.0f, 431.0f);
-  choose::place(pieces, writer.labels, writer.look, writer.images, 1,
-                writer.look.text_or("load.txt", 1, "Continue"), 503.0f, 420.0f, 0xFFBBDCDCu, 0);
+  look::place(pieces, writer.labels, writer.look, writer.images, 1,
+              writer.look.text_or("load.txt", 1, "Continue"), 503.0f, 420.0f, 0xFFBBDCDCu, 0);
 }
 
 // The controller page: the side's heading between two ornaments, the pad picture, the chart of
@@ -183,7 +183,7 @@ void controller_page(std::vector<look::Piece>& pieces, hud::Writer& writer, cons
   constexpr float kHeadingX = 189.0f;
   constexpr float kHeadingY = 136.0f;
   const std::string heading = look.text_or("contconfig.txt", screen.defence ? 13 : 12, "Offense");
-  choose::place(pieces, writer.labels, look, writer.images, 2, heading, kHeadingX, kHeadingY, 0xFF00ACFBu, 5);
+  look::place(pieces, writer.labels, look, writer.images, 2, heading, kHeadingX, kHeadingY, 0xFF00ACFBu, 5);
   if (look.fonts.size() >= 3 && look.caps) {
     const float t = static_cast<float>(look.fonts[2].measure(heading));
     const look::Picture ornament{look.caps->images[0], look.caps->size};
@@ -204,11 +204,11 @@ void controller_page(std::vector<look::Piece>& pieces, hud::Writer& writer, cons
   constexpr std::uint32_t kLineColour = 0xFF3FD0FFu;
   constexpr std::uint8_t kLeftMiddle = 4;
   if (const auto at = position_of(look, 11))
-    choose::place(pieces, writer.labels, look, writer.images, 3, screen.mode_text, at->x, at->y, kLineColour,
-                  kLeftMiddle);
+    look::place(pieces, writer.labels, look, writer.images, 3, screen.mode_text, at->x, at->y, kLineColour,
+                kLeftMiddle);
   if (const auto at = position_of(look, 15))
-    choose::place(pieces, writer.labels, look, writer.images, 2, screen.second_text, at->x, at->y,
-                  kLineColour, kLeftMiddle);
+    look::place(pieces, writer.labels, look, writer.images, 2, screen.second_text, at->x, at->y, kLineColour,
+                kLeftMiddle);
   continue_prompt(pieces, writer);
 }
 
@@ -267,7 +267,7 @@ void tip_text(std::vector<look::Piece>& pieces, hud::Writer& writer, const Loadi
       kept.empty() ? std::string_view{}
                    : std::string_view(*line).substr(0, kept.data() + kept.size() - line->data());
   std::string joined;
-  for (const std::string& l : event_intro::wrap(look.fonts[s.font], text, width)) {
+  for (const std::string& l : look::wrap(look.fonts[s.font], text, width)) {
     if (!joined.empty()) joined += '\n';
     joined += l;
   }
@@ -371,8 +371,8 @@ void pieces(std::vector<look::Piece>& pieces, const look::Look& look, look::Labe
   if (screen.stage == 1) {
     if (const auto at = position_of(look, 0)) button_frame(pieces, look, at->x, at->y);
     if (const auto at = position_of(look, 1))
-      choose::place(pieces, labels, look, images, 2, look.text_or("load.txt", 1, "Continue"), at->x, at->y,
-                    0xFFFFFFFFu, 0);
+      look::place(pieces, labels, look, images, 2, look.text_or("load.txt", 1, "Continue"), at->x, at->y,
+                  0xFFFFFFFFu, 0);
   }
 }
 

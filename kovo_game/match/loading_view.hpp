@@ -17,6 +17,7 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "kovo_game/data/story/running.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
@@ -29,13 +30,8 @@ struct Waits {
   bool wait = true;
 };
 
-// The spinner's frames (`sheet3`), the dial dot not yet reached (`common0_t1_f6`) and the one
-// reached (`common0_t1_f5`).
-struct LoadingArt {
-  std::vector<look::Picture> sheet3;  // frame 0 of every picture of sheet 3 that has one
-  look::Picture common0_t1_f6;        // sheet 0, picture 1, frame 6
-  look::Picture common0_t1_f5;        // sheet 0, picture 1, frame 5
-};
+// The spinner's and the dial's pictures, cut at start-up with the rest of the front end's art.
+using LoadingArt = art::LoadingArt;
 
 // What the loading screen shows and how far it has got (an engine resource), filled by the match
 // flow as a load starts.

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "engine/ecs.hpp"
-#include "kovo_game/match/controls.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::online {

@@ -14,6 +14,7 @@
 #include "kovo_game/data/prepare.hpp"
 #include "kovo_game/data/rewards.hpp"
 #include "kovo_game/data/school.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/match/court/tape.hpp"
@@ -25,8 +26,7 @@
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/pages/career/rows.hpp"
-#include "kovo_game/shell/args.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/settings/pace.hpp"
 #include "kovo_net/netplay/client.hpp"
 
 #include <fmt/format.h>
@@ -50,12 +50,6 @@ std::optional<std::uint8_t> boss_move(std::uint16_t player) {
     default:
       return std::nullopt;
   }
-}
-
-std::vector<std::string> quit_rows(const boards::Gm& gm, std::uint8_t kind) {
-  std::vector<std::string> rows{gm.text(2), gm.text(3)};
-  if ((kind & 6) == 2) rows.push_back(gm.text(0x580E));
-  return rows;
 }
 
 namespace {

@@ -74,11 +74,6 @@ inline constexpr std::array<std::uint16_t, 25> kPlayerCards{165, 164, 162, 163, 
 // The boss move a player's card grants: 41 for player 159, 40 for 173, 47 for 175; none else.
 [[nodiscard]] std::optional<std::uint8_t> boss_move(std::uint16_t player);
 
-// The rows of the pause menu's quit question for a match kind (1 lesson, 2 quick match, 4 league
-// game, 5 career event): game texts 2 and 3, and for a quick match (kind & 6 == 2) the third row
-// of pause.txt line 14. A missing text is an empty row.
-[[nodiscard]] std::vector<std::string> quit_rows(const boards::Gm& gm, std::uint8_t kind);
-
 // --- Settling a finished match into the story ---
 
 // The user's side of the finished match as the story counts it.

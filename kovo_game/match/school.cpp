@@ -5,6 +5,7 @@
 
 #include "base/panic.hpp"
 #include "engine/input.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/school.hpp"
 #include "kovo_game/data/setup.hpp"
@@ -15,7 +16,6 @@
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_game/match/hud/art.hpp"
 #include "kovo_game/match/results.hpp"
 #include "kovo_game/match/step.hpp"
@@ -97,17 +97,6 @@ std::optional<LessonCommand> lesson_command(const LessonKeys& keys) {
   if (keys.up) return LessonCommand{kMove, -1};
   if (keys.down) return LessonCommand{kMove, 1};
   return std::nullopt;
-}
-
-std::size_t lesson_side(std::uint64_t lesson, std::optional<std::size_t> first_seat_player,
-                        const kovo_sim::World& world) {
-  const std::size_t player = first_seat_player.value_or(0);
-  if (player >= world.players.size())
-    throw kovo_base::Panic(fmt::format("the first seat's player {} is past the world's {} players", player,
-                                       world.players.size()));
-  const std::size_t side = world.players[player].team == 0 ? 0 : 1;
-  const bool defence = (lesson >= 7 && lesson <= 11) || lesson == kDive;
-  return defence ? 1 - side : side;
 }
 
 school_prompt::Prompt lesson_prompt(std::uint64_t lesson) {

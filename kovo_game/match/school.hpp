@@ -9,6 +9,7 @@
 
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
+#include "kovo_game/data/school.hpp"
 #include "kovo_game/look/panels.hpp"
 #include "kovo_game/match/lessons/school_menu.hpp"
 #include "kovo_game/match/lessons/school_prompt.hpp"
@@ -33,11 +34,8 @@ struct LessonCommand {
 };
 [[nodiscard]] std::optional<LessonCommand> lesson_command(const LessonKeys& keys);
 
-// The side a picked lesson is played for: the first seat's player's side (player 0 without
-// seats), the other side for the defence lessons 7 to 11 and for lesson 16. A player past the
-// world's list is a broken invariant.
-[[nodiscard]] std::size_t lesson_side(std::uint64_t lesson, std::optional<std::size_t> first_seat_player,
-                                      const kovo_sim::World& world);
+// The side a picked lesson is played for (data/school.hpp).
+using school::lesson_side;
 
 // The prompt a picked lesson starts with: its goal and hint lines and its button, hidden.
 [[nodiscard]] school_prompt::Prompt lesson_prompt(std::uint64_t lesson);

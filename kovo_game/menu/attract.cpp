@@ -13,7 +13,7 @@
 #include "kovo_game/data/lineup.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/data/rewards.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_sim/rng.hpp"
 
 namespace kovo_game::attract {

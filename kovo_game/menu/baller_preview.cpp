@@ -9,8 +9,8 @@
 #include "engine/ui.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/motion.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <glm/gtc/matrix_inverse.hpp>

@@ -19,13 +19,13 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "kovo_assets/ssh.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_game/shell/args.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/settings/pace.hpp"
 #include "kovo_game/transitions/transition.hpp"
 
 namespace kovo_game::boot {

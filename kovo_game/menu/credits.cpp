@@ -8,9 +8,9 @@
 #include "engine/log.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_game/transitions/transition.hpp"
 
 namespace kovo_game::credits {

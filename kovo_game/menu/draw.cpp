@@ -8,7 +8,7 @@
 #include "engine/asset.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/gm.hpp"
@@ -25,7 +25,7 @@
 #include "kovo_game/menu/typing.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
 #include "kovo_game/pages/career/join_view.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/transitions/movie.hpp"
 #include "kovo_game/transitions/transition.hpp"
 

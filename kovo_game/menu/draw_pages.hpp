@@ -36,7 +36,6 @@
 
 #include "engine/asset.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/data/teams.hpp"
 #include "kovo_game/look/art.hpp"
@@ -54,6 +53,7 @@
 #include "kovo_game/pages/play/chooseteam.hpp"
 #include "kovo_game/pages/rewards/rewards_view.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::menu {
 

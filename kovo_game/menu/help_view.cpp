@@ -4,8 +4,8 @@
 #include <array>
 
 #include "base/num.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/look/writer.hpp"
-#include "kovo_game/match/hud/state.hpp"
 
 namespace kovo_game::help_view {
 
@@ -99,7 +99,7 @@ std::vector<std::size_t> frames_of(std::uint8_t button) {
 std::vector<std::string> wrap(const look::Look& look, std::size_t font, std::string_view text, float width) {
   if (font >= look.fonts.size()) return {std::string(text)};
   const auto& f = look.fonts[font];
-  const std::string plain = hud::unescape(text);
+  const std::string plain = look::unescape(text);
   std::vector<std::string> out;
   std::size_t start = 0;
   while (true) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/data/teams.hpp"
 #include "kovo_game/menu/menus.hpp"
@@ -20,6 +19,7 @@
 #include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_game/pages/play/users.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::menu {
 

@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/input/cheats.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_game/menu/credits.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/pages/baller/ask.hpp"
@@ -140,18 +140,8 @@ struct JoinState {
   friend bool operator==(const JoinState&, const JoinState&) = default;
 };
 
-// The reward-card page's view.
-struct RewardsView {
-  bool viewing = false;  // a card is shown full size
-  std::uint64_t card = 0;
-  std::uint64_t tab = 0;  // 0..5
-  std::uint64_t row = 0;  // 0..1
-  std::uint64_t column = 0;
-  std::uint64_t first_row = 0;
-  std::uint64_t info = 0;  // tab 5's info position 0..3
-  bool back = false;       // the back side is shown
-  friend bool operator==(const RewardsView&, const RewardsView&) = default;
-};
+// The reward-card page's view (pages/rewards/ask.hpp).
+using RewardsView = rewards_view::RewardsView;
 
 // What storing a created team changed in the story: the team it replaced at `index`, or none
 // when it was appended there. A failed save after the store puts it back.

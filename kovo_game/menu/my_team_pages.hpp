@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/data/teams.hpp"
 #include "kovo_game/input/pads.hpp"
@@ -23,6 +22,7 @@
 #include "kovo_game/menu/typing.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::menu {
 

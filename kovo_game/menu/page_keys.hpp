@@ -26,6 +26,7 @@
 #include "kovo_game/pages/baller/ask.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/menu_music.hpp"
 #include "kovo_sim/rules/rules.hpp"
 

@@ -15,10 +15,10 @@
 #include <span>
 #include <vector>
 
+#include "kovo_game/data/cheats.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/input/cheats.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/menu/typing.hpp"

@@ -11,6 +11,7 @@
 #include "kovo_assets/fe.hpp"
 #include "kovo_game/data/highscores.hpp"
 #include "kovo_game/data/rewards.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/teams.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -26,7 +27,6 @@
 #include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/pages/baller/rows.hpp"
 #include "kovo_game/pages/rewards/rewards_view.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_game/transitions/transition.hpp"
 #include "kovo_render/convert.hpp"
 

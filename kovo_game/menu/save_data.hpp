@@ -32,6 +32,7 @@
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_sim/career/records.hpp"
 
 namespace kovo_game::menu {

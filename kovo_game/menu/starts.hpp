@@ -9,11 +9,11 @@
 #include <optional>
 #include <span>
 
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/pages/baller/editing.hpp"
 

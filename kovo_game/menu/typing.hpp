@@ -29,6 +29,7 @@
 #include "engine/input.hpp"
 #include "engine/system.hpp"
 #include "engine/ui.hpp"
+#include "kovo_game/data/random_names.hpp"
 #include "kovo_game/input/pads.hpp"
 
 namespace kovo_game::menu {
@@ -87,13 +88,6 @@ void pop_character(std::string& text);
 [[nodiscard]] std::string pad_keys(pads::ButtonStyle style);
 // The longest beginning of `text` of at most `bytes` bytes that ends on a character boundary.
 [[nodiscard]] std::string_view cut_to_bytes(std::string_view text, std::size_t bytes);
-
-// The random names of the created-player screens.
-struct RandomNames {
-  std::vector<std::string> first;
-  std::vector<std::string> first_female;
-  std::vector<std::string> last;
-};
 
 // What an entry edits: its text, whether the baller being made is a woman (for random first
 // names) and the random names when they are loaded.

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
+#include "kovo_game/data/cheats.hpp"
 #include "kovo_game/data/net_looks.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/input/cheats.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_sim/career/story.hpp"

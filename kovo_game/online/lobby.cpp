@@ -6,13 +6,14 @@
 #include "base/text.hpp"
 #include "engine/log.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/data/cheats.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/net_looks.hpp"
 #include "kovo_game/data/roster.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
-#include "kovo_game/input/cheats.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -25,7 +26,6 @@
 #include "kovo_game/online/plugin.hpp"
 #include "kovo_game/online/screens.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 
 #include <fmt/format.h>

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/ecs.hpp"
-#include "kovo_game/match/controls.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/online/link/online.hpp"
 
 namespace kovo_game::online {

@@ -9,6 +9,7 @@
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/net_looks.hpp"
 #include "kovo_game/data/roster.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/art.hpp"
@@ -16,7 +17,6 @@
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/lobby.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_net/netplay/code.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 

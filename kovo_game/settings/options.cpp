@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/window.hpp"
+#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/settings/switched_songs.hpp"
 #include "kovo_game/settings/trax.hpp"

@@ -28,7 +28,7 @@
 #include "engine/app.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render.hpp"
-#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::pads {
 enum class ButtonStyle : std::uint8_t;

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,17 +29,12 @@
 #include "engine/input.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/online/link/online.hpp"
+#include "kovo_game/settings/pace.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
 #include <tl/expected.hpp>
 
 namespace kovo_game {
-
-namespace pace {
-// The console game's load times (--original-load-times): set once while the command line is read,
-// only read afterwards (boot screen, save waits, the match flow's waits).
-inline std::atomic<bool> ORIGINAL{false};
-}  // namespace pace
 
 enum class Intro : std::uint8_t { NotGiven, On, Off };
 // Which special move the home team starts with ready.

@@ -178,24 +178,6 @@ session::Session dice_for(const GameArgs& args) {
   return session::Session::boot();
 }
 
-std::string_view debug_name(Screen screen) {
-  switch (screen) {
-    case Screen::Boot:
-      return "Boot";
-    case Screen::Menu:
-      return "Menu";
-    case Screen::Loading:
-      return "Loading";
-    case Screen::Lobby:
-      return "Lobby";
-    case Screen::Playing:
-      return "Playing";
-    case Screen::Returning:
-      return "Returning";
-  }
-  return "Boot";
-}
-
 Screen initial_screen(const GameArgs& args) {
   if (args.online) return args.online->host || args.online->create ? Screen::Loading : Screen::Lobby;
   if (args.quick) return Screen::Loading;

@@ -33,12 +33,11 @@
 //          the sound effects, the court sun spawned at Startup), the run
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "base/error.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/shell/args.hpp"
 #include "kovo_sim/career/records.hpp"
 
@@ -47,10 +46,6 @@ class App;
 }
 
 namespace kovo_game {
-
-// The top-level state almost every client system is tied to.
-enum class Screen : std::uint8_t { Boot, Menu, Loading, Lobby, Playing, Returning };
-[[nodiscard]] std::string_view debug_name(Screen screen);
 
 // The first Screen: online, Loading when this client proposes the match (hosting or --create)
 // and Lobby for a plain join; else Loading when a match was picked; else, in a --keys run, Boot

@@ -11,7 +11,7 @@
 #include "base/text.hpp"
 #include "engine/log.hpp"
 #include "engine/state.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/data/screen.hpp"
 
 namespace kovo_game::audio {
 

@@ -15,6 +15,7 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/running.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "kovo_game/sound/sources.hpp"
 #include "kovo_game/sound/speech_manager.hpp"

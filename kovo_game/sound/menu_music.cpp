@@ -6,8 +6,8 @@
 #include "base/text.hpp"
 #include "engine/log.hpp"
 #include "engine/state.hpp"
-#include "kovo_game/match/effects/effect_rng.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/data/effect_rng.hpp"
+#include "kovo_game/data/screen.hpp"
 
 namespace kovo_game::audio {
 

@@ -27,6 +27,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/volume.hpp"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/state.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/menu/menu_sounds.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/commentary.hpp"
 #include "kovo_game/sound/match_sounds.hpp"
 #include "kovo_game/sound/menu_music.hpp"

@@ -13,6 +13,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/sources.hpp"
 #include "kovo_game/sound/speech_manager.hpp"

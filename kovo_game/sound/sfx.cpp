@@ -11,10 +11,10 @@
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_audio/speech/requests.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/data/sounds.hpp"
-#include "kovo_game/match/view/view.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/menu_music.hpp"
 #include "kovo_sim/world/world.hpp"
 

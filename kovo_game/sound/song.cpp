@@ -6,7 +6,7 @@
 
 #include "engine/log.hpp"
 #include "kovo_audio/bank.hpp"
-#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::song {
 

@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "engine/log.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/sounds.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/volume.hpp"
 
 namespace kovo_game::audio {

@@ -14,8 +14,8 @@
 #include "engine/state.hpp"
 #include "engine/system.hpp"
 #include "engine/time.hpp"
-#include "kovo_game/data/sounds.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/data/screen.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::audio {
 

@@ -8,10 +8,10 @@
 
 #include "engine/log.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/data/effect_rng.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/match/effects/effect_rng.hpp"
-#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/big_writer.hpp"

@@ -14,6 +14,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/match/plugin.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/commentary.hpp"
 #include "kovo_game/sound/menu_music.hpp"

@@ -11,6 +11,7 @@
 #include "kovo_assets/iso.hpp"
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/sources.hpp"

@@ -14,11 +14,11 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
+#include "kovo_game/data/effect_rng.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/match/effects/effect_rng.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"
 

@@ -13,12 +13,12 @@
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/controls.hpp"
 #include "kovo_game/match/court/intro.hpp"
 #include "kovo_game/match/court/tape.hpp"
 #include "kovo_game/match/plugin.hpp"
 #include "kovo_game/match/view/camera.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_sim/world/world.hpp"
 

@@ -14,6 +14,7 @@
 #include "kovo_audio/speech/requests.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/sources.hpp"
 #include "kovo_game/sound/speech_manager.hpp"

@@ -5,7 +5,7 @@
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/data/match.hpp"
-#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <gtest/gtest.h>

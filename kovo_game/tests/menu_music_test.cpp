@@ -12,6 +12,7 @@
 #include "engine/time.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/sound/song.hpp"
 #include "kovo_game/sound/sources.hpp"

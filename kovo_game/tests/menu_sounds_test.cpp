@@ -13,6 +13,7 @@
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/sources.hpp"
 #include "testkit/sound_writer.hpp"
 

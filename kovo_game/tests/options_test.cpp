@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/tests/support.hpp"
 

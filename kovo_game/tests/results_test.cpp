@@ -5,6 +5,7 @@
 
 #include "base/panic.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/match/pause/pause.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/camera.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"
 

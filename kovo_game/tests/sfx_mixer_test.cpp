@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kovo_audio/schl.hpp"
-#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/sfx.hpp"
 #include "testkit/sound_writer.hpp"
 

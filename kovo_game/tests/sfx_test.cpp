@@ -14,7 +14,7 @@
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"

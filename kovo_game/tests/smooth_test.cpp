@@ -8,9 +8,9 @@
 
 #include "engine/time.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/referee.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_render/animation.hpp"
 

@@ -14,7 +14,7 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/data/match.hpp"
-#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_render/animation.hpp"
 #include "testkit/temp.hpp"

@@ -3,9 +3,9 @@
 
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/referee.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -5,13 +5,13 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/controls.hpp"
 #include "kovo_game/match/head_turn.hpp"
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/match/view/sync_players.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/court/intro.hpp"
 #include "kovo_game/match/view/sync_players.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <gtest/gtest.h>

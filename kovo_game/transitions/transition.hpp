@@ -26,9 +26,9 @@
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
 #include "engine/schedule.hpp"
-#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/layers.hpp"
-#include "kovo_game/shell/run.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/transitions/movie.hpp"
 
 namespace kovo_game::transition {

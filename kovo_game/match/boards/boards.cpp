@@ -2,6 +2,7 @@
 
 #include "engine/state.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -11,7 +12,6 @@
 #include "kovo_game/match/boards/draw.hpp"
 #include "kovo_game/match/boards/plan.hpp"
 #include "kovo_game/match/results.hpp"
-#include "kovo_game/shell/run.hpp"
 
 namespace kovo_game::boards {
 

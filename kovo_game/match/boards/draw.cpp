@@ -6,12 +6,12 @@
 #include "engine/state.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/rewards.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/portraits.hpp"
 #include "kovo_game/match/boards/painter.hpp"
 #include "kovo_game/match/boards/plan.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/player.hpp"
 

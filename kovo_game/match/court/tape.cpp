@@ -5,11 +5,11 @@
 
 #include "engine/log.hpp"
 #include "engine/query.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/running.hpp"
-#include "kovo_game/match/controls.hpp"
-#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_net/netplay/client.hpp"

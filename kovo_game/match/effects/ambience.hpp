@@ -2,8 +2,8 @@
 // breath on cold courts and flames bursting from a hoop after a special-move basket. All of it is
 // cosmetic: nothing here feeds back into the match, and every failure only removes an effect.
 //
-// Set-up: `AmbientAssets::load` reads, while a match loads, what the court's effect settings ask
-// for and the effect art of "/XF/XF000004" (litter) and "/XF/XF000003" (smoke, fire, spark,
+// Set-up: `AmbientAssets::load` (data/ambient.hpp) reads, while a match loads, what the court's effect
+// settings ask for and the effect art of "/XF/XF000004" (litter) and "/XF/XF000003" (smoke, fire, spark,
 // motion and flag sheets). `spawn_ambience`, on every entry to the Playing screen, spawns the
 // litter props and the vents and replaces `Puffs`, the running effects' shared state.
 //
@@ -41,6 +41,7 @@
 #include "kovo_assets/iso.hpp"
 #include "kovo_assets/qwml/model.hpp"
 #include "kovo_assets/ssh.hpp"
+#include "kovo_game/data/ambient.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <glm/vec3.hpp>
@@ -74,33 +75,6 @@ inline constexpr float kFlameStep = 0.025f;  // seconds between a burning hoop's
 inline constexpr std::size_t kBurst = 100;   // flames of a hoop's burst
 inline constexpr std::size_t kBreathers = 6;
 inline constexpr std::size_t kBreathPuffs = 5;
-
-// --- Assets --------------------------------------------------------------------------------------
-// One kind of litter: its model and sheet, how many copies, their resting height and scale (the
-// first kind of the drift line 0.25 and 0.5, the second 0.375 and 1.0).
-struct LitterKind {
-  kovo_assets::qwml::Model model;
-  std::map<std::string, kovo_assets::ssh::Texture> textures;  // by picture name; a later name wins
-  std::uint32_t count = 0;
-  float height = 0.0f;
-  float scale = 1.0f;
-};
-
-struct AmbientAssets {
-  std::vector<LitterKind> litter;  // at most two, in the drift line's order
-  std::vector<kovo_assets::courtfx::Steam> steam;
-  std::optional<kovo_assets::ssh::Texture> smoke, fire, spark, motion,
-      flag;                                  // first pictures of "<name>.ssh"
-  std::optional<std::array<float, 3>> wind;  // the wind line's numbers as read
-  std::array<float, 2> drift_extent{};  // half-size (x, z) of the litter area; (0, 0) without a drift line
-  bool cold = false;
-
-  // Never fails: a missing "/XF/XF000004" is the warning "/XF/XF000004: <error>" and no litter; a
-  // kind whose model or sheet is missing is "litter <name>: not in /XF/XF000004" and only that
-  // kind is dropped; an unreadable "/XF/XF000003" or a missing sheet leaves its texture absent.
-  [[nodiscard]] static AmbientAssets load(kovo_assets::iso::Iso& iso,
-                                          const kovo_assets::courtfx::CourtFx& fx);
-};
 
 // --- Running state -------------------------------------------------------------------------------
 // Replaced on every entry to Playing; kept after leaving it (with its quad and images) until the

@@ -8,7 +8,7 @@
 #include "engine/query.hpp"
 #include "engine/render.hpp"
 #include "kovo_game/data/match.hpp"
-#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::screen_fx {

@@ -11,9 +11,9 @@
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
 #include "kovo_game/data/match.hpp"
-#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/data/screen.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 

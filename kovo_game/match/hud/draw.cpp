@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kovo_game/look/gm.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/match/hud/pictures.hpp"
 #include "kovo_game/match/lessons/school_prompt.hpp"
 #include "kovo_sim/world/world.hpp"
@@ -223,7 +224,7 @@ void frame(std::vector<look::Piece>& pieces, Writer& writer, const FrameInputs& 
   const kovo_sim::World& world = in.world;
   const float yoff = in.lesson ? 16.0f : 0.0f;
   const bool demo = in.controls.demo;
-  const auto text = [&](std::uint16_t id) { return in.gm ? unescape(in.gm->text(id)) : std::string(); };
+  const auto text = [&](std::uint16_t id) { return in.gm ? look::unescape(in.gm->text(id)) : std::string(); };
 
   if (s.covered) {
     if (s.place_card) {

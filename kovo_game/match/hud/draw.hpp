@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/writer.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_game/match/hud/art.hpp"
 #include "kovo_game/match/hud/state.hpp"
 

@@ -6,6 +6,7 @@
 
 #include "base/num.hpp"
 #include "kovo_game/look/gm.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -179,23 +180,9 @@ void panel_timing(HudState& s) {
 
 }  // namespace
 
-std::string unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out.push_back('\n');
-      ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 std::string overlay(const boards::Gm* gm, std::uint32_t n) {
   if (gm == nullptr || n > 0xFF) return {};
-  return unescape(gm->text(static_cast<std::uint16_t>(0x5900 + n)));
+  return look::unescape(gm->text(static_cast<std::uint16_t>(0x5900 + n)));
 }
 
 Rgba team_colour(const kovo_sim::World& world, std::size_t team) {

@@ -186,8 +186,6 @@ struct HudState {
 
 // Overlays line `n` with its backslash-n pairs as line breaks; empty without `gm`.
 [[nodiscard]] std::string overlay(const boards::Gm* gm, std::uint32_t n);
-// A disc text with each two-character backslash-n turned into a line break.
-[[nodiscard]] std::string unescape(std::string_view text);
 
 // Writes a pop-up for team `team` on its side: slot 0 when idle, else slot 1.
 void place_popup(HudState& state, std::size_t team, std::string text, std::uint64_t points, Rgba colour);

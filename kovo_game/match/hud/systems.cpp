@@ -6,7 +6,9 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/running.hpp"
@@ -16,7 +18,6 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/match/boards/post_game.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_game/match/court/intro.hpp"
 #include "kovo_game/match/court/tape.hpp"
 #include "kovo_game/match/hud/art.hpp"
@@ -25,7 +26,6 @@
 #include "kovo_game/match/lessons/school_menu.hpp"
 #include "kovo_game/match/lessons/school_prompt.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_game/shell/run.hpp"
 
 namespace kovo_game::hud {
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/text.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/look/writer.hpp"
-#include "kovo_game/shell/run.hpp"
 
 namespace kovo_game::school_menu {
 

@@ -24,6 +24,7 @@
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "kovo_assets/font.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
@@ -32,11 +33,8 @@
 
 namespace kovo_game::school_menu {
 
-// The row box and the passed mark.
-struct SchoolArt {
-  look::Picture common0_t6_f4;  // sheet 0, picture 6, frame 4: the row box
-  look::Picture common0_t6_f5;  // sheet 0, picture 6, frame 5: the passed mark
-};
+// The row box and the passed mark, cut at start-up with the rest of the front end's art.
+using SchoolArt = art::SchoolArt;
 
 inline constexpr std::size_t kLessons = 26;
 

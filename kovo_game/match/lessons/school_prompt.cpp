@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/match/hud/pictures.hpp"
-#include "kovo_game/match/hud/state.hpp"
 #include "kovo_game/match/lessons/school_menu.hpp"
 
 namespace kovo_game::school_prompt {
@@ -197,7 +197,7 @@ void Prompt::draw(hud::Writer& writer, std::vector<look::Piece>& pieces, const b
   const float o = static_cast<float>(fade) / 255.0f;
   const hud::TextStyle s = style(kTextFont, kCream, 1.0f, true);
   const auto text = [gm](std::uint16_t id) {
-    return gm != nullptr ? hud::unescape(gm->text(id)) : std::string();
+    return gm != nullptr ? look::unescape(gm->text(id)) : std::string();
   };
   const bool three_fonts = writer.look.fonts.size() >= 3;
   if (goal_shown) writer.text(pieces, text(goal_line), s, kLeftMiddle, 56, 334, o);
@@ -214,7 +214,7 @@ void Prompt::draw(hud::Writer& writer, std::vector<look::Piece>& pieces, const b
 }
 
 std::string wrap(const kovo_assets::font::Font& font, std::string_view text, float width) {
-  const std::string broken = hud::unescape(text);
+  const std::string broken = look::unescape(text);
   std::string out;
   std::size_t start = 0;
   while (true) {

@@ -10,18 +10,17 @@
 #include "engine/query.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/look/dialog.hpp"
 #include "kovo_game/match/pause/rematch_rules.hpp"
-#include "kovo_game/match/results.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/online/link/online.hpp"
 #include "kovo_game/pages/play/myrules.hpp"
+#include "kovo_game/settings/pace.hpp"
 #include "kovo_game/settings/trax.hpp"
-#include "kovo_game/shell/args.hpp"
-#include "kovo_game/shell/run.hpp"
 
 namespace kovo_game::pause {
 
@@ -361,6 +360,12 @@ std::vector<look::Piece> question(const look::Look& look, const boards::Gm& gm, 
 }
 
 }  // namespace
+
+std::vector<std::string> quit_rows(const boards::Gm& gm, std::uint8_t kind) {
+  std::vector<std::string> rows{gm.text(2), gm.text(3)};
+  if ((kind & 6) == 2) rows.push_back(gm.text(0x580E));
+  return rows;
+}
 
 void pause(engine::World& world) {
   auto* paused = world.find_resource<Paused>();

@@ -18,15 +18,15 @@
 
 #include "engine/ecs.hpp"
 #include "engine/system.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
-#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/data/story/running.hpp"
 #include "kovo_game/input/pads.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_game/match/pause/screen.hpp"
 #include "kovo_game/menu/attract.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::pause {
 
@@ -104,6 +104,11 @@ enum class Demo : std::uint8_t { Plays, Ends, Leaves };
 }  // namespace kovo_game::pause
 
 namespace kovo_game::game {
+
+// The rows of the pause menu's quit question for a match kind (1 lesson, 2 quick match, 4 league
+// game, 5 career event): game texts 2 and 3, and for a quick match (kind & 6 == 2) the third row
+// of pause.txt line 14. A missing text is an empty row.
+[[nodiscard]] std::vector<std::string> quit_rows(const boards::Gm& gm, std::uint8_t kind);
 
 // Update while Playing: the pause's keys and their effects on the match. Nothing without
 // game::Paused.

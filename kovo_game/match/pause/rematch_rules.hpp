@@ -12,6 +12,7 @@
 #include "engine/render.hpp"
 #include "engine/state.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
@@ -19,7 +20,6 @@
 #include "kovo_game/look/panels.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/pages/play/myrules.hpp"
-#include "kovo_game/shell/run.hpp"
 
 namespace kovo_game::rematch_rules {
 

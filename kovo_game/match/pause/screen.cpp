@@ -6,11 +6,11 @@
 
 #include "base/num.hpp"
 #include "engine/state.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/settings/trax.hpp"
-#include "kovo_game/shell/run.hpp"
 
 namespace kovo_game::pause {
 

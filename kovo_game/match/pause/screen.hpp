@@ -29,13 +29,13 @@
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "kovo_audio/music.hpp"
-#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/panels.hpp"
 #include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::pause {
 

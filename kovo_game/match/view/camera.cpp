@@ -8,10 +8,10 @@
 #include "engine/render.hpp"
 #include "engine/state.hpp"
 #include "kovo_assets/timeline.hpp"
+#include "kovo_game/data/screen.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/match/view/indicators.hpp"
-#include "kovo_game/match/view/view.hpp"
 #include "kovo_game/settings/options.hpp"
-#include "kovo_game/shell/run.hpp"
 #include "kovo_render/court.hpp"
 #include "kovo_render/crowd.hpp"
 

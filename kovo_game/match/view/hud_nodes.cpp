@@ -6,15 +6,15 @@
 #include "engine/query.hpp"
 #include "engine/state.hpp"
 #include "engine/ui.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_game/match/hud/systems.hpp"
 #include "kovo_game/match/view/hud_texts.hpp"
 #include "kovo_game/match/view/indicators.hpp"
-#include "kovo_game/shell/run.hpp"
 
 namespace kovo_game::view {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/setup.hpp"
-#include "kovo_game/match/controls.hpp"
 
 namespace kovo_sim {
 class World;

@@ -24,7 +24,7 @@
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
 #include "engine/window.hpp"
-#include "kovo_game/match/view/view.hpp"
+#include "kovo_game/data/view_markers.hpp"
 
 namespace kovo_sim {
 class World;

@@ -6,10 +6,10 @@
 #include "base/num.hpp"
 #include "base/text.hpp"
 #include "kovo_game/data/clip.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/pages/baller/prices.hpp"
-#include "kovo_game/pages/career/rows.hpp"
-#include "kovo_game/pages/play/choose.hpp"
 #include "kovo_game/pages/play/users.hpp"
 
 #include <fmt/format.h>
@@ -178,13 +178,13 @@ std::pair<std::string, float> Ask::words(const Ask& ask, const look::Look& look,
   switch (ask.kind) {
     case Kind::Unlock: {
       std::string text = look.text_or("editplyr.txt", 4, "Use %1d development points to unlock %2S?");
-      text = story::replace_all(text, "%1d", users::count(ask.price));
-      return {story::replace_all(text, "%2S", move_name(disc, ask.move)), 350.0f};
+      text = look::replace_all(text, "%1d", users::count(ask.price));
+      return {look::replace_all(text, "%2S", move_name(disc, ask.move)), 350.0f};
     }
     case Kind::Short: {
       const std::string text =
           look.text_or("editplyr.txt", 6, "You do not have enough development points to unlock %2S.");
-      return {story::replace_all(text, "%2S", move_name(disc, ask.move)), 350.0f};
+      return {look::replace_all(text, "%2S", move_name(disc, ask.move)), 350.0f};
     }
     case Kind::Locked:
       break;
@@ -283,7 +283,7 @@ cab_view::Values values(const look::Look& look, const View& view) {
                         : view.picking
                             ? look.text_or("editplyr_moves.txt", 3, "Step 2:  Pick a new %1s.")
                             : look.text_or("editplyr_moves.txt", 2, "Step 1:  Pick a %1s to replace.");
-  v.caption = story::replace_all(caption, "%1s", noun);
+  v.caption = look::replace_all(caption, "%1s", noun);
 
   const std::vector<std::uint8_t> list = shown_list(view);
   const std::optional<std::uint8_t> lit_move = highlighted(view, list);
@@ -332,9 +332,9 @@ cab_view::Values values(const look::Look& look, const View& view) {
     const auto total = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(view.points, 0, std::numeric_limits<std::uint32_t>::max()));
     v.texts.emplace_back(
-        19, story::replace_all(look.text_or("editplyr.txt", 20, "Item: %1d DP"), "%1d", users::count(price)));
+        19, look::replace_all(look.text_or("editplyr.txt", 20, "Item: %1d DP"), "%1d", users::count(price)));
     v.texts.emplace_back(
-        3, story::replace_all(look.text_or("editplyr.txt", 21, "Total: %1d DP"), "%1d", users::count(total)));
+        3, look::replace_all(look.text_or("editplyr.txt", 21, "Total: %1d DP"), "%1d", users::count(total)));
   }
   return v;
 }
@@ -379,8 +379,8 @@ std::pair<std::vector<look::Piece>, std::vector<look::Piece>> extra(
     const std::string title =
         view.browsing ? text_or(look, static_cast<std::uint16_t>(0x3610 + group_row(view.group)), "Moves")
                       : text_or(look, view.group.title, "Moves");
-    choose::place(over, labels, look, images, font, title, at->first, at->second,
-                  step_two(view) ? kLight : kLit, style->align);
+    look::place(over, labels, look, images, font, title, at->first, at->second,
+                step_two(view) ? kLight : kLit, style->align);
   }
 
   if (view.browsing)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pages/play/choose.hpp"
 #include "kovo_game/pages/play/users.hpp"
 
 namespace kovo_game::cab_view {
@@ -71,7 +71,7 @@ void header(std::vector<look::Piece>& pieces, const look::Look& look, look::Labe
             std::span<const LegendOverride> overrides) {
   if (name)
     if (const auto at = spot(layout, 21, 10))
-      choose::place(pieces, labels, look, images, 2, *name, at->first, at->second, kNameColour, 1);
+      look::place(pieces, labels, look, images, 2, *name, at->first, at->second, kNameColour, 1);
   const kovo_assets::font::Layout* own = look_layout(look, config.layout);
   if (!own) return;
   legends(pieces, look, labels, images, own->elements, overrides);
@@ -109,8 +109,8 @@ void keyboard(std::vector<look::Piece>& pieces, look::Labels& labels, engine::As
   const float h = look.fonts.empty() ? 9.0f : static_cast<float>(look.fonts[0].text_height) / 2.0f;
   const bool selected = cursor.first >= 6;
   const std::size_t before = pieces.size();
-  choose::place(pieces, labels, look, images, 0, random, x + 57.5f, y + 144.0f - h, selected ? kLit : kPlain,
-                1);
+  look::place(pieces, labels, look, images, 0, random, x + 57.5f, y + 144.0f - h, selected ? kLit : kPlain,
+              1);
   if (selected) users::enlarge(pieces, before, x + 57.5f, y + 144.0f, 1.25f);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pages/play/choose.hpp"
 
 namespace kovo_game::cab_view {
 
@@ -132,14 +132,14 @@ void element_pass(std::vector<look::Piece>& out, const look::Look& look, look::L
         if (text_id == 0) text_id = look::property(e, 16).value_or(0);
         if (text_id == 0 || text_id > 0xFFFF) break;
         if (const auto text = look.text_full(static_cast<std::uint16_t>(text_id)))
-          choose::place(out, labels, look, images, font_of(e), *text, x, y, e.colour().value_or(kLabelColour),
-                        e.align);
+          look::place(out, labels, look, images, font_of(e), *text, x, y, e.colour().value_or(kLabelColour),
+                      e.align);
         break;
       }
       case 5:
         if (id == 1 && values.caption)
-          choose::place(out, labels, look, images, font_of(e), *values.caption, x, y,
-                        e.colour().value_or(kLabelColour), e.align);
+          look::place(out, labels, look, images, font_of(e), *values.caption, x, y,
+                      e.colour().value_or(kLabelColour), e.align);
         break;
       default:
         break;
@@ -219,15 +219,15 @@ std::vector<look::Piece> panel_pieces(const look::Look& look, look::Labels& labe
       const auto dim = [&](int shift) { return ((colour >> shift) & 0xFF) * 159 / 255 << shift; };
       colour = dim(0) | dim(8) | dim(16) | 0xFF000000u;
     }
-    choose::place(out, labels, look, images, font_of(*style), row.text, at->first, at->second, colour,
-                  style->align);
+    look::place(out, labels, look, images, font_of(*style), row.text, at->first, at->second, colour,
+                style->align);
   }
   for (const auto& [id, text] : values.texts) {
     const Element* e = find(layout, id, 4);
     if (!e) continue;
     if (const auto at = position(*e))
-      choose::place(out, labels, look, images, font_of(*e), text, at->first, at->second,
-                    e->colour().value_or(kLabelColour), e->align);
+      look::place(out, labels, look, images, font_of(*e), text, at->first, at->second,
+                  e->colour().value_or(kLabelColour), e->align);
   }
   return out;
 }

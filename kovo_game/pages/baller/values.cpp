@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "kovo_game/data/ballers.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/pages/baller/lists.hpp"
-#include "kovo_game/pages/career/rows.hpp"
 #include "kovo_game/pages/play/users.hpp"
 #include "kovo_sim/career/cab.hpp"
 
@@ -199,7 +199,7 @@ std::string dp_words(const look::Look& look, std::string_view file, std::size_t 
     number = "-" + users::count(static_cast<std::uint32_t>(std::min(size, kMostPoints)));
   }
   std::string out = text_or(look, file, line, fallback);
-  out = story::replace_all(out, "%1d", number);
+  out = look::replace_all(out, "%1d", number);
   return out;
 }
 
@@ -288,14 +288,14 @@ std::pair<std::string, float> CabAsk::words(const look::Look& look) const {
     }
     std::pair<std::string, float> operator()(const Buy& b) const {
       std::string s = text_or(look, "editplyr.txt", 3, "Use %1d development points\\n to unlock %2s?");
-      s = story::replace_all(s, "%1d", users::count(b.price));
-      s = story::replace_all(s, "%2s", b.item);
+      s = look::replace_all(s, "%1d", users::count(b.price));
+      s = look::replace_all(s, "%2s", b.item);
       return {s, 0.0f};
     }
     std::pair<std::string, float> operator()(const CannotAffordItem& c) const {
       std::string s =
           text_or(look, "editplyr.txt", 5, "You do not have enough development points to unlock %2s.");
-      s = story::replace_all(s, "%2s", c.item);
+      s = look::replace_all(s, "%2s", c.item);
       return {s, 200.0f};
     }
     std::pair<std::string, float> operator()(const LeaveEdit&) const {

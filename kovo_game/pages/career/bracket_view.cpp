@@ -11,9 +11,9 @@
 #include "kovo_assets/fe.hpp"
 #include "kovo_game/look/art.hpp"
 #include "kovo_game/look/picture.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/pages/career/map_view.hpp"
-#include "kovo_game/pages/play/choose.hpp"
 #include "kovo_render/convert.hpp"
 #include "kovo_sim/career/story.hpp"
 
@@ -236,10 +236,10 @@ struct Page {
   std::string_view texts;
   std::vector<look::Piece>& out;
 
-  const Element* find(std::uint32_t id) const { return choose::element(elements, id); }
+  const Element* find(std::uint32_t id) const { return look::element(elements, id); }
   std::optional<glm::vec2> at(std::uint32_t id) const {
     const Element* e = find(id);
-    return e ? choose::position(*e) : std::nullopt;
+    return e ? look::position(*e) : std::nullopt;
   }
   // The element's line of the page's text file.
   std::optional<std::string> line_of(const Element& e) const {
@@ -255,7 +255,7 @@ struct Page {
   void put(std::uint32_t id, std::string_view what, std::size_t font, std::uint32_t colour, bool squeeze) {
     const Element* e = find(id);
     if (e == nullptr) return;
-    const auto p = choose::position(*e);
+    const auto p = look::position(*e);
     if (!p) return;
     text(out, look, labels, images, font_of(*e, font), what, p->x, p->y, kNameWidth, colour, std::nullopt,
          e->align, squeeze);
@@ -388,7 +388,7 @@ std::vector<look::Piece> bracket_page(std::size_t event, std::uint64_t cursor, c
     if (r == 1 && plan.champion) continue;
     const auto [text_id, glyph_id] = roles.buttons[r];
     const Element* e = page.find(text_id);
-    if (e == nullptr || !choose::position(*e)) continue;
+    if (e == nullptr || !look::position(*e)) continue;
     const auto g = page.at(glyph_id);
     if (look.buttons && g) {
       const Glyph& glyph = kGlyphs[r];

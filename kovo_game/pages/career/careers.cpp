@@ -4,7 +4,7 @@
 #include <array>
 
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_sim/career/story.hpp"
 
 #include <fmt/format.h>
@@ -113,8 +113,8 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
     } else if (s.name) {
       const std::array<std::string, 2> values{std::to_string(s.points),
                                               std::to_string(kovo_sim::career::story::overall_total())};
-      state = story::replace_all(story::replace_all(text_or(look, 6403, "%1d/%2d"), "%1d", values[0]), "%2d",
-                                 values[1]);
+      state = look::replace_all(look::replace_all(text_or(look, 6403, "%1d/%2d"), "%1d", values[0]), "%2d",
+                                values[1]);
     } else if (selected) {
       state = text_or(look, 6406, "NEW");
     }
@@ -150,7 +150,7 @@ Dialog dialog_rows(const look::Look& look, const std::optional<std::string>& nam
 std::string help(const look::Look& look, const std::optional<std::string>& name, bool edit_only) {
   if (!name) return text_or(look, 6409, "Create New Baller.");
   if (edit_only) return text_or(look, 6408, "Edit Baller.");
-  return story::replace_all(text_or(look, 6407, "Enter Ru D Uverid Mode with %1s."), "%1s", *name);
+  return look::replace_all(text_or(look, 6407, "Enter Ru D Uverid Mode with %1s."), "%1s", *name);
 }
 
 }  // namespace kovo_game::careers

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "base/text.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pages/career/rows.hpp"
-#include "kovo_game/pages/play/choose.hpp"
+#include "kovo_game/look/text.hpp"
 
 namespace kovo_game::completed_view {
 
@@ -32,7 +32,7 @@ void static_words(std::vector<look::Piece>& pieces, look::Labels& labels, const 
     if (ids.empty() || (ids.front() >> 8) != file_number) continue;
     const auto line = look.text(file_name, ids.front() & 0xFFu);
     if (!line) continue;
-    write(pieces, labels, look, images, e, story::replace_all(*line, "\\n", "\n"));
+    write(pieces, labels, look, images, e, look::replace_all(*line, "\\n", "\n"));
   }
 }
 
@@ -50,8 +50,8 @@ void write(std::vector<look::Piece>& pieces, look::Labels& labels, const look::L
   while (begin <= text.size()) {
     const std::size_t end = std::min(text.find('\n', begin), text.size());
     const std::string_view line = without_leading_space(text.substr(begin, end - begin));
-    choose::place(pieces, labels, look, images, font, line, float(at->x), float(at->y) + float(k) * step,
-                  colour, element.align);
+    look::place(pieces, labels, look, images, font, line, float(at->x), float(at->y) + float(k) * step,
+                colour, element.align);
     ++k;
     begin = end + 1;
   }

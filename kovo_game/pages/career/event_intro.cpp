@@ -5,8 +5,7 @@
 #include <optional>
 
 #include "base/text.hpp"
-#include "kovo_game/pages/career/rows.hpp"
-#include "kovo_game/pages/play/choose.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_sim/career/story.hpp"
 
 #include <fmt/format.h>
@@ -66,9 +65,9 @@ struct Page {
 
   // The element of `id` when it is drawn into and has a position.
   std::optional<std::pair<const Element*, glm::vec2>> spot(std::uint32_t id) const {
-    const Element* e = choose::element(layout.elements, id);
+    const Element* e = look::element(layout.elements, id);
     if (e == nullptr || !drawn_kind(*e)) return std::nullopt;
-    const auto at = choose::position(*e);
+    const auto at = look::position(*e);
     if (!at) return std::nullopt;
     return std::pair{e, *at};
   }
@@ -142,66 +141,12 @@ std::string progress_line(const look::Look& look, const story::Story& story, std
     text = look.text_id(cleared ? t.won : t.not_won)
                .value_or(std::string(cleared ? t.won_text : t.not_won_text));
   }
-  text = story::replace_all(text, "%1d", fmt::format("{}", first));
-  text = story::replace_all(text, "%2d", fmt::format("{}", target));
-  return story::replace_all(text, "%3S", court);
-}
-
-// Splits a text into words at Unicode white space; bytes that are not UTF-8 are text.
-std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t start = std::string_view::npos;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::uint32_t cp = 0;
-    std::size_t len = kovo_base::detail::utf8_scalar(text, i, cp);
-    const bool space = len != 0 && kovo_base::is_unicode_white_space(cp);
-    if (len == 0) len = 1;
-    if (space) {
-      if (start != std::string_view::npos) words.push_back(text.substr(start, i - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = i;
-    }
-    i += len;
-  }
-  if (start != std::string_view::npos) words.push_back(text.substr(start));
-  return words;
+  text = look::replace_all(text, "%1d", fmt::format("{}", first));
+  text = look::replace_all(text, "%2d", fmt::format("{}", target));
+  return look::replace_all(text, "%3S", court);
 }
 
 }  // namespace
-
-std::vector<std::string> wrap(const kovo_assets::font::Font& font, std::string_view text,
-                              std::int32_t width) {
-  const std::string broken = story::replace_all(text, "\\n", "\n");
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t end = broken.find('\n', from);
-    const std::string_view part =
-        std::string_view(broken).substr(from, end == std::string::npos ? std::string::npos : end - from);
-    std::string line;
-    bool empty = true;
-    for (std::string_view word : words_of(part)) {
-      if (empty) {
-        line = word;
-        empty = false;
-        continue;
-      }
-      std::string candidate = line + " " + std::string(word);
-      if (font.measure(candidate) > width) {
-        lines.push_back(std::move(line));
-        line = word;
-      } else {
-        line = std::move(candidate);
-      }
-    }
-    lines.push_back(std::move(line));
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  return lines;
-}
 
 std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                 engine::Assets<engine::Image>& images, const art::Art& art,

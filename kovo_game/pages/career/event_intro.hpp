@@ -31,6 +31,7 @@
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/text.hpp"
 
 namespace kovo_game::event_intro {
 
@@ -42,12 +43,7 @@ inline constexpr std::uint32_t kFirstLayout = 49;
                                               const setup::Disc& disc, const story::Story& story,
                                               std::size_t event);
 
-// The lines of a text wrapped to `width` font pixels: a written line break (a backslash and "n")
-// breaks the line as a real one does, and each part keeps at least one line, so two breaks in a
-// row give an empty line. Words are split at Unicode white space; a word goes on the line while
-// the line with one space and the word measures at most `width`, and a word wider than that
-// stands alone.
-[[nodiscard]] std::vector<std::string> wrap(const kovo_assets::font::Font& font, std::string_view text,
-                                            std::int32_t width);
+// The description's wrap (look/text.hpp).
+using look::wrap;
 
 }  // namespace kovo_game::event_intro

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.hpp"
-#include "kovo_game/match/hud/state.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/pages/career/score_view.hpp"
 
 namespace kovo_game::join_view {
@@ -52,7 +52,7 @@ std::string question(const look::Look& look, const std::vector<kovo_assets::db::
         look.text("common_fe.txt", 20).value_or("Are you sure you would like \n%1S\n to join %2S? "),
         {{"%1S", name}, {"%2S", team}});
   }
-  return without_trailing_space(hud::unescape(text));
+  return without_trailing_space(look::unescape(text));
 }
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/pages/career/rows.hpp"
-#include "kovo_game/pages/play/choose.hpp"
 #include "kovo_sim/career/story.hpp"
 
 #include <fmt/format.h>
@@ -91,7 +91,7 @@ struct Writer {
   // `what` at the element's position in its font (or `font`), `colour` and its flags.
   void at(const Element* e, std::string_view what, std::size_t font, std::uint32_t colour) {
     if (e == nullptr) return;
-    const auto p = choose::position(*e);
+    const auto p = look::position(*e);
     if (p) put(font_of(*e, font), what, p->x, p->y, colour, e->align);
   }
 };
@@ -105,9 +105,9 @@ bool available(const story::Story& story, std::size_t city) {
 // The selected, available city's description at element 27 + city: "mapscreen.txt"'s line of the
 // element's first text, line by line at the city's spacing; no fallback.
 void description(Writer& w, std::span<const Element> elements, std::size_t city) {
-  const Element* e = choose::element(elements, static_cast<std::uint32_t>(27 + city));
+  const Element* e = look::element(elements, static_cast<std::uint32_t>(27 + city));
   if (e == nullptr) return;
-  const auto p = choose::position(*e);
+  const auto p = look::position(*e);
   const auto ids = e->texts();
   if (!p || ids.empty()) return;
   const auto text = w.look.text(kTexts, ids.front() & 0xFF);
@@ -180,8 +180,8 @@ std::vector<look::Piece> map(const look::Look& look, look::Labels& labels,
   constexpr std::size_t kNone = ROW_CITIES.size();
   const std::size_t selected = cursor < ROW_CITIES.size() ? ROW_CITIES[cursor] : kNone;
   for (std::size_t city = 0; city < ROW_CITIES.size(); ++city) {
-    const Element* e = choose::element(elements, static_cast<std::uint32_t>(city + 1));
-    const auto p = e != nullptr ? choose::position(*e) : std::nullopt;
+    const Element* e = look::element(elements, static_cast<std::uint32_t>(city + 1));
+    const auto p = e != nullptr ? look::position(*e) : std::nullopt;
     if (!p) continue;
     if (available(story, city)) {
       landmark(out, art, city, selected == city, false, p->x, p->y);
@@ -273,9 +273,9 @@ std::vector<look::Piece> city(const look::Look& look, look::Labels& labels,
   std::vector<look::Piece> out;
   Writer w{look, labels, images, out};
   const auto box = [&](std::uint32_t id, engine::Color tint) {
-    const Element* e = choose::element(elements, id);
+    const Element* e = look::element(elements, id);
     if (e == nullptr) return;
-    const auto p = choose::position(*e);
+    const auto p = look::position(*e);
     const auto size = e->size();
     if (p && size)
       look::add_piece(out, art.white, {p->x, p->y, p->x + size->width, p->y + size->height}, std::nullopt,
@@ -297,8 +297,8 @@ std::vector<look::Piece> city(const look::Look& look, look::Labels& labels,
   const auto* image14 = numbered(art, 14);
   const auto* image0 = numbered(art, 0);
   for (std::size_t k = 0; k < grid.size(); ++k) {
-    const Element* e = choose::element(elements, static_cast<std::uint32_t>(21 + k));
-    const auto p = e != nullptr ? choose::position(*e) : std::nullopt;
+    const Element* e = look::element(elements, static_cast<std::uint32_t>(21 + k));
+    const auto p = e != nullptr ? look::position(*e) : std::nullopt;
     if (!p) continue;
     const float x = p->x, y = p->y;
     const std::array<std::optional<std::uint8_t>, 2> slots{grid[k].first, grid[k].second};
@@ -352,7 +352,7 @@ void readout(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
              std::span<const Element> elements, const story::Story& story,
              std::span<const kovo_assets::db::Player> players) {
   Writer w{look, labels, images, pieces};
-  const auto find = [&](std::uint32_t id) { return choose::element(elements, id); };
+  const auto find = [&](std::uint32_t id) { return look::element(elements, id); };
 
   std::string first, second;
   if (!story.crew.empty() && story.crew.front() < players.size()) {
@@ -384,10 +384,10 @@ void readout(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
   if (art.common)
     for (const std::uint32_t id : {44u, 45u})
       if (const Element* e = find(id))
-        if (const auto p = choose::position(*e)) star(p->x, p->y, false, grey(0.5f));
+        if (const auto p = look::position(*e)) star(p->x, p->y, false, grey(0.5f));
 
   const Element* e = find(20);
-  const auto p = e != nullptr ? choose::position(*e) : std::nullopt;
+  const auto p = e != nullptr ? look::position(*e) : std::nullopt;
   if (!p) return;
   const float x = p->x, y = p->y;
   const std::uint8_t level = std::min<std::uint8_t>(story.reputation_level(), 5);
@@ -412,9 +412,9 @@ void prompts(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
              engine::Assets<engine::Image>& images, std::span<const Element> elements,
              std::string_view title) {
   Writer w{look, labels, images, pieces};
-  if (const Element* e = choose::element(elements, 33))
+  if (const Element* e = look::element(elements, 33))
     w.at(e, title, kLegendFont, e->colour().value_or(kCream));
-  if (const Element* e = choose::element(elements, 34)) {
+  if (const Element* e = look::element(elements, 34)) {
     const auto ids = e->texts();
     const std::optional<std::string> line = ids.empty() ? std::nullopt : look.text_id(ids.front());
     w.at(e, line.value_or("Edit Baller"), kLegendFont, e->colour().value_or(kCream));
@@ -423,7 +423,7 @@ void prompts(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
   const auto& frames = look.buttons->icons;
   for (const Element& e : elements) {
     if (e.kind != 29) continue;
-    const auto p = choose::position(e);
+    const auto p = look::position(e);
     const auto button = look::property(e, 9);
     if (!p || !button || *button >= kButtonFrames.size() || kButtonFrames[*button] >= frames.size()) continue;
     const engine::PixelRect& frame = frames[kButtonFrames[*button]];

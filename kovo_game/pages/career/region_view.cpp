@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/pages/play/choose.hpp"
 #include "kovo_game/pages/play/chooseteam.hpp"
 #include "kovo_sim/career/story.hpp"
@@ -62,20 +63,20 @@ struct Page {
   std::vector<look::Piece>& out;
 
   std::optional<glm::vec2> at(std::uint32_t id) const {
-    const Element* e = choose::element(elements, id);
-    return e ? choose::position(*e) : std::nullopt;
+    const Element* e = look::element(elements, id);
+    return e ? look::position(*e) : std::nullopt;
   }
 
   // A text in an element's font, colour and anchor; at half brightness unless `bright`.
   void put_text(std::uint32_t id, std::string_view text, bool bright) {
-    const Element* e = choose::element(elements, id);
+    const Element* e = look::element(elements, id);
     if (e == nullptr) return;
-    const auto p = choose::position(*e);
+    const auto p = look::position(*e);
     if (!p || text.empty()) return;
     const std::uint32_t colour = e->colour().value_or(kLight);
     const auto font = look::property(*e, 13).value_or(2);
-    choose::place(out, labels, look, images, font, text, p->x, p->y, bright ? colour : dimmed(colour),
-                  e->align);
+    look::place(out, labels, look, images, font, text, p->x, p->y, bright ? colour : dimmed(colour),
+                e->align);
   }
 };
 
@@ -144,7 +145,7 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
   }
 
   for (std::uint32_t id = 0; id < 3; ++id) {
-    const Element* e = choose::element(layout->elements, id);
+    const Element* e = look::element(layout->elements, id);
     const auto text_id = e ? look::property(*e, 14) : std::nullopt;
     if (text_id)
       page.put_text(id, look.text_id(static_cast<std::uint16_t>(*text_id)).value_or(""), info.games_page);
@@ -189,7 +190,7 @@ std::string help(const look::Look& look, const setup::Disc& disc, std::optional<
   if (opponent && *opponent < disc.teams.size()) {
     const auto& team = disc.teams[*opponent];
     const std::string format = look.text(kTexts, 1).value_or("Play against the %1S %2S.");
-    return story::replace_all(story::replace_all(format, "%1S", team.city), "%2S", team.nickname);
+    return look::replace_all(look::replace_all(format, "%1S", team.city), "%2S", team.nickname);
   }
   return look.text(kTexts, 14).value_or("Select a region in which to play.");
 }

@@ -103,35 +103,6 @@ std::string_view round_label(std::size_t shape, std::size_t round) {
 
 // --- Helpers ---
 
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  if (from.empty()) return std::string(text);
-  std::string out;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t found = text.find(from, at);
-    if (found == std::string_view::npos) break;
-    out.append(text.substr(at, found - at));
-    out.append(to);
-    at = found + from.size();
-  }
-  out.append(text.substr(at));
-  return out;
-}
-
-std::string fill(std::string_view text, std::span<const std::string> values) {
-  std::string out(text);
-  for (std::size_t n = 1; n <= values.size(); ++n) {
-    out = replace_all(out, fmt::format("%{}s", n), values[n - 1]);
-    out = replace_all(out, fmt::format("%{}d", n), values[n - 1]);
-  }
-  return replace_all(out, "\\n", " ");
-}
-
-std::optional<std::string> present(std::optional<std::string> text) {
-  if (!text || text->empty() || *text == "n/a") return std::nullopt;
-  return text;
-}
-
 std::string court_name(const setup::Disc& disc, std::size_t court) {
   return court < disc.courts.size() ? disc.courts[court].name : std::to_string(court);
 }

@@ -21,6 +21,7 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_sim/career/bracket.hpp"
 
 namespace kovo_game::rewards {
@@ -48,14 +49,10 @@ namespace kovo_game::story {
 // A disc line by its number; none when the disc has no such line.
 using Lines = std::function<std::optional<std::string>(std::size_t line)>;
 
-// Fills a disc template: for n = 1 up to the number of values, every "%ns" and then every "%nd"
-// becomes value n; then every written line break (a backslash and "n") becomes one space. Each
-// replacement works on the text the previous one left.
-[[nodiscard]] std::string fill(std::string_view text, std::span<const std::string> values);
-// Every `from` in `text` replaced by `to`, left to right, the replaced text not searched again.
-[[nodiscard]] std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
-// The text when it is there, not empty and not exactly "n/a".
-[[nodiscard]] std::optional<std::string> present(std::optional<std::string> text);
+// The text helpers the rows are written with (look/text.hpp).
+using look::fill;
+using look::present;
+using look::replace_all;
 
 // The court's name, or its index in decimal past the court table.
 [[nodiscard]] std::string court_name(const setup::Disc& disc, std::size_t court);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/pages/play/choose.hpp"
 
 namespace kovo_game::update_view {
@@ -60,7 +61,7 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
     const bool focused = view.focus == (s == 0 ? 2 : 1);
     // The frame's colour is the layout's (property 8 plus 1); past the families' five, the last.
     std::uint64_t colour = 0;
-    if (const auto* e = choose::element(elements, kFrames[s])) {
+    if (const auto* e = look::element(elements, kFrames[s])) {
       if (const auto p = e->props.find(8); p != e->props.end())
         colour = std::min<std::uint64_t>(std::uint64_t{p->second} + 1, 4);
     }
@@ -96,16 +97,16 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                          kTop + float(view.cursor / 2) * cell.y));
   }
 
-  if (const auto* e = choose::element(elements, 3)) {
-    if (const auto at = choose::position(*e)) {
+  if (const auto* e = look::element(elements, 3)) {
+    if (const auto at = look::position(*e)) {
       const auto font = e->props.find(13);
-      choose::place(out, labels, look, images, font == e->props.end() ? 0 : font->second,
-                    cancel_text(look).value_or("Cancel Update"), at->x, at->y,
-                    e->colour().value_or(kCancelColour), e->align);
+      look::place(out, labels, look, images, font == e->props.end() ? 0 : font->second,
+                  cancel_text(look).value_or("Cancel Update"), at->x, at->y,
+                  e->colour().value_or(kCancelColour), e->align);
     }
   }
-  if (const auto* e = choose::element(elements, 2); e && look.buttons && look.buttons->icons.size() >= 3) {
-    if (const auto at = choose::position(*e)) {
+  if (const auto* e = look::element(elements, 2); e && look.buttons && look.buttons->icons.size() >= 3) {
+    if (const auto at = look::position(*e)) {
       const engine::PixelRect& icon = look.buttons->icons[2];
       const glm::vec2 size = icon.max - icon.min;
       look::Piece p;

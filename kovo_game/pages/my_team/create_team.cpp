@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kovo_game/look/build.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/look/writer.hpp"
 #include "kovo_game/pages/play/choose.hpp"
@@ -191,9 +192,9 @@ struct Spot {
 };
 
 std::optional<Spot> spot(std::span<const Element> elements, std::uint32_t id) {
-  const Element* e = choose::element(elements, id);
+  const Element* e = look::element(elements, id);
   if (e == nullptr) return std::nullopt;
-  const auto at = choose::position(*e);
+  const auto at = look::position(*e);
   if (!at) return std::nullopt;
   return Spot{e, *at};
 }
@@ -291,12 +292,12 @@ void fixed_texts(std::vector<look::Piece>& out, const look::Look& look, look::La
   for (const Element& e : elements) {
     if (e.kind != kTextKind || static_cast<std::uint32_t>(e.id) != kFixedText) continue;
     const auto id = look::property(e, 14);
-    const auto at = choose::position(e);
+    const auto at = look::position(e);
     if (!id || !at) continue;
     const auto text = look.text_id(static_cast<std::uint16_t>(*id));
     if (!text) continue;
-    choose::place(out, labels, look, images, font_of(e, 0), *text, at->x, at->y,
-                  e.colour().value_or(kFixedWords), e.align);
+    look::place(out, labels, look, images, font_of(e, 0), *text, at->x, at->y,
+                e.colour().value_or(kFixedWords), e.align);
   }
 }
 
@@ -352,7 +353,7 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                         s->at.y, 1.0f, picked(view, player) ? kDimmed : 1.0f);
     if (index == cursor) cursor_at = s->at;
   }
-  if (cursor_at) centred(out, art.cursor, art.team_cursor_size, *cursor_at, choose::pulse(shown));
+  if (cursor_at) centred(out, art.cursor, art.team_cursor_size, *cursor_at, look::pulse(shown));
   if (view.scroll > 0)
     if (const auto s = spot(elements, kUpArrow)) centred(out, art.arrow_up, art.arrow_size, s->at);
   if (first + kGridTiles < players.size())
@@ -542,7 +543,7 @@ std::vector<look::Piece> logo_pieces(const look::Look& look, const boards::Gm& g
   }
   if (choice < kCells && tiles.cursor) {
     const look::Rect& c = cells[choice];
-    out.push_back(picture(tiles.cursor, c.min_x, c.min_y, c.max_x, c.max_y, choose::pulse(shown)));
+    out.push_back(picture(tiles.cursor, c.min_x, c.min_y, c.max_x, c.max_y, look::pulse(shown)));
   }
   panel_title(out, look, labels, images, look.text_or("chooselogo.txt", 0, "Choose Logo"), left,
               panel_top + 10.0f);

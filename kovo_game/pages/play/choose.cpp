@@ -151,21 +151,6 @@ std::vector<Tile> tiles(std::uint64_t team, std::span<const std::size_t> roster,
   return out;
 }
 
-// --- Labels ----------------------------------------------------------------------------------
-
-void place(std::vector<look::Piece>& pieces, look::Labels& labels, const look::Look& look,
-           engine::Assets<engine::Image>& images, std::uint64_t font, std::string_view text, float x, float y,
-           std::uint32_t colour, std::uint8_t anchor) {
-  if (font >= look.fonts.size()) return;
-  const std::uint8_t h = anchor & 3u, v = (anchor >> 2) & 3u;
-  const float height = static_cast<float>(look.fonts[font].text_height);
-  if (v == 1) y -= height / 2;
-  if (v == 2) y -= height;
-  const std::uint8_t align = h == 1 || h == 2 ? h : 0;
-  if (auto p = labels.text(look, images, font, text, x, y, colour, std::nullopt, align))
-    pieces.push_back(std::move(*p));
-}
-
 // --- Art -------------------------------------------------------------------------------------
 
 namespace {
@@ -258,12 +243,6 @@ void tile_pieces(std::vector<look::Piece>& pieces, engine::Assets<engine::Image>
   centred(pieces, overlay.image, overlay.size, x, y, tint);
 }
 
-float pulse(std::uint64_t tick) {
-  const std::uint64_t a = tick % 52;
-  const std::uint64_t v = a < 27 ? 255 - 5 * a : 5 * a - 5;
-  return static_cast<float>(v) / 255.0f;
-}
-
 look::Piece cursor_piece(const Art& art, std::uint64_t tick, float x, float y) {
   const glm::vec2 size = art.overlay_small.size + glm::vec2(2.0f);
   look::Piece p;
@@ -274,19 +253,6 @@ look::Piece cursor_piece(const Art& art, std::uint64_t tick, float x, float y) {
 }
 
 // --- Frames and readout ----------------------------------------------------------------------
-
-const Element* element(std::span<const Element> elements, std::uint32_t id) {
-  for (const Element& e : elements)
-    if (e.kind != 0 && static_cast<std::uint32_t>(e.id) == id) return &e;
-  return nullptr;
-}
-
-std::optional<glm::vec2> position(const Element& e) {
-  const auto at = e.position();
-  if (!at) return std::nullopt;
-  return glm::vec2(static_cast<float>(static_cast<std::int16_t>(at->x)),
-                   static_cast<float>(static_cast<std::int16_t>(at->y)));
-}
 
 void frame(std::vector<look::Piece>& pieces, std::span<const Element> elements, const Art& art,
            std::span<const std::uint32_t> panel_ids, std::uint64_t colour,

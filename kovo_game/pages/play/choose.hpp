@@ -1,8 +1,7 @@
 // The player picker of the choose-players page: one side's tiles, picks and cursor, and the piece
 // builders that draw it (tiles, the pulsing cursor, the seat-coloured frames and the readout of
 // the player under the cursor). Held by the menus (two of them, the away picker first); the
-// page's keys step it and the page drawing shows it. `place`, the label placement of a layout
-// point, is shared by many other front-end views.
+// page's keys step it and the page drawing shows it.
 //
 // Geometry: tile i lies in row i / 2, column i % 2; three rows show at a time, from `scroll`.
 #pragma once
@@ -19,11 +18,12 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "kovo_assets/font.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/match/controls.hpp"
+#include "kovo_game/look/place.hpp"
 
 #include <glm/vec2.hpp>
 
@@ -104,14 +104,11 @@ inline constexpr std::array<std::uint64_t, 25> kSelection{
                                       const std::array<std::uint64_t, 3>& three, bool open, std::uint8_t mode,
                                       const LockedTest& locked);
 
-// --- Label placement ---------------------------------------------------------------------------
-
-// A text of look font `font` at a layout point: the anchor byte's bits 0-1 align it (1 centred on
-// x, 2 ending at x, else starting there) and bits 2-3 place y at its top (0), its middle (1) or its
-// bottom (2), by the font's text height. Appends nothing for a font past the look's or a blank text.
-void place(std::vector<look::Piece>& pieces, look::Labels& labels, const look::Look& look,
-           engine::Assets<engine::Image>& images, std::uint64_t font, std::string_view text, float x, float y,
-           std::uint32_t colour, std::uint8_t anchor);
+// The placing helpers the picker's pieces use (look/place.hpp).
+using look::element;
+using look::place;
+using look::position;
+using look::pulse;
 
 // --- The picker's pictures -------------------------------------------------------------------
 
@@ -175,8 +172,6 @@ void tile_pieces(std::vector<look::Piece>& pieces, engine::Assets<engine::Image>
 
 // The cursor frame centred at (x, y), a little larger than a tile, its alpha pulsing over 52 ticks.
 [[nodiscard]] look::Piece cursor_piece(const Art& art, std::uint64_t tick, float x, float y);
-// The cursor's alpha at `tick`: 255 down to 125, then 130 up to 250.
-[[nodiscard]] float pulse(std::uint64_t tick);
 
 // A side's seat-coloured frame: each panel element's rectangle, the tab and the corner, in the
 // family image of `colour` (0 to 4; above 4 throws kovo_base::Panic). A page without a tab or a
@@ -199,12 +194,6 @@ void readout(std::vector<look::Piece>& pieces, const look::Look& look, look::Lab
 
 // One skill bar at (x, y): the frame (highlighted at level 6) and the fill 2 right and 17 down.
 void bar(std::vector<look::Piece>& pieces, const Art& art, std::uint8_t level, float x, float y);
-
-// The element of `id` among those of a kind other than 0; none when missing.
-[[nodiscard]] const kovo_assets::font::Element* element(std::span<const kovo_assets::font::Element> elements,
-                                                        std::uint32_t id);
-// An element's position as signed 16-bit halves.
-[[nodiscard]] std::optional<glm::vec2> position(const kovo_assets::font::Element& element);
 
 // --- The choose-players page -----------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/num.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/pages/play/choose.hpp"
 
 namespace kovo_game::chooseteam {
@@ -205,7 +206,7 @@ void grid_window(std::vector<look::Piece>& pieces, const Context& c, const choos
         p.image = wide ? art.wide_cursor.image : art.cursor;
         const glm::vec2 size = wide ? art.wide_cursor.size : art.team_cursor_size;
         p.rect = {x - size.x / 2, y - size.y / 2, x + size.x / 2, y + size.y / 2};
-        p.tint = engine::Color::srgba(1, 1, 1, choose::pulse(tick));
+        p.tint = engine::Color::srgba(1, 1, 1, look::pulse(tick));
         if (p.image) cursor = std::move(p);
       }
     }

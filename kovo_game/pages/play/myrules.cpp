@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "base/text.hpp"
+#include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/modes.hpp"
 #include "kovo_game/look/card.hpp"
-#include "kovo_game/match/controls.hpp"
 
 #include <fmt/format.h>
 
@@ -50,21 +50,6 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
 std::uint32_t saturating_sub(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
 
 }  // namespace
-
-std::uint32_t mode_of(const Rules& rules) {
-  const bool dunks = rules.game_flags[0] != 0, b = rules.game_flags[1] != 0,
-             brevantos = rules.game_flags[3] != 0;
-  const std::uint8_t goal = rules.goal, scoring = rules.game_mode;
-  const bool plain = !dunks && brevantos && scoring == 0;
-  if (goal == 0 && plain && !b) return 7;
-  if (goal == 2 && plain && b) return 6;
-  if (goal == 0 && !dunks && b && brevantos && scoring == 2) return 5;
-  if (goal == 0 && !dunks && b && brevantos && scoring == 1) return 4;
-  if (goal == 0 && !dunks && b && !brevantos && scoring == 0) return 3;
-  if (goal == 0 && dunks && b && brevantos && scoring == 0) return 2;
-  if (goal == 1 && plain && b) return 1;
-  return 0;
-}
 
 Edit Edit::from_rules(const Rules& rules) {
   Edit e;

@@ -23,9 +23,10 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
+#include "kovo_game/data/controls.hpp"
+#include "kovo_game/data/modes.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/match/controls.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
 namespace kovo_game::myrules {
@@ -68,9 +69,8 @@ struct Edit {
   [[nodiscard]] std::uint32_t head_start() const;
 };
 
-// The My Rules game mode of a rule set: the first of modes 7, 6, 5, 4, 3, 2, 1 whose goal and
-// flags it has, else 0.
-[[nodiscard]] std::uint32_t mode_of(const kovo_sim::rules::Rules& rules);
+// The game mode of a rule set (data/modes.hpp).
+using kovo_game::mode_of;
 
 // -- The My Rules page --------------------------------------------------------------------------
 //

@@ -6,7 +6,7 @@
 
 #include "base/text.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/look/text.hpp"
 
 #include <fmt/format.h>
 
@@ -28,7 +28,7 @@ float line_height(const look::Look& look, std::uint64_t font) {
 }
 
 std::string seat_number(std::string_view pattern, std::uint64_t seat) {
-  return story::replace_all(pattern, "%1d", std::to_string(seat + 1));
+  return look::replace_all(pattern, "%1d", std::to_string(seat + 1));
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ std::string count(std::uint32_t n) {
 std::string line(const look::Look& look, std::string_view file, std::uint64_t line,
                  std::string_view fallback) {
   std::string s = look.text(file, static_cast<std::size_t>(line)).value_or(std::string(fallback));
-  s = story::replace_all(s, "%%%%", "%");
-  s = story::replace_all(s, "%%", "%");
+  s = look::replace_all(s, "%%%%", "%");
+  s = look::replace_all(s, "%%", "%");
   return s;
 }
 
@@ -271,8 +271,8 @@ void side(Drawing& d, const Column& col, float c, float Y) {
 void user(Drawing& d, const kovo_sim::career::records::User& u, float c, float L, float Y) {
   d.say(0, u.name, c, Y + 12.0f, kLit);
   std::string record = d.entry(29, "%1dW - %2dL");
-  record = story::replace_all(record, "%1d", std::to_string(u.wins));
-  record = story::replace_all(record, "%2d", std::to_string(u.losses));
+  record = look::replace_all(record, "%1d", std::to_string(u.wins));
+  record = look::replace_all(record, "%2d", std::to_string(u.losses));
   d.say(1, record, c, Y + 28.0f, kLight);
   d.say(1, d.entry(13, "WIN%"), L + 10.0f, Y + 48.0f, kLight, 0);
   d.say(1, win_percent(u.wins, u.losses), L + 118.0f, Y + 48.0f, kLight, 2);
@@ -302,7 +302,7 @@ void content(Drawing& d, const Column& col, const Place& at,
         t = line(d.look, "entername_ps2.txt", 0,
                  "Insert an\\nanalog\\ncontroller\\ninto\\ncontroller\\nport %1s.");
         // A disc without the port names reads the port's number.
-        t = story::replace_all(t, "%1s", line(d.look, "control_chk_ps2.txt", port + 2, std::to_string(port)));
+        t = look::replace_all(t, "%1s", line(d.look, "control_chk_ps2.txt", port + 2, std::to_string(port)));
       }
       d.say(0, t, c - 1.0f, Y + 76.0f, kPlain);
       break;

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "kovo_game/data/rewards.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/look/writer.hpp"
-#include "kovo_game/pages/play/choose.hpp"
 
 #include <fmt/format.h>
 
@@ -43,7 +43,7 @@ void put(std::string& text, std::string_view key, std::string_view with) {
 }
 
 // The card under the grid cursor; none past its tab's list.
-std::optional<Card> under_cursor(const setup::Disc& disc, const menu::RewardsView& cursor) {
+std::optional<Card> under_cursor(const setup::Disc& disc, const RewardsView& cursor) {
   const std::vector<Card> list = cards(disc.cards, cursor.tab);
   const std::size_t i = cursor_index(cursor);
   if (i >= list.size()) return std::nullopt;
@@ -65,8 +65,8 @@ void text_at(std::vector<look::Piece>& out, look::Labels& labels, const look::Lo
   const auto* e = element_of(layout, id);
   const auto at = e != nullptr ? e->position() : std::nullopt;
   if (!at) return;
-  choose::place(out, labels, look, images, 1, text, at->x, at->y,
-                colour.value_or(e->colour().value_or(0xFFFFFFFFu)), e->align);
+  look::place(out, labels, look, images, 1, text, at->x, at->y,
+              colour.value_or(e->colour().value_or(0xFFFFFFFFu)), e->align);
 }
 
 std::string numbered(std::string text, std::uint64_t first, std::uint64_t second) {
@@ -86,7 +86,7 @@ std::optional<Shown> shown_card(const BigCard& big, const Turn& turn) {
 std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                 engine::Assets<engine::Image>& images,
                                 const kovo_assets::font::Layout& layout, const story::Story& story,
-                                const setup::Disc& disc, const menu::RewardsView& view,
+                                const setup::Disc& disc, const RewardsView& view,
                                 const std::optional<Shown>& card, std::uint64_t pulse) {
   std::vector<look::Piece> out;
   const std::size_t tab = std::min<std::uint64_t>(view.tab, kTrophyTab);
@@ -114,8 +114,8 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                                             : (e->align & 3) == 2 ? width
                                                                                   : 0.0f);
     const auto points = static_cast<std::int32_t>(std::min<std::uint32_t>(story.reward_points, INT32_MAX));
-    choose::place(out, labels, look, images, 1, grouped(points), x + width + 9.0f, e->position()->y,
-                  kPointsColour, static_cast<std::uint8_t>(e->align & 0xC));
+    look::place(out, labels, look, images, 1, grouped(points), x + width + 9.0f, e->position()->y,
+                kPointsColour, static_cast<std::uint8_t>(e->align & 0xC));
   }
 
   if (view.viewing) {
@@ -152,7 +152,7 @@ std::vector<Card> viewable(std::span<const Card> table, const story::Story& stor
 
 std::size_t per_row(std::size_t group) { return group <= 1 ? 4 : group <= 4 ? 3 : 1; }
 
-std::size_t cursor_index(const menu::RewardsView& cursor) {
+std::size_t cursor_index(const RewardsView& cursor) {
   return static_cast<std::size_t>((cursor.first_row + cursor.row) * per_row(cursor.tab) + cursor.column);
 }
 
@@ -221,7 +221,7 @@ std::vector<std::string> Ask::rows(const look::Look& look) const {
 }
 
 std::optional<Ask> ask(const look::Look& look, const story::Story& story, const setup::Disc& disc,
-                       const menu::RewardsView& cursor) {
+                       const RewardsView& cursor) {
   const std::optional<Card> card = under_cursor(disc, cursor);
   if (!card || open(story, *card)) return std::nullopt;
   const std::string number = std::to_string(cursor_index(cursor) + 1);
@@ -251,7 +251,7 @@ std::optional<Ask> ask(const look::Look& look, const story::Story& story, const 
 }
 
 std::string help(const look::Look& look, const story::Story& story, const setup::Disc& disc,
-                 const menu::RewardsView& cursor) {
+                 const RewardsView& cursor) {
   if (cursor.viewing) {
     const std::vector<Card> shown = viewable(disc.cards, story);
     if (cursor.card >= shown.size()) return {};
@@ -284,8 +284,7 @@ std::string help(const look::Look& look, const story::Story& story, const setup:
   return text;
 }
 
-std::uint16_t cursor_frame(const story::Story& story, const setup::Disc& disc,
-                           const menu::RewardsView& cursor) {
+std::uint16_t cursor_frame(const story::Story& story, const setup::Disc& disc, const RewardsView& cursor) {
   const std::optional<Card> card = under_cursor(disc, cursor);
   return card && open(story, *card) ? kCursorOpen : kCursorForSale;
 }

@@ -1,7 +1,7 @@
 // The reward cards page's rules: the cards of each tab, the cards the big-card view can show, the
 // purchase question and its answers, the help line, the cursor frame and the number grouping of
 // its point amounts. Pure functions over the story, the disc's card table, the page cursor
-// (menu::RewardsView) and the front-end texts; nothing here changes the story.
+// (RewardsView, ask.hpp) and the front-end texts; nothing here changes the story.
 //
 // Tabs (groups): 0..4 hold the cards of CardKind 0..4 whose price is 0 or more, in table order;
 // 5 is the trophies. A grid row holds 4 cards in tabs 0 and 1, 3 in tabs 2..4, 1 past tab 4. The
@@ -30,7 +30,6 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/panels.hpp"
-#include "kovo_game/menu/menus.hpp"
 #include "kovo_game/pages/rewards/ask.hpp"
 
 namespace kovo_game::rewards_view {
@@ -95,7 +94,7 @@ void step_turn(Turn& turn, bool& back_flag, double now);
 // Cards per grid row of a tab.
 [[nodiscard]] std::size_t per_row(std::size_t group);
 // The index of the card under the cursor in its tab's list (it may be past the list).
-[[nodiscard]] std::size_t cursor_index(const menu::RewardsView& cursor);
+[[nodiscard]] std::size_t cursor_index(const RewardsView& cursor);
 // A number with "," before every third digit from the right: 1000 "1,000", -1000 "-1,000".
 [[nodiscard]] std::string grouped(std::int32_t n);
 // Whether a card has a back side to turn to: kinds 0 and 1 whose subject (the record's fifth
@@ -105,14 +104,14 @@ void step_turn(Turn& turn, bool& back_flag, double now);
 // The question for the card under the cursor: none when the cursor is past the tab's list or the
 // card is free or owned; NotEnough when the story's reward points are below its price; else Buy.
 [[nodiscard]] std::optional<Ask> ask(const look::Look& look, const story::Story& story,
-                                     const setup::Disc& disc, const menu::RewardsView& cursor);
+                                     const setup::Disc& disc, const RewardsView& cursor);
 // The page's help line (empty when its line is missing): the big card's kind line, the trophy's
 // line, or the grid card's: open 32, for sale its tab's line with the grouped price.
 [[nodiscard]] std::string help(const look::Look& look, const story::Story& story, const setup::Disc& disc,
-                               const menu::RewardsView& cursor);
+                               const RewardsView& cursor);
 // The grid cursor's sheet frame: kCursorOpen over an open card, else kCursorForSale.
 [[nodiscard]] std::uint16_t cursor_frame(const story::Story& story, const setup::Disc& disc,
-                                         const menu::RewardsView& cursor);
+                                         const RewardsView& cursor);
 
 // --- The cards page ---
 
@@ -141,7 +140,7 @@ inline constexpr std::uint32_t kPointsColour = 0xFF00ACFB;       // packed ff 00
                                               engine::Assets<engine::Image>& images,
                                               const kovo_assets::font::Layout& layout,
                                               const story::Story& story, const setup::Disc& disc,
-                                              const menu::RewardsView& view, const std::optional<Shown>& card,
+                                              const RewardsView& view, const std::optional<Shown>& card,
                                               std::uint64_t pulse);
 
 // --- The development points' recipient page ---

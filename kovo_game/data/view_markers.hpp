@@ -1,10 +1,8 @@
-// The match view's markers; the console's own arctangent that the camera yaw goes through is in
-// view/console_math.hpp.
+// The match view's markers: the camera entity and the player entities that the view, the sound and
+// the controls find by.
 #pragma once
 
 #include <cstddef>
-
-#include "kovo_game/match/view/console_math.hpp"
 
 namespace kovo_game::view {
 

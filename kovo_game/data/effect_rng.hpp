@@ -1,5 +1,6 @@
-// The effects' random generator: a 32-bit xorshift that the court ambience and the ball effects
-// each run with a state of their own. The order of draws is part of what an effect looks like.
+// The effects' random generator: a 32-bit xorshift that the court ambience, the ball effects and
+// the front end's music choice each run with a state of their own. The order of draws is part of
+// what an effect looks like.
 #pragma once
 
 #include <cstdint>
