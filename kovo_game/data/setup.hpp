@@ -1,3 +1,5 @@
+// data/: the records the whole client shares, read from the disc and the save, and the match set-ups.
+//
 // The next match and the disc's tables the client keeps open: the set-up, the opened disc with
 // what the start-up read from it, the team lookup behind --teams, the side names, the rating
 // meters and the two start-up aids that put a staged special move within reach.

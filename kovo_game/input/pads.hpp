@@ -1,3 +1,5 @@
+// input/: the pads beyond the input words, and the cheat gesture.
+//
 // Gamepads beyond the input words: menu navigation with thresholds and repeats, the button names
 // of the device used last, the controls help, moving a person to a newly plugged-in pad (and the
 // pause while one is missing), vibration from match events and the connection log lines.

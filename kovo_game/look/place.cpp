@@ -17,7 +17,8 @@ void place(std::vector<look::Piece>& pieces, look::Labels& labels, const look::L
     pieces.push_back(std::move(*p));
 }
 
-const kovo_assets::font::Element* element(std::span<const kovo_assets::font::Element> elements, std::uint32_t id) {
+const kovo_assets::font::Element* element(std::span<const kovo_assets::font::Element> elements,
+                                          std::uint32_t id) {
   for (const kovo_assets::font::Element& e : elements)
     if (e.kind != 0 && static_cast<std::uint32_t>(e.id) == id) return &e;
   return nullptr;

@@ -20,7 +20,6 @@
 
 namespace kovo_game::look {
 
-
 // A text of look font `font` at a layout point: the anchor byte's bits 0-1 align it (1 centred on
 // x, 2 ending at x, else starting there) and bits 2-3 place y at its top (0), its middle (1) or its
 // bottom (2), by the font's text height. Appends nothing for a font past the look's or a blank text.

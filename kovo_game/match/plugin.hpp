@@ -1,3 +1,5 @@
+// match/: the match flow: loading in and out, the scene, the step, the results, and what drives them.
+//
 // The match's engine plugin: it inserts the match-side resources with their defaults and places
 // every match system in its schedule, with its run conditions and ordering, so that one fixed
 // tick of the match runs in a known order and the loading, playing and returning screens run

@@ -1,3 +1,5 @@
+// menu/: the front end's controller: the page stack, input, keys, drawing, and the screens around them.
+//
 // The front end's state: the page stack and the working state of the pages, one engine resource.
 //
 // The stack holds (page, cursor) entries, the top last, and is never empty: at start it is

@@ -1,3 +1,5 @@
+// pages/: the front end's page views and models by menu area; this header holds the pages' record.
+//
 // The front end's pages: 65 kinds numbered 0 to 64, each with the data it carries.
 //
 // A page is its kind and two 64-bit data words. Kinds that carry one index keep it in the first

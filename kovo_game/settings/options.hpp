@@ -1,3 +1,5 @@
+// settings/: the player's settings: options, soundtrack switches, volumes, the console's load times.
+//
 // The player's settings, the rows of the two options pages with their values and stepping, and
 // the systems that apply the settings to the window, the audio state and the picture's shape.
 //

@@ -66,7 +66,7 @@ struct GameArgs {
   std::optional<std::string> court;                          // upper-cased
   std::optional<std::pair<std::string, std::string>> teams;  // home, away
   std::optional<std::uint32_t> seed;
-  kovo_sim::rules::Rules rules = default_rules();  // modes.hpp maps its fields
+  kovo_sim::rules::Rules rules = default_rules();  // data/modes.hpp maps its fields
   bool difficulty_given = false;
   Meters meters = Meters::None;
   std::optional<std::array<float, 2>> level2_at;  // court x, z

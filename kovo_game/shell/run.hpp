@@ -1,3 +1,5 @@
+// shell/: the program assembled from above: the start-up, the command line and the scripted runs.
+//
 // The client's start-up: everything that can fail with a message happens before the window opens;
 // then the engine application is assembled and run until the window closes.
 //

@@ -1,3 +1,5 @@
+// sound/: music, commentary, sound effects and shoe squeaks, with their sources and volumes.
+//
 // The music and commentary plugin: the three sound asset types, the audio resources and every
 // system of the music, the commentary and the volumes with its schedule and order; and the two
 // systems of its own, the start of a match's audio and the pause of every sound.

@@ -1,3 +1,5 @@
+// transitions/: the changes from one front-end page to the next, and the disc's movies.
+//
 // Screen transitions: one change of front-end page carried from start to end. The leaving page
 // slides or fades away, the console's short full-screen clips from /MOVIES/ cover the change with
 // their own sound, and the arriving page settles, then slides or fades in. Presses made while a

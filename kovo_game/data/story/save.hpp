@@ -1,3 +1,5 @@
+// data/story/: the story as the save holds it, what a match counts for in it, the shared selections.
+//
 // The save file "kovo_save.dat": where it lives, how an earlier one is brought over on first
 // start, how it is read into the client's Save resource and when it is written back.
 //

@@ -1,3 +1,5 @@
+// match/boards/: the post-match boards: their plan, hook-ups, painter and drawing.
+//
 // The post-match boards' plugin, and the small text rules that the boards, their painter and the
 // match flow share: a text's lines, a text block's height, points with their commas, and a list
 // of names.

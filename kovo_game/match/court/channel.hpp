@@ -1,3 +1,5 @@
+// match/court/: what the court shows beside the simulation: intro, referee, shown clips, replay tape.
+//
 // What each player shows: the simulation decides what a player does, this module which frame of
 // which disc clip is drawn for it. Scripted moves run the move script's compiled program (the
 // console's animation channel) from its start up to the move's current frame; block jumps, steal

@@ -1,3 +1,5 @@
+// match/effects/: the match's cosmetic effects: ambience, ball effects, trails, screen effects.
+//
 // The court's ambience: steam rising from vents, paper litter tumbling in the wind, the players'
 // breath on cold courts and flames bursting from a hoop after a special-move basket. All of it is
 // cosmetic: nothing here feeds back into the match, and every failure only removes an effect.
@@ -15,7 +17,7 @@
 // The Update systems run on the virtual clock's frame delta, which its largest step caps, so
 // one long frame makes at most a few dozen puffs.
 //
-// Random draws all come from `Puffs::rng` (effect_rng.hpp), seeded from the length of the
+// Random draws all come from `Puffs::rng` (data/effect_rng.hpp), seeded from the length of the
 // court's name: two courts whose names are as long share their litter layout and breath timers.
 #pragma once
 

@@ -1,3 +1,5 @@
+// match/hud/: the match HUD: its state, art, pictures, frame and systems, and the banner.
+//
 // The HUD's engine systems: thin readers of the match's resources around the plain functions of
 // state.hpp and draw.hpp.
 //

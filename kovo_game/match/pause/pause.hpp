@@ -1,3 +1,5 @@
+// match/pause/: the pause menu, its screen and the rematch rules dialog.
+//
 // The pause menu of a match: its keys (the ten-row list, the controller and music pages, the quit
 // question, the challenger question when an unseated pad presses Start, the notice of a removed
 // controller and the short pause of an online match), the frames the rematch house-rules dialog

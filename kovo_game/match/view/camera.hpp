@@ -1,3 +1,5 @@
+// match/view/: the match view, compiled without fused multiply-adds: camera, figures, indicators.
+//
 // The match camera's record and the systems around the shot direction: the camera entities a
 // match spawns, the staged camera record read from the disc's timelines, and the copy of the
 // chosen pose onto the sideline camera every frame.

@@ -1,3 +1,5 @@
+// online/link/: what online play keeps while it lasts and what it is asked to do.
+//
 // The online resource: what hosting or joining keeps while it lasts (the embedded server, the
 // client, the LAN announcer, the router probe), with the Online page's browser and LAN finder.
 #pragma once

@@ -1,3 +1,5 @@
+// pages/baller/: the created-baller pages and the move editor, with the editor's state and prices.
+//
 // The created-baller editor's working state, and the conversions between a baller of the story and
 // his roster record that the editor, the creation wizard and the premade page open with.
 //

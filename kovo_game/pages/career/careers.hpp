@@ -1,3 +1,5 @@
+// pages/career/: the career's pages (slots, map, events, brackets, regions) and their text rows.
+//
 // The career slots page: ten numbered career slots (or, on the edit-only page, the created
 // ballers), each a number, a name and a state row on the anchor nodes of layout 54, with the
 // dialog a chosen slot opens and the help line of the selected one.

@@ -1,3 +1,5 @@
+// pages/my_team/: the team builders and the game-data page.
+//
 // The model behind the two team builders (the career crew page and the create-a-team wizard):
 // the wizard's player categories, the crew page's shuffled pool of local players, the cancel
 // question and the created-team save question with its answers. Pure functions; the seed word of

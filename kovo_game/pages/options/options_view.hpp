@@ -1,3 +1,5 @@
+// pages/options/: the options, soundtrack and controller pages.
+//
 // Where the options page and the career pages place their rows: the row nodes of a disc screen
 // layout.
 #pragma once

@@ -1,3 +1,5 @@
+// pages/play/: the pages on the way to a match: players, teams, court, seats, house rules, Online.
+//
 // The player picker of the choose-players page: one side's tiles, picks and cursor, and the piece
 // builders that draw it (tiles, the pulsing cursor, the seat-coloured frames and the readout of
 // the player under the cursor). Held by the menus (two of them, the away picker first); the

@@ -1,3 +1,5 @@
+// pages/rewards/: the reward cards page and the development points' recipient page.
+//
 // The reward cards page's rules: the cards of each tab, the cards the big-card view can show, the
 // purchase question and its answers, the help line, the cursor frame and the number grouping of
 // its point amounts. Pure functions over the story, the disc's card table, the page cursor
