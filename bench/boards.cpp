@@ -2,19 +2,19 @@
 // dialog's 200 x 100 (target: under 5 ms each) and served on a hit (nanoseconds); and the pieces
 // of a Teams board and of a full hook-ups page with the painter, per frame with a warm label
 // cache (microseconds), counting the labels drawn after the first frame (0).
-#include "kovo_game/boards/boards.hpp"
+#include "kovo_game/match/boards/boards.hpp"
 
 #include <string>
 #include <vector>
 
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/hookups.hpp"
-#include "kovo_game/boards/painter.hpp"
-#include "kovo_game/boards/panels.hpp"
-#include "kovo_game/boards/plan.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/look/panels.hpp"
+#include "kovo_game/match/boards/hookups.hpp"
+#include "kovo_game/match/boards/painter.hpp"
+#include "kovo_game/match/boards/plan.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/iso_writer.hpp"

@@ -1,7 +1,7 @@
 // The client's per-frame and per-tick input work: reading four seats from the keyboard, four pads
 // and the sideline camera (yaw and the off-screen test of six players), and handing six players
 // their records, per call (neither allocates once running: the client's tests check it).
-#include "kovo_game/controls.hpp"
+#include "kovo_game/match/controls.hpp"
 
 #include <cstddef>
 #include <vector>
@@ -10,8 +10,8 @@
 #include "engine/input.hpp"
 #include "engine/render.hpp"
 #include "engine/window.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/view.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <benchmark/benchmark.h>

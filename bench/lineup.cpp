@@ -1,15 +1,15 @@
 // The computer's line-up chooser at its worst: a tournament's default opponent with two redraws
 // over full tables (244 players, 49 teams, 11 courts), its host's three chosen first. And a whole
 // career match preparation of a tournament game over the same tables, the line-up book included.
-#include "kovo_game/lineup.hpp"
+#include "kovo_game/data/lineup.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_game/session.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/prepare.hpp"
+#include "kovo_game/data/prepare.hpp"
+#include "kovo_game/data/session.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_sim/career/bracket.hpp"
 #include "testkit/iso_writer.hpp"
 

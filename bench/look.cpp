@@ -8,7 +8,7 @@
 #include "engine/ecs.hpp"
 #include "engine/log.hpp"
 #include "engine/query.hpp"
-#include "kovo_game/art.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/build.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/rows.hpp"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/game/scene.hpp"
-#include "kovo_game/setup/load.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/match_load.hpp"
+#include "kovo_game/match/scene.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_render/court.hpp"
 #include "kovo_render/crowd.hpp"

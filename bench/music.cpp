@@ -13,9 +13,9 @@
 
 #include "engine/log.hpp"
 #include "kovo_assets/iso.hpp"
-#include "kovo_game/audio/match_sounds.hpp"
-#include "kovo_game/audio/song_cues.hpp"
-#include "kovo_game/song.hpp"
+#include "kovo_game/sound/match_sounds.hpp"
+#include "kovo_game/sound/song.hpp"
+#include "kovo_game/sound/song_cues.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/alloc_meter.hpp"

@@ -3,7 +3,7 @@
 // sample disc's match world with three ticks of time a fixed step, the world's copy into
 // game::Sim included (target: well under 1 ms), and the lobby's seat page of six seats through
 // the full synthetic front end with a warm label cache.
-#include "kovo_game/online.hpp"
+#include "kovo_game/online/link/online.hpp"
 
 #include <chrono>
 #include <memory>
@@ -14,16 +14,16 @@
 #include "engine/asset.hpp"
 #include "engine/ecs.hpp"
 #include "engine/log.hpp"
-#include "kovo_game/controls.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/controls.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/net_looks.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/net_looks.hpp"
+#include "kovo_game/match/net_step.hpp"
+#include "kovo_game/online/link/pick.hpp"
 #include "kovo_game/online/lobby.hpp"
-#include "kovo_game/online/net_step.hpp"
-#include "kovo_game/online/pick.hpp"
 #include "kovo_game/online/screens.hpp"
-#include "kovo_game/setup.hpp"
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"

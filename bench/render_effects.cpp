@@ -16,8 +16,8 @@
 #include "engine/render_plan.hpp"
 #include "engine/sdl/devices.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/ambience.hpp"
-#include "kovo_game/view.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/match/effects/ambience.hpp"
 #include "kovo_render/crowd.hpp"
 #include "kovo_render/screen_fx.hpp"
 

@@ -13,7 +13,7 @@
 #include "kovo_audio/adpcm.hpp"
 #include "kovo_audio/aems/engine.hpp"
 #include "kovo_audio/schl.hpp"
-#include "kovo_game/sfx.hpp"
+#include "kovo_game/sound/sfx.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/sound_writer.hpp"

@@ -1,11 +1,11 @@
 // Screen changes and loading screens per frame: a 200-piece page moved in by an arriving change
 // with the press queue, the loading screen's pieces, and one loading picture read and composed.
-#include "kovo_game/transition.hpp"
+#include "kovo_game/transitions/transition.hpp"
 
 #include <vector>
 
-#include "kovo_game/loading.hpp"
-#include "kovo_game/loading_view.hpp"
+#include "kovo_game/match/loading_cards.hpp"
+#include "kovo_game/match/loading_view.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/ssh_writer.hpp"

@@ -5,8 +5,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kovo_game/args.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/args.hpp"
+#include "kovo_game/shell/run.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : argc), argv + argc);

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/num.hpp"
-#include "kovo_game/hud/writer.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/look/tabs.hpp"
+#include "kovo_game/look/writer.hpp"
 
 namespace kovo_game::look {
 

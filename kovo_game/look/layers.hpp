@@ -23,7 +23,7 @@
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/data/screen.hpp"
 
 #include <glm/vec2.hpp>
 

@@ -9,7 +9,7 @@
 #include "kovo_assets/fe.hpp"
 #include "kovo_assets/locale.hpp"
 #include "kovo_assets/ssh_rows.hpp"
-#include "kovo_game/card.hpp"
+#include "kovo_game/look/card.hpp"
 #include "kovo_game/look/picture.hpp"
 
 namespace kovo_game::look {

@@ -1,3 +1,5 @@
+// look/: the front end's drawing kit, its fixed art, text writer, in-game layouts, panels and save card.
+//
 // The front end's drawing kit: the disc's fonts, screen layouts and text files, and the pictures
 // cut from its front-end sheets (row bullets, the row star, button icons, bar and slider parts,
 // the pre-match pictures). `start` builds it once at start-up; every front-end page, the HUD,
@@ -33,8 +35,8 @@
 #include "engine/system.hpp"
 #include "kovo_assets/font.hpp"
 #include "kovo_assets/ssh.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/layers.hpp"
-#include "kovo_game/setup.hpp"
 
 #include <glm/vec2.hpp>
 

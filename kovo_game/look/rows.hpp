@@ -15,10 +15,10 @@
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
 #include "kovo_assets/font.hpp"
-#include "kovo_game/hud/writer.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/look/writer.hpp"
 
 #include <glm/vec2.hpp>
 

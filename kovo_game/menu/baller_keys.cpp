@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/num.hpp"
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/ballers/rows.hpp"
-#include "kovo_game/cab_view/lists.hpp"
 #include "kovo_game/menu/page_keys.hpp"
+#include "kovo_game/pages/baller/lists.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
+#include "kovo_game/pages/baller/rows.hpp"
 #include "kovo_sim/career/cab.hpp"
 
 namespace kovo_game::menu {

@@ -14,15 +14,15 @@
 #include <span>
 #include <vector>
 
-#include "kovo_game/create_team.hpp"
+#include "kovo_game/data/session.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/data/teams.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/session.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/teams.hpp"
-#include "kovo_game/typing.hpp"
+#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/pages/my_team/create_team.hpp"
 
 namespace kovo_game::menu {
 

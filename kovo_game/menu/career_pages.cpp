@@ -5,15 +5,15 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/join_view.hpp"
-#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/starts.hpp"
-#include "kovo_game/story/rows.hpp"
-#include "kovo_game/update_view.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
+#include "kovo_game/pages/career/join_view.hpp"
+#include "kovo_game/pages/career/map_view.hpp"
+#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/pages/career/update_view.hpp"
 
 namespace kovo_game::menu {
 

@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/data/session.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/session.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/running.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
 
 namespace kovo_game::menu {
 

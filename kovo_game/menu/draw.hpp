@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/look/build.hpp"
+#include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/pads.hpp"
-#include "kovo_game/pause/dialog.hpp"
 
 namespace kovo_game::menu {
 

@@ -6,30 +6,30 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/cab_view/header.hpp"
-#include "kovo_game/cab_view/values.hpp"
-#include "kovo_game/card.hpp"
-#include "kovo_game/careers.hpp"
-#include "kovo_game/choosecourt.hpp"
-#include "kovo_game/completed_view.hpp"
-#include "kovo_game/create_team.hpp"
-#include "kovo_game/diagram.hpp"
-#include "kovo_game/edit_moves.hpp"
-#include "kovo_game/join_view.hpp"
+#include "kovo_game/data/rewards.hpp"
+#include "kovo_game/look/card.hpp"
+#include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/tabs.hpp"
+#include "kovo_game/look/text.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/items.hpp"
-#include "kovo_game/myrules.hpp"
-#include "kovo_game/options_view.hpp"
-#include "kovo_game/pause/dialog.hpp"
-#include "kovo_game/region_view.hpp"
-#include "kovo_game/rewards.hpp"
-#include "kovo_game/story/rows.hpp"
-#include "kovo_game/story/trax.hpp"
-#include "kovo_game/trax_view.hpp"
-#include "kovo_game/update_view.hpp"
-#include "kovo_game/users.hpp"
+#include "kovo_game/pages/baller/edit_moves.hpp"
+#include "kovo_game/pages/baller/header.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
+#include "kovo_game/pages/baller/values.hpp"
+#include "kovo_game/pages/career/careers.hpp"
+#include "kovo_game/pages/career/completed_view.hpp"
+#include "kovo_game/pages/career/join_view.hpp"
+#include "kovo_game/pages/career/region_view.hpp"
+#include "kovo_game/pages/career/update_view.hpp"
+#include "kovo_game/pages/my_team/create_team.hpp"
+#include "kovo_game/pages/options/diagram.hpp"
+#include "kovo_game/pages/options/options_view.hpp"
+#include "kovo_game/pages/options/trax_view.hpp"
+#include "kovo_game/pages/play/choosecourt.hpp"
+#include "kovo_game/pages/play/myrules.hpp"
+#include "kovo_game/pages/play/users.hpp"
+#include "kovo_game/settings/trax.hpp"
 
 namespace kovo_game::menu {
 
@@ -350,7 +350,7 @@ void baller_question(std::vector<look::Piece>& out, const PageSources& from, std
 
 // "CREATE\n%1S?" with the name put in, and the three answers of the create questions.
 std::string create_question(const look::Look& look, std::string_view name) {
-  return story::replace_all(look.text_or("createplyr.txt", 14, "CREATE\\n%1S?"), "%1S", name);
+  return look::replace_all(look.text_or("createplyr.txt", 14, "CREATE\\n%1S?"), "%1S", name);
 }
 std::vector<std::string> create_answers(const look::Look& look) {
   return {look.text_or("createplyr.txt", 12, "YES"), look.text_or("createplyr.txt", 11, "EDIT"),
@@ -639,8 +639,8 @@ std::uint8_t text_file_number(std::string_view file) {
 
 // A form's "%1d" and "%2d" replaced by the numbers.
 std::string numbered(std::string_view form, std::uint64_t first, std::uint64_t second = 0) {
-  return story::replace_all(story::replace_all(form, "%1d", std::to_string(first)), "%2d",
-                            std::to_string(second));
+  return look::replace_all(look::replace_all(form, "%1d", std::to_string(first)), "%2d",
+                           std::to_string(second));
 }
 
 // The layout's fixed words come from the closing text; a text element whose words are a value's

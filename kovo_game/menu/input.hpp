@@ -26,8 +26,8 @@
 #include "engine/input.hpp"
 #include "engine/query.hpp"
 #include "engine/system.hpp"
-#include "kovo_game/controls.hpp"
-#include "kovo_game/pads.hpp"
+#include "kovo_game/data/controls.hpp"
+#include "kovo_game/input/pads.hpp"
 
 namespace kovo_game::menu {
 

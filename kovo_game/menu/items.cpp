@@ -5,12 +5,12 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
-#include "kovo_game/ballers/rows.hpp"
-#include "kovo_game/chooseteam.hpp"
-#include "kovo_game/pads.hpp"
-#include "kovo_game/rewards.hpp"
-#include "kovo_game/story/rows.hpp"
-#include "kovo_game/trax_view.hpp"
+#include "kovo_game/data/rewards.hpp"
+#include "kovo_game/input/pads.hpp"
+#include "kovo_game/pages/baller/rows.hpp"
+#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/pages/options/trax_view.hpp"
+#include "kovo_game/pages/play/chooseteam.hpp"
 
 #include <fmt/format.h>
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/audio.hpp"
-#include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/data/teams.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/online/form.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/teams.hpp"
-#include "kovo_game/users.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
+#include "kovo_game/pages/play/online_form.hpp"
+#include "kovo_game/pages/play/users.hpp"
+#include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 
 namespace kovo_game::menu {
 

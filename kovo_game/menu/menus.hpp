@@ -1,3 +1,5 @@
+// menu/: the front end's controller: the page stack, input, keys, drawing, and the screens around them.
+//
 // The front end's state: the page stack and the working state of the pages, one engine resource.
 //
 // The stack holds (page, cursor) entries, the top last, and is never empty: at start it is
@@ -21,21 +23,21 @@
 #include <utility>
 #include <vector>
 
-#include "kovo_game/cab_view/ask.hpp"
-#include "kovo_game/cheats.hpp"
-#include "kovo_game/choose.hpp"
-#include "kovo_game/chooseteam.hpp"
-#include "kovo_game/controls.hpp"
-#include "kovo_game/create_team.hpp"
-#include "kovo_game/credits.hpp"
-#include "kovo_game/game_data.hpp"
-#include "kovo_game/menu/page.hpp"
-#include "kovo_game/myrules.hpp"
-#include "kovo_game/online.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/rewards_view/ask.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/data/controls.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/input/cheats.hpp"
+#include "kovo_game/menu/credits.hpp"
+#include "kovo_game/online/link/online.hpp"
+#include "kovo_game/pages/baller/ask.hpp"
+#include "kovo_game/pages/my_team/create_team.hpp"
+#include "kovo_game/pages/my_team/game_data.hpp"
+#include "kovo_game/pages/page.hpp"
+#include "kovo_game/pages/play/choose.hpp"
+#include "kovo_game/pages/play/chooseteam.hpp"
+#include "kovo_game/pages/play/myrules.hpp"
+#include "kovo_game/pages/rewards/ask.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 
 namespace kovo_game::menu {
@@ -140,18 +142,8 @@ struct JoinState {
   friend bool operator==(const JoinState&, const JoinState&) = default;
 };
 
-// The reward-card page's view.
-struct RewardsView {
-  bool viewing = false;  // a card is shown full size
-  std::uint64_t card = 0;
-  std::uint64_t tab = 0;  // 0..5
-  std::uint64_t row = 0;  // 0..1
-  std::uint64_t column = 0;
-  std::uint64_t first_row = 0;
-  std::uint64_t info = 0;  // tab 5's info position 0..3
-  bool back = false;       // the back side is shown
-  friend bool operator==(const RewardsView&, const RewardsView&) = default;
-};
+// The reward-card page's view (pages/rewards/ask.hpp).
+using RewardsView = rewards_view::RewardsView;
 
 // What storing a created team changed in the story: the team it replaced at `index`, or none
 // when it was appended there. A failed save after the store puts it back.

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/num.hpp"
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/clip.hpp"
-#include "kovo_game/edit_moves.hpp"
+#include "kovo_game/data/clip.hpp"
 #include "kovo_game/menu/page_keys.hpp"
+#include "kovo_game/pages/baller/edit_moves.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
 
 namespace kovo_game::menu {
 

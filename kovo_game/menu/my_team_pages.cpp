@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "base/num.hpp"
-#include "kovo_game/create_team.hpp"
+#include "kovo_game/data/rewards.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/menu/questions.hpp"
 #include "kovo_game/menu/starts.hpp"
-#include "kovo_game/rewards.hpp"
-#include "kovo_game/story/rows.hpp"
+#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/pages/my_team/create_team.hpp"
 
 namespace kovo_game::menu {
 

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "base/panic.hpp"
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/help_view.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/builders.hpp"
 #include "kovo_game/menu/career_pages.hpp"
+#include "kovo_game/menu/help_view.hpp"
 #include "kovo_game/menu/items.hpp"
 #include "kovo_game/menu/my_team_pages.hpp"
 #include "kovo_game/menu/page_keys.hpp"
@@ -17,7 +15,9 @@
 #include "kovo_game/menu/questions.hpp"
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/menu/starts.hpp"
-#include "kovo_game/region_view.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
+#include "kovo_game/pages/career/map_view.hpp"
+#include "kovo_game/pages/career/region_view.hpp"
 
 namespace kovo_game::menu {
 

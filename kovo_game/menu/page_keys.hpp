@@ -15,18 +15,19 @@
 #include <span>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/audio/menu_music.hpp"
-#include "kovo_game/ballers/editing.hpp"
-#include "kovo_game/cab_view/ask.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/pads.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/typing.hpp"
+#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/pages/baller/ask.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
+#include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
+#include "kovo_game/sound/menu_music.hpp"
 #include "kovo_sim/rules/rules.hpp"
 
 namespace kovo_game::menu {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "kovo_game/lineup.hpp"
+#include "kovo_game/data/lineup.hpp"
+#include "kovo_game/data/prepare.hpp"
+#include "kovo_game/data/school.hpp"
 #include "kovo_game/menu/items.hpp"
 #include "kovo_game/menu/starts.hpp"
-#include "kovo_game/school.hpp"
-#include "kovo_game/story/prepare.hpp"
 
 namespace kovo_game::menu {
 

@@ -15,13 +15,13 @@
 #include <span>
 #include <vector>
 
-#include "kovo_game/cheats.hpp"
-#include "kovo_game/controls.hpp"
+#include "kovo_game/data/cheats.hpp"
+#include "kovo_game/data/controls.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/typing.hpp"
+#include "kovo_game/menu/typing.hpp"
 
 namespace kovo_game::menu {
 

@@ -4,13 +4,13 @@
 
 #include "base/panic.hpp"
 #include "base/text.hpp"
-#include "kovo_game/choosecourt.hpp"
-#include "kovo_game/chooseteam.hpp"
+#include "kovo_game/data/prepare.hpp"
+#include "kovo_game/data/rewards.hpp"
 #include "kovo_game/look/rows.hpp"
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/starts.hpp"
-#include "kovo_game/rewards.hpp"
-#include "kovo_game/story/prepare.hpp"
+#include "kovo_game/pages/play/choosecourt.hpp"
+#include "kovo_game/pages/play/chooseteam.hpp"
 
 namespace kovo_game::menu {
 

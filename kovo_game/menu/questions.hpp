@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/data/teams.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/teams.hpp"
 
 namespace kovo_game::menu {
 

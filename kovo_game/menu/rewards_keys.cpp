@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/num.hpp"
+#include "kovo_game/data/rewards.hpp"
 #include "kovo_game/menu/page_keys.hpp"
-#include "kovo_game/rewards.hpp"
-#include "kovo_game/rewards_view.hpp"
-#include "kovo_game/story/rows.hpp"
+#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/pages/rewards/rewards_view.hpp"
 
 namespace kovo_game::menu {
 

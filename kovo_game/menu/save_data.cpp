@@ -6,8 +6,8 @@
 
 #include "engine/log.hpp"
 #include "kovo_assets/db/records.hpp"
-#include "kovo_game/ballers.hpp"
-#include "kovo_game/teams.hpp"
+#include "kovo_game/data/ballers.hpp"
+#include "kovo_game/data/teams.hpp"
 
 namespace kovo_game::menu {
 

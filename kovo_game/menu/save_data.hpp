@@ -24,14 +24,15 @@
 #include <optional>
 
 #include "engine/system.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/card.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/input/pads.hpp"
+#include "kovo_game/look/card.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/pads.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/volumes.hpp"
 #include "kovo_sim/career/records.hpp"
 
 namespace kovo_game::menu {

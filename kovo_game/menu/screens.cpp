@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/panic.hpp"
-#include "kovo_game/bracket_view.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/pages/career/bracket_view.hpp"
 
 namespace kovo_game::menu {
 

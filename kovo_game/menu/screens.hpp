@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_game/menu/page.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/pages/page.hpp"
 
 namespace kovo_game::menu {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/panic.hpp"
-#include "kovo_game/chooseteam.hpp"
-#include "kovo_game/lineup.hpp"
-#include "kovo_game/school.hpp"
-#include "kovo_game/story/prepare.hpp"
+#include "kovo_game/data/lineup.hpp"
+#include "kovo_game/data/prepare.hpp"
+#include "kovo_game/data/school.hpp"
+#include "kovo_game/pages/play/chooseteam.hpp"
 
 namespace kovo_game::menu {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kovo_game/menu/page_keys.hpp"
-#include "kovo_game/trax_view.hpp"
+#include "kovo_game/pages/options/trax_view.hpp"
 
 namespace kovo_game::menu {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/num.hpp"
-#include "kovo_game/roster.hpp"
-#include "kovo_game/setup/load.hpp"
+#include "kovo_game/data/match_load.hpp"
+#include "kovo_game/data/roster.hpp"
 #include "kovo_net/netplay/roster.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_sim/body/gait_select.hpp"

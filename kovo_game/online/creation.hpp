@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
-#include "kovo_game/cheats.hpp"
-#include "kovo_game/net_looks.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/cheats.hpp"
+#include "kovo_game/data/net_looks.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_sim/career/story.hpp"
 #include "kovo_sim/world/world.hpp"

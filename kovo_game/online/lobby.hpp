@@ -13,8 +13,8 @@
 #include <string>
 
 #include "engine/ecs.hpp"
-#include "kovo_game/controls.hpp"
-#include "kovo_game/online.hpp"
+#include "kovo_game/data/controls.hpp"
+#include "kovo_game/online/link/online.hpp"
 
 namespace kovo_game::online {
 

@@ -1,3 +1,5 @@
+// online/: the online front end: the plugin, the lobby and its screens, and match creation.
+//
 // The online front end's plugin: starts online play from the Online page, polls the embedded
 // server, the client, the LAN announcer and the router probe every frame, turns the client's
 // events into screens and notices, keeps the Online page's LAN and server lists, and takes it all
@@ -9,7 +11,7 @@
 
 #include "engine/app.hpp"
 #include "engine/ecs.hpp"
-#include "kovo_game/online.hpp"
+#include "kovo_game/online/link/online.hpp"
 
 namespace kovo_game::online {
 

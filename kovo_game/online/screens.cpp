@@ -4,7 +4,7 @@
 
 #include "base/text.hpp"
 #include "kovo_game/look/build.hpp"
-#include "kovo_game/online/pick.hpp"
+#include "kovo_game/online/link/pick.hpp"
 #include "kovo_net/netplay/code.hpp"
 
 #include <fmt/format.h>

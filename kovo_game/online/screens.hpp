@@ -16,12 +16,12 @@
 
 #include "engine/asset.hpp"
 #include "engine/render.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/online.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/users.hpp"
+#include "kovo_game/online/link/online.hpp"
+#include "kovo_game/pages/play/users.hpp"
 
 namespace kovo_game::online {
 

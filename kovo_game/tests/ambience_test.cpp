@@ -1,4 +1,4 @@
-#include "kovo_game/ambience.hpp"
+#include "kovo_game/match/effects/ambience.hpp"
 
 #include <cmath>
 #include <memory>
@@ -8,12 +8,12 @@
 
 #include "engine/log.hpp"
 #include "engine/state.hpp"
-#include "kovo_game/effect_rng.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/effect_rng.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/view.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/model_writer.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_game/args.hpp"
+#include "kovo_game/shell/args.hpp"
 
 #include <cmath>
 #include <string>

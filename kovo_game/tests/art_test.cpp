@@ -1,4 +1,4 @@
-#include "kovo_game/art.hpp"
+#include "kovo_game/look/art.hpp"
 
 #include <memory>
 #include <sstream>

@@ -1,6 +1,6 @@
 // The attract loop on a scripted real clock: the delay from the disc's configuration, the idle
 // and countdown clocks, the demo's set-up and its restoration, and the turns of demo and title.
-#include "kovo_game/attract.hpp"
+#include "kovo_game/menu/attract.hpp"
 
 #include <cmath>
 #include <optional>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/state.hpp"
-#include "kovo_game/modes.hpp"
+#include "kovo_game/data/modes.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/iso_writer.hpp"

@@ -6,8 +6,8 @@
 #include "engine/audio.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
-#include "kovo_game/audio/volume.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
+#include "kovo_game/sound/volume.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // three ways an edit opens.
 #include <vector>
 
-#include "kovo_game/ballers/editing.hpp"
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // The created baller's preview: its framing by page, and the model rebuilt only when his looks
 // change, with the camera and idle clip following the page.
+#include "kovo_game/menu/baller_preview.hpp"
+
 #include <memory>
 #include <string>
 
@@ -9,9 +11,8 @@
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/ballers/preview.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/data/motion.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_render/tests/clips.hpp"
 #include "testkit/front_end_disc.hpp"

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "engine/app.hpp"
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/ballers/rows.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
+#include "kovo_game/pages/baller/rows.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

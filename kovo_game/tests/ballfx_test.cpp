@@ -1,4 +1,4 @@
-#include "kovo_game/ballfx.hpp"
+#include "kovo_game/match/effects/ballfx.hpp"
 
 #include <array>
 #include <limits>
@@ -14,12 +14,12 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/effect_rng.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/effect_rng.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/view.hpp"
-#include "kovo_game/view/sync_ball.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>

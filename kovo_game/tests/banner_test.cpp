@@ -1,9 +1,9 @@
-#include "kovo_game/banner.hpp"
+#include "kovo_game/match/hud/banner.hpp"
 
 #include <set>
 #include <vector>
 
-#include "kovo_game/hud/writer.hpp"
+#include "kovo_game/look/writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/art.hpp"
-#include "kovo_game/boards/boards.hpp"
-#include "kovo_game/boards/painter.hpp"
-#include "kovo_game/boards/plan.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/look/art.hpp"
+#include "kovo_game/match/boards/boards.hpp"
+#include "kovo_game/match/boards/painter.hpp"
+#include "kovo_game/match/boards/plan.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"

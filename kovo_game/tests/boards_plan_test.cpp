@@ -2,9 +2,9 @@
 #include <tuple>
 #include <vector>
 
-#include "kovo_game/boards/boards.hpp"
-#include "kovo_game/boards/hookups.hpp"
-#include "kovo_game/boards/plan.hpp"
+#include "kovo_game/match/boards/boards.hpp"
+#include "kovo_game/match/boards/hookups.hpp"
+#include "kovo_game/match/boards/plan.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "engine/log.hpp"
 #include "engine/screenshot.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/gm.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "testkit/font_writer.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/locale_writer.hpp"

@@ -1,11 +1,11 @@
 // The boot screen: its bar timeline, its picture, and the save dialog's answers.
-#include "kovo_game/boot.hpp"
+#include "kovo_game/menu/boot.hpp"
 
 #include <filesystem>
 #include <vector>
 
 #include "engine/app.hpp"
-#include "kovo_game/pads.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"

@@ -1,7 +1,7 @@
 // The tournament bracket: its plan (slot colours and plates, marks, the lit path, headings), the
 // page drawn from it over layouts 88, 89 and 94, the career pages' text and picture helpers, and
 // the screen art cut at start-up.
-#include "kovo_game/bracket_view.hpp"
+#include "kovo_game/pages/career/bracket_view.hpp"
 
 #include <array>
 #include <map>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/cab_view/art.hpp"
-#include "kovo_game/cab_view/header.hpp"
+#include "kovo_game/pages/baller/art.hpp"
+#include "kovo_game/pages/baller/header.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

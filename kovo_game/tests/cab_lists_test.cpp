@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/cab_view/lists.hpp"
+#include "kovo_game/pages/baller/lists.hpp"
 
 #include <gtest/gtest.h>
 

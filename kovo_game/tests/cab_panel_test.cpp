@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/cab_view/panel.hpp"
-#include "kovo_game/cab_view/values.hpp"
+#include "kovo_game/pages/baller/panel.hpp"
+#include "kovo_game/pages/baller/values.hpp"
+#include "kovo_game/pages/play/users.hpp"
 #include "kovo_game/tests/look_support.hpp"
-#include "kovo_game/users.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The camera manager's courtside shots, helper poses and blends.
-#include "kovo_game/view/camera_manager.hpp"
+#include "kovo_game/match/view/camera_manager.hpp"
 
 #include <bit>
 #include <cmath>

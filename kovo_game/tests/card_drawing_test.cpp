@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
-#include "kovo_game/card.hpp"
+#include "kovo_game/look/card.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "testkit/front_end_disc.hpp"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "kovo_game/card.hpp"
+#include "kovo_game/look/card.hpp"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kovo_game/args.hpp"
+#include "kovo_game/shell/args.hpp"
 #include "kovo_sim/career/story.hpp"
 #include "testkit/temp.hpp"
 

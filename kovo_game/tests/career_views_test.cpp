@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/completed_view.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/story/trax.hpp"
-#include "kovo_game/switched_songs.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/pages/career/completed_view.hpp"
+#include "kovo_game/pages/options/trax_view.hpp"
+#include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/switched_songs.hpp"
+#include "kovo_game/settings/trax.hpp"
 #include "kovo_game/tests/choose_support.hpp"
-#include "kovo_game/trax_view.hpp"
 
 #include <gtest/gtest.h>
 

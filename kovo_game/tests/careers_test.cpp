@@ -1,6 +1,6 @@
 // The career slots page: the slot lists from the story, the layout's row anchors, the page's rows
 // and pictures, and the dialog and help of a chosen slot.
-#include "kovo_game/careers.hpp"
+#include "kovo_game/pages/career/careers.hpp"
 
 #include <optional>
 #include <string>

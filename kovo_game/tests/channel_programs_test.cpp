@@ -1,4 +1,4 @@
-#include "kovo_game/channel_programs.hpp"
+#include "kovo_game/data/channel_programs.hpp"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 // with its blends, events and end, the direct mappings of block jumps, swipes, tricks and the
 // simulation's channel, and how a shown clip lands on a figure's animator. Programs, clips and
 // the clip list are written here.
-#include "kovo_game/channel.hpp"
+#include "kovo_game/match/court/channel.hpp"
 
 #include <memory>
 #include <string>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/channel_programs.hpp"
-#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/data/channel_programs.hpp"
+#include "kovo_game/data/motion.hpp"
 #include "kovo_sim/body/held.hpp"
 #include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"

@@ -1,4 +1,4 @@
-#include "kovo_game/cheats.hpp"
+#include "kovo_game/input/cheats.hpp"
 
 #include <algorithm>
 #include <set>

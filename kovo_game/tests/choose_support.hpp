@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "kovo_assets/font.hpp"
-#include "kovo_game/choose.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/pages/play/choose.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <fmt/format.h>

@@ -1,12 +1,12 @@
 // The player picker: its tile lists, picks and scrolling, label placement, and the tiles, cursor,
 // frames and readout it is drawn with.
-#include "kovo_game/choose.hpp"
+#include "kovo_game/pages/play/choose.hpp"
 
 #include <string>
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/portraits.hpp"
+#include "kovo_game/look/portraits.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -1,6 +1,6 @@
 // The court picker: which courts are open by their reward cards, the random court, and the page's
 // pieces.
-#include "kovo_game/choosecourt.hpp"
+#include "kovo_game/pages/play/choosecourt.hpp"
 
 #include <cmath>
 #include <memory>
@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "kovo_game/rewards.hpp"
+#include "kovo_game/data/rewards.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -1,5 +1,5 @@
 // The choose-team page: its grids, the team meters and one side's panel.
-#include "kovo_game/chooseteam.hpp"
+#include "kovo_game/pages/play/chooseteam.hpp"
 
 #include <algorithm>
 #include <string>

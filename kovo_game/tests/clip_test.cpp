@@ -1,16 +1,16 @@
 // A player's move lists in the console's native slots, the scripts the slots play, the trick slots
 // and advanced-dunk mask the match load hands to the world, and the clip a move shows: over a move
 // table, move-script tables and clip set written here.
-#include "kovo_game/clip.hpp"
+#include "kovo_game/data/clip.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/setup/clips.hpp"
-#include "kovo_game/setup/load.hpp"
+#include "kovo_game/data/match_load.hpp"
+#include "kovo_game/data/motion.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,6 @@
 // that kovo_net reads from the same image; an executable of another build stops the load before
 // the banks are touched; a missing required clip is named after everything else has loaded; the
 // required list itself; a lookup outside it.
-#include "kovo_game/setup/clips.hpp"
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -11,7 +9,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/clip.hpp"
+#include "kovo_game/data/clip.hpp"
+#include "kovo_game/data/motion.hpp"
 #include "kovo_net/disc.hpp"
 #include "testkit/elf_writer.hpp"
 #include "testkit/primary_disc.hpp"

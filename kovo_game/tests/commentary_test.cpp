@@ -1,4 +1,4 @@
-#include "kovo_game/audio/commentary.hpp"
+#include "kovo_game/sound/commentary.hpp"
 
 #include <cstdint>
 #include <fstream>
@@ -12,12 +12,13 @@
 #include "engine/state.hpp"
 #include "engine/time.hpp"
 #include "kovo_audio/speech/requests.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/audio/sources.hpp"
-#include "kovo_game/audio/speech_manager.hpp"
-#include "kovo_game/audio/volume.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
+#include "kovo_game/shell/run.hpp"
+#include "kovo_game/sound/sources.hpp"
+#include "kovo_game/sound/speech_manager.hpp"
+#include "kovo_game/sound/volume.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kovo_game/original_save.hpp"
+#include "kovo_game/data/original_save.hpp"
 #include "testkit/alloc_meter.hpp"
 #include "testkit/save_writer.hpp"
 

@@ -1,6 +1,6 @@
 // The camera's console arithmetic bit for bit: the float unit's products and sums against a model of
 // its integer mantissas, and the routines built on them.
-#include "kovo_game/view/console_math.hpp"
+#include "kovo_game/match/view/console_math.hpp"
 
 #include <algorithm>
 #include <array>

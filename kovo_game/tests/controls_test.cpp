@@ -1,11 +1,11 @@
-#include "kovo_game/controls.hpp"
+#include "kovo_game/match/controls.hpp"
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "kovo_game/game.hpp"
-#include "kovo_game/options.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/alloc_meter.hpp"
 

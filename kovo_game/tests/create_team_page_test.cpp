@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/create_team.hpp"
+#include "kovo_game/pages/my_team/create_team.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -1,5 +1,5 @@
 // The credits roll: the container and its rows, the timeline of steps, and the page's closing.
-#include "kovo_game/credits.hpp"
+#include "kovo_game/menu/credits.hpp"
 
 #include <string>
 #include <vector>

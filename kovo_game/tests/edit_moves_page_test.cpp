@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/edit_moves.hpp"
+#include "kovo_game/pages/baller/edit_moves.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

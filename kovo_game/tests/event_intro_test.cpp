@@ -1,6 +1,6 @@
 // A city event's intro page: the court's picture and name between bullets, the court's line, the
 // challenges' extra line, the progress or completion line and the wrapped description.
-#include "kovo_game/event_intro.hpp"
+#include "kovo_game/pages/career/event_intro.hpp"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "kovo_game/head_turn.hpp"
+#include "kovo_game/match/head_turn.hpp"
 
 #include <cmath>
 
 #include "engine/render.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/view.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // High scores: a finished match into the records users, the win table and the nine tables, and
 // typed names bound to seats.
-#include "kovo_game/highscores.hpp"
+#include "kovo_game/data/highscores.hpp"
 
 #include <string>
 #include <vector>

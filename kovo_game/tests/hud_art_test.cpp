@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/log.hpp"
-#include "kovo_game/hud/art.hpp"
+#include "kovo_game/match/hud/art.hpp"
 #include "testkit/front_end_disc.hpp"
 
 #include <gtest/gtest.h>

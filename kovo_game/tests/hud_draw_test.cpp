@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/hud/draw.hpp"
-#include "kovo_game/school_prompt.hpp"
+#include "kovo_game/look/gm.hpp"
+#include "kovo_game/match/hud/draw.hpp"
+#include "kovo_game/match/lessons/school_prompt.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/support.hpp"
 

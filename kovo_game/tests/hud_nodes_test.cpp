@@ -1,17 +1,17 @@
-#include "kovo_game/view/hud_nodes.hpp"
+#include "kovo_game/match/view/hud_nodes.hpp"
 
 #include <string>
 
 #include "engine/query.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/art.hpp"
-#include "kovo_game/controls.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/hud/systems.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/match/controls.hpp"
+#include "kovo_game/match/hud/systems.hpp"
+#include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/view/indicators.hpp"
 #include "testkit/front_end_disc.hpp"
 
 #include <gtest/gtest.h>

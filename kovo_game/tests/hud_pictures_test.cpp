@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "kovo_game/hud/pictures.hpp"
+#include "kovo_game/match/hud/pictures.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

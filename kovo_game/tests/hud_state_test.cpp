@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/hud/state.hpp"
+#include "kovo_game/look/gm.hpp"
+#include "kovo_game/match/hud/state.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "kovo_game/view/hud_texts.hpp"
+#include "kovo_game/match/view/hud_texts.hpp"
 
 #include <cmath>
 #include <string>
 
+#include "kovo_game/match/view/indicators.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/view/indicators.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <set>
 
-#include "kovo_game/hud/writer.hpp"
 #include "kovo_game/look/rows.hpp"
+#include "kovo_game/look/writer.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kovo_game/intro.hpp"
+#include "kovo_game/match/court/intro.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -9,8 +9,8 @@
 
 #include "engine/app.hpp"
 #include "engine/input.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include "engine/app.hpp"
 #include "engine/input.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/menu/input.hpp"
-#include "kovo_game/pads.hpp"
 
 namespace kovo_game_test {
 

@@ -4,17 +4,17 @@
 
 #include "base/panic.hpp"
 #include "engine/input.hpp"
-#include "kovo_game/controls.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/game/results.hpp"
-#include "kovo_game/game/school.hpp"
-#include "kovo_game/game/step.hpp"
-#include "kovo_game/school.hpp"
-#include "kovo_game/school_menu.hpp"
-#include "kovo_game/school_prompt.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/running.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/school.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/match/controls.hpp"
+#include "kovo_game/match/lessons/school_menu.hpp"
+#include "kovo_game/match/lessons/school_prompt.hpp"
+#include "kovo_game/match/results.hpp"
+#include "kovo_game/match/school.hpp"
+#include "kovo_game/match/step.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Line-ups: the rating bands, tiers and playing styles of the cards, the availability rules of
 // pick-up games and story matches, the pools of each team and city event, and the fill of the
 // three on the caller's generator state.
-#include "kovo_game/lineup.hpp"
+#include "kovo_game/data/lineup.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,13 +1,12 @@
 // Loading cards and pictures: the choosers' sequences, and pictures composed from archives built
 // with the test kit's BIG and SHPS writers on a test disc.
-#include "kovo_game/loading.hpp"
-
 #include <array>
 #include <string>
 #include <vector>
 
 #include "engine/screenshot.hpp"
 #include "kovo_assets/iso.hpp"
+#include "kovo_game/match/loading_cards.hpp"
 #include "kovo_render/hires.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/iso_writer.hpp"

@@ -1,5 +1,5 @@
 // The loading screen's caption lines, its press table and the pieces of its loading stages.
-#include "kovo_game/loading_view.hpp"
+#include "kovo_game/match/loading_view.hpp"
 
 #include <cmath>
 #include <map>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/edit_moves.hpp"
+#include "kovo_game/pages/baller/edit_moves.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

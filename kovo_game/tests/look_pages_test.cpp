@@ -9,11 +9,11 @@
 
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
-#include "kovo_game/card.hpp"
 #include "kovo_game/look/build.hpp"
+#include "kovo_game/look/card.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/layers.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "testkit/front_end_disc.hpp"
 #include "testkit/temp.hpp"
 

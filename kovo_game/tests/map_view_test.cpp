@@ -1,6 +1,6 @@
 // The career map's rows, the city page's cursor steps over the city table, and both pages drawn
 // with their readout and legend over layout 56.
-#include "kovo_game/map_view.hpp"
+#include "kovo_game/pages/career/map_view.hpp"
 
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/story/rows.hpp"
+#include "kovo_game/pages/career/rows.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

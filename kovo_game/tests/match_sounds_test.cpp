@@ -1,4 +1,4 @@
-#include "kovo_game/audio/match_sounds.hpp"
+#include "kovo_game/sound/match_sounds.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/cab_view/lists.hpp"
 #include "kovo_game/menu/page_keys.hpp"
+#include "kovo_game/pages/baller/lists.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/tests/keys_support.hpp"
 
 #include <gtest/gtest.h>

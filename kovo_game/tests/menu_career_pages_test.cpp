@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/ballers/prices.hpp"
 #include "kovo_game/menu/career_pages.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/tests/menu_keys.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

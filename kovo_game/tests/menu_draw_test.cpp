@@ -3,15 +3,15 @@
 
 #include "engine/app.hpp"
 #include "engine/ui.hpp"
-#include "kovo_game/art.hpp"
-#include "kovo_game/bracket_view.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"
+#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/pages/career/bracket_view.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/typing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/menu/items.hpp"
-#include "kovo_game/pads.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

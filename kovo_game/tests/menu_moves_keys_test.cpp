@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_game/ballers/prices.hpp"
-#include "kovo_game/clip.hpp"
-#include "kovo_game/edit_moves.hpp"
+#include "kovo_game/data/clip.hpp"
 #include "kovo_game/menu/page_keys.hpp"
+#include "kovo_game/pages/baller/edit_moves.hpp"
+#include "kovo_game/pages/baller/prices.hpp"
 #include "kovo_game/tests/keys_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

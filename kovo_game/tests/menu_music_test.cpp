@@ -1,4 +1,4 @@
-#include "kovo_game/audio/menu_music.hpp"
+#include "kovo_game/sound/menu_music.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -10,12 +10,13 @@
 #include "engine/query.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/audio/sources.hpp"
-#include "kovo_game/audio/speech_manager.hpp"
-#include "kovo_game/run.hpp"
-#include "kovo_game/session.hpp"
-#include "kovo_game/song.hpp"
+#include "kovo_game/data/session.hpp"
+#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/settings/volumes.hpp"
+#include "kovo_game/shell/run.hpp"
+#include "kovo_game/sound/song.hpp"
+#include "kovo_game/sound/sources.hpp"
+#include "kovo_game/sound/speech_manager.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 
 #include <gtest/gtest.h>

@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
-#include "kovo_game/chooseteam.hpp"
-#include "kovo_game/game_data.hpp"
+#include "kovo_game/data/prepare.hpp"
+#include "kovo_game/data/session.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/navigate.hpp"
 #include "kovo_game/menu/pickers.hpp"
 #include "kovo_game/menu/play_pages.hpp"
 #include "kovo_game/menu/save_data.hpp"
 #include "kovo_game/menu/starts.hpp"
-#include "kovo_game/session.hpp"
-#include "kovo_game/story/prepare.hpp"
+#include "kovo_game/pages/career/map_view.hpp"
+#include "kovo_game/pages/my_team/game_data.hpp"
+#include "kovo_game/pages/options/trax_view.hpp"
+#include "kovo_game/pages/play/chooseteam.hpp"
 #include "kovo_game/tests/menu_support.hpp"
-#include "kovo_game/trax_view.hpp"
 
 #include <gtest/gtest.h>
 

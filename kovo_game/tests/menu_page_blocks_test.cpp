@@ -1,14 +1,14 @@
 #include <vector>
 
-#include "kovo_game/bracket_view.hpp"
-#include "kovo_game/careers.hpp"
-#include "kovo_game/choosecourt.hpp"
-#include "kovo_game/diagram.hpp"
-#include "kovo_game/map_view.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
-#include "kovo_game/region_view.hpp"
-#include "kovo_game/story/trax.hpp"
+#include "kovo_game/pages/career/bracket_view.hpp"
+#include "kovo_game/pages/career/careers.hpp"
+#include "kovo_game/pages/career/map_view.hpp"
+#include "kovo_game/pages/career/region_view.hpp"
+#include "kovo_game/pages/options/diagram.hpp"
+#include "kovo_game/pages/play/choosecourt.hpp"
+#include "kovo_game/settings/trax.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

@@ -11,14 +11,14 @@
 
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
-#include "kovo_game/art.hpp"
-#include "kovo_game/boards/gm.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/look/art.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
 

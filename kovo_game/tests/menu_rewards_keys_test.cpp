@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kovo_game/menu/page_keys.hpp"
-#include "kovo_game/rewards_view.hpp"
+#include "kovo_game/pages/rewards/rewards_view.hpp"
 #include "kovo_game/tests/keys_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

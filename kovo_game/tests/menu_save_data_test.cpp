@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kovo_game/data/teams.hpp"
 #include "kovo_game/menu/save_data.hpp"
-#include "kovo_game/teams.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"

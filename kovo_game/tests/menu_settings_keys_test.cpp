@@ -6,8 +6,8 @@
 
 #include "kovo_game/menu/page_keys.hpp"
 #include "kovo_game/menu/save_data.hpp"
+#include "kovo_game/pages/options/trax_view.hpp"
 #include "kovo_game/tests/keys_support.hpp"
-#include "kovo_game/trax_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kovo_game/audio/menu_sounds.hpp"
+#include "kovo_game/menu/menu_sounds.hpp"
 
 #include <array>
 #include <cstdint>
@@ -10,10 +10,11 @@
 #include "engine/input.hpp"
 #include "engine/query.hpp"
 #include "kovo_audio/bank.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/audio/sources.hpp"
+#include "kovo_game/data/sounds.hpp"
 #include "kovo_game/menu/input.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/settings/volumes.hpp"
+#include "kovo_game/sound/sources.hpp"
 #include "testkit/sound_writer.hpp"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "kovo_assets/iso.hpp"
-#include "kovo_game/menu/page.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/pages/page.hpp"
 #include "testkit/iso_writer.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Movie playback: the frame queue, showing the due frame, preparing a movie from an NFX file
 // (pictures from the test kit's MPEG-2 writer, sound from its SCHl writer), transition clips and
 // the menus' film room drawn into a headless window.
-#include "kovo_game/movie.hpp"
+#include "kovo_game/transitions/movie.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/ui.hpp"
 #include "kovo_audio/schl.hpp"
-#include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_video/mpeg2.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/mpeg2_writer.hpp"

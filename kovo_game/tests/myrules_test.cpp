@@ -1,11 +1,11 @@
-#include "kovo_game/myrules.hpp"
+#include "kovo_game/pages/play/myrules.hpp"
 
 #include <cstdint>
 #include <vector>
 
-#include "kovo_game/controls.hpp"
+#include "kovo_game/data/modes.hpp"
 #include "kovo_game/look/look.hpp"
-#include "kovo_game/modes.hpp"
+#include "kovo_game/match/controls.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kovo_game/net_looks.hpp"
+#include "kovo_game/data/net_looks.hpp"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "kovo_game/audio/next_song.hpp"
+#include "kovo_game/sound/next_song.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -12,12 +12,12 @@
 #include "engine/query.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/audio/sources.hpp"
-#include "kovo_game/effect_rng.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/run.hpp"
-#include "kovo_game/song.hpp"
+#include "kovo_game/data/effect_rng.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/shell/run.hpp"
+#include "kovo_game/sound/song.hpp"
+#include "kovo_game/sound/sources.hpp"
 #include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_game/tests/support.hpp"
 

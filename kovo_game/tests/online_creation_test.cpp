@@ -2,8 +2,8 @@
 #include <limits>
 #include <vector>
 
+#include "kovo_game/data/roster.hpp"
 #include "kovo_game/online/creation.hpp"
-#include "kovo_game/roster.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 #include "kovo_sim/body/gait_select.hpp"

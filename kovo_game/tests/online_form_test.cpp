@@ -1,7 +1,8 @@
+#include "kovo_game/pages/play/online_form.hpp"
+
 #include <string>
 #include <vector>
 
-#include "kovo_game/online/form.hpp"
 #include "kovo_net/netplay/code.hpp"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
-#include "kovo_game/online.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/online/link/online.hpp"
 #include "kovo_net/netplay/code.hpp"
 #include "testkit/net_world.hpp"
 

@@ -1,11 +1,11 @@
 #include <chrono>
 #include <vector>
 
-#include "kovo_game/online.hpp"
-#include "kovo_game/online/pick.hpp"
+#include "kovo_game/online/link/online.hpp"
+#include "kovo_game/online/link/pick.hpp"
 #include "kovo_game/online/screens.hpp"
+#include "kovo_game/pages/play/users.hpp"
 #include "kovo_game/tests/choose_support.hpp"
-#include "kovo_game/users.hpp"
 #include "kovo_net/netplay/code.hpp"
 
 #include <gtest/gtest.h>

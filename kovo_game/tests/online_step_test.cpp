@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/game/step.hpp"
-#include "kovo_game/online.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/match/net_step.hpp"
+#include "kovo_game/match/step.hpp"
+#include "kovo_game/online/link/online.hpp"
 #include "kovo_game/online/lobby.hpp"
-#include "kovo_game/online/net_step.hpp"
-#include "kovo_game/setup.hpp"
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/netplay/server.hpp"
 #include "kovo_net/netplay/sim_world.hpp"

@@ -1,8 +1,9 @@
-#include "kovo_game/options.hpp"
+#include "kovo_game/settings/options.hpp"
 
 #include <vector>
 
-#include "kovo_game/pads.hpp"
+#include "kovo_game/data/sounds.hpp"
+#include "kovo_game/input/pads.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The console game's saves: the GameCube save rebuilt in the PlayStation 2 layout, record texts
 // and the ordering keys of the default record tables.
-#include "kovo_game/original_save.hpp"
+#include "kovo_game/data/original_save.hpp"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "kovo_game/pads.hpp"
+#include "kovo_game/input/pads.hpp"
 
 #include <memory>
 #include <mutex>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/exit_ask.hpp"
-#include "kovo_game/game_data.hpp"
-#include "kovo_game/join_view.hpp"
-#include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/look/dialog.hpp"
+#include "kovo_game/menu/exit_ask.hpp"
+#include "kovo_game/pages/career/join_view.hpp"
+#include "kovo_game/pages/career/update_view.hpp"
+#include "kovo_game/pages/my_team/game_data.hpp"
 #include "kovo_game/tests/look_support.hpp"
-#include "kovo_game/update_view.hpp"
 
 #include <gtest/gtest.h>
 

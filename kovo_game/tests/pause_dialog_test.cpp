@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/boards/gm.hpp"
-#include "kovo_game/boards/panels.hpp"
+#include "kovo_game/look/dialog.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
+#include "kovo_game/look/panels.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pause/dialog.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "kovo_audio/music.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/look/rows.hpp"
-#include "kovo_game/pause/screen.hpp"
-#include "kovo_game/run.hpp"
-#include "kovo_game/story/trax.hpp"
+#include "kovo_game/match/pause/screen.hpp"
+#include "kovo_game/settings/trax.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "kovo_game/online/pick.hpp"
+#include "kovo_game/online/link/pick.hpp"
 
 #include <gtest/gtest.h>
 

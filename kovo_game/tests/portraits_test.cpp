@@ -1,6 +1,6 @@
 // Portraits: the archive read at start-up, a portrait made once on its first request and cut to
 // its first sprite frame, refusals remembered, and the cut of an HD replacement.
-#include "kovo_game/portraits.hpp"
+#include "kovo_game/look/portraits.hpp"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "kovo_game/game/postgame.hpp"
+#include "kovo_game/match/postgame.hpp"
 
 #include <cstdint>
 #include <limits>

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "engine/screenshot.hpp"
-#include "kovo_game/args.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/menu/draw.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/shell/args.hpp"
 #include "kovo_render/app/window.hpp"
 #include "testkit/gc_title_writer.hpp"
 #include "testkit/iso_writer.hpp"

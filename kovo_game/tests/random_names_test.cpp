@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/ballers.hpp"
+#include "kovo_game/data/ballers.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/locale_writer.hpp"
 

@@ -1,4 +1,4 @@
-#include "kovo_game/online/reach.hpp"
+#include "kovo_game/online/link/reach.hpp"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "kovo_game/referee.hpp"
+#include "kovo_game/match/court/referee.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "base/vec.hpp"
 #include "engine/ecs.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/setup/clips.hpp"
+#include "kovo_game/data/motion.hpp"
 #include "kovo_render/animation.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/input.hpp"

@@ -1,7 +1,7 @@
 // The League Challenge's region pages: the court, the description, the opponents with their
 // checks, the boss, the team panel with its meters, the captions and the pulsing cursor frame;
 // the games page's help line and the region list's cursor steps.
-#include "kovo_game/region_view.hpp"
+#include "kovo_game/pages/career/region_view.hpp"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
-#include "kovo_game/rematch_rules.hpp"
+#include "kovo_game/match/pause/rematch_rules.hpp"
 
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kovo_game/modes.hpp"
-#include "kovo_game/pause/dialog.hpp"
+#include "kovo_game/data/modes.hpp"
+#include "kovo_game/look/dialog.hpp"
 #include "kovo_game/tests/look_support.hpp"
 
 #include <gtest/gtest.h>

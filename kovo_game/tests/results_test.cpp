@@ -1,10 +1,11 @@
-#include "kovo_game/game/results.hpp"
+#include "kovo_game/match/results.hpp"
 
 #include <string>
 #include <vector>
 
 #include "base/panic.hpp"
 #include "kovo_game/look/look.hpp"
+#include "kovo_game/match/pause/pause.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The rewards rules: card names and cheat texts, unlock cheats, pick-up and development purchases,
 // match milestones, event and region grants, and the start-up repair of legend cards.
-#include "kovo_game/rewards.hpp"
+#include "kovo_game/data/rewards.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/app.hpp"
-#include "kovo_game/ballers.hpp"
-#include "kovo_game/myrules.hpp"
+#include "kovo_game/data/ballers.hpp"
+#include "kovo_game/pages/play/myrules.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <fmt/format.h>

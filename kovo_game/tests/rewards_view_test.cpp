@@ -1,11 +1,12 @@
 // The reward cards page's rules: tabs, viewable cards, number grouping, the purchase question,
 // the help line and the cursor frame.
-#include "kovo_game/rewards_view.hpp"
+#include "kovo_game/pages/rewards/rewards_view.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kovo_game/menu/menus.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 

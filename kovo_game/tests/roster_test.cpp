@@ -1,5 +1,5 @@
 // The client's roster sources over a synthetic disc of the console's shape.
-#include "kovo_game/roster.hpp"
+#include "kovo_game/data/roster.hpp"
 
 #include <fstream>
 #include <string>

@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "kovo_game/ballers.hpp"
-#include "kovo_game/teams.hpp"
+#include "kovo_game/data/ballers.hpp"
+#include "kovo_game/data/teams.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The row camera over scripted focus inputs: its zones, its start at rest, its steps along the
 // court, its height modes and its hold once framed; and the smoothing of the focus.
-#include "kovo_game/view/row_camera.hpp"
+#include "kovo_game/match/view/row_camera.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "kovo_game/run.hpp"
+#include "kovo_game/shell/run.hpp"
 
 #include <string>
 #include <vector>
 
-#include "kovo_game/session.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/session.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/modes.hpp"
-#include "kovo_game/school.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/modes.hpp"
+#include "kovo_game/data/school.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_sim/career/story.hpp"
 

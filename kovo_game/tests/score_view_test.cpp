@@ -1,5 +1,5 @@
 // The records pages' win-loss cells and the one-pass filling of the front end's templates.
-#include "kovo_game/score_view.hpp"
+#include "kovo_game/pages/career/score_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kovo_game/screen_fx.hpp"
+#include "kovo_game/match/effects/screen_fx.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +14,10 @@
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/view.hpp"
-#include "kovo_game/view/camera.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>

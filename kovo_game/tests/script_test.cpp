@@ -1,10 +1,10 @@
-#include "kovo_game/script.hpp"
+#include "kovo_game/shell/script.hpp"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"
 

@@ -1,8 +1,8 @@
-#include "kovo_game/session.hpp"
+#include "kovo_game/data/session.hpp"
 
 #include <thread>
 
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 
 #include <gtest/gtest.h>
 

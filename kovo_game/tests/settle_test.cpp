@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/game/postgame.hpp"
-#include "kovo_game/game/results.hpp"
+#include "kovo_game/match/postgame.hpp"
+#include "kovo_game/match/results.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "kovo_game/game.hpp"
-#include "kovo_game/modes.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/modes.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/primary_disc.hpp"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kovo_audio/schl.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/sfx.hpp"
+#include "kovo_game/settings/volumes.hpp"
+#include "kovo_game/sound/sfx.hpp"
 #include "testkit/sound_writer.hpp"
 
 #include <gtest/gtest.h>

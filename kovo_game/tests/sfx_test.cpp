@@ -1,6 +1,6 @@
 // The match's and the front end's sound effects on the game side: the effects resource, sound
 // positions, the match's events turned into sound events and the floor contacts.
-#include "kovo_game/sfx.hpp"
+#include "kovo_game/sound/sfx.hpp"
 
 #include <algorithm>
 #include <map>
@@ -12,10 +12,10 @@
 #include "kovo_assets/iso.hpp"
 #include "kovo_audio/aems/event_map.hpp"
 #include "kovo_audio/aems/program.hpp"
-#include "kovo_game/audio.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/run.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/settings/volumes.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/iso_writer.hpp"

@@ -1,17 +1,17 @@
 // Motion between ticks over an engine world driven frame by frame: PreUpdate's restore and track,
 // then the true poses the frame's systems set, then PostUpdate's clock and blend, with the real
 // clock and the world's update count moved by hand.
-#include "kovo_game/smooth.hpp"
+#include "kovo_game/match/smooth.hpp"
 
 #include <cmath>
 #include <optional>
 
 #include "engine/time.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/referee.hpp"
-#include "kovo_game/view.hpp"
-#include "kovo_game/view/sync_ball.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/match/court/referee.hpp"
+#include "kovo_game/match/view/sync_ball.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kovo_game/audio/song_cues.hpp"
+#include "kovo_game/sound/song_cues.hpp"
 
 #include <vector>
 

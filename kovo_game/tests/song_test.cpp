@@ -1,4 +1,4 @@
-#include "kovo_game/song.hpp"
+#include "kovo_game/sound/song.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -13,7 +13,7 @@
 #include "engine/log.hpp"
 #include "kovo_assets/iso.hpp"
 #include "kovo_audio/speech/banks.hpp"
-#include "kovo_game/setup.hpp"
+#include "kovo_game/data/setup.hpp"
 #include "testkit/big_writer.hpp"
 #include "testkit/iso_writer.hpp"
 #include "testkit/locale_writer.hpp"

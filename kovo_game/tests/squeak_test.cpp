@@ -1,5 +1,5 @@
 // Shoe squeaks of sharp cuts and hard stops, step by step over a built world.
-#include "kovo_game/squeak.hpp"
+#include "kovo_game/sound/squeak.hpp"
 
 #include <vector>
 

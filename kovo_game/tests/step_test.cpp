@@ -1,4 +1,4 @@
-#include "kovo_game/game/step.hpp"
+#include "kovo_game/match/step.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -8,7 +8,7 @@
 
 #include "engine/app.hpp"
 #include "engine/schedule.hpp"
-#include "kovo_game/controls.hpp"
+#include "kovo_game/match/controls.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 #include "kovo_sim/world/lesson_view.hpp"
 #include "testkit/temp.hpp"

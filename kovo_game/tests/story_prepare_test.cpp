@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/session.hpp"
-#include "kovo_game/story/prepare.hpp"
+#include "kovo_game/data/prepare.hpp"
+#include "kovo_game/data/session.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_sim/career/bracket.hpp"
 

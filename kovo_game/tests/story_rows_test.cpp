@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/panic.hpp"
-#include "kovo_game/rewards.hpp"
-#include "kovo_game/story/rows.hpp"
+#include "kovo_game/data/rewards.hpp"
+#include "kovo_game/pages/career/rows.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kovo_assets/user_files.hpp"
-#include "kovo_game/story/save.hpp"
+#include "kovo_game/data/story/save.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "testkit/temp.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kovo_game/story/select.hpp"
+#include "kovo_game/data/story/select.hpp"
 
 #include <gtest/gtest.h>
 

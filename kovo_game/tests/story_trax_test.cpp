@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "kovo_game/options.hpp"
-#include "kovo_game/story/trax.hpp"
+#include "kovo_game/settings/options.hpp"
+#include "kovo_game/settings/trax.hpp"
 
 #include <gtest/gtest.h>
 

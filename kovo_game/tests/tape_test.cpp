@@ -1,4 +1,4 @@
-#include "kovo_game/tape.hpp"
+#include "kovo_game/match/court/tape.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,13 +12,13 @@
 #include "engine/ecs.hpp"
 #include "engine/log.hpp"
 #include "engine/schedule.hpp"
-#include "kovo_game/controls.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/game/step.hpp"
-#include "kovo_game/online.hpp"
-#include "kovo_game/options.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/match/controls.hpp"
+#include "kovo_game/match/step.hpp"
+#include "kovo_game/online/link/online.hpp"
+#include "kovo_game/settings/options.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/view.hpp"
 #include "kovo_sim/tests/body_world_fixture.hpp"
 
 #include <fmt/format.h>

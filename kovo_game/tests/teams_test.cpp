@@ -1,4 +1,4 @@
-#include "kovo_game/teams.hpp"
+#include "kovo_game/data/teams.hpp"
 
 #include <array>
 #include <optional>

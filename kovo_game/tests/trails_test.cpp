@@ -1,4 +1,4 @@
-#include "kovo_game/trails.hpp"
+#include "kovo_game/match/effects/trails.hpp"
 
 #include <cmath>
 #include <limits>
@@ -13,9 +13,9 @@
 #include "engine/sdl/tests/headless.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
-#include "kovo_game/game.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/tests/support.hpp"
-#include "kovo_game/view.hpp"
 #include "kovo_render/animation.hpp"
 #include "testkit/temp.hpp"
 

@@ -1,6 +1,6 @@
 // Screen changes driven through a scripted stage: clips of known frame counts on a 60 Hz real
 // clock, a log of what the machine asked for, and the press queue over plain button states.
-#include "kovo_game/transition.hpp"
+#include "kovo_game/transitions/transition.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,13 +1,13 @@
-#include "kovo_game/typing.hpp"
+#include "kovo_game/menu/typing.hpp"
 
 #include <string>
 #include <vector>
 
-#include "kovo_game/ballers.hpp"
-#include "kovo_game/ballers/editing.hpp"
+#include "kovo_game/data/ballers.hpp"
+#include "kovo_game/data/teams.hpp"
 #include "kovo_game/menu/menus.hpp"
-#include "kovo_game/online/form.hpp"
-#include "kovo_game/teams.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
+#include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_game/tests/support.hpp"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "kovo_game/join_view.hpp"
+#include "kovo_game/pages/career/join_view.hpp"
+#include "kovo_game/pages/career/update_view.hpp"
 #include "kovo_game/tests/choose_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
-#include "kovo_game/update_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The user page: its shared texts (thousands commas, percent escapes, lines of several rows, the
 // default name, the seat heading, the name keyboard) and the seat columns.
-#include "kovo_game/users.hpp"
+#include "kovo_game/pages/play/users.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kovo_game/menu/typing.hpp"
 #include "kovo_game/tests/choose_support.hpp"
-#include "kovo_game/typing.hpp"
 
 #include <gtest/gtest.h>
 

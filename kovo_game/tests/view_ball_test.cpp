@@ -1,11 +1,11 @@
 #include <cmath>
 #include <memory>
 
-#include "kovo_game/game.hpp"
-#include "kovo_game/referee.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/view.hpp"
-#include "kovo_game/view/sync_ball.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/match/court/referee.hpp"
+#include "kovo_game/match/view/sync_ball.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>

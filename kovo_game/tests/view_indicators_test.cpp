@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/state.hpp"
-#include "kovo_game/controls.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/intro.hpp"
-#include "kovo_game/options.hpp"
-#include "kovo_game/run.hpp"
-#include "kovo_game/view/indicators.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/match/controls.hpp"
+#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/view/indicators.hpp"
+#include "kovo_game/settings/options.hpp"
+#include "kovo_game/shell/run.hpp"
 #include "kovo_render/court.hpp"
 #include "kovo_render/player.hpp"
 

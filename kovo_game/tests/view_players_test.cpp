@@ -1,14 +1,14 @@
 #include <cmath>
 #include <memory>
 
-#include "kovo_game/clip.hpp"
-#include "kovo_game/game.hpp"
-#include "kovo_game/intro.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/setup/clips.hpp"
-#include "kovo_game/setup/load.hpp"
-#include "kovo_game/view.hpp"
-#include "kovo_game/view/sync_players.hpp"
+#include "kovo_game/data/clip.hpp"
+#include "kovo_game/data/match.hpp"
+#include "kovo_game/data/match_load.hpp"
+#include "kovo_game/data/motion.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/view_markers.hpp"
+#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/view/sync_players.hpp"
 #include "kovo_render/animation.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "kovo_assets/timeline.hpp"
-#include "kovo_game/intro.hpp"
-#include "kovo_game/view/staging.hpp"
+#include "kovo_game/match/court/intro.hpp"
+#include "kovo_game/match/view/staging.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "kovo_game/view.hpp"
-
 #include <bit>
 #include <cmath>
 #include <numbers>
+
+#include "kovo_game/match/view/console_math.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,13 +13,13 @@
 
 #include "engine/app.hpp"
 #include "engine/screenshot.hpp"
-#include "kovo_game/art.hpp"
+#include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/save.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"
-#include "kovo_game/setup.hpp"
-#include "kovo_game/story/save.hpp"
-#include "kovo_game/transition.hpp"
+#include "kovo_game/transitions/transition.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>

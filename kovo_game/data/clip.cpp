@@ -1,0 +1,277 @@
+#include "kovo_game/data/clip.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "base/panic.hpp"
+#include "kovo_assets/roster_edits.hpp"
+#include "kovo_game/data/match_load.hpp"
+#include "kovo_game/data/motion.hpp"
+#include "kovo_game/data/setup.hpp"
+
+#include <fmt/format.h>
+
+namespace kovo_game::clip {
+
+namespace {
+
+constexpr std::array<std::string_view, kRequired> kAll{
+    // Single names.
+    "createplayer_stand",
+    "createplayer_look",
+    "STANDRELAX_ANTICIPATION_01_2",
+    "defensivestand02_faceup",
+    "WALK_CYCLE_NOBALL_01_3",
+    "RUN_CYCLE_NOBALL_01_2",
+    "RUN_CYCLE_NOBALL_06_1",
+    "dribble_stand_flair_5_r",
+    "WALK_CYCLE_WBALL_01_3_R",
+    "RUN_CYCLE_WBALL_01_4_R",
+    "RUN_CYCLE_WBALL_06_1_R",
+    "jumpshot_r_3",
+    "dunk_1hnd_r_1",
+    "jogpass_2handchest",
+    "swipe_in_mid_l_1",
+    "STANDBLOCK_FREESTYLE01_2_R",
+    "rebound_l_1",
+    "SUPERDUNK_360_TOMMAHAWK_R",
+    "STEALCOUNTER_1_2",
+    "BVSHOTLVL1_SHORT_RANGE_3_R",
+    "BVSHOTLVL1_LONG_RANGE_5_R",
+    "BVSHOT_PRAYER_01_8_R",
+    "alleyoop05_overhead_r",
+    "KICKPASS01_3_R",
+    "PASSOUT_OFFDEFENDER_NODRIBBLE_5_R",
+    "PASSOUT_OFFBACKBOARD_NODRIBBLE_7_R",
+    "postpass_2handlob_l",
+    "relaxpass_2handchest",
+    "1footjoglayup01_notrans_l",
+    "STANDDRIB_FAKEPULLUP_2_L",
+    "jumpshot_fade_r_2",
+    "DNK_PUTBACK_ONEHAND_01_4_R",
+    "standblock08_goaltend_notrans",
+    "diveforball_notrans",
+    // Dribble group 1.
+    "jogdribxover02_fin_r_switch",
+    "jogdribinsideout01_r",
+    "standdrib_spin45_l",
+    "jogdribinsideout03_l",
+    // Group 2.
+    "jogdribbehindback_l",
+    "jogdrib360spin_l",
+    "standdrib_xoverbetweenlegs_l",
+    "jogdribxover05_double_l",
+    // Group 3, without its standing crossover (third).
+    "standdrib360spinthrulegs_l",
+    "standdrib_xoveraroundhead_l",
+    "jogdribxover07_killer2_r",
+    // Group 4.
+    "STANDDRIB_KICKTHRULEGS_4_R",
+    "standdrib_xoverbehindheadthru_l",
+    "standdribflair_jumpballxover_l",
+    "standdrib_thrudefenderslegs_l",
+    // Group 5, without the same crossover (second).
+    "standdrib360spinthrulegs_l",
+    "standdribflair_jumpballxover_l",
+    "STANDDRIB_KICKTHRULEGS_4_R",
+    // Celebrations and reactions.
+    "celeb01_FINAL",
+    "celeb03_FINAL",
+    "celeb05_FINAL",
+    "jogceleb_bringdownhouse_FINAL",
+    "jogceleb_sidehistep_FINAL",
+    "stand_dance_1",
+    "CELEBRATE_FREESTYLE_08_1",
+    "CELEBRATE_FREESTYLE_14_2",
+    "CELEBRATE_FREESTYLE_16_2",
+    "CELEBRATE_FREESTYLE_16_3",
+    "CELEBRATE_FREESTYLE07_1",
+    "CELEBRATE_FREESTYLE11_1",
+    "CELEBRATE_FREESTYLE02_4",
+    "CELEBRATE_FREESTYLE03_1",
+    "CELEBRATE_FREESTYLE03_3",
+    "CELEBRATE_FREESTYLE05_1",
+    "SIG_MOVE_PICKUP_08_4",
+    "REACTIONS_FREESTYLE_01_2",
+    "REACTIONS_FREESTYLE_02_4",
+    "REACTIONS_FREESTYLE_03_1",
+    "REACTIONS_FREESTYLE_04_2",
+    // Outros.
+    "OUTRO_GENERIC_1_1_L",
+    "OUTRO_GENERIC_2_1_L",
+    "OUTRO_GENERIC_3_1_L",
+    "OUTRO_GENERIC_4_2_L",
+    "OUTRO_GENERIC_5_1_L",
+    // Knock-down reactions.
+    "react_brokenankles",
+    "react_stumbleback",
+    "react_sidestumble_r",
+    "standfallbackward_notrans",
+};
+
+namespace player = kovo_sim::body::player;
+namespace roster_edits = kovo_assets::roster_edits;
+
+std::size_t slot_count(std::uint8_t kind) {
+  if (kind >= kSlotCounts.size())
+    throw kovo_base::Panic(fmt::format("move kind {} out of range (3 kinds)", kind));
+  return kSlotCounts[kind];
+}
+
+// The first slot and the end of a category's range of dunk or trick slots; none for another
+// category.
+std::optional<std::pair<std::size_t, std::size_t>> category_range(std::int16_t category) {
+  switch (static_cast<std::uint16_t>(category)) {
+    case 4:
+      return std::pair<std::size_t, std::size_t>{0, 1};
+    case 3:
+      return std::pair<std::size_t, std::size_t>{1, 5};
+    case 2:
+      return std::pair<std::size_t, std::size_t>{5, 11};
+    default:
+      return std::nullopt;
+  }
+}
+
+const std::vector<std::uint8_t>& list_of(const roster_edits::Moves& moves, std::uint8_t kind) {
+  if (kind == 0) return moves.layups;
+  if (kind == 1) return moves.dunks;
+  return moves.tricks;
+}
+
+// A match player's lists routed through the roster's animation profile; none without an entry.
+std::optional<roster_edits::Route> routed(const PlayerMoves& moves, std::size_t player) {
+  if (player >= moves.players.size()) return std::nullopt;
+  const PlayerMoves::Entry& entry = moves.players[player];
+  return roster_edits::route_moves(entry.record, entry.moves);
+}
+
+// The slot column a move code presses.
+std::size_t selected_slot(std::uint8_t kind, std::uint16_t native, std::uint32_t variety) {
+  const auto low = static_cast<std::uint8_t>(native & 0xFF);
+  if (kind != 0) {
+    if (const auto slot = player::NativeTricks::slot(low)) return *slot;
+    return variety % 6 + 5;  // one of the two-button slots
+  }
+  constexpr std::array<std::size_t, 8> kLayupSlots{1, 3, 0, 0, 2, 4, 0, 5};
+  const std::size_t nibble = low >> 4;
+  return nibble >= 5 && nibble <= 12 ? kLayupSlots[nibble - 5] : 0;
+}
+
+}  // namespace
+
+std::span<const std::string_view> all() { return kAll; }
+
+std::vector<std::uint8_t> native_move_slots(const setup::Disc& disc, std::uint8_t kind,
+                                            std::span<const std::uint8_t> moves) {
+  const std::size_t count = slot_count(kind);
+  std::vector<std::uint8_t> slots(count, kEmptySlot);
+  const auto of_kind = [&](std::uint8_t m) {
+    return m < disc.moves.size() && static_cast<std::uint16_t>(disc.moves[m].column2) == kind;
+  };
+  const bool positional = moves.size() == count || kind == 0 || moves.empty() ||
+                          std::find(moves.begin(), moves.end(), kEmptySlot) != moves.end();
+  if (positional) {
+    for (std::size_t i = 0; i < moves.size() && i < count; ++i) {
+      if (of_kind(moves[i])) slots[i] = moves[i];
+    }
+    return slots;
+  }
+  for (const std::uint8_t m : moves) {
+    if (!of_kind(m)) continue;
+    const auto range = category_range(disc.moves[m].column3);
+    if (!range) continue;
+    for (std::size_t s = range->first; s < range->second; ++s) {
+      if (slots[s] == kEmptySlot) {
+        slots[s] = m;
+        break;
+      }
+    }
+  }
+  return slots;
+}
+
+std::optional<std::uint16_t> move_script_id(const setup::GameClips& clips, const PlayerMoves& moves,
+                                            const setup::Disc& disc, std::size_t player, std::uint8_t kind,
+                                            std::size_t slot) {
+  slot_count(kind);
+  const auto route = routed(moves, player);
+  if (!route || route->record > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  const std::vector<std::uint8_t> slots = native_move_slots(disc, kind, list_of(route->moves, kind));
+  if (slot >= slots.size()) return std::nullopt;
+  const std::uint8_t b = slots[slot];
+  std::optional<std::uint16_t> type;
+  if (route->record < disc.players.size())
+    type = static_cast<std::uint16_t>(disc.players[route->record].team);
+  const std::optional<std::size_t> chosen = b != kEmptySlot ? std::optional<std::size_t>(b) : std::nullopt;
+  return clips.move_scripts.slot_script(kind, static_cast<std::uint32_t>(route->record), type, slot, chosen);
+}
+
+std::optional<std::array<player::TrickIdentity, 11>> resolved_trick_slots(const setup::GameClips& clips,
+                                                                          const PlayerMoves& moves,
+                                                                          const setup::Disc& disc,
+                                                                          std::size_t player) {
+  const auto route = routed(moves, player);
+  if (!route) return std::nullopt;
+  const std::vector<std::uint8_t> slots = native_move_slots(disc, 2, route->moves.tricks);
+  std::array<player::TrickIdentity, 11> out{};
+  for (std::uint8_t s = 0; s < out.size(); ++s) {
+    const auto script = move_script_id(clips, moves, disc, player, 2, s);
+    if (!script || *script >= clips.move_scripts.tricks.size()) return std::nullopt;
+    out[s].slot = s;
+    out[s].script = *script;
+    out[s].level = player::NativeTricks::kLevels[s];
+    if (slots[s] != kEmptySlot) out[s].equipped_row = slots[s];
+  }
+  return out;
+}
+
+std::optional<std::uint16_t> advanced_dunk_slots(const setup::GameClips& clips, const PlayerMoves& moves,
+                                                 const setup::Disc& disc, std::size_t player) {
+  std::uint16_t mask = 0;
+  for (std::size_t c = 0; c < kSlotCounts[1]; ++c) {
+    const auto script = move_script_id(clips, moves, disc, player, 1, c);
+    if (!script || *script >= clips.move_scripts.dunk_flags.size()) return std::nullopt;
+    if ((clips.move_scripts.dunk_flags[*script] & 0x800u) != 0)
+      mask = static_cast<std::uint16_t>(mask | (1u << c));
+  }
+  return mask;
+}
+
+std::optional<Selection> move_selection(const setup::GameClips& clips, const PlayerMoves& moves,
+                                        const setup::Disc& disc, std::size_t player, std::uint8_t kind,
+                                        std::uint16_t native, std::uint32_t variety) {
+  slot_count(kind);
+  const auto script_id =
+      move_script_id(clips, moves, disc, player, kind, selected_slot(kind, native, variety));
+  if (!script_id) return std::nullopt;
+  const kovo_assets::scripts::MoveScript* script = clips.move_scripts.playback_script(kind, *script_id);
+  if (script == nullptr) return std::nullopt;
+  const auto on_disc = [&](const std::optional<std::string>& name) {
+    return name && clips.clips.get(*name) != nullptr;
+  };
+
+  // The variety's target of each blend, then any target of any blend.
+  for (const auto& blend : script->blends) {
+    if (blend.clips.empty()) continue;
+    const auto& target = blend.clips[variety % blend.clips.size()];
+    if (on_disc(target.name)) return Selection{*target.name, target.linked};
+  }
+  for (const auto& blend : script->blends) {
+    for (const auto& target : blend.clips) {
+      if (on_disc(target.name)) return Selection{*target.name, target.linked};
+    }
+  }
+  // The script's own animation names.
+  const std::vector<std::string>& names = script->animations;
+  if (names.empty()) return std::nullopt;
+  if (const std::string& pick = names[variety % names.size()]; clips.clips.get(pick) != nullptr)
+    return Selection{pick, false};
+  for (const std::string& name : names) {
+    if (clips.clips.get(name) != nullptr) return Selection{name, false};
+  }
+  return std::nullopt;
+}
+
+}  // namespace kovo_game::clip
