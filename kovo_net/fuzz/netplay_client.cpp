@@ -21,14 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Address server_at = Address::loopback_v4(7375);
   const Address client_at = Address::loopback_v4(40000);
   std::unique_ptr<transport::Transport> ends[4];
-  for (std::size_t k = 0; k < 4; ++k) ends[k] = net.endpoint(Address::loopback_v4(static_cast<std::uint16_t>(7375 + k * 100)));
-  auto made = client::Client::make(net.endpoint(client_at), server_at, protocol::Join{"F", {}, std::nullopt, {}, {}},
-                                   client::ClientSettings{}, disc);
+  for (std::size_t k = 0; k < 4; ++k)
+    ends[k] = net.endpoint(Address::loopback_v4(static_cast<std::uint16_t>(7375 + k * 100)));
+  auto made =
+      client::Client::make(net.endpoint(client_at), server_at, protocol::Join{"F", {}, std::nullopt, {}, {}},
+                           client::ClientSettings{}, disc);
   if (!made) std::abort();
   client::Client& c = *made;
   std::uint16_t id = 0;
   const auto from_server = [&](const protocol::Message& m) {
-    for (const auto& d : *protocol::datagrams(m, ++id)) ends[0]->send(client_at, d);
+    const auto pieces = protocol::datagrams(m, ++id);
+    if (!pieces) std::abort();
+    for (const auto& d : *pieces) ends[0]->send(client_at, d);
   };
   from_server(protocol::Message{protocol::Welcome{{0, 4}, kovo_testkit::tiny_setup(9), 1}});
   net.advance(std::chrono::milliseconds(1));
@@ -65,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A new session (a Restart and a new start) counts from zero.
     const std::uint64_t after = s->applied + s->resimulated;
     if (after >= before && after - before > kBound) std::abort();
-    if (!s->frames.empty() && s->frames.rbegin()->first - s->confirmed.tick() > client::Client::kFrameReach) std::abort();
+    if (!s->frames.empty() && s->frames.rbegin()->first - s->confirmed.tick() > client::Client::kFrameReach)
+      std::abort();
   }
   return 0;
 }

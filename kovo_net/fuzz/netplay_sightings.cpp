@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data + pos + 4, length);
     pos += 4 + length;
     if (auto beacon = lan::Beacon::decode(bytes)) table.hear(from, std::move(*beacon), now);
-    if (table.from(from) > lan::Sightings::kPerSender || table.size() > lan::Sightings::kMaxMatches) std::abort();
+    if (table.from(from) > lan::Sightings::kPerSender || table.size() > lan::Sightings::kMaxMatches)
+      std::abort();
     if (records % 16 == 15) table.forget(now);
   }
   table.forget(now + lan::Sightings::kForget);

@@ -121,7 +121,6 @@ class Finder {
   void update(Time now);
   // The entries sorted by host name (bytes), then by match address.
   [[nodiscard]] std::vector<std::pair<Address, Beacon>> matches() const { return heard_.matches(); }
-  [[nodiscard]] const Sightings& sightings() const noexcept { return heard_; }
   // The port bound (the system's choice when made with 0).
   [[nodiscard]] std::uint16_t port() const noexcept { return port_; }
 

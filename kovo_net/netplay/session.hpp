@@ -58,7 +58,6 @@ class Session {
   void resync(game::Match match);
   // The match steps the next advances and resyncs may spend (see above).
   void grant(std::uint64_t steps) noexcept { budget_ = steps; }
-  [[nodiscard]] std::uint64_t budget() const noexcept { return budget_; }
   // The predicted tick a rollback or resync left the prediction short of; 0 when none.
   [[nodiscard]] std::uint64_t behind_to() const noexcept { return behind_to_; }
 

@@ -43,7 +43,8 @@ Address loopback(std::size_t port) { return Address::loopback_v4(static_cast<std
 // from whatever address they name, of whatever size. Anyone on the internet can do as much.
 class Forgeable final : public transport::Transport {
  public:
-  Forgeable(std::unique_ptr<transport::Transport> inner, std::shared_ptr<std::deque<transport::Datagram>> forged)
+  Forgeable(std::unique_ptr<transport::Transport> inner,
+            std::shared_ptr<std::deque<transport::Datagram>> forged)
       : inner_(std::move(inner)), forged_(std::move(forged)) {}
   void send(const Address& to, std::span<const std::uint8_t> bytes) override { inner_->send(to, bytes); }
   std::optional<transport::Datagram> recv() override {
@@ -78,14 +79,15 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
   std::shared_ptr<TinyDisc> server_disc = std::make_shared<TinyDisc>();
   std::shared_ptr<TinyDisc> player_disc = std::make_shared<TinyDisc>();
   std::shared_ptr<TinyDisc> reader_disc = std::make_shared<TinyDisc>();
-  std::shared_ptr<std::deque<transport::Datagram>> forged = std::make_shared<std::deque<transport::Datagram>>();
+  std::shared_ptr<std::deque<transport::Datagram>> forged =
+      std::make_shared<std::deque<transport::Datagram>>();
   std::optional<server::Server> srv;
   std::vector<server::ServerEvent> events;
   std::vector<Player> players;
   std::map<Address, std::size_t> forged_bytes;  // what each forged address sent
   std::map<Address, std::size_t> answered;      // what the server sent each address, in bytes
   std::map<Address, std::map<std::uint8_t, std::size_t>> kinds;  // ... by kind byte
-  std::map<Address, std::size_t> this_update;   // datagrams to each address in the latest update
+  std::map<Address, std::size_t> this_update;  // datagrams to each address in the latest update
   std::map<Address, std::size_t> most_in_an_update;
   std::size_t steps = 0;
   std::optional<std::uint64_t> over_tick;  // the server's match tick when its game was first over
@@ -127,7 +129,8 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
   Cookie cookie(const Address& a) const { return srv->cookie_for(a, net.now()); }
   // A raw peer `a` creates match `name` with one player and is welcomed.
   void own_match(const Address& a, const std::string& name, MatchSetup setup = kovo_testkit::tiny_setup(77)) {
-    forge(a, Message{Join{name, {{"H", std::nullopt}}, std::move(setup), server_disc->fingerprint(), cookie(a)}});
+    forge(a, Message{
+                 Join{name, {{"H", std::nullopt}}, std::move(setup), server_disc->fingerprint(), cookie(a)}});
     update();
     ASSERT_TRUE(srv->peers().contains(a));
   }
@@ -151,17 +154,21 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
     }
     Player p;
     p.at = loopback(45000 + k);
-    auto made =
-        ce::Client::make(net.endpoint(p.at), at, Join{"R", {{"R" + std::to_string(k), std::nullopt}}, std::move(create),
-                                                      player_disc->fingerprint(), {}},
-                         ce::ClientSettings{}, player_disc);
+    auto made = ce::Client::make(net.endpoint(p.at), at,
+                                 Join{"R",
+                                      {{"R" + std::to_string(k), std::nullopt}},
+                                      std::move(create),
+                                      player_disc->fingerprint(),
+                                      {}},
+                                 ce::ClientSettings{}, player_disc);
     ASSERT_TRUE(made);
     p.client.emplace(std::move(*made));
     players.push_back(std::move(p));
   }
   // The server's game is over, and both players have confirmed a second past that.
   bool finished() const {
-    return over_tick && players.size() == 2 && std::all_of(players.begin(), players.end(), [&](const Player& p) {
+    return over_tick && players.size() == 2 &&
+           std::all_of(players.begin(), players.end(), [&](const Player& p) {
              const auto* s = p.client->session();
              return s != nullptr && s->confirmed.tick() >= *over_tick + 60;
            });
@@ -176,12 +183,14 @@ class HostileServer : public ::testing::TestWithParam<ServerCase> {
       update();
       ++steps;
       if (players.size() < 2 && srv->hosts().contains("R")) add_player(1);
-      if (const auto r = srv->hosts().find("R"); !over_tick && r != srv->hosts().end() && r->second.game_over())
+      if (const auto r = srv->hosts().find("R");
+          !over_tick && r != srv->hosts().end() && r->second.game_over())
         over_tick = r->second.game.tick();
       if (n % 4 != 0) continue;
-      const bool both_in = players.size() == 2 && std::all_of(players.begin(), players.end(), [](const Player& p) {
-                             return p.client->state() != ce::ClientState::Joining;
-                           });
+      const bool both_in =
+          players.size() == 2 && std::all_of(players.begin(), players.end(), [](const Player& p) {
+            return p.client->state() != ce::ClientState::Joining;
+          });
       for (std::size_t k = 0; k < players.size(); ++k) {
         ce::Client& c = *players[k].client;
         if (both_in && c.state() == ce::ClientState::InLobby && !c.ready()) c.set_ready(true);
@@ -238,8 +247,7 @@ Message big_join(const Address&, const Cookie& cookie) {
 }
 
 const ServerCase kServerCases[] = {
-    {"SideRequestsThatMoveDrawFourWelcomesASecond",
-     [](HostileServer& h) { h.own_match(kHost, "H"); },
+    {"SideRequestsThatMoveDrawFourWelcomesASecond", [](HostileServer& h) { h.own_match(kHost, "H"); },
      [](HostileServer& h, std::size_t n) {
        for (int k = 0; k < 10; ++k) h.forge(kHost, Message{Side{static_cast<std::uint8_t>((n + k) % 2)}});
      },
@@ -247,8 +255,7 @@ const ServerCase kServerCases[] = {
        EXPECT_GE(h.welcomes_to(kHost), 4u);
        EXPECT_LE(h.welcomes_to(kHost), h.at_most(250ms));
      }},
-    {"SideRequestsThatMoveNobodyDrawOneWelcomeASecond",
-     [](HostileServer& h) { h.own_match(kHost, "H"); },
+    {"SideRequestsThatMoveNobodyDrawOneWelcomeASecond", [](HostileServer& h) { h.own_match(kHost, "H"); },
      [](HostileServer& h, std::size_t) {
        for (int k = 0; k < 10; ++k) h.forge(kHost, Message{Side{0}});
      },
@@ -268,8 +275,10 @@ const ServerCase kServerCases[] = {
        }
      },
      [](HostileServer& h) {
-       const auto reconfigured = static_cast<std::size_t>(std::count_if(
-           h.events.begin(), h.events.end(), [](const auto& e) { return std::holds_alternative<server::Reconfigured>(e); }));
+       const auto reconfigured =
+           static_cast<std::size_t>(std::count_if(h.events.begin(), h.events.end(), [](const auto& e) {
+             return std::holds_alternative<server::Reconfigured>(e);
+           }));
        const Time changing = h.played() - 600 * kStep;
        EXPECT_GE(reconfigured, 4u);
        EXPECT_LE(reconfigured, static_cast<std::size_t>(changing / 250ms) + 2);
@@ -309,10 +318,10 @@ const ServerCase kServerCases[] = {
        EXPECT_GE(h.srv->dropped().unproved, 2 * h.steps);
        EXPECT_LE(h.server_disc->worlds_read(), 4u);
      }},
-    {"OneSenderGetsItsShareOfAnUpdateAndTheOthersTheirs",
-     [](HostileServer& h) { h.own_match(kHost, "H"); },
+    {"OneSenderGetsItsShareOfAnUpdateAndTheOthersTheirs", [](HostileServer& h) { h.own_match(kHost, "H"); },
      [](HostileServer& h, std::size_t n) {
-       for (std::uint32_t k = 0; k < 1500; ++k) h.forge(kHost, Message{Ping{static_cast<std::uint32_t>(n) * 2000 + k}});
+       for (std::uint32_t k = 0; k < 1500; ++k)
+         h.forge(kHost, Message{Ping{static_cast<std::uint32_t>(n) * 2000 + k}});
      },
      [](HostileServer& h) {
        // The Pongs of its share, and now and then the lobby's state.
@@ -337,8 +346,7 @@ const ServerCase kServerCases[] = {
        for (const auto& [a, sent] : h.forged_bytes) EXPECT_EQ(h.answered[a], 0u) << a.to_string();
        EXPECT_EQ(h.srv->proofs(), 2u);  // the two players
      }},
-    {"APeersPiecesStayWithinItsShareAndEvictOnlyItsOwn",
-     [](HostileServer& h) { h.own_match(kHost, "H"); },
+    {"APeersPiecesStayWithinItsShareAndEvictOnlyItsOwn", [](HostileServer& h) { h.own_match(kHost, "H"); },
      [](HostileServer& h, std::size_t n) {
        // Three messages at a time filled 17 pieces a step each and never completed: more bytes
        // than the sender's share; every 16 steps three new ones, more messages than its four.
@@ -346,7 +354,8 @@ const ServerCase kServerCases[] = {
          const auto id = static_cast<std::uint16_t>(k % 3 + 3 * (n / 16));
          const std::size_t index = (n % 16) * 17 + k / 3;
          if (index >= 254) continue;
-         h.forge(kHost, Message{Part{id, static_cast<std::uint8_t>(index), 255, std::vector<std::uint8_t>(kPiece, 0x35)}});
+         h.forge(kHost, Message{Part{id, static_cast<std::uint8_t>(index), 255,
+                                     std::vector<std::uint8_t>(kPiece, 0x35)}});
        }
        const Reassembly& r = h.srv->reassembly();
        EXPECT_LE(r.pending_from(kHost), Reassembly::kPerSender);
@@ -397,7 +406,8 @@ TEST(HostileServerCompat, ALastPieceEndingInTheCookieProvesItsSender) {
   auto end = net.endpoint(old);
   MatchSetup s = kovo_testkit::tiny_setup(4);
   s.looks.assign(3000, 0x2C);
-  const Message join{Join{"O", {{"o", std::nullopt}}, s, disc->fingerprint(), srv.cookie_for(old, net.now())}};
+  const Message join{
+      Join{"O", {{"o", std::nullopt}}, s, disc->fingerprint(), srv.cookie_for(old, net.now())}};
   for (std::uint16_t id : {1, 2}) {
     const auto pieces = datagrams(join, id);
     ASSERT_TRUE(pieces);
@@ -475,8 +485,8 @@ class HostileToClient : public ::testing::Test {
     }
   }
   std::size_t resyncs() const {
-    return static_cast<std::size_t>(
-        std::count_if(events.begin(), events.end(), [](const auto& e) { return std::holds_alternative<ce::Resynced>(e); }));
+    return static_cast<std::size_t>(std::count_if(
+        events.begin(), events.end(), [](const auto& e) { return std::holds_alternative<ce::Resynced>(e); }));
   }
 };
 
@@ -548,7 +558,8 @@ TEST_F(HostileToClient, ARollbackOrResyncFarBackIsCaughtUpOverSeveralSteps) {
 
 TEST_F(HostileToClient, EchoesAndTicksAtTheEdgesOfTheirRangesCannotMisleadIt) {
   // The millisecond clock of the Pings, kept to 32 bits as it travels.
-  const auto clock = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(net.now()).count());
+  const auto clock =
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(net.now()).count());
   // A Pong echoing a clock 20 s old (stale or forged) is no round trip.
   send(*server, Message{Pong{clock - 20'000, 0}});
   step(0ms);
@@ -600,7 +611,8 @@ TEST_P(LanSightings, AreBoundedPerSenderAndInAllOldestOutAndStillExpire) {
   for (std::size_t p = 0; p < c.ports_each; ++p) {
     for (std::size_t s = 0; s < c.senders; ++s) {
       now += 1ns;
-      const Address from = Address::v4({10, 1, static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(s)}, 9);
+      const Address from =
+          Address::v4({10, 1, static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(s)}, 9);
       table.hear(from, beacon(static_cast<std::uint16_t>(1000 + p)), now);
       ASSERT_LE(table.from(from), lan::Sightings::kPerSender);
       ASSERT_LE(table.size(), lan::Sightings::kMaxMatches);
@@ -608,9 +620,8 @@ TEST_P(LanSightings, AreBoundedPerSenderAndInAllOldestOutAndStillExpire) {
   }
   EXPECT_EQ(table.size(), c.bound);
   // A sender's newest matches stay, its oldest went.
-  const Address last = Address::v4({10, 1, static_cast<std::uint8_t>((c.senders - 1) >> 8),
-                                    static_cast<std::uint8_t>(c.senders - 1)},
-                                   9);
+  const Address last = Address::v4(
+      {10, 1, static_cast<std::uint8_t>((c.senders - 1) >> 8), static_cast<std::uint8_t>(c.senders - 1)}, 9);
   const auto listed = table.matches();
   const auto newest = std::find_if(listed.begin(), listed.end(), [&](const auto& m) {
     return m.first == last.with_port(static_cast<std::uint16_t>(1000 + c.ports_each - 1));
@@ -624,7 +635,8 @@ TEST_P(LanSightings, AreBoundedPerSenderAndInAllOldestOutAndStillExpire) {
 
 INSTANTIATE_TEST_SUITE_P(
     Floods, LanSightings,
-    ::testing::Values(SightingsCase{"OneSenderNamingThousandsOfPorts", 1, 5000, 1 + lan::Sightings::kPerSender},
+    ::testing::Values(SightingsCase{"OneSenderNamingThousandsOfPorts", 1, 5000,
+                                    1 + lan::Sightings::kPerSender},
                       SightingsCase{"ManySendersOfOnePortEach", 1000, 1, lan::Sightings::kMaxMatches},
                       SightingsCase{"ManySendersOfManyPorts", 100, 50, lan::Sightings::kMaxMatches}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -636,7 +648,8 @@ TEST(LanFinderFlood, OneSenderVaryingThePortFieldKeepsItsBound) {
   auto from = transport::UdpTransport::bind("127.0.0.1:0");
   ASSERT_TRUE(from);
   for (std::uint16_t p = 0; p < 300; ++p)
-    (*from)->send(Address::loopback_v4(finder->port()), beacon(static_cast<std::uint16_t>(2000 + p)).encode());
+    (*from)->send(Address::loopback_v4(finder->port()),
+                  beacon(static_cast<std::uint16_t>(2000 + p)).encode());
   std::size_t heard = 0;
   for (int i = 0; i < 200 && heard < lan::Sightings::kPerSender; ++i) {
     std::this_thread::sleep_for(5ms);
