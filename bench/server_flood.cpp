@@ -96,8 +96,12 @@ void* operator new(std::size_t n) { return allocate(n, 0, false); }
 void* operator new[](std::size_t n) { return allocate(n, 0, false); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  return allocate(n, static_cast<std::size_t>(a), false);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return allocate(n, static_cast<std::size_t>(a), false);
+}
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   return allocate(n, static_cast<std::size_t>(a), true);
 }
@@ -201,9 +205,11 @@ struct FloodKit {
     big.looks.assign(900, 0x5F);
     protocol::Cookie wrong{};
     wrong.fill(0xA5);
-    join = protocol::Message{protocol::Join{"flood", {{"x", std::nullopt}}, std::move(big), {}, wrong}}.encode();
+    join =
+        protocol::Message{protocol::Join{"flood", {{"x", std::nullopt}}, std::move(big), {}, wrong}}.encode();
     list = protocol::Message{protocol::ListMatches{1, wrong}}.encode();
-    piece = protocol::Message{protocol::Part{7, 0, 200, std::vector<std::uint8_t>(protocol::kPiece, 0x42)}}.encode();
+    piece = protocol::Message{protocol::Part{7, 0, 200, std::vector<std::uint8_t>(protocol::kPiece, 0x42)}}
+                .encode();
     beacon = lan::Beacon{protocol::kVersion, 7375, 1, 6, false, "flood", "flood", ""}.encode();
   }
 };
@@ -343,9 +349,7 @@ void BM_ServerUnderFlood(benchmark::State& state) {
       for (const auto& c : confirmed) sum += c.load();
       return sum;
     };
-    const auto open = [&] {
-      return Window{since(start), {}, watched.ticks.load(), confirmed_sum()};
-    };
+    const auto open = [&] { return Window{since(start), {}, watched.ticks.load(), confirmed_sum()}; };
     const auto close = [&](Window& w) {
       w.to = since(start);
       w.server_ticks = watched.ticks.load() - w.server_ticks;
@@ -389,7 +393,9 @@ void BM_ServerUnderFlood(benchmark::State& state) {
     first_half.join();
     second_half.join();
 
-    const auto rate = [](std::uint64_t n, const Window& w) { return w.seconds() > 0 ? n / w.seconds() : 0.0; };
+    const auto rate = [](std::uint64_t n, const Window& w) {
+      return w.seconds() > 0 ? n / w.seconds() : 0.0;
+    };
     const double clean_rate = rate(clean.server_ticks, clean);
     const double flood_rate = rate(under.server_ticks, under);
     state.counters["ticks_per_s_clean"] = clean_rate;
