@@ -482,7 +482,7 @@ void served(benchmark::State& state, const Served& run) {
     state.counters["timed_out"] = static_cast<double>(timed_out.load());
     if (run.faults)
       state.counters["dropped_datagrams"] =
-          static_cast<double>(srv.dropped().undecodable + srv.dropped().over_limit);
+          static_cast<double>(srv.dropped().undecodable + srv.dropped().over_limit + srv.dropped().unproved);
   }
 }
 

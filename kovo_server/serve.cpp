@@ -50,10 +50,11 @@ void loop(kovo_net::netplay::server::Server& server, Clock::time_point start, co
       const auto& d = server.dropped();
       const std::uint64_t undecodable = d.undecodable - counted.undecodable;
       const std::uint64_t over = d.over_limit - counted.over_limit;
-      if (undecodable + over > 0)
-        out(log::line(now,
-                      fmt::format("dropped {} datagrams in the last minute ({} undecodable, {} over a limit)",
-                                  undecodable + over, undecodable, over)));
+      const std::uint64_t unproved = d.unproved - counted.unproved;
+      if (undecodable + over + unproved > 0)
+        out(log::line(now, fmt::format("dropped {} datagrams in the last minute ({} undecodable, {} over a "
+                                       "limit, {} from unproved senders)",
+                                       undecodable + over + unproved, undecodable, over, unproved)));
       counted = d;
       summed_at = now;
     }

@@ -157,6 +157,7 @@ tl::expected<std::unique_ptr<TinyWorld>, std::string> TinyWorld::read(std::span<
 
 tl::expected<std::unique_ptr<kovo_net::netplay::MatchWorld>, std::string> TinyDisc::read_world(
     std::span<const std::uint8_t> bytes) const {
+  ++worlds_read_;
   auto w = TinyWorld::read(bytes);
   if (!w) return tl::unexpected(std::move(w).error());
   return std::unique_ptr<kovo_net::netplay::MatchWorld>(std::move(*w));

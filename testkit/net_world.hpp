@@ -30,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -120,8 +121,12 @@ class TinyDisc final : public kovo_net::netplay::DiscData {
   };
   std::optional<RosterRule> refuse_roster;
 
+  // Worlds read so far: what decoding the peers' messages has cost.
+  [[nodiscard]] std::size_t worlds_read() const noexcept { return worlds_read_.load(); }
+
  private:
   kovo_net::netplay::Fingerprint print_{};
+  mutable std::atomic<std::size_t> worlds_read_{0};
 };
 
 // A match set-up around a fresh TinyWorld of `seed`, not installed: three seats a side (0..2 home,

@@ -1,7 +1,7 @@
 // A stream of pieces from a few senders into one reassembly. Each record of the input: sender
 // (1 byte), time step in milliseconds (1 byte), id (u16), index, count, piece length (u16
-// little-endian, cut to what is left), the piece. The store must stay under its caps, and a whole
-// message is never longer than 255 pieces.
+// little-endian, cut to what is left), the piece. The store must stay under its caps, in all and
+// per sender, and a whole message is never longer than 255 pieces.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole && whole->size() > protocol::kMaxMessage) std::abort();
     if (store.pending() > protocol::Reassembly::kMaxPending ||
         store.bytes() > protocol::Reassembly::kMaxBytes) {
+      std::abort();
+    }
+    if (store.pending_from(from) > protocol::Reassembly::kPerSender ||
+        store.bytes_from(from) > protocol::Reassembly::kSenderBytes) {
       std::abort();
     }
   }

@@ -1,7 +1,9 @@
-// A server on the in-process network fed datagrams from four senders while time moves on. Each
-// record of the input: sender (low 2 bits; bit 7 asks for the sender's cookie to be put into a
-// Join or ListMatches), time step in milliseconds (1 byte), length (u16 little-endian, cut to what
-// is left), the datagram. The server's bookkeeping must stay within its limits.
+// A server on the in-process network fed datagrams from eight senders while time moves on. Each
+// record of the input: flags (low 3 bits: the sender; bit 6: the sender first proves its address
+// with a ListMatches carrying its cookie; bit 7: a Join or ListMatches of the record gets the
+// sender's cookie), time step in milliseconds (1 byte), length (u16 little-endian, cut to what is
+// left), the datagram. The server's tables must stay within their bounds, and a sender that has
+// not proved its address must draw back no more bytes than it sent and make it decode no world.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +15,30 @@
 #include "testkit/net_world.hpp"
 #include "testkit/netsim.hpp"
 
+namespace {
+
+using namespace kovo_net::netplay;
+
+void with_cookie(std::vector<std::uint8_t>& bytes, const protocol::Cookie& cookie,
+                 const kovo_testkit::TinyDisc& disc) {
+  auto m = protocol::Message::decode(bytes, disc);
+  if (!m) return;
+  if (auto* j = std::get_if<protocol::Join>(static_cast<protocol::MessageValue*>(&*m))) {
+    j->cookie = cookie;
+  } else if (auto* l = std::get_if<protocol::ListMatches>(static_cast<protocol::MessageValue*>(&*m))) {
+    l->cookie = cookie;
+  }
+  bytes = m->encode();
+}
+
+// A sender that has not proved its address keeps nothing in the reassembly.
+std::size_t r_pending_of(const server::Server& srv, const Address& a) {
+  return srv.reassembly().pending_from(a);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace kovo_net::netplay;
   kovo_testkit::netsim::Network net(1);
   auto disc = std::make_shared<kovo_testkit::TinyDisc>();
   const Address at = Address::loopback_v4(7375);
@@ -23,10 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.max_matches = 4;
   server::Server srv(net.endpoint(at), config, disc);
   std::map<std::uint8_t, std::unique_ptr<transport::Transport>> senders;
+  std::map<std::uint8_t, std::size_t> received;
   std::size_t pos = 0;
   // At most 4096 records, so one input stays within the run's time-out.
   for (int records = 0; pos + 4 <= size && records < 4096; ++records) {
-    const std::uint8_t who = data[pos] & 3;
+    const std::uint8_t who = data[pos] & 7;
+    const bool prove = (data[pos] & 0x40) != 0;
     const bool cookie = (data[pos] & 0x80) != 0;
     net.advance(std::chrono::milliseconds(data[pos + 1]));
     const std::size_t length = std::min<std::size_t>(data[pos + 2] | data[pos + 3] << 8, size - pos - 4);
@@ -35,21 +61,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Address from = Address::loopback_v4(static_cast<std::uint16_t>(40000 + who));
     auto& end = senders[who];
     if (!end) end = net.endpoint(from);
-    if (cookie) {
-      if (auto m = protocol::Message::decode(bytes, *disc)) {
-        if (auto* j = std::get_if<protocol::Join>(static_cast<protocol::MessageValue*>(&*m))) {
-          j->cookie = srv.cookie_for(from, net.now());
-        } else if (auto* l = std::get_if<protocol::ListMatches>(static_cast<protocol::MessageValue*>(&*m))) {
-          l->cookie = srv.cookie_for(from, net.now());
-        }
-        bytes = m->encode();
-      }
-    }
+    if (cookie) with_cookie(bytes, srv.cookie_for(from, net.now()), *disc);
+    if (prove)
+      end->send(at, protocol::Message{protocol::ListMatches{0, srv.cookie_for(from, net.now())}}.encode());
+    const bool was_proven = srv.proven(from) || prove;
+    const std::size_t worlds = disc->worlds_read();
     if (bytes.size() <= protocol::kMaxDatagram) end->send(at, bytes);
     (void)srv.update(net.now());
-    while (end->recv()) {
+    for (auto& [k, e] : senders) {
+      received[k] = 0;
+      while (auto d = e->recv()) received[k] += d->bytes.size();
     }
-    if (srv.hosts().size() > config.max_matches) std::abort();
+
+    if (!was_proven && !srv.proven(from)) {
+      if (received[who] > bytes.size() || disc->worlds_read() != worlds) std::abort();
+      if (r_pending_of(srv, from) != 0) std::abort();
+    }
+    if (srv.hosts().size() > config.max_matches || srv.proofs() > server::Server::kMaxProven) std::abort();
+    const protocol::Reassembly& r = srv.reassembly();
+    if (r.pending() > protocol::Reassembly::kMaxPending || r.bytes() > protocol::Reassembly::kMaxBytes)
+      std::abort();
+    for (const auto& [k, e] : senders) {
+      const Address a = Address::loopback_v4(static_cast<std::uint16_t>(40000 + k));
+      if (r.pending_from(a) > protocol::Reassembly::kPerSender ||
+          r.bytes_from(a) > protocol::Reassembly::kSenderBytes)
+        std::abort();
+    }
     for (const auto& [addr, name] : srv.peers()) {
       const auto h = srv.hosts().find(name);
       if (h == srv.hosts().end() || h->second.remote(addr) == nullptr) std::abort();

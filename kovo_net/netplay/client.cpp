@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/num.hpp"
 
@@ -61,7 +62,12 @@ void Client::send_join() {
   Join out = join_;
   if (no_cookie(out.cookie)) out.create.reset();
   join_sent_ = now_;
-  send(Message{std::move(out)});
+  const Message join{std::move(out)};
+  // A server keeps no pieces from an address that has not proved itself yet: a Join too long for
+  // one datagram goes after a request of one datagram that echoes the cookie.
+  if (!no_cookie(join_.cookie) && join.encode().size() > kMaxDatagram)
+    send(Message{ListMatches{0, join_.cookie}});
+  send(join);
 }
 
 void Client::rejoin() {
@@ -248,6 +254,8 @@ void Client::handle_current(const Message& message) {
         } else if constexpr (std::is_same_v<M, Start>) {
           if (state_ == ClientState::InLobby) start(m.tick, std::nullopt);
         } else if constexpr (std::is_same_v<M, Frames>) {
+          // Ticks near the top of the range would wrap past it into ticks already played.
+          if (m.first > std::numeric_limits<std::uint64_t>::max() - m.frames.size()) return;
           if (state_ == ClientState::InLobby) start(m.first + m.frames.size(), std::nullopt);
           if (!session_) return;
           session::Session& s = *session_;
@@ -260,20 +268,33 @@ void Client::handle_current(const Message& message) {
               s.last_frame_tick = t;
             }
           }
-          s.acked = std::max(s.acked, m.next_needed);
+          // The server cannot have more of our inputs than we have scheduled: an acknowledgement
+          // past them would stop every later Inputs message.
+          const std::uint64_t scheduled = s.history_start + s.history.size();
+          s.acked = std::max(s.acked, std::min(m.next_needed, scheduled));
           if (m.lead != Frames::kNoLead) lead_sample_ = m.lead;
         } else if constexpr (std::is_same_v<M, State>) {
+          // Only the server's address gets here (update). The server sends a state at its own
+          // tick, never behind what it confirmed to us: an older one is stale or forged, and
+          // would make the session re-simulate from it. It must be a state of our match too.
+          if (state_ != ClientState::InLobby && state_ != ClientState::Playing) return;
+          if (session_ && state_ == ClientState::Playing && m.tick < session_->confirmed.tick()) return;
           auto match = game::Match::from_snapshot(m.snapshot, *disc_);
-          if (!match || match->tick() != m.tick || !disc_->install(match->world())) return;
+          if (!match || match->tick() != m.tick || !of_our_match(*match) || !disc_->install(match->world()))
+            return;
           if (state_ == ClientState::InLobby) {
             start(m.tick, std::move(*match));
-          } else if (state_ == ClientState::Playing && session_) {
+          } else if (session_) {
             session_->resync(std::move(*match));
             events_.push_back(Resynced{m.tick});
           }
         } else if constexpr (std::is_same_v<M, Pong>) {
-          const std::uint32_t at = clock_ms(now_);
-          if (m.clock <= at) sample_rtt(std::chrono::milliseconds(at - m.clock));
+          // The clock is milliseconds kept to 32 bits, so it wraps every 49.7 days: the round
+          // trip is the wrapping difference, and one longer than the time-out is no round trip
+          // of a live connection (a stale or forged echo) and is dropped.
+          const std::uint32_t trip = clock_ms(now_) - m.clock;
+          const Time sample = std::chrono::milliseconds(trip);
+          if (sample <= settings_.timeout) sample_rtt(sample);
         } else if constexpr (std::is_same_v<M, Close>) {
           events_.push_back(Closed{m.reason});
           state_ = ClientState::Ended;
@@ -316,8 +337,18 @@ void Client::start(std::uint64_t server_tick, std::optional<game::Match> match) 
   events_.push_back(Started{s});
 }
 
+bool Client::of_our_match(const game::Match& match) const {
+  if (!setup_) return false;
+  for (std::size_t s = 0; s < game::kSeats; ++s) {
+    if (match.seats()[s].team != setup_->seat_teams[s]) return false;
+  }
+  return match.world().players() == setup_->world->players();
+}
+
 std::uint32_t Client::ticks_due_fixed() {
   if (!session_ || state_ != ClientState::Playing) return 0;
+  // The work of one fixed step, whatever the frames and states that came in (session.hpp).
+  session_->grant(std::uint64_t{kLeadsPerStep} * std::max<std::uint32_t>(settings_.session.max_lead, 1));
   double rate = 1.0;
   const std::uint64_t predicted = session_->predicted.tick();
   if (lead_sample_ && predicted >= settle_tick_) {

@@ -14,9 +14,17 @@
 //   decode failure is a foreign protocol version (Refused with Version).
 // - Datagrams from any address other than the server's are dropped; at most 1024 datagrams are
 //   taken per update (the rest wait in the socket, or the kernel drops them), so a flood cannot
-//   hold one update forever.
+//   hold one update forever. A State behind the confirmed tick, or of another match, is dropped;
+//   a fixed step spends at most four leads of match steps on confirmed frames, rollbacks and
+//   resyncs (Session::grant), the rest waiting for the next.
+// - Ticks are 64-bit. The one 32-bit counter is the Ping clock (milliseconds, wrapping every 49.7
+//   days): a round trip is its wrapping difference, and a sample longer than the time-out is
+//   dropped. Frames whose ticks would pass the top of the range are dropped, and an
+//   acknowledgement never reaches past the inputs scheduled.
 // - A server answers an unverified Join with a Challenge cookie; the client echoes it in every
-//   later Join. A Join without a cookie leaves the proposed set-up out.
+//   later Join. A Join without a cookie leaves the proposed set-up out; one too long for a
+//   datagram follows a ListMatches with the cookie, which proves the address so that the server
+//   keeps its pieces.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +104,8 @@ class Client {
   static constexpr std::size_t kMaxDatagramsPerUpdate = 1024;
   static constexpr std::uint64_t kFrameReach = 100000;  // frames further ahead are dropped
   static constexpr std::size_t kMaxInputTicks = 32;
+  // Match steps a fixed step may spend on confirmed frames, rollbacks and resyncs, in leads.
+  static constexpr std::uint32_t kLeadsPerStep = 4;
 
   // A client in Joining that has sent nothing yet; the join's disc fingerprint becomes the disc
   // data's. Fails when the join's proposed set-up is too long to send (TooLong).
@@ -159,6 +169,8 @@ class Client {
   void handle_current(const protocol::Message& message);
   // Checks and installs a set-up's world; on failure ends the client (Refused) and is false.
   [[nodiscard]] bool take_world(protocol::MatchSetup& setup);
+  // A decoded state belongs to our match: the set-up's seat teams and number of players.
+  [[nodiscard]] bool of_our_match(const game::Match& match) const;
   [[nodiscard]] std::uint64_t round_trip_ticks() const;
   [[nodiscard]] std::uint64_t settle_margin() const;
 

@@ -155,12 +155,23 @@ void Server::lobby_message(Host& host, Remote& peer, const Message& m) {
     }
   } else if (const auto* side = m.get_if<Side>()) {
     if (side->side <= 1 && !host.started_at && !peer.seats.empty()) {
+      const std::vector<std::uint8_t> before = peer.seats;
       host.move_side(peer.addr, side->side, per_side());
-      welcome(host, peer);
+      // Answering every Side with the whole set-up would turn a loop of two-byte requests into a
+      // stream of set-ups. A move is answered; a request that moves nobody only once the peer's
+      // last Welcome is a second old (that one may have been lost, and the peer's seats with it).
+      const bool moved = peer.seats != before;
+      if (moved || !peer.welcome_sent || elapsed(now_, *peer.welcome_sent) >= kWelcomeAgain)
+        welcome(host, peer);
     }
   } else if (const auto* propose = m.get_if<Propose>()) {
-    if (host.owner && *host.owner == peer.addr && !host.started_at && host.round == 0)
-      reconfigure(host.name, peer.addr, propose->setup);
+    if (host.owner && *host.owner == peer.addr && !host.started_at && host.round == 0 &&
+        (!host.proposal_taken || elapsed(now_, *host.proposal_taken) >= kProposeEvery)) {
+      host.proposal_taken = now_;
+      // The owner repeats its proposal until a Welcome of the new version reaches it: the same
+      // set-up again is no change, and draws no new version and no Welcomes.
+      if (!(propose->setup == host.setup)) reconfigure(host.name, peer.addr, propose->setup);
+    }
   } else if (const auto* again = m.get_if<protocol::Rematch>()) {
     if (again->round == host.round && !peer.seats.empty() && host.game_over()) peer.rematch = true;
   } else if (const auto* ack = m.get_if<RestartAck>()) {
@@ -203,7 +214,7 @@ void Server::reconfigure(const std::string& name, const Address& from, const Mat
     r.confirm_from = r.next_needed = r.latest = tick;
     r.inputs.clear();
   }
-  for (const Remote& r : host.remotes) welcome(host, r);
+  for (Remote& r : host.remotes) welcome(host, r);
   events_.push_back(Reconfigured{name});
 }
 
@@ -278,6 +289,7 @@ void Server::run(const std::string& name) {
 
   const bool due = host.started_at && step_match(host);
 
+  for (Remote& r : host.remotes) send_welcome_when_due(host, r);
   for (const Address& a : restart) send(a, Message{Restart{host.round, host.setup}});
   for (const Remote& r : host.remotes) {
     if (lobby) send(r.addr, *lobby);

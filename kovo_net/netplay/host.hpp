@@ -37,6 +37,8 @@ struct Remote {
   Time last_heard{};
   std::optional<Time> setup_sent;
   std::optional<Time> state_sent;
+  std::optional<Time> welcome_sent;
+  bool welcome_due = false;  // a Welcome waits for its turn (Server::kWelcomeEvery)
   Address addr;
   std::uint64_t confirm_from = 0;
   std::map<std::uint64_t, std::vector<Input>> inputs;
@@ -72,6 +74,7 @@ struct Host {
   std::optional<Time> lobby_sent;
   std::optional<Time> over_since;
   std::optional<Time> empty_since;
+  std::optional<Time> proposal_taken;  // when the owner's latest proposal was looked at
   std::optional<Address> owner;
   std::uint32_t round = 0;
   std::uint32_t version = 0;

@@ -151,14 +151,14 @@ kovo_base::Result<Finder> Finder::make(std::uint16_t port) {
 }
 
 Finder::Finder(Finder&& other) noexcept
-    : socket_(std::exchange(other.socket_, -1)), port_(other.port_), entries_(std::move(other.entries_)) {}
+    : socket_(std::exchange(other.socket_, -1)), port_(other.port_), heard_(std::move(other.heard_)) {}
 
 Finder& Finder::operator=(Finder&& other) noexcept {
   if (this != &other) {
     close_socket(socket_);
     socket_ = std::exchange(other.socket_, -1);
     port_ = other.port_;
-    entries_ = std::move(other.entries_);
+    heard_ = std::move(other.heard_);
   }
   return *this;
 }
@@ -168,7 +168,7 @@ Finder::~Finder() { close_socket(socket_); }
 void Finder::update(Time now) {
   std::array<std::uint8_t, kBuffer> buffer{};
   // Bounded by what the socket holds; a busy port cannot keep one update forever.
-  for (int taken = 0; taken < 4096; ++taken) {
+  for (std::size_t taken = 0; taken < kMaxPerUpdate; ++taken) {
     sockaddr_storage from{};
     socklen_t length = sizeof from;
     const ssize_t n =
@@ -181,16 +181,59 @@ void Finder::update(Time now) {
     if (!beacon) continue;
     const auto sender = Address::from_sockaddr(reinterpret_cast<const sockaddr*>(&from), length);
     if (!sender) continue;
-    entries_[sender->with_port(beacon->port)] = {std::move(*beacon), now};
+    heard_.hear(*sender, std::move(*beacon), now);
   }
-  std::erase_if(entries_,
-                [&](const auto& e) { return now >= e.second.second && now - e.second.second >= kForget; });
+  heard_.forget(now);
 }
 
-std::vector<std::pair<Address, Beacon>> Finder::matches() const {
+// --- Sightings -----------------------------------------------------------------------------------
+
+namespace {
+
+// The sender's IP alone: one host, whatever port it sends from or names.
+bool same_host(const Address& a, const Address& b) { return a.with_port(0) == b.with_port(0); }
+
+}  // namespace
+
+Sightings::Table::iterator Sightings::oldest(const Address* sender) {
+  auto best = entries_.end();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (sender != nullptr && !same_host(it->first, *sender)) continue;
+    if (best == entries_.end() || it->second.heard < best->second.heard) best = it;
+  }
+  return best;
+}
+
+std::size_t Sightings::from(const Address& sender) const {
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                [&](const auto& e) { return same_host(e.first, sender); }));
+}
+
+void Sightings::hear(const Address& sender, Beacon beacon, Time now) {
+  const Address match = sender.with_port(beacon.port);
+  if (auto known = entries_.find(match); known != entries_.end()) {
+    known->second = Entry{std::move(beacon), now};
+    return;
+  }
+  // One sender naming port after port would otherwise fill the table with 65536 matches.
+  if (from(sender) >= kPerSender) entries_.erase(oldest(&sender));
+  if (entries_.size() >= kMaxMatches) {
+    auto victim = oldest(&sender);
+    if (victim == entries_.end()) victim = oldest(nullptr);
+    entries_.erase(victim);
+  }
+  entries_.emplace(match, Entry{std::move(beacon), now});
+}
+
+void Sightings::forget(Time now) {
+  std::erase_if(entries_,
+                [&](const auto& e) { return now >= e.second.heard && now - e.second.heard >= kForget; });
+}
+
+std::vector<std::pair<Address, Beacon>> Sightings::matches() const {
   std::vector<std::pair<Address, Beacon>> out;
   out.reserve(entries_.size());
-  for (const auto& [addr, entry] : entries_) out.emplace_back(addr, entry.first);
+  for (const auto& [addr, entry] : entries_) out.emplace_back(addr, entry.beacon);
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
     if (a.second.host != b.second.host) return a.second.host < b.second.host;
     return a.first < b.first;

@@ -73,22 +73,54 @@ class Announcer {
   std::optional<Time> sent_;
 };
 
-// Listens on `port` of the IPv4 wildcard; keeps the latest beacon per match address (the sender's
-// IP with the beacon's port).
+// The matches a finder has heard: the latest beacon per match address (the sender's IP with the
+// beacon's port), and when it came. Anyone on the network can send beacons with any port field
+// and any source address, so the table is bounded: at most 8 matches per sender IP (its oldest
+// goes first) and 256 in all (the sender's own oldest first, else the oldest of all). Oldest is
+// the earliest heard; on equal times, the lower match address.
+class Sightings {
+ public:
+  static constexpr std::size_t kPerSender = 8;
+  static constexpr std::size_t kMaxMatches = 256;
+  static constexpr Time kForget = std::chrono::seconds(3);
+
+  // `sender` is the beacon's source address; its port is not part of the match address.
+  void hear(const Address& sender, Beacon beacon, Time now);
+  // Forgets entries heard three or more seconds before now (one heard after now stays).
+  void forget(Time now);
+  // The entries sorted by host name (bytes), then by match address.
+  [[nodiscard]] std::vector<std::pair<Address, Beacon>> matches() const;
+  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+  [[nodiscard]] std::size_t from(const Address& sender) const;
+
+ private:
+  struct Entry {
+    Beacon beacon;
+    Time heard{};
+  };
+  using Table = std::map<Address, Entry>;
+  // The oldest entry, of the sender's IP alone or of all; end() when there is none.
+  [[nodiscard]] Table::iterator oldest(const Address* sender);
+
+  Table entries_;
+};
+
+// Listens on `port` of the IPv4 wildcard; keeps what it hears in a Sightings table.
 class Finder {
  public:
   static constexpr std::size_t kBuffer = 256;
-  static constexpr Time kForget = std::chrono::seconds(3);
+  static constexpr std::size_t kMaxPerUpdate = 4096;
 
   [[nodiscard]] static kovo_base::Result<Finder> make(std::uint16_t port = kBeaconPort);
   Finder(Finder&& other) noexcept;
   Finder& operator=(Finder&& other) noexcept;
   ~Finder();
 
-  // Takes every pending beacon, then forgets entries heard three or more seconds before now.
+  // Takes the pending beacons (at most 4096 datagrams), then forgets entries heard three or more
+  // seconds before now.
   void update(Time now);
   // The entries sorted by host name (bytes), then by match address.
-  [[nodiscard]] std::vector<std::pair<Address, Beacon>> matches() const;
+  [[nodiscard]] std::vector<std::pair<Address, Beacon>> matches() const { return heard_.matches(); }
   // The port bound (the system's choice when made with 0).
   [[nodiscard]] std::uint16_t port() const noexcept { return port_; }
 
@@ -96,7 +128,7 @@ class Finder {
   Finder(int socket, std::uint16_t port) : socket_(socket), port_(port) {}
   int socket_ = -1;
   std::uint16_t port_ = 0;
-  std::map<Address, std::pair<Beacon, Time>> entries_;
+  Sightings heard_;
 };
 
 }  // namespace kovo_net::netplay::lan

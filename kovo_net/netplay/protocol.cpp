@@ -544,6 +544,15 @@ wire::Result<Message> Message::decode(std::span<const std::uint8_t> bytes, const
   return message;
 }
 
+std::optional<Cookie> trailing_cookie(std::span<const std::uint8_t> encoding) noexcept {
+  if (encoding.size() < kHeader + kCookieBytes || encoding[0] != kMarker || encoding[1] != kVersion)
+    return std::nullopt;
+  if (encoding[2] != kJoinKind && encoding[2] != kListMatchesKind) return std::nullopt;
+  Cookie c{};
+  std::copy(encoding.end() - static_cast<std::ptrdiff_t>(kCookieBytes), encoding.end(), c.begin());
+  return c;
+}
+
 bool wrapped_in_round(std::uint8_t kind) noexcept {
   switch (kind) {
     case 2:
@@ -618,6 +627,52 @@ void Reassembly::drop(Store::iterator at) {
   pending_.erase(at);
 }
 
+std::pair<Reassembly::Store::iterator, Reassembly::Store::iterator> Reassembly::own(const Address& sender) {
+  const auto from = pending_.lower_bound(Key{sender, 0});
+  auto to = from;
+  while (to != pending_.end() && to->first.sender == sender) ++to;
+  return {from, to};
+}
+
+Reassembly::Store::iterator Reassembly::oldest(Store::iterator from, Store::iterator to,
+                                               Store::iterator except) {
+  auto best = to;
+  for (auto it = from; it != to; ++it) {
+    if (it == except) continue;
+    if (best == to || it->second.first < best->second.first) best = it;
+  }
+  return best;
+}
+
+bool Reassembly::make_room(const Address& sender, Store::iterator except, bool anyone) {
+  const auto [from, to] = own(sender);
+  if (const auto mine = oldest(from, to, except); mine != to) {
+    drop(mine);
+    return true;
+  }
+  if (!anyone) return false;
+  const auto other = oldest(pending_.begin(), pending_.end(), except);
+  if (other == pending_.end()) return false;
+  drop(other);
+  return true;
+}
+
+std::size_t Reassembly::pending_from(const Address& sender) const {
+  std::size_t n = 0;
+  for (auto it = pending_.lower_bound(Key{sender, 0}); it != pending_.end() && it->first.sender == sender;
+       ++it)
+    ++n;
+  return n;
+}
+
+std::size_t Reassembly::bytes_from(const Address& sender) const {
+  std::size_t n = 0;
+  for (auto it = pending_.lower_bound(Key{sender, 0}); it != pending_.end() && it->first.sender == sender;
+       ++it)
+    n += it->second.bytes;
+  return n;
+}
+
 std::optional<std::vector<std::uint8_t>> Reassembly::add(const Address& sender, Time now, std::uint16_t id,
                                                          std::uint8_t index, std::uint8_t count,
                                                          std::span<const std::uint8_t> piece) {
@@ -630,28 +685,11 @@ std::optional<std::vector<std::uint8_t>> Reassembly::add(const Address& sender, 
     it = next;
   }
 
-  // The oldest pending message of [from, to): earliest first piece, then the lower key.
-  auto oldest = [this](Store::iterator from, Store::iterator to, Store::iterator except) {
-    auto best = pending_.end();
-    for (auto it = from; it != to; ++it) {
-      if (it == except) continue;
-      if (best == pending_.end() || it->second.first < best->second.first) best = it;
-    }
-    return best;
-  };
-
   const Key key{sender, id};
   auto at = pending_.find(key);
   if (at == pending_.end()) {
-    const auto from = pending_.lower_bound(Key{sender, 0});
-    auto to = from;
-    std::size_t mine = 0;
-    while (to != pending_.end() && to->first.sender == sender) {
-      ++to;
-      ++mine;
-    }
-    if (mine >= kPerSender) drop(oldest(from, to, pending_.end()));
-    if (pending_.size() >= kMaxPending) drop(oldest(pending_.begin(), pending_.end(), pending_.end()));
+    if (pending_from(sender) >= kPerSender) make_room(sender, pending_.end(), false);
+    if (pending_.size() >= kMaxPending) make_room(sender, pending_.end(), true);
     Pending fresh;
     fresh.slots.resize(count);
     fresh.first = now;
@@ -663,10 +701,10 @@ std::optional<std::vector<std::uint8_t>> Reassembly::add(const Address& sender, 
 
   auto& slot = p.slots[index];
   const std::size_t before = slot ? slot->size() : 0;
-  while (bytes_ - before + piece.size() > kMaxBytes) {
-    const auto victim = oldest(pending_.begin(), pending_.end(), at);
-    if (victim == pending_.end()) break;
-    drop(victim);
+  // The sender's own older messages go first; a message alone never passes the sender's share.
+  while (bytes_from(sender) - before + piece.size() > kSenderBytes && make_room(sender, at, false)) {
+  }
+  while (bytes_ - before + piece.size() > kMaxBytes && make_room(sender, at, true)) {
   }
   p.bytes = p.bytes - before + piece.size();
   bytes_ = bytes_ - before + piece.size();

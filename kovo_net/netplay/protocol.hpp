@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -304,6 +305,20 @@ struct Message : MessageValue {
   }
 };
 
+// Kind bytes the receive path looks at before decoding.
+inline constexpr std::uint8_t kJoinKind = 1;
+inline constexpr std::uint8_t kListMatchesKind = 7;
+inline constexpr std::uint8_t kPartKind = 32;
+inline constexpr std::size_t kHeader = 3;
+inline constexpr std::size_t kCookieBytes = std::tuple_size_v<Cookie>;
+// A Challenge's whole encoding: the header and the cookie.
+inline constexpr std::size_t kChallengeBytes = kHeader + kCookieBytes;
+
+// The cookie a Join or ListMatches echoes, read from its encoding without decoding it: the last 16
+// bytes of both. None for another kind, a foreign header or too few bytes. A server checks it
+// before any other work on the message.
+[[nodiscard]] std::optional<Cookie> trailing_cookie(std::span<const std::uint8_t> encoding) noexcept;
+
 // Whether a kind travels inside an InRound when the sender's round is not 0: Ready, Inputs,
 // Checksums, Leave, Side, Pick, Propose, Welcome, Lobby, Start, Frames, State and Close.
 [[nodiscard]] bool wrapped_in_round(std::uint8_t kind) noexcept;
@@ -331,21 +346,25 @@ struct TooLong {
 
 // --- Reassembly ----------------------------------------------------------------------------------
 // Puts pieces back together, per (sender, id). add returns the whole encoding once its last
-// missing piece arrives. Rules, in order:
+// missing piece arrives. A server hands it only the pieces of senders that have proved their
+// address (server.hpp); a client and a browser only those of their server. Rules, in order:
 // 1. Drop the piece when the count is 0, the index is not below it, the piece is longer than
 //    1193 bytes, or a piece other than the last is not exactly 1193 bytes (the splitter makes no
 //    other, and a short one would shift every later byte).
 // 2. Expire every pending message, of any sender, whose first piece is 3 s old or more.
-// 3. A new (sender, id): a sender with 4 pending drops its oldest (earliest first piece, then
-//    lower id); a store with 256 pending drops the oldest of any sender; then a pending message
-//    with `count` empty slots, stamped now.
+// 3. A new (sender, id): a sender with 4 pending drops its own oldest (earliest first piece, then
+//    lower id); a store with 256 pending drops the sender's own oldest, else the oldest of any
+//    sender; then a pending message with `count` empty slots, stamped now.
 // 4. A count that differs from the pending message's drops the piece.
-// 5. The piece goes into its slot, replacing an earlier copy; while the store would hold more
-//    than 32 MiB of pieces, the oldest other pending message of any sender is dropped.
+// 5. The piece goes into its slot, replacing an earlier copy. While the sender would hold more
+//    than two of the longest messages' worth of pieces, its own oldest other pending message is
+//    dropped; while the store would hold more than 32 MiB, the sender's own oldest other one,
+//    else the oldest other of any sender.
 // 6. With every slot filled, the message is removed and its pieces joined in index order.
 class Reassembly {
  public:
   static constexpr std::size_t kPerSender = 4;
+  static constexpr std::size_t kSenderBytes = 2 * kMaxMessage;
   static constexpr std::size_t kMaxPending = 256;
   static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
   static constexpr Time kExpiry = std::chrono::seconds(3);
@@ -357,6 +376,9 @@ class Reassembly {
 
   [[nodiscard]] std::size_t pending() const noexcept { return pending_.size(); }
   [[nodiscard]] std::size_t bytes() const noexcept { return bytes_; }
+  // One sender's share of the store.
+  [[nodiscard]] std::size_t pending_from(const Address& sender) const;
+  [[nodiscard]] std::size_t bytes_from(const Address& sender) const;
 
  private:
   struct Key {
@@ -372,6 +394,15 @@ class Reassembly {
   using Store = std::map<Key, Pending>;
 
   void drop(Store::iterator at);
+  // The sender's pending messages, [first, second).
+  [[nodiscard]] std::pair<Store::iterator, Store::iterator> own(const Address& sender);
+  // The oldest pending message of [from, to) other than `except`: earliest first piece, then the
+  // lower key; `to` when there is none.
+  [[nodiscard]] static Store::iterator oldest(Store::iterator from, Store::iterator to,
+                                              Store::iterator except);
+  // Drops the sender's own oldest pending message other than `except`, else (when `anyone`) the
+  // oldest other of the store; false when there was nothing to drop.
+  bool make_room(const Address& sender, Store::iterator except, bool anyone);
 
   Store pending_;
   std::size_t bytes_ = 0;

@@ -21,6 +21,7 @@ namespace {
 using namespace protocol;
 
 constexpr Time kRateWindow = std::chrono::seconds(1);
+constexpr Time kPruneEvery = std::chrono::seconds(1);
 
 Secret system_secret() {
   Secret s{};
@@ -57,6 +58,19 @@ kovo_assets::sha256::Digest hmac(const Secret& key, std::span<const std::uint8_t
 
 bool no_cookie(const Cookie& c) {
   return std::all_of(c.begin(), c.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// The header of a Part datagram and the last 16 bytes of its piece when it is the last piece of
+// its message and holds at least a cookie; a split Join or ListMatches ends in its cookie there.
+std::optional<Cookie> last_piece_cookie(std::span<const std::uint8_t> d) {
+  constexpr std::size_t kPartHeader = 7;
+  if (d.size() < kPartHeader + kCookieBytes || d[2] != kPartKind) return std::nullopt;
+  const std::uint8_t index = d[5];
+  const std::uint8_t count = d[6];
+  if (count == 0 || index + 1 != count) return std::nullopt;
+  Cookie c{};
+  std::copy(d.end() - static_cast<std::ptrdiff_t>(kCookieBytes), d.end(), c.begin());
+  return c;
 }
 
 }  // namespace
@@ -99,7 +113,10 @@ Cookie Server::cookie_for(const Address& addr, Time now) const {
 
 std::vector<ServerEvent> Server::update(Time now) {
   now_ = now;
-  std::erase_if(rates_, [&](const auto& r) { return elapsed(now_, r.second.since) >= kRateWindow; });
+  if (!proofs_pruned_ || elapsed(now_, *proofs_pruned_) >= kPruneEvery) {
+    proofs_pruned_ = now_;
+    std::erase_if(proofs_, [&](const auto& p) { return elapsed(now_, p.second.at) > kProvenFor; });
+  }
   receive();
   std::vector<std::string> names;
   names.reserve(hosts_.size());
@@ -124,29 +141,119 @@ void Server::shutdown() {
 // --- Receiving -----------------------------------------------------------------------------------
 
 void Server::receive() {
-  std::map<Address, std::size_t> from_sender;
+  taken_.clear();
+  strangers_taken_ = 0;
   for (std::size_t taken = 0; taken < kMaxDatagramsPerUpdate; ++taken) {
     auto d = transport_->recv();
     if (!d) break;
-    if (++from_sender[d->from] > kMaxFromOneSender) {
+    if (++taken_[d->from] > kMaxFromOneSender) {
       ++dropped_.over_limit;
       continue;
     }
-    take(*d);
+    if (!proven(d->from) && !stranger(d->from, d->bytes)) continue;
+    take(d->from, d->bytes, false);
   }
 }
 
-void Server::take(const transport::Datagram& d) {
-  auto m = Message::decode(d.bytes, *disc_);
+bool Server::proven(const Address& addr) const {
+  if (peers_.contains(addr)) return true;
+  const auto p = proofs_.find(addr);
+  return p != proofs_.end() && elapsed(now_, p->second.at) <= kProvenFor;
+}
+
+bool Server::stranger(const Address& from, std::span<const std::uint8_t> bytes) {
+  // Anyone can write any source address on a datagram: until the address is proved, what comes
+  // from it costs no more than a look at its header (and, for the kinds that carry a cookie, one
+  // keyed hash), and what goes back to it is never longer than what it sent.
+  if (bytes.size() > kMaxDatagram) {
+    ++dropped_.unproved;
+    return false;
+  }
+  if (bytes.size() < kHeader || bytes[0] != kMarker) {
+    ++dropped_.undecodable;
+    return false;
+  }
+  const std::uint8_t kind = bytes[2];
+  const auto piece_cookie = last_piece_cookie(bytes);
+  const bool costs = bytes[1] != kVersion || kind == kJoinKind || kind == kListMatchesKind || piece_cookie;
+  if (!costs) {
+    ++dropped_.unproved;
+    return false;
+  }
+  // What costs an answer or a keyed hash has one share for all such senders together.
+  if (++strangers_taken_ > kMaxFromStrangers) {
+    ++dropped_.over_limit;
+    return false;
+  }
+  if (bytes[1] != kVersion || kind == kJoinKind || kind == kListMatchesKind) return true;  // on to take
+  if (cookie_ok(from, *piece_cookie) && admit(from)) return true;
+  ++dropped_.unproved;
+  return false;
+}
+
+bool Server::cookie_ok(const Address& from, const Cookie& cookie) const {
+  return !no_cookie(cookie) && (cookie == cookie_for(from, now_) ||
+                                cookie == cookie_for(from, now_ - std::chrono::seconds(kCookieSlotSeconds)));
+}
+
+bool Server::admit(const Address& from) {
+  auto p = proofs_.find(from);
+  if (p == proofs_.end()) {
+    if (proofs_.size() >= kMaxProven) {
+      const auto oldest = std::min_element(proofs_.begin(), proofs_.end(), [](const auto& a, const auto& b) {
+        return a.second.at < b.second.at;
+      });
+      proofs_.erase(oldest);
+    }
+    p = proofs_.emplace(from, Proof{now_, now_, 0}).first;
+  }
+  Proof& proof = p->second;
+  proof.at = now_;
+  if (elapsed(now_, proof.window) >= kRateWindow) {
+    proof.window = now_;
+    proof.requests = 0;
+  }
+  if (proof.requests >= kRequestsPerSecond) {
+    ++dropped_.over_limit;
+    return false;
+  }
+  ++proof.requests;
+  return true;
+}
+
+bool Server::cookie_checked(const Address& from, std::span<const std::uint8_t> bytes) {
+  const auto cookie = trailing_cookie(bytes);
+  if (!cookie) {
+    ++dropped_.undecodable;
+    return false;
+  }
+  if (!cookie_ok(from, *cookie)) {
+    // The answer is never longer than the datagram it answers.
+    if (bytes.size() >= kChallengeBytes) send_raw(from, Message{Challenge{cookie_for(from, now_)}});
+    return false;
+  }
+  return admit(from);
+}
+
+void Server::take(const Address& from, std::span<const std::uint8_t> bytes, bool whole) {
+  if (bytes.size() >= kHeader && bytes[0] == kMarker && bytes[1] == kVersion) {
+    if (bytes[2] == kJoinKind || bytes[2] == kListMatchesKind) {
+      // The cheap proof before the decode: a Join's set-up is a whole match world.
+      if (!cookie_checked(from, bytes)) return;
+    } else if (whole && bytes[2] == kPartKind) {
+      return;  // a piece inside a put-together message is not a message
+    }
+  }
+  auto m = Message::decode(bytes, *disc_);
   if (!m) {
     // The answer is no longer than what it answers, so a forged sender gains nothing by it.
-    if (m.error().kind() == wire::DecodeError::Kind::Version && d.bytes.size() >= 4)
-      send_raw(d.from, Message{Refuse{Refusal::Version}});
+    if (!whole && m.error().kind() == wire::DecodeError::Kind::Version && bytes.size() >= 4)
+      send_raw(from, Message{Refuse{Refusal::Version}});
     else
       ++dropped_.undecodable;
     return;
   }
-  handle(d.from, *m);
+  handle(from, *m);
 }
 
 void Server::handle(const Address& from, const Message& m) {
@@ -171,52 +278,17 @@ void Server::handle(const Address& from, const Message& m) {
   handle_current(from, m);
 }
 
-bool Server::verified(const Address& from, const Cookie& cookie) {
-  const Cookie current = cookie_for(from, now_);
-  const bool ok =
-      !no_cookie(cookie) &&
-      (cookie == current || cookie == cookie_for(from, now_ - std::chrono::seconds(kCookieSlotSeconds)));
-  if (!ok) {
-    send_raw(from, Message{Challenge{current}});
-    return false;
-  }
-  auto r = rates_.find(from);
-  if (r == rates_.end()) {
-    if (rates_.size() >= kMaxRateSenders) {
-      ++dropped_.over_limit;
-      return false;
-    }
-    rates_.emplace(from, Rate{now_, 1});
-    return true;
-  }
-  if (r->second.count >= kRequestsPerSecond) {
-    ++dropped_.over_limit;
-    return false;
-  }
-  ++r->second.count;
-  return true;
-}
-
 void Server::handle_current(const Address& from, const Message& m) {
   if (const auto* part = m.get_if<Part>()) {
+    // Only senders that have proved their address get here (receive): a forged flood of first
+    // pieces keeps nothing.
     auto whole = reassembly_.add(from, now_, part->id, part->index, part->count, part->piece);
-    if (!whole) return;
-    auto inner = Message::decode(*whole, *disc_);
-    if (!inner) {
-      ++dropped_.undecodable;
-      return;
-    }
-    if (!inner->get_if<Part>()) handle(from, *inner);
+    if (whole) take(from, *whole, true);
     return;
   }
-  if (const auto* list = m.get_if<ListMatches>()) {
-    if (verified(from, list->cookie)) list_matches(from, *list);
-    return;
-  }
-  if (const auto* j = m.get_if<Join>()) {
-    if (verified(from, j->cookie)) join(from, *j);
-    return;
-  }
+  // Their cookies were checked before they were decoded (take).
+  if (const auto* list = m.get_if<ListMatches>()) return list_matches(from, *list);
+  if (const auto* j = m.get_if<Join>()) return join(from, *j);
   const auto p = peers_.find(from);
   if (p == peers_.end()) return;
   const std::string name = p->second;
@@ -255,7 +327,7 @@ void Server::join(const Address& from, const Join& m) {
   if (const auto known = peers_.find(from); known != peers_.end()) {
     if (known->second == m.name) {
       if (const auto h = hosts_.find(m.name); h != hosts_.end()) {
-        if (const Remote* r = h->second.remote(from)) return welcome(h->second, *r);
+        if (Remote* r = h->second.remote(from)) return welcome(h->second, *r);
       }
     }
     const std::string old = known->second;
@@ -352,7 +424,17 @@ void Server::send_raw(const Address& to, const Message& m) {
 
 void Server::refuse(const Address& to, Refusal refusal) { send_raw(to, Message{Refuse{refusal}}); }
 
-void Server::welcome(Host& host, const Remote& peer) {
+void Server::welcome(Host& host, Remote& peer) {
+  peer.welcome_due = true;
+  send_welcome_when_due(host, peer);
+}
+
+void Server::send_welcome_when_due(Host& host, Remote& peer) {
+  // A Welcome carries the whole set-up: however often a peer asks, it goes out at most every
+  // 250 ms, the latest state when its turn comes.
+  if (!peer.welcome_due || (peer.welcome_sent && elapsed(now_, *peer.welcome_sent) < kWelcomeEvery)) return;
+  peer.welcome_due = false;
+  peer.welcome_sent = now_;
   send(peer.addr, Message{Welcome{peer.seats, host.setup, host.version}});
 }
 

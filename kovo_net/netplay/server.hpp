@@ -8,14 +8,22 @@
 //
 // Rules:
 // - No thread, no clock, no blocking: everything happens inside update, on the time it is given.
-// - A sender must first echo a cookie: a Join or ListMatches without the current (or the
-//   previous 30-second slot's) cookie of its address is answered with a Challenge and nothing is
-//   recorded. A sender without a valid cookie is sent nothing else but a Refuse Version (4 bytes)
-//   answering a datagram of a foreign version of at least 4 bytes, so spoofed senders draw back
-//   no more bytes than they sent.
-// - Bounded work per update: at most 4096 datagrams taken, 600 from any one sender; cookie-bearing
-//   Joins and ListMatches at most 10 a second per sender (a table of at most 4096 senders that
-//   forgets a sender after a second). What is over a limit is dropped and counted.
+// - A sender proves its address by echoing its cookie (the current or the previous 30-second
+//   slot's): in a Join or ListMatches, or at the end of the last piece of a split one (both end
+//   in the cookie). A Join or ListMatches without it is answered with a Challenge and nothing is
+//   recorded; its cookie is read from its last 16 bytes before anything else of it.
+// - A sender that has not proved its address (not a peer, no proof in the last 30 s) gets no more
+//   bytes than it sent and no more work: its datagrams over 1200 bytes and of any other kind are
+//   dropped unread, its pieces are not kept, a foreign version of at least 4 bytes is answered
+//   with a Refuse Version (4 bytes) and a cookie-bearing kind with a Challenge (19 bytes) when it
+//   is at least that long. Together such senders are looked at at most 1024 times an update.
+// - Bounded work per update: at most 4096 datagrams taken, 320 from any one sender (a whole split
+//   message of 255 pieces and then some); cookie-bearing requests at most 10 a second per sender;
+//   proofs held for at most 4096 senders (a new one pushes out the oldest). What is over a limit
+//   is dropped and counted.
+// - A peer is sent a Welcome at most every 250 ms (a later one waits for its turn); a Side that
+//   moves nobody is answered only when the peer's last Welcome is a second old; the owner's
+//   proposals are taken at most every 250 ms, and one equal to the lobby's set-up changes nothing.
 // - A failure while one match is run or one of its messages handled closes that match alone
 //   (Faulted, Close Fault to its peers, Closed).
 #pragma once
@@ -25,7 +33,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -104,19 +114,23 @@ using ServerEvent =
     std::variant<Created, Joined, Left, Started, Reconfigured, Resynced, Closed, Faulted, Refused>;
 
 // Datagrams dropped unread: undecodable ones (not the protocol's, cut short, malformed; a
-// foreign version is answered and not counted) and those over a flood limit.
+// foreign version is answered and not counted), those over a flood limit, and those of senders
+// that have not proved their address (other than the cookie-bearing kinds they may send).
 struct Dropped {
   std::uint64_t undecodable = 0;
   std::uint64_t over_limit = 0;
+  std::uint64_t unproved = 0;
   friend bool operator==(const Dropped&, const Dropped&) = default;
 };
 
 class Server {
  public:
   static constexpr std::size_t kMaxDatagramsPerUpdate = 4096;
-  static constexpr std::size_t kMaxFromOneSender = 600;
+  static constexpr std::size_t kMaxFromOneSender = 320;
+  static constexpr std::size_t kMaxFromStrangers = 1024;
   static constexpr std::uint32_t kRequestsPerSecond = 10;
-  static constexpr std::size_t kMaxRateSenders = 4096;
+  static constexpr std::size_t kMaxProven = 4096;
+  static constexpr Time kProvenFor = std::chrono::seconds(30);
   static constexpr std::size_t kMaxListed = 64;
   static constexpr std::uint64_t kCookieSlotSeconds = 30;
   static constexpr std::size_t kMaxFramesPerMessage = 64;
@@ -125,6 +139,9 @@ class Server {
   static constexpr Time kStateEvery = std::chrono::milliseconds(300);
   static constexpr Time kRestartEvery = std::chrono::milliseconds(250);
   static constexpr Time kLobbyEvery = std::chrono::seconds(1);
+  static constexpr Time kWelcomeEvery = std::chrono::milliseconds(250);
+  static constexpr Time kWelcomeAgain = std::chrono::seconds(1);
+  static constexpr Time kProposeEvery = std::chrono::milliseconds(250);
 
   // Owns the transport (already bound); keeps the config and a share of the disc data.
   Server(std::unique_ptr<transport::Transport> transport, ServerConfig config,
@@ -144,26 +161,45 @@ class Server {
   [[nodiscard]] const DiscData& disc() const noexcept { return *disc_; }
   // Counted since the server was made.
   [[nodiscard]] const Dropped& dropped() const noexcept { return dropped_; }
+  // Whether `addr` counts as having proved its address at the latest update: a peer, or a cookie
+  // echoed in the last 30 s.
+  [[nodiscard]] bool proven(const Address& addr) const;
+  [[nodiscard]] std::size_t proofs() const noexcept { return proofs_.size(); }
+  [[nodiscard]] const protocol::Reassembly& reassembly() const noexcept { return reassembly_; }
   [[nodiscard]] std::uint16_t counter() const noexcept { return counter_; }
 
  private:
-  struct Rate {
-    Time since{};
-    std::uint32_t count = 0;
+  // A sender's latest proof of its address and its cookie-bearing requests in the current
+  // one-second window.
+  struct Proof {
+    Time at{};
+    Time window{};
+    std::uint32_t requests = 0;
   };
 
   void receive();
-  void take(const transport::Datagram& d);
+  // One datagram, or one message put together from pieces (`whole`).
+  void take(const Address& from, std::span<const std::uint8_t> bytes, bool whole);
+  // What a sender that has not proved its address may send; false when it is dropped here.
+  [[nodiscard]] bool stranger(const Address& from, std::span<const std::uint8_t> bytes);
+  [[nodiscard]] bool cookie_ok(const Address& from, const protocol::Cookie& cookie) const;
+  // A cookie-bearing request whose cookie checked out: the proof is kept and the request rate
+  // applied; false when it is over the rate.
+  [[nodiscard]] bool admit(const Address& from);
+  // Checks the cookie at the end of a Join or ListMatches, answering a wrong one; false when the
+  // message goes no further.
+  [[nodiscard]] bool cookie_checked(const Address& from, std::span<const std::uint8_t> bytes);
   void handle(const Address& from, const protocol::Message& m);
   void handle_current(const Address& from, const protocol::Message& m);
-  [[nodiscard]] bool verified(const Address& from, const protocol::Cookie& cookie);
   void list_matches(const Address& from, const protocol::ListMatches& m);
   void join(const Address& from, const protocol::Join& m);
   void peer_message(const Address& from, const std::string& name, const protocol::Message& m);
   void send(const Address& to, const protocol::Message& m);
   void send_raw(const Address& to, const protocol::Message& m);
   void refuse(const Address& to, protocol::Refusal refusal);
-  void welcome(Host& host, const Remote& peer);
+  // Marks a Welcome due to the peer and sends it when its turn has come.
+  void welcome(Host& host, Remote& peer);
+  void send_welcome_when_due(Host& host, Remote& peer);
   void drop_remote(const std::string& name, const Address& addr, bool timed_out);
   void close_with_reason(const std::string& name, protocol::CloseReason reason);
   void fault(const std::string& name, std::string reason);
@@ -197,7 +233,10 @@ class Server {
   std::map<std::string, Host> hosts_;
   std::uint16_t counter_ = 0;
   Secret secret_{};
-  std::map<Address, Rate> rates_;
+  std::map<Address, Proof> proofs_;
+  std::optional<Time> proofs_pruned_;
+  std::unordered_map<Address, std::uint32_t> taken_;  // per sender in the running update
+  std::size_t strangers_taken_ = 0;
   Dropped dropped_;
 };
 

@@ -1,5 +1,7 @@
 #include "kovo_net/netplay/session.hpp"
 
+#include <algorithm>
+
 namespace kovo_net::netplay::session {
 
 Session::Session(game::Match match, std::vector<std::uint8_t> seats, SessionSettings s)
@@ -37,10 +39,25 @@ std::uint64_t Session::predict_to(std::uint64_t tick) {
   return steps;
 }
 
+std::uint64_t Session::catch_up() {
+  if (behind_to_ <= predicted.tick()) {
+    behind_to_ = 0;
+    return 0;
+  }
+  const std::uint64_t steps = std::min(behind_to_ - predicted.tick(), budget_);
+  budget_ -= steps;
+  predict_to(predicted.tick() + steps);
+  if (predicted.tick() >= behind_to_) behind_to_ = 0;
+  resimulated += steps;
+  return steps;
+}
+
 std::optional<std::pair<std::uint64_t, std::uint64_t>> Session::advance() {
-  // 1. Confirmed frames, in tick order without gaps.
+  // 1. Confirmed frames, in tick order without gaps, as many as the budget allows.
   bool mispredicted = false;
-  for (auto at = frames.find(confirmed.tick()); at != frames.end(); at = frames.find(confirmed.tick())) {
+  for (auto at = frames.find(confirmed.tick()); at != frames.end() && budget_ > 0;
+       at = frames.find(confirmed.tick())) {
+    --budget_;
     const game::Frame f = at->second;
     frames.erase(at);
     if (!guesses.empty()) {
@@ -49,6 +66,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> Session::advance() {
       guesses.pop_front();
     }
     confirmed.step(f);
+    ++applied;
     if (const auto& list = confirmed.world().events(); !list.empty()) {
       if (events.size() >= kMaxEventTicks) events.pop_front();
       events.push_back(TickEvents{confirmed.tick() - 1, list});
@@ -64,19 +82,18 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> Session::advance() {
     ++history_start;
   }
 
-  // 3. Reconcile.
-  std::uint64_t resimulated_now = 0;
+  // 3. Reconcile: a rollback re-simulates back to the predicted tick, within the budget; what is
+  // left over is caught up by the next advances.
   if (confirmed.tick() >= predicted.tick()) {
     if (confirmed.tick() > predicted.tick() || mispredicted) predicted = confirmed;
     guesses.clear();
   } else if (mispredicted) {
-    const std::uint64_t old_tick = predicted.tick();
+    behind_to_ = std::max(behind_to_, predicted.tick());
     predicted = confirmed;
     guesses.clear();
     ++rollbacks;
-    resimulated_now = predict_to(old_tick);
-    resimulated += resimulated_now;
   }
+  const std::uint64_t resimulated_now = catch_up();
 
   // 4. Lead limit.
   if (predicted.tick() - confirmed.tick() >= settings.max_lead) {
@@ -107,7 +124,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> Session::advance() {
 }
 
 void Session::resync(game::Match match) {
-  const std::uint64_t old_tick = predicted.tick();
+  const std::uint64_t old_tick = std::max(predicted.tick(), behind_to_);
   confirmed = std::move(match);
   const std::uint64_t now = confirmed.tick();
   frames.erase(frames.begin(), frames.lower_bound(now));
@@ -115,7 +132,9 @@ void Session::resync(game::Match match) {
   predicted = confirmed;
   guesses.clear();
   ++resyncs;
-  resimulated += predict_to(old_tick);
+  // A state far behind the prediction brings it back no further than one lead ahead.
+  behind_to_ = old_tick > now ? std::min(old_tick, now + settings.max_lead) : 0;
+  (void)catch_up();
   if (now < history_start) {
     history.clear();
     history_start = now;

@@ -7,10 +7,17 @@
 //
 // No network and no clock: the client feeds frames, its acknowledgement and local inputs into the
 // public fields, calls advance once per simulated tick and takes the checksums to send.
+//
+// Bounded work: the client grants a budget of match steps before each fixed step (grant); the
+// confirmed frames applied and the ticks re-simulated by rollbacks and resyncs spend it, and what
+// is over it waits for the next grant (the prediction is brought back to where it was over
+// several frames). The one tick an advance predicts is not counted. A resync re-simulates at most
+// the maximum lead. Without a grant nothing is bounded but the resync.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -46,8 +53,13 @@ class Session {
   // predicts one more tick: (the tick just predicted, ticks re-simulated by a rollback in this
   // call), or nothing when the prediction is the maximum lead ahead.
   [[nodiscard]] std::optional<std::pair<std::uint64_t, std::uint64_t>> advance();
-  // Replaces the confirmed match (its world installed) and brings the prediction back to where it was.
+  // Replaces the confirmed match (its world installed) and brings the prediction back to where it
+  // was, at most the maximum lead ahead of the new confirmed tick.
   void resync(game::Match match);
+  // The match steps the next advances and resyncs may spend (see above).
+  void grant(std::uint64_t steps) noexcept { budget_ = steps; }
+  // The predicted tick a rollback or resync left the prediction short of; 0 when none.
+  [[nodiscard]] std::uint64_t behind_to() const noexcept { return behind_to_; }
 
   game::Match confirmed;
   game::Match predicted;
@@ -64,6 +76,7 @@ class Session {
   std::uint64_t history_start = 0;
   std::uint64_t acked = 0;
   std::uint64_t advances = 0;
+  std::uint64_t applied = 0;  // confirmed frames stepped
   std::uint64_t rollbacks = 0;
   std::uint64_t resimulated = 0;
   std::uint64_t resyncs = 0;
@@ -72,6 +85,11 @@ class Session {
  private:
   // Steps `predicted` on guesses until it reaches `tick`; returns the steps taken.
   std::uint64_t predict_to(std::uint64_t tick);
+  // Steps `predicted` towards behind_to_ within the budget; returns the steps taken.
+  std::uint64_t catch_up();
+
+  std::uint64_t budget_ = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t behind_to_ = 0;
 };
 
 }  // namespace kovo_net::netplay::session

@@ -414,6 +414,7 @@ TEST_F(ClientRig, InputsStayInOneDatagramWithSixChangingSeats) {
 
 TEST_F(ClientRig, FramesFarAheadAreDroppedAndAcknowledgementsOnlyRise) {
   playing();
+  for (int k = 0; k < 8; ++k) (void)client->advance();  // inputs scheduled up to tick 9
   Frames f;
   f.first = Client::kFrameReach;
   f.next_needed = 7;

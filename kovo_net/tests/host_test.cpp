@@ -68,9 +68,16 @@ TEST(ValidSetup, RefusesWhatIsNotAMatch) {
 
 using Lobby_ = ServerRig;
 
-TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndAlwaysWelcome) {
+// A move is answered with a Welcome (at most every 250 ms); a Side that moves nobody only once the
+// peer's last Welcome is a second old, in case that one was lost.
+TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndWelcomeAMoveOrAStaleView) {
   join(peer_at(0), "M", 1, tiny_match());  // seat 0
   join(peer_at(1), "M", 1);                // seat 3
+  (void)opened(peer_at(0));
+  send(peer_at(0), Message{Side{0}});
+  step();
+  EXPECT_TRUE(of<Welcome>(opened(peer_at(0))).empty());
+  step(1s);
   send(peer_at(0), Message{Side{0}});
   step();
   auto w = of<Welcome>(opened(peer_at(0)));
@@ -81,13 +88,24 @@ TEST_F(Lobby_, SideChangesMoveWhenThereIsRoomAndAlwaysWelcome) {
   step();
   EXPECT_EQ(host().remotes[0].seats, (std::vector<std::uint8_t>{4}));
   EXPECT_FALSE(host().remotes[0].ready);
+  // The move's Welcome waits for its turn, 250 ms after the one before.
+  EXPECT_TRUE(of<Welcome>(opened(peer_at(0))).empty());
+  step(250ms);
+  w = of<Welcome>(opened(peer_at(0)));
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].seats, (std::vector<std::uint8_t>{4}));
   join(peer_at(2), "M", 1);  // seat 0 again, the team with fewer
   Join to_one = join_msg(peer_at(3), "M", 1);
   to_one.joiners[0].side = 1;
   join(peer_at(3), to_one);
   (void)opened(peer_at(2));
-  // Team 1 is full now (3, 4, 5): the move fails, the Welcome still comes.
+  // Team 1 is full now (3, 4, 5): the move fails, and the Welcome comes once the last is a
+  // second old.
   ASSERT_EQ(host().remotes[3].seats, (std::vector<std::uint8_t>{5}));
+  send(peer_at(2), Message{Side{1}});
+  step();
+  EXPECT_TRUE(of<Welcome>(opened(peer_at(2))).empty());
+  step(1s);
   send(peer_at(2), Message{Side{1}});
   step();
   w = of<Welcome>(opened(peer_at(2)));
@@ -148,6 +166,11 @@ TEST_F(Lobby_, OwnerProposalsReplaceTheSetUpOrAreRefusedAsEvents) {
   EXPECT_EQ(events_of<sv::Refused>(),
             (std::vector<sv::Refused>{{"M", peer_at(0), {"the lobby's setup is not a match"}}}));
   EXPECT_TRUE(of<Welcome>(opened(peer_at(0))).empty());
+  // Proposals are looked at at most every 250 ms: one sooner is dropped.
+  send(peer_at(0), Message{Propose{tiny_match(8)}});
+  step();
+  EXPECT_EQ(host().version, 0u);
+  step(250ms);
   send(peer_at(0), Message{Propose{tiny_match(8)}});
   step();
   EXPECT_EQ(host().version, 1u);
@@ -158,6 +181,12 @@ TEST_F(Lobby_, OwnerProposalsReplaceTheSetUpOrAreRefusedAsEvents) {
     EXPECT_EQ(w[0].version, 1u);
     EXPECT_EQ(dynamic_cast<const kovo_testkit::TinyWorld&>(*w[0].setup.world).mix, 8u);
   }
+  // The owner repeating the lobby's set-up changes nothing and draws no Welcome.
+  step(250ms);
+  send(peer_at(0), Message{Propose{tiny_match(8)}});
+  step();
+  EXPECT_EQ(host().version, 1u);
+  EXPECT_TRUE(of<Welcome>(opened(peer_at(0))).empty());
 }
 
 TEST_F(Lobby_, RematchNeedsEverySeatedPeerAfterTheGameAndRestartsAreResent) {

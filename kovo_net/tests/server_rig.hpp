@@ -132,9 +132,13 @@ class ServerRig : public ::testing::Test {
     j.cookie = server->cookie_for(from, net.now());
     return j;
   }
-  // A Join answered within one step; the messages that came back.
+  // A Join answered within one step; the messages that came back. A Join too long for one
+  // datagram follows a ListMatches with the cookie, as a client's does, so that its pieces are kept.
   std::vector<np::protocol::Message> join(const np::Address& from, const np::protocol::Join& j) {
-    send(from, np::protocol::Message{j});
+    const np::protocol::Message m{j};
+    if (m.encode().size() > np::protocol::kMaxDatagram)
+      send(from, np::protocol::Message{np::protocol::ListMatches{0, j.cookie}});
+    send(from, m);
     step();
     return opened(from);
   }

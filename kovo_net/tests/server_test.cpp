@@ -233,13 +233,13 @@ TEST_F(ServerJoin, ShutdownSendsOneCloseToEveryPeerAndForgetsAll) {
 
 // --- Floods -----------------------------------------------------------------------------------
 
-TEST_F(ServerJoin, OneSenderIsTakenAtMostSixHundredDatagramsAnUpdate) {
+TEST_F(ServerJoin, OneSenderIsTakenAtMost320DatagramsAnUpdate) {
   join(peer_at(0), "M", 1, tiny_match());
   (void)inbox(peer_at(0));
-  for (std::uint32_t i = 0; i < 700; ++i) send(peer_at(0), Message{Ping{i}});
+  for (std::uint32_t i = 0; i < 400; ++i) send(peer_at(0), Message{Ping{i}});
   step();
-  EXPECT_EQ(of<Pong>(opened(peer_at(0))).size(), 600u);
-  EXPECT_EQ(server->dropped().over_limit, 100u);
+  EXPECT_EQ(of<Pong>(opened(peer_at(0))).size(), 320u);
+  EXPECT_EQ(server->dropped().over_limit, 80u);
 }
 
 TEST_F(ServerJoin, CookieBearingRequestsAreLimitedToTenASecondPerSender) {

@@ -231,7 +231,7 @@ TEST_F(FaultRun, FaultsCloseTheirOwnMatchOnlyAndEveryOtherMatchAgrees) {
   EXPECT_TRUE(only_answers_to_strangers(flood));
   EXPECT_EQ(lines_with(garbage.to_string()), 0u);
   EXPECT_EQ(lines_with(flood.to_string()), 0u);
-  EXPECT_GE(srv->dropped().undecodable + srv->dropped().over_limit, 100000u);
+  EXPECT_GE(srv->dropped().undecodable + srv->dropped().over_limit + srv->dropped().unproved, 100000u);
 
   // One line an event, and only the events the run made.
   EXPECT_EQ(lines.size(), events.size());

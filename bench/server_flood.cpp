@@ -1,0 +1,424 @@
+// A server under a flood of forged datagrams.
+//
+// kovo-server's serving loop on its own thread over UDP on 127.0.0.1 referees 64 matches of
+// computer players (one library client a match, its seat played by the computer's input, the
+// other five seats by the match itself), on the simulation's world over the sample disc. Each
+// client creates its match with a set-up that travels in pieces, so it proves its address first.
+// Once every match has started, a clean window of 600 ticks of the server's clock is measured;
+// then one more sender floods the server's port at full speed, and a window of 600 more ticks is
+// measured under the flood: Joins of a large set-up with wrong cookies, ListMatches with wrong
+// cookies, first pieces of long messages and LAN beacons, each datagram from its own forged
+// source address in 127.0.0.0/8 (chosen per datagram with IP_PKTINFO), beacons to a LAN finder
+// as well.
+//
+// Counters: the server's ticks a second (all matches) in each window and their ratio (goal: the
+// flood's within 10 % of the clean window's), the clients' confirmed ticks a second likewise, the
+// flood's datagrams a second, the drift resyncs, the datagrams the server dropped, the LAN
+// finder's most matches held (its bound is 256), and the server's live heap at its peak before
+// the flood and under it against the fixed bound printed beside them: the clean peak plus what
+// the server's bounded tables can take (the reassembly's 32 MiB of pieces and 4096 proofs, with
+// their bookkeeping), 40 MiB. The server's heap is what the serving thread allocates and has not
+// freed, counted by this program's operator new. Every run is bounded: it stops after both
+// windows or 90 s, whichever comes first.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <netinet/in.h>
+#include <new>
+#include <optional>
+#include <pthread.h>
+#include <signal.h>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "kovo_net/netplay/client.hpp"
+#include "kovo_net/netplay/game.hpp"
+#include "kovo_net/netplay/lan.hpp"
+#include "kovo_net/netplay/server.hpp"
+#include "kovo_net/netplay/transport.hpp"
+#include "kovo_server/serve.hpp"
+#include "testkit/net_world.hpp"
+#include "testkit/sim_match.hpp"
+
+#include <benchmark/benchmark.h>
+
+// --- The serving thread's heap -------------------------------------------------------------------
+// Counted per thread: only the thread that turns counting on is counted, and it frees what it
+// allocated itself (the server lives and dies on it), so its live total is the server's heap.
+
+namespace {
+
+thread_local bool t_counting = false;
+thread_local std::int64_t t_live = 0;
+thread_local std::int64_t t_peak = 0;
+
+void* allocate(std::size_t n, std::size_t align, bool nothrow) {
+  if (n == 0) n = 1;
+  void* p = nullptr;
+  if (align <= alignof(std::max_align_t)) {
+    p = std::malloc(n);
+  } else if (posix_memalign(&p, align, n) != 0) {
+    p = nullptr;
+  }
+  if (p == nullptr) {
+    if (nothrow) return nullptr;
+    throw std::bad_alloc();
+  }
+  if (t_counting) {
+    t_live += static_cast<std::int64_t>(malloc_usable_size(p));
+    t_peak = std::max(t_peak, t_live);
+  }
+  return p;
+}
+
+void release(void* p) noexcept {
+  if (p == nullptr) return;
+  if (t_counting) t_live -= static_cast<std::int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n, 0, false); }
+void* operator new[](std::size_t n) { return allocate(n, 0, false); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  return allocate(n, static_cast<std::size_t>(a), false);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return allocate(n, static_cast<std::size_t>(a), false);
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(n, static_cast<std::size_t>(a), true);
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(n, static_cast<std::size_t>(a), true);
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+
+namespace {
+
+using namespace kovo_net::netplay;
+namespace ce = kovo_net::netplay::client;
+namespace serve = kovo_server::serve;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMatches = 64;
+constexpr std::uint64_t kWindowTicks = 600;
+constexpr auto kRunBound = std::chrono::seconds(90);
+constexpr std::int64_t kTickNs = 16'666'667;
+constexpr std::size_t kTablesBound = std::size_t{40} << 20;
+
+Time since(Clock::time_point start) { return std::chrono::duration_cast<Time>(Clock::now() - start); }
+
+std::unique_ptr<transport::UdpTransport> loopback_socket() {
+  auto bound = transport::UdpTransport::bind("127.0.0.1:0");
+  if (!bound) throw std::runtime_error("cannot bind a socket on 127.0.0.1");
+  return std::move(*bound);
+}
+
+// What the serving thread shows the others, after each update.
+struct Watched {
+  std::atomic<std::uint64_t> ticks{0};  // the hosted matches' ticks, summed
+  std::atomic<std::size_t> started{0};
+  std::atomic<std::int64_t> peak{0};  // the server's heap, bytes, since the latest reset
+  std::atomic<bool> reset_peak{false};
+  std::atomic<std::uint64_t> dropped{0};
+  std::atomic<std::uint64_t> unproved{0};
+  std::atomic<std::size_t> drifted{0};
+  std::atomic<bool> listening{false};
+  Address at;
+};
+
+// --- The flood -----------------------------------------------------------------------------------
+
+// A plain IPv4 UDP socket that writes any 127.0.0.0/8 source address on each datagram: every
+// loopback address is local, so IP_PKTINFO may name any of them.
+class Forger {
+ public:
+  Forger() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP)) {
+    if (socket_ < 0) throw std::runtime_error("cannot open the flood's socket");
+  }
+  ~Forger() { ::close(socket_); }
+  Forger(const Forger&) = delete;
+  Forger& operator=(const Forger&) = delete;
+
+  // One datagram to `to` from 127.x.y.z; false when the system refused it.
+  bool send(const Address& to, std::uint32_t source, std::span<const std::uint8_t> bytes) {
+    sockaddr_storage dest{};
+    const std::size_t dest_length = to.to_sockaddr(dest);
+    iovec io{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control{};
+    msghdr m{};
+    m.msg_name = &dest;
+    m.msg_namelen = static_cast<socklen_t>(dest_length);
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control.data();
+    m.msg_controllen = control.size();
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = htonl(0x7F000000u | (source & 0x00FFFFFFu));
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    return ::sendmsg(socket_, &m, MSG_DONTWAIT) >= 0;
+  }
+
+ private:
+  int socket_ = -1;
+};
+
+// The flood's datagrams, built once; the forged source changes with every send.
+struct FloodKit {
+  std::vector<std::uint8_t> join;
+  std::vector<std::uint8_t> list;
+  std::vector<std::uint8_t> piece;
+  std::vector<std::uint8_t> beacon;
+
+  FloodKit() {
+    protocol::MatchSetup big = kovo_testkit::tiny_setup(11);
+    big.looks.assign(900, 0x5F);
+    protocol::Cookie wrong{};
+    wrong.fill(0xA5);
+    join =
+        protocol::Message{protocol::Join{"flood", {{"x", std::nullopt}}, std::move(big), {}, wrong}}.encode();
+    list = protocol::Message{protocol::ListMatches{1, wrong}}.encode();
+    piece = protocol::Message{protocol::Part{7, 0, 200, std::vector<std::uint8_t>(protocol::kPiece, 0x42)}}
+                .encode();
+    beacon = lan::Beacon{protocol::kVersion, 7375, 1, 6, false, "flood", "flood", ""}.encode();
+  }
+};
+
+// Sends until `stop`: a Join, a ListMatches, a first piece and a beacon to the server, a beacon
+// to the finder, each from a new forged address (never 127.0.0.1, where the players are), with a
+// new beacon port field and piece id each time.
+std::uint64_t flood(const Address& server, const Address& finder, const std::atomic<bool>& stop) {
+  Forger out;
+  FloodKit kit;
+  std::uint64_t sent = 0;
+  std::uint32_t x = 0x9E3779B9u;
+  const auto next_source = [&] {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    const std::uint32_t s = x & 0x00FFFFFFu;
+    return s == 1 ? 2 : s;
+  };
+  std::uint16_t n = 0;
+  while (!stop.load(std::memory_order_relaxed)) {
+    ++n;
+    kit.piece[3] = static_cast<std::uint8_t>(n);
+    kit.piece[4] = static_cast<std::uint8_t>(n >> 8);
+    kit.beacon[7] = static_cast<std::uint8_t>(n);
+    kit.beacon[8] = static_cast<std::uint8_t>(n >> 8);
+    sent += out.send(server, next_source(), kit.join);
+    sent += out.send(server, next_source(), kit.list);
+    sent += out.send(server, next_source(), kit.piece);
+    sent += out.send(server, next_source(), kit.beacon);
+    sent += out.send(finder, next_source(), kit.beacon);
+  }
+  return sent;
+}
+
+// --- The run -------------------------------------------------------------------------------------
+
+struct Window {
+  Time from{};
+  Time to{};
+  std::uint64_t server_ticks = 0;
+  std::uint64_t confirmed = 0;
+  [[nodiscard]] double seconds() const { return std::chrono::duration<double>(to - from).count(); }
+};
+
+void BM_ServerUnderFlood(benchmark::State& state) {
+  const auto disc = kovo_testkit::sample_sim_disc();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const auto deadline = start + kRunBound;
+    Watched watched;
+    serve::stop_signal().store(0);
+    serve::install_signal_handlers();
+
+    std::thread serving([&] {
+      ::pthread_setname_np(::pthread_self(), "serving");
+      t_counting = true;
+      auto socket = loopback_socket();
+      watched.at = socket->local();
+      server::ServerConfig config;
+      config.secret = server::Secret{};
+      server::Server srv(std::move(socket), std::move(config), disc);
+      watched.listening.store(true);
+      serve::loop(
+          srv, start,
+          [&](std::string_view line) {
+            if (line.find(" drifted: sent the state") != std::string_view::npos) ++watched.drifted;
+          },
+          [&](const server::Server& s, Time, Time) {
+            t_counting = false;
+            if (watched.reset_peak.exchange(false)) t_peak = t_live;
+            std::uint64_t ticks = 0;
+            std::size_t started = 0;
+            for (const auto& [name, host] : s.hosts()) {
+              ticks += host.game.tick();
+              started += host.started_at.has_value();
+            }
+            watched.ticks.store(ticks);
+            watched.started.store(started);
+            watched.peak.store(t_peak);
+            watched.dropped.store(s.dropped().undecodable + s.dropped().over_limit + s.dropped().unproved);
+            watched.unproved.store(s.dropped().unproved);
+            t_counting = true;
+          });
+      t_counting = false;
+    });
+    while (!watched.listening.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const Address at = watched.at;
+
+    // The clients, one a match, in two threads at the game's fixed 60 Hz step.
+    std::vector<std::optional<ce::Client>> clients(kMatches);
+    std::array<std::atomic<std::uint64_t>, kMatches> confirmed{};
+    std::atomic<std::size_t> failed{0};
+    for (std::size_t m = 0; m < kMatches; ++m) {
+      auto made = ce::Client::make(loopback_socket(), at,
+                                   protocol::Join{"match " + std::to_string(m),
+                                                  {{"cpu", std::nullopt}},
+                                                  kovo_testkit::sim_setup(static_cast<std::uint32_t>(m)),
+                                                  disc->fingerprint(),
+                                                  {}},
+                                   ce::ClientSettings{}, disc);
+      if (!made) throw std::runtime_error("the set-up is too long to send");
+      clients[m].emplace(std::move(*made));
+    }
+    std::atomic<bool> stop{false};
+    const auto drive = [&](std::size_t from, std::size_t to) {
+      auto next = Clock::now();
+      while (!stop.load() && Clock::now() < deadline) {
+        next += std::chrono::nanoseconds(kTickNs);
+        for (std::size_t m = from; m < to; ++m) {
+          ce::Client& c = *clients[m];
+          if (c.state() == ce::ClientState::Ended) continue;
+          try {
+            if (c.state() == ce::ClientState::InLobby && !c.ready()) c.set_ready(true);
+            for (std::uint32_t n = c.ticks_due_fixed(); n > 0; --n) {
+              for (const std::uint8_t seat : c.seats()) c.add_local_input(seat, game::ai_input());
+              (void)c.advance();
+            }
+            (void)c.update(since(start));
+            if (const auto* s = c.session()) confirmed[m].store(s->applied);
+          } catch (const std::exception&) {
+            ++failed;
+            c.leave();
+          }
+        }
+        std::this_thread::sleep_until(next);
+      }
+    };
+    std::thread first_half(drive, 0, kMatches / 2);
+    std::thread second_half(drive, kMatches / 2, kMatches);
+
+    auto finder = lan::Finder::make(0);
+    if (!finder) throw std::runtime_error("cannot open the LAN finder");
+    std::size_t finder_most = 0;
+    const auto confirmed_sum = [&] {
+      std::uint64_t sum = 0;
+      for (const auto& c : confirmed) sum += c.load();
+      return sum;
+    };
+    const auto open = [&] { return Window{since(start), {}, watched.ticks.load(), confirmed_sum()}; };
+    const auto close = [&](Window& w) {
+      w.to = since(start);
+      w.server_ticks = watched.ticks.load() - w.server_ticks;
+      w.confirmed = confirmed_sum() - w.confirmed;
+    };
+    const auto wait = [&](const std::function<bool()>& done) {
+      while (!done() && Clock::now() < deadline) {
+        finder->update(since(start));
+        finder_most = std::max(finder_most, finder->matches().size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    const Time window = Time{static_cast<std::int64_t>(kWindowTicks) * kTickNs};
+
+    wait([&] { return watched.started.load() == kMatches; });
+    const Time all_started = since(start);
+    wait([&] { return since(start) - all_started >= std::chrono::seconds(1); });
+    watched.reset_peak.store(true);
+    Window clean = open();
+    wait([&] { return since(start) - clean.from >= window; });
+    close(clean);
+    const std::int64_t clean_peak = watched.peak.load();
+    const std::uint64_t clean_dropped = watched.dropped.load();
+
+    std::atomic<bool> flood_stop{false};
+    std::uint64_t flooded = 0;
+    const Time flood_from = since(start);
+    std::thread flooder([&] { flooded = flood(at, Address::loopback_v4(finder->port()), flood_stop); });
+    wait([&] { return since(start) - flood_from >= std::chrono::milliseconds(500); });
+    watched.reset_peak.store(true);
+    Window under = open();
+    wait([&] { return since(start) - under.from >= window; });
+    close(under);
+    flood_stop.store(true);
+    flooder.join();
+    const Time flood_to = since(start);
+
+    ::raise(SIGTERM);
+    serving.join();
+    stop.store(true);
+    first_half.join();
+    second_half.join();
+
+    const auto rate = [](std::uint64_t n, const Window& w) {
+      return w.seconds() > 0 ? n / w.seconds() : 0.0;
+    };
+    const double clean_rate = rate(clean.server_ticks, clean);
+    const double flood_rate = rate(under.server_ticks, under);
+    state.counters["ticks_per_s_clean"] = clean_rate;
+    state.counters["ticks_per_s_flood"] = flood_rate;
+    state.counters["tick_rate_ratio"] = clean_rate > 0 ? flood_rate / clean_rate : 0.0;
+    state.counters["confirmed_per_s_clean"] = rate(clean.confirmed, clean);
+    state.counters["confirmed_per_s_flood"] = rate(under.confirmed, under);
+    state.counters["flood_datagrams_per_s"] =
+        static_cast<double>(flooded) / std::chrono::duration<double>(flood_to - flood_from).count();
+    state.counters["server_dropped"] = static_cast<double>(watched.dropped.load() - clean_dropped);
+    state.counters["server_unproved"] = static_cast<double>(watched.unproved.load());
+    state.counters["drift_resyncs"] = static_cast<double>(watched.drifted.load());
+    state.counters["clients_failed"] = static_cast<double>(failed.load());
+    state.counters["finder_most"] = static_cast<double>(finder_most);
+    const double mib = 1024.0 * 1024.0;
+    const std::int64_t bound = clean_peak + static_cast<std::int64_t>(kTablesBound);
+    state.counters["heap_clean_mib"] = static_cast<double>(clean_peak) / mib;
+    state.counters["heap_flood_mib"] = static_cast<double>(watched.peak.load()) / mib;
+    state.counters["heap_bound_mib"] = static_cast<double>(bound) / mib;
+    state.counters["heap_within_bound"] = watched.peak.load() <= bound ? 1 : 0;
+    if (Clock::now() >= deadline) state.SkipWithError("the run passed its 90 s bound");
+  }
+}
+BENCHMARK(BM_ServerUnderFlood)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace

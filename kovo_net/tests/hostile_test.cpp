@@ -1,0 +1,668 @@
+// Hostile and spoofed peers. Each case sends its pattern (to a server, a client or a LAN finder) on
+// the in-process loopback network and asserts the bound it must meet: the bytes answered, the
+// worlds decoded, the tables' sizes, the match steps a client spends in one fixed step. On the
+// server, two library clients meanwhile play a match to its end on the same server, and every
+// checksum they send is the server's.
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kovo_net/netplay/client.hpp"
+#include "kovo_net/netplay/lan.hpp"
+#include "kovo_net/netplay/server.hpp"
+#include "testkit/net_world.hpp"
+#include "testkit/netsim.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kovo_net::netplay;
+using namespace kovo_net::netplay::protocol;
+using kovo_testkit::TinyDisc;
+using kovo_testkit::TinyWorld;
+using kovo_testkit::netsim::Network;
+using namespace std::chrono_literals;
+namespace ce = kovo_net::netplay::client;
+
+constexpr Time kStep{4'166'667};  // four server updates to a client frame
+constexpr std::uint64_t kOverAt = 240;
+
+Address loopback(std::size_t port) { return Address::loopback_v4(static_cast<std::uint16_t>(port)); }
+
+// The server's transport with a back door: datagrams put into `forged` come out of recv first,
+// from whatever address they name, of whatever size. Anyone on the internet can do as much.
+class Forgeable final : public transport::Transport {
+ public:
+  Forgeable(std::unique_ptr<transport::Transport> inner,
+            std::shared_ptr<std::deque<transport::Datagram>> forged)
+      : inner_(std::move(inner)), forged_(std::move(forged)) {}
+  void send(const Address& to, std::span<const std::uint8_t> bytes) override { inner_->send(to, bytes); }
+  std::optional<transport::Datagram> recv() override {
+    if (!forged_->empty()) {
+      transport::Datagram d = std::move(forged_->front());
+      forged_->pop_front();
+      return d;
+    }
+    return inner_->recv();
+  }
+
+ private:
+  std::unique_ptr<transport::Transport> inner_;
+  std::shared_ptr<std::deque<transport::Datagram>> forged_;
+};
+
+struct Player {
+  Address at;
+  std::optional<ce::Client> client;
+  std::vector<Checksum> sums;
+};
+
+struct ServerCase;
+
+// A server whose traffic is watched (bytes and kinds sent to each address, per update too), two
+// players in match "R", and the helpers a hostile pattern uses.
+class HostileServer : public ::testing::TestWithParam<ServerCase> {
+ public:
+  Network net{0x4057};
+  const Address at = loopback(7375);
+  // One disc data each: what the server decodes is counted on its own.
+  std::shared_ptr<TinyDisc> server_disc = std::make_shared<TinyDisc>();
+  std::shared_ptr<TinyDisc> player_disc = std::make_shared<TinyDisc>();
+  std::shared_ptr<TinyDisc> reader_disc = std::make_shared<TinyDisc>();
+  std::shared_ptr<std::deque<transport::Datagram>> forged =
+      std::make_shared<std::deque<transport::Datagram>>();
+  std::optional<server::Server> srv;
+  std::vector<server::ServerEvent> events;
+  std::vector<Player> players;
+  std::map<Address, std::size_t> forged_bytes;  // what each forged address sent
+  std::map<Address, std::size_t> answered;      // what the server sent each address, in bytes
+  std::map<Address, std::map<std::uint8_t, std::size_t>> kinds;  // ... by kind byte
+  std::map<Address, std::size_t> this_update;  // datagrams to each address in the latest update
+  std::map<Address, std::size_t> most_in_an_update;
+  std::size_t steps = 0;
+  std::optional<std::uint64_t> over_tick;  // the server's match tick when its game was first over
+  std::uint16_t counter = 0;
+
+  void SetUp() override {
+    server::ServerConfig config;
+    config.secret = server::Secret{};
+    config.secret->fill(0x5A);
+    srv.emplace(std::make_unique<Forgeable>(net.endpoint(at), forged), std::move(config), server_disc);
+    net.tap = [this](const Address& from, const Address& to, std::span<const std::uint8_t> bytes) {
+      if (from == at) {
+        answered[to] += bytes.size();
+        if (bytes.size() >= 3) ++kinds[to][bytes[2]];
+        ++this_update[to];
+        return;
+      }
+      for (Player& p : players) {
+        if (p.at != from) continue;
+        auto m = Message::decode(bytes, *reader_disc);
+        if (!m) return;
+        if (const auto* sums = m->get_if<Checksums>())
+          p.sums.insert(p.sums.end(), sums->entries.begin(), sums->entries.end());
+      }
+    };
+  }
+
+  // --- What a pattern sends ---
+
+  void forge(const Address& from, std::vector<std::uint8_t> bytes) {
+    forged_bytes[from] += bytes.size();
+    forged->push_back(transport::Datagram{from, std::move(bytes)});
+  }
+  void forge(const Address& from, const Message& m) {
+    auto ds = datagrams(m, ++counter);
+    ASSERT_TRUE(ds);
+    for (auto& d : *ds) forge(from, std::move(d));
+  }
+  Cookie cookie(const Address& a) const { return srv->cookie_for(a, net.now()); }
+  // A raw peer `a` creates match `name` with one player and is welcomed.
+  void own_match(const Address& a, const std::string& name, MatchSetup setup = kovo_testkit::tiny_setup(77)) {
+    forge(a, Message{
+                 Join{name, {{"H", std::nullopt}}, std::move(setup), server_disc->fingerprint(), cookie(a)}});
+    update();
+    ASSERT_TRUE(srv->peers().contains(a));
+  }
+  std::size_t welcomes_to(const Address& a) { return kinds[a][16]; }
+
+  // --- The run ---
+
+  void update() {
+    this_update.clear();
+    auto e = srv->update(net.now());
+    events.insert(events.end(), e.begin(), e.end());
+    for (const auto& [addr, n] : this_update) most_in_an_update[addr] = std::max(most_in_an_update[addr], n);
+  }
+  void add_player(std::size_t k) {
+    std::optional<MatchSetup> create;
+    if (k == 0) {
+      create = kovo_testkit::tiny_setup(0x5EED);
+      dynamic_cast<TinyWorld&>(*create->world).over_at = kOverAt;
+      // Long enough to travel in pieces: the creator proves its address first, flood or not.
+      create->looks.assign(3000, 0x2B);
+    }
+    Player p;
+    p.at = loopback(45000 + k);
+    auto made = ce::Client::make(net.endpoint(p.at), at,
+                                 Join{"R",
+                                      {{"R" + std::to_string(k), std::nullopt}},
+                                      std::move(create),
+                                      player_disc->fingerprint(),
+                                      {}},
+                                 ce::ClientSettings{}, player_disc);
+    ASSERT_TRUE(made);
+    p.client.emplace(std::move(*made));
+    players.push_back(std::move(p));
+  }
+  // The server's game is over, and both players have confirmed a second past that.
+  bool finished() const {
+    return over_tick && players.size() == 2 &&
+           std::all_of(players.begin(), players.end(), [&](const Player& p) {
+             const auto* s = p.client->session();
+             return s != nullptr && s->confirmed.tick() >= *over_tick + 60;
+           });
+  }
+  // Server updates at four a client frame, `hostile` before each, until both players have
+  // confirmed the match past its end (bounded: 20 s of the virtual clock).
+  void play(const std::function<void(std::size_t)>& hostile) {
+    add_player(0);
+    for (std::size_t n = 0; n < 4800 && !finished(); ++n) {
+      if (hostile) hostile(n);
+      net.advance(kStep);
+      update();
+      ++steps;
+      if (players.size() < 2 && srv->hosts().contains("R")) add_player(1);
+      if (const auto r = srv->hosts().find("R");
+          !over_tick && r != srv->hosts().end() && r->second.game_over())
+        over_tick = r->second.game.tick();
+      if (n % 4 != 0) continue;
+      const bool both_in =
+          players.size() == 2 && std::all_of(players.begin(), players.end(), [](const Player& p) {
+            return p.client->state() != ce::ClientState::Joining;
+          });
+      for (std::size_t k = 0; k < players.size(); ++k) {
+        ce::Client& c = *players[k].client;
+        if (both_in && c.state() == ce::ClientState::InLobby && !c.ready()) c.set_ready(true);
+        for (std::uint32_t t = c.ticks_due_fixed(); t > 0; --t) {
+          for (const std::uint8_t seat : c.seats()) {
+            Input in;
+            in.move_word = static_cast<std::uint16_t>(c.session()->predicted.tick() / 10 * 977 + k);
+            c.add_local_input(seat, in);
+          }
+          (void)c.advance();
+        }
+        (void)c.update(net.now());
+      }
+    }
+  }
+  // Both players finished the match, and every checksum they sent is the server's for its tick.
+  void expect_players_finished() {
+    ASSERT_TRUE(finished()) << "the players did not finish their match";
+    const server::Host& r = srv->hosts().at("R");
+    for (const Player& p : players) {
+      std::size_t checked = 0;
+      for (const Checksum& c : p.sums) {
+        ASSERT_GE(c.tick, r.sums_from);
+        ASSERT_LT(c.tick - r.sums_from, r.sums.size());
+        ASSERT_EQ(c.checksum, r.sums[static_cast<std::size_t>(c.tick - r.sums_from)])
+            << p.at.to_string() << " first differs at tick " << c.tick;
+        ++checked;
+      }
+      EXPECT_GE(checked, kOverAt / 30) << p.at.to_string();
+    }
+  }
+  Time played() const { return Time{static_cast<std::int64_t>(steps) * kStep.count()}; }
+  // Welcomes a peer may have been sent over the run at one every `every`.
+  std::size_t at_most(Time every) const { return static_cast<std::size_t>(played() / every) + 2; }
+};
+
+struct ServerCase {
+  const char* name;
+  std::function<void(HostileServer&)> prepare;
+  std::function<void(HostileServer&, std::size_t)> each;
+  std::function<void(HostileServer&)> check;
+  friend void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const Address kHost = loopback(46000);  // a hostile peer with a match of its own
+
+std::vector<std::uint8_t> encoded(const Message& m) { return m.encode(); }
+
+// A Join creating a match whose set-up fills most of a datagram.
+Message big_join(const Address&, const Cookie& cookie) {
+  MatchSetup s = kovo_testkit::tiny_setup(3);
+  s.looks.assign(900, 0x11);
+  return Message{Join{"X", {{"x", std::nullopt}}, std::move(s), Fingerprint{}, cookie}};
+}
+
+const ServerCase kServerCases[] = {
+    {"SideRequestsThatMoveDrawFourWelcomesASecond", [](HostileServer& h) { h.own_match(kHost, "H"); },
+     [](HostileServer& h, std::size_t n) {
+       for (int k = 0; k < 10; ++k) h.forge(kHost, Message{Side{static_cast<std::uint8_t>((n + k) % 2)}});
+     },
+     [](HostileServer& h) {
+       EXPECT_GE(h.welcomes_to(kHost), 4u);
+       EXPECT_LE(h.welcomes_to(kHost), h.at_most(250ms));
+     }},
+    {"SideRequestsThatMoveNobodyDrawOneWelcomeASecond", [](HostileServer& h) { h.own_match(kHost, "H"); },
+     [](HostileServer& h, std::size_t) {
+       for (int k = 0; k < 10; ++k) h.forge(kHost, Message{Side{0}});
+     },
+     [](HostileServer& h) {
+       EXPECT_GE(h.welcomes_to(kHost), 2u);
+       EXPECT_LE(h.welcomes_to(kHost), h.at_most(1s));
+     }},
+    {"ProposalsAreTakenFourTimesASecondAndTheSameSetUpChangesNothing",
+     [](HostileServer& h) { h.own_match(kHost, "H"); },
+     [](HostileServer& h, std::size_t n) {
+       // Half the run the lobby's own set-up again, then a new one every step.
+       const std::uint64_t seed = n < 600 ? 77 : 80 + n % 7;
+       h.forge(kHost, Message{Propose{kovo_testkit::tiny_setup(seed)}});
+       h.forge(kHost, Message{Propose{kovo_testkit::tiny_setup(seed)}});
+       if (n == 599) {
+         EXPECT_EQ(h.srv->hosts().at("H").version, 0u);
+       }
+     },
+     [](HostileServer& h) {
+       const auto reconfigured =
+           static_cast<std::size_t>(std::count_if(h.events.begin(), h.events.end(), [](const auto& e) {
+             return std::holds_alternative<server::Reconfigured>(e);
+           }));
+       const Time changing = h.played() - 600 * kStep;
+       EXPECT_GE(reconfigured, 4u);
+       EXPECT_LE(reconfigured, static_cast<std::size_t>(changing / 250ms) + 2);
+       EXPECT_LE(h.welcomes_to(kHost), reconfigured + 1);
+     }},
+    {"SpoofedJoinsDrawNoMoreBytesThanTheySentAndDecodeNothing",
+     {},
+     [](HostileServer& h, std::size_t n) {
+       for (std::size_t k = 0; k < 16; ++k) {
+         const Address a = loopback(20000 + (n * 16 + k) % 4000);
+         Cookie wrong{};
+         wrong.fill(static_cast<std::uint8_t>(n + k + 1));
+         h.forge(a, big_join(a, k % 2 == 0 ? Cookie{} : wrong));
+         h.forge(a, Message{ListMatches{7, wrong}});
+       }
+     },
+     [](HostileServer& h) {
+       for (const auto& [a, sent] : h.forged_bytes) EXPECT_LE(h.answered[a], sent) << a.to_string();
+       EXPECT_FALSE(h.srv->hosts().contains("X"));
+       // The creator's Join (and a resend or two of it) is all the server decoded a world for.
+       EXPECT_LE(h.server_disc->worlds_read(), 4u);
+       EXPECT_LE(h.srv->proofs(), 2u);
+     }},
+    {"LongDatagramsOfUnprovedSendersAreDroppedUnread",
+     {},
+     [](HostileServer& h, std::size_t n) {
+       const Address a = loopback(21000 + n % 500);
+       std::vector<std::uint8_t> bytes = encoded(big_join(a, h.cookie(a)));
+       bytes.resize(1201 + n % 4000, 0);  // a right cookie no longer at the end, and too long anyway
+       h.forge(a, bytes);
+       std::vector<std::uint8_t> ping = encoded(Message{Ping{1}});
+       ping.resize(5000, 0);
+       h.forge(a, ping);
+     },
+     [](HostileServer& h) {
+       for (const auto& [a, sent] : h.forged_bytes) EXPECT_EQ(h.answered[a], 0u) << a.to_string();
+       EXPECT_GE(h.srv->dropped().unproved, 2 * h.steps);
+       EXPECT_LE(h.server_disc->worlds_read(), 4u);
+     }},
+    {"OneSenderGetsItsShareOfAnUpdateAndTheOthersTheirs", [](HostileServer& h) { h.own_match(kHost, "H"); },
+     [](HostileServer& h, std::size_t n) {
+       for (std::uint32_t k = 0; k < 1500; ++k)
+         h.forge(kHost, Message{Ping{static_cast<std::uint32_t>(n) * 2000 + k}});
+     },
+     [](HostileServer& h) {
+       // The Pongs of its share, and now and then the lobby's state.
+       EXPECT_GE(h.most_in_an_update[kHost], server::Server::kMaxFromOneSender);
+       EXPECT_LE(h.most_in_an_update[kHost], server::Server::kMaxFromOneSender + 1);
+       EXPECT_GE(h.srv->dropped().over_limit, h.steps * (1500 - server::Server::kMaxFromOneSender));
+     }},
+    {"SpoofedFirstPiecesKeepNothingAndTheRealSetUpGetsThrough",
+     {},
+     [](HostileServer& h, std::size_t n) {
+       for (std::size_t k = 0; k < 64; ++k) {
+         const Address a = loopback(22000 + (n * 64 + k) % 6000);
+         Part p{static_cast<std::uint16_t>(n), 0, 255, std::vector<std::uint8_t>(kPiece, 0x33)};
+         h.forge(a, Message{std::move(p)});
+         // A last piece whose cookie is wrong is looked at and dropped.
+         Part last{static_cast<std::uint16_t>(n), 1, 2, std::vector<std::uint8_t>(40, 0x34)};
+         h.forge(a, Message{std::move(last)});
+       }
+       EXPECT_EQ(h.srv->reassembly().pending(), 0u);
+     },
+     [](HostileServer& h) {
+       for (const auto& [a, sent] : h.forged_bytes) EXPECT_EQ(h.answered[a], 0u) << a.to_string();
+       EXPECT_EQ(h.srv->proofs(), 2u);  // the two players
+     }},
+    {"APeersPiecesStayWithinItsShareAndEvictOnlyItsOwn", [](HostileServer& h) { h.own_match(kHost, "H"); },
+     [](HostileServer& h, std::size_t n) {
+       // Three messages at a time filled 17 pieces a step each and never completed: more bytes
+       // than the sender's share; every 16 steps three new ones, more messages than its four.
+       for (std::size_t k = 0; k < 51; ++k) {
+         const auto id = static_cast<std::uint16_t>(k % 3 + 3 * (n / 16));
+         const std::size_t index = (n % 16) * 17 + k / 3;
+         if (index >= 254) continue;
+         h.forge(kHost, Message{Part{id, static_cast<std::uint8_t>(index), 255,
+                                     std::vector<std::uint8_t>(kPiece, 0x35)}});
+       }
+       const Reassembly& r = h.srv->reassembly();
+       EXPECT_LE(r.pending_from(kHost), Reassembly::kPerSender);
+       EXPECT_LE(r.bytes_from(kHost), Reassembly::kSenderBytes);
+       EXPECT_EQ(r.pending(), r.pending_from(kHost));  // the players' set-up went through whole
+       if (n % 16 == 15) {
+         EXPECT_GT(r.bytes_from(kHost), Reassembly::kSenderBytes / 2);
+       }
+     },
+     [](HostileServer& h) { EXPECT_GE(h.srv->reassembly().pending_from(kHost), 1u); }},
+    {"ProofsAreHeldForAtMost4096Senders",
+     {},
+     [](HostileServer& h, std::size_t n) {
+       if (n >= 200) return;
+       for (std::size_t k = 0; k < 40; ++k) {
+         const Address a = loopback(30000 + n * 40 + k);
+         h.forge(a, Message{ListMatches{1, h.cookie(a)}});
+       }
+       EXPECT_LE(h.srv->proofs(), server::Server::kMaxProven);
+     },
+     [](HostileServer& h) {
+       EXPECT_LE(h.srv->proofs(), server::Server::kMaxProven);
+       for (const Player& p : h.players) EXPECT_TRUE(h.srv->proven(p.at));
+     }},
+};
+
+TEST_P(HostileServer, BoundsHoldAndThePlayersFinishTheirMatch) {
+  const ServerCase& c = GetParam();
+  if (c.prepare) c.prepare(*this);
+  play([&](std::size_t n) { c.each(*this, n); });
+  c.check(*this);
+  expect_players_finished();
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, HostileServer, ::testing::ValuesIn(kServerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An old client sends the pieces of a long Join without proving its address first: the last
+// piece, which ends in the cookie, proves it, and the Join sent again is taken whole.
+TEST(HostileServerCompat, ALastPieceEndingInTheCookieProvesItsSender) {
+  Network net(3);
+  auto disc = std::make_shared<TinyDisc>();
+  server::ServerConfig config;
+  config.secret = server::Secret{};
+  const Address at = loopback(7375);
+  server::Server srv(net.endpoint(at), config, disc);
+  const Address old = loopback(47000);
+  auto end = net.endpoint(old);
+  MatchSetup s = kovo_testkit::tiny_setup(4);
+  s.looks.assign(3000, 0x2C);
+  const Message join{
+      Join{"O", {{"o", std::nullopt}}, s, disc->fingerprint(), srv.cookie_for(old, net.now())}};
+  for (std::uint16_t id : {1, 2}) {
+    const auto pieces = datagrams(join, id);
+    ASSERT_TRUE(pieces);
+    for (const auto& d : *pieces) end->send(at, d);
+    net.advance(1ms);
+    (void)srv.update(net.now());
+    EXPECT_EQ(srv.proven(old), true);
+  }
+  EXPECT_TRUE(srv.hosts().contains("O"));
+  EXPECT_EQ(srv.dropped().unproved, 2u);  // the first two pieces of the first send
+}
+
+// --- The client ----------------------------------------------------------------------------------
+
+class HostileToClient : public ::testing::Test {
+ protected:
+  const Address server_at = loopback(7375);
+  const Address client_at = loopback(40001);
+  const Address stranger_at = loopback(40002);
+  Network net{23};
+  std::unique_ptr<transport::Transport> server = net.endpoint(server_at);
+  std::unique_ptr<transport::Transport> stranger = net.endpoint(stranger_at);
+  std::shared_ptr<TinyDisc> disc = std::make_shared<TinyDisc>();
+  std::optional<ce::Client> client;
+  std::vector<ce::ClientEvent> events;
+  std::uint16_t counter = 0;
+  std::uint64_t most_steps = 0;  // match steps spent in one fixed step, at most
+
+  void SetUp() override {
+    auto made = ce::Client::make(net.endpoint(client_at), server_at, Join{"Ana", {}, std::nullopt, {}, {}},
+                                 ce::ClientSettings{}, disc);
+    ASSERT_TRUE(made);
+    client.emplace(std::move(*made));
+    send(*server, Message{protocol::Welcome{{0}, kovo_testkit::tiny_setup(5), 1}});
+    step();
+    send(*server, Message{Start{0}});
+    step();
+    ASSERT_EQ(client->state(), ce::ClientState::Playing);
+    events.clear();
+  }
+  void send(transport::Transport& from, const Message& m) {
+    auto ds = datagrams(m, ++counter);
+    ASSERT_TRUE(ds);
+    for (const auto& d : *ds) from.send(client_at, d);
+  }
+  void step(Time by = 16ms) {
+    net.advance(by);
+    auto got = client->update(net.now());
+    events.insert(events.end(), got.begin(), got.end());
+  }
+  // One fixed step as the front end runs it; the confirmed and re-simulated steps it spent.
+  std::uint64_t fixed_step() {
+    const auto* s = client->session();
+    const std::uint64_t before = s->applied + s->resimulated;
+    for (std::uint32_t n = client->ticks_due_fixed(); n > 0; --n) (void)client->advance();
+    s = client->session();
+    const std::uint64_t spent = s->applied + s->resimulated - before;
+    most_steps = std::max(most_steps, spent);
+    return spent;
+  }
+  game::Match match_at(std::uint64_t tick, std::array<std::uint8_t, 6> teams = {0, 0, 0, 1, 1, 1}) {
+    auto world = std::make_unique<TinyWorld>(5);
+    world->installed = true;
+    for (std::uint64_t k = 0; k < tick; ++k) world->step(std::vector<Input>(6));
+    return game::Match(OwnedWorld(std::move(world)), teams);
+  }
+  // Confirmed frames for [from, to), all seats absent.
+  void confirm(std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t t = from; t < to; t += 64) {
+      Frames f;
+      f.first = t;
+      f.next_needed = t;
+      f.frames.resize(static_cast<std::size_t>(std::min<std::uint64_t>(64, to - t)));
+      send(*server, Message{f});
+    }
+  }
+  std::size_t resyncs() const {
+    return static_cast<std::size_t>(std::count_if(
+        events.begin(), events.end(), [](const auto& e) { return std::holds_alternative<ce::Resynced>(e); }));
+  }
+};
+
+constexpr std::uint64_t kStepBound = ce::Client::kLeadsPerStep * 120;
+
+TEST_F(HostileToClient, StatesFromStrangersOfAnotherMatchOrBehindTheConfirmedTickAreDropped) {
+  confirm(0, 200);
+  step();
+  for (int k = 0; k < 60; ++k) (void)fixed_step();
+  ASSERT_GE(client->session()->confirmed.tick(), 150u);
+  const std::uint64_t resimulated = client->session()->resimulated;
+  struct Forged {
+    const char* what;
+    transport::Transport* from;
+    std::uint64_t tick;
+    std::array<std::uint8_t, 6> teams;
+  };
+  const Forged forged[] = {
+      {"a stranger's", stranger.get(), 210, {0, 0, 0, 1, 1, 1}},
+      {"one behind the confirmed tick", server.get(), 3, {0, 0, 0, 1, 1, 1}},
+      {"another match's", server.get(), 210, {1, 1, 1, 0, 0, 0}},
+  };
+  for (const Forged& f : forged) {
+    send(*f.from, Message{State{f.tick, match_at(f.tick, f.teams).to_snapshot()}});
+    step();
+    EXPECT_EQ(resyncs(), 0u) << f.what;
+    EXPECT_EQ(client->session()->resimulated, resimulated) << f.what;
+  }
+  // The server's own state at its tick is taken.
+  send(*server, Message{State{220, match_at(220).to_snapshot()}});
+  step();
+  EXPECT_EQ(resyncs(), 1u);
+}
+
+TEST_F(HostileToClient, AFloodOfFramesIsAppliedAtMostFourLeadsAFixedStep) {
+  // Frames for ticks 1 to 20000 wait behind the missing tick 0; then tick 0 arrives.
+  confirm(1, 20001);
+  for (int k = 0; k < 5; ++k) step(1ms);
+  ASSERT_EQ(client->session()->confirmed.tick(), 0u);
+  confirm(0, 1);
+  step();
+  std::uint64_t total = 0;
+  for (int k = 0; k < 30; ++k) total += fixed_step();
+  EXPECT_LE(most_steps, kStepBound);
+  EXPECT_GE(total, 20 * kStepBound);  // catching up, over several steps
+}
+
+TEST_F(HostileToClient, ARollbackOrResyncFarBackIsCaughtUpOverSeveralSteps) {
+  // Far ahead on guesses, then a confirmed frame that differs from every guess.
+  for (int k = 0; k < 3; ++k) (void)fixed_step();
+  client->session()->grant(std::numeric_limits<std::uint64_t>::max());
+  for (int k = 0; k < 120; ++k) (void)client->advance();
+  ASSERT_EQ(client->session()->predicted.tick() - client->session()->confirmed.tick(), 120u);
+  client->session()->grant(10);
+  game::Frame f;
+  f.seats[4] = Input{};
+  client->session()->frames[0] = f;
+  (void)client->advance();
+  EXPECT_EQ(client->session()->resimulated, 9u);  // the frame took one step of the ten
+  EXPECT_GT(client->session()->behind_to(), client->session()->predicted.tick());
+  for (int k = 0; k < 5; ++k) (void)fixed_step();
+  EXPECT_LE(most_steps, kStepBound);
+  EXPECT_EQ(client->session()->behind_to(), 0u);
+  // A state at the confirmed tick of a session far ahead re-simulates at most one lead.
+  const std::uint64_t before = client->session()->resimulated;
+  client->session()->resync(match_at(1));
+  EXPECT_LE(client->session()->resimulated - before, 120u);
+}
+
+TEST_F(HostileToClient, EchoesAndTicksAtTheEdgesOfTheirRangesCannotMisleadIt) {
+  // The millisecond clock of the Pings, kept to 32 bits as it travels.
+  const auto clock =
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(net.now()).count());
+  // A Pong echoing a clock 20 s old (stale or forged) is no round trip.
+  send(*server, Message{Pong{clock - 20'000, 0}});
+  step(0ms);
+  EXPECT_FALSE(client->rtt());
+  // One whose Ping went out 10 ms before the clock last wrapped is.
+  send(*server, Message{Pong{std::numeric_limits<std::uint32_t>::max() - 9, 0}});
+  step(0ms);
+  ASSERT_TRUE(client->rtt());
+  EXPECT_EQ(*client->rtt(), std::chrono::milliseconds(clock + 10));
+  // Frames whose ticks run past the top of the range are dropped whole.
+  Frames top;
+  top.first = std::numeric_limits<std::uint64_t>::max() - 1;
+  top.frames.resize(4);
+  send(*server, Message{top});
+  step(0ms);
+  EXPECT_TRUE(client->session()->frames.empty());
+  // An acknowledgement past every input scheduled stops at the last one, and Inputs go on.
+  for (int k = 0; k < 3; ++k) (void)client->advance();
+  Frames ack;
+  ack.first = 0;
+  ack.next_needed = std::numeric_limits<std::uint64_t>::max();
+  send(*server, Message{ack});
+  step(0ms);
+  const auto* s = client->session();
+  EXPECT_EQ(s->acked, s->history_start + s->history.size());
+}
+
+// --- The LAN finder ------------------------------------------------------------------------------
+
+lan::Beacon beacon(std::uint16_t port, std::string host = "Ana") {
+  return lan::Beacon{kVersion, port, 1, 6, false, std::move(host), "M", ""};
+}
+
+struct SightingsCase {
+  const char* name;
+  std::size_t senders;
+  std::size_t ports_each;
+  std::size_t bound;
+};
+
+class LanSightings : public ::testing::TestWithParam<SightingsCase> {};
+
+TEST_P(LanSightings, AreBoundedPerSenderAndInAllOldestOutAndStillExpire) {
+  const SightingsCase& c = GetParam();
+  lan::Sightings table;
+  Time now{0};
+  const Address honest = Address::v4({10, 0, 0, 1}, 5000);
+  table.hear(honest, beacon(7375, "Honest"), now);
+  for (std::size_t p = 0; p < c.ports_each; ++p) {
+    for (std::size_t s = 0; s < c.senders; ++s) {
+      now += 1ns;
+      const Address from =
+          Address::v4({10, 1, static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(s)}, 9);
+      table.hear(from, beacon(static_cast<std::uint16_t>(1000 + p)), now);
+      ASSERT_LE(table.from(from), lan::Sightings::kPerSender);
+      ASSERT_LE(table.size(), lan::Sightings::kMaxMatches);
+    }
+  }
+  EXPECT_EQ(table.size(), c.bound);
+  // A sender's newest matches stay, its oldest went.
+  const Address last = Address::v4(
+      {10, 1, static_cast<std::uint8_t>((c.senders - 1) >> 8), static_cast<std::uint8_t>(c.senders - 1)}, 9);
+  const auto listed = table.matches();
+  const auto newest = std::find_if(listed.begin(), listed.end(), [&](const auto& m) {
+    return m.first == last.with_port(static_cast<std::uint16_t>(1000 + c.ports_each - 1));
+  });
+  EXPECT_NE(newest, listed.end());
+  table.forget(now + 2999ms);
+  EXPECT_EQ(table.size(), c.bound);
+  table.forget(now + 3s);
+  EXPECT_EQ(table.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, LanSightings,
+    ::testing::Values(SightingsCase{"OneSenderNamingThousandsOfPorts", 1, 5000,
+                                    1 + lan::Sightings::kPerSender},
+                      SightingsCase{"ManySendersOfOnePortEach", 1000, 1, lan::Sightings::kMaxMatches},
+                      SightingsCase{"ManySendersOfManyPorts", 100, 50, lan::Sightings::kMaxMatches}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The finder itself, over 127.0.0.1: one socket naming port after port.
+TEST(LanFinderFlood, OneSenderVaryingThePortFieldKeepsItsBound) {
+  auto finder = lan::Finder::make(0);
+  ASSERT_TRUE(finder);
+  auto from = transport::UdpTransport::bind("127.0.0.1:0");
+  ASSERT_TRUE(from);
+  for (std::uint16_t p = 0; p < 300; ++p)
+    (*from)->send(Address::loopback_v4(finder->port()),
+                  beacon(static_cast<std::uint16_t>(2000 + p)).encode());
+  std::size_t heard = 0;
+  for (int i = 0; i < 200 && heard < lan::Sightings::kPerSender; ++i) {
+    std::this_thread::sleep_for(5ms);
+    finder->update(1s);
+    heard = finder->matches().size();
+  }
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(2ms);
+    finder->update(1s);
+  }
+  EXPECT_EQ(finder->matches().size(), lan::Sightings::kPerSender);
+  finder->update(4s);
+  EXPECT_TRUE(finder->matches().empty());
+}
+
+}  // namespace
