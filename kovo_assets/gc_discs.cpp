@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -85,9 +87,21 @@ std::string lookup_id(std::string_view id) {
   return kovo_base::ascii_lower(id.substr(0, colon)) + std::string(id.substr(colon));
 }
 
-}  // namespace
+// Runs a registry operation, turning what the standard library throws when memory runs out (or
+// a size it cannot hold) into the operation's error: the readers keep within their image's
+// budget, and the callers, the game's start-up and its renderer, must never see an exception.
+template <typename F>
+auto guarded(std::string_view what, F&& operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    return fail(error::Error::format("{}: out of memory", what));
+  } catch (const std::length_error&) {
+    return fail(error::Error::format("{}: out of memory", what));
+  }
+}
 
-Result<Added> add(const std::filesystem::path& path, const gc_character::Settings& settings) {
+Result<Added> add_disc(const std::filesystem::path& path, const gc_character::Settings& settings) {
   KOVO_TRY(gcdisc::GcDisc disc, gcdisc::GcDisc::open(path));
   KOVO_TRY(Library opened, Library::open(disc, settings));
   auto library = std::make_shared<const Library>(std::move(opened));
@@ -110,6 +124,8 @@ Result<Added> add(const std::filesystem::path& path, const gc_character::Setting
   }
   return Added{game, characters};
 }
+
+}  // namespace
 
 std::optional<Game> game_of(std::string_view id) {
   const std::size_t colon = id.find(':');
@@ -140,8 +156,10 @@ std::optional<gc_character::CharacterInfo> info(std::string_view id) {
   return *entry;
 }
 
-Result<std::shared_ptr<const Loaded>> load(std::string_view id, gc_character::Look look,
-                                           std::span<const qwml::Bone> skeleton) {
+namespace {
+
+Result<std::shared_ptr<const Loaded>> load_character(std::string_view id, gc_character::Look look,
+                                                     std::span<const qwml::Bone> skeleton) {
   Key key{kovo_base::ascii_lower(id), look};
   Cache& c = cache();
   {
@@ -197,6 +215,17 @@ Result<std::shared_ptr<const Loaded>> load(std::string_view id, gc_character::Lo
     }
   }
   return std::shared_ptr<const Loaded>(std::move(loaded));
+}
+
+}  // namespace
+
+Result<Added> add(const std::filesystem::path& path, const gc_character::Settings& settings) {
+  return guarded(path.string(), [&] { return add_disc(path, settings); });
+}
+
+Result<std::shared_ptr<const Loaded>> load(std::string_view id, gc_character::Look look,
+                                           std::span<const qwml::Bone> skeleton) {
+  return guarded(id, [&] { return load_character(id, look, skeleton); });
 }
 
 namespace detail {

@@ -47,7 +47,8 @@ struct Added {
 
 // Opens the image and its character library and registers it, replacing any disc of the same
 // title, and empties the cache. The opening runs before any lock is taken: on failure (the
-// image's or the library's error) the registry and the cache are as they were.
+// image's or the library's error) the registry and the cache are as they were. Here and in load
+// memory running out is the error "{path or id}: out of memory", never an exception.
 [[nodiscard]] Result<Added> add(const std::filesystem::path& path,
                                 const gc_character::Settings& settings = {});
 

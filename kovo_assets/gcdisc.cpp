@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t kTitle = 32;
 constexpr std::size_t kTitleLength = 64;
 constexpr std::size_t kPathsPerTableByte = 16;
+// The paths are kept twice (the list and the index): together at most this share of the image's
+// budget.
+constexpr std::uint64_t kPathsShare = 16;
 // A compressed image may declare a file of a whole disc of zeros; an archive's index is never
 // near this long, so no header length makes one read allocate more.
 constexpr std::uint64_t kMaxBigIndex = 16u << 20;
@@ -57,18 +60,24 @@ Result<GcDisc> GcDisc::open(gcn::Image image) {
     std::string path;
   };
   std::vector<Folder> open_folders;
-  const std::uint64_t path_limit = kPathsPerTableByte * std::uint64_t{fst->size()};
+  const std::uint64_t path_limit =
+      std::min(kPathsPerTableByte * std::uint64_t{fst->size()}, out.disc_.image().budget() / kPathsShare);
   std::uint64_t path_bytes = 0;
   for (std::size_t n = 1; n < fst->count(); ++n) {
     while (!open_folders.empty() && open_folders.back().end <= n) open_folders.pop_back();
     const gcn::Node node = fst->node(n);
     auto name = fst->name(node);
     if (!name) return fail(table_error(name.error()));
-    std::string path = open_folders.empty() ? std::string() : open_folders.back().path;
+    // Counted before it is built: a deep folder's paths are long, and building each would cost
+    // the square of the table.
+    const std::string_view parent = open_folders.empty() ? std::string_view() : open_folders.back().path;
+    path_bytes += parent.size() + 1 + name->size();
+    if (path_bytes > path_limit) return fail(error::Error::format("GameCube file table: paths too long"));
+    std::string path;
+    path.reserve(parent.size() + 1 + name->size());
+    path += parent;
     path += '/';
     path += kovo_base::ascii_lower(*name);
-    path_bytes += path.size();
-    if (path_bytes > path_limit) return fail(error::Error::format("GameCube file table: paths too long"));
     if (node.kind == gcn::Node::Folder) {
       open_folders.push_back(Folder{node.length, std::move(path)});
     } else if (node.kind == gcn::Node::File) {
@@ -97,6 +106,10 @@ Result<std::vector<std::uint8_t>> GcDisc::read_range(std::string_view path, std:
   if (!s) return fail(error::Error::not_found(std::string(path)));
   if (offset > s->size || length > s->size - offset)
     return fail(error::Error::format("read past the end of {}", path));
+  if (length > disc_.read_limit()) {
+    return fail(error::Error::format("{}: read of {:#x} bytes too large for an image file of {:#x} bytes",
+                                     path, length, disc_.image().file_size()));
+  }
   auto bytes = disc_.read_file(s->node, offset, length);
   if (!bytes) return fail(error::Error::io(bytes.error().message()));
   return std::move(*bytes);

@@ -11,13 +11,18 @@
 //   the FST's structure or a name, paths too long   format "GameCube file table: {message}"
 //   path not in the index                           not found, the path as the caller wrote it
 //   range beyond the file's end                     format "read past the end of {path}"
+//   a read past what the image may cost             format "{path}: read of {n:#x} bytes too large
+//                                                   for an image file of {size:#x} bytes"
 //   reading the file's bytes fails                  I/O, the reader's message
 //   BIG archive shorter than 16 bytes               format "read of 4 bytes at 0xc past end ({n:#x})"
 // A failed open leaves nothing open; a failed read leaves the disc usable.
 //
 // Opening walks the FST once; the paths of all nodes together may be at most 16 times the FST's
-// size ("paths too long"), so deep folders cannot make a small table cost the square of its
-// size. Nothing else is read until asked. A GcDisc holds no lock; each thread opens its own.
+// size and a sixteenth of the image's budget ("paths too long"), each counted before it is built,
+// so deep folders cannot make a small table cost the square of its size. Nothing else is read
+// until asked. One read holds at most an eighth of the image's budget (gcn::Disc::read_limit):
+// a compressed image of a few kilobytes may declare a file of a whole disc. A GcDisc holds no
+// lock; each thread opens its own.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 
 #include "base/text.hpp"
 
+#include <fmt/format.h>
 #include <spng.h>
 
 namespace kovo_assets::hires {
@@ -313,10 +314,39 @@ Result<Pack> Pack::open(const std::filesystem::path& folder, Warn warn) {
   return open_with(folder, kBuiltin, std::move(warn));
 }
 
+Coverage coverage(const std::vector<Row>& rows) {
+  Coverage c;
+  c.rows = rows.size();
+  for (const Row& row : rows) {
+    std::size_t f = 0;
+    while (f < kFullTableFiles.size() && kFullTableFiles[f].file != row.ps2_file) ++f;
+    if (f == kFullTableFiles.size()) f = 6;  // the court archive's
+    ++c.held[f];
+  }
+  return c;
+}
+
+std::string coverage_line(const Coverage& c) {
+  std::string missing;
+  for (std::size_t f = 0; f < kFullTableFiles.size(); ++f) {
+    const FileShare& share = kFullTableFiles[f];
+    if (c.held[f] >= share.full) continue;
+    missing += fmt::format("{}{} of {}'s {}", missing.empty() ? "" : ", ", share.full - c.held[f], share.file,
+                           share.full);
+  }
+  const std::size_t other = c.rows >= kFullTableRows ? 0 : kFullTableRows - c.rows;
+  if (missing.empty())
+    return fmt::format("the mapping table holds {} of its {} rows", c.rows, kFullTableRows);
+  return fmt::format(
+      "the mapping table holds {} of its {} rows: pack pictures for the other {} are not used ({})", c.rows,
+      kFullTableRows, other, missing);
+}
+
 Result<Pack> Pack::open_with(const std::filesystem::path& folder, std::string_view table, Warn warn) {
   KOVO_TRY(auto rows, parse_table(table));
   Pack pack;
   pack.warn_ = std::move(warn);
+  pack.coverage_ = hires::coverage(rows);
   KOVO_TRY_VOID(walk(folder, pack.files_));
   std::map<StripKey, std::map<std::size_t, Key>> pieces;
   for (const auto& row : rows) {

@@ -76,6 +76,32 @@ struct Row {
 // The table compiled into the program.
 [[nodiscard]] std::string_view builtin_table();
 
+// How much of the GameCube edition's table a table holds. The whole table has 1015 rows, each
+// tying one pack picture to a picture of one file of this disc; the built-in one holds 7 of them
+// so far, and a pack picture whose row is missing is never used (the disc's picture stays).
+inline constexpr std::size_t kFullTableRows = 1015;
+struct FileShare {
+  std::string_view file;  // "a court archive" for the one row of a court's own archive
+  std::size_t full = 0;   // rows of the whole table for the file
+};
+inline constexpr std::array<FileShare, 8> kFullTableFiles = {{{"/xf/xf000002", 715},
+                                                              {"/fe/xaports.bin", 144},
+                                                              {"/fe/xateams.bin", 136},
+                                                              {"/fe/xafeload.bin", 14},
+                                                              {"/fe/xafebg.bin", 3},
+                                                              {"/fe/xafescrn.bin", 1},
+                                                              {"a court archive", 1},
+                                                              {"/xldscrn.bin", 1}}};
+struct Coverage {
+  std::size_t rows = 0;               // rows the table holds
+  std::array<std::size_t, 8> held{};  // of them, per file of kFullTableFiles
+};
+// Rows of a file of none of kFullTableFiles count as the court archive's.
+[[nodiscard]] Coverage coverage(const std::vector<Row>& rows);
+// "the mapping table holds 7 of its 1015 rows: pack pictures for the other 1008 are not used
+// (714 of /xf/xf000002's 715, ...)": the files with rows missing, in the table's order.
+[[nodiscard]] std::string coverage_line(const Coverage& c);
+
 // Every row; a malformed line fails with "hires table line {}" (lines counted from 1).
 [[nodiscard]] Result<std::vector<Row>> parse_table(std::string_view text);
 
@@ -126,6 +152,8 @@ class Pack {
   [[nodiscard]] std::optional<ssh::Texture> picture_over(std::size_t entry, const ssh::Texture& disc) const;
   // Every key the table ties to a disc picture.
   [[nodiscard]] std::set<Key> used() const;
+  // How much of the whole table the pack's table holds.
+  [[nodiscard]] const Coverage& coverage() const { return coverage_; }
   // The cached decode of one pack picture; none for a key without a file or a file that failed
   // (reported to the warning sink the first time).
   [[nodiscard]] std::shared_ptr<const ssh::Texture> load(const Key& key) const;
@@ -150,6 +178,7 @@ class Pack {
   std::map<StripKey, std::vector<Key>> strips_;
   std::unique_ptr<Cache> cache_;
   Warn warn_;
+  Coverage coverage_;
 };
 
 }  // namespace kovo_assets::hires

@@ -123,8 +123,8 @@ kovo_assets::Result<std::optional<model::Clip>> Banks::clip(std::string_view nam
     }
     clip.translations.push_back(std::move(track));
   }
-  // A clip with nothing to play counts as not decoded.
-  if (clip.rotations.empty() && clip.translations.empty()) return std::nullopt;
+  // A clip with nothing to play counts as not decoded: glTF has no animation without frames.
+  if (clip.frames == 0 || (clip.rotations.empty() && clip.translations.empty())) return std::nullopt;
   return clip;
 }
 

@@ -59,7 +59,8 @@ class Banks {
   // Whether the name's base is in the index.
   [[nodiscard]] bool has(std::string_view name) const;
   // The baked clip; none when the index lacks the base, it has no rotations, or its decoded
-  // rotations leave no track (or a frame short of its channels); a decoding error as the error.
+  // rotations leave no frame or no track (or a frame short of its channels); a decoding error as
+  // the error.
   [[nodiscard]] kovo_assets::Result<std::optional<model::Clip>> clip(std::string_view name) const;
 
   // The clips of a set of names, in the set's order, and the names that gave none.

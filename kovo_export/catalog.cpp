@@ -384,6 +384,17 @@ Value character_record(const Player& p, const CharacterFacts& facts,
 
 Value game_record() { return Value{{"id", "vexo2"}, {"title", "the original game"}, {"platform", "ps2"}}; }
 
+Value hires_table(const kovo_assets::hires::Coverage& coverage) {
+  Value files = Value::array();
+  for (std::size_t f = 0; f < kovo_assets::hires::kFullTableFiles.size(); ++f) {
+    const auto& share = kovo_assets::hires::kFullTableFiles[f];
+    files.push_back(
+        Value{{"file", std::string(share.file)}, {"rows", coverage.held[f]}, {"fullRows", share.full}});
+  }
+  return Value{
+      {"rows", coverage.rows}, {"fullRows", kovo_assets::hires::kFullTableRows}, {"files", std::move(files)}};
+}
+
 Value skeleton_record(std::span<const kovo_assets::qwml::Bone> bones) {
   Value names = Value::array(), parents = Value::array();
   for (const auto& b : bones) {

@@ -3,10 +3,10 @@
 // outside editor needs to read the character fields, and the clip sets of the two shared
 // animation libraries. The run (run.hpp) builds the object from them and writes it last.
 //
-// Top-level keys, in order: "version", "generated", "roster", "hires", "games", "skeletons",
-// "teams", "moves", "scripts", "animationSets", "clips", "characters", "options", "rules", "ui",
-// "warnings". Ids are "vexo2:{position}" with a record's place in its table. Every function here
-// is a pure function of its inputs and cannot fail; missing inputs only empty or null their parts.
+// Top-level keys, in order: "version", "generated", "roster", "hires", "hiresTable", "games",
+// "skeletons", "teams", "moves", "scripts", "animationSets", "clips", "characters", "options",
+// "rules", "ui", "warnings". Ids are "vexo2:{position}" with a record's place in its table. Every function
+// here is a pure function of its inputs and cannot fail; missing inputs only empty or null their parts.
 #pragma once
 
 #include <array>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kovo_assets/db/records.hpp"
+#include "kovo_assets/hires.hpp"
 #include "kovo_assets/qwml/bone.hpp"
 #include "kovo_assets/scripts/move_scripts.hpp"
 #include "kovo_assets/timeline.hpp"
@@ -97,6 +98,10 @@ struct CharacterFacts {
 
 // ---- the rest ----
 [[nodiscard]] json::Value game_record();
+// How much of the GameCube edition's HD mapping table the run maps by: "rows", "fullRows" and
+// "files", one {"file", "rows", "fullRows"} per disc file the whole table maps pictures of.
+// "hires" says a pack was in force; this says which of its pictures could be used at all.
+[[nodiscard]] json::Value hires_table(const kovo_assets::hires::Coverage& coverage);
 [[nodiscard]] json::Value skeleton_record(std::span<const kovo_assets::qwml::Bone> bones);
 [[nodiscard]] json::Value team_record(const kovo_assets::db::Team& team);
 [[nodiscard]] json::Value move_record(const kovo_assets::db::Move& move,

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <thread>
 
+#include "base/panic.hpp"
 #include "base/text.hpp"
 #include "kovo_export/check.hpp"
 #include "kovo_export/hires.hpp"
@@ -47,6 +50,8 @@ constexpr std::string_view kUsage = R"(usage:
 )";
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+int run_command(std::span<const std::string> arguments);
 
 // The error line, then the usage when the text asks for it; exit code 1.
 int error(std::string_view text, bool narrow = false) {
@@ -101,13 +106,23 @@ int characters_command(std::span<const std::string> arguments) {
   Progress progress(stderr);
   const auto report = characters(*options, *hd, progress);
   if (!report) return error(report.error().to_string());
+  // The warnings, the summary, then each job that failed as an error line: the run exits 1.
   std::string tail;
-  for (const auto& w : report->warnings) tail += fmt::format("warning: {}\n", w);
+  std::size_t next_failure = 0;
+  std::string failures;
+  for (std::size_t k = 0; k < report->warnings.size(); ++k) {
+    if (next_failure < report->failed.size() && report->failed[next_failure] == k) {
+      ++next_failure;
+      failures += fmt::format("kovo-export: {}\n", report->warnings[k]);
+    } else {
+      tail += fmt::format("warning: {}\n", report->warnings[k]);
+    }
+  }
   tail +=
       fmt::format("kovo-export: {} characters, {} clips, {} files, {} MB in {:.1f} s\n", report->characters,
                   report->clips, report->files, megabytes(report->bytes), report->seconds);
-  print(stderr, tail);
-  return 0;
+  print(stderr, tail + failures);
+  return failures.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -178,6 +193,22 @@ std::string time_now() { return utc_stamp(std::chrono::system_clock::now()); }
 std::string megabytes(std::uint64_t bytes) { return fmt::format("{:.1f}", static_cast<double>(bytes) / 1e6); }
 
 int main(std::span<const std::string> arguments) {
+  // Nothing leaves the program as an exception: a broken check of our own, or memory running
+  // out, ends it with its line and exit code 1 like any other error.
+  try {
+    return run_command(arguments);
+  } catch (const kovo_base::Panic& e) {
+    return error(fmt::format("internal error: {}", e.what()), true);
+  } catch (const std::bad_alloc&) {
+    return error("out of memory", true);
+  } catch (const std::exception& e) {
+    return error(e.what(), true);
+  }
+}
+
+namespace {
+
+int run_command(std::span<const std::string> arguments) {
   if (arguments.empty() || arguments[0] == "-h" || arguments[0] == "--help") {
     print(stdout, kUsage);
     return 0;
@@ -203,5 +234,7 @@ int main(std::span<const std::string> arguments) {
   }
   return error(fmt::format("unknown command {}", command));
 }
+
+}  // namespace
 
 }  // namespace kovo_export::cli

@@ -158,8 +158,9 @@ void models(std::span<const CharacterInfo* const> chosen, std::size_t threads,
             std::atomic<std::size_t>& counter, const Library& library, const std::string& disc,
             std::span<const ka::qwml::Bone> skeleton, float stock_units, out::Out& out,
             std::string_view title, Models& into) {
-  const auto warn = [&](std::string text) {
+  const auto warn = [&](std::string text, bool character) {
     const std::lock_guard lock(into.mutex);
+    if (character) into.failed.push_back(into.warnings.size());
     into.warnings.push_back(std::move(text));
   };
   const auto one = [&](ka::gcdisc::GcDisc& handle, const CharacterInfo& entry) -> ka::Result<void> {
@@ -183,13 +184,13 @@ void models(std::span<const CharacterInfo* const> chosen, std::size_t threads,
       return {};
     });
     if (!opened) {
-      warn(fmt::format("{}: {}", disc, opened.error().to_string()));
+      warn(fmt::format("{}: {}", disc, opened.error().to_string()), false);
       return;
     }
     for (std::size_t k = counter.fetch_add(1); k < chosen.size(); k = counter.fetch_add(1)) {
       const CharacterInfo& entry = *chosen[k];
       const auto done = guarded([&] { return one(*handle, entry); });
-      if (!done) warn(fmt::format("{}: {}", entry.id, done.error().to_string()));
+      if (!done) warn(fmt::format("{}: {}", entry.id, done.error().to_string()), true);
     }
   };
   const std::size_t count = workers::worker_count(threads, chosen.size());
@@ -204,6 +205,9 @@ void models(std::span<const CharacterInfo* const> chosen, std::size_t threads,
   }
   // Where no thread can be started at all, this one does the work.
   if (pool.empty()) work();
+  pool.clear();  // every worker has ended
+  for (std::size_t k = std::min(counter.load(), chosen.size()); k < chosen.size(); ++k)
+    warn(fmt::format("{}: not exported: no worker could open the disc", chosen[k]->id), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,6 +284,24 @@ model::Clip clip_of(std::string name, const Baked& baked, std::uint32_t frames) 
 
 namespace {
 
+// A clip glTF can hold: frames, and a track with keys (an animation needs a channel, a channel a
+// sampler of at least one key).
+bool playable(const model::Clip& clip) {
+  return clip.frames > 0 && (!clip.rotations.empty() || !clip.translations.empty());
+}
+
+// The animations of a bank left out for having nothing to play, named in one warning: at most
+// kNamed names, then the count of the others.
+constexpr std::size_t kNamed = 8;
+void warn_unplayable(std::vector<std::string>& warnings, std::string_view bank,
+                     const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string list;
+  for (std::size_t i = 0; i < std::min(names.size(), kNamed); ++i) list += (i == 0 ? "" : ", ") + names[i];
+  if (names.size() > kNamed) list += fmt::format(" and {} more", names.size() - kNamed);
+  warnings.push_back(fmt::format("{}: {} left out: no frames", bank, list));
+}
+
 struct Measured {
   ka::character::Character character;
   float measure = 0;
@@ -316,6 +338,7 @@ ka::Result<std::vector<Lib>> v1_libraries(ka::gcdisc::GcDisc& disc, const Librar
     }
     Lib lib = Lib::make("v1gc", name);
     std::size_t left_out = 0;
+    std::vector<std::string> unplayable;
     std::uint64_t budget = bank->decode_budget();
     for (std::size_t i = 0; i < bank->names.size(); ++i) {
       const std::uint64_t cost = bank->decode_cost(i);
@@ -332,10 +355,17 @@ ka::Result<std::vector<Lib>> v1_libraries(ka::gcdisc::GcDisc& disc, const Librar
       const auto root = bank->root(i);
       const Baked baked = root ? baker.bake(*rotations, std::span<const std::array<float, 3>>(*root))
                                : baker.bake(*rotations);
-      lib.add(clip_of(prefix + bank->names[i], baked, static_cast<std::uint32_t>(rotations->frames.size())));
+      model::Clip clip =
+          clip_of(prefix + bank->names[i], baked, static_cast<std::uint32_t>(rotations->frames.size()));
+      if (!playable(clip)) {
+        unplayable.push_back(std::move(clip.name));
+        continue;
+      }
+      lib.add(std::move(clip));
     }
     if (left_out > 0)
       warnings.push_back(fmt::format("Kovo V1 {}: {} animations left out", bank_file, left_out));
+    warn_unplayable(warnings, fmt::format("Kovo V1 {}", bank_file), unplayable);
     libs.push_back(std::move(lib));
   }
   return libs;
@@ -399,6 +429,7 @@ ka::Result<std::vector<Lib>> v3_libraries(ka::gcdisc::GcDisc& disc, const Librar
       warnings.push_back(fmt::format("V3 {}: {}", bank_file, bank.error().to_string()));
       continue;
     }
+    std::vector<std::string> unplayable;
     // Names may share one record, so a small bank could have one long animation decoded once per
     // name: what is decoded of a bank in all stays within kV3DecodeFactor frames x bones per byte
     // of it, the rest left out and counted. Every rotation encoding stores bits for each frame of
@@ -432,8 +463,14 @@ ka::Result<std::vector<Lib>> v3_libraries(ka::gcdisc::GcDisc& disc, const Librar
       }
       const Baked baked = root ? baker->bake(**rotations, std::span<const std::array<float, 3>>(*root))
                                : baker->bake(**rotations);
-      libs[lib].add(clip_of(name, baked, static_cast<std::uint32_t>((*rotations)->frames.size())));
+      model::Clip clip = clip_of(name, baked, static_cast<std::uint32_t>((*rotations)->frames.size()));
+      if (!playable(clip)) {
+        unplayable.push_back(std::move(clip.name));
+        continue;
+      }
+      libs[lib].add(std::move(clip));
     }
+    warn_unplayable(warnings, fmt::format("V3 {}", bank_file), unplayable);
   }
   if (left_out > 0) {
     warnings.push_back(
@@ -574,15 +611,16 @@ Value team_entries(std::span<const TeamInfo> teams, std::string_view title) {
 
 ka::Result<GameExport> export_(const std::string& path, std::span<const ka::qwml::Bone> skeleton,
                                out::Out& out, std::span<const std::string> only, bool all_anims,
-                               std::size_t threads, std::vector<std::string>& warnings) {
+                               std::size_t threads, std::vector<std::string>& warnings,
+                               std::vector<std::size_t>* failed) {
   KOVO_TRY(const ka::gc_character::Settings settings, ka::gc_character::Settings::from_env());
-  return export_(path, skeleton, out, only, all_anims, threads, warnings, settings);
+  return export_(path, skeleton, out, only, all_anims, threads, warnings, settings, failed);
 }
 
 ka::Result<GameExport> export_(const std::string& path, std::span<const ka::qwml::Bone> skeleton,
                                out::Out& out, std::span<const std::string> only, bool all_anims,
                                std::size_t threads, std::vector<std::string>& warnings,
-                               const ka::gc_character::Settings& settings) {
+                               const ka::gc_character::Settings& settings, std::vector<std::size_t>* failed) {
   KOVO_TRY(ka::gcdisc::GcDisc disc, ka::gcdisc::GcDisc::open(path));
   KOVO_TRY(const Library library, Library::open(disc, settings));
   const std::string title(library.game.prefix());
@@ -604,6 +642,9 @@ ka::Result<GameExport> export_(const std::string& path, std::span<const ka::qwml
   Models made;
   std::atomic<std::size_t> counter{0};
   models(chosen, threads, counter, library, path, skeleton, stock_units, out, title, made);
+  if (failed != nullptr) {
+    for (const std::size_t k : made.failed) failed->push_back(warnings.size() + k);
+  }
   for (auto& w : made.warnings) warnings.push_back(std::move(w));
 
   const std::optional<ka::gc_character::Guest> guest =

@@ -12,10 +12,16 @@
 // rig by"), the measured characters do not assemble or rebind, the third title's rigs cannot be
 // read, a library file cannot be written. Everything else is a warning and the work goes on:
 //   "<id>: <error>"                  a character the workers could not export (or that threw)
+//   "<id>: not exported: no worker could open the disc"
 //   "<disc>: <error>"                a worker that could not open the disc
 //   "Kovo V1 <bank>: <error>", "V3 <bank>: <error>"   a bank that cannot be read
 //   "Kovo V1 <bank>: <n> animations left out"          per first-title bank
 //   "V3: <n> animations left out (face, cloth and prop rigs, or undecoded)"   once, all banks
+//   "Kovo V1 <bank>: <names> left out: no frames", "V3 <bank>: <names> left out: no frames"
+//                                    animations of no frames (glTF has no animation without
+//                                    keys), at most 8 names and the count of the others
+// The character lines (the first two) are failures of the run: their positions in `warnings` are
+// added to `failed`.
 // A first-title bank decodes at most its file's length / 4 frames x bones in all, a frame of no
 // bones counting as one (its entries may share one data block), a third-title bank at most
 // kV3DecodeFactor per byte of its data (its names may share one record); the animations past
@@ -61,13 +67,15 @@ struct GameExport {
                                                       std::span<const kovo_assets::qwml::Bone> skeleton,
                                                       out::Out& out, std::span<const std::string> only,
                                                       bool all_anims, std::size_t threads,
-                                                      std::vector<std::string>& warnings);
+                                                      std::vector<std::string>& warnings,
+                                                      std::vector<std::size_t>* failed = nullptr);
 [[nodiscard]] kovo_assets::Result<GameExport> export_(const std::string& disc,
                                                       std::span<const kovo_assets::qwml::Bone> skeleton,
                                                       out::Out& out, std::span<const std::string> only,
                                                       bool all_anims, std::size_t threads,
                                                       std::vector<std::string>& warnings,
-                                                      const kovo_assets::gc_character::Settings& settings);
+                                                      const kovo_assets::gc_character::Settings& settings,
+                                                      std::vector<std::size_t>* failed = nullptr);
 
 // "tovani": the exporter's word for the third title's guest characters, their library and their
 // source skeleton.
@@ -106,11 +114,13 @@ struct ModelResult {
 struct Models {
   std::mutex mutex;
   std::vector<std::string> warnings;
+  std::vector<std::size_t> failed;  // positions in `warnings` of the characters' lines
   std::mutex results_mutex;
   std::vector<ModelResult> results;
 };
 // min(max(threads, 1), max(entries, 1)) workers, each with its own disc handle, taking entries by
-// one shared counter; writes "models/<title>/<key>.glb" and "portraits/<title>/<key>.png".
+// one shared counter; writes "models/<title>/<key>.glb" and "portraits/<title>/<key>.png". An
+// entry no worker took (none could open the disc) gets its own line.
 void models(std::span<const kovo_assets::gc_character::CharacterInfo* const> chosen, std::size_t threads,
             std::atomic<std::size_t>& counter, const kovo_assets::gc_character::Library& library,
             const std::string& disc, std::span<const kovo_assets::qwml::Bone> skeleton, float stock_units,

@@ -2,9 +2,10 @@
 // two implementations, chosen once by the command line and shared read-only by every export
 // worker (both are safe to call from several threads at once).
 //
-//   None_  no pack (--hires absent): replace answers none, active is false
+//   None_  no pack (--hires absent): replace answers none, active is false, no coverage
 //   Pack   one opened HD texture pack (kovo_assets/hires.hpp): replace asks the pack by the
-//          picture alone and ignores the key; active while the pack holds a picture file
+//          picture alone and ignores the key; active while the pack holds a picture file; its
+//          coverage is how much of the GameCube edition's mapping table its table holds
 //
 // The pack reports a picture file that fails to decode once, as a warning line; Pack collects
 // them, and the run joins them to its warnings after the workers (`warnings`).
@@ -40,6 +41,8 @@ class Hires {
   [[nodiscard]] virtual bool active() const = 0;
   // The warning lines so far, in the order they arose.
   [[nodiscard]] virtual std::vector<std::string> warnings() const { return {}; }
+  // How much of the whole mapping table the pack maps by; none without a pack.
+  [[nodiscard]] virtual std::optional<kovo_assets::hires::Coverage> coverage() const { return std::nullopt; }
 };
 
 class None_ final : public Hires {
@@ -62,6 +65,9 @@ class Pack final : public Hires {
                                                     const kovo_assets::ssh::Texture& picture) const override;
   [[nodiscard]] bool active() const override;
   [[nodiscard]] std::vector<std::string> warnings() const override;
+  [[nodiscard]] std::optional<kovo_assets::hires::Coverage> coverage() const override {
+    return pack_->coverage();
+  }
 
  private:
   struct Lines {

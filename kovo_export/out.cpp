@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/panic.hpp"
 #include "kovo_assets/user_files.hpp"
 #include "kovo_export/picture.hpp"
 
@@ -65,7 +66,13 @@ Result<void> Out::json(std::string_view relative, const json::Value& value) {
 }
 
 Result<void> Out::png(std::string_view relative, const kovo_assets::ssh::Texture& texture) {
-  const auto png = picture::encode(texture.width, texture.height, texture.rgba);
+  // A picture the encoder refuses is this file's failure, reported like a failed write.
+  std::vector<std::uint8_t> png;
+  try {
+    png = picture::encode(texture.width, texture.height, texture.rgba);
+  } catch (const kovo_base::Panic& e) {
+    return fail(Error::text("{}: {}", (root_ / std::string(relative)).string(), e.what()));
+  }
   return bytes(relative, png);
 }
 

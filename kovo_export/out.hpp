@@ -37,7 +37,8 @@ class Out {
   [[nodiscard]] Result<void> bytes(std::string_view relative, std::span<const std::uint8_t> data);
   // The value written pretty (json.hpp), then one line feed.
   [[nodiscard]] Result<void> json(std::string_view relative, const json::Value& value);
-  // The picture as PNG (picture.hpp).
+  // The picture as PNG (picture.hpp); a picture the encoder refuses (its pixels are not width x
+  // height x 4 bytes) fails as "{path}: PNG data: ..." and nothing is written.
   [[nodiscard]] Result<void> png(std::string_view relative, const kovo_assets::ssh::Texture& texture);
 
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }

@@ -84,6 +84,16 @@ struct Library {
 
 float library_scale() { return std::bit_cast<float>(std::uint32_t{0x3E9C0EC0}); }
 
+namespace {
+
+// The built-in mapping table's share of the whole one.
+kovo_assets::hires::Coverage builtin_coverage() {
+  const auto rows = kovo_assets::hires::parse_table(kovo_assets::hires::builtin_table());
+  return rows ? kovo_assets::hires::coverage(*rows) : kovo_assets::hires::Coverage{};
+}
+
+}  // namespace
+
 std::vector<std::size_t> work_list(std::span<const std::string> only, std::size_t records) {
   std::vector<std::size_t> out;
   if (only.empty()) {
@@ -178,9 +188,14 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     written.insert(work[k]);
     if (portrait_written[k] != 0) with_portrait.insert(work[k]);
   }
+  for (const std::size_t k : outcome.places) report.failed.push_back(warnings.size() + k);
   warnings.insert(warnings.end(), outcome.failures.begin(), outcome.failures.end());
   const auto pack_lines = hires.warnings();
   warnings.insert(warnings.end(), pack_lines.begin(), pack_lines.end());
+  // A pack maps only by the rows its table holds: say what the rest cannot be.
+  const auto coverage = hires.coverage();
+  if (coverage && coverage->rows < kovo_assets::hires::kFullTableRows)
+    warnings.push_back("hires: " + kovo_assets::hires::coverage_line(*coverage));
 
   // The clip sets of the shared libraries, and the scripts and moves sections that fill the second.
   std::vector<gs::GaitRecord> gaits;
@@ -248,9 +263,10 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     if (!*disc) continue;
     const auto disc_start = std::chrono::steady_clock::now();
     auto result = gc_settings ? gamecube::export_(**disc, skeleton, out, options.only, options.all_anims,
-                                                  options.threads, warnings, *gc_settings)
+                                                  options.threads, warnings, *gc_settings, &report.failed)
                               : kovo_assets::Result<gamecube::GameExport>(fail(gc_settings.error()));
     if (!result) {
+      report.failed.push_back(warnings.size());
       warnings.push_back(fmt::format("{} {}: {}", flag, **disc, result.error().to_string()));
       continue;
     }
@@ -278,6 +294,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   catalog["generated"] = cli::time_now();
   catalog["roster"] = roster;
   catalog["hires"] = hires.active();
+  catalog["hiresTable"] = hires_table(coverage ? *coverage : builtin_coverage());
   catalog["games"] = std::move(games);
   catalog["skeletons"] = Value{{"vexo2", skeleton_record(skeleton)}};
   catalog["teams"] = std::move(team_list);

@@ -8,9 +8,16 @@
 //   catalog.json
 //
 // Warnings (optional data missing, a character or clip that failed) are collected in order, kept
-// in the report and the catalogue. The run fails, with the text `main` prints, when the roster
-// mod, the output folder, the disc, its player, team and move tables, skeleton or animation banks,
-// a library file, the front-end art or the catalogue cannot be had; files written before stay.
+// in the report and the catalogue. Those of a job that failed (a character not exported, of the
+// primary disc or a GameCube one, or a GameCube disc that could not be exported) are also the
+// report's failures: the run goes on and writes its catalogue, and `main` prints them as errors
+// and exits 1. The run fails, with the text `main` prints, when the roster mod, the output
+// folder, the disc, its player, team and move tables, skeleton or animation banks, a library
+// file, the front-end art or the catalogue cannot be had; files written before stay.
+//
+// With an HD pack, a warning says how much of the GameCube edition's mapping table the pack maps
+// by ("hires: the mapping table holds 7 of its 1015 rows: ..."); the catalogue's "hiresTable"
+// says it with or without a pack.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +53,8 @@ struct Options {
 
 struct Report {
   std::vector<std::string> warnings;
+  // Positions in `warnings` of the jobs that failed, ascending.
+  std::vector<std::size_t> failed;
   std::size_t characters = 0;
   std::size_t clips = 0;
   std::uint64_t files = 0;

@@ -37,8 +37,9 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
   std::vector<char> ok(places, 0), taken(places, 0);
   std::atomic<std::size_t> next{0};
   std::mutex failures_mutex;
-  const auto failed = [&](std::string line) {
+  const auto failed = [&](std::string line, bool of_place) {
     const std::lock_guard lock(failures_mutex);
+    if (of_place) out.places.push_back(out.failures.size());
     out.failures.push_back(std::move(line));
   };
 
@@ -48,7 +49,7 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
     try {
       auto iso = open();
       if (!iso) {
-        failed("disc: " + iso.error().to_string());
+        failed("disc: " + iso.error().to_string(), false);
         return;
       }
       while (true) {
@@ -60,15 +61,16 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
           if (r) {
             ok[*place] = 1;
           } else {
-            failed(fmt::format("{}: {}", who(*place), r.error().to_string()));
+            failed(fmt::format("{}: {}", who(*place), r.error().to_string()), true);
           }
         } catch (const std::exception& e) {
-          failed(fmt::format("{}: {}", who(*place), e.what()));
+          failed(fmt::format("{}: {}", who(*place), e.what()), true);
         }
         if (done_one) done_one();
       }
     } catch (const std::exception& e) {
-      failed(place ? fmt::format("{}: {}", who(*place), e.what()) : fmt::format("disc: {}", e.what()));
+      failed(place ? fmt::format("{}: {}", who(*place), e.what()) : fmt::format("disc: {}", e.what()),
+             place.has_value());
     }
   };
 
@@ -87,8 +89,10 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
   out.written.resize(places);
   for (std::size_t k = 0; k < places; ++k) {
     out.written[k] = ok[k] != 0;
-    if (taken[k] == 0)
+    if (taken[k] == 0) {
+      out.places.push_back(out.failures.size());
       out.failures.push_back(fmt::format("{}: not exported: no worker could open the disc", who(k)));
+    }
   }
   return out;
 }

@@ -9,7 +9,9 @@
 //   "disc: {image}: {reader text}"   a worker that cannot open the disc takes no place
 //   "{who}: {error text}"            one place whose export failed, or threw (bad_alloc, Panic)
 //   "{who}: not exported: no worker could open the disc"   a place no worker took
-// A place counts as written only when its export returned success.
+// A place counts as written only when its export returned success. The lines of places (the
+// second and third kinds) are the run's failures; a worker that could not open the disc is not,
+// as long as the others did its share.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +28,7 @@ namespace kovo_export::workers {
 
 struct Outcome {
   std::vector<std::string> failures;  // in the order they arose
+  std::vector<std::size_t> places;    // positions in `failures` of the lines of places
   std::vector<bool> written;          // per place of the work list
   std::size_t workers = 0;
 };

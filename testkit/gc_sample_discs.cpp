@@ -130,8 +130,9 @@ V1DiscBuilder gc_sample_v1_disc(const V1SampleOptions& options) {
                                    .poses = {bent},
                                    .deltas = std::vector<std::uint8_t>(2 * 4 * 6, 129)}}));
   }
-  const std::vector<V1Animation> front = {{.root = {{0, 0, 0}}, .poses = {bent}},
-                                          {.flags = 4, .root = {{0, 0, 0}}, .poses = {pose}}};
+  std::vector<V1Animation> front = {{.root = {{0, 0, 0}}, .poses = {bent}},
+                                    {.flags = 4, .root = {{0, 0, 0}}, .poses = {pose}}};
+  if (options.front.empty() && options.frameless) front.push_back({.poses = {pose}, .frames = 0});
   d.bank("anifront.ani", v1_bank(options.front.empty() ? front : options.front));
   return d;
 }

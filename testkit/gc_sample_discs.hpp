@@ -27,7 +27,8 @@
 //   "STANDTALL" and "RUN_3"
 //   "/anim/anibot.ani"   "STANDTALL" (raw, 2 frames, 6 bones), "RUN_3" (packed and mirrored, 3
 //                        frames)
-//   "/anim/anifront.ani" "0" (raw, 1 frame), "1" (flags 4: not decoded)
+//   "/anim/anifront.ani" "0" (raw, 1 frame), "1" (flags 4: not decoded), with `frameless` "2" (a
+//                        pose of 6 bones and no frames: it decodes, to nothing to play)
 #pragma once
 
 #include <cstddef>
@@ -54,6 +55,8 @@ struct V1SampleOptions {
   bool bottom_bank = true;
   // The animations of "anifront.ani" in place of the two above.
   std::vector<V1Animation> front = {};
+  // A third animation "2" of "anifront.ani": 6 bones' pose and no frames.
+  bool frameless = false;
 };
 [[nodiscard]] V1DiscBuilder gc_sample_v1_disc(const V1SampleOptions& options = {});
 

@@ -387,7 +387,7 @@ std::vector<std::uint8_t> v1_bank(const std::vector<V1Animation>& animations) {
   return w.bytes();
 }
 
-std::vector<std::uint8_t> V1DiscBuilder::image() const {
+GcnWriter V1DiscBuilder::writer() const {
   GcnWriter w;
   w.game_id("GQ9E69").title("Street Game");
   w.dol_section(0, std::vector<std::uint8_t>(64, 0));
@@ -456,17 +456,12 @@ std::vector<std::uint8_t> V1DiscBuilder::image() const {
     for (const auto& [name, bytes] : archives_[a]) big.add(name, bytes);
     w.file(kArchives[a], big.build());
   }
-  GcnDisc disc = w.build();
   // The kit section's load address: the table's own.
   if (!kits_.empty()) loads.emplace_back(kKitSection, kKitTable);
-  for (const auto& [section, address] : loads) {
-    const std::size_t at = disc.dol_offset + 0x48 + 4 * section;
-    disc.bytes[at] = static_cast<std::uint8_t>(address >> 24);
-    disc.bytes[at + 1] = static_cast<std::uint8_t>(address >> 16);
-    disc.bytes[at + 2] = static_cast<std::uint8_t>(address >> 8);
-    disc.bytes[at + 3] = static_cast<std::uint8_t>(address);
-  }
-  return disc.bytes;
+  for (const auto& [section, address] : loads) w.header_word(kGcnDolOffset + 0x48 + 4 * section, address);
+  return w;
 }
+
+std::vector<std::uint8_t> V1DiscBuilder::image() const { return writer().build().bytes; }
 
 }  // namespace kovo_testkit

@@ -220,6 +220,8 @@ class V1DiscBuilder {
 
   AdfWriter& players() { return players_; }
 
+  // The disc writer with every file and table added (more may be added before building it).
+  [[nodiscard]] GcnWriter writer() const;
   [[nodiscard]] std::vector<std::uint8_t> image() const;
 
  private:

@@ -17,7 +17,7 @@ namespace kovo_testkit {
 
 namespace {
 
-constexpr std::uint32_t kDolOffset = 0x4000;
+constexpr std::uint32_t kDolOffset = kGcnDolOffset;
 constexpr std::uint64_t kBlock = 0x8000;
 
 std::uint64_t align_up(std::uint64_t v, std::uint64_t a) { return a <= 1 ? v : (v + a - 1) / a * a; }
@@ -209,6 +209,10 @@ GcnWriter& GcnWriter::header_word(std::size_t at, std::uint32_t value) {
   words_.emplace_back(at, value);
   return *this;
 }
+GcnWriter& GcnWriter::declared_length(std::string_view path, std::uint32_t length) {
+  lengths_.emplace_back(std::string(path), length);
+  return *this;
+}
 
 GcnDisc GcnWriter::build() const {
   GcnDisc out;
@@ -301,8 +305,11 @@ GcnDisc GcnWriter::build() const {
       } else if (n.folder) {
         fst.u32_be(parent_of[i]).u32_be(end_of[i]);
       } else {
-        fst.u32_be(static_cast<std::uint32_t>(file_at[n.file]))
-            .u32_be(static_cast<std::uint32_t>(files_[n.file].data.size()));
+        std::uint32_t length = static_cast<std::uint32_t>(files_[n.file].data.size());
+        for (const auto& [path, declared] : lengths_) {
+          if (path == files_[n.file].path) length = declared;
+        }
+        fst.u32_be(static_cast<std::uint32_t>(file_at[n.file])).u32_be(length);
       }
     }
     fst.raw(names.bytes());
@@ -402,12 +409,16 @@ std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptio
   const std::vector<std::uint8_t> properties =
       compressed(o.method, std::vector<std::uint8_t>(16, 1), o.level).properties;
 
-  // The raw-data table: one stretch for the whole disc, said to start at 0x80.
+  // The raw-data table: one stretch for the whole disc, said to start at 0x80, unless given.
+  std::vector<WiaRawData> stretches = o.raw_data;
+  if (stretches.empty())
+    stretches.push_back({0x80, disc_size - 0x80, 0, static_cast<std::uint32_t>(group_count)});
   Writer raw;
-  raw.u32_be(0).u32_be(0x80).u32_be(static_cast<std::uint32_t>((disc_size - 0x80) >> 32));
-  raw.u32_be(static_cast<std::uint32_t>(disc_size - 0x80))
-      .u32_be(0)
-      .u32_be(static_cast<std::uint32_t>(group_count));
+  for (const WiaRawData& r : stretches) {
+    raw.u32_be(static_cast<std::uint32_t>(r.offset >> 32)).u32_be(static_cast<std::uint32_t>(r.offset));
+    raw.u32_be(static_cast<std::uint32_t>(r.size >> 32)).u32_be(static_cast<std::uint32_t>(r.size));
+    raw.u32_be(r.first_group).u32_be(r.groups);
+  }
   const std::vector<std::uint8_t> raw_stored = compressed(o.method, raw.bytes(), o.level).bytes;
 
   Writer file;
@@ -418,13 +429,15 @@ std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptio
   for (std::size_t g = 0; g < group_count; ++g) {
     const std::uint64_t start = g * chunk;
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, disc_size - start));
-    const auto given =
-        start < disc.size()
-            ? disc.subspan(static_cast<std::size_t>(start),
-                           static_cast<std::size_t>(std::min<std::uint64_t>(length, disc.size() - start)))
-            : std::span<const std::uint8_t>{};
-    std::vector<std::uint8_t> bytes(given.begin(), given.end());
-    bytes.resize(length, 0);
+    // Past the bytes given the disc is zeros: no group of it is made, however large it is said to be.
+    std::vector<std::uint8_t> bytes;
+    if (start < disc.size()) {
+      const auto given =
+          disc.subspan(static_cast<std::size_t>(start),
+                       static_cast<std::size_t>(std::min<std::uint64_t>(length, disc.size() - start)));
+      bytes.assign(given.begin(), given.end());
+      bytes.resize(length, 0);
+    }
     const bool zero = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t v) { return v == 0; });
     file.align(4);
     const std::uint32_t offset4 = static_cast<std::uint32_t>(file.size() / 4);
@@ -435,13 +448,15 @@ std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptio
     if (!zero) stored = as_is ? inner : compressed(o.method, inner, o.level).bytes;
     if (o.rewrite) stored = o.rewrite(g, std::move(stored));
     file.raw(stored);
-    if (!o.rvz) {
-      groups.u32_be(offset4).u32_be(static_cast<std::uint32_t>(stored.size()));
-      continue;
+    WiaGroupRecord record{offset4, static_cast<std::uint32_t>(stored.size()), 0};
+    if (o.rvz) {
+      const bool flagged = !stored.empty() && !as_is;
+      if (flagged) record.size |= 0x80000000u;
+      record.packed = pack && !stored.empty() ? static_cast<std::uint32_t>(inner.size()) : 0;
     }
-    const bool flagged = !stored.empty() && !as_is;
-    groups.u32_be(offset4).u32_be(static_cast<std::uint32_t>(stored.size()) | (flagged ? 0x80000000u : 0u));
-    groups.u32_be(pack && !stored.empty() ? static_cast<std::uint32_t>(inner.size()) : 0);
+    if (o.group_record) o.group_record(g, record);
+    groups.u32_be(record.offset4).u32_be(record.size);
+    if (o.rvz) groups.u32_be(record.packed);
   }
   file.align(4);
   const std::uint64_t group_offset = file.size();
@@ -453,7 +468,7 @@ std::vector<std::uint8_t> wia(std::span<const std::uint8_t> disc, const WiaOptio
   d.u32_be(1).u32_be(o.method).u32_be(static_cast<std::uint32_t>(o.level)).u32_be(o.chunk_size);
   d.raw(disc.first(0x80));
   d.u32_be(0).u32_be(0).u32_be(0).u32_be(0).fill(20);
-  d.u32_be(1)
+  d.u32_be(static_cast<std::uint32_t>(stretches.size()))
       .u32_be(static_cast<std::uint32_t>(raw_offset >> 32))
       .u32_be(static_cast<std::uint32_t>(raw_offset));
   d.u32_be(static_cast<std::uint32_t>(raw_stored.size()));

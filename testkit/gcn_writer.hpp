@@ -30,6 +30,9 @@ namespace kovo_testkit {
 
 using JunkSeed = std::array<std::uint32_t, 17>;
 
+// Where every disc of the writer has its DOL.
+inline constexpr std::uint32_t kGcnDolOffset = 0x4000;
+
 // A run of the discs' padding: bytes [offset, offset + length) are the generator's output for
 // `seed`, aligned to the run's 32 KiB block.
 struct GcnJunk {
@@ -76,6 +79,9 @@ class GcnWriter {
   GcnWriter& fst_bytes(std::vector<std::uint8_t> table);
   // A big-endian header word replaced after layout (0x1C magic, 0x420 DOL, 0x424/0x428 FST...).
   GcnWriter& header_word(std::size_t at, std::uint32_t value);
+  // The FST says the files at `path` (as added) hold `length` bytes; their data is laid out as
+  // given, so a file may be declared far past the disc's bytes.
+  GcnWriter& declared_length(std::string_view path, std::uint32_t length);
 
   [[nodiscard]] GcnDisc build() const;
 
@@ -98,6 +104,7 @@ class GcnWriter {
   std::uint32_t alignment_ = 4;
   std::optional<std::vector<std::uint8_t>> fst_;
   std::vector<std::pair<std::size_t, std::uint32_t>> words_;
+  std::vector<std::pair<std::string, std::uint32_t>> lengths_;
 };
 
 // The sample disc of the tests: "GW4E69" titled "Kovo Street Three", a DOL of three sections
@@ -117,6 +124,22 @@ class GcnWriter {
 
 inline constexpr std::uint32_t kStored = 0, kPurge = 1, kBzip2 = 2, kLzma = 3, kLzma2 = 4, kZstd = 5;
 
+// A raw-data record of a WIA or RVZ file: a stretch of the disc and the group records it uses.
+struct WiaRawData {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::uint32_t first_group = 0;
+  std::uint32_t groups = 0;
+};
+
+// A group record as written: file offset / 4, stored size (RVZ: top bit for the file's method)
+// and, in RVZ, the packed size.
+struct WiaGroupRecord {
+  std::uint32_t offset4 = 0;
+  std::uint32_t size = 0;
+  std::uint32_t packed = 0;
+};
+
 struct WiaOptions {
   bool rvz = false;
   std::uint32_t method = kStored;
@@ -129,6 +152,11 @@ struct WiaOptions {
   // Replaces the stored bytes of a group (its index, the bytes the writer made, empty for a group
   // of zeros; an empty result stores a group of zeros).
   std::function<std::vector<std::uint8_t>(std::size_t, std::vector<std::uint8_t>)> rewrite = nullptr;
+  // The raw-data records in place of the one stretch over the whole disc (the groups are still
+  // written one per chunk of the disc, in order).
+  std::vector<WiaRawData> raw_data = {};
+  // Changes a group record after its group is written (its index, the record).
+  std::function<void(std::size_t, WiaGroupRecord&)> group_record = nullptr;
 };
 
 // WIA or RVZ of a plain disc. RVZ packs the disc's padding runs: a run is stored as a seed in

@@ -51,6 +51,10 @@ Result<Disc> Disc::open(Image image) {
   const std::uint32_t fst_offset = bytes::load_u32_be(header.data() + 0x424);
   const std::uint32_t fst_size = bytes::load_u32_be(header.data() + 0x428);
   if (fst_size > kMaxFstSize) return fault("file table of {} bytes too large", fst_size);
+  if (fst_size > image.budget() / kFstShare) {
+    return fault("file table of {} bytes too large for an image file of {:#x} bytes", fst_size,
+                 image.file_size());
+  }
   if (!fits(fst_offset, fst_size, image.size())) {
     return fault("file table at {:#x}+{:#x} lies past the end of the disc ({:#x})", fst_offset, fst_size,
                  image.size());
@@ -80,6 +84,10 @@ Result<std::vector<std::uint8_t>> Disc::dol() {
     if (length != 0) size = std::max(size, at + length);
   }
   if (size > kMaxDolSize) return fault("main executable of {} bytes too large", size);
+  if (size > read_limit()) {
+    return fault("main executable of {} bytes too large for an image file of {:#x} bytes", size,
+                 image_.file_size());
+  }
   if (!fits(offset, size, image_.size())) {
     return fault("main executable at {:#x}+{:#x} lies past the end of the disc ({:#x})", offset, size,
                  image_.size());
@@ -97,6 +105,10 @@ Result<std::vector<std::uint8_t>> Disc::read_file(const FileNode& file, std::uin
   }
   if (!fits(offset, length, file.length))
     return fault("read of {:#x}+{:#x} past the end of a {:#x}-byte file", offset, length, file.length);
+  if (length > read_limit()) {
+    return fault("read of {:#x} bytes too large for an image file of {:#x} bytes", length,
+                 image_.file_size());
+  }
   std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
   if (auto r = image_.read(file.offset + offset, out); !r) return tl::unexpected(r.error());
   return out;

@@ -20,6 +20,10 @@
 // DOL header, 0x100 bytes: 18 section file offsets (7 text, 11 data) at 0x00, their sizes at
 // 0x90. The executable's length is the largest section end (at least its header), at most
 // 32 MiB, inside the disc.
+//
+// What the header and the FST declare is held to the image's budget (Image::budget) before any
+// byte is allocated: one read of a file, and the executable, at most an eighth of it, the FST at
+// most a sixty-fourth (its path index costs a small multiple of it).
 #pragma once
 
 #include <array>
@@ -37,6 +41,8 @@ inline constexpr std::size_t kHeaderSize = 0x440;
 inline constexpr std::uint32_t kMaxFstSize = 16u << 20;
 inline constexpr std::uint64_t kMaxDolSize = 32u << 20;
 inline constexpr std::size_t kMaxName = 256;
+inline constexpr std::uint64_t kReadShare = 8;
+inline constexpr std::uint64_t kFstShare = 64;
 
 // Where a file lies on the disc.
 struct FileNode {
@@ -75,7 +81,8 @@ class Fst {
 
 class Disc {
  public:
-  // Reads and checks the header: the disc magic, and the FST's place and size.
+  // Reads and checks the header: the disc magic, and the FST's place and size ("file table of {}
+  // bytes too large", also when it passes the image's share).
   [[nodiscard]] static Result<Disc> open(Image image);
 
   [[nodiscard]] const std::array<std::uint8_t, kHeaderSize>& header() const { return header_; }
@@ -83,11 +90,15 @@ class Disc {
   [[nodiscard]] Result<std::vector<std::uint8_t>> fst_bytes();
   // The main executable, read anew at each call.
   [[nodiscard]] Result<std::vector<std::uint8_t>> dol();
-  // `length` bytes from `offset` within a file. The file must lie inside the disc and the range
-  // inside the file; nothing is allocated before both are checked.
+  // `length` bytes from `offset` within a file. The file must lie inside the disc, the range
+  // inside the file and the length within read_limit() ("read of {:#x} bytes too large for an
+  // image file of {:#x} bytes"); nothing is allocated before all three are checked.
   [[nodiscard]] Result<std::vector<std::uint8_t>> read_file(const FileNode& file, std::uint64_t offset,
                                                             std::uint64_t length);
+  // The most one read may ask for: an eighth of the image's budget.
+  [[nodiscard]] std::uint64_t read_limit() const { return image_.budget() / kReadShare; }
   [[nodiscard]] Image& image() { return image_; }
+  [[nodiscard]] const Image& image() const { return image_; }
 
  private:
   Disc(Image image, const std::array<std::uint8_t, kHeaderSize>& header)

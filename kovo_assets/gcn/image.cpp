@@ -43,6 +43,11 @@ constexpr std::uint64_t kRawDataAlign = 0x8000;
 
 constexpr std::size_t kCacheEntries = 8;
 constexpr std::size_t kCacheBytes = 64u << 20;
+// Shares of an image's budget: one group's decoding, and the decoded groups kept.
+constexpr std::uint64_t kDecodeShare = 8;
+constexpr std::uint64_t kCacheShare = 16;
+// Setting up the padding generator costs about as much as generating one state's worth of bytes.
+constexpr std::uint64_t kJunkSetup = 521 * 4;
 
 std::uint64_t load_u64_be(const std::uint8_t* p) {
   return (std::uint64_t{bytes::load_u32_be(p)} << 32) | bytes::load_u32_be(p + 4);
@@ -136,6 +141,7 @@ struct Image::Impl {
   virtual ~Impl() = default;
   [[nodiscard]] virtual Format format() const = 0;
   [[nodiscard]] virtual std::uint64_t size() const = 0;
+  [[nodiscard]] virtual std::uint64_t file_size() const = 0;
   // The range lies inside the disc.
   [[nodiscard]] virtual Result<void> read_inside(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
@@ -147,6 +153,7 @@ class Plain final : public Image::Impl {
   explicit Plain(std::unique_ptr<Source> source) : source_(std::move(source)) {}
   Format format() const override { return Format::Plain; }
   std::uint64_t size() const override { return source_->size(); }
+  std::uint64_t file_size() const override { return source_->size(); }
   Result<void> read_inside(std::uint64_t offset, std::span<std::uint8_t> out) override {
     return source_->read_inside(offset, out);
   }
@@ -183,6 +190,7 @@ class Ciso final : public Image::Impl {
 
   Format format() const override { return Format::Ciso; }
   std::uint64_t size() const override { return size_; }
+  std::uint64_t file_size() const override { return source_->size(); }
   Result<void> read_inside(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t done = 0;
     while (done < out.size()) {
@@ -217,37 +225,51 @@ class Ciso final : public Image::Impl {
   std::uint64_t size_;
 };
 
-// Decompressed groups, least recently used dropped first.
+// Which group output this is: its record, where it lies on the disc and how long it is. Two
+// raw-data stretches may name the same record for groups of other places and lengths, and the
+// output of each is its own.
+struct GroupKey {
+  std::uint64_t record = 0;
+  std::uint64_t start = 0;
+  std::size_t length = 0;
+  friend bool operator==(const GroupKey&, const GroupKey&) = default;
+};
+
+// Decompressed groups, least recently used dropped first. At most kCacheEntries groups and
+// `limit` bytes, except that a group larger than the limit is kept alone until the next one.
 class GroupCache {
  public:
-  const std::vector<std::uint8_t>* find(std::uint64_t group) {
+  explicit GroupCache(std::size_t limit = kCacheBytes) : limit_(limit) {}
+
+  const std::vector<std::uint8_t>* find(const GroupKey& key) {
     for (Entry& e : entries_) {
-      if (e.group == group) {
+      if (e.key == key) {
         e.used = ++clock_;
         return &e.bytes;
       }
     }
     return nullptr;
   }
-  const std::vector<std::uint8_t>* add(std::uint64_t group, std::vector<std::uint8_t> bytes) {
-    while (!entries_.empty() && (entries_.size() >= kCacheEntries || held_ + bytes.size() > kCacheBytes)) {
+  const std::vector<std::uint8_t>* add(const GroupKey& key, std::vector<std::uint8_t> bytes) {
+    while (!entries_.empty() && (entries_.size() >= kCacheEntries || held_ + bytes.size() > limit_)) {
       auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                      [](const Entry& a, const Entry& b) { return a.used < b.used; });
       held_ -= oldest->bytes.size();
       entries_.erase(oldest);
     }
     held_ += bytes.size();
-    entries_.push_back(Entry{group, std::move(bytes), ++clock_});
+    entries_.push_back(Entry{key, std::move(bytes), ++clock_});
     return &entries_.back().bytes;
   }
 
  private:
   struct Entry {
-    std::uint64_t group;
+    GroupKey key;
     std::vector<std::uint8_t> bytes;
     std::uint64_t used;
   };
   std::vector<Entry> entries_;
+  std::size_t limit_;
   std::size_t held_ = 0;
   std::uint64_t clock_ = 0;
 };
@@ -272,15 +294,21 @@ class Wia final : public Image::Impl {
 
   Format format() const override { return rvz_ ? Format::Rvz : Format::Wia; }
   std::uint64_t size() const override { return size_; }
+  std::uint64_t file_size() const override { return source_->size(); }
   Result<void> read_inside(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
  private:
   Wia(std::unique_ptr<Source> source, bool rvz, detail::Decompressor decompressor)
-      : source_(std::move(source)), rvz_(rvz), decompressor_(std::move(decompressor)) {}
+      : source_(std::move(source)),
+        rvz_(rvz),
+        decompressor_(std::move(decompressor)),
+        decode_limit_(budget_of(source_->size()) / kDecodeShare),
+        cache_(static_cast<std::size_t>(
+            std::min<std::uint64_t>(kCacheBytes, budget_of(source_->size()) / kCacheShare))) {}
 
   const char* name() const { return rvz_ ? "RVZ" : "WIA"; }
-  Result<const std::vector<std::uint8_t>*> group(std::uint64_t index, std::uint64_t start,
-                                                 std::size_t length);
+  // The group's output; the group stores data (its size is not 0).
+  Result<const std::vector<std::uint8_t>*> group(const GroupKey& key);
   Result<void> unpack_rvz(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out,
                           std::uint64_t start) const;
   std::uint64_t stored_limit() const { return 2 * chunk_ + 0x10000; }
@@ -293,6 +321,8 @@ class Wia final : public Image::Impl {
   std::array<std::uint8_t, kDhead> dhead_{};
   std::vector<RawData> raw_;  // by start, disjoint
   std::vector<Group> groups_;
+  // The most one group's stored, unpacked and output bytes together may take.
+  std::uint64_t decode_limit_;
   GroupCache cache_;
 };
 
@@ -425,45 +455,68 @@ Result<void> Wia::read_inside(std::uint64_t offset, std::span<std::uint8_t> out)
     const std::uint64_t index = (at - r.start) / chunk_;
     const std::uint64_t start = r.start + index * chunk_;
     const std::size_t length = static_cast<std::size_t>(std::min(chunk_, r.end - start));
-    KOVO_TRY(const std::vector<std::uint8_t>* bytes, group(r.first_group + index, start, length));
     const std::size_t within = static_cast<std::size_t>(at - start);
     const std::size_t n = std::min(out.size() - done, length - within);
-    std::memcpy(out.data() + done, bytes->data() + within, n);
+    const GroupKey key{r.first_group + index, start, length};
+    if (groups_[static_cast<std::size_t>(key.record)].stored == 0) {
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(done), n, 0);  // a group of zeros
+    } else {
+      KOVO_TRY(const std::vector<std::uint8_t>* bytes, group(key));
+      if (bytes->size() != length || within + n > bytes->size()) {
+        return fault("{} group {} holds {:#x} bytes, not {:#x}", name(), key.record, bytes->size(), length);
+      }
+      std::memcpy(out.data() + done, bytes->data() + within, n);
+    }
     done += n;
   }
   return {};
 }
 
-Result<const std::vector<std::uint8_t>*> Wia::group(std::uint64_t index, std::uint64_t start,
-                                                    std::size_t length) {
-  if (const auto* hit = cache_.find(index)) return hit;
-  const Group& g = groups_[static_cast<std::size_t>(index)];
-  std::vector<std::uint8_t> out(length, 0);
-  if (g.stored != 0) {
-    if (g.stored > stored_limit() || g.packed > stored_limit()) {
-      return fault("{} group {} stores {:#x} bytes for {:#x}", name(), index, std::max(g.stored, g.packed),
-                   length);
+Result<const std::vector<std::uint8_t>*> Wia::group(const GroupKey& key) {
+  if (const auto* hit = cache_.find(key)) return hit;
+  const Group& g = groups_[static_cast<std::size_t>(key.record)];
+  const std::size_t length = key.length;
+  if (g.stored > stored_limit() || g.packed > stored_limit()) {
+    return fault("{} group {} stores {:#x} bytes for {:#x}", name(), key.record, std::max(g.stored, g.packed),
+                 length);
+  }
+  // What decoding holds at once: the stored bytes, the packed runs between decompression and
+  // unpacking, and the output.
+  const std::uint64_t inner = g.packed != 0 && g.compressed ? g.packed : 0;
+  const std::uint64_t need = std::uint64_t{g.stored} + inner + length;
+  if (need > decode_limit_) {
+    return fault("{} group {} needs {:#x} bytes to decode, too many for an image file of {:#x} bytes", name(),
+                 key.record, need, source_->size());
+  }
+  KOVO_TRY(std::vector<std::uint8_t> stored, source_->read_vector(g.offset, g.stored));
+  std::vector<std::uint8_t> out;
+  if (g.packed == 0) {
+    if (g.compressed) {
+      out.resize(length);
+      if (auto r = decompressor_.unpack(stored, out); !r)
+        return fault("{} group {}: {}", name(), key.record, r.error().message());
+    } else {
+      if (stored.size() != length)
+        return fault("{} group {} stores {:#x} bytes for {:#x}", name(), key.record, stored.size(), length);
+      out = std::move(stored);
     }
-    KOVO_TRY(std::vector<std::uint8_t> stored, source_->read_vector(g.offset, g.stored));
-    const std::size_t inner = g.packed != 0 ? g.packed : length;
+  } else {
     std::vector<std::uint8_t> unpacked;
     if (g.compressed) {
-      unpacked.resize(inner);
+      unpacked.resize(g.packed);
       if (auto r = decompressor_.unpack(stored, unpacked); !r)
-        return fault("{} group {}: {}", name(), index, r.error().message());
+        return fault("{} group {}: {}", name(), key.record, r.error().message());
+      stored = {};
     } else {
-      if (stored.size() != inner)
-        return fault("{} group {} stores {:#x} bytes for {:#x}", name(), index, stored.size(), inner);
+      if (stored.size() != g.packed)
+        return fault("{} group {} stores {:#x} bytes for {:#x}", name(), key.record, stored.size(), g.packed);
       unpacked = std::move(stored);
     }
-    if (g.packed != 0) {
-      if (auto r = unpack_rvz(unpacked, out, start); !r)
-        return fault("{} group {}: {}", name(), index, r.error().message());
-    } else {
-      out = std::move(unpacked);
-    }
+    out.resize(length);
+    if (auto r = unpack_rvz(unpacked, out, key.start); !r)
+      return fault("{} group {}: {}", name(), key.record, r.error().message());
   }
-  return cache_.add(index, std::move(out));
+  return cache_.add(key, std::move(out));
 }
 
 // Packed RVZ data: runs of a u32 size, top bit clear for that many stored bytes, set for a
@@ -471,10 +524,10 @@ Result<const std::vector<std::uint8_t>*> Wia::group(std::uint64_t index, std::ui
 Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out,
                              std::uint64_t start) const {
   std::size_t at = 0, filled = 0;
-  // Each padding run regenerates up to 32 KiB it throws away; real groups need less than one
-  // such block per 32 KiB they hold.
-  std::uint64_t dropped = 0;
-  const std::uint64_t drop_limit = out.size() + kJunkAlign;
+  // Each padding run sets up a generator and regenerates up to 32 KiB it throws away; real groups
+  // need less than one such block per 32 KiB they hold. The work is counted before it is done.
+  std::uint64_t overhead = 0;
+  const std::uint64_t overhead_limit = 2 * (out.size() + kJunkAlign);
   while (at < packed.size()) {
     if (packed.size() - at < 4) return fault("packed run header cut short at {:#x}", at);
     const std::uint32_t word = bytes::load_u32_be(packed.data() + at);
@@ -482,14 +535,16 @@ Result<void> Wia::unpack_rvz(std::span<const std::uint8_t> packed, std::span<std
     const std::size_t size = word & 0x7FFFFFFFu;
     if (size > out.size() - filled) return fault("packed runs overrun the group's {:#x} bytes", out.size());
     if (word & 0x80000000u) {
+      // A packer writes no empty padding run; each would cost a generator for nothing.
+      if (size == 0) return fault("empty padding run at {:#x}", at - 4);
       if (packed.size() - at < kJunkSeedWords * 4) return fault("padding seed cut short at {:#x}", at);
+      const std::uint64_t skip = (start + filled) % kJunkAlign;
+      overhead += kJunkSetup + skip;
+      if (overhead > overhead_limit) return fault("packed runs regenerate too much padding");
       std::array<std::uint32_t, kJunkSeedWords> seed{};
       for (std::size_t k = 0; k < kJunkSeedWords; ++k)
         seed[k] = bytes::load_u32_be(packed.data() + at + 4 * k);
       at += kJunkSeedWords * 4;
-      const std::uint64_t skip = (start + filled) % kJunkAlign;
-      dropped += skip;
-      if (dropped > drop_limit) return fault("packed runs regenerate too much padding");
       Junk junk(seed);
       junk.skip(skip);
       junk.fill(out.subspan(filled, size));
@@ -556,6 +611,8 @@ Result<Image> Image::from_bytes(std::vector<std::uint8_t> bytes) {
 
 Format Image::format() const { return impl_->format(); }
 std::uint64_t Image::size() const { return impl_->size(); }
+std::uint64_t Image::file_size() const { return impl_->file_size(); }
+std::uint64_t Image::budget() const { return budget_of(impl_->file_size()); }
 
 Result<void> Image::read(std::uint64_t offset, std::span<std::uint8_t> out) {
   if (!fits(offset, out.size(), impl_->size())) {

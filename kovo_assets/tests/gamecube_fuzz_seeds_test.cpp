@@ -13,6 +13,7 @@
 #include "testkit/gc_model_writer.hpp"
 #include "testkit/gcn_writer.hpp"
 #include "testkit/shpg_writer.hpp"
+#include "testkit/writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 using namespace kovo_testkit;
 using Bytes = std::vector<std::uint8_t>;
 
-GcnDisc small_disc() {
+GcnWriter small_disc_writer() {
   JunkSeed seed{};
   for (std::uint32_t i = 0; i < 17; ++i) seed[i] = 0x2545F491u * (i + 3);
   GcnWriter w;
@@ -34,8 +35,9 @@ GcnDisc small_disc() {
       .file("dup.bin", gcn_pattern(3, 6))
       .file("dup.bin", gcn_pattern(4, 7));
   w.junk(0x1800, seed, 0x200);
-  return w.build();
+  return w;
 }
+GcnDisc small_disc() { return small_disc_writer().build(); }
 
 Bytes seed_sheet() {
   Bytes rgba;
@@ -116,12 +118,36 @@ Bytes seed_skeleton() {
   return m.build().bytes;
 }
 
+// Crafted containers among the seeds: a whole disc declared with a file of nearly all of it, and
+// two raw-data stretches naming one group record.
+Bytes declared_rvz() {
+  return wia(
+      GcnWriter(small_disc_writer()).declared_length("database/xdbplyr.ndf", 0x50000000).build(),
+      {.rvz = true, .method = kZstd, .chunk_size = 0x8000, .disc_size = kovo_assets::gcn::kMaxDiscSize});
+}
+Bytes stretches_wia() {
+  return wia(small_disc(), {.method = kPurge,
+                            .disc_size = 4u << 20,
+                            .raw_data = {{0x80, 0x100000 - 0x80, 0, 1}, {0x200000, 0x200000, 0, 1}}});
+}
+// A GCZ head, which the reader refuses.
+Bytes gcz_head() {
+  kovo_testkit::Writer w;
+  w.u32_le(0xB10BC001).u32_le(0).u32_le(0x4000).u32_le(0).u32_le(0x57058000).u32_le(0).u32_le(0x8000);
+  w.u32_le(0xAE0B).fill(0x40);
+  return w.bytes();
+}
+
 // The seeds parse: a change that breaks one shows here before the fuzzer starts from dead seeds.
 TEST(GameCubeFuzzSeeds, SeedsAreReadable) {
-  auto image = kovo_assets::gcn::Image::from_bytes(
-      wia(small_disc(), {.rvz = true, .method = kZstd, .chunk_size = 0x8000}));
-  ASSERT_TRUE(image);
-  EXPECT_TRUE(kovo_assets::gcdisc::GcDisc::open(std::move(*image)));
+  for (Bytes seed : {wia(small_disc(), {.rvz = true, .method = kZstd, .chunk_size = 0x8000}), declared_rvz(),
+                     stretches_wia()}) {
+    auto image = kovo_assets::gcn::Image::from_bytes(std::move(seed));
+    ASSERT_TRUE(image) << image.error().message();
+    EXPECT_TRUE(kovo_assets::gcdisc::GcDisc::open(std::move(*image)));
+  }
+  EXPECT_EQ(kovo_assets::gcn::Image::from_bytes(gcz_head()).error().message(),
+            "GCZ images are not supported");
   EXPECT_TRUE(kovo_assets::gsh::parse(seed_sheet()));
   auto v3 = kovo_assets::qwml_gc::parse(seed_v3_model());
   ASSERT_TRUE(v3);
@@ -152,6 +178,9 @@ TEST(GameCubeFuzzSeeds, DISABLED_WriteGameCubeFuzzSeeds) {
   write("gcn_image", "lzma2.wia", wia(disc, {.method = kLzma2, .level = 1}));
   write("gcn_image", "zstd.rvz", wia(disc, {.rvz = true, .method = kZstd, .chunk_size = 0x8000}));
   write("gcn_image", "bzip2.rvz", wia(disc, {.rvz = true, .method = kBzip2, .chunk_size = 0x8000}));
+  write("gcn_image", "declared.rvz", declared_rvz());
+  write("gcn_image", "stretches.wia", stretches_wia());
+  write("gcn_image", "head.gcz", gcz_head());
   write("gsh", "four.gsh", seed_sheet());
   write("qwml_gc_model", "third.o", seed_v3_model());
   write("qwml_gc_model", "first.o", seed_v1_model());

@@ -128,10 +128,19 @@ V1AnimationSeed seed_v1_large() {
                                      .deltas = deltas}});
 }
 
+// The discs in the compressed containers the fuzzer starts from too.
+Bytes third_rvz() {
+  return kovo_testkit::wia(seed_third_title().writer().build(),
+                           {.rvz = true, .method = kovo_testkit::kZstd, .chunk_size = 0x8000});
+}
+Bytes first_wia() {
+  return kovo_testkit::wia(seed_first_title().writer().build(), {.method = kovo_testkit::kLzma2, .level = 1});
+}
+
 // The seeds reach deep: every character assembles and rebinds.
 TEST(GcCharacterFuzzSeeds, SeedsAssembleAndRebind) {
   const auto primary = kovo_testkit::player_skeleton();
-  for (Bytes image : {seed_third_title().image(), seed_first_title().image()}) {
+  for (Bytes image : {seed_third_title().image(), seed_first_title().image(), third_rvz(), first_wia()}) {
     auto o = gc_fixture::open_library(std::move(image));
     ASSERT_TRUE(o);
     const auto& c = o->library.characters.front();
@@ -174,6 +183,8 @@ TEST(GcCharacterFuzzSeeds, DISABLED_WriteGcCharacterFuzzSeeds) {
   };
   write("gc_library", "third.iso", seed_third_title().image());
   write("gc_library", "first.iso", seed_first_title().image());
+  write("gc_library", "third.rvz", third_rvz());
+  write("gc_library", "first.wia", first_wia());
   write("gc_recipe", "looks_and_players.bin", seed_recipe());
   write("v1_animations", "bottom.bin", seed_v1_small().input);
   write("v1_animations", "long.bin", seed_v1_large().input);

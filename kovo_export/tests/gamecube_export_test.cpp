@@ -233,6 +233,22 @@ TEST(GamecubeLibraries, TheFirstTitleBakesEachBankItReads) {
                                                       "Kovo V1 anifront.ani: 1 animations left out"}));
 }
 
+// Animations of no frames decode to nothing to play: glTF has no animation without a keyed
+// channel, so they are left out, eight of them named in the bank's warning.
+TEST(GamecubeLibraries, AnimationsWithoutFramesAreLeftOutByName) {
+  using kovo_testkit::V1Animation;
+  const std::vector<std::array<float, 4>> pose(6, {0, 0, 0, 1});
+  std::vector<V1Animation> front(10, V1Animation{.poses = {pose}, .frames = 0});
+  front[4] = {.root = {{0, 0, 0}}, .poses = {pose}};
+  Opened o = open(gc_sample_v1_disc({.front = front}).image());
+  const Libraries l = libraries_of(o, false);
+  ASSERT_TRUE(l.libs) << l.libs.error().to_string();
+  EXPECT_EQ(names((*l.libs)[1]), std::vector<std::string>{"front_4"});
+  EXPECT_EQ(l.warnings,
+            std::vector<std::string>{"Kovo V1 anifront.ani: front_0, front_1, front_2, front_3, "
+                                     "front_5, front_6, front_7, front_8 and 1 more left out: no frames"});
+}
+
 // 4096 entries sharing one animation of 1000 frames: the bank decodes a quarter of its bytes'
 // worth of frames x bones and leaves the rest out.
 TEST(GamecubeLibraries, AFirstTitleBankBakesWithinItsBudget) {
@@ -353,7 +369,8 @@ TEST(GamecubeModels, ACharacterWithoutABoneNamedExactlyNeckHasAModelButNoPortrai
 }
 
 TEST(GamecubeModels, RunsOneWorkerPerThreadUpToTheCharacters) {
-  // Each worker opens the disc once; on a missing disc each says so once.
+  // Each worker opens the disc once; on a missing disc each says so once, and every character
+  // none of them could take is a failure of its own.
   const Opened o = open(gc_sample_v3_disc().image());
   const auto chosen = all(o.library);
   struct Case {
@@ -366,8 +383,16 @@ TEST(GamecubeModels, RunsOneWorkerPerThreadUpToTheCharacters) {
     std::atomic<std::size_t> counter{0};
     gamecube::models(std::span(chosen).first(c.entries), c.threads, counter, o.library, "/nowhere/v3.iso",
                      primary(), 4.0f, out, "v3gc", made);
-    EXPECT_EQ(made.warnings.size(), c.workers) << c.entries << " entries, " << c.threads << " threads";
-    for (const std::string& w : made.warnings) EXPECT_TRUE(w.starts_with("/nowhere/v3.iso: ")) << w;
+    ASSERT_EQ(made.warnings.size(), c.workers + c.entries)
+        << c.entries << " entries, " << c.threads << " threads";
+    for (std::size_t k = 0; k < c.workers; ++k)
+      EXPECT_TRUE(made.warnings[k].starts_with("/nowhere/v3.iso: ")) << made.warnings[k];
+    ASSERT_EQ(made.failed.size(), c.entries);
+    for (std::size_t k = 0; k < c.entries; ++k) {
+      EXPECT_EQ(made.failed[k], c.workers + k);
+      EXPECT_EQ(made.warnings[c.workers + k],
+                chosen[k]->id + ": not exported: no worker could open the disc");
+    }
     EXPECT_TRUE(made.results.empty());
   }
 }

@@ -42,6 +42,10 @@ Json read_json(const fs::path& path) {
   return Json::parse(in);
 }
 
+// Two characters of the sample primary disc are made to fail: a run of every character writes the
+// rest and exits 1.
+constexpr int kSampleExit = 1;
+
 bool gamecube_id(const std::string& id) { return id.starts_with("v3gc") || id.starts_with("v1gc"); }
 
 // The GameCube part of a catalogue: its games, characters, animation sets, teams and clips, and
@@ -76,8 +80,10 @@ class GameCubeProgramRun : public testing::Test {
     fs::create_directories(root_);
     const Ran wrote = run(kovo_export_test::sample_disc_writer(), {(root_ / "sample.iso").string()});
     ASSERT_EQ(wrote.exit, 0) << wrote.err;
+    // The first title's with an animation of no frames, which glTF cannot hold: it is left out
+    // with a warning.
     write(root_ / "v3.iso", kovo_testkit::gc_sample_v3_disc().image());
-    write(root_ / "v1.iso", kovo_testkit::gc_sample_v1_disc().image());
+    write(root_ / "v1.iso", kovo_testkit::gc_sample_v1_disc({.frameless = true}).image());
     ran_ = new Ran(characters("out", {"--v3", v3(), "--v1", v1()}));
   }
   static void TearDownTestSuite() {
@@ -106,7 +112,7 @@ class GameCubeProgramRun : public testing::Test {
 };
 
 TEST_F(GameCubeProgramRun, CataloguesBothDiscsAsTheGoldenCopySays) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
   EXPECT_NE(ran_->err.find("kovo-export: --v3: 2 characters, 5 clips in "), std::string::npos) << ran_->err;
   EXPECT_NE(ran_->err.find("kovo-export: --v1: 2 characters, 3 clips in "), std::string::npos) << ran_->err;
   const Json golden = read_json(source_dir() / "kovo_export/tests/gamecube_catalog.golden.json");
@@ -115,7 +121,9 @@ TEST_F(GameCubeProgramRun, CataloguesBothDiscsAsTheGoldenCopySays) {
 }
 
 TEST_F(GameCubeProgramRun, ModelsAndLibrariesPassTheValidatorAndReadBackOnThePrimarySkeleton) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
+  EXPECT_NE(ran_->err.find("warning: Kovo V1 anifront.ani: front_2 left out: no frames\n"), std::string::npos)
+      << ran_->err;
   const Json catalog = read_json(out() / "catalog.json");
   const auto joints = catalog["skeletons"]["vexo2"]["joints"].get<std::vector<std::string>>();
   std::vector<std::string> files;
@@ -175,7 +183,7 @@ bool holds(const kovo_export_test::Decoded& d, const std::array<std::uint8_t, 4>
 }
 
 TEST_F(GameCubeProgramRun, PortraitsAreHeadShotsOnATransparentGround) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
   struct Case {
     const char* file;
     std::array<std::uint8_t, 4> colour;  // a pixel the head shot must hold

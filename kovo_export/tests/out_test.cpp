@@ -65,6 +65,23 @@ TEST(Out, AFailedWriteLeavesTheOldFileNoTemporaryAndTheCountersAlone) {
   EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"block", "taken", "taken/inside.bin"}));
 }
 
+// A picture whose pixels do not fill it is that file's failure, named by its path, not an
+// exception that ends the program.
+TEST(Out, APictureTheEncoderRefusesIsThatFilesError) {
+  kovo_testkit::TempDir dir;
+  Out out(dir.path());
+  kovo_assets::ssh::Texture short_of_pixels;
+  short_of_pixels.width = 2;
+  short_of_pixels.height = 2;
+  short_of_pixels.rgba = Bytes(12, 255);
+  const auto written = out.png("ui/a.png", short_of_pixels);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().to_string(),
+            (dir.path() / "ui/a.png").string() + ": PNG data: 12 bytes for 2 x 2 pixels");
+  EXPECT_EQ(out.files_written(), 0u);
+  EXPECT_TRUE(tree(dir.path()).empty());
+}
+
 TEST(Out, RefusesPathsThatLeaveTheFolderOrAreNotPlainNames) {
   kovo_testkit::TempDir dir;
   Out out(dir.path() / "out");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -60,6 +61,11 @@ std::vector<fs::path> files_ending(const fs::path& root, std::string_view ending
   return out;
 }
 
+// The sample disc's characters 1 and 3 are made to fail (a part read past its archive's end, a
+// part missing): a run writes every other file and the catalogue, names the two on its error
+// lines and exits 1.
+constexpr int kSampleExit = 1;
+
 // One export of the sample disc shared by the tests below.
 class ExportProgramRun : public testing::Test {
  protected:
@@ -90,7 +96,7 @@ class ExportProgramRun : public testing::Test {
 };
 
 TEST_F(ExportProgramRun, PrintsTheStartLineWarningsAndSummaryOnStandardErrorOnly) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
   EXPECT_EQ(ran_->out, "");
   const auto err = lines(ran_->err);
   ASSERT_GE(err.size(), 2u) << ran_->err;
@@ -99,18 +105,36 @@ TEST_F(ExportProgramRun, PrintsTheStartLineWarningsAndSummaryOnStandardErrorOnly
   EXPECT_EQ(ran_->err.find('\r'), std::string::npos);
   EXPECT_EQ(ran_->err.find("characters 0/"), std::string::npos);
   const auto cat = catalog();
-  std::vector<std::string> warned;
-  for (const auto& line : err) {
-    if (line.starts_with("warning: ")) warned.push_back(line.substr(9));
+  // The warnings, the summary, then one error line for each character that failed; the
+  // catalogue keeps them all, in the order they arose.
+  std::vector<std::string> warned, failed;
+  std::optional<std::size_t> summary;
+  for (std::size_t i = 0; i < err.size(); ++i) {
+    if (err[i].starts_with("warning: ")) {
+      EXPECT_FALSE(summary) << err[i];
+      warned.push_back(err[i].substr(9));
+    } else if (err[i].starts_with("kovo-export: 5 characters, ")) {
+      summary = i;
+      EXPECT_TRUE(err[i].ends_with(" s")) << err[i];
+    } else if (summary) {
+      ASSERT_TRUE(err[i].starts_with("kovo-export: vexo2:")) << err[i];
+      failed.push_back(err[i].substr(13));
+    }
   }
-  EXPECT_EQ(warned, cat["warnings"].get<std::vector<std::string>>());
-  EXPECT_TRUE(err.back().starts_with("kovo-export: 5 characters, ")) << err.back();
-  EXPECT_TRUE(err.back().ends_with(" s")) << err.back();
+  ASSERT_TRUE(summary) << ran_->err;
+  ASSERT_EQ(failed.size(), 2u) << ran_->err;
+  EXPECT_TRUE(failed[0].starts_with("vexo2:1 Okonkwo: ") || failed[1].starts_with("vexo2:1 Okonkwo: "));
+  std::vector<std::string> all = warned;
+  all.insert(all.end(), failed.begin(), failed.end());
+  std::vector<std::string> stored = cat["warnings"].get<std::vector<std::string>>();
+  std::sort(all.begin(), all.end());
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(all, stored);
 }
 
 // Runs the validator script over every written .glb; all must report no error.
 TEST_F(ExportProgramRun, EveryGlbPassesTheGltfValidator) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
   const fs::path validator = source_dir() / "tools/gltf-validator/node_modules/gltf-validator";
   if (!fs::exists(validator) || std::system("node --version > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "the glTF validator is not installed (make deps installs it into " << validator << ")";
@@ -184,7 +208,7 @@ std::vector<float> floats(const tinygltf::Model& m, int index) {
 }
 
 TEST_F(ExportProgramRun, ModelsReadBackWithTheSkeletonsJointsAndSkinWeights) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
   const auto cat = catalog();
   const auto joints = cat["skeletons"]["vexo2"]["joints"].get<std::vector<std::string>>();
   std::size_t models = 0;
@@ -225,7 +249,7 @@ TEST_F(ExportProgramRun, ModelsReadBackWithTheSkeletonsJointsAndSkinWeights) {
 }
 
 TEST_F(ExportProgramRun, LibrariesHoldTheCataloguesClipsWithMatchingKeyCounts) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
   const auto cat = catalog();
   std::map<std::string, std::set<std::string>> animations;  // library file -> animation names
   for (const auto& path : files_ending(out_ / "anims", ".glb")) {
@@ -252,7 +276,7 @@ TEST_F(ExportProgramRun, LibrariesHoldTheCataloguesClipsWithMatchingKeyCounts) {
 }
 
 TEST_F(ExportProgramRun, PortraitsDecodeBackAsTheirPictures) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
   const auto pngs = files_ending(out_ / "portraits", ".png");
   ASSERT_EQ(pngs.size(), 3u);
   for (const auto& p : pngs) {
@@ -265,7 +289,7 @@ TEST_F(ExportProgramRun, PortraitsDecodeBackAsTheirPictures) {
 
 // The front-end art: every picture of the whole output decodes, and the manifest keeps its order.
 TEST_F(ExportProgramRun, EveryPngDecodesAndTheUiManifestKeepsItsKeyOrder) {
-  ASSERT_EQ(ran_->exit, 0) << ran_->err;
+  ASSERT_EQ(ran_->exit, kSampleExit) << ran_->err;
   const auto pngs = files_ending(out_, ".png");
   ASSERT_GT(files_ending(out_ / "ui", ".png").size(), 20u);
   for (const auto& p : pngs) {
@@ -293,7 +317,7 @@ TEST_F(ExportProgramRun, OnATerminalTheProgressLineIsDrawnAndClearedBeforeTheSum
   const Ran ran =
       run(exporter(), {"characters", "--vexo2", image_.string(), "--out", out.string(), "--no-ui"},
           {{"TERM", "xterm"}}, true);
-  ASSERT_EQ(ran.exit, 0) << ran.err;
+  ASSERT_EQ(ran.exit, kSampleExit) << ran.err;
   EXPECT_NE(ran.err.find("\rkovo-export: characters 0/7\x1b[K"), std::string::npos) << ran.err;
   EXPECT_NE(ran.err.find("\rkovo-export: animation libraries 0/2\x1b[K"), std::string::npos) << ran.err;
   // Every drawing of the line is followed by another drawing or by the clearing ("\r\x1b[K"),
@@ -323,7 +347,7 @@ TEST_F(ExportProgramRun, WithTermDumbNothingButTheLinesIsPrinted) {
   const Ran ran =
       run(exporter(), {"characters", "--vexo2", image_.string(), "--out", out.string(), "--no-ui"},
           {{"TERM", "dumb"}}, true);
-  ASSERT_EQ(ran.exit, 0) << ran.err;
+  ASSERT_EQ(ran.exit, kSampleExit) << ran.err;
   EXPECT_EQ(ran.err.find("characters 0/"), std::string::npos) << ran.err;
   EXPECT_EQ(ran.err.find("\x1b["), std::string::npos) << ran.err;
 }

@@ -13,6 +13,7 @@
 #include "testkit/temp.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -80,6 +81,48 @@ class ExportRun : public testing::Test {
   hires::None_ hires_;
 };
 
+// The catalogue says how much of the GameCube edition's mapping table there is, with or without a
+// pack; with one, a warning says which of its pictures cannot be used.
+TEST_F(ExportRun, SaysHowMuchOfTheHdMappingTableItHolds) {
+  const std::string line =
+      "hires: the mapping table holds 7 of its 1015 rows: pack pictures for the other 1008 are not used "
+      "(714 of /xf/xf000002's 715, 143 of /fe/xaports.bin's 144, 136 of /fe/xateams.bin's 136, 11 of "
+      "/fe/xafeload.bin's 14, 2 of /fe/xafebg.bin's 3, 1 of /fe/xafescrn.bin's 1, 1 of a court archive's 1)";
+  const auto table_of = [](const ordered_json& catalog) {
+    std::vector<std::string> files;
+    for (const auto& f : catalog["hiresTable"]["files"])
+      files.push_back(fmt::format("{} {}/{}", f["file"].get<std::string>(), f["rows"].get<int>(),
+                                  f["fullRows"].get<int>()));
+    return fmt::format("{}/{}: {}", catalog["hiresTable"]["rows"].get<int>(),
+                       catalog["hiresTable"]["fullRows"].get<int>(), fmt::join(files, ", "));
+  };
+  const std::string table =
+      "7/1015: /xf/xf000002 1/715, /fe/xaports.bin 1/144, /fe/xateams.bin 0/136, /fe/xafeload.bin 3/14, "
+      "/fe/xafebg.bin 1/3, /fe/xafescrn.bin 0/1, a court archive 0/1, /xldscrn.bin 1/1";
+
+  auto o = options("without");
+  o.only = {"vexo2:0"};
+  const auto without = run(o);
+  ASSERT_TRUE(without) << without.error().to_string();
+  EXPECT_EQ(std::count(without->warnings.begin(), without->warnings.end(), line), 0);
+  const auto plain = read_json(fs::path(o.out) / "catalog.json");
+  EXPECT_EQ(plain["hires"], false);
+  EXPECT_EQ(table_of(plain), table);
+
+  auto pack = hires::Pack::open((dir_.path() / "no pictures").string());
+  ASSERT_FALSE(pack);  // the folder must exist
+  fs::create_directories(dir_.path() / "pack");
+  pack = hires::Pack::open((dir_.path() / "pack").string());
+  ASSERT_TRUE(pack) << pack.error().to_string();
+  o.out = (dir_.path() / "with").string();
+  auto progress = Progress::silent();
+  const auto with = characters(o, *pack, progress);
+  ASSERT_TRUE(with) << with.error().to_string();
+  EXPECT_EQ(std::count(with->warnings.begin(), with->warnings.end(), line), 1);
+  EXPECT_TRUE(with->failed.empty());
+  EXPECT_EQ(table_of(read_json(fs::path(o.out) / "catalog.json")), table);
+}
+
 TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
   auto o = options("out");
   o.all_anims = true;
@@ -106,9 +149,9 @@ TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
   const auto catalog = read_json(fs::path(o.out) / "catalog.json");
   std::vector<std::string> keys;
   for (const auto& [k, v] : catalog.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"version", "generated", "roster", "hires", "games", "skeletons",
-                                            "teams", "moves", "scripts", "animationSets", "clips",
-                                            "characters", "options", "rules", "ui", "warnings"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "generated", "roster", "hires", "hiresTable", "games",
+                                            "skeletons", "teams", "moves", "scripts", "animationSets",
+                                            "clips", "characters", "options", "rules", "ui", "warnings"}));
   EXPECT_EQ(catalog["roster"], "original");
   EXPECT_EQ(catalog["ui"], nullptr);
   const auto& characters = catalog["characters"];
@@ -136,6 +179,13 @@ TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
   EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
                           [](const std::string& w) { return w.starts_with("vexo2:3 New Player: "); }),
             1);
+  // The two characters are the run's failures, and nothing else is.
+  std::vector<std::string> failed;
+  for (const std::size_t k : report->failed) failed.push_back(report->warnings.at(k));
+  std::sort(failed.begin(), failed.end());
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_TRUE(failed[0].starts_with("vexo2:1 Okonkwo: ")) << failed[0];
+  EXPECT_TRUE(failed[1].starts_with("vexo2:3 New Player: ")) << failed[1];
 }
 
 TEST_F(ExportRun, AnyNumberOfThreadsWritesTheSameFilesAndWarnings) {
@@ -198,7 +248,8 @@ TEST_F(ExportRun, AFailureOfRecordOneLeavesRecordTwelveWritten) {
   EXPECT_EQ(catalog["characters"][1]["model"], "models/vexo2/12.glb");
 }
 
-TEST_F(ExportRun, AGameCubeDiscThatCannotBeOpenedIsAWarningAndTheArtFollowsTheExport) {
+// The disc's line is a failure of the run (main exits 1), but the run goes on and writes the rest.
+TEST_F(ExportRun, AGameCubeDiscThatCannotBeOpenedFailsItsJobAndTheArtFollowsTheExport) {
   auto o = options("gc");
   o.only = {"vexo2:0"};
   o.v3 = "/nowhere/v3.rvz";
@@ -211,6 +262,8 @@ TEST_F(ExportRun, AGameCubeDiscThatCannotBeOpenedIsAWarningAndTheArtFollowsTheEx
   EXPECT_TRUE(warning->starts_with(
       "--v3 /nowhere/v3.rvz: unexpected data: GameCube disc: cannot open /nowhere/v3.rvz: "))
       << *warning;
+  EXPECT_EQ(report->failed,
+            std::vector<std::size_t>{static_cast<std::size_t>(warning - report->warnings.begin())});
   EXPECT_EQ(read_json(fs::path(o.out) / "catalog.json")["games"].size(), 1u);
   o.no_ui = false;
   o.out = (dir_.path() / "ui").string();

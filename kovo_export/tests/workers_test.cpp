@@ -79,6 +79,7 @@ TEST_F(Workers, AThrowingExportIsThatPlacesFailureLine) {
   EXPECT_EQ(r->written, (std::vector<bool>{false, true, false, true}));
   EXPECT_EQ(as_set(r->failures),
             (std::set<std::string>{"vexo2:0 P0: std::bad_alloc", "vexo2:2 P2: PNG data: out of memory"}));
+  EXPECT_EQ(r->places, (std::vector<std::size_t>{0, 1}));  // both lines are the run's failures
 }
 
 // A place counts as written only when its export succeeded, not when no line names it.
@@ -93,6 +94,8 @@ TEST_F(Workers, WhenNoWorkerOpensTheDiscNothingIsWritten) {
   EXPECT_EQ(r->failures[0], r->failures[1]);
   EXPECT_EQ(r->failures[2], "vexo2:0 P0: not exported: no worker could open the disc");
   EXPECT_EQ(r->failures[4], "vexo2:2 P2: not exported: no worker could open the disc");
+  // The places are the failures; the workers that could not open the disc are not.
+  EXPECT_EQ(r->places, (std::vector<std::size_t>{2, 3, 4}));
 }
 
 TEST(WorkList, TakesPrimaryDiscIdsInOrderWithRepeats) {
