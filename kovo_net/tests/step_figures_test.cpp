@@ -33,18 +33,18 @@ struct ShotRow {
   bool fade;
 };
 constexpr std::array<ShotRow, 36> kShots{{
-    {30, 15, 40, 26, 47, true},  {41, 0, 49, 35, 41, false}, {41, 0, 50, 35, 43, false},
-    {34, 14, 46, 30, 44, true},  {42, 28, 49, 38, 54, true}, {37, 12, 50, 33, 45, true},
-    {38, 15, 54, 33, 41, true},  {31, 15, 42, 26, 40, true}, {32, 0, 46, 0, 0, false},
-    {27, 0, 40, 0, 0, false},    {29, 0, 42, 0, 0, false},   {30, 0, 37, 0, 0, false},
-    {32, 0, 41, 0, 0, false},    {32, 0, 41, 0, 0, false},   {32, 0, 41, 0, 0, false},
-    {19, 0, 35, 15, 30, false},  {44, 24, 59, 41, 69, false}, {24, 0, 31, 20, 40, false},
-    {34, 14, 45, 30, 44, true},  {34, 13, 49, 32, 46, true}, {33, 12, 50, 31, 45, true},
-    {15, 12, 26, 0, 0, true},    {28, 0, 43, 0, 0, false},   {28, 11, 41, 24, 47, true},
-    {32, 0, 46, 0, 0, false},    {27, 0, 40, 0, 0, false},   {29, 0, 42, 0, 0, false},
-    {39, 0, 58, 33, 45, false},  {39, 0, 58, 33, 45, false}, {32, 0, 49, 28, 50, false},
-    {32, 0, 49, 28, 50, false},  {19, 8, 70, 0, 0, false},   {48, 0, 98, 0, 0, false},
-    {24, 0, 40, 0, 0, false},    {33, 0, 46, 29, 49, false}, {33, 0, 44, 29, 49, false},
+    {30, 15, 40, 26, 47, true}, {41, 0, 49, 35, 41, false},  {41, 0, 50, 35, 43, false},
+    {34, 14, 46, 30, 44, true}, {42, 28, 49, 38, 54, true},  {37, 12, 50, 33, 45, true},
+    {38, 15, 54, 33, 41, true}, {31, 15, 42, 26, 40, true},  {32, 0, 46, 0, 0, false},
+    {27, 0, 40, 0, 0, false},   {29, 0, 42, 0, 0, false},    {30, 0, 37, 0, 0, false},
+    {32, 0, 41, 0, 0, false},   {32, 0, 41, 0, 0, false},    {32, 0, 41, 0, 0, false},
+    {19, 0, 35, 15, 30, false}, {44, 24, 59, 41, 69, false}, {24, 0, 31, 20, 40, false},
+    {34, 14, 45, 30, 44, true}, {34, 13, 49, 32, 46, true},  {33, 12, 50, 31, 45, true},
+    {15, 12, 26, 0, 0, true},   {28, 0, 43, 0, 0, false},    {28, 11, 41, 24, 47, true},
+    {32, 0, 46, 0, 0, false},   {27, 0, 40, 0, 0, false},    {29, 0, 42, 0, 0, false},
+    {39, 0, 58, 33, 45, false}, {39, 0, 58, 33, 45, false},  {32, 0, 49, 28, 50, false},
+    {32, 0, 49, 28, 50, false}, {19, 8, 70, 0, 0, false},    {48, 0, 98, 0, 0, false},
+    {24, 0, 40, 0, 0, false},   {33, 0, 46, 29, 49, false},  {33, 0, 44, 29, 49, false},
 }};
 // The jump shots with a pump fake.
 const std::set<std::size_t> kFakes{0, 3, 4, 5, 6, 7, 16, 18, 19, 20, 21, 23, 31};
@@ -113,7 +113,8 @@ struct Tick {
   std::int16_t landing = -1;
 };
 
-std::vector<Tick> trace(const Program& p, std::optional<bool> hang = std::nullopt, std::size_t at_most = 600) {
+std::vector<Tick> trace(const Program& p, std::optional<bool> hang = std::nullopt,
+                        std::size_t at_most = 600) {
   kovo_sim::body::trick::Run run;
   run.hang = hang;
   std::vector<Tick> out;
@@ -188,11 +189,12 @@ TEST_F(StepFigures, EveryTableHoldsItsRowsAndEveryListItsLength) {
     std::size_t rows;
     std::size_t shortest, longest;  // steps of each list (0, 0: not fixed)
   };
-  for (const Size s : {Size{Table::Trick, 76, 0, 0}, Size{Table::Reaction, 87, 6, 20}, Size{Table::Counter, 4, 7, 8},
-                       Size{Table::Scoop, 1, 9, 9}, Size{Table::Stand, 59, 0, 0}, Size{Table::Catch, 39, 8, 10},
-                       Size{Table::JumpShot, 36, 14, 31}, Size{Table::FadeFake, 1, 23, 23},
-                       Size{Table::PumpFake, 36, 11, 16}, Size{Table::Pass, 93, 10, 19},
-                       Size{Table::Move, 138, 10, 54}, Size{Table::Dive, 2, 22, 22}}) {
+  for (const Size s :
+       {Size{Table::Trick, 76, 0, 0}, Size{Table::Reaction, 87, 6, 20}, Size{Table::Counter, 4, 7, 8},
+        Size{Table::Scoop, 1, 9, 9}, Size{Table::Stand, 59, 0, 0}, Size{Table::Catch, 39, 8, 10},
+        Size{Table::JumpShot, 36, 14, 31}, Size{Table::FadeFake, 1, 23, 23},
+        Size{Table::PumpFake, 36, 11, 16}, Size{Table::Pass, 93, 10, 19}, Size{Table::Move, 138, 10, 54},
+        Size{Table::Dive, 2, 22, 22}}) {
     const auto& info = kovo_sim::body::steps::info(s.table);
     ASSERT_EQ(info.rows, s.rows) << info.name;
     ASSERT_EQ(a.contents.programs[static_cast<std::size_t>(s.table)].size(), s.rows) << info.name;
@@ -214,12 +216,15 @@ TEST_F(StepFigures, EveryTableHoldsItsRowsAndEveryListItsLength) {
     EXPECT_EQ(p.front().kind, kCatches[r].first) << "catch " << r;
   }
   // The self tosses' airborne ticks and the swipes' clip lengths and frame counts.
-  const std::array<std::pair<std::uint16_t, std::uint8_t>, 6> tosses{{{21, 42}, {23, 54}, {36, 32}, {60, 69}, {61, 38}, {69, 28}}};
+  const std::array<std::pair<std::uint16_t, std::uint8_t>, 6> tosses{
+      {{21, 42}, {23, 54}, {36, 32}, {60, 69}, {61, 38}, {69, 28}}};
   for (std::uint16_t id = 0; id < 76; ++id) {
-    const auto toss = std::find_if(tosses.begin(), tosses.end(), [&](const auto& t) { return t.first == id; });
+    const auto toss =
+        std::find_if(tosses.begin(), tosses.end(), [&](const auto& t) { return t.first == id; });
     EXPECT_EQ(kovo_sim::body::trick::flight_ticks(id), toss == tosses.end() ? 0 : toss->second) << id;
   }
-  const std::array<std::pair<float, std::uint16_t>, 5> swipes{{{23.0f, 22}, {23.0f, 27}, {23.0f, 25}, {23.0f, 27}, {30.0f, 35}}};
+  const std::array<std::pair<float, std::uint16_t>, 5> swipes{
+      {{23.0f, 22}, {23.0f, 27}, {23.0f, 25}, {23.0f, 27}, {30.0f, 35}}};
   for (std::uint8_t k = 0; k < 5; ++k) {
     EXPECT_EQ(kovo_sim::body::swipe::row(k).span, swipes[k].first) << int{k};
     EXPECT_EQ(kovo_sim::body::swipe::row(k).ticks, swipes[k].second) << int{k};

@@ -401,23 +401,37 @@ INSTANTIATE_TEST_SUITE_P(
                 {step(2, 0, 0, clips(7, 7)), step(15, 0, 0, 0)}}),
     [](const testing::TestParamInfo<Mapping>& info) { return std::string(info.param.name); });
 
-TEST(StepCompilerFallback, UsesTheAuthoredProgramWholeWhenTheScriptDoesNotFit) {
+TEST(StepCompilerFallback, UsesTheAuthoredProgramWholeWhenTheScriptDoesNotFitAndSaysWhy) {
   struct Case {
     const char* name;
     Bytecode code;
     Program authored;
+    const char* why;
   };
   const Case cases[] = {
-      {"a frame above 255", Bytecode().blend(9, 300, 0).end(), {}},
-      {"a move past 255", Bytecode().blend(9, 250, 0).move_by(10, 2).end(), {}},
-      {"a clip without a frame count", Bytecode().blend(10, 0, 0).end(), {}},
-      {"a left clip of another length", Bytecode().blend(7, 0, 0, {{0xF8, 9}}).end(), {}},
-      {"no clip shown", Bytecode().step(3).end(), {}},
-      {"an authored branch", Bytecode().blend(7, 0, 0).end(), {step(30, 0, 0, 0)}},
-      {"more than 255 steps", Bytecode().blend(7, 0, 0).end(), Program(255, step(0, 0, 0, 1))},
+      {"a frame above 255", Bytecode().blend(9, 300, 0).end(), {}, "frame 300 does not fit a step (0..255)"},
+      {"a move past 255",
+       Bytecode().blend(9, 250, 0).move_by(10, 2).end(),
+       {},
+       "frame 260 does not fit a step (0..255)"},
+      {"a clip without a frame count", Bytecode().blend(10, 0, 0).end(), {}, "clip 10 has no frame count"},
+      {"a left clip of another length",
+       Bytecode().blend(7, 0, 0, {{0xF8, 9}}).end(),
+       {},
+       "its left-hand clip 9 is not as long as clip 7"},
+      {"no clip shown", Bytecode().step(3).end(), {}, "it shows no clip"},
+      {"an authored branch",
+       Bytecode().blend(7, 0, 0).end(),
+       {step(30, 0, 0, 0)},
+       "the authored program branches, which the script cannot carry"},
+      {"more than 255 steps", Bytecode().blend(7, 0, 0).end(), Program(255, step(0, 0, 0, 1)),
+       "it comes to 257 steps with the authored events (at most 255)"},
   };
-  for (const Case& c : cases)
-    EXPECT_FALSE(ks::compile(compiled(c.code), c.authored, frames_of).has_value()) << c.name;
+  for (const Case& c : cases) {
+    const auto out = ks::compile(compiled(c.code), c.authored, frames_of);
+    ASSERT_FALSE(out.has_value()) << c.name;
+    EXPECT_EQ(out.error().to_string(), c.why) << c.name;
+  }
 }
 
 TEST(StepCompilerMerge, AuthoredEventsLandBeforeTheMotionThatReachesTheirFrame) {
