@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kovo_net/disc/steps.hpp"
@@ -229,6 +230,33 @@ TEST_F(StepFigures, EveryTableHoldsItsRowsAndEveryListItsLength) {
     EXPECT_EQ(kovo_sim::body::swipe::row(k).span, swipes[k].first) << int{k};
     EXPECT_EQ(kovo_sim::body::swipe::row(k).ticks, swipes[k].second) << int{k};
   }
+}
+
+TEST_F(StepFigures, TheWorldsTablesCarryTheSameFramesAsThePrograms) {
+  // The programs are held to these figures; the world times its actions by its own tables.
+  namespace timing = kovo_sim::body::timing;
+  for (std::size_t r = 0; r < kShots.size(); ++r) {
+    const auto& row = timing::shot_row(r);
+    const ShotRow& want = kShots[r];
+    EXPECT_EQ(std::tuple(row.release, row.check, row.end, row.gate, row.latest, row.fade),
+              std::tuple(want.release, want.check, want.end, want.gate, want.latest, want.fade))
+        << "jumpshot " << r;
+  }
+  for (std::size_t r = 0; r < kPassRelease.size(); ++r) {
+    const bool special = r >= 83 && r <= 90;
+    EXPECT_EQ(timing::pass_row_at(r).release, special ? 0 : kPassRelease[r]) << "pass " << r;
+  }
+  for (std::size_t r = 0; r < kMoves.size(); ++r) {
+    const auto* row = timing::move_row(static_cast<std::uint8_t>(r));
+    ASSERT_NE(row, nullptr) << r;
+    EXPECT_EQ(std::tuple(row->release, row->end, row->form),
+              std::tuple(kMoves[r].release, kMoves[r].end, kMoves[r].form))
+        << "move " << r;
+    EXPECT_EQ(row->leaps(), leaping_move(r)) << "move " << r;
+  }
+  EXPECT_EQ(timing::move_row(138), nullptr);
+  for (std::size_t r = 0; r < kCatches.size(); ++r)
+    EXPECT_EQ(timing::catch_row_at(r).catch_frame, kCatches[r].frame) << "catch " << r;
 }
 
 // --- Shots ---------------------------------------------------------------------------------------
