@@ -2,8 +2,10 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/panic.hpp"
 #include "kovo_assets/anim.hpp"
@@ -11,6 +13,8 @@
 #include "kovo_assets/sha256.hpp"
 #include "kovo_net/disc/gait.hpp"
 #include "kovo_net/disc/staged.hpp"
+
+#include <fmt/format.h>
 
 namespace kovo_net::disc {
 
@@ -169,6 +173,7 @@ Result<Disc> Disc::build(const Sources& s) {
   disc.data = std::move(data);
   disc.digest = *digest;
   disc.steps_from_disc = std::move(step_tables.from_disc);
+  disc.steps_fallbacks = std::move(step_tables.fallbacks);
   return disc;
 }
 
@@ -199,6 +204,23 @@ Result<Disc> Disc::read(kovo_assets::iso::Iso& image) {
 }
 
 Result<void> Disc::install(kovo_sim::World& world) const { return world.install(*data); }
+
+std::string Disc::steps_summary() const {
+  std::size_t rows = 0;
+  for (const auto& t : kovo_sim::body::steps::kTables) rows += t.rows;
+  return fmt::format("step programs: {} from the disc's move scripts, {} authored ({} rows)",
+                     steps_from_disc.size(), rows - steps_from_disc.size(), rows);
+}
+
+std::vector<std::string> Disc::steps_fallback_lines() const {
+  std::vector<std::string> out;
+  out.reserve(steps_fallbacks.size());
+  for (const steps::Fallback& f : steps_fallbacks) {
+    out.push_back(
+        fmt::format("step programs: {} plays its authored program: {}", steps::row_text(f.row), f.reason));
+  }
+  return out;
+}
 
 // --- Poses ------------------------------------------------------------------------------------
 

@@ -78,8 +78,18 @@ class Disc {
   DiscTables tables;
   std::shared_ptr<const kovo_sim::disc::Data> data;
   Digest digest{};
-  // The step-table rows compiled from the disc's move scripts (the others play as authored).
+  // The step-table rows compiled from the disc's move scripts (the others play as authored), and
+  // the rows with a native script that did not compile, each with its reason. What a match
+  // install reports: steps_summary() and steps_fallback_lines().
   std::vector<steps::Row> steps_from_disc;
+  std::vector<steps::Fallback> steps_fallbacks;
+
+  // "step programs: 212 from the disc's move scripts, 360 authored (572 rows)" (kovo_net never prints:
+  // the program that installs the match logs it, and a line of steps_fallback_lines per row whose
+  // script did not compile).
+  [[nodiscard]] std::string steps_summary() const;
+  // "step programs: move 17 plays its authored program: the authored program branches, ..."
+  [[nodiscard]] std::vector<std::string> steps_fallback_lines() const;
 
   // Gait tables, step tables, staged plans, playback and hand tracks, the player and team records
   // and the fingerprint, stopping at the first failure: the step programs' loader messages, the

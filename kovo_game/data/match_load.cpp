@@ -405,6 +405,9 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
   plan.meter_weight = meter_weight;
   if (const auto* full = world.find_resource<FullMeters>()) plan.full_meters = full->level2;
   KOVO_TRY(kovo_sim::World match, kovo_net::match::world(*clips.disc, plan));
+  // Which moves play the disc's own timing and which play ours.
+  engine::log::info("setup", "{}", clips.disc->steps_summary());
+  for (const std::string& line : clips.disc->steps_fallback_lines()) engine::log::debug("setup", "{}", line);
 
   // 23. The seats.
   auto control = controls::Control::make(setup.seats, setup.computer_only, match);

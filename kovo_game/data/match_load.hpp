@@ -21,7 +21,9 @@
 //  11. the figure skeleton's "RHand" (required) and "jaw" (optional) bones;
 //  12. the side names;  13. the rule switches with the cheats;  14. the look-draw word back;
 //  15. the dice inserted when missing, and their generator copied for the world;
-//  16-22. the world (kovo_net::match::world with the plan these steps made);
+//  16-22. the world (kovo_net::match::world with the plan these steps made), then one "setup"
+//      information line of how many step-table rows play the disc's own scripts and how many are
+//      authored (Disc::steps_summary) and a debug line per row whose script did not compile;
 //  23. the seats;  24. the resources, in the order listed at load_match.
 #pragma once
 

@@ -390,6 +390,25 @@ TEST(LoadMatch, LoadsTheMatchDiscsPlayersCourtAndWorld) {
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(w.staged_config->scales[i], scene.players[i].scale) << i;
 }
 
+TEST(LoadMatch, SaysHowManyStepProgramsPlayTheDiscsScriptsAndWhyTheOthersDoNot) {
+  namespace log = engine::log;
+  std::ostringstream out;
+  log::reset_levels();
+  log::set_level("setup", log::Level::Debug);
+  log::set_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(out));
+  Fixture f;
+  const auto loaded = f.load();
+  log::set_sink(nullptr);
+  log::reset_levels();
+  ASSERT_TRUE(loaded) << loaded.error();
+  const auto& disc = *load_disc().data;
+  const std::string text = out.str();
+  EXPECT_NE(text.find("INFO setup: " + disc.steps_summary() + "\n"), std::string::npos) << text;
+  EXPECT_NE(disc.steps_summary().find(" authored (572 rows)"), std::string::npos);
+  for (const std::string& line : disc.steps_fallback_lines())
+    EXPECT_NE(text.find("DEBUG setup: " + line + "\n"), std::string::npos) << line;
+}
+
 // A computer-only match of the match disc (Gulls' records 0, 2 and 7 against the Owls' 4, 5 and
 // 6 on PIER01 with the court's own hoop skeletons and no dice but the set-up's seed), stepped
 // with every seat left to the computer. Its dunkers hang on the rims; a rim rig taken with the

@@ -57,8 +57,6 @@ struct Where {
   std::optional<Row> row;
 };
 
-std::string row_text(const Row& r) { return fmt::format("{} {}", info(r.table).name, r.row); }
-
 Error error_at(const Where& w, const std::string& what) {
   if (w.row) return Error::text(fmt::format("step programs line {}: {}: {}", w.line, row_text(*w.row), what));
   return Error::text(fmt::format("step programs line {}: {}", w.line, what));
@@ -918,8 +916,11 @@ std::int32_t both(std::uint16_t lo, std::uint16_t hi) {
 
 constexpr std::int32_t kKeepBoth = static_cast<std::int32_t>(0xFFFFFFFFu);
 
-// The motion of a script, or none when it cannot be written as steps.
-std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const FrameCount& frames) {
+// Why a script cannot be written as steps, for the row's fallback.
+Error unfit(const std::string& why) { return Error::text(why); }
+
+// The motion of a script, or why it cannot be written as steps.
+Result<std::vector<Motion>> motion_of(const pb::Program& script, const FrameCount& frames) {
   std::vector<Motion> out;
   std::optional<std::uint16_t> clip;   // the record shown, as the right-hand program plays it
   std::optional<std::uint32_t> count;  // its frame count
@@ -930,10 +931,13 @@ std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const Fr
     if (!clip) return std::nullopt;
     return std::max<std::int32_t>(static_cast<std::int32_t>(*count) - 1, 0);
   };
-  const auto record_of = [](const kovo_assets::scripts::ClipTarget& t) -> std::optional<std::uint16_t> {
+  const auto record_of = [](const kovo_assets::scripts::ClipTarget& t) -> Result<std::uint16_t> {
     if (t.index == kovo_assets::scripts::kKeepAnimation) return std::uint16_t{0xFFFF};
-    if (t.index >= 0xFFFF) return std::nullopt;
+    if (t.index >= 0xFFFF) return fail(unfit(fmt::format("clip {} does not fit a step", t.index)));
     return static_cast<std::uint16_t>(t.index);
+  };
+  const auto frame_unfit = [](std::int64_t f) {
+    return fail(unfit(fmt::format("frame {} does not fit a step (0..255)", f)));
   };
 
   for (const pb::Op& op : script.ops) {
@@ -942,40 +946,43 @@ std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const Fr
       std::uint16_t k_left = 0xFFFF;
       if (!b->clips.empty()) {
         const auto main = record_of(b->clips[0]);
-        if (!main) return std::nullopt;
+        if (!main) return fail(main.error());
         k = k_left = *main;
         const auto f8 = std::find(b->modifiers.begin(), b->modifiers.end(), std::uint8_t{0xF8});
         const auto j = static_cast<std::size_t>(f8 - b->modifiers.begin());
         if (f8 != b->modifiers.end() && j + 1 < b->clips.size()) {
           const auto alt = record_of(b->clips[j + 1]);
-          if (!alt) return std::nullopt;
+          if (!alt) return fail(alt.error());
           k_left = *alt;
         }
       }
       if (k != 0xFFFF) {
         const auto n = frames(k);
-        if (!n || *n == 0) return std::nullopt;
-        if (k_left != k && (k_left == 0xFFFF || frames(k_left) != n)) return std::nullopt;
+        if (!n || *n == 0) return fail(unfit(fmt::format("clip {} has no frame count", k)));
+        if (k_left != k && (k_left == 0xFFFF || frames(k_left) != n)) {
+          return fail(unfit(fmt::format("its left-hand clip {} is not as long as clip {}", k_left, k)));
+        }
         clip = k;
         count = n;
         shows_clip = true;
       } else if (k_left != 0xFFFF) {
-        return std::nullopt;  // kept on the right, a new clip on the left: two programs
+        // Kept on the right, a new clip on the left: two programs.
+        return fail(unfit(fmt::format("it shows left-hand clip {} over a kept right-hand clip", k_left)));
       }
       const std::int32_t f = std::max<std::int32_t>(b->frame, 0);
-      if (!fits(f, 255)) return std::nullopt;
+      if (!fits(f, 255)) return frame_unfit(f);
       out.push_back({make(2, b->fade, static_cast<std::uint16_t>(f), both(k, k_left)), f});
       cur = f;
     } else if (const auto* st = std::get_if<pb::Step>(&op)) {
       const std::int32_t f = cur + 1;
-      if (!fits(f, 255)) return std::nullopt;
+      if (!fits(f, 255)) return frame_unfit(f);
       out.push_back({make(2, 0, static_cast<std::uint16_t>(f), kKeepBoth), f});
       out.push_back({make(8, static_cast<std::uint8_t>(f), st->ticks, 0), f});
       cur = f;
     } else if (const auto* mv = std::get_if<pb::Move>(&op)) {
       std::int64_t target = mv->relative != 0 ? std::int64_t{cur} + mv->value : std::int64_t{mv->value};
       if (const auto l = last()) target = std::min<std::int64_t>(target, *l);
-      if (!fits(target, 255)) return std::nullopt;
+      if (!fits(target, 255)) return frame_unfit(target);
       const auto a = static_cast<std::uint8_t>(target);
       switch (mv->timing) {
         case 0:
@@ -997,7 +1004,9 @@ std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const Fr
       const std::int32_t target = std::max(end, cur);
       const float ticks = std::ceil(static_cast<float>(end - cur) * pe->speed);
       const std::int32_t length = std::max<std::int32_t>(kovo_base::sat_cast<std::int32_t>(ticks), 0);
-      if (!fits(target, 255) || !fits(length, 0xFFFF)) return std::nullopt;
+      if (!fits(target, 255)) return frame_unfit(target);
+      if (!fits(length, 0xFFFF))
+        return fail(unfit(fmt::format("a length of {} ticks does not fit a step", length)));
       const auto a = static_cast<std::uint8_t>(target);
       if (length == 0) {
         out.push_back({make(2, 0, a, kKeepBoth), target});
@@ -1007,7 +1016,9 @@ std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const Fr
       }
       cur = target;
     } else if (const auto* lp = std::get_if<pb::Loop>(&op)) {
-      if (!clip || !fits(*count, 255)) return std::nullopt;
+      if (!clip) return fail(unfit("it loops before it shows a clip"));
+      if (!fits(*count, 255))
+        return fail(unfit(fmt::format("a loop of {} frames does not fit a step", *count)));
       out.push_back(
           {make(29, static_cast<std::uint8_t>(*count), 0, std::bit_cast<std::int32_t>(lp->speed)), 0});
       break;  // a loop never ends: what follows is never reached
@@ -1021,7 +1032,7 @@ std::optional<std::vector<Motion>> motion_of(const pb::Program& script, const Fr
       break;
     }
   }
-  if (!shows_clip) return std::nullopt;
+  if (!shows_clip) return fail(unfit("it shows no clip"));
   return out;
 }
 
@@ -1051,6 +1062,8 @@ std::vector<std::int32_t> authored_frames(const Program& p) {
 
 }  // namespace
 
+std::string row_text(const Row& r) { return fmt::format("{} {}", info(r.table).name, r.row); }
+
 std::string_view shipped_text() {
   for (const auto& f : kovo_net_files::files) {
     if (f.name == "step_programs.txt") return f.text;
@@ -1062,12 +1075,12 @@ Result<Authored> load(std::string_view text, std::span<const kovo_assets::timeli
   return Loader(records).run(text);
 }
 
-std::optional<Program> compile(const pb::Program& script, const Program& authored, const FrameCount& frames) {
+Result<Program> compile(const pb::Program& script, const Program& authored, const FrameCount& frames) {
   for (const Step& s : authored) {
-    if (is_branch(s.kind)) return std::nullopt;
+    if (is_branch(s.kind)) return fail(unfit("the authored program branches, which the script cannot carry"));
   }
   auto motion = motion_of(script, frames);
-  if (!motion) return std::nullopt;
+  if (!motion) return fail(motion.error());
 
   // Events in order, each before the first motion step from the last insertion on that reaches
   // its frame; the ones never reached go before the final step that ends or loops.
@@ -1087,7 +1100,10 @@ std::optional<Program> compile(const pb::Program& script, const Program& authore
     for (const Step& s : before[m]) out.push_back(s);
     if (m < motion->size()) out.push_back((*motion)[m].step);
   }
-  if (out.size() > kMaxSteps) return std::nullopt;
+  if (out.size() > kMaxSteps) {
+    return fail(unfit(
+        fmt::format("it comes to {} steps with the authored events (at most {})", out.size(), kMaxSteps)));
+  }
   return out;
 }
 
@@ -1137,8 +1153,9 @@ Result<Built> build(std::string_view text, kovo_assets::bytes::Bytes executable,
   };
 
   Built built;
-  // A script is compiled once however many rows play it.
-  std::map<std::uint32_t, std::optional<pb::Program>> compiled;
+  // A script is compiled once however many rows play it; a script that does not read keeps its
+  // reader's message.
+  std::map<std::uint32_t, Result<pb::Program>> compiled;
   for (const TableInfo& t : kTables) {
     const std::size_t i = index_of(t.table);
     for (std::uint16_t row = 0; row < t.rows; ++row) {
@@ -1146,13 +1163,19 @@ Result<Built> build(std::string_view text, kovo_assets::bytes::Bytes executable,
       if (!address) continue;
       if (t.table == Table::Trick) contents.tricks[row].script = *address;
       auto found = compiled.find(*address);
-      if (found == compiled.end()) {
-        auto program = pb::compile(executable, *address, 0);
-        found = compiled.emplace(*address, program ? std::optional(std::move(*program)) : std::nullopt).first;
+      if (found == compiled.end())
+        found = compiled.emplace(*address, pb::compile(executable, *address, 0)).first;
+      if (!found->second) {
+        built.fallbacks.push_back({{t.table, row},
+                                   fmt::format("its script at {:#x} does not read: {}", *address,
+                                               found->second.error().to_string())});
+        continue;
       }
-      if (!found->second) continue;
       auto merged = compile(*found->second, contents.programs[i][row], frames);
-      if (!merged) continue;
+      if (!merged) {
+        built.fallbacks.push_back({{t.table, row}, merged.error().to_string()});
+        continue;
+      }
       contents.programs[i][row] = std::move(*merged);
       built.from_disc.push_back({t.table, row});
     }

@@ -69,7 +69,8 @@
 // is used whole when it branches (kinds 27, 28, 30..34), when the script does not compile or shows
 // no clip, has a value its step field cannot hold (a frame past 255, a length past 65535, a clip
 // past 65534), shows a clip without a frame count (or a left-hand alternative of another length),
-// or comes to more than 255 steps.
+// or comes to more than 255 steps. `build` names every such row with its reason (the rows without a
+// native script are only authored and are not named).
 #pragma once
 
 #include <array>
@@ -78,6 +79,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +105,8 @@ struct Row {
 
 // The text embedded into the package.
 [[nodiscard]] std::string_view shipped_text();
+// A row as the messages name it: "move 14".
+[[nodiscard]] std::string row_text(const Row& row);
 
 // --- The text ---
 struct Authored {
@@ -117,18 +121,25 @@ struct Authored {
 // --- The compiler ---
 // The frame count of an animation record, none without one.
 using FrameCount = std::function<std::optional<std::uint32_t>(std::uint16_t record)>;
-// The compiled program of a script with the authored program's events merged in; none when the
-// authored program is to be used whole.
-[[nodiscard]] std::optional<Program> compile(const kovo_assets::playback::Program& script,
-                                             const Program& authored, const FrameCount& frames);
+// The compiled program of a script with the authored program's events merged in; fails, saying
+// why, when the authored program is to be used whole.
+[[nodiscard]] Result<Program> compile(const kovo_assets::playback::Program& script, const Program& authored,
+                                      const FrameCount& frames);
 // The native script a row is compiled from, none for the rows only authored.
 [[nodiscard]] std::optional<std::uint32_t> native_script(
     Table table, std::size_t row, const kovo_assets::scripts::MoveScripts& move_scripts);
 
 // --- The tables ---
+// A row with a native script that plays its authored program, and why its script did not compile.
+struct Fallback {
+  Row row;
+  std::string reason;
+  bool operator==(const Fallback&) const = default;
+};
 struct Built {
   std::shared_ptr<const kovo_sim::body::steps::StepTables> tables;
-  std::vector<Row> from_disc;  // the rows compiled from the disc's scripts, in table order
+  std::vector<Row> from_disc;       // the rows compiled from the disc's scripts, in table order
+  std::vector<Fallback> fallbacks;  // the rows whose script did not compile, in table order
 };
 // The authored text with the disc's scripts compiled in; fails with the loader's message.
 [[nodiscard]] Result<Built> build(std::string_view text, kovo_assets::bytes::Bytes executable,

@@ -172,6 +172,15 @@ TEST_F(DiscBuild, StepTablesComeFromTheTextAndTheDiscsScripts) {
   EXPECT_EQ(spin[3].kind, 15);
   EXPECT_EQ(d.data->steps->program(Table::Trick, 1).size(), 3u);  // as written: blend, sweep, end
   EXPECT_EQ(d.data->steps->trick_columns(0).script, sources.move_scripts.tricks[0].address);
+  // What a match install reports: the count of each, and why each other row with a script plays
+  // what is written.
+  EXPECT_EQ(d.steps_summary(), "step programs: 1 from the disc's move scripts, 571 authored (572 rows)");
+  ASSERT_FALSE(d.steps_fallbacks.empty());
+  for (const auto& f : d.steps_fallbacks) EXPECT_NE(f.row, (Row{Table::Trick, 0}));
+  EXPECT_EQ(d.steps_fallbacks.front().row, (Row{Table::Trick, 1}));
+  EXPECT_EQ(d.steps_fallbacks.front().reason, "it shows no clip");
+  EXPECT_EQ(d.steps_fallback_lines().front(),
+            "step programs: trick 1 plays its authored program: it shows no clip");
 }
 
 TEST_F(DiscBuild, BadStepProgramsFailTheBuildWithTheLoadersMessage) {

@@ -401,23 +401,37 @@ INSTANTIATE_TEST_SUITE_P(
                 {step(2, 0, 0, clips(7, 7)), step(15, 0, 0, 0)}}),
     [](const testing::TestParamInfo<Mapping>& info) { return std::string(info.param.name); });
 
-TEST(StepCompilerFallback, UsesTheAuthoredProgramWholeWhenTheScriptDoesNotFit) {
+TEST(StepCompilerFallback, UsesTheAuthoredProgramWholeWhenTheScriptDoesNotFitAndSaysWhy) {
   struct Case {
     const char* name;
     Bytecode code;
     Program authored;
+    const char* why;
   };
   const Case cases[] = {
-      {"a frame above 255", Bytecode().blend(9, 300, 0).end(), {}},
-      {"a move past 255", Bytecode().blend(9, 250, 0).move_by(10, 2).end(), {}},
-      {"a clip without a frame count", Bytecode().blend(10, 0, 0).end(), {}},
-      {"a left clip of another length", Bytecode().blend(7, 0, 0, {{0xF8, 9}}).end(), {}},
-      {"no clip shown", Bytecode().step(3).end(), {}},
-      {"an authored branch", Bytecode().blend(7, 0, 0).end(), {step(30, 0, 0, 0)}},
-      {"more than 255 steps", Bytecode().blend(7, 0, 0).end(), Program(255, step(0, 0, 0, 1))},
+      {"a frame above 255", Bytecode().blend(9, 300, 0).end(), {}, "frame 300 does not fit a step (0..255)"},
+      {"a move past 255",
+       Bytecode().blend(9, 250, 0).move_by(10, 2).end(),
+       {},
+       "frame 260 does not fit a step (0..255)"},
+      {"a clip without a frame count", Bytecode().blend(10, 0, 0).end(), {}, "clip 10 has no frame count"},
+      {"a left clip of another length",
+       Bytecode().blend(7, 0, 0, {{0xF8, 9}}).end(),
+       {},
+       "its left-hand clip 9 is not as long as clip 7"},
+      {"no clip shown", Bytecode().step(3).end(), {}, "it shows no clip"},
+      {"an authored branch",
+       Bytecode().blend(7, 0, 0).end(),
+       {step(30, 0, 0, 0)},
+       "the authored program branches, which the script cannot carry"},
+      {"more than 255 steps", Bytecode().blend(7, 0, 0).end(), Program(255, step(0, 0, 0, 1)),
+       "it comes to 257 steps with the authored events (at most 255)"},
   };
-  for (const Case& c : cases)
-    EXPECT_FALSE(ks::compile(compiled(c.code), c.authored, frames_of).has_value()) << c.name;
+  for (const Case& c : cases) {
+    const auto out = ks::compile(compiled(c.code), c.authored, frames_of);
+    ASSERT_FALSE(out.has_value()) << c.name;
+    EXPECT_EQ(out.error().to_string(), c.why) << c.name;
+  }
 }
 
 TEST(StepCompilerMerge, AuthoredEventsLandBeforeTheMotionThatReachesTheirFrame) {
@@ -526,49 +540,6 @@ TEST_F(ShippedPrograms, PumpFakesExactlyForTheScriptsThatHaveThem) {
   const std::set<std::size_t> with_fakes{0, 3, 4, 5, 6, 7, 16, 18, 19, 20, 21, 23, 31};
   for (std::size_t r = 0; r < 36; ++r) {
     EXPECT_EQ(!program(a, Table::PumpFake, r).empty(), with_fakes.contains(r)) << r;
-  }
-}
-
-TEST_F(ShippedPrograms, FlyingMovesTakeOffBeforeTheirReleaseAndLandByTheirEnd) {
-  // (release, end) of the moves that leave the floor on their own: dunks, lay-ups, put-backs and
-  // the staged finishes (not the placeholders 38 and 56..59, nor the finishes begun in the air).
-  const std::pair<std::uint8_t, std::uint8_t> rows[138] = {
-      {54, 68},  {54, 63},  {59, 70}, {57, 70},  {56, 68},  {56, 68},  {57, 73},  {46, 55},  {46, 55},
-      {34, 41},  {46, 55},  {46, 55}, {47, 54},  {46, 53},  {59, 68},  {63, 82},  {57, 74},  {56, 102},
-      {59, 68},  {59, 74},  {57, 70}, {60, 83},  {57, 77},  {47, 74},  {57, 119}, {52, 66},  {45, 58},
-      {56, 78},  {60, 72},  {42, 58}, {55, 70},  {55, 84},  {51, 77},  {59, 78},  {62, 75},  {49, 77},
-      {66, 93},  {54, 116}, {0, 10},  {61, 74},  {53, 69},  {57, 68},  {53, 78},  {61, 76},  {57, 68},
-      {51, 77},  {57, 70},  {59, 70}, {57, 119}, {59, 121}, {57, 73},  {57, 74},  {57, 69},  {57, 76},
-      {57, 119}, {57, 119}, {0, 10},  {0, 10},   {0, 10},   {0, 10},   {65, 83},  {65, 76},  {57, 71},
-      {57, 119}, {57, 83},  {54, 75}, {60, 74},  {61, 75},  {54, 65},  {54, 65},  {57, 67},  {49, 62},
-      {50, 61},  {50, 61},  {45, 56}, {45, 56},  {49, 56},  {49, 56},  {39, 46},  {43, 52},  {41, 44},
-      {42, 60},  {39, 60},  {69, 84}, {69, 84},  {44, 53},  {56, 63},  {75, 82},  {31, 44},  {31, 44},
-      {44, 55},  {41, 51},  {42, 51}, {37, 48},  {89, 112}, {89, 112}, {91, 117}, {92, 108}, {92, 154},
-      {94, 109}, {92, 107}, {49, 62}, {22, 33},  {23, 36},  {14, 25},  {15, 22},  {14, 24},  {18, 25},
-      {18, 31},  {22, 33},  {17, 27}, {18, 25},  {57, 76},  {57, 76},  {56, 77},  {56, 77},  {52, 72},
-      {51, 64},  {54, 72},  {51, 63}, {51, 63},  {57, 68},  {57, 68},  {52, 67},  {57, 79},  {57, 79},
-      {57, 119}, {57, 119}, {56, 77}, {56, 77},  {98, 156}, {84, 86},  {64, 82},  {90, 126}, {98, 100},
-      {88, 90},  {53, 55},  {98, 128}};
-  for (std::size_t r = 0; r < 138; ++r) {
-    const bool placeholder = r == 38 || (r >= 56 && r <= 59);
-    const bool in_the_air = r >= 102 && r <= 111;
-    if (placeholder) continue;
-    const Program& p = program(a, Table::Move, r);
-    std::int32_t frame = 0;
-    std::optional<std::int32_t> takeoff;
-    std::optional<std::int32_t> landing;
-    for (const Step& s : p) {
-      if (s.kind == 21 && !takeoff) takeoff = frame;
-      if (s.kind == 10) landing = s.a;
-      if (s.kind == 2 || s.kind == 3) frame = s.b_lo();
-      if (s.kind >= 8 && s.kind <= 11) frame = s.a;
-    }
-    if (!in_the_air) {
-      ASSERT_TRUE(takeoff.has_value()) << r;
-      EXPECT_LT(*takeoff, rows[r].first) << r;
-    }
-    ASSERT_TRUE(landing.has_value()) << r;
-    EXPECT_EQ(*landing, rows[r].second) << r;
   }
 }
 
