@@ -262,8 +262,10 @@ void go_offline(engine::World& world) {
       engine::log::warn("online", "roster: back to this game's own: {}", left.error().to_string());
   }
   if (online == nullptr) return;
-  // The router's mapping is removed on a thread of its own; the menus do not wait for it.
-  if (auto removal = online->shut()) removal->detach();
+  // The router's mapping is removed on a thread of its own; the menus do not wait for it, the
+  // game's exit does.
+  if (auto removal = online->shut())
+    world.resource_mut<MappingRemovals>().threads.push_back(std::move(*removal));
   engine::Commands(world).remove_resource<Online>();
   engine::Commands(world).remove_resource<net_looks::NetLooks>();
 }
@@ -320,7 +322,13 @@ void leave_on_exit(engine::World& world) {
   if (auto removal = world.resource_mut<Online>().shut()) removal->join();
 }
 
+MappingRemovals::~MappingRemovals() {
+  for (std::thread& t : threads)
+    if (t.joinable()) t.join();
+}
+
 void OnlinePlugin::build(engine::App& app) {
+  app.world().insert_resource_if_absent(MappingRemovals{});
   app.world().insert_resource_if_absent(LanFinder{});
   app.world().insert_resource_if_absent(OnlineForm{});
   const auto menu = engine::in_state(Screen::Menu);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app.hpp"
@@ -17,6 +18,17 @@ namespace kovo_game::online {
 
 struct OnlinePlugin {
   void build(engine::App& app);
+};
+
+// The threads that remove the router's mapping after hosting ends: the menus go on without them,
+// and they are waited for when the game ends (with this resource).
+struct MappingRemovals {
+  std::vector<std::thread> threads;
+
+  MappingRemovals() = default;
+  MappingRemovals(MappingRemovals&&) = default;
+  MappingRemovals& operator=(MappingRemovals&&) = delete;
+  ~MappingRemovals();
 };
 
 // The notice of a Closed event.

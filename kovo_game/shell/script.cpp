@@ -39,7 +39,15 @@ void replay_keys(engine::Res<engine::RealTime> real, engine::OptRes<transition::
     return true;
   });
   auto& pending = script.bypass_change_detection().keys;
+  const auto down = [&](KeyCode key) {
+    return std::any_of(held->begin(), held->end(),
+                       [&](const std::pair<KeyCode, float>& h) { return h.first == key; });
+  };
   while (!pending.empty() && pending.front().time <= now) {
+    // A key still down from an earlier entry (this frame's, on a slow frame) waits for the frame
+    // after its release, and the entries after it with it: pressed again at once, the two presses
+    // would be one and the walk would lose a key.
+    if (down(pending.front().key)) break;
     const ScriptedKey k = pending.front();
     pending.pop_front();
     script.set_changed();

@@ -229,15 +229,6 @@ std::optional<Outcome> outcome_of(Reach& reach) {
   return reach.outcome();
 }
 
-template <class F>
-bool eventually(F done) {
-  for (int k = 0; k < 800; ++k) {
-    if (done()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
-}
-
 const Address kLocal = Address::v4({192, 168, 1, 20}, 0);
 
 TEST(Probe, OpensWithLeaseZeroWhenTheLongLeaseIsRefused) {
@@ -292,12 +283,32 @@ TEST(Probe, AProbeEndingAfterCloseRemovesItsOwnMapping) {
   router->external = "81.2.69.160";
   router->hold_add = true;
   Reach reach = Reach::start(7375, kLocal, net_over(router, stun.server()));
-  EXPECT_FALSE(reach.close());  // nothing mapped yet
+  // Nothing mapped yet: the thread that comes back only waits for the probe, which removes its
+  // own mapping, so that no thread of the probe outlives the game.
+  auto waiting = reach.close();
+  ASSERT_TRUE(waiting);
   router->hold_add = false;
-  EXPECT_TRUE(eventually([&] {
-    std::lock_guard lock(router->mutex);
-    return router->removed == std::vector<std::uint16_t>{7375};
-  }));
+  waiting->join();
+  std::lock_guard lock(router->mutex);
+  EXPECT_EQ(router->removed, std::vector<std::uint16_t>{7375});
+}
+
+TEST(Probe, AReachLeftOpenWaitsForItsProbe) {
+  auto router = std::make_shared<Router>();
+  router->external = "81.2.69.160";
+  router->hold_add = true;
+  std::thread release;
+  {
+    Reach reach = Reach::start(7375, kLocal, net_over(router, {"127.0.0.1", 9}));
+    release = std::thread([&] {
+      std::this_thread::sleep_for(50ms);
+      router->hold_add = false;
+    });
+  }  // the probe has ended here, told that hosting ended, and removed its mapping
+  release.join();
+  std::lock_guard lock(router->mutex);
+  EXPECT_EQ(router->added.size(), 1u);
+  EXPECT_EQ(router->removed, std::vector<std::uint16_t>{7375});
 }
 
 TEST(Probe, AnIpv6HostAsksOnlyStun) {

@@ -80,6 +80,14 @@ TEST(ReplayKeys, AKeyWhoseTimeHasPassedGoesAtOnceHeldFromItsOwnTime) {
   EXPECT_EQ(held_frames(frames, KeyCode::KeyK), 1);
 }
 
+TEST(ReplayKeys, ASlowFrameNeverMergesTwoPressesOfOneKey) {
+  // Frames of a whole second: the three Downs fall due together but go one to a frame, each once
+  // the one before is released; the Enter listed after them waits its turn.
+  const auto frames = replay("1:down,1.1:down,1.2:down,1.3:enter", 1.0, 5);
+  EXPECT_EQ(presses(frames, KeyCode::ArrowDown), (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(presses(frames, KeyCode::Enter), (std::vector<double>{3.0}));
+}
+
 TEST(ReplayKeys, AnEarlierKeyListedLaterWaitsForTheOnesBeforeIt) {
   const auto frames = replay("5:down,1:up", 0.5, 12);
   EXPECT_EQ(presses(frames, KeyCode::ArrowDown), (std::vector<double>{5.0}));

@@ -292,7 +292,7 @@ std::optional<Address> stun(const StunServer& server, std::chrono::milliseconds 
 
 Reach Reach::start(std::uint16_t port, std::optional<Address> local, Net net) {
   auto channel = std::make_shared<detail::Channel>();
-  std::thread([channel, port, local, net] {
+  std::thread probe([channel, port, local, net] {
     std::unique_ptr<Gateway> gateway;
     Outcome outcome = run_probe(port, local, net, *channel, gateway);
     std::lock_guard lock(channel->mutex);
@@ -302,9 +302,32 @@ Reach Reach::start(std::uint16_t port, std::optional<Address> local, Net net) {
     }
     // Hosting ended while we probed: nobody will remove what we mapped but us.
     if (gateway) remove_claimed(*channel, *gateway, port);
-  }).detach();
-  return Reach(port, std::move(channel), std::move(net));
+  });
+  return Reach(port, std::move(channel), std::move(net), std::move(probe));
 }
+
+void Reach::finish_probe() {
+  if (!probe_.joinable()) return;
+  if (channel_) {
+    std::lock_guard lock(channel_->mutex);
+    channel_->closed = true;
+  }
+  probe_.join();
+}
+
+Reach& Reach::operator=(Reach&& other) noexcept {
+  if (this != &other) {
+    finish_probe();
+    port_ = other.port_;
+    channel_ = std::move(other.channel_);
+    net_ = std::move(other.net_);
+    probe_ = std::move(other.probe_);
+    outcome_ = std::move(other.outcome_);
+  }
+  return *this;
+}
+
+Reach::~Reach() { finish_probe(); }
 
 bool Reach::poll() {
   if (outcome_ || !channel_) return false;
@@ -317,14 +340,21 @@ bool Reach::poll() {
 
 std::optional<std::thread> Reach::close() {
   if (!channel_) return std::nullopt;
+  bool running = false;
   {
     std::lock_guard lock(channel_->mutex);
     channel_->closed = true;
+    // A probe that has left its outcome only has to return; one still at work removes what it
+    // maps itself, and is waited for on the thread that comes back.
+    running = !outcome_ && !channel_->value;
   }
   const auto channel = std::move(channel_);
-  if (!channel->mapped.exchange(false)) return std::nullopt;
-  return std::thread([find = net_.find_gateway, port = port_] {
-    if (!find) return;
+  if (!running && probe_.joinable()) probe_.join();
+  const bool mapped = channel->mapped.exchange(false);
+  if (!mapped && !probe_.joinable()) return std::nullopt;
+  return std::thread([probe = std::move(probe_), mapped, find = net_.find_gateway, port = port_]() mutable {
+    if (probe.joinable()) probe.join();
+    if (!mapped || !find) return;
     if (const auto gateway = find()) gateway->remove(port, "UDP");
   });
 }

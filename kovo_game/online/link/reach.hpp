@@ -137,15 +137,24 @@ class Reach {
 
   // Hosting ends: the outcome channel is dropped and a mapping the probe made (whatever its
   // outcome) is removed on a thread of its own, whose handle comes back. A probe still running
-  // removes the mapping it makes itself.
+  // removes the mapping it makes itself; the thread that comes back then waits for it too.
   [[nodiscard]] std::optional<std::thread> close();
 
+  Reach(Reach&&) noexcept = default;
+  // A probe still running here is told hosting ended and waited for first.
+  Reach& operator=(Reach&& other) noexcept;
+  // Waits for a probe still running (told first that hosting ended), so that no thread of the
+  // probe outlives the game.
+  ~Reach();
+
  private:
-  Reach(std::uint16_t port, std::shared_ptr<detail::Channel> channel, Net net)
-      : port_(port), channel_(std::move(channel)), net_(std::move(net)) {}
+  Reach(std::uint16_t port, std::shared_ptr<detail::Channel> channel, Net net, std::thread probe)
+      : port_(port), channel_(std::move(channel)), net_(std::move(net)), probe_(std::move(probe)) {}
+  void finish_probe();
   std::uint16_t port_ = 0;
   std::shared_ptr<detail::Channel> channel_;
   Net net_;
+  std::thread probe_;
   std::optional<Outcome> outcome_;
 };
 
