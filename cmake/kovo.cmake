@@ -36,14 +36,15 @@ function(kovo_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# kovo_tests(<package> DEPS <targets>... [ENVIRONMENT <VAR=value>...]): <package>_tests from
-# tests/*.cpp and the allocation meter's counting operator new; ENVIRONMENT adds variables to
-# every test's environment.
+# kovo_tests(<package> DEPS <targets>... [ENVIRONMENT <VAR=value>...] [SHARDS <n>]): <package>_tests
+# from tests/*.cpp and the allocation meter's counting operator new; ENVIRONMENT adds variables to
+# every test's environment; SHARDS sets the sanitizer's shards of a program of few files whose
+# tests are long (whole matches), so that it does not hold the run.
 function(kovo_tests package)
   if(KOVO_FUZZ_ONLY)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
@@ -53,19 +54,23 @@ function(kovo_tests package)
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/testkit/meter/alloc_meter.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(environment "KOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # Mesa's software renderer (the offscreen driver's) draws on the test's own thread: the tests'
+  # pictures are small, and its threads, one per processor in every test process, cost more time
+  # than they save when CTest runs many programs at once (about half the time of a drawing test).
+  set(environment "KOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "LP_NUM_THREADS=0")
   list(APPEND environment ${ARG_ENVIRONMENT})
   list(LENGTH sources files)
-  kovo_register_tests(${target} FILES ${files} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  kovo_register_tests(${target} FILES ${files} SHARDS ${ARG_SHARDS} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                       ENVIRONMENT ${environment})
 endfunction()
 
-# kovo_register_tests(<program> FILES <n> [WORKING_DIRECTORY <dir>] [ENVIRONMENT <VAR=value>...]
-#                     [PROPERTIES <name> <value>...]): the program's tests in CTest, one test each
-# or, under the sanitizers, one shard for every four test files (at most 32); FILES is the
-# number of the program's test files. PROPERTIES are set on every test or shard.
+# kovo_register_tests(<program> FILES <n> [SHARDS <n>] [WORKING_DIRECTORY <dir>]
+#                     [ENVIRONMENT <VAR=value>...] [PROPERTIES <name> <value>...]): the program's
+# tests in CTest, one test each or, under the sanitizers, SHARDS shards (by default one for every
+# three test files, at most 48); FILES is the number of the program's test files. PROPERTIES are
+# set on every test or shard.
 function(kovo_register_tests target)
-  cmake_parse_arguments(ARG "" "FILES;WORKING_DIRECTORY" "ENVIRONMENT;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILES;SHARDS;WORKING_DIRECTORY" "ENVIRONMENT;PROPERTIES" ${ARGN})
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -74,9 +79,16 @@ function(kovo_register_tests target)
                          PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" ${ARG_PROPERTIES})
     return()
   endif()
-  math(EXPR shards "(${ARG_FILES} + 3) / 4")
-  if(shards GREATER 32)
-    set(shards 32)
+  math(EXPR shards "(${ARG_FILES} + 2) / 3")
+  if(shards GREATER 48)
+    set(shards 48)
+  endif()
+  # The programs with the most files, and those given their own shards (long tests), start first,
+  # so that the run does not wait for them at its end.
+  set(cost ${ARG_FILES})
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+    set(cost 1000)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
@@ -84,25 +96,24 @@ function(kovo_register_tests target)
     add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
     # The results of the last run only: a shard's file is written anew each time.
     set(results ${PROJECT_BINARY_DIR}/test-results/${target}-${shard}.xml)
-    # The programs with the most files start first, so that the run does not wait for them.
-    set_tests_properties(${name} PROPERTIES COST ${ARG_FILES}
+    set_tests_properties(${name} PROPERTIES COST ${cost}
                          ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};GTEST_OUTPUT=xml:${results}"
                          ${ARG_PROPERTIES})
   endforeach()
 endfunction()
 
-# kovo_program(<package> PROGRAM <name> [DEPS <targets>...] [TEST_DEPS <targets>...]): a program
-# package. Its sources but main.cpp become the library <package>, which the tests link;
-# main.cpp becomes the program <name> beside them in the build tree. The tests (kovo_tests, on
-# the library and TEST_DEPS) are built after the program and find it at the path in the
-# compile definition KOVO_PROGRAM.
+# kovo_program(<package> PROGRAM <name> [DEPS <targets>...] [TEST_DEPS <targets>...]
+#              [TEST_SHARDS <n>]): a program package. Its sources but main.cpp become the library
+# <package>, which the tests link; main.cpp becomes the program <name> beside them in the build
+# tree. The tests (kovo_tests, on the library and TEST_DEPS, with TEST_SHARDS as their SHARDS) are
+# built after the program and find it at the path in the compile definition KOVO_PROGRAM.
 function(kovo_program package)
-  cmake_parse_arguments(ARG "" "PROGRAM" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;TEST_SHARDS" "DEPS;TEST_DEPS" ${ARGN})
   kovo_library(${package} EXCLUDE_MAIN DEPS ${ARG_DEPS})
   add_executable(${ARG_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   target_link_libraries(${ARG_PROGRAM} PRIVATE ${package})
   install(TARGETS ${ARG_PROGRAM} RUNTIME DESTINATION bin)
-  kovo_tests(${package} DEPS ${package} ${ARG_TEST_DEPS})
+  kovo_tests(${package} DEPS ${package} ${ARG_TEST_DEPS} SHARDS ${ARG_TEST_SHARDS})
   if(TARGET ${package}_tests)
     add_dependencies(${package}_tests ${ARG_PROGRAM})
     target_compile_definitions(${package}_tests PRIVATE KOVO_PROGRAM="$<TARGET_FILE:${ARG_PROGRAM}>")

@@ -87,7 +87,9 @@ for b in "${builds[@]}"; do
     type=$(sed -n -E 's/^CMAKE_BUILD_TYPE:[A-Z]+=(.*)$/\1/p' "$cache")
     cxx=$(sed -n -E 's/^CMAKE_CXX_COMPILER:[A-Z]+=(.*)$/\1/p' "$cache")
     type_flags=$(sed -n -E "s/^CMAKE_CXX_FLAGS_${type^^}:[A-Z]+=(.*)\$/\\1/p" "$cache")
-    if ! "$cxx" --version | grep -q -E 'g\+\+|GCC' || [[ " $type_flags " != *" -O2 "* ]]; then
+    # /usr/bin/c++ names no compiler in its version line: ask what CMake found
+    if ! grep -q -s 'set(CMAKE_CXX_COMPILER_ID "GNU")' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake ||
+      [[ " $type_flags " != *" -O2 "* ]]; then
       echo "selfplay-check: $SELFPLAY_GCC_O2_BUILD is not a g++ -O2 build ($cxx, $type: $type_flags)" >&2
       exit 1
     fi

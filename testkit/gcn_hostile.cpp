@@ -16,7 +16,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kSmallChunk = 0x8000;
-constexpr std::uint32_t kCisoDisc = 0x7FF8 * 0x8000;  // the most 32 KiB blocks a CISO maps
 constexpr std::uint32_t kFstMax = 16u << 20;
 constexpr std::uint32_t kDolMax = 32u << 20;
 

@@ -53,7 +53,7 @@
 #include "kovo_sim/event.hpp"
 
 namespace kovo_sim {
-struct World;
+class World;
 }
 
 namespace kovo_sim::replay {
