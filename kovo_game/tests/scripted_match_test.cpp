@@ -64,7 +64,7 @@ struct Frame {
   std::vector<std::pair<std::string, std::string>> placed;  // pop-ups placed: name, points
   std::vector<kovo_render::crowd::Reaction> crowd;          // reactions waiting after the frame
   bool loop35 = false;
-  std::optional<float> goaltender_bone;  // his figure's contact bone's height
+  std::optional<float> goaltender_bone;                             // his figure's contact bone's height
   std::optional<kovo_game::screen_fx::ScreenLayers> camera_layers;  // on the match camera
 };
 
@@ -197,7 +197,7 @@ void after_step(engine::World& world, Script& s) {
     if (const auto h = w.ball.holder(); h && *h < w.players.size()) {
       auto& p = w.players[*h];
       p.position = {p.team == 0 ? -10.0f : 10.0f, 22.75f};  // a row of region 1, read from his end
-      w.staged.variety.masks[1] = 0b110;                   // of its plans 0, 1, 0 only the first left
+      w.staged.variety.masks[1] = 0b110;                    // of its plans 0, 1, 0 only the first left
       if (w.request_staged(*h)) {
         s.trigger = h;
         s.staged_at = w.tick;
@@ -275,7 +275,8 @@ struct ScriptedRun {
     const auto& hud = w.resource<kovo_game::hud::HudState>();
     for (std::size_t k = 0; k < 4; ++k) {
       const kovo_game::hud::Popup& slot = hud.popups[k / 2][k % 2];
-      if (slot.name_ticks >= 89 && (slot.name_ticks > last_slots[k].name_ticks || slot.text != last_slots[k].text))
+      if (slot.name_ticks >= 89 &&
+          (slot.name_ticks > last_slots[k].name_ticks || slot.text != last_slots[k].text))
         f.placed.emplace_back(slot.text, slot.points);
       last_slots[k] = slot;
     }
@@ -289,8 +290,9 @@ struct ScriptedRun {
               f.goaltender_bone = g->translation().y;
           });
     }
-    engine::Query<const kovo_render::screen_fx::ScreenLayers&, engine::With<kovo_game::view::SidelineCamera>>(w).each(
-        [&](const kovo_render::screen_fx::ScreenLayers& l) { f.camera_layers = l; });
+    engine::Query<const kovo_render::screen_fx::ScreenLayers&, engine::With<kovo_game::view::SidelineCamera>>(
+        w)
+        .each([&](const kovo_render::screen_fx::ScreenLayers& l) { f.camera_layers = l; });
     frames.push_back(std::move(f));
   }
 
@@ -309,7 +311,8 @@ bool in_order(const std::vector<Args>& got, const std::vector<Args>& want) {
   return k == want.size();
 }
 std::size_t count_of(const std::vector<Args>& got, std::int32_t id) {
-  return static_cast<std::size_t>(std::count_if(got.begin(), got.end(), [&](const Args& a) { return a[0] == id; }));
+  return static_cast<std::size_t>(
+      std::count_if(got.begin(), got.end(), [&](const Args& a) { return a[0] == id; }));
 }
 
 TEST(ScriptedMatch, TheIntroAndFourPlaysSoundAndLookAsTheDiscSays) {
@@ -374,7 +377,8 @@ TEST(ScriptedMatch, TheIntroAndFourPlaysSoundAndLookAsTheDiscSays) {
   }
   ASSERT_TRUE(landing) << "the goaltender's figure never came down";
   const Frame& land = r.frames[*landing];
-  const auto volume = static_cast<std::int32_t>((*r.frames[*landing - 1].goaltender_bone - *land.goaltender_bone) * 500.0f);
+  const auto volume =
+      static_cast<std::int32_t>((*r.frames[*landing - 1].goaltender_bone - *land.goaltender_bone) * 500.0f);
   const auto contact = std::find_if(land.fired.begin(), land.fired.end(),
                                     [&](const Args& a) { return a.size() == 5 && a[0] == 79 && a[4] == 2; });
   EXPECT_NE(contact, land.fired.end()) << "no landing sound at tick " << land.tick;
@@ -427,8 +431,9 @@ TEST(ScriptedMatch, TheIntroAndFourPlaysSoundAndLookAsTheDiscSays) {
   for (const Frame& f : r.frames) {
     if (!f.staged_frame) continue;
     const bool shown = *f.staged_frame >= kLayerFrame;
-    const kovo_game::screen_fx::Colour want{static_cast<float>(kLayerColour[0]), static_cast<float>(kLayerColour[1]),
-                                            static_cast<float>(kLayerColour[2]), static_cast<float>(kLayerColour[3])};
+    const kovo_game::screen_fx::Colour want{
+        static_cast<float>(kLayerColour[0]), static_cast<float>(kLayerColour[1]),
+        static_cast<float>(kLayerColour[2]), static_cast<float>(kLayerColour[3])};
     const bool right = shown ? f.layers.blend[0] == 2.0f && f.layers.colour[0] == want && f.camera_layers &&
                                    f.camera_layers->colour[0] == want && f.camera_layers->blend[0] == 2.0f
                              : f.layers.blend[0] == 0.0f;
