@@ -430,8 +430,15 @@ void add_idle_programs(ElfBuilder& b) {
   }
 }
 
-Bytes main_executable(const std::vector<StagedScript>& scripts, bool whole_match, bool idle_programs) {
+Bytes main_executable(const std::vector<StagedScript>& scripts, bool whole_match, bool idle_programs,
+                      bool move_names) {
   ScriptsExeBuilder exe;
+  if (move_names) {
+    constexpr std::array<std::size_t, 5> kNames = {75, 60, 28, 4, 4};
+    for (std::size_t list = 0; list < kNames.size(); ++list)
+      for (std::size_t entry = 0; entry < kNames[list]; ++entry)
+        exe.move_name(list, entry, sample_move_name(list, entry));
+  }
   for (const auto& [record, name] : animation_names(whole_match)) exe.animation(record, name, record == 1);
   const std::uint32_t spin = exe.script("spin", Bytecode().blend(2, 0, 4, {{0xF8, 3}}).step(3).end());
   exe.trick(0, {.script = spin});
@@ -772,7 +779,7 @@ SamplePrimaryDisc SamplePrimaryDisc::make(const SampleDiscSetup& setup) {
   // The console's bank holds 70 scripts: those of the set-up, then scripts of no records.
   std::vector<StagedScript> scripts = setup.scripts;
   while (scripts.size() < kStagedScripts) scripts.emplace_back(0, 1);
-  disc.executable = main_executable(scripts, setup.whole_match, setup.idle_programs);
+  disc.executable = main_executable(scripts, setup.whole_match, setup.idle_programs, setup.move_names);
   disc.skeleton = player_skeleton();
   disc.banks = animation_banks(setup);
   disc.staged_bank = kovo_testkit::staged_bank(scripts);
@@ -927,6 +934,11 @@ void SamplePrimaryDisc::add_to(IsoBuilder& image) const {
   for (const auto& [path, bytes] : audio) image.add_file(path, bytes);
 }
 
+std::string sample_move_name(std::size_t list, std::size_t entry) {
+  static constexpr std::array<const char*, 5> kLists = {"TRICK", "DUNK", "LAYUP", "PASS", "ALLEY-OOP"};
+  return fmt::format("{} {}", list < kLists.size() ? kLists[list] : "MOVE", entry);
+}
+
 std::string sample_overlay(std::size_t line) {
   static const std::map<std::size_t, std::string> named{
       {3, "SPECIAL "},   {12, "MAX"},      {14, "FINISHED"},    {15, "COMBO"},         {19, "LONG SHOT"},
@@ -1022,6 +1034,12 @@ SamplePrimaryDisc& SamplePrimaryDisc::with_audio() {
   audio["/MUSIC/SONG1/MAIN.MUS"] = schl_stream(32000, 1, 2286, 254, 11);
   audio["/MUSIC/SONG1/WHOOSH.MUS"] = level_bank(4, 22050, 5512);
   audio["/MUSIC/SONG1/TRICKS.MUS"] = level_bank(8, 22050, 5512);
+  return *this;
+}
+
+SamplePrimaryDisc& SamplePrimaryDisc::with_match_sounds() {
+  audio["/SFX/GAME_EVT.AEM"] = aem_map(match_event_map());
+  audio["/SFX/SFX_COUR.ABK"] = abk_file(match_loop_program());
   return *this;
 }
 

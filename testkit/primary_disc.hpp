@@ -43,7 +43,8 @@
 //   /MOVIES/XMT0017.NFX   the boot picture, the script configuration, the loading pictures, the
 //                         credits and the first clip of the title's intro, with with_shell() only
 //   /SFX, /MUSIC, /SPEECH, /CSCRIPTS/PATHSONG.CFG  the menu sounds, songs and speech, with
-//                         with_audio() only
+//                         with_audio() only; the match's event map and loop bank, with
+//                         with_match_sounds() only
 //   /XF/XF000001          the created players' parts: 886 entries, sheets only at 84 (male top
 //                         0), 252 (male bottoms 0), 426 and 514 (hair 0 of each body, 514 with
 //                         "hair" second), 650 (facial hair 0, no "berd"), 881 (shoes 15); 196
@@ -140,9 +141,15 @@ struct SampleDiscSetup {
   bool idle_programs = false;
   // Names left out of those (a disc that lacks a clip the client needs; an earlier bank's copy stays).
   std::vector<std::string> without_clips;
+  // The executable's pop-up move names, each sample_move_name(list, entry); off, every name is empty.
+  bool move_names = false;
 
   [[nodiscard]] static std::vector<StagedScript> standard_staged_scripts();
 };
+
+// A pop-up move name of SampleDiscSetup::move_names: list 0 tricks, 1 dunks, 2 lay-ups, 3 passes,
+// 4 alley-oops ("TRICK 7", "DUNK 12", "LAYUP 3", "PASS 1", "ALLEY-OOP 0").
+[[nodiscard]] std::string sample_move_name(std::size_t list, std::size_t entry);
 
 // The disc animations the client plays by name: its required clips, then the referee's four.
 [[nodiscard]] std::vector<std::string> sample_game_clips();
@@ -234,6 +241,10 @@ struct SamplePrimaryDisc {
   // at 32000 Hz, WHOOSH.MUS and TRICKS.MUS of level_bank's quarter-second clips at 22050 Hz), and
   // the five speech files of sample_speech_files, their lines at 5000 Hz (0.2 s each).
   SamplePrimaryDisc& with_audio();
+  // The match's sounds: the event map /SFX/GAME_EVT.AEM of match_event_map (testkit/sound_writer.hpp)
+  // and the shared bank /SFX/SFX_COUR.ABK holding match_loop_program; the match's other banks
+  // stay missing (each warned about when a match starts).
+  SamplePrimaryDisc& with_match_sounds();
   // What the match's HUD reads of the game side: the in-game layouts, so that the game texts are
   // kept, and "overlays.txt" of kSampleOverlays lines, line n being sample_overlay(n).
   SamplePrimaryDisc& with_match_texts();

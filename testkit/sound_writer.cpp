@@ -326,6 +326,27 @@ std::vector<std::uint8_t> aem_map(const AemMap& map) {
   return w.bytes();
 }
 
+AbkFile match_loop_program() {
+  AbkFile f;
+  f.program = 1;
+  for (const std::int32_t e : kMatchLoopEvents)
+    f.modules.push_back(AbkModule{static_cast<std::uint16_t>(e), 8, e, {AbkNode{1, 1}, AbkNode{2, 1}}});
+  return f;
+}
+
+AemMap match_event_map(std::size_t globals) {
+  AemMap m;
+  m.events.resize(82);
+  for (const std::int32_t e : kMatchLoopEvents) {
+    const auto start = static_cast<std::uint32_t>(m.targets.size());
+    m.targets.push_back({1, static_cast<std::uint16_t>(e), 1});
+    m.targets.push_back({1, static_cast<std::uint16_t>(e), 2});
+    m.events[static_cast<std::size_t>(e)] = AemEvent{{}, {start}, {}, {start + 1}};
+  }
+  m.globals.resize(globals);
+  return m;
+}
+
 std::vector<std::uint8_t> trvx_map(const TrvxMap& map) {
   Writer w;
   w.text("xVRT").u8(0x03).u8(0x04);

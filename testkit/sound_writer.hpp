@@ -169,6 +169,15 @@ struct AemMap {
 // event (32-byte) and global (8-byte) tables, then the list headers and items they point at.
 std::vector<std::uint8_t> aem_map(const AemMap& map);
 
+// The match's loop events (32 to 35) as the sample match sounds play them: each owns a module of
+// program 1 whose node 1 the fire starts and whose node 2 a flagged steer triggers.
+inline constexpr std::array<std::int32_t, 4> kMatchLoopEvents = {32, 33, 34, 35};
+// Program 1: the loop events' modules, nothing else.
+AbkFile match_loop_program();
+// A match event map: every event of 0..81 known, the loop events wired to match_loop_program and
+// every other doing nothing; `globals` global parameters without actions (the match has seven).
+AemMap match_event_map(std::size_t globals = 7);
+
 // A TRVx 3.4 music map. Nodes are laid out one after another from the first multiple of 4 behind
 // the position table, then the event table, the routers at the next multiple of 4, the list
 // table (its first entry the table's end, one entry per list's end, the last the track table),

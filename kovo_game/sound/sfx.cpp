@@ -11,11 +11,15 @@
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_audio/speech/requests.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/match_intro.hpp"
+#include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/screen.hpp"
 #include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/sound/menu_music.hpp"
+#include "kovo_render/animation.hpp"
 #include "kovo_sim/world/world.hpp"
 
 namespace kovo_game::sfx {
@@ -722,9 +726,13 @@ void staged_sounds(Match& m) {
   const bool fresh_move = !fx.cue || fx.cue->first != s;
   const std::uint32_t last = fresh_move ? 0 : fx.cue->second;
   if (s < m.view.staged->size()) {
-    for (const StagedCommand& c : (*m.view.staged)[s]) {
-      if (c.kind != 1 || c.frame > f || (!fresh_move && c.frame <= last) || !c.sound) continue;
-      play_command(m, *c.sound, sequence->team == 0);
+    // The command records due since the last frame played (all up to this frame for a new move).
+    for (const kovo_assets::timeline::Record& r : (*m.view.staged)[s].records) {
+      const auto* command = std::get_if<kovo_assets::timeline::Command>(&r.payload);
+      if (r.kind != kovo_assets::timeline::Kind::Command || command == nullptr || r.frame > f ||
+          (!fresh_move && r.frame <= last))
+        continue;
+      if (const auto cue = command->sound()) play_command(m, *cue, sequence->team == 0);
     }
   }
   fx.cue = std::pair{s, f};
@@ -1080,7 +1088,7 @@ void floor_contacts(Effects& fx, FloorContacts& state, const ContactView& view) 
     const auto [pan, dist] = place(*view.camera, {pl.position[0], pl.height + 3.0f, pl.position[1]});
     fx.fire({79, pan, dist, volume, 2});
     fx.fire({41});
-    if (view.crowd != nullptr) view.crowd->push_back(CrowdReaction{contact_intensity(w), false});
+    if (view.crowd != nullptr) view.crowd->push_back(kovo_render::crowd::Reaction{contact_intensity(w), 0});
     fx.fire({80, pan, dist, b < fx.builds.size() ? fx.builds[b] : 0});
   }
 }
@@ -1245,10 +1253,10 @@ void run_menu_sfx(engine::OptResMut<MenuSfx> menu, engine::OptRes<audio::AudioSe
 
 void start_match(engine::Commands commands, engine::ResMut<setup::Disc> disc,
                  engine::ResMut<engine::Assets<SfxBus>> buses, engine::Res<setup::MatchSetup> setup,
-                 engine::OptRes<audio::AudioSettings> settings) {
-  // A running lesson plays the default court's sounds; the lesson record is not part of the
-  // client yet, so every court is looked up.
-  const std::optional<std::size_t> position = audio::court_position(disc->courts, setup->court);
+                 engine::OptRes<story::Running> running, engine::OptRes<audio::AudioSettings> settings) {
+  // A running lesson plays the default court's sounds, whatever court it is on.
+  const std::optional<std::size_t> position =
+      running && running->lesson() ? std::nullopt : audio::court_position(disc->courts, setup->court);
   const audio::AudioSettings s = settings_or_default(settings);
   const std::vector<BankFiles> banks = match_banks(court_sounds(position));
   auto made = Effects::with_banks(disc->iso, "/SFX/GAME_EVT.AEM", banks, setup->seed, s.effects, s.speech,
@@ -1280,36 +1288,49 @@ void end_match(engine::Commands commands, engine::OptResMut<Effects> fx) {
 
 void fire_events_system(engine::OptResMut<Effects> fx, engine::OptRes<game::Sim> sim,
                         engine::OptRes<game::TickEvents> events, engine::OptRes<game::Replay> replay,
+                        engine::OptRes<setup::GameClips> clips, engine::OptRes<intro::MatchIntro> intro,
                         Cameras cameras, engine::OptResMut<audio::SpeechManager> speech) {
   if (!fx || !sim) return;
   const auto camera = sideline_camera(cameras);
   if (!camera) return;
-  // The staged timelines and the intro are not part of the client yet: no staged sounds, no
-  // intro loop.
+  std::optional<IntroView> intro_view;
+  if (intro) intro_view = IntroView{intro->playing(), intro->phase};
   const MatchView view{
       sim->world,
       events ? std::span<const kovo_sim::Event>(events->events) : std::span<const kovo_sim::Event>(),
       events && events->replaying,
       replay && replay->playing,
       replay ? replay->mode : 0,
-      nullptr,
-      std::nullopt,
+      clips ? &clips->bank.timelines : nullptr,
+      intro_view,
       *camera,
       speech ? &*speech : nullptr};
   fire_events(*fx, view);
 }
 
+using Models = engine::Query<const view::SimPlayer&, const kovo_render::animation::Rig&>;
+using Bones = engine::Query<const engine::GlobalTransform&>;
+
 void floor_contacts_system(engine::OptResMut<Effects> fx, engine::OptResMut<FloorContacts> state,
                            engine::OptRes<game::Sim> sim, engine::OptRes<game::Replay> replay,
                            engine::OptRes<game::TickEvents> events, engine::OptRes<game::Paused> paused,
-                           Cameras cameras) {
+                           engine::OptRes<intro::MatchIntro> intro, Models models, Bones bones,
+                           Cameras cameras, engine::OptResMut<kovo_render::crowd::CrowdReactions> crowd) {
   if (!fx || !state || !sim) return;
   const kovo_sim::World& w = sim->world;
   const bool active = !(replay && replay->playing) && !(events && events->replaying) &&
-                      !(paused && paused->frozen) && !w.staged.sequence;
+                      !(paused && paused->frozen) && !(intro && intro->playing()) && !w.staged.sequence;
   const auto camera = sideline_camera(cameras);
-  // The player models' rigs are not part of the client yet: no model shows a contact bone.
-  const ContactView view{w, active, camera ? &*camera : nullptr, {}, nullptr};
+  // Each model's contact bone, as high as its global transform stands after this frame's pose.
+  std::vector<ModelBone> heights;
+  models.each([&](const view::SimPlayer& player, const kovo_render::animation::Rig& rig) {
+    ModelBone bone{player.index, std::nullopt};
+    if (kContactBone < rig.bones.size()) {
+      if (const auto g = bones.get(rig.bones[kContactBone])) bone.height = std::get<0>(*g).translation().y;
+    }
+    heights.push_back(bone);
+  });
+  const ContactView view{w, active, camera ? &*camera : nullptr, heights, crowd ? &crowd->queue : nullptr};
   floor_contacts(*fx, *state, view);
 }
 

@@ -34,6 +34,7 @@
 #include "kovo_audio/bank.hpp"
 #include "kovo_audio/schl.hpp"
 #include "kovo_game/sound/speech_manager.hpp"
+#include "kovo_render/crowd.hpp"
 #include "kovo_sim/event.hpp"
 
 #include <glm/glm.hpp>
@@ -304,16 +305,6 @@ struct MenuSfx {
 // Player p's teammate as the players' lines choose him (see the source).
 [[nodiscard]] std::size_t teammate(const kovo_sim::World& world, std::size_t p);
 
-// One command of a staged timeline: its kind word (1 for the commands that are played), its
-// frame, and its sound cue when the record decodes as one.
-struct StagedCommand {
-  std::uint32_t kind = 0;
-  std::uint32_t frame = 0;
-  std::optional<kovo_assets::timeline::SoundCue> sound;
-};
-// The staged timelines by script index.
-using StagedTimelines = std::vector<std::vector<StagedCommand>>;
-
 // The pre-match intro as the sounds see it.
 struct IntroView {
   bool playing = false;     // an intro part is playing
@@ -327,7 +318,8 @@ struct MatchView {
   bool replaying = false;       // the step was played by the replay tape
   bool replay_playing = false;  // an instant replay is playing
   std::uint32_t replay_mode = 0;
-  const StagedTimelines* staged = nullptr;  // none: no staged sounds
+  // The staged timelines by script index (setup::GameClips); none: no staged sounds.
+  const std::vector<kovo_assets::timeline::Timeline>* staged = nullptr;
   std::optional<IntroView> intro;
   const glm::mat4& camera;
   audio::SpeechManager* speech = nullptr;  // none: nobody speaks
@@ -353,12 +345,9 @@ struct FloorContacts {
   std::uint64_t tick = 0;
   std::vector<Contact> contacts;  // one per world player
 };
-// One crowd reaction asked for by a contact.
-struct CrowdReaction {
-  float intensity = 0.0f;
-  bool flag = false;
-  friend bool operator==(const CrowdReaction&, const CrowdReaction&) = default;
-};
+// The bone whose height tells a floor contact: position 10 of a player model's rig (a rig of fewer
+// bones has none).
+inline constexpr std::size_t kContactBone = 10;
 // One player model: its world player index and its contact bone's height, when it has one.
 struct ModelBone {
   std::size_t player = 0;
@@ -369,7 +358,7 @@ struct ContactView {
   bool active = true;                 // no replay, no replay-tape step, no pause, no intro, no staged move
   const glm::mat4* camera = nullptr;  // none unless exactly one sideline camera exists
   std::span<const ModelBone> models;  // in the engine's query order
-  std::vector<CrowdReaction>* crowd = nullptr;  // none without the crowd's reactions
+  std::vector<kovo_render::crowd::Reaction>* crowd = nullptr;  // none without the crowd's reactions
 };
 // Once per frame: a contact bone that comes down to 1.5 ft or below from above it plays a landing
 // sound by the drop, event 41 and the player's exertion sound, and asks the crowd to react.

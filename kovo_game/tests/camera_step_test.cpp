@@ -3,11 +3,14 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/app.hpp"
 #include "engine/ecs.hpp"
 #include "engine/transform.hpp"
+#include "kovo_assets/db/records.hpp"
+#include "kovo_assets/iso.hpp"
 #include "kovo_assets/timeline.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
@@ -21,6 +24,7 @@
 #include "kovo_game/match/view/camera.hpp"
 #include "kovo_game/settings/options.hpp"
 #include "kovo_sim/world/world.hpp"
+#include "testkit/iso_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -662,6 +666,37 @@ TEST(CameraStepSystem, ReadsTheEventsSeatsOptionsAndStory) {
   r.world.insert_resource(std::move(setup));
   step_camera(r.world);
   EXPECT_EQ(r.cam().row_option, 5u);
+}
+
+// The set-up's court and the court table's names are compared ignoring case on both sides: the
+// record is found all the same, and a court of kind 0 gives every courtside shot its line at
+// z = -35 (elsewhere the shot backs up to 9 ft further).
+TEST(CameraStepSystem, TheCourtIsFoundWhateverTheCaseOfItsName) {
+  for (const char* court : {"PIER01", "pier01", "Pier01", "pier02"}) {
+    SystemRig r;
+    kovo_testkit::IsoBuilder image;
+    image.add_file("/EMPTY.BIN", std::vector<std::uint8_t>{0});
+    auto iso = kovo_assets::iso::Iso::open(kovo_assets::iso::ImageReader::from_bytes(image.build().bytes));
+    ASSERT_TRUE(iso) << iso.error();
+    kovo_game::setup::Disc disc{std::move(*iso), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    kovo_assets::db::Court pier;
+    pier.archive = "Pier01";
+    pier.column4 = 0;
+    disc.courts = {pier};
+    r.world.insert_resource(std::move(disc));
+    kovo_game::setup::MatchSetup setup;
+    setup.court = court;
+    r.world.insert_resource(std::move(setup));
+    step_camera(r.world);
+    kovo_game::game::TickEvents events;
+    events.events.push_back(ev::ShotClockViolation{1});
+    r.world.insert_resource(std::move(events));
+    ++r.world.resource_mut<kovo_game::game::Sim>().world.tick;
+    step_camera(r.world);
+    ASSERT_EQ(r.cam().helper, CameraHelperKind::Positioned) << court;
+    const bool found = std::string_view(court) != "pier02";
+    EXPECT_EQ(r.cam().manager.eye[2] == -35.0f, found) << court << " " << r.cam().manager.eye[2];
+  }
 }
 
 TEST(CameraStepSystem, TheIntrosStagedCameraFramesItsAttachedActor) {

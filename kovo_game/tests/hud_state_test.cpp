@@ -158,6 +158,41 @@ TEST_F(HudStep, EventsGivePopupsOnTheScoringSide) {
   }
 }
 
+// A dunk's or a lay-up's pop-up takes its name from the move row of the player's action: the
+// row's style is its place in the executable's dunk or lay-up names (row 0 "dunk_32" style 29,
+// row 20 "dunk_24" style 17, row 101 "layup_3_bboard" style 5). A row past the table keeps the
+// name the player had.
+TEST_F(HudStep, DunksAndLayupsAreNamedByTheirMoveRowsStyle) {
+  name_lists.names.lists[1].clear();
+  name_lists.names.lists[2].clear();
+  for (int i = 0; i < 60; ++i) name_lists.names.lists[1].push_back("dunk " + std::to_string(i));
+  for (int i = 0; i < 28; ++i) name_lists.names.lists[2].push_back("layup " + std::to_string(i));
+  namespace player = kovo_sim::body::player;
+  struct Case {
+    std::uint8_t row;
+    bool layup;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0, false, "dunk 29"},  {20, false, "dunk 17"}, {200, false, "dunk 17"},
+      {101, true, "layup 5"}, {250, true, "layup 5"},
+  };
+  for (const Case& c : cases) {
+    if (c.layup) {
+      player::Layup l;
+      l.row = c.row;
+      world.players[1].action = l;
+    } else {
+      player::Dunking d;
+      d.row = c.row;
+      world.players[1].action = d;
+    }
+    state.popups = {};
+    tick({ev::Score{0, 1, 2, c.layup ? Basket::layup() : Basket::dunk(false)}});
+    EXPECT_EQ(slot(1, 0).text, c.text) << int{c.row};
+  }
+}
+
 TEST_F(HudStep, TrickThenSlamNameTheTrick) {
   tick({ev::Trick{4, 0, 2, std::nullopt, 1234}});
   EXPECT_EQ(slot(0, 0).text, "*roll*");

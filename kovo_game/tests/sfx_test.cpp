@@ -3,6 +3,7 @@
 #include "kovo_game/sound/sfx.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "kovo_audio/aems/program.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/setup.hpp"
+#include "kovo_game/data/story/running.hpp"
 #include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/shell/run.hpp"
+#include "kovo_game/tests/sound_disc.hpp"
 #include "kovo_game/tests/support.hpp"
 #include "kovo_sim/world/world.hpp"
 #include "testkit/iso_writer.hpp"
@@ -28,39 +31,15 @@ namespace {
 
 using kovo_game::sfx::Effects;
 using kovo_testkit::AbkFile;
-using kovo_testkit::AbkModule;
-using kovo_testkit::AbkNode;
-using kovo_testkit::AemEvent;
 using kovo_testkit::AemMap;
 using Args = std::vector<std::int32_t>;
 using Fired = std::vector<Args>;
 namespace ev = kovo_sim::event;
 
-// The loop events of a match (32 to 35) each own a module of program 1 whose node 1 the fire
-// starts and whose node 2 a flagged steer triggers; every other event of 0..81 is known and does
-// nothing. Seven global parameters without actions.
-constexpr std::array<std::int32_t, 4> kLoopEvents = {32, 33, 34, 35};
-
-AbkFile loop_program() {
-  AbkFile f;
-  f.program = 1;
-  for (const std::int32_t e : kLoopEvents) {
-    f.modules.push_back(AbkModule{static_cast<std::uint16_t>(e), 8, e, {AbkNode{1, 1}, AbkNode{2, 1}}});
-  }
-  return f;
-}
-AemMap loop_map(std::size_t globals = 7) {
-  AemMap m;
-  m.events.resize(82);
-  for (const std::int32_t e : kLoopEvents) {
-    const auto start = static_cast<std::uint32_t>(m.targets.size());
-    m.targets.push_back({1, static_cast<std::uint16_t>(e), 1});
-    m.targets.push_back({1, static_cast<std::uint16_t>(e), 2});
-    m.events[e] = AemEvent{{}, {start}, {}, {start + 1}};
-  }
-  m.globals.resize(globals);
-  return m;
-}
+// The test kit's match sounds: the loop events (32 to 35) own modules of program 1, every other
+// event of 0..81 is known and does nothing.
+AbkFile loop_program() { return kovo_testkit::match_loop_program(); }
+AemMap loop_map(std::size_t globals = 7) { return kovo_testkit::match_event_map(globals); }
 
 Effects make_effects(const AemMap& map = loop_map(),
                      const std::vector<AbkFile>& programs = {loop_program()}) {
@@ -329,7 +308,7 @@ struct Events : testing::Test {
   Fired fired;
   bool replay_playing = false;
   std::uint32_t replay_mode = 0;
-  kovo_game::sfx::StagedTimelines staged;
+  std::vector<kovo_assets::timeline::Timeline> staged;
   glm::mat4 camera{1.0f};
   kovo_game::audio::SpeechManager* speech = nullptr;
 };
@@ -506,15 +485,37 @@ TEST_F(Events, PassesCatchesStealsAndTheRest) {
   EXPECT_FALSE(fx.in_flight);
 }
 
+// A command record of a staged timeline at `frame`: a sound command of `cue`, or without one a
+// command of another kind.
+kovo_assets::timeline::Record command_at(std::uint32_t frame,
+                                         std::optional<kovo_assets::timeline::SoundCue> cue) {
+  kovo_assets::timeline::Command c;
+  c.bytes.assign(36, 0);
+  c.command_kind = cue ? 2 : 1;
+  if (cue) {
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+      for (std::size_t k = 0; k < 4; ++k) c.bytes[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    };
+    put(0, cue->sound);
+    put(8, cue->param_a);
+    put(12, cue->param_b);
+    put(16, cue->value);
+    for (std::size_t i = 0; i < 3; ++i) put(20 + 4 * i, std::bit_cast<std::uint32_t>(cue->position[i]));
+  }
+  return {kovo_assets::timeline::Kind::Command, frame, 0, std::move(c)};
+}
+
 TEST_F(Events, StagedMovesPlayEachCommandOnceAndMirrorTeamZero) {
   using kovo_assets::timeline::SoundCue;
   staged.resize(2);
-  staged[1] = {{1, 0, SoundCue{41, {0, 0, 0}, 1000, 0, 0}},
-               {1, 3, SoundCue{63, {10.0f, 0.0f, 0.0f}, 1000, 0, 0}},
-               {0, 2, SoundCue{41, {0, 0, 0}, 1000, 0, 0}},
-               {1, 4, std::nullopt},
-               {1, 7, SoundCue{59, {0.0f, 0.0f, -10.0f}, 300, 0, 0}},
-               {1, 8, SoundCue{33, {0, 0, 0}, 1000, 5, 0}}};
+  kovo_assets::timeline::Record actor{kovo_assets::timeline::Kind::Actor, 2, 0,
+                                      kovo_assets::timeline::Actor{}};
+  staged[1].records = {command_at(0, SoundCue{41, {0, 0, 0}, 1000, 0, 0}),
+                       command_at(3, SoundCue{63, {10.0f, 0.0f, 0.0f}, 1000, 0, 0}),
+                       actor,
+                       command_at(4, std::nullopt),
+                       command_at(7, SoundCue{59, {0.0f, 0.0f, -10.0f}, 300, 0, 0}),
+                       command_at(8, SoundCue{33, {0, 0, 0}, 1000, 5, 0})};
   kovo_sim::brevanto::Sequence seq;
   seq.script = 1;
   seq.team = 0;
@@ -571,7 +572,7 @@ struct Contacts : testing::Test {
   Effects fx = make_effects();
   kovo_game::sfx::FloorContacts state;
   kovo_sim::World world = kovo_game_test::six_player_world();
-  std::vector<kovo_game::sfx::CrowdReaction> crowd;
+  std::vector<kovo_render::crowd::Reaction> crowd;
   Fired fired;
   glm::mat4 camera{1.0f};
 };
@@ -621,7 +622,7 @@ TEST_F(Contacts, TheCrowdReactsByTheLeadOverTheTarget) {
   crowd.clear();
   frame(1, 2.0f);
   frame(2, 1.0f);
-  EXPECT_EQ(crowd, (std::vector<kovo_game::sfx::CrowdReaction>{{10.0f / 21.0f * 0.5f + 0.5f, false}}));
+  EXPECT_EQ(crowd, (std::vector<kovo_render::crowd::Reaction>{{10.0f / 21.0f * 0.5f + 0.5f, 0}}));
 }
 
 TEST_F(Contacts, EachTickIsHeardOnceAndARewindForgetsTheHeights) {
@@ -720,6 +721,35 @@ TEST(SfxPlugin, TheFrontEndAndTheMatchGetTheirEnginesAndBusPlayers) {
   std::lock_guard lock(bus->mutex);
   ASSERT_FALSE(bus->bus.cmds.empty());
   EXPECT_TRUE(std::holds_alternative<kovo_game::sfx::cmd::StopAll>(bus->bus.cmds.back()));
+}
+
+// The match loads the banks of its court by the court's place in the disc's table (found
+// whatever the case of the set-up's name), and a lesson those of the default court wherever it
+// plays: the warnings for the missing banks name the files it looked for.
+TEST(SfxPlugin, TheCourtChoosesTheMatchsBanksAndALessonTheDefaultCourts) {
+  for (const bool lesson : {false, true}) {
+    kovo_testkit::IsoBuilder b;
+    b.add_file("/SFX/GAME_EVT.AEM", kovo_testkit::aem_map(loop_map()));
+    kovo_game::setup::Disc disc{iso_of(b), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    kovo_assets::db::Court pier;
+    pier.archive = "PIER01";
+    disc.courts = {pier};
+    engine::App app;
+    app.insert_resource(engine::TimeUpdate::manual(engine::seconds(0.025)));
+    app.insert_resource(std::move(disc));
+    kovo_game::setup::MatchSetup setup;
+    setup.court = "pier01";
+    app.insert_resource(std::move(setup));
+    if (lesson) app.insert_resource(kovo_game::story::Running{kovo_game::story::Lesson{3}});
+    app.init_state(Screen::Playing);
+    app.add_plugin(kovo_game::sfx::SfxPlugin{});
+    const sound_disc::LogCapture log;
+    app.update();
+    ASSERT_TRUE(app.world().find_resource<Effects>()) << lesson;
+    const std::string text = log.str();
+    EXPECT_EQ(text.find("/SFX/CRD_RECK.ABK") != std::string::npos, !lesson) << text;
+    EXPECT_EQ(text.find("/SFX/CRD_VOKR.ABK") != std::string::npos, lesson) << text;
+  }
 }
 
 }  // namespace plugin

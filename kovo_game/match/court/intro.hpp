@@ -3,15 +3,14 @@
 // the away side or else from a generic set; a small generator that remembers what it has shown
 // during the run keeps repeated matches varied. Nothing of the world moves while a part plays
 // (the fixed step waits for `finished`); the view poses the bound players from the current part.
+// The intro's own records, Part and MatchIntro, are data/match_intro.hpp.
 //
 // Times count frames at 60 a second.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -25,8 +24,8 @@
 #include "kovo_assets/clip.hpp"
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/timeline.hpp"
+#include "kovo_game/data/match_intro.hpp"
 #include "kovo_game/menu/input.hpp"
-#include "kovo_sim/brevanto/brevanto.hpp"
 
 namespace kovo_sim {
 class World;
@@ -61,29 +60,6 @@ struct Variety {
   // One of `candidates`, preferring those not drawn yet; once every candidate has been drawn they
   // are all forgotten and drawn afresh. None, and nothing changes, for no candidates.
   std::optional<std::size_t> pick(std::span<const std::size_t> candidates);
-};
-
-// One staged sequence to play.
-struct Part {
-  std::array<std::optional<std::size_t>, kovo_sim::brevanto::kRoleCount> binding{};  // role -> player
-  kovo_sim::brevanto::SequencePlan plan;
-  std::size_t timeline = 0;  // the staged timeline of the bank
-  std::size_t hoop = 0;      // always 0 for the intro
-  bool mirrored = false;     // always false for the intro
-  bool from_intro = true;    // the players outside the part are hidden while it shows
-  friend bool operator==(const Part&, const Part&) = default;
-};
-
-// Replaced at every match start; `current` none once the intro is over (or never started).
-struct MatchIntro {
-  std::optional<Part> current;
-  std::deque<Part> queue;
-  std::uint32_t phase = 0;  // 0 playing, 1 holding, 2 slow replay
-  float phase_time = 0.0f;  // frames: within the hold, or the slow replay's position
-  float clock = 0.0f;       // frames: the playing position within the current part
-  bool held = false;        // the current part's hold has been played
-  bool slowed = false;      // the current part's slow replay has been played
-  friend bool operator==(const MatchIntro&, const MatchIntro&) = default;
 };
 
 // --- Choosing the parts -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/query.hpp"
 #include "engine/render.hpp"
 #include "kovo_game/data/match.hpp"
+#include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/view_markers.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -232,9 +233,13 @@ void step(engine::World& world) {
   const auto* ticks = world.find_resource<game::TickEvents>();
   const std::span<const kovo_sim::Event> events =
       ticks != nullptr ? std::span<const kovo_sim::Event>(ticks->events) : std::span<const kovo_sim::Event>();
-  // The staged timelines come with the match's clip tables; without them only the glow, the
-  // flash and the copy apply.
-  fx->step(sim->world, events, ticks != nullptr && ticks->replaying, {});
+  // The staged timelines come with the clip tables; without them a staged move shows only the
+  // glow, the flash and the copy.
+  const auto* clips = world.find_resource<setup::GameClips>();
+  const std::span<const kovo_assets::timeline::Timeline> timelines =
+      clips != nullptr ? std::span<const kovo_assets::timeline::Timeline>(clips->bank.timelines)
+                       : std::span<const kovo_assets::timeline::Timeline>();
+  fx->step(sim->world, events, ticks != nullptr && ticks->replaying, timelines);
   world.set_resource_changed<ScreenFx>();
 }
 

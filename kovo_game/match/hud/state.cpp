@@ -7,6 +7,7 @@
 #include "base/num.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/text.hpp"
+#include "kovo_sim/body/timing.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <fmt/format.h>
@@ -35,6 +36,15 @@ std::uint32_t basket_points(const kovo_sim::rules::kovo::Basket& b) {
   if (special_basket(b)) return b.level <= 1 ? 25000 : 50000;
   if (b.kind > 5) return 0;
   return static_cast<std::uint32_t>(std::max(b.trick_points(), 0));
+}
+
+// The pop-up name of a move row: its place among the executable's dunk names (0..59) or lay-up
+// names (0..27), which list the moves in the order of their style numbers; none for an id past
+// the move table.
+std::optional<std::uint64_t> popup_name(std::uint8_t row) {
+  const auto* r = kovo_sim::body::timing::move_row(row);
+  if (r == nullptr) return std::nullopt;
+  return r->style;
 }
 
 std::size_t team_of(const kovo_sim::World& world, std::size_t player) {
@@ -410,11 +420,9 @@ void step(HudState& s, const kovo_sim::World& world, const StepInputs& in) {
     const auto& action = world.players[i].action;
     if (const auto* d = action.get_if<kovo_sim::body::player::Dunking>()) {
       s.putback[i] = d->style == kovo_sim::body::player::DunkStyle::Putback;
-      if (in.popup_name)
-        if (auto n = in.popup_name(d->row)) s.dunk_name[i] = *n;
+      if (const auto n = popup_name(d->row)) s.dunk_name[i] = *n;
     } else if (const auto* l = action.get_if<kovo_sim::body::player::Layup>()) {
-      if (in.popup_name)
-        if (auto n = in.popup_name(l->row)) s.layup_name[i] = *n;
+      if (const auto n = popup_name(l->row)) s.layup_name[i] = *n;
     }
   }
 

@@ -139,9 +139,6 @@ struct StepInputs {
   bool help_on = true;  // the on-screen help option
   bool song_on = true;  // the song option
   bool lesson = false;
-  // The pop-up name index of a move row; none without one (the dunk and lay-up names then keep
-  // their last index).
-  std::optional<std::uint64_t> (*popup_name)(std::uint8_t row) = nullptr;
 };
 
 struct HudState {

@@ -162,7 +162,8 @@ void direct_shot(ActiveCamera& camera, const CameraContext& context);
 // The row for the options' camera byte: 1, 2, 3, 4, 5 give rows 1, 2, 3, 0, 5; anything else (and
 // no options) row 0; a league game with at least two seats is always row 5.
 [[nodiscard]] std::uint64_t camera_row(const options::Options* options, bool league_game, std::size_t seats);
-// The camera's match cheat word, not yet named by any cheat: the camera reads it as clear.
+// The match cheat word the camera's cheat branches test: which of the words it is, is not known,
+// so none is read and those branches stay off.
 inline constexpr std::optional<std::size_t> kCameraCheatWord = std::nullopt;
 
 // --- Systems ---------------------------------------------------------------------------------------

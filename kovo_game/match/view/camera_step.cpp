@@ -730,9 +730,8 @@ void step_camera(engine::World& world) {
   // The court's kind from the disc's court table.
   const auto* setup = world.find_resource<setup::MatchSetup>();
   if (const auto* disc = world.find_resource<setup::Disc>(); disc != nullptr && setup != nullptr) {
-    const std::string want = kovo_base::ascii_upper(setup->court);
     for (const auto& c : disc->courts) {
-      if (c.archive != want) continue;
+      if (!kovo_base::equal_ignoring_ascii_case(c.archive, setup->court)) continue;
       ctx.court_found = true;
       ctx.court_kind = static_cast<std::uint8_t>(c.column4);
       break;

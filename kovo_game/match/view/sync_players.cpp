@@ -178,7 +178,9 @@ std::optional<ActionClip> action_clip(const kovo_sim::World& w, std::size_t i,
     }
     return fixed(kSwipe, 2.5f, seconds);
   }
-  if (a.get_if<player::Jumping>() != nullptr) {
+  if (const auto* j = a.get_if<player::Jumping>()) {
+    // The high hop of a goaltend, up at the rim for a ball that is falling in.
+    if (j->high) return fixed("standblock08_goaltend_notrans", 1.5f, kJumpSeconds);
     if (std::holds_alternative<kovo_sim::ball::Loose>(w.ball.state))
       return fixed("rebound_l_1", 2.5f, kJumpSeconds);
     return fixed("STANDBLOCK_FREESTYLE01_2_R", 2.5f, kJumpSeconds);
