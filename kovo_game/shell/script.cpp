@@ -43,6 +43,12 @@ void replay_keys(engine::Res<engine::RealTime> real, engine::OptRes<transition::
     return std::any_of(held->begin(), held->end(),
                        [&](const std::pair<KeyCode, float>& h) { return h.first == key; });
   };
+  // On the idle clock the walk goes at the front end's pace, whatever the machine's: a key due
+  // while a screen change plays waits for its end (the change would take it as a skip, or hold
+  // it for the page after), and keys go one to a frame, so that a slow frame never hands two
+  // keys of a walk to one page at once.
+  const bool paced = !script->real && transition;
+  if (paced && !std::holds_alternative<transition::phase::Idle>(transition->phase)) return;
   while (!pending.empty() && pending.front().time <= now) {
     // A key still down from an earlier entry (this frame's, on a slow frame) waits for the frame
     // after its release, and the entries after it with it: pressed again at once, the two presses
@@ -53,12 +59,13 @@ void replay_keys(engine::Res<engine::RealTime> real, engine::OptRes<transition::
     script.set_changed();
     keys->press(k.key);
     held->emplace_back(k.key, k.time + k.hold);  // counted from the key's own time
-    auto logical = announced(k.key);
-    if (!logical) continue;
-    for (engine::Entity window : windows) {
-      messages.write(engine::KeyboardInput{k.key, *logical, engine::ButtonState::Pressed, false, window});
-      break;
+    if (const auto logical = announced(k.key)) {
+      for (engine::Entity window : windows) {
+        messages.write(engine::KeyboardInput{k.key, *logical, engine::ButtonState::Pressed, false, window});
+        break;
+      }
     }
+    if (paced) break;
   }
 }
 

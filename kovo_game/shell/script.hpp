@@ -6,7 +6,8 @@
 // its `hold` seconds counted from its own time (0: until the next frame), and sends a keyboard
 // message for letters, Enter, Space and Escape. Times run on the front end's idle clock (the
 // transition's idle seconds, which stand still while a screen change plays), or on the real clock
-// with --keys-real or when there is no transition resource.
+// with --keys-real or when there is no transition resource. On the idle clock a key due while a
+// screen change plays waits for its end, and keys go one to a frame.
 //
 // Picture clocks (with --screenshot), chosen by `picture_clock`:
 //   no --keys and no --at-real     Match: the match's ticks / 60 while a match runs

@@ -23,15 +23,19 @@ struct Frame {
 };
 
 // Frames of `step` seconds with the replay of `keys`; what the keyboard state shows each frame.
-std::vector<Frame> replay(const std::string& keys, double step, int frames) {
+// With `idle`, a transition that never changes screens stands in for the front end, so that the
+// keys run on its idle clock (the real seconds) rather than on the real clock.
+std::vector<Frame> replay(const std::string& keys, double step, int frames, bool idle = false) {
   engine::App app;
   core_app(app, step);
   auto parsed = kovo_game::parse_keys(keys);
   EXPECT_TRUE(parsed) << parsed.error();
   app.insert_resource(kovo_game::ScriptedKeys{{parsed->begin(), parsed->end()}, false});
+  if (idle) app.insert_resource(kovo_game::transition::Transition{});
   app.add_systems(engine::PreUpdate, engine::system(kovo_game::replay_keys).after(engine::InputSystems));
   std::vector<Frame> out;
   for (int f = 0; f < frames; ++f) {
+    if (idle) app.world().resource_mut<kovo_game::transition::Transition>().idle_seconds = (f + 1) * step;
     app.update();
     const auto& state = app.world().resource<engine::ButtonInput<KeyCode>>();
     out.push_back({app.world().resource<engine::RealTime>().elapsed_secs_f64(), state.get_just_pressed(),
@@ -82,16 +86,41 @@ TEST(ReplayKeys, AKeyWhoseTimeHasPassedGoesAtOnceHeldFromItsOwnTime) {
 
 TEST(ReplayKeys, ASlowFrameNeverMergesTwoPressesOfOneKey) {
   // Frames of a whole second: the three Downs fall due together but go one to a frame, each once
-  // the one before is released; the Enter listed after them waits its turn.
-  const auto frames = replay("1:down,1.1:down,1.2:down,1.3:enter", 1.0, 5);
-  EXPECT_EQ(presses(frames, KeyCode::ArrowDown), (std::vector<double>{1.0, 2.0, 3.0}));
-  EXPECT_EQ(presses(frames, KeyCode::Enter), (std::vector<double>{3.0}));
+  // the one before is released; the Enter listed after them waits its turn. On the real clock
+  // the Enter goes with the last Down; on the idle clock keys go one to a frame.
+  for (const bool idle : {false, true}) {
+    const auto frames = replay("1:down,1.1:down,1.2:down,1.3:enter", 1.0, 6, idle);
+    EXPECT_EQ(presses(frames, KeyCode::ArrowDown), (std::vector<double>{1.0, 2.0, 3.0})) << idle;
+    EXPECT_EQ(presses(frames, KeyCode::Enter), (std::vector<double>{idle ? 4.0 : 3.0})) << idle;
+  }
 }
 
 TEST(ReplayKeys, AnEarlierKeyListedLaterWaitsForTheOnesBeforeIt) {
   const auto frames = replay("5:down,1:up", 0.5, 12);
   EXPECT_EQ(presses(frames, KeyCode::ArrowDown), (std::vector<double>{5.0}));
   EXPECT_EQ(presses(frames, KeyCode::ArrowUp), (std::vector<double>{5.0}));
+}
+
+// A slow frame that reaches a key's time while the screen change its walk started plays: the
+// key waits for the change to end, on the idle clock only.
+TEST(ReplayKeys, OnTheIdleClockAKeyWaitsForTheScreenChangeToEnd) {
+  for (const bool real : {false, true}) {
+    engine::App app;
+    core_app(app, 0.5);
+    auto keys = kovo_game::parse_keys("0.2:down");
+    app.insert_resource(kovo_game::ScriptedKeys{{keys->begin(), keys->end()}, real});
+    app.insert_resource(kovo_game::transition::Transition{});
+    app.add_systems(engine::PreUpdate, engine::system(kovo_game::replay_keys).after(engine::InputSystems));
+    auto& change = app.world().resource_mut<kovo_game::transition::Transition>();
+    change.idle_seconds = 1.0;
+    change.phase = kovo_game::transition::phase::Leaving{};
+    app.update();
+    EXPECT_EQ(app.world().resource<engine::ButtonInput<KeyCode>>().just_pressed(KeyCode::ArrowDown), real)
+        << real;
+    app.world().resource_mut<kovo_game::transition::Transition>().phase = kovo_game::transition::phase::Idle{};
+    app.update();
+    EXPECT_TRUE(app.world().resource<kovo_game::ScriptedKeys>().keys.empty()) << real;
+  }
 }
 
 TEST(ReplayKeys, AnnouncesLettersEnterSpaceAndEscapeOnly) {
