@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "kovo_assets/user_files.hpp"
 #include "kovo_export/picture.hpp"
 
 #include <fmt/format.h>
@@ -50,7 +49,7 @@ Result<void> Out::bytes(std::string_view relative, std::span<const std::uint8_t>
   if (!safe_relative(relative))
     return fail(Error::text("{}: not a path inside the output folder", path.string()));
   KOVO_TRY_VOID(make_folder(path.parent_path()));
-  if (auto written = kovo_assets::user_files::write_file_atomically(path, data); !written) {
+  if (auto written = kovo_assets::user_files::write_file_atomically(path, data, folders_); !written) {
     return fail(Error::text("{}: {}", path.string(), written.error().message()));
   }
   bytes_written_.fetch_add(data.size());
