@@ -112,7 +112,8 @@ void BM_ProjectTheMatchsShadows(benchmark::State& state) {
   std::vector<engine::Mesh> meshes(casters.size());
   for (auto _ : state) {
     for (std::size_t c = 0; c < casters.size(); ++c) {
-      std::vector<glm::vec3> out;
+      // As shadow::project does: last frame's positions make the room for this frame's.
+      std::vector<glm::vec3> out = meshes[c].take_positions();
       shadow::project_caster(style, casters[c], at,
                              casters[c].is_rigid ? std::span<const glm::mat4>{} : palette, out);
       meshes[c].set_positions(std::move(out));
