@@ -18,8 +18,10 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "kovo_assets/error.hpp"
 #include "kovo_assets/ssh.hpp"
@@ -50,7 +52,13 @@ class Out {
   [[nodiscard]] std::uint64_t files_written() const { return files_written_.load(); }
 
  private:
+  // Makes the folder and those above it once a run: every file after the first of a folder
+  // skips the lookups, which wait behind the other workers' renames in that folder.
+  Result<void> folder(const std::filesystem::path& folder);
+
   std::filesystem::path root_;
+  std::mutex folders_made_mutex_;
+  std::vector<std::filesystem::path> folders_made_;  // sorted
   kovo_assets::user_files::FolderSync folders_;
   std::atomic<std::uint64_t> bytes_written_{0};
   std::atomic<std::uint64_t> files_written_{0};
