@@ -77,18 +77,23 @@ class FileSource final : public ImageReader::Impl {
   std::uint64_t size() const override { return size_; }
 
   // A vector's new bytes are zeroed before anything is read into them, which for a large file
-  // costs as much as a tenth of the read: a large one is read a slice at a time into a buffer
-  // that stays in the cache and appended from there, which fills the vector's memory once.
+  // costs as much as a tenth of the read. So the bytes are read into a buffer that stays in the
+  // cache (a small file's on the stack, a larger one's a slice at a time into the thread's own)
+  // and appended from there, which fills the vector's memory once.
   Result<void> append(std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) override {
+    constexpr std::size_t kSmall = 4096;
     constexpr std::size_t kSlice = std::size_t{64} << 10;
     constexpr std::size_t kPrefaultMin = std::size_t{1} << 20;
-    if (n <= kSlice) {
-      out.resize(n);
-      return read_exact(offset, out);
+    if (n <= kSmall) {
+      std::array<std::uint8_t, kSmall> small;
+      KOVO_TRY_VOID(read_exact(offset, std::span(small.data(), n)));
+      out.assign(small.data(), small.data() + n);
+      return {};
     }
     out.reserve(n);
     if (n >= kPrefaultMin) prefault(out.data(), n);
-    const std::unique_ptr<std::uint8_t[]> slice(new std::uint8_t[kSlice]);
+    thread_local std::unique_ptr<std::uint8_t[]> slice;
+    if (!slice) slice.reset(new std::uint8_t[kSlice]);
     while (out.size() < n) {
       const std::size_t k = std::min(kSlice, n - out.size());
       KOVO_TRY_VOID(read_exact(offset + out.size(), std::span(slice.get(), k)));
