@@ -127,7 +127,6 @@ class Files {
   [[nodiscard]] const_iterator lower_bound(std::string_view path) const;
   // The file of exactly `path`, or end().
   [[nodiscard]] const_iterator find(std::string_view path) const;
-  [[nodiscard]] bool contains(std::string_view path) const { return find(path) != end(); }
 
   // Building, as the directory walk does: every file added, in any order (a later one of the
   // same path replaces an earlier), then finish() once before any lookup.
