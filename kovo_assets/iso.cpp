@@ -206,13 +206,16 @@ namespace {
 // Appends a directory record's name as a path component: its version suffix (";1") and trailing
 // dots dropped, ASCII letters in upper case; every other byte is the character of its code point.
 void append_clean_name(std::string& out, std::span<const std::uint8_t> name) {
-  auto end = std::find(name.begin(), name.end(), std::uint8_t{';'});
-  while (end != name.begin() && *(end - 1) == '.') --end;
-  const auto n = static_cast<std::size_t>(end - name.begin());
-  if (std::all_of(name.begin(), end, [](std::uint8_t b) { return b < 0x80; })) {
+  // One pass finds the version suffix and whether every byte is ASCII.
+  std::size_t n = 0;
+  unsigned high = 0;
+  for (; n < name.size() && name[n] != ';'; ++n) high |= name[n];
+  while (n != 0 && name[n - 1] == '.') --n;
+  const auto end = name.begin() + static_cast<std::ptrdiff_t>(n);
+  if (high < 0x80) {
     const std::size_t start = out.size();
-    out.append(reinterpret_cast<const char*>(name.data()), n);
-    for (std::size_t k = start; k < out.size(); ++k) out[k] = kovo_base::ascii_upper(out[k]);
+    out.resize(start + n);
+    for (std::size_t k = 0; k < n; ++k) out[start + k] = kovo_base::ascii_upper(static_cast<char>(name[k]));
     return;
   }
   for (auto it = name.begin(); it != end; ++it) {
@@ -377,8 +380,17 @@ std::uint64_t path_hash(std::string_view path) {
     h = (h ^ word) * 0xBF58476D1CE4E5B9u;
     h ^= h >> 31;
   }
+  // The bytes left over, from the last eight of the path where it has them (one fixed-size
+  // load, where a copy of the leftover's own length is a call), byte by byte where it is shorter.
+  const std::size_t left = path.size() - k;
   std::uint64_t tail = 0;
-  std::memcpy(&tail, path.data() + k, path.size() - k);
+  if (left != 0 && path.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, path.data() + path.size() - 8, 8);
+    tail = word >> (8 * (8 - left));
+  } else {
+    for (std::size_t b = left; b-- > 0;) tail = tail << 8 | static_cast<std::uint8_t>(path[k + b]);
+  }
   h = (h ^ tail) * 0x94D049BB133111EBu;
   return h ^ (h >> 29);
 }
