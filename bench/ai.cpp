@@ -72,25 +72,28 @@ void BM_SixGotoPlayers(benchmark::State& state) {
   for (int t = 0; t < 30; ++t) tick();  // warm-up
   const kovo_testkit::Meter meter;
   std::uint64_t ticks = 0;
+  // The clock is read only around the restarts (manual time).
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     tick();
     ++ticks;
     if (ticks % 240 == 0) {
       // Back to the start without a copy that allocates: every player turns round.
-      state.PauseTiming();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       for (std::size_t i = 0; i < 6; ++i) w.players[i].position = start.players[i].position;
       for (std::size_t i = 0; i < 6; ++i) {
         auto& node = w.ai.brains[i].nodes;
         if (node.empty())
           w.ai.brains[i].push(ai::offball::Goto{{-start.players[i].position[0], 0}, true, 3, true, 100000});
       }
-      state.ResumeTiming();
+      t0 = std::chrono::steady_clock::now();
     }
   }
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   state.counters["allocs/tick"] =
       benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(ticks));
 }
-BENCHMARK(BM_SixGotoPlayers);
+BENCHMARK(BM_SixGotoPlayers)->UseManualTime();
 
 // Three attackers wandering in the front court, the ball passed round them, against three computer
 // defenders: the defence coach's tick and the three defenders' runs, per tick, with the heap
@@ -185,19 +188,22 @@ void BM_SetPlayRun(benchmark::State& state) {
   restart();
   const kovo_testkit::Meter meter;
   std::uint64_t calls = 0;
+  // The clock is read only around the restarts (manual time).
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     play.run(ctx, w.ai.brains, 0);
     ++calls;
     if (play.done(ctx, w.ai.brains, 0) || play.age > 400) {
-      state.PauseTiming();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       restart();
-      state.ResumeTiming();
+      t0 = std::chrono::steady_clock::now();
     }
   }
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   state.counters["allocs/call"] =
       benchmark::Counter(static_cast<double>(meter.count()) / static_cast<double>(calls));
 }
-BENCHMARK(BM_SetPlayRun)->Arg(13)->Arg(6);
+BENCHMARK(BM_SetPlayRun)->Arg(13)->Arg(6)->UseManualTime();
 
 // The determinism test's scene (kovo_sim/tests/ai_scene.hpp): six computer players in a half-court
 // set, a screen, then a loose-ball chase. The time is that of the six `ai_player` calls of a tick

@@ -2,6 +2,7 @@
 // forecast the rebound and block jumps read; the world's ball step and a pass press, which run
 // every tick. The shot trajectory search runs tens of thousands of
 // ball steps in one tick, so a step has to stay in the tens of nanoseconds.
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -96,21 +97,21 @@ void BM_StepBall(benchmark::State& state) {
       start.ball.velocity = {6.0f, 0.0f, 3.0f};
       break;
   }
+  // Twenty steps from the start a batch, timed together; the world goes back to the start
+  // between batches, outside the time.
   kovo_sim::World w = start;
-  int tick = 0;
-  for (auto _ : state) {
-    w.step_ball(std::nullopt);
-    benchmark::DoNotOptimize(w.ball.position);
-    if (++tick == 20) {
-      state.PauseTiming();
-      w = start;
-      tick = 0;
-      state.ResumeTiming();
+  while (state.KeepRunningBatch(20)) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < 20; ++tick) {
+      w.step_ball(std::nullopt);
+      benchmark::DoNotOptimize(w.ball.position);
     }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    w = start;
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StepBall)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"held_pass_loose"});
+BENCHMARK(BM_StepBall)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"held_pass_loose"})->UseManualTime();
 
 // A pass press on a six-player court: the target choice, the aim, the pass row and the wind-up
 // or the throw.
@@ -123,14 +124,14 @@ void BM_PassButton(benchmark::State& state) {
   kovo_sim::input::Input in;
   in.buttons = kovo_sim::input::button::kPass;
   for (auto _ : state) {
-    state.PauseTiming();
     kovo_sim::World w = start;
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     w.pass_button(0, in, false, {});
     benchmark::DoNotOptimize(w.events.data());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PassButton);
+BENCHMARK(BM_PassButton)->UseManualTime();
 
 }  // namespace

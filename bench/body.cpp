@@ -3,6 +3,7 @@
 // holder only), and one placed skeleton per call. The world's replay memo carries each move on from
 // the tick before; the from-start figure is what every query costs without it.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,23 +70,27 @@ void BM_BodyQueriesPerTick(benchmark::State& state) {
   World w = scripted_world();
   std::uint16_t tick = 500;
   ask_tick(w);
+  // The clock is read only around the restarts (manual time), so the ticks between them are
+  // timed together.
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (++tick == 600) {
-      state.PauseTiming();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       tick = 500;
       set_tick(w, tick);
       ask_tick(w);
       benchmark::DoNotOptimize(w.place_held(0, w.held_offset()));
-      state.ResumeTiming();
+      t0 = std::chrono::steady_clock::now();
       continue;
     }
     set_tick(w, tick);
     ask_tick(w);
     benchmark::DoNotOptimize(w.place_held(0, w.held_offset()));
   }
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   per_player(state);
 }
-BENCHMARK(BM_BodyQueriesPerTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BodyQueriesPerTick)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The same queries asked again and again on one tick (the world's moves stand still).
 void BM_BodyQueriesSameTick(benchmark::State& state) {

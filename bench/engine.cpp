@@ -1,6 +1,8 @@
 // Engine speed: walking a three-component query, spawning and despawning through commands,
 // transform propagation over a three-level hierarchy, and the audio mixer.
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,13 @@ struct Velocity {
 struct Health {
   int hp = 100;
 };
+
+// This thread's processor time in seconds, as the benchmark's CPU column counts it.
+double thread_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 benchmark::Counter per_entity(benchmark::State& state) {
   return benchmark::Counter(static_cast<double>(state.iterations()) * kEntities,
@@ -94,25 +103,27 @@ void BM_PropagateNothingMoved(benchmark::State& state) {
 }
 BENCHMARK(BM_PropagateNothingMoved)->Unit(benchmark::kMicrosecond);
 
-// A frame in which every transform moved (the moving itself is not timed).
+// A frame in which every transform moved. The moving itself is not timed: the clock is read
+// around the propagation alone (manual time), as pausing the timer costs more than it measures.
 void BM_PropagateEverythingMoved(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   engine::World world;
   hierarchy(world);
   engine::Propagator propagator;
   propagator.transforms(world);
   float step = 0.0f;
   for (auto _ : state) {
-    state.PauseTiming();
     world.increment_change_tick();
     step += 1.0f;
     engine::Query<engine::Transform&>(world).each(
         [&](engine::Transform& t) { t.rotation = engine::quat_xyzw(0, std::sin(step), 0, std::cos(step)); });
-    state.ResumeTiming();
+    const auto t0 = Clock::now();
     propagator.transforms(world);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
   }
   state.counters["time_per_entity"] = per_entity(state);
 }
-BENCHMARK(BM_PropagateEverythingMoved)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PropagateEverythingMoved)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // 64 looping voices, 16 of them at 22050 Hz through the converter, in device-sized blocks.
 void BM_Mixer64Voices(benchmark::State& state) {
@@ -125,6 +136,7 @@ void BM_Mixer64Voices(benchmark::State& state) {
   constexpr std::size_t kFrames = 1024;
   std::vector<float> out(2 * kFrames);
   mixer.mix(out);
+  const double t0 = thread_seconds();
   for (auto _ : state) {
     mixer.mix(out);
     benchmark::DoNotOptimize(out.data());
@@ -132,6 +144,11 @@ void BM_Mixer64Voices(benchmark::State& state) {
   state.counters["time_per_output_frame"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // The share of one core the mix takes: its time over the time the blocks play for at 48 kHz
+  // (goal: under 1 %, printed beside it).
+  const double played = static_cast<double>(state.iterations()) * kFrames / engine::kOutputRate;
+  state.counters["core_share"] = (thread_seconds() - t0) / played;
+  state.counters["goal"] = 0.01;
 }
 BENCHMARK(BM_Mixer64Voices);
 

@@ -1,9 +1,12 @@
 // The exporter's costs: PNG encoding, the two glTF writers, pretty JSON of a catalogue-sized
-// document, and whole character runs on a 64-player sample disc by worker count (the goal: four
-// workers at least three times one).
+// document, and whole character runs on a 64-player sample disc by worker count: 1, 2, 4 and 8
+// workers, and the speed-up of 2, 4 and 8 over one measured side by side (the goal: 0.8 N for N
+// workers, 3.2 for four).
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,28 +169,71 @@ const std::filesystem::path& sample_disc() {
   return image;
 }
 
-void BM_CharactersRun(benchmark::State& state) {
-  const auto& image = sample_disc();
-  kovo_testkit::TempDir out;
+// One whole character run with `threads` workers into `folder`; its time, or none with the
+// benchmark skipped.
+std::optional<std::chrono::duration<double>> characters_run(benchmark::State& state,
+                                                            const std::filesystem::path& folder,
+                                                            std::size_t threads, std::size_t& characters) {
   hires::None_ hires;
+  Options o;
+  o.iso = sample_disc().string();
+  o.out = folder.string();
+  o.no_ui = true;
+  o.threads = threads;
+  auto progress = Progress::silent();
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto report = kovo_export::characters(o, hires, progress);
+  const auto took = std::chrono::steady_clock::now() - t0;
+  if (!report) {
+    state.SkipWithError(report.error().to_string().c_str());
+    return std::nullopt;
+  }
+  characters += report->characters;
+  return took;
+}
+
+void BM_CharactersRun(benchmark::State& state) {
+  kovo_testkit::TempDir out;
   std::size_t characters = 0;
   for (auto _ : state) {
-    Options o;
-    o.iso = image.string();
-    o.out = (out.path() / "out").string();
-    o.no_ui = true;
-    o.threads = static_cast<std::size_t>(state.range(0));
-    auto progress = Progress::silent();
-    const auto report = kovo_export::characters(o, hires, progress);
-    if (!report) {
-      state.SkipWithError(report.error().to_string().c_str());
+    if (!characters_run(state, out.path() / "out", static_cast<std::size_t>(state.range(0)), characters))
       return;
-    }
-    characters += report->characters;
   }
   state.counters["characters_per_s"] =
       benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CharactersRun)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CharactersRun)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One worker and N workers in every iteration, in alternating order so that drift of the
+// machine's load affects both alike: the speed-up of N workers over one, and the goal of 0.8 N.
+void BM_CharactersSpeedUp(benchmark::State& state) {
+  const auto workers = static_cast<std::size_t>(state.range(0));
+  kovo_testkit::TempDir out;
+  std::size_t characters = 0;
+  std::chrono::duration<double> one{}, many{};
+  bool one_first = true;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const bool alone = (k == 0) == one_first;
+      const auto took =
+          characters_run(state, out.path() / (alone ? "one" : "many"), alone ? 1 : workers, characters);
+      if (!took) return;
+      (alone ? one : many) += *took;
+    }
+    one_first = !one_first;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["one_ms"] = one.count() * 1e3 / n;
+  state.counters["workers_ms"] = many.count() * 1e3 / n;
+  state.counters["speedup"] = one.count() / many.count();
+  state.counters["goal"] = 0.8 * static_cast<double>(workers);
+}
+BENCHMARK(BM_CharactersSpeedUp)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

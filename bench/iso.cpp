@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -92,6 +93,13 @@ std::unique_ptr<std::uint8_t[]> posix_read(int fd, std::uint64_t offset, std::si
 }
 
 // The image opened, or none with the benchmark skipped.
+// This thread's processor time in seconds, as the benchmark's CPU column counts it.
+double thread_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 std::optional<Iso> open_or_skip(benchmark::State& state, const std::filesystem::path& path) {
   auto iso = Iso::open(path);
   if (!iso) {
@@ -104,6 +112,7 @@ std::optional<Iso> open_or_skip(benchmark::State& state, const std::filesystem::
 void OpenAndIndex10000Files(benchmark::State& state) {
   const auto& path = images().many;
   std::size_t files = 0;
+  const double t0 = thread_seconds();
   for (auto _ : state) {
     auto iso = open_or_skip(state, path);
     if (!iso) return;
@@ -111,6 +120,8 @@ void OpenAndIndex10000Files(benchmark::State& state) {
     benchmark::DoNotOptimize(files);
   }
   state.counters["files"] = static_cast<double>(files);
+  // The open's processor time over its goal of 1 ms (at most 1).
+  state.counters["of_goal"] = (thread_seconds() - t0) / static_cast<double>(state.iterations()) / 1e-3;
 }
 BENCHMARK(OpenAndIndex10000Files)->Unit(benchmark::kMillisecond);
 

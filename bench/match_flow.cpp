@@ -8,6 +8,7 @@
 // data the start-up reads once (`load_clips`, ms), one match load behind the loading screen
 // (`load_match`, ms), and the hoops following still rims each tick (`show_rims`, counting the
 // meshes it rewrites: none once the skins hold the rims' pose).
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -49,12 +50,14 @@ void BM_WorldStepAlone(benchmark::State& state) {
   kovo_sim::World w = start;
   std::uint64_t ticks = 0;
   std::uint64_t allocations = 0;
+  // The clock is read only around the restarts (manual time).
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (w.tick >= start.tick + kRun) {
-      state.PauseTiming();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       w = start;
       w.events.reserve(64);
-      state.ResumeTiming();
+      t0 = std::chrono::steady_clock::now();
     }
     const auto& in = inputs.next();
     const kovo_testkit::Meter meter;
@@ -62,9 +65,10 @@ void BM_WorldStepAlone(benchmark::State& state) {
     allocations += meter.count();
     ++ticks;
   }
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
 }
-BENCHMARK(BM_WorldStepAlone);
+BENCHMARK(BM_WorldStepAlone)->UseManualTime();
 
 void BM_StepSim(benchmark::State& state) {
   // The play-by-play lines go to the engine's log at info; the figure is the step's, not stderr's.
@@ -90,12 +94,14 @@ void BM_StepSim(benchmark::State& state) {
   game::Sim& sim = app.world().resource_mut<game::Sim>();
   std::uint64_t ticks = 0;
   std::uint64_t allocations = 0;
+  // The clock is read only around the restarts (manual time).
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (sim.world.tick >= start.tick + kRun) {
-      state.PauseTiming();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       sim.world = start;
       sim.world.events.reserve(64);
-      state.ResumeTiming();
+      t0 = std::chrono::steady_clock::now();
     }
     const auto& in = inputs.next();
     const kovo_testkit::Meter meter;
@@ -104,10 +110,11 @@ void BM_StepSim(benchmark::State& state) {
     allocations += meter.count();
     ++ticks;
   }
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ticks);
   engine::log::reset_levels();
 }
-BENCHMARK(BM_StepSim);
+BENCHMARK(BM_StepSim)->UseManualTime();
 
 // The match disc with one more stock player: record 1 has no body model, so the home side is
 // records 0, 2 and 7.

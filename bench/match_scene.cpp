@@ -1,6 +1,7 @@
 // The match scene's fixed-tick systems: the rim display with still rims (no hoop mesh is
 // rewritten: its position revision must not move) and with a shaking rim (both hoops' skins
 // rewritten every tick), and the crowd's reactions to a busy tick. Each counts its allocations.
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -66,14 +67,14 @@ void rims(benchmark::State& state, bool shaking) {
   std::uint64_t allocations = 0, ticks = 0;
   for (auto _ : state) {
     if (shaking) {
-      state.PauseTiming();
       auto& rim = scene.app.world().resource<game::Sim>().world.rims[1];
       rim.update();
       if (!rim.hit) rim.finish();
-      state.ResumeTiming();
     }
     const kovo_testkit::Meter meter;
+    const auto t0 = std::chrono::steady_clock::now();
     scene.app.update();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     allocations += meter.count();
     ++ticks;
   }
@@ -82,9 +83,9 @@ void rims(benchmark::State& state, bool shaking) {
 }
 
 void BM_ShowRimsStill(benchmark::State& state) { rims(state, false); }
-BENCHMARK(BM_ShowRimsStill);
+BENCHMARK(BM_ShowRimsStill)->UseManualTime();
 void BM_ShowRimsShaking(benchmark::State& state) { rims(state, true); }
-BENCHMARK(BM_ShowRimsShaking);
+BENCHMARK(BM_ShowRimsShaking)->UseManualTime();
 
 void BM_CrowdReactions(benchmark::State& state) {
   namespace event = kovo_sim::event;

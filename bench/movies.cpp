@@ -2,7 +2,9 @@
 // single-threaded, in frames per second; the RGBA conversion per picture, the NFX split in MB/s and
 // the whole-stream SCHl decode in samples per second. The stream is made once by libavcodec's
 // MPEG-2 encoder from a moving synthetic picture: about 6 Mbit/s, 60 pictures, GOP 15 with two B
-// pictures. BM_DecodeSideBySide decodes it with both in each iteration and reports the ratio.
+// pictures. Both decoders are given the whole elementary stream: ours scans it for start codes
+// and libavcodec's parser splits it into pictures. BM_DecodeSideBySide decodes it with both in
+// each iteration and reports the ratio.
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -27,8 +29,9 @@ namespace {
 constexpr int kWidth = 720, kHeight = 480, kFrames = 60;
 
 struct Encoded {
-  std::vector<std::uint8_t> stream;                // the elementary stream, whole
-  std::vector<std::vector<std::uint8_t>> packets;  // the same bytes as the encoder gave them
+  std::vector<std::uint8_t> stream;  // the elementary stream, whole
+  // The same bytes with the zero padding libavcodec's parser reads past the end.
+  std::vector<std::uint8_t> padded;
 };
 
 // A picture that moves: a drifting gradient, a bouncing bright box and fine texture.
@@ -77,7 +80,6 @@ const Encoded& encoded() {
     AVPacket* pkt = av_packet_alloc();
     const auto drain = [&] {
       while (avcodec_receive_packet(c, pkt) == 0) {
-        out.packets.emplace_back(pkt->data, pkt->data + pkt->size);
         out.stream.insert(out.stream.end(), pkt->data, pkt->data + pkt->size);
         av_packet_unref(pkt);
       }
@@ -94,6 +96,8 @@ const Encoded& encoded() {
     av_packet_free(&pkt);
     av_frame_free(&f);
     avcodec_free_context(&c);
+    out.padded = out.stream;
+    out.padded.resize(out.stream.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     return out;
   }();
   return e;
@@ -128,12 +132,26 @@ int decode_libavcodec() {
       av_frame_unref(f);
     }
   };
-  for (const auto& p : encoded().packets) {
-    pkt->data = const_cast<std::uint8_t*>(p.data());
-    pkt->size = static_cast<int>(p.size());
-    avcodec_send_packet(c, pkt);
-    drain();
+  // The whole stream through libavcodec's own parser, which finds the pictures' start codes as
+  // our decoder does, rather than packets the encoder split already.
+  AVCodecParserContext* parser = av_parser_init(AV_CODEC_ID_MPEG2VIDEO);
+  if (parser == nullptr) return -1;
+  const std::uint8_t* at = encoded().padded.data();
+  int left = static_cast<int>(encoded().stream.size());
+  for (bool flushed = false; !flushed;) {
+    // With nothing left, one more call hands over the last picture the parser holds.
+    flushed = left == 0;
+    const int used =
+        av_parser_parse2(parser, c, &pkt->data, &pkt->size, at, left, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    if (used < 0) break;
+    at += used;
+    left -= used;
+    if (pkt->size > 0) {
+      avcodec_send_packet(c, pkt);
+      drain();
+    }
   }
+  av_parser_close(parser);
   avcodec_send_packet(c, nullptr);
   drain();
   av_frame_free(&f);

@@ -146,10 +146,10 @@ void BM_NetStepThreeTicksOfTime(benchmark::State& state) {
   const std::uint64_t advanced = p.client().session()->advances;
   std::uint64_t steps = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     p.three_ticks();
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     online::net_step(p.world);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     ++steps;
   }
   if (p.client().state() != np::client::ClientState::Playing) return state.SkipWithError("the match ended");
@@ -161,7 +161,7 @@ void BM_NetStepThreeTicksOfTime(benchmark::State& state) {
   state.counters["predicted_per_step"] = static_cast<double>(p.client().session()->advances - advanced) / n;
 }
 // A bounded run: the match stays in play (about 30 s of it).
-BENCHMARK(BM_NetStepThreeTicksOfTime)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_NetStepThreeTicksOfTime)->Unit(benchmark::kMicrosecond)->Iterations(600)->UseManualTime();
 
 // --- The lobby's seat page -----------------------------------------------------------------------
 

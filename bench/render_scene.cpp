@@ -3,6 +3,7 @@
 // onto the floor (the new positions handed to the mesh included), stepping a cloth net and
 // re-posing a hoop skin whose rim has not moved.
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,13 @@
 namespace {
 
 using namespace kovo_render;
+
+// This thread's processor time in seconds, as the benchmark's CPU column counts it.
+double thread_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 void per_item(benchmark::State& state, std::size_t items, const char* name) {
   state.counters[name] =
@@ -110,9 +118,11 @@ void BM_ProjectTheMatchsShadows(benchmark::State& state) {
   }
   const glm::mat4 at = glm::translate(glm::mat4(1.0f), glm::vec3(3, 0, -2));
   std::vector<engine::Mesh> meshes(casters.size());
+  const double t0 = thread_seconds();
   for (auto _ : state) {
     for (std::size_t c = 0; c < casters.size(); ++c) {
-      std::vector<glm::vec3> out;
+      // As shadow::project does: last frame's positions make the room for this frame's.
+      std::vector<glm::vec3> out = meshes[c].take_positions();
       shadow::project_caster(style, casters[c], at,
                              casters[c].is_rigid ? std::span<const glm::mat4>{} : palette, out);
       meshes[c].set_positions(std::move(out));
@@ -120,6 +130,8 @@ void BM_ProjectTheMatchsShadows(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   per_item(state, 1, "per_frame");
+  // The frame's processor time over its bar of 2 ms (at most 1).
+  state.counters["of_bar"] = (thread_seconds() - t0) / static_cast<double>(state.iterations()) / 2e-3;
 }
 BENCHMARK(BM_ProjectTheMatchsShadows)->Unit(benchmark::kMillisecond);
 

@@ -77,17 +77,16 @@ void BM_LaunchShot(benchmark::State& state) {
     const std::size_t at = next;
     const Release& r = releases[at];
     next = (next + 1) % releases.size();
-    state.PauseTiming();
     w.ball = start.ball;
     w.players[r.hoop].position = {r.point[0], r.point[2]};
     ShotFlight flight;
     flight.shooter = r.hoop;
     flight.hoop = r.hoop;
     flight.make = r.call.made;
-    state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     const auto trace = w.launch_shot_traced(r.hoop, r.point, r.call, flight, 0, 0.0f);
     const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     best[at] = std::min(best[at], std::chrono::duration<double, std::micro>(t1 - t0).count());
     steps += trace.forecast_ticks;
     most_steps = std::max(most_steps, trace.forecast_ticks);
@@ -105,7 +104,7 @@ void BM_LaunchShot(benchmark::State& state) {
   state.counters["trials_per_release"] =
       static_cast<double>(trials) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_LaunchShot);
+BENCHMARK(BM_LaunchShot)->UseManualTime();
 
 // The worst put-back press: straight out in front of the hoop (sector 4, where fourteen candidates
 // open) with the ball far from every hand, so each runs both reach tests and none is found.

@@ -4,6 +4,7 @@
 // every scripted player's move from its start every tick).
 #include "kovo_net/disc/steps.hpp"
 
+#include <chrono>
 #include <memory>
 
 #include "kovo_net/tests/step_names.hpp"
@@ -26,19 +27,22 @@ void BM_SpanTick(benchmark::State& state) {
   kovo_sim::body::trick::RunStep out;
   run.step(p, 0.0f, out);
   int ticks = 0;
+  // The clock is read only around the restarts (manual time).
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     run.step(p, 0.0f, out);
     benchmark::DoNotOptimize(out);
     if (++ticks == 50000) {
-      state.PauseTiming();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       run = Run{};
       run.step(p, 0.0f, out);
       ticks = 0;
-      state.ResumeTiming();
+      t0 = std::chrono::steady_clock::now();
     }
   }
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
 }
-BENCHMARK(BM_SpanTick);
+BENCHMARK(BM_SpanTick)->UseManualTime();
 
 // The same tick returning a new result each time.
 void BM_SpanTickReturned(benchmark::State& state) {
@@ -46,18 +50,21 @@ void BM_SpanTickReturned(benchmark::State& state) {
   Run run;
   run.step(p, 0.0f);
   int ticks = 0;
+  // The clock is read only around the restarts (manual time).
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(run.step(p, 0.0f));
     if (++ticks == 50000) {
-      state.PauseTiming();
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       run = Run{};
       run.step(p, 0.0f);
       ticks = 0;
-      state.ResumeTiming();
+      t0 = std::chrono::steady_clock::now();
     }
   }
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
 }
-BENCHMARK(BM_SpanTickReturned);
+BENCHMARK(BM_SpanTickReturned)->UseManualTime();
 
 // Six steps every tick: a mark, an event, a flag, a switch of frame, a one-tick sweep and the jump
 // back to the start.

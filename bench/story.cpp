@@ -4,6 +4,7 @@
 #include "kovo_sim/career/story.hpp"
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -70,13 +71,13 @@ BENCHMARK(StoryRead);
 void StorySanitize(benchmark::State& state) {
   const story::Story s = full_story();
   for (auto _ : state) {
-    state.PauseTiming();
     story::Story copy = s;
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(copy.sanitize(240, 50, 256));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
 }
-BENCHMARK(StorySanitize);
+BENCHMARK(StorySanitize)->UseManualTime();
 
 // One career game of a running tournament: event 5's four-crew double knock-out, its first game
 // won, recorded with everything `play` does after it.
@@ -90,13 +91,13 @@ void StoryPlayTournamentGame(benchmark::State& state) {
   won.trick_points = 1200000;
   won.level1 = 2;
   for (auto _ : state) {
-    state.PauseTiming();
     story::Story copy = s;
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(copy.play(5, won));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
 }
-BENCHMARK(StoryPlayTournamentGame);
+BENCHMARK(StoryPlayTournamentGame)->UseManualTime();
 
 // The lesson referee's call after one tick of a six-player lesson match with ten events.
 void RefereeAdvance(benchmark::State& state) {

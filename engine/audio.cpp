@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <samplerate.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/app.hpp"
 
@@ -20,6 +23,149 @@ constexpr std::size_t kInputFrames = 2 * kBlockFrames + 2;
 constexpr double kMinRatio = 1.0 / 256.0;
 constexpr double kMaxRatio = 256.0;
 }  // namespace
+
+namespace {
+// The mixer's sample loops run eight samples a step and then one at a time: a loop of a fixed
+// count the compiler turns into vector instructions, where a loop of any count it leaves alone.
+constexpr std::size_t kLanes = 8;
+
+// out[i] += from[i] * gain for `n` samples.
+void add(float* __restrict out, const float* __restrict from, std::size_t n, float gain) {
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k) out[i + k] += from[i + k] * gain;
+  }
+  for (; i < n; ++i) out[i] += from[i] * gain;
+}
+
+// Each of `frames` mono samples into both channels of a stereo frame.
+void spread(float* __restrict to, const float* __restrict from, std::size_t frames) {
+  std::size_t f = 0;
+  for (; f + kLanes <= frames; f += kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k) to[2 * (f + k)] = to[2 * (f + k) + 1] = from[f + k];
+  }
+  for (; f < frames; ++f) to[2 * f] = to[2 * f + 1] = from[f];
+}
+}  // namespace
+
+namespace detail {
+
+// The round to nearest (ties to even) that libsamplerate's lrint gives, inline.
+long round_to_long(double x) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+  return std::lrint(x);
+#endif
+}
+
+// x - lrint(x), moved into [0, 1) (libsamplerate's fmod_one).
+double fraction(double x) {
+  const double r = x - static_cast<double>(round_to_long(x));
+  return r < 0.0 ? r + 1.0 : r;
+}
+
+void LinearConverter::reset() {
+  last_ratio_ = 0.0;
+  position_ = 0.0;
+  primed_ = false;
+  last_[0] = last_[1] = 0.0f;
+}
+
+LinearConverter::Step LinearConverter::process(const float* in, std::size_t in_frames, float* out,
+                                               std::size_t out_frames, double ratio) {
+  // As src_process: a fresh converter takes the first ratio as its last.
+  if (last_ratio_ < 1.0 / 256.0) last_ratio_ = ratio;
+  Step step;
+  if (in_frames == 0) return step;
+  if (!primed_) {
+    last_[0] = in[0];
+    last_[1] = in[1];
+    primed_ = true;
+  }
+  // Counts in samples, two a frame, as the library keeps them; its double arithmetic in its order.
+  const auto in_count = static_cast<long>(2 * in_frames);
+  const auto out_count = static_cast<long>(2 * out_frames);
+  long in_used = 0, out_gen = 0;
+  double src_ratio = last_ratio_;
+  const bool ramp = out_count > 0 && std::fabs(last_ratio_ - ratio) > 1e-20;
+  // The ratio towards `ratio` at the frame being made: a ramp over the block, else the last one.
+  const auto ratio_now = [&] {
+    if (ramp)
+      src_ratio =
+          last_ratio_ + static_cast<double>(out_gen) * (ratio - last_ratio_) / static_cast<double>(out_count);
+    return src_ratio;
+  };
+  const double steady = 1.0 / src_ratio;
+  double index = position_;
+
+  // Frames between the last frame of the previous input and the first of this one.
+  while (index < 1.0 && out_gen < out_count) {
+    if (static_cast<double>(in_used) + 2.0 * (1.0 + index) >= static_cast<double>(in_count)) break;
+    ratio_now();
+    for (int ch = 0; ch < 2; ++ch) {
+      out[out_gen++] = static_cast<float>(last_[ch] + index * (static_cast<double>(in[ch]) - last_[ch]));
+    }
+    index += ramp ? 1.0 / src_ratio : steady;
+  }
+  double rem = fraction(index);
+  in_used += 2 * round_to_long(index - rem);
+  index = rem;
+
+  if (!ramp) {
+    // A held ratio: the library's next index is the fraction of index + step, and it moves on by
+    // the whole part, which is the step's whole part or one more. Found by one subtraction each,
+    // both exact here, where the library rounds twice and converts: the same numbers, sooner.
+    const double whole = std::floor(steady), next = whole + 1.0;
+    const auto frames_whole = static_cast<long>(whole);
+    while (out_gen < out_count &&
+           static_cast<double>(in_used) + 2.0 * index < static_cast<double>(in_count)) {
+      const float* a = in + in_used - 2;
+      const float* b = in + in_used;
+      out[out_gen++] = static_cast<float>(a[0] + index * (static_cast<double>(b[0]) - a[0]));
+      out[out_gen++] = static_cast<float>(a[1] + index * (static_cast<double>(b[1]) - a[1]));
+      const double x = index + steady;
+      const double past = x - next;
+      if (past >= 1.0) {
+        // Rounded up to the whole part plus two (a step a hair below a whole number): as the
+        // library does it.
+        index = fraction(x);
+        in_used += 2 * round_to_long(x - index);
+        continue;
+      }
+      const bool carry = past >= 0.0;
+      index = carry ? past : x - whole;
+      in_used += 2 * (frames_whole + (carry ? 1 : 0));
+    }
+  }
+  while (out_gen < out_count && static_cast<double>(in_used) + 2.0 * index < static_cast<double>(in_count)) {
+    ratio_now();
+    // in_used is 0 only on an input of one frame: then the library reads the frame before it.
+    const float* a = in + in_used - 2;
+    const float* b = in + in_used;
+    out[out_gen++] = static_cast<float>(a[0] + index * (static_cast<double>(b[0]) - a[0]));
+    out[out_gen++] = static_cast<float>(a[1] + index * (static_cast<double>(b[1]) - a[1]));
+    index += ramp ? 1.0 / src_ratio : steady;
+    rem = fraction(index);
+    in_used += 2 * round_to_long(index - rem);
+    index = rem;
+  }
+  if (in_used > in_count) {
+    index += static_cast<double>((in_used - in_count) / 2);
+    in_used = in_count;
+  }
+  position_ = index;
+  if (in_used > 0) {
+    last_[0] = in[in_used - 2];
+    last_[1] = in[in_used - 1];
+  }
+  last_ratio_ = src_ratio;
+  step.used = static_cast<std::size_t>(in_used / 2);
+  step.made = static_cast<std::size_t>(out_gen / 2);
+  return step;
+}
+
+}  // namespace detail
 
 struct Mixer::Playing {
   std::shared_ptr<AudioSource> source;
@@ -41,7 +187,7 @@ struct Mixer::Playing {
   bool any = false;        // a frame was read at all
   bool ended = false;      // the source has no more frames
 
-  SRC_STATE* converter = nullptr;
+  detail::LinearConverter converter;
   bool converting = false;
   bool final = false;    // the converter has been told that the input ends
   std::size_t skip = 0;  // lead-in frames of the converter still to drop
@@ -50,9 +196,7 @@ struct Mixer::Playing {
   Playing() = default;
   Playing(const Playing&) = delete;
   Playing& operator=(const Playing&) = delete;
-  ~Playing() {
-    if (converter != nullptr) src_delete(converter);
-  }
+  ~Playing() = default;
 
   // Appends the next block to `input`; false when the source has nothing more.
   bool fill() {
@@ -69,7 +213,7 @@ struct Mixer::Playing {
       float* to = frame(in_frames);
       const float* from = raw.data();
       if (channels == 1) {
-        for (std::size_t f = 0; f < frames; ++f) to[2 * f] = to[2 * f + 1] = from[f];
+        spread(to, from, frames);
       } else {
         for (std::size_t f = 0; f < frames; ++f) {
           to[2 * f] = from[f * channels];
@@ -140,8 +284,6 @@ std::shared_ptr<Voice> Mixer::play(std::shared_ptr<AudioSource> source, const Pl
   p->loop = settings.mode == PlaybackSettings::Mode::Loop;
   p->raw.resize(kBlockFrames * p->channels);
   p->input.resize(2 * kInputFrames);
-  int error = 0;
-  p->converter = src_new(SRC_LINEAR, 2, &error);
   p->source = std::move(source);
   p->voice = voice;
   std::lock_guard lock(incoming_mutex_);
@@ -155,7 +297,7 @@ std::size_t Mixer::voice_count() const {
 }
 
 // Frames as the source gives them: 48000 Hz at speed 1.
-std::size_t Mixer::copy_through(Playing& p, float* out, std::size_t frames) {
+std::size_t Mixer::copy_through(Playing& p, float* out, std::size_t frames, float gain) {
   std::size_t made = 0;
   while (made < frames) {
     if (p.in_pos == p.in_frames && !p.fill()) {
@@ -163,7 +305,8 @@ std::size_t Mixer::copy_through(Playing& p, float* out, std::size_t frames) {
       break;
     }
     std::size_t n = std::min(frames - made, p.in_frames - p.in_pos);
-    std::memcpy(out + 2 * made, p.frame(p.in_pos), 2 * n * sizeof(float));
+    // Added where it is, with no copy in between: the same sum as through the scratch block.
+    if (gain != 0.0f) add(out + 2 * made, p.frame(p.in_pos), 2 * n, gain);
     p.in_pos += n;
     made += n;
   }
@@ -172,13 +315,9 @@ std::size_t Mixer::copy_through(Playing& p, float* out, std::size_t frames) {
 
 // Frames through the converter at `ratio` output frames per source frame.
 std::size_t Mixer::convert(Playing& p, float* out, std::size_t frames, double ratio) {
-  if (p.converter == nullptr) {
-    p.done = true;
-    return 0;
-  }
   if (!p.converting) {
     p.converting = true;
-    src_reset(p.converter);
+    p.converter.reset();
     p.skip = Playing::lead_in(ratio);
     if (p.in_pos == p.in_frames) p.feed();
     if (p.in_pos < p.in_frames) std::memcpy(p.frame(p.in_pos) - 2, p.frame(p.in_pos), 2 * sizeof(float));
@@ -186,19 +325,10 @@ std::size_t Mixer::convert(Playing& p, float* out, std::size_t frames, double ra
   std::size_t made = 0;
   while (made < frames) {
     if (p.in_pos == p.in_frames) p.feed();
-    SRC_DATA data{};
-    data.data_in = p.frame(p.in_pos);
-    data.input_frames = static_cast<long>(p.in_frames - p.in_pos);
-    data.data_out = out + 2 * made;
-    data.output_frames = static_cast<long>(frames - made);
-    data.src_ratio = ratio;
-    data.end_of_input = p.final ? 1 : 0;
-    if (src_process(p.converter, &data) != 0) {
-      p.done = true;
-      break;
-    }
-    p.in_pos += static_cast<std::size_t>(data.input_frames_used);
-    auto made_now = static_cast<std::size_t>(data.output_frames_gen);
+    const detail::LinearConverter::Step step =
+        p.converter.process(p.frame(p.in_pos), p.in_frames - p.in_pos, out + 2 * made, frames - made, ratio);
+    p.in_pos += step.used;
+    std::size_t made_now = step.made;
     if (p.skip > 0 && made_now > 0) {
       std::size_t drop = std::min(p.skip, made_now);
       std::memmove(out + 2 * made, out + 2 * (made + drop), 2 * (made_now - drop) * sizeof(float));
@@ -206,7 +336,7 @@ std::size_t Mixer::convert(Playing& p, float* out, std::size_t frames, double ra
       made_now -= drop;
     }
     made += made_now;
-    if (data.input_frames_used == 0 && data.output_frames_gen == 0) {
+    if (step.used == 0 && step.made == 0) {
       // The converter wants more frames at once than it has: more behind them, or the end.
       if (!p.feed()) {
         p.done = true;
@@ -217,11 +347,13 @@ std::size_t Mixer::convert(Playing& p, float* out, std::size_t frames, double ra
   return made;
 }
 
-std::size_t Mixer::render(Playing& p, float* out, std::size_t frames, float speed) {
+std::size_t Mixer::render(Playing& p, float* out, std::size_t frames, float speed, float gain) {
   if (p.done) return 0;
-  if (!p.converting && p.rate == kOutputRate && speed == 1.0f) return copy_through(p, out, frames);
+  if (!p.converting && p.rate == kOutputRate && speed == 1.0f) return copy_through(p, out, frames, gain);
   double ratio = std::clamp(double(kOutputRate) / (double(p.rate) * double(speed)), kMinRatio, kMaxRatio);
-  return convert(p, out, frames, ratio);
+  const std::size_t got = convert(p, scratch_.data(), frames, ratio);
+  if (gain != 0.0f) add(out, scratch_.data(), 2 * got, gain);
+  return got;
 }
 
 void Mixer::mix(std::span<float> out) {
@@ -242,19 +374,18 @@ void Mixer::mix(std::span<float> out) {
     float gain = v.is_muted() ? 0.0f : v.volume() * v.group_gain();
     for (std::size_t at = 0; at < frames && !p.done;) {
       std::size_t n = std::min(kChunkFrames, frames - at);
-      std::size_t got = render(p, scratch_.data(), n, speed);
-      if (gain != 0.0f) {
-        float* __restrict o = out.data() + 2 * at;
-        const float* __restrict from = scratch_.data();
-        for (std::size_t i = 0; i < 2 * got; ++i) o[i] += from[i] * gain;
-      }
+      std::size_t got = render(p, out.data() + 2 * at, n, speed, gain);
       at += got;
       if (got < n && !p.done) break;  // nothing more this block (a converter waiting)
     }
     if (p.done) v.finished_.store(true, std::memory_order_release);
   }
   std::erase_if(voices_, [](const std::unique_ptr<Playing>& p) { return p->done; });
-  for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+  std::size_t i = 0;
+  for (; i + kLanes <= out.size(); i += kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k) out[i + k] = std::clamp(out[i + k], -1.0f, 1.0f);
+  }
+  for (; i < out.size(); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   if (tap_) tap_(out);
 }
 
@@ -270,7 +401,13 @@ std::size_t PcmSource::read(std::span<float> out) {
   std::span<const std::int16_t> samples;
   if (sound_.samples) samples = *sound_.samples;
   std::size_t n = std::min(out.size(), samples.size() - std::min(position_, samples.size()));
-  for (std::size_t i = 0; i < n; ++i) out[i] = samples[position_ + i] * (1.0f / 32768.0f);
+  const std::int16_t* __restrict from = samples.data() + position_;
+  float* __restrict to = out.data();
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k) to[i + k] = from[i + k] * (1.0f / 32768.0f);
+  }
+  for (; i < n; ++i) to[i] = from[i] * (1.0f / 32768.0f);
   position_ += n;
   return n;
 }

@@ -7,7 +7,8 @@
 // is clamped to -1..1.
 //
 // Rates and speed. A source at 48000 Hz played at speed 1 is copied through bit for bit. Any
-// other rate, or any other speed, goes through libsamplerate's linear converter (aligned so that
+// other rate, or any other speed, goes through libsamplerate's linear converter (computed here as
+// the library computes it, detail::LinearConverter; aligned so that
 // the first output frame is the source's first frame, and the last source frame held for one
 // output step, as an interpolator between the frames would), with the ratio 48000 / (rate x
 // speed); changing the speed while a voice plays ramps the ratio over the next block. A voice
@@ -173,8 +174,10 @@ class Mixer {
 
  private:
   struct Playing;
-  std::size_t render(Playing& p, float* out, std::size_t frames, float speed);
-  std::size_t copy_through(Playing& p, float* out, std::size_t frames);
+  // Adds `frames` frames of the voice at `gain` to `out` (nothing when the gain is 0, the voice
+  // still moving on); fewer when it ends or its converter waits for more.
+  std::size_t render(Playing& p, float* out, std::size_t frames, float speed, float gain);
+  std::size_t copy_through(Playing& p, float* out, std::size_t frames, float gain);
   std::size_t convert(Playing& p, float* out, std::size_t frames, double ratio);
 
   mutable std::mutex mutex_;  // held while mixing
@@ -278,6 +281,30 @@ struct AudioSink {
 };
 
 namespace detail {
+// libsamplerate's linear converter for two interleaved channels, computed as the library
+// computes it (the same double arithmetic in the same order, so the same samples to the bit),
+// without its per-sample calls: the mixer's rate and speed conversion.
+class LinearConverter {
+ public:
+  // As src_reset: the next input's first frame is also the frame before it.
+  void reset();
+  struct Step {
+    std::size_t used = 0;  // input frames taken
+    std::size_t made = 0;  // output frames written
+  };
+  // As src_process on `in_frames` frames at `in` (in[-2] and in[-1] must be readable: given one
+  // frame, the library reads the one before it) into at most `out_frames` at `out`, `ratio`
+  // output frames per input frame (1/256..256); a ratio that changed since the last call ramps
+  // over this call's output.
+  Step process(const float* in, std::size_t in_frames, float* out, std::size_t out_frames, double ratio);
+
+ private:
+  double last_ratio_ = 0.0;
+  double position_ = 0.0;
+  bool primed_ = false;
+  float last_[2] = {0.0f, 0.0f};
+};
+
 // A looping sound whose source could not rewind starts afresh, as its sink left it.
 std::shared_ptr<Voice> restart_loop(Mixer& mixer, std::shared_ptr<AudioSource> source, const Voice& old);
 }  // namespace detail

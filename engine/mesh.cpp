@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace engine {
 
@@ -20,9 +21,10 @@ Mesh& Mesh::set_positions(std::vector<glm::vec3> v) {
   aabb_.reset();
   if (!positions_.empty()) {
     Aabb box{positions_[0], positions_[0]};
+    // Every position is looked at, with no early way out, so that the loop runs straight.
     bool finite = true;
     for (const glm::vec3& p : positions_) {
-      finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+      finite &= std::isfinite(p.x) & std::isfinite(p.y) & std::isfinite(p.z);
       box.min = glm::min(box.min, p);
       box.max = glm::max(box.max, p);
     }
@@ -30,6 +32,11 @@ Mesh& Mesh::set_positions(std::vector<glm::vec3> v) {
   }
   bump(MeshAttribute::Position);
   return *this;
+}
+std::vector<glm::vec3> Mesh::take_positions() {
+  aabb_.reset();
+  bump(MeshAttribute::Position);
+  return std::exchange(positions_, {});
 }
 Mesh& Mesh::set_uvs(std::vector<glm::vec2> v) {
   uvs_ = std::move(v);

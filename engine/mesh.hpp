@@ -64,6 +64,9 @@ class Mesh {
   Mesh& set_joint_weights(std::vector<glm::vec4> v);
   // No list: every three vertices in order are a triangle.
   Mesh& set_indices(std::optional<std::vector<std::uint32_t>> v);
+  // Hands the positions over, leaving none (and no bounds), so that a mesh rewritten every frame
+  // can fill last frame's storage and set it again.
+  std::vector<glm::vec3> take_positions();
 
   // -- Reading -------------------------------------------------------------------------------
   const std::vector<glm::vec3>& positions() const { return positions_; }

@@ -36,8 +36,8 @@ bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 }
 
 // Maps in the pages of a large, freshly reserved destination with one call. Touching them one by
-// one (as zeroing the vector would) costs a page fault each, which for a 64 MiB movie is more
-// than the read itself. Where the kernel lacks the call, the pages fault in as usual.
+// one costs a page fault each, which for a 64 MiB movie is more than the read itself. Where the kernel lacks
+// the call, the pages fault in as usual.
 void prefault(std::uint8_t* data, std::size_t n) {
 #ifdef MADV_POPULATE_WRITE
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -52,11 +52,13 @@ void prefault(std::uint8_t* data, std::size_t n) {
 
 }  // namespace
 
-// A byte source of known size. read_exact is only called for ranges inside [0, size()).
+// A byte source of known size. append is only called for ranges inside [0, size()).
 struct ImageReader::Impl {
   virtual ~Impl() = default;
   [[nodiscard]] virtual std::uint64_t size() const = 0;
-  [[nodiscard]] virtual Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  // Appends the `n` bytes from `offset` to the empty `out`.
+  [[nodiscard]] virtual Result<void> append(std::uint64_t offset, std::size_t n,
+                                            std::vector<std::uint8_t>& out) = 0;
 };
 
 namespace {
@@ -74,7 +76,39 @@ class FileSource final : public ImageReader::Impl {
 
   std::uint64_t size() const override { return size_; }
 
-  Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) override {
+  // A vector's new bytes are zeroed before anything is read into them, which for a large file
+  // costs as much as a tenth of the read. So the bytes are read into a buffer that stays in the
+  // cache (a small file's on the stack, a larger one's a slice at a time into the thread's own)
+  // and appended from there, which fills the vector's memory once.
+  Result<void> append(std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) override {
+    constexpr std::size_t kSmall = 4096;
+    constexpr std::size_t kSlice = std::size_t{64} << 10;
+    constexpr std::size_t kPrefaultMin = std::size_t{1} << 20;
+    if (n <= kSmall) {
+      std::array<std::uint8_t, kSmall> small;
+      KOVO_TRY_VOID(read_exact(offset, std::span(small.data(), n)));
+      out.assign(small.data(), small.data() + n);
+      return {};
+    }
+    out.reserve(n);
+    if (n >= kPrefaultMin) prefault(out.data(), n);
+    thread_local std::unique_ptr<std::uint8_t[]> slice;
+    if (!slice) slice.reset(new std::uint8_t[kSlice]);
+    while (out.size() < n) {
+      const std::size_t k = std::min(kSlice, n - out.size());
+      KOVO_TRY_VOID(read_exact(offset + out.size(), std::span(slice.get(), k)));
+      out.insert(out.end(), slice.get(), slice.get() + k);
+    }
+    return {};
+  }
+
+ private:
+  Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    // Nearly always one call does it.
+    if (::pread(fd_, out.data(), out.size(), static_cast<off_t>(offset)) ==
+        static_cast<ssize_t>(out.size())) {
+      return {};
+    }
     std::size_t done = 0;
     while (done < out.size()) {
       KOVO_TRY(std::size_t got, pread_some(out.data() + done, out.size() - done, offset + done));
@@ -83,7 +117,6 @@ class FileSource final : public ImageReader::Impl {
     return {};
   }
 
- private:
   // One read of up to `n` bytes at `at`; at least one byte, or an error (end of file included).
   Result<std::size_t> pread_some(std::uint8_t* dst, std::size_t n, std::uint64_t at) const {
     for (;;) {
@@ -102,9 +135,10 @@ class MemorySource final : public ImageReader::Impl {
  public:
   explicit MemorySource(std::vector<std::uint8_t> image) : image_(std::move(image)) {}
   std::uint64_t size() const override { return image_.size(); }
-  Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    if (!fits(offset, out.size(), image_.size())) return fail(end_of_image());
-    std::memcpy(out.data(), image_.data() + offset, out.size());
+  Result<void> append(std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) override {
+    if (!fits(offset, n, image_.size())) return fail(end_of_image());
+    const auto from = image_.begin() + static_cast<std::ptrdiff_t>(offset);
+    out.assign(from, from + static_cast<std::ptrdiff_t>(n));
     return {};
   }
 
@@ -151,19 +185,7 @@ std::uint64_t ImageReader::size() const { return impl_->size(); }
 Result<std::vector<std::uint8_t>> read_at(ImageReader& reader, std::uint64_t offset, std::uint64_t length) {
   if (!fits(offset, length, reader.size())) return fail(end_of_image());
   std::vector<std::uint8_t> out;
-  // A large file is filled a slice at a time so that zeroing the vector's memory happens in the
-  // cache, just ahead of the read that overwrites it, instead of as a second pass over memory.
-  constexpr std::size_t kSlice = std::size_t{256} << 10;
-  constexpr std::size_t kPrefaultMin = std::size_t{1} << 20;
-  const auto total = static_cast<std::size_t>(length);
-  out.reserve(total);
-  if (total >= kPrefaultMin) prefault(out.data(), total);
-  while (out.size() < total) {
-    const std::size_t at = out.size();
-    const std::size_t n = std::min(kSlice, total - at);
-    out.resize(at + n);
-    KOVO_TRY_VOID(reader.impl_->read_exact(offset + at, std::span(out).subspan(at, n)));
-  }
+  KOVO_TRY_VOID(reader.impl_->append(offset, static_cast<std::size_t>(length), out));
   return out;
 }
 
@@ -179,12 +201,38 @@ std::string normalise(std::string_view path) {
 
 namespace detail {
 
-// A directory record's name as a path component: its version suffix (";1") and trailing dots
-// dropped, ASCII letters in upper case; every other byte is the character of its code point.
+namespace {
+
+// Appends a directory record's name as a path component: its version suffix (";1") and trailing
+// dots dropped, ASCII letters in upper case; every other byte is the character of its code point.
+void append_clean_name(std::string& out, std::span<const std::uint8_t> name) {
+  // One pass finds the version suffix and whether every byte is ASCII.
+  std::size_t n = 0;
+  unsigned high = 0;
+  for (; n < name.size() && name[n] != ';'; ++n) high |= name[n];
+  while (n != 0 && name[n - 1] == '.') --n;
+  const auto end = name.begin() + static_cast<std::ptrdiff_t>(n);
+  if (high < 0x80) {
+    const std::size_t start = out.size();
+    out.resize(start + n);
+    for (std::size_t k = 0; k < n; ++k) out[start + k] = kovo_base::ascii_upper(static_cast<char>(name[k]));
+    return;
+  }
+  for (auto it = name.begin(); it != end; ++it) {
+    if (*it < 0x80) {
+      out += kovo_base::ascii_upper(static_cast<char>(*it));
+    } else {
+      kovo_base::append_utf8(out, *it);
+    }
+  }
+}
+
+}  // namespace
+
 std::string clean_name(std::span<const std::uint8_t> name) {
-  auto end = std::find(name.begin(), name.end(), std::uint8_t{';'});
-  while (end != name.begin() && *(end - 1) == '.') --end;
-  return kovo_base::ascii_upper(bytes::latin1(name.first(static_cast<std::size_t>(end - name.begin()))));
+  std::string out;
+  append_clean_name(out, name);
+  return out;
 }
 
 namespace {
@@ -202,6 +250,8 @@ constexpr std::uint64_t kEntryCost = 96;
 constexpr std::uint64_t kWalkFactor = 64;
 constexpr std::uint64_t kEntryFactor = 128;
 constexpr std::uint64_t kGrowthAllowance = std::uint64_t{1} << 20;
+constexpr std::uint64_t kReadAhead = std::uint64_t{64} << 10;
+constexpr std::uint64_t kReadAheadFactor = 16;
 
 struct Walk {
   ImageReader& reader;
@@ -216,7 +266,16 @@ struct Walk {
   // Path bytes and entries added to the map, as kEntryCost per entry plus its path.
   std::uint64_t entry_bytes = 0;
 
-  Result<void> directory(Extent extent, const std::string& parent, int depth);
+  // Directory bytes read ahead of the walk: a sound image keeps its directories together, so
+  // one read serves many of them. A read reaches at most kReadAheadFactor times the directory
+  // it was made for, so a crafted image of scattered directories costs no more than a constant
+  // factor of what it holds.
+  std::vector<std::uint8_t> window;
+  std::uint64_t window_at = 0;
+
+  // `path` is the directory's own path on the way in and out; in between it holds each entry's.
+  Result<void> directory(Extent extent, std::string& path, int depth);
+  Result<std::vector<std::uint8_t>> directory_bytes(std::uint64_t offset, std::uint32_t length);
 
   // Directories shared by several folders are walked under each of them, as other tools list
   // them; a sound image shares none. A tree is refused once its walks or its entries outgrow the
@@ -229,7 +288,22 @@ struct Walk {
   }
 };
 
-Result<void> Walk::directory(Extent extent, const std::string& parent, int depth) {
+Result<std::vector<std::uint8_t>> Walk::directory_bytes(std::uint64_t offset, std::uint32_t length) {
+  const bool inside = offset >= window_at && offset - window_at <= window.size() &&
+                      length <= window.size() - (offset - window_at);
+  if (!inside) {
+    const std::uint64_t image = reader.size();
+    if (!fits(offset, length, image)) return read_at(reader, offset, length);  // fails as it should
+    const std::uint64_t ahead =
+        std::max<std::uint64_t>(length, std::min(kReadAhead, kReadAheadFactor * length));
+    KOVO_TRY(window, read_at(reader, offset, std::min(ahead, image - offset)));
+    window_at = offset;
+  }
+  const auto from = window.begin() + static_cast<std::ptrdiff_t>(offset - window_at);
+  return std::vector<std::uint8_t>(from, from + length);
+}
+
+Result<void> Walk::directory(Extent extent, std::string& path, int depth) {
   if (depth >= kMaxDepth) return fail(error::Error::format("directory tree too deep"));
   // A directory that contains itself or one of its ancestors would be walked again and again
   // until the depth limit stops it, with the same outcome; stop it at once.
@@ -247,9 +321,10 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
   walked += extent.length;
   if (extents.emplace(extent.sector, extent.length).second) stored += extent.length;
   if (outgrown()) return fail(error::Error::format("directory tree larger than the image"));
-  KOVO_TRY(const std::vector<std::uint8_t> data, read_at(reader, offset, extent.length));
+  KOVO_TRY(const std::vector<std::uint8_t> data, directory_bytes(offset, extent.length));
   ancestors.push_back(extent);
 
+  const std::size_t parent = path.size();
   std::size_t pos = 0;
   while (pos < data.size()) {
     const std::uint8_t len = data[pos];
@@ -263,16 +338,19 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
     pos += len;
     if (name.size() == 1 && (name[0] == 0 || name[0] == 1)) continue;
 
-    std::string path = parent + "/" + clean_name(name);
+    path.resize(parent);
+    path += '/';
+    append_clean_name(path, name);
     const Extent entry{bytes::load_u32_le(record.data() + 2), bytes::load_u32_le(record.data() + 10)};
     if (record[25] & 0x02) {
       KOVO_TRY_VOID(directory(entry, path, depth + 1));
     } else {
       entry_bytes += kEntryCost + path.size();
       if (outgrown()) return fail(error::Error::format("directory tree larger than the image"));
-      files.insert_or_assign(std::move(path), IsoFile{entry.sector, entry.length});
+      files.add(path, IsoFile{entry.sector, entry.length});
     }
   }
+  path.resize(parent);
   ancestors.pop_back();
   return {};
 }
@@ -281,11 +359,100 @@ Result<void> Walk::directory(Extent extent, const std::string& parent, int depth
 
 Result<void> walk(ImageReader& reader, std::uint32_t sector, std::uint32_t length, const std::string& parent,
                   int depth, Files& files) {
-  Walk w{reader, files, {}, 0, {}, 0, 0};
-  return w.directory(Extent{sector, length}, parent, depth);
+  Walk w{reader, files, {}, 0, {}, 0, 0, {}, 0};
+  std::string path = parent;
+  KOVO_TRY_VOID(w.directory(Extent{sector, length}, path, depth));
+  files.finish();
+  return {};
 }
 
 }  // namespace detail
+
+namespace {
+
+// A hash of a path, eight bytes at a time.
+std::uint64_t path_hash(std::string_view path) {
+  std::uint64_t h = 0x9E3779B97F4A7C15u ^ path.size();
+  std::size_t k = 0;
+  for (; k + 8 <= path.size(); k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, path.data() + k, 8);
+    h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+  }
+  // The bytes left over, from the last eight of the path where it has them (one fixed-size
+  // load, where a copy of the leftover's own length is a call), byte by byte where it is shorter.
+  const std::size_t left = path.size() - k;
+  std::uint64_t tail = 0;
+  if (left != 0 && path.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, path.data() + path.size() - 8, 8);
+    tail = word >> (8 * (8 - left));
+  } else {
+    for (std::size_t b = left; b-- > 0;) tail = tail << 8 | static_cast<std::uint8_t>(path[k + b]);
+  }
+  h = (h ^ tail) * 0x94D049BB133111EBu;
+  return h ^ (h >> 29);
+}
+
+// Slots an index probes before it gives up on a path (see Files::index_).
+constexpr std::size_t kProbes = 8;
+
+}  // namespace
+
+void Files::add(std::string_view path, IsoFile file) {
+  entries_.push_back(Entry{text_.size(), static_cast<std::uint32_t>(path.size()), file});
+  text_ += path;
+}
+
+void Files::finish() {
+  const auto before = [&](const Entry& a, const Entry& b) { return path(a) < path(b); };
+  // A sound image's records come sorted, and the walk keeps that order.
+  if (std::adjacent_find(entries_.begin(), entries_.end(),
+                         [&](const Entry& a, const Entry& b) { return !before(a, b); }) != entries_.end()) {
+    std::stable_sort(entries_.begin(), entries_.end(), before);
+    // Of the entries of one path, the last added stands.
+    std::vector<Entry> kept;
+    kept.reserve(entries_.size());
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      if (k + 1 < entries_.size() && path(entries_[k]) == path(entries_[k + 1])) continue;
+      kept.push_back(entries_[k]);
+    }
+    entries_ = std::move(kept);
+  }
+  std::size_t slots = 16;
+  while (slots < 2 * entries_.size()) slots *= 2;
+  index_.assign(slots, 0);
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    const std::uint64_t h = path_hash(path(entries_[k]));
+    for (std::size_t probe = 0; probe < kProbes; ++probe) {
+      std::uint32_t& slot = index_[(h + probe) & (slots - 1)];
+      if (slot == 0) {
+        slot = static_cast<std::uint32_t>(k + 1);
+        break;
+      }
+    }
+  }
+}
+
+Files::const_iterator Files::lower_bound(std::string_view p) const {
+  const auto it =
+      std::partition_point(entries_.begin(), entries_.end(), [&](const Entry& e) { return path(e) < p; });
+  return {this, static_cast<std::size_t>(it - entries_.begin())};
+}
+
+Files::const_iterator Files::find(std::string_view p) const {
+  if (!index_.empty()) {
+    const std::uint64_t h = path_hash(p);
+    for (std::size_t probe = 0; probe < kProbes; ++probe) {
+      const std::uint32_t slot = index_[(h + probe) & (index_.size() - 1)];
+      if (slot == 0) return end();  // every indexed path is found before a free slot
+      if (path(entries_[slot - 1]) == p) return {this, slot - 1};
+    }
+  }
+  const auto it = lower_bound(p);
+  return it != end() && path(entries_[it.at_]) == p ? it : end();
+}
 
 Result<Iso> Iso::open(const std::filesystem::path& image) {
   KOVO_TRY(ImageReader reader, ImageReader::open_file(image));
@@ -309,10 +476,10 @@ namespace {
 // Whether `path` is already in canonical form, so a lookup needs no copy of it.
 bool is_canonical(std::string_view path) {
   if (path.size() < 2 || path[0] != '/' || path[1] == '/') return false;
-  for (const char c : path) {
-    if (c >= 'a' && c <= 'z') return false;
-  }
-  return true;
+  // No early exit: the whole path is checked a word at a time.
+  bool lower = false;
+  for (const char c : path) lower |= static_cast<unsigned char>(c - 'a') < 26;
+  return !lower;
 }
 
 }  // namespace
@@ -320,7 +487,7 @@ bool is_canonical(std::string_view path) {
 std::optional<IsoFile> Iso::stat(std::string_view path) const {
   const auto it = is_canonical(path) ? files_.find(path) : files_.find(normalise(path));
   if (it == files_.end()) return std::nullopt;
-  return it->second;
+  return (*it).second;
 }
 
 Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {

@@ -22,12 +22,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kovo_assets/error.hpp"
@@ -75,8 +77,78 @@ class ImageReader {
 // "/" prefixed. Versions, trailing dots, doubled inner slashes and backslashes are left alone.
 [[nodiscard]] std::string normalise(std::string_view path);
 
-// Files by canonical path in byte order; looked up by any string view without a copy.
-using Files = std::map<std::string, IsoFile, std::less<>>;
+// Files by canonical path in byte order; looked up by any string view without a copy. The paths
+// are kept end to end in one text and the entries in one sorted list, with a hash index beside it
+// for exact lookups: a disc of ten thousand files costs three allocations, not twenty thousand.
+// An element is a (path, IsoFile) pair whose path views the Files' own text, valid as long as
+// the Files is.
+class Files {
+ public:
+  using value_type = std::pair<std::string_view, IsoFile>;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Files::value_type;
+    using difference_type = std::ptrdiff_t;
+    using reference = value_type;
+    struct pointer {
+      value_type element;
+      const value_type* operator->() const { return &element; }
+    };
+
+    const_iterator() = default;
+    value_type operator*() const { return files_->element(at_); }
+    pointer operator->() const { return {**this}; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+
+   private:
+    friend class Files;
+    const_iterator(const Files* files, std::size_t at) : files_(files), at_(at) {}
+    const Files* files_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  using iterator = const_iterator;
+
+  [[nodiscard]] const_iterator begin() const { return {this, 0}; }
+  [[nodiscard]] const_iterator end() const { return {this, entries_.size()}; }
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+  // The first file whose path does not sort before `path`.
+  [[nodiscard]] const_iterator lower_bound(std::string_view path) const;
+  // The file of exactly `path`, or end().
+  [[nodiscard]] const_iterator find(std::string_view path) const;
+
+  // Building, as the directory walk does: every file added, in any order (a later one of the
+  // same path replaces an earlier), then finish() once before any lookup.
+  void add(std::string_view path, IsoFile file);
+  void finish();
+
+ private:
+  struct Entry {
+    std::size_t at = 0;  // into text_
+    std::uint32_t length = 0;
+    IsoFile file;
+  };
+  [[nodiscard]] std::string_view path(const Entry& e) const { return {text_.data() + e.at, e.length}; }
+  [[nodiscard]] value_type element(std::size_t k) const { return {path(entries_[k]), entries_[k].file}; }
+
+  std::string text_;
+  std::vector<Entry> entries_;
+  // Open addressing: an entry's number plus one, 0 for a free slot; a power of two long. An
+  // entry that finds no free slot within a few probes (crafted paths of one hash) is left out
+  // and found by halving the sorted list.
+  std::vector<std::uint32_t> index_;
+};
 
 class Iso {
  public:

@@ -7,6 +7,10 @@
 // The container gives the unpacked length; the stream has no length field of its own. Where the
 // old coder would write garbage for damaged input (a match past the end, a code value outside
 // the interval, reading on forever past the input) this decoder fails instead.
+//
+// The old coder renormalises one bit at a time; this decoder takes all the bits of one
+// renormalisation in one step (their number follows from the interval's bounds alone), which
+// gives the same interval, code value and bits read.
 #pragma once
 
 #include <array>
@@ -31,14 +35,16 @@ inline constexpr std::size_t kSymbols = 256 + kLookAhead - kThreshold;  // 314
 inline constexpr std::uint64_t kQ1 = 0x8000, kQ2 = 0x10000, kQ3 = 0x18000, kQ4 = 0x20000;
 inline constexpr std::uint32_t kMaxCum = kQ1 - 1;
 
-// The decoder's whole state: the bit reader, the arithmetic interval, both models and the ring.
-// All tables are fixed arrays; nothing is allocated but the output.
+// The decoder's whole state: the bit reader, the arithmetic interval, the symbol model and the
+// output. The position model is one fixed table shared by every decoder; nothing is allocated
+// but the output.
 class Decoder {
  public:
   explicit Decoder(std::span<const std::uint8_t> input);
 
   // Narrows [low, high) to the part [cum_low, cum_high) of `total` and renormalises; fails only
-  // when more than 32 bits past the end of the input would be needed.
+  // when more than 32 bits past the end of the input would be needed. The models keep
+  // cum_low < cum_high <= total < 2^15.
   [[nodiscard]] Result<void> interval(std::uint64_t cum_low, std::uint64_t cum_high, std::uint64_t total);
 
   // One character (0..313) of the adaptive symbol model, which is updated.
@@ -50,24 +56,49 @@ class Decoder {
   [[nodiscard]] Result<std::vector<std::uint8_t>> run(std::size_t length);
 
  private:
-  bool next_bit(std::uint64_t& bit);
-  Result<void> check_interval() const;
-  // Where the code value lies on the scale of a model whose frequencies sum to `total`.
-  std::uint32_t scaled_value(std::uint32_t total) const;
+  // The arithmetic decoder's state. run() keeps a copy of its own while it decodes, so that the
+  // compiler may hold it in registers across the stores to the output and the model.
+  struct Coder {
+    const std::uint8_t* input = nullptr;
+    std::size_t input_bits = 0;
+    std::size_t bit_pos = 0;
+    std::uint32_t low = 0, high = kQ4;
+    // Kept apart from the bounds' width: on an interval forced around it (only tests do that) it
+    // wraps as the old coder's did and is refused by the next interval check.
+    std::uint64_t value = 0;
+
+    // The next `n` (0..17) bits of the input as a number, the first bit highest; bits past the
+    // end read as zero. False, with nothing taken, when they would reach more than 32 bits past it.
+    bool take_bits(unsigned n, std::uint32_t& bits);
+    // Makes [low, high) the interval and renormalises it, taking the bits that needs.
+    Result<void> settle(std::uint32_t low, std::uint32_t high);
+    Result<void> interval(std::uint32_t cum_low, std::uint32_t cum_high, std::uint32_t total);
+    Result<void> check() const;
+    // Where the code value lies on the scale of a model whose frequencies sum to `total`.
+    std::uint32_t scaled_value(std::uint32_t total) const;
+  };
+
+  Result<std::uint32_t> decode_char(Coder& coder);
+  static Result<std::uint32_t> decode_position(Coder& coder);
   void update_model(std::size_t sym);
 
-  std::span<const std::uint8_t> input_;
-  std::size_t bit_pos_ = 0;
-  std::uint64_t low_ = 0, high_ = kQ4, value_ = 0;
+  Coder coder_;
 
-  std::array<std::uint32_t, kSymbols + 1> sym_freq_{};
-  std::array<std::uint32_t, kSymbols + 1> sym_cum_{};
-  std::array<std::uint16_t, kSymbols + 1> sym_to_char_{};
-  std::array<std::uint16_t, kSymbols> char_to_sym_{};
-  std::array<std::uint32_t, kRing + 1> position_cum_{};
-
-  std::array<std::uint8_t, kRing> text_buf_{};
-  std::size_t r_ = kRing - kLookAhead;
+  // The symbol model in groups of 16 symbols (20 groups; the places past symbol 314 pad the last
+  // group). Symbol k's frequency is freq_[k] (freq_[0] stands above every frequency, the pad
+  // below); its cumulative frequency, the sum of the frequencies of the symbols after it, is
+  // group_cum_[k / 16] + cum_in_group_[k], the first of a group being 0 in its group.
+  static constexpr std::size_t kGroup = 16;
+  static constexpr std::size_t kGroups = 20;
+  static constexpr std::size_t kPlaces = kGroup * kGroups;
+  [[nodiscard]] std::uint32_t sym_cum(std::size_t k) const;
+  // The whole model from the frequencies.
+  void sum_frequencies();
+  alignas(16) std::array<std::int32_t, kPlaces> freq_{};
+  alignas(16) std::array<std::int32_t, kGroups> group_freq_{};  // freq_ of each group's first symbol
+  alignas(16) std::array<std::int32_t, kGroups> group_cum_{};
+  alignas(16) std::array<std::int32_t, kPlaces> cum_in_group_{};
+  std::array<std::uint16_t, kPlaces> sym_to_char_{};
 };
 
 }  // namespace kovo_assets::lzari

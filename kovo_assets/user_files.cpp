@@ -1,5 +1,6 @@
 #include "kovo_assets/user_files.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace kovo_assets::user_files {
@@ -69,7 +71,23 @@ std::optional<std::filesystem::path> user_folder() {
   return std::nullopt;
 }
 
-Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+// The rename lives in the folder's own data: flush it too (best effort, see the header).
+void flush_folder(const std::filesystem::path& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+}
+
+// Writes the bytes to a new file beside `path`, flushes it and renames it over `path`.
+Result<void> replace_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   if (path.filename().empty()) return fail(std::make_error_code(std::errc::is_a_directory));
 
   // Keep the permissions the user gave the file being replaced.
@@ -96,15 +114,48 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
   if (const auto hook = before_rename.load()) hook(pending.path, path);
   if (::rename(pending.path.c_str(), path.c_str()) != 0) return fail(last_error());
   pending.renamed = true;
-
-  // The rename lives in the folder's own data: flush it too (best effort, see the header).
-  const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
   return {};
+}
+
+}  // namespace
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  KOVO_TRY_VOID(replace_file(path, bytes));
+  flush_folder(folder_of(path));
+  return {};
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                   FolderSync& folders) {
+  KOVO_TRY_VOID(replace_file(path, bytes));
+  folders.note(folder_of(path));
+  return {};
+}
+
+void FolderSync::note(std::filesystem::path folder) {
+  const std::lock_guard lock(mutex_);
+  const auto at = std::lower_bound(folders_.begin(), folders_.end(), folder);
+  if (at == folders_.end() || *at != folder) folders_.insert(at, std::move(folder));
+}
+
+void FolderSync::flush() {
+  std::vector<std::filesystem::path> folders;
+  {
+    const std::lock_guard lock(mutex_);
+    folders.swap(folders_);
+  }
+  // Side by side: the device takes the flushes of one moment together, so a few folders cost
+  // little more than one.
+  std::vector<std::thread> flushers;
+  for (std::size_t k = 1; k < folders.size(); ++k) {
+    try {
+      flushers.emplace_back(flush_folder, folders[k]);
+    } catch (const std::system_error&) {
+      flush_folder(folders[k]);  // no thread to be had: this one here
+    }
+  }
+  if (!folders.empty()) flush_folder(folders.front());
+  for (auto& t : flushers) t.join();
 }
 
 void detail::set_before_rename(detail::BeforeRename hook) { before_rename.store(hook); }

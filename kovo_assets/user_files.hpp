@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "kovo_assets/error.hpp"
 
@@ -39,6 +41,34 @@ inline constexpr std::string_view kFolderName = "Zentho Marlo";
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path,
                                                  std::span<const std::uint8_t> bytes);
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text);
+
+// The folders of renames not yet flushed, for a writer of many files into a few folders (an
+// export): each file is still flushed before its rename, and each folder once when the writer is
+// done, not once per file. Safe to share between threads.
+class FolderSync {
+ public:
+  FolderSync() = default;
+  FolderSync(const FolderSync&) = delete;
+  FolderSync& operator=(const FolderSync&) = delete;
+  // Flushes what is left.
+  ~FolderSync() { flush(); }
+
+  // Flushes every folder noted since the last call, each once, several at a time (best effort,
+  // as write_file_atomically's own folder flush).
+  void flush();
+
+ private:
+  friend Result<void> write_file_atomically(const std::filesystem::path&, std::span<const std::uint8_t>,
+                                            FolderSync&);
+  void note(std::filesystem::path folder);
+
+  std::mutex mutex_;
+  std::vector<std::filesystem::path> folders_;  // sorted, each once
+};
+
+// As write_file_atomically above, but the folder is noted in `folders` and flushed by it later.
+[[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path,
+                                                 std::span<const std::uint8_t> bytes, FolderSync& folders);
 
 namespace detail {
 // Called by write_file_atomically once the new file is flushed and closed and just before it is

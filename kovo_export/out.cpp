@@ -1,5 +1,7 @@
 #include "kovo_export/out.hpp"
 
+#include <algorithm>
+#include <mutex>
 #include <system_error>
 
 #include "base/panic.hpp"
@@ -46,12 +48,24 @@ Result<void> make_folder(const std::filesystem::path& folder) {
   return {};
 }
 
+Result<void> Out::folder(const std::filesystem::path& folder) {
+  {
+    const std::lock_guard lock(folders_made_mutex_);
+    if (std::binary_search(folders_made_.begin(), folders_made_.end(), folder)) return {};
+  }
+  KOVO_TRY_VOID(make_folder(folder));
+  const std::lock_guard lock(folders_made_mutex_);
+  const auto at = std::lower_bound(folders_made_.begin(), folders_made_.end(), folder);
+  if (at == folders_made_.end() || *at != folder) folders_made_.insert(at, folder);
+  return {};
+}
+
 Result<void> Out::bytes(std::string_view relative, std::span<const std::uint8_t> data) {
   const std::filesystem::path path = root_ / std::filesystem::path(relative);
   if (!safe_relative(relative))
     return fail(Error::text("{}: not a path inside the output folder", path.string()));
-  KOVO_TRY_VOID(make_folder(path.parent_path()));
-  if (auto written = kovo_assets::user_files::write_file_atomically(path, data); !written) {
+  KOVO_TRY_VOID(folder(path.parent_path()));
+  if (auto written = kovo_assets::user_files::write_file_atomically(path, data, folders_); !written) {
     return fail(Error::text("{}: {}", path.string(), written.error().message()));
   }
   bytes_written_.fetch_add(data.size());

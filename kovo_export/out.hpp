@@ -9,19 +9,23 @@
 //
 // A file is written whole or not at all (kovo_assets' atomic writer: a temporary file beside it,
 // flushed, then renamed over the name): a failed write leaves the name holding what it held
-// before and removes its temporary file. Failures read "{path}: {the system's text}", the path
-// being the folder joined with the relative path. The counters change only on success, each by
-// one atomic addition.
+// before and removes its temporary file. The folders that the renames changed are flushed once
+// each when the run is done (finish(), or at the latest when the Out goes), not once a file. Failures read
+// "{path}: {the system's text}", the path being the folder joined with the relative path. The counters change
+// only on success, each by one atomic addition.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "kovo_assets/error.hpp"
 #include "kovo_assets/ssh.hpp"
+#include "kovo_assets/user_files.hpp"
 #include "kovo_export/json.hpp"
 
 namespace kovo_export::out {
@@ -41,12 +45,22 @@ class Out {
   // height x 4 bytes) fails as "{path}: PNG data: ..." and nothing is written.
   [[nodiscard]] Result<void> png(std::string_view relative, const kovo_assets::ssh::Texture& texture);
 
+  // Flushes the folders written into since the last call (see above).
+  void finish() { folders_.flush(); }
+
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }
   [[nodiscard]] std::uint64_t bytes_written() const { return bytes_written_.load(); }
   [[nodiscard]] std::uint64_t files_written() const { return files_written_.load(); }
 
  private:
+  // Makes the folder and those above it once a run: every file after the first of a folder
+  // skips the lookups, which wait behind the other workers' renames in that folder.
+  Result<void> folder(const std::filesystem::path& folder);
+
   std::filesystem::path root_;
+  std::mutex folders_made_mutex_;
+  std::vector<std::filesystem::path> folders_made_;  // sorted
+  kovo_assets::user_files::FolderSync folders_;
   std::atomic<std::uint64_t> bytes_written_{0};
   std::atomic<std::uint64_t> files_written_{0};
 };

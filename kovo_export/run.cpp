@@ -309,6 +309,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   catalog["ui"] = options.no_ui ? Value(nullptr) : Value("ui/manifest.json");
   catalog["warnings"] = warnings;
   KOVO_TRY_VOID(out.json("catalog.json", catalog));
+  out.finish();
 
   report.files = out.files_written();
   report.bytes = out.bytes_written();

@@ -12,6 +12,21 @@ namespace {
 
 glm::vec3 vec(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
 
+// The projection's vectors four lanes wide (x, y, z and a spare), each lane doing the operations
+// glm does on that component in the same order, so that the results are the same to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+Lanes lanes(const glm::vec3& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+Lanes splat(float x) { return Lanes{x, x, x, x}; }
+void store(glm::vec3& to, Lanes v) { to = glm::vec3(v[0], v[1], v[2]); }
+
+// An affine map from a caster's (or a joint's) space to the flattened shadow in its own: the
+// linear part's columns and the offset.
+struct Folded {
+  Lanes x, y, z, offset;
+  // As glm's matrix times vector, plus the offset: column by column.
+  Lanes apply(const glm::vec3& p) const { return x * splat(p.x) + y * splat(p.y) + z * splat(p.z) + offset; }
+};
+
 }  // namespace
 
 ShadowStyle ShadowStyle::from_court(const kovo_assets::courtfx::CourtFx& fx) {
@@ -119,24 +134,22 @@ void project_caster(const ShadowStyle& style, const ShadowSource& source, const 
   const float kz = style.light.z / -style.light.y;
   const glm::mat3 flatten(glm::vec3(1, 0, 0), glm::vec3(kx, 0, kz), glm::vec3(0, 0, 1));
   const glm::mat3 back = glm::mat3(inverse) * flatten;
-  const glm::vec3 per_height = glm::mat3(inverse) * glm::vec3(-kx, 1, -kz);
-  const glm::vec3 origin(inverse[3]);
-
-  struct Folded {
-    glm::mat3 linear;
-    glm::vec3 offset;
+  const Lanes per_height = lanes(glm::mat3(inverse) * glm::vec3(-kx, 1, -kz));
+  const Lanes origin = lanes(glm::vec3(inverse[3]));
+  auto fold = [&](const glm::mat4& m) {
+    const glm::mat3 linear = back * glm::mat3(m);
+    return Folded{lanes(linear[0]), lanes(linear[1]), lanes(linear[2]), lanes(back * glm::vec3(m[3]))};
   };
-  auto fold = [&](const glm::mat4& m) { return Folded{back * glm::mat3(m), back * glm::vec3(m[3])}; };
 
   const std::size_t n = source.positions.size();
   const std::size_t triangles = n / 3;
   out.resize(n);
+  // Each corner sits its triangle's layer above the floor.
+  const auto height = [&](std::size_t i) { return splat(plane_height(style.floor, triangles, i)); };
   if (source.is_rigid) {
     const Folded f = fold(global);
-    for (std::size_t i = 0; i < n; ++i) {
-      const float h = plane_height(style.floor, triangles, i);
-      out[i] = f.linear * source.positions[i] + f.offset + h * per_height + origin;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+      store(out[i], f.apply(source.positions[i]) + height(i) * per_height + origin);
     return;
   }
   std::vector<Folded> joints;
@@ -144,7 +157,7 @@ void project_caster(const ShadowStyle& style, const ShadowSource& source, const 
   for (const glm::mat4& m : palette) joints.push_back(fold(m));
   const std::size_t rows = std::min(source.joints.size(), source.weights.size());
   for (std::size_t i = 0; i < n; ++i) {
-    glm::vec3 w(0.0f);  // the skinned corner, already flattened and taken back
+    Lanes w{};  // the skinned corner, already flattened and taken back
     if (rows > 0) {
       const std::size_t row = std::min(i, rows - 1);
       const auto& joint = source.joints[row];
@@ -152,11 +165,10 @@ void project_caster(const ShadowStyle& style, const ShadowSource& source, const 
       const glm::vec3& p = source.positions[i];
       for (int k = 0; k < 4; ++k) {
         const std::size_t j = joint[static_cast<std::size_t>(k)];
-        if (weight[k] > 0.0f && j < joints.size()) w += weight[k] * (joints[j].linear * p + joints[j].offset);
+        if (weight[k] > 0.0f && j < joints.size()) w += splat(weight[k]) * joints[j].apply(p);
       }
     }
-    const float h = plane_height(style.floor, triangles, i);
-    out[i] = w + h * per_height + origin;
+    store(out[i], w + height(i) * per_height + origin);
   }
 }
 
@@ -180,9 +192,12 @@ void project(engine::Res<ShadowStyle> style,
         palette->push_back(at * source.inverse_binds[k]);
       }
     }
-    std::vector<glm::vec3> out;
+    engine::Mesh* mesh = meshes->get_mut(source.mesh);
+    if (mesh == nullptr) return;
+    // Last frame's positions make the room for this frame's: nothing is allocated or cleared.
+    std::vector<glm::vec3> out = mesh->take_positions();
     project_caster(*style, source, global.matrix, *palette, out);
-    if (engine::Mesh* mesh = meshes->get_mut(source.mesh)) mesh->set_positions(std::move(out));
+    mesh->set_positions(std::move(out));
   });
 }
 

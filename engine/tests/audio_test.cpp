@@ -1,8 +1,15 @@
 // The mixer: sources resampled to 48000 Hz stereo, volumes, ends; one-shot PCM entities.
 #include "engine/audio.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
+#include <random>
+#include <samplerate.h>
+#include <vector>
 
 #include "engine/app.hpp"
 #include "testkit/alloc_meter.hpp"
@@ -368,6 +375,58 @@ TEST_F(Sounds, ALoopOfASourceThatCannotRewindIsStartedAgain) {
   auto out = mix(mixer, 4);
   EXPECT_EQ(sounding_frames(out), 2u);
   EXPECT_FLOAT_EQ(out[0], 0.5f);
+}
+
+// The mixer's converter computes as libsamplerate's linear converter does: the same samples to
+// the bit and the same frames used and made, over inputs cut anywhere (one frame included, with
+// the frame before it readable), outputs of any room, ratios held and changed (ramps), resets.
+TEST(LinearConverter, AgreesWithLibsamplerateToTheBit) {
+  std::mt19937 rng(48000);
+  std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+  const double ratios[] = {
+      48000.0 / 22050.0,         48000.0 / 44100.0, 48000.0 / 32000.0, 0.5, 2.0, 1.0, 1.0 / 255.0, 250.0,
+      48000.0 / (22050.0 * 1.37)};
+  int error = 0;
+  SRC_STATE* reference = src_new(SRC_LINEAR, 2, &error);
+  ASSERT_NE(reference, nullptr);
+  engine::detail::LinearConverter ours;
+  std::size_t made = 0;
+  double ratio = 1.0;
+  for (int call = 0; call < 6000; ++call) {
+    if (rng() % 200 == 0) {
+      src_reset(reference);
+      ours.reset();
+    }
+    // Two frames in front of the input, as the mixer keeps them.
+    const std::size_t frames = rng() % 5 == 0 ? 1 + rng() % 2 : 1 + rng() % 700;
+    std::vector<float> in(2 * (frames + 1));
+    for (float& v : in) v = sample(rng);
+    const std::size_t room = rng() % 7 == 0 ? 0 : 1 + rng() % 900;
+    std::vector<float> want(2 * room + 2, 7.0f), got(2 * room + 2, 7.0f);
+    // Mostly held for a while (a voice's rate), at times changed (a speed change ramps).
+    if (call == 0 || rng() % 6 == 0) {
+      ratio = ratios[rng() % std::size(ratios)];
+      if (rng() % 3 == 0) ratio *= 1.0 + (static_cast<double>(rng() % 1000) - 500.0) * 1e-4;
+      ratio = std::clamp(ratio, 1.0 / 256.0, 256.0);  // as the mixer gives it
+    }
+    SRC_DATA data{};
+    data.data_in = in.data() + 2;
+    data.input_frames = static_cast<long>(frames);
+    data.data_out = want.data();
+    data.output_frames = static_cast<long>(room);
+    data.src_ratio = ratio;
+    ASSERT_EQ(src_process(reference, &data), 0);
+    const auto step = ours.process(in.data() + 2, frames, got.data(), room, ratio);
+    ASSERT_EQ(step.used, static_cast<std::size_t>(data.input_frames_used)) << "call " << call;
+    ASSERT_EQ(step.made, static_cast<std::size_t>(data.output_frames_gen)) << "call " << call;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k]))
+          << "call " << call << ", sample " << k;
+    }
+    made += step.made;
+  }
+  src_delete(reference);
+  EXPECT_GT(made, 100000u);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ std::string open_error(Bytes image) {
 
 std::vector<std::string> paths(const Iso& iso) {
   std::vector<std::string> out;
-  for (const auto& [path, file] : iso.files()) out.push_back(path);
+  for (const auto& [path, file] : iso.files()) out.emplace_back(path);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "kovo_assets/lzari.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -39,6 +40,185 @@ Bytes make_data(std::size_t length, int kind, std::uint32_t seed) {
     }
   }
   return out;
+}
+
+// The coder as the 1989 reference writes it: one bit of renormalisation at a time, a search of
+// each cumulative table, a ring of its own. The decoder must agree with it on every input,
+// whatever it does to be faster: the same bytes, or the same failure.
+namespace reference {
+
+constexpr std::size_t kRing = 4096, kLookAhead = 60, kSymbols = 314;
+constexpr std::uint64_t kQ1 = 0x8000, kQ2 = 0x10000, kQ3 = 0x18000, kQ4 = 0x20000;
+
+struct Failed {
+  std::string message;
+};
+
+class Decoder {
+ public:
+  explicit Decoder(const Bytes& input) : input_(input) {
+    for (std::size_t c = 0; c < kSymbols; ++c) sym_to_char_[c + 1] = static_cast<std::uint16_t>(c);
+    for (std::size_t i = 1; i <= kSymbols; ++i) sym_freq_[i] = 1;
+    for (std::size_t i = kSymbols; i >= 1; --i) sym_cum_[i - 1] = sym_cum_[i] + sym_freq_[i];
+    for (std::size_t i = kRing; i >= 1; --i)
+      position_cum_[i - 1] = position_cum_[i] + static_cast<std::uint32_t>(10000 / (i + 200));
+    for (int i = 0; i < 17; ++i) value_ = 2 * value_ + bit();
+    std::fill(ring_.begin(), ring_.begin() + (kRing - kLookAhead), std::uint8_t{0x20});
+  }
+
+  Bytes run(std::size_t length) {
+    Bytes out;
+    std::size_t r = kRing - kLookAhead;
+    while (out.size() < length) {
+      const std::uint32_t c = decode_char();
+      if (c < 256) {
+        out.push_back(static_cast<std::uint8_t>(c));
+        ring_[r] = static_cast<std::uint8_t>(c);
+        r = (r + 1) % kRing;
+        continue;
+      }
+      const std::size_t j = c - 253;
+      if (length - out.size() < j) throw Failed{"MAX LZARI match exceeds declared length"};
+      const std::size_t s = (r + kRing - decode_position()) % kRing;
+      for (std::size_t k = 0; k < j; ++k) {
+        const std::uint8_t b = ring_[(s + k) % kRing];
+        out.push_back(b);
+        ring_[r] = b;
+        r = (r + 1) % kRing;
+      }
+    }
+    return out;
+  }
+
+ private:
+  std::uint64_t bit() {
+    const std::size_t byte = bit_pos_ / 8;
+    if (byte >= input_.size() && bit_pos_ - input_.size() * 8 >= 32)
+      throw Failed{"truncated MAX LZARI stream"};
+    const std::uint64_t b = byte < input_.size() ? (input_[byte] >> (7 - bit_pos_ % 8)) & 1 : 0;
+    ++bit_pos_;
+    return b;
+  }
+
+  void interval(std::uint64_t cum_low, std::uint64_t cum_high, std::uint64_t total) {
+    const std::uint64_t range = high_ - low_;
+    high_ = low_ + range * cum_high / total;
+    low_ = low_ + range * cum_low / total;
+    for (;;) {
+      if (low_ >= kQ2) {
+        value_ -= kQ2, low_ -= kQ2, high_ -= kQ2;
+      } else if (low_ >= kQ1 && high_ <= kQ3) {
+        value_ -= kQ1, low_ -= kQ1, high_ -= kQ1;
+      } else if (high_ > kQ2) {
+        break;
+      }
+      low_ += low_;
+      high_ += high_;
+      value_ = 2 * value_ + bit();
+    }
+  }
+
+  // The smallest index whose cumulative frequency is at most the code value's place.
+  template <std::size_t N>
+  std::size_t search(const std::array<std::uint32_t, N>& cum) const {
+    if (!(low_ <= value_ && value_ < high_)) throw Failed{"invalid MAX arithmetic interval"};
+    const std::uint64_t x = ((value_ - low_ + 1) * cum[0] - 1) / (high_ - low_);
+    const auto first =
+        std::partition_point(cum.begin() + 1, cum.end(), [&](std::uint32_t c) { return c > x; });
+    return static_cast<std::size_t>(first - cum.begin());
+  }
+
+  std::uint32_t decode_char() {
+    const std::size_t sym = search(sym_cum_);
+    interval(sym_cum_[sym], sym_cum_[sym - 1], sym_cum_[0]);
+    const std::uint32_t ch = sym_to_char_[sym];
+    if (sym_cum_[0] >= kQ1 - 1) {
+      std::uint32_t c = 0;
+      for (std::size_t i = kSymbols; i > 0; --i) {
+        sym_cum_[i] = c;
+        c += (sym_freq_[i] = (sym_freq_[i] + 1) >> 1);
+      }
+      sym_cum_[0] = c;
+    }
+    std::size_t i = sym;
+    while (sym_freq_[i] == sym_freq_[i - 1]) --i;
+    std::swap(sym_to_char_[i], sym_to_char_[sym]);
+    ++sym_freq_[i];
+    while (i > 0) ++sym_cum_[--i];
+    return ch;
+  }
+
+  std::uint32_t decode_position() {
+    const std::size_t p = search(position_cum_);
+    interval(position_cum_[p], position_cum_[p - 1], position_cum_[0]);
+    return static_cast<std::uint32_t>(p);
+  }
+
+  const Bytes& input_;
+  std::size_t bit_pos_ = 0;
+  std::uint64_t low_ = 0, high_ = kQ4, value_ = 0;
+  std::array<std::uint32_t, kSymbols + 1> sym_freq_{}, sym_cum_{};
+  std::array<std::uint16_t, kSymbols + 1> sym_to_char_{};
+  std::array<std::uint32_t, kRing + 1> position_cum_{};
+  std::array<std::uint8_t, kRing> ring_{};
+};
+
+// The reference's bytes, or its failure as the decoder words it.
+std::string outcome(const Bytes& input, std::size_t length) {
+  if (length == 0) return "<ok>";
+  try {
+    const Bytes out = Decoder(input).run(length);
+    return "<ok>" + std::string(out.begin(), out.end());
+  } catch (const Failed& f) {
+    return f.message;
+  }
+}
+
+}  // namespace reference
+
+std::string outcome(const Bytes& input, std::size_t length) {
+  auto r = decode(input, length);
+  return r ? "<ok>" + std::string(r->begin(), r->end()) : r.error().message();
+}
+
+TEST(Lzari, AgreesWithTheBitSerialReferenceOnPackedDamagedAndRandomStreams) {
+  std::mt19937 rng(90);
+  std::size_t decoded = 0, failed = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    Bytes input;
+    std::size_t length = 0;
+    const int shape = trial % 4;
+    if (shape == 3) {
+      // Noise, with a declared length of up to a few thousand bytes.
+      input.resize(rng() % 400);
+      for (auto& b : input) b = static_cast<std::uint8_t>(rng());
+      length = 1 + rng() % 4000;
+    } else {
+      // A packed stream of text, noise or a short period (the model halves on the longer ones),
+      // then for two shapes in three damaged: bits flipped, cut short, or a wrong length.
+      const Bytes data =
+          make_data(1 + rng() % 40000, static_cast<int>(rng() % 3), static_cast<std::uint32_t>(trial));
+      input = lzari_pack(data);
+      length = data.size();
+      if (shape == 1) {
+        for (int flips = 1 + static_cast<int>(rng() % 4); flips > 0; --flips)
+          input[rng() % input.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+      } else if (shape == 2) {
+        if (rng() % 2 == 0) {
+          input.resize(rng() % input.size());
+        } else {
+          length = length + rng() % 300 - std::min<std::size_t>(length - 1, 150);
+        }
+      }
+    }
+    const std::string want = reference::outcome(input, length);
+    ASSERT_EQ(outcome(input, length), want)
+        << "trial " << trial << ", " << input.size() << " bytes in, " << length << " out";
+    ++(want.starts_with("<ok>") ? decoded : failed);
+  }
+  // Both outcomes were put to the test.
+  EXPECT_GT(decoded, 150u);
+  EXPECT_GT(failed, 100u);
 }
 
 TEST(Lzari, ZeroLengthReadsNothing) {

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "testkit/temp.hpp"
@@ -172,6 +174,49 @@ TEST(WriteFileAtomically, FailureLeavesOldContentAndNoTemporaryFile) {
   // A missing folder is not created.
   EXPECT_FALSE(write_file_atomically(dir.path() / "missing" / "f", std::string_view("x")));
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+// An export's writers share one folder flush: from several threads at once, every file arrives
+// whole in its own folder and no temporary file is left behind, and a failed write is still
+// whole or nothing.
+TEST(WriteFileAtomically, WritersSharingAFolderSyncLeaveWholeFilesInEveryFolder) {
+  TempDir dir;
+  const std::vector<fs::path> folders{dir.path() / "models", dir.path() / "portraits", dir.path()};
+  for (const auto& f : folders) fs::create_directories(f);
+  {
+    kovo_assets::user_files::FolderSync sync;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+      writers.emplace_back([&, w] {
+        for (int k = 0; k < 15; ++k) {
+          const auto path =
+              folders[static_cast<std::size_t>(k % 3)] / ("w" + std::to_string(w) + "_" + std::to_string(k));
+          const std::string text(static_cast<std::size_t>(100 * k + w), static_cast<char>('a' + w));
+          ASSERT_TRUE(write_file_atomically(
+              path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), sync));
+        }
+      });
+    }
+    for (auto& t : writers) t.join();
+    sync.flush();
+    // A failed rename through the shared flush leaves the folder as it was.
+    const std::string x = "x";
+    EXPECT_FALSE(write_file_atomically(folders[0],
+                                       std::span(reinterpret_cast<const std::uint8_t*>(x.data()), 1), sync));
+  }
+  for (std::size_t f = 0; f < folders.size(); ++f) {
+    std::vector<std::string> want;
+    for (int w = 0; w < 4; ++w) {
+      for (int k = static_cast<int>(f); k < 15; k += 3) {
+        want.push_back("w" + std::to_string(w) + "_" + std::to_string(k));
+        EXPECT_EQ(read_text(folders[f] / want.back()),
+                  std::string(static_cast<std::size_t>(100 * k + w), static_cast<char>('a' + w)));
+      }
+    }
+    if (f == 2) want.insert(want.end(), {"models", "portraits"});
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names_in(folders[f]), want) << folders[f];
+  }
 }
 
 }  // namespace
