@@ -53,18 +53,12 @@ const std::optional<std::string> kAsanOptions = std::nullopt;
 #endif
 
 kovo_testkit::Environment game_environment() {
-  return {{"KOVO_ISO", std::nullopt},
-          {"KOVO_WINDOW", "320x240"},
-          {"KOVO_ROSTER", std::nullopt},
-          {"KOVO_ROSTER_DB", std::nullopt},
-          {"KOVO_HIRES", std::nullopt},
-          {"KOVO_V3_GC", std::nullopt},
-          {"KOVO_V1_GC", std::nullopt},
-          {"KOVO_V3_TEAM_NAMES", std::nullopt},
-          {"KOVO_STUN", std::nullopt},
-          {"KOVO_LOG", "warn"},
-          {"SDL_VIDEODRIVER", "offscreen"},
-          {"SDL_AUDIODRIVER", "dummy"},
+  return {{"KOVO_ISO", std::nullopt},       {"KOVO_WINDOW", "320x240"},
+          {"KOVO_ROSTER", std::nullopt},    {"KOVO_ROSTER_DB", std::nullopt},
+          {"KOVO_HIRES", std::nullopt},     {"KOVO_V3_GC", std::nullopt},
+          {"KOVO_V1_GC", std::nullopt},     {"KOVO_V3_TEAM_NAMES", std::nullopt},
+          {"KOVO_STUN", std::nullopt},      {"KOVO_LOG", "warn"},
+          {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
           {"ASAN_OPTIONS", kAsanOptions}};
 }
 
@@ -153,13 +147,31 @@ TEST(WholeGame, APickUpMatchFromTheTitleThroughItsResultsAndBack) {
 
   kovo_testkit::Environment env = game_environment();
   env["KOVO_FRAME_TIME"] = "0.05";
-  const kovo_testkit::Ran ran = kovo_testkit::run(
-      "/usr/bin/timeout",
-      {"240", built_game().string(), "--iso", disc.string(), "--save", before.path.string(), "--events",
-       (dir.path() / "pickup.log").string(), "--menu", "--play-to", "3", "--speed", std::to_string(kSpeed),
-       "--keys", std::string(kPickUpKeys), "--screenshot", (dir.path() / "results.png").string(), "--at",
-       std::to_string(kResultsAt * kSpeed), "--every", "1000", "--count", "2"},
-      env);
+  const kovo_testkit::Ran ran = kovo_testkit::run("/usr/bin/timeout",
+                                                  {"240",
+                                                   built_game().string(),
+                                                   "--iso",
+                                                   disc.string(),
+                                                   "--save",
+                                                   before.path.string(),
+                                                   "--events",
+                                                   (dir.path() / "pickup.log").string(),
+                                                   "--menu",
+                                                   "--play-to",
+                                                   "3",
+                                                   "--speed",
+                                                   std::to_string(kSpeed),
+                                                   "--keys",
+                                                   std::string(kPickUpKeys),
+                                                   "--screenshot",
+                                                   (dir.path() / "results.png").string(),
+                                                   "--at",
+                                                   std::to_string(kResultsAt * kSpeed),
+                                                   "--every",
+                                                   "1000",
+                                                   "--count",
+                                                   "2"},
+                                                  env);
   ASSERT_EQ(ran.exit, 0) << ran.err;
 
   // The match was played to its end, and its final score is the sum of its baskets.
@@ -179,13 +191,13 @@ TEST(WholeGame, APickUpMatchFromTheTitleThroughItsResultsAndBack) {
 
   // The first result page was drawn over the match.
   const std::string png = read_file(dir.path() / "results-000.png");
-  const auto picture =
-      engine::read_png(std::vector<std::uint8_t>(png.begin(), png.end()));
+  const auto picture = engine::read_png(std::vector<std::uint8_t>(png.begin(), png.end()));
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_FALSE(one_colour(*picture));
   // The page's dark panel stands where the court would show the light clear colour.
   const std::uint8_t* panel = picture->pixel(picture->width / 4, picture->height * 35 / 100);
-  EXPECT_LT(panel[0] + panel[1] + panel[2], 240) << int(panel[0]) << "," << int(panel[1]) << "," << int(panel[2]);
+  EXPECT_LT(panel[0] + panel[1] + panel[2], 240)
+      << int(panel[0]) << "," << int(panel[1]) << "," << int(panel[2]);
 }
 
 // Two games on a kovo-server of this machine: the first creates the match, the second joins it
@@ -202,8 +214,8 @@ TEST(WholeGame, TwoGamesPlayAnOnlineMatchOnAServerToItsEndAndAgree) {
   const fs::path disc = kovo_testkit::online_match_disc().write(dir.path() / "match.iso");
   // timeout(1) passes a signal it gets on to its program and to its process group, and the
   // server's second signal ends it at once: --foreground passes it on once.
-  kovo_testkit::Running server("/usr/bin/timeout", {"--foreground", "240", built_server().string(), "--vexo2", disc.string(),
-                                                    "--bind", "127.0.0.1", "--port", "0"});
+  kovo_testkit::Running server("/usr/bin/timeout", {"--foreground", "240", built_server().string(), "--vexo2",
+                                                    disc.string(), "--bind", "127.0.0.1", "--port", "0"});
   int port = 0;
   for (int k = 0; k < 10 && port == 0; ++k) {
     const auto line = server.line(30s);
@@ -215,12 +227,12 @@ TEST(WholeGame, TwoGamesPlayAnOnlineMatchOnAServerToItsEndAndAgree) {
   ASSERT_GT(port, 0);
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const auto game = [&](const std::string& who, const std::vector<std::string>& role) {
-    std::vector<std::string> args{"240",    built_game().string(),
-                                  "--iso",  disc.string(),
-                                  "--save", (dir.path() / (who + ".dat")).string(),
+    std::vector<std::string> args{"240",      built_game().string(),
+                                  "--iso",    disc.string(),
+                                  "--save",   (dir.path() / (who + ".dat")).string(),
                                   "--events", (dir.path() / (who + ".log")).string(),
-                                  "--name", who,
-                                  "--bot",  "--ready"};
+                                  "--name",   who,
+                                  "--bot",    "--ready"};
     args.insert(args.end(), role.begin(), role.end());
     return args;
   };
@@ -248,7 +260,8 @@ TEST(WholeGame, TwoGamesPlayAnOnlineMatchOnAServerToItsEndAndAgree) {
   ASSERT_TRUE(both) << created_run.err << joined_run.err;
   EXPECT_EQ(created_run.exit, 0) << created_run.err;
   EXPECT_EQ(joined_run.exit, 0) << joined_run.err;
-  EXPECT_EQ(served.exit, 0) << served.err << served.out.substr(served.out.size() > 2000 ? served.out.size() - 2000 : 0);
+  EXPECT_EQ(served.exit, 0) << served.err
+                            << served.out.substr(served.out.size() > 2000 ? served.out.size() - 2000 : 0);
 
   const Told a = told(read_file(dir.path() / "Ada.log"));
   const Told b = told(read_file(dir.path() / "Bo.log"));
