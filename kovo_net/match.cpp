@@ -70,6 +70,7 @@ kovo_sim::body::player::Player player(const db::Player& record, std::size_t side
   }
   p.native_tricks = own.tricks;
   p.native_dunks = own.dunks;
+  p.left_handed = record.leftHanded;
   return p;
 }
 
@@ -128,7 +129,7 @@ Result<kovo_sim::World> world(const disc::Disc& disc, const Plan& plan) {
   if (plan.rim_rigs) w.rim_rigs = *plan.rim_rigs;
   w.ball.radius = plan.ball_radius;
   w.ball.ceiling = plan.ceiling;
-  if (w.players.size() == 6) w.start_opening_toss();
+  if (plan.opening_toss && w.players.size() == 6) w.start_opening_toss();
   w.set_match_values(std::move(profiles), std::move(scales), std::move(ratios));
   if (auto installed = disc.install(w); !installed) return fail(installed.error());
   w.configure_meter_fill(plan.person_flags, plan.meter_weight ? 1 : 0, plan.meter_weight.value_or(0.0f));
@@ -136,6 +137,9 @@ Result<kovo_sim::World> world(const disc::Disc& disc, const Plan& plan) {
     w.teams[0].level = *plan.full_meters;
     w.set_meter(0, 50000.0f);
     w.stats = kovo_sim::rules::stats::Stats(w.players.size());
+  }
+  for (std::size_t side = 0; side < 2; ++side) {
+    w.team_numbers[side] = static_cast<std::uint16_t>(std::min<std::size_t>(plan.teams[side], 0xFFFF));
   }
   return w;
 }

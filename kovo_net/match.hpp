@@ -11,12 +11,13 @@
 //   3. World::from_generator on the native hoops with the plan's rules and its generator
 //      (rng::Rng(seed) unless the plan brings one);
 //   4. the rim rigs, the players' trick slots and dunk masks, the ball's radius and the ceiling;
-//   5. the opening toss started, when there are six players;
+//   5. the opening toss started, when there are six players and the plan wants one;
 //   6. the match values (the profiles, the staged scales and width ratios) and the disc data
 //      installed;
 //   7. the meter fill of the plan's person flags and story weight (two computer teams, no
 //      weight, unless the plan says otherwise);
-//   8. with full meters: home's ready level, a full home meter and fresh statistics.
+//   8. with full meters: home's ready level, a full home meter and fresh statistics;
+//   9. the two team indexes stored (each at most 65535).
 // Every part of the plan the client adds defaults to what a match of two computer teams plays
 // with (self-play and the server leave them so).
 #pragma once
@@ -74,6 +75,9 @@ struct Plan {
   std::uint16_t person_flags = 0;           // low byte home, high byte away: a person plays that side
   std::optional<float> meter_weight;        // the story's weight of the meter fill
   std::optional<std::uint8_t> full_meters;  // home's ready level (1 level 2, 0 level 1)
+  // A match starts with either the opening toss or a lesson: a lesson's world is staged by the
+  // lesson itself, and a toss left waiting would take the ball from it.
+  bool opening_toss = true;
 
   // The first three roster players of each team, the normal rules and seed 2002; "team {} has
   // fewer than three players" or "no team {} in this disc's database" (its index) otherwise.
@@ -83,9 +87,9 @@ struct Plan {
 
 // Record `record` as world player `slot` (0..2) of side `side` (0 home, 1 away): on his starting
 // spot (x, z) = (-12 d, 9 (slot - 1)) facing 1.57 d, d = +1 for home and -1 for away, with the
-// record's eleven rating meters (no bonuses; the eleventh is his reach), his weight (below 2: 1)
-// and, when the record has a native body scale, his body scales: the body's first two components
-// and the head's first (1.0 without a head scale).
+// record's eleven rating meters (no bonuses; the eleventh is his reach), his weight (below 2: 1),
+// his left-handed flag and, when the record has a native body scale, his body scales: the body's
+// first two components and the head's first (1.0 without a head scale).
 [[nodiscard]] kovo_sim::body::player::Player player(const kovo_assets::db::Player& record, std::size_t side,
                                                     std::size_t slot);
 // The same with what the player's part of a plan brings: his meters in place of the record's,

@@ -13,6 +13,7 @@ readonly MAX_UP=15
 
 # Upward includes that stay: "<file> <included header> <why>", paths from kovo_game/.
 readonly ALLOWED="
+input/pads.cpp online/link/online.hpp a lost pad pauses only an offline match, and whether this game plays online is the online link's resource
 match/boards/boards.cpp match/results.hpp the boards plugin orders its drawing after the results system and hands the results its planner through SettleCalls, so the results need not include the boards' plan
 match/lessons/school_prompt.cpp match/hud/pictures.hpp a lesson's instruction page is drawn from the scoreboard's picture rectangles (plates, panels, emblems), which the HUD owns
 sound/menu_music.hpp transitions/transition.hpp the front-end music waits while a screen change holds it, and the screen change plays its clips' sound through the sound folder

@@ -401,6 +401,7 @@ Result<void> load_match(engine::World& world, const ClipData& clips) {
   plan.rim_rigs = scene.rigs;
   plan.ball_radius = words[kCheatWomensBall] == 1 ? 0.45f : kovo_sim::ball::kRadius;
   plan.ceiling = court_ceiling(disc.courts, setup.court);
+  plan.opening_toss = !running.lesson();
   plan.person_flags = person_flags(setup);
   plan.meter_weight = meter_weight;
   if (const auto* full = world.find_resource<FullMeters>()) plan.full_meters = full->level2;

@@ -5,6 +5,7 @@
 
 #include "engine/log.hpp"
 #include "kovo_game/data/screen.hpp"
+#include "kovo_game/online/link/online.hpp"
 
 #include <fmt/format.h>
 
@@ -162,7 +163,8 @@ void announce(engine::MessageReader<engine::GamepadConnectionEvent> events) {
 }
 
 void rebind(engine::OptResMut<controls::Control> control, engine::OptResMut<game::Paused> paused,
-            engine::Query<engine::Entity, engine::With<engine::Gamepad>> pads) {
+            engine::Query<engine::Entity, engine::With<engine::Gamepad>> pads,
+            engine::OptRes<online::Online> online) {
   if (!control) return;
   std::vector<engine::Entity> connected_pads;
   for (engine::Entity e : pads) connected_pads.push_back(e);
@@ -191,9 +193,9 @@ void rebind(engine::OptResMut<controls::Control> control, engine::OptResMut<game
     }
   }
   if (!paused) return;
-  // Online play never pauses for a lost pad; every match is offline in this program so far.
+  // Online play never pauses for a lost pad: the other players' match goes on.
   game::Paused& p = *paused.bypass_change_detection();
-  if (missing) {
+  if (missing && !online) {
     if (p.message != kMissingPad) {
       paused->message = kMissingPad;
       paused->open = true;

@@ -28,6 +28,10 @@
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/data/match.hpp"
 
+namespace kovo_game::online {
+struct Online;  // present exactly while this game hosts or joins
+}  // namespace kovo_game::online
+
 namespace kovo_game::pads {
 
 // The family of button names to show.
@@ -106,7 +110,8 @@ void nav(engine::Res<engine::RealTime> real, engine::ResMut<PadNav> nav,
          engine::Query<engine::Entity, const engine::Gamepad&> pads);
 void announce(engine::MessageReader<engine::GamepadConnectionEvent> events);
 void rebind(engine::OptResMut<controls::Control> control, engine::OptResMut<game::Paused> paused,
-            engine::Query<engine::Entity, engine::With<engine::Gamepad>> pads);
+            engine::Query<engine::Entity, engine::With<engine::Gamepad>> pads,
+            engine::OptRes<online::Online> online);
 void rumble(engine::Res<PadSettings> settings, engine::OptRes<controls::Control> control,
             engine::OptRes<game::TickEvents> events,
             engine::Query<engine::Entity, engine::With<engine::Gamepad>> pads,

@@ -10,6 +10,8 @@
 #include "kovo_net/netplay/game.hpp"
 #include "kovo_net/netplay/sim_world.hpp"
 
+#include <fmt/format.h>
+
 namespace kovo_game::online {
 
 namespace {
@@ -103,6 +105,9 @@ void net_step(engine::World& world) {
     for (const auto& entry : confirmed) {
       for (const kovo_sim::Event& event : entry.events)
         (void)log->line(entry.tick + 1, kovo_sim::to_string(event));
+      // The deciding tick's checksum, which every peer of the match logs alike.
+      if (entry.checksum)
+        (void)log->line(entry.tick + 1, fmt::format("Checksum {{ match: {:#018x} }}", *entry.checksum));
     }
     (void)log->writer.flush();
   }

@@ -96,7 +96,8 @@ void GamePlugin::build(engine::App& app) {
   app.insert_resource_if_absent(school_prompt::Prompt{});
   app.insert_resource_if_absent(school_prompt::Page{});
   app.insert_resource_if_absent(TickEvents{});
-  app.insert_resource_if_absent(intro::Variety{});
+  // The intro's variety lives for the run, seeded from the clock so that runs draw different intros.
+  if (app.world().find_resource<intro::Variety>() == nullptr) app.insert_resource(intro::Variety::seeded());
   app.insert_resource_if_absent(loading::LoadingCards{});
   app.insert_resource_if_absent(loading::Mode{});
   app.insert_resource_if_absent(loading_view::LoadingScreen{});

@@ -421,6 +421,12 @@ void settle_match(engine::World& world, ResultsState& st, const kovo_sim::World&
   Settled settled = settle(save.story, running, lesson, finish, disc != nullptr ? disc->cards : no_cards,
                            with_own_calls(calls.rewards, setup, disc, match, stats));
   save.store();
+  // The events log closes the match with its final score, as the result pages show it.
+  if (auto* log = world.find_resource<EventLog>()) {
+    (void)log->line(match.tick, fmt::format("Final {{ home: {}, away: {}, winner: {} }}",
+                                            match.goal_scores[0], match.goal_scores[1], finish.winner));
+    (void)log->writer.flush();
+  }
 
   st.page = 0;
   st.cursor = 0;
@@ -613,7 +619,9 @@ void results(engine::World& world, engine::Local<ResultsState> state) {
 
   if (auto* before = world.find_resource<attract::Before>()) {
     world.set_resource_changed<attract::Before>();
-    if (world.resource<setup::MatchSetup>().demo) {
+    // A running attract demo (the set-up it replaced is kept) settles nothing and goes back to the
+    // menus; a demo match asked for on the command line shows its results like any other.
+    if (before->setup) {
       const double now = world.resource<engine::RealTime>().elapsed_secs_f64();
       if (!before->ending) before->ending = now;
       if (now - *before->ending >= (pace::ORIGINAL ? kDemoEndOriginal : kDemoEnd))

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/num.hpp"
+#include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "kovo_assets/fe.hpp"
 #include "kovo_game/look/gm.hpp"
@@ -40,11 +42,21 @@ float bar_length(float l) {
 
 std::optional<engine::Image> boot_image(const kovo_assets::ssh::Texture& picture) {
   const float x = static_cast<float>(picture.width) / 512.0f;
-  const auto width = static_cast<std::uint32_t>(std::floor(320.0f * x));
-  const auto height = static_cast<std::uint32_t>(std::floor(240.0f * x));
+  const auto width = kovo_base::sat_cast<std::uint32_t>(std::floor(320.0f * x));
+  const auto height = kovo_base::sat_cast<std::uint32_t>(std::floor(240.0f * x));
   if (width == 0 || height == 0) return std::nullopt;
   const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
   if (picture.height != 0 && picture.rgba.size() / picture.height < stride) return std::nullopt;
+  // The image is sized by the picture's width alone, so a long thin picture (the disc's is
+  // 512 pixels wide and some hundreds high) would ask for far more than it holds: 65535 x 1
+  // pixels ask for about 5 GB. Such a shape is no boot picture; the boot screen goes on without.
+  const std::uint64_t pixels = std::uint64_t{width} * height;
+  const std::uint64_t held = std::uint64_t{picture.width} * picture.height;
+  if (pixels > kBootPixelsFloor && pixels > kBootPixelsPerPicturePixel * held) {
+    engine::log::warn("boot", "the boot picture of {} x {} pixels would make a {} x {} image; none is shown",
+                      picture.width, picture.height, width, height);
+    return std::nullopt;
+  }
   engine::Image image;
   image.width = width;
   image.height = height;

@@ -47,7 +47,11 @@ inline constexpr double kConsoleBoot = 13.62;
 // The bar's length at console hundredths `l`; 0 draws no bar.
 [[nodiscard]] float bar_length(float l);
 // The boot picture as an image: x = width / 512, 320x by 240x pixels (rounded down), the
-// picture's rows and columns that fit copied with alpha 255. None for a zero-sized image.
+// picture's rows and columns that fit copied with alpha 255. None for a zero-sized image, and
+// (with a warning) for a shape whose image would pass both kBootPixelsFloor and
+// kBootPixelsPerPicturePixel times the picture's own pixels.
+inline constexpr std::uint64_t kBootPixelsFloor = 1280 * 960;
+inline constexpr std::uint64_t kBootPixelsPerPicturePixel = 4;
 [[nodiscard]] std::optional<engine::Image> boot_image(const kovo_assets::ssh::Texture& picture);
 
 // Carries out the dialog's request of this frame (write, read check, new story); true once the

@@ -103,28 +103,22 @@ std::string mode_key(std::string_view s) {
   return out;
 }
 
-std::string names_joined(const std::vector<std::size_t>& modes) {
-  std::string out;
-  for (std::size_t k = 0; k < modes.size(); ++k) {
-    if (k > 0) out += k + 1 == modes.size() ? " or " : ", ";
-    out += kModeNames[modes[k]];
-  }
-  return out;
-}
+// The keywords of the usage text, in mode order.
+constexpr std::array<std::string_view, 8> kModeKeywords = {"normal", "trick", "dunks",    "no",
+                                                           "league", "old",   "brevanto", "back"};
 
-// The mode a value names. A value that begins more than one mode's name is refused with the
-// names: read in table order, "no" would silently be Normal although No Brevantos also begins
-// with it.
-tl::expected<std::size_t, std::string> find_mode(std::string_view value) {
+// The mode a value names: a value that is one of the usage text's keywords names that keyword's
+// mode (so "no" is No Brevantos, as the usage text says); any other value names the first mode,
+// in table order, whose name begins with it ("n" is Normal, "b" Brevanto Wins).
+std::optional<std::size_t> find_mode(std::string_view value) {
   const std::string key = mode_key(value);
-  std::vector<std::size_t> matches;
-  for (std::size_t m = 0; m < kModeNames.size(); ++m) {
-    if (mode_key(kModeNames[m]).starts_with(key)) matches.push_back(m);
+  for (std::size_t m = 0; m < kModeKeywords.size(); ++m) {
+    if (key == kModeKeywords[m]) return m;
   }
-  if (matches.empty()) return Failure("--mode: no mode called " + std::string(value));
-  if (matches.size() > 1)
-    return Failure("--mode: " + std::string(value) + " could be " + names_joined(matches));
-  return matches.front();
+  for (std::size_t m = 0; m < kModeNames.size(); ++m) {
+    if (mode_key(kModeNames[m]).starts_with(key)) return m;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -242,8 +236,8 @@ tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args
       if (!n) return reason(n.error());
       a.seed = *n;
     } else if (arg == "--mode") {
-      auto mode = find_mode(v);
-      if (!mode) return Failure(mode.error());
+      const auto mode = find_mode(v);
+      if (!mode) return Failure("--mode: no mode called " + std::string(v));
       a.rules = with_mode(a.rules, *mode);
     } else if (arg == "--play-to") {
       auto n = parse_unsigned<std::uint32_t>(v);
@@ -262,16 +256,9 @@ tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args
       } else {
         auto s = parse_float<float>(v);
         if (!s) return reason(s.error());
-        if (*s == 0.0f) {
-          a.rules.shot_clock_on = 0;
-          a.rules.shot_clock_seconds = 0.0f;
-        } else if (!(*s > 0.0f) || std::isinf(*s)) {
-          // A running shot clock needs a length the match can count down.
-          return Failure(fmt::format("--shot-clock: {} is not a shot clock (off, or seconds above 0)", v));
-        } else {
-          a.rules.shot_clock_on = 1;
-          a.rules.shot_clock_seconds = *s;
-        }
+        // Any other number runs the clock with it, as given.
+        a.rules.shot_clock_on = *s == 0.0f ? 0 : 1;
+        a.rules.shot_clock_seconds = *s == 0.0f ? 0.0f : *s;
       }
     } else if (arg == "--difficulty") {
       const std::string d = kovo_base::ascii_lower(v);
@@ -330,10 +317,6 @@ tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args
       }
     } else if (arg == "--screenshot") {
       const fs::path path(v);
-      // Pictures are written as PNG; a name of another kind would promise what is not written.
-      if (path.has_extension() && !kovo_base::equal_ignoring_ascii_case(path.extension().string(), ".png")) {
-        return Failure("--screenshot: only .png pictures are written");
-      }
       a.screenshot = path;
       a.quick = true;
     } else if (arg == "--at") {
@@ -422,8 +405,6 @@ tl::expected<GameArgs, std::string> parse_args(std::span<const std::string> args
   if (a.online && !hosting && !a.online->join) {
     return Failure("--match, --name, --side, --ready and --bot go with --host or --join");
   }
-  // Points and trick points are played to a target above 0.
-  if (a.rules.goal != 2 && a.rules.target == 0) return Failure("--play-to: 0 is not a target (1 or more)");
   return a;
 }
 

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "base/panic.hpp"
 #include "engine/log.hpp"
 #include "engine/render.hpp"
 #include "engine/sdl/devices.hpp"
+#include "engine/state.hpp"
 #include "kovo_assets/gc_character/settings.hpp"
 #include "kovo_assets/gc_discs.hpp"
 #include "kovo_game/data/ballers.hpp"
@@ -342,6 +344,16 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   app.insert_resource(engine::ClearColor{engine::Color::srgb(kClearR, kClearG, kClearB)});
   app.insert_resource(engine::AmbientLight{engine::Color::white(), kAmbientBrightness});
   app.insert_resource(engine::FixedTime::from_hz(60.0));
+  if (const char* step = std::getenv("KOVO_FRAME_TIME")) {
+    // Every frame counts this many seconds on the game's clocks whatever the wall clock says, so
+    // that a scripted run plays the same frames on a busy machine as on an idle one.
+    char* end = nullptr;
+    const double seconds = std::strtod(step, &end);
+    if (end == step || *end != '\0' || !(seconds > 0.0) || !(seconds <= 1.0)) {
+      return failure(fmt::format("KOVO_FRAME_TIME: {} is not seconds of a frame (above 0, at most 1)", step));
+    }
+    app.insert_resource(engine::TimeUpdate::manual(engine::seconds(seconds)));
+  }
   app.insert_resource(std::move(disc));
   app.insert_resource(std::move(original));
   app.insert_resource(std::move(host_check));
@@ -386,12 +398,26 @@ kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args) {
   return made;
 }
 
+kovo_base::Result<int> run_frames(engine::App& app) {
+  try {
+    return app.run();
+  } catch (const kovo_base::Panic& broken) {
+    const engine::World& world = app.world();
+    const auto* screen = world.find_resource<engine::State<Screen>>();
+    const auto* sim = world.find_resource<game::Sim>();
+    if (sim != nullptr && screen != nullptr && screen->get() == Screen::Playing) {
+      return failure(fmt::format("the match stopped after tick {}: {}", sim->world.tick, broken.what()));
+    }
+    return failure(fmt::format("the game stopped: {}", broken.what()));
+  }
+}
+
 kovo_base::Result<void> run(const GameArgs& args) {
   KOVO_TRY(const std::unique_ptr<engine::App> app, assemble(args));
   if (!app) return {};  // the run ended before the window
 
   // 25.
-  const int code = app->run();
+  KOVO_TRY(const int code, run_frames(*app));
   if (const auto* plan = app->world().find_resource<kovo_render::app::ScreenshotPlan>();
       plan && plan->failure) {
     return failure(*plan->failure);

@@ -89,6 +89,12 @@ void add_client_plugins(engine::App& app);
 // (--convert-save); a failure is the text to show after "error: ".
 [[nodiscard]] kovo_base::Result<std::unique_ptr<engine::App>> assemble(const GameArgs& args);
 
+// Runs the application's frames until it exits and gives its exit code. A broken rule of our own
+// (kovo_base::Panic) in any system ends the run instead, as a failure that names the rule and,
+// while a match is played, the ticks it had stepped: "the match stopped after tick <n>: <rule>".
+// Nothing runs after it, so the save stays as it was last written.
+[[nodiscard]] kovo_base::Result<int> run_frames(engine::App& app);
+
 // Starts the game and returns once its window has closed; a failure is the text to show after
 // "error: ".
 [[nodiscard]] kovo_base::Result<void> run(const GameArgs& args);

@@ -83,10 +83,10 @@ std::string make_usage() {
                 "without it, except in scripted runs (--keys, --screenshot, --events), which\n"
                 "use 2002"},
                {"--mode",
-                "normal (Normal), trick (Trick Point Challenge), dunks (Dunks Only),\n"
-                "no-brevantos (No Brevantos), league (League Scoring), old (Old School\n"
-                "Scoring), brevanto (Brevanto Wins), back (Back To Basics); any beginning of\n"
-                "one mode's name will do; default normal"},
+                "normal (Normal), trick (Trick Point Challenge), dunks (Dunks Only), no\n"
+                "(No Brevantos), league (League Scoring), old (Old School Scoring),\n"
+                "brevanto (Brevanto Wins), back (Back To Basics), or any beginning of a\n"
+                "mode's name, the first in this order; default normal"},
                {"--play-to",
                 "points to win (trick points in a Trick Point Challenge, the special-move\n"
                 "level, 1 or 2, in Brevanto Wins); default 21"},

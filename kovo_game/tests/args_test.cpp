@@ -38,11 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--iso"}, "--iso needs a value"}, Refused{{"--players"}, "--players needs a value"},
         Refused{{"--teams", "Gulls"}, "--teams takes two names: home,away"},
         Refused{{"--mode", "x"}, "--mode: no mode called x"},
-        Refused{{"--mode", "no"}, "--mode: no could be Normal or No Brevantos"},
-        Refused{{"--mode", "N"}, "--mode: N could be Normal or No Brevantos"},
-        Refused{{"--mode", ""},
-                "--mode:  could be Normal, Trick Point Challenge, Dunks Only, No Brevantos, League Scoring, "
-                "Old School Scoring, Brevanto Wins or Back To Basics"},
+        Refused{{"--mode", "No-Brevantos!"}, "--mode: no mode called No-Brevantos!"},
         Refused{{"--difficulty", "Brutal"}, "--difficulty: Brutal is not easy, medium or hard"},
         Refused{{"--widescreen", "tall"}, "--widescreen: tall is not off, on or wide"},
         Refused{{"--host", "--side", "north"}, "--side: north is not home, away or any"},
@@ -66,9 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--speed", "-1"}, "--speed: -1 is not a speed (a finite number, 0 or more)"},
         Refused{{"--speed", "NaN"}, "--speed: NaN is not a speed (a finite number, 0 or more)"},
         Refused{{"--speed", "inf"}, "--speed: inf is not a speed (a finite number, 0 or more)"},
-        Refused{{"--shot-clock", "-5"}, "--shot-clock: -5 is not a shot clock (off, or seconds above 0)"},
-        Refused{{"--play-to", "0"}, "--play-to: 0 is not a target (1 or more)"},
-        Refused{{"--screenshot", "shot.jpg"}, "--screenshot: only .png pictures are written"},
         Refused{{"--keys", "1:f1"}, "--keys: unknown key \"f1\""},
         Refused{{"--port", "7000"}, "--match, --name, --side, --ready and --bot go with --host or --join"},
         Refused{{"--players", "2"}, "--match, --name, --side, --ready and --bot go with --host or --join"},
@@ -85,6 +78,9 @@ TEST(ParseArgs, HelpAndUnknownArgumentsShowTheUsageText) {
   // Help starts in column 17, continuation lines under it.
   EXPECT_NE(kovo_game::usage().find("\n  --iso         the console game's disc image"), std::string::npos);
   EXPECT_NE(kovo_game::usage().find("\n  --import-save a console save"), std::string::npos);
+  // The mode keywords are the ones --mode takes: "no" for No Brevantos.
+  EXPECT_NE(kovo_game::usage().find("dunks (Dunks Only), no\n                (No Brevantos)"),
+            std::string::npos);
 }
 
 TEST(ParseArgs, TakesAValueAsItStandsEvenWithAHyphen) {
@@ -155,6 +151,49 @@ TEST(ParseArgs, ModesReplaceTheWinConditionAndKeepClockAndDifficulty) {
   EXPECT_EQ(a.rules.setup_word & 0xFF, 1u);
   EXPECT_EQ(parsed({"--mode", "dunks"}).rules.game_flags, (std::array<std::uint8_t, 4>{1, 1, 1, 1}));
   EXPECT_EQ(parsed({"--mode", "league"}).rules.game_mode, 1);
+}
+
+// A beginning that two mode names share takes the first of them in table order; the usage text's
+// keywords name their own modes, so "no" is No Brevantos although Normal also begins with it.
+TEST(ParseArgs, ModesByKeywordOrTheFirstNameInTableOrderThatBeginsWithTheValue) {
+  struct Case {
+    const char* value;
+    std::uint8_t goal;
+    std::uint8_t game_mode;
+    std::array<std::uint8_t, 4> flags;
+  };
+  for (const Case& c : std::vector<Case>{{"n", 0, 0, {0, 1, 1, 1}},
+                                         {"", 0, 0, {0, 1, 1, 1}},
+                                         {"no", 0, 0, {0, 1, 1, 0}},
+                                         {"NO", 0, 0, {0, 1, 1, 0}},
+                                         {"nor", 0, 0, {0, 1, 1, 1}},
+                                         {"nob", 0, 0, {0, 1, 1, 0}},
+                                         {"b", 2, 0, {0, 1, 1, 1}},
+                                         {"ba", 0, 0, {0, 0, 0, 1}},
+                                         {"t", 1, 0, {0, 1, 1, 1}},
+                                         {"d", 0, 0, {1, 1, 1, 1}}}) {
+    const GameArgs a = parsed({"--mode", c.value});
+    EXPECT_EQ(a.rules.goal, c.goal) << c.value;
+    EXPECT_EQ(a.rules.game_mode, c.game_mode) << c.value;
+    EXPECT_EQ(a.rules.game_flags, c.flags) << c.value;
+  }
+}
+
+// The numbers the command line does not range-check go through as given.
+TEST(ParseArgs, TakesShotClocksTargetsAndPictureNamesWithoutRangeChecks) {
+  GameArgs a = parsed({"--shot-clock", "-5"});
+  EXPECT_EQ(a.rules.shot_clock_on, 1u);
+  EXPECT_EQ(a.rules.shot_clock_seconds, -5.0f);
+  a = parsed({"--shot-clock", "inf"});
+  EXPECT_EQ(a.rules.shot_clock_seconds, INFINITY);
+  a = parsed({"--shot-clock", "nan"});
+  EXPECT_EQ(a.rules.shot_clock_on, 1u);
+  EXPECT_TRUE(std::isnan(a.rules.shot_clock_seconds));
+  EXPECT_EQ(parsed({"--play-to", "0"}).rules.target, 0);
+  EXPECT_EQ(parsed({"--mode", "trick", "--play-to", "0"}).rules.target, 0);
+  a = parsed({"--screenshot", "shot.jpg"});
+  EXPECT_EQ(a.screenshot, "shot.jpg");
+  EXPECT_TRUE(a.quick);
 }
 
 TEST(ParseArgs, PlayToSetsTheTargetOrTheLevelByTheModeBeforeIt) {

@@ -8,6 +8,7 @@
 #include "kovo_game/input/pads.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
+#include "testkit/bounded_work.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,29 @@ TEST(BootPicture, IsSizedByTheWidthAndCopiesWhatFits) {
   auto cut = picture(512, 4);
   cut.rgba.resize(100);
   EXPECT_FALSE(kovo_game::boot::boot_image(cut));
+}
+
+// Crafted shapes: the image is sized by the width alone, so a long thin picture must not make
+// the boot screen ask for gigabytes. Each is refused within the house budget of its real bytes.
+TEST(BootPicture, RefusesShapesFarLargerThanThePictureWithinItsBytes) {
+  struct Shape {
+    std::uint32_t width, height;
+    bool shown;
+  };
+  for (const Shape& c : std::vector<Shape>{{65535, 1, false},     // a crafted disc sheet: ~5 GB asked
+                                           {16777216, 1, false},  // an HD pack's decode limit
+                                           {8192, 2, false},      // 5120 x 3840 from 64 KiB
+                                           {2048, 1536, true},    // a large HD picture: 1280 x 960
+                                           {512, 448, true}}) {   // the disc's own shape
+    kovo_assets::ssh::Texture t;
+    t.width = c.width;
+    t.height = c.height;
+    t.rgba.assign(static_cast<std::size_t>(c.width) * c.height * 4, 9);
+    const auto run = kovo_testkit::measure(t.rgba.size(), [&] { return kovo_game::boot::boot_image(t); });
+    kovo_testkit::expect_bounded(run, std::to_string(c.width) + " x " + std::to_string(c.height));
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.result->has_value(), c.shown) << c.width << " x " << c.height;
+  }
 }
 
 card::Card asking(std::uint8_t action) {

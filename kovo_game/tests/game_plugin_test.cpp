@@ -369,6 +369,9 @@ void inserted_first(engine::App& app) {
   kovo_game::screen_fx::ScreenFx fx;
   fx.steps = 41;
   app.insert_resource(fx);
+  kovo_game::intro::Variety variety;
+  variety.rng = 77;
+  app.insert_resource(variety);
 }
 
 TEST(GamePlugin, KeepsTheResourcesTheStartUpInsertedAndAddsTheRest) {
@@ -397,6 +400,11 @@ TEST(GamePlugin, KeepsTheResourcesTheStartUpInsertedAndAddsTheRest) {
   EXPECT_FALSE(kept.get<kovo_game::loading_view::Waits>().wait);
   EXPECT_TRUE(kept.get<game::Rematch>().rematch);
   EXPECT_EQ(kept.get<kovo_game::screen_fx::ScreenFx>().steps, 41u);
+  // The intro's variety is seeded from the clock (odd, and 1 only for a time before the epoch),
+  // so that two runs draw different intros; one already there is kept.
+  EXPECT_NE(fresh.get<kovo_game::intro::Variety>().rng, 1u);
+  EXPECT_EQ(fresh.get<kovo_game::intro::Variety>().rng % 2, 1u);
+  EXPECT_EQ(kept.get<kovo_game::intro::Variety>().rng, 77u);
 }
 
 // --- Entering a match ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "kovo_game/online/link/online.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_game/tests/support.hpp"
 
@@ -205,6 +206,25 @@ TEST(Rebind, TwoSeatsThatLostTheirPadsTakeTwoNewOnesAndAPauseOfOurOwnStays) {
   EXPECT_EQ(rig.control().seats[2].device, Device::keyboard());
   EXPECT_TRUE(rig.paused().open);
   EXPECT_EQ(rig.paused().message, std::nullopt);
+}
+
+TEST(Rebind, OnlineALostPadNeverPausesAndAnOldNoticeClears) {
+  PlayRig rig({{Device::keyboard(), 0}});
+  rig.app.insert_resource(kovo_game::online::Online{});
+  const engine::Entity a = rig.pad();
+  rig.control().seats[0].device = Device::of_pad(a);
+  rig.paused().message = kMissingPad;  // a notice shown before the game went online
+  rig.paused().open = true;
+  rig.app.world().despawn(a);
+  rig.app.update();
+  EXPECT_EQ(rig.control().seats[0].device, Device::of_pad(a));  // still waiting for a pad
+  EXPECT_EQ(rig.paused().message, std::nullopt);
+  EXPECT_FALSE(rig.paused().open);
+  rig.app.update();
+  EXPECT_FALSE(rig.paused().open);
+  const engine::Entity b = rig.pad();
+  rig.app.update();
+  EXPECT_EQ(rig.control().seats[0].device, Device::of_pad(b));
 }
 
 TEST(Rumble, ShakesByEventForTheSeatsPadsOnly) {

@@ -355,10 +355,12 @@ TEST(Results, AReplayAtTheWhistleDelaysTheHold) {
   EXPECT_TRUE(f.shown());
 }
 
-TEST(Results, ADemoMatchSettlesNothingAndReturnsAfterAFewTenthsOfASecond) {
+TEST(Results, AnAttractDemoSettlesNothingAndReturnsAfterAFewTenthsOfASecond) {
   Finished f;
   f.world.resource<kovo_game::setup::MatchSetup>().demo = true;
-  f.world.insert_resource(kovo_game::attract::Before{});
+  kovo_game::attract::Before before;
+  before.setup = kovo_game::setup::MatchSetup{};  // the player's set-up, which the demo replaced
+  f.world.insert_resource(std::move(before));
   f.frame();
   EXPECT_TRUE(f.world.resource<kovo_game::attract::Before>().ending);
   EXPECT_FALSE(f.next());
@@ -370,6 +372,27 @@ TEST(Results, ADemoMatchSettlesNothingAndReturnsAfterAFewTenthsOfASecond) {
   EXPECT_FALSE(f.world.resource<game::AfterGame>().save_needed);
   EXPECT_EQ(f.world.resource<kovo_game::story::Save>().story.reward_points, 0u);
   EXPECT_FALSE(f.shown());
+}
+
+// A demo match of the command line (--demo: the computer plays both sides, no attract demo ran)
+// shows its results and end menu like a pick-up match, without the pick-up's reward.
+TEST(Results, ACommandLineDemoShowsItsPagesAndEndMenuWithoutAReward) {
+  Finished f;
+  auto& setup = f.world.resource<kovo_game::setup::MatchSetup>();
+  setup.demo = true;
+  setup.computer_only = true;
+  f.world.insert_resource(kovo_game::attract::Before{});
+  f.settle();
+  EXPECT_TRUE(f.shown());
+  EXPECT_FALSE(f.next());
+  EXPECT_TRUE(f.world.resource<game::AfterGame>().save_needed);
+  EXPECT_EQ(f.world.resource<kovo_game::story::Save>().story.reward_points, 0u);
+  f.to_menu();
+  EXPECT_TRUE(has(f.text(), "HAWKS WIN\n\n> REMATCH\n  QUIT TO CHOOSE TEAM\n  QUIT TO MAIN MENU\n"));
+  f.press(KeyCode::ArrowDown);
+  f.press(KeyCode::ArrowDown);
+  f.press(KeyCode::Enter);
+  EXPECT_EQ(f.next(), std::optional<Screen>(Screen::Returning));
 }
 
 // An online client in a finished match: the server's end is the test's.

@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "base/panic.hpp"
+#include "engine/app.hpp"
+#include "engine/system.hpp"
+#include "kovo_game/data/match.hpp"
 #include "kovo_game/data/session.hpp"
 #include "kovo_game/data/setup.hpp"
+#include "kovo_game/tests/support.hpp"
 #include "testkit/primary_disc.hpp"
 
 #include <gtest/gtest.h>
@@ -130,6 +135,32 @@ TEST(MatchSetupFor, TakesTheCommandLinesTeamsCourtRulesSeedAndDemo) {
   const auto none = kovo_game::match_setup_for(parsed({"--teams", "Gulls,Created"}), disc);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().to_string(), "no team called \"Created\" with three players");
+}
+
+}  // namespace
+
+namespace {
+
+// A broken rule inside a match ends the run as an error naming the ticks stepped and the rule;
+// outside a match it names the rule alone. No frame runs after it.
+TEST(RunFrames, ABrokenRuleEndsTheRunWithTheTickAndTheRule) {
+  for (const bool playing : {true, false}) {
+    engine::App app;
+    kovo_game_test::core_app(app, 1.0 / 60.0);
+    app.init_state(playing ? kovo_game::Screen::Playing : kovo_game::Screen::Menu);
+    app.insert_resource(kovo_game::game::Sim(kovo_game_test::six_player_world()));
+    app.world().resource<kovo_game::game::Sim>().world.tick = 1234;
+    int frames = 0;
+    app.add_systems(engine::Update, engine::system([&frames](engine::Res<kovo_game::game::Sim>) {
+                      if (++frames == 3) throw kovo_base::Panic("shot clock side out of range");
+                    }));
+    const auto ran = kovo_game::run_frames(app);
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().to_string(), playing
+                                           ? "the match stopped after tick 1234: shot clock side out of range"
+                                           : "the game stopped: shot clock side out of range");
+    EXPECT_EQ(frames, 3);
+  }
 }
 
 }  // namespace

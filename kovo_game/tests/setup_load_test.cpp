@@ -13,6 +13,7 @@
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/match_load.hpp"
 #include "kovo_game/data/session.hpp"
+#include "kovo_game/data/story/running.hpp"
 #include "kovo_game/data/story/save.hpp"
 #include "kovo_game/input/cheats.hpp"
 #include "kovo_net/match.hpp"
@@ -467,6 +468,23 @@ TEST(LoadMatch, WithDiceEachLoadDrawsSixShortsPicks) {
   EXPECT_EQ(f.world.resource<kovo_game::session::Session>().seed, word);
   // The picks dress the figures only: the world, on the dice's unchanged generator, is the same.
   EXPECT_EQ(f.sim().checksum(), first);
+}
+
+// The world keeps the two teams' table indexes and each record's hand; a lesson's match takes no
+// opening toss, since the lesson stages the world itself once it has loaded.
+TEST(LoadMatch, TheWorldKeepsTheTeamsAndHandsAndALessonsMatchTakesNoToss) {
+  Fixture f;
+  f.world.resource<setup::Disc>().players[2].leftHanded = true;
+  ASSERT_TRUE(f.load());
+  const auto& w = f.sim();
+  EXPECT_EQ(w.team_numbers, (std::array<std::uint16_t, 2>{0, 2}));
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(w.players[i].left_handed, i == 1) << i;
+  EXPECT_EQ(w.toss.state, 1);
+
+  Fixture lesson;
+  lesson.world.insert_resource(kovo_game::story::Running{kovo_game::story::Lesson{3}});
+  ASSERT_TRUE(lesson.load());
+  EXPECT_EQ(lesson.sim().toss.state, 0);
 }
 
 TEST(LoadMatch, CheatWordsReachTheWorldAndTheFigures) {

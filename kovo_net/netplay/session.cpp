@@ -69,7 +69,12 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> Session::advance() {
     ++applied;
     if (const auto& list = confirmed.world().events(); !list.empty()) {
       if (events.size() >= kMaxEventTicks) events.pop_front();
-      events.push_back(TickEvents{confirmed.tick() - 1, list});
+      TickEvents tick_events{confirmed.tick() - 1, list, std::nullopt};
+      // The tick that decides the match carries the match's checksum, the same on every peer.
+      if (std::any_of(list.begin(), list.end(),
+                      [](const Event& e) { return std::holds_alternative<kovo_sim::event::GameOver>(e); }))
+        tick_events.checksum = confirmed.checksum();
+      events.push_back(std::move(tick_events));
     }
     if (settings.checksum_interval != 0 && confirmed.tick() % settings.checksum_interval == 0) {
       checksums.push_back(protocol::Checksum{confirmed.tick(), confirmed.checksum()});

@@ -38,6 +38,7 @@ struct SessionSettings {
 struct TickEvents {
   std::uint64_t tick = 0;
   std::vector<Event> events;
+  std::optional<std::uint64_t> checksum;  // the match's, on the tick whose events decide it
 };
 
 inline constexpr std::size_t kMaxEventTicks = 600;

@@ -89,6 +89,7 @@ TEST(MatchWorld, PutsTheSixPlayersOnTheirSpotsWithTheDiscDataAndTheTossWaiting) 
   ASSERT_EQ(w.players.size(), 6u);
   EXPECT_EQ(w.rules, sample_plan().rules);
   EXPECT_EQ(w.toss.state, 1);
+  EXPECT_EQ(w.team_numbers, (std::array<std::uint16_t, 2>{0, 2}));
   EXPECT_TRUE(w.poses && w.steps && w.gait && w.staged_config);
   ASSERT_EQ(w.gait->profiles.size(), 6u);
   ASSERT_EQ(w.staged_config->scales.size(), 6u);
@@ -263,7 +264,10 @@ TEST(MatchPlayer, StandsOnHisSideFacingTheCentreWithHisMeters) {
     EXPECT_EQ(p.ratings[8], 45.0f / 99.0f);
     EXPECT_EQ(p.reach, 78.0f / 12.0f * 1.33f * 1.18f);
     EXPECT_FALSE(p.body_scales);  // the record names no model
+    EXPECT_FALSE(p.left_handed);
   }
+  record.leftHanded = true;
+  EXPECT_TRUE(kovo_net::match::player(record, 1, 2).left_handed);
 }
 
 TEST(GaitProfile, TakesTheFamilyFromWeightAndSexAndTheQuicknessFromMeterSix) {

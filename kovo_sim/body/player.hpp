@@ -499,6 +499,8 @@ struct Player {
   // The console's attribute byte of a player; bit 0x8 marks him idle (a holder standing idle takes
   // stand 10). Nothing in the match sets it.
   std::uint8_t attributes = 0;
+  // His record's left-handed flag, copied when the match is set up.
+  bool left_handed = false;
   bool operator==(const Player& o) const { return fields::equal(*this, o); }
 
   // The player record: the stored fields in order, then the extras.
@@ -553,6 +555,7 @@ struct Player {
     v(field("move_busy", &Player::move_busy), Extra<Flag>{});
     v(field("clip704_gait", &Player::clip704_gait), Extra<Byte>{});
     v(field("attributes", &Player::attributes), Extra<Byte>{});
+    v(field("left_handed", &Player::left_handed), Extra<Flag>{});
   }
 
   // A player of team 0 at centre court facing +z, every other field as a new player has it.

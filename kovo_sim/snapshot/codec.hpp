@@ -134,9 +134,15 @@ class Reader {
   [[nodiscard]] std::size_t position() const noexcept { return position_; }
   [[nodiscard]] std::size_t remaining() const noexcept { return bytes_.size() - position_; }
 
+  // A per-player list whose count is not the player count: the whole snapshot is refused for it
+  // once every item has been read and nothing is left over.
+  void note_list_mismatch() noexcept { list_mismatch_ = true; }
+  [[nodiscard]] bool list_mismatch() const noexcept { return list_mismatch_; }
+
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t position_ = 0;
+  bool list_mismatch_ = false;
 };
 
 // --- The field visitors ------------------------------------------------------------------------

@@ -171,6 +171,7 @@ inline body::player::Player busy_player(bool extras = false) {
     p.move_busy = true;
     p.clip704_gait = 1;
     p.attributes = 0x8;
+    p.left_handed = true;
     p.gait.continue_clip = body::player::GaitChannel::Continue{65535, 12.5f};
     p.flight.leap_contact = true;
     p.flight.leap_shove = true;
@@ -266,6 +267,7 @@ inline World rich_world(std::size_t kind) {
   w.holder_flag = 1;
   w.fresh_press = true;
   w.dribble_falling = 1;
+  w.team_numbers = {27, 65535};
   w.rules.goal_detail = 3;
   w.rules.setup_word = 0x0101;
   w.rules.setup_byte = 7;

@@ -234,9 +234,9 @@ TEST(WorldSnapshotTest, EmptyWorldWritesZeroCounts) {
   // The end: the last full turbo pool, no turbo-owner pairs, two clear side-pad flags, two zero
   // packed pads, four absent tags (frozen receiver, tables, task, staged start), then item 62:
   // restart hold, the story word 0 and weight, four tick flags, the goal detail, set-up word and
-  // byte, the pass bonus and no players.
+  // byte, the pass bonus, the two team numbers and no players.
   Bytes tail{0x00, 0x00, 0x80, 0x3F};
-  tail.resize(tail.size() + 2 + 16 + 4 + 1 + 5 + 4 + 3 + 1 + 1, 0);
+  tail.resize(tail.size() + 2 + 16 + 4 + 1 + 5 + 4 + 3 + 1 + 4 + 1, 0);
   ASSERT_GT(bytes.size(), tail.size());
   EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
 }
@@ -542,10 +542,10 @@ TEST(WorldSnapshotTest, GoldenChecksums) {
   worlds.push_back(teams);
   worlds.push_back(waiting_world());
 
-  const std::uint64_t want[] = {0x2a08f81ef2b5b279ull, 0x8926f769a32f366dull, 0x6879b6067234c7e5ull,
-                                0xaed8731b138025f0ull, 0x647f03e18e77ec47ull, 0xc767b2715afa0543ull,
-                                0xe070f802c4f81acaull, 0x73cffcba86b0c7eeull, 0x71996ce5577c2feaull,
-                                0x4ce371cf3a86ab71ull, 0x0407988b86cfb1d2ull};
+  const std::uint64_t want[] = {0x43fd6d1f8107f289ull, 0xdc377181b2429e2full, 0xfdd0c7851c160f67ull,
+                                0x75bf3ab6d6d7c182ull, 0xe4b10b09129f9ad1ull, 0x341ff71a2240ed2dull,
+                                0x9c926a83846a63ccull, 0xa04c170ad735a490ull, 0x5f5478e9d64befecull,
+                                0x8dea1bb939c8a1d3ull, 0xb8dddd8b5db9bd14ull};
   ASSERT_EQ(worlds.size(), std::size(want));
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     EXPECT_EQ(worlds[k].checksum(), want[k])

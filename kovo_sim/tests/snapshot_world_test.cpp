@@ -162,16 +162,29 @@ TEST(WorldSnapshotExtrasTest, PassAirTwoPassesTheCheck) {
   expect_back_equal(w);
 }
 
-// The item's player count sits just ahead of the players' extras, at the very end.
-TEST(WorldSnapshotExtrasTest, TheExtrasCountMustBeThePlayers) {
+// The item's player count sits just ahead of the players' extras, at the very end. A count that is
+// not the player count is refused as the other per-player lists are: after the left-over check.
+TEST(WorldSnapshotExtrasTest, TheExtrasCountMustBeThePlayersCheckedAfterTheLeftOvers) {
   const World w = rich::plain_world(2);
-  Bytes bytes = w.to_snapshot();
+  const Bytes whole = w.to_snapshot();
   snapshot::Writer one;
   snapshot::player_extras_out(one, w.players[0]);
-  const std::size_t count_at = bytes.size() - 2 * one.bytes().size() - 1;
-  ASSERT_EQ(bytes[count_at], 2);
-  bytes[count_at] = 1;
+  const std::size_t record = one.bytes().size();
+  const std::size_t count_at = whole.size() - 2 * record - 1;
+  ASSERT_EQ(whole[count_at], 2);
+  Bytes bytes = whole;
+  bytes[count_at] = 1;  // the second record is left over
+  EXPECT_EQ(read_error(bytes), std::to_string(record) + " bytes left over");
+  bytes.resize(bytes.size() - record);
   EXPECT_EQ(read_error(bytes), "per-player lists differ in length");
+  bytes = whole;
+  bytes[count_at] = 3;  // a third record that is not there
+  EXPECT_EQ(read_error(bytes), "world snapshot cut short");
+  bytes.insert(bytes.end(), one.bytes().begin(), one.bytes().end());
+  EXPECT_EQ(read_error(bytes), "per-player lists differ in length");
+  bytes.push_back(0);
+  EXPECT_EQ(read_error(bytes), "1 bytes left over");
+  bytes = whole;
   bytes[count_at] = 65;
   EXPECT_EQ(read_error(bytes), "list of 65, more than 64");
 }

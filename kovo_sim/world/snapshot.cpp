@@ -79,12 +79,16 @@
 //                                 word, set-up byte (item 6 keeps the rest)
 //       box score pass bonus      flag
 //       held anchor bits          uv, while item 53 holds an anchor
-//       players                   count, then per player: press latch flag, press window uv,
+//       team numbers              two u16, little-endian: home's and away's team table indexes
+//       players                   count (read as given; one that is not the player count is
+//                                 refused after the left-over check, as items 21 and 23 are),
+//                                 then per counted player: press latch flag, press window uv,
 //                                 script limit uv, move busy flag, clip 704 byte, attribute
-//                                 byte, the gait channel's carried clip (tag; uv clip, f32), the
-//                                 flight's leap contact and shove flags, knock mask and count
-//                                 bytes, leap frames and elapsed uv; a trick's knock and landed
-//                                 flags and victim byte (255 none), a reaction's shove flag
+//                                 byte, left-handed flag, the gait channel's carried clip (tag;
+//                                 uv clip, f32), the flight's leap contact and shove flags,
+//                                 knock mask and count bytes, leap frames and elapsed uv; a
+//                                 trick's knock and landed flags and victim byte (255 none), a
+//                                 reaction's shove flag
 //
 // Where the World's fields live besides their items: `meter_clock` (45) is the restart's
 // back-court mark, `control_tables` (59) the tick's start positions and ball point, the ball's
@@ -367,8 +371,13 @@ void PlayerExtras::write(Writer& w, const std::vector<body::player::Player>& pla
 
 Result<void> PlayerExtras::read(Reader& r, std::vector<body::player::Player>& players) const {
   KOVO_TRY(const std::size_t n, r.len(snapshot::kMaxPlayers));
-  if (n != players.size()) return refuse("per-player lists differ in length");
-  for (body::player::Player& p : players) KOVO_TRY_VOID(snapshot::player_extras_in(r, p));
+  // A count other than the player count is refused with the other per-player lists, after the
+  // left-over check; until then its records are read, those past the players as a new player's.
+  if (n != players.size()) r.note_list_mismatch();
+  for (std::size_t k = 0; k < n; ++k) {
+    body::player::Player scratch;
+    KOVO_TRY_VOID(snapshot::player_extras_in(r, k < players.size() ? players[k] : scratch));
+  }
   return {};
 }
 
@@ -407,7 +416,8 @@ Result<World> World::from_snapshot(std::span<const std::uint8_t> bytes) {
   KOVO_TRY_VOID(snapshot::read_fields(r, w));
   KOVO_TRY_VOID(snapshot::read_extras(r, w));
   if (r.remaining() != 0) return refuse("{} bytes left over", r.remaining());
-  if (w.turbo_taps.size() != w.players.size() || w.last_inputs.size() != w.players.size()) {
+  if (w.turbo_taps.size() != w.players.size() || w.last_inputs.size() != w.players.size() ||
+      r.list_mismatch()) {
     return refuse("per-player lists differ in length");
   }
   KOVO_TRY_VOID(w.validate());

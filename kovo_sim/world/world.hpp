@@ -586,6 +586,9 @@ class World {
   ai::SpotRun spot_run;
   std::optional<HeldAnchor> held_anchor;
   std::uint8_t dribble_falling = 0;  // 1 while a dribbled ball is on its way down
+  // The two sides' teams (home, away) as indexes of the disc's team table, set when the match is
+  // set up; the simulation itself never reads them.
+  std::array<std::uint16_t, 2> team_numbers{};
   std::optional<Passout> passout;
   std::vector<std::uint8_t> pump_fake_watch;  // one per player
   std::int32_t pump_fake_tick = 0;
@@ -1620,6 +1623,7 @@ class World {
     v(field("rules", &World::rules), Extra<items::RulesRest>{});
     v(field("stats.pass_bonus", &World::stats, &rules::stats::Stats::pass_bonus), Extra<Flag>{});
     v(field("held_anchor", &World::held_anchor), Extra<items::AnchorRest>{});
+    v(field("team_numbers", &World::team_numbers), Extra<Each<U16Le>>{});
     v(field("players", &World::players), Extra<items::PlayerExtras>{});
     // Not in the snapshot: the disc's poses come back with World::install.
     v(field("poses", &World::poses), Unstored{});
