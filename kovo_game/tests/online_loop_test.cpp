@@ -14,6 +14,7 @@
 
 #include "engine/state.hpp"
 #include "engine/transform.hpp"
+#include "kovo_assets/roster_edits.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/net_looks.hpp"
@@ -38,6 +39,7 @@
 #include "kovo_render/plugin.hpp"
 #include "testkit/online_roster.hpp"
 #include "testkit/primary_disc.hpp"
+#include "testkit/sanitized.hpp"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +199,13 @@ struct Loop {
   std::map<std::uint64_t, std::uint64_t> host_sums, joiner_sums, referee_sums;
   std::size_t frames = 0;
   std::size_t tape_checked = 0, tape_differs = 0;
+  // A sanitized build on a busy machine draws a few frames a second: the deadline bounds a hung
+  // loop, not a slow one.
+#if defined(KOVO_TESTKIT_SANITIZED)
+  Steady::time_point deadline = Steady::now() + std::chrono::minutes(10);
+#else
   Steady::time_point deadline = Steady::now() + std::chrono::minutes(3);
+#endif
 
   const LoopDisc* disc = &loop_disc();
   Game::MakeSetup make_setup = first_basket;
@@ -218,6 +226,16 @@ struct Loop {
     host.emplace(hosting, outside, *disc, make_setup);
     outside_ = outside;
   }
+
+  // The games leave the online match's roster installed process-wide: a test that stops early
+  // must not hand it to the tests after it.
+  ~Loop() {
+    joiner.reset();
+    host.reset();
+    kovo_assets::roster_edits::set_shared(std::nullopt);
+  }
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
 
   // The joiner starts once the host's match exists: a join before it is refused (NoMatch).
   void join() {
