@@ -227,6 +227,23 @@ std::vector<Bytes> career_layouts() {
   out.push_back(bracket(88, {20, 21, 22, 23}, {47, 33, 24, 44, 43, 45}, {42, 41, 46}));
   out.push_back(bracket(89, {28, 27, 22, 23, 20}, {29, 26, 36, 37, 35, 21, 25}, {34, 32, 33}));
   out.push_back(bracket(94, {20, 21, 22, 23}, {25, 24, 3, 26, 33, 2, 34}, {1, 0, 35}));
+
+  // The records page: its category title field and the shoulder tabs' places.
+  out.push_back(layout_numbered(10, {at(5, 19, 320, 70, {{33, 1}}), at(3, 37, 40, 70), at(5, 37, 600, 70)}));
+  // The reward cards page: the tab title, points, counter and price texts, two rows of four card
+  // places and the cursor's size, the trophies' four places and lines, and the button legend.
+  std::vector<LayoutElement> rewards{at(27, 19, 320, 40, {}, 1),  at(20, 19, 80, 420),
+                                     at(19, 19, 480, 420),        at(18, 19, 320, 400, {}, 1),
+                                     at(50, 19, 320, 440, {}, 1), at(17, 3, 0, 0, {{4, 104u | 134u << 16}})};
+  for (std::int32_t k = 0; k < 8; ++k)
+    rewards.push_back(at(1 + k, 3, 110 + 140 * (k % 4), 150 + 160 * (k / 4)));
+  for (std::int32_t t = 0; t < 4; ++t) {
+    rewards.push_back(at(39 + t, 3, 110 + 140 * t, 200));
+    rewards.push_back(at(43 + t, 19, 110 + 140 * t, 260, {}, 1));
+  }
+  rewards.push_back(LayoutElement{
+      {{0, identity(90, 34, 2)}, {3, point(600, 450)}, {56, 0x0001}, {60, 0}, {57, 0x0300}, {61, 1}}});
+  out.push_back(layout_numbered(20, rewards));
   return out;
 }
 

@@ -25,7 +25,10 @@
 //                    56 (six city anchors on the map, five event rows of a city from (300, 110)
 //                    66 apart, the boxes, the readout and the legend) and the brackets 88, 89, 94
 //                    (side s of game k in round r at element (r + 1) 100 + 10 + 10 k + s and its
-//                    plate 1000 further on, 150 r + 12 across), placed before full()'s 56; the
+//                    plate 1000 further on, 150 r + 12 across), the records page's 10 (its title
+//                    field at (320, 70)) and the reward cards' 20 (texts 27, 20, 19, 18 and 50,
+//                    card places 1 to 8, the cursor's size at 17, trophies 39 to 46, a legend),
+//                    placed before full()'s 56 and 20; the
 //                    created-baller pages' 61 (the header's shoulder tabs), 63, 65, 67 to 72 and
 //                    79 to 85 (each a green panel box of 320 x 380 at (296, 60), the tabs, the
 //                    texts, eight list rows or the seven skill rows, four pictures and, on 72,

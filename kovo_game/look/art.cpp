@@ -261,6 +261,12 @@ class Builder {
       for (const auto& [x, y] : kTiles)
         art_.screen_tiles.push_back(convert(crop(t, x, y, kTileWidth, kTileHeight)));
     }
+    // The reward grid's cursor, sheet frames 2321 and 2322: picture 9 (the high byte), frames 17
+    // and 18 (the low byte).
+    if (!screens->empty()) {
+      auto for_sale = cut((*screens)[0], 9, 17), open = cut((*screens)[0], 9, 18);
+      if (for_sale && open) art_.reward_cursor = std::array<Picture, 2>{*for_sale, *open};
+    }
   }
 
   void read_onscreen() {

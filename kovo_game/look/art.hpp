@@ -83,6 +83,9 @@ struct Art {
   std::optional<LoadingArt> loading;
   std::optional<SchoolArt> school;
   std::optional<std::array<Picture, 3>> onscreen;  // pictures 0, 2 and 3 of "onscr2.ssh"
+  // The reward grid's cursor over a card for sale (and past the tab's cards) and over an open card:
+  // XAFESCRN sheet 0 picture 9, frames 17 and 18.
+  std::optional<std::array<Picture, 2>> reward_cursor;
 };
 
 inline constexpr std::string_view kLogTarget = "art";

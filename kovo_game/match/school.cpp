@@ -103,7 +103,7 @@ school_prompt::Prompt lesson_prompt(std::uint64_t lesson) {
   school_prompt::Prompt prompt;
   if (lesson >= kPromptRows.size()) return prompt;
   const PromptRow& row = kPromptRows[lesson];
-  if (row.icon && lesson != kDive) prompt.button = kIconMap[*row.icon];
+  if (row.icon && lesson != kDive) prompt.button = school_prompt::button_glyph(*row.icon);
   prompt.goal_line = row.title;
   prompt.hint_line = row.body;
   return prompt;

@@ -152,7 +152,7 @@ void show_prompt(school_prompt::Prompt& prompt, std::uint64_t lesson) {
   ++prompt.shows;
   if (prompt.shows == 1) prompt.goal_line = row.title;
   prompt.hint_line = row.body;
-  prompt.button = row.icon ? std::optional<std::uint64_t>(kIconMap[*row.icon]) : std::nullopt;
+  prompt.button = row.icon ? school_prompt::button_glyph(*row.icon) : std::nullopt;
   prompt.second_button.reset();
   if (lesson == 17) {
     prompt.button = 14;

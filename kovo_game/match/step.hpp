@@ -26,8 +26,8 @@ namespace kovo_game::game {
 
 // --- The lesson prompt's texts -------------------------------------------------------------------
 
-// One lesson's prompt: the game-text ids of its hint (line 2) and goal (line 1) and the index of
-// its button icon into kIconMap; none for a lesson without an icon.
+// One lesson's prompt: the game-text ids of its hint (line 2) and goal (line 1) and its button
+// selector (school_prompt::button_glyph gives its glyph); none for a lesson without an icon.
 struct PromptRow {
   std::uint16_t body = 0;
   std::uint16_t title = 0;
@@ -61,8 +61,6 @@ inline constexpr std::array<PromptRow, 26> kPromptRows{{
     {0x5A6F, 0x5A1A, 5},
     {0x5A71, 0x5A1B, 1},
 }};
-// Icon index to the button-glyph frame.
-inline constexpr std::array<std::uint8_t, 8> kIconMap{3, 0, 1, 2, 18, 18, 15, 17};
 
 // The prompt of lesson row `lesson` (0..25; a larger one changes nothing) asked for once more: one
 // more show (the goal line taken on the first), the hint line and the button glyphs (lesson 16

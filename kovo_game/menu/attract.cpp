@@ -294,6 +294,11 @@ Turn step(Idle& idle, menu::Menus& menus, transition::Transition& change, const 
   return Turn::None;
 }
 
+std::optional<std::uint16_t> demo_coming(const Idle& idle) {
+  if (!idle.countdown || idle.demo_shown) return std::nullopt;
+  return idle.countdown->page;
+}
+
 bool takes_presses(const Idle& idle) { return !idle.countdown || idle.countdown->page != kMainPage; }
 
 // -- Engine side ------------------------------------------------------------------------------

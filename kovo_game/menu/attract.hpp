@@ -129,6 +129,10 @@ void idle(menu::MenuInput input, engine::Res<engine::RealTime> real, engine::Opt
           engine::OptResMut<session::Session> session);
 // On entering the menus: the set-up a demo put aside comes back whole.
 void restore(engine::OptResMut<Before> before, engine::OptResMut<setup::MatchSetup> setup);
+// The idle page (kTitlePage or kMainPage) whose countdown runs towards the demo (the last countdown
+// replayed the title, so this one starts the demo); none otherwise. The menus draw the title page's
+// loading prompt, and hide the main page's cursor behind its loading line, while it holds.
+[[nodiscard]] std::optional<std::uint16_t> demo_coming(const Idle& idle);
 // The menus take presses unless the main page's countdown runs.
 [[nodiscard]] bool takes_presses(const engine::World& world);
 [[nodiscard]] bool takes_presses(const Idle& idle);

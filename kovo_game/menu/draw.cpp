@@ -5,6 +5,7 @@
 
 #include "base/num.hpp"
 #include "base/panic.hpp"
+#include "base/text.hpp"
 #include "engine/asset.hpp"
 #include "engine/time.hpp"
 #include "engine/ui.hpp"
@@ -16,15 +17,22 @@
 #include "kovo_game/look/layers.hpp"
 #include "kovo_game/look/panels.hpp"
 #include "kovo_game/look/portraits.hpp"
+#include "kovo_game/menu/attract.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
 #include "kovo_game/menu/exit_ask.hpp"
 #include "kovo_game/menu/help_view.hpp"
 #include "kovo_game/menu/items.hpp"
+#include "kovo_game/menu/play_pages.hpp"
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/menu/screens.hpp"
 #include "kovo_game/menu/typing.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
+#include "kovo_game/pages/career/careers.hpp"
 #include "kovo_game/pages/career/join_view.hpp"
+#include "kovo_game/pages/career/region_view.hpp"
+#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/pages/options/trax_view.hpp"
+#include "kovo_game/pages/rewards/rewards_view.hpp"
 #include "kovo_game/settings/volumes.hpp"
 #include "kovo_game/transitions/movie.hpp"
 #include "kovo_game/transitions/transition.hpp"
@@ -131,6 +139,11 @@ std::optional<std::string> text_of(const look::Look* look, std::string_view file
   return look->text(file, line);
 }
 
+std::optional<std::string> text_id_of(const look::Look* look, std::uint16_t id) {
+  if (look == nullptr) return std::nullopt;
+  return look->text_id(id);
+}
+
 // The kinds that show a key hint.
 bool shows_hint(K kind) {
   return one_of(kind,
@@ -143,6 +156,10 @@ bool shows_hint(K kind) {
 
 pads::ButtonStyle style_of(std::uint8_t style) {
   return static_cast<pads::ButtonStyle>(std::min<std::uint8_t>(style, 2));
+}
+
+bool one_of_screen(std::uint16_t screen, std::initializer_list<std::uint16_t> screens) {
+  return std::find(screens.begin(), screens.end(), screen) != screens.end();
 }
 
 look::Kind look_kind(const Layout& layout, bool loading_demo) {
@@ -282,6 +299,8 @@ std::string plain_title(const Page& page, const Menus& menus, const setup::Disc&
     }
     case K::HighScores:
       return disc.pages.score.size() > 12 ? disc.pages.score[12] : std::string("High Scores");
+    case K::CityEvent:
+      return story::intro_title(disc, static_cast<std::size_t>(page.first));
     case K::Rewards:
     case K::RewardAsk:
     case K::DevelopmentAsk:
@@ -307,8 +326,12 @@ std::string disc_title(const Page& page, const Page& base, const Menus& menus, c
     return title;
   }
   const std::optional<DiscLine> line = title_line(page.is(K::BallerAsk) ? base : page);
-  if (line)
+  if (line) {
     if (auto t = look.text(line->file, line->line)) return *t;
+    // The Update Team texts are stored as "updateTeam.txt"; either spelling is read.
+    if (line->file == "updateteam.txt")
+      if (auto t = look.text("updateTeam.txt", line->line)) return *t;
+  }
   return title;
 }
 
@@ -351,17 +374,70 @@ std::string line_breaks(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The soundtrack row's help line of "bigradio.txt" by the row's kind.
+std::optional<std::string> trax_help(const Entry& base, const HelpSources& from) {
+  const bool experience = from.options.bytes[25] != 0;
+  const std::vector<trax_view::Row> rows = trax_view::rows(experience);
+  if (base.cursor >= rows.size()) return std::string();
+  using Kind = trax_view::Row::Kind;
+  std::size_t line = 45;
+  switch (rows[static_cast<std::size_t>(base.cursor)].kind) {
+    case Kind::Experience:
+      line = 40;
+      break;
+    case Kind::Song:
+      line = 39;
+      break;
+    case Kind::Rotation:
+      line = 41;
+      break;
+    case Kind::Exit:
+      line = 45;
+      break;
+  }
+  return text_of(from.look, "bigradio.txt", line);
+}
+
+// The career and created-baller slot lists' line for the slot under `cursor`; none past the last.
+std::string slot_help(const HelpSources& from, bool ballers, std::uint64_t cursor) {
+  const std::vector<careers::Slot> slots =
+      ballers ? careers::baller_slots(*from.story, from.disc->players) : careers::slots(*from.story);
+  if (cursor >= slots.size()) return "";
+  return careers::help(*from.look, slots[static_cast<std::size_t>(cursor)].name, ballers);
+}
+
+// The online form's line: what is being typed, else the row's.
+std::string online_help(const Entry& top, const HelpSources& from) {
+  const std::uint8_t kind = from.typing != nullptr ? from.typing->kind : typing::kNoEntry;
+  if (kind == kTypeJoinText)
+    return "Code: " + kovo_base::ascii_upper(from.online_form->text) + "_   Enter to join.";
+  if (kind == kTypeOnlineName) return "Name: " + from.online_form->name + "_";
+  return from.online_form->help(static_cast<std::size_t>(std::min<std::uint64_t>(top.cursor, 64)));
+}
+
+}  // namespace
+
 std::string help_line(const Entry& top, const Entry& base, const HelpSources& from) {
   const Menus& menus = from.menus;
   const K kind = top.page.kind;
+  if (kind == K::MainMenu && from.demo_coming)
+    return text_of(from.look, "main_help.txt", 6).value_or("Loading Demo...");
   if (!from.message.empty()) return std::string(from.message);
   if ((kind == K::CareerTeam || kind == K::TeamWizard) && menus.wizard_step >= 2) return "";
+  if (kind == K::Tournament && from.career_art) return "";
+  if (kind == K::TeamWizard && menus.roster_return) return "";
   if (kind == K::ControllerLayout) {
     const std::uint8_t layout = from.options.bytes[std::min<std::uint64_t>(menus.layout_player, 3)];
     return options::layout_help(std::min<std::uint8_t>(layout, 2), style_of(menus.button_style));
   }
-  if (one_of(kind, {K::EditMoves, K::MoveList, K::MoveAsk, K::CityEvent, K::BallerEditor})) return "";
-  if (kind == K::Tournament && from.career_art) return "";
+  if (base.page.is(K::Trax))
+    if (auto line = trax_help(base, from)) return *line;
+  if (one_of(kind, {K::EditMoves, K::MoveList, K::MoveAsk})) return "";
+  const bool career = from.look != nullptr && from.story != nullptr && from.disc != nullptr;
+  if (base.page.is(K::Rewards) && career)
+    return rewards_view::help(*from.look, *from.story, *from.disc, menus.rewards);
   if (kind == K::CityMap) {
     if (from.look != nullptr)
       if (auto t = from.look->text_id(0x1C0A)) return *t;
@@ -381,6 +457,29 @@ std::string help_line(const Entry& top, const Entry& base, const HelpSources& fr
           text_of(from.look, "main_help.txt", menus.league_after_names || menus.school_after_names ? 13 : 14);
     }
     return text ? *text : std::string(own_help(top.page.tag(), top.cursor));
+  }
+  if (kind == K::CityEvent || kind == K::BallerEditor) return "";
+  if (kind == K::City && career) {
+    const std::vector<std::uint8_t> events = story::city_rows(static_cast<std::size_t>(top.page.first));
+    if (top.cursor >= events.size()) return "";
+    const look::Look& look = *from.look;
+    return story::event_help(*from.story, *from.disc, events[static_cast<std::size_t>(top.cursor)],
+                             [&look](std::size_t line) { return look.text("mapscreen.txt", line); });
+  }
+  if (base.page.is(K::ChooseBaller) && career) return slot_help(from, false, base.cursor);
+  if (kind == K::CreateABaller && career) return slot_help(from, true, top.cursor);
+  if (kind == K::LeagueChallenge && from.look != nullptr && from.disc != nullptr)
+    return region_view::help(*from.look, *from.disc, std::nullopt);
+  if (kind == K::LeagueRegion && career)
+    return region_view::help(*from.look, *from.disc,
+                             from.story->league_opponent(static_cast<std::size_t>(top.page.first),
+                                                         static_cast<std::size_t>(top.cursor)));
+  if (kind == K::OnlineMenu && from.online_form != nullptr) return online_help(top, from);
+  if (kind == K::MyRules || kind == K::RulesCancelAsk) {
+    const std::uint64_t row = top.page.is_dialog() ? base.cursor : top.cursor;
+    const std::uint16_t id =
+        menus.rules_edit.help_id(static_cast<std::uint32_t>(std::min<std::uint64_t>(row, 64)));
+    return text_id_of(from.look, id).value_or("");
   }
   // Every other page: the row's disc help line, else our own; the deletion dialogs take their
   // base page's.
@@ -529,6 +628,12 @@ std::string plain_body(const Entry& top, std::span<const std::string> labels, st
   return out;
 }
 
+bool cursor_shown(const Page& top, std::optional<std::uint16_t> changing_to,
+                  std::optional<std::uint16_t> demo) {
+  if (changing_to && one_of_screen(*changing_to, {3, 5, 6, 102, 103, 104, 105})) return false;
+  return !(top.is(K::MainMenu) && demo == attract::kMainPage);
+}
+
 std::uint64_t PageTimer::frames(const Page& top, double now) {
   if (page != top) {
     page = top;
@@ -665,8 +770,15 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   const std::string title = disc_title(top.page, base.page, menus, disc, *look);
   disc_labels(top.page, *look, labels);
   const auto* career_art = world.find_resource<bracket_view::ScreenArt>();
-  const std::string help =
-      help_line(top, base, HelpSources{menus, setup, opts, look, notice, career_art != nullptr});
+  const auto* idle = world.find_resource<attract::Idle>();
+  const std::optional<std::uint16_t> demo = idle != nullptr ? attract::demo_coming(*idle) : std::nullopt;
+  HelpSources help_from{menus, setup, opts, look, notice, career_art != nullptr};
+  help_from.story = &save.story;
+  help_from.disc = &disc;
+  help_from.typing = typing;
+  help_from.online_form = sources.online_form;
+  help_from.demo_coming = demo == attract::kMainPage;
+  const std::string help = help_line(top, base, help_from);
   std::vector<std::string> rows;
   if (top.page.is(K::RulesCancelAsk)) {
     rows = items(Page(K::MyRules), sources);
@@ -677,12 +789,16 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   }
   const Layout layout = layout_of(base.page, save.story, career_art != nullptr);
   look::Page request;
-  request.kind = look_kind(layout, false);
+  request.kind = look_kind(layout, demo == attract::kTitlePage);
   request.title = title;
   request.rows = rows;
   request.help = help;
   request.footer = hint;
-  request.cursor = static_cast<std::size_t>(std::min<std::uint64_t>(base.cursor, look::kNoCursor));
+  const auto* change = world.find_resource<transition::Transition>();
+  request.cursor =
+      cursor_shown(top.page, change != nullptr ? transition::changing_to(*change) : std::nullopt, demo)
+          ? static_cast<std::size_t>(std::min<std::uint64_t>(base.cursor, look::kNoCursor))
+          : look::kNoCursor;
   request.pulse = shown;
   request.indent = one_of(base.page.kind, {K::Extras, K::WhatsNew, K::Spotlight}) ? 352.0f : 92.0f;
   request.alt_title =
@@ -721,26 +837,16 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
   sources_of_page.vibration = pad_settings == nullptr || pad_settings->vibration;
   sources_of_page.big_card = world.find_resource<rewards_view::BigCard>();
   sources_of_page.turn = world.find_resource<rewards_view::Turn>();
+  sources_of_page.top_labels = labels;
   page_blocks(drawn, top, base, sources_of_page);
 
-  if (top.page.is(K::CreditsRoll) && menus.credits) {
-    std::vector<look::Piece> roll = menus.credits->pieces(labels_cache, *look, images, std::nullopt);
-    drawn.insert(drawn.end(), roll.begin(), roll.end());
-  }
-  // The save dialog over everything, when the inked panels are there to draw it.
-  const auto* card = world.find_resource<card::Card>();
-  if (card != nullptr && card->flow.state == card::kRunning && gm != nullptr && panels != nullptr) {
-    std::vector<look::Piece> box =
-        card::pieces(*look, *gm, labels_cache, images, *panels, 0.0f, card->flow, shown);
-    drawn.insert(drawn.end(), box.begin(), box.end());
-  }
   // The arriving page settles and moves in; the page as drawn is what a change slides away.
-  if (auto* change = world.find_resource<transition::Transition>()) {
-    change->arrive(drawn, now);
-    change->keep(drawn);
+  if (auto* moving_change = world.find_resource<transition::Transition>()) {
+    moving_change->arrive(drawn, now);
+    moving_change->keep(drawn);
   }
-  // The join question, the exit question and the held help page go over the page, outside any
-  // change.
+  // The join question, the exit question, the held help page and the save dialog go over the
+  // page, outside any change.
   if (gm != nullptr && panels != nullptr) {
     if (top.page.is(K::JoinTeam)) {
       if (auto box = join_question(*look, disc, save.story, menus.join, shown)) {
@@ -758,6 +864,12 @@ void draw(engine::World& world, engine::Local<PageTimer> timer) {
         std::vector<look::Piece> box = help_view::pieces(*look, *gm, labels_cache, images, *panels, *help);
         drawn.insert(drawn.end(), box.begin(), box.end());
       }
+    }
+    const auto* card = world.find_resource<card::Card>();
+    if (card != nullptr && card->flow.state == card::kRunning) {
+      std::vector<look::Piece> box =
+          card::pieces(*look, *gm, labels_cache, images, *panels, 0.0f, card->flow, shown);
+      drawn.insert(drawn.end(), box.begin(), box.end());
     }
   }
   look::show(commands, slots, drawn, Screen::Menu);

@@ -24,6 +24,8 @@
 #include "kovo_game/look/dialog.hpp"
 #include "kovo_game/look/look.hpp"
 #include "kovo_game/menu/menus.hpp"
+#include "kovo_game/menu/typing.hpp"
+#include "kovo_game/pages/play/online_form.hpp"
 
 namespace kovo_game::menu {
 
@@ -31,8 +33,9 @@ namespace kovo_game::menu {
 [[nodiscard]] std::size_t backdrop_of(const Page& page, const Menus& menus, const story::Story& story);
 // The key hint of a top page; empty for the pages that show none.
 [[nodiscard]] std::string key_hint(const Page& page, bool typing, std::uint8_t style);
-// The page's title as drawn without the look (City and LeagueRegion by their index, HighScores
-// from score.txt's line 12 when the disc has it; emptied while a reward card is shown large).
+// The page's title as drawn without the look (City and LeagueRegion by their index, CityEvent by
+// its intro page, HighScores from score.txt's line 12 when the disc has it; emptied while a reward
+// card is shown large).
 [[nodiscard]] std::string plain_title(const Page& page, const Menus& menus, const setup::Disc& disc);
 // The title with the look: the disc's text for the page when it has one, else the plain title.
 // `base` is the page under a dialog (BallerAsk takes its title).
@@ -44,15 +47,28 @@ void disc_labels(const Page& page, const look::Look& look, std::vector<std::stri
 // and n, become one line break.
 [[nodiscard]] std::string line_breaks(std::string_view text);
 
-// What the help line says.
+// What the help line says. Without the story and the disc the career pages' lines are left out.
 struct HelpSources {
   const Menus& menus;
   const setup::MatchSetup& setup;
   const options::Options& options;
   const look::Look* look = nullptr;  // none: only our own texts
   std::string_view message;
-  bool career_art = false;  // the map and bracket pictures are loaded
+  bool career_art = false;                          // the map and bracket pictures are loaded
+  const story::Story* story = nullptr;              // the career, rewards and league pages
+  const setup::Disc* disc = nullptr;                // the same
+  const typing::Typing* typing = nullptr;           // the online form's typing
+  const online::OnlineForm* online_form = nullptr;  // the online form's rows
+  bool demo_coming = false;                         // the attract demo is about to load from MainMenu
 };
+// The first rule that holds: the demo's loading line on MainMenu, the notice, nothing on the team
+// builders past their picking step, on the tournament drawn with its pictures and on the team
+// wizard back at its roster, the controller layout's line, the soundtrack row's line, nothing on
+// the move editor, the rewards page's line, the map's line, the side and name pages' prompt,
+// nothing on an event intro or the baller editor, the city event's line, the career and
+// created-baller slot's line, the league pages' lines, the online form's typing or row line, the
+// house rule's line; else the row's disc help line or our own. A disc line that is missing lets
+// the next rule speak.
 [[nodiscard]] std::string help_line(const Entry& top, const Entry& base, const HelpSources& from);
 
 // The layout request of the look: kind 0 the title page, 2 a layout class, 3 none, 4 Controls.
@@ -62,6 +78,12 @@ struct Layout {
   std::uint16_t number = 0;  // the class of kind 2
 };
 [[nodiscard]] Layout layout_of(const Page& base, const story::Story& story, bool career_art = false);
+// Whether the look marks the cursor's row: not while a change slides a menu page (screens 3, 5, 6,
+// 102 to 105) in or out (`changing_to`, the screen the change in progress goes to), nor on the
+// main page while the attract demo is about to load from it (`demo`, the page the demo's
+// countdown runs on).
+[[nodiscard]] bool cursor_shown(const Page& top, std::optional<std::uint16_t> changing_to,
+                                std::optional<std::uint16_t> demo);
 // Whether the look lays the top page's rows out itself (pages that draw their own take none; the
 // career map, city and tournament pages draw their own while the map and bracket pictures are
 // loaded).

@@ -9,6 +9,7 @@
 #include "kovo_game/data/rewards.hpp"
 #include "kovo_game/look/card.hpp"
 #include "kovo_game/look/dialog.hpp"
+#include "kovo_game/look/place.hpp"
 #include "kovo_game/look/tabs.hpp"
 #include "kovo_game/look/text.hpp"
 #include "kovo_game/menu/builders.hpp"
@@ -19,8 +20,10 @@
 #include "kovo_game/pages/baller/values.hpp"
 #include "kovo_game/pages/career/careers.hpp"
 #include "kovo_game/pages/career/completed_view.hpp"
+#include "kovo_game/pages/career/event_intro.hpp"
 #include "kovo_game/pages/career/join_view.hpp"
 #include "kovo_game/pages/career/region_view.hpp"
+#include "kovo_game/pages/career/score_view.hpp"
 #include "kovo_game/pages/career/update_view.hpp"
 #include "kovo_game/pages/my_team/create_team.hpp"
 #include "kovo_game/pages/options/diagram.hpp"
@@ -104,6 +107,16 @@ void options_list(std::vector<look::Piece>& out, const Entry& base, const PageSo
       out.push_back(centred(look.arrows->right, look.arrows->size, vx + 117, vy + half));
     }
   }
+  // The marks of rows above and below those shown; the up mark is the down mark turned over.
+  if (!look.arrows || kovo_assets::font::find_class(look.layouts, kOptionsLayout) == nullptr) return;
+  const look::Picture& more = look.arrows->more_below;
+  const std::uint64_t scroll = from.menus.options_scroll;
+  if (scroll > 0) {
+    look::Piece up = centred(more.image, more.size, 80.0f, 101.0f);
+    up.flip_y = true;
+    out.push_back(up);
+  }
+  if (scroll + kOptionsShown < kOptionRows) out.push_back(centred(more.image, more.size, 80.0f, 363.0f));
 }
 
 void court_confirm(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
@@ -199,6 +212,30 @@ void rules_cancel_ask(std::vector<look::Piece>& out, const Entry& top, const Pag
   out.insert(out.end(), marks.begin(), marks.end());
 }
 
+// A question box of the pages (pause::dialog) in `font` over a 0.55 darkening, the cursor's row
+// highlighted; only while the inked panels are there to draw it.
+void question_box(std::vector<look::Piece>& out, const PageSources& from, std::string title,
+                  std::vector<std::string> rows, std::uint64_t cursor, float min_width = 0.0f,
+                  std::size_t font = 2) {
+  if (from.gm == nullptr || from.panels == nullptr) return;
+  pause::Dialog d;
+  d.title = std::move(title);
+  d.rows = std::move(rows);
+  d.font = font;
+  d.selected = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, d.rows.size()));
+  d.frames = from.shown;
+  d.dim = 0.55f;
+  d.min_width = min_width;
+  const std::vector<look::Piece> box =
+      pause::dialog(from.look, *from.gm, from.labels, from.images, *from.panels, d);
+  out.insert(out.end(), box.begin(), box.end());
+}
+
+// "Yes" and "No" of the common texts.
+std::vector<std::string> yes_no(const look::Look& look) {
+  return {look.text_or("common.txt", 2, "Yes"), look.text_or("common.txt", 3, "No")};
+}
+
 std::optional<std::uint64_t> first_seat_on(const setup::MatchSetup& setup, std::size_t side) {
   for (std::size_t i = 0; i < setup.seats.size(); ++i)
     if (setup.seats[i].side == side) return i;
@@ -264,12 +301,13 @@ void reward_cards(std::vector<look::Piece>& out, const PageSources& from) {
   const auto* layout = kovo_assets::font::find_class(from.look.layouts, kRewardsLayout);
   if (layout == nullptr || from.art == nullptr) return;
   static const rewards_view::Turn kStill;
-  const std::optional<rewards_view::Shown> card =
-      from.big_card != nullptr
-          ? rewards_view::shown_card(*from.big_card, from.turn != nullptr ? *from.turn : kStill)
-          : std::nullopt;
+  rewards_view::Context context;
+  context.art = from.art;
+  context.film = from.film;
+  if (from.big_card != nullptr)
+    context.card = rewards_view::shown_card(*from.big_card, from.turn != nullptr ? *from.turn : kStill);
   const auto drawn = rewards_view::pieces(from.look, from.labels, from.images, *layout, from.story, from.disc,
-                                          from.menus.rewards, card, from.shown);
+                                          from.menus.rewards, context, from.shown);
   out.insert(out.end(), drawn.begin(), drawn.end());
 }
 
@@ -291,16 +329,16 @@ void reward_ask(std::vector<look::Piece>& out, const Entry& top, const PageSourc
 }
 
 // The question of which created baller gets bought development points. The recipients come from
-// the story and their names from the disc's player table, which roster edits can shorten: a
-// number past it keeps its row with an empty name.
+// the story and their names from the disc's player table, which holds every created baller's
+// record once the story is applied: a number past it is our own broken rule.
 void development_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
   if (from.gm == nullptr || from.panels == nullptr) return;
   std::vector<std::string> names;
-  for (const std::uint16_t player : rewards::development_recipients(from.story))
-    names.push_back(
-        player < from.disc.players.size()
-            ? careers::baller_name(from.disc.players[player].firstName, from.disc.players[player].lastName)
-            : std::string());
+  for (const std::uint16_t player : rewards::development_recipients(from.story)) {
+    if (player >= from.disc.players.size())
+      throw kovo_base::Panic("development points recipient " + std::to_string(player) + " past the players");
+    names.push_back(from.disc.players[player].name());
+  }
   const auto drawn =
       rewards_view::recipient_pieces(from.look, *from.gm, from.labels, from.images, *from.panels, names,
                                      static_cast<std::size_t>(top.cursor), from.shown);
@@ -315,12 +353,16 @@ void career_page(std::vector<look::Piece>& out, const Entry& top, const PageSour
 }
 
 // The career slots for ChooseBaller, the created-baller slots for CreateABaller, with the base
-// page's cursor.
+// page's cursor; an empty slot shows the picture the pre-match pages show for a player not there.
 void slot_list(std::vector<look::Piece>& out, const Entry& base, const PageSources& from) {
   const auto slots = base.page.is(K::CreateABaller) ? careers::baller_slots(from.story, from.disc.players)
-                                                    : careers::slots(from.story, from.disc.players);
+                                                    : careers::slots(from.story);
+  std::optional<look::Picture> empty;
+  if (from.look.prematch && from.look.prematch->screen0_t1_f5.size.x > 0.0f &&
+      from.look.prematch->screen0_t1_f5.size.y > 0.0f)
+    empty = from.look.prematch->screen0_t1_f5;
   const auto drawn =
-      careers::pieces(from.look, from.labels, from.images, slots, base.cursor, from.shown, std::nullopt);
+      careers::pieces(from.look, from.labels, from.images, slots, base.cursor, from.shown, empty);
   out.insert(out.end(), drawn.begin(), drawn.end());
 }
 
@@ -328,24 +370,6 @@ void slot_list(std::vector<look::Piece>& out, const Entry& base, const PageSourc
 look::ImageHandle plain_of(const PageSources& from) {
   return from.white != look::ImageHandle{} || from.career_art == nullptr ? from.white
                                                                          : from.career_art->white;
-}
-
-// A question box over a created-baller or move page, in font 2 over a 0.55 darkening; only while
-// the inked panels are there to draw it.
-void baller_question(std::vector<look::Piece>& out, const PageSources& from, std::string title,
-                     std::vector<std::string> rows, std::uint64_t cursor, float min_width = 0.0f) {
-  if (from.gm == nullptr || from.panels == nullptr) return;
-  pause::Dialog d;
-  d.title = std::move(title);
-  d.rows = std::move(rows);
-  d.font = 2;
-  d.selected = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, d.rows.size()));
-  d.frames = from.shown;
-  d.dim = 0.55f;
-  d.min_width = min_width;
-  const std::vector<look::Piece> box =
-      pause::dialog(from.look, *from.gm, from.labels, from.images, *from.panels, d);
-  out.insert(out.end(), box.begin(), box.end());
 }
 
 // "CREATE\n%1S?" with the name put in, and the three answers of the create questions.
@@ -384,8 +408,8 @@ void premade_baller(std::vector<look::Piece>& out, const Entry& base, const Page
 
 void premade_ask(std::vector<look::Piece>& out, const Entry& top, const Entry& base,
                  const PageSources& from) {
-  baller_question(out, from, create_question(from.look, premade_name(from, base.cursor)),
-                  create_answers(from.look), top.cursor);
+  question_box(out, from, create_question(from.look, premade_name(from, base.cursor)),
+               create_answers(from.look), top.cursor);
 }
 
 // The wizard's last question names the new baller as typed: first and last name, trimmed and
@@ -394,7 +418,7 @@ void wizard_ask(std::vector<look::Piece>& out, const Entry& top, const PageSourc
   if (from.editing == nullptr || !from.editing->baller) return;
   const ballers::CreatedBaller& b = *from.editing->baller;
   const std::string name = kovo_base::ascii_upper(kovo_base::trim(b.first_name + " " + b.last_name));
-  baller_question(out, from, create_question(from.look, name), create_answers(from.look), top.cursor);
+  question_box(out, from, create_question(from.look, name), create_answers(from.look), top.cursor);
 }
 
 // The baller editor's section (clothes, shoes, hair, facial hair, skills; at most 4) on layout
@@ -432,8 +456,8 @@ void baller_editor(std::vector<look::Piece>& out, const PageSources& from) {
 void baller_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
   if (!from.menus.baller_ask) return;
   const auto [text, width] = from.menus.baller_ask->words(from.look);
-  baller_question(out, from, pause::wrap(from.look, text, width), from.menus.baller_ask->rows(from.look),
-                  top.cursor, width);
+  question_box(out, from, pause::wrap(from.look, text, width), from.menus.baller_ask->rows(from.look),
+               top.cursor, width);
 }
 
 // The move editor's two steps (while a baller is being edited) and the move catalogue, on layout
@@ -488,8 +512,8 @@ void move_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources
   const edit_moves::Ask ask{static_cast<edit_moves::Ask::Kind>(state.answer),
                             static_cast<std::uint8_t>(state.answer_move), state.answer_price};
   const auto [text, width] = edit_moves::Ask::words(ask, from.look, from.disc);
-  baller_question(out, from, pause::wrap(from.look, text, width), edit_moves::Ask::rows(ask.kind, from.look),
-                  top.cursor, width);
+  question_box(out, from, pause::wrap(from.look, text, width), edit_moves::Ask::rows(ask.kind, from.look),
+               top.cursor, width);
 }
 
 // The creation wizard's step (the base page's second number, at most 8) while a baller is being
@@ -820,6 +844,101 @@ void team_editor(std::vector<look::Piece>& out, const PageSources& from) {
   out.push_back(p);
 }
 
+// A chosen slot's dialog over the slot list: the career's or created baller's name and what can be
+// done with it, in font 3 for an empty slot.
+void slot_dialog(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  const bool ballers = top.page.is(K::BallerSlot);
+  const std::vector<careers::Slot> slots =
+      ballers ? careers::baller_slots(from.story, from.disc.players) : careers::slots(from.story);
+  if (top.page.first >= slots.size()) return;
+  const std::size_t slot = static_cast<std::size_t>(top.page.first);
+  const careers::Dialog dialog = careers::dialog_rows(from.look, slots[slot].name, ballers);
+  const bool empty = ballers ? !slots[slot].name.has_value() : !from.story.career_at(slot).has_value();
+  question_box(out, from, dialog.title, dialog.rows, top.cursor, 0.0f, empty ? 3 : 2);
+}
+
+void city_event(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.art == nullptr) return;
+  const auto drawn = event_intro::pieces(from.look, from.labels, from.images, *from.art, from.disc,
+                                         from.story, static_cast<std::size_t>(top.page.first));
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The Update Team offer's questions: take the player on (stage 0) or keep the crew (stage 3).
+void update_question(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  const std::uint8_t stage = top.page.byte();
+  if (stage != 0 && stage != 3) return;
+  const std::size_t line = stage == 0 ? 4 : 2;
+  // The file is stored as "updateTeam.txt" in the text table; either spelling is read.
+  std::string text =
+      from.look.text("updateteam.txt", line).value_or(from.look.text_or("updateTeam.txt", line, ""));
+  text.erase(std::find_if(text.rbegin(), text.rend(), [](char c) { return c != ' '; }).base(), text.end());
+  question_box(out, from, std::move(text), yes_no(from.look), top.cursor);
+}
+
+// The game data page's deletion list of a kind (0 user names, 1 created teams, 2 created ballers).
+void delete_list(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  const std::uint64_t kind = top.page.first;
+  const std::string title = kind == 0   ? from.look.text_or("delete.txt", 0, "Delete Name")
+                            : kind == 1 ? from.look.text_or("delete.txt", 2, "Delete Team")
+                                        : from.look.text_or("delete.txt", 1, "Delete Baller");
+  question_box(out, from, title, {from.top_labels.begin(), from.top_labels.end()}, top.cursor);
+}
+
+// The pending deletion question in the save dialog's box.
+void delete_ask(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  if (from.gm == nullptr || from.panels == nullptr || !from.menus.delete_ask) return;
+  const game_data::Ask& ask = *from.menus.delete_ask;
+  const auto drawn =
+      card::box_pieces(from.look, *from.gm, from.labels, from.images, *from.panels, ask.words(from.look),
+                       std::nullopt, ask.rows(from.look), top.cursor, 0.61f, from.shown);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
+// The question of leaving a changed page: the soundtrack's (bigradio.txt line 47) or the
+// options' (options.txt line 46).
+void cancel_changes(std::vector<look::Piece>& out, const Entry& top, const PageSources& from,
+                    std::string_view file, std::size_t line) {
+  question_box(out, from, from.look.text_or(file, line, "Do you want to cancel\\nyour changes?"),
+               yes_no(from.look), top.cursor);
+}
+
+// The records page: the category's title in the pulsing highlight at the title field of layout
+// 10, the shoulder tabs, and the category's cells in font 1.
+void high_scores(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
+  constexpr std::int32_t kRecordsLayout = 10;
+  const look::Look& look = from.look;
+  const auto* layout = kovo_assets::font::find_class(look.layouts, kRecordsLayout);
+  if (layout == nullptr) return;
+  const std::size_t category = static_cast<std::size_t>(std::min<std::uint64_t>(top.cursor, 10));
+  if (category < score_view::kCategories) {
+    const auto field = std::find_if(layout->elements.begin(), layout->elements.end(), [](const auto& e) {
+      constexpr std::uint16_t kFieldRole = 33;
+      return e.kind != 0 && look::property(e, kFieldRole) == 1u && e.position();
+    });
+    if (field != layout->elements.end()) {
+      const auto at = *field->position();
+      look::place(out, from.labels, look, from.images, 1,
+                  look.text_or("score.txt", score_view::title_line(category), "High Scores"), float(at.x),
+                  float(at.y), highlight(from.shown), 1 | 1 << 2);
+    }
+  }
+  look::shoulder_tabs(out, look, *layout, 3, 5, 4, 6);
+  for (const score_view::Cell& c : score_view::table(look, from.story.records, category))
+    look::place(out, from.labels, look, from.images, 1, c.text, c.x, c.y, c.colour, c.align);
+}
+
+// The credits roll over the credits pages' picture fading in underneath it.
+void credits_roll(std::vector<look::Piece>& out, const PageSources& from) {
+  constexpr std::size_t kCreditsPicture = 31;  // the Credits page's own backdrop
+  if (!from.menus.credits) return;
+  std::optional<look::ImageHandle> picture;
+  if (from.art != nullptr && kCreditsPicture < from.art->backdrops.size())
+    picture = from.art->backdrops[kCreditsPicture];
+  const auto drawn = from.menus.credits->pieces(from.labels, from.look, from.images, picture);
+  out.insert(out.end(), drawn.begin(), drawn.end());
+}
+
 // The layout byte comes from the save unchecked: one past the last layout shows the last.
 void controller_layout(std::vector<look::Piece>& out, const Entry& top, const PageSources& from) {
   const std::uint64_t player = from.menus.layout_player;
@@ -947,10 +1066,15 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::ChooseTeam)) choose_team(out, top, from);
   if (top.page.is(K::LeagueTeam)) league_team(out, top, from);
   if (top.page.is(K::ChoosePlayers)) choose_players(out, from);
-  if (top.page.is(K::UpdateTeam)) update_team(out, top, from);
+  if (top.page.is(K::UpdateTeam)) {
+    update_team(out, top, from);
+    update_question(out, top, from);
+  }
   if (top.page.is(K::CityMap) || top.page.is(K::City) || top.page.is(K::Tournament))
     career_page(out, top, from);
+  if (top.page.is(K::CityEvent)) city_event(out, top, from);
   if (base.page.is(K::ChooseBaller) || base.page.is(K::CreateABaller)) slot_list(out, base, from);
+  if (top.page.is(K::CareerSlot) || top.page.is(K::BallerSlot)) slot_dialog(out, top, from);
   if (base.page.is(K::BallerWizard)) baller_wizard(out, base, from);
   if (top.page.is(K::BallerWizardAsk)) wizard_ask(out, top, from);
   if (base.page.is(K::PremadeBaller)) premade_baller(out, base, from);
@@ -962,6 +1086,11 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (top.page.is(K::MoveAsk)) move_ask(out, top, from);
   if (top.page.is(K::LeagueChallenge) || top.page.is(K::LeagueRegion)) league_region(out, top, from);
   if (base.page.is(K::Trax)) soundtrack(out, base, from);
+  if (top.page.is(K::TraxAsk)) cancel_changes(out, top, from, "bigradio.txt", 47);
+  if (top.page.is(K::OptionsCancelAsk)) cancel_changes(out, top, from, "options.txt", 46);
+  if (top.page.is(K::DeleteList)) delete_list(out, top, from);
+  if (top.page.is(K::DeleteAsk)) delete_ask(out, top, from);
+  if (top.page.is(K::HighScores)) high_scores(out, top, from);
   if (top.page.is(K::Congratulations)) congratulations(out, top, from);
   if (top.page.is(K::CareerTeam) || top.page.is(K::TeamWizard)) team_builder(out, top.page, from);
   if (top.page.is(K::TeamEditor)) team_editor(out, from);
@@ -969,6 +1098,7 @@ void page_blocks(std::vector<look::Piece>& out, const Entry& top, const Entry& b
   if (base.page.is(K::Rewards)) reward_cards(out, from);
   if (top.page.is(K::RewardAsk)) reward_ask(out, top, from);
   if (top.page.is(K::DevelopmentAsk)) development_ask(out, top, from);
+  if (top.page.is(K::CreditsRoll)) credits_roll(out, from);
 }
 
 }  // namespace kovo_game::menu

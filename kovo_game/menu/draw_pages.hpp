@@ -28,10 +28,17 @@
 //
 // The reward cards page shows its tab title, points and counter and the enlarged card with its
 // flip; the buy question and the development-points recipient page are boxes over it.
+//
+// The career and created-baller slot dialogs, the Update Team offer's two questions, the game data
+// page's deletion list and question, and the questions that drop the options' and the
+// soundtrack's changes are boxes over their pages. The records page shows its category's title,
+// shoulder tabs and cells; an event's intro page its court and texts; the credits roll its lines
+// over the credits picture.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/asset.hpp"
@@ -103,6 +110,7 @@ struct PageSources {
   bool vibration = true;                                // the pads' vibration switch
   const rewards_view::BigCard* big_card = nullptr;      // the enlarged reward card, when cut
   const rewards_view::Turn* turn = nullptr;             // its flip
+  std::span<const std::string> top_labels{};            // the top page's item labels
 };
 
 // The set-up seat a device plays: the first seat of that device (the keyboard's is the first

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/panic.hpp"
-#include "engine/log.hpp"
+#include "kovo_game/menu/starts.hpp"
 
 namespace kovo_game::menu {
 
@@ -47,20 +47,17 @@ void Menus::offer_update(std::uint64_t event, std::vector<std::uint16_t> players
 
 void Menus::begin_online_pick(OnlineSides sides, const setup::MatchSetup& setup, const setup::Disc& disc,
                               const story::Save& save) {
-  (void)disc;
-  (void)save;
   stack = {Entry{Page(PageKind::Title), 0}, Entry{Page(PageKind::MainMenu), 0},
            Entry{Page(PageKind::OnlineMenu), 0}};
-  const std::optional<std::uint64_t> first =
-      sides.sides.empty() ? std::nullopt : std::optional<std::uint64_t>(sides.sides.front());
+  const bool none_here = sides.sides.empty();
+  const std::uint64_t first = none_here ? 0 : sides.sides.front();
   stored_picks = {};
+  remote_pickers = {};
   online_sides = std::move(sides);
-  if (first) {
-    if (*first > 1) throw kovo_base::Panic("online pick side out of range: " + std::to_string(*first));
-    // The team grid's cell of the side's team is the grid's own business; until it exists the
-    // pick opens on the first cell.
-    (void)setup;
-    stack.push_back(Entry{Page::choose_team(*first), 0});
+  if (!none_here) {
+    if (first > 1) throw kovo_base::Panic("online pick side out of range: " + std::to_string(first));
+    // The grid opens on the side's current team.
+    push_choose_team(*this, disc, save.story, setup.teams[first], first);
   } else {
     random_court.reset();
     stack.push_back(Entry{Page(PageKind::ChooseCourt), 6});
@@ -69,17 +66,36 @@ void Menus::begin_online_pick(OnlineSides sides, const setup::MatchSetup& setup,
 
 void Menus::mirror_side(const RemoteChoice& choice, setup::MatchSetup& setup, const setup::Disc& disc,
                         const story::Story& story) {
-  // The console stopped on a side it could not place; a peer's datagram must not stop us.
-  if (choice.side > 1) {
-    engine::log::warn("menu", "the other player's team choice names side {}; ignored", choice.side);
-    return;
+  // The lobby asks only for sides 0 and 1: another is our own broken rule.
+  if (choice.side > 1) throw kovo_base::Panic("mirrored side out of range: " + std::to_string(choice.side));
+  const std::size_t side = static_cast<std::size_t>(choice.side);
+  setup.teams[side] = choice.team;
+  // The picks are replaced whole: a place the choice leaves out holds no player.
+  auto& three = setup.players[side];
+  for (std::size_t i = 0; i < three.size(); ++i) three[i] = i < choice.picks.size() ? choice.picks[i] : 0;
+  if (!top().page.is(PageKind::ChoosePlayers)) return;
+
+  // The picker shows the other game's choice as made: its tiles, the picked tiles and the cursor on
+  // the last of them, done.
+  const std::vector<std::size_t> roster =
+      choice.team < disc.teams.size() ? disc.teams[choice.team].players : std::vector<std::size_t>{};
+  const choose::LockedTest locked = [&](std::uint64_t player) { return mirror_locked(story, player); };
+  choose::Picker picker;
+  picker.tiles = choose::tiles(choice.team, roster, {three[0], three[1], three[2]}, true, 0, locked);
+  for (const std::uint64_t id : choice.picks) {
+    for (std::size_t t = 0; t < picker.tiles.size(); ++t) {
+      const choose::Tile& tile = picker.tiles[t];
+      if (tile.state != choose::Tile::State::Empty && tile.player == id) {
+        picker.picks.push_back(t);
+        break;
+      }
+    }
   }
-  (void)disc;
-  (void)story;
-  setup.teams[choice.side] = choice.team;
-  auto& three = setup.players[choice.side];
-  for (std::size_t i = 0; i < three.size(); ++i)
-    three[i] = i < choice.picks.size() ? choice.picks[i] : three[i];
+  picker.cursor = picker.picks.empty() ? 0 : picker.picks.back();
+  picker.scroll = picker.cursor >= 6 ? picker.cursor / 2 - 2 : 0;
+  picker.confirmed = true;
+  picker.done = true;
+  pickers[1 - side] = std::move(picker);
 }
 
 void Menus::reset_to_title() {

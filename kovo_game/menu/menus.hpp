@@ -171,6 +171,14 @@ struct TeamPick {
   friend bool operator==(const TeamPick&, const TeamPick&) = default;
 };
 
+// The other game's picker of a side: the key of the side's seat it picks from (the lowest) and
+// whether that game's pick of the side was found.
+struct RemotePicker {
+  std::uint8_t seat = 0;
+  bool found = false;
+  friend bool operator==(const RemotePicker&, const RemotePicker&) = default;
+};
+
 // A remote side's choice in an online team pick.
 struct RemoteChoice {
   std::uint64_t side = 0;
@@ -204,6 +212,8 @@ struct Menus {
   std::optional<std::uint64_t> random_court;
   std::optional<OnlineSides> online_sides;
   std::array<std::optional<TeamPick>, 2> stored_picks{};  // per side, emptied for each online pick
+  // Per side the other game's picker as the lobby last saw it; none while no seat holds the side.
+  std::array<std::optional<RemotePicker>, 2> remote_pickers{};
   // The house rules being edited on MyRules and the rules they started from.
   myrules::Edit rules_edit = myrules::Edit::from_rules(kovo_sim::rules::Rules{});
   std::optional<kovo_sim::rules::Rules> rules_backup;
@@ -288,12 +298,16 @@ struct Menus {
   // UpdateTeam (stage 0) when the front end is next entered.
   void offer_update(std::uint64_t event, std::vector<std::uint16_t> players);
   // Resets the stack for an online team pick to Title, MainMenu, OnlineMenu and the first page of
-  // the pick: ChooseTeam for the first side played here, or ChooseCourt (row 6) for none. The
-  // sides are this client's own; a side other than 0 or 1 throws kovo_base::Panic.
+  // the pick: ChooseTeam for the first side played here, its cursor on the side's team of the
+  // set-up, or ChooseCourt (row 6) for none; the stored and remote pickers are emptied. The sides
+  // are this client's own; a side other than 0 or 1 throws kovo_base::Panic.
   void begin_online_pick(OnlineSides sides, const setup::MatchSetup& setup, const setup::Disc& disc,
                          const story::Save& save);
-  // Writes the other client's choice into the set-up. The choice comes from the network: a side
-  // other than 0 or 1 changes nothing and logs one warning.
+  // Writes the other client's choice into the set-up: its team and its picks (a place it leaves
+  // out holds player 0). While ChoosePlayers is on top the side's picker is rebuilt to show the
+  // choice: the team's tiles (ids 158..183 locked unless the story unlocked them), the picks'
+  // tiles, the cursor on the last of them, the rows scrolled to it, done. The lobby asks only for
+  // sides 0 and 1; another throws kovo_base::Panic.
   void mirror_side(const RemoteChoice& choice, setup::MatchSetup& setup, const setup::Disc& disc,
                    const story::Story& story);
 

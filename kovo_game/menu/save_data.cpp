@@ -8,6 +8,7 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_game/data/ballers.hpp"
 #include "kovo_game/data/teams.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
 
 namespace kovo_game::menu {
 
@@ -267,8 +268,9 @@ bool reload(engine::World& world) {
     setup->rules.difficulty = difficulty_of(settings.level);
     setup->teams = {0, 1};
   }
-  // A created team being edited belonged to the story that was replaced.
+  // A created team or baller being edited belonged to the story that was replaced.
   if (auto* editing = world.find_resource<teams::TeamEditing>()) *editing = teams::TeamEditing{};
+  if (auto* editing = world.find_resource<ballers::Editing>()) *editing = ballers::Editing{};
   return true;
 }
 
@@ -284,10 +286,7 @@ void restore_records(engine::ResMut<Menus> menus, engine::ResMut<setup::Disc> di
     const std::uint64_t player = *menus->restore_player;
     menus->restore_player.reset();
     // The record as the disc holds it, read again; a player past the table has nothing to restore.
-    if (player < disc->players.size()) {
-      if (auto original = kovo_assets::db::players(disc->iso); original && player < original->size())
-        disc->players[player] = (*original)[player];
-    }
+    ballers::restore(*disc, static_cast<std::size_t>(player));
     teams::apply_all(*disc, save->story);
   }
   if (menus->join.joined) {

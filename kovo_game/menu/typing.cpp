@@ -316,6 +316,12 @@ void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
     for (engine::GamepadButton b : pad.buttons.get_just_pressed()) input.pad_presses.push_back(b);
   for (const engine::KeyboardInput& k : keys.read()) input.keys.push_back(k);
   const Step step = edit(*typing, target, input);
+  // A join code typed to its end joins at once, as confirming the Code row with a code does.
+  if (step.kind == 4 && step.outcome == Outcome::Done && menus && form && !form->text.empty()) {
+    menus->online_setup = true;
+    menus->online_start = form->args(false);
+    return;
+  }
   // The wizard's name page follows the entry: on to the last name, then to the icon; a cancel
   // goes back a step.
   if (!menus || (step.kind != 9 && step.kind != 10) || step.outcome == Outcome::Editing) return;
@@ -332,11 +338,13 @@ void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
 }
 
 void show_keyboard(
-    engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::Commands commands,
+    engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::OptRes<look::Look> look,
+    engine::Commands commands,
     engine::Query<engine::Entity, const engine::TextNode&, engine::With<KeyboardPanel>> panels) {
-  // Kinds 6 to 10 leave the keyboard to the menu while the front-end look is loaded; no look is
-  // loaded in this program yet.
-  const bool shown = typing->kind != kNoEntry && nav->style != pads::ButtonStyle::Keyboard;
+  // Kinds 6 to 10 leave the keyboard to the menu while the front-end look is loaded: the user page,
+  // the crew page and the baller's name page draw their own.
+  const bool menu_draws = look && typing->kind >= 6 && typing->kind <= 10;
+  const bool shown = typing->kind != kNoEntry && nav->style != pads::ButtonStyle::Keyboard && !menu_draws;
   if (!shown) {
     for (auto [e, node] : panels) commands.despawn(e);
     return;

@@ -2,7 +2,8 @@
 //
 // A screen opens an entry by setting Typing::kind (and the cursor if it wants); `type_text` edits
 // that kind's text each frame until done or cancel set the kind back to kNoEntry and raise
-// `finished` for that one frame. `show_keyboard` shows the on-screen keyboard as a text node while
+// `finished` for that one frame; a join code (kind 4) done with some text asks the online front end
+// to join with it. `show_keyboard` shows the on-screen keyboard as a text node while
 // an entry is open and the device used last is a pad.
 //
 //   kind  text                                 max  letters      spaces   pad keyboard  empty gives
@@ -31,6 +32,7 @@
 #include "engine/ui.hpp"
 #include "kovo_game/data/random_names.hpp"
 #include "kovo_game/input/pads.hpp"
+#include "kovo_game/look/look.hpp"
 
 namespace kovo_game::menu {
 struct Menus;
@@ -125,8 +127,11 @@ void type_text(engine::ResMut<Typing> typing, engine::Res<pads::PadNav> nav,
                engine::OptResMut<menu::Menus> menus, engine::OptResMut<teams::TeamEditing> team,
                engine::OptResMut<online::OnlineForm> form, engine::OptResMut<ballers::Editing> editing,
                engine::OptRes<ballers::Names> names);
+// The panel is left out for kinds 6 to 10 while the front-end look is loaded: the menu draws its
+// own keyboard then.
 void show_keyboard(
-    engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::Commands commands,
+    engine::Res<Typing> typing, engine::Res<pads::PadNav> nav, engine::OptRes<look::Look> look,
+    engine::Commands commands,
     engine::Query<engine::Entity, const engine::TextNode&, engine::With<KeyboardPanel>> panels);
 
 }  // namespace kovo_game::typing

@@ -441,6 +441,24 @@ void lobby_with(engine::World& world, const LobbyKeys& keys) {
   draw(world);
 }
 
+std::optional<SidePicker> side_picker(std::span<const netplay::protocol::SeatEntry> seats,
+                                      std::uint8_t side) {
+  const netplay::protocol::SeatEntry* lowest = nullptr;
+  for (const auto& seat : seats)
+    if (seat.team == side && (lowest == nullptr || seat.seat < lowest->seat)) lowest = &seat;
+  if (lowest == nullptr) return std::nullopt;
+  SidePicker out{lowest->seat, std::nullopt};
+  for (const auto& seat : seats) {
+    const auto blob = lobby::decode(seat.pick);
+    const auto pick = std::find_if(blob.picks.begin(), blob.picks.end(),
+                                   [&](const lobby::SidePick& p) { return p.side == side; });
+    if (pick == blob.picks.end()) continue;
+    out.pick = *pick;
+    break;
+  }
+  return out;
+}
+
 void back_to_lobby(engine::World& world) {
   auto* online = world.find_resource<Online>();
   auto* menus = world.find_resource<menu::Menus>();
@@ -455,18 +473,18 @@ void back_to_lobby(engine::World& world) {
       if (std::find(online->duties.sides.begin(), online->duties.sides.end(), side) !=
           online->duties.sides.end())
         continue;
-      for (const auto& seat : seats) {
-        const auto blob = lobby::decode(seat.pick);
-        const auto found = std::find_if(blob.picks.begin(), blob.picks.end(),
-                                        [&](const lobby::SidePick& p) { return p.side == side; });
-        if (found == blob.picks.end()) continue;
-        if (found->team != setup->teams[side] || found->players != setup->players[side]) {
-          menu::RemoteChoice choice{side, found->team, {found->players.begin(), found->players.end()}};
-          menus->mirror_side(choice, *setup, *disc,
-                             save != nullptr ? save->story : kovo_sim::career::story::Story{});
-        }
-        break;
+      const std::optional<SidePicker> picker = side_picker(seats, side);
+      if (!picker) {
+        menus->remote_pickers[side].reset();
+        continue;
       }
+      const std::optional<lobby::SidePick>& found = picker->pick;
+      if (found && (found->team != setup->teams[side] || found->players != setup->players[side])) {
+        menu::RemoteChoice choice{side, found->team, {found->players.begin(), found->players.end()}};
+        menus->mirror_side(choice, *setup, *disc,
+                           save != nullptr ? save->story : kovo_sim::career::story::Story{});
+      }
+      menus->remote_pickers[side] = menu::RemotePicker{picker->seat, found.has_value()};
     }
   }
   if (menus->pick_finished) {

@@ -9,12 +9,15 @@
 // going offline happens on entering the menus. Backing out leaves with an empty notice.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/ecs.hpp"
 #include "kovo_game/data/controls.hpp"
 #include "kovo_game/online/link/online.hpp"
+#include "kovo_game/online/link/pick.hpp"
 
 namespace kovo_game::online {
 
@@ -50,8 +53,20 @@ void lobby(engine::World& world);
 // The same with the keys given (lobby reads them from the menu input).
 void lobby_with(engine::World& world, const LobbyKeys& keys);
 
-// Back from the menus' online pick (Update, Menu screen, while the stage is Picking): shows the
-// other games' picks in the menus, and returns to the lobby once the pick is done or backed out.
+// The other game's picker of `side` in the lobby list: none when no seat holds the side; else the
+// side's lowest seat key (the first on a tie) and the first pick of the side that any seat's pick
+// blob holds, in list order (none when there is none yet).
+struct SidePicker {
+  std::uint8_t seat = 0;
+  std::optional<lobby::SidePick> pick;
+};
+[[nodiscard]] std::optional<SidePicker> side_picker(std::span<const netplay::protocol::SeatEntry> seats,
+                                                    std::uint8_t side);
+
+// Back from the menus' online pick (Update, Menu screen, while the stage is Picking): for each side
+// this game does not pick, records the other game's picker in the menus (none without a seat on
+// the side) and mirrors its pick into the menus when it differs from the set-up; returns to the
+// lobby once the pick is done or backed out.
 void back_to_lobby(engine::World& world);
 
 }  // namespace kovo_game::online

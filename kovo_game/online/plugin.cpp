@@ -141,7 +141,8 @@ netplay::lan::Beacon beacon_of(const Online& online) {
   b.host = online.join.joiners.empty() ? std::string("Someone") : online.join.joiners.front().name;
   b.match_name = online.join.name;
   b.port = online.host_port.value_or(0);
-  // The library's protocol version, so that only games that can join us list us.
+  // The beacon names the datagram protocol the announcing game speaks, so the finder lists only
+  // games it can join: this build's, 24 since joins echo a cookie (a game of 23 could not join).
   b.version = netplay::protocol::kVersion;
   if (online.reach && online.reach->outcome()) {
     std::optional<Address> seen;
@@ -316,10 +317,10 @@ void find_lan(engine::World& world) {
   }
 }
 
-void leave_on_exit(engine::World& world) {
-  const auto* exits = world.find_resource<engine::Messages<engine::AppExit>>();
-  if (exits == nullptr || exits->size() == 0) return;
-  if (auto removal = world.resource_mut<Online>().shut()) removal->join();
+void leave_on_exit(engine::MessageReader<engine::AppExit> exits, engine::ResMut<Online> online) {
+  // Each exit is taken once: the leave and the probe's removal happen the frame it is asked for.
+  if (exits.read().empty()) return;
+  if (auto removal = online->shut()) removal->join();
 }
 
 MappingRemovals::~MappingRemovals() {

@@ -47,6 +47,8 @@ void watch(engine::World& world);
 void go_offline(engine::World& world);
 void browse(engine::World& world);
 void find_lan(engine::World& world);
-void leave_on_exit(engine::World& world);
+// Takes the exit messages not yet seen; with one, leaves the match and waits for the router
+// mapping's removal.
+void leave_on_exit(engine::MessageReader<engine::AppExit> exits, engine::ResMut<Online> online);
 
 }  // namespace kovo_game::online

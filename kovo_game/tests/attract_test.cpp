@@ -147,6 +147,8 @@ TEST_F(Loop, TheMainPageCountsDownAtExactlyTheDelayAndTheDemoStartsFourSecondsLa
   EXPECT_FALSE(attract::takes_presses(idle));
   EXPECT_EQ(frame(32.0, true), attract::Turn::None);
   EXPECT_FALSE(idle.idle_clock);
+  // The countdown runs towards the demo: the menus show the main page loading it.
+  EXPECT_EQ(attract::demo_coming(idle), attract::kMainPage);
   EXPECT_EQ(frame(33.999), attract::Turn::None);
   EXPECT_EQ(frame(34.0), attract::Turn::Demo);
 
@@ -160,6 +162,14 @@ TEST_F(Loop, TheMainPageCountsDownAtExactlyTheDelayAndTheDemoStartsFourSecondsLa
   EXPECT_EQ(menus.stack, (kovo_game::menu::Stack{Entry{Page(PageKind::Title), 0}}));
   EXPECT_FALSE(idle.countdown);
   EXPECT_TRUE(idle.demo_shown);
+  EXPECT_FALSE(attract::demo_coming(idle));
+  // The next countdown replays the title: no demo is coming.
+  change_over();
+  frame(40.0);
+  frame(70.0);
+  ASSERT_TRUE(idle.countdown);
+  EXPECT_EQ(idle.countdown->page, attract::kTitlePage);
+  EXPECT_FALSE(attract::demo_coming(idle));
 }
 
 TEST_F(Loop, APressOnTheMainPageStartsItsClockAgain) {

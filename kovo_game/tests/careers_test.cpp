@@ -55,10 +55,15 @@ TEST(CareerSlots, BallerSlotsNameTheRecordsOfTheFirstSixSlots) {
   EXPECT_FALSE(short_rows[3].name);
 }
 
-TEST(CareerSlots, CareerSlotsNameTheCrewLeaderAndKeepTheStanding) {
+// A career's name is that of the story's created baller who leads its crew, as the story holds
+// him; a leader who is none of them (a disc player, an empty crew, a record past the table) names
+// nobody, and the standing stays.
+TEST(CareerSlots, CareerSlotsNameTheCreatedBallerLeadingTheCrew) {
   kovo_game::story::Story story;
+  story.ballers = {baller(0, "ACE"), baller(3, "CY")};
+  story.ballers[1].last_name = "ROE";
   kovo_sim::career::story::Career led;
-  led.crew = {5, 9};
+  led.crew = {237, 9};
   led.event_points[0] = 15;
   led.reputation = 25;  // level 2: 20 points
   story.careers[1] = led;
@@ -68,15 +73,19 @@ TEST(CareerSlots, CareerSlotsNameTheCrewLeaderAndKeepTheStanding) {
   kovo_sim::career::story::Career far;
   far.crew = {900};
   story.careers[6] = far;
+  kovo_sim::career::story::Career disc_player;
+  disc_player.crew = {5, 234};
+  story.careers[7] = disc_player;
   // The running career answers for its slot.
   story.active_career = 8;
   story.crew = {234};
-  const auto rows = careers::slots(story, players(240));
+  const auto rows = careers::slots(story);
   ASSERT_EQ(rows.size(), 10u);
-  EXPECT_EQ(rows[1], (careers::Slot{"F5 L5", 35, false}));
+  EXPECT_EQ(rows[1], (careers::Slot{"CY ROE", 35, false}));
   EXPECT_EQ(rows[4], (careers::Slot{"", 7, false}));
   EXPECT_EQ(rows[6], (careers::Slot{"", 0, false}));
-  EXPECT_EQ(rows[8].name, "F234 L234");
+  EXPECT_EQ(rows[7].name, "");
+  EXPECT_EQ(rows[8].name, "ACE");
   EXPECT_FALSE(rows[0].name);
 }
 

@@ -1,17 +1,25 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/app.hpp"
 #include "engine/ui.hpp"
 #include "kovo_game/look/art.hpp"
+#include "kovo_game/look/card.hpp"
+#include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/layers.hpp"
+#include "kovo_game/look/panels.hpp"
+#include "kovo_game/menu/attract.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/plugin.hpp"
 #include "kovo_game/menu/typing.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
+#include "kovo_game/pages/career/rows.hpp"
+#include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_game/tests/look_support.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "kovo_game/tests/support.hpp"
+#include "kovo_game/transitions/transition.hpp"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +99,78 @@ TEST(MenuDrawHelp, AMessageWinsAndOurOwnLinesFillIn) {
             kovo_game::options::layout_help(2, kovo_game::pads::ButtonStyle::Keyboard));
 }
 
+// The pages whose help line is their view's: the demo's loading line, the team wizard back at its
+// roster, the soundtrack's rows, the reward cards, a city's events, the slot lists, the league
+// pages, the online form and the house rules.
+TEST(MenuDrawHelp, ThePagesViewsGiveTheirHelpLines) {
+  HelpRig rig;
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  disc.teams.resize(40);
+  disc.teams[7].city = "Oslo";
+  disc.teams[7].nickname = "Elks";
+  disc.courts.resize(12);
+  kovo_game::story::Story story;
+  kovo_game::look::Look look;
+  look.texts["bigradio.txt"] = std::vector<std::string>(46, "");
+  look.texts["bigradio.txt"][40] = "PICK HOW THE MUSIC PLAYS";
+  look.texts["bigradio.txt"][45] = "BACK TO THE OPTIONS";
+  look.texts["poster.txt"] = std::vector<std::string>(40, "");
+  look.texts["poster.txt"][37] = "WIN EVERY LESSON";
+  look.texts["setchallenge.txt"] = std::vector<std::string>(40, "");
+  for (std::size_t i = 0; i < 40; ++i) look.texts["setchallenge.txt"][i] = "RULE " + std::to_string(i);
+  kovo_game::typing::Typing typing;
+  kovo_game::online::OnlineForm form;
+  form.text = "ab-cd";
+  form.name = "Bo";
+  const auto help = [&](const Entry& top, std::string_view message = "", bool demo = false) {
+    const Entry base = under_dialog(rig.menus.stack).value_or(top);
+    HelpSources from{rig.menus, rig.setup, rig.options, &look, message};
+    from.story = &story;
+    from.disc = &disc;
+    from.typing = &typing;
+    from.online_form = &form;
+    from.demo_coming = demo;
+    return help_line(top, base, from);
+  };
+  EXPECT_EQ(help(Entry{plain(K::MainMenu), 0}, "Saved.", true), "Loading Demo...");
+  EXPECT_EQ(help(Entry{plain(K::MainMenu), 0}, "Saved."), "Saved.");
+  rig.menus.roster_return = true;
+  rig.menus.wizard_step = 1;
+  EXPECT_EQ(help(Entry{plain(K::TeamWizard), 0}), "");
+  rig.menus.roster_return = false;
+  EXPECT_EQ(help(Entry{plain(K::Trax), 0}), "PICK HOW THE MUSIC PLAYS");
+  EXPECT_EQ(help(Entry{plain(K::Trax), 17}), "BACK TO THE OPTIONS");  // the experience's songs, then exit
+  EXPECT_EQ(help(Entry{plain(K::Trax), 18}), "");
+  rig.menus.stack = {Entry{plain(K::Trax), 0}, Entry{plain(K::TraxAsk), 1}};
+  EXPECT_EQ(help(rig.menus.stack.back()), "PICK HOW THE MUSIC PLAYS");
+  rig.menus.stack = {Entry{plain(K::Title), 0}};
+  rig.menus.rewards.tab = 5;
+  EXPECT_EQ(help(Entry{plain(K::Rewards), 0}), "WIN EVERY LESSON");
+  const std::vector<std::uint8_t> events = kovo_game::story::city_rows(0);
+  EXPECT_EQ(help(Entry{Page::city(0), 1}),
+            kovo_game::story::event_help(story, disc, events[1], [](std::size_t) { return std::nullopt; }));
+  EXPECT_EQ(help(Entry{Page::city(0), events.size()}), "");
+  EXPECT_EQ(help(Entry{plain(K::ChooseBaller), 0}), "Create New Baller.");
+  ASSERT_TRUE(story.start_career(1, 234));
+  rig.menus.stack = {Entry{plain(K::ChooseBaller), 1}, Entry{Page::career_slot(1), 0}};
+  EXPECT_EQ(help(rig.menus.stack.back()), "Enter Ru D Uverid Mode with .");  // nobody named leads it
+  rig.menus.stack = {Entry{plain(K::Title), 0}};
+  EXPECT_EQ(help(Entry{plain(K::CreateABaller), 3}), "Create New Baller.");
+  EXPECT_EQ(help(Entry{plain(K::CreateABaller), 10}), "");
+  EXPECT_EQ(help(Entry{plain(K::LeagueChallenge), 2}), "Select a region in which to play.");
+  EXPECT_EQ(help(Entry{Page::league_region(0), 0}), "Play against the Oslo Elks.");
+  EXPECT_EQ(help(Entry{plain(K::OnlineMenu), 3}), form.help(3));
+  typing.kind = 4;
+  EXPECT_EQ(help(Entry{plain(K::OnlineMenu), 3}), "Code: AB-CD_   Enter to join.");
+  typing.kind = 5;
+  EXPECT_EQ(help(Entry{plain(K::OnlineMenu), 3}), "Name: Bo_");
+  typing.kind = kovo_game::typing::kNoEntry;
+  const std::uint16_t id = rig.menus.rules_edit.help_id(2);
+  EXPECT_EQ(help(Entry{plain(K::MyRules), 2}), *look.text_id(id));
+  rig.menus.stack = {Entry{plain(K::MyRules), 2}, Entry{plain(K::RulesCancelAsk), 0}};
+  EXPECT_EQ(help(rig.menus.stack.back()), *look.text_id(id));
+}
+
 TEST(MenuDrawTitles, OwnTitlesByPageAndItsIndex) {
   Menus menus;
   auto disc = kovo_game_test::empty_disc();
@@ -98,6 +178,11 @@ TEST(MenuDrawTitles, OwnTitlesByPageAndItsIndex) {
   EXPECT_EQ(plain_title(plain(K::MainMenu), menus, disc), "Main Menu");
   EXPECT_EQ(plain_title(Page::city(2), menus, disc), "Chicago");
   EXPECT_EQ(plain_title(Page::league_region(4), menus, disc), "South East");
+  // An event's title is its intro page's; without the intro texts its kind's name.
+  EXPECT_EQ(plain_title(Page::city_event(0), menus, disc), "Pick Up Game");
+  EXPECT_EQ(plain_title(Page::city_event(2), menus, disc), "Tournament");
+  disc.pages.tourneyintro = {"THE BIG ONE"};
+  EXPECT_EQ(plain_title(Page::city_event(2), menus, disc), "THE BIG ONE");
   EXPECT_EQ(plain_title(plain(K::HighScores), menus, disc), "High Scores");
   disc.pages.score = std::vector<std::string>(13, "x");
   disc.pages.score[12] = "Top Ballers";
@@ -288,6 +373,86 @@ TEST(MenuDrawSystem, TheCareerMapAndCityPagesShowTheScreenArt) {
   rig.app.update();
   EXPECT_EQ(shown(lock), 0u);
   EXPECT_EQ(shown(new_york), 3u);  // the big landmark
+}
+
+TEST(MenuDrawPages, TheCursorHidesWhileAMenuSlidesAndBeforeTheDemo) {
+  EXPECT_TRUE(cursor_shown(plain(K::MainMenu), std::nullopt, std::nullopt));
+  for (const std::uint16_t sliding : {3, 5, 6, 102, 103, 104, 105})
+    EXPECT_FALSE(cursor_shown(plain(K::Options), sliding, std::nullopt)) << sliding;
+  EXPECT_TRUE(cursor_shown(plain(K::Options), 44, std::nullopt));
+  EXPECT_FALSE(cursor_shown(plain(K::MainMenu), std::nullopt, kovo_game::attract::kMainPage));
+  EXPECT_TRUE(cursor_shown(plain(K::PlayIt), std::nullopt, kovo_game::attract::kMainPage));
+  EXPECT_TRUE(cursor_shown(plain(K::MainMenu), std::nullopt, kovo_game::attract::kTitlePage));
+}
+
+// The draw system with a look of fonts only, the dialog panels' art and the screen changes.
+struct LookRig : DrawRig {
+  LookRig() {
+    auto& world = app.world();
+    kovo_game::look::Look look;
+    look.fonts.assign(3, kovo_game_test::eight_wide_font());
+    world.insert_resource(std::move(look));
+    kovo_game::boards::Gm gm;
+    gm.white =
+        world.resource_mut<engine::Assets<engine::Image>>().add(engine::Image::filled(1, 1, 255, 255, 255));
+    world.insert_resource(std::move(gm));
+    world.insert_resource(kovo_game::boards::Panels{});
+    world.insert_resource(kovo_game::transition::Transition{});
+    world.insert_resource(kovo_game::card::Card{});
+  }
+  // The texts of the shown pieces.
+  std::vector<std::string> shown() {
+    auto& world = app.world();
+    std::vector<std::string> out;
+    engine::Query<const kovo_game::look::Slot&, const engine::ImageNode&, const engine::Visibility&>(world)
+        .each([&](const kovo_game::look::Slot&, const engine::ImageNode& node, const engine::Visibility& v) {
+          if (v == engine::Visibility::Hidden) return;
+          for (const auto& [key, drawn] : world.resource<kovo_game::look::Labels>().cache)
+            if (drawn.image == node.image) out.push_back(key.text);
+        });
+    return out;
+  }
+  bool kept(const std::string& text) {
+    auto& world = app.world();
+    for (const auto& piece : world.resource<kovo_game::transition::Transition>().kept)
+      for (const auto& [key, drawn] : world.resource<kovo_game::look::Labels>().cache)
+        if (drawn.image == piece.image && key.text == text) return true;
+    return false;
+  }
+};
+
+// The title page shows its loading prompt while the attract demo is about to start from it.
+TEST(MenuDrawSystem, TheTitlePageSaysTheDemoIsLoading) {
+  LookRig rig;
+  rig.app.update();
+  const auto has = [&](const std::string& text) {
+    const auto all = rig.shown();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  };
+  EXPECT_TRUE(has("Press START button"));
+  kovo_game::attract::Idle idle;
+  idle.countdown = kovo_game::attract::PausableClock::started(0.0, kovo_game::attract::kTitlePage);
+  rig.app.world().insert_resource(idle);
+  rig.app.update();
+  EXPECT_TRUE(has("Loading Demo..."));
+  EXPECT_FALSE(has("Press START button"));
+}
+
+// The save dialog is drawn over the page outside the screen change: a change keeps the page, not
+// the dialog.
+TEST(MenuDrawSystem, TheSaveDialogStaysOutOfTheScreenChange) {
+  LookRig rig;
+  auto& world = rig.app.world();
+  world.resource_mut<Menus>().stack.push_back(Entry{plain(K::Options), 0});
+  auto& card = world.resource_mut<kovo_game::card::Card>();
+  card.flow.state = kovo_game::card::kRunning;
+  card.flow.show(kovo_game::card::Shows::SaveAsk);
+  rig.app.update();
+  const std::string yes = kovo_game::card::answers(&world.resource<kovo_game::look::Look>())[0];
+  const auto all = rig.shown();
+  EXPECT_NE(std::find(all.begin(), all.end(), yes), all.end());
+  EXPECT_FALSE(rig.kept(yes));
+  EXPECT_TRUE(rig.kept("Options"));
 }
 
 }  // namespace

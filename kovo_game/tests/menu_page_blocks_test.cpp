@@ -1,11 +1,17 @@
+#include <array>
 #include <vector>
 
+#include "base/panic.hpp"
+#include "kovo_game/look/dialog.hpp"
+#include "kovo_game/menu/credits.hpp"
 #include "kovo_game/menu/draw.hpp"
 #include "kovo_game/menu/draw_pages.hpp"
 #include "kovo_game/pages/career/bracket_view.hpp"
 #include "kovo_game/pages/career/careers.hpp"
+#include "kovo_game/pages/career/event_intro.hpp"
 #include "kovo_game/pages/career/map_view.hpp"
 #include "kovo_game/pages/career/region_view.hpp"
+#include "kovo_game/pages/my_team/game_data.hpp"
 #include "kovo_game/pages/options/diagram.hpp"
 #include "kovo_game/pages/play/choosecourt.hpp"
 #include "kovo_game/settings/trax.hpp"
@@ -447,16 +453,81 @@ TEST_F(RewardBlocks, TheQuestionsAskOverTheCardsPage) {
   EXPECT_EQ(kovo_game_test::with(all, "\"NO\"").size(), 1u);
   EXPECT_EQ(kovo_game_test::with(all, "\"Use 500 points?\"").size(), 1u);
   EXPECT_EQ(all.front().rfind("\"Legends\"", 0), 0u);
-  // The recipients by name; one past the player table keeps its row with no name.
+  // The recipients by name; one past the player table is our own broken rule.
   disc.players[5].firstName = "ANN";
   disc.players[5].lastName = "LEE";
   story.crew = {5};
   all = dump(pieces(PageKind::DevelopmentAsk, &art));
   EXPECT_EQ(kovo_game_test::with(all, "\"1. ANN LEE\"").size(), 1u);
   story.crew = {300};
-  all = dump(pieces(PageKind::DevelopmentAsk, &art));
-  EXPECT_EQ(kovo_game_test::with(all, "\"1. \"").size(), 1u);
-  EXPECT_TRUE(kovo_game_test::with(all, "\"1. ANN").empty());
+  EXPECT_THROW((void)pieces(PageKind::DevelopmentAsk, &art), kovo_base::Panic);
+}
+
+// The grid of a card tab: the shown rows' card pictures at the picture elements 1 + row x per-row
+// + column, the cursor's frame over the card under it (open, or for sale and past the list) in
+// element 17's size, a card for sale's price line at element 18, the layout's button legend, and
+// the film room's frame first, under everything.
+TEST_F(RewardBlocks, TheGridShowsTheCardsTheCursorThePriceAndTheLegend) {
+  auto& elements = look.layouts[0].elements;
+  for (std::uint32_t e = 1; e <= 8; ++e)
+    elements.push_back(kovo_game_test::element(e, static_cast<std::int16_t>(100 * e), 200, {}, 3));
+  elements.push_back(kovo_game_test::element(17, 0, 0, {{4, 50u | 70u << 16}}, 3));
+  elements.push_back(kovo_game_test::element(18, 320, 420));
+  elements.push_back(kovo_game_test::element(90, 600, 450, {{13, 1}, {56, 0x0902}, {60, 0}}, 34));
+  look.buttons = kovo_game::look::ButtonAtlas{named("buttons"), std::vector<engine::PixelRect>(8)};
+  look.texts["poster.txt"][1] = "%1N POINTS";
+  look.texts["poster.txt"][2] = "BUY";
+  art.card_frames = {kovo_game::look::Picture{named("card0"), {40, 60}}};
+  art.reward_cursor = std::array{kovo_game::look::Picture{named("sale"), {44, 64}},
+                                 kovo_game::look::Picture{named("open"), {44, 64}}};
+  Strings all = dump(pieces(PageKind::Rewards, &art));
+  EXPECT_EQ(kovo_game_test::with(all, "card0"),
+            (Strings{"card0 80,170 120,230", "card0 180,170 220,230"}));  // the two cards of tab 0
+  EXPECT_EQ(kovo_game_test::with(all, "open"), Strings{"open 75,165 125,235"});
+  EXPECT_TRUE(kovo_game_test::with(all, "\"500 POINTS\"").empty());  // an open card has no price
+  EXPECT_EQ(kovo_game_test::with(all, "\"BUY\"").size(), 1u);
+  // Tab 1's card is for sale.
+  menus.rewards.tab = 1;
+  all = dump(pieces(PageKind::Rewards, &art));
+  EXPECT_EQ(kovo_game_test::with(all, "card0"), Strings{"card0 80,170 120,230"});
+  EXPECT_EQ(kovo_game_test::with(all, "sale"), Strings{"sale 75,165 125,235"});
+  EXPECT_EQ(kovo_game_test::with(all, "\"500 POINTS\"").size(), 1u);
+  // Past the tab's list: the for-sale frame over the empty place, no price.
+  menus.rewards.column = 2;
+  all = dump(pieces(PageKind::Rewards, &art));
+  EXPECT_EQ(kovo_game_test::with(all, "sale"), Strings{"sale 275,165 325,235"});
+  EXPECT_TRUE(kovo_game_test::with(all, "\"500 POINTS\"").empty());
+  // The film room's frame goes under the page, where a card is enlarged.
+  std::vector<kovo_game::look::Piece> out;
+  PageSources from{look,  labels,  images,  &art, menus,   disc,          setup,
+                   story, options, volumes, 0,    nullptr, named("white")};
+  from.film = named("film");
+  page_blocks(out, Entry{Page(PageKind::Rewards), 0}, Entry{Page(PageKind::Rewards), 0}, from);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(dump(out.front()), "film 321.5,215.5 322.5,216.5");
+}
+
+// The trophies tab: the four slots' stars at elements 39 to 42, bright for a held trophy, and the
+// selected slot's line 33 + t at its element 43 + t; no counter.
+TEST_F(RewardBlocks, TheTrophiesTabShowsTheFourSlots) {
+  auto& elements = look.layouts[0].elements;
+  for (std::uint32_t t = 0; t < 4; ++t) {
+    elements.push_back(kovo_game_test::element(39 + t, static_cast<std::int16_t>(100 + 100 * t), 200, {}, 3));
+    elements.push_back(kovo_game_test::element(43 + t, static_cast<std::int16_t>(100 + 100 * t), 260));
+  }
+  look.row_star = named("star");
+  look.row_star_size = {20, 20};
+  look.texts["poster.txt"].resize(40);
+  look.texts["poster.txt"][34] = "LEAGUE TROPHY";  // line 33 + 1
+  story.league_complete = true;                    // trophy 1
+  menus.rewards.tab = 5;
+  menus.rewards.info = 1;
+  const Strings all = dump(pieces(PageKind::Rewards, &art));
+  EXPECT_EQ(kovo_game_test::with(all, "star"),
+            (Strings{"star 90,190 110,210 tint 0.310 1.000", "star 190,190 210,210",
+                     "star 290,190 310,210 tint 0.310 1.000", "star 390,190 410,210 tint 0.310 1.000"}));
+  EXPECT_EQ(kovo_game_test::with(all, "\"LEAGUE TROPHY\"").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "\"1 of").empty());
 }
 
 // The career views' pages: each draws what its career view draws, and nothing without its art.
@@ -548,7 +619,7 @@ TEST_F(CareerBlocks, TheMapCityAndBracketPagesAreTheCareerPageDrawersPieces) {
 
 TEST_F(CareerBlocks, TheSlotPagesListCareersOrCreatedBallersUnderTheBaseCursor) {
   const Entry careers{Page(PageKind::ChooseBaller), 1};
-  const auto career_rows = kovo_game::careers::slots(story, disc.players);
+  const auto career_rows = kovo_game::careers::slots(story);
   const Strings want =
       dump(kovo_game::careers::pieces(look, labels, images, career_rows, 1, 7, std::nullopt));
   ASSERT_FALSE(want.empty());
@@ -986,6 +1057,186 @@ TEST_F(CourtBlocks, TheHouseRulesNameEachSidesPeopleAndStayUnderTheCancelQuestio
   EXPECT_EQ(kovo_game_test::with(disc_ask, "\"DROP\"").size(), 1u);
   EXPECT_EQ(kovo_game_test::with(disc_ask, "\"THEM?\"").size(), 1u);
   EXPECT_EQ(kovo_game_test::with(disc_ask, "\"NON\"").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using kovo_game::menu::PageKind;
+
+// The pages' own question boxes and the records, event and credits blocks.
+struct PageQuestions : testing::Test, kovo_game_test::PickerDrawing {
+  kovo_game::setup::Disc disc = kovo_game_test::empty_disc();
+  kovo_game::setup::MatchSetup setup;
+  kovo_game::story::Story story;
+  kovo_game::options::Options options;
+  kovo_game::audio::AudioSettings volumes;
+  kovo_game::art::Art art;
+  kovo_game::boards::Gm gm;
+  kovo_game::boards::Panels panels;
+  Menus menus;
+  std::vector<std::string> top_labels;
+  void SetUp() override {
+    fonts();
+    prematch();
+    gm.white = named("white");
+    disc.players.resize(240);
+    look.texts["common.txt"] = {"", "", "YES", "NO"};
+  }
+  Strings drawn(const Entry& top, const Entry& base, bool dialogs = true) {
+    std::vector<kovo_game::look::Piece> out;
+    PageSources from{look,  labels,  images,  &art, menus,   disc,    setup,
+                     story, options, volumes, 0,    nullptr, gm.white};
+    if (dialogs) {
+      from.gm = &gm;
+      from.panels = &panels;
+    }
+    from.top_labels = top_labels;
+    page_blocks(out, top, base, from);
+    return dump(out);
+  }
+  Strings drawn(const Entry& top) { return drawn(top, top); }
+};
+
+// The slot dialogs ask about the chosen slot: a career's or baller's name and what can be done
+// with it, an empty slot's choices in font 3; none without the dialog panels.
+TEST_F(PageQuestions, TheSlotDialogsAskAboutTheChosenSlot) {
+  story.ballers.push_back({});
+  story.ballers.back().slot = 0;
+  story.ballers.back().first_name = "CAL";
+  ASSERT_TRUE(story.start_career(2, 234));
+  const Entry careers{Page(PageKind::ChooseBaller), 2};
+  Strings all = drawn(Entry{Page::career_slot(2), 1}, careers);
+  EXPECT_EQ(kovo_game_test::with(all, "\"CAL\" f2").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Continue Career\" f2").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Edit Baller\" f2").size(), 1u);
+  all = drawn(Entry{Page::career_slot(3), 0}, careers);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Male\" f3").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Premade\" f3").size(), 1u);
+  EXPECT_TRUE(drawn(Entry{Page::career_slot(10), 0}, careers).empty());  // past the slots
+  const Entry ballers{Page(PageKind::CreateABaller), 0};
+  disc.players[234].firstName = "CAL";
+  all = drawn(Entry{Page::baller_slot(0), 0}, ballers);
+  EXPECT_EQ(kovo_game_test::with(all, "\"Edit Moves\" f2").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(all, "\"Continue Career\"").empty());
+  EXPECT_EQ(kovo_game_test::with(drawn(Entry{Page::baller_slot(1), 0}, ballers), "\"Female\" f3").size(), 1u);
+  EXPECT_TRUE(kovo_game_test::with(drawn(Entry{Page::baller_slot(0), 0}, ballers, false), "\"Edit").empty());
+}
+
+// The Update Team offer asks in stages 0 and 3 (its texts' trailing spaces dropped), not in the
+// others.
+TEST_F(PageQuestions, TheUpdateTeamOfferAsksInItsTwoQuestionStages) {
+  look.texts["updateTeam.txt"] = {"", "", "KEEP YOUR CREW?  ", "", "ADD HIM?   "};
+  menus.offer_update(0, {5});
+  Strings all = drawn(Entry{Page::update_team(0), 0});
+  EXPECT_EQ(kovo_game_test::with(all, "\"ADD HIM?\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"YES\"").size(), 1u);
+  all = drawn(Entry{Page::update_team(3), 1});
+  EXPECT_EQ(kovo_game_test::with(all, "\"KEEP YOUR CREW?\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"NO\"").size(), 1u);
+  for (std::uint8_t stage : {1, 2, 4})
+    EXPECT_TRUE(kovo_game_test::with(drawn(Entry{Page::update_team(stage), 0}), "\"YES\"").empty())
+        << int{stage};
+}
+
+// The game data page's deletion list of each kind, titled by its kind and listing the page's rows,
+// and the pending deletion question in the save dialog's box; the questions that drop the options'
+// and the soundtrack's changes.
+TEST_F(PageQuestions, TheGameDataOptionsAndSoundtrackQuestions) {
+  const Entry game_data{Page(PageKind::GameData), 2};
+  top_labels = {"ANN", "BOB", "Back"};
+  const std::array<std::string, 3> titles{"\"Delete Name\"", "\"Delete Team\"", "\"Delete Baller\""};
+  for (std::uint64_t kind = 0; kind < 3; ++kind) {
+    const Strings all = drawn(Entry{Page::delete_list(kind), 1}, game_data);
+    EXPECT_EQ(kovo_game_test::with(all, titles[kind]).size(), 1u) << kind;
+    EXPECT_EQ(kovo_game_test::with(all, "\"BOB\"").size(), 1u) << kind;
+  }
+  const Entry ask{Page(PageKind::DeleteAsk), 0};
+  EXPECT_TRUE(drawn(ask, game_data).empty());  // no pending question
+  menus.delete_ask = kovo_game::game_data::Ask{kovo_game::game_data::Ask::Confirmation{"ANN", 0}};
+  const Strings question = drawn(ask, game_data);
+  const kovo_game::game_data::Ask& pending = *menus.delete_ask;
+  for (const std::string& row : pending.rows(look))
+    EXPECT_EQ(kovo_game_test::with(question, "\"" + row + "\"").size(), 1u) << row;
+  look.texts["options.txt"].resize(47);
+  look.texts["options.txt"][46] = "DROP THE OPTIONS?";
+  Strings all = drawn(Entry{Page(PageKind::OptionsCancelAsk), 0}, Entry{Page(PageKind::Options), 3});
+  EXPECT_EQ(kovo_game_test::with(all, "\"DROP THE OPTIONS?\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"YES\"").size(), 1u);
+  all = drawn(Entry{Page(PageKind::TraxAsk), 1}, Entry{Page(PageKind::Trax), 0});
+  EXPECT_EQ(kovo_game_test::with(all, "\"Do you want to cancel\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"your changes?\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"NO\"").size(), 1u);
+}
+
+// The records page: the category's title at the layout's title field in the pulsing highlight,
+// centred, and the category's cells.
+TEST_F(PageQuestions, TheRecordsPageShowsItsCategory) {
+  kovo_assets::font::Layout layout;
+  layout.class_ = 10;
+  layout.elements = {kovo_game_test::element(5, 320, 60, {{33, 1}}, 19)};
+  look.layouts = {layout};
+  story.records.legends.push_back({"Ace Mann", "Dunker", 12, 3});
+  story.records.win_rows.push_back({"ANN", 3, 1});
+  story.records.tables[0].push_back({"BOB", "BOB", 1234567});
+  look.texts["score.txt"] = {"LEGENDS", "", "WINS", "TRICKS"};
+  Strings all = drawn(Entry{Page(PageKind::HighScores), 0});
+  ASSERT_EQ(kovo_game_test::with(all, "\"LEGENDS\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"LEGENDS\"")[0], "\"LEGENDS\" f1 FF00ACFB 292,52 to 348");
+  EXPECT_EQ(kovo_game_test::with(all, "\"Ace \"Dunker\" Mann\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"12W-3L\"").size(), 1u);
+  all = drawn(Entry{Page(PageKind::HighScores), 1});
+  EXPECT_EQ(kovo_game_test::with(all, "\"WINS\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\".750 W%\"").size(), 1u);
+  all = drawn(Entry{Page(PageKind::HighScores), 2});
+  EXPECT_EQ(kovo_game_test::with(all, "\"1,234,567\"").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "\"BOB\"").size(), 1u);
+  // A category past the last has no title or cells.
+  all = drawn(Entry{Page(PageKind::HighScores), 10});
+  EXPECT_TRUE(kovo_game_test::with(all, "\"").empty());
+}
+
+// An event's intro page is the event intro view's, drawn with the front-end art.
+TEST_F(PageQuestions, AnEventIntroDrawsTheIntroView) {
+  kovo_assets::font::Layout layout;
+  layout.class_ = 49;
+  layout.elements = {kovo_game_test::element(0, 320, 50, {}, 4, 1),
+                     kovo_game_test::element(3, 320, 400, {}, 4, 1)};
+  look.layouts = {layout};
+  disc.courts.resize(12);
+  const Strings want = dump(kovo_game::event_intro::pieces(look, labels, images, art, disc, story, 0));
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(drawn(Entry{Page::city_event(0), 0}), want);
+}
+
+// The credits roll over the credits pages' picture, fading in underneath it.
+TEST_F(PageQuestions, TheCreditsRollShowsOverTheCreditsPicture) {
+  for (int b = 0; b < 32; ++b) art.backdrops.push_back(named("bg" + std::to_string(b)));
+  kovo_game::credits::Roll roll;
+  for (int s = 0; s < 40; ++s) roll.step(look);
+  ASSERT_GT(roll.fade, 0);
+  menus.credits = roll;
+  const Strings all = drawn(Entry{Page::credits_roll(0), 0});
+  ASSERT_EQ(kovo_game_test::with(all, "bg31").size(), 1u);
+  EXPECT_EQ(kovo_game_test::with(all, "bg31")[0].rfind("bg31 0,224 640,480", 0), 0u);
+}
+
+// The options list marks the rows above and below those it shows: up at (80, 101), down at
+// (80, 363).
+TEST_F(PageQuestions, TheOptionsListMarksTheRowsOutOfSight) {
+  kovo_assets::font::Layout layout;
+  layout.class_ = 40;
+  look.layouts = {layout};
+  look.arrows = kovo_game::look::Arrows{named("left"), named("right"), {10, 10}, {named("more"), {16, 8}}};
+  menus.options_scroll = 0;
+  Strings all = drawn(Entry{Page(PageKind::Options), 0});
+  EXPECT_EQ(kovo_game_test::with(all, "more"), Strings{"more 72,359 88,367"});
+  menus.options_scroll = 7;
+  all = drawn(Entry{Page(PageKind::Options), 7});
+  EXPECT_EQ(kovo_game_test::with(all, "more"), Strings{"more 72,97 88,105"});
+  menus.options_scroll = 3;
+  EXPECT_EQ(kovo_game_test::with(drawn(Entry{Page(PageKind::Options), 3}), "more").size(), 2u);
 }
 
 }  // namespace

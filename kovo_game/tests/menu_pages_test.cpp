@@ -1,13 +1,11 @@
-#include <memory>
-#include <sstream>
+#include <algorithm>
+#include <vector>
 
 #include "base/panic.hpp"
-#include "engine/log.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 namespace {
 
@@ -98,7 +96,9 @@ TEST(MenuOnline, TeamPickOpensOnTheFirstSidePlayedHere) {
   EXPECT_EQ(m.stack[0], at(Page(PageKind::Title)));
   EXPECT_EQ(m.stack[1], at(Page(PageKind::MainMenu)));
   EXPECT_EQ(m.stack[2], at(Page(PageKind::OnlineMenu)));
-  EXPECT_EQ(m.stack[3].page, Page::choose_team(1));
+  // On the away team's cell: four fixed cells, then the disc's teams from 0.
+  EXPECT_EQ(m.stack[3], at(Page::choose_team(1), 11));
+  EXPECT_EQ(m.team_scroll[1], 1u);
   EXPECT_EQ(m.online_sides, (OnlineSides{{1}, 0}));
 }
 
@@ -113,23 +113,54 @@ TEST(MenuOnline, TeamPickWithNoSideHereOpensTheCourtPicker) {
   EXPECT_THROW(m.begin_online_pick(OnlineSides{{2}, 0}, rig.setup, rig.disc, rig.save), kovo_base::Panic);
 }
 
-TEST(MenuOnline, MirroredChoiceWritesTheSetUpAndAStrangeSideOnlyWarns) {
+TEST(MenuOnline, AMirroredChoiceWritesTheSetUpWhole) {
   OnlineRig rig;
   Menus m;
   m.stack.push_back(at(Page::choose_team(0)));
+  rig.setup.players[0] = {7, 8, 9};
   m.mirror_side(RemoteChoice{1, 9, {40, 41, 42}}, rig.setup, rig.disc, rig.save.story);
   EXPECT_EQ(rig.setup.teams[1], 9u);
   EXPECT_EQ(rig.setup.players[1], (std::array<std::size_t, 3>{40, 41, 42}));
   EXPECT_EQ(m.stack.back(), at(Page::choose_team(0)));
+  EXPECT_EQ(m.pickers, Menus{}.pickers);  // only the set-up changes under another page
+  // No old pick stays behind those given.
+  m.mirror_side(RemoteChoice{0, 4, {40}}, rig.setup, rig.disc, rig.save.story);
+  EXPECT_EQ(rig.setup.players[0], (std::array<std::size_t, 3>{40, 0, 0}));
+  // The lobby asks only for sides 0 and 1.
+  EXPECT_THROW(m.mirror_side(RemoteChoice{2, 5, {1, 2, 3}}, rig.setup, rig.disc, rig.save.story),
+               kovo_base::Panic);
+}
 
-  std::ostringstream log;
-  engine::log::set_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
-  const auto before = rig.setup;
-  m.mirror_side(RemoteChoice{2, 5, {1, 2, 3}}, rig.setup, rig.disc, rig.save.story);
-  engine::log::set_sink(nullptr);
-  EXPECT_EQ(rig.setup.teams, before.teams);
-  EXPECT_EQ(rig.setup.players, before.players);
-  EXPECT_NE(log.str().find("side 2"), std::string::npos) << log.str();
+// Under ChoosePlayers the side's picker shows the choice: the pool team's tiles with the legends
+// the story has not unlocked locked, the picks' tiles, the cursor on the last and the rows
+// scrolled to it, done.
+TEST(MenuOnline, AMirroredChoiceRebuildsThePickerOnChoosePlayers) {
+  OnlineRig rig;
+  Menus m;
+  m.stack.push_back(at(Page(PageKind::ChoosePlayers)));
+  m.mirror_side(RemoteChoice{1, 38, {159, 163, 166}}, rig.setup, rig.disc, rig.save.story);
+  const auto& away = m.pickers[0];
+  ASSERT_EQ(away.tiles.size(), 26u);
+  EXPECT_EQ(away.tiles[0], kovo_game::choose::Tile::locked(158));
+  EXPECT_EQ(away.picks, (std::vector<std::uint64_t>{1, 5, 8}));
+  EXPECT_EQ(away.cursor, 8u);
+  EXPECT_EQ(away.scroll, 2u);
+  EXPECT_TRUE(away.done && away.confirmed);
+  EXPECT_TRUE(away.devices.empty());
+  EXPECT_EQ(m.pickers[1], kovo_game::choose::Picker{});
+
+  rig.save.story.unlocked_players = {160};
+  m.mirror_side(RemoteChoice{0, 38, {160, 158, 159}}, rig.setup, rig.disc, rig.save.story);
+  const auto& home = m.pickers[1];
+  EXPECT_EQ(home.tiles[0], kovo_game::choose::Tile::available(160));
+  EXPECT_EQ(home.picks, (std::vector<std::uint64_t>{0, 1, 2}));
+  EXPECT_EQ(home.cursor, 2u);
+  EXPECT_EQ(home.scroll, 0u);
+  // A team past the table has no roster: no tiles, no picks.
+  m.mirror_side(RemoteChoice{0, 30, {1, 2, 3}}, rig.setup, rig.disc, rig.save.story);
+  EXPECT_TRUE(m.pickers[1].tiles.empty());
+  EXPECT_TRUE(m.pickers[1].picks.empty());
+  EXPECT_EQ(m.pickers[1].cursor, 0u);
 }
 
 TEST(MenuOnline, OnlyUnlockedPoolPlayersAreFree) {

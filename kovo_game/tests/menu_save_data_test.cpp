@@ -3,6 +3,7 @@
 
 #include "kovo_game/data/teams.hpp"
 #include "kovo_game/menu/save_data.hpp"
+#include "kovo_game/pages/baller/editing.hpp"
 #include "kovo_game/tests/menu_support.hpp"
 #include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
@@ -241,10 +242,17 @@ TEST(MenuReload, AValidSaveReplacesTheStoryTablesAndSettings) {
   editing.team = kovo_sim::career::story::CreatedTeam{"Rome", "Lions", {}, 29};
   editing.slot = 3;
   rig.world.insert_resource(editing);
+  kovo_game::ballers::Editing baller;
+  baller.baller = kovo_sim::career::story::CreatedBaller{};
+  baller.budget = 40;
+  rig.world.insert_resource(baller);
   ASSERT_TRUE(reload(rig.world));
   const auto& save = rig.world.resource<kovo_game::story::Save>();
   EXPECT_EQ(save.story.reward_points, 99u);
   EXPECT_EQ(rig.world.resource<kovo_game::teams::TeamEditing>(), kovo_game::teams::TeamEditing{});
+  // The baller being edited belonged to the story replaced.
+  EXPECT_FALSE(rig.world.resource<kovo_game::ballers::Editing>().baller.has_value());
+  EXPECT_FALSE(rig.world.resource<kovo_game::ballers::Editing>().budget.has_value());
   EXPECT_EQ(rig.world.resource<kovo_game::audio::AudioSettings>(),
             (kovo_game::audio::AudioSettings{1, 2, 3}));
   EXPECT_FALSE(rig.world.resource<kovo_game::pads::PadSettings>().vibration);

@@ -141,10 +141,12 @@ struct HandFed {
   Playing playing;
   FrameSender sender;
 
-  HandFed(Assets<Image>& images, std::uint64_t count, float fps, double start) {
-    auto [s, r] = movie::frame_queue(movie::kQueueFrames);
-    sender = std::move(s);
-    playing.frames = std::move(r);
+  HandFed(Assets<Image>& images, std::uint64_t count, float fps, double start)
+      : HandFed(images, count, fps, start, movie::frame_queue(movie::kQueueFrames)) {}
+  HandFed(Assets<Image>& images, std::uint64_t count, float fps, double start,
+          std::pair<FrameSender, FrameReceiver> queue)
+      : sender(std::move(queue.first)) {
+    playing.frames = std::move(queue.second);
     playing.image = images.add(Image::filled(2, 1, 0, 0, 0, 255));
     playing.count = count;
     playing.fps = fps;

@@ -368,6 +368,60 @@ TEST(OnlineLobby, APickingGameOpensTheMenusAndPublishesItsPicksOnceDone) {
   EXPECT_NE(rig.next(), Screen::Menu);
 }
 
+// The other game's picker of a side: its lowest seat (the first of two equal keys) and the first
+// pick of the side in any seat's blob; none when no seat holds the side.
+TEST(OnlineLobbyPick, TheOtherGamesPickerIsTheSidesLowestSeat) {
+  namespace lobby = kovo_game::lobby;
+  const auto seat = [](std::uint8_t key, std::uint8_t side, std::vector<lobby::SidePick> picks) {
+    np::protocol::SeatEntry e;
+    e.seat = key;
+    e.team = side;
+    e.name = "S" + std::to_string(key);
+    e.pick = lobby::encode(LobbyStage::Picked, picks);
+    return e;
+  };
+  const lobby::SidePick home{0, 3, {10, 11, 12}};
+  const std::vector<np::protocol::SeatEntry> seats{seat(4, 1, {}), seat(2, 0, {}), seat(5, 0, {home}),
+                                                   seat(2, 0, {}), seat(3, 1, {})};
+  const auto h = online::side_picker(seats, 0);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->seat, 2);
+  ASSERT_TRUE(h->pick);  // found in another seat's blob
+  EXPECT_EQ(*h->pick, home);
+  const auto a = online::side_picker(seats, 1);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->seat, 3);
+  EXPECT_FALSE(a->pick);
+  EXPECT_FALSE(online::side_picker(std::span(seats).first(1), 0));
+}
+
+// While this game picks in the menus, the other game's pick of its side is mirrored into the set-up
+// and its picker recorded; this game's own side has none.
+TEST(OnlineLobby, BackToTheLobbyRecordsTheOtherGamesPicker) {
+  Rig rig;
+  rig.join_as("Bo", false);
+  ASSERT_TRUE(rig.until([&] { return rig.game().client && rig.game().client->lobby().size() == 2; }));
+  other_chose(rig);
+  rig.frame(keys(false, false, true, false));
+  ASSERT_TRUE(rig.until([&] { return rig.game().stage == LobbyStage::Picking; }));
+  auto& menus = rig.world.resource_mut<kovo_game::menu::Menus>();
+  const auto cy = [&] {
+    const auto& seats = rig.game().client->lobby();
+    return std::find_if(seats.begin(), seats.end(), [](const auto& s) { return s.name == "Cy"; })->seat;
+  };
+  online::back_to_lobby(rig.world);
+  EXPECT_EQ(menus.remote_pickers[0], (kovo_game::menu::RemotePicker{cy(), false}));
+  EXPECT_FALSE(menus.remote_pickers[1]);
+  const std::vector<kovo_game::lobby::SidePick> home{{0, 3, {10, 11, 12}}};
+  rig.creator->set_pick(kovo_game::lobby::encode(LobbyStage::Picked, home));
+  ASSERT_TRUE(rig.until([&] { return blob_of(rig, "Cy", static_cast<std::uint8_t>(LobbyStage::Picked)); }));
+  online::back_to_lobby(rig.world);
+  EXPECT_EQ(menus.remote_pickers[0], (kovo_game::menu::RemotePicker{cy(), true}));
+  const auto& setup = rig.world.resource<kovo_game::setup::MatchSetup>();
+  EXPECT_EQ(setup.teams[0], 3u);
+  EXPECT_EQ(setup.players[0], (std::array<std::size_t, 3>{10, 11, 12}));
+}
+
 TEST(OnlineLobby, BackInTheAgreedPhaseLeavesEvenWhileReady) {
   Rig rig;
   rig.join_as("Bo", true);

@@ -9,10 +9,13 @@
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/menu/menus.hpp"
 #include "kovo_game/online/link/online.hpp"
+#include "kovo_game/online/lobby.hpp"
 #include "kovo_game/online/plugin.hpp"
 #include "kovo_game/pages/play/online_form.hpp"
 #include "kovo_game/shell/run.hpp"
 #include "kovo_net/netplay/code.hpp"
+#include "testkit/net_world.hpp"
+#include "testkit/netsim.hpp"
 #include "testkit/sim_match.hpp"
 
 #include <gtest/gtest.h>
@@ -208,6 +211,38 @@ TEST(OnlineOffline, EnteringTheMenusClearsTheOnlineFlagsUnlessTheLobbyIsPicking)
   world.flush();
   EXPECT_FALSE(online::is_online(world));
   EXPECT_FALSE(world.resource<kovo_game::setup::MatchSetup>().online);
+}
+
+// The exit is taken the frame it comes: the match is left once, and a client made afterwards stays
+// in its match in the next frame.
+TEST(OnlineExit, AnExitLeavesTheMatchOnce) {
+  kovo_testkit::netsim::Network net{3};
+  auto disc = std::make_shared<kovo_testkit::TinyDisc>();
+  const auto make_client = [&](std::uint16_t port) {
+    kovo_net::netplay::protocol::Join join;
+    join.name = "kovo";
+    join.joiners = {{"Bo", 0}};
+    join.disc = disc->fingerprint();
+    auto made = client::Client::make(net.endpoint(Address::loopback_v4(port)), Address::loopback_v4(7375),
+                                     join, online::client_settings(), disc);
+    EXPECT_TRUE(made);
+    return std::make_shared<client::Client>(std::move(*made));
+  };
+  engine::App app;
+  online::Online o;
+  o.client = make_client(42001);
+  app.insert_resource(std::move(o));
+  app.add_systems(engine::Last, online::leave_on_exit);
+  const auto state = [&] { return app.world().resource<online::Online>().client->state(); };
+  app.update();
+  EXPECT_NE(state(), client::ClientState::Ended);
+  app.world().resource_mut<engine::Messages<engine::AppExit>>().write(engine::AppExit::success());
+  app.update();
+  EXPECT_EQ(state(), client::ClientState::Ended);
+  app.world().resource_mut<online::Online>().client = make_client(42002);
+  app.update();
+  app.update();
+  EXPECT_NE(state(), client::ClientState::Ended);
 }
 
 }  // namespace

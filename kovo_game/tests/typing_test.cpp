@@ -293,6 +293,42 @@ TEST(TypeText, TheWizardsNamesEditTheBallerAndMoveItsSteps) {
   EXPECT_EQ(app.world().resource<Typing>().kind, kNoEntry);
 }
 
+// The join code typed to its end asks the online front end to join with it at once, as the Code
+// row's confirm does; an empty code finishes without a request, and the name's entry never asks.
+TEST(TypeText, AJoinCodeTypedToItsEndJoins) {
+  engine::App app;
+  kovo_game_test::core_app(app, 0.01);
+  app.insert_resource(kovo_game::pads::PadNav{});
+  app.insert_resource(Typing{});
+  app.insert_resource(kovo_game::menu::Menus{});
+  kovo_game::online::OnlineForm form;
+  form.text = "abc-def";
+  app.insert_resource(form);
+  app.add_systems(engine::Update, type_text);
+  auto& typing = app.world().resource_mut<Typing>();
+  const auto finish = [&](std::uint8_t kind) {
+    typing.kind = kind;
+    engine::KeyboardInput enter;
+    enter.logical_key = engine::Key::of(engine::NamedKey::Enter);
+    app.world().resource_mut<engine::Messages<engine::KeyboardInput>>().write(enter);
+    app.update();
+  };
+  finish(4);
+  EXPECT_EQ(typing.kind, kNoEntry);
+  const auto& menus = app.world().resource<kovo_game::menu::Menus>();
+  ASSERT_TRUE(menus.online_start.has_value());
+  EXPECT_EQ(*menus.online_start, form.args(false));
+  EXPECT_TRUE(menus.online_setup);
+
+  app.world().resource_mut<kovo_game::menu::Menus>() = kovo_game::menu::Menus{};
+  app.world().resource_mut<kovo_game::online::OnlineForm>().text = "   ";
+  finish(4);
+  EXPECT_EQ(app.world().resource<kovo_game::online::OnlineForm>().text, "");
+  EXPECT_FALSE(app.world().resource<kovo_game::menu::Menus>().online_start.has_value());
+  finish(5);
+  EXPECT_FALSE(app.world().resource<kovo_game::menu::Menus>().online_start.has_value());
+}
+
 TEST(ShowKeyboard, ShowsWhileAnEntryIsOpenAndAPadWasUsedLast) {
   engine::App app;
   kovo_game_test::core_app(app, 0.01);
@@ -315,6 +351,17 @@ TEST(ShowKeyboard, ShowsWhileAnEntryIsOpenAndAPadWasUsedLast) {
   app.world().resource<Typing>().col = 1;
   app.update();
   EXPECT_EQ(panels(), (std::vector<std::string>{keyboard_text(keyboard('C'), 0, 1)}));
+  // With the front-end look the menus draw their own keyboard for the user, crew and baller
+  // names (kinds 6 to 10); the online form's entries keep the panel.
+  app.insert_resource(kovo_game::look::Look{});
+  app.update();
+  EXPECT_TRUE(panels().empty());
+  app.world().resource<Typing>().kind = 10;
+  app.update();
+  EXPECT_TRUE(panels().empty());
+  app.world().resource<Typing>().kind = 4;
+  app.update();
+  EXPECT_EQ(panels(), (std::vector<std::string>{keyboard_text(keyboard('A'), 0, 1)}));
   app.world().resource<Typing>().kind = kNoEntry;
   app.update();
   EXPECT_TRUE(panels().empty());

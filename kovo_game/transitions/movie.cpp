@@ -90,14 +90,6 @@ std::optional<std::vector<std::uint8_t>> read_movie(setup::Disc& disc, const std
 
 // -- The frame queue ------------------------------------------------------------------------
 
-FrameSender& FrameSender::operator=(FrameSender&& other) noexcept {
-  if (this != &other) {
-    close();
-    channel_ = std::move(other.channel_);
-  }
-  return *this;
-}
-
 void FrameSender::close() {
   if (!channel_) return;
   std::lock_guard lock(channel_->mutex);

@@ -66,7 +66,7 @@ class FrameSender {
   FrameSender() = default;
   explicit FrameSender(std::shared_ptr<detail::FrameChannel> channel) : channel_(std::move(channel)) {}
   FrameSender(FrameSender&&) noexcept = default;
-  FrameSender& operator=(FrameSender&& other) noexcept;
+  FrameSender& operator=(FrameSender&& other) = delete;  // an end is moved, never reassigned
   ~FrameSender() { close(); }
 
   // Sent takes the frame (`frame` is left empty); Full and Closed leave it as it was.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "base/num.hpp"
@@ -656,6 +657,17 @@ void advance(engine::World& world) {
   const double delta = real.delta_secs_f64();
   EngineStage stage(world);
   update(world.resource_mut<Transition>(), now, delta, stage);
+}
+
+std::optional<std::uint16_t> changing_to(const Transition& transition) {
+  return std::visit(
+      [](const auto& phase) -> std::optional<std::uint16_t> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(phase)>, phase::Idle>)
+          return std::nullopt;
+        else
+          return phase.change.to;
+      },
+      transition.phase);
 }
 
 bool idle(const engine::World& world) {

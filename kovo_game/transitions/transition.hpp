@@ -238,6 +238,10 @@ void queue_presses(engine::ResMut<Transition> transition,
 // Update, in TransitionSystems.
 void advance(engine::World& world);
 
+// The screen the change in progress goes to (the phase's change, whatever the phase but Idle);
+// none while idle. The menus hide their cursor while a sliding page changes.
+[[nodiscard]] std::optional<std::uint16_t> changing_to(const Transition& transition);
+
 // Run conditions; without the resource every one holds.
 [[nodiscard]] bool idle(const engine::World& world);       // Idle
 [[nodiscard]] bool draws(const engine::World& world);      // neither Leaving nor Queued

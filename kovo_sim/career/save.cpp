@@ -133,7 +133,11 @@ Error header_cut_short(const Reader& in) {
   return Error::text("story save header cut short at byte {}", in.at);
 }
 
-Result<void> read_ids(Reader& in, std::size_t most, std::string_view what, std::vector<std::uint16_t>& out) {
+// How a list of ids is kept: as stored (the crew's order is its line-up), or sorted without repeats.
+enum class Ids : std::uint8_t { AsStored, Sorted };
+
+Result<void> read_ids(Reader& in, std::size_t most, std::string_view what, std::vector<std::uint16_t>& out,
+                      Ids kept = Ids::AsStored) {
   const auto n = in.u32();
   if (!n) return fail(header_cut_short(in));
   if (*n > most) return fail(Error::text("story save header lists {} {}; at most {}", *n, what, most));
@@ -144,6 +148,13 @@ Result<void> read_ids(Reader& in, std::size_t most, std::string_view what, std::
   }
   out.resize(*n);
   for (std::uint16_t& id : out) id = *in.u16();
+  if (kept == Ids::Sorted) {
+    // The game writes this list sorted and looks ids up in it by bisection; a save that holds it
+    // out of order or with an id twice (edited by hand, or written by something else) would show
+    // open entries as locked and locked ones as open, so it is put in order here.
+    std::stable_sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
   return {};
 }
 
@@ -196,6 +207,7 @@ std::vector<std::uint8_t> Story::write() const {
 
 namespace {
 
+// The unlocked players are read sorted without repeats, however they were stored.
 Result<void> read_header(Reader& in, Story& s) {
   const auto game = in.u32();
   const auto wins = in.u32();
@@ -231,7 +243,7 @@ Result<void> read_header(Reader& in, Story& s) {
   s.has_nickname = (*flags)[1] != 0;
   s.league_complete = (*flags)[2] != 0;
   KOVO_TRY_VOID(read_ids(in, kMostUnlockedTeams, "unlocked teams", s.unlocked_teams));
-  KOVO_TRY_VOID(read_ids(in, kMostUnlockedPlayers, "unlocked players", s.unlocked_players));
+  KOVO_TRY_VOID(read_ids(in, kMostUnlockedPlayers, "unlocked players", s.unlocked_players, Ids::Sorted));
   KOVO_TRY_VOID(read_ids(in, kMostOwnedCards, "owned cards", s.owned_cards));
   const auto lessons = in.u32();
   if (!lessons) return fail(header_cut_short(in));

@@ -1,6 +1,7 @@
 // The story save: its header, framing, section bodies and completion steps, and the property that
 // whatever it reads it writes back so that it reads again.
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -285,6 +286,23 @@ TEST(StorySave, ASaveEndingAfterTheLessonBitsPutsItsCrewInSlotZero) {
   EXPECT_EQ(d.story.crew, (Ids{234, 5, 6}));
   // The upgrades of a save without the newer sections.
   EXPECT_TRUE(d.lesson_trophy_derived && d.league_bits_upgraded && d.nicknames_renumbered);
+}
+
+// The unlocked legends are looked up by bisection: a save that lists them out of order or with
+// repeats reads them sorted once each, while the crew keeps its stored order and its repeats for
+// the story's own repair.
+TEST(StorySave, UnlockedPlayersReadSortedWithoutRepeats) {
+  Header h;
+  h.crew = {6, 234, 5};
+  h.players = {170, 160, 183, 160, 158, 170};
+  const Decoded d = read_ok(h.bytes());
+  EXPECT_EQ(d.story.unlocked_players, (Ids{158, 160, 170, 183}));
+  EXPECT_EQ(d.story.crew, (Ids{6, 234, 5}));
+  for (const std::uint16_t id : {158, 160, 170, 183})
+    EXPECT_TRUE(std::binary_search(d.story.unlocked_players.begin(), d.story.unlocked_players.end(), id))
+        << id;
+  // Written back sorted, it reads the same.
+  EXPECT_EQ(read_ok(d.story.write()).story.unlocked_players, d.story.unlocked_players);
 }
 
 TEST(StorySave, OneToSevenBytesAfterTheHeaderAreStray) {
@@ -688,7 +706,9 @@ TEST(StorySave, WritesAtMostWhatTheReaderAccepts) {
   s.brackets.push_back({17, bracket::Bracket()});
   s.crew = Ids(5000, 1);
   s.unlocked_teams = Ids(1100, 2);
-  s.unlocked_players = Ids(4100, 3);
+  // Distinct ids: the reader keeps this list sorted without repeats.
+  s.unlocked_players = Ids(4100);
+  std::iota(s.unlocked_players.begin(), s.unlocked_players.end(), std::uint16_t{3});
   s.owned_cards = Ids(4100, 4);
   s.credits = {{5, 1}, {5, 2}};
   for (std::uint16_t t = 0; t < 40; ++t) s.sixth_men.push_back({t, 234});

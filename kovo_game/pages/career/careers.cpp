@@ -53,12 +53,18 @@ std::vector<Slot> baller_slots(const story::Story& story, std::span<const kovo_a
   return out;
 }
 
-std::vector<Slot> slots(const story::Story& story, std::span<const kovo_assets::db::Player> players) {
+std::vector<Slot> slots(const story::Story& story) {
   std::vector<Slot> out(kSlots);
   for (std::size_t i = 0; i < kSlots; ++i) {
     const auto career = story.career_at(i);
     if (!career) continue;
-    out[i].name = career->crew.empty() ? std::string() : record_name(players, career->crew.front());
+    // A career is played by one of the story's created ballers, who leads its crew: his own name.
+    const auto leader = std::find_if(story.ballers.begin(), story.ballers.end(), [&](const auto& b) {
+      return !career->crew.empty() &&
+             kovo_sim::career::story::kFirstCreatedPlayer + b.slot == career->crew.front();
+    });
+    out[i].name =
+        leader == story.ballers.end() ? std::string() : baller_name(leader->first_name, leader->last_name);
     if (const auto standing = story.career_standing(i)) {
       out[i].points = standing->points;
       out[i].complete = standing->complete;

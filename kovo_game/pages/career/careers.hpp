@@ -46,10 +46,10 @@ struct Slot {
 // that slot and the table has the record; slots 6..9 are always empty.
 [[nodiscard]] std::vector<Slot> baller_slots(const story::Story& story,
                                              std::span<const kovo_assets::db::Player> players);
-// Career slot i: empty without a career there; else the name of the player record its crew leads
-// with (an empty text for an empty crew or a record past the table) and its standing.
-[[nodiscard]] std::vector<Slot> slots(const story::Story& story,
-                                      std::span<const kovo_assets::db::Player> players);
+// Career slot i: empty without a career there; else the name of the story's created baller its
+// crew leads with (an empty text for an empty crew or a leader who is none of the story's created
+// ballers) and its standing.
+[[nodiscard]] std::vector<Slot> slots(const story::Story& story);
 
 // --- The page ---
 

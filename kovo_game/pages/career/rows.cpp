@@ -329,7 +329,7 @@ std::vector<std::string> league_region_items(const Story& story, const setup::Di
     const career::Region& r = career::REGIONS[i];
     std::size_t beaten = 0;
     for (std::size_t g = 0; g <= r.length; ++g) beaten += story.league_done(i, g) ? 1 : 0;
-    out.push_back(fmt::format("{} {} / {}  legends: {}", padded(std::string(kRegions[i]), 13), beaten,
+    out.push_back(fmt::format("{} {} / {}  legends: {}", padded(std::string(region_name(i)), 13), beaten,
                               r.length + 1, team_name(disc, 31 + i)));
   }
   return out;

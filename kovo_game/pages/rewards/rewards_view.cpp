@@ -75,6 +75,79 @@ std::string numbered(std::string text, std::uint64_t first, std::uint64_t second
   return text;
 }
 
+// The picture element of `id` (kind 3); none when the layout has none with a position.
+std::optional<glm::vec2> picture_at(const kovo_assets::font::Layout& layout, std::int32_t id) {
+  for (const auto& e : layout.elements)
+    if (e.id == id && e.kind == kPictureKind)
+      if (const auto at = e.position()) return glm::vec2{float(at->x), float(at->y)};
+  return std::nullopt;
+}
+
+look::Piece centred_on(const look::ImageHandle& image, glm::vec2 size, glm::vec2 at) {
+  look::Piece p;
+  p.image = image;
+  p.rect = look::centred(at, size);
+  return p;
+}
+
+// The grid of a card tab: the shown rows' card pictures at their places, the cursor over the card
+// under it (the open or the for-sale frame, in element 17's size when it gives one), and the price
+// line of a card for sale.
+void grid(std::vector<look::Piece>& out, look::Labels& labels, const look::Look& look,
+          engine::Assets<engine::Image>& images, const kovo_assets::font::Layout& layout,
+          const story::Story& story, const setup::Disc& disc, const RewardsView& view, const art::Art* art) {
+  const std::vector<Card> list = cards(disc.cards, view.tab);
+  const std::size_t across = per_row(view.tab);
+  if (art != nullptr) {
+    for (std::size_t row = 0; row < kShownRows; ++row) {
+      for (std::size_t column = 0; column < across; ++column) {
+        const std::size_t index = (view.first_row + row) * across + column;
+        const auto at =
+            picture_at(layout, kFirstCardElement + static_cast<std::int32_t>(row * across + column));
+        if (index >= list.size() || !at) continue;
+        const std::size_t picture = front_picture(list[index]);
+        if (picture < art->card_frames.size() && art->card_frames[picture])
+          out.push_back(centred_on(art->card_frames[picture]->image, art->card_frames[picture]->size, *at));
+      }
+    }
+    const auto at =
+        picture_at(layout, kFirstCardElement + static_cast<std::int32_t>(view.row * across + view.column));
+    if (art->reward_cursor && at) {
+      const look::Picture& frame =
+          (*art->reward_cursor)[cursor_frame(story, disc, view) == kCursorOpen ? 1 : 0];
+      glm::vec2 size = frame.size;
+      if (const auto* e = element_of(layout, kCursorElement); e != nullptr && e->size())
+        size = {float(e->size()->width), float(e->size()->height)};
+      out.push_back(centred_on(frame.image, size, *at));
+    }
+  }
+  const std::optional<Card> card = under_cursor(disc, view);
+  if (card && !open(story, *card)) {
+    std::string line = poster(look, 1);
+    put(line, "%1N", grouped(rewards::price(*card)));
+    text_at(out, labels, look, images, layout, kPriceElement, line);
+  }
+}
+
+// The trophies tab: each of the four slots at element 39 + t holds the star, bright when the
+// trophy is held; the selected slot's line 33 + t stands at its element 43 + t.
+void trophies(std::vector<look::Piece>& out, look::Labels& labels, const look::Look& look,
+              engine::Assets<engine::Image>& images, const kovo_assets::font::Layout& layout,
+              const story::Story& story, const RewardsView& view) {
+  const std::size_t selected = static_cast<std::size_t>(std::min<std::uint64_t>(view.info, 3));
+  for (std::size_t t = 0; t < 4; ++t) {
+    const bool held = ((story.trophies() >> (8 * t)) & 0xFF) != 0;
+    if (const auto at = picture_at(layout, kFirstTrophyElement + static_cast<std::int32_t>(t))) {
+      look::Piece star = centred_on(look.row_star, look.row_star_size, *at);
+      if (!held) star.tint = engine::Color::srgba(0.31f, 0.31f, 0.31f, 1.0f);
+      out.push_back(std::move(star));
+    }
+    if (t == selected)
+      text_at(out, labels, look, images, layout, kFirstTrophyTextElement + static_cast<std::int32_t>(t),
+              poster(look, 33 + t));
+  }
+}
+
 }  // namespace
 
 std::optional<Shown> shown_card(const BigCard& big, const Turn& turn) {
@@ -86,14 +159,26 @@ std::optional<Shown> shown_card(const BigCard& big, const Turn& turn) {
 std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                 engine::Assets<engine::Image>& images,
                                 const kovo_assets::font::Layout& layout, const story::Story& story,
-                                const setup::Disc& disc, const RewardsView& view,
-                                const std::optional<Shown>& card, std::uint64_t pulse) {
+                                const setup::Disc& disc, const RewardsView& view, const Context& context,
+                                std::uint64_t pulse) {
   std::vector<look::Piece> out;
+  // The film room's frame under the page, where the enlarged card stands.
+  if (context.film != look::ImageHandle{}) {
+    if (const engine::Image* frame = images.get(context.film); frame != nullptr) {
+      const float w = static_cast<float>(frame->width), h = static_cast<float>(frame->height);
+      look::Piece film;
+      film.image = context.film;
+      film.rect = look::Rect{kBigCardX - w / 2, kBigCardLandscapeY - h / 2, kBigCardX + w / 2,
+                             kBigCardLandscapeY + h / 2};
+      out.push_back(std::move(film));
+    }
+  }
   const std::size_t tab = std::min<std::uint64_t>(view.tab, kTrophyTab);
   text_at(out, labels, look, images, layout, kTitleElement, poster(look, kGroupLabels[tab]),
           look::pulse_alpha(pulse) << 24 | 0x00ACFBu);
   look::shoulder_tabs(out, look, layout, 3, 5, 4, 6);
 
+  const std::optional<Shown>& card = context.card;
   if (view.viewing && card && card->progress < 1.0f) {
     const CardPicture& p = card->picture;
     const float w = p.width * kBigCardWidthScale * (1.0f - card->progress);
@@ -104,6 +189,8 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
     piece.rect = look::Rect{kBigCardX - w / 2, y - h / 2, kBigCardX + w / 2, y + h / 2};
     out.push_back(std::move(piece));
   }
+  if (!view.viewing && tab < kTrophyTab)
+    grid(out, labels, look, images, layout, story, disc, view, context.art);
 
   if (const auto* e = element_of(layout, kPointsElement); e != nullptr && e->position()) {
     // The points follow the label, 9 units after its measured width, on the same line.
@@ -128,7 +215,12 @@ std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
     if (const auto line = look.text(kPoster, 20))
       text_at(out, labels, look, images, layout, kCounterElement,
               numbered(*line, cursor_index(view) + 1, cards(disc.cards, tab).size()));
+  } else {
+    trophies(out, labels, look, images, layout, story, view);
   }
+  for (const auto& e : layout.elements)
+    if (e.kind == kLegendKind)
+      look::legend(out, labels, look, images, e, [&look](std::uint16_t id) { return look.text_id(id); });
   return out;
 }
 

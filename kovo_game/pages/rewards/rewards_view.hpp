@@ -27,6 +27,7 @@
 #include "kovo_assets/font.hpp"
 #include "kovo_game/data/setup.hpp"
 #include "kovo_game/data/story/save.hpp"
+#include "kovo_game/look/art.hpp"
 #include "kovo_game/look/gm.hpp"
 #include "kovo_game/look/labels.hpp"
 #include "kovo_game/look/layers.hpp"
@@ -127,22 +128,44 @@ inline constexpr float kBigCardLandscapeY = 216.0f;
 inline constexpr float kBigCardPortraitY = 239.0f;
 inline constexpr float kBigCardWidthScale = 1.1399318f;
 inline constexpr float kBigCardHeightScale = 0.9818182f;
+inline constexpr std::int32_t kCursorElement = 17;
+inline constexpr std::int32_t kPriceElement = 18;
+inline constexpr std::int32_t kFirstTrophyElement = 39;      // 39..42: the trophies' pictures
+inline constexpr std::int32_t kFirstTrophyTextElement = 43;  // 43..46: the selected trophy's line
+// The grid: two rows of cards, the card in row r and column c at picture element 1 + r x per-row +
+// c (elements of kind 3).
+inline constexpr std::int32_t kFirstCardElement = 1;
+inline constexpr std::size_t kShownRows = 2;
+inline constexpr std::uint8_t kPictureKind = 3;
+inline constexpr std::uint8_t kLegendKind = 34;
 inline constexpr std::uint32_t kPointsLabelColour = 0xFFD7F4F6;  // packed ff d7 f4 f6
 inline constexpr std::uint32_t kPointsColour = 0xFF00ACFB;       // packed ff 00 ac fb
 
-// The cards page over the rewards layout `layout`, in order: the tab's title at element 27 in
-// the pulsing highlight (`pulse` frames), the shoulder tabs, the enlarged card `card` while
-// `view` shows one (centred at x 322, y 216 for a landscape picture and 239 for a portrait one,
-// its width narrowed by the flip), the story's reward points at element 20 (poster line 19, then
-// the grouped points 9 units after it) and the counter at element 19: poster line 20 with the
-// card's number and the tab's count, or while a card is enlarged line 21 with its number among
-// the viewable cards, and line 26 at element 50. A text whose element or line is missing is left
-// out.
+// What the cards page draws besides the story and its view: the front-end art (the grid's card
+// pictures, frame 0 of the card's front picture of XAFESCRN sheet 2, and the grid cursor), the film
+// room's frame while a movie plays (empty: none) and the enlarged card.
+struct Context {
+  const art::Art* art = nullptr;
+  look::ImageHandle film{};
+  std::optional<Shown> card;
+};
+
+// The cards page over the rewards layout `layout`, in order: the film frame (centred where a
+// landscape card is enlarged, at its own size), the tab's title at element 27 in the pulsing
+// highlight (`pulse` frames), the shoulder tabs, the enlarged card while `view` shows one (centred
+// at x 322, y 216 for a landscape picture and 239 for a portrait one, its width narrowed by the
+// flip), on a card tab the grid (the shown rows' card pictures, the cursor frame over the card
+// under the cursor, open or for sale, and a card for sale's price line, poster line 1, at element
+// 18), the story's reward points at element 20 (poster line 19, then the grouped points 9 units
+// after it), the counter at element 19: poster line 20 with the card's number and the tab's count,
+// or while a card is enlarged line 21 with its number among the viewable cards, and line 26 at
+// element 50; on the trophies tab the four trophy slots and the selected one's line; and the
+// layout's button legend. A text whose element or line is missing is left out.
 [[nodiscard]] std::vector<look::Piece> pieces(const look::Look& look, look::Labels& labels,
                                               engine::Assets<engine::Image>& images,
                                               const kovo_assets::font::Layout& layout,
                                               const story::Story& story, const setup::Disc& disc,
-                                              const RewardsView& view, const std::optional<Shown>& card,
+                                              const RewardsView& view, const Context& context,
                                               std::uint64_t pulse);
 
 // --- The development points' recipient page ---
