@@ -147,8 +147,12 @@ std::uint64_t Match::checksum() const {
 }
 
 std::optional<DecodeError> Match::validate() const {
+  if (world_->validate_world()) return DecodeError::bad("world");
+  return validate_beside_world();
+}
+
+std::optional<DecodeError> Match::validate_beside_world() const {
   const MatchWorld& world = *world_;
-  if (world.validate_world()) return DecodeError::bad("world");
   const std::size_t players = world.players();
   for (std::size_t s = 0; s < kSeats; ++s) {
     const Seat& seat = seats_[s];

@@ -218,11 +218,12 @@ std::optional<std::array<float, 2>> State::front_pass_target(std::size_t player,
 
 // --- The blob ----------------------------------------------------------------------------------------
 
-std::vector<std::uint8_t> State::encode() const {
+[[gnu::flatten]] std::vector<std::uint8_t> State::encode() const {
   std::vector<std::uint8_t> bytes;
   // Compared as values: -0.0 equals 0.0 and a NaN never equals, as the peers compare.
   if (*this == State{}) return bytes;
   Words out;
+  out.reserve(1024);  // a match's six Brains and coaches take about 700 words
   words::put(game, out);
   words::put(coaches[0], out);
   words::put(coaches[1], out);
