@@ -90,6 +90,7 @@ void BM_MatchTick(benchmark::State& state) {
   ns.reserve(kMatchTicks);
   std::uint64_t allocations = 0;
   std::uint64_t allocating_ticks = 0;
+  std::uint64_t steady_allocations = 0;  // past the first 600 ticks, once the lists have grown
   // Each iteration plays the whole match on its own copy of the first tick's world, made before
   // the loop; only the steps are timed (manual time, the sum of the steps).
   std::vector<World> worlds(static_cast<std::size_t>(state.max_iterations), *f.start);
@@ -99,6 +100,7 @@ void BM_MatchTick(benchmark::State& state) {
     ns.clear();
     allocations = 0;
     allocating_ticks = 0;
+    steady_allocations = 0;
     double spent = 0;
     try {
       for (std::uint64_t k = 0; k < kMatchTicks; ++k) {
@@ -108,6 +110,7 @@ void BM_MatchTick(benchmark::State& state) {
         const auto t1 = Clock::now();
         allocations += meter.count();
         if (meter.count() != 0) ++allocating_ticks;
+        if (k >= 600) steady_allocations += meter.count();
         const auto took =
             static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
         ns.push_back(took);
@@ -129,6 +132,7 @@ void BM_MatchTick(benchmark::State& state) {
   state.counters["median_vs_goal"] = ns[ns.size() / 2] / 26000.0;
   state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ns.size());
   state.counters["allocating_ticks"] = static_cast<double>(allocating_ticks);
+  state.counters["steady_allocations"] = static_cast<double>(steady_allocations);
 }
 BENCHMARK(BM_MatchTick)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
@@ -160,6 +164,7 @@ void BM_SnapshotWriteReadChecksum(benchmark::State& state) {
     return;
   }
   std::size_t bytes = 0;
+  const auto start = Clock::now();
   for (auto _ : state) {
     const auto snapshot = w->to_snapshot();
     auto back = World::from_snapshot(snapshot);
@@ -172,8 +177,9 @@ void BM_SnapshotWriteReadChecksum(benchmark::State& state) {
   }
   state.counters["snapshot_bytes"] = static_cast<double>(bytes);
   // The time of one round against the goal of 20 us (at most 1 meets it).
-  state.counters["vs_goal"] = benchmark::Counter(static_cast<double>(state.iterations()) * 20e-6,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const double round =
+      std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+  state.counters["vs_goal"] = round / 20e-6;
 }
 BENCHMARK(BM_SnapshotWriteReadChecksum)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

@@ -122,7 +122,13 @@ bool inbound::Restart::valid(std::size_t n) const {
 
 // --- Brains ------------------------------------------------------------------------------------------
 
-void Brain::push(Act act) { nodes.push_back(Node{std::move(act), 0, false}); }
+void Brain::push(Act act) {
+  // Room for a queue of a few orders made once, so that a Brain's queue (which a copied world
+  // holds without spare room) grows in steps only past it.
+  constexpr std::size_t kRoom = 8;
+  if (nodes.capacity() < kRoom) nodes.reserve(kRoom);
+  nodes.push_back(Node{std::move(act), 0, false});
+}
 
 std::int32_t Brain::front_kind() const { return nodes.empty() ? 0 : kFrontCodes[nodes.front().act.index()]; }
 
