@@ -1,11 +1,17 @@
 // The launcher's frame on the offscreen window under Mesa's software GL: the ready screen with
 // its two glow meshes, 340 particle circles and about ten texts, drawn and finished. Reports the
-// time per frame.
+// time per frame. Then the window's own loop on its steady clock, the ready screen standing
+// untouched: the frame period against the display's (60 Hz; at least 1 once the loop waits instead
+// of spinning) and the process's CPU share.
 #include "kovo_launcher/launcher.hpp"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "kovo_launcher/settings.hpp"
 #include "testkit/iso_writer.hpp"
@@ -15,13 +21,20 @@
 
 namespace {
 
-void BM_LauncherFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  kovo_testkit::TempDir dir;
+// A disc that passes the check, remembered in a launcher.json in `dir`.
+std::optional<std::filesystem::path> ready_settings(const kovo_testkit::TempDir& dir) {
   const auto disc = dir.path() / "game.iso";
   kovo_testkit::IsoBuilder().add_file("/SKPX_408.73", std::vector<std::uint8_t>(4096, 1)).build().write(disc);
   const auto settings = dir.path() / "launcher.json";
-  if (!kovo_launcher::settings::remember(settings, disc)) {
+  if (!kovo_launcher::settings::remember(settings, disc)) return std::nullopt;
+  return settings;
+}
+
+void BM_LauncherFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  kovo_testkit::TempDir dir;
+  const auto settings = ready_settings(dir);
+  if (!settings) {
     state.SkipWithError("cannot write launcher.json");
     return;
   }
@@ -42,7 +55,7 @@ void BM_LauncherFrame(benchmark::State& state) {
     return;
   }
   kovo_launcher::Setup setup;
-  setup.settings_path = settings;
+  setup.settings_path = *settings;
   kovo_launcher::Launcher launcher(std::move(setup), clock, std::move(*fonts));
   if (launcher.stage() != 1) {
     state.SkipWithError("the ready screen did not come up");
@@ -61,5 +74,68 @@ void BM_LauncherFrame(benchmark::State& state) {
       static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LauncherFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double process_cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The launcher, closed after a number of frames.
+class Frames final : public kovo_launcher::App {
+ public:
+  Frames(kovo_launcher::App& app, int frames) : app_(app), left_(frames) {}
+  void update(const kovo_launcher::FrameInput& input, kovo_launcher::FrameOutput& output) override {
+    app_.update(input, output);
+    if (--left_ <= 0) output.close = true;
+  }
+  bool takes_input() const override { return app_.takes_input(); }
+
+ private:
+  kovo_launcher::App& app_;
+  int left_;
+};
+
+void BM_LauncherIdle(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  constexpr int kFrames = 60;
+  kovo_testkit::TempDir dir;
+  const auto settings = ready_settings(dir);
+  if (!settings) {
+    state.SkipWithError("cannot write launcher.json");
+    return;
+  }
+  kovo_launcher::WindowOptions options;
+  options.title = "Zentho Marlo";
+  options.width = kovo_launcher::kWindowWidth;
+  options.height = kovo_launcher::kWindowHeight;
+  auto window = kovo_launcher::Window::open(options);
+  if (!window) {
+    state.SkipWithError(window.error().c_str());
+    return;
+  }
+  auto fonts = kovo_launcher::install_window_fonts(**window);
+  if (!fonts) {
+    state.SkipWithError(fonts.error().c_str());
+    return;
+  }
+  kovo_launcher::Setup setup;
+  setup.settings_path = *settings;
+  kovo_launcher::Launcher launcher(std::move(setup), (*window)->clock(), std::move(*fonts));
+  double wall = 0, cpu = 0;
+  for (auto _ : state) {
+    Frames frames(launcher, kFrames);
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = process_cpu_seconds();
+    (*window)->run(frames);
+    cpu += process_cpu_seconds() - c0;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double frames = static_cast<double>(state.iterations()) * kFrames;
+  state.counters["frame_ms"] = wall / frames * 1e3;
+  state.counters["vs_display"] = wall / frames * 60.0;
+  state.counters["cpu_share"] = cpu / wall;
+}
+BENCHMARK(BM_LauncherIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,9 +2,13 @@
 // scene (6 skinned figures of about 3,000 triangles and 60 joints each, a court of about 20,000
 // triangles in 40 meshes, 2,000 camera-facing additive quads sharing one mesh and four
 // materials, a sun, a UI camera with a few pictures). One frame whole (the figures move), and the CPU time of
-// the frame plan alone. Draw calls, instances and triangles are reported as counters.
+// the frame plan alone. Draw calls, instances and triangles are reported as counters. Then the
+// engine's loop on the real clock with an empty scene, where the offscreen driver's swap does not
+// wait for a display: the frame period against the display's (60 Hz) and the process's CPU share.
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <numbers>
 #include <vector>
 
@@ -216,5 +220,38 @@ void BM_BuildMatchPlan(benchmark::State& state) {
   state.counters["instances"] = static_cast<double>(plan.instances.size());
 }
 BENCHMARK(BM_BuildMatchPlan)->Unit(benchmark::kMicrosecond);
+
+// 60 frames of the engine's loop on the real clock (a desktop run's clock): at most 60 a second
+// once frames are paced, so the period's ratio to the display's is at least 1.
+double process_cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void BM_PacedFrames(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  constexpr int kFrames = 60;
+  App app;
+  Window window;
+  window.title = "kovo bench";
+  window.resolution = WindowResolution::logical(640, 480);
+  app.add_plugin(sdl::DefaultPlugins{WindowPlugin{window}, false});
+  app.update();  // the window opens
+  double wall = 0, cpu = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = process_cpu_seconds();
+    for (int k = 0; k < kFrames; ++k) app.update();
+    cpu += process_cpu_seconds() - c0;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double frames = static_cast<double>(state.iterations()) * kFrames;
+  state.counters["frame_ms"] = wall / frames * 1e3;
+  state.counters["vs_display"] = wall / frames * 60.0;
+  state.counters["cpu_share"] = cpu / wall;
+}
+BENCHMARK(BM_PacedFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

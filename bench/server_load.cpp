@@ -3,7 +3,10 @@
 // In process: 64 matches of six seats each on the in-process network, every seat's peer sending
 // its Inputs every tick, one Server::update per tick stepping all 64 and confirming frames to all
 // 384 peers, for 1200 ticks, on the tiny world and on the simulation's world over the sample disc;
-// and an update with nothing hosted.
+// and an update with nothing hosted. The peers' Inputs are encoded before the timed loop, and
+// only the update is timed (manual time): the peers' sends and the draining of what the server
+// sent them happen between two timed updates. Counters: the share of a 60 Hz tick an update takes
+// and its ratio to the goal of a tenth of a tick (at most 1 meets it).
 //
 // Served: kovo-server's serving loop on its own thread over UDP on 127.0.0.1, 64 matches of one
 // full client (whose checksums the server compares) and five lean protocol bots each, for 1800
@@ -60,6 +63,8 @@ void send(Bot& b, const Address& to, const protocol::Message& m, std::uint16_t i
   for (const auto& d : *ds) b.end->send(to, d);
 }
 
+constexpr double kTickGoalShare = 0.10;  // of one tick, for the server's 64 matches
+
 void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData> disc,
                         protocol::MatchSetup (*setup)(std::size_t match)) {
   Network net(9);
@@ -74,15 +79,17 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
       b.end = net.endpoint(b.at);
       std::optional<protocol::MatchSetup> create;
       if (k == 0) create = setup(m);
+      // A long Join travels in pieces, which the server keeps only from a proved address.
+      send(b, at, protocol::Message{protocol::ListMatches{1, srv.cookie_for(b.at, net.now())}}, 1);
       protocol::Join j{"match " + std::to_string(m),
                        {{"p", std::nullopt}},
                        std::move(create),
                        disc->fingerprint(),
                        srv.cookie_for(b.at, net.now())};
-      send(b, at, protocol::Message{std::move(j)}, 1);
+      send(b, at, protocol::Message{std::move(j)}, 2);
       bots.push_back(std::move(b));
+      (void)srv.update(net.now());
     }
-    (void)srv.update(net.now());
   }
   for (Bot& b : bots) {
     while (auto d = b.end->recv()) {
@@ -90,41 +97,61 @@ void sixty_four_matches(benchmark::State& state, std::shared_ptr<const DiscData>
         if (const auto* w = msg->get_if<protocol::Welcome>()) b.seat = w->seats.at(0);
       }
     }
-    send(b, at, protocol::Message{protocol::Ready{true}}, 2);
+    send(b, at, protocol::Message{protocol::Ready{true}}, 3);
   }
   net.advance(kTick);
   (void)srv.update(net.now());
+  if (srv.hosts().size() != 64 || !srv.hosts().begin()->second.started_at) {
+    state.SkipWithError("the 64 matches did not start");
+    return;
+  }
   const Time start = *srv.hosts().begin()->second.started_at;
+  // Every peer's Inputs of every tick, encoded once.
+  const auto ticks = static_cast<std::uint64_t>(state.max_iterations);
+  std::vector<std::vector<std::vector<std::uint8_t>>> sent(ticks);
+  for (std::uint64_t t = 0; t < ticks; ++t) {
+    for (const Bot& b : bots) {
+      Input in;
+      in.move_word = static_cast<std::uint16_t>(t * 31 + b.seat);
+      auto ds = protocol::datagrams(protocol::Message{protocol::Inputs{t, t, {b.seat}, {{in}}}}, 4);
+      sent[t].push_back(std::move(ds->front()));
+    }
+  }
   std::uint64_t tick = 0;
+  double spent = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    for (Bot& b : bots) {
+    for (std::size_t k = 0; k < bots.size(); ++k) {
+      Bot& b = bots[k];
       while (b.end->recv()) {
       }
-      Input in;
-      in.move_word = static_cast<std::uint16_t>(tick * 31 + b.seat);
-      send(b, at, protocol::Message{protocol::Inputs{tick, tick, {b.seat}, {{in}}}}, 3);
+      b.end->send(at, sent[tick][k]);
     }
     ++tick;
     net.set_now(start + Time{static_cast<std::int64_t>(tick) * kTick.count() + 1});
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(srv.update(net.now()));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    spent += took;
+    state.SetIterationTime(took);
   }
+  const double share = spent / static_cast<double>(tick) / (static_cast<double>(kTick.count()) / 1e9);
   state.counters["matches"] = static_cast<double>(srv.hosts().size());
   state.counters["ticks"] = static_cast<double>(srv.hosts().begin()->second.game.tick());
+  state.counters["tick_share"] = share;
+  state.counters["vs_goal"] = share / kTickGoalShare;
 }
 
 void BM_ServerSixtyFourMatches(benchmark::State& state) {
   sixty_four_matches(state, std::make_shared<kovo_testkit::TinyDisc>(),
                      [](std::size_t m) { return kovo_testkit::tiny_setup(m); });
 }
-BENCHMARK(BM_ServerSixtyFourMatches)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerSixtyFourMatches)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ServerSixtyFourSimMatches(benchmark::State& state) {
   sixty_four_matches(state, kovo_testkit::sample_sim_disc(),
                      [](std::size_t m) { return kovo_testkit::sim_setup(static_cast<std::uint32_t>(m)); });
 }
-BENCHMARK(BM_ServerSixtyFourSimMatches)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerSixtyFourSimMatches)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ServerIdleUpdate(benchmark::State& state) {
   Network net(2);

@@ -1,7 +1,7 @@
 // The whole tick of a synthetic match (the self-play harness's match disc, six computer players):
 // World::step over a 36,000-tick match, each step timed alone, with its median and 99th
-// percentile and the heap allocations per tick; the snapshot write, read (the world check
-// included) and checksum of the match's worlds at ticks 5,000 and 20,000; and a rollback:
+// percentile, the heap allocations per tick and the ticks that allocate at all; the snapshot write, read (the
+// world check included) and checksum of the match's worlds at ticks 5,000 and 20,000; and a rollback:
 // restoring the world copy saved 8 ticks earlier and stepping the 8 ticks again.
 //
 // Targets: a median tick of at most 26 us (64 server matches at 60 Hz in 10 % of one core), the
@@ -89,12 +89,19 @@ void BM_MatchTick(benchmark::State& state) {
   std::vector<double> ns;
   ns.reserve(kMatchTicks);
   std::uint64_t allocations = 0;
+  std::uint64_t allocating_ticks = 0;
+  std::uint64_t steady_allocations = 0;  // past the first 600 ticks, once the lists have grown
+  // Each iteration plays the whole match on its own copy of the first tick's world, made before
+  // the loop; only the steps are timed (manual time, the sum of the steps).
+  std::vector<World> worlds(static_cast<std::size_t>(state.max_iterations), *f.start);
+  std::size_t next = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    World w = *f.start;
+    World& w = worlds[next++];
     ns.clear();
     allocations = 0;
-    state.ResumeTiming();
+    allocating_ticks = 0;
+    steady_allocations = 0;
+    double spent = 0;
     try {
       for (std::uint64_t k = 0; k < kMatchTicks; ++k) {
         const kovo_testkit::Meter meter;
@@ -102,23 +109,32 @@ void BM_MatchTick(benchmark::State& state) {
         w.step(computer_inputs());
         const auto t1 = Clock::now();
         allocations += meter.count();
-        ns.push_back(
-            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()));
+        if (meter.count() != 0) ++allocating_ticks;
+        if (k >= 600) steady_allocations += meter.count();
+        const auto took =
+            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
+        ns.push_back(took);
+        spent += took;
       }
     } catch (const std::exception& e) {
       const std::string text = "tick " + std::to_string(w.tick + 1) + ": " + e.what();
       state.SkipWithError(text.c_str());
       return;
     }
+    state.SetIterationTime(spent / 1e9);
     benchmark::DoNotOptimize(w.tick);
   }
   std::sort(ns.begin(), ns.end());
   state.counters["median_ns"] = ns[ns.size() / 2];
   state.counters["p99_ns"] = ns[ns.size() * 99 / 100];
   state.counters["max_ns"] = ns.back();
+  // Goal: a median tick of at most 26 us; no allocation once the match runs.
+  state.counters["median_vs_goal"] = ns[ns.size() / 2] / 26000.0;
   state.counters["allocations_per_tick"] = static_cast<double>(allocations) / static_cast<double>(ns.size());
+  state.counters["allocating_ticks"] = static_cast<double>(allocating_ticks);
+  state.counters["steady_allocations"] = static_cast<double>(steady_allocations);
 }
-BENCHMARK(BM_MatchTick)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MatchTick)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // The world of tick `tick`, stepped once per process.
 const World* world_at(std::uint64_t tick, std::string& error) {
@@ -148,6 +164,7 @@ void BM_SnapshotWriteReadChecksum(benchmark::State& state) {
     return;
   }
   std::size_t bytes = 0;
+  const auto start = Clock::now();
   for (auto _ : state) {
     const auto snapshot = w->to_snapshot();
     auto back = World::from_snapshot(snapshot);
@@ -159,6 +176,10 @@ void BM_SnapshotWriteReadChecksum(benchmark::State& state) {
     bytes = snapshot.size();
   }
   state.counters["snapshot_bytes"] = static_cast<double>(bytes);
+  // The time of one round against the goal of 20 us (at most 1 meets it).
+  const double round =
+      std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+  state.counters["vs_goal"] = round / 20e-6;
 }
 BENCHMARK(BM_SnapshotWriteReadChecksum)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "engine/time.hpp"
 
 #include <cmath>
+#include <thread>
 
 namespace engine {
 
@@ -21,6 +22,23 @@ void VirtualTime::advance_from_real(Nanos real_delta) {
 void FixedTime::set_timestep_hz(double hz) {
   if (!(hz > 0.0) || !std::isfinite(hz)) return;
   set_timestep(seconds(1.0 / hz));
+}
+
+Nanos FramePacer::period_of(int hz) { return seconds(1.0 / (hz > 0 ? hz : 60)); }
+
+Nanos FramePacer::wait_after(Clock::time_point now, Nanos period) {
+  if (due_ && now < *due_ - period / 8) {
+    const Nanos wait = std::chrono::duration_cast<Nanos>(*due_ - now);
+    *due_ += period;
+    return wait;
+  }
+  due_ = now + period;
+  return Nanos(0);
+}
+
+void FramePacer::pace(Nanos period) {
+  const Nanos wait = wait_after(Clock::now(), period);
+  if (wait > Nanos(0)) std::this_thread::sleep_for(wait);
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace engine {
 
@@ -113,6 +114,29 @@ class FixedTime {
   Nanos overstep_{0};
   Nanos delta_{0};
   Nanos elapsed_{0};
+};
+
+// -- Frame pacing ------------------------------------------------------------------------------
+// Holds a frame loop to a display's period where showing a frame does not wait for the display
+// (no vsync: the offscreen driver, some desktop drivers): a frame that comes back sooner than the
+// period waits out the rest. Frames are due one period apart; a frame that comes back within an
+// eighth of a period of its time, or later, waits for nothing and the next is due a period after
+// it, so that a display that does wait (a little faster or slower than its stated rate) is never
+// waited on twice.
+class FramePacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // The period of a display of `hz` refreshes a second; 60 Hz when not known (0 or less).
+  [[nodiscard]] static Nanos period_of(int hz);
+
+  // Called when a frame has been shown, at `now`: how long to wait before the next one.
+  [[nodiscard]] Nanos wait_after(Clock::time_point now, Nanos period);
+  // wait_after on the steady clock, and the wait slept.
+  void pace(Nanos period);
+
+ private:
+  std::optional<Clock::time_point> due_;
 };
 
 // -- Where frame deltas come from --------------------------------------------------------------

@@ -222,8 +222,33 @@ bool Window::frame(App& app, engine::Image* capture) {
   return !(closing || output.close);
 }
 
+namespace {
+
+// A window that does not show waits this long at most for an event before its next frame, so that
+// the app's own timers (a started game's close, reaping it) still run.
+constexpr Uint32 kHiddenWaitMs = 250;
+
+// The refresh rate of the window's display, 0 when not known.
+int refresh_hz(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+}  // namespace
+
 void Window::run(App& app) {
+  engine::FramePacer pacer;
+  const engine::Nanos period = engine::FramePacer::period_of(refresh_hz(s_->window));
   while (frame(app)) {
+    // The backdrop moves every frame, so a shown window draws one a display period; where the
+    // swap does not wait for the display, the pacer does. A minimised or hidden window draws
+    // only when an event comes, or its wait runs out.
+    if ((SDL_GetWindowFlags(s_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(kHiddenWaitMs));
+      continue;
+    }
+    pacer.pace(period);
   }
 }
 

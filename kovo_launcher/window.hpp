@@ -8,7 +8,11 @@
 //   3. App::update with the input; it draws into ImGui and fills a FrameOutput;
 //   4. the clear, ImGui's draw data, then (when one was asked for in the previous frame) the
 //      screenshot of the finished frame; the buffers swap with vsync on.
-// The loop never waits for events: the look is animated, so every frame is drawn.
+// The loop (Window::run): the look is animated, so a shown window draws a frame every display
+// period (its display's rate, 60 Hz when not known); where the swap does not wait for the display
+// (no vsync: the offscreen driver, some drivers) the loop sleeps out the rest of the period instead
+// of spinning. A minimised or hidden window waits for an event (SDL_WaitEventTimeout), at most a
+// quarter second, before its next frame.
 //
 // One Window per process at a time: it starts SDL's video and quits SDL when it goes.
 #pragma once
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "engine/render.hpp"
+#include "engine/time.hpp"
 
 #include <SDL.h>
 #include <tl/expected.hpp>

@@ -51,6 +51,12 @@ struct BackendState {
 
   SDL_AudioDeviceID audio_device = 0;
   std::shared_ptr<Mixer> mixer;
+
+  // The display the window is on and its refresh rate (0 when not known), and the pacing of the
+  // frames shown on it.
+  int display = -1;
+  int refresh_hz = 0;
+  FramePacer pacer;
 };
 
 }  // namespace detail
@@ -73,6 +79,9 @@ std::uint32_t Backend::height() const {
 }
 void Backend::present() {
   if (window_open()) SDL_GL_SwapWindow(state->window);
+}
+void Backend::pace() {
+  if (window_open()) state->pacer.pace(FramePacer::period_of(state->refresh_hz));
 }
 Renderer* Backend::renderer() {
   if (!window_open()) return nullptr;
@@ -176,7 +185,14 @@ void sync_window(World& world, detail::BackendState& s) {
   facts.physical_width = static_cast<std::uint32_t>(std::max(pw, 0));
   facts.physical_height = static_cast<std::uint32_t>(std::max(ph, 0));
   facts.scale_factor = lw > 0 ? static_cast<float>(pw) / static_cast<float>(lw) : 1.0f;
-  auto monitor = static_cast<std::uint32_t>(std::max(SDL_GetWindowDisplayIndex(s.window), 0));
+  const int display = SDL_GetWindowDisplayIndex(s.window);
+  if (display != s.display) {
+    s.display = display;
+    SDL_DisplayMode current{};
+    s.refresh_hz =
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &current) == 0 ? current.refresh_rate : 0;
+  }
+  auto monitor = static_cast<std::uint32_t>(std::max(display, 0));
   if (facts.physical_width != settings->resolution.physical_width ||
       facts.physical_height != settings->resolution.physical_height ||
       facts.scale_factor != settings->resolution.scale_factor || monitor != settings->monitor_index) {

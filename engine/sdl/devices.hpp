@@ -9,7 +9,8 @@
 // with the primary Window's settings; that step then applies later changes of the settings,
 // writes back the window's physical size and scale factor, and turns SDL's events into the
 // engine's messages and gamepad entities. Gamepads are read through SDL's game-controller
-// database, so every known pad reports the same buttons by position.
+// database, so every known pad reports the same buttons by position. On the real clock the
+// renderer paces the shown frames to the window's display (Backend::pace).
 //
 // Headless. With SDL_VIDEODRIVER=offscreen the window is an EGL surface of Mesa's software
 // renderer and with SDL_AUDIODRIVER=dummy the audio device discards what it pulls; everything
@@ -53,6 +54,9 @@ struct Backend {
   std::uint32_t height() const;
   // Makes the context current and shows the frame drawn since the last call.
   void present();
+  // After present: waits out the rest of the display's period when the frame came back sooner
+  // (the display's own rate, 60 Hz when not known), as where the driver does not wait for it.
+  void pace();
   Renderer* renderer();
 };
 

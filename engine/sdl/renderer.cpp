@@ -1022,6 +1022,10 @@ void render_frame(World& world) {
   }
   renderer->show(w, h);
   backend->present();
+  // On the real clock a frame never comes sooner than the display can show it; a manual clock
+  // (tests and benchmarks stepping the app) runs as fast as it is stepped.
+  const auto* how = world.find_resource<TimeUpdate>();
+  if (how == nullptr || how->mode == TimeUpdate::Mode::Automatic) backend->pace();
 }
 
 void RenderPlugin::build(App& app) {

@@ -1,4 +1,7 @@
 // The clocks under a scripted real clock: fixed steps per frame, overstep, pause and speed.
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/app.hpp"
@@ -93,6 +96,54 @@ TEST(Clock, RealClockCountsSecondsSinceStart) {
   for (int i = 0; i < 6; ++i) app.update();
   EXPECT_DOUBLE_EQ(app.world().resource<RealTime>().elapsed_secs_f64(), 1.5);
   EXPECT_FLOAT_EQ(app.world().resource<RealTime>().delta_secs(), 0.25f);
+}
+
+// The pacer over frames shown at given times (ms): the waits it asks for. A 60 Hz period of
+// 16.667 ms; a frame within an eighth of it (2.083 ms) of its time, or later, waits for nothing.
+struct PaceCase {
+  const char* name;
+  std::vector<double> shown_ms;  // when each frame came back, since the first
+  std::vector<double> wait_ms;   // what the pacer asked each one to wait
+};
+
+class Pacing : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(Pacing, WaitsOutTheRestOfThePeriodOnlyForFramesThatComeBackSooner) {
+  const PaceCase& c = GetParam();
+  FramePacer pacer;
+  const Nanos period = FramePacer::period_of(60);
+  const FramePacer::Clock::time_point start{std::chrono::seconds(100)};
+  ASSERT_EQ(c.shown_ms.size(), c.wait_ms.size());
+  for (std::size_t k = 0; k < c.shown_ms.size(); ++k) {
+    const auto at =
+        start + std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(c.shown_ms[k]));
+    const Nanos wait = pacer.wait_after(at, period);
+    const double waited_ms = std::chrono::duration<double, std::milli>(wait).count();
+    EXPECT_NEAR(waited_ms, c.wait_ms[k], 1e-3) << c.name << " frame " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, Pacing,
+    ::testing::Values(
+        // No vsync: each frame is back 1 ms after the last wait ended and waits until it is due.
+        PaceCase{"spinning", {0, 1, 17.667, 34.333, 51}, {0, 15.667, 15.667, 15.667, 15.667}},
+        // A display that waits, a little fast or slow: frames a period apart are never held.
+        PaceCase{"vsync", {0, 16.6, 33.2, 49.9, 66.6, 83.4}, {0, 0, 0, 0, 0, 0}},
+        // A slow frame waits for nothing, and the next is due a period after it.
+        PaceCase{"late", {0, 30, 31, 47.667}, {0, 0, 15.667, 15.667}},
+        // Back within an eighth of the period of its time: not held.
+        PaceCase{"nearly due", {0, 15, 16}, {0, 0, 15.667}}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+TEST(Pacing, ThePeriodIsTheDisplaysOr60HzWhenNotKnown) {
+  EXPECT_EQ(FramePacer::period_of(0), seconds(1.0 / 60.0));
+  EXPECT_EQ(FramePacer::period_of(-1), seconds(1.0 / 60.0));
+  EXPECT_EQ(FramePacer::period_of(144), seconds(1.0 / 144.0));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "base/num.hpp"
 
@@ -41,49 +42,114 @@ std::uint8_t byte(float v) {
   return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
 }
 
+// The panel's pixels in floats, drawn a band of rows at a time: every layer is drawn into one band,
+// the band turned into bytes, then the next band, so that the floats of a whole panel (16 bytes a
+// pixel) never need to be held at once and the band stays in the processor's cache.
 class Canvas {
  public:
+  static constexpr std::int64_t kBand = 16;
+
   Canvas(std::uint32_t w, std::uint32_t h, float ox, float oy)
-      : w_(w), h_(h), ox_(ox), oy_(oy), px_(std::size_t{w} * h * 4, 0.0f) {}
+      : w_(w), h_(h), ox_(ox), oy_(oy), px_(std::size_t{w} * kBand * 4, 0.0f) {}
+
+  // Starts the band of rows from `first`, clear.
+  void band(std::int64_t first) {
+    first_ = first;
+    end_ = std::min<std::int64_t>(first + kBand, h_);
+    std::fill(px_.begin(), px_.end(), 0.0f);
+  }
 
   // Blends `colour` over every pixel by its coverage of `inside` (times `strength`), visiting only
   // the pixels of the screen box (x0, y0)-(x1, y1).
   template <class Inside>
   void layer(const std::array<float, 3>& colour, float strength, float x0, float y0, float x1, float y1,
              Inside inside) {
-    const auto first_col = column(x0), last_col = column(x1), first_row = row(y0), last_row = row(y1);
-    const bool black = colour[0] == 0.0f && colour[1] == 0.0f && colour[2] == 0.0f;
+    const auto first_col = column(x0), last_col = column(x1);
+    const auto first_row = std::max(row(y0), first_), last_row = std::min(row(y1), end_ - 1);
+    const bool black = is_black(colour);
     for (std::int64_t j = first_row; j <= last_row; ++j) {
       for (std::int64_t i = first_col; i <= last_col; ++i) {
         int hits = 0;
         for (const float a : {0.25f, 0.75f}) {
-          for (const float b : {0.25f, 0.75f}) {
-            const float sx = ox_ + (static_cast<float>(i) + a) / 2.0f,
-                        sy = oy_ + (static_cast<float>(j) + b) / 2.0f;
-            hits += inside(sx, sy) ? 1 : 0;
-          }
+          for (const float b : {0.25f, 0.75f}) hits += inside(sample_x(i, a), sample_y(j, b)) ? 1 : 0;
         }
-        if (hits == 0) continue;
-        const float s = 0.25f * static_cast<float>(hits) * strength;
-        float* p = &px_[(static_cast<std::size_t>(j) * w_ + static_cast<std::size_t>(i)) * 4];
-        const float a = s + p[3] * (1.0f - s);
-        // Black over black stays 0 (0 divided by the alpha): the body, most of the pixels, skips
-        // the divisions.
-        if (black && p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) {
-          p[3] = a;
-          continue;
-        }
-        for (int c = 0; c < 3; ++c)
-          p[c] = (colour[c] * s + p[c] * p[3] * (1.0f - s)) / std::max(a, 0.000001f);
-        p[3] = a;
+        if (hits != 0) blend(at(i, j), colour, black, 0.25f * static_cast<float>(hits) * strength);
       }
     }
+  }
+
+  // `layer` for a shape that holds a sample when its x is in `in_x` and its y in `in_y` (a
+  // rectangle, a level or upright stroke: most of a panel's pixels): a pixel's hits are its
+  // column's count times its row's. Along a row most pixels blend the same colour at the same
+  // strength over the same pixel; such a pixel takes the result of the one before it.
+  template <class InX, class InY>
+  void separable(const std::array<float, 3>& colour, float strength, float x0, float y0, float x1, float y1,
+                 InX in_x, InY in_y) {
+    const auto first_col = column(x0), last_col = column(x1);
+    const auto first_row = std::max(row(y0), first_), last_row = std::min(row(y1), end_ - 1);
+    if (last_col < first_col || last_row < first_row) return;
+    const bool black = is_black(colour);
+    cols_.assign(static_cast<std::size_t>(last_col - first_col + 1), 0);
+    for (std::int64_t i = first_col; i <= last_col; ++i) {
+      int& n = cols_[static_cast<std::size_t>(i - first_col)];
+      for (const float a : {0.25f, 0.75f}) n += in_x(sample_x(i, a)) ? 1 : 0;
+    }
+    for (std::int64_t j = first_row; j <= last_row; ++j) {
+      int in_row = 0;
+      for (const float b : {0.25f, 0.75f}) in_row += in_y(sample_y(j, b)) ? 1 : 0;
+      if (in_row == 0) continue;
+      Bits before{}, after{};
+      int last_hits = 0;
+      for (std::int64_t i = first_col; i <= last_col; ++i) {
+        const int hits = in_row * cols_[static_cast<std::size_t>(i - first_col)];
+        if (hits == 0) continue;
+        float* p = at(i, j);
+        const Bits was = bits_of(p);
+        if (hits == last_hits && was == before) {
+          std::memcpy(p, &after, sizeof after);
+          continue;
+        }
+        blend(p, colour, black, 0.25f * static_cast<float>(hits) * strength);
+        before = was;
+        after = bits_of(p);
+        last_hits = hits;
+      }
+    }
+  }
+
+  void rectangle(const std::array<float, 3>& colour, float strength, float x0, float y0, float x1, float y1) {
+    separable(
+        colour, strength, x0, y0, x1, y1, [&](float sx) { return x0 <= sx && sx < x1; },
+        [&](float sy) { return y0 <= sy && sy < y1; });
   }
 
   void stroke(const std::array<float, 3>& colour, float r, Point p, Point q) {
     const float dx = q.x - p.x, dy = q.y - p.y;
     const float length = std::sqrt(dx * dx + dy * dy);
     const float ux = dx / std::max(length, 0.000001f), uy = dy / std::max(length, 0.000001f);
+    const float x0 = std::min(p.x, q.x) - r, y0 = std::min(p.y, q.y) - r, x1 = std::max(p.x, q.x) + r,
+                y1 = std::max(p.y, q.y) + r;
+    // A level stroke (uy 0) or an upright one (ux 0): the zero terms below add or take away a
+    // zero (or make a NaN where the other term is one too), so the test splits into x and y.
+    if (uy == 0.0f) {
+      separable(
+          colour, 1.0f, x0, y0, x1, y1,
+          [&](float sx) {
+            const float t = ux * (sx - p.x);
+            return t >= 0.0f && t <= length;
+          },
+          [&](float sy) { return std::fabs(ux * (sy - p.y)) <= r; });
+      return;
+    }
+    if (ux == 0.0f) {
+      separable(
+          colour, 1.0f, x0, y0, x1, y1, [&](float sx) { return std::fabs(uy * (sx - p.x)) <= r; },
+          [&](float sy) {
+            const float t = uy * (sy - p.y);
+            return t >= 0.0f && t <= length;
+          });
+      return;
+    }
     layer(colour, 1.0f, std::min(p.x, q.x) - r, std::min(p.y, q.y) - r, std::max(p.x, q.x) + r,
           std::max(p.y, q.y) + r, [&](float sx, float sy) {
             const float t = ux * (sx - p.x) + uy * (sy - p.y);
@@ -91,10 +157,22 @@ class Canvas {
           });
   }
 
-  std::vector<std::uint8_t> bytes() const {
-    std::vector<std::uint8_t> out(px_.size());
-    for (std::size_t k = 0; k < px_.size(); ++k) out[k] = byte(px_[k] * 255.0f);
-    return out;
+  // The band's pixels as bytes into their rows of `out` (the whole panel's). The body's rows are
+  // long runs of one pixel: a pixel equal to the one before it takes its bytes.
+  void bytes(std::vector<std::uint8_t>& out) const {
+    std::uint8_t* to = &out[static_cast<std::size_t>(first_) * w_ * 4];
+    const std::size_t n = static_cast<std::size_t>(end_ - first_) * w_ * 4;
+    Bits last{};
+    for (std::size_t k = 0; k < n; k += 4) {
+      const float* p = &px_[k];
+      const Bits now = bits_of(p);
+      if (k != 0 && now == last) {
+        std::copy_n(&to[k - 4], 4, &to[k]);
+        continue;
+      }
+      for (std::size_t c = 0; c < 4; ++c) to[k + c] = byte(p[c] * 255.0f);
+      last = now;
+    }
   }
 
  private:
@@ -108,9 +186,41 @@ class Canvas {
         static_cast<std::int64_t>(std::floor(within((y - oy_) * 2.0f, float(h_)))), 0, std::int64_t{h_} - 1);
   }
 
+  // A pixel's four floats as bits: equal bits blend and round alike.
+  using Bits = std::array<std::uint64_t, 2>;
+  static Bits bits_of(const float* p) {
+    Bits b;
+    std::memcpy(b.data(), p, sizeof b);
+    return b;
+  }
+
+  static bool is_black(const std::array<float, 3>& colour) {
+    return colour[0] == 0.0f && colour[1] == 0.0f && colour[2] == 0.0f;
+  }
+  float sample_x(std::int64_t i, float a) const { return ox_ + (static_cast<float>(i) + a) / 2.0f; }
+  float sample_y(std::int64_t j, float b) const { return oy_ + (static_cast<float>(j) + b) / 2.0f; }
+  float* at(std::int64_t i, std::int64_t j) {
+    return &px_[(static_cast<std::size_t>(j - first_) * w_ + static_cast<std::size_t>(i)) * 4];
+  }
+
+  // Blends `colour` at strength `s` over the pixel `p`.
+  static void blend(float* p, const std::array<float, 3>& colour, bool black, float s) {
+    const float a = s + p[3] * (1.0f - s);
+    // Black over black stays 0 (0 divided by the alpha): the body, most of the pixels, skips the
+    // divisions.
+    if (black && p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f) {
+      p[3] = a;
+      return;
+    }
+    for (int c = 0; c < 3; ++c) p[c] = (colour[c] * s + p[c] * p[3] * (1.0f - s)) / std::max(a, 0.000001f);
+    p[3] = a;
+  }
+
   std::uint32_t w_, h_;
   float ox_, oy_;
-  std::vector<float> px_;
+  std::int64_t first_ = 0, end_ = 0;  // the band's rows
+  std::vector<float> px_;             // the band's pixels, RGBA
+  std::vector<int> cols_;             // a rectangle's hits a column
 };
 
 float body_factor(const Texture* body) {
@@ -160,13 +270,6 @@ Raster panel_inked(const Box& box, std::uint8_t alpha, const Ink& ink, const Tex
   const float op = 1.0f - std::pow(1.0f - std::min(1.0f, static_cast<float>(alpha) / 255.0f * f), 2.2f);
   const std::array<float, 3> black{0.0f, 0.0f, 0.0f};
   const float cut = x + w - 40.0f;
-  canvas.layer(black, op, x, y - 17, cut, y + h,
-               [&](float sx, float sy) { return x <= sx && sx < cut && y - 17 <= sy && sy < y + h; });
-  canvas.layer(black, op, cut, y + 23, x + w, y + h,
-               [&](float sx, float sy) { return cut <= sx && sx < x + w && y + 23 <= sy && sy < y + h; });
-  canvas.layer(black, op, cut, y - 17, x + w, y + 23,
-               [&](float sx, float sy) { return sx >= cut && sy < y + 23 && (sy - (y - 17)) >= (sx - cut); });
-
   const auto accent = colour_of(ink.accent), frame = colour_of(ink.frame), rim = colour_of(ink.rim);
   struct Stroke {
     const std::array<float, 3>& colour;
@@ -190,8 +293,17 @@ Raster panel_inked(const Box& box, std::uint8_t alpha, const Ink& ink, const Tex
       {rim, 1.5f, {x + w + 7.5f, y + 23 - 2 * kE1}, {x + w + 7.5f, y + h + 7.5f + kE1}},
       {rim, 1.5f, {cut + 2 * kE1, y - 24.5f - kE1}, {x + w + 7.5f + kE1, y + 23 - 2 * kE1}},
   };
-  for (const Stroke& s : strokes) canvas.stroke(s.colour, s.r, s.p, s.q);
-  out.rgba = canvas.bytes();
+  out.rgba.resize(std::size_t{out.width} * out.height * 4);
+  for (std::int64_t first = 0; first < out.height; first += Canvas::kBand) {
+    canvas.band(first);
+    canvas.rectangle(black, op, x, y - 17, cut, y + h);
+    canvas.rectangle(black, op, cut, y + 23, x + w, y + h);
+    canvas.layer(black, op, cut, y - 17, x + w, y + 23, [&](float sx, float sy) {
+      return sx >= cut && sy < y + 23 && (sy - (y - 17)) >= (sx - cut);
+    });
+    for (const Stroke& s : strokes) canvas.stroke(s.colour, s.r, s.p, s.q);
+    canvas.bytes(out.rgba);
+  }
   if (ornament) ornaments(out, *ornament, x, y, w, ox, oy);
   return out;
 }

@@ -1,6 +1,7 @@
 // The launcher on a real (offscreen) window: SDL events pushed as a desktop would send them, the
 // input clock set by hand, and the frames read back as pictures.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -287,6 +288,33 @@ TEST_F(Screens, SteadyFramesAllocateNothingOfTheirOwn) {
     EXPECT_EQ(meter.count(), 0u) << "stage " << stage << ": " << meter.total() << " bytes";
     l.change_disc();
   }
+}
+
+// The launcher, closed after a number of frames.
+class Frames final : public kovo_launcher::App {
+ public:
+  Frames(kovo_launcher::App& app, int frames) : app_(app), left_(frames) {}
+  void update(const kovo_launcher::FrameInput& input, kovo_launcher::FrameOutput& output) override {
+    app_.update(input, output);
+    if (--left_ <= 0) output.close = true;
+  }
+
+ private:
+  kovo_launcher::App& app_;
+  int left_;
+};
+
+TEST_F(Screens, TheIdleLoopWaitsOutTheDisplaysPeriod) {
+  // The offscreen driver's swap does not wait for a display: the window's own loop on the ready
+  // screen, untouched, still takes at least 29 periods of 60 Hz (0.48 s) for 30 frames; a loop
+  // that spins takes a few tens of milliseconds. A lower bound only: a slow machine passes.
+  Launcher& l = make(write_game_disc(dir_.path() / "game.iso"));
+  ASSERT_EQ(l.stage(), 1);
+  settle();
+  Frames thirty(l, 30);
+  const auto start = std::chrono::steady_clock::now();
+  window_->run(thirty);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
 }
 
 }  // namespace

@@ -119,11 +119,25 @@ std::string Address::to_string() const {
   return fmt::format("[{}]:{}", text, port_);
 }
 
+namespace {
+
+// Eight of an address's bytes from `at` as one big-endian number: comparing the two halves so
+// compares the bytes in order, without a call to compare memory (the server's peer tables compare
+// addresses on every datagram, and all of a machine's peers share their first bytes).
+std::uint64_t big_endian(const std::array<std::uint8_t, 16>& bytes, std::size_t at) noexcept {
+  std::uint64_t v = 0;
+  for (std::size_t k = 0; k < 8; ++k) v = v << 8 | bytes[at + k];
+  return v;
+}
+
+}  // namespace
+
 std::strong_ordering operator<=>(const Address& a, const Address& b) noexcept {
   if (a.family_ != b.family_)
     return a.family_ == Address::Family::V4 ? std::strong_ordering::less : std::strong_ordering::greater;
   // Address bytes are in network order, so comparing them byte by byte compares the big-endian number.
-  if (auto c = a.bytes_ <=> b.bytes_; c != 0) return c;
+  if (auto c = big_endian(a.bytes_, 0) <=> big_endian(b.bytes_, 0); c != 0) return c;
+  if (auto c = big_endian(a.bytes_, 8) <=> big_endian(b.bytes_, 8); c != 0) return c;
   if (auto c = a.port_ <=> b.port_; c != 0) return c;
   if (auto c = a.flow_ <=> b.flow_; c != 0) return c;
   return a.scope_ <=> b.scope_;

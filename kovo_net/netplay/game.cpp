@@ -131,9 +131,10 @@ void Match::write_seats(std::vector<std::uint8_t>& out) const {
 }
 
 std::uint64_t Match::checksum() const {
-  std::vector<std::uint8_t> tail;
-  write_seats(tail);
   const auto replays = world_->replay_bytes();
+  std::vector<std::uint8_t> tail;
+  tail.reserve(kSeats * 10 + replays.size() + 10);
+  write_seats(tail);
   tail.insert(tail.end(), replays.begin(), replays.end());
   for (int i = 0; i < 8; ++i) tail.push_back(static_cast<std::uint8_t>(tick_ >> (8 * i)));
   tail.push_back(static_cast<std::uint8_t>(burst_hold_));
@@ -147,8 +148,12 @@ std::uint64_t Match::checksum() const {
 }
 
 std::optional<DecodeError> Match::validate() const {
+  if (world_->validate_world()) return DecodeError::bad("world");
+  return validate_beside_world();
+}
+
+std::optional<DecodeError> Match::validate_beside_world() const {
   const MatchWorld& world = *world_;
-  if (world.validate_world()) return DecodeError::bad("world");
   const std::size_t players = world.players();
   for (std::size_t s = 0; s < kSeats; ++s) {
     const Seat& seat = seats_[s];

@@ -53,6 +53,8 @@ class Match {
   // Nothing, or Bad naming the first failed check ("world", "seat team", "seat player",
   // "seat ownership", "replays", "match tick").
   [[nodiscard]] std::optional<wire::DecodeError> validate() const;
+  // The same checks but the world's own (for a world just checked).
+  [[nodiscard]] std::optional<wire::DecodeError> validate_beside_world() const;
   [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const;
   // A validated match whose world is not yet installed (the caller installs it before stepping).
   [[nodiscard]] static wire::Result<Match> from_snapshot(std::span<const std::uint8_t> bytes,

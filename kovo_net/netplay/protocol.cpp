@@ -113,22 +113,31 @@ wire::Result<std::vector<std::vector<Input>>> seat_frames_in(Reader& r, std::siz
   return frames;
 }
 
+namespace {
+
+// One frame of the six-seat coding against the frame before it.
+void six_frame(Writer& w, const game::Frame& frame, const game::Frame& previous) {
+  std::uint8_t present = 0;
+  std::uint8_t changed = 0;
+  for (std::size_t i = 0; i < game::kSeats; ++i) {
+    if (!frame.seats[i]) continue;
+    present = static_cast<std::uint8_t>(present | 1u << i);
+    if (*frame.seats[i] != previous.seats[i].value_or(Input{}))
+      changed = static_cast<std::uint8_t>(changed | 1u << i);
+  }
+  w.u8(present);
+  w.u8(changed);
+  for (std::size_t i = 0; i < game::kSeats; ++i) {
+    if ((changed >> i & 1) != 0) record(w, *frame.seats[i]);
+  }
+}
+
+}  // namespace
+
 void six_frames(Writer& w, std::span<const game::Frame> frames) {
   game::Frame previous;
   for (const auto& frame : frames) {
-    std::uint8_t present = 0;
-    std::uint8_t changed = 0;
-    for (std::size_t i = 0; i < game::kSeats; ++i) {
-      if (!frame.seats[i]) continue;
-      present = static_cast<std::uint8_t>(present | 1u << i);
-      if (*frame.seats[i] != previous.seats[i].value_or(Input{}))
-        changed = static_cast<std::uint8_t>(changed | 1u << i);
-    }
-    w.u8(present);
-    w.u8(changed);
-    for (std::size_t i = 0; i < game::kSeats; ++i) {
-      if ((changed >> i & 1) != 0) record(w, *frame.seats[i]);
-    }
+    six_frame(w, frame, previous);
     previous = frame;
   }
 }
@@ -584,7 +593,42 @@ void halve_until_it_fits(M& m) {
 }  // namespace
 
 void fit_one_datagram(Inputs& m) { halve_until_it_fits(m); }
-void fit_one_datagram(Frames& m) { halve_until_it_fits(m); }
+
+FrameRun frame_run(std::span<const game::Frame> frames) {
+  FrameRun run;
+  run.ends.reserve(frames.size());
+  Writer w;
+  game::Frame previous;
+  for (const auto& frame : frames) {
+    six_frame(w, frame, previous);
+    run.ends.push_back(w.size());
+    previous = frame;
+  }
+  run.bytes = std::move(w).take();
+  return run;
+}
+
+std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run, std::size_t count) {
+  count = std::min(count, run.ends.size());
+  Writer top;
+  top.u8(kMarker);
+  top.u8(kVersion);
+  static_assert(KindOf<Frames>::value == kFramesKind);
+  top.u8(kFramesKind);
+  top.uv(head.first);
+  top.uv(head.next_needed);
+  top.uv(head.latest);
+  top.iv(head.lead);
+  const auto size_with = [&](std::size_t n) {
+    Writer count_bytes;
+    count_bytes.uv(n);
+    return top.size() + count_bytes.size() + (n == 0 ? 0 : run.ends[n - 1]);
+  };
+  while (count > 0 && size_with(count) > kMaxDatagram) count /= 2;
+  top.uv(count);
+  top.raw(std::span<const std::uint8_t>(run.bytes).first(count == 0 ? 0 : run.ends[count - 1]));
+  return std::move(top).take();
+}
 
 // --- Splitting -----------------------------------------------------------------------------------
 

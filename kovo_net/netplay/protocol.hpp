@@ -309,6 +309,8 @@ struct Message : MessageValue {
 inline constexpr std::uint8_t kJoinKind = 1;
 inline constexpr std::uint8_t kListMatchesKind = 7;
 inline constexpr std::uint8_t kPartKind = 32;
+// And the kind a server sends already encoded.
+inline constexpr std::uint8_t kFramesKind = 20;
 inline constexpr std::size_t kHeader = 3;
 inline constexpr std::size_t kCookieBytes = std::tuple_size_v<Cookie>;
 // A Challenge's whole encoding: the header and the cookie.
@@ -326,7 +328,20 @@ inline constexpr std::size_t kChallengeBytes = kHeader + kCookieBytes;
 // The senders' size rule for pad traffic, which is never split: while the encoding is 1201 bytes
 // or longer, the later half of the frames is dropped.
 void fit_one_datagram(Inputs& m);
-void fit_one_datagram(Frames& m);
+
+// Frames coded once for every peer confirmed from the same tick. Each frame is coded against the
+// one before it in its message, so the coding of a run's first k frames is the first ends[k - 1]
+// bytes of the run's: a server codes a match's frames once a tick, whatever its peers' counts.
+struct FrameRun {
+  std::vector<std::uint8_t> bytes;  // six-seat coding of the run's frames
+  std::vector<std::size_t> ends;    // the byte count after each frame
+};
+[[nodiscard]] FrameRun frame_run(std::span<const game::Frame> frames);
+// Message{Frames}.encode() of `head` with the run's first `count` frames (at most the run's) in
+// place of its own, under the size rule above: while 1201 bytes or longer, the later half of the
+// frames is dropped.
+[[nodiscard]] std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run,
+                                                      std::size_t count);
 
 // --- Splitting -----------------------------------------------------------------------------------
 // A message longer than 304215 bytes would need 256 pieces or more: it is not sent, and the

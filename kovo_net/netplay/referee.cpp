@@ -74,12 +74,16 @@ void Server::step_tick(Host& host) {
   }
   if (auto bad = host.game.world().validate_world())
     throw std::runtime_error("referee produced invalid state: " + *bad);
-  if (auto bad = host.game.validate())
+  // The world was checked just above; the rest of the match once.
+  if (auto bad = host.game.validate_beside_world())
     throw std::runtime_error("referee produced invalid state: " + bad->to_string());
 }
 
 void Server::confirm(Host& host) {
   const std::uint64_t tick = host.game.tick();
+  // The peers of a match mostly confirm from the same tick: the frames from one tick on are coded
+  // once for all of them (a Frames of fewer frames takes the first part of the same bytes).
+  std::vector<std::pair<std::uint64_t, FrameRun>> runs;
   for (std::size_t i = 0; i < host.remotes.size(); ++i) {
     const Remote& r = host.remotes[i];
     if (tick < r.confirm_from || r.confirm_from < host.frames_from) {
@@ -92,11 +96,21 @@ void Server::confirm(Host& host) {
     f.latest = r.latest;
     f.lead = std::min(r.lead, r.lead_before);
     const auto count =
-        static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(tick - r.confirm_from, kMaxFramesPerMessage));
-    const auto from = static_cast<std::ptrdiff_t>(r.confirm_from - host.frames_from);
-    f.frames.assign(host.frames.begin() + from, host.frames.begin() + from + count);
-    fit_one_datagram(f);
-    send(r.addr, Message{std::move(f)});
+        static_cast<std::size_t>(std::min<std::uint64_t>(tick - r.confirm_from, kMaxFramesPerMessage));
+    auto run =
+        std::find_if(runs.begin(), runs.end(), [&](const auto& e) { return e.first == r.confirm_from; });
+    if (run == runs.end()) {
+      const auto from = static_cast<std::ptrdiff_t>(r.confirm_from - host.frames_from);
+      const auto most =
+          static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(tick - r.confirm_from, kMaxFramesPerMessage));
+      const std::vector<game::Frame> frames(host.frames.begin() + from, host.frames.begin() + from + most);
+      runs.emplace_back(r.confirm_from, frame_run(frames));
+      run = runs.end() - 1;
+    }
+    // A remote of this match is its peer: the round's wrapping is the match's own.
+    auto encoding = fitted_frames(f, run->second, count);
+    if (host.round != 0) encoding = Message{InRound{host.round, std::move(encoding)}}.encode();
+    send_bytes(r.addr, encoding);
   }
 }
 

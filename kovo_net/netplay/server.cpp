@@ -415,9 +415,13 @@ void Server::send(const Address& to, const Message& m) {
   send_raw(to, m);
 }
 
-void Server::send_raw(const Address& to, const Message& m) {
+void Server::send_raw(const Address& to, const Message& m) { send_bytes(to, m.encode()); }
+
+void Server::send_bytes(const Address& to, std::span<const std::uint8_t> encoding) {
   ++counter_;
-  auto ds = datagrams(m, counter_);
+  // One datagram as it is; a longer message in pieces under the counter.
+  if (encoding.size() <= kMaxDatagram) return transport_->send(to, encoding);
+  auto ds = split(encoding, counter_);
   if (!ds) return;
   for (const auto& d : *ds) transport_->send(to, d);
 }

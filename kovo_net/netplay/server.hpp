@@ -196,6 +196,8 @@ class Server {
   void peer_message(const Address& from, const std::string& name, const protocol::Message& m);
   void send(const Address& to, const protocol::Message& m);
   void send_raw(const Address& to, const protocol::Message& m);
+  // One encoding as its datagrams, under the next counter.
+  void send_bytes(const Address& to, std::span<const std::uint8_t> encoding);
   void refuse(const Address& to, protocol::Refusal refusal);
   // Marks a Welcome due to the peer and sends it when its turn has come.
   void welcome(Host& host, Remote& peer);

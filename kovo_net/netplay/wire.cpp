@@ -23,18 +23,23 @@ std::string DecodeError::to_string() const {
   return "datagram cut short";  // not reached
 }
 
-void Writer::u16(std::uint16_t v) {
-  bytes_.push_back(static_cast<std::uint8_t>(v));
-  bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+namespace {
+
+// `n` little-endian bytes of `v` at the end, made room for once.
+void put_le(std::vector<std::uint8_t>& out, std::uint64_t v, std::size_t n) {
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  std::uint8_t* p = out.data() + at;
+  for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-void Writer::u32(std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+}  // namespace
 
-void Writer::u64(std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+void Writer::u16(std::uint16_t v) { put_le(bytes_, v, 2); }
+
+void Writer::u32(std::uint32_t v) { put_le(bytes_, v, 4); }
+
+void Writer::u64(std::uint64_t v) { put_le(bytes_, v, 8); }
 
 void Writer::uv(std::uint64_t v) { kovo_base::varint::put_uv(bytes_, v); }
 

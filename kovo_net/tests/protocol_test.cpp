@@ -378,18 +378,50 @@ TEST(TrafficSize, PadMessagesAreHalvedUntilTheyFitOneDatagram) {
   }
   const auto first_inputs = inputs.frames;
   fit_one_datagram(inputs);
-  fit_one_datagram(frames);
   EXPECT_EQ(inputs.frames.size(), 16u);  // 64 (3136 bytes), 32 (1568), 16 (784)
-  EXPECT_EQ(frames.frames.size(), 16u);
   EXPECT_EQ(inputs.frames, std::vector<std::vector<Input>>(first_inputs.begin(), first_inputs.begin() + 16));
   EXPECT_LE(Message{inputs}.encode().size(), kMaxDatagram);
-  EXPECT_LE(Message{frames}.encode().size(), kMaxDatagram);
 
-  // Frames that fit stay whole.
-  Frames small;
-  small.frames.assign(frames.frames.begin(), frames.frames.begin() + 10);
-  fit_one_datagram(small);
-  EXPECT_EQ(small.frames.size(), 10u);
+  // Frames from a run coded once: the message of its first 16 frames, byte for byte; frames that
+  // fit stay whole, and a run's first frames alone give that shorter message.
+  frames.first = 300;
+  frames.next_needed = 301;
+  frames.latest = 305;
+  frames.lead = -4;
+  const FrameRun run = frame_run(frames.frames);
+  const auto with_first = [&](std::size_t n) {
+    Frames f = frames;
+    f.frames.resize(n);
+    return Message{f}.encode();
+  };
+  EXPECT_EQ(fitted_frames(frames, run, 64), with_first(16));
+  EXPECT_LE(fitted_frames(frames, run, 64).size(), kMaxDatagram);
+  EXPECT_EQ(fitted_frames(frames, run, 10), with_first(10));
+  EXPECT_EQ(fitted_frames(frames, run, 1), with_first(1));
+  EXPECT_EQ(fitted_frames(frames, run, 0), with_first(0));
+  EXPECT_EQ(fitted_frames(frames, run, 100), with_first(16));  // at most the run's 64, then halved
+}
+
+TEST(TrafficSize, AFrameRunCodesLikeSixFrames) {
+  // Seats that come and go and records that repeat: the run's bytes are six_frames' bytes, and
+  // each prefix ends where that many frames of six_frames end.
+  std::vector<Frame> frames(12);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    for (std::size_t s = 0; s < 6; ++s) {
+      if ((k + s) % 4 == 0) continue;
+      frames[k].seats[s] = rec(static_cast<std::uint16_t>((k / 3) * 10 + s));
+    }
+  }
+  const FrameRun run = frame_run(frames);
+  ASSERT_EQ(run.ends.size(), frames.size());
+  for (std::size_t n = 1; n <= frames.size(); ++n) {
+    Writer w;
+    six_frames(w, std::span<const Frame>(frames).first(n));
+    EXPECT_EQ(std::vector<std::uint8_t>(run.bytes.begin(),
+                                        run.bytes.begin() + static_cast<std::ptrdiff_t>(run.ends[n - 1])),
+              w.data())
+        << n;
+  }
 }
 
 // --- The set-up ----------------------------------------------------------------------------------

@@ -25,6 +25,12 @@ TEST(AddressOrder, SortsIpv4NumericallyThenPortThenIpv6) {
   one[15] = 1;
   std::array<std::uint8_t, 16> two{};
   two[15] = 2;
+  // A larger first half wins over a smaller last half; bytes of 0x80 and up count as large.
+  std::array<std::uint8_t, 16> mid{};
+  mid[7] = 1;
+  std::array<std::uint8_t, 16> link{};
+  link[0] = 0xFE;
+  link[1] = 0x80;
   // Written in the order the list must come out in.
   const std::vector<Address> sorted = {
       Address::v4({10, 0, 0, 2}, 9000),
@@ -36,6 +42,8 @@ TEST(AddressOrder, SortsIpv4NumericallyThenPortThenIpv6) {
       Address::v6(one, 2, 1, 0),
       Address::v6(one, 2, 1, 5),
       Address::v6(two, 0),
+      Address::v6(mid, 0),
+      Address::v6(link, 0),
   };
   for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
     EXPECT_LT(sorted[i], sorted[i + 1]) << sorted[i].to_string() << " / " << sorted[i + 1].to_string();

@@ -122,7 +122,13 @@ bool inbound::Restart::valid(std::size_t n) const {
 
 // --- Brains ------------------------------------------------------------------------------------------
 
-void Brain::push(Act act) { nodes.push_back(Node{std::move(act), 0, false}); }
+void Brain::push(Act act) {
+  // Room for a queue of a few orders made once, so that a Brain's queue (which a copied world
+  // holds without spare room) grows in steps only past it.
+  constexpr std::size_t kRoom = 8;
+  if (nodes.capacity() < kRoom) nodes.reserve(kRoom);
+  nodes.push_back(Node{std::move(act), 0, false});
+}
 
 std::int32_t Brain::front_kind() const { return nodes.empty() ? 0 : kFrontCodes[nodes.front().act.index()]; }
 
@@ -218,11 +224,12 @@ std::optional<std::array<float, 2>> State::front_pass_target(std::size_t player,
 
 // --- The blob ----------------------------------------------------------------------------------------
 
-std::vector<std::uint8_t> State::encode() const {
+[[gnu::flatten]] std::vector<std::uint8_t> State::encode() const {
   std::vector<std::uint8_t> bytes;
   // Compared as values: -0.0 equals 0.0 and a NaN never equals, as the peers compare.
   if (*this == State{}) return bytes;
   Words out;
+  out.reserve(1024);  // a match's six Brains and coaches take about 700 words
   words::put(game, out);
   words::put(coaches[0], out);
   words::put(coaches[1], out);

@@ -4,54 +4,34 @@
 
 namespace kovo_sim::ai::words {
 
-Result<void> get(Reader& r, std::int32_t& v) {
-  KOVO_TRY(const std::uint32_t w, r.word());
-  v = static_cast<std::int32_t>(w);
-  return {};
-}
+namespace detail {
 
-Result<void> get(Reader& r, std::uint32_t& v) {
-  KOVO_TRY(v, r.word());
-  return {};
-}
+tl::unexpected<Error> cut_short() { return refuse(kCutShort); }
+tl::unexpected<Error> byte_out_of_range() { return refuse("AI byte out of range"); }
+tl::unexpected<Error> bad_flag(std::uint32_t w) { return kovo_base::fail(Error::text("bad AI flag {}", w)); }
+tl::unexpected<Error> not_finite() { return refuse("AI float not finite"); }
 
-Result<void> get(Reader& r, std::uint8_t& v) {
-  KOVO_TRY(const std::uint32_t w, r.word());
-  if (w > 255) return refuse("AI byte out of range");
-  v = static_cast<std::uint8_t>(w);
-  return {};
-}
-
-Result<void> get(Reader& r, bool& v) {
-  KOVO_TRY(const std::uint32_t w, r.word());
-  if (w > 1) return kovo_base::fail(Error::text("bad AI flag {}", w));
-  v = w == 1;
-  return {};
-}
-
-Result<void> get(Reader& r, float& v) {
-  KOVO_TRY(const std::uint32_t w, r.word());
-  if ((w & 0x7F800000u) == 0x7F800000u) return refuse("AI float not finite");
-  v = std::bit_cast<float>(w);
-  return {};
-}
-
-Result<void> get(Reader& r, std::int64_t& v) {
-  KOVO_TRY(const std::uint32_t low, r.word());
-  KOVO_TRY(const std::uint32_t high, r.word());
-  v = static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
-  return {};
-}
+}  // namespace detail
 
 void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out) {
+  // Zig-zag on the unsigned bits: (w << 1) ^ (w >> 31, arithmetic).
+  const auto zigzag = [](std::uint32_t w) { return (w << 1) ^ (0u - (w >> 31)); };
+  // The bytes are counted first, so that they are written into room made once.
+  std::size_t count = 0;
   for (const std::uint32_t w : words) {
-    // Zig-zag on the unsigned bits: (w << 1) ^ (w >> 31, arithmetic).
-    std::uint32_t z = (w << 1) ^ (0u - (w >> 31));
+    const std::uint32_t z = zigzag(w);
+    count += z < (1u << 7) ? 1 : z < (1u << 14) ? 2 : z < (1u << 21) ? 3 : z < (1u << 28) ? 4 : 5;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + count);
+  std::uint8_t* p = out.data() + start;
+  for (const std::uint32_t w : words) {
+    std::uint32_t z = zigzag(w);
     while (z >= 0x80) {
-      out.push_back(static_cast<std::uint8_t>(z | 0x80));
+      *p++ = static_cast<std::uint8_t>(z | 0x80);
       z >>= 7;
     }
-    out.push_back(static_cast<std::uint8_t>(z));
+    *p++ = static_cast<std::uint8_t>(z);
   }
 }
 

@@ -53,6 +53,12 @@ class Reader {
     if (at_ >= words_.size()) return refuse(kCutShort);
     return words_[at_++];
   }
+  // The next word into `w`; false at the end.
+  [[nodiscard]] bool next(std::uint32_t& w) {
+    if (at_ >= words_.size()) return false;
+    w = words_[at_++];
+    return true;
+  }
   [[nodiscard]] std::size_t left() const { return words_.size() - at_; }
 
  private:
@@ -79,12 +85,51 @@ inline void put(std::int64_t v, Words& out) {
   out.push_back(static_cast<std::uint32_t>(u >> 32));
 }
 
-[[nodiscard]] Result<void> get(Reader& r, std::int32_t& v);
-[[nodiscard]] Result<void> get(Reader& r, std::uint32_t& v);
-[[nodiscard]] Result<void> get(Reader& r, std::uint8_t& v);
-[[nodiscard]] Result<void> get(Reader& r, bool& v);
-[[nodiscard]] Result<void> get(Reader& r, float& v);
-[[nodiscard]] Result<void> get(Reader& r, std::int64_t& v);
+// The reads are inline, their failures out of line: a match's state is hundreds of words.
+namespace detail {
+[[nodiscard]] tl::unexpected<Error> cut_short();
+[[nodiscard]] tl::unexpected<Error> byte_out_of_range();
+[[nodiscard]] tl::unexpected<Error> bad_flag(std::uint32_t w);
+[[nodiscard]] tl::unexpected<Error> not_finite();
+}  // namespace detail
+
+[[nodiscard]] inline Result<void> get(Reader& r, std::uint32_t& v) {
+  if (!r.next(v)) return detail::cut_short();
+  return {};
+}
+[[nodiscard]] inline Result<void> get(Reader& r, std::int32_t& v) {
+  std::uint32_t w = 0;
+  if (!r.next(w)) return detail::cut_short();
+  v = static_cast<std::int32_t>(w);
+  return {};
+}
+[[nodiscard]] inline Result<void> get(Reader& r, std::uint8_t& v) {
+  std::uint32_t w = 0;
+  if (!r.next(w)) return detail::cut_short();
+  if (w > 255) return detail::byte_out_of_range();
+  v = static_cast<std::uint8_t>(w);
+  return {};
+}
+[[nodiscard]] inline Result<void> get(Reader& r, bool& v) {
+  std::uint32_t w = 0;
+  if (!r.next(w)) return detail::cut_short();
+  if (w > 1) return detail::bad_flag(w);
+  v = w == 1;
+  return {};
+}
+[[nodiscard]] inline Result<void> get(Reader& r, float& v) {
+  std::uint32_t w = 0;
+  if (!r.next(w)) return detail::cut_short();
+  if ((w & 0x7F800000u) == 0x7F800000u) return detail::not_finite();
+  v = std::bit_cast<float>(w);
+  return {};
+}
+[[nodiscard]] inline Result<void> get(Reader& r, std::int64_t& v) {
+  std::uint32_t low = 0, high = 0;
+  if (!r.next(low) || !r.next(high)) return detail::cut_short();
+  v = static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+  return {};
+}
 
 // --- Arrays and listed records ---------------------------------------------------------------------
 

@@ -32,8 +32,8 @@ bool leap_open(std::uint32_t flags, std::int16_t lock, float distance, std::uint
   return lock <= 0;
 }
 
-std::vector<std::uint8_t> leap_candidates(float distance, std::uint8_t sector, std::uint8_t hand) {
-  std::vector<std::uint8_t> out;
+MoveIds leap_candidates(float distance, std::uint8_t sector, std::uint8_t hand) {
+  MoveIds out;
   for (std::uint8_t id = 0; id < timing::kMoveRowCount; ++id) {
     const timing_tables::MoveRow& row = *timing::move_row(id);
     if (leap_open(row.flags, row.lock(), distance, sector, hand)) out.push_back(id);
@@ -41,11 +41,11 @@ std::vector<std::uint8_t> leap_candidates(float distance, std::uint8_t sector, s
   return out;
 }
 
-std::vector<std::uint8_t> trick_candidates(const steps::StepTables& tables, std::uint16_t first,
-                                           std::uint16_t end, const TrickAsk& ask) {
+TrickIds trick_candidates(const steps::StepTables& tables, std::uint16_t first, std::uint16_t end,
+                          const TrickAsk& ask) {
   if (end > 76)
     throw kovo_base::Panic(fmt::format("trick range {}..{} past the trick table (76 rows)", first, end));
-  std::vector<std::uint8_t> out;
+  TrickIds out;
   for (std::uint16_t id = first; id < end; ++id) {
     if (id == 75) continue;
     const steps::TrickColumns& t = tables.trick_columns(id);

@@ -7,6 +7,8 @@
 
 #include "kovo_sim/body/player.hpp"
 #include "kovo_sim/body/steps.hpp"
+#include "kovo_sim/body/timing.hpp"
+#include "kovo_sim/short_list.hpp"
 
 namespace kovo_sim::body::leap {
 
@@ -25,8 +27,8 @@ namespace kovo_sim::body::leap {
 // feet from his hoop, in sector `sector` (0..7) around it, with ball hand `hand`: rows marked for
 // the leap draw, open from that sector and distance band (12.5 ft or more far, above 8 middle,
 // else near; a NaN distance counts as near), allowed for that hand, and not any one player's own.
-[[nodiscard]] std::vector<std::uint8_t> leap_candidates(float distance, std::uint8_t sector,
-                                                        std::uint8_t hand);
+using MoveIds = ShortList<std::uint8_t, timing::kMoveRowCount>;
+[[nodiscard]] MoveIds leap_candidates(float distance, std::uint8_t sector, std::uint8_t hand);
 // The same test for one row's flags and lock field.
 [[nodiscard]] bool leap_open(std::uint32_t flags, std::int16_t lock, float distance, std::uint8_t sector,
                              std::uint8_t hand) noexcept;
@@ -45,7 +47,8 @@ struct TrickAsk {
 // flags bit 0 and side bit 1 for flags bit 1; trick 74 only and always alone when `only_special`,
 // else never, nor the last drawn trick. Trick 75 (the clear-out) is never offered. An end past 76
 // lies outside the table and is a broken invariant.
-[[nodiscard]] std::vector<std::uint8_t> trick_candidates(const steps::StepTables& tables, std::uint16_t first,
-                                                         std::uint16_t end, const TrickAsk& ask);
+using TrickIds = ShortList<std::uint8_t, 76>;
+[[nodiscard]] TrickIds trick_candidates(const steps::StepTables& tables, std::uint16_t first,
+                                        std::uint16_t end, const TrickAsk& ask);
 
 }  // namespace kovo_sim::body::leap

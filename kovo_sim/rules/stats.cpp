@@ -73,8 +73,8 @@ void Stats::basket(std::size_t player, std::size_t side, std::int32_t points, st
   if (extra != 0) both(11, extra);
 }
 
-std::vector<float> Stats::star_weights(std::size_t side, std::span<const std::size_t> players,
-                                       std::span<const std::int32_t> weights) const {
+ShortList<float, kMaxPlayers> Stats::star_weights(std::size_t side, std::span<const std::size_t> players,
+                                                  std::span<const std::int32_t> weights) const {
   float total = 0.0f;
   for (std::int32_t w : weights) total += static_cast<float>(w);
   std::uint32_t minutes = 0;
@@ -85,8 +85,7 @@ std::vector<float> Stats::star_weights(std::size_t side, std::span<const std::si
   const float side_rate = minutes == 0 ? 0.0f : rate_sum(team_row) / static_cast<float>(minutes);
 
   const std::size_t n = std::min(players.size(), weights.size());
-  std::vector<float> out;
-  out.reserve(n);
+  ShortList<float, kMaxPlayers> out;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t p = players[i];
     const float base = static_cast<float>(weights[i]) / total;

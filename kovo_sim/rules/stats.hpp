@@ -18,6 +18,9 @@
 #include <span>
 #include <vector>
 
+#include "kovo_sim/players.hpp"
+#include "kovo_sim/short_list.hpp"
+
 namespace kovo_sim::rules::stats {
 
 inline constexpr std::size_t kRowCounters = 15;
@@ -64,8 +67,9 @@ struct Stats {
 
   // One weight per (player, weight) pair, as many as the shorter list: the weight's share of the
   // total, scaled by the side's scoring rate over the player's once he has played a minute.
-  [[nodiscard]] std::vector<float> star_weights(std::size_t side, std::span<const std::size_t> players,
-                                                std::span<const std::int32_t> weights) const;
+  [[nodiscard]] ShortList<float, kMaxPlayers> star_weights(std::size_t side,
+                                                           std::span<const std::size_t> players,
+                                                           std::span<const std::int32_t> weights) const;
 };
 
 }  // namespace kovo_sim::rules::stats

@@ -21,6 +21,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/varint.hpp"
 #include "kovo_sim/fields.hpp"
 
 #include <fmt/format.h>
@@ -61,16 +63,33 @@ template <class T>
 }
 
 // --- Writing -----------------------------------------------------------------------------------
-// An append-only buffer that starts with room for 1024 bytes. Nothing written is patched later.
+// An append-only buffer. Nothing written is patched later. The primitives write straight into room
+// made ahead (a snapshot holds thousands of them, each one a room test and a few stores); the
+// room doubles when it runs out, from `room` bytes at the start.
 class Writer {
  public:
-  Writer() { bytes_.reserve(1024); }
+  static constexpr std::size_t kStartRoom = 1024;
 
-  void byte(std::uint8_t b) { bytes_.push_back(b); }
-  void flag(bool b) { bytes_.push_back(b ? 1 : 0); }
-  void uv(std::uint64_t v);
-  void zz(std::int64_t v);
-  void f(float v);
+  Writer() : Writer(kStartRoom) {}
+  explicit Writer(std::size_t room) : bytes_(room) {}
+
+  [[gnu::always_inline]] void byte(std::uint8_t b) {
+    *at(1) = b;
+    ++size_;
+  }
+  void flag(bool b) { byte(b ? 1 : 0); }
+  [[gnu::always_inline]] void uv(std::uint64_t v) {
+    std::uint8_t* p = at(10);
+    std::size_t n = 0;
+    while (v >= 0x80) {
+      p[n++] = static_cast<std::uint8_t>(v | 0x80);
+      v >>= 7;
+    }
+    p[n++] = static_cast<std::uint8_t>(v);
+    size_ += n;
+  }
+  void zz(std::int64_t v) { uv(kovo_base::varint::zigzag(v)); }
+  void f(float v) { u32_le(std::bit_cast<std::uint32_t>(v)); }
   void f2(const std::array<float, 2>& v) {
     f(v[0]);
     f(v[1]);
@@ -80,56 +99,167 @@ class Writer {
     f(v[1]);
     f(v[2]);
   }
-  void u16_le(std::uint16_t v);
-  void u32_le(std::uint32_t v);
-  void u64_le(std::uint64_t v);
-  void raw(std::span<const std::uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+  void u16_le(std::uint16_t v) { le(v, 2); }
+  void u32_le(std::uint32_t v) { le(v, 4); }
+  void u64_le(std::uint64_t v) { le(v, 8); }
+  void raw(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(at(bytes.size()), bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
   // uv length, then the bytes.
   void blob(std::span<const std::uint8_t> bytes) {
     uv(bytes.size());
     raw(bytes);
   }
 
-  [[nodiscard]] const std::vector<std::uint8_t>& bytes() const noexcept { return bytes_; }
-  [[nodiscard]] std::vector<std::uint8_t> take() && { return std::move(bytes_); }
+  // The bytes written so far (the room ahead is let go; writing on makes it again).
+  [[nodiscard]] const std::vector<std::uint8_t>& bytes() const {
+    bytes_.resize(size_);
+    return bytes_;
+  }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] std::vector<std::uint8_t> take() && {
+    bytes_.resize(size_);
+    return std::move(bytes_);
+  }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  // Where the next `n` bytes go.
+  [[gnu::always_inline]] std::uint8_t* at(std::size_t n) {
+    if (bytes_.size() - size_ < n) grow(n);
+    return bytes_.data() + size_;
+  }
+  void grow(std::size_t n);
+  [[gnu::always_inline]] void le(std::uint64_t v, int bytes) {
+    std::uint8_t* p = at(8);
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    size_ += static_cast<std::size_t>(bytes);
+  }
+
+  mutable std::vector<std::uint8_t> bytes_;  // the written bytes, then the room ahead
+  std::size_t size_ = 0;
 };
 
 // --- Reading -----------------------------------------------------------------------------------
 // A forward-only view of the whole snapshot. Every read fails with "world snapshot cut short"
-// when the bytes end inside it.
+// when the bytes end inside it. The reads are inline, their failures out of line: each one is a
+// bounds test and a load on its way to success. The failures keep the texts of the layers they
+// would have come from (a float that is cut short is a cut-short take of four bytes).
+namespace detail {
+[[nodiscard]] tl::unexpected<Error> cut_short();
+[[nodiscard]] tl::unexpected<Error> bad_flag(std::uint8_t b);
+[[nodiscard]] tl::unexpected<Error> bad_tag(std::string_view pattern, std::uint8_t b);
+[[nodiscard]] tl::unexpected<Error> out_of_range();
+[[nodiscard]] tl::unexpected<Error> too_many(std::uint64_t count, std::size_t max);
+[[nodiscard]] tl::unexpected<Error> uv_failure(kovo_base::varint::Status status);
+// A uv of more than one byte, or one cut short, off the path of the one-byte values.
+[[nodiscard]] kovo_base::varint::Read long_uv(std::span<const std::uint8_t> bytes,
+                                              std::size_t& position) noexcept;
+}  // namespace detail
+
 class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> bytes, std::size_t position = 0) noexcept
       : bytes_(bytes), position_(position) {}
 
-  [[nodiscard]] Result<std::uint8_t> u8();
+  [[nodiscard]] Result<std::uint8_t> u8() {
+    if (position_ >= bytes_.size()) return detail::cut_short();
+    return bytes_[position_++];
+  }
   // 0 false, 1 true, anything else "bad flag {}".
-  [[nodiscard]] Result<bool> flag();
+  [[nodiscard]] Result<bool> flag() {
+    if (position_ >= bytes_.size()) return detail::cut_short();
+    const std::uint8_t b = bytes_[position_++];
+    if (b > 1) return detail::bad_flag(b);
+    return b == 1;
+  }
   // A tag byte: 0 absent, 1 present, anything else `pattern` with the byte.
-  [[nodiscard]] Result<bool> tag(std::string_view pattern);
+  [[nodiscard]] Result<bool> tag(std::string_view pattern) {
+    if (position_ >= bytes_.size()) return detail::cut_short();
+    const std::uint8_t b = bytes_[position_++];
+    if (b > 1) return detail::bad_tag(pattern, b);
+    return b == 1;
+  }
   // A tag byte where any non-zero value is present.
-  [[nodiscard]] Result<bool> any_tag();
+  [[nodiscard]] Result<bool> any_tag() {
+    if (position_ >= bytes_.size()) return detail::cut_short();
+    return bytes_[position_++] != 0;
+  }
   // "varint too long" when the tenth byte still has bit 0x80; a tenth byte gives only bit 63.
   // Over-long forms (0x80 0x00) are accepted.
-  [[nodiscard]] Result<std::uint64_t> uv();
-  [[nodiscard]] Result<std::int64_t> iv();
+  [[nodiscard]] Result<std::uint64_t> uv() {
+    const auto read = next_uv();
+    if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
+    return read.value;
+  }
+  [[nodiscard]] Result<std::int64_t> iv() {
+    const auto read = next_uv();
+    if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
+    return kovo_base::varint::unzigzag(read.value);
+  }
   // "value out of range" when the value does not fit.
-  [[nodiscard]] Result<std::int32_t> i32();
-  [[nodiscard]] Result<std::uint32_t> u32();
+  [[nodiscard]] Result<std::int32_t> i32() {
+    const auto read = next_uv();
+    if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
+    const std::int64_t v = kovo_base::varint::unzigzag(read.value);
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+      return detail::out_of_range();
+    }
+    return static_cast<std::int32_t>(v);
+  }
+  [[nodiscard]] Result<std::uint32_t> u32() {
+    const auto read = next_uv();
+    if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
+    if (read.value > std::numeric_limits<std::uint32_t>::max()) return detail::out_of_range();
+    return static_cast<std::uint32_t>(read.value);
+  }
   // A player or team index as a uv (the world check decides whether it names one).
-  [[nodiscard]] Result<std::size_t> index();
+  [[nodiscard]] Result<std::size_t> index() {
+    const auto read = next_uv();
+    if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
+    return static_cast<std::size_t>(read.value);
+  }
   // A count: "list of {}, more than {}" above `max` (a count equal to it is accepted).
-  [[nodiscard]] Result<std::size_t> len(std::size_t max);
-  [[nodiscard]] Result<float> f();
-  [[nodiscard]] Result<std::array<float, 2>> f2();
-  [[nodiscard]] Result<std::array<float, 3>> f3();
-  [[nodiscard]] Result<std::uint16_t> u16_le();
-  [[nodiscard]] Result<std::uint32_t> u32_le();
+  [[nodiscard]] Result<std::size_t> len(std::size_t max) {
+    const auto read = next_uv();
+    if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
+    if (read.value > max) return detail::too_many(read.value, max);
+    return static_cast<std::size_t>(read.value);
+  }
+  [[nodiscard]] Result<float> f() {
+    if (remaining() < 4) return detail::cut_short();
+    return std::bit_cast<float>(le32());
+  }
+  [[nodiscard]] Result<std::array<float, 2>> f2() {
+    if (remaining() < 8) return detail::cut_short();
+    std::array<float, 2> v{};
+    for (float& x : v) x = std::bit_cast<float>(le32());
+    return v;
+  }
+  [[nodiscard]] Result<std::array<float, 3>> f3() {
+    if (remaining() < 12) return detail::cut_short();
+    std::array<float, 3> v{};
+    for (float& x : v) x = std::bit_cast<float>(le32());
+    return v;
+  }
+  [[nodiscard]] Result<std::uint16_t> u16_le() {
+    if (remaining() < 2) return detail::cut_short();
+    const std::uint8_t* b = bytes_.data() + position_;
+    position_ += 2;
+    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+  }
+  [[nodiscard]] Result<std::uint32_t> u32_le() {
+    if (remaining() < 4) return detail::cut_short();
+    return le32();
+  }
   // The next n bytes (a view into the snapshot).
-  [[nodiscard]] Result<std::span<const std::uint8_t>> take(std::size_t n);
+  [[nodiscard]] Result<std::span<const std::uint8_t>> take(std::size_t n) {
+    if (n > remaining()) return detail::cut_short();
+    const auto out = bytes_.subspan(position_, n);
+    position_ += n;
+    return out;
+  }
 
   [[nodiscard]] std::size_t position() const noexcept { return position_; }
   [[nodiscard]] std::size_t remaining() const noexcept { return bytes_.size() - position_; }
@@ -140,6 +270,22 @@ class Reader {
   [[nodiscard]] bool list_mismatch() const noexcept { return list_mismatch_; }
 
  private:
+  // A uv as its status and value. Most stored numbers are small: one byte below 0x80 is the
+  // whole varint.
+  kovo_base::varint::Read next_uv() noexcept {
+    if (position_ < bytes_.size() && bytes_[position_] < 0x80) {
+      return {kovo_base::varint::Status::Ok, std::uint64_t{bytes_[position_++]}};
+    }
+    return detail::long_uv(bytes_, position_);
+  }
+  // Four bytes that are there, little-endian.
+  std::uint32_t le32() noexcept {
+    const std::uint8_t* b = bytes_.data() + position_;
+    position_ += 4;
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+           std::uint32_t{b[3]} << 24;
+  }
+
   std::span<const std::uint8_t> bytes_;
   std::size_t position_ = 0;
   bool list_mismatch_ = false;

@@ -308,7 +308,8 @@ bool within_speed(float v) { return v >= 0.0f && v <= 4.0f; }
 }  // namespace
 
 std::vector<std::uint8_t> Replays::encode() const {
-  snapshot::Writer o;
+  // Room for a full ring (about 3.5 KiB) from the start.
+  snapshot::Writer o(4096);
   const Manager& m = manager;
   o.u32_le(static_cast<std::uint32_t>(m.ring.size()));
   for (const std::span<const Slot> run : {m.slots().first, m.slots().second}) {

@@ -1,5 +1,6 @@
 #include "kovo_sim/snapshot/snapshot.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <type_traits>
@@ -48,170 +49,25 @@ Result<Narrow> narrow_in(Reader& r, std::string_view message) {
 
 // --- Primitives --------------------------------------------------------------------------------
 
-void Writer::uv(std::uint64_t v) { kovo_base::varint::put_uv(bytes_, v); }
+void Writer::grow(std::size_t n) { bytes_.resize(std::max({bytes_.size() * 2, size_ + n, kStartRoom})); }
 
-void Writer::zz(std::int64_t v) { uv(kovo_base::varint::zigzag(v)); }
+namespace detail {
 
-void Writer::f(float v) { u32_le(std::bit_cast<std::uint32_t>(v)); }
-
-void Writer::u16_le(std::uint16_t v) {
-  bytes_.push_back(static_cast<std::uint8_t>(v));
-  bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+tl::unexpected<Error> cut_short() { return refuse(kCutShort); }
+tl::unexpected<Error> bad_flag(std::uint8_t b) { return refuse("bad flag {}", b); }
+tl::unexpected<Error> bad_tag(std::string_view pattern, std::uint8_t b) { return refuse_with(pattern, b); }
+tl::unexpected<Error> out_of_range() { return refuse(kOutOfRange); }
+tl::unexpected<Error> too_many(std::uint64_t count, std::size_t max) {
+  return refuse("list of {}, more than {}", count, max);
 }
-
-void Writer::u32_le(std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void Writer::u64_le(std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// The primitives read straight from the bytes: a snapshot holds thousands of them, and each one
-// is a bounds test and a load on its way to success. The failures keep the texts of the layers
-// they would have come from (a float that is cut short is a cut-short take of four bytes).
-
-namespace {
-
-// The uv's failure, off the path of the values that read.
-[[gnu::noinline]] tl::unexpected<Error> uv_failure(kovo_base::varint::Status status) {
+tl::unexpected<Error> uv_failure(kovo_base::varint::Status status) {
   return refuse(status == kovo_base::varint::Status::TooLong ? kVarintTooLong : kCutShort);
 }
-
-// A uv of more than one byte, or one cut short, off the path of the one-byte values.
-[[gnu::noinline]] kovo_base::varint::Read long_uv(std::span<const std::uint8_t> bytes,
-                                                  std::size_t& position) noexcept {
+kovo_base::varint::Read long_uv(std::span<const std::uint8_t> bytes, std::size_t& position) noexcept {
   return kovo_base::varint::get_uv(bytes, position);
 }
 
-// A uv as its status and value. Most stored numbers are small: one byte below 0x80 is the whole
-// varint.
-[[gnu::always_inline]] inline kovo_base::varint::Read uv_at(std::span<const std::uint8_t> bytes,
-                                                            std::size_t& position) noexcept {
-  if (position < bytes.size() && bytes[position] < 0x80) {
-    return {kovo_base::varint::Status::Ok, std::uint64_t{bytes[position++]}};
-  }
-  return long_uv(bytes, position);
-}
-
-std::uint32_t le32(const std::uint8_t* b) noexcept {
-  return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-         std::uint32_t{b[3]} << 24;
-}
-
-}  // namespace
-
-Result<std::uint8_t> Reader::u8() {
-  if (position_ >= bytes_.size()) return refuse(kCutShort);
-  return bytes_[position_++];
-}
-
-Result<bool> Reader::flag() {
-  if (position_ >= bytes_.size()) return refuse(kCutShort);
-  const std::uint8_t b = bytes_[position_++];
-  if (b > 1) return refuse("bad flag {}", b);
-  return b == 1;
-}
-
-Result<bool> Reader::tag(std::string_view pattern) {
-  if (position_ >= bytes_.size()) return refuse(kCutShort);
-  const std::uint8_t b = bytes_[position_++];
-  if (b > 1) return refuse_with(pattern, b);
-  return b == 1;
-}
-
-Result<bool> Reader::any_tag() {
-  if (position_ >= bytes_.size()) return refuse(kCutShort);
-  return bytes_[position_++] != 0;
-}
-
-Result<std::size_t> Reader::index() {
-  const auto read = uv_at(bytes_, position_);
-  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
-  return static_cast<std::size_t>(read.value);
-}
-
-Result<std::uint64_t> Reader::uv() {
-  const auto read = uv_at(bytes_, position_);
-  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
-  return read.value;
-}
-
-Result<std::int64_t> Reader::iv() {
-  const auto read = uv_at(bytes_, position_);
-  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
-  return kovo_base::varint::unzigzag(read.value);
-}
-
-Result<std::int32_t> Reader::i32() {
-  const auto read = uv_at(bytes_, position_);
-  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
-  const std::int64_t v = kovo_base::varint::unzigzag(read.value);
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-    return refuse(kOutOfRange);
-  }
-  return static_cast<std::int32_t>(v);
-}
-
-Result<std::uint32_t> Reader::u32() {
-  const auto read = uv_at(bytes_, position_);
-  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
-  if (read.value > std::numeric_limits<std::uint32_t>::max()) return refuse(kOutOfRange);
-  return static_cast<std::uint32_t>(read.value);
-}
-
-Result<std::size_t> Reader::len(std::size_t max) {
-  const auto read = uv_at(bytes_, position_);
-  if (read.status != kovo_base::varint::Status::Ok) return uv_failure(read.status);
-  if (read.value > max) return refuse("list of {}, more than {}", read.value, max);
-  return static_cast<std::size_t>(read.value);
-}
-
-Result<std::span<const std::uint8_t>> Reader::take(std::size_t n) {
-  if (n > remaining()) return refuse(kCutShort);
-  const auto out = bytes_.subspan(position_, n);
-  position_ += n;
-  return out;
-}
-
-Result<std::uint16_t> Reader::u16_le() {
-  if (remaining() < 2) return refuse(kCutShort);
-  const std::uint8_t* b = bytes_.data() + position_;
-  position_ += 2;
-  return static_cast<std::uint16_t>(b[0] | b[1] << 8);
-}
-
-Result<std::uint32_t> Reader::u32_le() {
-  if (remaining() < 4) return refuse(kCutShort);
-  const std::uint32_t v = le32(bytes_.data() + position_);
-  position_ += 4;
-  return v;
-}
-
-Result<float> Reader::f() {
-  KOVO_TRY(const std::uint32_t bits, u32_le());
-  return std::bit_cast<float>(bits);
-}
-
-Result<std::array<float, 2>> Reader::f2() {
-  if (remaining() < 8) return refuse(kCutShort);
-  std::array<float, 2> v{};
-  for (float& x : v) {
-    x = std::bit_cast<float>(le32(bytes_.data() + position_));
-    position_ += 4;
-  }
-  return v;
-}
-
-Result<std::array<float, 3>> Reader::f3() {
-  if (remaining() < 12) return refuse(kCutShort);
-  std::array<float, 3> v{};
-  for (float& x : v) {
-    x = std::bit_cast<float>(le32(bytes_.data() + position_));
-    position_ += 4;
-  }
-  return v;
-}
+}  // namespace detail
 
 std::uint64_t pack_input(const input::Input& in) noexcept {
   return std::uint64_t{in.move_word} | std::uint64_t{in.aim_word} << 16 | std::uint64_t{in.buttons} << 32 |

@@ -359,7 +359,7 @@ TEST(PassButton, BoardPointByThePassingRating) {
 TEST(PassoutRows, RowsForOneselfOrAMateThatAdmitTheDistance) {
   for (const bool self : {true, false}) {
     for (const float d : {0.0f, 10.0f, 25.0f, 60.0f}) {
-      const std::vector<std::size_t> rows = World::passout_rows(d, self);
+      const auto rows = World::passout_rows(d, self);
       for (const std::size_t r : rows) {
         const body::timing_tables::PassRow& row = body::timing::pass_row_at(r);
         EXPECT_NE(

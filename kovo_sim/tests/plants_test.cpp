@@ -304,11 +304,11 @@ TEST(TrickFilterTest, OffersTheRowsTheButtonsAndMotionAllow) {
   body::leap::TrickAsk ask;
   ask.inputs = 0x1;
   ask.last = 1;
-  EXPECT_EQ(body::leap::trick_candidates(tables, 0, 8, ask), (std::vector<std::uint8_t>{0, 2, 4, 5, 7}));
+  EXPECT_EQ(body::leap::trick_candidates(tables, 0, 8, ask), (body::leap::TrickIds{0, 2, 4, 5, 7}));
   ask.moving = true;
-  EXPECT_EQ(body::leap::trick_candidates(tables, 0, 8, ask), (std::vector<std::uint8_t>{0, 2, 3, 5, 7}));
+  EXPECT_EQ(body::leap::trick_candidates(tables, 0, 8, ask), (body::leap::TrickIds{0, 2, 3, 5, 7}));
   ask.side = 0x3;
-  EXPECT_EQ(body::leap::trick_candidates(tables, 0, 8, ask), (std::vector<std::uint8_t>{5}));
+  EXPECT_EQ(body::leap::trick_candidates(tables, 0, 8, ask), (body::leap::TrickIds{5}));
   // The whole table: 74 only alone, 75 never.
   ask = {};
   ask.inputs = 0x1;
@@ -317,7 +317,7 @@ TEST(TrickFilterTest, OffersTheRowsTheButtonsAndMotionAllow) {
   EXPECT_EQ(all.size(), 71u);  // 0..74 less the last drawn (0), tricks 3 and 6, and 74
   EXPECT_EQ(all.back(), 73);
   ask.only_special = true;
-  EXPECT_EQ(body::leap::trick_candidates(tables, 0, 76, ask), (std::vector<std::uint8_t>{74}));
+  EXPECT_EQ(body::leap::trick_candidates(tables, 0, 76, ask), (body::leap::TrickIds{74}));
   EXPECT_THROW((void)body::leap::trick_candidates(tables, 0, 77, ask), kovo_base::Panic);
 }
 

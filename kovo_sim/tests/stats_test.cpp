@@ -82,7 +82,7 @@ TEST(StatsTest, StarWeightsScaleByTheSideRateOnceAMinuteIsPlayed) {
   const std::int32_t weights[] = {1, 1, 2};
   // Nobody has a minute yet: plain shares.
   auto w = s.star_weights(0, players, weights);
-  EXPECT_EQ(w, (std::vector<float>{0.25f, 0.25f, 0.5f}));
+  EXPECT_EQ(w, (ShortList<float, kMaxPlayers>{0.25f, 0.25f, 0.5f}));
 
   s.ticks = {120, 60, 30};
   s.rows[0][10] = 4;  // rate (4 + 2 + 2) / 2 = 4
@@ -100,7 +100,7 @@ TEST(StatsTest, StarWeightsScaleByTheSideRateOnceAMinuteIsPlayed) {
   const Stats quiet(3);
   Stats q = quiet;
   q.ticks = {600, 600, 600};
-  EXPECT_EQ(q.star_weights(1, players, weights), (std::vector<float>{0.25f, 0.25f, 0.5f}));
+  EXPECT_EQ(q.star_weights(1, players, weights), (ShortList<float, kMaxPlayers>{0.25f, 0.25f, 0.5f}));
   // As many as the shorter list.
   EXPECT_EQ(q.star_weights(1, std::span<const std::size_t>(players, 2), weights).size(), 2u);
 }

@@ -148,7 +148,7 @@ std::uint8_t Ctx::special_ball() const { return world.brevanto_ball(); }
 std::array<float, 3> Ctx::star_weights(std::size_t t, std::span<const std::size_t> players,
                                        std::span<const std::int32_t> weights) const {
   std::array<float, 3> out{};
-  const std::vector<float> w = world.stats.star_weights(t, players, weights);
+  const auto w = world.stats.star_weights(t, players, weights);
   for (std::size_t k = 0; k < w.size() && k < out.size(); ++k) out[k] = w[k];
   return out;
 }

@@ -157,7 +157,7 @@ bool alley_oop(World& w, std::size_t i, const Press& pr, bool& tried) {
                                                                       q.position[1] - w.ball.position[2]);
     const auto octant = static_cast<std::uint8_t>(((from_hoop - from_ball + 576) >> 7) & 7);
     const float d = kovo_base::vec::planar_distance(q.position, h);
-    const std::vector<std::uint8_t> rows = body::leap::leap_candidates(d, octant, q.gait.side);
+    const body::leap::MoveIds rows = body::leap::leap_candidates(d, octant, q.gait.side);
     if (rows.empty()) {
       id = 50;
     } else {
@@ -584,7 +584,7 @@ void regular_trick(World& w, std::size_t i, const Press& pr, const std::optional
     ask.only_special = only_special;
     ask.last = w.last_trick_script;
     if (!w.steps) throw kovo_base::Panic("a match can't play without the disc's animations (World::install)");
-    const std::vector<std::uint8_t> candidates = body::leap::trick_candidates(*w.steps, 0, 75, ask);
+    const body::leap::TrickIds candidates = body::leap::trick_candidates(*w.steps, 0, 75, ask);
     const std::uint32_t r = w.generator.next_u32();
     if (candidates.empty()) return;
     id.script = candidates[r % static_cast<std::uint32_t>(candidates.size())];

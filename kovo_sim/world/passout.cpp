@@ -41,10 +41,10 @@ std::int32_t passing_rating(const body::player::Player& p) {
 
 }  // namespace
 
-std::vector<std::size_t> World::passout_rows(float distance, bool self_pass) {
+ShortList<std::size_t, body::timing::kPassRowCount> World::passout_rows(float distance, bool self_pass) {
   const std::uint32_t bit =
       self_pass ? body::timing_tables::kPassOutToSelf : body::timing_tables::kPassOutToMate;
-  std::vector<std::size_t> rows;
+  ShortList<std::size_t, body::timing::kPassRowCount> rows;
   const auto table = body::timing::pass_rows();
   for (std::size_t r = 0; r < table.size(); ++r) {
     const body::timing_tables::PassRow& row = table[r];
@@ -206,7 +206,7 @@ void World::special_pass_press(std::size_t i, std::size_t n, const std::array<fl
                    kovo_base::vec::planar_distance(b, reach.catch_point);
   if (head == nullptr) distance = kovo_base::max_number(distance, 25.0f);
 
-  const std::vector<std::size_t> rows = passout_rows(distance, n == i);
+  const auto rows = passout_rows(distance, n == i);
   std::uint8_t row = 10;
   if (!rows.empty()) {
     const std::uint32_t r = generator.next_u32();

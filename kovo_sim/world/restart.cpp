@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <variant>
+#include <vector>
 
 #include "base/num.hpp"
 #include "kovo_sim/ai/frame.hpp"
@@ -112,10 +113,21 @@ std::size_t World::place_formation(std::size_t team) {
   // The inbound starts run on a fresh AI state with one Brain per player, every player without a
   // person a computer seat; their draws are the match's. Of their work the match's own AI state
   // keeps only the restart plan the players are placed by.
-  ai::State fresh;
+  // Both are made fresh over the kept ones, whose lists keep their room.
+  ai::State& fresh = frame_store.formation_state;
+  fresh.game = ai::Game{};
+  fresh.coaches = {};
   fresh.brains.resize(players.size());
-  ai::Frame frame;
-  frame.computer.resize(players.size());
+  for (ai::Brain& b : fresh.brains) {
+    std::vector<ai::Node> nodes = std::move(b.nodes);
+    nodes.clear();
+    b = ai::Brain{};
+    b.nodes = std::move(nodes);
+  }
+  ai::Frame& frame = frame_store.formation_frame;
+  frame.restart_drive = false;
+  frame.person_team = {};
+  frame.computer.assign(players.size(), 0);
   frame.pad_off.assign(players.size(), 0);
   frame.inputs.assign(players.size(), input::Input{});
   for (std::size_t i = 0; i < players.size(); ++i) {

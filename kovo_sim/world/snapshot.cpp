@@ -383,8 +383,9 @@ Result<void> PlayerExtras::read(Reader& r, std::vector<body::player::Player>& pl
 
 }  // namespace items
 
-std::vector<std::uint8_t> World::to_snapshot() const {
-  snapshot::Writer w;
+[[gnu::flatten]] std::vector<std::uint8_t> World::to_snapshot() const {
+  // Room for a match's snapshot (3 to 5 KiB) from the start.
+  snapshot::Writer w(8192);
   w.raw(snapshot::kMagic);
   w.byte(snapshot::kVersion);
   snapshot::write_fields(w, *this);

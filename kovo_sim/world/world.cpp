@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "base/panic.hpp"
@@ -42,6 +43,19 @@ std::array<Hoop, 2> Hoop::native() {
 }
 
 std::size_t target_hoop(std::size_t team) { return team == 0 ? 0 : 1; }
+
+CommitStore::CommitStore() noexcept = default;
+CommitStore::~CommitStore() = default;
+CommitStore::CommitStore(const CommitStore&) noexcept {}
+
+CommitStore::Scope::Scope(CommitStore& store, const World& w) : store_(store), depth_(store.depth_) {
+  if (depth_ < store_.kept_.size()) {
+    *store_.kept_[depth_] = w;
+  } else {
+    store_.kept_.push_back(std::make_unique<World>(w));
+  }
+  ++store_.depth_;
+}
 
 World::World(std::array<Hoop, 2> hoops_, std::vector<body::player::Player> players_, rules::Rules rules_,
              std::uint32_t seed)

@@ -57,6 +57,7 @@
 #include "kovo_sim/rules/rules.hpp"
 #include "kovo_sim/rules/stats.hpp"
 #include "kovo_sim/rules/turbo.hpp"
+#include "kovo_sim/short_list.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
 #include "kovo_sim/snapshot/snapshot.hpp"
 
@@ -414,8 +415,9 @@ class ReactionLengths {
 };
 
 // The lists of the AI's view of a tick (World::step lends them to the tick's frame and takes them
-// back, so that a tick allocates nothing for them once they have grown). They are rebuilt on every
-// tick the AI runs, so they are no part of the world: compares equal always and copies empty.
+// back, so that a tick allocates nothing for them once they have grown), and the fresh AI state and
+// view the inbound starts of a placed formation run on (World::place_formation). They are rebuilt
+// on every use, so they are no part of the world: compares equal always and copies empty.
 class FrameStore {
  public:
   FrameStore() = default;
@@ -424,9 +426,42 @@ class FrameStore {
   bool operator==(const FrameStore&) const noexcept { return true; }
 
   ai::Frame frame;
+  ai::State formation_state;
+  ai::Frame formation_frame;
 };
 
 class World;
+
+// The copies World::commit keeps of the world before a change, one for each depth of commits
+// inside commits (a hand-over inside a countdown): made on the first commit that deep and written
+// over on the later ones, so that a commit allocates nothing once the world's lists have grown. It
+// is no part of the world: compares equal always and copies empty.
+class CommitStore {
+ public:
+  CommitStore() noexcept;
+  ~CommitStore();
+  CommitStore(const CommitStore&) noexcept;
+  CommitStore& operator=(const CommitStore&) noexcept { return *this; }
+  bool operator==(const CommitStore&) const noexcept { return true; }
+
+  // A commit under way: `w` as it was when the commit began, kept until the scope ends.
+  class Scope {
+   public:
+    Scope(CommitStore& store, const World& w);
+    ~Scope() { --store_.depth_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    [[nodiscard]] const World& before() const noexcept { return *store_.kept_[depth_]; }
+
+   private:
+    CommitStore& store_;
+    std::size_t depth_;
+  };
+
+ private:
+  std::vector<std::unique_ptr<World>> kept_;
+  std::size_t depth_ = 0;
+};
 
 // The World's snapshot items that are more than one field in one encoding (world/snapshot.cpp);
 // World::fields names them.
@@ -610,6 +645,8 @@ class World {
   mutable ReactionLengths reaction_lengths;
   // The lists of the AI's view of a tick, lent to every tick so that their storage is reused.
   FrameStore frame_store;
+  // The world before the change a commit is making.
+  CommitStore commit_store;
 
   // --- Words of the console's world record that nothing reads yet ---
   // The console's world record holds these beside the fields above; what it keeps in them is not
@@ -968,7 +1005,8 @@ class World {
   // hoop (`face`) or one draw.
   void passout_failed(std::size_t i, bool face);
   // The pass rows of a special pass over `distance` feet, in table order.
-  [[nodiscard]] static std::vector<std::size_t> passout_rows(float distance, bool self_pass);
+  [[nodiscard]] static ShortList<std::size_t, body::timing::kPassRowCount> passout_rows(float distance,
+                                                                                        bool self_pass);
 
   // --- The receiver's run (world/receiver.cpp) ---
   // Sets receiver n's run to `spot` for a pass by i (`ticks`: his running time to it).
@@ -1524,14 +1562,18 @@ class World {
   bool operator==(const World& o) const;
 
  private:
-  // Runs `change` on a copy of the world and keeps the copy only when `change` returns: an
-  // operation that stops midway (a part not built yet, a broken invariant) leaves the world as it
-  // was. For the operations that end in handing the ball over.
+  // Runs `change` on the world and keeps what it did only when it returns: an operation that
+  // stops midway (a part not built yet, a broken invariant) leaves the world as it was, put back
+  // from the copy kept before the change. For the operations that end in handing the ball over.
   template <class F>
   void commit(F&& change) {
-    World next = *this;
-    change(next);
-    *this = std::move(next);
+    const CommitStore::Scope kept(commit_store, *this);
+    try {
+      change(*this);
+    } catch (...) {
+      *this = kept.before();
+      throw;
+    }
   }
 
  public:

@@ -2,6 +2,7 @@
 // becomes a gamepad entity, the audio device pulls from the mixer, closing the window exits.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -267,6 +268,23 @@ TEST(Devices, AWindowThatCannotOpenEndsTheAppWithCodeOne) {
     EXPECT_EQ(app.exit_requested(), 1);
   }
   setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+}
+
+TEST(Devices, FramesOnTheRealClockWaitOutTheDisplaysPeriod) {
+  // The offscreen driver's swap does not wait for a display: on the real clock (a desktop run's),
+  // 30 frames still take at least 29 periods of 60 Hz (0.48 s); a loop that spins takes a few
+  // milliseconds. A lower bound only: a slow machine passes.
+  engine_sdl_test::use_headless_drivers();
+  engine::App app;
+  engine::Window window;
+  window.title = "kovo test";
+  window.resolution = engine::WindowResolution::logical(160, 120);
+  app.add_plugin(engine::sdl::DefaultPlugins{engine::WindowPlugin{window}, false});
+  app.update();
+  ASSERT_TRUE(app.world().resource<engine::sdl::Backend>().window_open());
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < 30; ++k) app.update();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
 }
 
 }  // namespace

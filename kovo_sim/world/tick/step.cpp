@@ -298,6 +298,10 @@ void World::step(std::span<const input::Input> inputs) {
     throw kovo_base::Panic(fmt::format("{} players, more than a world holds", players.size()));
   }
   events.clear();
+  // Room for a busy tick's events made once (a copied world's list has none to spare), so that
+  // a tick in a running match allocates nothing for them.
+  constexpr std::size_t kEventsRoom = 32;
+  if (events.capacity() < kEventsRoom) events.reserve(kEventsRoom);
   const bool over_at_start = restart == 2;
   tick::Tick t;
   t.count = players.size();
