@@ -36,7 +36,8 @@ TEST(SampleDiscProgram, AnswersHelpOnStandardOutputAndRefusesUnknownOptions) {
   TempDir dir;
   const Ran help = kovo_testkit::run(writer(), {"--help"});
   EXPECT_EQ(help.exit, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: kovo-sample-disc [--online-match | --plain] <out.iso>\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("usage: kovo-sample-disc [--online-match | --plain] <out.iso>\n"))
+      << help.out;
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(kovo_testkit::run(writer(), {"-h", (dir.path() / "a.iso").string()}).out, help.out);
   struct Case {
@@ -91,11 +92,10 @@ TEST_F(DefaultSampleDisc, IsTheMatchDisc) {
 }
 
 TEST_F(DefaultSampleDisc, TheGameShowsItsTitle) {
-  kovo_testkit::Environment env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
-                                   {"KOVO_WINDOW", "320x240"},       {"KOVO_ISO", std::nullopt},
-                                   {"KOVO_ROSTER", std::nullopt},    {"KOVO_ROSTER_DB", std::nullopt},
-                                   {"KOVO_HIRES", std::nullopt},     {"KOVO_V3_GC", std::nullopt},
-                                   {"KOVO_V1_GC", std::nullopt}};
+  kovo_testkit::Environment env = {
+      {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},  {"KOVO_WINDOW", "320x240"},
+      {"KOVO_ISO", std::nullopt},       {"KOVO_ROSTER", std::nullopt}, {"KOVO_ROSTER_DB", std::nullopt},
+      {"KOVO_HIRES", std::nullopt},     {"KOVO_V3_GC", std::nullopt},  {"KOVO_V1_GC", std::nullopt}};
 #if defined(KOVO_TESTKIT_SANITIZED)
   // What the GL driver still holds when SDL unloads it reads as leaked.
   env["ASAN_OPTIONS"] = "detect_leaks=0";
