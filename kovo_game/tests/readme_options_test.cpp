@@ -88,7 +88,8 @@ TEST(ReadmeOptions, TheGamesTableListsEveryOptionOfItsHelpOnce) {
   for (const std::string& o : table_set) {
     if (!help_set.contains(o)) extra.insert(o);
   }
-  EXPECT_TRUE(missing.empty()) << "in --help, not in the README's table under \"## The game\": " << joined(missing);
+  EXPECT_TRUE(missing.empty()) << "in --help, not in the README's table under \"## The game\": "
+                               << joined(missing);
   EXPECT_TRUE(extra.empty()) << "in the README's table, not in --help: " << joined(extra);
 
   // The usage's first lines show some options again; each is one of its entries.
