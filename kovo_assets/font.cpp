@@ -199,7 +199,8 @@ Result<std::vector<Font>> fonts(iso::Iso& iso) {
 }
 
 Result<Font> system(bytes::Bytes executable) {
-  KOVO_TRY(auto data, scripts::executable_bytes(executable, kSystemFontAddress, kSystemFontSize));
+  KOVO_TRY(auto data,
+           scripts::executable_bytes(executable, kSystemFontAddress, kSystemFontSize, "system font"));
   return parse(data);
 }
 

@@ -285,7 +285,7 @@ Result<GaitData> GaitData::from_executable(bytes::Bytes executable, const std::o
     return fail(error::Error::format("ordinary gait data requires the recovered US SKPX_408.73 executable"));
   }
   data.digest_checked = supported.has_value();
-  KOVO_TRY(const scripts::Executable exe, scripts::Executable::make(executable));
+  KOVO_TRY(const scripts::Executable exe, scripts::Executable::make(executable, "gait records"));
 
   for (std::uint32_t i = 0; i < kConstructorCode.size(); ++i) {
     KOVO_TRY(const std::uint32_t word, exe.word(kConstructorAddress + 4 * i));

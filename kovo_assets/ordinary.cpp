@@ -116,7 +116,7 @@ Result<void> expect(const scripts::Executable& exe, std::uint32_t address, std::
 Result<OrdinaryPrograms> OrdinaryPrograms::from_executable(bytes::Bytes executable,
                                                            const std::optional<gait::Digest>& supported) {
   KOVO_TRY(const gait::GaitData gaits, gait::GaitData::from_executable(executable, supported));
-  KOVO_TRY(const scripts::Executable exe, scripts::Executable::make(executable));
+  KOVO_TRY(const scripts::Executable exe, scripts::Executable::make(executable, "idle programs"));
   OrdinaryPrograms out;
 
   // The idle records.

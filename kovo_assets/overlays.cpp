@@ -5,7 +5,7 @@
 namespace kovo_assets::overlays {
 
 Result<MoveNames> MoveNames::from_executable(bytes::Bytes bytes) {
-  KOVO_TRY(scripts::Executable exe, scripts::Executable::make(bytes));
+  KOVO_TRY(scripts::Executable exe, scripts::Executable::make(bytes, "move names"));
   MoveNames names;
   for (std::size_t list = 0; list < kMoveNameTables.size(); ++list) {
     names.lists[list].reserve(kMoveNameCounts[list]);

@@ -65,7 +65,7 @@ std::int32_t clamp_i32(std::int64_t v) {
 }  // namespace
 
 Result<Program> compile(bytes::Bytes executable, std::uint32_t start, std::uint8_t variant) {
-  KOVO_TRY(scripts::Executable exe, scripts::Executable::make(executable));
+  KOVO_TRY(scripts::Executable exe, scripts::Executable::make(executable, "playback programs"));
   Program program;
   program.address = start;
   std::set<std::uint32_t> visited;

@@ -43,7 +43,7 @@ Result<std::uint32_t> u32_at(bytes::Bytes bytes, std::size_t offset) {
   return bytes::load_u32_le(bytes.data() + offset);
 }
 
-Result<Executable> Executable::make(bytes::Bytes bytes) {
+Result<Executable> Executable::make(bytes::Bytes bytes, std::string_view reading) {
   if (bytes.size() < 6 || !std::equal(std::begin(kElfMagic), std::end(kElfMagic), bytes.begin()) ||
       bytes[4] != 1 || bytes[5] != 1) {
     return fail(not_an_executable());
@@ -75,7 +75,7 @@ Result<Executable> Executable::make(bytes::Bytes bytes) {
     segments.push_back(Segment{file_offset, virtual_address, file_size});
   }
   if (segments.empty()) return fail(error::Error::format("ELF has no load segments"));
-  return Executable(bytes, std::move(segments));
+  return Executable(bytes, std::move(segments), reading);
 }
 
 Result<bytes::Bytes> Executable::range(std::uint32_t address, std::size_t length) const {
@@ -87,7 +87,9 @@ Result<bytes::Bytes> Executable::range(std::uint32_t address, std::size_t length
       return file_.subspan(static_cast<std::size_t>(s.file_offset + delta), length);
     }
   }
-  return fail(error::Error::format("unmapped executable address {:#x}+{}", address, length));
+  if (reading_.empty())
+    return fail(error::Error::format("unmapped executable address {:#x}+{}", address, length));
+  return fail(error::Error::format("{}: unmapped executable address {:#x}+{}", reading_, address, length));
 }
 
 Result<std::uint8_t> Executable::byte(std::uint32_t address) const {
@@ -115,8 +117,8 @@ Result<std::string> Executable::string(std::uint32_t address) const {
 }
 
 Result<std::vector<std::uint8_t>> executable_bytes(bytes::Bytes bytes, std::uint32_t address,
-                                                   std::size_t length) {
-  KOVO_TRY(Executable exe, Executable::make(bytes));
+                                                   std::size_t length, std::string_view reading) {
+  KOVO_TRY(Executable exe, Executable::make(bytes, reading));
   KOVO_TRY(bytes::Bytes b, exe.range(address, length));
   return std::vector<std::uint8_t>(b.begin(), b.end());
 }

@@ -36,7 +36,9 @@
 //   "invalid ELF program headers"                   entry size below 32 or more than 128 entries
 //   "ELF segment past end of file"                  a loadable segment's bytes leave the file
 //   "ELF has no load segments"
-//   "unmapped executable address {:#x}+{}"          no one segment holds the bytes read
+//   "unmapped executable address {:#x}+{}"          no one segment holds the bytes read; after
+//                                                   "{reading}: " when make() was told what the
+//                                                   reader reads ("move names: unmapped ...")
 //   "string address overflow"                       a string runs past address 0xffffffff
 //   "invalid executable string"                     a string's bytes are not UTF-8
 //   "unterminated executable string"                512 bytes without a zero byte
@@ -46,6 +48,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,8 +82,10 @@ struct Segment {
 // segments are adjacent. Lookups are a linear scan; nothing is cached.
 class Executable {
  public:
-  // Checks the ELF header and collects the loadable segments (at least one).
-  [[nodiscard]] static Result<Executable> make(bytes::Bytes bytes);
+  // Checks the ELF header and collects the loadable segments (at least one). `reading` names the
+  // table or file the caller reads through the view ("move names", "idle programs"), so that a
+  // read of a missing part says which; it is kept as given (a literal) and may be empty.
+  [[nodiscard]] static Result<Executable> make(bytes::Bytes bytes, std::string_view reading = {});
 
   // The byte at a virtual address.
   [[nodiscard]] Result<std::uint8_t> byte(std::uint32_t address) const;
@@ -99,19 +104,22 @@ class Executable {
   [[nodiscard]] bytes::Bytes file() const { return file_; }
 
  private:
-  Executable(bytes::Bytes file, std::vector<Segment> segments)
-      : file_(file), segments_(std::move(segments)) {}
+  Executable(bytes::Bytes file, std::vector<Segment> segments, std::string_view reading)
+      : file_(file), segments_(std::move(segments)), reading_(reading) {}
 
   bytes::Bytes file_;
   std::vector<Segment> segments_;
+  std::string_view reading_;
 };
 
 // One-shot reads: each call parses the executable afresh with Executable::make and fails with
 // its error when the header is bad.
 
-// A copy of `length` bytes at a virtual address, all in one segment (the system font, ...).
+// A copy of `length` bytes at a virtual address, all in one segment (the system font, ...);
+// `reading` as for Executable::make.
 [[nodiscard]] Result<std::vector<std::uint8_t>> executable_bytes(bytes::Bytes bytes, std::uint32_t address,
-                                                                 std::size_t length);
+                                                                 std::size_t length,
+                                                                 std::string_view reading = {});
 // `count` little-endian words at address, address + 4, ... (the address wraps at 32 bits). The
 // first word that cannot be read ends the call with its error.
 [[nodiscard]] Result<std::vector<std::uint32_t>> executable_words(bytes::Bytes bytes, std::uint32_t address,

@@ -15,7 +15,8 @@
 //   "unterminated animation-test operand"       an animation test of more than 128 indices
 //   "script address overflow"                   an operand running past address 0xffffffff
 //   "unmapped executable address {:#x}+{}"      the opcode, an operand field or the whole operand
-//                                               range outside every segment (one segment only)
+//                                               range outside every segment (one segment only),
+//                                               after the name the view was made with, if any
 #pragma once
 
 #include <array>

@@ -84,7 +84,7 @@ Result<Finisher> walk(const Executable& exe, const std::map<std::uint32_t, Instr
 }  // namespace
 
 Result<std::vector<Finisher>> finishers_from_executable(bytes::Bytes bytes) {
-  KOVO_TRY(Executable exe, Executable::make(bytes));
+  KOVO_TRY(Executable exe, Executable::make(bytes, "finishers"));
   KOVO_TRY(Registry registry, read_registry(exe, RegistryOrder::AddressFirst));
   KOVO_TRY(std::vector<AnimationRecord> records, read_animation_records(exe));
 

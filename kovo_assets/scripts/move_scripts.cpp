@@ -175,7 +175,7 @@ Result<MoveScript> inspect_script(const Executable& exe, const Registry& registr
 }
 
 Result<MoveScripts> MoveScripts::from_executable(bytes::Bytes bytes) {
-  KOVO_TRY(Executable exe, Executable::make(bytes));
+  KOVO_TRY(Executable exe, Executable::make(bytes, "move scripts"));
   KOVO_TRY(Registry registry, read_registry(exe, RegistryOrder::NameFirst));
   KOVO_TRY(std::vector<AnimationRecord> records, read_animation_records(exe));
 

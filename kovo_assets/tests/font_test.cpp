@@ -291,7 +291,7 @@ TEST(SystemFont, ReadsTheFontInsideTheExecutable) {
   shorter.zero_segment(0x430000, 0x1000).put_bytes(font::kSystemFontAddress, data);
   auto missing = font::system(shorter.build());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message(), "unmapped executable address 0x430b30+5456");
+  EXPECT_EQ(missing.error().message(), "system font: unmapped executable address 0x430b30+5456");
 }
 
 TEST(DiscFonts, ReadsEveryMemberInOrder) {

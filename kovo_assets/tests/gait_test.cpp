@@ -309,7 +309,7 @@ TEST(GaitData, RefusesAConstructorThatDiffers) {
   code.resize(40);
   shortened.segment(0x191410, code);
   EXPECT_EQ(error_of(gait::GaitData::from_executable(shortened.build())),
-            "unmapped executable address 0x191438+4");
+            "gait records: unmapped executable address 0x191438+4");
   EXPECT_EQ(error_of(gait::GaitData::from_executable(std::vector<std::uint8_t>{0x7F, 'E', 'L'})),
             "expected little-endian ELF32 MIPS executable");
 }

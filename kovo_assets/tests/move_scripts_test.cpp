@@ -246,7 +246,7 @@ TEST(MoveScriptsRead, RefusesAnUnreadableRegistryName) {
   kovo_testkit::ElfBuilder elf = b.elf();
   elf.put_u32(scripts::kRegistryAddress + 8 * 5 + 4, 0x900000);
   EXPECT_EQ(error_of(scripts::MoveScripts::from_executable(elf.build())),
-            "unmapped executable address 0x900000+1");
+            "move scripts: unmapped executable address 0x900000+1");
 }
 
 TEST(MoveScriptsRead, RecordsPlayingOneScriptEachGetTheirOwnCopy) {

@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ordinary callback table address overflow"},
         BadPrograms{"CallbackMarkerAtTheLimit",
                     [](Fixture& f) { f.programs[kFirstFixed].second = Bytecode().marker(0x3FF05E4B).end(); },
-                    "unmapped executable address 0xfffffffc+4"},
+                    "idle programs: unmapped executable address 0xfffffffc+4"},
         BadPrograms{"ClipRowPastTheRecords",
                     [](Fixture& f) {
                       f.programs[kGaitPrograms + 16 * 4].second = Bytecode().blend(1144, 0, 4).end();

@@ -42,7 +42,8 @@ TEST(MoveNames, OneUnreadableEntryFailsTheWholeRead) {
     const char* message;
   };
   const Case cases[] = {
-      {"PointerOutsideEverySegment", 0x3FB790 + 4 * 2, 0x00900000, "unmapped executable address 0x900000+1"},
+      {"PointerOutsideEverySegment", 0x3FB790 + 4 * 2, 0x00900000,
+       "move names: unmapped executable address 0x900000+1"},
       // A lone continuation byte written at 0x447F10, a free spot among the fallback scripts.
       {"InvalidUtf8", 0x3FB7A0 + 4 * 3, 0x447F10, "invalid executable string"},
   };

@@ -166,7 +166,8 @@ TEST(PlaybackCompile, RefusesUndecodableInstructionsOnThePath) {
   EXPECT_EQ(error_of(compile_code(Bytecode().step(1).bytes({0xAF}))),
             "illegal animation opcode 0xaf at 0x1001");
   // The move's count byte is past the segment: the decoder names the operand range.
-  EXPECT_EQ(error_of(compile_code({0x8D, 0x05}, 0, 0)), "unmapped executable address 0x1001+2");
+  EXPECT_EQ(error_of(compile_code({0x8D, 0x05}, 0, 0)),
+            "playback programs: unmapped executable address 0x1001+2");
   EXPECT_EQ(error_of(compile(Bytes{1, 2, 3}, kAt, 0)), "expected little-endian ELF32 MIPS executable");
 }
 

@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "kovo_assets/font.hpp"
+#include "kovo_assets/gait.hpp"
+#include "kovo_assets/ordinary.hpp"
+#include "kovo_assets/overlays.hpp"
+#include "kovo_assets/playback.hpp"
+#include "kovo_assets/scripts/finishers.hpp"
+#include "kovo_assets/scripts/move_scripts.hpp"
 #include "testkit/elf_writer.hpp"
+#include "testkit/primary_disc.hpp"
 #include "testkit/temp.hpp"
 
 #include <gtest/gtest.h>
@@ -207,6 +215,49 @@ TEST_F(ExecutableReads, RefusesUnmappedAddressesNamingAddressAndLength) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.read);
     EXPECT_EQ(c.read.error().to_string(), std::string("unexpected data: ") + c.message);
+  }
+}
+
+// A reader of the executable says what it was reading when the part it reads is missing; the
+// test kit's sample disc has no idle programs, and a bare executable none of the tables.
+TEST(ExecutableReaders, UnmappedReadsNameTheTableOrFileBeingRead) {
+  const Bytes bare = ElfBuilder().zero_segment(0x1000, 0x10).build();
+  const Bytes sample = kovo_testkit::SamplePrimaryDisc::make().executable;
+  struct Case {
+    const char* name;
+    std::optional<error::Error> error;
+    std::string message;  // the whole message, or its beginning when it ends with "address "
+  };
+  auto error = [](const auto& r) { return r ? std::nullopt : std::optional<error::Error>(r.error()); };
+  const Case cases[] = {
+      {"IdleProgramsOfTheSampleDisc", error(ordinary::OrdinaryPrograms::from_executable(sample)),
+       "idle programs: unmapped executable address 0x178b9c+4"},
+      {"GaitRecords", error(gait::GaitData::from_executable(bare)),
+       "gait records: unmapped executable address "},
+      {"MoveNames", error(overlays::MoveNames::from_executable(bare)),
+       "move names: unmapped executable address "},
+      {"MoveScripts", error(scripts::MoveScripts::from_executable(bare)),
+       "move scripts: unmapped executable address "},
+      {"Finishers", error(scripts::finishers_from_executable(bare)),
+       "finishers: unmapped executable address "},
+      // A move whose count byte is past the segment.
+      {"PlaybackPrograms",
+       error(playback::compile(ElfBuilder().segment(0x1000, {0x8D, 0x05}).build(), 0x1000, 0)),
+       "playback programs: unmapped executable address 0x1001+2"},
+      {"SystemFont", error(font::system(bare)), "system font: unmapped executable address 0x430b30+5456"},
+      // A view made without a name keeps the bare message.
+      {"Unnamed", error(scripts::Executable::make(bare)->word(0x2000)),
+       "unmapped executable address 0x2000+4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.error);
+    EXPECT_EQ(c.error->kind(), error::Error::Kind::Format);
+    if (c.message.ends_with("address ")) {
+      EXPECT_TRUE(c.error->message().starts_with(c.message)) << c.error->message();
+    } else {
+      EXPECT_EQ(c.error->message(), c.message);
+    }
   }
 }
 

@@ -77,7 +77,8 @@ TEST(GameCubeHostile, EachShapeExportsWithinTheBudgetOrFailsWithOneLine) {
 TEST(GameCubeHostile, TheProgramNamesTheDiscOnOneErrorLineAndExitsOne) {
   kovo_testkit::TempDir dir;
   const fs::path sample = dir.path() / "sample.iso";
-  const auto wrote = kovo_export_test::run(kovo_export_test::sample_disc_writer(), {sample.string()});
+  const auto wrote =
+      kovo_export_test::run(kovo_export_test::sample_disc_writer(), {"--plain", sample.string()});
   ASSERT_EQ(wrote.exit, 0) << wrote.err;
   std::size_t runs = 0;
   for (const Title& t : titles()) {

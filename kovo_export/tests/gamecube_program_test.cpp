@@ -78,7 +78,8 @@ class GameCubeProgramRun : public testing::Test {
     root_ = fs::temp_directory_path() / ("kovo_export_gamecube_" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
-    const Ran wrote = run(kovo_export_test::sample_disc_writer(), {(root_ / "sample.iso").string()});
+    const Ran wrote =
+        run(kovo_export_test::sample_disc_writer(), {"--plain", (root_ / "sample.iso").string()});
     ASSERT_EQ(wrote.exit, 0) << wrote.err;
     // The first title's with an animation of no frames, which glTF cannot hold: it is left out
     // with a warning.

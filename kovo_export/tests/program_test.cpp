@@ -74,7 +74,7 @@ class ExportProgramRun : public testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     image_ = root_ / "sample.iso";
-    const Ran wrote = run(sample_disc_writer(), {image_.string()});
+    const Ran wrote = run(sample_disc_writer(), {"--plain", image_.string()});
     ASSERT_EQ(wrote.exit, 0) << wrote.err;
     out_ = root_ / "out";
     ran_ = new Ran(run(exporter(),

@@ -3,7 +3,7 @@
 // The client's start-up: everything that can fail with a message happens before the window opens;
 // then the engine application is assembled and run until the window closes.
 //
-// Start-up steps and what stands in for those whose subsystems are not built yet:
+// The start-up's steps, in order:
 //   1, 2   the disc image (--iso, else the search) opened
 //   3      --roster-db / KOVO_ROSTER_DB: the roster-mod override, "roster: tables from <folder>"
 //   4      --v3, --v1 / KOVO_V3_GC, KOVO_V1_GC: each GameCube disc registered ("gamecube: v3gc
@@ -27,12 +27,18 @@
 //          disc's tables"), its created players and teams written into them
 //   16, 17 the original roster and the host check ("roster: not for hosting online: <why>")
 //   18-20  the two teams, the match set-up (difficulty from the save's options, easy without
-//          them), the run's dice
-//   21     --level2-at fails ("--level2-at: the School's game is not built yet")
-//   22     online options fail ("online play is not built yet")
-//   23-25  the first Screen, the application (the render plugin beside the engine's default plugins,
-//          the game plugin between the screen transitions and the audio, the court ambience after
-//          the sound effects, the court sun spawned at Startup), the run
+//          them), the run's dice; the loading cards take its first draw
+//   21     --level2-at: the match set-up turned into the School's game (its rules, its court
+//          and its two teams)
+//   22     --host, --create, --join: hosting or proposing with a roster the host check refused
+//          ends the start with that refusal (a disc without the netplay data ends it too); else
+//          the online session (the server bound when hosting, the join address resolved), the
+//          match marked online, its seats left to the lobby and people playing it whatever
+//          --demo says
+//   23-25  the first Screen, the application (the render plugin beside the engine's default
+//          plugins; the client's plugins from the credits to the online front end, see
+//          add_client_plugins; the court sun and the front end's readers at Startup; the
+//          run's aids of the command line and its scripted run), the run
 #pragma once
 
 #include <memory>

@@ -40,6 +40,12 @@ namespace fs = std::filesystem;
 using kovo_testkit::TempDir;
 
 constexpr std::string_view kHostWarning = "roster: not for hosting online: ";
+// The host check's refusal of the sample disc's roster: seven records and no create-a-player
+// record.
+constexpr std::string_view kSampleRefusal =
+    "This roster breaks the online rules (docs/PLAYER_EDITOR.md, Rules): 7 player records; added players go "
+    "up "
+    "to 64 past the career stars; the disc has no create-a-player record";
 
 // The sample disc with the motion data the start reads: the clips played by name and the idle
 // programs.
@@ -204,12 +210,26 @@ TEST(Program, StartErrorsShowOneMessageAndExitOne) {
     EXPECT_TRUE(err.starts_with(c.starts)) << r.err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.err;
   }
-  // Hosting with a roster that may not host stops with the host check's refusal.
+}
+
+// The refusals a player reads when his roster cannot be used, word for word: a roster file made
+// on another kind of roster than the one installed, and hosting with a roster that breaks the
+// online rules (the sample disc's roster).
+TEST(Program, RosterRefusalsReachThePlayerWordForWord) {
+  TempDir dir;
+  const fs::path disc = client_disc().write(dir.path() / "disc.iso");
+  std::ofstream(dir.path() / "modded.json") << R"({"base": "Street Kings", "players": []})";
+  const Outcome modded =
+      run({.args = {"--iso", disc.string(), "--roster", "modded.json"}, .folder = dir.path()});
+  EXPECT_EQ(modded.exit_code, 1);
+  EXPECT_EQ(modded.err,
+            "error: modded.json was made on the Street Kings roster: start with --roster-db <its folder>\n");
+
+  const std::string refusal = std::string(kSampleRefusal);
+  // Hosting stops with it, after the warning every start past the roster's checks shows.
   const Outcome host = run({.args = {"--iso", disc.string(), "--host", "--port", "0"}, .folder = dir.path()});
   EXPECT_EQ(host.exit_code, 1);
-  ASSERT_TRUE(host.err.starts_with(kHostWarning)) << host.err;
-  const std::string refusal = host.err.substr(kHostWarning.size(), host.err.find('\n') - kHostWarning.size());
-  EXPECT_EQ(host.err.substr(host.err.find('\n') + 1), "error: " + refusal + "\n");
+  EXPECT_EQ(host.err, std::string(kHostWarning) + refusal + "\nerror: " + refusal + "\n");
 }
 
 // The motion data is read after the save's import and before the teams are picked: a disc whose
