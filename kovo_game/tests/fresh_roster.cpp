@@ -3,6 +3,7 @@
 // sanitizer build runs many in one: every test starts on the disc's own roster, whatever the
 // test before it installed or left behind when it stopped early.
 #include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/roster_share.hpp"
 
 #include <gtest/gtest.h>
 

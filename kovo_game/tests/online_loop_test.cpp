@@ -15,6 +15,7 @@
 #include "engine/state.hpp"
 #include "engine/transform.hpp"
 #include "kovo_assets/roster_edits.hpp"
+#include "kovo_assets/roster_share.hpp"
 #include "kovo_game/data/match.hpp"
 #include "kovo_game/data/motion.hpp"
 #include "kovo_game/data/net_looks.hpp"

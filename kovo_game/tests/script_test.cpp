@@ -117,7 +117,8 @@ TEST(ReplayKeys, OnTheIdleClockAKeyWaitsForTheScreenChangeToEnd) {
     app.update();
     EXPECT_EQ(app.world().resource<engine::ButtonInput<KeyCode>>().just_pressed(KeyCode::ArrowDown), real)
         << real;
-    app.world().resource_mut<kovo_game::transition::Transition>().phase = kovo_game::transition::phase::Idle{};
+    app.world().resource_mut<kovo_game::transition::Transition>().phase =
+        kovo_game::transition::phase::Idle{};
     app.update();
     EXPECT_TRUE(app.world().resource<kovo_game::ScriptedKeys>().keys.empty()) << real;
   }

@@ -25,8 +25,10 @@ using kovo_net::netplay::Press;
 using Bytes = std::vector<std::uint8_t>;
 using kovo_net::netplay::wire::Writer;
 
+inline constexpr std::array<std::uint8_t, 6> kScriptTeams{0, 0, 0, 1, 1, 1};
+
 struct ScriptWorld final : MatchWorld {
-  std::vector<std::uint8_t> teams{0, 0, 0, 1, 1, 1};
+  std::vector<std::uint8_t> teams{kScriptTeams.begin(), kScriptTeams.end()};
   std::uint64_t at = 0;
   std::uint64_t mix = 0;
   std::array<std::optional<std::size_t>, 2> person{};

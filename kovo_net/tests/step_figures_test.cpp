@@ -350,7 +350,9 @@ TEST_F(StepFigures, MovesMeetTheRimOrLayUpOnTheirReleaseAndAreDoneOnTheirEnd) {
     const auto released = dunk ? first(ticks, [](const Tick& t) { return t.rim; })
                                : first(ticks, [](const Tick& t) { return (t.marks & 0x10) != 0; });
     EXPECT_EQ(released, row.release) << r;
-    if (may_hang) EXPECT_LE(trace(p, false).size(), row.end + 1u) << r;
+    if (may_hang) {
+      EXPECT_LE(trace(p, false).size(), row.end + 1u) << r;
+    }
     const auto up = first(ticks, takes_off);
     if (placeholder_move(r) || begun_in_the_air(r)) {
       EXPECT_FALSE(up.has_value()) << r;
@@ -361,7 +363,9 @@ TEST_F(StepFigures, MovesMeetTheRimOrLayUpOnTheirReleaseAndAreDoneOnTheirEnd) {
     // The leaps mark their top before the rim; nothing else has a leap's end.
     const auto leap = tables.leap_end(r);
     EXPECT_EQ(leap.has_value(), leaping_move(r)) << r;
-    if (leap) EXPECT_LT(*leap, row.release) << r;
+    if (leap) {
+      EXPECT_LT(*leap, row.release) << r;
+    }
   }
 }
 
