@@ -25,6 +25,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export CCACHE_BASEDIR=$root
 jobs=${SELFPLAY_JOBS:-$(nproc)}
 ticks=${SELFPLAY_TICKS:-36000}
+# The hash of the default match (36000 ticks of the synthetic match disc). A change that moves the
+# simulation's bits on purpose (new step programs, a corrected rule) updates it in the same commit;
+# any other change of it is a fault the builds happen to share.
+pinned=a119137a0703fbe8
 bash "$root/scripts/install-deps.sh"  # both compilers; nothing when they are there
 
 # name, compiler, flags
@@ -150,6 +154,11 @@ if [[ ${hashes[$gcc_trip]} != "$first" ]]; then
     exit 1
   fi
   echo "selfplay-check: the snapshot round trip stops the match: $(tail -n 1 "$root/build/selfplay/$gcc_trip.err")"
+fi
+if [[ $ticks == 36000 && $first != "$pinned" ]]; then
+  echo "selfplay-check: the builds agree on $first, but the default match's hash is pinned at $pinned" >&2
+  echo "selfplay-check: (a change that moves the simulation's bits on purpose updates the pin)" >&2
+  exit 1
 fi
 if [[ ${played[gcc-O0]} == played ]]; then
   echo "selfplay-check: the builds agree; the match played"
