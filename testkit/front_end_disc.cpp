@@ -153,14 +153,55 @@ std::vector<Bytes> career_layouts() {
     region.push_back(at(34 + r, 3, 130, 150 + 44 * r));
   }
   region.push_back(at(27, 19, 480, 120, {}, 1));
+  // The region's name and its court's.
+  region.push_back(at(22, 19, 180, 300, {}, 1));
+  region.push_back(at(26, 19, 180, 350, {}, 1));
   out.push_back(layout_numbered(41, region));
 
-  // Title, body, court picture, progress, court line and extra line of each intro.
+  // Title, body, court picture, progress, court line and extra line of each intro, the texts in
+  // elements of kind 4.
   for (std::int32_t kind = 0; kind < 3; ++kind) {
     out.push_back(layout_numbered(
-        49 + kind, {at(0, 19, 320, 50, {}, 1), at(1, 19, 360, 120, {{13, 1}}), at(2, 3, 180, 210),
-                    at(3, 19, 320, 400, {}, 1), at(4, 19, 320, 80, {}, 1), at(5, 19, 320, 430, {}, 1)}));
+        49 + kind, {at(0, 4, 320, 50, {}, 1), at(1, 4, 360, 120, {{13, 1}}), at(2, 3, 180, 210),
+                    at(3, 4, 320, 400, {}, 1), at(4, 4, 320, 80, {}, 1), at(5, 4, 320, 430, {}, 1)}));
   }
+
+  // The list pages' rows: a marker of the rows' group for each row, then the row texts.
+  const auto rows_page = [&](std::int32_t number, std::uint32_t group, std::vector<std::int32_t> texts) {
+    std::vector<LayoutElement> p;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      const auto y = static_cast<std::int32_t>(140 + 30 * k);
+      p.push_back(at(200 + static_cast<std::int32_t>(k), 10, 320, y,
+                     {{33, group}, {34, static_cast<std::uint32_t>(k)}, {25, 1}, {27, 1}}));
+    }
+    for (const std::int32_t t : texts) p.push_back(at(t, 19, 0, 0));
+    return layout_numbered(number, p);
+  };
+  out.push_back(rows_page(6, 5, {1, 2}));                  // My Team
+  out.push_back(rows_page(102, 0, {15, 17, 19, 22, 18}));  // the extras
+  out.push_back(rows_page(103, 0, {22, 16, 18, 19, 21}));  // what's new
+  out.push_back(rows_page(105, 0, {17, 16, 15}));          // the difficulty
+
+  // The credits' start: its legend, lines 1 and 2 of "creditsintro.txt" (file 0x44).
+  out.push_back(layout_numbered(
+      9,
+      {LayoutElement{
+          {{0, identity(90, 34, 1)}, {3, point(320, 300)}, {56, 0x4401}, {57, 0x4402}, {60, 0}, {61, 1}}}}));
+
+  // The options list: eight pairs of a label and a value position, 30 apart.
+  std::vector<LayoutElement> options;
+  for (std::uint32_t k = 0; k < 16; ++k) {
+    const auto y = static_cast<std::int32_t>(110 + 30 * (k / 2));
+    options.push_back(
+        at(300 + static_cast<std::int32_t>(k), 10, k % 2 == 0 ? 100 : 420, y, {{33, 55}, {34, k}}));
+  }
+  out.push_back(layout_numbered(40, options));
+
+  // The career's closing page: the record (line 7 of "bealegendend.txt", file 0x1F), the leader's
+  // two names and his reputation in text elements of their own, and a star.
+  out.push_back(
+      layout_numbered(60, {at(1, 4, 320, 150, {{14, 0x1F07}}, 1), at(2, 4, 320, 200, {}, 1),
+                           at(3, 4, 320, 230, {}, 1), at(4, 4, 320, 260, {}, 1), at(5, 3, 200, 320)}));
 
   // Ten slot rows of number, name and state nodes, their styles and the empty rows' pictures.
   std::vector<LayoutElement> slots;
@@ -509,7 +550,12 @@ std::vector<Member> career_texts() {
   for (int i = 0; i < 16; ++i) bracket.push_back("ROUND " + std::to_string(i + 1));
   for (const char* role : {"CHAMPION", "BRACKET", "WINNER", "PLAY", "FORFEIT", "BACK", "DONE"})
     bracket.push_back(role);
+  std::vector<std::string> regions(7, "");
+  for (const char* r : {"NORTH WEST", "CENTRAL", "SOUTH WEST", "NORTH EAST", "SOUTH EAST"})
+    regions.push_back(r);
   return {{"mapscreen.txt", locl_table(map)},
+          {"choosergn.txt", locl_table(regions)},
+          {"creditsintro.txt", locl_table({"CREDITS", "FIRST ROLL", "SECOND ROLL", "VIEW THE CREDITS"})},
           {"singleko.txt", locl_table(bracket)},
           {"doubleko.txt", locl_table(bracket)},
           {"bestof3.txt", locl_table(bracket)}};

@@ -21,7 +21,12 @@
 //                    "KOVO"), "main_help.txt" (seven lines) and "delete.txt"
 //
 // `career()` is `full()` with what the career pages read besides:
-//   layouts          41 (the league region), 49 to 51 (the event intros), 54 (ten career slot rows),
+//   layouts          41 (the league region, with its name and court at 22 and 26), 49 to 51 (the
+//                    event intros, their texts in elements of kind 4), 54 (ten career slot rows),
+//                    the list pages' rows (6 My Team, 102 the extras, 103 what's new, 105 the
+//                    difficulty: a marker of the rows' group and a text element per row), 9 (the
+//                    credits' legend), 40 (the options list's eight label and value pairs), 60
+//                    (the career's closing page: its record, the leader's names, a star),
 //                    56 (six city anchors on the map, five event rows of a city from (300, 110)
 //                    66 apart, the boxes, the readout and the legend) and the brackets 88, 89, 94
 //                    (side s of game k in round r at element (r + 1) 100 + 10 + 10 k + s and its
@@ -40,7 +45,8 @@
 //                    and size, seven meters); the item spots of full()'s layouts link up and
 //                    down to the next item
 //   texts            "mapscreen.txt" (city names at 28, descriptions at 40), "singleko.txt",
-//                    "doubleko.txt" and "bestof3.txt"
+//                    "doubleko.txt", "bestof3.txt", "choosergn.txt" (the region names at 7) and
+//                    "creditsintro.txt"
 //   /FE/XAFESCRN.BIN sheet 0: kCareerScreenPictures pictures named "0000", "0001"... of 256 x 128,
 //                    picture n of the one colour sample_screen_colour(n), with 34 small frames
 //                    (picture 7's first 32 are 30 x 14 in rows of eight, the editor's strip, and

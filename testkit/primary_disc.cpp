@@ -1053,6 +1053,10 @@ SamplePrimaryDisc& SamplePrimaryDisc::with_career() {
       (void)add_player(database.players, "New", "Player", "");
     }
   }
+  // The whole move table the move pages list: the move editor's seven groups reach move 92.
+  constexpr std::size_t kMoves = 93;
+  for (std::size_t m = database.moves.records(); m < kMoves; ++m)
+    (void)add_move(database.moves, "Move " + std::to_string(m), {0, 0, 0, 0});
   return *this;
 }
 

@@ -251,7 +251,8 @@ struct SamplePrimaryDisc {
   // The career's disc: the career front end (FrontEndDisc::career, testkit/front_end_disc.hpp),
   // and a player table filled up to the created players' places 234 to 243 (the ten identities a
   // created baller may have), the records from 7 to 233 reserves ("Reserve" and their number)
-  // and 234 to 243 "New Player".
+  // and 234 to 243 "New Player", and a move table filled up to the 93 moves the move pages list
+  // (2 to 92 "Move" and their number).
   SamplePrimaryDisc& with_career();
 
   // A stock player of team 0 wearing no accessory, with portrait `portrait`; gives his record.

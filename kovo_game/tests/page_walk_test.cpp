@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.hpp"
 #include "engine/screenshot.hpp"
 #include "engine/sdl/tests/headless.hpp"
 #include "kovo_game/data/setup.hpp"
@@ -151,6 +152,7 @@ class PageWalk : public testing::Test {
     world().resource_mut<Message>() = Message{};
     world().resource_mut<ScreenRecord>() = ScreenRecord{};
     world().resource_mut<g::transition::Transition>().phase = g::transition::phase::Idle{};
+    world().resource_mut<engine::ButtonInput<engine::KeyCode>>().release_all();
   }
 
   // The texts of the pieces shown this frame: each shown node's picture looked up in the label
@@ -227,16 +229,6 @@ class PageWalk : public testing::Test {
     std::vector<std::string> body;
     for (const std::string& t : texts)
       if (!frame_texts.count(t) && !under.count(t)) body.push_back(t);
-    // Frames that show no body of their own on this disc yet; each is a page still to finish (or
-    // a layout the test kit's disc still lacks), and leaves this list when it draws one.
-    static const std::set<std::string> kStillBlank{
-        "03_Difficulty", "17_CityEvent", "23_Congratulations", "26_LeagueChallenge", "29_LeagueRegion",
-        "30_MyTeam",     "46_Extras",    "47_WhatsNew",        "49_MoveGallery",     "56_Options",
-        "63_Credits",    "help_page",    "update_team_keep"};
-    if (kStillBlank.count(c.name)) {
-      EXPECT_TRUE(body.empty()) << c.name << " draws a body now: take it off the list of blank frames";
-      return;
-    }
     EXPECT_FALSE(body.empty()) << c.name
                                << (c.base ? ": the question draws nothing over its page"
                                           : ": the page draws no body");
@@ -470,16 +462,19 @@ class PageWalk : public testing::Test {
     const auto nothing = [](engine::World&) {};
     question("exit_question", on({}), nothing,
              [](engine::World& w) { w.resource_mut<Menus>().ask_dialog = 0; });
-    question("help_page", on({}), nothing,
-             [](engine::World& w) { w.resource_mut<Menus>().help_held = true; });
+    // The help page shows while its key is held.
+    question("help_page", on({}), nothing, [](engine::World& w) {
+      w.resource_mut<engine::ButtonInput<engine::KeyCode>>().press(engine::KeyCode::KeyL);
+    });
     question("save_dialog", on({at(K::Options), at(K::GameData)}), nothing, [](engine::World& w) {
       auto& flow = w.resource_mut<g::card::Card>().flow;
       flow.state = g::card::kRunning;
       flow.show(g::card::Shows::SaveAsk);
     });
-    const Stack update = on({at(K::PlayIt), at(K::CityMap), at(Page::update_team(3))});
+    // The keep question of stage 3 over the same offer at stage 2, which asks nothing.
     const auto offer = [](engine::World& w) { w.resource_mut<Menus>().offer_update(0, {5, 6}); };
-    question("update_team_keep", update, offer, [](engine::World&) {});
+    out.push_back(Case{"update_team_keep", on({at(K::PlayIt), at(K::CityMap), at(Page::update_team(3))}),
+                       offer, on({at(K::PlayIt), at(K::CityMap), at(Page::update_team(2))}), offer});
     question(
         "join_question", on({at(K::PlayIt), at(K::CityMap), at(K::JoinTeam)}),
         [](engine::World& w) { w.resource_mut<Menus>().join.players = {5}; },

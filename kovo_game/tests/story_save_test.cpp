@@ -264,6 +264,32 @@ TEST(Save, AnUpgradedFileIsKeptBeforeTheFirstStoreReplacesIt) {
   EXPECT_EQ(read_bytes(path), header_only);
 }
 
+// A save whose unlocked players were stored out of order and with a repeat is read mended, and
+// kept as it was before the first store replaces it, as an upgraded one is.
+TEST(Save, AMendedFileIsKeptBeforeTheFirstStoreReplacesIt) {
+  kovo_testkit::TempDir dir;
+  const fs::path path = dir.path() / "kovo_save.dat";
+  Story stored = some_story();
+  stored.unlocked_players = {183, 160, 170, 160};
+  const Bytes bytes = stored.write();
+  write_bytes(path, bytes);
+  std::ostringstream log;
+  Save s = Save::load(path, log);
+  EXPECT_TRUE(log.str().empty()) << log.str();
+  EXPECT_EQ(s.story.unlocked_players, (std::vector<std::uint16_t>{160, 170, 183}));
+  s.store_now();
+  ASSERT_FALSE(s.last_write_error) << *s.last_write_error;
+  const fs::path kept = dir.path() / "kovo_save.dat.before-upgrade";
+  EXPECT_EQ(read_bytes(kept), bytes);
+  EXPECT_EQ(log.str(), "save: kept " + path.string() +
+                           " as it was before this game brought it up to date, as " + kept.string() + "\n");
+  // The save written in its place reads with nothing to mend, and keeps no second copy.
+  Save again = Save::load(path, log);
+  EXPECT_EQ(again.story.unlocked_players, s.story.unlocked_players);
+  again.store_now();
+  EXPECT_FALSE(fs::exists(dir.path() / "kovo_save.dat.before-upgrade-2"));
+}
+
 // The writer dies in the worst place: the new save is whole on the disc under its temporary name
 // and the old one has not been replaced yet.
 TEST(Save, ADeathBetweenFlushAndRenameLeavesTheOldSaveWhole) {

@@ -2,6 +2,7 @@
 // steps after the last section (the section bodies are in save_sections.cpp).
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "base/text.hpp"
 #include "kovo_sim/career/save_sections.hpp"
@@ -136,8 +137,9 @@ Error header_cut_short(const Reader& in) {
 // How a list of ids is kept: as stored (the crew's order is its line-up), or sorted without repeats.
 enum class Ids : std::uint8_t { AsStored, Sorted };
 
+// With Ids::Sorted, `mended` is set when the list was stored out of order or with an id twice.
 Result<void> read_ids(Reader& in, std::size_t most, std::string_view what, std::vector<std::uint16_t>& out,
-                      Ids kept = Ids::AsStored) {
+                      Ids kept = Ids::AsStored, bool* mended = nullptr) {
   const auto n = in.u32();
   if (!n) return fail(header_cut_short(in));
   if (*n > most) return fail(Error::text("story save header lists {} {}; at most {}", *n, what, most));
@@ -152,6 +154,8 @@ Result<void> read_ids(Reader& in, std::size_t most, std::string_view what, std::
     // The game writes this list sorted and looks ids up in it by bisection; a save that holds it
     // out of order or with an id twice (edited by hand, or written by something else) would show
     // open entries as locked and locked ones as open, so it is put in order here.
+    const bool in_order = std::adjacent_find(out.begin(), out.end(), std::greater_equal<>()) == out.end();
+    if (mended != nullptr && !in_order) *mended = true;
     std::stable_sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
@@ -207,8 +211,10 @@ std::vector<std::uint8_t> Story::write() const {
 
 namespace {
 
-// The unlocked players are read sorted without repeats, however they were stored.
-Result<void> read_header(Reader& in, Story& s) {
+// The unlocked players are read sorted without repeats, however they were stored; `d` says when
+// they were not.
+Result<void> read_header(Reader& in, Decoded& d) {
+  Story& s = d.story;
   const auto game = in.u32();
   const auto wins = in.u32();
   const auto losses = in.u32();
@@ -243,7 +249,8 @@ Result<void> read_header(Reader& in, Story& s) {
   s.has_nickname = (*flags)[1] != 0;
   s.league_complete = (*flags)[2] != 0;
   KOVO_TRY_VOID(read_ids(in, kMostUnlockedTeams, "unlocked teams", s.unlocked_teams));
-  KOVO_TRY_VOID(read_ids(in, kMostUnlockedPlayers, "unlocked players", s.unlocked_players, Ids::Sorted));
+  KOVO_TRY_VOID(read_ids(in, kMostUnlockedPlayers, "unlocked players", s.unlocked_players, Ids::Sorted,
+                         &d.unlocked_players_sorted));
   KOVO_TRY_VOID(read_ids(in, kMostOwnedCards, "owned cards", s.owned_cards));
   const auto lessons = in.u32();
   if (!lessons) return fail(header_cut_short(in));
@@ -362,7 +369,7 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   }
 
   Decoded d;
-  KOVO_TRY_VOID(read_header(in, d.story));
+  KOVO_TRY_VOID(read_header(in, d));
   Reading r{d.story};
   if (in.left() < 8) {
     if (in.left() > 0) d.stray = Decoded::Stray{in.at, in.left()};

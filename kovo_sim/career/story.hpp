@@ -534,7 +534,7 @@ struct Story : CareerFields {
 // bit k is set when page byte k (page 26 + k) has bit 3.
 [[nodiscard]] std::uint8_t pages_seen(const records::SchoolProgress& block);
 
-// What a read passed over or brought up to date.
+// What a read passed over, brought up to date or mended.
 struct Decoded {
   Story story;
   // A tag that ended the sections: its four bytes, where it began and the bytes from there on.
@@ -556,8 +556,11 @@ struct Decoded {
   bool lesson_trophy_derived = false;  // no "SCTR": the trophy from the lesson bits
   bool league_bits_upgraded = false;   // no "LGE2": the older league bits
   bool nicknames_renumbered = false;   // no "NKRW": the older nickname numbers
+  // What the game never writes, mended.
+  bool unlocked_players_sorted = false;  // the unlocked players stored out of order or repeated
 
   [[nodiscard]] bool passed_over() const { return unknown.has_value() || stray.has_value(); }
+  [[nodiscard]] bool mended() const { return unlocked_players_sorted; }
   [[nodiscard]] bool upgraded() const {
     return lesson_trophy_derived || league_bits_upgraded || nicknames_renumbered;
   }

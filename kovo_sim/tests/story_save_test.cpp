@@ -289,8 +289,8 @@ TEST(StorySave, ASaveEndingAfterTheLessonBitsPutsItsCrewInSlotZero) {
 }
 
 // The unlocked legends are looked up by bisection: a save that lists them out of order or with
-// repeats reads them sorted once each, while the crew keeps its stored order and its repeats for
-// the story's own repair.
+// repeats reads them sorted once each, and says it mended them, while the crew keeps its stored
+// order and its repeats for the story's own repair.
 TEST(StorySave, UnlockedPlayersReadSortedWithoutRepeats) {
   Header h;
   h.crew = {6, 234, 5};
@@ -298,11 +298,31 @@ TEST(StorySave, UnlockedPlayersReadSortedWithoutRepeats) {
   const Decoded d = read_ok(h.bytes());
   EXPECT_EQ(d.story.unlocked_players, (Ids{158, 160, 170, 183}));
   EXPECT_EQ(d.story.crew, (Ids{6, 234, 5}));
+  EXPECT_TRUE(d.unlocked_players_sorted);
+  EXPECT_TRUE(d.mended());
   for (const std::uint16_t id : {158, 160, 170, 183})
     EXPECT_TRUE(std::binary_search(d.story.unlocked_players.begin(), d.story.unlocked_players.end(), id))
         << id;
-  // Written back sorted, it reads the same.
-  EXPECT_EQ(read_ok(d.story.write()).story.unlocked_players, d.story.unlocked_players);
+  // Written back sorted, it reads the same, with nothing to mend.
+  const Decoded again = read_ok(d.story.write());
+  EXPECT_EQ(again.story.unlocked_players, d.story.unlocked_players);
+  EXPECT_FALSE(again.mended());
+}
+
+// Which stored lists are mended: out of order, or a repeat alone, is; an empty list, one id or a
+// rising list is not.
+TEST(StorySave, OnlyAnUnlockedListOutOfOrderOrRepeatedIsMended) {
+  const std::vector<std::pair<Ids, bool>> cases{
+      {{}, false},        {{158}, false},     {{158, 160, 183}, false},
+      {{160, 158}, true}, {{158, 158}, true}, {{158, 183, 160}, true},
+  };
+  for (const auto& [stored, mended] : cases) {
+    Header h;
+    h.players = stored;
+    const Decoded d = read_ok(h.bytes());
+    EXPECT_EQ(d.unlocked_players_sorted, mended) << ::testing::PrintToString(stored);
+    EXPECT_EQ(d.mended(), mended) << ::testing::PrintToString(stored);
+  }
 }
 
 TEST(StorySave, OneToSevenBytesAfterTheHeaderAreStray) {
@@ -790,6 +810,7 @@ TEST(StorySave, TheFullFixtureRoundTrips) {
   EXPECT_EQ(d.story, s);
   EXPECT_FALSE(d.passed_over());
   EXPECT_FALSE(d.upgraded());
+  EXPECT_FALSE(d.mended());
   EXPECT_EQ(d.story.write(), bytes);
   const auto tags = tags_of(bytes, header_size(s));
   EXPECT_EQ(tags, (std::vector<std::string>{"BALR", "TEAM", "RECS", "OPTS", "BRKT", "CARS", "PKUP",

@@ -129,7 +129,7 @@ Save Save::load(const fs::path& path, std::ostream& log, FileWriter write) {
       reason = decoded.error().message();
     } else {
       s.story = std::move(decoded->story);
-      if (decoded->passed_over() || decoded->upgraded()) s.before_upgrade_ = *bytes;
+      if (decoded->passed_over() || decoded->upgraded() || decoded->mended()) s.before_upgrade_ = *bytes;
     }
     if (!reason.empty()) {
       const auto kept = bytes ? keep_copy(path, ".unreadable", *bytes, true, write)

@@ -77,7 +77,8 @@ struct Save {
   std::optional<std::filesystem::path> unreadable_copy;
 
  private:
-  // The bytes of a file that read but was passed over or upgraded, until kept beside the save.
+  // The bytes of a file that read but was passed over, upgraded or mended, until kept beside the
+  // save.
   std::optional<std::vector<std::uint8_t>> before_upgrade_;
   // A file at the path that the reader refused and that could not be kept aside.
   std::optional<std::string> refusing_;
