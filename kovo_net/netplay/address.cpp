@@ -1,6 +1,7 @@
 #include "kovo_net/netplay/address.hpp"
 
 #include <arpa/inet.h>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <netinet/in.h>
@@ -125,8 +126,10 @@ namespace {
 // compares the bytes in order, without a call to compare memory (the server's peer tables compare
 // addresses on every datagram, and all of a machine's peers share their first bytes).
 std::uint64_t big_endian(const std::array<std::uint8_t, 16>& bytes, std::size_t at) noexcept {
+  // One load and a byte swap (the compiler keeps a loop over the bytes as a loop).
   std::uint64_t v = 0;
-  for (std::size_t k = 0; k < 8; ++k) v = v << 8 | bytes[at + k];
+  std::memcpy(&v, bytes.data() + at, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
 

@@ -121,30 +121,45 @@ void Match::step(const Frame& frame) {
   ++tick_;
 }
 
-void Match::write_seats(std::vector<std::uint8_t>& out) const {
+std::array<std::uint8_t, kSeats * 10> Match::seat_bytes() const {
+  std::array<std::uint8_t, kSeats * 10> out{};
+  std::size_t at = 0;
   for (const Seat& seat : seats_) {
-    out.push_back(seat.team);
-    out.push_back(seat.player.value_or(kNoPlayer));
+    out[at++] = seat.team;
+    out[at++] = seat.player.value_or(kNoPlayer);
     const std::uint64_t packed = kovo_sim::snapshot::pack_input(seat.input);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(packed >> (8 * i)));
+    for (int i = 0; i < 8; ++i) out[at++] = static_cast<std::uint8_t>(packed >> (8 * i));
   }
+  return out;
+}
+
+std::array<std::uint8_t, 10> Match::tick_bytes() const {
+  std::array<std::uint8_t, 10> out{};
+  for (std::size_t i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(tick_ >> (8 * i));
+  out[8] = static_cast<std::uint8_t>(burst_hold_);
+  out[9] = static_cast<std::uint8_t>(burst_hold_ >> 8);
+  return out;
+}
+
+void Match::write_seats(std::vector<std::uint8_t>& out) const {
+  const auto seats = seat_bytes();
+  out.insert(out.end(), seats.begin(), seats.end());
 }
 
 std::uint64_t Match::checksum() const {
-  const auto replays = world_->replay_bytes();
-  std::vector<std::uint8_t> tail;
-  tail.reserve(kSeats * 10 + replays.size() + 10);
-  write_seats(tail);
-  tail.insert(tail.end(), replays.begin(), replays.end());
-  for (int i = 0; i < 8; ++i) tail.push_back(static_cast<std::uint8_t>(tick_ >> (8 * i)));
-  tail.push_back(static_cast<std::uint8_t>(burst_hold_));
-  tail.push_back(static_cast<std::uint8_t>(burst_hold_ >> 8));
-  std::uint64_t h = world_->world_checksum();
-  for (const std::uint8_t b : tail) {
-    h ^= b;
-    h *= 0x100000001b3ull;
-  }
-  return h;
+  using kovo_sim::snapshot::fnv1a64;
+  std::uint64_t h = fnv1a64(world_->world_checksum(), seat_bytes());
+  h = fnv1a64(h, world_->replay_bytes());
+  return fnv1a64(h, tick_bytes());
+}
+
+void Match::checksum_bytes(std::vector<std::uint8_t>& out) const {
+  out.clear();
+  world_->append_world_bytes(out);
+  write_seats(out);
+  world_->append_replay_bytes(out);
+  const auto tail = tick_bytes();
+  out.insert(out.end(), tail.begin(), tail.end());
 }
 
 std::optional<DecodeError> Match::validate() const {

@@ -50,6 +50,9 @@ class Match {
   // One tick from one frame. No failure of its own; the world must be installed.
   void step(const Frame& frame);
   [[nodiscard]] std::uint64_t checksum() const;
+  // The bytes the checksum hashes, in `out` (cleared first, its room kept): their FNV-1a 64 is
+  // checksum() for a world whose world_checksum is the hash of its bytes, as every match world's is.
+  void checksum_bytes(std::vector<std::uint8_t>& out) const;
   // Nothing, or Bad naming the first failed check ("world", "seat team", "seat player",
   // "seat ownership", "replays", "match tick").
   [[nodiscard]] std::optional<wire::DecodeError> validate() const;
@@ -72,6 +75,9 @@ class Match {
  private:
   Match() = default;
   void write_seats(std::vector<std::uint8_t>& out) const;
+  // The seats, the tick and the hold as the checksum's bytes take them, after the replays.
+  [[nodiscard]] std::array<std::uint8_t, kSeats * 10> seat_bytes() const;
+  [[nodiscard]] std::array<std::uint8_t, 10> tick_bytes() const;
 
   OwnedWorld world_;
   std::uint64_t tick_ = 0;

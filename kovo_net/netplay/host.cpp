@@ -39,6 +39,7 @@ void Host::reset_game(game::Match fresh) {
   frames.clear();
   last_inputs = {};
   sums.assign(1, game.checksum());
+  sums_pending = 0;
   frames_from = sums_from = game.tick();
 }
 

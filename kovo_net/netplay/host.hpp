@@ -68,6 +68,11 @@ struct Host {
   std::uint64_t frames_from = 0;
   std::deque<std::uint64_t> sums;
   std::uint64_t sums_from = 0;
+  // The last `sums_pending` sums stepped in this update wait for their hash (the server hashes
+  // every match's at the end of the update, several at a time) over the bytes in `sum_bytes`
+  // (buffers kept between updates).
+  std::size_t sums_pending = 0;
+  std::vector<std::vector<std::uint8_t>> sum_bytes;
   game::Frame last_inputs;
   std::uint64_t stepped = 0;
   std::optional<Time> started_at;

@@ -6,6 +6,7 @@
 
 #include "base/num.hpp"
 #include "kovo_net/netplay/server.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
 
 namespace kovo_net::netplay::server {
 
@@ -57,7 +58,10 @@ void Server::step_tick(Host& host) {
   host.game.step(frame);
   const std::size_t keep = std::max<std::size_t>(config_.history, 1);
   host.frames.push_back(frame);
-  host.sums.push_back(host.game.checksum());
+  // The checksum's bytes now, their hash with every other match's at the end of the update.
+  if (host.sum_bytes.size() <= host.sums_pending) host.sum_bytes.resize(host.sums_pending + 1);
+  host.game.checksum_bytes(host.sum_bytes[host.sums_pending++]);
+  host.sums.push_back(0);
   while (host.frames.size() > keep) {
     host.frames.pop_front();
     ++host.frames_from;
@@ -77,6 +81,24 @@ void Server::step_tick(Host& host) {
   // The world was checked just above; the rest of the match once.
   if (auto bad = host.game.validate_beside_world())
     throw std::runtime_error("referee produced invalid state: " + bad->to_string());
+}
+
+void Server::finish_sums() {
+  sum_inputs_.clear();
+  sum_targets_.clear();
+  for (auto& [name, host] : hosts_) {
+    // With a history shorter than one update's ticks, the oldest pending sums are gone already.
+    const std::size_t pending = host.sums_pending;
+    const std::size_t kept = std::min(pending, host.sums.size());
+    host.sums_pending = 0;
+    for (std::size_t k = 0; k < kept; ++k) {
+      sum_inputs_.emplace_back(host.sum_bytes[pending - kept + k]);
+      sum_targets_.push_back(&host.sums[host.sums.size() - kept + k]);
+    }
+  }
+  sum_values_.resize(sum_inputs_.size());
+  kovo_sim::snapshot::fnv1a64_each(sum_inputs_, sum_values_);
+  for (std::size_t i = 0; i < sum_targets_.size(); ++i) *sum_targets_[i] = sum_values_[i];
 }
 
 void Server::confirm(Host& host) {

@@ -129,6 +129,7 @@ std::vector<ServerEvent> Server::update(Time now) {
       fault(name, fault_reason(std::current_exception()));
     }
   }
+  finish_sums();
   return std::exchange(events_, {});
 }
 

@@ -219,6 +219,8 @@ class Server {
   void step_tick(Host& host);
   void confirm(Host& host);
   void send_state(Host& host, const Address& addr, bool drifted);
+  // The hashes of every match's sums stepped in this update, several matches at a time.
+  void finish_sums();
   void inputs(Host& host, Remote& peer, const protocol::Inputs& m);
   void checksums(Host& host, Remote& peer, const protocol::Checksums& m);
 
@@ -239,6 +241,10 @@ class Server {
   std::optional<Time> proofs_pruned_;
   std::unordered_map<Address, std::uint32_t> taken_;  // per sender in the running update
   std::size_t strangers_taken_ = 0;
+  // finish_sums' lists, their room kept between updates.
+  std::vector<std::span<const std::uint8_t>> sum_inputs_;
+  std::vector<std::uint64_t*> sum_targets_;
+  std::vector<std::uint64_t> sum_values_;
   Dropped dropped_;
 };
 

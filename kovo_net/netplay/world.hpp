@@ -85,6 +85,16 @@ class MatchWorld {
   [[nodiscard]] virtual std::vector<std::uint8_t> world_bytes() const = 0;
   [[nodiscard]] virtual std::uint64_t world_checksum() const = 0;
   [[nodiscard]] virtual std::vector<std::uint8_t> replay_bytes() const = 0;
+  // The world's and the replays' bytes appended to `out`, a buffer the caller keeps between calls
+  // (a world that writes in place allocates nothing once it has grown).
+  virtual void append_world_bytes(std::vector<std::uint8_t>& out) const {
+    const auto bytes = world_bytes();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  virtual void append_replay_bytes(std::vector<std::uint8_t>& out) const {
+    const auto bytes = replay_bytes();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
   // Replaces the replays with ones read from their bytes; false when they do not read.
   [[nodiscard]] virtual bool read_replays(std::span<const std::uint8_t> bytes) = 0;
 

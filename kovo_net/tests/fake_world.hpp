@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kovo_net/netplay/world.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
 
 namespace kovo_net_test {
 
@@ -50,7 +51,7 @@ class FakeWorld final : public MatchWorld {
     out.insert(out.end(), padding.begin(), padding.end());
     return out;
   }
-  std::uint64_t world_checksum() const override { return 0; }
+  std::uint64_t world_checksum() const override { return kovo_sim::snapshot::fnv1a64(world_bytes()); }
   std::vector<std::uint8_t> replay_bytes() const override { return {}; }
   bool read_replays(std::span<const std::uint8_t> bytes) override { return bytes.empty(); }
   std::optional<std::string> validate_world() const override { return std::nullopt; }

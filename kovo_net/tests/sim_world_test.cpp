@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "kovo_net/netplay/protocol.hpp"
 #include "kovo_sim/input.hpp"
 #include "kovo_sim/snapshot/replay.hpp"
+#include "kovo_sim/snapshot/snapshot.hpp"
 #include "testkit/net_world.hpp"
 #include "testkit/sim_match.hpp"
 
@@ -112,6 +114,41 @@ TEST_F(Sim, APeersReadBackMatchStepsInStepWithTheOriginal) {
       ASSERT_EQ(kovo_sim::diff(sim(*back).world(), sim(a).world()), std::nullopt) << "at tick " << a.tick();
       ASSERT_EQ(back->checksum(), a.checksum()) << "first differs at tick " << a.tick();
     }
+  }
+}
+
+// The bytes the server hashes for a match's checksum, several matches at a time, are the world's
+// snapshot, the seats, the replays' encoding, the tick and the hold, and hash to the checksum a
+// peer takes; on two matches through live play and the replays.
+TEST_F(Sim, TheChecksumsBytesHashToTheChecksum) {
+  std::vector<Match> matches{match(7), match(8)};
+  std::vector<std::uint8_t> kept{9, 9};
+  for (std::uint64_t t = 0; t < 600; ++t) {
+    for (Match& m : matches) m.step(frame_at(m.tick()));
+    if (t % 100 != 99) continue;
+    std::vector<std::vector<std::uint8_t>> all;
+    for (const Match& m : matches) {
+      std::vector<std::uint8_t> expect = sim(m).world().to_snapshot();
+      for (const game::Seat& seat : m.seats()) {
+        expect.push_back(seat.team);
+        expect.push_back(seat.player.value_or(255));
+        const std::uint64_t packed = kovo_sim::snapshot::pack_input(seat.input);
+        for (int i = 0; i < 8; ++i) expect.push_back(static_cast<std::uint8_t>(packed >> (8 * i)));
+      }
+      const auto replays = sim(m).replays().encode();
+      expect.insert(expect.end(), replays.begin(), replays.end());
+      for (int i = 0; i < 8; ++i) expect.push_back(static_cast<std::uint8_t>(m.tick() >> (8 * i)));
+      expect.push_back(static_cast<std::uint8_t>(m.burst_hold()));
+      expect.push_back(static_cast<std::uint8_t>(m.burst_hold() >> 8));
+      m.checksum_bytes(kept);
+      ASSERT_EQ(kept, expect) << "at tick " << m.tick();
+      EXPECT_EQ(kovo_sim::snapshot::fnv1a64(kept), m.checksum()) << "at tick " << m.tick();
+      all.push_back(kept);
+    }
+    const std::vector<std::span<const std::uint8_t>> spans(all.begin(), all.end());
+    std::vector<std::uint64_t> sums(all.size());
+    kovo_sim::snapshot::fnv1a64_each(spans, sums);
+    for (std::size_t k = 0; k < matches.size(); ++k) EXPECT_EQ(sums[k], matches[k].checksum());
   }
 }
 

@@ -16,6 +16,7 @@
 // names a player or a number a disc row is the world check's business.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <concepts>
@@ -72,6 +73,11 @@ class Writer {
 
   Writer() : Writer(kStartRoom) {}
   explicit Writer(std::size_t room) : bytes_(room) {}
+  // Writes on after the bytes `kept` holds, in the room its capacity already has: a buffer handed
+  // back by take and kept between calls makes a writer that allocates nothing once grown.
+  explicit Writer(std::vector<std::uint8_t>&& kept) : bytes_(std::move(kept)), size_(bytes_.size()) {
+    bytes_.resize(std::max(bytes_.capacity(), size_ + kStartRoom));
+  }
 
   [[gnu::always_inline]] void byte(std::uint8_t b) {
     *at(1) = b;

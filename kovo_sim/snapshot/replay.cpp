@@ -307,9 +307,7 @@ bool within_speed(float v) { return v >= 0.0f && v <= 4.0f; }
 
 }  // namespace
 
-std::vector<std::uint8_t> Replays::encode() const {
-  // Room for a full ring (about 3.5 KiB) from the start.
-  snapshot::Writer o(4096);
+void Replays::write(snapshot::Writer& o) const {
   const Manager& m = manager;
   o.u32_le(static_cast<std::uint32_t>(m.ring.size()));
   for (const std::span<const Slot> run : {m.slots().first, m.slots().second}) {
@@ -389,7 +387,20 @@ std::vector<std::uint8_t> Replays::encode() const {
     o.f(staged->clock);
     o.flag(staged->phase == StagedReplay::Phase::Finished);
   }
+}
+
+std::vector<std::uint8_t> Replays::encode() const {
+  // Room for a full ring (about 3.5 KiB) from the start.
+  snapshot::Writer o(4096);
+  write(o);
   return std::move(o).take();
+}
+
+void Replays::append_encoding(std::vector<std::uint8_t>& out) const {
+  if (out.capacity() - out.size() < 4096) out.reserve(out.size() + 4096);
+  snapshot::Writer o(std::move(out));
+  write(o);
+  out = std::move(o).take();
 }
 
 namespace {

@@ -54,7 +54,10 @@
 
 namespace kovo_sim {
 class World;
+namespace snapshot {
+class Writer;
 }
+}  // namespace kovo_sim
 
 namespace kovo_sim::replay {
 
@@ -261,10 +264,15 @@ struct Replays {
 
   // The byte form (the layout at the top of this file). Never fails.
   [[nodiscard]] std::vector<std::uint8_t> encode() const;
+  // The same bytes appended to `out` (a buffer kept between calls allocates nothing once grown).
+  void append_encoding(std::vector<std::uint8_t>& out) const;
   // Reads exactly the given bytes; the first fault's text ("replays: ...").
   [[nodiscard]] static Result<Replays> decode(std::span<const std::uint8_t> bytes);
   // Every player index held is below `players`, else "replays: player {} of {}".
   [[nodiscard]] Result<void> validate(std::size_t players) const;
+
+ private:
+  void write(snapshot::Writer& o) const;
 };
 
 // The cursor the replays reader takes its fields with; each read fails "replays: truncated" when

@@ -93,13 +93,46 @@ Result<input::Input> input_in(Reader& r) {
   return unpack_input(p);
 }
 
-std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) noexcept {
-  std::uint64_t h = 0xcbf29ce484222325ull;
+namespace {
+
+constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
+
+}  // namespace
+
+std::uint64_t fnv1a64(std::uint64_t h, std::span<const std::uint8_t> bytes) noexcept {
   for (const std::uint8_t b : bytes) {
     h ^= b;
-    h *= 0x100000001b3ull;
+    h *= kFnvPrime;
   }
   return h;
+}
+
+std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) noexcept { return fnv1a64(kFnvBasis, bytes); }
+
+void fnv1a64_each(std::span<const std::span<const std::uint8_t>> inputs,
+                  std::span<std::uint64_t> out) noexcept {
+  std::size_t i = 0;
+  for (; i + 4 <= inputs.size() && i + 4 <= out.size(); i += 4) {
+    const std::uint8_t* a = inputs[i].data();
+    const std::uint8_t* b = inputs[i + 1].data();
+    const std::uint8_t* c = inputs[i + 2].data();
+    const std::uint8_t* d = inputs[i + 3].data();
+    const std::size_t common =
+        std::min({inputs[i].size(), inputs[i + 1].size(), inputs[i + 2].size(), inputs[i + 3].size()});
+    std::uint64_t ha = kFnvBasis, hb = kFnvBasis, hc = kFnvBasis, hd = kFnvBasis;
+    for (std::size_t k = 0; k < common; ++k) {
+      ha = (ha ^ a[k]) * kFnvPrime;
+      hb = (hb ^ b[k]) * kFnvPrime;
+      hc = (hc ^ c[k]) * kFnvPrime;
+      hd = (hd ^ d[k]) * kFnvPrime;
+    }
+    out[i] = fnv1a64(ha, inputs[i].subspan(common));
+    out[i + 1] = fnv1a64(hb, inputs[i + 1].subspan(common));
+    out[i + 2] = fnv1a64(hc, inputs[i + 2].subspan(common));
+    out[i + 3] = fnv1a64(hd, inputs[i + 3].subspan(common));
+  }
+  for (; i < inputs.size() && i < out.size(); ++i) out[i] = fnv1a64(inputs[i]);
 }
 
 // --- Shared move records -----------------------------------------------------------------------

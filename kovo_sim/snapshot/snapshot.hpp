@@ -65,6 +65,12 @@ void input_out(Writer& w, const input::Input& in);
 
 // 64-bit FNV-1a: basis 0xcbf29ce484222325, prime 0x100000001b3.
 [[nodiscard]] std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) noexcept;
+// The hash continued over `bytes` from the state `h` (the basis for a new hash).
+[[nodiscard]] std::uint64_t fnv1a64(std::uint64_t h, std::span<const std::uint8_t> bytes) noexcept;
+// The hash of each input into `out` (as many as there are inputs): the values of fnv1a64 one by
+// one. Each hash is a serial chain of multiplications; four at a time overlap theirs.
+void fnv1a64_each(std::span<const std::span<const std::uint8_t>> inputs,
+                  std::span<std::uint64_t> out) noexcept;
 
 // --- Sections of the ball, rims, teams, rules and statistics ------------------------------------
 void ball_out(Writer& w, const ball::Ball& ball);

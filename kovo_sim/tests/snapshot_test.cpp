@@ -2,10 +2,12 @@
 // by hand from the encodings in kovo_sim/snapshot.hpp.
 #include "kovo_sim/snapshot/snapshot.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,29 @@ TEST(SnapshotChecksumTest, IsFnv1a64) {
   EXPECT_EQ(snapshot::fnv1a64(foobar), 0x85944171f73967e8ull);
 }
 
+// The hashes taken several at a time are those taken one by one, whatever the inputs' count (a
+// group of four and the rest) and lengths (the part the group shares and each one's own tail).
+TEST(SnapshotChecksumTest, HashesTakenTogetherAreTheHashesOneByOne) {
+  std::vector<Bytes> inputs;
+  for (std::size_t n : {0u, 1u, 6u, 4000u, 3999u, 4100u, 17u, 4096u, 1u}) {
+    Bytes b(n);
+    for (std::size_t k = 0; k < n; ++k) b[k] = static_cast<std::uint8_t>(k * 131 + n);
+    inputs.push_back(std::move(b));
+  }
+  for (std::size_t count = 0; count <= inputs.size(); ++count) {
+    std::vector<std::span<const std::uint8_t>> spans(inputs.begin(),
+                                                     inputs.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<std::uint64_t> out(count, 0);
+    snapshot::fnv1a64_each(spans, out);
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(out[i], snapshot::fnv1a64(inputs[i])) << "input " << i << " of " << count;
+      const std::span<const std::uint8_t> whole(inputs[i]);
+      const std::size_t half = whole.size() / 2;
+      EXPECT_EQ(snapshot::fnv1a64(snapshot::fnv1a64(whole.first(half)), whole.subspan(half)), out[i]);
+    }
+  }
+}
+
 // --- Header ------------------------------------------------------------------------------------
 
 TEST(WorldSnapshotTest, HeaderFailures) {
@@ -201,6 +226,11 @@ TEST_P(WorldRoundTrip, WriteReadWriteGivesTheSameBytes) {
   EXPECT_EQ(back->to_snapshot(), first);
   EXPECT_EQ(back->checksum(), w.checksum());
   EXPECT_EQ(w.checksum(), snapshot::fnv1a64(first));
+  // Written after bytes a kept buffer already holds, the same bytes follow them.
+  Bytes kept{1, 2, 3};
+  w.append_snapshot(kept);
+  ASSERT_EQ(kept.size(), first.size() + 3);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), kept.begin() + 3));
   EXPECT_EQ(back->players.size(), GetParam());
   EXPECT_EQ(back->generator, w.generator);
   EXPECT_EQ(back->poses, nullptr);

@@ -383,14 +383,29 @@ Result<void> PlayerExtras::read(Reader& r, std::vector<body::player::Player>& pl
 
 }  // namespace items
 
-[[gnu::flatten]] std::vector<std::uint8_t> World::to_snapshot() const {
-  // Room for a match's snapshot (3 to 5 KiB) from the start.
-  snapshot::Writer w(8192);
+namespace {
+
+[[gnu::flatten]] void write_world(snapshot::Writer& w, const World& world) {
   w.raw(snapshot::kMagic);
   w.byte(snapshot::kVersion);
-  snapshot::write_fields(w, *this);
-  snapshot::write_extras(w, *this);
+  snapshot::write_fields(w, world);
+  snapshot::write_extras(w, world);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> World::to_snapshot() const {
+  // Room for a match's snapshot (3 to 5 KiB) from the start.
+  snapshot::Writer w(8192);
+  write_world(w, *this);
   return std::move(w).take();
+}
+
+void World::append_snapshot(std::vector<std::uint8_t>& out) const {
+  if (out.capacity() - out.size() < 8192) out.reserve(out.size() + 8192);
+  snapshot::Writer w(std::move(out));
+  write_world(w, *this);
+  out = std::move(w).take();
 }
 
 std::uint64_t World::checksum() const { return snapshot::fnv1a64(to_snapshot()); }

@@ -1550,6 +1550,8 @@ class World {
   // ===== Snapshots (world/snapshot.cpp; the byte form: kovo_sim/snapshot/snapshot.hpp) ==============
   // The world's snapshot bytes; never fails and never changes the world.
   [[nodiscard]] std::vector<std::uint8_t> to_snapshot() const;
+  // The same bytes appended to `out` (a buffer kept between calls allocates nothing once grown).
+  void append_snapshot(std::vector<std::uint8_t>& out) const;
   // A new world from snapshot bytes, or the text of the first failure. The world has no disc
   // data: `poses` and `steps` are absent and `gait` and `staged_config` hold only the match's own
   // values.
