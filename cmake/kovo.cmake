@@ -93,7 +93,10 @@ function(kovo_register_tests target)
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     set(name ${target}.shard${shard})
-    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+    # Through scripts/sanitized-test.sh, which runs a shard again only when the leak checker's own
+    # tracer crashed at the exit of a shard whose tests all passed.
+    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/sanitized-test.sh $<TARGET_FILE:${target}>
+             WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
     # The results of the last run only: a shard's file is written anew each time.
     set(results ${PROJECT_BINARY_DIR}/test-results/${target}-${shard}.xml)
     set_tests_properties(${name} PROPERTIES COST ${cost}

@@ -248,7 +248,9 @@ TEST(UiCrop, CutsOnlyRectanglesInsideThePicture) {
   const auto inner = ui::crop(t, 1, 2, 2, 2);
   ASSERT_TRUE(inner);
   const std::size_t a = (2 * 64 + 1) * 4, b = (3 * 64 + 1) * 4;
-  Bytes want(t.rgba.begin() + a, t.rgba.begin() + a + 8);
+  Bytes want;
+  want.reserve(16);
+  want.insert(want.end(), t.rgba.begin() + a, t.rgba.begin() + a + 8);
   want.insert(want.end(), t.rgba.begin() + b, t.rgba.begin() + b + 8);
   EXPECT_EQ(inner->rgba, want);
 
