@@ -84,6 +84,7 @@ Outcome run(Audio audio) {
     return d;
   }();
   auto release_late = std::make_shared<std::atomic<bool>>(false);
+  auto late_loaded = std::make_shared<std::atomic<bool>>(false);  // a loader gave its song back
   std::vector<std::uint64_t> sums;
   {
     engine::App app;
@@ -128,12 +129,18 @@ Outcome run(Audio audio) {
         return kovo_game::audio::LoadedSong{song.name, std::move(loaded->first), std::move(loaded->second)};
       };
       if (audio == Audio::LoadAtOnce) {
-        loader.load = [load](const auto&, const auto& song, std::uint32_t seed) { return load(song, seed); };
+        loader.load = [load, late_loaded](const auto&, const auto& song, std::uint32_t seed) {
+          auto loaded = load(song, seed);
+          late_loaded->store(true);
+          return loaded;
+        };
       } else if (audio == Audio::LoadLate) {
-        loader.load = [load, release_late](const auto&, const auto& song, std::uint32_t seed) {
+        loader.load = [load, release_late, late_loaded](const auto&, const auto& song, std::uint32_t seed) {
           for (int k = 0; k < 20000 && !release_late->load(); ++k)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          return load(song, seed);
+          auto loaded = load(song, seed);
+          late_loaded->store(true);
+          return loaded;
         };
       } else if (audio == Audio::LoadFails) {
         loader.load = [](const auto&, const auto&, std::uint32_t) { return kovo_game::audio::LoadResult{}; };
@@ -153,7 +160,13 @@ Outcome run(Audio audio) {
         w.resource_mut<kovo_game::song::MusicLink>().finished = true;  // the next song is chosen
         song_ended = true;
       }
-      if (sums.size() >= kLateLoadEnds) release_late->store(true);
+      if (sums.size() >= kLateLoadEnds && !release_late->exchange(true) &&
+          (audio == Audio::LoadLate || audio == Audio::LoadAtOnce)) {
+        // The song comes back within the match's next steps however busy the machine: the
+        // steps do not wait on the real clock, so the loader gets the time it needs here.
+        for (int k = 0; k < 30000 && !late_loaded->load(); ++k)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       if (audio == Audio::Commentary && sums.size() % 90 == 30) {
         SpeechManager& m = w.resource_mut<SpeechManager>();
         const auto& sounds = w.resource<kovo_game::audio::Sounds>();
