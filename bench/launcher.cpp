@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/paced_frames.hpp"
+
 namespace {
 
 // A disc that passes the check, remembered in a launcher.json in `dir`.
@@ -75,12 +77,6 @@ void BM_LauncherFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LauncherFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double process_cpu_seconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 // The launcher, closed after a number of frames.
 class Frames final : public kovo_launcher::App {
  public:
@@ -122,19 +118,12 @@ void BM_LauncherIdle(benchmark::State& state) {
   kovo_launcher::Setup setup;
   setup.settings_path = *settings;
   kovo_launcher::Launcher launcher(std::move(setup), (*window)->clock(), std::move(*fonts));
-  double wall = 0, cpu = 0;
+  kovo_bench::PacedFrames paced;
   for (auto _ : state) {
     Frames frames(launcher, kFrames);
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = process_cpu_seconds();
-    (*window)->run(frames);
-    cpu += process_cpu_seconds() - c0;
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    paced.time(kFrames, [&] { (*window)->run(frames); });
   }
-  const double frames = static_cast<double>(state.iterations()) * kFrames;
-  state.counters["frame_ms"] = wall / frames * 1e3;
-  state.counters["vs_display"] = wall / frames * 60.0;
-  state.counters["cpu_share"] = cpu / wall;
+  paced.report(state);
 }
 BENCHMARK(BM_LauncherIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/paced_frames.hpp"
+
 namespace {
 
 using namespace engine;
@@ -223,12 +225,6 @@ BENCHMARK(BM_BuildMatchPlan)->Unit(benchmark::kMicrosecond);
 
 // 60 frames of the engine's loop on the real clock (a desktop run's clock): at most 60 a second
 // once frames are paced, so the period's ratio to the display's is at least 1.
-double process_cpu_seconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 void BM_PacedFrames(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -239,18 +235,13 @@ void BM_PacedFrames(benchmark::State& state) {
   window.resolution = WindowResolution::logical(640, 480);
   app.add_plugin(sdl::DefaultPlugins{WindowPlugin{window}, false});
   app.update();  // the window opens
-  double wall = 0, cpu = 0;
+  kovo_bench::PacedFrames paced;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = process_cpu_seconds();
-    for (int k = 0; k < kFrames; ++k) app.update();
-    cpu += process_cpu_seconds() - c0;
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    paced.time(kFrames, [&] {
+      for (int k = 0; k < kFrames; ++k) app.update();
+    });
   }
-  const double frames = static_cast<double>(state.iterations()) * kFrames;
-  state.counters["frame_ms"] = wall / frames * 1e3;
-  state.counters["vs_display"] = wall / frames * 60.0;
-  state.counters["cpu_share"] = cpu / wall;
+  paced.report(state);
 }
 BENCHMARK(BM_PacedFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
