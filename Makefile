@@ -25,7 +25,8 @@ CMAKE_FLAGS += -DKOVO_SANITIZE=ON -DKOVO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DKOVO
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 else
 BUILD_DIR ?= build/release
-CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES)
+# The client's link lists the functions the program never reaches (scripts/unused-in-game.sh).
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES) -DKOVO_GC_SECTIONS=ON
 endif
 FUZZ_DIR ?= build/fuzz
 

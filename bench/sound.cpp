@@ -224,7 +224,9 @@ void BM_SfxRefill(benchmark::State& state) {
   }
   const kovo_testkit::Meter meter;
   for (auto _ : state) source.refill();
-  benchmark::DoNotOptimize(source.next());
+  float sample = 0.0f;
+  source.read({&sample, 1});
+  benchmark::DoNotOptimize(sample);
   state.counters["allocs/block"] =
       static_cast<double>(meter.count()) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SfxSource::kBlockFrames));

@@ -480,14 +480,6 @@ std::vector<std::size_t> league(const Book& book, std::size_t first, std::size_t
   return out;
 }
 
-std::optional<std::size_t> find(const Book& book, std::size_t first, std::size_t end,
-                                const std::function<bool(std::size_t)>& test) {
-  for (std::size_t t = first; t < end && t < book.rosters.size(); ++t)
-    for (const auto& p : book.rosters[t])
-      if (p && test(*p)) return *p;
-  return std::nullopt;
-}
-
 std::uint64_t strength(const Book& book, std::size_t team) {
   std::uint64_t sum = 0;
   for (std::size_t k = 0; k < 3; ++k)

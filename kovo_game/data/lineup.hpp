@@ -90,9 +90,6 @@ struct Book {
 // The filled roster slots of teams [first, end) in team order and slot order 0..4, teams past the
 // book skipped.
 [[nodiscard]] std::vector<std::size_t> league(const Book& book, std::size_t first, std::size_t end);
-// The first of them that passes `test`.
-[[nodiscard]] std::optional<std::size_t> find(const Book& book, std::size_t first, std::size_t end,
-                                              const std::function<bool(std::size_t)>& test);
 
 // The strength of a team: the sum of the rating tiers of its roster slots 0..2 (an empty slot
 // counts 0); 0 for a team past the book. Teams are sorted by it ascending with a stable sort.

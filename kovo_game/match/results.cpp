@@ -534,8 +534,7 @@ Rewards with_own_calls(Rewards rewards, const setup::MatchSetup& setup, const se
   using kovo_sim::career::story::Story;
   if (!rewards.lesson_completion) {
     rewards.lesson_completion = [&setup](Story& story) {
-      return school::bind_for_setup(story, setup) ? story.school_completion_rewards()
-                                                  : std::vector<kovo_sim::career::story::Notice>();
+      return school::completion_rewards_for_setup(story, setup);
     };
   }
   if (!rewards.play_league) {

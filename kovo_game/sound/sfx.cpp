@@ -367,11 +367,6 @@ void SfxSource::refill_or_silence() noexcept {
   }
 }
 
-float SfxSource::next() {
-  if (cursor_ >= block_.size()) refill_or_silence();
-  return block_[cursor_++];
-}
-
 std::size_t SfxSource::read(std::span<float> out) {
   std::size_t written = 0;
   while (written < out.size()) {

@@ -150,8 +150,6 @@ class SfxSource final : public engine::AudioSource {
   std::uint16_t channels() const override { return 2; }
   std::uint32_t sample_rate() const override { return 48000; }
   std::size_t read(std::span<float> out) override;
-  // The next sample, left and right alternating.
-  float next();
   // Mixes the next block (exposed for benchmarks).
   void refill();
   [[nodiscard]] std::size_t voice_count() const { return voices_.size(); }

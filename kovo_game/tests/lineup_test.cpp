@@ -233,8 +233,6 @@ TEST(LineupRules, LeagueSlotSequenceSkipsEmptySlotsAndMissingTeams) {
   b.rosters[2] = {1};
   EXPECT_EQ(lineup::league(b, 0, 29), (std::vector<std::size_t>{5, 7, 9, 3, 4, 1}));
   EXPECT_EQ(lineup::league(b, 1, 2), (std::vector<std::size_t>{3, 4}));
-  EXPECT_EQ(lineup::find(b, 0, 29, [](std::size_t p) { return p < 5; }), 3u);
-  EXPECT_EQ(lineup::find(b, 0, 1, [](std::size_t p) { return p < 5; }), std::nullopt);
 }
 
 TEST(LineupRules, StrengthIsTheSumOfTheStartingThreesTiers) {

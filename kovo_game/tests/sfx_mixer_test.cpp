@@ -20,6 +20,13 @@ using kovo_game::sfx::StreamSrc;
 using kovo_game::sfx::VoiceParams;
 namespace cmd = kovo_game::sfx::cmd;
 
+// One sample, through the block read the audio device calls.
+float next(SfxSource& source) {
+  float sample = 0.0f;
+  source.read({&sample, 1});
+  return sample;
+}
+
 // Full volume, full second volume, pan 0, pitch `pitch`.
 VoiceParams params(std::uint16_t pitch = 4096, std::uint16_t pan = 0, std::uint16_t volume = 32767) {
   return VoiceParams{pitch, volume, pan, 0, 0, 32767};
@@ -48,8 +55,8 @@ struct Mixer : testing::Test {
   std::vector<std::pair<float, float>> frames(std::size_t n) {
     std::vector<std::pair<float, float>> out;
     for (std::size_t i = 0; i < n; ++i) {
-      const float l = source.next();
-      out.emplace_back(l, source.next());
+      const float l = next(source);
+      out.emplace_back(l, next(source));
     }
     return out;
   }
@@ -70,8 +77,8 @@ TEST_F(Mixer, PitchStepsThroughTheClipAtItsRate) {
     SfxSource s(b);
     b->bus.cmds.push_back(cmd::Start{ramp(4000, c.rate), 1, c.rate, params(c.pitch)});
     for (int j = 0; j < 4; ++j) {
-      const float left = s.next();
-      (void)s.next();
+      const float left = next(s);
+      (void)next(s);
       EXPECT_NEAR(left, static_cast<float>(j * c.step / 1024.0), 1e-6)
           << c.pitch << " " << c.rate << " frame " << j;
     }
@@ -87,8 +94,8 @@ TEST_F(Mixer, PanSharesTheGainBetweenTheSides) {
     auto b = std::make_shared<LockedBus>();
     SfxSource s(b);
     b->bus.cmds.push_back(cmd::Start{constant(1000, 0.5f), 1, 48000, params(4096, c.pan)});
-    const float l = s.next();
-    const float r = s.next();
+    const float l = next(s);
+    const float r = next(s);
     EXPECT_NEAR(l, c.left, 1e-6) << c.pan;
     EXPECT_NEAR(r, c.right, 1e-6) << c.pan;
   }
@@ -102,8 +109,8 @@ TEST_F(Mixer, LoopsJumpBackByTheLoopLengthAtTheClipsEnd) {
     b->bus.cmds.push_back(cmd::Start{ramp(100, 48000, std::pair{20u, end}), 1, 48000, params()});
     std::vector<int> positions;
     for (int j = 0; j < 102; ++j) {
-      positions.push_back(static_cast<int>(std::lround(s.next() * 1024.0f)));
-      (void)s.next();
+      positions.push_back(static_cast<int>(std::lround(next(s) * 1024.0f)));
+      (void)next(s);
     }
     for (int j = 0; j < 99; ++j) ASSERT_EQ(positions[j], j) << end;
     EXPECT_EQ(positions[99], back) << end;
