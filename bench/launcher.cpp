@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kovo_launcher/settings.hpp"
@@ -32,45 +33,53 @@ std::optional<std::filesystem::path> ready_settings(const kovo_testkit::TempDir&
   return settings;
 }
 
-void BM_LauncherFrame(benchmark::State& state) {
+// The launcher's window at its own size and its fonts, on `clock` (the window's own when null).
+struct Opened {
+  std::unique_ptr<kovo_launcher::Window> window;
+  kovo_launcher::look::Fonts fonts;
+};
+tl::expected<Opened, std::string> open_window(const kovo_launcher::Clock* clock) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  kovo_launcher::WindowOptions options;
+  options.title = "Zentho Marlo";
+  options.width = kovo_launcher::kWindowWidth;
+  options.height = kovo_launcher::kWindowHeight;
+  auto window = kovo_launcher::Window::open(options, clock);
+  if (!window) return tl::unexpected(window.error());
+  auto fonts = kovo_launcher::install_window_fonts(**window);
+  if (!fonts) return tl::unexpected(fonts.error());
+  return Opened{std::move(*window), std::move(*fonts)};
+}
+
+void BM_LauncherFrame(benchmark::State& state) {
   kovo_testkit::TempDir dir;
   const auto settings = ready_settings(dir);
   if (!settings) {
     state.SkipWithError("cannot write launcher.json");
     return;
   }
-
   kovo_launcher::ManualClock clock;
-  kovo_launcher::WindowOptions options;
-  options.title = "Zentho Marlo";
-  options.width = kovo_launcher::kWindowWidth;
-  options.height = kovo_launcher::kWindowHeight;
-  auto window = kovo_launcher::Window::open(options, &clock);
-  if (!window) {
-    state.SkipWithError(window.error().c_str());
+  auto opened = open_window(&clock);
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
     return;
   }
-  auto fonts = kovo_launcher::install_window_fonts(**window);
-  if (!fonts) {
-    state.SkipWithError(fonts.error().c_str());
-    return;
-  }
+  auto& window = opened->window;
   kovo_launcher::Setup setup;
   setup.settings_path = *settings;
-  kovo_launcher::Launcher launcher(std::move(setup), clock, std::move(*fonts));
+  kovo_launcher::Launcher launcher(std::move(setup), clock, std::move(opened->fonts));
   if (launcher.stage() != 1) {
     state.SkipWithError("the ready screen did not come up");
     return;
   }
   // Past the fade-in, as the screen stands most of the time.
   clock.set(1.0);
-  (*window)->frame(launcher);
-  (*window)->finish();
+  window->frame(launcher);
+  window->finish();
   for (auto _ : state) {
     clock.advance(1.0 / 60.0);
-    (*window)->frame(launcher);
-    (*window)->finish();
+    window->frame(launcher);
+    window->finish();
   }
   state.counters["time_per_frame"] = benchmark::Counter(
       static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -93,7 +102,6 @@ class Frames final : public kovo_launcher::App {
 };
 
 void BM_LauncherIdle(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   constexpr int kFrames = 60;
   kovo_testkit::TempDir dir;
   const auto settings = ready_settings(dir);
@@ -101,27 +109,19 @@ void BM_LauncherIdle(benchmark::State& state) {
     state.SkipWithError("cannot write launcher.json");
     return;
   }
-  kovo_launcher::WindowOptions options;
-  options.title = "Zentho Marlo";
-  options.width = kovo_launcher::kWindowWidth;
-  options.height = kovo_launcher::kWindowHeight;
-  auto window = kovo_launcher::Window::open(options);
-  if (!window) {
-    state.SkipWithError(window.error().c_str());
+  auto opened = open_window(nullptr);
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
     return;
   }
-  auto fonts = kovo_launcher::install_window_fonts(**window);
-  if (!fonts) {
-    state.SkipWithError(fonts.error().c_str());
-    return;
-  }
+  auto& window = opened->window;
   kovo_launcher::Setup setup;
   setup.settings_path = *settings;
-  kovo_launcher::Launcher launcher(std::move(setup), (*window)->clock(), std::move(*fonts));
+  kovo_launcher::Launcher launcher(std::move(setup), window->clock(), std::move(opened->fonts));
   kovo_bench::PacedFrames paced;
   for (auto _ : state) {
     Frames frames(launcher, kFrames);
-    paced.time(kFrames, [&] { (*window)->run(frames); });
+    paced.time(kFrames, [&] { window->run(frames); });
   }
   paced.report(state);
 }
