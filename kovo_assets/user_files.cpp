@@ -86,6 +86,36 @@ void flush_folder(const std::filesystem::path& folder) {
   }
 }
 
+// Opens a nameless file in the folder of `path` (nothing when the file system has none). Its
+// inode is allocated without holding the folder's lock, which a named create takes for the whole
+// allocation: writers of many files into one folder wait far less on each other this way.
+int open_nameless(const std::filesystem::path& path) {
+#ifdef O_TMPFILE
+  // 0666 lets the umask decide the permissions of a new file, as for any other file we create.
+  return ::open(folder_of(path).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+#else
+  (void)path;
+  return -1;
+#endif
+}
+
+// Gives the nameless file a fresh temporary name beside `path`; false when the system offers no
+// way to (no /proc), with `pending` left without a name.
+Result<bool> name_nameless(PendingFile& pending, const std::filesystem::path& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(pending.fd);
+  for (unsigned attempt = 0;; ++attempt) {
+    auto candidate = temporary_name(path, attempt);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      pending.path = std::move(candidate);
+      return true;
+    }
+    if (errno == EEXIST && attempt < 100) continue;
+    if (errno == ENOENT || errno == EPERM || errno == EACCES || errno == EOPNOTSUPP || errno == ENOTDIR)
+      return false;
+    return fail(last_error());
+  }
+}
+
 // Writes the bytes to a new file beside `path`, flushes it and renames it over `path`.
 Result<void> replace_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   if (path.filename().empty()) return fail(std::make_error_code(std::errc::is_a_directory));
@@ -95,19 +125,32 @@ Result<void> replace_file(const std::filesystem::path& path, std::span<const std
   const bool replacing = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
   PendingFile pending;
-  for (unsigned attempt = 0; pending.fd < 0; ++attempt) {
-    auto candidate = temporary_name(path, attempt);
-    // 0666 lets the umask decide the permissions of a new file, as for any other file we create.
-    pending.fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (pending.fd >= 0) {
-      pending.path = std::move(candidate);
-    } else if (errno != EEXIST || attempt >= 100) {
-      return fail(last_error());
+  bool named = false;
+  pending.fd = open_nameless(path);
+  if (pending.fd >= 0) {
+    if (replacing && ::fchmod(pending.fd, old.st_mode & 07777) != 0) return fail(last_error());
+    KOVO_TRY_VOID(write_all(pending.fd, bytes));
+    if (::fsync(pending.fd) != 0) return fail(last_error());
+    KOVO_TRY(named, name_nameless(pending, path));
+    if (!named) {
+      ::close(pending.fd);
+      pending.fd = -1;
     }
   }
-  if (replacing && ::fchmod(pending.fd, old.st_mode & 07777) != 0) return fail(last_error());
-  KOVO_TRY_VOID(write_all(pending.fd, bytes));
-  if (::fsync(pending.fd) != 0) return fail(last_error());
+  if (!named) {
+    for (unsigned attempt = 0; pending.fd < 0; ++attempt) {
+      auto candidate = temporary_name(path, attempt);
+      pending.fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (pending.fd >= 0) {
+        pending.path = std::move(candidate);
+      } else if (errno != EEXIST || attempt >= 100) {
+        return fail(last_error());
+      }
+    }
+    if (replacing && ::fchmod(pending.fd, old.st_mode & 07777) != 0) return fail(last_error());
+    KOVO_TRY_VOID(write_all(pending.fd, bytes));
+    if (::fsync(pending.fd) != 0) return fail(last_error());
+  }
   const int fd = pending.fd;
   pending.fd = -1;
   if (::close(fd) != 0) return fail(last_error());

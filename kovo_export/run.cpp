@@ -2,9 +2,11 @@
 
 #include <bit>
 #include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 
 #include "base/text.hpp"
 #include "kovo_assets/db/roster_mod.hpp"
@@ -79,6 +81,37 @@ struct Library {
   std::string path;
   std::set<std::string> clips;
 };
+
+// The shared libraries baked and written in order: their lines, clip records and clip count, or
+// the write that failed (the libraries after it are not written).
+struct Baking {
+  std::vector<std::string> warnings;
+  Value clip_table = Value::object();
+  std::size_t clips = 0;
+  std::size_t done = 0;  // libraries written
+  std::optional<Error> failure;
+};
+
+Baking bake_libraries(std::vector<Library>& libraries, const std::vector<model::Joint>& joints,
+                      const anims::Banks& banks, out::Out& out) {
+  Baking b;
+  for (auto& lib : libraries) {
+    auto baked = banks.clips(lib.clips);
+    for (const auto& name : baked.missing)
+      b.warnings.push_back(fmt::format("{}: clip {} not decoded", lib.name, name));
+    for (const auto& clip : baked.clips) {
+      if (!b.clip_table.contains(clip.name)) b.clip_table[clip.name] = clip_record(clip, lib.path, banks);
+    }
+    b.clips += baked.clips.size();
+    const model::Library library{lib.name, "vexo2", joints, std::move(baked.clips), library_scale(), true};
+    if (auto w = out.bytes(lib.path, glb::library(library)); !w) {
+      b.failure = std::move(w).error();
+      return b;
+    }
+    ++b.done;
+  }
+  return b;
+}
 
 }  // namespace
 
@@ -164,46 +197,15 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     portraits = portrait_list(std::move(*sheets));
   }
 
-  // The characters, on the workers.
-  std::vector<char> portrait_written(work.size(), 0);
-  progress.start("characters", work.size());
-  KOVO_TRY(const auto outcome,
-           workers::run(
-               workers::open_image(options.iso), work.size(), options.threads,
-               [&](kovo_assets::iso::Iso& own, std::size_t place) -> kovo_assets::Result<void> {
-                 KOVO_TRY(const bool portrait,
-                          one_character(own, out, players[work[place]], skeleton, hires, portraits));
-                 portrait_written[place] = portrait ? 1 : 0;
-                 return {};
-               },
-               [&](std::size_t place) {
-                 const auto& p = players[work[place]];
-                 return fmt::format("vexo2:{} {}", p.index, p.name());
-               },
-               [&] { progress.step(); }));
-  progress.clear();
-  std::set<std::size_t> written, with_portrait;
-  for (std::size_t k = 0; k < work.size(); ++k) {
-    if (!outcome.written[k]) continue;
-    written.insert(work[k]);
-    if (portrait_written[k] != 0) with_portrait.insert(work[k]);
-  }
-  for (const std::size_t k : outcome.places) report.failed.push_back(warnings.size() + k);
-  warnings.insert(warnings.end(), outcome.failures.begin(), outcome.failures.end());
-  const auto pack_lines = hires.warnings();
-  warnings.insert(warnings.end(), pack_lines.begin(), pack_lines.end());
-  // A pack maps only by the rows its table holds: say what the rest cannot be.
-  const auto coverage = hires.coverage();
-  if (coverage && coverage->rows < kovo_assets::hires::kFullTableRows)
-    warnings.push_back("hires: " + kovo_assets::hires::coverage_line(*coverage));
-
-  // The clip sets of the shared libraries, and the scripts and moves sections that fill the second.
+  // What the shared libraries' clip sets and the animation sets read: known before the workers.
   std::vector<gs::GaitRecord> gaits;
   if (gait) {
     for (const auto& r : gait->records) gaits.push_back(kovo_net::disc::gait::selection_record(r));
   }
   std::optional<RowClips> rows;
   if (staged) rows = RowClips(staged->animations);
+
+  // The clip sets of the shared libraries, and the scripts and moves sections that fill the second.
   std::vector<Library> libraries;
   libraries.push_back({"base", std::string(kBaseLibrary), base_set(gaits, rows, banks)});
   std::set<std::string> moves_set;
@@ -220,35 +222,103 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     }
   }
 
+  // The libraries are baked and written beside the characters; their lines and clips join the
+  // run's after the characters', as if they had come after them.
   const auto joints = vexo2::joints(skeleton, std::nullopt, std::nullopt, kLibraryRootLift);
-  Value clip_table = Value::object();
-  progress.start("animation libraries", libraries.size());
-  for (auto& lib : libraries) {
-    auto baked = banks.clips(lib.clips);
-    for (const auto& name : baked.missing)
-      warnings.push_back(fmt::format("{}: clip {} not decoded", lib.name, name));
-    for (const auto& clip : baked.clips) {
-      if (!clip_table.contains(clip.name)) clip_table[clip.name] = clip_record(clip, lib.path, banks);
-    }
-    report.clips += baked.clips.size();
-    const model::Library library{lib.name, "vexo2", joints, std::move(baked.clips), library_scale(), true};
-    if (auto w = out.bytes(lib.path, glb::library(library)); !w) {
-      progress.clear();
-      return fail(std::move(w).error());
-    }
-    progress.step();
+  // The future waits for the baking when it goes, so no return below leaves it running.
+  std::future<Baking> baking;
+  try {
+    baking = std::async(std::launch::async, [&] { return bake_libraries(libraries, joints, banks, out); });
+  } catch (const std::system_error&) {
+    // no thread to be had: baked here after the characters
   }
+
+  // The characters, on the workers, with each place's catalogue records made there too. A
+  // record is made for the facts of its own place; the assembly below makes it again in the rare
+  // case those are not the run's facts of the player (a player listed twice).
+  struct Records {
+    CharacterFacts facts;
+    Value character, set;
+  };
+  std::vector<std::optional<Records>> records(work.size());
+  std::vector<char> portrait_written(work.size(), 0);
+  const auto character_facts = [&](const kovo_assets::db::Player& p, bool written, bool portrait) {
+    return CharacterFacts{teams.size(), written, portrait, kovo_assets::roster_rules::total(p)};
+  };
+  const auto make_records = [&](const kovo_assets::db::Player& p, const CharacterFacts& facts) {
+    return Records{facts, character_record(p, facts, moves, move_scripts),
+                   animation_set(p, fmt::format("vexo2:{}", p.index), gaits, rows, banks.index())};
+  };
+  progress.start("characters", work.size());
+  KOVO_TRY(const auto outcome,
+           workers::run(
+               workers::open_image(options.iso), work.size(), options.threads,
+               [&](kovo_assets::iso::Iso& own, std::size_t place) -> kovo_assets::Result<void> {
+                 const auto& p = players[work[place]];
+                 auto portrait = one_character(own, out, p, skeleton, hires, portraits);
+                 if (portrait) portrait_written[place] = *portrait ? 1 : 0;
+                 try {
+                   records[place] =
+                       make_records(p, character_facts(p, portrait.has_value(), portrait && *portrait));
+                 } catch (...) {
+                   records[place].reset();  // the assembly below tries again, and fails as it did
+                 }
+                 if (!portrait) return fail(std::move(portrait).error());
+                 return {};
+               },
+               [&](std::size_t place) {
+                 const auto& p = players[work[place]];
+                 return fmt::format("vexo2:{} {}", p.index, p.name());
+               },
+               [&] { progress.step(); }));
   progress.clear();
+  std::set<std::size_t> written, with_portrait;
+  std::map<std::size_t, std::size_t> first_place;  // record -> its first place in the work list
+  for (std::size_t k = 0; k < work.size(); ++k) {
+    first_place.emplace(work[k], k);
+    if (!outcome.written[k]) continue;
+    written.insert(work[k]);
+    if (portrait_written[k] != 0) with_portrait.insert(work[k]);
+  }
+  for (const std::size_t k : outcome.places) report.failed.push_back(warnings.size() + k);
+  warnings.insert(warnings.end(), outcome.failures.begin(), outcome.failures.end());
+  const auto pack_lines = hires.warnings();
+  warnings.insert(warnings.end(), pack_lines.begin(), pack_lines.end());
+  // A pack maps only by the rows its table holds: say what the rest cannot be.
+  const auto coverage = hires.coverage();
+  if (coverage && coverage->rows < kovo_assets::hires::kFullTableRows)
+    warnings.push_back("hires: " + kovo_assets::hires::coverage_line(*coverage));
+
+  progress.start("animation libraries", libraries.size());
+  Baking baked = baking.valid() ? baking.get() : bake_libraries(libraries, joints, banks, out);
+  for (std::size_t k = 0; k < baked.done; ++k) progress.step();
+  progress.clear();
+  if (!baked.failure) {
+    warnings.insert(warnings.end(), baked.warnings.begin(), baked.warnings.end());
+  } else {
+    return fail(std::move(*baked.failure));
+  }
+  Value clip_table = std::move(baked.clip_table);
+  report.clips += baked.clips;
 
   // The primary disc's sections.
   const std::set<std::size_t> listed(work.begin(), work.end());
   Value characters = Value::array(), sets = Value::array();
   for (const auto& p : players) {
     if (!options.only.empty() && !listed.contains(p.index)) continue;
-    const CharacterFacts facts{teams.size(), written.contains(p.index), with_portrait.contains(p.index),
-                               kovo_assets::roster_rules::total(p)};
-    characters.push_back(character_record(p, facts, moves, move_scripts));
-    sets.push_back(animation_set(p, fmt::format("vexo2:{}", p.index), gaits, rows, banks.index()));
+    const CharacterFacts facts =
+        character_facts(p, written.contains(p.index), with_portrait.contains(p.index));
+    const auto at = first_place.find(p.index);
+    std::optional<Records>* slot = at == first_place.end() ? nullptr : &records[at->second];
+    if (slot == nullptr || !*slot || (*slot)->facts.written != facts.written ||
+        (*slot)->facts.portrait != facts.portrait) {
+      auto made = make_records(p, facts);
+      characters.push_back(std::move(made.character));
+      sets.push_back(std::move(made.set));
+      continue;
+    }
+    characters.push_back(std::move((*slot)->character));
+    sets.push_back(std::move((*slot)->set));
   }
   Value team_list = Value::array();
   for (const auto& t : teams) team_list.push_back(team_record(t));

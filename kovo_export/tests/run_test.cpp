@@ -188,24 +188,71 @@ TEST_F(ExportRun, WritesModelsPortraitsLibrariesAndTheCatalogue) {
   EXPECT_TRUE(failed[1].starts_with("vexo2:3 New Player: ")) << failed[1];
 }
 
-TEST_F(ExportRun, AnyNumberOfThreadsWritesTheSameFilesAndWarnings) {
-  std::optional<std::vector<std::string>> first_files;
-  std::optional<std::set<std::string>> first_warnings;
-  for (const std::size_t threads : {1u, 4u, 15u, 0u}) {
+// Every file's bytes (the catalogue's without its time stamp), the warning lines in their order
+// (the failure lines of places arise in the order the workers meet them: compared as a set) and
+// the counts, the same for any number of workers, with every library and a player listed twice.
+TEST_F(ExportRun, AnyNumberOfThreadsWritesTheSameBytesAndWarnings) {
+  struct Run {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> warnings;
+    std::set<std::string> failures;
+    std::size_t characters = 0, clips = 0, count = 0;
+    bool operator==(const Run&) const = default;
+  };
+  std::optional<Run> first;
+  for (const std::size_t threads : {1u, 8u, 2u, 15u, 0u}) {
     auto o = options(fmt::format("t{}", threads));
     o.threads = threads;
+    o.all_anims = true;
+    if (threads == 2) o.only = {"vexo2:2", "vexo2:1", "vexo2:2", "vexo2:0", "vexo2:12"};
     const auto report = run(o);
     ASSERT_TRUE(report) << report.error().to_string();
-    const auto files = tree(o.out);
-    const std::set<std::string> warnings(report->warnings.begin(), report->warnings.end());
-    if (!first_files) {
-      first_files = files;
-      first_warnings = warnings;
+    Run r{{}, {}, {}, report->characters, report->clips, report->files};
+    for (const auto& f : tree(o.out)) {
+      std::ifstream in(fs::path(o.out) / f, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      std::string text = bytes.str();
+      if (f == "catalog.json") {
+        auto catalog = ordered_json::parse(text);
+        ASSERT_TRUE(catalog.contains("generated"));
+        catalog.erase("generated");
+        text = catalog.dump(1);
+      }
+      r.files.emplace_back(f, std::move(text));
+    }
+    const std::set<std::size_t> failed(report->failed.begin(), report->failed.end());
+    for (std::size_t k = 0; k < report->warnings.size(); ++k)
+      (failed.contains(k) ? r.failures.insert(report->warnings[k]),
+       void()             : r.warnings.push_back(report->warnings[k]));
+    EXPECT_EQ(r.failures.size(), failed.size());
+    if (threads == 2) {
+      // Record 2 twice, record 1 failing: the same records as the whole run's, two of them.
+      ASSERT_TRUE(first);
+      const auto catalog = read_json(fs::path(o.out) / "catalog.json");
+      const auto all = read_json(dir_.path() / "t1" / "catalog.json");
+      for (const char* section : {"characters", "animationSets"}) {
+        ASSERT_EQ(catalog[section].size(), 4u) << section;
+        for (const auto& c : catalog[section]) {
+          const auto same = std::find_if(all[section].begin(), all[section].end(),
+                                         [&](const ordered_json& a) { return a["id"] == c["id"]; });
+          ASSERT_NE(same, all[section].end()) << section << " " << c["id"];
+          EXPECT_EQ(*same, c) << section;
+        }
+      }
+      EXPECT_EQ(report->characters, 3u);
       continue;
     }
-    EXPECT_EQ(files, *first_files) << threads;
-    EXPECT_EQ(warnings, *first_warnings) << threads;
+    if (!first) {
+      first = std::move(r);
+      continue;
+    }
+    EXPECT_TRUE(r == *first) << threads;
+    EXPECT_EQ(r.warnings, first->warnings) << threads;
+    EXPECT_EQ(r.failures, first->failures) << threads;
   }
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->failures.empty());
 }
 
 TEST_F(ExportRun, OnlyTwiceWritesTwiceAndListsOnce) {
