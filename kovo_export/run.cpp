@@ -92,10 +92,10 @@ struct Baking {
   std::optional<Error> failure;
 };
 
-Baking bake_libraries(std::vector<Library>& libraries, const std::vector<model::Joint>& joints,
+Baking bake_libraries(std::span<const Library> libraries, const std::vector<model::Joint>& joints,
                       const anims::Banks& banks, out::Out& out) {
   Baking b;
-  for (auto& lib : libraries) {
+  for (const auto& lib : libraries) {
     auto baked = banks.clips(lib.clips);
     for (const auto& name : baked.missing)
       b.warnings.push_back(fmt::format("{}: clip {} not decoded", lib.name, name));
@@ -112,6 +112,15 @@ Baking bake_libraries(std::vector<Library>& libraries, const std::vector<model::
   }
   return b;
 }
+
+// The shared libraries of a run, the catalogue sections made with their clip sets, and the
+// baking's outcome.
+struct Libraries {
+  std::vector<Library> list;
+  Value scripts;
+  Value moves = Value::array();
+  Baking baking;
+};
 
 }  // namespace
 
@@ -205,30 +214,32 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   std::optional<RowClips> rows;
   if (staged) rows = RowClips(staged->animations);
 
-  // The clip sets of the shared libraries, and the scripts and moves sections that fill the second.
-  std::vector<Library> libraries;
-  libraries.push_back({"base", std::string(kBaseLibrary), base_set(gaits, rows, banks)});
-  std::set<std::string> moves_set;
-  Value scripts_section = script_records(move_scripts, banks, moves_set);
-  Value moves_section = Value::array();
-  for (const auto& m : moves) moves_section.push_back(move_record(m, move_scripts, banks, moves_set));
-  libraries.push_back({"moves", std::string(kMovesLibrary), std::move(moves_set)});
-  if (options.all_anims) {
-    for (const auto& bank : banks.bank_names()) {
-      const std::string lower = kovo_base::ascii_lower(bank);
-      std::set<std::string> clips;
-      for (const auto name : banks.bank_clips(bank)) clips.emplace(name);
-      libraries.push_back({lower, fmt::format("anims/vexo2/{}.glb", lower), std::move(clips)});
-    }
-  }
-
-  // The libraries are baked and written beside the characters; their lines and clips join the
-  // run's after the characters', as if they had come after them.
+  // The shared libraries' clip sets (with the scripts and moves sections that fill the second),
+  // baked and written beside the characters; their lines and clips join the run's after the
+  // characters', as if they had come after them.
   const auto joints = vexo2::joints(skeleton, std::nullopt, std::nullopt, kLibraryRootLift);
+  const auto libraries = [&] {
+    Libraries l;
+    l.list.push_back({"base", std::string(kBaseLibrary), base_set(gaits, rows, banks)});
+    std::set<std::string> moves_set;
+    l.scripts = script_records(move_scripts, banks, moves_set);
+    for (const auto& m : moves) l.moves.push_back(move_record(m, move_scripts, banks, moves_set));
+    l.list.push_back({"moves", std::string(kMovesLibrary), std::move(moves_set)});
+    if (options.all_anims) {
+      for (const auto& bank : banks.bank_names()) {
+        const std::string lower = kovo_base::ascii_lower(bank);
+        std::set<std::string> clips;
+        for (const auto name : banks.bank_clips(bank)) clips.emplace(name);
+        l.list.push_back({lower, fmt::format("anims/vexo2/{}.glb", lower), std::move(clips)});
+      }
+    }
+    l.baking = bake_libraries(l.list, joints, banks, out);
+    return l;
+  };
   // The future waits for the baking when it goes, so no return below leaves it running.
-  std::future<Baking> baking;
+  std::future<Libraries> baking;
   try {
-    baking = std::async(std::launch::async, [&] { return bake_libraries(libraries, joints, banks, out); });
+    baking = std::async(std::launch::async, libraries);
   } catch (const std::system_error&) {
     // no thread to be had: baked here after the characters
   }
@@ -289,8 +300,9 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   if (coverage && coverage->rows < kovo_assets::hires::kFullTableRows)
     warnings.push_back("hires: " + kovo_assets::hires::coverage_line(*coverage));
 
-  progress.start("animation libraries", libraries.size());
-  Baking baked = baking.valid() ? baking.get() : bake_libraries(libraries, joints, banks, out);
+  Libraries libs = baking.valid() ? baking.get() : libraries();
+  Baking& baked = libs.baking;
+  progress.start("animation libraries", libs.list.size());
   for (std::size_t k = 0; k < baked.done; ++k) progress.step();
   progress.clear();
   if (!baked.failure) {
@@ -368,8 +380,8 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   catalog["games"] = std::move(games);
   catalog["skeletons"] = Value{{"vexo2", skeleton_record(skeleton)}};
   catalog["teams"] = std::move(team_list);
-  catalog["moves"] = std::move(moves_section);
-  catalog["scripts"] = std::move(scripts_section);
+  catalog["moves"] = std::move(libs.moves);
+  catalog["scripts"] = std::move(libs.scripts);
   catalog["animationSets"] = std::move(sets);
   catalog["clips"] = std::move(clip_table);
   catalog["characters"] = std::move(characters);
