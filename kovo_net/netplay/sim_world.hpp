@@ -67,6 +67,10 @@ class SimWorld final : public MatchWorld {
  private:
   kovo_sim::World world_;
   kovo_sim::replay::Replays replays_;
+  // The staged configuration of the last world that passed validate_world: the configuration is
+  // shared and const, so while the world holds the same one its own check is not run again. Held,
+  // not only pointed at, so that its address cannot name another configuration later.
+  mutable std::shared_ptr<const kovo_sim::brevanto::Config> sound_config_;
 };
 
 class SimDisc final : public DiscData {

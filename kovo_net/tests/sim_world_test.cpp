@@ -316,6 +316,19 @@ TEST_F(Sim, TheWorldsChecksReachTheMatch) {
   EXPECT_EQ(bad->to_string(), wire::DecodeError::bad("world").to_string());
 }
 
+// The staged configuration passes its check once per configuration the world holds: one that
+// replaces a checked configuration (a copy spoiled, at another address) is checked again.
+TEST_F(Sim, AReplacedStagedConfigurationIsCheckedAgain) {
+  Match m = match();
+  ASSERT_TRUE(sim(m).world().staged_config);
+  EXPECT_EQ(m.world().validate_world(), std::nullopt);
+  EXPECT_EQ(m.world().validate_world(), std::nullopt);
+  auto spoiled = std::make_shared<kovo_sim::brevanto::Config>(*sim(m).world().staged_config);
+  spoiled->scales = std::vector<float>(6, 50.0f);
+  sim(m).world().staged_config = spoiled;
+  EXPECT_EQ(m.world().validate_world(), "staged plans");
+}
+
 TEST_F(Sim, TheGameIsOverInTheEndOfGameState) {
   Match m = match();
   EXPECT_FALSE(m.world().game_over());

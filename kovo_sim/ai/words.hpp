@@ -163,12 +163,15 @@ Result<void> get(Reader& r, std::array<T, N>& a) {
 template <Listed T>
 Result<void> get(Reader& r, T& record) {
   Result<void> done{};
-  std::apply(
-      [&](auto... member) {
-        // Stops at the first failure: later members are not read.
-        (void)((done = get(r, record.*member), done.has_value()) && ...);
-      },
-      T::words());
+  // Stops at the first failure: later members are not read. Only a failure is kept, so that a
+  // member read well costs no assignment of the result.
+  const auto step = [&](auto& member) {
+    auto got = get(r, member);
+    if (got) return true;
+    done = std::move(got);
+    return false;
+  };
+  std::apply([&](auto... member) { (void)(step(record.*member) && ...); }, T::words());
   return done;
 }
 
