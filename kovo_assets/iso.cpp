@@ -77,18 +77,17 @@ class FileSource final : public ImageReader::Impl {
   std::uint64_t size() const override { return size_; }
 
   // A vector's new bytes are zeroed before anything is read into them, which for a large file
-  // costs as much as a tenth of the read. So the bytes are read into a buffer that stays in the
-  // cache (a small file's on the stack, a larger one's a slice at a time into the thread's own)
-  // and appended from there, which fills the vector's memory once.
+  // costs as much as a tenth of the read. So a larger file is read a slice at a time into the
+  // thread's own buffer, which stays in the cache, and appended from there, which fills the
+  // vector's memory once. A small file is read straight into the vector: zeroing its few bytes
+  // costs less than passing them through a buffer on the stack (whose page the call must reach).
   Result<void> append(std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) override {
     constexpr std::size_t kSmall = 4096;
     constexpr std::size_t kSlice = std::size_t{64} << 10;
     constexpr std::size_t kPrefaultMin = std::size_t{1} << 20;
     if (n <= kSmall) {
-      std::array<std::uint8_t, kSmall> small;
-      KOVO_TRY_VOID(read_exact(offset, std::span(small.data(), n)));
-      out.assign(small.data(), small.data() + n);
-      return {};
+      out.resize(n);
+      return read_exact(offset, std::span(out.data(), n));
     }
     out.reserve(n);
     if (n >= kPrefaultMin) prefault(out.data(), n);
@@ -103,7 +102,7 @@ class FileSource final : public ImageReader::Impl {
   }
 
  private:
-  Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  [[gnu::always_inline]] Result<void> read_exact(std::uint64_t offset, std::span<std::uint8_t> out) const {
     // Nearly always one call does it.
     if (::pread(fd_, out.data(), out.size(), static_cast<off_t>(offset)) ==
         static_cast<ssize_t>(out.size())) {
@@ -441,13 +440,47 @@ Files::const_iterator Files::lower_bound(std::string_view p) const {
   return {this, static_cast<std::size_t>(it - entries_.begin())};
 }
 
+namespace {
+
+// Whether two paths are the same, eight bytes at a time: a disc's paths are a few dozen bytes,
+// for which the library's comparison costs a call and its own dispatch.
+bool same_path(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t n = a.size();
+  if (n < 8) return a == b;
+  std::uint64_t differ = 0;
+  for (std::size_t k = 0; k + 8 <= n; k += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + k, 8);
+    std::memcpy(&y, b.data() + k, 8);
+    differ |= x ^ y;
+  }
+  std::uint64_t x, y;
+  std::memcpy(&x, a.data() + n - 8, 8);
+  std::memcpy(&y, b.data() + n - 8, 8);
+  return (differ | (x ^ y)) == 0;
+}
+
+}  // namespace
+
 Files::const_iterator Files::find(std::string_view p) const {
+  const std::uint32_t next = hint_.next.load(std::memory_order_relaxed);
+  if (next < entries_.size() && same_path(path(entries_[next]), p)) {
+    hint_.next.store(next + 1, std::memory_order_relaxed);
+    return {this, next};
+  }
+  const const_iterator found = find_indexed(p);
+  if (found != end()) hint_.next.store(static_cast<std::uint32_t>(found.at_ + 1), std::memory_order_relaxed);
+  return found;
+}
+
+Files::const_iterator Files::find_indexed(std::string_view p) const {
   if (!index_.empty()) {
     const std::uint64_t h = path_hash(p);
     for (std::size_t probe = 0; probe < kProbes; ++probe) {
       const std::uint32_t slot = index_[(h + probe) & (index_.size() - 1)];
       if (slot == 0) return end();  // every indexed path is found before a free slot
-      if (path(entries_[slot - 1]) == p) return {this, slot - 1};
+      if (same_path(path(entries_[slot - 1]), p)) return {this, slot - 1};
     }
   }
   const auto it = lower_bound(p);
@@ -476,38 +509,67 @@ namespace {
 // Whether `path` is already in canonical form, so a lookup needs no copy of it.
 bool is_canonical(std::string_view path) {
   if (path.size() < 2 || path[0] != '/' || path[1] == '/') return false;
-  // No early exit: the whole path is checked a word at a time.
-  bool lower = false;
-  for (const char c : path) lower |= static_cast<unsigned char>(c - 'a') < 26;
-  return !lower;
+  // No early exit: the whole path is checked eight bytes at a time, each byte's top bit set in
+  // `lower` where it is an ASCII a-z (a byte of 0x80 or more never is).
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F * kOnes, kTop = 0x80 * kOnes;
+  const auto lower_in = [&](std::uint64_t w) {
+    const std::uint64_t low7 = w & kLow7;
+    return ((kOnes * (127 + 'z' + 1) - low7) & ~w & (low7 + kOnes * (127 - ('a' - 1)))) & kTop;
+  };
+  std::uint64_t lower = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= path.size(); k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, path.data() + k, 8);
+    lower |= lower_in(word);
+  }
+  if (k < path.size()) {
+    // The last eight bytes where the path has them (it has at least two), else its bytes alone.
+    std::uint64_t word = 0;
+    if (path.size() >= 8) {
+      std::memcpy(&word, path.data() + path.size() - 8, 8);
+    } else {
+      std::memcpy(&word, path.data(), path.size());
+    }
+    lower |= lower_in(word);
+  }
+  return lower == 0;
 }
 
 }  // namespace
 
+Files::const_iterator Iso::lookup(std::string_view path) const {
+  return is_canonical(path) ? files_.find(path) : files_.find(normalise(path));
+}
+
 std::optional<IsoFile> Iso::stat(std::string_view path) const {
-  const auto it = is_canonical(path) ? files_.find(path) : files_.find(normalise(path));
+  const auto it = lookup(path);
   if (it == files_.end()) return std::nullopt;
-  return (*it).second;
+  return it->second;
 }
 
 Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {
-  const auto file = stat(path);
-  if (!file) return fail(error::Error::not_found(std::string(path)));
+  // The entry through the iterator, not stat(): an optional returned through memory costs a
+  // stalled load, a fifth of a small read's own work.
+  const auto it = lookup(path);
+  if (it == files_.end()) return fail(error::Error::not_found(std::string(path)));
+  const IsoFile file = it->second;
   // An empty file needs no byte of the image: one whose extent lies past the end of a cut image
   // (a damaged download) is still empty, as other tools read it.
-  if (file->size == 0) return std::vector<std::uint8_t>();
-  return read_at(reader_, std::uint64_t{file->sector} * kSectorSize, file->size);
+  if (file.size == 0) return std::vector<std::uint8_t>();
+  return read_at(reader_, std::uint64_t{file.sector} * kSectorSize, file.size);
 }
 
 Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::uint64_t start,
                                                   std::uint64_t length) {
-  const auto file = stat(path);
-  if (!file) return fail(error::Error::not_found(std::string(path)));
-  if (!fits(start, length, file->size)) {
+  const auto it = lookup(path);
+  if (it == files_.end()) return fail(error::Error::not_found(std::string(path)));
+  const IsoFile file = it->second;
+  if (!fits(start, length, file.size)) {
     return fail(error::Error::format("{}: range {:#x}+{:#x} past end of file", path, start, length));
   }
   if (length == 0) return std::vector<std::uint8_t>();
-  return read_at(reader_, std::uint64_t{file->sector} * kSectorSize + start, length);
+  return read_at(reader_, std::uint64_t{file.sector} * kSectorSize + start, length);
 }
 
 }  // namespace kovo_assets::iso

@@ -20,6 +20,7 @@
 // once opened one Iso may be shared by threads for reads (read, read_range, read_at).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -140,10 +141,23 @@ class Files {
     IsoFile file;
   };
   [[nodiscard]] std::string_view path(const Entry& e) const { return {text_.data() + e.at, e.length}; }
+  [[nodiscard]] const_iterator find_indexed(std::string_view path) const;
   [[nodiscard]] value_type element(std::size_t k) const { return {path(entries_[k]), entries_[k].file}; }
+
+  // Where the last path found is followed: callers that read the files in list order (a whole-disc
+  // export, a loader walking a folder) find each one there without a probe of the hash index, which
+  // on a large disc misses the cache on nearly every lookup. Only a hint, checked like any probe;
+  // threads sharing the Files race on it harmlessly (relaxed atomic), and a copy starts afresh.
+  struct Hint {
+    mutable std::atomic<std::uint32_t> next{0};
+    Hint() = default;
+    Hint(const Hint&) noexcept {}
+    Hint& operator=(const Hint&) noexcept { return *this; }
+  };
 
   std::string text_;
   std::vector<Entry> entries_;
+  Hint hint_;
   // Open addressing: an entry's number plus one, 0 for a free slot; a power of two long. An
   // entry that finds no free slot within a few probes (crafted paths of one hash) is left out
   // and found by halving the sorted list.
@@ -173,6 +187,7 @@ class Iso {
 
  private:
   Iso(ImageReader reader, Files files) : reader_(std::move(reader)), files_(std::move(files)) {}
+  [[nodiscard]] Files::const_iterator lookup(std::string_view path) const;
 
   ImageReader reader_;
   Files files_;

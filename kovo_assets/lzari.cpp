@@ -74,24 +74,44 @@ Lanes load(const std::int32_t* p) {
 void store(std::int32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 Lanes splat(std::int32_t x) { return Lanes{x, x, x, x}; }
 
-// How many of the N values from `p` are above `x`. Counting, not halving: the comparisons
-// depend on the coded data, and a branch on them would be mispredicted half the time.
+// How many of the N values from `p`, which descend, are at least x: the index of the first below
+// it, N when there is none. Counting, not halving: the comparisons depend on the coded data, and a
+// branch on them would be mispredicted half the time. The comparisons' lanes are packed down to
+// bytes and their top bits taken at once, which is shorter than summing the lanes.
 template <std::size_t N>
-std::size_t count_above(const std::int32_t* p, std::int32_t x) {
-  static_assert(N % 4 == 0);
-  Lanes above{};
-#pragma GCC unroll 8
-  for (std::size_t k = 0; k < N; k += 4) above -= load(p + k) > splat(x);
+std::uint32_t count_at_least(const std::int32_t* p, std::int32_t x) {
+  static_assert(N % 4 == 0 && N < 64);
+  std::uint64_t below = std::uint64_t{1} << N;
 #if defined(__SSE2__)
-  // The lanes' sum in two shuffles, where the compilers' lane by lane sum takes a dozen steps.
-  __m128i sum = reinterpret_cast<__m128i>(above);
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
-  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
-  return static_cast<std::size_t>(_mm_cvtsi128_si32(sum));
+  const __m128i xs = _mm_set1_epi32(x);
+  __m128i lanes[N / 4];
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k < N / 4; ++k) {
+    __m128i v;
+    std::memcpy(&v, p + 4 * k, sizeof v);
+    lanes[k] = _mm_cmpgt_epi32(xs, v);
+  }
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k + 4 <= N / 4; k += 4) {
+    const __m128i bytes =
+        _mm_packs_epi16(_mm_packs_epi32(lanes[k], lanes[k + 1]), _mm_packs_epi32(lanes[k + 2], lanes[k + 3]));
+    below |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(bytes))) << (4 * k);
+  }
+#pragma GCC unroll 8
+  for (std::size_t k = N / 16 * 4; k < N / 4; ++k) {
+    below |=
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(lanes[k]))))
+        << (4 * k);
+  }
 #else
-  return static_cast<std::size_t>(above[0] + above[1] + above[2] + above[3]);
+  for (std::size_t k = 0; k < N; ++k) below |= static_cast<std::uint64_t>(p[k] < x) << k;
 #endif
+  return static_cast<std::uint32_t>(__builtin_ctzll(below));
 }
+
+// The index of the highest set bit of x, which is not zero: one bit-scan instruction, where
+// counting the leading zeros of a possibly zero value takes a test and a subtraction more.
+unsigned top_bit(std::uint32_t x) { return 31 ^ static_cast<unsigned>(__builtin_clz(x)); }
 
 std::uint64_t load_u64_be(const std::uint8_t* p) {
   std::uint64_t v;
@@ -117,6 +137,7 @@ Decoder::Decoder(std::span<const std::uint8_t> input) {
     sym_to_char_[k] = static_cast<std::uint16_t>(k - 1);
   }
   sum_frequencies();
+  total_ = detail::Divisor(static_cast<std::uint32_t>(group_cum_[0]));
 
   // Seventeen bits never reach past the zero bits allowed after the end.
   std::uint32_t first = 0;
@@ -152,25 +173,34 @@ Result<void> Decoder::Coder::interval(std::uint32_t cum_low, std::uint32_t cum_h
   return settle(low + range * cum_low / total, low + range * cum_high / total);
 }
 
+Result<void> Decoder::Coder::interval(std::uint32_t cum_low, std::uint32_t cum_high,
+                                      const detail::Divisor& total) {
+  const std::uint32_t range = high - low;
+  return settle(low + total.divide(range * cum_low), low + total.divide(range * cum_high));
+}
+
 Result<void> Decoder::Coder::settle(std::uint32_t new_low, std::uint32_t new_high) {
   // The old coder renormalises a bit at a time: while both bounds have the same top bit it drops
   // that bit (taking Q2 off when it is set, then doubling); then while the interval straddles the
   // middle from inside [Q1, Q3) it takes Q1 off and doubles. The steps depend on the bounds
   // alone, and after the first kind the top bits differ, so the second kind never gives way to
-  // the first again. With `top` the highest value inside, both kinds shift the bounds left,
-  // zeros into `low` and ones into `top`, and the second also keeps the top bit as it was.
+  // the first again. Both kinds together take n bits, the same count `same` and then the straddling
+  // `straddle`. `same` is the number of leading bits low and top share (17 when they are equal): with b the
+  // highest set bit of (low ^ top) << 1 | 1, it is 17 - b. The straddling steps go on while low's
+  // next bit below the first differing one is 1 and top's 0, that is while ~low | top has a 0
+  // there; shifted so that bit stands at bit 31 (ones shifted in below), their count is 31 - b2
+  // with b2 the highest set bit. Every step shifts the bounds left, zeros into low and ones into
+  // top (new_high << n, less one), and a straddling step keeps the top bit as it was.
   const std::uint32_t top = new_high - 1;
-  // The sentinel bit stands below the 17 bits: equal bounds drop all seventeen.
-  const auto same = static_cast<unsigned>(std::countl_zero(((new_low ^ top) << 15) | (1u << 14)));
-  std::uint32_t lo = (new_low << same) & kBounds;
-  std::uint32_t hi = ((top << same) | ((1u << same) - 1)) & kBounds;
-  // Straddling steps: `lo` is 01.. and `hi` 10.., for as long as `lo`'s next bit is 1 and `hi`'s 0.
-  const auto straddle = static_cast<unsigned>(std::countl_one((lo & ~hi) << 16));
-  const std::uint32_t keep = straddle != 0 ? kTopBit : 0;
-  lo = ((lo << straddle) & kBounds) ^ keep;
-  hi = (((hi << straddle) | ((1u << straddle) - 1)) & kBounds) ^ keep;
+  const unsigned b = top_bit(((new_low ^ top) << 1) | 1);
+  const auto after =
+      static_cast<std::uint32_t>(((static_cast<std::uint64_t>(~new_low | top) << 33) | 0x1'FFFF'FFFFu) >> b);
+  const unsigned b2 = top_bit(after);
+  const unsigned n = (48 - b) - b2;  // (17 - b) + (31 - b2)
+  const std::uint32_t keep = b2 != 31 ? kTopBit : 0;
+  const std::uint32_t lo = ((new_low << n) & kBounds) ^ keep;
+  const std::uint32_t hi = (((new_high << n) - 1) & kBounds) ^ keep;
 
-  const unsigned n = same + straddle;
   std::uint32_t bits = 0;
   if (!take_bits(n, bits)) return fail(error::Error::format("truncated MAX LZARI stream"));
   // Every step maps the bounds and the value alike (x to 2x - c) and appends a bit to the value:
@@ -193,6 +223,13 @@ Result<void> Decoder::Coder::check() const {
   return {};
 }
 
+namespace detail {
+
+Divisor::Divisor(std::uint32_t divisor)
+    : d(divisor), m(std::numeric_limits<std::uint64_t>::max() / divisor + 1) {}
+
+}  // namespace detail
+
 std::uint32_t Decoder::sym_cum(std::size_t k) const {
   return static_cast<std::uint32_t>(group_cum_[k / kGroup] + cum_in_group_[k]);
 }
@@ -200,10 +237,9 @@ std::uint32_t Decoder::sym_cum(std::size_t k) const {
 void Decoder::sum_frequencies() {
   std::array<std::int32_t, kSymbols + 1> cum{};
   for (std::size_t k = kSymbols; k >= 1; --k) cum[k - 1] = cum[k] + freq_[k];
-  for (std::size_t g = 0; g < kGroups; ++g) {
-    group_cum_[g] = cum[g * kGroup];
-    group_freq_[g] = freq_[g * kGroup];
-  }
+  for (std::size_t g = 0; g < kGroups; ++g) group_cum_[g] = cum[g * kGroup];
+  for (std::size_t k = kSymbols; k >= 1; --k)
+    first_of_[static_cast<std::size_t>(freq_[k])] = static_cast<std::uint16_t>(k);
   for (std::size_t k = 0; k < kPlaces; ++k) {
     // The places past the last symbol stand below every place on the scale.
     cum_in_group_[k] =
@@ -215,34 +251,46 @@ Result<std::uint32_t> Decoder::decode_char() { return decode_char(coder_); }
 
 Result<std::uint32_t> Decoder::decode_char(Coder& coder) {
   KOVO_TRY_VOID(coder.check());
-  const auto total = static_cast<std::uint32_t>(group_cum_[0]);
-  const auto x = static_cast<std::int32_t>(coder.scaled_value(total));
-  // The symbol is the first whose cumulative frequency is at most x; they descend, so it is
-  // the number of those above x, found group by group (the first group's first is the total).
-  const std::size_t g = count_above<kGroups>(group_cum_.data(), x) - 1;
+  const std::uint32_t total = total_.d;
+  // One more than the scaled value: (v total - 1) / width + 1 with v = value - low + 1, the one
+  // taken into the division. After check() v is at most the width, 2^17, and the total below
+  // 2^15, so the sum stays below 2^32.
+  const std::uint32_t width = coder.high - coder.low;
+  const auto above = static_cast<std::int32_t>(
+      (static_cast<std::uint32_t>(coder.value - coder.low) * total + (total - 1 + width)) / width);
+  // The symbol is the first whose cumulative frequency is at most the scaled value; they
+  // descend, so it is the number of those above it, found group by group (the first group's
+  // first is the total, always above).
+  const std::size_t g = count_at_least<kGroups>(group_cum_.data(), above) - 1;
   const std::size_t sym =
-      g * kGroup + count_above<kGroup>(cum_in_group_.data() + g * kGroup, x - group_cum_[g]);
+      g * kGroup + count_at_least<kGroup>(cum_in_group_.data() + g * kGroup, above - group_cum_[g]);
   if (sym < 1 || sym > kSymbols) return fail(error::Error::format("invalid MAX LZARI symbol"));
-  KOVO_TRY_VOID(coder.interval(sym_cum(sym), sym_cum(sym - 1), total));
+  KOVO_TRY_VOID(coder.interval(sym_cum(sym), sym_cum(sym - 1), total_));
   const std::uint32_t ch = sym_to_char_[sym];
   update_model(sym);
   return ch;
 }
 
 void Decoder::update_model(std::size_t sym) {
-  if (group_cum_[0] >= static_cast<std::int32_t>(kMaxCum)) {
+  std::uint32_t total = total_.d;
+  if (total >= kMaxCum) {
     for (std::size_t k = 1; k <= kSymbols; ++k) freq_[k] = (freq_[k] + 1) >> 1;
     sum_frequencies();
+    total = static_cast<std::uint32_t>(group_cum_[0]);
   }
+  // Every update adds one to the total; known this early, its reciprocal is ready long before
+  // the next symbol needs it.
+  total_ = detail::Divisor(total + 1);
   // The frequencies descend from symbol 1: the symbol trades places with the first of its
-  // frequency, the number of those above it (freq_[0] among them), and that place's grows.
-  const std::int32_t f = freq_[sym];
-  const std::size_t g = count_above<kGroups>(group_freq_.data(), f) - 1;
-  const std::size_t i = g * kGroup + count_above<kGroup>(freq_.data() + g * kGroup, f);
+  // frequency, and that place's grows. The run of places of frequency f then starts one later,
+  // and the place joins the end of the run of f + 1, or starts it.
+  const auto f = static_cast<std::uint32_t>(freq_[sym]);
+  const std::size_t i = first_of_[f];
   std::swap(sym_to_char_[i], sym_to_char_[sym]);
-  ++freq_[i];
+  freq_[i] = static_cast<std::int32_t>(f + 1);
+  first_of_[f] = static_cast<std::uint16_t>(i + 1);
+  if (freq_[i - 1] != static_cast<std::int32_t>(f + 1)) first_of_[f + 1] = static_cast<std::uint16_t>(i);
   const std::size_t first = i & ~(kGroup - 1);
-  group_freq_[i / kGroup] = freq_[first];
   // Every cumulative frequency in front of place i grows by one (a true lane is -1): each group whose first
   // stands in front of it through group_cum_; in i's own group those from i on keep theirs, so their part
   // shrinks by what the group gained (nothing when i is the group's first).

@@ -35,6 +35,24 @@ inline constexpr std::size_t kSymbols = 256 + kLookAhead - kThreshold;  // 314
 inline constexpr std::uint64_t kQ1 = 0x8000, kQ2 = 0x10000, kQ3 = 0x18000, kQ4 = 0x20000;
 inline constexpr std::uint32_t kMaxCum = kQ1 - 1;
 
+namespace detail {
+
+// Division by the symbol model's total as a multiplication: m is 2^64 / d rounded up (one more
+// where d divides 2^64), so m = (2^64 + e) / d with 0 < e <= d, and m n / 2^64 exceeds n / d by
+// n e / (d 2^64), less than 1/d while n e < 2^64. Any n below 2^32 with d below 2^32 qualifies,
+// and n / d falls short of the next integer by at least 1/d: the floors agree. d is at least 2.
+struct Divisor {
+  std::uint32_t d = 2;
+  std::uint64_t m = std::uint64_t{1} << 63;
+  Divisor() = default;
+  explicit Divisor(std::uint32_t divisor);
+  [[nodiscard]] std::uint32_t divide(std::uint32_t n) const {
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(m) * n) >> 64);
+  }
+};
+
+}  // namespace detail
+
 // The decoder's whole state: the bit reader, the arithmetic interval, the symbol model and the
 // output. The position model is one fixed table shared by every decoder; nothing is allocated
 // but the output.
@@ -73,6 +91,7 @@ class Decoder {
     // Makes [low, high) the interval and renormalises it, taking the bits that needs.
     Result<void> settle(std::uint32_t low, std::uint32_t high);
     Result<void> interval(std::uint32_t cum_low, std::uint32_t cum_high, std::uint32_t total);
+    Result<void> interval(std::uint32_t cum_low, std::uint32_t cum_high, const detail::Divisor& total);
     Result<void> check() const;
     // Where the code value lies on the scale of a model whose frequencies sum to `total`.
     std::uint32_t scaled_value(std::uint32_t total) const;
@@ -94,11 +113,15 @@ class Decoder {
   [[nodiscard]] std::uint32_t sym_cum(std::size_t k) const;
   // The whole model from the frequencies.
   void sum_frequencies();
+  detail::Divisor total_;  // group_cum_[0], the sum of all frequencies
   alignas(16) std::array<std::int32_t, kPlaces> freq_{};
-  alignas(16) std::array<std::int32_t, kGroups> group_freq_{};  // freq_ of each group's first symbol
   alignas(16) std::array<std::int32_t, kGroups> group_cum_{};
   alignas(16) std::array<std::int32_t, kPlaces> cum_in_group_{};
   std::array<std::uint16_t, kPlaces> sym_to_char_{};
+  // For each frequency the symbols have, the first place that has it (the frequencies descend, so
+  // the places of one frequency stand together). Other entries are stale. Every frequency stays
+  // below the total, below 2^15.
+  std::array<std::uint16_t, kQ1> first_of_{};
 };
 
 }  // namespace kovo_assets::lzari

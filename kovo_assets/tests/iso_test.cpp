@@ -91,6 +91,45 @@ TEST(Iso, StatMatchesAnyCaseAndLeadingSlashesButNothingElse) {
   }
 }
 
+TEST(Iso, LookupsInAnyOrderFindEachPathsOwnFile) {
+  // Paths of every length from 2 to 20 bytes, neighbours in the list that differ only in their
+  // last byte or in one byte of the middle, and one that is the start of the next: read in list
+  // order (each found where the last one was followed), backwards, twice in a row and in any case.
+  IsoBuilder b;
+  std::vector<std::string> names;
+  for (std::size_t n = 1; n <= 19; ++n) names.push_back("/" + std::string(n, 'Q'));
+  for (const char* p : {"/A/B/FILE0000.BIM", "/A/B/FILE0000.BIN", "/A/B/FILE0001.BIN", "/A/B/FILE1000.BIN",
+                        "/A/B/FILE1000.BI"}) {
+    names.emplace_back(p);
+  }
+  for (std::size_t k = 0; k < names.size(); ++k) b.add_file(names[k], std::to_string(k));
+  Iso iso = must_open(b.build().bytes);
+  std::vector<std::string> order;
+  for (const auto& [path, file] : iso.files()) order.emplace_back(path);
+  std::vector<std::string> lookups = order;
+  lookups.insert(lookups.end(), order.rbegin(), order.rend());
+  for (const std::string& p : order) lookups.insert(lookups.end(), {p, p});
+  for (const std::string& p : order) {
+    std::string lower = p;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    lookups.push_back(lower);
+  }
+  for (const std::string& p : lookups) {
+    const std::size_t k = static_cast<std::size_t>(
+        std::find_if(names.begin(), names.end(),
+                     [&](const std::string& n) { return iso::normalise(n) == iso::normalise(p); }) -
+        names.begin());
+    ASSERT_LT(k, names.size()) << p;
+    auto r = iso.read(p);
+    ASSERT_TRUE(r) << p;
+    EXPECT_EQ(*r, as_bytes(std::to_string(k))) << p;
+  }
+  for (const char* p :
+       {"/A/B/FILE0002.BIN", "/A/B/FILE1000.BINX", "/QQQQQQQQQQQQQQQQQQQQ", "/A/B/FILE1000.B"}) {
+    EXPECT_FALSE(iso.stat(p)) << p;
+  }
+}
+
 // ---- names --------------------------------------------------------------------------------------
 
 struct NameCase {

@@ -375,6 +375,36 @@ TEST(Lzari, HugeDeclaredLengthFromRandomBytesEndsInAnError) {
   }
 }
 
+TEST(LzariDivisor, AgreesWithDivisionOverTheModelsTotalsAndProducts) {
+  // Every total the symbol model can reach (314 ones up to the halving at 2^15 - 1), each with the
+  // products the interval asks it to divide (a width up to 2^17 times a cumulative frequency up to
+  // the total): the 40 largest, where the reciprocal's error is largest, and random ones, each also
+  // moved to just below and onto a multiple of the total.
+  std::mt19937 rng(17);
+  for (std::uint32_t d = 2; d < kovo_assets::lzari::kQ1; ++d) {
+    const kovo_assets::lzari::detail::Divisor divisor(d);
+    const std::uint32_t top = (std::uint32_t{1} << 17) * d;
+    for (std::uint32_t k = 0; k < 40; ++k) {
+      const std::uint32_t n = top - k;
+      ASSERT_EQ(divisor.divide(n), n / d) << n << " / " << d;
+    }
+    for (int k = 0; k < 8; ++k) {
+      const std::uint32_t n = static_cast<std::uint32_t>(rng()) % top;
+      ASSERT_EQ(divisor.divide(n), n / d) << n << " / " << d;
+      const std::uint32_t q = n / d;
+      ASSERT_EQ(divisor.divide(q * d), q) << q * d << " / " << d;
+      if (q > 0) {
+        ASSERT_EQ(divisor.divide(q * d - 1), q - 1) << q * d - 1 << " / " << d;
+      }
+    }
+  }
+  // The reciprocal holds for any 32-bit numerator, as the bound says.
+  const kovo_assets::lzari::detail::Divisor big(0x7FFF);
+  for (const std::uint32_t n : {0xFFFFFFFFu, 0xFFFFFFFEu, 0x7FFFu * 0x20000u, 0x7FFFu * 0x1FFFFu - 1}) {
+    EXPECT_EQ(big.divide(n), n / 0x7FFF) << n;
+  }
+}
+
 TEST(LzariDecoder, ValueLeftOutsideTheIntervalIsRefused) {
   // All-ones input puts the code value at the top; narrowing to the lower half leaves it outside.
   const Bytes ones(8, 0xFF);
