@@ -54,6 +54,15 @@ function(kovo_tests package)
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/testkit/meter/alloc_meter.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The test files compile a few to a unit (a unity build): most of a test file's compile time is
+  # the headers it shares with the package's other tests (gtest's and the package's own). So that
+  # files of one unit keep their helpers and using-directives apart, each test file puts its
+  # anonymous namespace (its helpers and its tests) in a namespace named after the file
+  # (`namespace ball_tick_test { namespace { ... } }`); a file that must stand alone sets
+  # SKIP_UNITY_BUILD_INCLUSION with its reason. KOVO_TEST_UNITY_BATCH=0 compiles each file alone.
+  if(KOVO_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KOVO_TEST_UNITY_BATCH})
+  endif()
   # Mesa's software renderer (the offscreen driver's) draws on the test's own thread: the tests'
   # pictures are small, and its threads, one per processor in every test process, cost more time
   # than they save when CTest runs many programs at once (about half the time of a drawing test).

@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace iso_test {
 namespace {
 
 using namespace kovo_assets;
@@ -640,3 +641,4 @@ TEST(IsoFuzzSeeds, DISABLED_WriteIsoFuzzSeeds) {
 }
 
 }  // namespace
+}  // namespace iso_test

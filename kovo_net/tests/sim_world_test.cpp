@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sim_world_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -324,7 +325,9 @@ TEST_F(Sim, TheGameIsOverInTheEndOfGameState) {
 }
 
 }  // namespace
+}  // namespace sim_world_test
 
+namespace sim_world_test {
 namespace {
 
 // Writes the seed of the set-up step fuzz target (kovo_net/fuzz/corpus/netplay_setup_step/): the
@@ -347,3 +350,4 @@ TEST(FuzzSeeds, DISABLED_WriteTheSetUpStepSeed) {
 }
 
 }  // namespace
+}  // namespace sim_world_test
