@@ -50,8 +50,45 @@ function(kovo_tests package)
     return()
   endif()
   set(target ${package}_tests)
+  # The test files compile a few to a unit (a unity build): most of a test file's compile time is
+  # the headers it shares with the package's other tests (gtest's and the package's own). So that
+  # files of one unit keep their helpers and using-directives apart, each test file puts its
+  # anonymous namespace (its helpers and its tests) in a namespace named after the file
+  # (`namespace ball_tick_test { namespace { ... } }`); a file that must stand alone sets
+  # SKIP_UNITY_BUILD_INCLUSION, with its reason, before its package's kovo_tests call.
+  # KOVO_TEST_UNITY_BATCH=0 compiles each file alone. The units are written here rather than by
+  # CMake's own unity build, which includes each file by its absolute path: these include them by
+  # the path from the checkout, so that a checkout elsewhere reuses the compiler cache's objects.
+  set(compiled ${sources})
+  if(KOVO_TEST_UNITY_BATCH GREATER 0)
+    set(compiled "")
+    set(unit "")
+    set(in_unit 0)
+    set(units 0)
+    list(LENGTH sources left)
+    foreach(source ${sources})
+      math(EXPR left "${left} - 1")
+      get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+      if(alone)
+        list(APPEND compiled ${source})
+      else()
+        file(RELATIVE_PATH rooted ${PROJECT_SOURCE_DIR} ${source})
+        string(APPEND unit "#include \"${rooted}\"\n")
+        math(EXPR in_unit "${in_unit} + 1")
+      endif()
+      if(in_unit GREATER 0 AND (in_unit EQUAL KOVO_TEST_UNITY_BATCH OR left EQUAL 0))
+        set(unit_file ${CMAKE_CURRENT_BINARY_DIR}/test_units/unit_${units}.cpp)
+        # Written only when its text changes, so a new configure recompiles nothing.
+        file(CONFIGURE OUTPUT ${unit_file} CONTENT "${unit}" @ONLY)
+        list(APPEND compiled ${unit_file})
+        math(EXPR units "${units} + 1")
+        set(unit "")
+        set(in_unit 0)
+      endif()
+    endforeach()
+  endif()
   # Every test program counts its allocations (testkit/alloc_meter.hpp).
-  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/testkit/meter/alloc_meter.cpp)
+  add_executable(${target} ${compiled} ${PROJECT_SOURCE_DIR}/testkit/meter/alloc_meter.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Mesa's software renderer (the offscreen driver's) draws on the test's own thread: the tests'

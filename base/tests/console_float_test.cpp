@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace console_float_test {
 namespace {
 
 using kovo_base::console_add;
@@ -115,3 +116,4 @@ TEST(ConsoleFloat, ProductsAreCutTowardZero) {
 }
 
 }  // namespace
+}  // namespace console_float_test

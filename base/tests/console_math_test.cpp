@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace console_math_test {
 namespace {
 
 using namespace kovo_base::console;
@@ -90,3 +91,4 @@ TEST(ConsoleSines, HeadAndRimSinesAreTwoRoutines) {
 }
 
 }  // namespace
+}  // namespace console_math_test

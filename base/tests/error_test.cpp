@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace error_test {
 namespace {
 
 using kovo_base::Result;
@@ -65,3 +66,4 @@ TEST(Error, TryPassesTheFirstFailureOn) {
 }
 
 }  // namespace
+}  // namespace error_test

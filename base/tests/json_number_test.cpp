@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace json_number_test {
 namespace {
 
 using kovo_base::json_number::format_double;
@@ -68,3 +69,4 @@ TEST(JsonNumber, EveryTextReadsBackAsTheSameDouble) {
 }
 
 }  // namespace
+}  // namespace json_number_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace math_test {
 namespace {
 
 namespace math = kovo_base::math;
@@ -267,3 +268,4 @@ TEST(PortableMath, GridHashMatchesRecordedBits) {
 }
 
 }  // namespace
+}  // namespace math_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace num_test {
 namespace {
 
 using namespace kovo_base;
@@ -176,3 +177,4 @@ TEST(Text, DebugQuoteEscapes) {
 }
 
 }  // namespace
+}  // namespace num_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace text_test {
 namespace {
 
 using namespace std::string_view_literals;
@@ -202,3 +203,4 @@ TEST(CutAtCharBoundary, NeverCutsBeforeAContinuationByte) {
 }
 
 }  // namespace
+}  // namespace text_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace vec_test {
 namespace {
 
 using namespace kovo_base::vec;
@@ -66,3 +67,4 @@ TEST(Vectors, PlanarDistanceIgnoresHeight) {
 }
 
 }  // namespace
+}  // namespace vec_test

@@ -9,6 +9,7 @@
 
 #include "embedded/engine_fixtures.hpp"
 
+namespace asset_test {
 namespace {
 
 using namespace engine;
@@ -125,3 +126,4 @@ TEST(AssetServer, EmbeddedTextKeepsEveryByte) {
 }
 
 }  // namespace
+}  // namespace asset_test

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_test {
 namespace {
 
 using engine::Mixer;
@@ -136,7 +137,9 @@ TEST(PcmPlayer, WaitsForItsSoundToLoad) {
 }
 
 }  // namespace
+}  // namespace audio_test
 
+namespace audio_test {
 namespace {
 
 TEST(PcmPlayer, ASilentMixerLetsOneShotSoundsEndUnheard) {
@@ -154,7 +157,9 @@ TEST(PcmPlayer, ASilentMixerLetsOneShotSoundsEndUnheard) {
 }
 
 }  // namespace
+}  // namespace audio_test
 
+namespace audio_test {
 namespace {
 
 // The device's thread must not allocate: once a voice has its first block, mixing a long sound
@@ -175,7 +180,9 @@ TEST(PcmSource, MixingALongSoundAllocatesNothingAfterItsFirstBlock) {
 }
 
 }  // namespace
+}  // namespace audio_test
 
+namespace audio_test {
 namespace {
 
 using engine::PlaybackSettings;
@@ -430,3 +437,4 @@ TEST(LinearConverter, AgreesWithLibsamplerateToTheBit) {
 }
 
 }  // namespace
+}  // namespace audio_test

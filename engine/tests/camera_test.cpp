@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace camera_test {
 namespace {
 
 using namespace engine;
@@ -128,3 +129,4 @@ TEST(RenderLayers, ShareALayerToBeSeen) {
 }
 
 }  // namespace
+}  // namespace camera_test

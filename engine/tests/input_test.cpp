@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace input_test {
 namespace {
 
 using engine::ButtonInput;
@@ -104,3 +105,4 @@ TEST(Gamepad, DpadGivesAxesWithUpPositive) {
 }
 
 }  // namespace
+}  // namespace input_test

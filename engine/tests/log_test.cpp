@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace log_test {
 namespace {
 
 namespace log = engine::log;
@@ -56,3 +57,4 @@ TEST_F(Logger, FilterTextSetsDefaultAndTargetLevels) {
 }
 
 }  // namespace
+}  // namespace log_test

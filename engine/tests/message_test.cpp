@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace message_test {
 namespace {
 
 using namespace engine;
@@ -64,3 +65,4 @@ TEST(Messages, RunReturnsTheExitCode) {
 }
 
 }  // namespace
+}  // namespace message_test

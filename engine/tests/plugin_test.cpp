@@ -53,6 +53,7 @@ struct RimPlugin {  // added first, ordered after a set of a later plugin
 
 }  // namespace game
 
+namespace plugin_test {
 namespace {
 
 TEST(Plugin, GameChainRunsPerFixedStepOnlyWhilePlayingAndNotPaused) {
@@ -83,3 +84,4 @@ TEST(Plugin, GameChainRunsPerFixedStepOnlyWhilePlayingAndNotPaused) {
 }
 
 }  // namespace
+}  // namespace plugin_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace query_test {
 namespace {
 
 using engine::Entity;
@@ -83,7 +84,9 @@ TEST(Query, QueryOverAnUnknownComponentIsEmpty) {
 }
 
 }  // namespace
+}  // namespace query_test
 
+namespace query_test {
 namespace {
 
 struct Seen {
@@ -132,7 +135,9 @@ TEST(Query, AddedAndChangedAreSeenOncePerReader) {
 }
 
 }  // namespace
+}  // namespace query_test
 
+namespace query_test {
 namespace {
 
 // Compaction and re-sorting move values with their entities, also values that cannot be copied.
@@ -154,7 +159,9 @@ TEST(Query, MoveOnlyValuesFollowTheirEntitiesThroughTidying) {
 }
 
 }  // namespace
+}  // namespace query_test
 
+namespace query_test {
 namespace {
 
 TEST(Query, CommandsForAnEntityThatIsGoneDoNothing) {
@@ -177,3 +184,4 @@ TEST(Query, CommandsForAnEntityThatIsGoneDoNothing) {
 }
 
 }  // namespace
+}  // namespace query_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace render_plan_test {
 namespace {
 
 using namespace engine;
@@ -208,3 +209,4 @@ TEST(MeshBuilders, RevisionsChangeOnlyForTheAttributeSetAndMismatchedListsAreLef
 }
 
 }  // namespace
+}  // namespace render_plan_test

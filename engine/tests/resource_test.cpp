@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace resource_test {
 namespace {
 
 using namespace engine;
@@ -117,3 +118,4 @@ TEST(ResourceChanges, ReplacingKeepsTheAddedTick) {
 }
 
 }  // namespace
+}  // namespace resource_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace schedule_test {
 namespace {
 
 using namespace engine;
@@ -261,3 +262,4 @@ TEST(Schedule, AnEmptyItemLeavesAChainUnbroken) {
 }
 
 }  // namespace
+}  // namespace schedule_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace state_test {
 namespace {
 
 using namespace engine;
@@ -140,3 +141,4 @@ TEST(State, InStateGatesSystems) {
 }
 
 }  // namespace
+}  // namespace state_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace time_test {
 namespace {
 
 using namespace engine;
@@ -147,3 +148,4 @@ TEST(Pacing, ThePeriodIsTheDisplaysOr60HzWhenNotKnown) {
 }
 
 }  // namespace
+}  // namespace time_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace transform_test {
 namespace {
 
 using namespace engine;
@@ -115,7 +116,9 @@ TEST(Hierarchy, DespawnTakesDescendantsAndDetachesFromTheParent) {
 }
 
 }  // namespace
+}  // namespace transform_test
 
+namespace transform_test {
 namespace {
 
 // Which entities had their computed components written in one frame.
@@ -220,3 +223,4 @@ TEST_F(Propagation, AMovedChildUnderAnEntityWithoutTransformTakesTheGrandparents
 }
 
 }  // namespace
+}  // namespace transform_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ui_test {
 namespace {
 
 using engine::Node;
@@ -112,3 +113,4 @@ TEST(UiLayout, TextAutoSizeIsItsLinesPlusPaddingOnEverySide) {
 }
 
 }  // namespace
+}  // namespace ui_test

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace anim_test {
 namespace {
 
 using namespace kovo_assets;
@@ -866,7 +867,9 @@ TEST(AnimStates, BadChannelsFailWithTheirMessages) {
 }
 
 }  // namespace
+}  // namespace anim_test
 
+namespace anim_test {
 namespace {
 
 // Writes the seed inputs of the bank and object fuzz targets into the source tree:
@@ -912,3 +915,4 @@ TEST(AnimFuzzSeeds, DISABLED_WriteAnimFuzzSeeds) {
 }
 
 }  // namespace
+}  // namespace anim_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace big_test {
 namespace {
 
 using namespace kovo_assets;
@@ -184,3 +185,4 @@ TEST(Big, BytesOfAForeignEntryIsABrokenInvariant) {
 }
 
 }  // namespace
+}  // namespace big_test

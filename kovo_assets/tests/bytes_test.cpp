@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace bytes_test {
 namespace {
 
 using namespace kovo_assets;
@@ -73,3 +74,4 @@ TEST(Bytes, CstrMapsBytesToCodePoints) {
 }
 
 }  // namespace
+}  // namespace bytes_test

@@ -12,6 +12,7 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+namespace canonical_bake_test {
 namespace {
 
 using namespace kovo_assets;
@@ -179,3 +180,4 @@ TEST(AnimBankRig, RefusesARecordWithinFourBytesOfTheEnd) {
 }
 
 }  // namespace
+}  // namespace canonical_bake_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace canonical_test {
 namespace {
 
 using namespace kovo_assets;
@@ -245,3 +246,4 @@ TEST(WoundByNormals, TurnsTrianglesFacingAgainstTheirNormals) {
 }
 
 }  // namespace
+}  // namespace canonical_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace character_test {
 namespace {
 
 using namespace kovo_assets;
@@ -198,3 +199,4 @@ TEST(CharacterPose, RigidBindPoseDropsShearAndScale) {
 }
 
 }  // namespace
+}  // namespace character_test

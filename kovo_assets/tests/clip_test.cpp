@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace clip_test {
 namespace {
 
 using namespace kovo_assets;
@@ -511,3 +512,4 @@ TEST(ClipSkeleton, BodyScaleStretchesHipsAndShoulders) {
 }
 
 }  // namespace
+}  // namespace clip_test

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace court_test {
 namespace {
 
 using namespace kovo_assets;
@@ -195,3 +196,4 @@ TEST(CourtBoundedWork, AMemberNamedTwiceLoadsTwice) {
 }
 
 }  // namespace
+}  // namespace court_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace courtfx_test {
 namespace {
 
 using namespace kovo_assets;
@@ -111,3 +112,4 @@ TEST(CourtFx, ReadsTheCourtsFileFromTheDisc) {
 }
 
 }  // namespace
+}  // namespace courtfx_test

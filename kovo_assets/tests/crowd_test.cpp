@@ -16,6 +16,7 @@
 // The cases name only the fields they set; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace crowd_test {
 namespace {
 
 using namespace kovo_assets;
@@ -376,3 +377,4 @@ TEST(CrowdLoad, MissingSeatTableOrMainModelIsNotFound) {
 }
 
 }  // namespace
+}  // namespace crowd_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace db_disc_test {
 namespace {
 
 using namespace kovo_assets;
@@ -126,3 +127,4 @@ TEST_F(DiscRosterMod, ModWithAnExtraPlayerIsRefused) {
 }
 
 }  // namespace
+}  // namespace db_disc_test

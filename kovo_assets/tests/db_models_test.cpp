@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace db_models_test {
 namespace {
 
 using namespace kovo_assets;
@@ -315,3 +316,4 @@ TEST(KitLimits, ClampToTheLastKit) {
 }
 
 }  // namespace
+}  // namespace db_models_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace db_original_test {
 namespace {
 
 using namespace kovo_assets;
@@ -71,3 +72,4 @@ TEST(ScriptBankRead, StopsAtTheMissingScriptFileBeforeTheExecutable) {
 }
 
 }  // namespace
+}  // namespace db_original_test

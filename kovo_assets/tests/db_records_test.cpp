@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace db_records_test {
 namespace {
 
 using namespace kovo_assets;
@@ -284,3 +285,4 @@ TEST(RecordsBoundedWork, TablesOfDistinctOrLightlySharedTextsReadWhole) {
 }
 
 }  // namespace
+}  // namespace db_records_test

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+namespace db_roster_mod_test {
 namespace {
 
 using namespace kovo_assets;
@@ -327,3 +328,4 @@ TEST_F(RosterMod, TextsSharedByEveryRecordAreRefusedByTheIdAndTheMerge) {
 }
 
 }  // namespace
+}  // namespace db_roster_mod_test

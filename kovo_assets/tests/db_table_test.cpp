@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace db_table_test {
 namespace {
 
 using namespace kovo_assets;
@@ -219,3 +220,4 @@ TEST(Table, RefusesLookupsOfTheWrongKind) {
 }
 
 }  // namespace
+}  // namespace db_table_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace disc_archive_test {
 namespace {
 
 using namespace kovo_assets;
@@ -100,3 +101,4 @@ TEST_F(DiscArchives, LocaleReadParsesTheWholeFile) {
 }
 
 }  // namespace
+}  // namespace disc_archive_test

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace fe_test {
 namespace {
 
 using namespace kovo_assets;
@@ -203,3 +204,4 @@ TEST(FeSheets, MembersSharingOneSheetStayWithinTheBudget) {
   }
 }
 }  // namespace
+}  // namespace fe_test

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace finishers_test {
 namespace {
 
 using namespace kovo_assets;
@@ -250,3 +251,4 @@ TEST(Finishers, ABodyOf4096InstructionsIsCollected) {
 }
 
 }  // namespace
+}  // namespace finishers_test

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace font_test {
 namespace {
 
 using namespace kovo_assets;
@@ -356,3 +357,4 @@ TEST(DiscFonts, MembersSharingAFontEachGetItAndStayWithinTheBudget) {
 }
 
 }  // namespace
+}  // namespace font_test

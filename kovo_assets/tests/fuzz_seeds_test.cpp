@@ -59,6 +59,7 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
+namespace fuzz_seeds_test {
 namespace {
 
 using namespace kovo_assets;
@@ -706,3 +707,4 @@ TEST(FuzzSeeds, DISABLED_WriteFuzzSeeds) {
 }
 
 }  // namespace
+}  // namespace fuzz_seeds_test

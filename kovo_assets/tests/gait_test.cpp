@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gait_test {
 namespace {
 
 using namespace kovo_assets;
@@ -383,3 +384,4 @@ TEST(GaitConstructor, ExecutesTheIntegerFormsAndKeepsRegisterZero) {
 }
 
 }  // namespace
+}  // namespace gait_test

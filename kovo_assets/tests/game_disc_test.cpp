@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace game_disc_test {
 namespace {
 
 using kovo_assets::game_disc::check;
@@ -83,3 +84,4 @@ TEST(GameDisc, TellsTheGameFromOtherFiles) {
 }
 
 }  // namespace
+}  // namespace game_disc_test

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gamecube_fuzz_seeds_test {
 namespace {
 
 using namespace kovo_testkit;
@@ -188,3 +189,4 @@ TEST(GameCubeFuzzSeeds, DISABLED_WriteGameCubeFuzzSeeds) {
 }
 
 }  // namespace
+}  // namespace gamecube_fuzz_seeds_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gc_assembly_test {
 namespace {
 
 using namespace kovo_assets;
@@ -341,3 +342,4 @@ TEST(GcAssemble, BoundsTheReadsOfAPackedPartNamedOverAndOver) {
 }
 
 }  // namespace
+}  // namespace gc_assembly_test

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gc_discs_test {
 namespace {
 
 using namespace kovo_assets;
@@ -229,3 +230,4 @@ TEST(GcGuest, IsTheFirstGuestOnASmallSkeleton) {
 }
 
 }  // namespace
+}  // namespace gc_discs_test

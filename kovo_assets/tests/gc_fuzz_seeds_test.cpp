@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gc_fuzz_seeds_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -191,3 +192,4 @@ TEST(GcCharacterFuzzSeeds, DISABLED_WriteGcCharacterFuzzSeeds) {
 }
 
 }  // namespace
+}  // namespace gc_fuzz_seeds_test

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gc_recipe_test {
 namespace {
 
 using namespace kovo_assets;
@@ -246,3 +247,4 @@ TEST(GcSettings, ReadsTeamNamesAndRefusesMalformedOnes) {
 }
 
 }  // namespace
+}  // namespace gc_recipe_test

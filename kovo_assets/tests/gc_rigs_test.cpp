@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gc_rigs_test {
 namespace {
 
 using namespace kovo_assets;
@@ -124,3 +125,4 @@ TEST(GcRigs, ReadsAnimationBanksByName) {
 }
 
 }  // namespace
+}  // namespace gc_rigs_test

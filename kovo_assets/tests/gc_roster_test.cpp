@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gc_roster_test {
 namespace {
 
 using namespace kovo_assets;
@@ -261,3 +262,4 @@ TEST(GcLibrary, FindsKeysByItsOwnPrefix) {
 }
 
 }  // namespace
+}  // namespace gc_roster_test

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace gc_v1_animations_test {
 namespace {
 
 using namespace kovo_assets;
@@ -257,3 +258,4 @@ TEST(GcV1Animations, DecodingABankStaysWithinItsBytes) {
 }
 
 }  // namespace
+}  // namespace gc_v1_animations_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gc_v1_test {
 namespace {
 
 using namespace kovo_assets;
@@ -340,3 +341,4 @@ TEST(GcV1Assemble, ListsARepeatedNoteOnce) {
 }
 
 }  // namespace
+}  // namespace gc_v1_test

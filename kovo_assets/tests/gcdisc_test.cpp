@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gcdisc_test {
 namespace {
 
 using namespace kovo_assets;
@@ -278,3 +279,4 @@ TEST(GcDiscBoundedWork, PathsStayWithinSixteenTimesTheTable) {
 }
 
 }  // namespace
+}  // namespace gcdisc_test

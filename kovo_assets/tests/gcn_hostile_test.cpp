@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gcn_hostile_test {
 namespace {
 
 using namespace kovo_assets;
@@ -152,3 +153,4 @@ TEST_F(GcnHostileRegistration, FirstTitleDiscsAreRefusedWithinTheBudget) {
 }
 
 }  // namespace
+}  // namespace gcn_hostile_test

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gcn_image_test {
 namespace {
 
 using namespace kovo_assets;
@@ -323,3 +324,4 @@ TEST(GcnBoundedWork, DecompressionBombsStopAtTheGroupSize) {
 }
 
 }  // namespace
+}  // namespace gcn_image_test

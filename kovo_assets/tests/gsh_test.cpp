@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gsh_test {
 namespace {
 
 using namespace kovo_assets;
@@ -248,3 +249,4 @@ TEST(GshBoundedWork, SharedPixelDataStaysWithinBudget) {
 }
 
 }  // namespace
+}  // namespace gsh_test

@@ -21,6 +21,7 @@
 // The cases name only the fields they set; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace hires_test {
 namespace {
 
 using namespace kovo_assets;
@@ -420,3 +421,4 @@ TEST(HiresPack, ThreadsShareOneDecodePerPicture) {
 }
 
 }  // namespace
+}  // namespace hires_test

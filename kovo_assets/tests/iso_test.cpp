@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace iso_test {
 namespace {
 
 using namespace kovo_assets;
@@ -679,3 +680,4 @@ TEST(IsoFuzzSeeds, DISABLED_WriteIsoFuzzSeeds) {
 }
 
 }  // namespace
+}  // namespace iso_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace json_test {
 namespace {
 
 using namespace kovo_assets;
@@ -205,3 +206,4 @@ TEST(JsonRead, WorkIsBoundedByTheText) {
 }
 
 }  // namespace
+}  // namespace json_test

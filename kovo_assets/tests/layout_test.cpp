@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace layout_test {
 namespace {
 
 using namespace kovo_assets;
@@ -192,3 +193,4 @@ TEST(Layouts, MembersSharingALayoutEachGetItAndStayWithinTheBudget) {
 }
 
 }  // namespace
+}  // namespace layout_test

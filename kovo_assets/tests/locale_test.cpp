@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace locale_test {
 namespace {
 
 using namespace kovo_assets;
@@ -253,3 +254,4 @@ TEST(LocaleBoundedWork, SoundAndLightlySharedArchivesDecodeWhole) {
 }
 
 }  // namespace
+}  // namespace locale_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lzari_test {
 namespace {
 
 using kovo_assets::lzari::decode;
@@ -428,3 +429,4 @@ TEST(LzariDecoder, IntervalFailsOnlyPastThirtyTwoZeroBits) {
 }
 
 }  // namespace
+}  // namespace lzari_test

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace move_scripts_test {
 namespace {
 
 using namespace kovo_assets;
@@ -441,3 +442,4 @@ TEST(MoveScriptsSelect, SlotScriptFollowsSpecialTeamChosenMovesFixedRowsThenSlot
 }
 
 }  // namespace
+}  // namespace move_scripts_test

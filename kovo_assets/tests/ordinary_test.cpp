@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace ordinary_test {
 namespace {
 
 using namespace kovo_assets;
@@ -513,3 +514,4 @@ TEST(OrdinaryFuzzSeeds, DISABLED_WriteOrdinaryFuzzSeeds) {
 }
 
 }  // namespace
+}  // namespace ordinary_test

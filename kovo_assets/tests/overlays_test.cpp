@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace overlays_test {
 namespace {
 
 using namespace kovo_assets;
@@ -58,3 +59,4 @@ TEST(MoveNames, OneUnreadableEntryFailsTheWholeRead) {
 }
 
 }  // namespace
+}  // namespace overlays_test

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace playback_test {
 namespace {
 
 using namespace kovo_assets;
@@ -387,3 +388,4 @@ TEST(PlaybackPose, CompiledScriptPlaysAsWritten) {
 }
 
 }  // namespace
+}  // namespace playback_test

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace player_test {
 namespace {
 
 using namespace kovo_assets;
@@ -306,3 +307,4 @@ TEST(PlayerLook, ShowsDefaultGroupsAndTheHiddenOnesItListsByExactName) {
 }
 
 }  // namespace
+}  // namespace player_test

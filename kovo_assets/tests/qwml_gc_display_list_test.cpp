@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace qwml_gc_display_list_test {
 namespace {
 
 using namespace kovo_assets;
@@ -251,3 +252,4 @@ TEST(GxBatchMesh, SkinsByTheMatrixSlot) {
 }
 
 }  // namespace
+}  // namespace qwml_gc_display_list_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace qwml_gc_model_test {
 namespace {
 
 using namespace kovo_assets;
@@ -548,3 +549,4 @@ TEST(GcModelBoundedWork, WalkBudgetCountsTheRestAsUndecoded) {
 }
 
 }  // namespace
+}  // namespace qwml_gc_model_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace qwml_gc_skeleton_test {
 namespace {
 
 using namespace kovo_assets;
@@ -120,3 +121,4 @@ TEST(GcSkeleton, RefusesWhatDoesNotFit) {
 }
 
 }  // namespace
+}  // namespace qwml_gc_skeleton_test

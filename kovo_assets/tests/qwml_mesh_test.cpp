@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace qwml_mesh_test {
 namespace {
 
 using namespace kovo_assets;
@@ -303,3 +304,4 @@ TEST(MeshBatches, BlendRowsCarrySlotsInTheLowByteAndWeightsAbove) {
 }
 
 }  // namespace
+}  // namespace qwml_mesh_test

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace qwml_model_test {
 namespace {
 
 using namespace kovo_assets;
@@ -519,3 +520,4 @@ TEST(QwmlSkeleton, RefusesMissingOversizedAndCutSkeletons) {
 }
 
 }  // namespace
+}  // namespace qwml_model_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace qwml_morph_test {
 namespace {
 
 using namespace kovo_assets;
@@ -212,3 +213,4 @@ TEST(Morph, AttributesNamingTailsOfOneLongStringReadEachByteOnce) {
 }
 
 }  // namespace
+}  // namespace qwml_morph_test

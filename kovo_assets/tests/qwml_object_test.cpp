@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace qwml_object_test {
 namespace {
 
 using namespace kovo_assets;
@@ -401,3 +402,4 @@ TEST(QwmlObject, TestKitBankIsAnObjectBinutilsReadsAndAgreesOnRelocations) {
 }
 
 }  // namespace
+}  // namespace qwml_object_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace refpack_test {
 namespace {
 
 using kovo_assets::refpack::unpack;
@@ -337,3 +338,4 @@ TEST(Refpack, OutputBufferNeverOutgrowsTheDeclaredSize) {
 }
 
 }  // namespace
+}  // namespace refpack_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace retarget_test {
 namespace {
 
 using namespace kovo_assets;
@@ -140,3 +141,4 @@ TEST(Retarget, AParentThatDoesNotComeFirstIsNone) {
 }
 
 }  // namespace
+}  // namespace retarget_test

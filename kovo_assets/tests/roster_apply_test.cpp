@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace roster_apply_test {
 namespace {
 
 using namespace kovo_assets;
@@ -315,3 +316,4 @@ TEST(ApplyTeams, AddsPlayersToTheirTeamsAndACustomTeamForThree) {
 }
 
 }  // namespace
+}  // namespace roster_apply_test

@@ -16,6 +16,7 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+namespace roster_check_test {
 namespace {
 
 using namespace kovo_assets;
@@ -315,3 +316,4 @@ TEST(CheckBounds, ALongRosterFileStaysWithinItsBudget) {
 }
 
 }  // namespace
+}  // namespace roster_check_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace roster_file_test {
 namespace {
 
 using namespace kovo_assets;
@@ -353,3 +354,4 @@ TEST(RosterFile, ReadingIsBoundedByTheText) {
 }
 
 }  // namespace
+}  // namespace roster_file_test

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace roster_rules_test {
 namespace {
 
 using namespace kovo_assets;
@@ -473,3 +474,4 @@ TEST(RosterRulesJson, TheTotalAddsTheFirstNineRatings) {
 }
 
 }  // namespace
+}  // namespace roster_rules_test

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace roster_seeds_test {
 namespace {
 
 using namespace kovo_assets;
@@ -197,3 +198,4 @@ TEST(RosterSeeds, DISABLED_WriteSeeds) {
 }
 
 }  // namespace
+}  // namespace roster_seeds_test

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace roster_share_test {
 namespace {
 
 using namespace kovo_assets;
@@ -633,3 +634,4 @@ TEST(RosterBounds, ReadersStayWithinTheirBudget) {
 }
 
 }  // namespace
+}  // namespace roster_share_test

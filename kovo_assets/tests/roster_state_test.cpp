@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace roster_state_test {
 namespace {
 
 using namespace kovo_assets;
@@ -189,3 +190,4 @@ TEST_F(RosterState, LooksUpMovesGaitsAndModelsByRecord) {
 }
 
 }  // namespace
+}  // namespace roster_state_test

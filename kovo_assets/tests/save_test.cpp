@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace save_test {
 namespace {
 
 using namespace kovo_assets;
@@ -402,3 +403,4 @@ TEST_F(SaveRecords, TeamAndCareerViews) {
 }
 
 }  // namespace
+}  // namespace save_test

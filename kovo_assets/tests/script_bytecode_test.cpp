@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace script_bytecode_test {
 namespace {
 
 using namespace kovo_assets;
@@ -258,3 +259,4 @@ TEST(Decode, ZeroLengthOperandAtSegmentEndDecodes) {
 }
 
 }  // namespace
+}  // namespace script_bytecode_test

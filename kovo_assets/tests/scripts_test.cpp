@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+namespace scripts_test {
 namespace {
 
 using namespace kovo_assets;
@@ -580,3 +581,4 @@ TEST(ExecutableToolchain, ReadelfListsTheSegmentsTheWriterMade) {
 }
 
 }  // namespace
+}  // namespace scripts_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sha256_test {
 namespace {
 
 using namespace kovo_assets;
@@ -45,3 +46,4 @@ TEST(Sha256, PiecesHashAsTheWholeString) {
 }
 
 }  // namespace
+}  // namespace sha256_test

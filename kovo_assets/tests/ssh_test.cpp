@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace ssh_test {
 namespace {
 
 using namespace kovo_assets;
@@ -349,3 +350,4 @@ TEST(SshParse, RefusesEntriesSharingPalettesBeyondTheSheetSize) {
 }
 
 }  // namespace
+}  // namespace ssh_test

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace timeline_bank_test {
 namespace {
 
 using namespace kovo_assets;
@@ -585,3 +586,4 @@ TEST(StagedLoops, KeepsRegisterZeroAtZero) {
 }
 
 }  // namespace
+}  // namespace timeline_bank_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace timeline_test {
 namespace {
 
 using namespace kovo_assets;
@@ -350,3 +351,4 @@ TEST(CommandSound, ReadsTheCueOfASoundCommandOnly) {
 }
 
 }  // namespace
+}  // namespace timeline_test

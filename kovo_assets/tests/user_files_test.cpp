@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace user_files_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,3 +221,4 @@ TEST(WriteFileAtomically, WritersSharingAFolderSyncLeaveWholeFilesInEveryFolder)
 }
 
 }  // namespace
+}  // namespace user_files_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace vif_test {
 namespace {
 
 using namespace kovo_assets;
@@ -306,3 +307,4 @@ TEST(VifWalk, StopsAChainOfMoreThan4096Tags) {
 }
 
 }  // namespace
+}  // namespace vif_test

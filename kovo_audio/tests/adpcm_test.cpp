@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace adpcm_test {
 namespace {
 
 using namespace kovo_audio::adpcm;
@@ -110,3 +111,4 @@ TEST(Vag, CountsAndTrailingBytes) {
 }
 
 }  // namespace
+}  // namespace adpcm_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace bank_test {
 namespace {
 
 using kovo_audio::bank::Bank;
@@ -213,3 +214,4 @@ TEST(Bank, HostileShapesStayBounded) {
 }
 
 }  // namespace
+}  // namespace bank_test

@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+namespace engine_test {
 namespace {
 
 using kovo_audio::aems::Engine;
@@ -407,3 +408,4 @@ TEST(Random, CarriesRunThroughAllOnesWords) {
 }
 
 }  // namespace
+}  // namespace engine_test

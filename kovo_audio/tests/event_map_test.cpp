@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace event_map_test {
 namespace {
 
 using kovo_audio::aems::EventMap;
@@ -126,3 +127,4 @@ TEST(EventMap, SharedListsStayWithinTheirFile) {
 }
 
 }  // namespace
+}  // namespace event_map_test

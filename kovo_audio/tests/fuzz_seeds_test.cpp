@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+namespace fuzz_seeds_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -83,3 +84,4 @@ TEST(FuzzSeeds, EverySeedIsReadWhole) {
 }
 
 }  // namespace
+}  // namespace fuzz_seeds_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace music_test {
 namespace {
 
 using kovo_audio::music::Song;
@@ -44,3 +45,4 @@ TEST(SongList, ASongsFilesLieInItsUpperCaseFolder) {
 }
 
 }  // namespace
+}  // namespace music_test

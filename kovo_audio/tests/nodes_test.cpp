@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace nodes_test {
 namespace {
 
 using kovo_audio::aems::Cell;
@@ -318,3 +319,4 @@ TEST(Nodes, SendsQueueChangesUpToTheCap) {
 }
 
 }  // namespace
+}  // namespace nodes_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace patch_test {
 namespace {
 
 using kovo_audio::patch::Patch;
@@ -92,3 +93,4 @@ TEST(Patch, EveryFailure) {
 }
 
 }  // namespace
+}  // namespace patch_test

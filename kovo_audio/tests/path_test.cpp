@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace path_test {
 namespace {
 
 using kovo_audio::path::Branch;
@@ -228,3 +229,4 @@ TEST(PathMap, ListsAndSegmentsSharingBytesAreCapped) {
 }
 
 }  // namespace
+}  // namespace path_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace program_test {
 namespace {
 
 using kovo_audio::aems::Link;
@@ -238,3 +239,4 @@ TEST(Program, SharedRangesStayWithinTheirFile) {
 }
 
 }  // namespace
+}  // namespace program_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace schl_test {
 namespace {
 
 using namespace kovo_audio;
@@ -308,3 +309,4 @@ TEST(Schl, HostileShapesStayBounded) {
 }
 
 }  // namespace
+}  // namespace schl_test

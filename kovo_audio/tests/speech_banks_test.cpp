@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_audio::speech {
+namespace speech_banks_test {
 namespace {
 
 using kovo_testkit::SpeechBranchLayout;
@@ -494,4 +495,5 @@ TEST(Lines, DecodesEachStreamOfTheDataFile) {
 }
 
 }  // namespace
+}  // namespace speech_banks_test
 }  // namespace kovo_audio::speech

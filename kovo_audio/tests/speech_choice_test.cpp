@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_audio::speech {
+namespace speech_choice_test {
 namespace {
 
 using kovo_testkit::SpeechBranchLayout;
@@ -313,4 +314,5 @@ TEST(SpeechChoice, CommentaryAndPlayerLines) {
 }
 
 }  // namespace
+}  // namespace speech_choice_test
 }  // namespace kovo_audio::speech

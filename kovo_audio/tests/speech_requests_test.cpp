@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_audio::speech {
+namespace speech_requests_test {
 namespace {
 
 SpeechEvent settings(std::uint16_t priority, std::uint16_t lifetime = 0, std::int8_t chance = 100) {
@@ -194,4 +195,5 @@ TEST(SpeechMiddleware, PostDrawsTheChanceAndClearKeepsTheSelector) {
 }
 
 }  // namespace
+}  // namespace speech_requests_test
 }  // namespace kovo_audio::speech

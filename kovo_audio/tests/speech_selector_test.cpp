@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace speech_selector_test {
 namespace {
 
 using kovo_audio::speech::PlayerSelectorRandom;
@@ -80,3 +81,4 @@ TEST(PlayerSelectorRandom, PositionsAvoidTheBanksRecentDrawsAndAreRecorded) {
 }
 
 }  // namespace
+}  // namespace speech_selector_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace anims_test {
 namespace {
 
 using kovo_export::anims::Banks;
@@ -113,3 +114,4 @@ TEST(AnimBanks, JointsAboveTheSkeletonMirrorToThemselves) {
 }
 
 }  // namespace
+}  // namespace anims_test

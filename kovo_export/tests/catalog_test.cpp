@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace catalog_test {
 namespace {
 
 using namespace kovo_export;
@@ -250,3 +251,4 @@ TEST(CatalogAnimationSet, WithoutACandidateEveryDrawGivesRecordZero) {
 }
 
 }  // namespace
+}  // namespace catalog_test

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace check_test {
 namespace {
 
 using namespace kovo_export;
@@ -286,3 +287,4 @@ TEST_F(CheckRun, ProgramPrintsTheGoldenReportsAndExitCodes) {
 }
 
 }  // namespace
+}  // namespace check_test

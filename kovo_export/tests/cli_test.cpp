@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cli_test {
 namespace {
 
 using namespace kovo_export;
@@ -228,6 +229,7 @@ TEST(ExportText, MegabytesAreDecimalWithOnePlace) {
 
 TEST(ExportText, TimeStampsAreUtcAndNeverBefore1970) {
   using namespace std::chrono;
+  using std::chrono::seconds;  // not the catalog's seconds of a clip
   EXPECT_EQ(cli::utc_stamp(system_clock::time_point{}), "1970-01-01T00:00:00Z");
   EXPECT_EQ(cli::utc_stamp(system_clock::time_point{seconds{-1}}), "1970-01-01T00:00:00Z");
   const auto when = sys_days{2026y / 12 / 16} + hours{8} + minutes{34} + seconds{22} + milliseconds{999};
@@ -238,3 +240,4 @@ TEST(ExportText, TimeStampsAreUtcAndNeverBefore1970) {
 }
 
 }  // namespace
+}  // namespace cli_test

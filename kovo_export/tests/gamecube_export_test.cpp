@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace gamecube_export_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -477,3 +478,4 @@ TEST(GamecubeExport, AFailureAfterTheModelsLeavesTheirFilesAndReturnsTheError) {
 }
 
 }  // namespace
+}  // namespace gamecube_export_test

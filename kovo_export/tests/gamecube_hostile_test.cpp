@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gamecube_hostile_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,3 +109,4 @@ TEST(GameCubeHostile, TheProgramNamesTheDiscOnOneErrorLineAndExitsOne) {
 }
 
 }  // namespace
+}  // namespace gamecube_hostile_test

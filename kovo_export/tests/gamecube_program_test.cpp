@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+namespace gamecube_program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -223,3 +224,4 @@ TEST_F(GameCubeProgramRun, OnlyIdsInCapitalsAndAFirstTitleDiscGivenAsTheThird) {
 }
 
 }  // namespace
+}  // namespace gamecube_program_test

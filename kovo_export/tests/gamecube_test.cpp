@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gamecube_test {
 namespace {
 
 using namespace kovo_export;
@@ -159,3 +160,4 @@ TEST(GamecubeModels, ConvertsMeshesWithTheFallbackMaterialAndTheScale) {
 }
 
 }  // namespace
+}  // namespace gamecube_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace glb_test {
 namespace {
 
 using namespace kovo_export;
@@ -422,3 +423,4 @@ TEST(GlbLibrary, ALibraryWithoutClipsHasNoAnimationsAndNoBuffer) {
 }
 
 }  // namespace
+}  // namespace glb_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace headshot_test {
 namespace {
 
 using kovo_assets::character::Character;
@@ -157,3 +158,4 @@ TEST(Headshot, GivesNoneWhenNothingIsDrawn) {
 }
 
 }  // namespace
+}  // namespace headshot_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace json_test {
 namespace {
 
 using kovo_export::json::compact;
@@ -43,3 +44,4 @@ TEST(JsonWriter, StringsAreEscapedAndBadUtf8BecomesTheReplacementCharacter) {
 }
 
 }  // namespace
+}  // namespace json_test

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace out_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,3 +101,4 @@ TEST(Out, RefusesPathsThatLeaveTheFolderOrAreNotPlainNames) {
 }
 
 }  // namespace
+}  // namespace out_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace picture_test {
 namespace {
 
 using kovo_export::picture::encode;
@@ -64,3 +65,4 @@ TEST(PictureEncode, AWrongPixelCountIsOurOwnBrokenInvariant) {
 }
 
 }  // namespace
+}  // namespace picture_test

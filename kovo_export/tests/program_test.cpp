@@ -31,6 +31,7 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+namespace program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -353,3 +354,4 @@ TEST_F(ExportProgramRun, WithTermDumbNothingButTheLinesIsPrinted) {
 }
 
 }  // namespace
+}  // namespace program_test

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+namespace run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -384,3 +385,4 @@ TEST_F(ExportRun, ABrokenBankFailsTheRunBeforeAnyCharacter) {
 }
 
 }  // namespace
+}  // namespace run_test

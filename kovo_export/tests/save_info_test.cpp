@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+namespace save_info_test {
 namespace {
 
 using namespace kovo_export;
@@ -149,6 +150,7 @@ TEST(SaveInfo, UtcTextIsTheProlepticGregorianDate) {
   };
   for (auto [seconds, text] : cases) EXPECT_EQ(save_info::utc_text(seconds), text) << seconds;
   using namespace std::chrono;
+  using std::chrono::seconds;  // not the catalog's seconds of a clip
   EXPECT_EQ(cli::utc_stamp(system_clock::time_point(seconds(1709208000)) + milliseconds(999)),
             "2024-02-29T12:00:00Z");
   EXPECT_EQ(cli::utc_stamp(system_clock::time_point(seconds(-5))), "1970-01-01T00:00:00Z");
@@ -219,3 +221,4 @@ TEST(SaveInfo, ProgramPrintsTheGoldenSummary) {
 }
 
 }  // namespace
+}  // namespace save_info_test

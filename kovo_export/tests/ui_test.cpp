@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace ui_test {
 namespace {
 
 using namespace kovo_export;
@@ -444,3 +445,4 @@ TEST_F(Ui, ABlockedWriteEndsTheExportWithoutAManifest) {
 }
 
 }  // namespace
+}  // namespace ui_test

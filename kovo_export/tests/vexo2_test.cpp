@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace vexo2_test {
 namespace {
 
 using namespace kovo_export;
@@ -183,3 +184,4 @@ TEST_F(Vexo2Character, AskTheHdHookForEveryPictureFound) {
 }
 
 }  // namespace
+}  // namespace vexo2_test

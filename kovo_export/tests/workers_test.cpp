@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace workers_test {
 namespace {
 
 using namespace kovo_export;
@@ -109,3 +110,4 @@ TEST(WorkList, TakesPrimaryDiscIdsInOrderWithRepeats) {
 }
 
 }  // namespace
+}  // namespace workers_test

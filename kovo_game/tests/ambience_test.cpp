@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace ambience_test {
 namespace {
 
 using namespace kovo_game::ambience;
@@ -631,3 +632,4 @@ TEST(AmbienceLitter, WithoutWindPiecesRestTumbleAboutXAndLookAgainInFourSeconds)
 }
 
 }  // namespace
+}  // namespace ambience_test

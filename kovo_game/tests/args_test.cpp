@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace args_test {
 namespace {
 
 using kovo_game::GameArgs;
@@ -311,3 +312,4 @@ TEST(ParseKeys, RefusesTheFirstBadPiece) {
 }
 
 }  // namespace
+}  // namespace args_test

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace art_test {
 namespace {
 
 using namespace kovo_game::art;
@@ -325,7 +326,9 @@ TEST(Backdrops, OneForEachGroupOfThreeSheets) {
 }
 
 }  // namespace
+}  // namespace art_test
 
+namespace art_test {
 namespace {
 
 // The sample primary disc with the full front end: the look and the art read every part of it.
@@ -360,3 +363,4 @@ TEST(SampleDiscFrontEnd, GivesEveryPartOfTheLookAndTheArt) {
 }
 
 }  // namespace
+}  // namespace art_test

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace attract_test {
 namespace {
 
 namespace attract = kovo_game::attract;
@@ -413,3 +414,4 @@ TEST_F(Loop, LockedCourtsAreNeverDrawnAndTheOnlyOpenOneRepeats) {
 }
 
 }  // namespace
+}  // namespace attract_test

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_determinism_test {
 namespace {
 
 using kovo_game::Screen;
@@ -202,3 +203,4 @@ TEST(AudioDeterminism, TheMatchStepsAlikeWithAndWithoutItsMusicAndCommentary) {
 }
 
 }  // namespace
+}  // namespace audio_determinism_test

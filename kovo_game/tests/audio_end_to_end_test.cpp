@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_end_to_end_test {
 namespace {
 
 using kovo_game::Screen;
@@ -181,3 +182,4 @@ TEST(AudioEndToEnd, AMenuSongAPathSongAndADunkSpokenUnderDuckedMusic) {
 }
 
 }  // namespace
+}  // namespace audio_end_to_end_test

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_plugin_test {
 namespace {
 
 using kovo_game::Screen;
@@ -214,3 +215,4 @@ TEST(AudioPlugin, OneFixedStepRunsTheSpeechClockBeforeTheMatchStepAndTheCuesAfte
 }
 
 }  // namespace
+}  // namespace audio_plugin_test

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace audio_sources_test {
 namespace {
 
 using kovo_game::audio::Pcm;
@@ -193,3 +194,4 @@ TEST(SpawnSong, APathSongPlaysAsLoopingMatchMusicUntilThePlayingScreenIsLeft) {
 }
 
 }  // namespace
+}  // namespace audio_sources_test

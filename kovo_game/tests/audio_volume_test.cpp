@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace audio_volume_test {
 namespace {
 
 using kovo_game::Screen;
@@ -105,3 +106,4 @@ TEST(AudioVolumes, TheDuckMovesByFrameTimeAndANewMatchSongResetsIt) {
 }
 
 }  // namespace
+}  // namespace audio_volume_test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::ballers {
+namespace baller_editing_test {
 namespace {
 
 using kovo_assets::db::Player;
@@ -226,4 +227,5 @@ TEST(RestoreRecord, PutsBackTheDiscsCopyInsideBothTables) {
 }
 
 }  // namespace
+}  // namespace baller_editing_test
 }  // namespace kovo_game::ballers

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::ballers {
+namespace baller_preview_test {
 namespace {
 
 using menu::Page;
@@ -254,4 +255,5 @@ TEST(BallerPreviewPixels, TheImageShowsTheModelOnATransparentBackground) {
 }
 
 }  // namespace
+}  // namespace baller_preview_test
 }  // namespace kovo_game::ballers

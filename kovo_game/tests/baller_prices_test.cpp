@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::ballers {
+namespace baller_prices_test {
 namespace {
 
 using kovo_assets::db::Player;
@@ -267,4 +268,5 @@ TEST(BallerPrices, ApplyCommitWritesTheRecordOnceAndDropsTheBaller) {
 }
 
 }  // namespace
+}  // namespace baller_prices_test
 }  // namespace kovo_game::ballers

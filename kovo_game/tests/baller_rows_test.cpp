@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::ballers {
+namespace baller_rows_test {
 namespace {
 
 using kovo_assets::db::Card;
@@ -320,4 +321,5 @@ TEST(EditorRows, FreeItemsRefundsAndAFemaleBaller) {
 }
 
 }  // namespace
+}  // namespace baller_rows_test
 }  // namespace kovo_game::ballers

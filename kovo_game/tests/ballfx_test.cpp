@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ballfx_test {
 namespace {
 
 using namespace kovo_game::ballfx;
@@ -445,3 +446,4 @@ TEST(BallFxPicture, ASpecialMovesBallShedsAdditiveSparksAndDrawsItsStreamer) {
 }
 
 }  // namespace
+}  // namespace ballfx_test

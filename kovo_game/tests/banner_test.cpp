@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace banner_test {
 namespace {
 
 using kovo_game::banner::Banner;
@@ -232,3 +233,4 @@ TEST_F(BannerDraw, TheSpecialTitleFadesAndTheBurstFans) {
 }
 
 }  // namespace
+}  // namespace banner_test

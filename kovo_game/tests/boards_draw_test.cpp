@@ -15,6 +15,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+namespace boards_draw_test {
 namespace {
 
 using namespace kovo_game::boards;
@@ -292,3 +293,4 @@ TEST_F(StarApp, NoSceneForASlotPastTheFiguresButTheOldOneGoes) {
 }
 
 }  // namespace
+}  // namespace boards_draw_test

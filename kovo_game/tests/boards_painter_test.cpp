@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace boards_painter_test {
 namespace {
 
 using namespace kovo_game::boards;
@@ -372,3 +373,4 @@ TEST_F(BoardPieces, AHookupsPageIsCentredInItsBand) {
 }
 
 }  // namespace
+}  // namespace boards_painter_test

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+namespace boards_pixels_test {
 namespace {
 
 namespace boards = kovo_game::boards;
@@ -68,3 +69,4 @@ TEST(BoardShot, TheVeilDarkensTheMatchBehindTheBoard) {
 }
 
 }  // namespace
+}  // namespace boards_pixels_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace boards_plan_test {
 namespace {
 
 using namespace kovo_game::boards;
@@ -337,3 +338,4 @@ TEST_F(Plan, MilestonesOnceEachNicknameWithItsIndexAndLinesEightABoard) {
 }
 
 }  // namespace
+}  // namespace boards_plan_test

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace boards_plugin_test {
 namespace {
 
 using namespace kovo_game::boards;
@@ -176,3 +177,4 @@ TEST_F(BoardsApp, AnEarlierPlannerIsKept) {
 }
 
 }  // namespace
+}  // namespace boards_plugin_test

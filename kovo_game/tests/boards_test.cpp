@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace boards_test {
 namespace {
 
 using namespace kovo_game::boards;
@@ -207,3 +208,4 @@ TEST_F(GmStart, WithoutTheScreenSheetsStillReadsAndWithoutTheLayoutsWarns) {
 }
 
 }  // namespace
+}  // namespace boards_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace boot_test {
 namespace {
 
 using kovo_game::boot::bar_length;
@@ -154,7 +155,9 @@ TEST(BootDialog, AnswersWriteCheckOrStartAfresh) {
 }
 
 }  // namespace
+}  // namespace boot_test
 
+namespace boot_test {
 namespace {
 
 TEST(BootScreen, WithoutAPictureTheDialogFollowsTheHoldAndItsEndChangesToTheTitle) {
@@ -198,3 +201,4 @@ TEST(BootScreen, WithoutAPictureTheDialogFollowsTheHoldAndItsEndChangesToTheTitl
 }
 
 }  // namespace
+}  // namespace boot_test

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace bracket_view_test {
 namespace {
 
 namespace bv = kovo_game::bracket_view;
@@ -652,3 +653,4 @@ TEST_F(ScreenArtStart, WithoutTheScreenSheetThereIsNoArt) {
 }
 
 }  // namespace
+}  // namespace bracket_view_test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::cab_view {
+namespace cab_header_test {
 namespace {
 
 using kovo_assets::font::Element;
@@ -181,4 +182,5 @@ TEST(CabArtStart, CutsTheEditorArtAndKeepsAMissingArchivesPartsEmpty) {
 }
 
 }  // namespace
+}  // namespace cab_header_test
 }  // namespace kovo_game::cab_view

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::cab_view {
+namespace cab_lists_test {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -95,4 +96,5 @@ TEST(CabLists, CurrentEntriesOfBuildsLooksAndHair) {
 }
 
 }  // namespace
+}  // namespace cab_lists_test
 }  // namespace kovo_game::cab_view

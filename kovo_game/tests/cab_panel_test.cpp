@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::cab_view {
+namespace cab_panel_test {
 namespace {
 
 using kovo_assets::font::Element;
@@ -389,4 +390,5 @@ TEST(CabValues, IconStepScrollsToTheChosenIcon) {
 }
 
 }  // namespace
+}  // namespace cab_panel_test
 }  // namespace kovo_game::cab_view

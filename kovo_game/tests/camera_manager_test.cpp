@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace camera_manager_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -137,3 +138,4 @@ TEST(Blend, NobodyPlayingCutsToACourtsideShot) {
 }
 
 }  // namespace
+}  // namespace camera_manager_test

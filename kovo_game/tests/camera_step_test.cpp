@@ -30,6 +30,7 @@
 
 #include "support.hpp"
 
+namespace camera_step_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -846,3 +847,4 @@ TEST(CameraStepSystem, TheReplayTasksDoneByteEndsTheSpecialMovesCamera) {
 }
 
 }  // namespace
+}  // namespace camera_step_test

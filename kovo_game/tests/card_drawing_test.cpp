@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace card_drawing_test {
 namespace {
 
 using kovo_game::look::Piece;
@@ -102,3 +103,4 @@ TEST_F(BoxTest, TheStepsMessageRowsAndSecondLine) {
 }
 
 }  // namespace
+}  // namespace card_drawing_test

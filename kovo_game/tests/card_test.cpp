@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace card_test {
 namespace {
 
 using kovo_game::card::to_pc;
@@ -191,3 +192,4 @@ TEST(CardDialog, TextsAndWhatTheFileHolds) {
 
 }  // namespace dialog
 }  // namespace
+}  // namespace card_test

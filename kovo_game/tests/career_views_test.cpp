@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace career_views_test {
 namespace {
 
 using kovo_game::trax_view::Row;
@@ -145,3 +146,4 @@ TEST(SwitchedSongs, TheOptionsPluginRunsItEveryFrame) {
 }
 
 }  // namespace
+}  // namespace career_views_test

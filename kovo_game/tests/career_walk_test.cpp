@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+namespace career_walk_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -258,3 +259,4 @@ TEST_F(CareerWalk, TheWizardFromTheCareerSlotPageCommitsTheBaller) {
 }
 
 }  // namespace
+}  // namespace career_walk_test

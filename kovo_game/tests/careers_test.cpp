@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace careers_test {
 namespace {
 
 namespace careers = kovo_game::careers;
@@ -215,3 +216,4 @@ TEST(CareerSlots, DialogTextsComeFromTheDisc) {
 }
 
 }  // namespace
+}  // namespace careers_test

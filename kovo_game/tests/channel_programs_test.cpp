@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace channel_programs_test {
 namespace {
 
 namespace channel = kovo_game::channel;
@@ -127,3 +128,4 @@ TEST(ChannelPrograms, TheSimulationTablesNameEveryScriptOfTheMoveTables) {
 }
 
 }  // namespace
+}  // namespace channel_programs_test

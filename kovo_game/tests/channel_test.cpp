@@ -21,6 +21,7 @@
 
 #include "support.hpp"
 
+namespace channel_test {
 namespace {
 
 namespace channel = kovo_game::channel;
@@ -560,3 +561,4 @@ TEST(ChannelApply, ABlendDrivesTheFadeFromItsPose) {
 }
 
 }  // namespace
+}  // namespace channel_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cheats_test {
 namespace {
 
 using namespace kovo_game::cheats;
@@ -126,3 +127,4 @@ TEST(CheatNames, TheSecretLegendIsPlayerRecord167) {
 }
 
 }  // namespace
+}  // namespace cheats_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace choose_test {
 namespace {
 
 namespace choose = kovo_game::choose;
@@ -638,3 +639,4 @@ TEST_F(Page, NothingWithoutThePrematchArtOrLayout29) {
 }
 
 }  // namespace
+}  // namespace choose_test

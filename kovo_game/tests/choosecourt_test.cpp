@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace choosecourt_test {
 namespace {
 
 namespace choosecourt = kovo_game::choosecourt;
@@ -291,3 +292,4 @@ TEST_F(CourtPage, TheTitlesRuleOnBothSidesAndFallbacks) {
 }
 
 }  // namespace
+}  // namespace choosecourt_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace chooseteam_test {
 namespace {
 
 namespace chooseteam = kovo_game::chooseteam;
@@ -250,3 +251,4 @@ TEST_F(Panel, NothingWithoutThePrematchArt) {
 }
 
 }  // namespace
+}  // namespace chooseteam_test

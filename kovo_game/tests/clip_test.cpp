@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace clip_test {
 namespace {
 
 namespace clip = kovo_game::clip;
@@ -321,3 +322,4 @@ TEST(MoveSelection, NoScriptGivesNothing) {
 }
 
 }  // namespace
+}  // namespace clip_test

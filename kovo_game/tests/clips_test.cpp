@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace clips_test {
 namespace {
 
 using kovo_game::setup::GameClips;
@@ -180,3 +181,4 @@ TEST(GameClipsGet, GivesARequiredClipAndPanicsForAnyOtherName) {
 }
 
 }  // namespace
+}  // namespace clips_test

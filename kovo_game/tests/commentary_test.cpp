@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+namespace commentary_test {
 namespace {
 
 using kovo_game::Screen;
@@ -206,3 +207,4 @@ TEST(CommentaryService, ABankThatDoesNotReadIsWarnedAboutAtEveryChoice) {
 }
 
 }  // namespace
+}  // namespace commentary_test

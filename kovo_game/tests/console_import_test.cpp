@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace console_import_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -563,3 +564,4 @@ TEST(ConsoleImport, ReadsOnlyRegularFilesOfBoundedSize) {
 }
 
 }  // namespace
+}  // namespace console_import_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace console_math_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -303,3 +304,4 @@ TEST(NativeWideRandom, TheCarryRipplesThroughAllSixWords) {
 }
 
 }  // namespace
+}  // namespace console_math_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace controls_test {
 namespace {
 
 using namespace kovo_game::controls;
@@ -288,3 +289,4 @@ TEST(Controls, ReadingAndFillingAllocateNothingOnceRunning) {
 }
 
 }  // namespace
+}  // namespace controls_test

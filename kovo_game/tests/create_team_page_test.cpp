@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace create_team_page_test {
 namespace {
 
 namespace ct = kovo_game::create_team;
@@ -318,3 +319,4 @@ TEST(CreateTeamPanels, AMissingLargeLogoKeepsTheRoomOfOne200By80) {
 }
 
 }  // namespace
+}  // namespace create_team_page_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace credits_test {
 namespace {
 
 using kovo_game::credits::Roll;
@@ -106,7 +107,9 @@ TEST(CreditsRoll, AlphaRoundsHalvesAwayFromZero) {
 }
 
 }  // namespace
+}  // namespace credits_test
 
+namespace credits_test {
 namespace {
 
 using kovo_game::menu::Entry;
@@ -155,3 +158,4 @@ TEST(CreditsRun, StepsByTheRealClockAndClosesTheCreditsPages) {
 }
 
 }  // namespace
+}  // namespace credits_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace edit_moves_page_test {
 namespace {
 
 namespace em = kovo_game::edit_moves;
@@ -345,3 +346,4 @@ TEST(MoveAsk, WordsPutInThePriceAndTheMoveName) {
 }
 
 }  // namespace
+}  // namespace edit_moves_page_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace event_intro_test {
 namespace {
 
 namespace event_intro = kovo_game::event_intro;
@@ -150,3 +151,4 @@ TEST(EventIntroWrap, BreaksWordsAndLines) {
 }
 
 }  // namespace
+}  // namespace event_intro_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace fresh_roster {
 namespace {
 
 class FreshRoster : public ::testing::EmptyTestEventListener {
@@ -24,3 +25,4 @@ class FreshRoster : public ::testing::EmptyTestEventListener {
 }();
 
 }  // namespace
+}  // namespace fresh_roster

@@ -56,6 +56,7 @@ void PrintTo(const ListedSystem& s, std::ostream* os) {
 }
 }  // namespace engine
 
+namespace game_plugin_test {
 namespace {
 
 using engine::ListedSystem;
@@ -543,3 +544,4 @@ TEST(GamePlugin, ThePauseKeyFreezesTheMatchAndShowsThePauseScreen) {
 }
 
 }  // namespace
+}  // namespace game_plugin_test

@@ -12,6 +12,7 @@
 
 #include "support.hpp"
 
+namespace head_turn_test {
 namespace {
 
 using namespace kovo_game::head_turn;
@@ -200,3 +201,4 @@ TEST(HeadTurn, ANewMatchStartsWithAFreshList) {
 }
 
 }  // namespace
+}  // namespace head_turn_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace help_view_test {
 namespace {
 
 namespace help_view = kovo_game::help_view;
@@ -178,3 +179,4 @@ TEST_F(HelpBox, NothingWithoutFontsButtonsOrRowsAndNoTitleBelowSixFonts) {
 }
 
 }  // namespace
+}  // namespace help_view_test

@@ -10,6 +10,7 @@
 
 #include "support.hpp"
 
+namespace highscores_test {
 namespace {
 
 namespace highscores = kovo_game::highscores;
@@ -138,3 +139,4 @@ TEST(NameSeat, ASeatPastTheSeatsAddsTheUserOnly) {
 }
 
 }  // namespace
+}  // namespace highscores_test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace hud_art_test {
 namespace {
 
 using kovo_assets::ssh::Corner;
@@ -121,3 +122,4 @@ TEST_F(HudArtStart, MissingFilesLeaveTheArtAbsentWithTwoWarnings) {
 }
 
 }  // namespace
+}  // namespace hud_art_test

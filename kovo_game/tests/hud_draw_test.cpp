@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hud_draw_test {
 namespace {
 
 using kovo_game::hud::FrameInputs;
@@ -282,3 +283,4 @@ TEST_F(HudFrame, TheLessonPromptShowsOverTheScoreboardOnlyInALesson) {
 }
 
 }  // namespace
+}  // namespace hud_draw_test

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hud_nodes_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -109,3 +110,4 @@ TEST_F(HudNodes, UpdateWritesEachLineToItsNodes) {
 }
 
 }  // namespace
+}  // namespace hud_nodes_test

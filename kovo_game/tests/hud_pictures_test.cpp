@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hud_pictures_test {
 namespace {
 
 using kovo_game::controls::Control;
@@ -202,3 +203,4 @@ TEST_F(HudPictures, LogosFromTheTeamSheetsAndNoneForANegativeIndex) {
 }
 
 }  // namespace
+}  // namespace hud_pictures_test

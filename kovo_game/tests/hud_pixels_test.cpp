@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hud_pixels_test {
 namespace {
 
 namespace data = kovo_game::hud::data;
@@ -217,3 +218,4 @@ TEST_F(HudShot, TheReplayBannersBandsAndStripesThenItsLandedLogo) {
 }
 
 }  // namespace
+}  // namespace hud_pixels_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hud_state_test {
 namespace {
 
 namespace ev = kovo_sim::event;
@@ -441,3 +442,4 @@ TEST_F(HudStep, NoPeopleMeansNoPanelsNoComboLineAndNoNotice) {
 }
 
 }  // namespace
+}  // namespace hud_state_test

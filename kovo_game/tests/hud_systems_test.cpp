@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hud_systems_test {
 namespace {
 
 using kovo_game::look::Slot;
@@ -228,3 +229,4 @@ TEST_F(HudSystems, TheStepFollowsTheTapeTheSpecialMoveTaskAndTheIntro) {
 }
 
 }  // namespace
+}  // namespace hud_systems_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hud_texts_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -80,3 +81,4 @@ TEST_F(PlainHud, TurboLineBySeats) {
 }
 
 }  // namespace
+}  // namespace hud_texts_test

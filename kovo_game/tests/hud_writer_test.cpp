@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hud_writer_test {
 namespace {
 
 using kovo_game::hud::Rgba;
@@ -136,3 +137,4 @@ TEST_F(WriterTest, ATitleIsTwoOutlinedPassesOfTitlePieces) {
 }
 
 }  // namespace
+}  // namespace hud_writer_test

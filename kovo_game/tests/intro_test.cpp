@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace intro_test {
 namespace {
 
 using kovo_game::intro::MatchIntro;
@@ -473,3 +474,4 @@ TEST(IntroStep, FinishedWithoutAnIntroOrOnceItIsOver) {
 }
 
 }  // namespace
+}  // namespace intro_test

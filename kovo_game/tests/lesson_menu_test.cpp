@@ -20,6 +20,7 @@
 
 #include "support.hpp"
 
+namespace lesson_menu_test {
 namespace {
 
 namespace game = kovo_game::game;
@@ -300,3 +301,4 @@ TEST(LessonPageSystem, ConfirmPutsThePageAwayWithoutANewPressNextTick) {
 }
 
 }  // namespace
+}  // namespace lesson_menu_test

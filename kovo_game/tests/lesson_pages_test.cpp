@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lesson_pages_test {
 namespace {
 
 namespace school_menu = kovo_game::school_menu;
@@ -697,3 +698,4 @@ TEST_F(LessonPages, TheControllerPageShowsItsRowsAndTheCombinations) {
 }
 
 }  // namespace
+}  // namespace lesson_pages_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lineup_test {
 namespace {
 
 namespace lineup = kovo_game::lineup;
@@ -585,3 +586,4 @@ TEST(LineupStory, AnEventPastSixteenReadsRowSixteen) {
 }
 
 }  // namespace
+}  // namespace lineup_test

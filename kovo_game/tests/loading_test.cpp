@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace loading_test {
 namespace {
 
 using kovo_game::loading::LoadingCards;
@@ -228,3 +229,4 @@ TEST(LoadingPicture, AnHdPackReplacesTheComposedPictureOfItsEntry) {
 }
 
 }  // namespace
+}  // namespace loading_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace loading_view_test {
 namespace {
 
 using namespace kovo_game::loading_view;
@@ -158,7 +159,9 @@ TEST(LoadingViewPieces, TheDialFillsEveryTwoPointTwoSecondsAndTheSpinnerTurns) {
 }
 
 }  // namespace
+}  // namespace loading_view_test
 
+namespace loading_view_test {
 namespace {
 
 // The texts drawn, by font, as the label cache saw them.
@@ -521,3 +524,4 @@ TEST(LoadingViewPieces, TheArtPictureIsCardThirtyForTheSchoolAndThirtyFourOtherw
 }
 
 }  // namespace
+}  // namespace loading_view_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace look_build_test {
 namespace {
 
 using namespace kovo_game::look;
@@ -518,3 +519,4 @@ TEST_F(BuildTest, IndexedRowsAreSpacedEvenlyAboveTheFoot) {
 }
 
 }  // namespace
+}  // namespace look_build_test

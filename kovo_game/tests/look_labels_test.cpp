@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace look_labels_test {
 namespace {
 
 using namespace kovo_game::look;
@@ -129,3 +130,4 @@ TEST_F(LabelsTest, ATextTooWideToDrawIsLeftOutWithOneWarning) {
 }
 
 }  // namespace
+}  // namespace look_labels_test

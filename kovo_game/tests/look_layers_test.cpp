@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace look_layers_test {
 namespace {
 
 using namespace kovo_game::look;
@@ -169,3 +170,4 @@ TEST(PieceGroup, OnlyGroupZeroIsATitle) {
 }
 
 }  // namespace
+}  // namespace look_layers_test

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+namespace look_pages_test {
 namespace {
 
 using namespace kovo_game::look;
@@ -234,3 +235,4 @@ INSTANTIATE_TEST_SUITE_P(Windows, PageShot, testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? "Window640" : "Window1280"; });
 
 }  // namespace
+}  // namespace look_pages_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace look_picture_test {
 namespace {
 
 using kovo_assets::ssh::Sheet;
@@ -190,3 +191,4 @@ TEST(OverPlacement, DrawsAtTheOffsetAndNothingOutsideTheDestination) {
 }
 
 }  // namespace
+}  // namespace look_picture_test

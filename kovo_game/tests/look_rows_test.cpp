@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace look_rows_test {
 namespace {
 
 using namespace kovo_game::look;
@@ -193,3 +194,4 @@ TEST_F(RowsTest, BarsStackWithTenPips) {
 }
 
 }  // namespace
+}  // namespace look_rows_test

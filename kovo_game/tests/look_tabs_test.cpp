@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace look_tabs_test {
 namespace {
 
 using namespace kovo_game::look;
@@ -112,3 +113,4 @@ TEST(RegisteredRows, ByLayoutNumber) {
 }
 
 }  // namespace
+}  // namespace look_tabs_test

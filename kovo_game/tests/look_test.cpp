@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace look_test {
 namespace {
 
 using namespace kovo_game::look;
@@ -332,3 +333,4 @@ TEST(Slider, NarrowsTheMiddleAndNeedsValidFrames) {
 }
 
 }  // namespace
+}  // namespace look_test

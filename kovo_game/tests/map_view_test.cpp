@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace map_view_test {
 namespace {
 
 namespace map_view = kovo_game::map_view;
@@ -65,9 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                     std::make_tuple(6, 0, 0, 0, std::nullopt)));  // no such city
 
 }  // namespace
+}  // namespace map_view_test
 
 // --- The pages ---------------------------------------------------------------------------------
 
+namespace map_view_test {
 namespace {
 
 namespace map_view = kovo_game::map_view;
@@ -390,3 +393,4 @@ TEST_F(CareerPage, AnUnchangedCityPageRendersNoNewLabel) {
 }
 
 }  // namespace
+}  // namespace map_view_test

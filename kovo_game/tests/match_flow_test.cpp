@@ -56,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+namespace match_flow_test {
 namespace {
 
 namespace game = kovo_game::game;
@@ -435,3 +436,4 @@ TEST(MatchFlow, TheFramedMatchShowsTheScoreboardAPopUpAndTheReplayBanner) {
 }
 
 }  // namespace
+}  // namespace match_flow_test

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+namespace match_loading_test {
 namespace {
 
 namespace game = kovo_game::game;
@@ -512,3 +513,4 @@ TEST(Leave, HandsTheWorldsGeneratorToTheDiceAndUnpausesTheClock) {
 }
 
 }  // namespace
+}  // namespace match_loading_test

@@ -60,6 +60,7 @@
 
 #include <gtest/gtest.h>
 
+namespace match_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -638,3 +639,4 @@ TEST(MatchRun, APickUpMatchPagesItsBoardsAndKeepsThePersonsRecord) {
 }
 
 }  // namespace
+}  // namespace match_run_test

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace match_scene_test {
 namespace {
 
 namespace game = kovo_game::game;
@@ -431,3 +432,4 @@ TEST(SpawnScene, ASceneWithoutRefereeOrNetPictureSpawnsNoRefereeAndGreyNets) {
 }
 
 }  // namespace
+}  // namespace match_scene_test

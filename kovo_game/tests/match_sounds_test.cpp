@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace match_sounds_test {
 namespace {
 
 namespace audio = kovo_game::audio;
@@ -296,3 +297,4 @@ TEST(MatchCues, PostingFiltersAndTheInterruptingEvent) {
 }
 
 }  // namespace
+}  // namespace match_sounds_test

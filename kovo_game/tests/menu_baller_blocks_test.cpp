@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_baller_blocks_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -263,3 +264,4 @@ TEST_F(BallerBlocks, ThePendingMoveQuestionShowsOverThePickList) {
 }
 
 }  // namespace
+}  // namespace menu_baller_blocks_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_baller_keys_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -389,3 +390,4 @@ TEST(CareerStarSlot, TakesSixToNineFirstThenZeroToFive) {
 }
 
 }  // namespace
+}  // namespace menu_baller_keys_test

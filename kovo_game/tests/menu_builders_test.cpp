@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_builders_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -358,3 +359,4 @@ TEST(CreateTeamModel, NamesCompareExactly) {
 }
 
 }  // namespace
+}  // namespace menu_builders_test

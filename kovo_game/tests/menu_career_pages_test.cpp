@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_career_pages_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -337,3 +338,4 @@ TEST(CareerPages, OtherPagesAreNotTheirs) {
 }
 
 }  // namespace
+}  // namespace menu_career_pages_test

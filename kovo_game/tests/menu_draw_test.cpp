@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_draw_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -456,3 +457,4 @@ TEST(MenuDrawSystem, TheSaveDialogStaysOutOfTheScreenChange) {
 }
 
 }  // namespace
+}  // namespace menu_draw_test

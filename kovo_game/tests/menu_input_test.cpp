@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_input_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -170,3 +171,4 @@ TEST(MenuInput, EachSystemKeepsItsOwnLockBetweenRuns) {
 }
 
 }  // namespace
+}  // namespace menu_input_test

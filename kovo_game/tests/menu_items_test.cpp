@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_items_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -317,3 +318,4 @@ TEST(MenuItems, ADevelopmentRecipientPastThePlayerTableKeepsAnEmptyRow) {
 }
 
 }  // namespace
+}  // namespace menu_items_test

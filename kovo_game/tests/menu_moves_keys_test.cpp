@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_moves_keys_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -279,3 +280,4 @@ TEST_F(MovesKeys, TheCatalogueBrowsesWithoutABaller) {
 }
 
 }  // namespace
+}  // namespace menu_moves_keys_test

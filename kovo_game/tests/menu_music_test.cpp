@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_music_test {
 namespace {
 
 using kovo_game::Screen;
@@ -336,3 +337,4 @@ TEST(SpeechManager, TheClockCountsHundredthsAndASecondInitReadsNoFile) {
 }
 
 }  // namespace
+}  // namespace menu_music_test

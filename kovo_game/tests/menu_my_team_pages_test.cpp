@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_my_team_pages_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -373,3 +374,4 @@ TEST(MyTeamPages, DevelopmentAskPaysOrRefuses) {
 }
 
 }  // namespace
+}  // namespace menu_my_team_pages_test

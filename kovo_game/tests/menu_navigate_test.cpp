@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_navigate_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -1155,3 +1156,4 @@ TEST(MenuNavigateHandlers, ServerMatchesOpensTheBrowserAndLeavingDropsIt) {
 }
 
 }  // namespace handlers
+}  // namespace menu_navigate_test

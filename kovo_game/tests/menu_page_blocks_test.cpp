@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_page_blocks_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -750,7 +751,9 @@ TEST_F(CareerBlocks, TheCompletionPagesShowTheRecordTheLeaderAndStars) {
 }
 
 }  // namespace
+}  // namespace menu_page_blocks_test
 
+namespace menu_page_blocks_test {
 namespace {
 
 using kovo_game::menu::PageKind;
@@ -854,7 +857,9 @@ TEST_F(BuilderBlocks, TheTeamEditorShowsTheEditedTeamsLogo) {
 }
 
 }  // namespace
+}  // namespace menu_page_blocks_test
 
+namespace menu_page_blocks_test {
 namespace {
 
 // The side choice and the name entry: four seat columns at their fixed places.
@@ -951,7 +956,9 @@ TEST(MenuPageBlocks, TheJoinBoxAsksForThePlayerBeingAnsweredAndTheTeamUnderTheCu
 }
 
 }  // namespace
+}  // namespace menu_page_blocks_test
 
+namespace menu_page_blocks_test {
 namespace {
 
 // The court picker, its confirmation, the house rules and their cancel question.
@@ -1060,7 +1067,9 @@ TEST_F(CourtBlocks, TheHouseRulesNameEachSidesPeopleAndStayUnderTheCancelQuestio
 }
 
 }  // namespace
+}  // namespace menu_page_blocks_test
 
+namespace menu_page_blocks_test {
 namespace {
 
 using kovo_game::menu::PageKind;
@@ -1240,3 +1249,4 @@ TEST_F(PageQuestions, TheOptionsListMarksTheRowsOutOfSight) {
 }
 
 }  // namespace
+}  // namespace menu_page_blocks_test

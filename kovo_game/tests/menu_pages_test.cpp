@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_pages_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -203,3 +204,4 @@ TEST(MenuCheats, EachDeviceKeepsItsOwnEntryInTheOrderFirstSeen) {
 }
 
 }  // namespace
+}  // namespace menu_pages_test

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_pixels_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -153,3 +154,4 @@ TEST_F(MenuShot, TheRulesCancelQuestionDarkensThePageBeneathIt) {
 }
 
 }  // namespace
+}  // namespace menu_pixels_test

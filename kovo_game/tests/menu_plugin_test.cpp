@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_plugin_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -158,7 +159,9 @@ TEST(MenuFilmRoom, AnUnchangedPageDoesNotRestartTheMovie) {
 }
 
 }  // namespace
+}  // namespace menu_plugin_test
 
+namespace menu_plugin_test {
 namespace {
 
 TEST(MenuNameCommit, ATypedNameJoinsTheUsersAndTakesTheSeat) {
@@ -199,7 +202,9 @@ TEST(MenuNameCommit, ATypedNameJoinsTheUsersAndTakesTheSeat) {
 }
 
 }  // namespace
+}  // namespace menu_plugin_test
 
+namespace menu_plugin_test {
 namespace {
 
 // The menu plugin in a running app, with the tables the baller systems read.
@@ -284,7 +289,9 @@ TEST(MenuFilmRoom, TheBallerPreviewStepsAsideOnTheMovePages) {
 }
 
 }  // namespace
+}  // namespace menu_plugin_test
 
+namespace menu_plugin_test {
 namespace {
 
 namespace rv = kovo_game::rewards_view;
@@ -593,3 +600,4 @@ TEST(MenuPlugin, TheRunningMenusWatchTheirScreenDropTheBigCardAndForgetTheScreen
 }
 
 }  // namespace
+}  // namespace menu_plugin_test

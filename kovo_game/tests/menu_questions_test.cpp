@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_questions_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -264,3 +265,4 @@ TEST(DeleteEntry, AnotherUsersDeletionLeavesTheModesUsersAlone) {
 }
 
 }  // namespace
+}  // namespace menu_questions_test

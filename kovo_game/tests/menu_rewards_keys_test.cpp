@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_rewards_keys_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -213,3 +214,4 @@ TEST_F(RewardsKeys, ADevelopmentCardWithNobodyToReceiveItBuysNothing) {
 }
 
 }  // namespace
+}  // namespace menu_rewards_keys_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_save_data_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -310,3 +311,4 @@ TEST(MenuReload, TheSystemRunsOnlyWhenAsked) {
 }
 
 }  // namespace
+}  // namespace menu_save_data_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_screens_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -325,3 +326,4 @@ TEST(MenuHelp, OwnHelpLinesWhereTheDiscHasNone) {
 }
 
 }  // namespace
+}  // namespace menu_screens_test

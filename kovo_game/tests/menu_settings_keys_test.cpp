@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_settings_keys_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -386,3 +387,4 @@ TEST_F(TraxKeys, StartOrExitSavesAChangeAndKeepsTheScrollForTheDialog) {
 }
 
 }  // namespace
+}  // namespace menu_settings_keys_test

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_sounds_test {
 namespace {
 
 using engine::GamepadButton;
@@ -109,3 +110,4 @@ TEST(MenuSounds, WithoutTheFrontEndEngineAClipIsDecodedOnceAndPlayedAtTheEffects
 }
 
 }  // namespace
+}  // namespace menu_sounds_test

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_walk_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -764,3 +765,4 @@ INSTANTIATE_TEST_SUITE_P(Walk, Roads,
                          });
 
 }  // namespace
+}  // namespace menu_walk_test

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+namespace movie_test {
 namespace {
 
 namespace movie = kovo_game::movie;
@@ -566,3 +567,4 @@ TEST_F(FilmRoom, ClearingWantedOrLeavingTheMenusStopsTheMovieAndReleasesItsImage
 }
 
 }  // namespace
+}  // namespace movie_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace myrules_test {
 namespace {
 
 using kovo_game::myrules::Edit;
@@ -154,7 +155,9 @@ TEST(SideNames, ColumnsListTheirSidesSeatsByNameOrNumber) {
 }
 
 }  // namespace
+}  // namespace myrules_test
 
+namespace myrules_test {
 namespace {
 
 namespace myrules = kovo_game::myrules;
@@ -400,3 +403,4 @@ TEST_F(HouseRulesPage, NothingWithoutALookAndNoArrowsWithoutTheirPictures) {
 }
 
 }  // namespace
+}  // namespace myrules_test

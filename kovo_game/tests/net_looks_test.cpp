@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace net_looks_test {
 namespace {
 
 using kovo_game::net_looks::NetLooks;
@@ -209,3 +210,4 @@ TEST(NetLooks, ChecksEveryCreatedBallerValue) {
 }
 
 }  // namespace
+}  // namespace net_looks_test

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+namespace next_song_test {
 namespace {
 
 using kovo_audio::music::Song;
@@ -205,3 +206,4 @@ TEST(NextSong, ADiscThatDoesNotOpenIsAWarningAndTheFailureMark) {
 }
 
 }  // namespace
+}  // namespace next_song_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace online_creation_test {
 namespace {
 
 namespace online = kovo_game::online;
@@ -145,7 +146,9 @@ TEST(OnlineCreation, TheSetUpRecordKeepsLowBitsAndTheFixedSeatTeams) {
 }
 
 }  // namespace
+}  // namespace online_creation_test
 
+namespace online_creation_test {
 namespace {
 
 TEST(OnlineCreation, RefusesLooksThePeersWouldRefuseWithTheBrokenRule) {
@@ -167,3 +170,4 @@ TEST(OnlineCreation, RefusesLooksThePeersWouldRefuseWithTheBrokenRule) {
 }
 
 }  // namespace
+}  // namespace online_creation_test

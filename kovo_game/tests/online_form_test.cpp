@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace online_form_test {
 namespace {
 
 using kovo_game::online::OnlineForm;
@@ -130,3 +131,4 @@ TEST(OnlineForm, JoiningALanEntryTakesItsAddressAndMatch) {
 }
 
 }  // namespace
+}  // namespace online_form_test

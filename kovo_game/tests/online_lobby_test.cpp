@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+namespace online_lobby_test {
 namespace {
 
 namespace online = kovo_game::online;
@@ -454,9 +455,11 @@ TEST(OnlineLobby, RefusalNoticesNameEachRefusal) {
 }
 
 }  // namespace
+}  // namespace online_lobby_test
 
 // ---- A hosting creator on the real simulation ---------------------------------------------------
 
+namespace online_lobby_test {
 namespace {
 
 struct HostDisc {
@@ -654,3 +657,4 @@ TEST(OnlineLobbyHost, APickingCreatorComposesLoadsProposesAndPlays) {
 }
 
 }  // namespace
+}  // namespace online_lobby_test

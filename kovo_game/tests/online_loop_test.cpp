@@ -46,6 +46,7 @@
 
 #include "support.hpp"
 
+namespace online_loop_test {
 namespace {
 
 namespace online = kovo_game::online;
@@ -447,3 +448,4 @@ TEST(OnlineLoop, TheProgramsDefaultMatchPlaysOnTogether) {
 }
 
 }  // namespace
+}  // namespace online_loop_test

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace online_plugin_test {
 namespace {
 
 namespace online = kovo_game::online;
@@ -246,3 +247,4 @@ TEST(OnlineExit, AnExitLeavesTheMatchOnce) {
 }
 
 }  // namespace
+}  // namespace online_plugin_test

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+namespace online_program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,3 +121,4 @@ TEST(OnlineProgram, AHostAndAJoinerProcessPlayTheSameMatch) {
 }
 
 }  // namespace
+}  // namespace online_program_test

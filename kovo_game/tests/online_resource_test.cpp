@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace online_resource_test {
 namespace {
 
 namespace online = kovo_game::online;
@@ -229,3 +230,4 @@ TEST(MarkLoaded, RecordsTheLoadOnlyWithTheResource) {
 }
 
 }  // namespace
+}  // namespace online_resource_test

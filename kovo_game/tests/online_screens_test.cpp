@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace online_screens_test {
 namespace {
 
 namespace online = kovo_game::online;
@@ -182,3 +183,4 @@ TEST(LobbyScreens, TheSeatPageAddsTheUserPageColumnsAfterItsLayout) {
 }
 
 }  // namespace
+}  // namespace online_screens_test

@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace online_step_test {
 namespace {
 
 namespace online = kovo_game::online;
@@ -381,3 +382,4 @@ TEST(NetStep, ConfirmedEventsReachTheBoxScoreOnceEachThroughRollbacks) {
 }
 
 }  // namespace
+}  // namespace online_step_test

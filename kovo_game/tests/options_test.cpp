@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace options_test {
 namespace {
 
 using namespace kovo_game::options;
@@ -221,3 +222,4 @@ TEST(Apply, WritesTheWindowOnlyWhenItsModeDiffers) {
 }
 
 }  // namespace
+}  // namespace options_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace original_save_test {
 namespace {
 
 namespace original_save = kovo_game::original_save;
@@ -288,3 +289,4 @@ TEST(DefaultScores, SortEachTableAsTheConsolesSortDoes) {
 }
 
 }  // namespace
+}  // namespace original_save_test

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace pads_test {
 namespace {
 
 using namespace kovo_game::pads;
@@ -315,3 +316,4 @@ TEST(Announce, LogsConnectionsWithTheirStyle) {
 }
 
 }  // namespace
+}  // namespace pads_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace page_views_test {
 namespace {
 
 using kovo_game::look::Look;
@@ -167,3 +168,4 @@ TEST_F(ExitQuestion, IsADimmedDialogOfTheTitleAndTwoAnswers) {
 }
 
 }  // namespace
+}  // namespace page_views_test

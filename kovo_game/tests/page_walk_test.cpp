@@ -48,6 +48,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace page_walk_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -523,3 +524,4 @@ TEST_F(PageWalk, EveryPageAndQuestionDrawsItsTitleBodyAndHelp) {
 }
 
 }  // namespace
+}  // namespace page_walk_test

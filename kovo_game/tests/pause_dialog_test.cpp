@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace pause_dialog_test {
 namespace {
 
 namespace pause = kovo_game::pause;
@@ -256,3 +257,4 @@ TEST_F(PauseDrawing, ControllerTextsFallBackWhenTheFileOrLineIsMissing) {
 }
 
 }  // namespace
+}  // namespace pause_dialog_test

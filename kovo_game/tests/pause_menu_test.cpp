@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+namespace pause_menu_test {
 namespace {
 
 namespace pause = kovo_game::pause;
@@ -579,3 +580,4 @@ TEST_F(PauseSystem, WithoutThePauseStateNothingHappens) {
 }
 
 }  // namespace
+}  // namespace pause_menu_test

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace pause_screen_test {
 namespace {
 
 namespace pause = kovo_game::pause;
@@ -539,3 +540,4 @@ TEST(PauseNodes, AShorterListHidesTheSlotsPastItWithoutDespawning) {
 }
 
 }  // namespace
+}  // namespace pause_screen_test

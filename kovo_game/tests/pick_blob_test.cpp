@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace pick_blob_test {
 namespace {
 
 using namespace kovo_game::lobby;
@@ -114,3 +115,4 @@ TEST(PickBlob, ComposeWaitsForFinalPicksAndLaysThemInListOrder) {
 }
 
 }  // namespace
+}  // namespace pick_blob_test

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::portraits {
+namespace portraits_test {
 namespace {
 
 using kovo_assets::ssh::Corner;
@@ -138,4 +139,5 @@ TEST(PortraitCut, RectangleAndScale) {
 }
 
 }  // namespace
+}  // namespace portraits_test
 }  // namespace kovo_game::portraits

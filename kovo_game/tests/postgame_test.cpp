@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace postgame_test {
 namespace {
 
 namespace game = kovo_game::game;
@@ -198,3 +199,4 @@ TEST(Notices, PaddingCountsCharactersAndNeverCuts) {
 }
 
 }  // namespace
+}  // namespace postgame_test

@@ -34,6 +34,7 @@
 
 extern char** environ;
 
+namespace program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -741,3 +742,4 @@ TEST(Program, AStartErrorFromATerminalWithoutArgumentsWaitsForALine) {
 }
 
 }  // namespace
+}  // namespace program_test

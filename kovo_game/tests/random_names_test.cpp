@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::ballers {
+namespace random_names_test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -54,4 +55,5 @@ TEST(RandomNames, LoadReadsTheFrontEndArchiveAndCopesWithoutIt) {
 }
 
 }  // namespace
+}  // namespace random_names_test
 }  // namespace kovo_game::ballers

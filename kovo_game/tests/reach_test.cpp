@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace reach_test {
 namespace {
 
 using namespace kovo_game::reach;
@@ -335,3 +336,4 @@ TEST(Probe, NoGatewayAndNoStunAnswerIsClosedWithoutAddress) {
 }
 
 }  // namespace
+}  // namespace reach_test

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace readme_options_test {
 namespace {
 
 // The option names ("--iso") in a piece of text, in order.
@@ -98,3 +99,4 @@ TEST(ReadmeOptions, TheGamesTableListsEveryOptionOfItsHelpOnce) {
 }
 
 }  // namespace
+}  // namespace readme_options_test

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace referee_test {
 namespace {
 
 using kovo_game::referee::ClipTable;
@@ -374,3 +375,4 @@ TEST(RefereeSync, AMissingClipLeavesTheAnimatorAsItIs) {
 }
 
 }  // namespace
+}  // namespace referee_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace region_view_test {
 namespace {
 
 namespace region_view = kovo_game::region_view;
@@ -201,3 +202,4 @@ TEST(RegionStepEdges, ALastOfZeroKeepsZero) {
 }
 
 }  // namespace
+}  // namespace region_view_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace rematch_rules_test {
 namespace {
 
 namespace rr = kovo_game::rematch_rules;
@@ -192,3 +193,4 @@ TEST_F(RematchPieces, BrevantoWinsNamesItsLevelAndMissingTextsDrawNoLabel) {
 }
 
 }  // namespace
+}  // namespace rematch_rules_test

@@ -37,6 +37,7 @@
 
 #include "support.hpp"
 
+namespace results_system_test {
 namespace {
 
 namespace game = kovo_game::game;
@@ -456,3 +457,4 @@ TEST(Results, OnlineTheRematchIsAskedForAndTheMenuWaits) {
 }
 
 }  // namespace
+}  // namespace results_system_test

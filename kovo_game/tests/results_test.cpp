@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace results_test {
 namespace {
 
 namespace game = kovo_game::game;
@@ -51,3 +52,4 @@ TEST(ResultTables, LessonNamesAndBossMoves) {
 }
 
 }  // namespace
+}  // namespace results_test

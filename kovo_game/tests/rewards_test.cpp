@@ -16,6 +16,7 @@
 
 #include "support.hpp"
 
+namespace rewards_test {
 namespace {
 
 namespace rewards = kovo_game::rewards;
@@ -462,3 +463,4 @@ TEST(Repair, RunsInTheFirstFrameWithTheDiscAndNeverAgain) {
 }
 
 }  // namespace
+}  // namespace rewards_test

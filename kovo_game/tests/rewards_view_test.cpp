@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace rewards_view_test {
 namespace {
 
 namespace view = kovo_game::rewards_view;
@@ -238,3 +239,4 @@ TEST_F(RecipientPage, WithoutBallersItSaysSoAndHasNoRows) {
 }
 
 }  // namespace
+}  // namespace rewards_view_test

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace roster_test {
 namespace {
 
 namespace db = kovo_assets::db;
@@ -339,3 +340,4 @@ TEST_F(Roster, GoingOfflineGrowsTheTableForCreatedBallersPastItsEnd) {
 }
 
 }  // namespace
+}  // namespace roster_test

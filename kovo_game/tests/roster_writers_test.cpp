@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game {
+namespace roster_writers_test {
 namespace {
 
 using kovo_assets::db::Player;
@@ -201,4 +202,5 @@ TEST(TeamsApplyAll, CreatedTeamsAfterTheDiscsOwnAndSixthMen) {
 }
 
 }  // namespace
+}  // namespace roster_writers_test
 }  // namespace kovo_game

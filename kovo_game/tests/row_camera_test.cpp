@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace row_camera_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -329,3 +330,4 @@ TEST(CameraSource, TheBallsFirstBounceDropsTheFocusToTheFloor) {
 }
 
 }  // namespace
+}  // namespace row_camera_test

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace run_test {
 namespace {
 
 using kovo_game::Screen;
@@ -138,7 +139,9 @@ TEST(MatchSetupFor, TakesTheCommandLinesTeamsCourtRulesSeedAndDemo) {
 }
 
 }  // namespace
+}  // namespace run_test
 
+namespace run_test {
 namespace {
 
 // A broken rule inside a match ends the run as an error naming the ticks stepped and the rule;
@@ -164,3 +167,4 @@ TEST(RunFrames, ABrokenRuleEndsTheRunWithTheTickAndTheRule) {
 }
 
 }  // namespace
+}  // namespace run_test

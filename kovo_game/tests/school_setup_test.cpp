@@ -15,6 +15,7 @@
 
 #include "support.hpp"
 
+namespace school_setup_test {
 namespace {
 
 namespace school = kovo_game::school;
@@ -220,3 +221,4 @@ TEST(SchoolStage, TheLessonsPageIsDueUnlessSeen) {
 }
 
 }  // namespace
+}  // namespace school_setup_test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace score_view_test {
 namespace {
 
 using kovo_game::score_view::cells;
@@ -43,3 +44,4 @@ TEST(TemplateFill, ReplacesEveryMarkerInOnePass) {
 }
 
 }  // namespace
+}  // namespace score_view_test

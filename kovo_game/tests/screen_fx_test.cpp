@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+namespace screen_fx_test {
 namespace {
 
 namespace ev = kovo_sim::event;
@@ -299,3 +300,4 @@ TEST(ScreenFxScene, AFullMetersGlowLiftsEveryPixelOfTheScene) {
 }
 
 }  // namespace
+}  // namespace screen_fx_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace script_test {
 namespace {
 
 using engine::KeyCode;
@@ -288,3 +289,4 @@ TEST(PictureClocks, TheNthChangeStartsTheClock) {
 }
 
 }  // namespace
+}  // namespace script_test

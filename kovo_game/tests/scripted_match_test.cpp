@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+namespace scripted_match_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -485,3 +486,4 @@ TEST(ScriptedMatch, AComputerMatchLandsItsPlayersAlikeEveryTime) {
 }
 
 }  // namespace
+}  // namespace scripted_match_test

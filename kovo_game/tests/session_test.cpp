@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace session_test {
 namespace {
 
 using kovo_game::session::boot_seed;
@@ -52,3 +53,4 @@ TEST(SessionTeamSet, ReseedsOnlyForASideNobodyPlaysWithAClockSeed) {
 }
 
 }  // namespace
+}  // namespace session_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace settle_test {
 namespace {
 
 namespace game = kovo_game::game;
@@ -368,3 +369,4 @@ TEST(EndMenu, TheMenuPageListsTheRowsAndTheWaitingLine) {
 }
 
 }  // namespace
+}  // namespace settle_test

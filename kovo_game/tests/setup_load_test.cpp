@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace setup_load_test {
 namespace {
 
 namespace court = kovo_assets::court;
@@ -713,3 +714,4 @@ TEST(LoadMatch, NoCrowdIsSilentAndADamagedCrowdOrAMissingRefereeWarns) {
 }
 
 }  // namespace
+}  // namespace setup_load_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace setup_test {
 namespace {
 
 using kovo_assets::db::Team;
@@ -218,3 +219,4 @@ TEST(Level2At, FillReadiesLevelTwoAndFillsTheAwayMeterOnce) {
 }
 
 }  // namespace
+}  // namespace setup_test

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+namespace setup_walk_test {
 namespace {
 
 using namespace kovo_game::menu;
@@ -561,3 +562,4 @@ TEST_F(SetupWalk, TheMoveEditorBuysADunkAndRefusesACardLockedMove) {
 }
 
 }  // namespace
+}  // namespace setup_walk_test

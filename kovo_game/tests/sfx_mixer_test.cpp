@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sfx_mixer_test {
 namespace {
 
 using kovo_game::sfx::ClipSrc;
@@ -229,3 +230,4 @@ TEST_F(Mixer, AStreamOfThreeChannelsPlaysItsFirstTwoFrameByFrameToItsEnd) {
 }
 
 }  // namespace
+}  // namespace sfx_mixer_test

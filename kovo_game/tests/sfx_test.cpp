@@ -27,6 +27,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+namespace sfx_test {
 namespace {
 
 using kovo_game::sfx::Effects;
@@ -908,3 +909,4 @@ TEST_F(Speech, TheFirstPassOfTheMatchEndsTheOpeningsInterruptions) {
 }
 
 }  // namespace
+}  // namespace sfx_test

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_flow_test {
 namespace {
 
 using kovo_game::Screen;
@@ -257,3 +258,4 @@ TEST(ShellFlow, TheDemoDelayStartsTheDemoWhoseLoadingScreenShowsThePlainPicture)
 }
 
 }  // namespace
+}  // namespace shell_flow_test

@@ -18,6 +18,7 @@
 
 #include "support.hpp"
 
+namespace smooth_test {
 namespace {
 
 namespace smooth = kovo_game::smooth;
@@ -200,3 +201,4 @@ TEST(Smooth, TrackGivesTheMarkedEntitiesAndTheirRigsBonesOneEach) {
 }
 
 }  // namespace
+}  // namespace smooth_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace song_cues_test {
 namespace {
 
 namespace song = kovo_game::song;
@@ -164,3 +165,4 @@ TEST(SongCues, TheSongEndsAtGameOverOrWhenTheThemeHasPlayedLongEnough) {
 }
 
 }  // namespace
+}  // namespace song_cues_test

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace song_test {
 namespace {
 
 using kovo_game::song::Command;
@@ -204,3 +205,4 @@ TEST_F(PathSongs, MissingFilesAndUnplayableRatesGiveNoSong) {
 }
 
 }  // namespace
+}  // namespace song_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace squeak_test {
 namespace {
 
 using Fired = std::vector<std::vector<std::int32_t>>;
@@ -112,3 +113,4 @@ TEST_F(Squeak, TheAlternatorAddsTheSecondSoundToEveryOtherSqueak) {
 }
 
 }  // namespace
+}  // namespace squeak_test

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::game {
+namespace step_test {
 namespace {
 
 namespace ev = kovo_sim::event;
@@ -492,4 +493,5 @@ TEST_F(LessonFixture, PageRequestsMarkThePageSeenShowItAndResetShotClockAndMeter
 }
 
 }  // namespace
+}  // namespace step_test
 }  // namespace kovo_game::game

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace story_prepare_test {
 namespace {
 
 namespace story = kovo_game::story;
@@ -353,3 +354,4 @@ TEST_F(Nickname, TheNicknameIsShownOnlyWhileTheTableHoldsIt) {
 }
 
 }  // namespace
+}  // namespace story_prepare_test

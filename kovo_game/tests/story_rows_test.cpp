@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace story_rows_test {
 namespace {
 
 namespace story = kovo_game::story;
@@ -281,3 +282,4 @@ TEST_F(RewardBuys, DevelopmentPointsAreBoughtForTheirPrice) {
 }
 
 }  // namespace
+}  // namespace story_rows_test

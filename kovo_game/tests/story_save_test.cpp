@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::story {
+namespace story_save_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -335,4 +336,5 @@ TEST(Save, ADeathBetweenFlushAndRenameLeavesTheOldSaveWhole) {
 }
 
 }  // namespace
+}  // namespace story_save_test
 }  // namespace kovo_game::story

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace story_select_test {
 namespace {
 
 namespace story = kovo_game::story;
@@ -48,3 +49,4 @@ TEST(CrewSeats, TheFirstOnesOfTheCrew) {
 }
 
 }  // namespace
+}  // namespace story_select_test

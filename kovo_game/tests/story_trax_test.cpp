@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace story_trax_test {
 namespace {
 
 using kovo_game::options::Options;
@@ -52,3 +53,4 @@ TEST(TraxStep, SongRowsFlipSongBitsWithTheExperienceOnAndGroupBitsWithItOff) {
 }
 
 }  // namespace
+}  // namespace story_trax_test

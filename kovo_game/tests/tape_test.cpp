@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace tape_test {
 namespace {
 
 using kovo_game::tape::Frame;
@@ -534,3 +535,4 @@ TEST(TapeStep, AnOnlineSetUpWithoutAPlayingClientStepsOffline) {
 }
 
 }  // namespace
+}  // namespace tape_test

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_game::teams {
+namespace teams_test {
 namespace {
 
 using kovo_assets::db::Player;
@@ -280,4 +281,5 @@ TEST(CreatedTeams, ApplyCommitPutsStoredTeamsInTheTableAndMovesALostSideToTeamZe
 }
 
 }  // namespace
+}  // namespace teams_test
 }  // namespace kovo_game::teams

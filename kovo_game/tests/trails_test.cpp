@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+namespace trails_test {
 namespace {
 
 using namespace kovo_game::trails;
@@ -254,3 +255,4 @@ TEST(TrailsScene, ADunkersRibbonShowsRedBetweenForearmAndHand) {
 }
 
 }  // namespace
+}  // namespace trails_test

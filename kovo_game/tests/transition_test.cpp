@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace transition_test {
 namespace {
 
 using namespace kovo_game::transition;
@@ -556,3 +557,4 @@ TEST(TransitionConditions, FollowThePhase) {
 }
 
 }  // namespace
+}  // namespace transition_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace typing_test {
 namespace {
 
 using namespace kovo_game::typing;
@@ -368,3 +369,4 @@ TEST(ShowKeyboard, ShowsWhileAnEntryIsOpenAndAPadWasUsedLast) {
 }
 
 }  // namespace
+}  // namespace typing_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace update_join_pages_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -131,3 +132,4 @@ TEST_F(JoinPage, AJoinerWithoutALastNameStandsOnTheMiddleLine) {
 }
 
 }  // namespace
+}  // namespace update_join_pages_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace users_test {
 namespace {
 
 namespace users = kovo_game::users;
@@ -314,3 +315,4 @@ TEST(UserColumns, AskNameReadyAndNamelessColumns) {
 }
 
 }  // namespace
+}  // namespace users_test

@@ -13,6 +13,7 @@
 
 #include "support.hpp"
 
+namespace view_ball_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -192,3 +193,4 @@ TEST(ViewBallSync, AfterTheMatchTheBallIsHiddenButStillPlaced) {
 }
 
 }  // namespace
+}  // namespace view_ball_test

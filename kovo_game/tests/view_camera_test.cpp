@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace view_camera_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -221,3 +222,4 @@ TEST(ViewCulling, HidesTheGroupsAndCrowdPartsOnTheCamerasSide) {
 }
 
 }  // namespace
+}  // namespace view_camera_test

@@ -18,6 +18,7 @@
 
 #include "support.hpp"
 
+namespace view_chain_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -75,3 +76,4 @@ TEST(ViewChain, OneFrameFollowsTheWorld) {
 }
 
 }  // namespace
+}  // namespace view_chain_test

@@ -17,6 +17,7 @@
 
 #include "support.hpp"
 
+namespace view_indicators_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -271,3 +272,4 @@ TEST(ViewHands, EveryFigureShowsTheWorldsTwoShapes) {
 }
 
 }  // namespace
+}  // namespace view_indicators_test

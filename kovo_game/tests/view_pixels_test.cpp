@@ -32,6 +32,7 @@
 
 #include "support.hpp"
 
+namespace view_pixels_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -272,3 +273,4 @@ TEST_F(ViewShot, TheSceneryOnTheCamerasSideIsCulled) {
 }
 
 }  // namespace
+}  // namespace view_pixels_test

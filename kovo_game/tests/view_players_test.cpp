@@ -16,6 +16,7 @@
 #include "menu_support.hpp"
 #include "support.hpp"
 
+namespace view_players_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -402,3 +403,4 @@ TEST(ViewPlayersTable, AShotAndADunkShowThePlayersOwnMove) {
 }
 
 }  // namespace
+}  // namespace view_players_test

@@ -23,6 +23,7 @@
 
 #include "support.hpp"
 
+namespace view_replay_test {
 namespace {
 
 using namespace kovo_game::view;
@@ -310,3 +311,4 @@ TEST(ViewReplayHeads, HeadsAreLeftToTheTapeWhileAReplayShows) {
 }
 
 }  // namespace
+}  // namespace view_replay_test

@@ -9,6 +9,7 @@
 
 #include "support.hpp"
 
+namespace view_staging_test {
 namespace {
 
 using kovo_game::view::staging;
@@ -177,3 +178,4 @@ TEST(ViewStaging, TheIntroStagesItsPartByPhase) {
 }
 
 }  // namespace
+}  // namespace view_staging_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace view_test {
 namespace {
 
 using kovo_game::view::native_camera_atan;
@@ -35,3 +36,4 @@ TEST(NativeCameraAtan, CutsTowardZeroWhereRoundingWouldNot) {
 }
 
 }  // namespace
+}  // namespace view_test

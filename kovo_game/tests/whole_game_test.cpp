@@ -29,6 +29,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace whole_game_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -280,3 +281,4 @@ TEST(WholeGame, TwoGamesPlayAnOnlineMatchOnAServerToItsEndAndAgree) {
 }
 
 }  // namespace
+}  // namespace whole_game_test

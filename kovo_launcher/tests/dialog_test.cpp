@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace dialog_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -237,3 +238,4 @@ TEST(Browser, StartsInTheHomeFolderWithoutAStart) {
 }
 
 }  // namespace
+}  // namespace dialog_test

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace launcher_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -300,3 +301,4 @@ TEST(Icon, IsA64By64Picture) {
 }
 
 }  // namespace
+}  // namespace launcher_test

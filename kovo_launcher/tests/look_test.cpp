@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace look_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -274,3 +275,4 @@ TEST_F(Drawing, ButtonReportsAClickOnRelease) {
 }
 
 }  // namespace
+}  // namespace look_test

@@ -21,6 +21,7 @@
 
 extern char** environ;
 
+namespace program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,3 +173,4 @@ TEST(Program, WithoutItsFontItSaysWhatToInstall) {
 }
 
 }  // namespace
+}  // namespace program_test

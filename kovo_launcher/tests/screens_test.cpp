@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace screens_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -318,3 +319,4 @@ TEST_F(Screens, TheIdleLoopWaitsOutTheDisplaysPeriod) {
 }
 
 }  // namespace
+}  // namespace screens_test

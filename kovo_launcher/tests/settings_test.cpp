@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,3 +101,4 @@ TEST(LauncherJson, LivesInTheUserFolderOrTheWorkingFolder) {
 }
 
 }  // namespace
+}  // namespace settings_test

@@ -3,6 +3,7 @@
 
 #include "kovo_net/tests/server_rig.hpp"
 
+namespace browser_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -120,3 +121,4 @@ TEST_F(BrowserAndServer, ListsTheServersMatches) {
 }
 
 }  // namespace
+}  // namespace browser_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace client_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -555,3 +556,4 @@ INSTANTIATE_TEST_SUITE_P(Leads, ClientPace,
                                            PaceCase{-11, 12, 1011}, PaceCase{-40, 30, 1040}));
 
 }  // namespace
+}  // namespace client_test

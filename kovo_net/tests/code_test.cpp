@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace code_test {
 namespace {
 
 namespace code = kovo_net::netplay::code;
@@ -69,3 +70,4 @@ TEST(JoinCode, PublicAddressesLeaveOutThePrivateAndSpecialRanges) {
 }
 
 }  // namespace
+}  // namespace code_test

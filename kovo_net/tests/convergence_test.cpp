@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace convergence_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -281,3 +282,4 @@ INSTANTIATE_TEST_SUITE_P(People, Convergence,
                          });
 
 }  // namespace
+}  // namespace convergence_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace disc_read_test {
 namespace {
 
 using namespace kovo_net_test;
@@ -137,7 +138,9 @@ TEST(DiscRead, AnImageWithoutTheStagedScriptsNamesTheirPath) {
 }
 
 }  // namespace
+}  // namespace disc_read_test
 
+namespace disc_read_test {
 namespace {
 
 // The poses taken from the decoded clip set are the poses read from the banks, clip for clip and
@@ -175,3 +178,4 @@ TEST(DiscPosesFromClips, AnExecutableWithoutRecordsIsTheAnimationsError) {
 }
 
 }  // namespace
+}  // namespace disc_read_test

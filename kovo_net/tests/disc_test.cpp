@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace disc_test {
 namespace {
 
 using namespace kovo_net_test;
@@ -330,3 +331,4 @@ TEST(DiscPoses, AnArchiveWithoutTheSkeletonEntryIsNotFound) {
 }
 
 }  // namespace
+}  // namespace disc_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gait_test {
 namespace {
 
 namespace gait = kovo_net::disc::gait;
@@ -154,3 +155,4 @@ TEST(GaitTables, WithoutTheFlairClipItsListIsEmpty) {
 }
 
 }  // namespace
+}  // namespace gait_test

@@ -3,6 +3,7 @@
 
 #include "kovo_net/tests/server_rig.hpp"
 
+namespace host_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -263,3 +264,4 @@ TEST_F(Lobby_, FinishedMatchClosesOverTwoMinutesAfterItIsAtRest) {
 }
 
 }  // namespace
+}  // namespace host_test

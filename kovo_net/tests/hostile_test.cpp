@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hostile_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -666,3 +667,4 @@ TEST(LanFinderFlood, OneSenderVaryingThePortFieldKeepsItsBound) {
 }
 
 }  // namespace
+}  // namespace hostile_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lan_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -160,3 +161,4 @@ TEST(LanFinderMake, ASecondFinderOnTheSamePortFails) {
 }
 
 }  // namespace
+}  // namespace lan_test

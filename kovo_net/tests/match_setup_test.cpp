@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace match_setup_test {
 namespace {
 
 using kovo_assets::db::Player;
@@ -296,3 +297,4 @@ TEST(GaitProfile, TakesTheFamilyFromWeightAndSexAndTheQuicknessFromMeterSix) {
 }
 
 }  // namespace
+}  // namespace match_setup_test

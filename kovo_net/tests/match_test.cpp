@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace match_test {
 namespace {
 
 using kovo_net::netplay::DiscData;
@@ -347,3 +348,4 @@ TEST(Match, ACopyIsDeep) {
 }
 
 }  // namespace
+}  // namespace match_test

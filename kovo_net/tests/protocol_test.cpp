@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace protocol_test {
 namespace {
 
 using namespace kovo_net::netplay::protocol;
@@ -745,3 +746,4 @@ TEST(UdpTransport, ASplitStateCrossesIntact) {
 }
 
 }  // namespace
+}  // namespace protocol_test

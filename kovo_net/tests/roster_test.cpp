@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace roster_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -264,3 +265,4 @@ TEST(RosterCheck, TheServersDiscRefusesWithTheReasons) {
 }
 
 }  // namespace
+}  // namespace roster_test

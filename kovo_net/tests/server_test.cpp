@@ -7,6 +7,7 @@
 #include "kovo_net/netplay/client.hpp"
 #include "kovo_net/tests/server_rig.hpp"
 
+namespace server_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -428,3 +429,4 @@ TEST_F(ServerRounds, TimeOutInALaterRoundReachesTheClientAsClosed) {
 }
 
 }  // namespace
+}  // namespace server_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace session_test {
 namespace {
 
 using kovo_net::netplay::Input;
@@ -253,3 +254,4 @@ TEST(Session, SeatNumbersAboveFiveAreSkipped) {
 }
 
 }  // namespace
+}  // namespace session_test

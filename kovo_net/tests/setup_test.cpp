@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace setup_test {
 namespace {
 
 using kovo_assets::db::Player;
@@ -58,3 +59,4 @@ TEST(Ratings, ACreatedPlayersNinthMeterComesFromHisBands) {
 }
 
 }  // namespace
+}  // namespace setup_test

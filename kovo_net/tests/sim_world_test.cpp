@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sim_world_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -337,7 +338,9 @@ TEST_F(Sim, TheGameIsOverInTheEndOfGameState) {
 }
 
 }  // namespace
+}  // namespace sim_world_test
 
+namespace sim_world_test {
 namespace {
 
 // Writes the seed of the set-up step fuzz target (kovo_net/fuzz/corpus/netplay_setup_step/): the
@@ -360,3 +363,4 @@ TEST(FuzzSeeds, DISABLED_WriteTheSetUpStepSeed) {
 }
 
 }  // namespace
+}  // namespace sim_world_test

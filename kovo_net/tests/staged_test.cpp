@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace staged_test {
 namespace {
 
 namespace brevanto = kovo_sim::brevanto;
@@ -498,3 +499,4 @@ TEST(StagedHands, RefusalsNameWhatIsMissing) {
 }
 
 }  // namespace
+}  // namespace staged_test

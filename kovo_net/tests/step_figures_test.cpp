@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+namespace step_figures_test {
 namespace {
 
 namespace ks = kovo_net::disc::steps;
@@ -401,3 +402,4 @@ TEST_F(StepFigures, OnlyDunksTakeHoldOfTheRim) {
 }
 
 }  // namespace
+}  // namespace step_figures_test

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+namespace step_timing_test {
 namespace {
 
 using kovo_sim::World;
@@ -135,3 +136,4 @@ TEST(StepTiming, AFakeThatBitesRunsFromTheGateToTheShotsEndFrame) {
 }
 
 }  // namespace
+}  // namespace step_timing_test

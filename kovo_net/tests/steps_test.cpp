@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace steps_test {
 namespace {
 
 namespace ks = kovo_net::disc::steps;
@@ -574,3 +575,4 @@ TEST_F(ShippedPrograms, SignatureRowsNameTheirAnimations) {
 }
 
 }  // namespace
+}  // namespace steps_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace transport_test {
 namespace {
 
 using kovo_net::netplay::Address;
@@ -176,3 +177,4 @@ TEST(UdpTransport, RefusesAnAddressWithoutAPort) {
 }
 
 }  // namespace
+}  // namespace transport_test

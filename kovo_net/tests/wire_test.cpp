@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace wire_test {
 namespace {
 
 using kovo_net::netplay::wire::DecodeError;
@@ -191,3 +192,4 @@ TEST(WireBounded, AHugeDeclaredLengthAllocatesNothing) {
 }
 
 }  // namespace
+}  // namespace wire_test

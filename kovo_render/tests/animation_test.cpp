@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace animation_test {
 namespace {
 
 using namespace kovo_render::animation;
@@ -262,3 +263,4 @@ TEST(AnimationPose, PosingACrossFadingFigureAllocatesNothing) {
 }
 
 }  // namespace
+}  // namespace animation_test

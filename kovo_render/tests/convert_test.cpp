@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace convert_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -287,3 +288,4 @@ TEST_F(Hires, JoinNeedsEveryPieceReplacedAndSomePieces) {
 }
 
 }  // namespace
+}  // namespace convert_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace court_test {
 namespace {
 
 using namespace kovo_render::court;
@@ -251,3 +252,4 @@ TEST(PropSpawn, SharesMaterialsByTextureStaysOpaqueAndLightsOnlyMeshesWithNormal
 }
 
 }  // namespace
+}  // namespace court_test

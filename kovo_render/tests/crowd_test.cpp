@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace crowd_test {
 namespace {
 
 using namespace kovo_render::crowd;
@@ -485,3 +486,4 @@ TEST_F(CrowdScene, AModelNamingAMissingVertexIsLeftOut) {
 }
 
 }  // namespace
+}  // namespace crowd_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace net_test {
 namespace {
 
 using namespace kovo_render::net;
@@ -171,3 +172,4 @@ TEST(NetStep, TheSystemPushesWithEveryColliderAndRewritesTheMesh) {
 }
 
 }  // namespace
+}  // namespace net_test

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace player_test {
 namespace {
 
 using namespace kovo_render::player;
@@ -487,3 +488,4 @@ TEST(PlayerAssets, ARefereeEntryDeclaringMoreThanTheDiscHoldsIsRefusedWithinBudg
 }
 
 }  // namespace
+}  // namespace player_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace plugin_test {
 namespace {
 
 using kovo_render::KovoRenderPlugin;
@@ -55,3 +56,4 @@ TEST(KovoRenderPlugin, KeepsAReactionQueueAnotherPluginMadeFirst) {
 }
 
 }  // namespace
+}  // namespace plugin_test

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace scene_test {
 namespace {
 
 namespace qwml = kovo_assets::qwml;
@@ -200,3 +201,4 @@ TEST_F(SceneDraw, TheLaterLayerOfALayeredCourtModelWins) {
 }
 
 }  // namespace
+}  // namespace scene_test

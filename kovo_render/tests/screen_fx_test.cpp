@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+namespace screen_fx_test {
 namespace {
 
 using namespace kovo_render::screen_fx;
@@ -321,3 +322,4 @@ TEST(ScreenFxPlugin, WithoutTheRendererTheComponentsDoNothing) {
 }
 
 }  // namespace
+}  // namespace screen_fx_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace screenshot_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,3 +157,4 @@ TEST(Screenshot, AFailedWriteEndsTheRunWithItsErrorAndNoSavedLine) {
 }
 
 }  // namespace
+}  // namespace screenshot_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace shadow_test {
 namespace {
 
 using namespace kovo_render::shadow;
@@ -226,3 +227,4 @@ TEST(CourtSun, StandsAtItsStartUntilAStyleTurnsIt) {
 }
 
 }  // namespace
+}  // namespace shadow_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace window_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -159,3 +160,4 @@ TEST(FindIso, FailsWithTheMessageWhenNothingIsTheDisc) {
 }
 
 }  // namespace
+}  // namespace window_test

@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace fault_run_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -266,3 +267,4 @@ TEST_F(FaultRun, FaultsCloseTheirOwnMatchOnlyAndEveryOtherMatchAgrees) {
 }
 
 }  // namespace
+}  // namespace fault_run_test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace log_test {
 namespace {
 
 namespace sv = kovo_net::netplay::server;
@@ -53,3 +54,4 @@ TEST(ServerLog, MatchNamesCannotBreakOrReorderALine) {
 }
 
 }  // namespace
+}  // namespace log_test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace options_test {
 namespace {
 
 using namespace kovo_server::options;
@@ -70,3 +71,4 @@ TEST(ServerOptions, UsageIsTwelveLines) {
 }
 
 }  // namespace
+}  // namespace options_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace program_test {
 namespace {
 
 using kovo_testkit::run;
@@ -87,3 +88,4 @@ TEST(ServerStartUp, DiscDataThatDoesNotReadIsShownAfterThePathAsTyped) {
 }
 
 }  // namespace
+}  // namespace program_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace serve_test {
 namespace {
 
 using namespace kovo_net::netplay;
@@ -135,3 +136,4 @@ TEST(ServeLoop, WatchSeesEveryUpdateAfterItsLines) {
 }
 
 }  // namespace
+}  // namespace serve_test

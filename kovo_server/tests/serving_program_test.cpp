@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+namespace serving_program_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -207,3 +208,4 @@ TEST_F(ServingProgram, TheExecutableIsCheckedAgainstTheSupportedDigestWhenOneIsS
 }
 
 }  // namespace
+}  // namespace serving_program_test

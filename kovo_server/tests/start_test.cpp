@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace start_test {
 namespace {
 
 TEST(MatchDisc, CarriesTheDiscsFingerprintAndInstallsTheWorldsItReads) {
@@ -31,3 +32,4 @@ TEST(MatchDisc, CarriesTheDiscsFingerprintAndInstallsTheWorldsItReads) {
 }
 
 }  // namespace
+}  // namespace start_test

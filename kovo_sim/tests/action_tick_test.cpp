@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+namespace action_tick_test {
 namespace {
 
 using body_world_fixture::Spot;
@@ -697,8 +698,6 @@ TEST(ActionTurn, AnOpenCatchDriftsAndTurnsTowardItsCatchFacing) {
 
 }  // namespace turn
 
-}  // namespace
-
 // The hand a holder carries the ball in after his action step: a trick's row list at the frame
 // its run shows (the last byte once the frame passes the end), the hand clip's list while he
 // dribbles two-handed, the standing flair list, and nothing in any other action. Byte 1 puts the
@@ -781,3 +780,6 @@ TEST(ActionTurn, TheBallHandFollowsTricksDribblesAndTheFlair) {
     EXPECT_EQ(w.players[0].gait.side, c.side_after);
   }
 }
+
+}  // namespace
+}  // namespace action_tick_test

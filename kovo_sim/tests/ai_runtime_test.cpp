@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace ai_runtime_test {
 namespace {
 
 using ai_court_fixture::computers;
@@ -607,4 +608,5 @@ TEST(AiPlayer, RequestsAreCarriedOutAndCleared) {
 }
 
 }  // namespace
+}  // namespace ai_runtime_test
 }  // namespace kovo_sim::ai

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace ai_scene_test {
 namespace {
 
 constexpr std::uint64_t kTicks = 300;
@@ -53,4 +54,5 @@ TEST(AiScene, RunsTheSameTwiceAndAcrossASnapshot) {
 }
 
 }  // namespace
+}  // namespace ai_scene_test
 }  // namespace kovo_sim

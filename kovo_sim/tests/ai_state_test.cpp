@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace ai_state_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -406,4 +407,5 @@ TEST(AiInSnapshot, TheWorldRefusesAStateThatDoesNotFitIt) {
 }
 
 }  // namespace
+}  // namespace ai_state_test
 }  // namespace kovo_sim::ai

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace aloft_test {
 namespace {
 
 using body::block::Jump;
@@ -265,4 +266,5 @@ TEST(Aloft, ReaimsAllocateNothing) {
 }
 
 }  // namespace
+}  // namespace aloft_test
 }  // namespace kovo_sim

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace angle_test {
 namespace {
 
 using namespace kovo_sim::body::angle;
@@ -210,3 +211,4 @@ TEST(Uniform, FollowsTheFormulaUpToOne) {
 }
 
 }  // namespace
+}  // namespace angle_test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ball {
+namespace ball_test {
 namespace {
 
 using V3 = std::array<float, 3>;
@@ -502,4 +503,5 @@ TEST(SelfToss, FindsTheBounceOfAKnownToss) {
 }
 
 }  // namespace
+}  // namespace ball_test
 }  // namespace kovo_sim::ball

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace ball_tick_test {
 namespace {
 
 using body::player::Player;
@@ -776,4 +777,5 @@ TEST(HeadPoint, WithoutAPoseStandsBelowTheReach) {
 }
 
 }  // namespace
+}  // namespace ball_tick_test
 }  // namespace kovo_sim

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body::block {
+namespace block_test {
 namespace {
 
 using player::Action;
@@ -476,4 +477,5 @@ TEST(BlockAim, PathShorterThanTheHorizonIsABrokenInvariant) {
 }
 
 }  // namespace
+}  // namespace block_test
 }  // namespace kovo_sim::body::block

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace block_tick_test {
 namespace {
 
 using body::block::Jump;
@@ -267,4 +268,5 @@ TEST(BlockTest, CatchingRowTakesTheBallOnACleanHit) {
 }
 
 }  // namespace
+}  // namespace block_tick_test
 }  // namespace kovo_sim

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace blocks_test {
 namespace {
 
 using body::block::Jump;
@@ -324,4 +325,5 @@ TEST(BlockDeflect, CoolsTheOtherAndSetsTheKnockTimerOnce) {
 }
 
 }  // namespace
+}  // namespace blocks_test
 }  // namespace kovo_sim

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::bracket {
+namespace bracket_test {
 namespace {
 
 using Tag = Entrant::Tag;
@@ -225,4 +226,5 @@ TEST(BracketCodec, RefusesBadShapesTagsAndShortInput) {
 }
 
 }  // namespace
+}  // namespace bracket_test
 }  // namespace kovo_sim::career::bracket

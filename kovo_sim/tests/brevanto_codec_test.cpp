@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace brevanto_codec_test {
 namespace {
 
 using namespace kovo_sim::brevanto;
@@ -306,3 +307,4 @@ TEST(BrevantoVarietyBytes, DecodeRefusesBadBlobsWithTheirTexts) {
 }
 
 }  // namespace
+}  // namespace brevanto_codec_test

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace brevanto_test {
 namespace {
 
 using namespace kovo_sim::brevanto;
@@ -784,3 +785,4 @@ TEST(BrevantoValidate, RegionMapRunsBreakAtChangesAndAtTheRunLimit) {
 }
 
 }  // namespace
+}  // namespace brevanto_test

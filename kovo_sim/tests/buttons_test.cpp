@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace buttons_test {
 namespace {
 
 using body::player::Player;
@@ -888,4 +889,5 @@ TEST(TrickPress, TheTrickSetsHisFumbleFlagInLesson16AndByTheFumbleChance) {
 }
 
 }  // namespace
+}  // namespace buttons_test
 }  // namespace kovo_sim

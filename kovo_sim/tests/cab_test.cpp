@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::cab {
+namespace cab_test {
 namespace {
 
 // Every row of the outfit table, bought outright with nothing owned, with the row and its colour
@@ -61,4 +62,5 @@ TEST(ShoeCost, EveryChoiceMapsToItsRowAndPrice) {
 }
 
 }  // namespace
+}  // namespace cab_test
 }  // namespace kovo_sim::career::cab

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::story {
+namespace career_test {
 namespace {
 
 // How often a notice's payload came, per notice kind.
@@ -92,4 +93,5 @@ TEST(Career, WinningEveryGameClearsEveryEventWithEachUnlockOnce) {
 }
 
 }  // namespace
+}  // namespace career_test
 }  // namespace kovo_sim::career::story

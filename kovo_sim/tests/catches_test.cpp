@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace catches_test {
 namespace {
 
 using body::steps::Table;
@@ -346,4 +347,5 @@ TEST(Contain, ClampsByHeightOnlyOnTheCourtAndRefusesANanHeight) {
 }
 
 }  // namespace
+}  // namespace catches_test
 }  // namespace kovo_sim

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace channel_test {
 namespace {
 
 using body::ClipAt;
@@ -308,4 +309,5 @@ TEST(ChannelTest, MoveStepsRunsUntilHeLandsWithTheTopBitOfTheLimit) {
 }
 
 }  // namespace
+}  // namespace channel_test
 }  // namespace kovo_sim

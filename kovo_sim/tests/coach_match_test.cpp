@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace coach_match_test {
 namespace {
 
 constexpr std::uint64_t kTicks = 600;
@@ -86,4 +87,5 @@ TEST(CoachMatch, SixComputerSeatsPlayTheSameTwiceAndAcrossTheAiBlob) {
 }
 
 }  // namespace
+}  // namespace coach_match_test
 }  // namespace kovo_sim

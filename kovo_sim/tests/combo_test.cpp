@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body::combo {
+namespace combo_test {
 namespace {
 
 // A play for the chain: kind, grade, tick, points (-1 default) and its length in ticks.
@@ -206,4 +207,5 @@ TEST(ComboChain, DepthCountsFilledSlots) {
 }
 
 }  // namespace
+}  // namespace combo_test
 }  // namespace kovo_sim::body::combo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body {
+namespace contact_test {
 namespace {
 
 // --- contact::board_push -----------------------------------------------------------------------
@@ -72,4 +73,5 @@ TEST(BoardPush, LimbsStandInForTheBodyAndBehindTheBoardIsReported) {
 }
 
 }  // namespace
+}  // namespace contact_test
 }  // namespace kovo_sim::body

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace contacts_test {
 namespace {
 
 using body_world_fixture::Spot;
@@ -323,4 +324,5 @@ TEST(BodyKnock, ABlockOfAShotAnyOtherDeflectionAndTheKnockTimer) {
 }
 
 }  // namespace
+}  // namespace contacts_test
 }  // namespace kovo_sim

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace contacts_throw_test {
 namespace {
 
 using body_world_fixture::Spot;
@@ -193,4 +194,5 @@ TEST(CounterSteal, DrawsThreeOfItsOwnFourInClassTwo) {
 }
 
 }  // namespace
+}  // namespace contacts_throw_test
 }  // namespace kovo_sim

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace control_test {
 namespace {
 
 using body_world_fixture::Spot;
@@ -244,4 +245,5 @@ TEST(StickLatch, LapsesOnceTheSideHasNoSolePerson) {
 }
 
 }  // namespace
+}  // namespace control_test
 }  // namespace kovo_sim

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai::defence {
+namespace defence_test {
 namespace {
 
 using ai_court_fixture::Spot;
@@ -1091,4 +1092,5 @@ TEST(DefenseInState, TheWorldRefusesAManSecondOrJudgedOutsideThePlayers) {
 }
 
 }  // namespace
+}  // namespace defence_test
 }  // namespace kovo_sim::ai::defence

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace disc_install_test {
 namespace {
 
 World six_player_world() {
@@ -190,4 +191,5 @@ TEST(WorldValidate, ASnapshotWorldWithoutDiscDataPasses) {
 }
 
 }  // namespace
+}  // namespace disc_install_test
 }  // namespace kovo_sim

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body::dive {
+namespace dive_test {
 namespace {
 
 constexpr float kReach = 0.4f;  // the ball's radius
@@ -59,4 +60,5 @@ TEST(DiveHop, NoFlightTimeStaysFiniteOnBothSidesOfTheStoppingDistance) {
 }
 
 }  // namespace
+}  // namespace dive_test
 }  // namespace kovo_sim::body::dive

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace dribble_test {
 namespace {
 
 using namespace kovo_sim;
@@ -224,3 +225,4 @@ TEST(DribbleLiveHand, CatchingHandAnswersFromHalfwayAndMirrorsSwapHands) {
 }
 
 }  // namespace
+}  // namespace dribble_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace event_test {
 namespace {
 
 TEST(EventTest, KindsKeepTheirNumbers) {
@@ -103,4 +104,5 @@ TEST(StateText, ActionsPrintEveryFieldNestedRecordsIncluded) {
 }
 
 }  // namespace
+}  // namespace event_test
 }  // namespace kovo_sim

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace fastbreak_acts_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -449,4 +450,5 @@ TEST(OpenLooseBall, GoesForTheBallWhenItComesWithinFifteenFeet) {
 }
 
 }  // namespace
+}  // namespace fastbreak_acts_test
 }  // namespace kovo_sim::ai

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace fields_test {
 namespace {
 
 World six_players() {
@@ -111,4 +112,5 @@ TEST(FieldEquality, SignOfZeroAndNanAreTheFieldsOwn) {
 }
 
 }  // namespace
+}  // namespace fields_test
 }  // namespace kovo_sim

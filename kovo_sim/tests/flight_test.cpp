@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace flight_test {
 namespace {
 
 using body::channel::MoveSteps;
@@ -326,4 +327,5 @@ TEST(FlightMarks, APlantTakesItsHeightOnlyWithAnOddSubKind) {
 }
 
 }  // namespace
+}  // namespace flight_test
 }  // namespace kovo_sim

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace free_ball_test {
 namespace {
 
 using body::player::Player;
@@ -297,4 +298,5 @@ TEST(FreeBallTouch, HeldCatchTakesTheBallAtHisBodyAndKeepsOpponentsOff) {
 }
 
 }  // namespace
+}  // namespace free_ball_test
 }  // namespace kovo_sim

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gait_select_test {
 namespace {
 
 using namespace kovo_sim::body::gait_select;
@@ -155,3 +156,4 @@ TEST(GaitSelectDrawing, TieValueDecidesTheGeneralRecordsAfterAPersonalOne) {
 }
 
 }  // namespace
+}  // namespace gait_select_test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::rules::game_phase {
+namespace game_phase_test {
 namespace {
 
 TEST(GamePhaseValid, AcceptsTheRangesAndRejectsTheRest) {
@@ -411,4 +412,5 @@ TEST(ShotClock, ViolationDuringTheMeterHoldOnlyReports) {
 }
 
 }  // namespace
+}  // namespace game_phase_test
 }  // namespace kovo_sim::rules::game_phase

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body {
+namespace guard_test {
 namespace {
 
 // --- guard::placed -----------------------------------------------------------------------------
@@ -36,4 +37,5 @@ TEST(GuardPlaced, BetweenHisManAndTheBasket) {
 }
 
 }  // namespace
+}  // namespace guard_test
 }  // namespace kovo_sim::body

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace handler_acts_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -751,4 +752,5 @@ TEST(PostUpAct, EndsAfter241Ticks) {
 }
 
 }  // namespace
+}  // namespace handler_acts_test
 }  // namespace kovo_sim::ai

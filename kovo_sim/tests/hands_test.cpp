@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace hands_test {
 namespace {
 
 using body::ClipAt;
@@ -391,4 +392,5 @@ TEST(HandsTest, MotionIsTheFlightsOrTheTravelsPerTick) {
 }
 
 }  // namespace
+}  // namespace hands_test
 }  // namespace kovo_sim

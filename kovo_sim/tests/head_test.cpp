@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace head_test {
 namespace {
 
 using namespace kovo_sim::body::head;
@@ -138,3 +139,4 @@ TEST(HeadStep, FadingIntoALookReplacesTheAnimation) {
 }
 
 }  // namespace
+}  // namespace head_test

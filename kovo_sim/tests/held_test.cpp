@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body::held {
+namespace held_test {
 namespace {
 
 using namespace step_fixture;
@@ -228,4 +229,5 @@ TEST(HandCatch, ACatchRowCatchesAnywhereAndOtherwiseOnlyALeapingDunk) {
 }
 
 }  // namespace
+}  // namespace held_test
 }  // namespace kovo_sim::body::held

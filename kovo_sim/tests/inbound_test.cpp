@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace inbound_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -359,4 +360,5 @@ TEST(ThrowIn, ThePressIsThePassButtonWithTheStickAsItIs) {
 }
 
 }  // namespace
+}  // namespace inbound_test
 }  // namespace kovo_sim::ai

@@ -17,6 +17,7 @@ void PrintTo(const StickBytes& b, std::ostream* os) {
 }
 }  // namespace kovo_sim::input
 
+namespace input_test {
 namespace {
 
 using namespace kovo_sim::input;
@@ -186,3 +187,4 @@ TEST(NativeVelocityStep, MovesAgainstTheStepSineAndCosine) {
 }
 
 }  // namespace
+}  // namespace input_test

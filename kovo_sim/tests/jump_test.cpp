@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body::jump {
+namespace jump_test {
 namespace {
 
 using player::Action;
@@ -433,4 +434,5 @@ TEST(JumpAim, TheVelocityCarriesTheHandOntoTheTarget) {
 }
 
 }  // namespace
+}  // namespace jump_test
 }  // namespace kovo_sim::body::jump

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::story {
+namespace league_test {
 namespace {
 
 using Notices = std::vector<Notice>;
@@ -198,4 +199,5 @@ TEST(League, UsersCarryTheirOwnProgressAndTheGuestsIsSetAside) {
 }
 
 }  // namespace
+}  // namespace league_test
 }  // namespace kovo_sim::career::story

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::school {
+namespace lesson_rules_test {
 namespace {
 
 TEST(LessonPages, EachLessonAsksForItsPageUntilSeen) {
@@ -48,4 +49,5 @@ TEST(LessonHeadings, NearMeansAtMostEightyFiveStepsAlongTheShorterArc) {
 }
 
 }  // namespace
+}  // namespace lesson_rules_test
 }  // namespace kovo_sim::career::school

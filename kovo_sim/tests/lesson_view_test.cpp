@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace lesson_view_test {
 namespace {
 
 namespace school = career::school;
@@ -229,4 +230,5 @@ TEST(LessonView, ARunAllocatesNothingAfterItsFirstCall) {
 }
 
 }  // namespace
+}  // namespace lesson_view_test
 }  // namespace kovo_sim

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::story {
+namespace lessons_test {
 namespace {
 
 using Notices = std::vector<Notice>;
@@ -125,4 +126,5 @@ TEST(Lessons, TheSeenPagesAreThePageBytesWithBitThree) {
 }
 
 }  // namespace
+}  // namespace lessons_test
 }  // namespace kovo_sim::career::story

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace look_test {
 namespace {
 
 using body::player::HeadLook;
@@ -291,4 +292,5 @@ TEST(HeadLook, TargetsOfTheFixedKindsOpponentsGuardsAndTheHoop) {
 }
 
 }  // namespace
+}  // namespace look_test
 }  // namespace kovo_sim

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace loose_acts_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -544,4 +545,5 @@ TEST(Scramble, TheSecondNearestChasesWhenTheNearestIsInTheAir) {
 }
 
 }  // namespace
+}  // namespace loose_acts_test
 }  // namespace kovo_sim::ai

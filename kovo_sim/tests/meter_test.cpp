@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::rules::meter {
+namespace meter_test {
 namespace {
 
 TEST(MeterWeights, FillByPersonDifficultyAndProgress) {
@@ -92,4 +93,5 @@ TEST(MeterWeights, CareerWeightInSinglePrecisionInItsOrder) {
 }
 
 }  // namespace
+}  // namespace meter_test
 }  // namespace kovo_sim::rules::meter

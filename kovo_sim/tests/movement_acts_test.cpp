@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace movement_acts_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -409,4 +410,5 @@ TEST(Outlet, RunsFlatOutAlongTheCourtWithoutTurboUntilPastMidCourt) {
 }
 
 }  // namespace
+}  // namespace movement_acts_test
 }  // namespace kovo_sim::ai

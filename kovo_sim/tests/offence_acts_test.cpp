@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace offence_acts_test {
 namespace {
 
 // Team 0 attacks the hoop at x = 36.75: player 0 stands 6.75 ft from it, 1 at mid-court, and
@@ -510,4 +511,5 @@ TEST(TrickPassOut, OnlyASkilledFreshHolderNearTheHoopByOneDraw) {
 }
 
 }  // namespace
+}  // namespace offence_acts_test
 }  // namespace kovo_sim::ai

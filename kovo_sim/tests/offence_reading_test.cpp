@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace offence_reading_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -381,4 +382,5 @@ TEST(ShouldPass, PassesOverAJumpingDefenderInFront) {
 }
 
 }  // namespace
+}  // namespace offence_reading_test
 }  // namespace kovo_sim::ai

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace on_foot_test {
 namespace {
 
 using body::gait_select::GaitConfig;
@@ -757,4 +758,5 @@ TEST(StandTick, TheStandEndsWithItsRun) {
 }
 
 }  // namespace
+}  // namespace on_foot_test
 }  // namespace kovo_sim

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace orders_test {
 namespace {
 
 using body_world_fixture::Spot;
@@ -263,4 +264,5 @@ TEST(OrderHolder, TheSolePersonsAimFlickWithoutAnOrderClearsTheLatch) {
 }
 
 }  // namespace
+}  // namespace orders_test
 }  // namespace kovo_sim

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace pass_rows_test {
 namespace {
 
 using ball::passing::PassAim;
@@ -453,4 +454,5 @@ TEST(CatchRow, TheTimedCatchesNeedTheirFlight) {
 }
 
 }  // namespace
+}  // namespace pass_rows_test
 }  // namespace kovo_sim

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace passes_test {
 namespace {
 
 using body::player::Passing;
@@ -458,4 +459,5 @@ TEST(Launch, TheCatchRecordNotesWhetherTheReceiverStoodOnTheFloor) {
 }
 
 }  // namespace
+}  // namespace passes_test
 }  // namespace kovo_sim

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace passing_test {
 namespace {
 
 using ball::passing::PassAim;
@@ -824,4 +825,5 @@ TEST(PassFlow, PressFliesTheBallToTheReceiversHands) {
 }
 
 }  // namespace
+}  // namespace passing_test
 }  // namespace kovo_sim

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace pick_acts_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -918,4 +919,5 @@ TEST(PickOffBallAct, PassingNineOnTheSecondAskOfARunQueuesTwoFollowUpsOverTwoRun
 }
 
 }  // namespace
+}  // namespace pick_acts_test
 }  // namespace kovo_sim::ai

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace plants_test {
 namespace {
 
 using body_world_fixture::posed_world;
@@ -322,4 +323,5 @@ TEST(TrickFilterTest, OffersTheRowsTheButtonsAndMotionAllow) {
 }
 
 }  // namespace
+}  // namespace plants_test
 }  // namespace kovo_sim

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace play_points_test {
 namespace {
 
 using body::combo::Combo;
@@ -575,4 +576,5 @@ TEST(ShotClockViolation, DrainsAQuarterMeter) {
 }
 
 }  // namespace
+}  // namespace play_points_test
 }  // namespace kovo_sim

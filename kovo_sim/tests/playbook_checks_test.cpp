@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace playbook_checks_test {
 namespace {
 
 using ai_court_fixture::front_act;
@@ -383,4 +384,5 @@ TEST(OopCheck, CountsDownFirstWhoeverHoldsTheBall) {
 }
 
 }  // namespace
+}  // namespace playbook_checks_test
 }  // namespace kovo_sim::ai

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace playbook_test {
 namespace {
 
 using ai_court_fixture::front_act;
@@ -376,4 +377,5 @@ TEST(OpenThree, TheNearestToTheRimBeyondTheArcAndUnguarded) {
 }
 
 }  // namespace
+}  // namespace playbook_test
 }  // namespace kovo_sim::ai

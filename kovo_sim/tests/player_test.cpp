@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body::player {
+namespace player_test {
 namespace {
 
 constexpr float kTick = 0.016666668f;
@@ -503,4 +504,5 @@ TEST(PlayerTest, BeginFlightCarriesTheRunIntoTheAir) {
 }
 
 }  // namespace
+}  // namespace player_test
 }  // namespace kovo_sim::body::player

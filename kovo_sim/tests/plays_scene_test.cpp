@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace plays_scene_test {
 namespace {
 
 using plays::Play;
@@ -144,4 +145,5 @@ TEST_P(PlayScene, RunsTheSameTwiceAndAcrossASnapshot) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PlayScene, ::testing::Values(13, 6));
 
 }  // namespace
+}  // namespace plays_scene_test
 }  // namespace kovo_sim::ai

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace plays_test {
 namespace {
 
 using ai_court_fixture::Spot;
@@ -758,4 +759,5 @@ TEST(PlayUpdate, TheLobIsAbandonedByDrawFromFarOutOrWithTheThrowerDown) {
 }
 
 }  // namespace
+}  // namespace plays_test
 }  // namespace kovo_sim::ai

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace pose_test {
 namespace {
 
 using namespace kovo_sim::body::pose;
@@ -523,3 +524,4 @@ TEST(PosesCanonical, EveryFloatByteAndEntryCounts) {
 }
 
 }  // namespace
+}  // namespace pose_test

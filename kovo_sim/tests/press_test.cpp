@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace press_test {
 namespace {
 
 using body::player::Player;
@@ -308,4 +309,5 @@ TEST(FadesAway, TheStickPointsAwayFromTheTeamsHoop) {
 }
 
 }  // namespace
+}  // namespace press_test
 }  // namespace kovo_sim

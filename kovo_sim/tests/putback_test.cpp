@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace putback_test {
 namespace {
 
 using body_world_fixture::Spot;
@@ -386,4 +387,5 @@ TEST(PutbackCandidates, TheTableAsStored) {
 }
 
 }  // namespace
+}  // namespace putback_test
 }  // namespace kovo_sim

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace reactions_test {
 namespace {
 
 using body::player::Player;
@@ -271,4 +272,5 @@ TEST(StartClearout, PlaysRow75MirroredForTheSecondHand) {
 }
 
 }  // namespace
+}  // namespace reactions_test
 }  // namespace kovo_sim

@@ -12,6 +12,7 @@
 using kovo_sim::ball::kRadius;
 
 namespace kovo_sim::body::rebound {
+namespace rebound_test {
 namespace {
 
 using body::player::Player;
@@ -454,4 +455,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace rebound_test
 }  // namespace kovo_sim::body::rebound

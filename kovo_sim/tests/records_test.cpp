@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::records {
+namespace records_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -511,4 +512,5 @@ TEST(RecordsReader, NameReportsNothingWhenTheDataEndsFirst) {
 }
 
 }  // namespace
+}  // namespace records_test
 }  // namespace kovo_sim::career::records

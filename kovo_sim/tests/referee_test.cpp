@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::school {
+namespace referee_test {
 namespace {
 
 // Six players, three a side; player 0 (team 0) is the person.
@@ -782,4 +783,5 @@ TEST(LessonReady, EachLessonsSituation) {
 }
 
 }  // namespace
+}  // namespace referee_test
 }  // namespace kovo_sim::career::school

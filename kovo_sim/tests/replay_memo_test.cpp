@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace replay_memo_test {
 namespace {
 
 namespace sf = step_fixture;
@@ -151,4 +152,5 @@ TEST(ReplayMemoTest, TheWorldsQueriesAreTheSameWithAndWithoutIt) {
 }
 
 }  // namespace
+}  // namespace replay_memo_test
 }  // namespace kovo_sim

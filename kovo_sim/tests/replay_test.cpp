@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::replay {
+namespace replay_test {
 namespace {
 
 using body::player::Player;
@@ -777,4 +778,5 @@ TEST(ReplaysEncodingTest, ValidateNamesTheFirstPlayerPastTheList) {
 }
 
 }  // namespace
+}  // namespace replay_test
 }  // namespace kovo_sim::replay

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace restart_test {
 namespace {
 
 using rules::restart::Feet;
@@ -368,4 +369,5 @@ TEST(Formation, KeepsARunningCountdownForTheSameTeam) {
 }
 
 }  // namespace
+}  // namespace restart_test
 }  // namespace kovo_sim

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::story {
+namespace results_test {
 namespace {
 
 using Notices = std::vector<Notice>;
@@ -292,4 +293,5 @@ TEST(Play, EventsPastSixteenAreOurBug) {
 }
 
 }  // namespace
+}  // namespace results_test
 }  // namespace kovo_sim::career::story

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ball::rim {
+namespace rim_test {
 namespace {
 
 double sin_degrees(double a) { return std::sin(a * 3.14159265358979323846 / 180.0); }
@@ -259,4 +260,5 @@ TEST(RimMoves, ARigOfScaledRotationsMovesLikeItsUnitRig) {
 }
 
 }  // namespace
+}  // namespace rim_test
 }  // namespace kovo_sim::ball::rim

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace rng_test {
 namespace {
 
 using kovo_sim::rng::Rng;
@@ -118,3 +119,4 @@ TEST(Rng, CopiesContinueTheSameSequence) {
 }
 
 }  // namespace
+}  // namespace rng_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::rules {
+namespace rules_test {
 namespace {
 
 struct TypeRow {
@@ -100,4 +101,5 @@ TEST(RulesFromSetup, HugeTypeAndOptionSaturate) {
 }
 
 }  // namespace
+}  // namespace rules_test
 }  // namespace kovo_sim::rules

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace school_test {
 namespace {
 
 std::vector<body::player::Player> players(std::size_t team0, std::size_t team1) {
@@ -253,4 +254,5 @@ TEST(LessonCourt, IndexErrorsOutsideFrontKindAndPad) {
 }
 
 }  // namespace
+}  // namespace school_test
 }  // namespace kovo_sim

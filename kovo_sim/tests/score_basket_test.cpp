@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace score_basket_test {
 namespace {
 
 using rules::kovo::Basket;
@@ -342,4 +343,5 @@ TEST(RimFinish, BendsFullyDownOnceLetGoAndSwingsWithAHalvingAmplitude) {
 }
 
 }  // namespace
+}  // namespace score_basket_test
 }  // namespace kovo_sim

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace scoring_test {
 namespace {
 
 using ball::scoring::Points;
@@ -142,4 +143,5 @@ TEST(BasketWouldWin, TrickPointsSpecialMovesAndLessons) {
 }
 
 }  // namespace
+}  // namespace scoring_test
 }  // namespace kovo_sim

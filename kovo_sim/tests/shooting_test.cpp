@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ball::shooting {
+namespace shooting_test {
 namespace {
 
 // An open, ordinary shot from 22 ft by a 99 shooter on the hoop's half, medium, nobody a person.
@@ -235,4 +236,5 @@ TEST(SteepenEntry, KeepsSteepAndStraightUpShotsAndRaisesFlatOnes) {
 }
 
 }  // namespace
+}  // namespace shooting_test
 }  // namespace kovo_sim::ball::shooting

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace shot_launch_test {
 namespace {
 
 using ball::shooting::ShotCall;
@@ -454,4 +455,5 @@ TEST(LaunchShot, GridFliesAsCalled) {
 }
 
 }  // namespace
+}  // namespace shot_launch_test
 }  // namespace kovo_sim

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace snapshot_player_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -521,4 +522,5 @@ TEST(RunRecordTest, CountsClocksAndOptionalRecords) {
 }
 
 }  // namespace
+}  // namespace snapshot_player_test
 }  // namespace kovo_sim

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace snapshot_sections_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -463,4 +464,5 @@ TEST(ClipRecordTest, TagAndWidth) {
 }
 
 }  // namespace
+}  // namespace snapshot_sections_test
 }  // namespace kovo_sim

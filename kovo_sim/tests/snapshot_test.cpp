@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace snapshot_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -615,4 +616,5 @@ TEST(WorldSnapshotTest, StagedListsAndSequencesKeepTheirCaps) {
 }
 
 }  // namespace
+}  // namespace snapshot_test
 }  // namespace kovo_sim

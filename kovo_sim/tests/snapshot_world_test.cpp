@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace snapshot_world_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -267,4 +268,5 @@ TEST(WorldSnapshotExtrasTest, TheDiscsChecksWaitForItsData) {
 }
 
 }  // namespace
+}  // namespace snapshot_world_test
 }  // namespace kovo_sim

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace spot_acts_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -841,4 +842,5 @@ TEST(PostPause, DoneWhenItsTimeRunsOutOrTheCarrierComesNear) {
 }
 
 }  // namespace
+}  // namespace spot_acts_test
 }  // namespace kovo_sim::ai

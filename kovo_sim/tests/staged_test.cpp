@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace staged_test {
 namespace {
 
 World world() {
@@ -568,4 +569,5 @@ TEST(StepStaged, ASequenceWithoutItsPlanEnds) {
 }
 
 }  // namespace
+}  // namespace staged_test
 }  // namespace kovo_sim

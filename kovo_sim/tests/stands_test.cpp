@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace stands_test {
 namespace {
 
 using body_world_fixture::posed_world;
@@ -325,4 +326,5 @@ TEST(StandsTest, ReachIsNeverBelowAFootAndAQuarter) {
 }
 
 }  // namespace
+}  // namespace stands_test
 }  // namespace kovo_sim

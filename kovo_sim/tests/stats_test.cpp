@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::rules::stats {
+namespace stats_test {
 namespace {
 
 TEST(StatsTest, NewHasOneZeroRowPerPlayer) {
@@ -106,4 +107,5 @@ TEST(StatsTest, StarWeightsScaleByTheSideRateOnceAMinuteIsPlayed) {
 }
 
 }  // namespace
+}  // namespace stats_test
 }  // namespace kovo_sim::rules::stats

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace steals_test {
 namespace {
 
 using body_world_fixture::Spot;
@@ -231,4 +232,5 @@ TEST(Swat, RefusesAPlayerPastTheList) {
 }
 
 }  // namespace
+}  // namespace steals_test
 }  // namespace kovo_sim

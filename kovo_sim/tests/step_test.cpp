@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace step_test {
 namespace {
 TEST(WorldStep, TheTossWaitEndsEachTickEarlyAndEqualWorldsStayEqual) {
   World w = body_world_fixture::six_at_the_toss();
@@ -107,4 +108,5 @@ TEST(WorldStep, AShortInputListLeavesTheRestWithTheZeroInput) {
   }
 }
 }  // namespace
+}  // namespace step_test
 }  // namespace kovo_sim

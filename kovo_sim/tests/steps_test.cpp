@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body {
+namespace steps_test {
 namespace {
 
 using namespace step_fixture;
@@ -84,4 +85,5 @@ TEST(StepTables, CanonicalBytesFollowTheLayout) {
 }
 
 }  // namespace
+}  // namespace steps_test
 }  // namespace kovo_sim::body

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::story {
+namespace story_save_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -917,4 +918,5 @@ TEST(StorySave, CraftedShapesStayWithinTheirBytes) {
 }
 
 }  // namespace
+}  // namespace story_save_test
 }  // namespace kovo_sim::career::story

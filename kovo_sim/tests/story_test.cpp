@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::career::story {
+namespace story_test {
 namespace {
 
 using Ids = std::vector<std::uint16_t>;
@@ -555,4 +556,5 @@ TEST(Sanitize, CrewsRostersTeamsAndMoveLists) {
 }
 
 }  // namespace
+}  // namespace story_test
 }  // namespace kovo_sim::career::story

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace strategy_test {
 namespace {
 
 using ai_court_fixture::half_court;
@@ -161,4 +162,5 @@ TEST(StrategyCall, InThePaintOrWithAPickSetThePerimeterOrder) {
 }
 
 }  // namespace
+}  // namespace strategy_test
 }  // namespace kovo_sim::ai

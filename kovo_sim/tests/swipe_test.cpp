@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body {
+namespace swipe_test {
 namespace {
 
 using swipe::Swipe;
@@ -114,4 +115,5 @@ TEST(SwipeDistance, MeasuresFromTheHandOfTheShownRecord) {
 }
 
 }  // namespace
+}  // namespace swipe_test
 }  // namespace kovo_sim::body

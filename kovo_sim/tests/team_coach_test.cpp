@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace team_coach_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -261,4 +262,5 @@ TEST(TeamDecide, DefaultActsByPhaseAndRole) {
 }
 
 }  // namespace
+}  // namespace team_coach_test
 }  // namespace kovo_sim::ai

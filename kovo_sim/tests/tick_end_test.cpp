@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace tick_end_test {
 namespace {
 
 using body::player::Stumbling;
@@ -500,4 +501,5 @@ TEST(TickEnd, KeepsThePadsAndCountsTheTick) {
 }
 
 }  // namespace
+}  // namespace tick_end_test
 }  // namespace kovo_sim

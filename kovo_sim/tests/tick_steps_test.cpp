@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace tick_steps_test {
 namespace {
 
 using body::player::Stumbling;
@@ -364,4 +365,5 @@ TEST(AssistTick, TheShotIsNotedAndTheCreditRunsOutWhileTheBallIsHeld) {
 }
 
 }  // namespace
+}  // namespace tick_steps_test
 }  // namespace kovo_sim

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body::timing {
+namespace timing_test {
 namespace {
 
 using timing_tables::MoveRow;
@@ -548,4 +549,5 @@ TEST(StickMagnitude, RoundsTheStrengthHalfAwayFromZero) {
 }
 
 }  // namespace
+}  // namespace timing_test
 }  // namespace kovo_sim::body::timing

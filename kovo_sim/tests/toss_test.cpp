@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace toss_test {
 namespace {
 
 std::vector<body::player::Player> players(std::size_t team0, std::size_t team1) {
@@ -388,4 +389,5 @@ TEST(TipPass, ATipNobodyCatchesEndsTheTossWithALooseBall) {
 }
 
 }  // namespace
+}  // namespace toss_test
 }  // namespace kovo_sim

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::ai {
+namespace transition_test {
 namespace {
 
 using ai_court_fixture::View;
@@ -196,4 +197,5 @@ TEST(Rebounds, TheDefendingTeamSendsNobodyTheFirstTwoTicks) {
 }
 
 }  // namespace
+}  // namespace transition_test
 }  // namespace kovo_sim::ai

@@ -15,9 +15,14 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim::body {
+namespace trick_test {
 namespace {
 
 using namespace step_fixture;
+// Ahead of the simulation's own names that other tests' headers may bring in.
+using step_fixture::end;
+using step_fixture::event;
+using step_fixture::jump;
 using StepRun = trick::Run;
 using trick::RunStep;
 
@@ -616,4 +621,5 @@ TEST(TrickChords, NativeSlotOfAChord) {
 }
 
 }  // namespace
+}  // namespace trick_test
 }  // namespace kovo_sim::body

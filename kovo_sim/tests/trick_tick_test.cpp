@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace trick_tick_test {
 namespace {
 
 using body::player::Trick;
@@ -337,4 +338,5 @@ TEST(TrickTick, TheTrickNoteLastsOnlyWhenTheTrickFinishes) {
 }
 
 }  // namespace
+}  // namespace trick_tick_test
 }  // namespace kovo_sim

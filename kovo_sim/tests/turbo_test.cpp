@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace turbo_test {
 namespace {
 
 using namespace kovo_sim::rules::turbo;
@@ -199,3 +200,4 @@ TEST(WorldTurbo, NoTurboOnlyPushesItsEvent) {
 }
 
 }  // namespace
+}  // namespace turbo_test

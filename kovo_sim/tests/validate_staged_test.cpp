@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace validate_staged_test {
 namespace {
 
 using brevanto::NativeClock;
@@ -247,4 +248,5 @@ TEST(StagedClockCheck, AWorldReadBackSkipsTheClocksUntilTheDiscDataIsBack) {
 }
 
 }  // namespace
+}  // namespace validate_staged_test
 }  // namespace kovo_sim

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace validate_test {
 namespace {
 
 using body::player::Player;
@@ -714,4 +715,5 @@ TEST(WorldValidateTest, APeersHolderPastTheListIsRefusedOnReading) {
 }
 
 }  // namespace
+}  // namespace validate_test
 }  // namespace kovo_sim

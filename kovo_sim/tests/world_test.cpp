@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace kovo_sim {
+namespace world_test {
 namespace {
 
 using body::player::Player;
@@ -346,4 +347,5 @@ TEST(InboundTest, SideWithoutPlayersChangesNothing) {
 }
 
 }  // namespace
+}  // namespace world_test
 }  // namespace kovo_sim

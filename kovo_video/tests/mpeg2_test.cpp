@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace mpeg2_test {
 namespace {
 
 using namespace kovo_video;
@@ -842,3 +843,4 @@ TEST(VideoFuzzSeeds, DISABLED_WriteVideoFuzzSeeds) {
 }
 
 }  // namespace
+}  // namespace mpeg2_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace nfx_test {
 namespace {
 
 using kovo_testkit::NfxWriter;
@@ -89,3 +90,4 @@ TEST(Nfx, WorkFollowsTheBytes) {
 }
 
 }  // namespace
+}  // namespace nfx_test

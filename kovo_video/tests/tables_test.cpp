@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace tables_test {
 namespace {
 
 using namespace kovo_video;
@@ -153,3 +154,4 @@ TEST(Bits, ReadsPastTheEndAreZeros) {
 }
 
 }  // namespace
+}  // namespace tables_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace alloc_meter_test {
 namespace {
 
 using kovo_testkit::Meter;
@@ -59,3 +60,4 @@ TEST(AllocMeter, BudgetIsAConstantPlusAMultipleOfTheInput) {
 }
 
 }  // namespace
+}  // namespace alloc_meter_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace mips_writer_test {
 namespace {
 
 using namespace kovo_testkit::mips;
@@ -62,3 +63,4 @@ TEST(MipsWriter, WritesTheAssemblersWordsForEveryInstruction) {
 }
 
 }  // namespace
+}  // namespace mips_writer_test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace net_world_test {
 namespace {
 
 using kovo_net::netplay::Input;
@@ -167,3 +168,4 @@ TEST(TinyWorld, AMatchSeesPassesBurstHoldsAndReplays) {
 }
 
 }  // namespace
+}  // namespace net_world_test

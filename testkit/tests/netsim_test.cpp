@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace netsim_test {
 namespace {
 
 using kovo_net::netplay::Address;
@@ -117,3 +118,4 @@ TEST(Netsim, QueuesHoldFourMebibytesAndLongDatagramsStopTheTest) {
 }
 
 }  // namespace
+}  // namespace netsim_test

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace primary_disc_test {
 namespace {
 
 using namespace kovo_assets;
@@ -109,3 +110,4 @@ TEST(SamplePrimaryDisc, WritesAnImageThatOpensFromItsFile) {
 }
 
 }  // namespace
+}  // namespace primary_disc_test

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+namespace sample_disc_program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,3 +155,4 @@ TEST_F(DefaultSampleDisc, TheServerRefereesOnItUntilItStops) {
 }
 
 }  // namespace
+}  // namespace sample_disc_program_test

@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+namespace devices_test {
 namespace {
 
 using engine::GamepadButton;
@@ -219,7 +220,9 @@ TEST(Devices, AudioDevicePullsARegisteredSourceThroughTheMixer) {
 }
 
 }  // namespace
+}  // namespace devices_test
 
+namespace devices_test {
 namespace {
 
 TEST(Devices, WindowSettingsChangesReachTheWindow) {
@@ -253,7 +256,9 @@ TEST(Devices, WindowSettingsChangesReachTheWindow) {
 }
 
 }  // namespace
+}  // namespace devices_test
 
+namespace devices_test {
 namespace {
 
 TEST(Devices, AWindowThatCannotOpenEndsTheAppWithCodeOne) {
@@ -288,3 +293,4 @@ TEST(Devices, FramesOnTheRealClockWaitOutTheDisplaysPeriod) {
 }
 
 }  // namespace
+}  // namespace devices_test

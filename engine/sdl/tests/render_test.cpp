@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace render_test {
 namespace {
 
 using engine::Color;
@@ -206,7 +207,9 @@ TEST(Cameras, EachCameraClearsItsViewportInOrder) {
 }
 
 }  // namespace
+}  // namespace render_test
 
+namespace render_test {
 namespace {
 
 enum class Screen : std::uint8_t { Boot, Menu };
@@ -237,7 +240,9 @@ TEST(Cameras, AStateBoundCameraGoesWithItsStateAndTheUiFallsBackToTheWindow) {
 }
 
 }  // namespace
+}  // namespace render_test
 
+namespace render_test {
 namespace {
 
 TEST(Images, SourceRectangleShowsOnlyThatPartOfThePicture) {
@@ -307,3 +312,4 @@ TEST(Images, AChangedPictureOfTheSameSizeIsWrittenIntoItsTextureAndAnotherSizeMa
 }
 
 }  // namespace
+}  // namespace render_test

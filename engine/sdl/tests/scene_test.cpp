@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+namespace scene_test {
 namespace {
 
 using namespace engine;
@@ -407,7 +408,9 @@ TEST_F(Scene3d, LayersAndTheFrustumDecideWhatIsDrawnAndCulledEntitiesAreCounted)
 }
 
 }  // namespace
+}  // namespace scene_test
 
+namespace scene_test {
 namespace {
 
 class Warnings : public Scene3d {
@@ -454,3 +457,4 @@ TEST(ViewPasses, WithoutTheDeviceRendererAPassIsRefusedSoThePluginCanLeaveItOut)
 }
 
 }  // namespace
+}  // namespace scene_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace text_test {
 namespace {
 
 using engine::sdl::TextRasterizer;
@@ -81,3 +82,4 @@ TEST(Text, WithoutAnyFontTheErrorSaysWhatToInstall) {
 }
 
 }  // namespace
+}  // namespace text_test

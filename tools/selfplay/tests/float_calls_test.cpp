@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+namespace float_calls_test {
 namespace {
 
 struct Result {
@@ -110,3 +111,4 @@ TEST(FloatCalls, LeavesThePortableTheRuleAndTheExactFunctionsAlone) {
 }
 
 }  // namespace
+}  // namespace float_calls_test

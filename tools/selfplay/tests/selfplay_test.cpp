@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace selfplay_test {
 namespace {
 
 using kovo_selfplay::Match;
@@ -322,3 +323,4 @@ TEST(SelfPlayProgram, RefusesBadOptionsAndAMissingDisc) {
 }
 
 }  // namespace
+}  // namespace selfplay_test
