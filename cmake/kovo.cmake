@@ -91,6 +91,7 @@ function(kovo_tests package)
   add_executable(${target} ${compiled} ${PROJECT_SOURCE_DIR}/testkit/meter/alloc_meter.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES JOB_POOL_COMPILE kovo_test_units)
   # Mesa's software renderer (the offscreen driver's) draws on the test's own thread: the tests'
   # pictures are small, and its threads, one per processor in every test process, cost more time
   # than they save when CTest runs many programs at once (about half the time of a drawing test).
