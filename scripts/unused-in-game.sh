@@ -45,16 +45,18 @@ names=$(
 # into one, by the linkage names of the debugging entries (a dropped function's entry stays, at
 # address 0, and so do the calls inlined into it: those do not count). The compiler leaves no entry
 # for a call it inlined to nothing of its own (a constructor-like helper, a comparison): a function
-# marked inlined of which no inlined call is listed anywhere counts as held.
+# marked inlined of which no inlined call is listed anywhere counts as held. A member function's
+# definition points back at its declaration inside the class through the one attribute whose name
+# begins "DW_AT_sp", and an inlined or cloned copy at its origin (DW_AT_abstract_origin).
 held=$(mktemp)
 trap 'rm -f "$held"' EXIT
 readelf --debug-dump=info "$program" 2>/dev/null |
-  grep -E '^ <[0-9]+><|DW_AT_abstract_origin|DW_AT_specification|DW_AT_linkage_name|DW_AT_low_pc|DW_AT_ranges|DW_AT_inline' |
+  grep -E '^ <[0-9]+><|DW_AT_abstract_origin|DW_AT_sp|DW_AT_linkage_name|DW_AT_low_pc|DW_AT_ranges|DW_AT_inline' |
   awk '
     function finish() {
       if (tag == "") return
       if (link != "") name[off] = link
-      if (spec != "") specof[off] = spec
+      if (decl != "") declof[off] = decl
       if (orig != "") origof[off] = orig
       if (tag == "DW_TAG_subprogram" && (haspc || ranges)) {
         clevel = level
@@ -62,7 +64,7 @@ readelf --debug-dump=info "$program" 2>/dev/null |
         if (clive) {
           alive[off] = 1
           if (orig != "") alive[orig] = 1
-          if (spec != "") alive[spec] = 1
+          if (decl != "") alive[decl] = 1
         }
       } else if (tag == "DW_TAG_inlined_subroutine" && orig != "") {
         called[orig] = 1
@@ -78,12 +80,12 @@ readelf --debug-dump=info "$program" 2>/dev/null |
       if (clevel != "" && level <= clevel) { clevel = ""; clive = 0 }
       tag = ""
       if (match($0, /\(DW_TAG_[a-z_]+\)/)) tag = substr($0, RSTART + 1, RLENGTH - 2)
-      link = ""; spec = ""; orig = ""; lowpc = ""; haspc = 0; ranges = 0; inlined = 0
+      link = ""; decl = ""; orig = ""; lowpc = ""; haspc = 0; ranges = 0; inlined = 0
       next
     }
     /DW_AT_inline / { inlined = $0 ~ /\(inlined\)|\(declared as inline and inlined\)/; next }
     /DW_AT_linkage_name/ { n = $0; sub(/.*: /, "", n); link = n; next }
-    /DW_AT_specification/ { s = $0; sub(/.*<0x/, "", s); sub(/>.*/, "", s); spec = s; next }
+    /DW_AT_sp/ { s = $0; sub(/.*<0x/, "", s); sub(/>.*/, "", s); decl = s; next }
     /DW_AT_abstract_origin/ { s = $0; sub(/.*<0x/, "", s); sub(/>.*/, "", s); orig = s; next }
     /DW_AT_low_pc/ { p = $0; sub(/.*: /, "", p); lowpc = p; haspc = 1; next }
     /DW_AT_ranges/ { ranges = 1; next }
@@ -94,7 +96,7 @@ readelf --debug-dump=info "$program" 2>/dev/null |
         x = o
         for (k = 0; k < 4 && x != ""; k++) {
           if (x in name) { print name[x]; break }
-          if (x in specof) x = specof[x]; else if (x in origof) x = origof[x]; else x = ""
+          if (x in declof) x = declof[x]; else if (x in origof) x = origof[x]; else x = ""
         }
       }
     }' | LC_ALL=C sort -u >"$held"
