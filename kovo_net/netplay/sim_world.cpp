@@ -47,8 +47,8 @@ bool SimWorld::read_replays(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::string> SimWorld::validate_world() const {
-  if (auto checked = world_.validate(sound_config_.get()); !checked) return checked.error().to_string();
-  sound_config_ = world_.staged_config;
+  if (auto checked = world_.validate(passed_config_.get()); !checked) return checked.error().to_string();
+  passed_config_ = world_.staged_config;
   return std::nullopt;
 }
 

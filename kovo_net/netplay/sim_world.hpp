@@ -70,7 +70,7 @@ class SimWorld final : public MatchWorld {
   // The staged configuration of the last world that passed validate_world: the configuration is
   // shared and const, so while the world holds the same one its own check is not run again. Held,
   // not only pointed at, so that its address cannot name another configuration later.
-  mutable std::shared_ptr<const kovo_sim::brevanto::Config> sound_config_;
+  mutable std::shared_ptr<const kovo_sim::brevanto::Config> passed_config_;
 };
 
 class SimDisc final : public DiscData {

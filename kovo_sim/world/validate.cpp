@@ -89,8 +89,8 @@ constexpr std::size_t kScoopSteps = 9;
 
 class Checker {
  public:
-  Checker(const World& w, const brevanto::Config* sound_config)
-      : w_(w), p_(w.players.size()), sound_config_(sound_config) {}
+  Checker(const World& w, const brevanto::Config* passed_config)
+      : w_(w), p_(w.players.size()), passed_config_(passed_config) {}
 
   Result<void> run() const {
     KOVO_TRY_VOID(scenario());
@@ -464,7 +464,7 @@ class Checker {
 
   // The staged configuration, the variant memory and a running staged sequence.
   Result<void> staged() const {
-    if (w_.staged_config && w_.staged_config.get() != sound_config_ && !w_.staged_config->validate())
+    if (w_.staged_config && w_.staged_config.get() != passed_config_ && !w_.staged_config->validate())
       return fail(Error::text("staged plans"));
     for (const std::uint8_t mask : w_.staged.variety.masks) {
       if (mask > 15) return invalid("staged variant flags");
@@ -755,15 +755,15 @@ class Checker {
 
   const World& w_;
   std::size_t p_;
-  const brevanto::Config* sound_config_;  // a staged configuration that passed its check, or none
+  const brevanto::Config* passed_config_;  // a staged configuration that passed its check, or none
 };
 
 }  // namespace
 
 Result<void> World::validate() const { return Checker(*this, nullptr).run(); }
 
-Result<void> World::validate(const brevanto::Config* sound_config) const {
-  return Checker(*this, sound_config).run();
+Result<void> World::validate(const brevanto::Config* passed_config) const {
+  return Checker(*this, passed_config).run();
 }
 
 }  // namespace kovo_sim

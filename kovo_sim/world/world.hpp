@@ -1148,10 +1148,10 @@ class World {
   // and the ball's holder ("... player reference"). Changes nothing. `from_snapshot` runs it last
   // on every world it decodes and returns its message unchanged.
   [[nodiscard]] Result<void> validate() const;
-  // The same check, where the staged configuration at `sound_config` is known to pass its own
+  // The same check, where the staged configuration at `passed_config` is known to pass its own
   // check: a match's configuration is shared and const and never changes, so a caller that checks
   // the world every tick (the server's referee) checks it once.
-  [[nodiscard]] Result<void> validate(const brevanto::Config* sound_config) const;
+  [[nodiscard]] Result<void> validate(const brevanto::Config* passed_config) const;
 
   // ===== Control switching (world/control.cpp) ======================================================
   // The player a side's only person steers: the person flags of the side's players (team 0 or 1)
