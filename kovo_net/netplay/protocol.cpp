@@ -596,8 +596,14 @@ void fit_one_datagram(Inputs& m) { halve_until_it_fits(m); }
 
 FrameRun frame_run(std::span<const game::Frame> frames) {
   FrameRun run;
+  frame_run(frames, run);
+  return run;
+}
+
+void frame_run(std::span<const game::Frame> frames, FrameRun& run) {
+  run.ends.clear();
   run.ends.reserve(frames.size());
-  Writer w;
+  Writer w(std::move(run.bytes));
   game::Frame previous;
   for (const auto& frame : frames) {
     six_frame(w, frame, previous);
@@ -605,7 +611,6 @@ FrameRun frame_run(std::span<const game::Frame> frames) {
     previous = frame;
   }
   run.bytes = std::move(w).take();
-  return run;
 }
 
 std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run, std::size_t count) {
@@ -620,9 +625,9 @@ std::vector<std::uint8_t> fitted_frames(const Frames& head, const FrameRun& run,
   top.uv(head.latest);
   top.iv(head.lead);
   const auto size_with = [&](std::size_t n) {
-    Writer count_bytes;
-    count_bytes.uv(n);
-    return top.size() + count_bytes.size() + (n == 0 ? 0 : run.ends[n - 1]);
+    std::size_t count_bytes = 1;
+    for (std::size_t v = n; v >= 0x80; v >>= 7) ++count_bytes;
+    return top.size() + count_bytes + (n == 0 ? 0 : run.ends[n - 1]);
   };
   while (count > 0 && size_with(count) > kMaxDatagram) count /= 2;
   top.uv(count);

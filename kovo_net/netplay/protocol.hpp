@@ -337,6 +337,8 @@ struct FrameRun {
   std::vector<std::size_t> ends;    // the byte count after each frame
 };
 [[nodiscard]] FrameRun frame_run(std::span<const game::Frame> frames);
+// The same into `run`, whose room is kept.
+void frame_run(std::span<const game::Frame> frames, FrameRun& run);
 // Message{Frames}.encode() of `head` with the run's first `count` frames (at most the run's) in
 // place of its own, under the size rule above: while 1201 bytes or longer, the later half of the
 // frames is dropped.

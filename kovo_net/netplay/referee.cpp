@@ -105,7 +105,8 @@ void Server::confirm(Host& host) {
   const std::uint64_t tick = host.game.tick();
   // The peers of a match mostly confirm from the same tick: the frames from one tick on are coded
   // once for all of them (a Frames of fewer frames takes the first part of the same bytes).
-  std::vector<std::pair<std::uint64_t, FrameRun>> runs;
+  // The runs live in confirm_runs_ (the first `runs` of them), whose room stays for the next match.
+  std::size_t runs = 0;
   for (std::size_t i = 0; i < host.remotes.size(); ++i) {
     const Remote& r = host.remotes[i];
     if (tick < r.confirm_from || r.confirm_from < host.frames_from) {
@@ -119,15 +120,18 @@ void Server::confirm(Host& host) {
     f.lead = std::min(r.lead, r.lead_before);
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(tick - r.confirm_from, kMaxFramesPerMessage));
+    const auto used = confirm_runs_.begin() + static_cast<std::ptrdiff_t>(runs);
     auto run =
-        std::find_if(runs.begin(), runs.end(), [&](const auto& e) { return e.first == r.confirm_from; });
-    if (run == runs.end()) {
+        std::find_if(confirm_runs_.begin(), used, [&](const auto& e) { return e.first == r.confirm_from; });
+    if (run == used) {
       const auto from = static_cast<std::ptrdiff_t>(r.confirm_from - host.frames_from);
       const auto most =
           static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(tick - r.confirm_from, kMaxFramesPerMessage));
-      const std::vector<game::Frame> frames(host.frames.begin() + from, host.frames.begin() + from + most);
-      runs.emplace_back(r.confirm_from, frame_run(frames));
-      run = runs.end() - 1;
+      confirm_frames_.assign(host.frames.begin() + from, host.frames.begin() + from + most);
+      if (runs == confirm_runs_.size()) confirm_runs_.emplace_back();
+      run = confirm_runs_.begin() + static_cast<std::ptrdiff_t>(runs++);
+      run->first = r.confirm_from;
+      frame_run(confirm_frames_, run->second);
     }
     // A remote of this match is its peer: the round's wrapping is the match's own.
     auto encoding = fitted_frames(f, run->second, count);

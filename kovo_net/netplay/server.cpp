@@ -258,28 +258,21 @@ void Server::take(const Address& from, std::span<const std::uint8_t> bytes, bool
 }
 
 void Server::handle(const Address& from, const Message& m) {
-  const auto match_round = [&]() -> std::optional<std::uint32_t> {
-    const auto p = peers_.find(from);
-    if (p == peers_.end()) return std::nullopt;
-    const auto h = hosts_.find(p->second);
-    if (h == hosts_.end()) return std::nullopt;
-    return h->second.round;
-  };
+  // The sender's match, found once for the message and what it wraps.
+  const auto p = peers_.find(from);
+  const auto match = p == peers_.end() ? hosts_.end() : hosts_.find(p->second);
   if (const auto* wrapped = m.get_if<InRound>()) {
     auto inner = Message::decode(wrapped->inner, *disc_);
     if (!inner || !wrapped_in_round(inner->kind())) return;
-    const auto round = match_round();
-    if (round && *round == wrapped->round) handle_current(from, *inner);
+    if (match != hosts_.end() && match->second.round == wrapped->round) handle_current(from, *inner, match);
     return;
   }
-  if (wrapped_in_round(m.kind())) {
-    const auto round = match_round();
-    if (round && *round != 0) return;
-  }
-  handle_current(from, m);
+  if (wrapped_in_round(m.kind()) && match != hosts_.end() && match->second.round != 0) return;
+  handle_current(from, m, match);
 }
 
-void Server::handle_current(const Address& from, const Message& m) {
+void Server::handle_current(const Address& from, const Message& m,
+                            std::map<std::string, Host>::iterator match) {
   if (const auto* part = m.get_if<Part>()) {
     // Only senders that have proved their address get here (receive): a forged flood of first
     // pieces keeps nothing.
@@ -290,13 +283,13 @@ void Server::handle_current(const Address& from, const Message& m) {
   // Their cookies were checked before they were decoded (take).
   if (const auto* list = m.get_if<ListMatches>()) return list_matches(from, *list);
   if (const auto* j = m.get_if<Join>()) return join(from, *j);
-  const auto p = peers_.find(from);
-  if (p == peers_.end()) return;
-  const std::string name = p->second;
-  const auto h = hosts_.find(name);
-  if (h == hosts_.end() || h->second.remote(from) == nullptr) return;
+  if (match == hosts_.end()) return;
+  Remote* peer = match->second.remote(from);
+  if (peer == nullptr) return;
+  // A copy: the message can end the match.
+  const std::string name = match->first;
   try {
-    peer_message(from, name, m);
+    peer_message(from, name, match->second, *peer, m);
   } catch (...) {
     fault(name, fault_reason(std::current_exception()));
   }
@@ -311,9 +304,8 @@ void Server::list_matches(const Address& from, const ListMatches& m) {
   send(from, Message{std::move(out)});
 }
 
-void Server::peer_message(const Address& from, const std::string& name, const Message& m) {
-  Host& host = hosts_.at(name);
-  Remote& peer = *host.remote(from);
+void Server::peer_message(const Address& from, const std::string& name, Host& host, Remote& peer,
+                          const Message& m) {
   peer.last_heard = now_;
   if (const auto* ping = m.get_if<Ping>()) return send(from, Message{Pong{ping->clock, host.game.tick()}});
   if (m.get_if<Leave>()) return drop_remote(name, from, false);

@@ -190,10 +190,14 @@ class Server {
   // message goes no further.
   [[nodiscard]] bool cookie_checked(const Address& from, std::span<const std::uint8_t> bytes);
   void handle(const Address& from, const protocol::Message& m);
-  void handle_current(const Address& from, const protocol::Message& m);
+  // `match` is the sender's match (hosts_.end() for none).
+  void handle_current(const Address& from, const protocol::Message& m,
+                      std::map<std::string, Host>::iterator match);
   void list_matches(const Address& from, const protocol::ListMatches& m);
   void join(const Address& from, const protocol::Join& m);
-  void peer_message(const Address& from, const std::string& name, const protocol::Message& m);
+  // A message from `peer`, a remote of the match `name` (`host`), at `from`.
+  void peer_message(const Address& from, const std::string& name, Host& host, Remote& peer,
+                    const protocol::Message& m);
   void send(const Address& to, const protocol::Message& m);
   void send_raw(const Address& to, const protocol::Message& m);
   // One encoding as its datagrams, under the next counter.
@@ -245,6 +249,9 @@ class Server {
   std::vector<std::span<const std::uint8_t>> sum_inputs_;
   std::vector<std::uint64_t*> sum_targets_;
   std::vector<std::uint64_t> sum_values_;
+  // confirm's frames and their codings by first tick, their room kept between matches.
+  std::vector<game::Frame> confirm_frames_;
+  std::vector<std::pair<std::uint64_t, protocol::FrameRun>> confirm_runs_;
   Dropped dropped_;
 };
 

@@ -75,6 +75,8 @@ using Result = tl::expected<T, DecodeError>;
 class Writer {
  public:
   Writer() { bytes_.reserve(64); }
+  // Writes from the start into the room `kept` already has (its bytes are dropped).
+  explicit Writer(std::vector<std::uint8_t>&& kept) : bytes_(std::move(kept)) { bytes_.clear(); }
 
   void u8(std::uint8_t v) { bytes_.push_back(v); }
   void flag(bool v) { bytes_.push_back(v ? 1 : 0); }

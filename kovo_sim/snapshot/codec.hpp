@@ -74,9 +74,10 @@ class Writer {
   Writer() : Writer(kStartRoom) {}
   explicit Writer(std::size_t room) : bytes_(room) {}
   // Writes on after the bytes `kept` holds, in the room its capacity already has: a buffer handed
-  // back by take and kept between calls makes a writer that allocates nothing once grown.
+  // back by take and kept between calls makes a writer that allocates nothing once grown. The room
+  // is opened (and zeroed) as it is needed, not all at once.
   explicit Writer(std::vector<std::uint8_t>&& kept) : bytes_(std::move(kept)), size_(bytes_.size()) {
-    bytes_.resize(std::max(bytes_.capacity(), size_ + kStartRoom));
+    bytes_.resize(size_ + kStartRoom);
   }
 
   [[gnu::always_inline]] void byte(std::uint8_t b) {
@@ -112,6 +113,13 @@ class Writer {
     if (bytes.empty()) return;
     std::memcpy(at(bytes.size()), bytes.data(), bytes.size());
     size_ += bytes.size();
+  }
+  // The next `n` bytes, counted as written, for the caller to fill in place: a long run of
+  // fixed-size records written through one pointer instead of one room check a field.
+  [[nodiscard]] std::uint8_t* extend(std::size_t n) {
+    std::uint8_t* p = at(n);
+    size_ += n;
+    return p;
   }
   // uv length, then the bytes.
   void blob(std::span<const std::uint8_t> bytes) {

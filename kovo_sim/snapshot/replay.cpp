@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -283,9 +284,10 @@ Result<float> In::finite() {
 namespace {
 
 // An index byte: 255 for none, the value saturated at 254.
-void put_index(snapshot::Writer& o, const std::optional<std::size_t>& i) {
-  o.byte(i ? static_cast<std::uint8_t>(std::min<std::size_t>(*i, 254)) : 255);
+std::uint8_t index_byte(const std::optional<std::size_t>& i) {
+  return i ? static_cast<std::uint8_t>(std::min<std::size_t>(*i, 254)) : 255;
 }
+void put_index(snapshot::Writer& o, const std::optional<std::size_t>& i) { o.byte(index_byte(i)); }
 
 std::uint8_t one_hot(std::uint8_t ordinal) { return static_cast<std::uint8_t>(1u << ordinal); }
 
@@ -310,12 +312,18 @@ bool within_speed(float v) { return v >= 0.0f && v <= 4.0f; }
 void Replays::write(snapshot::Writer& o) const {
   const Manager& m = manager;
   o.u32_le(static_cast<std::uint32_t>(m.ring.size()));
+  // The ring is most of a match's snapshot: its slots are written in one run.
+  constexpr std::size_t kSlotBytes = 11;
+  std::uint8_t* p = o.extend(m.ring.size() * kSlotBytes);
   for (const std::span<const Slot> run : {m.slots().first, m.slots().second}) {
     for (const Slot& s : run) {
-      o.u64_le(s.tick);
-      put_index(o, s.focus);
-      o.byte(static_cast<std::uint8_t>((s.shot ? 1 : 0) | (s.leap ? 2 : 0) | (s.takeoff ? 4 : 0)));
-      o.flag(s.staged);
+      std::uint64_t tick = s.tick;
+      if constexpr (std::endian::native == std::endian::big) tick = __builtin_bswap64(tick);
+      std::memcpy(p, &tick, 8);
+      p[8] = index_byte(s.focus);
+      p[9] = static_cast<std::uint8_t>((s.shot ? 1 : 0) | (s.leap ? 2 : 0) | (s.takeoff ? 4 : 0));
+      p[10] = s.staged ? 1 : 0;
+      p += kSlotBytes;
     }
   }
   o.flag(m.objects.has_value());
