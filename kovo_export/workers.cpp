@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -33,13 +34,16 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
                                  const std::function<void()>& done_one) {
   Outcome out;
   out.workers = worker_count(threads, places);
-  // One flag a place, each written by the one worker that took it; read after the scope.
+  // One flag and one list of failure lines a place, each written by the one worker that took it;
+  // read after the scope, in place order, so that the lines (and the catalogue that lists them)
+  // are the same whatever the number of workers and however their places finish.
   std::vector<char> ok(places, 0), taken(places, 0);
+  std::vector<std::vector<std::string>> place_lines(places);
   std::atomic<std::size_t> next{0};
-  std::mutex failures_mutex;
-  const auto failed = [&](std::string line, bool of_place) {
+  std::mutex failures_mutex;  // for the lines of workers that could not open the disc
+  const auto failed = [&](std::string line, std::optional<std::size_t> place) {
+    if (place) return place_lines[*place].push_back(std::move(line));
     const std::lock_guard lock(failures_mutex);
-    if (of_place) out.places.push_back(out.failures.size());
     out.failures.push_back(std::move(line));
   };
 
@@ -49,7 +53,7 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
     try {
       auto iso = open();
       if (!iso) {
-        failed("disc: " + iso.error().to_string(), false);
+        failed("disc: " + iso.error().to_string(), std::nullopt);
         return;
       }
       while (true) {
@@ -61,16 +65,15 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
           if (r) {
             ok[*place] = 1;
           } else {
-            failed(fmt::format("{}: {}", who(*place), r.error().to_string()), true);
+            failed(fmt::format("{}: {}", who(*place), r.error().to_string()), place);
           }
         } catch (const std::exception& e) {
-          failed(fmt::format("{}: {}", who(*place), e.what()), true);
+          failed(fmt::format("{}: {}", who(*place), e.what()), place);
         }
         if (done_one) done_one();
       }
     } catch (const std::exception& e) {
-      failed(place ? fmt::format("{}: {}", who(*place), e.what()) : fmt::format("disc: {}", e.what()),
-             place.has_value());
+      failed(place ? fmt::format("{}: {}", who(*place), e.what()) : fmt::format("disc: {}", e.what()), place);
     }
   };
 
@@ -89,9 +92,11 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
   out.written.resize(places);
   for (std::size_t k = 0; k < places; ++k) {
     out.written[k] = ok[k] != 0;
-    if (taken[k] == 0) {
+    if (taken[k] == 0)
+      place_lines[k].push_back(fmt::format("{}: not exported: no worker could open the disc", who(k)));
+    for (std::string& line : place_lines[k]) {
       out.places.push_back(out.failures.size());
-      out.failures.push_back(fmt::format("{}: not exported: no worker could open the disc", who(k)));
+      out.failures.push_back(std::move(line));
     }
   }
   return out;

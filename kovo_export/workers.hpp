@@ -2,8 +2,10 @@
 // 1)) jthreads are started in one scope that ends when every one has ended. Each opens its own
 // disc handle, then takes the next place of the work list from one shared atomic counter (the
 // counter is the queue: a worker takes a place only when it has finished the last, so fast and
-// slow characters balance out) until the list is used up. Failures go to one mutex-guarded list;
-// the calling thread reads the results only after the scope.
+// slow characters balance out) until the list is used up. Each place's failures are kept with the
+// place, a worker's failure to open the disc in one mutex-guarded list; the calling thread reads
+// the results only after the scope and lists the places' lines in place order, so that the lines
+// are the same with any number of workers.
 //
 // Failure lines:
 //   "disc: {image}: {reader text}"   a worker that cannot open the disc takes no place
@@ -27,7 +29,7 @@
 namespace kovo_export::workers {
 
 struct Outcome {
-  std::vector<std::string> failures;  // in the order they arose
+  std::vector<std::string> failures;  // the workers' that could not open the disc, then by place
   std::vector<std::size_t> places;    // positions in `failures` of the lines of places
   std::vector<bool> written;          // per place of the work list
   std::size_t workers = 0;

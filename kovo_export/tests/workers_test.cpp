@@ -1,6 +1,9 @@
 #include "kovo_export/workers.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -42,9 +45,32 @@ TEST_F(Workers, AnyNumberOfWorkersWritesTheSameSetWithTheSameFailures) {
     const auto r = workers::run(open, 13, threads, one, who);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->written, expected) << threads;
-    EXPECT_EQ(as_set(r->failures), (std::set<std::string>{"vexo2:1 P1: no model", "vexo2:7 P7: no model"}))
+    // In place order, whichever finished first.
+    EXPECT_EQ(r->failures, (std::vector<std::string>{"vexo2:1 P1: no model", "vexo2:7 P7: no model"}))
         << threads;
   }
+}
+
+TEST_F(Workers, FailuresAreListedInPlaceOrderWhenALaterPlaceFailsFirst) {
+  // Two workers: the one with place 0 fails only once place 1 has failed on the other.
+  std::mutex m;
+  std::condition_variable cv;
+  bool second_failed = false;
+  const auto one = [&](kovo_assets::iso::Iso&, std::size_t place) -> kovo_assets::Result<void> {
+    std::unique_lock lock(m);
+    if (place == 1) {
+      second_failed = true;
+      cv.notify_all();
+    } else {
+      cv.wait_for(lock, std::chrono::seconds(10), [&] { return second_failed; });
+    }
+    return kovo_assets::fail(Error::text("no model"));
+  };
+  const auto r = workers::run(open, 2, 2, one, who);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(second_failed);
+  EXPECT_EQ(r->failures, (std::vector<std::string>{"vexo2:0 P0: no model", "vexo2:1 P1: no model"}));
+  EXPECT_EQ(r->places, (std::vector<std::size_t>{0, 1}));
 }
 
 TEST_F(Workers, NeverMoreWorkersThanPlacesAndAlwaysOne) {
