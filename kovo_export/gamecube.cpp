@@ -158,9 +158,11 @@ void models(std::span<const CharacterInfo* const> chosen, std::size_t threads,
             std::atomic<std::size_t>& counter, const Library& library, const std::string& disc,
             std::span<const ka::qwml::Bone> skeleton, float stock_units, out::Out& out,
             std::string_view title, Models& into) {
-  const auto warn = [&](std::string text, bool character) {
+  // A character's lines are kept with its entry, written by the one worker that took it, and
+  // listed in entry order once the workers have ended: the same lines whatever their number.
+  std::vector<std::vector<std::string>> entry_lines(chosen.size());
+  const auto warn = [&](std::string text) {
     const std::lock_guard lock(into.mutex);
-    if (character) into.failed.push_back(into.warnings.size());
     into.warnings.push_back(std::move(text));
   };
   const auto one = [&](ka::gcdisc::GcDisc& handle, const CharacterInfo& entry) -> ka::Result<void> {
@@ -184,13 +186,13 @@ void models(std::span<const CharacterInfo* const> chosen, std::size_t threads,
       return {};
     });
     if (!opened) {
-      warn(fmt::format("{}: {}", disc, opened.error().to_string()), false);
+      warn(fmt::format("{}: {}", disc, opened.error().to_string()));
       return;
     }
     for (std::size_t k = counter.fetch_add(1); k < chosen.size(); k = counter.fetch_add(1)) {
       const CharacterInfo& entry = *chosen[k];
       const auto done = guarded([&] { return one(*handle, entry); });
-      if (!done) warn(fmt::format("{}: {}", entry.id, done.error().to_string()), true);
+      if (!done) entry_lines[k].push_back(fmt::format("{}: {}", entry.id, done.error().to_string()));
     }
   };
   const std::size_t count = workers::worker_count(threads, chosen.size());
@@ -207,7 +209,13 @@ void models(std::span<const CharacterInfo* const> chosen, std::size_t threads,
   if (pool.empty()) work();
   pool.clear();  // every worker has ended
   for (std::size_t k = std::min(counter.load(), chosen.size()); k < chosen.size(); ++k)
-    warn(fmt::format("{}: not exported: no worker could open the disc", chosen[k]->id), true);
+    entry_lines[k].push_back(fmt::format("{}: not exported: no worker could open the disc", chosen[k]->id));
+  for (std::vector<std::string>& lines : entry_lines) {
+    for (std::string& line : lines) {
+      into.failed.push_back(into.warnings.size());
+      into.warnings.push_back(std::move(line));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -120,7 +120,8 @@ struct Models {
 };
 // min(max(threads, 1), max(entries, 1)) workers, each with its own disc handle, taking entries by
 // one shared counter; writes "models/<title>/<key>.glb" and "portraits/<title>/<key>.png". An
-// entry no worker took (none could open the disc) gets its own line.
+// entry no worker took (none could open the disc) gets its own line. The lines of workers that
+// could not open the disc come first, then the entries' lines in entry order.
 void models(std::span<const kovo_assets::gc_character::CharacterInfo* const> chosen, std::size_t threads,
             std::atomic<std::size_t>& counter, const kovo_assets::gc_character::Library& library,
             const std::string& disc, std::span<const kovo_assets::qwml::Bone> skeleton, float stock_units,
