@@ -24,7 +24,7 @@ Mesh& Mesh::set_positions(std::vector<glm::vec3> v) {
     // Every position is looked at, with no early way out, so that the loop runs straight.
     bool finite = true;
     for (const glm::vec3& p : positions_) {
-      finite &= std::isfinite(p.x) & std::isfinite(p.y) & std::isfinite(p.z);
+      finite &= std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
       box.min = glm::min(box.min, p);
       box.max = glm::max(box.max, p);
     }

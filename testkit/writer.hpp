@@ -36,8 +36,7 @@ class Writer {
     return *this;
   }
   Writer& text(std::string_view s) {
-    bytes_.insert(bytes_.end(), s.begin(), s.end());
-    return *this;
+    return raw(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
   }
   // The text followed by a NUL byte.
   Writer& cstr(std::string_view s) { return text(s).u8(0); }

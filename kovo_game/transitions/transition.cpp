@@ -36,8 +36,6 @@ constexpr Motion kSlideOut{0.0f, 333.33334f, 2.4f, Motion::SlideOut};
 constexpr Motion kFadeOut{0.0f, 166.66667f, 0.0f, Motion::FadeOut};
 constexpr Motion kSlideIn{0.0f, 266.66666f, 2.4f, Motion::SlideIn};
 constexpr Motion kFadeIn{0.0f, 166.66667f, 0.0f, Motion::FadeIn};
-// A motion that leaves its group where it is.
-constexpr Motion kStill{0.0f, 0.0f, 0.0f, 0xFF};
 
 bool in(std::uint16_t s, std::initializer_list<std::uint16_t> set) {
   return std::find(set.begin(), set.end(), s) != set.end();

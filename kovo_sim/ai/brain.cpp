@@ -3,6 +3,7 @@
 #include "kovo_sim/ai/brain.hpp"
 
 #include <concepts>
+#include <type_traits>
 #include <utility>
 
 #include "kovo_sim/ai/court.hpp"
@@ -14,10 +15,6 @@ namespace {
 
 // The restart plan's four slot-ready flags, throw flag and go flag, with the phase countdown run out.
 bool restart_go(const Ctx& ctx) { return ctx.phase_countdown() == 0 && ctx.game.restart.all_ready(); }
-
-// False for every act: a compile-time stop for an act that has no step where one is due.
-template <class A>
-inline constexpr bool kNoStep = false;
 
 template <class A>
 bool stops_pad(const A& act) {
@@ -86,7 +83,7 @@ void update(Act& act, Ctx& ctx, Brain& brain, std::size_t p) {
         } else if constexpr (OwnUpdate<A>) {
           a.update(ctx, brain, p);
         } else {
-          static_assert(kNoStep<A>, "every act has an update step");
+          static_assert(!std::is_same_v<A, A>, "every act has an update step");
         }
       },
       act);
@@ -200,7 +197,7 @@ bool done(Act& act, Ctx& ctx, Brain& brain, std::size_t p, std::uint16_t age) {
         } else if constexpr (std::is_same_v<A, LessonHold>) {
           return false;
         } else {
-          static_assert(kNoStep<A>, "every act has a done test");
+          static_assert(!std::is_same_v<A, A>, "every act has a done test");
         }
       },
       act);
