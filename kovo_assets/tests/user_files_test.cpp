@@ -153,6 +153,30 @@ TEST(WriteFileAtomically, ReplacesWholeFileAndKeepsItsPermissions) {
   EXPECT_EQ(fs::file_size(path), 0u);
 }
 
+// A name held by something other than a regular file is taken over through the temporary name,
+// not written through: a symbolic link is replaced by the file, and what it pointed to is kept.
+TEST(WriteFileAtomically, ReplacesASymbolicLinkWithoutFollowingIt) {
+  for (const bool dangling : {false, true}) {
+    TempDir dir;
+    const auto target = dir.path() / "target";
+    if (!dangling) {
+      std::ofstream(target) << "keep";
+    }
+    const auto path = dir.path() / "launcher.json";
+    fs::create_symlink(target, path);
+    ASSERT_TRUE(write_file_atomically(path, std::string_view("new"))) << dangling;
+    EXPECT_FALSE(fs::is_symlink(path)) << dangling;
+    EXPECT_EQ(read_text(path), "new") << dangling;
+    if (dangling) {
+      EXPECT_FALSE(fs::exists(target));
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"launcher.json"});
+    } else {
+      EXPECT_EQ(read_text(target), "keep");
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"launcher.json", "target"}));
+    }
+  }
+}
+
 TEST(WriteFileAtomically, FailureLeavesOldContentAndNoTemporaryFile) {
   TempDir dir;
   // The rename fails: a non-empty folder stands where the file goes.
