@@ -24,6 +24,8 @@ constexpr std::uint64_t kDescriptorOffset = 16 * std::uint64_t{kSectorSize};
 constexpr std::size_t kRootRecord = 156;
 constexpr std::size_t kRecordMin = 33;
 constexpr int kMaxDepth = 17;
+// A read this small goes straight into the caller's vector (see FileSource::append, Iso::read).
+constexpr std::size_t kSmallRead = 4096;
 
 error::Error end_of_image() {
   return error::Error::io("failed to fill whole buffer", std::make_error_code(std::errc::io_error));
@@ -82,10 +84,9 @@ class FileSource final : public ImageReader::Impl {
   // vector's memory once. A small file is read straight into the vector: zeroing its few bytes
   // costs less than passing them through a buffer on the stack (whose page the call must reach).
   Result<void> append(std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) override {
-    constexpr std::size_t kSmall = 4096;
     constexpr std::size_t kSlice = std::size_t{64} << 10;
     constexpr std::size_t kPrefaultMin = std::size_t{1} << 20;
-    if (n <= kSmall) {
+    if (n <= kSmallRead) {
       out.resize(n);
       return read_exact(offset, std::span(out.data(), n));
     }
@@ -147,7 +148,8 @@ class MemorySource final : public ImageReader::Impl {
 
 }  // namespace
 
-ImageReader::ImageReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ImageReader::ImageReader(std::unique_ptr<Impl> impl, int fd)
+    : impl_(std::move(impl)), fd_(fd), size_(impl_->size()) {}
 ImageReader::ImageReader(ImageReader&&) noexcept = default;
 ImageReader& ImageReader::operator=(ImageReader&&) noexcept = default;
 ImageReader::~ImageReader() = default;
@@ -172,14 +174,14 @@ Result<ImageReader> ImageReader::open_file(const std::filesystem::path& path) {
     ::close(fd);
     return fail(e);
   }
-  return ImageReader(std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(end)));
+  return ImageReader(std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(end)), fd);
 }
 
 ImageReader ImageReader::from_bytes(std::vector<std::uint8_t> image) {
-  return ImageReader(std::make_unique<MemorySource>(std::move(image)));
+  return ImageReader(std::make_unique<MemorySource>(std::move(image)), -1);
 }
 
-std::uint64_t ImageReader::size() const { return impl_->size(); }
+std::uint64_t ImageReader::size() const { return size_; }
 
 Result<std::vector<std::uint8_t>> read_at(ImageReader& reader, std::uint64_t offset, std::uint64_t length) {
   if (!fits(offset, length, reader.size())) return fail(end_of_image());
@@ -557,7 +559,19 @@ Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {
   // An empty file needs no byte of the image: one whose extent lies past the end of a cut image
   // (a damaged download) is still empty, as other tools read it.
   if (file.size == 0) return std::vector<std::uint8_t>();
-  return read_at(reader_, std::uint64_t{file.sector} * kSectorSize, file.size);
+  const std::uint64_t offset = std::uint64_t{file.sector} * kSectorSize;
+  // Most of a disc's files are small, and a small read's own work is mostly the system call: on
+  // its way back each return through a layer of calls is a jump the processor has to guess
+  // afresh. So a small file of the image file is read right here, with one pread into the vector;
+  // any other read, and one that comes back short, goes through read_at and its errors.
+  if (file.size <= kSmallRead && reader_.fd_ >= 0 && fits(offset, file.size, reader_.size_)) {
+    std::vector<std::uint8_t> out(file.size);
+    if (::pread(reader_.fd_, out.data(), out.size(), static_cast<off_t>(offset)) ==
+        static_cast<ssize_t>(out.size())) {
+      return out;
+    }
+  }
+  return read_at(reader_, offset, file.size);
 }
 
 Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::uint64_t start,

@@ -63,9 +63,14 @@ class ImageReader {
   struct Impl;
 
  private:
-  explicit ImageReader(std::unique_ptr<Impl> impl);
+  ImageReader(std::unique_ptr<Impl> impl, int fd);
   std::unique_ptr<Impl> impl_;
+  // The image file's descriptor, -1 for a source in memory: a small file is read with one pread
+  // straight from Iso::read (see there).
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
   friend Result<std::vector<std::uint8_t>> read_at(ImageReader&, std::uint64_t, std::uint64_t);
+  friend class Iso;
 };
 
 // Exactly `length` bytes from absolute byte `offset` of the image. Reaching the end of the image

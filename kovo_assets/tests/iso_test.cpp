@@ -487,25 +487,56 @@ TEST(Iso, ExtentsPastTheImageEnd) {
   const IsoImage good = b.build();
   const auto sectors = static_cast<std::uint32_t>(good.bytes.size() / 2048);
 
-  // A file's extent is only read when the file is: the image opens, that read fails, others work.
+  // A file's extent is only read when the file is: the image opens, that read fails, others work,
+  // from an image in memory as from an image file.
+  kovo_testkit::TempDir dir;
   for (const auto& [sector, size] : {std::pair<std::uint32_t, std::uint32_t>{sectors, 1},
                                      {sectors - 1, 2049},
+                                     {sectors - 1, 4096},
                                      {0xFFFFFFFF, 0xFFFFFFFF},
                                      {0, 0xFFFFFFFF}}) {
     IsoImage image = good;
     image.set_extent(image.records.at("/FE/A.BIN"), sector, size);
-    Iso iso = must_open(image.bytes);
-    auto a = iso.read("/FE/A.BIN");
-    ASSERT_FALSE(a);
-    EXPECT_EQ(a.error().to_string(), "i/o error: failed to fill whole buffer");
-    EXPECT_FALSE(iso.read_range("/FE/A.BIN", size - 1, 1));
-    EXPECT_EQ(*iso.read("/FE/B.BIN"), as_bytes("b"));
+    const auto path = dir.path() / "cut.iso";
+    image.write(path);
+    auto from_file = Iso::open(path);
+    ASSERT_TRUE(from_file) << from_file.error().to_string();
+    Iso in_memory = must_open(image.bytes);
+    for (Iso* iso : {&*from_file, &in_memory}) {
+      auto a = iso->read("/FE/A.BIN");
+      ASSERT_FALSE(a) << sector << "+" << size;
+      EXPECT_EQ(a.error().to_string(), "i/o error: failed to fill whole buffer");
+      EXPECT_FALSE(iso->read_range("/FE/A.BIN", size - 1, 1));
+      EXPECT_EQ(*iso->read("/FE/B.BIN"), as_bytes("b"));
+    }
   }
   // A directory's extent is read at open.
   for (const char* record : {"/", "/FE"}) {
     IsoImage image = good;
     image.set_extent(image.records.at(record), sectors - 1, 0xFFFFF000);
     EXPECT_EQ(open_error(image.bytes), "i/o error: failed to fill whole buffer") << record;
+  }
+}
+
+// An image file that loses its end while it is open (a download still being written over it): a
+// file whose bytes are gone is an I/O error, whatever its size, and the files before the cut read.
+TEST(Iso, ImageFileCutWhileOpenFailsTheFilesPastTheCut) {
+  for (const std::size_t size : {std::size_t{100}, std::size_t{5000}}) {
+    IsoBuilder b;
+    b.add_file("/A.BIN", "kept").add_file("/Z.BIN", pattern(size, 7));
+    const IsoImage image = b.build();
+    kovo_testkit::TempDir dir;
+    const auto path = dir.path() / "disc.iso";
+    image.write(path);
+    auto iso = Iso::open(path);
+    ASSERT_TRUE(iso) << iso.error().to_string();
+    const IsoFile a = *iso->stat("/A.BIN"), z = *iso->stat("/Z.BIN");
+    ASSERT_LT(a.sector, z.sector);
+    std::filesystem::resize_file(path, std::uint64_t{z.sector} * kovo_assets::iso::kSectorSize + size / 2);
+    auto cut = iso->read("/Z.BIN");
+    ASSERT_FALSE(cut) << size;
+    EXPECT_EQ(cut.error().to_string(), "i/o error: failed to fill whole buffer");
+    EXPECT_EQ(*iso->read("/A.BIN"), as_bytes("kept"));
   }
 }
 
