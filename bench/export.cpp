@@ -1,13 +1,14 @@
 // The exporter's costs: PNG encoding, the two glTF writers, pretty JSON of a catalogue-sized
 // document, and whole character runs on a 64-player sample disc by worker count: 1, 2, 4 and 8
 // workers, and the speed-up of 2, 4 and 8 over one measured side by side (the goal: 0.8 N for N
-// workers, 3.2 for four).
+// workers, 3.2 for four), with the output in the temporary folder and in memory.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "kovo_export/glb.hpp"
@@ -206,29 +207,58 @@ BENCHMARK(BM_CharactersRun)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMi
 
 // One worker and N workers in every iteration, in alternating order so that drift of the
 // machine's load affects both alike: the speed-up of N workers over one, and the goal of 0.8 N.
-void BM_CharactersSpeedUp(benchmark::State& state) {
+// Every run writes into a folder of its own ("one0", "many0", "one1", ...) under `root`, and
+// nothing is removed before the benchmark ends: a run into a folder just emptied would mostly
+// measure the file system's handling of the thousands of files the last run replaced.
+void characters_speed_up(benchmark::State& state, const std::filesystem::path& root) {
   const auto workers = static_cast<std::size_t>(state.range(0));
-  kovo_testkit::TempDir out;
+  kovo_testkit::TempDir out(root);
   std::size_t characters = 0;
   std::chrono::duration<double> one{}, many{};
   bool one_first = true;
+  std::size_t run = 0;
   for (auto _ : state) {
     for (int k = 0; k < 2; ++k) {
       const bool alone = (k == 0) == one_first;
-      const auto took =
-          characters_run(state, out.path() / (alone ? "one" : "many"), alone ? 1 : workers, characters);
+      const auto folder = out.path() / fmt::format("{}{}", alone ? "one" : "many", run);
+      const auto took = characters_run(state, folder, alone ? 1 : workers, characters);
       if (!took) return;
       (alone ? one : many) += *took;
     }
     one_first = !one_first;
+    ++run;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["one_ms"] = one.count() * 1e3 / n;
   state.counters["workers_ms"] = many.count() * 1e3 / n;
   state.counters["speedup"] = one.count() / many.count();
   state.counters["goal"] = 0.8 * static_cast<double>(workers);
+  state.SetLabel(root.string());
+}
+
+// The output in the system's temporary folder (on a disk, as a user's export would be).
+void BM_CharactersSpeedUp(benchmark::State& state) {
+  characters_speed_up(state, std::filesystem::temp_directory_path());
 }
 BENCHMARK(BM_CharactersSpeedUp)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The output in memory (/dev/shm): the program's own scaling, without the disk's.
+void BM_CharactersSpeedUpInMemory(benchmark::State& state) {
+  const std::filesystem::path shm = "/dev/shm";
+  std::error_code code;
+  if (!std::filesystem::is_directory(shm, code)) {
+    state.SkipWithError("no memory-backed folder: /dev/shm is not a directory");
+    return;
+  }
+  characters_speed_up(state, shm);
+}
+BENCHMARK(BM_CharactersSpeedUpInMemory)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)

@@ -11,7 +11,9 @@ namespace kovo_testkit {
 
 class TempDir {
  public:
+  // A new folder in the system's temporary folder, or in `parent` (which must exist).
   TempDir();
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
