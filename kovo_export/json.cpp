@@ -1,5 +1,7 @@
 #include "kovo_export/json.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -10,17 +12,35 @@ namespace kovo_export::json {
 
 namespace {
 
+// The bytes that stand in a JSON string as they are with no UTF-8 check: printable ASCII but
+// the quote and the backslash.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
+
 void escape(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // Most names and paths are plain ASCII: they go in whole, with no check of their UTF-8.
+  std::size_t plain = 0;
+  while (plain < text.size() && kPlainAscii[static_cast<unsigned char>(text[plain])]) ++plain;
+  if (plain == text.size()) {
+    out += '"';
+    out.append(text);
+    out += '"';
+    return;
+  }
   std::string mended;
   if (!kovo_base::utf8_valid(text)) {
     mended = kovo_base::utf8_lossy(text);
     text = mended;
+    plain = 0;
   }
   out += '"';
   // Runs of characters that stand as they are go in whole.
   std::size_t from = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  for (std::size_t at = plain; at < text.size(); ++at) {
     const auto c = static_cast<unsigned char>(text[at]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.data() + from, at - from);
@@ -57,6 +77,12 @@ void escape(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A comma and a line break with the indentation of the deepest level written in one piece;
+// deeper levels add the rest of their spaces.
+constexpr std::size_t kBreakSpaces = 64;
+constexpr std::string_view kBreak = ",\n                                                                ";
+static_assert(kBreak.size() == 2 + kBreakSpaces);
+
 class Writer {
  public:
   explicit Writer(bool pretty) : pretty_(pretty) { out_.reserve(128); }
@@ -64,25 +90,25 @@ class Writer {
   void value(const Value& v, int depth) {
     switch (v.type()) {
       case Value::value_t::object:
-        object(v, depth);
+        object(*v.get_ptr<const Value::object_t*>(), depth);
         break;
       case Value::value_t::array:
-        array(v, depth);
+        array(*v.get_ptr<const Value::array_t*>(), depth);
         break;
       case Value::value_t::string:
-        escape(out_, v.get_ref<const std::string&>());
+        escape(out_, *v.get_ptr<const Value::string_t*>());
         break;
       case Value::value_t::boolean:
-        out_ += v.get<bool>() ? "true" : "false";
+        out_ += *v.get_ptr<const Value::boolean_t*>() ? "true" : "false";
         break;
       case Value::value_t::number_integer:
-        kovo_base::json_number::append_integer(out_, v.get<std::int64_t>());
+        kovo_base::json_number::append_integer(out_, *v.get_ptr<const Value::number_integer_t*>());
         break;
       case Value::value_t::number_unsigned:
-        kovo_base::json_number::append_unsigned(out_, v.get<std::uint64_t>());
+        kovo_base::json_number::append_unsigned(out_, *v.get_ptr<const Value::number_unsigned_t*>());
         break;
       case Value::value_t::number_float:
-        kovo_base::json_number::append_double(out_, v.get<double>());
+        kovo_base::json_number::append_double(out_, *v.get_ptr<const Value::number_float_t*>());
         break;
       case Value::value_t::null:
       case Value::value_t::binary:
@@ -92,64 +118,110 @@ class Writer {
     }
   }
 
+  // The line break before a member or element at `depth`, after a comma unless it is the first.
+  void line(int depth, bool comma) {
+    if (!pretty_) {
+      if (comma) out_ += ',';
+      return;
+    }
+    const auto spaces = static_cast<std::size_t>(2 * depth);
+    const std::size_t skip = comma ? 0 : 1;
+    const std::size_t whole = std::min(spaces, kBreakSpaces);
+    out_.append(kBreak.data() + skip, 2 - skip + whole);
+    if (spaces > whole) out_.append(spaces - whole, ' ');
+  }
+
+  void key(std::string_view name) {
+    escape(out_, name);
+    out_ += pretty_ ? ": " : ":";
+  }
+
+  std::string& text() { return out_; }
   std::string take() { return std::move(out_); }
 
  private:
-  void object(const Value& v, int depth) {
-    if (v.empty()) {
+  void object(const Value::object_t& members, int depth) {
+    if (members.empty()) {
       out_ += "{}";
       return;
     }
     out_ += '{';
     bool first = true;
-    for (const auto& [key, member] : v.items()) {
-      if (!first) out_ += ',';
+    for (const auto& [name, member] : members) {
+      line(depth + 1, !first);
       first = false;
-      line(depth + 1);
-      escape(out_, key);
-      out_ += pretty_ ? ": " : ":";
+      key(name);
       value(member, depth + 1);
     }
-    line(depth);
+    line(depth, false);
     out_ += '}';
   }
 
-  void array(const Value& v, int depth) {
-    if (v.empty()) {
+  void array(const Value::array_t& elements, int depth) {
+    if (elements.empty()) {
       out_ += "[]";
       return;
     }
     out_ += '[';
     bool first = true;
-    for (const auto& element : v) {
-      if (!first) out_ += ',';
+    for (const auto& element : elements) {
+      line(depth + 1, !first);
       first = false;
-      line(depth + 1);
       value(element, depth + 1);
     }
-    line(depth);
+    line(depth, false);
     out_ += ']';
-  }
-
-  void line(int depth) {
-    if (!pretty_) return;
-    out_ += '\n';
-    out_.append(static_cast<std::size_t>(2 * depth), ' ');
   }
 
   bool pretty_;
   std::string out_;
 };
 
-std::string write(const Value& value, bool pretty) {
+std::string write(const Value& value, bool pretty, int depth) {
   Writer w(pretty);
-  w.value(value, 0);
+  w.value(value, depth);
   return w.take();
 }
 
 }  // namespace
 
-std::string compact(const Value& value) { return write(value, false); }
-std::string pretty(const Value& value) { return write(value, true); }
+std::string compact(const Value& value) { return write(value, false, 0); }
+std::string pretty(const Value& value) { return write(value, true, 0); }
+std::string pretty(const Value& value, int depth) { return write(value, true, depth); }
+
+void ObjectText::add_text(std::string_view key, std::string text) {
+  Writer head(true);
+  head.line(1, !pieces_.empty());
+  head.key(key);
+  pieces_.push_back(head.take());
+  pieces_.push_back(std::move(text));
+}
+
+void ObjectText::add(std::string_view key, const Value& value) { add_text(key, pretty(value, 1)); }
+
+void ObjectText::add_array(std::string_view key, std::vector<std::string> elements) {
+  if (elements.empty()) return add_text(key, "[]");
+  add_text(key, "[");
+  for (std::size_t k = 0; k < elements.size(); ++k) {
+    Writer line(true);
+    line.line(2, k > 0);
+    pieces_.push_back(line.take());
+    pieces_.push_back(std::move(elements[k]));
+  }
+  pieces_.push_back("\n  ]");
+}
+
+std::string ObjectText::take() {
+  if (pieces_.empty()) return "{}";
+  std::size_t size = 3;  // "{", "\n}"
+  for (const auto& piece : pieces_) size += piece.size();
+  std::string out;
+  out.reserve(size);
+  out += '{';
+  for (const auto& piece : pieces_) out += piece;
+  out += "\n}";
+  pieces_.clear();
+  return out;
+}
 
 }  // namespace kovo_export::json

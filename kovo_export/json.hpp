@@ -11,10 +11,16 @@
 //   pretty   two-space indentation, one member or element a line, ": " after a key, "{}" and
 //            "[]" for empty containers, no final line feed (Out::json adds one)
 //
+// A large document can be written in pieces, on several threads: pretty(v, depth) is the text of
+// a value as it stands `depth` levels down in a document, and ObjectText puts an object together
+// from its members' texts, giving the same bytes as pretty() of the whole.
+//
 // The writer never throws.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +30,23 @@ using Value = nlohmann::ordered_json;
 
 [[nodiscard]] std::string compact(const Value& value);
 [[nodiscard]] std::string pretty(const Value& value);
+// The lines after the first indented by 2 x depth spaces more: a member's value written at depth
+// 1, an element of an array member at depth 2.
+[[nodiscard]] std::string pretty(const Value& value, int depth);
+
+// A pretty object from its members in order (keys distinct): a member's value as a Value, as its
+// text at depth 1, or, for an array, as its elements' texts at depth 2.
+class ObjectText {
+ public:
+  void add_text(std::string_view key, std::string text);
+  void add(std::string_view key, const Value& value);
+  void add_array(std::string_view key, std::vector<std::string> elements);
+  // The object's text, "{}" with no member; the object starts empty again.
+  [[nodiscard]] std::string take();
+
+ private:
+  std::vector<std::string> pieces_;  // each member's line break and key, then its text
+};
 
 // A single-precision value as the documents store it.
 [[nodiscard]] inline Value number(float f) { return Value(static_cast<double>(f)); }

@@ -113,13 +113,24 @@ Baking bake_libraries(std::span<const Library> libraries, const std::vector<mode
   return b;
 }
 
-// The shared libraries of a run, the catalogue sections made with their clip sets, and the
-// baking's outcome.
+// The shared libraries of a run, the catalogue sections made with their clip sets (written
+// as they stand in the catalogue), and the baking's outcome.
 struct Libraries {
   std::vector<Library> list;
-  Value scripts;
-  Value moves = Value::array();
+  std::string scripts;
+  std::string moves;
   Baking baking;
+};
+
+// The catalogue's sections that need only the disc's tables, written as they stand in it while
+// the workers run: the team records as elements (the GameCube discs' join them), "options" only
+// when there is no front-end art to wait for.
+struct TableSections {
+  std::string hires_table;
+  std::string skeletons;
+  std::vector<std::string> teams;
+  std::optional<std::string> options;
+  std::string rules;
 };
 
 }  // namespace
@@ -222,8 +233,10 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     Libraries l;
     l.list.push_back({"base", std::string(kBaseLibrary), base_set(gaits, rows, banks)});
     std::set<std::string> moves_set;
-    l.scripts = script_records(move_scripts, banks, moves_set);
-    for (const auto& m : moves) l.moves.push_back(move_record(m, move_scripts, banks, moves_set));
+    l.scripts = json::pretty(script_records(move_scripts, banks, moves_set), 1);
+    Value move_list = Value::array();
+    for (const auto& m : moves) move_list.push_back(move_record(m, move_scripts, banks, moves_set));
+    l.moves = json::pretty(move_list, 1);
     l.list.push_back({"moves", std::string(kMovesLibrary), std::move(moves_set)});
     if (options.all_anims) {
       for (const auto& bank : banks.bank_names()) {
@@ -244,12 +257,25 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     // no thread to be had: baked here after the characters
   }
 
-  // The characters, on the workers, with each place's catalogue records made there too. A
-  // record is made for the facts of its own place; the assembly below makes it again in the rare
-  // case those are not the run's facts of the player (a player listed twice).
+  // The sections of the disc's tables, on this thread while it waits for the workers.
+  const auto coverage = hires.coverage();
+  TableSections tables;
+  const auto write_tables = [&] {
+    tables.hires_table = json::pretty(hires_table(coverage ? *coverage : builtin_coverage()), 1);
+    tables.skeletons = json::pretty(Value{{"vexo2", skeleton_record(skeleton)}}, 1);
+    for (const auto& t : teams) tables.teams.push_back(json::pretty(team_record(t), 2));
+    if (options.no_ui) tables.options = json::pretty(kovo_export::options(nullptr), 1);
+    tables.rules = json::pretty(
+        kovo_assets::roster_rules::rules_json(kovo_assets::roster_rules::Limits::from_players(players)), 1);
+  };
+
+  // The characters, on the workers, with each place's catalogue records made (and written as
+  // they stand in the catalogue) there too. A record is made for the facts of its own place; the
+  // assembly below makes it again in the rare case those are not the run's facts of the player
+  // (a player listed twice).
   struct Records {
     CharacterFacts facts;
-    Value character, set;
+    std::string character, set;
   };
   std::vector<std::optional<Records>> records(work.size());
   std::vector<char> portrait_written(work.size(), 0);
@@ -257,8 +283,9 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     return CharacterFacts{teams.size(), written, portrait, kovo_assets::roster_rules::total(p)};
   };
   const auto make_records = [&](const kovo_assets::db::Player& p, const CharacterFacts& facts) {
-    return Records{facts, character_record(p, facts, moves, move_scripts),
-                   animation_set(p, fmt::format("vexo2:{}", p.index), gaits, rows, banks.index())};
+    return Records{
+        facts, json::pretty(character_record(p, facts, moves, move_scripts), 2),
+        json::pretty(animation_set(p, fmt::format("vexo2:{}", p.index), gaits, rows, banks.index()), 2)};
   };
   progress.start("characters", work.size());
   KOVO_TRY(const auto outcome,
@@ -281,7 +308,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
                  const auto& p = players[work[place]];
                  return fmt::format("vexo2:{} {}", p.index, p.name());
                },
-               [&] { progress.step(); }));
+               [&] { progress.step(); }, write_tables));
   progress.clear();
   std::set<std::size_t> written, with_portrait;
   std::map<std::size_t, std::size_t> first_place;  // record -> its first place in the work list
@@ -296,7 +323,6 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   const auto pack_lines = hires.warnings();
   warnings.insert(warnings.end(), pack_lines.begin(), pack_lines.end());
   // A pack maps only by the rows its table holds: say what the rest cannot be.
-  const auto coverage = hires.coverage();
   if (coverage && coverage->rows < kovo_assets::hires::kFullTableRows)
     warnings.push_back("hires: " + kovo_assets::hires::coverage_line(*coverage));
 
@@ -315,7 +341,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
 
   // The primary disc's sections.
   const std::set<std::size_t> listed(work.begin(), work.end());
-  Value characters = Value::array(), sets = Value::array();
+  std::vector<std::string> characters, sets;
   for (const auto& p : players) {
     if (!options.only.empty() && !listed.contains(p.index)) continue;
     const CharacterFacts facts =
@@ -332,8 +358,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     characters.push_back(std::move((*slot)->character));
     sets.push_back(std::move((*slot)->set));
   }
-  Value team_list = Value::array();
-  for (const auto& t : teams) team_list.push_back(team_record(t));
+  std::vector<std::string> team_list = std::move(tables.teams);
   Value games = Value::array({game_record()});
   report.characters = written.size();
 
@@ -355,9 +380,9 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     progress.line(fmt::format("kovo-export: {}: {} characters, {} clips in {:.1f} s", flag,
                               result->characters_written, result->clips_written, since(disc_start)));
     games.push_back(std::move(result->game));
-    for (auto& c : result->characters) characters.push_back(std::move(c));
-    for (auto& s : result->animation_sets) sets.push_back(std::move(s));
-    for (auto& t : result->teams) team_list.push_back(std::move(t));
+    for (const auto& c : result->characters) characters.push_back(json::pretty(c, 2));
+    for (const auto& s : result->animation_sets) sets.push_back(json::pretty(s, 2));
+    for (const auto& t : result->teams) team_list.push_back(json::pretty(t, 2));
     for (auto& [name, clip] : result->clips.items()) clip_table[name] = std::move(clip);
     report.characters += result->characters_written;
     report.clips += result->clips_written;
@@ -371,26 +396,33 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     KOVO_TRY(art, ui::export_(*again, out, players));
   }
 
-  Value catalog = Value::object();
-  catalog["version"] = 1;
-  catalog["generated"] = cli::time_now();
-  catalog["roster"] = roster;
-  catalog["hires"] = hires.active();
-  catalog["hiresTable"] = hires_table(coverage ? *coverage : builtin_coverage());
-  catalog["games"] = std::move(games);
-  catalog["skeletons"] = Value{{"vexo2", skeleton_record(skeleton)}};
-  catalog["teams"] = std::move(team_list);
-  catalog["moves"] = std::move(libs.moves);
-  catalog["scripts"] = std::move(libs.scripts);
-  catalog["animationSets"] = std::move(sets);
-  catalog["clips"] = std::move(clip_table);
-  catalog["characters"] = std::move(characters);
-  catalog["options"] = kovo_export::options(art);
-  catalog["rules"] =
-      kovo_assets::roster_rules::rules_json(kovo_assets::roster_rules::Limits::from_players(players));
-  catalog["ui"] = options.no_ui ? Value(nullptr) : Value("ui/manifest.json");
-  catalog["warnings"] = warnings;
-  KOVO_TRY_VOID(out.json("catalog.json", catalog));
+  // The catalogue, from its sections' texts: the same bytes as the whole object written pretty.
+  json::ObjectText catalog;
+  catalog.add("version", 1);
+  catalog.add("generated", cli::time_now());
+  catalog.add("roster", roster);
+  catalog.add("hires", hires.active());
+  catalog.add_text("hiresTable", std::move(tables.hires_table));
+  catalog.add("games", games);
+  catalog.add_text("skeletons", std::move(tables.skeletons));
+  catalog.add_array("teams", std::move(team_list));
+  catalog.add_text("moves", std::move(libs.moves));
+  catalog.add_text("scripts", std::move(libs.scripts));
+  catalog.add_array("animationSets", std::move(sets));
+  catalog.add("clips", clip_table);
+  catalog.add_array("characters", std::move(characters));
+  if (tables.options) {
+    catalog.add_text("options", std::move(*tables.options));
+  } else {
+    catalog.add("options", kovo_export::options(art));
+  }
+  catalog.add_text("rules", std::move(tables.rules));
+  catalog.add("ui", options.no_ui ? Value(nullptr) : Value("ui/manifest.json"));
+  catalog.add("warnings", warnings);
+  std::string text = catalog.take();
+  text += '\n';
+  KOVO_TRY_VOID(
+      out.bytes("catalog.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
   out.finish();
 
   report.files = out.files_written();

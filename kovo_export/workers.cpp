@@ -30,8 +30,8 @@ Open open_image(const std::filesystem::path& image) {
 }
 
 kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size_t threads,
-                                 const ExportOne& one, const Who& who,
-                                 const std::function<void()>& done_one) {
+                                 const ExportOne& one, const Who& who, const std::function<void()>& done_one,
+                                 const std::function<void()>& meanwhile) {
   Outcome out;
   out.workers = worker_count(threads, places);
   // One flag and one list of failure lines a place, each written by the one worker that took it;
@@ -86,6 +86,7 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
     } catch (...) {
       spawn_failed = true;  // a thread (or the room for it) could not be had
     }
+    if (meanwhile) meanwhile();
   }  // every started worker has ended here
   if (spawn_failed) return kovo_assets::fail(Error::text("failed to spawn thread"));
 

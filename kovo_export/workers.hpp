@@ -45,10 +45,13 @@ using Open = std::function<kovo_assets::Result<kovo_assets::iso::Iso>()>;
 [[nodiscard]] std::size_t worker_count(std::size_t threads, std::size_t places);
 
 // Fails with "failed to spawn thread" when a thread cannot be started, after the started ones
-// have ended.
+// have ended. `meanwhile` runs once on the calling thread while the workers work (after they have
+// been started, before they are waited for), also when a start failed; what it throws leaves run
+// after the started workers have ended.
 [[nodiscard]] kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size_t threads,
                                                const ExportOne& one, const Who& who,
-                                               const std::function<void()>& done_one = {});
+                                               const std::function<void()>& done_one = {},
+                                               const std::function<void()>& meanwhile = {});
 
 // Opening the image file at `image`; the failure reads "{image}: {reader text}".
 [[nodiscard]] Open open_image(const std::filesystem::path& image);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,42 @@ TEST(JsonWriter, StringsAreEscapedAndBadUtf8BecomesTheReplacementCharacter) {
   Value keyed = Value::object();
   keyed["k\xFF"] = 1;
   EXPECT_EQ(compact(keyed), "{\"k\xEF\xBF\xBD\":1}");
+}
+
+// A document written in pieces: each member of the object as a Value, as its text at depth 1
+// and, for an array, as its elements' texts at depth 2, gives the bytes of the whole.
+TEST(JsonWriter, AnObjectPutTogetherFromItsMembersTextsIsTheWholeObjectsText) {
+  Value deep = "floor";
+  for (int level = 0; level < 40; ++level) deep = Value::array({Value{{"down", std::move(deep)}}, level});
+  const Value members = {
+      {"version", 1},
+      {"empty", Value::array()},
+      {"none", Value::object()},
+      {"names", {"plain", "q\"uote\n", "caf\xC3\xA9", "bad\xFF"}},
+      {"records", Value::array({Value{{"id", "vexo2:0"}, {"raw", {1, -2, 3}}}, Value::object(), 0.5})},
+      {"deep", deep},
+      {"k\xFF\t", nullptr},
+  };
+  const std::string whole = pretty(members);
+  for (int way = 0; way < 3; ++way) {
+    kovo_export::json::ObjectText text;
+    for (const auto& [key, member] : members.items()) {
+      if (way == 0) {
+        text.add(key, member);
+      } else if (way == 1 || !member.is_array()) {
+        text.add_text(key, pretty(member, 1));
+      } else {
+        std::vector<std::string> elements;
+        for (const auto& element : member) elements.push_back(pretty(element, 2));
+        text.add_array(key, std::move(elements));
+      }
+    }
+    EXPECT_EQ(text.take(), whole) << way;
+    EXPECT_EQ(text.take(), "{}") << way;
+  }
+  // Deeper than the writer's longest ready-made indentation: every level two spaces more.
+  EXPECT_NE(whole.find("\n" + std::string(2 * 81, ' ') + "\"down\": \"floor\"\n"), std::string::npos);
+  EXPECT_EQ(pretty(Value::array({1}), 3), "[\n        1\n      ]");
 }
 
 }  // namespace

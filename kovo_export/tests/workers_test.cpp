@@ -7,6 +7,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/panic.hpp"
@@ -123,6 +124,38 @@ TEST_F(Workers, WhenNoWorkerOpensTheDiscNothingIsWritten) {
   EXPECT_EQ(r->failures[4], "vexo2:2 P2: not exported: no worker could open the disc");
   // The places are the failures; the workers that could not open the disc are not.
   EXPECT_EQ(r->places, (std::vector<std::size_t>{2, 3, 4}));
+}
+
+// The run's own work between starting the workers and waiting for them: on the calling thread,
+// once, while the workers are still at their places (each waits for it), and with no place too.
+TEST_F(Workers, MeanwhileRunsOnceOnTheCallingThreadWhileTheWorkersWork) {
+  std::mutex m;
+  std::condition_variable cv;
+  int meanwhile_runs = 0;
+  std::thread::id meanwhile_thread;
+  std::atomic<int> saw_meanwhile{0};
+  const auto one = [&](kovo_assets::iso::Iso&, std::size_t) -> kovo_assets::Result<void> {
+    std::unique_lock lock(m);
+    if (cv.wait_for(lock, std::chrono::seconds(10), [&] { return meanwhile_runs > 0; })) ++saw_meanwhile;
+    return {};
+  };
+  const auto meanwhile = [&] {
+    const std::lock_guard lock(m);
+    ++meanwhile_runs;
+    meanwhile_thread = std::this_thread::get_id();
+    cv.notify_all();
+  };
+  const auto r = workers::run(open, 6, 3, one, who, {}, meanwhile);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->written, std::vector<bool>(6, true));
+  EXPECT_EQ(meanwhile_runs, 1);
+  EXPECT_EQ(meanwhile_thread, std::this_thread::get_id());
+  EXPECT_EQ(saw_meanwhile.load(), 6);
+
+  const auto none = workers::run(
+      open, 0, 4, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who, {}, meanwhile);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(meanwhile_runs, 2);
 }
 
 TEST(WorkList, TakesPrimaryDiscIdsInOrderWithRepeats) {
