@@ -396,6 +396,15 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     KOVO_TRY(art, ui::export_(*again, out, players));
   }
 
+  // Every file but the catalogue is written: their folders are flushed while the catalogue is
+  // put together and written, then the catalogue's own.
+  std::future<void> flushed;
+  try {
+    flushed = std::async(std::launch::async, [&out] { out.finish(); });
+  } catch (const std::system_error&) {
+    // no thread to be had: flushed with the catalogue's folder below
+  }
+
   // The catalogue, from its sections' texts: the same bytes as the whole object written pretty.
   json::ObjectText catalog;
   catalog.add("version", 1);
@@ -423,6 +432,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   text += '\n';
   KOVO_TRY_VOID(
       out.bytes("catalog.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  if (flushed.valid()) flushed.get();
   out.finish();
 
   report.files = out.files_written();
