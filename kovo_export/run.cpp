@@ -3,6 +3,7 @@
 #include <bit>
 #include <chrono>
 #include <future>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <set>
@@ -68,6 +69,12 @@ std::vector<std::optional<kovo_assets::ssh::Texture>> portrait_list(
   }
   return out;
 }
+
+// Counts the latch down when it goes, however its scope is left.
+struct CountDownAtEnd {
+  std::latch& latch;
+  ~CountDownAtEnd() { latch.count_down(); }
+};
 
 float since(std::chrono::steady_clock::time_point start) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -204,12 +211,9 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   KOVO_TRY(const auto moves, kovo_assets::db::moves(iso));
   KOVO_TRY(const auto skeleton_read, kovo_assets::player::skeleton(iso));
   const std::vector<kovo_assets::qwml::Bone>& skeleton = skeleton_read.bones;
-  const auto scripts = optional_read(kovo_assets::scripts::MoveScripts::read(iso), "move scripts", warnings);
-  const auto staged = optional_read(kovo_assets::timeline::ScriptBank::read(iso), "animation rows", warnings);
   const auto gait = optional_read(kovo_assets::gait::GaitData::read(iso), "gait records", warnings);
   if (gait) log_digest_once(*gait, progress);
   KOVO_TRY(const auto banks, anims::Banks::load(iso));
-  const kovo_assets::scripts::MoveScripts* move_scripts = scripts ? &*scripts : nullptr;
 
   const std::vector<std::size_t> work = work_list(options.only, players.size());
   std::vector<std::optional<kovo_assets::ssh::Texture>> portraits;
@@ -217,13 +221,21 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     portraits = portrait_list(std::move(*sheets));
   }
 
-  // What the shared libraries' clip sets and the animation sets read: known before the workers.
+  // The gait records the shared libraries' clip sets and the animation sets read.
   std::vector<gs::GaitRecord> gaits;
   if (gait) {
     for (const auto& r : gait->records) gaits.push_back(kovo_net::disc::gait::selection_record(r));
   }
+  // Read on this thread while the workers make the first models, which need neither: the move
+  // scripts and the animation rows, for the catalogue's records and the shared libraries. A
+  // worker waits for them before its first records; their lines go before the others (as they
+  // were read first).
+  std::vector<std::string> read_lines;
+  std::optional<kovo_assets::scripts::MoveScripts> scripts;
+  std::optional<kovo_assets::timeline::ScriptBank> staged;
+  const kovo_assets::scripts::MoveScripts* move_scripts = nullptr;
   std::optional<RowClips> rows;
-  if (staged) rows = RowClips(staged->animations);
+  std::latch scripts_read{1};  // counted down when they are read, or their reading threw
 
   // The shared libraries' clip sets (with the scripts and moves sections that fill the second),
   // baked and written beside the characters; their lines and clips join the run's after the
@@ -251,11 +263,13 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   };
   // The future waits for the baking when it goes, so no return below leaves it running.
   std::future<Libraries> baking;
-  try {
-    baking = std::async(std::launch::async, libraries);
-  } catch (const std::system_error&) {
-    // no thread to be had: baked here after the characters
-  }
+  const auto bake_beside = [&] {
+    try {
+      baking = std::async(std::launch::async, libraries);
+    } catch (const std::system_error&) {
+      // no thread to be had: baked here after the characters
+    }
+  };
 
   // The sections of the disc's tables, on this thread while it waits for the workers.
   const auto coverage = hires.coverage();
@@ -267,6 +281,17 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     if (options.no_ui) tables.options = json::pretty(kovo_export::options(nullptr), 1);
     tables.rules = json::pretty(
         kovo_assets::roster_rules::rules_json(kovo_assets::roster_rules::Limits::from_players(players)), 1);
+  };
+  const auto meanwhile = [&] {
+    {
+      const CountDownAtEnd done{scripts_read};
+      scripts = optional_read(kovo_assets::scripts::MoveScripts::read(iso), "move scripts", read_lines);
+      staged = optional_read(kovo_assets::timeline::ScriptBank::read(iso), "animation rows", read_lines);
+      if (scripts) move_scripts = &*scripts;
+      if (staged) rows = RowClips(staged->animations);
+    }
+    bake_beside();
+    write_tables();
   };
 
   // The characters, on the workers, with each place's catalogue records made (and written as
@@ -295,6 +320,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
                  const auto& p = players[work[place]];
                  auto portrait = one_character(own, out, p, skeleton, hires, portraits);
                  if (portrait) portrait_written[place] = *portrait ? 1 : 0;
+                 scripts_read.wait();
                  try {
                    records[place] =
                        make_records(p, character_facts(p, portrait.has_value(), portrait && *portrait));
@@ -308,7 +334,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
                  const auto& p = players[work[place]];
                  return fmt::format("vexo2:{} {}", p.index, p.name());
                },
-               [&] { progress.step(); }, write_tables));
+               [&] { progress.step(); }, meanwhile));
   progress.clear();
   std::set<std::size_t> written, with_portrait;
   std::map<std::size_t, std::size_t> first_place;  // record -> its first place in the work list
@@ -318,6 +344,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     written.insert(work[k]);
     if (portrait_written[k] != 0) with_portrait.insert(work[k]);
   }
+  warnings.insert(warnings.begin(), read_lines.begin(), read_lines.end());
   for (const std::size_t k : outcome.places) report.failed.push_back(warnings.size() + k);
   warnings.insert(warnings.end(), outcome.failures.begin(), outcome.failures.end());
   const auto pack_lines = hires.warnings();

@@ -373,6 +373,29 @@ TEST_F(ExportRun, AnOutputFolderBlockedByAFileFailsWithItsPath) {
   EXPECT_TRUE(temporaries(base).empty());
 }
 
+// The executable's tables are optional: without them the run says so first, in the order it
+// reads them, whatever the number of workers, and its failures (records 1 and 3) follow.
+TEST_F(ExportRun, AnUnreadableExecutablesLinesComeFirstInReadingOrder) {
+  auto disc = disc_to_twelve();
+  disc.executable = std::vector<std::uint8_t>(4096, 0xEE);
+  const auto image = disc.write(dir_.path() / "no_executable.iso");
+  for (const std::size_t threads : {1u, 8u}) {
+    auto o = options(fmt::format("no_executable{}", threads));
+    o.iso = image.string();
+    o.threads = threads;
+    const auto report = run(o);
+    ASSERT_TRUE(report) << report.error().to_string();
+    ASSERT_EQ(report->warnings.size(), 5u) << threads;
+    EXPECT_TRUE(report->warnings[0].starts_with("move scripts: ")) << report->warnings[0];
+    EXPECT_TRUE(report->warnings[1].starts_with("animation rows: ")) << report->warnings[1];
+    EXPECT_TRUE(report->warnings[2].starts_with("gait records: ")) << report->warnings[2];
+    ASSERT_EQ(report->failed, (std::vector<std::size_t>{3, 4})) << threads;
+    EXPECT_TRUE(report->warnings[3].starts_with("vexo2:1 Okonkwo: ")) << report->warnings[3];
+    EXPECT_TRUE(report->warnings[4].starts_with("vexo2:3 ")) << report->warnings[4];
+    EXPECT_EQ(read_json(fs::path(o.out) / "catalog.json")["warnings"], ordered_json(report->warnings));
+  }
+}
+
 TEST_F(ExportRun, ABrokenBankFailsTheRunBeforeAnyCharacter) {
   auto disc = kovo_testkit::SamplePrimaryDisc::make();
   disc.banks[1] = std::vector<std::uint8_t>(64, 0xEE);
