@@ -105,7 +105,7 @@ const std::array<GaitRole, 6> kGaitRoles = {
     {{"walk", 1025}, {"jog", 2049}, {"run", 4097}, {"walkBall", 1026}, {"jogBall", 2050}, {"runBall", 4098}}};
 
 Value fields(const Player& p) {
-  Value f = Value::object();
+  Value f = json::object(25);
   f["playerId"] = cell(p, 0);
   f["position"] = cell(p, 4);
   f["jersey"] = cell(p, 5);
@@ -242,7 +242,7 @@ Value options(const Value& art) {
 
 Value animation_set(const Player& player, std::string_view set_id, std::span<const gs::GaitRecord> gaits,
                     std::optional<RowClips> row_clips, const ClipIndex& clip_index) {
-  Value clips = Value::object();
+  Value clips = json::object(kPoseRoles.size() + 2 + kGaitRoles.size());
   for (const auto& r : kPoseRoles) {
     if (present(clip_index, r.clip)) clips[std::string(r.role)] = r.clip;
   }
@@ -260,7 +260,7 @@ Value animation_set(const Player& player, std::string_view set_id, std::span<con
   const std::uint32_t body = player.weightLb >= 240 ? 4 : player.female ? 2 : 1;
   const gs::GaitProfile profile{body, static_cast<std::int32_t>(player.index), player.ratings[7]};
   std::vector<std::string> own;
-  Value gait_lists = Value::object();
+  Value gait_lists = json::object(kGaitRoles.size());
   for (const auto& role : kGaitRoles) {
     std::vector<std::string> list;
     for (std::size_t d = 0; d < gaits.size(); ++d) {
@@ -281,7 +281,7 @@ Value animation_set(const Player& player, std::string_view set_id, std::span<con
     gait_lists[std::string(role.role)] = list;
   }
 
-  Value out = Value::object();
+  Value out = json::object(8);
   out["id"] = std::string(set_id);
   out["game"] = "vexo2";
   out["label"] = player.name();
@@ -358,7 +358,7 @@ MoveSlots move_slots(const Player& p, std::span<const kovo_assets::db::Move> mov
 Value character_record(const Player& p, const CharacterFacts& facts,
                        std::span<const kovo_assets::db::Move> moves,
                        const kovo_assets::scripts::MoveScripts* scripts) {
-  Value c = Value::object();
+  Value c = json::object(17);
   c["id"] = id(p.index);
   c["game"] = "vexo2";
   c["record"] = p.index;

@@ -18,6 +18,7 @@
 // The writer never throws.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,15 @@ class ObjectText {
  private:
   std::vector<std::string> pieces_;  // each member's line break and key, then its text
 };
+
+// An empty object with room for `members` members. An object copies every member it holds, deep,
+// each time it outgrows its room (its keys are const, so its members cannot move), so a record
+// of many members or large ones says its size up front.
+[[nodiscard]] inline Value object(std::size_t members) {
+  Value v = Value::object();
+  v.get_ref<Value::object_t&>().reserve(members);
+  return v;
+}
 
 // A single-precision value as the documents store it.
 [[nodiscard]] inline Value number(float f) { return Value(static_cast<double>(f)); }
