@@ -236,17 +236,16 @@ void characters_speed_up(benchmark::State& state, const std::filesystem::path& r
   state.SetLabel(root.string());
 }
 
+// 2, 4 and 8 workers, three rounds each.
+void speed_up_cases(benchmark::internal::Benchmark* b) {
+  b->Arg(2)->Arg(4)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 // The output in the system's temporary folder (on a disk, as a user's export would be).
 void BM_CharactersSpeedUp(benchmark::State& state) {
   characters_speed_up(state, std::filesystem::temp_directory_path());
 }
-BENCHMARK(BM_CharactersSpeedUp)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CharactersSpeedUp)->Apply(speed_up_cases);
 
 // The output in memory (/dev/shm): the program's own scaling, without the disk's.
 void BM_CharactersSpeedUpInMemory(benchmark::State& state) {
@@ -258,12 +257,6 @@ void BM_CharactersSpeedUpInMemory(benchmark::State& state) {
   }
   characters_speed_up(state, shm);
 }
-BENCHMARK(BM_CharactersSpeedUpInMemory)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CharactersSpeedUpInMemory)->Apply(speed_up_cases);
 
 }  // namespace
