@@ -29,8 +29,7 @@ constexpr std::size_t kRingSpaces = kRing - kLookAhead;
 // Matches are copied this many bytes at a time where they reach back at least as far.
 constexpr std::size_t kChunk = 16;
 
-// The interval's bounds and the code value live in 17 bits.
-constexpr std::uint32_t kBounds = kQ4 - 1;
+// The interval's bounds live in 17 bits; a settled interval's low has the top one clear.
 constexpr std::uint32_t kTopBit = kQ2;
 
 // The position model never adapts: position i (1..4096) has the frequency 10000 / (i + 200), and
@@ -131,6 +130,7 @@ void grow(std::vector<std::uint8_t>& out, std::size_t size) {
 Decoder::Decoder(std::span<const std::uint8_t> input) {
   coder_.input = input.data();
   coder_.input_bits = input.size() * 8;
+  coder_.word_bits_end = input.size() >= 8 ? (input.size() - 7) * 8 : 0;
   freq_[0] = std::numeric_limits<std::int32_t>::max();
   for (std::size_t k = 1; k <= kSymbols; ++k) {
     freq_[k] = 1;
@@ -141,20 +141,23 @@ Decoder::Decoder(std::span<const std::uint8_t> input) {
 
   // Seventeen bits never reach past the zero bits allowed after the end.
   std::uint32_t first = 0;
-  coder_.take_bits(17, first);
-  coder_.value = first;
+  std::uint64_t window = 0;
+  coder_.take_bits(17, first, window);
+  coder_.distance = first;
 }
 
-bool Decoder::Coder::take_bits(unsigned n, std::uint32_t& bits) {
-  if (bit_pos + n > input_bits + kZeroBitsPastEnd) return false;
-  const std::size_t byte = bit_pos >> 3, bytes = input_bits >> 3;
+bool Decoder::Coder::take_bits(unsigned n, std::uint32_t& bits, std::uint64_t& window) {
   std::uint64_t word = 0;
-  if (bytes >= 8 && byte <= bytes - 8) {
-    word = load_u64_be(input + byte);
+  if (bit_pos < word_bits_end) {
+    // Seventeen bits from here stay inside the input.
+    word = load_u64_be(input + (bit_pos >> 3));
   } else {
+    if (bit_pos + n > input_bits + kZeroBitsPastEnd) return false;
+    const std::size_t byte = bit_pos >> 3, bytes = input_bits >> 3;
     for (std::size_t k = 0; k < 8; ++k) word = word << 8 | (byte + k < bytes ? input[byte + k] : 0);
   }
   word <<= bit_pos & 7;
+  window = word;
   // Two shifts, so that taking no bits needs no shift by 64.
   bits = static_cast<std::uint32_t>((word >> 1) >> (63 - n));
   bit_pos += n;
@@ -169,57 +172,73 @@ Result<void> Decoder::interval(std::uint64_t cum_low, std::uint64_t cum_high, st
 Result<void> Decoder::Coder::interval(std::uint32_t cum_low, std::uint32_t cum_high, std::uint32_t total) {
   // The interval is at most 2^17 wide and both models' totals stay below 2^15, so the products
   // fit 32 bits.
-  const std::uint32_t range = high - low;
-  return settle(low + range * cum_low / total, low + range * cum_high / total);
+  const std::uint32_t from = width * cum_low / total;
+  std::uint32_t unused = 0;
+  return settle(from, width * cum_high / total - from, total, unused);
 }
 
 Result<void> Decoder::Coder::interval(std::uint32_t cum_low, std::uint32_t cum_high,
-                                      const detail::Divisor& total) {
-  const std::uint32_t range = high - low;
-  return settle(low + total.divide(range * cum_low), low + total.divide(range * cum_high));
+                                      const detail::Divisor& total, std::uint32_t next_total,
+                                      std::uint32_t& above) {
+  const std::uint32_t from = total.divide(width * cum_low);
+  return settle(from, total.divide(width * cum_high) - from, next_total, above);
 }
 
-Result<void> Decoder::Coder::settle(std::uint32_t new_low, std::uint32_t new_high) {
+Result<void> Decoder::Coder::settle(std::uint32_t from, std::uint32_t new_width, std::uint32_t next_total,
+                                    std::uint32_t& above) {
   // The old coder renormalises a bit at a time: while both bounds have the same top bit it drops
   // that bit (taking Q2 off when it is set, then doubling); then while the interval straddles the
   // middle from inside [Q1, Q3) it takes Q1 off and doubles. The steps depend on the bounds
-  // alone, and after the first kind the top bits differ, so the second kind never gives way to
-  // the first again. Both kinds together take n bits, the same count `same` and then the straddling
-  // `straddle`. `same` is the number of leading bits low and top share (17 when they are equal): with b the
-  // highest set bit of (low ^ top) << 1 | 1, it is 17 - b. The straddling steps go on while low's
-  // next bit below the first differing one is 1 and top's 0, that is while ~low | top has a 0
-  // there; shifted so that bit stands at bit 31 (ones shifted in below), their count is 31 - b2
-  // with b2 the highest set bit. Every step shifts the bounds left, zeros into low and ones into
-  // top (new_high << n, less one), and a straddling step keeps the top bit as it was.
-  const std::uint32_t top = new_high - 1;
-  const unsigned b = top_bit(((new_low ^ top) << 1) | 1);
-  const auto after =
-      static_cast<std::uint32_t>(((static_cast<std::uint64_t>(~new_low | top) << 33) | 0x1'FFFF'FFFFu) >> b);
-  const unsigned b2 = top_bit(after);
-  const unsigned n = (48 - b) - b2;  // (17 - b) + (31 - b2)
-  const std::uint32_t keep = b2 != 31 ? kTopBit : 0;
-  const std::uint32_t lo = ((new_low << n) & kBounds) ^ keep;
-  const std::uint32_t hi = (((new_high << n) - 1) & kBounds) ^ keep;
+  // alone, and every step doubles the width, which ends in (Q1, Q4]: with h the highest set bit
+  // of 2 width - 1, the steps number 17 - h or one fewer. One fewer exactly when those steps
+  // already leave a settled interval: when the first bit where low and top differ stands above
+  // bit h - 1 (so the steps drop every shared bit), and bit h - 1 of low is 0 or that of top is 1
+  // (so the last of them leaves no straddle). A settled interval has low below Q2 and top from Q2
+  // on, and every step shifts the bounds left, zeros into low and ones into top, and doubles the
+  // width: low keeps its shifted bits below Q2, and the width gives the end.
+  const std::uint32_t new_low = low + from, top = new_low + new_width - 1;
+  const unsigned h = top_bit(2 * new_width - 1);
+  const std::uint32_t differ = new_low ^ top, settled = (~new_low | top) << 1;
+  const unsigned n = 17 - h - (static_cast<unsigned>((differ >> h) != 0) & ((settled >> h) & 1));
+  // Started before the bits are known: the reciprocal for the next model's place, floor(2^64 - 1
+  // / width). Multiplying by it takes one more than the dividend: floor((a + 1) m / 2^64) is
+  // floor(a / width) for any a below 2^33 and width up to 2^17, as the error that the rounding of
+  // m leaves, (a + 1) / 2^64, stays below 1 / width.
+  const std::uint64_t reciprocal = std::numeric_limits<std::uint64_t>::max() / new_width;
 
   std::uint32_t bits = 0;
-  if (!take_bits(n, bits)) return fail(error::Error::format("truncated MAX LZARI stream"));
+  std::uint64_t window = 0;
+  if (!take_bits(n, bits, window)) return fail(error::Error::format("truncated MAX LZARI stream"));
   // Every step maps the bounds and the value alike (x to 2x - c) and appends a bit to the value:
   // its distance from `low` doubles n times and takes the bits. Unsigned arithmetic: a value that
   // left the interval wraps as it did bit by bit, and is refused by the next interval check.
-  value = ((value - new_low) << n) + lo + bits;
-  low = lo;
-  high = hi + 1;
+  const std::uint64_t old_distance = distance - from;
+  distance = (old_distance << n) + bits;
+  low = (new_low << n) & (kTopBit - 1);
+  width = new_width << n;
+  // The next model's place, one more than floor(((v + 1) total - 1) / (width 2^n)) with v =
+  // distance 2^n + bits, is floor(a / width) + 1 with a = distance total + floor(((bits + 1)
+  // total - 1) / 2^n), the division by 2^n taken first. That last part comes from the window with
+  // every bit after the n taken set, (bits + 1) 2^(64 - n) - 1, times the total over 2^64: less
+  // than (bits + 1) total / 2^n by total / 2^64, too little to reach the next integer down. Where
+  // the value left the interval, the next check refuses it before the place is used.
+  const auto tail = static_cast<std::uint64_t>(
+      (static_cast<unsigned __int128>(window | (std::numeric_limits<std::uint64_t>::max() >> n)) *
+       next_total) >>
+      64);
+  above = static_cast<std::uint32_t>(
+      (static_cast<unsigned __int128>(old_distance * next_total + new_width + 1 + tail) * reciprocal) >> 64);
   return {};
 }
 
-std::uint32_t Decoder::Coder::scaled_value(std::uint32_t total) const {
-  // After check(): value - low + 1 is at most the width, 2^17, and total below 2^15.
-  const std::uint32_t width = high - low;
-  return (static_cast<std::uint32_t>(value - low + 1) * total - 1) / width;
+std::uint32_t Decoder::Coder::scaled_above(std::uint32_t total) const {
+  // After check(): the distance is below the width, at most 2^17, and total below 2^15, so the
+  // sum stays below 2^32.
+  return (static_cast<std::uint32_t>(distance) * total + (total - 1 + width)) / width;
 }
 
 Result<void> Decoder::Coder::check() const {
-  if (!(low <= value && value < high)) return fail(error::Error::format("invalid MAX arithmetic interval"));
+  if (distance >= width) return fail(error::Error::format("invalid MAX arithmetic interval"));
   return {};
 }
 
@@ -247,27 +266,30 @@ void Decoder::sum_frequencies() {
   }
 }
 
-Result<std::uint32_t> Decoder::decode_char() { return decode_char(coder_); }
+Result<std::uint32_t> Decoder::decode_char() {
+  KOVO_TRY_VOID(coder_.check());
+  std::uint32_t above = coder_.scaled_above(total_.d);
+  return decode_char(coder_, above);
+}
 
-Result<std::uint32_t> Decoder::decode_char(Coder& coder) {
+Result<std::uint32_t> Decoder::decode_char(Coder& coder, std::uint32_t& above) {
   KOVO_TRY_VOID(coder.check());
-  const std::uint32_t total = total_.d;
-  // One more than the scaled value: (v total - 1) / width + 1 with v = value - low + 1, the one
-  // taken into the division. After check() v is at most the width, 2^17, and the total below
-  // 2^15, so the sum stays below 2^32.
-  const std::uint32_t width = coder.high - coder.low;
-  const auto above = static_cast<std::int32_t>(
-      (static_cast<std::uint32_t>(coder.value - coder.low) * total + (total - 1 + width)) / width);
-  // The symbol is the first whose cumulative frequency is at most the scaled value; they
-  // descend, so it is the number of those above it, found group by group (the first group's
-  // first is the total, always above).
-  const std::size_t g = count_at_least<kGroups>(group_cum_.data(), above) - 1;
+  // The symbol is the first whose cumulative frequency is below `above`, one more than the
+  // scaled value; they descend, so it is the number of those above it, found group by group (the
+  // first group's first is the total, always above).
+  const std::size_t g = count_at_least<kGroups>(group_cum_.data(), static_cast<std::int32_t>(above)) - 1;
   const std::size_t sym =
-      g * kGroup + count_at_least<kGroup>(cum_in_group_.data() + g * kGroup, above - group_cum_[g]);
+      g * kGroup + count_at_least<kGroup>(cum_in_group_.data() + g * kGroup,
+                                          static_cast<std::int32_t>(above) - group_cum_[g]);
   if (sym < 1 || sym > kSymbols) return fail(error::Error::format("invalid MAX LZARI symbol"));
-  KOVO_TRY_VOID(coder.interval(sym_cum(sym), sym_cum(sym - 1), total_));
+  const std::uint32_t cum_low = sym_cum(sym), cum_high = sym_cum(sym - 1);
   const std::uint32_t ch = sym_to_char_[sym];
+  // The model is updated first, so that the total of the next character is known while the
+  // interval is narrowed; a failure after it leaves a decoder that is not used again.
+  const detail::Divisor total = total_;
   update_model(sym);
+  const std::uint32_t next_total = ch < 256 ? total_.d : PositionModel::kTotal;
+  KOVO_TRY_VOID(coder.interval(cum_low, cum_high, total, next_total, above));
   return ch;
 }
 
@@ -310,15 +332,20 @@ void Decoder::update_model(std::size_t sym) {
   }
 }
 
-Result<std::uint32_t> Decoder::decode_position() { return decode_position(coder_); }
+Result<std::uint32_t> Decoder::decode_position() {
+  KOVO_TRY_VOID(coder_.check());
+  std::uint32_t above = coder_.scaled_above(PositionModel::kTotal);
+  return decode_position(coder_, above);
+}
 
-Result<std::uint32_t> Decoder::decode_position(Coder& coder) {
+Result<std::uint32_t> Decoder::decode_position(Coder& coder, std::uint32_t& above) const {
   KOVO_TRY_VOID(coder.check());
   constexpr std::uint32_t total = PositionModel::kTotal;
-  const std::uint32_t x = coder.scaled_value(total);
-  const std::size_t p = kPositions.at[x];
-  // The model's total is a constant, so these divisions need no divide instruction.
-  KOVO_TRY_VOID(coder.interval(kPositions.cum[p], kPositions.cum[p - 1], total));
+  const std::size_t p = kPositions.at[above - 1];
+  // The model's total is a constant, so these divisions need no divide instruction. A character
+  // follows.
+  const std::uint32_t from = coder.width * kPositions.cum[p] / total;
+  KOVO_TRY_VOID(coder.settle(from, coder.width * kPositions.cum[p - 1] / total - from, total_.d, above));
   return static_cast<std::uint32_t>(p);
 }
 
@@ -331,6 +358,7 @@ Result<std::uint32_t> Decoder::decode_position(Coder& coder) {
        std::min(length, kFirstReservationFloor + kFirstReservationPerInputByte * (coder_.input_bits / 8)));
   // Locals, not members: the byte stores may alias anything the compiler cannot see is private.
   Coder coder = coder_;
+  std::uint32_t above = coder.scaled_above(total_.d);
   std::uint8_t* buf = out.data();
   std::size_t room = out.size();
   std::size_t n = 0;
@@ -341,14 +369,14 @@ Result<std::uint32_t> Decoder::decode_position(Coder& coder) {
       buf = out.data();
       room = out.size();
     }
-    KOVO_TRY(const std::uint32_t c, decode_char(coder));
+    KOVO_TRY(const std::uint32_t c, decode_char(coder, above));
     if (c < 256) {
       buf[n++] = static_cast<std::uint8_t>(c);
       continue;
     }
     const std::size_t j = c - 255 + kThreshold;
     if (length - n < j) return fail(error::Error::format("MAX LZARI match exceeds declared length"));
-    KOVO_TRY(const std::uint32_t p, decode_position(coder));
+    KOVO_TRY(const std::uint32_t p, decode_position(coder, above));
     std::uint8_t* dst = buf + n;
     if (p >= kChunk && p <= n && room - n >= kLookAhead + kChunk) {
       // Sixteen bytes a step, none of them from the step's own output; the last step may write

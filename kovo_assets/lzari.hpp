@@ -79,26 +79,38 @@ class Decoder {
   struct Coder {
     const std::uint8_t* input = nullptr;
     std::size_t input_bits = 0;
+    // Below this bit position eight whole bytes can be read from the bit's byte on.
+    std::size_t word_bits_end = 0;
     std::size_t bit_pos = 0;
-    std::uint32_t low = 0, high = kQ4;
-    // Kept apart from the bounds' width: on an interval forced around it (only tests do that) it
-    // wraps as the old coder's did and is refused by the next interval check.
-    std::uint64_t value = 0;
-
-    // The next `n` (0..17) bits of the input as a number, the first bit highest; bits past the
-    // end read as zero. False, with nothing taken, when they would reach more than 32 bits past it.
-    bool take_bits(unsigned n, std::uint32_t& bits);
-    // Makes [low, high) the interval and renormalises it, taking the bits that needs.
-    Result<void> settle(std::uint32_t low, std::uint32_t high);
+    // The interval [low, low + width).
+    std::uint32_t low = 0, width = kQ4;
+    // The code value less `low`. Kept apart from the width: on an interval forced around the
+    // value (only tests do that) it wraps as the old coder's value did and is refused by the next
+    // interval check.
+    std::uint64_t distance = 0;
+    // The next `n` (0..17) bits of the input as a number, the first bit highest, and the input
+    // from them on as a 64-bit window, its first bit highest (at least 57 bits of it are the
+    // input's); bits past the end read as zero. False, with nothing taken, when they would reach
+    // more than 32 bits past it.
+    bool take_bits(unsigned n, std::uint32_t& bits, std::uint64_t& window);
+    // Makes [low + from, low + from + new_width) the interval and renormalises it, taking the
+    // bits that needs. `above` becomes one more than the code value's place on the scale of the
+    // model decoded next, whose frequencies sum to `next_total`: computed from the interval
+    // before the renormalisation, so that its one division need not wait for the bits.
+    Result<void> settle(std::uint32_t from, std::uint32_t new_width, std::uint32_t next_total,
+                        std::uint32_t& above);
     Result<void> interval(std::uint32_t cum_low, std::uint32_t cum_high, std::uint32_t total);
-    Result<void> interval(std::uint32_t cum_low, std::uint32_t cum_high, const detail::Divisor& total);
+    Result<void> interval(std::uint32_t cum_low, std::uint32_t cum_high, const detail::Divisor& total,
+                          std::uint32_t next_total, std::uint32_t& above);
     Result<void> check() const;
-    // Where the code value lies on the scale of a model whose frequencies sum to `total`.
-    std::uint32_t scaled_value(std::uint32_t total) const;
+    // One more than where the code value lies on the scale of a model whose frequencies sum to
+    // `total`, found by division.
+    std::uint32_t scaled_above(std::uint32_t total) const;
   };
 
-  Result<std::uint32_t> decode_char(Coder& coder);
-  static Result<std::uint32_t> decode_position(Coder& coder);
+  // The symbols from `above` as settle() leaves it; each updates it for the model decoded next.
+  Result<std::uint32_t> decode_char(Coder& coder, std::uint32_t& above);
+  Result<std::uint32_t> decode_position(Coder& coder, std::uint32_t& above) const;
   void update_model(std::size_t sym);
 
   Coder coder_;

@@ -36,8 +36,20 @@ Bytes make_data(std::size_t length, int kind, std::uint32_t seed) {
     } else if (kind == 1) {
       for (const char* p = words[rng() % 6]; *p && out.size() < length; ++p)
         out.push_back(static_cast<std::uint8_t>(*p));
-    } else {
+    } else if (kind == 2) {
       out.push_back(static_cast<std::uint8_t>("xyzzy"[out.size() % 5]));
+    } else if (kind == 3) {
+      // Runs of one byte, up to a few hundred long: matches one byte back, of the longest length.
+      const auto b = static_cast<std::uint8_t>(rng());
+      for (std::size_t n = 1 + rng() % 400; n > 0 && out.size() < length; --n) out.push_back(b);
+    } else {
+      // Text with blocks of noise between, as the save's compressed blocks mix names and tables.
+      for (std::size_t n = 500 + rng() % 2000; n > 0 && out.size() < length; --n) {
+        for (const char* p = words[rng() % 6]; *p && out.size() < length; ++p)
+          out.push_back(static_cast<std::uint8_t>(*p));
+      }
+      for (std::size_t n = 50 + rng() % 300; n > 0 && out.size() < length; --n)
+        out.push_back(static_cast<std::uint8_t>(rng()));
     }
   }
   return out;
@@ -195,10 +207,10 @@ TEST(Lzari, AgreesWithTheBitSerialReferenceOnPackedDamagedAndRandomStreams) {
       for (auto& b : input) b = static_cast<std::uint8_t>(rng());
       length = 1 + rng() % 4000;
     } else {
-      // A packed stream of text, noise or a short period (the model halves on the longer ones),
-      // then for two shapes in three damaged: bits flipped, cut short, or a wrong length.
+      // A packed stream of any of make_data's shapes (the model halves on the longer ones), then
+      // for two shapes in three damaged: bits flipped, cut short, or a wrong length.
       const Bytes data =
-          make_data(1 + rng() % 40000, static_cast<int>(rng() % 3), static_cast<std::uint32_t>(trial));
+          make_data(1 + rng() % 40000, static_cast<int>(rng() % 5), static_cast<std::uint32_t>(trial));
       input = lzari_pack(data);
       length = data.size();
       if (shape == 1) {
@@ -308,7 +320,7 @@ TEST(Lzari, MatchesReachEveryDistanceUpToTheWholeRing) {
 struct PackCase {
   const char* name;
   std::size_t length;
-  int kind;  // 0 random, 1 text, 2 short period
+  int kind;  // 0 random, 1 text, 2 short period, 3 runs of one byte, 4 text and noise
 };
 void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
 
@@ -327,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Data, LzariRoundTrip,
                          testing::Values(PackCase{"RandomHalvesModel", 120000, 0}, PackCase{"OneByte", 1, 0},
                                          PackCase{"Text", 200000, 1}, PackCase{"TextShort", 61, 1},
                                          PackCase{"PeriodEndsInsideMatch", 4097, 2},
-                                         PackCase{"PeriodShort", 7, 2}),
+                                         PackCase{"PeriodShort", 7, 2}, PackCase{"LongRuns", 100000, 3},
+                                         PackCase{"TextWithNoise", 150000, 4}),
                          [](const testing::TestParamInfo<PackCase>& info) {
                            return std::string(info.param.name);
                          });
