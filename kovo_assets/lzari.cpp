@@ -44,6 +44,11 @@ struct PositionModel {
   static constexpr std::uint32_t kTotal = position_total();
 
   std::array<std::uint32_t, kRing + 1> cum{};
+  // cum[i] over the total in 32-bit fixed point, a little under: floor((cum[i] 2^32 - 1) /
+  // total), 0 for 0. A width w up to 2^17 narrows to floor(w cum[i] / total) as (w scaled[i] + w)
+  // / 2^32, which exceeds w cum[i] / total by less than w / 2^32, at most 2^-15, short of the 1 /
+  // total that the quotient stands below the next integer at least.
+  std::array<std::uint32_t, kRing + 1> scaled{};
   // For each place x on the model's scale, the position whose part holds it: the smallest i
   // with cum[i] <= x.
   std::array<std::uint16_t, kTotal> at{};
@@ -52,6 +57,11 @@ struct PositionModel {
     cum[kRing] = 0;
     for (std::size_t i = kRing; i >= 1; --i)
       cum[i - 1] = cum[i] + static_cast<std::uint32_t>(10000 / (i + 200));
+    for (std::size_t i = 0; i <= kRing; ++i) {
+      scaled[i] = cum[i] == 0
+                      ? 0
+                      : static_cast<std::uint32_t>(((static_cast<std::uint64_t>(cum[i]) << 32) - 1) / kTotal);
+    }
     std::size_t i = kRing;
     for (std::uint32_t x = 0; x < kTotal; ++x) {
       while (cum[i - 1] <= x) --i;
@@ -340,12 +350,13 @@ Result<std::uint32_t> Decoder::decode_position() {
 
 Result<std::uint32_t> Decoder::decode_position(Coder& coder, std::uint32_t& above) const {
   KOVO_TRY_VOID(coder.check());
-  constexpr std::uint32_t total = PositionModel::kTotal;
   const std::size_t p = kPositions.at[above - 1];
-  // The model's total is a constant, so these divisions need no divide instruction. A character
-  // follows.
-  const std::uint32_t from = coder.width * kPositions.cum[p] / total;
-  KOVO_TRY_VOID(coder.settle(from, coder.width * kPositions.cum[p - 1] / total - from, total_.d, above));
+  // The model's total is a constant: its divisions are multiplications by the scaled table. A
+  // character follows.
+  const std::uint64_t width = coder.width;
+  const auto from = static_cast<std::uint32_t>((width * kPositions.scaled[p] + width) >> 32);
+  const auto to = static_cast<std::uint32_t>((width * kPositions.scaled[p - 1] + width) >> 32);
+  KOVO_TRY_VOID(coder.settle(from, to - from, total_.d, above));
   return static_cast<std::uint32_t>(p);
 }
 
