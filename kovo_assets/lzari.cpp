@@ -83,23 +83,16 @@ Lanes load(const std::int32_t* p) {
 void store(std::int32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 Lanes splat(std::int32_t x) { return Lanes{x, x, x, x}; }
 
-// How many of the N values from `p`, which descend, are at least x: the index of the first below
-// it, N when there is none. Counting, not halving: the comparisons depend on the coded data, and a
-// branch on them would be mispredicted half the time. The comparisons' lanes are packed down to
-// bytes and their top bits taken at once, which is shorter than summing the lanes.
+// How many of N descending values are at least some x, from the lanes that compare each with it,
+// true where the value is below x: the index of the first below, N when there is none. Counting,
+// not halving: the comparisons depend on the coded data, and a branch on them would be
+// mispredicted half the time. The lanes are packed down to bytes and their top bits taken at
+// once, which is shorter than summing them.
+#if defined(__SSE2__)
 template <std::size_t N>
-std::uint32_t count_at_least(const std::int32_t* p, std::int32_t x) {
+std::uint32_t count_until_below(const __m128i (&lanes)[N / 4]) {
   static_assert(N % 4 == 0 && N < 64);
   std::uint64_t below = std::uint64_t{1} << N;
-#if defined(__SSE2__)
-  const __m128i xs = _mm_set1_epi32(x);
-  __m128i lanes[N / 4];
-#pragma GCC unroll 8
-  for (std::size_t k = 0; k < N / 4; ++k) {
-    __m128i v;
-    std::memcpy(&v, p + 4 * k, sizeof v);
-    lanes[k] = _mm_cmpgt_epi32(xs, v);
-  }
 #pragma GCC unroll 8
   for (std::size_t k = 0; k + 4 <= N / 4; k += 4) {
     const __m128i bytes =
@@ -112,10 +105,60 @@ std::uint32_t count_at_least(const std::int32_t* p, std::int32_t x) {
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(lanes[k]))))
         << (4 * k);
   }
-#else
-  for (std::size_t k = 0; k < N; ++k) below |= static_cast<std::uint64_t>(p[k] < x) << k;
-#endif
   return static_cast<std::uint32_t>(__builtin_ctzll(below));
+}
+#endif
+
+// How many of the N values from `p`, which descend, are at least x.
+template <std::size_t N>
+std::uint32_t count_at_least(const std::int32_t* p, std::int32_t x) {
+  static_assert(N % 4 == 0 && N < 64);
+#if defined(__SSE2__)
+  const __m128i xs = _mm_set1_epi32(x);
+  __m128i lanes[N / 4];
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k < N / 4; ++k) {
+    __m128i v;
+    std::memcpy(&v, p + 4 * k, sizeof v);
+    lanes[k] = _mm_cmpgt_epi32(xs, v);
+  }
+  return count_until_below<N>(lanes);
+#else
+  std::uint64_t below = std::uint64_t{1} << N;
+  for (std::size_t k = 0; k < N; ++k) below |= static_cast<std::uint64_t>(p[k] < x) << k;
+  return static_cast<std::uint32_t>(__builtin_ctzll(below));
+#endif
+}
+
+// How many of the N values from `p`, which descend, are at least floor(a / width) + 1, given
+// `width`, the interval's width before its renormalisation, and `key`, one more than the dividend
+// a of the code value's place (see settle()): a value c is when c width exceeds a, that is unless
+// key > c width. The products are known before the renormalisation's bits are, and all stay below
+// 2^32 (c below 2^15, width at most 2^17); they are compared unsigned.
+template <std::size_t N>
+std::uint32_t count_scaled_at_least(const std::int32_t* p, std::uint32_t width, std::uint32_t key) {
+  static_assert(N % 4 == 0 && N < 64);
+#if defined(__SSE2__)
+  const __m128i bias = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
+  const __m128i widths = _mm_set1_epi32(static_cast<std::int32_t>(width));
+  const __m128i keys = _mm_xor_si128(_mm_set1_epi32(static_cast<std::int32_t>(key)), bias);
+  __m128i lanes[N / 4];
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k < N / 4; ++k) {
+    __m128i v;
+    std::memcpy(&v, p + 4 * k, sizeof v);
+    // Lanes 0 and 2, then 1 and 3, times the width: the low halves of the 64-bit products.
+    const __m128i even = _mm_mul_epu32(v, widths);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), widths);
+    lanes[k] = _mm_cmpgt_epi32(keys, _mm_xor_si128(_mm_or_si128(even, _mm_slli_epi64(odd, 32)), bias));
+  }
+  return count_until_below<N>(lanes);
+#else
+  std::uint64_t below = std::uint64_t{1} << N;
+  for (std::size_t k = 0; k < N; ++k)
+    below |= static_cast<std::uint64_t>(key > static_cast<std::uint32_t>(p[k]) * width) << k;
+  return static_cast<std::uint32_t>(__builtin_ctzll(below));
+#endif
 }
 
 // The index of the highest set bit of x, which is not zero: one bit-scan instruction, where
@@ -236,8 +279,11 @@ Result<void> Decoder::Coder::settle(std::uint32_t from, std::uint32_t new_width,
       (static_cast<unsigned __int128>(window | (std::numeric_limits<std::uint64_t>::max() >> n)) *
        next_total) >>
       64);
-  above = static_cast<std::uint32_t>(
-      (static_cast<unsigned __int128>(old_distance * next_total + new_width + 1 + tail) * reciprocal) >> 64);
+  const std::uint64_t head = old_distance * next_total + 1;
+  key = static_cast<std::uint32_t>(head + tail);
+  narrowed_width = new_width;
+  above = static_cast<std::uint32_t>((static_cast<unsigned __int128>(head + new_width + tail) * reciprocal) >>
+                                     64);
   return {};
 }
 
@@ -279,6 +325,8 @@ void Decoder::sum_frequencies() {
 Result<std::uint32_t> Decoder::decode_char() {
   KOVO_TRY_VOID(coder_.check());
   std::uint32_t above = coder_.scaled_above(total_.d);
+  coder_.key = above;
+  coder_.narrowed_width = 1;
   return decode_char(coder_, above);
 }
 
@@ -286,8 +334,10 @@ Result<std::uint32_t> Decoder::decode_char(Coder& coder, std::uint32_t& above) {
   KOVO_TRY_VOID(coder.check());
   // The symbol is the first whose cumulative frequency is below `above`, one more than the
   // scaled value; they descend, so it is the number of those above it, found group by group (the
-  // first group's first is the total, always above).
-  const std::size_t g = count_at_least<kGroups>(group_cum_.data(), static_cast<std::int32_t>(above)) - 1;
+  // first group's first is the total, always above). The groups are compared through the key,
+  // which is ready before `above`.
+  const std::size_t g =
+      count_scaled_at_least<kGroups>(group_cum_.data(), coder.narrowed_width, coder.key) - 1;
   const std::size_t sym =
       g * kGroup + count_at_least<kGroup>(cum_in_group_.data() + g * kGroup,
                                           static_cast<std::int32_t>(above) - group_cum_[g]);
@@ -370,6 +420,8 @@ Result<std::uint32_t> Decoder::decode_position(Coder& coder, std::uint32_t& abov
   // Locals, not members: the byte stores may alias anything the compiler cannot see is private.
   Coder coder = coder_;
   std::uint32_t above = coder.scaled_above(total_.d);
+  coder.key = above;
+  coder.narrowed_width = 1;
   std::uint8_t* buf = out.data();
   std::size_t room = out.size();
   std::size_t n = 0;
@@ -380,32 +432,38 @@ Result<std::uint32_t> Decoder::decode_position(Coder& coder, std::uint32_t& abov
       buf = out.data();
       room = out.size();
     }
-    KOVO_TRY(const std::uint32_t c, decode_char(coder, above));
-    if (c < 256) {
-      buf[n++] = static_cast<std::uint8_t>(c);
-      continue;
-    }
-    const std::size_t j = c - 255 + kThreshold;
-    if (length - n < j) return fail(error::Error::format("MAX LZARI match exceeds declared length"));
-    KOVO_TRY(const std::uint32_t p, decode_position(coder, above));
-    std::uint8_t* dst = buf + n;
-    if (p >= kChunk && p <= n && room - n >= kLookAhead + kChunk) {
-      // Sixteen bytes a step, none of them from the step's own output; the last step may write
-      // past the match, into room that the bytes after it fill later.
-      for (std::size_t k = 0; k < j; k += kChunk) std::memcpy(dst + k, dst + k - p, kChunk);
-    } else if (p <= n) {
-      // Byte by byte: a match nearer than its length repeats its own output.
-      const std::uint8_t* src = dst - p;
-      for (std::size_t k = 0; k < j; ++k) dst[k] = src[k];
-    } else {
-      for (std::size_t k = 0; k < j; ++k) {
-        const auto from = static_cast<std::ptrdiff_t>(n + k) - static_cast<std::ptrdiff_t>(p);
-        dst[k] = from >= 0                                           ? buf[from]
-                 : from >= -static_cast<std::ptrdiff_t>(kRingSpaces) ? std::uint8_t{0x20}
-                                                                     : std::uint8_t{0};
+    // Until the output is whole or its room runs short of a longest match, which needs no call:
+    // the state stays in registers. Room short of the length is at least the first reservation.
+    static_assert(kFirstReservationFloor >= kLookAhead);
+    const std::size_t stop = room < length ? room + 1 - kLookAhead : length;
+    while (n < stop) {
+      KOVO_TRY(const std::uint32_t c, decode_char(coder, above));
+      if (c < 256) {
+        buf[n++] = static_cast<std::uint8_t>(c);
+        continue;
       }
+      const std::size_t j = c - 255 + kThreshold;
+      if (length - n < j) return fail(error::Error::format("MAX LZARI match exceeds declared length"));
+      KOVO_TRY(const std::uint32_t p, decode_position(coder, above));
+      std::uint8_t* dst = buf + n;
+      if (p >= kChunk && p <= n && room - n >= kLookAhead + kChunk) {
+        // Sixteen bytes a step, none of them from the step's own output; the last step may write
+        // past the match, into room that the bytes after it fill later.
+        for (std::size_t k = 0; k < j; k += kChunk) std::memcpy(dst + k, dst + k - p, kChunk);
+      } else if (p <= n) {
+        // Byte by byte: a match nearer than its length repeats its own output.
+        const std::uint8_t* src = dst - p;
+        for (std::size_t k = 0; k < j; ++k) dst[k] = src[k];
+      } else {
+        for (std::size_t k = 0; k < j; ++k) {
+          const auto from = static_cast<std::ptrdiff_t>(n + k) - static_cast<std::ptrdiff_t>(p);
+          dst[k] = from >= 0                                           ? buf[from]
+                   : from >= -static_cast<std::ptrdiff_t>(kRingSpaces) ? std::uint8_t{0x20}
+                                                                       : std::uint8_t{0};
+        }
+      }
+      n += j;
     }
-    n += j;
   }
   coder_ = coder;
   return out;

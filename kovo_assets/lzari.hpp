@@ -88,6 +88,10 @@ class Decoder {
     // value (only tests do that) it wraps as the old coder's value did and is refused by the next
     // interval check.
     std::uint64_t distance = 0;
+    // From the last settle(), for the character model's groups: the width before the
+    // renormalisation, and one more than the dividend of the code value's place.
+    std::uint32_t narrowed_width = 1;
+    std::uint32_t key = 0;
     // The next `n` (0..17) bits of the input as a number, the first bit highest, and the input
     // from them on as a 64-bit window, its first bit highest (at least 57 bits of it are the
     // input's); bits past the end read as zero. False, with nothing taken, when they would reach
