@@ -161,10 +161,6 @@ std::uint32_t count_scaled_at_least(const std::int32_t* p, std::uint32_t width, 
 #endif
 }
 
-// The index of the highest set bit of x, which is not zero: one bit-scan instruction, where
-// counting the leading zeros of a possibly zero value takes a test and a subtraction more.
-unsigned top_bit(std::uint32_t x) { return 31 ^ static_cast<unsigned>(__builtin_clz(x)); }
-
 std::uint64_t load_u64_be(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
@@ -239,25 +235,8 @@ Result<void> Decoder::Coder::interval(std::uint32_t cum_low, std::uint32_t cum_h
 
 Result<void> Decoder::Coder::settle(std::uint32_t from, std::uint32_t new_width, std::uint32_t next_total,
                                     std::uint32_t& above) {
-  // The old coder renormalises a bit at a time: while both bounds have the same top bit it drops
-  // that bit (taking Q2 off when it is set, then doubling); then while the interval straddles the
-  // middle from inside [Q1, Q3) it takes Q1 off and doubles. The steps depend on the bounds
-  // alone, and every step doubles the width, which ends in (Q1, Q4]: with h the highest set bit
-  // of 2 width - 1, the steps number 17 - h or one fewer. One fewer exactly when those steps
-  // already leave a settled interval: when the first bit where low and top differ stands above
-  // bit h - 1 (so the steps drop every shared bit), and bit h - 1 of low is 0 or that of top is 1
-  // (so the last of them leaves no straddle). A settled interval has low below Q2 and top from Q2
-  // on, and every step shifts the bounds left, zeros into low and ones into top, and doubles the
-  // width: low keeps its shifted bits below Q2, and the width gives the end.
-  const std::uint32_t new_low = low + from, top = new_low + new_width - 1;
-  const unsigned h = top_bit(2 * new_width - 1);
-  const std::uint32_t differ = new_low ^ top, settled = (~new_low | top) << 1;
-  const unsigned n = 17 - h - (static_cast<unsigned>((differ >> h) != 0) & ((settled >> h) & 1));
-  // Started before the bits are known: the reciprocal for the next model's place, floor(2^64 - 1
-  // / width). Multiplying by it takes one more than the dividend: floor((a + 1) m / 2^64) is
-  // floor(a / width) for any a below 2^33 and width up to 2^17, as the error that the rounding of
-  // m leaves, (a + 1) / 2^64, stays below 1 / width.
-  const std::uint64_t reciprocal = std::numeric_limits<std::uint64_t>::max() / new_width;
+  const std::uint32_t new_low = low + from;
+  const unsigned n = detail::renormalisation_steps(new_low, new_width);
 
   std::uint32_t bits = 0;
   std::uint64_t window = 0;
@@ -267,23 +246,16 @@ Result<void> Decoder::Coder::settle(std::uint32_t from, std::uint32_t new_width,
   // left the interval wraps as it did bit by bit, and is refused by the next interval check.
   const std::uint64_t old_distance = distance - from;
   distance = (old_distance << n) + bits;
+  // A settled interval has low below Q2 and top from Q2 on, and every step shifts the bounds
+  // left, zeros into low and ones into top, and doubles the width: low keeps its shifted bits
+  // below Q2, and the width gives the end.
   low = (new_low << n) & (kTopBit - 1);
   width = new_width << n;
-  // The next model's place, one more than floor(((v + 1) total - 1) / (width 2^n)) with v =
-  // distance 2^n + bits, is floor(a / width) + 1 with a = distance total + floor(((bits + 1)
-  // total - 1) / 2^n), the division by 2^n taken first. That last part comes from the window with
-  // every bit after the n taken set, (bits + 1) 2^(64 - n) - 1, times the total over 2^64: less
-  // than (bits + 1) total / 2^n by total / 2^64, too little to reach the next integer down. Where
-  // the value left the interval, the next check refuses it before the place is used.
-  const auto tail = static_cast<std::uint64_t>(
-      (static_cast<unsigned __int128>(window | (std::numeric_limits<std::uint64_t>::max() >> n)) *
-       next_total) >>
-      64);
-  const std::uint64_t head = old_distance * next_total + 1;
-  key = static_cast<std::uint32_t>(head + tail);
+  // Where the value left the interval, the next check refuses it before the place is used.
+  const detail::Place place = detail::next_place(old_distance, new_width, n, window, next_total);
+  key = place.key;
   narrowed_width = new_width;
-  above = static_cast<std::uint32_t>((static_cast<unsigned __int128>(head + new_width + tail) * reciprocal) >>
-                                     64);
+  above = place.above;
   return {};
 }
 

@@ -51,6 +51,51 @@ struct Divisor {
   }
 };
 
+// How many steps (0..17) the old coder's renormalisation takes on the interval [low, low +
+// width), width from 1 to 2^17, the interval inside [0, Q4). The old coder renormalises a bit at
+// a time: while both bounds have the same top bit it drops that bit (taking Q2 off when it is set,
+// then doubling); then while the interval straddles the middle from inside [Q1, Q3) it takes Q1
+// off and doubles. The steps depend on the bounds alone, and every step doubles the width, which
+// ends in (Q1, Q4]: with h the highest set bit of 2 width - 1, the steps number 17 - h or one
+// fewer. One fewer exactly when those steps already leave a settled interval: when the first bit
+// where low and top differ stands above bit h - 1 (so the steps drop every shared bit), and bit
+// h - 1 of low is 0 or that of top is 1 (so the last of them leaves no straddle).
+[[nodiscard]] inline unsigned renormalisation_steps(std::uint32_t low, std::uint32_t width) {
+  const std::uint32_t top = low + width - 1;
+  // The index of the highest set bit, by one bit scan.
+  const unsigned h = 31 ^ static_cast<unsigned>(__builtin_clz(2 * width - 1));
+  const std::uint32_t differ = low ^ top, settled = (~low | top) << 1;
+  return 17 - h - (static_cast<unsigned>((differ >> h) != 0) & ((settled >> h) & 1));
+}
+
+// Where the code value lies on the scale of a model whose frequencies sum to `total` (2..2^15 -
+// 1), once an interval of `width` (1..2^17) that it lies `distance` above is renormalised by n
+// steps, taking the first n bits of `window` (the input from there on, its first bit highest):
+// one more than floor(((v + 1) total - 1) / (width 2^n)) with v = distance 2^n + bits, found
+// without waiting on a division after the bits. It is floor(a / width) + 1 with a = distance total
+// + floor(((bits + 1) total - 1) / 2^n), the division by 2^n taken first. That last part comes from
+// the window with every bit after the n taken set, (bits + 1) 2^(64 - n) - 1, times the total over
+// 2^64: less than (bits + 1) total / 2^n by total / 2^64, too little to reach the next integer
+// down. The division by the width is a multiplication by its reciprocal, floor((2^64 - 1) /
+// width), which needs only the width and takes one more than the dividend: floor((a + 1) m /
+// 2^64) is floor(a / width) for any a below 2^33, as the error that the rounding of m leaves,
+// (a + 1) / 2^64, stays below 1 / width. `key` is a + 1, with which the groups of the character
+// model are compared before the division is done.
+struct Place {
+  std::uint32_t key = 0;
+  std::uint32_t above = 0;
+};
+[[nodiscard]] inline Place next_place(std::uint64_t distance, std::uint32_t width, unsigned n,
+                                      std::uint64_t window, std::uint32_t total) {
+  const std::uint64_t reciprocal = ~std::uint64_t{0} / width;
+  const auto tail = static_cast<std::uint64_t>(
+      (static_cast<unsigned __int128>(window | (~std::uint64_t{0} >> n)) * total) >> 64);
+  const std::uint64_t head = distance * total + 1;
+  return {
+      static_cast<std::uint32_t>(head + tail),
+      static_cast<std::uint32_t>((static_cast<unsigned __int128>(head + width + tail) * reciprocal) >> 64)};
+}
+
 }  // namespace detail
 
 // The decoder's whole state: the bit reader, the arithmetic interval, the symbol model and the

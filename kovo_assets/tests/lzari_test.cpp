@@ -419,6 +419,70 @@ TEST(LzariDivisor, AgreesWithDivisionOverTheModelsTotalsAndProducts) {
   }
 }
 
+TEST(LzariRenormalisation, StepsAgreeWithTheBitAtATimeLoop) {
+  // The reference coder's loop, counting its steps.
+  const auto steps = [](std::uint64_t low, std::uint64_t high) {
+    using reference::kQ1, reference::kQ2, reference::kQ3;
+    unsigned n = 0;
+    for (;; ++n) {
+      if (low >= kQ2) {
+        low -= kQ2, high -= kQ2;
+      } else if (low >= kQ1 && high <= kQ3) {
+        low -= kQ1, high -= kQ1;
+      } else if (high > kQ2) {
+        return n;
+      }
+      low += low;
+      high += high;
+    }
+  };
+  constexpr std::uint32_t kQ4 = 0x20000;
+  const auto agree = [&](std::uint32_t low, std::uint32_t width) {
+    return kovo_assets::lzari::detail::renormalisation_steps(low, width) == steps(low, low + width);
+  };
+  // Every low with the narrowest widths, every width from the quarters' edges and the ends, then
+  // random intervals.
+  for (std::uint32_t low = 0; low < kQ4; ++low) {
+    for (std::uint32_t width = 1; width <= 40 && low + width <= kQ4; ++width)
+      ASSERT_TRUE(agree(low, width)) << low << " + " << width;
+  }
+  for (const std::uint32_t low : {0u, 1u, 0x7FFFu, 0x8000u, 0x8001u, 0xFFFFu, 0x10000u, 0x17FFFu, 0x18000u}) {
+    for (std::uint32_t width = 1; low + width <= kQ4; ++width)
+      ASSERT_TRUE(agree(low, width)) << low << " + " << width;
+  }
+  std::mt19937 rng(23);
+  for (int k = 0; k < 1000000; ++k) {
+    const std::uint32_t a = rng() % (kQ4 + 1), b = rng() % (kQ4 + 1);
+    if (a == b) continue;
+    ASSERT_TRUE(agree(std::min(a, b), std::max(a, b) - std::min(a, b))) << a << ", " << b;
+  }
+}
+
+TEST(LzariPlace, AgreesWithDivisionAfterTheRenormalisation) {
+  // Random states of every shape the decoder meets: a width of 1..2^17 before the steps, steps
+  // that leave it in (Q1, Q4], the value anywhere inside, any bits after, any model total; the
+  // place must be what division gives once the bits are in.
+  std::mt19937_64 rng(29);
+  for (int k = 0; k < 2000000; ++k) {
+    const auto total = static_cast<std::uint32_t>(k % 7 == 0 ? 0x7FFF : 2 + rng() % 0x7FFE);
+    const auto width = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(0x20000, 1 + rng() % (std::uint64_t{1} << (1 + rng() % 17))));
+    unsigned n = 0;
+    while ((std::uint64_t{width} << n) <= 0x8000) ++n;
+    if ((std::uint64_t{width} << (n + 1)) <= 0x20000 && rng() % 2 == 0) ++n;
+    const std::uint64_t distance = k % 5 == 0 ? width - 1 : rng() % width;
+    const std::uint64_t window = k % 11 == 0 ? ~std::uint64_t{0} : k % 13 == 0 ? 0 : rng();
+    const std::uint64_t bits = n == 0 ? 0 : window >> (64 - n);
+    const std::uint64_t v = (distance << n) + bits;
+    const std::uint64_t dividend = (((v + 1) * total - 1) >> n);
+    const auto place = kovo_assets::lzari::detail::next_place(distance, width, n, window, total);
+    ASSERT_EQ(place.above, ((v + 1) * total - 1) / (std::uint64_t{width} << n) + 1)
+        << "total " << total << ", width " << width << " << " << n << ", value " << v;
+    ASSERT_EQ(place.key, dividend + 1)
+        << "total " << total << ", width " << width << " << " << n << ", value " << v;
+  }
+}
+
 TEST(LzariDecoder, ValueLeftOutsideTheIntervalIsRefused) {
   // All-ones input puts the code value at the top; narrowing to the lower half leaves it outside.
   const Bytes ones(8, 0xFF);
