@@ -10,6 +10,16 @@
 #include <emmintrin.h>
 #endif
 
+// The decoding loop waits on one chain of work per symbol, and on x86-64 two of its links are bit
+// scans: bsr takes four cycles on the baseline processor, lzcnt one on those of the x86-64-v3
+// level (2013 on). So there the loop is built twice and the loader picks the build for the
+// processor it runs on. Integer work only: both builds give the same bytes.
+#if defined(__x86_64__) && defined(__ELF__)
+#define KOVO_LZARI_RUN [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define KOVO_LZARI_RUN [[gnu::flatten]]
+#endif
+
 namespace kovo_assets::lzari {
 
 namespace {
@@ -382,7 +392,7 @@ Result<std::uint32_t> Decoder::decode_position(Coder& coder, std::uint32_t& abov
   return static_cast<std::uint32_t>(p);
 }
 
-[[gnu::flatten]] Result<std::vector<std::uint8_t>> Decoder::run(std::size_t length) {
+KOVO_LZARI_RUN Result<std::vector<std::uint8_t>> Decoder::run(std::size_t length) {
   // The output is the ring too: a match reaches at most 4096 bytes back, so a byte it reads is
   // the output byte that many places before, or, ahead of the output's start, the ring's
   // starting contents.
