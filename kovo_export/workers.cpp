@@ -77,17 +77,36 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
     }
   };
 
+  // The calling thread only starts the threads and waits for them. A thread just started often
+  // waits on the processor of the thread that started it until that one sleeps or the scheduler
+  // moves it, a millisecond or more later; the calling thread goes to sleep as soon as it has
+  // started them, and the first one started, which may wait the longest, is the one beside the
+  // workers.
   bool spawn_failed = false;
+  std::exception_ptr meanwhile_threw;
   {
     std::vector<std::jthread> pool;
+    bool beside = false;
     try {
-      pool.reserve(out.workers);
+      pool.reserve(out.workers + 1);
+      if (meanwhile) {
+        pool.emplace_back([&] {
+          try {
+            meanwhile();
+          } catch (...) {
+            meanwhile_threw = std::current_exception();
+          }
+        });
+        beside = true;
+      }
       for (std::size_t i = 0; i < out.workers; ++i) pool.emplace_back(work);
     } catch (...) {
       spawn_failed = true;  // a thread (or the room for it) could not be had
     }
-    if (meanwhile) meanwhile();
-  }  // every started worker has ended here
+    // No thread for it: here, while the workers work.
+    if (meanwhile && !beside) meanwhile();
+  }  // every started thread has ended here
+  if (meanwhile_threw) std::rethrow_exception(meanwhile_threw);
   if (spawn_failed) return kovo_assets::fail(Error::text("failed to spawn thread"));
 
   out.written.resize(places);

@@ -45,9 +45,10 @@ using Open = std::function<kovo_assets::Result<kovo_assets::iso::Iso>()>;
 [[nodiscard]] std::size_t worker_count(std::size_t threads, std::size_t places);
 
 // Fails with "failed to spawn thread" when a thread cannot be started, after the started ones
-// have ended. `meanwhile` runs once on the calling thread while the workers work (after they have
-// been started, before they are waited for), also when a start failed; what it throws leaves run
-// after the started workers have ended.
+// have ended. `meanwhile` runs once while the workers work, on a thread of its own started before
+// them (on the calling thread when no thread can be had for it), also when a worker's start
+// failed; what it throws leaves run after every started thread has ended. The calling thread
+// only starts the threads and waits for them.
 [[nodiscard]] kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size_t threads,
                                                const ExportOne& one, const Who& who,
                                                const std::function<void()>& done_one = {},

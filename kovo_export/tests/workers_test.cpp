@@ -126,16 +126,19 @@ TEST_F(Workers, WhenNoWorkerOpensTheDiscNothingIsWritten) {
   EXPECT_EQ(r->places, (std::vector<std::size_t>{2, 3, 4}));
 }
 
-// The run's own work between starting the workers and waiting for them: on the calling thread,
-// once, while the workers are still at their places (each waits for it), and with no place too.
-TEST_F(Workers, MeanwhileRunsOnceOnTheCallingThreadWhileTheWorkersWork) {
+// The run's own work beside the workers: once, on a thread that is neither the caller's nor a
+// worker's, while the workers are still at their places (each waits for it), and with no place
+// too.
+TEST_F(Workers, MeanwhileRunsOnceBesideTheWorkersWhileTheyWork) {
   std::mutex m;
   std::condition_variable cv;
   int meanwhile_runs = 0;
   std::thread::id meanwhile_thread;
   std::atomic<int> saw_meanwhile{0};
+  std::set<std::thread::id> worker_threads;
   const auto one = [&](kovo_assets::iso::Iso&, std::size_t) -> kovo_assets::Result<void> {
     std::unique_lock lock(m);
+    worker_threads.insert(std::this_thread::get_id());
     if (cv.wait_for(lock, std::chrono::seconds(10), [&] { return meanwhile_runs > 0; })) ++saw_meanwhile;
     return {};
   };
@@ -149,13 +152,27 @@ TEST_F(Workers, MeanwhileRunsOnceOnTheCallingThreadWhileTheWorkersWork) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->written, std::vector<bool>(6, true));
   EXPECT_EQ(meanwhile_runs, 1);
-  EXPECT_EQ(meanwhile_thread, std::this_thread::get_id());
+  EXPECT_NE(meanwhile_thread, std::this_thread::get_id());
+  EXPECT_FALSE(worker_threads.contains(meanwhile_thread));
   EXPECT_EQ(saw_meanwhile.load(), 6);
 
   const auto none = workers::run(
       open, 0, 4, [](auto&, std::size_t) -> kovo_assets::Result<void> { return {}; }, who, {}, meanwhile);
   ASSERT_TRUE(none);
   EXPECT_EQ(meanwhile_runs, 2);
+}
+
+// What the work beside the workers throws reaches the caller, after every place is done.
+TEST_F(Workers, WhatMeanwhileThrowsLeavesTheRunAfterTheWorkersEnd) {
+  std::atomic<int> done{0};
+  const auto one = [&](kovo_assets::iso::Iso&, std::size_t) -> kovo_assets::Result<void> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ++done;
+    return {};
+  };
+  const auto meanwhile = [] { throw std::bad_alloc(); };
+  EXPECT_THROW((void)workers::run(open, 8, 2, one, who, {}, meanwhile), std::bad_alloc);
+  EXPECT_EQ(done.load(), 8);
 }
 
 TEST(WorkList, TakesPrimaryDiscIdsInOrderWithRepeats) {
