@@ -211,8 +211,6 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   KOVO_TRY(const auto moves, kovo_assets::db::moves(iso));
   KOVO_TRY(const auto skeleton_read, kovo_assets::player::skeleton(iso));
   const std::vector<kovo_assets::qwml::Bone>& skeleton = skeleton_read.bones;
-  const auto gait = optional_read(kovo_assets::gait::GaitData::read(iso), "gait records", warnings);
-  if (gait) log_digest_once(*gait, progress);
   KOVO_TRY(const auto banks, anims::Banks::load(iso));
 
   const std::vector<std::size_t> work = work_list(options.only, players.size());
@@ -221,21 +219,17 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     portraits = portrait_list(std::move(*sheets));
   }
 
-  // The gait records the shared libraries' clip sets and the animation sets read.
-  std::vector<gs::GaitRecord> gaits;
-  if (gait) {
-    for (const auto& r : gait->records) gaits.push_back(kovo_net::disc::gait::selection_record(r));
-  }
-  // Read on this thread while the workers make the first models, which need neither: the move
-  // scripts and the animation rows, for the catalogue's records and the shared libraries. A
-  // worker waits for them before its first records; their lines go before the others (as they
-  // were read first).
+  // Read beside the workers while they make the first models, which need none of them: the
+  // move scripts, the animation rows and the gait records, for the catalogue's records and the
+  // shared libraries. A worker leaves the records of a place to later while they are being read;
+  // their lines go before the others.
   std::vector<std::string> read_lines;
+  std::vector<gs::GaitRecord> gaits;
   std::optional<kovo_assets::scripts::MoveScripts> scripts;
   std::optional<kovo_assets::timeline::ScriptBank> staged;
   const kovo_assets::scripts::MoveScripts* move_scripts = nullptr;
   std::optional<RowClips> rows;
-  std::latch scripts_read{1};  // counted down when they are read, or their reading threw
+  std::latch reads_done{1};  // counted down when they are read, or their reading threw
 
   // The shared libraries' clip sets (with the scripts and moves sections that fill the second),
   // baked and written beside the characters; their lines and clips join the run's after the
@@ -271,7 +265,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     }
   };
 
-  // The sections of the disc's tables, on this thread while it waits for the workers.
+  // The sections of the disc's tables, beside the workers after those reads.
   const auto coverage = hires.coverage();
   TableSections tables;
   const auto write_tables = [&] {
@@ -284,11 +278,16 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   };
   const auto meanwhile = [&] {
     {
-      const CountDownAtEnd done{scripts_read};
+      const CountDownAtEnd done{reads_done};
       scripts = optional_read(kovo_assets::scripts::MoveScripts::read(iso), "move scripts", read_lines);
       staged = optional_read(kovo_assets::timeline::ScriptBank::read(iso), "animation rows", read_lines);
       if (scripts) move_scripts = &*scripts;
       if (staged) rows = RowClips(staged->animations);
+      const auto gait = optional_read(kovo_assets::gait::GaitData::read(iso), "gait records", read_lines);
+      if (gait) {
+        log_digest_once(*gait, progress);
+        for (const auto& r : gait->records) gaits.push_back(kovo_net::disc::gait::selection_record(r));
+      }
     }
     bake_beside();
     write_tables();
@@ -303,7 +302,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     std::string character, set;
   };
   std::vector<std::optional<Records>> records(work.size());
-  std::vector<char> portrait_written(work.size(), 0);
+  std::vector<char> exported(work.size(), 0), portrait_written(work.size(), 0);
   const auto character_facts = [&](const kovo_assets::db::Player& p, bool written, bool portrait) {
     return CharacterFacts{teams.size(), written, portrait, kovo_assets::roster_rules::total(p)};
   };
@@ -312,6 +311,32 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
         facts, json::pretty(character_record(p, facts, moves, move_scripts), 2),
         json::pretty(animation_set(p, fmt::format("vexo2:{}", p.index), gaits, rows, banks.index()), 2)};
   };
+  const auto place_records = [&](std::size_t place) {
+    const auto& p = players[work[place]];
+    try {
+      records[place] =
+          make_records(p, character_facts(p, exported[place] != 0, portrait_written[place] != 0));
+    } catch (...) {
+      records[place].reset();  // the assembly below tries again, and fails as it did
+    }
+  };
+  // The places whose models were made before the reads they need had ended. Whichever worker next
+  // finds the reads done makes their records; what is left when the workers end (every place
+  // taken before) the assembly below makes.
+  std::mutex waiting_mutex;
+  std::vector<std::size_t> waiting;
+  const auto records_waiting = [&] {
+    while (true) {
+      std::size_t place = 0;
+      {
+        const std::lock_guard lock(waiting_mutex);
+        if (waiting.empty()) return;
+        place = waiting.back();
+        waiting.pop_back();
+      }
+      place_records(place);
+    }
+  };
   progress.start("characters", work.size());
   KOVO_TRY(const auto outcome,
            workers::run(
@@ -319,13 +344,14 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
                [&](kovo_assets::iso::Iso& own, std::size_t place) -> kovo_assets::Result<void> {
                  const auto& p = players[work[place]];
                  auto portrait = one_character(own, out, p, skeleton, hires, portraits);
-                 if (portrait) portrait_written[place] = *portrait ? 1 : 0;
-                 scripts_read.wait();
-                 try {
-                   records[place] =
-                       make_records(p, character_facts(p, portrait.has_value(), portrait && *portrait));
-                 } catch (...) {
-                   records[place].reset();  // the assembly below tries again, and fails as it did
+                 exported[place] = portrait ? 1 : 0;
+                 portrait_written[place] = portrait && *portrait ? 1 : 0;
+                 if (reads_done.try_wait()) {
+                   records_waiting();
+                   place_records(place);
+                 } else {
+                   const std::lock_guard lock(waiting_mutex);
+                   waiting.push_back(place);
                  }
                  if (!portrait) return fail(std::move(portrait).error());
                  return {};
