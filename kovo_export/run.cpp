@@ -449,43 +449,47 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     KOVO_TRY(art, ui::export_(*again, out, players));
   }
 
-  // Every file but the catalogue is written: their folders are flushed while the catalogue is
-  // put together and written, then the catalogue's own.
-  std::future<void> flushed;
-  try {
-    flushed = std::async(std::launch::async, [&out] { out.finish(); });
-  } catch (const std::system_error&) {
-    // no thread to be had: flushed with the catalogue's folder below
-  }
-
   // The catalogue, from its sections' texts: the same bytes as the whole object written pretty.
-  json::ObjectText catalog;
-  catalog.add("version", 1);
-  catalog.add("generated", cli::time_now());
-  catalog.add("roster", roster);
-  catalog.add("hires", hires.active());
-  catalog.add_text("hiresTable", std::move(tables.hires_table));
-  catalog.add("games", games);
-  catalog.add_text("skeletons", std::move(tables.skeletons));
-  catalog.add_array("teams", std::move(team_list));
-  catalog.add_text("moves", std::move(libs.moves));
-  catalog.add_text("scripts", std::move(libs.scripts));
-  catalog.add_array("animationSets", std::move(sets));
-  catalog.add("clips", clip_table);
-  catalog.add_array("characters", std::move(characters));
-  if (tables.options) {
-    catalog.add_text("options", std::move(*tables.options));
-  } else {
-    catalog.add("options", kovo_export::options(art));
+  const auto write_catalogue = [&]() -> kovo_assets::Result<void> {
+    json::ObjectText catalog;
+    catalog.add("version", 1);
+    catalog.add("generated", cli::time_now());
+    catalog.add("roster", roster);
+    catalog.add("hires", hires.active());
+    catalog.add_text("hiresTable", std::move(tables.hires_table));
+    catalog.add("games", games);
+    catalog.add_text("skeletons", std::move(tables.skeletons));
+    catalog.add_array("teams", std::move(team_list));
+    catalog.add_text("moves", std::move(libs.moves));
+    catalog.add_text("scripts", std::move(libs.scripts));
+    catalog.add_array("animationSets", std::move(sets));
+    catalog.add("clips", clip_table);
+    catalog.add_array("characters", std::move(characters));
+    if (tables.options) {
+      catalog.add_text("options", std::move(*tables.options));
+    } else {
+      catalog.add("options", kovo_export::options(art));
+    }
+    catalog.add_text("rules", std::move(tables.rules));
+    catalog.add("ui", options.no_ui ? Value(nullptr) : Value("ui/manifest.json"));
+    catalog.add("warnings", warnings);
+    std::string text = catalog.take();
+    text += '\n';
+    return out.bytes("catalog.json",
+                     std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  };
+  // Every file but the catalogue is written: their folders are flushed on this thread while the
+  // catalogue is put together and written on another, then the catalogue's own. (The other way
+  // round, a thread just started to flush may wait on this thread's processor until the
+  // catalogue is written.)
+  std::future<kovo_assets::Result<void>> catalogue;
+  try {
+    catalogue = std::async(std::launch::async, write_catalogue);
+  } catch (const std::system_error&) {
+    // no thread to be had: written here after the flush
   }
-  catalog.add_text("rules", std::move(tables.rules));
-  catalog.add("ui", options.no_ui ? Value(nullptr) : Value("ui/manifest.json"));
-  catalog.add("warnings", warnings);
-  std::string text = catalog.take();
-  text += '\n';
-  KOVO_TRY_VOID(
-      out.bytes("catalog.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-  if (flushed.valid()) flushed.get();
+  out.finish();
+  KOVO_TRY_VOID(catalogue.valid() ? catalogue.get() : write_catalogue());
   out.finish();
 
   report.files = out.files_written();
