@@ -45,18 +45,40 @@ std::uint8_t byte(float v) {
 // The panel's pixels in floats, drawn a band of rows at a time: every layer is drawn into one band,
 // the band turned into bytes, then the next band, so that the floats of a whole panel (16 bytes a
 // pixel) never need to be held at once and the band stays in the processor's cache.
+//
+// Most rows of a panel are the rows above them again (the body between the header and the
+// bottom frame, crossed by the same upright strokes). The layers are first walked once without
+// drawing: a row that every rectangle and level or upright stroke covers as it covers the row
+// above, and that no other shape touches (nor the row above), is copied from the row above
+// instead of drawn.
 class Canvas {
  public:
   static constexpr std::int64_t kBand = 16;
 
   Canvas(std::uint32_t w, std::uint32_t h, float ox, float oy)
-      : w_(w), h_(h), ox_(ox), oy_(oy), px_(std::size_t{w} * kBand * 4, 0.0f) {}
+      : w_(w), h_(h), ox_(ox), oy_(oy), px_(std::size_t{w} * kBand * 4, 0.0f), general_(h, 0), copy_(h, 0) {}
 
-  // Starts the band of rows from `first`, clear.
+  // Walks the layers `draw` draws without drawing, and marks the rows that repeat the row above.
+  template <class Draw>
+  void plan(Draw draw) {
+    planning_ = true;
+    draw(*this);
+    planning_ = false;
+    const std::size_t shapes = keys_.size() / h_;
+    for (std::uint32_t j = 1; j < h_; ++j) {
+      bool same = general_[j] == 0 && general_[j - 1] == 0;
+      for (std::size_t s = 0; same && s < shapes; ++s) same = keys_[s * h_ + j] == keys_[s * h_ + j - 1];
+      copy_[j] = same ? 1 : 0;
+    }
+  }
+
+  // Starts the band of rows from `first`, its rows to draw clear.
   void band(std::int64_t first) {
     first_ = first;
     end_ = std::min<std::int64_t>(first + kBand, h_);
-    std::fill(px_.begin(), px_.end(), 0.0f);
+    for (std::int64_t j = first_; j < end_; ++j) {
+      if (copy_[static_cast<std::size_t>(j)] == 0) std::fill_n(at(0, j), std::size_t{w_} * 4, 0.0f);
+    }
   }
 
   // Blends `colour` over every pixel by its coverage of `inside` (times `strength`), visiting only
@@ -65,6 +87,10 @@ class Canvas {
   void layer(const std::array<float, 3>& colour, float strength, float x0, float y0, float x1, float y1,
              Inside inside) {
     const auto first_col = column(x0), last_col = column(x1);
+    if (planning_) {
+      for (std::int64_t j = row(y0); j <= row(y1); ++j) general_[static_cast<std::size_t>(j)] = 1;
+      return;
+    }
     const auto first_row = std::max(row(y0), first_), last_row = std::min(row(y1), end_ - 1);
     const bool black = is_black(colour);
     for (std::int64_t j = first_row; j <= last_row; ++j) {
@@ -86,6 +112,15 @@ class Canvas {
   void separable(const std::array<float, 3>& colour, float strength, float x0, float y0, float x1, float y1,
                  InX in_x, InY in_y) {
     const auto first_col = column(x0), last_col = column(x1);
+    if (planning_) {
+      // The shape's hits in each row, as the rows' keys.
+      keys_.resize(keys_.size() + h_, 0);
+      std::uint8_t* key = &keys_[keys_.size() - h_];
+      for (std::int64_t j = row(y0); j <= row(y1); ++j) {
+        for (const float b : {0.25f, 0.75f}) key[j] += in_y(sample_y(j, b)) ? 1 : 0;
+      }
+      return;
+    }
     const auto first_row = std::max(row(y0), first_), last_row = std::min(row(y1), end_ - 1);
     if (last_col < first_col || last_row < first_row) return;
     const bool black = is_black(colour);
@@ -95,6 +130,7 @@ class Canvas {
       for (const float a : {0.25f, 0.75f}) n += in_x(sample_x(i, a)) ? 1 : 0;
     }
     for (std::int64_t j = first_row; j <= last_row; ++j) {
+      if (copy_[static_cast<std::size_t>(j)] != 0) continue;
       int in_row = 0;
       for (const float b : {0.25f, 0.75f}) in_row += in_y(sample_y(j, b)) ? 1 : 0;
       if (in_row == 0) continue;
@@ -157,21 +193,31 @@ class Canvas {
           });
   }
 
-  // The band's pixels as bytes into their rows of `out` (the whole panel's). The body's rows are
-  // long runs of one pixel: a pixel equal to the one before it takes its bytes.
+  // The band's pixels as bytes into their rows of `out` (the whole panel's), a repeated row as a
+  // copy of the row above. The body's rows are long runs of one pixel: a pixel equal to the one
+  // before it takes its bytes (the last pixel of a copied row is the last of the row above).
   void bytes(std::vector<std::uint8_t>& out) const {
-    std::uint8_t* to = &out[static_cast<std::size_t>(first_) * w_ * 4];
-    const std::size_t n = static_cast<std::size_t>(end_ - first_) * w_ * 4;
+    const std::size_t stride = std::size_t{w_} * 4;
     Bits last{};
-    for (std::size_t k = 0; k < n; k += 4) {
-      const float* p = &px_[k];
-      const Bits now = bits_of(p);
-      if (k != 0 && now == last) {
-        std::copy_n(&to[k - 4], 4, &to[k]);
+    bool have_last = false;
+    for (std::int64_t j = first_; j < end_; ++j) {
+      std::uint8_t* to = &out[static_cast<std::size_t>(j) * stride];
+      if (copy_[static_cast<std::size_t>(j)] != 0) {
+        std::memcpy(to, to - stride, stride);
         continue;
       }
-      for (std::size_t c = 0; c < 4; ++c) to[k + c] = byte(p[c] * 255.0f);
-      last = now;
+      const float* from = &px_[static_cast<std::size_t>(j - first_) * stride];
+      for (std::size_t k = 0; k < stride; k += 4) {
+        const float* p = &from[k];
+        const Bits now = bits_of(p);
+        if (have_last && now == last) {
+          std::copy_n(to + k - 4, 4, to + k);
+          continue;
+        }
+        for (std::size_t c = 0; c < 4; ++c) to[k + c] = byte(p[c] * 255.0f);
+        last = now;
+        have_last = true;
+      }
     }
   }
 
@@ -221,6 +267,10 @@ class Canvas {
   std::int64_t first_ = 0, end_ = 0;  // the band's rows
   std::vector<float> px_;             // the band's pixels, RGBA
   std::vector<int> cols_;             // a rectangle's hits a column
+  bool planning_ = false;
+  std::vector<std::uint8_t> keys_;  // per separable shape in drawing order, its hits in each row
+  std::vector<char> general_;       // rows another shape touches
+  std::vector<char> copy_;          // rows drawn as a copy of the row above
 };
 
 float body_factor(const Texture* body) {
@@ -293,15 +343,18 @@ Raster panel_inked(const Box& box, std::uint8_t alpha, const Ink& ink, const Tex
       {rim, 1.5f, {x + w + 7.5f, y + 23 - 2 * kE1}, {x + w + 7.5f, y + h + 7.5f + kE1}},
       {rim, 1.5f, {cut + 2 * kE1, y - 24.5f - kE1}, {x + w + 7.5f + kE1, y + 23 - 2 * kE1}},
   };
+  const auto draw = [&](Canvas& c) {
+    c.rectangle(black, op, x, y - 17, cut, y + h);
+    c.rectangle(black, op, cut, y + 23, x + w, y + h);
+    c.layer(black, op, cut, y - 17, x + w, y + 23,
+            [&](float sx, float sy) { return sx >= cut && sy < y + 23 && (sy - (y - 17)) >= (sx - cut); });
+    for (const Stroke& s : strokes) c.stroke(s.colour, s.r, s.p, s.q);
+  };
   out.rgba.resize(std::size_t{out.width} * out.height * 4);
+  canvas.plan(draw);
   for (std::int64_t first = 0; first < out.height; first += Canvas::kBand) {
     canvas.band(first);
-    canvas.rectangle(black, op, x, y - 17, cut, y + h);
-    canvas.rectangle(black, op, cut, y + 23, x + w, y + h);
-    canvas.layer(black, op, cut, y - 17, x + w, y + 23, [&](float sx, float sy) {
-      return sx >= cut && sy < y + 23 && (sy - (y - 17)) >= (sx - cut);
-    });
-    for (const Stroke& s : strokes) canvas.stroke(s.colour, s.r, s.p, s.q);
+    draw(canvas);
     canvas.bytes(out.rgba);
   }
   if (ornament) ornaments(out, *ornament, x, y, w, ox, oy);

@@ -12,6 +12,7 @@
 #include "testkit/locale_writer.hpp"
 #include "testkit/temp.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
@@ -94,6 +95,48 @@ TEST(PanelInked, AnOversizedOrUndefinedBoxIsKeptToTheScreen) {
   EXPECT_EQ(nan.width, 64u);
   EXPECT_EQ(nan.height, 98u);
 }
+
+// Whole panels against the bytes they had when they were drawn a pixel at a time, hashed (64-bit
+// FNV-1a): boxes at whole, half and odd positions, of the sizes the boards, dialogs and help page
+// ask for, with and without the body and ornament textures, and at the screen's edge.
+std::uint64_t hash_of(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+struct WholePanel {
+  Box box;
+  std::uint8_t alpha;
+  Ink ink;
+  bool textures;
+  std::uint64_t hash;
+};
+
+class PanelBytes : public testing::TestWithParam<WholePanel> {};
+
+TEST_P(PanelBytes, AreTheSameBytesAsEver) {
+  const WholePanel& c = GetParam();
+  const Texture body = solid(11, 11, {0, 0, 0, 128});
+  Texture ornament = solid(64, 24, {250, 10, 10, 200});
+  for (std::size_t k = 0; k < ornament.rgba.size(); k += 4)
+    ornament.rgba[k + 1] = static_cast<std::uint8_t>(k);
+  const Raster r =
+      panel_inked(c.box, c.alpha, c.ink, c.textures ? &ornament : nullptr, c.textures ? &body : nullptr);
+  EXPECT_EQ(hash_of(r.rgba), c.hash) << fmt::format("{:#x}", hash_of(r.rgba));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelBytes,
+    testing::Values(
+        WholePanel{{100, 100, 60, 30}, 255, kCommonInk, false, 0x4b7e88fce986cf24ull},
+        WholePanel{{72, 67, 496, 346}, 230, kCommonInk, false, 0x3af8413a4c0611c0ull},
+        WholePanel{{33.25f, 47.75f, 496, 346}, 230, kCommonInk, true, 0x260964b66f6d927aull},
+        WholePanel{
+            {220.5f, 190.5f, 200, 100}, 255, {0x803020, 0x102030, 0xF0E0D0}, true, 0x2635a31dbd53bf9aull},
+        WholePanel{{17.1f, 3.9f, 41.3f, 7.7f}, 96, kCommonInk, false, 0x544e4dd7f1c0f0c3ull},
+        WholePanel{{10, 10, 1, 1}, 255, kCommonInk, true, 0x3f8b466c45425a5full},
+        WholePanel{{0, 0, 65535, 65535}, 255, kCommonInk, false, 0x456214929ea3f14full}));
 
 class PanelsTest : public testing::Test {
  protected:
