@@ -550,7 +550,16 @@ std::optional<IsoFile> Iso::stat(std::string_view path) const {
   return it->second;
 }
 
-Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {
+Iso::Extent Iso::small_extent(std::string_view path) const {
+  const auto it = lookup(path);
+  if (it == files_.end() || reader_.fd_ < 0) return {};
+  const IsoFile file = it->second;
+  const std::uint64_t offset = std::uint64_t{file.sector} * kSectorSize;
+  if (file.size == 0 || file.size > kSmallRead || !fits(offset, file.size, reader_.size_)) return {};
+  return {static_cast<off_t>(offset), file.size};
+}
+
+Result<std::vector<std::uint8_t>> Iso::read_any(std::string_view path) {
   // The entry through the iterator, not stat(): an optional returned through memory costs a
   // stalled load, a fifth of a small read's own work.
   const auto it = lookup(path);
@@ -559,19 +568,7 @@ Result<std::vector<std::uint8_t>> Iso::read(std::string_view path) {
   // An empty file needs no byte of the image: one whose extent lies past the end of a cut image
   // (a damaged download) is still empty, as other tools read it.
   if (file.size == 0) return std::vector<std::uint8_t>();
-  const std::uint64_t offset = std::uint64_t{file.sector} * kSectorSize;
-  // Most of a disc's files are small, and a small read's own work is mostly the system call: on
-  // its way back each return through a layer of calls is a jump the processor has to guess
-  // afresh. So a small file of the image file is read right here, with one pread into the vector;
-  // any other read, and one that comes back short, goes through read_at and its errors.
-  if (file.size <= kSmallRead && reader_.fd_ >= 0 && fits(offset, file.size, reader_.size_)) {
-    std::vector<std::uint8_t> out(file.size);
-    if (::pread(reader_.fd_, out.data(), out.size(), static_cast<off_t>(offset)) ==
-        static_cast<ssize_t>(out.size())) {
-      return out;
-    }
-  }
-  return read_at(reader_, offset, file.size);
+  return read_at(reader_, std::uint64_t{file.sector} * kSectorSize, file.size);
 }
 
 Result<std::vector<std::uint8_t>> Iso::read_range(std::string_view path, std::uint64_t start,

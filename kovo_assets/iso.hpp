@@ -30,6 +30,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -180,7 +182,20 @@ class Iso {
   [[nodiscard]] std::optional<IsoFile> stat(std::string_view path) const;
   // The whole file. A path not on the disc is NotFound with the path as the caller wrote it. An
   // empty file (and an empty range) is read without touching the image, wherever its extent lies.
-  [[nodiscard]] Result<std::vector<std::uint8_t>> read(std::string_view path);
+  [[nodiscard]] Result<std::vector<std::uint8_t>> read(std::string_view path) {
+    // Most of a disc's files are small, and a small read's own work is mostly the system call: on
+    // its way back every return through a layer of calls is a jump the processor guesses afresh.
+    // So the lookup is a call that returns before it, and the one pread of a small file of an
+    // image file is made here, in the caller's own code; any other read, and one that comes back
+    // short, goes through read_any and its errors.
+    const Extent small = small_extent(path);
+    if (small.size != 0) {
+      std::vector<std::uint8_t> out(small.size);
+      if (::pread(reader_.fd_, out.data(), small.size, small.offset) == static_cast<ssize_t>(small.size))
+        return out;
+    }
+    return read_any(path);
+  }
   // `length` bytes from byte `start` of the file; start + length must not pass the file's end
   // ("{path}: range {start:#x}+{length:#x} past end of file").
   [[nodiscard]] Result<std::vector<std::uint8_t>> read_range(std::string_view path, std::uint64_t start,
@@ -193,6 +208,15 @@ class Iso {
  private:
   Iso(ImageReader reader, Files files) : reader_(std::move(reader)), files_(std::move(files)) {}
   [[nodiscard]] Files::const_iterator lookup(std::string_view path) const;
+  // Where a small file (1 to 4096 bytes) of an image file lies, when it lies wholly inside the
+  // image; a size of 0 for any other path.
+  struct Extent {
+    off_t offset = 0;
+    std::size_t size = 0;
+  };
+  [[nodiscard]] Extent small_extent(std::string_view path) const;
+  // read, every path through read_at.
+  [[nodiscard]] Result<std::vector<std::uint8_t>> read_any(std::string_view path);
 
   ImageReader reader_;
   Files files_;
