@@ -127,6 +127,7 @@ struct Libraries {
   std::string scripts;
   std::string moves;
   Baking baking;
+  std::optional<std::string> clips;  // the clip table's text, when no GameCube disc adds to it
 };
 
 // The catalogue's sections that need only the disc's tables, written as they stand in it while
@@ -253,6 +254,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
       }
     }
     l.baking = bake_libraries(l.list, joints, banks, out);
+    if (!options.v3 && !options.v1) l.clips = json::pretty(l.baking.clip_table, 1);
     return l;
   };
   // The future waits for the baking when it goes, so no return below leaves it running.
@@ -463,7 +465,11 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     catalog.add_text("moves", std::move(libs.moves));
     catalog.add_text("scripts", std::move(libs.scripts));
     catalog.add_array("animationSets", std::move(sets));
-    catalog.add("clips", clip_table);
+    if (libs.clips) {
+      catalog.add_text("clips", std::move(*libs.clips));
+    } else {
+      catalog.add("clips", clip_table);
+    }
     catalog.add_array("characters", std::move(characters));
     if (tables.options) {
       catalog.add_text("options", std::move(*tables.options));
