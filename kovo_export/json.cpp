@@ -216,7 +216,7 @@ std::string ObjectText::take() {
   std::size_t size = 3;  // "{", "\n}"
   for (const auto& piece : pieces_) size += piece.size();
   std::string out;
-  out.reserve(size);
+  out.reserve(size + 1);  // and a line break after it, as a file of the text ends
   out += '{';
   for (const auto& piece : pieces_) out += piece;
   out += "\n}";
