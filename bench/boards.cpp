@@ -4,6 +4,7 @@
 // cache (microseconds), counting the labels drawn after the first frame (0).
 #include "kovo_game/match/boards/boards.hpp"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,16 @@ struct Drawing {
 void panel_miss(benchmark::State& state, float w, float h) {
   Drawing d;
   std::uint32_t n = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     // A new position each time: every request misses (the cache keeps the last 256).
     const float x = static_cast<float>(n++ % 1000);
     benchmark::DoNotOptimize(d.panels.get_inked({x, 40.0f, w, h}, 230, boards::kCommonInk, d.gm, d.images));
   }
+  // A miss against its bar of 5 ms (at most 1 meets it).
+  const double miss = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      static_cast<double>(state.iterations());
+  state.counters["of_bar"] = miss / 5e-3;
 }
 void BM_PanelMissBoard(benchmark::State& state) { panel_miss(state, 496.0f, 346.0f); }
 void BM_PanelMissDialog(benchmark::State& state) { panel_miss(state, 200.0f, 100.0f); }
