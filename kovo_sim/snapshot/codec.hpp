@@ -121,6 +121,13 @@ class Writer {
     size_ += n;
     return p;
   }
+  // At most `most` bytes written in place by `fill(p)`, which returns how many it wrote: for a
+  // run whose length is known only once it is made.
+  template <class Fill>
+  void write_up_to(std::size_t most, Fill&& fill) {
+    std::uint8_t* p = at(most);
+    size_ += fill(p);
+  }
   // uv length, then the bytes.
   void blob(std::span<const std::uint8_t> bytes) {
     uv(bytes.size());
