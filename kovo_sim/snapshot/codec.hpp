@@ -248,6 +248,26 @@ class Reader {
     if (read.value > max) return detail::too_many(read.value, max);
     return static_cast<std::size_t>(read.value);
   }
+  // A run of i32 values, one after the other, stopping at the first failure with its text. Most
+  // are one byte, read here without a call; the others go through i32.
+  [[nodiscard]] Result<void> i32s(std::span<std::int32_t> out) {
+    for (std::int32_t& v : out) {
+      if (position_ < bytes_.size() && bytes_[position_] < 0x80) {
+        const std::uint32_t z = bytes_[position_++];
+        v = static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
+        continue;
+      }
+      KOVO_TRY(v, i32());
+    }
+    return {};
+  }
+  // A run of f32 values with one bounds test: a run cut short anywhere is "world snapshot cut
+  // short", as its first float past the end would be.
+  [[nodiscard]] Result<void> fs(std::span<float> out) {
+    if (remaining() / 4 < out.size()) return detail::cut_short();
+    for (float& x : out) x = std::bit_cast<float>(le32());
+    return {};
+  }
   [[nodiscard]] Result<float> f() {
     if (remaining() < 4) return detail::cut_short();
     return std::bit_cast<float>(le32());
@@ -558,10 +578,7 @@ struct F32 {
   }
   template <std::size_t N>
   Result<void> read(Reader& r, std::array<float, N>& v) const {
-    for (float& c : v) {
-      KOVO_TRY(c, r.f());
-    }
-    return {};
+    return r.fs(v);
   }
 };
 
@@ -655,8 +672,12 @@ struct Each {
   }
   template <class T, std::size_t N>
   Result<void> read(Reader& r, std::array<T, N>& v) const {
-    for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
-    return {};
+    if constexpr (std::is_same_v<C, Zz>) {
+      return r.i32s(v);
+    } else {
+      for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
+      return {};
+    }
   }
 };
 
