@@ -67,12 +67,6 @@ Result<std::size_t> whole_varints(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Reader::Reader(std::span<const std::uint32_t> words) {
-  to_bytes(words, owned_);
-  at_ = owned_.data();
-  left_ = words.size();
-}
-
 Result<Reader> Reader::over(std::span<const std::uint8_t> bytes) {
   KOVO_TRY(const std::size_t count, whole_varints(bytes));
   return Reader(bytes, count);
@@ -105,14 +99,6 @@ void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& o
   const std::size_t start = out.size();
   out.resize(start + byte_count(words));
   (void)to_bytes(words, out.data() + start);
-}
-
-Result<Words> from_bytes(std::span<const std::uint8_t> bytes) {
-  KOVO_TRY(Reader r, Reader::over(bytes));
-  // Every word takes at least one byte: the count is at most the input's size.
-  Words words(r.left());
-  for (std::uint32_t& w : words) (void)r.next(w);
-  return words;
 }
 
 }  // namespace kovo_sim::ai::words

@@ -49,13 +49,11 @@ using Words = std::vector<std::uint32_t>;
 // failures), so a word read never meets a bad byte; its end is the last whole word.
 class Reader {
  public:
-  // A reader over the words themselves (their bytes are made and kept by the reader).
-  explicit Reader(std::span<const std::uint32_t> words);
   // The words of `bytes`, or the byte layer's failure ("AI state cut short", "AI varint too
   // long") for the first varint that is not whole.
   [[nodiscard]] static Result<Reader> over(std::span<const std::uint8_t> bytes);
 
-  // A moved reader reads on where it was: a moved vector keeps its buffer.
+  // A moved reader reads on where it was.
   Reader(Reader&&) noexcept = default;
   Reader& operator=(Reader&&) = delete;
   Reader(const Reader&) = delete;
@@ -91,7 +89,6 @@ class Reader {
     }
   }
 
-  std::vector<std::uint8_t> owned_;  // the bytes of a reader made from words
   const std::uint8_t* at_ = nullptr;
   std::size_t left_ = 0;
 };
@@ -236,8 +233,5 @@ void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& o
 // that size (5 bytes a word always do), giving their count.
 [[nodiscard]] std::size_t byte_count(std::span<const std::uint32_t> words) noexcept;
 std::size_t to_bytes(std::span<const std::uint32_t> words, std::uint8_t* out) noexcept;
-// The words of a byte string; "AI state cut short" when it ends inside a word, "AI varint too long"
-// for a fifth byte that carries on. Bits past bit 31 of a fifth byte are dropped.
-[[nodiscard]] Result<Words> from_bytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace kovo_sim::ai::words

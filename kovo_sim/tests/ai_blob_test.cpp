@@ -12,6 +12,7 @@
 
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/snapshot/codec.hpp"
+#include "kovo_sim/tests/ai_words_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST_P(AiBytesAgainstPlain, WordsAndFailuresMatchTheByteAtATimeDecoder) {
       b = static_cast<std::uint8_t>(low(gen) | (percent(gen) < GetParam().carry_percent ? 0x80 : 0));
     }
     const Plain want = plain_words(bytes);
-    const auto got = words::from_bytes(bytes);
+    const auto got = kovo_sim::ai::words_reader::decode(bytes);
     if (!want.error.empty()) {
       ASSERT_FALSE(got) << "round " << round;
       EXPECT_EQ(got.error(), want.error) << "round " << round;
@@ -95,7 +96,7 @@ class AiBytesCut : public ::testing::TestWithParam<Cut> {};
 TEST_P(AiBytesCut, FailsWithTheByteLayersText) {
   Bytes bytes(GetParam().lead, 0x02);
   bytes.insert(bytes.end(), GetParam().tail.begin(), GetParam().tail.end());
-  const auto got = words::from_bytes(bytes);
+  const auto got = kovo_sim::ai::words_reader::decode(bytes);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), GetParam().error);
   EXPECT_EQ(State::decode(bytes).error(), GetParam().error);
