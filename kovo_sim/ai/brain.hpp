@@ -77,6 +77,8 @@ struct Brain {
 
   // Reads one Brain: its nodes with their kinds, then its own fields.
   [[nodiscard]] static words::Result<Brain> get(words::Reader& r);
+  // The same over this (new) Brain, in place.
+  [[nodiscard]] words::Result<void> get_into(words::Reader& r);
   // Appends the Brain's words.
   void put(words::Words& out) const;
 

@@ -1,5 +1,6 @@
 #include "kovo_sim/ai/state.hpp"
 
+#include <cstring>
 #include <utility>
 
 #include <fmt/format.h>
@@ -13,15 +14,14 @@ using words::refuse;
 using words::Result;
 using words::Words;
 
-// Reads the payload of the act at declaration position K.
+// Reads the payload of the act at declaration position K into `act`, in place.
 template <std::size_t K>
-Result<Act> read_act(Reader& r) {
-  KOVO_TRY(auto act, words::read<std::variant_alternative_t<K, Act>>(r));
-  return Act{std::in_place_index<K>, std::move(act)};
+Result<void> read_act(Reader& r, Act& act) {
+  return words::get(r, act.emplace<K>());
 }
 
 template <std::size_t... K>
-constexpr std::array<Result<Act> (*)(Reader&), sizeof...(K)> act_readers(std::index_sequence<K...>) {
+constexpr std::array<Result<void> (*)(Reader&, Act&), sizeof...(K)> act_readers(std::index_sequence<K...>) {
   return {&read_act<K>...};
 }
 constexpr auto kActReaders = act_readers(std::make_index_sequence<kActKinds>{});
@@ -154,6 +154,12 @@ void Brain::put(Words& out) const {
 
 Result<Brain> Brain::get(Reader& r) {
   Brain b;
+  KOVO_TRY_VOID(b.get_into(r));
+  return b;
+}
+
+Result<void> Brain::get_into(Reader& r) {
+  Brain& b = *this;
   KOVO_TRY(const std::uint32_t count, r.word());
   if (count > kMaxNodes) return refuse("AI queue too long");
   b.nodes.reserve(count);
@@ -163,8 +169,11 @@ Result<Brain> Brain::get(Reader& r) {
     if (age > 0xFFFF) return refuse("AI node age out of range");
     KOVO_TRY(const std::uint32_t kind, r.word());
     if (kind >= kActKinds) return kovo_base::fail(words::Error::text("bad AI behaviour {}", kind));
-    KOVO_TRY(Act act, kActReaders[kActOfWire[kind]](r));
-    b.nodes.push_back(Node{std::move(act), static_cast<std::uint16_t>(age), started});
+    // Read into its place in the queue: an act is a large variant.
+    Node& node = b.nodes.emplace_back();
+    node.age = static_cast<std::uint16_t>(age);
+    node.started = started;
+    KOVO_TRY_VOID(kActReaders[kActOfWire[kind]](r, node.act));
   }
   KOVO_TRY_VOID(words::get(r, b.pad));
   KOVO_TRY_VOID(words::get(r, b.last_buttons));
@@ -177,7 +186,7 @@ Result<Brain> Brain::get(Reader& r) {
   KOVO_TRY_VOID(words::get(r, b.pick_side));
   KOVO_TRY_VOID(words::get(r, b.pick_partner));
   b.front_age = 0;
-  return b;
+  return {};
 }
 
 std::optional<Point> Brain::front_target() const {
@@ -224,26 +233,54 @@ std::optional<std::array<float, 2>> State::front_pass_target(std::size_t player,
 
 // --- The blob ----------------------------------------------------------------------------------------
 
-[[gnu::flatten]] std::vector<std::uint8_t> State::encode() const {
-  std::vector<std::uint8_t> bytes;
-  // Compared as values: -0.0 equals 0.0 and a NaN never equals, as the peers compare.
-  if (*this == State{}) return bytes;
-  Words out;
+void State::put(Words& out) const {
   out.reserve(1024);  // a match's six Brains and coaches take about 700 words
   words::put(game, out);
   words::put(coaches[0], out);
   words::put(coaches[1], out);
   out.push_back(static_cast<std::uint32_t>(brains.size()));
   for (const Brain& b : brains) b.put(out);
+}
+
+[[gnu::flatten]] std::vector<std::uint8_t> State::encode() const {
+  std::vector<std::uint8_t> bytes;
+  // Compared as values: -0.0 equals 0.0 and a NaN never equals, as the peers compare.
+  if (*this == State{}) return bytes;
+  Words out;
+  put(out);
   words::to_bytes(out, bytes);
   return bytes;
+}
+
+[[gnu::flatten]] void State::encode_blob(snapshot::Writer& w) const {
+  if (*this == State{}) {
+    w.uv(0);
+    return;
+  }
+  Words out;
+  put(out);
+  // One pass over the words: their bytes go in after room for the longest count, and then move up
+  // behind the count once it is known.
+  constexpr std::size_t kCountRoom = 10;
+  w.write_up_to(kCountRoom + 5 * out.size(), [&](std::uint8_t* p) {
+    const std::size_t size = words::to_bytes(out, p + kCountRoom);
+    std::size_t n = 0;
+    std::uint64_t v = size;
+    while (v >= 0x80) {
+      p[n++] = static_cast<std::uint8_t>(v | 0x80);
+      v >>= 7;
+    }
+    p[n++] = static_cast<std::uint8_t>(v);
+    std::memmove(p + n, p + kCountRoom, size);
+    return n + size;
+  });
 }
 
 Result<State> State::decode(std::span<const std::uint8_t> bytes) {
   State s;
   if (bytes.empty()) return s;
-  KOVO_TRY(const Words all, words::from_bytes(bytes));
-  Reader r(all);
+  // The bytes' varints are checked whole first, so a damaged byte is refused before any word.
+  KOVO_TRY(Reader r, Reader::over(bytes));
   KOVO_TRY_VOID(words::get(r, s.game));
   KOVO_TRY_VOID(words::get(r, s.coaches[0]));
   KOVO_TRY_VOID(words::get(r, s.coaches[1]));
@@ -251,8 +288,7 @@ Result<State> State::decode(std::span<const std::uint8_t> bytes) {
   if (count > kMaxBrains) return refuse("too many AI players");
   s.brains.reserve(count);
   for (std::uint32_t k = 0; k < count; ++k) {
-    KOVO_TRY(Brain b, Brain::get(r));
-    s.brains.push_back(std::move(b));
+    KOVO_TRY_VOID(s.brains.emplace_back().get_into(r));
   }
   if (r.left() != 0) return refuse("AI state has words left over");
   return s;

@@ -61,10 +61,14 @@ struct State {
   // The AI blob: the words of the game memory, both coaches, the Brain count and the Brains as
   // zig-zag LEB128 varints; no bytes at all for a state equal to the default.
   [[nodiscard]] std::vector<std::uint8_t> encode() const;
+  // The same bytes as a snapshot blob (uv byte count, then the bytes), written straight into `w`.
+  void encode_blob(snapshot::Writer& w) const;
   // The state of a blob (the default for none), or the first failure's message.
   [[nodiscard]] static words::Result<State> decode(std::span<const std::uint8_t> bytes);
   // Consistency with a world of `players` players: "invalid world field: AI {part}".
   [[nodiscard]] words::Result<void> validate(std::size_t players) const;
+  // Appends the words of a state that is not the default (encode's words before the byte layer).
+  void put(words::Words& out) const;
 
   // The front kind code of a player's Brain, 0 without one.
   [[nodiscard]] std::int32_t front_kind(std::size_t player) const {

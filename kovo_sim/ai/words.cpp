@@ -1,5 +1,7 @@
 #include "kovo_sim/ai/words.hpp"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 namespace kovo_sim::ai::words {
@@ -13,18 +15,74 @@ tl::unexpected<Error> not_finite() { return refuse("AI float not finite"); }
 
 }  // namespace detail
 
-void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out) {
-  // Zig-zag on the unsigned bits: (w << 1) ^ (w >> 31, arithmetic).
-  const auto zigzag = [](std::uint32_t w) { return (w << 1) ^ (0u - (w >> 31)); };
-  // The bytes are counted first, so that they are written into room made once.
+namespace {
+
+// Zig-zag on the unsigned bits: (w << 1) ^ (w >> 31, arithmetic).
+std::uint32_t zigzag(std::uint32_t w) { return (w << 1) ^ (0u - (w >> 31)); }
+
+// How many whole varints `bytes` holds, or the failure of the first that is not whole: a fifth
+// byte that carries on is "AI varint too long", unless it is the last byte ("AI state cut short"),
+// and bytes that end inside a varint are "AI state cut short".
+Result<std::size_t> whole_varints(std::span<const std::uint8_t> bytes) {
+  std::size_t count = 0;
+  std::size_t carried = 0;  // bytes of the current varint that carry on
+  // One byte's step; false with `failure` set when the bytes are not whole there.
+  Result<void> failure;
+  const auto step = [&](std::size_t at) {
+    if ((bytes[at] & 0x80) == 0) {
+      ++count;
+      carried = 0;
+    } else if (carried == 4) {
+      failure = refuse(at + 1 == bytes.size() ? kCutShort : kVarintTooLong);
+      return false;
+    } else {
+      ++carried;
+    }
+    return true;
+  };
+  std::size_t at = 0;
+  // Eight bytes at a time where no two bytes in a row carry on (most words are one or two bytes):
+  // no varint there can be too long, and the terminators are the bytes without bit 0x80.
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes.data() + at, 8);
+    const std::uint64_t carry = eight & 0x8080808080808080ull;
+    if ((carry & (carry >> 8)) == 0 && (carried == 0 || (carry & 0x80) == 0)) {
+      // The terminators' bits summed by one multiplication into the top byte.
+      count +=
+          static_cast<std::size_t>((((~eight & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56);
+      carried = carry >> 63;
+      continue;
+    }
+    for (std::size_t k = at; k < at + 8; ++k) {
+      if (!step(k)) return tl::unexpected(std::move(failure).error());
+    }
+  }
+  for (; at < bytes.size(); ++at) {
+    if (!step(at)) return tl::unexpected(std::move(failure).error());
+  }
+  if (carried != 0) return refuse(kCutShort);
+  return count;
+}
+
+}  // namespace
+
+Result<Reader> Reader::over(std::span<const std::uint8_t> bytes) {
+  KOVO_TRY(const std::size_t count, whole_varints(bytes));
+  return Reader(bytes, count);
+}
+
+std::size_t byte_count(std::span<const std::uint32_t> words) noexcept {
   std::size_t count = 0;
   for (const std::uint32_t w : words) {
     const std::uint32_t z = zigzag(w);
     count += z < (1u << 7) ? 1 : z < (1u << 14) ? 2 : z < (1u << 21) ? 3 : z < (1u << 28) ? 4 : 5;
   }
-  const std::size_t start = out.size();
-  out.resize(start + count);
-  std::uint8_t* p = out.data() + start;
+  return count;
+}
+
+std::size_t to_bytes(std::span<const std::uint32_t> words, std::uint8_t* out) noexcept {
+  std::uint8_t* p = out;
   for (const std::uint32_t w : words) {
     std::uint32_t z = zigzag(w);
     while (z >= 0x80) {
@@ -33,25 +91,14 @@ void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& o
     }
     *p++ = static_cast<std::uint8_t>(z);
   }
+  return static_cast<std::size_t>(p - out);
 }
 
-Result<Words> from_bytes(std::span<const std::uint8_t> bytes) {
-  Words words;
-  // Every word takes at least one byte, so this is the most the input can hold.
-  words.reserve(bytes.size());
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::uint32_t z = 0;
-    for (std::size_t k = 0;; ++k) {
-      if (at >= bytes.size()) return refuse(kCutShort);
-      const std::uint8_t b = bytes[at++];
-      z |= static_cast<std::uint32_t>(b & 0x7F) << (7 * k);  // k = 4 drops the top three bits
-      if ((b & 0x80) == 0) break;
-      if (k == 4) return refuse(at == bytes.size() ? kCutShort : kVarintTooLong);
-    }
-    words.push_back((z >> 1) ^ (0u - (z & 1)));
-  }
-  return words;
+void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out) {
+  // The bytes are counted first, so that they are written into room made once.
+  const std::size_t start = out.size();
+  out.resize(start + byte_count(words));
+  (void)to_bytes(words, out.data() + start);
 }
 
 }  // namespace kovo_sim::ai::words

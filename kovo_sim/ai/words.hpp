@@ -44,26 +44,53 @@ using Words = std::vector<std::uint32_t>;
   return kovo_base::fail(Error::text(std::string(text)));
 }
 
-// A cursor over the decoded words.
+// A cursor over the words of a byte string, decoding each varint as it is asked for. A reader is
+// made only over bytes whose varints are all whole (`over` checks them first, with the byte layer's
+// failures), so a word read never meets a bad byte; its end is the last whole word.
 class Reader {
  public:
-  explicit Reader(std::span<const std::uint32_t> words) : words_(words) {}
+  // The words of `bytes`, or the byte layer's failure ("AI state cut short", "AI varint too
+  // long") for the first varint that is not whole.
+  [[nodiscard]] static Result<Reader> over(std::span<const std::uint8_t> bytes);
+
+  // A moved reader reads on where it was.
+  Reader(Reader&&) noexcept = default;
+  Reader& operator=(Reader&&) = delete;
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  ~Reader() = default;
+
   // The next word, or "AI state cut short" at the end.
   [[nodiscard]] Result<std::uint32_t> word() {
-    if (at_ >= words_.size()) return refuse(kCutShort);
-    return words_[at_++];
+    std::uint32_t w = 0;
+    if (!next(w)) return refuse(kCutShort);
+    return w;
   }
-  // The next word into `w`; false at the end.
+  // The next word into `w`; false at the end. Most words are one byte.
   [[nodiscard]] bool next(std::uint32_t& w) {
-    if (at_ >= words_.size()) return false;
-    w = words_[at_++];
+    if (left_ == 0) return false;
+    --left_;
+    std::uint32_t z = *at_++;
+    if (z >= 0x80) z = long_varint(z);
+    w = (z >> 1) ^ (0u - (z & 1));
     return true;
   }
-  [[nodiscard]] std::size_t left() const { return words_.size() - at_; }
+  [[nodiscard]] std::size_t left() const { return left_; }
 
  private:
-  std::span<const std::uint32_t> words_;
-  std::size_t at_ = 0;
+  Reader(std::span<const std::uint8_t> bytes, std::size_t words) noexcept : at_(bytes.data()), left_(words) {}
+  // The rest of a varint whose first byte is `first` (the bytes are whole).
+  std::uint32_t long_varint(std::uint32_t first) noexcept {
+    std::uint32_t z = first & 0x7F;
+    for (int shift = 7;; shift += 7) {
+      const std::uint8_t b = *at_++;
+      z |= static_cast<std::uint32_t>(b & 0x7F) << shift;  // the fifth byte drops its top three bits
+      if ((b & 0x80) == 0) return z;
+    }
+  }
+
+  const std::uint8_t* at_ = nullptr;
+  std::size_t left_ = 0;
 };
 
 // A record that lists its stored members.
@@ -202,8 +229,9 @@ concept Word = requires(Reader& r, T& t, const T& c, Words& out) {
 
 // Appends each word's zig-zag LEB128 varint (the shortest form).
 void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out);
-// The words of a byte string; "AI state cut short" when it ends inside a word, "AI varint too long"
-// for a fifth byte that carries on. Bits past bit 31 of a fifth byte are dropped.
-[[nodiscard]] Result<Words> from_bytes(std::span<const std::uint8_t> bytes);
+// The number of bytes to_bytes writes for `words`; the same bytes written into room of at least
+// that size (5 bytes a word always do), giving their count.
+[[nodiscard]] std::size_t byte_count(std::span<const std::uint32_t> words) noexcept;
+std::size_t to_bytes(std::span<const std::uint32_t> words, std::uint8_t* out) noexcept;
 
 }  // namespace kovo_sim::ai::words

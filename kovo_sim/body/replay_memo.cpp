@@ -25,7 +25,6 @@ std::uint64_t key_bits(const ReplayStart& s, const std::optional<std::int32_t>& 
 }  // namespace
 
 void ReplayMemo::clear() noexcept {
-  for (auto& e : entries_) e.reset();
   keys_ = {};
   occupied_ = 0;
   last_ = 0;
@@ -88,7 +87,7 @@ const ReplayMemo::State& ReplayMemo::find(const std::shared_ptr<const steps::Ste
   // The entry asked last answers most queries (the shown clip, its state, the hands and the held
   // ball each ask the same replay on a tick).
   if ((occupied_ >> last_ & 1u) != 0 && keys_[last_] == key) {
-    Entry& e = *entries_[last_];
+    Entry& e = entries_[last_].entry;
     const bool now_serves = serves(e, e.now);
     if (now_serves && (e.now.ticks == n || (e.now.ticks < n && e.now.run.done))) return e.now;
     if (e.before && e.before->ticks == n && serves(e, *e.before)) return *e.before;
@@ -109,18 +108,18 @@ const ReplayMemo::State& ReplayMemo::find(const std::shared_ptr<const steps::Ste
       continue;
     }
     if (keys_[k] != key) continue;
-    const auto& e = entries_[k];
-    if (e->now.ticks <= n && serves(*e, e->now) && (!best || e->now.ticks > best->ticks)) {
-      best = Pick{k, false, e->now.ticks};
+    const Entry& e = entries_[k].entry;
+    if (e.now.ticks <= n && serves(e, e.now) && (!best || e.now.ticks > best->ticks)) {
+      best = Pick{k, false, e.now.ticks};
     }
-    if (e->before && e->before->ticks <= n && serves(*e, *e->before) &&
-        (!best || e->before->ticks > best->ticks)) {
-      best = Pick{k, true, e->before->ticks};
+    if (e.before && e.before->ticks <= n && serves(e, *e.before) &&
+        (!best || e.before->ticks > best->ticks)) {
+      best = Pick{k, true, e.before->ticks};
     }
   }
 
   if (best) {
-    Entry& e = *entries_[best->entry];
+    Entry& e = entries_[best->entry].entry;
     const State& s = best->before ? *e.before : e.now;
     e.used = ++clock_;
     last_ = best->entry;
@@ -141,7 +140,7 @@ const ReplayMemo::State& ReplayMemo::find(const std::shared_ptr<const steps::Ste
   next.key = key;
   next.land_at = land_at;
   if (best) {
-    const Entry& e = *entries_[best->entry];
+    const Entry& e = entries_[best->entry].entry;
     next.now = best->before ? *e.before : e.now;
     if (e.read_landing && *e.read_landing < next.now.ticks) next.read_landing = e.read_landing;
   } else {
@@ -160,17 +159,17 @@ const ReplayMemo::State& ReplayMemo::find(const std::shared_ptr<const steps::Ste
     bool chosen = false;
     for (std::size_t k = 0; k < kEntries; ++k) {
       if (best && k == best->entry) continue;
-      if (!chosen || entries_[k]->used < entries_[slot]->used) {
+      if (!chosen || entries_[k].entry.used < entries_[slot].entry.used) {
         slot = k;
         chosen = true;
       }
     }
   }
-  entries_[slot] = std::move(next);
+  std::construct_at(&entries_[slot].entry, next);
   keys_[slot] = key;
   occupied_ |= 1u << slot;
   last_ = slot;
-  return entries_[slot]->now;
+  return entries_[slot].entry.now;
 }
 
 }  // namespace kovo_sim::body::held

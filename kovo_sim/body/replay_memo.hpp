@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "kovo_sim/body/held.hpp"
@@ -81,7 +82,17 @@ class ReplayMemo {
                     std::optional<std::int32_t> flight);
   void advance(Entry& e, std::int32_t n, std::optional<std::int32_t> flight);
 
-  std::array<std::optional<Entry>, kEntries> entries_{};
+  // An entry's room, valid while its bit in `occupied_` is set. Made without touching its bytes:
+  // an empty std::optional is zeroed whole when made, 24 KiB for the memo, and every world holds a
+  // memo, while worlds are made (each snapshot read makes one) and copied far more often than a
+  // memo fills.
+  union Room {
+    Room() noexcept {}
+    Entry entry;
+  };
+  static_assert(std::is_trivially_destructible_v<Entry>);  // an entry let go needs no call
+
+  std::array<Room, kEntries> entries_;
   std::array<Key, kEntries> keys_{};  // the entries' keys, packed for the search
   std::uint32_t occupied_ = 0;        // bit k: entry k holds a run
   std::size_t last_ = 0;              // the entry asked last

@@ -121,6 +121,13 @@ class Writer {
     size_ += n;
     return p;
   }
+  // At most `most` bytes written in place by `fill(p)`, which returns how many it wrote: for a
+  // run whose length is known only once it is made.
+  template <class Fill>
+  void write_up_to(std::size_t most, Fill&& fill) {
+    std::uint8_t* p = at(most);
+    size_ += fill(p);
+  }
   // uv length, then the bytes.
   void blob(std::span<const std::uint8_t> bytes) {
     uv(bytes.size());
@@ -240,6 +247,26 @@ class Reader {
     if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
     if (read.value > max) return detail::too_many(read.value, max);
     return static_cast<std::size_t>(read.value);
+  }
+  // A run of i32 values, one after the other, stopping at the first failure with its text. Most
+  // are one byte, read here without a call; the others go through i32.
+  [[nodiscard]] Result<void> i32s(std::span<std::int32_t> out) {
+    for (std::int32_t& v : out) {
+      if (position_ < bytes_.size() && bytes_[position_] < 0x80) {
+        const std::uint32_t z = bytes_[position_++];
+        v = static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
+        continue;
+      }
+      KOVO_TRY(v, i32());
+    }
+    return {};
+  }
+  // A run of f32 values with one bounds test: a run cut short anywhere is "world snapshot cut
+  // short", as its first float past the end would be.
+  [[nodiscard]] Result<void> fs(std::span<float> out) {
+    if (remaining() / 4 < out.size()) return detail::cut_short();
+    for (float& x : out) x = std::bit_cast<float>(le32());
+    return {};
   }
   [[nodiscard]] Result<float> f() {
     if (remaining() < 4) return detail::cut_short();
@@ -551,10 +578,7 @@ struct F32 {
   }
   template <std::size_t N>
   Result<void> read(Reader& r, std::array<float, N>& v) const {
-    for (float& c : v) {
-      KOVO_TRY(c, r.f());
-    }
-    return {};
+    return r.fs(v);
   }
 };
 
@@ -648,8 +672,12 @@ struct Each {
   }
   template <class T, std::size_t N>
   Result<void> read(Reader& r, std::array<T, N>& v) const {
-    for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
-    return {};
+    if constexpr (std::is_same_v<C, Zz>) {
+      return r.i32s(v);
+    } else {
+      for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
+      return {};
+    }
   }
 };
 

@@ -540,21 +540,9 @@ Result<rules::stats::Stats> stats_in(Reader& r) {
   rules::stats::Stats s;
   KOVO_TRY(const std::size_t rows, r.len(kMaxStatsRows));
   s.rows.resize(rows);
-  for (rules::stats::Row& row : s.rows) {
-    for (std::int32_t& c : row) {
-      KOVO_TRY(c, r.i32());
-    }
-  }
-  for (rules::stats::Row& row : s.team_rows) {
-    for (std::int32_t& c : row) {
-      KOVO_TRY(c, r.i32());
-    }
-  }
-  for (auto& extra : s.team_extra) {
-    for (std::int32_t& c : extra) {
-      KOVO_TRY(c, r.i32());
-    }
-  }
+  for (rules::stats::Row& row : s.rows) KOVO_TRY_VOID(r.i32s(row));
+  for (rules::stats::Row& row : s.team_rows) KOVO_TRY_VOID(r.i32s(row));
+  for (auto& extra : s.team_extra) KOVO_TRY_VOID(r.i32s(extra));
   KOVO_TRY(const std::size_t ticks, r.len(kMaxStatsRows));
   s.ticks.resize(ticks);
   for (std::uint32_t& t : s.ticks) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kovo_sim/ai/state.hpp"
+#include "kovo_sim/tests/ai_words_reader.hpp"
 #include "kovo_sim/world/world.hpp"
 
 #include <gtest/gtest.h>
@@ -65,20 +66,20 @@ TEST(AiWords, WordsBecomeZigZagVarints) {
   for (const auto& [word, bytes] : cases) {
     const Words w{static_cast<std::uint32_t>(word)};
     EXPECT_EQ(bytes_of(w), bytes) << word;
-    const auto back = words::from_bytes(bytes);
+    const auto back = kovo_sim::ai::words_reader::decode(bytes);
     ASSERT_TRUE(back) << word;
     EXPECT_EQ(*back, w) << word;
   }
 }
 
 TEST(AiWords, NonCanonicalVarintsAreAccepted) {
-  const auto zero = words::from_bytes(Bytes{0x80, 0x00});
+  const auto zero = kovo_sim::ai::words_reader::decode(Bytes{0x80, 0x00});
   ASSERT_TRUE(zero);
   EXPECT_EQ(*zero, Words{0});
   EXPECT_EQ(bytes_of(*zero), Bytes{0x00});
   // The fifth byte's three spare high bits are dropped.
-  const auto spare = words::from_bytes(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
-  const auto plain = words::from_bytes(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x0F});
+  const auto spare = kovo_sim::ai::words_reader::decode(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+  const auto plain = kovo_sim::ai::words_reader::decode(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x0F});
   ASSERT_TRUE(spare);
   ASSERT_TRUE(plain);
   EXPECT_EQ(*spare, *plain);
@@ -93,7 +94,7 @@ TEST(AiWords, VarintTooLongOrCutShort) {
       {{0x80}, "AI state cut short"},
   };
   for (const auto& [bytes, message] : cases) {
-    const auto w = words::from_bytes(bytes);
+    const auto w = kovo_sim::ai::words_reader::decode(bytes);
     ASSERT_FALSE(w) << message;
     EXPECT_EQ(w.error(), message);
     EXPECT_EQ(decode_error(bytes), message);
@@ -104,7 +105,7 @@ TEST(AiWords, VarintTooLongOrCutShort) {
 
 TEST(AiWords, PrimitiveReadsAndTheirMessages) {
   const auto fails = [](auto value, Words w, std::string message) {
-    words::Reader r(w);
+    kovo_sim::ai::words_reader::Over r(w);
     const auto got = words::get(r, value);
     ASSERT_FALSE(got) << message;
     EXPECT_EQ(got.error(), message);
@@ -124,7 +125,7 @@ TEST(AiWords, PrimitiveReadsAndTheirMessages) {
            255,
            0xFFFFFFFEu,
            0x7FFFFFFFu};
-  words::Reader r(ok);
+  kovo_sim::ai::words_reader::Over r(ok);
   float big = 0, negative_zero = 0, tiny = 0;
   std::uint8_t byte = 0;
   std::int64_t wide = 0;
@@ -224,7 +225,7 @@ void round_trip_kind() {
   using A = std::variant_alternative_t<K, Act>;
   Words payload = words::of(A{});
   for (std::uint32_t& v : payload) v = v == 0 ? 1 : v == 1 ? 0 : v;
-  words::Reader r(payload);
+  kovo_sim::ai::words_reader::Over r(payload);
   const auto act = words::read<A>(r);
   ASSERT_TRUE(act) << "act " << K << ": " << act.error();
   EXPECT_EQ(r.left(), 0u) << "act " << K;

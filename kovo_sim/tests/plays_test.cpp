@@ -14,6 +14,7 @@
 #include "kovo_sim/ai/court.hpp"
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
+#include "kovo_sim/tests/ai_words_reader.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -337,21 +338,21 @@ TEST(PlayWords, SeventeenWordsAndTheFlagCheck) {
   words::Words out = words::of(play);
   ASSERT_EQ(out.size(), 17u);
   {
-    words::Reader r(out);
+    kovo_sim::ai::words_reader::Over r(out);
     const auto back = words::read<Play>(r);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, play);
   }
   {
     const words::Words short_(out.begin(), out.begin() + 16);
-    words::Reader r(short_);
+    kovo_sim::ai::words_reader::Over r(short_);
     const auto back = words::read<Play>(r);
     ASSERT_FALSE(back);
     EXPECT_EQ(back.error(), "AI state cut short");
   }
   {
     out[6] = 2;
-    words::Reader r(out);
+    kovo_sim::ai::words_reader::Over r(out);
     const auto back = words::read<Play>(r);
     ASSERT_FALSE(back);
     EXPECT_EQ(back.error(), "bad AI flag 2");

@@ -13,6 +13,7 @@
 #include "kovo_sim/ai/state.hpp"
 #include "kovo_sim/body/angle.hpp"
 #include "kovo_sim/tests/ai_court_fixture.hpp"
+#include "kovo_sim/tests/ai_words_reader.hpp"
 #include "kovo_sim/tests/draws.hpp"
 #include "kovo_sim/world/world.hpp"
 
@@ -141,7 +142,7 @@ TEST(CutMoveWords, ACutWordAboveThreeIsRefused) {
   words::Words out;
   words::put(CutMove{}, out);
   out[0] = 4;
-  words::Reader r(out);
+  kovo_sim::ai::words_reader::Over r(out);
   CutMove m;
   const auto got = words::get(r, m);
   ASSERT_FALSE(got);

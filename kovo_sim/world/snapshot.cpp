@@ -236,7 +236,7 @@ Result<void> TossItem::read(Reader& r, Toss& toss) const {
 }
 
 // The AI state's own blob; the default state is no bytes at all.
-void AiBlob::write(Writer& w, const ai::State& state) const { w.blob(state.encode()); }
+void AiBlob::write(Writer& w, const ai::State& state) const { state.encode_blob(w); }
 
 Result<void> AiBlob::read(Reader& r, ai::State& state) const {
   KOVO_TRY(const std::size_t size, r.len(snapshot::kMaxAiBytes));

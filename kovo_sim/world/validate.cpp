@@ -26,11 +26,12 @@ tl::unexpected<Error> invalid(std::string_view name) {
   return fail(Error::text(fmt::format("invalid world field: {}", name)));
 }
 
-// Every value finite and at most 1000000 in magnitude.
-Result<void> floats(std::span<const float> values, std::string_view name) {
-  for (const float v : values) {
-    if (!(std::fabs(v) <= 1000000.0f)) return invalid(name);
-  }
+// Every value finite and at most 1000000 in magnitude. Inline, with one test for the whole run:
+// the check takes a few dozen runs of one to four floats per player.
+[[gnu::always_inline]] inline Result<void> floats(std::span<const float> values, std::string_view name) {
+  bool ok = true;
+  for (const float v : values) ok &= std::fabs(v) <= 1000000.0f;
+  if (!ok) return invalid(name);
   return {};
 }
 
