@@ -75,9 +75,7 @@ struct Brain {
   std::int32_t pick_partner = -1;
   std::uint16_t front_age = 0;  // the front node's age while its update runs; not stored
 
-  // Reads one Brain: its nodes with their kinds, then its own fields.
-  [[nodiscard]] static words::Result<Brain> get(words::Reader& r);
-  // The same over this (new) Brain, in place.
+  // Reads one Brain into this (new) one, in place: its nodes with their kinds, then its own fields.
   [[nodiscard]] words::Result<void> get_into(words::Reader& r);
   // Appends the Brain's words.
   void put(words::Words& out) const;

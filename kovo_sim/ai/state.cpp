@@ -152,12 +152,6 @@ void Brain::put(Words& out) const {
   words::put(pick_partner, out);
 }
 
-Result<Brain> Brain::get(Reader& r) {
-  Brain b;
-  KOVO_TRY_VOID(b.get_into(r));
-  return b;
-}
-
 Result<void> Brain::get_into(Reader& r) {
   Brain& b = *this;
   KOVO_TRY(const std::uint32_t count, r.word());
