@@ -24,12 +24,20 @@ namespace kovo_base::varint {
   return static_cast<std::int64_t>((u >> 1) ^ (~(u & 1) + 1));
 }
 
-inline void put_uv(std::vector<std::uint8_t>& out, std::uint64_t v) {
+// The uv of `v` written at `p`, which has room for 10 bytes; the number of bytes written.
+[[nodiscard]] constexpr std::size_t put_uv(std::uint8_t* p, std::uint64_t v) noexcept {
+  std::size_t n = 0;
   while (v >= 0x80) {
-    out.push_back(static_cast<std::uint8_t>(v | 0x80));
+    p[n++] = static_cast<std::uint8_t>(v | 0x80);
     v >>= 7;
   }
-  out.push_back(static_cast<std::uint8_t>(v));
+  p[n++] = static_cast<std::uint8_t>(v);
+  return n;
+}
+
+inline void put_uv(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  std::uint8_t bytes[10];
+  out.insert(out.end(), bytes, bytes + put_uv(bytes, v));
 }
 
 enum class Status { Ok, Short, TooLong };

@@ -72,29 +72,28 @@ class Writer {
   static constexpr std::size_t kStartRoom = 1024;
 
   Writer() : Writer(kStartRoom) {}
-  explicit Writer(std::size_t room) : bytes_(room) {}
+  explicit Writer(std::size_t room) : bytes_(room), limit_(room) {}
   // Writes on after the bytes `kept` holds, in the room its capacity already has: a buffer handed
   // back by take and kept between calls makes a writer that allocates nothing once grown. The room
   // is opened (and zeroed) as it is needed, not all at once.
   explicit Writer(std::vector<std::uint8_t>&& kept) : bytes_(std::move(kept)), size_(bytes_.size()) {
     bytes_.resize(size_ + kStartRoom);
+    limit_ = bytes_.size();
   }
+
+  // A writer that keeps the 64-bit FNV-1a hash of its bytes as it goes, a few bytes behind the
+  // writing: the hash is one long chain of multiplications, and taken a short stretch at a time it
+  // runs beside the writing instead of after it.
+  [[nodiscard]] static Writer hashing(std::size_t room);
+  // The hash of every byte written (a hashing writer's only).
+  [[nodiscard]] std::uint64_t hash();
 
   [[gnu::always_inline]] void byte(std::uint8_t b) {
     *at(1) = b;
     ++size_;
   }
   void flag(bool b) { byte(b ? 1 : 0); }
-  [[gnu::always_inline]] void uv(std::uint64_t v) {
-    std::uint8_t* p = at(10);
-    std::size_t n = 0;
-    while (v >= 0x80) {
-      p[n++] = static_cast<std::uint8_t>(v | 0x80);
-      v >>= 7;
-    }
-    p[n++] = static_cast<std::uint8_t>(v);
-    size_ += n;
-  }
+  [[gnu::always_inline]] void uv(std::uint64_t v) { size_ += kovo_base::varint::put_uv(at(10), v); }
   void zz(std::int64_t v) { uv(kovo_base::varint::zigzag(v)); }
   void f(float v) { u32_le(std::bit_cast<std::uint32_t>(v)); }
   void f2(const std::array<float, 2>& v) {
@@ -137,6 +136,7 @@ class Writer {
   // The bytes written so far (the room ahead is let go; writing on makes it again).
   [[nodiscard]] const std::vector<std::uint8_t>& bytes() const {
     bytes_.resize(size_);
+    limit_ = size_;
     return bytes_;
   }
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
@@ -146,11 +146,16 @@ class Writer {
   }
 
  private:
-  // Where the next `n` bytes go.
+  // The bytes hashed between two catch-ups of a hashing writer.
+  static constexpr std::size_t kHashStretch = 32;
+
+  // Where the next `n` bytes go. `limit_` is the end of the room, or for a hashing writer the
+  // next point where its hash catches up, whichever comes first.
   [[gnu::always_inline]] std::uint8_t* at(std::size_t n) {
-    if (bytes_.size() - size_ < n) grow(n);
+    if (limit_ - size_ < n) grow(n);
     return bytes_.data() + size_;
   }
+  // Hashes what is new (a hashing writer), makes room for `n` more bytes and sets the limit.
   void grow(std::size_t n);
   [[gnu::always_inline]] void le(std::uint64_t v, int bytes) {
     std::uint8_t* p = at(8);
@@ -160,6 +165,10 @@ class Writer {
 
   mutable std::vector<std::uint8_t> bytes_;  // the written bytes, then the room ahead
   std::size_t size_ = 0;
+  mutable std::size_t limit_ = 0;  // at most bytes_.size(); at least size_ after every primitive's room test
+  bool hashing_ = false;
+  std::size_t hashed_ = 0;  // the bytes the hash has taken in
+  std::uint64_t hash_ = 0;
 };
 
 // --- Reading -----------------------------------------------------------------------------------
@@ -184,43 +193,43 @@ class Reader {
   explicit Reader(std::span<const std::uint8_t> bytes, std::size_t position = 0) noexcept
       : bytes_(bytes), position_(position) {}
 
-  [[nodiscard]] Result<std::uint8_t> u8() {
+  [[nodiscard, gnu::always_inline]] Result<std::uint8_t> u8() {
     if (position_ >= bytes_.size()) return detail::cut_short();
     return bytes_[position_++];
   }
   // 0 false, 1 true, anything else "bad flag {}".
-  [[nodiscard]] Result<bool> flag() {
+  [[nodiscard, gnu::always_inline]] Result<bool> flag() {
     if (position_ >= bytes_.size()) return detail::cut_short();
     const std::uint8_t b = bytes_[position_++];
     if (b > 1) return detail::bad_flag(b);
     return b == 1;
   }
   // A tag byte: 0 absent, 1 present, anything else `pattern` with the byte.
-  [[nodiscard]] Result<bool> tag(std::string_view pattern) {
+  [[nodiscard, gnu::always_inline]] Result<bool> tag(std::string_view pattern) {
     if (position_ >= bytes_.size()) return detail::cut_short();
     const std::uint8_t b = bytes_[position_++];
     if (b > 1) return detail::bad_tag(pattern, b);
     return b == 1;
   }
   // A tag byte where any non-zero value is present.
-  [[nodiscard]] Result<bool> any_tag() {
+  [[nodiscard, gnu::always_inline]] Result<bool> any_tag() {
     if (position_ >= bytes_.size()) return detail::cut_short();
     return bytes_[position_++] != 0;
   }
   // "varint too long" when the tenth byte still has bit 0x80; a tenth byte gives only bit 63.
   // Over-long forms (0x80 0x00) are accepted.
-  [[nodiscard]] Result<std::uint64_t> uv() {
+  [[nodiscard, gnu::always_inline]] Result<std::uint64_t> uv() {
     const auto read = next_uv();
     if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
     return read.value;
   }
-  [[nodiscard]] Result<std::int64_t> iv() {
+  [[nodiscard, gnu::always_inline]] Result<std::int64_t> iv() {
     const auto read = next_uv();
     if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
     return kovo_base::varint::unzigzag(read.value);
   }
   // "value out of range" when the value does not fit.
-  [[nodiscard]] Result<std::int32_t> i32() {
+  [[nodiscard, gnu::always_inline]] Result<std::int32_t> i32() {
     const auto read = next_uv();
     if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
     const std::int64_t v = kovo_base::varint::unzigzag(read.value);
@@ -229,20 +238,20 @@ class Reader {
     }
     return static_cast<std::int32_t>(v);
   }
-  [[nodiscard]] Result<std::uint32_t> u32() {
+  [[nodiscard, gnu::always_inline]] Result<std::uint32_t> u32() {
     const auto read = next_uv();
     if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
     if (read.value > std::numeric_limits<std::uint32_t>::max()) return detail::out_of_range();
     return static_cast<std::uint32_t>(read.value);
   }
   // A player or team index as a uv (the world check decides whether it names one).
-  [[nodiscard]] Result<std::size_t> index() {
+  [[nodiscard, gnu::always_inline]] Result<std::size_t> index() {
     const auto read = next_uv();
     if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
     return static_cast<std::size_t>(read.value);
   }
   // A count: "list of {}, more than {}" above `max` (a count equal to it is accepted).
-  [[nodiscard]] Result<std::size_t> len(std::size_t max) {
+  [[nodiscard, gnu::always_inline]] Result<std::size_t> len(std::size_t max) {
     const auto read = next_uv();
     if (read.status != kovo_base::varint::Status::Ok) return detail::uv_failure(read.status);
     if (read.value > max) return detail::too_many(read.value, max);
@@ -268,29 +277,29 @@ class Reader {
     for (float& x : out) x = std::bit_cast<float>(le32());
     return {};
   }
-  [[nodiscard]] Result<float> f() {
+  [[nodiscard, gnu::always_inline]] Result<float> f() {
     if (remaining() < 4) return detail::cut_short();
     return std::bit_cast<float>(le32());
   }
-  [[nodiscard]] Result<std::array<float, 2>> f2() {
+  [[nodiscard, gnu::always_inline]] Result<std::array<float, 2>> f2() {
     if (remaining() < 8) return detail::cut_short();
     std::array<float, 2> v{};
     for (float& x : v) x = std::bit_cast<float>(le32());
     return v;
   }
-  [[nodiscard]] Result<std::array<float, 3>> f3() {
+  [[nodiscard, gnu::always_inline]] Result<std::array<float, 3>> f3() {
     if (remaining() < 12) return detail::cut_short();
     std::array<float, 3> v{};
     for (float& x : v) x = std::bit_cast<float>(le32());
     return v;
   }
-  [[nodiscard]] Result<std::uint16_t> u16_le() {
+  [[nodiscard, gnu::always_inline]] Result<std::uint16_t> u16_le() {
     if (remaining() < 2) return detail::cut_short();
     const std::uint8_t* b = bytes_.data() + position_;
     position_ += 2;
     return static_cast<std::uint16_t>(b[0] | b[1] << 8);
   }
-  [[nodiscard]] Result<std::uint32_t> u32_le() {
+  [[nodiscard, gnu::always_inline]] Result<std::uint32_t> u32_le() {
     if (remaining() < 4) return detail::cut_short();
     return le32();
   }
@@ -694,7 +703,8 @@ struct List {
   template <class T>
   Result<void> read(Reader& r, std::vector<T>& v) const {
     KOVO_TRY(const std::size_t n, r.len(max));
-    v.assign(n, T{});
+    v.clear();
+    v.resize(n);
     for (T& e : v) KOVO_TRY_VOID(element.read(r, e));
     return {};
   }

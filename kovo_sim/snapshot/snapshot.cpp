@@ -49,7 +49,35 @@ Result<Narrow> narrow_in(Reader& r, std::string_view message) {
 
 // --- Primitives --------------------------------------------------------------------------------
 
-void Writer::grow(std::size_t n) { bytes_.resize(std::max({bytes_.size() * 2, size_ + n, kStartRoom})); }
+namespace {
+
+constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
+
+}  // namespace
+
+void Writer::grow(std::size_t n) {
+  if (hashing_) {
+    hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, size_ - hashed_));
+    hashed_ = size_;
+  }
+  if (bytes_.size() - size_ < n) bytes_.resize(std::max({bytes_.size() * 2, size_ + n, kStartRoom}));
+  limit_ = hashing_ ? std::min(bytes_.size(), size_ + std::max(n, kHashStretch)) : bytes_.size();
+}
+
+Writer Writer::hashing(std::size_t room) {
+  Writer w(room);
+  w.hashing_ = true;
+  w.hash_ = kFnvBasis;
+  w.limit_ = std::min(room, kHashStretch);
+  return w;
+}
+
+std::uint64_t Writer::hash() {
+  hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, size_ - hashed_));
+  hashed_ = size_;
+  return hash_;
+}
 
 namespace detail {
 
@@ -92,13 +120,6 @@ Result<input::Input> input_in(Reader& r) {
   for (int i = 7; i >= 0; --i) p = p << 8 | b[static_cast<std::size_t>(i)];
   return unpack_input(p);
 }
-
-namespace {
-
-constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
-
-}  // namespace
 
 std::uint64_t fnv1a64(std::uint64_t h, std::span<const std::uint8_t> bytes) noexcept {
   for (const std::uint8_t b : bytes) {

@@ -196,6 +196,42 @@ TEST(SnapshotChecksumTest, HashesTakenTogetherAreTheHashesOneByOne) {
   }
 }
 
+// A hashing writer's hash is the hash of the bytes a plain writer writes for the same calls, for
+// runs of small values, runs longer than the stretch it hashes at a time, room made in place and a
+// look at the bytes part-way, whatever room it starts with.
+TEST(SnapshotChecksumTest, AHashingWriterHashesWhatItWrites) {
+  Bytes long_run(300);
+  for (std::size_t k = 0; k < long_run.size(); ++k) long_run[k] = static_cast<std::uint8_t>(k * 7 + 3);
+  const auto write = [&](Writer& w, bool look) {
+    for (std::uint64_t v = 0; v < 200; ++v) {
+      w.uv(v * v * 977);
+      w.byte(static_cast<std::uint8_t>(v));
+      if (v % 3 == 0) w.f(static_cast<float>(v) * 0.25f);
+    }
+    w.blob(long_run);
+    std::uint8_t* p = w.extend(40);
+    for (std::uint8_t k = 0; k < 40; ++k) p[k] = k;
+    if (look) (void)w.bytes();
+    w.write_up_to(64, [](std::uint8_t* q) {
+      for (std::uint8_t k = 0; k < 5; ++k) q[k] = static_cast<std::uint8_t>(200 + k);
+      return std::size_t{5};
+    });
+    w.raw(std::span(long_run).first(31));
+    w.zz(-123456789);
+  };
+  for (const std::size_t room : {std::size_t{1}, std::size_t{33}, std::size_t{8192}}) {
+    for (const bool look : {false, true}) {
+      Writer plain(room);
+      write(plain, look);
+      Writer hashing = Writer::hashing(room);
+      write(hashing, look);
+      EXPECT_EQ(hashing.hash(), snapshot::fnv1a64(plain.bytes())) << "room " << room << ", look " << look;
+      EXPECT_EQ(hashing.bytes(), plain.bytes());
+    }
+  }
+  EXPECT_EQ(Writer::hashing(16).hash(), snapshot::fnv1a64({}));
+}
+
 // --- Header ------------------------------------------------------------------------------------
 
 TEST(WorldSnapshotTest, HeaderFailures) {

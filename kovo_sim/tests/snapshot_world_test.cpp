@@ -39,6 +39,7 @@ void expect_back_equal(const World& w) {
     EXPECT_NE(back->gait, w.gait);
   }
   EXPECT_EQ(back->to_snapshot(), first);
+  EXPECT_EQ(w.checksum(), snapshot::fnv1a64(first));
 }
 
 class RichWorld : public testing::TestWithParam<std::size_t> {};

@@ -408,7 +408,11 @@ void World::append_snapshot(std::vector<std::uint8_t>& out) const {
   out = std::move(w).take();
 }
 
-std::uint64_t World::checksum() const { return snapshot::fnv1a64(to_snapshot()); }
+std::uint64_t World::checksum() const {
+  snapshot::Writer w = snapshot::Writer::hashing(8192);
+  write_world(w, *this);
+  return w.hash();
+}
 
 bool World::operator==(const World& o) const { return fields::equal(*this, o); }
 
