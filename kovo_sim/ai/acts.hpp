@@ -323,7 +323,7 @@ struct PostPlayer {
 enum class Cut : std::uint32_t { Straight = 0, Basket = 1, Curl = 2, Arc = 3 };
 inline void put(Cut v, words::Words& out) { out.push_back(static_cast<std::uint32_t>(v)); }
 // A word above 3: "bad AI cut {}".
-[[nodiscard]] words::Result<void> get(words::Reader& r, Cut& v);
+void take(words::Reader& r, Cut& v);
 struct CutMove {
   Cut cut = Cut::Straight;
   std::uint32_t sector = 0;

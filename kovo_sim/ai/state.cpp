@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/varint.hpp"
+
 #include <fmt/format.h>
 
 namespace kovo_sim::ai {
@@ -16,12 +18,12 @@ using words::Words;
 
 // Reads the payload of the act at declaration position K into `act`, in place.
 template <std::size_t K>
-Result<void> read_act(Reader& r, Act& act) {
-  return words::get(r, act.emplace<K>());
+void read_act(Reader& r, Act& act) {
+  words::take(r, act.emplace<K>());
 }
 
 template <std::size_t... K>
-constexpr std::array<Result<void> (*)(Reader&, Act&), sizeof...(K)> act_readers(std::index_sequence<K...>) {
+constexpr std::array<void (*)(Reader&, Act&), sizeof...(K)> act_readers(std::index_sequence<K...>) {
   return {&read_act<K>...};
 }
 constexpr auto kActReaders = act_readers(std::make_index_sequence<kActKinds>{});
@@ -88,11 +90,10 @@ bool act_sound(const Act& act, std::size_t n) {
 // --- Records -----------------------------------------------------------------------------------------
 
 namespace spots {
-Result<void> get(Reader& r, Cut& v) {
-  KOVO_TRY(const std::uint32_t w, r.word());
-  if (w > 3) return kovo_base::fail(words::Error::text("bad AI cut {}", w));
-  v = static_cast<Cut>(w);
-  return {};
+void take(Reader& r, Cut& v) {
+  const std::uint32_t w = r.take();
+  if (w > 3) r.fail(words::Error::text("bad AI cut {}", w));
+  v = w > 3 ? Cut::Straight : static_cast<Cut>(w);
 }
 }  // namespace spots
 
@@ -154,33 +155,37 @@ void Brain::put(Words& out) const {
 
 Result<void> Brain::get_into(Reader& r) {
   Brain& b = *this;
+  // A failed reader reads 0s, which pass every test below: the first failure stands.
   KOVO_TRY(const std::uint32_t count, r.word());
   if (count > kMaxNodes) return refuse("AI queue too long");
   b.nodes.reserve(count);
   for (std::uint32_t k = 0; k < count; ++k) {
-    KOVO_TRY(const bool started, words::read<bool>(r));
-    KOVO_TRY(const std::uint32_t age, r.word());
+    bool started = false;
+    words::take(r, started);
+    const std::uint32_t age = r.take();
     if (age > 0xFFFF) return refuse("AI node age out of range");
-    KOVO_TRY(const std::uint32_t kind, r.word());
+    const std::uint32_t kind = r.take();
     if (kind >= kActKinds) return kovo_base::fail(words::Error::text("bad AI behaviour {}", kind));
+    KOVO_TRY_VOID(r.status());
     // Read into its place in the queue: an act is a large variant.
     Node& node = b.nodes.emplace_back();
     node.age = static_cast<std::uint16_t>(age);
     node.started = started;
-    KOVO_TRY_VOID(kActReaders[kActOfWire[kind]](r, node.act));
+    kActReaders[kActOfWire[kind]](r, node.act);
+    KOVO_TRY_VOID(r.status());
   }
-  KOVO_TRY_VOID(words::get(r, b.pad));
-  KOVO_TRY_VOID(words::get(r, b.last_buttons));
-  KOVO_TRY_VOID(words::get(r, b.last_run));
-  KOVO_TRY_VOID(words::get(r, b.motion));
-  KOVO_TRY_VOID(words::get(r, b.style));
-  KOVO_TRY_VOID(words::get(r, b.lane));
-  KOVO_TRY_VOID(words::get(r, b.running));
-  KOVO_TRY_VOID(words::get(r, b.pick_flag));
-  KOVO_TRY_VOID(words::get(r, b.pick_side));
-  KOVO_TRY_VOID(words::get(r, b.pick_partner));
+  words::take(r, b.pad);
+  words::take(r, b.last_buttons);
+  words::take(r, b.last_run);
+  words::take(r, b.motion);
+  words::take(r, b.style);
+  words::take(r, b.lane);
+  words::take(r, b.running);
+  words::take(r, b.pick_flag);
+  words::take(r, b.pick_side);
+  words::take(r, b.pick_partner);
   b.front_age = 0;
-  return {};
+  return r.status();
 }
 
 std::optional<Point> Brain::front_target() const {
@@ -258,33 +263,40 @@ void State::put(Words& out) const {
   constexpr std::size_t kCountRoom = 10;
   w.write_up_to(kCountRoom + 5 * out.size(), [&](std::uint8_t* p) {
     const std::size_t size = words::to_bytes(out, p + kCountRoom);
-    std::size_t n = 0;
-    std::uint64_t v = size;
-    while (v >= 0x80) {
-      p[n++] = static_cast<std::uint8_t>(v | 0x80);
-      v >>= 7;
-    }
-    p[n++] = static_cast<std::uint8_t>(v);
+    const std::size_t n = kovo_base::varint::put_uv(p, size);
     std::memmove(p + n, p + kCountRoom, size);
     return n + size;
   });
 }
 
-Result<State> State::decode(std::span<const std::uint8_t> bytes) {
-  State s;
-  if (bytes.empty()) return s;
-  // The bytes' varints are checked whole first, so a damaged byte is refused before any word.
-  KOVO_TRY(Reader r, Reader::over(bytes));
-  KOVO_TRY_VOID(words::get(r, s.game));
-  KOVO_TRY_VOID(words::get(r, s.coaches[0]));
-  KOVO_TRY_VOID(words::get(r, s.coaches[1]));
+namespace {
+
+// The words of a state into `s`, or the first failure of a word.
+Result<void> decode_words(Reader& r, State& s) {
+  words::take(r, s.game);
+  words::take(r, s.coaches[0]);
+  words::take(r, s.coaches[1]);
   KOVO_TRY(const std::uint32_t count, r.word());
   if (count > kMaxBrains) return refuse("too many AI players");
   s.brains.reserve(count);
   for (std::uint32_t k = 0; k < count; ++k) {
     KOVO_TRY_VOID(s.brains.emplace_back().get_into(r));
   }
-  if (r.left() != 0) return refuse("AI state has words left over");
+  if (!r.at_end()) return refuse("AI state has words left over");
+  return {};
+}
+
+}  // namespace
+
+Result<State> State::decode(std::span<const std::uint8_t> bytes) {
+  State s;
+  if (bytes.empty()) return s;
+  Reader r(bytes);
+  if (auto read = decode_words(r, s); !read) {
+    // A damaged byte anywhere is refused before any word.
+    KOVO_TRY_VOID(words::check_varints(bytes));
+    return tl::unexpected(std::move(read).error());
+  }
   return s;
 }
 

@@ -1,17 +1,26 @@
 #include "kovo_sim/ai/words.hpp"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
 namespace kovo_sim::ai::words {
 
+void Reader::fail(Error e) {
+  if (failure_) return;
+  failure_ = std::move(e);
+  at_ = end_;
+}
+
+void Reader::cut_short() { fail(Error::text(std::string(kCutShort))); }
+
 namespace detail {
 
-tl::unexpected<Error> cut_short() { return refuse(kCutShort); }
-tl::unexpected<Error> byte_out_of_range() { return refuse("AI byte out of range"); }
-tl::unexpected<Error> bad_flag(std::uint32_t w) { return kovo_base::fail(Error::text("bad AI flag {}", w)); }
-tl::unexpected<Error> not_finite() { return refuse("AI float not finite"); }
+void byte_out_of_range(Reader& r) { r.fail(Error::text("AI byte out of range")); }
+void bad_flag(Reader& r, std::uint32_t w) { r.fail(Error::text("bad AI flag {}", w)); }
+void not_finite(Reader& r) { r.fail(Error::text("AI float not finite")); }
 
 }  // namespace detail
 
@@ -67,9 +76,9 @@ Result<std::size_t> whole_varints(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Result<Reader> Reader::over(std::span<const std::uint8_t> bytes) {
-  KOVO_TRY(const std::size_t count, whole_varints(bytes));
-  return Reader(bytes, count);
+Result<void> check_varints(std::span<const std::uint8_t> bytes) {
+  KOVO_TRY_VOID(whole_varints(bytes));
+  return {};
 }
 
 std::size_t byte_count(std::span<const std::uint32_t> words) noexcept {

@@ -22,6 +22,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -44,53 +45,78 @@ using Words = std::vector<std::uint32_t>;
   return kovo_base::fail(Error::text(std::string(text)));
 }
 
-// A cursor over the words of a byte string, decoding each varint as it is asked for. A reader is
-// made only over bytes whose varints are all whole (`over` checks them first, with the byte layer's
-// failures), so a word read never meets a bad byte; its end is the last whole word.
+// The byte layer's failure ("AI state cut short", "AI varint too long") for the first varint of
+// `bytes` that is not whole; nothing when every one is.
+[[nodiscard]] Result<void> check_varints(std::span<const std::uint8_t> bytes);
+
+// A cursor over the words of a byte string, decoding each varint as it is asked for.
+//
+// A reader keeps the first failure of the reads made through it: a read past the end or into a
+// varint that is not whole, or a word a value refuses (`fail`). From then on every read gives 0
+// and takes nothing, and later failures are not kept, so a whole record is read with one test of
+// `failed` at its end and the failure is the one its first bad member met. A varint that is not
+// whole fails the reader as cut short: the byte layer's own failures, which come before any
+// word's, are check_varints' to give once a read has failed.
 class Reader {
  public:
-  // The words of `bytes`, or the byte layer's failure ("AI state cut short", "AI varint too
-  // long") for the first varint that is not whole.
-  [[nodiscard]] static Result<Reader> over(std::span<const std::uint8_t> bytes);
-
-  // A moved reader reads on where it was.
-  Reader(Reader&&) noexcept = default;
-  Reader& operator=(Reader&&) = delete;
+  explicit Reader(std::span<const std::uint8_t> bytes) noexcept
+      : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
-  ~Reader() = default;
 
-  // The next word, or "AI state cut short" at the end.
-  [[nodiscard]] Result<std::uint32_t> word() {
+  // The next word, or 0 at the end ("AI state cut short") or once the reader has failed.
+  [[nodiscard, gnu::always_inline]] std::uint32_t take() {
     std::uint32_t w = 0;
-    if (!next(w)) return refuse(kCutShort);
+    if (!next(w)) cut_short();
     return w;
   }
-  // The next word into `w`; false at the end. Most words are one byte.
-  [[nodiscard]] bool next(std::uint32_t& w) {
-    if (left_ == 0) return false;
-    --left_;
+  // The next word, or the reader's failure.
+  [[nodiscard]] Result<std::uint32_t> word() {
+    const std::uint32_t w = take();
+    if (failure_) return tl::unexpected(*failure_);
+    return w;
+  }
+  // The next word into `w`; false at the end, at a varint that is not whole (the reader then
+  // reads nothing more) and once the reader has failed. Most words are one byte.
+  [[nodiscard, gnu::always_inline]] bool next(std::uint32_t& w) {
+    if (at_ == end_) return false;
     std::uint32_t z = *at_++;
-    if (z >= 0x80) z = long_varint(z);
+    if (z >= 0x80 && !long_varint(z)) return false;
     w = (z >> 1) ^ (0u - (z & 1));
     return true;
   }
-  [[nodiscard]] std::size_t left() const { return left_; }
+  // Whether every byte has been read.
+  [[nodiscard]] bool at_end() const { return at_ == end_; }
 
- private:
-  Reader(std::span<const std::uint8_t> bytes, std::size_t words) noexcept : at_(bytes.data()), left_(words) {}
-  // The rest of a varint whose first byte is `first` (the bytes are whole).
-  std::uint32_t long_varint(std::uint32_t first) noexcept {
-    std::uint32_t z = first & 0x7F;
-    for (int shift = 7;; shift += 7) {
-      const std::uint8_t b = *at_++;
-      z |= static_cast<std::uint32_t>(b & 0x7F) << shift;  // the fifth byte drops its top three bits
-      if ((b & 0x80) == 0) return z;
-    }
+  // Keeps `e` as the reader's failure unless it has one already, and stops its reads.
+  void fail(Error e);
+  [[nodiscard]] bool failed() const { return failure_.has_value(); }
+  // Nothing when every read so far went well, else the first failure.
+  [[nodiscard]] Result<void> status() const {
+    if (failure_) return tl::unexpected(*failure_);
+    return {};
   }
 
+ private:
+  // The rest of a varint whose first byte is in `z`, into `z`; false (and nothing more to read)
+  // when the bytes end inside it or its fifth byte carries on.
+  bool long_varint(std::uint32_t& z) noexcept {
+    z &= 0x7F;
+    for (int shift = 7; shift < 35; shift += 7) {
+      if (at_ == end_) break;
+      const std::uint8_t b = *at_++;
+      z |= static_cast<std::uint32_t>(b & 0x7F) << shift;  // the fifth byte drops its top three bits
+      if ((b & 0x80) == 0) return true;
+    }
+    at_ = end_;
+    return false;
+  }
+  // "AI state cut short", out of the way of the reads.
+  [[gnu::cold]] void cut_short();
+
   const std::uint8_t* at_ = nullptr;
-  std::size_t left_ = 0;
+  const std::uint8_t* end_ = nullptr;
+  std::optional<Error> failure_;
 };
 
 // A record that lists its stored members.
@@ -112,62 +138,48 @@ inline void put(std::int64_t v, Words& out) {
   out.push_back(static_cast<std::uint32_t>(u >> 32));
 }
 
-// The reads are inline, their failures out of line: a match's state is hundreds of words.
+// `take` reads a value into its place, a failure kept by the reader. The reads are inline, their
+// failures out of line: a match's state is hundreds of words.
 namespace detail {
-[[nodiscard]] tl::unexpected<Error> cut_short();
-[[nodiscard]] tl::unexpected<Error> byte_out_of_range();
-[[nodiscard]] tl::unexpected<Error> bad_flag(std::uint32_t w);
-[[nodiscard]] tl::unexpected<Error> not_finite();
+[[gnu::cold]] void byte_out_of_range(Reader& r);
+[[gnu::cold]] void bad_flag(Reader& r, std::uint32_t w);
+[[gnu::cold]] void not_finite(Reader& r);
 }  // namespace detail
 
-[[nodiscard]] inline Result<void> get(Reader& r, std::uint32_t& v) {
-  if (!r.next(v)) return detail::cut_short();
-  return {};
-}
-[[nodiscard]] inline Result<void> get(Reader& r, std::int32_t& v) {
-  std::uint32_t w = 0;
-  if (!r.next(w)) return detail::cut_short();
-  v = static_cast<std::int32_t>(w);
-  return {};
-}
-[[nodiscard]] inline Result<void> get(Reader& r, std::uint8_t& v) {
-  std::uint32_t w = 0;
-  if (!r.next(w)) return detail::cut_short();
-  if (w > 255) return detail::byte_out_of_range();
+inline void take(Reader& r, std::uint32_t& v) { v = r.take(); }
+inline void take(Reader& r, std::int32_t& v) { v = static_cast<std::int32_t>(r.take()); }
+inline void take(Reader& r, std::uint8_t& v) {
+  const std::uint32_t w = r.take();
+  if (w > 255) detail::byte_out_of_range(r);
   v = static_cast<std::uint8_t>(w);
-  return {};
 }
-[[nodiscard]] inline Result<void> get(Reader& r, bool& v) {
-  std::uint32_t w = 0;
-  if (!r.next(w)) return detail::cut_short();
-  if (w > 1) return detail::bad_flag(w);
+inline void take(Reader& r, bool& v) {
+  const std::uint32_t w = r.take();
+  if (w > 1) detail::bad_flag(r, w);
   v = w == 1;
-  return {};
 }
-[[nodiscard]] inline Result<void> get(Reader& r, float& v) {
-  std::uint32_t w = 0;
-  if (!r.next(w)) return detail::cut_short();
-  if ((w & 0x7F800000u) == 0x7F800000u) return detail::not_finite();
+inline void take(Reader& r, float& v) {
+  const std::uint32_t w = r.take();
+  if ((w & 0x7F800000u) == 0x7F800000u) detail::not_finite(r);
   v = std::bit_cast<float>(w);
-  return {};
 }
-[[nodiscard]] inline Result<void> get(Reader& r, std::int64_t& v) {
-  std::uint32_t low = 0, high = 0;
-  if (!r.next(low) || !r.next(high)) return detail::cut_short();
+inline void take(Reader& r, std::int64_t& v) {
+  const std::uint32_t low = r.take();
+  const std::uint32_t high = r.take();
   v = static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
-  return {};
 }
 
 // --- Arrays and listed records ---------------------------------------------------------------------
 
 template <class T, std::size_t N>
+void take(Reader& r, std::array<T, N>& a);
+template <Listed T>
+void take(Reader& r, T& record);
+
+template <class T, std::size_t N>
 void put(const std::array<T, N>& a, Words& out);
 template <Listed T>
 void put(const T& record, Words& out);
-template <class T, std::size_t N>
-[[nodiscard]] Result<void> get(Reader& r, std::array<T, N>& a);
-template <Listed T>
-[[nodiscard]] Result<void> get(Reader& r, T& record);
 
 template <class T, std::size_t N>
 void put(const std::array<T, N>& a, Words& out) {
@@ -180,34 +192,14 @@ void put(const T& record, Words& out) {
 }
 
 template <class T, std::size_t N>
-Result<void> get(Reader& r, std::array<T, N>& a) {
-  for (T& e : a) {
-    KOVO_TRY_VOID(get(r, e));
-  }
-  return {};
+void take(Reader& r, std::array<T, N>& a) {
+  for (T& e : a) take(r, e);
 }
 
+// Every member in turn: after a failure the rest read as 0, and the reader keeps the first.
 template <Listed T>
-Result<void> get(Reader& r, T& record) {
-  Result<void> done{};
-  // Stops at the first failure: later members are not read. Only a failure is kept, so that a
-  // member read well costs no assignment of the result.
-  const auto step = [&](auto& member) {
-    auto got = get(r, member);
-    if (got) return true;
-    done = std::move(got);
-    return false;
-  };
-  std::apply([&](auto... member) { (void)(step(record.*member) && ...); }, T::words());
-  return done;
-}
-
-// A value of a Word type, read whole.
-template <class T>
-[[nodiscard]] Result<T> read(Reader& r) {
-  T value{};
-  KOVO_TRY_VOID(get(r, value));
-  return value;
+void take(Reader& r, T& record) {
+  std::apply([&](auto... member) { (take(r, record.*member), ...); }, T::words());
 }
 
 // The word list a value writes.
@@ -217,13 +209,6 @@ template <class T>
   put(value, out);
   return out;
 }
-
-// A type with the word codec.
-template <class T>
-concept Word = requires(Reader& r, T& t, const T& c, Words& out) {
-  { get(r, t) } -> std::same_as<Result<void>>;
-  put(c, out);
-};
 
 // --- The byte layer -------------------------------------------------------------------------------
 

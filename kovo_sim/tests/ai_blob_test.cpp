@@ -75,9 +75,13 @@ TEST_P(AiBytesAgainstPlain, WordsAndFailuresMatchTheByteAtATimeDecoder) {
     }
     ASSERT_TRUE(got) << "round " << round << ": " << got.error();
     EXPECT_EQ(*got, want.words) << "round " << round;
-    auto reader = words::Reader::over(bytes);
-    ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->left(), want.words.size());
+    // The reader, which finds a varint that is not whole only as it meets it, reads the same
+    // words to the end.
+    words::Reader reader(bytes);
+    words::Words read;
+    for (std::uint32_t w = 0; reader.next(w);) read.push_back(w);
+    EXPECT_EQ(read, want.words) << "round " << round;
+    EXPECT_TRUE(reader.at_end());
   }
 }
 

@@ -106,7 +106,7 @@ TEST(AiWords, VarintTooLongOrCutShort) {
 TEST(AiWords, PrimitiveReadsAndTheirMessages) {
   const auto fails = [](auto value, Words w, std::string message) {
     kovo_sim::ai::words_reader::Over r(w);
-    const auto got = words::get(r, value);
+    const auto got = words_reader::get(r, value);
     ASSERT_FALSE(got) << message;
     EXPECT_EQ(got.error(), message);
   };
@@ -129,11 +129,11 @@ TEST(AiWords, PrimitiveReadsAndTheirMessages) {
   float big = 0, negative_zero = 0, tiny = 0;
   std::uint8_t byte = 0;
   std::int64_t wide = 0;
-  ASSERT_TRUE(words::get(r, big));
-  ASSERT_TRUE(words::get(r, negative_zero));
-  ASSERT_TRUE(words::get(r, tiny));
-  ASSERT_TRUE(words::get(r, byte));
-  ASSERT_TRUE(words::get(r, wide));
+  ASSERT_TRUE(words_reader::get(r, big));
+  ASSERT_TRUE(words_reader::get(r, negative_zero));
+  ASSERT_TRUE(words_reader::get(r, tiny));
+  ASSERT_TRUE(words_reader::get(r, byte));
+  ASSERT_TRUE(words_reader::get(r, wide));
   EXPECT_EQ(big, std::numeric_limits<float>::max());
   EXPECT_TRUE(std::signbit(negative_zero));
   EXPECT_EQ(std::bit_cast<std::uint32_t>(tiny), 1u);  // a subnormal passes unchanged
@@ -226,9 +226,9 @@ void round_trip_kind() {
   Words payload = words::of(A{});
   for (std::uint32_t& v : payload) v = v == 0 ? 1 : v == 1 ? 0 : v;
   kovo_sim::ai::words_reader::Over r(payload);
-  const auto act = words::read<A>(r);
+  const auto act = words_reader::read<A>(r);
   ASSERT_TRUE(act) << "act " << K << ": " << act.error();
-  EXPECT_EQ(r.left(), 0u) << "act " << K;
+  EXPECT_TRUE(r.at_end()) << "act " << K;
   EXPECT_EQ(words::of(*act), payload) << "act " << K;
 
   State s;
@@ -265,6 +265,26 @@ TEST(AiBlob, PayloadFailuresUseThePrimitiveMessages) {
   EXPECT_EQ(decode_error(with_payload(16, {0, 0, 3})), "bad AI flag 3");
   EXPECT_EQ(decode_error(with_payload(25, {4})), "bad AI cut 4");
   EXPECT_EQ(decode_error(with_payload(7, {0, 0})), "AI state cut short");
+}
+
+// The first failure stands, whatever follows it; a varint that is not whole, wherever it is, comes
+// before any word's failure.
+TEST(AiBlob, TheFirstFailureStandsAndDamagedBytesComeFirst) {
+  Words w = head();
+  w.insert(w.end(), {1, 1, 1, 0, 16, 0, 0, 3, 42, 7, 0xFFFFFFFFu});
+  Bytes bytes = bytes_of(w);
+  EXPECT_EQ(decode_error(bytes), "bad AI flag 3");
+  const Bytes too_long{0x80, 0x80, 0x80, 0x80, 0x80, 0x00};
+  Bytes damaged = bytes;
+  damaged.insert(damaged.end(), too_long.begin(), too_long.end());
+  EXPECT_EQ(decode_error(damaged), "AI varint too long");
+  // Ahead of the bad flag, inside the game memory's words.
+  Bytes early = bytes;
+  early.insert(early.begin() + 3, too_long.begin(), too_long.end());
+  EXPECT_EQ(decode_error(early), "AI varint too long");
+  Bytes cut = bytes;
+  cut.push_back(0x81);
+  EXPECT_EQ(decode_error(cut), "AI state cut short");
 }
 
 // --- The check against the world ----------------------------------------------------------------------

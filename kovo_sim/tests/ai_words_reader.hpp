@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "kovo_sim/ai/words.hpp"
@@ -17,8 +18,7 @@ struct Bytes {
 // A reader over `words`, through their bytes (which it keeps).
 class Over : private Bytes, public words::Reader {
  public:
-  explicit Over(std::span<const std::uint32_t> words)
-      : Bytes{encoded(words)}, words::Reader(*words::Reader::over(bytes)) {}
+  explicit Over(std::span<const std::uint32_t> words) : Bytes{encoded(words)}, words::Reader(bytes) {}
 
  private:
   static std::vector<std::uint8_t> encoded(std::span<const std::uint32_t> words) {
@@ -28,12 +28,28 @@ class Over : private Bytes, public words::Reader {
   }
 };
 
+// A value read into `value`, and the reader's state after it.
+template <class T>
+[[nodiscard]] words::Result<void> get(words::Reader& r, T& value) {
+  take(r, value);
+  return r.status();
+}
+
+// A value read whole, or the reader's first failure.
+template <class T>
+[[nodiscard]] words::Result<T> read(words::Reader& r) {
+  T value{};
+  take(r, value);
+  if (auto done = r.status(); !done) return tl::unexpected(std::move(done).error());
+  return value;
+}
+
 // The words of a byte string, or the first failure of its varints.
 inline words::Result<words::Words> decode(std::span<const std::uint8_t> bytes) {
-  auto r = words::Reader::over(bytes);
-  if (!r) return tl::unexpected(std::move(r).error());
-  words::Words out(r->left());
-  for (std::uint32_t& w : out) (void)r->next(w);
+  if (auto whole = words::check_varints(bytes); !whole) return tl::unexpected(std::move(whole).error());
+  words::Reader r(bytes);
+  words::Words out;
+  for (std::uint32_t w = 0; r.next(w);) out.push_back(w);
   return out;
 }
 

@@ -339,21 +339,21 @@ TEST(PlayWords, SeventeenWordsAndTheFlagCheck) {
   ASSERT_EQ(out.size(), 17u);
   {
     kovo_sim::ai::words_reader::Over r(out);
-    const auto back = words::read<Play>(r);
+    const auto back = words_reader::read<Play>(r);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, play);
   }
   {
     const words::Words short_(out.begin(), out.begin() + 16);
     kovo_sim::ai::words_reader::Over r(short_);
-    const auto back = words::read<Play>(r);
+    const auto back = words_reader::read<Play>(r);
     ASSERT_FALSE(back);
     EXPECT_EQ(back.error(), "AI state cut short");
   }
   {
     out[6] = 2;
     kovo_sim::ai::words_reader::Over r(out);
-    const auto back = words::read<Play>(r);
+    const auto back = words_reader::read<Play>(r);
     ASSERT_FALSE(back);
     EXPECT_EQ(back.error(), "bad AI flag 2");
   }

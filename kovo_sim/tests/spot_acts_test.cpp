@@ -144,7 +144,7 @@ TEST(CutMoveWords, ACutWordAboveThreeIsRefused) {
   out[0] = 4;
   kovo_sim::ai::words_reader::Over r(out);
   CutMove m;
-  const auto got = words::get(r, m);
+  const auto got = words_reader::get(r, m);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "bad AI cut 4");
 }
