@@ -72,14 +72,22 @@ class Writer {
   static constexpr std::size_t kStartRoom = 1024;
 
   Writer() : Writer(kStartRoom) {}
-  explicit Writer(std::size_t room) : bytes_(room), limit_(room) {}
+  explicit Writer(std::size_t room) : bytes_(room), at_(bytes_.data()), limit_(at_ + room) {}
   // Writes on after the bytes `kept` holds, in the room its capacity already has: a buffer handed
   // back by take and kept between calls makes a writer that allocates nothing once grown. The room
   // is opened (and zeroed) as it is needed, not all at once.
-  explicit Writer(std::vector<std::uint8_t>&& kept) : bytes_(std::move(kept)), size_(bytes_.size()) {
-    bytes_.resize(size_ + kStartRoom);
-    limit_ = bytes_.size();
+  explicit Writer(std::vector<std::uint8_t>&& kept) : bytes_(std::move(kept)) {
+    const std::size_t size = bytes_.size();
+    bytes_.resize(size + kStartRoom);
+    at_ = bytes_.data() + size;
+    limit_ = bytes_.data() + bytes_.size();
   }
+  // A moved writer writes on where it was (its room moves with it).
+  Writer(Writer&&) noexcept = default;
+  Writer& operator=(Writer&&) = delete;
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() = default;
 
   // A writer that keeps the 64-bit FNV-1a hash of its bytes as it goes, a few bytes behind the
   // writing: the hash is one long chain of multiplications, and taken a short stretch at a time it
@@ -90,10 +98,10 @@ class Writer {
 
   [[gnu::always_inline]] void byte(std::uint8_t b) {
     *at(1) = b;
-    ++size_;
+    ++at_;
   }
   void flag(bool b) { byte(b ? 1 : 0); }
-  [[gnu::always_inline]] void uv(std::uint64_t v) { size_ += kovo_base::varint::put_uv(at(10), v); }
+  [[gnu::always_inline]] void uv(std::uint64_t v) { at_ += kovo_base::varint::put_uv(at(10), v); }
   void zz(std::int64_t v) { uv(kovo_base::varint::zigzag(v)); }
   void f(float v) { u32_le(std::bit_cast<std::uint32_t>(v)); }
   void f2(const std::array<float, 2>& v) {
@@ -111,13 +119,13 @@ class Writer {
   void raw(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     std::memcpy(at(bytes.size()), bytes.data(), bytes.size());
-    size_ += bytes.size();
+    at_ += bytes.size();
   }
   // The next `n` bytes, counted as written, for the caller to fill in place: a long run of
   // fixed-size records written through one pointer instead of one room check a field.
   [[nodiscard]] std::uint8_t* extend(std::size_t n) {
     std::uint8_t* p = at(n);
-    size_ += n;
+    at_ += n;
     return p;
   }
   // At most `most` bytes written in place by `fill(p)`, which returns how many it wrote: for a
@@ -125,7 +133,7 @@ class Writer {
   template <class Fill>
   void write_up_to(std::size_t most, Fill&& fill) {
     std::uint8_t* p = at(most);
-    size_ += fill(p);
+    at_ += fill(p);
   }
   // uv length, then the bytes.
   void blob(std::span<const std::uint8_t> bytes) {
@@ -135,13 +143,14 @@ class Writer {
 
   // The bytes written so far (the room ahead is let go; writing on makes it again).
   [[nodiscard]] const std::vector<std::uint8_t>& bytes() const {
-    bytes_.resize(size_);
-    limit_ = size_;
+    const std::size_t n = size();
+    bytes_.resize(n);
+    at_ = limit_ = bytes_.data() + n;
     return bytes_;
   }
-  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] std::size_t size() const noexcept { return static_cast<std::size_t>(at_ - bytes_.data()); }
   [[nodiscard]] std::vector<std::uint8_t> take() && {
-    bytes_.resize(size_);
+    bytes_.resize(size());
     return std::move(bytes_);
   }
 
@@ -152,20 +161,22 @@ class Writer {
   // Where the next `n` bytes go. `limit_` is the end of the room, or for a hashing writer the
   // next point where its hash catches up, whichever comes first.
   [[gnu::always_inline]] std::uint8_t* at(std::size_t n) {
-    if (limit_ - size_ < n) grow(n);
-    return bytes_.data() + size_;
+    if (static_cast<std::size_t>(limit_ - at_) < n) grow(n);
+    return at_;
   }
   // Hashes what is new (a hashing writer), makes room for `n` more bytes and sets the limit.
   void grow(std::size_t n);
   [[gnu::always_inline]] void le(std::uint64_t v, int bytes) {
     std::uint8_t* p = at(8);
     for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    size_ += static_cast<std::size_t>(bytes);
+    at_ += bytes;
   }
 
-  mutable std::vector<std::uint8_t> bytes_;  // the written bytes, then the room ahead
-  std::size_t size_ = 0;
-  mutable std::size_t limit_ = 0;  // at most bytes_.size(); at least size_ after every primitive's room test
+  // The written bytes, then the room ahead. The next byte goes at `at_`; `limit_` is at most the
+  // room's end and at least `at_` after every primitive's room test.
+  mutable std::vector<std::uint8_t> bytes_;
+  mutable std::uint8_t* at_ = nullptr;
+  mutable std::uint8_t* limit_ = nullptr;
   bool hashing_ = false;
   std::size_t hashed_ = 0;  // the bytes the hash has taken in
   std::uint64_t hash_ = 0;

@@ -57,25 +57,29 @@ constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 }  // namespace
 
 void Writer::grow(std::size_t n) {
+  const std::size_t size = this->size();
   if (hashing_) {
-    hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, size_ - hashed_));
-    hashed_ = size_;
+    hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, size - hashed_));
+    hashed_ = size;
   }
-  if (bytes_.size() - size_ < n) bytes_.resize(std::max({bytes_.size() * 2, size_ + n, kStartRoom}));
-  limit_ = hashing_ ? std::min(bytes_.size(), size_ + std::max(n, kHashStretch)) : bytes_.size();
+  if (bytes_.size() - size < n) bytes_.resize(std::max({bytes_.size() * 2, size + n, kStartRoom}));
+  at_ = bytes_.data() + size;
+  limit_ =
+      bytes_.data() + (hashing_ ? std::min(bytes_.size(), size + std::max(n, kHashStretch)) : bytes_.size());
 }
 
 Writer Writer::hashing(std::size_t room) {
   Writer w(room);
   w.hashing_ = true;
   w.hash_ = kFnvBasis;
-  w.limit_ = std::min(room, kHashStretch);
+  w.limit_ = w.at_ + std::min(room, kHashStretch);
   return w;
 }
 
 std::uint64_t Writer::hash() {
-  hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, size_ - hashed_));
-  hashed_ = size_;
+  const std::size_t size = this->size();
+  hash_ = fnv1a64(hash_, std::span(bytes_).subspan(hashed_, size - hashed_));
+  hashed_ = size;
   return hash_;
 }
 
