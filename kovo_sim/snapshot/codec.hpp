@@ -194,38 +194,38 @@ namespace detail {
 [[nodiscard]] tl::unexpected<Error> out_of_range();
 [[nodiscard]] tl::unexpected<Error> too_many(std::uint64_t count, std::size_t max);
 [[nodiscard]] tl::unexpected<Error> uv_failure(kovo_base::varint::Status status);
-// A uv of more than one byte, or one cut short, off the path of the one-byte values.
-[[nodiscard]] kovo_base::varint::Read long_uv(std::span<const std::uint8_t> bytes,
-                                              std::size_t& position) noexcept;
+// A uv of more than one byte at `at`, or one cut short, off the path of the one-byte values;
+// `at` moves past the bytes read.
+[[nodiscard]] kovo_base::varint::Read long_uv(const std::uint8_t*& at, const std::uint8_t* end) noexcept;
 }  // namespace detail
 
 class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> bytes, std::size_t position = 0) noexcept
-      : bytes_(bytes), position_(position) {}
+      : begin_(bytes.data()), at_(begin_ + std::min(position, bytes.size())), end_(begin_ + bytes.size()) {}
 
   [[nodiscard, gnu::always_inline]] Result<std::uint8_t> u8() {
-    if (position_ >= bytes_.size()) return detail::cut_short();
-    return bytes_[position_++];
+    if (at_ == end_) return detail::cut_short();
+    return *at_++;
   }
   // 0 false, 1 true, anything else "bad flag {}".
   [[nodiscard, gnu::always_inline]] Result<bool> flag() {
-    if (position_ >= bytes_.size()) return detail::cut_short();
-    const std::uint8_t b = bytes_[position_++];
+    if (at_ == end_) return detail::cut_short();
+    const std::uint8_t b = *at_++;
     if (b > 1) return detail::bad_flag(b);
     return b == 1;
   }
   // A tag byte: 0 absent, 1 present, anything else `pattern` with the byte.
   [[nodiscard, gnu::always_inline]] Result<bool> tag(std::string_view pattern) {
-    if (position_ >= bytes_.size()) return detail::cut_short();
-    const std::uint8_t b = bytes_[position_++];
+    if (at_ == end_) return detail::cut_short();
+    const std::uint8_t b = *at_++;
     if (b > 1) return detail::bad_tag(pattern, b);
     return b == 1;
   }
   // A tag byte where any non-zero value is present.
   [[nodiscard, gnu::always_inline]] Result<bool> any_tag() {
-    if (position_ >= bytes_.size()) return detail::cut_short();
-    return bytes_[position_++] != 0;
+    if (at_ == end_) return detail::cut_short();
+    return *at_++ != 0;
   }
   // "varint too long" when the tenth byte still has bit 0x80; a tenth byte gives only bit 63.
   // Over-long forms (0x80 0x00) are accepted.
@@ -272,8 +272,8 @@ class Reader {
   // are one byte, read here without a call; the others go through i32.
   [[nodiscard]] Result<void> i32s(std::span<std::int32_t> out) {
     for (std::int32_t& v : out) {
-      if (position_ < bytes_.size() && bytes_[position_] < 0x80) {
-        const std::uint32_t z = bytes_[position_++];
+      if (at_ != end_ && *at_ < 0x80) {
+        const std::uint32_t z = *at_++;
         v = static_cast<std::int32_t>(z >> 1) ^ -static_cast<std::int32_t>(z & 1);
         continue;
       }
@@ -306,8 +306,8 @@ class Reader {
   }
   [[nodiscard, gnu::always_inline]] Result<std::uint16_t> u16_le() {
     if (remaining() < 2) return detail::cut_short();
-    const std::uint8_t* b = bytes_.data() + position_;
-    position_ += 2;
+    const std::uint8_t* b = at_;
+    at_ += 2;
     return static_cast<std::uint16_t>(b[0] | b[1] << 8);
   }
   [[nodiscard, gnu::always_inline]] Result<std::uint32_t> u32_le() {
@@ -317,13 +317,13 @@ class Reader {
   // The next n bytes (a view into the snapshot).
   [[nodiscard]] Result<std::span<const std::uint8_t>> take(std::size_t n) {
     if (n > remaining()) return detail::cut_short();
-    const auto out = bytes_.subspan(position_, n);
-    position_ += n;
+    const std::span<const std::uint8_t> out(at_, n);
+    at_ += n;
     return out;
   }
 
-  [[nodiscard]] std::size_t position() const noexcept { return position_; }
-  [[nodiscard]] std::size_t remaining() const noexcept { return bytes_.size() - position_; }
+  [[nodiscard]] std::size_t position() const noexcept { return static_cast<std::size_t>(at_ - begin_); }
+  [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end_ - at_); }
 
   // A per-player list whose count is not the player count: the whole snapshot is refused for it
   // once every item has been read and nothing is left over.
@@ -334,21 +334,21 @@ class Reader {
   // A uv as its status and value. Most stored numbers are small: one byte below 0x80 is the
   // whole varint.
   kovo_base::varint::Read next_uv() noexcept {
-    if (position_ < bytes_.size() && bytes_[position_] < 0x80) {
-      return {kovo_base::varint::Status::Ok, std::uint64_t{bytes_[position_++]}};
-    }
-    return detail::long_uv(bytes_, position_);
+    if (at_ != end_ && *at_ < 0x80) return {kovo_base::varint::Status::Ok, std::uint64_t{*at_++}};
+    return detail::long_uv(at_, end_);
   }
   // Four bytes that are there, little-endian.
   std::uint32_t le32() noexcept {
-    const std::uint8_t* b = bytes_.data() + position_;
-    position_ += 4;
+    const std::uint8_t* b = at_;
+    at_ += 4;
     return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
            std::uint32_t{b[3]} << 24;
   }
 
-  std::span<const std::uint8_t> bytes_;
-  std::size_t position_ = 0;
+  // The snapshot's bytes from `begin_` to `end_`; the next one read is at `at_`.
+  const std::uint8_t* begin_ = nullptr;
+  const std::uint8_t* at_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
   bool list_mismatch_ = false;
 };
 

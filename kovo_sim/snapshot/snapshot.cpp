@@ -95,8 +95,11 @@ tl::unexpected<Error> too_many(std::uint64_t count, std::size_t max) {
 tl::unexpected<Error> uv_failure(kovo_base::varint::Status status) {
   return refuse(status == kovo_base::varint::Status::TooLong ? kVarintTooLong : kCutShort);
 }
-kovo_base::varint::Read long_uv(std::span<const std::uint8_t> bytes, std::size_t& position) noexcept {
-  return kovo_base::varint::get_uv(bytes, position);
+kovo_base::varint::Read long_uv(const std::uint8_t*& at, const std::uint8_t* end) noexcept {
+  std::size_t position = 0;
+  const auto read = kovo_base::varint::get_uv(std::span(at, end), position);
+  at += position;
+  return read;
 }
 
 }  // namespace detail
