@@ -29,17 +29,26 @@ namespace {
 // Zig-zag on the unsigned bits: (w << 1) ^ (w >> 31, arithmetic).
 std::uint32_t zigzag(std::uint32_t w) { return (w << 1) ^ (0u - (w >> 31)); }
 
-// How many whole varints `bytes` holds, or the failure of the first that is not whole: a fifth
-// byte that carries on is "AI varint too long", unless it is the last byte ("AI state cut short"),
-// and bytes that end inside a varint are "AI state cut short".
-Result<std::size_t> whole_varints(std::span<const std::uint8_t> bytes) {
+// The bytes to_bytes writes for `words`.
+std::size_t byte_count(std::span<const std::uint32_t> words) noexcept {
   std::size_t count = 0;
+  for (const std::uint32_t w : words) {
+    const std::uint32_t z = zigzag(w);
+    count += z < (1u << 7) ? 1 : z < (1u << 14) ? 2 : z < (1u << 21) ? 3 : z < (1u << 28) ? 4 : 5;
+  }
+  return count;
+}
+
+}  // namespace
+
+// A fifth byte that carries on is "AI varint too long", unless it is the last byte ("AI state cut
+// short"), and bytes that end inside a varint are "AI state cut short".
+Result<void> check_varints(std::span<const std::uint8_t> bytes) {
   std::size_t carried = 0;  // bytes of the current varint that carry on
   // One byte's step; false with `failure` set when the bytes are not whole there.
   Result<void> failure;
   const auto step = [&](std::size_t at) {
     if ((bytes[at] & 0x80) == 0) {
-      ++count;
       carried = 0;
     } else if (carried == 4) {
       failure = refuse(at + 1 == bytes.size() ? kCutShort : kVarintTooLong);
@@ -51,43 +60,24 @@ Result<std::size_t> whole_varints(std::span<const std::uint8_t> bytes) {
   };
   std::size_t at = 0;
   // Eight bytes at a time where no two bytes in a row carry on (most words are one or two bytes):
-  // no varint there can be too long, and the terminators are the bytes without bit 0x80.
+  // no varint there can be too long.
   for (; at + 8 <= bytes.size(); at += 8) {
     std::uint64_t eight = 0;
     std::memcpy(&eight, bytes.data() + at, 8);
     const std::uint64_t carry = eight & 0x8080808080808080ull;
     if ((carry & (carry >> 8)) == 0 && (carried == 0 || (carry & 0x80) == 0)) {
-      // The terminators' bits summed by one multiplication into the top byte.
-      count +=
-          static_cast<std::size_t>((((~eight & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56);
       carried = carry >> 63;
       continue;
     }
     for (std::size_t k = at; k < at + 8; ++k) {
-      if (!step(k)) return tl::unexpected(std::move(failure).error());
+      if (!step(k)) return failure;
     }
   }
   for (; at < bytes.size(); ++at) {
-    if (!step(at)) return tl::unexpected(std::move(failure).error());
+    if (!step(at)) return failure;
   }
   if (carried != 0) return refuse(kCutShort);
-  return count;
-}
-
-}  // namespace
-
-Result<void> check_varints(std::span<const std::uint8_t> bytes) {
-  KOVO_TRY_VOID(whole_varints(bytes));
   return {};
-}
-
-std::size_t byte_count(std::span<const std::uint32_t> words) noexcept {
-  std::size_t count = 0;
-  for (const std::uint32_t w : words) {
-    const std::uint32_t z = zigzag(w);
-    count += z < (1u << 7) ? 1 : z < (1u << 14) ? 2 : z < (1u << 21) ? 3 : z < (1u << 28) ? 4 : 5;
-  }
-  return count;
 }
 
 std::size_t to_bytes(std::span<const std::uint32_t> words, std::uint8_t* out) noexcept {

@@ -53,8 +53,8 @@ using Words = std::vector<std::uint32_t>;
 //
 // A reader keeps the first failure of the reads made through it: a read past the end or into a
 // varint that is not whole, or a word a value refuses (`fail`). From then on every read gives 0
-// and takes nothing, and later failures are not kept, so a whole record is read with one test of
-// `failed` at its end and the failure is the one its first bad member met. A varint that is not
+// and takes nothing, and later failures are not kept, so a whole record is read with one look at
+// `status` at its end and the failure is the one its first bad member met. A varint that is not
 // whole fails the reader as cut short: the byte layer's own failures, which come before any
 // word's, are check_varints' to give once a read has failed.
 class Reader {
@@ -90,7 +90,6 @@ class Reader {
 
   // Keeps `e` as the reader's failure unless it has one already, and stops its reads.
   void fail(Error e);
-  [[nodiscard]] bool failed() const { return failure_.has_value(); }
   // Nothing when every read so far went well, else the first failure.
   [[nodiscard]] Result<void> status() const {
     if (failure_) return tl::unexpected(*failure_);
@@ -214,9 +213,8 @@ template <class T>
 
 // Appends each word's zig-zag LEB128 varint (the shortest form).
 void to_bytes(std::span<const std::uint32_t> words, std::vector<std::uint8_t>& out);
-// The number of bytes to_bytes writes for `words`; the same bytes written into room of at least
-// that size (5 bytes a word always do), giving their count.
-[[nodiscard]] std::size_t byte_count(std::span<const std::uint32_t> words) noexcept;
+// The same bytes written into room of at least their size (5 bytes a word always do), giving
+// their count.
 std::size_t to_bytes(std::span<const std::uint32_t> words, std::uint8_t* out) noexcept;
 
 }  // namespace kovo_sim::ai::words
