@@ -1,12 +1,14 @@
 #include "kovo_assets/user_files.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -46,17 +48,43 @@ std::filesystem::path temporary_name(const std::filesystem::path& target, unsign
   return target.parent_path() / name;
 }
 
-Result<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+// The pieces one after another, as few system calls as the system's vector limit allows; a short
+// write goes on from the byte where it stopped.
+Result<void> write_all(int fd, Pieces pieces) {
+  constexpr std::size_t kBatch = 64;  // within every system's IOV_MAX
+  std::array<::iovec, kBatch> batch{};
+  std::size_t next = 0;    // the first piece not yet in a batch, less any begun one
+  std::size_t offset = 0;  // the bytes already written of piece `next`
+  while (true) {
+    while (next < pieces.size() && offset == pieces[next].size()) {
+      ++next;
+      offset = 0;
+    }
+    if (next == pieces.size()) return {};
+    std::size_t count = 0;
+    for (std::size_t k = next; k < pieces.size() && count < kBatch; ++k) {
+      const std::size_t skip = k == next ? offset : 0;
+      if (pieces[k].size() == skip) continue;
+      // writev takes non-const bases; nothing is written through them
+      batch[count++] = {const_cast<std::uint8_t*>(pieces[k].data() + skip), pieces[k].size() - skip};
+    }
+    const ssize_t n = ::writev(fd, batch.data(), static_cast<int>(count));
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(last_error());
     }
-    done += static_cast<std::size_t>(n);
+    // Step past what was written.
+    auto left = static_cast<std::size_t>(n);
+    while (left > 0) {
+      const std::size_t in_piece = std::min(left, pieces[next].size() - offset);
+      offset += in_piece;
+      left -= in_piece;
+      if (offset == pieces[next].size()) {
+        ++next;
+        offset = 0;
+      }
+    }
   }
-  return {};
 }
 
 }  // namespace
@@ -116,8 +144,8 @@ Result<bool> name_nameless(PendingFile& pending, const std::filesystem::path& pa
   }
 }
 
-// Writes the bytes to a new file beside `path`, flushes it and renames it over `path`.
-Result<void> replace_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+// Writes the pieces to a new file beside `path`, flushes it and renames it over `path`.
+Result<void> replace_file(const std::filesystem::path& path, Pieces bytes) {
   if (path.filename().empty()) return fail(std::make_error_code(std::errc::is_a_directory));
 
   // Keep the permissions the user gave the file being replaced.
@@ -163,14 +191,18 @@ Result<void> replace_file(const std::filesystem::path& path, std::span<const std
 }  // namespace
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  KOVO_TRY_VOID(replace_file(path, bytes));
+  KOVO_TRY_VOID(replace_file(path, Pieces(&bytes, 1)));
   flush_folder(folder_of(path));
   return {};
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                    FolderSync& folders) {
-  KOVO_TRY_VOID(replace_file(path, bytes));
+  return write_file_atomically(path, Pieces(&bytes, 1), folders);
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& path, Pieces pieces, FolderSync& folders) {
+  KOVO_TRY_VOID(replace_file(path, pieces));
   folders.note(folder_of(path));
   return {};
 }

@@ -58,8 +58,8 @@ class FolderSync {
   void flush();
 
  private:
-  friend Result<void> write_file_atomically(const std::filesystem::path&, std::span<const std::uint8_t>,
-                                            FolderSync&);
+  friend Result<void> write_file_atomically(const std::filesystem::path&,
+                                            std::span<const std::span<const std::uint8_t>>, FolderSync&);
   void note(std::filesystem::path folder);
 
   std::mutex mutex_;
@@ -69,6 +69,11 @@ class FolderSync {
 // As write_file_atomically above, but the folder is noted in `folders` and flushed by it later.
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path,
                                                  std::span<const std::uint8_t> bytes, FolderSync& folders);
+// The file's bytes as pieces in order, written one after another without being joined first (a
+// large document made of many texts).
+using Pieces = std::span<const std::span<const std::uint8_t>>;
+[[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, Pieces pieces,
+                                                 FolderSync& folders);
 
 namespace detail {
 // Called by write_file_atomically once the new file is flushed and closed and just before it is

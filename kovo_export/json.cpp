@@ -211,16 +211,13 @@ void ObjectText::add_array(std::string_view key, std::vector<std::string> elemen
   pieces_.push_back("\n  ]");
 }
 
-std::string ObjectText::take() {
-  if (pieces_.empty()) return "{}";
-  std::size_t size = 3;  // "{", "\n}"
-  for (const auto& piece : pieces_) size += piece.size();
-  std::string out;
-  out.reserve(size + 1);  // and a line break after it, as a file of the text ends
-  out += '{';
-  for (const auto& piece : pieces_) out += piece;
-  out += "\n}";
-  pieces_.clear();
+std::vector<std::string_view> ObjectText::pieces() const {
+  if (pieces_.empty()) return {"{}"};
+  std::vector<std::string_view> out;
+  out.reserve(pieces_.size() + 2);
+  out.emplace_back("{");
+  out.insert(out.end(), pieces_.begin(), pieces_.end());
+  out.emplace_back("\n}");
   return out;
 }
 

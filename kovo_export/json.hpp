@@ -42,8 +42,9 @@ class ObjectText {
   void add_text(std::string_view key, std::string text);
   void add(std::string_view key, const Value& value);
   void add_array(std::string_view key, std::vector<std::string> elements);
-  // The object's text, "{}" with no member; the object starts empty again.
-  [[nodiscard]] std::string take();
+  // The object's text as pieces in order ("{}" with no member), views into this object valid
+  // until it changes.
+  [[nodiscard]] std::vector<std::string_view> pieces() const;
 
  private:
   std::vector<std::string> pieces_;  // each member's line break and key, then its text

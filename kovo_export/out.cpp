@@ -61,14 +61,28 @@ Result<void> Out::folder(const std::filesystem::path& folder) {
 }
 
 Result<void> Out::bytes(std::string_view relative, std::span<const std::uint8_t> data) {
+  return pieces(relative, kovo_assets::user_files::Pieces(&data, 1));
+}
+
+Result<void> Out::texts(std::string_view relative, std::span<const std::string_view> texts) {
+  std::vector<std::span<const std::uint8_t>> parts;
+  parts.reserve(texts.size());
+  for (const auto text : texts)
+    parts.emplace_back(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return pieces(relative, parts);
+}
+
+Result<void> Out::pieces(std::string_view relative, kovo_assets::user_files::Pieces pieces) {
   const std::filesystem::path path = root_ / std::filesystem::path(relative);
   if (!safe_relative(relative))
     return fail(Error::text("{}: not a path inside the output folder", path.string()));
   KOVO_TRY_VOID(folder(path.parent_path()));
-  if (auto written = kovo_assets::user_files::write_file_atomically(path, data, folders_); !written) {
+  if (auto written = kovo_assets::user_files::write_file_atomically(path, pieces, folders_); !written) {
     return fail(Error::text("{}: {}", path.string(), written.error().message()));
   }
-  bytes_written_.fetch_add(data.size());
+  std::size_t size = 0;
+  for (const auto piece : pieces) size += piece.size();
+  bytes_written_.fetch_add(size);
   files_written_.fetch_add(1);
   return {};
 }

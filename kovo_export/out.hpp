@@ -39,6 +39,8 @@ class Out {
   Out& operator=(const Out&) = delete;
 
   [[nodiscard]] Result<void> bytes(std::string_view relative, std::span<const std::uint8_t> data);
+  // A file of the texts one after another, written without joining them first.
+  [[nodiscard]] Result<void> texts(std::string_view relative, std::span<const std::string_view> texts);
   // The value written pretty (json.hpp), then one line feed.
   [[nodiscard]] Result<void> json(std::string_view relative, const json::Value& value);
   // The picture as PNG (picture.hpp); a picture the encoder refuses (its pixels are not width x
@@ -56,6 +58,7 @@ class Out {
   // Makes the folder and those above it once a run: every file after the first of a folder
   // skips the lookups, which wait behind the other workers' renames in that folder.
   Result<void> folder(const std::filesystem::path& folder);
+  Result<void> pieces(std::string_view relative, kovo_assets::user_files::Pieces pieces);
 
   std::filesystem::path root_;
   std::mutex folders_made_mutex_;

@@ -479,10 +479,9 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
     catalog.add_text("rules", std::move(tables.rules));
     catalog.add("ui", options.no_ui ? Value(nullptr) : Value("ui/manifest.json"));
     catalog.add("warnings", warnings);
-    std::string text = catalog.take();
-    text += '\n';
-    return out.bytes("catalog.json",
-                     std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    auto text = catalog.pieces();
+    text.emplace_back("\n");
+    return out.texts("catalog.json", text);
   };
   // Every file but the catalogue is written: their folders are flushed on this thread while the
   // catalogue is put together and written on another, then the catalogue's own. (The other way

@@ -244,5 +244,40 @@ TEST(WriteFileAtomically, WritersSharingAFolderSyncLeaveWholeFilesInEveryFolder)
   }
 }
 
+// A file written from pieces holds them one after another, however many there are (past the
+// writer's batch of 64 vectors), empty ones anywhere among them.
+TEST(WriteFileAtomically, PiecesArriveInOrderAsOneFile) {
+  TempDir dir;
+  const std::vector<std::vector<std::size_t>> shapes{{},
+                                                     {0},
+                                                     {0, 0, 0},
+                                                     {5},
+                                                     std::vector<std::size_t>(64, 3),
+                                                     std::vector<std::size_t>(65, 1),
+                                                     {0, 7, 0, 0, 1 << 20, 0, 9}};
+  std::vector<std::size_t> long_mix;
+  for (std::size_t k = 0; k < 300; ++k) long_mix.push_back(k % 5 == 0 ? 0 : (k * 37) % 1000);
+  auto cases = shapes;
+  cases.push_back(long_mix);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<std::string> texts;
+    std::string whole;
+    for (std::size_t k = 0; k < cases[c].size(); ++k) {
+      std::string text(cases[c][k], '\0');
+      for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (k + i) % 26);
+      whole += text;
+      texts.push_back(std::move(text));
+    }
+    std::vector<std::span<const std::uint8_t>> pieces;
+    for (const auto& t : texts)
+      pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+    const auto path = dir.path() / ("f" + std::to_string(c));
+    kovo_assets::user_files::FolderSync sync;
+    ASSERT_TRUE(write_file_atomically(path, kovo_assets::user_files::Pieces(pieces), sync)) << c;
+    EXPECT_EQ(read_text(path), whole) << c;
+  }
+  EXPECT_EQ(names_in(dir.path()).size(), cases.size());
+}
+
 }  // namespace
 }  // namespace user_files_test

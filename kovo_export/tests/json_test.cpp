@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,9 +73,11 @@ TEST(JsonWriter, AnObjectPutTogetherFromItsMembersTextsIsTheWholeObjectsText) {
         text.add_array(key, std::move(elements));
       }
     }
-    EXPECT_EQ(text.take(), whole) << way;
-    EXPECT_EQ(text.take(), "{}") << way;
+    std::string joined;
+    for (const auto piece : text.pieces()) joined += piece;
+    EXPECT_EQ(joined, whole) << way;
   }
+  EXPECT_EQ(kovo_export::json::ObjectText().pieces(), std::vector<std::string_view>{"{}"});
   // Deeper than the writer's longest ready-made indentation: every level two spaces more.
   EXPECT_NE(whole.find("\n" + std::string(2 * 81, ' ') + "\"down\": \"floor\"\n"), std::string::npos);
   EXPECT_EQ(pretty(Value::array({1}), 3), "[\n        1\n      ]");
