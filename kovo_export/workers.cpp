@@ -15,6 +15,20 @@ namespace {
 
 using kovo_assets::error::Error;
 
+// The end of a started thread, however its body is left: a worker wakes the calling thread (the
+// last places are under way once one has none left), as does the thread beside them when it is
+// the only one left; then every thread counts itself out, the last thing it does with the
+// caller's state, which the caller may leave as soon as none is left.
+struct EndOfThread {
+  std::atomic<std::size_t>& running;
+  std::atomic<bool>& awake;
+  bool worker;
+  ~EndOfThread() {
+    if ((worker || running.load() == 1) && !awake.exchange(true)) awake.notify_one();
+    running.fetch_sub(1);
+  }
+};
+
 }  // namespace
 
 std::size_t worker_count(std::size_t threads, std::size_t places) {
@@ -47,7 +61,12 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
     out.failures.push_back(std::move(line));
   };
 
+  // The started threads whose work is not done, and whether the calling thread is to be awake.
+  std::atomic<std::size_t> running{0};
+  std::atomic<bool> awake{false};
+
   const auto work = [&] {
+    const EndOfThread end{running, awake, true};
     // Nothing may escape a worker: the whole body answers in failure lines.
     std::optional<std::size_t> place;
     try {
@@ -89,8 +108,18 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
     bool beside = false;
     try {
       pool.reserve(out.workers + 1);
+      const auto start = [&](auto body) {
+        running.fetch_add(1);
+        try {
+          pool.emplace_back(body);
+        } catch (...) {
+          running.fetch_sub(1);
+          throw;
+        }
+      };
       if (meanwhile) {
-        pool.emplace_back([&] {
+        start([&] {
+          const EndOfThread end{running, awake, false};
           try {
             meanwhile();
           } catch (...) {
@@ -99,13 +128,23 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
         });
         beside = true;
       }
-      for (std::size_t i = 0; i < out.workers; ++i) pool.emplace_back(work);
+      for (std::size_t i = 0; i < out.workers; ++i) start(work);
     } catch (...) {
       spawn_failed = true;  // a thread (or the room for it) could not be had
     }
     // No thread for it: here, while the workers work.
     if (meanwhile && !beside) meanwhile();
-  }  // every started thread has ended here
+    // Asleep until the last places are under way, then awake until every thread's work is done:
+    // a thread woken from a long sleep (its processor gone idle) can take a few tenths of a
+    // millisecond to run again.
+    if (running.load() > 0) {
+      awake.wait(false);
+      while (running.load() > 0) std::this_thread::yield();
+    }
+    // The threads still leaving are joined when the outcome goes: a thread's own exit (giving
+    // back its stack) takes as long again, and the run's end need not wait for it.
+    if (!spawn_failed && !meanwhile_threw) out.leaving = std::move(pool);
+  }  // every started thread has ended here, or is leaving with the outcome
   if (meanwhile_threw) std::rethrow_exception(meanwhile_threw);
   if (spawn_failed) return kovo_assets::fail(Error::text("failed to spawn thread"));
 

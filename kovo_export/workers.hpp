@@ -1,5 +1,5 @@
 // The worker pool that exports the primary disc's characters. min(max(threads, 1), max(places,
-// 1)) jthreads are started in one scope that ends when every one has ended. Each opens its own
+// 1)) jthreads are started, and run returns once the work of every one has ended. Each opens its own
 // disc handle, then takes the next place of the work list from one shared atomic counter (the
 // counter is the queue: a worker takes a place only when it has finished the last, so fast and
 // slow characters balance out) until the list is used up. Each place's failures are kept with the
@@ -21,6 +21,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kovo_assets/error.hpp"
@@ -33,6 +34,7 @@ struct Outcome {
   std::vector<std::size_t> places;    // positions in `failures` of the lines of places
   std::vector<bool> written;          // per place of the work list
   std::size_t workers = 0;
+  std::vector<std::jthread> leaving;  // the threads, their work done, joined when this goes
 };
 
 // Exports place `k` of the work list with the worker's own handle.
@@ -48,7 +50,8 @@ using Open = std::function<kovo_assets::Result<kovo_assets::iso::Iso>()>;
 // have ended. `meanwhile` runs once while the workers work, on a thread of its own started before
 // them (on the calling thread when no thread can be had for it), also when a worker's start
 // failed; what it throws leaves run after every started thread has ended. The calling thread
-// only starts the threads and waits for them.
+// only starts the threads and waits for them; on success the threads, their work done but perhaps
+// still leaving, go with the outcome (`leaving`) and are joined when it goes.
 [[nodiscard]] kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size_t threads,
                                                const ExportOne& one, const Who& who,
                                                const std::function<void()>& done_one = {},

@@ -175,6 +175,38 @@ TEST_F(Workers, WhatMeanwhileThrowsLeavesTheRunAfterTheWorkersEnd) {
   EXPECT_EQ(done.load(), 8);
 }
 
+// The run returns once every thread's work is done, whichever ends last (a slow place, the work
+// beside the workers, or workers that could not open the disc), and the threads go with the outcome.
+TEST_F(Workers, TheRunReturnsWhenTheLastThreadsWorkIsDone) {
+  using std::chrono::milliseconds;
+  for (int last = 0; last < 3; ++last) {
+    std::atomic<int> places_done{0};
+    std::atomic<bool> beside_done{false};
+    const auto one = [&](kovo_assets::iso::Iso&, std::size_t place) -> kovo_assets::Result<void> {
+      if (last == 0 && place == 5) std::this_thread::sleep_for(milliseconds(40));
+      ++places_done;
+      return {};
+    };
+    const auto meanwhile = [&] {
+      if (last == 1) std::this_thread::sleep_for(milliseconds(40));
+      beside_done = true;
+    };
+    const workers::Open cannot = []() -> kovo_assets::Result<kovo_assets::iso::Iso> {
+      std::this_thread::sleep_for(milliseconds(20));
+      return kovo_assets::fail(Error::text("no image"));
+    };
+    const auto r = workers::run(last == 2 ? cannot : open, 6, 3, one, who, {}, meanwhile);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(beside_done.load()) << last;
+    EXPECT_EQ(places_done.load(), last == 2 ? 0 : 6) << last;
+    EXPECT_EQ(r->written, std::vector<bool>(6, last != 2)) << last;
+    EXPECT_EQ(r->leaving.size(), 4u) << last;
+    if (last == 2) {
+      EXPECT_EQ(r->failures.size(), 3u + 6u);
+    }
+  }
+}
+
 TEST(WorkList, TakesPrimaryDiscIdsInOrderWithRepeats) {
   const std::vector<std::string> only = {
       "vexo2:+3",    "VEXO2:3", "vexo2:-3", "vexo2:",  "vexo2:x",  "vexo2:+",
