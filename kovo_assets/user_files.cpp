@@ -73,6 +73,8 @@ Result<void> write_all(int fd, Pieces pieces) {
       if (errno == EINTR) continue;
       return fail(last_error());
     }
+    // Nothing written of bytes asked for would only come back the same: stop.
+    if (n == 0) return fail(std::make_error_code(std::errc::io_error));
     // Step past what was written.
     auto left = static_cast<std::size_t>(n);
     while (left > 0) {
