@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <set>
 #include <span>
 #include <sys/mman.h>
@@ -32,6 +34,16 @@ error::Error end_of_image() {
 }
 
 error::Error last_os_error() { return std::error_code(errno, std::generic_category()); }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u, kTop = 0x80 * kOnes;
+
+// The top bit of each byte of `w` that is an ASCII a-z, computed for all eight bytes at once (a
+// byte of 0x80 or more never is one).
+constexpr std::uint64_t lower_bits(std::uint64_t w) {
+  constexpr std::uint64_t kLow7 = 0x7F * kOnes;
+  const std::uint64_t low7 = w & kLow7;
+  return ((kOnes * (127 + 'z' + 1) - low7) & ~w & (low7 + kOnes * (127 - ('a' - 1)))) & kTop;
+}
 
 bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
@@ -207,18 +219,44 @@ namespace {
 // Appends a directory record's name as a path component: its version suffix (";1") and trailing
 // dots dropped, ASCII letters in upper case; every other byte is the character of its code point.
 void append_clean_name(std::string& out, std::span<const std::uint8_t> name) {
-  // One pass finds the version suffix and whether every byte is ASCII.
-  std::size_t n = 0;
-  unsigned high = 0;
-  for (; n < name.size() && name[n] != ';'; ++n) high |= name[n];
+  // One pass over the record's bytes, eight at a time, finds the version suffix (the first ';')
+  // and whether any byte before it is a lower-case letter or not ASCII. A sound disc's names are
+  // neither, and go in as they stand.
+  const std::size_t size = name.size();
+  std::size_t n = size;
+  std::uint64_t cased = 0;  // the top bit of each byte before the suffix that is a-z or not ASCII
+  if constexpr (std::endian::native == std::endian::little) {
+    for (std::size_t k = 0; k < size; k += 8) {
+      std::uint64_t w = 0;
+      if (k + 8 <= size) {
+        std::memcpy(&w, name.data() + k, 8);
+      } else if (size >= 8) {  // the last eight bytes, those already seen shifted out
+        std::memcpy(&w, name.data() + size - 8, 8);
+        w >>= 8 * (8 - (size - k));
+      } else {
+        for (std::size_t b = size; b-- > 0;) w = w << 8 | name[b];
+      }
+      // The lowest byte flagged is exactly the first ';' (a borrow flags only bytes above it).
+      const std::uint64_t x = w ^ (kOnes * ';');
+      const std::uint64_t semi = (x - kOnes) & ~x & kTop;
+      std::uint64_t before = ~std::uint64_t{0};
+      if (semi != 0) {
+        const std::size_t at = static_cast<std::size_t>(std::countr_zero(semi)) / 8;
+        n = k + at;
+        before = (std::uint64_t{1} << (8 * at)) - 1;
+      }
+      cased |= (w | lower_bits(w)) & kTop & before;
+      if (semi != 0) break;
+    }
+  } else {
+    for (n = 0; n < size && name[n] != ';'; ++n) cased |= 0x80;
+  }
   while (n != 0 && name[n - 1] == '.') --n;
-  const auto end = name.begin() + static_cast<std::ptrdiff_t>(n);
-  if (high < 0x80) {
-    const std::size_t start = out.size();
-    out.resize(start + n);
-    for (std::size_t k = 0; k < n; ++k) out[start + k] = kovo_base::ascii_upper(static_cast<char>(name[k]));
+  if (cased == 0) {
+    out.append(reinterpret_cast<const char*>(name.data()), n);
     return;
   }
+  const auto end = name.begin() + static_cast<std::ptrdiff_t>(n);
   for (auto it = name.begin(); it != end; ++it) {
     if (*it < 0x80) {
       out += kovo_base::ascii_upper(static_cast<char>(*it));
@@ -271,12 +309,20 @@ struct Walk {
   // one read serves many of them. A read reaches at most kReadAheadFactor times the directory
   // it was made for, so a crafted image of scattered directories costs no more than a constant
   // factor of what it holds.
-  std::vector<std::uint8_t> window;
+  // A directory being walked keeps the window its bytes lie in while the walk below it reads
+  // windows of its own.
+  std::shared_ptr<const std::vector<std::uint8_t>> window;  // none before the first read
   std::uint64_t window_at = 0;
+
+  // A directory's bytes: a view of the window that holds them.
+  struct DirectoryBytes {
+    std::shared_ptr<const std::vector<std::uint8_t>> window;
+    bytes::Bytes data;
+  };
 
   // `path` is the directory's own path on the way in and out; in between it holds each entry's.
   Result<void> directory(Extent extent, std::string& path, int depth);
-  Result<std::vector<std::uint8_t>> directory_bytes(std::uint64_t offset, std::uint32_t length);
+  Result<DirectoryBytes> directory_bytes(std::uint64_t offset, std::uint32_t length);
 
   // Directories shared by several folders are walked under each of them, as other tools list
   // them; a sound image shares none. A tree is refused once its walks or its entries outgrow the
@@ -289,19 +335,20 @@ struct Walk {
   }
 };
 
-Result<std::vector<std::uint8_t>> Walk::directory_bytes(std::uint64_t offset, std::uint32_t length) {
-  const bool inside = offset >= window_at && offset - window_at <= window.size() &&
-                      length <= window.size() - (offset - window_at);
+Result<Walk::DirectoryBytes> Walk::directory_bytes(std::uint64_t offset, std::uint32_t length) {
+  const bool inside = window && offset >= window_at && offset - window_at <= window->size() &&
+                      length <= window->size() - (offset - window_at);
   if (!inside) {
     const std::uint64_t image = reader.size();
-    if (!fits(offset, length, image)) return read_at(reader, offset, length);  // fails as it should
+    if (!fits(offset, length, image)) return fail(read_at(reader, offset, length).error());
     const std::uint64_t ahead =
         std::max<std::uint64_t>(length, std::min(kReadAhead, kReadAheadFactor * length));
-    KOVO_TRY(window, read_at(reader, offset, std::min(ahead, image - offset)));
+    KOVO_TRY(auto read, read_at(reader, offset, std::min(ahead, image - offset)));
+    window = std::make_shared<const std::vector<std::uint8_t>>(std::move(read));
     window_at = offset;
   }
-  const auto from = window.begin() + static_cast<std::ptrdiff_t>(offset - window_at);
-  return std::vector<std::uint8_t>(from, from + length);
+  return DirectoryBytes{window,
+                        bytes::Bytes(*window).subspan(static_cast<std::size_t>(offset - window_at), length)};
 }
 
 Result<void> Walk::directory(Extent extent, std::string& path, int depth) {
@@ -322,7 +369,8 @@ Result<void> Walk::directory(Extent extent, std::string& path, int depth) {
   walked += extent.length;
   if (extents.emplace(extent.sector, extent.length).second) stored += extent.length;
   if (outgrown()) return fail(error::Error::format("directory tree larger than the image"));
-  KOVO_TRY(const std::vector<std::uint8_t> data, directory_bytes(offset, extent.length));
+  KOVO_TRY(const DirectoryBytes held, directory_bytes(offset, extent.length));
+  const bytes::Bytes data = held.data;
   ancestors.push_back(extent);
 
   const std::size_t parent = path.size();
@@ -333,9 +381,12 @@ Result<void> Walk::directory(Extent extent, std::string& path, int depth) {
       pos = pos / kSectorSize * kSectorSize + kSectorSize;
       continue;
     }
-    KOVO_TRY(const bytes::Bytes record, bytes::range(data, pos, len));
+    // (The range checks' failures are made by bytes::range, for its message.)
+    if (data.size() - pos < len) return fail(bytes::range(data, pos, len).error());
+    const bytes::Bytes record = data.subspan(pos, len);
     if (len < kRecordMin) return fail(error::Error::format("short directory record"));
-    KOVO_TRY(const bytes::Bytes name, bytes::range(record, kRecordMin, record[32]));
+    if (len - kRecordMin < record[32]) return fail(bytes::range(record, kRecordMin, record[32]).error());
+    const bytes::Bytes name = record.subspan(kRecordMin, record[32]);
     pos += len;
     if (name.size() == 1 && (name[0] == 0 || name[0] == 1)) continue;
 
@@ -511,19 +562,13 @@ namespace {
 // Whether `path` is already in canonical form, so a lookup needs no copy of it.
 bool is_canonical(std::string_view path) {
   if (path.size() < 2 || path[0] != '/' || path[1] == '/') return false;
-  // No early exit: the whole path is checked eight bytes at a time, each byte's top bit set in
-  // `lower` where it is an ASCII a-z (a byte of 0x80 or more never is).
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F * kOnes, kTop = 0x80 * kOnes;
-  const auto lower_in = [&](std::uint64_t w) {
-    const std::uint64_t low7 = w & kLow7;
-    return ((kOnes * (127 + 'z' + 1) - low7) & ~w & (low7 + kOnes * (127 - ('a' - 1)))) & kTop;
-  };
+  // No early exit: the whole path is checked eight bytes at a time for ASCII a-z.
   std::uint64_t lower = 0;
   std::size_t k = 0;
   for (; k + 8 <= path.size(); k += 8) {
     std::uint64_t word;
     std::memcpy(&word, path.data() + k, 8);
-    lower |= lower_in(word);
+    lower |= lower_bits(word);
   }
   if (k < path.size()) {
     // The last eight bytes where the path has them (it has at least two), else its bytes alone.
@@ -533,7 +578,7 @@ bool is_canonical(std::string_view path) {
     } else {
       std::memcpy(&word, path.data(), path.size());
     }
-    lower |= lower_in(word);
+    lower |= lower_bits(word);
   }
   return lower == 0;
 }

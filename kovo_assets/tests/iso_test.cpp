@@ -146,16 +146,25 @@ TEST_P(RecordName, IsEnteredUnderItsCleanedPath) {
   EXPECT_EQ(paths(must_open(b.build().bytes)), std::vector<std::string>{GetParam().path});
 }
 
-INSTANTIATE_TEST_SUITE_P(Iso, RecordName,
-                         testing::Values(NameCase{"XFONTSEN.BIN;1", "/FE/XFONTSEN.BIN"},
-                                         NameCase{"XFONTSEN.", "/FE/XFONTSEN"},
-                                         NameCase{"xfontsen.bin", "/FE/XFONTSEN.BIN"},
-                                         NameCase{"NOEXT.;1", "/FE/NOEXT"}, NameCase{"A.B..;1;2", "/FE/A.B"},
-                                         NameCase{"v1.2.;3", "/FE/V1.2"},
-                                         // nothing left: the entry is the folder's path and "/"
-                                         NameCase{";1", "/FE/"}, NameCase{"...", "/FE/"},
-                                         // single-byte text: 0xE9 is U+00E9, two bytes in UTF-8
-                                         NameCase{"caf\xe9.txt", "/FE/CAF\xc3\xa9.TXT"}));
+INSTANTIATE_TEST_SUITE_P(
+    Iso, RecordName,
+    testing::Values(NameCase{"XFONTSEN.BIN;1", "/FE/XFONTSEN.BIN"}, NameCase{"XFONTSEN.", "/FE/XFONTSEN"},
+                    NameCase{"xfontsen.bin", "/FE/XFONTSEN.BIN"}, NameCase{"NOEXT.;1", "/FE/NOEXT"},
+                    NameCase{"A.B..;1;2", "/FE/A.B"}, NameCase{"v1.2.;3", "/FE/V1.2"},
+                    // nothing left: the entry is the folder's path and "/"
+                    NameCase{";1", "/FE/"}, NameCase{"...", "/FE/"},
+                    // single-byte text: 0xE9 is U+00E9, two bytes in UTF-8
+                    NameCase{"caf\xe9.txt", "/FE/CAF\xc3\xa9.TXT"},
+                    NameCase{"abcdefgh\xe9;1", "/FE/ABCDEFGH\xc3\xa9"}, NameCase{"abc;\xe9", "/FE/ABC"},
+                    // the suffix and the letters on either side of eight bytes
+                    NameCase{"abcdefg;1", "/FE/ABCDEFG"}, NameCase{"abcdefgh;1", "/FE/ABCDEFGH"},
+                    NameCase{"abcdefghijklmnop", "/FE/ABCDEFGHIJKLMNOP"}, NameCase{"AB;1", "/FE/AB"},
+                    NameCase{"ABCDEFGHIJKLMNOPQRS.BIN;1", "/FE/ABCDEFGHIJKLMNOPQRS.BIN"},
+                    NameCase{"ABCDEFGHI\xe9", "/FE/ABCDEFGHI\xc3\xa9"},
+                    NameCase{"long_name.with.dots..;1", "/FE/LONG_NAME.WITH.DOTS"},
+                    // the bytes beside a and z are not letters
+                    NameCase{"`az{@AZ[.~", "/FE/`AZ{@AZ[.~"},
+                    NameCase{std::string(200, 'q') + ";1", "/FE/" + std::string(200, 'Q')}));
 
 TEST(Iso, FolderNamesAreCleanedLikeFileNames) {
   IsoBuilder b;
