@@ -527,6 +527,14 @@ Files::const_iterator Files::find(std::string_view p) const {
   return found;
 }
 
+Files::const_iterator Files::find_listed(std::string_view p) const {
+  const std::uint32_t next = hint_.next.load(std::memory_order_relaxed);
+  if (next >= entries_.size() || path(entries_[next]).data() != p.data() || entries_[next].length != p.size())
+    return end();
+  hint_.next.store(next + 1, std::memory_order_relaxed);
+  return {this, next};
+}
+
 Files::const_iterator Files::find_indexed(std::string_view p) const {
   if (!index_.empty()) {
     const std::uint64_t h = path_hash(p);
@@ -586,6 +594,9 @@ bool is_canonical(std::string_view path) {
 }  // namespace
 
 Files::const_iterator Iso::lookup(std::string_view path) const {
+  // A path of the list itself, handed back by a caller walking it, is canonical by construction
+  // and found by its place in the list's text, without a look at its bytes.
+  if (const auto listed = files_.find_listed(path); listed != files_.end()) return listed;
   return is_canonical(path) ? files_.find(path) : files_.find(normalise(path));
 }
 

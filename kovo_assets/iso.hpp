@@ -135,6 +135,9 @@ class Files {
   [[nodiscard]] const_iterator lower_bound(std::string_view path) const;
   // The file of exactly `path`, or end().
   [[nodiscard]] const_iterator find(std::string_view path) const;
+  // The file whose path `path` is, as a view of the list's own text, when it is the one after the
+  // last found (a caller walking the list hands its paths back); else end().
+  [[nodiscard]] const_iterator find_listed(std::string_view path) const;
 
   // Building, as the directory walk does: every file added, in any order (a later one of the
   // same path replaces an earlier), then finish() once before any lookup.

@@ -131,6 +131,34 @@ TEST(Iso, LookupsInAnyOrderFindEachPathsOwnFile) {
   }
 }
 
+TEST(Iso, TheListsOwnPathsFindTheirFilesAndViewsCutShortFindTheirOwn) {
+  // A caller walking the list hands back views of the list's own text. A view of the start of the
+  // next listed path ("/QQ" of "/QQQ") begins where that path does, and is still its own path.
+  IsoBuilder b;
+  for (std::size_t n = 1; n <= 6; ++n) b.add_file("/" + std::string(n, 'Q'), std::to_string(n));
+  b.add_file("/X.BIN", "x").add_file("/X.BINS", "xs");
+  Iso iso = must_open(b.build().bytes);
+  std::vector<std::pair<std::string_view, IsoFile>> listed(iso.files().begin(), iso.files().end());
+  ASSERT_EQ(listed.size(), 8u);
+  const auto own = [&](std::string_view path) {
+    const auto at =
+        std::find_if(listed.begin(), listed.end(), [&](const auto& e) { return e.first == path; });
+    return at == listed.end() ? std::nullopt : std::optional(at->second);
+  };
+  // In list order each found where the last one was followed; then the one after it cut short,
+  // where the next is expected; and backwards.
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    EXPECT_EQ(iso.stat(listed[k].first), listed[k].second) << listed[k].first;
+    if (k + 1 == listed.size()) continue;
+    const std::string_view next = listed[k + 1].first;
+    EXPECT_EQ(iso.stat(next.substr(0, next.size() - 1)), own(next.substr(0, next.size() - 1))) << next;
+  }
+  for (std::size_t k = listed.size(); k-- > 0;) EXPECT_EQ(iso.stat(listed[k].first), listed[k].second);
+  auto r = iso.read(listed[1].first);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, as_bytes("2"));
+}
+
 // ---- names --------------------------------------------------------------------------------------
 
 struct NameCase {
