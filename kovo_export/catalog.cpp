@@ -263,7 +263,16 @@ Value animation_set(const Player& player, std::string_view set_id, std::span<con
   Value gait_lists = json::object(kGaitRoles.size());
   for (const auto& role : kGaitRoles) {
     std::vector<std::string> list;
-    for (std::size_t d = 0; d < gaits.size(); ++d) {
+    // Every die value the table offers, 0 to its size: the selection's pick d takes the role's
+    // candidate d, modulo their count, so the values from the count on only repeat the names
+    // already seen, and with no candidate every value gives record 0.
+    std::uint32_t candidates = 0;
+    (void)gs::scan(gaits, false, 0, role.request, profile, 0, [&](std::uint32_t count) {
+      candidates = count;
+      return 0u;
+    });
+    const std::size_t dice = std::min<std::size_t>(gaits.size(), std::max<std::uint32_t>(candidates, 1));
+    for (std::size_t d = 0; d < dice; ++d) {
       const std::size_t r = gs::select(gaits, false, 0, role.request, profile, std::uint64_t{d} << 32);
       if (r >= gaits.size()) continue;
       const auto name = row_clip(row_clips, gaits[r].clips[0]);

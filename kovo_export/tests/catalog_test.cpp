@@ -1,5 +1,6 @@
 #include "kovo_export/catalog.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "kovo_export/json.hpp"
 #include "kovo_export/tests/glb_reader.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace catalog_test {
@@ -248,6 +250,48 @@ TEST(CatalogAnimationSet, WithoutACandidateEveryDrawGivesRecordZero) {
   // Without the animation rows no gait clip is known.
   const json::Value rowless = animation_set(player(2), "vexo2:2", gaits, std::nullopt, index);
   EXPECT_EQ(json::compact(rowless["gaits"]["walk"]), "[]");
+}
+
+TEST(CatalogAnimationSet, GaitListsAreThoseOfDrawingEveryDieValueOfTheTable) {
+  // A table of mixed records, against the lists made by drawing with every die value from 0 to
+  // the table's size, one by one, and keeping each record's clip the first time it comes.
+  std::vector<gs::GaitRecord> gaits;
+  std::vector<kovo_assets::timeline::Animation> row_clips;
+  ClipIndex index;
+  std::uint32_t seed = 12345;
+  const auto next = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const std::int32_t identities[] = {-1, 0, 0, 3, 4, 9};
+  const std::uint32_t flags[] = {1025, 2049, 4097, 1026, 2050, 4098, 0x7FFF, 1};
+  const std::int32_t levels[] = {-1, 0, 5, 20};
+  const std::uint32_t categories[] = {1, 2, 4, 7};
+  for (std::uint16_t r = 0; r < 48; ++r) {
+    gaits.push_back(gait(r, identities[next(6)], flags[next(8)], levels[next(4)], categories[next(4)]));
+    kovo_assets::timeline::Animation a;
+    a.name = fmt::format("g{}", r);
+    row_clips.push_back(a);
+    index.emplace(*a.name, 0);
+  }
+  for (const Player& p : {player(3), player(4, {{16 + 7, 10}}), player(4, {{9, 250}, {16 + 7, 30}}),
+                          player(9, {{12, 1}, {16 + 7, 5}})}) {
+    const json::Value set = animation_set(p, "vexo2:x", gaits, RowClips(row_clips), index);
+    const std::uint32_t body = p.weightLb >= 240 ? 4 : p.female ? 2 : 1;
+    const gs::GaitProfile profile{body, static_cast<std::int32_t>(p.index), p.ratings[7]};
+    for (const auto& role : kGaitRoles) {
+      json::Value want = json::Value::array();
+      std::vector<std::size_t> seen;
+      for (std::size_t d = 0; d < gaits.size(); ++d) {
+        const std::size_t r = gs::select(gaits, false, 0, role.request, profile, std::uint64_t{d} << 32);
+        if (std::find(seen.begin(), seen.end(), r) != seen.end()) continue;
+        seen.push_back(r);
+        want.push_back(fmt::format("g{}", r));
+      }
+      EXPECT_EQ(json::compact(set["gaits"][std::string(role.role)]), json::compact(want))
+          << p.index << " " << role.role;
+    }
+  }
 }
 
 }  // namespace
