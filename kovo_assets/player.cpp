@@ -39,7 +39,7 @@ struct Budget {
 struct Archive {
   iso::Iso& iso;
   std::string_view path;
-  std::vector<big::BigEntry> entries;
+  std::span<const big::BigEntry> entries;
   Budget& budget;
 
   Result<std::vector<std::uint8_t>> read(std::size_t n) const {
@@ -61,10 +61,8 @@ struct Archive {
   }
 };
 
-Result<Archive> open(iso::Iso& iso, std::string_view path, Budget& budget) {
-  KOVO_TRY(auto entries, big::read_index(iso, path));
-  return Archive{iso, path, std::move(entries), budget};
-}
+// An archive's table read before, or its failure to read.
+using Table = Result<std::vector<big::BigEntry>>;
 
 // Picture `n` of a sheet, or picture 0 when `n` is past the end; none for an empty sheet.
 const ssh::Texture* picture_or_first(const ssh::Sheet& sheet, std::size_t n) {
@@ -131,14 +129,18 @@ Result<void> dress_fixed(const Archive& a, Look& look, const db::FixedModel& f, 
   return insert_all(a.budget, look, sheet);
 }
 
-Result<void> dress_created(iso::Iso& iso, Budget& budget, Look& look, const db::Player& p,
+// `parts` is the parts archive's table read before, or none to read it here.
+Result<void> dress_created(iso::Iso& iso, const Table* parts, Budget& budget, Look& look, const db::Player& p,
                            const db::CreatedModel& c, bool second_kit, std::optional<std::size_t> kit_team) {
   const std::string name = p.name();
   Recipe r = recipe(c.look);
   if (kit_team && *kit_team < kKitTeams) {
     if (auto side = p.created_model(*kit_team, second_kit ? 1 : 0)) r = recipe(*side);
   }
-  KOVO_TRY(auto a, open(iso, kPartsArchive, budget));
+  const Table read = parts ? Table() : big::read_index(iso, kPartsArchive);
+  const Table& table = parts ? *parts : read;
+  if (!table) return fail(table.error());
+  const Archive a{iso, kPartsArchive, *table, budget};
   KOVO_TRY(auto body, a.model(r.body));
   for (const auto& m : r.morphs) {
     if (!m) continue;
@@ -196,12 +198,16 @@ Recipe recipe(const db::CreatedLook& l) {
   return r;
 }
 
-Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_kit,
-                          std::optional<std::size_t> kit_team, std::uint32_t shorts_pick) {
+namespace {
+
+// A look from the player archive's table and, when read before, the parts archive's.
+Result<Look> dress(iso::Iso& iso, const Table& players, const Table* parts, const db::Player& given,
+                   bool second_kit, std::optional<std::size_t> kit_team, std::uint32_t shorts_pick) {
   const auto replacement = roster_edits::look_for(given);
   const db::Player& p = replacement ? *replacement : given;
   Budget budget{p.name()};
-  KOVO_TRY(auto archive, open(iso, kPlayerArchive, budget));
+  if (!players) return fail(players.error());
+  const Archive archive{iso, kPlayerArchive, *players, budget};
   Look look;
   look.height_scale = db::model_scale_mul(static_cast<float>(p.heightIn), 1.2f) / 78.0f;
   look.body_scale = p.native_body_scale();
@@ -213,15 +219,32 @@ Result<Look> look_dressed(iso::Iso& iso, const db::Player& given, bool second_ki
   } else if (const auto* f = std::get_if<db::FixedModel>(&*source)) {
     KOVO_TRY_VOID(dress_fixed(archive, look, *f, second_kit));
   } else {
-    KOVO_TRY_VOID(
-        dress_created(iso, budget, look, p, std::get<db::CreatedModel>(*source), second_kit, kit_team));
+    KOVO_TRY_VOID(dress_created(iso, parts, budget, look, p, std::get<db::CreatedModel>(*source), second_kit,
+                                kit_team));
   }
   return look;
 }
 
+}  // namespace
+
+Archives Archives::read(iso::Iso& iso) {
+  return Archives{big::read_index(iso, kPlayerArchive), big::read_index(iso, kPartsArchive)};
+}
+
+Result<Look> look_dressed(iso::Iso& iso, const db::Player& player, bool second_kit,
+                          std::optional<std::size_t> kit_team, std::uint32_t shorts_pick) {
+  return dress(iso, big::read_index(iso, kPlayerArchive), nullptr, player, second_kit, kit_team, shorts_pick);
+}
+
+Result<Look> look_dressed(iso::Iso& iso, const Archives& archives, const db::Player& player, bool second_kit,
+                          std::optional<std::size_t> kit_team, std::uint32_t shorts_pick) {
+  return dress(iso, archives.players, &archives.parts, player, second_kit, kit_team, shorts_pick);
+}
+
 Result<qwml::Skeleton> skeleton(iso::Iso& iso) {
   Budget budget;
-  KOVO_TRY(auto a, open(iso, kSkeletonArchive, budget));
+  KOVO_TRY(const auto entries, big::read_index(iso, kSkeletonArchive));
+  const Archive a{iso, kSkeletonArchive, entries, budget};
   if (a.entries.size() <= kSkeletonEntry) return fail(error::Error::not_found("player skeleton"));
   KOVO_TRY(auto bytes, a.read(kSkeletonEntry));
   return qwml::parse_skeleton(bytes);

@@ -83,6 +83,21 @@ struct Recipe {
 [[nodiscard]] Result<Look> look_dressed(iso::Iso& iso, const db::Player& player, bool second_kit,
                                         std::optional<std::size_t> kit_team, std::uint32_t shorts_pick);
 
+// The entry tables of the archives looks are dressed from, read once for many looks of one disc
+// (a whole roster's), each with its failure kept: a look that needs a table which could not be
+// read fails as reading it for that look would have.
+struct Archives {
+  Result<std::vector<big::BigEntry>> players;  // kPlayerArchive
+  Result<std::vector<big::BigEntry>> parts;    // kPartsArchive
+  [[nodiscard]] static Archives read(iso::Iso& iso);
+};
+
+// The same look from tables read before from the disc `iso` reads. Threads dressing looks at once
+// may share the tables, each reading through a handle of its own.
+[[nodiscard]] Result<Look> look_dressed(iso::Iso& iso, const Archives& archives, const db::Player& player,
+                                        bool second_kit, std::optional<std::size_t> kit_team,
+                                        std::uint32_t shorts_pick);
+
 // The shared player skeleton, entry 941 of /XF/XF000002: NotFound "player skeleton" when the
 // archive has no entry 941; the archive's and the skeleton reader's errors pass through.
 [[nodiscard]] Result<qwml::Skeleton> skeleton(iso::Iso& iso);

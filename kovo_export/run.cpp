@@ -169,12 +169,13 @@ std::vector<std::size_t> work_list(std::span<const std::string> only, std::size_
   return out;
 }
 
-kovo_assets::Result<bool> one_character(kovo_assets::iso::Iso& iso, out::Out& out,
+kovo_assets::Result<bool> one_character(kovo_assets::iso::Iso& iso,
+                                        const kovo_assets::player::Archives& archives, out::Out& out,
                                         const kovo_assets::db::Player& player,
                                         std::span<const kovo_assets::qwml::Bone> skeleton,
                                         const hires::Hires& hires,
                                         std::span<const std::optional<kovo_assets::ssh::Texture>> portraits) {
-  KOVO_TRY(const auto character, vexo2::character(iso, player, skeleton, hires));
+  KOVO_TRY(const auto character, vexo2::character(iso, archives, player, skeleton, hires));
   KOVO_TRY_VOID(out.bytes(fmt::format("models/vexo2/{}.glb", player.index), glb::character(character)));
   const std::int16_t n = player.portrait;
   if (n < 0 || static_cast<std::size_t>(n) >= portraits.size() || !portraits[static_cast<std::size_t>(n)]) {
@@ -213,6 +214,8 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
   KOVO_TRY(const auto skeleton_read, kovo_assets::player::skeleton(iso));
   const std::vector<kovo_assets::qwml::Bone>& skeleton = skeleton_read.bones;
   KOVO_TRY(const auto banks, anims::Banks::load(iso));
+  // The player and parts archives' tables, for every worker's looks.
+  const auto archives = kovo_assets::player::Archives::read(iso);
 
   const std::vector<std::size_t> work = work_list(options.only, players.size());
   std::vector<std::optional<kovo_assets::ssh::Texture>> portraits;
@@ -345,7 +348,7 @@ kovo_assets::Result<Report> characters(const Options& options, const hires::Hire
                workers::open_image(options.iso), work.size(), options.threads,
                [&](kovo_assets::iso::Iso& own, std::size_t place) -> kovo_assets::Result<void> {
                  const auto& p = players[work[place]];
-                 auto portrait = one_character(own, out, p, skeleton, hires, portraits);
+                 auto portrait = one_character(own, archives, out, p, skeleton, hires, portraits);
                  exported[place] = portrait ? 1 : 0;
                  portrait_written[place] = portrait && *portrait ? 1 : 0;
                  if (reads_done.try_wait()) {

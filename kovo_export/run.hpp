@@ -30,6 +30,7 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/error.hpp"
 #include "kovo_assets/iso.hpp"
+#include "kovo_assets/player.hpp"
 #include "kovo_assets/qwml/bone.hpp"
 #include "kovo_assets/ssh.hpp"
 #include "kovo_export/hires.hpp"
@@ -77,8 +78,8 @@ inline constexpr float kLibraryRootLift = 4.05f;
 // One character: its model, then its portrait when the record's portrait number names a picture
 // of `portraits`. Gives whether the portrait was written; the first failing step's error.
 [[nodiscard]] kovo_assets::Result<bool> one_character(
-    kovo_assets::iso::Iso& iso, out::Out& out, const kovo_assets::db::Player& player,
-    std::span<const kovo_assets::qwml::Bone> skeleton, const hires::Hires& hires,
-    std::span<const std::optional<kovo_assets::ssh::Texture>> portraits);
+    kovo_assets::iso::Iso& iso, const kovo_assets::player::Archives& archives, out::Out& out,
+    const kovo_assets::db::Player& player, std::span<const kovo_assets::qwml::Bone> skeleton,
+    const hires::Hires& hires, std::span<const std::optional<kovo_assets::ssh::Texture>> portraits);
 
 }  // namespace kovo_export

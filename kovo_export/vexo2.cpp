@@ -122,12 +122,13 @@ std::vector<model::Joint> joints(std::span<const kovo_assets::qwml::Bone> bones,
 }
 
 kovo_assets::Result<model::Character> character(kovo_assets::iso::Iso& iso,
+                                                const kovo_assets::player::Archives& archives,
                                                 const kovo_assets::db::Player& player,
                                                 std::span<const kovo_assets::qwml::Bone> skeleton,
                                                 const hires::Hires& hires) {
   model::Character c;
   c.id = fmt::format("vexo2:{}", player.index);
-  KOVO_TRY(const auto look, kovo_assets::player::look_dressed(iso, player, false, std::nullopt, 0));
+  KOVO_TRY(const auto look, kovo_assets::player::look_dressed(iso, archives, player, false, std::nullopt, 0));
 
   c.joints = joints(skeleton, look.head_scale, look.body_scale, -hip_offset(look));
   Assembly a{c, look, hires, {}, {}};

@@ -29,6 +29,7 @@
 #include "kovo_assets/db/records.hpp"
 #include "kovo_assets/error.hpp"
 #include "kovo_assets/iso.hpp"
+#include "kovo_assets/player.hpp"
 #include "kovo_assets/qwml/bone.hpp"
 #include "kovo_export/hires.hpp"
 #include "kovo_export/model.hpp"
@@ -38,9 +39,11 @@ namespace kovo_export::vexo2 {
 inline constexpr float kMetresPerUnit = 0.254f;
 inline constexpr std::size_t kHeadBone = 21;
 
+// A player's model, dressed from the disc's archive tables `archives` (read once for the run).
 [[nodiscard]] kovo_assets::Result<model::Character> character(
-    kovo_assets::iso::Iso& iso, const kovo_assets::db::Player& player,
-    std::span<const kovo_assets::qwml::Bone> skeleton, const hires::Hires& hires);
+    kovo_assets::iso::Iso& iso, const kovo_assets::player::Archives& archives,
+    const kovo_assets::db::Player& player, std::span<const kovo_assets::qwml::Bone> skeleton,
+    const hires::Hires& hires);
 
 // One joint per bone, same order and parents. Bone 21 takes the head scale per axis and its
 // translation times the head's x; with a body scale whose y exceeds a positive x, bones 1 and 5

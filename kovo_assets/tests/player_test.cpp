@@ -179,8 +179,8 @@ db::Player created_player() {
   return p;
 }
 
-TEST(PlayerLook, DressesACreatedPlayerFromTheCreatedParts) {
-  const Entries parts = {
+Entries created_parts() {
+  return {
       {32, sheet({"jers"}, 32)},  // the second kit of side 3
       {84, sheet({"jers"}, 84)},
       {252, sheet({"glas", "shor"}, 52)},
@@ -197,6 +197,10 @@ TEST(PlayerLook, DressesACreatedPlayerFromTheCreatedParts) {
       {1129, morph()},
       {1147, morph()},
   };
+}
+
+TEST(PlayerLook, DressesACreatedPlayerFromTheCreatedParts) {
+  const Entries parts = created_parts();
   auto iso = disc(archive(10, {}), archive(1151, parts));
   const auto look = player::look_dressed(iso, created_player(), false, std::nullopt, 0);
   ASSERT_TRUE(look) << error_of(look);
@@ -223,6 +227,44 @@ TEST(PlayerLook, DressesACreatedPlayerFromTheCreatedParts) {
   auto bad = disc(archive(10, {}), archive(1151, broken));
   EXPECT_THAT(error_of(player::look_dressed(bad, created_player(), false, std::nullopt, 0)),
               ::testing::StartsWith("morph target 927 of New Guy: unexpected data: "));
+}
+
+TEST(PlayerLook, LooksFromArchiveTablesReadBeforeAreThoseReadForEachLook) {
+  const auto same = [](const Result<Look>& a, const Result<Look>& b) {
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (!a) {
+      EXPECT_EQ(a.error(), b.error());
+      return;
+    }
+    EXPECT_EQ(model_names(*a), model_names(*b));
+    EXPECT_EQ(a->shown, b->shown);
+    EXPECT_EQ(a->textures, b->textures);
+    EXPECT_EQ(a->height_scale, b->height_scale);
+  };
+  db::Player fixed = league_player();
+  fixed.index = 145;
+  db::Player far = league_player();
+  far.index = 300;
+  Entries players = league_entries();
+  players[725] = model("star");
+  players[726] = sheet({"jers"}, 5);
+  // Both archives; the parts archive missing (only a created player needs it); the player
+  // archive missing too.
+  for (int shape = 0; shape < 3; ++shape) {
+    kovo_testkit::IsoBuilder b;
+    if (shape < 2) b.add_file("/XF/XF000002", archive(1016, players));
+    if (shape < 1) b.add_file("/XF/XF000001", archive(1151, created_parts()));
+    b.add_file("/OTHER.BIN", "x");
+    auto iso = iso::Iso::open(iso::ImageReader::from_bytes(b.build().bytes)).value();
+    const auto archives = player::Archives::read(iso);
+    for (const db::Player& p : {league_player(), fixed, far, created_player()}) {
+      for (const bool second : {false, true}) {
+        SCOPED_TRACE(fmt::format("shape {} player {} second kit {}", shape, p.index, second));
+        same(player::look_dressed(iso, archives, p, second, 3, 7),
+             player::look_dressed(iso, p, second, 3, 7));
+      }
+    }
+  }
 }
 
 // An accessory's picture is bound under every texture name of its model's meshes: a model of

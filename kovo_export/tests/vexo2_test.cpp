@@ -90,7 +90,7 @@ class Vexo2Character : public testing::Test {
 };
 
 TEST_F(Vexo2Character, DressesAPlayerOnTheSkeletonWithHisPictures) {
-  const auto c = vexo2::character(iso, players[0], skeleton, none);
+  const auto c = vexo2::character(iso, kovo_assets::player::Archives::read(iso), players[0], skeleton, none);
   ASSERT_TRUE(c) << c.error();
   EXPECT_EQ(c->id, "vexo2:0");
   EXPECT_EQ(c->name, "Dario Vents");
@@ -138,7 +138,8 @@ TEST_F(Vexo2Character, DressesAPlayerOnTheSkeletonWithHisPictures) {
 }
 
 TEST_F(Vexo2Character, ColourBytesAreOnTheConsoleScale) {
-  const auto c = vexo2::character(iso, players[4], skeleton, none).value();
+  const auto c =
+      vexo2::character(iso, kovo_assets::player::Archives::read(iso), players[4], skeleton, none).value();
   for (const auto& p : c.primitives) {
     if (p.name != "body:body:jers") continue;
     // The strip's colours are (0, 128, 200, 128), (64, ...), (128, ...).
@@ -151,14 +152,15 @@ TEST_F(Vexo2Character, ColourBytesAreOnTheConsoleScale) {
 }
 
 TEST_F(Vexo2Character, TheLooksFailureIsTheCharactersFailure) {
-  const auto c = vexo2::character(iso, players[1], skeleton, none);
+  const auto c = vexo2::character(iso, kovo_assets::player::Archives::read(iso), players[1], skeleton, none);
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error(), kovo_assets::player::look_dressed(iso, players[1], false, std::nullopt, 0).error());
 }
 
 TEST_F(Vexo2Character, AJointPastTheSkeletonFailsTheCharacter) {
   std::vector<kovo_assets::qwml::Bone> short_skeleton(skeleton.begin(), skeleton.begin() + 11);
-  const auto c = vexo2::character(iso, players[0], short_skeleton, none);
+  const auto c =
+      vexo2::character(iso, kovo_assets::player::Archives::read(iso), players[0], short_skeleton, none);
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error(), "mesh body:torso:skin: joint 11 past the skeleton's 11 joints");
 }
@@ -175,7 +177,8 @@ TEST_F(Vexo2Character, AskTheHdHookForEveryPictureFound) {
     }
     bool active() const override { return true; }
   } swap;
-  const auto c = vexo2::character(iso, players[4], skeleton, swap).value();
+  const auto c =
+      vexo2::character(iso, kovo_assets::player::Archives::read(iso), players[4], skeleton, swap).value();
   EXPECT_NE(std::find(swap.asked.begin(), swap.asked.end(), "vexo2:4 shir jers"), swap.asked.end());
   const auto* skin = material(c, "skin");
   ASSERT_NE(skin, nullptr);
