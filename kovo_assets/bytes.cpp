@@ -6,30 +6,13 @@
 
 namespace kovo_assets::bytes {
 
-namespace {
+namespace detail {
 
-Result<const std::uint8_t*> field(Bytes buf, std::size_t offset, std::size_t n) {
-  if (offset > buf.size() || buf.size() - offset < n) {
-    return fail(error::Error::format("read of {} bytes at {:#x} past end ({:#x})", n, offset, buf.size()));
-  }
-  return buf.data() + offset;
+tl::unexpected<error::Error> past_end(std::size_t n, std::size_t offset, std::size_t size) {
+  return fail(error::Error::format("read of {} bytes at {:#x} past end ({:#x})", n, offset, size));
 }
 
-}  // namespace
-
-Result<std::uint16_t> u16_le(Bytes buf, std::size_t offset) { return field(buf, offset, 2).map(load_u16_le); }
-Result<std::uint16_t> u16_be(Bytes buf, std::size_t offset) { return field(buf, offset, 2).map(load_u16_be); }
-Result<std::int16_t> i16_be(Bytes buf, std::size_t offset) {
-  return u16_be(buf, offset).map([](std::uint16_t v) { return static_cast<std::int16_t>(v); });
-}
-Result<std::uint32_t> u32_le(Bytes buf, std::size_t offset) { return field(buf, offset, 4).map(load_u32_le); }
-Result<std::uint32_t> u32_be(Bytes buf, std::size_t offset) { return field(buf, offset, 4).map(load_u32_be); }
-Result<float> f32_le(Bytes buf, std::size_t offset) {
-  return u32_le(buf, offset).map([](std::uint32_t v) { return std::bit_cast<float>(v); });
-}
-Result<float> f32_be(Bytes buf, std::size_t offset) {
-  return u32_be(buf, offset).map([](std::uint32_t v) { return std::bit_cast<float>(v); });
-}
+}  // namespace detail
 
 Result<Bytes> range(Bytes buf, std::size_t offset, std::size_t length) {
   if (offset > buf.size() || buf.size() - offset < length) {

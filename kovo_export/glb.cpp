@@ -1,9 +1,11 @@
 #include "kovo_export/glb.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "kovo_export/picture.hpp"
 
@@ -16,18 +18,31 @@ using json::Value;
 constexpr float kTiny = 0.000001f;
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  const std::uint8_t le[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                              static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  out.insert(out.end(), le, le + 4);
+}
+
+// The buffer stores numbers little-endian: on a little-endian machine that is how a list of them
+// lies in memory, and it goes in as it stands; elsewhere `scratch` holds its bytes turned round.
+template <class T>
+std::span<const std::uint8_t> little_endian(std::span<const T> values, std::vector<std::uint8_t>& scratch) {
+  static_assert(std::is_arithmetic_v<T>);
+  if constexpr (std::endian::native == std::endian::little) {
+    return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size_bytes()};
+  } else {
+    scratch.clear();
+    scratch.reserve(values.size_bytes());
+    for (const T& v : values) {
+      const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(v);
+      scratch.insert(scratch.end(), bytes.rbegin(), bytes.rend());
+    }
+    return scratch;
+  }
 }
 
 void pad(std::vector<std::uint8_t>& bytes, std::uint8_t with) {
   while (bytes.size() % 4 != 0) bytes.push_back(with);
-}
-
-std::vector<std::uint8_t> float_bytes(std::span<const float> values) {
-  std::vector<std::uint8_t> out;
-  out.reserve(values.size() * 4);
-  for (const float f : values) put_u32(out, std::bit_cast<std::uint32_t>(f));
-  return out;
 }
 
 template <std::size_t N>
@@ -116,8 +131,8 @@ std::size_t Builder::view(std::span<const std::uint8_t> bytes, std::optional<std
 
 std::size_t Builder::floats(std::span<const float> values, std::size_t components, std::string_view type,
                             bool bounds, bool vertex) {
-  const std::size_t view_index =
-      view(float_bytes(values), vertex ? std::optional<std::uint32_t>(kVertexTarget) : std::nullopt);
+  const std::size_t view_index = view(little_endian(values, scratch_),
+                                      vertex ? std::optional<std::uint32_t>(kVertexTarget) : std::nullopt);
   const std::size_t count = values.size() / components;
   Value a = Value::object();
   a["bufferView"] = view_index;
@@ -148,13 +163,18 @@ std::size_t Builder::floats(std::span<const float> values, std::size_t component
 }
 
 std::size_t Builder::joints(std::span<const std::array<std::uint16_t, 4>> quadruples) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(quadruples.size() * 8);
-  for (const auto& q : quadruples) {
-    for (const std::uint16_t j : q) {
-      bytes.push_back(static_cast<std::uint8_t>(j));
-      bytes.push_back(static_cast<std::uint8_t>(j >> 8));
+  std::span<const std::uint8_t> bytes;
+  if constexpr (std::endian::native == std::endian::little && sizeof(quadruples[0]) == 8) {
+    bytes = {reinterpret_cast<const std::uint8_t*>(quadruples.data()), quadruples.size_bytes()};
+  } else {
+    scratch_.clear();
+    for (const auto& q : quadruples) {
+      for (const std::uint16_t j : q) {
+        scratch_.push_back(static_cast<std::uint8_t>(j));
+        scratch_.push_back(static_cast<std::uint8_t>(j >> 8));
+      }
     }
+    bytes = scratch_;
   }
   Value a = Value::object();
   a["bufferView"] = view(bytes, kVertexTarget);
@@ -166,11 +186,8 @@ std::size_t Builder::joints(std::span<const std::array<std::uint16_t, 4>> quadru
 }
 
 std::size_t Builder::indices(std::span<const std::uint32_t> list) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(list.size() * 4);
-  for (const std::uint32_t i : list) put_u32(bytes, i);
   Value a = Value::object();
-  a["bufferView"] = view(bytes, kIndexTarget);
+  a["bufferView"] = view(little_endian(list, scratch_), kIndexTarget);
   a["componentType"] = kUnsignedInt;
   a["count"] = list.size();
   a["type"] = "SCALAR";
@@ -226,17 +243,17 @@ std::vector<std::uint8_t> Builder::finish(Value document) && {
   if (!accessors_.empty()) document["accessors"] = Value(std::move(accessors_));
 
   const std::string text = json::compact(document);
-  std::vector<std::uint8_t> chunk(text.begin(), text.end());
-  pad(chunk, 0x20);
-  const std::size_t length = 12 + 8 + chunk.size() + (bin_.empty() ? 0 : 8 + bin_.size());
+  const std::size_t chunk = (text.size() + 3) / 4 * 4;  // padded with spaces
+  const std::size_t length = 12 + 8 + chunk + (bin_.empty() ? 0 : 8 + bin_.size());
   std::vector<std::uint8_t> file;
   file.reserve(length);
   put_u32(file, 0x46546C67);
   put_u32(file, 2);
   put_u32(file, static_cast<std::uint32_t>(length));
-  put_u32(file, static_cast<std::uint32_t>(chunk.size()));
+  put_u32(file, static_cast<std::uint32_t>(chunk));
   put_u32(file, 0x4E4F534A);
-  file.insert(file.end(), chunk.begin(), chunk.end());
+  file.insert(file.end(), text.begin(), text.end());
+  pad(file, 0x20);
   if (!bin_.empty()) {
     put_u32(file, static_cast<std::uint32_t>(bin_.size()));
     put_u32(file, 0x004E4942);

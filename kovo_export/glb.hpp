@@ -68,6 +68,7 @@ class Builder {
   std::vector<std::uint8_t> bin_;
   std::vector<json::Value> views_;
   std::vector<json::Value> accessors_;
+  std::vector<std::uint8_t> scratch_;  // a list's bytes on a big-endian machine
 };
 
 // Key times shared by the clips of one library: (key count, bit pattern of fps) -> accessor.
