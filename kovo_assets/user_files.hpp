@@ -42,6 +42,10 @@ inline constexpr std::string_view kFolderName = "Zentho Marlo";
                                                  std::span<const std::uint8_t> bytes);
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
+// A file's bytes as pieces in order, written one after another without being joined first (a
+// large document made of many texts).
+using Pieces = std::span<const std::span<const std::uint8_t>>;
+
 // The folders of renames not yet flushed, for a writer of many files into a few folders (an
 // export): each file is still flushed before its rename, and each folder once when the writer is
 // done, not once per file. Safe to share between threads.
@@ -58,8 +62,7 @@ class FolderSync {
   void flush();
 
  private:
-  friend Result<void> write_file_atomically(const std::filesystem::path&,
-                                            std::span<const std::span<const std::uint8_t>>, FolderSync&);
+  friend Result<void> write_file_atomically(const std::filesystem::path&, Pieces, FolderSync&);
   void note(std::filesystem::path folder);
 
   std::mutex mutex_;
@@ -69,9 +72,7 @@ class FolderSync {
 // As write_file_atomically above, but the folder is noted in `folders` and flushed by it later.
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path,
                                                  std::span<const std::uint8_t> bytes, FolderSync& folders);
-// The file's bytes as pieces in order, written one after another without being joined first (a
-// large document made of many texts).
-using Pieces = std::span<const std::span<const std::uint8_t>>;
+// The same for a file given as pieces.
 [[nodiscard]] Result<void> write_file_atomically(const std::filesystem::path& path, Pieces pieces,
                                                  FolderSync& folders);
 

@@ -22,6 +22,8 @@ using kovo_assets::error::Error;
 struct EndOfThread {
   std::atomic<std::size_t>& running;
   std::atomic<bool>& awake;
+  // False for the thread beside the workers, and for a worker that could not open the disc while
+  // another might still take places.
   bool worker;
   ~EndOfThread() {
     if ((worker || running.load() == 1) && !awake.exchange(true)) awake.notify_one();
@@ -64,14 +66,18 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
   // The started threads whose work is not done, and whether the calling thread is to be awake.
   std::atomic<std::size_t> running{0};
   std::atomic<bool> awake{false};
+  std::atomic<std::size_t> able{0};  // the started workers that opened the disc or are opening it
 
   const auto work = [&] {
-    const EndOfThread end{running, awake, true};
+    EndOfThread end{running, awake, true};
     // Nothing may escape a worker: the whole body answers in failure lines.
     std::optional<std::size_t> place;
     try {
       auto iso = open();
       if (!iso) {
+        // Its leaving says nothing of the last places while another worker may take them: the
+        // calling thread sleeps on, unless no worker is left that could.
+        end.worker = able.fetch_sub(1) == 1;
         failed("disc: " + iso.error().to_string(), std::nullopt);
         return;
       }
@@ -128,7 +134,15 @@ kovo_assets::Result<Outcome> run(const Open& open, std::size_t places, std::size
         });
         beside = true;
       }
-      for (std::size_t i = 0; i < out.workers; ++i) start(work);
+      for (std::size_t i = 0; i < out.workers; ++i) {
+        able.fetch_add(1);
+        try {
+          start(work);
+        } catch (...) {
+          if (able.fetch_sub(1) == 1) awake.store(true);  // the started ones all failed to open
+          throw;
+        }
+      }
     } catch (...) {
       spawn_failed = true;  // a thread (or the room for it) could not be had
     }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <set>
@@ -205,6 +206,31 @@ TEST_F(Workers, TheRunReturnsWhenTheLastThreadsWorkIsDone) {
       EXPECT_EQ(r->failures.size(), 3u + 6u);
     }
   }
+}
+
+// A worker that cannot open the disc leaves at once; the calling thread does not take that for
+// the last places being under way and stays asleep (it would otherwise stay awake, yielding, for
+// the whole run).
+TEST_F(Workers, AWorkerThatCannotOpenTheDiscLeavesTheCallerAsleep) {
+  std::atomic<int> opened{0};
+  const workers::Open first_cannot = [&]() -> kovo_assets::Result<kovo_assets::iso::Iso> {
+    if (opened.fetch_add(1) == 0) return kovo_assets::fail(Error::text("no image"));
+    return open();
+  };
+  const auto one = [&](kovo_assets::iso::Iso&, std::size_t) -> kovo_assets::Result<void> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return {};
+  };
+  timespec before{}, after{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+  const auto r = workers::run(first_cannot, 4, 2, one, who);
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->written, std::vector<bool>(4, true));
+  const double busy = static_cast<double>(after.tv_sec - before.tv_sec) +
+                      1e-9 * static_cast<double>(after.tv_nsec - before.tv_nsec);
+  // The places take 240 ms on the worker that opened the disc.
+  EXPECT_LT(busy, 0.1);
 }
 
 TEST(WorkList, TakesPrimaryDiscIdsInOrderWithRepeats) {
