@@ -187,12 +187,15 @@ std::vector<CallTag> call_tags(const Object& object, const std::map<std::uint32_
 std::optional<std::vector<std::uint16_t>> marked_bone_table(const Object& object, std::uint64_t o,
                                                             std::uint64_t next) {
   const bytes::Bytes data = object.data;
-  const std::uint64_t end = std::min(o + kMarkerReach, next);
+  // A marker is two words: none starts within 8 bytes of the data's end. The last call's reach
+  // often runs past the end, and the scan stops there instead of failing a read at every word.
+  const std::uint64_t last = data.size() >= 8 ? data.size() - 7 : 0;
+  const std::uint64_t end = std::min({o + kMarkerReach, next, last});
   for (std::uint64_t w = o + 16; w < end; w += 4) {
-    const auto word = bytes::u32_le(data, w);
-    const auto kind = bytes::u32_le(data, w + 4);
-    if (!word || !kind || *word != 0x0E000000u || ((*kind >> 24) != 9 && (*kind >> 24) != 11)) continue;
-    const bool long_form = (*kind >> 24) == 9;
+    const std::uint32_t word = bytes::load_u32_le(data.data() + w);
+    const std::uint32_t kind = bytes::load_u32_le(data.data() + w + 4);
+    if (word != 0x0E000000u || ((kind >> 24) != 9 && (kind >> 24) != 11)) continue;
+    const bool long_form = (kind >> 24) == 9;
     const auto count = bytes::u32_le(data, w + (long_form ? 16 : 12));
     const auto table = pointer_at(object, w + (long_form ? 20 : 16));
     if (!count || !table || *count > kMaxBoneTable) return std::nullopt;
